@@ -611,6 +611,7 @@ int32 CRouteDrawingData::DrawArCentreLine(IRouteCanvas* canvas, uint32 colour, f
   const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
   if (W <= 0) return 0;
   int32 quads = 0;
+  canvas->StartPass();
   canvas->SetColour(colour);
   canvas->SetTexture(kArCentreIcon);
   canvas->Begin();
@@ -647,11 +648,16 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
   info.mode = fill;
   info.canvas = canvas;
   uint32 current = fill ? colours.fill : colours.outline;
+  canvas->StartPass();
   canvas->SetColour(current);
   canvas->Begin();
   CPathLinkArray* links = m_pSource->GetPathLinkArray();
   const int32 n = links ? int32(links->size()) : 0;
-  const bool split = fill && colours.passed != colours.fill && m_VehicleLink >= 0 && m_VehicleLink < n;
+  // The vehicle's position splits the route under display variants 16 and
+  // 48 only.
+  const int32 variant = m_pView ? m_pView->GetDisplayVariant() : 0;
+  const bool split = fill && colours.passed != colours.fill && (variant == 16 || variant == 48) && m_VehicleLink >= 0 &&
+                     m_VehicleLink < n;
   // Travel order (from the start, the highest index, to the destination)
   // so that links that continue each other join into one polyline.
   for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
@@ -689,42 +695,66 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
   canvas->Flush();
 }
 
+bool CRouteDrawingData::IsTranslucent() const {
+  return IsKindTwo() && !(m_pView && m_pView->GetDisplayVariant() == 48);
+}
+
 void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b) {
   if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
   if (w == 0 && b == 0) return;
   m_bSplitDrawn = false;
   const bool ar = m_pView && m_pView->IsAugmentedReality();
+  TRouteColours c = colours;
+  // While the augmented-reality view fades in, the outline is see-through
+  // in the overlay state.
+  const bool fading = ar && m_pView->GetArFadeLevel() < 255;
+  if (fading) {
+    canvas->EnableState(IRouteCanvas::kOverlayState);
+    c.outline = (c.outline & 0x00FFFFFFu) | 0x96u << 24;
+  }
+  const float total = ar ? std::max(w + b, 1.f) : w + b;
+  if (IsTranslucent()) {
+    if (ar) canvas->DisableState(IRouteCanvas::kOverlayState);
+    // The band's width in map units in every view (the band takes camera
+    // units outside augmented-reality views).
+    DrawArBand(canvas, colours, total * 2.5f * (ar ? 1.f : 32.f));
+    return;
+  }
+  canvas->DisableState(IRouteCanvas::kTextureState);
   const bool outlined = b > 0;
-  if (outlined) DrawRouteLinks(canvas, colours, w + b, false, true);
+  if (outlined) DrawRouteLinks(canvas, c, total, false, true);
   // Without an outline pass the fill pass draws the whole route, whatever
   // its colours.
-  const bool oneColour = colours.outline == colours.fill && colours.outline == colours.passed;
-  if (!ar && !(outlined && oneColour)) DrawRouteLinks(canvas, colours, w, true, outlined);
-  if (ar) DrawArCentreLine(canvas, colours.fill, std::max(w + b, 1.f) * 0.82f);
+  const bool oneColour = c.outline == c.fill && c.outline == c.passed;
+  if (!ar && !(outlined && oneColour)) DrawRouteLinks(canvas, c, w, true, outlined);
+  if (fading) canvas->DisableState(IRouteCanvas::kOverlayState);
+  if (ar) DrawArCentreLine(canvas, colours.fill, total * 0.82f);
 }
 
 void CRouteDrawingData::RenderFrame(IRouteCanvas* canvas, const TRouteFrame& f) {
   if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
-  if (f.band) {
-    // The band's width in map units in every view (the band takes camera
-    // units outside augmented-reality views).
-    const bool ar = m_pView && m_pView->IsAugmentedReality();
-    DrawArBand(canvas, f.colours, (f.width + f.border) * 2.5f * (ar ? 1.f : 32.f));
-  } else {
-    Render(canvas, f.colours, f.width, f.border);
-    if (f.streetArrows && !m_pCurrent->routeLinks.empty()) {
-      f.streetArrows->Begin(16);
+  const bool kindTwo = IsKindTwo();
+  const bool blending = canvas->IsStateEnabled(IRouteCanvas::kBlendState);
+  canvas->EnableState(IRouteCanvas::kBlendState);
+  if (!kindTwo) canvas->EnableState(IRouteCanvas::kOverlayState);
+  Render(canvas, f.colours, f.width, f.border);
+  if (f.streetArrows) {
+    canvas->StartPass();
+    f.streetArrows->Begin(16);
+    if (!kindTwo && !m_pCurrent->routeLinks.empty()) {
       f.streetArrows->SetColour(f.streetArrowColour);
       for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
         CRouteLink* link = it->second;
         if (it->first > f.currentLink || !(link->m_nFlags & kRL_Complete) || !link->m_pGeometry) continue;
         f.streetArrows->DrawRouteArrows(*link->m_pGeometry, *link);
       }
-      f.streetArrows->Flush();
     }
+    f.streetArrows->Flush();
   }
+  if (!kindTwo) canvas->DisableState(IRouteCanvas::kOverlayState);
   DrawDirectionMarkers(canvas, f.width, f.markerColours, f.markersTextured);
-  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline, f.band);
+  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline, IsTranslucent());
+  if (!blending) canvas->DisableState(IRouteCanvas::kBlendState);
 }
 
 // ---------------------------------------------------------------------------
@@ -864,6 +894,10 @@ int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width,
   CPathLinkArray* links = m_pSource->GetPathLinkArray();
   m_MarkerTables.SetLongitudeScale(m_fLonScale);
   int32 drawn = 0;
+  const bool blending = canvas->IsStateEnabled(IRouteCanvas::kBlendState);
+  const bool texturing = canvas->IsStateEnabled(IRouteCanvas::kTextureState);
+  canvas->EnableState(IRouteCanvas::kBlendState);
+  if (textured) canvas->EnableState(IRouteCanvas::kTextureState);
   if (textured) canvas->SetTexture(kDirectionMarkerIcon);
   canvas->Begin();
   for (const auto& entry : m_pCurrent->routeLinks) {
@@ -886,6 +920,11 @@ int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width,
   }
   canvas->Flush();
   if (textured) canvas->SetTexture(-1);
+  if (!blending) canvas->DisableState(IRouteCanvas::kBlendState);
+  if (texturing)
+    canvas->EnableState(IRouteCanvas::kTextureState);
+  else
+    canvas->DisableState(IRouteCanvas::kTextureState);
   return drawn;
 }
 
@@ -1360,6 +1399,12 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
   const int32 n = int32(a.m_points.size());
   if (n < 2) return;
   const bool ar = m_pView && m_pView->IsAugmentedReality();
+  // Augmented-reality arrows in the overlay state, translucent ones
+  // blended; both switched back afterwards.
+  const bool overlay = ar && !canvas->IsStateEnabled(IRouteCanvas::kOverlayState);
+  const bool blend = translucent && !canvas->IsStateEnabled(IRouteCanvas::kBlendState);
+  if (overlay) canvas->EnableState(IRouteCanvas::kOverlayState);
+  if (blend) canvas->EnableState(IRouteCanvas::kBlendState);
   if (translucent || ar) {
     fill = (fill & 0x00FFFFFFu) | 100u << 24;
     outline = (outline & 0x00FFFFFFu) | 100u << 24;
@@ -1375,6 +1420,8 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
   canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width, true);
   canvas->DrawPolygon(a.m_head, 3, true, true);
   canvas->Flush();
+  if (blend) canvas->DisableState(IRouteCanvas::kBlendState);
+  if (overlay) canvas->DisableState(IRouteCanvas::kOverlayState);
 }
 
 void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline, bool translucent) {
