@@ -1495,6 +1495,11 @@ TEST_F(RouteDrawingTest, TurnArrowsSwitchTheirStatesForTheirOwnDrawing) {
     RecordingCanvas canvas;
     data->DrawTurnArrows(&canvas, 0xFFFFFFFFu, 0xFF000000u, k.translucent);
     ASSERT_EQ(k.lines, canvas.lines.size()) << "outline only outside augmented-reality views";
+    // 0.6 of the route's width in augmented-reality views.
+    EXPECT_FLOAT_EQ(k.ar ? 1.8f : 3.f, canvas.lines.back().width);
+    if (!k.ar) {
+      EXPECT_FLOAT_EQ(4.f, canvas.lines[0].width) << "the outline with its border";
+    }
     for (const auto& l : canvas.lines) EXPECT_EQ(k.states, l.states);
     ASSERT_EQ(1u, canvas.polygons.size());
     EXPECT_EQ(k.states, canvas.polygons[0].states);
@@ -1520,6 +1525,54 @@ TEST_F(RouteDrawingTest, TurnArrowsSwitchTheirStatesForTheirOwnDrawing) {
     ASSERT_FALSE(canvas.polygons.empty());
     EXPECT_EQ(variant == 48 ? 0xFFFFFFFFu : 0x64FFFFFFu, canvas.polygons.back().colour) << variant;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TurnArrowWidthTest, AugmentedRealityViewsTakeSixTenthsAndAtLeastThat) {
+  const struct {
+    float route;
+    bool ar;
+    float width;
+  } cases[] = {{6, false, 6}, {0.5f, false, 0.5f}, {6, true, 3.6f}, {1, true, 0.6f}, {0.5f, true, 0.6f}, {0, true, 0.6f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(c.width, CRouteTurnArrow::GetWidth(c.route, c.ar)) << c.route << c.ar;
+}
+
+// A route that another map service shows forgets its links, its
+// visibility and its waypoints' label flags in this one.
+TEST_F(RouteDrawingTest, ResettingVisibilityEmptiesTheCurrentViewOnly) {
+  Make(2);
+  FakeRoute::TWaypoint w;
+  w.position = vec2i(kOx + 10, kOy + 50);
+  w.matched = true;
+  w.matchedPosition = w.position;
+  route.waypoints = {w, w};
+  Start();
+  ASSERT_TRUE(data->UpdateWaypoints(0));
+  EXPECT_TRUE(data->HasCurrentState());
+  data->Culling(&view);
+  ASSERT_EQ(2u, Links().size());
+  ASSERT_TRUE(data->GetCurrentState()->visible);
+  ASSERT_TRUE(data->IsWaypointVisible(0));
+  data->MarkRetainedFromPrevFrame(1);
+  int other = 0;
+  data->SetCurrentState(&other);
+  data->Culling(&view);
+  data->SetCurrentState(&service);
+  data->ResetVisibility();
+  EXPECT_TRUE(Links().empty());
+  EXPECT_FALSE(data->GetCurrentState()->visible);
+  for (uint32 i = 0; i < 2; ++i) {
+    EXPECT_FALSE(data->IsWaypointVisible(i));
+    EXPECT_FALSE(data->IsRetainedFromPrevFrame(i));
+  }
+  data->SetCurrentState(&other);
+  EXPECT_EQ(2u, Links().size()) << "the other view keeps its links";
+  data->RemoveMapService(&other);
+  EXPECT_FALSE(data->HasCurrentState());
+  data->ResetVisibility();  // without a current state: the waypoints only
 }
 
 }  // namespace

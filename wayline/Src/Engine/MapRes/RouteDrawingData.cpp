@@ -230,6 +230,14 @@ void CRouteDrawingData::SetCurrentState(const void* mapService) {
   m_pCurrent = &it->second;
 }
 
+void CRouteDrawingData::ResetVisibility() {
+  if (m_pCurrent) {
+    ClearState(*m_pCurrent);
+    m_pCurrent->visible = false;
+  }
+  for (TWaypointDraw& w : m_Waypoints) w.visible = w.retained = false;
+}
+
 void CRouteDrawingData::RemoveMapService(const void* mapService) {
   TQ7_LOG(TQ7_LOG_VERBOSE, "CRouteDrawingData::RemoveMapService - %p, pMapService - %p",
           static_cast<const void*>(this), mapService);
@@ -1410,14 +1418,15 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
     outline = (outline & 0x00FFFFFFu) | 100u << 24;
   }
   canvas->Begin();
+  const float width = CRouteTurnArrow::GetWidth(m_TurnArrowStyle.width, ar);
   if (m_TurnArrowStyle.border > 0 && !ar) {
     canvas->SetColour(outline);
-    canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
+    canvas->DrawPolyline(a.m_points.data(), n, width + m_TurnArrowStyle.border, true);
     // The closed head, outlined.
     canvas->DrawPolyline(a.m_head, 4, m_TurnArrowStyle.border, true);
   }
   canvas->SetColour(fill);
-  canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width, true);
+  canvas->DrawPolyline(a.m_points.data(), n, width, true);
   canvas->DrawPolygon(a.m_head, 3, true, true);
   canvas->Flush();
   if (blend) canvas->DisableState(IRouteCanvas::kBlendState);

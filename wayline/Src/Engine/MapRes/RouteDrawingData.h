@@ -286,6 +286,20 @@ class CRouteDrawingData {
   void SetCurrentState(const void* mapService);
   void RemoveMapService(const void* mapService);
   TMapServiceState* GetCurrentState() const { return m_pCurrent; }
+  bool HasCurrentState() const { return m_pCurrent != nullptr; }
+  // For a route another map service shows: the current state's route links
+  // and visible flag go, and every waypoint's visible and retained flags.
+  void ResetVisibility();
+  // Whether the route animation running in the view is this route's.
+  bool IsAnimationRunning() const { return m_pView && m_pView->IsRouteAnimationOf(this); }
+  // The route's waypoint display mode and value, copied each frame from
+  // the routes collection of the map service that shows it.
+  void SetWaypointDisplay(int32 mode, int32 value) {
+    m_nWaypointDisplayMode = mode;
+    m_nWaypointDisplayValue = value;
+  }
+  int32 GetWaypointDisplayMode() const { return m_nWaypointDisplayMode; }
+  int32 GetWaypointDisplayValue() const { return m_nWaypointDisplayValue; }
   // Per frame, for the current state; true in every case.
   bool Culling(IRouteView* view);
   // Draws the route links of the current state: an outline pass at width
@@ -539,6 +553,7 @@ class CRouteDrawingData {
   bool WaypointIndexOk(uint32 i, const char* assertion) const;
   bool WaypointsUnchanged() const;
   int32 m_nAnimationStatus = -3;
+  int32 m_nWaypointDisplayMode = 0, m_nWaypointDisplayValue = 0;
   void RefreshInstructionMarkers(bool apply, bool reset);
   std::vector<TRouteLinkRect> m_LinkRects;
   float m_fLonScale = 1.f;
