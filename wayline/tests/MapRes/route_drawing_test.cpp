@@ -1576,3 +1576,32 @@ TEST_F(RouteDrawingTest, ResettingVisibilityEmptiesTheCurrentViewOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// A snapshot of the path links keeps the route drawn while the engine
+// rewrites its own array; the next creation takes the engine's array again.
+TEST_F(RouteDrawingTest, ASnapshotOfThePathLinksOutlivesTheEnginesArray) {
+  Make(3);
+  Start();
+  ASSERT_TRUE(data->SnapshotPathLinks());
+  EXPECT_NE(&route.links, data->GetPathLinks());
+  route.links.clear();  // the engine starts over
+  data->Culling(&view);
+  EXPECT_EQ(3u, Links().size());
+  EXPECT_EQ(100u, data->GetPathLinkLength(1));
+  std::vector<vec2i> points;
+  ASSERT_TRUE(data->GetRoutePoints(points, 2, 0));
+  EXPECT_EQ(vec2i(kOx + 300, kOy + 50), points.back());
+  // A new route: the engine's (now shorter) array.
+  StraightRoute(route, map, 2);
+  ASSERT_TRUE(data->Create());
+  EXPECT_EQ(&route.links, data->GetPathLinks());
+  data->Culling(&view);
+  EXPECT_EQ(2u, Links().size());
+  // Without an array there is nothing to copy.
+  CRouteDrawingData empty(nullptr, &map);
+  EXPECT_FALSE(empty.SnapshotPathLinks());
+}
+
+}  // namespace

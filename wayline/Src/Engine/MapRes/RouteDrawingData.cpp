@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Engine/Camera/3DCamera.h"
 #include "Platform/Logger.h"
@@ -53,7 +54,7 @@ void CRouteDrawingData::SetTurnArrowIndex(int32 index, int32 which) {
 }
 
 bool CRouteDrawingData::Create() {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   Clear();
   uint32 maximum = 0;
@@ -82,7 +83,20 @@ bool CRouteDrawingData::Create() {
   return true;
 }
 
+bool CRouteDrawingData::SnapshotPathLinks() {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  CPathLinkArray* copy = new (std::nothrow) CPathLinkArray(*links);
+  if (!copy) return false;
+  delete m_pPathLinkCopy;
+  m_pPathLinkCopy = copy;
+  return true;
+}
+
 void CRouteDrawingData::Clear() {
+  // Back to the engine's own path links.
+  delete m_pPathLinkCopy;
+  m_pPathLinkCopy = nullptr;
   m_ForwardLink.Destroy();
   delete m_pSnapshot;
   m_pSnapshot = nullptr;
@@ -151,7 +165,7 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
 
 void CRouteDrawingData::BuildLinkTileInfo() {
   m_LinkTiles.clear();
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return;
   for (uint32 i = 0; i < links->size(); ++i) {
     const uint32 id = uint32((*links)[i].m_nTileID);
@@ -171,7 +185,7 @@ void CRouteDrawingData::BuildLinkTileInfo() {
 
 void CRouteDrawingData::BuildWaypointClips() {
   m_Clips.clear();
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return;
   const int32 n = int32(links->size());
   for (int32 i = n - 1; i >= 0; --i) {
@@ -249,7 +263,7 @@ void CRouteDrawingData::RemoveMapService(const void* mapService) {
 }
 
 bool CRouteDrawingData::IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx) const {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links || k < 0 || uint32(k) >= links->size()) return false;
   const recti& rect = (*links)[uint32(k)].m_rcLinkBounds;
   if (size_t(k) >= m_LinkTiles.size()) return view->IsRectVisible(rect);
@@ -275,7 +289,7 @@ bool CRouteDrawingData::IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx)
 }
 
 bool CRouteDrawingData::BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete) {
-  if (link.Create(m_pMap, m_pSource->GetPathLinkArray(), this, k, budget, complete)) return true;
+  if (link.Create(m_pMap, GetPathLinks(), this, k, budget, complete)) return true;
   TQ7_LOG(TQ7_LOG_ERROR, "Creation of the route link %d failed!", k);
   return false;
 }
@@ -310,7 +324,7 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
     w.visible = view->IsRectVisible(a) || view->IsRectVisible(b);
   }
   if (!m_bCreated) return true;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return true;
   // Augmented-reality views draw the route spline: their links are built
   // again when the view switches, and when the spline changes.
@@ -553,7 +567,7 @@ void CRouteDrawingData::DrawLinkSplit(TPolylineInfo& info, const CRouteLink& lin
 
 int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width) {
   if (!canvas || !m_pCurrent || !m_pSource) return 0;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
   const bool ar = m_pView && m_pView->IsAugmentedReality();
   const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
@@ -659,7 +673,7 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
   canvas->StartPass();
   canvas->SetColour(current);
   canvas->Begin();
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
   // The vehicle's position splits the route under display variants 16 and
   // 48 only.
@@ -798,7 +812,7 @@ const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32
     }
   }
   flags = 0;
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
   if (i < 0 || i >= n) {
     TQ7_ASSERT_TEXT(false, "iRouteLinkID < (int32)pPathLink->size()");
@@ -825,7 +839,7 @@ const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32
 }
 
 void CRouteDrawingData::GetRouteCorridor(recti& bounds, std::vector<vec2i>& points, bool guided, bool reload) {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (guided && links && m_VehicleLink >= 0) UpdateRoutePieces(links, m_VehicleLink, reload);
   if (m_Pieces.empty()) {
     points.clear();
@@ -854,7 +868,7 @@ void CRouteDrawingData::GetRouteCorridor(recti& bounds, std::vector<vec2i>& poin
 CRouteLink* CRouteDrawingData::GetForwardSimulationLink(uint32& index) {
   if (index == 0) return nullptr;
   --index;
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) {
     TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
     return nullptr;
@@ -899,7 +913,7 @@ bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
 int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3],
                                               bool textured) {
   if (!canvas || !m_pCurrent || !m_pSource) return 0;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   m_MarkerTables.SetLongitudeScale(m_fLonScale);
   int32 drawn = 0;
   const bool blending = canvas->IsStateEnabled(IRouteCanvas::kBlendState);
@@ -938,7 +952,7 @@ int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width,
 
 bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
   if (!m_pMap || !m_pSource || !m_pMap->IsOnlineDataConnected()) return false;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   if (!links || links->empty()) return false;
   const int32 n = int32(links->size());
   if (k < 0 || k >= n) k = n - 1;
@@ -964,7 +978,7 @@ bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
 }
 
 uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links || k < 0 || k >= int32(links->size())) return 0;
   auto it = m_Clips.find(k);
   if (it == m_Clips.end()) return uint32((*links)[uint32(k)].m_nLinkLength);
@@ -1028,7 +1042,7 @@ int32 CRouteDrawingData::FindNearestRouteLink(const vec2i& point, int32& segment
     const double x = m_fLonScale != 0 ? bestFoot.x / m_fLonScale : bestFoot.x;
     *nearest = vec2i(int32(std::lround(x)), int32(std::lround(bestFoot.y)));
   }
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (links && bestLink < int32(links->size())) segment = (*links)[uint32(bestLink)].m_nPathTurnID;
   if (link) *link = bestLink;
   return int32(best);
@@ -1160,7 +1174,7 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
       RebuildLinkIdIndex();
       break;
     case ePD_LinkPassed: {
-      CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+      CPathLinkArray* links = GetPathLinks();
       if (!links) {
         TQ7_ASSERT_TEXT(false, "pPathLink != NULL");
         TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
@@ -1190,7 +1204,7 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
 
 void CRouteDrawingData::RebuildLinkIdIndex() {
   m_LinkIds.clear();
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return;
   for (uint32 i = 0; i < links->size(); ++i) {
     const TLinkPathData& r = (*links)[i];
@@ -1223,7 +1237,7 @@ bool CRouteDrawingData::StopRouteAnimation() {
 }
 
 bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to) {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   out.clear();
   if (from < to) return true;
@@ -1472,7 +1486,7 @@ bool NearestOnPolyline(const std::vector<vec2i>& pts, const vec2i& p, vec2d& q, 
 }  // namespace
 
 bool CRouteDrawingData::GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   double best = limit;
   int32 chosen = -1;

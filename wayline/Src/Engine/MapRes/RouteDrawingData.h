@@ -493,6 +493,13 @@ class CRouteDrawingData {
   uint32 GetMidVertCapacity() const { return m_uMidVertCapacity; }
   IRouteView* GetView() const { return m_pView; }
   IRouteSource* GetSource() const { return m_pSource; }
+  // The path links drawn: an owned copy taken by SnapshotPathLinks (kept
+  // while the engine works on its own array, dropped by Clear and so by
+  // the next Create), else the engine's array.
+  CPathLinkArray* GetPathLinks() const {
+    return m_pPathLinkCopy ? m_pPathLinkCopy : m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  }
+  bool SnapshotPathLinks();
 
   // Tile-cached visibility of path link k.
   struct TTileTest {
@@ -562,6 +569,7 @@ class CRouteDrawingData {
   CRouteSnapshot* m_pSnapshot = nullptr;
   bool m_bSplitDrawn = false;
   IRouteSource* m_pSource;
+  CPathLinkArray* m_pPathLinkCopy = nullptr;
   IRouteMap* m_pMap;
   IRouteView* m_pView = nullptr;
   IRouteProgressListener* m_pListener = nullptr;
