@@ -1156,6 +1156,10 @@ TEST_F(RouteDrawingTest, APassedLinkLeavesEveryView) {
   EXPECT_EQ(2u, data->GetNumPathLinks());
   EXPECT_EQ(2u, Links().size());
   EXPECT_EQ(0u, Links().count(2)) << "keyed by the new count";
+  // The route rectangle is made again only when asked to.
+  EXPECT_EQ(recti(kOx, kOy + 50, kOx + 300, kOy + 50), data->GetRouteRect(false));
+  EXPECT_EQ(recti(kOx + 100, kOy + 50, kOx + 300, kOy + 50), data->GetRouteRect(true));
+  EXPECT_EQ(recti(kOx + 100, kOy + 50, kOx + 300, kOy + 50), data->GetRouteRect());
   data->SetCurrentState(&service);
   EXPECT_EQ(2u, Links().size());
   EXPECT_EQ(0, log->Count("Assert - "));

@@ -129,6 +129,7 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
   }
   const int32 n = int32(links.size());
   m_RouteRect = recti();
+  m_bRouteRectStale = false;
   m_uNumPathLinks = uint32(n);
   if (int32(m_Converted.size()) < n) m_Converted.resize(size_t(n), false);
   bool first = true;
@@ -242,6 +243,26 @@ void CRouteDrawingData::SetCurrentState(const void* mapService) {
             static_cast<const void*>(this), mapService);
   }
   m_pCurrent = &it->second;
+}
+
+const recti& CRouteDrawingData::GetRouteRect(bool refresh) {
+  CPathLinkArray* links = GetPathLinks();
+  if (!refresh || !m_bRouteRectStale || !links) return m_RouteRect;
+  m_bRouteRectStale = false;
+  m_RouteRect = recti();
+  // The records were converted to map units when the route was prepared.
+  for (uint32 i = 0; i < links->size(); ++i) {
+    const recti& b = (*links)[i].m_rcLinkBounds;
+    if (i == 0) {
+      m_RouteRect = b;
+      continue;
+    }
+    m_RouteRect.left = std::min(m_RouteRect.left, b.left);
+    m_RouteRect.top = std::min(m_RouteRect.top, b.top);
+    m_RouteRect.right = std::max(m_RouteRect.right, b.right);
+    m_RouteRect.bottom = std::max(m_RouteRect.bottom, b.bottom);
+  }
+  return m_RouteRect;
 }
 
 void CRouteDrawingData::ResetVisibility() {
@@ -1183,6 +1204,7 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
       const uint32 n = uint32(links->size());
       TQ7_ASSERT_TEXT(m_uNumPathLinks - 1 == n, "m_uNumPathLinks - 1 == pPathLink->size()");
       m_uNumPathLinks = n;
+      m_bRouteRectStale = true;
       for (auto& e : m_States) {
         auto it = e.second.routeLinks.find(int32(n));
         if (it != e.second.routeLinks.end()) {

@@ -477,6 +477,9 @@ class CRouteDrawingData {
   bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
                        int32 values[2]) const;
   const recti& GetRouteRect() const { return m_RouteRect; }
+  // The route rectangle, made again first with refresh when passed links
+  // have left the route since it was made.
+  const recti& GetRouteRect(bool refresh);
   uint32 GetNumPathLinks() const { return m_uNumPathLinks; }
   const std::vector<TLinkTile>& GetLinkTiles() const { return m_LinkTiles; }
   // Map-local to map units with the rounded origin (path links) or the
@@ -576,6 +579,7 @@ class CRouteDrawingData {
   uint32 m_uNumPathLinks = 0;
   bool m_bCreated = false;
   recti m_RouteRect;
+  bool m_bRouteRectStale = false;
   vec2i m_Origin, m_ClipOrigin;
   std::vector<bool> m_Converted;
   vec2i* m_pMidVertBuf = nullptr;
