@@ -517,6 +517,18 @@ TEST_F(DumpTest, RoutePictures) {
   data.Render(&canvas, colours, 4, 1.5f);
   DumpFramebuffer(*gl, "route_ar_centre_line.png");
   rr.EndFrame();
+  // The same view fading in: the outline lets the streets through.
+  view.fadeLevel = 100;
+  CRouteDrawingData::TRouteFrame fading;
+  fading.colours = colours;
+  fading.width = 4;
+  fading.border = 1.5f;
+  rr.BeginFrame();
+  streets();
+  data.RenderFrame(&canvas, fading);
+  DumpFramebuffer(*gl, "route_ar_fading.png");
+  rr.EndFrame();
+  view.fadeLevel = 255;
   view.augmentedReality = false;
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_ar_centre_line.png"));
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_animation_100.png"));
