@@ -41,7 +41,7 @@ if [ -x "$sheet" ]; then
   echo "3DS model turned by quaternions (0, 45, 90 degrees, mirrored): $out/renderer/turned_models.png"
 
   echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
-  echo "augmented-reality band (textures behind and ahead, direction markers): $out/renderer/route_ar_band.png, centre line: $out/renderer/route_ar_centre_line.png"
+  echo "augmented-reality band (textures behind and ahead, direction markers): $out/renderer/route_ar_band.png, centre line: $out/renderer/route_ar_centre_line.png, fading in: $out/renderer/route_ar_fading.png"
   echo "streets and areas drawn from the map vertex buffers: $out/renderer/map_vbo.png"
   # the route snapshot the application asks for: the route ahead, the
   # driven track and their markers in 16-bit pixels

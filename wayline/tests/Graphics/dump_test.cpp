@@ -500,7 +500,7 @@ TEST_F(DumpTest, RoutePictures) {
   frame.colours.fill = frame.colours.passed = 0xFFFFFFFFu;
   frame.width = 4;
   frame.border = 1.5f;
-  frame.band = true;
+  route.kind = 2;  // drawn as the band
   frame.markerColours[0] = frame.markerColours[1] = frame.markerColours[2] = 0xFFFFFFFFu;
   frame.markersTextured = true;
   rr.BeginFrame();
@@ -508,6 +508,7 @@ TEST_F(DumpTest, RoutePictures) {
   data.RenderFrame(&canvas, frame);
   DumpFramebuffer(*gl, "route_ar_band.png");
   rr.EndFrame();
+  route.kind = 0;
   // An augmented-reality view: the outline pass and the textured centre
   // line over it.
   view.augmentedReality = true;
@@ -516,6 +517,18 @@ TEST_F(DumpTest, RoutePictures) {
   data.Render(&canvas, colours, 4, 1.5f);
   DumpFramebuffer(*gl, "route_ar_centre_line.png");
   rr.EndFrame();
+  // The same view fading in: the outline lets the streets through.
+  view.fadeLevel = 100;
+  CRouteDrawingData::TRouteFrame fading;
+  fading.colours = colours;
+  fading.width = 4;
+  fading.border = 1.5f;
+  rr.BeginFrame();
+  streets();
+  data.RenderFrame(&canvas, fading);
+  DumpFramebuffer(*gl, "route_ar_fading.png");
+  rr.EndFrame();
+  view.fadeLevel = 255;
   view.augmentedReality = false;
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_ar_centre_line.png"));
   EXPECT_TRUE(std::filesystem::exists(DumpDir() + "route_animation_100.png"));

@@ -404,3 +404,72 @@ TEST_F(RouteRenderTest, AFramesStreetArrowsFollowTheRoute) {
 }
 
 }  // namespace
+
+namespace {
+
+// An augmented-reality view fading in: the outline shows the map through
+// it (alpha 0x96, blended by the frame); once faded out it is opaque.
+TEST_F(RouteRenderTest, AFadingAugmentedRealityOutlineLetsTheMapThrough) {
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.passed = kFill;
+  f.colours.outline = kOutline;
+  f.width = 2;
+  f.border = 1;
+  fakeView.augmentedReality = true;
+  auto channels = [](uint32 c, int i) { return int((c >> (8 * i)) & 0xFFu); };
+  for (int32 fade : {255, 100}) {
+    SCOPED_TRACE(fade);
+    fakeView.fadeLevel = fade;
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    data->RenderFrame(&canvas, f);
+    Read();
+    // The border beyond the centre line, over the black map.
+    const uint32 border = Map(30, 22);
+    for (int i = 0; i < 3; ++i) {
+      const int full = channels(kOutline, i);
+      const int expected = fade < 255 ? full * 0x96 / 255 : full;
+      EXPECT_NEAR(expected, channels(border, i), 2) << "channel " << i;
+    }
+    EXPECT_EQ(border, Map(30, 17)) << "both sides alike";
+    EXPECT_EQ(0xFF000000u, Map(30, 30)) << "the map beside the route";
+    EXPECT_FALSE(renderer->ApplyState(PF_Blend)) << "blending off after the frame";
+    EXPECT_FALSE(renderer->ApplyState(PF_StencilTest)) << "out of the overlay state";
+  }
+}
+
+// The overlay state covers each pixel once a pass: where a see-through
+// outline turning back overlaps itself it is no darker.
+TEST_F(RouteRenderTest, TheOverlayStateBlendsOverlappingStripsOnce) {
+  if (!gl->hasStencil()) GTEST_SKIP() << "no stencil buffer";
+  CRouteCanvasGL canvas(renderer.get(), &tables);
+  // East along y = 20, then back west along y = 21.
+  const vec2i out[2] = {vec2i(kOx + 10, kOy + 20), vec2i(kOx + 40, kOy + 20)};
+  const vec2i in[2] = {vec2i(kOx + 40, kOy + 20), vec2i(kOx + 10, kOy + 21)};
+  auto draw = [&](bool overlay) {
+    renderer->BeginFrame();
+    testing_graphics::MapIsScreen(*renderer, W, H);
+    renderer->ApplyMatrices();
+    canvas.EnableState(IRouteCanvas::kBlendState);
+    if (overlay) canvas.EnableState(IRouteCanvas::kOverlayState);
+    canvas.StartPass();
+    canvas.SetColour((kOutline & 0x00FFFFFFu) | 0x96u << 24);
+    canvas.Begin();
+    canvas.DrawPolyline(out, 2, 3, false);
+    canvas.DrawPolyline(in, 2, 3, false);
+    canvas.Flush();
+    canvas.DisableState(IRouteCanvas::kOverlayState);
+    canvas.DisableState(IRouteCanvas::kBlendState);
+    Read();
+    return Map(25, 20);
+  };
+  const uint32 once = draw(true), twice = draw(false);
+  // The outline's one colour channel, whichever byte it is read into.
+  auto level = [](uint32 v) { return int((v >> 16) & 0xFFu) + int(v & 0xFFu); };
+  EXPECT_NEAR(0x96, level(once), 3) << std::hex << once;
+  EXPECT_GT(level(twice), level(once) + 20) << "without the overlay state the overlap blends twice";
+}
+
+}  // namespace

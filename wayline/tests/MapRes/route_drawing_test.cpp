@@ -648,11 +648,11 @@ TEST_F(RouteDrawingTest, AFrameDrawsTheRouteItsStreetArrowsAndMarkers) {
   EXPECT_EQ(1, arrows.flushes);
   ASSERT_EQ(1u, canvas.areas.size()) << "the marker";
   EXPECT_EQ(0xFF00FF00u, canvas.areas[0].colour);
-  // The band in place of the passes and the arrows.
+  // A route of kind 2: the band in place of the passes and the arrows.
   canvas.lines.clear();
   canvas.areas.clear();
   arrows.links.clear();
-  f.band = true;
+  route.kind = 2;
   data->RenderFrame(&canvas, f);
   EXPECT_TRUE(canvas.lines.empty());
   EXPECT_TRUE(arrows.links.empty());
@@ -1156,6 +1156,10 @@ TEST_F(RouteDrawingTest, APassedLinkLeavesEveryView) {
   EXPECT_EQ(2u, data->GetNumPathLinks());
   EXPECT_EQ(2u, Links().size());
   EXPECT_EQ(0u, Links().count(2)) << "keyed by the new count";
+  // The route rectangle is made again only when asked to.
+  EXPECT_EQ(recti(kOx, kOy + 50, kOx + 300, kOy + 50), data->GetRouteRect(false));
+  EXPECT_EQ(recti(kOx + 100, kOy + 50, kOx + 300, kOy + 50), data->GetRouteRect(true));
+  EXPECT_EQ(recti(kOx + 100, kOy + 50, kOx + 300, kOy + 50), data->GetRouteRect());
   data->SetCurrentState(&service);
   EXPECT_EQ(2u, Links().size());
   EXPECT_EQ(0, log->Count("Assert - "));
@@ -1318,6 +1322,290 @@ TEST_F(RouteDrawingTest, DistanceAlongTheRouteToTheNearestDrawnPoint) {
   ASSERT_TRUE(data->GetDistanceToNearestPoint(vec2i(kOx + 250, kOy + 45), d, 10));
   EXPECT_NEAR(80 + 100 + 50, d, 1);
   EXPECT_FALSE(data->GetDistanceToNearestPoint(vec2i(kOx + 250, kOy + 80), d, 10)) << "beyond the limit";
+}
+
+}  // namespace
+
+namespace {
+
+const uint32 kBlend = IRouteCanvas::kBlendState, kOverlay = IRouteCanvas::kOverlayState,
+             kTexture = IRouteCanvas::kTextureState;
+
+// A frame switches blending on (and back off), and the overlay state around
+// the route and its street arrows unless the route is of kind 2; under
+// display variant 48 a route of kind 2 keeps its passes, without street
+// arrows.
+TEST_F(RouteDrawingTest, RenderStatesAroundAFrameFollowTheRoutesKind) {
+  Make(3);
+  route.links[1].m_nLinkFlags |= 0xC000;  // a direction marker
+  Start();
+  data->Culling(&view);
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.passed = 0xFF0000FFu;
+  f.colours.outline = 0xFF000080u;
+  f.width = 6;
+  f.border = 2;
+  f.markerColours[0] = 0xFF00FF00u;
+  f.markersTextured = true;
+  struct Case {
+    int32 kind, variant;
+    size_t lines;  // passes drawn
+    bool overlay, streetArrows, band;
+  } cases[] = {
+      {0, 16, 2, true, true, false},
+      {0, 48, 2, true, true, false},
+      {2, 16, 0, false, false, true},
+      {2, 32, 0, false, false, true},
+      {2, 48, 2, false, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << k.kind << " variant " << k.variant);
+    route.kind = k.kind;
+    view.variant = k.variant;
+    RecordingCanvas canvas;
+    canvas.states = kTexture;  // left on by what was drawn before
+    RecordingStreetArrows arrows;
+    f.streetArrows = &arrows;
+    data->RenderFrame(&canvas, f);
+    ASSERT_EQ(k.lines, canvas.lines.size());
+    for (const auto& l : canvas.lines) {
+      EXPECT_TRUE(l.states & kBlend);
+      EXPECT_EQ(k.overlay, (l.states & kOverlay) != 0);
+      EXPECT_FALSE(l.states & kTexture) << "the passes are drawn untextured";
+    }
+    EXPECT_EQ(k.streetArrows, !arrows.links.empty());
+    EXPECT_EQ(1, arrows.begins) << "the street arrows' batch is begun and flushed all the same";
+    EXPECT_EQ(1, arrows.flushes);
+    ASSERT_FALSE(canvas.areas.empty());
+    const auto& marker = canvas.areas.back();
+    EXPECT_EQ(int32(CRouteDrawingData::kDirectionMarkerIcon), marker.icon);
+    EXPECT_EQ(kBlend | kTexture, marker.states) << "markers blended and textured, out of the overlay state";
+    EXPECT_EQ(k.band, canvas.areas.front().icon == int32(CRouteDrawingData::kArBandAheadIcon));
+    if (k.band) {
+      EXPECT_FALSE(canvas.areas.front().states & kOverlay);
+    }
+    // Blending off again; texturing as the markers found it: switched off
+    // for the passes, left as it was by the band.
+    EXPECT_EQ(k.band ? kTexture : 0u, canvas.states);
+    EXPECT_EQ(int32(kBlend), canvas.stateLog.front());
+  }
+  // Markers on their own give back what they found.
+  RecordingCanvas canvas;
+  canvas.states = kBlend;
+  data->DrawDirectionMarkers(&canvas, 4, f.markerColours, false);
+  ASSERT_EQ(1u, canvas.areas.size());
+  EXPECT_EQ(kBlend, canvas.areas[0].states) << "untextured markers leave texturing off";
+  EXPECT_EQ(kBlend, canvas.states);
+}
+
+// While an augmented-reality view fades in, the outline takes alpha 0x96 in
+// the overlay state, which ends before the centre line; a faded-out view
+// (255) keeps the outline opaque.
+TEST_F(RouteDrawingTest, AFadingAugmentedRealityViewDrawsASeeThroughOutline) {
+  Make(2);
+  Start();
+  data->Culling(&view);
+  view.augmentedReality = true;
+  TRouteColours c;
+  c.fill = 0xFF0000FFu;
+  c.outline = 0xFF000080u;
+  c.passed = 0xFF808080u;
+  for (int32 fade : {0, 100, 254, 255}) {
+    SCOPED_TRACE(fade);
+    view.fadeLevel = fade;
+    RecordingCanvas canvas;
+    data->Render(&canvas, c, 0.5f, 0.25f);
+    ASSERT_EQ(1u, canvas.lines.size()) << "the outline pass only";
+    const bool fading = fade < 255;
+    EXPECT_EQ(fading ? 0x96000080u : c.outline, canvas.lines[0].colour);
+    EXPECT_EQ(fading, (canvas.lines[0].states & kOverlay) != 0);
+    EXPECT_FLOAT_EQ(1.f, canvas.lines[0].width) << "at least 1 wide in augmented-reality views";
+    ASSERT_FALSE(canvas.areas.empty());
+    EXPECT_EQ(c.fill, canvas.areas[0].colour) << "the centre line keeps its colour";
+    EXPECT_FALSE(canvas.areas[0].states & kOverlay);
+    EXPECT_EQ(0u, canvas.states & kOverlay);
+  }
+  // Outside augmented-reality views the fade level changes nothing.
+  view.augmentedReality = false;
+  view.fadeLevel = 100;
+  RecordingCanvas canvas;
+  data->Render(&canvas, c, 6, 2);
+  ASSERT_EQ(2u, canvas.lines.size());
+  EXPECT_EQ(c.outline, canvas.lines[0].colour);
+  EXPECT_EQ(std::vector<int32>{-int32(kTexture)}, canvas.stateLog);
+  // A route of kind 2 in a fading augmented-reality view: the band, out of
+  // the overlay state, at least 1 x 2.5 wide.
+  view.augmentedReality = true;
+  route.kind = 2;
+  RecordingCanvas band;
+  data->Render(&band, c, 0.1f, 0);
+  EXPECT_TRUE(band.lines.empty());
+  ASSERT_FALSE(band.areas.empty());
+  EXPECT_EQ(int32(CRouteDrawingData::kArBandAheadIcon), band.areas[0].icon);
+  EXPECT_FALSE(band.areas[0].states & kOverlay);
+  EXPECT_EQ((std::vector<int32>{int32(kOverlay), -int32(kOverlay)}), band.stateLog);
+  EXPECT_NEAR(2.5 * 32, std::abs(band.areas[0].vertices[0].y - band.areas[0].vertices[1].y), 2);
+}
+
+// The vehicle splits the route in two colours under display variants 16
+// and 48 only.
+TEST_F(RouteDrawingTest, OnlySomeDisplayVariantsSplitTheRouteAtTheVehicle) {
+  Make(4);
+  Start();
+  data->Culling(&view);
+  TRouteColours c;
+  c.fill = c.outline = 0xFF0000FFu;
+  c.passed = 0xFF808080u;
+  data->SetVehicle(2, 1, vec2i(kOx + 140, kOy + 50));
+  for (int32 variant : {0, 16, 32, 48}) {
+    SCOPED_TRACE(variant);
+    view.variant = variant;
+    RecordingCanvas canvas;
+    data->Render(&canvas, c, 6, 0);
+    const bool split = variant == 16 || variant == 48;
+    EXPECT_EQ(split, data->WasSplitDrawn());
+    ASSERT_EQ(split ? 4u : 1u, canvas.lines.size());
+    EXPECT_EQ(split ? c.passed : c.fill, canvas.lines[0].colour);
+  }
+}
+
+// Turn arrows: in the overlay state in augmented-reality views, blended
+// when translucent, each switched back after the arrow.
+TEST_F(RouteDrawingTest, TurnArrowsSwitchTheirStatesForTheirOwnDrawing) {
+  Make(2);
+  Start();
+  data->Culling(&view);
+  auto* s = data->GetCurrentState();
+  s->arrowIndex[1] = 0;
+  CRouteTurnArrow& arrow = s->arrows[1];
+  arrow.m_bVisible = true;
+  arrow.m_points = {vec2i(kOx, kOy) * 32, vec2i(kOx + 40, kOy) * 32};
+  for (int i = 0; i < 4; ++i) arrow.m_head[i] = vec2i(kOx + 40 + i, kOy + i) * 32;
+  data->GetTurnArrowStyle().width = 3;
+  data->GetTurnArrowStyle().border = 1;
+  struct Case {
+    bool ar, translucent;
+    uint32 states;
+    size_t lines;
+  } cases[] = {
+      {false, false, 0, 3},
+      {false, true, kBlend, 3},
+      {true, false, kOverlay, 1},
+      {true, true, kOverlay | kBlend, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.ar << k.translucent);
+    view.augmentedReality = k.ar;
+    RecordingCanvas canvas;
+    data->DrawTurnArrows(&canvas, 0xFFFFFFFFu, 0xFF000000u, k.translucent);
+    ASSERT_EQ(k.lines, canvas.lines.size()) << "outline only outside augmented-reality views";
+    // 0.6 of the route's width in augmented-reality views.
+    EXPECT_FLOAT_EQ(k.ar ? 1.8f : 3.f, canvas.lines.back().width);
+    if (!k.ar) {
+      EXPECT_FLOAT_EQ(4.f, canvas.lines[0].width) << "the outline with its border";
+    }
+    for (const auto& l : canvas.lines) EXPECT_EQ(k.states, l.states);
+    ASSERT_EQ(1u, canvas.polygons.size());
+    EXPECT_EQ(k.states, canvas.polygons[0].states);
+    EXPECT_EQ(0u, canvas.states);
+    // States already on are left on.
+    RecordingCanvas on;
+    on.states = kBlend | kOverlay;
+    data->DrawTurnArrows(&on, 0xFFFFFFFFu, 0xFF000000u, k.translucent);
+    EXPECT_TRUE(on.stateLog.empty());
+  }
+  // A frame makes the arrows of a route of kind 2 translucent, except under
+  // display variant 48.
+  view.augmentedReality = false;
+  CRouteDrawingData::TRouteFrame f;
+  f.colours.fill = f.colours.outline = f.colours.passed = 0xFF0000FFu;
+  f.width = 2;
+  f.arrowFill = 0xFFFFFFFFu;
+  route.kind = 2;
+  for (int32 variant : {16, 48}) {
+    view.variant = variant;
+    RecordingCanvas canvas;
+    data->RenderFrame(&canvas, f);
+    ASSERT_FALSE(canvas.polygons.empty());
+    EXPECT_EQ(variant == 48 ? 0xFFFFFFFFu : 0x64FFFFFFu, canvas.polygons.back().colour) << variant;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TurnArrowWidthTest, AugmentedRealityViewsTakeSixTenthsAndAtLeastThat) {
+  const struct {
+    float route;
+    bool ar;
+    float width;
+  } cases[] = {{6, false, 6}, {0.5f, false, 0.5f}, {6, true, 3.6f}, {1, true, 0.6f}, {0.5f, true, 0.6f}, {0, true, 0.6f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(c.width, CRouteTurnArrow::GetWidth(c.route, c.ar)) << c.route << c.ar;
+}
+
+// A route that another map service shows forgets its links, its
+// visibility and its waypoints' label flags in this one.
+TEST_F(RouteDrawingTest, ResettingVisibilityEmptiesTheCurrentViewOnly) {
+  Make(2);
+  FakeRoute::TWaypoint w;
+  w.position = vec2i(kOx + 10, kOy + 50);
+  w.matched = true;
+  w.matchedPosition = w.position;
+  route.waypoints = {w, w};
+  Start();
+  ASSERT_TRUE(data->UpdateWaypoints(0));
+  EXPECT_TRUE(data->HasCurrentState());
+  data->Culling(&view);
+  ASSERT_EQ(2u, Links().size());
+  ASSERT_TRUE(data->GetCurrentState()->visible);
+  ASSERT_TRUE(data->IsWaypointVisible(0));
+  data->MarkRetainedFromPrevFrame(1);
+  int other = 0;
+  data->SetCurrentState(&other);
+  data->Culling(&view);
+  data->SetCurrentState(&service);
+  data->ResetVisibility();
+  EXPECT_TRUE(Links().empty());
+  EXPECT_FALSE(data->GetCurrentState()->visible);
+  for (uint32 i = 0; i < 2; ++i) {
+    EXPECT_FALSE(data->IsWaypointVisible(i));
+    EXPECT_FALSE(data->IsRetainedFromPrevFrame(i));
+  }
+  data->SetCurrentState(&other);
+  EXPECT_EQ(2u, Links().size()) << "the other view keeps its links";
+  data->RemoveMapService(&other);
+  EXPECT_FALSE(data->HasCurrentState());
+  data->ResetVisibility();  // without a current state: the waypoints only
+}
+
+}  // namespace
+
+namespace {
+
+// A snapshot of the path links keeps the route drawn while the engine
+// rewrites its own array; the next creation takes the engine's array again.
+TEST_F(RouteDrawingTest, ASnapshotOfThePathLinksOutlivesTheEnginesArray) {
+  Make(3);
+  Start();
+  ASSERT_TRUE(data->SnapshotPathLinks());
+  EXPECT_NE(&route.links, data->GetPathLinks());
+  route.links.clear();  // the engine starts over
+  data->Culling(&view);
+  EXPECT_EQ(3u, Links().size());
+  EXPECT_EQ(100u, data->GetPathLinkLength(1));
+  std::vector<vec2i> points;
+  ASSERT_TRUE(data->GetRoutePoints(points, 2, 0));
+  EXPECT_EQ(vec2i(kOx + 300, kOy + 50), points.back());
+  // A new route: the engine's (now shorter) array.
+  StraightRoute(route, map, 2);
+  ASSERT_TRUE(data->Create());
+  EXPECT_EQ(&route.links, data->GetPathLinks());
+  data->Culling(&view);
+  EXPECT_EQ(2u, Links().size());
+  // Without an array there is nothing to copy.
+  CRouteDrawingData empty(nullptr, &map);
+  EXPECT_FALSE(empty.SnapshotPathLinks());
 }
 
 }  // namespace

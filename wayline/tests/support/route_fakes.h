@@ -164,6 +164,8 @@ class FakeRoute : public IRouteSource {
     return c;
   }
   bool IsSplineReady() override { return splineReady; }
+  int32 kind = 0;
+  int32 GetRouteKind() override { return kind; }
   bool GetFirstWaypoint(vec2i& position, vec2i& local) override {
     position = vec2i(kOx, kOy);
     local = vec2i(0, 0);
@@ -207,6 +209,11 @@ class FakeView : public IRouteView {
     const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
     return float(std::sqrt(dx * dx + dy * dy));
   }
+  int32 fadeLevel = 255;
+  int32 GetArFadeLevel() override { return fadeLevel; }
+  // A handset's display variant: the vehicle splits the route.
+  int32 variant = 16;
+  int32 GetDisplayVariant() override { return variant; }
 };
 
 // A route of `count` links of `length` map units going east from map
@@ -261,20 +268,35 @@ class RecordingStreetArrows : public IStreetArrowCanvas {
 // Records what route drawing hands to the renderer.
 class RecordingCanvas : public IRouteCanvas {
  public:
+  // What is drawn keeps the render states in effect (a mask of them).
   struct Line {
     uint32 colour;
     float width;
     bool scaled;
     std::vector<vec2i> points;
+    uint32 states = 0;
   };
   std::vector<Line> lines;
   uint32 colour = 0;
-  int begins = 0, flushes = 0;
+  int begins = 0, flushes = 0, passes = 0;
+  uint32 states = 0;
+  // Every switch: +state on, -state off.
+  std::vector<int32> stateLog;
   void Begin() override { ++begins; }
   void Flush() override { ++flushes; }
+  void StartPass() override { ++passes; }
+  void EnableState(uint32 s) override {
+    states |= s;
+    stateLog.push_back(int32(s));
+  }
+  void DisableState(uint32 s) override {
+    states &= ~s;
+    stateLog.push_back(-int32(s));
+  }
+  bool IsStateEnabled(uint32 s) override { return (states & s) != 0; }
   void SetColour(uint32 c) override { colour = c; }
   void DrawPolyline(const vec2i* p, int32 n, float width, bool scaled) override {
-    lines.push_back({colour, width, scaled, std::vector<vec2i>(p, p + n)});
+    lines.push_back({colour, width, scaled, std::vector<vec2i>(p, p + n), states});
   }
   int32 texture = -1;
   void SetTexture(int32 icon) override { texture = icon; }
@@ -283,10 +305,21 @@ class RecordingCanvas : public IRouteCanvas {
     uint32 colour;
     std::vector<vec2i> vertices;
     std::vector<float> texture;
+    uint32 states = 0;
   };
   std::vector<Area> areas;
   void DrawArea(const vec2i* v, const float* t, int32 n) override {
-    areas.push_back({texture, colour, std::vector<vec2i>(v, v + n), t ? std::vector<float>(t, t + 2 * n) : std::vector<float>()});
+    areas.push_back({texture, colour, std::vector<vec2i>(v, v + n),
+                     t ? std::vector<float>(t, t + 2 * n) : std::vector<float>(), states});
+  }
+  struct Polygon {
+    uint32 colour;
+    int32 n;
+    uint32 states;
+  };
+  std::vector<Polygon> polygons;
+  void DrawPolygon(const vec2i*, int32 n, bool, bool filled) override {
+    if (filled) polygons.push_back({colour, n, states});
   }
 };
 

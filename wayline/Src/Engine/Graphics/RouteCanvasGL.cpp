@@ -1,6 +1,7 @@
 #include "Engine/Graphics/RouteCanvasGL.h"
 
 #include "Engine/Graphics/Hardware/HWBuffer.h"
+#include "Engine/Graphics/Hardware/OpenGLRenderer.h"
 #include "Engine/Graphics/Renderer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Imaging/Offscreen.h"
@@ -65,6 +66,8 @@ void CRouteCanvasGL::SetTexture(int32 icon) {
   const uint32 id = icon >= 0 ? GetIconTexture(icon) : kNoTexture;
   if (id == kNoTexture) {
     EndTexture();
+    // Plain areas, also where texturing was switched on for them.
+    if (m_pRenderer->ApplyState(PF_Texture)) m_pRenderer->Disable(PF_Texture);
     return;
   }
   m_pRenderer->SetActiveTexture(id);
@@ -92,6 +95,38 @@ void CRouteCanvasGL::Flush() {
 void CRouteCanvasGL::SetColour(uint32 colour) {
   if (m_pRenderer) m_pRenderer->SetColor(colour, true);
 }
+
+namespace {
+// Stencil codes: equal; keep, increment.
+const int32 kEqual = 5, kKeep = 0, kIncrement = 3;
+}  // namespace
+
+void CRouteCanvasGL::StartPass() {
+  if (!m_pRenderer || !m_pRenderer->ApplyState(kOverlayState)) return;
+  if (auto* gl = dynamic_cast<COpenGLRenderer*>(m_pRenderer)) {
+    gl->StencilMask(0xFFFFFFFFu);
+    gl->ClearStencilBuffer();
+  }
+}
+
+void CRouteCanvasGL::EnableState(uint32 state) {
+  if (!m_pRenderer) return;
+  if (state == kOverlayState && !m_pRenderer->ApplyState(kOverlayState)) {
+    if (auto* gl = dynamic_cast<COpenGLRenderer*>(m_pRenderer)) {
+      gl->StencilMask(0xFFFFFFFFu);
+      gl->ClearStencilBuffer();
+      gl->SetStencilFunc(kEqual, 0, 0xFFFFFFFFu);
+      gl->SetStencilOp(kKeep, kKeep, kIncrement);
+    }
+  }
+  m_pRenderer->Enable(state);
+}
+
+void CRouteCanvasGL::DisableState(uint32 state) {
+  if (m_pRenderer) m_pRenderer->Disable(state);
+}
+
+bool CRouteCanvasGL::IsStateEnabled(uint32 state) { return m_pRenderer && m_pRenderer->ApplyState(state); }
 
 void CRouteCanvasGL::DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) {
   if (!m_pRenderer || !m_pTables || n < 2) return;

@@ -24,11 +24,19 @@ class CRouteCanvasGL : public IRouteCanvas, public IOpenGLStatus {
   void Begin() override;
   void Flush() override;
   void SetColour(uint32 colour) override;
+  // The renderer's pipeline states by their numbers. The overlay state is
+  // the stencil test set so that each pass covers a pixel once (a
+  // see-through route does not darken where its strips overlap); it starts
+  // on a clear stencil, and so does each pass while it is on.
+  void StartPass() override;
+  void EnableState(uint32 state) override;
+  void DisableState(uint32 state) override;
+  bool IsStateEnabled(uint32 state) override;
   void DrawPolyline(const vec2i* points, int32 n, float width, bool scaled) override;
   void DrawPolygon(const vec2i* points, int32 n, bool scaled, bool filled) override;
   // The icon's texture for the following textured areas, blended over the
   // map and tinted by the colour; -1 (or an icon without an image) draws
-  // them plain again.
+  // them plain again, texturing off.
   void SetTexture(int32 icon) override;
   void DrawArea(const vec2i* vertices, const float* texture, int32 n) override;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "Engine/Camera/3DCamera.h"
 #include "Platform/Logger.h"
@@ -53,7 +54,7 @@ void CRouteDrawingData::SetTurnArrowIndex(int32 index, int32 which) {
 }
 
 bool CRouteDrawingData::Create() {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   Clear();
   uint32 maximum = 0;
@@ -82,7 +83,20 @@ bool CRouteDrawingData::Create() {
   return true;
 }
 
+bool CRouteDrawingData::SnapshotPathLinks() {
+  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  if (!links) return false;
+  CPathLinkArray* copy = new (std::nothrow) CPathLinkArray(*links);
+  if (!copy) return false;
+  delete m_pPathLinkCopy;
+  m_pPathLinkCopy = copy;
+  return true;
+}
+
 void CRouteDrawingData::Clear() {
+  // Back to the engine's own path links.
+  delete m_pPathLinkCopy;
+  m_pPathLinkCopy = nullptr;
   m_ForwardLink.Destroy();
   delete m_pSnapshot;
   m_pSnapshot = nullptr;
@@ -115,6 +129,7 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
   }
   const int32 n = int32(links.size());
   m_RouteRect = recti();
+  m_bRouteRectStale = false;
   m_uNumPathLinks = uint32(n);
   if (int32(m_Converted.size()) < n) m_Converted.resize(size_t(n), false);
   bool first = true;
@@ -151,7 +166,7 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
 
 void CRouteDrawingData::BuildLinkTileInfo() {
   m_LinkTiles.clear();
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return;
   for (uint32 i = 0; i < links->size(); ++i) {
     const uint32 id = uint32((*links)[i].m_nTileID);
@@ -171,7 +186,7 @@ void CRouteDrawingData::BuildLinkTileInfo() {
 
 void CRouteDrawingData::BuildWaypointClips() {
   m_Clips.clear();
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return;
   const int32 n = int32(links->size());
   for (int32 i = n - 1; i >= 0; --i) {
@@ -230,6 +245,34 @@ void CRouteDrawingData::SetCurrentState(const void* mapService) {
   m_pCurrent = &it->second;
 }
 
+const recti& CRouteDrawingData::GetRouteRect(bool refresh) {
+  CPathLinkArray* links = GetPathLinks();
+  if (!refresh || !m_bRouteRectStale || !links) return m_RouteRect;
+  m_bRouteRectStale = false;
+  m_RouteRect = recti();
+  // The records were converted to map units when the route was prepared.
+  for (uint32 i = 0; i < links->size(); ++i) {
+    const recti& b = (*links)[i].m_rcLinkBounds;
+    if (i == 0) {
+      m_RouteRect = b;
+      continue;
+    }
+    m_RouteRect.left = std::min(m_RouteRect.left, b.left);
+    m_RouteRect.top = std::min(m_RouteRect.top, b.top);
+    m_RouteRect.right = std::max(m_RouteRect.right, b.right);
+    m_RouteRect.bottom = std::max(m_RouteRect.bottom, b.bottom);
+  }
+  return m_RouteRect;
+}
+
+void CRouteDrawingData::ResetVisibility() {
+  if (m_pCurrent) {
+    ClearState(*m_pCurrent);
+    m_pCurrent->visible = false;
+  }
+  for (TWaypointDraw& w : m_Waypoints) w.visible = w.retained = false;
+}
+
 void CRouteDrawingData::RemoveMapService(const void* mapService) {
   TQ7_LOG(TQ7_LOG_VERBOSE, "CRouteDrawingData::RemoveMapService - %p, pMapService - %p",
           static_cast<const void*>(this), mapService);
@@ -241,7 +284,7 @@ void CRouteDrawingData::RemoveMapService(const void* mapService) {
 }
 
 bool CRouteDrawingData::IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx) const {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links || k < 0 || uint32(k) >= links->size()) return false;
   const recti& rect = (*links)[uint32(k)].m_rcLinkBounds;
   if (size_t(k) >= m_LinkTiles.size()) return view->IsRectVisible(rect);
@@ -267,7 +310,7 @@ bool CRouteDrawingData::IsLinkVisible(IRouteView* view, int32 k, TTileTest& ctx)
 }
 
 bool CRouteDrawingData::BuildLink(CRouteLink& link, int32 k, int32& budget, bool complete) {
-  if (link.Create(m_pMap, m_pSource->GetPathLinkArray(), this, k, budget, complete)) return true;
+  if (link.Create(m_pMap, GetPathLinks(), this, k, budget, complete)) return true;
   TQ7_LOG(TQ7_LOG_ERROR, "Creation of the route link %d failed!", k);
   return false;
 }
@@ -302,7 +345,7 @@ bool CRouteDrawingData::Culling(IRouteView* view) {
     w.visible = view->IsRectVisible(a) || view->IsRectVisible(b);
   }
   if (!m_bCreated) return true;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return true;
   // Augmented-reality views draw the route spline: their links are built
   // again when the view switches, and when the spline changes.
@@ -545,7 +588,7 @@ void CRouteDrawingData::DrawLinkSplit(TPolylineInfo& info, const CRouteLink& lin
 
 int32 CRouteDrawingData::DrawArBand(IRouteCanvas* canvas, const TRouteColours& colours, float width) {
   if (!canvas || !m_pCurrent || !m_pSource) return 0;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
   const bool ar = m_pView && m_pView->IsAugmentedReality();
   const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
@@ -611,6 +654,7 @@ int32 CRouteDrawingData::DrawArCentreLine(IRouteCanvas* canvas, uint32 colour, f
   const double W = double(width) * (ar ? 32.0 : 1.0), s = m_fLonScale > 0 ? m_fLonScale : 1.0;
   if (W <= 0) return 0;
   int32 quads = 0;
+  canvas->StartPass();
   canvas->SetColour(colour);
   canvas->SetTexture(kArCentreIcon);
   canvas->Begin();
@@ -647,11 +691,16 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
   info.mode = fill;
   info.canvas = canvas;
   uint32 current = fill ? colours.fill : colours.outline;
+  canvas->StartPass();
   canvas->SetColour(current);
   canvas->Begin();
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
-  const bool split = fill && colours.passed != colours.fill && m_VehicleLink >= 0 && m_VehicleLink < n;
+  // The vehicle's position splits the route under display variants 16 and
+  // 48 only.
+  const int32 variant = m_pView ? m_pView->GetDisplayVariant() : 0;
+  const bool split = fill && colours.passed != colours.fill && (variant == 16 || variant == 48) && m_VehicleLink >= 0 &&
+                     m_VehicleLink < n;
   // Travel order (from the start, the highest index, to the destination)
   // so that links that continue each other join into one polyline.
   for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
@@ -689,42 +738,66 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
   canvas->Flush();
 }
 
+bool CRouteDrawingData::IsTranslucent() const {
+  return IsKindTwo() && !(m_pView && m_pView->GetDisplayVariant() == 48);
+}
+
 void CRouteDrawingData::Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b) {
   if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
   if (w == 0 && b == 0) return;
   m_bSplitDrawn = false;
   const bool ar = m_pView && m_pView->IsAugmentedReality();
+  TRouteColours c = colours;
+  // While the augmented-reality view fades in, the outline is see-through
+  // in the overlay state.
+  const bool fading = ar && m_pView->GetArFadeLevel() < 255;
+  if (fading) {
+    canvas->EnableState(IRouteCanvas::kOverlayState);
+    c.outline = (c.outline & 0x00FFFFFFu) | 0x96u << 24;
+  }
+  const float total = ar ? std::max(w + b, 1.f) : w + b;
+  if (IsTranslucent()) {
+    if (ar) canvas->DisableState(IRouteCanvas::kOverlayState);
+    // The band's width in map units in every view (the band takes camera
+    // units outside augmented-reality views).
+    DrawArBand(canvas, colours, total * 2.5f * (ar ? 1.f : 32.f));
+    return;
+  }
+  canvas->DisableState(IRouteCanvas::kTextureState);
   const bool outlined = b > 0;
-  if (outlined) DrawRouteLinks(canvas, colours, w + b, false, true);
+  if (outlined) DrawRouteLinks(canvas, c, total, false, true);
   // Without an outline pass the fill pass draws the whole route, whatever
   // its colours.
-  const bool oneColour = colours.outline == colours.fill && colours.outline == colours.passed;
-  if (!ar && !(outlined && oneColour)) DrawRouteLinks(canvas, colours, w, true, outlined);
-  if (ar) DrawArCentreLine(canvas, colours.fill, std::max(w + b, 1.f) * 0.82f);
+  const bool oneColour = c.outline == c.fill && c.outline == c.passed;
+  if (!ar && !(outlined && oneColour)) DrawRouteLinks(canvas, c, w, true, outlined);
+  if (fading) canvas->DisableState(IRouteCanvas::kOverlayState);
+  if (ar) DrawArCentreLine(canvas, colours.fill, total * 0.82f);
 }
 
 void CRouteDrawingData::RenderFrame(IRouteCanvas* canvas, const TRouteFrame& f) {
   if (!canvas || !m_bCreated || !m_pCurrent || !m_pCurrent->visible || !m_pSource) return;
-  if (f.band) {
-    // The band's width in map units in every view (the band takes camera
-    // units outside augmented-reality views).
-    const bool ar = m_pView && m_pView->IsAugmentedReality();
-    DrawArBand(canvas, f.colours, (f.width + f.border) * 2.5f * (ar ? 1.f : 32.f));
-  } else {
-    Render(canvas, f.colours, f.width, f.border);
-    if (f.streetArrows && !m_pCurrent->routeLinks.empty()) {
-      f.streetArrows->Begin(16);
+  const bool kindTwo = IsKindTwo();
+  const bool blending = canvas->IsStateEnabled(IRouteCanvas::kBlendState);
+  canvas->EnableState(IRouteCanvas::kBlendState);
+  if (!kindTwo) canvas->EnableState(IRouteCanvas::kOverlayState);
+  Render(canvas, f.colours, f.width, f.border);
+  if (f.streetArrows) {
+    canvas->StartPass();
+    f.streetArrows->Begin(16);
+    if (!kindTwo && !m_pCurrent->routeLinks.empty()) {
       f.streetArrows->SetColour(f.streetArrowColour);
       for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
         CRouteLink* link = it->second;
         if (it->first > f.currentLink || !(link->m_nFlags & kRL_Complete) || !link->m_pGeometry) continue;
         f.streetArrows->DrawRouteArrows(*link->m_pGeometry, *link);
       }
-      f.streetArrows->Flush();
     }
+    f.streetArrows->Flush();
   }
+  if (!kindTwo) canvas->DisableState(IRouteCanvas::kOverlayState);
   DrawDirectionMarkers(canvas, f.width, f.markerColours, f.markersTextured);
-  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline, f.band);
+  DrawTurnArrows(canvas, f.arrowFill, f.arrowOutline, IsTranslucent());
+  if (!blending) canvas->DisableState(IRouteCanvas::kBlendState);
 }
 
 // ---------------------------------------------------------------------------
@@ -760,7 +833,7 @@ const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32
     }
   }
   flags = 0;
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
   if (i < 0 || i >= n) {
     TQ7_ASSERT_TEXT(false, "iRouteLinkID < (int32)pPathLink->size()");
@@ -787,7 +860,7 @@ const vec2i* CRouteDrawingData::GetRouteLinkPoints(int32 i, uint32& count, int32
 }
 
 void CRouteDrawingData::GetRouteCorridor(recti& bounds, std::vector<vec2i>& points, bool guided, bool reload) {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (guided && links && m_VehicleLink >= 0) UpdateRoutePieces(links, m_VehicleLink, reload);
   if (m_Pieces.empty()) {
     points.clear();
@@ -816,7 +889,7 @@ void CRouteDrawingData::GetRouteCorridor(recti& bounds, std::vector<vec2i>& poin
 CRouteLink* CRouteDrawingData::GetForwardSimulationLink(uint32& index) {
   if (index == 0) return nullptr;
   --index;
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) {
     TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
     return nullptr;
@@ -861,9 +934,13 @@ bool CRouteDrawingData::IsLinkDrawnInView(int32 id) const {
 int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width, const uint32 colours[3],
                                               bool textured) {
   if (!canvas || !m_pCurrent || !m_pSource) return 0;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   m_MarkerTables.SetLongitudeScale(m_fLonScale);
   int32 drawn = 0;
+  const bool blending = canvas->IsStateEnabled(IRouteCanvas::kBlendState);
+  const bool texturing = canvas->IsStateEnabled(IRouteCanvas::kTextureState);
+  canvas->EnableState(IRouteCanvas::kBlendState);
+  if (textured) canvas->EnableState(IRouteCanvas::kTextureState);
   if (textured) canvas->SetTexture(kDirectionMarkerIcon);
   canvas->Begin();
   for (const auto& entry : m_pCurrent->routeLinks) {
@@ -886,12 +963,17 @@ int32 CRouteDrawingData::DrawDirectionMarkers(IRouteCanvas* canvas, float width,
   }
   canvas->Flush();
   if (textured) canvas->SetTexture(-1);
+  if (!blending) canvas->DisableState(IRouteCanvas::kBlendState);
+  if (texturing)
+    canvas->EnableState(IRouteCanvas::kTextureState);
+  else
+    canvas->DisableState(IRouteCanvas::kTextureState);
   return drawn;
 }
 
 bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
   if (!m_pMap || !m_pSource || !m_pMap->IsOnlineDataConnected()) return false;
-  CPathLinkArray* links = m_pSource->GetPathLinkArray();
+  CPathLinkArray* links = GetPathLinks();
   if (!links || links->empty()) return false;
   const int32 n = int32(links->size());
   if (k < 0 || k >= n) k = n - 1;
@@ -917,7 +999,7 @@ bool CRouteDrawingData::PreloadRouteTiles(int32 k) {
 }
 
 uint32 CRouteDrawingData::GetPathLinkLength(int32 k) {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links || k < 0 || k >= int32(links->size())) return 0;
   auto it = m_Clips.find(k);
   if (it == m_Clips.end()) return uint32((*links)[uint32(k)].m_nLinkLength);
@@ -981,7 +1063,7 @@ int32 CRouteDrawingData::FindNearestRouteLink(const vec2i& point, int32& segment
     const double x = m_fLonScale != 0 ? bestFoot.x / m_fLonScale : bestFoot.x;
     *nearest = vec2i(int32(std::lround(x)), int32(std::lround(bestFoot.y)));
   }
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (links && bestLink < int32(links->size())) segment = (*links)[uint32(bestLink)].m_nPathTurnID;
   if (link) *link = bestLink;
   return int32(best);
@@ -1113,7 +1195,7 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
       RebuildLinkIdIndex();
       break;
     case ePD_LinkPassed: {
-      CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+      CPathLinkArray* links = GetPathLinks();
       if (!links) {
         TQ7_ASSERT_TEXT(false, "pPathLink != NULL");
         TQ7_LOG(TQ7_LOG_ERROR, "Invalid pointer to the path link object!");
@@ -1122,6 +1204,7 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
       const uint32 n = uint32(links->size());
       TQ7_ASSERT_TEXT(m_uNumPathLinks - 1 == n, "m_uNumPathLinks - 1 == pPathLink->size()");
       m_uNumPathLinks = n;
+      m_bRouteRectStale = true;
       for (auto& e : m_States) {
         auto it = e.second.routeLinks.find(int32(n));
         if (it != e.second.routeLinks.end()) {
@@ -1143,7 +1226,7 @@ void CRouteDrawingData::UpdateRouteDrawing(int32 mode, IRouteUpdateListener* lis
 
 void CRouteDrawingData::RebuildLinkIdIndex() {
   m_LinkIds.clear();
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return;
   for (uint32 i = 0; i < links->size(); ++i) {
     const TLinkPathData& r = (*links)[i];
@@ -1176,7 +1259,7 @@ bool CRouteDrawingData::StopRouteAnimation() {
 }
 
 bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to) {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   out.clear();
   if (from < to) return true;
@@ -1360,21 +1443,30 @@ void CRouteDrawingData::DrawTurnArrow(IRouteCanvas* canvas, const CRouteTurnArro
   const int32 n = int32(a.m_points.size());
   if (n < 2) return;
   const bool ar = m_pView && m_pView->IsAugmentedReality();
+  // Augmented-reality arrows in the overlay state, translucent ones
+  // blended; both switched back afterwards.
+  const bool overlay = ar && !canvas->IsStateEnabled(IRouteCanvas::kOverlayState);
+  const bool blend = translucent && !canvas->IsStateEnabled(IRouteCanvas::kBlendState);
+  if (overlay) canvas->EnableState(IRouteCanvas::kOverlayState);
+  if (blend) canvas->EnableState(IRouteCanvas::kBlendState);
   if (translucent || ar) {
     fill = (fill & 0x00FFFFFFu) | 100u << 24;
     outline = (outline & 0x00FFFFFFu) | 100u << 24;
   }
   canvas->Begin();
+  const float width = CRouteTurnArrow::GetWidth(m_TurnArrowStyle.width, ar);
   if (m_TurnArrowStyle.border > 0 && !ar) {
     canvas->SetColour(outline);
-    canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width + m_TurnArrowStyle.border, true);
+    canvas->DrawPolyline(a.m_points.data(), n, width + m_TurnArrowStyle.border, true);
     // The closed head, outlined.
     canvas->DrawPolyline(a.m_head, 4, m_TurnArrowStyle.border, true);
   }
   canvas->SetColour(fill);
-  canvas->DrawPolyline(a.m_points.data(), n, m_TurnArrowStyle.width, true);
+  canvas->DrawPolyline(a.m_points.data(), n, width, true);
   canvas->DrawPolygon(a.m_head, 3, true, true);
   canvas->Flush();
+  if (blend) canvas->DisableState(IRouteCanvas::kBlendState);
+  if (overlay) canvas->DisableState(IRouteCanvas::kOverlayState);
 }
 
 void CRouteDrawingData::DrawTurnArrows(IRouteCanvas* canvas, uint32 fill, uint32 outline, bool translucent) {
@@ -1416,7 +1508,7 @@ bool NearestOnPolyline(const std::vector<vec2i>& pts, const vec2i& p, vec2d& q, 
 }  // namespace
 
 bool CRouteDrawingData::GetDistanceToNearestPoint(const vec2i& position, int32& distance, int32 limit) const {
-  CPathLinkArray* links = m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   double best = limit;
   int32 chosen = -1;

@@ -81,6 +81,10 @@ class IRouteSource {
   }
   virtual bool IsSplineChanged() { return false; }
   virtual bool IsSplineReady() { return false; }
+  // The navigation service's kind of this route (kind 2: drawn translucent,
+  // as the augmented-reality band outside display variant 48).
+  enum { kTranslucentRouteKind = 2 };
+  virtual int32 GetRouteKind() { return 0; }
   virtual int32 GetWaypointCount() { return 0; }
   virtual bool GetWaypoint(int32 i, TWaypoint& out) {
     (void)i;
@@ -154,6 +158,14 @@ class IRouteView {
   }
   // Map distance with x multiplied by the longitude scale.
   virtual float GetMapDistance(const vec2i& a, const vec2i& b) = 0;
+  // The engine's augmented-reality fade level: it moves by 10 a frame
+  // towards 0 in augmented-reality mode and towards 255 (faded out)
+  // otherwise.
+  virtual int32 GetArFadeLevel() { return 255; }
+  // The platform's display variant (16, 32 or 48; 0 unknown): the vehicle
+  // splits the route in two colours under 16 and 48 only, and 48 draws a
+  // translucent route with its passes instead of the band.
+  virtual int32 GetDisplayVariant() { return 0; }
 };
 
 // Told of the route animation's progress.
@@ -176,7 +188,17 @@ class IRouteUpdateListener {
 // becomes a thick line of the given width in the current colour.
 class IRouteCanvas {
  public:
+  // The renderer's pipeline states switched around route drawing: blending,
+  // the overlay state (which a route of kind 2 is drawn without) and
+  // texturing.
+  enum : uint32 { kBlendState = 0x100, kOverlayState = 2, kTextureState = 0x20 };
   virtual ~IRouteCanvas() {}
+  // A new pass over the route (outline, fill, centre line, band, street
+  // arrows) begins: it may cover what the pass before it drew.
+  virtual void StartPass() {}
+  virtual void EnableState(uint32 state) { (void)state; }
+  virtual void DisableState(uint32 state) { (void)state; }
+  virtual bool IsStateEnabled(uint32 state) { return (void)state, false; }
   virtual void Begin() {}
   virtual void Flush() {}
   virtual void SetColour(uint32 colour) = 0;
@@ -264,25 +286,43 @@ class CRouteDrawingData {
   void SetCurrentState(const void* mapService);
   void RemoveMapService(const void* mapService);
   TMapServiceState* GetCurrentState() const { return m_pCurrent; }
+  bool HasCurrentState() const { return m_pCurrent != nullptr; }
+  // For a route another map service shows: the current state's route links
+  // and visible flag go, and every waypoint's visible and retained flags.
+  void ResetVisibility();
+  // Whether the route animation running in the view is this route's.
+  bool IsAnimationRunning() const { return m_pView && m_pView->IsRouteAnimationOf(this); }
+  // The route's waypoint display mode and value, copied each frame from
+  // the routes collection of the map service that shows it.
+  void SetWaypointDisplay(int32 mode, int32 value) {
+    m_nWaypointDisplayMode = mode;
+    m_nWaypointDisplayValue = value;
+  }
+  int32 GetWaypointDisplayMode() const { return m_nWaypointDisplayMode; }
+  int32 GetWaypointDisplayValue() const { return m_nWaypointDisplayValue; }
   // Per frame, for the current state; true in every case.
   bool Culling(IRouteView* view);
   // Draws the route links of the current state: an outline pass at width
   // w + b (when b > 0) and a fill pass at width w, the part already driven
   // in the passed colour; links in the outline colour are left to the
   // outline pass. An augmented-reality view draws the outline pass and the
-  // textured centre line at (w + b) x 0.82 instead of the fill pass.
+  // textured centre line at (w + b) x 0.82 (w + b at least 1) instead of the
+  // fill pass; while its fade level is below 255 the outline takes alpha
+  // 0x96 in the overlay state. A route of kind 2 outside display variant 48
+  // is the band at (w + b) x 2.5 instead.
   void Render(IRouteCanvas* canvas, const TRouteColours& colours, float w, float b);
+  // Whether the route is drawn translucent: of kind 2 outside display
+  // variant 48 (the band, and turn arrows at alpha 100).
+  bool IsTranslucent() const;
+  bool IsKindTwo() const { return m_pSource && m_pSource->GetRouteKind() == IRouteSource::kTranslucentRouteKind; }
   // What one frame of a route takes from the render style, the layers and
   // the navigation system.
   struct TRouteFrame {
     TRouteColours colours;
     float width = 0, border = 0;
-    // A route drawn as the augmented-reality band (a route of kind 2
-    // outside platform mode 48): the band at (width + border) x 2.5 map
-    // units in place of the passes, and no street arrows.
-    bool band = false;
     // Direction arrows along the route links up to the navigation system's
-    // current path link (null: switched off), in their colour.
+    // current path link (null: switched off; a route of kind 2 has none),
+    // in their colour.
     IStreetArrowCanvas* streetArrows = nullptr;
     uint32 streetArrowColour = 0;
     int32 currentLink = 0x7fffffff;
@@ -292,7 +332,9 @@ class CRouteDrawingData {
   };
   // The whole route of the current state for one frame: the route (or the
   // band), the street arrows from the highest path link down, the
-  // direction markers and the turn arrows.
+  // direction markers and the turn arrows. Blending is on for the frame
+  // (as it was afterwards), the overlay state around the route and its
+  // street arrows unless the route is of kind 2.
   void RenderFrame(IRouteCanvas* canvas, const TRouteFrame& frame);
   // The vehicle on the route: path link index, segment index within its
   // stored points and matched position (map units); link -1 for none.
@@ -435,6 +477,9 @@ class CRouteDrawingData {
   bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
                        int32 values[2]) const;
   const recti& GetRouteRect() const { return m_RouteRect; }
+  // The route rectangle, made again first with refresh when passed links
+  // have left the route since it was made.
+  const recti& GetRouteRect(bool refresh);
   uint32 GetNumPathLinks() const { return m_uNumPathLinks; }
   const std::vector<TLinkTile>& GetLinkTiles() const { return m_LinkTiles; }
   // Map-local to map units with the rounded origin (path links) or the
@@ -451,6 +496,13 @@ class CRouteDrawingData {
   uint32 GetMidVertCapacity() const { return m_uMidVertCapacity; }
   IRouteView* GetView() const { return m_pView; }
   IRouteSource* GetSource() const { return m_pSource; }
+  // The path links drawn: an owned copy taken by SnapshotPathLinks (kept
+  // while the engine works on its own array, dropped by Clear and so by
+  // the next Create), else the engine's array.
+  CPathLinkArray* GetPathLinks() const {
+    return m_pPathLinkCopy ? m_pPathLinkCopy : m_pSource ? m_pSource->GetPathLinkArray() : nullptr;
+  }
+  bool SnapshotPathLinks();
 
   // Tile-cached visibility of path link k.
   struct TTileTest {
@@ -511,6 +563,7 @@ class CRouteDrawingData {
   bool WaypointIndexOk(uint32 i, const char* assertion) const;
   bool WaypointsUnchanged() const;
   int32 m_nAnimationStatus = -3;
+  int32 m_nWaypointDisplayMode = 0, m_nWaypointDisplayValue = 0;
   void RefreshInstructionMarkers(bool apply, bool reset);
   std::vector<TRouteLinkRect> m_LinkRects;
   float m_fLonScale = 1.f;
@@ -519,12 +572,14 @@ class CRouteDrawingData {
   CRouteSnapshot* m_pSnapshot = nullptr;
   bool m_bSplitDrawn = false;
   IRouteSource* m_pSource;
+  CPathLinkArray* m_pPathLinkCopy = nullptr;
   IRouteMap* m_pMap;
   IRouteView* m_pView = nullptr;
   IRouteProgressListener* m_pListener = nullptr;
   uint32 m_uNumPathLinks = 0;
   bool m_bCreated = false;
   recti m_RouteRect;
+  bool m_bRouteRectStale = false;
   vec2i m_Origin, m_ClipOrigin;
   std::vector<bool> m_Converted;
   vec2i* m_pMidVertBuf = nullptr;

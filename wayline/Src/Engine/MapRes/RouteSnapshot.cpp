@@ -88,7 +88,7 @@ int32 CRouteSnapshot::GetBackground(bool& transparent, uint32& colour) const {
 }
 
 bool CRouteSnapshot::RouteCreated() const {
-  return m_pRoute && m_pRoute->IsCreated() && m_pRoute->GetSource() && m_pRoute->GetSource()->GetPathLinkArray();
+  return m_pRoute && m_pRoute->IsCreated() && m_pRoute->GetSource() && m_pRoute->GetPathLinks();
 }
 
 // The route's last waypoint, or path link record 0's reference point.
@@ -101,7 +101,7 @@ bool CRouteSnapshot::Destination(vec2i& out) const {
     out = w.position;
     return true;
   }
-  const CPathLinkArray& links = *source->GetPathLinkArray();
+  const CPathLinkArray& links = *m_pRoute->GetPathLinks();
   if (links.size() == 0) return false;
   out = links[0].m_ptLinkFirstPoint;
   return true;
@@ -111,7 +111,7 @@ void CRouteSnapshot::Layout() {
   bool empty = true;
   m_Bounds = recti(0, 0, 0, 0);
   if (RouteCreated()) {
-    const CPathLinkArray& links = *m_pRoute->GetSource()->GetPathLinkArray();
+    const CPathLinkArray& links = *m_pRoute->GetPathLinks();
     for (uint32 i = 0; i < links.size(); ++i) Extend(m_Bounds, empty, links[i].m_ptLinkFirstPoint);
     vec2i destination;
     if (m_pRoute->GetSource()->GetWaypointCount() > 0 && Destination(destination))
@@ -172,7 +172,7 @@ void CRouteSnapshot::DrawMarker(const vec2i& p, uint32 colour) {
 void CRouteSnapshot::DrawRoute() {
   if (!RouteCreated()) return;
   IRouteSource* source = m_pRoute->GetSource();
-  const CPathLinkArray& links = *source->GetPathLinkArray();
+  const CPathLinkArray& links = *m_pRoute->GetPathLinks();
   const int32 total = int32(links.size());
   int32 n = total;
   const int32 vehicle = m_pRoute->GetVehicleLink();

@@ -39,14 +39,14 @@ bool CRouteTurnArrow::Create(const vec2i& position, std::vector<vec2i>& polyline
 bool CRouteTurnArrow::UpdateVisibility(IRouteView* view, const TTurnArrowStyle& style, float lonScale) {
   m_bVisible = view && !m_points.empty() && m_box.left <= m_box.right && view->GetAltitude() <= kMaxAltitude &&
                view->IsRectVisible(m_box);
-  if (m_bVisible) ComputeHead(style, lonScale);
+  if (m_bVisible) ComputeHead(style, lonScale, view->IsAugmentedReality());
   return true;
 }
 
-bool CRouteTurnArrow::ComputeHead(const TTurnArrowStyle& style, float lonScale) {
+bool CRouteTurnArrow::ComputeHead(const TTurnArrowStyle& style, float lonScale, bool ar) {
   if (m_points.size() < 2) return true;
   const float xs = lonScale, ys = lonScale != 0 ? 1.f / lonScale : 1.f;
-  const float w = style.width + style.border;
+  const float w = GetWidth(style.width, ar) + style.border;
   const vec2i& P = m_points.back();
   const vec2i& Q = m_points[m_points.size() - 2];
   vec2i E = P;

@@ -27,7 +27,12 @@ class CRouteTurnArrow {
   bool HasPoints() const { return !m_points.empty(); }
   // Visible at altitudes up to 1960 with its box in view; then the head.
   bool UpdateVisibility(IRouteView* view, const TTurnArrowStyle& style, float lonScale);
-  bool ComputeHead(const TTurnArrowStyle& style, float lonScale);
+  // The head at the arrow's width (that of an augmented-reality view when
+  // ar) plus its border.
+  bool ComputeHead(const TTurnArrowStyle& style, float lonScale, bool ar = false);
+  // Line width of turn arrows: the route's width, in augmented-reality
+  // views 0.6 of it (0.6 for a route thinner than 1).
+  static float GetWidth(float routeWidth, bool ar) { return ar ? (routeWidth < 1.f ? 0.6f : routeWidth * 0.6f) : routeWidth; }
 
   bool m_bVisible = false;
   std::vector<vec2i> m_points;

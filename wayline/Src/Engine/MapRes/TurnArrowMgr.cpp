@@ -134,7 +134,7 @@ const vec2i* CTurnArrowMgr::GetStreetPoints(uint32 k, uint32& count) {
 bool CTurnArrowMgr::GetTurnArrowPoints(int32 entry, std::vector<vec2i>& out, float& heading) {
   out.clear();
   IRouteSource* source = m_pData ? m_pData->GetSource() : nullptr;
-  CPathLinkArray* links = source ? source->GetPathLinkArray() : nullptr;
+  CPathLinkArray* links = source ? m_pData->GetPathLinks() : nullptr;
   if (!links) return false;
   const int32 segments = source->GetPathSegmentCount();
   if (entry >= segments) {
@@ -305,7 +305,7 @@ bool CTurnArrowMgr::GetWaypointOrientation(CRouteDrawingData* data, uint32 index
     TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - turn id too large");
     return false;
   }
-  CPathLinkArray* links = source->GetPathLinkArray();
+  CPathLinkArray* links = data->GetPathLinks();
   const int32 n = links ? int32(links->size()) : 0;
   if (k < 0 || k >= n) {
     TQ7_LOG(TQ7_LOG_ERROR, "CTurnArrowMgr::GetWaypointOrientation - Index (%d) outside path link array (size %d)", k,
