@@ -1212,6 +1212,55 @@ TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
   EXPECT_EQ(-1, c->GetBestVoiceMatch(list, 1));
 }
 
+// A player of one kind of sound, busy on demand.
+class KindPlayer : public tq7Api::ISoundPlayer {
+ public:
+  explicit KindPlayer(tq7Api::ISound::TMimeType kind) : m_kind(kind) {}
+  int32 Play(tq7Api::ISoundSource*, const tq7Api::ISoundPreferences&, tq7Api::ISoundPlayingListener*) override {
+    return 0;
+  }
+  int32 PlayList(tq7Api::ISoundSourceList*, const tq7Api::ISoundPreferences&,
+                 tq7Api::ISoundPlayingListener*) override {
+    return 0;
+  }
+  int32 SetPreferences(const tq7Api::ISoundPreferences&) override { return 0; }
+  tq7Api::ISoundPreferences* GetPreferences() override { return nullptr; }
+  int32 Cancel(tq7Api::ISoundPlayingListener*) override { return 0; }
+  bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == m_kind; }
+  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType) const override { return false; }
+  bool IsBusy() const override { return busy; }
+  void Release() override {}
+  bool busy = false;
+
+ private:
+  tq7Api::ISound::TMimeType m_kind;
+};
+
+TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
+  KindPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts), speech2(tq7Api::ISound::eMimeTts);
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  EXPECT_EQ(0, c->SetSoundPlayer(&mp3, 0));
+  EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1));
+  EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
+  EXPECT_EQ(&speech, c->GetSoundPlayer(1));
+  // A player is installed only for a kind it plays.
+  EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 1));
+  EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 7));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(7));
+  EXPECT_EQ(&speech, c->GetSoundPlayer(1));
+  // A busy player is not replaced; once idle it is.
+  speech.busy = true;
+  EXPECT_EQ(-10, c->SetSoundPlayer(&speech2, 1));
+  EXPECT_EQ(&speech, c->GetSoundPlayer(1));
+  EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1)) << "the same player again";
+  speech.busy = false;
+  EXPECT_EQ(0, c->SetSoundPlayer(&speech2, 1));
+  EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
+  EXPECT_EQ(0, c->SetSoundPlayer(nullptr, 1));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
+}
+
 TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
   int32 score = -5;
   tts.current = "fra-FRA";

@@ -680,6 +680,12 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
   CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
   tq7Api::UiSoundPlayer& GetSoundPlayer() { return m_soundPlayer; }
+  int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
+    return m_soundPlayer.SetPlayer(player, mimeType);
+  }
+  tq7Api::ISoundPlayer* GetSoundPlayer(int32 mimeType) const {
+    return m_soundPlayer.GetPlayer(mimeType);
+  }
   CStatusTextInstruction& GetStatusText() { return m_statusText; }
   CUIElements& GetRouteInstructions() { return m_routeInstructions; }
   UiAlarmsManager& GetAlarms() { return m_alarms; }
