@@ -6,6 +6,7 @@
 // instructions, alarms and the sound front.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -1210,6 +1211,63 @@ TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
   delete list;
   engine.app.clear();
   EXPECT_EQ(-1, c->GetBestVoiceMatch(list, 1));
+}
+
+// The device's position per kind of position, as the position service gives it.
+class FakePositions : public INavPositionSource {
+ public:
+  bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override {
+    modes.push_back(mode);
+    auto it = at.find(mode);
+    if (it == at.end()) return false;
+    out = it->second;
+    return true;
+  }
+  std::map<int32, TNavCoordinates> at;
+  std::vector<int32> modes;
+};
+
+TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits) {
+  scene.strings = {{238, "m"}, {239, "km"}};
+  tq7PWString value, unit;
+  struct Case {
+    TNavCoordinates from, to;
+    const char *value, *unit;
+  } cases[] = {
+      // 1 degree of a meridian from the equator is 110 574 m (a sphere
+      // would give 111 195 m); 52 N 13 E to 52.1 N 13.1 E about 13.07 km.
+      {{0, 0}, {1, 0}, "110", "km"},
+      {{52, 13}, {52.1, 13.1}, "13.0", "km"},
+      {{0, 0}, {0, 0.002}, "200", "m"},  // 222.6 m, shown to 25 m
+      {{52.5, 13.4}, {52.5, 13.4}, "0", "m"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(c->GetFormattedDistance(value, unit, k.to, 0, &k.from));
+    EXPECT_EQ(k.value, Narrow(value)) << k.to.latitude << " " << k.to.longitude;
+    EXPECT_EQ(k.unit, Narrow(unit));
+  }
+  // Without a starting point the distance is from the position of the kind asked.
+  FakePositions positions;
+  TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
+  c->SetServices(s);
+  EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr)) << "no position service";
+  s.position = &positions;
+  c->SetServices(s);
+  positions.at[2] = {0, 0.999};
+  EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 1, nullptr)) << "no position of that kind";
+  EXPECT_TRUE(value.IsEmpty() && unit.IsEmpty());
+  ASSERT_TRUE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
+  EXPECT_EQ("110", Narrow(value));  // 111.3 m
+  EXPECT_EQ((std::vector<int32>{1, 2}), positions.modes);
+  // Points that are not on the earth are not measured.
+  const double nan = std::nan("");
+  for (TNavCoordinates bad : {TNavCoordinates{nan, 0}, TNavCoordinates{0, INFINITY}, TNavCoordinates{90.5, 0},
+                              TNavCoordinates{0, -180.5}}) {
+    EXPECT_FALSE(c->GetFormattedDistance(value, unit, bad, 2, nullptr));
+    EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 0}, 2, &bad));
+  }
+  positions.at[2] = {nan, 0};
+  EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
 }
 
 // A player of one kind of sound, busy on demand.

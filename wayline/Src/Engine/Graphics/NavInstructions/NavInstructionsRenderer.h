@@ -289,6 +289,21 @@ class IMapOperations {
   virtual void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* route, const tq7PWString& name) = 0;
 };
 
+// A point on the earth in WGS-84 degrees.
+struct TNavCoordinates {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// Where the device is: the current position of a kind of position (the
+// kinds the position service knows).
+class INavPositionSource {
+ public:
+  virtual ~INavPositionSource() {}
+  // False when there is no position of that kind.
+  virtual bool GetCurrentPosition(int32 mode, TNavCoordinates& out) = 0;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -299,6 +314,7 @@ struct TNavInstructionsServices {
   IUILayoutRenderer* layoutRenderer = nullptr;
   IEngineServices* engineServices = nullptr;
   IMapOperations* mapOperations = nullptr;
+  INavPositionSource* position = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -625,6 +641,11 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Forwards.
   int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
   bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
+  // Value and unit texts of the distance from `from` (when null, from the
+  // current position of kind `mode`) to `to`. False, both texts empty, when
+  // there is no position to measure from or a point is not on the earth.
+  bool GetFormattedDistance(tq7PWString& value, tq7PWString& unit, const TNavCoordinates& to, int32 mode,
+                            const TNavCoordinates* from);
   void RequestRedraw() { RequestRender(nullptr, 3); }
   void SetFlag(bool on) { m_flag = on; }
   bool GetFlag() const { return m_flag; }
