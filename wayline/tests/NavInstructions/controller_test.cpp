@@ -1270,6 +1270,31 @@ TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits
   EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
 }
 
+// The alerts screens and the maps manager, recording what they are told.
+class FakeAlertsAndMaps : public INavAlertAreas, public INavMapsManager {
+ public:
+  void OnEnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
+  void OnExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
+  void OnAvailableMapsChanged() override { calls.push_back("maps"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ControllerTest, AlertAreasAndMapChangesReachTheirScreens) {
+  // Nothing is wired: nothing happens.
+  c->OnEnterAlertArea(tq7PWString("a1"));
+  c->OnAvailableMapsChanged();
+  FakeAlertsAndMaps screens;
+  TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
+  s.alertAreas = &screens;
+  s.mapsManager = &screens;
+  c->SetServices(s);
+  c->OnEnterAlertArea(tq7PWString("a1"));
+  c->OnAvailableMapsChanged();
+  c->OnExitAlertArea(tq7PWString("a1"));
+  c->OnEnterAlertArea(tq7PWString("b2"));
+  EXPECT_EQ((std::vector<std::string>{"enter a1", "maps", "exit a1", "enter b2"}), screens.calls);
+}
+
 // A player of one kind of sound, busy on demand.
 class KindPlayer : public tq7Api::ISoundPlayer {
  public:

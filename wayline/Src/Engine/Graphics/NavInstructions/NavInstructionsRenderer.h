@@ -304,6 +304,22 @@ class INavPositionSource {
   virtual bool GetCurrentPosition(int32 mode, TNavCoordinates& out) = 0;
 };
 
+// The alerts screens: told when the device enters or leaves the area of an
+// alert (by the alert's id).
+class INavAlertAreas {
+ public:
+  virtual ~INavAlertAreas() {}
+  virtual void OnEnterAlertArea(const tq7PWString& id) = 0;
+  virtual void OnExitAlertArea(const tq7PWString& id) = 0;
+};
+
+// The maps manager of the screens: told when the set of installed maps changed.
+class INavMapsManager {
+ public:
+  virtual ~INavMapsManager() {}
+  virtual void OnAvailableMapsChanged() = 0;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -315,6 +331,8 @@ struct TNavInstructionsServices {
   IEngineServices* engineServices = nullptr;
   IMapOperations* mapOperations = nullptr;
   INavPositionSource* position = nullptr;
+  INavAlertAreas* alertAreas = nullptr;
+  INavMapsManager* mapsManager = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -641,6 +659,15 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Forwards.
   int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
   bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
+  void OnEnterAlertArea(const tq7PWString& id) {
+    if (m_services.alertAreas) m_services.alertAreas->OnEnterAlertArea(id);
+  }
+  void OnExitAlertArea(const tq7PWString& id) {
+    if (m_services.alertAreas) m_services.alertAreas->OnExitAlertArea(id);
+  }
+  void OnAvailableMapsChanged() {
+    if (m_services.mapsManager) m_services.mapsManager->OnAvailableMapsChanged();
+  }
   // Value and unit texts of the distance from `from` (when null, from the
   // current position of kind `mode`) to `to`. False, both texts empty, when
   // there is no position to measure from or a point is not on the earth.
