@@ -6,6 +6,7 @@
 // instructions, alarms and the sound front.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <algorithm>
@@ -1210,6 +1211,137 @@ TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
   delete list;
   engine.app.clear();
   EXPECT_EQ(-1, c->GetBestVoiceMatch(list, 1));
+}
+
+// The device's position per kind of position, as the position service gives it.
+class FakePositions : public INavPositionSource {
+ public:
+  bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override {
+    modes.push_back(mode);
+    auto it = at.find(mode);
+    if (it == at.end()) return false;
+    out = it->second;
+    return true;
+  }
+  std::map<int32, TNavCoordinates> at;
+  std::vector<int32> modes;
+};
+
+TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits) {
+  scene.strings = {{238, "m"}, {239, "km"}};
+  tq7PWString value, unit;
+  struct Case {
+    TNavCoordinates from, to;
+    const char *value, *unit;
+  } cases[] = {
+      // 1 degree of a meridian from the equator is 110 574 m (a sphere
+      // would give 111 195 m); 52 N 13 E to 52.1 N 13.1 E about 13.07 km.
+      {{0, 0}, {1, 0}, "110", "km"},
+      {{52, 13}, {52.1, 13.1}, "13.0", "km"},
+      {{0, 0}, {0, 0.002}, "200", "m"},  // 222.6 m, shown to 25 m
+      {{52.5, 13.4}, {52.5, 13.4}, "0", "m"},
+  };
+  for (const Case& k : cases) {
+    ASSERT_TRUE(c->GetFormattedDistance(value, unit, k.to, 0, &k.from));
+    EXPECT_EQ(k.value, Narrow(value)) << k.to.latitude << " " << k.to.longitude;
+    EXPECT_EQ(k.unit, Narrow(unit));
+  }
+  // Without a starting point the distance is from the position of the kind asked.
+  FakePositions positions;
+  TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
+  c->SetServices(s);
+  EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr)) << "no position service";
+  s.position = &positions;
+  c->SetServices(s);
+  positions.at[2] = {0, 0.999};
+  EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 1, nullptr)) << "no position of that kind";
+  EXPECT_TRUE(value.IsEmpty() && unit.IsEmpty());
+  ASSERT_TRUE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
+  EXPECT_EQ("110", Narrow(value));  // 111.3 m
+  EXPECT_EQ((std::vector<int32>{1, 2}), positions.modes);
+  // Points that are not on the earth are not measured.
+  const double nan = std::nan("");
+  for (TNavCoordinates bad : {TNavCoordinates{nan, 0}, TNavCoordinates{0, INFINITY}, TNavCoordinates{90.5, 0},
+                              TNavCoordinates{0, -180.5}}) {
+    EXPECT_FALSE(c->GetFormattedDistance(value, unit, bad, 2, nullptr));
+    EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 0}, 2, &bad));
+  }
+  positions.at[2] = {nan, 0};
+  EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
+}
+
+// The alerts screens and the maps manager, recording what they are told.
+class FakeAlertsAndMaps : public INavAlertAreas, public INavMapsManager {
+ public:
+  void OnEnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
+  void OnExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
+  void OnAvailableMapsChanged() override { calls.push_back("maps"); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(ControllerTest, AlertAreasAndMapChangesReachTheirScreens) {
+  // Nothing is wired: nothing happens.
+  c->OnEnterAlertArea(tq7PWString("a1"));
+  c->OnAvailableMapsChanged();
+  FakeAlertsAndMaps screens;
+  TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
+  s.alertAreas = &screens;
+  s.mapsManager = &screens;
+  c->SetServices(s);
+  c->OnEnterAlertArea(tq7PWString("a1"));
+  c->OnAvailableMapsChanged();
+  c->OnExitAlertArea(tq7PWString("a1"));
+  c->OnEnterAlertArea(tq7PWString("b2"));
+  EXPECT_EQ((std::vector<std::string>{"enter a1", "maps", "exit a1", "enter b2"}), screens.calls);
+}
+
+// A player of one kind of sound, busy on demand.
+class KindPlayer : public tq7Api::ISoundPlayer {
+ public:
+  explicit KindPlayer(tq7Api::ISound::TMimeType kind) : m_kind(kind) {}
+  int32 Play(tq7Api::ISoundSource*, const tq7Api::ISoundPreferences&, tq7Api::ISoundPlayingListener*) override {
+    return 0;
+  }
+  int32 PlayList(tq7Api::ISoundSourceList*, const tq7Api::ISoundPreferences&,
+                 tq7Api::ISoundPlayingListener*) override {
+    return 0;
+  }
+  int32 SetPreferences(const tq7Api::ISoundPreferences&) override { return 0; }
+  tq7Api::ISoundPreferences* GetPreferences() override { return nullptr; }
+  int32 Cancel(tq7Api::ISoundPlayingListener*) override { return 0; }
+  bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == m_kind; }
+  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType) const override { return false; }
+  bool IsBusy() const override { return busy; }
+  void Release() override {}
+  bool busy = false;
+
+ private:
+  tq7Api::ISound::TMimeType m_kind;
+};
+
+TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
+  KindPlayer mp3(tq7Api::ISound::eMimeMp3), speech(tq7Api::ISound::eMimeTts), speech2(tq7Api::ISound::eMimeTts);
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  EXPECT_EQ(0, c->SetSoundPlayer(&mp3, 0));
+  EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1));
+  EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
+  EXPECT_EQ(&speech, c->GetSoundPlayer(1));
+  // A player is installed only for a kind it plays.
+  EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 1));
+  EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 7));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(7));
+  EXPECT_EQ(&speech, c->GetSoundPlayer(1));
+  // A busy player is not replaced; once idle it is.
+  speech.busy = true;
+  EXPECT_EQ(-10, c->SetSoundPlayer(&speech2, 1));
+  EXPECT_EQ(&speech, c->GetSoundPlayer(1));
+  EXPECT_EQ(0, c->SetSoundPlayer(&speech, 1)) << "the same player again";
+  speech.busy = false;
+  EXPECT_EQ(0, c->SetSoundPlayer(&speech2, 1));
+  EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
+  EXPECT_EQ(0, c->SetSoundPlayer(nullptr, 1));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
 }
 
 TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {

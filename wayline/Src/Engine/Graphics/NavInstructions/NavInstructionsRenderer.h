@@ -289,6 +289,37 @@ class IMapOperations {
   virtual void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* route, const tq7PWString& name) = 0;
 };
 
+// A point on the earth in WGS-84 degrees.
+struct TNavCoordinates {
+  double latitude = 0;
+  double longitude = 0;
+};
+
+// Where the device is: the current position of a kind of position (the
+// kinds the position service knows).
+class INavPositionSource {
+ public:
+  virtual ~INavPositionSource() {}
+  // False when there is no position of that kind.
+  virtual bool GetCurrentPosition(int32 mode, TNavCoordinates& out) = 0;
+};
+
+// The alerts screens: told when the device enters or leaves the area of an
+// alert (by the alert's id).
+class INavAlertAreas {
+ public:
+  virtual ~INavAlertAreas() {}
+  virtual void OnEnterAlertArea(const tq7PWString& id) = 0;
+  virtual void OnExitAlertArea(const tq7PWString& id) = 0;
+};
+
+// The maps manager of the screens: told when the set of installed maps changed.
+class INavMapsManager {
+ public:
+  virtual ~INavMapsManager() {}
+  virtual void OnAvailableMapsChanged() = 0;
+};
+
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -299,6 +330,9 @@ struct TNavInstructionsServices {
   IUILayoutRenderer* layoutRenderer = nullptr;
   IEngineServices* engineServices = nullptr;
   IMapOperations* mapOperations = nullptr;
+  INavPositionSource* position = nullptr;
+  INavAlertAreas* alertAreas = nullptr;
+  INavMapsManager* mapsManager = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -625,6 +659,20 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Forwards.
   int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
   bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
+  void OnEnterAlertArea(const tq7PWString& id) {
+    if (m_services.alertAreas) m_services.alertAreas->OnEnterAlertArea(id);
+  }
+  void OnExitAlertArea(const tq7PWString& id) {
+    if (m_services.alertAreas) m_services.alertAreas->OnExitAlertArea(id);
+  }
+  void OnAvailableMapsChanged() {
+    if (m_services.mapsManager) m_services.mapsManager->OnAvailableMapsChanged();
+  }
+  // Value and unit texts of the distance from `from` (when null, from the
+  // current position of kind `mode`) to `to`. False, both texts empty, when
+  // there is no position to measure from or a point is not on the earth.
+  bool GetFormattedDistance(tq7PWString& value, tq7PWString& unit, const TNavCoordinates& to, int32 mode,
+                            const TNavCoordinates* from);
   void RequestRedraw() { RequestRender(nullptr, 3); }
   void SetFlag(bool on) { m_flag = on; }
   bool GetFlag() const { return m_flag; }
@@ -680,6 +728,12 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
   CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
   tq7Api::UiSoundPlayer& GetSoundPlayer() { return m_soundPlayer; }
+  int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
+    return m_soundPlayer.SetPlayer(player, mimeType);
+  }
+  tq7Api::ISoundPlayer* GetSoundPlayer(int32 mimeType) const {
+    return m_soundPlayer.GetPlayer(mimeType);
+  }
   CStatusTextInstruction& GetStatusText() { return m_statusText; }
   CUIElements& GetRouteInstructions() { return m_routeInstructions; }
   UiAlarmsManager& GetAlarms() { return m_alarms; }

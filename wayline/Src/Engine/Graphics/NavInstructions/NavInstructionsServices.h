@@ -16,6 +16,7 @@
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
+#include "Sound/SoundService.h"
 
 class ITQ7AugRealListener;
 
@@ -565,6 +566,24 @@ class UiSoundPlayer : public tq7Alloc {
   void SetTtsPlayer(ITtsLanguagePlayer* p) { m_tts = p; }
   ITtsLanguagePlayer* GetTtsPlayer() const { return m_tts; }
   ITQ7PlaySoundListener* GetListener() const { return m_listener; }
+  // The player installed for a kind of sound (0 sound file, 1 spoken text).
+  // -4 when the player cannot play that kind, -10 when the player it would
+  // replace is busy; a null player removes the kind's player.
+  int32 SetPlayer(ISoundPlayer* player, int32 kind) {
+    auto it = m_players.find(kind);
+    bool known = kind == ISound::eMimeMp3 || kind == ISound::eMimeTts;
+    if (player && (!known || !player->SupportsMimeType(static_cast<ISound::TMimeType>(kind)))) return -4;
+    if (it != m_players.end() && it->second != player && it->second->IsBusy()) return -10;
+    if (player)
+      m_players[kind] = player;
+    else if (it != m_players.end())
+      m_players.erase(it);
+    return 0;
+  }
+  ISoundPlayer* GetPlayer(int32 kind) const {
+    auto it = m_players.find(kind);
+    return it == m_players.end() ? nullptr : it->second;
+  }
   bool IsPlaying() { return m_output && m_output->IsPlaying(); }
   int32 PlayFile(const tq7PWString& path, bool loop, bool ui) { return m_output ? m_output->PlayFile(path, loop, ui) : -4; }
   int32 Play(int32 sound, int32 a, int32 b) { return m_output ? m_output->Play(sound, a, b) : -4; }
@@ -578,6 +597,7 @@ class UiSoundPlayer : public tq7Alloc {
  private:
   IUiSoundOutput* m_output = nullptr;
   ITtsLanguagePlayer* m_tts = nullptr;
+  std::map<int32, ISoundPlayer*> m_players;
   ITQ7PlaySoundListener* m_listener = nullptr;
   int32 m_volume = 100;
   bool m_initialized = false;

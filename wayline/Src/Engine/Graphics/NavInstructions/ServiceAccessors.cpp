@@ -6,6 +6,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Platform/Logger.h"
+#include "Platform/Services/Numeric.h"
 
 void CNavInstructionsRenderer::OnPlaySoundStarted() {
   FanOut(m_playSoundListeners, [](tq7Api::ITQ7PlaySoundListener* l) { l->OnPlaySoundStarted(); });
@@ -182,4 +183,30 @@ void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {
   if (!ms || ms != Main() || ms->IsViewSetUp()) return;
   if (m_timerRunning) StopControllerTimer();
   StartControllerTimer(1, 1000);
+}
+
+namespace {
+bool OnEarth(const TNavCoordinates& p) {
+  return std::isfinite(p.latitude) && std::isfinite(p.longitude) && std::fabs(p.latitude) <= 90 &&
+         std::fabs(p.longitude) <= 180;
+}
+}  // namespace
+
+bool CNavInstructionsRenderer::GetFormattedDistance(tq7PWString& value, tq7PWString& unit,
+                                                    const TNavCoordinates& to, int32 mode,
+                                                    const TNavCoordinates* from) {
+  value = tq7PWString();
+  unit = tq7PWString();
+  TNavCoordinates start;
+  if (from)
+    start = *from;
+  else if (!m_services.position || !m_services.position->GetCurrentPosition(mode, start))
+    return false;
+  if (!OnEarth(start) || !OnEarth(to)) return false;
+  double azimuth = 0, metres = 0;
+  TQ7VincentyInverse(start.latitude, start.longitude, to.latitude, to.longitude, azimuth, metres);
+  if (!std::isfinite(metres)) return false;
+  // Rounded to the metre; no two points on the earth are 2^32 m apart.
+  ::FormatDistance(this, value, unit, uint32(metres + 0.5), false, false);
+  return true;
 }
