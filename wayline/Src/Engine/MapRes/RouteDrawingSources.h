@@ -23,12 +23,18 @@ class CRouteEngineSource : public IRouteSource {
     if (!m_pEngine || s < 0 || s >= m_pEngine->GetPathSegmentSize()) return 0;
     return int32(m_pEngine->GetPathSegmentArray()[uint32(s)].m_nDist);
   }
-  // The engine does not clip links at waypoints yet: routes are drawn from
-  // link end to link end.
-  bool GetWaypointClip(int32, vec2i&, vec2i&, int32& s, int32& e, int32 values[2]) override {
+  // Where the route's waypoints cut link i: the engine's waypoint split
+  // (match points map-local, the stored segments they lie on, the points'
+  // values). Links without a waypoint give both indexes kNone.
+  bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& s, int32& e, int32 values[2]) override {
     s = e = TLinkWaypointClip::kNone;
     values[0] = values[1] = 0;
-    return false;
+    if (!m_pEngine || i < 0 || i >= m_pEngine->GetPathLinkSize()) return false;
+    int16 first = 0, second = 0;
+    m_pEngine->GetWaypointSplitOnLink(i, &start, &end, &s, &e, &first, &second);
+    values[0] = first;
+    values[1] = second;
+    return s != TLinkWaypointClip::kNone || e != TLinkWaypointClip::kNone;
   }
   bool GetFirstWaypoint(vec2i&, vec2i&) override { return false; }
 
