@@ -1597,10 +1597,15 @@ TEST_F(RouteDrawingTest, ASnapshotOfThePathLinksOutlivesTheEnginesArray) {
   std::vector<vec2i> points;
   ASSERT_TRUE(data->GetRoutePoints(points, 2, 0));
   EXPECT_EQ(vec2i(kOx + 300, kOy + 50), points.back());
-  // A new route: the engine's (now shorter) array.
+  // A new route: the engine's (now shorter) array, written over the links
+  // the first creation converted.
   StraightRoute(route, map, 2);
   ASSERT_TRUE(data->Create());
   EXPECT_EQ(&route.links, data->GetPathLinks());
+  data->Culling(&view);
+  EXPECT_EQ(2u, Links().size());
+  // Created again for the same route: its links are not converted twice.
+  ASSERT_TRUE(data->Create());
   data->Culling(&view);
   EXPECT_EQ(2u, Links().size());
   // Without an array there is nothing to copy.

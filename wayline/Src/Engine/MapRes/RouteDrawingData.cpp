@@ -54,9 +54,12 @@ void CRouteDrawingData::SetTurnArrowIndex(int32 index, int32 which) {
 }
 
 bool CRouteDrawingData::Create() {
+  if (!GetPathLinks()) return false;
+  // Clearing drops a snapshot of the path links: the engine's own array is
+  // asked for after it.
+  Clear();
   CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
-  Clear();
   uint32 maximum = 0;
   PrepareRouteLinks(*links, maximum);
   BuildLinkTileInfo();
@@ -131,11 +134,15 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
   m_RouteRect = recti();
   m_bRouteRectStale = false;
   m_uNumPathLinks = uint32(n);
-  if (int32(m_Converted.size()) < n) m_Converted.resize(size_t(n), false);
+  if (int32(m_Converted.size()) < n) m_Converted.resize(size_t(n));
   bool first = true;
   for (int32 i = n - 1; i >= 0; --i) {
     TLinkPathData& r = links[uint32(i)];
-    const bool converted = m_Converted[size_t(i)];
+    TConvertedLink& done = m_Converted[size_t(i)];
+    const recti& held = r.m_rcLinkBounds;
+    const bool converted = done.set && done.left == held.left && done.top == held.top &&
+                           done.right == held.right && done.bottom == held.bottom &&
+                           done.first.x == r.m_ptLinkFirstPoint.x && done.first.y == r.m_ptLinkFirstPoint.y;
     if (!converted) {
       recti& b = r.m_rcLinkBounds;
       const vec2i a = ToMap(vec2i(b.left, b.top)), c = ToMap(vec2i(b.right, b.bottom));
@@ -159,7 +166,16 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
     } else if (!converted) {
       r.m_ptLinkFirstPoint = ToMap(r.m_ptLinkFirstPoint);
     }
-    if (mark) m_Converted[size_t(i)] = true;
+    if (mark) {
+      done.set = true;
+      done.left = r.m_rcLinkBounds.left;
+      done.top = r.m_rcLinkBounds.top;
+      done.right = r.m_rcLinkBounds.right;
+      done.bottom = r.m_rcLinkBounds.bottom;
+      done.first = r.m_ptLinkFirstPoint;
+    } else {
+      done.set = false;
+    }
     maximum = std::max(maximum, std::max(uint32(r.m_nLinkLength), r.m_nLinkDist));
   }
 }

@@ -581,7 +581,15 @@ class CRouteDrawingData {
   recti m_RouteRect;
   bool m_bRouteRectStale = false;
   vec2i m_Origin, m_ClipOrigin;
-  std::vector<bool> m_Converted;
+  // Each path link's values as this data converted them to map units: a
+  // link that no longer holds them (the engine wrote a new route into its
+  // array) is converted again.
+  struct TConvertedLink {
+    bool set = false;
+    int32 left = 0, top = 0, right = 0, bottom = 0;
+    vec2i first;
+  };
+  std::vector<TConvertedLink> m_Converted;
   vec2i* m_pMidVertBuf = nullptr;
   uint32 m_uMidVertCapacity = 0;
   std::map<int32, TLinkWaypointClip> m_Clips;
