@@ -1191,8 +1191,11 @@ class TownDriveTest : public RouteStartTest {
   // the end when it was recalculated (orange), the positions and the
   // announcements gathered. Read back: every announcement's dot is in its
   // colour with its box around, each route has at least the pixels given,
-  // and nearly every position is on a street driven, each drawn.
-  void DrawDrive(const std::string& name, bool aroundRoutes, int firstPixels, int lastPixels) {
+  // and nearly every position is on a street driven, each drawn (with the
+  // green pixels given per position; fewer where the drive goes back over
+  // its way).
+  void DrawDrive(const std::string& name, bool aroundRoutes, int firstPixels, int lastPixels,
+                 int pixelsPerPosition = 40) {
     DrivePicture& p = picture;
     ASSERT_TRUE(p.firstDrawn) << "the first route is drawn";
     roadnet_test::PicturePath last;
@@ -1236,7 +1239,7 @@ class TownDriveTest : public RouteStartTest {
     EXPECT_GT(counts[kFirstRoute], firstPixels);
     EXPECT_GT(counts[kLastRoute], lastPixels);
     EXPECT_GE(p.right * 10, int(p.marks.size()) * 9) << p.right << " of " << p.marks.size();
-    EXPECT_GT(counts[kRightRoad], 40 * p.right);
+    EXPECT_GT(counts[kRightRoad], pixelsPerPosition * p.right);
   }
   // The guidance states of the drive, each once for a run of fixes.
   std::vector<int32> Phases() const {
@@ -1427,6 +1430,57 @@ TEST_F(TownDriveTest, StopBeforeTheTurn) {
   EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4", "6"}), SaidTexts());
   // wayline/town_png/guidance_stop_drive.png
   DrawDrive("guidance_stop_drive", true, 200, 1000);
+}
+
+// A wrong turn close to the destination: the driver goes on east past
+// the right turn onto Mill Lane, with the destination 120 m down it. So
+// close, turning round is shorter than any new route: guidance waits for a
+// U-turn and asks for one (id 60); the driver turns round at 150 m and
+// reaches the destination down Mill Lane.
+TEST_F(TownDriveTest, WrongTurnNearTheDestinationWaitsForAUTurn) {
+  drivenStreets = {u"North Street", u"Mill Lane"};
+  // Per fix: whether a U-turn wait runs, and whether id 60 was given.
+  std::vector<std::pair<bool, bool>> waits;
+  size_t heard = 0;
+  afterEachFix = [&] {
+    bool asked = false;
+    for (; heard < prompt.played.size(); ++heard) asked |= Contains(prompt.played[heard].ids, 60);
+    waits.push_back({progress().nUTurnWaitStartMs != 0, asked});
+  };
+  Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 150, 0),
+         Degrees(town.grid[1][0]), Degrees(town.grid[1][0], 0, 120)},
+        net->MapNear(town.grid[1][0], 5, 120), 10.0, 3, 3.0);
+  // Past the turn the new routes come out much slower than what was left
+  // (round the block): off the route towards a U-turn (3) on every third
+  // of them the wait starts with id 60, and the route round the block
+  // follows. The driver turns round against it; the same again, and then
+  // the route back down Mill Lane is taken to the destination.
+  EXPECT_EQ((std::vector<int32>{0, 2, 7, 3, 5, 3, 4, 7, 3, 5, 3, 5, 3, 4, 5, 7}), Phases());
+  const HostRecorder::Compute first{1, false, false}, offRoute{1, true, true}, fromRoute{1, false, true};
+  EXPECT_EQ((std::vector<HostRecorder::Compute>{first, offRoute, fromRoute, fromRoute, fromRoute, fromRoute, fromRoute,
+                                                offRoute, offRoute}),
+            host.computes);
+  EXPECT_EQ((std::vector<std::string>{"3 - 74 100 92 21 4", "92 21 4", "60", "92 22 92", "60", "73 100 4", "6"}),
+            SaidTexts());
+  EXPECT_EQ(2, log->CountLevel(0, "Enter U Turn waiting state"));
+  // Each id 60 is given while a wait runs; each wait ends with the route
+  // taken on the next fixes, before the 16 s are up.
+  int asked = 0;
+  for (size_t i = 0; i < waits.size(); ++i) {
+    if (!waits[i].second) continue;
+    ++asked;
+    EXPECT_TRUE(waits[i].first) << "fix " << i;
+    size_t end = i;
+    while (end < waits.size() && waits[end].first) ++end;
+    EXPECT_LT(end - i, 16u) << "fix " << i;
+  }
+  EXPECT_EQ(2, asked);
+  EXPECT_FALSE(waits.back().first);
+  EXPECT_EQ((std::vector<int32>{0}), host.reports);
+  EXPECT_EQ(u"Mill Lane", streets.back());
+  // wayline/town_png/guidance_uturn_drive.png: around the positions, the
+  // way east and back drawn over each other
+  DrawDrive("guidance_uturn_drive", false, 200, 500, 30);
 }
 
 // A long road east (twenty 1 km links) with a loop north of its start:

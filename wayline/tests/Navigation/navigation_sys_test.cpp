@@ -917,6 +917,45 @@ class RouteEndTest : public NavigationSysTest {
     engine_test::FakeClock::Advance(1000);
     Feed(l);
   }
+  // GeodSolve's geodesic distance in metres and the azimuth at the first
+  // point, between two positions in degrees.
+  static bool Geodesic(double lat1, double lon1, double lat2, double lon2, double& metres, double& azimuth) {
+    char cmd[200];
+    std::snprintf(cmd, sizeof cmd, "echo %.9f %.9f %.9f %.9f | /usr/bin/GeodSolve -i -p 9", lat1, lon1, lat2, lon2);
+    double azi2 = 0;
+    return std::sscanf(wayline_test::RunCommand(cmd).c_str(), "%lf %lf %lf", &azimuth, &azi2, &metres) == 3;
+  }
+  // A fix the whole metres given before the point on the ellipsoid
+  // (negative: past it): GeodSolve's direct problem from the point back
+  // along the stretch, then of the fix positions (1e-5 degrees) next to
+  // that place the one whose geodesic distance from the point rounds to
+  // the metres, nearest the stretch.
+  void BeforeOnTheEllipsoid(int metres) {
+    const double lat2 = (4816000.0 - b.y) / 100000.0, lon2 = (1155000.0 + b.x) / 100000.0;
+    const double lat1 = (4816000.0 - a.y) / 100000.0, lon1 = (1155000.0 + a.x) / 100000.0;
+    double length = 0, back = 0;
+    ASSERT_TRUE(Geodesic(lat2, lon2, lat1, lon1, length, back));
+    char cmd[200];
+    std::snprintf(cmd, sizeof cmd, "echo %.9f %.9f %.9f %d | /usr/bin/GeodSolve -p 9", lat2, lon2, back, metres);
+    double lat = 0, lon = 0, azi2 = 0;
+    ASSERT_EQ(3, std::sscanf(wayline_test::RunCommand(cmd).c_str(), "%lf %lf %lf", &lat, &lon, &azi2));
+    double bestLat = 0, bestLon = 0, bestAside = 1e9;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const double la = (std::round(lat * 1e5) + dy) / 1e5, lo = (std::round(lon * 1e5) + dx) / 1e5;
+        double d = 0, azimuth = 0, aside = 0, ignored = 0;
+        ASSERT_TRUE(Geodesic(lat2, lon2, la, lo, d, azimuth));
+        ASSERT_TRUE(Geodesic(la, lo, lat, lon, aside, ignored));
+        if (std::lround(d) == std::abs(metres) && aside < bestAside) bestLat = la, bestLon = lo, bestAside = aside;
+      }
+    ASSERT_LT(bestAside, 1.0) << metres << " m";
+    TQ7::TAdvancedLocation l = Fix(bestLat, bestLon);
+    l.speed = 10.0f;
+    l.speedValid = l.headingValid = 1;
+    l.heading = float(std::fmod(back + 540.0, 360.0));  // towards the point
+    engine_test::FakeClock::Advance(1000);
+    Feed(l);
+  }
   // Makes service the engine's map service (null: the one before).
   void ShowMapService(CMapService* service) {
     TStaticDataLinks links;
@@ -956,6 +995,36 @@ TEST_F(RouteEndTest, RecordCountsDownAndThePointIsPassed) {
   EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
   EXPECT_EQ(3, gn().GetProgress().nGuidanceState);
   EXPECT_TRUE(prompt.played.empty());
+}
+
+// The edges of the point, placed on the ellipsoid with GeodSolve. Before
+// it: the record's metres agree with the geodesic ones to a metre (the
+// route's link lengths and the fix positions are whole units), 20 m is not
+// yet reached and the point is reached as soon as the record shows less
+// than 20 m. Beyond it: 19 m is not yet passed, 20 m is (state 3).
+TEST_F(RouteEndTest, NineteenAndTwentyMetresOnTheEllipsoid) {
+  for (double m : {44.0, 40.0, 36.0, 29.0, 23.0}) Before(m);
+  for (int m : {22, 21, 20, 19, 18, 17}) {
+    BeforeOnTheEllipsoid(m);
+    const int32 shown = int32(gn().GetNavInfo().nDistToDestination);
+    EXPECT_NEAR(m, shown, 1) << m << " m";
+    EXPECT_EQ(shown < 20, !prompt.played.empty()) << m << " m";
+    if (m == 20) {
+      EXPECT_TRUE(prompt.played.empty());
+    }
+    if (!prompt.played.empty()) break;
+  }
+  ASSERT_EQ(1u, prompt.played.size());
+  EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
+}
+
+TEST_F(RouteEndTest, PassedTwentyMetresBeyondOnTheEllipsoid) {
+  for (double m : {44.0, 40.0, 36.0, 29.0, 23.0}) Before(m);
+  BeforeOnTheEllipsoid(-19);
+  EXPECT_EQ(7, gn().GetProgress().nGuidanceState);
+  BeforeOnTheEllipsoid(-20);
+  EXPECT_EQ(3, gn().GetProgress().nGuidanceState);
+  EXPECT_EQ(0, gn().GetProgress().bWaypointReached);
 }
 
 // Within 20 m the waypoint is reached: the first one of the list (the

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "SearchSys/inc/Navigation/MatchInfo.h"
+#include "support/run_command.h"
 #include "town_engine_fixture.h"
 
 namespace {
@@ -42,6 +44,14 @@ class SmootherTest : public nav_test::TownEngineTest {
     return smoother().ProcessPosition(out, l);
   }
   vec2i Local(const vec2i& map) const { return net->ToLocal(map); }
+  // GeodSolve's direct problem on WGS84: the point metres due east
+  // (azimuth 90) of the one given, in degrees.
+  static bool GeodesicEast(double lat, double lon, double metres, double& lat2, double& lon2) {
+    char cmd[160];
+    std::snprintf(cmd, sizeof cmd, "echo %.9f %.9f 90 %.4f | /usr/bin/GeodSolve -p 9", lat, lon, metres);
+    double azi2 = 0;
+    return std::sscanf(wayline_test::RunCommand(cmd).c_str(), "%lf %lf %lf", &lat2, &lon2, &azi2) == 3;
+  }
 
   vec2i onStreet;
   float accuracy = -1.0f;  // of the fixes made by At
@@ -172,6 +182,21 @@ TEST_F(SmootherTest, FixesAreMatchedToTheStreetAndSnapped) {
   // Whole frame units east: just under 100.5 m and just over.
   EXPECT_TRUE(plantAndMove(std::floor(100.4 / mpu) * mpu));
   EXPECT_FALSE(plantAndMove(std::ceil(100.6 / mpu) * mpu));
+  // The same two distances on the ellipsoid, placed east of a fresh
+  // rebuild by GeodSolve: 100 m keeps the table, 101 m rebuilds it.
+  const TGpsPositionEx base = At(net->MapNear(town.grid[0][0], 0, -12));
+  Step(base);
+  auto plantAndMoveGeodesic = [&](double metres) {
+    progress().arrCandidates[progress().nFreeMatchLinkID - 1].nLinkID = 4242;
+    TGpsPositionEx l = base;
+    EXPECT_TRUE(GeodesicEast(base.latitude, base.longitude, metres, l.latitude, l.longitude)) << metres;
+    Step(l);
+    for (int32 i = 0; i < progress().nFreeMatchLinkID; ++i)
+      if (progress().arrCandidates[i].nLinkID == 4242) return true;
+    return false;
+  };
+  EXPECT_TRUE(plantAndMoveGeodesic(100.0));
+  EXPECT_FALSE(plantAndMoveGeodesic(101.0));
   EXPECT_EQ(0, smoother().TakeJumpFlag());
   Step(At(net->MapNear(town.grid[0][0], 100, 1100)));
   EXPECT_EQ(1, smoother().TakeJumpFlag());

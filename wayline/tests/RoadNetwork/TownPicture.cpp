@@ -1,6 +1,7 @@
 #include "RoadNetwork/TownPicture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <png.h>
 
@@ -62,8 +63,35 @@ const int32 kCell = 3;  // pixels per glyph cell
 
 // A dot at the place and the text in a framed box beside it, the box and
 // the glyphs set pixel by pixel (colours 0x00BBGGRR).
-void Label(_PThickLineEngine& e, tq7POffscreen& image, const vec2i& at, const std::string& text, uint32 colour) {
-  Square(e, at, 3, colour);
+// The box of a label, upper right of its dot or where the picture leaves
+// room, moved clear of the boxes drawn before (boxes: x, y, width, height).
+vec2i LabelBox(const vec2i& at, int32 width, int32 height, std::vector<std::array<int32, 4>>& boxes) {
+  const vec2i sides[4] = {{at.x + 6, at.y - 6 - height}, {at.x + 6, at.y + 6}, {at.x - 6 - width, at.y - 6 - height},
+                          {at.x - 6 - width, at.y + 6}};
+  auto inside = [&](const vec2i& b) { return b.x >= 0 && b.y >= 0 && b.x + width < kWidth && b.y + height < kHeight; };
+  auto clear = [&](const vec2i& b) {
+    for (const auto& o : boxes)
+      if (b.x <= o[0] + o[2] && o[0] <= b.x + width && b.y <= o[1] + o[3] && o[1] <= b.y + height) return false;
+    return true;
+  };
+  vec2i box(at.x + 6 + width < kWidth ? at.x + 6 : at.x - 6 - width,
+            at.y - 6 - height >= 0 ? at.y - 6 - height : at.y + 6);
+  bool found = false;
+  for (int32 shift = 0; shift < 8 && !found; ++shift)
+    for (const vec2i& side : sides) {
+      const vec2i b(side.x, side.y + (side.y < at.y ? -shift : shift) * (height + 2));
+      if (inside(b) && clear(b)) {
+        box = b, found = true;
+        break;
+      }
+    }
+  boxes.push_back({box.x, box.y, width, height});
+  return box;
+}
+
+// The box and text of a label; its dot is drawn after all boxes.
+void Label(tq7POffscreen& image, const vec2i& at, const std::string& text, uint32 colour,
+           std::vector<std::array<int32, 4>>& boxes) {
   auto put = [&](int32 x, int32 y, uint32 c) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
     uint8* p = image.GetBits() + int64(y) * image.GetLineSize() + x * 3;
@@ -72,9 +100,7 @@ void Label(_PThickLineEngine& e, tq7POffscreen& image, const vec2i& at, const st
     p[2] = uint8(c >> 16);
   };
   const int32 glyph = 4 * kCell, width = int32(text.size()) * glyph + 2 * kCell, height = 7 * kCell;
-  // Upper right of the dot, or where the picture leaves room.
-  const vec2i box(at.x + 6 + width < kWidth ? at.x + 6 : at.x - 6 - width,
-                  at.y - 6 - height >= 0 ? at.y - 6 - height : at.y + 6);
+  const vec2i box = LabelBox(at, width, height, boxes);
   for (int32 y = 0; y <= height; ++y)
     for (int32 x = 0; x <= width; ++x)
       put(box.x + x, box.y + y, x == 0 || y == 0 || x == width || y == height ? colour : 0x00FFFFFF);
@@ -260,11 +286,14 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
       e.DrawPolyline(line, 2, 2, kProjection);
       Square(e, f(m.local), 3, m.colour);
     }
-    if (labels)
+    if (labels) {
+      std::vector<std::array<int32, 4>> boxes;
       for (PictureLabel& l : *labels) {
         l.placed = f(l.local);
-        Label(e, image, l.placed, l.text, l.colour);
+        Label(image, l.placed, l.text, l.colour, boxes);
       }
+      for (const PictureLabel& l : *labels) Square(e, l.placed, 3, l.colour);
+    }
     path = imaging_test::DumpPng(name, image);
   }
   if (ownArea) _PThickLineShared::ShutDown();
