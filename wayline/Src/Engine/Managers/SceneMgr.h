@@ -42,6 +42,7 @@
 #include "Platform/TQ7Time.h"
 #include "Platform/stl/deque.h"
 #include "Platform/TQ7Types.h"
+#include "SearchSys/inc/Common/UIString.h"
 
 class CSceneRoadLabelHost;
 class CSceneCityModelsHost;
@@ -52,14 +53,6 @@ class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
 
-// Texts of the scene for the user interface.
-class IUIString {
- public:
-  virtual ~IUIString() {}
-  virtual void GetLanguage(TLanguageCode& out, bool insist) = 0;
-  virtual void GetResourceLanguage(TLanguageCode& out) = 0;
-  virtual const wchar* GetUIString(uint32 id) = 0;
-};
 
 class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
  public:

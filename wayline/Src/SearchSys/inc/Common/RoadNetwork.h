@@ -4,6 +4,7 @@
 #pragma once
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/LinkRecords.h"
+#include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Common/WGS84Utils.h"
 
 class IReader;  // the map data source of the map manager
@@ -12,12 +13,6 @@ class CRoutingEngine;
 struct TLinkMapMatchInfo;  // a match candidate of guidance
 struct TAdminData;
 
-// Interface texts by identifier.
-class IUIString {
- public:
-  virtual ~IUIString() {}
-  virtual const wchar* GetStringUI(const int32& id) = 0;
-};
 
 // Values of the map's header that route calculation sizes its buffers with.
 struct TRoadNetworkSizes {
