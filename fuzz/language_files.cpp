@@ -26,7 +26,7 @@ void ThroughTheManager(const std::string& scratch, const uint8_t* data, size_t s
   const bool listed = m.SetLanguageFolder(wide.c_str());
   FUZZ_CHECK(m.GetAvailableCount() == (listed ? 1 : 0));
   size_t total = Walk(m.GetString(0)) + Walk(m.GetLocalizedString(5)) + Walk(m.GetCountryName(0x5A5753));
-  if (listed) total += Walk(m.GetAvailableLanguageName(0)->GetString()) + Walk(m.GetIsoLanguages().GetAt(0).GetString());
+  if (listed) total += Walk(m.GetAvailableLanguageName(0)->GetBuffer()) + Walk(m.GetIsoLanguages().GetAt(0).GetBuffer());
   (void)total;
 }
 

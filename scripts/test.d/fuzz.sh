@@ -16,7 +16,11 @@ if [ ! -f "$build/build.ninja" ]; then
     -DBUILD_HANDSIGHT=OFF -DBUILD_BENCHMARKS=OFF \
     -DPICTORN_ONLY="proto;vision/kestrik_legacy/Kernel" >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target fuzz_all >/dev/null
+# Build output is shown for a failed build only.
+if ! cmake --build "$build" -j "$(nproc)" --target fuzz_all >"$build/build.log" 2>&1; then
+  grep -E "^FAILED|error" "$build/build.log" | head -n 40
+  exit 1
+fi
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=0 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}"
