@@ -140,9 +140,9 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
     TLinkPathData& r = links[uint32(i)];
     TConvertedLink& done = m_Converted[size_t(i)];
     const recti& held = r.m_rcLinkBounds;
-    const bool converted = done.set && done.left == held.left && done.top == held.top &&
-                           done.right == held.right && done.bottom == held.bottom &&
-                           done.first.x == r.m_ptLinkFirstPoint.x && done.first.y == r.m_ptLinkFirstPoint.y;
+    const bool converted = done.set && done.bounds.left == held.left && done.bounds.top == held.top &&
+                           done.bounds.right == held.right && done.bounds.bottom == held.bottom &&
+                           done.first == r.m_ptLinkFirstPoint;
     if (!converted) {
       recti& b = r.m_rcLinkBounds;
       const vec2i a = ToMap(vec2i(b.left, b.top)), c = ToMap(vec2i(b.right, b.bottom));
@@ -166,16 +166,9 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
     } else if (!converted) {
       r.m_ptLinkFirstPoint = ToMap(r.m_ptLinkFirstPoint);
     }
-    if (mark) {
-      done.set = true;
-      done.left = r.m_rcLinkBounds.left;
-      done.top = r.m_rcLinkBounds.top;
-      done.right = r.m_rcLinkBounds.right;
-      done.bottom = r.m_rcLinkBounds.bottom;
-      done.first = r.m_ptLinkFirstPoint;
-    } else {
-      done.set = false;
-    }
+    done.set = mark;
+    done.bounds = r.m_rcLinkBounds;
+    done.first = r.m_ptLinkFirstPoint;
     maximum = std::max(maximum, std::max(uint32(r.m_nLinkLength), r.m_nLinkDist));
   }
 }

@@ -586,7 +586,7 @@ class CRouteDrawingData {
   // array) is converted again.
   struct TConvertedLink {
     bool set = false;
-    int32 left = 0, top = 0, right = 0, bottom = 0;
+    recti bounds;
     vec2i first;
   };
   std::vector<TConvertedLink> m_Converted;
