@@ -152,6 +152,8 @@ class FakeMapServices : public INavMapServices {
   void RemoveListener(ITQ7AugRealListener* l) override {
     if (listener == l) listener = nullptr;
   }
+  bool IsCameraViewShown() override { return cameraView; }
+  bool cameraView = false;
   std::vector<tq7Api::IMapService*> services;
   int32 width = 480, height = 800;
   ITQ7AugRealListener* listener = nullptr;
@@ -180,7 +182,8 @@ class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
   void HandleLink(const tq7PWString& link) override { links.push_back(Narrow(link)); }
   bool HasRoute() override { return hasRoute; }
   bool IsRouteInfoView() override { return routeInfoView; }
-  bool routeInfoView = false;
+  bool IsRouteOverviewShown() override { return overview; }
+  bool routeInfoView = false, overview = false;
   bool IsSimulating(bool) override { return simulating; }
   bool IsGuidanceView() override { return guidanceView; }
   int32 GetRouteId(int32 i) override { return i < int32(routeIds.size()) ? routeIds[size_t(i)] : -1; }
@@ -1223,8 +1226,14 @@ class FakePositions : public INavPositionSource {
     out = it->second;
     return true;
   }
+  void SaveLastKnownPosition(CTQ7CommonUiSettings& settings) override {
+    ++saves;
+    savedInto = &settings;
+  }
   std::map<int32, TNavCoordinates> at;
   std::vector<int32> modes;
+  int32 saves = 0;
+  CTQ7CommonUiSettings* savedInto = nullptr;
 };
 
 TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits) {
@@ -1276,6 +1285,7 @@ class FakeAlertsAndMaps : public INavAlertAreas, public INavMapsManager {
   void OnEnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
   void OnExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
   void OnAvailableMapsChanged() override { calls.push_back("maps"); }
+  void Refresh() override { calls.push_back("refresh"); }
   std::vector<std::string> calls;
 };
 
@@ -1606,6 +1616,17 @@ class FakeEngineServices : public IEngineServices {
     return true;
   }
   bool IsContentManagerIdle() override { return contentIdle; }
+  void SetApplicationActive(int32 a) override { activity.push_back(a); }
+  bool ReadCurrentRoute(TBrowsedRoute& out) override {
+    ++routeReads;
+    if (!hasRoute) return false;
+    out = route;
+    return true;
+  }
+  std::vector<int32> activity;
+  TBrowsedRoute route;
+  bool hasRoute = false;
+  int32 routeReads = 0;
   bool contentIdle = false;
   std::vector<bool> online;
   std::vector<TLocalMap> maps;
@@ -1616,10 +1637,14 @@ class StartupTest : public ControllerTest {
  protected:
   void SetUp() override {
     ControllerTest::SetUp();
+    c->SetServices(Neighbours());
+    c->SetCommonUiListener(&host);
+  }
+  // The neighbours with the engine services.
+  TNavInstructionsServices Neighbours() {
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineServices = &engine;
-    c->SetServices(s);
-    c->SetCommonUiListener(&host);
+    return s;
   }
   FakeEngineServices engine;
 };
@@ -2535,6 +2560,11 @@ class FakeTapServices : public IMapOperations {
   void SetHeading(tq7Api::IMapService* ms, double h) override { heading[ms] = h; }
   const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) override { return route[ms]; }
   tq7PWString GetRouteName(tq7Api::IMapService* ms) override { return tq7PWString(routeName[ms].c_str()); }
+  bool ShowsRoutes(tq7Api::IMapService*) override { return showsRoutes; }
+  bool RoutesFit(tq7Api::IMapService*) override { return routesFit; }
+  void FitRoutes(tq7Api::IMapService*) override { journal.push_back("fit routes"); }
+  void Refit(tq7Api::IMapService*) override { journal.push_back("refit"); }
+  bool showsRoutes = false, routesFit = false;
   void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* r, const tq7PWString& name) override {
     route[ms] = r;
     routeName[ms] = Narrow(name);
@@ -2590,6 +2620,36 @@ class MapTapTest : public MapActionsTest {
   FakeTapServices taps;
   CTQ7CommonUiTouchHandler* handler = nullptr;
 };
+
+TEST_F(MapTapTest, TheRouteOverviewZoomsToTheRoutesOnTheNextTick) {
+  struct {
+    bool overview, routeInfo, shows, fit;
+    size_t fits;
+  } cases[] = {{true, true, true, true, 1}, {false, true, true, true, 0}, {true, false, true, true, 0},
+               {true, true, false, true, 0}, {true, true, true, false, 0}};
+  for (const auto& k : cases) {
+    navigation.overview = k.overview, navigation.routeInfoView = k.routeInfo;
+    taps.showsRoutes = k.shows, taps.routesFit = k.fit;
+    taps.journal.clear();
+    c->ScheduleZoomToRoutes();
+    EXPECT_TRUE(taps.journal.empty()) << "not before the tick";
+    tq7Platform::GetTimerService()->OnTimer();
+    EXPECT_EQ(k.fits, size_t(std::count(taps.journal.begin(), taps.journal.end(), "fit routes")))
+        << k.overview << k.routeInfo << k.shows << k.fit;
+  }
+  // A new top margin fits the routes shown and then what the map shows.
+  taps.journal.clear();
+  CNavInstructionsOrganizer::SetTopMargin(CNavInstructionsOrganizer::GetTopMargin() + 5);
+  EXPECT_EQ((std::vector<std::string>{"fit routes", "refit"}), taps.journal);
+  CNavInstructionsOrganizer::SetTopMargin(CNavInstructionsOrganizer::GetTopMargin() - 5);
+
+  // A zoom still pending when the controller goes reaches nothing.
+  taps.journal.clear();
+  c->ScheduleZoomToRoutes();
+  c->Release(true);
+  tq7Platform::GetTimerService()->OnTimer();
+  EXPECT_TRUE(taps.journal.empty());
+}
 
 TEST_F(MapTapTest, ATapOnAMovingMapWaitsForItAndBringsThePointIntoView) {
   taps.moving = true;
@@ -3127,12 +3187,90 @@ TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
   ASSERT_EQ(1u, engine.sent.size());
   c->OnEnterForeground();
   EXPECT_EQ(1u, engine.sent.size());
+  EXPECT_FALSE(c->GetOnlineHelper().AreNotificationsActive());
   host.shopLogin = true;
   c->OnEnterForeground();
+  EXPECT_TRUE(c->GetOnlineHelper().AreNotificationsActive());
   EXPECT_EQ(2u, engine.sent.size()) << "not yet accepted";
   c->NotifyPushComplete(0);
   c->OnEnterForeground();
   EXPECT_EQ(2u, engine.sent.size());
+}
+
+TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheBacklightAgain) {
+  FakePositions positions;
+  TNavInstructionsServices s = Neighbours();
+  s.position = &positions;
+  c->SetServices(s);
+  CTQ7CommonUiSettings* settings = c->GetSettings();
+  typedef std::vector<std::pair<int32, int32>> Updates;
+  EXPECT_EQ((Updates{{1, -1}}), settings->backlightUpdates) << "the host listener was set";
+
+  c->OnEnterBackground();
+  EXPECT_EQ(std::vector<int32>{0}, engine.activity);
+  EXPECT_EQ(1, positions.saves);
+  EXPECT_EQ(settings, positions.savedInto);
+  EXPECT_EQ(1, settings->cameraStateSaves);
+  c->OnEnterForeground();
+  EXPECT_EQ((std::vector<int32>{0, 1}), engine.activity);
+  EXPECT_EQ((Updates{{1, -1}, {5, -1}, {6, -1}}), settings->backlightUpdates);
+
+  // The camera view keeps nothing; without a host listener the backlight is left alone.
+  services.cameraView = true;
+  c->SetCommonUiListener(nullptr);
+  c->OnEnterBackground();
+  c->OnEnterForeground();
+  EXPECT_EQ((std::vector<int32>{0, 1, 0, 1}), engine.activity);
+  EXPECT_EQ(1, positions.saves);
+  EXPECT_EQ(3u, settings->backlightUpdates.size());
+  c->OnExitApplication();
+  EXPECT_EQ(1, positions.saves);
+  EXPECT_EQ(1, c->GetOnlineHelper().retrievalCancels);
+  services.cameraView = false;
+  c->OnExitApplication();
+  EXPECT_EQ(2, positions.saves) << "leaving the application keeps the position too";
+}
+
+TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
+  FakeAlertsAndMaps maps;
+  TNavInstructionsServices s = Neighbours();
+  s.mapsManager = &maps;
+  c->SetServices(s);
+  Start();
+  auto Route = [](std::vector<double> xs) {
+    TBrowsedRoute r;
+    r.segments.emplace_back();
+    for (double x : xs) {
+      TRouteInstructionItem item;
+      item.x = x, item.y = -x, item.distance = 10 * x;
+      r.segments.back().push_back(item);
+    }
+    return r;
+  };
+  c->SetInstructionsRoute(Route({1, 2, 3}), false);
+  c->SelectInstruction(1, 0);
+  engine.route = Route({7, 8, 9, 10});
+  engine.hasRoute = true;
+
+  c->RefreshRouteInstructions();
+  EXPECT_EQ(std::vector<std::string>{"refresh"}, maps.calls);
+  EXPECT_EQ(0, engine.routeReads) << "no navigation, no route";
+  EXPECT_EQ(3, c->GetRouteInstructions().GetCount());
+  EXPECT_EQ(1, c->GetSettings()->poiCategoryReloads);
+
+  navigation.navigating = true;
+  c->RefreshRouteInstructions();
+  CUIElements& list = c->GetRouteInstructions();
+  ASSERT_EQ(4, list.GetCount());
+  EXPECT_EQ(1, list.GetSelectedIndex()) << "selected again on the new route";
+  EXPECT_DOUBLE_EQ(80, list.GetDistance());
+
+  // A route that cannot be read leaves the list as it is.
+  engine.hasRoute = false;
+  c->RefreshRouteInstructions();
+  EXPECT_EQ(4, list.GetCount());
+  EXPECT_EQ(2, engine.routeReads);
+  EXPECT_EQ(3, c->GetSettings()->poiCategoryReloads);
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 namespace tq7Api {
 class INavInstructionsRenderer {
  public:
+  // A touch: 0 down, 1 move, 2 up; higher values are passed on as they are.
+  typedef int32 TTouchEvent;
+  // The phone: -1 unknown and 0 idle are no call, 1 and 2 a call.
+  typedef int32 TPhoneCallState;
   virtual ~INavInstructionsRenderer() {}
   virtual bool Initialize() = 0;
   virtual void Close(int32 reason) = 0;

@@ -250,6 +250,8 @@ class CTQ7CommonUiNavigation {
   }
   virtual void DeleteTrip(int32 index) { (void)index; }
   virtual bool IsRouteInfoView() { return false; }
+  // The route overview is shown for the running operation.
+  virtual bool IsRouteOverviewShown() { return false; }
   virtual int32 GetCurrentRouteIndex() { return -1; }
   virtual void SelectRoute(int32 index) { (void)index; }
   // The id of route index (-1 when none), the route-choice state (1 while

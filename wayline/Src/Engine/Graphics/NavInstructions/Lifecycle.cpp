@@ -26,10 +26,20 @@ tq7PWString Substitute(const tq7PWString& text, const tq7PWString& value) {
 
 }  // namespace
 
+void CNavInstructionsRenderer::SaveLastPositionAndCamera() {
+  if (m_mapServices && m_mapServices->IsCameraViewShown()) return;
+  CTQ7CommonUiSettings* settings = GetSettings();
+  if (!settings) return;
+  if (m_services.position) m_services.position->SaveLastKnownPosition(*settings);
+  settings->SaveCameraState();
+}
+
 void CNavInstructionsRenderer::OnEnterBackground() {
-  if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
-    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();
+  SaveLastPositionAndCamera();
+  if (m_services.engineServices) m_services.engineServices->SetApplicationActive(0);
   m_inBackground = true;
+  if (m_hostListener)
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(5, -1);
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsChanged();
   NotifyCarKit(2, 1);
@@ -42,17 +52,20 @@ void CNavInstructionsRenderer::OnEnterBackground() {
 void CNavInstructionsRenderer::OnEnterForeground() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
   // A logged-in shop user gets web notifications, which sends the push token again.
-  if (m_hostListener && m_hostListener->IsShopUserLoggedIn() && !m_pushToken.IsEmpty())
-    SetPushNotificationToken(tq7PWString(m_pushToken));
+  if (m_hostListener && m_hostListener->IsShopUserLoggedIn()) m_onlineHelper.SetNotificationsActive(true);
   m_inBackground = false;
   const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
-  if (m_hostListener && guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
+  if (m_hostListener) {
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(6, -1);
+    if (guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
+  }
   if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsCleared();
   NotifyCarKit(1, 1);
 }
 
-void CNavInstructionsRenderer::NotifyPhoneCallState(int32 state) {
+void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::INavInstructionsRenderer::TPhoneCallState state) {
   if (state == m_phoneCallState) return;
   const int32 volume = m_soundPlayer.GetVolume();
   const bool fade = !InCall(m_phoneCallState) && InCall(state) && volume > 0;
@@ -156,6 +169,7 @@ void CNavInstructionsRenderer::OnOnlineModeAnswer(int32 answer) {
 bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
   TQ7_ASSERT_TEXT(Main() != nullptr, "mapService");
   m_savedBrightness = -1;
   if (!m_hostListener || !navigation || !(navigation->IsNavigating(false) || navigation->IsSimulating(false)))
@@ -267,8 +281,8 @@ void CNavInstructionsRenderer::SetScreenshotsMapService(tq7Api::IMapService* ms)
 void CNavInstructionsRenderer::OnExitApplication() {
   if (m_screenshots) m_screenshots->Finish();
   if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
-  if (!(m_mapServices && m_mapServices->IsCameraViewShown()))
-    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SaveCameraState();
+  SaveLastPositionAndCamera();
+  m_onlineHelper.CancelRetrieveNotifications();
   if (!m_mapServices) return;
   std::vector<tq7Api::IMapService*> services;
   for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) services.push_back(m_mapServices->GetMapServiceAt(i));

@@ -184,7 +184,8 @@ void CNavInstructionsRenderer::OnTick() {
   TickControllerTimer(now);
 }
 
-void CNavInstructionsRenderer::TouchEvent(int32 kind, int32 id, int32 x, int32 y) {
+void CNavInstructionsRenderer::TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x,
+                                          int32 y) {
   if (!m_mapServices) return;
   tq7Api::IMapService* ms = nullptr;
   for (int32 i = 0; i < m_mapServices->GetMapServiceCount() && !ms; ++i) {

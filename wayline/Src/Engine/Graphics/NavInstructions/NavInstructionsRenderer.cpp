@@ -48,6 +48,9 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
   m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
   m_statusText.m_fAlpha = m_routeInstructions.m_fAlpha = 0.5f;
   m_soundPlayer.SetListener(this);
+  m_onlineHelper.SetOnActivated([this] {
+    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
+  });
   CNavInstructionsOrganizer::SetHost(this);
 }
 
@@ -162,6 +165,7 @@ bool CNavInstructionsRenderer::Initialize() {
 bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
   m_hostListener = listener;
   if (!m_hostListener) return false;
+  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(1, -1);
   m_alertsSupported = m_hostListener->IsFeatureSupported(4);
   if (!m_alertsSupported) return false;
   return m_stores[kStoreAlerts]->Initialize(kStores[kStoreAlerts].icon, true);

@@ -287,6 +287,18 @@ class IMapOperations {
   virtual const tq7Api::IRoute* GetRoute(tq7Api::IMapService* ms) = 0;
   virtual tq7PWString GetRouteName(tq7Api::IMapService* ms) = 0;
   virtual void SetRoute(tq7Api::IMapService* ms, const tq7Api::IRoute* route, const tq7PWString& name) = 0;
+  // Whether the map shows routes and whether they are to be fitted into
+  // the view; fitting the view to the routes, and to what the map shows.
+  virtual bool ShowsRoutes(tq7Api::IMapService* ms) {
+    (void)ms;
+    return false;
+  }
+  virtual bool RoutesFit(tq7Api::IMapService* ms) {
+    (void)ms;
+    return false;
+  }
+  virtual void FitRoutes(tq7Api::IMapService* ms) { (void)ms; }
+  virtual void Refit(tq7Api::IMapService* ms) { (void)ms; }
 };
 
 // A point on the earth in WGS-84 degrees.
@@ -302,6 +314,8 @@ class INavPositionSource {
   virtual ~INavPositionSource() {}
   // False when there is no position of that kind.
   virtual bool GetCurrentPosition(int32 mode, TNavCoordinates& out) = 0;
+  // The last known position written into the settings, for the next start.
+  virtual void SaveLastKnownPosition(CTQ7CommonUiSettings& settings) { (void)settings; }
 };
 
 // The alerts screens: told when the device enters or leaves the area of an
@@ -318,6 +332,8 @@ class INavMapsManager {
  public:
   virtual ~INavMapsManager() {}
   virtual void OnAvailableMapsChanged() = 0;
+  // The installed maps read again.
+  virtual void Refresh() {}
 };
 
 // The neighbours the controller is wired to by the host.
@@ -419,7 +435,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
 
   // Touches: handed to the touch handler of the map service under the
   // finger (0 down, 1 move, 2 up).
-  void TouchEvent(int32 kind, int32 id, int32 x, int32 y);
+  void TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x, int32 y);
   CMapActions* GetMapActions(tq7Api::IMapService* ms);
   bool AreMapActionsShown(tq7Api::IMapService* ms);
   void DisableMapActions() { m_mapActionsDisabled = true; }
@@ -529,7 +545,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // The stored "Mute" setting (the UI mute aside).
   bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn("Mute"); }
   // -1 and 0: no call; 1 and 2: a call.
-  void NotifyPhoneCallState(int32 state);
+  void NotifyPhoneCallState(tq7Api::INavInstructionsRenderer::TPhoneCallState state);
   int32 SetUiVolume(int32 v);
   int32 GetUiVolume() const { return m_soundPlayer.GetVolume(); }
   // Reason 1: the server refused; 0 and 2: no connection.
@@ -700,6 +716,12 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // For the main map service whose view is not set up: the controller
   // timer restarted for 1000 ms with purpose 1.
   void ScheduleViewCheck(tq7Api::IMapService* ms);
+  // The installed maps and the driven route's instructions read again (the
+  // selected instruction kept), then the settings' POI categories.
+  void RefreshRouteInstructions();
+  // With the route overview in the route-information view, the map zooms
+  // to the routes on the next engine tick.
+  void ScheduleZoomToRoutes();
   void ResetDefault3DAngleFlags();
   // The map selection is never armed: false, place untouched.
   bool GetMapSelection(TStoredLandmark& place) {
@@ -721,6 +743,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
 
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();
+  CTQ7CommonUiOnlineHelper& GetOnlineHelper() { return m_onlineHelper; }
   tq7Api::CTQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
   CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
   INavInstructionsScene* GetScene() const { return m_scene; }
@@ -778,10 +801,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   int32 GetMapServiceViewWidth(CMapService* ms) override;
   int32 GetAutoZoomOffBottom(int32 screenHeight) override { return screenHeight; }
   void RelayoutInstructionLayer() override { RequestRender(nullptr, 3); }
-  bool MainMapShowsRoutes() override { return false; }
-  bool RoutesFit() override { return false; }
-  void UpdateRoutesOnTheMap() override {}
-  void RefitMap() override {}
+  bool MainMapShowsRoutes() override;
+  bool RoutesFit() override;
+  void UpdateRoutesOnTheMap() override;
+  void RefitMap() override;
 
  private:
   CNavInstructionsRenderer();
@@ -793,6 +816,9 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Start-up questions (asked once per process).
   void CheckTermsAndConditions();
   void CheckLocationAccess();
+  // The last known position and the camera state kept for the next start
+  // (not while the camera view is shown).
+  void SaveLastPositionAndCamera();
  public:
   // The answers to the start-up questions (1 yes) and to the online question.
   void OnTermsAndConditionsConfirmation(int32 answer);
@@ -976,6 +1002,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   CTQ7CommonUiNetworkProvider m_networkProvider;
   std::vector<IMapListListener*> m_mapListListeners;
   IScreenshotHelper* m_screenshots = nullptr;
+  CTQ7CommonUiOnlineHelper m_onlineHelper;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

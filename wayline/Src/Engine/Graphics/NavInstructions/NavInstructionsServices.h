@@ -6,6 +6,7 @@
 // text), landmark stores held in memory, a sound player that hands sounds to
 // the host's output.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -142,6 +143,15 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   void SetMapService(tq7Api::IMapService* ms) { m_mapService = ms; }
   tq7Api::IMapService* GetMapService() const { return m_mapService; }
   void SaveCameraState() { ++cameraStateSaves; }
+  // The screen backlight decided again for a reason (1 listener set, 5
+  // entering the background, 6 entering the foreground) and a mode (-1:
+  // the stored one).
+  bool UpdateBacklight(int32 reason, int32 mode) {
+    backlightUpdates.push_back({reason, mode});
+    return true;
+  }
+  // The POI categories shown on the map read again.
+  void ReloadPoiCategories() { ++poiCategoryReloads; }
   // The guidance flag of the layout.
   void SetGuidance(bool on) {
     m_guidance = on;
@@ -151,6 +161,8 @@ class CTQ7CommonUiSettings : public tq7Alloc {
 
   int32 cameraStateSaves = 0;
   int32 guidanceChanges = 0;
+  int32 poiCategoryReloads = 0;
+  std::vector<std::pair<int32, int32>> backlightUpdates;
 
  private:
   static std::string& Folder() {
@@ -270,6 +282,25 @@ class CTQ7CommonUiNetworkProvider {
 
  private:
   bool m_connected = false, m_online = false;
+};
+
+// The common UI's online helper: the web notifications of a logged-in shop
+// user and their retrieval. Switching them on runs the activation call
+// (the controller sends its push token again).
+class CTQ7CommonUiOnlineHelper {
+ public:
+  void SetOnActivated(const std::function<void()>& f) { m_onActivated = f; }
+  void SetNotificationsActive(bool on) {
+    m_active = on;
+    if (on && m_onActivated) m_onActivated();
+  }
+  bool AreNotificationsActive() const { return m_active; }
+  void CancelRetrieveNotifications() { ++retrievalCancels; }
+  int32 retrievalCancels = 0;
+
+ private:
+  std::function<void()> m_onActivated;
+  bool m_active = false;
 };
 
 // The common UI's map screenshots: the helper takes the map service that
@@ -402,11 +433,20 @@ class IMarkerOverlayInfo {
   virtual int32 GetPreviewUrl(tq7PWString& out, double latitude, double longitude, int32 width, int32 height) = 0;
 };
 
+struct TBrowsedRoute;
+
 // The engine services the controller reaches through the services manager:
 // the online mode of the online data, the installed maps, the push service.
 class IEngineServices {
  public:
   virtual ~IEngineServices() {}
+  // The application went to the background (0) or came back (1).
+  virtual void SetApplicationActive(int32 activity) { (void)activity; }
+  // The instructions of the route being driven; false without one.
+  virtual bool ReadCurrentRoute(TBrowsedRoute& out) {
+    (void)out;
+    return false;
+  }
   virtual void SetOnlineMode(bool on) = 0;
   // False when the content manager lists nothing.
   virtual bool GetLocalMaps(std::vector<TLocalMap>& out) = 0;

@@ -7,6 +7,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
+#include "Platform/Timers.h"
 
 void CNavInstructionsRenderer::OnPlaySoundStarted() {
   FanOut(m_playSoundListeners, [](tq7Api::ITQ7PlaySoundListener* l) { l->OnPlaySoundStarted(); });
@@ -183,6 +184,48 @@ void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {
   if (!ms || ms != Main() || ms->IsViewSetUp()) return;
   if (m_timerRunning) StopControllerTimer();
   StartControllerTimer(1, 1000);
+}
+
+void CNavInstructionsRenderer::RefreshRouteInstructions() {
+  if (m_services.mapsManager) m_services.mapsManager->Refresh();
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (navigation && navigation->IsNavigating(false) && m_services.engineServices) {
+    TBrowsedRoute route;
+    if (m_services.engineServices->ReadCurrentRoute(route)) {
+      const int32 selected = m_routeInstructions.GetSelectedIndex();
+      m_routeInstructions.SetRoute(route);
+      m_routeInstructions.Select(selected);
+    }
+  }
+  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->ReloadPoiCategories();
+}
+
+void CNavInstructionsRenderer::ScheduleZoomToRoutes() {
+  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  if (!navigation || !navigation->IsRouteOverviewShown() || !navigation->IsRouteInfoView()) return;
+  // The organiser asks its host again when the call runs, so a controller
+  // released meanwhile is never reached.
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&CNavInstructionsOrganizer::ZoomToRoutes));
+}
+
+bool CNavInstructionsRenderer::MainMapShowsRoutes() {
+  tq7Api::IMapService* ms = Main();
+  return ms && m_services.mapOperations && m_services.mapOperations->ShowsRoutes(ms);
+}
+
+bool CNavInstructionsRenderer::RoutesFit() {
+  tq7Api::IMapService* ms = Main();
+  return ms && m_services.mapOperations && m_services.mapOperations->RoutesFit(ms);
+}
+
+void CNavInstructionsRenderer::UpdateRoutesOnTheMap() {
+  tq7Api::IMapService* ms = Main();
+  if (ms && m_services.mapOperations) m_services.mapOperations->FitRoutes(ms);
+}
+
+void CNavInstructionsRenderer::RefitMap() {
+  tq7Api::IMapService* ms = Main();
+  if (ms && m_services.mapOperations) m_services.mapOperations->Refit(ms);
 }
 
 namespace {
