@@ -87,6 +87,18 @@ TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
   EXPECT_EQ(0xFFFFFFFFu, adapter->GetIconTextureId(-3, 16, 16));
 }
 
+TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {
+  EXPECT_EQ(0, adapter->GetCurrentRouteType()) << "no navigation service";
+  CJSRClient* client = scene().GetJSRServer()->GetClient();
+  CNavigationService* service = client->GetNavigationService(true);
+  service->routeType = 2;
+  EXPECT_EQ(0, adapter->GetCurrentRouteType()) << "no route followed";
+  scene().GetNavigationSys().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
+  EXPECT_EQ(2, adapter->GetCurrentRouteType());
+  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  EXPECT_EQ(0, adapter->GetCurrentRouteType());
+}
+
 TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap) {
   CNavInstructionsRenderer* c = Controller();
   EXPECT_EQ(static_cast<tq7Api::INavInstructionsRenderer*>(c), scene().GetNavInstructions());

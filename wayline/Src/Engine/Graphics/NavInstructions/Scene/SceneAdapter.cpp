@@ -59,6 +59,13 @@ uint32 CNavInstructionsSceneAdapter::GetIconTextureId(int32 icon, int32 width, i
 
 bool CNavInstructionsSceneAdapter::HasNavigationService() { return m_scene.GetNavigationService() != nullptr; }
 
+int32 CNavInstructionsSceneAdapter::GetCurrentRouteType() {
+  CNavigationService* service = m_scene.GetNavigationService();
+  const uint32 route = m_scene.GetNavigationSys().GetRouteIndex();
+  if (!service || route == CNavigationSys::kNoRoute) return 0;
+  return service->GetRouteType(route);
+}
+
 int64 CNavInstructionsSceneAdapter::NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
 
 tq7PWString CNavInstructionsSceneAdapter::GetManufacturer() {

@@ -33,7 +33,8 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   uint32 GetIconTextureId(int32 icon, int32 width, int32 height) override;
   tq7Api::IMapService* GetDrawnMapService() override { return m_drawn; }
   bool HasNavigationService() override;
-  int32 GetCurrentRouteType() override { return 0; }
+  // The type the route the scene follows reports (0 without one).
+  int32 GetCurrentRouteType() override;
   // No speech output is wired to the scene: alarms play their sound files.
   int32 GetAudioState() override { return 0; }
   int64 NowMs() override;
