@@ -451,8 +451,8 @@ TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredT
     EXPECT_GE(c->GetStore(i).initializations, 1) << Narrow(c->GetStore(i).GetName());
   EXPECT_EQ(6060, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetIconId());
   EXPECT_FALSE(c->GetStore(CNavInstructionsRenderer::kStoreContacts).IsShownOnMap());
-  EXPECT_EQ(50, c->GetStore(CNavInstructionsRenderer::kStoreFavourites).GetMaximum());
-  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetFlag());
+  EXPECT_EQ(50, c->GetFavourites().GetMaximum());
+  EXPECT_TRUE(c->GetHistory().GetFlag());
   EXPECT_EQ(128, c->GetTransparency());
   EXPECT_EQ(std::vector<bool>{false}, host.results);
   navigation.failInitialize = false;
@@ -1217,7 +1217,7 @@ TEST_F(VoiceTest, OnlyTheFirstMatchingVoiceStays) {
 }
 
 // The device's position per kind of position, as the position service gives it.
-class FakePositions : public INavPositionSource {
+class FakePositions : public CTQ7CommonUiPositionService {
  public:
   bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override {
     modes.push_back(mode);
@@ -1230,6 +1230,12 @@ class FakePositions : public INavPositionSource {
     ++saves;
     savedInto = &settings;
   }
+  bool LoadLastKnownPosition(CTQ7CommonUiSettings& settings) override {
+    ++loads;
+    savedInto = &settings;
+    return true;
+  }
+  int32 loads = 0;
   std::map<int32, TNavCoordinates> at;
   std::vector<int32> modes;
   int32 saves = 0;
@@ -1280,10 +1286,13 @@ TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits
 }
 
 // The alerts screens and the maps manager, recording what they are told.
-class FakeAlertsAndMaps : public INavAlertAreas, public INavMapsManager {
+class FakeAlertsAndMaps : public mvc::AlertController, public CTQ7CommonUiMapsManager {
  public:
-  void OnEnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
-  void OnExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
+  ~FakeAlertsAndMaps() override {
+    if (Instance() == this) Instance() = nullptr;
+  }
+  void EnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
+  void ExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
   void OnAvailableMapsChanged() override { calls.push_back("maps"); }
   void Refresh() override { calls.push_back("refresh"); }
   std::vector<std::string> calls;
@@ -1295,9 +1304,10 @@ TEST_F(ControllerTest, AlertAreasAndMapChangesReachTheirScreens) {
   c->OnAvailableMapsChanged();
   FakeAlertsAndMaps screens;
   TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
-  s.alertAreas = &screens;
   s.mapsManager = &screens;
   c->SetServices(s);
+  mvc::AlertController::Instance() = &screens;
+  EXPECT_EQ(&screens, c->GetMapsManager());
   c->OnEnterAlertArea(tq7PWString("a1"));
   c->OnAvailableMapsChanged();
   c->OnExitAlertArea(tq7PWString("a1"));
@@ -3202,7 +3212,10 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   TNavInstructionsServices s = Neighbours();
   s.position = &positions;
   c->SetServices(s);
+  Start();
   CTQ7CommonUiSettings* settings = c->GetSettings();
+  EXPECT_EQ(1, positions.loads) << "the start reads the last known position back";
+  EXPECT_EQ(settings, positions.savedInto);
   typedef std::vector<std::pair<int32, int32>> Updates;
   EXPECT_EQ((Updates{{1, -1}}), settings->backlightUpdates) << "the host listener was set";
 

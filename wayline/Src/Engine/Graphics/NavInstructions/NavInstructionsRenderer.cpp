@@ -120,6 +120,7 @@ bool CNavInstructionsRenderer::Initialize() {
       first.name = word;
       store.Store(0, first);
     }
+    if (settings && m_services.position) m_services.position->LoadLastKnownPosition(*settings);
   }
   int32 transparency = 0;
   if (settings && settings->GetInt("NaviBarTransparency", transparency)) SetTransparency(transparency);

@@ -309,28 +309,23 @@ struct TNavCoordinates {
 
 // Where the device is: the current position of a kind of position (the
 // kinds the position service knows).
-class INavPositionSource {
+class CTQ7CommonUiPositionService {
  public:
-  virtual ~INavPositionSource() {}
+  virtual ~CTQ7CommonUiPositionService() {}
   // False when there is no position of that kind.
   virtual bool GetCurrentPosition(int32 mode, TNavCoordinates& out) = 0;
-  // The last known position written into the settings, for the next start.
+  // The last known position written into the settings, and read back at start.
   virtual void SaveLastKnownPosition(CTQ7CommonUiSettings& settings) { (void)settings; }
-};
-
-// The alerts screens: told when the device enters or leaves the area of an
-// alert (by the alert's id).
-class INavAlertAreas {
- public:
-  virtual ~INavAlertAreas() {}
-  virtual void OnEnterAlertArea(const tq7PWString& id) = 0;
-  virtual void OnExitAlertArea(const tq7PWString& id) = 0;
+  virtual bool LoadLastKnownPosition(CTQ7CommonUiSettings& settings) {
+    (void)settings;
+    return true;
+  }
 };
 
 // The maps manager of the screens: told when the set of installed maps changed.
-class INavMapsManager {
+class CTQ7CommonUiMapsManager {
  public:
-  virtual ~INavMapsManager() {}
+  virtual ~CTQ7CommonUiMapsManager() {}
   virtual void OnAvailableMapsChanged() = 0;
   // The installed maps read again.
   virtual void Refresh() {}
@@ -346,9 +341,8 @@ struct TNavInstructionsServices {
   IUILayoutRenderer* layoutRenderer = nullptr;
   IEngineServices* engineServices = nullptr;
   IMapOperations* mapOperations = nullptr;
-  INavPositionSource* position = nullptr;
-  INavAlertAreas* alertAreas = nullptr;
-  INavMapsManager* mapsManager = nullptr;
+  CTQ7CommonUiPositionService* position = nullptr;
+  CTQ7CommonUiMapsManager* mapsManager = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -675,12 +669,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Forwards.
   int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
   bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
-  void OnEnterAlertArea(const tq7PWString& id) {
-    if (m_services.alertAreas) m_services.alertAreas->OnEnterAlertArea(id);
-  }
-  void OnExitAlertArea(const tq7PWString& id) {
-    if (m_services.alertAreas) m_services.alertAreas->OnExitAlertArea(id);
-  }
+  void OnEnterAlertArea(const tq7PWString& id) { mvc::AlertController::onEnterAlertArea(id); }
+  void OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }
   void OnAvailableMapsChanged() {
     if (m_services.mapsManager) m_services.mapsManager->OnAvailableMapsChanged();
   }
@@ -744,6 +734,10 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();
   CTQ7CommonUiOnlineHelper& GetOnlineHelper() { return m_onlineHelper; }
+  CTQ7CommonUiPositionService* GetPositionService() const { return m_services.position; }
+  CTQ7CommonUiMapsManager* GetMapsManager() const { return m_services.mapsManager; }
+  CTQ7CommonUiLandmarkStore& GetFavourites() { return *m_stores[kStoreFavourites]; }
+  CTQ7CommonUiLandmarkStore& GetHistory() { return *m_stores[kStoreHistory]; }
   tq7Api::CTQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
   CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
   INavInstructionsScene* GetScene() const { return m_scene; }
