@@ -85,6 +85,9 @@ TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
   scene().SetWorldMapFlag(true);
   EXPECT_TRUE(adapter->IsWorldMapShown());
   EXPECT_EQ(0xFFFFFFFFu, adapter->GetIconTextureId(-3, 16, 16));
+  EXPECT_EQ(0, adapter->GetAudioState()) << "no speech output on this device";
+  scene().GetJSRServer()->GetAudio()->state = 1;
+  EXPECT_EQ(1, adapter->GetAudioState());
 }
 
 TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {

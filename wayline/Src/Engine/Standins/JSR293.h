@@ -392,8 +392,16 @@ class CJSRClient {
   CNavigationService ownNav;
 };
 
+// The platform audio object: state 1 while speech can be output.
+class CJSRAudio {
+ public:
+  int32 GetState() const { return state; }
+  int32 state = 0;
+};
+
 class CJSRServer {
  public:
+  CJSRAudio* GetAudio() { return &audio; }
   uint32 GetMapServiceCount() const { return services.size(); }
   CMapService* GetCurrentMapService() const { return current; }
   // The application's own map service (the first one).
@@ -418,4 +426,5 @@ class CJSRServer {
   bool rotate = false;
   int rotations = 0;
   CJSRClient client;
+  CJSRAudio audio;
 };

@@ -59,6 +59,13 @@ uint32 CNavInstructionsSceneAdapter::GetIconTextureId(int32 icon, int32 width, i
 
 bool CNavInstructionsSceneAdapter::HasNavigationService() { return m_scene.GetNavigationService() != nullptr; }
 
+int32 CNavInstructionsSceneAdapter::GetAudioState() {
+  CJSRServer* server = m_scene.GetJSRServer();
+  CJSRAudio* audio = server ? server->GetAudio() : nullptr;
+  TQ7_ASSERT_TEXT(audio != nullptr, "pAudio");
+  return audio ? audio->GetState() : 0;
+}
+
 int32 CNavInstructionsSceneAdapter::GetCurrentRouteType() {
   CNavigationService* service = m_scene.GetNavigationService();
   const uint32 route = m_scene.GetNavigationSys().GetRouteIndex();

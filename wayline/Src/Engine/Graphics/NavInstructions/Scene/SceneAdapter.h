@@ -35,8 +35,8 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   bool HasNavigationService() override;
   // The type the route the scene follows reports (0 without one).
   int32 GetCurrentRouteType() override;
-  // No speech output is wired to the scene: alarms play their sound files.
-  int32 GetAudioState() override { return 0; }
+  // The state of the platform audio object (1 while text can be spoken).
+  int32 GetAudioState() override;
   int64 NowMs() override;
   tq7PWString GetManufacturer() override;
   bool IsApplicationControllerActive() override { return false; }
