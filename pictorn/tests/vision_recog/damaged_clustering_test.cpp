@@ -28,6 +28,30 @@ namespace
 {
 	template< class T > ebs_ObjectPtr held( const T& objA ) { return ebs_ObjectPtr( ert_handOver( new T( objA ) ) ); }
 
+	/** a working table of eight index cues: cues i and i + 4 are alike, the first three are
+	 *  repelled by id 5 and, with clustersA, every fourth cue is in cluster 2 */
+	struct PairTable
+	{
+		explicit PairTable( bool clustersA ) : relE( 8, 0.2f )
+		{
+			for( int32 iL = 0; iL < 4; iL++ ) relE.set( iL, iL + 4, 0.9f );
+			for( int32 iL = 0; iL < 8; iL++ ) cuesE.emplace_back( iL );
+			evc_CueInfoArr inL;
+			inL.size( 8 );
+			for( int32 iL = 0; iL < 8; iL++ )
+			{
+				inL[ iL ].cuePtrE = &cuesE[ size_t( iL ) ];
+				inL[ iL ].inRepelIdE = iL < 3 ? 5 : 0;
+				if( clustersA ) inL[ iL ].inClusterIdE = iL % 4 == 0 ? 2 : 0;
+			}
+			tableE.relatorE = &relE;
+			tableE.create( inL, vcr_INCLUDE_ALL );
+		}
+		rft_MatrixRelator relE;
+		std::vector< rft_IdxCue > cuesE;
+		vcr_CueInfoBase tableE;
+	};
+
 	void init()
 	{
 		rft_init();
@@ -111,20 +135,8 @@ TEST( DamagedClusteringStreams, ModelsRelatorsAndClusterersReadAndRunOrFailWithA
 TEST( DamagedClusteringStreams, CachesAndTablesReadAndRunOrFailWithAnError )
 {
 	init();
-	rft_MatrixRelator relL( 8, 0.2f );
-	for( int32 iL = 0; iL < 4; iL++ ) relL.set( iL, iL + 4, 0.9f );
-	std::vector< rft_IdxCue > cuesL;
-	for( int32 iL = 0; iL < 8; iL++ ) cuesL.emplace_back( iL );
-	evc_CueInfoArr inL;
-	inL.size( 8 );
-	for( int32 iL = 0; iL < 8; iL++ )
-	{
-		inL[ iL ].cuePtrE = &cuesL[ size_t( iL ) ];
-		inL[ iL ].inRepelIdE = iL < 3 ? 5 : 0;
-	}
-	vcr_CueInfoBase tableL;
-	tableL.relatorE = &relL;
-	tableL.create( inL, vcr_INCLUDE_ALL );
+	PairTable pairsL( false );
+	vcr_CueInfoBase& tableL = pairsL.tableE;
 	std::vector< ebs_ObjectPtr > sL;
 	sL.push_back( held( tableL ) );
 	vcr_ClustererCache partL;
@@ -247,21 +259,9 @@ TEST( DamagedClusteringStreams, CueModelsAndTheirCreatorsReadAndRunOrFailWithAnE
 TEST( DamagedClusteringStreams, JobsResultsAndTheDistributedClustererReadAndRunOrFailWithAnError )
 {
 	init();
-	rft_MatrixRelator relL( 8, 0.2f );
-	for( int32 iL = 0; iL < 4; iL++ ) relL.set( iL, iL + 4, 0.9f );
-	std::vector< rft_IdxCue > cuesL;
-	for( int32 iL = 0; iL < 8; iL++ ) cuesL.emplace_back( iL );
-	evc_CueInfoArr inL;
-	inL.size( 8 );
-	for( int32 iL = 0; iL < 8; iL++ )
-	{
-		inL[ iL ].cuePtrE = &cuesL[ size_t( iL ) ];
-		inL[ iL ].inRepelIdE = iL < 3 ? 5 : 0;
-		inL[ iL ].inClusterIdE = iL % 4 == 0 ? 2 : 0;
-	}
-	vcr_CueInfoBase tableL;
-	tableL.relatorE = &relL;
-	tableL.create( inL, vcr_INCLUDE_ALL );
+	PairTable pairsL( true );
+	rft_MatrixRelator& relL = pairsL.relE;
+	vcr_CueInfoBase& tableL = pairsL.tableE;
 	std::vector< ebs_ObjectPtr > sL;
 	const vcr_DistributedClustererJob jobL( 0.5f, tableL, ebs_String( "assignClusters" ), nullptr, 0 );
 	vcr_DistributedClustererJob partL;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using testing_graphics::IsGrey;
+
 using GLHost = testing_support::BubbleHostAnswers<CBubbleHostGL>;
 
 class BubblePictureTest : public testing_graphics::GraphicsTest {
@@ -56,22 +58,9 @@ class BubblePictureTest : public testing_graphics::GraphicsTest {
     testing_graphics::DumpFramebuffer(*gl, picture);
     return drawn;
   }
-  uint32 Px(int x, int y) const {
-    const uint8_t* p = &pixels[(size_t(BH - 1 - y) * BW + x) * 4];
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
-  }
-  static bool Grey(uint32 c, int level, int tolerance = 3) {
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(int((c >> (8 * k)) & 0xFF) - level) > tolerance) return false;
-    return true;
-  }
-  // Pixels darker than 128 in a rectangle: the text's ink.
-  int Ink(const recti& r) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += (Px(x, y) & 0xFF) < 128 && Grey(Px(x, y), Px(x, y) & 0xFF, 40);
-    return n;
-  }
+  uint32 Px(int x, int y) const { return testing_graphics::PixelAt(pixels, BW, BH, x, y); }
+  // The text's ink in a rectangle.
+  int Ink(const recti& r) const { return testing_graphics::InkIn(pixels, BW, BH, r.left, r.top, r.right, r.bottom); }
   TBubbleLandmark Landmark(const char* text) {
     TBubbleLandmark l;
     l.text = tq7PWString(text);
@@ -90,11 +79,11 @@ TEST_F(BubblePictureTest, OneRowShowsItsPlateIconTextAndArrow) {
   const recti r = bubble->GetRect();
   ASSERT_LT(r.left, r.right);
   EXPECT_LE(r.bottom, 400) << "above the place";
-  EXPECT_TRUE(Grey(Px(r.right - 3, (r.top + r.bottom) / 2), 240)) << std::hex << Px(r.right - 3, (r.top + r.bottom) / 2);
+  EXPECT_TRUE(IsGrey(Px(r.right - 3, (r.top + r.bottom) / 2), 240)) << std::hex << Px(r.right - 3, (r.top + r.bottom) / 2);
   EXPECT_EQ(0u, Px(r.left - 3, (r.top + r.bottom) / 2)) << "beside the bubble";
   EXPECT_EQ(0u, Px(r.right - 3, r.top - 3)) << "above it";
   // the arrow: plate colour straight below the middle, black beside it
-  EXPECT_TRUE(Grey(Px(240, r.bottom + 3), 240)) << std::hex << Px(240, r.bottom + 3);
+  EXPECT_TRUE(IsGrey(Px(240, r.bottom + 3), 240)) << std::hex << Px(240, r.bottom + 3);
   EXPECT_EQ(0u, Px(240 - 30, r.bottom + 3));
   EXPECT_GT(Ink(bubble->GetTextArea()), 20) << "the text is drawn";
   // the icon square: the scene's icon colour in its lower right part
@@ -125,15 +114,15 @@ TEST_F(BubblePictureTest, AnActionVariantRowHasItsOwnIconPlate) {
   // (blended over the bubble's plate, grey 240)
   const int alpha = int(CBubbleHostGL::kIconPlateColour >> 24);
   const int plate = (int(CBubbleHostGL::kIconPlateColour & 0xFF) * alpha + 240 * (255 - alpha)) / 255;
-  EXPECT_TRUE(Grey(Px(x, y0), plate)) << std::hex << Px(x, y0);
-  EXPECT_TRUE(Grey(Px(plateRight, y0 + 4), 0xC8)) << "the line at its right " << std::hex << Px(plateRight, y0 + 4);
-  EXPECT_TRUE(Grey(Px(plateRight + 3, y0 + 4), 240)) << "the bubble's plate after it";
-  EXPECT_TRUE(Grey(Px(x, y1), 240)) << "the second row has none " << std::hex << Px(x, y1);
+  EXPECT_TRUE(IsGrey(Px(x, y0), plate)) << std::hex << Px(x, y0);
+  EXPECT_TRUE(IsGrey(Px(plateRight, y0 + 4), 0xC8)) << "the line at its right " << std::hex << Px(plateRight, y0 + 4);
+  EXPECT_TRUE(IsGrey(Px(plateRight + 3, y0 + 4), 240)) << "the bubble's plate after it";
+  EXPECT_TRUE(IsGrey(Px(x, y1), 240)) << "the second row has none " << std::hex << Px(x, y1);
   bubble->SetPressed(true);
   bubble->SetPressedPoint((r.left + r.right) / 2, r.top + h / 2);
   ASSERT_TRUE(Frame("bubble_icon_plate_pressed.png"));
-  EXPECT_TRUE(Grey(Px(x, y0), plate)) << std::hex << Px(x, y0);
-  EXPECT_TRUE(Grey(Px(r.left + 2, y0), 240)) << "the margin before it " << std::hex << Px(r.left + 2, y0);
+  EXPECT_TRUE(IsGrey(Px(x, y0), plate)) << std::hex << Px(x, y0);
+  EXPECT_TRUE(IsGrey(Px(r.left + 2, y0), 240)) << "the margin before it " << std::hex << Px(r.left + 2, y0);
   EXPECT_EQ(CBubbleHostGL::kPressedColour & 0xFFFFFFu, Px(r.right - 3, r.top + h / 2));
 }
 
@@ -146,13 +135,13 @@ TEST_F(BubblePictureTest, ThreeRowsWithAPressedRowAndFittedTexts) {
   const recti r = bubble->GetRect();
   const int h = (r.bottom - r.top) / 3;
   for (int i = 1; i < 3; ++i)
-    EXPECT_TRUE(Grey(Px(r.right - 3, r.top + h * i), 0xC8)) << "line " << i << " " << std::hex << Px(r.right - 3, r.top + h * i);
+    EXPECT_TRUE(IsGrey(Px(r.right - 3, r.top + h * i), 0xC8)) << "line " << i << " " << std::hex << Px(r.right - 3, r.top + h * i);
   bubble->SetPressed(true);
   bubble->SetPressedPoint((r.left + r.right) / 2, r.top + h + h / 2);
   ASSERT_TRUE(Frame("bubble_3_rows_pressed.png"));
   EXPECT_EQ(CBubbleHostGL::kPressedColour & 0xFFFFFFu, Px(r.right - 3, r.top + h + h / 2)) << std::hex
                                                                                          << Px(r.right - 3, r.top + h + h / 2);
-  EXPECT_TRUE(Grey(Px(r.right - 3, r.top + h / 2), 240)) << "the other rows keep the plate";
+  EXPECT_TRUE(IsGrey(Px(r.right - 3, r.top + h / 2), 240)) << "the other rows keep the plate";
 
   // fitting: the text, or its start with "..." within the width
   const tq7PWString text(u"A rather long landmark name");
@@ -173,8 +162,8 @@ TEST_F(BubblePictureTest, InLandscapeTheRowsKeepTheirHeight) {
   ASSERT_TRUE(Frame("bubble_3_rows_landscape.png"));
   const recti r = bubble->GetRect();
   EXPECT_EQ(120, r.bottom - r.top);
-  EXPECT_TRUE(Grey(Px(r.right - 3, r.top + 20), 240)) << std::hex << Px(r.right - 3, r.top + 20);
-  EXPECT_TRUE(Grey(Px(240, r.bottom + 3), 240)) << "the arrow";
+  EXPECT_TRUE(IsGrey(Px(r.right - 3, r.top + 20), 240)) << std::hex << Px(r.right - 3, r.top + 20);
+  EXPECT_TRUE(IsGrey(Px(240, r.bottom + 3), 240)) << "the arrow";
   EXPECT_EQ(0u, Px(r.right + 3, r.top + 20));
 }
 

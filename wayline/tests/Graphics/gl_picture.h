@@ -4,6 +4,7 @@
 #pragma once
 #include <png.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,6 +42,32 @@ inline void DumpFramebuffer(const testing_support::HeadlessGL& gl, const std::st
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
   std::printf("picture: %s\n", path.c_str());
+}
+
+// A pixel of a read-back frame of w x h (bottom row first, as GL gives it)
+// counted from the top row, as 0xBBGGRR.
+inline uint32 PixelAt(const std::vector<uint8_t>& px, int w, int h, int x, int y) {
+  const uint8_t* p = &px[(size_t(h - 1 - y) * w + x) * 4];
+  return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
+}
+
+// Every channel within tolerance of level.
+inline bool IsGrey(uint32 c, int level, int tolerance = 3) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(int((c >> (8 * k)) & 0xFF) - level) > tolerance) return false;
+  return true;
+}
+
+// Dark grey pixels (red below 128, the channels within 40 of it) of the
+// rectangle [left, right) x [top, bottom): a text's ink.
+inline int InkIn(const std::vector<uint8_t>& px, int w, int h, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) {
+      const uint32 c = PixelAt(px, w, h, x, y);
+      n += (c & 0xFF) < 128 && IsGrey(c, c & 0xFF, 40);
+    }
+  return n;
 }
 
 }  // namespace testing_graphics

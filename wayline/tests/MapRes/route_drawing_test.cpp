@@ -13,6 +13,14 @@ namespace {
 
 class RouteDrawingTest : public testing_platform::PlatformTest {
  protected:
+  // Blue fill, navy outline, grey for the driven part.
+  static TRouteColours ThreeColours() {
+    TRouteColours c;
+    c.fill = 0xFF0000FFu;
+    c.outline = 0xFF000080u;
+    c.passed = 0xFF808080u;
+    return c;
+  }
   FakeRoute route;
   FakeMap map;
   FakeView view;
@@ -473,10 +481,7 @@ TEST_F(RouteDrawingTest, ConsecutiveLinksDrawAsOnePolylinePerPass) {
   Start();
   data->Culling(&view);
   RecordingCanvas canvas;
-  TRouteColours c;
-  c.fill = 0xFF0000FFu;
-  c.outline = 0xFF000080u;
-  c.passed = 0xFF808080u;
+  TRouteColours c = ThreeColours();
   data->Render(&canvas, c, 6, 2);
   ASSERT_EQ(2u, canvas.lines.size()) << "outline pass, then fill pass";
   EXPECT_EQ(c.outline, canvas.lines[0].colour);
@@ -504,10 +509,7 @@ TEST_F(RouteDrawingTest, TheDrivenPartIsDrawnInThePassedColour) {
   Make(4);
   Start();
   data->Culling(&view);
-  TRouteColours c;
-  c.fill = 0xFF0000FFu;
-  c.outline = 0xFF000080u;
-  c.passed = 0xFF808080u;
+  TRouteColours c = ThreeColours();
   const int32 y = kOy + 50;
   // The vehicle on travel link 1 (path link 2), segment 1 (x 125 to 150),
   // 2 units beside it at x + 140.
@@ -954,10 +956,7 @@ TEST_F(RouteDrawingTest, AugmentedRealityViewsDrawTheCentreLineOverTheOutline) {
   Start();
   data->Culling(&view);
   view.augmentedReality = true;
-  TRouteColours c;
-  c.fill = 0xFF0000FFu;
-  c.outline = 0xFF000080u;
-  c.passed = 0xFF808080u;
+  TRouteColours c = ThreeColours();
   RecordingCanvas canvas;
   data->Render(&canvas, c, 6, 2);
   ASSERT_EQ(1u, canvas.lines.size());
@@ -1406,10 +1405,7 @@ TEST_F(RouteDrawingTest, AFadingAugmentedRealityViewDrawsASeeThroughOutline) {
   Start();
   data->Culling(&view);
   view.augmentedReality = true;
-  TRouteColours c;
-  c.fill = 0xFF0000FFu;
-  c.outline = 0xFF000080u;
-  c.passed = 0xFF808080u;
+  TRouteColours c = ThreeColours();
   for (int32 fade : {0, 100, 254, 255}) {
     SCOPED_TRACE(fade);
     view.fadeLevel = fade;

@@ -19,6 +19,8 @@
 
 namespace {
 
+using testing_graphics::IsGrey;
+
 constexpr int kW = 480, kH = 800;
 
 // The map's cursor at a fixed screen point and place.
@@ -65,14 +67,7 @@ class NoLayout : public CTQ7NavLayoutMgr {
   bool IsARToggleBlocked() override { return false; }
 };
 
-std::string Element(const char* tag, int x, int y, int w, int h) {
-  char b[320];
-  std::snprintf(b, sizeof b,
-                "<%s>\n  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" "
-                "width=\"%d\" height=\"%d\" keepRatio=\"0\" />\n</%s>\n",
-                tag, x, y, w, h, tag);
-  return b;
-}
+using wayline_test::StyleElement;
 
 class BubbleFrameTest : public testing_graphics::GraphicsTest {
  protected:
@@ -83,13 +78,13 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     // bubble's elements.
     const std::string res = testing_graphics::TestFonts::Install("navbubble_" + std::to_string(::getpid()));
     root = res.substr(0, res.size() - std::string("Data/Res/").size());
-    std::ofstream(res + "MapStyle.xml") << Element("EMIBubble", 40, 100, 400, 60) +
-                                               Element("EMIPushPinBubble", 0, 0, 20, 17) +
-                                               Element("EMIBubbleDriveTo", 0, 0, 32, 32) +
-                                               Element("EMIBubbleGoTo", 0, 0, 24, 24);
+    std::ofstream(res + "MapStyle.xml") << StyleElement("EMIBubble", 40, 100, 400, 60) +
+                                               StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
+                                               StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) +
+                                               StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
     for (const char* name : {"StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml", "NavigationStyle_AR.xml",
                              "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
-      std::ofstream(res + name) << Element("EMIStatusTextBgr", 0, 760, 480, 40);
+      std::ofstream(res + name) << StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
     ASSERT_NO_FATAL_FAILURE(UseDisplay(kW, kH));
     drawing = renderer.get();
     c = CNavInstructionsRenderer::GetInstance();
@@ -119,41 +114,28 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     frame = gl->readPixels();
     testing_graphics::DumpFramebuffer(*gl, picture);
   }
-  uint32 Px(int x, int y) const {
-    const uint8_t* p = &frame[(size_t(kH - 1 - y) * kW + x) * 4];
-    return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16;
-  }
-  static bool Grey(uint32 c, int level, int tolerance = 3) {
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(int((c >> (8 * k)) & 0xFF) - level) > tolerance) return false;
-    return true;
-  }
-  // Dark grey pixels of a rectangle: the text's ink.
-  int Ink(const recti& r) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += (Px(x, y) & 0xFF) < 128 && Grey(Px(x, y), Px(x, y) & 0xFF, 40);
-    return n;
-  }
+  uint32 Px(int x, int y) const { return testing_graphics::PixelAt(frame, kW, kH, x, y); }
+  // The text's ink in a rectangle.
+  int Ink(const recti& r) const { return testing_graphics::InkIn(frame, kW, kH, r.left, r.top, r.right, r.bottom); }
   // The plate's colour inside the rectangle's right end, black beside it
   // and above it, the arrow's colour below it at the anchor.
   void ExpectBubbleAt(const recti& r, int anchorX) {
     ASSERT_LT(r.left, r.right);
     ASSERT_LT(r.top, r.bottom);
     const int midY = (r.top + r.bottom) / 2;
-    EXPECT_TRUE(Grey(Px(r.right - 3, midY), 240)) << std::hex << Px(r.right - 3, midY);
+    EXPECT_TRUE(IsGrey(Px(r.right - 3, midY), 240)) << std::hex << Px(r.right - 3, midY);
     if (r.left >= 3) {
       EXPECT_EQ(0u, Px(r.left - 3, midY)) << "beside the bubble";
     }
     EXPECT_EQ(0u, Px(r.right - 3, r.top - 3)) << "above it";
-    EXPECT_TRUE(Grey(Px(anchorX, r.bottom + 3), 240)) << "the arrow " << std::hex << Px(anchorX, r.bottom + 3);
+    EXPECT_TRUE(IsGrey(Px(anchorX, r.bottom + 3), 240)) << "the arrow " << std::hex << Px(anchorX, r.bottom + 3);
     EXPECT_GT(Ink(c->GetBubble()->GetTextArea()), 20) << "the text is drawn";
   }
   // Plate-coloured pixels of the frame.
   int PlatePixels() const {
     int n = 0;
     for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) n += Grey(Px(x, y), 240);
+      for (int x = 0; x < kW; ++x) n += IsGrey(Px(x, y), 240);
     return n;
   }
 

@@ -127,14 +127,7 @@ class GLScene : public INavInstructionsScene {
   int32 batches = 0;
 };
 
-std::string Element(const char* tag, int x, int y, int w, int h) {
-  char b[320];
-  std::snprintf(b, sizeof b,
-                "<%s>\n  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" "
-                "width=\"%d\" height=\"%d\" keepRatio=\"0\" />\n</%s>\n",
-                tag, x, y, w, h, tag);
-  return b;
-}
+using wayline_test::StyleElement;
 
 class LayerPictureTest : public testing_platform::PlatformTest {
  protected:
@@ -152,18 +145,18 @@ class LayerPictureTest : public testing_platform::PlatformTest {
     tq7PSystem::Get()->SetPaths(w.c_str(), uint32(w.size()), false, nullptr, 0, false);
     // The map: the compass and the position; guidance: the next turn, its
     // distance, the lanes and the street; step by step: the instruction card.
-    Write("MapStyle.xml", Element("EMICompass", 400, 20, 60, 60) + Element("EMIGpsArrow", 200, 560, 80, 80));
-    Write("StatusStyle.xml", Element("EMIStatusTextBgr", 0, 760, 480, 40));
-    Write("StatusStyle_AR.xml", Element("EMIStatusTextBgr", 0, 700, 480, 100));
-    Write("NavigationStyle_AR.xml", Element("EMINextTurn", 0, 0, 60, 60));
-    Write("RouteInfoStyle.xml", Element("EMIRouteInstructions", 0, 0, 480, 100));
-    Write("NavigationStyle.xml", Element("EMINextTurn", 0, 0, 160, 160) +
-                                     Element("EMIDistanceToNextTurn", 0, 160, 160, 60) +
-                                     Element("EMILaneInformationBgr", 160, 0, 320, 90) +
-                                     Element("EMINextStreetName", 160, 90, 320, 70));
-    Write("NavigationStyle_StepByStep.xml", Element("EMIRouteInstructionBgr", 20, 20, 440, 200) +
-                                                Element("EMILeftArrow", 20, 240, 80, 80) +
-                                                Element("EMIRightArrow", 380, 240, 80, 80));
+    Write("MapStyle.xml", StyleElement("EMICompass", 400, 20, 60, 60) + StyleElement("EMIGpsArrow", 200, 560, 80, 80));
+    Write("StatusStyle.xml", StyleElement("EMIStatusTextBgr", 0, 760, 480, 40));
+    Write("StatusStyle_AR.xml", StyleElement("EMIStatusTextBgr", 0, 700, 480, 100));
+    Write("NavigationStyle_AR.xml", StyleElement("EMINextTurn", 0, 0, 60, 60));
+    Write("RouteInfoStyle.xml", StyleElement("EMIRouteInstructions", 0, 0, 480, 100));
+    Write("NavigationStyle.xml", StyleElement("EMINextTurn", 0, 0, 160, 160) +
+                                     StyleElement("EMIDistanceToNextTurn", 0, 160, 160, 60) +
+                                     StyleElement("EMILaneInformationBgr", 160, 0, 320, 90) +
+                                     StyleElement("EMINextStreetName", 160, 90, 320, 70));
+    Write("NavigationStyle_StepByStep.xml", StyleElement("EMIRouteInstructionBgr", 20, 20, 440, 200) +
+                                                StyleElement("EMILeftArrow", 20, 240, 80, 80) +
+                                                StyleElement("EMIRightArrow", 380, 240, 80, 80));
     c = CNavInstructionsRenderer::GetInstance();
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     c->SetServices(s);

@@ -2,6 +2,9 @@
 // service of a fixed viewport, and a navigation control that neither guides
 // nor simulates.
 #pragma once
+#include <cstdio>
+#include <string>
+
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "support/idle_map_service.h"
 
@@ -34,6 +37,16 @@ class IdleNavigation : public tq7Api::CTQ7CommonUiNavigation {
   int32 GetOperationStatus() override { return 2; }
   int32 IsGuidanceRunning(bool) override { return 0; }
 };
+
+// One element of a display-style file for a 480 x 800 screen.
+inline std::string StyleElement(const char* tag, int x, int y, int w, int h) {
+  char b[320];
+  std::snprintf(b, sizeof b,
+                "<%s>\n  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" "
+                "width=\"%d\" height=\"%d\" keepRatio=\"0\" />\n</%s>\n",
+                tag, x, y, w, h, tag);
+  return b;
+}
 
 // The four neighbours every controller test wires; the others stay unset.
 inline TNavInstructionsServices Neighbours(INavInstructionsScene* scene, INavMapServices* mapServices,

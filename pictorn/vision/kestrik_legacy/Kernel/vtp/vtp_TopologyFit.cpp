@@ -30,6 +30,18 @@ namespace
 		if( detectionA.detArrE.size() != detectionA.idArrE.size() ) throw ert_Error( "%s:\nthe detection holds %i record lists for %i ids", sigA, detectionA.detArrE.size(), detectionA.idArrE.size() );
 	}
 
+	/** hA = the inverse of the isotropic system of the topology and the detection (without
+	 *  detections its first diagonal term is raised by one); false when it cannot be inverted */
+	bool invertedIsotropicSystem( const vtp_Topology& topologyA, const vtp_Detection& detectionA, ets_FloatMat& hA )
+	{
+		topologyA.isotropicPrecisionMat( hA );
+		detectionA.addIsotropicMat( hA );
+		if( detectionA.detectionsE == 0 ) hA[ 0 ][ 0 ] += 1.0f;
+		bool okL = false;
+		hA.invert( &okL );
+		return okL;
+	}
+
 	/** H^-1 v */
 	void multiply( const ets_FloatMat& hA, ets_FloatVec& vA ) { vA = hA * vA; }
 
@@ -128,12 +140,7 @@ float vtp_TopologyFit::isotropicFit( const vtp_Topology& topologyA, const vtp_De
 {
 	checkIds( topologyA, detectionA, "float vtp_TopologyFit::isotropicFit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, ets_FloatVec& pA )" );
 	ets_FloatMat hL;
-	topologyA.isotropicPrecisionMat( hL );
-	detectionA.addIsotropicMat( hL );
-	if( detectionA.detectionsE == 0 ) hL[ 0 ][ 0 ] += 1.0f;
-	bool okL = false;
-	hL.invert( &okL );
-	if( !okL ) return FLT_MAX;
+	if( !invertedIsotropicSystem( topologyA, detectionA, hL ) ) return FLT_MAX;
 	ets_FloatVec bxL, byL, bzL, dxL, dyL;
 	topologyA.isotropicPrecisionVecs( bxL, byL, bzL );
 	detectionA.isotropicVecs( dxL, dyL );
@@ -154,14 +161,9 @@ float vtp_TopologyFit::isotropicFit( const vtp_Topology& topologyA, const vtp_De
 float vtp_TopologyFit::fit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, int32 iterationsA, ets_Float3DMat& rigidA ) const
 {
 	checkIds( topologyA, detectionA, "float vtp_TopologyFit::fit( const vtp_Topology& topologyA, const vtp_Detection& detectionA, int32 iterationsA, ets_Float3DMat& rigidA )" );
-	ets_FloatMat hL;
-	topologyA.isotropicPrecisionMat( hL );
-	detectionA.addIsotropicMat( hL );
-	if( detectionA.detectionsE == 0 ) hL[ 0 ][ 0 ] += 1.0f;
 	rigidA.toIdentity();
-	bool okL = false;
-	hL.invert( &okL );
-	if( !okL ) return FLT_MAX;
+	ets_FloatMat hL;
+	if( !invertedIsotropicSystem( topologyA, detectionA, hL ) ) return FLT_MAX;
 
 	// the isotropic shape split into the observations' part u and the mean shape's part m
 	ets_FloatVec bxL, byL, bzL, dxL, dyL;
@@ -203,6 +205,7 @@ float vtp_TopologyFit::fit( const vtp_Topology& topologyA, const vtp_Detection& 
 	rL.fill( 0.0f );
 	qL.fill( 0.0f );
 	float cL = 0.0f;
+	bool okL = false;
 	for( int32 itL = 0; itL < iterationsA; itL++ )
 	{
 		setRow( aL, 0, sL, 0, gxL.x, -gxL.z );
