@@ -1,7 +1,7 @@
 #ifndef VISION_TEST_PNG_SHEET_H
 #define VISION_TEST_PNG_SHEET_H
 
-// Inspection sheets: a 32-bit RGB bitmap written as a PNG file (tests that use it link libpng).
+// Inspection sheets: a 32-bit RGB bitmap or an RGB image written as a PNG file (tests that use it link libpng).
 
 #include <png.h>
 
@@ -9,9 +9,21 @@
 #include <vector>
 
 #include "egr_Bitmap.h"
+#include "eim_ColorImages.h"
 
 namespace vision_test
 {
+	/** an RGB image as a PNG file */
+	inline bool writePng( const std::string& fileA, const eim_RGBByteImage& imageA )
+	{
+		png_image imgL{};
+		imgL.version = PNG_IMAGE_VERSION;
+		imgL.width = png_uint_32( imageA.width() );
+		imgL.height = png_uint_32( imageA.height() );
+		imgL.format = PNG_FORMAT_RGB;
+		return png_image_write_to_file( &imgL, fileA.c_str(), 0, imageA.data(), imageA.width() * 3, nullptr ) != 0;
+	}
+
 	inline bool writePngSheet( const egr_Bitmap& bitmapA, const std::string& fileA )
 	{
 		std::vector< uint8 > rgbL;

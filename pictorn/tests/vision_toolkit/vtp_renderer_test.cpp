@@ -19,6 +19,7 @@
 #include "eim_ColorImages.h"
 #include "eim_NumImages.h"
 #include "face_mesh_fixture.h"
+#include "png_sheet.h"
 #include "sample_photo.h"
 #include "python_oracle.h"
 #include "vision_test_util.h"
@@ -36,15 +37,7 @@ namespace
 		void SetUp() override { vtp_init(); }
 	};
 
-	bool writePng( const std::string& fileA, const eim_RGBByteImage& imageA )
-	{
-		png_image imgL{};
-		imgL.version = PNG_IMAGE_VERSION;
-		imgL.width = png_uint_32( imageA.width() );
-		imgL.height = png_uint_32( imageA.height() );
-		imgL.format = PNG_FORMAT_RGB;
-		return png_image_write_to_file( &imgL, fileA.c_str(), 0, imageA.data(), imageA.width() * 3, nullptr ) != 0;
-	}
+	using vision_test::writePng;
 
 	/** the astronaut photo, or an empty image when the sample photos are not there */
 	eim_RGBByteImage astronaut() { return sample_photo::read< eim_RGBByteImage >( "astronaut.png", PNG_FORMAT_RGB ); }

@@ -19,6 +19,7 @@
 #include "astronaut_face.h"
 #include "damaged_streams.h"
 #include "eim_ColorImages.h"
+#include "png_sheet.h"
 #include "python_oracle.h"
 #include "sample_photo.h"
 #include "vision_test_util.h"
@@ -147,15 +148,7 @@ namespace
 		return oL;
 	}
 
-	bool writePng( const std::string& fileA, const eim_RGBByteImage& imageA )
-	{
-		png_image imgL{};
-		imgL.version = PNG_IMAGE_VERSION;
-		imgL.width = png_uint_32( imageA.width() );
-		imgL.height = png_uint_32( imageA.height() );
-		imgL.format = PNG_FORMAT_RGB;
-		return png_image_write_to_file( &imgL, fileA.c_str(), 0, imageA.data(), imageA.width() * 3, nullptr ) != 0;
-	}
+	using vision_test::writePng;
 
 	void plot( eim_RGBByteImage& imageA, float xA, float yA, ebs_RGBByte colourA )
 	{

@@ -71,11 +71,10 @@ void CBubbleHostGL::DrawBubble(const recti& bubble, const recti& iconPlate, cons
 void CBubbleHostGL::DrawIcon(int32 id, const recti& square) {
   const int32 w = square.right - square.left, h = square.bottom - square.top;
   CSceneMgr* scene = m_renderer.GetSceneManager();
-  tq7POffscreen image, plain;
+  // The scene hands icons out as 32-bit memory copies.
+  tq7POffscreen image;
   if (!scene || w <= 0 || h <= 0 || !scene->GetIconImage(uint32(id), w, h, image)) return;
-  const recti all(0, 0, image.GetWidth(), image.GetHeight());
-  if (!plain.CopyFrom(image, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4)) return;
-  uint32 texture = m_renderer.LoadTextureFromOffscreen(plain, CRenderer::TTextureParam(), ETO_MapControls);
+  uint32 texture = m_renderer.LoadTextureFromOffscreen(image, CRenderer::TTextureParam(), ETO_MapControls);
   if (texture == 0xFFFFFFFFu) return;
   const uint32 saved = m_renderer.GetColorWord();
   m_renderer.SetColor(0xFFFFFFFFu, true);

@@ -35,17 +35,14 @@ CSurfaceRenderer::CSurfaceRenderer(ISurfaceHost& host)
 
 CSurfaceRenderer::~CSurfaceRenderer() {
   delete m_pArena;
-  delete m_pSecondArena;
 }
 
 bool CSurfaceRenderer::Init() {
   delete m_pArena;
-  delete m_pSecondArena;
   m_texCoords = nullptr;
   m_texCoordCapacity = 0;
   m_pArena = new tq7PBlockAlloc();
-  m_pSecondArena = new tq7PBlockAlloc();
-  return m_pArena && m_pSecondArena;
+  return m_pArena != nullptr;
 }
 
 void CSurfaceRenderer::EnableSunLighting() {

@@ -129,7 +129,6 @@ class CSurfaceRenderer : public tq7Alloc {
  private:
   ISurfaceHost& m_host;
   tq7PBlockAlloc* m_pArena = nullptr;
-  tq7PBlockAlloc* m_pSecondArena = nullptr;
   bool m_sunEnabled = false;
   int32 m_sunMode = 0;
   tq7PTime m_sunTime;

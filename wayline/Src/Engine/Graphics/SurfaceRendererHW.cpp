@@ -72,12 +72,8 @@ bool CSurfaceRendererHW::DrawLandmarkModel(CRenderer& renderer, TLandmarkModel& 
   }
   if (model.textureId == -1 && !model.image.empty() && model.imageWidth > 0 && model.imageHeight > 0 &&
       model.image.size() >= size_t(model.imageWidth) * size_t(model.imageHeight)) {
-    CRenderer::TTextureParam p;
-    p.width = model.imageWidth;
-    p.height = model.imageHeight;
-    p.format = model.alpha ? 0x4101 : 0x3100;
-    const uint32 id = renderer.LoadTexture(p, reinterpret_cast<const uint8*>(model.image.data()), ETO_Buildings);
-    model.textureId = id == 0xFFFFFFFFu ? -1 : int32(id);
+    model.textureId = LoadBuildingTexture(renderer, model.imageWidth, model.imageHeight, model.alpha ? 0x4101 : 0x3100,
+                                          reinterpret_cast<const uint8*>(model.image.data()));
     model.image.clear();
   }
   const bool textured = model.textureId != -1;

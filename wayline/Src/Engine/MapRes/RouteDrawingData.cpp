@@ -28,6 +28,18 @@ int32 TileLevel(uint32 id) {
   return -1;
 }
 
+// Grows r to take in b; the first rectangle is taken as it stands.
+void GrowBounds(recti& r, const recti& b, bool first) {
+  if (first) {
+    r = b;
+    return;
+  }
+  r.left = std::min(r.left, b.left);
+  r.top = std::min(r.top, b.top);
+  r.right = std::max(r.right, b.right);
+  r.bottom = std::max(r.bottom, b.bottom);
+}
+
 }  // namespace
 
 CRouteDrawingData::CRouteDrawingData(IRouteSource* source, IRouteMap* map) : m_pSource(source), m_pMap(map) {}
@@ -140,23 +152,14 @@ void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum
     TLinkPathData& r = links[uint32(i)];
     TConvertedLink& done = m_Converted[size_t(i)];
     const recti& held = r.m_rcLinkBounds;
-    const bool converted = done.set && done.bounds.left == held.left && done.bounds.top == held.top &&
-                           done.bounds.right == held.right && done.bounds.bottom == held.bottom &&
-                           done.first == r.m_ptLinkFirstPoint;
+    const bool converted = done.set && done.bounds == held && done.first == r.m_ptLinkFirstPoint;
     if (!converted) {
       recti& b = r.m_rcLinkBounds;
       const vec2i a = ToMap(vec2i(b.left, b.top)), c = ToMap(vec2i(b.right, b.bottom));
       b = recti(a.x, a.y, c.x, c.y, true);
     }
-    if (first) {
-      m_RouteRect = r.m_rcLinkBounds;
-      first = false;
-    } else {
-      m_RouteRect.left = std::min(m_RouteRect.left, r.m_rcLinkBounds.left);
-      m_RouteRect.top = std::min(m_RouteRect.top, r.m_rcLinkBounds.top);
-      m_RouteRect.right = std::max(m_RouteRect.right, r.m_rcLinkBounds.right);
-      m_RouteRect.bottom = std::max(m_RouteRect.bottom, r.m_rcLinkBounds.bottom);
-    }
+    GrowBounds(m_RouteRect, r.m_rcLinkBounds, first);
+    first = false;
     bool mark = true;
     if (r.m_nLinkLength == 0) {
       // A link without length stands at the point of the link before it
@@ -260,17 +263,7 @@ const recti& CRouteDrawingData::GetRouteRect(bool refresh) {
   m_bRouteRectStale = false;
   m_RouteRect = recti();
   // The records were converted to map units when the route was prepared.
-  for (uint32 i = 0; i < links->size(); ++i) {
-    const recti& b = (*links)[i].m_rcLinkBounds;
-    if (i == 0) {
-      m_RouteRect = b;
-      continue;
-    }
-    m_RouteRect.left = std::min(m_RouteRect.left, b.left);
-    m_RouteRect.top = std::min(m_RouteRect.top, b.top);
-    m_RouteRect.right = std::max(m_RouteRect.right, b.right);
-    m_RouteRect.bottom = std::max(m_RouteRect.bottom, b.bottom);
-  }
+  for (uint32 i = 0; i < links->size(); ++i) GrowBounds(m_RouteRect, (*links)[i].m_rcLinkBounds, i == 0);
   return m_RouteRect;
 }
 
@@ -712,37 +705,31 @@ void CRouteDrawingData::DrawRouteLinks(IRouteCanvas* canvas, const TRouteColours
                      m_VehicleLink < n;
   // Travel order (from the start, the highest index, to the destination)
   // so that links that continue each other join into one polyline.
-  for (auto it = m_pCurrent->routeLinks.rbegin(); it != m_pCurrent->routeLinks.rend(); ++it) {
-    const int32 k = it->first;
-    const CRouteLink* link = it->second;
-    const CLink* g = link->m_pGeometry;
-    if (!(link->m_nFlags & kRL_Complete) || !g || g->GetNumPoints() < 2) continue;
-    const bool scaled = (link->m_nFlags & kRL_Spline) != 0;
+  ForEachDrawnLink([&](int32 k, const CRouteLink& link, const vec2i* pts, int32 np, int32 scale) {
+    const bool scaled = scale == 1;
     if (scaled != info.scaled) {
       FlushPolyline(info);
       info.scaled = scaled;
     }
-    const vec2i* pts = g->GetPoints();
-    const int32 np = g->GetNumPoints();
     if (split && k == m_VehicleLink) {
       int32 seg = 0;
       vec2i foot;
-      const bool cut = VehicleSplit(*link, k, *links, pts, np, scaled ? 1 : 32, seg, foot);
+      const bool cut = VehicleSplit(link, k, *links, pts, np, scale, seg, foot);
       m_bSplitDrawn = true;
-      DrawLinkSplit(info, *link, pts, np, seg, foot, cut, colours.passed, colours.fill, current);
-      continue;
+      DrawLinkSplit(info, link, pts, np, seg, foot, cut, colours.passed, colours.fill, current);
+      return;
     }
     const bool passed = split && k > m_VehicleLink;
     if (passed) m_bSplitDrawn = true;
     const uint32 colour = passed ? colours.passed : fill ? colours.fill : colours.outline;
     // A link in the outline colour is whole in the outline pass already.
-    if (fill && outlined && colour == colours.outline) continue;
+    if (fill && outlined && colour == colours.outline) return;
     SetPolylineColour(info, colour, current);
     int32 start = 0, end = np;
     // Fine views draw the exact clip points of the first and last segments.
-    if (m_pView && m_pView->GetPixelScale() < 0.3f) DrawLinkClipped(info, *link, pts, end, start);
+    if (m_pView && m_pView->GetPixelScale() < 0.3f) DrawLinkClipped(info, link, pts, end, start);
     if (end - start >= 2) AddMidVertPoints(info, pts, start, end);
-  }
+  });
   FlushPolyline(info);
   canvas->Flush();
 }

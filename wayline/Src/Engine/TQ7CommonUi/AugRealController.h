@@ -7,11 +7,7 @@
 
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
-
-
-struct vec2i {
-  int32 x = 0, y = 0;
-};
+#include "Platform/Imaging/Vector.h"
 
 class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
                                       public tq7Api::IScreen::IScreenPropertiesListener,

@@ -146,14 +146,10 @@ void CUILayoutRenderer::ClearElements() { std::memset(m_rects, 0, sizeof m_rects
 
 int32 CUILayoutRenderer::HitTest(int32 x, int32 y) {
   // The map-screen control rectangle lies under the others.
-  for (int32 e = 0; e < kElementCount; ++e) {
-    if (e == kMapControl || !IsSet(e)) continue;
-    if (m_rects[e][0] <= x && x < m_rects[e][2] && m_rects[e][1] <= y && y < m_rects[e][3]) return e;
-  }
-  if (IsSet(kMapControl) && m_rects[kMapControl][0] <= x && x < m_rects[kMapControl][2] &&
-      m_rects[kMapControl][1] <= y && y < m_rects[kMapControl][3])
-    return kMapControl;
-  return -1;
+  const vec2i p(x, y);
+  for (int32 e = 0; e < kElementCount; ++e)
+    if (e != kMapControl && IsSet(e) && Rect(e).Contains(p)) return e;
+  return IsSet(kMapControl) && Rect(kMapControl).Contains(p) ? kMapControl : -1;
 }
 
 int32 CUILayoutRenderer::GetTopPanelHeight() {
@@ -172,22 +168,11 @@ bool CUILayoutRenderer::Draw() {
 void CUILayoutRenderer::GetRouteDescriptionPanelSize(int32& width, int32& height) {
   width = height = 0;
   if (m_layout != eLTRouteDescription) return;
-  bool any = false;
-  int32 box[4] = {0, 0, 0, 0};
-  for (int32 e = 0; e < kElementCount; ++e) {
-    if (e == kMapControl || !IsSet(e)) continue;
-    if (!any) {
-      std::memcpy(box, m_rects[e], sizeof box);
-      any = true;
-      continue;
-    }
-    box[0] = m_rects[e][0] < box[0] ? m_rects[e][0] : box[0];
-    box[1] = m_rects[e][1] < box[1] ? m_rects[e][1] : box[1];
-    box[2] = m_rects[e][2] > box[2] ? m_rects[e][2] : box[2];
-    box[3] = m_rects[e][3] > box[3] ? m_rects[e][3] : box[3];
-  }
-  width = box[2] - box[0];
-  height = box[3] - box[1];
+  recti box;
+  for (int32 e = 0; e < kElementCount; ++e)
+    if (e != kMapControl && IsSet(e)) box.Union(Rect(e));
+  width = box.Width();
+  height = box.Height();
 }
 
 void CUILayoutRenderer::MoveRouteDescriptionPanel(int32 dx, int32 dy) {

@@ -7,6 +7,7 @@
 // and a unit, each its own text.
 #pragma once
 #include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -86,6 +87,7 @@ class CUILayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
 
  private:
   bool IsSet(int32 e) const { return m_rects[e][2] > m_rects[e][0] && m_rects[e][3] > m_rects[e][1]; }
+  recti Rect(int32 e) const { return recti(m_rects[e][0], m_rects[e][1], m_rects[e][2], m_rects[e][3]); }
   IUILayoutHost* m_host;
   int32 m_layout = eLTNone, m_variant = 0;
   tq7Api::INavigationInstruction* m_info = nullptr;

@@ -9,6 +9,8 @@
 #include "vcr_Caches.h"
 #include "vcr_CueInfoBase.h"
 
+class vcr_DistributedClustererJobResult;
+
 /** Density-based clustering of cues: the densest remaining cue seeds a cluster and absorbs its
  *  neighbours, the others join in order of their similarity to the clustered cues; repel groups
  *  keep cues apart unless they share an attract group. */
@@ -131,6 +133,9 @@ public:
 	ebs_Processor* processorE = nullptr;
 
 private:
+	/** runs the clustering job and leaves its complete, symmetric rows in resultA; false when
+	 *  the processor refused the job */
+	bool runJob( float thrA, const vcr_CueInfoBase& cueInfoBaseA, const ebs_String& cacheFunctionA, vcr_DistributedClustererJobResult& resultA ) const;
 	/** a cue clusterer with these thresholds whose caches come from clustering jobs */
 	void worker( vcr_Clusterer& workerA ) const;
 	/** runs the operation on a worker and keeps its memory statistics */

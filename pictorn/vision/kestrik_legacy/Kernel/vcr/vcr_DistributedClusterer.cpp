@@ -124,9 +124,8 @@ int32 vcr_DistributedClusterer::createClusterSubSet( const ebs_ObjectCollection&
 	return vcr_Clusterer::forwardSubSet( fallbackClustererE, "int32 vcr_DistributedClusterer::createClusterSubSet( .... ) const", cueArrA, relatorA, idArrA, subSetA );
 }
 
-bool vcr_DistributedClusterer::createCache( float thrA, const vcr_CueInfoBase& baseA, const ebs_String& functionA, vcr_ClustererCache& cacheA ) const
+bool vcr_DistributedClusterer::runJob( float thrA, const vcr_CueInfoBase& baseA, const ebs_String& functionA, vcr_DistributedClustererJobResult& resultL ) const
 {
-	vcr_DistributedClustererJobResult resultL;
 	if( !cacheE.isEmpty() )
 	{
 		if( !cacheE->isKindOf( cid( vcr_ClustererCache_ID ) ) ) throw ert_Error( "%s:\ninvalid cache object (%s)", CACHE_SIG, cacheE->classId().nameE );
@@ -141,10 +140,18 @@ bool vcr_DistributedClusterer::createCache( float thrA, const vcr_CueInfoBase& b
 	if( resultL.jobIdE != jobL.jobIdE ) throw ert_Error( "%s:\njob ids differ (%lli vs. %lli)\n", CACHE_SIG, ( long long ) resultL.jobIdE, ( long long ) jobL.jobIdE );
 	if( !( resultL.functionNameE == functionA ) )
 		throw ert_Error( "%s:\nfunction names differ (%s vs. %s)\n", CACHE_SIG, resultL.functionNameE.cStr(), functionA.cStr() );
+	vcr_ClustererCache& cL = resultL.cache();
+	if( !cL.isComplete() ) throw ert_Error( "%s:\ncache is incomplete", CACHE_SIG );
+	if( !cL.symmetricE ) cL.symmetrize();
+	usedMemoryE = 8 * cL.cachedValuesE;
+	return true;
+}
+
+bool vcr_DistributedClusterer::createCache( float thrA, const vcr_CueInfoBase& baseA, const ebs_String& functionA, vcr_ClustererCache& cacheA ) const
+{
+	vcr_DistributedClustererJobResult resultL;
+	if( !runJob( thrA, baseA, functionA, resultL ) ) return false;
 	cacheA = resultL.cache();
-	if( !cacheA.isComplete() ) throw ert_Error( "%s:\ncache is incomplete", CACHE_SIG );
-	if( !cacheA.symmetricE ) cacheA.symmetrize();
-	usedMemoryE = 8 * cacheA.cachedValuesE;
 	return true;
 }
 
@@ -155,9 +162,9 @@ void vcr_DistributedClusterer::worker( vcr_Clusterer& wL ) const
 	wL.boundedPoolingE = true;
 	wL.cacheSourceE = [ this ]( float thrA, const vcr_CueInfoBase& baseA, vcr_SimCache& simA, int32 filterA )
 	{
-		vcr_ClustererCache cacheL;
-		if( !createCache( thrA, baseA, ebs_String( functionName( filterA ) ), cacheL ) ) return false;
-		toSimCache( cacheL, baseA.size(), simA );
+		vcr_DistributedClustererJobResult resultL;
+		if( !runJob( thrA, baseA, ebs_String( functionName( filterA ) ), resultL ) ) return false;
+		toSimCache( resultL.cache(), baseA.size(), simA );
 		return true;
 	};
 }

@@ -111,9 +111,8 @@ void vtp_Topology::checkConsistency( const char* sigA ) const
 
 int32 vtp_Topology::nodeIndex( int32 idA ) const
 {
-	for( int32 iL = 0; iL < idArrE.size(); iL++ )
-		if( idArrE[ iL ] == idA ) return iL;
-	return -1;
+	const int32 iL = idArrE.index( idA );
+	return iL < idArrE.size() ? iL : -1;
 }
 
 float vtp_Topology::error( const ets_FloatVec& pA ) const

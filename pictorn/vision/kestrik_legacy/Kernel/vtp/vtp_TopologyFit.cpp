@@ -288,12 +288,9 @@ ets_Float3DMat vtp_TopologyFit::rigidMat( const vtp_Detection& detectionA ) cons
 
 ets_Float3DMat vtp_TopologyFit::rigidMat( const egp_SpatialGraph& graphA ) const
 {
-	const vtp_Topology& tL = storedTopology( "ets_Float3DMat vtp_TopologyFit::rigidMat( const egp_SpatialGraph& graphA ) const" );
 	vtp_Detection detectionL;
-	detectionL.set( tL.idArrE, graphA, defaultStdDevE );
-	ets_Float3DMat rigidL;
-	fit( tL, detectionL, rigidIterationsE, rigidL );
-	return rigidL;
+	detectionL.set( storedTopology( "ets_Float3DMat vtp_TopologyFit::rigidMat( const egp_SpatialGraph& graphA ) const" ).idArrE, graphA, defaultStdDevE );
+	return rigidMat( detectionL );
 }
 
 void vtp_TopologyFit::process( const egp_SpatialGraph& graphA, ets_Float3DMat& outPoseMatA ) const

@@ -293,7 +293,7 @@ bool UiAlarmsManager::PlaySpeedAlarm() {
   return c->GetSoundPlayer().PlayFile(path, false, true) == 0;
 }
 
-bool CNavInstructionsRenderer::IsMuted() { return m_muteOnUi || (GetSettings() && GetSettings()->IsOn("Mute")); }
+bool CNavInstructionsRenderer::IsMuted() { return m_muteOnUi || IsMuteSettingOn(); }
 
 void CNavInstructionsRenderer::SetMute(bool on) {
   if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetBool("Mute", on);
@@ -301,18 +301,18 @@ void CNavInstructionsRenderer::SetMute(bool on) {
 }
 
 int32 CNavInstructionsRenderer::GetAudioStatus() {
-  INavInstructionsScene* scene = m_scene ? m_scene : m_services.scene;
+  INavInstructionsScene* scene = AnyScene();
   TQ7_ASSERT_TEXT(scene != nullptr, "pAudio");
   return scene ? scene->GetAudioState() : 0;
 }
 
 void CNavInstructionsRenderer::PlaySound(int32 sound, int32 a, int32 b) {
-  if (!m_soundPlayer.HasPlayer() || m_muteOnUi || (GetSettings() && GetSettings()->IsOn("Mute"))) return;
+  if (!m_soundPlayer.HasPlayer() || IsMuted()) return;
   m_soundPlayer.Play(sound, a, b);
 }
 
 void CNavInstructionsRenderer::PlayText(const tq7PWString& text, int32 a) {
-  if (!m_soundPlayer.HasPlayer() || m_muteOnUi || (GetSettings() && GetSettings()->IsOn("Mute"))) return;
+  if (!m_soundPlayer.HasPlayer() || IsMuted()) return;
   m_soundPlayer.PlayText(text, a);
 }
 

@@ -126,7 +126,6 @@ void CNavInstructionsRenderer::DrawElement(int32 kind, const TItemLayout& record
 void CNavInstructionsRenderer::SetBubbleHost(IBubbleHost* host) {
   m_bubble.reset();
   m_bubbleShownKey.clear();
-  m_bubbleHost = host;
   if (!host) return;
   m_bubble.reset(new CBubble(*host));
   m_bubble->CustomInitialization();

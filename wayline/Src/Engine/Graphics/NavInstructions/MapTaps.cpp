@@ -190,7 +190,7 @@ void CNavInstructionsRenderer::SelectPreviousRoute() {
   const int32 i = navigation->GetCurrentRouteIndex();
   if (i >= 1 && i <= navigation->GetRouteCount() - 1) {
     navigation->SelectRoute(i - 1);
-    RefreshRouteDisplay(false);
+    RefreshRouteDisplay();
   }
 }
 
@@ -200,6 +200,6 @@ void CNavInstructionsRenderer::SelectNextRoute() {
   const int32 i = navigation->GetCurrentRouteIndex();
   if (i >= 0 && i <= navigation->GetRouteCount() - 2) {
     navigation->SelectRoute(i + 1);
-    RefreshRouteDisplay(false);
+    RefreshRouteDisplay();
   }
 }

@@ -455,8 +455,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   const tq7PWString& GetBubbleCategory() const { return m_bubbleCategory; }
   void SelectPreviousRoute();
   void SelectNextRoute();
-  // Colours the routes for the page shown (with force also without routes).
-  void RefreshRouteDisplay(bool force);
+  // Colours the routes for the page shown (nothing without routes).
+  void RefreshRouteDisplay();
   // A route under the tap: selected in the route information view, else
   // shown in the bubble; false when it is not one of the navigation's routes.
   bool SelectTappedRoute(const std::vector<TTappedRoute>& routes);
@@ -807,6 +807,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   CNavInstructionsRenderer& operator=(const CNavInstructionsRenderer&) = delete;
   static CNavInstructionsRenderer*& Instance();
   tq7Api::IMapService* Main() const { return m_mapServices ? m_mapServices->GetMainMapService() : nullptr; }
+  // The scene in use: the started one, else the wired one.
+  INavInstructionsScene* AnyScene() const { return m_scene ? m_scene : m_services.scene; }
   // Start-up questions (asked once per process).
   void CheckTermsAndConditions();
   void CheckLocationAccess();
@@ -1021,7 +1023,6 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_showDistanceToDestination = false;
   int32 m_bubbleDraws = 0;
   int32 m_bubbleMaxHeight = 0;
-  IBubbleHost* m_bubbleHost = nullptr;
   std::unique_ptr<CBubble> m_bubble;
   std::string m_bubbleShownKey;  // what the drawn bubble shows, and where
   int32 m_alpha = 128;

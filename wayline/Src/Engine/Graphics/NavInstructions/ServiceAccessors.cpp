@@ -136,12 +136,12 @@ int32 CNavInstructionsRenderer::GetTopPanelHeight() {
 }
 
 tq7PWString CNavInstructionsRenderer::GetUIString(int32 id) {
-  INavInstructionsScene* scene = m_scene ? m_scene : m_services.scene;
+  INavInstructionsScene* scene = AnyScene();
   return scene ? scene->GetUIString(id) : tq7PWString();
 }
 
 int32 CNavInstructionsRenderer::GetUnitSystem() {
-  INavInstructionsScene* scene = m_scene ? m_scene : m_services.scene;
+  INavInstructionsScene* scene = AnyScene();
   return scene ? scene->GetUnitSystem() : 0;
 }
 
@@ -182,7 +182,6 @@ void CNavInstructionsRenderer::ResumeCurrentTouch() {
 
 void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {
   if (!ms || ms != Main() || ms->IsViewSetUp()) return;
-  if (m_timerRunning) StopControllerTimer();
   StartControllerTimer(1, 1000);
 }
 

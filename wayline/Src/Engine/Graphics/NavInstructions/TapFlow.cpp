@@ -35,7 +35,7 @@ void CNavInstructionsRenderer::StartFollowGpsTimer(bool immediately) {
   if (!handler || !handler->returnPending) return;
   if (m_timerPurpose == 1) StopControllerTimer();
   if (!AreMapActionsShown(ms)) handler->forwardingMask = 4;
-  if (handler->returnPending) StartControllerTimer(2, immediately ? 0 : handler->returnDelay);
+  StartControllerTimer(2, immediately ? 0 : handler->returnDelay);
 }
 
 void CNavInstructionsRenderer::RestartFollowGpsTimer() {
@@ -242,10 +242,9 @@ bool CNavInstructionsRenderer::SelectTappedRoute(const std::vector<TTappedRoute>
   return true;
 }
 
-void CNavInstructionsRenderer::RefreshRouteDisplay(bool force) {
+void CNavInstructionsRenderer::RefreshRouteDisplay() {
   tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (!navigation || (navigation->GetRouteCount() <= 0 && !force)) return;
-  if (navigation->GetRouteCount() <= 0) return;
+  if (!navigation || navigation->GetRouteCount() <= 0) return;
   CTQ7NavLayoutMgr* layout = GetNavLayout();
   navigation->ColourRoutes(layout && layout->IsARPageShown() ? 2 : 1);
 }

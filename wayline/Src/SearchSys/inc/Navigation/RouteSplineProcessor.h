@@ -154,6 +154,9 @@ class CRouteSplineProcessor : public tq7Alloc {
 
  private:
   bool IsAgainst(uint32 pathLink) const;
+  // The street of the current chain that carries a path link; null without
+  // a spline, a current chain or such a street.
+  const TGeometryStreet* CurrentChainStreet(uint32 pathLink) const;
   double LongitudeScale() const;
   // Frame points (doubles) into the overlay's buffer as camera units.
   bool HandOut(const std::vector<vec2d>& frame, ISmootherVisualInfo::TBuffPoints* points);

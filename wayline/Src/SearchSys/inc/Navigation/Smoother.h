@@ -245,8 +245,5 @@ class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
   CBaseWaypoint m_addressRecord;
   int32 m_nAddressArea = -1, m_nAddressStringTile = -1;
   const IRoadNetworkReader* m_pAddressReader = nullptr;
-  // The nearest area of a fix without a match (never cancelled).
-  TAdminData m_nearestAdmin;
-  volatile bool m_bAdminCancel = false;
   TOutputState m_out;
 };

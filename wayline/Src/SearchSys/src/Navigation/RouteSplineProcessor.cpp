@@ -586,14 +586,8 @@ bool CRouteSplineProcessor::GetSplinePts(uint32 pathLink, ISmootherVisualInfo::T
     TQ7_LOG(5, "GetSplinePts() ! nPathID(%i) >= nLinks(%i)", int32(pathLink), int32(links));
     return false;
   }
-  const uint32 chain = uint32(m_nCurrentChain);
-  const uint32 chainFirst = m_streets[m_chains[chain]].first;
-  const TGeometryStreet* street = nullptr;
-  for (uint32 s = m_chains[chain]; s < m_streets.size() && m_streets[s].m_nChain == chain; ++s)
-    if (m_streets[s].pathLink == pathLink) {
-      street = &m_streets[s];
-      break;
-    }
+  const uint32 chainFirst = m_streets[m_chains[uint32(m_nCurrentChain)]].first;
+  const TGeometryStreet* street = CurrentChainStreet(pathLink);
   if (!street || street->end == 0 || street->first < chainFirst) {
     TQ7_LOG(5, "GetSplinePts() ! nPathID(%i) not found!", int32(pathLink));
     return false;
@@ -618,10 +612,12 @@ bool CRouteSplineProcessor::GetSplinePts(uint32 pathLink, ISmootherVisualInfo::T
   return true;
 }
 
-bool CRouteSplineProcessor::IsPathLinkInChain(uint32 pathLink) const {
-  if (!HasSpline() || m_nCurrentChain < 0 || uint32(m_nCurrentChain) >= m_chains.size()) return false;
+const TGeometryStreet* CRouteSplineProcessor::CurrentChainStreet(uint32 pathLink) const {
+  if (!HasSpline() || m_nCurrentChain < 0 || uint32(m_nCurrentChain) >= m_chains.size()) return nullptr;
   const uint32 chain = uint32(m_nCurrentChain);
   for (uint32 s = m_chains[chain]; s < m_streets.size() && m_streets[s].m_nChain == chain; ++s)
-    if (m_streets[s].pathLink == pathLink) return true;
-  return false;
+    if (m_streets[s].pathLink == pathLink) return &m_streets[s];
+  return nullptr;
 }
+
+bool CRouteSplineProcessor::IsPathLinkInChain(uint32 pathLink) const { return CurrentChainStreet(pathLink) != nullptr; }

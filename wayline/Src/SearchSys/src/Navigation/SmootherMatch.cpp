@@ -349,14 +349,16 @@ void CSmoother::HandleNoMatch(const TGpsPositionEx& fix) {
   CGPSInfo& g = m_pEngine->GetProgress();
   g.ClearAddress();
   const vec2i at = m_pReader->ToMap(ToFrame(fix.latitude, fix.longitude));
-  m_nearestAdmin.name[0] = 0;
-  m_nearestAdmin.level = 0;
+  // The nearest area of the fix (the search is never cancelled).
+  TAdminData admin;
+  admin.name[0] = 0;
+  admin.level = 0;
   uint32 index = 0;
-  if (!m_pReader->FindNearestAdmin(at, &m_nearestAdmin, index, m_bAdminCancel, false) || m_nearestAdmin.name[0] == 0)
-    return;
+  const volatile bool never = false;
+  if (!m_pReader->FindNearestAdmin(at, &admin, index, never, false) || admin.name[0] == 0) return;
   // The address text that takes the name of an area of each level.
   static const int32 kTextOfLevel[kADM_LEVELS] = {17, 15, 14, 2, 13};
-  if (m_nearestAdmin.level < uint32(kADM_LEVELS)) g.arrAddress[kTextOfLevel[m_nearestAdmin.level]] = m_nearestAdmin.name;
+  if (admin.level < uint32(kADM_LEVELS)) g.arrAddress[kTextOfLevel[admin.level]] = admin.name;
 }
 
 bool CSmoother::ProcessSplinedRoute(int32 best, const TGpsPositionEx& fix, double heading) {
