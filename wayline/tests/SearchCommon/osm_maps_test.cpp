@@ -833,6 +833,43 @@ TEST_F(OsmMapTest, ReadingEveryAndorraLinkAllocatesNothing) {
   EXPECT_EQ(0u, calls) << "heap calls over " << byTile.size() << " tiles";
 }
 
+// The same extract written at format versions 363 (records without the
+// routing tail), 364 and 400 (with it) reads back whole through the product
+// reader at each: every record's routing part and drawing part (points,
+// name, speed value), the km/h bytes only where the tail is.
+TEST_F(OsmMapTest, EveryFormatVersionReadsBack) {
+  for (uint16 version : {uint16(363), uint16(364), uint16(400)}) {
+    SCOPED_TRACE(version);
+    osmmap::Options o;
+    o.formatVersion = version;
+    std::unique_ptr<Written> w = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz"), o);
+    Open(*w);
+    ASSERT_EQ(version, reader->GetFormatVersion());
+    for (const auto& rec : w->map->records) {
+      SCOPED_TRACE(testing::Message() << "tile " << rec.tile << " offset " << rec.offset);
+      const TLinkRoutingData d = Route(rec);
+      ASSERT_EQ(rec.offset, d.dwLinkOffset);
+      EXPECT_EQ(rec.length, d.nLength);
+      EXPECT_EQ(rec.attributes & 0x0FFF, d.wAttributes);
+      for (bool last : {false, true}) {
+        std::set<Key> joined;
+        for (size_t j : last ? rec.joinsB : rec.joinsA) joined.insert({w->map->records[j].tile, w->map->records[j].offset});
+        EXPECT_EQ(joined, End(d, last, rec));
+      }
+      EXPECT_EQ(version > 363 ? rec.speed : 0u, d.nSpeedAlong);
+      EXPECT_EQ(version > 363 ? rec.speedBackward : 0u, d.nSpeedAgainst);
+      TLinkAllData a;
+      uint32 size = 0;
+      ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, nullptr, size, kRLT_POINTS | kRLT_TEXTS | kRLT_NAME,
+                                        rec.tile));
+      ASSERT_EQ(rec.points.size(), size_t(a.nNumPoints));
+      EXPECT_EQ(rec.points.back().first - reader->GetMapRect().left, a.arrPoints[a.nNumPoints - 1].x);
+      EXPECT_EQ(rec.name, std::u16string(a.wszName.GetString() ? a.wszName.GetString() : u""));
+      EXPECT_EQ(int32(std::min(rec.speed / 5, 31) | std::min(rec.speedBackward / 5, 31) << 5), a.nSpeedValue);
+    }
+  }
+}
+
 // Ways tagged for who may use them and how fast, each from a shared node:
 // the access bits and speed bytes the product reader decodes.
 TEST_F(OsmMapTest, AccessAndSpeedTagsReadBackAsAccessBitsAndSpeeds) {

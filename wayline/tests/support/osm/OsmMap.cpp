@@ -246,6 +246,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     r.speedForward = speed;
     r.speedBackward = back;
     r.speedValue = std::min(speed / 5, 31) | std::min(back / 5, 31) << 5;
+    // up to format 363 the records carry no routing tail (speeds, transitions, position)
+    r.routingTail = (o.formatVersion >> 2) > 90;
     const int32_t l = west + int32_t(p.column * kDetailSide), b = south + int32_t(p.row * kDetailSide);
     r.posX = uint8_t((p.points[0].first - l) * 255 / int32_t(kDetailSide));
     r.posY = uint8_t((p.points[0].second - b) * 255 / int32_t(kDetailSide));
