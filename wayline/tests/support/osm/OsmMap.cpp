@@ -396,7 +396,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
             u.points.assign(kept.begin() + long(from), kept.begin() + long(std::min(kept.size(), from + maxPoints)));
             if (!name.empty() && nit != names[{c, r}].end())
               u.nameNumber = int64_t(nit->second) << 1 | (way.ref.empty() ? 0 : 1);
-            u.country = 0x51;
+            u.country = kCountry;
             upper[{c, r}].push_back({li, u});
           }
         }
@@ -516,7 +516,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       buildingBlocks[id] = t.sections[kAreaOrBuildings];
     }
   }
-  zoneFiles = ZoneFiles(specs, kLevels);
+  zoneFiles = ZoneFiles(specs, kLevels, &placedTiles);
 
   // Base values and the map file.
   base.formatA = options.formatVersion;
@@ -545,8 +545,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word3 = uint16_t(maxRecordSize);
 
   TileCountries countries;
-  countries.alphabet = {0x51};
-  countries.strings = {{0x51}};
+  countries.alphabet = {kCountry};
+  countries.strings = {{kCountry}};
   countries.levels.resize(kLevels + 1);
   for (auto& t : specs) countries.levels[t.level][{t.column, t.row}] = 0;
   MapFileBlocks blocks;
@@ -557,10 +557,19 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     blocks.flags |= 0x10;
     blocks.buildings = BuildingsSection(west, south, west + kSide, south + kSide, {});
   }
-  // the location index of the street names (sizes in base pairs 9 and 10)
-  std::vector<std::u16string> streetNames;
-  for (const Record& r : records) streetNames.push_back(r.name);
-  locations = MakeLocationIndex(streetNames);
+  // the location index (sizes in base pairs 9 and 10): the street names and
+  // refs, and the names of the settlements and points of interest (with
+  // their names in other languages)
+  std::vector<std::u16string> indexed;
+  for (const osmroads::Way& w : net.ways) {
+    if (!w.name.empty()) indexed.push_back(u"0" + Utf16(w.name));
+    if (!w.ref.empty()) indexed.push_back(u"2" + Utf16(w.ref));
+  }
+  for (const osmroads::Place& p : net.places) {
+    indexed.push_back(u"0" + Utf16(p.name));
+    for (const auto& n : p.names) indexed.push_back(u"0" + Utf16(n.second));
+  }
+  locations = MakeLocationIndex(indexed);
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
@@ -570,7 +579,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   MapInfo info;
   info.name = u"OpenStreetMap extract";
   info.notice = u"(c) OpenStreetMap contributors, ODbL";
-  info.countries = {0x51};
+  info.countries = {kCountry};
   info.box[0] = minX;
   info.box[1] = minY;
   info.box[2] = maxX;
@@ -580,6 +589,60 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   blocks.routeHuffman = placed.table;
   blocks.locHuffman = locations.table;
   mapFile = MapFile(blocks);
+  mapBlocks = blocks;
+  box[0] = minX;
+  box[1] = minY;
+  box[2] = maxX;
+  box[3] = maxY;
+}
+
+mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
+  using namespace mapwriter;
+  RegionSpec r;
+  r.contentId = options.mapId;
+  r.mapId = options.mapId;
+  r.version = options.version;
+  MapFileBlocks all = mapBlocks;
+  all.flags |= 0x7C;  // every block present: a region carries all nine
+  r.mapFile = MapFile(all);
+  // the versioned map information record at the country list position, the
+  // map rectangle as its country's outline at both levels
+  MapInfoRecord info;
+  info.name = "OpenStreetMap extract";
+  info.notice = "(c) OpenStreetMap contributors, ODbL";
+  info.countries = {kCountry};
+  for (int k = 0; k < 4; ++k) info.box[k] = box[k];
+  CountryOutline outline;
+  outline.country = kCountry;
+  outline.rings[0] = {{{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}}};
+  outline.rings[1] = outline.rings[0];
+  info.outlines = {outline};
+  const Bytes record = info.Serialize();
+  r.countryList.assign(record.begin() + 4, record.end());
+  r.countries = {RegionCountry{1, kCountry, 0, 0, 0, 0}};
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> local;
+  for (const PlacedTile& t : placedTiles) {
+    const uint32_t level = (t.id >> 7) == 0 ? 0 : uint32_t(31 - __builtin_clz(t.id >> 7)) / 2;
+    const uint32_t column = t.id & ((1u << (4 + level)) - 1), row = (t.id >> (4 + level)) & ((1u << (3 + level)) - 1);
+    r.zones[t.zone].first = ZoneOfTile(column, row, level, kLevels).tiles;
+    const Bytes& z = zoneFiles.at(t.zone);
+    r.zones[t.zone].second[t.index] = Bytes(z.begin() + t.fileOffset, z.begin() + t.fileOffset + t.size);
+    if (level == kLevels - 1) local.push_back({t.id, {t.zone, t.index, t.size}});
+  }
+  r.levels.push_back(local);
+  const int32_t rect[4] = {west, south, west + kSide, south + kSide};
+  r.locations = LocationSection({kCountry}, rect, locations.index, locations.records, Bytes(), Bytes());
+  return r;
+}
+
+mapwriter::ListEntry OsmMap::ListEntryOf() const {
+  mapwriter::ListEntry e;
+  e.mapId = options.mapId;
+  e.version = options.version;
+  e.kind = 4;
+  e.name = u"OpenStreetMap extract";
+  e.countries = {{kCountry, 0}};
+  return e;
 }
 
 const Record* OsmMap::Find(uint32_t tile, uint32_t offset) const {
@@ -589,10 +652,20 @@ const Record* OsmMap::Find(uint32_t tile, uint32_t offset) const {
 
 std::string OsmMap::WriteTo(const std::string& root) const {
   mapwriter::WorldLand land;
-  land.landClass = 0x51;
+  land.landClass = kCountry;
   land.ring = {{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}};
-  return mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
-                                   mapwriter::WorldMapFile({land}));
+  const std::string online = mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
+                                                        mapwriter::WorldMapFile({land}));
+  // the installed-map entries: the server maps list beside the map file,
+  // the region file in the maps folder
+  auto put = [](const std::string& path, const mapwriter::Bytes& b) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+  };
+  put(online + "MapsListBackup.txt", mapwriter::ServerMapsList({ListEntryOf()}));
+  put(root + "/Data/Maps/" + std::to_string(options.mapId) + ".cmap", mapwriter::RegionFile(RegionSpecOf()));
+  return online;
 }
 
 std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {

@@ -1,7 +1,8 @@
 // A map of real streets: the road network of an OpenStreetMap extract
 // (OsmRoads.h) written through the test map writer's encoders into the same
-// files as the synthetic town (map file, zone files, world map), so that the
-// engine opens, decodes and walks it like any map.
+// files as the synthetic town (map file, zone files, world map, region file,
+// server maps list), so that the engine opens, decodes and walks it like any
+// map.
 //
 // Layout of the written map (stable; other tests rely on it):
 // - 6 quadtree levels, a 1 x 1 grid, a 102400-unit square rectangle whose
@@ -56,6 +57,11 @@
 //   polygon (no roof triangles) per building whose first point lies in the
 //   tile, its height from the way's tags (kDefaultBuildingHeight without);
 //   buildings in tiles without streets are left out;
+// - format versions up to 363 (Options::formatVersion) write no routing
+//   tail (speed bytes, transitions, position) in the records;
+// - the installed-map entries: the server maps list "MapsListBackup.txt"
+//   beside the map file and the region file "<id>.cmap" in R/Data/Maps
+//   (RegionSpecOf) with the location index in its location section;
 // - all section bases 0; no nodes, admin sections or upper-level routing
 //   records (upper-level count 0).
 #pragma once
@@ -160,9 +166,21 @@ struct WrittenRestriction {
 class OsmMap {
  public:
   explicit OsmMap(const osmroads::Network& net, const Options& o = Options());
-  // Writes R/Data/Temporary/Tiles/<id>_<ver>.map, the zone files and the
-  // world map; returns the online data folder (ends with '/').
+  // Writes R/Data/Temporary/Tiles/<id>_<ver>.map, the zone files, the
+  // server maps list "MapsListBackup.txt" beside them (ListEntryOf), the
+  // world map, and the region file R/Data/Maps/<id>.cmap (RegionSpecOf);
+  // returns the online data folder (ends with '/').
   std::string WriteTo(const std::string& root) const;
+  // The map as one region file: content id and map id the map's, the map
+  // file with all nine blocks, the versioned map information record (the
+  // map's country kCountry, the map rectangle as its outline at both
+  // levels), one country block, every tile in its zone, the tiles of level
+  // kLevels - 1 in the level tile index, and the location section with the
+  // location index (sections B and C; no D, no strings).
+  mapwriter::RegionSpec RegionSpecOf() const;
+  // The map's entry of the server maps list (kind 4, country kCountry).
+  mapwriter::ListEntry ListEntryOf() const;
+  static constexpr uint8_t kCountry = 0x51;  // the country number of every tile
 
   Options options;
   int32_t west = 0, south = 0;  // the map rectangle's west and south edges
@@ -179,11 +197,15 @@ class OsmMap {
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
   mapwriter::Bytes mapFile;
+  mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
+  std::vector<mapwriter::PlacedTile> placedTiles;  // where each tile record went
+  int32_t box[4] = {0, 0, 0, 0};                    // the roads' extent: west, south, east, north
   uint32_t maxRecordSize = 0;
-  // The location index of the street names: its table is the map's second
-  // decode tree and base pairs 9 and 10 give its sizes (the map has no
-  // region file, so its kinds 9 and 10 are the test's to serve).
+  // The location index: every way's name and ref, and the names of
+  // Network::places (name and name:<language>), each once; its table is the
+  // map's second decode tree, base pairs 9 and 10 give its sizes, and the
+  // region file's location section holds it (kinds 9 and 10).
   mapwriter::LocationIndex locations;
 
   // The record at (tile, offset), or null.
