@@ -763,6 +763,12 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   bool found = false;
   EXPECT_EQ(0, list->FindMapByCountry(osmmap::OsmMap::kCountry, found));
   EXPECT_TRUE(found);
+  // offline, the country is available through the region's country block
+  EXPECT_TRUE(list->IsCountryAvailable(osmmap::OsmMap::kCountry, m.options.mapId));
+  EXPECT_FALSE(list->IsCountryAvailable(osmmap::OsmMap::kCountry + 1, m.options.mapId));
+  tq7std::vector<uint8> countries;
+  ASSERT_TRUE(list->GetMapCountries(m.options.mapId, countries));
+  EXPECT_EQ(std::vector<uint8>{osmmap::OsmMap::kCountry}, std::vector<uint8>(countries.begin(), countries.end()));
 
   scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
   scene->SetInstalledMaps(list);
