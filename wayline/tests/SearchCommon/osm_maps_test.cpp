@@ -32,6 +32,7 @@
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Platform/LanguageCode.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -69,7 +70,9 @@ const Written& Extract(const std::string& name) {
     osmroads::Network net = osmroads::Read(path);
     net.features = osmroads::ReadFeatures(path);
     net.places = osmroads::ReadPlaces(path);
-    m = Write(std::move(net));
+    osmmap::Options o;
+    o.country = uint8_t(CountryIndexFromIso3(name == "monaco.osm.gz" ? "MCO" : "AND"));
+    m = Write(std::move(net), o);
   }
   return *m;
 }
@@ -731,14 +734,17 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   struct Host : CInstalledMapsList::IHost {
     std::u16string online;
     recti land;
+    uint8 country = 255;
     const wchar* GetOnlineFolder() override { return online.c_str(); }
     int32 GetCountryAt(const vec2i& p, int32 radius) override {
       return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
                      p.y <= land.bottom + radius
-                 ? osmmap::OsmMap::kCountry
+                 ? country
                  : 255;
     }
   } host;
+  host.country = m.options.country;
+  EXPECT_EQ(std::string("AND"), CountryIso3FromIndex(m.options.country));
   const std::string online = w.root + "/Data/Temporary/Tiles/", maps = w.root + "/Data/Maps/";
   host.online.assign(online.begin(), online.end());
   host.land = recti(m.west, m.south, m.west + osmmap::OsmMap::kSide, m.south + osmmap::OsmMap::kSide);
@@ -761,14 +767,14 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   EXPECT_EQ(0, list->FindMapAtPosition(vec2i(152180, 4250630), 0));
   EXPECT_EQ(-1, list->FindMapAtPosition(vec2i(152180, 4050630), 0));
   bool found = false;
-  EXPECT_EQ(0, list->FindMapByCountry(osmmap::OsmMap::kCountry, found));
+  EXPECT_EQ(0, list->FindMapByCountry(m.options.country, found));
   EXPECT_TRUE(found);
   // offline, the country is available through the region's country block
-  EXPECT_TRUE(list->IsCountryAvailable(osmmap::OsmMap::kCountry, m.options.mapId));
-  EXPECT_FALSE(list->IsCountryAvailable(osmmap::OsmMap::kCountry + 1, m.options.mapId));
+  EXPECT_TRUE(list->IsCountryAvailable(m.options.country, m.options.mapId));
+  EXPECT_FALSE(list->IsCountryAvailable(m.options.country + 1, m.options.mapId));
   tq7std::vector<uint8> countries;
   ASSERT_TRUE(list->GetMapCountries(m.options.mapId, countries));
-  EXPECT_EQ(std::vector<uint8>{osmmap::OsmMap::kCountry}, std::vector<uint8>(countries.begin(), countries.end()));
+  EXPECT_EQ(std::vector<uint8>{m.options.country}, std::vector<uint8>(countries.begin(), countries.end()));
 
   scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
   scene->SetInstalledMaps(list);

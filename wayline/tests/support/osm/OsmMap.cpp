@@ -396,7 +396,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
             u.points.assign(kept.begin() + long(from), kept.begin() + long(std::min(kept.size(), from + maxPoints)));
             if (!name.empty() && nit != names[{c, r}].end())
               u.nameNumber = int64_t(nit->second) << 1 | (way.ref.empty() ? 0 : 1);
-            u.country = kCountry;
+            u.country = options.country;
             upper[{c, r}].push_back({li, u});
           }
         }
@@ -545,8 +545,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word3 = uint16_t(maxRecordSize);
 
   TileCountries countries;
-  countries.alphabet = {kCountry};
-  countries.strings = {{kCountry}};
+  countries.alphabet = {options.country};
+  countries.strings = {{options.country}};
   countries.levels.resize(kLevels + 1);
   for (auto& t : specs) countries.levels[t.level][{t.column, t.row}] = 0;
   MapFileBlocks blocks;
@@ -579,7 +579,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   MapInfo info;
   info.name = u"OpenStreetMap extract";
   info.notice = u"(c) OpenStreetMap contributors, ODbL";
-  info.countries = {kCountry};
+  info.countries = {options.country};
   info.box[0] = minX;
   info.box[1] = minY;
   info.box[2] = maxX;
@@ -610,16 +610,16 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
   MapInfoRecord info;
   info.name = "OpenStreetMap extract";
   info.notice = "(c) OpenStreetMap contributors, ODbL";
-  info.countries = {kCountry};
+  info.countries = {options.country};
   for (int k = 0; k < 4; ++k) info.box[k] = box[k];
   CountryOutline outline;
-  outline.country = kCountry;
+  outline.country = options.country;
   outline.rings[0] = {{{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}}};
   outline.rings[1] = outline.rings[0];
   info.outlines = {outline};
   const Bytes record = info.Serialize();
   r.countryList.assign(record.begin() + 4, record.end());
-  r.countries = {RegionCountry{1, kCountry, 0, 0, 0, 0}};
+  r.countries = {RegionCountry{1, options.country, 0, 0, 0, 0}};
   std::vector<std::pair<uint32_t, std::vector<uint32_t>>> local;
   for (const PlacedTile& t : placedTiles) {
     const uint32_t level = (t.id >> 7) == 0 ? 0 : uint32_t(31 - __builtin_clz(t.id >> 7)) / 2;
@@ -631,7 +631,7 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
   }
   r.levels.push_back(local);
   const int32_t rect[4] = {west, south, west + kSide, south + kSide};
-  r.locations = LocationSection({kCountry}, rect, locations.index, locations.records, Bytes(), Bytes());
+  r.locations = LocationSection({options.country}, rect, locations.index, locations.records, Bytes(), Bytes());
   return r;
 }
 
@@ -641,7 +641,7 @@ mapwriter::ListEntry OsmMap::ListEntryOf() const {
   e.version = options.version;
   e.kind = 4;
   e.name = u"OpenStreetMap extract";
-  e.countries = {{kCountry, 0}};
+  e.countries = {{options.country, 0}};
   return e;
 }
 
@@ -652,7 +652,7 @@ const Record* OsmMap::Find(uint32_t tile, uint32_t offset) const {
 
 std::string OsmMap::WriteTo(const std::string& root) const {
   mapwriter::WorldLand land;
-  land.landClass = kCountry;
+  land.landClass = options.country;
   land.ring = {{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}};
   const std::string online = mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
                                                         mapwriter::WorldMapFile({land}));

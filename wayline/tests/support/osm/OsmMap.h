@@ -109,6 +109,10 @@ struct Options {
   uint32_t maxPoints = 100;  // points per record at most
   // the extract's buildings (Network::buildings) as outline buildings
   bool buildings = false;
+  // the country number of every tile, the world map's land and the
+  // installed-map entries (the engine's country table index; 5 Andorra,
+  // 142 Monaco)
+  uint8_t country = 0x51;
   // the base values' format version (from 364 on the routes take the
   // Trellis search; the street records always carry their km/h bytes)
   uint16_t formatVersion = 400;
@@ -173,14 +177,13 @@ class OsmMap {
   std::string WriteTo(const std::string& root) const;
   // The map as one region file: content id and map id the map's, the map
   // file with all nine blocks, the versioned map information record (the
-  // map's country kCountry, the map rectangle as its outline at both
+  // map's country Options::country, the map rectangle as its outline at both
   // levels), one country block, every tile in its zone, the tiles of level
   // kLevels - 1 in the level tile index, and the location section with the
   // location index (sections B and C; no D, no strings).
   mapwriter::RegionSpec RegionSpecOf() const;
-  // The map's entry of the server maps list (kind 4, country kCountry).
+  // The map's entry of the server maps list (kind 4, country Options::country).
   mapwriter::ListEntry ListEntryOf() const;
-  static constexpr uint8_t kCountry = 0x51;  // the country number of every tile
 
   Options options;
   int32_t west = 0, south = 0;  // the map rectangle's west and south edges
