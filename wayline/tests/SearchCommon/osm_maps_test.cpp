@@ -20,6 +20,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -187,6 +188,55 @@ TEST_F(OsmMapTest, UpperLevelStreetsOfTheStringTilesFollowTheirWays) {
   EXPECT_GT(records, 100u);
   EXPECT_LT(points, original) << "simplified";
   std::printf("andorra upper-level streets: %u records, %u points (ways: %u points)\n", records, points, original);
+}
+
+// The settlements of the extract come back from the string tiles' node
+// sections (the tile-contents loader): each with its type, its position on
+// the tile's grid (within a grid step of the place node) and its name, read
+// through the node's strings; Encamp and Andorra la Vella among them.
+TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  tq7PBlockAlloc arena(uint8(0));
+  std::set<std::string> seen;
+  uint32 nodes = 0;
+  for (const auto& t : w.map->placeNodes) {
+    SCOPED_TRACE(testing::Message() << "string tile " << t.first);
+    CQTreeNode* n = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_nodeSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Nodes, false, true, nullptr));
+    CNodTileData got(&arena);
+    bool leaveOut = false;
+    ASSERT_TRUE(got.Load(map, n, data.data(), uint32(data.size()), leaveOut));
+    EXPECT_EQ(t.first, got.GetStringTileId());
+    size_t k = 0;
+    for (uint32 type = 0; type < 15; ++type)
+      for (uint32 i = 0; i < got.GetNodeCount(type); ++i, ++k) {
+        ASSERT_LT(k, t.second.size());
+        const osmmap::PlaceNode& want = t.second[k];
+        const osmroads::Place& place = w.net.places[want.place];
+        EXPECT_EQ(osmmap::PlaceNodeType(place.value), int32(type)) << place.name;
+        const CNodData& d = got.GetNodes(type)[i];
+        EXPECT_EQ(want.pos.first, d.x);
+        EXPECT_EQ(want.pos.second, d.y);
+        EXPECT_LE(std::abs(d.x - place.point.first), 8) << place.name;
+        EXPECT_LE(std::abs(d.y - place.point.second), 8) << place.name;
+        wchar name[256] = {0}, detail[256] = {0};
+        ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
+        EXPECT_EQ(std::u16string(u"0") + std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()),
+                  std::u16string(name))
+            << place.name;
+        seen.insert(place.name);
+        ++nodes;
+      }
+    EXPECT_EQ(t.second.size(), k);
+  }
+  EXPECT_GT(nodes, 20u);
+  EXPECT_TRUE(seen.count("Encamp"));
+  EXPECT_TRUE(seen.count("Andorra la Vella"));
+  std::printf("andorra settlements as nodes: %u\n", nodes);
 }
 
 // Areas and line features come back from the string tiles' area sections

@@ -41,6 +41,14 @@ uint16_t AttributesOf(const osmroads::Way& w) {
                   (w.toll ? kAttrToll : 0) | std::min<int>(cls, 4) << 12 | (speed != back ? kAttrBackwardSpeed : 0));
 }
 
+int PlaceNodeType(const std::string& place) {
+  static const std::map<std::string, int> types = {{"city", 0}, {"town", 2},          {"village", 4},
+                                                  {"suburb", 5}, {"hamlet", 6}, {"neighbourhood", 7},
+                                                  {"locality", 7}};
+  auto it = types.find(place);
+  return it == types.end() ? -1 : it->second;
+}
+
 uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
   return uint8_t(std::min(maxspeed > 0 ? maxspeed : int(DefaultSpeed(roadClass)), 255));
 }
@@ -215,6 +223,20 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (names[stringTileOf(p.column, p.row)].emplace(s, 0).second)
       codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
   }
+  // Settlements: named in the string tile that holds them, where it holds
+  // street names (string tiles of 4 x 4 detailed tiles).
+  const int32_t stringSpan = int32_t(kDetailSide << 2);
+  auto stringTileAt = [&](const Pt& q) -> std::pair<uint32_t, uint32_t> {
+    if (q.first < west || q.second < south || q.first >= west + kSide || q.second >= south + kSide) return {~0u, ~0u};
+    return {uint32_t(q.first - west) / uint32_t(stringSpan), uint32_t(q.second - south) / uint32_t(stringSpan)};
+  };
+  for (const osmroads::Place& p : net.places) {
+    if (p.key != "place" || PlaceNodeType(p.value) < 0) continue;
+    auto it = names.find(stringTileAt(p.point));
+    if (it == names.end()) continue;
+    const std::u16string s = u"0" + Utf16(p.name);
+    if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+  }
   codec.Finish();
   uint16_t maxEncoded = 0;
   std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
@@ -360,6 +382,38 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.present[kStrings] = true;
     t.sections[kStrings] = s.second;
     stringTiles.push_back(MakeTileId(s.first.first, s.first.second, kLevels - 2));
+  }
+  // Settlement nodes in the string tiles' node sections, on the tile's node
+  // grid (8 units), types by importance.
+  {
+    const uint32_t step = 2u << 2;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<NodeRecordSpec>> nodes;
+    for (size_t i = 0; i < net.places.size(); ++i) {
+      const osmroads::Place& p = net.places[i];
+      const int type = p.key == "place" ? PlaceNodeType(p.value) : -1;
+      const auto cell = stringTileAt(p.point);
+      auto it = names.find(cell);
+      if (type < 0 || it == names.end()) continue;
+      const int32_t l = west + int32_t(cell.first) * stringSpan, t = south + int32_t(cell.second + 1) * stringSpan;
+      NodeRecordSpec r;
+      r.type = uint8_t(type);
+      r.x = uint32_t(p.point.first - l) / step;
+      r.y = uint32_t(t - p.point.second) / step;
+      if (r.y == 0 || r.x * step == uint32_t(stringSpan)) continue;  // on the tile's top or right edge
+      r.strings = {it->second.at(u"0" + Utf16(p.name))};
+      nodes[cell].push_back(r);
+      placeNodes[MakeTileId(cell.first, cell.second, kLevels - 2)].push_back(
+          PlaceNode{i, r.type, {l + int32_t(r.x * step), t - int32_t(r.y * step)}, r.strings[0]});
+    }
+    for (auto& n : nodes) {
+      TileSpec& st = spec(n.first.first, n.first.second, kLevels - 2);
+      st.present[kNodes] = true;
+      st.sections[kNodes] = NodeSection(n.second, false);
+    }
+    // the section holds the nodes by type
+    for (auto& pn : placeNodes)
+      std::stable_sort(pn.second.begin(), pn.second.end(),
+                       [](const PlaceNode& a, const PlaceNode& b) { return a.type < b.type; });
   }
   // Upper-level streets of the string tiles: the links of classes 0-4 cut to
   // the string tile and simplified (Douglas-Peucker, half the tile grid),

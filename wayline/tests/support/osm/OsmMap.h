@@ -62,8 +62,13 @@
 // - the installed-map entries: the server maps list "MapsListBackup.txt"
 //   beside the map file and the region file "<id>.cmap" in R/Data/Maps
 //   (RegionSpecOf) with the location index in its location section;
-// - all section bases 0; no nodes, admin sections or upper-level routing
-//   records (upper-level count 0).
+// - settlements (Network::places with place=*, PlaceNodeType) as nodes in
+//   the node section of the string tile holding them, where it holds street
+//   names: on the tile's node grid of 8 units (nodes on its top or right
+//   edge left out), named "0<name>" in that tile's strings; no points of
+//   interest as nodes (their names are in the location index);
+// - all section bases 0; no admin sections or upper-level routing records
+//   (upper-level count 0).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -84,6 +89,11 @@ uint8_t RoadClassOf(const std::string& highway);
 uint8_t DefaultSpeed(uint8_t roadClass);
 // The km/h byte of a way's maxspeed (0: none), the class default without.
 uint8_t SpeedOf(int maxspeed, uint8_t roadClass);
+
+// The node type of a settlement's place value (city 0, town 2, village 4,
+// suburb 5, hamlet 6, neighbourhood and locality 7: the cities group's
+// layers from the largest labels down), -1 for other values.
+int PlaceNodeType(const std::string& place);
 
 // Bits of a street record's attribute word.
 enum : uint16_t {
@@ -160,6 +170,14 @@ struct AreaPiece {
 
 // One manoeuvre entry written for a turn restriction: on the record at
 // (tile, fromOffset), naming the record at (toTile, toOffset).
+// One settlement node of a string tile's node section, in section order.
+struct PlaceNode {
+  size_t place = 0;  // index in Network::places
+  uint8_t type = 0;
+  std::pair<int32_t, int32_t> pos;  // as the tile's node grid gives it back (map units)
+  uint32_t nameOffset = 0;          // in the tile's strings section
+};
+
 struct WrittenRestriction {
   int64_t relation = 0;
   uint32_t tile = 0, fromOffset = 0;
@@ -197,6 +215,7 @@ class OsmMap {
   std::vector<uint32_t> detailedTiles, stringTiles;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
+  std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
   mapwriter::Bytes mapFile;
