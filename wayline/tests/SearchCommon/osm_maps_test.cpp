@@ -70,7 +70,7 @@ const Written& Extract(const std::string& name) {
     const std::string path = std::string(WAYLINE_OSM_DATA) + "/" + name;
     osmroads::Network net = osmroads::Read(path);
     net.features = osmroads::ReadFeatures(path);
-    net.places = osmroads::ReadPlaces(path);
+    net.places = osmroads::ReadPlaces(path, &net.addresses);
     osmmap::Options o;
     o.country = uint8_t(CountryIndexFromIso3(name == "monaco.osm.gz" ? "MCO" : "AND"));
     m = Write(std::move(net), o);
@@ -188,6 +188,43 @@ TEST_F(OsmMapTest, UpperLevelStreetsOfTheStringTilesFollowTheirWays) {
   EXPECT_GT(records, 100u);
   EXPECT_LT(points, original) << "simplified";
   std::printf("andorra upper-level streets: %u records, %u points (ways: %u points)\n", records, points, original);
+}
+
+// The house numbers of both extracts come back in the address parts of the
+// records of their streets: every number lies in the range of one side
+// (odd numbers on the first, even ones on the second), and Avinguda
+// Meritxell 11 is on a record of Avinguda Meritxell.
+TEST_F(OsmMapTest, HouseNumbersReadBackOnTheirStreets) {
+  for (const char* name : kExtracts) {
+    SCOPED_TRACE(name);
+    const Written& w = Extract(name);
+    Open(w);
+    ASSERT_FALSE(w.net.addresses.empty());
+    uint32 placed = 0;
+    bool meritxell = false;
+    for (const auto& rec : w.map->records) {
+      if (rec.houseNumbers.empty()) continue;
+      const osmroads::Way& way = w.net.ways[w.net.links[rec.link].way];
+      SCOPED_TRACE(way.name);
+      TLinkAllData a;
+      TLocAddressRecord addr;
+      uint32 size = 0;
+      ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, &addr, size, kRLT_ADDRESS, rec.tile));
+      ASSERT_GE(a.nAddressRecord, 0);
+      for (uint32 n : rec.houseNumbers) {
+        const TLocAddressRecord::TSide& s = addr.side[n % 2 ? 0 : 1];
+        EXPECT_LE(s.nFirst, n);
+        EXPECT_GE(s.nLast, n);
+        meritxell |= way.name == "Avinguda Meritxell" && n == 11;
+        ++placed;
+      }
+    }
+    EXPECT_GT(placed * 2, uint32(w.net.addresses.size())) << "most numbers find their street";
+    if (std::string(name) == "andorra.osm.pbf") {
+      EXPECT_TRUE(meritxell);
+    }
+    std::printf("%s: %u of %zu house numbers on their streets\n", name, placed, w.net.addresses.size());
+  }
 }
 
 // The settlements of the extract come back from the string tiles' node

@@ -297,6 +297,42 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     records.push_back(rec);
   }
 
+  // House numbers: each on the nearest record (within 150 units) of a way
+  // named as its street; a record's numbers as its address part, the odd
+  // ones on the first side and the even ones on the second.
+  for (const osmroads::Address& a : net.addresses) {
+    size_t best = SIZE_MAX;
+    double bestD = 150;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (net.ways[net.links[records[i].link].way].name != a.street) continue;
+      const auto& q = records[i].points;
+      for (size_t k = 0; k + 1 < q.size(); ++k) {
+        const double d = tq7PGeometry2D::DistanceToSegment(vec2i(q[k].first, q[k].second),
+                                                           vec2i(q[k + 1].first, q[k + 1].second),
+                                                           vec2i(a.point.first, a.point.second));
+        if (d < bestD) bestD = d, best = i;
+      }
+    }
+    if (best != SIZE_MAX) records[best].houseNumbers.push_back(a.number);
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::vector<uint32_t>& hn = records[i].houseNumbers;
+    if (hn.empty()) continue;
+    std::sort(hn.begin(), hn.end());
+    uint32_t odd[2] = {UINT32_MAX, 0}, even[2] = {UINT32_MAX, 0};
+    for (uint32_t n : hn) {
+      uint32_t* s = n % 2 ? odd : even;
+      s[0] = std::min(s[0], n);
+      s[1] = std::max(s[1], n);
+    }
+    AddressSide o{(odd[0] - 1) / 2, (odd[1] - odd[0]) / 2, 1, false, -1};
+    AddressSide e{even[0] / 2, (even[1] - even[0]) / 2, 2, false, -1};
+    if (odd[1] && even[1])
+      pieces[i].rec.address = AddressFormB(o, e, false, false, false);
+    else
+      pieces[i].rec.address = odd[1] ? AddressFormA(o, true, kAddrTagged) : AddressFormA(e, false, kAddrTagged);
+  }
+
   // Turn restrictions: the from-way's record ending at the via node bans
   // turns (leaving entries) and each banned record names it back (entering
   // entries): no_* bans the to-way's record, only_* every other record there.

@@ -67,6 +67,11 @@
 //   names: on the tile's node grid of 8 units (nodes on its top or right
 //   edge left out), named "0<name>" in that tile's strings; no points of
 //   interest as nodes (their names are in the location index);
+// - house numbers (Network::addresses): each on the nearest record, within
+//   150 units, of a way named as its addr:street; a record with numbers
+//   carries an address part: the odd ones from the smallest to the largest
+//   on the first side, the even ones on the second (form B with both, form
+//   A with one);
 // - all section bases 0; no admin sections or upper-level routing records
 //   (upper-level count 0).
 #pragma once
@@ -152,6 +157,7 @@ struct Record {
   int64_t nodeA = 0, nodeB = 0;
   std::u16string name;            // the string written, empty without
   std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
+  std::vector<uint32_t> houseNumbers;  // of Network::addresses, ascending (the address part's ranges)
 };
 
 // One upper-level street record of a string tile.

@@ -147,7 +147,18 @@ struct Handler : public osmium::handler::Handler {
 
 struct PlaceHandler : public osmium::handler::Handler {
   std::vector<Place> places;
+  std::vector<Address> addresses;
   void node(const osmium::Node& n) {
+    const char* number = n.tags()["addr:housenumber"];
+    const char* street = n.tags()["addr:street"];
+    if (number && street && *street && number[0] >= '1' && number[0] <= '9' && n.location().valid()) {
+      Address a;
+      a.id = n.id();
+      a.street = street;
+      a.number = uint32_t(std::strtoul(number, nullptr, 10));
+      a.point = {ToMapUnits(n.location().lon()), ToMapUnits(n.location().lat())};
+      if (a.number > 0 && a.number < 100000) addresses.push_back(a);
+    }
     const char* name = n.tags()["name"];
     if (!name || !*name || !n.location().valid()) return;
     static const std::set<std::string> settlements = {"city",   "town",          "village", "hamlet",
@@ -173,7 +184,7 @@ struct PlaceHandler : public osmium::handler::Handler {
 
 }  // namespace
 
-std::vector<Place> ReadPlaces(const std::string& path) {
+std::vector<Place> ReadPlaces(const std::string& path, std::vector<Address>* addresses) {
   PlaceHandler h;
   try {
     osmium::io::Reader reader{path, osmium::osm_entity_bits::node};
@@ -182,6 +193,7 @@ std::vector<Place> ReadPlaces(const std::string& path) {
   } catch (const std::exception& e) {
     throw std::runtime_error(std::string("cannot read ") + path + ": " + e.what());
   }
+  if (addresses) *addresses = h.addresses;
   return h.places;
 }
 

@@ -105,6 +105,15 @@ struct Place {
   std::pair<int32_t, int32_t> point;    // map units
 };
 
+// A house number of the extract: a node with addr:housenumber (its leading
+// number) and addr:street.
+struct Address {
+  int64_t id = 0;
+  std::string street;
+  uint32_t number = 0;
+  std::pair<int32_t, int32_t> point;  // map units
+};
+
 struct Network {
   std::vector<Way> ways;
   std::vector<Link> links;
@@ -114,6 +123,7 @@ struct Network {
   std::vector<Feature> features;                        // only after ReadFeatures
   std::vector<Building> buildings;                      // only after ReadBuildings
   std::vector<Place> places;                            // only after ReadPlaces
+  std::vector<Address> addresses;                       // only after ReadPlaces
 
   // Where links end: a node two ways use, one way uses twice, or a way's end.
   bool IsJunction(int64_t node) const;
@@ -133,7 +143,8 @@ std::vector<Feature> ReadFeatures(const std::string& path);
 
 // The named settlements and points of interest of the extract at path (nodes
 // only), in file order; throws std::runtime_error when it cannot be read.
-std::vector<Place> ReadPlaces(const std::string& path);
+// addresses (when not null) receives the house numbers on nodes.
+std::vector<Place> ReadPlaces(const std::string& path, std::vector<Address>* addresses = nullptr);
 
 // The buildings of the extract at path (closed ways only; multipolygon
 // buildings are left out), in file order; throws std::runtime_error when it
