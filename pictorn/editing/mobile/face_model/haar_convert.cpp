@@ -214,9 +214,22 @@ namespace haar_convert
 		return ( extL ? modelPathA.substr( 0, dotL ) : modelPathA ) + ".LICENSE.txt";
 	}
 
+	namespace
+	{
+		void writeNotice( const std::string& xmlPathA, const std::string& modelPathA, const char* roleA )
+		{
+			const std::string noticeL = licenceNotice( xmlPathA );
+			std::ofstream nL( noticePath( modelPathA ) );
+			nL << "The face model " << modelPathA.substr( modelPathA.find_last_of( '/' ) + 1 ) << " is " << roleA << " converted from OpenCV's\n"
+			   << xmlPathA.substr( xmlPathA.find_last_of( '/' ) + 1 ) << " (Debian package opencv-data). The notice of that file:\n"
+			   << noticeL;
+			if( !nL ) throw std::runtime_error( "cannot write " + noticePath( modelPathA ) );
+		}
+	}
+
 	void writeStandIn( const std::string& xmlPathA, const std::string& modelPathA )
 	{
-		const std::string noticeL = licenceNotice( xmlPathA );
+		licenceNotice( xmlPathA ); // a cascade without its notice is not converted
 		const vde_DetectorModule mL = standInModule( convert( xmlPathA ) );
 		{
 			esm_OutFStream outL( ert_String( modelPathA.c_str() ), esm_IO_BINARY, true );
@@ -224,11 +237,27 @@ namespace haar_convert
 			mL.write( outL );
 			outL.close();
 		}
-		std::ofstream nL( noticePath( modelPathA ) );
-		nL << "The face model " << modelPathA.substr( modelPathA.find_last_of( '/' ) + 1 )
-		   << " is a test and demonstration stand-in converted from OpenCV's\n"
-		   << xmlPathA.substr( xmlPathA.find_last_of( '/' ) + 1 ) << " (Debian package opencv-data). The notice of that file:\n"
-		   << noticeL;
-		if( !nL ) throw std::runtime_error( "cannot write " + noticePath( modelPathA ) );
+		writeNotice( xmlPathA, modelPathA, "a test and demonstration stand-in" );
+	}
+
+	vfr_VdeFaceFinder faceFinder( const vcf_RectFeature& cascadeA )
+	{
+		vfr_VdeFaceFinder finderL;
+		finderL.detectorE = standInModule( cascadeA ).detectorE;
+		finderL.allowColorE = true;
+		return finderL;
+	}
+
+	void writeFaceFinder( const std::string& xmlPathA, const std::string& modelPathA )
+	{
+		licenceNotice( xmlPathA );
+		const vfr_VdeFaceFinder finderL = faceFinder( convert( xmlPathA ) );
+		{
+			esm_OutFStream outL( ert_String( modelPathA.c_str() ), esm_IO_BINARY, true );
+			if( !outL.isOpen() ) throw std::runtime_error( "cannot write " + modelPathA );
+			ebs_ObjectRef( finderL ).write( outL );
+			outL.close();
+		}
+		writeNotice( xmlPathA, modelPathA, "the photo engine's face finder" );
 	}
 }

@@ -10,6 +10,7 @@
 
 #include "vcf_Feature.h"
 #include "vde_Detector.h"
+#include "vfr_FaceFinder.h"
 #include "vpf_RectFeature.h"
 
 namespace haar_convert
@@ -49,6 +50,15 @@ namespace haar_convert
 	/** converts the XML file, writes the module in binary form to modelPathA and the XML's
 	 *  licence notice beside it; throws std::runtime_error when a file cannot be written */
 	void writeStandIn( const std::string& xmlPathA, const std::string& modelPathA );
+
+	/** the face finder the photo engine loads (its face module): the stand-in module's
+	 *  detector in a face finder that takes colour images */
+	vfr_VdeFaceFinder faceFinder( const vcf_RectFeature& cascadeA );
+
+	/** converts the XML file and writes the face finder as a binary object stream (the blob
+	 *  the toolkit reads) to modelPathA, the XML's licence notice beside it; throws
+	 *  std::runtime_error when a file cannot be written */
+	void writeFaceFinder( const std::string& xmlPathA, const std::string& modelPathA );
 }
 
 #endif
