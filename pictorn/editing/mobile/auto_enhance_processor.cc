@@ -318,14 +318,19 @@ bool AutoEnhanceProcessor::RunPipelineAndReset(const ColorSmartSlidersData& slid
     PICTORN_LOG_ERROR << "RunPipelineAndReset: input image not initialized.";
     return false;
   }
+  // A list that can never render leaves the photo and the edit state as they
+  // were, so that the caller can render again with other parameters.
+  if (!CanRender(*input_image_, sliders, params, looks)) {
+    PICTORN_LOG_ERROR << "RunPipelineAndReset: the photo and its edit state are kept.";
+    return false;
+  }
   const bool ok = Render(std::move(input_image_), sliders, params, looks, result);
   Reset();
   return ok;
 }
 
-bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders,
-                                  const PipelineParams& params, const LookDefinitions* looks,
-                                  std::unique_ptr<PixelBytes>* result) {
+bool AutoEnhanceProcessor::CanRender(const PixelBytes& image, const ColorSmartSlidersData& sliders,
+                                     const PipelineParams& params, const LookDefinitions* looks) const {
   if (params.look != 0 && !looks) {
     PICTORN_LOG_ERROR << "RunPipeline : Look definitions not set!";
     return false;
@@ -338,6 +343,13 @@ bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const Color
     PICTORN_LOG_ERROR << "RunPipeline: invalid smart sliders util";
     return false;
   }
+  return PipelineCanRender(image.width(), image.height(), params, looks);
+}
+
+bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders,
+                                  const PipelineParams& params, const LookDefinitions* looks,
+                                  std::unique_ptr<PixelBytes>* result) {
+  if (!CanRender(*image, sliders, params, looks)) return false;
   AutoEnhanceBufferManager manager;
   if (!manager.Initialize(std::move(image))) {
     PICTORN_LOG_ERROR << "RunPipeline: buffer manager failed to initialize.";

@@ -45,7 +45,8 @@ class AutoEnhanceProcessor {
   // Renders from a copy of the input.
   bool RunPipeline(const ColorSmartSlidersData& sliders, const PipelineParams& params, const LookDefinitions* looks,
                    std::unique_ptr<PixelBytes>* result);
-  // Renders from the input itself, then resets (also on failure).
+  // Renders from the input itself, then resets; a list that cannot render
+  // (checked before the input is taken) leaves the input and state as they were.
   bool RunPipelineAndReset(const ColorSmartSlidersData& sliders, const PipelineParams& params,
                            const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result);
 
@@ -54,6 +55,10 @@ class AutoEnhanceProcessor {
 
  private:
   bool ComputeLowResImage(std::unique_ptr<PixelBytes>* low_res);
+  // The checks of a render that need no pixels: look definitions, pop image,
+  // sliders, the look index and the crop geometry (each failure logged).
+  bool CanRender(const PixelBytes& image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
+                 const LookDefinitions* looks) const;
   bool Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
               const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result);
 

@@ -318,6 +318,45 @@ TEST_F(EditProcessorTest, RenderCopiesAndTheFinalRenderConsumesTheInput) {
   EXPECT_TRUE(processor_.GetEditList(&list));
 }
 
+TEST_F(EditProcessorTest, AFinalRenderThatCannotRunKeepsThePhotoAndItsEditState) {
+  EditProcessor::SetLookDefinitions(pictorn_test::IdentityLooks());
+  Init(64, 48);
+  ASSERT_TRUE(processor_.ComputeEditingData());
+  struct Case {
+    const char* name;
+    PipelineParams params;
+    const char* log;
+  };
+  PipelineParams look99, inverted, empty;
+  look99.look = 99;
+  inverted.cropLeft = 0.8f;
+  inverted.cropRight = 0.2f;
+  empty.cropTop = 0.5f;
+  empty.cropBottom = 0.5f;
+  const Case cases[] = {{"look 99", look99, "look 99 is not in the look table"},
+                        {"inverted crop", inverted, "The edit list cannot render: the crop (0.8, 0, 0.2, 1)"},
+                        {"empty crop", empty, "The edit list cannot render: the crop"}};
+  std::unique_ptr<PixelBytes> result;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture capture;
+    processor_.SetPipelineParams(c.params);
+    EXPECT_FALSE(processor_.RunPipelineAndFinalize(&result));
+    const std::string log = capture.Drain();
+    EXPECT_TRUE(Contains(log, c.log)) << log;
+    EXPECT_TRUE(Contains(log, "the photo and its edit state are kept")) << log;
+    EXPECT_FALSE(result);
+  }
+  // the retry with default parameters renders the photo, which was kept
+  processor_.SetPipelineParams(PipelineParams());
+  ASSERT_TRUE(processor_.RunPipelineAndFinalize(&result));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->width(), 64);
+  EXPECT_EQ(result->height(), 48);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(At(*result, 40, 30, c), At(*input_, 40, 30, c));
+  EditProcessor::SetLookDefinitions(nullptr);
+}
+
 TEST_F(EditProcessorTest, ColorLightTableForThePreview) {
   std::unique_ptr<PixelBytes> table;
   LogCapture capture;
