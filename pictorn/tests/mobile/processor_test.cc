@@ -389,10 +389,32 @@ TEST_F(EditProcessorTest, LookThumbnailsUseTheCentredSquare) {
   EXPECT_EQ(first.channels(), 4);
   for (int x : {0, 31}) EXPECT_NEAR(At(first, x, 16, 2), 128, 3) << x;  // no red band (blue 10)
   EXPECT_EQ(At(first, 5, 5, 3), 255);
+  // a damaged table (4 channels) or a missing one leaves that look without its
+  // table; the other looks keep theirs
   auto bad = IdentityLooks();
   (*bad)[3].lut->InitFromDimensions(34, 289, 4, 1);
-  EXPECT_FALSE(EditProcessor::SetLookDefinitions(std::move(bad)));
-  EXPECT_TRUE(Contains(capture.Drain(), "Look LUT does not have 3 channels"));
+  (*bad)[5].lut.reset();
+  EXPECT_TRUE(EditProcessor::SetLookDefinitions(std::move(bad)));
+  const std::string log = capture.Drain();
+  EXPECT_TRUE(Contains(log, "Look LUT does not have 3 channels")) << log;
+  EXPECT_TRUE(Contains(log, "Look 3 (look 3) is left without its table.")) << log;
+  EXPECT_TRUE(Contains(log, "Look 5 (look 5) is left without its table.")) << log;
+  EXPECT_FALSE(Contains(log, "Look 4 ")) << log;
+  ASSERT_TRUE(processor_.GetLookThumbnails(32, &thumbnails));
+  ASSERT_EQ(thumbnails.size(), 15u);
+  // the damaged look shows the photo untinted, as the identity tables do
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(At(*thumbnails[3].thumbnail, 16, 16, c), At(first, 16, 16, c), 3) << c;
+  EXPECT_EQ(thumbnails[3].name, "look 3");
+  ASSERT_TRUE(processor_.ComputeEditingData());
+  std::unique_ptr<PixelBytes> result;
+  PipelineParams params;
+  params.look = 4;
+  processor_.SetPipelineParams(params);
+  EXPECT_TRUE(processor_.RunPipeline(&result)) << capture.Drain();
+  params.look = 3;
+  processor_.SetPipelineParams(params);
+  EXPECT_FALSE(processor_.RunPipeline(&result));
+  EXPECT_TRUE(Contains(capture.Drain(), "look 3 is not in the look table"));
   EditProcessor::SetLookDefinitions(nullptr);
 }
 
