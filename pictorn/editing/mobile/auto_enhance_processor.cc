@@ -62,6 +62,20 @@ void AutoEnhanceProcessor::Reset() {
   compute_auto_orientation_ = false;
 }
 
+bool PhotoSizeSupported(int width, int height) {
+  int low_width = 0, low_height = 0;
+  if (width >= 1 && height >= 1 && width <= kMaxPhotoSide && height <= kMaxPhotoSide &&
+      int64_t{width} * height <= kMaxPhotoPixels &&
+      ComputeThumbnailSize(width, height, kLowResMaxSide, kLowResMaxSide, &low_width, &low_height) &&
+      low_width >= kMinAnalysisSide && low_height >= kMinAnalysisSide) {
+    return true;
+  }
+  PICTORN_LOG_ERROR << "Initialize: a " << width << " x " << height << " photo is outside the supported sizes (at most "
+                    << kMaxPhotoSide << " pixels a side and " << kMaxPhotoPixels << " pixels, an analysis copy of at least "
+                    << kMinAnalysisSide << " x " << kMinAnalysisSide << ").";
+  return false;
+}
+
 bool AutoEnhanceProcessor::Initialize(const buffer_t& input, ColorSmartSlidersData* sliders,
                                       std::unique_ptr<PixelBytes>* low_res_out,
                                       std::unique_ptr<PixelBytes>* ycbcr_out) {
@@ -74,6 +88,17 @@ bool AutoEnhanceProcessor::Initialize(const buffer_t& input, ColorSmartSlidersDa
     PICTORN_LOG_ERROR << "Initialize: input must have 3 or 4 channels.";
     return false;
   }
+  if (!PhotoSizeSupported(input.extent[0], input.extent[1])) return false;
+  if (!TakeInput(input, sliders, low_res_out, ycbcr_out)) {
+    Reset();
+    return false;
+  }
+  return true;
+}
+
+bool AutoEnhanceProcessor::TakeInput(const buffer_t& input, ColorSmartSlidersData* sliders,
+                                     std::unique_ptr<PixelBytes>* low_res_out,
+                                     std::unique_ptr<PixelBytes>* ycbcr_out) {
   auto image = std::make_unique<PixelBytes>();
   buffer_t rgb = input;
   rgb.extent[2] = 3;

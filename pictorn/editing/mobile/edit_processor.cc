@@ -316,6 +316,10 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
     PICTORN_LOG_ERROR << "GetLookThumbnails : invalid looks definitions";
     return false;
   }
+  if (size < 1 || size > kMaxLookThumbnailSide) {
+    PICTORN_LOG_ERROR << "GetLookThumbnails : thumbnail size " << size << " is outside 1 ... " << kMaxLookThumbnailSide;
+    return false;
+  }
   PixelBytes square;
   if (!square.InitFromDimensions(size, size, 3, 1, 32)) {
     PICTORN_LOG_ERROR << "GetLookThumbnails resized_original InitFromDimensions failed";

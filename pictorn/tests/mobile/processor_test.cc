@@ -357,6 +357,48 @@ TEST_F(EditProcessorTest, AFinalRenderThatCannotRunKeepsThePhotoAndItsEditState)
   EditProcessor::SetLookDefinitions(nullptr);
 }
 
+TEST_F(EditProcessorTest, PhotoSizesAreCheckedBeforeAnythingIsTaken) {
+  EditProcessor::SetLookDefinitions(pictorn_test::IdentityLooks());
+  // The smallest photos taken are estimated and rendered.
+  for (auto [w, h] : {std::pair{16, 16}, std::pair{16, 600}, std::pair{4000, 80}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    LogCapture capture;
+    Init(w, h);
+    EXPECT_TRUE(processor_.ComputeEditingData()) << capture.Drain();
+    std::unique_ptr<PixelBytes> result;
+    EXPECT_TRUE(processor_.RunPipelineAndFinalize(&result)) << capture.Drain();
+  }
+  // Refused sizes: the analysis copy below 16 pixels a side, or the photo past
+  // the limits. Their pixels are never read, so one small block stands for all.
+  std::vector<uint8_t> block(16 * 16 * 4, 128);
+  const struct {
+    int w, h;
+  } refused[] = {{8, 8}, {15, 15}, {15, 400}, {4000, 75}, {16385, 100}, {100, 16385}, {9000, 8000}, {0, 10}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+    Init(64, 48);  // a photo taken before
+    buffer_t b = MakeHalideBuffer(block.data(), {r.w, r.h, 4}, {2, 0, 1});
+    LogCapture capture;
+    EXPECT_FALSE(processor_.Initialize(b));
+    EXPECT_TRUE(Contains(capture.Drain(), "photo is outside the supported sizes"));
+    // nothing of the refused photo (nor of the one before) is left
+    std::vector<LookThumbnail> thumbnails;
+    EXPECT_FALSE(processor_.GetLookThumbnails(32, &thumbnails));
+    EXPECT_TRUE(Contains(capture.Drain(), "GetLookThumbnails : invalid input image"));
+    EXPECT_FALSE(processor_.ComputeEditingData());
+  }
+  // Thumbnail sizes beyond the limit are refused before they are allocated.
+  Init(64, 48);
+  std::vector<LookThumbnail> thumbnails;
+  for (int size : {0, -3, kMaxLookThumbnailSide + 1, 20000}) {
+    LogCapture capture;
+    EXPECT_FALSE(processor_.GetLookThumbnails(size, &thumbnails)) << size;
+    EXPECT_TRUE(Contains(capture.Drain(), "is outside 1 ... 1024")) << size;
+  }
+  EXPECT_TRUE(processor_.GetLookThumbnails(32, &thumbnails));
+  EditProcessor::SetLookDefinitions(nullptr);
+}
+
 TEST_F(EditProcessorTest, ColorLightTableForThePreview) {
   std::unique_ptr<PixelBytes> table;
   LogCapture capture;
