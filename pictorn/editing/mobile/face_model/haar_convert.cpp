@@ -15,8 +15,8 @@ namespace haar_convert
 {
 	namespace
 	{
-		const int kSatStageStep = 5;
-		const int kSatLastStageExponent = 10;
+		const int kSatStageStep = 4;
+		const int kSatLastStageExponent = 0;
 		const double kRectStageRatio = 1.4;
 		const double kRectLastStageWeight = 3.0;
 
@@ -103,9 +103,10 @@ namespace haar_convert
 		const double kSteep = 1024.0;
 		const int32 strideL = cL.width + 1;
 		double stageSumL = 0.0;
-		// the activity carries over from stage to stage; weighting each stage 2^5 times its
+		// the activity carries over from stage to stage; weighting each stage 2^4 times its
 		// predecessor makes what earlier stages passed on count little beside the stage's own sum
-		// (2^10 for the last stage, 2^-110 for the first of 25: floats hold both)
+		// (1 for the last stage, 2^-96 for the first of 25: floats hold both, and the summed
+		// thresholds stay within the range of the packed form)
 		const int stepL = kSatStageStep;
 		int exponentL = kSatLastStageExponent - stepL * int( cL.stages.size() );
 		for( const haar_xml::Stage& sL : cL.stages )

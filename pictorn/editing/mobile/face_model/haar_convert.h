@@ -38,7 +38,7 @@ namespace haar_convert
 	/** the cascade of the XML file as a rectangle-sum cascade for the summed-area-table
 	 *  detector: one filter per stump with OpenCV's rectangles and weights (divided by the
 	 *  inner window's area), a two-entry table of its leaves switching at the stump's
-	 *  threshold, each stage weighted 2^5 times its predecessor, and the weighted stage
+	 *  threshold, each stage weighted 2^4 times its predecessor, and the weighted stage
 	 *  thresholds summed into the reject array (the activity accumulates over the stages, so
 	 *  the stages are close to, not exactly, OpenCV's) */
 	vpf_RectFeature toSatCascade( const std::string& xmlPathA );
