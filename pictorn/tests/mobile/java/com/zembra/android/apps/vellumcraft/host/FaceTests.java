@@ -90,7 +90,7 @@ final class FaceTests {
   public static void main(String[] args) throws Exception {
     File out = new File(System.getProperty("pictorn.out"));
     Map<String, List<int[]>> cv = openCvFaces();
-    test("astronaut, fresh: the shipped model finds OpenCV's face", () -> {
+    test("astronaut, fresh: the shipped model's strongest face is OpenCV's", () -> {
       check(cv.containsKey("astronaut.png") && cv.get("astronaut.png").size() == 1, "OpenCV's faces " + cv.keySet());
       List<int[]> boxes = detectorBoxes(fresh("astronaut.png", out));
       double best = 0;
@@ -98,7 +98,9 @@ final class FaceTests {
         best = Math.max(best, iou(b, cv.get("astronaut.png").get(0)));
       }
       System.out.printf("astronaut: %d faces in the edit list, best IoU with OpenCV's face %.2f%n", boxes.size(), best);
-      check(!boxes.isEmpty() && best >= 0.5, "faces " + boxes.size() + ", best IoU " + best);
+      // the faces come strongest first: the first is OpenCV's face
+      check(!boxes.isEmpty() && iou(boxes.get(0), cv.get("astronaut.png").get(0)) >= 0.85,
+          "faces " + boxes.size() + ", best IoU " + best);
     });
     for (String file : new String[] {"coffee.png", "chelsea.png"}) {
       test(file + ", fresh: the estimation and the final render come back", () -> {
