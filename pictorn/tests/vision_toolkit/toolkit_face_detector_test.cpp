@@ -35,6 +35,25 @@ namespace
 		const float unionL = ( ax1L - ax0L ) * ( ay1L - ay0L ) + float( bA.w * bA.h ) - interL;
 		return unionL > 0.0f ? interL / unionL : 0.0f;
 	}
+
+	/** the shipped face model's finder as the engine's module data */
+	orvane_editing_mobile::FaceModuleData faceModules()
+	{
+		const vfr_VdeFaceFinder finderL = haar_convert::faceFinder( haar_convert::convert( haar_convert::frontalFacePath() ) );
+		const std::string blobL = egm_binaryBlob( finderL );
+		orvane_editing_mobile::FaceModuleData modulesL;
+		modulesL.blobs[ orvane_editing_mobile::FaceModuleData::kFaceFinder ].assign( blobL.begin(), blobL.end() );
+		return modulesL;
+	}
+
+	/** grey pixels as colour pixels (g, g, g): luminance g, neutral chroma */
+	std::vector< uint8_t > greyRgb( const std::vector< uint8_t >& greyA )
+	{
+		std::vector< uint8_t > rgbL;
+		rgbL.reserve( greyA.size() * 3 );
+		for( uint8_t gL : greyA ) rgbL.insert( rgbL.end(), { gL, gL, gL } );
+		return rgbL;
+	}
 }
 
 TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
@@ -45,19 +64,10 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
 	ASSERT_EQ( cvL.size(), 1u );
 
-	const vfr_VdeFaceFinder finderL = haar_convert::faceFinder( haar_convert::convert( haar_convert::frontalFacePath() ) );
-	const std::string blobL = egm_binaryBlob( finderL );
-
-	orvane_editing_mobile::FaceModuleData modulesL;
-	modulesL.blobs[ orvane_editing_mobile::FaceModuleData::kFaceFinder ].assign( blobL.begin(), blobL.end() );
 	orvane_editing_mobile::FaceDetector detectorL;
-	detectorL.Initialize( modulesL, orvane_editing_mobile::FaceDetectorOptions() );
+	detectorL.Initialize( faceModules(), orvane_editing_mobile::FaceDetectorOptions() );
 	ASSERT_TRUE( detectorL.initialized() );
-
-	// the grey photo as colour pixels (g, g, g): luminance g, neutral chroma
-	std::vector< uint8_t > rgbL;
-	rgbL.reserve( greyL.data.size() * 3 );
-	for( uint8_t gL : greyL.data ) rgbL.insert( rgbL.end(), { gL, gL, gL } );
+	const std::vector< uint8_t > rgbL = greyRgb( greyL.data );
 	std::vector< CompactFaceParams > facesL;
 	std::vector< int32_t > idsL;
 	ASSERT_TRUE( detectorL.DetectOrTrack( rgbL.data(), greyL.cols, greyL.rows, 0.0, &facesL, &idsL, nullptr ) );
@@ -127,10 +137,7 @@ TEST( ToolkitFaceDetector, AQuarterTurnedFaceReachesTheRecordWithItsRoll )
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
 	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
 	ASSERT_EQ( cvL.size(), 1u );
-	const vfr_VdeFaceFinder finderL = haar_convert::faceFinder( haar_convert::convert( haar_convert::frontalFacePath() ) );
-	const std::string blobL = egm_binaryBlob( finderL );
-	orvane_editing_mobile::FaceModuleData modulesL;
-	modulesL.blobs[ orvane_editing_mobile::FaceModuleData::kFaceFinder ].assign( blobL.begin(), blobL.end() );
+	const orvane_editing_mobile::FaceModuleData modulesL = faceModules();
 	orvane_editing_mobile::FaceDetectorOptions optionsL;
 	optionsL.max_roll = 180.0f;
 
@@ -154,9 +161,7 @@ TEST( ToolkitFaceDetector, AQuarterTurnedFaceReachesTheRecordWithItsRoll )
 		orvane_editing_mobile::FaceDetector detectorL;
 		detectorL.Initialize( modulesL, optionsL );
 		ASSERT_TRUE( detectorL.initialized() );
-		std::vector< uint8_t > rgbL;
-		rgbL.reserve( cL.grey->size() * 3 );
-		for( uint8_t gL : *cL.grey ) rgbL.insert( rgbL.end(), { gL, gL, gL } );
+		const std::vector< uint8_t > rgbL = greyRgb( *cL.grey );
 		std::vector< CompactFaceParams > facesL;
 		ASSERT_TRUE( detectorL.DetectOrTrack( rgbL.data(), cL.cols, cL.rows, 0.0, &facesL, nullptr, nullptr ) );
 		const CompactFaceParams* bestL = nullptr;

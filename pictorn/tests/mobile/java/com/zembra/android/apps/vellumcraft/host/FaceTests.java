@@ -58,15 +58,25 @@ final class FaceTests {
     return union > 0 ? inter / union : 0;
   }
 
-  /** The application's flow on a fresh photo; returns the decoded edit list. */
-  static String fresh(String file, File out) throws Exception {
-    Bitmap input = EditorBridgeTests.photo(new File(System.getProperty("pictorn.photos"), file));
+  static Bitmap photo(String file) throws Exception {
+    return EditorBridgeTests.photo(new File(System.getProperty("pictorn.photos"), file));
+  }
+
+  /** A renderer on the photo with no edit list, its editing data computed. */
+  static NativeRenderer estimated(Bitmap input, String file, boolean needsEstimation) {
     NativeRenderer r = new NativeRenderer();
     r.allocate();
+    r.initializeEditList(null, true);
+    check(r.initializeImage(EditorBridgeTests.context(), input).setEditListSuccess, file + ": initializeImage");
+    check(r.computeEditingData(needsEstimation), file + ": computeEditingData " + HostLog.drain());
+    return r;
+  }
+
+  /** The application's flow on a fresh photo; returns the decoded edit list. */
+  static String fresh(String file, File out) throws Exception {
+    Bitmap input = photo(file);
+    NativeRenderer r = estimated(input, file, true);
     try {
-      r.initializeEditList(null, true);
-      check(r.initializeImage(EditorBridgeTests.context(), input).setEditListSuccess, file + ": initializeImage");
-      check(r.computeEditingData(true), file + ": computeEditingData " + HostLog.drain());
       PipelineParams a = r.getAdjustmentsAutoParams(new PipelineParams());
       PipelineParams c = r.getCropAndRotateAutoParams(a);
       check(a != null && c != null, file + ": automatic values");
@@ -111,13 +121,9 @@ final class FaceTests {
     }
     test("a plain crop renders on a fresh photo, with or without faces", () -> {
       for (String file : new String[] {"astronaut.png", "coffee.png"}) {
-        Bitmap input = EditorBridgeTests.photo(new File(System.getProperty("pictorn.photos"), file));
-        NativeRenderer r = new NativeRenderer();
-        r.allocate();
+        Bitmap input = photo(file);
+        NativeRenderer r = estimated(input, file, false);
         try {
-          r.initializeEditList(null, true);
-          check(r.initializeImage(EditorBridgeTests.context(), input).setEditListSuccess, file + ": initializeImage");
-          check(r.computeEditingData(false), file + ": computeEditingData " + HostLog.drain());
           PipelineParams crop = new PipelineParams();
           crop.cropLeft = 0.25f;
           crop.cropTop = 0.1f;
