@@ -54,11 +54,19 @@ fi
 # data: the stand-in model written as a detector module (with OpenCV's licence
 # notice beside it), read back and run on the astronaut photo through the
 # detector module, each face (box, confidence, roll) beside OpenCV's; the
-# framed photo (OpenCV white, ours black) is faces_astronaut.png.
+# framed photo (OpenCV white, ours black) is faces_astronaut.png; the same for
+# the coffee photo (no face: faces_coffee.png) and for a 12-megapixel
+# (4000 x 3000) upscale of the astronaut (faces_astronaut_12mp.png).
 faces="$build/pictorn/vision/kestrik_legacy/Kernel/vde/tests/vision_detect_face_model"
 if [ -x "$faces" ] && [ -f "$photos/astronaut.png" ]; then
   "$faces" write "$out/frontalface_stand_in.vde"
   "$faces" detect "$out/frontalface_stand_in.vde" "$photos/astronaut.png" "$out/faces_astronaut.png"
+  "$faces" detect "$out/frontalface_stand_in.vde" "$photos/coffee.png" "$out/faces_coffee.png"
+  if command -v convert-im6.q16 >/dev/null; then
+    convert-im6.q16 "$photos/astronaut.png" -resize '4000x3000!' "$out/astronaut_12mp.png"
+    "$faces" detect "$out/frontalface_stand_in.vde" "$out/astronaut_12mp.png" "$out/faces_astronaut_12mp.png"
+    rm -f "$out/astronaut_12mp.png"
+  fi
 fi
 # The photo engine's face detector core over the vision toolkit, the same
 # model handed over as a face-finder blob: the faces it reports for the

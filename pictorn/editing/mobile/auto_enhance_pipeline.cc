@@ -95,6 +95,42 @@ bool ComputeColorLightTable(ColorLightLUTParams* params, PixelBytes* table) {
   return true;
 }
 
+namespace {
+
+bool GeometryIsIdentity(const PipelineParams& params) {
+  return Near(params.rotateAngle, 0.0f) && Near(params.straightenAngle, 0.0f) && Near(params.cropLeft, 0.0f) &&
+         Near(params.cropRight, 1.0f) && Near(params.cropTop, 0.0f) && Near(params.cropBottom, 1.0f);
+}
+
+bool ComputeGeometry(int w, int h, const PipelineParams& params, StraightenCropGeometry* g) {
+  return ComputeStraightenCropGeometry(w, h, ToDegrees(params.rotateAngle), ToDegrees(params.straightenAngle),
+                                       params.cropLeft, params.cropTop, params.cropRight, params.cropBottom,
+                                       params.hasStoredCrop, params.storedCropLeft, params.storedCropTop,
+                                       params.storedCropRight, params.storedCropBottom, g);
+}
+
+bool LookInTable(const PipelineParams& params, const LookDefinitions& looks) {
+  // Stored lists may carry any look number; only the table's own run.
+  return params.look >= 0 && static_cast<size_t>(params.look) < looks.size() && looks[params.look].lut;
+}
+
+}  // namespace
+
+bool PipelineCanRender(int width, int height, const PipelineParams& params, const LookDefinitions* looks) {
+  if (params.look != 0 && looks && !LookInTable(params, *looks)) {
+    PICTORN_LOG_ERROR << "The edit list cannot render: look " << params.look << " is not in the look table.";
+    return false;
+  }
+  StraightenCropGeometry g;
+  if (!GeometryIsIdentity(params) && !ComputeGeometry(width, height, params, &g)) {
+    PICTORN_LOG_ERROR << "The edit list cannot render: the crop (" << params.cropLeft << ", " << params.cropTop
+                      << ", " << params.cropRight << ", " << params.cropBottom << ") with straighten "
+                      << params.straightenAngle << " and rotation " << params.rotateAngle << " leaves no image.";
+    return false;
+  }
+  return true;
+}
+
 bool auto_enhance_pipeline(const buffer_t& pop_image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
                            const LookDefinitions* looks, AutoEnhanceBufferManager* manager) {
   if (!manager || !manager->output) {
@@ -149,14 +185,11 @@ bool auto_enhance_pipeline(const buffer_t& pop_image, const ColorSmartSlidersDat
     }
   }
 
-  if (!(Near(params.rotateAngle, 0.0f) && Near(params.straightenAngle, 0.0f) && Near(params.cropLeft, 0.0f) &&
-        Near(params.cropRight, 1.0f) && Near(params.cropTop, 0.0f) && Near(params.cropBottom, 1.0f))) {
+  if (!GeometryIsIdentity(params)) {
     const float rotate = ToDegrees(params.rotateAngle);
     const float straighten = ToDegrees(params.straightenAngle);
     StraightenCropGeometry g;
-    if (!ComputeStraightenCropGeometry(w, h, rotate, straighten, params.cropLeft, params.cropTop, params.cropRight,
-                                       params.cropBottom, params.hasStoredCrop, params.storedCropLeft,
-                                       params.storedCropTop, params.storedCropRight, params.storedCropBottom, &g)) {
+    if (!ComputeGeometry(w, h, params, &g)) {
       PICTORN_LOG_ERROR << "ComputeStraightenCropGeometry failed";
       return false;
     }
@@ -177,8 +210,7 @@ bool auto_enhance_pipeline(const buffer_t& pop_image, const ColorSmartSlidersDat
       PICTORN_LOG_ERROR << "Look definitions are not loaded";
       return false;
     }
-    // Stored lists may carry any look number; only the table's own run.
-    if (params.look < 0 || static_cast<size_t>(params.look) >= looks->size() || !(*looks)[params.look].lut) {
+    if (!LookInTable(params, *looks)) {
       PICTORN_LOG_ERROR << "Look " << params.look << " is not in the look table";
       return false;
     }

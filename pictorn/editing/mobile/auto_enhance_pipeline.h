@@ -95,6 +95,11 @@ class AutoEnhanceBufferManager {
 
 // Renders `params` over the manager's image: colour and light, pop,
 // straighten and crop, look and vignette, each only when not neutral.
+// Whether the pipeline can render a width x height photo under these
+// parameters: the look is in the look table and the crop and straighten leave
+// an image. Logs the edit that cannot render.
+bool PipelineCanRender(int width, int height, const PipelineParams& params, const LookDefinitions* looks);
+
 bool auto_enhance_pipeline(const buffer_t& pop_image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
                            const LookDefinitions* looks, AutoEnhanceBufferManager* manager);
 

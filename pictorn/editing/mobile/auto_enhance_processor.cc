@@ -62,6 +62,20 @@ void AutoEnhanceProcessor::Reset() {
   compute_auto_orientation_ = false;
 }
 
+bool PhotoSizeSupported(int width, int height) {
+  int low_width = 0, low_height = 0;
+  if (width >= 1 && height >= 1 && width <= kMaxPhotoSide && height <= kMaxPhotoSide &&
+      int64_t{width} * height <= kMaxPhotoPixels &&
+      ComputeThumbnailSize(width, height, kLowResMaxSide, kLowResMaxSide, &low_width, &low_height) &&
+      low_width >= kMinAnalysisSide && low_height >= kMinAnalysisSide) {
+    return true;
+  }
+  PICTORN_LOG_ERROR << "Initialize: a " << width << " x " << height << " photo is outside the supported sizes (at most "
+                    << kMaxPhotoSide << " pixels a side and " << kMaxPhotoPixels << " pixels, an analysis copy of at least "
+                    << kMinAnalysisSide << " x " << kMinAnalysisSide << ").";
+  return false;
+}
+
 bool AutoEnhanceProcessor::Initialize(const buffer_t& input, ColorSmartSlidersData* sliders,
                                       std::unique_ptr<PixelBytes>* low_res_out,
                                       std::unique_ptr<PixelBytes>* ycbcr_out) {
@@ -74,6 +88,17 @@ bool AutoEnhanceProcessor::Initialize(const buffer_t& input, ColorSmartSlidersDa
     PICTORN_LOG_ERROR << "Initialize: input must have 3 or 4 channels.";
     return false;
   }
+  if (!PhotoSizeSupported(input.extent[0], input.extent[1])) return false;
+  if (!TakeInput(input, sliders, low_res_out, ycbcr_out)) {
+    Reset();
+    return false;
+  }
+  return true;
+}
+
+bool AutoEnhanceProcessor::TakeInput(const buffer_t& input, ColorSmartSlidersData* sliders,
+                                     std::unique_ptr<PixelBytes>* low_res_out,
+                                     std::unique_ptr<PixelBytes>* ycbcr_out) {
   auto image = std::make_unique<PixelBytes>();
   buffer_t rgb = input;
   rgb.extent[2] = 3;
@@ -318,14 +343,19 @@ bool AutoEnhanceProcessor::RunPipelineAndReset(const ColorSmartSlidersData& slid
     PICTORN_LOG_ERROR << "RunPipelineAndReset: input image not initialized.";
     return false;
   }
+  // A list that can never render leaves the photo and the edit state as they
+  // were, so that the caller can render again with other parameters.
+  if (!CanRender(*input_image_, sliders, params, looks)) {
+    PICTORN_LOG_ERROR << "RunPipelineAndReset: the photo and its edit state are kept.";
+    return false;
+  }
   const bool ok = Render(std::move(input_image_), sliders, params, looks, result);
   Reset();
   return ok;
 }
 
-bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders,
-                                  const PipelineParams& params, const LookDefinitions* looks,
-                                  std::unique_ptr<PixelBytes>* result) {
+bool AutoEnhanceProcessor::CanRender(const PixelBytes& image, const ColorSmartSlidersData& sliders,
+                                     const PipelineParams& params, const LookDefinitions* looks) const {
   if (params.look != 0 && !looks) {
     PICTORN_LOG_ERROR << "RunPipeline : Look definitions not set!";
     return false;
@@ -338,6 +368,13 @@ bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const Color
     PICTORN_LOG_ERROR << "RunPipeline: invalid smart sliders util";
     return false;
   }
+  return PipelineCanRender(image.width(), image.height(), params, looks);
+}
+
+bool AutoEnhanceProcessor::Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders,
+                                  const PipelineParams& params, const LookDefinitions* looks,
+                                  std::unique_ptr<PixelBytes>* result) {
+  if (!CanRender(*image, sliders, params, looks)) return false;
   AutoEnhanceBufferManager manager;
   if (!manager.Initialize(std::move(image))) {
     PICTORN_LOG_ERROR << "RunPipeline: buffer manager failed to initialize.";

@@ -5,6 +5,7 @@
 #ifndef PICTORN_EDITING_MOBILE_AUTO_ENHANCE_PROCESSOR_H_
 #define PICTORN_EDITING_MOBILE_AUTO_ENHANCE_PROCESSOR_H_
 
+#include <cstdint>
 #include <memory>
 
 #include "editing/mobile/estimators.h"
@@ -17,6 +18,14 @@ namespace orvane_editing_mobile {
 
 // The analysis copy has at most this many pixels on either side.
 constexpr int kLowResMaxSide = 800;
+// The photos the engine takes: at most kMaxPhotoSide pixels on either side and
+// kMaxPhotoPixels in all, and an analysis copy of at least kMinAnalysisSide
+// pixels on either side (the analysis filters work in blocks of 16 columns).
+constexpr int kMaxPhotoSide = 16384;
+constexpr int64_t kMaxPhotoPixels = int64_t{64} * 1024 * 1024;
+constexpr int kMinAnalysisSide = 16;
+// Whether a width x height photo is within those limits (logged when not).
+bool PhotoSizeSupported(int width, int height);
 
 class AutoEnhanceProcessor {
  public:
@@ -30,7 +39,9 @@ class AutoEnhanceProcessor {
 
   // Takes a 3- or 4-channel 8-bit input (alpha ignored) as a planar copy and
   // hands back its low-resolution copy and that copy's YCbCr conversion; the
-  // histograms of the latter fill `sliders`.
+  // histograms of the latter fill `sliders`. A photo outside the supported
+  // sizes is refused before anything is allocated; a refused photo leaves
+  // nothing behind (no input image).
   bool Initialize(const buffer_t& input, ColorSmartSlidersData* sliders, std::unique_ptr<PixelBytes>* low_res,
                   std::unique_ptr<PixelBytes>* ycbcr);
   // Light, colour, pop and vignette (unless `adjustments_known`), then
@@ -45,7 +56,8 @@ class AutoEnhanceProcessor {
   // Renders from a copy of the input.
   bool RunPipeline(const ColorSmartSlidersData& sliders, const PipelineParams& params, const LookDefinitions* looks,
                    std::unique_ptr<PixelBytes>* result);
-  // Renders from the input itself, then resets (also on failure).
+  // Renders from the input itself, then resets; a list that cannot render
+  // (checked before the input is taken) leaves the input and state as they were.
   bool RunPipelineAndReset(const ColorSmartSlidersData& sliders, const PipelineParams& params,
                            const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result);
 
@@ -54,6 +66,12 @@ class AutoEnhanceProcessor {
 
  private:
   bool ComputeLowResImage(std::unique_ptr<PixelBytes>* low_res);
+  bool TakeInput(const buffer_t& input, ColorSmartSlidersData* sliders, std::unique_ptr<PixelBytes>* low_res,
+                 std::unique_ptr<PixelBytes>* ycbcr);
+  // The checks of a render that need no pixels: look definitions, pop image,
+  // sliders, the look index and the crop geometry (each failure logged).
+  bool CanRender(const PixelBytes& image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
+                 const LookDefinitions* looks) const;
   bool Render(std::unique_ptr<PixelBytes> image, const ColorSmartSlidersData& sliders, const PipelineParams& params,
               const LookDefinitions* looks, std::unique_ptr<PixelBytes>* result);
 

@@ -316,6 +316,10 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
     PICTORN_LOG_ERROR << "GetLookThumbnails : invalid looks definitions";
     return false;
   }
+  if (size < 1 || size > kMaxLookThumbnailSide) {
+    PICTORN_LOG_ERROR << "GetLookThumbnails : thumbnail size " << size << " is outside 1 ... " << kMaxLookThumbnailSide;
+    return false;
+  }
   PixelBytes square;
   if (!square.InitFromDimensions(size, size, 3, 1, 32)) {
     PICTORN_LOG_ERROR << "GetLookThumbnails resized_original InitFromDimensions failed";
@@ -338,8 +342,8 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
       PICTORN_LOG_ERROR << "GetLookThumbnails output InitFromPixelBytes failed";
       return false;
     }
-    if (apply_two_3d_lookup_planar(&square.buffer, &look.lut->buffer, 1.0f,
-                                   static_cast<int>(i) >= kFirstGrayscaleLook, &output.buffer) != 0) {
+    if (look.lut && apply_two_3d_lookup_planar(&square.buffer, &look.lut->buffer, 1.0f,
+                                               static_cast<int>(i) >= kFirstGrayscaleLook, &output.buffer) != 0) {
       PICTORN_LOG_ERROR << "GetLookThumbnails apply_two_3d_lookup_planar failed";
       return false;
     }
@@ -397,16 +401,21 @@ bool EditProcessor::RunPipelineAndFinalize(std::unique_ptr<PixelBytes>* result) 
 
 bool EditProcessor::SetLookDefinitions(std::unique_ptr<LookDefinitions> looks) {
   ScopedLocks locks({{&global_mutex, kWrite}});
+  // A look whose table is missing or unusable (a damaged look file) is kept
+  // without its table, so that the other looks stay available; it renders as
+  // a look outside the table and its thumbnail shows the photo untinted.
   if (looks) {
-    for (const LookDefinition& look : *looks) {
+    for (size_t i = 0; i < looks->size(); ++i) {
+      LookDefinition& look = (*looks)[i];
       if (!look.lut || look.lut->channels() != 3) {
         PICTORN_LOG_ERROR << "Look LUT does not have 3 channels";
-        return false;
-      }
-      if (look.lut->layout() != PixelBytes::kChunky) {
+      } else if (look.lut->layout() != PixelBytes::kChunky) {
         PICTORN_LOG_ERROR << "Look LUT does not have a chunky layout";
-        return false;
+      } else {
+        continue;
       }
+      PICTORN_LOG_ERROR << "Look " << i << " (" << look.name << ") is left without its table.";
+      look.lut.reset();
     }
   }
   look_definitions = std::move(looks);

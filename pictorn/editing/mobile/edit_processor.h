@@ -43,6 +43,10 @@ struct LookThumbnail {
   int32_t secondId = 0;
 };
 
+// The largest side of a look thumbnail (the fifteen thumbnails of that side
+// take about 60 MB).
+constexpr int kMaxLookThumbnailSide = 1024;
+
 class EditProcessor {
  public:
   EditProcessor();

@@ -318,6 +318,87 @@ TEST_F(EditProcessorTest, RenderCopiesAndTheFinalRenderConsumesTheInput) {
   EXPECT_TRUE(processor_.GetEditList(&list));
 }
 
+TEST_F(EditProcessorTest, AFinalRenderThatCannotRunKeepsThePhotoAndItsEditState) {
+  EditProcessor::SetLookDefinitions(pictorn_test::IdentityLooks());
+  Init(64, 48);
+  ASSERT_TRUE(processor_.ComputeEditingData());
+  struct Case {
+    const char* name;
+    PipelineParams params;
+    const char* log;
+  };
+  PipelineParams look99, inverted, empty;
+  look99.look = 99;
+  inverted.cropLeft = 0.8f;
+  inverted.cropRight = 0.2f;
+  empty.cropTop = 0.5f;
+  empty.cropBottom = 0.5f;
+  const Case cases[] = {{"look 99", look99, "look 99 is not in the look table"},
+                        {"inverted crop", inverted, "The edit list cannot render: the crop (0.8, 0, 0.2, 1)"},
+                        {"empty crop", empty, "The edit list cannot render: the crop"}};
+  std::unique_ptr<PixelBytes> result;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogCapture capture;
+    processor_.SetPipelineParams(c.params);
+    EXPECT_FALSE(processor_.RunPipelineAndFinalize(&result));
+    const std::string log = capture.Drain();
+    EXPECT_TRUE(Contains(log, c.log)) << log;
+    EXPECT_TRUE(Contains(log, "the photo and its edit state are kept")) << log;
+    EXPECT_FALSE(result);
+  }
+  // the retry with default parameters renders the photo, which was kept
+  processor_.SetPipelineParams(PipelineParams());
+  ASSERT_TRUE(processor_.RunPipelineAndFinalize(&result));
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->width(), 64);
+  EXPECT_EQ(result->height(), 48);
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(At(*result, 40, 30, c), At(*input_, 40, 30, c));
+  EditProcessor::SetLookDefinitions(nullptr);
+}
+
+TEST_F(EditProcessorTest, PhotoSizesAreCheckedBeforeAnythingIsTaken) {
+  EditProcessor::SetLookDefinitions(pictorn_test::IdentityLooks());
+  // The smallest photos taken are estimated and rendered.
+  for (auto [w, h] : {std::pair{16, 16}, std::pair{16, 600}, std::pair{4000, 80}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    LogCapture capture;
+    Init(w, h);
+    EXPECT_TRUE(processor_.ComputeEditingData()) << capture.Drain();
+    std::unique_ptr<PixelBytes> result;
+    EXPECT_TRUE(processor_.RunPipelineAndFinalize(&result)) << capture.Drain();
+  }
+  // Refused sizes: the analysis copy below 16 pixels a side, or the photo past
+  // the limits. Their pixels are never read, so one small block stands for all.
+  std::vector<uint8_t> block(16 * 16 * 4, 128);
+  const struct {
+    int w, h;
+  } refused[] = {{8, 8}, {15, 15}, {15, 400}, {4000, 75}, {16385, 100}, {100, 16385}, {9000, 8000}, {0, 10}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::to_string(r.w) + " x " + std::to_string(r.h));
+    Init(64, 48);  // a photo taken before
+    buffer_t b = MakeHalideBuffer(block.data(), {r.w, r.h, 4}, {2, 0, 1});
+    LogCapture capture;
+    EXPECT_FALSE(processor_.Initialize(b));
+    EXPECT_TRUE(Contains(capture.Drain(), "photo is outside the supported sizes"));
+    // nothing of the refused photo (nor of the one before) is left
+    std::vector<LookThumbnail> thumbnails;
+    EXPECT_FALSE(processor_.GetLookThumbnails(32, &thumbnails));
+    EXPECT_TRUE(Contains(capture.Drain(), "GetLookThumbnails : invalid input image"));
+    EXPECT_FALSE(processor_.ComputeEditingData());
+  }
+  // Thumbnail sizes beyond the limit are refused before they are allocated.
+  Init(64, 48);
+  std::vector<LookThumbnail> thumbnails;
+  for (int size : {0, -3, kMaxLookThumbnailSide + 1, 20000}) {
+    LogCapture capture;
+    EXPECT_FALSE(processor_.GetLookThumbnails(size, &thumbnails)) << size;
+    EXPECT_TRUE(Contains(capture.Drain(), "is outside 1 ... 1024")) << size;
+  }
+  EXPECT_TRUE(processor_.GetLookThumbnails(32, &thumbnails));
+  EditProcessor::SetLookDefinitions(nullptr);
+}
+
 TEST_F(EditProcessorTest, ColorLightTableForThePreview) {
   std::unique_ptr<PixelBytes> table;
   LogCapture capture;
@@ -350,10 +431,32 @@ TEST_F(EditProcessorTest, LookThumbnailsUseTheCentredSquare) {
   EXPECT_EQ(first.channels(), 4);
   for (int x : {0, 31}) EXPECT_NEAR(At(first, x, 16, 2), 128, 3) << x;  // no red band (blue 10)
   EXPECT_EQ(At(first, 5, 5, 3), 255);
+  // a damaged table (4 channels) or a missing one leaves that look without its
+  // table; the other looks keep theirs
   auto bad = IdentityLooks();
   (*bad)[3].lut->InitFromDimensions(34, 289, 4, 1);
-  EXPECT_FALSE(EditProcessor::SetLookDefinitions(std::move(bad)));
-  EXPECT_TRUE(Contains(capture.Drain(), "Look LUT does not have 3 channels"));
+  (*bad)[5].lut.reset();
+  EXPECT_TRUE(EditProcessor::SetLookDefinitions(std::move(bad)));
+  const std::string log = capture.Drain();
+  EXPECT_TRUE(Contains(log, "Look LUT does not have 3 channels")) << log;
+  EXPECT_TRUE(Contains(log, "Look 3 (look 3) is left without its table.")) << log;
+  EXPECT_TRUE(Contains(log, "Look 5 (look 5) is left without its table.")) << log;
+  EXPECT_FALSE(Contains(log, "Look 4 ")) << log;
+  ASSERT_TRUE(processor_.GetLookThumbnails(32, &thumbnails));
+  ASSERT_EQ(thumbnails.size(), 15u);
+  // the damaged look shows the photo untinted, as the identity tables do
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(At(*thumbnails[3].thumbnail, 16, 16, c), At(first, 16, 16, c), 3) << c;
+  EXPECT_EQ(thumbnails[3].name, "look 3");
+  ASSERT_TRUE(processor_.ComputeEditingData());
+  std::unique_ptr<PixelBytes> result;
+  PipelineParams params;
+  params.look = 4;
+  processor_.SetPipelineParams(params);
+  EXPECT_TRUE(processor_.RunPipeline(&result)) << capture.Drain();
+  params.look = 3;
+  processor_.SetPipelineParams(params);
+  EXPECT_FALSE(processor_.RunPipeline(&result));
+  EXPECT_TRUE(Contains(capture.Drain(), "look 3 is not in the look table"));
   EditProcessor::SetLookDefinitions(nullptr);
 }
 

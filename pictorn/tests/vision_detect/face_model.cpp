@@ -5,6 +5,8 @@
 //                                           reads the module back, runs the photo through it and
 //                                           prints each face (box, confidence, roll) beside the
 //                                           faces OpenCV's own detector finds with the XML
+//   face_model opencv <photo.png>...       prints the faces OpenCV's own detector finds on each
+//                                           photo, one line each: "<file name> x y w h"
 
 #include <cstdio>
 #include <exception>
@@ -24,8 +26,26 @@ namespace
 {
 	int usage()
 	{
-		std::fprintf( stderr, "usage: face_model write <model>\n       face_model detect <model> <photo.png> [<framed.png>]\n" );
+		std::fprintf( stderr, "usage: face_model write <model>\n       face_model detect <model> <photo.png> [<framed.png>]\n"
+		                      "       face_model opencv <photo.png>...\n" );
 		return 2;
+	}
+
+	int openCvFaces( int countA, char** photosA )
+	{
+		for( int iL = 0; iL < countA; iL++ )
+		{
+			const std::string pathL = photosA[ iL ];
+			const detect_photo::Grey greyL = detect_photo::loadGrey( pathL );
+			if( greyL.empty() )
+			{
+				std::fprintf( stderr, "cannot read %s\n", pathL.c_str() );
+				return 1;
+			}
+			for( const haar_xml::Box& bL : haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 ) )
+				std::printf( "%s %d %d %d %d\n", pathL.substr( pathL.find_last_of( '/' ) + 1 ).c_str(), bL.x, bL.y, bL.w, bL.h );
+		}
+		return 0;
 	}
 
 	int detect( const std::string& modelA, const std::string& photoA, const std::string& framedA )
@@ -93,6 +113,7 @@ int main( int argcA, char** argvA )
 			std::printf( "wrote %s and %s\n", argvA[ 2 ], haar_convert::noticePath( argvA[ 2 ] ).c_str() );
 			return 0;
 		}
+		if( modeL == "opencv" ) return openCvFaces( argcA - 2, argvA + 2 );
 		if( modeL == "detect" && ( argcA == 4 || argcA == 5 ) ) return detect( argvA[ 2 ], argvA[ 3 ], argcA == 5 ? argvA[ 4 ] : "" );
 	}
 	catch( const ert_Error& eA )

@@ -1,8 +1,16 @@
 // The patch-cascade, local-feature and summed-area-table detectors running the converted
 // frontal-face cascade against OpenCV's cascade classifier with the XML, on a 640 x 480 crop
-// of a sample photo, one thread each, same scale step (1.1) and smallest window (24).
+// of a sample photo and on a 12-megapixel (4000 x 3000) upscale of it, one thread each, same
+// grey image, scale step (1.1) and smallest window (24). The precision and summed-area
+// detectors report their time as a ratio to OpenCV's detectMultiScale in the same run
+// ("x_opencv", below 1 is faster) and the boxes each finds ("boxes", "opencv_boxes").
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <utility>
 
 #include "haar_convert.h"
 #include "haar_xml.h"
@@ -35,20 +43,94 @@ namespace
 		return outL;
 	}
 
-	void BM_PrecisionDetector640x480( benchmark::State& stateA )
+	/** the 640 x 480 frame, or the astronaut photo stretched bilinearly to widthA x heightA */
+	const detect_photo::Grey& image( int widthA, int heightA )
 	{
-		vcf_init();
-		const eim_SegmLCByteImage imageL = detect_photo::toImage( frame() );
-		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( haar_convert::convert( haar_convert::frontalFacePath() ), 1 );
-		dL.internalSensitivityE = -2;
+		static std::map< std::pair< int, int >, detect_photo::Grey > cacheL;
+		detect_photo::Grey& outL = cacheL[ { widthA, heightA } ];
+		if( !outL.empty() ) return outL;
+		if( widthA == 640 && heightA == 480 ) return outL = frame();
+		const detect_photo::Grey srcL = detect_photo::loadGrey( detect_photo::photoDir() + "/astronaut.png" );
+		outL.cols = widthA;
+		outL.rows = heightA;
+		outL.data.assign( size_t( widthA ) * size_t( heightA ), 128 );
+		if( srcL.empty() ) return outL;
+		for( int yL = 0; yL < heightA; yL++ )
+		{
+			const double syL = std::max( 0.0, ( yL + 0.5 ) * srcL.rows / heightA - 0.5 );
+			const int y0L = std::min( int( syL ), srcL.rows - 1 ), y1L = std::min( y0L + 1, srcL.rows - 1 );
+			for( int xL = 0; xL < widthA; xL++ )
+			{
+				const double sxL = std::max( 0.0, ( xL + 0.5 ) * srcL.cols / widthA - 0.5 );
+				const int x0L = std::min( int( sxL ), srcL.cols - 1 ), x1L = std::min( x0L + 1, srcL.cols - 1 );
+				const double fxL = sxL - x0L, fyL = syL - y0L;
+				const double vL = ( 1 - fyL ) * ( ( 1 - fxL ) * srcL.at( y0L, x0L ) + fxL * srcL.at( y0L, x1L ) ) +
+				                  fyL * ( ( 1 - fxL ) * srcL.at( y1L, x0L ) + fxL * srcL.at( y1L, x1L ) );
+				outL.data[ size_t( yL ) * size_t( widthA ) + size_t( xL ) ] = uint8_t( vL + 0.5 );
+			}
+		}
+		return outL;
+	}
+
+	double seconds( const std::chrono::steady_clock::time_point& startA )
+	{
+		return std::chrono::duration< double >( std::chrono::steady_clock::now() - startA ).count();
+	}
+
+	/** OpenCV's detectMultiScale on the image: its best time of two runs and its boxes */
+	std::pair< double, size_t > openCv( const detect_photo::Grey& greyA )
+	{
+		static std::map< const detect_photo::Grey*, std::pair< double, size_t > > cacheL;
+		auto itL = cacheL.find( &greyA );
+		if( itL != cacheL.end() ) return itL->second;
+		double bestL = 1e30;
+		size_t boxesL = 0;
+		for( int iL = 0; iL < 2; iL++ )
+		{
+			const auto startL = std::chrono::steady_clock::now();
+			boxesL = haar_xml::detect( haar_convert::frontalFacePath(), greyA.data, greyA.cols, greyA.rows, 1.1, 3, 24 ).size();
+			bestL = std::min( bestL, seconds( startL ) );
+		}
+		return cacheL[ &greyA ] = { bestL, boxesL };
+	}
+
+	/** runs processA once per iteration; the counters: boxes approved (act > 0), OpenCV's boxes
+	 *  and the mean time per run over OpenCV's */
+	template< class F > void timed( benchmark::State& stateA, const detect_photo::Grey& greyA, const F& processA )
+	{
+		const std::pair< double, size_t > cvL = openCv( greyA );
 		vde_DetInfoArr outL;
+		double totalL = 0.0;
+		int64_t runsL = 0;
 		for( auto _ : stateA )
 		{
-			dL.process( imageL, ets_IntRect(), outL );
+			const auto startL = std::chrono::steady_clock::now();
+			processA( outL );
+			totalL += seconds( startL );
+			runsL++;
 			benchmark::DoNotOptimize( outL.size() );
 		}
+		int boxesL = 0;
+		for( int32 iL = 0; iL < outL.size(); iL++ ) boxesL += outL[ iL ].act > 0 ? 1 : 0;
+		stateA.counters[ "boxes" ] = boxesL;
+		stateA.counters[ "opencv_boxes" ] = double( cvL.second );
+		stateA.counters[ "x_opencv" ] = runsL > 0 ? totalL / double( runsL ) / cvL.first : 0.0;
 	}
+
+	void precisionRun( benchmark::State& stateA, int widthA, int heightA )
+	{
+		vcf_init();
+		const detect_photo::Grey& greyL = image( widthA, heightA );
+		const eim_SegmLCByteImage imageL = detect_photo::toImage( greyL );
+		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( haar_convert::convert( haar_convert::frontalFacePath() ), 1 );
+		dL.internalSensitivityE = -2;
+		timed( stateA, greyL, [ & ]( vde_DetInfoArr& outA ) { dL.process( imageL, ets_IntRect(), outA ); } );
+	}
+
+	void BM_PrecisionDetector640x480( benchmark::State& stateA ) { precisionRun( stateA, 640, 480 ); }
 	BENCHMARK( BM_PrecisionDetector640x480 )->Unit( benchmark::kMillisecond );
+	void BM_PrecisionDetector12MP( benchmark::State& stateA ) { precisionRun( stateA, 4000, 3000 ); }
+	BENCHMARK( BM_PrecisionDetector12MP )->Unit( benchmark::kMillisecond )->Iterations( 1 );
 
 	/** the converted cascade as a compact rect cascade in the local-feature detector, with the
 	 *  precision detector's settings (scan step 2, three raw hits per face) */
@@ -103,12 +185,12 @@ namespace
 	BENCHMARK( BM_AdvancedDetectorSection640x480 )->Unit( benchmark::kMillisecond );
 
 	/** the cascade as rectangle sums in the summed-area-table detector (scale step 1.1, three raw hits) */
-	void satRun( benchmark::State& stateA, bool compactA )
+	void satRun( benchmark::State& stateA, bool compactA, int widthA = 640, int heightA = 480 )
 	{
 		vpf_init();
-		const detect_photo::Grey greyL = frame();
-		eim_ByteImage imageL( 640, 480, false );
-		for( int32 iL = 0; iL < 640 * 480; iL++ ) imageL.pixels()[ iL ] = greyL.data[ size_t( iL ) ];
+		const detect_photo::Grey& greyL = image( widthA, heightA );
+		eim_ByteImage imageL( widthA, heightA, false );
+		std::copy( greyL.data.begin(), greyL.data.end(), imageL.pixels() );
 		vpf_SatDetector dL;
 		// the detector packs the rectangle features of its summed-area-table features
 		vpf_SatFeature fL;
@@ -129,28 +211,29 @@ namespace
 			stateA.SkipWithError( errorA.message() );
 			return;
 		}
-		for( auto _ : stateA )
-		{
-			dL.process( imageL, outL );
-			benchmark::DoNotOptimize( outL.size() );
-		}
+		timed( stateA, greyL, [ & ]( vde_DetInfoArr& outA ) { dL.process( imageL, outA ); } );
 	}
 
 	void BM_SatDetector640x480( benchmark::State& stateA ) { satRun( stateA, false ); }
 	BENCHMARK( BM_SatDetector640x480 )->Unit( benchmark::kMillisecond );
+	void BM_SatDetector12MP( benchmark::State& stateA ) { satRun( stateA, false, 4000, 3000 ); }
+	BENCHMARK( BM_SatDetector12MP )->Unit( benchmark::kMillisecond )->Iterations( 1 );
 
 	void BM_SatDetectorCompact640x480( benchmark::State& stateA ) { satRun( stateA, true ); }
 	BENCHMARK( BM_SatDetectorCompact640x480 )->Unit( benchmark::kMillisecond );
 
-	void BM_OpenCvCascade640x480( benchmark::State& stateA )
+	void openCvRun( benchmark::State& stateA, int widthA, int heightA )
 	{
-		const detect_photo::Grey greyL = frame();
+		const detect_photo::Grey& greyL = image( widthA, heightA );
 		for( auto _ : stateA )
 		{
-			benchmark::DoNotOptimize( haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, 640, 480, 1.1, 3, 24 ).size() );
+			benchmark::DoNotOptimize( haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, widthA, heightA, 1.1, 3, 24 ).size() );
 		}
 	}
+	void BM_OpenCvCascade640x480( benchmark::State& stateA ) { openCvRun( stateA, 640, 480 ); }
 	BENCHMARK( BM_OpenCvCascade640x480 )->Unit( benchmark::kMillisecond );
+	void BM_OpenCvCascade12MP( benchmark::State& stateA ) { openCvRun( stateA, 4000, 3000 ); }
+	BENCHMARK( BM_OpenCvCascade12MP )->Unit( benchmark::kMillisecond )->Iterations( 1 );
 }
 
 BENCHMARK_MAIN();

@@ -91,8 +91,10 @@ TEST_F( RealFaceTest, EveryStumpOfTheCascadeBecomesAnAtom )
 	EXPECT_EQ( sL.stumps, 2913 );
 	EXPECT_EQ( fL.atoms(), 2913 );
 	EXPECT_GT( sL.negated, 0 );
-	EXPECT_LE( sL.maxLeafError, 0.5 / 64 ); // half a step: the larger leaf takes at least 64 int8 steps
-	// the stage thresholds are summed, so they need not rise but end at the total
+	// half a step: the larger leaf takes at least 58 int8 steps (the first stages' weights leave
+	// their leaves fewer than the 64 of an unweighted conversion)
+	EXPECT_LE( sL.maxLeafError, 0.5 / 58 );
+	// the stages weigh more and more, and their weighted thresholds are summed
 	EXPECT_EQ( fL.stages(), 25 );
 	// the converted model streams both ways
 	for( esm_IOType typeL : { esm_IO_ASCII, esm_IO_BINARY } )
@@ -139,14 +141,22 @@ TEST_F( RealFaceTest, TheSummedAreaTableDetectorFindsTheAstronautWithTheSameCasc
 	std::vector< ets_FloatRect > facesL;
 	for( int32 iL = 0; iL < outL.size(); iL++ )
 		if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
+	// one detection lies on OpenCV's face: inside it, at a smaller scale (the window is normalised
+	// by the whole patch, OpenCV's by the patch without its outer ring)
 	int32 matchingL = 0;
 	for( const ets_FloatRect& rL : facesL )
-		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) matchingL++;
+	{
+		const float cxL = 0.5f * ( rL.vecMin.x + rL.vecMax.x ), cyL = 0.5f * ( rL.vecMin.y + rL.vecMax.y );
+		if( iou( rL, cvL[ 0 ] ) >= 0.4f && cxL > float( cvL[ 0 ].x ) && cxL < float( cvL[ 0 ].x + cvL[ 0 ].w ) && cyL > float( cvL[ 0 ].y ) &&
+		    cyL < float( cvL[ 0 ].y + cvL[ 0 ].h ) )
+			matchingL++;
+	}
 	EXPECT_EQ( matchingL, 1 ) << "OpenCV face " << cvL[ 0 ].x << "," << cvL[ 0 ].y << " " << cvL[ 0 ].w << ", ours " << facesL.size();
+	// the weighted stages come close to OpenCV's per-stage rejection: few windows pass
+	EXPECT_LE( facesL.size(), 8u );
 	dumpPng( "sat_detector_astronaut.png", greyL, cvL, facesL );
-	// the stages only approximate OpenCV's (their sums carry over), so more windows pass
 	for( const ets_FloatRect& rL : facesL )
-		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) std::printf( "  SAT detector (%.1f, %.1f)-(%.1f, %.1f) IoU %.2f\n", rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, iou( rL, cvL[ 0 ] ) );
+		std::printf( "  SAT detector (%.1f, %.1f)-(%.1f, %.1f) IoU %.2f\n", rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, iou( rL, cvL[ 0 ] ) );
 	std::printf( "  SAT detector: %zu detections, %d on OpenCV's face\n", facesL.size(), matchingL );
 }
 
@@ -214,7 +224,8 @@ TEST_F( RealFaceTest, OpenCvNormalisesByTheInnerWindowAndTheAtomsTakeItsLeaves )
 				// response on the same side of the stump's threshold, it takes OpenCV's leaf
 				const double oursL = responseL / patchNormL;
 				maxSigmaGapL = std::max( maxSigmaGapL, std::fabs( oursL - cvL ) );
-				const double leafL = cvL < kS.threshold ? kS.left : kS.right, otherL = cvL < kS.threshold ? kS.right : kS.left;
+				const double weightL = haar_convert::rectStageWeight( stL, cL.stages.size() );
+				const double leafL = weightL * ( cvL < kS.threshold ? kS.left : kS.right ), otherL = weightL * ( cvL < kS.threshold ? kS.right : kS.left );
 				const double actL = fL.atomsE[ atomL ].activity( wL.patch, kL );
 				decisionsL++;
 				if( ( oursL < kS.threshold ) != ( cvL < kS.threshold ) )

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,6 +35,25 @@ namespace
 		const float unionL = ( ax1L - ax0L ) * ( ay1L - ay0L ) + float( bA.w * bA.h ) - interL;
 		return unionL > 0.0f ? interL / unionL : 0.0f;
 	}
+
+	/** the shipped face model's finder as the engine's module data */
+	orvane_editing_mobile::FaceModuleData faceModules()
+	{
+		const vfr_VdeFaceFinder finderL = haar_convert::faceFinder( haar_convert::convert( haar_convert::frontalFacePath() ) );
+		const std::string blobL = egm_binaryBlob( finderL );
+		orvane_editing_mobile::FaceModuleData modulesL;
+		modulesL.blobs[ orvane_editing_mobile::FaceModuleData::kFaceFinder ].assign( blobL.begin(), blobL.end() );
+		return modulesL;
+	}
+
+	/** grey pixels as colour pixels (g, g, g): luminance g, neutral chroma */
+	std::vector< uint8_t > greyRgb( const std::vector< uint8_t >& greyA )
+	{
+		std::vector< uint8_t > rgbL;
+		rgbL.reserve( greyA.size() * 3 );
+		for( uint8_t gL : greyA ) rgbL.insert( rgbL.end(), { gL, gL, gL } );
+		return rgbL;
+	}
 }
 
 TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
@@ -44,22 +64,10 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
 	ASSERT_EQ( cvL.size(), 1u );
 
-	const vde_DetectorModule standInL = haar_convert::standInModule( haar_convert::convert( haar_convert::frontalFacePath() ) );
-	vfr_VdeFaceFinder finderL;
-	finderL.detectorE = standInL.detectorE;
-	finderL.allowColorE = true;
-	const std::string blobL = egm_binaryBlob( finderL );
-
-	orvane_editing_mobile::FaceModuleData modulesL;
-	modulesL.blobs[ orvane_editing_mobile::FaceModuleData::kFaceFinder ].assign( blobL.begin(), blobL.end() );
 	orvane_editing_mobile::FaceDetector detectorL;
-	detectorL.Initialize( modulesL, orvane_editing_mobile::FaceDetectorOptions() );
+	detectorL.Initialize( faceModules(), orvane_editing_mobile::FaceDetectorOptions() );
 	ASSERT_TRUE( detectorL.initialized() );
-
-	// the grey photo as colour pixels (g, g, g): luminance g, neutral chroma
-	std::vector< uint8_t > rgbL;
-	rgbL.reserve( greyL.data.size() * 3 );
-	for( uint8_t gL : greyL.data ) rgbL.insert( rgbL.end(), { gL, gL, gL } );
+	const std::vector< uint8_t > rgbL = greyRgb( greyL.data );
 	std::vector< CompactFaceParams > facesL;
 	std::vector< int32_t > idsL;
 	ASSERT_TRUE( detectorL.DetectOrTrack( rgbL.data(), greyL.cols, greyL.rows, 0.0, &facesL, &idsL, nullptr ) );
@@ -117,4 +125,56 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	EXPECT_EQ( pngHeightL, greyL.rows );
 	std::printf( "faces through the toolkit drawn in toolkit_faces_astronaut.png (%zu landmarks on the best face)\n",
 	             size_t( facesL[ size_t( foundL ) ].landmarks_size() ) );
+}
+
+TEST( ToolkitFaceDetector, AQuarterTurnedFaceReachesTheRecordWithItsRoll )
+{
+	// The frontal model's channels cover the four quarter turns (the finder's roll range is set to
+	// 180 degrees as for a photo whose orientation is estimated); the roll of the channel that finds
+	// the face reaches the face record, pan and tilt stay those of the frontal model (0).
+	egm_init();
+	const detect_photo::Grey greyL = detect_photo::loadGrey( detect_photo::photoDir() + "/astronaut.png" );
+	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
+	const std::vector< haar_xml::Box > cvL = haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 );
+	ASSERT_EQ( cvL.size(), 1u );
+	const orvane_editing_mobile::FaceModuleData modulesL = faceModules();
+	orvane_editing_mobile::FaceDetectorOptions optionsL;
+	optionsL.max_roll = 180.0f;
+
+	// upright and turned a quarter clockwise (x' = H - 1 - y, y' = x): OpenCV's box turned with it
+	const int wL = greyL.cols, hL = greyL.rows;
+	std::vector< uint8_t > turnedL( greyL.data.size() );
+	for( int yL = 0; yL < hL; yL++ )
+		for( int xL = 0; xL < wL; xL++ ) turnedL[ size_t( xL ) * size_t( hL ) + size_t( hL - 1 - yL ) ] = greyL.at( yL, xL );
+	const haar_xml::Box& bL = cvL[ 0 ];
+	struct Case
+	{
+		const char* name;
+		const std::vector< uint8_t >* grey;
+		int cols, rows;
+		haar_xml::Box box;
+		float roll;
+	} casesL[] = { { "upright", &greyL.data, wL, hL, bL, 0.0f }, { "quarter turn", &turnedL, hL, wL, { hL - bL.y - bL.h, bL.x, bL.h, bL.w }, 90.0f } };
+	for( const Case& cL : casesL )
+	{
+		SCOPED_TRACE( cL.name );
+		orvane_editing_mobile::FaceDetector detectorL;
+		detectorL.Initialize( modulesL, optionsL );
+		ASSERT_TRUE( detectorL.initialized() );
+		const std::vector< uint8_t > rgbL = greyRgb( *cL.grey );
+		std::vector< CompactFaceParams > facesL;
+		ASSERT_TRUE( detectorL.DetectOrTrack( rgbL.data(), cL.cols, cL.rows, 0.0, &facesL, nullptr, nullptr ) );
+		const CompactFaceParams* bestL = nullptr;
+		float bestIouL = 0.0f;
+		for( const CompactFaceParams& fL : facesL )
+			if( iou( fL, cL.box ) > bestIouL ) bestIouL = iou( fL, cL.box ), bestL = &fL;
+		ASSERT_NE( bestL, nullptr );
+		EXPECT_GE( bestIouL, 0.5f );
+		ASSERT_TRUE( bestL->has_roll_angle() && bestL->has_pan_angle() && bestL->has_tilt_angle() );
+		const float dL = std::fabs( std::remainder( bestL->roll_angle() - cL.roll, 360.0f ) );
+		EXPECT_LE( dL, 1.0f ) << "roll " << bestL->roll_angle();
+		EXPECT_EQ( bestL->pan_angle(), 0.0f );
+		EXPECT_EQ( bestL->tilt_angle(), 0.0f );
+		std::printf( "%s: %zu faces, best IoU %.2f, roll %.1f\n", cL.name, facesL.size(), double( bestIouL ), double( bestL->roll_angle() ) );
+	}
 }

@@ -237,14 +237,14 @@ final class EditorBridgeTests {
       }
     });
 
-    test("without face data and without a face model the estimation fails", () -> {
+    test("without face data the shipped face model runs on the photo", () -> {
       NativeRenderer r = new NativeRenderer();
       r.allocate();
       r.initializeEditList(null, true);
       check(r.initializeImage(context(), Bitmap.fromImage(MobileHostTests.photo(64, 48))).setEditListSuccess,
           "setEditListSuccess");
-      check(!r.computeEditingData(true), "estimated without faces");
-      check(log().contains("FillInFaceData: module_data is not valid."), "log");
+      check(r.computeEditingData(true), "estimation " + log());
+      check(decode(r.getEditListBytes()).contains("face_data"), "no face data");
       r.dispose();
     });
 

@@ -15,6 +15,11 @@ namespace haar_convert
 {
 	namespace
 	{
+		const int kSatStageStep = 4;
+		const int kSatLastStageExponent = 0;
+		const double kRectStageRatio = 1.4;
+		const double kRectLastStageWeight = 3.0;
+
 		using haar_xml::Rect;
 
 		// cell grids and weights of the shapes an OpenCV stump can take (rows top first)
@@ -98,9 +103,17 @@ namespace haar_convert
 		const double kSteep = 1024.0;
 		const int32 strideL = cL.width + 1;
 		double stageSumL = 0.0;
+		// the activity carries over from stage to stage; weighting each stage 2^4 times its
+		// predecessor makes what earlier stages passed on count little beside the stage's own sum
+		// (1 for the last stage, 2^-96 for the first of 25: floats hold both, and the summed
+		// thresholds stay within the range of the packed form)
+		const int stepL = kSatStageStep;
+		int exponentL = kSatLastStageExponent - stepL * int( cL.stages.size() );
 		for( const haar_xml::Stage& sL : cL.stages )
 		{
-			stageSumL += sL.threshold;
+			exponentL += stepL;
+			const double weightL = std::ldexp( 1.0, exponentL );
+			stageSumL += weightL * sL.threshold;
 			for( size_t kL = 0; kL < sL.stumps.size(); kL++ )
 			{
 				const haar_xml::Stump& tL = sL.stumps[ kL ];
@@ -114,8 +127,8 @@ namespace haar_convert
 				}
 				// index rint( kSteep ( v - thr ) + 0.5 ): 0 below the threshold, 1 above
 				fL.thrArrE.append( float( kSteep * tL.threshold - 0.5 ) );
-				fL.actArrE.append( float( tL.left ) );
-				fL.actArrE.append( float( tL.right ) );
+				fL.actArrE.append( float( weightL * tL.left ) );
+				fL.actArrE.append( float( weightL * tL.right ) );
 				fL.rejArrE.append( kL + 1 == sL.stumps.size() ? float( stageSumL ) : -1e30f );
 			}
 		}
@@ -124,6 +137,13 @@ namespace haar_convert
 	}
 
 	std::string frontalFacePath() { return "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"; }
+
+	double rectStageWeight( size_t stageA, size_t stagesA )
+	{
+		// the activity carries over from stage to stage: each stage weighs kRectStageRatio times
+		// its predecessor, as far as the int8 leaves (at most 127 x 2^16 / 65536) allow
+		return kRectLastStageWeight * std::pow( kRectStageRatio, double( stageA ) + 1.0 - double( stagesA ) );
+	}
 
 	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA )
 	{
@@ -146,6 +166,7 @@ namespace haar_convert
 		double cumulativeL = 0.0;
 		for( const haar_xml::Stage& stL : cL.stages )
 		{
+			const double weightL = rectStageWeight( sizesL.size(), cL.stages.size() );
 			int16 countL = 0;
 			for( const haar_xml::Stump& kL : stL.stumps )
 			{
@@ -160,13 +181,13 @@ namespace haar_convert
 				aL.argWeight = uint16( std::lround( magL ) );
 				const bool negL = factorL < 0.0;
 				aL.argOffset = int32( std::lround( 8.0 * 16777216.0 + ( negL ? tL : -tL ) ) );
-				setLeaves( aL, kL.left, kL.right, negL, sL );
+				setLeaves( aL, weightL * kL.left, weightL * kL.right, negL, sL );
 				sL.negated += negL ? 1 : 0;
 				fL.atomsE.push_back( aL );
 				countL++;
 			}
 			sizesL.push_back( countL );
-			cumulativeL += stL.threshold;
+			cumulativeL += weightL * stL.threshold;
 			thrL.push_back( float( cumulativeL ) );
 			sL.stumps += countL;
 		}
@@ -214,9 +235,22 @@ namespace haar_convert
 		return ( extL ? modelPathA.substr( 0, dotL ) : modelPathA ) + ".LICENSE.txt";
 	}
 
+	namespace
+	{
+		void writeNotice( const std::string& xmlPathA, const std::string& modelPathA, const char* roleA )
+		{
+			const std::string noticeL = licenceNotice( xmlPathA );
+			std::ofstream nL( noticePath( modelPathA ) );
+			nL << "The face model " << modelPathA.substr( modelPathA.find_last_of( '/' ) + 1 ) << " is " << roleA << " converted from OpenCV's\n"
+			   << xmlPathA.substr( xmlPathA.find_last_of( '/' ) + 1 ) << " (Debian package opencv-data). The notice of that file:\n"
+			   << noticeL;
+			if( !nL ) throw std::runtime_error( "cannot write " + noticePath( modelPathA ) );
+		}
+	}
+
 	void writeStandIn( const std::string& xmlPathA, const std::string& modelPathA )
 	{
-		const std::string noticeL = licenceNotice( xmlPathA );
+		licenceNotice( xmlPathA ); // a cascade without its notice is not converted
 		const vde_DetectorModule mL = standInModule( convert( xmlPathA ) );
 		{
 			esm_OutFStream outL( ert_String( modelPathA.c_str() ), esm_IO_BINARY, true );
@@ -224,11 +258,27 @@ namespace haar_convert
 			mL.write( outL );
 			outL.close();
 		}
-		std::ofstream nL( noticePath( modelPathA ) );
-		nL << "The face model " << modelPathA.substr( modelPathA.find_last_of( '/' ) + 1 )
-		   << " is a test and demonstration stand-in converted from OpenCV's\n"
-		   << xmlPathA.substr( xmlPathA.find_last_of( '/' ) + 1 ) << " (Debian package opencv-data). The notice of that file:\n"
-		   << noticeL;
-		if( !nL ) throw std::runtime_error( "cannot write " + noticePath( modelPathA ) );
+		writeNotice( xmlPathA, modelPathA, "a test and demonstration stand-in" );
+	}
+
+	vfr_VdeFaceFinder faceFinder( const vcf_RectFeature& cascadeA )
+	{
+		vfr_VdeFaceFinder finderL;
+		finderL.detectorE = standInModule( cascadeA ).detectorE;
+		finderL.allowColorE = true;
+		return finderL;
+	}
+
+	void writeFaceFinder( const std::string& xmlPathA, const std::string& modelPathA )
+	{
+		licenceNotice( xmlPathA );
+		const vfr_VdeFaceFinder finderL = faceFinder( convert( xmlPathA ) );
+		{
+			esm_OutFStream outL( ert_String( modelPathA.c_str() ), esm_IO_BINARY, true );
+			if( !outL.isOpen() ) throw std::runtime_error( "cannot write " + modelPathA );
+			ebs_ObjectRef( finderL ).write( outL );
+			outL.close();
+		}
+		writeNotice( xmlPathA, modelPathA, "the photo engine's face finder" );
 	}
 }

@@ -4,12 +4,17 @@
 // Turns an OpenCV Haar cascade (stumps on equal-cell rectangle grids) into the rectangle
 // atoms of a patch cascade: one atom per stump, the stump's threshold folded into the arg
 // offset so that bins 0-7 give one leaf and bins 8-15 the other, leaves as int8 with a
-// per-atom shift, and the stage thresholds summed (the cascade's activity accumulates).
+// per-atom shift. OpenCV rejects a window when one stage's own sum falls short of the
+// stage's threshold; the cascades here compare the activity summed over all stages so far.
+// The conversion comes closest by weighting each stage more than the one before (leaves and
+// threshold alike) and comparing against the weighted thresholds summed: what earlier stages
+// passed on then counts little beside the stage's own sum.
 
 #include <string>
 
 #include "vcf_Feature.h"
 #include "vde_Detector.h"
+#include "vfr_FaceFinder.h"
 #include "vpf_RectFeature.h"
 
 namespace haar_convert
@@ -23,14 +28,19 @@ namespace haar_convert
 		double maxLeafError = 0.0;
 	};
 
+	/** the weight of stage stageA (of stagesA) in convert(): its leaves and threshold are
+	 *  multiplied by it */
+	double rectStageWeight( size_t stageA, size_t stagesA );
+
 	/** the cascade of the XML file; throws std::runtime_error for a stump it cannot map */
 	vcf_RectFeature convert( const std::string& xmlPathA, Stats* statsA = nullptr );
 
 	/** the cascade of the XML file as a rectangle-sum cascade for the summed-area-table
 	 *  detector: one filter per stump with OpenCV's rectangles and weights (divided by the
 	 *  inner window's area), a two-entry table of its leaves switching at the stump's
-	 *  threshold, and the stage thresholds summed into the reject array (the activity
-	 *  accumulates over the stages, so the stages are only approximately OpenCV's) */
+	 *  threshold, each stage weighted 2^4 times its predecessor, and the weighted stage
+	 *  thresholds summed into the reject array (the activity accumulates over the stages, so
+	 *  the stages are close to, not exactly, OpenCV's) */
 	vpf_RectFeature toSatCascade( const std::string& xmlPathA );
 
 	/** OpenCV's own frontal-face cascade as installed by Debian's opencv-data */
@@ -49,6 +59,15 @@ namespace haar_convert
 	/** converts the XML file, writes the module in binary form to modelPathA and the XML's
 	 *  licence notice beside it; throws std::runtime_error when a file cannot be written */
 	void writeStandIn( const std::string& xmlPathA, const std::string& modelPathA );
+
+	/** the face finder the photo engine loads (its face module): the stand-in module's
+	 *  detector in a face finder that takes colour images */
+	vfr_VdeFaceFinder faceFinder( const vcf_RectFeature& cascadeA );
+
+	/** converts the XML file and writes the face finder as a binary object stream (the blob
+	 *  the toolkit reads) to modelPathA, the XML's licence notice beside it; throws
+	 *  std::runtime_error when a file cannot be written */
+	void writeFaceFinder( const std::string& xmlPathA, const std::string& modelPathA );
 }
 
 #endif
