@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The navigation engine's platform layer: starts the whole platform, renders a CVG
 # vector icon at two sizes into PNG files, draws a text sheet (Latin, Hebrew,
-# Arabic, outlined and rotated), three sign frames from the DejaVu fonts and a
-# scene of the 32-bit software context, prints where they went and reports the
-# memory peak.
+# Arabic, outlined and rotated) from the DejaVu fonts, three two-colour sign
+# frames (the boards alone) and a scene of the 32-bit software context, prints
+# where they went and reports the memory peak.
 set -euo pipefail
 build="${BUILD_DIR:?BUILD_DIR must name the build folder}"
 demo="$build/wayline/demo/wayline_demo"
@@ -16,13 +16,47 @@ mkdir -p "$out"
 export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
 "$demo" "$out"
 
-# The guidance icons over the tests' synthetic icon set: every junction
-# template by day and night, lanes by day and night, signpost boards.
+# The guidance icons over the tests' drawn icon set: every junction template
+# by day and night, the exits of a table of instructions, a junction's lanes
+# by day and night, signpost boards with their texts.
 icons="$build/wayline/Src/Engine/Navigation/guidance_icon_tests/wayline_guidance_icon_tests"
 if [ -x "$icons" ]; then
   GUIDANCE_ICON_DUMP_DIR="$out/icons" "$icons" \
-    --gtest_filter='TurnIconTest.EveryTemplate*:LaneIconTest.Recommended*:SignpostIconTest.TextsOfOneLevel*:SignpostIconTest.PanelRows*' >/dev/null
-  echo "guidance icons (junction templates, lanes, signposts): $out/icons"
+    --gtest_filter='TurnIconTest.EveryTemplate*:TurnIconTest.TheArrowLeaves*:LaneIconTest.RecommendedLanes*:SignpostIconTest.TextsOfOneLevel*:SignpostIconTest.PanelRows*' >/dev/null
+  for f in "$out"/icons/junction_t*_to*_*.png; do
+    [ -e "$f" ] || continue
+    n="$(basename "$f" .png)"
+    to="${n#*_to}"
+    to="${to%%_*}"
+    case "$n" in *_night) when="night" ;; *) when="day" ;; esac
+    roundabout=""
+    t="${n#junction_t}"
+    t="${t%%_*}"
+    [ "$t" -ge 14 ] && roundabout=" round a roundabout"
+    exit="into the exit at $to o'clock"
+    [ "$to" = 6 ] && [ "$t" -lt 14 ] && exit="back down beside itself (a U-turn)"
+    echo "junction icon (template $t, $when): the arrow from the entry at the bottom${roundabout} $exit, side roads grey: $f"
+  done
+  for f in "$out"/icons/junction_exit_*.png; do
+    [ -e "$f" ] || continue
+    n="$(basename "$f" .png)"
+    to="${n#junction_exit_}"
+    to="${to%%_*}"
+    how="an ordinary junction"
+    case "$n" in *_roundabout*) how="a roundabout driven anticlockwise" ;; esac
+    case "$n" in *_roundabout_other_way) how="a roundabout driven clockwise" ;; esac
+    if [ "$to" = 6 ]; then
+      case "$n" in *_other_way) what="a U-turn to the right" ;; *) what="a U-turn to the left" ;; esac
+    else
+      what="the exit at $to o'clock"
+    fi
+    echo "junction icon with arms at 6 and 9 (3 when leaving to 9): $what at $how: $f"
+  done
+  echo "lanes by day (recommended arrows black): left, straight, straight and right, right and a bus lane between separators: $out/icons/lanes_day.png"
+  echo "lanes at night (recommended arrows white): $out/icons/lanes_night.png"
+  echo "signpost board, three destinations in one row: $out/icons/signpost_one_row.png"
+  echo "signpost board, two destinations on white panels: $out/icons/signpost_panel_rows.png"
+  echo "signpost board, a panel row and a plain row: $out/icons/signpost_panel_and_plain_rows.png"
 fi
 
 # The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
@@ -39,6 +73,12 @@ if [ -x "$sheet" ]; then
   echo "text and bubbles: $out/renderer/text_and_bubbles.png, info bubble: $out/renderer/info_bubble.png, glyph atlas: $out/renderer/glyph_atlas.png"
   echo "overlay frame (cursor, compass, speed alarm, watermark): $out/renderer/overlay_frame.png"
   echo "3DS model turned by quaternions (0, 45, 90 degrees, mirrored): $out/renderer/turned_models.png"
+  for o in 0 1 2 3; do
+    echo "one scene in screen orientation $o (a red bar along the top and a blue one down the left of the screen's first corner, turned with the screen): $out/renderer/orientation_$o.png"
+  done
+  echo "the texture formats the renderer loads, one 16 x 16 pattern texture of each side by side: $out/renderer/texture_formats.png"
+  echo "screenshot file written by the renderer of a frame of the primitives sheet: $out/renderer/screenshot.png"
+  echo "the same frame read back with glReadPixels (the file holds the same pixels): $out/renderer/screenshot_readback.png"
 
   echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
   echo "augmented-reality band (textures behind and ahead, direction markers): $out/renderer/route_ar_band.png, centre line: $out/renderer/route_ar_centre_line.png, fading in: $out/renderer/route_ar_fading.png"
@@ -62,13 +102,6 @@ if [ -x "$sheet" ]; then
   echo "information bubble: $out/renderer/bubble_1_row.png, $out/renderer/bubble_3_rows.png, $out/renderer/bubble_3_rows_pressed.png, $out/renderer/bubble_3_rows_landscape.png"
   echo "bubble rows' own icon plate: $out/renderer/bubble_icon_plate.png, $out/renderer/bubble_icon_plate_pressed.png"
   echo "street-name chains with their labels: $out/renderer/street_chains.png, house walls: $out/renderer/house_walls.png"
-  andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
-  if [ -x "$andorra" ]; then
-    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
-    echo "Andorra map frame (roads from the tiles' vertex buffers): $out/renderer/andorra_frame.png"
-    echo "test town's roads at two zoom levels: $out/renderer/town_roads_12.png, $out/renderer/town_roads_3.png"
-    echo "Andorra's buildings (building=* ways) tilted: $out/renderer/andorra_buildings.png"
-  fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null
@@ -125,12 +158,19 @@ else
   echo "icon tests not built ($icons)"
 fi
 
-# The following camera: its footprint every 500 ms along a scripted drive
-# with the automatic zoom glide, and the horizon lines of three tilts.
+# The following camera: what it sees every three seconds along a scripted
+# drive with the automatic zoom glide, the footprints of the same drive from
+# above, and the camera's view at three tilts with the horizon where the
+# tilt puts it.
 camera="$build/wayline/Src/Engine/Camera/tests/wayline_camera_tests"
 if [ -x "$camera" ]; then
-  "$camera" --gtest_filter='ViewPictures.FollowingCameraDriveStrip:ViewPictures.HorizonSegmentsOfThreeTilts' >/dev/null
-  echo "drive strip: $build/wayline/Src/Engine/Camera/tests/camera_png/follow_drive_strip.png"
+  "$camera" --gtest_filter='ViewPictures.FollowingCameraDriveStrip:ViewPictures.CameraViewsOfThreeTilts' >/dev/null
+  pics="$build/wayline/Src/Engine/Camera/tests/camera_png"
+  echo "drive strip: five camera views of the drive (ground squares of 50 units, the car red), the car held at one place while the camera rises and comes down with the speed: $pics/follow_drive_strip.png"
+  echo "the drive's footprints from above, one outline every 500 ms (dark = later), the car's positions red: $pics/follow_drive_footprints.png"
+  echo "camera view tilted 8 degrees down from 1500 units: ground squares, the level horizon a quarter down, sky above: $pics/horizon_tilt8.png"
+  echo "camera view tilted 14 degrees down: the horizon near the top edge, a band of sky above: $pics/horizon_tilt14.png"
+  echo "camera view tilted 20 degrees down: ground up to the top edge (the horizon lies just above it): $pics/horizon_tilt20.png"
 else
   echo "camera tests not built ($camera)"
 fi
@@ -309,16 +349,17 @@ else
   echo "Andorra replay not built ($replay)"
 fi
 
-# The world map: the flat map's lands, waters and borders drawn in the
-# world's copies across the date line, the globe over its halo and satellite
-# squares of two levels (a coarser one filling a gap), read
-# back from the GL framebuffer.
+# The world map: a world of six continents with lakes and borders over the
+# sea, the globe shaded as a sphere over its halo, and satellite squares of
+# two levels (a coarser one filling a gap), read back from the GL framebuffer.
 worldmap="$build/wayline/Src/Engine/MapRes/WorldMap/tests/wayline_worldmap_tests"
 if [ -x "$worldmap" ]; then
   mkdir -p "$out/world_map"
   GRAPHICS_DUMP_DIR="$out/world_map" "$worldmap" \
-    --gtest_filter='WorldDrawingTest.LandsWatersAndBordersAreDrawnInEveryCopy:WorldSphereTest.TheEarthIsDrawnOverItsHalo:SatelliteDrawingTest.*' |
-    grep '^picture'
+    --gtest_filter='WorldPictureTest.*:WorldSphereTest.APictureOfTheShadedGlobe:SatelliteDrawingTest.*' >/dev/null
+  echo "flat world map, 512 x 256: green continents over the blue sea, two lakes, three borders: $out/world_map/world_map_flat.png"
+  echo "globe, 256 x 256: oceans, continents, ice caps and a graticule, lit from one side, over a pale halo: $out/world_map/globe.png"
+  echo "satellite squares, 384 x 192: fields, a lake, and a coarser forest square standing in for a missing one: $out/world_map/satellite_squares.png"
 else
   echo "world map tests not built ($worldmap)"
 fi

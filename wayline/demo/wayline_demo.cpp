@@ -125,7 +125,7 @@ bool DrawSignFrames(const std::string& folder) {
     ok = DrawSignFrame(pairs[i][0], pairs[i][1], ctx, recti(0, 0, 160, 60), 1, 8) == 0;
     const std::string out = folder + "/sign_frame_" + std::to_string(i) + ".png";
     ok = ok && SavePng(out, ctx);
-    if (ok) std::printf("sign frame: %s\n", out.c_str());
+    if (ok) std::printf("two-colour sign frame (the board alone, no texts): %s\n", out.c_str());
   }
   SetSignTemplateIcons(nullptr);
   return ok;

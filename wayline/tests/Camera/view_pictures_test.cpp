@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/Quaternion.h"
+#include "Platform/Imaging/ThickLineEngine.h"
 #include "camera_fixture.h"
 #include "platform_fixture.h"
 #include "png_dump.h"
@@ -61,13 +63,58 @@ struct TopView {
   }
 };
 
+// What the camera sees, at half its viewport's size: the ground (a
+// checkerboard of `square` map units in two greens) where a screen ray
+// meets it, the sky (blue) above, and the car (a red block) where the camera
+// puts the followed position. A screen point counts as ground when the
+// ground point the camera finds for it projects back onto it.
+struct CameraView {
+  static constexpr uint32 kSky = 0xE0B070, kLight = 0x50C060, kDark = 0x308040, kCar = 0x0000E0;  // 0xBBGGRR
+  imaging_test::TestContext32 dc;
+  int32 w, h;
+  std::vector<int32> horizon;  // per column: the first ground row (h when none)
+  vec2i car{-1, -1};           // the car in the picture; -1, -1 when off screen
+  CameraView(const C3DCamera& cam, double square, const vec2d* carAt)
+      : w(cam.GetScreenWidth() / 2), h(cam.GetScreenHeight() / 2), horizon(size_t(w), h) {
+    dc.Create(w, h, 1);
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) {
+        const vec2 screen(float(2 * x + 1), float(2 * y + 1));
+        vec3 ground;
+        vec2i back;
+        const bool hit = cam.TransformToWorld(screen, ground, 0) &&
+                         cam.TransformToScreen(vec2i(int32(std::lround(ground.x)), int32(std::lround(ground.z))), back) &&
+                         std::abs(back.x - int32(screen.x)) <= 2 && std::abs(back.y - int32(screen.y)) <= 2;
+        if (hit && horizon[size_t(x)] == h) horizon[size_t(x)] = y;
+        const int64 cell = int64(std::floor(ground.x / square)) + int64(std::floor(ground.z / square));
+        dc.SetPixel(x, y, !hit ? kSky : (cell & 1) ? kLight : kDark);
+      }
+    if (!carAt) return;
+    vec2i at;
+    if (!cam.TransformToScreen(vec2i(int32(carAt->x), int32(carAt->y)), at)) return;
+    car = vec2i(at.x / 2, at.y / 2);
+    for (int32 dy = -6; dy <= 6; ++dy)
+      for (int32 dx = -4; dx <= 4; ++dx) dc.SetPixel(car.x + dx, car.y + dy, kCar);
+  }
+};
+
 class ViewPictures : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
+    // The drawing contexts of the pictures need the shared line area.
+    ownArea = _PThickLineShared::Get() == nullptr;
+    if (ownArea) {
+      ASSERT_EQ(1, _PThickLineShared::StartUp());
+    }
     ASSERT_TRUE(mc.Setup(false));
   }
+  void TearDown() override {
+    if (ownArea) _PThickLineShared::ShutDown();
+    PlatformTest::TearDown();
+  }
   CMapController mc;
+  bool ownArea = false;
 };
 
 TEST_F(ViewPictures, FootprintTopViews) {
@@ -171,7 +218,7 @@ TEST_F(ViewPictures, HorizonSegmentsOfThreeTilts) {
   const struct {
     const char* name;
     double tilt;
-  } views[] = {{"horizon_tilt20", 20}, {"horizon_tilt40", 40}, {"horizon_tilt55", 55}};
+  } views[] = {{"horizon_segments_tilt20", 20}, {"horizon_segments_tilt40", 40}, {"horizon_segments_tilt55", 55}};
   for (const auto& vw : views) {
     C3DCamera& cam = mc.GetCamera();
     cam.SetPositionS(1000000 * 32, 1500 * 32, 5000000 * 32, nullptr, true);
@@ -201,6 +248,39 @@ TEST_F(ViewPictures, HorizonSegmentsOfThreeTilts) {
   }
 }
 
+// The camera's view at three tilts (degrees below the horizontal) from
+// 1500 units up: the horizon is level and sits tan(tilt) focal lengths above
+// the picture's middle, so it climbs as the tilt grows and at 20 degrees it
+// has left the top edge (the half field of view is about 18 degrees).
+TEST_F(ViewPictures, CameraViewsOfThreeTilts) {
+  mc.SetViewport(480, 640, nullptr);
+  int32 previous = 1 << 30;
+  for (double tilt : {8.0, 14.0, 20.0}) {
+    SCOPED_TRACE(tilt);
+    C3DCamera& cam = mc.GetCamera();
+    cam.SetPositionS(1000000 * 32, 1500 * 32, 5000000 * 32, nullptr, true);
+    camera_test::Turn(cam, tilt, 20);
+    cam.Set3DMode();
+    mc.UpdateView(false);
+    CameraView seen(cam, 200, nullptr);
+    const double focal = cam.GetProjection().m[5] * seen.h / 2;
+    const double want = seen.h / 2 - focal * std::tan(tilt * kPi / 180);
+    for (int32 x = 0; x < seen.w; x += 20) {
+      if (want > 0) {
+        EXPECT_NEAR(want, seen.horizon[size_t(x)], 2.0) << "column " << x;
+      } else {
+        EXPECT_EQ(0, seen.horizon[size_t(x)]) << "ground up to the top edge, column " << x;
+      }
+    }
+    if (want > 5) {
+      EXPECT_EQ(CameraView::kSky | 0xFF000000u, seen.dc.GetPixel(seen.w / 2, int32(want) - 5)) << "sky above";
+    }
+    EXPECT_LT(seen.horizon[size_t(seen.w / 2)], previous) << "a steeper view lifts the horizon";
+    previous = seen.horizon[size_t(seen.w / 2)];
+    EXPECT_FALSE(imaging_test::DumpPng("horizon_tilt" + std::to_string(int(tilt)), seen.dc).empty());
+  }
+}
+
 TEST_F(ViewPictures, FollowingCameraDriveStrip) {
   wayline_test::FakeClock::InstallForStopwatches();
   static int map;
@@ -218,6 +298,8 @@ TEST_F(ViewPictures, FollowingCameraDriveStrip) {
   // follows the speed and the camera glides to it.
   std::vector<std::vector<vec2d>> frames;
   std::vector<double> altitudes;
+  // Every sixth frame as the camera sees it, side by side.
+  std::vector<std::unique_ptr<CameraView>> views;
   double x = 1000000, z = 5000000;
   for (int i = 0; i < 24; ++i) {
     const double speed = i < 12 ? 10 + 8 * i : 10 + 8 * (23 - i);  // map units per 500 ms
@@ -232,6 +314,10 @@ TEST_F(ViewPictures, FollowingCameraDriveStrip) {
     f.push_back(vec2d(x, z));
     frames.push_back(f);
     altitudes.push_back(cam.GetAltitude());
+    if (i % 6 == 5 || i == 0) {
+      const vec2d car(x, z);
+      views.push_back(std::make_unique<CameraView>(cam, 50, &car));
+    }
     wayline_test::FakeClock::Advance(500);
   }
   std::vector<vec2d> all;
@@ -242,7 +328,26 @@ TEST_F(ViewPictures, FollowingCameraDriveStrip) {
     for (int k = 0; k < 4; ++k) v.Line(frames[i][k], frames[i][k + 1], shade * 0x010101);
     v.Dot(frames[i][5], 0xFF0000, 2);
   }
-  EXPECT_FALSE(imaging_test::DumpPng("follow_drive_strip", v.dc).empty());
+  EXPECT_FALSE(imaging_test::DumpPng("follow_drive_footprints", v.dc).empty());
+  // In every view the car stands on the ground at the same place of the
+  // screen (the camera follows it), below the picture's middle.
+  ASSERT_EQ(5u, views.size());
+  const int32 w = views[0]->w, h = views[0]->h;
+  imaging_test::TestContext32 strip;
+  ASSERT_EQ(1, strip.Create(int32(views.size()) * (w + 4), h, 1));
+  for (size_t k = 0; k < views.size(); ++k) {
+    const CameraView& seen = *views[k];
+    SCOPED_TRACE(k);
+    EXPECT_GT(seen.car.y, h / 2);
+    EXPECT_NEAR(views[0]->car.x, seen.car.x, 3);
+    EXPECT_NEAR(views[0]->car.y, seen.car.y, 3);
+    EXPECT_EQ(CameraView::kCar | 0xFF000000u, views[k]->dc.GetPixel(seen.car.x, seen.car.y));
+    const uint32 below = views[k]->dc.GetPixel(seen.car.x, seen.car.y + 12) & 0xFFFFFFu;
+    EXPECT_TRUE(below == CameraView::kLight || below == CameraView::kDark) << "ground under the car";
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) strip.SetPixel(int32(k) * (w + 4) + x, y, views[k]->dc.GetPixel(x, y));
+  }
+  EXPECT_FALSE(imaging_test::DumpPng("follow_drive_strip", strip).empty());
   // The glide rises while the speed rises and comes down after.
   EXPECT_GT(altitudes[11], altitudes[0]);
   EXPECT_LT(altitudes[23], altitudes[13]);

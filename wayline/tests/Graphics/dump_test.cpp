@@ -1,12 +1,14 @@
 // Pictures for a person to look at (not compared with anything): the
 // primitives sheet, one scene in the four orientations, a strip of texture
-// formats, and a screenshot file beside the direct read-back. Written as PNG
+// formats, and a screenshot file beside the direct read-back (the one
+// picture compared: the file holds the frame read back). Written as PNG
 // (top row first) to $GRAPHICS_DUMP_DIR or the build folder.
 #include <png.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "../Periphery/model_writer.h"
@@ -79,6 +81,11 @@ class DumpTest : public testing_platform::PlatformTest {
   // Areas of types 0 to 11, wide-line joins, rectangles and quads.
   void Sheet(COpenGLRenderer& rr, uint32 tex) {
     rr.BeginFrame();
+    SheetContent(rr, tex);
+    rr.EndFrame();
+  }
+  // The sheet's primitives, drawn into the frame begun.
+  void SheetContent(COpenGLRenderer& rr, uint32 tex) {
     for (int32 type = 0; type < 8; ++type) {
       const int x = 8 + type * 30, y = SH - 40;
       const int32 pts[8] = {x, y, x + 24, y, x, y + 24, x + 24, y + 24};
@@ -107,7 +114,6 @@ class DumpTest : public testing_platform::PlatformTest {
     const float turn[2] = {0.5f, FLT_MAX};
     rr.DrawRotatedTexture(recti(210, 20, 250, 60), tex, turn);
     rr.Set2DMode(false);
-    rr.EndFrame();
   }
 
   std::unique_ptr<testing_support::HeadlessGL> gl;
@@ -205,11 +211,39 @@ TEST_F(DumpTest, OrientationsAndScreenshot) {
   const uint32 tex = Checker();
   const std::string shot = DumpDir() + "screenshot.png";
   std::u16string wshot(shot.begin(), shot.end());
-  // The frame drawn by SaveScreenshot is the sheet; the direct read-back
-  // of the same frame goes beside it.
-  Sheet(rr, tex);
-  DumpFramebuffer(*gl, "screenshot_readback.png");
+  // The screenshot's frame draws the sheet; the frame read back with
+  // glReadPixels before the overlays goes beside it, and the file holds
+  // the same pixels (top row first).
+  std::vector<uint8_t> direct;
+  scene.drawScene = [&] { SheetContent(rr, tex); };
+  scene.drawOverlays = [&] {
+    if (rr.IsScreenshotPending()) {
+      direct = gl->readPixels();
+      DumpFramebuffer(*gl, "screenshot_readback.png");
+    }
+  };
   EXPECT_EQ(0, rr.SaveScreenshot(wshot.c_str(), recti(0, 0, 0, 0), false, nullptr));
+  scene.drawScene = nullptr;
+  scene.drawOverlays = nullptr;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, shot.c_str())) << shot;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> file(PNG_IMAGE_SIZE(image));
+  ASSERT_TRUE(png_image_finish_read(&image, nullptr, file.data(), 0, nullptr));
+  ASSERT_EQ(uint32(SW), image.width);
+  ASSERT_EQ(uint32(SH), image.height);
+  ASSERT_EQ(file.size(), direct.size());
+  int differing = 0, drawn = 0;
+  for (int y = 0; y < SH; ++y)
+    for (int x = 0; x < SW; ++x) {
+      const uint8_t* a = &direct[(size_t(SH - 1 - y) * SW + x) * 4];
+      const uint8_t* b = &file[(size_t(y) * SW + x) * 4];
+      differing += std::memcmp(a, b, 4) != 0;
+      drawn += b[0] != 0xF0 || b[1] != 0xF0 || b[2] != 0xE8;
+    }
+  EXPECT_EQ(0, differing) << "the file is the frame read back, byte for byte";
+  EXPECT_GT(drawn, SW * SH / 10) << "the sheet is in the frame, not the bare background";
   std::printf("picture: %s\n", shot.c_str());
 }
 

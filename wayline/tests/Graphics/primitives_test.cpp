@@ -406,6 +406,30 @@ TEST_F(PrimitivesTest, TexturedQuadsKeepTheImageUpright) {
   Read();
   EXPECT_EQ(0xFF0000FFu, At(31, 31)) << "half a turn puts the first texel at the bottom right";
   EXPECT_EQ(0xFFFFFFFFu, At(0, 0));
+  // Odd sides: without a turn the quad is the rectangle itself, and half a
+  // turn covers the same pixels.
+  auto covered = [&] { return W * H - CountColor(At(W - 1, H - 1)); };
+  for (const recti& r : {recti(0, 0, 33, 33), recti(3, 5, 20, 18), recti(2, 2, 31, 40)}) {
+    SCOPED_TRACE(testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+    renderer->BeginFrame();
+    renderer->Set2DMode(true);
+    renderer->DrawTexture(r, tex);
+    Read();
+    const std::vector<uint8_t> whole = pixels;
+    const int area = covered();
+    EXPECT_EQ((r.right - r.left) * (r.bottom - r.top), area);
+    renderer->BeginFrame();
+    renderer->Set2DMode(true);
+    renderer->DrawRotatedTexture(r, tex, angle0);
+    Read();
+    EXPECT_EQ(whole, pixels) << "no turn is the plain texture";
+    renderer->BeginFrame();
+    renderer->Set2DMode(true);
+    renderer->DrawRotatedTexture(r, tex, half);
+    Read();
+    EXPECT_EQ(area, covered()) << "half a turn covers the rectangle";
+    EXPECT_EQ(0xFF0000FFu, At(r.right - 1, r.bottom - 1)) << "the first texel at the bottom right";
+  }
   // A region of the texture over a rectangle.
   renderer->BeginFrame();
   renderer->Set2DMode(true);

@@ -2,10 +2,12 @@
 // the layout widths, colours by day and night and the failures.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Standins/MapServiceStyle.h"
+#include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "synthetic_pieces.h"
@@ -40,9 +42,9 @@ class LaneIconTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    // Every lane piece 20 x 24, except the ones the cases size themselves.
-    for (uint32 id = 4083; id <= 4136; ++id) pieces.Add(id, 20, 24);
-    pieces.Add(CLaneIcon::kMultiBase, 10, 24);
+    // Every lane piece drawn 20 x 24 (the stem of a lane with several
+    // arrows 10 x 24), except the ones the cases size themselves.
+    guidance_test::AddLaneArtwork(pieces, 20, 10);
     icon.SetIconService(&service);
     icon.SetLanes(&lanes);
     CurrentMapServiceStyle() = TMapServiceStyle();
@@ -148,8 +150,60 @@ TEST_F(LaneIconTest, RecommendedArrowsAreStrongByDayAndWhiteAtNight) {
     EXPECT_EQ(0x00FFFFFFu, bitmap.At(42, 12)) << "gap between lanes";
     EXPECT_EQ(c.recommended, bitmap.At(60, 12));
     EXPECT_EQ(0x00FFFFFFu, bitmap.At(84, 0)) << "the last column stays clear";
-    int32 w = 0, h = 0;
-    EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon(c.night ? "lanes_night" : "lanes_day", bitmap), w, h));
+  }
+}
+
+// A junction of five lanes with separators: a left lane, a recommended
+// straight lane, a recommended lane for straight on and right, a right lane
+// and a bus lane. Each arrow's head lies on its side of its lane's stem, in
+// the strong colour where the lane is recommended, grey elsewhere.
+TEST_F(LaneIconTest, RecommendedLanesOfAJunctionShowTheirArrows) {
+  lanes.m_arrItems.push_back(Lane({{6, false}}));
+  lanes.m_arrItems.push_back(Lane({{0, true}}, 1));
+  lanes.m_arrItems.push_back(Lane({{0, true}, {2, true}}, 2));
+  lanes.m_arrItems.push_back(Lane({{2, false}}, 2));
+  lanes.m_arrItems.push_back(Lane({{0, false}}, 1, true));
+  // Arrow pieces back to their kinds, and whether they belong to a lane's
+  // stem (lanes with several arrows) or are whole lanes.
+  std::map<uint32, std::pair<int32, bool>> kinds;
+  for (int32 kind = 0; kind <= 8; ++kind) {
+    for (int32 mode = 2; mode <= 4; ++mode) kinds[CLaneIcon::ArrowPiece(kind, mode)] = {kind, true};
+    kinds[CLaneIcon::SingleArrowPiece(kind, true)] = {kind, false};
+  }
+  for (bool night : {false, true}) {
+    SCOPED_TRACE(night ? "night" : "day");
+    CurrentMapServiceStyle().night = night;
+    Bitmap32 bitmap(300, 48);
+    ASSERT_EQ(0, icon.Render(bitmap, false));
+    int32 total = 0;
+    ASSERT_TRUE(icon.MeasureWidth(total));
+    const float s = float(bitmap.w - 1) / float(total), sy = float(bitmap.h) / 24.0f;
+    tq7std::vector<CLaneIcon::TPieceDraw> plan;
+    ASSERT_TRUE(icon.Plan(bitmap.w, night, plan));
+    const uint32 strong = night ? 0xFFFFFFFFu : 0xFF000000u, grey = night ? 0xFF7D7D7Du : 0xFFAFAFAFu;
+    std::vector<std::pair<int32, uint32>> arrows;  // kind and colour, as drawn
+    float lastHead = -1;
+    for (uint32 i = 0; i < plan.size(); ++i) {
+      auto it = kinds.find(plan[i].id);
+      if (it == kinds.end()) continue;
+      const int32 kind = it->second.first;
+      const guidance_test::ArrowShape a = guidance_test::LaneArrow(
+          kind, guidance_test::LaneArrowStart(kind, 20, 10, it->second.second), !it->second.second);
+      const float hx = plan[i].x + s * (a.path.back().x + a.tip.x) / 2, hy = sy * (a.path.back().y + a.tip.y) / 2;
+      const float fx = plan[i].x + s * a.path.front().x;
+      const uint32 seen = bitmap.At(int32(hx), int32(hy));
+      arrows.push_back({kind, seen});
+      EXPECT_EQ(kind == 0 ? 0 : kind <= 4 ? 1 : -1, (hx > fx + s) - (hx < fx - s)) << "head beside the stem, kind " << kind;
+      EXPECT_GT(hx, lastHead - 3 * s) << "lanes from left to right";
+      lastHead = hx;
+    }
+    EXPECT_EQ((std::vector<std::pair<int32, uint32>>{{6, grey}, {0, strong}, {0, strong}, {2, strong}, {2, grey}}),
+              arrows);
+    // The bus lane's diamond, the solid separator before it and the stems.
+    const int32 lastPiece = int32(std::round(plan[plan.size() - 1].x));
+    EXPECT_EQ(grey, bitmap.At(lastPiece + int32(s * 10), int32(sy * 5))) << "top of the diamond";
+    EXPECT_EQ(0x00FFFFFFu, bitmap.At(lastPiece + int32(s * 10), int32(sy * 12))) << "inside the diamond";
+    EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon(night ? "lanes_night" : "lanes_day", bitmap), total, total));
   }
 }
 
@@ -179,14 +233,15 @@ TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
   struct Host : ITextureAtlasHost {
     uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
       sizes.push_back({param.width, param.height});
-      // The lane sits in the top-left 100 x 24 of the texture.
-      const uint8* p = static_cast<const uint8*>(pixels);
-      corner = uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+      // The lane sits in the top-left 100 x 24 of the texture; its arrow's
+      // stem runs up the middle.
+      const uint8* p = static_cast<const uint8*>(pixels) + (20 * param.width + 49) * 4;
+      stem = uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
       return ++next;
     }
     void DeleteTexture(uint32&) override {}
     void SetActiveTexture(uint32) override {}
-    uint32 next = 0, corner = 0;
+    uint32 next = 0, stem = 0;
     std::vector<std::pair<int32, int32>> sizes;
   } host;
   const tq7Api::TRect rect{0, 0, 100, 24};
@@ -195,7 +250,7 @@ TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
   EXPECT_EQ(1, icon.MakeTexture(host, rect));
   EXPECT_EQ(2, icon.MakeTexture(host, rect));
   EXPECT_EQ((std::vector<std::pair<int32, int32>>{{128, 32}, {128, 32}}), host.sizes);
-  EXPECT_EQ(0xFF000000u, host.corner) << "the recommended arrow from the left edge";
+  EXPECT_EQ(0xFF000000u, host.stem) << "the recommended arrow across the whole width";
   EXPECT_FLOAT_EQ(100.0f / 128.0f, icon.GetTextureScale()[0]);
   EXPECT_FLOAT_EQ(0.75f, icon.GetTextureScale()[1]);
   EXPECT_EQ(-1, icon.MakeTexture(host, tq7Api::TRect{0, 0, 0, 24}));

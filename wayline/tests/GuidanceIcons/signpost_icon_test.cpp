@@ -152,6 +152,24 @@ TEST_F(SignpostIconTest, TextsOfOneLevelAreNumberedIntoOneRow) {
     EXPECT_EQ(1, signpost.GetItem(i)->level);
   }
   EXPECT_GT(Count(b, kTextColour, 6), 20) << "texts in the signpost's second colour";
+  // The glyphs stand side by side on one line across most of the board,
+  // centred: the box of the yellow text pixels on the blue board.
+  auto yellow = [&](int32 x, int32 y) {
+    const uint32 p = b.At(x, y);
+    return (p >> 16 & 0xFF) > 160 && (p >> 8 & 0xFF) > 160 && (p & 0xFF) < 120;
+  };
+  int32 left = b.w, right = -1, top = b.h, bottom = -1, columns = 0;
+  for (int32 x = 6; x < b.w - 6; ++x) {
+    bool text = false;
+    for (int32 y = 6; y < b.h - 6; ++y)
+      if (yellow(x, y)) text = true, top = std::min(top, y), bottom = std::max(bottom, y);
+    if (text) left = std::min(left, x), right = std::max(right, x), ++columns;
+  }
+  ASSERT_GE(right, 0) << "glyph pixels on the board";
+  EXPECT_GT(right - left, b.w * 6 / 10) << "three words across the board";
+  EXPECT_LT(columns, (right - left) * 9 / 10) << "with room between the letters and words";
+  EXPECT_LT(bottom - top, b.h / 2) << "on one line";
+  EXPECT_LE(std::abs(left - (b.w - 1 - right)), 6) << "centred";
   int32 w = 0, h = 0;
   EXPECT_TRUE(guidance_test::PngSize(guidance_test::DumpIcon("signpost_one_row", b), w, h));
 

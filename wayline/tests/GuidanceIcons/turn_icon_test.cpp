@@ -9,6 +9,7 @@
 
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "Engine/Standins/MapServiceStyle.h"
+#include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"
 #include "synthetic_pieces.h"
@@ -19,7 +20,7 @@ using guidance_test::Bitmap32;
 using guidance_test::SyntheticPieces;
 typedef CAbstractGeometryItem Item;
 
-constexpr uint32 kOutline = 0xFFFFFFFFu, kFill = 0x996600FFu, kArrow = 0x7F5B00FFu;  // bytes R, G, B, A
+constexpr uint32 kArrow = guidance_test::kArrowKey;
 
 Item Route(int32 to, int32 shape = Item::EStraight) { return Item(shape, 0, 2, 0, 6, to, 0); }
 Item Side(int32 from, int32 marked = 0) { return Item(Item::EStraight, 1, 0, marked, from, -1, 0); }
@@ -42,26 +43,8 @@ class TurnIconTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    // Arms: a block of the arm's extent per direction (8 wide, 25 long, from
-    // the ring at 9 for roundabouts), outline pieces white, fill pieces in
-    // the fill key colour.
-    for (int32 d = 0; d < 12; ++d) {
-      const float a = float(d + 1) * 3.14159265f / 6.0f, ux = std::sin(a), uy = -std::cos(a);
-      const int32 w = int32(std::lround(std::fabs(ux) * 25 + std::fabs(uy) * 8)) + 1;
-      const int32 h = int32(std::lround(std::fabs(uy) * 25 + std::fabs(ux) * 8)) + 1;
-      for (int32 v = 0; v < 4; ++v) {
-        pieces.Add(CTurnAGIcon::JunctionArmIconNumber(d, v, false), w, h, v % 2 ? kFill : kOutline);
-        pieces.Add(CTurnAGIcon::JunctionArmIconNumber(d, v, true), w, h, v % 2 ? kFill : kOutline);
-      }
-    }
-    pieces.Add(CTurnAGIcon::kRingOutline, 30, 30, kOutline);
-    pieces.Add(CTurnAGIcon::kRingFill, 30, 30, kFill);
-    pieces.Add(CTurnAGIcon::kMark, 10, 10, 0x00FF00FFu);
-    for (int32 t = 1; t <= 69; ++t)
-      for (int styled = 0; styled < 2; ++styled)
-        for (int alternate = 0; alternate < 2; ++alternate)
-          pieces.Add(CTurnAGIcon::JunctionArrowIconNumber(t, styled, alternate), 32, 32, kArrow);
-    for (uint32 id : {28148u, 28149u, 28150u, 28151u}) pieces.Add(id, 20, 20, kArrow);
+    // Arms, ring, marks and route arrows drawn as shapes in the key colours.
+    guidance_test::AddJunctionArtwork(pieces);
     icon.SetIconService(&service);
     CurrentMapServiceStyle() = TMapServiceStyle();
   }
@@ -200,8 +183,107 @@ TEST_F(TurnIconTest, EveryTemplateIsDrawnByDayAndByNight) {
   EXPECT_GE(templates.size(), 6u) << "the directions give different templates";
 }
 
+// Where the arrow of an instruction points. The junction has side roads at 6
+// and 9 (3 when the route leaves to 9): the bottom end of the arm at 6 gives
+// the centre's column, the far end of the arm at 9 (or 3) its row and the
+// scale. The arrow's colour must lie on the entry, on the exit and, round a
+// roundabout, on the side of the ring it drives past, and nowhere else at the
+// same distance from the centre.
+TEST_F(TurnIconTest, TheArrowLeavesTheJunctionTowardsTheInstructionsExit) {
+  struct Case {
+    const char* what;
+    int32 to;
+    bool roundabout;
+    int32 alternative;
+    int32 wantTemplate;
+  } cases[] = {
+      {"straight on", 12, false, 1, 13},   {"slight right", 2, false, 1, 2}, {"right", 3, false, 1, 3},
+      {"sharp right", 4, false, 1, 4},     {"sharp right, far", 5, false, 1, 5},
+      {"sharp left", 8, false, 1, 9},      {"left", 9, false, 1, 10},        {"slight left", 11, false, 1, 12},
+      {"slight right, early", 1, false, 1, 1}, {"U-turn to the left", 6, false, 1, 7},
+      {"U-turn to the right", 6, false, 0, 6}, {"roundabout, first exit", 3, true, 1, 16},
+      {"roundabout, straight across", 12, true, 1, 25}, {"roundabout, third exit", 9, true, 1, 22},
+      {"roundabout driven clockwise, across", 12, true, 0, 37},
+  };
+  const uint32 arrow = 0xFFFFFFFFu;  // the day's arrow colour
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int32 side = c.to == 9 ? 3 : 9;
+    geometry.Clear();
+    ASSERT_TRUE(geometry.AddItem(Route(c.to, c.roundabout ? Item::ECircleSegment : Item::EStraight)));
+    ASSERT_TRUE(geometry.AddItem(Side(6)));
+    ASSERT_TRUE(geometry.AddItem(Side(side)));
+    geometry.SetValues(c.roundabout ? 1 : 0, c.alternative, 0, 0);
+    icon.SetGeometry(&geometry);
+    ASSERT_EQ(c.wantTemplate, icon.GetTemplate());
+    Bitmap32 bitmap(128, 128);
+    ASSERT_EQ(0, icon.Render(bitmap, true));
+    auto drawn = [&](int32 x, int32 y) { return (bitmap.At(x, y) >> 24) != 0; };
+    int32 bottom = -1;
+    for (int32 y = 0; y < 128; ++y)
+      for (int32 x = 0; x < 128; ++x)
+        if (drawn(x, y)) bottom = y;
+    ASSERT_GE(bottom, 0);
+    int32 first = 128, last = -1;
+    for (int32 x = 0; x < 128; ++x)
+      if (drawn(x, bottom)) first = std::min(first, x), last = std::max(last, x);
+    const float cx = float(first + last) / 2;
+    int32 end = side == 9 ? 128 : -1;
+    for (int32 y = 0; y < 128; ++y)
+      for (int32 x = 0; x < 128; ++x)
+        if (drawn(x, y)) end = side == 9 ? std::min(end, x) : std::max(end, x);
+    first = 128, last = -1;
+    for (int32 y = 0; y < 128; ++y)
+      if (drawn(end, y)) first = std::min(first, y), last = std::max(last, y);
+    const float cy = float(first + last) / 2;
+    const float arm = icon.IsNarrowArms() && !c.roundabout ? guidance_test::kNarrowArmLength : guidance_test::kArmLength;
+    const float unit = (float(bottom) + 0.5f - cy) / arm;
+    ASSERT_GT(unit, 1.5f) << "the junction fills the square";
+    EXPECT_NEAR(std::fabs(float(end) + 0.5f - cx) / arm, unit, 0.15f) << "both arms measure the same";
+    // Arrow colour within a pixel of a point given in artwork units.
+    auto arrowAt = [&](guidance_test::Point p) {
+      const int32 x = int32(std::lround(cx + p.x * unit)), y = int32(std::lround(cy + p.y * unit));
+      for (int32 j = y - 1; j <= y + 1; ++j)
+        for (int32 i = x - 1; i <= x + 1; ++i)
+          if (i >= 0 && j >= 0 && i < 128 && j < 128 && bitmap.At(i, j) == arrow) return true;
+      return false;
+    };
+    const float r = 13.5f;
+    auto onClock = [&](int32 h) {
+      const guidance_test::Point u = guidance_test::Clock(float(h));
+      return arrowAt(guidance_test::Point{u.x * r, u.y * r});
+    };
+    EXPECT_TRUE(onClock(6)) << "the arrow comes in on the entry arm";
+    const bool uTurn = !c.roundabout && c.to == 6;
+    if (uTurn) {
+      const float back = c.alternative == 1 ? -10.0f : 10.0f;
+      EXPECT_TRUE(arrowAt({back, r})) << "turning back beside the entry";
+      EXPECT_FALSE(arrowAt({-back, r})) << "not on the other side";
+    } else {
+      EXPECT_TRUE(onClock(c.to)) << "out towards " << c.to;
+    }
+    // A U-turn's way back runs beside the entry, down its turning side.
+    for (int32 h = 1; h <= 12; ++h) {
+      const bool besideTheWayBack = uTurn && (c.alternative == 1 ? h == 7 || h == 8 : h == 4 || h == 5);
+      if (h != 6 && h != c.to && !besideTheWayBack) {
+        EXPECT_FALSE(onClock(h)) << "nothing towards " << h;
+      }
+    }
+    if (c.roundabout && c.to == 12) {
+      const bool ccw = c.alternative == 1;
+      EXPECT_EQ(ccw, arrowAt({guidance_test::kRingRadius, 0})) << "past the ring's right side";
+      EXPECT_EQ(!ccw, arrowAt({-guidance_test::kRingRadius, 0})) << "past the ring's left side";
+    }
+    guidance_test::DumpIcon(std::string("junction_exit_") + std::to_string(c.to) + (c.roundabout ? "_roundabout" : "") +
+                                (c.alternative ? "" : "_other_way"),
+                            bitmap);
+  }
+}
+
 TEST_F(TurnIconTest, TheComposedPictureStaysInsideTheSquareAndIsCentred) {
   Bind({Route(3), Side(9), Side(12)});
+  // Solid pieces, so that every placed piece shows its whole box.
+  for (auto& entry : pieces.pieces) entry.second = {entry.second.size, kArrow, nullptr};
   pieces.Add(28029, 400, 90, kArrow);  // an arrow far larger than the arms
   Bitmap32 bitmap(96, 64);
   ASSERT_EQ(0, icon.Render(bitmap, false));

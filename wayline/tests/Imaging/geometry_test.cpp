@@ -122,6 +122,28 @@ TEST_F(GeometryTest, SegmentsAgainstRectangles) {
   b = vec2i(-1, 20);
   EXPECT_EQ(2, G::ClipSegmentToRect(r, a, b));
 
+  // Segments on the border belong to the rectangle: ends on a side stay, and
+  // only an end outside moves to the crossing.
+  struct Border {
+    const char* what;
+    vec2i a, b;
+    int32 result;
+    vec2i wantA, wantB;
+  } border[] = {
+      {"along the left side, out below", {0, 2}, {0, 15}, 1, {0, 2}, {0, 10}},
+      {"along the top side, out to the left", {-4, 0}, {6, 0}, 1, {0, 0}, {6, 0}},
+      {"along the bottom side between the corners", {2, 10}, {8, 10}, 1, {2, 10}, {8, 10}},
+      {"from a side out and away", {0, 5}, {-5, 5}, 1, {0, 5}, {0, 5}},
+      {"from a side across and out", {0, 5}, {15, 5}, 1, {0, 5}, {10, 5}},
+      {"along a side's line beyond the corner", {0, 12}, {0, 20}, 2, {0, 12}, {0, 20}},
+  };
+  for (const Border& k : border) {
+    vec2i p = k.a, q = k.b;
+    EXPECT_EQ(k.result, G::ClipSegmentToRect(r, p, q)) << k.what;
+    EXPECT_EQ(k.wantA, p) << k.what;
+    EXPECT_EQ(k.wantB, q) << k.what;
+  }
+
   EXPECT_EQ(0, G::SegmentCrossesRect(r, vec2i(1, 1), vec2i(9, 9)));
   EXPECT_EQ(1, G::SegmentCrossesRect(r, vec2i(5, 5), vec2i(20, 5)));
   EXPECT_EQ(1, G::SegmentCrossesRect(r, vec2i(-5, 5), vec2i(20, 5)));

@@ -1248,7 +1248,7 @@ class TownDriveTest : public RouteStartTest {
       if (phases.empty() || phases.back() != st) phases.push_back(st);
     return phases;
   }
-  // The texts of the announcement boxes, in turn.
+  // The texts of the announcement boxes (the prompts' sound ids), in turn.
   std::vector<std::string> SaidTexts() const {
     std::vector<std::string> texts;
     for (const roadnet_test::PictureLabel& l : picture.labels) texts.push_back(l.text);
@@ -1325,7 +1325,7 @@ TEST_F(TownDriveTest, DriveThroughTheTurnIsDrawnWithItsAnnouncements) {
                       {77, "300"},         {92, "turn right"},     {93, "turn left"},          {100, "metres"}};
     for (size_t i = 0; i < said.size() && i < prompt.played.size(); ++i)
       std::printf("town drive: %d m before the next turn: %s\n", said[i].first,
-                  prompt.Render(prompt.played[i]).c_str());
+                  prompt.Spoken(prompt.played[i]).c_str());
   }
   // the route and its first turn at once, then on the new route the right
   // turn, after it the destination ahead, and the arrival

@@ -1247,7 +1247,7 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
     Feed(l);
     if (std::getenv("DEMO_OUTPUT") && prompt.played.size() > heard)
       std::printf("fly-over announcement at %.1f s (%.5f, %.5f): %s\n", (ticks + 1) * 0.95, l.latitude, l.longitude,
-                  prompt.Render(prompt.played.back()).c_str());
+                  prompt.Spoken(prompt.played.back()).c_str());
   }
   if (std::getenv("DEMO_OUTPUT")) std::printf("fly-over arrived after %d ticks of 950 ms\n", ticks);
   ShowMapService(nullptr);

@@ -550,13 +550,15 @@ TEST_F(OsmMapTest, PictureOfAndorraAsReadBack) {
       if (c != colours.end()) a.colour = c->second;
       areas.push_back(a);
     }
+  // The junctions are counted, not drawn: their dots would hide the streets.
   std::vector<vec2i> placed;
-  const std::string path =
-      roadnet_test::DrawNetwork(links, junctions, "andorra_read_back", {}, {}, &placed, areas);
+  const std::string path = roadnet_test::DrawNetwork(links, {}, "andorra_read_back", {}, {}, &placed, areas);
   ASSERT_FALSE(path.empty());
   EXPECT_TRUE(roadnet_test::OnDrawnPixels(path, placed));
-  std::printf("andorra picture: %s (%zu records, %zu junction ends, %zu area pieces)\n", path.c_str(), links.size(),
-              junctions.size(), areas.size());
+  EXPECT_GT(junctions.size(), 100u);
+  std::printf("andorra picture: %s (a plot of the streets read back, coloured by road class, one-way arrows, over "
+              "the areas and rivers; %zu records, %zu junction ends, %zu area pieces)\n",
+              path.c_str(), links.size(), junctions.size(), areas.size());
   // the demo keeps a copy of the map
   if (const char* keep = std::getenv("OSM_MAP_DEMO_DIR")) {
     std::printf("andorra map: %s\n", w.map->WriteTo(keep).c_str());

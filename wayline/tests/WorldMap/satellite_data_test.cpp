@@ -631,42 +631,80 @@ class SatelliteDrawingTest : public SatZoneFixture {
     delete layer;
     SatZoneFixture::TearDown();
   }
-  testing_support::HeadlessGL gl{96, 32};
+  testing_support::HeadlessGL gl{384, 192};
   wayline_test::FakeHost host;
   GlScene scene;
   CSatelliteData* layer = nullptr;
 };
 
+// Aerial-looking images: fields in stripes crossed by a road, a lake with a
+// sandy shore, and a coarser forest square whose grid of paths is twice as
+// wide apart.
+std::vector<uint8_t> Fields() {
+  return worldmap_test::PatternJpeg(256, 256, [](int32 x, int32 y, uint8* c) {
+    const bool road = std::abs(x - y / 3 - 20) < 5, dark = (x / 32) % 2 == 1;
+    c[0] = road ? 200 : dark ? 120 : 150, c[1] = road ? 200 : dark ? 140 : 170, c[2] = road ? 190 : dark ? 50 : 60;
+  });
+}
+std::vector<uint8_t> Lake() {
+  return worldmap_test::PatternJpeg(256, 256, [](int32 x, int32 y, uint8* c) {
+    const float d = std::hypot(float(x) - 128, float(y) - 128);
+    const bool water = d < 100, shore = d < 112;
+    c[0] = water ? 40 : shore ? 220 : 110, c[1] = water ? 90 : shore ? 200 : 150, c[2] = water ? 170 : shore ? 140 : 60;
+  });
+}
+std::vector<uint8_t> Forest() {
+  return worldmap_test::PatternJpeg(256, 256, [](int32 x, int32 y, uint8* c) {
+    const bool path = x % 64 < 3 || y % 64 < 3;
+    c[0] = path ? 170 : 40, c[1] = path ? 150 : 90, c[2] = path ? 110 : 40;
+  });
+}
+
 TEST_F(SatelliteDrawingTest, EachSquareShowsItsOwnImageAndACoarserOneFillsTheGap) {
-  // Row 11 of level 3: squares 23 and 24 stored in red and blue, 25 missing;
-  // the level-2 square over it (12, 5) in green stands in.
-  ASSERT_LE(0, Store(Key(23, 11, 3), worldmap_test::SolidJpeg(256, 256, 250, 0, 0)));
-  ASSERT_LE(0, Store(Key(24, 11, 3), worldmap_test::SolidJpeg(256, 256, 0, 0, 250)));
-  ASSERT_LE(0, Store(Key(12, 5, 2), worldmap_test::SolidJpeg(256, 256, 0, 250, 0)));
+  // Row 11 of level 3: squares 23 (fields) and 24 (a lake) stored, 25
+  // missing; the level-2 square over it (12, 5), a forest, stands in.
+  ASSERT_LE(0, Store(Key(23, 11, 3), Fields()));
+  ASSERT_LE(0, Store(Key(24, 11, 3), Lake()));
+  ASSERT_LE(0, Store(Key(12, 5, 2), Forest()));
   cache.Close();
   layer = new CSatelliteData(&scene, folder.GetString());
   ASSERT_TRUE(layer->Init(true));
-  scene.view = recti(-100000, -700000, 1000000, -600000);  // across the three squares
-  scene.viewport = 4;
+  // Across the three squares and the whole height of their row (2 : 1, as
+  // the picture).
+  scene.view = recti(-400000, -749000, 1100000, 1000);
+  scene.viewport = 16;  // picks level 3 for this view
   ASSERT_TRUE(layer->UpdateLevel());
   ASSERT_EQ(3, layer->GetLevel());
+
   bool allReady = true;
   ASSERT_TRUE(layer->UpdateSquares(scene.view, allReady));
   ASSERT_TRUE(layer->Render());
   testing_graphics::DumpFramebuffer(gl, "satellite_squares.png");
-  auto dominant = [](uint32 rgb) {
-    const int r = rgb >> 16 & 255, g = rgb >> 8 & 255, b = rgb & 255;
-    return r > 200 && g < 60 && b < 60 ? 'r' : g > 200 && r < 60 && b < 60 ? 'g' : b > 200 && r < 60 && g < 60 ? 'b' : '?';
+  // The nearest of the images' main colours: fields, lake water, forest.
+  auto kind = [](uint32 rgb) {
+    const int c[3] = {int(rgb >> 16 & 255), int(rgb >> 8 & 255), int(rgb & 255)};
+    const struct {
+      char kind;
+      int rgb[3];
+    } refs[] = {{'f', {135, 155, 55}}, {'l', {40, 90, 170}}, {'w', {40, 90, 40}}};
+    char best = '?';
+    int bestD = 40 * 40 * 3;
+    for (const auto& r : refs) {
+      int d = 0;
+      for (int i = 0; i < 3; ++i) d += (c[i] - r.rgb[i]) * (c[i] - r.rgb[i]);
+      if (d < bestD) best = r.kind, bestD = d;
+    }
+    return best;
   };
-  const int32 y = -650000;
+  const int32 y = -500000;
   struct Probe {
     uint64 key;
-    char colour;
-  } probes[] = {{Key(23, 11, 3), 'r'}, {Key(24, 11, 3), 'b'}, {Key(25, 11, 3), 'g'}};
+    char kind;
+  } probes[] = {{Key(23, 11, 3), 'f'}, {Key(24, 11, 3), 'l'}, {Key(25, 11, 3), 'w'}};
   for (const Probe& p : probes) {
     const recti r = CSatQTreeZones::SquareRect(p.key, 0);
     const int32 x = (std::max(r.left, scene.view.left) + std::min(r.right, scene.view.right)) / 2;
-    EXPECT_EQ(p.colour, dominant(scene.PixelAt(x, y))) << std::hex << scene.PixelAt(x, y);
+    EXPECT_EQ(p.kind, kind(scene.PixelAt(x, y))) << std::hex << scene.PixelAt(x, y);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -412,7 +413,131 @@ TEST_F(WorldDrawingTest, LandsWatersAndBordersAreDrawnInEveryCopy) {
   };
   for (const Probe& p : probes) EXPECT_EQ(p.colour, scene.PixelAt(vec2i(p.x, p.y))) << p.what;
   EXPECT_TRUE(scene.wrap);  // the wrap setting is back
+}
+
+// A world of six continents (each a few convex pieces, cut at the squares'
+// edges into the squares' land records), two lakes and three borders, drawn
+// whole at 512 x 256 in the map's colours over the sea: every continent's
+// middle is land, the oceans between them sea, the lakes water, and the
+// borders cross the lands where the data puts them.
+class WorldPictureTest : public WorldDataTest {
+ protected:
+  void SetUp() override {
+    WorldDataTest::SetUp();
+    if (!gl.ok()) GTEST_SKIP() << gl.error();
+    scene.landColour = 0xFF50A878u;    // 0xAABBGGRR: a green land
+    scene.waterColour = 0xFFC88040u;   // lakes in the sea's blue
+    scene.borderColour = 0xFF203040u;  // dark brown borders
+    scene.clearColour = 0x4080C8;      // the sea
+    scene.Attach(gl);
+  }
+  testing_support::HeadlessGL gl{512, 256};
+};
+
+// World coordinates: x east from -18000000, y north from -9000000.
+typedef std::vector<Point> Ring;
+Ring Ellipse(double cx, double cy, double rx, double ry) {
+  Ring r;
+  for (int i = 0; i < 32; ++i) {
+    const double a = 2 * 3.14159265358979 * i / 32;
+    r.push_back({int32_t(cx + rx * std::cos(a)), int32_t(cy + ry * std::sin(a))});
+  }
+  return r;
+}
+// The part of a convex ring inside [x0, x1] x [y0, y1].
+Ring ClipRing(const Ring& ring, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  Ring out = ring;
+  for (int side = 0; side < 4 && !out.empty(); ++side) {
+    auto inside = [&](const Point& p) {
+      return side == 0 ? p.x >= x0 : side == 1 ? p.x <= x1 : side == 2 ? p.y >= y0 : p.y <= y1;
+    };
+    Ring in = out;
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      const Point a = in[i], b = in[(i + 1) % in.size()];
+      if (inside(a)) out.push_back(a);
+      if (inside(a) != inside(b)) {
+        const double at = side < 2 ? double(side == 0 ? x0 : x1) : double(side == 2 ? y0 : y1);
+        const double t = side < 2 ? (at - a.x) / double(b.x - a.x) : (at - a.y) / double(b.y - a.y);
+        out.push_back({int32_t(std::lround(a.x + t * (b.x - a.x))), int32_t(std::lround(a.y + t * (b.y - a.y)))});
+      }
+    }
+  }
+  return out;
+}
+// Adds each ring, cut into the level-0 squares, as area records of a layer.
+void AddRings(Writer& w, int layer, const std::vector<Ring>& rings, int cls) {
+  for (uint32 row = 0; row < 4; ++row)
+    for (uint32 col = 0; col < 8; ++col) {
+      const int64_t ox = int64_t(col) * 4500000 - 18000000, oy = (int64_t(row) - 2) * 4500000;
+      for (const Ring& ring : rings) {
+        const Ring part = ClipRing(ring, ox, oy, ox + 4500000, oy + 4500000);
+        if (part.size() < 3) continue;
+        Area a;
+        a.cls = cls;
+        a.count = uint32_t(part.size() + 1);
+        for (const Point& p : part) a.stored.push_back({int32_t(p.x - ox), int32_t(p.y - oy)});
+        const Bytes b = AreaRecord(a);
+        Bytes& block = w.blocks[layer][0][Index(col, row)];
+        block.insert(block.end(), b.begin(), b.end());
+      }
+    }
+}
+
+TEST_F(WorldPictureTest, ContinentsLakesAndBordersOverTheSea) {
+  Writer w;
+  const std::vector<Ring> lands = {
+      Ellipse(-11500000, 4000000, 3500000, 2600000), Ellipse(-9000000, 1000000, 1200000, 1800000),  // north
+      Ellipse(-7500000, -3500000, 1900000, 3600000),                                                 // south
+      Ellipse(1000000, 5000000, 3200000, 1700000),                                                   // the north-west
+      Ellipse(2500000, -500000, 3000000, 3800000),                                                   // the south
+      Ellipse(10000000, 4300000, 6500000, 2700000), Ellipse(8500000, 1200000, 2200000, 1400000),    // the east
+      Ellipse(13500000, -4500000, 2600000, 1700000),                                                 // the far south-east
+  };
+  AddRings(w, Writer::kLands, lands, 3);
+  AddRings(w, Writer::kWaters, {Ellipse(9500000, 5000000, 1100000, 600000), Ellipse(3000000, 0, 500000, 900000)}, -1);
+  // Borders: north to south through the east, west to east through the
+  // south and through the north-west; cut at the squares' edges.
+  auto border = [&](Point a, Point b) {
+    for (uint32 row = 0; row < 4; ++row)
+      for (uint32 col = 0; col < 8; ++col) {
+        const int32_t ox = int32_t(col) * 4500000 - 18000000, oy = (int32_t(row) - 2) * 4500000;
+        const Ring part = ClipRing({a, b}, ox, oy, ox + 4500000, oy + 4500000);
+        if (part.size() < 2) continue;
+        Bytes& block = w.blocks[Writer::kBorders][0][Index(col, row)];
+        const Bytes rec = Border({{part[0].x - ox, part[0].y - oy}, {part[1].x - ox, part[1].y - oy}});
+        block.insert(block.end(), rec.begin(), rec.end());
+      }
+  };
+  border({7000000, 1600000}, {7000000, 6900000});
+  border({-200000, -1500000}, {5400000, -1500000});
+  border({-2000000, 5200000}, {4000000, 5200000});
+  ASSERT_TRUE(Open(w));
+  scene.view = recti(-18000000, -9000000, 18000000, 9000000);
+  ASSERT_TRUE(world->Culling(scene.view));
+  ASSERT_TRUE(world->Render());
   testing_graphics::DumpFramebuffer(gl, "world_map_flat.png");
+  const uint32 land = 0x78A850, sea = 0x4080C8, lake = 0x4080C8, edge = 0x403020;
+  struct Probe {
+    const char* what;
+    int32 x, y;
+    uint32 colour;
+  } probes[] = {
+      {"north-western continent", -12000000, 4500000, land}, {"south-western continent", -7500000, -4000000, land},
+      {"the north-west", 0, 4800000, land},                  {"the south", 1500000, -3000000, land},
+      {"the east", 12000000, 3500000, land},                 {"the far south-east", 13500000, -4500000, land},
+      {"the western ocean", -3000000, -4000000, sea},        {"the eastern ocean", 7000000, -4000000, sea},
+      {"the far west", -17500000, -7000000, sea},            {"the lake in the east", 9500000, 5000000, lake},
+      {"the lake in the south", 3000000, 0, lake},           {"the border through the east", 7000000, 4000000, edge},
+      {"the border through the south", 2000000, -1500000, edge},
+  };
+  for (const Probe& p : probes) EXPECT_EQ(p.colour, scene.PixelAt(vec2i(p.x, p.y))) << p.what << std::hex;
+  // The lands cover about the area of their ellipses (a third of the world).
+  const std::vector<uint8_t> px = gl.readPixels();
+  int landPixels = 0;
+  for (size_t i = 0; i < px.size(); i += 4) landPixels += (uint32(px[i]) << 16 | uint32(px[i + 1]) << 8 | px[i + 2]) == land;
+  EXPECT_GT(landPixels, 512 * 256 / 5);
+  EXPECT_LT(landPixels, 512 * 256 / 2);
 }
 
 TEST_F(WorldDrawingTest, TexturedSquaresAreRebuiltAfterAContextLoss) {

@@ -109,10 +109,16 @@ class WorldScene : public CWorldData::IScene {
   }
   bool IsPointVisible(const vec2i& p) override { return view.Contains(p); }
   bool ImageryShown() override { return imagery; }
+  // Colours of the lands (BGND), the waters (W030) and the borders, as
+  // 0xAABBGGRR; red, blue and black unless a test sets its own.
+  uint32 landColour = 0xFF0000FFu, waterColour = 0xFFFF0000u, borderColour = 0xFF000000u;
   uint32 LayerColour(const char* layer) override {
     const std::string l = layer;
-    return l == "BGND" ? 0xFF0000FFu : l == "W030" ? 0xFFFF0000u : 0xFF000000u;  // red, blue, black
+    return l == "BGND" ? landColour : l == "W030" ? waterColour : borderColour;
   }
+  // The colour the framebuffer is cleared to (0xRRGGBB): what lies under
+  // the lands, white unless set before Attach.
+  uint32 clearColour = 0xFFFFFF;
   uint8 Transparency() override { return transparency; }
 
   // Drawing: counted, and drawn when a GL context is attached.
@@ -133,7 +139,8 @@ class WorldScene : public CWorldData::IScene {
     glGetProgramiv(program_, GL_LINK_STATUS, &ok);
     ASSERT_EQ(GL_TRUE, ok);
     glViewport(0, 0, gl.width(), gl.height());
-    glClearColor(1, 1, 1, 1);
+    glClearColor(float(clearColour >> 16 & 255) / 255, float(clearColour >> 8 & 255) / 255,
+                 float(clearColour & 255) / 255, 1);
     glClear(GL_COLOR_BUFFER_BIT);
   }
   void SetColour(uint32 rgba) override { colour_ = rgba; }

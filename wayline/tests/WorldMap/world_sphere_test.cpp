@@ -49,7 +49,8 @@ struct GlobeScene : CWorldSphere::IScene {
   float RotationAngle() override { return rotation; }
   recti Viewport() override { return viewport; }
   float MapViewHeight() override { return mapViewHeight; }
-  vec3 LightDirection() override { return vec3(0, 0, -1); }
+  vec3 light = vec3(0, 0, -1);
+  vec3 LightDirection() override { return light; }
   void CleanLabels() override { ++cleaned; }
   void AddLabel(uint32 index, const tq7PWString&, int32 population) override { added.push_back({index, population}); }
 
@@ -92,9 +93,23 @@ struct GlobeScene : CWorldSphere::IScene {
   void BindTexture(int32 id) override {
     if (gl) glBindTexture(GL_TEXTURE_2D, GLuint(id));
   }
-  void SetLight(bool, const vec3&) override {}
-  void DrawStrip(const float* pos, const float*, const float* uv, uint32 n) override {
-    if (gl) Draw(pos, uv, n, GL_TRIANGLE_STRIP, nullptr, 0);
+  // With `shade` set, lit pieces are shaded by their normals towards the
+  // light the globe gives (0.3 ambient, the rest diffuse).
+  bool shade = false;
+  void SetLight(bool on, const vec3& towards) override {
+    if (!gl) return;
+    glUniform1f(glGetUniformLocation(program, "lit"), shade && on ? 1.0f : 0.0f);
+    glUniform3f(glGetUniformLocation(program, "l"), towards.x, towards.y, towards.z);
+  }
+  void DrawStrip(const float* pos, const float* normals, const float* uv, uint32 n) override {
+    if (!gl) return;
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 0, normals);
+    // The far side of the sphere is not drawn over the near one.
+    if (shade) glEnable(GL_CULL_FACE);
+    Draw(pos, uv, n, GL_TRIANGLE_STRIP, nullptr, 0);
+    glDisable(GL_CULL_FACE);
+    glDisableVertexAttribArray(2);
   }
   void DrawTriangles(const vec3* c, const vec2* uv, const uint16* idx, uint32 n) override {
     if (!gl) return;
@@ -129,9 +144,12 @@ struct GlobeScene : CWorldSphere::IScene {
       glDeleteBuffers(1, &name);
     }
   }
-  void DrawBufferStrip(int32 positions, int32, int32 uv, uint32 n) override {
+  void DrawBufferStrip(int32 positions, int32 normals, int32 uv, uint32 n) override {
     bufferStrips = n;
     if (!gl) return;
+    glEnableVertexAttribArray(2);
+    glBindBuffer(GL_ARRAY_BUFFER, GLuint(normals));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     glUniformMatrix4fv(glGetUniformLocation(program, "m"), 1, GL_FALSE, mvp);
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -141,16 +159,25 @@ struct GlobeScene : CWorldSphere::IScene {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, GLsizei(n));
+    glDisableVertexAttribArray(2);
   }
   void RecordEngineError(int32 type) override { errors.push_back(type); }
 
   void Attach(testing_support::HeadlessGL& g) {
     gl = &g;
-    const char* vs = "uniform mat4 m; attribute vec3 p; attribute vec2 t; varying vec2 vt;"
-                     "void main() { vt = t; gl_Position = m * vec4(p, 1.0); }";
-    const char* fs = "precision mediump float; uniform sampler2D s; varying vec2 vt;"
-                     "void main() { gl_FragColor = texture2D(s, vt); }";
+    const char* vs =
+        "uniform mat4 m; uniform float lit; uniform vec3 l; attribute vec3 p; attribute vec2 t; attribute vec3 n;"
+        "varying vec2 vt; varying float shade;"
+        "void main() { vt = t; shade = lit > 0.5 ? 0.3 + 0.7 * max(dot(normalize(n), normalize(l)), 0.0) : 1.0;"
+        " gl_Position = m * vec4(p, 1.0); }";
+    const char* fs = "precision mediump float; uniform sampler2D s; varying vec2 vt; varying float shade;"
+                     "void main() { vec4 c = texture2D(s, vt); gl_FragColor = vec4(c.rgb * shade, c.a); }";
     program = worldmap_test::UseProgram(vs, fs);
+    glBindAttribLocation(program, 2, "n");
+    glLinkProgram(program);
+    glUseProgram(program);
+    glVertexAttrib3f(2, 0, 0, 1);
+    glUniform1f(glGetUniformLocation(program, "lit"), 0.0f);
     glViewport(0, 0, g.width(), g.height());
     glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -176,14 +203,17 @@ class WorldSphereTest : public worldmap_test::ResourceFixture {
     ResourceFixture::SetUp();
     scene.base = base;
   }
-  // A PNG of one colour with its alpha.
-  static std::vector<uint8_t> SolidPng(int32 w, int32 h, uint8 r, uint8 g, uint8 b, uint8 a) {
+  // A PNG whose pixel (x, y) has the colour `at` gives (bytes red, green,
+  // blue, alpha).
+  static std::vector<uint8_t> PatternPng(int32 w, int32 h, const std::function<void(int32, int32, uint8*)>& at) {
     tq7POffscreen img;
     EXPECT_TRUE(img.Create(w, h, 32, tq7POffscreen::clrTypeBGR, 1));
     for (int32 y = 0; y < h; ++y)
       for (int32 x = 0; x < w; ++x) {
         uint8* p = img.GetBits() + size_t(y) * img.GetLineSize() + 4 * size_t(x);
-        p[0] = b, p[1] = g, p[2] = r, p[3] = a;
+        uint8 c[4];
+        at(x, y, c);
+        p[0] = c[2], p[1] = c[1], p[2] = c[0], p[3] = c[3];
       }
     std::vector<uint8_t> out(size_t(w) * h * 4 + 4096);
     uint32 size = uint32(out.size());
@@ -193,7 +223,7 @@ class WorldSphereTest : public worldmap_test::ResourceFixture {
   }
   bool Start() {
     Save(worldmap_test::SolidJpeg(16, 16, 0, 200, 0), "earth.stx");
-    Save(SolidPng(16, 16, 200, 0, 0, 255), "atm_128.stx");
+    Save(PatternPng(16, 16, [](int32, int32, uint8* c) { c[0] = 200, c[1] = 0, c[2] = 0, c[3] = 255; }), "atm_128.stx");
     return globe.Init(&scene);
   }
 
@@ -334,7 +364,6 @@ TEST_F(WorldSphereTest, TheEarthIsDrawnOverItsHalo) {
   scene.altitude = 12000000;  // a small globe in the middle
   ASSERT_TRUE(globe.Culling());
   ASSERT_TRUE(globe.Render());
-  testing_graphics::DumpFramebuffer(gl, "globe.png");
   const std::vector<uint8_t> px = gl.readPixels();
   auto at = [&](int x, int y) {
     const uint8_t* q = px.data() + (size_t(y) * 64 + x) * 4;
@@ -361,6 +390,71 @@ TEST_F(WorldSphereTest, TheEarthIsDrawnOverItsHalo) {
   scene.failTextures = true;
   EXPECT_FALSE(globe.Render());
   EXPECT_EQ(6, scene.loads);
+}
+
+// The globe as a person sees it, at 256 x 256: an earth texture of oceans,
+// continents, ice caps and a graticule every 30 degrees, shaded by the
+// globe's normals towards its light (from the upper left), over a halo that
+// fades outwards. Lit limb bright, far limb dark; land and sea both on the
+// disc; the halo just outside it; space in the corners.
+TEST_F(WorldSphereTest, APictureOfTheShadedGlobe) {
+  testing_support::HeadlessGL gl(256, 256);
+  if (!gl.ok()) GTEST_SKIP() << gl.error();
+  scene.viewport = recti(0, 0, 256, 256);
+  scene.shade = true;
+  scene.light = vec3(0.6f, -0.5f, -0.62f);
+  scene.Attach(gl);
+  Save(worldmap_test::PatternJpeg(128, 64, [](int32 x, int32 y, uint8* rgb) {
+         const float lon = float(x) / 128 * 360 - 180, lat = 90 - float(y) / 64 * 180;
+         const bool ice = std::fabs(lat) > 70;
+         const bool land = std::sin(lon * kPi / 60) * std::cos(lat * kPi / 50) + 0.3f * std::sin(lat * kPi / 25) > 0.35f;
+         const bool grid = int32(x) % 11 == 0 || int32(y) % 11 == 0;
+         const uint8 c[3] = {uint8(ice ? 240 : land ? 110 : 40), uint8(ice ? 240 : land ? 190 : 110), uint8(ice ? 245 : land ? 80 : 230)};
+         for (int i = 0; i < 3; ++i) rgb[i] = grid ? uint8(c[i] / 2 + 100) : c[i];
+       }),
+       "earth.stx");
+  std::vector<uint8_t> halo = PatternPng(64, 64, [](int32 x, int32 y, uint8* rgba) {
+    const float r = std::hypot(float(x) - 31.5f, float(y) - 31.5f) / 32;
+    rgba[0] = 150, rgba[1] = 190, rgba[2] = 255;
+    rgba[3] = uint8(r >= 1 ? 0 : r < 0.85f ? 255 : 255 * (1 - r) / 0.15f);
+  });
+  Save(halo, "atm_128.stx");
+  ASSERT_TRUE(globe.Init(&scene));
+  scene.altitude = 9000000;
+  ASSERT_TRUE(globe.Culling());
+  ASSERT_TRUE(globe.Render());
+  testing_graphics::DumpFramebuffer(gl, "globe.png");
+  const std::vector<uint8_t> px = gl.readPixels();
+  auto at = [&](int x, int y) { return px.data() + (size_t(y) * 256 + x) * 4; };
+  auto brightness = [&](int x, int y) { return int(at(x, y)[0]) + at(x, y)[1] + at(x, y)[2]; };
+  const int r = globe.ScreenRadius();
+  ASSERT_GT(r, 50) << "the globe fills the picture";
+  ASSERT_LT(r, 128);
+  // Mean brightness of the disc near its edge, on the light's side and on the far side.
+  auto rim = [&](float dx, float dy) {
+    int sum = 0, n = 0;
+    for (float k = 0.75f; k <= 0.9f; k += 0.05f)
+      for (int j = -3; j <= 3; ++j) {
+        sum += brightness(128 + int(dx * k * r) + j, 128 + int(dy * k * r));
+        ++n;
+      }
+    return sum / n;
+  };
+  const int near = std::max(rim(-0.7f, 0.7f), rim(0.7f, -0.7f)), far = std::min(rim(-0.7f, 0.7f), rim(0.7f, -0.7f));
+  EXPECT_GT(near, 2 * far) << "one side lit, the other in shadow";
+  int landPixels = 0, seaPixels = 0;
+  for (int y = 128 - r / 2; y < 128 + r / 2; ++y)
+    for (int x = 128 - r / 2; x < 128 + r / 2; ++x) {
+      const uint8_t* q = at(x, y);
+      landPixels += q[1] > q[2] && q[1] > q[0];
+      seaPixels += q[2] > q[1] && q[2] > q[0];
+    }
+  EXPECT_GT(landPixels, r * r / 20) << "continents";
+  EXPECT_GT(seaPixels, r * r / 20) << "oceans";
+  const uint8_t* glow = at(128 + r + 3, 128);
+  EXPECT_TRUE(glow[2] > glow[0] && glow[0] < 250) << "the halo just outside the disc";
+  EXPECT_EQ(0xFF, at(1, 1)[0]) << "space";
+  EXPECT_EQ(0xFF, at(1, 1)[2]);
 }
 
 // With vertex buffers the mesh is built when it is first drawn, uploaded

@@ -60,6 +60,39 @@ class SoundIdRecorder : public tq7Api::Audio::IPrompt {
     }
     return out;
   }
+  // The English words of the sound ids the tests' voices use (the sections
+  // of a voice bundle: numbers, units, turns, connectors, ordinals, notices).
+  static const std::map<uint16, std::string>& EnglishWords() {
+    static const std::map<uint16, std::string> words = {
+        {3, "route ready"},    {4, "the destination"},  {5, "waypoint reached"}, {6, "destination reached"},
+        {21, "and then"},      {22, "then"},            {23, "and"},              {27, "follow the road"},
+        {38, "first"},         {39, "second"},          {40, "third"},            {41, "fourth"},
+        {42, "fifth"},         {62, "at the roundabout take the"},                {66, "one kilometre"},
+        {68, "2"},             {69, "3"},               {70, "4"},                {71, "5"},
+        {72, "50"},            {73, "100"},             {74, "150"},              {75, "200"},
+        {76, "250"},           {77, "300"},             {78, "400"},              {79, "500"},
+        {80, "600"},           {81, "700"},             {82, "800"},              {83, "900"},
+        {92, "turn right"},    {93, "turn left"},       {100, "metres"}};
+    return words;
+  }
+  // One played prompt as its words (through the table, else EnglishWords)
+  // with the ids beside them: "300 metres turn right (ids 77 100 92)".
+  std::string Spoken(const Played& p) const {
+    const std::map<uint16, std::string>& table = strings.empty() ? EnglishWords() : strings;
+    std::string words, ids;
+    for (size_t i = 0; i < p.ids.size(); ++i) {
+      const uint16 id = p.ids[i];
+      auto it = table.find(id);
+      std::string word = it != table.end() ? it->second : "#" + std::to_string(id);
+      if (it == table.end() && id >= 1000 && size_t(id - 1000) < p.spoken.size()) {
+        word.clear();
+        for (char16_t c : p.spoken[id - 1000]) word += c < 0x80 ? char(c) : '?';
+      }
+      words += (words.empty() ? "" : " ") + word;
+      ids += (ids.empty() ? "" : " ") + std::to_string(id);
+    }
+    return words + " (ids " + ids + ")";
+  }
   std::vector<std::string> RenderAll() const {
     std::vector<std::string> out;
     for (const Played& p : played) out.push_back(Render(p));

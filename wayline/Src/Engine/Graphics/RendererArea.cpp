@@ -269,6 +269,10 @@ void CRenderer::DrawTextureRegionF(const rectf& r, uint32 texture, const rectf& 
 
 void CRenderer::DrawRotatedTexture(const recti& r, uint32 texture, const float a[2]) {
   const int32 cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  // An odd side puts the true centre half a pixel past (cx, cy): corners are
+  // turned about it and mirrored through it, so that no turn gives the
+  // rectangle itself and half a turn covers it (even sides: fx = fy = 0).
+  const float fx = float(r.left + r.right - 2 * cx) / 2, fy = float(r.top + r.bottom - 2 * cy) / 2;
   float sn, cs;
   if (a[1] == FLT_MAX) {
     sn = std::sin(a[0]);
@@ -278,13 +282,15 @@ void CRenderer::DrawRotatedTexture(const recti& r, uint32 texture, const float a
     cs = a[1];
   }
   auto turn = [&](int32 x, int32 y) {
-    const float dx = float(x - cx), dy = float(y - cy);
+    const float dx = float(x - cx) - fx, dy = float(y - cy) - fy;
     // Rounded down after the small bias, so that no turn gives the
     // rectangle itself.
-    return vec2i(cx + int32(std::floor(cs * dx + sn * dy + 0.1f)), cy - int32(std::floor(sn * dx - cs * dy + 0.1f)));
+    return vec2i(cx + int32(std::floor(cs * dx + sn * dy + fx + 0.1f)),
+                 cy - int32(std::floor(sn * dx - cs * dy - fy + 0.1f)));
   };
   const vec2i c0 = turn(r.left, r.bottom), c1 = turn(r.right, r.bottom);
-  const vec2i c2(2 * cx - c0.x, 2 * cy - c0.y), c3(2 * cx - c1.x, 2 * cy - c1.y);
+  const int32 sx = r.left + r.right, sy = r.top + r.bottom;
+  const vec2i c2(sx - c0.x, sy - c0.y), c3(sx - c1.x, sy - c1.y);
   const int32 c[8] = {c0.x, c0.y, c1.x, c1.y, c2.x, c2.y, c3.x, c3.y};
   DrawTexturedQuad(c, texture, nullptr, true, false, true);
 }

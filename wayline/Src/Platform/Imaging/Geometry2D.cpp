@@ -136,6 +136,10 @@ namespace {
 bool StrictlyInside(const recti& r, const vec2i& p) {
   return r.left < p.x && p.x < r.right && r.top < p.y && p.y < r.bottom;
 }
+// Inside or on the border.
+bool OnRect(const recti& r, const vec2i& p) {
+  return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
+}
 // Crossing of p1-p2 with the vertical line x (horizontal when vertical is
 // false); false when the segment does not reach it.
 bool CrossLine(const vec2i& p1, const vec2i& p2, int32 at, bool vertical, vec2i& out) {
@@ -190,7 +194,16 @@ int32 ClipSegmentToRect(const recti& rect, vec2i& p1, vec2i& p2) {
     (in1 ? p2 : p1) = c[0];
     return 1;
   }
-  if (n == 0) return 2;
+  // Neither end strictly inside. An end on the border is part of the
+  // rectangle: a segment running along a side keeps it, and with one crossing
+  // only the other end moves to it (else the segment would shrink to a point).
+  const bool on1 = OnRect(rect, p1), on2 = OnRect(rect, p2);
+  if (n == 0) return on1 && on2 ? 1 : 2;
+  if (n == 1 && (on1 || on2)) {
+    if (on1 && on2) return 1;
+    (on1 ? p2 : p1) = c[0];
+    return 1;
+  }
   p1 = c[0];
   p2 = n == 2 ? c[1] : c[0];
   return 1;
