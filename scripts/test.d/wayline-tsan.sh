@@ -38,7 +38,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
 # To add a test: name its program below (when it is not there yet) and add a
 # run_gtest line (program and gtest filter) or a run_ctest line (CTest name
 # pattern) at the end.
-suite_jobs=$(nproc); [ "$suite_jobs" -gt 6 ] && suite_jobs=6
 suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
   wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests

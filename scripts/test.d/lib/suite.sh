@@ -25,13 +25,26 @@
 #   suite_end                         exits with the status (the timings are
 #                                     recorded on any exit)
 # A failed selection sets $suite_status to 1 and the suite goes on.
+#
+# Adding a test to a suite: name its program in the suite's suite_build line
+# (if it is not there) and add a selection line (suite_ctest with a CTest name
+# pattern, or suite_gtest / wayline-tsan.sh's run_gtest with a gtest filter).
+# The asan suite needs nothing: it builds and runs every test of its folders.
+# A fuzz target needs only its add_fuzz_target call in fuzz/CMakeLists.txt.
+# A new suite: scripts/test.d/NAME.sh with a "# builds:" line, sourcing this
+# file, then suite_build, its selections and suite_end; a new kind of build
+# folder is a case in suite_config.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
 base="${BUILD_DIR:-$root/build}"
 suite_status=0
 suite_build_seconds=0
 suite_test_seconds=0
 runner=()
-suite_jobs="${SUITE_JOBS:-$(nproc)}"
+# Compile jobs: every core under CI; by hand at most six (the machine is
+# shared), or SUITE_JOBS.
+suite_jobs="$(nproc)"
+if [ "${CI:-}" != true ] && [ "$suite_jobs" -gt 6 ]; then suite_jobs=6; fi
+suite_jobs="${SUITE_JOBS:-$suite_jobs}"
 
 # The configure options of one shared build folder, into the array config.
 suite_config() {
