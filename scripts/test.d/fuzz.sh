@@ -7,20 +7,13 @@
 # order; fails on any crash, leak, timeout, memory blow-up or
 # sanitizer report. FUZZ_RUNS overrides every target's count (a longer run
 # by hand); the logs and failing inputs stay in <build>-fuzz/fuzz/runs/.
+# A target is added in fuzz/CMakeLists.txt (add_fuzz_target, see
+# fuzz/README.md): it joins fuzz_all and the manifest, and runs here.
+# builds: fuzz
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}-fuzz"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON \
-    -DBUILD_HANDSIGHT=OFF -DBUILD_BENCHMARKS=OFF \
-    -DPICTORN_ONLY="proto;vision/kestrik_legacy/Kernel" >/dev/null
-fi
-# Build output is shown for a failed build only.
-if ! cmake --build "$build" -j "$(nproc)" --target fuzz_all >"$build/build.log" 2>&1; then
-  grep -E "^FAILED|error" "$build/build.log" | head -n 40
-  exit 1
-fi
+source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
+suite_build fuzz fuzz_all
+suite_tests_from
 
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:allocator_may_return_null=0 ${ASAN_OPTIONS:-}"
 export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}"

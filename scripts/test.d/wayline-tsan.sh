@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the wayline tests that exercise threads under ThreadSanitizer, in one
-# build folder of their own:
+# Runs the wayline tests that exercise threads under ThreadSanitizer, in the
+# build folder the thread-sanitizer suites share:
 # - the routing engine (worker start, stop, waits and the flags the caller's
 #   thread reads), its Trellis search (run on the worker, the cancel flag)
 #   and the route-instance table (look-ups from a reporting thread under
@@ -32,53 +32,21 @@
 #   completions handed to the ticking thread by a deferred call);
 # - the top-level screen controller's cloud events (posted by the host's
 #   thread, run on the engine tick).
+# builds: tsan
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${BUILD_DIR:-$root/build}-tsan-wayline"
-areas="Src/Platform;Src/Platform/Imaging;Src/Platform/Streams;Src/Platform/Files;Src/Platform/Text;Src/Platform/Services"
-areas+=";Src/SearchSys/src/Common;Src/SearchSys/src/Navigation;Src/SearchSys/RoutingTrellis;Src/SearchSys/src/Routing;Src/SearchSys/src/Location"
-areas+=";Src/Engine/MapRes;Src/Engine/Utils;Src/Engine/QTMap;Src/Engine/Managers;Src/Platform/Periphery;Src/Engine/Camera"
-# The label manager lives in the engine, which needs the start-up and its layers.
-areas+=";Src/Platform/CVG;Src/Platform/ImageFiles;Src/Platform/Database;Src/Platform/Internet;Src/Platform/Startup"
-areas+=";Src/Engine/Navigation;Src/Engine/Gps;Src/Icon"
-areas+=";Src/TTS;Src/Engine/StringRes;Src/Sound;Src/Engine/MapRes/WorldMap;Src/Engine/MapResExt;Src/Engine/ColorSchemeRes"
-areas+=";Src/Engine/UI;Src/Engine/TQ7CommonUi;Src/Engine/Graphics/NavInstructions"
-if [ ! -f "$build/build.ninja" ] || ! grep -qF "$areas" "$build/CMakeCache.txt"; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DENABLE_TSAN=ON -DBUILD_PICTORN=OFF -DBUILD_FLASHFERRY=OFF -DBUILD_HANDSIGHT=OFF \
-    -DBUILD_BENCHMARKS=OFF "-DWAYLINE_ONLY=$areas" >/dev/null
-fi
-jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
-cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
+source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
+# To add a test: name its program below (when it is not there yet) and add a
+# run_gtest line (program and gtest filter) or a run_ctest line (CTest name
+# pattern) at the end.
+suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
   wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
-# Some kernels randomise the address space more than ThreadSanitizer's
-# layout allows; run without randomisation when that is possible.
-runner=()
-if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
-  runner=(setarch "$(uname -m)" -R)
-fi
-cd "$build"
-status=0
-# A CTest selection: prints its summary, fails unless every test passed.
-run_ctest() {
-  local name="$1" filter="$2"
-  "${runner[@]}" ctest --output-on-failure --timeout 300 -R "$filter" 2>&1 |
-    tee "$build/$name.log" | grep -E '^(Test project|[0-9]+% tests|Total Test time|The following|\s+[0-9]+ - )' || true
-  grep -q '100% tests passed' "$build/$name.log" || { echo "$name: failed"; status=1; }
-}
-# A gtest filter of one test program: fails on a failed test or a report.
-run_gtest() {
-  local name="$1" program="$2" filter="$3" path
-  path="$(find "$build" -name "$program" -type f -perm -u+x | head -n 1)"
-  "${runner[@]}" "$path" --gtest_filter="$filter" >"$build/$name.log" 2>&1 || true
-  tail -n 1 "$build/$name.log"
-  if ! grep -q '\[  PASSED  \]' "$build/$name.log" || grep -q 'ThreadSanitizer' "$build/$name.log"; then
-    echo "$name: failed"
-    status=1
-  fi
-}
+suite_runner
+# run_ctest NAME PATTERN: the CTest entries matching PATTERN.
+run_ctest() { suite_ctest "$1" --timeout 300 -R "$2"; }
+# run_gtest NAME PROGRAM FILTER: one test program with a gtest filter.
+run_gtest() { suite_gtest "$@"; }
 # The routing tests, without the long single-threaded search loops (thousands
 # of links searched on the caller's thread: minutes under the sanitizer, and
 # nothing shared); the other builds run them.
@@ -99,4 +67,4 @@ run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLi
 run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.Failures*'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
-exit $status
+suite_end

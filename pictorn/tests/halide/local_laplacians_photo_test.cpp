@@ -74,8 +74,10 @@ TEST(LocalLaplaciansPhotos, EnlargedPhotosThroughTheDeepMembers) {
   if (!std::ifstream(convert)) GTEST_SKIP() << "no ImageMagick for the enlarged copies";
   for (const char* size : {"4000x3000", "5200x3300"}) {
     const std::string big = std::string("astronaut-") + size + ".png";
+    // Written with the fastest compression: the copy is read once and removed.
     const std::string command = std::string(convert) + " " + dir +
-                                "/astronaut.png -filter Lanczos -resize " + size + "! " + big;
+                                "/astronaut.png -filter Lanczos -resize " + size +
+                                "! -define png:compression-level=1 " + big;
     ASSERT_EQ(std::system(command.c_str()), 0);
     RunPhoto(std::string("astronaut-") + size, big);
     std::remove(big.c_str());

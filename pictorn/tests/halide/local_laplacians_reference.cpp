@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <thread>
+#include <vector>
 
 namespace pictorn_halide_ref {
 namespace {
@@ -144,6 +146,32 @@ struct Grid {
   T& at(int x, int y, int k = 0) { return v[(static_cast<size_t>(k) * h + (y - y0)) * w + (x - x0)]; }
 };
 
+// Runs body(y) for every row y0 .. y1, split into bands over several threads
+// when the rows hold enough samples to pay for them. A row's samples depend
+// only on levels already complete, and each row is computed by the same code
+// on whichever thread, so the bytes do not depend on the split.
+template <typename Body>
+void ForRows(int y0, int y1, int64_t row_samples, const Body& body) {
+  constexpr int64_t kSamplesPerThread = 1 << 18;
+  const int64_t rows = y1 - y0 + 1;
+  const int64_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const int64_t threads = std::min({cores, int64_t{16}, rows, rows * row_samples / kSamplesPerThread});
+  if (threads <= 1) {
+    for (int y = y0; y <= y1; ++y) body(y);
+    return;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (int64_t t = 0; t < threads; ++t) {
+    const int first = static_cast<int>(y0 + rows * t / threads);
+    const int last = static_cast<int>(y0 + rows * (t + 1) / threads) - 1;
+    pool.emplace_back([first, last, &body] {
+      for (int y = first; y <= last; ++y) body(y);
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+}
+
 // The filter over any arithmetic: Ops gives the sample type, the remapped
 // copy of an input value, the reduction, the upsampling, the tone split and
 // the three ways an output level is formed. The remapped copies are kept as
@@ -183,7 +211,7 @@ std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int
     const Box& b = gbox[j];
     gin[j].Init(b, 1);
     if (j > remap) pp[j].Init(b, planes);
-    for (int y = b.y0; y <= b.y1; ++y) {
+    ForRows(b.y0, b.y1, int64_t{b.x1 - b.x0 + 1} * planes, [&](int y) {
       for (int x = b.x0; x <= b.x1; ++x) {
         const int X = 2 * x, Y = 2 * y;
         T a = level(j - 1, X, Y), c = level(j - 1, X, Y + 1), d = level(j - 1, X + 1, Y),
@@ -202,7 +230,7 @@ std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int
           }
         }
       }
-    }
+    });
   }
   auto up = [&](auto&& f, int x, int y) {
     int xs = FloorDiv2(x), ys = FloorDiv2(y);
@@ -219,7 +247,7 @@ std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int
   }
   for (int j = t - 1; j >= 0; --j) {
     if (j > 0) gout[j].Init(o[j], 1);
-    for (int y = o[j].y0; y <= o[j].y1; ++y) {
+    ForRows(o[j].y0, o[j].y1, int64_t{o[j].x1 - o[j].x0 + 1} * (j >= remap - 1 ? 4 : 1), [&](int y) {
       for (int x = o[j].x0; x <= o[j].x1; ++x) {
         T g = level(j, x, y);
         T base = up([&](int a, int b) { return gout[j + 1].at(a, b); }, x, y);
@@ -246,7 +274,7 @@ std::vector<uint8_t> Filter(const Ops& ops, const PlaneView& in, int levels, int
           gout[j].at(x, y) = value;
         }
       }
-    }
+    });
   }
   return out;
 }

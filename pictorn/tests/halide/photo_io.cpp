@@ -49,6 +49,8 @@ bool WriteSheet(const std::string& path, const std::vector<uint8_t>& before,
   image.width = static_cast<png_uint_32>(2 * w);
   image.height = static_cast<png_uint_32>(h);
   image.format = PNG_FORMAT_GRAY;
+  // Speed before size: a full-resolution sheet takes seconds of compression otherwise.
+  image.flags = PNG_IMAGE_FLAG_FAST;
   return png_image_write_to_file(&image, path.c_str(), 0, sheet.data(), 0, nullptr) != 0;
 }
 
