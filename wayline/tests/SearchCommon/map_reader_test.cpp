@@ -2,6 +2,9 @@
 // private readers, and binding to an opened map.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7Platform.h"
 #include "QTMap/qtmap_fixture.h"
@@ -113,6 +116,57 @@ TEST_F(MapReaderTest, BindingToAnOpenedMapSizesTheMapsBuffers) {
   EXPECT_EQ(nullptr, reader->MapBaseValues());
   EXPECT_EQ(int32(C3DFile::kWorldWidth), reader->GetMapWidth());
   C3DFile::Release(shared, source->GetMapId(), 0);
+}
+
+// Base values whose origin is not a position on the earth, or whose extent
+// is no rectangle of the world, refuse the map with an error line: the
+// reader's frame (origin x 100000, edges from it) would not fit int32.
+TEST_F(MapReaderTest, MapsWithAnOriginOrExtentOutOfRangeAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(mapwriter::BaseValues&)> damage;
+    bool binds;
+  } cases[] = {
+      {"the town as written", [](mapwriter::BaseValues&) {}, true},
+      {"origin at the antimeridian and the pole", [](mapwriter::BaseValues& b) {
+         b.refLongitude = -180.0;
+         b.refLatitude = 90.0;
+       }, true},
+      {"longitude 500", [](mapwriter::BaseValues& b) { b.refLongitude = 500.0; }, false},
+      {"longitude -1e30", [](mapwriter::BaseValues& b) { b.refLongitude = -1e30; }, false},
+      {"latitude -95", [](mapwriter::BaseValues& b) { b.refLatitude = -95.0; }, false},
+      {"longitude not a number", [](mapwriter::BaseValues& b) { b.refLongitude = std::nan(""); }, false},
+      {"east edge west of the west edge", [](mapwriter::BaseValues& b) { b.rect[2] = b.rect[0] - 1; }, false},
+      {"north edge south of the south edge", [](mapwriter::BaseValues& b) { b.rect[3] = b.rect[1] - 1; }, false},
+      {"extent wider than the world", [](mapwriter::BaseValues& b) {
+         b.rect[0] = INT32_MIN;
+         b.rect[2] = INT32_MAX;
+       }, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.reset();
+    std::system(("rm -rf " + root + "/*").c_str());
+    town.reset(new mapwriter::Town());
+    c.damage(town->base);
+    town->blocks.baseValues = town->base.Serialize();
+    town->mapFile = mapwriter::MapFile(town->blocks);
+    folder = town->WriteTo(root);
+    scene.reset(new CMapScene(Wide(root).c_str()));
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map);
+    log.lines.clear();
+    C3DFile reader(map->GetMapId(), 0);
+    EXPECT_EQ(c.binds, reader.InitPrivate(map, nullptr, true));
+    EXPECT_EQ(c.binds, reader.IsAttached());
+    EXPECT_EQ(c.binds ? 0 : 1, log.CountLevel(TQ7_LOG_ERROR, "map refused"));
+    if (!c.binds) {
+      EXPECT_EQ(nullptr, reader.MapBaseValues());
+      EXPECT_EQ(-18000000, reader.GetMapRect().left);
+    } else {
+      EXPECT_EQ(TQ7RoundHalfAway(town->base.refLongitude * 100000.0), reader.GetMapRect().left);
+    }
+  }
 }
 
 TEST_F(MapReaderTest, NodeRecordsAreDecodedInTheirTilesFrame) {

@@ -1,5 +1,6 @@
 #include "Engine/MapRes/MapBaseValues.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Logger.h"
@@ -120,6 +121,13 @@ struct CheckedReader {
   double Fixed() { return double(Get<int64>()) / 1e11; }
 };
 }  // namespace
+
+bool CMapBaseValues::HasValidFrame() const {
+  if (!std::isfinite(REF_LONGITUDE) || !std::isfinite(REF_LATITUDE)) return false;
+  if (std::fabs(REF_LONGITUDE) > 180.0 || std::fabs(REF_LATITUDE) > 90.0) return false;
+  const int64 width = int64(MAP_RECT[2]) - MAP_RECT[0], height = int64(MAP_RECT[3]) - MAP_RECT[1];
+  return width >= 0 && height >= 0 && width <= 36000000 && height <= 18000000;
+}
 
 bool CMapBaseValues::Read(tq7PStream& stream) {
   uint8 stamp[8];
