@@ -119,28 +119,30 @@ TEST_F(MapReaderTest, BindingToAnOpenedMapSizesTheMapsBuffers) {
 }
 
 // Base values whose origin is not a position on the earth, or whose extent
-// is no rectangle of the world, refuse the map with an error line: the
-// reader's frame (origin x 100000, edges from it) would not fit int32.
+// is no rectangle of the world: the map is refused when it opens (its tile
+// grid and the reader's frame, origin x 100000 with edges from it, would not
+// fit int32), and a reader handed such values by an opened map refuses to
+// bind. Both say so in an error line.
 TEST_F(MapReaderTest, MapsWithAnOriginOrExtentOutOfRangeAreRefused) {
   struct Case {
     const char* what;
-    std::function<void(mapwriter::BaseValues&)> damage;
-    bool binds;
+    std::function<void(double& lon, double& lat, int32* rect)> damage;
+    bool opens;
   } cases[] = {
-      {"the town as written", [](mapwriter::BaseValues&) {}, true},
-      {"origin at the antimeridian and the pole", [](mapwriter::BaseValues& b) {
-         b.refLongitude = -180.0;
-         b.refLatitude = 90.0;
+      {"the town as written", [](double&, double&, int32*) {}, true},
+      {"origin at the antimeridian and the pole", [](double& lon, double& lat, int32*) {
+         lon = -180.0;
+         lat = 90.0;
        }, true},
-      {"longitude 500", [](mapwriter::BaseValues& b) { b.refLongitude = 500.0; }, false},
-      {"longitude -1e30", [](mapwriter::BaseValues& b) { b.refLongitude = -1e30; }, false},
-      {"latitude -95", [](mapwriter::BaseValues& b) { b.refLatitude = -95.0; }, false},
-      {"longitude not a number", [](mapwriter::BaseValues& b) { b.refLongitude = std::nan(""); }, false},
-      {"east edge west of the west edge", [](mapwriter::BaseValues& b) { b.rect[2] = b.rect[0] - 1; }, false},
-      {"north edge south of the south edge", [](mapwriter::BaseValues& b) { b.rect[3] = b.rect[1] - 1; }, false},
-      {"extent wider than the world", [](mapwriter::BaseValues& b) {
-         b.rect[0] = INT32_MIN;
-         b.rect[2] = INT32_MAX;
+      {"longitude 500", [](double& lon, double&, int32*) { lon = 500.0; }, false},
+      {"longitude -1e30", [](double& lon, double&, int32*) { lon = -1e30; }, false},
+      {"latitude -95", [](double&, double& lat, int32*) { lat = -95.0; }, false},
+      {"longitude not a number", [](double& lon, double&, int32*) { lon = std::nan(""); }, false},
+      {"east edge west of the west edge", [](double&, double&, int32* r) { r[2] = r[0] - 1; }, false},
+      {"north edge south of the south edge", [](double&, double&, int32* r) { r[3] = r[1] - 1; }, false},
+      {"extent wider than the world", [](double&, double&, int32* r) {
+         r[0] = INT32_MIN;
+         r[2] = INT32_MAX;
        }, false},
   };
   for (auto& c : cases) {
@@ -148,23 +150,38 @@ TEST_F(MapReaderTest, MapsWithAnOriginOrExtentOutOfRangeAreRefused) {
     scene.reset();
     std::system(("rm -rf " + root + "/*").c_str());
     town.reset(new mapwriter::Town());
-    c.damage(town->base);
+    c.damage(town->base.refLongitude, town->base.refLatitude, town->base.rect);
     town->blocks.baseValues = town->base.Serialize();
     town->mapFile = mapwriter::MapFile(town->blocks);
     folder = town->WriteTo(root);
     scene.reset(new CMapScene(Wide(root).c_str()));
+    log.lines.clear();
+    CQTMapMgr* map = Open();
+    EXPECT_EQ(c.opens, map != nullptr);
+    EXPECT_EQ(c.opens ? 0 : 1, log.CountLevel(TQ7_LOG_ERROR, "Map base values: origin"));
+    if (!map) continue;
+    C3DFile reader(map->GetMapId(), 0);
+    ASSERT_TRUE(reader.InitPrivate(map, nullptr, true));
+    EXPECT_EQ(TQ7RoundHalfAway(town->base.refLongitude * 100000.0), reader.GetMapRect().left);
+  }
+  // The same values in an opened map's base values.
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.reset();
+    std::system(("rm -rf " + root + "/*").c_str());
+    Write();
     CQTMapMgr* map = Open();
     ASSERT_NE(nullptr, map);
+    CMapBaseValues& base = *map->GetMapDB().GetMBV();
+    c.damage(base.REF_LONGITUDE, base.REF_LATITUDE, base.MAP_RECT);
     log.lines.clear();
     C3DFile reader(map->GetMapId(), 0);
-    EXPECT_EQ(c.binds, reader.InitPrivate(map, nullptr, true));
-    EXPECT_EQ(c.binds, reader.IsAttached());
-    EXPECT_EQ(c.binds ? 0 : 1, log.CountLevel(TQ7_LOG_ERROR, "map refused"));
-    if (!c.binds) {
+    EXPECT_EQ(c.opens, reader.InitPrivate(map, nullptr, true));
+    EXPECT_EQ(c.opens, reader.IsAttached());
+    EXPECT_EQ(c.opens ? 0 : 1, log.CountLevel(TQ7_LOG_ERROR, "map refused"));
+    if (!c.opens) {
       EXPECT_EQ(nullptr, reader.MapBaseValues());
       EXPECT_EQ(-18000000, reader.GetMapRect().left);
-    } else {
-      EXPECT_EQ(TQ7RoundHalfAway(town->base.refLongitude * 100000.0), reader.GetMapRect().left);
     }
   }
 }

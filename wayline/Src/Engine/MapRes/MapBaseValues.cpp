@@ -210,5 +210,13 @@ bool CMapBaseValues::Read(tq7PStream& stream) {
     return false;
   }
   CHECK_VALUE = r.check;
+  if (!HasValidFrame()) {
+    // Every frame of the map (tile grid, reader coordinates) is derived
+    // from the origin and the extent: a map where they are out of range is
+    // refused when it opens.
+    TQ7_LOG(TQ7_LOG_ERROR, "Map base values: origin (%f, %f) or extent (%d, %d, %d, %d) out of range", REF_LONGITUDE,
+            REF_LATITUDE, MAP_RECT[0], MAP_RECT[1], MAP_RECT[2], MAP_RECT[3]);
+    return false;
+  }
   return true;
 }
