@@ -41,6 +41,8 @@ put() {  # put NAME FORMAT PARAMS FILE
 ppmtobmp -bpp 24 "$work/pic.ppm" > "$work/a.bmp" 2>/dev/null && put bmp-24 0 0 "$work/a.bmp"
 ppmtobmp -bpp 8 "$work/pic.ppm" > "$work/b.bmp" 2>/dev/null && put bmp-8 0 6 "$work/b.bmp"
 ppmtobmp -bpp 4 "$work/pic.ppm" > "$work/c.bmp" 2>/dev/null && put bmp-4 0 13 "$work/c.bmp"
+$im "$work/pic.ppm" -define bmp:subtype=RGB555 "$work/d.bmp" && put bmp-555-masks 0 0 "$work/d.bmp"
+$im "$work/pic.ppm" -define bmp:subtype=RGB565 "$work/e.bmp" && put bmp-565-masks 0 6 "$work/e.bmp"
 $im "$work/pic.ppm" -define png:color-type=2 "$work/a.png" && put png-rgb 1 0 "$work/a.png"
 $im "$work/pic.ppm" -interlace PNG -alpha on "$work/b.png" && put png-alpha-interlaced 1 4 "$work/b.png"
 pnmtopng "$work/grey.pgm" > "$work/c.png" 2>/dev/null && put png-grey 1 11 "$work/c.png"

@@ -1,7 +1,15 @@
 // Seeds of fuzz_map_files: map_seeds SEED_FOLDER. The test town of the map
 // writer in a few forms: its map file (first byte 0), each zone file (1,
 // zone index), and its sections (2, section reader).
+// Seeds of fuzz_map_routes: map_seeds routes SEED_FOLDER. The town's map file
+// (0), zone files (1, zone index) and base-value frames (2: origin and
+// extent, the town's own and ones out of range).
+// Seeds of fuzz_region_locations: map_seeds locations SEED_FOLDER. Location
+// sections of the town's region (0, every country) with sound boxes and one
+// at the end of the int32 range, and the whole region file (1).
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -33,11 +41,71 @@ void Seeds(const std::string& tag, const mapwriter::TownOptions& options) {
   if (!town.blocks.lanes.empty()) Put(tag + "-lanes", {2, 3}, town.blocks.lanes);
 }
 
+void RouteSeeds() {
+  const mapwriter::Town town;
+  Put("town-map", {0}, town.mapFile);
+  uint8_t index = 0;
+  for (const auto& zone : town.zoneFiles) Put("town-zone-" + std::to_string(zone.first), {1, index++}, zone.second);
+  struct Frame {
+    const char* name;
+    double lon, lat;
+    int32_t rect[4];
+  } frames[] = {
+      {"town", town.base.refLongitude, town.base.refLatitude,
+       {town.base.rect[0], town.base.rect[1], town.base.rect[2], town.base.rect[3]}},
+      {"longitude-500", 500.0, town.base.refLatitude,
+       {town.base.rect[0], town.base.rect[1], town.base.rect[2], town.base.rect[3]}},
+      {"latitude-nan", town.base.refLongitude, std::nan(""),
+       {town.base.rect[0], town.base.rect[1], town.base.rect[2], town.base.rect[3]}},
+      {"extent-wider-than-the-world", town.base.refLongitude, town.base.refLatitude,
+       {INT32_MIN, town.base.rect[1], INT32_MAX, town.base.rect[3]}},
+  };
+  for (const Frame& f : frames) {
+    mapwriter::Bytes b(33, 2);
+    std::memcpy(&b[1], &f.lon, 8);
+    std::memcpy(&b[9], &f.lat, 8);
+    std::memcpy(&b[17], f.rect, 16);
+    b.push_back(0);  // the street pair pick
+    Put(std::string("frame-") + f.name, {}, b);
+  }
+}
+
+void LocationSeeds() {
+  const mapwriter::Town town;
+  const int32_t x = mapwriter::Town::kWest + mapwriter::Town::kSide / 2;
+  const int32_t y = mapwriter::Town::kSouth + mapwriter::Town::kSide / 2;
+  const mapwriter::Bytes b = {'B', 'B', 'B', 'B'}, c = {'C', 'C', 'C'}, d = {'D', 'D'}, strings(64, 0);
+  struct Box {
+    const char* name;
+    int32_t corners[4];
+  } boxes[] = {
+      {"town", {x - 5000, y - 5000, x + 5000, y + 5000}},
+      {"box-at-the-end-of-the-range", {0x7FFF0000, y - 5000, 0x7FFF0000, y + 5000}},
+      {"box-across-the-range", {-0x7FFF0000, -0x7FFF0000, 0x7FFF0000, 0x7FFF0000}},
+  };
+  mapwriter::RegionSpec spec = town.RegionSpecOf();
+  for (const Box& box : boxes) {
+    mapwriter::Bytes section = mapwriter::LocationSection({0x0E, 0x51}, box.corners, b, c, d, strings, 1, 2);
+    Put(std::string("section-") + box.name, {0, 255}, section);
+    if (box.name == boxes[0].name) spec.locations = section;
+  }
+  Put("region-file", {1, 0x0E}, mapwriter::RegionFile(spec));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && (std::string(argv[1]) == "routes" || std::string(argv[1]) == "locations")) {
+    g_folder = argv[2];
+    if (std::string(argv[1]) == "routes") {
+      RouteSeeds();
+    } else {
+      LocationSeeds();
+    }
+    return g_written > 0 ? 0 : 1;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: %s SEED_FOLDER\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [routes|locations] SEED_FOLDER\n", argv[0]);
     return 2;
   }
   g_folder = argv[1];

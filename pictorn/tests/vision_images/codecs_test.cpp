@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -274,7 +276,7 @@ TEST_F( CodecsTest, PgmHeaders )
 		{ "p5 4\t2\r\n255\r\n" + pixL, true, "" },
 		{ "P5\n4 2\n2#c\n55\n" + pixL, true, "" }, // a comment inside a number: the run goes on
 		{ "P5\n4x2\n255\n" + pixL, false, "Corrupt PGM header" },
-		{ "P5\n4 2\n65535\n" + pixL + pixL, false, "Corrupt PGM header" },
+		{ "P5\n4 2\n65535\n" + pixL + pixL, false, "16-bit samples (maximum value 65535) are not supported" },
 		{ "P5\n4 2\n0\n" + pixL, false, "Corrupt PGM header" },
 		{ "P5\n99999999999 2\n255\n" + pixL, false, "Corrupt PGM header" },
 		{ "P5\n4 2\n255\n" + pixL.substr( 0, 7 ), false, "the stream ends inside the image data" },
@@ -575,4 +577,178 @@ TEST_F( CodecsTest, TiffLayoutsOfImageMagick )
 	                                           { 273, 4, 1, dataAtL }, { 277, 3, 1, 1 }, { 279, 4, 1, 4 }, { 284, 3, 1, 2 } }, pixL );
 	egr_Bitmap greyBitmapL = readAs( greyL, esm_IO_TIFF );
 	EXPECT_EQ( pixelsOf( greyBitmapL ), std::vector< uint32 >( { 1, 2, 3, 4 } ) );
+}
+
+namespace
+{
+	/** the raw 8-bit RGB samples of a file as ImageMagick decodes it, as 0xRRGGBB; empty when it cannot */
+	std::vector< uint32 > magickPixels( const vision_test::TempDir& dirA, const std::string& fileA )
+	{
+		std::string rawL = dirA.file( "ref.rgb" );
+		std::string cmdL = std::string( imageMagickG ) + " '" + fileA + "' -depth 8 rgb:'" + rawL + "' 2>/dev/null";
+		std::vector< uint32 > pL;
+		if( std::system( cmdL.c_str() ) != 0 ) return pL;
+		std::string dL = dirA.read( "ref.rgb" );
+		for( size_t iL = 0; iL + 2 < dL.size(); iL += 3 )
+			pL.push_back( ( uint32( uint8( dL[ iL ] ) ) << 16 ) | ( uint32( uint8( dL[ iL + 1 ] ) ) << 8 ) | uint8( dL[ iL + 2 ] ) );
+		return pL;
+	}
+
+	/** the bitmap's pixels as 0xRRGGBB (grey values repeated) */
+	std::vector< uint32 > rgbOf( const egr_Bitmap& bA )
+	{
+		std::vector< uint32 > vL = pixelsOf( bA );
+		if( bA.pixelType() == egr_BYTE_GRAY )
+			for( uint32& pL : vL ) pL = pL * 0x010101u;
+		return vL;
+	}
+
+	/** samples that differ by more than toleranceA */
+	int32 differences( const std::vector< uint32 >& aA, const std::vector< uint32 >& bA, int32 toleranceA )
+	{
+		if( aA.size() != bA.size() ) return -1;
+		int32 nL = 0;
+		for( size_t iL = 0; iL < aA.size(); iL++ )
+			for( int32 sL = 0; sL < 24; sL += 8 )
+				nL += std::abs( int32( ( aA[ iL ] >> sL ) & 0xFF ) - int32( ( bA[ iL ] >> sL ) & 0xFF ) ) > toleranceA;
+		return nL;
+	}
+
+	struct MadeFile
+	{
+		const char* nameE;
+		std::string commandE;  // writes the file given as its last word; "" when made by hand
+		esm_IOType ioTypeE;
+		const char* errorE;    // nullptr: read exactly; else the refusal's text
+		int32 toleranceE = 0;  // palette TIFFs: the colour map's 16-bit entries are cut to 8 bits
+		// the reference: ImageMagick's decode of the file, or of what this
+		// command makes of it (netpbm's pamdepth 255: samples of maximum
+		// values below 255 scaled with rounding, where ImageMagick truncates)
+		std::string referenceE = "";
+	};
+
+	/** every file is made here, read, and compared pixel by pixel with ImageMagick's decode, or refused with the text */
+	void checkMadeFiles( const std::vector< MadeFile >& filesA, const std::function< void( const std::string& ) >& handA )
+	{
+		vision_test::TempDir dirL;
+		std::string srcL = dirL.file( "src.ppm" );
+		ASSERT_EQ( std::system( ( std::string( imageMagickG ) + " -size 37x11 gradient:red-blue -fx 'u*0.6+i/90+j/40' -depth 8 '" + srcL +
+		                          "' 2>/dev/null" ).c_str() ), 0 );
+		for( const MadeFile& fL : filesA )
+		{
+			SCOPED_TRACE( fL.nameE );
+			std::string fileL = dirL.file( fL.nameE );
+			if( fL.commandE.empty() ) handA( fileL );
+			else
+			{
+				std::string cmdL = fL.commandE;
+				for( size_t atL; ( atL = cmdL.find( "SRC" ) ) != std::string::npos; ) cmdL.replace( atL, 3, "'" + srcL + "'" );
+				// a last word ending in ':' is ImageMagick's format prefix of the file
+				std::string outL = ( cmdL.back() == ':' ? "" : " " ) + ( "'" + fileL + "'" );
+				ASSERT_EQ( std::system( ( cmdL + outL + " 2>/dev/null" ).c_str() ), 0 ) << cmdL;
+			}
+			std::string dataL = dirL.read( fL.nameE );
+			ASSERT_FALSE( dataL.empty() );
+			egr_Bitmap bL;
+			std::string errL = errorOf( [ & ] { bL = readAs( dataL, fL.ioTypeE ); } );
+			if( fL.errorE )
+			{
+				EXPECT_THAT( errL, HasSubstr( fL.errorE ) );
+				continue;
+			}
+			ASSERT_EQ( errL, "" );
+			std::string refFileL = fileL;
+			if( !fL.referenceE.empty() )
+			{
+				refFileL = dirL.file( "ref.ppm" );
+				ASSERT_EQ( std::system( ( fL.referenceE + " '" + fileL + "' > '" + refFileL + "'" ).c_str() ), 0 );
+			}
+			std::vector< uint32 > refL = magickPixels( dirL, refFileL );
+			ASSERT_EQ( refL.size(), size_t( bL.width() ) * size_t( bL.height() ) );
+			std::vector< uint32 > gotL = rgbOf( bL );
+			size_t firstL = 0;
+			while( firstL < gotL.size() && differences( { gotL[ firstL ] }, { refL[ firstL ] }, fL.toleranceE ) == 0 ) firstL++;
+			EXPECT_EQ( differences( gotL, refL, fL.toleranceE ), 0 )
+				<< "first at pixel " << firstL << ": " << std::hex << ( firstL < gotL.size() ? gotL[ firstL ] : 0 ) << " instead of "
+				<< ( firstL < refL.size() ? refL[ firstL ] : 0 );
+		}
+	}
+}
+
+// BMP files of ImageMagick: palettes shorter than the depth's (the header's
+// colour count) and pixels after a gap (the file header's offset) used to be
+// refused or read from the gap.
+TEST_F( CodecsTest, BmpVariantsReadAsImageMagickDecodesThem )
+{
+	const std::string magickL = std::string( imageMagickG ) + " SRC";
+	checkMadeFiles(
+		{
+			{ "24.bmp", magickL + " -type TrueColor BMP3:", esm_IO_BMP, nullptr },
+			{ "200colours.bmp", magickL + " -colors 200 -type Palette -compress none BMP3:", esm_IO_BMP, nullptr },
+			{ "10colours.bmp", magickL + " -colors 10 -type Palette -depth 4 -compress none BMP3:", esm_IO_BMP, nullptr },
+			{ "gap.bmp", "", esm_IO_BMP, nullptr },
+			{ "v5header.bmp", magickL + " -type TrueColor BMP:", esm_IO_BMP, "wrong size of info header" },
+		},
+		[]( const std::string& fileA )
+		{
+			// a 24-bit file with 10 bytes between the headers and the pixels, which hold 0xEE
+			std::string lineL;
+			for( int32 xL = 0; xL < 5; xL++ ) lineL += std::string( { char( 10 * xL ), char( 200 - xL ), char( 7 * xL ) } );
+			lineL += std::string( 1, '\0' );
+			std::string fL = bmpFile( 24, 5, 2, {}, lineL + lineL );
+			fL.insert( 54, std::string( 10, char( 0xEE ) ) );
+			uint32 offL = 64, sizeL = uint32( fL.size() );
+			for( int iL = 0; iL < 4; iL++ ) fL[ size_t( 10 + iL ) ] = char( offL >> ( 8 * iL ) );
+			for( int iL = 0; iL < 4; iL++ ) fL[ size_t( 2 + iL ) ] = char( sizeL >> ( 8 * iL ) );
+			std::ofstream( fileA, std::ios::binary ) << fL;
+		} );
+	// colour counts beyond the depth's and offsets inside the headers are refused
+	std::string fL = bmpFile( 4, 1, 1, std::vector< uint32 >( 16, 0 ), std::string( 4, '\0' ) );
+	fL[ 46 ] = char( 17 );
+	EXPECT_THAT( errorOf( [ & ] { readAs( fL, esm_IO_BMP ); } ), HasSubstr( "17 palette colours for 4 bits per pixel" ) );
+	fL = bmpFile( 24, 1, 1, {}, std::string( 4, '\0' ) );
+	fL[ 10 ] = char( 40 );
+	EXPECT_THAT( errorOf( [ & ] { readAs( fL, esm_IO_BMP ); } ), HasSubstr( "pixel data offset 40 lies inside the headers" ) );
+}
+
+// TIFF files of ImageMagick: extra samples (alpha) used to be read as pixels;
+// they are refused by name. Palette files keep the colour map's 16-bit
+// entries cut to their high byte, at most one level from ImageMagick's
+// rounding.
+TEST_F( CodecsTest, TiffVariantsReadAsImageMagickDecodesThemOrAreRefused )
+{
+	const std::string magickL = std::string( imageMagickG ) + " SRC -compress none -depth 8";
+	checkMadeFiles(
+		{
+			{ "rgb.tif", magickL + " -type TrueColor", esm_IO_TIFF, nullptr },
+			{ "grey.tif", magickL + " -type Grayscale", esm_IO_TIFF, nullptr },
+			{ "palette.tif", magickL + " -colors 50 -type Palette", esm_IO_TIFF, nullptr, 1 },
+			{ "rgba.tif", magickL + " -alpha set -channel A -fx 0.5 +channel -type TrueColorAlpha", esm_IO_TIFF,
+			  "4 samples per pixel are not supported for photometric interpretation 2 (3 expected)" },
+			{ "greyalpha.tif", magickL + " -alpha set -channel A -fx 0.5 +channel -type GrayscaleAlpha", esm_IO_TIFF,
+			  "2 samples per pixel are not supported for photometric interpretation 1 (1 expected)" },
+		},
+		[]( const std::string& ) {} );
+}
+
+// PGM and PPM files of netpbm: maximum values below 255 used to be read
+// unscaled (a white of maximum value 100 read as 100); they are scaled to
+// 0..255 with rounding, as netpbm's pamdepth does. Files of two bytes per
+// sample are refused by name.
+TEST_F( CodecsTest, NetpbmVariantsReadAsImageMagickDecodesThemOrAreRefused )
+{
+	checkMadeFiles(
+		{
+			{ "255.ppm", "cat SRC >", esm_IO_PPM, nullptr },
+			{ "100.ppm", "pamdepth 100 SRC >", esm_IO_PPM, nullptr, 0, "pamdepth 255" },
+			{ "1.ppm", "pamdepth 1 SRC >", esm_IO_PPM, nullptr, 0, "pamdepth 255" },
+			{ "255.pgm", "ppmtopgm SRC >", esm_IO_PGM, nullptr },
+			{ "31.pgm", "ppmtopgm SRC | pamdepth 31 >", esm_IO_PGM, nullptr, 0, "pamdepth 255" },
+			{ "16bit.ppm", "pamdepth 65535 SRC >", esm_IO_PPM, "16-bit samples (maximum value 65535) are not supported" },
+			{ "16bit.pgm", "ppmtopgm SRC | pamdepth 1000 >", esm_IO_PGM, "16-bit samples (maximum value 1000) are not supported" },
+		},
+		[]( const std::string& ) {} );
+	// a sample above the maximum value is a format error
+	EXPECT_THAT( errorOf( [] { readAs( std::string( "P5\n2 1\n100\n\x64\x65", 13 ), esm_IO_PGM ); } ),
+	             HasSubstr( "sample 101 above the maximum value 100" ) );
 }

@@ -1,7 +1,11 @@
 // The reader's fuzz entry: the bytes are written to a temporary file, opened
 // as a database read-only, every table of the directory opened in each
-// order and header version and walked record by record, then closed; then
-// opened writable (in place) for a few inserts and erases.
+// order and header version and walked record by record, then closed; read
+// only over a memory stream the same way; then, over the file and over a
+// writable memory stream, records are inserted into fresh keys and read
+// back at once, after erases, and after a commit and a reopen (a record
+// that reads back different aborts); last, opened writable (in place) for
+// inserts and erases with either header form.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -123,6 +123,15 @@ class Fuzzing : public DatabaseTest {
       uint32 dC = U32(b, entryB + 32) + 36;
       Put32(b, dC + 14, 0x7FFFFFFFu);
     });
+    // Table C's free-cluster head (after tag, root, flags, cluster size):
+    // over the database header, far past the end, or a free cluster that
+    // overlaps the next one.
+    with("free_cluster_head_zero", [&](Bytes& b) { Put32(b, U32(b, entryB + 32) + 36 + 18, 0); });
+    with("free_cluster_head_past_end", [&](Bytes& b) { Put32(b, U32(b, entryB + 32) + 36 + 18, 0x7FFF0000u); });
+    with("free_clusters_overlap", [&](Bytes& b) {
+      uint32 head = U32(b, U32(b, entryB + 32) + 36 + 18);
+      if (head != 0xFFFFFFFFu && head + 12 < b.size()) Put32(b, head, head + 8);
+    });
     return out;
   }
 };

@@ -226,6 +226,61 @@ TEST_F(ClusterStreamTest, DamagedOrCyclicChainsEndTheWalk) {
   EXPECT_EQ(0u, cs.FinishWriting());
 }
 
+// Links that point outside the host (past its end, over the owner's header,
+// a cluster cut by the end) fail the read, the rewrite or the allocation:
+// the memory host is never grown to the link and nothing is overwritten.
+TEST_F(ClusterStreamTest, LinksOutsideTheHostFailAndNeverGrowIt) {
+  struct Case {
+    const char* what;
+    int32 link;
+  } cases[] = {
+      {"far past the end", 0x7FFF0000},
+      {"just past the end", 160},
+      {"cluster cut by the end", 150},
+      {"in the header", 0},
+      {"negative", -5},
+  };
+  for (auto& c : cases) {
+    host.Close();
+    std::vector<uint8> header(100, 0xEE);
+    host.Write(header.data(), 100);
+    tq7PClusterStream cs;
+    ASSERT_EQ(1u, cs.Open(&host, 16, -1, false));
+    cs.SetLowestCluster(100);
+    int64 a = WriteChain(cs, Pattern(40));  // 100 -> 120 -> 140
+    ASSERT_EQ(160u, host.GetSize());
+    std::memcpy(host.GetData() + 120, &c.link, 4);  // 120 -> link
+    std::vector<uint8> before(host.GetData(), host.GetData() + host.GetSize());
+    // Reading stops at the damaged link.
+    EXPECT_EQ(32u, ReadChain(cs, a, 40).size()) << c.what;
+    // Skipping over it fails.
+    host.Seek(a, 0);
+    ASSERT_EQ(1u, cs.BeginRead(0));
+    EXPECT_EQ(0u, cs.Skip(36)) << c.what;
+    // A rewrite longer than the first two clusters fails at the link.
+    host.Seek(a, 0);
+    ASSERT_EQ(a, cs.BeginWrite(0));
+    std::vector<uint8> more = Pattern(40, 9);
+    cs.Write(more.data(), 40);
+    EXPECT_EQ(0u, cs.FinishWriting()) << c.what;
+    EXPECT_EQ(160u, host.GetSize()) << c.what;
+    EXPECT_EQ(0, std::memcmp(before.data(), host.GetData(), 100)) << c.what;
+    // A free list whose head, or whose next link, is outside allocates
+    // nothing and keeps its head.
+    for (bool atHead : {true, false}) {
+      tq7PClusterStream fs;
+      ASSERT_EQ(1u, fs.Open(&host, 16, atHead ? c.link : 120, false));
+      fs.SetLowestCluster(100);
+      uint64 size = host.GetSize();
+      host.SeekToEnd();
+      EXPECT_EQ(-1, fs.BeginWrite(0)) << c.what;
+      EXPECT_EQ(0u, fs.AllocateCluster()) << c.what;
+      EXPECT_EQ(atHead ? c.link : 120, fs.GetFreeListHead()) << c.what;
+      EXPECT_EQ(size, host.GetSize()) << c.what;
+    }
+  }
+}
+
 TEST_F(ClusterStreamTest, ChainsInAFileHost) {
   std::string path = rootA + "db.bin";
   WriteAll(path, std::vector<uint8>(64, 0));

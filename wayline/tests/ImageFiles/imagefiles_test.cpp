@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,6 +299,112 @@ TEST_F(ImageFilesTest, BmpWithLongerHeadersFindsItsPalette) {
     ASSERT_TRUE(LoadBmpFile(kSdl + "sample.bmp", s, tq7POffscreen::ptMemory, 32, tq7POffscreen::clrTypeRGB, 1));
     EXPECT_EQ(0, Differences(Reference("bmptopnm " + kSdl + "sample.bmp"), FromImage(s), false));
     imaging_test::DumpPng("sample_bmp", s);
+  }
+}
+
+// A bit-field BMP (40-byte header, masks red, green, blue after it) of the
+// picture, each channel cut to its mask's width; rows bottom-up.
+std::vector<uint8> BitfieldBmp(const Rgba& pic, int bits, const uint32 masks[3]) {
+  auto put32 = [](std::vector<uint8>& b, size_t at, uint32 v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8(v >> (8 * i));
+  };
+  const size_t stride = (size_t(pic.w) * size_t(bits) / 8 + 3) / 4 * 4;
+  std::vector<uint8> b(66 + stride * size_t(pic.h), 0);
+  b[0] = 'B';
+  b[1] = 'M';
+  put32(b, 2, uint32(b.size()));
+  put32(b, 10, 66);
+  put32(b, 14, 40);
+  put32(b, 18, uint32(pic.w));
+  put32(b, 22, uint32(pic.h));
+  b[26] = 1;
+  b[28] = uint8(bits);
+  put32(b, 30, 3);
+  put32(b, 34, uint32(stride * size_t(pic.h)));
+  for (int c = 0; c < 3; ++c) put32(b, 54 + size_t(4 * c), masks[c]);
+  Rgba copy = pic;
+  for (int y = 0; y < pic.h; ++y)
+    for (int x = 0; x < pic.w; ++x) {
+      uint32 v = 0;
+      for (int c = 0; c < 3; ++c) {
+        uint32 m = masks[c], shift = 0, width = 0;
+        if (!m) continue;
+        while (!(m >> shift & 1)) ++shift;
+        while (shift + width < 32 && (m >> (shift + width) & 1)) ++width;
+        uint32 sample = copy.at(x, y)[c];
+        v |= (width >= 8 ? sample << (width - 8) : sample >> (8 - width)) << shift & m;
+      }
+      uint8* d = &b[66 + stride * size_t(pic.h - 1 - y) + size_t(x * bits / 8)];
+      for (int i = 0; i < bits / 8; ++i) d[i] = uint8(v >> (8 * i));
+    }
+  return b;
+}
+
+// Bit-field files in each variant against ImageMagick's decode: read by their
+// masks, exactly, or refused with the format error. The usual 5-6-5 masks
+// keep the converter's expansion by shifting (white reads 248, 252, 248), so
+// there the reference is cut to 5-6-5 first. Channels of 4 bits: ImageMagick
+// leaves the low bits empty (15 reads 240), the reader repeats the high
+// ones (15 reads 255), so there the reference's high nibble is repeated.
+TEST_F(ImageFilesTest, BmpBitFieldsAreReadByTheirMasks) {
+  Rgba pic = Pattern(29, 7);
+  WritePpm(Path("bf.ppm"), pic);
+  const uint32 m444[3] = {0xF00, 0xF0, 0xF}, rgba[3] = {0xFF000000u, 0xFF0000, 0xFF00}, rev[3] = {0xFF, 0xFF00, 0xFF0000},
+               m565[3] = {0xF800, 0x07E0, 0x001F}, split[3] = {0xF0F0, 0x0F00, 0x000F};
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    enum { kExact, kShifted565, kNibbles, kRefused } expect;
+  } cases[] = {
+      {"5-5-5 masks by ImageMagick",
+       [&](const std::string& f) { Make(std::string(kConvert) + " " + Path("bf.ppm") + " -define bmp:subtype=RGB555 " + f); },
+       Case::kExact},
+      {"5-6-5 masks by ImageMagick",
+       [&](const std::string& f) { Make(std::string(kConvert) + " " + Path("bf.ppm") + " -define bmp:subtype=RGB565 " + f); },
+       Case::kShifted565},
+      {"5-6-5 masks made here", [&](const std::string& f) { WriteFile(f, BitfieldBmp(pic, 16, m565)); }, Case::kShifted565},
+      {"4-4-4 masks", [&](const std::string& f) { WriteFile(f, BitfieldBmp(pic, 16, m444)); }, Case::kNibbles},
+      {"32 bits, red in the top byte", [&](const std::string& f) { WriteFile(f, BitfieldBmp(pic, 32, rgba)); }, Case::kExact},
+      {"32 bits, red in the low byte", [&](const std::string& f) { WriteFile(f, BitfieldBmp(pic, 32, rev)); }, Case::kExact},
+      {"32 bits with alpha by ImageMagick",
+       [&](const std::string& f) {
+         Make(std::string(kConvert) + " " + Path("bf.ppm") + " -alpha set -channel A -fx 0.5 +channel BMP:" + f);
+       },
+       Case::kExact},
+      {"a mask that is not one run of bits", [&](const std::string& f) { WriteFile(f, BitfieldBmp(pic, 16, split)); },
+       Case::kRefused},
+      {"masks cut by the pixel offset",
+       [&](const std::string& f) {
+         std::vector<uint8> b = BitfieldBmp(pic, 16, m444);
+         b[10] = 60;
+         WriteFile(f, b);
+       },
+       Case::kRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = Path("bf.bmp");
+    c.make(file);
+    if (HasFatalFailure() || IsSkipped()) return;
+    ClearError();
+    for (int32 depth : {24, 32}) {
+      tq7POffscreen img;
+      const bool read = LoadBmpFile(file, img, tq7POffscreen::ptMemory, depth, tq7POffscreen::clrTypeRGB, 1);
+      if (c.expect == Case::kRefused) {
+        EXPECT_FALSE(read);
+        EXPECT_EQ(9, LastErrorType());
+        continue;
+      }
+      ASSERT_TRUE(read) << depth;
+      Rgba ref = Reference(std::string(kConvert) + " " + file + " -depth 8 pam:-");
+      if (c.expect == Case::kShifted565) {
+        for (size_t i = 0; i < ref.px.size(); ++i) ref.px[i] &= i % 4 == 1 ? 0xFC : 0xF8;
+      }
+      if (c.expect == Case::kNibbles) {
+        for (uint8& v : ref.px) v = uint8((v & 0xF0) | v >> 4);
+      }
+      EXPECT_EQ(0, Differences(ref, FromImage(img), false)) << depth;
+    }
   }
 }
 

@@ -37,6 +37,16 @@ TEST_F(GeometryTest, ProjectionAndNearestPoint) {
   G::ProjectPointOnSegment(out, vec2i(4, 4), vec2i(4, 4), vec2i(9, 9));
   EXPECT_EQ(vec2i(4, 4), out);
   EXPECT_EQ(7, G::DistanceToSegment(vec2i(0, 0), vec2i(10, 0), vec2i(5, 7)));
+  // A segment across the whole int32 range (a box corner to corner): its
+  // squared length passes 63 bits.
+  const vec2i lo(-0x7FFF0000, -0x7FFF0000), hi(0x7FFF0000, 0x7FFF0000);
+  G::ProjectPointOnSegment(out, lo, hi, vec2i(1000, -1000), &inside);
+  EXPECT_EQ(vec2i(0, 0), out);
+  EXPECT_EQ(1, inside);
+  G::ProjectPointOnSegment(out, lo, hi, vec2i(INT32_MAX, INT32_MAX), &inside);
+  EXPECT_EQ(hi, out);
+  EXPECT_EQ(0, inside);
+  EXPECT_EQ(1414, G::DistanceToSegment(lo, hi, vec2i(1000, -1000)));
 
   G::PointAlongSegment(out, vec2i(0, 0), vec2i(10, 0), 3, 10);
   EXPECT_EQ(vec2i(3, 0), out);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -283,6 +285,101 @@ TEST_F(StructureTest, DecoderCases) {
       }
     }
   }
+}
+
+// Encodes text-format messages of a proto2 schema with protoc (the
+// fields only: the top-level framing is this format's own).
+Bytes ProtocEncode(const std::string& schema, const std::string& type, const std::string& text) {
+  char dir[] = "/tmp/wl_protoc_XXXXXX";
+  if (!mkdtemp(dir)) return {};
+  std::string d = dir;
+  FILE* f = std::fopen((d + "/m.proto").c_str(), "w");
+  if (!f) return {};
+  std::fputs(schema.c_str(), f);
+  std::fclose(f);
+  f = std::fopen((d + "/m.txt").c_str(), "w");
+  if (!f) return {};
+  std::fputs(text.c_str(), f);
+  std::fclose(f);
+  std::string cmd = "cd " + d + " && /usr/bin/protoc --encode=" + type + " m.proto < m.txt";
+  Bytes out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    int c;
+    while ((c = std::fgetc(p)) != EOF) out.push_back(uint8(c));
+    if (pclose(p) != 0) out.clear();
+  }
+  std::system(("rm -rf " + d).c_str());
+  return out;
+}
+
+// Messages written by protoc from a proto2 schema: an unknown group (field
+// 30, with a group nested in it) is skipped up to its own end-group key, and
+// field numbers above 16 bits are unknown fields, not the field they fold
+// onto (65537 is not field 1, 65541 not field 5). The known fields around
+// them decode, whole and byte by byte.
+TEST_F(StructureTest, ProtocGroupsAndLargeFieldNumbersAreSkipped) {
+  const std::string schema =
+      "syntax = \"proto2\";\n"
+      "message A {\n"
+      "  optional uint32 u = 1;\n"
+      "  optional group Skip = 30 {\n"
+      "    optional uint32 x = 1;\n"
+      "    optional string y = 2;\n"
+      "    optional group Deeper = 3 { optional uint32 z = 1; }\n"
+      "  }\n"
+      "  optional uint32 big1 = 65537;\n"
+      "  repeated uint32 big5 = 65541;\n"
+      "  optional group Far = 70000 { optional uint32 w = 1; }\n"
+      "}\n"
+      "message B { optional bool flag = 9; optional sint32 s = 5; }\n";
+  Bytes a = ProtocEncode(schema, "A", "u: 5 Skip { x: 7 y: \"ab\" Deeper { z: 1 } } big1: 99 big5: 3 Far { w: 4 }");
+  Bytes b = ProtocEncode(schema, "B", "flag: true s: -3");
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  // The group's keys as protoc writes them: start (30 << 3 | 3), end (| 4).
+  const Bytes start{0xF3, 0x01}, end{0xF4, 0x01};
+  ASSERT_NE(a.end(), std::search(a.begin(), a.end(), start.begin(), start.end()));
+  ASSERT_NE(a.end(), std::search(a.begin(), a.end(), end.begin(), end.end()));
+  struct Case {
+    const char* name;
+    Bytes fields;
+    uint32 u;
+    int32 s;
+    bool flag;
+  } cases[] = {
+      {"group and large numbers, then known fields", [&] {
+         Bytes m = a;
+         m.insert(m.end(), b.begin(), b.end());
+         return m;
+       }(), 5, -3, true},
+      {"known fields, then group and large numbers", [&] {
+         Bytes m = b;
+         m.insert(m.end(), a.begin(), a.end());
+         return m;
+       }(), 5, -3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes framed{0x03};
+    framed.insert(framed.end(), c.fields.begin(), c.fields.end());
+    framed.push_back(0x04);
+    for (size_t step : {size_t(0), size_t(1)}) {
+      Msg m;
+      StructureDecoder<Msg> d(&m);
+      Fed f = Feed(d, framed, step);
+      EXPECT_EQ(1, f.result);
+      EXPECT_FALSE(f.error);
+      EXPECT_EQ(c.u, m.u);
+      EXPECT_EQ(c.s, m.s);
+      EXPECT_EQ(c.flag, m.flag);
+      EXPECT_EQ(1, m.ends);
+    }
+  }
+  // The group's end key of another field number stays a format error.
+  Bytes wrong{0x03, 0xF3, 0x01, 0x08, 0x07, 0xEC, 0x01, 0x04};  // start 30, end 29
+  Msg m;
+  StructureDecoder<Msg> d(&m);
+  EXPECT_TRUE(Feed(d, wrong).error);
 }
 
 TEST_F(StructureTest, DeepGroupsAreRefused) {

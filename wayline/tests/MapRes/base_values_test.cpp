@@ -70,7 +70,7 @@ TEST_F(BaseValuesTest, ExtensionRecords) {
 TEST_F(BaseValuesTest, DefaultsWithoutExtensions) {
   BaseValues bv;
   bv.defaultClassLimit = 9;
-  bv.refLatitude = 18000.0;
+  bv.refLatitude = 89.12345678901;  // a latitude: origins off the earth refuse the map
   CMapBaseValues mbv;
   ASSERT_TRUE(ReadBytes(bv.Serialize(), mbv));
   for (auto& p : mbv.PAIRS) EXPECT_EQ(~0ull, p.first & p.second);
@@ -79,7 +79,7 @@ TEST_F(BaseValuesTest, DefaultsWithoutExtensions) {
   EXPECT_EQ(15, mbv.EXT_BYTE_3);
   EXPECT_EQ(0, mbv.MAP_STRING_LEVEL);
   EXPECT_EQ(0u, mbv.RECORDS9.size());
-  EXPECT_DOUBLE_EQ(18000.0, mbv.REF_LATITUDE);
+  EXPECT_DOUBLE_EQ(89.12345678901, mbv.REF_LATITUDE);
 }
 
 TEST_F(BaseValuesTest, LaneRecordsAndWordReplacement) {

@@ -122,6 +122,21 @@ TEST_F(SearchLocationsTest, RegionsAreKeptByCountryAndOrderedByDistance) {
   EXPECT_FALSE(locations().HasOpenRange());
 }
 
+// A box with both corners near the end of the int32 range (words 13 and 15
+// 0x7FFF0000): its centre lies there, far beyond a region 3,000 km away, and
+// is taken without overflow (wrapped, it came out west of the town, ahead of
+// the farther region).
+TEST_F(SearchLocationsTest, BoxesAtTheEndOfTheRangeSortWithoutOverflow) {
+  PutTownRegion(kHome, LocationSection({0x0E}, Box(-5000), strings));
+  PutTownRegion(kLong, LocationSection({0x0E}, Box(3000000), strings));
+  PutTownRegion(kNone, LocationSection({0x0E}, recti(0x7FFF0000, centre.y - 5000, 0x7FFF0000, centre.y + 5000),
+                                       strings));
+  Load();
+  ASSERT_TRUE(locations().Build(0xFFFFFFFFu, centre));
+  EXPECT_EQ((std::vector<uint32>{kHome, kLong, kNone}), Order());
+  EXPECT_GT(locations().GetRecord(2)->distance, 2000000000);
+}
+
 TEST_F(SearchLocationsTest, TheCurrentLocationServesItsSections) {
   PutAll();
   Load();

@@ -2,6 +2,9 @@
 // private readers, and binding to an opened map.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Platform/TQ7Platform.h"
 #include "QTMap/qtmap_fixture.h"
@@ -113,6 +116,74 @@ TEST_F(MapReaderTest, BindingToAnOpenedMapSizesTheMapsBuffers) {
   EXPECT_EQ(nullptr, reader->MapBaseValues());
   EXPECT_EQ(int32(C3DFile::kWorldWidth), reader->GetMapWidth());
   C3DFile::Release(shared, source->GetMapId(), 0);
+}
+
+// Base values whose origin is not a position on the earth, or whose extent
+// is no rectangle of the world: the map is refused when it opens (its tile
+// grid and the reader's frame, origin x 100000 with edges from it, would not
+// fit int32), and a reader handed such values by an opened map refuses to
+// bind. Both say so in an error line.
+TEST_F(MapReaderTest, MapsWithAnOriginOrExtentOutOfRangeAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(double& lon, double& lat, int32* rect)> damage;
+    bool opens;
+  } cases[] = {
+      {"the town as written", [](double&, double&, int32*) {}, true},
+      {"origin at the antimeridian and the pole", [](double& lon, double& lat, int32*) {
+         lon = -180.0;
+         lat = 90.0;
+       }, true},
+      {"longitude 500", [](double& lon, double&, int32*) { lon = 500.0; }, false},
+      {"longitude -1e30", [](double& lon, double&, int32*) { lon = -1e30; }, false},
+      {"latitude -95", [](double&, double& lat, int32*) { lat = -95.0; }, false},
+      {"longitude not a number", [](double& lon, double&, int32*) { lon = std::nan(""); }, false},
+      {"east edge west of the west edge", [](double&, double&, int32* r) { r[2] = r[0] - 1; }, false},
+      {"north edge south of the south edge", [](double&, double&, int32* r) { r[3] = r[1] - 1; }, false},
+      {"extent wider than the world", [](double&, double&, int32* r) {
+         r[0] = INT32_MIN;
+         r[2] = INT32_MAX;
+       }, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.reset();
+    std::system(("rm -rf " + root + "/*").c_str());
+    town.reset(new mapwriter::Town());
+    c.damage(town->base.refLongitude, town->base.refLatitude, town->base.rect);
+    town->blocks.baseValues = town->base.Serialize();
+    town->mapFile = mapwriter::MapFile(town->blocks);
+    folder = town->WriteTo(root);
+    scene.reset(new CMapScene(Wide(root).c_str()));
+    log.lines.clear();
+    CQTMapMgr* map = Open();
+    EXPECT_EQ(c.opens, map != nullptr);
+    EXPECT_EQ(c.opens ? 0 : 1, log.CountLevel(TQ7_LOG_ERROR, "Map base values: origin"));
+    if (!map) continue;
+    C3DFile reader(map->GetMapId(), 0);
+    ASSERT_TRUE(reader.InitPrivate(map, nullptr, true));
+    EXPECT_EQ(TQ7RoundHalfAway(town->base.refLongitude * 100000.0), reader.GetMapRect().left);
+  }
+  // The same values in an opened map's base values.
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scene.reset();
+    std::system(("rm -rf " + root + "/*").c_str());
+    Write();
+    CQTMapMgr* map = Open();
+    ASSERT_NE(nullptr, map);
+    CMapBaseValues& base = *map->GetMapDB().GetMBV();
+    c.damage(base.REF_LONGITUDE, base.REF_LATITUDE, base.MAP_RECT);
+    log.lines.clear();
+    C3DFile reader(map->GetMapId(), 0);
+    EXPECT_EQ(c.opens, reader.InitPrivate(map, nullptr, true));
+    EXPECT_EQ(c.opens, reader.IsAttached());
+    EXPECT_EQ(c.opens ? 0 : 1, log.CountLevel(TQ7_LOG_ERROR, "map refused"));
+    if (!c.opens) {
+      EXPECT_EQ(nullptr, reader.MapBaseValues());
+      EXPECT_EQ(-18000000, reader.GetMapRect().left);
+    }
+  }
 }
 
 TEST_F(MapReaderTest, NodeRecordsAreDecodedInTheirTilesFrame) {

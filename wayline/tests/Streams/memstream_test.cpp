@@ -53,6 +53,29 @@ TEST_F(MemStreamTest, SeekBeyondTheEndGrowsAndNegativeFails) {
   EXPECT_EQ(90u, m.GetPosition());
 }
 
+// A seek or a resize past the end reads back zeros in the gap, even where the
+// grown block reuses a freed one full of old bytes.
+TEST_F(MemStreamTest, GapsPastTheEndReadAsZeros) {
+  for (bool bySeek : {true, false}) {
+    void* old = TQ7Alloc(3008);
+    ASSERT_NE(nullptr, old);
+    std::memset(old, 0xA5, 3008);
+    TQ7Free(old);
+    tq7PBinMem m;
+    ASSERT_EQ(6u, m.Write("abcdef", 6));
+    if (bySeek) {
+      ASSERT_EQ(1u, m.Seek(3005, 0));
+    } else {
+      ASSERT_EQ(1u, m.SetSize(3005));
+    }
+    ASSERT_EQ(3005u, m.GetSize());
+    EXPECT_EQ(0, std::memcmp(m.GetData(), "abcdef", 6));
+    uint32 nonZero = 0;
+    for (uint32 i = 6; i < 3005; ++i) nonZero += m.GetData()[i] != 0;
+    EXPECT_EQ(0u, nonZero) << (bySeek ? "seek" : "resize");
+  }
+}
+
 TEST_F(MemStreamTest, CallerMemoryNeverGrows) {
   uint8 block[8] = {0};
   tq7PBinMem m(block, 8);

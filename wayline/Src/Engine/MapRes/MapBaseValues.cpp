@@ -1,5 +1,6 @@
 #include "Engine/MapRes/MapBaseValues.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "Platform/Logger.h"
@@ -121,6 +122,13 @@ struct CheckedReader {
 };
 }  // namespace
 
+bool CMapBaseValues::HasValidFrame() const {
+  if (!std::isfinite(REF_LONGITUDE) || !std::isfinite(REF_LATITUDE)) return false;
+  if (std::fabs(REF_LONGITUDE) > 180.0 || std::fabs(REF_LATITUDE) > 90.0) return false;
+  const int64 width = int64(MAP_RECT[2]) - MAP_RECT[0], height = int64(MAP_RECT[3]) - MAP_RECT[1];
+  return width >= 0 && height >= 0 && width <= 36000000 && height <= 18000000;
+}
+
 bool CMapBaseValues::Read(tq7PStream& stream) {
   uint8 stamp[8];
   if (stream.Read(stamp, 8) != 8) return false;
@@ -202,5 +210,13 @@ bool CMapBaseValues::Read(tq7PStream& stream) {
     return false;
   }
   CHECK_VALUE = r.check;
+  if (!HasValidFrame()) {
+    // Every frame of the map (tile grid, reader coordinates) is derived
+    // from the origin and the extent: a map where they are out of range is
+    // refused when it opens.
+    TQ7_LOG(TQ7_LOG_ERROR, "Map base values: origin (%f, %f) or extent (%d, %d, %d, %d) out of range", REF_LONGITUDE,
+            REF_LATITUDE, MAP_RECT[0], MAP_RECT[1], MAP_RECT[2], MAP_RECT[3]);
+    return false;
+  }
   return true;
 }

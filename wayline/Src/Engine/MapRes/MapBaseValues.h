@@ -34,6 +34,10 @@ class CMapBaseValues : public tq7Alloc {
   uint32 LocalLinkLevel() const { return uint32(QTREE_LEVELS) - LOCAL_LINK_LEVEL_OFFSET; }
 
   // The road-network readers' names (see MapFormat.h).
+  // True when the origin is a position on the earth (longitude within
+  // +-180, latitude within +-90 degrees) and the extent a rectangle no
+  // larger than the world: the frame of the road-network reader fits int32.
+  bool HasValidFrame() const;
   double GetOriginLongitude() const { return REF_LONGITUDE; }
   double GetOriginLatitude() const { return REF_LATITUDE; }
   double GetMapScale() const { return GEO_VALUE_1; }

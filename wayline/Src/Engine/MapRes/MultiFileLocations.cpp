@@ -82,7 +82,8 @@ bool CMultiFileLocations::Build(uint32 country, const vec2i& reference) {
       if (!m_records.push_back(r)) return false;
       continue;
     }
-    const vec2i centre((r.box.left + r.box.right) / 2, (r.box.top + r.box.bottom) / 2);
+    // The box comes from the file: its centre is taken without overflow.
+    const vec2i centre(int32((int64(r.box.left) + r.box.right) / 2), int32((int64(r.box.top) + r.box.bottom) / 2));
     r.distance = vec2i::FastDistance(reference, centre);
     uint32 at = 0;
     const bool isHome = int32(i) == home;

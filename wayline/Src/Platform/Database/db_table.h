@@ -177,6 +177,7 @@ class dbtable : public dbtable_base {
   int AllocNode(int32& offset);
   int FreeNodeSlot(int32 offset);
   int CheckFreeLists();
+  int CheckFreeClusters();
   uint32 LowerBound(node_type* n, const key_type& key) const;
   // Searches without changing the tree: the key's node and index. A node
   // that could not be read sets failed (the key may exist).

@@ -33,7 +33,11 @@ dbtable_base::~dbtable_base() {}
 int dbtable_base::RebindRecordStream() {
   // The cluster stream keeps its free-list head; only the host changes.
   if (m_hdr.clusterSize && m_db && m_db->GetStream())
+  {
+    int64 lowest = m_recStream.GetLowestCluster();
     m_recStream.Open(m_db->GetStream(), m_hdr.clusterSize, m_recStream.GetFreeListHead(), false);
+    m_recStream.SetLowestCluster(lowest);
+  }
   return 1;
 }
 

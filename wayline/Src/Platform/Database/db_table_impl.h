@@ -1,6 +1,8 @@
 // Template bodies of dbtable (included by db_table.h).
 #pragma once
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
@@ -330,6 +332,28 @@ int DBT::CheckFreeLists() {
     if (steps > size / 4 || !InFile(at, 4) || !s.Seek(at, 0) || !s.ReadInt32(&at)) return 0;
   }
   if (m_hdr.preallocLeft && (!InFile(m_hdr.nextPrealloc, uint64(m_hdr.preallocLeft) * kSlotSize))) return 0;
+  return m_hdr.clusterSize ? CheckFreeClusters() : 1;
+}
+
+DBT_TEMPLATE
+int DBT::CheckFreeClusters() {
+  // Every free cluster (its 4-byte link and its data) lies past the header
+  // and inside the file, the list has no cycle (more steps than clusters fit
+  // in the file), and no two free clusters overlap: a cluster handed out
+  // twice, or over the header, would overwrite what other records hold.
+  tq7PStream& s = *m_db->GetStream();
+  uint64 cluster = uint64(m_hdr.clusterSize) + 4;
+  uint64 room = m_db->StreamSize() / cluster;
+  std::vector<int32> at;
+  for (int32 link = m_hdr.firstFreeCluster; link != -1;) {
+    if (at.size() > room || !InFile(link, cluster)) return 0;
+    at.push_back(link);
+    if (!s.Seek(link, 0) || !s.ReadInt32(&link)) return 0;
+  }
+  std::sort(at.begin(), at.end());
+  for (size_t i = 1; i < at.size(); ++i) {
+    if (uint64(int64(at[i]) - at[i - 1]) < cluster) return 0;
+  }
   return 1;
 }
 
@@ -409,7 +433,10 @@ int DBT::Open(dbDatabase& db, const wchar* name, uint32 cacheBudget, bool untagg
   node_type* root = m_cache.GetFree();
   if (!root) return 0;
   EmptyNode(root);
-  if (m_hdr.clusterSize) m_recStream.Open(&s, m_hdr.clusterSize, m_hdr.firstFreeCluster, false);
+  if (m_hdr.clusterSize) {
+    m_recStream.Open(&s, m_hdr.clusterSize, m_hdr.firstFreeCluster, false);
+    m_recStream.SetLowestCluster(int64(db.GetBase()) + dbDatabase::kHeaderSize);
+  }
   if (!ReadNode(root, m_hdr.root, nullptr, nullptr)) return 0;
   m_root = root;
   m_cache.MoveToFront(root);

@@ -5,7 +5,7 @@
 #include "Platform/System.h"
 
 tq7PClusterStream::tq7PClusterStream()
-    : m_pHost(nullptr), m_next(-1), m_skip(0), m_freeListHead(-1), m_linkSize(4), m_mode(kIdle) {}
+    : m_pHost(nullptr), m_next(-1), m_skip(0), m_freeListHead(-1), m_lowest(0), m_linkSize(4), m_mode(kIdle) {}
 
 tq7PClusterStream::~tq7PClusterStream() {}
 
@@ -17,7 +17,10 @@ uint32 tq7PClusterStream::Open(tq7PStream* host, uint32 clusterSize, int64 freeL
   m_skip = 0;
   m_freeListHead = freeListHead;
   m_linkSize = wideLinks ? 8 : 4;
-  return m_cluster.Create(clusterSize, false);
+  if (!m_cluster.Create(clusterSize, false)) return 0;
+  // What a chain's last cluster does not fill is written as zeros.
+  std::memset(m_cluster.GetData(), 0, clusterSize);
+  return 1;
 }
 
 void tq7PClusterStream::Close() {
@@ -37,6 +40,11 @@ bool tq7PClusterStream::WriteLink(int64 link) {
   return m_linkSize == 8 ? m_pHost->WriteInt64(link) != 0 : m_pHost->WriteInt32(int32(link)) != 0;
 }
 
+bool tq7PClusterStream::ClusterInHost(int64 at) {
+  if (!m_pHost || at < m_lowest) return false;
+  return uint64(at) + uint64(m_linkSize) + m_cluster.GetSize() <= m_pHost->GetSize();
+}
+
 uint64 tq7PClusterStream::MaxLinks() {
   uint64 size = m_pHost->GetSize();
   return size / (m_cluster.GetSize() + uint64(m_linkSize)) + 1;
@@ -44,7 +52,7 @@ uint64 tq7PClusterStream::MaxLinks() {
 
 uint32 tq7PClusterStream::LoadCluster(bool first, bool load) {
   if (!first) {
-    if (m_next == -1) return 0;
+    if (m_next == -1 || !ClusterInHost(m_next)) return 0;
     if (!m_pHost->Seek(m_next, 0)) return 0;
   }
   if (!ReadLink(m_next)) return 0;
@@ -140,7 +148,12 @@ uint32 tq7PClusterStream::Write(const void* buffer, uint32 count) {
     uint32 pos = uint32(m_cluster.GetPosition());
     uint32 room = uint32(m_cluster.GetSize()) - pos;
     if (room == 0) {
-      if (!FlushCluster(false)) break;
+      if (!FlushCluster(false)) {
+        // The chain cannot go on (a damaged link, a failed write): writing
+        // ends here, and FinishWriting reports it without writing more.
+        m_mode = kIdle;
+        break;
+      }
       continue;
     }
     uint32 n = count - done < room ? count - done : room;
@@ -154,6 +167,10 @@ uint32 tq7PClusterStream::Write(const void* buffer, uint32 count) {
 uint32 tq7PClusterStream::FlushCluster(bool last) {
   int64 clusterStart = int64(m_pHost->GetPosition()) - m_linkSize;
   uint32 size = uint32(m_cluster.GetSize());
+  if (last) {
+    uint32 used = uint32(m_cluster.GetPosition());
+    std::memset(m_cluster.GetData() + used, 0, size - used);
+  }
   if (m_skip && !m_pHost->Skip(m_skip)) return 0;
   uint32 n = size - m_skip;
   if (m_pHost->Write(m_cluster.GetData() + m_skip, n) != n) return 0;
@@ -174,7 +191,7 @@ uint32 tq7PClusterStream::FlushCluster(bool last) {
     if (!m_pHost->Seek(clusterStart, 0) || !WriteLink(newData - m_linkSize)) return 0;
     return m_pHost->Seek(newData, 0);
   }
-  if (!m_pHost->Seek(m_next, 0) || !ReadLink(m_next)) return 0;
+  if (!ClusterInHost(m_next) || !m_pHost->Seek(m_next, 0) || !ReadLink(m_next)) return 0;
   return m_pHost->Seek(0, 1);
 }
 
@@ -188,11 +205,13 @@ uint32 tq7PClusterStream::FinishWriting() {
 uint32 tq7PClusterStream::AllocateCluster() {
   if (!m_pHost) return 0;
   if (m_freeListHead != -1) {
+    // A damaged list allocates nothing: a link outside the host would put
+    // the cluster over the owner's header or grow the host to the link.
     int64 head;
-    if (m_pHost->Seek(m_freeListHead, 0) && ReadLink(head)) {
-      m_freeListHead = head;
-      return m_pHost->Seek(0, 1);
-    }
+    if (!ClusterInHost(m_freeListHead) || !m_pHost->Seek(m_freeListHead, 0) || !ReadLink(head)) return 0;
+    if (head != -1 && !ClusterInHost(head)) return 0;
+    m_freeListHead = head;
+    return m_pHost->Seek(0, 1);
   }
   // A new cluster at the end: its (zero) link now, its data when written.
   return m_pHost->Extend(uint64(m_linkSize));
@@ -208,7 +227,7 @@ uint32 tq7PClusterStream::FreeChain(int64 first) {
     uint64 hostSize = m_pHost->GetSize();
     int64 at = first;
     for (uint64 steps = 0;; ++steps) {
-      if (steps > limit || at < 0 || uint64(at) + uint64(m_linkSize) > hostSize) return 0;
+      if (steps > limit || at < m_lowest || uint64(at) + uint64(m_linkSize) > hostSize) return 0;
       int64 link;
       if (!m_pHost->Seek(at, 0) || !ReadLink(link)) return 0;
       if (link == -1) break;

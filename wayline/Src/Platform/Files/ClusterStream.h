@@ -2,7 +2,11 @@
 // stream as chains of fixed-size clusters, each preceded by the host offset
 // of the next cluster's link (-1 ends a chain; 4-byte links, or 8 with wide
 // links). Free clusters form one more chain whose head the owner keeps.
-// Access is sequential only.
+// Access is sequential only. Every link followed (of a chain read or
+// rewritten, of the free list) must point at a whole cluster inside the
+// host, at or past the lowest cluster offset: a link elsewhere fails the
+// read, the write or the allocation, and the host is neither read nor
+// grown there.
 #pragma once
 #include "Platform/Streams/MemStream.h"
 
@@ -14,6 +18,13 @@ class tq7PClusterStream : public tq7PStream {
   ~tq7PClusterStream() override;
 
   uint32 Open(tq7PStream* host, uint32 clusterSize, int64 freeListHead, bool wideLinks);
+  // Clusters start at or after low (the owner's header ends there); 0 by
+  // default, kept by Open.
+  void SetLowestCluster(int64 low) { m_lowest = low; }
+  int64 GetLowestCluster() const { return m_lowest; }
+  // True when a cluster (its link and data) at the host offset at lies
+  // wholly inside the host, at or past the lowest cluster offset.
+  bool ClusterInHost(int64 at);
   // Reads the chain whose first cluster is at the host's position.
   uint32 BeginRead(uint32 skipSize);
   // Writes a chain at the host's position (over an existing chain, or a new
@@ -28,7 +39,9 @@ class tq7PClusterStream : public tq7PStream {
   // links than the host has clusters), and the free list is left as it was.
   uint32 FreeChain(int64 first);
   uint32 FreeChainAtPosition() { return FreeChain(-1); }
-  // Positions the host at the data of a free or new cluster.
+  // Positions the host at the data of a free or new cluster. 0 when the
+  // free list's head or its next link lies outside the host (the list is
+  // left as it was).
   uint32 AllocateCluster();
 
   int64 GetFreeListHead() const { return m_freeListHead; }
@@ -75,6 +88,7 @@ class tq7PClusterStream : public tq7PStream {
   int64 m_next;
   uint32 m_skip;
   int64 m_freeListHead;
+  int64 m_lowest;
   int32 m_linkSize;
   int32 m_mode;
 };

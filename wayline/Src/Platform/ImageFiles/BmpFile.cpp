@@ -1,5 +1,8 @@
 // BMP reader: uncompressed and bit-field files with the 40-byte info header
-// or its longer successors.
+// or its longer successors. 16-bit pixels without masks are 5-6-5; files
+// with bit-field masks other than 5-6-5 (16 bits) and 8-8-8 at bits 16, 8, 0
+// (32 bits) are read by their masks, each channel widened to 8 bits by
+// repeating its high bits.
 #include <cstring>
 
 #include "Platform/ImageFiles/ImageFiles.h"
@@ -14,6 +17,62 @@ inline uint16 U16(const uint8* p) { return uint16(p[0] | p[1] << 8); }
 bool Fail() {
   Raise(9);
   return false;
+}
+
+// One colour channel of a bit-field pixel: its lowest bit and width (at
+// most the mask's top 8 bits are taken).
+struct Channel {
+  uint32 shift = 0, width = 0;
+  // False for a mask whose bits are not one run.
+  bool Set(uint32 mask) {
+    if (!mask) return true;
+    while (!(mask & 1)) {
+      mask >>= 1;
+      ++shift;
+    }
+    while (mask & 1) {
+      mask >>= 1;
+      ++width;
+    }
+    if (mask) return false;
+    if (width > 8) {
+      shift += width - 8;
+      width = 8;
+    }
+    return true;
+  }
+  // The channel of pixel p as 8 bits, its high bits repeated below it.
+  uint8 Of(uint32 p) const {
+    if (!width) return 0;
+    uint32 v = (p >> shift) & ((1u << width) - 1);
+    uint32 out = v << (8 - width);
+    for (uint32 filled = width; filled < 8; filled += width) out |= out >> filled;
+    return uint8(out);
+  }
+};
+
+// Reads the rows of a bit-field file one at a time, converts them into
+// 24-bit blue-green-red rows by their masks and hands those on.
+bool ReadMaskedRows(tq7PStream& stream, tq7POffscreen& image, int32 width, int32 height, bool upward, int32 bits,
+                    uint64 fileStride, const Channel channels[3], bool swap) {
+  ScratchHalf scratch;
+  Block row(uint64(width) * 3);
+  if (!scratch.Get() || !row.Get() || fileStride > kWorkBytes) return false;
+  const uint32 bytes = uint32(fileStride);
+  for (int32 done = 0; done < height; ++done) {
+    if (stream.Read(scratch.Get(), bytes) != bytes) return false;
+    const uint8* in = scratch.Get();
+    uint8* out = row.Get();
+    for (int32 x = 0; x < width; ++x, out += 3) {
+      const uint32 p = bits == 16 ? U16(in + 2 * x) : U32(in + 4 * x);
+      out[0] = channels[2].Of(p);
+      out[1] = channels[1].Of(p);
+      out[2] = channels[0].Of(p);
+    }
+    const int32 at = upward ? height - 1 - done : done;
+    if (!ConvertRowsInto(image, at, upward, 1, row.Get(), 24, 0, nullptr, swap)) return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -60,6 +119,21 @@ bool LoadBMP(tq7PStream& stream, tq7POffscreen& image, int32 kind, int32 depth, 
     }
     for (uint32 i = 0; i < count; ++i) palette[i] &= 0xFFFFFF;
   }
+  // Bit-field masks (red, green, blue) follow the 40-byte header, inside
+  // the longer ones.
+  bool masked = false;
+  Channel channels[3];
+  if (compression == 3 && (bits == 16 || bits == 32)) {
+    uint8 m[12];
+    if (pixelOffset < 66 || !stream.Seek(54, 0) || stream.Read(m, 12) != 12) return Fail();
+    const uint32 red = U32(m), green = U32(m + 4), blue = U32(m + 8);
+    const bool usual = bits == 16 ? (red == 0xF800 && green == 0x07E0 && blue == 0x001F)
+                                  : (red == 0xFF0000 && green == 0xFF00 && blue == 0xFF);
+    if (!usual) {
+      if (!channels[0].Set(red) || !channels[1].Set(green) || !channels[2].Set(blue)) return Fail();
+      masked = true;
+    }
+  }
   if (!stream.Seek(int64(pixelOffset), 0)) return Fail();
 
   if (!depth) depth = bits;
@@ -69,6 +143,10 @@ bool LoadBMP(tq7PStream& stream, tq7POffscreen& image, int32 kind, int32 depth, 
     FillColorTable(image, palette, 256, type != tq7POffscreen::clrTypeBGR);
   }
 
+  if (masked) {
+    return ReadMaskedRows(stream, image, width, height, heightField > 0, bits, fileStride, channels,
+                          type != tq7POffscreen::clrTypeBGR);
+  }
   if (kind == tq7POffscreen::ptMemory && colorType == tq7POffscreen::clrTypeBGR && alignment == 4 &&
       bits == depth) {
     // The file's rows are the image's rows.

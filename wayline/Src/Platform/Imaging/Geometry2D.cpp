@@ -33,18 +33,19 @@ int32 SquaredDistance(const vec2i& a, const vec2i& b) {
 
 void ProjectPointOnSegment(vec2i& out, const vec2i& a, const vec2i& b, const vec2i& p,
                            int32* inside) {
-  int64 dx = int64(b.x) - a.x, dy = int64(b.y) - a.y;
-  int64 len = dx * dx + dy * dy;
+  // Squares of differences across the whole int32 range pass 63 bits.
+  int128 dx = int64(b.x) - a.x, dy = int64(b.y) - a.y;
+  int128 len = dx * dx + dy * dy;
   if (len == 0) {
     out = a;
     if (inside) *inside = 1;
     return;
   }
-  int64 t = (int64(p.x) - a.x) * dx + (int64(p.y) - a.y) * dy;
+  int128 t = (int64(p.x) - a.x) * dx + (int64(p.y) - a.y) * dy;
   if (inside) *inside = (t >= 0 && t <= len) ? 1 : 0;
-  t = std::clamp<int64>(t, 0, len);
-  out.x = int32(Round1024Wide(int128(a.x) * 1024 + int128(t) * 1024 * dx / len));
-  out.y = int32(Round1024Wide(int128(a.y) * 1024 + int128(t) * 1024 * dy / len));
+  t = t < 0 ? 0 : (t > len ? len : t);
+  out.x = int32(Round1024Wide(int128(a.x) * 1024 + t * 1024 * dx / len));
+  out.y = int32(Round1024Wide(int128(a.y) * 1024 + t * 1024 * dy / len));
 }
 
 void PointAlongSegment(vec2i& out, const vec2i& a, const vec2i& b, int32 distance, int32 length) {

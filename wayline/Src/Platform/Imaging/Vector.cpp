@@ -26,7 +26,8 @@ vec2i vec2i::operator/(int32 d) const {
 int32 vec2i::Length() const {
   float fx = static_cast<float>(x), fy = static_cast<float>(y);
   float l = fx * fx + fy * fy;
-  return static_cast<int32>(FastInvSqrt(l) * l);
+  // Lengths beyond the int32 range (differences near its ends) saturate.
+  return SaturateToInt32(double(FastInvSqrt(l) * l));
 }
 
 int32 vec2i::Distance(const vec2i& a, const vec2i& b) {

@@ -127,8 +127,10 @@ int32 StructureDecoderCore::Decode(TDecodeInput& in) {
       m_error |= m_keyDecoder.GetError();
       return 0;
     }
-    uint16 field = static_cast<uint16>(m_key >> 3);
-    AbstractDecoder* decoder = GetFieldDecoder(field);
+    // The whole field number: one above 16 bits is no bound field (it is
+    // skipped by its wire type), never the bound field it folds onto.
+    const uint32 field = m_key >> 3;
+    AbstractDecoder* decoder = field <= 0xFFFF ? GetFieldDecoder(static_cast<uint16>(field)) : nullptr;
     if (!decoder) {
       switch (m_key & 7) {
         case 0:
@@ -160,10 +162,16 @@ int32 StructureDecoderCore::Decode(TDecodeInput& in) {
           if (m_depth >= kMaxDepth) return Fail();
           delete m_skipper;
           m_skipper = decoder = new StructureDecoderBase<FakeStruct>(0, true);
-          if (m_skipper) static_cast<StructureDecoderBase<FakeStruct>*>(m_skipper)->SetDepth(m_depth + 1);
+          if (m_skipper) {
+            // The skipped group ends with its own end-group key (or, as
+            // before, one of field number 0).
+            auto* skipper = static_cast<StructureDecoderBase<FakeStruct>*>(m_skipper);
+            skipper->SetDepth(m_depth + 1);
+            skipper->SetGroupField(field);
+          }
           break;
         case 4:
-          if (field == m_fieldNumber) {
+          if (field == m_fieldNumber || (m_groupField != 0 && field == m_groupField)) {
             OnEnd();
             return 1;
           }

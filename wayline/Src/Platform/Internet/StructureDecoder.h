@@ -640,6 +640,8 @@ class StructureDecoderCore : public AbstractStructureDecoder {
   void Reset() override;
   ~StructureDecoderCore() override;
   uint16 GetFieldNumber() const { return m_fieldNumber; }
+  // A skipper of an unknown group: the group's end-group key also ends it.
+  void SetGroupField(uint32 field) { m_groupField = field; }
 
  protected:
   StructureDecoderCore(uint16 fieldNumber, bool bindNow)
@@ -664,6 +666,7 @@ class StructureDecoderCore : public AbstractStructureDecoder {
   uint64 m_scratch = 0;
   FakeLengthDelimited m_fakeSink;
   uint16 m_fieldNumber;
+  uint32 m_groupField = 0;
   uint32 m_key = 0;
   VarIntDecoder<uint32> m_keyDecoder;
   uint32 m_remaining = 0;

@@ -59,6 +59,9 @@ uint32 tq7PBinMem::SetSize(uint64 size) {
     return 0;
   }
   if (!Grow(size)) return 0;
+  // Bytes a larger size takes in read back as zeros, never as whatever the
+  // block held before.
+  if (size > m_size) std::memset(m_pData + m_size, 0, size_t(size - m_size));
   m_size = uint32(size);
   if (m_position > m_size) m_position = m_size;
   return 1;
@@ -84,6 +87,8 @@ uint32 tq7PBinMem::Seek(int64 offset, int origin) {
   }
   if (uint64(pos) > m_size) {
     if (!Grow(uint64(pos))) return 0;
+    // The gap between the old end and the position reads as zeros.
+    std::memset(m_pData + m_size, 0, size_t(uint64(pos) - m_size));
     m_size = uint32(pos);
   }
   m_position = uint32(pos);

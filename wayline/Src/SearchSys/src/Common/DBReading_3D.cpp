@@ -169,6 +169,20 @@ bool C3DFile::Bind(IReader* reader, IUIString* strings, bool makeCache, bool own
     }
     if (!m_pBaseValues && !(m_pBaseValues = new CMapBaseValues())) return false;
     if (const CMapBaseValues* base = reader->GetMapBaseVal()) *m_pBaseValues = *base;
+    if (!m_pBaseValues->HasValidFrame()) {
+      // A damaged map: its frame (origin, extent) would not fit the reader's
+      // integer coordinates. The reader stays without a map.
+      TQ7_LOG(TQ7_LOG_ERROR, "C3DFile: map refused, origin (%f, %f) or extent (%d, %d, %d, %d) out of range",
+              m_pBaseValues->GetOriginLongitude(), m_pBaseValues->GetOriginLatitude(), m_pBaseValues->MAP_RECT[0],
+              m_pBaseValues->MAP_RECT[1], m_pBaseValues->MAP_RECT[2], m_pBaseValues->MAP_RECT[3]);
+      m_pReader = nullptr;
+      delete m_pBaseValues;
+      m_pBaseValues = nullptr;
+      m_trees = IReader::TDecodeTrees();
+      SetWorld();
+      m_bInitialised = false;
+      return false;
+    }
     reader->GetDecodeTrees(m_trees);
     SizeBuffers(noMainMinimum);
     m_nMapWidth = m_pBaseValues->MAP_RECT[2] - m_pBaseValues->MAP_RECT[0];

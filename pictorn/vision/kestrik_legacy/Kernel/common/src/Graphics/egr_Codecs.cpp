@@ -182,19 +182,43 @@ void egr_Bmp::read24Bit( esm_InStream& inA, egr_Bitmap& bitmapA )
 
 	paletteE.size( 0 );
 	bool greyL = false;
+	int64 usedL = 54; // bytes of the file taken so far
 	if( bitsL < 24 )
 	{
-		int32 nL = 1 << bitsL;
+		// the header's colour count (0: every index of the depth); indices
+		// past the colours given read as black
+		int32 fullL = 1 << bitsL;
+		if( colorsUsedE > uint32( fullL ) )
+			throw esm_Error( "%s: %u palette colours for %d bits per pixel", sigL, colorsUsedE, bitsL );
+		int32 nL = colorsUsedE ? int32( colorsUsedE ) : fullL;
 		ert_TmplArr< uint8 > rawL;
 		rawL.size( 4 * nL );
 		getBytes( inA, rawL.data(), 4 * nL, sigL );
-		paletteE.size( nL );
+		usedL += 4 * nL;
+		paletteE.size( fullL );
+		for( int32 iL = 0; iL < fullL; iL++ ) paletteE[ iL ] = 0;
 		greyL = nL == 256;
 		for( int32 iL = 0; iL < nL; iL++ )
 		{
 			uint32 bL = rawL[ 4 * iL ], gL = rawL[ 4 * iL + 1 ], rL = rawL[ 4 * iL + 2 ];
 			paletteE[ iL ] = ( rL << 16 ) | ( gL << 8 ) | bL;
 			if( rL != gL || gL != bL ) greyL = false;
+		}
+	}
+	// the pixels start at the file header's offset (0: right after the
+	// palette); a gap before them is skipped
+	if( offsetE != 0 && int64( offsetE ) < usedL )
+		throw esm_Error( "%s: pixel data offset %u lies inside the headers", sigL, offsetE );
+	if( offsetE != 0 && int64( offsetE ) > usedL )
+	{
+		int64 gapL = int64( offsetE ) - usedL;
+		needBytes( inA, gapL, sigL );
+		uint8 skipL[ 256 ];
+		while( gapL > 0 )
+		{
+			int64 nL = gapL < int64( sizeof( skipL ) ) ? gapL : int64( sizeof( skipL ) );
+			getBytes( inA, skipL, nL, sigL );
+			gapL -= nL;
 		}
 	}
 	int64 lineBytesL = bitsL == 1 ? ( int64( widthE ) + 7 ) / 8 : bitsL == 4 ? ( int64( widthE ) + 1 ) / 2
@@ -278,7 +302,7 @@ namespace
 	}
 
 	/** signature, width, height and maximum value of a binary netpbm file */
-	bool readNetpbmHeader( esm_InStream& inA, int32& widthA, int32& heightA )
+	bool readNetpbmHeader( esm_InStream& inA, int32& widthA, int32& heightA, int32& maxA, const char* sigA )
 	{
 		inA.get();
 		inA.get();
@@ -292,9 +316,23 @@ namespace
 		if( inA.eof() ) return false;
 		uint8 sepL = inA.get();
 		if( sepL == '\r' && !inA.eof() ) inA.get();
-		// only one byte per sample is read: deeper files are refused
+		// one byte per sample: files of two bytes per sample are refused by name
+		if( maxL > 255 && maxL <= 65535 )
+			throw ert_NotImplementedError( "%s: 16-bit samples (maximum value %d) are not supported", sigA, maxL );
 		if( maxL < 1 || maxL > 255 ) return false;
+		maxA = maxL;
 		return widthA >= 0 && heightA >= 0 && widthA <= MAX_NETPBM_SIZE && heightA <= MAX_NETPBM_SIZE;
+	}
+
+	/** samples of a file whose maximum value is below 255 scaled to 0..255, rounded; values above it are refused */
+	void scaleSamples( esm_InStream& inA, uint8* samplesA, int32 countA, int32 maxA, const char* sigA )
+	{
+		if( maxA == 255 ) return;
+		for( int32 iL = 0; iL < countA; iL++ )
+		{
+			if( samplesA[ iL ] > maxA ) inA.error( "%s: sample %d above the maximum value %d", sigA, int32( samplesA[ iL ] ), maxA );
+			samplesA[ iL ] = uint8( ( samplesA[ iL ] * 255 + maxA / 2 ) / maxA );
+		}
 	}
 
 	void writeNetpbmHeader( esm_OutStream& outA, const char* magicA, const egr_Bitmap& bitmapA )
@@ -329,11 +367,15 @@ esm_InStream& egr_Pgm::read( esm_InStream& inA, egr_Bitmap& bitmapA ) const
 {
 	const char* sigL = "esm_InStream& egr_Pgm::read( esm_InStream& inA, egr_Bitmap& bitmapA ) const )";
 	if( !isPgm( inA ) ) throw ert_NotImplementedError( "%s: This is not a binary PGM file", sigL );
-	int32 wL = 0, hL = 0;
-	if( !readNetpbmHeader( inA, wL, hL ) ) throw ert_NotImplementedError( "%s: Corrupt PGM header", sigL );
+	int32 wL = 0, hL = 0, maxL = 255;
+	if( !readNetpbmHeader( inA, wL, hL, maxL, sigL ) ) throw ert_NotImplementedError( "%s: Corrupt PGM header", sigL );
 	needBytes( inA, int64( wL ) * hL, sigL );
 	bitmapA.create( egr_BYTE_GRAY, wL, hL, 2 );
-	for( int32 yL = 0; yL < hL; yL++ ) getBytes( inA, bitmapA.line( yL ), wL, sigL );
+	for( int32 yL = 0; yL < hL; yL++ )
+	{
+		getBytes( inA, bitmapA.line( yL ), wL, sigL );
+		scaleSamples( inA, bitmapA.line( yL ), wL, maxL, sigL );
+	}
 	return inA;
 }
 
@@ -375,8 +417,8 @@ esm_InStream& egr_Ppm::read( esm_InStream& inA, egr_Bitmap& bitmapA ) const
 {
 	const char* sigL = "esm_InStream& egr_Ppm::read( esm_InStream& inA, egr_Bitmap& bitmapA ) const )";
 	if( !isPpm( inA ) ) throw ert_NotImplementedError( "%s: This is not a binary PPM file", sigL );
-	int32 wL = 0, hL = 0;
-	if( !readNetpbmHeader( inA, wL, hL ) ) throw ert_NotImplementedError( "%s: Corrupt PPM header", sigL );
+	int32 wL = 0, hL = 0, maxL = 255;
+	if( !readNetpbmHeader( inA, wL, hL, maxL, sigL ) ) throw ert_NotImplementedError( "%s: Corrupt PPM header", sigL );
 	needBytes( inA, 3 * int64( wL ) * hL, sigL );
 	bitmapA.create( egr_LONG_RGB, wL, hL, 2 );
 	ert_TmplArr< uint8 > lineL;
@@ -384,6 +426,7 @@ esm_InStream& egr_Ppm::read( esm_InStream& inA, egr_Bitmap& bitmapA ) const
 	for( int32 yL = 0; yL < hL; yL++ )
 	{
 		getBytes( inA, lineL.data(), lineL.size(), sigL );
+		scaleSamples( inA, lineL.data(), lineL.size(), maxL, sigL );
 		for( int32 xL = 0; xL < wL; xL++ )
 			bitmapA.pixel( xL, yL, ( uint32( lineL[ 3 * xL ] ) << 16 ) | ( uint32( lineL[ 3 * xL + 1 ] ) << 8 ) | lineL[ 3 * xL + 2 ] );
 	}
@@ -648,6 +691,12 @@ void egr_Tiff::checkLayout( int32 countA ) const
 		else if( eL.tagE == 262 ) photometricL = eL.valueE;
 		else if( eL.tagE == 284 ) planarL = eL.valueE;
 	}
+	// the strips are read as one sample per pixel (grey, palette) or three
+	// (RGB): extra samples (alpha) are refused, never read as pixels
+	uint32 expectedL = photometricL == 2 ? 3 : 1;
+	if( photometricL >= 1 && photometricL <= 3 && samplesL != expectedL )
+		throw ert_Error( "egr_Tiff::parseEntry: %u samples per pixel are not supported for photometric interpretation %u (%u expected)",
+		                 samplesL, photometricL, expectedL );
 	// with one sample per pixel both configurations store the same bytes
 	bool multiSampleL = samplesL > 1 || photometricL == 2;
 	if( planarL != 1 && multiSampleL ) throw ert_Error( "egr_Tiff::parseEntry: planar configuration %d is not supported", int32( planarL ) );
