@@ -276,6 +276,98 @@ TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
   std::printf("andorra settlements as nodes: %u\n", nodes);
 }
 
+// The named amenities, shops and tourism nodes of the extract come back
+// from the node sections of their detailed tiles: through the road-network
+// reader's tile points of interest (class, category, exact position, how
+// many per tile, and the category filter) and through the map's node loader
+// (type and name). Every one lying in a detailed tile with named streets is
+// there.
+TEST_F(OsmMapTest, PointsOfInterestComeBackAsTileNodes) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  ASSERT_FALSE(w.map->poiNodes.empty());
+  const recti& r = reader->GetMapRect();
+  uint32 count = 0;
+  map->ClearCollectedTiles();
+  ASSERT_TRUE(map->CollectVisibleTiles(recti(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true),
+                                       count, false, true));
+  std::map<uint32, int32> indexOf;
+  for (uint32 i = 0; i < count; ++i) indexOf[map->GetTileData(i, true)->GetTileId()] = int32(i);
+  tq7PBlockAlloc arena(uint8(0));
+  std::set<size_t> found;
+  uint32 shops = 0;
+  for (const auto& t : w.map->poiNodes) {
+    SCOPED_TRACE(testing::Message() << "detailed tile " << t.first);
+    ASSERT_TRUE(indexOf.count(t.first));
+    std::vector<TPoiStruct> pois(t.second.size() + 1);
+    int32 n = int32(pois.size());
+    uint32 tileId = 0;
+    ASSERT_TRUE(reader->GetTilePOIs(indexOf[t.first], pois.data(), n, tileId, nullptr, 0, 12));
+    EXPECT_EQ(t.first, tileId);
+    ASSERT_EQ(int32(t.second.size()), n);
+    for (size_t k = 0; k < t.second.size(); ++k) {
+      const osmmap::PoiNode& want = t.second[k];
+      EXPECT_EQ(osmmap::kPoiNodeType, pois[k].nClass);
+      EXPECT_EQ(want.category, pois[k].nCategory);
+      EXPECT_EQ(want.category, osmmap::PoiCategoryOf(w.net.places[want.place].key, w.net.places[want.place].value));
+      EXPECT_EQ(vec2i(want.pos.first - r.left, r.top - want.pos.second), pois[k].ptPosition);
+      EXPECT_EQ(w.net.places[want.place].point, want.pos);
+    }
+    // only the shops
+    uint8 accepted[32] = {};
+    accepted[osmmap::kPoiShop >> 3] = uint8(1 << (osmmap::kPoiShop & 7));
+    n = int32(pois.size());
+    ASSERT_TRUE(reader->GetTilePOIs(indexOf[t.first], pois.data(), n, tileId, accepted, 0, 12));
+    const auto tileShops = std::count_if(t.second.begin(), t.second.end(),
+                                         [](const osmmap::PoiNode& p) { return p.category == osmmap::kPoiShop; });
+    EXPECT_EQ(int32(tileShops), n);
+    shops += uint32(tileShops);
+    // names through the node loader
+    CQTreeNode* node = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(node && node->IsHeaderRead());
+    std::vector<uint8> data(node->m_nodeSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Nodes, false, true, nullptr));
+    CNodTileData got(&arena);
+    bool leaveOut = false;
+    ASSERT_TRUE(got.Load(map, node, data.data(), uint32(data.size()), leaveOut));
+    ASSERT_EQ(t.second.size(), got.GetNodeCount(osmmap::kPoiNodeType));
+    for (size_t k = 0; k < t.second.size(); ++k) {
+      const osmroads::Place& place = w.net.places[t.second[k].place];
+      const CNodData& d = got.GetNodes(osmmap::kPoiNodeType)[k];
+      EXPECT_EQ(t.second[k].category, d.category);
+      wchar name[256] = {0}, detail[256] = {0};
+      ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
+      EXPECT_EQ(std::u16string(u"0") + std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()),
+                std::u16string(name));
+      found.insert(t.second[k].place);
+    }
+  }
+  // every point of interest in a detailed tile with streets whose string
+  // tile (4 x 4 detailed tiles) names streets (by name or number)
+  std::set<uint32> withStreets;
+  std::set<std::pair<uint32, uint32>> namedCells;
+  for (const auto& rec : w.map->records) {
+    withStreets.insert(rec.tile);
+    const osmroads::Way& way = w.net.ways[w.net.links[rec.link].way];
+    if (!way.name.empty() || !way.ref.empty())
+      namedCells.insert({(rec.tile & 0x3FF) >> 2, ((rec.tile >> 10) & 0x1FF) >> 2});
+  }
+  uint32 expected = 0;
+  for (size_t i = 0; i < w.net.places.size(); ++i) {
+    const osmroads::Place& p = w.net.places[i];
+    if (p.key == "place") continue;
+    const uint32 c = uint32(p.point.first - w.map->west) / 1600, row = uint32(p.point.second - w.map->south) / 1600;
+    if (!withStreets.count(mapwriter::MakeTileId(c, row, 6)) || !namedCells.count({c >> 2, row >> 2})) continue;
+    ++expected;
+    EXPECT_TRUE(found.count(i)) << p.key << "=" << p.value << " " << p.name;
+  }
+  EXPECT_EQ(expected, found.size());
+  EXPECT_GT(found.size(), 50u);
+  EXPECT_GT(shops, 10u);
+  std::printf("andorra points of interest as nodes: %zu (%u shops)\n", found.size(), shops);
+}
+
 // Areas and line features come back from the string tiles' area sections
 // as written, inside their tile; the pieces of a polygon cover its whole
 // surface and the pieces of a line its whole length wherever every tile

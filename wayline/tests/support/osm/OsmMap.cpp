@@ -49,6 +49,26 @@ int PlaceNodeType(const std::string& place) {
   return it == types.end() ? -1 : it->second;
 }
 
+int PoiCategoryOf(const std::string& key, const std::string& value) {
+  static const std::map<std::pair<std::string, std::string>, int> categories = {
+      {{"amenity", "fuel"}, kPoiFuel},         {{"amenity", "parking"}, kPoiParking},
+      {{"amenity", "restaurant"}, kPoiFood},   {{"amenity", "fast_food"}, kPoiFood},
+      {{"amenity", "cafe"}, kPoiFood},         {{"amenity", "bar"}, kPoiFood},
+      {{"amenity", "pub"}, kPoiFood},          {{"amenity", "hospital"}, kPoiHealth},
+      {{"amenity", "pharmacy"}, kPoiHealth},   {{"amenity", "clinic"}, kPoiHealth},
+      {{"amenity", "bank"}, kPoiMoney},        {{"amenity", "atm"}, kPoiMoney},
+      {{"amenity", "police"}, kPoiPublic},     {{"amenity", "townhall"}, kPoiPublic},
+      {{"amenity", "post_office"}, kPoiPublic}, {{"tourism", "hotel"}, kPoiLodging},
+      {{"tourism", "hostel"}, kPoiLodging},    {{"tourism", "guest_house"}, kPoiLodging},
+      {{"tourism", "apartment"}, kPoiLodging}, {{"tourism", "camp_site"}, kPoiLodging},
+      {{"tourism", "museum"}, kPoiSight},      {{"tourism", "attraction"}, kPoiSight},
+      {{"tourism", "viewpoint"}, kPoiSight},   {{"tourism", "information"}, kPoiSight}};
+  if (key != "amenity" && key != "shop" && key != "tourism") return -1;
+  auto it = categories.find({key, value});
+  if (it != categories.end()) return it->second;
+  return key == "shop" ? kPoiShop : kPoiOther;
+}
+
 uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
   return uint8_t(std::min(maxspeed > 0 ? maxspeed : int(DefaultSpeed(roadClass)), 255));
 }
@@ -231,7 +251,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     return {uint32_t(q.first - west) / uint32_t(stringSpan), uint32_t(q.second - south) / uint32_t(stringSpan)};
   };
   for (const osmroads::Place& p : net.places) {
-    if (p.key != "place" || PlaceNodeType(p.value) < 0) continue;
+    if (p.key == "place" ? PlaceNodeType(p.value) < 0 : PoiCategoryOf(p.key, p.value) < 0) continue;
     auto it = names.find(stringTileAt(p.point));
     if (it == names.end()) continue;
     const std::u16string s = u"0" + Utf16(p.name);
@@ -571,6 +591,40 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.sections[kDetailed] = sec.bytes;
     t.detailedHeaderSize = sec.headerSize;
     detailedTiles.push_back(MakeTileId(d.first, d.second, kLevels));
+  }
+  // Points of interest: nodes of the detailed tile holding them (one map
+  // unit a step, from the tile's left and top edges), named in its string
+  // tile's strings; tiles without streets or string tiles without names
+  // hold none.
+  {
+    std::map<uint32_t, std::vector<NodeRecordSpec>> nodes;
+    for (size_t i = 0; i < net.places.size(); ++i) {
+      const osmroads::Place& p = net.places[i];
+      const int category = p.key == "place" ? -1 : PoiCategoryOf(p.key, p.value);
+      auto it = names.find(stringTileAt(p.point));
+      if (category < 0 || it == names.end()) continue;
+      const uint32_t c = uint32_t(p.point.first - west) / kDetailSide, r = uint32_t(p.point.second - south) / kDetailSide;
+      if (!placed.sections.count({c, r})) continue;
+      const uint32_t id = MakeTileId(c, r, kLevels);
+      std::vector<NodeRecordSpec>& recs = nodes[id];
+      if (recs.size() >= 0x3FFF) continue;  // identifiers of 14 bits
+      NodeRecordSpec n;
+      n.type = kPoiNodeType;
+      n.x = uint32_t(p.point.first - west) - c * kDetailSide;
+      n.y = (r + 1) * kDetailSide - uint32_t(p.point.second - south);
+      n.category = category;
+      n.strings = {it->second.at(u"0" + Utf16(p.name))};
+      n.identifier = uint32_t(recs.size());
+      recs.push_back(n);
+      poiNodes[id].push_back(PoiNode{i, uint8_t(category), p.point, n.strings[0]});
+    }
+    for (auto& n : nodes) {
+      const uint32_t level = kLevels, column = n.first & ((1u << (4 + level)) - 1),
+                     row = (n.first >> (4 + level)) & ((1u << (3 + level)) - 1);
+      TileSpec& t = spec(column, row, level);
+      t.present[kNodes] = true;
+      t.sections[kNodes] = NodeSection(n.second, true);
+    }
   }
   // Buildings: each in the detailed tile of its first point, when that tile
   // holds streets; a buildings block in every such tile.
