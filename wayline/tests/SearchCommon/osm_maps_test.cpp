@@ -135,6 +135,17 @@ class OsmMapTest : public testing_platform::PlatformTest {
     return r ? r->link : SIZE_MAX;
   }
 
+  // The node section of a tile through the map's node loader.
+  void LoadNodes(uint32 tile, CNodTileData* got) {
+    CQTreeNode* n = map->GetNode(tile, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_nodeSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(tile, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Nodes, false, true, nullptr));
+    bool leaveOut = false;
+    ASSERT_TRUE(got->Load(map, n, data.data(), uint32(data.size()), leaveOut));
+  }
+
   const Written* written = nullptr;
   std::unique_ptr<CMapScene> scene;
   CQTMapMgr* map = nullptr;
@@ -239,14 +250,8 @@ TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
   uint32 nodes = 0;
   for (const auto& t : w.map->placeNodes) {
     SCOPED_TRACE(testing::Message() << "string tile " << t.first);
-    CQTreeNode* n = map->GetNode(t.first, true, false);
-    ASSERT_TRUE(n && n->IsHeaderRead());
-    std::vector<uint8> data(n->m_nodeSize);
-    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
-                                                                    kMDT_Nodes, false, true, nullptr));
     CNodTileData got(&arena);
-    bool leaveOut = false;
-    ASSERT_TRUE(got.Load(map, n, data.data(), uint32(data.size()), leaveOut));
+    ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
     EXPECT_EQ(t.first, got.GetStringTileId());
     size_t k = 0;
     for (uint32 type = 0; type < 15; ++type)
@@ -323,14 +328,8 @@ TEST_F(OsmMapTest, PointsOfInterestComeBackAsTileNodes) {
     EXPECT_EQ(int32(tileShops), n);
     shops += uint32(tileShops);
     // names through the node loader
-    CQTreeNode* node = map->GetNode(t.first, true, false);
-    ASSERT_TRUE(node && node->IsHeaderRead());
-    std::vector<uint8> data(node->m_nodeSize);
-    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
-                                                                    kMDT_Nodes, false, true, nullptr));
     CNodTileData got(&arena);
-    bool leaveOut = false;
-    ASSERT_TRUE(got.Load(map, node, data.data(), uint32(data.size()), leaveOut));
+    ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
     ASSERT_EQ(t.second.size(), got.GetNodeCount(osmmap::kPoiNodeType));
     for (size_t k = 0; k < t.second.size(); ++k) {
       const osmroads::Place& place = w.net.places[t.second[k].place];
