@@ -71,6 +71,7 @@ const Written& Extract(const std::string& name) {
     osmroads::Network net = osmroads::Read(path);
     net.features = osmroads::ReadFeatures(path);
     net.places = osmroads::ReadPlaces(path, &net.addresses);
+    net.admins = osmroads::ReadAdminAreas(path);
     osmmap::Options o;
     o.country = uint8_t(CountryIndexFromIso3(name == "monaco.osm.gz" ? "MCO" : "AND"));
     m = Write(std::move(net), o);
@@ -365,6 +366,55 @@ TEST_F(OsmMapTest, PointsOfInterestComeBackAsTileNodes) {
   EXPECT_GT(found.size(), 50u);
   EXPECT_GT(shops, 10u);
   std::printf("andorra points of interest as nodes: %zu (%u shops)\n", found.size(), shops);
+}
+
+// The streets name their administrative areas through the road-network
+// reader: the drawing record's admin area, read in its string tile, gives
+// the name of the parish (admin_level 7) that holds the street and the
+// country's code: "Encamp" and "Andorra la Vella" for streets at their
+// centres, and for every street a parish of the extract or the country
+// alone (the extract's country border and one parish are not closed rings;
+// roads over the border lie outside).
+TEST_F(OsmMapTest, StreetsNameTheirAdministrativeAreas) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::set<std::string> parishes;
+  for (const auto& a : w.net.admins)
+    if (a.adminLevel == 7) parishes.insert(a.name);
+  ASSERT_TRUE(parishes.count("Encamp"));
+  ASSERT_TRUE(parishes.count("Andorra la Vella"));
+  auto textOf = [&](const osmmap::Record& rec) {
+    TLinkAllData a;
+    uint32 size = 0;
+    EXPECT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, nullptr, size, kRLT_POINTS | kRLT_TEXTS | kRLT_NAME,
+                                      rec.tile));
+    tq7PWString text;
+    EXPECT_TRUE(reader->GetAdminAreaText(int32(a.dwAdminRef), reader->GetStringTileId(rec.tile), text, 0x1F));
+    return std::string(tq7PAString(text).GetString());
+  };
+  std::map<std::string, uint32> streets;
+  for (const auto& rec : w.map->records) {
+    const std::string text = textOf(rec);
+    ++streets[text];
+    EXPECT_TRUE(text == "[AND]" || std::any_of(parishes.begin(), parishes.end(), [&](const std::string& p) {
+                  return text == "[0" + p + "; AND]";
+                })) << text;
+  }
+  EXPECT_GE(streets["[0Encamp; AND]"], 100u);
+  EXPECT_GE(streets["[0Andorra la Vella; AND]"], 100u);
+  EXPECT_LE(streets["[AND]"] * 4, uint32(w.map->records.size()));
+  const struct {
+    double lon, lat;
+    const char* parish;
+  } centres[] = {{1.5797, 42.5345, "Encamp"}, {1.5218, 42.5063, "Andorra la Vella"}};
+  for (const auto& c : centres) {
+    const int64_t node = osmmap::NearestJunction(*w.map, w.net, c.lon, c.lat);
+    for (const auto& rec : w.map->records)
+      if (rec.nodeA == node || rec.nodeB == node) {
+        EXPECT_EQ("[0" + std::string(c.parish) + "; AND]", textOf(rec));
+      }
+  }
+  for (const auto& s : streets) std::printf("andorra street records in \"%s\": %u\n", s.first.c_str(), s.second);
 }
 
 // Areas and line features come back from the string tiles' area sections

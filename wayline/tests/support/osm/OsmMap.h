@@ -76,8 +76,15 @@
 //   carries an address part: the odd ones from the smallest to the largest
 //   on the first side, the even ones on the second (form B with both, form
 //   A with one);
-// - all section bases 0; no admin sections or upper-level routing records
-//   (upper-level count 0).
+// - administrative areas (Network::admins, AdminLevelOf; none when the
+//   Network has none): in every string tile with names an admin section: at offset 0 a record of the country
+//   alone, then one record per distinct set of areas that holds the middle
+//   point of a record there (the smallest area of each level), named at its
+//   highest level with the lower ones as its parents, the names "0<name>"
+//   in the tile's strings; each record names its set's admin record (the
+//   country's alone outside every area);
+// - all section bases 0; no upper-level routing records (upper-level
+//   count 0).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -123,6 +130,11 @@ enum : uint8_t {
 // kind kPoiShop, an amenity or tourism value not listed kPoiOther), -1 for
 // other keys.
 int PoiCategoryOf(const std::string& key, const std::string& value);
+
+// The level (0-4) of the admin records that an administrative area's
+// admin_level takes: 2 (the country) 4, 3-4 3, 5-6 2, 7-8 1, 9-10 0; -1
+// for other values.
+int AdminLevelOf(int adminLevel);
 
 // Bits of a street record's attribute word.
 enum : uint16_t {
@@ -255,6 +267,7 @@ class OsmMap {
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
   std::map<uint32_t, std::vector<PoiNode>> poiNodes;          // detailed tile -> point-of-interest nodes
+  std::map<uint32_t, mapwriter::Bytes> adminSections;         // string tile -> its admin section
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
   mapwriter::Bytes mapFile;
