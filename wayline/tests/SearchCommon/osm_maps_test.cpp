@@ -71,6 +71,7 @@ const Written& Extract(const std::string& name) {
     osmroads::Network net = osmroads::Read(path);
     net.features = osmroads::ReadFeatures(path);
     net.places = osmroads::ReadPlaces(path, &net.addresses);
+    net.admins = osmroads::ReadAdminAreas(path);
     osmmap::Options o;
     o.country = uint8_t(CountryIndexFromIso3(name == "monaco.osm.gz" ? "MCO" : "AND"));
     m = Write(std::move(net), o);
@@ -133,6 +134,17 @@ class OsmMapTest : public testing_platform::PlatformTest {
     const osmmap::Record* r = written->map->Find(k.first, k.second);
     EXPECT_NE(nullptr, r) << "no record at tile " << k.first << " offset " << k.second;
     return r ? r->link : SIZE_MAX;
+  }
+
+  // The node section of a tile through the map's node loader.
+  void LoadNodes(uint32 tile, CNodTileData* got) {
+    CQTreeNode* n = map->GetNode(tile, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_nodeSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(tile, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Nodes, false, true, nullptr));
+    bool leaveOut = false;
+    ASSERT_TRUE(got->Load(map, n, data.data(), uint32(data.size()), leaveOut));
   }
 
   const Written* written = nullptr;
@@ -239,14 +251,8 @@ TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
   uint32 nodes = 0;
   for (const auto& t : w.map->placeNodes) {
     SCOPED_TRACE(testing::Message() << "string tile " << t.first);
-    CQTreeNode* n = map->GetNode(t.first, true, false);
-    ASSERT_TRUE(n && n->IsHeaderRead());
-    std::vector<uint8> data(n->m_nodeSize);
-    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
-                                                                    kMDT_Nodes, false, true, nullptr));
     CNodTileData got(&arena);
-    bool leaveOut = false;
-    ASSERT_TRUE(got.Load(map, n, data.data(), uint32(data.size()), leaveOut));
+    ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
     EXPECT_EQ(t.first, got.GetStringTileId());
     size_t k = 0;
     for (uint32 type = 0; type < 15; ++type)
@@ -274,6 +280,141 @@ TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
   EXPECT_TRUE(seen.count("Encamp"));
   EXPECT_TRUE(seen.count("Andorra la Vella"));
   std::printf("andorra settlements as nodes: %u\n", nodes);
+}
+
+// The named amenities, shops and tourism nodes of the extract come back
+// from the node sections of their detailed tiles: through the road-network
+// reader's tile points of interest (class, category, exact position, how
+// many per tile, and the category filter) and through the map's node loader
+// (type and name). Every one lying in a detailed tile with named streets is
+// there.
+TEST_F(OsmMapTest, PointsOfInterestComeBackAsTileNodes) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  ASSERT_FALSE(w.map->poiNodes.empty());
+  const recti& r = reader->GetMapRect();
+  uint32 count = 0;
+  map->ClearCollectedTiles();
+  ASSERT_TRUE(map->CollectVisibleTiles(recti(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true),
+                                       count, false, true));
+  std::map<uint32, int32> indexOf;
+  for (uint32 i = 0; i < count; ++i) indexOf[map->GetTileData(i, true)->GetTileId()] = int32(i);
+  tq7PBlockAlloc arena(uint8(0));
+  std::set<size_t> found;
+  uint32 shops = 0;
+  for (const auto& t : w.map->poiNodes) {
+    SCOPED_TRACE(testing::Message() << "detailed tile " << t.first);
+    ASSERT_TRUE(indexOf.count(t.first));
+    std::vector<TPoiStruct> pois(t.second.size() + 1);
+    int32 n = int32(pois.size());
+    uint32 tileId = 0;
+    ASSERT_TRUE(reader->GetTilePOIs(indexOf[t.first], pois.data(), n, tileId, nullptr, 0, 12));
+    EXPECT_EQ(t.first, tileId);
+    ASSERT_EQ(int32(t.second.size()), n);
+    for (size_t k = 0; k < t.second.size(); ++k) {
+      const osmmap::PoiNode& want = t.second[k];
+      EXPECT_EQ(osmmap::kPoiNodeType, pois[k].nClass);
+      EXPECT_EQ(want.category, pois[k].nCategory);
+      EXPECT_EQ(want.category, osmmap::PoiCategoryOf(w.net.places[want.place].key, w.net.places[want.place].value));
+      EXPECT_EQ(vec2i(want.pos.first - r.left, r.top - want.pos.second), pois[k].ptPosition);
+      EXPECT_EQ(w.net.places[want.place].point, want.pos);
+    }
+    // only the shops
+    uint8 accepted[32] = {};
+    accepted[osmmap::kPoiShop >> 3] = uint8(1 << (osmmap::kPoiShop & 7));
+    n = int32(pois.size());
+    ASSERT_TRUE(reader->GetTilePOIs(indexOf[t.first], pois.data(), n, tileId, accepted, 0, 12));
+    const auto tileShops = std::count_if(t.second.begin(), t.second.end(),
+                                         [](const osmmap::PoiNode& p) { return p.category == osmmap::kPoiShop; });
+    EXPECT_EQ(int32(tileShops), n);
+    shops += uint32(tileShops);
+    // names through the node loader
+    CNodTileData got(&arena);
+    ASSERT_NO_FATAL_FAILURE(LoadNodes(t.first, &got));
+    ASSERT_EQ(t.second.size(), got.GetNodeCount(osmmap::kPoiNodeType));
+    for (size_t k = 0; k < t.second.size(); ++k) {
+      const osmroads::Place& place = w.net.places[t.second[k].place];
+      const CNodData& d = got.GetNodes(osmmap::kPoiNodeType)[k];
+      EXPECT_EQ(t.second[k].category, d.category);
+      wchar name[256] = {0}, detail[256] = {0};
+      ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
+      EXPECT_EQ(std::u16string(u"0") + std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()),
+                std::u16string(name));
+      found.insert(t.second[k].place);
+    }
+  }
+  // every point of interest in a detailed tile with streets whose string
+  // tile (4 x 4 detailed tiles) names streets (by name or number)
+  std::set<uint32> withStreets;
+  std::set<std::pair<uint32, uint32>> namedCells;
+  for (const auto& rec : w.map->records) {
+    withStreets.insert(rec.tile);
+    const osmroads::Way& way = w.net.ways[w.net.links[rec.link].way];
+    if (!way.name.empty() || !way.ref.empty())
+      namedCells.insert({(rec.tile & 0x3FF) >> 2, ((rec.tile >> 10) & 0x1FF) >> 2});
+  }
+  uint32 expected = 0;
+  for (size_t i = 0; i < w.net.places.size(); ++i) {
+    const osmroads::Place& p = w.net.places[i];
+    if (p.key == "place") continue;
+    const uint32 c = uint32(p.point.first - w.map->west) / 1600, row = uint32(p.point.second - w.map->south) / 1600;
+    if (!withStreets.count(mapwriter::MakeTileId(c, row, 6)) || !namedCells.count({c >> 2, row >> 2})) continue;
+    ++expected;
+    EXPECT_TRUE(found.count(i)) << p.key << "=" << p.value << " " << p.name;
+  }
+  EXPECT_EQ(expected, found.size());
+  EXPECT_GT(found.size(), 50u);
+  EXPECT_GT(shops, 10u);
+  std::printf("andorra points of interest as nodes: %zu (%u shops)\n", found.size(), shops);
+}
+
+// The streets name their administrative areas through the road-network
+// reader: the drawing record's admin area, read in its string tile, gives
+// the name of the parish (admin_level 7) that holds the street and the
+// country's code: "Encamp" and "Andorra la Vella" for streets at their
+// centres, and for every street a parish of the extract or the country
+// alone (the extract's country border and one parish are not closed rings;
+// roads over the border lie outside).
+TEST_F(OsmMapTest, StreetsNameTheirAdministrativeAreas) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  std::set<std::string> parishes;
+  for (const auto& a : w.net.admins)
+    if (a.adminLevel == 7) parishes.insert(a.name);
+  ASSERT_TRUE(parishes.count("Encamp"));
+  ASSERT_TRUE(parishes.count("Andorra la Vella"));
+  auto textOf = [&](const osmmap::Record& rec) {
+    TLinkAllData a;
+    uint32 size = 0;
+    EXPECT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, nullptr, size, kRLT_POINTS | kRLT_TEXTS | kRLT_NAME,
+                                      rec.tile));
+    tq7PWString text;
+    EXPECT_TRUE(reader->GetAdminAreaText(int32(a.dwAdminRef), reader->GetStringTileId(rec.tile), text, 0x1F));
+    return std::string(tq7PAString(text).GetString());
+  };
+  std::map<std::string, uint32> streets;
+  for (const auto& rec : w.map->records) {
+    const std::string text = textOf(rec);
+    ++streets[text];
+    EXPECT_TRUE(text == "[AND]" || std::any_of(parishes.begin(), parishes.end(), [&](const std::string& p) {
+                  return text == "[0" + p + "; AND]";
+                })) << text;
+  }
+  EXPECT_GE(streets["[0Encamp; AND]"], 100u);
+  EXPECT_GE(streets["[0Andorra la Vella; AND]"], 100u);
+  EXPECT_LE(streets["[AND]"] * 4, uint32(w.map->records.size()));
+  const struct {
+    double lon, lat;
+    const char* parish;
+  } centres[] = {{1.5797, 42.5345, "Encamp"}, {1.5218, 42.5063, "Andorra la Vella"}};
+  for (const auto& c : centres) {
+    const int64_t node = osmmap::NearestJunction(*w.map, w.net, c.lon, c.lat);
+    for (const auto& rec : w.map->records)
+      if (rec.nodeA == node || rec.nodeB == node) {
+        EXPECT_EQ("[0" + std::string(c.parish) + "; AND]", textOf(rec));
+      }
+  }
+  for (const auto& s : streets) std::printf("andorra street records in \"%s\": %u\n", s.first.c_str(), s.second);
 }
 
 // Areas and line features come back from the string tiles' area sections

@@ -69,6 +69,29 @@ struct FeatureHandler : public osmium::handler::Handler {
   }
 };
 
+struct AdminHandler : public osmium::handler::Handler {
+  std::vector<AdminArea>& out;
+  explicit AdminHandler(std::vector<AdminArea>& o) : out(o) {}
+  void area(const osmium::Area& a) {
+    const char *boundary = a.tags()["boundary"], *name = a.tags()["name"], *level = a.tags()["admin_level"];
+    if (!Is(boundary, {"administrative"}) || !name || !*name || !level) return;
+    char* end = nullptr;
+    const long l = std::strtol(level, &end, 10);
+    if (end == level || *end || l < 1 || l > 12) return;
+    AdminArea admin;
+    admin.id = a.orig_id();
+    admin.name = name;
+    admin.adminLevel = int(l);
+    for (const auto& ring : a.outer_rings()) {
+      std::vector<std::pair<int32_t, int32_t>> points;
+      for (const auto& n : ring) points.push_back(Units(n.location()));
+      if (points.size() > 1 && points.front() == points.back()) points.pop_back();
+      if (points.size() >= 3) admin.rings.push_back(points);
+    }
+    if (!admin.rings.empty()) out.push_back(admin);
+  }
+};
+
 struct BuildingHandler : public osmium::handler::Handler {
   std::vector<Building>& out;
   explicit BuildingHandler(std::vector<Building>& o) : out(o) {}
@@ -89,6 +112,29 @@ struct BuildingHandler : public osmium::handler::Handler {
     out.push_back(b);
   }
 };
+
+// Runs handler over the extract at path and over the areas libosmium
+// assembles from its closed ways and multipolygon relations that filter
+// accepts; throws std::runtime_error (naming what) when it cannot be read.
+template <class Handler>
+void AssembleAreas(const std::string& path, const osmium::TagsFilter& filter, Handler& handler, const char* what) {
+  try {
+    osmium::io::File file{path};
+    osmium::area::Assembler::config_type config;
+    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, filter};
+    osmium::relations::read_relations(file, manager);
+    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
+    Index index;
+    osmium::handler::NodeLocationsForWays<Index> locations{index};
+    locations.ignore_errors();
+    osmium::io::Reader reader{file};
+    osmium::apply(reader, locations, handler,
+                  manager.handler([&handler](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); }));
+    reader.close();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot read the ") + what + " of " + path + ": " + e.what());
+  }
+}
 
 }  // namespace
 
@@ -127,25 +173,19 @@ int AreaTypeOf(const TagView& t, bool polygon) {
 
 std::vector<Feature> ReadFeatures(const std::string& path) {
   std::vector<Feature> out;
-  try {
-    osmium::io::File file{path};
-    osmium::area::Assembler::config_type config;
-    osmium::TagsFilter filter{false};
-    for (const char* key : {"landuse", "natural", "leisure", "waterway"}) filter.add_rule(true, osmium::TagMatcher{key});
-    osmium::area::MultipolygonManager<osmium::area::Assembler> manager{config, filter};
-    osmium::relations::read_relations(file, manager);
-    using Index = osmium::index::map::FlexMem<osmium::unsigned_object_id_type, osmium::Location>;
-    Index index;
-    osmium::handler::NodeLocationsForWays<Index> locations{index};
-    locations.ignore_errors();
-    FeatureHandler handler(out);
-    osmium::io::Reader reader{file};
-    osmium::apply(reader, locations, handler,
-                  manager.handler([&handler](osmium::memory::Buffer&& buffer) { osmium::apply(buffer, handler); }));
-    reader.close();
-  } catch (const std::exception& e) {
-    throw std::runtime_error(std::string("cannot read the features of ") + path + ": " + e.what());
-  }
+  osmium::TagsFilter filter{false};
+  for (const char* key : {"landuse", "natural", "leisure", "waterway"}) filter.add_rule(true, osmium::TagMatcher{key});
+  FeatureHandler handler(out);
+  AssembleAreas(path, filter, handler, "features");
+  return out;
+}
+
+std::vector<AdminArea> ReadAdminAreas(const std::string& path) {
+  std::vector<AdminArea> out;
+  osmium::TagsFilter filter{false};
+  filter.add_rule(true, osmium::TagMatcher{"boundary", "administrative"});
+  AdminHandler handler(out);
+  AssembleAreas(path, filter, handler, "administrative areas");
   return out;
 }
 

@@ -1,9 +1,12 @@
 #include "OsmMap.h"
 
+#include <array>
+
 #include "Platform/Imaging/Geometry2D.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +50,26 @@ int PlaceNodeType(const std::string& place) {
                                                   {"locality", 7}};
   auto it = types.find(place);
   return it == types.end() ? -1 : it->second;
+}
+
+int PoiCategoryOf(const std::string& key, const std::string& value) {
+  static const std::map<std::pair<std::string, std::string>, int> categories = {
+      {{"amenity", "fuel"}, kPoiFuel},         {{"amenity", "parking"}, kPoiParking},
+      {{"amenity", "restaurant"}, kPoiFood},   {{"amenity", "fast_food"}, kPoiFood},
+      {{"amenity", "cafe"}, kPoiFood},         {{"amenity", "bar"}, kPoiFood},
+      {{"amenity", "pub"}, kPoiFood},          {{"amenity", "hospital"}, kPoiHealth},
+      {{"amenity", "pharmacy"}, kPoiHealth},   {{"amenity", "clinic"}, kPoiHealth},
+      {{"amenity", "bank"}, kPoiMoney},        {{"amenity", "atm"}, kPoiMoney},
+      {{"amenity", "police"}, kPoiPublic},     {{"amenity", "townhall"}, kPoiPublic},
+      {{"amenity", "post_office"}, kPoiPublic}, {{"tourism", "hotel"}, kPoiLodging},
+      {{"tourism", "hostel"}, kPoiLodging},    {{"tourism", "guest_house"}, kPoiLodging},
+      {{"tourism", "apartment"}, kPoiLodging}, {{"tourism", "camp_site"}, kPoiLodging},
+      {{"tourism", "museum"}, kPoiSight},      {{"tourism", "attraction"}, kPoiSight},
+      {{"tourism", "viewpoint"}, kPoiSight},   {{"tourism", "information"}, kPoiSight}};
+  if (key != "amenity" && key != "shop" && key != "tourism") return -1;
+  auto it = categories.find({key, value});
+  if (it != categories.end()) return it->second;
+  return key == "shop" ? kPoiShop : kPoiOther;
 }
 
 uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
@@ -139,7 +162,25 @@ std::vector<Pt> ClipPolygon(std::vector<Pt> ring, int32_t west, int32_t south, i
   return ring;
 }
 
+// Whether q lies inside the ring (crossings of a ray to the east).
+bool Inside(const std::vector<Pt>& ring, const Pt& q) {
+  bool in = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const Pt &a = ring[i], &b = ring[j];
+    if ((a.second > q.second) != (b.second > q.second) &&
+        q.first < double(b.first - a.first) * (q.second - a.second) / double(b.second - a.second) + a.first)
+      in = !in;
+  }
+  return in;
+}
+
 }  // namespace
+
+int AdminLevelOf(int adminLevel) {
+  if (adminLevel == 2) return 4;
+  if (adminLevel >= 3 && adminLevel <= 10) return 3 - (adminLevel - 3) / 2;
+  return -1;
+}
 
 OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   using namespace mapwriter;
@@ -231,11 +272,49 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     return {uint32_t(q.first - west) / uint32_t(stringSpan), uint32_t(q.second - south) / uint32_t(stringSpan)};
   };
   for (const osmroads::Place& p : net.places) {
-    if (p.key != "place" || PlaceNodeType(p.value) < 0) continue;
+    if (p.key == "place" ? PlaceNodeType(p.value) < 0 : PoiCategoryOf(p.key, p.value) < 0) continue;
     auto it = names.find(stringTileAt(p.point));
     if (it == names.end()) continue;
     const std::u16string s = u"0" + Utf16(p.name);
     if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+  }
+  // Administrative areas: for each record in a string tile with names, the
+  // smallest area of each level holding its middle point; their names in
+  // the string tile's strings.
+  std::vector<std::array<int, 5>> chainOf(all.size());
+  {
+    std::vector<Box> boxes(net.admins.size());
+    std::vector<double> surfaces(net.admins.size(), 0.0);
+    for (size_t i = 0; i < net.admins.size(); ++i)
+      for (const auto& ring : net.admins[i].rings) {
+        boxes[i].Add(BoxOf(ring));
+        double twice = 0;
+        for (size_t k = 0; k < ring.size(); ++k) {
+          const Pt &a = ring[k], &b = ring[(k + 1) % ring.size()];
+          twice += double(a.first) * b.second - double(b.first) * a.second;
+        }
+        surfaces[i] += std::fabs(twice) / 2;
+      }
+    for (size_t k = 0; k < all.size(); ++k) {
+      chainOf[k].fill(-1);
+      auto it = names.find(stringTileOf(all[k].column, all[k].row));
+      if (it == names.end()) continue;
+      const Pt q = all[k].points[all[k].points.size() / 2];
+      for (size_t i = 0; i < net.admins.size(); ++i) {
+        const int level = AdminLevelOf(net.admins[i].adminLevel);
+        const Box& b = boxes[i];
+        if (level < 0 || q.first < b.x0 || q.first > b.x1 || q.second < b.y0 || q.second > b.y1) continue;
+        if (chainOf[k][level] >= 0 && surfaces[size_t(chainOf[k][level])] <= surfaces[i]) continue;
+        if (std::any_of(net.admins[i].rings.begin(), net.admins[i].rings.end(),
+                        [&](const std::vector<Pt>& ring) { return Inside(ring, q); }))
+          chainOf[k][level] = int(i);
+      }
+      for (int a : chainOf[k]) {
+        if (a < 0) continue;
+        const std::u16string s = u"0" + Utf16(net.admins[size_t(a)].name);
+        if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+      }
+    }
   }
   codec.Finish();
   uint16_t maxEncoded = 0;
@@ -250,10 +329,47 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     }
   }
   for (auto& s : stringSections) s.second.insert(s.second.end(), size_t(maxEncoded) + 2, 0);
+  // The admin sections: in each string tile with names a record of the
+  // country alone at offset 0 (records outside every area), then one record
+  // per distinct chain of areas, named at its highest level with the lower
+  // levels as its parents.
+  std::vector<uint32_t> adminOf(all.size(), 0);
+  std::map<std::pair<uint32_t, uint32_t>, std::map<std::array<int, 5>, uint32_t>> chains;
+  for (auto& st : names) {
+    if (net.admins.empty()) break;  // the extract's areas not read: no admin sections
+    AdminRecordSpec bare;
+    bare.country = o.country;
+    adminSections[MakeTileId(st.first.first, st.first.second, kLevels - 2)] = AdminRecord(bare);
+  }
+  for (size_t k = 0; k < all.size(); ++k) {
+    const auto cell = stringTileOf(all[k].column, all[k].row);
+    const std::array<int, 5>& chain = chainOf[k];
+    if (std::all_of(chain.begin(), chain.end(), [](int a) { return a < 0; })) continue;
+    Bytes& sec = adminSections[MakeTileId(cell.first, cell.second, kLevels - 2)];
+    auto found = chains[cell].find(chain);
+    if (found == chains[cell].end()) {
+      AdminRecordSpec a;
+      a.country = o.country;
+      int own = 4;
+      while (chain[size_t(own)] < 0) --own;
+      const std::map<std::u16string, uint32_t>& strings = names.at(cell);
+      auto offsetOf = [&](int area) { return strings.at(u"0" + Utf16(net.admins[size_t(area)].name)); };
+      a.nameOffset = offsetOf(chain[size_t(own)]);
+      for (int level = 0; level <= own; ++level) {
+        if (chain[size_t(level)] < 0) continue;
+        a.levelMask = uint8_t(a.levelMask | 1u << level);
+        if (level < own) a.parentOffsets.push_back(offsetOf(chain[size_t(level)]));
+      }
+      found = chains[cell].emplace(chain, uint32_t(sec.size())).first;
+      PutBytes(sec, AdminRecord(a));
+    }
+    adminOf[k] = found->second;
+  }
 
   // Street records.
   std::vector<StreetPiece> pieces;
-  for (auto& p : all) {
+  for (size_t k = 0; k < all.size(); ++k) {
+    const Pending& p = all[k];
     const osmroads::Way& way = net.ways[net.links[p.link].way];
     StreetPiece sp;
     sp.column = p.column;
@@ -268,6 +384,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     r.speedForward = speed;
     r.speedBackward = back;
     r.speedValue = std::min(speed / 5, 31) | std::min(back / 5, 31) << 5;
+    r.adminNumber = adminOf[k] << 1;
     // up to format 363 the records carry no routing tail (speeds, transitions, position)
     r.routingTail = (o.formatVersion >> 2) > 90;
     const int32_t l = west + int32_t(p.column * kDetailSide), b = south + int32_t(p.row * kDetailSide);
@@ -418,6 +535,10 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.present[kStrings] = true;
     t.sections[kStrings] = s.second;
     stringTiles.push_back(MakeTileId(s.first.first, s.first.second, kLevels - 2));
+    auto admin = adminSections.find(stringTiles.back());
+    if (admin == adminSections.end()) continue;
+    t.present[kAdmin] = true;
+    t.sections[kAdmin] = admin->second;
   }
   // Settlement nodes in the string tiles' node sections, on the tile's node
   // grid (8 units), types by importance.
@@ -571,6 +692,40 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.sections[kDetailed] = sec.bytes;
     t.detailedHeaderSize = sec.headerSize;
     detailedTiles.push_back(MakeTileId(d.first, d.second, kLevels));
+  }
+  // Points of interest: nodes of the detailed tile holding them (one map
+  // unit a step, from the tile's left and top edges), named in its string
+  // tile's strings; tiles without streets or string tiles without names
+  // hold none.
+  {
+    std::map<uint32_t, std::vector<NodeRecordSpec>> nodes;
+    for (size_t i = 0; i < net.places.size(); ++i) {
+      const osmroads::Place& p = net.places[i];
+      const int category = p.key == "place" ? -1 : PoiCategoryOf(p.key, p.value);
+      auto it = names.find(stringTileAt(p.point));
+      if (category < 0 || it == names.end()) continue;
+      const uint32_t c = uint32_t(p.point.first - west) / kDetailSide, r = uint32_t(p.point.second - south) / kDetailSide;
+      if (!placed.sections.count({c, r})) continue;
+      const uint32_t id = MakeTileId(c, r, kLevels);
+      std::vector<NodeRecordSpec>& recs = nodes[id];
+      if (recs.size() >= 0x3FFF) continue;  // identifiers of 14 bits
+      NodeRecordSpec n;
+      n.type = kPoiNodeType;
+      n.x = uint32_t(p.point.first - west) - c * kDetailSide;
+      n.y = (r + 1) * kDetailSide - uint32_t(p.point.second - south);
+      n.category = category;
+      n.strings = {it->second.at(u"0" + Utf16(p.name))};
+      n.identifier = uint32_t(recs.size());
+      recs.push_back(n);
+      poiNodes[id].push_back(PoiNode{i, uint8_t(category), p.point, n.strings[0]});
+    }
+    for (auto& n : nodes) {
+      const uint32_t level = kLevels, column = n.first & ((1u << (4 + level)) - 1),
+                     row = (n.first >> (4 + level)) & ((1u << (3 + level)) - 1);
+      TileSpec& t = spec(column, row, level);
+      t.present[kNodes] = true;
+      t.sections[kNodes] = NodeSection(n.second, true);
+    }
   }
   // Buildings: each in the detailed tile of its first point, when that tile
   // holds streets; a buildings block in every such tile.

@@ -65,15 +65,26 @@
 // - settlements (Network::places with place=*, PlaceNodeType) as nodes in
 //   the node section of the string tile holding them, where it holds street
 //   names: on the tile's node grid of 8 units (nodes on its top or right
-//   edge left out), named "0<name>" in that tile's strings; no points of
-//   interest as nodes (their names are in the location index);
+//   edge left out), named "0<name>" in that tile's strings;
+// - points of interest (Network::places with amenity, shop or tourism,
+//   PoiCategoryOf) as nodes of type kPoiNodeType with their category byte
+//   in the node section of the detailed tile holding them, where it holds
+//   streets and its string tile holds names: at their own map unit, named
+//   "0<name>" in the string tile's strings, numbered in the tile from 0;
 // - house numbers (Network::addresses): each on the nearest record, within
 //   150 units, of a way named as its addr:street; a record with numbers
 //   carries an address part: the odd ones from the smallest to the largest
 //   on the first side, the even ones on the second (form B with both, form
 //   A with one);
-// - all section bases 0; no admin sections or upper-level routing records
-//   (upper-level count 0).
+// - administrative areas (Network::admins, AdminLevelOf; none when the
+//   Network has none): in every string tile with names an admin section: at offset 0 a record of the country
+//   alone, then one record per distinct set of areas that holds the middle
+//   point of a record there (the smallest area of each level), named at its
+//   highest level with the lower ones as its parents, the names "0<name>"
+//   in the tile's strings; each record names its set's admin record (the
+//   country's alone outside every area);
+// - all section bases 0; no upper-level routing records (upper-level
+//   count 0).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -99,6 +110,31 @@ uint8_t SpeedOf(int maxspeed, uint8_t roadClass);
 // suburb 5, hamlet 6, neighbourhood and locality 7: the cities group's
 // layers from the largest labels down), -1 for other values.
 int PlaceNodeType(const std::string& place);
+
+// Points of interest are nodes of this type in the detailed tiles.
+constexpr uint8_t kPoiNodeType = 12;
+// Categories of the points of interest (the node's category byte).
+enum : uint8_t {
+  kPoiOther = 6,  // what a node of a point of interest without a category byte reads as
+  kPoiFuel = 1,
+  kPoiParking = 2,
+  kPoiFood = 3,
+  kPoiLodging = 4,
+  kPoiShop = 5,
+  kPoiHealth = 7,
+  kPoiMoney = 8,
+  kPoiPublic = 9,
+  kPoiSight = 10,
+};
+// The category of an amenity=*, shop=* or tourism=* node (a shop of any
+// kind kPoiShop, an amenity or tourism value not listed kPoiOther), -1 for
+// other keys.
+int PoiCategoryOf(const std::string& key, const std::string& value);
+
+// The level (0-4) of the admin records that an administrative area's
+// admin_level takes: 2 (the country) 4, 3-4 3, 5-6 2, 7-8 1, 9-10 0; -1
+// for other values.
+int AdminLevelOf(int adminLevel);
 
 // Bits of a street record's attribute word.
 enum : uint16_t {
@@ -184,6 +220,14 @@ struct PlaceNode {
   uint32_t nameOffset = 0;          // in the tile's strings section
 };
 
+// One point of interest of a detailed tile's node section, in section order.
+struct PoiNode {
+  size_t place = 0;  // index in Network::places
+  uint8_t category = 0;
+  std::pair<int32_t, int32_t> pos;  // map units
+  uint32_t nameOffset = 0;          // in its string tile's strings section
+};
+
 struct WrittenRestriction {
   int64_t relation = 0;
   uint32_t tile = 0, fromOffset = 0;
@@ -222,6 +266,8 @@ class OsmMap {
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
+  std::map<uint32_t, std::vector<PoiNode>> poiNodes;          // detailed tile -> point-of-interest nodes
+  std::map<uint32_t, mapwriter::Bytes> adminSections;         // string tile -> its admin section
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
   mapwriter::Bytes mapFile;

@@ -114,6 +114,17 @@ struct Address {
   std::pair<int32_t, int32_t> point;  // map units
 };
 
+// An administrative area of the extract (boundary=administrative with a
+// name and a numeric admin_level, ways or multipolygon relations assembled
+// by libosmium): its outer rings, closing points not repeated, holes not
+// kept.
+struct AdminArea {
+  int64_t id = 0;  // the way, or the relation
+  std::string name;
+  int adminLevel = 0;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> rings;  // map units
+};
+
 struct Network {
   std::vector<Way> ways;
   std::vector<Link> links;
@@ -124,6 +135,7 @@ struct Network {
   std::vector<Building> buildings;                      // only after ReadBuildings
   std::vector<Place> places;                            // only after ReadPlaces
   std::vector<Address> addresses;                       // only after ReadPlaces
+  std::vector<AdminArea> admins;                        // only after ReadAdminAreas
 
   // Where links end: a node two ways use, one way uses twice, or a way's end.
   bool IsJunction(int64_t node) const;
@@ -145,6 +157,10 @@ std::vector<Feature> ReadFeatures(const std::string& path);
 // only), in file order; throws std::runtime_error when it cannot be read.
 // addresses (when not null) receives the house numbers on nodes.
 std::vector<Place> ReadPlaces(const std::string& path, std::vector<Address>* addresses = nullptr);
+
+// The administrative areas of the extract at path, in the order the reader
+// meets them; throws std::runtime_error when it cannot be read.
+std::vector<AdminArea> ReadAdminAreas(const std::string& path);
 
 // The buildings of the extract at path (closed ways only; multipolygon
 // buildings are left out), in file order; throws std::runtime_error when it
