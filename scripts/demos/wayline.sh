@@ -65,9 +65,16 @@ if [ -x "$sheet" ]; then
   andorra="$build/wayline/tests/support/wayline_andorra_frame_tests"
   if [ -x "$andorra" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$andorra" >/dev/null
-    echo "Andorra map frame (roads from the tiles' vertex buffers): $out/renderer/andorra_frame.png"
+    echo "vertex-buffer check frame of Andorra (64 x 48, false colours): $out/renderer/andorra_frame.png"
     echo "test town's roads at two zoom levels: $out/renderer/town_roads_12.png, $out/renderer/town_roads_3.png"
     echo "Andorra's buildings (building=* ways) tilted: $out/renderer/andorra_buildings.png"
+  fi
+  # the engine's own frames over Andorra la Vella (800 x 480, GL renderer):
+  # street level and a lower display level
+  frames="$build/wayline/tests/support/wayline_engine_frame_tests"
+  if [ -x "$frames" ]; then
+    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$frames" >/dev/null
+    echo "Andorra la Vella through the engine's frame: $out/renderer/andorra_street_frame.png, overview: $out/renderer/andorra_overview_frame.png"
   fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then

@@ -28,10 +28,10 @@ CEngineRendererGL::CEngineRendererGL(CSceneMgr* scene) : m_pScene(scene), m_pGL(
 CEngineRendererGL::~CEngineRendererGL() {
   if (m_pGL) m_pGL->MakeCurrent();
   ReleaseObservers();
-  m_pSceneGL.reset();
-  // the map's vertex-buffer builders give their GL buffers back before the
-  // renderer goes
+  // the maps' vertex buffers go back through the scene's canvas before the
+  // canvas and the renderer go
   if (m_pScene) m_pScene->GetMultiMapMgr().Release();
+  m_pSceneGL.reset();
   m_pGL.reset();
 }
 

@@ -21,7 +21,7 @@ namespace {
 // Andorra la Vella's centre (map units: degrees x 100000) and a street-level
 // altitude over it.
 const int32 kCentreX = 152180, kCentreY = 4250740;
-const float kStreetAltitude = 1500.f;
+const float kStreetAltitude = 1500.f, kOverviewAltitude = 12000.f;
 
 bool Near(uint32 a, uint32 b, int tolerance = 4) {
   for (int k = 0; k < 3; ++k)
@@ -97,7 +97,7 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   ASSERT_TRUE(StartOverAndorra());
   LookAt(kCentreX, kCentreY, kStreetAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  testing_graphics::DumpFramebuffer(*gl, "engine_street_frame.png");
+  testing_graphics::DumpFramebuffer(*gl, "andorra_street_frame.png");
 
   // Two streets of the town centre in road colours along their polylines.
   for (const std::u16string street : {u"Avinguda de Tarragona", u"Avinguda Prat de la Creu"}) {
@@ -150,6 +150,27 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   const std::vector<vec2i> moved = StreetOnScreen(u"Avinguda de Tarragona");
   ASSERT_GT(moved.size(), 20u);
   EXPECT_GT(RoadShare(moved), 0.7);
+}
+
+// A lower display level: the valley's roads around the town, most of the
+// frame the land.
+TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  testing_graphics::DumpFramebuffer(*gl, "andorra_overview_frame.png");
+  EXPECT_GT(scene().GetCurrentMap()->GetVisibleTiles().size(), 10u);
+  int road = 0, land = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      road += IsRoadColour(Pixel(x, y));
+      land += Near(Pixel(x, y), scene().GetBackgroundColor());
+    }
+  EXPECT_GT(road, kWidth * kHeight / 50);
+  EXPECT_GT(land, kWidth * kHeight / 2);
+  const std::vector<vec2i> street = StreetOnScreen(u"Avinguda de Tarragona", 16);
+  ASSERT_GT(street.size(), 5u);
+  EXPECT_GT(RoadShare(street), 0.6);
 }
 
 }  // namespace
