@@ -436,7 +436,9 @@ void CSceneMgr::ShowCursor(bool visible) {
     CMapService* current = GetCurrentMapService();
     if (GetCurrentMapDrawing()->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
       const recti& v = GetRenderer()->GetViewportRect();
-      CentreMapOn(this, gps[0], gps[1], (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+      // centred on the fix at the present altitude, animated
+      mc->SetCameraPosition(vec2i(gps[0], gps[1]), mc->GetAltitude(), vec2i((v.left + v.right) / 2, (v.top + v.bottom) / 2),
+                            1, nullptr, false, false);
     }
   }
   SetRedrawFlags(3);

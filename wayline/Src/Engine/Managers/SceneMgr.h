@@ -33,7 +33,7 @@
 #include "Engine/Standins/Overlays.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Standins/QTMap.h"
-#include "Engine/Standins/SceneViews.h"
+#include "Engine/Managers/ScaleBar.h"
 #include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
 #include "Engine/Standins/UiModels.h"
 #include "OpenGLContext.h"
