@@ -48,24 +48,27 @@ class EngineFrameTest : public EngineGLTest {
     return false;
   }
   CSceneMgr& scene() const { return *engine->GetSceneMgr(); }
-  // The screen points (pixels, top-left origin) of the street's records,
-  // every few map units along them, inside the frame.
-  std::vector<vec2i> StreetOnScreen(const std::u16string& name, int32 step = 4) {
-    std::vector<vec2i> out;
-    const C3DCamera& camera = controller().GetCamera();
-    for (const osmmap::Record& r : map->records) {
-      if (r.name.find(name) == std::u16string::npos) continue;
-      for (size_t i = 0; i + 1 < r.points.size(); ++i) {
-        const double dx = r.points[i + 1].first - r.points[i].first, dy = r.points[i + 1].second - r.points[i].second;
-        const int n = std::max(1, int(std::hypot(dx, dy) / step));
-        for (int k = 0; k < n; ++k) {
-          const vec2i p(r.points[i].first + int32(dx * k / n), r.points[i].second + int32(dy * k / n));
-          vec2i s;
-          if (camera.TransformToScreen(p, s) && s.x >= 2 && s.y >= 2 && s.x < kWidth - 2 && s.y < kHeight - 2)
-            out.push_back(s);
-        }
+  // The screen points (pixels, top-left origin) of a record, every step map
+  // units along it, inside the frame grown by margin pixels.
+  void Sample(const osmmap::Record& r, int32 step, int32 margin, std::vector<vec2i>& out) const {
+    const C3DCamera& camera = engine->GetMapController()->GetCamera();
+    for (size_t i = 0; i + 1 < r.points.size(); ++i) {
+      const double dx = r.points[i + 1].first - r.points[i].first, dy = r.points[i + 1].second - r.points[i].second;
+      const int n = std::max(1, int(std::hypot(dx, dy) / step));
+      for (int k = 0; k < n; ++k) {
+        const vec2i p(r.points[i].first + int32(dx * k / n), r.points[i].second + int32(dy * k / n));
+        vec2i s;
+        if (camera.TransformToScreen(p, s) && s.x >= -margin && s.y >= -margin && s.x < kWidth + margin &&
+            s.y < kHeight + margin)
+          out.push_back(s);
       }
     }
+  }
+  // The points of the named street's records inside the frame.
+  std::vector<vec2i> StreetOnScreen(const std::u16string& name, int32 step = 4) const {
+    std::vector<vec2i> out;
+    for (const osmmap::Record& r : map->records)
+      if (r.name.find(name) != std::u16string::npos) Sample(r, step, -2, out);
     return out;
   }
   // The share of the points whose pixel is a road colour.
@@ -74,21 +77,10 @@ class EngineFrameTest : public EngineGLTest {
     for (const vec2i& p : points) hits += IsRoadColour(Pixel(p.x, p.y));
     return points.empty() ? 0 : double(hits) / double(points.size());
   }
-  // Every street point of the map on the screen.
-  std::vector<vec2i> AllStreetsOnScreen() {
+  // Every street point of the map on the screen (and just beyond it).
+  std::vector<vec2i> AllStreetsOnScreen() const {
     std::vector<vec2i> out;
-    const C3DCamera& camera = controller().GetCamera();
-    for (const osmmap::Record& r : map->records)
-      for (size_t i = 0; i + 1 < r.points.size(); ++i) {
-        const double dx = r.points[i + 1].first - r.points[i].first, dy = r.points[i + 1].second - r.points[i].second;
-        const int n = std::max(1, int(std::hypot(dx, dy) / 4));
-        for (int k = 0; k < n; ++k) {
-          vec2i s;
-          if (camera.TransformToScreen(vec2i(r.points[i].first + int32(dx * k / n), r.points[i].second + int32(dy * k / n)), s) &&
-              s.x > -50 && s.y > -50 && s.x < kWidth + 50 && s.y < kHeight + 50)
-            out.push_back(s);
-        }
-      }
+    for (const osmmap::Record& r : map->records) Sample(r, 4, 50, out);
     return out;
   }
 };
