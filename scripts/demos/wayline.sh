@@ -102,6 +102,13 @@ if [ -x "$sheet" ]; then
   echo "information bubble: $out/renderer/bubble_1_row.png, $out/renderer/bubble_3_rows.png, $out/renderer/bubble_3_rows_pressed.png, $out/renderer/bubble_3_rows_landscape.png"
   echo "bubble rows' own icon plate: $out/renderer/bubble_icon_plate.png, $out/renderer/bubble_icon_plate_pressed.png"
   echo "street-name chains with their labels: $out/renderer/street_chains.png, house walls: $out/renderer/house_walls.png"
+  # the engine's own frames over Andorra la Vella (800 x 480, GL renderer):
+  # street level and a lower display level
+  frames="$build/wayline/tests/support/wayline_engine_frame_tests"
+  if [ -x "$frames" ]; then
+    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$frames" >/dev/null
+    echo "Andorra la Vella through the engine's frame: $out/renderer/andorra_street_frame.png, overview: $out/renderer/andorra_overview_frame.png"
+  fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Engine/Managers/Engine.h"
+#include "support/recording_renderer.h"
 #include "MapWriter.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -79,6 +80,7 @@ void BM_EngineIdleTick(benchmark::State& state) {
     TLayerHost host;
     CLayerMgr layers(&host);
     CEngine* engine = nullptr;
+    CEngine::SetRendererMaker(&CRecordingRenderer::Make);
     CEngine::Create(engine, &manager);
     if (!engine) {
       state.SkipWithError("no engine");

@@ -25,6 +25,7 @@
 #include "support/langz_writer.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/Standins.h"
+#include "support/recording_renderer.h"
 #include "MapWriter.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -130,6 +131,7 @@ class EngineTest : public ::testing::Test {
   void SetUp() override {
     standin::Reset();
     SetSurfaceRendererMaker(&testing_support::SurfaceRecorder::Make);
+    CEngine::SetRendererMaker(rendererMaker);
     char pattern[] = "/tmp/engine_test_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
     root = pattern;
@@ -162,6 +164,7 @@ class EngineTest : public ::testing::Test {
     tq7Platform::SetExternalFunctions(nullptr);
     FakeClock::Remove();
     SetSurfaceRendererMaker(nullptr);
+    CEngine::SetRendererMaker(nullptr);
     standin::Reset();
     std::string cmd = "rm -rf '" + root + "'";
     if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
@@ -207,14 +210,16 @@ class EngineTest : public ::testing::Test {
     const auto& list = labels().GetLabels();
     return std::find(list.begin(), list.end(), l) != list.end();
   }
-  CRendererStandin& renderer() { return *engine->GetRenderer(); }
+  // The recording renderer the engine draws with (for the tests that name
+  // its maker, the default).
+  CRecordingRenderer& renderer() { return *static_cast<CRecordingRenderer*>(engine->GetRenderer()); }
 
   // A map service with a rendering area, made current, rendering, showing
   // map mapId.
-  TestView& AttachView(uint32 mapId = 1, bool surface = true) {
+  TestView& AttachView(uint32 mapId = 1, bool surface = true, int32 width = 480, int32 height = 640) {
     views.emplace_back(new TestView());
     TestView& v = *views.back();
-    EXPECT_TRUE(engine->CreateViewState(v.record, 0, 0, 480, 640));
+    EXPECT_TRUE(engine->CreateViewState(v.record, 0, 0, width, height));
     v.record.surfaceAttached = surface;
     v.record.layerMgr = &v.layers;
     EXPECT_TRUE(v.layers.Init(true));
@@ -349,6 +354,8 @@ class EngineTest : public ::testing::Test {
   tq7Api::CServicesManager manager = WithOverlays(&overlays);
   CJSRServer server;
   CEngine* engine = nullptr;
+  // The renderer maker SetUp names (a derived fixture may choose the GL one).
+  IEngineRenderer::TMaker rendererMaker = &CRecordingRenderer::Make;
   std::vector<std::unique_ptr<TestView>> views;
   std::set<uint32> writtenMaps;
   std::unique_ptr<nav_test::GuidanceMap> guidanceMap;

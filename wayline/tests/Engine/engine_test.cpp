@@ -86,7 +86,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
-      {"new CRendererStandin", "Memory allocation failed!", nullptr},
+      {"new CRecordingRenderer", "Renderer initialization failed!", nullptr},
       {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
       {"new TOverlayList", "Error creating overall overlays manager.", nullptr},
       {"LoadSpaData", "Error loading SPA data", nullptr},
@@ -107,6 +107,13 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
     EXPECT_EQ(0u, tq7Platform::GetTimerService()->GetTimerCount());
     standin::SetFailing(c.failing, false);
   }
+  // Without a renderer maker there is nothing to draw with.
+  CEngine::SetRendererMaker(nullptr);
+  log().lines.clear();
+  EXPECT_FALSE(MakeEngine());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "No renderer to draw with!"));
+  EXPECT_EQ(before, mm()->GetUsage());
+  CEngine::SetRendererMaker(rendererMaker);
   // Without the globe's texture or the world-wide map file the world map cannot start.
   ASSERT_EQ(0, unlink((phone + "Data/Res/earth.stx").c_str()));
   log().lines.clear();
@@ -131,7 +138,7 @@ TEST_F(EngineTest, TheLabelManagerTakesTheLargerDensity) {
   ASSERT_NE(nullptr, labels().GetIconAtlas(0));
   EXPECT_EQ(1024, labels().GetIconAtlas(0)->GetWidth());
   EXPECT_EQ(128, labels().GetIconAtlas(1)->GetWidth());
-  CRendererStandin* r = &renderer();
+  IEngineRenderer* r = &renderer();
   struct Case {
     int32 x, y, dpi;
   } cases[] = {{72, 72, 96}, {160, 240, 240}, {240, 160, 240}, {96, 95, 96}};

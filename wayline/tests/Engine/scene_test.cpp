@@ -535,7 +535,6 @@ TEST_F(SceneTest, MapModeFrameOrder) {
       "CNavigationSys::DrawSymbols",
       "CNavigationService::DrawRouteSymbols",
       "CCompassRenderer::Render",
-      "CScaleBar::Draw",
       "CVisualAlarm::RenderSpeedAlarmH",
       "CCursorRenderer::Render",
       "CWatermarkText::Render",
@@ -607,7 +606,7 @@ TEST_F(SceneTest, GlobeModeDrawsTheGlobeAndLabelsOnly) {
   Dump("globe_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
-      "CCompassRenderer::Render", "CScaleBar::Draw", "CVisualAlarm::RenderSpeedAlarmH",
+      "CCompassRenderer::Render", "CVisualAlarm::RenderSpeedAlarmH",
       "CWatermarkText::Render", "CRenderer::EndFrame",
   };
   EXPECT_EQ(expected, Drawing(frame));
@@ -680,7 +679,6 @@ TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   mark = Mark();
   ASSERT_TRUE(scene().DrawScreenLayer(false));
   EXPECT_EQ(1, CountSince(mark, "CCompassRenderer::Render"));
-  EXPECT_EQ(1, CountSince(mark, "CScaleBar::Draw"));
   EXPECT_EQ(1, CountSince(mark, "CNavInstructionsRenderer::Overlay"));
   EXPECT_EQ(1, CountSince(mark, "CCursorRenderer::Render"));
   scene().SetNavInstructions(nullptr);
@@ -1099,25 +1097,30 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
   ASSERT_TRUE(GiveNavigationAFix(0.006, 0.005));
-  size_t mark = Mark();
+  const vec3i before = controller().GetCamera().GetPosition();
   scene().ShowCursor(true);
   EXPECT_TRUE(scene().IsCursorVisible());
-  EXPECT_EQ(1, CountSince(mark, "CentreMapOn 500 600 240 320"));
+  // the camera flies over the fix (map 500, 600) at its altitude
+  EXPECT_TRUE(controller().IsAnimating());
+  controller().StepAnimation(true);
+  const vec3i after = controller().GetCamera().GetPosition();
+  EXPECT_NE(before.x, after.x);
+  EXPECT_EQ(before.y, after.y);
   EXPECT_EQ(3u, scene().GetRedrawMask() & 3u);
   scene().ShowCursor(true);  // unchanged: nothing
-  EXPECT_EQ(1, CountSince(mark, "CentreMapOn"));
+  EXPECT_FALSE(controller().IsAnimating());
   scene().ShowCursor(false);
   v.service.routeAnimation = true;
   scene().ShowCursor(true);
-  EXPECT_EQ(1, CountSince(mark, "CentreMapOn"));
+  EXPECT_FALSE(controller().IsAnimating());
   // During the start-up animation the flag is only stored.
   v.service.routeAnimation = false;
   scene().ShowCursor(false);
   engine->StartRendering(1);
-  mark = Mark();
+  const vec3i started = controller().GetCamera().GetPosition();
   scene().ShowCursor(true);
   EXPECT_TRUE(scene().IsCursorVisible());
-  EXPECT_EQ(0, CountSince(mark, "CentreMapOn"));
+  EXPECT_EQ(started.x, controller().GetCamera().GetPosition().x);
 }
 
 TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
@@ -1241,6 +1244,34 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   EXPECT_FALSE(roads->Records().empty());
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(scene().GetCurrentMap()->GetVisibleTiles());
+}
+
+// The scale bar of the screen layer: its text above a bar in the view's
+// bottom-left corner, left out of a screenshot and of a view without a scale.
+TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
+  AttachView(4);
+  CRecordingRenderer& r = renderer();
+  r.texts.clear();
+  r.fills.clear();
+  ASSERT_TRUE(scene().DrawScreenLayer(false));
+  EXPECT_TRUE(r.texts.empty()) << "no scale yet";
+  controller().unitsPerPixel = 1600;  // ten times the display's 160 dpi
+  scene().UpdateViewData(true);
+  ASSERT_GT(scene().GetMapScale(), 0.0);
+  ASSERT_TRUE(scene().DrawScreenLayer(true));
+  EXPECT_TRUE(r.texts.empty()) << "a screenshot has no scale bar";
+  ASSERT_TRUE(scene().DrawScreenLayer(false));
+  ASSERT_EQ(1u, r.texts.size());
+  tq7PAString text;
+  uint8 bar = 0;
+  ASSERT_TRUE(scene().GetScaleBarText(r.GetDisplayDensity(), 0, true, text, bar, CScaleBar::kMaxBarPixels));
+  EXPECT_EQ(std::string(text.GetString()), std::string(r.texts[0].text.begin(), r.texts[0].text.end()));
+  ASSERT_EQ(3u, r.fills.size());
+  const recti& v = r.GetViewportRect();
+  EXPECT_FLOAT_EQ(float(bar), r.fills[0].rc.right - r.fills[0].rc.left);
+  EXPECT_LT(r.fills[0].rc.left, v.left + 40.f);
+  EXPECT_GT(r.fills[0].rc.bottom, v.bottom - 40.f);
+  EXPECT_LT(r.texts[0].pos.y, r.fills[0].rc.top) << "the text stands above the bar";
 }
 
 }  // namespace

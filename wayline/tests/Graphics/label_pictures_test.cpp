@@ -18,7 +18,7 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneLabelKinds.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Platform/LanguageCode.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
@@ -259,7 +259,7 @@ class LabelPictureTest : public testing_platform::PlatformTest {
     return n;
   }
   // Where a recorded text lies as the GL font writes it.
-  recti TextBox(const CRendererStandin::TTextRecord& t) {
+  recti TextBox(const CRecordingRenderer::TTextRecord& t) {
     const int32 w = gpu->GetTextWidth(t.text.c_str(), -1, nullptr, false), h = gpu->GetFontHeight();
     int32 x = t.pos.x, y = t.pos.y;
     const uint32 ha = t.align & 7 ? t.align & 7 : 4, va = t.align & 56 ? t.align & 56 : 32;
@@ -292,8 +292,8 @@ class LabelPictureTest : public testing_platform::PlatformTest {
   C3DCamera camera;
   CMapService service;
   std::unique_ptr<COpenGLRenderer> gpu;
-  CRendererStandin recorder{nullptr};
-  CRendererStandin* pRecorder = &recorder;
+  CRecordingRenderer recorder{nullptr};
+  IEngineRenderer* pRecorder = &recorder;
   PictureHost host;
   CountrySource source;
   FlagIcons icons;

@@ -24,6 +24,8 @@ const char* const kResourceFiles[] = {
     "Data/Res/Font.sys",    "Data/Res/Icon.db",    "Data/Res/WWM*.mmd",
 };
 
+IEngineRenderer::TMaker g_rendererMaker = nullptr;
+
 TEngineStatus* Status() { return CStaticData::Exists() ? CStaticData::GetEngineStatus() : nullptr; }
 
 }  // namespace
@@ -58,14 +60,15 @@ void CEngine::Create(CEngine*& out, tq7Api::CServicesManager* manager) {
     links.stringTable = CStaticData::GetStringTable();
     links.engine = out;
     links.sceneMgr = out->m_pSceneMgr;
-    // The static data links the GL renderer; the engine drives the renderer
-    // stand-in until it owns the GL renderer, so that link stays empty.
-    links.renderer = nullptr;
+    links.renderer = out->m_pRenderer;
     links.labelMgr = out->m_pSceneMgr->GetLabelMgr();
     links.jsrServer = out->m_pJSRServer;
     CStaticData::SetEngineLinks(links);
   }
 }
+
+void CEngine::SetRendererMaker(IEngineRenderer::TMaker maker) { g_rendererMaker = maker; }
+IEngineRenderer::TMaker CEngine::GetRendererMaker() { return g_rendererMaker; }
 
 void CEngine::DestroyInstance() {
   if (!CStaticData::Exists()) return;
@@ -81,7 +84,10 @@ void CEngine::DestroyInstance() {
 CEngine::CEngine(tq7Api::CServicesManager* manager) : m_pServicesManager(manager) {
   m_frameStart = m_frameEnd = NowUs();
   m_pSceneMgr = new CSceneMgr(this, 0);
-  if (m_pSceneMgr && manager) m_pSceneMgr->SetScreenOverlays(manager->screenOverlays);
+  if (m_pSceneMgr && manager) {
+    m_pSceneMgr->SetScreenOverlays(manager->screenOverlays);
+    if (manager->glContext) m_pSceneMgr->SetGLContext(manager->glContext);
+  }
   m_autoUpdateTimer.AddObserver(this, 0);
 }
 
@@ -139,9 +145,13 @@ bool CEngine::Init() {
     return false;
   }
   ReportProgress(30);
-  m_pRenderer = new CRendererStandin(m_pSceneMgr);
+  if (!g_rendererMaker) {
+    Log(TQ7_LOG_ERROR, "No renderer to draw with!");
+    return false;
+  }
+  m_pRenderer = g_rendererMaker(m_pSceneMgr);
   if (!m_pRenderer) {
-    Log(TQ7_LOG_ERROR, "Memory allocation failed!");
+    Log(TQ7_LOG_ERROR, "Renderer initialization failed!");
     return false;
   }
   CSceneMgr& scene = *m_pSceneMgr;
@@ -222,7 +232,7 @@ void CEngine::ResumeAutoUpdateMode() {
 
 void CEngine::Suspend() {
   m_bSuspended = true;
-  bool fontOpen = m_pRenderer && m_pRenderer->GetFontRenderer()->keepsFileOpen;
+  bool fontOpen = m_pRenderer && m_pRenderer->KeepsFontFileOpen();
   if (AreResourcesOnMemoryCard() || fontOpen) StopAutoUpdateMode();
   if (fontOpen) m_pRenderer->UnloadFonts();
   tq7PRegistries::SuspendActiveFiles();

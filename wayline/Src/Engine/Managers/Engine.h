@@ -30,6 +30,11 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   // Makes and initialises the engine; null (and nothing kept) on failure.
   static void Create(CEngine*& out, tq7Api::CServicesManager* manager);
   static void DestroyInstance();
+  // The maker of the renderer Init creates (the GL library names the OpenGL
+  // ES renderer's; a test may name a recording one). Without a maker Init
+  // fails.
+  static void SetRendererMaker(IEngineRenderer::TMaker maker);
+  static IEngineRenderer::TMaker GetRendererMaker();
 
   explicit CEngine(tq7Api::CServicesManager* manager);
   ~CEngine() override;
@@ -86,7 +91,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
 
   // Fields other parts read and set.
   CSceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
-  CRendererStandin* GetRenderer() const { return m_pRenderer; }
+  IEngineRenderer* GetRenderer() const { return m_pRenderer; }
   CMapController* GetMapController() const { return m_pMapController; }
   void SetMapController(CMapController* controller) { m_pMapController = controller; }
   CJSRServer* GetJSRServer() const { return m_pJSRServer; }
@@ -163,7 +168,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   int32 m_nHeight = 640;
   int32 m_nViewMode = 0;
   bool m_bPauseRequested = false;
-  CRendererStandin* m_pRenderer = nullptr;
+  IEngineRenderer* m_pRenderer = nullptr;
   CSensorSys m_sensorSys;
   bool m_bRedraw = false;
   int32 m_nRedrawLevel = 1;

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
@@ -66,7 +66,7 @@ bool CLabelMgr::FindAreaAnchor(vec2i& out, const tq7std::vector<vec2i>& outline,
   if (!CloseInto(outline.data(), n, m_areaClosed)) return false;
   if (!host.ClipOutlineToView(m_areaClosed.data(), int32(m_areaClosed.size()), m_areaClipped)) return false;
   if (m_areaClipped.size() < 5) return false;
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   const int32 u = RoundAway(r ? r->GetSizeUnitX() : 1.0);
   const int32 t = 15 * u;
   int32 minSpan = 2 * t;
@@ -257,7 +257,7 @@ void CLabelMgr::AreaNameColors(uint32& text, uint32& outline, bool& withOutline)
 }
 
 int32 CLabelMgr::DrawAreaName(const wchar* name, const tq7std::vector<vec2i>& polygon) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r || !name || !*name || polygon.size() < 4) return 0;
   int32 w = MeasureWidth(name, int32(TQ7StrLen(name)));
   const int32 c = int32(double(r->GetLineHeight()) * 1.3);

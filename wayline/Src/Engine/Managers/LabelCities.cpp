@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
@@ -36,13 +36,13 @@ const TMarker kMarkers[7] = {{6033, 5.0f}, {6028, 4.0f}, {6032, 4.0f}, {6030, 4.
 
 void CLabelMgr::SetLabelFont(const TLabelItemBase& item) {
   ++m_nFontSelections;
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r) return;
   ILabelPassHost& host = PassHost();
   const int32 code = item.m_nLayer;
   int32 i = 0;
   const bool entry = host.GetLayerIndex(code, i);
-  CRendererStandin::TFont f;
+  IEngineRenderer::TFont f;
   f.size = int32(r->GetDensityFactor() * 11.0) + 2;
   // the style's size in pixels before the + 2 (-1: none)
   auto raw = [&](int32 family, int32 index, int32* face) -> int32 {
@@ -122,7 +122,7 @@ void CLabelMgr::SetLabelFont(const TLabelItemBase& item) {
 
 void CLabelMgr::DrawCityMarker(recti& outRect, float x, float y, int32 kind, bool bDraw, uint8* pShown,
                                bool bNoRegister, uint8 alpha) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   ILabelPassHost& host = PassHost();
   const TMarker& m = kMarkers[kind >= 0 && kind < 7 ? kind : 1];
   const double u = RoundAway(r ? r->GetSizeUnitY() : 1.0);
@@ -148,7 +148,7 @@ void CLabelMgr::DrawCityMarker(recti& outRect, float x, float y, int32 kind, boo
 
 void CLabelMgr::GetCityTextRect(rectf& outRect, const wchar* name, int32 position, const vec2& anchor,
                                 int32 kindClass, bool bBigGap, bool bWithMarker) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   const float w = float(MeasureWidth(name, int32(TQ7StrLen(name))));
   const float fh = r ? float(r->GetFontHeight()) : 0, fd = r ? float(r->GetFontDescent()) : 0;
   const float u = r ? r->GetSizeUnitY() : 1.0f;
@@ -195,7 +195,7 @@ void CLabelMgr::GetCityTextRect(rectf& outRect, const wchar* name, int32 positio
 int32 CLabelMgr::DrawSettlementLabel(const tq7PWStringBase& text, const vec2i& pos, bool bCapital, bool bWorldStyle,
                                      bool bWantDot, uint8 cityKind, bool bShown, int32 lastPosition, int64* pFadeOut,
                                      int64* pFadeIn) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r || text.IsEmpty()) return 0;
   ILabelPassHost& host = PassHost();
   const int32 layer = m_curLayer;
@@ -314,7 +314,7 @@ int32 CLabelMgr::DrawSettlementLabel(const tq7PWStringBase& text, const vec2i& p
 // Junction numbers and exits
 
 bool CLabelMgr::DrawJunctionLabel(TLabelItemBase* item, bool bShown) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r || !item || !item->m_pText) return false;
   tq7PWString text;
   for (const wchar* c = item->m_pText; *c; ++c)
@@ -350,7 +350,7 @@ bool CLabelMgr::DrawJunctionLabel(TLabelItemBase* item, bool bShown) {
 }
 
 bool CLabelMgr::DrawExitLabel(TLabelItemBase* item, bool bShown) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r || !item || !item->m_pText || !*item->m_pText) return false;
   vec2 s;
   if (!PassHost().WorldToScreen(item->m_WorldPos, s)) return false;

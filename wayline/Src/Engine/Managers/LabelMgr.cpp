@@ -195,14 +195,14 @@ class CSceneLabelSource : public CSceneLabelKinds {
 // ---------------------------------------------------------------------------
 // Construction, atlases, icon drawing
 
-CLabelMgr::CLabelMgr(CRendererStandin** ppRenderer)
+CLabelMgr::CLabelMgr(IEngineRenderer** ppRenderer)
     : m_ppRenderer(ppRenderer),
       m_altitude(FLT_MAX),
       m_iconUvCache(150, 1, 0.6f),
       m_iconUvCacheRGBA(100, 1, 0.8f),
       m_imageIconUvCache(50, 1, 0.6f),
       m_iconTextureCache(100, 1, 0.8f) {
-  if (CRendererStandin* r = Renderer()) {
+  if (IEngineRenderer* r = Renderer()) {
     m_pSceneMgr = r->GetScene();
     r->RegisterObserver(this);
   }
@@ -222,7 +222,7 @@ CLabelMgr::~CLabelMgr() {
   m_iconTextureCache.Clear();
   m_iconUvCache.Clear();
   m_iconUvCacheRGBA.Clear();
-  if (CRendererStandin* r = Renderer()) r->UnregisterObserver(this);
+  if (IEngineRenderer* r = Renderer()) r->UnregisterObserver(this);
   TQ7Free(m_pNoLabelsRect);
   FreeRecords();
   m_placedTexts.Clear();
@@ -277,7 +277,7 @@ CRoadLabeller* CLabelMgr::GetLineLabeller() {
 
 int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 height, int32 batch, int32 variant,
                           TIconFilter filter) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   CTextureAtlas* atlas = GetIconAtlas(batch);
   if (!r) return -1;
   if (atlas && atlas->GetTexture() != CTextureAtlas::kNoTexture) r->GetAtlasHost()->SetActiveTexture(atlas->GetTexture());
@@ -370,7 +370,7 @@ int32 CLabelMgr::PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
     cache.Clear();
     if (batch != 1) m_imageIconUvCache.Clear();
     cache.Find(key, entry, true);
-    CRendererStandin* r = Renderer();
+    IEngineRenderer* r = Renderer();
     if (r && r->IsHWBatchOpen()) {
       FlushIconBatch(batch);
       BeginIconBatch();
@@ -392,7 +392,7 @@ int32 CLabelMgr::PackIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
 }
 
 int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r) return -1;
   const int32 key = int32(iconId | (bGreyed ? 0x10000u : 0u));
   TextureCacheData* entry = nullptr;
@@ -425,7 +425,7 @@ int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
 }
 
 void CLabelMgr::EndIconDrawing() {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r) return;
   if (m_bTexturingEnabledHere) r->DisableState(kStateTexture);
   if (m_bBlendingEnabledHere) r->DisableState(kStateBlend);
@@ -434,7 +434,7 @@ void CLabelMgr::EndIconDrawing() {
 }
 
 void CLabelMgr::FlushIconBatch(int32 batch) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r) return;
   CTextureAtlas* atlas = GetIconAtlas(batch);
   if (atlas && atlas->GetCount() > 0) r->GetAtlasHost()->SetActiveTexture(atlas->GetTexture());
@@ -444,12 +444,12 @@ void CLabelMgr::FlushIconBatch(int32 batch) {
 
 void CLabelMgr::BeginIconBatch() {
   ++m_nIconBatchBegins;
-  if (CRendererStandin* r = Renderer()) r->BeginHWBatch(4, 1, 1, 1);
+  if (IEngineRenderer* r = Renderer()) r->BeginHWBatch(4, 1, 1, 1);
 }
 
 void CLabelMgr::EndIconBatch() {
   ++m_nIconBatchEnds;
-  if (CRendererStandin* r = Renderer()) r->FlushHWBatch();
+  if (IEngineRenderer* r = Renderer()) r->FlushHWBatch();
 }
 
 // ---------------------------------------------------------------------------
@@ -475,7 +475,7 @@ bool ContainsText(const tq7std::vector<tq7PWString>& list, const wchar* text) {
 
 void CLabelMgr::SetScreenRect(const recti& view) {
   m_viewRect = view;
-  const CRendererStandin* r = Renderer();
+  const IEngineRenderer* r = Renderer();
   const int32 m = int32(double(m_screenMargin) * (r ? r->GetDensityFactor() : 1.0));
   m_screenRect = recti(view.left - m, view.top < 1 ? view.top - m : view.top, view.right + m, view.bottom + m);
   m_occupancy.Resize(m_screenRect);
@@ -484,7 +484,7 @@ void CLabelMgr::SetScreenRect(const recti& view) {
 void CLabelMgr::SetPoiMetrics(float anchorX, float anchorY, int32 plateW, int32 plateH, int32 iconW, int32 iconH) {
   m_plateAnchorX = RoundHalfAway(anchorX);
   m_plateAnchorY = RoundHalfAway(anchorY);
-  const CRendererStandin* r = Renderer();
+  const IEngineRenderer* r = Renderer();
   const double f = r ? r->GetDensityFactor() : 1.0;
   m_plateSize = vec2i(int32(plateW * f), int32(plateH * f));
   m_iconSize = vec2i(int32(iconW * f), int32(iconH * f));
@@ -500,7 +500,7 @@ bool CLabelMgr::IsLargeSymbolMode() {
 }
 
 void CLabelMgr::ReserveRect(const recti& r, int32 units) {
-  const CRendererStandin* rr = Renderer();
+  const IEngineRenderer* rr = Renderer();
   const int32 g = int32(double(units) * (rr ? rr->GetDensityFactor() : 1.0));
   MarkMask(r.left - g, r.top - g, r.right + g, r.bottom + g);
 }
@@ -532,7 +532,7 @@ void CLabelMgr::MarkRouteCorridor() {
 }
 
 void CLabelMgr::DrawRoadNames() {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (r) {
     r->EndTextBatch();
     r->SetScreenProjection(0);
@@ -771,7 +771,7 @@ bool CLabelMgr::DrawItem(TLabelItemBase& item, bool roadNumbers, bool areaNames,
 void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
   ILabelPassHost& host = PassHost();
   if (!host.IsMapDrawingOn() || !host.AreMapLabelsOn()) return;
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   m_bLightHalos = host.IsLightHaloView() ? 1 : 0;
   m_viewLevel = host.GetViewLevel();
   m_altitude = host.GetAltitude();
@@ -860,7 +860,7 @@ void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
 
 void CLabelMgr::DrawOverlayMarkers() {
   ILabelPassHost& host = PassHost();
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (host.GetAppId() == 16 && host.HasUsablePosition() && r && m_pSceneMgr && m_pSceneMgr->GetMapController()) {
     r->SetScreenProjection(1);
     r->ResetModelTransform();

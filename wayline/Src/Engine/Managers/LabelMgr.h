@@ -18,7 +18,7 @@
 #include "Platform/stl/vector.h"
 #include "Platform/stl_bind.h"
 
-class CRendererStandin;
+class IEngineRenderer;
 class CRoadLabeller;
 class CRouteDrawingData;
 class IRouteWaypointLabels;
@@ -455,7 +455,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   enum : int32 { kReservedLabels = 500 };
 
   // ppRenderer: the engine's renderer pointer (may be null, or point to null).
-  explicit CLabelMgr(CRendererStandin** ppRenderer);
+  explicit CLabelMgr(IEngineRenderer** ppRenderer);
   ~CLabelMgr() override;
   CLabelMgr(const CLabelMgr&) = delete;
   CLabelMgr& operator=(const CLabelMgr&) = delete;
@@ -751,7 +751,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   tq7PWString m_areaText;
   // The layer manager's colours of the area name being drawn.
   void AreaNameColors(uint32& text, uint32& outline, bool& withOutline);
-  CRendererStandin* Renderer() const { return m_ppRenderer ? *m_ppRenderer : nullptr; }
+  IEngineRenderer* Renderer() const { return m_ppRenderer ? *m_ppRenderer : nullptr; }
   ILabelSource* Source();
   void RunTileJobs();
   // Removes entry i by moving the last entry into its place.
@@ -824,7 +824,7 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   bool PointTextFade(bool occupied, bool bShown, bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn,
                      uint8& opacity, bool& fading, bool& drawAnyway);
 
-  CRendererStandin** m_ppRenderer;
+  IEngineRenderer** m_ppRenderer;
   CRoadLabeller* m_pLineLabeller = nullptr;
   TLabelNameIndex m_placedTexts;
   int32 m_curLayer = 0;

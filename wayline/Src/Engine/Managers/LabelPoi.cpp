@@ -6,7 +6,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
@@ -32,7 +32,7 @@ enum : int32 { kPickMarkerIcon = 6005, kNoCollisionIcon = 6008 };
 
 bool CLabelMgr::DrawPoi(PoiDrawStructure& s, rectf* outRect, bool bDraw, bool bNoRegister) {
   ILabelPassHost& host = PassHost();
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (s.m_pHidden) *s.m_pHidden = 0;
   // badge settings
   bool badge = false;
@@ -295,7 +295,7 @@ uint32 CLabelMgr::SplitInto(const wchar* text, tq7std::vector<tq7PWString>& word
 
 uint32 CLabelMgr::WrapInto(int32 textWidth, const tq7std::vector<tq7PWString>& words, uint32 nWords,
                            tq7std::vector<tq7PWString>& lines) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   const int32 k = nWords <= 2 ? 1 : nWords <= 4 ? 2 : 3;
   const int32 target = int32(double(textWidth) * 1.4 / k);
   uint32 n = 0;
@@ -337,7 +337,7 @@ void CLabelMgr::WrapLines(int32 textWidth, const tq7std::vector<tq7PWString>& wo
 
 int32 CLabelMgr::DrawPoiText(const wchar* text, PoiDrawStructure& s, int32 previousPosition, int32 textStyle,
                              const rectf& iconRect, rectf* outRect, uint32 allowedMask, bool bSkipScreenTest) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (outRect) *outRect = rectf();
   if (!r || !text || !*text) return 0;
   const bool plain = textStyle == 0x7fffffff || textStyle == -1 || s.m_bSelected || s.m_bWasShown;

@@ -6,7 +6,7 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Platform/StrOps.h"
 
 namespace {
@@ -70,7 +70,7 @@ bool TLabelWords::ReverseIfRightToLeft() {
 // ---------------------------------------------------------------------------
 
 void CLabelMgr::SplitIntoTwoLines(int32 totalWidth, TLabelWords& words, int32 count, bool bLastWordAlone) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (count < 3 || !r || int32(words.Count()) < count) return;
   tq7std::vector<wchar> line1, line2;
   auto join = [&words](tq7std::vector<wchar>& line, int32 from, int32 to) {
@@ -163,7 +163,7 @@ bool ILabelKindDrawer::DrawPointText(CLabelMgr& m, TLabelItemBase& item, const v
 
 bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, int32 y, bool bShown, bool bMapUnits,
                               bool bForce, uint8 alpha, int64* pFadeOut, int64* pFadeIn, float angle) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (!r || !text || !*text) return false;
   ILabelPassHost& host = PassHost();
   const vec2i map = bMapUnits ? vec2i(x, y) : vec2i((x + 16) >> 5, (y + 16) >> 5);
@@ -237,7 +237,7 @@ bool CLabelMgr::DrawPointText(const int32& layer, const wchar* text, int32 x, in
 
 bool CLabelMgr::DrawTwoLineText(const int32& layer, TLabelWords& words, const vec2& at, bool bShown, bool bForce,
                                 uint8 alpha, int64* pFadeOut, int64* pFadeIn, uint32 textColour, uint32 haloColour) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   int32 total = 0;
   {
     tq7std::vector<wchar> all;

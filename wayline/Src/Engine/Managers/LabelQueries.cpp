@@ -6,7 +6,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/NodTileData.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Platform/StrOps.h"
 
 namespace {
@@ -55,7 +55,7 @@ CLabelMgr::TLayerCode CLabelMgr::GetLabelLayer(int32 kind, int32 cls, bool roadN
 
 int32 CLabelMgr::MeasureWidth(const wchar* text, int32 n) {
   if (m_pTextMeasure) return m_pTextMeasure->Width(text, n);
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   return r ? r->GetTextWidth(text, n, nullptr, 0) : 0;
 }
 
@@ -196,7 +196,7 @@ uint32 CLabelMgr::FindPoiValue(const TLabelItemBase* item) const {
 }
 
 bool CLabelMgr::IsNearScreen(int32 x, int32 y) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   const double d = r ? r->GetDensityFactor() : 1.0;
   const int32 u = int32(d < 0 ? d - 0.5 : d + 0.5);
   vec2 s;

@@ -5,7 +5,7 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Navigation/RoadShields.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ bool CLabelMgr::NormalizeRoadNumber(tq7PWString& text, int32 country, int32 road
 
 CLabelMgr::TShieldStyle CLabelMgr::SelectShieldStyle(int32 country, int32 roadClass, rectf& rc, bool bTwoLines,
                                                      int32 unit, int32 lineHeight) const {
-  CRendererStandin* r = m_ppRenderer ? *m_ppRenderer : nullptr;
+  IEngineRenderer* r = m_ppRenderer ? *m_ppRenderer : nullptr;
   const float line = float(lineHeight == -1 ? (r ? r->GetFontHeight() : 0) : lineHeight);
   return road_shields::SelectShieldStyle(country, roadClass, rc, bTwoLines, float(unit == -1 ? m_unitX : unit),
                                          float(unit == -1 ? m_unitY : unit), line);
@@ -29,7 +29,7 @@ CLabelMgr::TShieldStyle CLabelMgr::SelectShieldStyle(int32 country, int32 roadCl
 
 bool CLabelMgr::DrawRoadShield(const wchar* text, const vec2i& position, int32 roadClass, bool* pSuppressed,
                                int32 country, bool bWasShown, int64* pFadeOut, int64* pFadeIn) {
-  CRendererStandin* r = Renderer();
+  IEngineRenderer* r = Renderer();
   if (pSuppressed) *pSuppressed = false;
   int64 fadeOut = pFadeOut ? *pFadeOut : -1, fadeIn = pFadeIn ? *pFadeIn : -1;
   auto done = [&](bool result, bool clear) {

@@ -66,11 +66,16 @@ void TLabelMask::Clear() {
 
 bool TLabelMask::IsSet(int32 cx, int32 cy) const {
   if (!m_pBits || !m_rcMask.Contains(vec2i(cx, cy))) return false;
-  return (m_pBits[cy * m_nStride + (cx >> 3)] >> (cx & 7)) & 1;
+  // the bits start at the mask rectangle's corner, which may lie left of
+  // and above the screen's
+  const int32 x = cx - m_rcMask.left;
+  return (m_pBits[(cy - m_rcMask.top) * m_nStride + (x >> 3)] >> (x & 7)) & 1;
 }
 
 void TLabelMask::SetSpan(int32 row, int32 x1, int32 x2) {
-  uint8* p = m_pBits + row * m_nStride;
+  uint8* p = m_pBits + (row - m_rcMask.top) * m_nStride;
+  x1 -= m_rcMask.left;
+  x2 -= m_rcMask.left;
   int32 b1 = x1 >> 3, b2 = x2 >> 3;
   if (b1 == b2) {
     p[b1] |= BitRange(x1 & 7, x2 & 7);
@@ -82,7 +87,9 @@ void TLabelMask::SetSpan(int32 row, int32 x1, int32 x2) {
 }
 
 bool TLabelMask::TestSpan(int32 row, int32 x1, int32 x2) const {
-  const uint8* p = m_pBits + row * m_nStride;
+  const uint8* p = m_pBits + (row - m_rcMask.top) * m_nStride;
+  x1 -= m_rcMask.left;
+  x2 -= m_rcMask.left;
   int32 b1 = x1 >> 3, b2 = x2 >> 3;
   if (b1 == b2) return (p[b1] & BitRange(x1 & 7, x2 & 7)) != 0;
   if (p[b1] & BitRange(x1 & 7, 7)) return true;

@@ -39,6 +39,7 @@ class CRenderStyleMgr : public tq7Alloc {
   };
 
   explicit CRenderStyleMgr(TLayerHost* host = nullptr);
+  TLayerHost* Host() const { return m_pHost; }
 
   // The per-view update, from the map controller's view; true always.
   bool Update();

@@ -15,6 +15,9 @@
 namespace {
 
 const double kPi = 3.14159265358979323846;
+// Tile reads of one frame's culling: passes, tiles a pass.
+const int32 kTileReadPasses = 4;
+const uint32 kTilesReadPerPass = 64;
 
 int32 RoundHalfAway(double v) { return int32(std::lround(v)); }
 
@@ -106,7 +109,7 @@ void CSceneMgr::UpdateViewData(bool force) {
   float zoom = mc->GetCamera().GetZoomValue();
   bool changed = zoom != m_fZoomValue;
   if (changed) m_fZoomValue = zoom;
-  if (CRendererStandin* r = GetRenderer()) {
+  if (IEngineRenderer* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
     double u = mc->GetMapUnitsPerPixel();
     if (u != 0.0 && d != 0.0) {
@@ -116,10 +119,25 @@ void CSceneMgr::UpdateViewData(bool force) {
   }
   if (changed || force) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
+    UpdateRenderStyle(*mc);
     m_mapResExtMgr.UpdateVisibility(zoom);
     m_worldMap.UpdateLevel();
     if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
   }
+}
+
+void CSceneMgr::UpdateRenderStyle(const CMapController& mc) {
+  TLayerHost* host = m_pRenderStyleMgr ? m_pRenderStyleMgr->Host() : nullptr;
+  if (!host) return;
+  // The view's altitude, its level and the render styles' zoom level (the
+  // first whose altitude reaches the view's).
+  const float altitude = mc.GetAltitude();
+  host->altitude = altitude;
+  host->currentLevel = host->GetLevelOfAltitude(altitude);
+  int32 z = 0;
+  while (z + 1 < TLayerHost::kZoomLevelCount && host->zoomAltitude[z] < altitude) ++z;
+  host->zoomLevel = z;
+  m_pRenderStyleMgr->Update();
 }
 
 void CSceneMgr::SetMapVBORenderer(IVBORenderer* renderer) {
@@ -154,7 +172,14 @@ bool CSceneMgr::CullMapTiles() {
   if (!mc || !map) return false;
   UpdateVBOScene();
   bool allLoaded = false;
-  return map->Culling(allLoaded, *mc) && allLoaded;
+  if (!map->Culling(allLoaded, *mc)) return false;
+  // The tiles of the map file that came into view are read, and the view
+  // culled again with them (their children may replace them).
+  for (int32 pass = 0; pass < kTileReadPasses && !allLoaded; ++pass) {
+    if (map->ReadVisibleTiles(kTilesReadPerPass) == 0) break;
+    if (!map->Culling(allLoaded, *mc)) return false;
+  }
+  return allLoaded;
 }
 
 bool CSceneMgr::DrawMapTiles() {
@@ -255,7 +280,7 @@ void CSceneMgr::SetWatermarkRect(const recti& rect, int32 fontSize, bool centred
 
 void CSceneMgr::DrawWatermark() {
   CMapService* service = GetCurrentMapService();
-  CRendererStandin* r = GetRenderer();
+  IEngineRenderer* r = GetRenderer();
   CMapController* mc = GetMapController();
   if (!service || !r) return;
   uint32 variant = m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
@@ -411,14 +436,16 @@ void CSceneMgr::ShowCursor(bool visible) {
     CMapService* current = GetCurrentMapService();
     if (GetCurrentMapDrawing()->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
       const recti& v = GetRenderer()->GetViewportRect();
-      CentreMapOn(this, gps[0], gps[1], (v.left + v.right) / 2, (v.top + v.bottom) / 2);
+      // centred on the fix at the present altitude, animated
+      mc->SetCameraPosition(vec2i(gps[0], gps[1]), mc->GetAltitude(), vec2i((v.left + v.right) / 2, (v.top + v.bottom) / 2),
+                            1, nullptr, false, false);
     }
   }
   SetRedrawFlags(3);
 }
 
 bool CSceneMgr::OnViewportChanged() {
-  CRendererStandin* r = GetRenderer();
+  IEngineRenderer* r = GetRenderer();
   if (r) {
     const recti& v = r->GetViewportRect();
     m_ptMapCentre = vec2i{(v.left + v.right) / 2, (v.top + v.bottom) / 2};
@@ -454,7 +481,7 @@ bool CSceneMgr::GetMapCentre(vec2i& world, bool globe) {
 }
 
 void CSceneMgr::UpdateMapCentreDefault(bool force) {
-  CRendererStandin* r = GetRenderer();
+  IEngineRenderer* r = GetRenderer();
   if (!r) {
     m_ptMapCentre = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
     return;

@@ -81,7 +81,7 @@ vec2i CSceneMgr::TInfoToolHost::GetMapCentre() {
 }
 
 float CSceneMgr::TInfoToolHost::GetDensity() {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   return r ? float(r->GetDensityFactor()) : 1.0f;
 }
 
@@ -520,6 +520,8 @@ void CSceneMgr::LoadLayerColors() {
     uint32 layer = e == 2 ? 6 : e == 13 ? 14 : e == 15 ? 11 : e;
     m_colorCache[n++] = colour(3, layer, e == 11 ? 0 : 1);
   }
+  // The land's colour is the colour the frame is cleared with.
+  if (uint32 land = colour(CLayerMgr::eAreas, CLayerMgr::eLand, 1)) m_nBackgroundColor = land;
 }
 
 void CSceneMgr::SetPoiIconSize(int32 w, int32 h) {
@@ -585,7 +587,7 @@ bool CSceneMgr::GetIconImage(uint32 iconId, int32 width, int32 height, tq7POffsc
   return out.CopyFrom(*image, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4);
 }
 
-CRendererStandin* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
+IEngineRenderer* CSceneMgr::GetRenderer() const { return m_pEngine ? m_pEngine->GetRenderer() : nullptr; }
 CMapController* CSceneMgr::GetMapController() const { return m_pEngine ? m_pEngine->GetMapController() : nullptr; }
 
 void CSceneMgr::MoveCameraTo(const vec2i& mapPoint, float altitude, bool northUp) {

@@ -16,6 +16,7 @@
 #include "Engine/Managers/ViewState.h"
 #include "Engine/Standins/Api.h"
 #include "Engine/Standins/Camera.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Standins/Graphics.h"
 #include "Engine/Standins/JSR293.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -32,7 +33,7 @@
 #include "Engine/Standins/Overlays.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Standins/QTMap.h"
-#include "Engine/Standins/SceneViews.h"
+#include "Engine/Managers/ScaleBar.h"
 #include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
 #include "Engine/Standins/UiModels.h"
 #include "OpenGLContext.h"
@@ -150,7 +151,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
                                recti& bounds, tq7std::vector<vec2i>& outline);
 
   // Queries.
-  CRendererStandin* GetRenderer() const;
+  IEngineRenderer* GetRenderer() const;
   CMapController* GetMapController() const;
   // Puts the camera over a map point at an altitude with the current
   // angles (north up when asked) and redraws the scene.
@@ -212,6 +213,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void UpdateVBOScene();
   CLabelMgr* GetLabelMgr() const { return m_pLabelMgr; }
   CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
+  // Hands the view's altitude to the render styles' host and updates them.
+  void UpdateRenderStyle(const CMapController& mc);
   // What the road labeller reads of the scene (made on first use; null
   // without memory).
   CSceneRoadLabelHost* GetRoadLabelHost();

@@ -114,12 +114,12 @@ void CSceneRoadLabelHost::GetScreenSize(int32& w, int32& h) {
 }
 
 int32 CSceneRoadLabelHost::GetFontHeight() {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   return r ? r->GetFontHeight() : IRoadLabelHost::GetFontHeight();
 }
 
 int32 CSceneRoadLabelHost::MeasureText(const wchar* text, int32 n, int32* widths) {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   if (!r) return IRoadLabelHost::MeasureText(text, n, widths);
   const int32 total = r->GetTextWidth(text, n, nullptr, 0);
   // the renderer gives the whole width: spread it over the characters
@@ -237,14 +237,14 @@ void CSceneRoadLabelHost::GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) 
 // Drawing
 
 void CSceneRoadLabelHost::BeginLabelText() {
-  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) {
     r->SetLabelProjection(1);
     r->BeginTextBatch();
   }
 }
 
 void CSceneRoadLabelHost::EndLabelText() {
-  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) {
     r->EndTextBatch();
     r->SetLabelProjection(0);
   }
@@ -252,7 +252,7 @@ void CSceneRoadLabelHost::EndLabelText() {
 
 void CSceneRoadLabelHost::BeginScreenText() {
   m_bScreenText = true;
-  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) {
     r->SetScreenProjection(1);
     r->BeginTextBatch();
   }
@@ -260,28 +260,28 @@ void CSceneRoadLabelHost::BeginScreenText() {
 
 void CSceneRoadLabelHost::EndScreenText() {
   m_bScreenText = false;
-  if (CRendererStandin* r = m_pScene->GetRenderer()) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) {
     r->EndTextBatch();
     r->SetScreenProjection(0);
   }
 }
 
 float CSceneRoadLabelHost::GetSizeUnit() {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   return r ? r->GetSizeUnitX() : 1;
 }
 
 uint32 CSceneRoadLabelHost::GetColor() {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   return r ? r->GetColor() : IRoadLabelHost::GetColor();
 }
 
 void CSceneRoadLabelHost::SetColor(uint32 argb) {
-  if (CRendererStandin* r = m_pScene->GetRenderer()) r->SetColor(argb, 0);
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) r->SetColor(argb, 0);
 }
 
 void CSceneRoadLabelHost::SetFont(const TRoadLabelFont& font) {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   if (!r) return;
   r->SetFontSize(font.size, true);
   r->SetFontStyle(font.style);
@@ -291,7 +291,7 @@ void CSceneRoadLabelHost::SetFont(const TRoadLabelFont& font) {
 void CSceneRoadLabelHost::DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline,
                                         const TLabelTilt* tilt) {
   (void)halo, (void)tilt;
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   if (!r) return;
   for (uint32 i = 0; i < n; ++i) {
     const TLabelGlyph& g = runs[i];

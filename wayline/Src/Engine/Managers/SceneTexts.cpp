@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/EngineRenderer.h"
 
 namespace scene_texts {
 namespace {

@@ -98,7 +98,7 @@ vec2i CSceneMgr::TGlobeHost::CameraPosition() {
 }
 
 recti CSceneMgr::TGlobeHost::Viewport() {
-  CRendererStandin* r = m_pScene->GetRenderer();
+  IEngineRenderer* r = m_pScene->GetRenderer();
   if (!r) return recti(0, 0, 0, 0);
   return r->GetViewportRect();
 }

@@ -59,6 +59,9 @@ struct TMapViewState {
   float cameraAlpha = 0.0f;
   uint32 mapWords[4] = {0, 0, 0, 0};
 
+  // Renderer part: the view's drawing area.
+  recti rendererViewport{0, 0, 0, 0};
+
   // Scene part.
   bool dragging = false;
   TKeyAction zoomAction, moveAction, turnAction;

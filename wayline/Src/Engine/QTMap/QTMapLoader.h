@@ -72,6 +72,9 @@ class CQTMapMgr : public CQTMapLoader {
   // content job per tile whose view scale or mode changed on the platform's
   // thread pool, waited for before returning.
   bool Culling(bool& allLoaded, const CMapController& view);
+  // Reads from the map file the headers of the visible tiles not read yet
+  // (at most limit); the number read, which the next culling pass takes in.
+  uint32 ReadVisibleTiles(uint32 limit);
   // The frame's drawing of the visible tiles from their vertex buffers (built
   // on the renderer's builder thread): the areas, left out while the scene
   // shows satellite imagery, then the roads, left out while a map service

@@ -69,6 +69,17 @@ void CQTMapMgr::RenderStreetDirections(IStreetArrowCanvas* canvas, uint32 firstC
   canvas->Flush();
 }
 
+uint32 CQTMapMgr::ReadVisibleTiles(uint32 limit) {
+  uint32 read = 0;
+  for (uint32 i = 0; i < m_visible.size() && read < limit; ++i) {
+    CQTreeNode* n = m_visible[i];
+    if (n->IsHeaderRead() || (n->GetStatus() & kTS_Pending)) continue;
+    CQTreeNode* same = GetNode(n->GetTileId(), true, false);
+    if (same && same->IsHeaderRead()) ++read;
+  }
+  return read;
+}
+
 bool CQTMapMgr::Culling(bool& allLoaded, const CMapController& view) {
   if (m_suspended) return true;
   CMapScene* scene = GetScene();

@@ -12,6 +12,7 @@ class IScreenOverlays;
 
 namespace tq7Api {
 
+class IOpenGLContext;
 class ISoundPlayer;
 class ISoundPlayingService;
 
@@ -60,6 +61,9 @@ class CServicesManager {
   // The screen overlays of the host's GL surface, handed to the scene when
   // the engine makes it (none: the overlay pass draws no overlays).
   IScreenOverlays* screenOverlays = nullptr;
+  // The GL context of the host's drawing surface, handed to the scene when
+  // the engine makes it (the GL renderer starts on it).
+  IOpenGLContext* glContext = nullptr;
   uint32 variant = 0;
   tq7std::vector<IOpenGLRequirements> requirements;
 };

@@ -27,7 +27,7 @@ class IApiCallLogger {
 
 class CEngine;
 class CSceneMgr;
-class CRenderer;
+class IEngineRenderer;
 class CQTMap;
 class CLabelMgr;
 class CJSRServer;
@@ -40,7 +40,7 @@ struct TEngineStatus;
 struct TStaticDataLinks {
   CEngine* engine = nullptr;
   CSceneMgr* sceneMgr = nullptr;
-  CRenderer* renderer = nullptr;
+  IEngineRenderer* renderer = nullptr;
   CQTMap* qtMap = nullptr;
   CLabelMgr* labelMgr = nullptr;
   CJSRServer* jsrServer = nullptr;
@@ -128,7 +128,7 @@ class CStaticData : public tq7Alloc {
   static void SetEngineLinks(const TStaticDataLinks& links) { Get()->m_links = links; }
   static CEngine* GetEngine() { return Get()->m_links.engine; }
   static CSceneMgr* GetSceneMgr() { return Get()->m_links.sceneMgr; }
-  static CRenderer* GetRenderer() { return Get()->m_links.renderer; }
+  static IEngineRenderer* GetRenderer() { return Get()->m_links.renderer; }
   static CQTMap* GetQTMap() { return Get()->m_links.qtMap; }
   static CLabelMgr* GetLabelMgr() { return Get()->m_links.labelMgr; }
   static CJSRServer* GetJSRServer() { return Get()->m_links.jsrServer; }

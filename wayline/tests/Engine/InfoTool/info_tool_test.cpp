@@ -15,7 +15,7 @@
 #include "../Labels/test_icons.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapRes/Link.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "support/fake_clock.h"
 
 namespace {
@@ -178,8 +178,8 @@ class InfoToolTest : public PlatformTest {
 
   FakeScene scene;
   std::unique_ptr<CInfoToolMgr> tool;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> labels;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/TQ7Platform.h"
 
@@ -41,8 +41,8 @@ struct Scope {
 void BM_AreaAnchorSearch(benchmark::State& state) {
   Scope scope;
   {
-    CRendererStandin renderer(nullptr);
-    CRendererStandin* pr = &renderer;
+    CRecordingRenderer renderer(nullptr);
+    IEngineRenderer* pr = &renderer;
     CLabelMgr mgr(&pr);
     mgr.SetScreenRect(recti(0, 0, 480, 800));
     const std::vector<std::vector<vec2i>> polys = Polygons();

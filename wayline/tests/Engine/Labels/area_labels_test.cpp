@@ -9,7 +9,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "plain_label.h"
 #include "plain_source.h"
 #include "support/fake_clock.h"
@@ -101,8 +101,8 @@ class AreaLabelTest : public PlatformTest {
 
   Host host;
   PlainSource source;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
 };
 

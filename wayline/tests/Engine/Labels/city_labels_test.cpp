@@ -10,7 +10,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "plain_label.h"
 #include "plain_source.h"
 #include "support/fake_clock.h"
@@ -100,7 +100,7 @@ class CityLabelTest : public PlatformTest {
     const tq7PWString text(name);
     return mgr->DrawSettlementLabel(text, vec2i(100, 100), capital, false, true, kind, shown, last, &fadeOut, &fadeIn);
   }
-  CRendererStandin::TFont Font(int32 layer, uint8 cityKind = 0) {
+  CRecordingRenderer::TFont Font(int32 layer, uint8 cityKind = 0) {
     TLabelNode node;
     node.m_nLayer = layer;
     node.m_nCityKind = cityKind;
@@ -111,8 +111,8 @@ class CityLabelTest : public PlatformTest {
   Host host;
   PlainSource source;
   NumberedIcons icons;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   int64 fadeOut = -1, fadeIn = -1;
 };
@@ -144,7 +144,7 @@ TEST_F(CityLabelTest, EachLayerGetsItsFont) {
       {107, 0, 16, 307, 4, 32},  // world water names: the area entry
   };
   for (const Case& c : cases) {
-    const CRendererStandin::TFont f = Font(c.layer, c.cityKind);
+    const CRecordingRenderer::TFont f = Font(c.layer, c.cityKind);
     EXPECT_EQ(c.size, f.size) << c.layer << " " << int(c.cityKind);
     EXPECT_EQ(c.face, f.face) << c.layer;
     EXPECT_EQ(c.h, f.hAlign) << c.layer;
@@ -152,10 +152,10 @@ TEST_F(CityLabelTest, EachLayerGetsItsFont) {
   }
   // area and water lines take the layer manager's text colour of their style
   // (red byte first); other layers black text, all white outlines
-  const CRendererStandin::TFont park = Font(4);
+  const CRecordingRenderer::TFont park = Font(4);
   EXPECT_EQ(6, park.text[0]);  // "PRK1" style 6
   EXPECT_EQ(3, park.text[1]);  // group 3
-  const CRendererStandin::TFont way = Font(99);
+  const CRecordingRenderer::TFont way = Font(99);
   EXPECT_EQ(0, way.text[0] | way.text[1] | way.text[2]);
   EXPECT_EQ(255, way.outline[0] & way.outline[1] & way.outline[2] & way.outline[3]);
 }

@@ -9,7 +9,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/StrOps.h"
 #include "plain_source.h"
@@ -76,8 +76,8 @@ class CountryLabelTest : public PlatformTest {
   }
 
   CountrySource source;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   const TCountryRow* france = nullptr;
   const TCountryRow* germany = nullptr;

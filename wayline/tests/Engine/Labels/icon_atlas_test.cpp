@@ -8,7 +8,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "test_icons.h"
 
 namespace {
@@ -35,7 +35,7 @@ class IconAtlasTest : public PlatformTest {
     return t;
   }
   // Texel (x, y) of an uploaded block, as 16 or 32 bits.
-  static uint32 At(const CRendererStandin::TUpload& u, int32 x, int32 y) {
+  static uint32 At(const CRecordingRenderer::TUpload& u, int32 x, int32 y) {
     const uint32 bytes = u.format == 0x4200 ? 4 : 2;
     const uint32 line = uint32(u.rect.right - u.rect.left) * bytes;
     const uint8* p = u.pixels.data() + size_t(y) * line + size_t(x) * bytes;
@@ -47,8 +47,8 @@ class IconAtlasTest : public PlatformTest {
     return (r & 0xF0) << 8 | (g & 0xF0) << 4 | (b & 0xF0) | a >> 4;
   }
 
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;
 };
@@ -73,7 +73,7 @@ TEST_F(IconAtlasTest, BlocksAreConvertedAndBorderedByRepeatingTheEdge) {
     renderer.uploads.clear();
     ASSERT_NE(-1, Pack(0x1234, 5, 3, batch));
     ASSERT_EQ(1u, renderer.uploads.size());
-    const CRendererStandin::TUpload& u = renderer.uploads[0];
+    const CRecordingRenderer::TUpload& u = renderer.uploads[0];
     EXPECT_EQ(batch ? 0x4200 : 0x4100, u.format);
     auto texel = [&](int32 x, int32 y) {
       const uint32 t = NumberedIcons::Texel(0x1234, x, y);

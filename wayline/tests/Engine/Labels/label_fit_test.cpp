@@ -10,7 +10,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "dejavu_measure.h"
 #include "plain_label.h"
 #include "plain_source.h"
@@ -41,8 +41,8 @@ class LabelFitTest : public PlatformTest {
 
   DejaVuMeasure measure;
   PlainSource source;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
 };
 

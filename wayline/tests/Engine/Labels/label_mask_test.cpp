@@ -84,6 +84,30 @@ TEST_F(Mask, TestRectSamplesRowsAndAlwaysTheLast) {
   EXPECT_EQ(1, mask.TestRect(recti(Sx(30), Sy(13), Sx(31), Sy(14))));
 }
 
+// The label manager's mask reaches a margin beyond the screen's top-left
+// corner: its bits start at that corner, and marks and tests at the
+// mask's first and last cells stay inside the bitmap and find each other.
+TEST(MaskWithMargin, CornerCellsAreTheBitmapsFirstAndLast) {
+  TLabelMask mask;
+  const recti rc(-8, -8, 72, 40);  // 80 x 48 cells
+  ASSERT_TRUE(mask.Resize(rc));
+  mask.SetSampling(96);
+  mask.Clear();
+  const int32 stride = mask.GetStride(), ox = mask.GetOffsetX(), oy = mask.GetOffsetY();
+  // Screen pixel of a cell.
+  auto sx = [&](int32 cell) { return 2 * (cell - ox); };
+  auto sy = [&](int32 cell) { return 2 * (cell - oy); };
+  mask.MarkRect(sx(rc.left), sy(rc.top), sx(rc.left + 1), sy(rc.top + 1));
+  EXPECT_EQ(0x01, mask.GetBits()[0]) << "the top-left cell is the first bit";
+  EXPECT_TRUE(mask.IsSet(rc.left, rc.top));
+  EXPECT_EQ(1, mask.TestRect(recti(sx(rc.left), sy(rc.top), sx(rc.left + 2), sy(rc.top + 2))));
+  mask.MarkRect(sx(rc.right - 1), sy(rc.bottom - 1), sx(rc.right), sy(rc.bottom));
+  const int32 last = (rc.bottom - rc.top - 1) * stride + (rc.right - 1 - rc.left) / 8;
+  EXPECT_EQ(0x80, mask.GetBits()[last]) << "the bottom-right cell is the last bit";
+  EXPECT_TRUE(mask.IsSet(rc.right - 1, rc.bottom - 1));
+  EXPECT_EQ(0, mask.TestRect(recti(sx(rc.left + 10), sy(rc.top + 10), sx(rc.left + 20), sy(rc.top + 20))));
+}
+
 TEST(MaskNoSampling, ZeroStepsStillFinish) {
   TLabelMask mask;
   ASSERT_TRUE(mask.Resize(recti(0, 0, 64, 32)));

@@ -17,7 +17,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/NodTileData.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
@@ -145,8 +145,8 @@ class LabelMgrTest : public ::testing::Test {
     return std::vector<const TLabelItemBase*>(mgr->GetLabels().begin(), mgr->GetLabels().end());
   }
 
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   FakeSource source;
   NumberedIcons icons;
   std::unique_ptr<CLabelMgr> mgr;

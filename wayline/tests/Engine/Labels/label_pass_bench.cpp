@@ -14,7 +14,7 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "plain_label.h"
 
 namespace {
@@ -60,8 +60,8 @@ struct BoxDrawer : ILabelKindDrawer {
 };
 
 void BM_LabelPass(benchmark::State& state) {
-  CRendererStandin renderer(nullptr);
-  CRendererStandin* pr = &renderer;
+  CRecordingRenderer renderer(nullptr);
+  IEngineRenderer* pr = &renderer;
   CLabelMgr mgr(&pr);
   BoxDrawer drawer;
   mgr.SetKindDrawer(&drawer);

@@ -13,7 +13,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/NodTileData.h"
@@ -171,8 +171,8 @@ class LabelPassTest : public PlatformTest {
   std::vector<TLabelItemBase*> worldLand;
   void Pass() { mgr->DrawLabels(true, true); }
 
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   FakeHost host;
   FakeDrawer drawer;
   PlainSource source;

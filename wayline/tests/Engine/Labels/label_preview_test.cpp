@@ -11,7 +11,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "plain_label.h"
 #include "png_dump.h"
@@ -105,8 +105,8 @@ class LabelPreviewTest : public PlatformTest {
     return Rgb{p[0], p[1], p[2]};
   }
 
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   PreviewHost host;
   std::unique_ptr<CLabelMgr> mgr;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/ThreadsPool.h"
 
@@ -61,8 +61,8 @@ struct BenchSource : ILabelSource {
 void BM_CollectLabels(benchmark::State& state) {
   tq7Platform::Init(0);
   {
-    CRendererStandin renderer(nullptr);
-    CRendererStandin* pr = &renderer;
+    CRecordingRenderer renderer(nullptr);
+    IEngineRenderer* pr = &renderer;
     CLabelMgr mgr(&pr);
     BenchSource source;
     source.tiles.resize(64);

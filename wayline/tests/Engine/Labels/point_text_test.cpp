@@ -9,7 +9,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "plain_label.h"
 #include "plain_source.h"
 #include "support/fake_clock.h"
@@ -64,8 +64,8 @@ class PointTextTest : public PlatformTest {
 
   Host host;
   PlainSource source;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   int64 fadeOut = -1, fadeIn = -1;
 };
@@ -206,7 +206,7 @@ TEST_F(PointTextTest, ThePassDrawsAreaAndWaterNamesAsFadingPointTexts) {
   sea->m_bWorldUnits = 1;
   mgr->AddLabel(park);
   mgr->AddLabel(sea);
-  auto text = [&](const char16_t* name) -> const CRendererStandin::TTextRecord* {
+  auto text = [&](const char16_t* name) -> const CRecordingRenderer::TTextRecord* {
     for (const auto& t : renderer.texts)
       if (t.text == name) return &t;
     return nullptr;

@@ -8,7 +8,7 @@
 
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "plain_label.h"
 #include "support/fake_clock.h"
 #include "test_icons.h"
@@ -69,8 +69,8 @@ class RoadShieldTest : public PlatformTest {
     return mgr->DrawRoadShield(text, vec2i(x << 5, y << 5), cls, suppressed, country, shown, fadeOut ? fadeOut : &out, &in);
   }
 
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   NumberedIcons icons;
   ShieldHost host;
   std::unique_ptr<CLabelMgr> mgr;

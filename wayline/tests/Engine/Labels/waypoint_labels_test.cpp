@@ -10,7 +10,7 @@
 #include "../../Platform/platform_fixture.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneLabelKinds.h"
-#include "Engine/Standins/Graphics.h"
+#include "support/recording_renderer.h"
 #include "plain_source.h"
 #include "support/route_fakes.h"
 
@@ -92,8 +92,8 @@ class WaypointLabelTest : public PlatformTest {
 
   RouteSource source;
   std::unique_ptr<CRouteWaypointLabels> relay;
-  CRendererStandin renderer{nullptr};
-  CRendererStandin* pRenderer = &renderer;
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
   std::vector<std::unique_ptr<Route>> routes;
 };

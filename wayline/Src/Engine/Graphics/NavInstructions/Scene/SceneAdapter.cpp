@@ -36,19 +36,19 @@ tq7PWString CNavInstructionsSceneAdapter::GetUIString(int32 id) {
 int32 CNavInstructionsSceneAdapter::GetUnitSystem() { return GetDistanceUnitSetting(); }
 
 void CNavInstructionsSceneAdapter::EnableRenderStates(uint32 states) {
-  if (CRendererStandin* r = m_scene.GetRenderer()) r->EnableState(states);
+  if (IEngineRenderer* r = m_scene.GetRenderer()) r->EnableState(states);
 }
 
 void CNavInstructionsSceneAdapter::DisableRenderStates(uint32 states) {
-  if (CRendererStandin* r = m_scene.GetRenderer()) r->DisableState(states);
+  if (IEngineRenderer* r = m_scene.GetRenderer()) r->DisableState(states);
 }
 
 void CNavInstructionsSceneAdapter::BeginTextBatch() {
-  if (CRendererStandin* r = m_scene.GetRenderer()) r->BeginTextBatch();
+  if (IEngineRenderer* r = m_scene.GetRenderer()) r->BeginTextBatch();
 }
 
 void CNavInstructionsSceneAdapter::EndTextBatch() {
-  if (CRendererStandin* r = m_scene.GetRenderer()) r->EndTextBatch();
+  if (IEngineRenderer* r = m_scene.GetRenderer()) r->EndTextBatch();
 }
 
 uint32 CNavInstructionsSceneAdapter::GetIconTextureId(int32 icon, int32 width, int32 height) {

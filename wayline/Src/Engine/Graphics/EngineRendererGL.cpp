@@ -1,0 +1,170 @@
+#include "Engine/Graphics/EngineRendererGL.h"
+
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Logger.h"
+
+void CEngineRendererGL::NameAsEngineRenderer() {
+  CSceneGL::NameSurfaceRendererMaker();
+  CEngine::SetRendererMaker(&CEngineRendererGL::Make);
+}
+
+IEngineRenderer* CEngineRendererGL::Make(CSceneMgr* scene) {
+  if (!scene || !scene->GetGLContext()) {
+    TQ7_LOG(TQ7_LOG_ERROR, "No OpenGL context to draw on");
+    return nullptr;
+  }
+  CEngineRendererGL* r = new CEngineRendererGL(scene);
+  if (r && !r->Start()) {
+    delete r;
+    return nullptr;
+  }
+  return r;
+}
+
+CEngineRendererGL::CEngineRendererGL(CSceneMgr* scene) : m_pScene(scene), m_pGL(new COpenGLRenderer(scene)) {}
+
+CEngineRendererGL::~CEngineRendererGL() {
+  if (m_pGL) m_pGL->MakeCurrent();
+  ReleaseObservers();
+  // the maps' vertex buffers go back through the scene's canvas before the
+  // canvas and the renderer go
+  if (m_pScene) m_pScene->GetMultiMapMgr().Release();
+  m_pSceneGL.reset();
+  m_pGL.reset();
+}
+
+bool CEngineRendererGL::Start() {
+  if (!m_pGL || !m_pGL->InitRenderingAPI()) return false;
+  m_pSceneGL.reset(new CSceneGL(*m_pScene, *m_pGL));
+  m_pSceneGL->Attach();
+  return true;
+}
+
+void CEngineRendererGL::BeginFrame() {
+  m_pGL->BeginFrame();
+  if (C3DCamera* camera = m_pScene->GetCamera()) {
+    // The camera's view matrix has the eye over its own ground point: the
+    // map is drawn relative to it.
+    const vec3i& eye = camera->GetPosition();
+    camera->m_gridOffset = vec2i(eye.x, eye.z);
+    camera->m_origin = vec2(0.f, 0.f);
+    m_pGL->SetCameraMatrices(camera->GetProjection().m, camera->GetViewMatrix().m, camera->GetUniformViewMatrix().m);
+  }
+  m_pGL->ApplyMatrices();
+  m_stateFlags = 0;
+  m_depth = 0;
+}
+
+void CEngineRendererGL::EndFrame() { m_pGL->EndFrame(); }
+
+void CEngineRendererGL::RegisterObserver(IOpenGLStatus* observer) {
+  for (uint32 i = 0; i < m_observers.size(); ++i)
+    if (m_observers[i] == observer) return;
+  m_observers.push_back(observer);
+  m_pGL->RegisterObserver(observer);
+}
+
+void CEngineRendererGL::UnregisterObserver(IOpenGLStatus* observer) {
+  for (uint32 i = 0; i < m_observers.size(); ++i) {
+    if (m_observers[i] != observer) continue;
+    m_observers.erase(&m_observers[i]);
+    m_pGL->UnregisterObserver(observer);
+    return;
+  }
+}
+
+void CEngineRendererGL::ReleaseObservers() {
+  for (uint32 i = 0; i < m_observers.size(); ++i) m_pGL->UnregisterObserver(m_observers[i]);
+  m_observers.clear();
+}
+
+void CEngineRendererGL::SetViewport(int32 x, int32 y, int32 w, int32 h, int32 pw, int32 ph) {
+  m_pGL->SetScreen(x, y, pw, ph, w, h);
+  m_pGL->RequestResolutionUpdate();
+  m_pGL->AdjustOnScreenResolution();
+}
+
+int32 CEngineRendererGL::GetDisplayDensity() const {
+  const int32 dpi = m_pScene ? m_pScene->GetDpiY() : 0;
+  return CRenderer::IsValidDPI(dpi, dpi) ? dpi : 160;
+}
+
+void CEngineRendererGL::ApplyStateFlags(uint32 flags) {
+  const uint32 on = flags & ~m_stateFlags, off = m_stateFlags & ~flags;
+  if (on) m_pGL->Enable(on);
+  if (off) m_pGL->Disable(off);
+  m_stateFlags = flags;
+}
+
+void CEngineRendererGL::PushState() {
+  if (m_depth < 8) {
+    m_stack[m_depth][0] = m_stateFlags;
+    m_stack[m_depth][1] = m_pGL->GetColorWord();
+  }
+  ++m_depth;
+}
+
+void CEngineRendererGL::PopState() {
+  if (m_depth == 0) return;
+  --m_depth;
+  if (m_depth >= 8) return;
+  ApplyStateFlags(m_stack[m_depth][0]);
+  m_pGL->SetColor(m_stack[m_depth][1], true);
+}
+
+void CEngineRendererGL::EnableState(uint32 state) { ApplyStateFlags(m_stateFlags | state); }
+
+void CEngineRendererGL::DisableState(uint32 state) { ApplyStateFlags(m_stateFlags & ~state); }
+
+void CEngineRendererGL::SetFont(const TFont& f) {
+  CRenderer::TFontRecord r;
+  r.size = f.size;
+  r.style = f.face;
+  r.horizontal = f.hAlign;
+  r.vertical = f.vAlign;
+  for (int i = 0; i < 4; ++i) {
+    r.color[i] = f.text[i];
+    r.outline[i] = f.outline[i];
+  }
+  m_pGL->SetFont(r);
+}
+
+void CEngineRendererGL::DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth) {
+  const bool own = !m_bTextBatch;
+  if (own) BeginTextBatch();
+  const float k = scale;
+  m_pGL->DrawText(text, &k, nullptr, outline ? int32(outlineWidth + 0.5f) : 0, outline, false);
+  if (own) EndTextBatch();
+}
+
+void CEngineRendererGL::BeginTextBatch() {
+  if (CFontManagerHW* fonts = m_pGL->GetFontManager()) fonts->BeginTextBatch(1);
+  m_bTextBatch = true;
+}
+
+void CEngineRendererGL::EndTextBatch() {
+  if (CFontManagerHW* fonts = m_pGL->GetFontManager()) fonts->EndTextBatch();
+  m_bTextBatch = false;
+}
+
+void CEngineRendererGL::FillRect(const rectf& rc) {
+  m_pGL->FillRect(recti(int32(rc.left), int32(rc.top), int32(rc.right + 0.5f), int32(rc.bottom + 0.5f)));
+}
+
+void CEngineRendererGL::DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) {
+  m_pGL->DrawTextureRegionF(rc, texture, uv, true, false);
+}
+
+bool CEngineRendererGL::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 w, int32 h) {
+  record.rendererViewport = recti(x, y, x + w, y + h);
+  return true;
+}
+
+void CEngineRendererGL::SaveViewState(TMapViewState& record) { record.rendererViewport = GetViewportRect(); }
+
+void CEngineRendererGL::RestoreViewState(TMapViewState& record) {
+  const recti& v = record.rendererViewport;
+  if (v.right > v.left && v.bottom > v.top) SetViewport(v);
+}

@@ -1,0 +1,246 @@
+// The engine's frame at 800 x 480 over Andorra la Vella on llvmpipe, cold
+// (the view's tiles not loaded: each run starts a new engine) and warm (the
+// same view again), with the shares of the culling step, the label pass and
+// the drawing; beside it the floor for this driver: the draw calls of the
+// warm frame (the same vertex buffers, counts and formats, captured from the
+// GL calls) issued directly with one plain program. The ratio warm / floor
+// is printed.
+//   cmake --build <build> --target wayline_engine_frame_bench &&
+//   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/wayline_engine_frame_bench
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "Frame/engine_gl_fixture.h"
+
+namespace {
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const float kAltitude = 1500.f;
+
+double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+// The engine fixture outside a test run.
+struct FrameHost : engine_test::EngineGLTest {
+  void TestBody() override {}
+  bool Start() {
+    SetUp();
+    if (!StartOverAndorra()) return false;
+    LookAt(kCentreX, kCentreY, kAltitude);
+    return true;
+  }
+  void Stop() { TearDown(); }
+  // One tick that draws a frame, finished on the driver.
+  void DrawFrame() {
+    scene().SetRedrawFlags(3);
+    Tick(50);
+    glFinish();
+  }
+  using EngineGLTest::Frame;
+  using EngineGLTest::scene;
+  using EngineGLTest::engine;
+};
+
+// The draw calls of one frame: buffers, attribute format, primitive.
+struct TDraw {
+  GLuint array = 0, element = 0;
+  GLint size = 2;
+  GLenum type = GL_FLOAT;
+  GLboolean normalized = GL_FALSE;
+  GLsizei stride = 0;
+  const void* pointer = nullptr;
+  bool indexed = false;
+  GLenum mode = GL_TRIANGLES;
+  GLint first = 0;
+  GLsizei count = 0;
+  GLenum indexType = GL_UNSIGNED_SHORT;
+  const void* indices = nullptr;
+};
+
+struct Capture {
+  static Capture& Get() {
+    static Capture c;
+    return c;
+  }
+  TGLFunctions table = TGLFunctions::System();
+  GLuint array = 0, element = 0;
+  TDraw format;  // attribute 0's pointer as last set
+  std::vector<TDraw> draws;
+  bool on = false;
+
+  static void GL_APIENTRY BindBuffer(GLenum t, GLuint b) {
+    Capture& c = Get();
+    (t == GL_ARRAY_BUFFER ? c.array : c.element) = b;
+    TGLFunctions::System().glBindBuffer(t, b);
+  }
+  static void GL_APIENTRY AttribPointer(GLuint i, GLint s, GLenum t, GLboolean n, GLsizei st, const void* p) {
+    Capture& c = Get();
+    if (i == 0) {
+      c.format.array = c.array;
+      c.format.size = s, c.format.type = t, c.format.normalized = n, c.format.stride = st, c.format.pointer = p;
+    }
+    TGLFunctions::System().glVertexAttribPointer(i, s, t, n, st, p);
+  }
+  static void GL_APIENTRY DrawArrays(GLenum m, GLint f, GLsizei n) {
+    Capture& c = Get();
+    if (c.on && c.format.array) {
+      TDraw d = c.format;
+      d.mode = m, d.first = f, d.count = n;
+      c.draws.push_back(d);
+    }
+    TGLFunctions::System().glDrawArrays(m, f, n);
+  }
+  static void GL_APIENTRY DrawElements(GLenum m, GLsizei n, GLenum t, const void* i) {
+    Capture& c = Get();
+    if (c.on && c.format.array && c.element) {
+      TDraw d = c.format;
+      d.indexed = true, d.element = c.element, d.mode = m, d.count = n, d.indexType = t, d.indices = i;
+      c.draws.push_back(d);
+    }
+    TGLFunctions::System().glDrawElements(m, n, t, i);
+  }
+  void Install() {
+    table.glBindBuffer = &BindBuffer;
+    table.glVertexAttribPointer = &AttribPointer;
+    table.glDrawArrays = &DrawArrays;
+    table.glDrawElements = &DrawElements;
+    TGLFunctions::Install(&table);
+  }
+};
+
+GLuint Shader(GLenum kind, const char* source) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  return s;
+}
+
+// A plain program: positions scaled into the view, one colour.
+GLuint PlainProgram() {
+  const GLuint p = glCreateProgram();
+  glAttachShader(p, Shader(GL_VERTEX_SHADER,
+                           "attribute vec4 p; void main() { gl_Position = vec4(p.xy * 0.0001, 0.0, 1.0); }"));
+  glAttachShader(p, Shader(GL_FRAGMENT_SHADER, "precision mediump float; void main() { gl_FragColor = vec4(1.0); }"));
+  glBindAttribLocation(p, 0, "p");
+  glLinkProgram(p);
+  return p;
+}
+
+void BM_EngineFrameCold(benchmark::State& state) {
+  double cull = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    FrameHost host;
+    if (!host.Start()) {
+      state.SkipWithError("the engine did not start");
+      return;
+    }
+    state.ResumeTiming();
+    if (!host.Frame()) state.SkipWithError("the tiles did not load");
+    glFinish();
+    state.PauseTiming();
+    bool redraw = false, loaded = false;
+    const auto a = std::chrono::steady_clock::now();
+    host.scene().UpdateScene(redraw, loaded);
+    cull += Seconds(a, std::chrono::steady_clock::now());
+    host.Stop();
+    state.ResumeTiming();
+  }
+  state.counters["warm_cull_ms"] = 1000 * cull / double(state.iterations());
+}
+BENCHMARK(BM_EngineFrameCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EngineFrameWarm(benchmark::State& state) {
+  FrameHost host;
+  if (!host.Start() || !host.Frame()) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  double cull = 0, labels = 0, frame = 0;
+  for (auto _ : state) {
+    const auto a = std::chrono::steady_clock::now();
+    host.DrawFrame();
+    const auto b = std::chrono::steady_clock::now();
+    frame += Seconds(a, b);
+    // the steps of the frame alone
+    state.PauseTiming();
+    bool redraw = false, loaded = false;
+    const auto c = std::chrono::steady_clock::now();
+    host.scene().UpdateScene(redraw, loaded);
+    const auto d = std::chrono::steady_clock::now();
+    host.scene().GetLabelMgr()->DrawLabels(true, true);
+    glFinish();
+    const auto e = std::chrono::steady_clock::now();
+    cull += Seconds(c, d);
+    labels += Seconds(d, e);
+    state.ResumeTiming();
+  }
+  state.counters["cull_share"] = cull / frame;
+  state.counters["label_share"] = labels / frame;
+  state.counters["draw_share"] = 1 - (cull + labels) / frame;
+  host.Stop();
+}
+BENCHMARK(BM_EngineFrameWarm)->Unit(benchmark::kMillisecond);
+
+void BM_PlainGLDrawOfTheSameBuffers(benchmark::State& state) {
+  FrameHost host;
+  if (!host.Start() || !host.Frame()) {
+    state.SkipWithError("the engine did not start");
+    return;
+  }
+  Capture& capture = Capture::Get();
+  capture.Install();
+  capture.on = true;
+  host.DrawFrame();
+  capture.on = false;
+  TGLFunctions::Install(nullptr);
+  const std::vector<TDraw> draws = capture.draws;
+  const GLuint program = PlainProgram();
+  for (auto _ : state) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program);
+    glEnableVertexAttribArray(0);
+    for (const TDraw& d : draws) {
+      glBindBuffer(GL_ARRAY_BUFFER, d.array);
+      glVertexAttribPointer(0, d.size, d.type, d.normalized, d.stride, d.pointer);
+      if (d.indexed) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.element);
+        glDrawElements(d.mode, d.count, d.indexType, d.indices);
+      } else {
+        glDrawArrays(d.mode, d.first, d.count);
+      }
+    }
+    glFinish();
+  }
+  state.counters["draws"] = double(draws.size());
+  glDeleteProgram(program);
+  host.Stop();
+}
+BENCHMARK(BM_PlainGLDrawOfTheSameBuffers)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // the ratio needs the two runs' own times: a reporter that keeps them
+  struct Keep : benchmark::ConsoleReporter {
+    double warm = 0, floor = 0;
+    void ReportRuns(const std::vector<Run>& runs) override {
+      for (const Run& r : runs) {
+        const double t = r.GetAdjustedRealTime();
+        if (r.benchmark_name().find("BM_EngineFrameWarm") == 0) warm = t;
+        if (r.benchmark_name().find("BM_PlainGLDraw") == 0) floor = t;
+      }
+      ConsoleReporter::ReportRuns(runs);
+    }
+  } reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.warm > 0 && reporter.floor > 0)
+    std::printf("warm engine frame / plain GL draw of the same buffers: %.2f\n", reporter.warm / reporter.floor);
+  benchmark::Shutdown();
+  return 0;
+}

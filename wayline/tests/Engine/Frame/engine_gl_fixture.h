@@ -1,0 +1,112 @@
+// The engine fixture on a host GL context: the engine starts with the GL
+// renderer of the product (its maker named by the GL library) on an
+// 800 x 480 surfaceless Mesa context, the fonts installed as resource files,
+// and the Andorra map written from the OSM extract installed as a map of
+// the scene. Frame() ticks the engine until the map manager has the visible
+// tiles loaded and a frame drawn, and reads the pixels back.
+#pragma once
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Graphics/gl_picture.h"
+#include "Graphics/graphics_fixture.h"
+#include "Graphics/test_fonts.h"
+#include "OsmMap.h"
+#include "engine_fixture.h"
+
+namespace engine_test {
+
+inline const osmroads::Network& AndorraNetwork() {
+  static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  return net;
+}
+
+class EngineGLTest : public EngineTest {
+ protected:
+  static constexpr int kWidth = 800, kHeight = 480;
+  static constexpr uint32 kAndorra = 20;
+  static constexpr int kSettleFrames = 4;
+
+  void SetUp() override {
+    gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    context.reset(new testing_graphics::HeadlessContext(gl.get()));
+    manager.glContext = context.get();
+    rendererMaker = &CEngineRendererGL::Make;
+    EngineTest::SetUp();
+    CEngineRendererGL::NameAsEngineRenderer();
+    InstallFonts(phone + "Data/Res/");
+    InstallFonts(card + "Data/Res/");
+  }
+  void TearDown() override {
+    EngineTest::TearDown();
+    styles.reset();
+    manager.glContext = nullptr;
+    context.reset();
+    gl.reset();
+  }
+  // DejaVu as the font resources of the resource root.
+  static void InstallFonts(const std::string& res) {
+    namespace fs = std::filesystem;
+    fs::create_directories(res);
+    fs::copy_file(testing_graphics::TestFonts::kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
+    fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
+    testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
+  }
+  // Starts the engine, writes the Andorra map into the maps root and
+  // attaches an 800 x 480 view showing it.
+  bool StartOverAndorra() {
+    if (!MakeEngine()) return false;
+    if (!map) map.reset(new osmmap::OsmMap(AndorraNetwork()));
+    map->WriteTo(MapsRoot());
+    writtenMaps.insert(kAndorra);
+    TestView& v = AttachView(kAndorra, true, kWidth, kHeight);
+    // the view's render styles (road widths of the zoom level)
+    styles.reset(new CRenderStyleMgr(&v.host));
+    engine->SaveViewState(v.record, false);
+    v.record.renderStyleMgr = styles.get();
+    engine->RestoreViewState(v.record, kAndorra);
+    engine->StartRendering(0);
+    return engine->GetRenderer() != nullptr;
+  }
+  CEngineRendererGL& glRenderer() { return *static_cast<CEngineRendererGL*>(engine->GetRenderer()); }
+  // Puts the camera over a map point at an altitude, north up.
+  void LookAt(int32 x, int32 y, float altitude) {
+    controller().MoveCameraTo(vec2i(x, y), altitude, true);
+    scene().SetRedrawFlags(3);
+  }
+  // Ticks until a frame was drawn with every visible tile loaded (at most
+  // maxTicks ticks); the pixels of the last frame are read back.
+  bool Frame(int maxTicks = 400) {
+    bool loaded = false;
+    for (int i = 0; i < maxTicks && !loaded; ++i) {
+      scene().SetRedrawFlags(3);
+      const size_t mark = Mark();
+      Tick(50);
+      loaded = CountSince(mark, "CMapService::OnFrameDrawn 1") > 0;
+    }
+    // a few more frames: the loaded tiles' vertex buffers come from the
+    // renderer's builder thread, the labels from the loaded tiles
+    for (int i = 0; i < kSettleFrames; ++i) {
+      scene().SetRedrawFlags(3);
+      Tick(50);
+    }
+    pixels = gl->readPixels();
+    return loaded;
+  }
+  // Pixel (x, y) from the top-left corner as 0xBBGGRR.
+  uint32 Pixel(int x, int y) const { return testing_graphics::PixelAt(pixels, kWidth, kHeight, x, y); }
+
+  std::unique_ptr<testing_support::HeadlessGL> gl;
+  std::unique_ptr<testing_graphics::HeadlessContext> context;
+  std::unique_ptr<osmmap::OsmMap> map;
+  std::unique_ptr<CRenderStyleMgr> styles;
+  std::vector<uint8_t> pixels;
+};
+
+}  // namespace engine_test

@@ -1,0 +1,247 @@
+// A renderer that records: every frame call and draw written to the stand-in
+// journal (one line each, with its arguments), texts, quads and fills kept
+// with their positions, and answers (text sizes, densities, texture loads)
+// that a test sets. For tests that check the calls rather than the pixels;
+// the engine draws with the GL renderer.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Standins/Standins.h"
+#include "Platform/DString.h"
+#include "Platform/stl/vector.h"
+
+class CFontRenderer {
+ public:
+  bool keepsFileOpen = false;
+};
+
+// A renderer that records the frame calls in the stand-in journal and answers
+// what the tests set: for tests that check the calls rather than pixels.
+class CRecordingRenderer : public IEngineRenderer {
+ public:
+  STANDIN_NEW(CRecordingRenderer)
+  // The maker the engine tests name (a scene's recording renderer).
+  static IEngineRenderer* Make(CSceneMgr* scene) { return new CRecordingRenderer(scene); }
+  explicit CRecordingRenderer(CSceneMgr* scene) : m_pScene(scene) {}
+  ~CRecordingRenderer() override {}
+
+  void BeginFrame() override { standin::Record("CRenderer::BeginFrame"); }
+  // Ends the frame: the scene's screen layer, then the swap.
+  void EndFrame() override {
+    if (m_pScene) m_pScene->DrawScreenLayer(false);
+    standin::Record("CRenderer::EndFrame");
+  }
+
+  void RegisterObserver(IOpenGLStatus* observer) override { m_observers.push_back(observer); }
+  void UnregisterObserver(IOpenGLStatus* observer) override {
+    for (uint32 i = 0; i < m_observers.size(); ++i) {
+      if (m_observers[i] == observer) {
+        m_observers.erase(&m_observers[i]);
+        return;
+      }
+    }
+  }
+  void ReleaseObservers() override { m_observers.clear(); }
+  const tq7std::vector<IOpenGLStatus*>& GetObservers() const { return m_observers; }
+
+  void SetCapability(uint32 bit) override { m_capabilities |= 1u << bit; }
+  bool HasCapability(uint32 bit) const override { return (m_capabilities >> bit) & 1u; }
+  void SetViewport(int32 x, int32 y, int32 w, int32 h, int32 pw, int32 ph) override {
+    m_viewport.left = x;
+    m_viewport.top = y;
+    m_viewport.right = x + w;
+    m_viewport.bottom = y + h;
+    standin::Record("CRenderer::SetViewport %d %d %d %d %d %d", x, y, w, h, pw, ph);
+  }
+  using IEngineRenderer::SetViewport;
+  const recti& GetViewportRect() const override { return m_viewport; }
+
+  int32 GetDisplayDensity() const override { return displayDensity; }
+  double GetDensityFactor() const override { return densityFactor; }
+
+  CFontRenderer* GetFontRenderer() { return &m_fontRenderer; }
+  bool KeepsFontFileOpen() const override { return m_fontRenderer.keepsFileOpen; }
+  void ReloadFonts() override { standin::Record("CRenderer::ReloadFonts"); }
+  void UnloadFonts() override { standin::Record("CRenderer::UnloadFonts"); }
+
+  // Text and state operations of the watermark.
+  uint32 GetColor() const override { return m_color; }
+  void SetColor(uint32 rgba, int32 apply) override {
+    m_color = rgba;
+    standin::Record("CRenderer::SetColor %08x %d", rgba, apply);
+  }
+  void PushState() override { standin::Record("CRenderer::PushState"); }
+  void PopState() override { standin::Record("CRenderer::PopState"); }
+  void EnableState(uint32 state) override {
+    m_stateFlags |= state;
+    standin::Record("CRenderer::EnableState %u", state);
+  }
+  void DisableState(uint32 state) override {
+    m_stateFlags &= ~state;
+    standin::Record("CRenderer::DisableState %u", state);
+  }
+  // State flags: 32 texturing, 256 blending.
+  bool IsStateEnabled(uint32 state) const override { return (m_stateFlags & state) == state; }
+  uint32 GetStateFlags() const override { return m_stateFlags; }
+  void SetIconDrawing(bool on) override { m_bIconDrawing = on; }
+  bool IsIconDrawing() const override { return m_bIconDrawing; }
+  CSceneMgr* GetScene() const override { return m_pScene; }
+  // Textures: ids from 1 up, refused while failTextures is set.
+  ITextureAtlasHost* GetAtlasHost() override { return &m_atlasHost; }
+  uint32 GetActiveTexture() const override { return m_activeTexture; }
+  // The hardware primitive buffer of icon and glyph quads.
+  void BeginHWBatch(uint32 mode, uint32 a, uint32 b, uint32 c) override {
+    m_bHWBatchOpen = true;
+    standin::Record("CHWBuffer::Begin %u %u %u %u", mode, a, b, c);
+  }
+  void FlushHWBatch() override { standin::Record("CHWBuffer::Flush"); }
+  bool IsHWBatchOpen() const override { return m_bHWBatchOpen; }
+  bool UsesHWBuffers() const override { return useHWBuffers; }
+  using IEngineRenderer::TFont;
+  void SetFont(const TFont& f) override {
+    font = f;
+    standin::Record("CRenderer::SetFont %d %d %d %d", f.size, f.face, f.hAlign, f.vAlign);
+  }
+  // The line height of the current font.
+  int32 GetLineHeight() const override { return lineHeight > 0 ? lineHeight : textHeight; }
+  // A filled rectangle in the current colour.
+  void FillRect(const rectf& rc) override { fills.push_back(TQuad{rc, rectf(), 0, m_color}); }
+  void SetFontSize(int32 size, bool absolute) override { standin::Record("CRenderer::SetFontSize %d %d", size, absolute ? 1 : 0); }
+  void SetFontStyle(int32 style) override { standin::Record("CRenderer::SetFontStyle %d", style); }
+  void SetTextAlign(uint32 flags) override {
+    m_textAlign = flags;
+    standin::Record("CRenderer::SetTextAlign %u", flags);
+  }
+  void SetTextPosition(int32 x, int32 y) override {
+    m_textPos = vec2i(x, y);
+    standin::Record("CRenderer::SetTextPosition %d %d", x, y);
+  }
+  // Every text is textWidth wide, or charWidth per character when set.
+  int32 GetTextWidth(const wchar* text, int32 n, int32*, int32) const override {
+    if (charWidth <= 0) return textWidth;
+    if (n < 0) {
+      n = 0;
+      while (text && text[n]) ++n;
+    }
+    return n * charWidth;
+  }
+  int32 GetFontHeight() const override { return textHeight; }
+  int32 GetFontDescent() const override { return textDescent; }
+  // outline: the halo colour (0 none); outlineWidth: its width relative
+  // to the font's.
+  void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth = 1.0f) override {
+    standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
+    if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign, outline, outlineWidth});
+  }
+  // Projections of the label pass: 1 screen, 0 the map's.
+  void SetScreenProjection(int32 on) override { standin::Record("CRenderer::SetScreenProjection %d", on); }
+  void SetLabelProjection(int32 on) override { standin::Record("CRenderer::SetLabelProjection %d", on); }
+  void ResetModelTransform() override { standin::Record("CRenderer::ResetModelTransform"); }
+  void SetFillMode(int32 mode) override { standin::Record("CRenderer::SetFillMode %d", mode); }
+  void ClearTextBatchFlag() override { standin::Record("CRenderer::ClearTextBatchFlag"); }
+  // The two size units of labels (density-independent pixels across and down).
+  float GetSizeUnitX() const override { return sizeUnitX; }
+  float GetSizeUnitY() const override { return sizeUnitY; }
+  float GetPixelsPerMm() const override { return pixelsPerMm; }
+  // A textured rectangle (screen pixels, texture rectangle, texture, colour).
+  struct TQuad {
+    rectf rc, uv;
+    uint32 texture;
+    uint32 color;
+  };
+  void DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) override {
+    quads.push_back(TQuad{rc, uv, texture, m_color});
+  }
+  struct TTextRecord {
+    std::u16string text;
+    vec2i pos;
+    uint32 color;
+    uint32 align;  // 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle
+    uint32 outline;
+    float outlineWidth;
+  };
+  void BeginTextBatch() override { standin::Record("CFontManagerHW::BeginTextBatch"); }
+  void EndTextBatch() override { standin::Record("CFontManagerHW::EndTextBatch"); }
+
+  // The renderer's part of a view record.
+  bool CreateViewState(TMapViewState&, int32 x, int32 y, int32 w, int32 h) override {
+    standin::Record("CRenderer::CreateViewState %d %d %d %d", x, y, w, h);
+    return !standin::Fails("CRenderer::CreateViewState");
+  }
+  void SaveViewState(TMapViewState&) override { standin::Record("CRenderer::SaveViewState"); }
+  void RestoreViewState(TMapViewState&) override { standin::Record("CRenderer::RestoreViewState"); }
+  void ReleaseViewState() override { standin::Record("CRenderer::ReleaseViewState"); }
+
+  // Answers the tests set.
+  bool failTextures = false;
+  uint32 texturesLoaded = 0, texturesDeleted = 0;
+  int32 displayDensity = 160;
+  double densityFactor = 1.0;
+  int32 textWidth = 150;
+  int32 textHeight = 20;
+  int32 textDescent = 0;
+  int32 charWidth = 0;
+  int32 lineHeight = 0;  // 0: the font height
+  TFont font;
+  float sizeUnitX = 1.0f, sizeUnitY = 1.0f;
+  float pixelsPerMm = 0.0f;
+  bool useHWBuffers = false;
+  struct TUpload {
+    uint32 texture;
+    recti rect;
+    int32 format;
+    std::vector<uint8> pixels;
+  };
+  std::vector<TUpload> uploads;     // sub-rectangle updates of textures
+  std::vector<std::vector<uint8>> loadedPixels;  // whole 32-bit textures loaded
+  std::vector<TQuad> quads;         // textured rectangles drawn
+  std::vector<TTextRecord> texts;   // texts drawn, with the text position
+  std::vector<TQuad> fills;         // filled rectangles
+
+ protected:
+  CSceneMgr* m_pScene;
+  tq7std::vector<IOpenGLStatus*> m_observers;
+  uint32 m_capabilities = 0;
+  recti m_viewport{0, 0, 480, 640};
+  CFontRenderer m_fontRenderer;
+  uint32 m_color = 0xFFFFFFFF;
+  uint32 m_stateFlags = 0;
+  bool m_bIconDrawing = false;
+  bool m_bHWBatchOpen = false;
+  vec2i m_textPos;
+  uint32 m_textAlign = 0;
+  uint32 m_activeTexture = 0xFFFFFFFFu;
+  class CAtlasHost : public ITextureAtlasHost {
+   public:
+    explicit CAtlasHost(CRecordingRenderer* r) : m_pR(r) {}
+    uint32 LoadTexture(const TTextureParam& p, const void* pixels, int32) override {
+      standin::Record("CRenderer::LoadTexture %d %d %x", p.width, p.height, p.format);
+      if (pixels && p.format == 0x4200 && p.width > 0 && p.height > 0) {
+        const uint8* b = static_cast<const uint8*>(pixels);
+        m_pR->loadedPixels.emplace_back(b, b + size_t(p.width) * size_t(p.height) * 4);
+      }
+      return m_pR->failTextures ? 0xFFFFFFFFu : ++m_pR->texturesLoaded;
+    }
+    void DeleteTexture(uint32& id) override {
+      ++m_pR->texturesDeleted;
+      standin::Record("CRenderer::DeleteTexture %u", id);
+      id = 0xFFFFFFFFu;
+    }
+    void SetActiveTexture(uint32 id) override { m_pR->m_activeTexture = id; }
+    bool UpdateTexture(uint32 id, const recti& r, int32 format, const void* pixels) override {
+      TUpload u{id, r, format, {}};
+      uint32 bytes = format == 0x4200 ? 4 : 2;
+      const uint32 line = uint32(r.right - r.left) * bytes;
+      const uint8* p = static_cast<const uint8*>(pixels);
+      u.pixels.assign(p, p + size_t(line) * uint32(r.bottom - r.top));
+      m_pR->uploads.push_back(u);
+      return !m_pR->failTextures;
+    }
+
+   private:
+    CRecordingRenderer* m_pR;
+  } m_atlasHost{this};
+};
