@@ -116,6 +116,7 @@ TEST_F( RealFaceTest, AstronautFaceIsFoundBesideOpenCvsDetector )
 	for( const ets_FloatRect& rL : oursL )
 		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) matchingL++;
 	EXPECT_EQ( matchingL, 1 ) << "OpenCV face " << cvL[ 0 ].x << "," << cvL[ 0 ].y << " " << cvL[ 0 ].w << ", ours " << oursL.size();
+	EXPECT_EQ( oursL.size(), 1u );
 	dumpPng( "real_face_astronaut.png", greyL, cvL, oursL );
 	std::printf( "astronaut: OpenCV (%d, %d, %d x %d); ours %zu approved\n", cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, oursL.size() );
 	for( const ets_FloatRect& rL : oursL )
@@ -160,14 +161,19 @@ TEST_F( RealFaceTest, TheSummedAreaTableDetectorFindsTheAstronautWithTheSameCasc
 	std::printf( "  SAT detector: %zu detections, %d on OpenCV's face\n", facesL.size(), matchingL );
 }
 
-TEST_F( RealFaceTest, FalseDetectionsOnFaceFreePhotosAreReportedSideBySide )
+TEST_F( RealFaceTest, NoDetectionWhereOpenCvFindsNoFace )
 {
-	// no claim either way: both detectors' counts are reported, ours must merely run
-	for( const char* nameL : { "brick.png", "grass.png", "gravel.png" } )
+	// OpenCV finds a face in the gravel, ours need not
+	for( const char* nameL : { "brick.png", "grass.png", "gravel.png", "coffee.png", "chelsea.png" } )
 	{
 		Grey greyL = loadGrey( photoDir() + "/" + nameL );
 		ASSERT_FALSE( greyL.empty() ) << nameL;
-		std::printf( "%s: OpenCV %zu, ours %zu false detections\n", nameL, openCvFaces( greyL ).size(), ourFaces( greyL ).size() );
+		const size_t cvL = openCvFaces( greyL ).size(), oursL = ourFaces( greyL ).size();
+		std::printf( "%s: OpenCV %zu, ours %zu detections\n", nameL, cvL, oursL );
+		if( cvL == 0 )
+		{
+			EXPECT_EQ( oursL, 0u ) << nameL;
+		}
 	}
 }
 
