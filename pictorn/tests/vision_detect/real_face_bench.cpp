@@ -122,8 +122,9 @@ namespace
 		vcf_init();
 		const detect_photo::Grey& greyL = image( widthA, heightA );
 		const eim_SegmLCByteImage imageL = detect_photo::toImage( greyL );
-		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( haar_convert::convert( haar_convert::frontalFacePath() ), 1 );
-		dL.internalSensitivityE = -2;
+		// the settings of the engine's face model
+		const vde_DetectorModule mL = haar_convert::standInModule( haar_convert::convert( haar_convert::frontalFacePath() ) );
+		const vcf_PrecisionDetector& dL = static_cast< const vcf_PrecisionDetector& >( mL.detector() );
 		timed( stateA, greyL, [ & ]( vde_DetInfoArr& outA ) { dL.process( imageL, ets_IntRect(), outA ); } );
 	}
 
@@ -184,7 +185,7 @@ namespace
 	void BM_AdvancedDetectorSection640x480( benchmark::State& stateA ) { advancedRun( stateA, 24 ); }
 	BENCHMARK( BM_AdvancedDetectorSection640x480 )->Unit( benchmark::kMillisecond );
 
-	/** the cascade as rectangle sums in the summed-area-table detector (scale step 1.1, three raw hits) */
+	/** the cascade as rectangle sums in the summed-area-table detector (scale step 1.1, twenty raw hits) */
 	void satRun( benchmark::State& stateA, bool compactA, int widthA = 640, int heightA = 480 )
 	{
 		vpf_init();
@@ -197,7 +198,7 @@ namespace
 		fL.mainFeatureRefE = haar_convert::toSatCascade( haar_convert::frontalFacePath() );
 		dL.featureE = fL;
 		dL.scaleStepE = 1.1f;
-		dL.hitLimitE = 3;
+		dL.hitLimitE = 20;
 		dL.minContrastE = 1.0f;
 		dL.compactFeaturesE = compactA;
 		vde_DetInfoArr outL;

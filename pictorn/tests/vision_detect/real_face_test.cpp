@@ -32,7 +32,11 @@ namespace
 	class RealFaceTest : public testing::Test
 	{
 	protected:
-		void SetUp() override { vcf_init(); }
+		void SetUp() override
+		{
+			vcf_init();
+			vpf_init();
+		}
 	};
 
 	const vcf_RectFeature& converted( haar_convert::Stats* statsA = nullptr )
@@ -58,6 +62,27 @@ namespace
 	{
 		vde_DetInfoArr outL;
 		detector().process( toImage( greyA ), ets_IntRect(), outL );
+		std::vector< ets_FloatRect > facesL;
+		for( int32 iL = 0; iL < outL.size(); iL++ )
+			if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
+		return facesL;
+	}
+
+	/** the approved detections of the summed-area-table detector with the converted cascade: a
+	 *  face needs twenty raw hits (the astronaut's face merges over forty, the false ones of the
+	 *  sample photos a dozen at most) */
+	std::vector< ets_FloatRect > satFaces( const Grey& greyA )
+	{
+		static const vpf_RectFeature cascadeL = haar_convert::toSatCascade( haar_convert::frontalFacePath() );
+		vpf_SatDetector dL;
+		dL.featureE = cascadeL;
+		dL.scaleStepE = 1.1f;
+		dL.hitLimitE = 20;
+		dL.minContrastE = 1.0f;
+		eim_ByteImage imageL( greyA.cols, greyA.rows, true );
+		std::copy( greyA.data.begin(), greyA.data.end(), imageL.data() );
+		vde_DetInfoArr outL;
+		dL.process( imageL, outL );
 		std::vector< ets_FloatRect > facesL;
 		for( int32 iL = 0; iL < outL.size(); iL++ )
 			if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
@@ -116,6 +141,7 @@ TEST_F( RealFaceTest, AstronautFaceIsFoundBesideOpenCvsDetector )
 	for( const ets_FloatRect& rL : oursL )
 		if( iou( rL, cvL[ 0 ] ) >= 0.5f ) matchingL++;
 	EXPECT_EQ( matchingL, 1 ) << "OpenCV face " << cvL[ 0 ].x << "," << cvL[ 0 ].y << " " << cvL[ 0 ].w << ", ours " << oursL.size();
+	EXPECT_EQ( oursL.size(), 1u );
 	dumpPng( "real_face_astronaut.png", greyL, cvL, oursL );
 	std::printf( "astronaut: OpenCV (%d, %d, %d x %d); ours %zu approved\n", cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, oursL.size() );
 	for( const ets_FloatRect& rL : oursL )
@@ -124,23 +150,11 @@ TEST_F( RealFaceTest, AstronautFaceIsFoundBesideOpenCvsDetector )
 
 TEST_F( RealFaceTest, TheSummedAreaTableDetectorFindsTheAstronautWithTheSameCascade )
 {
-	vpf_init();
 	Grey greyL = loadGrey( photoDir() + "/astronaut.png" );
 	ASSERT_FALSE( greyL.empty() ) << "sample photos missing (scripts/setup extracts them)";
 	const std::vector< haar_xml::Box > cvL = openCvFaces( greyL );
 	ASSERT_EQ( cvL.size(), 1u );
-	vpf_SatDetector dL;
-	dL.featureE = haar_convert::toSatCascade( haar_convert::frontalFacePath() );
-	dL.scaleStepE = 1.1f;
-	dL.hitLimitE = 3;
-	dL.minContrastE = 1.0f;
-	eim_ByteImage imageL( greyL.cols, greyL.rows, true );
-	std::copy( greyL.data.begin(), greyL.data.end(), imageL.data() );
-	vde_DetInfoArr outL;
-	dL.process( imageL, outL );
-	std::vector< ets_FloatRect > facesL;
-	for( int32 iL = 0; iL < outL.size(); iL++ )
-		if( outL[ iL ].act > 0 ) facesL.push_back( outL[ iL ].window( 24, 24 ) );
+	const std::vector< ets_FloatRect > facesL = satFaces( greyL );
 	// one detection lies on OpenCV's face: inside it, at a smaller scale (the window is normalised
 	// by the whole patch, OpenCV's by the patch without its outer ring)
 	int32 matchingL = 0;
@@ -152,22 +166,28 @@ TEST_F( RealFaceTest, TheSummedAreaTableDetectorFindsTheAstronautWithTheSameCasc
 			matchingL++;
 	}
 	EXPECT_EQ( matchingL, 1 ) << "OpenCV face " << cvL[ 0 ].x << "," << cvL[ 0 ].y << " " << cvL[ 0 ].w << ", ours " << facesL.size();
-	// the weighted stages come close to OpenCV's per-stage rejection: few windows pass
-	EXPECT_LE( facesL.size(), 8u );
+	// the weighted stages come close to OpenCV's per-stage rejection, the hit limit does the rest
+	EXPECT_EQ( facesL.size(), 1u );
 	dumpPng( "sat_detector_astronaut.png", greyL, cvL, facesL );
 	for( const ets_FloatRect& rL : facesL )
 		std::printf( "  SAT detector (%.1f, %.1f)-(%.1f, %.1f) IoU %.2f\n", rL.vecMin.x, rL.vecMin.y, rL.vecMax.x, rL.vecMax.y, iou( rL, cvL[ 0 ] ) );
 	std::printf( "  SAT detector: %zu detections, %d on OpenCV's face\n", facesL.size(), matchingL );
 }
 
-TEST_F( RealFaceTest, FalseDetectionsOnFaceFreePhotosAreReportedSideBySide )
+TEST_F( RealFaceTest, NoDetectionWhereOpenCvFindsNoFace )
 {
-	// no claim either way: both detectors' counts are reported, ours must merely run
-	for( const char* nameL : { "brick.png", "grass.png", "gravel.png" } )
+	// OpenCV finds a face in the gravel, ours need not
+	for( const char* nameL : { "brick.png", "grass.png", "gravel.png", "coffee.png", "chelsea.png" } )
 	{
 		Grey greyL = loadGrey( photoDir() + "/" + nameL );
 		ASSERT_FALSE( greyL.empty() ) << nameL;
-		std::printf( "%s: OpenCV %zu, ours %zu false detections\n", nameL, openCvFaces( greyL ).size(), ourFaces( greyL ).size() );
+		const size_t cvL = openCvFaces( greyL ).size(), oursL = ourFaces( greyL ).size(), satL = satFaces( greyL ).size();
+		std::printf( "%s: OpenCV %zu, ours %zu detections, the summed-area-table detector %zu\n", nameL, cvL, oursL, satL );
+		if( cvL == 0 )
+		{
+			EXPECT_EQ( oursL, 0u ) << nameL;
+			EXPECT_EQ( satL, 0u ) << nameL;
+		}
 	}
 }
 

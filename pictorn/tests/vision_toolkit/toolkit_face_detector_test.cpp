@@ -94,7 +94,9 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	             facesL.size(), cvL[ 0 ].x, cvL[ 0 ].y, cvL[ 0 ].w, cvL[ 0 ].h, foundL + 1, boxL.corner1().x(), boxL.corner1().y(),
 	             boxL.corner2().x(), boxL.corner2().y(), facesL[ size_t( foundL ) ].detection_confidence(), bestL,
 	             facesL[ size_t( foundL ) ].roll_angle() );
-	EXPECT_GE( bestL, 0.5f );
+	// one face, OpenCV's
+	EXPECT_EQ( facesL.size(), 1u );
+	EXPECT_GE( bestL, 0.85f );
 
 	// the faces on the photo: the best one green with its pose, the others yellow with their confidence
 	tracking_cv::DrawnFrame drawnL;
@@ -125,6 +127,32 @@ TEST( ToolkitFaceDetector, FindsTheAstronautThroughTheToolkit )
 	EXPECT_EQ( pngHeightL, greyL.rows );
 	std::printf( "faces through the toolkit drawn in toolkit_faces_astronaut.png (%zu landmarks on the best face)\n",
 	             size_t( facesL[ size_t( foundL ) ].landmarks_size() ) );
+}
+
+TEST( ToolkitFaceDetector, NoFaceOnPhotosWhereOpenCvFindsNone )
+{
+	// with both roll ranges the engine asks for (upright photos and photos whose orientation is
+	// estimated)
+	egm_init();
+	const orvane_editing_mobile::FaceModuleData modulesL = faceModules();
+	for( const char* nameL : { "coffee.png", "chelsea.png" } )
+	{
+		const detect_photo::Grey greyL = detect_photo::loadGrey( detect_photo::photoDir() + "/" + nameL );
+		ASSERT_FALSE( greyL.empty() ) << nameL;
+		ASSERT_TRUE( haar_xml::detect( haar_convert::frontalFacePath(), greyL.data, greyL.cols, greyL.rows, 1.1, 3, 24 ).empty() ) << nameL;
+		const std::vector< uint8_t > rgbL = greyRgb( greyL.data );
+		for( float rollL : { 45.0f, 180.0f } )
+		{
+			orvane_editing_mobile::FaceDetectorOptions optionsL;
+			optionsL.max_roll = rollL;
+			orvane_editing_mobile::FaceDetector detectorL;
+			detectorL.Initialize( modulesL, optionsL );
+			ASSERT_TRUE( detectorL.initialized() );
+			std::vector< CompactFaceParams > facesL;
+			ASSERT_TRUE( detectorL.DetectOrTrack( rgbL.data(), greyL.cols, greyL.rows, 0.0, &facesL, nullptr, nullptr ) );
+			EXPECT_TRUE( facesL.empty() ) << nameL << " roll range " << rollL << ": " << facesL.size() << " faces";
+		}
+	}
 }
 
 TEST( ToolkitFaceDetector, AQuarterTurnedFaceReachesTheRecordWithItsRoll )

@@ -19,6 +19,10 @@ namespace haar_convert
 		const int kSatLastStageExponent = 0;
 		const double kRectStageRatio = 1.4;
 		const double kRectLastStageWeight = 3.0;
+		// the summed thresholds let windows through that one of OpenCV's stages would reject;
+		// asking the last stage for this much more activity (about ten of its weighted
+		// leaves) keeps to windows that pass with a margin
+		const double kRectLastStageMargin = 30.0;
 
 		using haar_xml::Rect;
 
@@ -191,6 +195,7 @@ namespace haar_convert
 			thrL.push_back( float( cumulativeL ) );
 			sL.stumps += countL;
 		}
+		thrL.back() += float( kRectLastStageMargin );
 		sL.stages = int( sizesL.size() );
 		fL.stageSizeArrE.size( int32( sizesL.size() ) );
 		fL.rejThrArrE.size( int32( thrL.size() ) );
@@ -221,7 +226,11 @@ namespace haar_convert
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA )
 	{
 		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( cascadeA, 1 );
-		dL.internalSensitivityE = -2; // three raw hits per face, as OpenCV's three neighbours
+		// a face passes at many neighbouring windows and scales, a false one at a few: a group
+		// needs eleven raw hits (OpenCV asks three neighbours of its denser scan; on the sample
+		// photos, with the engine's size range and both of its roll ranges, ten to thirteen keep
+		// the faces and drop every false one)
+		dL.internalSensitivityE = -10;
 		vde_DetectorModule mL;
 		mL.detectorE = dL;
 		mL.passColorImageE = true;

@@ -50,7 +50,7 @@ namespace haar_convert
 	std::string licenceNotice( const std::string& xmlPathA );
 
 	/** the stand-in face model: the converted cascade scanned by a precision detector
-	 *  (scale step 1.1, three raw hits per face) in a detector module passing the colour image */
+	 *  (scale step 1.1, eleven raw hits per face) in a detector module passing the colour image */
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA );
 
 	/** the notice file written beside a model file: "<model without extension>.LICENSE.txt" */

@@ -108,15 +108,16 @@ final class FaceTests {
         best = Math.max(best, iou(b, cv.get("astronaut.png").get(0)));
       }
       System.out.printf("astronaut: %d faces in the edit list, best IoU with OpenCV's face %.2f%n", boxes.size(), best);
-      // the faces come strongest first: the first is OpenCV's face
-      check(!boxes.isEmpty() && iou(boxes.get(0), cv.get("astronaut.png").get(0)) >= 0.85,
+      // one face, OpenCV's
+      check(boxes.size() == 1 && iou(boxes.get(0), cv.get("astronaut.png").get(0)) >= 0.85,
           "faces " + boxes.size() + ", best IoU " + best);
     });
     for (String file : new String[] {"coffee.png", "chelsea.png"}) {
-      test(file + ", fresh: the estimation and the final render come back", () -> {
+      test(file + ", fresh: no face, and the estimation and the final render come back", () -> {
         check(!cv.containsKey(file), "OpenCV finds a face on " + file);
         List<int[]> boxes = detectorBoxes(fresh(file, out));
         System.out.printf("%s: %d faces in the edit list (OpenCV: none)%n", file, boxes.size());
+        check(boxes.isEmpty(), file + ": faces " + boxes.size());
       });
     }
     test("a plain crop renders on a fresh photo, with or without faces", () -> {
