@@ -9,7 +9,7 @@
 
 #include "esm_FStream.h"
 #include "haar_xml.h"
-#include "vcf_fixtures.h"
+#include "face_window.h"
 
 namespace haar_convert
 {
@@ -225,7 +225,7 @@ namespace haar_convert
 
 	vde_DetectorModule standInModule( const vcf_RectFeature& cascadeA )
 	{
-		vcf_PrecisionDetector dL = vcf_fixtures::faceDetector( cascadeA, 1 );
+		vcf_PrecisionDetector dL = face_window::faceDetector( cascadeA, 1 );
 		// a face passes at many neighbouring windows and scales, a false one at a few: a group
 		// needs eleven raw hits (OpenCV asks three neighbours of its denser scan; on the sample
 		// photos, with the engine's size range and both of its roll ranges, ten to thirteen keep
