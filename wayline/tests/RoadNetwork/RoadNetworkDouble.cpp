@@ -8,6 +8,7 @@
 #include "Engine/MapRes/AdminData.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/StrOps.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/heap_counter.h"
@@ -359,7 +360,18 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
   }
   if (i < 0 || !data || !IsTileAvailable(tileId)) return 1;
   const wayline_test::HeapCounter::Pause copying;  // the double's copy, not the caller's work
-  *data = m_links[size_t(i)].draw;
+  // What the flag word leaves out, the map reader leaves out too: points,
+  // lanes and signs, the address; the name text is fetched only when asked
+  // for and is otherwise what the caller's buffer held. (The country code
+  // stays the record's: the reader stands in for a map source that is not
+  // there to be asked for it.)
+  const TLinkAllData& d = m_links[size_t(i)].draw;
+  const tq7PWString name = data->wszName;
+  *data = d;
+  if (!(flags & kRLT_POINTS)) data->arrPoints.clear(), data->arrPointValues.clear();
+  if (!(flags & kRLT_LANES_SIGNS)) data->arrSigns.clear(), data->arrLaneCons.clear(), data->nLanes = 0;
+  if (!(flags & kRLT_ADDRESS) || !address) data->nAddressRecord = -1;
+  if (!(flags & kRLT_TEXTS)) data->wszName = name;
   if (address) address->nRecord = data->nAddressRecord;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -225,7 +226,7 @@ bool CRouteSplineProcessor::FillSegments(uint32 k, const vec2i& p, const recti& 
       c.nTileID = pl.m_nTileID;
       c.nStringTileID = stringTile;
       c.nNameRecord = link.wszName.IsEmpty() ? -1 : int32(link.dwDrawOffset);
-      c.nAdminArea = link.nAddressRecord == -1 ? -1 : int32(link.dwAdminRef);
+      c.nAdminArea = int32(link.dwAdminRef);  // all bits: none (-1)
       c.nAttributes = attributes;
       c.nRoadClass = link.nRoadType;
       c.nByteA = link.nAttrByte1;
@@ -315,7 +316,9 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   for (uint32 k : m_collected) {
     const TLinkPathData& pl = links[k];
     uint32 size = 0;
-    const int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(pl.m_nLinkOffset), &link, nullptr, size, 1,
+    // shape, name and admin reference (a slave's from its master)
+    const int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(pl.m_nLinkOffset), &link, nullptr, size,
+                                              kRLT_POINTS | kRLT_NAME | kRLT_ADMIN | kRLT_TEXTS,
                                               uint32(pl.m_nTileID));
     if (res == 3 || res == -2) {
       TQ7_LOG(4, "FindNearestRoutesSegments(): GetLinkDrawData(%i) failed because tile is not present(%i)! ",
