@@ -5,9 +5,9 @@
 // search over the same decoded records (support/osm/OsmShortest.h).
 //
 // The map gives the search what the town's map files give it (see
-// mapfile_route_test.cpp): dead ends name the record itself, no access or
-// through-traffic bits (the relaxed counters let the search through), a tile
-// distance of 0 (open corridor). Waypoints sit at junction nodes: at the
+// mapfile_route_test.cpp): dead ends name the record itself, access and
+// through-traffic bits from the ways' tags, a tile distance of 0 (open
+// corridor). Waypoints sit at junction nodes: at the
 // start or end of a record touching the node.
 #include <gtest/gtest.h>
 
@@ -153,6 +153,39 @@ TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
     std::printf("%s (Trellis): %u routes, %u exact, largest excess %.2f %%\n", x.name, routes, exact, 100 * worst);
     EXPECT_GT(routes, 20u) << x.name;
   }
+}
+
+// Ways closed to cars (access=private or no, motor_vehicle=no) carry no car
+// bit, and neither search drives them: on a pair across Andorra la Vella
+// once driven through way 6182054 (motor_vehicle=no) and on seeded pairs
+// (two of which enter closed ways when every record is open), no route
+// enters a closed record but at its waypoints.
+TEST_F(OsmRouteTest, RoutesKeepOffWaysClosedToCars) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  const osmmap::OsmMap& m = *a.map;
+  uint32 closed = 0;
+  for (const auto& r : m.records) closed += (r.attributes & osmmap::kAttrCar) == 0;
+  EXPECT_GT(closed, 0u);
+  auto pairs = SeededPairs(m, 31, 20,
+                           {{osmmap::NearestJunction(m, a.net, 1.53142, 42.50822),
+                             osmmap::NearestJunction(m, a.net, 1.59338, 42.56586)}});
+  for (bool trellis : {false, true})
+    for (size_t k = 0; k < pairs.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << pairs[k].first << " to "
+                                      << pairs[k].second);
+      const Searched got = Search(m, pairs[k].first, pairs[k].second, trellis);
+      if (k == 0) {
+        ASSERT_TRUE(got.found);
+      }
+      for (size_t i = 1; i + 1 < got.records.size(); ++i) {
+        const osmroads::Way& way = a.net.ways[a.net.links[got.records[i]->link].way];
+        EXPECT_TRUE(got.records[i]->attributes & osmmap::kAttrCar) << "way " << way.id;
+        if (k == 0) {
+          EXPECT_NE(6182054, way.id);
+        }
+      }
+    }
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

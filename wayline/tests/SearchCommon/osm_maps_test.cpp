@@ -833,6 +833,67 @@ TEST_F(OsmMapTest, ReadingEveryAndorraLinkAllocatesNothing) {
   EXPECT_EQ(0u, calls) << "heap calls over " << byTile.size() << " tiles";
 }
 
+// Ways tagged for who may use them and how fast, each from a shared node:
+// the access bits and speed bytes the product reader decodes.
+TEST_F(OsmMapTest, AccessAndSpeedTagsReadBackAsAccessBitsAndSpeeds) {
+  const struct {
+    const char* tags;
+    bool car, truck, foot, through;
+    uint32 along, against;  // km/h
+    uint16 more;            // further attribute bits (motorway, toll)
+  } cases[] = {
+      {R"(<tag k="highway" v="residential"/>)", true, true, true, true, 40, 40, 0},
+      {R"(<tag k="highway" v="residential"/><tag k="access" v="private"/>)", false, false, false, true, 40, 40, 0},
+      {R"(<tag k="highway" v="service"/><tag k="access" v="no"/>)", false, false, false, true, 20, 20, 0},
+      {R"(<tag k="highway" v="tertiary"/><tag k="motor_vehicle" v="no"/>)", false, false, true, true, 60, 60, 0},
+      {R"(<tag k="highway" v="unclassified"/><tag k="access" v="no"/><tag k="motorcar" v="yes"/>)", true, false,
+       false, true, 50, 50, 0},
+      {R"(<tag k="highway" v="residential"/><tag k="access" v="destination"/>)", true, true, true, false, 40, 40, 0},
+      {R"(<tag k="highway" v="residential"/><tag k="hgv" v="no"/><tag k="maxspeed" v="30 mph"/>)", true, false,
+       true, true, 48, 48, 0},
+      {R"(<tag k="highway" v="primary"/><tag k="maxspeed:forward" v="50"/><tag k="maxspeed:backward" v="30"/>)",
+       true, true, true, true, 50, 30, 0},
+      {R"(<tag k="highway" v="secondary"/><tag k="maxspeed" v="AD:urban"/><tag k="toll" v="yes"/>)", true, true,
+       true, true, 50, 50, osmmap::kAttrToll},
+      {R"(<tag k="highway" v="motorway"/><tag k="oneway" v="no"/><tag k="maxspeed" v="110"/>)", true, true, false,
+       true, 110, 110, osmmap::kAttrMotorway},
+  };
+  const std::string path = std::string(testing::TempDir()) + "osm_access_fixture.osm";
+  {
+    std::ofstream f(path);
+    f << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\" generator=\"hand\">\n"
+      << " <node id=\"1\" lat=\"42.5080\" lon=\"1.5340\"/>\n";
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+      f << " <node id=\"" << 10 + i << "\" lat=\"" << 42.5080 + 0.0012 * std::cos(0.6 * double(i)) << "\" lon=\""
+        << 1.5340 + 0.0012 * std::sin(0.6 * double(i)) << "\"/>\n";
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i)
+      f << " <way id=\"" << 100 + i << "\"><nd ref=\"1\"/><nd ref=\"" << 10 + i << "\"/>" << cases[i].tags << "</way>\n";
+    f << "</osm>\n";
+  }
+  std::unique_ptr<Written> w = Write(osmroads::Read(path));
+  Open(*w);
+  ASSERT_EQ(sizeof cases / sizeof cases[0], w->map->records.size());
+  for (const osmmap::Record& r : w->map->records) {
+    const size_t i = size_t(w->net.ways[w->net.links[r.link].way].id - 100);
+    ASSERT_LT(i, sizeof cases / sizeof cases[0]);
+    SCOPED_TRACE(cases[i].tags);
+    const TLinkRoutingData d = Route(r);
+    EXPECT_EQ(cases[i].car, (d.wAttributes & eRouteAttrCar) != 0);
+    EXPECT_EQ(cases[i].truck, (d.wAttributes & eRouteAttrSecondVehicle) != 0);
+    EXPECT_EQ(cases[i].foot, (d.wAttributes & eRouteAttrPedestrian) != 0);
+    EXPECT_EQ(cases[i].through, (d.wAttributes & eRouteAttrThroughTraffic) != 0);
+    EXPECT_EQ(cases[i].more, d.wAttributes & (eRouteAttrMotorway | eRouteAttrToll));
+    EXPECT_EQ(cases[i].along, d.nSpeedAlong);
+    EXPECT_EQ(cases[i].against, d.nSpeedAgainst);
+    // the drawing side's speed value (steps of 5 km/h) and vehicle bit
+    TLinkAllData a;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &a, nullptr, size, kRLT_NAME, r.tile));
+    EXPECT_EQ(int32(cases[i].along / 5 | cases[i].against / 5 << 5), a.nSpeedValue);
+    EXPECT_EQ(cases[i].car, (a.wLinkAttributes & eLinkAttrVehicle) != 0);
+  }
+}
+
 TEST_F(OsmMapTest, SmallExtractJunctionRestrictionAndTileBorder) {
   std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
   Open(*w);

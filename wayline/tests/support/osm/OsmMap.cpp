@@ -33,6 +33,18 @@ uint8_t DefaultSpeed(uint8_t roadClass) {
   return roadClass < sizeof speeds ? speeds[roadClass] : 10;
 }
 
+uint16_t AttributesOf(const osmroads::Way& w) {
+  const uint8_t cls = RoadClassOf(w.highway);
+  const uint8_t speed = SpeedOf(w.maxspeed, cls), back = SpeedOf(w.maxspeedBackward, cls);
+  return uint16_t((w.oneWay & 3) | (w.foot ? kAttrFoot : 0) | (w.car ? kAttrCar : 0) | (w.truck ? kAttrTruck : 0) |
+                  (w.through ? kAttrThrough : 0) | (w.tunnel ? kAttrTunnel : 0) | (cls == 0 ? kAttrMotorway : 0) |
+                  (w.toll ? kAttrToll : 0) | std::min<int>(cls, 4) << 12 | (speed != back ? kAttrBackwardSpeed : 0));
+}
+
+uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
+  return uint8_t(std::min(maxspeed > 0 ? maxspeed : int(DefaultSpeed(roadClass)), 255));
+}
+
 namespace {
 
 // UTF-8 to UTF-16 (surrogate pairs above the basic plane; bad bytes dropped).
@@ -227,12 +239,13 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     sp.link = uint32_t(p.link);
     StreetRecord& r = sp.rec;
     const uint8_t cls = RoadClassOf(way.highway);
-    const uint8_t speed = uint8_t(std::min(way.maxspeed > 0 ? way.maxspeed : int(DefaultSpeed(cls)), 155));
+    const uint8_t speed = SpeedOf(way.maxspeed, cls), back = SpeedOf(way.maxspeedBackward, cls);
     r.kind = cls;
-    r.attributes = uint16_t((way.oneWay & 3) | (way.tunnel ? 0x0100 : 0) | std::min<int>(cls, 4) << 12);
+    r.attributes = AttributesOf(way);
     r.length = Metres(p.points);
     r.speedForward = speed;
-    r.speedValue = speed / 5 | (speed / 5) << 5;
+    r.speedBackward = back;
+    r.speedValue = std::min(speed / 5, 31) | std::min(back / 5, 31) << 5;
     const int32_t l = west + int32_t(p.column * kDetailSide), b = south + int32_t(p.row * kDetailSide);
     r.posX = uint8_t((p.points[0].first - l) * 255 / int32_t(kDetailSide));
     r.posY = uint8_t((p.points[0].second - b) * 255 / int32_t(kDetailSide));
@@ -248,6 +261,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     rec.link = p.link;
     rec.roadClass = cls;
     rec.speed = speed;
+    rec.speedBackward = back;
+    rec.attributes = r.attributes;
     rec.oneWay = way.oneWay;
     rec.length = r.length;
     rec.points = p.points;

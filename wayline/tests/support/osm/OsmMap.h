@@ -11,10 +11,13 @@
 // - every OSM link is cut at detailed-tile borders and into records of at most
 //   Options::maxPoints points; each record is a master (no slaves) with the
 //   record's own points, its length in metres (GeographicLib, WGS84, on the
-//   map-unit points), the road class and speed of its highway tag, the
-//   one-way code (0 both, 1 along the points, 2 against them), the tunnel
-//   bit (0x0100), the routing level min(class, 4) in attribute bits 12-14 and
-//   the speed in km/h (forward and backward alike);
+//   map-unit points), the road class of its highway tag, the attribute word
+//   of AttributesOf (one-way code 0 both, 1 along the points, 2 against
+//   them; access bits of cars, lorries and pedestrians and the through
+//   traffic bit from the access tags; tunnel, motorway and toll bits; the
+//   routing level min(class, 4) in bits 12-14) and the speeds in km/h
+//   (maxspeed, maxspeed:forward and :backward, else the class default; a
+//   second speed byte where the two differ);
 // - a link whose points all round to one map unit (two nodes less than a
 //   unit apart) is left out (OsmMap::collapsedLinks) and its two end nodes
 //   count as one junction;
@@ -65,6 +68,23 @@ namespace osmmap {
 uint8_t RoadClassOf(const std::string& highway);
 // Speed in km/h of a road class when the way has no maxspeed.
 uint8_t DefaultSpeed(uint8_t roadClass);
+// The km/h byte of a way's maxspeed (0: none), the class default without.
+uint8_t SpeedOf(int maxspeed, uint8_t roadClass);
+
+// Bits of a street record's attribute word.
+enum : uint16_t {
+  kAttrFoot = 0x0008,           // open to pedestrians
+  kAttrCar = 0x0020,            // open to cars
+  kAttrTruck = 0x0040,          // open to lorries
+  kAttrThrough = 0x0080,        // through traffic allowed
+  kAttrTunnel = 0x0100,
+  kAttrMotorway = 0x0200,
+  kAttrToll = 0x0400,
+  kAttrBackwardSpeed = 0x8000,  // a second speed byte for driving against the points
+};
+// The attribute word of a way's records: one-way code (bits 0-1), access
+// and road bits above, the routing level min(class, 4) in bits 12-14.
+uint16_t AttributesOf(const osmroads::Way& way);
 
 struct Options {
   uint32_t mapId = 20;
@@ -93,7 +113,9 @@ struct BuildingPiece {
 struct Record {
   uint32_t tile = 0, offset = 0;  // detailed tile id, offset from its first record
   size_t link = 0;                // index in Network::links
-  uint8_t roadClass = 0, speed = 0;
+  uint8_t roadClass = 0, speed = 0;  // speed: km/h along the points
+  uint8_t speedBackward = 0;         // km/h against them
+  uint16_t attributes = 0;           // as written (AttributesOf)
   int oneWay = 0;
   uint32_t length = 0;            // metres
   std::vector<std::pair<int32_t, int32_t>> points;  // own points, map units

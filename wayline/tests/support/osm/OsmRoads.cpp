@@ -25,6 +25,39 @@ bool IsRoutable(const std::string& h) {
   return kinds.count(h) != 0;
 }
 
+int MaxspeedOf(const std::string& v) {
+  if (v.empty()) return 0;
+  if (v == "walk") return 5;
+  const size_t colon = v.find(':');
+  if (colon == 2) {  // a country code
+    static const std::map<std::string, int> zones = {
+        {"urban", 50}, {"rural", 90}, {"trunk", 100}, {"motorway", 120}, {"living_street", 20}, {"zone30", 30},
+        {"zone:30", 30}};
+    auto it = zones.find(v.substr(colon + 1));
+    return it == zones.end() ? 0 : it->second;
+  }
+  if (v[0] < '0' || v[0] > '9') return 0;
+  char* end = nullptr;
+  const double n = std::strtod(v.c_str(), &end);
+  std::string unit(end);
+  unit.erase(0, unit.find_first_not_of(' '));
+  if (unit == "mph") return int(n * 1.609344 + 0.5);
+  if (unit.empty() || unit == "km/h" || unit == "kmh" || unit == "kph") return int(n + 0.5);
+  return 0;
+}
+
+bool AccessOf(std::initializer_list<const char*> tags, bool byDefault, bool* through) {
+  static const std::set<std::string> closed = {"no", "private", "agricultural", "forestry", "emergency", "permit",
+                                               "agricultural;forestry", "use_sidepath"};
+  static const std::set<std::string> local = {"destination", "delivery", "customers"};
+  const char* decides = nullptr;
+  for (const char* t : tags)
+    if (t && *t) decides = t;
+  if (!decides) return byDefault;
+  if (through && local.count(decides)) *through = false;
+  return closed.count(decides) == 0;
+}
+
 bool Network::IsJunction(int64_t node) const {
   auto it = use.find(node);
   return it != use.end() && it->second >= 2;
@@ -50,7 +83,20 @@ struct Handler : public osmium::handler::Handler {
     if (const char* v = w.tags()["ref"]) way.ref = v;
     if (const char* v = w.tags()["junction"]) way.junction = v;
     if (const char* v = w.tags()["tunnel"]) way.tunnel = std::string(v) != "no";
-    if (const char* v = w.tags()["maxspeed"]) way.maxspeed = std::atoi(v);
+    const osmium::TagList& t = w.tags();
+    const int both = MaxspeedOf(t.get_value_by_key("maxspeed", ""));
+    way.maxspeed = MaxspeedOf(t.get_value_by_key("maxspeed:forward", ""));
+    way.maxspeedBackward = MaxspeedOf(t.get_value_by_key("maxspeed:backward", ""));
+    if (!way.maxspeed) way.maxspeed = both;
+    if (!way.maxspeedBackward) way.maxspeedBackward = both;
+    const bool motorway = way.highway == "motorway" || way.highway == "motorway_link";
+    const char* access = t["access"];
+    const char* vehicle = t["vehicle"];
+    const char* motor = t["motor_vehicle"];
+    way.car = AccessOf({access, vehicle, motor, t["motorcar"]}, true, &way.through);
+    way.truck = AccessOf({access, vehicle, motor, t["hgv"]}, true);
+    way.foot = AccessOf({access, t["foot"]}, !motorway);
+    if (const char* v = t["toll"]) way.toll = std::string(v) == "yes";
     const char* oneway = w.tags()["oneway"];
     const std::string o = oneway ? oneway : "";
     if (o == "yes" || o == "true" || o == "1" || (o.empty() && (way.junction == "roundabout" || way.highway == "motorway")))

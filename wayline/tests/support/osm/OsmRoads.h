@@ -5,6 +5,7 @@
 // Reads OSM XML (also gzip) and PBF through libosmium.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,8 +22,29 @@ struct Way {
   std::string highway, name, ref, junction;
   int oneWay = 0;  // 0 both, 1 along the nodes, 2 against them
   bool tunnel = false;
-  int maxspeed = 0;  // km/h, 0 unknown
+  int maxspeed = 0;          // km/h along the nodes (maxspeed:forward, else maxspeed), 0 unknown
+  int maxspeedBackward = 0;  // km/h against them (maxspeed:backward, else maxspeed), 0 unknown
+  // Who may drive or walk the way, from access, vehicle, motor_vehicle,
+  // motorcar, hgv and foot over the highway's defaults (see AccessOf):
+  bool car = true;      // motorcar
+  bool truck = true;    // hgv
+  bool foot = true;     // pedestrians (not on motorways and their links)
+  bool through = true;  // through traffic (false: destination, delivery, customers)
+  bool toll = false;    // toll=yes
 };
+
+// The km/h of a maxspeed value: a number of km/h ("50", "50 km/h"), of
+// miles an hour ("30 mph"), a zone ("<country>:urban" 50, ":rural" 90,
+// ":trunk" 100, ":motorway" 120, ":living_street" 20, "walk" 5); 0 for
+// anything else ("none", "signals", "variable").
+int MaxspeedOf(const std::string& value);
+
+// Whether a mode may use a way: the most specific of the given tag values
+// that is set decides ("no", "private", "agricultural", "forestry",
+// "emergency", "permit" close it; any other value opens it); none set gives
+// the default. through is cleared for "destination", "delivery",
+// "customers" on the deciding value.
+bool AccessOf(std::initializer_list<const char*> generalToSpecific, bool byDefault, bool* through = nullptr);
 
 struct Link {
   size_t way = 0;                                   // index in Network::ways

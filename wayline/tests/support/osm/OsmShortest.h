@@ -1,6 +1,6 @@
 // A plain shortest-drive search over a written map of real streets
 // (OsmMap.h), walked only through what a road-network reader decodes: each
-// record's length, one-way code and the records named at its ends. Used as
+// record's length, one-way code, car access and the records named at its ends. Used as
 // the oracle of the map-file tests and the route searches over these maps.
 #pragma once
 #include <cmath>
@@ -55,6 +55,7 @@ inline bool ShortestMetres(const OsmMap& map, IRoadNetworkReader& reader, int64_
   auto push = [&](size_t r, bool along, double c0) {
     const int oneWay = recs[r].oneWay;
     if ((along && oneWay == 2) || (!along && oneWay == 1)) return;
+    if (!(recs[r].attributes & kAttrCar)) return;  // closed to cars
     const double c1 = c0 + recs[r].length;
     auto it = cost.find({r, along});
     if (it != cost.end() && it->second <= c1) return;
