@@ -226,7 +226,7 @@ bool CRouteSplineProcessor::FillSegments(uint32 k, const vec2i& p, const recti& 
       c.nTileID = pl.m_nTileID;
       c.nStringTileID = stringTile;
       c.nNameRecord = link.wszName.IsEmpty() ? -1 : int32(link.dwDrawOffset);
-      c.nAdminArea = int32(link.dwAdminRef);  // all bits: none (-1)
+      c.nAdminArea = link.nAddressRecord == -1 ? -1 : int32(link.dwAdminRef);
       c.nAttributes = attributes;
       c.nRoadClass = link.nRoadType;
       c.nByteA = link.nAttrByte1;
