@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
+#include <random>
+#include <set>
 
 #include "RoadNetwork/TownPicture.h"
 #include "osm_routes.h"
@@ -152,6 +155,167 @@ TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
     EXPECT_GE(exact * 10, routes * 8) << x.name;
     std::printf("%s (Trellis): %u routes, %u exact, largest excess %.2f %%\n", x.name, routes, exact, 100 * worst);
     EXPECT_GT(routes, 20u) << x.name;
+  }
+}
+
+// Random road graphs written by the map writer, routed by both searches
+// (shortest type) and checked against a plain Dijkstra written here over the
+// writer's own records (their end points, lengths and one-way codes, not
+// what the reader decodes): every route is a drive of the graph (joined
+// records, none against its one-way code), none is shorter than the
+// optimum, none is missing where the optimum exists, the bidirectional
+// search stays within one record of it and the Trellis search is exact but
+// where its table says why not.
+namespace random_graphs {
+
+using Point = std::pair<int32_t, int32_t>;
+
+// n junctions at random places about `spacing` degrees apart (a jittered
+// grid), each joined to its right and upper neighbour and, by chance, to
+// the diagonal one; a share of the ways one-way in either direction.
+osmroads::Network Planar(int n, double spacing, double oneWayShare, uint32_t seed) {
+  osmroads::Network net = osm_routes::GridNetwork(n, spacing, oneWayShare, seed);
+  std::mt19937 rng(seed * 7 + 1);
+  std::uniform_real_distribution<double> share(0, 1);
+  auto id = [n](int c, int r) { return int64_t(1000 + r * n + c); };
+  int64_t wayId = int64_t(net.ways.size()) + 1;
+  for (int r = 0; r + 1 < n; ++r)
+    for (int c = 0; c + 1 < n; ++c) {
+      if (share(rng) > 0.3) continue;
+      osmroads::Way w;
+      w.id = wayId++;
+      w.nodes = {id(c, r), id(c + 1, r + 1)};
+      w.highway = "residential";
+      const double x = share(rng);
+      w.oneWay = x < oneWayShare / 2 ? 1 : x < oneWayShare ? 2 : 0;
+      net.ways.push_back(w);
+      osmroads::Link l;
+      l.way = net.ways.size() - 1;
+      l.nodes = w.nodes;
+      for (int64_t node : w.nodes) {
+        const auto& ll = net.lonLat[node];
+        l.points.push_back({osmroads::ToMapUnits(ll.first), osmroads::ToMapUnits(ll.second)});
+        net.use[node] += 2;
+      }
+      net.links.push_back(l);
+    }
+  return net;
+}
+
+// The plain Dijkstra over the records: vertices are record end points,
+// a record an edge of its length that its one-way code lets drive.
+double Optimum(const osmmap::OsmMap& m, const Point& from, const Point& to) {
+  std::map<Point, std::vector<std::pair<Point, double>>> out;
+  for (const osmmap::Record& r : m.records) {
+    const Point a = r.points.front(), b = r.points.back();
+    if (r.oneWay != 2) out[a].push_back({b, double(r.length)});
+    if (r.oneWay != 1) out[b].push_back({a, double(r.length)});
+  }
+  std::map<Point, double> best{{from, 0.0}};
+  std::set<std::pair<double, Point>> queue{{0.0, from}};
+  while (!queue.empty()) {
+    const auto [d, p] = *queue.begin();
+    queue.erase(queue.begin());
+    if (p == to) return d;
+    for (const auto& [q, w] : out[p]) {
+      auto it = best.find(q);
+      if (it != best.end() && it->second <= d + w) continue;
+      if (it != best.end()) queue.erase({it->second, q});
+      best[q] = d + w;
+      queue.insert({d + w, q});
+    }
+  }
+  return -1;
+}
+
+// Whether the records drive from `from` to `to`, each joined to the one
+// before and none against its one-way code. The waypoints' records come
+// first and last; one that is left (or reached) at the waypoint's own node
+// is not driven.
+bool IsDrive(std::vector<const osmmap::Record*> records, const Point& from, const Point& to) {
+  auto touches = [](const osmmap::Record* r, const Point& p) { return r->points.front() == p || r->points.back() == p; };
+  if (records.size() > 1 && touches(records[1], from)) records.erase(records.begin());
+  if (records.size() > 1 && touches(records[records.size() - 2], to)) records.pop_back();
+  Point at = from;
+  for (const osmmap::Record* r : records) {
+    const Point a = r->points.front(), b = r->points.back();
+    if (at == a && r->oneWay != 2) at = b;
+    else if (at == b && r->oneWay != 1) at = a;
+    else return false;
+  }
+  return at == to;
+}
+
+}  // namespace random_graphs
+
+TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
+  using namespace random_graphs;
+  const struct Case {
+    const char* name;
+    bool planar;
+    int n;  // n x n junctions
+    double oneWayShare;
+    uint32_t seed;
+    bool mixed;              // road classes motorway ... residential at random, else all residential
+    uint32_t trellisLonger;  // Trellis routes allowed over the optimum, and why
+  } cases[] = {
+      {"grid 15x15, no one-ways", false, 15, 0.0, 31, false, 0},
+      {"grid 20x20, 20% one-way", false, 20, 0.2, 32, false, 0},
+      {"planar 25x25, 10% one-way", true, 25, 0.1, 33, false, 0},
+      {"grid 45x45, 30% one-way", false, 45, 0.3, 34, false, 0},
+      {"grid 20x20, mixed classes", false, 20, 0.1, 35, true, 0},
+      {"planar 30x30, mixed classes", true, 30, 0.1, 36, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    osmroads::Network net = c.planar ? Planar(c.n, 0.0012, c.oneWayShare, c.seed)
+                                     : osm_routes::GridNetwork(c.n, 0.0012, c.oneWayShare, c.seed);
+    if (c.mixed) {
+      static const char* const kinds[] = {"motorway", "trunk", "primary", "secondary", "tertiary", "residential"};
+      std::mt19937 rng(c.seed);
+      for (osmroads::Way& w : net.ways) w.highway = kinds[rng() % 6];
+    }
+    const ExtractMap map(std::move(net));
+    Open(map);
+    const osmmap::OsmMap& m = *map.map;
+    auto at = [&m](int64_t node) {
+      for (const osmmap::Record& r : m.records) {
+        if (r.nodeA == node) return r.points.front();
+        if (r.nodeB == node) return r.points.back();
+      }
+      return Point(0, 0);
+    };
+    uint32 routes = 0, none = 0, trellisExact = 0, trellisLonger = 0;
+    for (const auto& p : SeededPairs(m, c.seed, 25)) {
+      SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+      const Point from = at(p.first), to = at(p.second);
+      const double optimum = Optimum(m, from, to);
+      for (bool trellis : {false, true}) {
+        SCOPED_TRACE(trellis ? "Trellis" : "bidirectional");
+        const Searched got = Search(m, p.first, p.second, trellis);
+        if (got.oneRecord) break;
+        ASSERT_EQ(optimum >= 0, got.found) << "error " << router.engine->GetError() << ", optimum " << optimum;
+        if (!got.found) {
+          none += !trellis;
+          continue;
+        }
+        EXPECT_TRUE(IsDrive(got.records, from, to));
+        EXPECT_GE(got.metres + 0.5, optimum);
+        if (!trellis) {
+          ++routes;
+          EXPECT_LE(got.metres, optimum + got.longest + 0.5);
+        } else if (got.metres <= optimum + 0.5) {
+          ++trellisExact;
+        } else {
+          ++trellisLonger;
+          EXPECT_LE(got.metres, optimum + got.longest + 0.5);
+        }
+      }
+    }
+    std::printf("%s: %u routes, %u pairs without one; Trellis %u exact, %u longer\n", c.name, routes, none,
+                trellisExact, trellisLonger);
+    EXPECT_GT(routes, 15u);
+    EXPECT_LE(trellisLonger, c.trellisLonger);
   }
 }
 
