@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -350,6 +351,71 @@ TEST_F(OsmRouteTest, RoutesKeepOffWaysClosedToCars) {
         }
       }
     }
+}
+
+// A crossing C of four arms (S, W, N, E, 100 m each) whose outer ends a
+// ring of longer roads joins: no_left_turn from S onto W and
+// only_straight_on from W onto E. Both searches drive S to W and W to N
+// round the ring, not through the banned (and shorter) turns at C, and the
+// allowed turns through C.
+TEST_F(OsmRouteTest, TurnRestrictionsAreObeyed) {
+  const std::string path = std::string(testing::TempDir()) + "osm_restrictions.osm";
+  {
+    std::ofstream f(path);
+    f << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5340"/>
+ <node id="2" lat="42.5071" lon="1.5340"/>
+ <node id="3" lat="42.5080" lon="1.5328"/>
+ <node id="4" lat="42.5089" lon="1.5340"/>
+ <node id="5" lat="42.5080" lon="1.5352"/>
+ <node id="6" lat="42.50665" lon="1.53217"/>
+ <node id="7" lat="42.50935" lon="1.53217"/>
+ <node id="8" lat="42.50935" lon="1.53583"/>
+ <node id="9" lat="42.50665" lon="1.53583"/>
+ <way id="10"><nd ref="2"/><nd ref="1"/><tag k="highway" v="residential"/></way>
+ <way id="11"><nd ref="3"/><nd ref="1"/><tag k="highway" v="residential"/></way>
+ <way id="12"><nd ref="4"/><nd ref="1"/><tag k="highway" v="residential"/></way>
+ <way id="13"><nd ref="5"/><nd ref="1"/><tag k="highway" v="residential"/></way>
+ <way id="20"><nd ref="2"/><nd ref="6"/><nd ref="3"/><tag k="highway" v="residential"/></way>
+ <way id="21"><nd ref="3"/><nd ref="7"/><nd ref="4"/><tag k="highway" v="residential"/></way>
+ <way id="22"><nd ref="4"/><nd ref="8"/><nd ref="5"/><tag k="highway" v="residential"/></way>
+ <way id="23"><nd ref="5"/><nd ref="9"/><nd ref="2"/><tag k="highway" v="residential"/></way>
+ <relation id="30"><member type="way" ref="10" role="from"/><member type="node" ref="1" role="via"/>
+  <member type="way" ref="11" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/></relation>
+ <relation id="31"><member type="way" ref="11" role="from"/><member type="node" ref="1" role="via"/>
+  <member type="way" ref="13" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="only_straight_on"/></relation>
+</osm>
+)";
+  }
+  const ExtractMap town(osmroads::Read(path));
+  const osmmap::OsmMap& m = *town.map;
+  EXPECT_TRUE(m.droppedRestrictions.empty());
+  auto wayOf = [&](const osmmap::Record* r) { return town.net.ways[town.net.links[r->link].way].id; };
+  // the ways of the route's records, the waypoints' own records (an arm at
+  // each end node) included
+  const struct {
+    int64_t from, to;
+    std::vector<int64_t> ways;
+  } cases[] = {
+      {2, 3, {10, 20, 11}},  // S to W: not left at C (200 m) but the ring (316 m)
+      {3, 4, {11, 21, 12}},  // W to N: not left at C but the ring
+      {3, 5, {11, 13}},      // W to E: straight on through C
+      {2, 4, {10, 12}},      // S to N: straight on through C
+      {4, 3, {12, 11}},      // N to W: right at C
+  };
+  for (bool trellis : {false, true}) {
+    Open(town);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (trellis ? "Trellis " : "bidirectional ") << c.from << " to " << c.to);
+      const Searched got = Search(m, c.from, c.to, trellis);
+      ASSERT_TRUE(got.found) << router.engine->GetError();
+      std::vector<int64_t> ways;
+      for (const osmmap::Record* r : got.records)
+        if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
+      EXPECT_EQ(c.ways, ways);
+    }
+  }
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

@@ -833,6 +833,84 @@ TEST_F(OsmMapTest, ReadingEveryAndorraLinkAllocatesNothing) {
   EXPECT_EQ(0u, calls) << "heap calls over " << byTile.size() << " tiles";
 }
 
+// The same extract written at format versions 363 (records without the
+// routing tail), 364 and 400 (with it) reads back whole through the product
+// reader at each: every record's routing part and drawing part (points,
+// name, speed value), the km/h bytes only where the tail is.
+TEST_F(OsmMapTest, EveryFormatVersionReadsBack) {
+  for (uint16 version : {uint16(363), uint16(364), uint16(400)}) {
+    SCOPED_TRACE(version);
+    osmmap::Options o;
+    o.formatVersion = version;
+    std::unique_ptr<Written> w = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz"), o);
+    Open(*w);
+    ASSERT_EQ(version, reader->GetFormatVersion());
+    for (const auto& rec : w->map->records) {
+      SCOPED_TRACE(testing::Message() << "tile " << rec.tile << " offset " << rec.offset);
+      const TLinkRoutingData d = Route(rec);
+      ASSERT_EQ(rec.offset, d.dwLinkOffset);
+      EXPECT_EQ(rec.length, d.nLength);
+      EXPECT_EQ(rec.attributes & 0x0FFF, d.wAttributes);
+      for (bool last : {false, true}) {
+        std::set<Key> joined;
+        for (size_t j : last ? rec.joinsB : rec.joinsA) joined.insert({w->map->records[j].tile, w->map->records[j].offset});
+        EXPECT_EQ(joined, End(d, last, rec));
+      }
+      EXPECT_EQ(version > 363 ? rec.speed : 0u, d.nSpeedAlong);
+      EXPECT_EQ(version > 363 ? rec.speedBackward : 0u, d.nSpeedAgainst);
+      TLinkAllData a;
+      uint32 size = 0;
+      ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, nullptr, size, kRLT_POINTS | kRLT_TEXTS | kRLT_NAME,
+                                        rec.tile));
+      ASSERT_EQ(rec.points.size(), size_t(a.nNumPoints));
+      EXPECT_EQ(rec.points.back().first - reader->GetMapRect().left, a.arrPoints[a.nNumPoints - 1].x);
+      EXPECT_EQ(rec.name, std::u16string(a.wszName.GetString() ? a.wszName.GetString() : u""));
+      EXPECT_EQ(int32(std::min(rec.speed / 5, 31) | std::min(rec.speedBackward / 5, 31) << 5), a.nSpeedValue);
+    }
+  }
+}
+
+// A bridge crossing a street exactly on a tile border (x = 153600, the map's
+// west edge 45 tiles west of it): both are cut at the same border point, yet
+// only the pieces of one way are joined there, so the two stay apart (no
+// drive from the bridge onto the street) while each still runs on across
+// the border.
+TEST_F(OsmMapTest, WaysCutAtOneBorderPointStayApart) {
+  const std::string path = std::string(testing::TempDir()) + "osm_border_fixture.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5340"/>
+ <node id="2" lat="42.5080" lon="1.5380"/>
+ <node id="3" lat="42.5070" lon="1.5350"/>
+ <node id="4" lat="42.5090" lon="1.5370"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="primary"/><tag k="bridge" v="yes"/><tag k="layer" v="1"/></way>
+ <way id="11"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/></way>
+</osm>
+)";
+  osmmap::Options o;
+  o.fixedEdges = true;
+  o.west = 153600 - 45 * int32_t(osmmap::OsmMap::kDetailSide);
+  o.south = 4242000;
+  std::unique_ptr<Written> w = Write(osmroads::Read(path), o);
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  ASSERT_EQ(4u, m.records.size());
+  for (const auto& r : m.records) {
+    const int64_t way = w->net.ways[w->net.links[r.link].way].id;
+    SCOPED_TRACE(testing::Message() << "way " << way << " tile " << r.tile);
+    const TLinkRoutingData d = Route(r);
+    for (bool last : {false, true})
+      for (const Key& k : End(d, last, r))
+        EXPECT_EQ(way, w->net.ways[w->net.links[LinkOf(k)].way].id) << "joined to another way";
+    EXPECT_EQ(1u, End(d, r.nodeA != 0, r).size()) << "the piece across the border";
+  }
+  double metres = 0;
+  ASSERT_TRUE(osmmap::ShortestMetres(m, *reader, 1, 4, &metres));
+  EXPECT_EQ(-1, metres);
+  ASSERT_TRUE(osmmap::ShortestMetres(m, *reader, 1, 2, &metres));
+  EXPECT_GT(metres, 300);
+}
+
 // Ways tagged for who may use them and how fast, each from a shared node:
 // the access bits and speed bytes the product reader decodes.
 TEST_F(OsmMapTest, AccessAndSpeedTagsReadBackAsAccessBitsAndSpeeds) {
@@ -930,15 +1008,22 @@ TEST_F(OsmMapTest, SmallExtractJunctionRestrictionAndTileBorder) {
   TLinkRoutingData lane = Route(*ofWay[12][0]);
   EXPECT_EQ(2u, lane.wAttributes & 3u);
   EXPECT_EQ(8, lane.nAuxClass);
-  // the restriction once, on the side street's record, naming the lane's
-  ASSERT_EQ(1u, m.restrictions.size());
+  // the restriction: a leaving entry on the side street's record naming the
+  // lane's, an entering entry on the lane's naming the side street's, both
+  // for cars and lorries
+  ASSERT_EQ(2u, m.restrictions.size());
   EXPECT_TRUE(m.droppedRestrictions.empty());
   const osmmap::WrittenRestriction& rule = m.restrictions[0];
-  TLinkRoutingData from = Route(*ofWay[11][0]);
+  TLinkRoutingData from = Route(*ofWay[11][0]), to = Route(*ofWay[12][0]);
   EXPECT_EQ(ofWay[11][0]->offset, rule.fromOffset);
   ASSERT_EQ(1u, from.arrRestrictions.size());
   EXPECT_EQ(ofWay[12][0]->offset, from.arrRestrictions[0].dwWord0);
-  EXPECT_EQ(rule.tile, from.arrRestrictions[0].dwWord1);
+  EXPECT_EQ(ofWay[12][0]->tile, from.arrRestrictions[0].dwWord1);
+  EXPECT_EQ(eRestrLeaving | eRestrClassCar | eRestrClassSecondVehicle, from.arrRestrictions[0].wFlags);
+  ASSERT_EQ(1u, to.arrRestrictions.size());
+  EXPECT_EQ(ofWay[11][0]->offset, to.arrRestrictions[0].dwWord0);
+  EXPECT_EQ(ofWay[11][0]->tile, to.arrRestrictions[0].dwWord1);
+  EXPECT_EQ(eRestrEntering | eRestrClassCar | eRestrClassSecondVehicle, to.arrRestrictions[0].wFlags);
   EXPECT_TRUE(from.wAttributes & eRouteAttrRestrictions);
   EXPECT_TRUE(Route(*ofWay[10][0]).arrRestrictions.empty());
   // the names: with a ref, the ref as a typed part and the name flag

@@ -1163,9 +1163,16 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
       throw std::runtime_error("the records of a tile go in road class order");
     v.push_back(i);
   }
-  for (auto& r : rules)
-    if (r.from >= n || r.to >= n || pieces[r.from].column != pieces[r.to].column || pieces[r.from].row != pieces[r.to].row)
-      throw std::runtime_error("a turn restriction joins records of one tile");
+  auto nibbleOf = [&](size_t from, size_t to) {
+    const int dc = int(pieces[to].column) - int(pieces[from].column), dr = int(pieces[to].row) - int(pieces[from].row);
+    return uint8_t((dc > 0 ? 1 : 0) | (dc < 0 ? 2 : 0) | (dr > 0 ? 4 : 0) | (dr < 0 ? 8 : 0));
+  };
+  for (auto& r : rules) {
+    if (r.from >= n || r.to >= n) throw std::runtime_error("a turn restriction names no record");
+    const int dc = int(pieces[r.to].column) - int(pieces[r.from].column), dr = int(pieces[r.to].row) - int(pieces[r.from].row);
+    if (dc < -1 || dc > 1 || dr < -1 || dr > 1)
+      throw std::runtime_error("a turn restriction joins records of one tile or of neighbour tiles");
+  }
   // Record offsets depend on the sizes of the records before them, and the
   // connections on offsets in other tiles: encode every tile until they settle.
   std::vector<uint32_t> offsets(n, 0), before;
@@ -1200,8 +1207,11 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
           if (ru.from == i) {
             // a record with an end across tile borders stores its manoeuvre
             // links in the nibble form too (nibble 0: the record's own tile)
-            uint32_t first = before[ru.to] + 1;
-            r.cdm.push_back(CdmEntry{0, r.neighbourA || r.neighbourB ? first << 4 : first, 0});
+            const uint32_t first = before[ru.to] + 1;
+            const uint8_t nibble = nibbleOf(ru.from, ru.to);
+            if (nibble && !r.neighbourA && !r.neighbourB)
+              throw std::runtime_error("a turn restriction into a neighbour tile needs an end across the border");
+            r.cdm.push_back(CdmEntry{ru.flags, r.neighbourA || r.neighbourB ? first << 4 | nibble : first, 0});
           }
         PutBytes(recs, StreetRecordBytes(r, left(pieces[i]), top(pieces[i]), table, &out.addressAt[i]));
       }

@@ -432,13 +432,17 @@ struct StreetPiece {
   StreetRecord rec;
   std::vector<std::pair<int32_t, int32_t>> own;  // the piece's own points (its ends are matched)
   // ends join only where their keys are equal too (e.g. the node id of a
-  // real junction, 0 at cuts): two points that round to one map unit stay apart
+  // real junction, the link at cuts): two points that round to one map unit
+  // stay apart, and so do two links cut at one point of a tile border
   int64_t endKeys[2] = {0, 0};
 };
-// A turn restriction: the from-record carries one manoeuvre entry naming the
-// to-record (flags 0, first link = its offset + 1). Both in one tile.
+// A manoeuvre entry: the from-record carries one entry naming the to-record
+// (the flags given, first link = its offset + 1, in the nibble form when the
+// from-record has an end across a tile border). Both in one tile or in
+// neighbour tiles (then the from-record has an end across the border).
 struct StreetRule {
   size_t from, to;  // piece indexes
+  uint16_t flags = 0;
 };
 struct DetailedGrid {
   int32_t west, south;  // the map rectangle's west and south edges (map units)

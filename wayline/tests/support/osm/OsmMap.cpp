@@ -246,6 +246,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     r.speedForward = speed;
     r.speedBackward = back;
     r.speedValue = std::min(speed / 5, 31) | std::min(back / 5, 31) << 5;
+    // up to format 363 the records carry no routing tail (speeds, transitions, position)
+    r.routingTail = (o.formatVersion >> 2) > 90;
     const int32_t l = west + int32_t(p.column * kDetailSide), b = south + int32_t(p.row * kDetailSide);
     r.posX = uint8_t((p.points[0].first - l) * 255 / int32_t(kDetailSide));
     r.posY = uint8_t((p.points[0].second - b) * 255 / int32_t(kDetailSide));
@@ -253,8 +255,9 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     std::u16string name = nameOf(way);
     if (!name.empty()) r.nameNumber = int64_t(names[stringTileOf(p.column, p.row)][name]) << 1 | (way.ref.empty() ? 0 : 1);
     sp.own = p.points;
-    sp.endKeys[0] = p.nodeA ? junction(p.nodeA) : 0;
-    sp.endKeys[1] = p.nodeB ? junction(p.nodeB) : 0;
+    // cut ends (tile borders, record splits) join only pieces of their own link
+    sp.endKeys[0] = p.nodeA ? junction(p.nodeA) : -int64_t(p.link) - 1;
+    sp.endKeys[1] = p.nodeB ? junction(p.nodeB) : -int64_t(p.link) - 1;
     pieces.push_back(sp);
     Record rec;
     rec.tile = MakeTileId(p.column, p.row, kLevels);
@@ -272,24 +275,56 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     records.push_back(rec);
   }
 
-  // Turn restrictions: the from-way's and the to-way's records ending at the
-  // via node.
+  // Turn restrictions: the from-way's record ending at the via node bans
+  // turns (leaving entries) and each banned record names it back (entering
+  // entries): no_* bans the to-way's record, only_* every other record there.
   std::vector<StreetRule> rules;
   std::vector<int64_t> ruleIds;
-  auto endingAt = [&](int64_t wayId, int64_t node) -> size_t {
-    for (size_t i = 0; i < records.size(); ++i)
-      if (net.ways[net.links[records[i].link].way].id == wayId && (records[i].nodeA == node || records[i].nodeB == node))
-        return i;
-    return SIZE_MAX;
+  auto wayOf = [&](size_t i) { return net.ways[net.links[records[i].link].way].id; };
+  auto endsAt = [&](size_t i, int64_t node) {
+    return (records[i].nodeA && junction(records[i].nodeA) == node) || (records[i].nodeB && junction(records[i].nodeB) == node);
   };
+  std::vector<uint32_t> entriesOf(records.size(), 0);
   for (auto& rs : net.restrictions) {
-    size_t from = endingAt(rs.from, rs.via), to = endingAt(rs.to, rs.via);
-    if (from == SIZE_MAX || to == SIZE_MAX || records[from].tile != records[to].tile) {
+    const int64_t via = junction(rs.via);
+    const uint16_t classes = uint16_t((rs.car ? 0x0004 : 0) | (rs.truck ? 0x0008 : 0));
+    const bool only = rs.kind.compare(0, 5, "only_") == 0;
+    size_t from = SIZE_MAX;
+    std::vector<size_t> to, atVia;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (!endsAt(i, via)) continue;
+      atVia.push_back(i);
+      if (wayOf(i) == rs.from && from == SIZE_MAX) from = i;
+      if (wayOf(i) == rs.to) to.push_back(i);
+    }
+    if (from == SIZE_MAX || to.empty() || !classes || (!only && rs.kind.compare(0, 3, "no_") != 0)) {
       droppedRestrictions.push_back(rs.id);
       continue;
     }
-    rules.push_back(StreetRule{from, to});
-    ruleIds.push_back(rs.id);
+    if (!only && rs.from == rs.to) to.assign(1, from);  // no_u_turn: back onto the record itself
+    std::vector<size_t> bans;
+    if (only) {
+      for (size_t i : atVia)
+        if (std::find(to.begin(), to.end(), i) == to.end()) bans.push_back(i);
+    } else {
+      bans = to;
+    }
+    // at most 30 entries a record
+    bool fits = entriesOf[from] + bans.size() <= 30;
+    for (size_t b : bans) fits = fits && (b == from || entriesOf[b] < 30);
+    if (!fits) {
+      droppedRestrictions.push_back(rs.id);
+      continue;
+    }
+    for (size_t b : bans) {
+      rules.push_back(StreetRule{from, b, uint16_t(0x0010 | classes)});
+      ruleIds.push_back(rs.id);
+      ++entriesOf[from];
+      if (b == from) continue;  // a pair on one record would turn into penalties
+      rules.push_back(StreetRule{b, from, uint16_t(0x0020 | classes)});
+      ruleIds.push_back(rs.id);
+      ++entriesOf[b];
+    }
   }
 
   std::vector<std::pair<uint32_t, uint32_t>> detailed;
@@ -303,7 +338,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   }
   for (size_t k = 0; k < rules.size(); ++k)
     restrictions.push_back(WrittenRestriction{ruleIds[k], records[rules[k].from].tile, placed.offsets[rules[k].from],
-                                              placed.offsets[rules[k].to]});
+                                              records[rules[k].to].tile, placed.offsets[rules[k].to], rules[k].flags});
 
   // Tiles: the detailed tiles with their records, the string tiles with
   // their names, and every other ancestor as an empty tile.

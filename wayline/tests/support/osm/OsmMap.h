@@ -22,16 +22,24 @@
 //   unit apart) is left out (OsmMap::collapsedLinks) and its two end nodes
 //   count as one junction;
 // - records meeting at a point are joined: every record whose own end is at
-//   the point (and at the same junction node) is named at that end (the long header where more than two meet
-//   or the ends differ); a dead end names the record itself;
+//   the point (and at the same junction node; an end cut at a tile border or
+//   a record split only with the pieces of its own link) is named at that
+//   end (the long header where more than two meet or the ends differ); a
+//   dead end names the record itself;
 // - names: "0<name>" with ",2<ref>" when the way has a ref ("2<ref>" alone
 //   without a name), in the strings section of the level-4 string tile above
 //   the record's detailed tile (one section per string tile, one character
 //   table for the map); the name flag marks names that carry a ref;
-// - turn restrictions (type=restriction, from way, via node, to way): one
-//   manoeuvre entry on the from-way's record that ends at the via node,
-//   naming the to-way's record that ends there, when both are in one tile
-//   (else the restriction is listed in OsmMap::droppedRestrictions);
+// - turn restrictions (type=restriction, from way, via node, to way; the
+//   vehicles of restriction:motorcar / :hgv and except=*): on the from-way's
+//   record that ends at the via node one leaving entry (0x0010) per banned
+//   record there, and on each banned record one entering entry (0x0020)
+//   naming the from-way's record, with the class bits of cars (0x0004) and
+//   lorries (0x0008); no_* bans the to-way's records at the node (no_u_turn
+//   the from-way's record itself, leaving entry only), only_* every other
+//   record there (the from-way's own record too). Restrictions whose ways do
+//   not end at the via node, of other kinds, or past 30 entries on a record
+//   are listed in OsmMap::droppedRestrictions;
 // - base values: the largest record size as the largest link, routing and
 //   drawing record sizes, the largest section as the tile block bound;
 // - upper-level streets in each string tile: links of classes 0-4 cut to the
@@ -140,9 +148,13 @@ struct AreaPiece {
   std::vector<std::pair<int32_t, int32_t>> points;  // as written (polygons without the closing point)
 };
 
+// One manoeuvre entry written for a turn restriction: on the record at
+// (tile, fromOffset), naming the record at (toTile, toOffset).
 struct WrittenRestriction {
   int64_t relation = 0;
-  uint32_t tile = 0, fromOffset = 0, toOffset = 0;
+  uint32_t tile = 0, fromOffset = 0;
+  uint32_t toTile = 0, toOffset = 0;
+  uint16_t flags = 0;  // 0x0010 leaving (on the from-way's record), 0x0020 entering; 0x0004 cars, 0x0008 lorries
 };
 
 class OsmMap {

@@ -111,11 +111,30 @@ struct Handler : public osmium::handler::Handler {
   }
   void relation(const osmium::Relation& r) {
     const char* type = r.tags()["type"];
-    const char* kind = r.tags()["restriction"];
-    if (!type || std::string(type) != "restriction" || !kind) return;
+    if (!type || std::string(type) != "restriction") return;
     Restriction x;
     x.id = r.id();
-    x.kind = kind;
+    if (const char* k = r.tags()["restriction"]) {
+      x.kind = k;
+    } else if (const char* k = r.tags()["restriction:motorcar"]) {
+      x.kind = k, x.truck = false;
+    } else if (const char* k = r.tags()["restriction:hgv"]) {
+      x.kind = k, x.car = false;
+    } else if (const char* k = r.tags()["restriction:motor_vehicle"]) {
+      x.kind = k;
+    } else if (const char* k = r.tags()["restriction:vehicle"]) {
+      x.kind = k;
+    } else {
+      return;
+    }
+    if (const char* e = r.tags()["except"]) {
+      std::string list = std::string(";") + e + ";";
+      list.erase(std::remove(list.begin(), list.end(), ' '), list.end());
+      if (list.find(";motorcar;") != std::string::npos) x.car = false;
+      if (list.find(";hgv;") != std::string::npos) x.truck = false;
+      if (list.find(";motor_vehicle;") != std::string::npos || list.find(";vehicle;") != std::string::npos)
+        x.car = x.truck = false;
+    }
     for (const auto& m : r.members()) {
       const std::string role = m.role();
       if (role == "from" && m.type() == osmium::item_type::way) x.from = m.ref();

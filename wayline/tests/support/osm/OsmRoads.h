@@ -55,6 +55,10 @@ struct Link {
 struct Restriction {
   int64_t id = 0, from = 0, via = 0, to = 0;  // relation, from-way, via-node, to-way
   std::string kind;                           // "no_left_turn", "only_straight_on", ...
+  // the vehicles it binds: restriction=* binds both, restriction:motorcar
+  // cars, restriction:hgv lorries (restriction:motor_vehicle and :vehicle
+  // both); except=* (motorcar, hgv, motor_vehicle; ';'-separated) frees them
+  bool car = true, truck = true;
 };
 
 // An area or a line feature of the extract, as the map's area sections take
