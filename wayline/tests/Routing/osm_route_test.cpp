@@ -320,6 +320,66 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
   }
 }
 
+// A motorway and a residential street side by side between two junctions:
+// the street is the shorter drive, the motorway (out and back in over its
+// ramps) the faster one. The Trellis search costs the records by their km/h
+// bytes: the fastest route takes the motorway, the shortest the street. The
+// bidirectional search prices a link by the speed class of its attribute
+// word's bits 12-15, which a detailed record fills only for ferries (its
+// bits 12-14 are the layer): every street costs class 0 alike, so its
+// fastest route is the shorter drive too, and only its shortest route is
+// checked here.
+TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
+  osmroads::Network net;
+  // A (west) to B (east) 3 km apart; the motorway runs 600 m north of them.
+  const std::map<int64_t, std::pair<double, double>> nodes = {
+      {1, {1.500, 42.500}}, {2, {1.5123, 42.500}}, {3, {1.5246, 42.500}}, {4, {1.5369, 42.500}},
+      {11, {1.5005, 42.5054}}, {12, {1.5364, 42.5054}}};
+  for (const auto& n : nodes) net.lonLat[n.first] = n.second;
+  auto way = [&](std::vector<int64_t> ids, const char* highway) {
+    osmroads::Way w;
+    w.id = int64_t(net.ways.size()) + 1;
+    w.nodes = ids;
+    w.highway = highway;
+    net.ways.push_back(w);
+    osmroads::Link l;
+    l.way = net.ways.size() - 1;
+    l.nodes = ids;
+    for (int64_t id : ids) {
+      l.points.push_back({osmroads::ToMapUnits(nodes.at(id).first), osmroads::ToMapUnits(nodes.at(id).second)});
+      net.use[id] += 2;
+    }
+    net.links.push_back(l);
+  };
+  way({1, 2}, "residential");
+  way({2, 3}, "residential");
+  way({3, 4}, "residential");
+  way({1, 11}, "motorway_link");
+  way({11, 12}, "motorway");
+  way({12, 4}, "motorway_link");
+  for (uint16_t format : {uint16_t(363), uint16_t(400)}) {
+    osmmap::Options o;
+    o.formatVersion = format;
+    const ExtractMap map(net, o);
+    Open(map);
+    const osmmap::OsmMap& m = *map.map;
+    for (bool trellis : {false, true}) {
+      if (trellis && format < 364) continue;
+      SCOPED_TRACE(testing::Message() << "format " << format << (trellis ? ", Trellis" : ", bidirectional"));
+      for (uint32 type : {0u, 1u}) {
+        if (!trellis && type == 0) continue;
+        router.engine->SetRouteType(type, 0);
+        const Searched got = Search(m, 1, 4, trellis);
+        ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
+        bool motorway = false;
+        // (a waypoint may sit on a ramp, driven 0 m: the carriageway counts)
+        for (const osmmap::Record* r : got.records) motorway |= r->roadClass == 0 && r->length > 1000;
+        EXPECT_EQ(type == 0, motorway) << (type == 0 ? "fastest" : "shortest") << ", " << got.metres << " m";
+      }
+    }
+  }
+}
+
 // Ways closed to cars (access=private or no, motor_vehicle=no) carry no car
 // bit, and neither search drives them: on a pair across Andorra la Vella
 // once driven through way 6182054 (motor_vehicle=no) and on seeded pairs
