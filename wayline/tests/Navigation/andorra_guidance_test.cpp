@@ -31,6 +31,9 @@
 #include "quiet_host.h"
 #include "support/nmea_reader.h"
 #include "support/sound_id_recorder.h"
+#ifdef WAYLINE_ROUTINO_ROUTER
+#include "RoutinoRoute.h"
+#endif
 
 namespace {
 
@@ -406,6 +409,39 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
   EXPECT_EQ(std::vector<uint16>{3}, prompt.played[spoken.front().played].ids) << "the route at its start";
   EXPECT_EQ(std::vector<uint16>{6}, prompt.played.back().ids) << "the destination at the end";
 }
+
+#ifdef WAYLINE_ROUTINO_ROUTER
+// The fastest route Andorra la Vella -> Encamp drives at car speeds: its
+// time is the time its records' km/h give, and near the second router's
+// quickest drive. (6.0 against 5.0 minutes: the speeds the map carries,
+// maxspeed tags or the class defaults, are below those of the second
+// router's car profile, so the two stay 20 % apart, not 15 %.)
+TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
+  const std::pair<double, double> from{1.5218, 42.5063}, to{1.5805, 42.5343};
+  CSSWaypoints* list = routing->GetWaypoints();
+  CBaseWaypoint a, b;
+  a.SetPosition(MapUnits(from.first, from.second));
+  b.SetPosition(MapUnits(to.first, to.second));
+  ASSERT_TRUE(list->InsertWaypoint(a, 0, true));
+  ASSERT_TRUE(list->InsertWaypoint(b, 1, true));
+  ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
+  while (routing->HasThread()) tq7PThread::Sleep(1);
+  ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
+  double seconds = 0, metres = 0;
+  double plain = 0;
+  for (const TLinkPathData& l : routing->GetPathLinkArray()) {
+    seconds += l.m_nLinkTime, metres += l.m_nLinkDist;
+    const osmmap::Record* r = map->Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
+    if (r) plain += l.m_nLinkDist / ((l.m_nLinkFlags & ePathLinkAgainst ? r->speedBackward : r->speed) / 3.6);
+  }
+  const double theirs = routino_test::QuickestMinutes(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, "andorra", from, to);
+  ASSERT_GT(theirs, 0);
+  std::printf("format %u: %.0f m in %.1f min; second router %.1f min\n", unsigned(GetParam()), metres, seconds / 60,
+              theirs);
+  EXPECT_NEAR(seconds, plain, 0.03 * plain) << "the records' own speeds";
+  EXPECT_NEAR(seconds / 60, theirs, 0.25 * theirs);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Formats, AndorraGuidanceTest, testing::Values(uint16(363), uint16(400)));
 

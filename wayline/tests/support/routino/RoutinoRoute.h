@@ -52,6 +52,33 @@ inline Route ShortestDrive(const std::string& router, const std::string& root, c
   return r;
 }
 
+// Minutes of the second router's quickest car drive between two places
+// (lon, lat; each put on its nearest road), -1 without a route.
+inline double QuickestMinutes(const std::string& router, const std::string& root, const std::string& name,
+                              const std::pair<double, double>& a, const std::pair<double, double>& b) {
+  char cmd[1024];
+  std::snprintf(cmd, sizeof cmd,
+                "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
+                "--translations=/usr/share/routino/translations.xml --transport=motorcar --quickest "
+                "--lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all --output-stdout --quiet",
+                router.c_str(), root.c_str(), name.c_str(), name.c_str(), a.first, a.second, b.first, b.second);
+  FILE* p = popen(cmd, "r");
+  if (!p) return -1;
+  char line[512];
+  double minutes = -1;
+  while (std::fgets(line, sizeof line, p)) {
+    if (line[0] == '#') continue;
+    double lat, lon, sectionKm, sectionMin, totalKm, totalMin;
+    int node;
+    char kind[32];
+    if (std::sscanf(line, "%lf %lf %d%*[* ] %31s %lf %lf %lf %lf", &lat, &lon, &node, kind, &sectionKm, &sectionMin,
+                    &totalKm, &totalMin) == 8)
+      minutes = totalMin;
+  }
+  pclose(p);
+  return minutes;
+}
+
 // The length of a drive measured on the WGS84 ellipsoid from its points.
 inline double GeodesicMetres(const std::vector<std::pair<double, double>>& lonLat) {
   const GeographicLib::Geodesic& g = GeographicLib::Geodesic::WGS84();
