@@ -438,7 +438,8 @@ TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
   ASSERT_GT(theirs, 0);
   std::printf("format %u: %.0f m in %.1f min; second router %.1f min\n", unsigned(GetParam()), metres, seconds / 60,
               theirs);
-  EXPECT_NEAR(seconds, plain, 0.03 * plain) << "the records' own speeds";
+  // (older formats carry speeds in steps of 5 km/h)
+  EXPECT_NEAR(seconds, plain, 0.06 * plain) << "the records' own speeds";
   EXPECT_NEAR(seconds / 60, theirs, 0.25 * theirs);
 }
 #endif
