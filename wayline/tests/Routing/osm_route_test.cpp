@@ -258,14 +258,16 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
     double oneWayShare;
     uint32_t seed;
     bool mixed;              // road classes motorway ... residential at random, else all residential
+    uint16_t format;         // below 364 the bidirectional search only
     uint32_t trellisLonger;  // Trellis routes allowed over the optimum, and why
   } cases[] = {
-      {"grid 15x15, no one-ways", false, 15, 0.0, 31, false, 0},
-      {"grid 20x20, 20% one-way", false, 20, 0.2, 32, false, 0},
-      {"planar 25x25, 10% one-way", true, 25, 0.1, 33, false, 0},
-      {"grid 45x45, 30% one-way", false, 45, 0.3, 34, false, 0},
-      {"grid 20x20, mixed classes", false, 20, 0.1, 35, true, 0},
-      {"planar 30x30, mixed classes", true, 30, 0.1, 36, true, 0},
+      {"grid 15x15, no one-ways", false, 15, 0.0, 31, false, 400, 0},
+      {"grid 20x20, 20% one-way", false, 20, 0.2, 32, false, 400, 0},
+      {"planar 25x25, 10% one-way", true, 25, 0.1, 33, false, 400, 0},
+      {"grid 45x45, 30% one-way", false, 45, 0.3, 34, false, 400, 0},
+      {"grid 20x20, mixed classes", false, 20, 0.1, 35, true, 400, 0},
+      {"planar 30x30, mixed classes", true, 30, 0.1, 36, true, 400, 0},
+      {"planar 25x25, 20% one-way, format 363", true, 25, 0.2, 37, false, 363, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -276,7 +278,9 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
       std::mt19937 rng(c.seed);
       for (osmroads::Way& w : net.ways) w.highway = kinds[rng() % 6];
     }
-    const ExtractMap map(std::move(net));
+    osmmap::Options o;
+    o.formatVersion = c.format;
+    const ExtractMap map(std::move(net), o);
     Open(map);
     const osmmap::OsmMap& m = *map.map;
     auto at = [&m](int64_t node) {
@@ -292,6 +296,7 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
       const Point from = at(p.first), to = at(p.second);
       const double optimum = Optimum(m, from, to);
       for (bool trellis : {false, true}) {
+        if (trellis && c.format < 364) continue;
         SCOPED_TRACE(trellis ? "Trellis" : "bidirectional");
         const Searched got = Search(m, p.first, p.second, trellis);
         if (got.oneRecord) break;
