@@ -190,15 +190,7 @@ osmroads::Network Planar(int n, double spacing, double oneWayShare, uint32_t see
       const double x = share(rng);
       w.oneWay = x < oneWayShare / 2 ? 1 : x < oneWayShare ? 2 : 0;
       net.ways.push_back(w);
-      osmroads::Link l;
-      l.way = net.ways.size() - 1;
-      l.nodes = w.nodes;
-      for (int64_t node : w.nodes) {
-        const auto& ll = net.lonLat[node];
-        l.points.push_back({osmroads::ToMapUnits(ll.first), osmroads::ToMapUnits(ll.second)});
-        net.use[node] += 2;
-      }
-      net.links.push_back(l);
+      osm_routes::AddLinkOfWay(net, net.ways.size() - 1);
     }
   return net;
 }
@@ -347,14 +339,7 @@ TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
     w.nodes = ids;
     w.highway = highway;
     net.ways.push_back(w);
-    osmroads::Link l;
-    l.way = net.ways.size() - 1;
-    l.nodes = ids;
-    for (int64_t id : ids) {
-      l.points.push_back({osmroads::ToMapUnits(nodes.at(id).first), osmroads::ToMapUnits(nodes.at(id).second)});
-      net.use[id] += 2;
-    }
-    net.links.push_back(l);
+    osm_routes::AddLinkOfWay(net, net.ways.size() - 1);
   };
   way({1, 2}, "residential");
   way({2, 3}, "residential");
