@@ -228,11 +228,18 @@ fi
 # OpenStreetMap-fed writer (kept under the demo folder), read back through
 # the road-network reader and drawn by road class with one-way arrows and
 # junction dots.
+# The map folder holds the map file, its zone files, the server maps list
+# and the region file; the installed maps list finds the map there and its
+# location index serves the street names.
 osmmaps="$build/wayline/tests/support/wayline_osm_maps_tests"
-if [ -x "$osmmaps" ]; then
+osmdata="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/../shared/data/osm"
+if [ ! -e "$osmdata/andorra.osm.pbf" ]; then
+  echo "OpenStreetMap extracts missing ($osmdata): the Andorra map steps are skipped"
+elif [ -x "$osmmaps" ]; then
   mkdir -p "$out/andorra_map"
   OSM_MAP_DEMO_DIR="$out/andorra_map" "$osmmaps" --gtest_filter='OsmMapTest.PictureOfAndorraAsReadBack' |
     grep -E '^andorra (picture|map)'
+  "$osmmaps" --gtest_filter='OsmMapTest.TheInstalledMapsListFindsTheMapAndItsLocationIndex' | grep -E '^andorra installed'
   # The recorded drive over the streets, each point joined to its nearest
   # match candidate.
   "$osmmaps" --gtest_filter='OsmMapTest.PictureOfTheDriveMatchedToTheMap' | grep -E '^andorra matching picture'

@@ -162,7 +162,7 @@ TEST_F(InitMapTest, TheDownloadedTownOpens) {
   mapwriter::Town town;
   town.WriteTo(root);
   char written[64];
-  std::snprintf(written, sizeof written, "%u_%04u.map", town.options.mapId, town.options.version);
+  std::snprintf(written, sizeof written, "%u_%u.map", town.options.mapId, town.options.version);
   ASSERT_EQ(0, unlink((folder + written).c_str()));  // only the download has it
   std::string bytes(town.mapFile.begin(), town.mapFile.end());
   ASSERT_TRUE(server->Script("/initmap_terra6", "[" + OnlineServer::Reply(200, bytes, "\"split\": 1000") + "]"));

@@ -74,7 +74,7 @@ class TownTest : public testing_platform::PlatformTest {
   }
   std::string MapName() const {
     char n[32];
-    std::snprintf(n, sizeof n, "%u_%04u.map", town->options.mapId, town->options.version);
+    std::snprintf(n, sizeof n, "%u_%u.map", town->options.mapId, town->options.version);
     return n;
   }
 

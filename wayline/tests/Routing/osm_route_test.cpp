@@ -468,6 +468,42 @@ TEST_F(OsmRouteTest, TurnRestrictionsAreObeyed) {
   }
 }
 
+// Long legs on the map as written at format 400 (no upper-level routing
+// network, upper-level count 0): the Trellis leg search, whose level switch
+// narrows the expandable road classes as a leg grows, finds a route for
+// every seeded Andorra pair the bidirectional search connects, in both the
+// shortest and the fastest type, and a shortest one never shorter than the
+// plain search's optimum.
+TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
+  const ExtractMap& a = ExtractMap::Get("andorra.osm.pbf");
+  Open(a);
+  ASSERT_EQ(400, router.engine->GetMapReader()->GetFormatVersion());
+  ASSERT_EQ(0, router.engine->GetMapReader()->GetUpperLevelCount());
+  const osmmap::OsmMap& m = *a.map;
+  const auto pairs = SeededPairs(m, 41, 60);
+  for (uint32 type : {1u, 0u}) {
+    router.engine->SetRouteType(type, 0);
+    uint32 both = 0, lost = 0, longest = 0;
+    for (const auto& p : pairs) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", node " << p.first << " to node " << p.second);
+      const Searched plain = Search(m, p.first, p.second), trellis = Search(m, p.first, p.second, true);
+      if (plain.oneRecord || !plain.found) continue;
+      ++both;
+      lost += !trellis.found;
+      EXPECT_TRUE(trellis.found) << "error " << router.engine->GetError();
+      if (!trellis.found) continue;
+      longest = std::max(longest, uint32(trellis.metres));
+      if (type == 1) {
+        double optimum = -1;
+        ASSERT_TRUE(router.Optimum(p.first, p.second, &optimum));
+        EXPECT_GE(trellis.metres, optimum);
+      }
+    }
+    std::printf("type %u: %u legs both searches ran, %u lost by Trellis, longest %u m\n", type, both, lost, longest);
+    EXPECT_GT(both, 40u);
+  }
+}
+
 #ifdef WAYLINE_ROUTINO_ROUTER
 // A point in the records' local units (east of the west edge, south of the
 // north edge), as the map pictures draw them.

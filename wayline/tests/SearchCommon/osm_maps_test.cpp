@@ -20,6 +20,7 @@
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/AraTileData.h"
 #include "Engine/MapRes/MapDB.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -31,7 +32,8 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
-#include "indexed_map.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Platform/LanguageCode.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -68,7 +70,10 @@ const Written& Extract(const std::string& name) {
     const std::string path = std::string(WAYLINE_OSM_DATA) + "/" + name;
     osmroads::Network net = osmroads::Read(path);
     net.features = osmroads::ReadFeatures(path);
-    m = Write(std::move(net));
+    net.places = osmroads::ReadPlaces(path, &net.addresses);
+    osmmap::Options o;
+    o.country = uint8_t(CountryIndexFromIso3(name == "monaco.osm.gz" ? "MCO" : "AND"));
+    m = Write(std::move(net), o);
   }
   return *m;
 }
@@ -183,6 +188,92 @@ TEST_F(OsmMapTest, UpperLevelStreetsOfTheStringTilesFollowTheirWays) {
   EXPECT_GT(records, 100u);
   EXPECT_LT(points, original) << "simplified";
   std::printf("andorra upper-level streets: %u records, %u points (ways: %u points)\n", records, points, original);
+}
+
+// The house numbers of both extracts come back in the address parts of the
+// records of their streets: every number lies in the range of one side
+// (odd numbers on the first, even ones on the second), and Avinguda
+// Meritxell 11 is on a record of Avinguda Meritxell.
+TEST_F(OsmMapTest, HouseNumbersReadBackOnTheirStreets) {
+  for (const char* name : kExtracts) {
+    SCOPED_TRACE(name);
+    const Written& w = Extract(name);
+    Open(w);
+    ASSERT_FALSE(w.net.addresses.empty());
+    uint32 placed = 0;
+    bool meritxell = false;
+    for (const auto& rec : w.map->records) {
+      if (rec.houseNumbers.empty()) continue;
+      const osmroads::Way& way = w.net.ways[w.net.links[rec.link].way];
+      SCOPED_TRACE(way.name);
+      TLinkAllData a;
+      TLocAddressRecord addr;
+      uint32 size = 0;
+      ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, rec.offset, &a, &addr, size, kRLT_ADDRESS, rec.tile));
+      ASSERT_GE(a.nAddressRecord, 0);
+      for (uint32 n : rec.houseNumbers) {
+        const TLocAddressRecord::TSide& s = addr.side[n % 2 ? 0 : 1];
+        EXPECT_LE(s.nFirst, n);
+        EXPECT_GE(s.nLast, n);
+        meritxell |= way.name == "Avinguda Meritxell" && n == 11;
+        ++placed;
+      }
+    }
+    EXPECT_GT(placed * 2, uint32(w.net.addresses.size())) << "most numbers find their street";
+    if (std::string(name) == "andorra.osm.pbf") {
+      EXPECT_TRUE(meritxell);
+    }
+    std::printf("%s: %u of %zu house numbers on their streets\n", name, placed, w.net.addresses.size());
+  }
+}
+
+// The settlements of the extract come back from the string tiles' node
+// sections (the tile-contents loader): each with its type, its position on
+// the tile's grid (within a grid step of the place node) and its name, read
+// through the node's strings; Encamp and Andorra la Vella among them.
+TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
+  const Written& w = Extract("andorra.osm.pbf");
+  Open(w);
+  tq7PBlockAlloc arena(uint8(0));
+  std::set<std::string> seen;
+  uint32 nodes = 0;
+  for (const auto& t : w.map->placeNodes) {
+    SCOPED_TRACE(testing::Message() << "string tile " << t.first);
+    CQTreeNode* n = map->GetNode(t.first, true, false);
+    ASSERT_TRUE(n && n->IsHeaderRead());
+    std::vector<uint8> data(n->m_nodeSize);
+    ASSERT_EQ(int32(data.size()), map->GetMapDB().ReadMapData_Offbrd(t.first, data.data(), 0, uint32(data.size()),
+                                                                    kMDT_Nodes, false, true, nullptr));
+    CNodTileData got(&arena);
+    bool leaveOut = false;
+    ASSERT_TRUE(got.Load(map, n, data.data(), uint32(data.size()), leaveOut));
+    EXPECT_EQ(t.first, got.GetStringTileId());
+    size_t k = 0;
+    for (uint32 type = 0; type < 15; ++type)
+      for (uint32 i = 0; i < got.GetNodeCount(type); ++i, ++k) {
+        ASSERT_LT(k, t.second.size());
+        const osmmap::PlaceNode& want = t.second[k];
+        const osmroads::Place& place = w.net.places[want.place];
+        EXPECT_EQ(osmmap::PlaceNodeType(place.value), int32(type)) << place.name;
+        const CNodData& d = got.GetNodes(type)[i];
+        EXPECT_EQ(want.pos.first, d.x);
+        EXPECT_EQ(want.pos.second, d.y);
+        EXPECT_LE(std::abs(d.x - place.point.first), 8) << place.name;
+        EXPECT_LE(std::abs(d.y - place.point.second), 8) << place.name;
+        wchar name[256] = {0}, detail[256] = {0};
+        ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
+        EXPECT_EQ(std::u16string(u"0") + std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()),
+                  std::u16string(name))
+            << place.name;
+        seen.insert(place.name);
+        ++nodes;
+      }
+    EXPECT_EQ(t.second.size(), k);
+  }
+  EXPECT_GT(nodes, 20u);
+  EXPECT_TRUE(seen.count("Encamp"));
+  EXPECT_TRUE(seen.count("Andorra la Vella"));
+  std::printf("andorra settlements as nodes: %u\n", nodes);
 }
 
 // Areas and line features come back from the string tiles' area sections
@@ -716,40 +807,121 @@ TEST_F(OsmMapTest, NearestLinkOfAName) {
   EXPECT_EQ(0x7FFFFFFF, linkDistance);
 }
 
-TEST_F(OsmMapTest, TheStreetNamesOfAndorraAreFoundInTheLocationIndex) {
+// The installed maps list over the written folders: the server maps list
+// beside the map file and the region file in the maps folder list the map
+// (on the device), its region (map id, rectangle) and its country, so that
+// a position inside it finds it; the map opened with the list in its scene
+// serves the location index of the street names from the region file's
+// location section through the product reader.
+TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   const Written& w = Extract("andorra.osm.pbf");
-  Open(w);
-  const mapwriter::LocationIndex& index = w.map->locations;
+  const osmmap::OsmMap& m = *w.map;
+  // The scene's world map answers the country of a position: its one land
+  // is the map rectangle, of the map's country (255: none).
+  struct Host : CInstalledMapsList::IHost {
+    std::u16string online;
+    recti land;
+    uint8 country = 255;
+    const wchar* GetOnlineFolder() override { return online.c_str(); }
+    int32 GetCountryAt(const vec2i& p, int32 radius) override {
+      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
+                     p.y <= land.bottom + radius
+                 ? country
+                 : 255;
+    }
+  } host;
+  host.country = m.options.country;
+  EXPECT_EQ(std::string("AND"), CountryIso3FromIndex(m.options.country));
+  const std::string online = w.root + "/Data/Temporary/Tiles/", maps = w.root + "/Data/Maps/";
+  host.online.assign(online.begin(), online.end());
+  host.land = recti(m.west, m.south, m.west + osmmap::OsmMap::kSide, m.south + osmmap::OsmMap::kSide);
+  CInstalledMapsList* list = CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str()));
+  ASSERT_NE(nullptr, list);
+  std::unique_ptr<CInstalledMapsList, void (*)(CInstalledMapsList*)> keep(list, CInstalledMapsList::Destroy);
+  ASSERT_TRUE(list->Reload(true, nullptr));
+  ASSERT_EQ(1u, list->GetCount());
+  const CInstalledMapsList::TMapEntry* e = list->GetEntry(0);
+  EXPECT_EQ(m.options.mapId, e->mapId);
+  EXPECT_EQ(m.options.version, e->version);
+  EXPECT_EQ(u"OpenStreetMap extract", std::u16string(e->name.GetString()));
+  EXPECT_TRUE(e->onDevice);
+  ASSERT_EQ(1u, list->GetRegionCount());
+  const CInstalledMapsList::TRegion* region = list->GetRegion(0, true);
+  ASSERT_NE(nullptr, region);
+  EXPECT_EQ(m.options.mapId, region->mapId);
+  EXPECT_NE(0u, region->locationStart);
+  // Andorra la Vella lies on the map; a point 2 degrees south does not
+  EXPECT_EQ(0, list->FindMapAtPosition(vec2i(152180, 4250630), 0));
+  EXPECT_EQ(-1, list->FindMapAtPosition(vec2i(152180, 4050630), 0));
+  bool found = false;
+  EXPECT_EQ(0, list->FindMapByCountry(m.options.country, found));
+  EXPECT_TRUE(found);
+  // offline, the country is available through the region's country block
+  EXPECT_TRUE(list->IsCountryAvailable(m.options.country, m.options.mapId));
+  EXPECT_FALSE(list->IsCountryAvailable(m.options.country + 1, m.options.mapId));
+  tq7std::vector<uint8> countries;
+  ASSERT_TRUE(list->GetMapCountries(m.options.mapId, countries));
+  EXPECT_EQ(std::vector<uint8>{m.options.country}, std::vector<uint8>(countries.begin(), countries.end()));
+
+  scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
+  scene->SetInstalledMaps(list);
+  map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
+  ASSERT_NE(nullptr, map);
+  CMultiFileLocations& locations = map->GetMapDB().GetLocations();
+  ASSERT_TRUE(locations.Build(0xFFFFFFFFu, vec2i(152180, 4250630)));
+  ASSERT_EQ(1u, locations.GetCount());
+  locations.GetSections(0);
+  const mapwriter::LocationIndex& index = m.locations;
   ASSERT_GT(index.names.size(), 100u);
-  // the map's own base values and second table; its index bytes are served
-  // here, as the map has no region file
-  wayline_test::IndexedMap indexed(map);
-  ASSERT_TRUE(indexed.Serve(index));
   EXPECT_EQ(index.largest, map->GetMapBaseVal()->GetMaxLocationRecordSize());
-  C3DFile r(map->GetMapId(), 0);
-  ASSERT_TRUE(r.InitPrivate(&indexed, nullptr, false));
-  bool accented = false;
-  for (size_t i = 0; i < index.names.size(); ++i) {
-    const std::string& name = index.names[i];
-    accented |= name.find('\xC3') != std::string::npos;
-    EXPECT_EQ(0, r.CompareLocRecord(tq7PAString(name.c_str()), index.offsets[i], true)) << name;
-    int32 first = -1, last = -1;
-    ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, nullptr, nullptr));
-    EXPECT_EQ(int32(i), first) << name;
-    EXPECT_EQ(int32(i), last) << name;
+  {
+    C3DFile r(map->GetMapId(), 0);
+    ASSERT_TRUE(r.InitPrivate(map, nullptr, false));
+    bool accented = false;
+    for (size_t i = 0; i < index.names.size(); ++i) {
+      const std::string& name = index.names[i];
+      accented |= name.find('\xC3') != std::string::npos;
+      EXPECT_EQ(0, r.CompareLocRecord(tq7PAString(name.c_str()), index.offsets[i], true)) << name;
+      int32 first = -1, last = -1;
+      ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, nullptr, nullptr));
+      EXPECT_EQ(int32(i), first) << name;
+      EXPECT_EQ(int32(i), last) << name;
+    }
+    EXPECT_TRUE(accented) << "names with letters beyond ASCII";
+    // prefixes: the range of names that start with them
+    for (const char* prefix : {"Carrer", "Avinguda", "Pl", "Carretera de"}) {
+      int32 first = -1, last = -1;
+      ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(prefix), first, last, false, false, nullptr, nullptr));
+      std::vector<int32> hits;
+      for (size_t i = 0; i < index.names.size(); ++i)
+        if (index.names[i].rfind(prefix, 0) == 0) hits.push_back(int32(i));
+      ASSERT_FALSE(hits.empty()) << prefix;
+      EXPECT_EQ(hits.front(), first) << prefix;
+      EXPECT_EQ(hits.back(), last) << prefix;
+      std::printf("andorra installed map %u: %zu names starting with \"%s\" in its region file's location index\n",
+                  m.options.mapId, hits.size(), prefix);
+    }
+    // a town, a street and a shop of the extract by their whole names, and a
+    // settlement by its French name
+    const osmroads::Place* shop = nullptr;
+    for (const auto& p : w.net.places)
+      if (p.key == "shop" && !shop) shop = &p;
+    ASSERT_NE(nullptr, shop) << "a named shop in the extract";
+    std::string french;  // a settlement's name:fr that differs from its name
+    for (const auto& p : w.net.places)
+      if (p.key == "place" && french.empty() && p.names.count("fr") && p.names.at("fr") != p.name) french = p.names.at("fr");
+    ASSERT_FALSE(french.empty()) << "a settlement with a French name in the extract";
+    for (const std::string& name : {std::string("Encamp"), std::string("Avinguda Meritxell"), shop->name, french}) {
+      int32 first = -1, last = -1;
+      bool found = false;
+      ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, nullptr, &found)) << name;
+      EXPECT_TRUE(found) << name;
+      ASSERT_GE(first, 0) << name;
+      EXPECT_EQ(name, index.names[size_t(first)]);
+      std::printf("andorra installed map %u: \"%s\" found in the location index\n", m.options.mapId, name.c_str());
+    }
   }
-  EXPECT_TRUE(accented) << "names with letters beyond ASCII";
-  // prefixes: the range of names that start with them
-  for (const char* prefix : {"Carrer", "Avinguda", "Pl", "Carretera de"}) {
-    int32 first = -1, last = -1;
-    ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(prefix), first, last, false, false, nullptr, nullptr));
-    std::vector<int32> hits;
-    for (size_t i = 0; i < index.names.size(); ++i)
-      if (index.names[i].rfind(prefix, 0) == 0) hits.push_back(int32(i));
-    ASSERT_FALSE(hits.empty()) << prefix;
-    EXPECT_EQ(hits.front(), first) << prefix;
-    EXPECT_EQ(hits.back(), last) << prefix;
-  }
+  scene.reset();
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

@@ -2342,7 +2342,7 @@ std::string WriteMapFolder(const std::string& root, uint32_t mapId, uint32_t ver
   MakeDirs(root + "/Data/Res");
   WriteFile(root + "/Data/Res/WWM.mmd", worldMap);
   char name[64];
-  std::snprintf(name, sizeof name, "%u_%04u.map", mapId, version);
+  std::snprintf(name, sizeof name, "%u_%u.map", mapId, version);
   WriteFile(tiles + name, mapFile);
   for (auto& z : zoneFiles) {
     std::snprintf(name, sizeof name, "%u_%u.dat1", mapId, z.first);

@@ -41,6 +41,14 @@ uint16_t AttributesOf(const osmroads::Way& w) {
                   (w.toll ? kAttrToll : 0) | std::min<int>(cls, 4) << 12 | (speed != back ? kAttrBackwardSpeed : 0));
 }
 
+int PlaceNodeType(const std::string& place) {
+  static const std::map<std::string, int> types = {{"city", 0}, {"town", 2},          {"village", 4},
+                                                  {"suburb", 5}, {"hamlet", 6}, {"neighbourhood", 7},
+                                                  {"locality", 7}};
+  auto it = types.find(place);
+  return it == types.end() ? -1 : it->second;
+}
+
 uint8_t SpeedOf(int maxspeed, uint8_t roadClass) {
   return uint8_t(std::min(maxspeed > 0 ? maxspeed : int(DefaultSpeed(roadClass)), 255));
 }
@@ -215,6 +223,20 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (names[stringTileOf(p.column, p.row)].emplace(s, 0).second)
       codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
   }
+  // Settlements: named in the string tile that holds them, where it holds
+  // street names (string tiles of 4 x 4 detailed tiles).
+  const int32_t stringSpan = int32_t(kDetailSide << 2);
+  auto stringTileAt = [&](const Pt& q) -> std::pair<uint32_t, uint32_t> {
+    if (q.first < west || q.second < south || q.first >= west + kSide || q.second >= south + kSide) return {~0u, ~0u};
+    return {uint32_t(q.first - west) / uint32_t(stringSpan), uint32_t(q.second - south) / uint32_t(stringSpan)};
+  };
+  for (const osmroads::Place& p : net.places) {
+    if (p.key != "place" || PlaceNodeType(p.value) < 0) continue;
+    auto it = names.find(stringTileAt(p.point));
+    if (it == names.end()) continue;
+    const std::u16string s = u"0" + Utf16(p.name);
+    if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+  }
   codec.Finish();
   uint16_t maxEncoded = 0;
   std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
@@ -273,6 +295,42 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     rec.nodeB = p.nodeB;
     rec.name = name;
     records.push_back(rec);
+  }
+
+  // House numbers: each on the nearest record (within 150 units) of a way
+  // named as its street; a record's numbers as its address part, the odd
+  // ones on the first side and the even ones on the second.
+  for (const osmroads::Address& a : net.addresses) {
+    size_t best = SIZE_MAX;
+    double bestD = 150;
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (net.ways[net.links[records[i].link].way].name != a.street) continue;
+      const auto& q = records[i].points;
+      for (size_t k = 0; k + 1 < q.size(); ++k) {
+        const double d = tq7PGeometry2D::DistanceToSegment(vec2i(q[k].first, q[k].second),
+                                                           vec2i(q[k + 1].first, q[k + 1].second),
+                                                           vec2i(a.point.first, a.point.second));
+        if (d < bestD) bestD = d, best = i;
+      }
+    }
+    if (best != SIZE_MAX) records[best].houseNumbers.push_back(a.number);
+  }
+  for (size_t i = 0; i < records.size(); ++i) {
+    std::vector<uint32_t>& hn = records[i].houseNumbers;
+    if (hn.empty()) continue;
+    std::sort(hn.begin(), hn.end());
+    uint32_t odd[2] = {UINT32_MAX, 0}, even[2] = {UINT32_MAX, 0};
+    for (uint32_t n : hn) {
+      uint32_t* s = n % 2 ? odd : even;
+      s[0] = std::min(s[0], n);
+      s[1] = std::max(s[1], n);
+    }
+    AddressSide o{(odd[0] - 1) / 2, (odd[1] - odd[0]) / 2, 1, false, -1};
+    AddressSide e{even[0] / 2, (even[1] - even[0]) / 2, 2, false, -1};
+    if (odd[1] && even[1])
+      pieces[i].rec.address = AddressFormB(o, e, false, false, false);
+    else
+      pieces[i].rec.address = odd[1] ? AddressFormA(o, true, kAddrTagged) : AddressFormA(e, false, kAddrTagged);
   }
 
   // Turn restrictions: the from-way's record ending at the via node bans
@@ -361,6 +419,38 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     t.sections[kStrings] = s.second;
     stringTiles.push_back(MakeTileId(s.first.first, s.first.second, kLevels - 2));
   }
+  // Settlement nodes in the string tiles' node sections, on the tile's node
+  // grid (8 units), types by importance.
+  {
+    const uint32_t step = 2u << 2;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<NodeRecordSpec>> nodes;
+    for (size_t i = 0; i < net.places.size(); ++i) {
+      const osmroads::Place& p = net.places[i];
+      const int type = p.key == "place" ? PlaceNodeType(p.value) : -1;
+      const auto cell = stringTileAt(p.point);
+      auto it = names.find(cell);
+      if (type < 0 || it == names.end()) continue;
+      const int32_t l = west + int32_t(cell.first) * stringSpan, t = south + int32_t(cell.second + 1) * stringSpan;
+      NodeRecordSpec r;
+      r.type = uint8_t(type);
+      r.x = uint32_t(p.point.first - l) / step;
+      r.y = uint32_t(t - p.point.second) / step;
+      if (r.y == 0 || r.x * step == uint32_t(stringSpan)) continue;  // on the tile's top or right edge
+      r.strings = {it->second.at(u"0" + Utf16(p.name))};
+      nodes[cell].push_back(r);
+      placeNodes[MakeTileId(cell.first, cell.second, kLevels - 2)].push_back(
+          PlaceNode{i, r.type, {l + int32_t(r.x * step), t - int32_t(r.y * step)}, r.strings[0]});
+    }
+    for (auto& n : nodes) {
+      TileSpec& st = spec(n.first.first, n.first.second, kLevels - 2);
+      st.present[kNodes] = true;
+      st.sections[kNodes] = NodeSection(n.second, false);
+    }
+    // the section holds the nodes by type
+    for (auto& pn : placeNodes)
+      std::stable_sort(pn.second.begin(), pn.second.end(),
+                       [](const PlaceNode& a, const PlaceNode& b) { return a.type < b.type; });
+  }
   // Upper-level streets of the string tiles: the links of classes 0-4 cut to
   // the string tile and simplified (Douglas-Peucker, half the tile grid),
   // on the grid of 4 map units.
@@ -396,7 +486,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
             u.points.assign(kept.begin() + long(from), kept.begin() + long(std::min(kept.size(), from + maxPoints)));
             if (!name.empty() && nit != names[{c, r}].end())
               u.nameNumber = int64_t(nit->second) << 1 | (way.ref.empty() ? 0 : 1);
-            u.country = 0x51;
+            u.country = options.country;
             upper[{c, r}].push_back({li, u});
           }
         }
@@ -516,7 +606,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       buildingBlocks[id] = t.sections[kAreaOrBuildings];
     }
   }
-  zoneFiles = ZoneFiles(specs, kLevels);
+  zoneFiles = ZoneFiles(specs, kLevels, &placedTiles);
 
   // Base values and the map file.
   base.formatA = options.formatVersion;
@@ -545,8 +635,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word3 = uint16_t(maxRecordSize);
 
   TileCountries countries;
-  countries.alphabet = {0x51};
-  countries.strings = {{0x51}};
+  countries.alphabet = {options.country};
+  countries.strings = {{options.country}};
   countries.levels.resize(kLevels + 1);
   for (auto& t : specs) countries.levels[t.level][{t.column, t.row}] = 0;
   MapFileBlocks blocks;
@@ -557,10 +647,19 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     blocks.flags |= 0x10;
     blocks.buildings = BuildingsSection(west, south, west + kSide, south + kSide, {});
   }
-  // the location index of the street names (sizes in base pairs 9 and 10)
-  std::vector<std::u16string> streetNames;
-  for (const Record& r : records) streetNames.push_back(r.name);
-  locations = MakeLocationIndex(streetNames);
+  // the location index (sizes in base pairs 9 and 10): the street names and
+  // refs, and the names of the settlements and points of interest (with
+  // their names in other languages)
+  std::vector<std::u16string> indexed;
+  for (const osmroads::Way& w : net.ways) {
+    if (!w.name.empty()) indexed.push_back(u"0" + Utf16(w.name));
+    if (!w.ref.empty()) indexed.push_back(u"2" + Utf16(w.ref));
+  }
+  for (const osmroads::Place& p : net.places) {
+    indexed.push_back(u"0" + Utf16(p.name));
+    for (const auto& n : p.names) indexed.push_back(u"0" + Utf16(n.second));
+  }
+  locations = MakeLocationIndex(indexed);
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
@@ -570,7 +669,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   MapInfo info;
   info.name = u"OpenStreetMap extract";
   info.notice = u"(c) OpenStreetMap contributors, ODbL";
-  info.countries = {0x51};
+  info.countries = {options.country};
   info.box[0] = minX;
   info.box[1] = minY;
   info.box[2] = maxX;
@@ -580,6 +679,60 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   blocks.routeHuffman = placed.table;
   blocks.locHuffman = locations.table;
   mapFile = MapFile(blocks);
+  mapBlocks = blocks;
+  box[0] = minX;
+  box[1] = minY;
+  box[2] = maxX;
+  box[3] = maxY;
+}
+
+mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
+  using namespace mapwriter;
+  RegionSpec r;
+  r.contentId = options.mapId;
+  r.mapId = options.mapId;
+  r.version = options.version;
+  MapFileBlocks all = mapBlocks;
+  all.flags |= 0x7C;  // every block present: a region carries all nine
+  r.mapFile = MapFile(all);
+  // the versioned map information record at the country list position, the
+  // map rectangle as its country's outline at both levels
+  MapInfoRecord info;
+  info.name = "OpenStreetMap extract";
+  info.notice = "(c) OpenStreetMap contributors, ODbL";
+  info.countries = {options.country};
+  for (int k = 0; k < 4; ++k) info.box[k] = box[k];
+  CountryOutline outline;
+  outline.country = options.country;
+  outline.rings[0] = {{{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}}};
+  outline.rings[1] = outline.rings[0];
+  info.outlines = {outline};
+  const Bytes record = info.Serialize();
+  r.countryList.assign(record.begin() + 4, record.end());
+  r.countries = {RegionCountry{1, options.country, 0, 0, 0, 0}};
+  std::vector<std::pair<uint32_t, std::vector<uint32_t>>> local;
+  for (const PlacedTile& t : placedTiles) {
+    const uint32_t level = (t.id >> 7) == 0 ? 0 : uint32_t(31 - __builtin_clz(t.id >> 7)) / 2;
+    const uint32_t column = t.id & ((1u << (4 + level)) - 1), row = (t.id >> (4 + level)) & ((1u << (3 + level)) - 1);
+    r.zones[t.zone].first = ZoneOfTile(column, row, level, kLevels).tiles;
+    const Bytes& z = zoneFiles.at(t.zone);
+    r.zones[t.zone].second[t.index] = Bytes(z.begin() + t.fileOffset, z.begin() + t.fileOffset + t.size);
+    if (level == kLevels - 1) local.push_back({t.id, {t.zone, t.index, t.size}});
+  }
+  r.levels.push_back(local);
+  const int32_t rect[4] = {west, south, west + kSide, south + kSide};
+  r.locations = LocationSection({options.country}, rect, locations.index, locations.records, Bytes(), Bytes());
+  return r;
+}
+
+mapwriter::ListEntry OsmMap::ListEntryOf() const {
+  mapwriter::ListEntry e;
+  e.mapId = options.mapId;
+  e.version = options.version;
+  e.kind = 4;
+  e.name = u"OpenStreetMap extract";
+  e.countries = {{options.country, 0}};
+  return e;
 }
 
 const Record* OsmMap::Find(uint32_t tile, uint32_t offset) const {
@@ -589,10 +742,20 @@ const Record* OsmMap::Find(uint32_t tile, uint32_t offset) const {
 
 std::string OsmMap::WriteTo(const std::string& root) const {
   mapwriter::WorldLand land;
-  land.landClass = 0x51;
+  land.landClass = options.country;
   land.ring = {{west, south}, {west + kSide, south}, {west + kSide, south + kSide}, {west, south + kSide}};
-  return mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
-                                   mapwriter::WorldMapFile({land}));
+  const std::string online = mapwriter::WriteMapFolder(root, options.mapId, options.version, mapFile, zoneFiles,
+                                                        mapwriter::WorldMapFile({land}));
+  // the installed-map entries: the server maps list beside the map file,
+  // the region file in the maps folder
+  auto put = [](const std::string& path, const mapwriter::Bytes& b) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+  };
+  put(online + "MapsListBackup.txt", mapwriter::ServerMapsList({ListEntryOf()}));
+  put(root + "/Data/Maps/" + std::to_string(options.mapId) + ".cmap", mapwriter::RegionFile(RegionSpecOf()));
+  return online;
 }
 
 std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {

@@ -1,7 +1,8 @@
 // A map of real streets: the road network of an OpenStreetMap extract
 // (OsmRoads.h) written through the test map writer's encoders into the same
-// files as the synthetic town (map file, zone files, world map), so that the
-// engine opens, decodes and walks it like any map.
+// files as the synthetic town (map file, zone files, world map, region file,
+// server maps list), so that the engine opens, decodes and walks it like any
+// map.
 //
 // Layout of the written map (stable; other tests rely on it):
 // - 6 quadtree levels, a 1 x 1 grid, a 102400-unit square rectangle whose
@@ -56,8 +57,23 @@
 //   polygon (no roof triangles) per building whose first point lies in the
 //   tile, its height from the way's tags (kDefaultBuildingHeight without);
 //   buildings in tiles without streets are left out;
-// - all section bases 0; no nodes, admin sections or upper-level routing
-//   records (upper-level count 0).
+// - format versions up to 363 (Options::formatVersion) write no routing
+//   tail (speed bytes, transitions, position) in the records;
+// - the installed-map entries: the server maps list "MapsListBackup.txt"
+//   beside the map file and the region file "<id>.cmap" in R/Data/Maps
+//   (RegionSpecOf) with the location index in its location section;
+// - settlements (Network::places with place=*, PlaceNodeType) as nodes in
+//   the node section of the string tile holding them, where it holds street
+//   names: on the tile's node grid of 8 units (nodes on its top or right
+//   edge left out), named "0<name>" in that tile's strings; no points of
+//   interest as nodes (their names are in the location index);
+// - house numbers (Network::addresses): each on the nearest record, within
+//   150 units, of a way named as its addr:street; a record with numbers
+//   carries an address part: the odd ones from the smallest to the largest
+//   on the first side, the even ones on the second (form B with both, form
+//   A with one);
+// - all section bases 0; no admin sections or upper-level routing records
+//   (upper-level count 0).
 #pragma once
 #include <cstdint>
 #include <map>
@@ -78,6 +94,11 @@ uint8_t RoadClassOf(const std::string& highway);
 uint8_t DefaultSpeed(uint8_t roadClass);
 // The km/h byte of a way's maxspeed (0: none), the class default without.
 uint8_t SpeedOf(int maxspeed, uint8_t roadClass);
+
+// The node type of a settlement's place value (city 0, town 2, village 4,
+// suburb 5, hamlet 6, neighbourhood and locality 7: the cities group's
+// layers from the largest labels down), -1 for other values.
+int PlaceNodeType(const std::string& place);
 
 // Bits of a street record's attribute word.
 enum : uint16_t {
@@ -103,6 +124,10 @@ struct Options {
   uint32_t maxPoints = 100;  // points per record at most
   // the extract's buildings (Network::buildings) as outline buildings
   bool buildings = false;
+  // the country number of every tile, the world map's land and the
+  // installed-map entries (the engine's country table index; 5 Andorra,
+  // 142 Monaco)
+  uint8_t country = 0x51;
   // the base values' format version (from 364 on the routes take the
   // Trellis search; the street records always carry their km/h bytes)
   uint16_t formatVersion = 400;
@@ -132,6 +157,7 @@ struct Record {
   int64_t nodeA = 0, nodeB = 0;
   std::u16string name;            // the string written, empty without
   std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
+  std::vector<uint32_t> houseNumbers;  // of Network::addresses, ascending (the address part's ranges)
 };
 
 // One upper-level street record of a string tile.
@@ -150,6 +176,14 @@ struct AreaPiece {
 
 // One manoeuvre entry written for a turn restriction: on the record at
 // (tile, fromOffset), naming the record at (toTile, toOffset).
+// One settlement node of a string tile's node section, in section order.
+struct PlaceNode {
+  size_t place = 0;  // index in Network::places
+  uint8_t type = 0;
+  std::pair<int32_t, int32_t> pos;  // as the tile's node grid gives it back (map units)
+  uint32_t nameOffset = 0;          // in the tile's strings section
+};
+
 struct WrittenRestriction {
   int64_t relation = 0;
   uint32_t tile = 0, fromOffset = 0;
@@ -160,9 +194,20 @@ struct WrittenRestriction {
 class OsmMap {
  public:
   explicit OsmMap(const osmroads::Network& net, const Options& o = Options());
-  // Writes R/Data/Temporary/Tiles/<id>_<ver>.map, the zone files and the
-  // world map; returns the online data folder (ends with '/').
+  // Writes R/Data/Temporary/Tiles/<id>_<ver>.map, the zone files, the
+  // server maps list "MapsListBackup.txt" beside them (ListEntryOf), the
+  // world map, and the region file R/Data/Maps/<id>.cmap (RegionSpecOf);
+  // returns the online data folder (ends with '/').
   std::string WriteTo(const std::string& root) const;
+  // The map as one region file: content id and map id the map's, the map
+  // file with all nine blocks, the versioned map information record (the
+  // map's country Options::country, the map rectangle as its outline at both
+  // levels), one country block, every tile in its zone, the tiles of level
+  // kLevels - 1 in the level tile index, and the location section with the
+  // location index (sections B and C; no D, no strings).
+  mapwriter::RegionSpec RegionSpecOf() const;
+  // The map's entry of the server maps list (kind 4, country Options::country).
+  mapwriter::ListEntry ListEntryOf() const;
 
   Options options;
   int32_t west = 0, south = 0;  // the map rectangle's west and south edges
@@ -176,14 +221,19 @@ class OsmMap {
   std::vector<uint32_t> detailedTiles, stringTiles;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
+  std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
   mapwriter::Bytes mapFile;
+  mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
+  std::vector<mapwriter::PlacedTile> placedTiles;  // where each tile record went
+  int32_t box[4] = {0, 0, 0, 0};                    // the roads' extent: west, south, east, north
   uint32_t maxRecordSize = 0;
-  // The location index of the street names: its table is the map's second
-  // decode tree and base pairs 9 and 10 give its sizes (the map has no
-  // region file, so its kinds 9 and 10 are the test's to serve).
+  // The location index: every way's name and ref, and the names of
+  // Network::places (name and name:<language>), each once; its table is the
+  // map's second decode tree, base pairs 9 and 10 give its sizes, and the
+  // region file's location section holds it (kinds 9 and 10).
   mapwriter::LocationIndex locations;
 
   // The record at (tile, offset), or null.

@@ -145,7 +145,57 @@ struct Handler : public osmium::handler::Handler {
   }
 };
 
+struct PlaceHandler : public osmium::handler::Handler {
+  std::vector<Place> places;
+  std::vector<Address> addresses;
+  void node(const osmium::Node& n) {
+    const char* number = n.tags()["addr:housenumber"];
+    const char* street = n.tags()["addr:street"];
+    if (number && street && *street && number[0] >= '1' && number[0] <= '9' && n.location().valid()) {
+      Address a;
+      a.id = n.id();
+      a.street = street;
+      a.number = uint32_t(std::strtoul(number, nullptr, 10));
+      a.point = {ToMapUnits(n.location().lon()), ToMapUnits(n.location().lat())};
+      if (a.number > 0 && a.number < 100000) addresses.push_back(a);
+    }
+    const char* name = n.tags()["name"];
+    if (!name || !*name || !n.location().valid()) return;
+    static const std::set<std::string> settlements = {"city",   "town",          "village", "hamlet",
+                                                      "suburb", "neighbourhood", "locality"};
+    Place p;
+    for (const char* key : {"place", "amenity", "shop", "tourism"}) {
+      const char* v = n.tags()[key];
+      if (!v || (std::string(key) == "place" && !settlements.count(v))) continue;
+      p.key = key;
+      p.value = v;
+      break;
+    }
+    if (p.key.empty()) return;
+    p.id = n.id();
+    p.name = name;
+    for (const char* lang : {"ca", "fr", "es", "en"})
+      if (const char* v = n.tags()[(std::string("name:") + lang).c_str()]) p.names[lang] = v;
+    if (const char* v = n.tags()["population"]) p.population = std::atoll(v);
+    p.point = {ToMapUnits(n.location().lon()), ToMapUnits(n.location().lat())};
+    places.push_back(p);
+  }
+};
+
 }  // namespace
+
+std::vector<Place> ReadPlaces(const std::string& path, std::vector<Address>* addresses) {
+  PlaceHandler h;
+  try {
+    osmium::io::Reader reader{path, osmium::osm_entity_bits::node};
+    osmium::apply(reader, h);
+    reader.close();
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("cannot read ") + path + ": " + e.what());
+  }
+  if (addresses) *addresses = h.addresses;
+  return h.places;
+}
 
 Network Read(const std::string& path) {
   Network net;

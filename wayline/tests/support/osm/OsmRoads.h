@@ -93,6 +93,27 @@ struct Building {
   double height = 0;
 };
 
+// A named point of the extract: a settlement (place=city, town, village,
+// hamlet, suburb, neighbourhood, locality) or a point of interest
+// (amenity=*, shop=*, tourism=*) on a node.
+struct Place {
+  int64_t id = 0;
+  std::string name;                     // name
+  std::map<std::string, std::string> names;  // language code ("ca", "fr", "es") -> name:<code>
+  std::string key, value;               // "place", "amenity", "shop" or "tourism" and its value
+  int64_t population = 0;               // place nodes: population (0 unknown)
+  std::pair<int32_t, int32_t> point;    // map units
+};
+
+// A house number of the extract: a node with addr:housenumber (its leading
+// number) and addr:street.
+struct Address {
+  int64_t id = 0;
+  std::string street;
+  uint32_t number = 0;
+  std::pair<int32_t, int32_t> point;  // map units
+};
+
 struct Network {
   std::vector<Way> ways;
   std::vector<Link> links;
@@ -101,6 +122,8 @@ struct Network {
   std::vector<Restriction> restrictions;                // with a via node between routable ways
   std::vector<Feature> features;                        // only after ReadFeatures
   std::vector<Building> buildings;                      // only after ReadBuildings
+  std::vector<Place> places;                            // only after ReadPlaces
+  std::vector<Address> addresses;                       // only after ReadPlaces
 
   // Where links end: a node two ways use, one way uses twice, or a way's end.
   bool IsJunction(int64_t node) const;
@@ -117,6 +140,11 @@ Network Read(const std::string& path);
 // and line features of the extract at path, in the order the reader meets
 // them; throws std::runtime_error when it cannot be read.
 std::vector<Feature> ReadFeatures(const std::string& path);
+
+// The named settlements and points of interest of the extract at path (nodes
+// only), in file order; throws std::runtime_error when it cannot be read.
+// addresses (when not null) receives the house numbers on nodes.
+std::vector<Place> ReadPlaces(const std::string& path, std::vector<Address>* addresses = nullptr);
 
 // The buildings of the extract at path (closed ways only; multipolygon
 // buildings are left out), in file order; throws std::runtime_error when it
