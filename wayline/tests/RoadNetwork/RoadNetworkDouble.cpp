@@ -108,15 +108,17 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     TLinkRoutingData& r = d.route;
     r.dwLinkOffset = uint32(d.draw.dwRouteOffset);
     r.nTileId = tile;
-    r.ptFirstNode = pts.front();
-    r.ptLastNode = pts.back();
+    // Node positions in map units, as the map reader gives them.
+    vec2i first = pts.front(), last = pts.back();
     if (options.productionLike) {
       // The map file keeps node positions on a grid of tile width / 255.
       const int32 step = std::max(1, m_spec.tileWidth / 255);
       auto snap = [step](vec2i p) { return vec2i(p.x / step * step, p.y / step * step); };
-      r.ptFirstNode = snap(r.ptFirstNode);
-      r.ptLastNode = snap(r.ptLastNode);
+      first = snap(first);
+      last = snap(last);
     }
+    r.ptFirstNode = ToMap(first);
+    r.ptLastNode = ToMap(last);
     r.dwRequestedWord = r.dwLinkOffset;
     r.nLength = m_geo.GetPolylineLengthM(pts.data(), int32(pts.size()));
     r.wAttributes = uint16((s.routeAttributes & ~(eRouteAttrOneWayMask | 0xF000)) | (s.oneWay & 3) |
@@ -234,8 +236,8 @@ void RoadNetworkDouble::BuildUpperLevel() {
     }
     m_ufEnds[k].second = node;
     if (oneWay) u.wAttributes |= 1;
-    u.ptFirstNode = NodeLocal(m_ufEnds[k].first);
-    u.ptLastNode = NodeLocal(m_ufEnds[k].second);
+    u.ptFirstNode = ToMap(NodeLocal(m_ufEnds[k].first));
+    u.ptLastNode = ToMap(NodeLocal(m_ufEnds[k].second));
   }
   // The UF network connects at the end nodes of its links.
   for (size_t k = 0; k < n; ++k) {

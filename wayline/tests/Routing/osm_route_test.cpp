@@ -11,12 +11,14 @@
 // start or end of a record touching the node.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
 #include <set>
 
+#include "SearchSys/inc/Common/RouteEstimates.h"
 #include "RoadNetwork/TownPicture.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
@@ -253,12 +255,17 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
     uint16_t format;         // below 364 the bidirectional search only
     uint32_t trellisLonger;  // Trellis routes allowed over the optimum, and why
   } cases[] = {
-      {"grid 15x15, no one-ways", false, 15, 0.0, 31, false, 400, 0},
+      // The Trellis search stops once both queues' keys reach the meeting's
+      // estimate widened by 20 % (distance mode: twice its 10 % detour), not
+      // once the best total is proven; on grids, where the crow-fly estimate
+      // falls short of the drive by up to 30 %, that stop can come before the
+      // optimal meeting is settled: a few routes end within a record of it.
+      {"grid 15x15, no one-ways", false, 15, 0.0, 31, false, 400, 3},  // stop rule
       {"grid 20x20, 20% one-way", false, 20, 0.2, 32, false, 400, 0},
-      {"planar 25x25, 10% one-way", true, 25, 0.1, 33, false, 400, 0},
-      {"grid 45x45, 30% one-way", false, 45, 0.3, 34, false, 400, 0},
+      {"planar 25x25, 10% one-way", true, 25, 0.1, 33, false, 400, 2},  // stop rule
+      {"grid 45x45, 30% one-way", false, 45, 0.3, 34, false, 400, 2},   // stop rule
       {"grid 20x20, mixed classes", false, 20, 0.1, 35, true, 400, 0},
-      {"planar 30x30, mixed classes", true, 30, 0.1, 36, true, 400, 0},
+      {"planar 30x30, mixed classes", true, 30, 0.1, 36, true, 400, 1},  // stop rule
       {"planar 25x25, 20% one-way, format 363", true, 25, 0.2, 37, false, 363, 0},
   };
   for (const Case& c : cases) {
@@ -315,6 +322,69 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
     EXPECT_GT(routes, 15u);
     EXPECT_LE(trellisLonger, c.trellisLonger);
   }
+}
+
+// The Trellis search's estimate from waypoints matched by the engine (their
+// positions the junctions' map coordinates, their links found by matching):
+// from either node of the start's link to the destination and from either
+// node of the destination's link back to the start it is the crow-fly
+// distance (so the waypoints and the links' nodes share one frame) and never
+// more than the shortest drive (shortest type: metres).
+TEST_F(OsmRouteTest, TheEstimateFromMatchedWaypointsNeverExceedsTheRemainingDrive) {
+  using namespace random_graphs;
+  osmroads::Network net = osm_routes::GridNetwork(20, 0.0012, 0.2, 41);
+  osmmap::Options o;
+  o.formatVersion = 400;
+  const ExtractMap map(std::move(net), o);
+  Open(map);
+  const osmmap::OsmMap& m = *map.map;
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  auto point = [&m](int64_t node) {
+    for (const osmmap::Record& r : m.records) {
+      if (r.nodeA == node) return r.points.front();
+      if (r.nodeB == node) return r.points.back();
+    }
+    return Point(0, 0);
+  };
+  // crow-fly metres between two map-unit points (1e-5 degrees), locally flat
+  auto crowFly = [](const Point& a, const Point& b) {
+    const double lat = (a.second + b.second) / 2e5 * M_PI / 180;
+    const double dx = (a.first - b.first) / 1e5 * 111195.0 * std::cos(lat), dy = (a.second - b.second) / 1e5 * 111195.0;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  uint32 checked = 0;
+  for (const auto& p : SeededPairs(m, 41, 25)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    const Point from = point(p.first), to = point(p.second);
+    TWayPoint s, t;
+    s.SetPosition(vec2i(from.first, from.second));
+    t.SetPosition(vec2i(to.first, to.second));
+    ASSERT_TRUE(router.engine->SetWaypointData(&s, false, true, true, false, false));
+    ASSERT_TRUE(router.engine->SetWaypointData(&t, false, true, true, false, false));
+    CRutCostEstimator estimate;
+    ASSERT_TRUE(estimate.Init(reader, nullptr, s, t, true));
+    for (int32 d : {1, 0}) {  // forward: from the start's link to t; backward: from the destination's link to s
+      const TWayPoint& w = d == 1 ? s : t;
+      const osmmap::Record* r = m.Find(uint32(w.m_nLinkTileId), uint32(w.m_nLinkId));
+      ASSERT_NE(nullptr, r);
+      TLinkRoutingData link;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&link, osmmap::RecordId(r->tile, r->offset), nullptr));
+      for (bool atEnd : {false, true}) {
+        const vec2i at = atEnd ? link.ptLastNode : link.ptFirstNode;  // map units
+        const Point node = crowFly(r->points.front(), Point(at.x, at.y)) < crowFly(r->points.back(), Point(at.x, at.y))
+                               ? r->points.front()
+                               : r->points.back();
+        const double drive = d == 1 ? Optimum(m, node, to) : Optimum(m, from, node);
+        if (drive < 0) continue;
+        const double e = estimate.EstimateLink(d, link, 0, atEnd);
+        const double straight = crowFly(Point(at.x, at.y), d == 1 ? to : from);
+        EXPECT_LE(e, drive + 0.5) << (d ? "forward" : "backward") << (atEnd ? ", last node" : ", first node");
+        EXPECT_NEAR(straight, e, 1 + 0.01 * straight);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 60u);
 }
 
 // A motorway and a residential street side by side between two junctions:

@@ -157,6 +157,7 @@ class Router {
     w->m_vMatchPos = d.ptFirstNode;
     w->m_bRoutingPossible = 1;
     w->m_nWaypointNum = number;
+    w->SetPosition(*atStart ? d.ptFirstNode : d.ptLastNode);  // the node, in map units
     return true;
   }
   // `trellis`: the leg search of new-format maps instead of the
