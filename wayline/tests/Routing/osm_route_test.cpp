@@ -197,6 +197,15 @@ osmroads::Network Planar(int n, double spacing, double oneWayShare, uint32_t see
   return net;
 }
 
+// The map-unit point of junction `node` (an end of a record touching it).
+Point NodePoint(const osmmap::OsmMap& m, int64_t node) {
+  for (const osmmap::Record& r : m.records) {
+    if (r.nodeA == node) return r.points.front();
+    if (r.nodeB == node) return r.points.back();
+  }
+  return Point(0, 0);
+}
+
 // The plain Dijkstra over the records: vertices are record end points,
 // a record an edge of its length that its one-way code lets drive.
 double Optimum(const osmmap::OsmMap& m, const Point& from, const Point& to) {
@@ -282,17 +291,10 @@ TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
     const ExtractMap map(std::move(net), o);
     Open(map);
     const osmmap::OsmMap& m = *map.map;
-    auto at = [&m](int64_t node) {
-      for (const osmmap::Record& r : m.records) {
-        if (r.nodeA == node) return r.points.front();
-        if (r.nodeB == node) return r.points.back();
-      }
-      return Point(0, 0);
-    };
     uint32 routes = 0, none = 0, trellisExact = 0, trellisLonger = 0;
     for (const auto& p : SeededPairs(m, c.seed, 25)) {
       SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
-      const Point from = at(p.first), to = at(p.second);
+      const Point from = NodePoint(m, p.first), to = NodePoint(m, p.second);
       const double optimum = Optimum(m, from, to);
       for (bool trellis : {false, true}) {
         if (trellis && c.format < 364) continue;
@@ -339,13 +341,6 @@ TEST_F(OsmRouteTest, TheEstimateFromMatchedWaypointsNeverExceedsTheRemainingDriv
   Open(map);
   const osmmap::OsmMap& m = *map.map;
   IRoadNetworkReader* reader = router.engine->GetMapReader();
-  auto point = [&m](int64_t node) {
-    for (const osmmap::Record& r : m.records) {
-      if (r.nodeA == node) return r.points.front();
-      if (r.nodeB == node) return r.points.back();
-    }
-    return Point(0, 0);
-  };
   // crow-fly metres between two map-unit points (1e-5 degrees), locally flat
   auto crowFly = [](const Point& a, const Point& b) {
     const double lat = (a.second + b.second) / 2e5 * M_PI / 180;
@@ -355,7 +350,7 @@ TEST_F(OsmRouteTest, TheEstimateFromMatchedWaypointsNeverExceedsTheRemainingDriv
   uint32 checked = 0;
   for (const auto& p : SeededPairs(m, 41, 25)) {
     SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
-    const Point from = point(p.first), to = point(p.second);
+    const Point from = NodePoint(m, p.first), to = NodePoint(m, p.second);
     TWayPoint s, t;
     s.SetPosition(vec2i(from.first, from.second));
     t.SetPosition(vec2i(to.first, to.second));
