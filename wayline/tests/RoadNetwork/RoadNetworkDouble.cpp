@@ -8,6 +8,7 @@
 #include "Engine/MapRes/AdminData.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/StrOps.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/heap_counter.h"
@@ -107,15 +108,17 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     TLinkRoutingData& r = d.route;
     r.dwLinkOffset = uint32(d.draw.dwRouteOffset);
     r.nTileId = tile;
-    r.ptFirstNode = pts.front();
-    r.ptLastNode = pts.back();
+    // Node positions in map units, as the map reader gives them.
+    vec2i first = pts.front(), last = pts.back();
     if (options.productionLike) {
       // The map file keeps node positions on a grid of tile width / 255.
       const int32 step = std::max(1, m_spec.tileWidth / 255);
       auto snap = [step](vec2i p) { return vec2i(p.x / step * step, p.y / step * step); };
-      r.ptFirstNode = snap(r.ptFirstNode);
-      r.ptLastNode = snap(r.ptLastNode);
+      first = snap(first);
+      last = snap(last);
     }
+    r.ptFirstNode = ToMap(first);
+    r.ptLastNode = ToMap(last);
     r.dwRequestedWord = r.dwLinkOffset;
     r.nLength = m_geo.GetPolylineLengthM(pts.data(), int32(pts.size()));
     r.wAttributes = uint16((s.routeAttributes & ~(eRouteAttrOneWayMask | 0xF000)) | (s.oneWay & 3) |
@@ -233,8 +236,8 @@ void RoadNetworkDouble::BuildUpperLevel() {
     }
     m_ufEnds[k].second = node;
     if (oneWay) u.wAttributes |= 1;
-    u.ptFirstNode = NodeLocal(m_ufEnds[k].first);
-    u.ptLastNode = NodeLocal(m_ufEnds[k].second);
+    u.ptFirstNode = ToMap(NodeLocal(m_ufEnds[k].first));
+    u.ptLastNode = ToMap(NodeLocal(m_ufEnds[k].second));
   }
   // The UF network connects at the end nodes of its links.
   for (size_t k = 0; k < n; ++k) {
@@ -359,7 +362,18 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
   }
   if (i < 0 || !data || !IsTileAvailable(tileId)) return 1;
   const wayline_test::HeapCounter::Pause copying;  // the double's copy, not the caller's work
-  *data = m_links[size_t(i)].draw;
+  // What the flag word leaves out, the map reader leaves out too: points,
+  // lanes and signs, the address; the name text is fetched only when asked
+  // for and is otherwise what the caller's buffer held. (The country code
+  // stays the record's: the reader stands in for a map source that is not
+  // there to be asked for it.)
+  const TLinkAllData& d = m_links[size_t(i)].draw;
+  const tq7PWString name = data->wszName;
+  *data = d;
+  if (!(flags & kRLT_POINTS)) data->arrPoints.clear(), data->arrPointValues.clear();
+  if (!(flags & kRLT_LANES_SIGNS)) data->arrSigns.clear(), data->arrLaneCons.clear(), data->nLanes = 0;
+  if (!(flags & kRLT_ADDRESS) || !address) data->nAddressRecord = -1;
+  if (!(flags & kRLT_TEXTS)) data->wszName = name;
   if (address) address->nRecord = data->nAddressRecord;
   return 0;
 }

@@ -141,9 +141,10 @@ TEST_F(RoadNetworkDoubleTest, ProductionLikeNodesSitOnTheTileGrid) {
   const int32 step = town.plan.tileWidth / 255;
   for (int32 i = 0; i < quantised->LinkCount(); ++i) {
     const TLinkRoutingData& r = quantised->RouteRecord(i);
-    EXPECT_EQ(0, r.ptFirstNode.x % step);
-    EXPECT_EQ(0, r.ptLastNode.y % step);
-    EXPECT_LE(std::abs(r.ptFirstNode.x - quantised->DrawRecord(i).arrPoints[0].x), step);
+    const vec2i first = quantised->ToLocal(r.ptFirstNode), last = quantised->ToLocal(r.ptLastNode);
+    EXPECT_EQ(0, first.x % step);
+    EXPECT_EQ(0, last.y % step);
+    EXPECT_LE(std::abs(first.x - quantised->DrawRecord(i).arrPoints[0].x), step);
   }
   EXPECT_NE(net->RouteRecord(1).ptFirstNode, quantised->RouteRecord(1).ptFirstNode);
 }

@@ -380,6 +380,64 @@ TEST_F(MapFileRouteTest, WholeRunsMatchTheirGoldenDumps) {
   CRoutingEngine::SetFreeMemorySource(nullptr);
 }
 
+// A link read with each flag word gives the same answers from the map file
+// and from the road-network double holding the same record: what the flags
+// leave out (points, lanes and signs, the address, the name text) is left
+// out by both, so a caller asking with the wrong flags fails over the double
+// as it would over a map. Master records only: the double has no slaves.
+TEST_F(MapFileRouteTest, LinkReadsAnswerAlikeFromTheMapAndTheDouble) {
+  OpenTown();
+  IRoadNetworkReader* reader = engine->GetMapReader();
+  TownPlan one;
+  one.AddLink(one.AddNode(0, 0), one.AddNode(100, 0));
+  std::unique_ptr<roadnet_test::RoadNetworkDouble> net = roadnet_test::BuildNetwork(one);
+  const uint16 kAll = kRLT_POINTS | kRLT_LANES_SIGNS | kRLT_ADDRESS | kRLT_NAME | kRLT_ADMIN | kRLT_TEXTS;
+  const uint16 kFlags[] = {0,
+                           kRLT_POINTS,
+                           kRLT_TEXTS,
+                           kRLT_NAME | kRLT_TEXTS,
+                           kRLT_POINTS | kRLT_NAME | kRLT_ADMIN | kRLT_TEXTS,
+                           kRLT_LANES_SIGNS | kRLT_ADDRESS,
+                           kRLT_ADDRESS | kRLT_ADMIN | kRLT_REFS | kRLT_POINTS,  // the map searches'
+                           0x32D2,                                               // link data, mode 1
+                           kAll};
+  auto text = [](const tq7PWString& t) { return std::u16string(t.GetString() ? t.GetString() : u""); };
+  int32 named = 0, addressed = 0;
+  for (const auto& s : town->streets) {
+    if (!s.master) continue;
+    SCOPED_TRACE(testing::Message() << "record at tile " << s.tile << " offset " << s.offset);
+    TLinkAllData full;
+    TLocAddressRecord address;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, s.offset, &full, &address, size, kAll, s.tile));
+    ASSERT_FALSE(full.arrPoints.empty());
+    named += !full.wszName.IsEmpty();
+    addressed += full.nAddressRecord != -1;
+    net->EditDrawRecord(0) = full;
+    for (uint16 flags : kFlags) {
+      SCOPED_TRACE(testing::Message() << "flags 0x" << std::hex << flags);
+      TLinkAllData fromMap, fromDouble;
+      fromMap.wszName = fromDouble.wszName = tq7PWString(u"left by the caller");
+      TLocAddressRecord a1, a2;
+      ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, s.offset, &fromMap, &a1, size, flags, s.tile));
+      ASSERT_EQ(0, net->ReadLinkDraw(nullptr, uint32(net->RouteOffset(0)), &fromDouble, &a2, size, flags,
+                                     net->TileOfLink(0)));
+      EXPECT_EQ(fromMap.nNumPoints, fromDouble.nNumPoints);
+      EXPECT_EQ(std::vector<vec2i>(fromMap.arrPoints.begin(), fromMap.arrPoints.end()),
+                std::vector<vec2i>(fromDouble.arrPoints.begin(), fromDouble.arrPoints.end()));
+      EXPECT_EQ(text(fromMap.wszName), text(fromDouble.wszName));
+      EXPECT_EQ(fromMap.nAddressRecord, fromDouble.nAddressRecord);
+      EXPECT_EQ(fromMap.arrSigns.size(), fromDouble.arrSigns.size());
+      EXPECT_EQ(fromMap.arrLaneCons.size(), fromDouble.arrLaneCons.size());
+      EXPECT_EQ(fromMap.nLanes, fromDouble.nLanes);
+      EXPECT_EQ(fromMap.wLinkAttributes, fromDouble.wLinkAttributes);
+      EXPECT_EQ(fromMap.dwAdminRef, fromDouble.dwAdminRef);
+    }
+  }
+  EXPECT_GT(named, 0);
+  EXPECT_GT(addressed, 0);
+}
+
 }  // namespace
 
 // A route computed on the town, prepared for drawing: the route links come

@@ -11,9 +11,14 @@
 // start or end of a record touching the node.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <random>
+#include <set>
 
+#include "SearchSys/inc/Common/RouteEstimates.h"
 #include "RoadNetwork/TownPicture.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
@@ -153,6 +158,280 @@ TEST_F(OsmRouteTest, TrellisRoutesOverRealStreetsAreNearTheOptimum) {
     EXPECT_GE(exact * 10, routes * 8) << x.name;
     std::printf("%s (Trellis): %u routes, %u exact, largest excess %.2f %%\n", x.name, routes, exact, 100 * worst);
     EXPECT_GT(routes, 20u) << x.name;
+  }
+}
+
+// Random road graphs written by the map writer, routed by both searches
+// (shortest type) and checked against a plain Dijkstra written here over the
+// writer's own records (their end points, lengths and one-way codes, not
+// what the reader decodes): every route is a drive of the graph (joined
+// records, none against its one-way code), none is shorter than the
+// optimum, none is missing where the optimum exists, the bidirectional
+// search stays within one record of it and the Trellis search is exact but
+// where its table says why not.
+namespace random_graphs {
+
+using Point = std::pair<int32_t, int32_t>;
+
+// n junctions at random places about `spacing` degrees apart (a jittered
+// grid), each joined to its right and upper neighbour and, by chance, to
+// the diagonal one; a share of the ways one-way in either direction.
+osmroads::Network Planar(int n, double spacing, double oneWayShare, uint32_t seed) {
+  osmroads::Network net = osm_routes::GridNetwork(n, spacing, oneWayShare, seed);
+  std::mt19937 rng(seed * 7 + 1);
+  std::uniform_real_distribution<double> share(0, 1);
+  auto id = [n](int c, int r) { return int64_t(1000 + r * n + c); };
+  int64_t wayId = int64_t(net.ways.size()) + 1;
+  for (int r = 0; r + 1 < n; ++r)
+    for (int c = 0; c + 1 < n; ++c) {
+      if (share(rng) > 0.3) continue;
+      osmroads::Way w;
+      w.id = wayId++;
+      w.nodes = {id(c, r), id(c + 1, r + 1)};
+      w.highway = "residential";
+      const double x = share(rng);
+      w.oneWay = x < oneWayShare / 2 ? 1 : x < oneWayShare ? 2 : 0;
+      net.ways.push_back(w);
+      osm_routes::AddLinkOfWay(net, net.ways.size() - 1);
+    }
+  return net;
+}
+
+// The map-unit point of junction `node` (an end of a record touching it).
+Point NodePoint(const osmmap::OsmMap& m, int64_t node) {
+  for (const osmmap::Record& r : m.records) {
+    if (r.nodeA == node) return r.points.front();
+    if (r.nodeB == node) return r.points.back();
+  }
+  return Point(0, 0);
+}
+
+// The plain Dijkstra over the records: vertices are record end points,
+// a record an edge of its length that its one-way code lets drive.
+double Optimum(const osmmap::OsmMap& m, const Point& from, const Point& to) {
+  std::map<Point, std::vector<std::pair<Point, double>>> out;
+  for (const osmmap::Record& r : m.records) {
+    const Point a = r.points.front(), b = r.points.back();
+    if (r.oneWay != 2) out[a].push_back({b, double(r.length)});
+    if (r.oneWay != 1) out[b].push_back({a, double(r.length)});
+  }
+  std::map<Point, double> best{{from, 0.0}};
+  std::set<std::pair<double, Point>> queue{{0.0, from}};
+  while (!queue.empty()) {
+    const auto [d, p] = *queue.begin();
+    queue.erase(queue.begin());
+    if (p == to) return d;
+    for (const auto& [q, w] : out[p]) {
+      auto it = best.find(q);
+      if (it != best.end() && it->second <= d + w) continue;
+      if (it != best.end()) queue.erase({it->second, q});
+      best[q] = d + w;
+      queue.insert({d + w, q});
+    }
+  }
+  return -1;
+}
+
+// Whether the records drive from `from` to `to`, each joined to the one
+// before and none against its one-way code. The waypoints' records come
+// first and last; one that is left (or reached) at the waypoint's own node
+// is not driven.
+bool IsDrive(std::vector<const osmmap::Record*> records, const Point& from, const Point& to) {
+  auto touches = [](const osmmap::Record* r, const Point& p) { return r->points.front() == p || r->points.back() == p; };
+  if (records.size() > 1 && touches(records[1], from)) records.erase(records.begin());
+  if (records.size() > 1 && touches(records[records.size() - 2], to)) records.pop_back();
+  Point at = from;
+  for (const osmmap::Record* r : records) {
+    const Point a = r->points.front(), b = r->points.back();
+    if (at == a && r->oneWay != 2) at = b;
+    else if (at == b && r->oneWay != 1) at = a;
+    else return false;
+  }
+  return at == to;
+}
+
+}  // namespace random_graphs
+
+TEST_F(OsmRouteTest, RandomGraphRoutesAgainstAPlainDijkstra) {
+  using namespace random_graphs;
+  const struct Case {
+    const char* name;
+    bool planar;
+    int n;  // n x n junctions
+    double oneWayShare;
+    uint32_t seed;
+    bool mixed;              // road classes motorway ... residential at random, else all residential
+    uint16_t format;         // below 364 the bidirectional search only
+    uint32_t trellisLonger;  // Trellis routes allowed over the optimum, and why
+  } cases[] = {
+      // The Trellis search stops once both queues' keys reach the meeting's
+      // estimate widened by 20 % (distance mode: twice its 10 % detour), not
+      // once the best total is proven; on grids, where the crow-fly estimate
+      // falls short of the drive by up to 30 %, that stop can come before the
+      // optimal meeting is settled: a few routes end within a record of it.
+      {"grid 15x15, no one-ways", false, 15, 0.0, 31, false, 400, 3},  // stop rule
+      {"grid 20x20, 20% one-way", false, 20, 0.2, 32, false, 400, 0},
+      {"planar 25x25, 10% one-way", true, 25, 0.1, 33, false, 400, 2},  // stop rule
+      {"grid 45x45, 30% one-way", false, 45, 0.3, 34, false, 400, 2},   // stop rule
+      {"grid 20x20, mixed classes", false, 20, 0.1, 35, true, 400, 0},
+      {"planar 30x30, mixed classes", true, 30, 0.1, 36, true, 400, 1},  // stop rule
+      {"planar 25x25, 20% one-way, format 363", true, 25, 0.2, 37, false, 363, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    osmroads::Network net = c.planar ? Planar(c.n, 0.0012, c.oneWayShare, c.seed)
+                                     : osm_routes::GridNetwork(c.n, 0.0012, c.oneWayShare, c.seed);
+    if (c.mixed) {
+      static const char* const kinds[] = {"motorway", "trunk", "primary", "secondary", "tertiary", "residential"};
+      std::mt19937 rng(c.seed);
+      for (osmroads::Way& w : net.ways) w.highway = kinds[rng() % 6];
+    }
+    osmmap::Options o;
+    o.formatVersion = c.format;
+    const ExtractMap map(std::move(net), o);
+    Open(map);
+    const osmmap::OsmMap& m = *map.map;
+    uint32 routes = 0, none = 0, trellisExact = 0, trellisLonger = 0;
+    for (const auto& p : SeededPairs(m, c.seed, 25)) {
+      SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+      const Point from = NodePoint(m, p.first), to = NodePoint(m, p.second);
+      const double optimum = Optimum(m, from, to);
+      for (bool trellis : {false, true}) {
+        if (trellis && c.format < 364) continue;
+        SCOPED_TRACE(trellis ? "Trellis" : "bidirectional");
+        const Searched got = Search(m, p.first, p.second, trellis);
+        if (got.oneRecord) break;
+        ASSERT_EQ(optimum >= 0, got.found) << "error " << router.engine->GetError() << ", optimum " << optimum;
+        if (!got.found) {
+          none += !trellis;
+          continue;
+        }
+        EXPECT_TRUE(IsDrive(got.records, from, to));
+        EXPECT_GE(got.metres + 0.5, optimum);
+        if (!trellis) {
+          ++routes;
+          EXPECT_LE(got.metres, optimum + got.longest + 0.5);
+        } else if (got.metres <= optimum + 0.5) {
+          ++trellisExact;
+        } else {
+          ++trellisLonger;
+          EXPECT_LE(got.metres, optimum + got.longest + 0.5);
+        }
+      }
+    }
+    std::printf("%s: %u routes, %u pairs without one; Trellis %u exact, %u longer\n", c.name, routes, none,
+                trellisExact, trellisLonger);
+    EXPECT_GT(routes, 15u);
+    EXPECT_LE(trellisLonger, c.trellisLonger);
+  }
+}
+
+// The Trellis search's estimate from waypoints matched by the engine (their
+// positions the junctions' map coordinates, their links found by matching):
+// from either node of the start's link to the destination and from either
+// node of the destination's link back to the start it is the crow-fly
+// distance (so the waypoints and the links' nodes share one frame) and never
+// more than the shortest drive (shortest type: metres).
+TEST_F(OsmRouteTest, TheEstimateFromMatchedWaypointsNeverExceedsTheRemainingDrive) {
+  using namespace random_graphs;
+  osmroads::Network net = osm_routes::GridNetwork(20, 0.0012, 0.2, 41);
+  osmmap::Options o;
+  o.formatVersion = 400;
+  const ExtractMap map(std::move(net), o);
+  Open(map);
+  const osmmap::OsmMap& m = *map.map;
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  // crow-fly metres between two map-unit points (1e-5 degrees), locally flat
+  auto crowFly = [](const Point& a, const Point& b) {
+    const double lat = (a.second + b.second) / 2e5 * M_PI / 180;
+    const double dx = (a.first - b.first) / 1e5 * 111195.0 * std::cos(lat), dy = (a.second - b.second) / 1e5 * 111195.0;
+    return std::sqrt(dx * dx + dy * dy);
+  };
+  uint32 checked = 0;
+  for (const auto& p : SeededPairs(m, 41, 25)) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    const Point from = NodePoint(m, p.first), to = NodePoint(m, p.second);
+    TWayPoint s, t;
+    s.SetPosition(vec2i(from.first, from.second));
+    t.SetPosition(vec2i(to.first, to.second));
+    ASSERT_TRUE(router.engine->SetWaypointData(&s, false, true, true, false, false));
+    ASSERT_TRUE(router.engine->SetWaypointData(&t, false, true, true, false, false));
+    CRutCostEstimator estimate;
+    ASSERT_TRUE(estimate.Init(reader, nullptr, s, t, true));
+    for (int32 d : {1, 0}) {  // forward: from the start's link to t; backward: from the destination's link to s
+      const TWayPoint& w = d == 1 ? s : t;
+      const osmmap::Record* r = m.Find(uint32(w.m_nLinkTileId), uint32(w.m_nLinkId));
+      ASSERT_NE(nullptr, r);
+      TLinkRoutingData link;
+      ASSERT_TRUE(reader->ReadLinkRouteData(&link, osmmap::RecordId(r->tile, r->offset), nullptr));
+      for (bool atEnd : {false, true}) {
+        const vec2i at = atEnd ? link.ptLastNode : link.ptFirstNode;  // map units
+        const Point node = crowFly(r->points.front(), Point(at.x, at.y)) < crowFly(r->points.back(), Point(at.x, at.y))
+                               ? r->points.front()
+                               : r->points.back();
+        const double drive = d == 1 ? Optimum(m, node, to) : Optimum(m, from, node);
+        if (drive < 0) continue;
+        const double e = estimate.EstimateLink(d, link, 0, atEnd);
+        const double straight = crowFly(Point(at.x, at.y), d == 1 ? to : from);
+        EXPECT_LE(e, drive + 0.5) << (d ? "forward" : "backward") << (atEnd ? ", last node" : ", first node");
+        EXPECT_NEAR(straight, e, 1 + 0.01 * straight);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 60u);
+}
+
+// A motorway and a residential street side by side between two junctions:
+// the street is the shorter drive, the motorway (out and back in over its
+// ramps) the faster one. The Trellis search costs the records by their km/h
+// bytes: the fastest route takes the motorway, the shortest the street. The
+// bidirectional search prices a link by the speed class of its attribute
+// word's bits 12-15, which a detailed record fills only for ferries (its
+// bits 12-14 are the layer): every street costs class 0 alike, so its
+// fastest route is the shorter drive too, and only its shortest route is
+// checked here.
+TEST_F(OsmRouteTest, FastestTakesTheMotorwayShortestTheStreet) {
+  osmroads::Network net;
+  // A (west) to B (east) 3 km apart; the motorway runs 600 m north of them.
+  const std::map<int64_t, std::pair<double, double>> nodes = {
+      {1, {1.500, 42.500}}, {2, {1.5123, 42.500}}, {3, {1.5246, 42.500}}, {4, {1.5369, 42.500}},
+      {11, {1.5005, 42.5054}}, {12, {1.5364, 42.5054}}};
+  for (const auto& n : nodes) net.lonLat[n.first] = n.second;
+  auto way = [&](std::vector<int64_t> ids, const char* highway) {
+    osmroads::Way w;
+    w.id = int64_t(net.ways.size()) + 1;
+    w.nodes = ids;
+    w.highway = highway;
+    net.ways.push_back(w);
+    osm_routes::AddLinkOfWay(net, net.ways.size() - 1);
+  };
+  way({1, 2}, "residential");
+  way({2, 3}, "residential");
+  way({3, 4}, "residential");
+  way({1, 11}, "motorway_link");
+  way({11, 12}, "motorway");
+  way({12, 4}, "motorway_link");
+  for (uint16_t format : {uint16_t(363), uint16_t(400)}) {
+    osmmap::Options o;
+    o.formatVersion = format;
+    const ExtractMap map(net, o);
+    Open(map);
+    const osmmap::OsmMap& m = *map.map;
+    for (bool trellis : {false, true}) {
+      if (trellis && format < 364) continue;
+      SCOPED_TRACE(testing::Message() << "format " << format << (trellis ? ", Trellis" : ", bidirectional"));
+      for (uint32 type : {0u, 1u}) {
+        if (!trellis && type == 0) continue;
+        router.engine->SetRouteType(type, 0);
+        const Searched got = Search(m, 1, 4, trellis);
+        ASSERT_TRUE(got.found) << "error " << router.engine->GetError();
+        bool motorway = false;
+        // (a waypoint may sit on a ramp, driven 0 m: the carriageway counts)
+        for (const osmmap::Record* r : got.records) motorway |= r->roadClass == 0 && r->length > 1000;
+        EXPECT_EQ(type == 0, motorway) << (type == 0 ? "fastest" : "shortest") << ", " << got.metres << " m";
+      }
+    }
   }
 }
 

@@ -46,6 +46,21 @@ struct ExtractMap {
   }
 };
 
+// The one link of way `i` (all its nodes; their places already in lonLat),
+// as the extract reader would make it.
+inline void AddLinkOfWay(osmroads::Network& net, size_t i) {
+  const osmroads::Way& w = net.ways[i];
+  osmroads::Link l;
+  l.way = i;
+  l.nodes = w.nodes;
+  for (int64_t node : w.nodes) {
+    const auto& ll = net.lonLat[node];
+    l.points.push_back({osmroads::ToMapUnits(ll.first), osmroads::ToMapUnits(ll.second)});
+    net.use[node] += 2;
+  }
+  net.links.push_back(l);
+}
+
 // A generated street grid as an extract would give it: n x n junctions about
 // `spacing` degrees apart, each moved by up to a few metres (so that optima
 // are unique), one way per grid edge, a share of them one-way (either
@@ -72,18 +87,7 @@ inline osmroads::Network GridNetwork(int n, double spacing, double oneWayShare, 
       if (c + 1 < n) edge(id(c, r), id(c + 1, r));
       if (r + 1 < n) edge(id(c, r), id(c, r + 1));
     }
-  for (size_t i = 0; i < net.ways.size(); ++i) {
-    const osmroads::Way& w = net.ways[i];
-    osmroads::Link l;
-    l.way = i;
-    l.nodes = w.nodes;
-    for (int64_t node : w.nodes) {
-      const auto& ll = net.lonLat[node];
-      l.points.push_back({osmroads::ToMapUnits(ll.first), osmroads::ToMapUnits(ll.second)});
-      net.use[node] += 2;
-    }
-    net.links.push_back(l);
-  }
+  for (size_t i = 0; i < net.ways.size(); ++i) AddLinkOfWay(net, i);
   return net;
 }
 
@@ -153,6 +157,7 @@ class Router {
     w->m_vMatchPos = d.ptFirstNode;
     w->m_bRoutingPossible = 1;
     w->m_nWaypointNum = number;
+    w->SetPosition(*atStart ? d.ptFirstNode : d.ptLastNode);  // the node, in map units
     return true;
   }
   // `trellis`: the leg search of new-format maps instead of the

@@ -146,7 +146,8 @@ TEST_F(RecalcTest, TheTargetOnTheFirstKeptLinkFollowsItsDirection) {
     TWayPoint t;
     ASSERT_TRUE(b->PlaceRecalcTarget(t));
     const TLinkRoutingData& r = net->RouteRecord(2);
-    EXPECT_EQ(against ? r.ptLastNode : r.ptFirstNode, t.m_vMatchPos);
+    EXPECT_EQ(against ? r.ptLastNode : r.ptFirstNode, net->ToMap(t.m_vMatchPos));
+    EXPECT_EQ(net->ToMap(t.m_vMatchPos), t.GetPosition());
     EXPECT_EQ(against ? 2 : 1, b->GetRoutingInfo().nDestDir);
     EXPECT_EQ(against ? double(F.m_nLinkLength) : 0.0, t.m_nDistFromStart);
     EXPECT_EQ(32767, t.m_nWaypointNum);
@@ -252,7 +253,7 @@ TEST_F(RecalcTest, AnInsideCutMergesIntoTheRouteAFullComputationGives) {
     // crow-fly distance between them).
     auto placed = [net](int32 link, double t, uint16 number) {
       TWayPoint w = WaypointOn(*net, link, t, number);
-      w.SetPosition(w.m_vLocalPos);
+      w.SetPosition(net->ToMap(w.m_vLocalPos));
       return w;
     };
     const TWayPoint start = placed(0, 0.1, 32767);
@@ -314,7 +315,7 @@ TEST_F(RecalcTest, AnInsideCutMergesIntoTheRouteAFullComputationGives) {
     std::vector<roadnet_test::PicturePath> paths;
     auto stroke = [&](int32 l, uint32 colour, int32 width) {
       roadnet_test::PicturePath p;
-      p.points = {net->RouteRecord(l).ptFirstNode, net->RouteRecord(l).ptLastNode};
+      p.points = {net->ToLocal(net->RouteRecord(l).ptFirstNode), net->ToLocal(net->RouteRecord(l).ptLastNode)};
       p.colour = colour;
       p.width = width;
       paths.push_back(p);

@@ -58,8 +58,8 @@ class RunTest : public RoutingTest {
       if (l < 0) continue;
       const TLinkRoutingData& r = net->RouteRecord(l);
       bool against = (links[uint32(i)].m_nLinkFlags & 0x0002) != 0;
-      path.points.push_back(against ? r.ptLastNode : r.ptFirstNode);
-      path.points.push_back(against ? r.ptFirstNode : r.ptLastNode);
+      path.points.push_back(net->ToLocal(against ? r.ptLastNode : r.ptFirstNode));
+      path.points.push_back(net->ToLocal(against ? r.ptFirstNode : r.ptLastNode));
     }
     std::vector<roadnet_test::PictureMark> marks;
     for (int32 i = 0; i < e->GetWaypoints()->GetCount(); ++i) {

@@ -75,7 +75,7 @@ inline TWayPoint WaypointOn(const roadnet_test::RoadNetworkDouble& net, int32 li
   w.m_nDistTotal = r.nLength;
   w.m_nDistFromStart = t * r.nLength;
   w.m_nDistToEnd = (1 - t) * r.nLength;
-  vec2i a = r.ptFirstNode, b = r.ptLastNode;
+  const vec2i a = net.ToLocal(r.ptFirstNode), b = net.ToLocal(r.ptLastNode);
   w.m_vLocalPos = vec2i(int32(a.x + (b.x - a.x) * t), int32(a.y + (b.y - a.y) * t));
   w.m_vMatchPos = w.m_vLocalPos;
   w.m_bRoutingPossible = 1;

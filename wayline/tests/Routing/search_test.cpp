@@ -51,8 +51,8 @@ class SearchTest : public RoutingTest {
         if (l < 0) continue;
         roadnet_test::PicturePath p;
         p.colour = k == 0 ? 0x0000FFFF : 0xFF0000FF;
-        p.points.push_back(net.RouteRecord(l).ptFirstNode);
-        p.points.push_back(net.RouteRecord(l).ptLastNode);
+        p.points.push_back(net.ToLocal(net.RouteRecord(l).ptFirstNode));
+        p.points.push_back(net.ToLocal(net.RouteRecord(l).ptLastNode));
         paths.push_back(p);
       }
     return roadnet_test::DrawTown(net, name, {}, paths);

@@ -28,7 +28,7 @@ class LevelSwitchTest : public testing_platform::PlatformTest {
   // A waypoint at an absolute map position (degrees x 100000).
   TWayPoint At(int32 lon, int32 lat) const {
     TWayPoint w;
-    w.SetPosition(vec2i(lon - int32(net->GetOriginX()), int32(net->GetOriginY()) - lat));
+    w.SetPosition(vec2i(lon, lat));
     return w;
   }
   // GeodSolve's geodesic distance in metres between two absolute positions.

@@ -64,7 +64,7 @@ inline std::unique_ptr<RoadNetworkDouble> TrellisNetwork(const TownPlan& plan) {
 // A waypoint at fraction t of link `link`, with its map position.
 inline TWayPoint TrellisWaypoint(const RoadNetworkDouble& net, int32 link, double t, uint16 number) {
   TWayPoint w = routing_test::WaypointOn(net, link, t, number);
-  w.SetPosition(w.m_vLocalPos);
+  w.SetPosition(net.ToMap(w.m_vLocalPos));
   return w;
 }
 
@@ -201,7 +201,7 @@ inline std::string DrawAlternatives(const RoadNetworkDouble& net, const std::str
       roadnet_test::PicturePath p;
       p.colour = kColours[k];
       p.width = kWidths[k];
-      p.points = {net.RouteRecord(l).ptFirstNode, net.RouteRecord(l).ptLastNode};
+      p.points = {net.ToLocal(net.RouteRecord(l).ptFirstNode), net.ToLocal(net.RouteRecord(l).ptLastNode)};
       paths.push_back(p);
       if (net.RouteRecord(l).dwUFOffset != 0xFFFFFFFFu) {
         p.colour = 0x00000000;

@@ -55,8 +55,8 @@ class UFTest : public TrellisTest {
 TEST_F(UFTest, TheDoubleGivesConnectedUFRecordsWithMarksOnlyUnderVerification) {
   const TLinkRoutingData& u = net->UFRecord(0);
   EXPECT_EQ(net->RouteRecord(0).nLength + net->RouteRecord(1).nLength + net->RouteRecord(2).nLength, u.nLength);
-  EXPECT_EQ(net->NodeLocal(0), u.ptFirstNode);
-  EXPECT_EQ(net->NodeLocal(3), u.ptLastNode);
+  EXPECT_EQ(net->ToMap(net->NodeLocal(0)), u.ptFirstNode);
+  EXPECT_EQ(net->ToMap(net->NodeLocal(3)), u.ptLastNode);
   EXPECT_EQ(255, u.uiLayer);
   ASSERT_EQ(0, u.nConnectedAtStart);
   ASSERT_EQ(1, u.nConnectedAtEnd) << "UF link 1 starts where UF link 0 ends";

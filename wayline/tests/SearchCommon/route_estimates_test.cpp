@@ -17,11 +17,12 @@ class RouteEstimatesTest : public testing_platform::PlatformTest {
     town = roadnet_test::MakeTown();
     net = std::make_unique<roadnet_test::RoadNetworkDouble>(town.plan, roadnet_test::BuildOptions());
   }
-  // Start at the origin, destination north of it by the given map units.
+  // Start at the map origin, destination north of it by the given map units
+  // (waypoint positions in map units).
   CRutCostEstimator Estimator(int32 north, bool distanceMode = false) {
     TWayPoint a, b;
-    a.SetPosition(vec2i(0, 0));
-    b.SetPosition(vec2i(0, -north));
+    a.SetPosition(net->ToMap(vec2i(0, 0)));
+    b.SetPosition(net->ToMap(vec2i(0, -north)));
     a.m_nLinkTileId = 7;
     b.m_nLinkTileId = 9;
     CRutCostEstimator e;
@@ -32,10 +33,10 @@ class RouteEstimatesTest : public testing_platform::PlatformTest {
   std::unique_ptr<roadnet_test::RoadNetworkDouble> net;
 };
 
-TEST_F(RouteEstimatesTest, InitPlacesTheWaypointsFromTheOriginAndMeasuresWholeKilometres) {
+TEST_F(RouteEstimatesTest, InitTakesTheWaypointsMapPositionsAndMeasuresWholeKilometres) {
   CRutCostEstimator e = Estimator(4600);
   EXPECT_EQ(vec2i(1155000, 4816000), e.GetStart());
-  EXPECT_EQ(vec2i(1155000, 4820600), e.GetDestination()) << "waypoint y grows southwards";
+  EXPECT_EQ(vec2i(1155000, 4820600), e.GetDestination());
   EXPECT_EQ(5u, e.GetStraightKm()) << "5.1 km truncated";
   EXPECT_EQ(7u, e.GetStartRef());
   EXPECT_EQ(9u, e.GetDestinationRef());

@@ -17,7 +17,6 @@ namespace {
    {{16000, 2500, 50}, {24000, 1500, 20}, {40000, 50, 0}, {0, 0, 0}},     \
    {{15000, 3000, 50}, {20000, 2000, 20}, {35000, 50, 0}, {0, 0, 0}}}
 
-int32 RoundHalfAway(double v) { return int32(v > 0 ? v + 0.5 : v - 0.5); }
 }  // namespace
 
 const TLevelSwitchParams CRoutingLevelSwitch::kLevelSwitchParams[kParamSets] = {
@@ -60,12 +59,9 @@ bool CRoutingLevelSwitch::Init(const TWayPoint& start, const TWayPoint& destinat
 
 bool CRoutingLevelSwitch::ChooseParams(const TWayPoint& start, const TWayPoint& destination) {
   CWGS84Utils* geo = m_pReader ? m_pReader->GetWGS84() : nullptr;
-  const int32 ox = m_pReader ? RoundHalfAway(m_pReader->GetOriginX()) : 0;
-  const int32 oy = m_pReader ? RoundHalfAway(m_pReader->GetOriginY()) : 0;
-  const vec2i& s = start.GetPosition();
-  const vec2i& t = destination.GetPosition();
-  const vec2i a(int32(uint32(s.x) + uint32(ox)), int32(uint32(oy) - uint32(s.y)));
-  const vec2i b(int32(uint32(t.x) + uint32(ox)), int32(uint32(oy) - uint32(t.y)));
+  // waypoint positions: map units
+  const vec2i& a = start.GetPosition();
+  const vec2i& b = destination.GetPosition();
   const int32 metres = geo ? geo->GetGeodesicDistM(a, b) : 0;
   uint32 km = uint32(double(metres < 0 ? 0 : metres) / 1000.0);
   if (m_bScaled) km *= 10;

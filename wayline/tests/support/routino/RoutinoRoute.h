@@ -17,19 +17,28 @@ struct Route {
   bool ok() const { return reportedMetres >= 0 && points.size() >= 2; }
 };
 
+// The router's command for a car drive from a to b (lon, lat) of type
+// `kind` ("shortest", "quickest"), its full text on standard output.
+inline std::string DriveCommand(const std::string& router, const std::string& root, const std::string& name,
+                                const std::pair<double, double>& a, const std::pair<double, double>& b,
+                                const char* kind, bool exactNodes) {
+  char cmd[1024];
+  std::snprintf(cmd, sizeof cmd,
+                "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
+                "--translations=/usr/share/routino/translations.xml --transport=motorcar --%s %s"
+                "--lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all --output-stdout --quiet",
+                router.c_str(), root.c_str(), name.c_str(), name.c_str(), kind,
+                exactNodes ? "--exact-nodes-only " : "", a.first, a.second, b.first, b.second);
+  return cmd;
+}
+
 // From node a to node b (lon, lat; both must be nodes of the database);
 // not ok when there is no route or the route does not start and end there.
 inline Route ShortestDrive(const std::string& router, const std::string& root, const std::string& name,
                            const std::pair<double, double>& a, const std::pair<double, double>& b) {
-  char cmd[1024];
-  std::snprintf(cmd, sizeof cmd,
-                "%s --dir=%s/%s --prefix=%s --profiles=/usr/share/routino/profiles.xml "
-                "--translations=/usr/share/routino/translations.xml --transport=motorcar --shortest "
-                "--exact-nodes-only --lon1=%.7f --lat1=%.7f --lon2=%.7f --lat2=%.7f --output-text-all "
-                "--output-stdout --quiet",
-                router.c_str(), root.c_str(), name.c_str(), name.c_str(), a.first, a.second, b.first, b.second);
+  const std::string cmd = DriveCommand(router, root, name, a, b, "shortest", true);
   Route r;
-  FILE* p = popen(cmd, "r");
+  FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
   char line[512];
   double km = -1;
@@ -50,6 +59,28 @@ inline Route ShortestDrive(const std::string& router, const std::string& root, c
   pclose(p);
   if (ends && km >= 0) r.reportedMetres = km * 1000;
   return r;
+}
+
+// Minutes of the second router's quickest car drive between two places
+// (lon, lat; each put on its nearest road), -1 without a route.
+inline double QuickestMinutes(const std::string& router, const std::string& root, const std::string& name,
+                              const std::pair<double, double>& a, const std::pair<double, double>& b) {
+  const std::string cmd = DriveCommand(router, root, name, a, b, "quickest", false);
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return -1;
+  char line[512];
+  double minutes = -1;
+  while (std::fgets(line, sizeof line, p)) {
+    if (line[0] == '#') continue;
+    double lat, lon, sectionKm, sectionMin, totalKm, totalMin;
+    int node;
+    char kind[32];
+    if (std::sscanf(line, "%lf %lf %d%*[* ] %31s %lf %lf %lf %lf", &lat, &lon, &node, kind, &sectionKm, &sectionMin,
+                    &totalKm, &totalMin) == 8)
+      minutes = totalMin;
+  }
+  pclose(p);
+  return minutes;
 }
 
 // The length of a drive measured on the WGS84 ellipsoid from its points.

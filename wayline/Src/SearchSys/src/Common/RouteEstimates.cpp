@@ -8,8 +8,6 @@
 
 namespace {
 
-int32 RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
-
 // uint32 of a double with saturation (NaN and negatives 0).
 uint32 SaturateU32(double v) {
   if (!(v > 0)) return 0;
@@ -43,13 +41,10 @@ bool CRutCostEstimator::Init(IRoadNetworkReader* reader, void* routeObject, cons
                              const TWayPoint& destination, bool distanceMode) {
   m_pReader = reader;
   m_pRouteObject = routeObject;
-  CWGS84Utils* geo = reader ? reader->GetWGS84() : nullptr;
-  const int32 ox = geo ? RoundHalfAway(geo->GetOriginX()) : 0;
-  const int32 oy = geo ? RoundHalfAway(geo->GetOriginY()) : 0;
-  const vec2i& s = start.GetPosition();
-  const vec2i& t = destination.GetPosition();
-  m_ptStart = vec2i(int32(uint32(ox) + uint32(s.x)), int32(uint32(oy) - uint32(s.y)));
-  m_ptDestination = vec2i(int32(uint32(ox) + uint32(t.x)), int32(uint32(oy) - uint32(t.y)));
+  // Waypoints hold their positions in map units (as matching and the route
+  // updates set them), the frame of the links' node positions too.
+  m_ptStart = start.GetPosition();
+  m_ptDestination = destination.GetPosition();
   m_nStraightKm = SaturateU32(CWGS84Utils::GetSphereDistM(m_ptStart, m_ptDestination) / 1000.0);
   m_nStartRef = uint32(start.m_nLinkTileId);
   m_nDestinationRef = uint32(destination.m_nLinkTileId);

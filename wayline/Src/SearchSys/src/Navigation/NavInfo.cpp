@@ -9,6 +9,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
@@ -19,6 +20,9 @@
 namespace {
 const uint16 kBit13 = 0x2000;
 const int64 kWalkLength = 500;  // metres walked before the first exit-count link
+// The current link as the link-data read of mode 1 gives it: shape, lanes and
+// signs, the name (a slave's from its master) with its text, admin reference.
+const uint16 kCurrentLinkRead = 0x2000 | kRLT_TEXTS | kRLT_REFS | kRLT_ADMIN | kRLT_NAME | kRLT_LANES_SIGNS | kRLT_POINTS;
 
 uint8 FirstCount(const TLinkPathData& l) { return l.m_nSideRoadCounts & 0x0F; }
 uint8 SecondCount(const TLinkPathData& l) { return uint8(l.m_nSideRoadCounts >> 4); }
@@ -92,7 +96,7 @@ bool tq7GpsAndNav::FillNavInfo() {
   double fromStart = 0, toEnd = 0, total = 0;
   if (g.match.nLinkID != -1 && link) {
     uint32 size = 0;
-    int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(g.match.nLinkID), link, nullptr, size, 1,
+    int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(g.match.nLinkID), link, nullptr, size, kCurrentLinkRead,
                                         uint32(g.match.nTileID));
     if (res == 3) {
       TQ7_LOG(5, "FillNavInfo(): GetLinkDrawData(%i) failed because tile is not present(%i)!", g.match.nLinkID,

@@ -10,6 +10,7 @@
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -315,7 +316,9 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   for (uint32 k : m_collected) {
     const TLinkPathData& pl = links[k];
     uint32 size = 0;
-    const int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(pl.m_nLinkOffset), &link, nullptr, size, 1,
+    // shape, name and admin reference (a slave's from its master)
+    const int32 res = m_pReader->ReadLinkDraw(nullptr, uint32(pl.m_nLinkOffset), &link, nullptr, size,
+                                              kRLT_POINTS | kRLT_NAME | kRLT_ADMIN | kRLT_TEXTS,
                                               uint32(pl.m_nTileID));
     if (res == 3 || res == -2) {
       TQ7_LOG(4, "FindNearestRoutesSegments(): GetLinkDrawData(%i) failed because tile is not present(%i)! ",

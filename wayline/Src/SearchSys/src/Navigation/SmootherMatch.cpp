@@ -11,6 +11,7 @@
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Common/HelperFunctions.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
@@ -328,7 +329,9 @@ void CSmoother::ReadStreetName(TLinkMapMatchInfo& m) {
   TLinkAllData* link = buffers ? buffers->GetLinkBuffer() : nullptr;
   if (!link) return;
   uint32 size = 0;
-  if (m_pReader->ReadLinkDraw(nullptr, uint32(m.nLinkID), link, nullptr, size, 1, uint32(m.nTileID)) != 0) return;
+  // the name (a slave's from its master) and its text
+  const uint16 flags = kRLT_NAME | kRLT_TEXTS;
+  if (m_pReader->ReadLinkDraw(nullptr, uint32(m.nLinkID), link, nullptr, size, flags, uint32(m.nTileID)) != 0) return;
   name = link->wszName;
   if (name.GetLength() > 1023) name.SetLength(1023);
   const int32 start = CHelperFunctions::_ProcessLinkName(name, m_pReader, m.nRoadClass, key, m.nAttributes,

@@ -144,7 +144,7 @@ bool CRoutingEngine::PlaceRecalcTarget(TWayPoint& target) {
     target.m_vMatchPos = against ? link->arrPoints[uint32(last) < link->arrPoints.size() ? uint32(last) : 0]
                                  : link->arrPoints[0];
   target.m_vLocalPos = target.m_vMatchPos;
-  target.SetPosition(target.m_vMatchPos);
+  target.SetPosition(m_pDBReader->ToMap(target.m_vMatchPos));  // positions: map units
   target.m_nDistFromStart = against ? F.m_nLinkLength : 0;
   target.m_nDistToEnd = against ? 0 : F.m_nLinkLength;
   target.m_nWaypointNum = 32767;

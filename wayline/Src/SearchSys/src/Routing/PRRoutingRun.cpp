@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "Platform/System.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/src/Routing/RoutingLog.h"
 
@@ -139,12 +140,12 @@ void CRoutingEngine::ChooseNextStartDirection(TWayPoint* w1, TWayPoint* w2) {
     // One shape segment: the order of the two matched points along it.
     TLinkAllData& link = *m_pDBReader->GetReadingBuffers()->GetLinkBuffer();
     uint32 size = 0;
-    if (m_pDBReader->ReadLinkDraw(nullptr, uint32(l0.m_nLinkOffset), &link, nullptr, size, 0,
+    if (m_pDBReader->ReadLinkDraw(nullptr, uint32(l0.m_nLinkOffset), &link, nullptr, size, kRLT_POINTS,
                                   uint32(l0.m_nTileID)) != 0) {
       ROUTING_LOG_E("GetLinkDrawData(%i) failed! ", l0.m_nLinkOffset);
       return;
     }
-    if (w1->m_nMatchSegment < link.nNumPoints && w1->m_nMatchSegment >= 0) {
+    if (w1->m_nMatchSegment < int32(link.arrPoints.size()) && w1->m_nMatchSegment >= 0) {
       vec2i p = link.arrPoints[uint32(w1->m_nMatchSegment)];
       auto sq = [&p](const vec2i& q) { return int64(q.x - p.x) * (q.x - p.x) + int64(q.y - p.y) * (q.y - p.y); };
       m_RoutingInfo.nStartDir = sq(w2->m_vMatchPos) < sq(w1->m_vMatchPos) ? 2 : 1;

@@ -1,0 +1,449 @@
+// Guidance over the Andorra map written from the extract, read by the map
+// file reader: a route from Andorra la Vella to Encamp, driven at 10 m/s
+// with one fix a second given as NMEA sentences and read back, through the
+// smoother, the route spline processor and the navigation information.
+// Guidance stays on the route, names the streets driven and announces the
+// turns; when the drive leaves the route it recalculates once and announces
+// the new route.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "Platform/TQ7Time.h"
+#include "RoadNetwork/TestStrings.h"
+#include "Routing/routing_fixture.h"
+#include "SearchSys/inc/Common/LinkDecoding.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "andorra_drive.h"
+#include "platform_fixture.h"
+#include "quiet_host.h"
+#include "support/nmea_reader.h"
+#include "support/sound_id_recorder.h"
+#ifdef WAYLINE_ROUTINO_ROUTER
+#include "RoutinoRoute.h"
+#endif
+
+namespace {
+
+using andorra_drive::kMetresPerUnitNorth;
+using andorra_drive::MetresPerUnitEast;
+
+int64& Now() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadNow() { return Now(); }
+
+// Runs each computation guidance asks for at once on the routing engine.
+class RoutingHost : public nav_test::QuietHost {
+ public:
+  bool ComputeRoute(int32 mode, bool, bool recalculation) override {
+    computes.push_back({mode, recalculation});
+    if (!routing) return false;
+    const bool started = routing->StartRouteComputing(nullptr, true);
+    while (routing->HasThread()) tq7PThread::Sleep(1);
+    if (started && routing->IsRouteAvailable(false)) routing->SetRouteDelivered(true);
+    return started;
+  }
+  bool IsMapServiceInViewMode1or4() override { return true; }  // the map shows the route: turns are spoken
+  struct Compute {
+    int32 mode;
+    bool recalculation;
+  };
+  std::vector<Compute> computes;
+  CRoutingEngine* routing = nullptr;
+};
+
+// "$GPGGA,...*hh" with its checksum.
+std::string Sentence(const std::string& body) {
+  unsigned sum = 0;
+  for (char c : body) sum ^= unsigned(uint8_t(c));
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X", sum);
+  return "$" + body + tail;
+}
+
+// ddmm.mmmm / dddmm.mmmm with the hemisphere letter.
+std::string Angle(double degrees, bool latitude) {
+  const char hemi = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
+  degrees = std::fabs(degrees);
+  const int whole = int(degrees);
+  char out[32];
+  std::snprintf(out, sizeof out, latitude ? "%02d%07.4f,%c" : "%03d%07.4f,%c", whole, (degrees - whole) * 60.0, hemi);
+  return out;
+}
+
+// The GGA and RMC sentences of one fix (time of day in seconds).
+std::string NmeaOf(double lat, double lon, double speedMs, double track, int second) {
+  char time[16];
+  std::snprintf(time, sizeof time, "%02d%02d%02d.00", (second / 3600) % 24, (second / 60) % 60, second % 60);
+  char rest[64];
+  std::snprintf(rest, sizeof rest, ",%.1f,%.1f,070419,,,A", speedMs / 0.514444, track);
+  return Sentence(std::string("GPGGA,") + time + "," + Angle(lat, true) + "," + Angle(lon, false) +
+                  ",1,08,0.9,1100.0,M,50.0,M,,") +
+         "\r\n" + Sentence(std::string("GPRMC,") + time + ",A," + Angle(lat, true) + "," + Angle(lon, false) + rest) +
+         "\r\n";
+}
+
+class AndorraGuidanceTest : public testing_platform::PlatformTest, public testing::WithParamInterface<uint16> {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    osmmap::Options o;
+    o.formatVersion = GetParam();
+    map.reset(new osmmap::OsmMap(net, o));
+    char tmpl[] = "/tmp/wayline_andorra_guidanceXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    root = tmpl;
+    map->WriteTo(root);
+    scene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+    qtMap = scene->GetMultiMapMgr().CreateMap(map->options.mapId);
+    ASSERT_NE(nullptr, qtMap);
+    Now() = int64(1554642000) * 1000000;
+    tq7PTime::SetNowFunction(&ReadNow);
+    routing = CRoutingEngine::Create();
+    ASSERT_TRUE(routing->Init(qtMap, &strings, qtMap->GetMapId(), &traffic, &roadblocks));
+    routing->SetRouteOptions(&options, nullptr);
+    facade = CGpsAndNavEng::Make();
+    ASSERT_NE(nullptr, facade);
+    ASSERT_TRUE(facade->Init(qtMap, nullptr, &host, nullptr, &prompt));
+  }
+  void TearDown() override {
+    if (facade) facade->SetRoutingObj(nullptr);
+    delete facade;
+    if (routing) CRoutingEngine::Destroy(routing);
+    tq7PTime::SetNowFunction(nullptr);
+    scene.reset();
+    if (!root.empty()) std::filesystem::remove_all(root);
+    PlatformTest::TearDown();
+  }
+  static vec2i MapUnits(double lon, double lat) {
+    return vec2i(int32(std::lround(lon * 100000.0)), int32(std::lround(lat * 100000.0)));
+  }
+  // One record of the route in driving order.
+  struct Leg {
+    const osmmap::Record* record;
+    bool against;  // driven against its points
+    std::vector<std::pair<int32_t, int32_t>> Points() const {
+      std::vector<std::pair<int32_t, int32_t>> p = record->points;
+      if (against) std::reverse(p.begin(), p.end());
+      return p;
+    }
+  };
+  // The records of the routing engine's route, start first (empty when one
+  // is not the map's).
+  std::vector<Leg> RouteLegs() const {
+    std::vector<Leg> legs;
+    CPathLinkArray& links = routing->GetPathLinkArray();
+    for (uint32 i = links.size(); i-- > 0;) {
+      const osmmap::Record* r = map->Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset));
+      if (!r) return {};
+      legs.push_back({r, (links[i].m_nLinkFlags & ePathLinkAgainst) != 0});
+    }
+    return legs;
+  }
+  static void Append(std::vector<std::pair<int32_t, int32_t>>& line, const std::vector<std::pair<int32_t, int32_t>>& p) {
+    for (const auto& q : p)
+      if (line.empty() || line.back() != q) line.push_back(q);
+  }
+  // A drive away from the route where leg k ends: records off the route
+  // that cars may take in the direction driven, about `metres` long (their
+  // points), or nothing when no record leaves there.
+  std::vector<std::pair<int32_t, int32_t>> DetourFrom(const std::vector<Leg>& legs, size_t k, double metres) const {
+    // between named streets (not in a roundabout)
+    if (k + 1 >= legs.size() || legs[k].record->name.empty() || legs[k + 1].record->name.empty()) return {};
+    std::set<const osmmap::Record*> onRoute;
+    for (const Leg& l : legs) onRoute.insert(l.record);
+    std::vector<std::pair<int32_t, int32_t>> out;
+    std::set<const osmmap::Record*> taken;
+    const osmmap::Record* at = legs[k].record;
+    bool leaveAtB = !legs[k].against;
+    double driven = 0;
+    while (driven < metres) {
+      const auto exit = leaveAtB ? at->points.back() : at->points.front();
+      const osmmap::Record* next = nullptr;
+      bool nextAtA = true;
+      for (size_t j : leaveAtB ? at->joinsB : at->joinsA) {
+        const osmmap::Record& c = map->records[j];
+        const bool enterAtA = c.points.front() == exit;
+        const bool allowed = c.oneWay == 0 || (c.oneWay == 1) == enterAtA;
+        if (onRoute.count(&c) || taken.count(&c) || !allowed || !(c.attributes & osmmap::kAttrCar) || c.roadClass > 7)
+          continue;
+        next = &c, nextAtA = enterAtA;
+        break;
+      }
+      if (!next) break;
+      taken.insert(next);
+      std::vector<std::pair<int32_t, int32_t>> p = next->points;
+      if (!nextAtA) std::reverse(p.begin(), p.end());
+      Append(out, p);
+      driven += next->length;
+      at = next;
+      leaveAtB = nextAtA;
+    }
+    if (driven < metres || out.size() < 2) return {};
+    // leaving at 45 degrees at least from the route's way on
+    const auto ahead = legs[k + 1].Points();
+    auto bearing = [](const std::pair<int32_t, int32_t>& a, const std::pair<int32_t, int32_t>& b) {
+      return std::atan2((b.first - a.first) * MetresPerUnitEast(a.second), (b.second - a.second) * kMetresPerUnitNorth);
+    };
+    double turn = std::fabs(bearing(out[0], out[1]) - bearing(ahead[0], ahead[1])) * 180.0 / M_PI;
+    if (turn > 180) turn = 360 - turn;
+    return turn >= 45 ? out : std::vector<std::pair<int32_t, int32_t>>();
+  }
+  // The line from its point nearest to p on (the first link ends before
+  // the start waypoint when it is matched inside the link).
+  static std::vector<std::pair<int32_t, int32_t>> FromNearest(const std::vector<std::pair<int32_t, int32_t>>& line,
+                                                              const vec2i& p) {
+    size_t best = 0;
+    double bestMetres = 1e300;
+    vec2d foot, bestFoot;
+    for (size_t k = 0; k + 1 < line.size() && k < 50; ++k) {
+      const double d = andorra_drive::SegmentMetres(vec2d(p.x, p.y), line[k], line[k + 1], &foot);
+      if (d < bestMetres) bestMetres = d, best = k, bestFoot = foot;
+    }
+    std::vector<std::pair<int32_t, int32_t>> out{{int32_t(std::lround(bestFoot.x)), int32_t(std::lround(bestFoot.y))}};
+    out.insert(out.end(), line.begin() + std::ptrdiff_t(best + 1), line.end());
+    return out;
+  }
+  // One fix as the receiver gives it: NMEA text read back.
+  TQ7::TAdvancedLocation FixOf(const andorra_drive::Fix& f, int second) {
+    wayline_test::NmeaReader reader;
+    reader.FeedText(NmeaOf(f.y / 100000.0, f.x / 100000.0, 10.0, f.heading, second));
+    TQ7::TAdvancedLocation l;
+    const wayline_test::NmeaFix* n = reader.fixes.empty() ? nullptr : &reader.fixes.back();
+    if (!n || !n->Valid()) return l;
+    l.latitude = n->lat;
+    l.longitude = n->lon;
+    l.fixValid = 1;
+    l.satellites = n->satellites;
+    l.speed = float(n->speedMs);
+    l.speedValid = n->hasSpeed;
+    l.heading = float(n->track);
+    l.headingValid = n->hasTrack;
+    l.accuracy = 5.0f;
+    return l;
+  }
+
+  // What guidance made of one fix.
+  struct FixSeen {
+    int32 state = 0, pathLink = TQ7INT_MAX;
+    size_t computes = 0;
+    std::u16string street;
+  };
+  // One announcement: the fix it was played at, its distance to the next
+  // turn and its index among the played prompts.
+  struct Said {
+    size_t fix, played;
+    int32 distance;
+  };
+  // The fixes of a track, one a second; with `untilComputes` only until
+  // guidance has asked for that many computations. The last fix driven.
+  andorra_drive::Fix Drive(const std::vector<andorra_drive::Fix>& track, size_t untilComputes = SIZE_MAX) {
+    andorra_drive::Fix last;
+    for (const andorra_drive::Fix& f : track) {
+      if (host.computes.size() >= untilComputes) break;
+      last = f;
+      TQ7::TAdvancedLocation l = FixOf(f, second++);
+      Now() += 1000000;
+      l.fixTime = Now();
+      l.deviceTime = Now();
+      const size_t before = prompt.played.size();
+      facade->ProcessLocation(&l);
+      const CGPSInfo& g = facade->GetEngine()->GetProgress();
+      FixSeen seen;
+      seen.state = g.nGuidanceState;
+      seen.pathLink = g.match.nPathLinkID;
+      seen.computes = host.computes.size();
+      const tq7PWString& street = facade->GetEngine()->GetNavInfo().wszCurrentStreet;
+      if (!street.IsEmpty()) seen.street = street.GetString();
+      fixes.push_back(seen);
+      for (size_t k = before; k < prompt.played.size(); ++k)
+        spoken.push_back({fixes.size() - 1, k, facade->GetEngine()->GetNavInfo().nDistToNextTurn});
+    }
+    return last;
+  }
+  // A record's name as guidance shows it: "0<name>,2<ref>" -> "<name>, <ref>".
+  static std::u16string Shown(const std::u16string& written) {
+    std::u16string out = written.empty() || written[0] != u'0' ? written : written.substr(1);
+    const size_t ref = out.find(u",2");
+    if (ref != std::u16string::npos) out.replace(ref, 2, u", ");
+    if (!out.empty() && out[0] == u'2') out.erase(0, 1);
+    return out;
+  }
+
+  std::vector<FixSeen> fixes;
+  std::vector<Said> spoken;
+  int second = 36000;
+  std::unique_ptr<osmmap::OsmMap> map;
+  std::string root;
+  std::unique_ptr<CMapScene> scene;
+  CQTMapMgr* qtMap = nullptr;
+  roadnet_test::TestStrings strings;
+  routing_test::InstantTraffic traffic;
+  routing_test::NoRoadblocks roadblocks;
+  routing_test::FixedRouteOptions options;
+  CRoutingEngine* routing = nullptr;
+  RoutingHost host;
+  wayline_test::SoundIdRecorder prompt;
+  CGpsAndNavEng* facade = nullptr;
+};
+
+TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADetour) {
+  const vec2i start = MapUnits(1.5218, 42.5063), destination = MapUnits(1.5805, 42.5343);
+  // The route first, to drive along it.
+  CSSWaypoints* list = routing->GetWaypoints();
+  CBaseWaypoint a, b;
+  a.SetPosition(start);
+  b.SetPosition(destination);
+  ASSERT_TRUE(list->InsertWaypoint(a, 0, true));
+  ASSERT_TRUE(list->InsertWaypoint(b, 1, true));
+  ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
+  while (routing->HasThread()) tq7PThread::Sleep(1);
+  ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
+  const std::vector<Leg> legs = RouteLegs();
+  ASSERT_GT(legs.size(), 10u);
+  // Along the route to the first leg past its middle where a street leaves,
+  // then away from it.
+  std::vector<std::pair<int32_t, int32_t>> line, detour;
+  size_t leave = legs.size() / 3;
+  for (; leave + 1 < legs.size() && detour.empty(); ++leave) detour = DetourFrom(legs, leave, 150);
+  ASSERT_FALSE(detour.empty()) << "no street leaves the route";
+  for (size_t k = 0; k < leave; ++k) Append(line, legs[k].Points());
+  line = FromNearest(line, start);
+  const std::vector<andorra_drive::Fix> onRoute = andorra_drive::Resample(line, 10.0);
+  Append(line, detour);
+  std::vector<andorra_drive::Fix> track = andorra_drive::Resample(line, 10.0);
+  std::printf("route: %zu legs, leaving after %zu, %zu fixes on it, %zu in all\n", legs.size(), leave,
+              onRoute.size(), track.size());
+
+  // Guidance from the first fixes to the destination: the route is
+  // computed from the position.
+  ASSERT_TRUE(list->DeleteAllWaypoints());
+  routing->ResetRoute(true, false);
+  ASSERT_TRUE(list->InsertWaypoint(b, 0, true));
+  host.routing = routing;
+  facade->SetRoutingObj(routing);
+  facade->SetNavigationActive(true);
+  // Off the route until guidance recalculates, then on the new route.
+  const andorra_drive::Fix last = Drive(track, 2);
+  const size_t leftAt = onRoute.size();
+  ASSERT_EQ(2u, host.computes.size()) << "one recalculation on the detour";
+  const std::vector<Leg> again = RouteLegs();
+  ASSERT_FALSE(again.empty());
+  std::vector<std::pair<int32_t, int32_t>> rest;
+  for (const Leg& l : again) Append(rest, l.Points());
+  Drive(andorra_drive::Resample(FromNearest(rest, vec2i(int32(last.x), int32(last.y))), 10.0));
+
+  // On the route: no recalculation, never off it.
+  ASSERT_EQ(2u, host.computes.size());
+  EXPECT_FALSE(host.computes[0].recalculation);
+  EXPECT_TRUE(host.computes[1].recalculation);
+  for (size_t i = 5; i < leftAt; ++i) EXPECT_EQ(7, fixes[i].state) << "fix " << i << " on the route";
+  for (size_t i = 0; i < leftAt; ++i) EXPECT_EQ(1u, fixes[i].computes) << "fix " << i;
+  // The recalculation within 100 m of leaving the route.
+  size_t recalculatedAt = SIZE_MAX;
+  for (size_t i = 0; i < fixes.size() && recalculatedAt == SIZE_MAX; ++i)
+    if (fixes[i].computes == 2) recalculatedAt = i;
+  ASSERT_NE(SIZE_MAX, recalculatedAt);
+  EXPECT_GE(recalculatedAt, leftAt);
+  EXPECT_LE(recalculatedAt, leftAt + 10);
+  // Matched to the route nearly everywhere on it, and again after the
+  // recalculation.
+  size_t matched = 0, matchedAfter = 0;
+  for (size_t i = 0; i < leftAt; ++i) matched += fixes[i].pathLink != TQ7INT_MAX;
+  for (size_t i = recalculatedAt + 5; i < fixes.size(); ++i) matchedAfter += fixes[i].pathLink != TQ7INT_MAX;
+  EXPECT_GE(matched * 100, leftAt * 95) << matched << " of " << leftAt;
+  EXPECT_GE(matchedAfter * 100, (fixes.size() - recalculatedAt - 5) * 95);
+
+  // The streets driven are named, each as the records driven name it.
+  std::set<std::u16string> names;
+  for (const Leg& l : legs) names.insert(Shown(l.record->name));
+  for (const Leg& l : again) names.insert(Shown(l.record->name));
+  std::vector<std::u16string> streets;
+  for (const FixSeen& f : fixes)
+    if (!f.street.empty() && (streets.empty() || streets.back() != f.street)) streets.push_back(f.street);
+  EXPECT_GE(streets.size(), 5u);
+  for (const std::u16string& street : streets)
+    EXPECT_EQ(1u, names.count(street)) << std::string(street.begin(), street.end());
+
+  // Each turn announced ahead: "300 metres, turn ..." between 250 and 350 m
+  // before it; the route announced at its start and again after the
+  // recalculation; the destination at the end.
+  prompt.strings = {{3, "route"},         {6, "the destination"}, {21, "and then"}, {22, "then"},
+                    {23, "and"},          {77, "300"},            {100, "metres"},  {86, "keep right"},
+                    {87, "keep left"},    {92, "turn right"},     {93, "turn left"}};
+  std::vector<std::string> ahead;
+  bool announcedAgain = false;
+  for (const Said& said : spoken) {
+    const std::vector<uint16>& ids = prompt.played[said.played].ids;
+    if (ids.size() >= 3 && ids[0] == 77 && ids[1] == 100) {
+      EXPECT_GE(said.distance, 250);
+      EXPECT_LE(said.distance, 350);
+      ahead.push_back(prompt.Render(prompt.played[said.played]));
+    }
+    announcedAgain |= said.fix > recalculatedAt && said.fix <= recalculatedAt + 5;
+  }
+  EXPECT_GE(ahead.size(), 5u);
+  EXPECT_NE(ahead.end(), std::find_if(ahead.begin(), ahead.end(), [](const std::string& t) {
+              return t.rfind("300|metres|turn right", 0) == 0;
+            }));
+  EXPECT_TRUE(announcedAgain) << "the new route is announced";
+  std::printf("%zu fixes, left the route at %zu, recalculated at %zu; %zu streets, announced ahead:\n", fixes.size(),
+              leftAt, recalculatedAt, streets.size());
+  for (const std::string& t : ahead) std::printf("  %s\n", t.c_str());
+  ASSERT_FALSE(spoken.empty());
+  EXPECT_EQ(std::vector<uint16>{3}, prompt.played[spoken.front().played].ids) << "the route at its start";
+  EXPECT_EQ(std::vector<uint16>{6}, prompt.played.back().ids) << "the destination at the end";
+}
+
+#ifdef WAYLINE_ROUTINO_ROUTER
+// The fastest route Andorra la Vella -> Encamp drives at car speeds: its
+// time is the time its records' km/h give, and near the second router's
+// quickest drive. (6.0 against 5.0 minutes: the speeds the map carries,
+// maxspeed tags or the class defaults, are below those of the second
+// router's car profile, so the two stay 20 % apart, not 15 %.)
+TEST_P(AndorraGuidanceTest, RouteTimeIsNearTheSecondRoutersQuickest) {
+  const std::pair<double, double> from{1.5218, 42.5063}, to{1.5805, 42.5343};
+  CSSWaypoints* list = routing->GetWaypoints();
+  CBaseWaypoint a, b;
+  a.SetPosition(MapUnits(from.first, from.second));
+  b.SetPosition(MapUnits(to.first, to.second));
+  ASSERT_TRUE(list->InsertWaypoint(a, 0, true));
+  ASSERT_TRUE(list->InsertWaypoint(b, 1, true));
+  ASSERT_TRUE(routing->StartRouteComputing(nullptr, false));
+  while (routing->HasThread()) tq7PThread::Sleep(1);
+  ASSERT_TRUE(routing->IsRouteAvailable(false)) << "error " << routing->GetError();
+  double seconds = 0, metres = 0;
+  double plain = 0;
+  for (const TLinkPathData& l : routing->GetPathLinkArray()) {
+    seconds += l.m_nLinkTime, metres += l.m_nLinkDist;
+    const osmmap::Record* r = map->Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
+    if (r) plain += l.m_nLinkDist / ((l.m_nLinkFlags & ePathLinkAgainst ? r->speedBackward : r->speed) / 3.6);
+  }
+  const double theirs = routino_test::QuickestMinutes(WAYLINE_ROUTINO_ROUTER, WAYLINE_ROUTINO_ROOT, "andorra", from, to);
+  ASSERT_GT(theirs, 0);
+  std::printf("format %u: %.0f m in %.1f min; second router %.1f min\n", unsigned(GetParam()), metres, seconds / 60,
+              theirs);
+  // (older formats carry speeds in steps of 5 km/h)
+  EXPECT_NEAR(seconds, plain, 0.06 * plain) << "the records' own speeds";
+  EXPECT_NEAR(seconds / 60, theirs, 0.25 * theirs);
+}
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Formats, AndorraGuidanceTest, testing::Values(uint16(363), uint16(400)));
+
+}  // namespace
