@@ -32,6 +32,9 @@
 #   completions handed to the ticking thread by a deferred call);
 # - the top-level screen controller's cloud events (posted by the host's
 #   thread, run on the engine tick).
+# - the service host's route calculations (the route progress written by the
+#   routing worker and read by the command server's poll on the tick thread,
+#   the worker stopped and waited for before an instance is touched).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 build="${BUILD_DIR:-$root/build}-tsan-wayline"
@@ -51,7 +54,7 @@ fi
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 cmake --build "$build" -j "$jobs" --target wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
-  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests
+  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 # Some kernels randomise the address space more than ThreadSanitizer's
 # layout allows; run without randomisation when that is possible.
@@ -98,5 +101,6 @@ run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
 run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.Failures*'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
+run_ctest service-host-routes '^RouteCalculationTest\.'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
 exit $status
