@@ -205,12 +205,16 @@ class EngineTest : public wayline_test::ServiceHost {
   // The sensor system reads the test's position source.
   void AttachPositions() { engine->GetSensorSys().SetPositionSource(&positions); }
   // The navigation system initialised over the test town.
+  // (Installed before the engine, the guidance map is the one the command
+  // server's start of the navigation system binds.)
+  void InstallGuidanceMap() {
+    if (guidanceMap) return;
+    guidanceMap.reset(new nav_test::GuidanceMap);
+    // Fixes away from the town's streets are still on the map.
+    guidanceMap->SetWorldCovered(true);
+  }
   bool InitNavigation() {
-    if (!guidanceMap) {
-      guidanceMap.reset(new nav_test::GuidanceMap);
-      // Fixes away from the town's streets are still on the map.
-      guidanceMap->SetWorldCovered(true);
-    }
+    InstallGuidanceMap();
     return scene().GetNavigationSys().GetGpsAndNav() || scene().InitNavSys(nullptr);
   }
   // The navigation system initialised and holding a recent fix on a

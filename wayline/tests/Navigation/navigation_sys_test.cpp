@@ -70,6 +70,7 @@ class NavigationSysTest : public engine_test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     tq7PTime::SetNowFunction(&ReadFakeClock);
+    InstallGuidanceMap();
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(InitNavigation());
     alarm = client().CreateAlarmService();
@@ -92,9 +93,9 @@ class NavigationSysTest : public engine_test::EngineTest {
     ASSERT_TRUE(wayline_test::AdoptEngine(service(), id, -1, engine));
     adopted.push_back(id);
   }
-  // The calculation status of the bound route instance.
+  // The calculation status of route instance 5 (the tests' bound route).
   void SetRouteStatus(int32 status) {
-    const uint32 id = nav().GetRouteIndex();
+    const uint32 id = 5;
     if (!service().GetRouteInstances()->Find(id)) Adopt(id, nullptr);
     service().GetRouteInstances()->SetStatus(id, status);
   }
