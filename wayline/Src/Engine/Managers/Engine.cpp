@@ -689,6 +689,15 @@ uint32 CEngine::TOnlineHost::GetAppVariant() {
   return m_pEngine->m_pServicesManager ? m_pEngine->m_pServicesManager->GetAppVariant() : 0;
 }
 
+bool CEngine::TOnlineHost::GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) {
+  (void)serviceId;
+  (void)mapId;
+  const tq7PAString& address = m_pEngine->m_commonSettings.offboardServiceAddress;
+  if (address.GetLength() == 0) return false;
+  out = address.GetString();
+  return true;
+}
+
 bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.allowOffboard; }
 
 void CEngine::TOnlineHost::SetOnlineState(bool online) { m_pEngine->SetOnlineState(online); }

@@ -144,6 +144,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   class TOnlineHost : public HTTPOffboard::THost {
    public:
     explicit TOnlineHost(CEngine* engine) : m_pEngine(engine) {}
+    bool GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) override;
     uint32 GetAppVariant() override;
     bool AllowsOnlineServices() override;
     void SetOnlineState(bool online) override;

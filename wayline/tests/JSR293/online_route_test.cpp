@@ -1,0 +1,181 @@
+// Online route calculation through the service host: the real engine's
+// online connection pointed at the scripted loopback server by the engine's
+// service address setting, a route instance whose waypoints lie off every
+// installed map, the request as the server records it and the replies the
+// navigation service decodes and reports.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "Platform/Timers.h"
+#include "andorra_host.h"
+#include "online_replies.pb.h"
+#include "support/online_server.h"
+
+namespace jsr_test {
+namespace {
+
+using wayline_test::OnlineServer;
+using wayline_test::ProgressRecorder;
+using wayline_test::ServerRequest;
+
+std::string Framed(const std::string& body) { return std::string("\x03", 1) + body + std::string("\x04", 1); }
+
+// A route of three links as the service sends it.
+std::string RouteReplyBytes() {
+  online_test::RouteReply reply;
+  online_test::Route* route = reply.add_routes();
+  route->set_driving_mode(1);
+  route->set_exists(true);
+  for (int i = 0; i < 3; ++i) {
+    online_test::PathLink* l = route->add_links();
+    l->set_x0(235000 + i * 100);
+    l->set_y0(4885000);
+    l->set_x1(235100 + i * 100);
+    l->set_y1(4885050);
+    l->set_length(120);
+    l->set_speed(50);
+  }
+  return Framed(reply.SerializeAsString());
+}
+
+// protoc's raw reading of a request body stripped of its 03 ... 04 frame.
+std::string DecodeRaw(const std::string& body) {
+  if (body.size() < 2) return std::string();
+  const std::string in = ::testing::TempDir() + "route_request.bin";
+  std::ofstream(in, std::ios::binary) << body.substr(1, body.size() - 2);
+  std::string out;
+  if (FILE* p = popen(("protoc --decode_raw < '" + in + "'").c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class OnlineRouteTest : public AndorraHost {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+
+  void SetUp() override {
+    AndorraHost::SetUp();
+    if (HasFatalFailure()) return;
+    online.reset(new OnlineServer());
+    ASSERT_NE(0, online->Port());
+    engine->GetCommonSettings().SetOffboardServiceAddress(online->Base().c_str());
+  }
+  void TearDown() override {
+    if (engine && engine->GetOffboard()) engine->GetOffboard()->Disconnect();
+    AndorraHost::TearDown();
+    online.reset();
+  }
+  // The engine's connection opened against the loopback server, whose map
+  // list names a map elsewhere; the server then forgets the request.
+  void Connect() {
+    const std::string maps = online->MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]");
+    ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, maps) + "]"));
+    ASSERT_TRUE(engine->GetOffboard()->Connect());
+    ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }, 5000));
+    online->Clear();
+    // The reload of the installed maps reopened the maps: the Andorra map
+    // is looked up anew.
+    map = scene().GetMultiMapMgr().GetMap(kMapId);
+    if (!map) map = scene().GetMultiMapMgr().CreateMap(kMapId);
+    ASSERT_NE(nullptr, map);
+  }
+  // The timers and pending calls of the timer service, read under its lock.
+  static uint32 TimerCount() {
+    tq7PMultiTimer* timers = tq7Platform::GetTimerService();
+    tq7PAutoLock g(*timers->GetCriticalSection());
+    return timers->GetTimerCount();
+  }
+  // Waits (real time, the fake clock held) until a call was posted beyond
+  // the count before.
+  static bool WaitForPostedCall(uint32 before, int limitMs = 5000) {
+    for (int i = 0; i < limitMs; ++i) {
+      if (TimerCount() > before) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+  // A route instance on the Andorra map with waypoints off it.
+  uint32 OffMapRoute(tq7Api::IProgressListener* listener) {
+    return AndorraRoute(listener, {{2.3500, 48.8500}, {2.3600, 48.8600}});
+  }
+
+  std::unique_ptr<OnlineServer> online;
+};
+
+TEST_F(OnlineRouteTest, TheProductDefaultHasNoServiceAddressAndStaysOffline) {
+  engine->GetCommonSettings().SetOffboardServiceAddress(nullptr);
+  EXPECT_FALSE(engine->GetOffboard()->Connect());
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  EXPECT_EQ(0, online->WaitRequests(1, 50));
+}
+
+TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneMillisecondLater) {
+  Connect();
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = OffMapRoute(&progress);
+  ASSERT_FALSE(nav.AreWaypointsInMap(id));
+  const std::string reply = RouteReplyBytes();
+  const size_t piece = reply.size() / 3 + 1;
+  ASSERT_TRUE(online->Script("/route_terra6",
+                             "[" + OnlineServer::Reply(200, reply, "\"split\": " + std::to_string(piece)) + "]"));
+  const uint32 timers = TimerCount();
+  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0u, server->GetQueuedCount()) << "online requests are not queued";
+  EXPECT_EQ(nullptr, server->GetCurrentCommand());
+  EXPECT_EQ(2, nav.GetStatus(id));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 0"}), progress.Lines());
+
+  // The request as the server got it.
+  ASSERT_EQ(1, online->WaitRequests(1));
+  const std::vector<ServerRequest> requests = online->Requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ("POST", requests[0].method);
+  EXPECT_EQ("/route_terra6", requests[0].path);
+  const std::string& body = requests[0].body;
+  ASSERT_GE(body.size(), 2u);
+  EXPECT_EQ('\x03', body.front());
+  EXPECT_EQ('\x04', body.back());
+  if (std::system("command -v protoc >/dev/null 2>&1") == 0) {
+    const std::string raw = DecodeRaw(body);
+    CInstalledMapsList* installed = scene().GetInstalledMaps();
+    ASSERT_NE(nullptr, installed);
+    const int64 files = installed->GetMaxFileNumber(kMapId, false);
+    // Map id, its highest file number, the mode, and both languages "qaa"
+    // without a scene language; the route id travels as the transfer's tag.
+    for (const std::string& field : {"1: " + std::to_string(kMapId), "2: " + std::to_string(uint32(files)),
+                                     std::string("5: 1"), std::string("10: \"qaa\""), std::string("11: \"qaa\"")})
+      EXPECT_NE(std::string::npos, ("\n" + raw).find("\n" + field + "\n")) << field << "\n" << raw;
+    if (getenv("SERVICE_HOST_DEMO")) printf("online route request fields as the server got them:\n%s", raw.c_str());
+  }
+
+  // The pieces arrive on the connection's worker with the clock held: the
+  // end of the reply posts the route's end, which runs 1 ms later.
+  ASSERT_TRUE(WaitForPostedCall(timers));
+  Tick(0);
+  EXPECT_EQ(0u, progress.Count("NotifyComplete")) << "not before 1 ms has passed";
+  Tick(1);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 0", "NotifyComplete 0"}), progress.Lines());
+  EXPECT_EQ(0, nav.GetStatus(id));
+  CRoutingEngine* routed = nav.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, routed);
+  EXPECT_EQ(0u, routed->GetError());
+  EXPECT_EQ(3, routed->GetPathLinkSize());
+}
+
+}  // namespace
+}  // namespace jsr_test
