@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -175,6 +176,52 @@ TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneM
   ASSERT_NE(nullptr, routed);
   EXPECT_EQ(0u, routed->GetError());
   EXPECT_EQ(3, routed->GetPathLinkSize());
+}
+
+// Each failure is reported once to the progress listener, with its public
+// code, and the instance goes; without a connection the request is refused
+// at once.
+TEST_F(OnlineRouteTest, FailuresReachTheListenerOnceWithTheirPublicCodes) {
+  struct Case {
+    const char* name;
+    bool connected;
+    std::string reply;  // the scripted /route_terra6 reply
+    TAlgErrors result;
+    int32 code;
+    bool kept;  // the instance stays
+  } cases[] = {
+      {"not connected", false, "", 17, -25, true},
+      {"conflict", true, OnlineServer::Reply(409, "no"), 0, -10, false},
+      {"server error", true, OnlineServer::Reply(500, "no"), 0, -15, false},
+      {"a reply the decoder rejects", true, OnlineServer::Reply(200, std::string("\x07\x01\x02", 3)), 0, -19,
+       false},
+      {"closed before the headers", true, "{\"no_headers\": true}", 0, -22, false},
+  };
+  CNavigationService& nav = navigation();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.connected && !engine->IsOffboardConnected()) Connect();
+    if (!c.reply.empty()) {
+      ASSERT_TRUE(online->Script("/route_terra6", "[" + c.reply + "]"));
+    }
+    ProgressRecorder progress;
+    const uint32 id = OffMapRoute(&progress);
+    const size_t logMark = log().lines.size();
+    EXPECT_EQ(c.result, nav.RouteCalculation(id, 1, 1, false, true));
+    EXPECT_EQ(0u, server->GetQueuedCount());
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") > 0; }, 5000));
+    Ticks(20);  // nothing more comes
+    EXPECT_EQ((std::vector<std::string>{"NotifyComplete " + std::to_string(c.code)}), progress.Lines());
+    EXPECT_EQ(c.kept, nav.GetRouteInstanceData(id) != nullptr);
+    if (c.code == -19) {
+      EXPECT_EQ(1, LogSince(logMark, "EndRouteCommand error - the route was wrongly loaded or the route was wrong!"));
+    }
+    for (const wayline_test::ListenerCall& call : progress.Calls()) {
+      EXPECT_EQ(std::this_thread::get_id(), call.thread) << call.name;
+      EXPECT_TRUE(call.inCallback) << call.name;
+    }
+    online->Clear();
+  }
 }
 
 }  // namespace
