@@ -224,5 +224,62 @@ TEST_F(OnlineRouteTest, FailuresReachTheListenerOnceWithTheirPublicCodes) {
   }
 }
 
+// An offline computation on the Andorra map that ends without a route (its
+// waypoints unchanged: the worker answers "no route" at once; the code is
+// then set to the one under test before the server's poll) is retried online
+// while connected when its code allows it, or always for a re-route: the
+// command finishes on that poll and the online reply ends the route with
+// its result. Any other code is reported as it is.
+TEST_F(OnlineRouteTest, AnOfflineFailureIsRetriedOnlineWhenItsCodeAllowsIt) {
+  struct Case {
+    const char* name;
+    uint32 offlineError;
+    bool reRoute;
+    bool online;
+    std::string lines;
+  } cases[] = {
+      {"error 4", 4, false, true, "NotifyStart 1|NotifyComplete 0"},
+      {"no route on a re-route", 1, true, true, "NotifyStart 1|NotifyComplete 0"},
+      {"no route", 1, false, false, "NotifyStart 1|NotifyComplete -19"},
+      {"tile missing", 15, false, true, "NotifyStart 1|NotifyComplete 0"},
+      {"error 5", 5, false, false, "NotifyStart 1|NotifyComplete -3"},
+  };
+  Connect();
+  CNavigationService& nav = navigation();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
+    ProgressRecorder progress;
+    const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    CRoutingEngine* routing = nav.GetRouteInstanceData(id);
+    routing->GetWaypoints()->SetChanged(false);
+    ASSERT_TRUE(nav.AreWaypointsInMap(id));
+    EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, c.reRoute, false));
+    Tick();  // started: no route at once, no worker
+    ASSERT_EQ(2, nav.GetStatus(id));
+    ASSERT_FALSE(routing->HasThread());
+    EXPECT_EQ(1u, routing->GetError());
+    routing->SetError(c.offlineError);
+    Tick();  // the poll: the command finishes on it
+    EXPECT_EQ(nullptr, server->GetCurrentCommand());
+    if (c.online) {
+      EXPECT_EQ(2, nav.GetStatus(id)) << "the request in flight";
+    }
+    EXPECT_EQ(c.online ? 1 : 0, online->WaitRequests(1, c.online ? 5000 : 50));
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") > 0; }, 5000));
+    Ticks(10);
+    std::string lines;
+    for (const std::string& l : progress.Lines()) lines += (lines.empty() ? "" : "|") + l;
+    EXPECT_EQ(c.lines, lines);
+    if (c.online) {
+      ASSERT_NE(nullptr, nav.GetRouteInstanceData(id));
+      EXPECT_EQ(3, nav.GetRouteInstanceData(id)->GetPathLinkSize());
+    } else {
+      EXPECT_EQ(nullptr, nav.GetRouteInstanceData(id)) << "a failed route goes";
+    }
+    online->Clear();
+  }
+}
+
 }  // namespace
 }  // namespace jsr_test

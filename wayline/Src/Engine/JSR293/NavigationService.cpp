@@ -369,7 +369,13 @@ void CNavigationService::OnOnlineRouteRejected(uint32 id) {
   if (guided) SendNavigationError(-18);
 }
 
-void CNavigationService::OnOnlineRouteReceived(uint32 id) { EndRouteComputing(id); }
+void CNavigationService::OnOnlineRouteReceived(uint32 id) {
+  // A reply taken whole with path links is the route: the code an offline
+  // attempt left (a failure retried online) is not its result.
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (engine && engine->GetPathLinkSize() > 0) engine->SetError(0);
+  EndRouteComputing(id);
+}
 
 int32 CNavigationService::StopRouteInstance(uint32 id, TAlgErrors error, tq7Api::IProgressListener* listener,
                                             bool record) {
