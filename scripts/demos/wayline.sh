@@ -169,11 +169,15 @@ fi
 # The service host: the real engine and its command server, the Andorra
 # extract's map installed, a route requested from the navigation service,
 # queued, run on the routing worker and polled by the server's 5 ms timer;
-# prints its progress, length and time.
+# prints its progress, length and time; then an online request sent to the
+# loopback server, with its fields as the server got them.
 service_host="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_tests"
 if [ -x "$service_host" ]; then
   SERVICE_HOST_DEMO=1 "$service_host" --gtest_filter='RouteCalculationTest.AnAndorraRouteRunsOfflineOnTheRoutingWorker' |
     grep '^service host'
+  SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='OnlineRouteTest.OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneMillisecondLater' |
+    sed -n '/^online route request fields/,/^\[/p' | grep -v '^\['
 else
   echo "service host tests not built ($service_host)"
 fi

@@ -102,5 +102,6 @@ run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLi
 run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.Failures*'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 run_ctest service-host-routes '^RouteCalculationTest\.'
+run_ctest service-host-online-routes '^OnlineRouteTest\.'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
 exit $status
