@@ -213,6 +213,22 @@ else
   echo "online tests not built ($online)"
 fi
 
+# The service host: the real engine and its command server, the Andorra
+# extract's map installed, a route requested from the navigation service,
+# queued, run on the routing worker and polled by the server's 5 ms timer;
+# prints its progress, length and time; then an online request sent to the
+# loopback server, with its fields as the server got them.
+service_host="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_tests"
+if [ -x "$service_host" ]; then
+  SERVICE_HOST_DEMO=1 "$service_host" --gtest_filter='RouteCalculationTest.AnAndorraRouteRunsOfflineOnTheRoutingWorker' |
+    grep '^service host'
+  SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='OnlineRouteTest.OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneMillisecondLater' |
+    sed -n '/^online route request fields/,/^\[/p' | grep -v '^\['
+else
+  echo "service host tests not built ($service_host)"
+fi
+
 # Route calculation over map files: the test writer's town written, opened
 # and read by the map's road-network reader; the longest route of the town
 # with its leg start and arrival, the search's end line and a picture; the

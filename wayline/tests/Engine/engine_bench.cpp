@@ -18,46 +18,15 @@
 #include "support/langz_writer.h"
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
+#include "support/bare_timer_bench.h"
 
 namespace {
 
 using wayline_test::FakeClock;
-using wayline_test::FakeHost;
 
-struct Platform {
-  Platform() {
-    CStaticData::Create(nullptr);
-    tq7Platform::SetExternalFunctions(&host);
-    FakeClock::Install();
-    tq7Platform::GetTimerService()->StartTick(5, true);
-  }
-  ~Platform() {
-    CStaticData::Destroy();
-    tq7Platform::SetExternalFunctions(nullptr);
-    FakeClock::Remove();
-  }
-  FakeHost host;
-};
+using Platform = wayline_test::BenchPlatform;
+using wayline_test::BM_BareTimerTick;
 
-class EmptyObserver : public tq7PTimer::PTimerObserver {
- public:
-  void OnTimer() override { benchmark::DoNotOptimize(++fired); }
-  int fired = 0;
-};
-
-void BM_BareTimerTick(benchmark::State& state) {
-  Platform platform;
-  tq7PEmulTimer timer;
-  EmptyObserver observer;
-  timer.AddObserver(&observer, 0);
-  timer.Start(5, 0, 0);
-  for (auto _ : state) {
-    FakeClock::Advance(5);
-    platform.host.Tick();
-  }
-  if (observer.fired == 0) state.SkipWithError("the timer never fired");
-  timer.Stop();
-}
 BENCHMARK(BM_BareTimerTick);
 
 void BM_EngineIdleTick(benchmark::State& state) {
@@ -75,23 +44,22 @@ void BM_EngineIdleTick(benchmark::State& state) {
     tq7PWString r(root.c_str());
     tq7PSystem::Get()->SetPaths(r.GetString(), r.GetLength(), false, nullptr, 0, false);
     tq7Api::CServicesManager manager;
-    CJSRServer server;
     CMapService service;
     TLayerHost host;
     CLayerMgr layers(&host);
     CEngine* engine = nullptr;
     CEngine::SetRendererMaker(&CRecordingRenderer::Make);
     CEngine::Create(engine, &manager);
-    if (!engine) {
+    CJSRServer* server = engine ? CJSRServer::Create() : nullptr;
+    if (!server) {
       state.SkipWithError("no engine");
     } else {
-      engine->SetJSRServer(&server);
       TMapViewState record;
       engine->CreateViewState(record, 0, 0, 480, 640);
       record.surfaceAttached = true;
       record.layerMgr = &layers;
-      server.services.push_back(&service);
-      server.current = &service;
+      server->AddActiveMapService(&service);
+      server->SetCurrentMapService(&service);
       mapwriter::TownOptions town;  // the map shown
       town.mapId = 1;
       mapwriter::Town(town).WriteTo(root);
@@ -108,6 +76,7 @@ void BM_EngineIdleTick(benchmark::State& state) {
         standin::Reset();  // the stand-ins' journal must not grow
       }
       CEngine::DestroyInstance();
+      delete server;
       delete record.mapController;
       delete record.infoTool;
     }

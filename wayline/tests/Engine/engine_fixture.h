@@ -1,7 +1,6 @@
-// Shared fixture of the engine tests: the platform started through the
-// static data holder, the host double with its timer on the fake clock, a
-// temporary resource root, a fake services manager, and helpers that build
-// the engine, attach map services and tick the timer service.
+// Shared fixture of the engine tests: the service host (platform, host
+// double on the fake clock, temporary root, real engine and command server)
+// with helpers that attach map services, write maps and read frames.
 #pragma once
 #include <gtest/gtest.h>
 #include <dirent.h>
@@ -35,6 +34,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
 #include "support/fake_position_source.h"
+#include "support/service_host.h"
 #include "support/wwm_writer.h"
 
 namespace engine_test {
@@ -42,6 +42,9 @@ namespace engine_test {
 using wayline_test::CaptureLog;
 using wayline_test::FakeClock;
 using wayline_test::FakeHost;
+using wayline_test::HostLog;
+using wayline_test::MakeFile;
+using wayline_test::Text;
 
 // Screen overlays that write each call to the stand-in journal under the GL
 // overlay's name (the engine tests have no GL renderer).
@@ -66,25 +69,6 @@ inline tq7Api::CServicesManager WithOverlays(IScreenOverlays* overlays) {
   return m;
 }
 
-// The host's API-call logger, keeping the lines.
-class HostLog : public tq7Api::IApiCallLogger {
- public:
-  void Write(int32 level, const char* text, uint32 length) override { capture.Write(level, text, length); }
-  int32 GetMinLevel() override { return 0; }
-  CaptureLog capture;
-};
-
-inline void MakeFile(const std::string& path) {
-  std::string folder;
-  for (size_t i = 1; i < path.size(); ++i) {
-    if (path[i] != '/') continue;
-    folder = path.substr(0, i);
-    mkdir(folder.c_str(), 0755);
-  }
-  std::ofstream(path.c_str()).put('\n');
-}
-
-inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
 // One map service with its view record, its layer manager and the view
 // objects the engine made for it.
@@ -126,72 +110,27 @@ struct RecordingExtraResource : IMapResExt {
   }
 };
 
-class EngineTest : public ::testing::Test {
+class EngineTest : public wayline_test::ServiceHost {
  protected:
   void SetUp() override {
-    standin::Reset();
     SetSurfaceRendererMaker(&testing_support::SurfaceRecorder::Make);
-    CEngine::SetRendererMaker(rendererMaker);
-    char pattern[] = "/tmp/engine_test_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(pattern));
-    root = pattern;
-    phone = root + "/phone/";
-    card = root + "/card/";
-    mkdir(phone.c_str(), 0755);
-    mkdir(card.c_str(), 0755);
-    MakeFile(phone + "Data/StringRes/eng.langz");
-    wayline_test::WriteFile(phone + "Data/StringRes/eng.langz",
-                            wayline_test::Numbered("eng", u"English", 4, "text").Build());
-    // The world-wide map the scene's world data open: the writer's empty grid.
-    MakeFile(phone + "Data/Res/WWM.mmd");
-    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build());
-    MakeFile(phone + "Data/Res/earth.stx");  // the globe checks that its texture is there
-    ASSERT_EQ(1, CStaticData::Create(&hostLog));
-    tq7Platform::SetExternalFunctions(&host);
-    FakeClock::Install();
-    ASSERT_EQ(1, tq7Platform::GetTimerService()->StartTick(5, true));
-    SetRoots(true);
-    status = new TEngineStatus();
-    CStaticData::SetEngineStatus(status);
+    manager.screenOverlays = &overlays;
+    ServiceHost::SetUp();
   }
 
   void TearDown() override {
+    writtenMaps.clear();
     DestroyEngine();
     views.clear();
-    CStaticData::SetEngineStatus(nullptr);
-    delete status;
-    CStaticData::Destroy();
-    tq7Platform::SetExternalFunctions(nullptr);
-    FakeClock::Remove();
     SetSurfaceRendererMaker(nullptr);
-    CEngine::SetRendererMaker(nullptr);
-    standin::Reset();
-    std::string cmd = "rm -rf '" + root + "'";
-    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    ServiceHost::TearDown();
   }
 
-  // Phone memory and memory card roots; the card is flagged as present.
-  void SetRoots(bool withCard) {
-    tq7PWString a(phone.c_str()), b(card.c_str());
-    tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, withCard ? b.GetString() : nullptr,
-                                withCard ? b.GetLength() : 0, withCard);
-  }
-
-  tq7PMemMgr* mm() { return tq7Platform::Get()->GetMemMgr(); }
-  CaptureLog& log() { return hostLog.capture; }
-
-  bool MakeEngine() {
-    CEngine::Create(engine, &manager);
-    if (engine) engine->SetJSRServer(&server);
-    return engine != nullptr;
-  }
+  // The maps written for the engine go with it.
   void DestroyEngine() {
     writtenMaps.clear();
-    if (!engine) return;
-    CEngine::DestroyInstance();
-    engine = nullptr;
+    ServiceHost::DestroyEngine();
   }
-  CSceneMgr& scene() { return *engine->GetSceneMgr(); }
   CLabelMgr& labels() { return *scene().GetLabelMgr(); }
   // The label pass empties the duplicate-name index: one entry marks that
   // no pass ran since.
@@ -224,22 +163,13 @@ class EngineTest : public ::testing::Test {
     v.record.layerMgr = &v.layers;
     EXPECT_TRUE(v.layers.Init(true));
     v.record.showMapLayers = true;
-    server.services.push_back(&v.service);
+    server->AddActiveMapService(&v.service);
     MakeCurrent(v, mapId);
     engine->StartRendering(0);
     return v;
   }
   // Writes the test town as map mapId into the online data folder the scene
   // opens maps from (once per id).
-  // The root the scene's online data folder lies in (where maps are written).
-  std::string MapsRoot() {
-    const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
-    std::string path;
-    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
-    const std::string tail = "Data/Temporary/Tiles/";
-    EXPECT_GE(path.size(), tail.size());
-    return path.size() >= tail.size() ? path.substr(0, path.size() - tail.size()) : path;
-  }
   void WriteMap(uint32 mapId) {
     if (!engine || !writtenMaps.insert(mapId).second) return;
     mapwriter::TownOptions o;
@@ -248,30 +178,18 @@ class EngineTest : public ::testing::Test {
   }
   void MakeCurrent(TestView& v, uint32 mapId) {
     WriteMap(mapId);
-    if (server.current) {
+    if (CMapService* current = server->GetCurrentMapService()) {
       for (auto& other : views)
-        if (&other->service == server.current) engine->SaveViewState(other->record, false);
+        if (&other->service == current) engine->SaveViewState(other->record, false);
     }
-    server.current = &v.service;
+    server->SetCurrentMapService(&v.service);
+    v.service.viewState = &v.record;
+    v.service.viewMapId = mapId;
     engine->RestoreViewState(v.record, mapId);
   }
   CMapController& controller() { return *engine->GetMapController(); }
 
-  // Advances the clock by ms and lets the host tick the timer service.
-  void Tick(uint64 ms = 5) {
-    FakeClock::Advance(ms);
-    host.Tick();
-  }
-  void Ticks(int n, uint64 ms = 5) {
-    for (int i = 0; i < n; ++i) Tick(ms);
-  }
 
-  // Journal lines recorded since mark.
-  size_t Mark() const { return standin::Journal().size(); }
-  std::vector<std::string> Since(size_t mark) const {
-    const auto& j = standin::Journal();
-    return std::vector<std::string>(j.begin() + long(std::min(mark, j.size())), j.end());
-  }
   // The lines of one frame drawn now, from the frame start to its end.
   std::vector<std::string> OneFrame() {
     scene().SetRedrawFlags(3);
@@ -286,39 +204,20 @@ class EngineTest : public ::testing::Test {
     }
     return frame;
   }
-  int CountSince(size_t mark, const std::string& prefix) const {
-    int n = 0;
-    for (const auto& l : Since(mark)) n += l.compare(0, prefix.size(), prefix) == 0;
-    return n;
-  }
-  // Only the lines that start with one of the prefixes.
-  static std::vector<std::string> Filter(const std::vector<std::string>& lines,
-                                         const std::vector<std::string>& prefixes) {
-    std::vector<std::string> out;
-    for (const auto& l : lines)
-      for (const auto& p : prefixes)
-        if (l.compare(0, p.size(), p) == 0) {
-          out.push_back(l);
-          break;
-        }
-    return out;
-  }
   int Frames(size_t mark) const { return CountSince(mark, "CRenderer::BeginFrame"); }
-  // Log lines from index from on that contain needle.
-  int LogSince(size_t from, const std::string& needle) {
-    int n = 0;
-    for (size_t i = from; i < log().lines.size(); ++i) n += log().lines[i].second.find(needle) != std::string::npos;
-    return n;
-  }
   // The sensor system reads the test's position source.
   void AttachPositions() { engine->GetSensorSys().SetPositionSource(&positions); }
   // The navigation system initialised over the test town.
+  // (Installed before the engine, the guidance map is the one the command
+  // server's start of the navigation system binds.)
+  void InstallGuidanceMap() {
+    if (guidanceMap) return;
+    guidanceMap.reset(new nav_test::GuidanceMap);
+    // Fixes away from the town's streets are still on the map.
+    guidanceMap->SetWorldCovered(true);
+  }
   bool InitNavigation() {
-    if (!guidanceMap) {
-      guidanceMap.reset(new nav_test::GuidanceMap);
-      // Fixes away from the town's streets are still on the map.
-      guidanceMap->SetWorldCovered(true);
-    }
+    InstallGuidanceMap();
     return scene().GetNavigationSys().GetGpsAndNav() || scene().InitNavSys(nullptr);
   }
   // The navigation system initialised and holding a recent fix on a
@@ -345,17 +244,8 @@ class EngineTest : public ::testing::Test {
     return l;
   }
 
-  std::string root, phone, card;
   wayline_test::FakePositionSource positions;
-  HostLog hostLog;
-  FakeHost host;
-  TEngineStatus* status = nullptr;
   RecordingOverlays overlays;
-  tq7Api::CServicesManager manager = WithOverlays(&overlays);
-  CJSRServer server;
-  CEngine* engine = nullptr;
-  // The renderer maker SetUp names (a derived fixture may choose the GL one).
-  IEngineRenderer::TMaker rendererMaker = &CRecordingRenderer::Make;
   std::vector<std::unique_ptr<TestView>> views;
   std::set<uint32> writtenMaps;
   std::unique_ptr<nav_test::GuidanceMap> guidanceMap;

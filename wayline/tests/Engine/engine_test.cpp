@@ -386,7 +386,6 @@ TEST_F(EngineTest, SteadyIdleGapIsATenthOfTheAverageCappedAt30) {
   } cases[] = {{10, 1}, {400, 30}, {4, 0}, {15, 2}, {25, 3}};
   for (const Case& c : cases) {
     ASSERT_TRUE(MakeEngine());
-    engine->SetJSRServer(&server);
     TestView& v = AttachView();
     controller().freeView = true;
     uint64 cost = c.cost;
@@ -396,8 +395,6 @@ TEST_F(EngineTest, SteadyIdleGapIsATenthOfTheAverageCappedAt30) {
     EXPECT_EQ(c.gap, engine->GetIdleGapMs()) << c.cost;
     DestroyEngine();
     views.clear();
-    server.services.clear();
-    server.current = nullptr;
   }
 }
 
@@ -422,20 +419,30 @@ TEST_F(EngineTest, SteadyFramesWaitForTheIdleGapAfterTheLastFrame) {
 TEST_F(EngineTest, OnlyTheFirstMapServicePaces) {
   ASSERT_TRUE(MakeEngine());
   TestView& first = AttachView();
-  TestView& second = AttachView();
-  first.service.routeAnimation = second.service.routeAnimation = true;  // steady
+  first.service.routeAnimation = true;  // steady
   controller().freeView = true;
-  // The second service is current: no pacing, a frame on every tick.
+  // The first one alone: one frame in 40 ms.
+  Ticks(8);
   size_t mark = Mark();
-  Ticks(8);
-  EXPECT_EQ(8, Frames(mark));
-  // The first one current: one frame in 40 ms.
-  MakeCurrent(first, 1);
-  controller().freeView = true;
-  Ticks(8);
-  mark = Mark();
   Ticks(16);
   EXPECT_EQ(2, Frames(mark));
+  // A second one renders too: the two take turns, and a turn of the second
+  // keeps the pacing decision of the first's turn before it.
+  TestView& second = AttachView();
+  second.service.routeAnimation = true;
+  controller().freeView = true;
+  int secondTurns = 0;
+  bool firstDecision = false;
+  for (int i = 0; i < 16; ++i) {
+    Tick();
+    if (server->GetCurrentMapService() != &second.service) {
+      firstDecision = engine->IsSkippingFrame();
+      continue;
+    }
+    ++secondTurns;
+    EXPECT_EQ(firstDecision, engine->IsSkippingFrame()) << i;
+  }
+  EXPECT_EQ(8, secondTurns);
 }
 
 // A clock set back must not stall the steady frames.
@@ -637,18 +644,29 @@ TEST_F(EngineTest, PrimaryTicksRotateTheMapServicesAndTheLastOneIsMeasured) {
   AttachView();
   MakeCurrent(first, 1);
   controller().freeView = true;
-  int rotations = server.rotations;
+  size_t mark = Mark();
   Tick();
-  EXPECT_EQ(rotations + 1, server.rotations);
+  EXPECT_EQ(1, CountSince(mark, "CMapService::ActivateView"));
+  CMapService* shown = server->GetCurrentMapService();
+  mark = Mark();
   engine->RequestRedraw(1);
   engine->UpdateFrame(false);
-  EXPECT_EQ(rotations + 1, server.rotations);
-  // Frames of the first of two services are not measured.
-  Ticks(5);
-  EXPECT_EQ(0, engine->GetFrameDurationCount());
-  server.current = &views[1]->service;
-  Ticks(2);
-  EXPECT_EQ(2, engine->GetFrameDurationCount());
+  EXPECT_EQ(0, CountSince(mark, "CMapService::ActivateView"));
+  EXPECT_EQ(shown, server->GetCurrentMapService());
+  // Only frames of the last of the two services are measured; the primary
+  // ticks take turns.
+  int lastFrames = 0;
+  for (int i = 0; i < 6; ++i) {
+    const int before = engine->GetFrameDurationCount();
+    Tick();
+    const bool last = server->GetCurrentMapService() == &views[1]->service;
+    lastFrames += last;
+    if (!last) {
+      EXPECT_EQ(before, engine->GetFrameDurationCount());
+    }
+  }
+  EXPECT_EQ(3, lastFrames);
+  EXPECT_GT(engine->GetFrameDurationCount(), 0);
 }
 
 }  // namespace

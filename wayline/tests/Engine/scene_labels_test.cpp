@@ -106,7 +106,7 @@ TEST_F(SceneLabelsTest, WaypointChangesOfTheRoutesEngineRebuildItsFlags) {
   ASSERT_TRUE(InitNavigation());
   CRoutingEngine* engine = guidanceMap->RoutedEngine();
   ASSERT_NE(nullptr, engine);
-  nav->routeInstances.push_back(TRouteInstanceData{5, 1, engine});
+  ASSERT_TRUE(wayline_test::AdoptEngine(*nav, 5, 1, engine));
   nav->drawingData = &r.data;
   IUpdateRouteDrawing* observer = nav;
 
@@ -136,7 +136,7 @@ TEST_F(SceneLabelsTest, WaypointChangesOfTheRoutesEngineRebuildItsFlags) {
   EXPECT_TRUE(Labels<TWaypointLabel>(kLayerWAYP).empty());
 
   nav->drawingData = nullptr;
-  nav->routeInstances.clear();
+  wayline_test::DisownEngine(*nav, 5);
 }
 
 TEST_F(SceneLabelsTest, WorldSquaresGiveCityNamesOfCountriesNoInstalledMapCovers) {

@@ -190,7 +190,6 @@ TEST_F(SceneTest, IsPositionOnMapWidensTheRadiusUntilAHit) {
     w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
     DestroyEngine();
     // the views of the engine that went (a new engine would overwrite their records)
-    server.services.clear();
     views.clear();
     wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
     ASSERT_TRUE(MakeEngine());
@@ -1044,11 +1043,15 @@ TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
   EXPECT_EQ(3u, extras.GetResource(3)->GetKind());
   ASSERT_NE(nullptr, extras.GetResource(2));
   EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "Error initializing extras databases"));
-  // No map reader for the guidance engine: the navigation system does not start.
+  // No map reader for the guidance engine: the navigation system does not
+  // start, and the command server with it.
+  DestroyEngine();
   nav_test::GuidanceMap failing(true);
-  EXPECT_FALSE(scene().InitNavSys(nullptr));
+  EXPECT_FALSE(MakeEngine());
+  EXPECT_EQ(nullptr, server);
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsAndNav initialization failed! "));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "initNavSys: failed navigation sys initialization!"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Navigation sys init failed"));
 }
 
 TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
@@ -1078,8 +1081,10 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_FALSE(scene().ReloadMaps());
   EXPECT_TRUE(Since(mark).empty());
   scene().GetMapDrawings().toReload = true;
+  ASSERT_NE(nullptr, client().CreateMapService());  // the client's map services select their maps again
   EXPECT_TRUE(scene().ReloadMaps());
-  EXPECT_EQ((std::vector<std::string>{"CJSRServer::NotifyMapsReloaded", "CQTMapDrawings::FinishReload"}),
+  EXPECT_EQ((std::vector<std::string>{"CMapService::SelectMapAtViewCentre", "CMapService::RequestPendingMap",
+                                      "CQTMapDrawings::FinishReload"}),
             Since(mark));
   // the installed maps are numbered again in list order
   CInstalledMapsList& maps = *scene().GetInstalledMaps();

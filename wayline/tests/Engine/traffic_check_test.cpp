@@ -27,11 +27,12 @@ class TrafficCheckTest : public EngineTest {
     ASSERT_NE(nullptr, service);
     route = MakeThreeLinkRoute();
     ASSERT_EQ(3u, PathLinkCount(route));
-    service->routeInstances.push_back(TRouteInstanceData{3, 5, route});
+    ASSERT_TRUE(wayline_test::AdoptEngine(*service, 3, 5, route));
     ASSERT_TRUE(InitNavigation());
   }
   void TearDown() override {
     if (map) map->SetTrafficManager(nullptr);
+    if (service) wayline_test::DisownEngine(*service, 3);
     EngineTest::TearDown();
     DeleteRoute(route);
   }
@@ -94,9 +95,9 @@ TEST_F(TrafficCheckTest, NothingWithoutRouteMapOrTrafficManager) {
   Guidance(false, 3, 0);
   size_t mark = Mark();
   CheckTrafficWhenRouteReady(9, false);  // unknown route instance
-  service->routeInstances[0].mapId = 8;    // a map that is not open
+  service->GetRouteInstances()->Get(3)->mapId = 8;    // a map that is not open
   CheckTrafficWhenRouteReady(3, false);
-  service->routeInstances[0].mapId = 5;
+  service->GetRouteInstances()->Get(3)->mapId = 5;
   map->SetTrafficManager(nullptr);  // the map has no traffic manager
   CheckTrafficWhenRouteReady(3, false);
   Ticks(300, 5);

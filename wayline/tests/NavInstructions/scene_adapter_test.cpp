@@ -86,8 +86,17 @@ TEST_F(NavInstructionsSceneTest, TheScenesOwnAnswersComeThrough) {
   EXPECT_TRUE(adapter->IsWorldMapShown());
   EXPECT_EQ(0xFFFFFFFFu, adapter->GetIconTextureId(-3, 16, 16));
   EXPECT_EQ(0, adapter->GetAudioState()) << "no speech output on this device";
-  scene().GetJSRServer()->GetAudio()->state = 1;
+  // An output that is not busy: speech can be output.
+  struct IdleOutput : tq7Api::Audio::IPromptOutput {
+    int32 Play(const tq7Api::ISound&) override { return 0; }
+    bool IsBusy() const override { return busy; }
+    bool busy = false;
+  } output;
+  scene().GetJSRServer()->GetAudio()->SetOutput(&output);
   EXPECT_EQ(1, adapter->GetAudioState());
+  output.busy = true;
+  EXPECT_EQ(0, adapter->GetAudioState());
+  scene().GetJSRServer()->GetAudio()->SetOutput(nullptr);
 }
 
 TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {

@@ -70,18 +70,36 @@ class NavigationSysTest : public engine_test::EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     tq7PTime::SetNowFunction(&ReadFakeClock);
+    InstallGuidanceMap();
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(InitNavigation());
-    alarm.listener = &listener;
-    server.GetClient()->alarms.push_back(&alarm);
+    alarm = client().CreateAlarmService();
+    ASSERT_NE(nullptr, alarm);
+    alarm->listener = &listener;
   }
   void TearDown() override {
     SetSolarCalculator(nullptr);
+    for (uint32 id : adopted)
+      if (CNavigationService* s = server && server->GetClient() ? client().GetNavigationService(false) : nullptr)
+        wayline_test::DisownEngine(*s, id);
     EngineTest::TearDown();
     tq7PTime::SetNowFunction(nullptr);
   }
   CNavigationSys& nav() { return scene().GetNavigationSys(); }
   CNavigationService& service() { return *scene().GetNavigationService(); }
+  // Route instance id holds the test's engine (none: a record only).
+  void Adopt(uint32 id, CRoutingEngine* engine) {
+    if (service().GetRouteInstances()->Find(id)) wayline_test::DisownEngine(service(), id);
+    ASSERT_TRUE(wayline_test::AdoptEngine(service(), id, -1, engine));
+    adopted.push_back(id);
+  }
+  // The calculation status of route instance 5 (the tests' bound route).
+  void SetRouteStatus(int32 status) {
+    const uint32 id = 5;
+    if (!service().GetRouteInstances()->Find(id)) Adopt(id, nullptr);
+    service().GetRouteInstances()->SetStatus(id, status);
+  }
+  std::vector<uint32> adopted;
   CSmoother& smoother() { return *nav().GetGpsAndNav()->GetEngine()->GetSmoother(); }
   // A location that passes the engine's off-map test unless offRoad.
   void Feed(TQ7::TAdvancedLocation l, bool onRoad = true, bool bindMap = true) {
@@ -110,7 +128,7 @@ class NavigationSysTest : public engine_test::EngineTest {
   void StartGuidance() {
     CRoutingEngine* routed = guidanceMap->RoutedEngine();
     ASSERT_NE(nullptr, routed);
-    CJSRClient* client = server.GetClient();
+    CJSRClient* client = server->GetClient();
     client->GetNavigationService(true);
     nav().SetRoutingObj(routed, 5, client, 0xFFFFFFFFu);
     nav().SetNavigationActive(true);
@@ -150,7 +168,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     r.nBearingToWaypoint = 170;
     r.nStraightDistance = 3100;
   }
-  CAlarmService alarm;
+  CAlarmService* alarm = nullptr;
   Listener listener;
 };
 
@@ -164,7 +182,7 @@ TEST_F(NavigationSysTest, RouteResultsReachTheNavigationService) {
       {-3, "CNavigationService::OnRouteCalculationDone -3 0"},  {-4, "CNavigationService::OnRouteCalculationDone -21 0"},
       {-9, "CNavigationService::OnRouteCalculationDone -1 0"},
   };
-  CJSRClient* client = server.GetClient();
+  CJSRClient* client = server->GetClient();
   client->GetNavigationService(true);
   Feed(Fix(52.5, 4.9));
   nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
@@ -191,21 +209,22 @@ TEST_F(NavigationSysTest, RouteCalculationNeedsABoundRoute) {
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CNavigationSys::ComputeRoute - route calculation failed because "
                                                "navigation route index is not set"));
   EXPECT_TRUE(nav().IsRouteCalculationIdle());
-  CJSRClient* client = server.GetClient();
+  CJSRClient* client = server->GetClient();
   client->GetNavigationService(true);
-  nav().SetRoutingObj(nullptr, 4, client, 0xFFFFFFFFu);
-  size_t mark = Mark();
-  EXPECT_TRUE(nav().ComputeRoute(2, false, true));
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::RouteCalculation 4 2 1 1 0"));
-  // A refused calculation goes to the failure handler with the route.
-  service().calculationResult = 17;
-  EXPECT_FALSE(nav().ComputeRoute(1, false, false));
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::OnRouteCalculationFailed 17 4"));
+  // A bound route without waypoints is refused (8) and its instance goes
+  // with the failure.
+  const uint32 id = service().NewRouteInstance(nullptr);
+  nav().SetRoutingObj(nullptr, id, client, 0xFFFFFFFFu);
+  EXPECT_FALSE(nav().ComputeRoute(2, false, true));
+  EXPECT_EQ(1, log().Count("CNavigationService::RouteCalculation end with error code 8"));
+  EXPECT_EQ(-1, service().GetStatus(id));
   // Busy while the bound route is being calculated.
-  service().calculationStatus = 2;
+  const uint32 busy = service().NewRouteInstance(nullptr);
+  nav().SetRoutingObj(nullptr, busy, client, 0xFFFFFFFFu);
+  service().GetRouteInstances()->SetStatus(busy, 2);
   EXPECT_FALSE(nav().IsRouteCalculationIdle());
   EXPECT_EQ(2, nav().GetRouteCalculationState());
-  service().calculationStatus = 1;
+  service().GetRouteInstances()->SetStatus(busy, 1);
   EXPECT_TRUE(nav().IsRouteCalculationIdle());
 }
 
@@ -303,12 +322,12 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
     // A second-speed value no vehicle reaches: every speed check raises it.
-    alarm.secondSpeedMs = 1000.0f;
-    const int32 checks = alarm.secondSpeedEvents;
+    alarm->secondSpeedMs = 1000.0f;
+    const int32 checks = alarm->secondSpeedEvents;
     Feed(l, c.onRoad);
     smoother().SetFlag(CSmoother::eDeadReckoning, false);
     EXPECT_EQ(c.status, nav().GetPosition().status);
-    EXPECT_EQ(c.speedChecks, alarm.secondSpeedEvents - checks);
+    EXPECT_EQ(c.speedChecks, alarm->secondSpeedEvents - checks);
   }
   // A lost fix is published as a fix of quality 1 without satellites.
   Feed(Fix(kStreetLat, kStreetLon));
@@ -339,9 +358,9 @@ TEST_F(NavigationSysTest, AlarmServicesHearGpsAvailabilityOnlyOnChange) {
   EXPECT_FALSE(nav().IsRoadAlarmOn());
   EXPECT_EQ((std::vector<std::string>{"gps on", "gps off", "gps on", "road start", "road end"}), listener.events);
   // A service without a listener is told nothing and keeps working.
-  alarm.listener = nullptr;
+  alarm->listener = nullptr;
   Feed(lost);
-  EXPECT_EQ(0, alarm.lastAvailable);
+  EXPECT_EQ(0, alarm->lastAvailable);
 }
 
 // Speeds are compared in whole km/h: 55.4 km/h counts as 55 against a fixed
@@ -361,21 +380,21 @@ TEST_F(NavigationSysTest, SpeedAlarmsCompareWholeKilometresPerHour) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kmh);
-    alarm.fixedLimitMs = c.fixedMs;
-    alarm.secondSpeedMs = c.secondMs;
+    alarm->fixedLimitMs = c.fixedMs;
+    alarm->secondSpeedMs = c.secondMs;
     TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
     l.speed = float(c.kmh / 3.6);
     l.speedValid = 1;
     engine_test::FakeClock::Advance(1000);
     Feed(l);
     ASSERT_NEAR(c.kmh, gn().GetSpeedKmh(), 0.01);
-    EXPECT_EQ(c.state, alarm.state);
+    EXPECT_EQ(c.state, alarm->state);
   }
   // The normal event came once, after the second speed ended; the first
   // case was already normal.
-  EXPECT_EQ(1, alarm.normalEvents);
-  EXPECT_EQ(2, alarm.overLimitEvents);
-  EXPECT_NEAR(10.0f, alarm.lastLimitMs, 1e-6);
+  EXPECT_EQ(1, alarm->normalEvents);
+  EXPECT_EQ(2, alarm->overLimitEvents);
+  EXPECT_NEAR(10.0f, alarm->lastLimitMs, 1e-6);
 }
 
 TEST_F(NavigationSysTest, SunsetAndSunriseAreReportedAtMostOncePerMinute) {
@@ -473,7 +492,7 @@ TEST_F(NavigationSysTest, RotatedPointTable) {
 }
 
 TEST_F(NavigationSysTest, FollowingTheRouteNeedsGuidanceOrASimulationOnARouteOfTypeTwo) {
-  CJSRClient* client = server.GetClient();
+  CJSRClient* client = server->GetClient();
   client->GetNavigationService(true);
   service().routeType = 2;
   EXPECT_FALSE(nav().IsFollowingRoute());  // no route bound
@@ -634,7 +653,7 @@ TEST_F(NavigationSysTest, GuidanceFollowsTheEngineQueries) {
   gn().GetProgress().nGuidanceState = 6;
   EXPECT_FALSE(facade.IsGuiding());
   // The bound route is asked of the route instance's own routing engine.
-  service().routeEngine = guidanceMap->RoutedEngine();
+  Adopt(5, guidanceMap->RoutedEngine());
   EXPECT_TRUE(nav().IsBoundRouteAvailable());
   // The next turn held while frozen.
   int32 out = -1;
@@ -702,8 +721,7 @@ TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
 }
 
 TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
-  CPositionService positions;
-  server.GetClient()->position = &positions;
+  CPositionService& positions = *client().GetPositionService(true);
   Feed(Fix(52.5, 4.9));
   TQ7::TAdvancedLocation emulated = Fix(52.5, 4.9);
   emulated.locationKind = TQ7::kLocationEmulator;
@@ -711,11 +729,10 @@ TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
   EXPECT_EQ(2, positions.published);
   EXPECT_TRUE(positions.lastEmulator);
   EXPECT_EQ(info().position.location.latitude, 52.5);
-  server.GetClient()->position = nullptr;
 }
 
 TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
-  CJSRClient* client = server.GetClient();
+  CJSRClient* client = server->GetClient();
   client->GetNavigationService(true);
   nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
   service().trackRecorder = true;
@@ -729,7 +746,7 @@ TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
   feed(4.9);
   feed(4.9);  // a repeat is not appended
   feed(4.901);
-  service().calculationStatus = 2;
+  SetRouteStatus(2);
   feed(4.902);  // busy: neither
   ASSERT_EQ(2u, service().drivenTrack.size());
   EXPECT_EQ(vec2i(490000, 5250000), service().drivenTrack[0]);
@@ -774,7 +791,7 @@ TEST_F(NavigationSysTest, SpeakingTheCurrentInstructionNeedsTheBoundRoute) {
   EXPECT_EQ(0, g.arrAnnounced[2]);
   EXPECT_EQ(0, g.nSpokenTurnDecisions);
   StartGuidance();
-  service().routeEngine = guidanceMap->RoutedEngine();
+  Adopt(5, guidanceMap->RoutedEngine());
   EXPECT_FALSE(nav().SpeakCurrentInstruction()) << "the prompt was not busy";
   EXPECT_EQ(1, gn().GetProgress().nSpokenTurnDecisions);
 }
@@ -1058,7 +1075,7 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
 TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   for (double m : {44.0, 40.0}) Before(m);
   ASSERT_EQ(7, gn().GetProgress().nGuidanceState);
-  const size_t mark = Mark();
+  const size_t logMark = log().lines.size();
   std::vector<int32> states;
   for (double aside : {20.0, 40.0, 60.0, 80.0, 100.0, 120.0, 140.0, 160.0}) {
     const double t = (len - 36.0) / len;
@@ -1075,11 +1092,8 @@ TEST_F(RouteEndTest, LeavingTheRouteRecalculates) {
   // Near the route only the route's own segments are candidates; the match
   // leaves them once the last four fixes all cost over the limit.
   EXPECT_EQ((std::vector<int32>{7, 7, 7, 7, 7, 7, 4, 4}), states);
-  const std::vector<std::string> service = Filter(Since(mark), {"CNavigationService::OffRoute", "CNavigationService::RouteCalculation"});
-  // (The fixes pass the route's previous street on the way, so the next
-  // turn stays known and the service is not told "off route".)
-  ASSERT_GE(service.size(), 1u);
-  EXPECT_EQ("CNavigationService::RouteCalculation 5 1 1 1 0", service[0]);
+  // The guided route's recalculation is asked of the navigation service.
+  EXPECT_GE(LogSince(logMark, "CNavigationService::RouteCalculation start"), 1);
   int radius = 0, offset = 0, direction = 0;
   guidanceMap->RecalculationRequest(radius, offset, direction);
   EXPECT_EQ(100, offset);
@@ -1450,7 +1464,7 @@ namespace {
 // else 6); later locations without a fix ask for none.
 TEST_F(NavigationSysTest, LosingTheFixClearsTheDisplayWithOneRedraw) {
   AttachView();
-  CMapService* main = server.GetAppMapService();
+  CMapService* main = server->GetAppMapService();
   ASSERT_NE(nullptr, main);
   TQ7::TAdvancedLocation lost = Fix(kStreetLat, kStreetLon);
   lost.fixValid = 0;
@@ -1596,7 +1610,7 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
     int32 entry;
     std::string complete;
   } cases[] = {
-      {"route being calculated", [&] { service().calculationStatus = 2; }, 1, "complete -18"},
+      {"route being calculated", [&] { SetRouteStatus(2); }, 1, "complete -18"},
       {"unknown entry", [] {}, 25, "complete -12"},
       {"instruction off its links",
        [&] { service().turnInstructions[3].position = vec2d(route_fakes::kOx + 650, route_fakes::kOy); }, 3,
@@ -1617,11 +1631,11 @@ TEST_F(InstructionCentringTest, FailuresReachTheListener) {
     ASSERT_FALSE(l.events.empty());
     EXPECT_EQ(c.complete, l.events.back());
     EXPECT_EQ(0, nav().GetRouteFlights());
-    service().calculationStatus = 0;
+    SetRouteStatus(0);
     MakeInstructions();
   }
   // Without an animation kind the listener hears nothing.
-  service().calculationStatus = 2;
+  SetRouteStatus(2);
   ProgressRecorder quiet;
   EXPECT_FALSE(Show(1, 0, &quiet));
   EXPECT_TRUE(quiet.events.empty());
@@ -1731,7 +1745,7 @@ TEST_F(InstructionCentringTest, TrafficEventsAreShownAtTheirAltitude) {
   EXPECT_EQ(1, nav().GetRouteFlights());
   EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
   // Being calculated: nothing, and nobody is told.
-  service().calculationStatus = 2;
+  SetRouteStatus(2);
   EXPECT_FALSE(nav().CenterOnTrafficEvent(event, 105, screen, 2, &l));
   EXPECT_EQ(std::vector<std::string>{"start"}, l.events);
 }

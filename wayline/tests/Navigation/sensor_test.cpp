@@ -298,11 +298,12 @@ TEST_F(SensorTest, FeedsAndTheirOwners) {
   positions.Deliver(Located(52.5, 4.9));
   Frame();
   sensors().SetPositionSource(nullptr);
+  ASSERT_NE(nullptr, client().CreateMapService());  // the scene refresh reaches the client's map services
   size_t journal = Mark();
   sensors().SensorDataUpdate();
   sensors().SensorDataUpdate();
   EXPECT_EQ(INT_MAX, nav().GetArrow()->GetMapPosition().x);
-  EXPECT_EQ(1, CountSince(journal, "CJSRServer::UpdateScene"));
+  EXPECT_EQ(1, CountSince(journal, "CMapService::RequestRedraw 3"));
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CSensorSys::SetSensorFeed CStaticData::GetJSRServer()->UpdateScene();"));
 }
 

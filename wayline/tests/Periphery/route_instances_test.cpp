@@ -73,36 +73,36 @@ TEST_F(RouteInstances, EntriesStartWithTheirInitialValues) {
   EXPECT_EQ(1u, CRouteInstanceTable::Add(t, &listener));
   EXPECT_EQ(2u, CRouteInstanceTable::Add(t, nullptr));
   EXPECT_EQ(3u, CRouteInstanceTable::Add(t, &listener));
-  const TRouteInstance* r = t->Find(2);
+  const TRouteInstanceRecord* r = t->Find(2);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(2u, r->id);
-  EXPECT_EQ(nullptr, r->listener);
+  EXPECT_EQ(nullptr, r->progressListener);
   EXPECT_NE(nullptr, r->routingEngine);
   EXPECT_NE(nullptr, r->routePreferences);
   EXPECT_NE(t->Find(1)->routingEngine, r->routingEngine);
-  EXPECT_EQ(&listener, t->Find(3)->listener);
-  EXPECT_EQ((std::vector<int32>{0, 0, -1, 0, 0, 0, -1, 0, -1, -1, 0, 0, 0, 0}),
-            (std::vector<int32>{r->useCount, r->status, r->mapId, r->holdsMapReference, r->ownsAttachedObject,
-                                r->extraValue1, r->lookupValue, r->extraValue2, r->extraValue4, r->extraValue5,
-                                r->extraValue3, r->extraGroup[0], r->extraGroup[3], r->area.left}));
-  EXPECT_TRUE(r->changed);
-  EXPECT_FALSE(r->extraFlag);
-  EXPECT_FALSE(r->pendingNotice);
-  EXPECT_EQ(nullptr, r->attachedObject);
-  EXPECT_EQ(0u, r->idSet.size());
-  EXPECT_EQ(0u, r->pairQueue.size());
-  EXPECT_EQ(1u, r->pairQueue.map_size());  // one block ready
+  EXPECT_EQ(&listener, t->Find(3)->progressListener);
+  EXPECT_EQ((std::vector<int32>{0, 0, -1, 0, 0, 0, -1, -1, -1, 0, 0, 0, 0}),
+            (std::vector<int32>{r->references, r->status, r->mapId, r->holdsMap, r->ownsResultRoutes,
+                                r->calculationMode, r->betterRouteParent, r->candidate, r->candidateStart,
+                                int32(r->totalDelay), r->candidateValues[0], r->candidateValues[3], r->area.left}));
+  EXPECT_TRUE(r->trafficRefresh);
+  EXPECT_FALSE(r->flags);
+  EXPECT_FALSE(r->betterRouteArmed);
+  EXPECT_EQ(nullptr, r->resultRoutes);
+  EXPECT_EQ(0u, r->trafficItems.size());
+  EXPECT_EQ(0u, r->delayTable.size());
+  EXPECT_EQ(1u, r->delayTable.map_size());  // one block ready
   EXPECT_EQ(0u, r->trafficEvents.GetCount());
   EXPECT_EQ(3, services.live);
 
   // Deleting releases one preferences object per entry, every engine, and
   // owned attachments only; never the listener.
   int attachmentsDeleted = 0;
-  TRouteInstance& one = t->GetInstances().lookup(1)[0];
-  one.attachedObject = new Attachment(&attachmentsDeleted);
-  one.ownsAttachedObject = true;
+  TRouteInstanceRecord& one = t->GetInstances().lookup(1)[0];
+  one.resultRoutes = new Attachment(&attachmentsDeleted);
+  one.ownsResultRoutes = true;
   Attachment notOwned(&attachmentsDeleted);
-  t->GetInstances().lookup(3)->attachedObject = &notOwned;
+  t->GetInstances().lookup(3)->resultRoutes = &notOwned;
   CRoutingEngine::SetProgress(one.routingEngine, nullptr);
   CRouteInstanceTable::Delete(t);
   EXPECT_EQ(1, attachmentsDeleted);

@@ -99,7 +99,7 @@ CEngine::~CEngine() {
     if (tq7Api::INavInstructionsRenderer* nav = m_pSceneMgr->GetNavInstructions()) nav->Close(1);
   }
   if (m_pJSRServer) {
-    m_pJSRServer->ReleaseCommandQueue();
+    m_pJSRServer->Shutdown();
     if (m_pRenderer) m_pRenderer->ReleaseObservers();
   }
   delete m_pOverlaysOffboard;
@@ -411,7 +411,7 @@ bool CEngine::UpdateFrame(bool primary) {
     StopAutoUpdateMode();
     return true;
   }
-  if (primary && m_pJSRServer) m_pJSRServer->NextMapService();
+  if (primary && m_pJSRServer) m_pJSRServer->SwitchToNextMapService();
   PaceFrame();
   CMapService* current = m_pJSRServer ? m_pJSRServer->GetCurrentMapService() : nullptr;
   bool wanted = IsFrameWanted(current);
@@ -671,8 +671,41 @@ void CEngine::SetOnlineState(bool online) {
   for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnConnectionStatus(online);
 }
 
+void CEngine::SetJSRServer(CJSRServer* server) {
+  m_pJSRServer = server;
+  if (CStaticData::Exists() && CStaticData::GetEngine() == this) CStaticData::SetJSRServerLink(server);
+}
+
+// The navigation service is looked up without being made: a reply for a
+// service that is gone is refused.
+bool CEngine::TOnlineHost::OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) {
+  CJSRClient* client = m_pEngine->m_pJSRServer ? m_pEngine->m_pJSRServer->GetClient() : nullptr;
+  CNavigationService* nav = client ? client->GetNavigationService(false) : nullptr;
+  return nav && nav->OnlineRouteResponseUpdated(routeId, data, size);
+}
+
+void CEngine::TOnlineHost::OnOnlineRouteFailed(uint32 routeId, int32 code) {
+  CJSRClient* client = m_pEngine->m_pJSRServer ? m_pEngine->m_pJSRServer->GetClient() : nullptr;
+  if (CNavigationService* nav = client ? client->GetNavigationService(false) : nullptr)
+    nav->ReportRouteFailure(routeId, code);
+}
+
+void CEngine::TOnlineHost::ReloadClientMaps() {
+  CJSRClient* client = m_pEngine->m_pJSRServer ? m_pEngine->m_pJSRServer->GetClient() : nullptr;
+  if (client) client->RestoreRemovedMaps();
+}
+
 uint32 CEngine::TOnlineHost::GetAppVariant() {
   return m_pEngine->m_pServicesManager ? m_pEngine->m_pServicesManager->GetAppVariant() : 0;
+}
+
+bool CEngine::TOnlineHost::GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) {
+  (void)serviceId;
+  (void)mapId;
+  const tq7PAString& address = m_pEngine->m_commonSettings.offboardServiceAddress;
+  if (address.GetLength() == 0) return false;
+  out = address.GetString();
+  return true;
 }
 
 bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.allowOffboard; }

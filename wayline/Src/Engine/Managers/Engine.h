@@ -95,7 +95,8 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   CMapController* GetMapController() const { return m_pMapController; }
   void SetMapController(CMapController* controller) { m_pMapController = controller; }
   CJSRServer* GetJSRServer() const { return m_pJSRServer; }
-  void SetJSRServer(CJSRServer* server) { m_pJSRServer = server; }
+  // Also the static data's link when this is the process's engine.
+  void SetJSRServer(CJSRServer* server);
   HTTPOffboard* GetOffboard() const { return m_pOffboard; }
   OverlaysOffboard* GetOverlaysOffboard() const { return m_pOverlaysOffboard; }
   TOverlayList* GetOverlays() const { return m_pOverlays; }
@@ -148,6 +149,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   class TOnlineHost : public HTTPOffboard::THost {
    public:
     explicit TOnlineHost(CEngine* engine) : m_pEngine(engine) {}
+    bool GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) override;
     uint32 GetAppVariant() override;
     bool AllowsOnlineServices() override;
     void SetOnlineState(bool online) override;
@@ -157,6 +159,10 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     TOffboardDataTransferStatistics* GetStatistics() override;
     bool CanOpenMap(uint32 mapId) override;
     CQTMapLoader* GetMap(uint32 mapId) override;
+    // The navigation service's side of online routes and the client's maps.
+    bool OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) override;
+    void OnOnlineRouteFailed(uint32 routeId, int32 code) override;
+    void ReloadClientMaps() override;
 
    private:
     CEngine* m_pEngine;

@@ -28,7 +28,7 @@ IRouteWaypointLabels* WaypointRelay(CLabelMgr* labels) { return labels ? labels-
 // waypoint labels through labels (null: none).
 void HandWaypointRelay(CSceneMgr& scene, CLabelMgr* labels) {
   CJSRServer* server = scene.GetJSRServer();
-  if (CNavigationService* nav = server ? server->GetClient()->GetNavigationService(false) : nullptr)
+  if (CNavigationService* nav = server && server->GetClient() ? server->GetClient()->GetNavigationService(false) : nullptr)
     nav->waypointLabels = WaypointRelay(labels);
 }
 }  // namespace
@@ -435,7 +435,11 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
 
 bool CSceneMgr::ReloadMaps() {
   if (!m_mapDrawings.HasMapsToReload()) return false;
-  if (CJSRServer* server = GetJSRServer()) server->NotifyMapsReloaded();
+  if (CJSRServer* server = GetJSRServer())
+    if (CJSRClient* client = server->GetClient()) {
+      client->ReselectMaps();
+      client->RequestPendingMaps();
+    }
   if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
   m_mapDrawings.FinishReload();
   return true;
@@ -443,7 +447,7 @@ bool CSceneMgr::ReloadMaps() {
 
 bool CSceneMgr::SwitchToOnlineData() {
   CJSRServer* server = GetJSRServer();
-  if (!server || !server->GetClient()->SwitchToOnlineServices()) return false;
+  if (!server || !server->GetClient() || !server->GetClient()->SwitchToOnlineServices()) return false;
   ReleaseAllMaps();
   if (m_worldMap.satellite) {
     m_worldMap.ReleaseImagerySquares();
@@ -466,6 +470,11 @@ bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {
 
 const wchar* CSceneMgr::TInstalledMapsHost::GetOnlineFolder() {
   return m_pScene->m_onlineDataStorage.GetPath().GetString();
+}
+
+bool CSceneMgr::TInstalledMapsHost::WaitUntilCommandsFinished() {
+  CJSRServer* server = m_pScene->GetJSRServer();
+  return !server || server->WaitUntilIsFinished(0);
 }
 
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
@@ -643,7 +652,7 @@ CMapService* CSceneMgr::GetAppMapService() const {
 
 CNavigationService* CSceneMgr::GetNavigationService() {
   CJSRServer* server = GetJSRServer();
-  CNavigationService* nav = server ? server->GetClient()->GetNavigationService(true) : nullptr;
+  CNavigationService* nav = server && server->GetClient() ? server->GetClient()->GetNavigationService(true) : nullptr;
   // its routes' waypoint changes reach the label manager of the moment
   if (nav) nav->waypointLabels = WaypointRelay(m_pLabelMgr);
   return nav;

@@ -18,7 +18,12 @@
 #include "Engine/Standins/Camera.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Standins/Graphics.h"
-#include "Engine/Standins/JSR293.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Standins/AlarmService.h"
+#include "Engine/Standins/MapService.h"
+#include "Engine/Standins/PositionService.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
@@ -403,6 +408,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     const wchar* GetOnlineFolder() override;
     int32 GetShownMapId() override;
     int32 GetCountryAt(const vec2i& p, int32 radius) override;
+    // The command server's queue and its running command are waited for.
+    bool WaitUntilCommandsFinished() override;
 
    private:
     CSceneMgr* m_pScene;

@@ -258,7 +258,8 @@ CNavigationService* CNavigationSys::SceneNavigationService() const {
 }
 
 CNavigationService* CNavigationSys::ClientNavigationService(uint32 index) const {
-  return m_pClient ? m_pClient->GetNavigationServiceAt(index) : nullptr;
+  (void)index;
+  return m_pClient ? m_pClient->GetNavigationService(false) : nullptr;
 }
 
 bool CNavigationSys::ComputeRoute(int32 mode, bool flag1, bool recalculation) {
@@ -271,18 +272,18 @@ bool CNavigationSys::ComputeRoute(int32 mode, bool flag1, bool recalculation) {
   }
   int32 result = service->RouteCalculation(m_nRouteIndex, mode, 1, recalculation, false);
   if (result == 0) return true;
-  service->OnRouteCalculationFailed(result, m_nRouteIndex);
+  service->ReportRouteFailure(m_nRouteIndex, result);
   return false;
 }
 
 int32 CNavigationSys::GetRouteCalculationState() {
   CNavigationService* service = ClientNavigationService(0);
-  return service ? service->GetCalculationStatus(m_nRouteIndex) : 0;
+  return service ? service->GetStatus(m_nRouteIndex) : 0;
 }
 
 bool CNavigationSys::IsRouteCalculationIdle() {
   CNavigationService* service = m_nRouteIndex != kNoRoute ? ClientNavigationService(0) : nullptr;
-  return !service || service->GetCalculationStatus(m_nRouteIndex) != 2;
+  return !service || service->GetStatus(m_nRouteIndex) != 2;
 }
 
 void CNavigationSys::OnRouteCalculated(int32 result) {
@@ -315,8 +316,9 @@ enum { kTellGps, kTellRoad, kTellNight };
 
 void CNavigationSys::TellAlarmServices(int32 what, bool value) {
   CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
-  if (!server) return;
-  for (CAlarmService* a : server->GetClient()->alarms) {
+  CJSRClient* client = server ? server->GetClient() : nullptr;
+  if (!client) return;
+  for (uint32 i = 0; CAlarmService* a = client->GetAlarmServiceAt(i); ++i) {
     if (what == kTellGps) a->SetGpsAvailable(value);
     else if (what == kTellRoad) a->RoadAlarm(value);
     else a->DayNight(value);
@@ -330,7 +332,8 @@ void CNavigationSys::CheckSpeedAlarms() {
   const double kmh = m_pEngine->GetSpeedKmh();
   const int32 v = int32(kmh < 0 ? -std::floor(-kmh + 0.5) : std::floor(kmh + 0.5));
   const int32 roadLimit = m_pEngine->GetSpeedLimit();
-  for (CAlarmService* a : server->GetClient()->alarms) {
+  CJSRClient* client = server->GetClient();
+  for (uint32 i = 0; CAlarmService* a = client ? client->GetAlarmServiceAt(i) : nullptr; ++i) {
     bool ok = true;
     const float d = a->fixedLimitMs;
     if (d >= 0) {
@@ -494,7 +497,7 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
   m_position.address = m_navInfo.pCurrentAddress;
   m_pInstruction->SetPosition(m_position);
   CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
-  CPositionService* positions = server ? server->GetClient()->GetPositionService(0) : nullptr;
+  CPositionService* positions = server && server->GetClient() ? server->GetClient()->GetPositionService(false) : nullptr;
   if (positions) {
     CEngine* engine = m_pScene->GetEngine();
     positions->Publish(m_position, engine ? engine->GetSensorSys().GetPositionSourceState() : 0,

@@ -6,7 +6,12 @@
 #include <cfloat>
 
 #include "Engine/Gps/AdvancedLocation.h"
-#include "Engine/Standins/JSR293.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Standins/AlarmService.h"
+#include "Engine/Standins/MapService.h"
+#include "Engine/Standins/PositionService.h"
 #include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Standins/Position.h"

@@ -35,7 +35,7 @@ CRoutingEngine* CNavigationSys::BoundRouting() const { return m_pEngine ? m_pEng
 bool CNavigationSys::IsBoundRouteAvailable() const {
   if (m_nRouteIndex == kNoRoute || m_nRouteIndex == 0xFFFFFFFEu || !m_pClient) return false;
   CNavigationService* service = ClientNavigationService(1);
-  CRoutingEngine* r = service ? service->GetRouteEngine(m_nRouteIndex) : nullptr;
+  CRoutingEngine* r = service ? service->GetRouteInstanceData(m_nRouteIndex) : nullptr;
   return r && r->IsRouteAvailable(true);
 }
 

@@ -5,6 +5,7 @@
 
 #include "Engine/Standins/Standins.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
+#include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
@@ -76,7 +77,12 @@ class CCommonSettingsImpl {
     standin::Record("CCommonSettingsImpl::SetAllowOffboardServices %d", allow ? 1 : 0);
     allowOffboard = allow;
   }
+  // The base address every online service is reached at ("http://host:port"),
+  // until the services list names the servers; empty (the default): none, so
+  // the connection stays offline.
+  void SetOffboardServiceAddress(const char* address) { offboardServiceAddress = address ? address : ""; }
   bool allowOffboard = true;
+  tq7PAString offboardServiceAddress;
 };
 
 // Bytes sent, transfers started, bytes received, transfers completed; the

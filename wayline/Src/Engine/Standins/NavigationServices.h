@@ -31,6 +31,8 @@ class INavigationListener {
   virtual void OnNavigationEvent9() {}
   virtual void OnNavigationEvent10() {}
   virtual int32 OnNavigationEvent11() { return 60; }
+  // A guidance error with its public code.
+  virtual void NavigationError(int32 code) { (void)code; }
 };
 
 class INavigationService {

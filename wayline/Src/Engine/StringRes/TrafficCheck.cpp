@@ -3,7 +3,13 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
-#include "Engine/Standins/JSR293.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Standins/AlarmService.h"
+#include "Engine/Standins/MapService.h"
+#include "Engine/Standins/PositionService.h"
 #include "Engine/Standins/Overlays.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
@@ -14,9 +20,9 @@ namespace {
 const uint32 kRetryMs = 500;
 
 // Guidance paused on this route with its state not yet within the route's path links.
-bool MustWait(CNavigationSys& nav, uint32 routeInstance, const TRouteInstanceData& route) {
+bool MustWait(CNavigationSys& nav, uint32 routeInstance, const TRouteInstanceRecord& route) {
   if (nav.IsNavPaused() != 1 || nav.GetRouteIndex() != routeInstance) return false;
-  const uint32 links = PathLinkCount(route.routing);
+  const uint32 links = PathLinkCount(route.routingEngine);
   return uint32(nav.GetNavState()) >= links;
 }
 
@@ -25,8 +31,9 @@ bool MustWait(CNavigationSys& nav, uint32 routeInstance, const TRouteInstanceDat
 void CheckTrafficWhenRouteReady(uint32 routeInstance, bool flag) {
   CSceneMgr* scene = CStaticData::GetSceneMgr();
   CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
-  TRouteInstanceData* route = service ? service->GetRouteInstanceData(routeInstance) : nullptr;
-  if (!route) return;
+  const TRouteInstanceRecord* route =
+      service && service->GetRouteInstances() ? service->GetRouteInstances()->Find(routeInstance) : nullptr;
+  if (!route || !route->routingEngine) return;
   CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(route->mapId);
   CTrafficManager* traffic = map ? map->GetTrafficManager() : nullptr;
   if (!traffic) return;

@@ -126,6 +126,7 @@ class CStaticData : public tq7Alloc {
   static void SetServicesManager(tq7Api::CServicesManager* manager) { Get()->m_pServicesManager = manager; }
   static tq7Api::CServicesManager* GetServicesManager() { return Get()->m_pServicesManager; }
   static void SetEngineLinks(const TStaticDataLinks& links) { Get()->m_links = links; }
+  static void SetJSRServerLink(CJSRServer* server) { Get()->m_links.jsrServer = server; }
   static CEngine* GetEngine() { return Get()->m_links.engine; }
   static CSceneMgr* GetSceneMgr() { return Get()->m_links.sceneMgr; }
   static IEngineRenderer* GetRenderer() { return Get()->m_links.renderer; }

@@ -3,6 +3,8 @@
 // traffic helper and the user road blocks; guidance is the engine of
 // GpsAndNav.h.
 #pragma once
+#include <atomic>
+
 #include "Platform/TQ7Types.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 
@@ -10,6 +12,23 @@ class CRoutingEngine;
 
 // Waypoint events told to the route-drawing observer.
 enum TWpDraw { eWpDrawDeleted = 1, eWpDrawDeletedAll = 2, eWpDrawInserted = 3, eWpDrawGPS = 4, eWpDrawMoved = 5 };
+
+// A progress count written by a worker thread and read by the engine
+// thread: each value is one word on its own, so relaxed order suffices.
+class TProgressCount {
+ public:
+  TProgressCount(int32 v = 0) : m_value(v) {}
+  TProgressCount(const TProgressCount& o) : m_value(o.m_value.load(std::memory_order_relaxed)) {}
+  TProgressCount& operator=(int32 v) {
+    m_value.store(v, std::memory_order_relaxed);
+    return *this;
+  }
+  TProgressCount& operator=(const TProgressCount& o) { return *this = int32(o); }
+  operator int32() const { return m_value.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<int32> m_value;
+};
 
 class IProgress {
  public:
@@ -20,11 +39,11 @@ class IProgress {
   }
   virtual void End() { m_bFinished = true; }
 
-  int32 m_nRangeStart = 0;
-  int32 m_nRangeEnd = 100;
-  int32 m_nPosition = 0;
-  int32 m_nMinStep = 1;
-  bool m_bFinished = false;
+  TProgressCount m_nRangeStart = 0;
+  TProgressCount m_nRangeEnd = 100;
+  TProgressCount m_nPosition = 0;
+  TProgressCount m_nMinStep = 1;
+  std::atomic<bool> m_bFinished{false};
 };
 
 class IUpdateRouteDrawing {

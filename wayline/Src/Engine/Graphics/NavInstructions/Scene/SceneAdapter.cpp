@@ -61,9 +61,10 @@ bool CNavInstructionsSceneAdapter::HasNavigationService() { return m_scene.GetNa
 
 int32 CNavInstructionsSceneAdapter::GetAudioState() {
   CJSRServer* server = m_scene.GetJSRServer();
-  CJSRAudio* audio = server ? server->GetAudio() : nullptr;
+  tq7Api::Audio::Prompt* audio = server ? server->GetAudio() : nullptr;
   TQ7_ASSERT_TEXT(audio != nullptr, "pAudio");
-  return audio ? audio->GetState() : 0;
+  // 1 while speech can be output: an output that is not busy.
+  return audio && audio->IsIdle() ? 1 : 0;
 }
 
 int32 CNavInstructionsSceneAdapter::GetCurrentRouteType() {

@@ -1,0 +1,181 @@
+#include "Engine/JSR293/JSRClient.h"
+
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Standins/AlarmService.h"
+#include "Engine/Standins/MapService.h"
+#include "Engine/Standins/PositionService.h"
+#include "Platform/Logger.h"
+
+CJSRClient::CJSRClient(CJSRServer* server) : m_LandmarkStoreMgr(this), m_pServer(server) {}
+
+CJSRClient::~CJSRClient() {
+  delete m_pGeocodingService;
+  m_pGeocodingService = nullptr;
+  delete m_pNavigationService;
+  m_pNavigationService = nullptr;
+  delete m_pPositionService;
+  m_pPositionService = nullptr;
+  for (uint32 i = 0; i < m_MapServices.size(); ++i) delete m_MapServices[i];
+  m_MapServices.clear();
+  for (uint32 i = 0; i < m_AlarmServices.size(); ++i) delete m_AlarmServices[i];
+  m_AlarmServices.clear();
+}
+
+bool CJSRClient::Init() {
+  if (m_MapServices.capacity() < 4) m_MapServices.reserve(4);
+  if (!m_LandmarkStoreMgr.Init()) {
+    TQ7_LOG(TQ7_LOG_ERROR, "JSR client: cannot init LandmarkStoreMgr");
+    return false;
+  }
+  return true;
+}
+
+CGeocodingService* CJSRClient::GetGeocodingService() {
+  if (!m_pGeocodingService) {
+    CGeocodingService* s = new CGeocodingService();
+    if (!s) return nullptr;
+    if (s->Init(this) != 1) {
+      delete s;
+      return nullptr;
+    }
+    m_pGeocodingService = s;
+  }
+  return m_pGeocodingService;
+}
+
+CNavigationService* CJSRClient::GetNavigationService(bool create) {
+  if (create && !m_pNavigationService) {
+    CNavigationService* s = new CNavigationService();
+    if (!s) return nullptr;
+    if (!s->Init(this)) {
+      delete s;
+      return nullptr;
+    }
+    m_pNavigationService = s;
+  }
+  return m_pNavigationService;
+}
+
+CPositionService* CJSRClient::GetPositionService(bool create) {
+  if (create && !m_pPositionService) m_pPositionService = new CPositionService();
+  return m_pPositionService;
+}
+
+CMapService* CJSRClient::GetMapServiceAt(uint32 index) const {
+  return index < m_MapServices.size() ? m_MapServices[index] : nullptr;
+}
+
+CAlarmService* CJSRClient::GetAlarmServiceAt(uint32 index) const {
+  return index < m_AlarmServices.size() ? m_AlarmServices[index] : nullptr;
+}
+
+CMapService* CJSRClient::CreateMapService() {
+  CMapService* s = new CMapService();
+  if (!s) return nullptr;
+  if (!m_MapServices.push_back(s)) {
+    m_MapServices.clear_failed();
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+void CJSRClient::ReleaseMapService(CMapService* service) {
+  if (!service) return;
+  for (uint32 i = 0; i < m_MapServices.size(); ++i)
+    if (m_MapServices[i] == service) {
+      m_MapServices.erase(m_MapServices.begin() + i);
+      break;
+    }
+  delete service;
+}
+
+CAlarmService* CJSRClient::CreateAlarmService() {
+  CAlarmService* s = new CAlarmService();
+  if (!s) return nullptr;
+  if (!m_AlarmServices.push_back(s)) {
+    m_AlarmServices.clear_failed();
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+void CJSRClient::ReleaseAlarmService(CAlarmService* service) {
+  if (!service) return;
+  for (uint32 i = 0; i < m_AlarmServices.size(); ++i)
+    if (m_AlarmServices[i] == service) {
+      m_AlarmServices.erase(m_AlarmServices.begin() + i);
+      break;
+    }
+  delete service;
+}
+
+bool CJSRClient::QueueRouteCommand(uint32 routeInstance, tq7Api::TCommandPriority priority) {
+  TQueuedCommand* c = new TQueuedCommand(this, routeInstance, IQueableObject::eQRoute, priority);
+  if (!c) return false;
+  c->m_eStatus = IQueableObject::eQNotStarted;
+  if (m_pServer && m_pServer->AddCommand(c)) return true;
+  delete c;
+  return false;
+}
+
+bool CJSRClient::QueueSearchCommand(IAtomicSearchObj* search) {
+  TQueuedCommand* c = new TQueuedCommand(this, search, search ? search->GetPriority() : 0);
+  if (!c) {
+    delete search;
+    return false;
+  }
+  c->m_eStatus = IQueableObject::eQNotStarted;
+  if (m_pServer && m_pServer->AddCommand(c)) return true;
+  delete search;
+  delete c;
+  return false;
+}
+
+void CJSRClient::CancelSearches() {
+  if (m_pServer) m_pServer->CancelSearchCommands();
+}
+
+int32 CJSRClient::StartRouteCommand(uint32 routeInstance) {
+  return m_pNavigationService && m_pNavigationService->StartRouteCalculation_Offline(routeInstance)
+             ? IQueableObject::eQRunning
+             : IQueableObject::eQFinished;
+}
+
+int32 CJSRClient::PollRouteCommand(uint32 routeInstance) {
+  return m_pNavigationService ? m_pNavigationService->GetCommandStatus(IQueableObject::eQRoute, routeInstance)
+                              : IQueableObject::eQFinished;
+}
+
+int32 CJSRClient::StartSearchCommand(IAtomicSearchObj* search) {
+  CGeocodingService* g = GetGeocodingService();
+  return g && g->StartQueuedSearch(search) ? IQueableObject::eQRunning : IQueableObject::eQFinished;
+}
+
+int32 CJSRClient::PollSearchCommand(IAtomicSearchObj* search) {
+  CGeocodingService* g = GetGeocodingService();
+  return g ? g->StepQueuedSearch(search) : IQueableObject::eQFailed;
+}
+
+bool CJSRClient::SelectPendingMap(int32 mapId) {
+  for (uint32 i = 0; i < m_MapServices.size(); ++i)
+    if (m_MapServices[i]->pendingMapId == mapId && !m_MapServices[i]->SetMap(mapId)) return false;
+  return true;
+}
+
+void CJSRClient::ReselectMaps() {
+  for (uint32 i = 0; i < m_MapServices.size(); ++i) m_MapServices[i]->SelectMapAtViewCentre();
+}
+
+bool CJSRClient::RequestPendingMaps() {
+  for (uint32 i = 0; i < m_MapServices.size(); ++i)
+    if (!m_MapServices[i]->RequestPendingMap()) return false;
+  return true;
+}
+
+void CJSRClient::RestoreRemovedMaps() {
+  for (uint32 i = 0; i < m_MapServices.size(); ++i) m_MapServices[i]->ReplaceRemovedMap();
+}
+
+bool CJSRClient::SwitchToOnlineServices() { return standin::Call("CJSRClient::SwitchToOnlineServices"); }

@@ -1,0 +1,70 @@
+// The service client: holder of the engine's services on behalf of the
+// public interface. It embeds the landmark store manager, creates the
+// geocoding, navigation and position services on first request, creates
+// and releases map and alarm services, relays engine events to its map
+// services and turns route and search requests into queued commands.
+#pragma once
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/Standins/Geocoding.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
+
+class CNavigationService;
+class CPositionService;
+class CMapService;
+class CAlarmService;
+
+class CJSRClient : public tq7Alloc {
+ public:
+  explicit CJSRClient(CJSRServer* server);
+  virtual ~CJSRClient();
+  CJSRClient(const CJSRClient&) = delete;
+  CJSRClient& operator=(const CJSRClient&) = delete;
+  bool Init();
+
+  CJSRServer* GetServer() const { return m_pServer; }
+  CLandmarkStoreMgr& GetLandmarkStoreMgr() { return m_LandmarkStoreMgr; }
+
+  // Services made on demand. A service whose Init failed is deleted, so a
+  // later call tries again.
+  CGeocodingService* GetGeocodingService();
+  CNavigationService* GetNavigationService(bool create);
+  CPositionService* GetPositionService(bool create);
+  CMapService* GetMapServiceAt(uint32 index) const;
+  CAlarmService* GetAlarmServiceAt(uint32 index) const;
+  uint32 GetMapServiceCount() const { return m_MapServices.size(); }
+
+  // Map and alarm services.
+  CMapService* CreateMapService();
+  void ReleaseMapService(CMapService* service);
+  CAlarmService* CreateAlarmService();
+  void ReleaseAlarmService(CAlarmService* service);
+
+  // The queue front end. A command the queue refuses is freed here, with
+  // its search object.
+  bool QueueRouteCommand(uint32 routeInstance, tq7Api::TCommandPriority priority);
+  bool QueueSearchCommand(IAtomicSearchObj* search);
+  void CancelSearches();
+  int32 StartRouteCommand(uint32 routeInstance);
+  int32 PollRouteCommand(uint32 routeInstance);
+  int32 StartSearchCommand(IAtomicSearchObj* search);
+  int32 PollSearchCommand(IAtomicSearchObj* search);
+
+  // Relays to the map services, in creation order.
+  bool SelectPendingMap(int32 mapId);
+  void ReselectMaps();
+  bool RequestPendingMaps();
+  void RestoreRemovedMaps();
+
+  // The online services take over (journalled until the services manager lands).
+  bool SwitchToOnlineServices();
+
+ private:
+  CLandmarkStoreMgr m_LandmarkStoreMgr;
+  CJSRServer* m_pServer;
+  CGeocodingService* m_pGeocodingService = nullptr;
+  CNavigationService* m_pNavigationService = nullptr;
+  CPositionService* m_pPositionService = nullptr;
+  tq7std::vector<CMapService*> m_MapServices;
+  tq7std::vector<CAlarmService*> m_AlarmServices;
+};

@@ -1,0 +1,116 @@
+// The command server of the service layer: it owns the service client and
+// the engine's voice prompt, runs the queue of long public-interface
+// commands (offline route calculations and searches) one step per expiry of
+// its repeating 5 ms timer, and keeps the rendering map services with the
+// engine's current one.
+#pragma once
+#include "Platform/Timers.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/stl/deque.h"
+#include "Platform/stl/vector.h"
+#include "Sound/Prompt.h"
+
+class CJSRClient;
+class CMapService;
+class IAtomicSearchObj;
+
+namespace IQueableObject {
+enum TQCommandType : int32 { eQSearch = 0, eQRoute = 1 };
+enum TQOfflineCommandStatus : int32 { eQNotStarted = 0, eQRunning = 1, eQFinished = 2, eQFailed = 3 };
+}  // namespace IQueableObject
+
+namespace tq7Api {
+typedef int32 TCommandPriority;
+}
+
+// One queued command, owned by the server from AddCommand on.
+struct TQueuedCommand : public tq7Alloc {
+  // Route form.
+  TQueuedCommand(CJSRClient* client, uint32 routeInstance, int32 type, tq7Api::TCommandPriority priority)
+      : m_eType(type), m_pClient(client), m_nRouteInstance(routeInstance), m_ePriority(priority) {}
+  // Search form: the command owns the search object.
+  TQueuedCommand(CJSRClient* client, IAtomicSearchObj* search, tq7Api::TCommandPriority priority)
+      : m_eType(IQueableObject::eQSearch), m_pClient(client), m_pSearchObj(search), m_ePriority(priority) {}
+
+  int32 m_eStatus = IQueableObject::eQNotStarted;
+  int32 m_eType;
+  CJSRClient* m_pClient;
+  uint32 m_nRouteInstance = 0xFFFFFFFFu;
+  IAtomicSearchObj* m_pSearchObj = nullptr;
+  tq7Api::TCommandPriority m_ePriority;
+};
+
+class CJSRServer : public tq7PEmulTimer {
+ public:
+  enum : uint32 { kPeriodMs = 5, kWaitPauseMs = 50, kDefaultWaitLimitMs = 30000 };
+
+  // A new server bound to the engine and initialised; null on failure
+  // (error type 1 or 28 recorded).
+  static CJSRServer* Create();
+  CJSRServer();
+  ~CJSRServer() override;
+  bool Init();
+  // Cancels and frees every command, closes the extras, deletes the client.
+  void Shutdown();
+
+  // The command queue.
+  bool AddCommand(TQueuedCommand* command);
+  void OnTimer() override { TimerEvent(); }
+  void TimerEvent();
+  void CancelSearchCommands();
+  // Runs steps until no command is queued or running; a limit of 0 takes
+  // the default. False when the limit passed first.
+  bool WaitUntilIsFinished(uint32 limitMs);
+  uint32 GetQueuedCount() const { return m_Commands.size(); }
+  const TQueuedCommand* GetCurrentCommand() const { return m_pCurrentCommand; }
+  // Tests: a queue that cannot grow.
+  void SetQueueRefuses(bool on) { m_bQueueRefuses = on; }
+
+  // Rendering map services and the current one.
+  bool AddActiveMapService(CMapService* service);
+  void RemoveActiveMapService(CMapService* service);
+  bool SwitchToNextMapService();
+  uint32 GetMapServiceCount() const { return m_ActiveMapServices.size(); }
+  CMapService* GetActiveMapServiceAt(uint32 i) const {
+    return i < m_ActiveMapServices.size() ? m_ActiveMapServices[i] : nullptr;
+  }
+  // The index SwitchToNextMapService makes current next (the count at the end).
+  uint32 GetNextMapServiceIndex() const { return m_nNextMapService; }
+  CMapService* GetCurrentMapService() const { return m_pCurrentMapService; }
+  void SetCurrentMapService(CMapService* service) { m_pCurrentMapService = service; }
+  // The application's own map service: the first rendering one.
+  CMapService* GetAppMapService() const { return m_ActiveMapServices.size() ? m_ActiveMapServices[0] : nullptr; }
+  bool IsFirst(const CMapService* s) const { return s && GetAppMapService() == s; }
+  bool IsLast(const CMapService* s) const {
+    return s && m_ActiveMapServices.size() && m_ActiveMapServices[m_ActiveMapServices.size() - 1] == s;
+  }
+  int32 GetAttachedViews() const { return m_nAttachedViews; }
+  void AddAttachedView() { ++m_nAttachedViews; }
+  void RemoveAttachedView() {
+    if (m_nAttachedViews > 0) --m_nAttachedViews;
+  }
+
+  tq7Api::Audio::Prompt* GetAudio() { return &m_Audio; }
+  CJSRClient* GetClient() const { return m_pClient; }
+
+  // Event relays to the map services.
+  void UpdateScene();
+  void PurgeMapServiceLabels();
+  void RedrawActiveMapServices();
+  void RedrawMapServicesOfStore(int32 store);
+  void BroadcastToMapServices(const void* area, bool flag, int32 mode);
+  bool OnMapDataReady(int32 mapId);
+
+ private:
+  void FreeCommand(TQueuedCommand* command);
+
+  tq7std::vector<CMapService*> m_ActiveMapServices;
+  uint32 m_nNextMapService = 0;  // index in m_ActiveMapServices; its size = the end
+  tq7std::deque<TQueuedCommand*> m_Commands;
+  CMapService* m_pCurrentMapService = nullptr;
+  int32 m_nAttachedViews = 0;
+  tq7Api::Audio::Prompt m_Audio;
+  CJSRClient* m_pClient = nullptr;
+  TQueuedCommand* m_pCurrentCommand = nullptr;
+  bool m_bQueueRefuses = false;
+};

@@ -1,0 +1,472 @@
+#include "Engine/JSR293/NavigationService.h"
+
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Standins/NavigationServices.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "Engine/Utils/HTTPOffboardCalculateRoute.h"
+#include "Platform/Internet/ProgressListener.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/EngineServices.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+#include "Platform/Timers.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+
+namespace {
+
+CEngine* Engine() { return CStaticData::Exists() ? CStaticData::GetEngine() : nullptr; }
+
+bool IsOnlineConnected() {
+  CEngine* e = Engine();
+  return e && e->IsOffboardConnected();
+}
+
+void RaiseException(int32 type) { tq7PException::Raise(tq7PSystem::Get(), type, 0, __LINE__, nullptr, nullptr); }
+
+// The codes after which an offline computation without route is retried online.
+bool AllowsOnlineRetry(uint32 error) {
+  return error == 2 || error == 3 || error == 4 || error == 6 || error == 7 || error == 15;
+}
+
+}  // namespace
+
+int32 CNavigationService::PublicCode(TAlgErrors error) {
+  static const int32 kCodes[19] = {0, -19, -14, -20, -19, -3, -20, -14, -15, -2,
+                                   -25, -1, -1, -1, -37, -25, -22, -25, -10};
+  return error >= 0 && error <= 18 ? kCodes[error] : -1;
+}
+
+CNavigationService::CNavigationService() {}
+
+CNavigationService::~CNavigationService() {
+  tq7PEmulTimer::CancelCalls(this);
+  CEngine* engine = Engine();
+  if (engine && engine->GetSceneMgr()) {
+    CNavigationSys& nav = engine->GetSceneMgr()->GetNavigationSys();
+    if (nav.GetClient() == m_pClient) nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  }
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+    // A worker still running reads the progress object: let it end first.
+    if (m_pRouteInstances)
+      for (auto& entry : m_pRouteInstances->GetInstances())
+        if (entry.second.routingEngine) entry.second.routingEngine->StopRouteComputing(true);
+    CRouteInstanceTable::Delete(m_pRouteInstances);
+    m_pRouteInstances = nullptr;
+  }
+  m_pNavigationListener = nullptr;
+}
+
+bool CNavigationService::Init(CJSRClient* client) {
+  m_pRouteInstances = CRouteInstanceTable::Create(TQ7GetEngineServices());
+  if (!m_pRouteInstances) return false;
+  m_pClient = client;
+  return true;
+}
+
+uint32 CNavigationService::NewRouteInstance(tq7Api::IProgressListener* listener) {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  return m_pRouteInstances ? m_pRouteInstances->NewInstance(listener) : kNoRoute;
+}
+
+int32 CNavigationService::GetStatus(uint32 id) const {
+  return m_pRouteInstances ? m_pRouteInstances->GetStatus(id) : -1;
+}
+
+CRoutingEngine* CNavigationService::GetRouteInstanceData(uint32 id) const {
+  return m_pRouteInstances ? m_pRouteInstances->GetEngine(id) : nullptr;
+}
+
+tq7Api::IRoutePreferences* CNavigationService::GetRouteInstance(uint32 id) const {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  return r ? r->routePreferences : nullptr;
+}
+
+tq7Api::IRouteListener* CNavigationService::GetRouteListener(uint32 id) const {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  return r ? r->routeListener : nullptr;
+}
+
+void CNavigationService::CallLater(uint32 delayMs, void (CNavigationService::*fn)(uint32), uint32 id) {
+  tq7PEmulTimer::CallLater(delayMs, tq7std::procedure<void>(this, fn, id));
+}
+
+bool CNavigationService::IsGuidedRoute(uint32 id) const {
+  CEngine* e = Engine();
+  return e && e->GetSceneMgr() && e->GetSceneMgr()->GetNavigationSys().GetRouteIndex() == id;
+}
+
+namespace {
+
+// The engine's callback flag set around a listener call. A listener that
+// calls into the service again (and so through a bracket of its own) must
+// not clear the flag of the outer call: the flag before is restored.
+class TCallOut {
+ public:
+  TCallOut() : m_pEngine(Engine()), m_bWas(m_pEngine && !m_pEngine->NoCallbackInProgress()) {
+    if (m_pEngine) m_pEngine->SetCallbackInProgress(true);
+  }
+  ~TCallOut() {
+    if (m_pEngine) m_pEngine->SetCallbackInProgress(m_bWas);
+  }
+  TCallOut(const TCallOut&) = delete;
+  TCallOut& operator=(const TCallOut&) = delete;
+
+ private:
+  CEngine* m_pEngine;
+  bool m_bWas;
+};
+
+}  // namespace
+
+void CNavigationService::NotifyStart(tq7Api::IProgressListener* l, bool offline) {
+  TCallOut call;
+  l->NotifyStart(offline);
+}
+
+void CNavigationService::NotifyComplete(tq7Api::IProgressListener* l, int32 code) {
+  m_nLastProgress = 100;
+  TCallOut call;
+  l->NotifyComplete(code, nullptr);
+}
+
+void CNavigationService::NotifyProgress(tq7Api::IProgressListener* l, int32 percent) {
+  TCallOut call;
+  l->NotifyProgress(percent);
+}
+
+void CNavigationService::SendNavigationError(int32 code) {
+  m_nLastNavigationError = code;
+  if (!m_pNavigationListener) return;
+  TCallOut call;
+  m_pNavigationListener->NavigationError(code);
+}
+
+int32 CNavigationService::DropBetterRouteCandidate(uint32 id) {
+  if (!m_pRouteInstances) return -1;
+  const uint32 candidate = m_pRouteInstances->FindCandidateOf(id);
+  if (candidate == kNoRoute) return -1;
+  StopRouteInstance(candidate, 5, nullptr, false);
+  if (m_pRouteInstances->Reference(candidate, 1) < 0) return DeleteRouteFromStore(candidate);
+  const int32 left = m_pRouteInstances->Reference(candidate, -1);
+  if (left > 0) return left;
+  return DeleteRouteFromStore(candidate);
+}
+
+bool CNavigationService::StopGuidanceOnRoute(uint32 id) {
+  CEngine* e = Engine();
+  if (!IsGuidedRoute(id) || !e) return true;
+  CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
+  m_userRoadblocks.Clear();
+  nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  e->GetSensorSys().SensorDataUpdate();
+  DropBetterRouteCandidate(id);
+  return true;
+}
+
+int32 CNavigationService::DeleteRouteFromStore(uint32 id) {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  if (!m_pRouteInstances || !m_pRouteInstances->Find(id)) return -11;
+  if (CRoutingEngine* engine = m_pRouteInstances->GetEngine(id)) engine->StopRouteComputing(true);
+  m_pRouteInstances->DeleteInstance(id);
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Calculation
+
+TAlgErrors CNavigationService::RouteCalculation(uint32 id, TRouteCalcMode mode, tq7Api::TCommandPriority priority,
+                                                bool reRoute, bool reportToListener) {
+  TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::RouteCalculation start");
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  tq7Api::IProgressListener* failureListener = reportToListener && r ? r->progressListener : nullptr;
+  TAlgErrors result = 0;
+  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  if (!engine || !engine->GetWaypoints() || engine->GetWaypoints()->GetCount() == 0) {
+    result = 8;
+  } else {
+    const uint64 unique = uint64(uintptr_t(engine));
+    TQ7_LOG(TQ7_LOG_WARNING, "### Begin routing with unique id: 0x%x%x", uint32(unique >> 32), uint32(unique));
+    r->calculationMode = mode;
+    if (reRoute) {
+      r->flags = uint8(r->flags | 1);
+      DropBetterRouteCandidate(id);
+    }
+    bool offline = AreWaypointsInMap(id);
+    if (!offline && !IsOnlineConnected()) {
+      result = 17;
+    } else {
+      failureListener = r->progressListener;
+      if (failureListener && !reportToListener) {
+        NotifyStart(failureListener, offline);
+        m_nLastProgress = 0;
+      }
+      TQ7_LOG(TQ7_LOG_ERROR, "Route calculation %s traffic",
+              r->routePreferences && r->routePreferences->GetUseTraffic() ? "with" : "without");
+      if (!offline) {
+        if (!StartRouteCalculation_Online(id, engine, true)) return 17;
+        result = 0;
+      } else {
+        result = m_pClient && m_pClient->QueueRouteCommand(id, priority) ? 0 : 7;
+      }
+    }
+  }
+  if (failureListener && result != 0) NotifyComplete(failureListener, PublicCode(result));
+  TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::RouteCalculation end with error code %d", result);
+  return result;
+}
+
+bool CNavigationService::AreWaypointsInMap(uint32 id) {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  CEngine* e = Engine();
+  if (!r || !r->routingEngine || !e || r->mapId < 0) return false;
+  CQTMapMgr* map = e->GetSceneMgr()->GetMultiMapMgr().GetMap(uint32(r->mapId));
+  if (!map) return false;
+  CSSWaypoints* list = r->routingEngine->GetWaypoints();
+  for (int32 i = 0; list && i < list->GetCount(); ++i)
+    if (!map->IsPositionOnMap(list->GetWaypoint(i)->GetPosition())) return false;
+  return true;
+}
+
+bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
+  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  bool started = false;
+  if (engine) {
+    CSSWaypoints* list = engine->GetWaypoints();
+    int32 low = 0x7fffffff, high = -0x7fffffff;
+    for (int32 i = 0; list && i < list->GetCount(); ++i) {
+      const int32 y = list->GetWaypoint(i)->GetPosition().y;
+      if (y < low) low = y;
+      if (y > high) high = y;
+    }
+    const double latitude = double((int64(low) + int64(high)) / 2) / 100000.0;
+    engine->SetLongitudeScale(double(C3DCamera::ComputeLongitudeScale(latitude, 0.0f, false)));
+    TQ7_LOG(TQ7_LOG_INFO, "Start route %d on client side", int32(id));
+    r->status = 2;
+    started = engine->StartRouteComputing(&m_routeProgress, r->calculationMode == 1 || r->calculationMode == 2);
+  }
+  if (started) return true;
+  // The instance is stopped and reported once, with the listener read
+  // before the stop deletes it.
+  RaiseException(31);
+  const bool guided = IsGuidedRoute(id);
+  if (r) {
+    r->status = 0;
+    engine->SetError(1);
+    DeleteRouteFromStore(id);
+  }
+  if (listener) NotifyComplete(listener, -18);
+  if (guided) SendNavigationError(-18);
+  return false;
+}
+
+bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine* engine, bool fromRequest) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  CEngine* e = Engine();
+  if (!r || !engine || !e) return false;
+  tq7Api::IProgressListener* listener = r->progressListener;
+  TRouteParams params;
+  CSSWaypoints* list = engine->GetWaypoints();
+  for (int32 i = 0; list && i < list->GetCount(); ++i) {
+    const vec2i& p = list->GetWaypoint(i)->GetPosition();
+    TOnlinePoint point;
+    point.x = p.x;
+    point.y = p.y;
+    params.waypoints.push_back(point);
+  }
+  TLanguageCode language;
+  e->GetSceneMgr()->GetLanguage(language, false);
+  char text[24] = "qaa";
+  if (language.language) language.ToString(text);
+  params.interfaceLanguage = tq7PAString(text);
+  params.textLanguage = params.interfaceLanguage;
+  params.mode = uint32(r->calculationMode);
+  params.mapId = uint32(r->mapId);
+  CInstalledMapsList* installed = e->GetSceneMgr()->GetInstalledMaps();
+  params.mapFileNumber = installed && r->mapId >= 0 ? uint32(installed->GetMaxFileNumber(uint32(r->mapId), false))
+                                                    : 0x7fffffffu;
+  params.routeInstanceId = id;
+  std::string blocks;
+  m_userRoadblocks.Serialize(blocks);
+  if (!blocks.empty()) params.roadblocks.Write(blocks.data(), uint32(blocks.size()));
+  if (fromRequest) engine->ResetRoute(true, false);
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+    engine->ResetOnlineRouteDecoder();
+  }
+  HTTPOffboard* offboard = e->GetOffboard();
+  if (!offboard || offboard->CalculateRoute(&params, nullptr) != 0) {
+    StopRouteInstance(id, 17, listener, true);
+    if (IsGuidedRoute(id)) SendNavigationError(-25);
+    return false;
+  }
+  r->status = 2;
+  return true;
+}
+
+int32 CNavigationService::GetCommandStatus(int32 type, uint32 id) {
+  if (type != IQueableObject::eQRoute) return IQueableObject::eQFailed;
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  if (!engine) return IQueableObject::eQFinished;
+  if (engine->HasThread()) {
+    tq7Api::IProgressListener* l = r->progressListener;
+    if (!l) return IQueableObject::eQRunning;
+    const int32 total = m_routeProgress.m_nRangeEnd, current = m_routeProgress.m_nPosition;
+    const int32 percent = total < 1 || current < 0 ? 0 : int32(float(current) / float(total) * 100.0f);
+    CEngine* e = Engine();
+    const int32 step = e && e->GetServicesManager() && e->GetServicesManager()->GetAppVariant() == 32 ? 5 : 1;
+    if (percent - m_nLastProgress >= step) {
+      m_nLastProgress = percent;
+      NotifyProgress(l, percent);
+    }
+    return IQueableObject::eQRunning;
+  }
+  const bool retry = !engine->IsRouteAvailable(false) && IsOnlineConnected() && !engine->IsUserExit() &&
+                     ((r->flags & 1) || AllowsOnlineRetry(engine->GetError()));
+  TQ7_LOG(TQ7_LOG_INFO, "Finish route %d on client side. %s", int32(id), "");
+  if (retry) {
+    StartRouteCalculation_Online(id, engine, false);
+    return IQueableObject::eQFinished;
+  }
+  return EndRouteComputing(id) ? IQueableObject::eQFinished : IQueableObject::eQFailed;
+}
+
+// Runs on the online service's worker: the decoder is reached under the
+// table lock, and a rejection is only answered here (the transfer then
+// ends); the stop and its report go to the tick thread.
+bool CNavigationService::OnlineRouteResponseUpdated(uint32 id, const uint8* data, uint32 size) {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  CRoutingEngine* engine = m_pRouteInstances ? m_pRouteInstances->GetEngine(id) : nullptr;
+  if (!engine || !engine->DecodeOnlineRouteResponse(data, size)) {
+    RaiseException(engine ? 9 : 31);
+    TQ7_LOG(TQ7_LOG_ERROR, "EndRouteCommand error - the route was wrongly loaded or the route was wrong!");
+    CallLater(0, &CNavigationService::OnOnlineRouteRejected, id);
+    return false;
+  }
+  if (!data) {
+    if (engine->GetWaypoints()) engine->GetWaypoints()->SetChanged(true);
+    CallLater(1, &CNavigationService::OnOnlineRouteReceived, id);
+  }
+  return true;
+}
+
+void CNavigationService::OnOnlineRouteRejected(uint32 id) {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  if (!r) return;
+  const bool guided = IsGuidedRoute(id);
+  StopRouteInstance(id, 1, r->progressListener, true);
+  if (guided) SendNavigationError(-18);
+}
+
+void CNavigationService::OnOnlineRouteReceived(uint32 id) {
+  // A reply taken whole with path links is the route: the code an offline
+  // attempt left (a failure retried online) is not its result.
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (engine && engine->GetPathLinkSize() > 0) engine->SetError(0);
+  EndRouteComputing(id);
+}
+
+int32 CNavigationService::StopRouteInstance(uint32 id, TAlgErrors error, tq7Api::IProgressListener* listener,
+                                            bool record) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r) return 0;
+  const int32 status = r->status;
+  CRoutingEngine* engine = r->routingEngine;
+  const bool workerRan = engine && engine->HasThread();
+  if (engine) engine->StopRouteComputing(true);
+  if (status == 2 && !workerRan && IsOnlineConnected()) Engine()->GetOffboard()->CancelCalculateRoute(id);
+  r->status = 0;
+  if (status != 2) {
+    if (record && engine) engine->SetError(uint32(error));
+    return 1;
+  }
+  if (engine) engine->SetError(uint32(error));
+  NotifyRouteResult(id, listener);
+  return 1;
+}
+
+void CNavigationService::NotifyRouteResult(uint32 id, tq7Api::IProgressListener* listener) {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  const int32 code = engine ? PublicCode(TAlgErrors(engine->GetError())) : PublicCode(7);
+  if (listener) NotifyComplete(listener, code);
+  if (code == 0) return;
+  if (IsGuidedRoute(id)) {
+    SendNavigationError(code);
+    m_pNavigationListener = nullptr;
+    StopGuidanceOnRoute(id);
+  }
+  DeleteRouteFromStore(id);
+}
+
+void CNavigationService::ReportRouteFailure(uint32 id, TAlgErrors error) {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  if (!r) return;
+  tq7Api::IProgressListener* listener = r->progressListener;
+  CEngine* e = Engine();
+  const bool guided = IsGuidedRoute(id);
+  if (e && e->GetCommonSettings().allowOffboard && guided && error == 17) {
+    FailForNoConnection(id, listener);
+    return;
+  }
+  StopRouteInstance(id, error, listener, true);
+  if (!guided) {
+    DeleteRouteFromStore(id);
+    return;
+  }
+  StopGuidanceOnRoute(id);
+  DeleteRouteFromStore(id);
+  SendNavigationError(PublicCode(error));
+  m_pNavigationListener = nullptr;
+}
+
+void CNavigationService::FailForNoConnection(uint32 id, tq7Api::IProgressListener* listener) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r) return;
+  if (r->routingEngine) {
+    r->routingEngine->SetError(17);
+    if (CSSWaypoints* list = r->routingEngine->GetWaypoints())
+      if (list->GetCount()) list->SetChanged(false);
+  }
+  r->status = 0;
+  if (listener) NotifyComplete(listener, -25);
+}
+
+bool CNavigationService::CancelRouteComputing(uint32 id) {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine) return true;
+  engine->StopRouteComputing(true);
+  return engine->IsUserExit();
+}
+
+bool CNavigationService::IsRouteInstanceReady(uint32 id, bool alsoQueued) const {
+  const int32 status = GetStatus(id);
+  return status == 2 || (alsoQueued && status == 1);
+}
+
+// Until the route objects are built from the computation: the status goes
+// back to idle and the result is reported.
+bool CNavigationService::EndRouteComputing(uint32 id) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r) return false;
+  r->status = 0;
+  NotifyRouteResult(id, r->progressListener);
+  return true;
+}
+
+void CNavigationService::UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) {
+  if (!engine || !m_pRouteInstances) return;
+  const uint32 route = m_pRouteInstances->FindByEngine(engine);
+  if (route == kNoRoute) return;
+  if (CRouteDrawingData* data = GetRouteDrawingData(route)) data->UpdateWaypoints(int32(event), waypointLabels);
+}

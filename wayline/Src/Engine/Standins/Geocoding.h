@@ -1,0 +1,55 @@
+// Stand-ins of the geocoding service and the landmark store manager until
+// their owners land: the queued-search start and step over a search object,
+// and the manager's initialisation.
+#pragma once
+#include "Engine/Standins/Standins.h"
+#include "Platform/TQ7Types.h"
+
+class CJSRClient;
+
+// A search that runs as queued command steps.
+class IAtomicSearchObj {
+ public:
+  virtual ~IAtomicSearchObj() {}
+  virtual int32 GetPriority() const = 0;
+  // True when the search started.
+  virtual bool Start(int32 mode) = 0;
+  virtual void Step() = 0;
+  virtual bool IsComplete() const = 0;
+  // Delivers the results.
+  virtual void Finish() = 0;
+  virtual void Cancel() = 0;
+};
+
+class CGeocodingService {
+ public:
+  virtual ~CGeocodingService() {}
+  int32 Init(CJSRClient* client) {
+    m_pClient = client;
+    return standin::Fails("CGeocodingService::Init") ? 0 : 1;
+  }
+  // 1 started, 0 not.
+  int32 StartQueuedSearch(IAtomicSearchObj* search) { return search && search->Start(1) ? 1 : 0; }
+  // 1 running, 2 finished (results delivered).
+  int32 StepQueuedSearch(IAtomicSearchObj* search) {
+    if (!search) return 3;
+    search->Step();
+    if (!search->IsComplete()) return 1;
+    search->Finish();
+    return 2;
+  }
+
+ private:
+  CJSRClient* m_pClient = nullptr;
+};
+
+class CLandmarkStoreMgr {
+ public:
+  explicit CLandmarkStoreMgr(CJSRClient* owner) : m_pOwner(owner) {}
+  // Loads the landmark stores; false when they cannot be read.
+  bool Init() { return !standin::Fails("CLandmarkStoreMgr::Init"); }
+  CJSRClient* GetOwner() const { return m_pOwner; }
+
+ private:
+  CJSRClient* m_pOwner;
+};

@@ -1,0 +1,65 @@
+// The service host over the Andorra extract: the map written by the
+// OpenStreetMap-fed writer into the folder the scene opens maps from, and
+// route instances of the navigation service bound to it.
+#pragma once
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+#include "support/service_host.h"
+
+namespace jsr_test {
+
+// Map units (1/100000 degree), halves away from zero.
+inline int32 Units(double degrees) { return int32(std::lround(degrees * 100000.0)); }
+
+class AndorraHost : public wayline_test::ServiceHost {
+ protected:
+  static constexpr uint32 kMapId = 20;
+
+  void SetUp() override {
+    ServiceHost::SetUp();
+    ASSERT_TRUE(MakeEngine());
+    static const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    osmmap::Options o;
+    o.mapId = kMapId;
+    osmmap::OsmMap(net, o).WriteTo(MapsRoot());
+    map = scene().GetMultiMapMgr().CreateMap(kMapId);
+    ASSERT_NE(nullptr, map);
+  }
+  void TearDown() override {
+    DestroyEngine();
+    ServiceHost::TearDown();
+  }
+
+  // A new route instance on the Andorra map with waypoints (longitude,
+  // latitude pairs); its id.
+  uint32 AndorraRoute(tq7Api::IProgressListener* listener, std::initializer_list<std::pair<double, double>> points) {
+    CNavigationService& nav = navigation();
+    const uint32 id = nav.NewRouteInstance(listener);
+    TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+    EXPECT_NE(nullptr, r);
+    if (!r) return id;
+    r->mapId = int32(kMapId);
+    CRoutingEngine* engine = r->routingEngine;
+    EXPECT_TRUE(engine->Init(map, nullptr, kMapId, nullptr, nullptr));
+    engine->SetRouteType(1, 0);
+    EXPECT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
+    int32 index = 0;
+    for (const auto& p : points) {
+      CBaseWaypoint w;
+      w.SetPosition(vec2i(Units(p.first), Units(p.second)));
+      EXPECT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, index++, true));
+    }
+    return id;
+  }
+
+  CQTMapMgr* map = nullptr;
+};
+
+}  // namespace jsr_test

@@ -1,0 +1,285 @@
+// Online route calculation through the service host: the real engine's
+// online connection pointed at the scripted loopback server by the engine's
+// service address setting, a route instance whose waypoints lie off every
+// installed map, the request as the server records it and the replies the
+// navigation service decodes and reports.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "Platform/Timers.h"
+#include "andorra_host.h"
+#include "online_replies.pb.h"
+#include "support/online_server.h"
+
+namespace jsr_test {
+namespace {
+
+using wayline_test::OnlineServer;
+using wayline_test::ProgressRecorder;
+using wayline_test::ServerRequest;
+
+std::string Framed(const std::string& body) { return std::string("\x03", 1) + body + std::string("\x04", 1); }
+
+// A route of three links as the service sends it.
+std::string RouteReplyBytes() {
+  online_test::RouteReply reply;
+  online_test::Route* route = reply.add_routes();
+  route->set_driving_mode(1);
+  route->set_exists(true);
+  for (int i = 0; i < 3; ++i) {
+    online_test::PathLink* l = route->add_links();
+    l->set_x0(235000 + i * 100);
+    l->set_y0(4885000);
+    l->set_x1(235100 + i * 100);
+    l->set_y1(4885050);
+    l->set_length(120);
+    l->set_speed(50);
+  }
+  return Framed(reply.SerializeAsString());
+}
+
+// protoc's raw reading of a request body stripped of its 03 ... 04 frame.
+std::string DecodeRaw(const std::string& body) {
+  if (body.size() < 2) return std::string();
+  const std::string in = ::testing::TempDir() + "route_request.bin";
+  std::ofstream(in, std::ios::binary) << body.substr(1, body.size() - 2);
+  std::string out;
+  if (FILE* p = popen(("protoc --decode_raw < '" + in + "'").c_str(), "r")) {
+    char buf[512];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+class OnlineRouteTest : public AndorraHost {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+
+  void SetUp() override {
+    AndorraHost::SetUp();
+    if (HasFatalFailure()) return;
+    online.reset(new OnlineServer());
+    ASSERT_NE(0, online->Port());
+    engine->GetCommonSettings().SetOffboardServiceAddress(online->Base().c_str());
+  }
+  void TearDown() override {
+    if (engine && engine->GetOffboard()) engine->GetOffboard()->Disconnect();
+    AndorraHost::TearDown();
+    online.reset();
+  }
+  // The engine's connection opened against the loopback server, whose map
+  // list names a map elsewhere; the server then forgets the request.
+  void Connect() {
+    const std::string maps = online->MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]");
+    ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, maps) + "]"));
+    ASSERT_TRUE(engine->GetOffboard()->Connect());
+    ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }, 5000));
+    online->Clear();
+    // The reload of the installed maps reopened the maps: the Andorra map
+    // is looked up anew.
+    map = scene().GetMultiMapMgr().GetMap(kMapId);
+    if (!map) map = scene().GetMultiMapMgr().CreateMap(kMapId);
+    ASSERT_NE(nullptr, map);
+  }
+  // The timers and pending calls of the timer service, read under its lock.
+  static uint32 TimerCount() {
+    tq7PMultiTimer* timers = tq7Platform::GetTimerService();
+    tq7PAutoLock g(*timers->GetCriticalSection());
+    return timers->GetTimerCount();
+  }
+  // Waits (real time, the fake clock held) until a call was posted beyond
+  // the count before.
+  static bool WaitForPostedCall(uint32 before, int limitMs = 5000) {
+    for (int i = 0; i < limitMs; ++i) {
+      if (TimerCount() > before) return true;
+      usleep(1000);
+    }
+    return false;
+  }
+  // A route instance on the Andorra map with waypoints off it.
+  uint32 OffMapRoute(tq7Api::IProgressListener* listener) {
+    return AndorraRoute(listener, {{2.3500, 48.8500}, {2.3600, 48.8600}});
+  }
+
+  std::unique_ptr<OnlineServer> online;
+};
+
+TEST_F(OnlineRouteTest, TheProductDefaultHasNoServiceAddressAndStaysOffline) {
+  engine->GetCommonSettings().SetOffboardServiceAddress(nullptr);
+  EXPECT_FALSE(engine->GetOffboard()->Connect());
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  EXPECT_EQ(0, online->WaitRequests(1, 50));
+}
+
+TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneMillisecondLater) {
+  Connect();
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = OffMapRoute(&progress);
+  ASSERT_FALSE(nav.AreWaypointsInMap(id));
+  const std::string reply = RouteReplyBytes();
+  const size_t piece = reply.size() / 3 + 1;
+  ASSERT_TRUE(online->Script("/route_terra6",
+                             "[" + OnlineServer::Reply(200, reply, "\"split\": " + std::to_string(piece)) + "]"));
+  const uint32 timers = TimerCount();
+  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(0u, server->GetQueuedCount()) << "online requests are not queued";
+  EXPECT_EQ(nullptr, server->GetCurrentCommand());
+  EXPECT_EQ(2, nav.GetStatus(id));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 0"}), progress.Lines());
+
+  // The request as the server got it.
+  ASSERT_EQ(1, online->WaitRequests(1));
+  const std::vector<ServerRequest> requests = online->Requests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_EQ("POST", requests[0].method);
+  EXPECT_EQ("/route_terra6", requests[0].path);
+  const std::string& body = requests[0].body;
+  ASSERT_GE(body.size(), 2u);
+  EXPECT_EQ('\x03', body.front());
+  EXPECT_EQ('\x04', body.back());
+  if (std::system("command -v protoc >/dev/null 2>&1") == 0) {
+    const std::string raw = DecodeRaw(body);
+    CInstalledMapsList* installed = scene().GetInstalledMaps();
+    ASSERT_NE(nullptr, installed);
+    const int64 files = installed->GetMaxFileNumber(kMapId, false);
+    // Map id, its highest file number, the mode, and both languages "qaa"
+    // without a scene language; the route id travels as the transfer's tag.
+    for (const std::string& field : {"1: " + std::to_string(kMapId), "2: " + std::to_string(uint32(files)),
+                                     std::string("5: 1"), std::string("10: \"qaa\""), std::string("11: \"qaa\"")})
+      EXPECT_NE(std::string::npos, ("\n" + raw).find("\n" + field + "\n")) << field << "\n" << raw;
+    if (getenv("SERVICE_HOST_DEMO")) printf("online route request fields as the server got them:\n%s", raw.c_str());
+  }
+
+  // The pieces arrive on the connection's worker with the clock held: the
+  // end of the reply posts the route's end, which runs 1 ms later.
+  ASSERT_TRUE(WaitForPostedCall(timers));
+  Tick(0);
+  EXPECT_EQ(0u, progress.Count("NotifyComplete")) << "not before 1 ms has passed";
+  Tick(1);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 0", "NotifyComplete 0"}), progress.Lines());
+  EXPECT_EQ(0, nav.GetStatus(id));
+  CRoutingEngine* routed = nav.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, routed);
+  EXPECT_EQ(0u, routed->GetError());
+  EXPECT_EQ(3, routed->GetPathLinkSize());
+}
+
+// Each failure is reported once to the progress listener, with its public
+// code, and the instance goes; without a connection the request is refused
+// at once.
+TEST_F(OnlineRouteTest, FailuresReachTheListenerOnceWithTheirPublicCodes) {
+  struct Case {
+    const char* name;
+    bool connected;
+    std::string reply;  // the scripted /route_terra6 reply
+    TAlgErrors result;
+    int32 code;
+    bool kept;  // the instance stays
+  } cases[] = {
+      {"not connected", false, "", 17, -25, true},
+      {"conflict", true, OnlineServer::Reply(409, "no"), 0, -10, false},
+      {"server error", true, OnlineServer::Reply(500, "no"), 0, -15, false},
+      {"a reply the decoder rejects", true, OnlineServer::Reply(200, std::string("\x07\x01\x02", 3)), 0, -19,
+       false},
+      {"closed before the headers", true, "{\"no_headers\": true}", 0, -22, false},
+  };
+  CNavigationService& nav = navigation();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.connected && !engine->IsOffboardConnected()) Connect();
+    if (!c.reply.empty()) {
+      ASSERT_TRUE(online->Script("/route_terra6", "[" + c.reply + "]"));
+    }
+    ProgressRecorder progress;
+    const uint32 id = OffMapRoute(&progress);
+    const size_t logMark = log().lines.size();
+    EXPECT_EQ(c.result, nav.RouteCalculation(id, 1, 1, false, true));
+    EXPECT_EQ(0u, server->GetQueuedCount());
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") > 0; }, 5000));
+    Ticks(20);  // nothing more comes
+    EXPECT_EQ((std::vector<std::string>{"NotifyComplete " + std::to_string(c.code)}), progress.Lines());
+    EXPECT_EQ(c.kept, nav.GetRouteInstanceData(id) != nullptr);
+    if (c.code == -19) {
+      EXPECT_EQ(1, LogSince(logMark, "EndRouteCommand error - the route was wrongly loaded or the route was wrong!"));
+    }
+    for (const wayline_test::ListenerCall& call : progress.Calls()) {
+      EXPECT_EQ(std::this_thread::get_id(), call.thread) << call.name;
+      EXPECT_TRUE(call.inCallback) << call.name;
+    }
+    online->Clear();
+  }
+}
+
+// An offline computation on the Andorra map that ends without a route (its
+// waypoints unchanged: the worker answers "no route" at once; the code is
+// then set to the one under test before the server's poll) is retried online
+// while connected when its code allows it, or always for a re-route: the
+// command finishes on that poll and the online reply ends the route with
+// its result. Any other code is reported as it is.
+TEST_F(OnlineRouteTest, AnOfflineFailureIsRetriedOnlineWhenItsCodeAllowsIt) {
+  struct Case {
+    const char* name;
+    uint32 offlineError;
+    bool reRoute;
+    bool online;
+    std::string lines;
+  } cases[] = {
+      {"error 4", 4, false, true, "NotifyStart 1|NotifyComplete 0"},
+      {"no route on a re-route", 1, true, true, "NotifyStart 1|NotifyComplete 0"},
+      {"no route", 1, false, false, "NotifyStart 1|NotifyComplete -19"},
+      {"tile missing", 15, false, true, "NotifyStart 1|NotifyComplete 0"},
+      {"error 5", 5, false, false, "NotifyStart 1|NotifyComplete -3"},
+  };
+  Connect();
+  CNavigationService& nav = navigation();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
+    ProgressRecorder progress;
+    const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    CRoutingEngine* routing = nav.GetRouteInstanceData(id);
+    routing->GetWaypoints()->SetChanged(false);
+    ASSERT_TRUE(nav.AreWaypointsInMap(id));
+    EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, c.reRoute, false));
+    Tick();  // started: no route at once, no worker
+    ASSERT_EQ(2, nav.GetStatus(id));
+    ASSERT_FALSE(routing->HasThread());
+    EXPECT_EQ(1u, routing->GetError());
+    routing->SetError(c.offlineError);
+    Tick();  // the poll: the command finishes on it
+    EXPECT_EQ(nullptr, server->GetCurrentCommand());
+    if (c.online) {
+      EXPECT_EQ(2, nav.GetStatus(id)) << "the request in flight";
+    }
+    EXPECT_EQ(c.online ? 1 : 0, online->WaitRequests(1, c.online ? 5000 : 50));
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") > 0; }, 5000));
+    Ticks(10);
+    std::string lines;
+    for (const std::string& l : progress.Lines()) lines += (lines.empty() ? "" : "|") + l;
+    EXPECT_EQ(c.lines, lines);
+    if (c.online) {
+      ASSERT_NE(nullptr, nav.GetRouteInstanceData(id));
+      EXPECT_EQ(3, nav.GetRouteInstanceData(id)->GetPathLinkSize());
+    } else {
+      EXPECT_EQ(nullptr, nav.GetRouteInstanceData(id)) << "a failed route goes";
+    }
+    online->Clear();
+  }
+}
+
+}  // namespace
+}  // namespace jsr_test

@@ -1,0 +1,139 @@
+// Route calculation through the service host: the real engine and command
+// server, the navigation service's route instances on the Andorra map, the
+// offline computation queued, started on the routing worker and polled by
+// the server's timer, and the reports its listeners get.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "Platform/System.h"
+
+#include "andorra_host.h"
+
+namespace jsr_test {
+namespace {
+
+using wayline_test::ListenerCall;
+using wayline_test::ProgressRecorder;
+
+class RouteCalculationTest : public AndorraHost {};
+
+TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(1u, id);
+  ASSERT_TRUE(nav.AreWaypointsInMap(id));
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  EXPECT_EQ(1u, server->GetQueuedCount());
+  EXPECT_EQ(0, nav.GetStatus(id)) << "queued by the command, not started";
+  Tick();  // the server's step takes it and starts the worker
+  EXPECT_EQ(0u, server->GetQueuedCount());
+  EXPECT_EQ(2, nav.GetStatus(id));
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  Tick();
+  EXPECT_EQ(nullptr, server->GetCurrentCommand());
+
+  const std::vector<ListenerCall> calls = progress.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ("NotifyStart", calls.front().name);
+  EXPECT_EQ(1, calls.front().a) << "offline";
+  EXPECT_EQ("NotifyComplete", calls.back().name);
+  EXPECT_EQ(0, calls.back().a);
+  // Rising percentages while the worker runs.
+  EXPECT_FALSE(progress.Percentages().empty());
+  int32 last = -1;
+  for (int32 p : progress.Percentages()) {
+    EXPECT_GT(p, last);
+    EXPECT_LE(p, 100);
+    last = p;
+  }
+  for (const ListenerCall& c : calls) {
+    EXPECT_EQ(std::this_thread::get_id(), c.thread) << c.name;
+    EXPECT_TRUE(c.inCallback) << c.name;
+  }
+  // The instance stays, idle, with its route.
+  EXPECT_EQ(0, nav.GetStatus(id));
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, engine);
+  EXPECT_EQ(0u, engine->GetError());
+  EXPECT_TRUE(engine->IsRouteAvailable(false));
+  EXPECT_GT(engine->GetPathLinkSize(), 10);
+  EXPECT_EQ(100, nav.GetLastProgressPercent());
+  if (getenv("SERVICE_HOST_DEMO")) {
+    const long ms = long(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                started).count());
+    int64 metres = 0;
+    for (int32 i = 0; i < engine->GetPathLinkSize(); ++i) metres += engine->GetPathLink(i).m_nLinkLength;
+    std::string percentages;
+    for (int32 p : progress.Percentages()) percentages += " " + std::to_string(p);
+    printf("service host: route 1.5218 E 42.5063 N -> 1.5805 E 42.5343 N offline: progress%s, %d links, %lld m, "
+           "%ld ms\n",
+           percentages.c_str(), engine->GetPathLinkSize(), static_cast<long long>(metres), ms);
+  }
+}
+
+TEST_F(RouteCalculationTest, ReportedRequestsGetNoStartAndARefusedQueueFailsWith7) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  server->SetQueueRefuses(true);
+  EXPECT_EQ(7, nav.RouteCalculation(id, 0, 1, false, true));
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete -14"}), progress.Lines());
+  server->SetQueueRefuses(false);
+  // Reported by the caller: no start of its own, the completion only.
+  ProgressRecorder second;
+  const uint32 other = AndorraRoute(&second, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  EXPECT_EQ(0, nav.RouteCalculation(other, 0, 1, false, true));
+  ASSERT_TRUE(TickUntil([&] { return second.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ(0u, second.Count("NotifyStart"));
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete 0"}),
+            std::vector<std::string>(1, second.Lines().back()));
+}
+
+TEST_F(RouteCalculationTest, AWorkerThatCannotStartIsReportedOnceAndTheInstanceDeletedOnce) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  // Waypoints on the open map, but the instance's engine has no map reader:
+  // its computation cannot start.
+  const uint32 id = nav.NewRouteInstance(&progress);
+  nav.GetRouteInstances()->Get(id)->mapId = int32(kMapId);
+  for (int32 i = 0; i < 2; ++i) {
+    CBaseWaypoint w;
+    w.SetPosition(i ? vec2i(Units(1.5805), Units(42.5343)) : vec2i(Units(1.5218), Units(42.5063)));
+    ASSERT_TRUE(nav.GetRouteInstanceData(id)->GetWaypoints()->InsertWaypoint(w, i, true));
+  }
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, true));
+  Ticks(3);
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete -18"}), progress.Lines());
+  EXPECT_EQ(nullptr, nav.GetRouteInstanceData(id));
+  EXPECT_EQ(nullptr, server->GetCurrentCommand());
+  ASSERT_NE(nullptr, tq7PException::GetLast());
+  EXPECT_EQ(31, tq7PException::GetLast()->type);
+}
+
+TEST_F(RouteCalculationTest, AListenerStartingARouteFromItsCompletionDoesNotReenterTheServer) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder first, second;
+  const uint32 a = AndorraRoute(&first, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 b = AndorraRoute(&second, {{1.5805, 42.5343}, {1.5218, 42.5063}});
+  size_t queuedInside = 99;
+  first.onComplete = [&](int32) {
+    EXPECT_EQ(0, nav.RouteCalculation(b, 0, 1, false, false));
+    queuedInside = server->GetQueuedCount();
+    server->TimerEvent();  // a step from inside a listener does nothing
+    EXPECT_EQ(queuedInside, server->GetQueuedCount());
+  };
+  EXPECT_EQ(0, nav.RouteCalculation(a, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return second.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ(1u, queuedInside);
+  EXPECT_EQ("NotifyComplete 0", second.Lines().back());
+  EXPECT_EQ(2, nav.GetRouteInstances()->Count());
+}
+
+}  // namespace
+}  // namespace jsr_test

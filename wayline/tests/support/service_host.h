@@ -1,0 +1,330 @@
+// The service host of the engine's tests: the platform started through the
+// static data holder, the host double with its timer on the fake clock, a
+// temporary resource root, a fake services manager, the real engine with
+// the command server made after it (as the services manager's start-up
+// does), and the recorders of the listeners the services call. Each test
+// runs in its own process (the platform and the static data are
+// process-wide).
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Standins/NavigationServices.h"
+#include "Engine/Standins/Standins.h"
+#include "Platform/Internet/ProgressListener.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "Platform/Thread.h"
+#include "support/capture_log.h"
+#include "support/fake_clock.h"
+#include "support/fake_host.h"
+#include "support/langz_writer.h"
+#include "support/recording_renderer.h"
+#include "support/wwm_writer.h"
+
+namespace wayline_test {
+
+// The host's API-call logger, keeping the lines.
+class HostLog : public tq7Api::IApiCallLogger {
+ public:
+  void Write(int32 level, const char* text, uint32 length) override { capture.Write(level, text, length); }
+  int32 GetMinLevel() override { return 0; }
+  CaptureLog capture;
+};
+
+inline void MakeFile(const std::string& path) {
+  std::string folder;
+  for (size_t i = 1; i < path.size(); ++i) {
+    if (path[i] != '/') continue;
+    folder = path.substr(0, i);
+    mkdir(folder.c_str(), 0755);
+  }
+  std::ofstream(path.c_str()).put('\n');
+}
+
+inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+// Whether the engine is inside a listener call-out (read by the recorders).
+inline bool CallbackFlag() {
+  CEngine* e = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  return e && !e->NoCallbackInProgress();
+}
+
+// One listener call: its name, arguments, thread and the callback flag.
+struct ListenerCall {
+  std::string name;
+  int32 a = 0, b = 0;
+  std::thread::id thread;
+  bool inCallback = false;
+};
+
+class CallRecorder {
+ public:
+  void Add(const std::string& name, int32 a = 0, int32 b = 0) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    calls.push_back({name, a, b, std::this_thread::get_id(), CallbackFlag()});
+  }
+  std::vector<ListenerCall> Calls() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return calls;
+  }
+  // "Name a" of every call (b too when given), in order.
+  std::vector<std::string> Lines() const {
+    std::vector<std::string> out;
+    for (const ListenerCall& c : Calls()) out.push_back(c.name + " " + std::to_string(c.a));
+    return out;
+  }
+  size_t Count(const std::string& name) const {
+    size_t n = 0;
+    for (const ListenerCall& c : Calls()) n += c.name == name;
+    return n;
+  }
+  std::vector<ListenerCall> calls;
+
+ private:
+  mutable std::mutex m_lock;
+};
+
+// The progress listener of a route or search request.
+class ProgressRecorder : public tq7Api::IProgressListener, public CallRecorder {
+ public:
+  void NotifyStart(bool offline) override {
+    Add("NotifyStart", offline ? 1 : 0);
+    if (onStart) onStart();
+  }
+  void NotifyProgress(int32 value) override { Add("NotifyProgress", value); }
+  void NotifyStatusChanged() override { Add("NotifyStatusChanged"); }
+  void NotifyComplete(int32 code, const tq7Api::IString*) override {
+    Add("NotifyComplete", code);
+    if (onComplete) onComplete(code);
+  }
+  // The percentages reported, in order.
+  std::vector<int32> Percentages() const {
+    std::vector<int32> out;
+    for (const ListenerCall& c : Calls())
+      if (c.name == "NotifyProgress") out.push_back(c.a);
+    return out;
+  }
+  std::function<void()> onStart;
+  std::function<void(int32)> onComplete;
+};
+
+// The navigation listener of guidance.
+class NavigationRecorder : public tq7Api::INavigationListener, public CallRecorder {
+ public:
+  void NavigationError(int32 code) override { Add("NavigationError", code); }
+};
+
+// The pauses of tq7PThread::Sleep, counted (each still sleeps).
+struct SleepCounter {
+  static std::vector<uint32>& Pauses() {
+    static std::vector<uint32> pauses;
+    return pauses;
+  }
+  static std::mutex& Lock() {
+    static std::mutex lock;
+    return lock;
+  }
+  static void Sleep(uint32 ms) {
+    {
+      std::lock_guard<std::mutex> lock(Lock());
+      Pauses().push_back(ms);
+    }
+    timespec t{time_t(ms / 1000), long(ms % 1000) * 1000000L};
+    while (nanosleep(&t, &t) != 0) {
+    }
+  }
+  // How many pauses of ms were made.
+  static size_t Count(uint32 ms) {
+    std::lock_guard<std::mutex> lock(Lock());
+    return size_t(std::count(Pauses().begin(), Pauses().end(), ms));
+  }
+  static void Install() {
+    Clear();
+    tq7PThread::SetSleepFunction(&SleepCounter::Sleep);
+  }
+  static void Remove() { tq7PThread::SetSleepFunction(nullptr); }
+  static void Clear() {
+    std::lock_guard<std::mutex> lock(Lock());
+    Pauses().clear();
+  }
+};
+
+// A route instance of id on mapId holding a routing engine of the test
+// (given back with DisownEngine before the table goes); false when the id
+// is taken.
+inline bool AdoptEngine(CNavigationService& service, uint32 id, int32 mapId, CRoutingEngine* engine) {
+  TRouteInstanceRecord record;
+  record.id = id;
+  record.mapId = mapId;
+  record.routingEngine = engine;
+  return service.GetRouteInstances()->GetInstances().insert_unique(std::make_pair(id, record)).second;
+}
+inline void DisownEngine(CNavigationService& service, uint32 id) {
+  if (TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id)) r->routingEngine = nullptr;
+  service.GetRouteInstances()->GetInstances().erase(id);
+}
+
+class ServiceHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::Reset();
+    CEngine::SetRendererMaker(rendererMaker);
+    char pattern[] = "/tmp/service_host_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    root = pattern;
+    phone = root + "/phone/";
+    card = root + "/card/";
+    mkdir(phone.c_str(), 0755);
+    mkdir(card.c_str(), 0755);
+    MakeFile(phone + "Data/StringRes/eng.langz");
+    WriteFile(phone + "Data/StringRes/eng.langz", Numbered("eng", u"English", 4, "text").Build());
+    // The world-wide map the scene's world data open: the writer's empty grid.
+    MakeFile(phone + "Data/Res/WWM.mmd");
+    WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build());
+    MakeFile(phone + "Data/Res/earth.stx");  // the globe checks that its texture is there
+    ASSERT_EQ(1, CStaticData::Create(&hostLog));
+    tq7Platform::SetExternalFunctions(&host);
+    FakeClock::Install();
+    ASSERT_EQ(1, tq7Platform::GetTimerService()->StartTick(5, true));
+    SleepCounter::Install();
+    SetRoots(true);
+    status = new TEngineStatus();
+    CStaticData::SetEngineStatus(status);
+  }
+
+  void TearDown() override {
+    DestroyEngine();
+    CEngine::SetRendererMaker(nullptr);
+    CStaticData::SetEngineStatus(nullptr);
+    delete status;
+    CStaticData::Destroy();
+    tq7Platform::SetExternalFunctions(nullptr);
+    FakeClock::Remove();
+    SleepCounter::Remove();
+    standin::Reset();
+    std::string cmd = "rm -rf '" + root + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+
+  // Phone memory and memory card roots; the card is flagged as present.
+  void SetRoots(bool withCard) {
+    tq7PWString a(phone.c_str()), b(card.c_str());
+    tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, withCard ? b.GetString() : nullptr,
+                                withCard ? b.GetLength() : 0, withCard);
+  }
+
+  tq7PMemMgr* mm() { return tq7Platform::Get()->GetMemMgr(); }
+  CaptureLog& log() { return hostLog.capture; }
+
+  // The real engine, then the command server bound to it.
+  bool MakeEngine() {
+    CEngine::Create(engine, &manager);
+    if (!engine) return false;
+    server = CJSRServer::Create();
+    return server != nullptr;
+  }
+  // The engine's tear-down shuts the server down; the server goes after it.
+  void DestroyEngine() {
+    if (engine) CEngine::DestroyInstance();
+    engine = nullptr;
+    delete server;
+    server = nullptr;
+  }
+  CSceneMgr& scene() { return *engine->GetSceneMgr(); }
+  CJSRClient& client() { return *server->GetClient(); }
+  CNavigationService& navigation() { return *client().GetNavigationService(true); }
+
+  // Advances the clock by ms and lets the host tick the timer service.
+  void Tick(uint64 ms = 5) {
+    FakeClock::Advance(ms);
+    host.Tick();
+  }
+  void Ticks(int n, uint64 ms = 5) {
+    for (int i = 0; i < n; ++i) Tick(ms);
+  }
+  // Ticks (5 ms of the fake clock each, real time passing in between for
+  // worker threads) until done holds; fails the test when limitMs of real
+  // time pass first.
+  bool TickUntil(const std::function<bool()>& done, int limitMs = 20000) {
+    for (int waited = 0; !done(); ++waited) {
+      if (waited >= limitMs) {
+        ADD_FAILURE() << "the condition did not hold within " << limitMs << " ms";
+        return false;
+      }
+      timespec t{0, 1000000L};
+      nanosleep(&t, nullptr);
+      Tick();
+    }
+    return true;
+  }
+
+  // The root the scene's online data folder lies in (where maps are written).
+  std::string MapsRoot() {
+    const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
+    std::string path;
+    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+    const std::string tail = "Data/Temporary/Tiles/";
+    EXPECT_GE(path.size(), tail.size());
+    return path.size() >= tail.size() ? path.substr(0, path.size() - tail.size()) : path;
+  }
+
+  // Journal lines recorded since mark.
+  size_t Mark() const { return standin::Journal().size(); }
+  std::vector<std::string> Since(size_t mark) const {
+    const auto& j = standin::Journal();
+    return std::vector<std::string>(j.begin() + long(std::min(mark, j.size())), j.end());
+  }
+  int CountSince(size_t mark, const std::string& prefix) const {
+    int n = 0;
+    for (const auto& l : Since(mark)) n += l.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
+  // Only the lines that start with one of the prefixes.
+  static std::vector<std::string> Filter(const std::vector<std::string>& lines,
+                                         const std::vector<std::string>& prefixes) {
+    std::vector<std::string> out;
+    for (const auto& l : lines)
+      for (const auto& p : prefixes)
+        if (l.compare(0, p.size(), p) == 0) {
+          out.push_back(l);
+          break;
+        }
+    return out;
+  }
+  // Log lines from index from on that contain needle.
+  int LogSince(size_t from, const std::string& needle) {
+    int n = 0;
+    for (size_t i = from; i < log().lines.size(); ++i) n += log().lines[i].second.find(needle) != std::string::npos;
+    return n;
+  }
+
+  std::string root, phone, card;
+  HostLog hostLog;
+  FakeHost host;
+  TEngineStatus* status = nullptr;
+  tq7Api::CServicesManager manager;
+  // The renderer the engine draws with: the recording one unless a fixture
+  // names another (the GL one) before SetUp.
+  IEngineRenderer::TMaker rendererMaker = &CRecordingRenderer::Make;
+  CEngine* engine = nullptr;
+  CJSRServer* server = nullptr;
+};
+
+}  // namespace wayline_test
