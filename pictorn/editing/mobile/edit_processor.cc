@@ -338,7 +338,8 @@ bool EditProcessor::GetLookThumbnails(int size, std::vector<LookThumbnail>* thum
   for (size_t i = 0; i < look_definitions->size(); ++i) {
     const LookDefinition& look = (*look_definitions)[i];
     PixelBytes output;
-    if (!output.InitFromPixelBytes(square, false)) {
+    // a look without its table shows the photo untinted
+    if (!output.InitFromPixelBytes(square, !look.lut)) {
       PICTORN_LOG_ERROR << "GetLookThumbnails output InitFromPixelBytes failed";
       return false;
     }

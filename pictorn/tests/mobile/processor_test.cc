@@ -442,11 +442,12 @@ TEST_F(EditProcessorTest, LookThumbnailsUseTheCentredSquare) {
   EXPECT_TRUE(Contains(log, "Look 3 (look 3) is left without its table.")) << log;
   EXPECT_TRUE(Contains(log, "Look 5 (look 5) is left without its table.")) << log;
   EXPECT_FALSE(Contains(log, "Look 4 ")) << log;
-  ASSERT_TRUE(processor_.GetLookThumbnails(32, &thumbnails));
-  ASSERT_EQ(thumbnails.size(), 15u);
+  std::vector<LookThumbnail> again;
+  ASSERT_TRUE(processor_.GetLookThumbnails(32, &again));
+  ASSERT_EQ(again.size(), 15u);
   // the damaged look shows the photo untinted, as the identity tables do
-  for (int c = 0; c < 4; ++c) EXPECT_NEAR(At(*thumbnails[3].thumbnail, 16, 16, c), At(first, 16, 16, c), 3) << c;
-  EXPECT_EQ(thumbnails[3].name, "look 3");
+  for (int c = 0; c < 4; ++c) EXPECT_NEAR(At(*again[3].thumbnail, 16, 16, c), At(first, 16, 16, c), 3) << c;
+  EXPECT_EQ(again[3].name, "look 3");
   ASSERT_TRUE(processor_.ComputeEditingData());
   std::unique_ptr<PixelBytes> result;
   PipelineParams params;

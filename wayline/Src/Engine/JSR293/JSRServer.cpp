@@ -31,6 +31,9 @@ CJSRServer::~CJSRServer() {
   CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
   if (engine && engine->GetJSRServer() == this) engine->SetJSRServer(nullptr);
   Stop();
+  // A server whose start failed was never shut down: its client goes with it.
+  delete m_pClient;
+  m_pClient = nullptr;
 }
 
 bool CJSRServer::Init() {

@@ -40,6 +40,8 @@ void CQTMultiMapMgr::Release() {
 }
 
 void CQTMultiMapMgr::ReleaseEntry(TEntry& e) {
+  // The scene no longer draws a map that goes.
+  if (m_pScene && e.map && m_pScene->GetCurrentMap() == e.map) m_pScene->ClearCurrentMap();
   delete e.map;
   e.map = nullptr;
   delete e.diskCache;

@@ -84,7 +84,11 @@ bool CRoutingEngine::Init(IReader* reader, IUIString* strings, uint32 mapId, ITr
   if (reader && mapId != kNoMap) {
     // Another map than the bound one re-binds to it.
     if ((!m_pDBReader || m_nReaderMapId != mapId) && !Rebind(mapId)) return false;
-    if (!m_pDBReader->IsAttached() && !AttachShared(m_pDBReader, reader, strings, false)) return false;
+    // The map's reader may have been made anew (the maps reopened on going
+    // online): the shared reader follows the one given, never an old one.
+    if ((!m_pDBReader->IsAttached() || m_pDBReader->GetReader() != reader) &&
+        !AttachShared(m_pDBReader, reader, strings, false))
+      return false;
     m_pWorkBuffer = C3DFile::GetSearchBuffer(mapId);
     m_pTrafficHelper = traffic;
     m_pUserRoadblocks = roadblocks;
