@@ -58,6 +58,13 @@ inline bool MakeTestCertificate(const std::string& dir) {
 class TestServer {
  public:
   explicit TestServer(std::vector<std::string> extra = {}, const char* script = TEST_SERVER_SCRIPT) {
+    // The arguments are made before the fork: the child of a process with
+    // threads may only call what is safe there (no allocation) until exec.
+    std::vector<std::string> args = {"/usr/bin/python3", script};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
     m_pid = fork();
@@ -66,11 +73,6 @@ class TestServer {
       dup2(out[1], 1);
       close(in[1]);
       close(out[0]);
-      std::vector<std::string> args = {"/usr/bin/python3", script};
-      args.insert(args.end(), extra.begin(), extra.end());
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
       execv(argv[0], argv.data());
       _exit(127);
     }
