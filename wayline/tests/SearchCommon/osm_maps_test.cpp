@@ -24,6 +24,7 @@
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "InstalledOsmMap.h"
 #include "OsmMap.h"
 #include "OsmShortest.h"
 #include "Platform/Imaging/Geometry2D.h"
@@ -961,18 +962,7 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   const osmmap::OsmMap& m = *w.map;
   // The scene's world map answers the country of a position: its one land
   // is the map rectangle, of the map's country (255: none).
-  struct Host : CInstalledMapsList::IHost {
-    std::u16string online;
-    recti land;
-    uint8 country = 255;
-    const wchar* GetOnlineFolder() override { return online.c_str(); }
-    int32 GetCountryAt(const vec2i& p, int32 radius) override {
-      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
-                     p.y <= land.bottom + radius
-                 ? country
-                 : 255;
-    }
-  } host;
+  osmmap::RectangleWorldHost host;
   host.country = m.options.country;
   EXPECT_EQ(std::string("AND"), CountryIso3FromIndex(m.options.country));
   const std::string online = w.root + "/Data/Temporary/Tiles/", maps = w.root + "/Data/Maps/";
@@ -1021,15 +1011,23 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
     C3DFile r(map->GetMapId(), 0);
     ASSERT_TRUE(r.InitPrivate(map, nullptr, false));
     bool accented = false;
+    uint32 repeated = 0;
     for (size_t i = 0; i < index.names.size(); ++i) {
       const std::string& name = index.names[i];
       accented |= name.find('\xC3') != std::string::npos;
       EXPECT_EQ(0, r.CompareLocRecord(tq7PAString(name.c_str()), index.offsets[i], true)) << name;
       int32 first = -1, last = -1;
       ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, nullptr, nullptr));
-      EXPECT_EQ(int32(i), first) << name;
-      EXPECT_EQ(int32(i), last) << name;
+      // the entries of the name (one per kind it names), and only those
+      EXPECT_LE(first, int32(i)) << name;
+      EXPECT_GE(last, int32(i)) << name;
+      EXPECT_TRUE(first == 0 || index.names[size_t(first) - 1] != name) << name;
+      EXPECT_TRUE(size_t(last) + 1 == index.names.size() || index.names[size_t(last) + 1] != name) << name;
+      for (int32 k = std::max(first, 0); k <= last; ++k) EXPECT_EQ(name, index.names[size_t(k)]);
+      repeated += i > 0 && index.names[i - 1] == name;
     }
+    std::printf("andorra installed map %u: %zu location entries, %u names of two kinds\n", m.options.mapId,
+                index.names.size(), repeated);
     EXPECT_TRUE(accented) << "names with letters beyond ASCII";
     // prefixes: the range of names that start with them
     for (const char* prefix : {"Carrer", "Avinguda", "Pl", "Carretera de"}) {

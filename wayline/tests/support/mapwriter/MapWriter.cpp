@@ -2100,6 +2100,19 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
   st->sections[kStrings] = sec;
   TownSections(specs, *st);
+  for (const auto& nb : o.nodeBlocks) {
+    bool found = false;
+    for (auto& s : specs)
+      if (MakeTileId(s.column, s.row, s.level) == nb.first) {
+        s.present[kNodes] = true;
+        s.sections[kNodes] = nb.second;
+        found = true;
+      }
+    if (!found) throw std::runtime_error("a node block for a tile the town does not have");
+    nodeRecords.erase(std::remove_if(nodeRecords.begin(), nodeRecords.end(),
+                                     [&](const TownNodeRecord& n) { return n.tile == nb.first; }),
+                      nodeRecords.end());
+  }
   if (o.buildings) TownBuildings(specs, x0, y0);
 
   // Records and zones.

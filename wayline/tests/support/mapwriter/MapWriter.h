@@ -731,6 +731,10 @@ struct TownOptions {
   // detailed tiles: outline buildings on the street blocks of tile (42, 18),
   // a 16 x 16 textured landmark with a mask in tile (43, 18)
   bool buildings = false;
+  // node sections written in place of a tile's own (tile id -> the
+  // section's bytes as they are to be read, damaged ones too); the town's
+  // node records of such a tile are left out of nodeRecords
+  std::map<uint32_t, Bytes> nodeBlocks;
 };
 
 class Town {

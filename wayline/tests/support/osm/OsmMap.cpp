@@ -802,17 +802,23 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     blocks.flags |= 0x10;
     blocks.buildings = BuildingsSection(west, south, west + kSide, south + kSide, {});
   }
-  // the location index (sizes in base pairs 9 and 10): the street names and
-  // refs, and the names of the settlements and points of interest (with
-  // their names in other languages)
-  std::vector<std::u16string> indexed;
+  // the location index (sizes in base pairs 9 and 10): the street names,
+  // the refs, the names of the settlements and those of the points of
+  // interest (with their names in other languages), each once per kind
+  std::vector<std::u16string> kinds[4];
   for (const osmroads::Way& w : net.ways) {
-    if (!w.name.empty()) indexed.push_back(u"0" + Utf16(w.name));
-    if (!w.ref.empty()) indexed.push_back(u"2" + Utf16(w.ref));
+    if (!w.name.empty()) kinds[0].push_back(u"0" + Utf16(w.name));
+    if (!w.ref.empty()) kinds[1].push_back(u"2" + Utf16(w.ref));
   }
   for (const osmroads::Place& p : net.places) {
-    indexed.push_back(u"0" + Utf16(p.name));
-    for (const auto& n : p.names) indexed.push_back(u"0" + Utf16(n.second));
+    std::vector<std::u16string>& of = kinds[p.key == "place" ? 2 : 3];
+    of.push_back(u"0" + Utf16(p.name));
+    for (const auto& n : p.names) of.push_back(u"0" + Utf16(n.second));
+  }
+  std::vector<std::string> indexed;
+  for (const auto& k : kinds) {
+    const std::vector<std::string> once = MakeLocationIndex(k).names;
+    indexed.insert(indexed.end(), once.begin(), once.end());
   }
   locations = MakeLocationIndex(indexed);
   base.SetExt(19, 0, locations.largest);

@@ -277,7 +277,9 @@ class OsmMap {
   int32_t box[4] = {0, 0, 0, 0};                    // the roads' extent: west, south, east, north
   uint32_t maxRecordSize = 0;
   // The location index: every way's name and ref, and the names of
-  // Network::places (name and name:<language>), each once; its table is the
+  // Network::places (name and name:<language>), each once per kind (street
+  // names, refs, settlements, points of interest: a name that names two
+  // kinds is two entries); its table is the
   // map's second decode tree, base pairs 9 and 10 give its sizes, and the
   // region file's location section holds it (kinds 9 and 10).
   mapwriter::LocationIndex locations;
