@@ -82,7 +82,8 @@ const Written& Extract(const std::string& name) {
 
 // Four ways meet at node 2 (a through road split there, a side street and a
 // one-way lane), a ref-only road crosses a tile border, and a restriction
-// forbids turning from the side street into the lane.
+// forbids turning from the side street into the lane; the through road has
+// turn markings along it, the ref-only road against it.
 std::string Fixture() {
   const std::string path = std::string(testing::TempDir()) + "osm_map_fixture.osm";
   std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -94,10 +95,11 @@ std::string Fixture() {
  <node id="5" lat="42.5080" lon="1.5322"/>
  <node id="6" lat="42.5086" lon="1.5601"/>
  <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/><tag k="name" v="Avinguda Meritxell"/>
-  <tag k="ref" v="CG-1"/><tag k="maxspeed" v="50"/></way>
+  <tag k="ref" v="CG-1"/><tag k="maxspeed" v="50"/><tag k="turn:lanes" v="left|through;right"/></way>
  <way id="11"><nd ref="5"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Carrer Major"/></way>
  <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="service"/><tag k="oneway" v="-1"/><tag k="tunnel" v="yes"/></way>
- <way id="13"><nd ref="4"/><nd ref="6"/><tag k="highway" v="secondary"/><tag k="ref" v="CS-200"/></way>
+ <way id="13"><nd ref="4"/><nd ref="6"/><tag k="highway" v="secondary"/><tag k="ref" v="CS-200"/>
+  <tag k="turn:lanes:backward" v="reverse;left||merge_to_right"/></way>
  <relation id="20"><member type="way" ref="11" role="from"/><member type="node" ref="2" role="via"/>
   <member type="way" ref="12" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
  </relation>
@@ -1345,6 +1347,48 @@ TEST_F(OsmMapTest, SmallExtractJunctionRestrictionAndTileBorder) {
   ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, ofWay[10][0]->offset, &a, nullptr, size, kRLT_TEXTS | kRLT_NAME,
                                     ofWay[10][0]->tile));
   EXPECT_EQ(u"0Avinguda Meritxell,2CG-1", std::u16string(a.wszName.GetString()));
+}
+
+}  // namespace
+
+namespace {
+
+// The lanes of a map through the map reader's lane pattern lookups: a lane
+// byte and a figure (its arrows) per lane.
+std::pair<std::vector<uint8>, std::vector<uint16>> LanesOf(IReader* map, uint32 k) {
+  const uint8* bytes = nullptr;
+  const uint16* figures = nullptr;
+  const uint16 n = map->GetLanePattern(k, bytes);
+  const uint16 f = map->GetLaneFigPattern(k, figures);
+  return {std::vector<uint8>(bytes, bytes + n), std::vector<uint16>(figures, figures + f)};
+}
+
+// The turn markings of the ways (turn:lanes, :forward and :backward) are the
+// map's lane patterns, one per distinct value, served by the map reader:
+// one lane per '|'-separated part with the arrows of its markings.
+TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
+  std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  ASSERT_EQ(2u, m.lanePatterns.size());
+  EXPECT_EQ(2u, map->GetMapBaseVal()->LINK_MAX_LANE_PATTERN);
+  EXPECT_EQ(2u, map->GetMapBaseVal()->LINK_MAX_LANE_FIG_PATTERN);
+  size_t through = SIZE_MAX, refOnly = SIZE_MAX;
+  for (size_t i = 0; i < w->net.ways.size(); ++i) {
+    if (w->net.ways[i].id == 10) through = i;
+    if (w->net.ways[i].id == 13) refOnly = i;
+  }
+  ASSERT_TRUE(m.wayLanes.count(through) && m.wayLanes.count(refOnly));
+  // left | through;right along way 10; nothing against it
+  EXPECT_EQ(0u, m.wayLanes.at(through).second);
+  EXPECT_EQ((std::pair<std::vector<uint8>, std::vector<uint16>>{{1, 1}, {1 << 6, 1 << 0 | 1 << 2}}),
+            LanesOf(map, m.wayLanes.at(through).first));
+  // reverse;left | (none) | merge_to_right against way 13
+  EXPECT_EQ(0u, m.wayLanes.at(refOnly).first);
+  EXPECT_EQ((std::pair<std::vector<uint8>, std::vector<uint16>>{{1, 1, 1}, {1 << 8 | 1 << 6, 1 << 0, 1 << 10}}),
+            LanesOf(map, m.wayLanes.at(refOnly).second));
+  // index 0 is no pattern
+  EXPECT_TRUE(LanesOf(map, 0).first.empty());
 }
 
 }  // namespace

@@ -52,6 +52,23 @@ int PlaceNodeType(const std::string& place) {
   return it == types.end() ? -1 : it->second;
 }
 
+uint16_t LaneArrowsOf(const std::string& lane) {
+  static const std::map<std::string, int> arrows = {
+      {"through", 0},     {"slight_right", 1}, {"right", 2},          {"sharp_right", 3},
+      {"slight_left", 5}, {"left", 6},         {"sharp_left", 7},     {"reverse", 8},
+      {"merge_to_left", 9}, {"merge_to_right", 10}};
+  uint16_t bits = 0;
+  size_t from = 0;
+  while (from <= lane.size()) {
+    size_t end = lane.find(';', from);
+    if (end == std::string::npos) end = lane.size();
+    auto it = arrows.find(lane.substr(from, end - from));
+    if (it != arrows.end()) bits = uint16_t(bits | 1u << it->second);
+    from = end + 1;
+  }
+  return bits ? bits : 1;
+}
+
 int PoiCategoryOf(const std::string& key, const std::string& value) {
   static const std::map<std::pair<std::string, std::string>, int> categories = {
       {{"amenity", "fuel"}, kPoiFuel},         {{"amenity", "parking"}, kPoiParking},
@@ -824,9 +841,43 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
+  // lane patterns: one per distinct turn:lanes value
+  {
+    std::map<std::string, uint32_t> indexOf;
+    auto patternOf = [&](const std::string& value) -> uint32_t {
+      if (value.empty()) return 0;
+      auto it = indexOf.find(value);
+      if (it != indexOf.end()) return it->second;
+      LanePattern p;
+      p.turnLanes = value;
+      size_t from = 0;
+      while (from <= value.size()) {
+        size_t end = value.find('|', from);
+        if (end == std::string::npos) end = value.size();
+        p.lanes.push_back(1);
+        p.figures.push_back(LaneArrowsOf(value.substr(from, end - from)));
+        from = end + 1;
+      }
+      lanePatterns.push_back(p);
+      return indexOf[value] = uint32_t(lanePatterns.size());
+    };
+    for (size_t i = 0; i < net.ways.size(); ++i) {
+      const uint32_t along = patternOf(net.ways[i].turnLanes), against = patternOf(net.ways[i].turnLanesBackward);
+      if (along || against) wayLanes[i] = {along, against};
+    }
+    std::vector<std::vector<uint8_t>> lanes;
+    std::vector<std::vector<uint16_t>> figures;
+    for (const LanePattern& p : lanePatterns) {
+      lanes.push_back(p.lanes);
+      figures.push_back(p.figures);
+      for (uint16_t& f : figures.back()) ++f;  // the file holds each figure plus 1
+    }
+    blocks.lanes = LaneBlock(lanes, figures, {});
+    base.maxLane = base.maxLaneFig = uint32_t(lanePatterns.size());
+    base.maxLaneCon = 0;
+  }
   blocks.baseValues = base.Serialize();
   blocks.decoder = codec.DecoderBlock(maxEncoded);
-  blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
   MapInfo info;
   info.name = u"OpenStreetMap extract";
   info.notice = u"(c) OpenStreetMap contributors, ODbL";

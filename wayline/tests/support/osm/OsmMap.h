@@ -136,6 +136,22 @@ int PoiCategoryOf(const std::string& key, const std::string& value);
 // for other values.
 int AdminLevelOf(int adminLevel);
 
+// The arrows of one lane of a turn:lanes value ("left;through"), bit k for
+// arrow k of the map's lane figures: through 0, slight_right 1, right 2,
+// sharp_right 3, slight_left 5, left 6, sharp_left 7, reverse 8 (the U-turn
+// to the left of right-hand traffic), merge_to_left 9, merge_to_right 10;
+// a lane without a known marking ("", "none") is a straight lane.
+uint16_t LaneArrowsOf(const std::string& lane);
+
+// One lane pattern of the map's lane patterns block (index k is
+// lanePatterns[k - 1]): the lane bytes (1 a lane: lane kind 0 without
+// attributes) and the figures (the arrows of each lane, from the left).
+struct LanePattern {
+  std::string turnLanes;  // the turn:lanes value it was made from
+  std::vector<uint8_t> lanes;
+  std::vector<uint16_t> figures;
+};
+
 // Bits of a street record's attribute word.
 enum : uint16_t {
   kAttrFoot = 0x0008,           // open to pedestrians
@@ -270,6 +286,14 @@ class OsmMap {
   std::map<uint32_t, mapwriter::Bytes> adminSections;         // string tile -> its admin section
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
+  // The lane patterns block: one pattern (a lane pattern and a figure
+  // pattern of the same index) per distinct turn:lanes value of the ways,
+  // in the order the ways meet them; no lane-connection patterns. The base
+  // values' maxima are the table sizes.
+  std::vector<LanePattern> lanePatterns;
+  // way index (Network::ways) -> the pattern indexes along and against its
+  // nodes (0: none), for the ways with turn markings
+  std::map<size_t, std::pair<uint32_t, uint32_t>> wayLanes;
   mapwriter::Bytes mapFile;
   mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
