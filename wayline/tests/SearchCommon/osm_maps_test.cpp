@@ -83,7 +83,7 @@ const Written& Extract(const std::string& name) {
 // Four ways meet at node 2 (a through road split there, a side street and a
 // one-way lane), a ref-only road crosses a tile border, and a restriction
 // forbids turning from the side street into the lane; the through road has
-// turn markings along it, the ref-only road against it.
+// turn markings along it, the ref-only road against it and a signpost.
 std::string Fixture() {
   const std::string path = std::string(testing::TempDir()) + "osm_map_fixture.osm";
   std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -99,7 +99,8 @@ std::string Fixture() {
  <way id="11"><nd ref="5"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Carrer Major"/></way>
  <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="service"/><tag k="oneway" v="-1"/><tag k="tunnel" v="yes"/></way>
  <way id="13"><nd ref="4"/><nd ref="6"/><tag k="highway" v="secondary"/><tag k="ref" v="CS-200"/>
-  <tag k="turn:lanes:backward" v="reverse;left||merge_to_right"/></way>
+  <tag k="turn:lanes:backward" v="reverse;left||merge_to_right"/><tag k="destination" v="Encamp; Canillo"/>
+  <tag k="destination:ref" v="CG-2"/></way>
  <relation id="20"><member type="way" ref="11" role="from"/><member type="node" ref="2" role="via"/>
   <member type="way" ref="12" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
  </relation>
@@ -1366,6 +1367,62 @@ std::pair<std::vector<uint8>, std::vector<uint16>> LanesOf(IReader* map, uint32 
 // The turn markings of the ways (turn:lanes, :forward and :backward) are the
 // map's lane patterns, one per distinct value, served by the map reader:
 // one lane per '|'-separated part with the arrows of its markings.
+// A way's destination and destination:ref are a signpost on the records of
+// the other ways that reach its entry node: read with the record's lanes and
+// signs, the sign points to the way's record there, and its text parses into
+// the places and the route number, in order, towards.
+TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
+  std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  auto wayOf = [&](const osmmap::Record& r) { return w->net.ways[w->net.links[r.link].way].id; };
+  std::vector<const osmmap::Record*> signed_;
+  for (const auto& r : m.records)
+    if (!r.signs.empty()) signed_.push_back(&r);
+  // the lane (way 12) is the one other way at node 4, where way 13 starts
+  ASSERT_EQ(1u, signed_.size());
+  const osmmap::Record& from = *signed_[0];
+  EXPECT_EQ(12, wayOf(from));
+  ASSERT_EQ(1u, from.signs.size());
+  const osmmap::Record& to = m.records[from.signs[0].first];
+  EXPECT_EQ(13, wayOf(to));
+  EXPECT_EQ(4, to.nodeA);
+  EXPECT_EQ(1u, map->GetMapBaseVal()->GetMaxSignCount());
+  TLinkAllData a;
+  uint32 size = 0;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, from.offset, &a, nullptr, size, kRLT_TEXTS | kRLT_LANES_SIGNS, from.tile));
+  ASSERT_EQ(1u, a.arrSigns.size());
+  EXPECT_EQ(to.offset, a.arrSigns[0].nLinkOffset);
+  EXPECT_EQ(to.tile, a.arrSigns[0].nTileId);
+  EXPECT_EQ(from.signs[0].second, std::u16string(a.arrSigns[0].wszText.GetString()));
+  // the records without signs read none
+  const osmmap::Record& plain = to;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, plain.offset, &a, nullptr, size, kRLT_TEXTS | kRLT_LANES_SIGNS, plain.tile));
+  EXPECT_TRUE(a.arrSigns.empty());
+  // the route engine's signpost reader
+  CRoutingEngine* engine = CRoutingEngine::Create();
+  CSignDetailRecord sign;
+  ASSERT_TRUE(engine->ParseSignpostInformation(tq7PWString(u""), tq7PWString(from.signs[0].second.c_str()), sign));
+  CRoutingEngine::Destroy(engine);
+  ASSERT_EQ(3u, sign.arrItems.size());
+  const struct {
+    uint32 type;
+    const char16_t* text;
+    uint32 shield;
+  } want[] = {{TSignDetailItem::ePlaceName, u"Encamp", 0},
+              {TSignDetailItem::ePlaceName, u"Canillo", 0},
+              {TSignDetailItem::eRouteNumber, u"CG-2", 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(want[i].type, sign.arrItems[i].nType);
+    EXPECT_EQ(std::u16string(want[i].text), std::u16string(sign.arrItems[i].wszText.GetString()));
+    EXPECT_EQ(uint32(TSignDetailItem::eTowards), sign.arrItems[i].nConnection);
+    EXPECT_EQ(want[i].shield, sign.arrItems[i].nShieldType);
+    EXPECT_EQ(i, sign.arrItems[i].nRow);
+    EXPECT_EQ(0, sign.arrItems[i].nColumn);
+  }
+}
+
 TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
   std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
   Open(*w);

@@ -120,6 +120,7 @@ std::u16string Utf16(const std::string& s) {
   return out;
 }
 
+
 struct Box {
   int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
   void Add(const Box& b) {
@@ -192,6 +193,31 @@ bool Inside(const std::vector<Pt>& ring, const Pt& q) {
 }
 
 }  // namespace
+
+std::u16string SignTextOf(const osmroads::Way& way) {
+  std::vector<std::pair<uint16_t, std::string>> items;  // item type, payload
+  auto add = [&](const std::string& list, uint16_t type, const char* prefix) {
+    size_t from = 0;
+    while (from < list.size()) {
+      size_t end = list.find(';', from);
+      if (end == std::string::npos) end = list.size();
+      std::string item = list.substr(from, end - from);
+      while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      if (!item.empty()) items.emplace_back(type, prefix + item);
+      from = end + 1;
+    }
+  };
+  add(way.destination, 1, "");        // place name
+  add(way.destinationRef, 2, "0");    // route number, shield type 0
+  std::u16string out;
+  for (size_t i = 0; i < items.size() && i < 8; ++i) {
+    if (i) out.push_back(u'\u0007');
+    out.push_back(char16_t(items[i].first | 2u << 4 | i << 10));  // towards, row i, column 0
+    out += Utf16(items[i].second);
+  }
+  return out;
+}
 
 int AdminLevelOf(int adminLevel) {
   if (adminLevel == 2) return 4;
@@ -333,6 +359,37 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       }
     }
   }
+  // Signposts: on the records of other ways that end at a signposted way's
+  // entry node, pointing to the way's record there.
+  std::vector<std::vector<std::pair<size_t, std::u16string>>> signsOf(all.size());
+  {
+    std::map<int64_t, std::vector<size_t>> atNode;  // junction -> pieces with an end there
+    for (size_t k = 0; k < all.size(); ++k)
+      for (int64_t node : {all[k].nodeA, all[k].nodeB}) {
+        if (!node) continue;
+        std::vector<size_t>& v = atNode[junction(node)];
+        if (v.empty() || v.back() != k) v.push_back(k);
+      }
+    for (size_t wi = 0; wi < net.ways.size(); ++wi) {
+      const osmroads::Way& way = net.ways[wi];
+      const std::u16string text = SignTextOf(way);
+      if (text.empty()) continue;
+      const bool against = way.oneWay == 2;
+      const int64_t entry = junction(against ? way.nodes.back() : way.nodes.front());
+      size_t target = SIZE_MAX;
+      for (size_t k : atNode[entry]) {
+        const int64_t end = against ? all[k].nodeB : all[k].nodeA;
+        if (net.links[all[k].link].way == wi && end && junction(end) == entry) target = k;
+      }
+      if (target == SIZE_MAX) continue;
+      for (size_t k : atNode[entry]) {
+        if (net.links[all[k].link].way == wi || signsOf[k].size() >= 30) continue;
+        signsOf[k].emplace_back(target, text);
+        if (names[stringTileOf(all[k].column, all[k].row)].emplace(text, 0).second)
+          codec.Register(MapString{NameEntry{text, 1, u""}, {}, false});
+      }
+    }
+  }
   codec.Finish();
   uint16_t maxEncoded = 0;
   std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
@@ -414,6 +471,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // cut ends (tile borders, record splits) join only pieces of their own link
     sp.endKeys[0] = p.nodeA ? junction(p.nodeA) : -int64_t(p.link) - 1;
     sp.endKeys[1] = p.nodeB ? junction(p.nodeB) : -int64_t(p.link) - 1;
+    for (const auto& sg : signsOf[k]) sp.signsTo.emplace_back(sg.first, names[stringTileOf(p.column, p.row)].at(sg.second));
+    base.laneCountB = uint8_t(std::max<size_t>(base.laneCountB, signsOf[k].size()));
     pieces.push_back(sp);
     Record rec;
     rec.tile = MakeTileId(p.column, p.row, kLevels);
@@ -428,6 +487,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     rec.nodeA = p.nodeA;
     rec.nodeB = p.nodeB;
     rec.name = name;
+    rec.signs = signsOf[k];
     records.push_back(rec);
   }
 

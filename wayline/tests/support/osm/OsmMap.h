@@ -143,6 +143,12 @@ int AdminLevelOf(int adminLevel);
 // a lane without a known marking ("", "none") is a straight lane.
 uint16_t LaneArrowsOf(const std::string& lane);
 
+// The sign text of a way's signpost: one item a destination (place name,
+// towards) and one a destination:ref (route number with shield type 0,
+// towards), on rows 0, 1, ... (at most 8), separated by U+0007; empty when
+// the way has neither.
+std::u16string SignTextOf(const osmroads::Way& way);
+
 // One lane pattern of the map's lane patterns block (index k is
 // lanePatterns[k - 1]): the lane bytes (1 a lane: lane kind 0 without
 // attributes) and the figures (the arrows of each lane, from the left).
@@ -210,6 +216,8 @@ struct Record {
   std::u16string name;            // the string written, empty without
   std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
   std::vector<uint32_t> houseNumbers;  // of Network::addresses, ascending (the address part's ranges)
+  // signposts: (the record the sign points to, index in records; the sign text)
+  std::vector<std::pair<size_t, std::u16string>> signs;
 };
 
 // One upper-level street record of a string tile.

@@ -35,6 +35,9 @@ struct Way {
   // turn:lanes) and against them (turn:lanes:backward): lanes from the left
   // split by '|', each lane's values by ';'; empty without
   std::string turnLanes, turnLanesBackward;
+  // where the way leads, as its signposts show it: destination and
+  // destination:ref (';'-separated lists), empty without
+  std::string destination, destinationRef;
 };
 
 // The km/h of a maxspeed value: a number of km/h ("50", "50 km/h"), of
