@@ -1050,8 +1050,10 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   } else {
     PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
   }
+  if (r.signs.size() > 30) throw std::runtime_error("at most 30 signposts");
   uint8_t f = 0;
   if (!r.address.empty()) f |= 0x10;
+  if (!r.signs.empty()) f |= 0x40;
   if (r.master && r.nameNumber >= 0) f |= 0x20;
   PutU8(b, f);
   PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004)));
@@ -1091,6 +1093,13 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   GeometrySink g{&w, &table, nullptr};
   Geometry(r, left, top, g);
   PutBytes(b, w.Data());
+  if (!r.signs.empty()) {
+    PutU8(b, uint8_t(r.signs.size()));
+    for (const StreetRecord::Sign& sg : r.signs) {
+      PutCompactU(b, sg.text << 1);  // no sign value
+      PutCompactU(b, sg.link);
+    }
+  }
   if (addressAt) *addressAt = r.address.empty() ? -1 : int64_t(b.size());
   PutBytes(b, r.address);
   return b;
@@ -1213,6 +1222,20 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
               throw std::runtime_error("a turn restriction into a neighbour tile needs an end across the border");
             r.cdm.push_back(CdmEntry{ru.flags, r.neighbourA || r.neighbourB ? first << 4 | nibble : first, 0});
           }
+        r.signs.clear();
+        for (const auto& sg : pieces[i].signsTo) {
+          if (sg.first >= n) throw std::runtime_error("a signpost names no record");
+          const int dc = int(pieces[sg.first].column) - int(pieces[i].column),
+                    dr = int(pieces[sg.first].row) - int(pieces[i].row);
+          if (dc < -1 || dc > 1 || dr < -1 || dr > 1)
+            throw std::runtime_error("a signpost points into its record's tile or a neighbour tile");
+          const uint32_t link = before[sg.first];
+          const uint32_t v = dc == 0 && dr == 0
+                                 ? link << 1
+                                 : link << 9 | uint32_t(std::abs(dr)) << 6 | (dr < 0 ? 1u << 5 : 0u) |
+                                       uint32_t(std::abs(dc)) << 2 | (dc < 0 ? 1u << 1 : 0u) | 1u;
+          r.signs.push_back(StreetRecord::Sign{sg.second, v});
+        }
         PutBytes(recs, StreetRecordBytes(r, left(pieces[i]), top(pieces[i]), table, &out.addressAt[i]));
       }
     }
@@ -1888,7 +1911,7 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   // turn restrictions go to the first record of the from-link in the first tile
   // that holds both links
   std::vector<StreetPiece> pieces;
-  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own});
+  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own, {0, 0}, {}});
   std::vector<StreetRule> rules;
   std::vector<size_t> ruleOf(restrictions.size(), SIZE_MAX);
   for (auto& t : specs) {
@@ -2100,6 +2123,19 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
   st->sections[kStrings] = sec;
   TownSections(specs, *st);
+  for (const auto& nb : o.nodeBlocks) {
+    bool found = false;
+    for (auto& s : specs)
+      if (MakeTileId(s.column, s.row, s.level) == nb.first) {
+        s.present[kNodes] = true;
+        s.sections[kNodes] = nb.second;
+        found = true;
+      }
+    if (!found) throw std::runtime_error("a node block for a tile the town does not have");
+    nodeRecords.erase(std::remove_if(nodeRecords.begin(), nodeRecords.end(),
+                                     [&](const TownNodeRecord& n) { return n.tile == nb.first; }),
+                      nodeRecords.end());
+  }
   if (o.buildings) TownBuildings(specs, x0, y0);
 
   // Records and zones.

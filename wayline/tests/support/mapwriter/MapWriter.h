@@ -398,6 +398,14 @@ struct StreetRecord {
   // slave
   uint32_t backOffset = 0, slaveStart = 0, slaveCount = 0;
   Bytes address;  // the address part (house numbers) when not empty
+  // signposts (display bit 6): the sign text's offset relative to the string
+  // base and the link reference of the link the sign points to (V bit 0
+  // clear: link << 1 in the record's tile; set: the neighbour form)
+  struct Sign {
+    uint32_t text = 0;
+    uint32_t link = 0;
+  };
+  std::vector<Sign> signs;
   // false for format versions up to 363 (version / 4 <= 90): no speeds,
   // transition nibbles or position bytes after the manoeuvres
   bool routingTail = true;
@@ -435,6 +443,9 @@ struct StreetPiece {
   // real junction, the link at cuts): two points that round to one map unit
   // stay apart, and so do two links cut at one point of a tile border
   int64_t endKeys[2] = {0, 0};
+  // signposts pointing to other pieces (piece index, sign text offset
+  // relative to the string base): the link references are filled here
+  std::vector<std::pair<size_t, uint32_t>> signsTo;
 };
 // A manoeuvre entry: the from-record carries one entry naming the to-record
 // (the flags given, first link = its offset + 1, in the nibble form when the
@@ -731,6 +742,10 @@ struct TownOptions {
   // detailed tiles: outline buildings on the street blocks of tile (42, 18),
   // a 16 x 16 textured landmark with a mask in tile (43, 18)
   bool buildings = false;
+  // node sections written in place of a tile's own (tile id -> the
+  // section's bytes as they are to be read, damaged ones too); the town's
+  // node records of such a tile are left out of nodeRecords
+  std::map<uint32_t, Bytes> nodeBlocks;
 };
 
 class Town {

@@ -52,6 +52,23 @@ int PlaceNodeType(const std::string& place) {
   return it == types.end() ? -1 : it->second;
 }
 
+uint16_t LaneArrowsOf(const std::string& lane) {
+  static const std::map<std::string, int> arrows = {
+      {"through", 0},     {"slight_right", 1}, {"right", 2},          {"sharp_right", 3},
+      {"slight_left", 5}, {"left", 6},         {"sharp_left", 7},     {"reverse", 8},
+      {"merge_to_left", 9}, {"merge_to_right", 10}};
+  uint16_t bits = 0;
+  size_t from = 0;
+  while (from <= lane.size()) {
+    size_t end = lane.find(';', from);
+    if (end == std::string::npos) end = lane.size();
+    auto it = arrows.find(lane.substr(from, end - from));
+    if (it != arrows.end()) bits = uint16_t(bits | 1u << it->second);
+    from = end + 1;
+  }
+  return bits ? bits : 1;
+}
+
 int PoiCategoryOf(const std::string& key, const std::string& value) {
   static const std::map<std::pair<std::string, std::string>, int> categories = {
       {{"amenity", "fuel"}, kPoiFuel},         {{"amenity", "parking"}, kPoiParking},
@@ -102,6 +119,7 @@ std::u16string Utf16(const std::string& s) {
   }
   return out;
 }
+
 
 struct Box {
   int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -175,6 +193,31 @@ bool Inside(const std::vector<Pt>& ring, const Pt& q) {
 }
 
 }  // namespace
+
+std::u16string SignTextOf(const osmroads::Way& way) {
+  std::vector<std::pair<uint16_t, std::string>> items;  // item type, payload
+  auto add = [&](const std::string& list, uint16_t type, const char* prefix) {
+    size_t from = 0;
+    while (from < list.size()) {
+      size_t end = list.find(';', from);
+      if (end == std::string::npos) end = list.size();
+      std::string item = list.substr(from, end - from);
+      while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      if (!item.empty()) items.emplace_back(type, prefix + item);
+      from = end + 1;
+    }
+  };
+  add(way.destination, 1, "");        // place name
+  add(way.destinationRef, 2, "0");    // route number, shield type 0
+  std::u16string out;
+  for (size_t i = 0; i < items.size() && i < 8; ++i) {
+    if (i) out.push_back(u'\u0007');
+    out.push_back(char16_t(items[i].first | 2u << 4 | i << 10));  // towards, row i, column 0
+    out += Utf16(items[i].second);
+  }
+  return out;
+}
 
 int AdminLevelOf(int adminLevel) {
   if (adminLevel == 2) return 4;
@@ -316,6 +359,37 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       }
     }
   }
+  // Signposts: on the records of other ways that end at a signposted way's
+  // entry node, pointing to the way's record there.
+  std::vector<std::vector<std::pair<size_t, std::u16string>>> signsOf(all.size());
+  {
+    std::map<int64_t, std::vector<size_t>> atNode;  // junction -> pieces with an end there
+    for (size_t k = 0; k < all.size(); ++k)
+      for (int64_t node : {all[k].nodeA, all[k].nodeB}) {
+        if (!node) continue;
+        std::vector<size_t>& v = atNode[junction(node)];
+        if (v.empty() || v.back() != k) v.push_back(k);
+      }
+    for (size_t wi = 0; wi < net.ways.size(); ++wi) {
+      const osmroads::Way& way = net.ways[wi];
+      const std::u16string text = SignTextOf(way);
+      if (text.empty()) continue;
+      const bool against = way.oneWay == 2;
+      const int64_t entry = junction(against ? way.nodes.back() : way.nodes.front());
+      size_t target = SIZE_MAX;
+      for (size_t k : atNode[entry]) {
+        const int64_t end = against ? all[k].nodeB : all[k].nodeA;
+        if (net.links[all[k].link].way == wi && end && junction(end) == entry) target = k;
+      }
+      if (target == SIZE_MAX) continue;
+      for (size_t k : atNode[entry]) {
+        if (net.links[all[k].link].way == wi || signsOf[k].size() >= 30) continue;
+        signsOf[k].emplace_back(target, text);
+        if (names[stringTileOf(all[k].column, all[k].row)].emplace(text, 0).second)
+          codec.Register(MapString{NameEntry{text, 1, u""}, {}, false});
+      }
+    }
+  }
   codec.Finish();
   uint16_t maxEncoded = 0;
   std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
@@ -397,6 +471,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // cut ends (tile borders, record splits) join only pieces of their own link
     sp.endKeys[0] = p.nodeA ? junction(p.nodeA) : -int64_t(p.link) - 1;
     sp.endKeys[1] = p.nodeB ? junction(p.nodeB) : -int64_t(p.link) - 1;
+    for (const auto& sg : signsOf[k]) sp.signsTo.emplace_back(sg.first, names[stringTileOf(p.column, p.row)].at(sg.second));
+    base.laneCountB = uint8_t(std::max<size_t>(base.laneCountB, signsOf[k].size()));
     pieces.push_back(sp);
     Record rec;
     rec.tile = MakeTileId(p.column, p.row, kLevels);
@@ -411,6 +487,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     rec.nodeA = p.nodeA;
     rec.nodeB = p.nodeB;
     rec.name = name;
+    rec.signs = signsOf[k];
     records.push_back(rec);
   }
 
@@ -802,25 +879,65 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     blocks.flags |= 0x10;
     blocks.buildings = BuildingsSection(west, south, west + kSide, south + kSide, {});
   }
-  // the location index (sizes in base pairs 9 and 10): the street names and
-  // refs, and the names of the settlements and points of interest (with
-  // their names in other languages)
-  std::vector<std::u16string> indexed;
+  // the location index (sizes in base pairs 9 and 10): the street names,
+  // the refs, the names of the settlements and those of the points of
+  // interest (with their names in other languages), each once per kind
+  std::vector<std::u16string> kinds[4];
   for (const osmroads::Way& w : net.ways) {
-    if (!w.name.empty()) indexed.push_back(u"0" + Utf16(w.name));
-    if (!w.ref.empty()) indexed.push_back(u"2" + Utf16(w.ref));
+    if (!w.name.empty()) kinds[0].push_back(u"0" + Utf16(w.name));
+    if (!w.ref.empty()) kinds[1].push_back(u"2" + Utf16(w.ref));
   }
   for (const osmroads::Place& p : net.places) {
-    indexed.push_back(u"0" + Utf16(p.name));
-    for (const auto& n : p.names) indexed.push_back(u"0" + Utf16(n.second));
+    std::vector<std::u16string>& of = kinds[p.key == "place" ? 2 : 3];
+    of.push_back(u"0" + Utf16(p.name));
+    for (const auto& n : p.names) of.push_back(u"0" + Utf16(n.second));
+  }
+  std::vector<std::string> indexed;
+  for (const auto& k : kinds) {
+    const std::vector<std::string> once = MakeLocationIndex(k).names;
+    indexed.insert(indexed.end(), once.begin(), once.end());
   }
   locations = MakeLocationIndex(indexed);
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
+  // lane patterns: one per distinct turn:lanes value
+  {
+    std::map<std::string, uint32_t> indexOf;
+    auto patternOf = [&](const std::string& value) -> uint32_t {
+      if (value.empty()) return 0;
+      auto it = indexOf.find(value);
+      if (it != indexOf.end()) return it->second;
+      LanePattern p;
+      p.turnLanes = value;
+      size_t from = 0;
+      while (from <= value.size()) {
+        size_t end = value.find('|', from);
+        if (end == std::string::npos) end = value.size();
+        p.lanes.push_back(1);
+        p.figures.push_back(LaneArrowsOf(value.substr(from, end - from)));
+        from = end + 1;
+      }
+      lanePatterns.push_back(p);
+      return indexOf[value] = uint32_t(lanePatterns.size());
+    };
+    for (size_t i = 0; i < net.ways.size(); ++i) {
+      const uint32_t along = patternOf(net.ways[i].turnLanes), against = patternOf(net.ways[i].turnLanesBackward);
+      if (along || against) wayLanes[i] = {along, against};
+    }
+    std::vector<std::vector<uint8_t>> lanes;
+    std::vector<std::vector<uint16_t>> figures;
+    for (const LanePattern& p : lanePatterns) {
+      lanes.push_back(p.lanes);
+      figures.push_back(p.figures);
+      for (uint16_t& f : figures.back()) ++f;  // the file holds each figure plus 1
+    }
+    blocks.lanes = LaneBlock(lanes, figures, {});
+    base.maxLane = base.maxLaneFig = uint32_t(lanePatterns.size());
+    base.maxLaneCon = 0;
+  }
   blocks.baseValues = base.Serialize();
   blocks.decoder = codec.DecoderBlock(maxEncoded);
-  blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
   MapInfo info;
   info.name = u"OpenStreetMap extract";
   info.notice = u"(c) OpenStreetMap contributors, ODbL";

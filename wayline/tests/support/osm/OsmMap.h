@@ -136,6 +136,28 @@ int PoiCategoryOf(const std::string& key, const std::string& value);
 // for other values.
 int AdminLevelOf(int adminLevel);
 
+// The arrows of one lane of a turn:lanes value ("left;through"), bit k for
+// arrow k of the map's lane figures: through 0, slight_right 1, right 2,
+// sharp_right 3, slight_left 5, left 6, sharp_left 7, reverse 8 (the U-turn
+// to the left of right-hand traffic), merge_to_left 9, merge_to_right 10;
+// a lane without a known marking ("", "none") is a straight lane.
+uint16_t LaneArrowsOf(const std::string& lane);
+
+// The sign text of a way's signpost: one item a destination (place name,
+// towards) and one a destination:ref (route number with shield type 0,
+// towards), on rows 0, 1, ... (at most 8), separated by U+0007; empty when
+// the way has neither.
+std::u16string SignTextOf(const osmroads::Way& way);
+
+// One lane pattern of the map's lane patterns block (index k is
+// lanePatterns[k - 1]): the lane bytes (1 a lane: lane kind 0 without
+// attributes) and the figures (the arrows of each lane, from the left).
+struct LanePattern {
+  std::string turnLanes;  // the turn:lanes value it was made from
+  std::vector<uint8_t> lanes;
+  std::vector<uint16_t> figures;
+};
+
 // Bits of a street record's attribute word.
 enum : uint16_t {
   kAttrFoot = 0x0008,           // open to pedestrians
@@ -194,6 +216,8 @@ struct Record {
   std::u16string name;            // the string written, empty without
   std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
   std::vector<uint32_t> houseNumbers;  // of Network::addresses, ascending (the address part's ranges)
+  // signposts: (the record the sign points to, index in records; the sign text)
+  std::vector<std::pair<size_t, std::u16string>> signs;
 };
 
 // One upper-level street record of a string tile.
@@ -270,6 +294,14 @@ class OsmMap {
   std::map<uint32_t, mapwriter::Bytes> adminSections;         // string tile -> its admin section
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
+  // The lane patterns block: one pattern (a lane pattern and a figure
+  // pattern of the same index) per distinct turn:lanes value of the ways,
+  // in the order the ways meet them; no lane-connection patterns. The base
+  // values' maxima are the table sizes.
+  std::vector<LanePattern> lanePatterns;
+  // way index (Network::ways) -> the pattern indexes along and against its
+  // nodes (0: none), for the ways with turn markings
+  std::map<size_t, std::pair<uint32_t, uint32_t>> wayLanes;
   mapwriter::Bytes mapFile;
   mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
@@ -277,7 +309,9 @@ class OsmMap {
   int32_t box[4] = {0, 0, 0, 0};                    // the roads' extent: west, south, east, north
   uint32_t maxRecordSize = 0;
   // The location index: every way's name and ref, and the names of
-  // Network::places (name and name:<language>), each once; its table is the
+  // Network::places (name and name:<language>), each once per kind (street
+  // names, refs, settlements, points of interest: a name that names two
+  // kinds is two entries); its table is the
   // map's second decode tree, base pairs 9 and 10 give its sizes, and the
   // region file's location section holds it (kinds 9 and 10).
   mapwriter::LocationIndex locations;
