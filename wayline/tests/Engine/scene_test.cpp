@@ -13,12 +13,24 @@
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
+#include "MapOverlay/overlay_owner.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
 
 namespace engine_test {
 namespace {
+
+// An overlay owner whose culling and drawing go into the journal.
+class JournalOverlay : public overlay_test::TestOwner {
+ public:
+  bool CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
+                           const IQuadtreeCustomizationPtr& self) override {
+    standin::Record("Overlay::Cull");
+    return TestOwner::CollectVisibleTiles(out, view, self);
+  }
+  void AfterDrawItems() override { standin::Record("Overlay::Draw"); }
+};
 
 class SceneTest : public EngineTest {
  protected:
@@ -27,6 +39,29 @@ class SceneTest : public EngineTest {
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   }
+  void TearDown() override {
+    if (engine && engine->GetSceneMgr()) {
+      if (overlay) scene().GetMapOverlays()->RemoveQuadtree(overlay);
+      scene().SetOverlayCanvas(nullptr);
+    }
+    overlay.reset();
+    overlayOwner.reset();
+    EngineTest::TearDown();
+  }
+  // A quadtree of a journalling owner registered with the scene's overlay
+  // manager, drawn through a canvas that only keeps a journal.
+  void RegisterOverlay() {
+    overlayOwner = std::make_shared<JournalOverlay>();
+    overlay = COverlayQuadtreePtr(new COverlayQuadtree());
+    TQuadtreeDefinitionPtr d(new TQuadtreeDefinition());
+    d->Init(u"Test quadtree", -18000000, -9000000, 16, 8, 281250, 281250, 3, 0);
+    ASSERT_TRUE(overlay->Init(d, overlayOwner));
+    ASSERT_TRUE(scene().GetMapOverlays()->AddQuadtree(overlay));
+    scene().SetOverlayCanvas(&overlayCanvas);
+  }
+  std::shared_ptr<JournalOverlay> overlayOwner;
+  COverlayQuadtreePtr overlay;
+  overlay_test::JournalCanvas overlayCanvas;
   // The town with its buildings written as map id (MapsRoot).
   std::unique_ptr<mapwriter::Town> WriteTownWithBuildings(uint32 id) {
     mapwriter::TownOptions o;
@@ -470,6 +505,7 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
 
 TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   AttachView(4);
+  RegisterOverlay();
   Ticks(4);
   scene().SetRedrawFlags(3);
   const TLabelItemBase* orphan = PlantOrphanLabel();
@@ -478,13 +514,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
-                           "CMapOverlays::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
+                           "Overlay::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
-      "CMapOverlays::Cull",      "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
+      "Overlay::Cull",           "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   EXPECT_EQ(0u, scene().GetRedrawMask());
@@ -493,17 +529,18 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
 
 TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   AttachView(4);
+  RegisterOverlay();
   Ticks(4);
   scene().GetCurrentMapDrawing()->allLoaded = false;
   size_t mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
   scene().GetCurrentMapDrawing()->allLoaded = true;
-  scene().GetMapOverlays()->allLoaded = false;
+  overlayOwner->failCollect = true;
   mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
-  scene().GetMapOverlays()->allLoaded = true;
+  overlayOwner->failCollect = false;
   views[0]->service.pendingOnline = true;
   engine->GetOffboard()->state = 2;
   mark = Mark();
@@ -513,6 +550,7 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
 
 TEST_F(SceneTest, MapModeFrameOrder) {
   AttachView(4);
+  RegisterOverlay();
   controller().camera.mode = 0;
   views[0]->service.watermarkFlags = true;
   scene().ShowCursor(true);
@@ -524,7 +562,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
       "CQTMapDrawing::Render 4 1",
-      "CMapOverlays::Render",
+      "Overlay::Draw",
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
       "DrawPaths",
@@ -708,7 +746,9 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     EXPECT_FALSE(LabelPassRan());
     standin::SetFailing(c.failing, false);
   }
-  standin::SetFailing("CMapOverlays::Render", true);
+  // an overlay with nothing to draw through
+  RegisterOverlay();
+  scene().SetOverlayCanvas(nullptr);
   MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Map overlays render failed!"));
