@@ -40,10 +40,9 @@ bool COverlayCanvasGL::DrawArea(const vec2i* vertices, const float* texture, int
   d.pPositions = m_camera.data();
   const bool textured = texture && m_textured && m_pRenderer->ApplyState(PF_Texture);
   d.pTexCoords = textured ? texture : nullptr;
-  // a strip of 2-D int32 points in camera units; textured strips are drawn
-  // at once, plain ones join the batch
-  d.nFlags = 0x158 | 0x200 | 0x2;
-  CHWBuffer* b = m_pRenderer->GetCurrentHWBuffer();
+  // a strip of 2-D int32 points in absolute camera units (the camera's
+  // grid offset taken off), drawn at once
+  d.nFlags = 0x158 | 0x200;
   ++m_areas;
-  return m_pRenderer->DrawPolygon3D(d, !textured && b && b->IsOpen());
+  return m_pRenderer->DrawPolygon3D(d, false);
 }
