@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 
+#include "Engine/Managers/NodeServices.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
@@ -1317,6 +1318,79 @@ TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
   EXPECT_LT(r.fills[0].rc.left, v.left + 40.f);
   EXPECT_GT(r.fills[0].rc.bottom, v.bottom - 40.f);
   EXPECT_LT(r.texts[0].pos.y, r.fills[0].rc.top) << "the text stands above the bar";
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// An alarm query over the town: everything north of its reference accepted.
+class TownAlarmQuery : public IOverlayAlarmQuery {
+ public:
+  recti GetRect() override { return rect; }
+  vec2i GetReferencePosition() override { return ref; }
+  bool WantsRouteDistance() override { return alongRoute; }
+  double GetRadius() override { return 1e12; }
+  void GetDirection(float& c, float& s) override { c = 0, s = 1; }
+  bool AcceptsLayer(int32, int32) override { return true; }
+  bool Accept(const IOverlayIconPtr& icon, float distance) override {
+    accepted.emplace_back(icon->m_X, double(distance));
+    return true;
+  }
+  recti rect;
+  vec2i ref;
+  bool alongRoute = false;
+  std::vector<std::pair<int32, double>> accepted;
+};
+
+TEST_F(SceneTest, OverlaysRunWithTheEngine) {
+  AttachView(4);
+  RegisterOverlay();
+  overlayOwner->interval = 30000;
+  Ticks(4);
+  // every frame culled the quadtree and re-armed the manager's timer
+  COverlayQuadtreesManager* overlays = scene().GetMapOverlays();
+  EXPECT_GE(CountSince(0, "Overlay::Cull"), 1);
+  EXPECT_TRUE(overlays->IsActive());
+  EXPECT_EQ(30000u, overlays->GetInterval());
+  EXPECT_GE(overlayOwner->requests, 1) << "missing data requested after each culling";
+  // the map drawing asks the manager for the online POI version and countries
+  INodeServices* services = scene().GetMapScene().GetNodeServices();
+  ASSERT_NE(nullptr, services);
+  EXPECT_EQ(0u, services->GetOverlayDataStamp());
+  const uint32 andorra = 'A' | 'N' << 8 | 'D' << 16;
+  overlays->SetOnlinePoiCountries(5, &andorra, 1);
+  EXPECT_EQ(5u, services->GetOverlayDataStamp());
+  const uint8 countries[] = {uint8(CountryIndexFromIso3("AND")), 0}, others[] = {uint8(CountryIndexFromIso3("ITA")), 0};
+  EXPECT_TRUE(services->CoversCountry(countries));
+  EXPECT_FALSE(services->CoversCountry(others));
+}
+
+TEST_F(SceneTest, OverlayAlarmsMeasureOnTheCurrentMap) {
+  AttachView(4);
+  RegisterOverlay();
+  Ticks(4);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  overlayOwner->itemsPerTile = false;
+  const vec2i ref(1068400, 4930000);
+  overlayOwner->iconsAt = {vec2i(1068400, 4930500), vec2i(1068400, 4929500)};
+  TownAlarmQuery query;
+  query.rect = recti(1060000, 4920000, 1080000, 4940000);
+  query.ref = ref;
+  scene().CollectOverlayAlarms(query);
+  // the icon north of the reference only (the other lies behind it), at
+  // the map's distance
+  ASSERT_EQ(1u, query.accepted.size());
+  EXPECT_EQ(1068400, query.accepted[0].first);
+  EXPECT_EQ(double(scene().GetCurrentMap()->GetDistance(ref.x, ref.y, 1068400, 4930500)), query.accepted[0].second);
+  EXPECT_GT(query.accepted[0].second, 0);
+  // no route is followed: the distance along the route is the straight one
+  query.accepted.clear();
+  query.alongRoute = true;
+  scene().CollectOverlayAlarms(query);
+  EXPECT_EQ(1u, query.accepted.size());
 }
 
 }  // namespace

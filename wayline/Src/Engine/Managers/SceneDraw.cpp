@@ -194,6 +194,23 @@ bool CSceneMgr::DrawMapTiles() {
   return map->Render(&m_vboScene, float(mc->GetAltitude()), false);
 }
 
+bool CSceneMgr::TOverlayAlarmContext::StraightDistance(const vec2i& a, const vec2i& b, int32& distance) {
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  if (!map) return false;
+  distance = map->GetDistance(a.x, a.y, b.x, b.y);
+  return true;
+}
+
+bool CSceneMgr::TOverlayAlarmContext::IsAhead(const vec2i& reference, const vec2i& point, float c, float s) {
+  return CNavigationSys::IsPointAhead(reference, point, c, s);
+}
+
+void CSceneMgr::CollectOverlayAlarms(IOverlayAlarmQuery& query) {
+  if (!m_pMapOverlays) return;
+  TOverlayAlarmContext context(this);
+  m_pMapOverlays->CollectAreaTiles(query, context);
+}
+
 bool CSceneMgr::DrawMapOverlays() {
   if (m_pMapOverlays->GetQuadtrees().empty()) return true;
   TOverlayDrawContext draw;

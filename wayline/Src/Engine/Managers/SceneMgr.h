@@ -195,6 +195,23 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // not owned; null: they are not drawn).
   void SetOverlayCanvas(IOverlayCanvas* canvas) { m_pOverlayCanvas = canvas; }
   IOverlayCanvas* GetOverlayCanvas() const { return m_pOverlayCanvas; }
+  // The alarm step of the overlay quadtrees: their icons in the query's
+  // area checked against it, distances on the current map.
+  void CollectOverlayAlarms(IOverlayAlarmQuery& query);
+  // What the alarm checks use of the scene: the distance along the
+  // followed route (not available yet: never), the straight distance on
+  // the current map and the guidance's ahead test.
+  class TOverlayAlarmContext : public IOverlayAlarmContext {
+   public:
+    explicit TOverlayAlarmContext(CSceneMgr* scene) : m_pScene(scene) {}
+    bool FollowsRoute() override { return false; }
+    bool RouteDistance(const vec2i&, int32&) override { return false; }
+    bool StraightDistance(const vec2i& a, const vec2i& b, int32& distance) override;
+    bool IsAhead(const vec2i& reference, const vec2i& point, float c, float s) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
   void* GetTraffic() const { return m_pTraffic; }
   void SetTraffic(void* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
