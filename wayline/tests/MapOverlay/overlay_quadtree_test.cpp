@@ -4,6 +4,7 @@
 // cached tiles.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,9 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/MapFormat.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/System.h"
+#include "Platform/ThreadsPool.h"
 #include "overlay_owner.h"
 #include "platform_fixture.h"
 #include "support/fake_clock.h"
@@ -482,6 +486,50 @@ TEST_F(OverlayTest, CleanUpDecidesByName) {
     }
   }
   std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+uint64 PlentyOfSpace(const wchar*) { return 4096ull * 1048576; }
+
+// A real clean-up of an online data folder over its limit: the storage
+// offers the files of its masks, the manager deletes the overlay tiles.
+TEST_F(OverlayTest, StorageCleanUpDeletesOnlyOverlayTiles) {
+  char dir[] = "/tmp/overlayrootXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string root = std::string(dir) + "/";
+  tq7PBinFile::SetFreeSpaceFunction(&PlentyOfSpace);
+  tq7PWString path(root.c_str());
+  ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(path.GetString(), path.GetLength(), false, path.GetString(),
+                                           path.GetLength(), false));
+  struct LimitHost : COnlineDataStorage::THost {
+    uint32 GetOnlineStorageLimit() override { return 100; }  // KiB
+  } host;
+  {
+    COnlineDataStorage storage;
+    storage.SetHost(&host);
+    ASSERT_TRUE(storage.Init());
+    const std::string folder(tq7PAString(storage.GetPath()).GetString());
+    ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+    const char* names[] = {"overlay.12.3456.tile", "overlay.12.3457.tile.part", "overlay.12.info", "7_1.tile"};
+    for (const char* n : names) {
+      FILE* f = fopen((folder + n).c_str(), "w");
+      ASSERT_NE(nullptr, f);
+      ASSERT_EQ(0, ftruncate(fileno(f), 60 * 1024));
+      fclose(f);
+    }
+    COverlayQuadtreesManager manager;
+    ASSERT_TRUE(manager.Init(&storage));
+    TickAfter(COnlineDataStorage::kTimerPeriodMs);
+    tq7Platform::Get()->GetThreadsPool()->Wait(&storage);
+    TickAfter(0);
+    struct stat st;
+    EXPECT_NE(0, stat((folder + "overlay.12.3456.tile").c_str(), &st)) << "deleted by the manager";
+    EXPECT_NE(0, stat((folder + "7_1.tile").c_str(), &st)) << "a tile of the mask no one owns goes too";
+    // "*.tile" does not reach the partial downloads: only their extension counts
+    EXPECT_EQ(0, stat((folder + "overlay.12.3457.tile.part").c_str(), &st));
+    EXPECT_EQ(0, stat((folder + "overlay.12.info").c_str(), &st));
+  }
+  tq7PBinFile::SetFreeSpaceFunction(nullptr);
+  std::system(("rm -rf '" + root + "'").c_str());
 }
 
 // An alarm query of the alarm service's kind over a rectangle.
