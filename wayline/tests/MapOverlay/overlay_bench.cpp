@@ -1,7 +1,8 @@
 // Pooled overlay pointers against std::make_shared (10,000 tile pointers
 // made and dropped per iteration; heap calls per iteration counted through
-// the memory manager), and a 256-entry tile cache in the traffic rule
-// against std::unordered_map with a std::list LRU.
+// the memory manager), a 256-entry tile cache in the traffic rule against
+// std::unordered_map with a std::list LRU, and one culling of a view of 60
+// tiles against the bare walk over the same tiles.
 //   <build>/wayline/Src/Engine/MapOverlay/tests/wayline_mapoverlay_bench
 #include <benchmark/benchmark.h>
 
@@ -10,7 +11,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/MapOverlay/OverlayTile.h"
+#include "MapOverlay/overlay_owner.h"
 #include "Platform/TQ7Platform.h"
 #include "support/heap_counter.h"
 
@@ -113,6 +116,69 @@ void BM_UnorderedMapListLru(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_UnorderedMapListLru);
+
+
+// A view over 60 deepest-level tiles (10 x 6) of the world grid.
+const int32 kDeep = 2250000 >> 5;
+recti SixtyTiles() { return recti(10 * kDeep + 1, 10 * kDeep + 1, 20 * kDeep - 1, 16 * kDeep - 1); }
+
+// One culling of the view: tiles from the owner's cache, loaded, their
+// items culled into the frame's lists.
+void BM_CullingSixtyTiles(benchmark::State& state) {
+  Grid();
+  CMapController controller;
+  controller.SetView(SixtyTiles(), 0);
+  auto owner = std::make_shared<overlay_test::TestOwner>(256, TOverlayTilesCache::eTrafficRule);
+  owner->target = 5;
+  TQuadtreeDefinitionPtr d(new TQuadtreeDefinition());
+  d->Init(u"Traffic quadtree", 0, 0, 16, 8, kDeep, kDeep, 5, 5);
+  COverlayQuadtree quadtree;
+  quadtree.Init(d, owner);
+  bool flag = true;
+  quadtree.Culling(flag, &controller);
+  if (quadtree.GetVisibleTiles().size() != 60) state.SkipWithError("not 60 tiles");
+  unsigned calls = 0;
+  for (auto _ : state) {
+    wayline_test::HeapCounter::Arm();
+    quadtree.Culling(flag, &controller);
+    calls += wayline_test::HeapCounter::Disarm();
+    owner->journal.clear();
+  }
+  // the engine heap's calls of a frame's culling (its new tile vector)
+  state.counters["heap_calls_per_frame"] = double(calls) / double(state.iterations());
+}
+BENCHMARK(BM_CullingSixtyTiles);
+
+// The bare walk: the same descent and rectangle tests, nothing listed.
+int32 BareWalk(const CMapController& c, const TQuadtreeDefinition& d, int32 x, int32 y, uint32 level) {
+  recti r;
+  if (!d.GetTileRect(x, y, level, r) || !c.IsRectVisible(r, false)) return 0;
+  if (level == d.m_MaxLevel) return 1;
+  int32 n = 0;
+  for (uint32 q = 0; q < 4; ++q) {
+    int32 cx, cy;
+    TQuadtreeDefinition::GetChildTile(x, y, q, cx, cy);
+    n += BareWalk(c, d, cx, cy, level + 1);
+  }
+  return n;
+}
+
+void BM_BareWalkSixtyTiles(benchmark::State& state) {
+  Grid();
+  CMapController controller;
+  controller.SetView(SixtyTiles(), 0);
+  TQuadtreeDefinition d;
+  d.Init(u"Traffic quadtree", 0, 0, 16, 8, kDeep, kDeep, 5, 5);
+  int32 n = 0;
+  for (auto _ : state) {
+    n = 0;
+    for (int32 y = 0; y < 8; ++y)
+      for (int32 x = 0; x < 16; ++x) n += BareWalk(controller, d, x, y, 0);
+    benchmark::DoNotOptimize(n);
+  }
+  if (n != 60) state.SkipWithError("not 60 tiles");
+}
+BENCHMARK(BM_BareWalkSixtyTiles);
 
 }  // namespace
 

@@ -40,6 +40,8 @@ bool COverlayQuadtree::Culling(bool& flag, const CMapController* controller) {
   view.definition = m_Definition;
   view.visibility = &visibility;
   TOverlayTileVector listed;
+  // room for as many tiles as the last frame listed: one allocation a frame
+  if (!m_VisibleTiles.empty() && !listed.reserve(m_VisibleTiles.size())) listed.clear_failed();
   if (!m_Customization->CollectVisibleTiles(listed, view, m_Customization)) return false;
   for (uint32 i = 0; i < m_VisibleTiles.size(); ++i)
     if (m_VisibleTiles[i]->m_VisibleRefs == 0) m_Customization->ReleaseTile(m_VisibleTiles[i], false);
