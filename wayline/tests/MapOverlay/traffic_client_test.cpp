@@ -80,6 +80,15 @@ TEST_F(TrafficClientTest, ShapesAreTheWrittenPointsInMapUnits) {
   EXPECT_TRUE(client->GetLinkFlag(s.tile, 0x100000));
   EXPECT_EQ(nullptr, client->GetLinkShape(TQ7MakeTileId(40, 40, 6), 0, n));
   EXPECT_TRUE(client->GetLinkFlag(TQ7MakeTileId(40, 40, 6), 0));
+  // a record with more points than the array holds is refused, not copied past it
+  const mapwriter::TownStreet* longest = &town->streets.front();
+  for (const auto& t : town->streets)
+    if (t.points.size() > longest->points.size()) longest = &t;
+  ASSERT_GE(longest->points.size(), 3u);
+  client->LimitShapeCapacityForTest(uint32(longest->points.size() - 1));
+  EXPECT_EQ(nullptr, client->GetLinkShape(longest->tile, longest->offset, n));
+  EXPECT_EQ(0, n);
+  EXPECT_NE(nullptr, client->GetLinkShape(s.tile, s.offset, n)) << "shorter links still fit";
 }
 
 TEST_F(TrafficClientTest, NameIndexesNameTheStreets) {

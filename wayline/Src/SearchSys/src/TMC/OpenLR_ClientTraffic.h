@@ -54,6 +54,10 @@ class COpenLR_ClientTraffic : public IOpenLR_ClientTraffic, public tq7Alloc {
 
   C3DFile* GetReader() const { return m_pReader; }
   uint32 GetShapeCapacity() const { return m_shapeCapacity; }
+  // Tests: the array taken as holding fewer points (never more).
+  void LimitShapeCapacityForTest(uint32 n) {
+    if (n < m_shapeCapacity) m_shapeCapacity = n;
+  }
   // How often CollectUFLinks followed a road towards the UF network, and the
   // steps taken (for tests and benchmarks).
   uint32 GetExtensionCount() const { return m_extensions; }
