@@ -8,17 +8,30 @@
 #include <set>
 #include <string>
 
+#include "Engine/Managers/NodeServices.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
+#include "MapOverlay/overlay_owner.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
 
 namespace engine_test {
 namespace {
+
+// An overlay owner whose culling and drawing go into the journal.
+class JournalOverlay : public overlay_test::TestOwner {
+ public:
+  bool CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
+                           const IQuadtreeCustomizationPtr& self) override {
+    standin::Record("Overlay::Cull");
+    return TestOwner::CollectVisibleTiles(out, view, self);
+  }
+  void AfterDrawItems() override { standin::Record("Overlay::Draw"); }
+};
 
 class SceneTest : public EngineTest {
  protected:
@@ -27,6 +40,29 @@ class SceneTest : public EngineTest {
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   }
+  void TearDown() override {
+    if (engine && engine->GetSceneMgr()) {
+      if (overlay) scene().GetMapOverlays()->RemoveQuadtree(overlay);
+      scene().SetOverlayCanvas(nullptr);
+    }
+    overlay.reset();
+    overlayOwner.reset();
+    EngineTest::TearDown();
+  }
+  // A quadtree of a journalling owner registered with the scene's overlay
+  // manager, drawn through a canvas that only keeps a journal.
+  void RegisterOverlay() {
+    overlayOwner = std::make_shared<JournalOverlay>();
+    overlay = COverlayQuadtreePtr(new COverlayQuadtree());
+    TQuadtreeDefinitionPtr d(new TQuadtreeDefinition());
+    d->Init(u"Test quadtree", -18000000, -9000000, 16, 8, 281250, 281250, 3, 0);
+    ASSERT_TRUE(overlay->Init(d, overlayOwner));
+    ASSERT_TRUE(scene().GetMapOverlays()->AddQuadtree(overlay));
+    scene().SetOverlayCanvas(&overlayCanvas);
+  }
+  std::shared_ptr<JournalOverlay> overlayOwner;
+  COverlayQuadtreePtr overlay;
+  overlay_test::JournalCanvas overlayCanvas;
   // The town with its buildings written as map id (MapsRoot).
   std::unique_ptr<mapwriter::Town> WriteTownWithBuildings(uint32 id) {
     mapwriter::TownOptions o;
@@ -470,6 +506,7 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
 
 TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   AttachView(4);
+  RegisterOverlay();
   Ticks(4);
   scene().SetRedrawFlags(3);
   const TLabelItemBase* orphan = PlantOrphanLabel();
@@ -478,13 +515,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
-                           "CMapOverlays::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
+                           "Overlay::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
-      "CMapOverlays::Cull",      "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
+      "Overlay::Cull",           "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   EXPECT_EQ(0u, scene().GetRedrawMask());
@@ -493,17 +530,18 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
 
 TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   AttachView(4);
+  RegisterOverlay();
   Ticks(4);
   scene().GetCurrentMapDrawing()->allLoaded = false;
   size_t mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
   scene().GetCurrentMapDrawing()->allLoaded = true;
-  scene().GetMapOverlays()->allLoaded = false;
+  overlayOwner->failCollect = true;
   mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
-  scene().GetMapOverlays()->allLoaded = true;
+  overlayOwner->failCollect = false;
   views[0]->service.pendingOnline = true;
   engine->GetOffboard()->state = 2;
   mark = Mark();
@@ -513,6 +551,7 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
 
 TEST_F(SceneTest, MapModeFrameOrder) {
   AttachView(4);
+  RegisterOverlay();
   controller().camera.mode = 0;
   views[0]->service.watermarkFlags = true;
   scene().ShowCursor(true);
@@ -524,7 +563,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
       "CQTMapDrawing::Render 4 1",
-      "CMapOverlays::Render",
+      "Overlay::Draw",
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
       "DrawPaths",
@@ -708,7 +747,9 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     EXPECT_FALSE(LabelPassRan());
     standin::SetFailing(c.failing, false);
   }
-  standin::SetFailing("CMapOverlays::Render", true);
+  // an overlay with nothing to draw through
+  RegisterOverlay();
+  scene().SetOverlayCanvas(nullptr);
   MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Map overlays render failed!"));
@@ -1277,6 +1318,79 @@ TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
   EXPECT_LT(r.fills[0].rc.left, v.left + 40.f);
   EXPECT_GT(r.fills[0].rc.bottom, v.bottom - 40.f);
   EXPECT_LT(r.texts[0].pos.y, r.fills[0].rc.top) << "the text stands above the bar";
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// An alarm query over the town: everything north of its reference accepted.
+class TownAlarmQuery : public IOverlayAlarmQuery {
+ public:
+  recti GetRect() override { return rect; }
+  vec2i GetReferencePosition() override { return ref; }
+  bool WantsRouteDistance() override { return alongRoute; }
+  double GetRadius() override { return 1e12; }
+  void GetDirection(float& c, float& s) override { c = 0, s = 1; }
+  bool AcceptsLayer(int32, int32) override { return true; }
+  bool Accept(const IOverlayIconPtr& icon, float distance) override {
+    accepted.emplace_back(icon->m_X, double(distance));
+    return true;
+  }
+  recti rect;
+  vec2i ref;
+  bool alongRoute = false;
+  std::vector<std::pair<int32, double>> accepted;
+};
+
+TEST_F(SceneTest, OverlaysRunWithTheEngine) {
+  AttachView(4);
+  RegisterOverlay();
+  overlayOwner->interval = 30000;
+  Ticks(4);
+  // every frame culled the quadtree and re-armed the manager's timer
+  COverlayQuadtreesManager* overlays = scene().GetMapOverlays();
+  EXPECT_GE(CountSince(0, "Overlay::Cull"), 1);
+  EXPECT_TRUE(overlays->IsActive());
+  EXPECT_EQ(30000u, overlays->GetInterval());
+  EXPECT_GE(overlayOwner->requests, 1) << "missing data requested after each culling";
+  // the map drawing asks the manager for the online POI version and countries
+  INodeServices* services = scene().GetMapScene().GetNodeServices();
+  ASSERT_NE(nullptr, services);
+  EXPECT_EQ(0u, services->GetOverlayDataStamp());
+  const uint32 andorra = 'A' | 'N' << 8 | 'D' << 16;
+  overlays->SetOnlinePoiCountries(5, &andorra, 1);
+  EXPECT_EQ(5u, services->GetOverlayDataStamp());
+  const uint8 countries[] = {uint8(CountryIndexFromIso3("AND")), 0}, others[] = {uint8(CountryIndexFromIso3("ITA")), 0};
+  EXPECT_TRUE(services->CoversCountry(countries));
+  EXPECT_FALSE(services->CoversCountry(others));
+}
+
+TEST_F(SceneTest, OverlayAlarmsMeasureOnTheCurrentMap) {
+  AttachView(4);
+  RegisterOverlay();
+  Ticks(4);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  overlayOwner->itemsPerTile = false;
+  const vec2i ref(1068400, 4930000);
+  overlayOwner->iconsAt = {vec2i(1068400, 4930500), vec2i(1068400, 4929500)};
+  TownAlarmQuery query;
+  query.rect = recti(1060000, 4920000, 1080000, 4940000);
+  query.ref = ref;
+  scene().CollectOverlayAlarms(query);
+  // the icon north of the reference only (the other lies behind it), at
+  // the map's distance
+  ASSERT_EQ(1u, query.accepted.size());
+  EXPECT_EQ(1068400, query.accepted[0].first);
+  EXPECT_EQ(double(scene().GetCurrentMap()->GetDistance(ref.x, ref.y, 1068400, 4930500)), query.accepted[0].second);
+  EXPECT_GT(query.accepted[0].second, 0);
+  // no route is followed: the distance along the route is the straight one
+  query.accepted.clear();
+  query.alongRoute = true;
+  scene().CollectOverlayAlarms(query);
+  EXPECT_EQ(1u, query.accepted.size());
 }
 
 }  // namespace

@@ -224,8 +224,8 @@ bool CSceneMgr::Init() {
     Log("Init(): Failed initializing m_pAugReal!");
     return false;
   }
-  m_pMapOverlays = new CMapOverlays();
-  if (!m_pMapOverlays || !m_pMapOverlays->Init()) {
+  m_pMapOverlays = new COverlayQuadtreesManager();
+  if (!m_pMapOverlays || !m_pMapOverlays->Init(&m_onlineDataStorage)) {
     Log("Init(): Failed allocating m_pMapOverlays!");
     return false;
   }

@@ -36,6 +36,7 @@
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Standins/QTMap.h"
 #include "Engine/Managers/ScaleBar.h"
@@ -189,7 +190,28 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The drawing sides of the maps (culling, drawing, reload requests).
   CQTMapDrawings& GetMapDrawings() { return m_mapDrawings; }
   COnlineDataStorage& GetOnlineDataStorage() { return m_onlineDataStorage; }
-  CMapOverlays* GetMapOverlays() const { return m_pMapOverlays; }
+  COverlayQuadtreesManager* GetMapOverlays() const { return m_pMapOverlays; }
+  // Where the overlay quadtrees draw their items (the renderer's canvas;
+  // not owned; null: they are not drawn).
+  void SetOverlayCanvas(IOverlayCanvas* canvas) { m_pOverlayCanvas = canvas; }
+  IOverlayCanvas* GetOverlayCanvas() const { return m_pOverlayCanvas; }
+  // The alarm step of the overlay quadtrees: their icons in the query's
+  // area checked against it, distances on the current map.
+  void CollectOverlayAlarms(IOverlayAlarmQuery& query);
+  // What the alarm checks use of the scene: the distance along the
+  // followed route (not available yet: never), the straight distance on
+  // the current map and the guidance's ahead test.
+  class TOverlayAlarmContext : public IOverlayAlarmContext {
+   public:
+    explicit TOverlayAlarmContext(CSceneMgr* scene) : m_pScene(scene) {}
+    bool FollowsRoute() override { return false; }
+    bool RouteDistance(const vec2i&, int32&) override { return false; }
+    bool StraightDistance(const vec2i& a, const vec2i& b, int32& distance) override;
+    bool IsAhead(const vec2i& reference, const vec2i& point, float c, float s) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
   void* GetTraffic() const { return m_pTraffic; }
   void SetTraffic(void* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
@@ -631,7 +653,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_nWatermarkFontSize = 10;
   bool m_bWatermarkCentred = true;
   bool m_bArFade = false;
-  CMapOverlays* m_pMapOverlays = nullptr;
+  COverlayQuadtreesManager* m_pMapOverlays = nullptr;
+  IOverlayCanvas* m_pOverlayCanvas = nullptr;
+  bool DrawMapOverlays();
   void* m_pTraffic = nullptr;
   float m_storedArView[2] = {FLT_MAX, FLT_MAX};
   uint32 m_colorCache[kColorCache] = {};
