@@ -1,0 +1,314 @@
+// The keyword search over the Andorra map written from the OpenStreetMap
+// extract with its keyword index: the real map manager opens the installed
+// map, the location engine runs the search on its worker thread, and the
+// results are checked against the extract's own names and positions
+// (libosmium's reading of it).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/MapDB.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/StrOps.h"
+#include "SearchSys/Search/SSearchEngine.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
+#include "platform_fixture.h"
+
+namespace {
+
+struct Written {
+  osmroads::Network net;
+  std::unique_ptr<osmmap::OsmMap> map;
+  std::string root;
+  ~Written() {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+};
+
+const Written& Andorra() {
+  static std::unique_ptr<Written> w;
+  if (!w) {
+    w.reset(new Written);
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+    w->net = osmroads::Read(path);
+    w->net.places = osmroads::ReadPlaces(path, &w->net.addresses);
+    osmmap::Options o;
+    o.country = uint8_t(CountryIndexFromIso3("AND"));
+    o.keywordIndex = true;
+    w->map.reset(new osmmap::OsmMap(w->net, o));
+    char tmpl[] = "/tmp/wayline_search_mapXXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
+    w->root = tmpl;
+    w->map->WriteTo(w->root);
+  }
+  return *w;
+}
+
+std::u16string Utf16(const std::string& s) {
+  tq7PWString w;
+  w.AssignUTF8(s.c_str());
+  return std::u16string(w.GetString());
+}
+std::string Utf8(const wchar* s) {
+  tq7PAString a;
+  char buffer[2048];
+  const int32 n = TQ7WideToUTF8(s, int32(std::char_traits<wchar>::length(s)), buffer, int32(sizeof buffer) - 1);
+  return std::string(buffer, n > 0 ? size_t(n) : 0);
+}
+// The words of a name as the search folds them.
+std::vector<std::u16string> Words(const std::string& name) {
+  std::vector<std::u16string> out;
+  std::u16string w = Utf16(name), cur;
+  w.push_back(u' ');
+  for (char16_t c : w) {
+    if (std::u16string(u" (),.:;<>[]{}-").find(c) != std::u16string::npos) {
+      if (!cur.empty()) {
+        TQ7StrNormalizeForSearch(cur.data(), false);
+        cur.resize(std::char_traits<char16_t>::length(cur.c_str()));
+        out.push_back(cur);
+      }
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  return out;
+}
+// Every query word begins a word of the name.
+bool Matches(const std::string& name, const std::string& query) {
+  const std::vector<std::u16string> words = Words(name);
+  for (const std::u16string& q : Words(query)) {
+    if (q.find_first_not_of(u"0123456789") == std::u16string::npos) continue;  // house numbers are optional
+    bool found = false;
+    for (const std::u16string& w : words) found |= w.compare(0, q.size(), q) == 0;
+    if (!found) return false;
+  }
+  return true;
+}
+
+class AndorraSearchTest : public testing_platform::PlatformTest {
+ protected:
+  struct Host : CInstalledMapsList::IHost {
+    std::u16string online;
+    recti land;
+    uint8 country = 255;
+    const wchar* GetOnlineFolder() override { return online.c_str(); }
+    int32 GetCountryAt(const vec2i& p, int32 radius) override {
+      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
+                     p.y <= land.bottom + radius
+                 ? country
+                 : 255;
+    }
+  };
+  void SetUp() override {
+    PlatformTest::SetUp();
+    const Written& w = Andorra();
+    const osmmap::OsmMap& m = *w.map;
+    host.country = m.options.country;
+    const std::string online = w.root + "/Data/Temporary/Tiles/", maps = w.root + "/Data/Maps/";
+    host.online.assign(online.begin(), online.end());
+    host.land = recti(m.west, m.south, m.west + osmmap::OsmMap::kSide, m.south + osmmap::OsmMap::kSide);
+    list = CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str()));
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(list->Reload(true, nullptr));
+    scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
+    scene->SetInstalledMaps(list);
+    map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
+    ASSERT_NE(nullptr, map);
+    mapId = map->GetMapId();
+    reader.reset(new C3DFile(mapId, 0));
+    ASSERT_TRUE(reader->InitPrivate(map, nullptr, false));
+    ASSERT_TRUE(C3DFile::InstallForTest(mapId, reader.get()));
+    engine = CLocationEngine::Create();
+    ASSERT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
+    engine->SetCategoryFilter(0xFFFFFFFFu, true);
+  }
+  void TearDown() override {
+    if (engine) CLocationEngine::Destroy(engine);
+    C3DFile::RemoveForTest(mapId);
+    reader.reset();
+    if (scene) scene->SetInstalledMaps(nullptr);
+    scene.reset();
+    if (list) CInstalledMapsList::Destroy(list);
+    PlatformTest::TearDown();
+  }
+  CLocationEngine::TRequest FreeText(const std::string& text) {
+    CLocationEngine::TRequest q;
+    q.kind = CLocationEngine::eKindFullText;
+    q.text.AssignUTF8(text.c_str());
+    q.objectTypeMask = 3;  // addresses and points of interest
+    q.point = vec2i(kCentreX, kCentreY);
+    return q;
+  }
+  void Run(const CLocationEngine::TRequest& q) {
+    ASSERT_TRUE(engine->StartSearch(q, nullptr));
+    while (engine->IsSearching()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::vector<std::string> Labels() {
+    std::vector<std::string> out;
+    CSearchResults* r = engine->GetResults();
+    for (uint32 i = 0; i < r->GetPOICount(); ++i) out.push_back(Utf8(r->results[i].name.GetString()));
+    return out;
+  }
+  // The first line of a label, without a country part.
+  static std::string NameOf(const std::string& label) {
+    std::string s = label.substr(0, label.find('\r'));
+    const size_t bracket = s.find("[;;;;");
+    return bracket == std::string::npos ? s : s.substr(0, bracket);
+  }
+
+  static constexpr int32 kCentreX = 152180, kCentreY = 4250630;  // Andorra la Vella
+  Host host;
+  CInstalledMapsList* list = nullptr;
+  std::unique_ptr<CMapScene> scene;
+  CQTMapMgr* map = nullptr;
+  uint32 mapId = 0;
+  std::unique_ptr<C3DFile> reader;
+  CLocationEngine* engine = nullptr;
+};
+
+// Typed names find what they mean: the streets, settlements and shops of
+// the extract whose words the query's words begin, placed where the
+// extract puts them, ranked and without duplicates.
+TEST_F(AndorraSearchTest, TypedNamesFindTheExtractsPlaces) {
+  const Written& w = Andorra();
+  struct Case {
+    const char* query;
+    const char* expected;  // a label (first line) that must be among the results
+  } cases[] = {
+      {"meritxell", "Avinguda Meritxell"},
+      {"avinguda meritxell", "Avinguda Meritxell"},
+      {"sant julia", "Sant Julià de Lòria"},
+      {"encamp", "Encamp"},
+      {"caprabo", "Caprabo"},
+      {"avinguda meritxell 12", "Avinguda Meritxell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    Run(FreeText(c.query));
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    const std::vector<std::string> labels = Labels();
+    std::set<std::string> names;
+    for (const std::string& l : labels) {
+      EXPECT_TRUE(names.insert(l).second) << "a duplicate: " << l;
+      EXPECT_TRUE(Matches(NameOf(l), c.query)) << l;
+    }
+    bool found = false;
+    for (const std::string& l : labels) found |= NameOf(l) == c.expected;
+    EXPECT_TRUE(found) << "expected " << c.expected;
+    std::printf("\"%s\": %zu results:", c.query, labels.size());
+    for (const std::string& l : labels) std::printf(" [%s]", NameOf(l).c_str());
+    std::printf("\n");
+  }
+  // every location the writer wrote under a matching name is found (up to
+  // the limit), and each sits where the extract puts it
+  Run(FreeText("meritxell"));
+  CSearchResults* r = engine->GetResults();
+  size_t expected = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations) expected += Matches(l.name, "meritxell");
+  EXPECT_EQ(std::min<size_t>(expected, 15), r->GetPOICount());
+  for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+    const TLocationData& d = r->results[i];
+    const std::string name = NameOf(Utf8(d.name.GetString()));
+    bool near = false;
+    if (d.Type() == TLocationData::kTypeStreet) {
+      for (const osmroads::Link& link : w.net.links)
+        if (w.net.ways[link.way].name == name)
+          for (const auto& p : link.points) near |= std::abs(p.first - d.X()) <= 2 && std::abs(p.second - d.Y()) <= 2;
+    } else {
+      for (const osmroads::Place& p : w.net.places)
+        if (p.name == name)
+          near |= std::abs(p.point.first - d.X()) <= 800 && std::abs(p.point.second - d.Y()) <= 800;
+    }
+    EXPECT_TRUE(near) << name << " at " << d.X() << ", " << d.Y();
+  }
+}
+
+// The request's errors and hints.
+TEST_F(AndorraSearchTest, ErrorsAndHints) {
+  struct Case {
+    const char* query;
+    uint32 kind, error, hint;
+    bool empty;
+  } cases[] = {
+      {"   ", 0, 10, 19, true},
+      {"meritxell<ISO>DE<\\ISO>", 0, 10, 19, true},
+      {"qqqzzzx", 0, 0, 21, true},
+      {"meritxell", 6, 10, 19, true},
+      {"meritxell", 0, 0, 19, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    CLocationEngine::TRequest q = FreeText(c.query);
+    q.kind = c.kind;
+    Run(q);
+    EXPECT_EQ(c.error, engine->GetErrorCode());
+    uint32 hint = 0;
+    engine->GetStatusCode(hint);
+    EXPECT_EQ(c.hint, hint);
+    EXPECT_EQ(c.empty, engine->GetResults()->GetPOICount() == 0);
+  }
+}
+
+// A country tag confines the search to the tagged country's maps.
+TEST_F(AndorraSearchTest, ACountryTagKeepsTheSearchInItsCountry) {
+  Run(FreeText("meritxell<ISO>AND<\\ISO>"));
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  const std::vector<std::string> tagged = Labels();
+  Run(FreeText("meritxell"));
+  EXPECT_EQ(Labels().size(), tagged.size());
+  EXPECT_FALSE(tagged.empty());
+  // a country without maps here
+  Run(FreeText("meritxell<ISO>FRA<\\ISO>"));
+  EXPECT_EQ(10u, engine->GetErrorCode());
+  EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
+}
+
+// The cancel flag set from another thread while the maps are searched ends
+// the search with error 11 and an empty list; a search that ends first
+// hands over its whole list.
+TEST_F(AndorraSearchTest, CancelFromAnotherThread) {
+  CLocationEngine::TRequest q = FreeText("carrer");
+  q.worldPoint = q.point;
+  uint32 cancelled = 0;
+  for (int round = 0; round < 40; ++round) {
+    std::atomic<uint32> cancel{0};
+    CSearchResults list;
+    CSSearchEngine search(reader.get(), &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
+    std::thread stopper([&] {
+      std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
+      cancel.store(1, std::memory_order_release);
+    });
+    EXPECT_TRUE(search.Execute());
+    stopper.join();
+    if (search.GetError() == 11) {
+      ++cancelled;
+      EXPECT_EQ(0u, list.GetPOICount());
+    } else {
+      EXPECT_EQ(0u, search.GetError());
+      EXPECT_EQ(15u, list.GetPOICount());
+    }
+  }
+  EXPECT_GT(cancelled, 0u);
+  // set before the search: no map is searched
+  std::atomic<uint32> cancel{1};
+  CSearchResults list;
+  CSSearchEngine search(reader.get(), &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
+  EXPECT_TRUE(search.Execute());
+  EXPECT_EQ(11u, search.GetError());
+  EXPECT_EQ(0u, list.GetPOICount());
+}
+
+}  // namespace
