@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -114,16 +115,23 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
   };
   void SetUp() override {
     PlatformTest::SetUp();
-    const Written& w = Andorra();
-    const osmmap::OsmMap& m = *w.map;
+    Bind(Andorra().root);
+  }
+  void TearDown() override {
+    Unbind();
+    PlatformTest::TearDown();
+  }
+  // The location engine on the Andorra map installed under root.
+  void Bind(const std::string& root) {
+    const osmmap::OsmMap& m = *Andorra().map;
     host.country = m.options.country;
-    const std::string online = w.root + "/Data/Temporary/Tiles/", maps = w.root + "/Data/Maps/";
+    const std::string online = root + "/Data/Temporary/Tiles/", maps = root + "/Data/Maps/";
     host.online.assign(online.begin(), online.end());
     host.land = recti(m.west, m.south, m.west + osmmap::OsmMap::kSide, m.south + osmmap::OsmMap::kSide);
     list = CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str()));
     ASSERT_NE(nullptr, list);
     ASSERT_TRUE(list->Reload(true, nullptr));
-    scene.reset(new CMapScene(std::u16string(w.root.begin(), w.root.end()).c_str()));
+    scene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
     scene->SetInstalledMaps(list);
     map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
     ASSERT_NE(nullptr, map);
@@ -135,14 +143,15 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     ASSERT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
     engine->SetCategoryFilter(0xFFFFFFFFu, true);
   }
-  void TearDown() override {
+  void Unbind() {
     if (engine) CLocationEngine::Destroy(engine);
+    engine = nullptr;
     C3DFile::RemoveForTest(mapId);
     reader.reset();
     if (scene) scene->SetInstalledMaps(nullptr);
     scene.reset();
     if (list) CInstalledMapsList::Destroy(list);
-    PlatformTest::TearDown();
+    list = nullptr;
   }
   CLocationEngine::TRequest FreeText(const std::string& text) {
     CLocationEngine::TRequest q;
@@ -309,6 +318,47 @@ TEST_F(AndorraSearchTest, CancelFromAnotherThread) {
   EXPECT_TRUE(search.Execute());
   EXPECT_EQ(11u, search.GetError());
   EXPECT_EQ(0u, list.GetPOICount());
+}
+
+// A damaged keyword index: base-index offsets that do not ascend, or that
+// point past the key block, are map data errors (12), never huge record
+// lengths.
+TEST_F(AndorraSearchTest, ADamagedKeywordIndexIsADataError) {
+  const Written& w = Andorra();
+  const mapwriter::LocationIndex& index = w.map->locations;
+  size_t at = 0;
+  while (at < index.names.size() && index.names[at] != "meritxell") ++at;
+  ASSERT_LT(at + 1, index.names.size());
+  struct Case {
+    const char* what;
+    size_t entry;
+    uint32 value;
+  } cases[] = {
+      {"the next offset where this one starts: no room for its key", at + 1, index.offsets[at]},
+      {"an offset past the key block", at, uint32(index.records.size()) + 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char tmpl[] = "/tmp/wayline_search_damagedXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const std::string root = tmpl;
+    std::filesystem::copy(w.root, root, std::filesystem::copy_options::recursive);
+    osmmap::OsmMap patched = *w.map;
+    for (int k = 0; k < 4; ++k) patched.locations.index[4 * c.entry + k] = uint8_t(c.value >> (8 * k));
+    const mapwriter::Bytes file = mapwriter::RegionFile(patched.RegionSpecOf());
+    const std::string path = root + "/Data/Maps/" + std::to_string(patched.options.mapId) + ".cmap";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    Unbind();
+    Bind(root);
+    Run(FreeText("meritxell"));
+    EXPECT_EQ(12u, engine->GetErrorCode());
+    EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
+    Unbind();
+    std::filesystem::remove_all(root);
+    Bind(w.root);
+  }
 }
 
 }  // namespace
