@@ -75,5 +75,5 @@ run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 run_ctest service-host-routes '^RouteCalculationTest\.'
 run_ctest service-host-online-routes '^OnlineRouteTest\.'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
-suite_end
 run_gtest search wayline_search_andorra_tests 'AndorraSearchTest.CancelFromAnotherThread'
+suite_end
