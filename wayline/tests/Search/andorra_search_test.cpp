@@ -26,6 +26,7 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "platform_fixture.h"
+#include <sqlite3.h>
 
 namespace {
 
@@ -359,6 +360,52 @@ TEST_F(AndorraSearchTest, ADamagedKeywordIndexIsADataError) {
     std::filesystem::remove_all(root);
     Bind(w.root);
   }
+}
+
+// The engine against SQLite's full-text index over the same names (FTS5,
+// tokenizer unicode61 without diacritics, prefix queries "w1* w2*"): on
+// names that both split alike (no apostrophe or hyphen), every name FTS5
+// finds is among the engine's results.
+TEST_F(AndorraSearchTest, EveryNameTheFullTextIndexFindsIsFound) {
+  const Written& w = Andorra();
+  sqlite3* db = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_open(":memory:", &db));
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> keep(db, sqlite3_close);
+  ASSERT_EQ(SQLITE_OK, sqlite3_exec(db, "CREATE VIRTUAL TABLE names USING fts5(name, tokenize='unicode61 remove_diacritics 2')",
+                                    nullptr, nullptr, nullptr));
+  sqlite3_stmt* insert = nullptr;
+  ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "INSERT INTO names(name) VALUES (?)", -1, &insert, nullptr));
+  for (const osmmap::SearchLocation& l : w.map->searchLocations) {
+    if (l.name.find_first_of("'-") != std::string::npos) continue;
+    sqlite3_bind_text(insert, 1, l.name.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(SQLITE_DONE, sqlite3_step(insert));
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  const char* queries[] = {"meritxell", "avinguda", "carrer major", "sant julia", "farmacia", "hotel", "placa",
+                           "escaldes", "canillo", "la massana", "pas", "caprabo"};
+  size_t checked = 0;
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    std::string match;
+    for (const std::u16string& word : Words(query)) match += (match.empty() ? "" : " ") + Utf8(word.c_str()) + "*";
+    sqlite3_stmt* select = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_prepare_v2(db, "SELECT DISTINCT name FROM names WHERE names MATCH ?", -1, &select, nullptr));
+    sqlite3_bind_text(select, 1, match.c_str(), -1, SQLITE_TRANSIENT);
+    std::set<std::string> found;
+    while (sqlite3_step(select) == SQLITE_ROW) found.insert(reinterpret_cast<const char*>(sqlite3_column_text(select, 0)));
+    sqlite3_finalize(select);
+    CLocationEngine::TRequest q = FreeText(query);
+    q.maxResults = 100;
+    Run(q);
+    std::set<std::string> engineNames;
+    for (const std::string& l : Labels()) engineNames.insert(NameOf(l));
+    if (found.size() > 100) continue;
+    for (const std::string& name : found) EXPECT_TRUE(engineNames.count(name)) << name;
+    checked += found.size();
+    std::printf("\"%s\": full-text index %zu names, engine %zu\n", query, found.size(), engineNames.size());
+  }
+  EXPECT_GT(checked, 20u);
 }
 
 }  // namespace
