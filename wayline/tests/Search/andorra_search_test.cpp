@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -24,6 +25,7 @@
 #include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "platform_fixture.h"
 #include <sqlite3.h>
@@ -100,6 +102,16 @@ bool Matches(const std::string& name, const std::string& query) {
   return true;
 }
 
+// The map's interface strings: a placeholder text per id ("ui <id>").
+class PlaceholderStrings : public IUIString {
+ public:
+  const wchar* GetUIString(uint32 id) override {
+    texts[id] = u"ui " + Utf16(std::to_string(id));
+    return texts[id].c_str();
+  }
+  std::map<uint32, std::u16string> texts;
+};
+
 class AndorraSearchTest : public testing_platform::PlatformTest {
  protected:
   struct Host : CInstalledMapsList::IHost {
@@ -138,7 +150,7 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     ASSERT_NE(nullptr, map);
     mapId = map->GetMapId();
     reader.reset(new C3DFile(mapId, 0));
-    ASSERT_TRUE(reader->InitPrivate(map, nullptr, false));
+    ASSERT_TRUE(reader->InitPrivate(map, &strings, false));
     ASSERT_TRUE(C3DFile::InstallForTest(mapId, reader.get()));
     engine = CLocationEngine::Create();
     ASSERT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
@@ -181,6 +193,7 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
 
   static constexpr int32 kCentreX = 152180, kCentreY = 4250630;  // Andorra la Vella
   Host host;
+  PlaceholderStrings strings;
   CInstalledMapsList* list = nullptr;
   std::unique_ptr<CMapScene> scene;
   CQTMapMgr* map = nullptr;
@@ -222,6 +235,13 @@ TEST_F(AndorraSearchTest, TypedNamesFindTheExtractsPlaces) {
     for (const std::string& l : labels) std::printf(" [%s]", NameOf(l).c_str());
     std::printf("\n");
   }
+  // a point of interest's label: its name, then its category's name
+  Run(FreeText("caprabo"));
+  ASSERT_EQ(1u, engine->GetResults()->GetPOICount());
+  const TLocationData& shop = engine->GetResults()->results[0];
+  EXPECT_EQ(osmmap::kPoiNodeType, shop.Type());
+  EXPECT_EQ(osmmap::kPoiShop, shop.Category());
+  EXPECT_EQ("Caprabo\rui " + std::to_string(197 + osmmap::kPoiShop), Utf8(shop.name.GetString()));
   // every location the writer wrote under a matching name is found (up to
   // the limit), and each sits where the extract puts it
   Run(FreeText("meritxell"));
