@@ -231,8 +231,12 @@ TEST_F(AndorraSearchTest, TypedNamesFindTheExtractsPlaces) {
     bool found = false;
     for (const std::string& l : labels) found |= NameOf(l) == c.expected;
     EXPECT_TRUE(found) << "expected " << c.expected;
-    std::printf("\"%s\": %zu results:", c.query, labels.size());
+    std::printf("andorra search \"%s\": %zu results:", c.query, labels.size());
     for (const std::string& l : labels) std::printf(" [%s]", NameOf(l).c_str());
+    if (!labels.empty()) {
+      const TLocationData& d = engine->GetResults()->results[0];
+      std::printf("; first of class %u at (%.5f, %.5f)", unsigned(d.Flags()), d.X() / 1e5, d.Y() / 1e5);
+    }
     std::printf("\n");
   }
   // a point of interest's label: its name, then its category's name
@@ -423,7 +427,8 @@ TEST_F(AndorraSearchTest, EveryNameTheFullTextIndexFindsIsFound) {
     if (found.size() > 100) continue;
     for (const std::string& name : found) EXPECT_TRUE(engineNames.count(name)) << name;
     checked += found.size();
-    std::printf("\"%s\": full-text index %zu names, engine %zu\n", query, found.size(), engineNames.size());
+    std::printf("andorra search \"%s\": SQLite's full-text index finds %zu names, the engine %zu\n", query,
+                found.size(), engineNames.size());
   }
   EXPECT_GT(checked, 20u);
 }
