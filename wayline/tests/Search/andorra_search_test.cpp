@@ -5,6 +5,7 @@
 // (libosmium's reading of it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -431,6 +432,48 @@ TEST_F(AndorraSearchTest, EveryNameTheFullTextIndexFindsIsFound) {
                 found.size(), engineNames.size());
   }
   EXPECT_GT(checked, 20u);
+}
+
+// An address step: the streets of one town whose words the typed text
+// begins, through the town's address-step key, in label order.
+TEST_F(AndorraSearchTest, TheStreetsOfATownBeginningAsTyped) {
+  const Written& w = Andorra();
+  uint32 city = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 1 && l.name == "Andorra la Vella") city = l.city;
+  ASSERT_NE(0u, city);
+  std::vector<std::string> expected;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 5 && l.city == city && Matches(l.name, "av")) expected.push_back(l.name);
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return TQ7StrCmp(Utf16(a).c_str(), Utf16(b).c_str()) < 0;
+  });
+  ASSERT_GE(expected.size(), 2u);
+  CLocationEngine::TRequest q = FreeText("av");
+  q.kind = 7;
+  q.flags = 8;  // streets
+  q.maxResults = 100;
+  q.addressStep[1] = int32(city);
+  q.addressStep[4] = 2;  // the streets of a city
+  q.addressStep[6] = int32(uint32(w.map->options.country) | mapId << 8);
+  Run(q);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  std::vector<std::string> names;
+  for (const std::string& l : Labels()) names.push_back(NameOf(l));
+  EXPECT_EQ(expected, names);
+  std::printf("andorra search: streets of Andorra la Vella beginning \"av\": %zu\n", names.size());
+  // a step without its scenario bit is invalid; a street's house numbers
+  // are not searched by keyword yet
+  q.flags = 4;
+  Run(q);
+  EXPECT_EQ(10u, engine->GetErrorCode());
+  q.flags = 16;
+  q.addressStep[4] = 4 | 1 << 4;
+  Run(q);
+  EXPECT_NE(10u, engine->GetErrorCode());
+  q.flags = 64;
+  Run(q);
+  EXPECT_EQ(10u, engine->GetErrorCode());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -955,6 +956,9 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
 // h11 the end of the streets, h12 the end of the points of interest.
 // Location strings (kind 25): a 0 byte, then each name once, coded with the
 // map's strings ("0<name>"), then room for one longest string.
+// Address-step keys ".c%08d" (the city number, SearchLocation::city): the
+// streets of each city, entries of one varint each, the delta of X (number
+// << 1 | 1).
 // Keys: every word of each name (split at space ( ) , . : ; < > [ ] { }
 // line feed, carriage return and '-'; an apostrophe stays in its word),
 // folded for search, in UTF-8; an entry (location, its whole-word flag set)
@@ -1041,6 +1045,7 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
       l.group = 1;
       l.name = p.name;
       l.place = pn.place;
+      l.city = uint32_t(searchLocations.size()) + 1;
       l.point = {west + int32_t(grid % columns * kDetailSide + kDetailSide / 2),
                  south + int32_t(grid / columns * kDetailSide + kDetailSide / 2)};
       add(l);
@@ -1059,6 +1064,16 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
     l.group = 5;
     l.name = name;
     l.point = r.points[r.points.size() / 2];
+    double nearest = 0;
+    for (const SearchLocation& s : searchLocations) {
+      if (s.group != 1 || PlaceNodeType(net.places[s.place].value) > 4) continue;
+      const Pt& q = net.places[s.place].point;
+      const double d = std::hypot(double(q.first - l.point.first), double(q.second - l.point.second));
+      if (l.city == 0 || d < nearest) {
+        l.city = s.city;
+        nearest = d;
+      }
+    }
     add(l);
     PutU8(locationBlock, 0);
     PutCompactU(locationBlock, nameOffset(name) << 2);
@@ -1099,6 +1114,15 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
     if (!country.empty()) keys[country].push_back(Entry{l.number, false, &l});
   }
   std::map<std::string, Bytes> lists;
+  std::map<uint32_t, uint32_t> lastOfCity;  // city -> X of its key's last entry
+  for (const SearchLocation& l : searchLocations) {
+    if (l.group != 5 || l.city == 0) continue;
+    char key[16];
+    std::snprintf(key, sizeof key, ".c%08u", l.city);
+    const uint32_t x = l.number << 1 | 1;
+    PutVarint(lists[key], x - lastOfCity[l.city]);
+    lastOfCity[l.city] = x;
+  }
   for (auto& k : keys) {
     std::sort(k.second.begin(), k.second.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
     Bytes& b = lists[k.first];

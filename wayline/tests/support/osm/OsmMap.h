@@ -241,6 +241,10 @@ struct SearchLocation {
   std::pair<int32_t, int32_t> point;  // where the reader puts it (map units)
   size_t place = SIZE_MAX;            // Network::places index (settlements, points of interest)
   uint8_t category = 255;             // points of interest
+  // settlements: their city number (1, 2, ... in block order); streets: the
+  // city number of the nearest settlement of place type 0-4 (city, town,
+  // village) to their point, 0 without one
+  uint32_t city = 0;
 };
 
 struct WrittenRestriction {
