@@ -50,22 +50,6 @@ struct TRecordBytes {
     p += n;
     return v >> 2;
   }
-  int32 SignedPacked() {
-    if (p >= end) {
-      ok = false;
-      return 0;
-    }
-    const uint32 n = (*p & 3u) + 1;
-    if (uint32(end - p) < n) {
-      ok = false;
-      return 0;
-    }
-    uint32 v = 0;
-    for (uint32 i = 0; i < n; ++i) v |= uint32(p[i]) << (8 * i);
-    p += n;
-    const uint32 shift = 32 - 8 * n;
-    return int32(v << shift) >> shift >> 2;
-  }
 };
 
 uint32 LE32(const uint8* b) { return uint32(b[0]) | uint32(b[1]) << 8 | uint32(b[2]) << 16 | uint32(b[3]) << 24; }

@@ -15,6 +15,11 @@ uint8 GroupOf(uint32 score) { return uint8((score >> 14) & 15u); }
 uint32 WithKeywordCount(uint32 score, uint32 n) { return (score & ~(63u << 24)) | (n & 63u) << 24; }
 uint32 WithFullCount(uint32 score, uint32 n) { return (score & ~(63u << 18)) | (n & 63u) << 18; }
 uint32 Bits(uint64 m) { return uint32(__builtin_popcountll(m)); }
+// Bit k of a position mask (0 beyond the mask's 64 bits), and the mask of bit k.
+bool Has(uint64 m, int32 k) { return k >= 0 && k < 64 && ((m >> k) & 1); }
+uint64 Bit(int32 k) { return k >= 0 && k < 64 ? uint64(1) << k : 0; }
+// The two bits of a character position: position - 1 and position + 31.
+uint64 PositionBits(uint8 position) { return position ? Bit(position - 1) | Bit(position + 31) : 0; }
 
 bool IsPrime(uint32 n) {
   if (n < 2) return false;
@@ -138,12 +143,7 @@ bool CSSearchResults::InsertLsd(uint32 location, uint32 distance, uint8 fullFlag
   TBucket* k = Find(location, true);
   if (!k) return false;
   uint64* pm = m_positionMasks ? &m_positionMasks[k - m_buckets] : nullptr;
-  auto positionBits = [&]() {
-    uint64 m = 0;
-    if (position >= 1) m |= uint64(1) << (position - 1);
-    if (uint32(position) + 31 < 64) m |= uint64(1) << (position + 31);
-    return m;
-  };
+  auto positionBits = [&]() { return PositionBits(position); };
   if (k->location == kEmpty) {
     if (position != 0 && position != 1 && !(fullFlag && group > 7)) return true;  // must start with the first character
     ++m_entries;
@@ -180,20 +180,19 @@ uint32 CSSearchResults::ConfirmCandidate(uint32 location, uint8 fullFlag, uint8 
   if (!k) return 0;
   if (m_positionMasks) {
     uint64& pm = m_positionMasks[k - m_buckets];
-    uint64 bits = 0;
-    if (position >= 1) bits |= uint64(1) << (position - 1);
-    if (uint32(position) + 31 < 64) bits |= uint64(1) << (position + 31);
-    if (position >= 2 && leadingPosition >= 2) {
+    const uint64 bits = PositionBits(position);
+    const int32 p = position;
+    if (p >= 2 && leadingPosition >= 2) {
+      // ordered characters: this keyword's position taken already rejects,
+      // the position before must be marked
       if (k->mask & tokenMask) {
-        if ((position + 30 < 64 && (pm >> (position + 30) & 1)) || (position + 31 < 64 && (pm >> (position + 31) & 1)))
-          return 0;
+        if (Has(pm, p + 30) || Has(pm, p + 31)) return 0;
       } else {
         pm &= 0xFFFFFFFFull;
       }
-      if (!(pm >> (position - 2) & 1)) return 0;
+      if (!Has(pm, p - 2)) return 0;
       pm |= bits;
-      const bool before = (position + 30 < 64 && (pm >> (position + 30) & 1));
-      if (!before && !(pm >> (32 + position - 2) & 1)) pm &= ~(uint64(1) << (position - 2));
+      if (!Has(pm, p + 30) && !Has(pm, 32 + p - 2)) pm &= ~Bit(p - 2);
     } else if (leadingPosition == 1 && !(k->mask & tokenMask)) {
       pm = position ? bits : 0;
     } else {
