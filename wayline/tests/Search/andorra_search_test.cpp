@@ -28,38 +28,15 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
+#include "andorra_keyword_map.h"
 #include "platform_fixture.h"
 #include <sqlite3.h>
 
 namespace {
 
-struct Written {
-  osmroads::Network net;
-  std::unique_ptr<osmmap::OsmMap> map;
-  std::string root;
-  ~Written() {
-    if (!root.empty()) std::filesystem::remove_all(root);
-  }
-};
-
-const Written& Andorra() {
-  static std::unique_ptr<Written> w;
-  if (!w) {
-    w.reset(new Written);
-    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
-    w->net = osmroads::Read(path);
-    w->net.places = osmroads::ReadPlaces(path, &w->net.addresses);
-    osmmap::Options o;
-    o.country = uint8_t(CountryIndexFromIso3("AND"));
-    o.keywordIndex = true;
-    w->map.reset(new osmmap::OsmMap(w->net, o));
-    char tmpl[] = "/tmp/wayline_search_mapXXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
-    w->root = tmpl;
-    w->map->WriteTo(w->root);
-  }
-  return *w;
-}
+using andorra_search::Andorra;
+using andorra_search::AndorraEngine;
+using andorra_search::Written;
 
 std::u16string Utf16(const std::string& s) {
   tq7PWString w;
@@ -115,18 +92,6 @@ class PlaceholderStrings : public IUIString {
 
 class AndorraSearchTest : public testing_platform::PlatformTest {
  protected:
-  struct Host : CInstalledMapsList::IHost {
-    std::u16string online;
-    recti land;
-    uint8 country = 255;
-    const wchar* GetOnlineFolder() override { return online.c_str(); }
-    int32 GetCountryAt(const vec2i& p, int32 radius) override {
-      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
-                     p.y <= land.bottom + radius
-                 ? country
-                 : 255;
-    }
-  };
   void SetUp() override {
     PlatformTest::SetUp();
     Bind(Andorra().root);
@@ -135,50 +100,16 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     Unbind();
     PlatformTest::TearDown();
   }
-  // The location engine on the Andorra map installed under root.
   void Bind(const std::string& root) {
-    const osmmap::OsmMap& m = *Andorra().map;
-    host.country = m.options.country;
-    const std::string online = root + "/Data/Temporary/Tiles/", maps = root + "/Data/Maps/";
-    host.online.assign(online.begin(), online.end());
-    host.land = recti(m.west, m.south, m.west + osmmap::OsmMap::kSide, m.south + osmmap::OsmMap::kSide);
-    list = CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str()));
-    ASSERT_NE(nullptr, list);
-    ASSERT_TRUE(list->Reload(true, nullptr));
-    scene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
-    scene->SetInstalledMaps(list);
-    map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
-    ASSERT_NE(nullptr, map);
-    mapId = map->GetMapId();
-    reader.reset(new C3DFile(mapId, 0));
-    ASSERT_TRUE(reader->InitPrivate(map, &strings, false));
-    ASSERT_TRUE(C3DFile::InstallForTest(mapId, reader.get()));
-    engine = CLocationEngine::Create();
-    ASSERT_TRUE(engine->Init(nullptr, nullptr, mapId, false));
-    engine->SetCategoryFilter(0xFFFFFFFFu, true);
+    bound.reset(new AndorraEngine);
+    ASSERT_TRUE(bound->Bind(root, &strings));
+    engine = bound->engine;
+    reader = bound->reader.get();
+    mapId = bound->mapId;
   }
-  void Unbind() {
-    if (engine) CLocationEngine::Destroy(engine);
-    engine = nullptr;
-    C3DFile::RemoveForTest(mapId);
-    reader.reset();
-    if (scene) scene->SetInstalledMaps(nullptr);
-    scene.reset();
-    if (list) CInstalledMapsList::Destroy(list);
-    list = nullptr;
-  }
-  CLocationEngine::TRequest FreeText(const std::string& text) {
-    CLocationEngine::TRequest q;
-    q.kind = CLocationEngine::eKindFullText;
-    q.text.AssignUTF8(text.c_str());
-    q.objectTypeMask = 3;  // addresses and points of interest
-    q.point = vec2i(kCentreX, kCentreY);
-    return q;
-  }
-  void Run(const CLocationEngine::TRequest& q) {
-    ASSERT_TRUE(engine->StartSearch(q, nullptr));
-    while (engine->IsSearching()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  void Unbind() { bound.reset(); }
+  static CLocationEngine::TRequest FreeText(const std::string& text) { return AndorraEngine::FreeText(text); }
+  void Run(const CLocationEngine::TRequest& q) { ASSERT_TRUE(bound->Run(q)); }
   std::vector<std::string> Labels() {
     std::vector<std::string> out;
     CSearchResults* r = engine->GetResults();
@@ -192,15 +123,11 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     return bracket == std::string::npos ? s : s.substr(0, bracket);
   }
 
-  static constexpr int32 kCentreX = 152180, kCentreY = 4250630;  // Andorra la Vella
-  Host host;
   PlaceholderStrings strings;
-  CInstalledMapsList* list = nullptr;
-  std::unique_ptr<CMapScene> scene;
-  CQTMapMgr* map = nullptr;
-  uint32 mapId = 0;
-  std::unique_ptr<C3DFile> reader;
+  std::unique_ptr<AndorraEngine> bound;
   CLocationEngine* engine = nullptr;
+  C3DFile* reader = nullptr;
+  uint32 mapId = 0;
 };
 
 // Typed names find what they mean: the streets, settlements and shops of
@@ -321,7 +248,7 @@ TEST_F(AndorraSearchTest, CancelFromAnotherThread) {
   for (int round = 0; round < 40; ++round) {
     std::atomic<uint32> cancel{0};
     CSearchResults list;
-    CSSearchEngine search(reader.get(), &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
+    CSSearchEngine search(reader, &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
     std::thread stopper([&] {
       std::this_thread::sleep_for(std::chrono::microseconds(50 * round));
       cancel.store(1, std::memory_order_release);
@@ -340,7 +267,7 @@ TEST_F(AndorraSearchTest, CancelFromAnotherThread) {
   // set before the search: no map is searched
   std::atomic<uint32> cancel{1};
   CSearchResults list;
-  CSSearchEngine search(reader.get(), &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
+  CSSearchEngine search(reader, &q, &cancel, &list, C3DFile::GetSearchBuffer(mapId), nullptr, engine);
   EXPECT_TRUE(search.Execute());
   EXPECT_EQ(11u, search.GetError());
   EXPECT_EQ(0u, list.GetPOICount());
