@@ -80,11 +80,12 @@ bool Matches(const std::string& name, const std::string& query) {
   return true;
 }
 
-// The map's interface strings: a placeholder text per id ("ui <id>").
+// The map's interface strings: a placeholder text per id ("ui <id>"), the
+// shops' category named "Shops & Supermarkets".
 class PlaceholderStrings : public IUIString {
  public:
   const wchar* GetUIString(uint32 id) override {
-    texts[id] = u"ui " + Utf16(std::to_string(id));
+    texts[id] = id == 197 + osmmap::kPoiShop ? u"Shops & Supermarkets" : u"ui " + Utf16(std::to_string(id));
     return texts[id].c_str();
   }
   std::map<uint32, std::u16string> texts;
@@ -173,7 +174,7 @@ TEST_F(AndorraSearchTest, TypedNamesFindTheExtractsPlaces) {
   const TLocationData& shop = engine->GetResults()->results[0];
   EXPECT_EQ(osmmap::kPoiNodeType, shop.Type());
   EXPECT_EQ(osmmap::kPoiShop, shop.Category());
-  EXPECT_EQ("Caprabo\rui " + std::to_string(197 + osmmap::kPoiShop), Utf8(shop.name.GetString()));
+  EXPECT_EQ("Caprabo\rShops & Supermarkets", Utf8(shop.name.GetString()));
   // every location the writer wrote under a matching name is found (up to
   // the limit), and each sits where the extract puts it
   Run(FreeText("meritxell"));
@@ -401,6 +402,28 @@ TEST_F(AndorraSearchTest, TheStreetsOfATownBeginningAsTyped) {
   q.flags = 64;
   Run(q);
   EXPECT_EQ(10u, engine->GetErrorCode());
+}
+
+// A word that begins a point-of-interest category's name finds the places
+// of that category, named so or not.
+TEST_F(AndorraSearchTest, ACategoryNameFindsItsPlaces) {
+  const Written& w = Andorra();
+  std::set<std::string> shops;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 8 && l.category == osmmap::kPoiShop) shops.insert(l.name);
+  ASSERT_GT(shops.size(), 3u);
+  CLocationEngine::TRequest q = FreeText("supermark");
+  q.maxResults = 200;
+  Run(q);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  std::set<std::string> found;
+  CSearchResults* r = engine->GetResults();
+  for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+    EXPECT_EQ(osmmap::kPoiShop, r->results[i].Category());
+    found.insert(NameOf(Utf8(r->results[i].name.GetString())));
+  }
+  EXPECT_EQ(shops, found);
+  std::printf("andorra search \"supermark\": %zu shops\n", found.size());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The keywords of one search: tokens of the query and their ranges in each
 // map's keyword index, and how many of them a location must match.
+#include <cstdio>
 #include <cstring>
 
 #include "Engine/MapRes/MapFormat.h"
@@ -7,6 +8,7 @@
 #include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Common/UIString.h"
 
 namespace {
 bool IsDigit(wchar c) { return c >= u'0' && c <= u'9'; }
@@ -105,6 +107,8 @@ bool CSKeywordTokens::Init() {
     if (locations && e.country >= 0 && locations->GetCountryCode(uint8(e.country), code))
       AddCountryToken(code, true, 0);
   }
+  if (freeText && (e.scope & 0x0004)) DetectCategories();
+  if (freeText) LinkAuxTokens();
   if (m_mainCount == 0) {
     if (freeText) {
       TQ7_LOG(TQ7_LOG_INFO, "No valid search keywords, search aborted");
@@ -304,6 +308,95 @@ void CSKeywordTokens::AddCountryToken(const tq7PWString& code, bool mainList, ui
   t.mask = m_main[target].mask;
   t.number = uint8(m_auxCount);
   ++m_auxCount;
+}
+
+void CSKeywordTokens::DetectCategories() {
+  IUIString* ui = m_pEngine->reader ? m_pEngine->reader->GetUIString() : nullptr;
+  if (!ui) return;
+  struct TList {
+    uint32 first, last;
+    const char* code;
+    uint16 flags;
+  } lists[2] = {{197, 278, ":a%03d", TKeywordToken::kCategory1}, {73, 126, ":b%03d", TKeywordToken::kCategory2}};
+  for (const TList& list : lists)
+    for (uint32 id = list.first; id <= list.last; ++id) {
+      const wchar* name = ui->GetUIString(id);
+      if (!name) continue;
+      char code[16];
+      std::snprintf(code, sizeof code, list.code, int32(id - list.first));
+      tq7PWString words(name), word;
+      words.AppendChar(u' ');
+      for (const wchar* p = words.GetString(); *p; ++p) {
+        if (*p != u' ' && *p != u'/' && *p != u'&') {
+          word.AppendChar(*p);
+          continue;
+        }
+        Fold(word);
+        for (uint32 i = 0; !word.IsEmpty() && i < m_mainCount; ++i) {
+          const TKeywordToken& m = m_main[i];
+          const uint32 n = m.text.GetLength();
+          if (!(m.flags & TKeywordToken::kWord) || n == 0 || n > word.GetLength() ||
+              std::char_traits<wchar>::compare(word.GetString(), m.text.GetString(), n) != 0)
+            continue;
+          tq7PWString key;
+          key.AssignUTF8(code);
+          uint32 a = 0;
+          while (a < m_auxCount && TQ7StrCmp(m_aux[a].text.GetString(), key.GetString()) != 0) ++a;
+          if (a < m_auxCount) {
+            m_aux[a].mask |= m.mask;
+            ++m_aux[a].rank;
+            continue;
+          }
+          if (m_auxCount >= kMaxAuxDetected) return;
+          TKeywordToken& t = m_aux[m_auxCount];
+          t = TKeywordToken();
+          t.text.Assign(key.GetString());
+          t.flags = list.flags;
+          t.mask = m.mask;
+          t.rank = 1;
+          t.match = 3;
+          t.number = uint8(m_auxCount);
+          ++m_auxCount;
+        }
+        word.Empty();
+      }
+    }
+}
+
+void CSKeywordTokens::LinkAuxTokens() {
+  const uint16 kinds[3] = {TKeywordToken::kCountry, TKeywordToken::kCategory1, TKeywordToken::kCategory2};
+  uint8 best[3] = {0, 0, 0};
+  auto kindOf = [&](const TKeywordToken& t) {
+    for (uint32 k = 0; k < 3; ++k)
+      if (t.flags & kinds[k]) return int32(k);
+    return -1;
+  };
+  for (uint32 a = 0; a < m_auxCount; ++a) {
+    const int32 k = kindOf(m_aux[a]);
+    if (k >= 0 && m_aux[a].rank > best[k]) best[k] = m_aux[a].rank;
+  }
+  uint32 kept = 0;
+  for (uint32 a = 0; a < m_auxCount; ++a) {
+    const int32 k = kindOf(m_aux[a]);
+    if (k >= 0 && m_aux[a].rank < best[k]) continue;
+    if (kept != a) m_aux[kept] = m_aux[a];
+    TKeywordToken& t = m_aux[kept];
+    t.number = uint8(kept);
+    t.hits = 0;
+    t.position = 0;
+    t.link = 255;
+    ++kept;
+  }
+  m_auxCount = kept;
+  for (uint32 i = 0; i < m_mainCount; ++i) m_main[i].link = 255;
+  for (uint32 a = 0; a < m_auxCount; ++a)
+    for (uint32 i = 0; i < m_mainCount; ++i) {
+      if (!(m_aux[a].mask & m_main[i].mask)) continue;
+      uint8* end = &m_main[i].link;
+      uint32 steps = 0;
+      while (*end != 255 && *end < m_auxCount && *end != a && steps++ < kMaxAuxDetected) end = &m_aux[*end].link;
+      if (*end == 255) *end = uint8(a);
+    }
 }
 
 bool CSKeywordTokens::SearchRange(const TKeywordToken& t, const tq7PWString& key, TKeywordRange& out, bool storeExact) {

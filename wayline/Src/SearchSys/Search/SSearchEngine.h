@@ -189,6 +189,12 @@ class CSKeywordTokens : public tq7Alloc {
   void AddAuxTokens(tq7PWString& text, uint16 kind);
   void AddCodeToken();
   void AddCountryToken(const tq7PWString& code, bool mainList, uint32 target);
+  // The point-of-interest categories whose names the typed words begin, as
+  // auxiliary tokens of their codes.
+  void DetectCategories();
+  // Keeps the best-ranked auxiliary tokens of each kind, numbers them and
+  // appends each to the link chains of the main tokens it stands for.
+  void LinkAuxTokens();
   bool SearchRange(const TKeywordToken& t, const tq7PWString& key, TKeywordRange& out, bool storeExact);
 
   CSSearchEngine* m_pEngine;

@@ -956,6 +956,8 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
 // h11 the end of the streets, h12 the end of the points of interest.
 // Location strings (kind 25): a 0 byte, then each name once, coded with the
 // map's strings ("0<name>"), then room for one longest string.
+// Category keys ":a%03d" (the category): the points of interest of each
+// category, entries as the words'.
 // Address-step keys ".c%08d" (the city number, SearchLocation::city): the
 // streets of each city, entries of one varint each, the delta of X (number
 // << 1 | 1).
@@ -1111,6 +1113,11 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
   for (char& c : country) c = char(std::tolower(uint8_t(c)));
   for (const SearchLocation& l : searchLocations) {
     for (const std::string& w : FoldedWords(Utf16(l.name))) keys[w].push_back(Entry{l.number, true, &l});
+    if (l.group == 8) {
+      char code[16];
+      std::snprintf(code, sizeof code, ":a%03u", unsigned(l.category));
+      keys[code].push_back(Entry{l.number, true, &l});
+    }
     if (!country.empty()) keys[country].push_back(Entry{l.number, false, &l});
   }
   std::map<std::string, Bytes> lists;
