@@ -212,6 +212,15 @@ TEST_F(AndorraSearchTest, ErrorsAndHints) {
       {"meritxell", 6, 10, 19, true},
       {"meritxell", 0, 0, 19, false},
   };
+  // addresses only: the points of interest's group lies above the highest group asked for
+  CLocationEngine::TRequest addresses = FreeText("caprabo");
+  addresses.objectTypeMask = 1;
+  Run(addresses);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
+  uint32 nothing = 0;
+  engine->GetStatusCode(nothing);
+  EXPECT_EQ(21u, nothing);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     CLocationEngine::TRequest q = FreeText(c.query);
