@@ -25,6 +25,7 @@
 #include "Platform/LanguageCode.h"
 #include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
+#include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Common/UIString.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
@@ -99,6 +100,7 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
   }
   void TearDown() override {
     Unbind();
+    TSearchResourcesRegistry::Destroy();  // the installed reader's entry and its buffers
     PlatformTest::TearDown();
   }
   void Bind(const std::string& root) {
