@@ -309,6 +309,13 @@ elif [ -x "$osmmaps" ]; then
 else
   echo "OpenStreetMap map tests not built ($osmmaps)"
 fi
+# Typed queries through the offline keyword search on the Andorra map with
+# its keyword index: the results' names and the first one's class and
+# position, and what SQLite's full-text index finds over the same names.
+search="$build/wayline/tests/support/wayline_search_andorra_tests"
+if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$search" ]; then
+  "$search" --gtest_filter='AndorraSearchTest.TypedNames*:AndorraSearchTest.EveryName*' | grep '^andorra search'
+fi
 
 # The road's vanishing point: the detector run over the synthetic straight
 # road (after learning the mask on the turning one) in every rotation; the

@@ -232,11 +232,17 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
   EXPECT_EQ(100, progress.seen.back());
   // the caches grow for the search and shrink after it
   EXPECT_EQ((std::vector<std::pair<uint32, uint32>>{{200, 100}, {50, 10}}), map->sizes);
-  // the radius default depends on the kind; an unknown kind is logged
+  // the radius default depends on the kind; a free-text request goes to the
+  // keyword search (a request without text is invalid there); an unknown
+  // kind is logged
   EXPECT_EQ(200, engine->GetRequest().radius);
   q.kind = 0;
   Run(q);
   EXPECT_EQ(200000, engine->GetRequest().radius);
+  EXPECT_EQ(10u, engine->GetErrorCode());
+  EXPECT_EQ(0, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
+  q.kind = 4;
+  Run(q);
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
   // the sub-option moves out of the kind word
   q.kind = 0x31;

@@ -811,15 +811,42 @@ LocationIndex MakeLocationIndex(const std::vector<std::u16string>& texts) {
 
 Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
                       const Bytes& d, const Bytes& strings, uint32_t h8, uint32_t h10) {
+  uint32_t groups[8];
+  for (uint32_t k = 0; k < 8; ++k) groups[k] = 1005 + k;
+  groups[3] = h8;
+  groups[5] = h10;
+  return LocationSection(countries, box, b, c, d, strings, groups);
+}
+
+LocationIndex MakeKeywordIndex(const std::map<std::string, Bytes>& entryLists) {
+  std::vector<std::string> keys;
+  for (const auto& e : entryLists) keys.push_back(e.first);
+  LocationIndex keyed = MakeLocationIndex(keys);
+  LocationIndex out = keyed;
+  out.index.clear();
+  out.records.clear();
+  out.offsets.clear();
+  for (size_t i = 0; i < keyed.names.size(); ++i) {
+    const uint32_t from = keyed.offsets[i];
+    const uint32_t to = i + 1 < keyed.offsets.size() ? keyed.offsets[i + 1] : uint32_t(keyed.records.size());
+    out.offsets.push_back(uint32_t(out.records.size()));
+    PutU32(out.index, uint32_t(out.records.size()));
+    out.records.insert(out.records.end(), keyed.records.begin() + from, keyed.records.begin() + to);
+    const Bytes& list = entryLists.at(keyed.names[i]);
+    out.records.insert(out.records.end(), list.begin(), list.end());
+  }
+  return out;
+}
+
+Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
+                      const Bytes& d, const Bytes& strings, const uint32_t groups[8]) {
   uint32_t h[17] = {};
   h[0] = 68;
   h[1] = h[0] + uint32_t(countries.size());
   h[2] = h[1] + uint32_t(b.size());
   h[3] = h[2] + uint32_t(c.size());
   h[4] = h[3] + uint32_t(d.size());
-  for (uint32_t k = 5; k <= 12; ++k) h[k] = 1000 + k;
-  h[8] = h8;
-  h[10] = h10;
+  for (uint32_t k = 0; k < 8; ++k) h[5 + k] = groups[k];
   for (int k = 0; k < 4; ++k) h[13 + k] = uint32_t(box[k]);
   Bytes out;
   for (uint32_t v : h) PutU32(out, v);

@@ -309,6 +309,13 @@ LocationIndex MakeLocationIndex(const std::vector<std::u16string>& texts);
 // sections B (kind 9), C (kind 10) and D (kind 8), then the strings.
 Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
                       const Bytes& d, const Bytes& strings, uint32_t h8 = 0, uint32_t h10 = 0);
+// The same with the eight location-group bounds h5..h12 given.
+Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
+                      const Bytes& d, const Bytes& strings, const uint32_t groups[8]);
+// A keyword index: the keys (sorted in byte order) coded as MakeLocationIndex
+// codes names, each record followed by the key's entry list; largest is the
+// largest key alone.
+LocationIndex MakeKeywordIndex(const std::map<std::string, Bytes>& entryLists);
 
 // ---- Node sections --------------------------------------------------------------------
 // Offsets are in steps of the tile's node grid: x east from the tile's left

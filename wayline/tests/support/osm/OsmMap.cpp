@@ -3,12 +3,15 @@
 #include <array>
 
 #include "Platform/Imaging/Geometry2D.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/StrOps.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -802,6 +805,14 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       TileSpec& t = spec(column, row, level);
       t.present[kNodes] = true;
       t.sections[kNodes] = NodeSection(n.second, true);
+      // every record is of kPoiNodeType: the counts of the types before it
+      // take a byte each, then its own count, then the records in order
+      uint32_t at = kPoiNodeType + (n.second.size() < 128 ? 1 : 2);
+      std::vector<PoiNode>& written = poiNodes[n.first];
+      for (size_t k = 0; k < n.second.size(); ++k) {
+        written[k].recordOffset = at;
+        at += uint32_t(NodeSection({n.second[k]}, true).size()) - 15;
+      }
     }
   }
   // Buildings: each in the detailed tile of its first point, when that tile
@@ -898,6 +909,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     indexed.insert(indexed.end(), once.begin(), once.end());
   }
   locations = MakeLocationIndex(indexed);
+  if (o.keywordIndex) KeywordIndex(net, codec, maxEncoded);
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
@@ -993,7 +1005,10 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
   }
   r.levels.push_back(local);
   const int32_t rect[4] = {west, south, west + kSide, south + kSide};
-  r.locations = LocationSection({options.country}, rect, locations.index, locations.records, Bytes(), Bytes());
+  r.locations = options.keywordIndex ? LocationSection({options.country}, rect, locations.index, locations.records,
+                                                        locationBlock, locationStrings, groupBounds)
+                                      : LocationSection({options.country}, rect, locations.index, locations.records,
+                                                        Bytes(), Bytes());
   return r;
 }
 
@@ -1038,6 +1053,225 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it)
     out.push_back({int32_t(std::lround(std::stod((*it)[2]) * 100000)), int32_t(std::lround(std::stod((*it)[1]) * 100000))});
   return out;
+}
+
+// ---- The keyword search's location section ------------------------------------------------
+//
+// Location block (kind 8), by group, the records' offsets being the location
+// numbers:
+// - group 1, one per written settlement: an area-name record, B = 15 << 1 | 1,
+//   packed node offset 0, packed grid number of the detailed tile holding
+//   the settlement (its centre is where the reader puts it), packed offset of
+//   its name in the location strings;
+// - group 5, one per street name of the written records: a street record
+//   without links, B = 0, packed name offset << 2, packed x - west and
+//   packed north - y of the middle point of the first record of that name;
+// - group 8, one per written point of interest: a node record, B = 12 << 1 |
+//   1, packed offset of its record in its detailed tile's node section,
+//   packed grid number of that tile.
+// Group bounds h5..h12: h5 = h6 = h7 = h8 = h9 the end of the settlements, h10 =
+// h11 the end of the streets, h12 the end of the points of interest.
+// Location strings (kind 25): a 0 byte, then each name once, coded with the
+// map's strings ("0<name>"), then room for one longest string.
+// Category keys ":a%03d" (the category): the points of interest of each
+// category, entries as the words'.
+// Address-step keys ".c%08d" (the city number, SearchLocation::city): the
+// streets of each city, entries of one varint each, the delta of X (number
+// << 1 | 1).
+// Keys: every word of each name (split at space ( ) , . : ; < > [ ] { }
+// line feed, carriage return and '-'; an apostrophe stays in its word),
+// folded for search, in UTF-8; an entry (location, its whole-word flag set)
+// per location and word, and the folded country code ("and") with every
+// location, its flag clear. Entries ascend by location number: varint V =
+// (X - previous X) << 1 | a cell delta follows, X = number << 1 | flag;
+// varint W = the cell code's delta (mod 2^32; the running code restarts at 0
+// with each new group); byte G = category << 1 in groups 8 and 9. The cell
+// code interleaves (x - west) / 1600 and (y - north) / 1600 (signed), bit k
+// of the first to bit 2k, of the second to bit 2k + 1.
+namespace {
+std::vector<std::string> FoldedWords(const std::u16string& name) {
+  std::vector<std::string> out;
+  std::u16string word;
+  auto flush = [&]() {
+    if (word.empty()) return;
+    std::u16string folded = word;
+    TQ7StrNormalizeForSearch(folded.data(), false);
+    folded.resize(std::char_traits<char16_t>::length(folded.c_str()));
+    std::string utf8;
+    for (char16_t c : folded) {
+      if (c < 0x80) {
+        utf8.push_back(char(c));
+      } else if (c < 0x800) {
+        utf8.push_back(char(0xC0 | c >> 6));
+        utf8.push_back(char(0x80 | (c & 0x3F)));
+      } else {
+        utf8.push_back(char(0xE0 | c >> 12));
+        utf8.push_back(char(0x80 | (c >> 6 & 0x3F)));
+        utf8.push_back(char(0x80 | (c & 0x3F)));
+      }
+    }
+    if (!utf8.empty() && std::find(out.begin(), out.end(), utf8) == out.end()) out.push_back(utf8);
+    word.clear();
+  };
+  static const std::u16string kSeparators = u" (),.:;<>[]{}\n\r-";
+  for (char16_t c : name) {
+    if (kSeparators.find(c) != std::u16string::npos) flush();
+    else word.push_back(c);
+  }
+  flush();
+  return out;
+}
+
+uint32_t CellCode(int32_t x, int32_t y, int32_t west, int32_t north) {
+  const uint32_t dx = uint32_t((x - west) / 1600), dy = uint32_t((y - north) / 1600);
+  uint32_t c = 0;
+  for (uint32_t k = 0; k < 16; ++k) c |= ((dx >> k) & 1u) << (2 * k) | ((dy >> k) & 1u) << (2 * k + 1);
+  return c;
+}
+}  // namespace
+
+void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
+  using namespace mapwriter;
+  const int32_t north = south + kSide;
+  const uint32_t columns = uint32_t(kSide) / kDetailSide;
+  searchLocations.clear();
+  locationBlock.clear();
+  locationStrings.assign(1, 0);
+  std::map<std::string, uint32_t> stringAt;
+  auto nameOffset = [&](const std::string& name) {
+    auto it = stringAt.find(name);
+    if (it != stringAt.end()) return it->second;
+    const uint32_t at = uint32_t(locationStrings.size());
+    const Bytes e = codec.Encode(MapString{NameEntry{u"0" + Utf16(name), 1, u""}, {}, false});
+    maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
+    PutBytes(locationStrings, e);
+    stringAt[name] = at;
+    return at;
+  };
+  auto gridOf = [&](const Pt& p) {
+    return uint32_t(p.second - south) / kDetailSide * columns + uint32_t(p.first - west) / kDetailSide;
+  };
+  auto add = [&](SearchLocation l) {
+    l.number = uint32_t(locationBlock.size());
+    searchLocations.push_back(l);
+  };
+  // settlements
+  for (const auto& t : placeNodes)
+    for (const PlaceNode& pn : t.second) {
+      const osmroads::Place& p = net.places[pn.place];
+      const uint32_t grid = gridOf(pn.pos);
+      SearchLocation l;
+      l.group = 1;
+      l.name = p.name;
+      l.place = pn.place;
+      l.city = uint32_t(searchLocations.size()) + 1;
+      l.point = {west + int32_t(grid % columns * kDetailSide + kDetailSide / 2),
+                 south + int32_t(grid / columns * kDetailSide + kDetailSide / 2)};
+      add(l);
+      PutU8(locationBlock, 15 << 1 | 1);
+      PutCompactU(locationBlock, 0);
+      PutCompactU(locationBlock, grid);
+      PutCompactU(locationBlock, nameOffset(p.name));
+    }
+  const uint32_t placesEnd = uint32_t(locationBlock.size());
+  // streets: one per name
+  std::set<std::string> streetNames;
+  for (const Record& r : records) {
+    const std::string& name = net.ways[net.links[r.link].way].name;
+    if (r.name.empty() || name.empty() || !streetNames.insert(name).second) continue;
+    SearchLocation l;
+    l.group = 5;
+    l.name = name;
+    l.point = r.points[r.points.size() / 2];
+    double nearest = 0;
+    for (const SearchLocation& s : searchLocations) {
+      if (s.group != 1 || PlaceNodeType(net.places[s.place].value) > 4) continue;
+      const Pt& q = net.places[s.place].point;
+      const double d = std::hypot(double(q.first - l.point.first), double(q.second - l.point.second));
+      if (l.city == 0 || d < nearest) {
+        l.city = s.city;
+        nearest = d;
+      }
+    }
+    add(l);
+    PutU8(locationBlock, 0);
+    PutCompactU(locationBlock, nameOffset(name) << 2);
+    PutCompactU(locationBlock, uint32_t(l.point.first - west));
+    PutCompactU(locationBlock, uint32_t(north - l.point.second));
+  }
+  const uint32_t streetsEnd = uint32_t(locationBlock.size());
+  // points of interest
+  for (const auto& t : poiNodes)
+    for (const PoiNode& pn : t.second) {
+      SearchLocation l;
+      l.group = 8;
+      l.name = net.places[pn.place].name;
+      l.place = pn.place;
+      l.point = pn.pos;
+      l.category = pn.category;
+      add(l);
+      PutU8(locationBlock, kPoiNodeType << 1 | 1);
+      PutCompactU(locationBlock, pn.recordOffset);
+      PutCompactU(locationBlock, gridOf(pn.pos));
+    }
+  const uint32_t poisEnd = uint32_t(locationBlock.size());
+  locationStrings.insert(locationStrings.end(), size_t(maxEncoded) + 2, 0);
+  const uint32_t bounds[8] = {placesEnd, placesEnd, placesEnd, placesEnd, placesEnd, streetsEnd, streetsEnd, poisEnd};
+  std::copy(bounds, bounds + 8, groupBounds);
+
+  // keys and their entry lists
+  struct Entry {
+    uint32_t number;
+    bool full;
+    const SearchLocation* at;
+  };
+  std::map<std::string, std::vector<Entry>> keys;
+  std::string country = CountryIso3FromIndex(options.country) ? CountryIso3FromIndex(options.country) : "";
+  for (char& c : country) c = char(std::tolower(uint8_t(c)));
+  for (const SearchLocation& l : searchLocations) {
+    for (const std::string& w : FoldedWords(Utf16(l.name))) keys[w].push_back(Entry{l.number, true, &l});
+    if (l.group == 8) {
+      char code[16];
+      std::snprintf(code, sizeof code, ":a%03u", unsigned(l.category));
+      keys[code].push_back(Entry{l.number, true, &l});
+    }
+    if (!country.empty()) keys[country].push_back(Entry{l.number, false, &l});
+  }
+  std::map<std::string, Bytes> lists;
+  std::map<uint32_t, uint32_t> lastOfCity;  // city -> X of its key's last entry
+  for (const SearchLocation& l : searchLocations) {
+    if (l.group != 5 || l.city == 0) continue;
+    char key[16];
+    std::snprintf(key, sizeof key, ".c%08u", l.city);
+    const uint32_t x = l.number << 1 | 1;
+    PutVarint(lists[key], x - lastOfCity[l.city]);
+    lastOfCity[l.city] = x;
+  }
+  for (auto& k : keys) {
+    std::sort(k.second.begin(), k.second.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    Bytes& b = lists[k.first];
+    uint32_t x = 0, cell = 0;
+    int previousGroup = -1;
+    for (const Entry& e : k.second) {
+      const uint32_t nx = e.number << 1 | (e.full ? 1u : 0u);
+      if (e.at->group != previousGroup) cell = 0;
+      previousGroup = e.at->group;
+      const uint32_t code = CellCode(e.at->point.first, e.at->point.second, west, north);
+      const uint32_t w = code - cell;
+      PutVarint(b, (nx - x) << 1 | (w != 0 ? 1u : 0u));
+      if (w != 0) PutVarint(b, w);
+      if (e.at->group >= 8) PutU8(b, uint8_t(e.at->category << 1));
+      x = nx;
+      cell = code;
+    }
+  }
+  locations = MakeKeywordIndex(lists);
+  uint32_t largest = locations.largest;
+  for (size_t i = 0; i < searchLocations.size(); ++i) {
+    const uint32_t end = i + 1 < searchLocations.size() ? searchLocations[i + 1].number : poisEnd;
+    largest = std::max(largest, end - searchLocations[i].number);
+  }
+  locations.largest = largest;
 }
 
 }  // namespace osmmap

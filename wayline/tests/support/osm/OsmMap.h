@@ -86,6 +86,7 @@
 // - all section bases 0; no upper-level routing records (upper-level
 //   count 0).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -189,6 +190,9 @@ struct Options {
   // the base values' format version (from 364 on the routes take the
   // Trellis search; the street records always carry their km/h bytes)
   uint16_t formatVersion = 400;
+  // the location section as the keyword search reads it (OsmMap::searchLocations):
+  // keys of folded words with entry lists, the location block and its strings
+  bool keywordIndex = false;
 };
 
 // Height of a building whose way tells none (metres).
@@ -250,6 +254,21 @@ struct PoiNode {
   uint8_t category = 0;
   std::pair<int32_t, int32_t> pos;  // map units
   uint32_t nameOffset = 0;          // in its string tile's strings section
+  uint32_t recordOffset = 0;        // of its record in the tile's node section
+};
+
+// One location of the keyword search's location block (Options::keywordIndex).
+struct SearchLocation {
+  uint32_t number = 0;  // the record's offset in the location block
+  uint8_t group = 0;    // 1 settlements, 5 streets, 8 points of interest
+  std::string name;     // UTF-8, as the map names it
+  std::pair<int32_t, int32_t> point;  // where the reader puts it (map units)
+  size_t place = SIZE_MAX;            // Network::places index (settlements, points of interest)
+  uint8_t category = 255;             // points of interest
+  // settlements: their city number (1, 2, ... in block order); streets: the
+  // city number of the nearest settlement of place type 0-4 (city, town,
+  // village) to their point, 0 without one
+  uint32_t city = 0;
 };
 
 struct WrittenRestriction {
@@ -315,11 +334,21 @@ class OsmMap {
   // map's second decode tree, base pairs 9 and 10 give its sizes, and the
   // region file's location section holds it (kinds 9 and 10).
   mapwriter::LocationIndex locations;
+  // With Options::keywordIndex the location index holds instead the folded
+  // words (TQ7StrNormalizeForSearch, mode 0) of the search locations' names
+  // and the map's country code folded ("and"), each key followed by its
+  // entry list; the location section carries the location block (kind 8),
+  // its strings (kind 25) and the group bounds h5..h12. See KeywordIndex in
+  // OsmMap.cpp for the records.
+  std::vector<SearchLocation> searchLocations;  // in block order
+  uint32_t groupBounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  mapwriter::Bytes locationBlock, locationStrings;
 
   // The record at (tile, offset), or null.
   const Record* Find(uint32_t tile, uint32_t offset) const;
 
  private:
+  void KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
   std::map<std::pair<uint32_t, uint32_t>, size_t> m_index;
 };
 
