@@ -138,6 +138,15 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
     const std::vector<std::string> expected = {"start 1", "10", "20", "21", "23", "25", "27", "30",
                                                "40",      "70", "90", "100", "complete 0 null"};
     EXPECT_EQ(expected, progress.calls);
+    if (getenv("PRODUCT_DEMO") && round == 0) {
+      std::string line;
+      for (const std::string& c : progress.calls) line += (line.empty() ? "" : ", ") + c;
+      printf("product start progress: %s\n", line.c_str());
+      for (const std::string& l : logger.lines)
+        if (l.find("CreateServicesManager(") != std::string::npos) printf("product start log: %s\n", l.c_str());
+      const std::string cmd = "cd '" + std::string(root) + "' && find phone card -type d | sort | sed 's/^/product start folder: /'";
+      if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+    }
     for (const char* base : {"/phone/", "/card/"})
       for (const char* f : {"Data/AudioRes", "Data/Res/Extras", "Data/Temporary/Tiles", "Data/Weather"})
         EXPECT_TRUE(IsFolder(std::string(root) + base + f)) << base << f;

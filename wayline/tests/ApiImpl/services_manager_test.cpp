@@ -287,6 +287,12 @@ TEST_F(ServicesManagerTest, ReleaseDuringAnAsynchronousStartWaitsForItsThread) {
   EXPECT_FALSE(CStaticData::Exists());
 }
 
+std::string Joined(const wayline_test::ProgressRecorder& r) {
+  std::string out;
+  for (const std::string& l : r.Lines()) out += (out.empty() ? "" : ", ") + l;
+  return out;
+}
+
 // Map units (1/100000 degree), halves away from zero.
 int32 Units(double degrees) { return int32(std::lround(degrees * 100000.0)); }
 
@@ -331,6 +337,15 @@ TEST_F(ServicesManagerTest, AnAndorraRouteCompletesOnHostTicks) {
   EXPECT_EQ("NotifyComplete 0", route.Lines().back());
   for (const ListenerCall& c : route.Calls()) EXPECT_EQ(std::this_thread::get_id(), c.thread) << c.name;
   EXPECT_TRUE(engine->IsRouteAvailable(false));
+  if (getenv("PRODUCT_DEMO")) {
+    printf("product start route: 1.5218 E 42.5063 N -> 1.5805 E 42.5343 N, %s\n", Joined(route).c_str());
+    long long metres = 0, time = 0;
+    for (int32 i = 0; i < engine->GetPathLinkSize(); ++i) {
+      metres += engine->GetPathLink(i).m_nLinkLength;
+      time += engine->GetPathLink(i).m_nLinkTime;
+    }
+    printf("product start route: %d links, %lld m, link time %lld\n", engine->GetPathLinkSize(), metres, time);
+  }
   EXPECT_EQ(1, Release()) << "the platform's shutdown result";
 }
 

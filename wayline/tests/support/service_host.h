@@ -68,6 +68,21 @@ inline void MakeFile(const std::string& path) {
 
 inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
+// Ticks (a millisecond of real time passing before each, for worker
+// threads) until done holds; fails the test when limitMs pass first.
+inline bool TickWhileWaiting(const std::function<bool()>& done, const std::function<void()>& tick, int limitMs) {
+  for (int waited = 0; !done(); ++waited) {
+    if (waited >= limitMs) {
+      ADD_FAILURE() << "the condition did not hold within " << limitMs << " ms";
+      return false;
+    }
+    timespec t{0, 1000000L};
+    nanosleep(&t, nullptr);
+    tick();
+  }
+  return true;
+}
+
 // Whether the engine is inside a listener call-out (read by the recorders).
 inline bool CallbackFlag() {
   CEngine* e = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
@@ -284,16 +299,7 @@ class ServiceHost : public ::testing::Test {
   // worker threads) until done holds; fails the test when limitMs of real
   // time pass first.
   bool TickUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    for (int waited = 0; !done(); ++waited) {
-      if (waited >= limitMs) {
-        ADD_FAILURE() << "the condition did not hold within " << limitMs << " ms";
-        return false;
-      }
-      timespec t{0, 1000000L};
-      nanosleep(&t, nullptr);
-      Tick();
-    }
-    return true;
+    return TickWhileWaiting(done, [this] { Tick(); }, limitMs);
   }
 
   // The root the scene's online data folder lies in (where maps are written).
@@ -472,16 +478,7 @@ class ProductHost : public ::testing::Test {
   // Ticks of the host timer service until done holds (real time passing in
   // between for worker threads); fails after limitMs of real time.
   bool TickUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    for (int waited = 0; !done(); ++waited) {
-      if (waited >= limitMs) {
-        ADD_FAILURE() << "the condition did not hold within " << limitMs << " ms";
-        return false;
-      }
-      timespec t{0, 1000000L};
-      nanosleep(&t, nullptr);
-      timer.Tick();
-    }
-    return true;
+    return TickWhileWaiting(done, [this] { timer.Tick(); }, limitMs);
   }
   CaptureLog& log() { return hostLog.capture; }
 

@@ -145,7 +145,7 @@ bool CSceneMgr::GetMapsFolder(tq7PWString& out) {
 }
 
 bool CSceneMgr::GetColorSchemesFolder(tq7PWString& out) const {
-  uint32 variant = m_pEngine && tq7Platform::GetAppVariant();
+  uint32 variant = tq7Platform::GetAppVariant();
   bool preferCard = !((variant & 0xFFFF) == 16 && (variant & 0xFFFF0000u) == 0x300000);
   if (tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, preferCard) == tq7PSystem::ertNone &&
       tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, false) == tq7PSystem::ertNone)
@@ -813,7 +813,7 @@ bool CSceneMgr::SetGlobeMode(bool globe) {
 }
 
 bool CSceneMgr::CanShowMapLayers() const {
-  const uint32 variant = m_pEngine && tq7Platform::GetAppVariant();
+  const uint32 variant = tq7Platform::GetAppVariant();
   if ((variant & 0xFFFF) == 48) return true;
   CMapController* mc = GetMapController();
   CQTMapDrawing* drawing = GetCurrentMapDrawing();
