@@ -6,6 +6,11 @@
 //   street names narrowed letter by letter ("avinguda meritxell") by the
 //   interface's text filter, against a plain word-prefix filter over
 //   std::u16string with the same folding table.
+// One run (this build): the product start and release 83.3 ms wall, 5.09 ms
+// CPU, against 3.02 ms wall, 1.01 ms CPU for the direct start (27.6 wall,
+// 5.0 CPU: the manager's start also starts and shuts down the platform and
+// its worker threads); the filter 0.040 ms against 0.108 ms (0.37) over the
+// extract's 205 street names.
 // Build and run:
 //   cmake --build <build> --target wayline_apiimpl_bench && <build>/wayline/tests/support/apiimpl_tests/wayline_apiimpl_bench
 #include <benchmark/benchmark.h>

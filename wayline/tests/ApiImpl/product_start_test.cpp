@@ -144,6 +144,7 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
       printf("product start progress: %s\n", line.c_str());
       for (const std::string& l : logger.lines)
         if (l.find("CreateServicesManager(") != std::string::npos) printf("product start log: %s\n", l.c_str());
+      fflush(stdout);
       const std::string cmd = "cd '" + std::string(root) + "' && find phone card -type d | sort | sed 's/^/product start folder: /'";
       if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
     }
