@@ -229,6 +229,23 @@ else
   echo "service host tests not built ($service_host)"
 fi
 
+# The engine started through libwayline.so's entry point over a written root
+# (the Andorra map, the world map, the icon database, the string resources):
+# the progress values, the start-up log line and the folder tree; then the
+# Andorra route asked from the navigation service of the started engine,
+# completed on host ticks.
+apiimpl="$build/wayline/tests/support/apiimpl_tests"
+if [ -x "$apiimpl/wayline_product_start_tests" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
+  product_root="$out/product_root"
+  rm -rf "$product_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$product_root"
+  PRODUCT_DEMO=1 WAYLINE_PRODUCT_ROOT="$product_root" "$apiimpl/wayline_product_start_tests" | grep '^product start'
+  PRODUCT_DEMO=1 "$apiimpl/wayline_apiimpl_tests" --gtest_filter='ServicesManagerTest.AnAndorraRouteCompletesOnHostTicks' |
+    grep '^product start'
+else
+  echo "product start tests not built ($apiimpl)"
+fi
+
 # Route calculation over map files: the test writer's town written, opened
 # and read by the map's road-network reader; the longest route of the town
 # with its leg start and arrival, the search's end line and a picture; the

@@ -10,10 +10,8 @@ namespace {
 using testing_platform::FailingHeap;
 
 TEST_F(EngineTest, InitRunsItsStepsInOrder) {
-  tq7Api::IOpenGLRequirements requirement;
-  requirement.id = 8;
-  requirement.granted = true;
-  manager.requirements.push_back(requirement);
+  manager.FillRequirements();
+  ASSERT_TRUE(manager.SetOpenGLRequirementResult(8, true, 1));
   size_t mark = Mark();
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
@@ -62,13 +60,11 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
 }
 
 TEST_F(EngineTest, RendererOptionsNeedTheGrantOfRequirementEight) {
-  tq7Api::IOpenGLRequirements requirement;
-  requirement.id = 8;
-  manager.requirements.push_back(requirement);
+  manager.FillRequirements();
   ASSERT_TRUE(MakeEngine());
   EXPECT_FALSE(renderer().HasCapability(6));
-  manager.requirements[0].granted = true;
-  engine->ApplyRendererOptions();
+  ASSERT_TRUE(manager.SetOpenGLRequirementResult(8, true, 1));
+  engine->ApplyOpenGLRequirements();
   EXPECT_TRUE(renderer().HasCapability(6));
 }
 
@@ -298,11 +294,11 @@ TEST_F(EngineTest, TicksNeedAnInitialisedServicesManager) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
   controller().freeView = true;
-  manager.state = 1;
+  manager.SetInitState(1);
   size_t mark = Mark();
   Ticks(3);
   EXPECT_EQ(0, Frames(mark));
-  manager.state = 2;
+  manager.SetInitState(2);
   Tick();
   EXPECT_EQ(1, Frames(mark));
 }

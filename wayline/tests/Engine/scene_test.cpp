@@ -815,7 +815,7 @@ TEST_F(SceneTest, WatermarkPositions) {
   scene().DrawWatermark();
   EXPECT_EQ(0, CountSince(mark, "CRenderer::DrawText"));
   // A permanent watermark of the variant shows at full alpha anyway.
-  manager.variant = 32;
+  tq7Platform::SetAppVariant(32);
   scene().DrawWatermark();
   EXPECT_EQ(1, CountSince(mark, "CRenderer::DrawText 1.0 ff000000"));
 }

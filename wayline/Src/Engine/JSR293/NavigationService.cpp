@@ -324,8 +324,7 @@ int32 CNavigationService::GetCommandStatus(int32 type, uint32 id) {
     if (!l) return IQueableObject::eQRunning;
     const int32 total = m_routeProgress.m_nRangeEnd, current = m_routeProgress.m_nPosition;
     const int32 percent = total < 1 || current < 0 ? 0 : int32(float(current) / float(total) * 100.0f);
-    CEngine* e = Engine();
-    const int32 step = e && e->GetServicesManager() && e->GetServicesManager()->GetAppVariant() == 32 ? 5 : 1;
+    const int32 step = tq7Platform::GetAppVariant() == 32 ? 5 : 1;
     if (percent - m_nLastProgress >= step) {
       m_nLastProgress = percent;
       NotifyProgress(l, percent);

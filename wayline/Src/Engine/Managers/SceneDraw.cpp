@@ -314,7 +314,7 @@ void CSceneMgr::DrawWatermark() {
   IEngineRenderer* r = GetRenderer();
   CMapController* mc = GetMapController();
   if (!service || !r) return;
-  uint32 variant = m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  uint32 variant = tq7Platform::GetAppVariant();
   uint32 low = variant & 0xFFFF;
   bool permanent = low == 32 || (low == 16 && (variant & 0xFFFF0000u) == 0x400000);
   if (!permanent && !service->IsShowingWatermark()) return;

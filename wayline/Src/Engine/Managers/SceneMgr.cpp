@@ -145,7 +145,7 @@ bool CSceneMgr::GetMapsFolder(tq7PWString& out) {
 }
 
 bool CSceneMgr::GetColorSchemesFolder(tq7PWString& out) const {
-  uint32 variant = m_pEngine && m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  uint32 variant = tq7Platform::GetAppVariant();
   bool preferCard = !((variant & 0xFFFF) == 16 && (variant & 0xFFFF0000u) == 0x300000);
   if (tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, preferCard) == tq7PSystem::ertNone &&
       tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, false) == tq7PSystem::ertNone)
@@ -159,7 +159,7 @@ bool CSceneMgr::GetColorSchemesFolder(tq7PWString& out) const {
 bool CSceneMgr::Init() {
   tq7Api::CServicesManager* manager = m_pEngine ? m_pEngine->GetServicesManager() : nullptr;
   auto progress = [manager](int32 value) {
-    if (manager) manager->ReportProgress(value);
+    if (manager) manager->SetInitProgress(value);
   };
   progress(23);
   if (!m_onlineDataStorage.Init()) {
@@ -210,7 +210,7 @@ bool CSceneMgr::Init() {
     return false;
   }
   MakeSurfaceRenderer();
-  uint32 variant = manager ? manager->GetAppVariant() : 0;
+  uint32 variant = tq7Platform::GetAppVariant();
   if (m_pScreenOverlays && !m_pScreenOverlays->InitCompass((variant & 0xFFFF) != 48)) {
     Log("Compass renderer init failed");
     return false;
@@ -813,7 +813,7 @@ bool CSceneMgr::SetGlobeMode(bool globe) {
 }
 
 bool CSceneMgr::CanShowMapLayers() const {
-  const uint32 variant = m_pEngine && m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  const uint32 variant = tq7Platform::GetAppVariant();
   if ((variant & 0xFFFF) == 48) return true;
   CMapController* mc = GetMapController();
   CQTMapDrawing* drawing = GetCurrentMapDrawing();

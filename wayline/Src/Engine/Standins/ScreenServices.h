@@ -5,6 +5,7 @@
 // Each of those subsystems replaces its part of this file with its own header.
 #pragma once
 #include "OpenGLContext.h"
+#include <ServicesManager.h>
 #include "Engine/Standins/CommonUi.h"
 #include "Engine/Standins/CameraSource.h"
 #include "Engine/Standins/NavigationServices.h"
@@ -156,29 +157,6 @@ class IMapService {
   virtual void ClearHighlight() {}
 };
 
-class IServicesManager {
- public:
-  virtual ~IServicesManager() {}
-  // The process's services manager (the application sets it).
-  static IServicesManager* ServicesManager(bool useHardware) {
-    (void)useHardware;
-    return Instance();
-  }
-  static IServicesManager*& Instance() {
-    static IServicesManager* instance = nullptr;
-    return instance;
-  }
-  virtual int32 Produce(IMapService*& out, IMapServiceListener* listener) = 0;
-  // The guidance services; -14 while the engine is not up.
-  virtual int32 Produce(INavigationService*& out) {
-    (void)out;
-    return -14;
-  }
-  virtual int32 Produce(ISimulationService*& out) {
-    (void)out;
-    return -14;
-  }
-};
 
 // The common UI's navigation control: operation status 1 while the main map
 // follows the position, 2 otherwise.
