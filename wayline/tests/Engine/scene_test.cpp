@@ -13,6 +13,7 @@
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
+#include "support/recording_nav_instructions_renderer.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -666,7 +667,7 @@ TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
 TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   AttachView(4);
   Ticks(4);
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   scene().ShowCursor(true);
   size_t mark = Mark();
@@ -1014,7 +1015,7 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
 }
 
 TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   struct Case {
     const char* failing;
