@@ -154,6 +154,27 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
     }
   EXPECT_GT(glyph, 300) << "the street names are drawn";
   EXPECT_GT(glyphOnStreets, glyph * 95 / 100);
+  // The names lie in the places the label manager took for them in its
+  // collision mask (the scale bar's corner aside; the halos reach a little
+  // beyond), which holds only a small part of the view.
+  TLabelMask& mask = scene().GetLabelMgr()->GetMask();
+  // (the mask's cells are two pixels square)
+  int glyphMarked = 0, glyphCounted = 0, cells = 0, markedCells = 0;
+  for (int y = 0; y + 2 <= kHeight; y += 2)
+    for (int x = 0; x + 2 <= kWidth; x += 2) {
+      ++cells;
+      markedCells += mask.TestRect(recti(x, y, x + 2, y + 2)) != 0;
+    }
+  for (int y = 1; y < kHeight - 1; ++y)
+    for (int x = 1; x < kWidth - 1; ++x) {
+      if (IsMapColour(Pixel(x, y)) || (x < 160 && y > kHeight - 60)) continue;
+      ++glyphCounted;
+      glyphMarked += mask.TestRect(recti(x & ~1, y & ~1, (x & ~1) + 2, (y & ~1) + 2)) != 0;
+    }
+  ASSERT_GT(glyphCounted, 300);
+  EXPECT_GT(glyphMarked, glyphCounted * 80 / 100) << "the names and their halos in the places taken for them";
+  EXPECT_GT(markedCells, 0);
+  EXPECT_LT(markedCells, cells / 20);
 
   // The scale bar in the bottom-left corner: dark, as long on the screen as
   // the ground length its text names at the camera's scale.
