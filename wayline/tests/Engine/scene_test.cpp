@@ -15,6 +15,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
 #include "MapOverlay/overlay_owner.h"
+#include "support/recording_nav_instructions_renderer.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -581,11 +582,13 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   EXPECT_EQ(expected, Drawing(frame));
   // The watermark text is drawn between the selection and the compass (the
   // label pass has its own text batches before).
-  auto at = [&frame](const std::string& l) {
-    return frame.rend() - std::find(frame.rbegin(), frame.rend(), l) - 1;
-  };
-  EXPECT_LT(at("CNavigationService::DrawRouteSymbols"), at("CFontManagerHW::BeginTextBatch"));
-  EXPECT_LT(at("CFontManagerHW::EndTextBatch"), at("CCompassRenderer::Render"));
+  // (the scale bar's text comes after the compass)
+  const auto symbols = std::find(frame.begin(), frame.end(), "CNavigationService::DrawRouteSymbols");
+  const auto begin = std::find(symbols, frame.end(), "CFontManagerHW::BeginTextBatch");
+  const auto end = std::find(begin, frame.end(), "CFontManagerHW::EndTextBatch");
+  const auto compass = std::find(frame.begin(), frame.end(), "CCompassRenderer::Render");
+  ASSERT_NE(frame.end(), end);
+  EXPECT_LT(end, compass);
 }
 
 TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
@@ -703,7 +706,7 @@ TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
 TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   AttachView(4);
   Ticks(4);
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   scene().ShowCursor(true);
   size_t mark = Mark();
@@ -1053,7 +1056,7 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
 }
 
 TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   struct Case {
     const char* failing;
@@ -1095,13 +1098,14 @@ TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Navigation sys init failed"));
 }
 
-TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
+TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   AttachView();
   renderer().displayDensity = 160;
   renderer().densityFactor = 1.5;
-  controller().unitsPerPixel = 1000.0;  // 1000 / 240 = 4.17 -> 4
+  // 2 map units (2.2227 m) per pixel of 1/240 inch: 1 : 21001.8 -> 21001
+  controller().unitsPerPixel = 2.0;
   scene().UpdateViewData(false);
-  EXPECT_DOUBLE_EQ(0.25, scene().GetMapScale());
+  EXPECT_DOUBLE_EQ(1.0 / 21001, scene().GetMapScale());
   // A changed zoom value updates the layer and extension visibility.
   controller().camera.zoom = 3.0f;
   TestView& view = *views.back();
@@ -1301,7 +1305,7 @@ TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
   r.fills.clear();
   ASSERT_TRUE(scene().DrawScreenLayer(false));
   EXPECT_TRUE(r.texts.empty()) << "no scale yet";
-  controller().unitsPerPixel = 1600;  // ten times the display's 160 dpi
+  controller().unitsPerPixel = 16;  // about 1 : 112000 on the display's 160 dpi
   scene().UpdateViewData(true);
   ASSERT_GT(scene().GetMapScale(), 0.0);
   ASSERT_TRUE(scene().DrawScreenLayer(true));

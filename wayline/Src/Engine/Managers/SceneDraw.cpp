@@ -115,9 +115,11 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (changed) m_fZoomValue = zoom;
   if (IEngineRenderer* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
+    // the scale 1 : n, n the ground length of a screen length: map units per
+    // pixel in metres times the pixels per metre of the screen
     double u = mc->GetMapUnitsPerPixel();
     if (u != 0.0 && d != 0.0) {
-      double whole = std::trunc(u / d);
+      double whole = std::trunc(u * kMetresPerMapUnit * d / 0.0254);
       if (whole != 0.0) m_dMapScale = 1.0 / whole;
     }
   }

@@ -378,11 +378,27 @@ void CSceneMgr::PushBuildings(CBuildingDataset* dataset) {
   if (!m_buildingsLoader.PushCurrent(dataset)) Log("The buildings of the current map could not be set");
 }
 
+CMapController::TBaseMap CSceneMgr::BaseMapOf(const CQTMapMgr& map) {
+  CMapController::TBaseMap base;
+  const recti& r = *map.GetMapRect();
+  const int32 cx = int32((int64(r.left) + r.right) / 2), cy = int32((int64(r.top) + r.bottom) / 2);
+  base.lon = cx / 100000.0;
+  base.lat = cy / 100000.0;
+  base.o1 = r.left - cx;
+  base.o3 = r.right - cx;
+  base.o2 = cy - r.bottom;
+  base.o4 = cy - r.top;
+  base.qtDepth = int32(map.GetDepth());
+  base.tileSizes = map.GetTileSizes();
+  return base;
+}
+
 void CSceneMgr::DropCurrentMap() {
   if (CQTMapMgr* map = GetCurrentMap()) {
     if (m_pCurrentDrawing) m_pCurrentDrawing->Detach();
     uint32 mapId = map->GetMapId();
     m_mapScene.ClearCurrentMap();
+    if (CMapController* mc = GetMapController()) mc->SetBaseMap(nullptr);
     PushBuildings(nullptr);
     // the scene's reference to the map it showed goes
     GetMultiMapMgr().ReleaseMap(mapId);
@@ -411,6 +427,8 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
   if (CMapController* mc = GetMapController()) {
+    const CMapController::TBaseMap base = BaseMapOf(*map);
+    mc->SetBaseMap(&base);
     mc->Init(1);
     mc->DecideGlobeOrMap();
   }

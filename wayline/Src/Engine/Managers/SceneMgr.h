@@ -337,7 +337,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Satellite imagery: 0 off, 1 to 3 on (larger modes are only stored).
   void SetSatelliteMode(uint32 mode);
   const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
+  // 1 / n of the map's scale 1 : n (from the controller's map units per
+  // pixel and the renderer's density, UpdateViewData).
   double GetMapScale() const { return m_dMapScale; }
+  // Metres per map unit (a hundred-thousandth of a degree of latitude).
+  static constexpr double kMetresPerMapUnit = 1.1113294444444444;
   // Distance, duration and scale-bar texts (unit systems 0 metric, 1 miles
   // with yards, 2 miles with feet).
   void FormatDistance(tq7PWString& out, uint32 metres, int32 unitSystem);
@@ -400,6 +404,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void ReleaseAllMaps();
   // The current map is left and the scene's reference to it released.
   void DropCurrentMap();
+  // A map's rectangle, quadtree depth and tile sizes as the base map of the
+  // view's controller (the sizes stay the map's).
+  static CMapController::TBaseMap BaseMapOf(const CQTMapMgr& map);
   // The buildings resource's current dataset (the current map's, or null).
   void PushBuildings(CBuildingDataset* dataset);
 
