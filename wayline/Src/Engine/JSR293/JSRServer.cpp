@@ -3,7 +3,7 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Standins/Geocoding.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -81,6 +81,8 @@ void CJSRServer::Shutdown() {
   }
   FreeCommand(m_pCurrentCommand);
   m_pCurrentCommand = nullptr;
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  if (engine && engine->GetSceneMgr()) engine->GetSceneMgr()->GetMapResExtMgr().CloseDatabases();
   delete m_pClient;
   m_pClient = nullptr;
 }
@@ -216,10 +218,15 @@ void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }
 
-void CJSRServer::BroadcastToMapServices(const void* area, bool flag, int32 mode) {
+void CJSRServer::BroadcastToMapServices(const recti* area, bool flag, int32 mode) {
   if (!m_pClient) return;
   for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i)
-    if (s->HasRenderingContext()) s->OnMapDataChanged(area, flag, mode);
+    if (s->HasRenderingContext()) s->OnMapDataChanged(area, flag ? 1 : 0, mode);
+}
+
+void CJSRServer::RedrawMapServicesOfPath(const CPathBase* path) {
+  for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i)
+    if (m_ActiveMapServices[i]->GetPaths().Contains(path)) m_ActiveMapServices[i]->Redraw();
 }
 
 bool CJSRServer::OnMapDataReady(int32 mapId) { return m_pClient && m_pClient->SelectPendingMap(mapId); }

@@ -4,6 +4,7 @@
 // its repeating 5 ms timer, and keeps the rendering map services with the
 // engine's current one.
 #pragma once
+#include "Platform/Imaging/Vector.h"
 #include "Platform/Timers.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/deque.h"
@@ -13,6 +14,7 @@
 class CJSRClient;
 class CMapService;
 class IAtomicSearchObj;
+class CPathBase;
 
 namespace IQueableObject {
 enum TQCommandType : int32 { eQSearch = 0, eQRoute = 1 };
@@ -98,7 +100,11 @@ class CJSRServer : public tq7PEmulTimer {
   void PurgeMapServiceLabels();
   void RedrawActiveMapServices();
   void RedrawMapServicesOfStore(int32 store);
-  void BroadcastToMapServices(const void* area, bool flag, int32 mode);
+  // Map data of an area (map units; null for all) arrived: every map
+  // service with a rendering context re-evaluates what it misses.
+  void BroadcastToMapServices(const recti* area, bool flag, int32 mode);
+  // The rendering services that show the path redraw.
+  void RedrawMapServicesOfPath(const CPathBase* path);
   bool OnMapDataReady(int32 mapId);
 
  private:

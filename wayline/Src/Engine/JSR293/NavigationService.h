@@ -6,6 +6,7 @@
 // further down (drawing, guidance display, simulation answers) keep their
 // journalled bodies until their own work lands.
 #pragma once
+#include "Engine/QTMap/QTMultiMapMgr.h"
 #include <mutex>
 #include <string>
 
@@ -57,7 +58,7 @@ class CUserRoadblocks {
   std::string m_bytes;
 };
 
-class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
+class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpdateRouteDrawing, public tq7Alloc {
  public:
   enum : uint32 { kNoRoute = 0xFFFFFFFFu };
   CNavigationService();
@@ -82,6 +83,9 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
   int32 DropBetterRouteCandidate(uint32 id);
   bool StopGuidanceOnRoute(uint32 id);
   int32 DeleteRouteFromStore(uint32 id);
+  // A map goes: the guided route on it ends (NavigationError(-13)), every
+  // instance on it is stopped and deleted, guidance leaves the map.
+  void OnMapRemoved(uint32 mapId) override;
 
   // Calculation.
   TAlgErrors RouteCalculation(uint32 id, TRouteCalcMode mode, tq7Api::TCommandPriority priority, bool reRoute,
