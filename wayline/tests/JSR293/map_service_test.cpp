@@ -9,6 +9,7 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -126,6 +127,20 @@ TEST_F(MapServiceTest, EachServiceRegistersItsOwnListenerAndObserverAndShowsTheB
   scene().GetMultiMapMgr().RemoveMap(kOtherId);
   EXPECT_EQ(kOtherId, a->GetRemovedMapId());
   EXPECT_EQ(0u, a->GetMapId());
+}
+
+TEST_F(MapServiceTest, TheReleaseLeavesTheClientAndTheCameraGoesToTheAugmentedRealityView) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  tq7Api::ICamera* camera = reinterpret_cast<tq7Api::ICamera*>(&context);  // stored as is, never called
+  s->SetCamera(camera);
+  ASSERT_NE(nullptr, scene().GetAugReal());
+  EXPECT_EQ(camera, scene().GetAugReal()->GetCamera());
+  const uint32 count = client().GetMapServiceCount();
+  const size_t from = log().lines.size();
+  s->Release();
+  EXPECT_EQ(count - 1, client().GetMapServiceCount());
+  EXPECT_EQ(1, LogSince(from, "CMapService::Release - 0x"));
 }
 
 TEST_F(MapServiceTest, AFailedStartIsTheEnginesLastErrorAndNoServiceComesBack) {

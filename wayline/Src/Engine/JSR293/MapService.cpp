@@ -4,6 +4,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LayerHost.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -145,6 +146,16 @@ tq7Api::IMapServiceListener* CMapService::SetMapServiceListener(tq7Api::IMapServ
 CEngine* CMapService::Engine() const { return m_pEngine; }
 CSceneMgr* CMapService::Scene() const { return m_pSceneMgr; }
 bool CMapService::IsOnline() const { return m_pEngine && m_pEngine->IsOffboardConnected(); }
+
+void CMapService::Release() {
+  if (CJSRServer* server = Server()) server->PurgeMapServiceLabels();
+  TQ7_LOG(TQ7_LOG_INFO, "CMapService::Release - %p", static_cast<void*>(this));
+  if (m_pClient) m_pClient->ReleaseMapService(this);
+}
+
+void CMapService::SetCamera(tq7Api::ICamera* camera) {
+  if (CAugReal* ar = m_pSceneMgr ? m_pSceneMgr->GetAugReal() : nullptr) ar->SetCamera(camera);
+}
 
 void CMapService::SetMapId(const vec2i& point, int32 id) {
   standin::Record("CMapService::SetMapId %d %d %d", point.x, point.y, id);

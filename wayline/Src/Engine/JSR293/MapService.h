@@ -27,6 +27,7 @@ namespace tq7Api {
 class IProgressListener;
 class IMapServiceListener;
 class IOpenGLContext;
+class ICamera;
 }  // namespace tq7Api
 
 // The fade levels the application map service keeps for the scene.
@@ -108,6 +109,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
   // The view's own record (the engine state of this view while another is current).
   TMapViewState& GetViewState() { return *viewState; }
+
+  // The public release: the labels of every service of the client go, then
+  // the client removes and destroys this service.
+  void Release();
+  // The camera frame source of the augmented-reality view, stored as is.
+  void SetCamera(tq7Api::ICamera* camera);
 
   // ---- The rendering context (the least form the view switch needs).
   int32 AttachRenderingArea(tq7Api::IOpenGLContext* context, int32 surfaceOrientation, int32 width,
