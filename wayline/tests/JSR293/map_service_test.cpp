@@ -564,15 +564,22 @@ TEST_F(MapServiceTest, ShutdownClosesTheExtrasDatabasesAndDeletesTheServices) {
 
 TEST_F(MapServiceTest, ARemovedMapTakesTheRouteInstancesOnIt) {
   CNavigationService& nav = navigation();
+  EXPECT_EQ(&scene(), nav.GetTripTour().GetScene()) << "the fly-over is made with the scene";
+  wayline_test::NavigationRecorder guidance;
+  nav.SetNavigationListener(&guidance);
   const uint32 a = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   const uint32 b = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
   const uint32 other = nav.NewRouteInstance(nullptr);
   nav.GetRouteInstances()->Get(other)->mapId = int32(kOtherId);
+  // Guidance follows b.
+  scene().GetNavigationSys().SetRoutingObj(nav.GetRouteInstanceData(b), b, &client(), kMapId);
   scene().GetMultiMapMgr().RemoveMap(kMapId);
   map = nullptr;
   EXPECT_EQ(nullptr, nav.GetRouteInstances()->Get(a));
   EXPECT_EQ(nullptr, nav.GetRouteInstances()->Get(b));
   EXPECT_NE(nullptr, nav.GetRouteInstances()->Get(other));
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -13"}), guidance.Lines());
+  EXPECT_TRUE(guidance.Calls()[0].inCallback);
 }
 
 }  // namespace

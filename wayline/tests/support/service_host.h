@@ -275,10 +275,14 @@ class ServiceHost : public ::testing::Test {
     delete server;
     server = nullptr;
   }
-  // The engine's resource files a map service's start looks for (empty;
-  // written after the engine started, so its start reads none of them).
+  // The engine's resource files a map service's start looks for: those
+  // missing are made empty (after the engine started, so its start read
+  // none of them).
   void MakeResourceFiles() {
-    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys", "Icon.db"}) MakeFile(phone + "Data/Res/" + f);
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys", "Icon.db"}) {
+      const std::string path = phone + "Data/Res/" + f;
+      if (!std::ifstream(path.c_str()).good()) MakeFile(path);
+    }
   }
   CSceneMgr& scene() { return *engine->GetSceneMgr(); }
   CJSRClient& client() { return *server->GetClient(); }

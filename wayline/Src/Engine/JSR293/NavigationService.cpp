@@ -44,7 +44,7 @@ int32 CNavigationService::PublicCode(TAlgErrors error) {
   return error >= 0 && error <= 18 ? kCodes[error] : -1;
 }
 
-CNavigationService::CNavigationService() {
+CNavigationService::CNavigationService() : m_tripTour(Engine() ? Engine()->GetSceneMgr() : nullptr) {
   CEngine* engine = Engine();
   if (engine && engine->GetSceneMgr()) engine->GetSceneMgr()->GetMultiMapMgr().AddObserver(this);
 }

@@ -6,6 +6,7 @@
 // further down (drawing, guidance display, simulation answers) keep their
 // journalled bodies until their own work lands.
 #pragma once
+#include "Engine/Navigation/TripTour.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include <mutex>
 #include <string>
@@ -107,6 +108,8 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   bool EndRouteComputing(uint32 id);
 
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
+  // The route fly-over, made with the engine's scene.
+  CTripTour& GetTripTour() { return m_tripTour; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
   void SetNavigationListener(tq7Api::INavigationListener* l) { m_pNavigationListener = l; }
   tq7Api::INavigationListener* GetNavigationListener() const { return m_pNavigationListener; }
@@ -276,6 +279,7 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
+  CTripTour m_tripTour;
   CRouteProgress m_routeProgress;
   int32 m_nLastProgress = -1;
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;
