@@ -554,7 +554,9 @@ struct ClosingDatabase : IMapResExt, IDatabaseItem {
 };
 
 TEST_F(MapServiceTest, ShutdownClosesTheExtrasDatabasesAndDeletesTheServices) {
-  int closed = 0;
+  // Counted past the test body: the engine's tear-down shuts down again.
+  static int closed;
+  closed = 0;
   ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new ClosingDatabase(&closed)));
   Make();
   server->Shutdown();

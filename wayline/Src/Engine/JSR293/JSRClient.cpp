@@ -18,8 +18,13 @@ CJSRClient::~CJSRClient() {
   m_pNavigationService = nullptr;
   delete m_pPositionService;
   m_pPositionService = nullptr;
-  for (uint32 i = 0; i < m_MapServices.size(); ++i) delete m_MapServices[i];
-  m_MapServices.clear();
+  // Each leaves the list before it goes: a service's tear-down walks the
+  // services still listed.
+  while (m_MapServices.size()) {
+    CMapService* s = m_MapServices[0];
+    m_MapServices.erase(m_MapServices.begin());
+    delete s;
+  }
   for (uint32 i = 0; i < m_AlarmServices.size(); ++i) delete m_AlarmServices[i];
   m_AlarmServices.clear();
 }

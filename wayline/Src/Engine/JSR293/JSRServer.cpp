@@ -39,6 +39,7 @@ CJSRServer::~CJSRServer() {
 bool CJSRServer::Init() {
   CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
   if (!engine) return false;
+  m_pEngine = engine;
   engine->SetJSRServer(this);
   if (!m_pClient) m_pClient = new CJSRClient(this);
   if (!m_pClient || !m_pClient->Init()) {
@@ -81,10 +82,16 @@ void CJSRServer::Shutdown() {
   }
   FreeCommand(m_pCurrentCommand);
   m_pCurrentCommand = nullptr;
-  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
-  if (engine && engine->GetSceneMgr()) engine->GetSceneMgr()->GetMapResExtMgr().CloseDatabases();
-  delete m_pClient;
+  // The engine's tear-down calls this after the static links were reset:
+  // the engine is the one Init bound the server to.
+  if (m_pEngine && m_pEngine->GetSceneMgr()) m_pEngine->GetSceneMgr()->GetMapResExtMgr().CloseDatabases();
+  CJSRClient* client = m_pClient;
+  delete client;
   m_pClient = nullptr;
+  // The services went with the client.
+  m_ActiveMapServices.clear();
+  m_nNextMapService = 0;
+  m_pCurrentMapService = nullptr;
 }
 
 bool CJSRServer::AddCommand(TQueuedCommand* command) {

@@ -12,6 +12,7 @@
 #include "Sound/Prompt.h"
 
 class CJSRClient;
+class CEngine;
 class CMapService;
 class IAtomicSearchObj;
 class CPathBase;
@@ -117,6 +118,7 @@ class CJSRServer : public tq7PEmulTimer {
   int32 m_nAttachedViews = 0;
   tq7Api::Audio::Prompt m_Audio;
   CJSRClient* m_pClient = nullptr;
+  CEngine* m_pEngine = nullptr;  // the engine Init bound the server to
   TQueuedCommand* m_pCurrentCommand = nullptr;
   bool m_bQueueRefuses = false;
 };

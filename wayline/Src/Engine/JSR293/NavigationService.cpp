@@ -46,13 +46,16 @@ int32 CNavigationService::PublicCode(TAlgErrors error) {
 
 CNavigationService::CNavigationService() : m_tripTour(Engine() ? Engine()->GetSceneMgr() : nullptr) {
   CEngine* engine = Engine();
-  if (engine && engine->GetSceneMgr()) engine->GetSceneMgr()->GetMultiMapMgr().AddObserver(this);
+  if (engine && engine->GetSceneMgr()) {
+    m_pMaps = &engine->GetSceneMgr()->GetMultiMapMgr();
+    if (!m_pMaps->AddObserver(this)) m_pMaps = nullptr;
+  }
 }
 
 CNavigationService::~CNavigationService() {
   tq7PEmulTimer::CancelCalls(this);
   CEngine* engine = Engine();
-  if (engine && engine->GetSceneMgr()) engine->GetSceneMgr()->GetMultiMapMgr().RemoveObserver(this);
+  if (m_pMaps) m_pMaps->RemoveObserver(this);
   if (engine && engine->GetSceneMgr()) {
     CNavigationSys& nav = engine->GetSceneMgr()->GetNavigationSys();
     if (nav.GetClient() == m_pClient) nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);

@@ -280,6 +280,7 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
   CTripTour m_tripTour;
+  CQTMultiMapMgr* m_pMaps = nullptr;  // the map manager this service observes
   CRouteProgress m_routeProgress;
   int32 m_nLastProgress = -1;
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;
