@@ -526,6 +526,8 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   ASSERT_TRUE(MakeEngine());
   ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   AttachView();
+  wayline_test::ProgressRecorder started;
+  views.back()->service.SetProgressListener(&started);
   controller().freeView = true;
   engine->StartRendering(1);
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
@@ -542,7 +544,10 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility"));
   Tick();
   EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
-  EXPECT_EQ(1, CountSince(mark, "CMapService::NotifyProgressListener 0"));
+  // The start's completion is posted to the service's listener for the next tick.
+  EXPECT_EQ(nullptr, views.back()->service.GetProgressListener());
+  Tick();
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete 0"}), started.Lines());
 }
 
 TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {

@@ -543,7 +543,7 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
   overlayOwner->failCollect = false;
-  views[0]->service.pendingOnline = true;
+  views[0]->service.SetPendingMapId(7);
   engine->GetOffboard()->state = 2;
   mark = Mark();
   OneFrame();
@@ -1126,11 +1126,14 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_FALSE(scene().ReloadMaps());
   EXPECT_TRUE(Since(mark).empty());
   scene().GetMapDrawings().toReload = true;
-  ASSERT_NE(nullptr, client().CreateMapService());  // the client's map services select their maps again
+  MakeResourceFiles();
+  // The client's map services select their maps again: one without a
+  // rendering area keeps none.
+  CMapService* service = client().CreateMapService();
+  ASSERT_NE(nullptr, service);
   EXPECT_TRUE(scene().ReloadMaps());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::SelectMapAtViewCentre", "CMapService::RequestPendingMap",
-                                      "CQTMapDrawings::FinishReload"}),
-            Since(mark));
+  EXPECT_EQ((std::vector<std::string>{"CQTMapDrawings::FinishReload"}), Since(mark));
+  EXPECT_EQ(0u, service->GetMapId());
   // the installed maps are numbered again in list order
   CInstalledMapsList& maps = *scene().GetInstalledMaps();
   for (uint32 id : {40u, 41u}) {

@@ -4,13 +4,23 @@
 //   timer on the wall clock, against the same route started on the
 //   instance's routing engine and waited for (about one timer period more);
 // - BM_IdleServerStep / BM_BareTimerTick: an idle step of the command
-//   server against a bare tick of the timer service.
+//   server against a bare tick of the timer service;
+// - BM_MapServiceScopeSwitch / BM_CopyViewRecordTwice: a scope for a
+//   second map service (the engine's view saved and loaded, and back)
+//   against a memcpy of the view record's size twice (the size is in the
+//   counter "bytes");
+// - BM_RedrawWithoutContext / BM_RedrawWithSwitch: a redraw handler of a
+//   service without a rendering context (the cheap test) against one that
+//   switches to the service first.
 // Build and run:
 //   cmake --build <build> --target wayline_jsr293_bench && <build>/wayline/tests/support/jsr293_tests/wayline_jsr293_bench
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <thread>
 
+#include "Engine/Managers/ViewState.h"
 #include "andorra_host.h"
 #include "support/bare_timer_bench.h"
 
@@ -28,6 +38,20 @@ class BenchHost : public jsr_test::AndorraHost {
   using AndorraHost::host;
   using AndorraHost::navigation;
   using AndorraHost::server;
+  using AndorraHost::client;
+  using AndorraHost::MakeResourceFiles;
+};
+
+// A context that is always usable.
+class BenchContext : public tq7Api::IOpenGLContext {
+ public:
+  int32 GetColorFormat() override { return 2; }
+  bool Create(int32) override { return true; }
+  bool IsCreated() override { return true; }
+  bool MakeCurrent() override { return true; }
+  void SwapBuffers() override {}
+  int32 GetReadBackState(int32) override { return 0; }
+  void SetReadBackState(int32) override {}
 };
 
 void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
@@ -75,6 +99,67 @@ void BM_IdleServerStep(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleServerStep);
 BENCHMARK(BM_BareTimerTick);
+
+// Two attached map services, the first one current.
+struct TwoViews {
+  BenchHost h;
+  BenchContext context;
+  CMapService* a = nullptr;
+  CMapService* b = nullptr;
+  bool Make() {
+    h.Start();
+    h.MakeResourceFiles();
+    a = h.client().CreateMapService(nullptr);
+    b = h.client().CreateMapService(nullptr);
+    if (!a || !b || a->AttachRenderingArea(&context, 0, 480, 800) != 0 ||
+        b->AttachRenderingArea(&context, 0, 480, 800) != 0)
+      return false;
+    a->ActivateView();
+    return true;
+  }
+  ~TwoViews() { h.Finish(); }
+};
+
+void BM_MapServiceScopeSwitch(benchmark::State& state) {
+  TwoViews v;
+  if (!v.Make()) state.SkipWithError("no map services");
+  for (auto _ : state) {
+    CMapServiceScope scope(v.b);
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = double(sizeof(TMapViewState));
+}
+BENCHMARK(BM_MapServiceScopeSwitch);
+
+void BM_CopyViewRecordTwice(benchmark::State& state) {
+  std::unique_ptr<char[]> from(new char[sizeof(TMapViewState)]()), to(new char[sizeof(TMapViewState)]());
+  for (auto _ : state) {
+    std::memcpy(to.get(), from.get(), sizeof(TMapViewState));
+    benchmark::ClobberMemory();
+    std::memcpy(from.get(), to.get(), sizeof(TMapViewState));
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = double(sizeof(TMapViewState));
+}
+BENCHMARK(BM_CopyViewRecordTwice);
+
+void BM_RedrawWithoutContext(benchmark::State& state) {
+  BenchHost h;
+  h.Start();
+  h.MakeResourceFiles();
+  CMapService* s = h.client().CreateMapService(nullptr);
+  if (!s) state.SkipWithError("no map service");
+  for (auto _ : state) s->OnStoreChanged(1, 2);
+  h.Finish();
+}
+BENCHMARK(BM_RedrawWithoutContext);
+
+void BM_RedrawWithSwitch(benchmark::State& state) {
+  TwoViews v;
+  if (!v.Make()) state.SkipWithError("no map services");
+  for (auto _ : state) v.b->OnStoreChanged(1, 2);
+}
+BENCHMARK(BM_RedrawWithSwitch);
 
 }  // namespace
 

@@ -22,9 +22,12 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Standins/LandmarkStoresSelection.h"
 #include "Engine/Standins/NavigationServices.h"
+#include "Engine/Standins/ScreenServices.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -152,6 +155,31 @@ class ProgressRecorder : public tq7Api::IProgressListener, public CallRecorder {
 class NavigationRecorder : public tq7Api::INavigationListener, public CallRecorder {
  public:
   void NavigationError(int32 code) override { Add("NavigationError", code); }
+};
+
+// The listener of a map service: its frame and map-data notifications.
+class MapServiceRecorder : public tq7Api::IMapServiceListener, public CallRecorder {
+ public:
+  void OnRedrawRequested(tq7Api::IMapService*) override { Add("OnRedrawRequested"); }
+  void OnFrameRendered(int32 state) override {
+    Add("OnFrameRendered", state);
+    if (onFrame) onFrame(state);
+  }
+  void OnMapDataStatus(int32 status) override { Add("OnMapDataStatus", status); }
+  std::function<void(int32)> onFrame;
+};
+
+// A listener of the landmark store manager: store id and item id of each call.
+class LandmarkStoreRecorder : public tq7Api::ILandmarkStoreListener, public CallRecorder {
+ public:
+  void OnStoreChanged(int32 store, int32 item) override { Add("OnStoreChanged", store, item); }
+  void OnLandmarkChanged(int32 store, int32 item) override { Add("OnLandmarkChanged", store, item); }
+  void OnLandmarkRemoved(int32 store, int32 item) override { Add("OnLandmarkRemoved", store, item); }
+  void OnCategoryAdded(int32 store, int32 item) override { Add("OnCategoryAdded", store, item); }
+  void OnReserved5(int32 store, int32 item) override { Add("OnReserved5", store, item); }
+  void OnReserved6(int32 store, int32 item) override { Add("OnReserved6", store, item); }
+  void OnStoreAdded(int32 store) override { Add("OnStoreAdded", store); }
+  void OnStoreRemoved(int32 store) override { Add("OnStoreRemoved", store); }
 };
 
 // The pauses of tq7PThread::Sleep, counted (each still sleeps).
@@ -282,6 +310,15 @@ class ServiceHost : public ::testing::Test {
     engine = nullptr;
     delete server;
     server = nullptr;
+  }
+  // The engine's resource files a map service's start looks for: those
+  // missing are made empty (after the engine started, so its start read
+  // none of them).
+  void MakeResourceFiles() {
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys", "Icon.db"}) {
+      const std::string path = phone + "Data/Res/" + f;
+      if (!std::ifstream(path.c_str()).good()) MakeFile(path);
+    }
   }
   CSceneMgr& scene() { return *engine->GetSceneMgr(); }
   CJSRClient& client() { return *server->GetClient(); }

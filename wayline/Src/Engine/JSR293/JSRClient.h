@@ -13,6 +13,9 @@ class CNavigationService;
 class CPositionService;
 class CMapService;
 class CAlarmService;
+namespace tq7Api {
+class IMapServiceListener;
+}
 
 class CJSRClient : public tq7Alloc {
  public:
@@ -35,7 +38,9 @@ class CJSRClient : public tq7Alloc {
   uint32 GetMapServiceCount() const { return m_MapServices.size(); }
 
   // Map and alarm services.
-  CMapService* CreateMapService();
+  // A map service of this client (registered, initialised, listed); null
+  // with the engine's last error set when its initialisation failed.
+  CMapService* CreateMapService(tq7Api::IMapServiceListener* listener = nullptr);
   void ReleaseMapService(CMapService* service);
   CAlarmService* CreateAlarmService();
   void ReleaseAlarmService(CAlarmService* service);

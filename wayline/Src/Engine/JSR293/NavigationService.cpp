@@ -44,11 +44,18 @@ int32 CNavigationService::PublicCode(TAlgErrors error) {
   return error >= 0 && error <= 18 ? kCodes[error] : -1;
 }
 
-CNavigationService::CNavigationService() {}
+CNavigationService::CNavigationService() : m_tripTour(Engine() ? Engine()->GetSceneMgr() : nullptr) {
+  CEngine* engine = Engine();
+  if (engine && engine->GetSceneMgr()) {
+    m_pMaps = &engine->GetSceneMgr()->GetMultiMapMgr();
+    if (!m_pMaps->AddObserver(this)) m_pMaps = nullptr;
+  }
+}
 
 CNavigationService::~CNavigationService() {
   tq7PEmulTimer::CancelCalls(this);
   CEngine* engine = Engine();
+  if (m_pMaps) m_pMaps->RemoveObserver(this);
   if (engine && engine->GetSceneMgr()) {
     CNavigationSys& nav = engine->GetSceneMgr()->GetNavigationSys();
     if (nav.GetClient() == m_pClient) nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
@@ -148,6 +155,31 @@ void CNavigationService::SendNavigationError(int32 code) {
   if (!m_pNavigationListener) return;
   TCallOut call;
   m_pNavigationListener->NavigationError(code);
+}
+
+void CNavigationService::OnMapRemoved(uint32 mapId) {
+  CEngine* e = Engine();
+  if (!e || !e->GetSceneMgr() || !m_pRouteInstances) return;
+  CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
+  const uint32 guided = nav.GetRouteIndex();
+  TRouteInstanceRecord* r = m_pRouteInstances->Get(guided);
+  if (r && r->mapId == int32(mapId)) {
+    StopRouteInstance(guided, 1, nullptr, true);
+    StopGuidanceOnRoute(guided);
+    DeleteRouteFromStore(guided);
+    SendNavigationError(-13);
+  }
+  for (uint32 id = m_pRouteInstances->First(); id != kNoRoute;) {
+    TRouteInstanceRecord* rec = m_pRouteInstances->Get(id);
+    if (rec && rec->mapId == int32(mapId)) {
+      StopRouteInstance(id, 1, nullptr, true);
+      DeleteRouteFromStore(id);
+      id = m_pRouteInstances->First();
+    } else {
+      id = m_pRouteInstances->Next();
+    }
+  }
+  if (nav.GetEngineMapId() == int32(mapId)) nav.InitGpsAndNav(0xFFFFFFFFu);
 }
 
 int32 CNavigationService::DropBetterRouteCandidate(uint32 id) {
@@ -251,6 +283,8 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
     }
     const double latitude = double((int64(low) + int64(high)) / 2) / 100000.0;
     engine->SetLongitudeScale(double(C3DCamera::ComputeLongitudeScale(latitude, 0.0f, false)));
+    engine->SetOnlineAvailable(IsOnlineConnected());
+    engine->SetRouteDelivered(false);
     TQ7_LOG(TQ7_LOG_INFO, "Start route %d on client side", int32(id));
     r->status = 2;
     started = engine->StartRouteComputing(&m_routeProgress, r->calculationMode == 1 || r->calculationMode == 2);

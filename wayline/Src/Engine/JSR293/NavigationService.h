@@ -6,6 +6,8 @@
 // further down (drawing, guidance display, simulation answers) keep their
 // journalled bodies until their own work lands.
 #pragma once
+#include "Engine/Navigation/TripTour.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
 #include <mutex>
 #include <string>
 
@@ -57,7 +59,7 @@ class CUserRoadblocks {
   std::string m_bytes;
 };
 
-class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
+class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpdateRouteDrawing, public tq7Alloc {
  public:
   enum : uint32 { kNoRoute = 0xFFFFFFFFu };
   CNavigationService();
@@ -82,6 +84,9 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
   int32 DropBetterRouteCandidate(uint32 id);
   bool StopGuidanceOnRoute(uint32 id);
   int32 DeleteRouteFromStore(uint32 id);
+  // A map goes: the guided route on it ends (NavigationError(-13)), every
+  // instance on it is stopped and deleted, guidance leaves the map.
+  void OnMapRemoved(uint32 mapId) override;
 
   // Calculation.
   TAlgErrors RouteCalculation(uint32 id, TRouteCalcMode mode, tq7Api::TCommandPriority priority, bool reRoute,
@@ -103,6 +108,8 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
   bool EndRouteComputing(uint32 id);
 
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
+  // The route fly-over, made with the engine's scene.
+  CTripTour& GetTripTour() { return m_tripTour; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
   void SetNavigationListener(tq7Api::INavigationListener* l) { m_pNavigationListener = l; }
   tq7Api::INavigationListener* GetNavigationListener() const { return m_pNavigationListener; }
@@ -272,6 +279,8 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
+  CTripTour m_tripTour;
+  CQTMultiMapMgr* m_pMaps = nullptr;  // the map manager this service observes
   CRouteProgress m_routeProgress;
   int32 m_nLastProgress = -1;
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;

@@ -474,7 +474,7 @@ bool CEngine::UpdateFrame(bool primary) {
     }
     if (CMapController* mc = m_pMapController) {
       if (m_nStartupState == kStartupLayers && !mc->IsFreeViewMode()) {
-        current->NotifyProgressListener(0, nullptr);
+        current->NotifyProgressListener(0, 0);
         m_nStartupState = kStartupDone;
       } else if (m_nStartupState == kStartupAnimating && !mc->IsFreeViewMode()) {
         m_nStartupState = kStartupLayers;

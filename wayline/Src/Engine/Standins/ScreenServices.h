@@ -72,6 +72,12 @@ class IMapServiceListener {
   virtual void OnMapServiceEvent2(IMapService*) {}
   virtual void OnMapServiceEvent3(IMapService*) {}
   virtual void OnMapServiceEvent4(IMapService*) {}
+  // The map service's frame and map-data notifications, in this order: the
+  // data state after each frame (0 nothing missing, 2 outside the shown
+  // map) and the map-data status (0 nothing missing, 1 loading online, 2
+  // missing offline).
+  virtual void OnFrameRendered(int32 state) { (void)state; }
+  virtual void OnMapDataStatus(int32 status) { (void)status; }
 };
 
 class IRoute {
