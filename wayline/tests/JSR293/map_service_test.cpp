@@ -495,7 +495,7 @@ TEST_F(MapServiceTest, CompassSizeFollowsTheScaleAndTheVariant) {
   } cases[] = {{1.0, 0, 64}, {1.5, 0, 96}, {1.5, 48, 80}};
   for (const Case& c : cases) {
     renderer->densityFactor = c.density;
-    manager.variant = c.variant;
+    tq7Platform::SetAppVariant(c.variant);
     CMapService* s = Attached();
     ASSERT_NE(nullptr, s);
     int32 area[4];
@@ -504,6 +504,7 @@ TEST_F(MapServiceTest, CompassSizeFollowsTheScaleAndTheVariant) {
     EXPECT_EQ(c.side, area[3]);
     client().ReleaseMapService(s);
   }
+  tq7Platform::SetAppVariant(0);
 }
 
 TEST_F(MapServiceTest, PendingCustomisationsReplayInOrderAfterTheSetUp) {

@@ -156,7 +156,7 @@ TEST_F(RouteCalculationTest, TheProgressStepIsFivePercentForVariant32AndOneOther
     std::vector<int32> positions, reported;
   } cases[] = {{32, {3, 5, 7, 10, 12}, {5, 10}}, {0, {3, 3, 4, 6}, {3, 4, 6}}};
   for (const Case& c : cases) {
-    manager.variant = c.variant;
+    tq7Platform::SetAppVariant(c.variant);
     CNavigationService& nav = navigation();
     ProgressRecorder progress;
     const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
@@ -180,6 +180,7 @@ TEST_F(RouteCalculationTest, TheProgressStepIsFivePercentForVariant32AndOneOther
     Tick();
     EXPECT_EQ(0u, server->GetQueuedCount());
   }
+  tq7Platform::SetAppVariant(0);
 }
 
 }  // namespace

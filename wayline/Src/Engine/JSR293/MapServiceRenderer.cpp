@@ -97,8 +97,7 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
       bar[1] = rate[1] + rate[3] + 10;
       bar[2] = TextWidth(*renderer, "9999 km");
       bar[3] = int32(double(renderer->GetLineHeight()) * 1.5);
-      tq7Api::CServicesManager* manager = engine->GetServicesManager();
-      const bool variant48 = manager && (manager->GetAppVariant() & 0xFFFF) == 48;
+      const bool variant48 = (tq7Platform::GetAppVariant() & 0xFFFF) == 48;
       const double imageSize = variant48 ? 64.0 : 50.0;
       // The power of two nearest to the image size.
       double base = 1.0;
