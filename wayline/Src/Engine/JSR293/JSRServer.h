@@ -98,6 +98,10 @@ class CJSRServer : public tq7PEmulTimer {
   void PurgeMapServiceLabels();
   void RedrawActiveMapServices();
   void RedrawMapServicesOfStore(int32 store);
+  // A landmark store reported a change (or was added or removed): the
+  // active map services redraw its landmarks.
+  void NotifyLandmarkStoreChanged(int32 store);
+  uint32 GetLandmarkStoreChangeCount() const { return m_landmarkStoreChanges; }
   void BroadcastToMapServices(const void* area, bool flag, int32 mode);
   bool OnMapDataReady(int32 mapId);
 
@@ -113,4 +117,5 @@ class CJSRServer : public tq7PEmulTimer {
   CJSRClient* m_pClient = nullptr;
   TQueuedCommand* m_pCurrentCommand = nullptr;
   bool m_bQueueRefuses = false;
+  uint32 m_landmarkStoreChanges = 0;
 };

@@ -57,6 +57,10 @@ class CServicesManager {
   // 0, or -14 when the service cannot be made.
   int32 Produce(ISoundPlayingService*& out);
 
+  // The owner id the manager was created with (a fixed one until the
+  // services manager lands).
+  int32 GetOwnerId() const { return ownerId; }
+  int32 ownerId = 0;
   int32 state = 2;
   bool reportingDone = false;
   // The screen overlays of the host's GL surface, handed to the scene when
