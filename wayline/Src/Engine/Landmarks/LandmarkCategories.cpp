@@ -177,6 +177,7 @@ bool CJSRLandmarksCategoriesTable::LoadIds() {
 }
 
 bool CJSRLandmarksCategoriesTable::HasCategory(uint32 id) const {
+  if (!IsExternalId(id)) return false;
   uint32 c = ToInternal(id);
   return (c & 1) == 0 && std::find(m_ids.begin(), m_ids.end(), c) != m_ids.end();
 }
@@ -199,7 +200,7 @@ bool CJSRLandmarksCategoriesTable::AddCategory(CJSRLandmarkCategoryRecord& recor
 
 CJSRLandmarkCategoryRecord* CJSRLandmarksCategoriesTable::GetCategory(uint32 id) {
   uint32 c = ToInternal(id);
-  if (!IsOpen() || (c & 1)) return nullptr;
+  if (!IsOpen() || (c & 1) || !IsExternalId(id)) return nullptr;
   iterator it = Find(c);
   if (it.empty() || !ReadRecord(it, m_scratch, 0)) return nullptr;
   m_scratch.SetId(ToExternal(c));
@@ -208,7 +209,7 @@ CJSRLandmarkCategoryRecord* CJSRLandmarksCategoriesTable::GetCategory(uint32 id)
 
 bool CJSRLandmarksCategoriesTable::UpdateCategory(CJSRLandmarkCategoryRecord& record, bool allowGrowth) {
   uint32 c = ToInternal(record.GetId());
-  if (!IsOpen() || m_db->is_read_only() || (c & 1)) return false;
+  if (!IsOpen() || m_db->is_read_only() || (c & 1) || !IsExternalId(record.GetId())) return false;
   iterator it = Find(c);
   if (it.empty()) return false;
   CJSRLandmarkCategoryRecord old;
@@ -236,7 +237,7 @@ bool CJSRLandmarksCategoriesTable::RemoveMembershipRecord(uint32 internal, uint3
 
 bool CJSRLandmarksCategoriesTable::DeleteCategory(uint32 id) {
   uint32 c = ToInternal(id);
-  if ((c & 1) || !IsOpen() || m_db->is_read_only()) return false;
+  if ((c & 1) || !IsExternalId(id) || !IsOpen() || m_db->is_read_only()) return false;
   iterator it = Find(c);
   if (it.empty() || !Erase(it)) return false;
   it.Release();
@@ -263,7 +264,7 @@ bool CJSRLandmarksCategoriesTable::DeleteCategory(uint32 id) {
 
 int32 CJSRLandmarksCategoriesTable::GetMemberCount(uint32 id) {
   uint32 c = ToInternal(id);
-  if ((c & 1) || !IsOpen()) return -1;
+  if ((c & 1) || !IsExternalId(id) || !IsOpen()) return -1;
   int32 n = 0;
   for (iterator it = Find(c + 1); !it.empty() && it.key() == c + 1; it.Next()) ++n;
   return n;
@@ -272,7 +273,7 @@ int32 CJSRLandmarksCategoriesTable::GetMemberCount(uint32 id) {
 bool CJSRLandmarksCategoriesTable::EnumerateMembers(uint32 id, std::vector<uint32>& out) {
   out.clear();
   uint32 c = ToInternal(id);
-  if (c & 1) return false;
+  if ((c & 1) || !IsExternalId(id)) return false;
   for (iterator it = Find(c + 1); !it.empty() && it.key() == c + 1; it.Next()) {
     CInternalRecord r;
     if (!ReadRecord(it, r, 0)) return false;
@@ -283,7 +284,7 @@ bool CJSRLandmarksCategoriesTable::EnumerateMembers(uint32 id, std::vector<uint3
 
 bool CJSRLandmarksCategoriesTable::AddMember(uint32 id, uint32 landmark) {
   uint32 c = ToInternal(id);
-  if ((c & 1) || std::find(m_ids.begin(), m_ids.end(), c) == m_ids.end()) {
+  if ((c & 1) || !IsExternalId(id) || std::find(m_ids.begin(), m_ids.end(), c) == m_ids.end()) {
     Raise(9, 0, __LINE__);
     return false;
   }
@@ -302,7 +303,7 @@ bool CJSRLandmarksCategoriesTable::AddMember(uint32 id, uint32 landmark) {
 
 bool CJSRLandmarksCategoriesTable::RemoveMember(uint32 id, uint32 landmark) {
   uint32 c = ToInternal(id);
-  if (c & 1) return false;
+  if ((c & 1) || !IsExternalId(id)) return false;
   if (!RemoveMembershipRecord(c, landmark)) return false;
   if (m_mapping && !m_mapping->Remove(landmark, c)) TQ7_ASSERT_TEXT(false, "false");
   return true;

@@ -93,6 +93,9 @@ class CJSRLandmarksCategoriesTable : public dbTable7 {
   enum : uint32 { kMaxCategories = 32767, kMaxInternalId = 32766 };
   static uint32 ToInternal(uint32 external);
   static uint32 ToExternal(uint32 internal);
+  // External ids 15 to 29 never name a category (they would alias the
+  // stored ids of built-ins 8 to 14).
+  static bool IsExternalId(uint32 id) { return id < 15 || id >= 30; }
 
   ~CJSRLandmarksCategoriesTable() override { Close(); }
   int CreateTable(dbDatabase& db);

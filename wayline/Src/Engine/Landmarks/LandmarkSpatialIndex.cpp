@@ -290,7 +290,7 @@ bool CLandmarksSpIdxTbl::HasLoadedOrStoredChildren(const TNode* n) const {
   return false;
 }
 
-bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec) {
+bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found) {
   recti p(rec.x, rec.y, rec.x, rec.y);
   if (depth > 1) {
     int32 cl[3], cr[3], rt[3], rb[3];
@@ -301,7 +301,7 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
         uint32 i = row * 3 + col;
         if (!Contains(cl[col], rt[row], cr[col], rb[row], p) || n->child[i] == 0) continue;
         TNode* c = LoadChild(n, i, depth);
-        if (!c || !RemoveAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, rec)) return false;
+        if (!c || !RemoveAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, rec, found)) return false;
         if (!LoadRecords(c)) return false;
         if (c->recs.empty() && !HasLoadedOrStoredChildren(c)) {
           if (!FreeSlot(c->leaf ? m_h.freeLeaf : m_h.freeInner, c->offset)) return false;
@@ -330,6 +330,7 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
     }
     if (!FreeSlot(m_h.freeBlock, n->recs[k].offset)) return false;
     n->recs.erase(n->recs.begin() + long(k));
+    found = true;
     return true;
   }
   return true;
@@ -378,8 +379,9 @@ bool CLandmarksSpIdxTbl::Remove(const TLmkSpatialRecord& rec) {
   if (!Writable()) return false;
   const recti& w = m_h.world;
   if (!Contains(w.left, w.top, w.right, w.bottom, recti(rec.x, rec.y, rec.x, rec.y))) return false;
-  if (!RemoveAt(m_root, w, m_h.depth, rec)) return false;
-  if (m_h.recordCount) --m_h.recordCount;
+  bool found = false;
+  if (!RemoveAt(m_root, w, m_h.depth, rec, found)) return false;
+  if (found && m_h.recordCount) --m_h.recordCount;
   return true;
 }
 

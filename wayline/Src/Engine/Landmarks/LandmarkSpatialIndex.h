@@ -115,7 +115,7 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   bool TakeSlot(int32& head, uint32 size, int32& slot);
   bool FreeSlot(int32& head, int32 slot);
   bool InsertAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec);
-  bool RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec);
+  bool RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found);
   bool QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink, bool& stop);
   bool Append(TNode* n, const TLmkSpatialRecord& rec);
   int32 CopyNode(tq7PStream& dest, TNode* n, uint32 depth);

@@ -54,10 +54,6 @@ bool WriteC16(tq7PStream& s, uint32 value) {
   return s.Write(b, 2) == 2;
 }
 
-uint64 Remaining(tq7PStream& s) {
-  uint64 size = s.GetSize(), pos = s.GetPosition();
-  return pos == ~uint64(0) || pos > size ? 0 : size - pos;
-}
 
 // Hexadecimal digit value, or -1.
 int HexValue(wchar c) {
@@ -299,14 +295,21 @@ int32 CJSRLandmark::WriteString(tq7PStream& s, const tq7Api::IString& text) {
 int32 CJSRLandmark::ReadString(tq7PStream& s, TStringImpl& out) {
   uint32 n;
   if (!TQ7ReadCompactInt(s, &n, false)) return 0;
-  // The length comes from the file: it never reaches past the record.
-  if (n > Remaining(s)) return 0;
   if (n == 0) {
     out.Set(u"");
     return 1;
   }
-  std::string utf8(n, '\0');
-  if (s.Read(&utf8[0], n) != n) return 0;
+  // The length comes from the file (records in clusters have no known
+  // size): the text is read in pieces, so that a length beyond the record
+  // fails at its end without sizing a buffer by it.
+  std::string utf8;
+  char piece[4096];
+  for (uint32 left = n; left;) {
+    uint32 k = left < sizeof piece ? left : uint32(sizeof piece);
+    if (s.Read(piece, k) != k) return 0;
+    utf8.append(piece, k);
+    left -= k;
+  }
   return out.SetUTF8(utf8.c_str()) ? 1 : 0;
 }
 
@@ -376,8 +379,6 @@ int32 CJSRLandmark::Deserialize(tq7PStream& s, int version) {
   }
   uint32 contacts;
   if (!TQ7ReadCompactInt(s, &contacts, false)) return 0;
-  // Each entry takes at least three bytes.
-  if (contacts > Remaining(s) / 3) return 0;
   for (uint32 i = 0; i < contacts; ++i) {
     TStringImpl label, value;
     uint32 k;

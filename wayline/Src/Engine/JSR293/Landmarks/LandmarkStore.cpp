@@ -162,9 +162,11 @@ int32 CLandmarkStore::Create() {
   if (id < 0) return -14;
   m_storeId = id;
   tq7PWString work = WorkPath();
-  bool ok = dbdatabase<int>::Create(m_path.GetString(), work.GetString(), 0) && m_items.CreateTable(*this) &&
-            m_spatial.Create(*this, CLandmarksSpIdxTbl::kTableName, 10240, CLandmarksSpIdxTbl::World(), 3) &&
-            m_categories.CreateTable(*this) && m_mapping.CreateTable(*this);
+  bool ok = dbdatabase<int>::Create(m_path.GetString(), work.GetString(), 0);
+  ok = ok && m_items.CreateTable(*this);
+  ok = ok && m_spatial.Create(*this, CLandmarksSpIdxTbl::kTableName, 10240, CLandmarksSpIdxTbl::World(), 3);
+  ok = ok && m_categories.CreateTable(*this);
+  ok = ok && m_mapping.CreateTable(*this);
   if (!ok) tq7PException::Raise(tq7PSystem::Get(), 26, 1, __LINE__, kFile, nullptr);
   if (ok) {
     Wire();
@@ -296,6 +298,9 @@ int32 CLandmarkStore::AddLandmark(tq7Api::ILandmark& landmarkI, int32 categoryId
     landmark.SetId(-1);
     landmark.SetStoreId(m_storeId);
   }
+  // A category that does not exist is refused before anything is stored
+  // (the landmark would otherwise be kept although the call failed).
+  if (categoryId != -1 && (categoryId < 0 || !m_categories.HasCategory(uint32(categoryId)))) return -15;
   if (landmark.Time().IsZero()) {
     tq7PTime now;
     now.SetNowUTC();
@@ -308,15 +313,9 @@ int32 CLandmarkStore::AddLandmark(tq7Api::ILandmark& landmarkI, int32 categoryId
     return CStaticData::TakeLastErrorCode();
   }
   if (!m_items.Save(landmark)) return CStaticData::TakeLastErrorCode();
-  if (categoryId != -1) {
-    bool builtInRange = categoryId >= int32(kBuiltIns) && categoryId < 30;
-    if (builtInRange || categoryId < 0 || !m_categories.AddMember(uint32(categoryId), uint32(landmark.GetId()))) {
-      if (builtInRange || categoryId < 0 || (RecordingOn() && LastErrorType() == 9)) {
-        FlushChanges();
-        return -15;
-      }
-      return CStaticData::TakeLastErrorCode();
-    }
+  if (categoryId != -1 && !m_categories.AddMember(uint32(categoryId), uint32(landmark.GetId()))) {
+    FlushChanges();
+    return RecordingOn() && LastErrorType() == 9 ? -15 : CStaticData::TakeLastErrorCode();
   }
   if (int32 code = FlushChanges()) return code;
   Notify(0, landmark.GetId());
