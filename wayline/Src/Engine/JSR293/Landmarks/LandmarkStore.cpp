@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Engine/QTMap/QTMap.h"
+#include "Engine/QTMap/WGS84Transf.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Startup/StaticData.h"
@@ -196,8 +196,8 @@ void CLandmarkStore::Notify(int32 event, int32 item) {
 
 void CLandmarkStore::ShowBuiltInName(CJSRLandmarkCategoryRecord& record) {
   if (record.GetId() >= kBuiltIns) return;
-  const wchar* text = nullptr;
-  if (CStaticData::Exists())
+  const wchar* text = m_pOwner ? m_pOwner->BuiltInCategoryName(record.GetId()) : nullptr;
+  if (!text && CStaticData::Exists())
     if (CStringResourceManager* strings = CStaticData::GetStringTable())
       text = strings->GetString(kBuiltInText + record.GetId());
   record.SetName(text ? text : u"");
@@ -509,9 +509,11 @@ void CLandmarkStore::FilterByCategories(std::vector<uint32>& ids) {
 
 void CLandmarkStore::SearchAround(int32 x, int32 y) {
   m_results.clear();
-  CQTMap* map = CStaticData::Exists() ? CStaticData::GetQTMap() : nullptr;
-  if (m_state == kStateNone || !map) return;
-  CWGS84Transf transform = *map;
+  // The scene's map-unit/metre transform: its north-south scale is fixed,
+  // the east-west one follows the latitude set below.
+  bool scene = CStaticData::Exists() && CStaticData::GetSceneMgr();
+  if (m_state == kStateNone || !scene) return;
+  CWGS84Transf transform;
   int32 r = int32(float(m_radius));
   recti q;
   transform.GetRectAroundPoint(q, x, y, r, r);

@@ -35,6 +35,11 @@ class ILandmarkStoreOwner {
   // updated, 5 removed.
   virtual void Notify(int32 store, int32 event, int32 item) = 0;
   virtual int32 AllocateStoreId(int32 kind) = 0;
+  // The current text of built-in category i (0..14), or null.
+  virtual const wchar* BuiltInCategoryName(uint32 i) {
+    (void)i;
+    return nullptr;
+  }
 };
 
 namespace tq7ApiImpl {

@@ -4,6 +4,7 @@
 
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/Standins/Api.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Files/FolderData.h"
@@ -90,6 +91,12 @@ int32 CLandmarkStoreMgr::AllocateStoreId(int32 kind) {
     if (!Find(id)) return id;
   }
   return -1;
+}
+
+const wchar* CLandmarkStoreMgr::BuiltInCategoryName(uint32 i) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  return scene && i < CLandmarkStore::kBuiltIns ? scene->GetUIStrings().GetString(CLandmarkStore::kBuiltInText + i)
+                                                 : nullptr;
 }
 
 void CLandmarkStoreMgr::TellServer(int32 store) {

@@ -69,6 +69,8 @@ class CLandmarkStoreMgr : public tq7Api::ILandmarkStoreManager,
   // ILandmarkStoreOwner
   void Notify(int32 store, int32 event, int32 item) override;
   int32 AllocateStoreId(int32 kind) override;
+  // The scene's interface text 691 + i.
+  const wchar* BuiltInCategoryName(uint32 i) override;
 
   // The start-up registration; false when the landmark folder cannot be listed.
   bool Init();
