@@ -4,7 +4,10 @@
 // a table of damaged copies of a fresh store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <map>
 
 #include "Platform/Database/db_file.h"
 #include "Platform/Streams/FileStream.h"
@@ -291,6 +294,98 @@ TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
   store = nullptr;
   EXPECT_EQ(bytes, ReadFile(dir + "fav.lmk"));
   EXPECT_TRUE(owner.events.size() == 1);
+}
+
+
+// Offsets in a store file found the way the database finds them.
+struct Layout {
+  explicit Layout(const std::vector<uint8>& b) : bytes(b) {
+    uint32 count = U32(5);
+    size_t p = 27;
+    for (int i = 0; i < 2; ++i) p += 4 + 2 * size_t(U32(p));
+    size_t entry = p + 8;
+    for (uint32 i = 0; i < count; ++i) {
+      if (i) entry = U32(entry + 32);
+      std::u16string name;
+      for (size_t k = 0; k < 16 && (bytes[entry + 2 * k] || bytes[entry + 2 * k + 1]); ++k)
+        name += char16_t(bytes[entry + 2 * k] | bytes[entry + 2 * k + 1] << 8);
+      tables[name] = entry + 36;
+    }
+  }
+  uint32 U32(size_t at) const {
+    return uint32(bytes[at]) | uint32(bytes[at + 1]) << 8 | uint32(bytes[at + 2]) << 16 | uint32(bytes[at + 3]) << 24;
+  }
+  size_t Find(const std::vector<uint8>& needle) const {
+    auto it = std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end());
+    return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+  }
+  const std::vector<uint8>& bytes;
+  std::map<std::u16string, size_t> tables;
+};
+
+void Put32(std::vector<uint8>& b, size_t at, uint32 v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8(v >> (8 * i));
+}
+
+TEST_F(StoreTest, DamagedCopiesOfAStoreFailCleanly) {
+  MakeStore();
+  {
+    CLandmarkStore& s = Reopen();
+    CJSRLandmark l = Landmark("Casa", 0.0, 0.0);
+    ASSERT_EQ(0, s.AddLandmark(l, 1));
+    CJSRLandmarkCategoryRecord ski;
+    ski.SetName(u"Ski");
+    ASSERT_EQ(0, s.AddCategory(ski));
+    delete store;
+    store = nullptr;
+  }
+  const std::vector<uint8> good = ReadFile(dir + "fav.lmk");
+  Layout at(good);
+  const size_t D = at.tables[u"LmkSpaceIdx.tbl"];
+  ASSERT_NE(0u, D);
+  const size_t root = at.U32(D + 20);
+  const size_t inner = at.U32(root + 4 + 4 * 4);
+  const size_t leaf = at.U32(inner + 4 + 4 * 4);
+  const size_t block = at.U32(leaf);
+  const size_t name = at.Find({0x10, 'C', 'a', 's', 'a'});
+  const size_t category = at.Find({3, 0, 0, 0, 'S', 0, 'k', 0, 'i', 0});
+  ASSERT_NE(std::string::npos, name);
+  ASSERT_NE(std::string::npos, category);
+  tq7ApiImpl::TRectangleGeographicArea world(-90, -180, 90, 180);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8>&)> patch;
+    bool opens;
+  } cases[] = {
+      {"child offset past the end", [&](std::vector<uint8>& b) { Put32(b, root + 4 + 4 * 4, 0x7FFFFFF0u); }, true},
+      {"a record chain that loops", [&](std::vector<uint8>& b) { Put32(b, block, uint32(block)); }, true},
+      {"a child that is its own parent", [&](std::vector<uint8>& b) { Put32(b, inner + 4 + 4 * 4, uint32(inner)); },
+       true},
+      {"depth 10^6", [&](std::vector<uint8>& b) { Put32(b, D + 16, 1000000); }, false},
+      {"a text length beyond its record", [&](std::vector<uint8>& b) { b[name] = 0xFB; }, true},
+      {"category name length 0xFFFFFFFF", [&](std::vector<uint8>& b) { Put32(b, category, 0xFFFFFFFFu); }, true},
+      {"header name length 2^31", [&](std::vector<uint8>& b) { Put32(b, 27, 0x80000000u); }, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8> b = good;
+    c.patch(b);
+    WriteFile(dir + "fav.lmk", b);
+    CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+    ASSERT_EQ(c.opens ? 0 : -1, s.Open()) << c.what;
+    if (!c.opens) continue;
+    tq7Api::ILandmarkList* list = nullptr;
+    CJSRLandmark got;
+    CJSRLandmarkCategoryRecord cat;
+    const int32 search = s.SearchLandmarks(list, &world, nullptr, nullptr, nullptr, nullptr, -1);
+    const int32 read = s.GetLandmark(got, 2);
+    const int32 categoryRead = s.GetCategory(cat, 30);
+    if (list) list->Release();
+    // every damage shows where it lies (the area search reads the index,
+    // then each landmark), nothing else
+    EXPECT_EQ(std::string(c.what).find("category") == std::string::npos ? -6 : 0, search) << c.what;
+    EXPECT_EQ(std::string(c.what).find("text") != std::string::npos ? -11 : 0, read) << c.what;
+    EXPECT_EQ(std::string(c.what).find("category") != std::string::npos ? -11 : 0, categoryRead) << c.what;
+  }
 }
 
 }  // namespace
