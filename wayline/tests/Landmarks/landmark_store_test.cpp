@@ -297,6 +297,23 @@ TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
 }
 
 
+TEST_F(StoreTest, MakingAStorePublicRewritesItsHeaderBlock) {
+  MakeStore();
+  CLandmarkStore& s = Reopen();
+  EXPECT_EQ(0, s.IsPublic());
+  EXPECT_EQ(0, s.MakePublic());
+  EXPECT_EQ(1, s.IsPublic());
+  EXPECT_EQ(-1, s.GetOwnerId());
+  delete store;
+  store = nullptr;
+  std::vector<uint8> b = ReadFile(dir + "fav.lmk");
+  const size_t vis = 27 + 4 + 2 * 10;  // after the name "Favourites"
+  ASSERT_GT(b.size(), vis + 18);
+  EXPECT_EQ((std::vector<uint8>{3, 0, 0, 0, 'p', 0, 'b', 0, 'l', 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+            std::vector<uint8>(b.begin() + long(vis), b.begin() + long(vis) + 14));
+  EXPECT_EQ(1, Reopen().IsPublic());
+}
+
 // Offsets in a store file found the way the database finds them.
 struct Layout {
   explicit Layout(const std::vector<uint8>& b) : bytes(b) {
