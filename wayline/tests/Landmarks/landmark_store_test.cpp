@@ -314,6 +314,32 @@ TEST_F(StoreTest, MakingAStorePublicRewritesItsHeaderBlock) {
   EXPECT_EQ(1, Reopen().IsPublic());
 }
 
+TEST_F(StoreTest, LandmarksOfAFileBelongToNoStoreAndBuiltInsAreListed) {
+  MakeStore();
+  {
+    CLandmarkStore& s = Reopen();
+    CJSRLandmark a = Landmark("Encamp", 42.5344, 1.5801), b = Landmark("Ordino", 42.5558, 1.5331);
+    ASSERT_EQ(0, s.AddLandmark(a, 4));
+    ASSERT_EQ(0, s.AddLandmark(b, -1));
+    delete store;
+    store = nullptr;
+  }
+  tq7ApiImpl::CLandmarkListImpl all, four;
+  EXPECT_EQ(0, CLandmarkStore::LoadLandmarksFromFile(Path("fav.lmk").GetString(), all, -1));
+  EXPECT_EQ(0, CLandmarkStore::LoadLandmarksFromFile(Path("fav.lmk").GetString(), four, 4));
+  ASSERT_EQ(2u, all.GetCount());
+  ASSERT_EQ(1u, four.GetCount());
+  EXPECT_EQ("Encamp", Utf8(four.At(0)->GetName()));
+  EXPECT_EQ(-1, all.At(0)->GetStoreId());
+  EXPECT_EQ(-1, all.At(1)->GetStoreId());
+  EXPECT_EQ(-1, CLandmarkStore::LoadLandmarksFromFile(Path("none.lmk").GetString(), all, -1));
+  tq7ApiImpl::CCategoryListImpl builtIn;
+  EXPECT_EQ(1, CLandmarkStore::GetBuiltInCategories(builtIn));
+  ASSERT_EQ(15u, builtIn.GetCount());
+  EXPECT_EQ(14u, builtIn.GetAt(14)->GetId());
+  EXPECT_EQ(24080u, builtIn.GetAt(14)->GetIcon()->GetId());
+}
+
 // Offsets in a store file found the way the database finds them.
 struct Layout {
   explicit Layout(const std::vector<uint8>& b) : bytes(b) {
