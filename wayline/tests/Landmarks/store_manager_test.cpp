@@ -15,6 +15,7 @@
 
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/QTMap/WGS84Transf.h"
+#include "Engine/Standins/MapService.h"
 #include "OsmRoads.h"
 #include "landmark_fixture.h"
 #include "support/service_host.h"
@@ -81,6 +82,11 @@ TEST_F(StoreManagerTest, StoresAreFilesUnderTheLandmarkFolderWithReusedIds) {
   ASSERT_TRUE(MakeEngine());
   Listener heard;
   mgr().AddListener(&heard);
+  // an active map service hears every change through the command server
+  CMapService* view = client().CreateMapService();
+  ASSERT_NE(nullptr, view);
+  ASSERT_TRUE(server->AddActiveMapService(view));
+  const size_t mark = Mark();
   const uint32 told = server->GetLandmarkStoreChangeCount();
   EXPECT_EQ(0x1000000, Create(u"Favourites"));
   EXPECT_EQ(0x1000001, Create(u"Trips.lmk"));
@@ -99,6 +105,8 @@ TEST_F(StoreManagerTest, StoresAreFilesUnderTheLandmarkFolderWithReusedIds) {
                                       "store added 16777216"}),
             heard.Lines());
   EXPECT_EQ(told + 4, server->GetLandmarkStoreChangeCount());
+  EXPECT_EQ(3, CountSince(mark, "CMapService::OnLandmarkStoreUpdated 16777216"));  // added, removed, added
+  EXPECT_EQ(1, CountSince(mark, "CMapService::OnLandmarkStoreUpdated 16777217"));
   mgr().RemoveListener(&heard);
 }
 
