@@ -239,6 +239,20 @@ TEST_F(StoreTest, SearchesByAreaByNameAndByField) {
   EXPECT_EQ(1, s.SetCategoryFilter(filter));
   s.SearchByName(u"hotel");
   EXPECT_EQ(2u, s.GetResultIds().size());
+  CLandmarksEnumeratorCommon& found = s.GetResultSet();
+  ASSERT_EQ(2, found.GetCount());
+  ASSERT_NE(nullptr, found.GetAt(1));
+  // in sort-key order (code units: "HOTEL" before "Hotel")
+  EXPECT_EQ("Hotel Arinsal", Utf8(found.GetAt(1)->GetName()));
+  EXPECT_EQ(0x1000000, found.GetAt(1)->GetStoreId());
+  CJSRLandmark copy;
+  EXPECT_TRUE(found.GetAt(0, copy));
+  EXPECT_EQ("HOTEL Plaza", Utf8(copy.GetName()));
+  EXPECT_EQ(nullptr, found.GetAt(2));
+  EXPECT_EQ(9, tq7PException::GetLast()->type);
+  int32 hint = 0;
+  EXPECT_EQ(19, s.GetAlgHint(hint));
+  EXPECT_EQ(5, s.GetDatasetType());
 }
 
 TEST_F(StoreTest, FullVolumesAndShortWritesAnswerTheLastErrorCode) {

@@ -60,6 +60,31 @@ bool ReadUnits(tq7PStream& s, tq7PWString& out, uint32 limit) {
 
 }  // namespace
 
+// --- enumerator ---
+
+CJSRLandmark* CLandmarksEnumeratorCommon::GetAt(int32 index) {
+  if (index < 0 || index >= GetCount()) {
+    tq7PException::Raise(tq7PSystem::Get(), 9, -1, __LINE__, kFile, nullptr);
+    TQ7_ASSERT_TEXT(false, "false");
+    return nullptr;
+  }
+  CJSRLandmark* l = m_table ? m_table->Get(m_ids[size_t(index)]) : nullptr;
+  if (!l) {
+    tq7PException::Raise(tq7PSystem::Get(), 7, -1, __LINE__, kFile, nullptr);
+    TQ7_ASSERT_TEXT(false, "false");
+    return nullptr;
+  }
+  l->SetStoreId(m_storeId);
+  return l;
+}
+
+bool CLandmarksEnumeratorCommon::GetAt(int32 index, tq7Api::ILandmark& out) {
+  CJSRLandmark* l = GetAt(index);
+  if (!l) return false;
+  out.CopyFrom(*l);
+  return true;
+}
+
 // --- base ---
 
 int32 CLandmarkStoreBase::SetCategoryFilter(const tq7Api::IList<tq7Api::ILandmarkCategory>& categories) {
@@ -521,6 +546,12 @@ void CLandmarkStore::SearchAround(int32 x, int32 y) {
   if (!m_spatial.Query(q, m_items)) return;
   m_results = m_items.SpatialResults();
   FilterByCategories(m_results);
+}
+
+CLandmarksEnumeratorCommon& CLandmarkStore::GetResultSet() {
+  m_resultSet.SetStoreId(m_storeId);
+  m_resultSet.Ids() = m_results;
+  return m_resultSet;
 }
 
 void CLandmarkStore::SearchByName(const wchar* text) {

@@ -79,6 +79,27 @@ class CCategoryListImpl : public tq7Api::IList<tq7Api::ILandmarkCategory>, publi
 
 }  // namespace tq7ApiImpl
 
+// Landmarks of one items table by id (the result of a dataset search): read
+// one by one on demand, each stamped with the enumerator's store id.
+class CLandmarksEnumeratorCommon {
+ public:
+  CLandmarksEnumeratorCommon(CJSRLandmarkItemsTable* table, int32 storeId) : m_table(table), m_storeId(storeId) {}
+  int32 GetCount() const { return int32(m_ids.size()); }
+  // The landmark in the table's cache (valid until the next table
+  // operation), or null: error type 9 for an index out of range, 7 for an
+  // unreadable landmark.
+  CJSRLandmark* GetAt(int32 index);
+  // The landmark copied into out; false as above.
+  bool GetAt(int32 index, tq7Api::ILandmark& out);
+  std::vector<uint32>& Ids() { return m_ids; }
+  void SetStoreId(int32 id) { m_storeId = id; }
+
+ private:
+  CJSRLandmarkItemsTable* m_table;
+  int32 m_storeId;
+  std::vector<uint32> m_ids;
+};
+
 class CLandmarkStoreBase : public tq7Api::ILandmarkStore, public tq7Alloc {
  public:
   CLandmarkStoreBase(const wchar* name, int32 owner) : m_name(name ? name : u""), m_ownerId(owner) {}
@@ -102,6 +123,14 @@ class CLandmarkStoreBase : public tq7Api::ILandmarkStore, public tq7Alloc {
   virtual void SearchAround(int32 x, int32 y) { (void)x, (void)y; }
   virtual void SearchByName(const wchar* text) { (void)text; }
   const std::vector<uint32>& GetResultIds() const { return m_results; }
+  // The rest of the search-dataset face: a store search finishes at once.
+  void SetMaxResults(int32) {}
+  void Cancel(int32) {}
+  int32 SupportsSearchKind(int32) const { return 0; }
+  int32 IsSearchFinished() const { return 1; }
+  void ClearResults() {}
+  int32 GetAlgError(int32& out) const { return out = 0; }
+  int32 GetAlgHint(int32& out) const { return out = 19; }
 
  protected:
   int32 m_storeId = -1;
@@ -186,6 +215,8 @@ class CLandmarkStore : public CLandmarkStoreBase, public dbdatabase<int> {
 
   void SearchAround(int32 x, int32 y) override;
   void SearchByName(const wchar* text) override;
+  // The landmarks the last dataset search found.
+  CLandmarksEnumeratorCommon& GetResultSet();
 
   int ReadHeaderExt(tq7PStream& stream) override;
   int WriteHeaderExt(tq7PStream& stream) override;
@@ -224,4 +255,5 @@ class CLandmarkStore : public CLandmarkStoreBase, public dbdatabase<int> {
   CJSRLandmarksCategoriesTable m_categories;
   tq7PWString m_path;
   tq7PWString m_visibility;
+  CLandmarksEnumeratorCommon m_resultSet{&m_items, -1};
 };
