@@ -241,7 +241,8 @@ TEST_F(CommandServerTest, ServicesAreMadeOnDemand) {
 class ServerStartTest : public ServiceHost {};
 
 TEST_F(ServerStartTest, AClientThatCannotStartFailsTheServer) {
-  standin::SetFailing("CLandmarkStoreMgr::Init", true);
+  // The landmark folder cannot be listed: a file stands in its place.
+  wayline_test::MakeFile(phone + "Data/Landmarks");
   EXPECT_FALSE(MakeEngine());
   EXPECT_EQ(nullptr, server);
   std::vector<std::string> errors;

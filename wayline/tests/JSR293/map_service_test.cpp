@@ -373,7 +373,7 @@ TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   CLandmarkStoreMgr& stores = client().GetLandmarkStoreMgr();
   const int32 shown = 0x7000000;
   LandmarkStoreRecorder other;
-  ASSERT_TRUE(stores.AddListener(&other, -1));
+  stores.AddListener(&other);
   // A landmark written in a store B shows: B's saved mask becomes exactly 3.
   b->GetViewState().redrawMask = 4;
   b->GetViewState().redraw = false;
@@ -381,7 +381,7 @@ TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   EXPECT_EQ(3u, b->GetViewState().redrawMask);
   EXPECT_TRUE(b->GetViewState().redraw);
   EXPECT_EQ(55, b->lastRefreshedLandmark);
-  EXPECT_EQ((std::vector<std::string>{"OnLandmarkChanged 117440512"}), other.Lines());
+  EXPECT_EQ((std::vector<std::string>{"OnStoreItemUpdated 117440512"}), other.Lines());
   // A category added never redraws.
   b->GetViewState().redrawMask = 0;
   b->GetViewState().redraw = false;

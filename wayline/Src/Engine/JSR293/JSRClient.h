@@ -5,6 +5,7 @@
 // services and turns route and search requests into queued commands.
 #pragma once
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/Standins/Geocoding.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"

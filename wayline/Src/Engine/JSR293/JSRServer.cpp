@@ -225,6 +225,11 @@ void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }
 
+void CJSRServer::NotifyLandmarkStoreChanged(int32 store) {
+  ++m_landmarkStoreChanges;
+  RedrawMapServicesOfStore(store);
+}
+
 void CJSRServer::BroadcastToMapServices(const recti* area, bool flag, int32 mode) {
   if (!m_pClient) return;
   for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i)

@@ -91,7 +91,7 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
     viewState = m_pOwnViewState;
   }
   m_LandmarkStores.SetObserver(this);
-  if (client) client->GetLandmarkStoreMgr().AddListener(this, -1);
+  if (client) client->GetLandmarkStoreMgr().AddListener(this);
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().AddObserver(this);
   m_nWatermarkAlpha = 255;
   m_WatermarkShownTime.SetNowUTC();
@@ -486,13 +486,13 @@ void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   Redraw();
 }
 
-void CMapService::OnStoreChanged(int32, int32) { Redraw(); }
+void CMapService::OnLandmarkAdded(int32, int32) { Redraw(); }
 void CMapService::OnCategoriesChanged() { Redraw(); }
-void CMapService::OnLandmarkRemoved(int32, int32) { RequestRedraw(3); }
+void CMapService::OnStoreItemRemoved(int32, int32) { RequestRedraw(3); }
 void CMapService::OnStoreAdded(int32) { RequestRedraw(3); }
 void CMapService::OnStoreRemoved(int32) { RequestRedraw(3); }
 
-void CMapService::OnLandmarkChanged(int32 storeId, int32 itemId) {
+void CMapService::OnStoreItemUpdated(int32 storeId, int32 itemId) {
   // The drawn landmark items are the landmarks resource's while current,
   // the view's own list otherwise; this build draws none of them yet, so a
   // change only refreshes the view of a store it shows.

@@ -161,12 +161,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // ---- Observers and the host's calls.
   void Redraw();
   void OnLandmarkStoreUpdated(int32 storeId);
-  void OnStoreChanged(int32 storeId, int32 itemId) override;
-  void OnLandmarkChanged(int32 storeId, int32 itemId) override;
-  void OnLandmarkRemoved(int32 storeId, int32 itemId) override;
+  void OnLandmarkAdded(int32 storeId, int32 itemId) override;
+  void OnStoreItemUpdated(int32 storeId, int32 itemId) override;
+  void OnStoreItemRemoved(int32 storeId, int32 itemId) override;
   void OnCategoryAdded(int32, int32) override {}
-  void OnReserved5(int32, int32) override {}
-  void OnReserved6(int32, int32) override {}
   void OnStoreAdded(int32 storeId) override;
   void OnStoreRemoved(int32 storeId) override;
   void OnCategoriesChanged() override;

@@ -1,29 +1,11 @@
 // What the map service uses of the landmarks subsystem until it lands: the
-// listener of landmark-store changes, the selection of the stores shown on
-// a map and the marker overlays of a map view (attached while the view is
-// the engine's current one).
+// selection of the stores shown on a map and the marker overlays of a map
+// view (attached while the view is the engine's current one).
 #pragma once
 #include "Engine/Standins/Standins.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
-
-namespace tq7Api {
-
-// Told of changes of the landmark stores, in this slot order.
-class ILandmarkStoreListener {
- public:
-  virtual ~ILandmarkStoreListener() {}
-  virtual void OnStoreChanged(int32 storeId, int32 itemId) = 0;
-  virtual void OnLandmarkChanged(int32 storeId, int32 itemId) = 0;
-  virtual void OnLandmarkRemoved(int32 storeId, int32 itemId) = 0;
-  virtual void OnCategoryAdded(int32 storeId, int32 categoryId) = 0;
-  virtual void OnReserved5(int32 storeId, int32 itemId) = 0;
-  virtual void OnReserved6(int32 storeId, int32 itemId) = 0;
-  virtual void OnStoreAdded(int32 storeId) = 0;
-  virtual void OnStoreRemoved(int32 storeId) = 0;
-};
-
-}  // namespace tq7Api
+#include "LandmarkApi.h"
 
 // The stores (with all their categories) shown on one map.
 class TLandmarkStoresSelection {

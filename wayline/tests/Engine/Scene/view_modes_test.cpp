@@ -119,7 +119,7 @@ TEST_F(ViewModeTest, TheNavigationStyleFollowsTheWishAndTheAltitude) {
 
 TEST_F(ViewModeTest, HidingTheMapLayersDropsTheSelection) {
   CJSRLandmark l;
-  l.name = "Museum";
+  l.SetName(u"Museum");
   view->record.infoTool->SetSelectedLandmark(&l);
   scene().ShowMapLayers();
   EXPECT_TRUE(scene().ShowsMapLayers());
