@@ -1,16 +1,20 @@
-// The traffic tile store's readers: the store header, and the stored record a
-// reply is merged with.
+// The traffic tile store's readers: the store header, the stored record a
+// reply is merged with, and the upper-level and roadblock records route
+// calculation decodes.
 //
-// Input: a mode byte. Mode bit 0 clear: the rest is a store header, parsed;
+// Input: a mode byte; its low two bits choose. 2 or 3: the rest is read as an
+// upper-level record and as a roadblock record (length first), each speed
+// found queried back. 0: the rest is a store header, parsed;
 // what parses is written again by a store with the parsed countries and must
-// parse back to the same countries. Mode bit 0 set: the rest is split at its
+// parse back to the same countries. 1: the rest is split at its
 // second byte (the stored record's length, cut to what follows) into a stored
 // record and a reply's data; the record is put into a fresh store, the data
-// merged into it with the change and has-data flags of mode bits 1-4, and the
+// merged into it with the change and has-data flags of mode bits 2-5, and the
 // record read back: one the merge wrote has an events length within it.
 #include <cstring>
 #include <vector>
 
+#include "Engine/MapOverlay/Traffic/TrafficRoutingData.h"
 #include "Engine/MapOverlay/Traffic/TrafficTileStore.h"
 #include "Platform/Streams/MemStream.h"
 #include "wayline_fuzz.h"
@@ -69,7 +73,7 @@ void Merge(uint8_t mode, const uint8_t* data, size_t size) {
   if (cut) FUZZ_CHECK(w->Write(record, uint32(cut)) == cut);
   w->Close(true);
   delete w;
-  const bool E = mode & 2, F = mode & 4, e = mode & 8, f = mode & 16;
+  const bool E = mode & 4, F = mode & 8, e = mode & 16, f = mode & 32;
   const tq7PTime expiry(2);
   store.ReceiveTileData(5, n ? reply : nullptr, n, E, F, e, f, n ? reply[0] % (n + 1) : 0, &expiry, nullptr);
   tq7PBinMem out;
@@ -85,14 +89,36 @@ void Merge(uint8_t mode, const uint8_t* data, size_t size) {
   }
 }
 
+void RoutingRecords(const uint8_t* data, size_t size) {
+  CTrafficRoutingData d;
+  tq7PBinMem uf(const_cast<uint8_t*>(data), uint32(size));
+  d.LoadUFTileRoutingData(7, uf, -1);
+  tq7PBinMem rb(const_cast<uint8_t*>(data), uint32(size));
+  d.LoadRBTileRoutingData(9, rb, -1, true);
+  TTrafficLinkMap& links = d.GetLinkTrafficMap();
+  for (TTrafficLinkMap::iterator it = links.begin(); it != links.end(); ++it) {
+    uint32 event = 1;
+    FUZZ_CHECK(d.FindLinkTraffic(it->first.tile, it->first.link, event, 0xFFFFFFFFu, nullptr) ==
+               int32(it->second.value));
+  }
+  d.Clear();
+  FUZZ_CHECK(d.GetLinkTrafficMap().size() == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WaylinePlatform();
   if (size < 1 || size > 1 << 14) return 0;
-  if (data[0] & 1)
-    Merge(data[0], data + 1, size - 1);
-  else
-    Header(data + 1, size - 1);
+  switch (data[0] & 3) {
+    case 0:
+      Header(data + 1, size - 1);
+      break;
+    case 1:
+      Merge(data[0], data + 1, size - 1);
+      break;
+    default:
+      RoutingRecords(data + 1, size - 1);
+  }
   return 0;
 }
