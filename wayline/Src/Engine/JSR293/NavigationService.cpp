@@ -330,9 +330,7 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
   params.mapFileNumber = installed && r->mapId >= 0 ? uint32(installed->GetMaxFileNumber(uint32(r->mapId), false))
                                                     : 0x7fffffffu;
   params.routeInstanceId = id;
-  std::string blocks;
-  m_userRoadblocks.Serialize(blocks);
-  if (!blocks.empty()) params.roadblocks.Write(blocks.data(), uint32(blocks.size()));
+  m_userRoadblocks.WriteRoadblockLinks(params.roadblocks);
   if (fromRequest) engine->ResetRoute(true, false);
   {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);

@@ -13,6 +13,7 @@
 
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -48,15 +49,6 @@ typedef int32 TRouteCalcMode;
 class CRouteProgress : public IProgress {
  public:
   CRouteProgress() { m_nMinStep = 0; }
-};
-
-// The user's roadblocks until their own work lands: cleared, and written
-// into online requests (empty here).
-class CUserRoadblocks {
- public:
-  void Clear() { m_bytes.clear(); }
-  void Serialize(std::string& out) const { out = m_bytes; }
-  std::string m_bytes;
 };
 
 class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpdateRouteDrawing, public tq7Alloc {
