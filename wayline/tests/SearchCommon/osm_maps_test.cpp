@@ -35,6 +35,8 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/LanguageCode.h"
+#include "Platform/Files/BuffBinFile.h"
+#include "forwarding_reader.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -1449,3 +1451,134 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
 }
 
 }  // namespace
+
+namespace {
+// The reads of the upper-level data as the map database serves them from
+// the level tile index of the installed region files: the parts of (level,
+// tile) with a cursor per level, the records (the level in the size's low
+// bits) and the composed records (level 1, else level 0) read from the
+// region file the record names, at the offset given.
+class LevelIndexReader : public wayline_test::ForwardingReader {
+ public:
+  LevelIndexReader(IReader* map, CInstalledMapsList& list, CInstalledMapsList::TLevelTileIndex& index)
+      : ForwardingReader(map), list(list), index(index) {}
+  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
+                            bool unused) override {
+    uint32 region = 0, values[4];
+    if (type == kMDT_DetailedLinks && TQ7TileLevel(tileId) == GetMapBaseVal()->LocalLinkLevel()) {
+      if (!index.Find(size & 3, tileId, region, values)) return kRME_Failure;
+      return Read(region, offset, buffer, size >> 2);
+    }
+    if (type == kMDT_LocalLinks) {
+      if (!index.Find(1, tileId, region, values) && !index.Find(0, tileId, region, values)) return kRME_Failure;
+      return Read(region, offset, buffer, size);
+    }
+    return m->ReadMapData(buffer, offset, size, type, tileId, unused);
+  }
+  bool FindMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) override {
+    uint32 region = 0;
+    return index.Find(level, tileId, region, header);
+  }
+  int32 FindNextMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) override {
+    uint32 region = 0;
+    return index.NextSame(level, tileId) && index.Find(level, tileId, region, header) ? 1 : 0;
+  }
+  void PrevMapTableRecord(uint8 level) override { index.Previous(level); }
+
+ private:
+  TReadMapError Read(uint32 region, uint32 offset, uint8* buffer, uint32 size) {
+    CInstalledMapsList::TRegion* r = list.GetRegion(region, true);
+    if (!r || !r->file || !r->file->IsOpen() || offset >= r->file->GetSize()) return kRME_Failure;
+    const uint32 n = uint32(std::min<uint64>(size, r->file->GetSize() - offset));
+    std::fill(buffer, buffer + size, uint8(0));
+    if (!r->file->Seek(offset, 0) || r->file->Read(buffer, n) != n) return kRME_Failure;
+    return kRME_Success;
+  }
+  CInstalledMapsList& list;
+  CInstalledMapsList::TLevelTileIndex& index;
+};
+}  // namespace
+
+// One upper level over Andorra's main roads: the detailed records name their
+// upper-level links, the parts come from the installed region file's level
+// tile index, and each upper-level link reads back with its detailed
+// record's values, the upper-level links its record is joined to, and the
+// record as its one component.
+TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
+  osmmap::Options o;
+  o.upperLevels = true;
+  std::unique_ptr<Written> w = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"), o);
+  const osmmap::OsmMap& m = *w->map;
+  Open(*w);
+  const CMapBaseValues* mbv = map->GetMapBaseVal();
+  ASSERT_EQ(1, mbv->GetUpperLevelCount());
+  ASSERT_EQ(1, mbv->GetUpperLevelDepth());
+  EXPECT_EQ(1u, mbv->GetMaxUpperLevelComponents());
+
+  osmmap::RectangleWorldHost host;
+  const std::string online = w->root + "/Data/Temporary/Tiles/", maps = w->root + "/Data/Maps/";
+  host.online.assign(online.begin(), online.end());
+  std::unique_ptr<CInstalledMapsList, void (*)(CInstalledMapsList*)> list(
+      CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())),
+      CInstalledMapsList::Destroy);
+  ASSERT_TRUE(list && list->Reload(true, nullptr));
+  CInstalledMapsList::TLevelTileIndex index;
+  ASSERT_TRUE(list->LoadLevelTileIndex(index, m.options.mapId));
+  ASSERT_EQ(m.upperParts.size(), index.GetCount(0));
+  ASSERT_GT(m.upperParts.size(), 10u);
+  LevelIndexReader levels(map, *list, index);
+  C3DFile upper(map->GetMapId(), 0);
+  ASSERT_TRUE(upper.InitPrivate(&levels, nullptr, true));
+
+  const auto upperTile = [&](const osmmap::Record& r) { return upper.GetUFTileId(r.tile); };
+  std::map<int64, size_t> recordOf;  // upper-level link -> record
+  for (size_t i = 0; i < m.records.size(); ++i)
+    if (m.upperOffsets[i] >= 0) recordOf[IdOf(upperTile(m.records[i]), uint32(m.upperOffsets[i]) << 2)] = i;
+  ASSERT_GT(recordOf.size(), 500u);
+  size_t joined = 0, acrossTiles = 0;
+  for (const auto& e : recordOf) {
+    const osmmap::Record& r = m.records[e.second];
+    SCOPED_TRACE(testing::Message() << "record " << e.second);
+    const TLinkRoutingData d = Route(r);
+    EXPECT_EQ(uint32(e.first), d.dwUFIndex) << "the detailed record names its upper-level link";
+    TLinkRoutingData u;
+    ASSERT_TRUE(upper.ReadLinkRouteData(&u, e.first, nullptr));
+    ASSERT_EQ(uint32(uint64(e.first) >> 32), u.nTileId);
+    EXPECT_EQ(1, u.bIsUFLink);
+    EXPECT_EQ(0x80, u.nUFComposed);
+    EXPECT_EQ(int32(r.length), u.nLength);
+    EXPECT_EQ(d.wAttributes & 0x0FFB & ~0x0800, u.wAttributes & 0x0FFF);
+    EXPECT_EQ(r.speed, u.nSpeedAlong);
+    EXPECT_EQ(r.speedBackward, u.nSpeedAgainst);
+    EXPECT_LE(std::abs(u.ptFirstNode.x - r.points.front().first), 1);
+    EXPECT_LE(std::abs(u.ptFirstNode.y - r.points.front().second), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.x - r.points.back().first), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.y - r.points.back().second), 1);
+    // the upper-level links at each end: those of the upper records joined there
+    for (int end = 0; end < 2; ++end) {
+      std::set<size_t> want, got;
+      for (size_t j : end ? r.joinsB : r.joinsA)
+        if (m.upperOffsets[j] >= 0) want.insert(j);
+      const size_t from = end ? u.nConnectedAtStart : 0, to = end ? u.arrConnected.size() : u.nConnectedAtStart;
+      for (size_t k = from; k < to; ++k) {
+        auto it = recordOf.find(u.arrConnected[k].nLinkId);
+        ASSERT_NE(recordOf.end(), it) << "no upper-level link " << u.arrConnected[k].nLinkId;
+        got.insert(it->second);
+        acrossTiles += uint32(uint64(u.arrConnected[k].nLinkId) >> 32) != u.nTileId;
+      }
+      EXPECT_EQ(want, got) << "end " << end;
+      joined += got.size();
+    }
+    int64 components[4] = {};
+    ASSERT_EQ(1u, upper.ReadUFComposedData(IdOf(u.nTileId, u.dwLinkOffset), components, nullptr));
+    EXPECT_EQ(IdOf(r.tile, r.offset), components[0]);
+  }
+  EXPECT_GT(joined, recordOf.size());
+  EXPECT_GT(acrossTiles, 0u);
+  // a tile without upper-level data has no parts
+  TLinkRoutingData none;
+  const uint32 empty = TQ7MakeTileId(0, 0, 5);
+  ASSERT_EQ(0u, m.upperParts.count(empty));
+  ASSERT_TRUE(upper.ReadLinkRouteData(&none, IdOf(empty, 0), nullptr));
+  EXPECT_EQ(0x7FFFFFFFu, none.dwLinkOffset);
+}

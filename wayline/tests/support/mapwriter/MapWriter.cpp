@@ -1637,7 +1637,43 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
   PutBytes(b, r.locations);
   // level tile index
   lay.levelIndex = uint32_t(b.size());
-  PutU8(b, uint8_t(r.levels.size()));
+  if (!r.partLevels.empty()) {
+    if (!r.levels.empty() || r.partLevels.size() > 3) throw std::runtime_error("level tile index out of range");
+    PutU8(b, uint8_t(r.partLevels.size()));
+    uint32_t start = uint32_t(b.size() + 12 * r.partLevels.size());
+    std::vector<std::vector<uint32_t>> recordAt(r.partLevels.size()), composedAt(r.partLevels.size());
+    // block j feeds level K - 1 - j: the coarsest level's block first
+    for (size_t j = 0; j < r.partLevels.size(); ++j) {
+      const std::vector<LevelPart>& level = r.partLevels[r.partLevels.size() - 1 - j];
+      uint32_t records = 0, composed = 0;
+      for (const LevelPart& p : level) records += uint32_t(p.records.size());
+      for (const LevelPart& p : level) composed += uint32_t(p.composed.size());
+      uint32_t at = start + 4 + 16 * uint32_t(level.size()), cat = at + records;
+      for (const LevelPart& p : level) {
+        recordAt[j].push_back(at);
+        composedAt[j].push_back(cat);
+        at += uint32_t(p.records.size());
+        cat += uint32_t(p.composed.size());
+      }
+      PutU32(b, 4 + 16 * uint32_t(level.size()));
+      PutU32(b, records);
+      PutU32(b, composed);
+      start = cat;
+    }
+    for (size_t j = 0; j < r.partLevels.size(); ++j) {
+      const std::vector<LevelPart>& level = r.partLevels[r.partLevels.size() - 1 - j];
+      PutU32(b, uint32_t(level.size()));
+      for (size_t k = 0; k < level.size(); ++k) {
+        PutU32(b, level[k].tile);
+        PutU32(b, recordAt[j][k]);
+        PutU32(b, composedAt[j][k]);
+        PutU32(b, 0);
+      }
+      for (const LevelPart& p : level) PutBytes(b, p.records);
+      for (const LevelPart& p : level) PutBytes(b, p.composed);
+    }
+  }
+  if (r.partLevels.empty()) PutU8(b, uint8_t(r.levels.size()));
   for (auto& level : r.levels) {
     PutU32(b, uint32_t(4 + 16 * level.size()));
     PutU32(b, 0);

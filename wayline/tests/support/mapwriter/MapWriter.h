@@ -603,6 +603,11 @@ struct RegionCountry {
   Bytes entries;  // after the header, inside the block
   Bytes strings;  // after the block end
 };
+// One part of a tile's upper-level data: its records and composed records.
+struct LevelPart {
+  uint32_t tile = 0;
+  Bytes records, composed;
+};
 struct RegionSpec {
   uint32_t contentId = 77, mapId = 7, version = 100;
   Bytes mapFile;  // the embedded map file: flags byte and its nine blocks
@@ -610,6 +615,11 @@ struct RegionSpec {
   std::vector<RegionCountry> countries;
   // level tile index, coarsest level last: per level (tile id, three values)
   std::vector<std::vector<std::pair<uint32_t, std::vector<uint32_t>>>> levels;
+  // or (when not empty, `levels` empty) the parts per upper level (0 the
+  // coarsest; its block is written last): per level the records (tile id, record base, composed
+  // base, 0), then all parts' records, then all composed records; the bases
+  // are positions in the file; parts of one tile stay in their order
+  std::vector<std::vector<LevelPart>> partLevels;
   // zones: zone id -> (tiles per zone, index -> tile record)
   std::map<uint32_t, std::pair<uint32_t, std::map<uint32_t, Bytes>>> zones;
   // zones whose table is written as a bitmap of the stored tiles and their
