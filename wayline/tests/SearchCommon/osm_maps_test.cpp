@@ -35,8 +35,6 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/LanguageCode.h"
-#include "Platform/Files/BuffBinFile.h"
-#include "forwarding_reader.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -1452,56 +1450,9 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
 
 }  // namespace
 
-namespace {
-// The reads of the upper-level data as the map database serves them from
-// the level tile index of the installed region files: the parts of (level,
-// tile) with a cursor per level, the records (the level in the size's low
-// bits) and the composed records (level 1, else level 0) read from the
-// region file the record names, at the offset given.
-class LevelIndexReader : public wayline_test::ForwardingReader {
- public:
-  LevelIndexReader(IReader* map, CInstalledMapsList& list, CInstalledMapsList::TLevelTileIndex& index)
-      : ForwardingReader(map), list(list), index(index) {}
-  TReadMapError ReadMapData(uint8* buffer, uint32 offset, uint32 size, TMapDataTypes type, uint32 tileId,
-                            bool unused) override {
-    uint32 region = 0, values[4];
-    if (type == kMDT_DetailedLinks && TQ7TileLevel(tileId) == GetMapBaseVal()->LocalLinkLevel()) {
-      if (!index.Find(size & 3, tileId, region, values)) return kRME_Failure;
-      return Read(region, offset, buffer, size >> 2);
-    }
-    if (type == kMDT_LocalLinks) {
-      if (!index.Find(1, tileId, region, values) && !index.Find(0, tileId, region, values)) return kRME_Failure;
-      return Read(region, offset, buffer, size);
-    }
-    return m->ReadMapData(buffer, offset, size, type, tileId, unused);
-  }
-  bool FindMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) override {
-    uint32 region = 0;
-    return index.Find(level, tileId, region, header);
-  }
-  int32 FindNextMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) override {
-    uint32 region = 0;
-    return index.NextSame(level, tileId) && index.Find(level, tileId, region, header) ? 1 : 0;
-  }
-  void PrevMapTableRecord(uint8 level) override { index.Previous(level); }
-
- private:
-  TReadMapError Read(uint32 region, uint32 offset, uint8* buffer, uint32 size) {
-    CInstalledMapsList::TRegion* r = list.GetRegion(region, true);
-    if (!r || !r->file || !r->file->IsOpen() || offset >= r->file->GetSize()) return kRME_Failure;
-    const uint32 n = uint32(std::min<uint64>(size, r->file->GetSize() - offset));
-    std::fill(buffer, buffer + size, uint8(0));
-    if (!r->file->Seek(offset, 0) || r->file->Read(buffer, n) != n) return kRME_Failure;
-    return kRME_Success;
-  }
-  CInstalledMapsList& list;
-  CInstalledMapsList::TLevelTileIndex& index;
-};
-}  // namespace
-
 // One upper level over Andorra's main roads: the detailed records name their
-// upper-level links, the parts come from the installed region file's level
-// tile index, and each upper-level link reads back with its detailed
+// upper-level links, the map database serves the parts from the installed
+// region file's level tile index, and each upper-level link reads back with its detailed
 // record's values, the upper-level links its record is joined to, and the
 // record as its one component.
 TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
@@ -1509,12 +1460,6 @@ TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
   o.upperLevels = true;
   std::unique_ptr<Written> w = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"), o);
   const osmmap::OsmMap& m = *w->map;
-  Open(*w);
-  const CMapBaseValues* mbv = map->GetMapBaseVal();
-  ASSERT_EQ(1, mbv->GetUpperLevelCount());
-  ASSERT_EQ(1, mbv->GetUpperLevelDepth());
-  EXPECT_EQ(1u, mbv->GetMaxUpperLevelComponents());
-
   osmmap::RectangleWorldHost host;
   const std::string online = w->root + "/Data/Temporary/Tiles/", maps = w->root + "/Data/Maps/";
   host.online.assign(online.begin(), online.end());
@@ -1526,9 +1471,19 @@ TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
   ASSERT_TRUE(list->LoadLevelTileIndex(index, m.options.mapId));
   ASSERT_EQ(m.upperParts.size(), index.GetCount(0));
   ASSERT_GT(m.upperParts.size(), 10u);
-  LevelIndexReader levels(map, *list, index);
-  C3DFile upper(map->GetMapId(), 0);
-  ASSERT_TRUE(upper.InitPrivate(&levels, nullptr, true));
+  // the map as installed: its database reads the parts from the list's region files
+  written = w.get();
+  scene.reset(new CMapScene(std::u16string(w->root.begin(), w->root.end()).c_str()));
+  scene->SetInstalledMaps(list.get());
+  map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
+  ASSERT_NE(nullptr, map);
+  reader.reset(new C3DFile(map->GetMapId(), 0));
+  ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
+  C3DFile& upper = *reader;
+  const CMapBaseValues* mbv = map->GetMapBaseVal();
+  ASSERT_EQ(1, mbv->GetUpperLevelCount());
+  ASSERT_EQ(1, mbv->GetUpperLevelDepth());
+  EXPECT_EQ(1u, mbv->GetMaxUpperLevelComponents());
 
   const auto upperTile = [&](const osmmap::Record& r) { return upper.GetUFTileId(r.tile); };
   std::map<int64, size_t> recordOf;  // upper-level link -> record
@@ -1581,4 +1536,6 @@ TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
   ASSERT_EQ(0u, m.upperParts.count(empty));
   ASSERT_TRUE(upper.ReadLinkRouteData(&none, IdOf(empty, 0), nullptr));
   EXPECT_EQ(0x7FFFFFFFu, none.dwLinkOffset);
+  reader.reset();
+  scene.reset();
 }
