@@ -1449,3 +1449,93 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
 }
 
 }  // namespace
+
+// One upper level over Andorra's main roads: the detailed records name their
+// upper-level links, the map database serves the parts from the installed
+// region file's level tile index, and each upper-level link reads back with its detailed
+// record's values, the upper-level links its record is joined to, and the
+// record as its one component.
+TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
+  osmmap::Options o;
+  o.upperLevels = true;
+  std::unique_ptr<Written> w = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"), o);
+  const osmmap::OsmMap& m = *w->map;
+  osmmap::RectangleWorldHost host;
+  const std::string online = w->root + "/Data/Temporary/Tiles/", maps = w->root + "/Data/Maps/";
+  host.online.assign(online.begin(), online.end());
+  std::unique_ptr<CInstalledMapsList, void (*)(CInstalledMapsList*)> list(
+      CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())),
+      CInstalledMapsList::Destroy);
+  ASSERT_TRUE(list && list->Reload(true, nullptr));
+  CInstalledMapsList::TLevelTileIndex index;
+  ASSERT_TRUE(list->LoadLevelTileIndex(index, m.options.mapId));
+  ASSERT_EQ(m.upperParts.size(), index.GetCount(0));
+  ASSERT_GT(m.upperParts.size(), 10u);
+  // the map as installed: its database reads the parts from the list's region files
+  written = w.get();
+  scene.reset(new CMapScene(std::u16string(w->root.begin(), w->root.end()).c_str()));
+  scene->SetInstalledMaps(list.get());
+  map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
+  ASSERT_NE(nullptr, map);
+  reader.reset(new C3DFile(map->GetMapId(), 0));
+  ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
+  C3DFile& upper = *reader;
+  const CMapBaseValues* mbv = map->GetMapBaseVal();
+  ASSERT_EQ(1, mbv->GetUpperLevelCount());
+  ASSERT_EQ(1, mbv->GetUpperLevelDepth());
+  EXPECT_EQ(1u, mbv->GetMaxUpperLevelComponents());
+
+  const auto upperTile = [&](const osmmap::Record& r) { return upper.GetUFTileId(r.tile); };
+  std::map<int64, size_t> recordOf;  // upper-level link -> record
+  for (size_t i = 0; i < m.records.size(); ++i)
+    if (m.upperOffsets[i] >= 0) recordOf[IdOf(upperTile(m.records[i]), uint32(m.upperOffsets[i]) << 2)] = i;
+  ASSERT_GT(recordOf.size(), 500u);
+  size_t joined = 0, acrossTiles = 0;
+  for (const auto& e : recordOf) {
+    const osmmap::Record& r = m.records[e.second];
+    SCOPED_TRACE(testing::Message() << "record " << e.second);
+    const TLinkRoutingData d = Route(r);
+    EXPECT_EQ(uint32(e.first), d.dwUFIndex) << "the detailed record names its upper-level link";
+    TLinkRoutingData u;
+    ASSERT_TRUE(upper.ReadLinkRouteData(&u, e.first, nullptr));
+    ASSERT_EQ(uint32(uint64(e.first) >> 32), u.nTileId);
+    EXPECT_EQ(1, u.bIsUFLink);
+    EXPECT_EQ(0x80, u.nUFComposed);
+    EXPECT_EQ(int32(r.length), u.nLength);
+    EXPECT_EQ(d.wAttributes & 0x0FFB & ~0x0800, u.wAttributes & 0x0FFF);
+    EXPECT_EQ(r.speed, u.nSpeedAlong);
+    EXPECT_EQ(r.speedBackward, u.nSpeedAgainst);
+    EXPECT_LE(std::abs(u.ptFirstNode.x - r.points.front().first), 1);
+    EXPECT_LE(std::abs(u.ptFirstNode.y - r.points.front().second), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.x - r.points.back().first), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.y - r.points.back().second), 1);
+    // the upper-level links at each end: those of the upper records joined there
+    for (int end = 0; end < 2; ++end) {
+      std::set<size_t> want, got;
+      for (size_t j : end ? r.joinsB : r.joinsA)
+        if (m.upperOffsets[j] >= 0) want.insert(j);
+      const size_t from = end ? u.nConnectedAtStart : 0, to = end ? u.arrConnected.size() : u.nConnectedAtStart;
+      for (size_t k = from; k < to; ++k) {
+        auto it = recordOf.find(u.arrConnected[k].nLinkId);
+        ASSERT_NE(recordOf.end(), it) << "no upper-level link " << u.arrConnected[k].nLinkId;
+        got.insert(it->second);
+        acrossTiles += uint32(uint64(u.arrConnected[k].nLinkId) >> 32) != u.nTileId;
+      }
+      EXPECT_EQ(want, got) << "end " << end;
+      joined += got.size();
+    }
+    int64 components[4] = {};
+    ASSERT_EQ(1u, upper.ReadUFComposedData(IdOf(u.nTileId, u.dwLinkOffset), components, nullptr));
+    EXPECT_EQ(IdOf(r.tile, r.offset), components[0]);
+  }
+  EXPECT_GT(joined, recordOf.size());
+  EXPECT_GT(acrossTiles, 0u);
+  // a tile without upper-level data has no parts
+  TLinkRoutingData none;
+  const uint32 empty = TQ7MakeTileId(0, 0, 5);
+  ASSERT_EQ(0u, m.upperParts.count(empty));
+  ASSERT_TRUE(upper.ReadLinkRouteData(&none, IdOf(empty, 0), nullptr));
+  EXPECT_EQ(0x7FFFFFFFu, none.dwLinkOffset);
+  reader.reset();
+  scene.reset();
+}

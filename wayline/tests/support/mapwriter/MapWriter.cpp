@@ -211,6 +211,14 @@ void BaseValues::SetSquareMap(int32_t west, int32_t south, int32_t side, uint8_t
   SetExt(7, 0, 2);        // string level 2
 }
 
+void BaseValues::SetUpperLevels(uint8_t depth, uint8_t count, uint16_t largestRecord, uint32_t largestComponents) {
+  if (count > 3 || (count && depth == 0) || depth >= levels) throw std::runtime_error("upper levels out of range");
+  SetExt(6, 0, depth);
+  SetExt(18, 0, count);
+  word4 = largestRecord;
+  value17 = largestComponents;
+}
+
 void BaseValues::SetPair(uint8_t index, uint64_t first, uint64_t second) {
   ExtRecord& r = ExtOf(ext, index);
   r.first = first;
@@ -1038,6 +1046,23 @@ void Geometry(const StreetRecord& r, int32_t left, int32_t top, GeometrySink& g)
 }
 }  // namespace
 
+namespace {
+// The ends' link values: running sums per end; an end reaching into
+// neighbour tiles holds whole values.
+void PutConnections(Bytes& b, const std::vector<uint32_t>& endA, const std::vector<uint32_t>& endB, bool neighbourA,
+                    bool neighbourB) {
+  for (int e = 0; e < 2; ++e) {
+    const bool whole = e ? neighbourB : neighbourA;
+    uint32_t sum = 0;
+    for (uint32_t v : e ? endB : endA) {
+      if (v < sum) throw std::runtime_error("connections must ascend");
+      PutCompactU(b, v - sum);
+      if (!whole) sum = v;
+    }
+  }
+}
+}  // namespace
+
 uint32_t StreetTransitionCount(const StreetRecord& r) {
   static const uint8_t counts[8][2] = {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {3, 2}, {2, 3}, {0, 2}, {2, 0}};
   uint32_t dir = r.attributes & 3;
@@ -1065,7 +1090,9 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
     size_t ends = r.scheme == 0 ? 2 : 1;
     if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
   }
-  if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
+  if (r.attributes & 0x0804) throw std::runtime_error("the parent and list bits follow from the record's fields");
+  if (r.parentLink >= 0 && (r.parentLink > 0xFFFFF || r.kind > 15))
+    throw std::runtime_error("a parent link takes 20 bits and a kind below 16");
   if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
   if (r.transitions.size() != (r.routingTail ? StreetTransitionCount(r) : 0))
     throw std::runtime_error("transition nibbles do not match");
@@ -1083,18 +1110,11 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   if (!r.signs.empty()) f |= 0x40;
   if (r.master && r.nameNumber >= 0) f |= 0x20;
   PutU8(b, f);
-  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004)));
-  PutU8(b, r.kind);
+  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004) | (r.parentLink >= 0 ? 0x0800 : 0)));
+  PutU8(b, uint8_t(r.kind | (r.parentLink >= 0 ? (r.parentLink & 15) << 4 : 0)));
+  if (r.parentLink >= 0) PutU16(b, uint16_t(r.parentLink >> 4));
   PutCompactU(b, r.length << 2 | (r.neighbourA ? 1u : 0u) | (r.neighbourB ? 2u : 0u));
-  for (int e = 0; e < 2; ++e) {
-    bool whole = e ? r.neighbourB : r.neighbourA;  // neighbour-tile values restart the sum
-    uint32_t sum = 0;
-    for (uint32_t v : e ? r.endB : r.endA) {
-      if (v < sum) throw std::runtime_error("connections must ascend");
-      PutCompactU(b, v - sum);
-      if (!whole) sum = v;
-    }
-  }
+  PutConnections(b, r.endA, r.endB, r.neighbourA, r.neighbourB);
   if (!r.cdm.empty()) {
     PutU8(b, uint8_t(r.cdm.size()));
     for (auto& e : r.cdm) {
@@ -1129,6 +1149,61 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   }
   if (addressAt) *addressAt = r.address.empty() ? -1 : int64_t(b.size());
   PutBytes(b, r.address);
+  return b;
+}
+
+// ---- Upper-level records ---------------------------------------------------------------
+
+uint32_t UpperLevelTransitionCount(const UpperLevelRecord& r) {
+  const uint32_t dir = r.attributes & 3;
+  return (dir != 1 ? uint32_t(r.endA.size()) : 0u) + (dir != 2 ? uint32_t(r.endB.size()) : 0u);
+}
+
+Bytes UpperLevelRecordBytes(const UpperLevelRecord& r) {
+  if (r.attributes & 0x0804) throw std::runtime_error("the parent and list bits follow from the record's fields");
+  if (r.endA.size() + r.endB.size() > 60) throw std::runtime_error("at most 60 connected links");
+  if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
+  if (r.relation > 15) throw std::runtime_error("position flags take 4 bits");
+  if (r.transitions.size() != (r.routingTail ? UpperLevelTransitionCount(r) : 0))
+    throw std::runtime_error("transition nibbles do not match");
+  Bytes b;
+  PutCompactU(b, r.composedOffset);
+  const size_t head = b.size();
+  PutBytes(b, LinkHeaderLong(uint32_t(r.endA.size()), uint32_t(r.endB.size()), r.continued ? 0x40 : 0));
+  if (r.composed) b[head + 1] = uint8_t(b[head + 1] | 0x80);
+  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004) | (r.parentLink >= 0 ? 0x0800 : 0)));
+  if (r.parentLink >= 0) PutCompactU(b, uint32_t(r.parentLink) << 4 | r.relation);
+  PutCompactU(b, r.length << 2 | (r.neighbourA ? 1u : 0u) | (r.neighbourB ? 2u : 0u));
+  if (!r.cdm.empty()) {
+    PutU8(b, uint8_t(r.cdm.size()));
+    for (const CdmEntry& e : r.cdm) {
+      if (e.flags & 0x0100) throw std::runtime_error("detail entries are not written");
+      PutU16(b, e.flags);
+    }
+  }
+  PutConnections(b, r.endA, r.endB, r.neighbourA, r.neighbourB);
+  for (const CdmEntry& e : r.cdm) {
+    PutCompactU(b, e.first);
+    if (e.flags & 0x0040) PutCompactU(b, e.second);
+  }
+  if (r.routingTail) {
+    PutU8(b, r.speedForward);
+    if (r.attributes & 0x8000) PutU8(b, r.speedBackward);
+    for (size_t i = 0; i < r.transitions.size(); i += 2)
+      PutU8(b, uint8_t((r.transitions[i] & 15) | (i + 1 < r.transitions.size() ? (r.transitions[i + 1] & 15) << 4 : 0)));
+    for (uint16_t v : {r.first[0], r.first[1], r.last[0], r.last[1]}) PutU16(b, v);
+  }
+  return b;
+}
+
+Bytes ComposedRecordBytes(const std::vector<ComposedComponent>& components) {
+  Bytes b;
+  PutCompactU(b, uint32_t(components.size()));
+  for (const ComposedComponent& c : components) {
+    PutU8(b, c.column);
+    PutU8(b, c.row);
+    PutCompactU(b, c.offset);
+  }
   return b;
 }
 
@@ -1589,7 +1664,43 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
   PutBytes(b, r.locations);
   // level tile index
   lay.levelIndex = uint32_t(b.size());
-  PutU8(b, uint8_t(r.levels.size()));
+  if (!r.partLevels.empty()) {
+    if (!r.levels.empty() || r.partLevels.size() > 3) throw std::runtime_error("level tile index out of range");
+    PutU8(b, uint8_t(r.partLevels.size()));
+    uint32_t start = uint32_t(b.size() + 12 * r.partLevels.size());
+    std::vector<std::vector<uint32_t>> recordAt(r.partLevels.size()), composedAt(r.partLevels.size());
+    // block j feeds level K - 1 - j: the coarsest level's block first
+    for (size_t j = 0; j < r.partLevels.size(); ++j) {
+      const std::vector<LevelPart>& level = r.partLevels[r.partLevels.size() - 1 - j];
+      uint32_t records = 0, composed = 0;
+      for (const LevelPart& p : level) records += uint32_t(p.records.size());
+      for (const LevelPart& p : level) composed += uint32_t(p.composed.size());
+      uint32_t at = start + 4 + 16 * uint32_t(level.size()), cat = at + records;
+      for (const LevelPart& p : level) {
+        recordAt[j].push_back(at);
+        composedAt[j].push_back(cat);
+        at += uint32_t(p.records.size());
+        cat += uint32_t(p.composed.size());
+      }
+      PutU32(b, 4 + 16 * uint32_t(level.size()));
+      PutU32(b, records);
+      PutU32(b, composed);
+      start = cat;
+    }
+    for (size_t j = 0; j < r.partLevels.size(); ++j) {
+      const std::vector<LevelPart>& level = r.partLevels[r.partLevels.size() - 1 - j];
+      PutU32(b, uint32_t(level.size()));
+      for (size_t k = 0; k < level.size(); ++k) {
+        PutU32(b, level[k].tile);
+        PutU32(b, recordAt[j][k]);
+        PutU32(b, composedAt[j][k]);
+        PutU32(b, 0);
+      }
+      for (const LevelPart& p : level) PutBytes(b, p.records);
+      for (const LevelPart& p : level) PutBytes(b, p.composed);
+    }
+  }
+  if (r.partLevels.empty()) PutU8(b, uint8_t(r.levels.size()));
   for (auto& level : r.levels) {
     PutU32(b, uint32_t(4 + 16 * level.size()));
     PutU32(b, 0);

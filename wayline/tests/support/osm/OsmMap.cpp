@@ -231,6 +231,7 @@ int AdminLevelOf(int adminLevel) {
 OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   using namespace mapwriter;
   if (net.links.empty()) throw std::runtime_error("no roads in the extract");
+  uint32_t maxUpperRecord = 0;  // the largest upper-level record (Options::upperLevels)
   Box extent;
   for (auto& l : net.links) extent.Add(BoxOf(l.points));
   const int32_t minX = extent.x0, minY = extent.y0, maxX = extent.x1, maxY = extent.y1;
@@ -584,7 +585,92 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
 
   std::vector<std::pair<uint32_t, uint32_t>> detailed;
   for (auto& t : byTile) detailed.push_back({t.first.second, t.first.first});
+  // the records of the upper level name their parent (a field of fixed size: offsets do not move)
+  const auto isUpper = [&](size_t i) { return o.upperLevels && pieces[i].rec.kind <= 4; };
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (isUpper(i)) pieces[i].rec.parentLink = 0;
   DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+  if (o.upperLevels) {
+    upperOffsets.assign(pieces.size(), -1);
+    std::map<uint32_t, std::vector<size_t>> ofTile;  // level-5 tile -> records in record order
+    const auto upperTile = [&](size_t i) { return MakeTileId(pieces[i].column >> 1, pieces[i].row >> 1, kLevels - 1); };
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (isUpper(i)) ofTile[upperTile(i)].push_back(i);
+    std::vector<uint32_t> composedAt(pieces.size(), 0);
+    for (auto& t : ofTile) {
+      LevelPart& part = upperParts[t.first];
+      part.tile = t.first;
+      for (size_t i : t.second) {
+        composedAt[i] = uint32_t(part.composed.size());
+        PutBytes(part.composed, ComposedRecordBytes({{uint8_t(pieces[i].column & 1), uint8_t(pieces[i].row & 1),
+                                                      placed.offsets[i]}}));
+      }
+      // settle the record offsets (link values are compact numbers)
+      for (size_t i : t.second) upperOffsets[i] = 0;
+    }
+    const auto recordOf = [&](size_t i) {
+      const StreetRecord& d = pieces[i].rec;
+      UpperLevelRecord u;
+      u.composedOffset = composedAt[i];
+      u.composed = true;
+      u.attributes = uint16_t(d.attributes & 0x87FB);
+      u.length = d.length;
+      u.speedForward = d.speedForward;
+      u.speedBackward = d.speedBackward;
+      u.routingTail = d.routingTail;
+      const uint32_t c = pieces[i].column >> 1, r = pieces[i].row >> 1;
+      for (int e = 0; e < 2; ++e) {
+        std::vector<uint32_t>& end = e ? u.endB : u.endA;
+        bool neighbour = false;
+        std::vector<std::pair<uint32_t, uint32_t>> links;  // (nibble, offset)
+        for (size_t j : placed.joins[e][i]) {
+          if (!isUpper(j)) continue;
+          const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
+          const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
+          neighbour = neighbour || nibble != 0;
+          links.push_back({nibble, uint32_t(upperOffsets[j])});
+        }
+        for (auto& l : links) end.push_back(neighbour ? l.second << 4 | l.first : l.second);
+        std::sort(end.begin(), end.end());
+        (e ? u.neighbourB : u.neighbourA) = neighbour;
+      }
+      if (u.endA.size() + u.endB.size() > 60) throw std::runtime_error("an upper-level link joins too many");
+      u.transitions.assign(u.routingTail ? UpperLevelTransitionCount(u) : 0, 0);
+      const double s = (2.0 * kDetailSide + 1000) / 65535.0;
+      const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
+      const auto& p = records[i].points;
+      u.first[0] = uint16_t(std::lround((p.front().first - l) / s));
+      u.first[1] = uint16_t(std::lround((p.front().second - b) / s));
+      u.last[0] = uint16_t(std::lround((p.back().first - l) / s));
+      u.last[1] = uint16_t(std::lround((p.back().second - b) / s));
+      return UpperLevelRecordBytes(u);
+    };
+    for (int round = 0;; ++round) {
+      if (round == 20) throw std::runtime_error("upper-level offsets do not settle");
+      bool moved = false;
+      for (auto& t : ofTile) {
+        LevelPart& part = upperParts[t.first];
+        part.records.clear();
+        for (size_t i : t.second) {
+          moved = moved || upperOffsets[i] != int32_t(part.records.size());
+          upperOffsets[i] = int32_t(part.records.size());
+          PutBytes(part.records, recordOf(i));
+        }
+      }
+      if (!moved) break;
+    }
+    for (auto& t : ofTile)
+      for (size_t k = 0; k + 1 < t.second.size(); ++k)
+        maxUpperRecord = std::max(maxUpperRecord, uint32_t(upperOffsets[t.second[k + 1]] - upperOffsets[t.second[k]]));
+    for (auto& t : ofTile)
+      maxUpperRecord = std::max(maxUpperRecord,
+                                uint32_t(upperParts[t.first].records.size()) - uint32_t(upperOffsets[t.second.back()]));
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (isUpper(i)) pieces[i].rec.parentLink = upperOffsets[i];
+    const std::vector<uint32_t> before = placed.offsets;
+    placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+    if (placed.offsets != before) throw std::runtime_error("parent links moved the records");
+  }
   for (size_t i = 0; i < records.size(); ++i) {
     records[i].offset = placed.offsets[i];
     records[i].joinsA = placed.joins[0][i];
@@ -876,6 +962,10 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word1 = uint16_t(maxRecordSize);
   base.word2 = uint16_t(maxRecordSize);
   base.word3 = uint16_t(maxRecordSize);
+  if (o.upperLevels) {
+    if (maxUpperRecord > 0xFFFF) throw std::runtime_error("an upper-level record is too long");
+    base.SetUpperLevels(1, 1, uint16_t(std::max(maxUpperRecord, 1u)), 1);
+  }
 
   TileCountries countries;
   countries.alphabet = {options.country};
@@ -1003,7 +1093,12 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
     r.zones[t.zone].second[t.index] = Bytes(z.begin() + t.fileOffset, z.begin() + t.fileOffset + t.size);
     if (level == kLevels - 1) local.push_back({t.id, {t.zone, t.index, t.size}});
   }
-  r.levels.push_back(local);
+  if (options.upperLevels) {
+    r.partLevels.emplace_back();
+    for (auto& p : upperParts) r.partLevels[0].push_back(p.second);
+  } else {
+    r.levels.push_back(local);
+  }
   const int32_t rect[4] = {west, south, west + kSide, south + kSide};
   r.locations = options.keywordIndex ? LocationSection({options.country}, rect, locations.index, locations.records,
                                                         locationBlock, locationStrings, groupBounds)

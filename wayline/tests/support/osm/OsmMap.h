@@ -83,8 +83,17 @@
 //   highest level with the lower ones as its parents, the names "0<name>"
 //   in the tile's strings; each record names its set's admin record (the
 //   country's alone outside every area);
-// - all section bases 0; no upper-level routing records (upper-level
-//   count 0).
+// - with Options::upperLevels one upper level (depth 1, count 1: the
+//   level-5 tiles): in each level-5 tile one part of the records of classes
+//   0-4 below it, in record order, each composed of its detailed record
+//   (which names it as its parent), joined to the upper-level links its
+//   detailed record is joined to (neighbour tiles in the nibble form), with
+//   the detailed record's attributes (no layer), length and speeds, no
+//   manoeuvres and transitions 0; the parts in the region file's level tile
+//   index (level 0: tile id, record base and composed base as positions in
+//   the region file), in place of the level-5 tiles;
+// - all section bases 0; without Options::upperLevels no upper-level
+//   routing records (upper-level count 0).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -193,6 +202,10 @@ struct Options {
   // the location section as the keyword search reads it (OsmMap::searchLocations):
   // keys of folded words with entry lists, the location block and its strings
   bool keywordIndex = false;
+  // one upper routing level in the tiles one level above the detailed ones
+  // (OsmMap::upperParts): every record of classes 0-4 is an upper-level
+  // link of its own, composed of that record, naming it as its parent
+  bool upperLevels = false;
 };
 
 // Height of a building whose way tells none (metres).
@@ -306,6 +319,11 @@ class OsmMap {
   std::vector<int64_t> droppedRestrictions;  // relation ids
   std::vector<size_t> collapsedLinks;        // indexes in Network::links, not written
   std::vector<uint32_t> detailedTiles, stringTiles;
+  // Options::upperLevels: per level-5 tile its part (records and composed
+  // records), and per record of `records` its upper-level record offset in
+  // its part (-1: none)
+  std::map<uint32_t, mapwriter::LevelPart> upperParts;
+  std::vector<int32_t> upperOffsets;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
