@@ -71,7 +71,9 @@ TEST_F(NavigationServiceTest, ADeferredCallPendingAtDestructionNeverRuns) {
   nav.CallLater(100, &CNavigationService::OnOnlineRouteReceived, id);
   ProgressRecorder progress;
   nav.GetRouteInstances()->Get(id)->progressListener = &progress;
-  // Ran: the completion reports to the instance's listener.
+  nav.GetRouteInstances()->Get(id)->status = 2;  // the request is out
+  // Ran: the completion reports to the instance's listener (no map for
+  // the reply: a failure).
   Ticks(30);
   EXPECT_EQ(1u, progress.Count("NotifyComplete"));
   // Pending while the service goes: never run.

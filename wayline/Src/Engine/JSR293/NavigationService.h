@@ -17,6 +17,9 @@
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Standins/Landmarks.h"
+#include "Engine/Standins/NavigationServices.h"
 
 class CJSRClient;
 class CRouteInstanceTable;
@@ -31,10 +34,20 @@ class CRouteDrawingData;
 class IRouteWaypointLabels;
 class CTrafficManager;
 class tq7PBinMem;
+class CBaseWaypoint;
+class IWaypointsEng;
+class CRouteDrawingSet;
+class CMapService;
+class IRouteCanvas;
 namespace tq7Api {
 class IProgressListener;
 class INavigationListener;
+class IRouteList;
+class IRouteInstruction;
 }  // namespace tq7Api
+namespace tq7ApiImpl {
+class CRouteImpl;
+}
 
 // Route calculation results; 0 success, 1 to 18 failures.
 typedef int32 TAlgErrors;
@@ -52,12 +65,22 @@ class CRouteProgress : public IProgress {
 // into online requests (empty here).
 class CUserRoadblocks {
  public:
-  void Clear() { m_bytes.clear(); }
+  void Clear() {
+    m_bytes.clear();
+    standin::Record("CUserRoadblocks::Clear");
+  }
   void Serialize(std::string& out) const { out = m_bytes; }
+  // A roadblock over the path links fromLink to toLink of a route (links
+  // run from the destination); recorded, refused when the journal says so.
+  bool AddRouteRoadblock(CRoutingEngine* engine, CTrafficManager* traffic, int32 fromLink, int32 toLink) {
+    standin::Record("CUserRoadblocks::AddRouteRoadblock %d %d %d %d", engine ? 1 : 0, traffic ? 1 : 0, fromLink,
+                    toLink);
+    return !standin::Fails("CUserRoadblocks::AddRouteRoadblock");
+  }
   std::string m_bytes;
 };
 
-class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
+class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDrawing, public tq7Alloc {
  public:
   enum : uint32 { kNoRoute = 0xFFFFFFFFu };
   CNavigationService();
@@ -101,6 +124,78 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
   bool CancelRouteComputing(uint32 id);
   bool IsRouteInstanceReady(uint32 id, bool alsoQueued) const;
   bool EndRouteComputing(uint32 id);
+
+  // The public routing interface. CalculateRoute makes the instance (with
+  // two alternatives for a two-waypoint car route of driving mode 0), binds
+  // it to the map holding the landmarks and queues it; the completion fills
+  // routes. internalRequest (the service's own searches): no alternatives,
+  // and the list is handed over to the instance.
+  int32 CalculateRoute(tq7Api::IRouteList& routes, const tq7Api::ILandmarkList& waypoints,
+                       const tq7Api::IRoutePreferences& preferences, tq7Api::IProgressListener* listener,
+                       tq7Api::TCommandPriority priority) override {
+    return CalculateRoute(routes, waypoints, preferences, listener, priority, false);
+  }
+  int32 CalculateRoute(tq7Api::IRouteList& routes, const tq7Api::ILandmarkList& waypoints,
+                       const tq7Api::IRoutePreferences& preferences, tq7Api::IProgressListener* listener,
+                       tq7Api::TCommandPriority priority, bool internalRequest);
+  // A null listener cancels nothing.
+  void CancelRouteCalculation(tq7Api::IProgressListener* listener) override;
+  int SetRouteRoadBlock(const tq7Api::IRouteInstruction& instruction) override;
+  void ClearRoadBlocks() override;
+  void Release() override {}
+
+  // Release: one reference more or less (the last one deletes the
+  // instance); false for an absent instance.
+  bool ReferenceRouteInstance(uint32 id, bool add);
+  // Route length (metres) and travel time (seconds) of an instance; 0
+  // without route.
+  int32 GetRouteLength(uint32 id) const;
+  int32 GetRouteTime(uint32 id) const;
+  // The request's result list ordering: whether route a comes before b by
+  // the cost of 60 km/h (time t seconds, length d metres).
+  static bool IsRouteNotCostlier(int32 ta, int32 da, int32 tb, int32 db);
+  // Orders the list in place (heap sort) by cost, or by time plus traffic
+  // delay when useTraffic.
+  static void SortRouteList(tq7Api::IRouteList& list, bool useTraffic);
+  void RemoveRouteDrawing(uint32 id);
+  void RefreshAllRouteDrawings();
+
+  // Map look-ups over the installed maps list (positions in map units;
+  // 0x7FFFFFFF: no map).
+  enum : uint32 { kNoMap = 0x7FFFFFFFu };
+  // Adds the installed-map indexes found at the position and the four
+  // corners of squares of half-size 5000, 10000, ... up to radius (the first
+  // always); stops at the first half-size with a hit; false without any.
+  static bool CollectMapsAroundPosition(tq7std::vector<int32>& indexes, const vec2i& position, int32 radius);
+  // The map id of the most frequent index (a tie keeps the smaller); -1 none.
+  static int32 FindMapForPosition(const vec2i& position, int32 radius);
+  static uint32 FindMapForLandmarks(const tq7Api::ILandmarkList& landmarks);
+  // The most frequent index of a set (a tie keeps the smaller); -1 empty.
+  static int32 MostFrequentIndex(const tq7std::vector<int32>& indexes);
+
+  // Displayed route drawings, in id order.
+  bool SyncRouteDrawings(uint32* ids, uint32 count, bool dropOthers);
+  CRouteDrawingData* CreateRouteDrawing(uint32 id);
+  CRouteDrawingData* GetRoute(uint32 id) const;
+  bool HasRouteDrawing(const CRouteDrawingData* drawing) const;
+  // The ids of the list, in order.
+  tq7std::vector<uint32> GetRouteDrawingIds() const;
+  CRouteDrawingData* GetFirstRouteDrawing();
+  CRouteDrawingData* GetNextRouteDrawing();
+  void UpdateRouteDrawingsState();
+  void UpdateRouteDrawingsStyle();
+  // Whether a link (both ids) or a tile carries a route the current map
+  // service shows.
+  bool IsLinkOnDisplayedRoute(uint32 linkId, int32 tileId) const;
+  bool IsTileOnDisplayedRoute(int32 tileId) const;
+  bool CheckRouteAnimation();
+  // The view the drawings' culling takes (the scene's, set by its owner).
+  IRouteView* routeView = nullptr;
+  // Draws the routes of the current map service that have a drawing, the
+  // route given by mainId last (on top); the routes drawn.
+  int32 RenderDisplayedRoutes(IRouteCanvas* canvas, const CRouteDrawingData::TRouteFrame& frame, uint32 mainId);
+
+  int32 GetRouteMapId(uint32 id) const;
 
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
@@ -200,9 +295,11 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
     if (value) *value = routeEventDistance;
     return routeEventAnswer;
   }
+  // The displayed drawing of the route; without one the drawing a test
+  // planted.
   CRouteDrawingData* GetRouteDrawingData(uint32 route) {
-    (void)route;
-    return drawingData;
+    CRouteDrawingData* shown = GetRoute(route);
+    return shown ? shown : drawingData;
   }
 
   // The instructions of the route description: path link, map position,
@@ -269,6 +366,16 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
   bool IsGuidedRoute(uint32 id) const;
   // The rejected online reply, on the tick thread.
   void OnOnlineRouteRejected(uint32 id);
+  // Deletes the instance and the alternatives its engine names.
+  void DeleteWithAlternatives(uint32 id);
+  bool MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
+                        tq7Api::IProgressListener* listener);
+  void CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& preferences);
+  // Binds the instance's engine to its map (a map reference taken); false
+  // when the map is open and the binding failed.
+  bool BindToMap(uint32 id, bool rematch);
+  void ShowRouteDrawing(uint32 id);
+  void DestroyRouteDrawings();
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
@@ -277,6 +384,9 @@ class CNavigationService : public IUpdateRouteDrawing, public tq7Alloc {
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;
   int32 m_nLastNavigationError = 0;
   CUserRoadblocks m_userRoadblocks;
+  CRouteDrawingSet* m_pDrawings = nullptr;
+  uint32 m_nAnimatedRoute = kNoRoute;
+  uint32 m_nDeleting = kNoRoute;
   // Guards the table and the instance decoders against the online worker.
   mutable std::recursive_mutex m_tableLock;
 };

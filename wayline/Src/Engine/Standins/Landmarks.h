@@ -15,7 +15,7 @@ struct TLandmarkContact {
 
 class CJSRLandmark : public tq7Alloc {
  public:
-  enum : int32 { kAddressFields = 14 };
+  enum : int32 { kAddressFields = 19 };
   tq7PWString name;
   tq7PWString description;
   double latitude = 0, longitude = 0;  // WGS84 degrees
@@ -27,7 +27,35 @@ class CJSRLandmark : public tq7Alloc {
   int32 storeKind = 0;  // 2: a route's store, its points carry numbers
   int32 typeValue = 0;
   int32 routePointNumber = -1;
+  // The identity number, the entrance locations (longitude, latitude) and
+  // the text properties.
+  int32 identity = 0;
+  tq7std::vector<vec2d> entrances;
+  tq7std::vector<tq7PWString> textProperties;
 
   // Map units (degrees x 100000), rounded half away from zero.
   vec2i MapPosition() const;
+};
+
+namespace tq7Api {
+// The landmarks of a request, in order.
+class ILandmarkList {
+ public:
+  virtual ~ILandmarkList() {}
+  virtual uint32 GetCount() const = 0;
+  // Copies landmark index into out; false when it cannot be copied.
+  virtual bool CopyAt(uint32 index, CJSRLandmark& out) const = 0;
+};
+}  // namespace tq7Api
+
+class CLandmarkListImpl : public tq7Api::ILandmarkList, public tq7Alloc {
+ public:
+  uint32 GetCount() const override { return items.size(); }
+  bool CopyAt(uint32 index, CJSRLandmark& out) const override {
+    if (index >= items.size()) return false;
+    out = items[index];
+    return true;
+  }
+  bool Add(const CJSRLandmark& landmark) { return items.push_back(landmark); }
+  tq7std::vector<CJSRLandmark> items;
 };

@@ -26,6 +26,9 @@ struct TMapServiceFades {
 namespace tq7Api {
 class IProgressListener;
 }
+namespace tq7ApiImpl {
+class CRoutesCollection;
+}
 
 class CMapService {
  public:
@@ -97,6 +100,10 @@ class CMapService {
   void ActivateView();
   TMapViewState* viewState = nullptr;
   uint32 viewMapId = 1;
+  // The map the service shows and the routes it shows on it.
+  uint32 GetMapId() const { return viewMapId; }
+  tq7ApiImpl::CRoutesCollection* GetRoutesCollection() { return routesCollection; }
+  tq7ApiImpl::CRoutesCollection* routesCollection = nullptr;
   void NotifyProgress() { standin::Record("CMapService::NotifyProgress"); }
   void RequestRedraw(uint32 bits) { standin::Record("CMapService::RequestRedraw %u", bits); }
   void PurgeLabels() { standin::Record("CMapService::PurgeLabels"); }

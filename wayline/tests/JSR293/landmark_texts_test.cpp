@@ -1,0 +1,154 @@
+// Landmarks turned into route waypoints and back, and the texts that
+// describe a landmark: no engine needed (the UI texts fall back to empty).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/JSR293/LandmarkTexts.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+#include "support/service_host.h"
+
+namespace jsr_test {
+namespace {
+
+using wayline_test::Text;
+
+tq7PWString W(const char* s) {
+  tq7PWString w;
+  w.AssignUTF8(s);
+  return w;
+}
+
+class LandmarkTextsTest : public wayline_test::ServiceHost {};
+
+TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndProperty) {
+  struct Case {
+    const char* what;
+    double latitude;
+    bool entrance;
+    int32 icon;
+    std::vector<const char*> properties;
+    int32 y, iconId, property;
+  } cases[] = {
+      {"no icon", 0.000125, false, -1, {}, 13, 6005, -1},
+      {"negative half", -0.000125, false, 7, {"#", "##12"}, -13, 7, 12},
+      {"entrance", 42.5, true, 7, {"ab", "##x", "##3"}, 4250100, 7, -1},
+      {"number too long", 1.0, false, 7, {"##99999999999999999999"}, 100000, 7, -1},
+      {"negative number", 1.0, false, 7, {"##-40"}, 100000, 7, -40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CJSRLandmark l;
+    l.latitude = c.latitude;
+    l.longitude = 1.5;
+    l.icon = c.icon;
+    if (c.entrance) l.entrances.push_back(vec2d(1.6, 42.501));
+    for (const char* p : c.properties) l.textProperties.push_back(W(p));
+    l.name = W("Casa");
+    l.address[5] = W("Carrer Major");
+    l.address[13] = W("AD500");
+    l.description = W("note");
+    l.identity = 42;
+    CBaseWaypoint w;
+    EXPECT_TRUE(FillWaypointFromLandmark(w, l));
+    EXPECT_EQ(c.y, w.GetPosition().y);
+    EXPECT_EQ(c.entrance ? 160000 : 150000, w.GetPosition().x);
+    EXPECT_EQ(c.iconId, w.GetIconId());
+    EXPECT_EQ(c.property, w.GetRefId());
+    EXPECT_EQ("Casa", Text(w.GetText(0)));
+    EXPECT_EQ("Carrer Major", Text(w.GetText(1)));
+    EXPECT_EQ("AD500", Text(w.GetText(17)));
+    EXPECT_EQ("42", Text(w.GetText(4)));
+    EXPECT_EQ("note", Text(w.GetText(7)));
+    // And back.
+    CJSRLandmark back;
+    FillLandmarkFromWaypoint(back, w);
+    EXPECT_EQ(42, back.identity);
+    EXPECT_EQ("Carrer Major", Text(back.address[5]));
+    EXPECT_EQ("AD500", Text(back.address[13]));
+  }
+  CBaseWaypoint w;
+  w.SetText(4, W("abc"));
+  CJSRLandmark back;
+  back.identity = 9;
+  FillLandmarkFromWaypoint(back, w);
+  EXPECT_EQ(0, back.identity) << "no number in field 4";
+}
+
+TEST_F(LandmarkTextsTest, AddressFieldsJoinWithoutRepeatsBlanksOrATrailingSeparator) {
+  struct Case {
+    std::vector<std::pair<int, const char*>> fields;
+    std::vector<int32> order;  // empty: the default one
+    bool shortOrder;
+    const char* expected;
+  } cases[] = {
+      {{{6, "12"}, {5, "Carrer Major"}, {9, "Andorra la Vella"}, {13, "AD500"}}, {}, false,
+       "12, Carrer Major, Andorra la Vella, AD500"},
+      {{{6, "12"}, {5, "Carrer Major"}, {13, "AD500"}}, {}, true, "12, Carrer Major"},
+      {{{9, "Escaldes"}, {8, "Escaldes"}, {15, "  "}, {10, " Andorra "}}, {}, false, "Escaldes, Andorra"},
+      {{{5, "A"}, {6, "B"}}, {5, 6, 5}, false, "A, B, A"},
+      {{{5, "Sant Julia, "}}, {5}, false, "Sant Julia,"},
+  };
+  for (const Case& c : cases) {
+    CJSRLandmark l;
+    for (const auto& f : c.fields) l.address[f.first] = W(f.second);
+    tq7std::vector<int32> order;
+    for (int32 f : c.order) order.push_back(f);
+    tq7PWString out;
+    EXPECT_EQ(0, JoinAddressFields(out, l, c.order.empty() ? nullptr : &order, c.shortOrder));
+    EXPECT_EQ(c.expected, Text(out));
+  }
+}
+
+TEST_F(LandmarkTextsTest, TheShortDescriptionFallsBackThroughTheAddress) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> fields;
+    int32 icon;
+    bool ignoreName, noField6;
+    const char* expected;
+  } cases[] = {
+      {"Casa", {{5, "Carrer"}}, 1, false, false, "Casa"},
+      {"Casa", {{5, "Carrer"}, {6, "3"}}, 1, true, false, "Carrer, 3"},
+      {"", {{5, "Carrer"}, {6, "3"}}, 1, false, true, "Carrer"},
+      {"", {{10, "Encamp"}, {13, "AD200"}}, 1, false, false, "Encamp"},
+      {"", {{9, "Ordino"}, {7, "7"}}, 22051, false, false, "Ordino 7"},
+      {"", {{9, "Ordino"}, {7, "7"}}, 1, false, false, "Ordino"},
+      {"", {}, 1, false, false, ""},  // UI text 209, none without a string table
+  };
+  for (const Case& c : cases) {
+    CJSRLandmark l;
+    l.name = W(c.name);
+    l.icon = c.icon;
+    for (const auto& f : c.fields) l.address[f.first] = W(f.second);
+    tq7PWString out;
+    GetLandmarkShortDescription(out, l, c.ignoreName, c.noField6);
+    EXPECT_EQ(c.expected, Text(out)) << c.name;
+  }
+}
+
+TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkThatCannotBeCopied) {
+  class Broken : public CLandmarkListImpl {
+   public:
+    bool CopyAt(uint32 index, CJSRLandmark& out) const override {
+      return index != 1 && CLandmarkListImpl::CopyAt(index, out);
+    }
+  } broken;
+  for (double lat : {42.50, 42.51, 42.52}) {
+    CJSRLandmark l;
+    l.latitude = lat;
+    l.longitude = 1.52;
+    broken.Add(l);
+  }
+  CSSWaypoints waypoints;
+  EXPECT_FALSE(InsertRouteWaypoints(&waypoints, broken));
+  ASSERT_EQ(1, waypoints.GetCount());
+  EXPECT_EQ(4250000, waypoints.GetWaypoint(0)->GetPosition().y);
+  EXPECT_TRUE(InsertRouteWaypoints(&waypoints, CLandmarkListImpl()));
+  CLandmarkListImpl whole = broken;
+  EXPECT_TRUE(InsertRouteWaypoints(&waypoints, whole));
+  EXPECT_EQ(4, waypoints.GetCount());
+}
+
+}  // namespace
+}  // namespace jsr_test

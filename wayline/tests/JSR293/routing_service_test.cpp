@@ -1,0 +1,462 @@
+// Route requests through the public routing interface of the navigation
+// service: the landmarks' map found over the real installed-maps list (the
+// written Andorra map, its country on the world map), the main instance
+// and its two alternatives, the waypoints from the landmarks, the queued
+// computation on the routing worker, the result list ordered by cost, the
+// displayed drawings and the release of the route objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/JSR293/RouteOrder.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Standins/MapService.h"
+#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "support/wwm_writer.h"
+
+#include "andorra_host.h"
+
+namespace jsr_test {
+namespace {
+
+using tq7ApiImpl::CRouteImpl;
+using tq7ApiImpl::CRouteListImpl;
+using wayline_test::ProgressRecorder;
+
+constexpr uint8_t kAndorraCountry = 6;
+
+CJSRLandmark At(double longitude, double latitude) {
+  CJSRLandmark l;
+  l.longitude = longitude;
+  l.latitude = latitude;
+  return l;
+}
+
+// A landmark list whose copies fail from the n-th on (counted over all calls).
+class FailingList : public CLandmarkListImpl {
+ public:
+  explicit FailingList(int failFrom) : failFrom(failFrom) {}
+  bool CopyAt(uint32 index, CJSRLandmark& out) const override {
+    if (++copies >= failFrom) return false;
+    return CLandmarkListImpl::CopyAt(index, out);
+  }
+  int failFrom;
+  mutable int copies = 0;
+};
+
+// A route list that says when it goes.
+class WatchedList : public CRouteListImpl {
+ public:
+  explicit WatchedList(bool* gone) : gone(gone) {}
+  ~WatchedList() override { *gone = true; }
+  bool* gone;
+};
+
+class RoutingServiceTest : public AndorraHost {
+ protected:
+  // The world map holds Andorra's country around the principality, and
+  // the installed list names the written map with that country.
+  void BeforeEngine() override {
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = kAndorraCountry;
+    land.count = 5;
+    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+  }
+  // Waypoints take their area texts from the map: the areas are written.
+  const osmroads::Network& Network() override {
+    static const osmroads::Network net = [] {
+      const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+      osmroads::Network n = osmroads::Read(path);
+      n.admins = osmroads::ReadAdminAreas(path);
+      return n;
+    }();
+    return net;
+  }
+  void SetUp() override {
+    AndorraHost::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* e = new CInstalledMapsList::TMapEntry();
+    e->mapId = kMapId;
+    e->version = 1;
+    e->pairs.push_back(kAndorraCountry);
+    ASSERT_TRUE(scene().GetInstalledMaps()->Append(e));
+    preferences.carType = 1;
+  }
+
+  uint32 Instances() { return navigation().GetRouteInstances()->Count(); }
+  uint32 MapRefs() { return scene().GetMultiMapMgr().GetRefCount(kMapId); }
+  // Runs the queued computation until the listener hears its end.
+  void Complete(ProgressRecorder& progress) {
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+    Tick();
+  }
+
+  CRoutePreferencesImpl preferences;
+};
+
+const vec2i kStart(Units(1.5218), Units(42.5063));
+
+TEST_F(RoutingServiceTest, TheWrittenMapIsFoundThroughTheWorldMapsCountry) {
+  EXPECT_EQ(kAndorraCountry, scene().GetWorldMap().data.GetCountryAt(kStart, 0));
+  EXPECT_EQ(int32(kMapId), CNavigationService::FindMapForPosition(kStart, 250000));
+  // 60 km north the first half-sizes find nothing; the search widens to it.
+  EXPECT_EQ(int32(kMapId), CNavigationService::FindMapForPosition(vec2i(kStart.x, 4330000), 250000));
+  EXPECT_EQ(-1, CNavigationService::FindMapForPosition(vec2i(kStart.x, 4330000), 20000));
+  EXPECT_EQ(-1, CNavigationService::FindMapForPosition(vec2i(1000000, 5000000), 250000));
+  CLandmarkListImpl landmarks;
+  landmarks.Add(At(1.5218, 42.5063));
+  landmarks.Add(At(1.5805, 42.5343));
+  EXPECT_EQ(kMapId, CNavigationService::FindMapForLandmarks(landmarks));
+  landmarks.Add(At(10.0, 50.0));
+  EXPECT_EQ(uint32(CNavigationService::kNoMap), CNavigationService::FindMapForLandmarks(landmarks));
+}
+
+// The capability: two landmarks, driving mode 0, car type 1.
+TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheListHoldsThemByCost) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  CLandmarkListImpl landmarks;
+  landmarks.Add(At(1.5218, 42.5063));
+  landmarks.Add(At(1.5805, 42.5343));
+  const uint32 refsBefore = MapRefs();
+  const size_t logMark = log().lines.size();
+  std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
+  ASSERT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));
+
+  // Main route and two alternatives with the one listener; only the main
+  // one queued.
+  ASSERT_EQ(3u, Instances());
+  EXPECT_EQ(3, LogSince(logMark, "Create route "));
+  EXPECT_EQ(1u, server->GetQueuedCount());
+  const uint32 mainId = nav.GetRouteInstances()->GetNewestId() - 2;
+  for (uint32 id = mainId; id < mainId + 3; ++id) {
+    const TRouteInstanceRecord* r = nav.GetRouteInstances()->Find(id);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(&progress, r->progressListener);
+    EXPECT_EQ(int32(kMapId), r->mapId);
+    EXPECT_TRUE(r->holdsMap);
+    EXPECT_EQ(1, r->status);
+  }
+  EXPECT_EQ(refsBefore + 3, MapRefs());
+  CRoutingEngine* engine = nav.GetRouteInstanceData(mainId);
+  ASSERT_TRUE(engine->HasMapReader());
+  EXPECT_EQ(kMapId, engine->GetMapId());
+  EXPECT_EQ(2u, engine->GetAlternativeCount());
+  ASSERT_EQ(2, engine->GetWaypoints()->GetCount());
+  EXPECT_EQ(kStart, engine->GetWaypoints()->GetWaypoint(0)->GetPosition());
+  for (uint32 k = 0; k < 2; ++k) {
+    CRoutingEngine* alt = nullptr;
+    EXPECT_EQ(mainId + 1 + k, engine->GetAlternativeRoute(k, alt));
+    EXPECT_EQ(nav.GetRouteInstanceData(mainId + 1 + k), alt);
+  }
+
+  Complete(progress);
+  const auto calls = progress.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ("NotifyStart", calls.front().name);
+  EXPECT_EQ("NotifyComplete", calls.back().name);
+  EXPECT_EQ(0, calls.back().a);
+  EXPECT_EQ(1u, progress.Count("NotifyComplete"));
+  for (const auto& c : calls) EXPECT_TRUE(c.inCallback) << c.name;
+
+  // The list: the main route and the alternatives found, by cost; an
+  // alternative not found lost its instance.
+  ASSERT_GE(routes->GetCount(), 1u);
+  ASSERT_LE(routes->GetCount(), 3u);
+  EXPECT_EQ(routes->GetCount(), Instances());
+  std::vector<uint32> ids;
+  for (uint32 i = 0; i < routes->GetCount(); ++i) {
+    const CRouteImpl* r = routes->GetRoute(i);
+    ids.push_back(r->GetRouteId());
+    EXPECT_GT(r->GetLength(), 3000) << i;
+    EXPECT_GT(r->GetDuration(), 60) << i;
+    EXPECT_EQ(0, nav.GetStatus(r->GetRouteId()));
+    EXPECT_NE(nullptr, nav.GetRoute(r->GetRouteId())) << "a drawing for every route";
+    if (i > 0) {
+      const CRouteImpl* p = routes->GetRoute(i - 1);
+      EXPECT_TRUE(CNavigationService::IsRouteNotCostlier(p->GetDuration(), p->GetLength(), r->GetDuration(),
+                                                         r->GetLength()))
+          << i;
+    }
+  }
+  EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), mainId));
+  std::vector<uint32> drawn;
+  for (uint32 id : nav.GetRouteDrawingIds()) drawn.push_back(id);
+  std::vector<uint32> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, drawn) << "drawings in id order";
+  if (getenv("SERVICE_HOST_DEMO")) {
+    printf("routing service: 1.5218 E 42.5063 N -> 1.5805 E 42.5343 N, %u routes by cost:\n", routes->GetCount());
+    for (uint32 i = 0; i < routes->GetCount(); ++i)
+      printf("  %u. route %u%s: %d m, %d s\n", i + 1, routes->GetRoute(i)->GetRouteId(),
+             routes->GetRoute(i)->GetRouteId() == mainId ? " (main)" : "", routes->GetRoute(i)->GetLength(),
+             routes->GetRoute(i)->GetDuration());
+  }
+
+  // The list holds the only references: it goes, and with it the instances,
+  // their drawings and their map references.
+  routes.reset();
+  EXPECT_EQ(0u, Instances());
+  EXPECT_TRUE(nav.GetRouteDrawingIds().empty());
+  EXPECT_EQ(refsBefore, MapRefs());
+}
+
+TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
+  CNavigationService& nav = navigation();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> points;
+    int32 carType;
+    int32 expected;
+  } cases[] = {
+      {"one landmark", {{1.5218, 42.5063}}, 1, -15},
+      {"a landmark on no installed map", {{1.5218, 42.5063}, {10.0, 50.0}}, 1, -19},
+      {"car type 3", {{1.5218, 42.5063}, {1.5805, 42.5343}}, 3, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLandmarkListImpl landmarks;
+    for (const auto& p : c.points) landmarks.Add(At(p.first, p.second));
+    preferences.carType = c.carType;
+    ProgressRecorder progress;
+    CRouteListImpl routes;
+    const uint32 refs = MapRefs();
+    const size_t logMark = log().lines.size();
+    EXPECT_EQ(c.expected, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+    EXPECT_EQ(0u, Instances());
+    EXPECT_EQ(refs, MapRefs());
+    EXPECT_EQ(0u, server->GetQueuedCount());
+    EXPECT_TRUE(progress.Calls().empty());
+    if (c.expected != -4) {
+      EXPECT_EQ(0, LogSince(logMark, "Create route "));
+    }
+  }
+  // The second waypoint cannot be copied when it is inserted: the listener
+  // hears -14 after its start.
+  preferences.carType = 1;
+  FailingList failing(4);
+  failing.Add(At(1.5218, 42.5063));
+  failing.Add(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  EXPECT_EQ(-14, nav.CalculateRoute(routes, failing, preferences, &progress, 1));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete -14"}), progress.Lines());
+  EXPECT_EQ(0u, Instances());
+}
+
+TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl three;
+  three.Add(At(1.5218, 42.5063));
+  three.Add(At(1.5500, 42.5100));
+  three.Add(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  {
+    CRouteListImpl routes;
+    ASSERT_EQ(0, nav.CalculateRoute(routes, three, preferences, &progress, 1));
+    EXPECT_EQ(1u, Instances());
+    Complete(progress);
+    ASSERT_EQ(1u, routes.GetCount());
+    EXPECT_EQ(3, nav.GetRouteInstanceData(routes.GetRoute(0)->GetRouteId())->GetWaypoints()->GetCount());
+  }
+  EXPECT_EQ(0u, Instances());
+  // An internal request hands its list over: it goes with the instance.
+  CLandmarkListImpl two;
+  two.Add(At(1.5218, 42.5063));
+  two.Add(At(1.5805, 42.5343));
+  bool gone = false;
+  WatchedList* owned = new WatchedList(&gone);
+  ProgressRecorder second;
+  ASSERT_EQ(0, nav.CalculateRoute(*owned, two, preferences, &second, 1, true));
+  EXPECT_EQ(1u, Instances());
+  const uint32 id = nav.GetRouteInstances()->GetNewestId();
+  EXPECT_EQ(0u, nav.GetRouteInstanceData(id)->GetAlternativeCount());
+  Complete(second);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(0, nav.DeleteRouteFromStore(id));
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(0u, Instances());
+}
+
+TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Add(At(1.5218, 42.5063));
+  landmarks.Add(At(1.5805, 42.5343));
+  ProgressRecorder progress, other;
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  const uint32 count = Instances();
+  nav.CancelRouteCalculation(&other);
+  nav.CancelRouteCalculation(nullptr);
+  EXPECT_EQ(count, Instances());
+  EXPECT_EQ(0u, progress.Count("NotifyComplete"));
+  Tick();  // the worker starts
+  nav.CancelRouteCalculation(&progress);
+  ASSERT_EQ(1u, progress.Count("NotifyComplete"));
+  EXPECT_EQ(-3, progress.Calls().back().a);
+  Ticks(4);
+  EXPECT_EQ(1u, progress.Count("NotifyComplete"));
+  EXPECT_EQ(0u, routes.GetCount());
+}
+
+TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Add(At(1.5218, 42.5063));
+  landmarks.Add(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  const uint32 id = nav.GetRouteInstances()->GetNewestId() - 2;
+  tq7ApiImpl::CRouteInstructionImpl computing(&nav, id, 0);
+  Tick();
+  EXPECT_EQ(-18, nav.SetRouteRoadBlock(computing)) << "being computed";
+  Complete(progress);
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  const int32 segments = engine->GetPathSegmentSize();
+  ASSERT_GT(segments, 2);
+  CPathSegmentArray& s = engine->GetPathSegmentArray();
+  struct Case {
+    uint32 route, index;
+    int32 expected;
+    std::string record;
+  } cases[] = {
+      {id, uint32(segments - 1), 0,
+       "CUserRoadblocks::AddRouteRoadblock 1 0 0 " + std::to_string(s[uint32(segments - 1)].m_nLinkArrayID)},
+      {id, 1, 0,
+       "CUserRoadblocks::AddRouteRoadblock 1 0 " + std::to_string(s[2].m_nLinkArrayID) + " " +
+           std::to_string(s[1].m_nLinkArrayID)},
+      {id, uint32(segments), -18, ""},
+      {id + 77, 0, -18, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const size_t mark = Mark();
+    EXPECT_EQ(c.expected, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, c.route, c.index)));
+    const auto lines = Filter(Since(mark), {"CUserRoadblocks::"});
+    EXPECT_EQ(c.record.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.record}, lines);
+  }
+  standin::SetFailing("CUserRoadblocks::AddRouteRoadblock", true);
+  EXPECT_EQ(-1, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, id, 0)));
+  standin::SetFailing("CUserRoadblocks::AddRouteRoadblock", false);
+}
+
+TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMapServicesRoutes) {
+  CNavigationService& nav = navigation();
+  // Instances 1 to 9 on the map, without routes.
+  for (int i = 0; i < 9; ++i) AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  uint32 first[] = {9, 3};
+  ASSERT_TRUE(nav.SyncRouteDrawings(first, 2, true));
+  EXPECT_EQ(3u, first[0]) << "the caller's array is sorted in place";
+  struct Case {
+    bool drop;
+    std::vector<uint32> expected;
+  } cases[] = {{true, {3, 5, 7}}, {false, {3, 5, 7, 9}}};
+  for (const Case& c : cases) {
+    uint32 base[] = {3, 9};
+    nav.SyncRouteDrawings(base, 2, true);
+    CRouteDrawingData* kept = nav.GetRoute(3);
+    uint32 ids[] = {7, 3, 5};
+    nav.SyncRouteDrawings(ids, 3, c.drop);
+    EXPECT_EQ((std::vector<uint32>{3, 5, 7}), std::vector<uint32>(ids, ids + 3));
+    std::vector<uint32> got;
+    for (uint32 id : nav.GetRouteDrawingIds()) got.push_back(id);
+    EXPECT_EQ(c.expected, got);
+    EXPECT_EQ(kept, nav.GetRoute(3)) << "an entry kept keeps its drawing";
+    EXPECT_TRUE(nav.HasRouteDrawing(kept));
+  }
+  nav.SyncRouteDrawings(nullptr, 0, false);
+  EXPECT_TRUE(nav.GetRouteDrawingIds().empty());
+  EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(1, 1));
+  EXPECT_FALSE(nav.IsTileOnDisplayedRoute(1));
+  // An instance's removal takes its entry.
+  uint32 two[] = {4, 6};
+  nav.SyncRouteDrawings(two, 2, true);
+  EXPECT_EQ(0, nav.DeleteRouteFromStore(4));
+  EXPECT_EQ(nullptr, nav.GetRoute(4));
+  EXPECT_NE(nullptr, nav.GetRoute(6));
+}
+
+TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRouteIsHidden) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Add(At(1.5218, 42.5063));
+  landmarks.Add(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  preferences.drivingMode = 1;  // one route
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_EQ(1u, routes.GetCount());
+  const uint32 id = routes.GetRoute(0)->GetRouteId();
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
+
+  CMapService service;
+  tq7ApiImpl::CRoutesCollection shown;
+  service.routesCollection = &shown;
+  service.viewMapId = kMapId;
+  server->SetCurrentMapService(&service);
+  EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID)) << "not shown on the map";
+  shown.AddRoute(*routes.GetRoute(0), 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FF00u, 0, -1, nullptr, 0, 0, 0);
+  EXPECT_TRUE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID));
+  EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset) + 1000000u, link.m_nTileID));
+  EXPECT_TRUE(nav.IsTileOnDisplayedRoute(link.m_nTileID));
+  EXPECT_FALSE(nav.IsTileOnDisplayedRoute(link.m_nTileID ^ 0x5A5A));
+
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  nav.UpdateRouteDrawingsState();
+  EXPECT_EQ(drawing->GetCurrentState(), drawing->GetCurrentState());
+  ASSERT_TRUE(drawing->HasCurrentState()) << "the map service's state, culled";
+  // Another map shown: the route is hidden, not culled.
+  service.viewMapId = kMapId + 1;
+  nav.UpdateRouteDrawingsState();
+  EXPECT_TRUE(drawing->GetCurrentState()->routeLinks.empty());
+  EXPECT_FALSE(drawing->GetCurrentState()->visible);
+  server->SetCurrentMapService(nullptr);
+  shown.Clear();
+}
+
+TEST(RouteOrderTest, CostIsTimePlusLengthAtSixtyKilometresAnHour) {
+  struct Case {
+    int32 ta, da, tb, db;
+    bool aFirst;
+  } cases[] = {
+      {1000, 12500, 1120, 10000, false},  // 120 s faster but 2,500 m (150 s) longer
+      {1000, 11500, 1120, 10000, true},   // 1,500 m longer: 90 s
+      {1120, 10000, 1000, 12500, true},
+      {1000, 10000, 1000, 10000, true},
+      {1200, 5000, 1000, 10000, true},  // 200 s slower, 5,000 m (300 s) shorter
+      {1400, 5000, 1000, 10000, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.aFirst, CNavigationService::IsRouteNotCostlier(c.ta, c.da, c.tb, c.db)) << c.ta << " " << c.da;
+  // Three hand-built routes (time, length) in every starting order.
+  const std::vector<std::pair<int32, int32>> routes = {{1120, 10000}, {1000, 12500}, {1000, 11500}};
+  std::vector<int> order = {0, 1, 2};
+  do {
+    std::vector<std::pair<int32, int32>> list;
+    for (int i : order) list.push_back(routes[size_t(i)]);
+    HeapSortRoutes(
+        3,
+        [&](uint32 i, uint32 j) {
+          return !CNavigationService::IsRouteNotCostlier(list[i].first, list[i].second, list[j].first,
+                                                          list[j].second);
+        },
+        [&](uint32 i, uint32 j) { std::swap(list[i], list[j]); });
+    EXPECT_EQ(routes[2], list[0]);  // 1000 s + 690 s
+    EXPECT_EQ(routes[0], list[1]);  // 1120 s + 600 s
+    EXPECT_EQ(routes[1], list[2]);  // 1000 s + 750 s
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+}  // namespace
+}  // namespace jsr_test
