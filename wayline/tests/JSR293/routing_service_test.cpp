@@ -9,15 +9,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/RouteOrder.h"
-#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Standins/MapService.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
-#include "support/wwm_writer.h"
 
-#include "andorra_host.h"
+#include "routing_service_host.h"
 
 namespace jsr_test {
 namespace {
@@ -26,79 +22,7 @@ using tq7ApiImpl::CRouteImpl;
 using tq7ApiImpl::CRouteListImpl;
 using wayline_test::ProgressRecorder;
 
-constexpr uint8_t kAndorraCountry = 6;
-
-CJSRLandmark At(double longitude, double latitude) {
-  CJSRLandmark l;
-  l.longitude = longitude;
-  l.latitude = latitude;
-  return l;
-}
-
-// A landmark list whose copies fail from the n-th on (counted over all calls).
-class FailingList : public CLandmarkListImpl {
- public:
-  explicit FailingList(int failFrom) : failFrom(failFrom) {}
-  bool CopyAt(uint32 index, CJSRLandmark& out) const override {
-    if (++copies >= failFrom) return false;
-    return CLandmarkListImpl::CopyAt(index, out);
-  }
-  int failFrom;
-  mutable int copies = 0;
-};
-
-// A route list that says when it goes.
-class WatchedList : public CRouteListImpl {
- public:
-  explicit WatchedList(bool* gone) : gone(gone) {}
-  ~WatchedList() override { *gone = true; }
-  bool* gone;
-};
-
-class RoutingServiceTest : public AndorraHost {
- protected:
-  // The world map holds Andorra's country around the principality, and
-  // the installed list names the written map with that country.
-  void BeforeEngine() override {
-    wwm_test::Writer w;
-    wwm_test::Area land;
-    land.cls = kAndorraCountry;
-    land.count = 5;
-    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
-    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
-    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
-  }
-  // Waypoints take their area texts from the map: the areas are written.
-  const osmroads::Network& Network() override {
-    static const osmroads::Network net = [] {
-      const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
-      osmroads::Network n = osmroads::Read(path);
-      n.admins = osmroads::ReadAdminAreas(path);
-      return n;
-    }();
-    return net;
-  }
-  void SetUp() override {
-    AndorraHost::SetUp();
-    ASSERT_FALSE(HasFatalFailure());
-    auto* e = new CInstalledMapsList::TMapEntry();
-    e->mapId = kMapId;
-    e->version = 1;
-    e->pairs.push_back(kAndorraCountry);
-    ASSERT_TRUE(scene().GetInstalledMaps()->Append(e));
-    preferences.carType = 1;
-  }
-
-  uint32 Instances() { return navigation().GetRouteInstances()->Count(); }
-  uint32 MapRefs() { return scene().GetMultiMapMgr().GetRefCount(kMapId); }
-  // Runs the queued computation until the listener hears its end.
-  void Complete(ProgressRecorder& progress) {
-    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
-    Tick();
-  }
-
-  CRoutePreferencesImpl preferences;
-};
+class RoutingServiceTest : public RoutingServiceHost {};
 
 const vec2i kStart(Units(1.5218), Units(42.5063));
 
