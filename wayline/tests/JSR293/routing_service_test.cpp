@@ -208,6 +208,62 @@ TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
   EXPECT_EQ(0u, Instances());
 }
 
+// A route through an intermediate waypoint answers its two legs: their
+// instructions, points from waypoint to waypoint, distances and times.
+TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
+  CNavigationService& nav = navigation();
+  const std::vector<std::pair<double, double>> at = {{1.5218, 42.5063}, {1.5500, 42.5100}, {1.5805, 42.5343}};
+  CLandmarkListImpl three;
+  for (const auto& p : at) three.Add(At(p.first, p.second));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, three, preferences, &progress, 1));
+  tq7std::vector<CNavigationService::TRouteLeg> legs;
+  const uint32 id = nav.GetRouteInstances()->GetNewestId();
+  Tick();
+  EXPECT_FALSE(nav.FillRouteSegments(legs, id)) << "being computed";
+  Complete(progress);
+  ASSERT_EQ(1u, routes.GetCount());
+  ASSERT_TRUE(nav.FillRouteSegments(legs, id));
+  ASSERT_EQ(2u, legs.size());
+  EXPECT_EQ(nav.GetRouteLength(id), legs[0].distance + legs[1].distance);
+  EXPECT_EQ(nav.GetRouteTime(id), legs[0].time + legs[1].time);
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  uint32 next = 0;
+  for (uint32 leg = 0; leg < 2; ++leg) {
+    SCOPED_TRACE(leg);
+    EXPECT_GT(legs[leg].distance, 500);
+    EXPECT_GT(legs[leg].time, 30);
+    tq7std::vector<uint32> instructions;
+    ASSERT_TRUE(nav.FillLegInstructions(instructions, id, leg));
+    ASSERT_GE(instructions.size(), 2u);
+    EXPECT_EQ(next, instructions[0]) << "the legs follow each other";
+    EXPECT_TRUE(engine->IsWaypointSegment(int32(instructions.back()))) << "a leg ends at its waypoint";
+    next = instructions.back() + 1;
+    // From the leg's start waypoint to its end, inside the leg's area.
+    tq7std::vector<vec2d> points;
+    ASSERT_TRUE(nav.FillLegPoints(points, id, leg));
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_NEAR(at[leg].second, points[0].x, 0.003);
+    EXPECT_NEAR(at[leg].first, points[0].y, 0.003);
+    EXPECT_NEAR(at[leg + 1].second, points[points.size() - 1].x, 0.003);
+    EXPECT_NEAR(at[leg + 1].first, points[points.size() - 1].y, 0.003);
+    for (uint32 i = 1; i + 1 < points.size(); ++i) {
+      EXPECT_LE(legs[leg].bottom - 0.0001, points[i].x);
+      EXPECT_GE(legs[leg].top + 0.0001, points[i].x);
+      EXPECT_LE(legs[leg].left - 0.0001, points[i].y);
+      EXPECT_GE(legs[leg].right + 0.0001, points[i].y);
+    }
+  }
+  EXPECT_EQ(uint32(engine->GetPathSegmentSize()), next);
+  tq7std::vector<uint32> none;
+  tq7std::vector<vec2d> nowhere;
+  EXPECT_FALSE(nav.FillLegInstructions(none, id, 2));
+  EXPECT_FALSE(nav.FillLegPoints(nowhere, id, 2));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(nav.FillRouteSegments(legs, id + 50));
+}
+
 TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl landmarks;

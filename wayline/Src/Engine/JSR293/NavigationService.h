@@ -197,6 +197,22 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
 
   int32 GetRouteMapId(uint32 id) const;
 
+  // Legs of a computed route (the parts between consecutive waypoints):
+  // their area (degrees), whether a link carries flag bit 12, distance
+  // (metres) and time (seconds); the instructions of a leg; the points of a
+  // leg from its start waypoint's manoeuvre to its end's (latitude,
+  // longitude). False for an absent or computing instance or a leg out of
+  // range.
+  struct TRouteLeg {
+    uint32 leg = 0;
+    double top = 0, left = 0, bottom = 0, right = 0;
+    bool flagged = false;
+    int32 distance = 0, time = 0;
+  };
+  bool FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const;
+  bool FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const;
+  bool FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const;
+
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
   void SetNavigationListener(tq7Api::INavigationListener* l) { m_pNavigationListener = l; }

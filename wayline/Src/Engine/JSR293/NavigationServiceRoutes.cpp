@@ -3,7 +3,9 @@
 // bound to the map that holds the landmarks, the result list the completion
 // fills and orders, the roadblocks on a route's instructions, and the map
 // look-ups over the installed maps.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/LandmarkTexts.h"
@@ -421,3 +423,122 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
   return true;
 }
 
+
+// ---------------------------------------------------------------------------
+// Legs
+
+namespace {
+
+// The instructions of a route and where its legs end: instruction 0 starts
+// the route and ends its own leg; every other one's leg ends at the next
+// waypoint instruction.
+class CRouteLegs {
+ public:
+  explicit CRouteLegs(CRoutingEngine& engine)
+      : m_links(engine.GetPathLinkArray()), m_segments(engine.GetPathSegmentArray()) {
+    if (IRoadNetworkReader* reader = engine.GetMapReader()) {
+      m_ox = int32(std::lround(reader->GetOriginX()));
+      m_oy = int32(std::lround(reader->GetOriginY()));
+    }
+  }
+  int32 Count() const { return int32(m_segments.size()); }
+  int32 LegEnd(int32 i) const {
+    if (i == 0) return 0;
+    for (int32 j = i; j < Count(); ++j)
+      if (m_segments[uint32(j)].m_nTurnID == eTurnWaypoint) return j;
+    return Count();
+  }
+  // The leg ends: instruction 0, then the end of every leg.
+  bool Ends(tq7std::vector<int32>& ends) const {
+    ends.push_back(0);
+    for (int32 i = 1; i < Count();) {
+      const int32 e = LegEnd(i);
+      if (e >= Count()) return false;
+      ends.push_back(e);
+      i = e + 1;
+    }
+    return true;
+  }
+  int32 Link(int32 instruction) const { return m_segments[uint32(instruction)].m_nLinkArrayID; }
+  bool HasLink(int32 instruction) const {
+    const int32 k = Link(instruction);
+    return k >= 0 && uint32(k) < m_links.size();
+  }
+  vec2i Absolute(const vec2i& local) const { return vec2i(local.x + m_ox, m_oy - local.y); }
+  const CPathLinkArray& m_links;
+  const CPathSegmentArray& m_segments;
+
+ private:
+  int32 m_ox = 0, m_oy = 0;
+};
+
+}  // namespace
+
+bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  if (engine->GetPathLinkSize() == 0 || engine->GetPathSegmentSize() == 0) return true;
+  const CRouteLegs r(*engine);
+  tq7std::vector<int32> ends;
+  if (!r.Ends(ends)) return false;
+  for (uint32 leg = 0; leg + 1 < ends.size(); ++leg) {
+    const int32 s = ends[leg], e = ends[leg + 1];
+    if (!r.HasLink(s) || !r.HasLink(e)) return false;
+    recti area;
+    bool first = true, flagged = false;
+    for (int32 k = r.Link(s); k >= r.Link(e); --k) {
+      const TLinkPathData& l = r.m_links[uint32(k)];
+      const vec2i a = r.Absolute(vec2i(l.m_rcLinkBounds.left, l.m_rcLinkBounds.top));
+      const vec2i b = r.Absolute(vec2i(l.m_rcLinkBounds.right, l.m_rcLinkBounds.bottom));
+      recti box;
+      box.SetFromTwoPoints(a, b);
+      if (first)
+        area = box;
+      else
+        area.Union(box);
+      first = false;
+      flagged = flagged || (l.m_nLinkFlags & 0x1000) != 0;
+    }
+    TRouteLeg out;
+    out.leg = leg;
+    out.left = area.left / 100000.0;
+    out.right = area.right / 100000.0;
+    out.bottom = area.top / 100000.0;
+    out.top = area.bottom / 100000.0;
+    out.flagged = flagged;
+    out.distance = int32(r.m_segments[uint32(e)].m_nCumulateDist - r.m_segments[uint32(s)].m_nCumulateDist);
+    out.time = int32(r.m_segments[uint32(e)].m_nCumulateTime - r.m_segments[uint32(s)].m_nCumulateTime);
+    if (!legs.push_back(out)) return false;
+  }
+  return true;
+}
+
+bool CNavigationService::FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  const CRouteLegs r(*engine);
+  tq7std::vector<int32> ends;
+  if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
+  // The first leg holds the route's start instruction.
+  for (int32 i = leg == 0 ? 0 : ends[leg] + 1; i <= ends[leg + 1]; ++i) instructions.push_back(uint32(i));
+  return true;
+}
+
+bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  const CRouteLegs r(*engine);
+  tq7std::vector<int32> ends;
+  if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
+  const int32 s = ends[leg], e = ends[leg + 1];
+  if (!r.HasLink(s) || !r.HasLink(e)) return false;
+  auto add = [&](const vec2i& local) {
+    const vec2i p = r.Absolute(local);
+    points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0));
+  };
+  // Only this leg's points: its start manoeuvre, its links, its end.
+  add(r.m_segments[uint32(s)].m_ptLocalPos);
+  for (int32 k = r.Link(s); k >= r.Link(e); --k) add(r.m_links[uint32(k)].m_ptLinkFirstPoint);
+  add(r.m_segments[uint32(e)].m_ptLocalPos);
+  return true;
+}
