@@ -115,7 +115,7 @@ struct TShownRoutes {
     h.navigation().CalculateRoute(routes, landmarks, h.preferences, &progress, 1);
     h.Complete(progress);
     service.routesCollection = &shown;
-    service.viewMapId = jsr_test::AndorraHost::kMapId;
+    service.viewMapId = 20;  // the written Andorra map
     h.server->SetCurrentMapService(&service);
     for (uint32 i = 0; i < routes.GetCount(); ++i) {
       shown.AddRoute(*routes.GetRoute(i), 0, 0, 0, 0, -1, nullptr, 0, 0, 0);

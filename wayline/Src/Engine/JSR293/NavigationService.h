@@ -240,8 +240,18 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
   }
   void DrawRoute() { standin::Record("CNavigationService::DrawRoute"); }
   void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
-  void UpdateRouteDrawing() { standin::Record("CNavigationService::UpdateRouteDrawing"); }
-  void OnTick() { ++ticks; }
+  // The scene's per-frame calls: the displayed routes of the current map
+  // service get their state, culling and style (journalled for the
+  // scene's order).
+  void UpdateRouteDrawing() {
+    standin::Record("CNavigationService::UpdateRouteDrawing");
+    UpdateRouteDrawingsState();
+    UpdateRouteDrawingsStyle();
+  }
+  void OnTick() {
+    ++ticks;
+    CheckRouteAnimation();
+  }
   // Guidance running and route activity (a route shown or animated), as the
   // vehicle arrow asks.
   bool IsGuidanceActive() const { return guidanceActive; }
