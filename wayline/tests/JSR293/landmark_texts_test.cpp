@@ -19,7 +19,15 @@ tq7PWString W(const char* s) {
   return w;
 }
 
-class LandmarkTextsTest : public wayline_test::ServiceHost {};
+// The engine gives the UI texts the fallbacks take.
+class LandmarkTextsTest : public wayline_test::ServiceHost {
+ protected:
+  void SetUp() override {
+    ServiceHost::SetUp();
+    ASSERT_TRUE(MakeEngine());
+  }
+  std::string UI(uint32 id) { return Text(tq7PWString(scene().GetUIString(id))); }
+};
 
 TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndProperty) {
   struct Case {
@@ -62,7 +70,7 @@ TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndPropert
     EXPECT_EQ("note", Text(w.GetText(7)));
     // And back.
     CJSRLandmark back;
-    FillLandmarkFromWaypoint(back, w);
+    FillLandmarkFromWaypoint(back, w, false);
     EXPECT_EQ(42, back.identity);
     EXPECT_EQ("Carrer Major", Text(back.address[5]));
     EXPECT_EQ("AD500", Text(back.address[13]));
@@ -71,7 +79,7 @@ TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndPropert
   w.SetText(4, W("abc"));
   CJSRLandmark back;
   back.identity = 9;
-  FillLandmarkFromWaypoint(back, w);
+  FillLandmarkFromWaypoint(back, w, false);
   EXPECT_EQ(0, back.identity) << "no number in field 4";
 }
 
@@ -114,7 +122,7 @@ TEST_F(LandmarkTextsTest, TheShortDescriptionFallsBackThroughTheAddress) {
       {"", {{10, "Encamp"}, {13, "AD200"}}, 1, false, false, "Encamp"},
       {"", {{9, "Ordino"}, {7, "7"}}, 22051, false, false, "Ordino 7"},
       {"", {{9, "Ordino"}, {7, "7"}}, 1, false, false, "Ordino"},
-      {"", {}, 1, false, false, ""},  // UI text 209, none without a string table
+      {"", {}, 1, false, false, "UI 209"},
   };
   for (const Case& c : cases) {
     CJSRLandmark l;
@@ -123,8 +131,47 @@ TEST_F(LandmarkTextsTest, TheShortDescriptionFallsBackThroughTheAddress) {
     for (const auto& f : c.fields) l.address[f.first] = W(f.second);
     tq7PWString out;
     GetLandmarkShortDescription(out, l, c.ignoreName, c.noField6);
-    EXPECT_EQ(c.expected, Text(out)) << c.name;
+    EXPECT_EQ(std::string(c.expected) == "UI 209" ? UI(209) : c.expected, Text(out)) << c.name;
   }
+}
+
+TEST_F(LandmarkTextsTest, TheDisplayNameIsTheAddressForAStreetAndTheNameWithItsPlaceOtherwise) {
+  ASSERT_FALSE(UI(209).empty());
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, const char*>> fields;
+    std::string expected;
+  } cases[] = {
+      {"Casa Pia; Carrer Major", {{5, "Carrer Major"}, {6, "12"}, {9, "Ordino"}}, "Carrer Major, 12; Ordino"},
+      {"Casa Pia", {{5, "Carrer Major"}, {9, "Ordino"}}, "Casa Pia; Ordino"},
+      {"Casa Pia; Ordino", {{5, "Carrer"}, {9, "Ordino"}}, "Casa Pia; Ordino"},
+      {"", {{5, "Carrer"}, {9, "Ordino"}}, "Carrer; Ordino"},
+      {"", {}, UI(209)},  // the short description's own fallback comes first
+      {"Casa", {}, "Casa"},
+      {"<12> Carrer Major", {{5, "Carrer Major"}, {6, "12"}, {9, "Encamp"}}, "Carrer Major, 12; Encamp"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CJSRLandmark l;
+    l.name = W(c.name);
+    for (const auto& f : c.fields) l.address[f.first] = W(f.second);
+    tq7PWString out;
+    GetLandmarkDisplayName(l, out, false);
+    EXPECT_EQ(c.expected, Text(out));
+    EXPECT_EQ(c.name, Text(l.name)) << "the name is restored";
+    EXPECT_TRUE(c.fields.empty() ? l.address[5].IsEmpty() : true) << "field 5 is restored";
+  }
+  // A city named twice stays once in the second line.
+  CJSRLandmark l;
+  l.address[5] = W("Carrer");
+  l.address[8] = W("Encamp");
+  l.address[9] = W("Encamp");
+  l.address[15] = W("AD200");
+  l.address[10] = W("Encamp");
+  tq7PWString first, second;
+  GetLandmarkDescriptionLines(first, second, l, false, false, false);
+  EXPECT_EQ("Carrer", Text(first));
+  EXPECT_EQ("AD200, Encamp", Text(second));
 }
 
 TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkThatCannotBeCopied) {

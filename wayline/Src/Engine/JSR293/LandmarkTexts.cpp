@@ -5,6 +5,7 @@
 
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Platform/Logger.h"
+#include "Platform/stl/deque.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
 namespace {
@@ -39,6 +40,21 @@ bool ReadInt32(const wchar* s, int32& out) {
   if (value > 0x7FFFFFFFLL) return false;
   out = int32(value);
   return true;
+}
+
+int32 FindText(const tq7PWString& in, const tq7PWString& what, uint32 from = 0) {
+  return what.IsEmpty() ? -1 : in.FindString(what.GetString(), from);
+}
+
+bool StartsWith(const tq7PWString& in, const tq7PWString& what) {
+  return !what.IsEmpty() && in.GetLength() >= what.GetLength() && FindText(in, what) == 0;
+}
+
+// Drops the commas and spaces at the front.
+tq7PWString SkipSeparators(const tq7PWString& s) {
+  uint32 i = 0;
+  while (i < s.GetLength() && (s[i] == u',' || s[i] == u' ')) ++i;
+  return s.Mid(i);
 }
 
 bool SameText(const tq7PWString& a, const tq7PWString& b) {
@@ -83,7 +99,7 @@ bool FillWaypointFromLandmark(CBaseWaypoint& waypoint, const CJSRLandmark& landm
   return true;
 }
 
-bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypoint) {
+bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypoint, bool completeAddress) {
   for (tq7PWString& f : landmark.address) f.Empty();
   for (const auto& pair : kFieldPairs) landmark.address[pair[0]] = waypoint.GetText(pair[1]);
   landmark.description = waypoint.GetText(kDescriptionField);
@@ -92,6 +108,9 @@ bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypo
   landmark.latitude = waypoint.GetPosition().y / 100000.0;
   landmark.longitude = waypoint.GetPosition().x / 100000.0;
   landmark.name = waypoint.GetText(0);
+  tq7PWString name;
+  GetLandmarkDisplayName(landmark, name, completeAddress);
+  landmark.name = name;
   return true;
 }
 
@@ -163,4 +182,112 @@ bool InsertRouteWaypoints(IWaypointsEng* waypoints, const tq7Api::ILandmarkList&
     if (!waypoints->InsertWaypoint(waypoint, waypoints->GetCount(), true)) return false;
   }
   return true;
+}
+
+void GetLandmarkDescriptionLines(tq7PWString& first, tq7PWString& second, const CJSRLandmark& landmark,
+                                 bool noField13, bool ignoreName, bool noField6) {
+  tq7PWString one;
+  GetLandmarkShortDescription(one, landmark, ignoreName, noField6);
+  one.Trim();
+  if (one.GetLength() > 0 && one[0] == u'<' && one.FindString(u"<<") < 0) {
+    tq7std::vector<int32> street;
+    street.push_back(5);
+    street.push_back(6);
+    JoinAddressFields(one, landmark, &street, false);
+  }
+  auto wanted = [&](int32 f) { return !Field(landmark, f).IsEmpty() && FindText(one, Field(landmark, f)) < 0; };
+  tq7std::vector<int32> fields;
+  if (wanted(5)) {
+    fields.push_back(5);
+    fields.push_back(6);
+  }
+  for (int32 f : {8, 9, 15, 10, 11, 13}) {
+    if (f == 13 && noField13) continue;
+    if (wanted(f)) fields.push_back(f);
+  }
+  tq7PWString two;
+  JoinAddressFields(two, landmark, &fields, false);
+  two.Trim();
+  if (two.GetLength() >= 2 && two[0] == u',' && two[1] == u' ') two = two.Mid(2);
+  // A city named twice (field 8 equal to field 9) is kept once.
+  const tq7PWString& city = Field(landmark, 8);
+  if (!city.IsEmpty() && SameText(city, Field(landmark, 9))) {
+    const uint32 n = city.GetLength();
+    if (StartsWith(two, city)) {
+      const tq7PWString rest = two.Mid(n);
+      if (!StartsWith(SkipSeparators(rest), city)) two = SkipSeparators(rest);
+    } else {
+      const int32 at = FindText(two, city);
+      if (at > 0 && FindText(two, city, uint32(at) + n) >= 0) {
+        tq7PWString joined = two.Left(uint32(at));
+        joined.Append(SkipSeparators(two.Mid(uint32(at) + n)).GetString());
+        two = joined;
+      }
+    }
+  }
+  first = one;
+  second = two;
+  if (first.IsEmpty() && second.IsEmpty()) second = landmark.name;
+}
+
+void GetLandmarkDisplayName(CJSRLandmark& landmark, tq7PWString& out, bool completeAddress) {
+  // The address completion from the map's landmarks at the position comes
+  // with the map service's look-up.
+  (void)completeAddress;
+  const tq7PWString name = landmark.name, street = Field(landmark, 5), number = Field(landmark, 6),
+                    city = Field(landmark, 8), place = Field(landmark, 9);
+  static const wchar kUnknown[] = u"Unknown_xyz";
+  landmark.name.Empty();
+  const bool replaced = !name.IsEmpty() && street.IsEmpty();
+  if (replaced) landmark.address[5] = kUnknown;
+  tq7PWString first, second;
+  GetLandmarkDescriptionLines(first, second, landmark, true, false, false);
+  first.Trim();
+  second.Trim();
+  if (SameText(first, tq7PWString(kUnknown))) first.Empty();
+  landmark.name = name;
+  if (replaced) landmark.address[5] = street;
+  tq7std::deque<tq7PWString> parts;
+  name.Tokenize(&parts, u";", false);
+  for (tq7PWString& p : parts) p.Trim();
+  bool streetMatch = false, placeMatch = false, lineMatch = false;
+  for (const tq7PWString& p : parts) {
+    streetMatch = streetMatch || SameText(p, street);
+    placeMatch = placeMatch || SameText(p, place) || SameText(p, city);
+    lineMatch = lineMatch || SameText(p, second);
+  }
+  if (!streetMatch && name.GetLength() > 1 && name[0] == u'<' && name.Find(u'>', 1) > 0 &&
+      name.FindString(u"<<") < 0 && name.FindString(u">>") < 0 && !number.IsEmpty() && FindText(name, number) == 1 &&
+      !parts.empty() && FindText(parts[0], street) > 0)
+    streetMatch = true;
+  tq7PWString result;
+  const bool withSecond = !second.IsEmpty();
+  if (streetMatch || name.IsEmpty()) {
+    if (!first.IsEmpty()) {
+      result = first;
+      if (withSecond) {
+        result.Append(u"; ");
+        result.Append(second.GetString());
+      }
+    } else if (name.IsEmpty()) {
+      result = UIText(71);
+      if (withSecond) {
+        result.Append(u"; ");
+        result.Append(second.GetString());
+      }
+    } else {
+      result = name;
+      if (!lineMatch && !placeMatch && withSecond) {
+        result.Append(u"; ");
+        result.Append(second.GetString());
+      }
+    }
+  } else {
+    result = name;
+    if (!lineMatch && !placeMatch && withSecond) {
+      result.Append(u"; ");
+      result.Append(second.GetString());
+    }
+  }
+  out = result;
 }
