@@ -110,6 +110,9 @@ TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheList
     }
   }
   EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), mainId));
+  // Two waypoints, not guided: the insertion goes into the only leg
+  // wherever the position lies.
+  EXPECT_EQ(0, nav.FindWaypointInsertIndex(20.0, -40.0, mainId));
   std::vector<uint32> drawn;
   for (uint32 id : nav.GetRouteDrawingIds()) drawn.push_back(id);
   std::vector<uint32> sorted = ids;
@@ -249,6 +252,9 @@ TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
     EXPECT_NEAR(at[leg + 1].second, points[points.size() - 1].x, 0.003);
     EXPECT_NEAR(at[leg + 1].first, points[points.size() - 1].y, 0.003);
     for (uint32 i = 1; i + 1 < points.size(); ++i) {
+      // between the leg's waypoints (with the streets' bends)
+      EXPECT_NEAR((at[leg].second + at[leg + 1].second) / 2, points[i].x, 0.02) << i;
+      EXPECT_NEAR((at[leg].first + at[leg + 1].first) / 2, points[i].y, 0.03) << i;
       EXPECT_LE(legs[leg].bottom - 0.0001, points[i].x);
       EXPECT_GE(legs[leg].top + 0.0001, points[i].x);
       EXPECT_LE(legs[leg].left - 0.0001, points[i].y);
@@ -256,6 +262,11 @@ TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
     }
   }
   EXPECT_EQ(uint32(engine->GetPathSegmentSize()), next);
+  // A new waypoint near the first leg goes into it, near the second into
+  // that one.
+  EXPECT_EQ(0, nav.FindWaypointInsertIndex(1.5300, 42.5080, id));
+  EXPECT_EQ(1, nav.FindWaypointInsertIndex(1.5700, 42.5280, id));
+  EXPECT_EQ(-1, nav.FindWaypointInsertIndex(1.53, 42.508, id + 50));
   tq7std::vector<uint32> none;
   tq7std::vector<vec2d> nowhere;
   EXPECT_FALSE(nav.FillLegInstructions(none, id, 2));
@@ -326,6 +337,12 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
   standin::SetFailing("CUserRoadblocks::AddRouteRoadblock", true);
   EXPECT_EQ(-1, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, id, 0)));
   standin::SetFailing("CUserRoadblocks::AddRouteRoadblock", false);
+  // Clearing empties the user roadblocks.
+  nav.GetUserRoadblocks().m_bytes = "blocked";
+  const size_t mark = Mark();
+  nav.ClearRoadBlocks();
+  EXPECT_EQ(std::vector<std::string>{"CUserRoadblocks::Clear"}, Filter(Since(mark), {"CUserRoadblocks::"}));
+  EXPECT_TRUE(nav.GetUserRoadblocks().m_bytes.empty());
 }
 
 TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMapServicesRoutes) {

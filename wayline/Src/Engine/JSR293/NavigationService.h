@@ -212,6 +212,10 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
   bool FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const;
   bool FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const;
   bool FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const;
+  // The leg nearest to a position (longitude, latitude degrees) where a new
+  // waypoint would go: 0 for fewer than 3 waypoints of a route not guided;
+  // -1 for an absent or computing instance or one without links.
+  int32 FindWaypointInsertIndex(double longitude, double latitude, uint32 id) const;
 
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }

@@ -15,6 +15,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
@@ -464,6 +465,8 @@ class CRouteLegs {
     const int32 k = Link(instruction);
     return k >= 0 && uint32(k) < m_links.size();
   }
+  // The manoeuvre points are map-local; the links' points and bounds are in
+  // map units already.
   vec2i Absolute(const vec2i& local) const { return vec2i(local.x + m_ox, m_oy - local.y); }
   const CPathLinkArray& m_links;
   const CPathSegmentArray& m_segments;
@@ -488,8 +491,7 @@ bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint
     bool first = true, flagged = false;
     for (int32 k = r.Link(s); k >= r.Link(e); --k) {
       const TLinkPathData& l = r.m_links[uint32(k)];
-      const vec2i a = r.Absolute(vec2i(l.m_rcLinkBounds.left, l.m_rcLinkBounds.top));
-      const vec2i b = r.Absolute(vec2i(l.m_rcLinkBounds.right, l.m_rcLinkBounds.bottom));
+      const vec2i a(l.m_rcLinkBounds.left, l.m_rcLinkBounds.top), b(l.m_rcLinkBounds.right, l.m_rcLinkBounds.bottom);
       recti box;
       box.SetFromTwoPoints(a, b);
       if (first)
@@ -532,13 +534,40 @@ bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id,
   if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
   const int32 s = ends[leg], e = ends[leg + 1];
   if (!r.HasLink(s) || !r.HasLink(e)) return false;
-  auto add = [&](const vec2i& local) {
-    const vec2i p = r.Absolute(local);
-    points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0));
-  };
+  auto add = [&](const vec2i& p) { points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0)); };
   // Only this leg's points: its start manoeuvre, its links, its end.
-  add(r.m_segments[uint32(s)].m_ptLocalPos);
+  add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
   for (int32 k = r.Link(s); k >= r.Link(e); --k) add(r.m_links[uint32(k)].m_ptLinkFirstPoint);
-  add(r.m_segments[uint32(e)].m_ptLocalPos);
+  add(r.Absolute(r.m_segments[uint32(e)].m_ptLocalPos));
   return true;
+}
+
+int32 CNavigationService::FindWaypointInsertIndex(double longitude, double latitude, uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2 || engine->GetPathLinkSize() == 0) return -1;
+  const bool guided = IsGuidedRoute(id);
+  const int32 waypoints = engine->GetWaypoints() ? engine->GetWaypoints()->GetCount() : 0;
+  if (waypoints < 2 || (waypoints == 2 && !guided)) return 0;
+  // The route's points from its start, and where each leg starts on them.
+  const CRouteLegs r(*engine);
+  tq7std::vector<vec2i> line;
+  tq7std::vector<int32> legStarts;
+  if (guided) legStarts.push_back(0);
+  int32 previous = TQ7SHORT_MAX;
+  for (int32 k = engine->GetPathLinkSize() - 1; k >= 0; --k) {
+    const TLinkPathData& l = r.m_links[uint32(k)];
+    if (l.m_nWayPointNum != TQ7SHORT_MAX && l.m_nWayPointNum != previous) {
+      legStarts.push_back(int32(line.size()));
+      previous = l.m_nWayPointNum;
+    }
+    line.push_back(l.m_ptLinkFirstPoint);
+  }
+  if (legStarts.size() < 2) return 0;
+  const vec2i p(int32(longitude * 100000.0), int32(latitude * 100000.0));
+  vec2i nearest;
+  int32 segment = 0;
+  tq7PGeometry2D::FindNearestPointOnPolyline(nearest, line.data(), int32(line.size()), p, &segment, false);
+  for (uint32 k = 0; k + 1 < legStarts.size(); ++k)
+    if (legStarts[k + 1] >= segment) return int32(k);
+  return -1;
 }
