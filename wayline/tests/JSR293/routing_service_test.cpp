@@ -275,6 +275,25 @@ TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
   EXPECT_FALSE(nav.FillRouteSegments(legs, id + 50));
 }
 
+// A better-route candidate's route is compared with its guided route, not
+// handed to a caller: its result list stays empty.
+TEST_F(RoutingServiceTest, ABetterRouteCandidateFillsNoResultList) {
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  CRouteListImpl routes;
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  r->betterRouteParent = int32(guided);
+  r->resultRoutes = &routes;
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, true));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetStatus(id) == 2; }));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetStatus(id) == 0; }));
+  EXPECT_EQ(0u, routes.GetCount());
+  EXPECT_TRUE(nav.GetRouteInstanceData(id)->IsRouteAvailable(false));
+  EXPECT_NE(nullptr, nav.GetRoute(id)) << "drawn for the comparison";
+  nav.GetRouteInstances()->Get(id)->resultRoutes = nullptr;
+}
+
 TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl landmarks;
