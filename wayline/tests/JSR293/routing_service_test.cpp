@@ -294,6 +294,25 @@ TEST_F(RoutingServiceTest, ABetterRouteCandidateFillsNoResultList) {
   nav.GetRouteInstances()->Get(id)->resultRoutes = nullptr;
 }
 
+// Going online again: the guided route's waypoints are to be matched again;
+// other routes keep theirs.
+TEST_F(RoutingServiceTest, TheConnectionBackMarksTheGuidedRoutesWaypoints) {
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 other = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  for (uint32 id : {guided, other}) nav.GetRouteInstanceData(id)->GetWaypoints()->SetChanged(false);
+  CNavigationSys& sys = scene().GetNavigationSys();
+  sys.SetRoutingObj(nav.GetRouteInstanceData(guided), guided, &client(), kMapId);
+  nav.OnConnectionRestored();
+  EXPECT_FALSE(nav.GetRouteInstanceData(guided)->GetWaypoints()->IsChanged()) << "no guidance running";
+  sys.SetNavigationActive(true);
+  nav.OnConnectionRestored();
+  EXPECT_TRUE(nav.GetRouteInstanceData(guided)->GetWaypoints()->IsChanged());
+  EXPECT_FALSE(nav.GetRouteInstanceData(other)->GetWaypoints()->IsChanged());
+  sys.SetNavigationActive(false);
+  sys.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+}
+
 TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl landmarks;

@@ -263,7 +263,14 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
   bool guidanceActive = false, routeActivity = false;
   // Any of the three simulation flags.
   bool IsSimulating() const { return simulationFlags[0] || simulationFlags[1] || simulationFlags[2]; }
-  void RefreshOnlineRoutes() { standin::Record("CNavigationService::RefreshOnlineRoutes"); }
+  // The engine went online (journalled for the engine's order).
+  void RefreshOnlineRoutes() {
+    standin::Record("CNavigationService::RefreshOnlineRoutes");
+    OnConnectionRestored();
+  }
+  // Every instance on a map with traffic details has its traffic marked
+  // for refresh; the guided route's waypoints are matched again.
+  void OnConnectionRestored();
   int ticks = 0;
   uint8 simulationFlags[3] = {0, 0, 0};
   TQ7::TAdvancedLocation simulatedLocation;

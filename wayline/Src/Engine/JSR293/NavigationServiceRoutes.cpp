@@ -304,6 +304,22 @@ void CNavigationService::ClearRoadBlocks() {
   scene->SetRedrawFlags(3);
 }
 
+void CNavigationService::OnConnectionRestored() {
+  CSceneMgr* scene = Scene();
+  if (!m_pRouteInstances || !scene) return;
+  for (auto& entry : m_pRouteInstances->GetInstances()) {
+    TRouteInstanceRecord& r = entry.second;
+    CQTMapMgr* map = r.mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r.mapId)) : nullptr;
+    if (!r.routingEngine || !map || !map->GetTrafficManager()) continue;
+    r.trafficRefresh = true;
+    r.trafficItems.clear();
+    r.trafficEvents.Clear();
+  }
+  CNavigationSys& nav = scene->GetNavigationSys();
+  CRoutingEngine* guided = GetRouteInstanceData(nav.GetRouteIndex());
+  if (guided && guided->GetWaypoints() && nav.IsNavigationActive()) guided->GetWaypoints()->SetChanged(true);
+}
+
 // ---------------------------------------------------------------------------
 // Completion
 
