@@ -294,6 +294,38 @@ TEST_F(RoutingServiceTest, ABetterRouteCandidateFillsNoResultList) {
   nav.GetRouteInstances()->Get(id)->resultRoutes = nullptr;
 }
 
+// The tiles of an online route arrived: asked again while the instance is
+// queued or computing, then its waypoints are matched again; an instance
+// deleted meanwhile ends it.
+TEST_F(RoutingServiceTest, ArrivedTilesWaitForTheComputationAndIgnoreAGoneInstance) {
+  CNavigationService& nav = navigation();
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  CSSWaypoints* w = nav.GetRouteInstanceData(id)->GetWaypoints();
+  w->GetWaypoint(0)->m_bRoutingPossible = 0;  // as before a match
+  nav.GetRouteInstances()->SetStatus(id, 2);
+  nav.OnRouteTilesDownloaded(id);
+  Ticks(99);  // 495 ms
+  EXPECT_EQ(0, w->GetWaypoint(0)->m_bRoutingPossible);
+  nav.GetRouteInstances()->SetStatus(id, 0);
+  Ticks(2);
+  EXPECT_EQ(1, w->GetWaypoint(0)->m_bRoutingPossible) << "matched again once the computation ended";
+  // Gone before the call: the shown routes are not refreshed for it (a
+  // refresh would match the other route's waypoints again).
+  const uint32 other = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  uint32 ids[] = {other};
+  nav.SyncRouteDrawings(ids, 1, false);
+  ASSERT_NE(nullptr, nav.GetRoute(other));
+  CSSWaypoints* shown = nav.GetRouteInstanceData(other)->GetWaypoints();
+  shown->GetWaypoint(0)->m_bRoutingPossible = 0;
+  nav.GetRouteInstances()->SetStatus(id, 1);
+  nav.OnRouteTilesDownloaded(id);
+  EXPECT_EQ(0, nav.DeleteRouteFromStore(id));
+  Ticks(300);
+  EXPECT_EQ(0, shown->GetWaypoint(0)->m_bRoutingPossible);
+  nav.RefreshAllRouteDrawings();
+  EXPECT_EQ(1, shown->GetWaypoint(0)->m_bRoutingPossible) << "what a refresh does";
+}
+
 // Going online again: the guided route's waypoints are to be matched again;
 // other routes keep theirs.
 TEST_F(RoutingServiceTest, TheConnectionBackMarksTheGuidedRoutesWaypoints) {

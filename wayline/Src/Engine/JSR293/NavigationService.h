@@ -159,6 +159,11 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
   static void SortRouteList(tq7Api::IRouteList& list, bool useTraffic);
   void RemoveRouteDrawing(uint32 id);
   void RefreshAllRouteDrawings();
+  // The map tiles around an online route's waypoints arrived: while the
+  // instance is queued or computing this is asked again 500 ms later;
+  // then the drawings are refreshed and the instance's waypoints matched
+  // again. An instance gone meanwhile ends it.
+  void OnRouteTilesDownloaded(uint32 id);
 
   // Map look-ups over the installed maps list (positions in map units;
   // 0x7FFFFFFF: no map).

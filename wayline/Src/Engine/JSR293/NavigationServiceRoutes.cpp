@@ -304,6 +304,17 @@ void CNavigationService::ClearRoadBlocks() {
   scene->SetRedrawFlags(3);
 }
 
+void CNavigationService::OnRouteTilesDownloaded(uint32 id) {
+  const int32 status = GetStatus(id);
+  if (status < 0) return;  // deleted meanwhile: nothing to match again
+  if (status == 1 || status == 2) {
+    CallLater(500, &CNavigationService::OnRouteTilesDownloaded, id);
+    return;
+  }
+  RefreshAllRouteDrawings();
+  RematchWaypoints(GetRouteInstanceData(id));
+}
+
 void CNavigationService::OnConnectionRestored() {
   CSceneMgr* scene = Scene();
   if (!m_pRouteInstances || !scene) return;
