@@ -7,10 +7,17 @@
 // Seeds of fuzz_region_locations: map_seeds locations SEED_FOLDER. Location
 // sections of the town's region (0, every country) with sound boxes and one
 // at the end of the int32 range, and the whole region file (1).
+// Seeds of fuzz_keyword_search: map_seeds keywords SEED_FOLDER. Location
+// sections of the town as a keyword index of the fuzz target's keys (its
+// map's decode tree is made for them): every key with an entry list over a
+// location block of street records (group 5) and point-of-interest node
+// records (group 8), the lists whole and cut short.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "MapWriter.h"
@@ -92,9 +99,59 @@ void LocationSeeds() {
   Put("region-file", {1, 0x0E}, mapwriter::RegionFile(spec));
 }
 
+void KeywordSeeds() {
+  // the keys of fuzz/keyword_search.cpp
+  static const char* const kKeywords[] = {"1", "12", "avenue", "blue", "city", "fuel", "lake", "lane", "park", "station"};
+  const int32_t x = mapwriter::Town::kWest + mapwriter::Town::kSide / 2;
+  const int32_t y = mapwriter::Town::kSouth + mapwriter::Town::kSide / 2;
+  const int32_t box[4] = {x - 5000, y - 5000, x + 5000, y + 5000};
+  // four streets (B 0, no name, x and y) and two nodes (B 12 << 1 | 1, node offset, tile index)
+  mapwriter::Bytes block;
+  std::vector<uint32_t> numbers;
+  for (uint32_t k = 0; k < 4; ++k) {
+    numbers.push_back(uint32_t(block.size()));
+    mapwriter::PutU8(block, 0);
+    mapwriter::PutCompactU(block, 0);
+    mapwriter::PutCompactU(block, 100 * k);
+    mapwriter::PutCompactU(block, 200 * k);
+  }
+  const uint32_t streetsEnd = uint32_t(block.size());
+  for (uint32_t k = 0; k < 2; ++k) {
+    numbers.push_back(uint32_t(block.size()));
+    mapwriter::PutU8(block, 12 << 1 | 1);
+    mapwriter::PutCompactU(block, 14 + k);
+    mapwriter::PutCompactU(block, k);
+  }
+  const uint32_t end = uint32_t(block.size());
+  const uint32_t groups[8] = {0, 0, 0, 0, 0, streetsEnd, streetsEnd, end};
+  std::map<std::string, mapwriter::Bytes> lists;
+  for (size_t i = 0; i < sizeof kKeywords / sizeof kKeywords[0]; ++i) {
+    mapwriter::Bytes& b = lists[kKeywords[i]];
+    uint32_t previous = 0;
+    for (size_t k = i % 3; k < numbers.size(); k += 2) {
+      const uint32_t value = numbers[k] << 1 | 1;
+      mapwriter::PutVarint(b, (value - previous) << 1 | 1);
+      mapwriter::PutVarint(b, uint32_t(k * 5));
+      if (numbers[k] >= streetsEnd) mapwriter::PutU8(b, uint8_t(k << 1));
+      previous = value;
+    }
+  }
+  const mapwriter::LocationIndex index = mapwriter::MakeKeywordIndex(lists);
+  const mapwriter::Bytes strings(64, 0);
+  Put("keywords", {0}, mapwriter::LocationSection({0x0E, 0x51}, box, index.index, index.records, block, strings, groups));
+  mapwriter::Bytes cut = index.records;
+  cut.resize(cut.size() * 3 / 4);
+  Put("keywords-cut", {1}, mapwriter::LocationSection({0x0E, 0x51}, box, index.index, cut, block, strings, groups));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "keywords") {
+    g_folder = argv[2];
+    KeywordSeeds();
+    return g_written > 0 ? 0 : 1;
+  }
   if (argc == 3 && (std::string(argv[1]) == "routes" || std::string(argv[1]) == "locations")) {
     g_folder = argv[2];
     if (std::string(argv[1]) == "routes") {

@@ -244,6 +244,23 @@ if [ -x "$route_picture" ]; then
   ls "$build"/route_request_andorra.png 2>/dev/null
 fi
 
+# The engine started through libwayline.so's entry point over a written root
+# (the Andorra map, the world map, the icon database, the string resources):
+# the progress values, the start-up log line and the folder tree; then the
+# Andorra route asked from the navigation service of the started engine,
+# completed on host ticks.
+apiimpl="$build/wayline/tests/support/apiimpl_tests"
+if [ -x "$apiimpl/wayline_product_start_tests" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
+  product_root="$out/product_root"
+  rm -rf "$product_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$product_root"
+  PRODUCT_DEMO=1 WAYLINE_PRODUCT_ROOT="$product_root" "$apiimpl/wayline_product_start_tests" | grep '^product start'
+  PRODUCT_DEMO=1 "$apiimpl/wayline_apiimpl_tests" --gtest_filter='ServicesManagerTest.AnAndorraRouteCompletesOnHostTicks' |
+    grep '^product start'
+else
+  echo "product start tests not built ($apiimpl)"
+fi
+
 # Route calculation over map files: the test writer's town written, opened
 # and read by the map's road-network reader; the longest route of the town
 # with its leg start and arrival, the search's end line and a picture; the
@@ -323,6 +340,13 @@ elif [ -x "$osmmaps" ]; then
   "$osmmaps" --gtest_filter='OsmMapTest.PictureOfTheDriveMatchedToTheMap' | grep -E '^andorra matching picture'
 else
   echo "OpenStreetMap map tests not built ($osmmaps)"
+fi
+# Typed queries through the offline keyword search on the Andorra map with
+# its keyword index: the results' names and the first one's class and
+# position, and what SQLite's full-text index finds over the same names.
+search="$build/wayline/tests/support/wayline_search_andorra_tests"
+if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$search" ]; then
+  "$search" --gtest_filter='AndorraSearchTest.TypedNames*:AndorraSearchTest.EveryName*' | grep '^andorra search'
 fi
 
 # The road's vanishing point: the detector run over the synthetic straight

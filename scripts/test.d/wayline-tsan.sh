@@ -32,9 +32,14 @@
 #   completions handed to the ticking thread by a deferred call);
 # - the top-level screen controller's cloud events (posted by the host's
 #   thread, run on the engine tick).
+# - the keyword search (the cancel flag set from another thread while the
+#   maps are searched);
 # - the service host's route calculations (the route progress written by the
 #   routing worker and read by the command server's poll on the tick thread,
 #   the worker stopped and waited for before an instance is touched).
+# - the services manager's asynchronous start (the engine made on the
+#   start-up thread while the host ticks; progress and state read by the
+#   start-up timer; a release waiting for the start-up thread).
 # builds: tsan
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
@@ -43,7 +48,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
 # pattern) at the end.
 suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
-  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests
+  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests \
+  wayline_search_andorra_tests wayline_apiimpl_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 suite_runner
 # run_ctest NAME PATTERN: the CTest entries matching PATTERN.
@@ -73,4 +79,6 @@ run_ctest service-host-routes '^RouteCalculationTest\.'
 run_ctest service-host-online-routes '^OnlineRouteTest\.'
 run_ctest service-host-route-requests '^RoutingServiceTest\.(ARequest|Cancelling)'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
+run_gtest search wayline_search_andorra_tests 'AndorraSearchTest.CancelFromAnotherThread'
+run_ctest services-manager-async '^ServicesManagerTest\.(Asynchronous|ReleaseDuring|MissingWorldMap)'
 suite_end

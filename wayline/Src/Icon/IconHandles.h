@@ -7,7 +7,7 @@
 #pragma once
 #include <atomic>
 
-#include "Engine/Standins/Overlays.h"
+#include "Engine/MapOverlay/OverlayIcon.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"

@@ -158,6 +158,11 @@ class tq7Platform {
   static void SetProductCode(uint16 code) { s_productCode = code; }
   static uint16 GetProductCode() { return s_productCode; }
 
+  // The application variant the host gives at start-up (the services
+  // manager stores it; 0 until then).
+  static void SetAppVariant(uint32 variant) { AppVariant() = variant; }
+  static uint32 GetAppVariant() { return AppVariant(); }
+
   static void SetStaticDataSlot(uint32 index, void* ptr);
   static void* GetStaticDataSlot(uint32 index);
 
@@ -188,6 +193,10 @@ class tq7Platform {
   static tq7PThreadData* MakeThreadData(tq7Platform* platform, uint8 kind);
   static void FreeThreadData(tq7PThreadData* data);
 
+  static uint32& AppVariant() {
+    static uint32 variant = 0;
+    return variant;
+  }
   static tq7Platform* s_pPlatform;
   static pthread_key_t s_key;
   static uint32 s_useCount;

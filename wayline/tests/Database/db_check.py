@@ -12,13 +12,37 @@ Options:
                            how a table is laid out: ORDER 7, 13 or 15; BODY
                            len16 (16-bit length then bytes), rawN (N bytes) or
                            value (no record bodies); v0 for untagged headers;
-                           signed for int32 keys. Tables without a layout are
-                           order 7, len16.
+                           signed for int32 keys; BODY none lists the keys
+                           only (records that are not length-prefixed); BODY
+                           other leaves a table of another kind unread (its
+                           entry is still checked). Tables without a layout
+                           are order 7, len16.
+  --ext lmk                the database header carries a landmark store's
+                           block after the table count ("QUIBLO.LMK", format,
+                           name, visibility, owner, id): read and checked
 """
 import struct
 import sys
 
 MAX_DEPTH = 32
+HEADER_EXT = None
+
+
+def lmk_header_size(r, at):
+    """Bytes of a landmark store's header block at at."""
+    if bytes(r.data[at:at + 10]) != b"QUIBLO.LMK":
+        raise Fault("store block at %d is %r, not QUIBLO.LMK" % (at, bytes(r.data[at:at + 10])))
+    if r.i32(at + 10) != 4:
+        raise Fault("store format %d, not 4" % r.i32(at + 10))
+    p = at + 18
+    for what in ("name", "visibility"):
+        n = r.u32(p)
+        if n > 1024:
+            raise Fault("store %s of %d units" % (what, n))
+        r.need(p + 4, 2 * n)
+        p += 4 + 2 * n
+    r.need(p, 8)
+    return p + 8 - at
 
 
 class Fault(Exception):
@@ -60,11 +84,16 @@ def parse_layouts(args):
     layouts = {}
     base = 0
     rest = []
+    global HEADER_EXT
     i = 0
     while i < len(args):
         a = args[i]
         if a == "--base":
             base = int(args[i + 1])
+            i += 2
+            continue
+        if a == "--ext":
+            HEADER_EXT = args[i + 1]
             i += 2
             continue
         if a == "--layout":
@@ -85,11 +114,12 @@ def read_directory(r):
     if r.data[b:b + 5] != b"ASDB1":
         raise Fault("magic at %d is %r, not ASDB1" % (b, bytes(r.data[b:b + 5])))
     count = r.u32(b + 5)
-    if count > (len(r.data) - b - 9) // 36:
+    ext = lmk_header_size(r, b + 9) if HEADER_EXT == "lmk" else 0
+    if count > (len(r.data) - b - 9 - ext) // 36:
         raise Fault("table count %d does not fit the file" % count)
     entries = []
     seen = set()
-    off = b + 9
+    off = b + 9 + ext
     for i in range(count):
         if i > 0:
             link = r.i32(entries[-1][1] + 32)
@@ -172,6 +202,8 @@ def record_body(r, h, layout, off):
     body = layout["body"]
     if body == "value":
         return struct.pack("<I", off)
+    if body == "none":
+        return b""
     if h["cluster"]:
         def take(skip, n):
             return cluster_bytes(r, h, off, skip, n)
@@ -311,6 +343,8 @@ def main(argv):
             lines.append("file %s: %d bytes, base %d, %d tables" % (path, len(data), base, count))
         for name, off in entries:
             layout = layouts.get(name, default)
+            if layout["body"] == "other":
+                continue
             if mode == "dump":
                 lines.append("entry %r at %d" % (name, off))
                 try:

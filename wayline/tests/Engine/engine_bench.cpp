@@ -44,6 +44,7 @@ void BM_EngineIdleTick(benchmark::State& state) {
     tq7PWString r(root.c_str());
     tq7PSystem::Get()->SetPaths(r.GetString(), r.GetLength(), false, nullptr, 0, false);
     tq7Api::CServicesManager manager;
+    manager.SetInitState(2);
     CMapService service;
     TLayerHost host;
     CLayerMgr layers(&host);

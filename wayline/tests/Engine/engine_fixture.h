@@ -63,11 +63,6 @@ class RecordingOverlays : public IScreenOverlays {
   void SetCursorScale(float h, float v) override { standin::Record("CCursorRenderer::SetScale %.2f %.2f", h, v); }
 };
 
-inline tq7Api::CServicesManager WithOverlays(IScreenOverlays* overlays) {
-  tq7Api::CServicesManager m;
-  m.screenOverlays = overlays;
-  return m;
-}
 
 
 // One map service with its view record, its layer manager and the view
@@ -114,7 +109,7 @@ class EngineTest : public wayline_test::ServiceHost {
  protected:
   void SetUp() override {
     SetSurfaceRendererMaker(&testing_support::SurfaceRecorder::Make);
-    manager.screenOverlays = &overlays;
+    manager.SetScreenOverlays(&overlays);
     ServiceHost::SetUp();
   }
 

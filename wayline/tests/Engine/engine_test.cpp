@@ -10,10 +10,8 @@ namespace {
 using testing_platform::FailingHeap;
 
 TEST_F(EngineTest, InitRunsItsStepsInOrder) {
-  tq7Api::IOpenGLRequirements requirement;
-  requirement.id = 8;
-  requirement.granted = true;
-  manager.requirements.push_back(requirement);
+  manager.FillRequirements();
+  ASSERT_TRUE(manager.SetOpenGLRequirementResult(8, true, 1));
   size_t mark = Mark();
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
@@ -62,13 +60,11 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
 }
 
 TEST_F(EngineTest, RendererOptionsNeedTheGrantOfRequirementEight) {
-  tq7Api::IOpenGLRequirements requirement;
-  requirement.id = 8;
-  manager.requirements.push_back(requirement);
+  manager.FillRequirements();
   ASSERT_TRUE(MakeEngine());
   EXPECT_FALSE(renderer().HasCapability(6));
-  manager.requirements[0].granted = true;
-  engine->ApplyRendererOptions();
+  ASSERT_TRUE(manager.SetOpenGLRequirementResult(8, true, 1));
+  engine->ApplyOpenGLRequirements();
   EXPECT_TRUE(renderer().HasCapability(6));
 }
 
@@ -84,8 +80,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"CCompassRenderer::Init", "Scene manager init failed!", "Compass renderer init failed"},
       {"new CAugReal", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
       {"new CVanishingPointAnalysis", "Scene manager init failed!", "Init(): Failed initializing m_pAugReal!"},
-      {"new CMapOverlays", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
-      {"CMapOverlays::Init", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
+      {"new COverlayQuadtreesManager", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"new CRecordingRenderer", "Renderer initialization failed!", nullptr},
       {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
       {"new TOverlayList", "Error creating overall overlays manager.", nullptr},
@@ -299,11 +294,11 @@ TEST_F(EngineTest, TicksNeedAnInitialisedServicesManager) {
   ASSERT_TRUE(MakeEngine());
   AttachView();
   controller().freeView = true;
-  manager.state = 1;
+  manager.SetInitState(1);
   size_t mark = Mark();
   Ticks(3);
   EXPECT_EQ(0, Frames(mark));
-  manager.state = 2;
+  manager.SetInitState(2);
   Tick();
   EXPECT_EQ(1, Frames(mark));
 }
@@ -531,6 +526,8 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   ASSERT_TRUE(MakeEngine());
   ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   AttachView();
+  wayline_test::ProgressRecorder started;
+  views.back()->service.SetProgressListener(&started);
   controller().freeView = true;
   engine->StartRendering(1);
   EXPECT_EQ(CEngine::kStartupAnimating, engine->GetStartupState());
@@ -547,7 +544,10 @@ TEST_F(EngineTest, StartUpStatePassesLayersThenDone) {
   EXPECT_EQ(1, CountSince(mark, "ExtraResource::UpdateVisibility"));
   Tick();
   EXPECT_EQ(CEngine::kStartupDone, engine->GetStartupState());
-  EXPECT_EQ(1, CountSince(mark, "CMapService::NotifyProgressListener 0"));
+  // The start's completion is posted to the service's listener for the next tick.
+  EXPECT_EQ(nullptr, views.back()->service.GetProgressListener());
+  Tick();
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete 0"}), started.Lines());
 }
 
 TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {

@@ -8,17 +8,31 @@
 #include <set>
 #include <string>
 
+#include "Engine/Managers/NodeServices.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/SceneMapResExt.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "engine_fixture.h"
+#include "MapOverlay/overlay_owner.h"
+#include "support/recording_nav_instructions_renderer.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "support/vbo_fakes.h"
 #include "Engine/QTMap/QTMapLoader.h"
 
 namespace engine_test {
 namespace {
+
+// An overlay owner whose culling and drawing go into the journal.
+class JournalOverlay : public overlay_test::TestOwner {
+ public:
+  bool CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
+                           const IQuadtreeCustomizationPtr& self) override {
+    standin::Record("Overlay::Cull");
+    return TestOwner::CollectVisibleTiles(out, view, self);
+  }
+  void AfterDrawItems() override { standin::Record("Overlay::Draw"); }
+};
 
 class SceneTest : public EngineTest {
  protected:
@@ -27,6 +41,29 @@ class SceneTest : public EngineTest {
     ASSERT_TRUE(MakeEngine());
     ASSERT_TRUE(scene().GetMapResExtMgr().AddResource(new RecordingExtraResource()));
   }
+  void TearDown() override {
+    if (engine && engine->GetSceneMgr()) {
+      if (overlay) scene().GetMapOverlays()->RemoveQuadtree(overlay);
+      scene().SetOverlayCanvas(nullptr);
+    }
+    overlay.reset();
+    overlayOwner.reset();
+    EngineTest::TearDown();
+  }
+  // A quadtree of a journalling owner registered with the scene's overlay
+  // manager, drawn through a canvas that only keeps a journal.
+  void RegisterOverlay() {
+    overlayOwner = std::make_shared<JournalOverlay>();
+    overlay = COverlayQuadtreePtr(new COverlayQuadtree());
+    TQuadtreeDefinitionPtr d(new TQuadtreeDefinition());
+    d->Init(u"Test quadtree", -18000000, -9000000, 16, 8, 281250, 281250, 3, 0);
+    ASSERT_TRUE(overlay->Init(d, overlayOwner));
+    ASSERT_TRUE(scene().GetMapOverlays()->AddQuadtree(overlay));
+    scene().SetOverlayCanvas(&overlayCanvas);
+  }
+  std::shared_ptr<JournalOverlay> overlayOwner;
+  COverlayQuadtreePtr overlay;
+  overlay_test::JournalCanvas overlayCanvas;
   // The town with its buildings written as map id (MapsRoot).
   std::unique_ptr<mapwriter::Town> WriteTownWithBuildings(uint32 id) {
     mapwriter::TownOptions o;
@@ -470,6 +507,7 @@ TEST_F(SceneTest, NavigationFlagsUpdateOnlyTheNavigationDisplay) {
 
 TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   AttachView(4);
+  RegisterOverlay();
   Ticks(4);
   scene().SetRedrawFlags(3);
   const TLabelItemBase* orphan = PlantOrphanLabel();
@@ -478,13 +516,13 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
       Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
-                           "CMapOverlays::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
+                           "Overlay::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
       "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
-      "CMapOverlays::Cull",      "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
+      "Overlay::Cull",           "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
   EXPECT_EQ(0u, scene().GetRedrawMask());
@@ -493,18 +531,19 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
 
 TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   AttachView(4);
+  RegisterOverlay();
   Ticks(4);
   scene().GetCurrentMapDrawing()->allLoaded = false;
   size_t mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
   scene().GetCurrentMapDrawing()->allLoaded = true;
-  scene().GetMapOverlays()->allLoaded = false;
+  overlayOwner->failCollect = true;
   mark = Mark();
   OneFrame();
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
-  scene().GetMapOverlays()->allLoaded = true;
-  views[0]->service.pendingOnline = true;
+  overlayOwner->failCollect = false;
+  views[0]->service.SetPendingMapId(7);
   engine->GetOffboard()->state = 2;
   mark = Mark();
   OneFrame();
@@ -513,6 +552,7 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
 
 TEST_F(SceneTest, MapModeFrameOrder) {
   AttachView(4);
+  RegisterOverlay();
   controller().camera.mode = 0;
   views[0]->service.watermarkFlags = true;
   scene().ShowCursor(true);
@@ -524,7 +564,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
       "CQTMapDrawing::Render 4 1",
-      "CMapOverlays::Render",
+      "Overlay::Draw",
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
       "DrawPaths",
@@ -542,11 +582,13 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   EXPECT_EQ(expected, Drawing(frame));
   // The watermark text is drawn between the selection and the compass (the
   // label pass has its own text batches before).
-  auto at = [&frame](const std::string& l) {
-    return frame.rend() - std::find(frame.rbegin(), frame.rend(), l) - 1;
-  };
-  EXPECT_LT(at("CNavigationService::DrawRouteSymbols"), at("CFontManagerHW::BeginTextBatch"));
-  EXPECT_LT(at("CFontManagerHW::EndTextBatch"), at("CCompassRenderer::Render"));
+  // (the scale bar's text comes after the compass)
+  const auto symbols = std::find(frame.begin(), frame.end(), "CNavigationService::DrawRouteSymbols");
+  const auto begin = std::find(symbols, frame.end(), "CFontManagerHW::BeginTextBatch");
+  const auto end = std::find(begin, frame.end(), "CFontManagerHW::EndTextBatch");
+  const auto compass = std::find(frame.begin(), frame.end(), "CCompassRenderer::Render");
+  ASSERT_NE(frame.end(), end);
+  EXPECT_LT(end, compass);
 }
 
 TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
@@ -664,7 +706,7 @@ TEST_F(SceneTest, TheSurfaceRendererFollowsTheFramesAndTheMapCentre) {
 TEST_F(SceneTest, ScreenshotLeavesOutTheInteractiveElements) {
   AttachView(4);
   Ticks(4);
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   scene().ShowCursor(true);
   size_t mark = Mark();
@@ -708,7 +750,9 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     EXPECT_FALSE(LabelPassRan());
     standin::SetFailing(c.failing, false);
   }
-  standin::SetFailing("CMapOverlays::Render", true);
+  // an overlay with nothing to draw through
+  RegisterOverlay();
+  scene().SetOverlayCanvas(nullptr);
   MarkLabelPass();
   std::vector<std::string> frame = OneFrame();
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Map overlays render failed!"));
@@ -774,7 +818,7 @@ TEST_F(SceneTest, WatermarkPositions) {
   scene().DrawWatermark();
   EXPECT_EQ(0, CountSince(mark, "CRenderer::DrawText"));
   // A permanent watermark of the variant shows at full alpha anyway.
-  manager.variant = 32;
+  tq7Platform::SetAppVariant(32);
   scene().DrawWatermark();
   EXPECT_EQ(1, CountSince(mark, "CRenderer::DrawText 1.0 ff000000"));
 }
@@ -1012,7 +1056,7 @@ TEST_F(SceneTest, LayerColoursComeInTheirOrder) {
 }
 
 TEST_F(SceneTest, LateStartUpFailuresAreLoggedInTurn) {
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   struct Case {
     const char* failing;
@@ -1054,13 +1098,14 @@ TEST_F(SceneTest, ExtrasAndNavigationStartUp) {
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "Navigation sys init failed"));
 }
 
-TEST_F(SceneTest, MapScaleIsOneOverWholeUnitsPerDensityPixel) {
+TEST_F(SceneTest, MapScaleIsOneOverTheGroundLengthOfAScreenLength) {
   AttachView();
   renderer().displayDensity = 160;
   renderer().densityFactor = 1.5;
-  controller().unitsPerPixel = 1000.0;  // 1000 / 240 = 4.17 -> 4
+  // 2 map units (2.2227 m) per pixel of 1/240 inch: 1 : 21001.8 -> 21001
+  controller().unitsPerPixel = 2.0;
   scene().UpdateViewData(false);
-  EXPECT_DOUBLE_EQ(0.25, scene().GetMapScale());
+  EXPECT_DOUBLE_EQ(1.0 / 21001, scene().GetMapScale());
   // A changed zoom value updates the layer and extension visibility.
   controller().camera.zoom = 3.0f;
   TestView& view = *views.back();
@@ -1081,11 +1126,14 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   EXPECT_FALSE(scene().ReloadMaps());
   EXPECT_TRUE(Since(mark).empty());
   scene().GetMapDrawings().toReload = true;
-  ASSERT_NE(nullptr, client().CreateMapService());  // the client's map services select their maps again
+  MakeResourceFiles();
+  // The client's map services select their maps again: one without a
+  // rendering area keeps none.
+  CMapService* service = client().CreateMapService();
+  ASSERT_NE(nullptr, service);
   EXPECT_TRUE(scene().ReloadMaps());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::SelectMapAtViewCentre", "CMapService::RequestPendingMap",
-                                      "CQTMapDrawings::FinishReload"}),
-            Since(mark));
+  EXPECT_EQ((std::vector<std::string>{"CQTMapDrawings::FinishReload"}), Since(mark));
+  EXPECT_EQ(0u, service->GetMapId());
   // the installed maps are numbered again in list order
   CInstalledMapsList& maps = *scene().GetInstalledMaps();
   for (uint32 id : {40u, 41u}) {
@@ -1260,7 +1308,7 @@ TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
   r.fills.clear();
   ASSERT_TRUE(scene().DrawScreenLayer(false));
   EXPECT_TRUE(r.texts.empty()) << "no scale yet";
-  controller().unitsPerPixel = 1600;  // ten times the display's 160 dpi
+  controller().unitsPerPixel = 16;  // about 1 : 112000 on the display's 160 dpi
   scene().UpdateViewData(true);
   ASSERT_GT(scene().GetMapScale(), 0.0);
   ASSERT_TRUE(scene().DrawScreenLayer(true));
@@ -1277,6 +1325,79 @@ TEST_F(SceneTest, TheScaleBarDrawsItsTextAboveItsBar) {
   EXPECT_LT(r.fills[0].rc.left, v.left + 40.f);
   EXPECT_GT(r.fills[0].rc.bottom, v.bottom - 40.f);
   EXPECT_LT(r.texts[0].pos.y, r.fills[0].rc.top) << "the text stands above the bar";
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// An alarm query over the town: everything north of its reference accepted.
+class TownAlarmQuery : public IOverlayAlarmQuery {
+ public:
+  recti GetRect() override { return rect; }
+  vec2i GetReferencePosition() override { return ref; }
+  bool WantsRouteDistance() override { return alongRoute; }
+  double GetRadius() override { return 1e12; }
+  void GetDirection(float& c, float& s) override { c = 0, s = 1; }
+  bool AcceptsLayer(int32, int32) override { return true; }
+  bool Accept(const IOverlayIconPtr& icon, float distance) override {
+    accepted.emplace_back(icon->m_X, double(distance));
+    return true;
+  }
+  recti rect;
+  vec2i ref;
+  bool alongRoute = false;
+  std::vector<std::pair<int32, double>> accepted;
+};
+
+TEST_F(SceneTest, OverlaysRunWithTheEngine) {
+  AttachView(4);
+  RegisterOverlay();
+  overlayOwner->interval = 30000;
+  Ticks(4);
+  // every frame culled the quadtree and re-armed the manager's timer
+  COverlayQuadtreesManager* overlays = scene().GetMapOverlays();
+  EXPECT_GE(CountSince(0, "Overlay::Cull"), 1);
+  EXPECT_TRUE(overlays->IsActive());
+  EXPECT_EQ(30000u, overlays->GetInterval());
+  EXPECT_GE(overlayOwner->requests, 1) << "missing data requested after each culling";
+  // the map drawing asks the manager for the online POI version and countries
+  INodeServices* services = scene().GetMapScene().GetNodeServices();
+  ASSERT_NE(nullptr, services);
+  EXPECT_EQ(0u, services->GetOverlayDataStamp());
+  const uint32 andorra = 'A' | 'N' << 8 | 'D' << 16;
+  overlays->SetOnlinePoiCountries(5, &andorra, 1);
+  EXPECT_EQ(5u, services->GetOverlayDataStamp());
+  const uint8 countries[] = {uint8(CountryIndexFromIso3("AND")), 0}, others[] = {uint8(CountryIndexFromIso3("ITA")), 0};
+  EXPECT_TRUE(services->CoversCountry(countries));
+  EXPECT_FALSE(services->CoversCountry(others));
+}
+
+TEST_F(SceneTest, OverlayAlarmsMeasureOnTheCurrentMap) {
+  AttachView(4);
+  RegisterOverlay();
+  Ticks(4);
+  ASSERT_NE(nullptr, scene().GetCurrentMap());
+  overlayOwner->itemsPerTile = false;
+  const vec2i ref(1068400, 4930000);
+  overlayOwner->iconsAt = {vec2i(1068400, 4930500), vec2i(1068400, 4929500)};
+  TownAlarmQuery query;
+  query.rect = recti(1060000, 4920000, 1080000, 4940000);
+  query.ref = ref;
+  scene().CollectOverlayAlarms(query);
+  // the icon north of the reference only (the other lies behind it), at
+  // the map's distance
+  ASSERT_EQ(1u, query.accepted.size());
+  EXPECT_EQ(1068400, query.accepted[0].first);
+  EXPECT_EQ(double(scene().GetCurrentMap()->GetDistance(ref.x, ref.y, 1068400, 4930500)), query.accepted[0].second);
+  EXPECT_GT(query.accepted[0].second, 0);
+  // no route is followed: the distance along the route is the straight one
+  query.accepted.clear();
+  query.alongRoute = true;
+  scene().CollectOverlayAlarms(query);
+  EXPECT_EQ(1u, query.accepted.size());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "Engine/Managers/SceneTexts.h"
 #include "engine_fixture.h"
+#include "support/recording_nav_instructions_renderer.h"
 
 namespace engine_test {
 namespace {
@@ -135,7 +136,7 @@ TEST_F(SceneTextsTest, ScaleBarWithoutScaleOrDensityGivesNothing) {
   }
 }
 
-class WordingRenderer : public CNavInstructionsRendererStandin {
+class WordingRenderer : public CRecordingNavInstructionsRenderer {
  public:
   bool FormatDistance(uint32 metres, int32 mode, tq7PWString& value, tq7PWString& unit) override {
     asked = int32(metres) * 10 + mode;

@@ -1,6 +1,7 @@
 // Engine view states between map services, the online state with the
 // engine's listeners, and the checks of the engine resource files.
 #include "engine_fixture.h"
+#include "support/recording_nav_instructions_renderer.h"
 
 namespace engine_test {
 namespace {
@@ -237,7 +238,7 @@ class StatusListener : public IConnectionStatusListener {
 TEST_F(ViewStateTest, TheApplicationStatusListenerIsCalledAsACallback) {
   StatusListener app(engine);
   engine->GetOffboard()->statusListener = &app;
-  CNavInstructionsRendererStandin instructions;
+  CRecordingNavInstructionsRenderer instructions;
   scene().SetNavInstructions(&instructions);
   size_t mark = Mark();
   engine->SetOnlineState(false);

@@ -409,7 +409,8 @@ TEST_F(DumpTest, OverlayFrame) {
   iconCursor.Render(&scene);
 
   const int32 area[4] = {400, 100, 64, 64};
-  std::memcpy(service.elementAreas[4], area, sizeof area);
+  service.SetElementArea(4, area);
+  service.m_nScreenElements |= 4u;
   camera.Rotate(0.5f, C3DCamera::eAxeY);
   CCompassRenderer compass(&rr);
   compass.Init(false);

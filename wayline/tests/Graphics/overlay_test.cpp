@@ -386,7 +386,8 @@ TEST_F(OverlayTest, CompassIconsFollowTheApplicationAndTheElementSize) {
     Screen(160, 120);
     scene.iconSizes.clear();
     const int32 area[4] = {20, 10, c.w, c.h};
-    std::memcpy(mapService.elementAreas[4], area, sizeof area);
+    mapService.SetElementArea(4, area);
+    mapService.m_nScreenElements |= 4u;
     CCompassRenderer compass(r);
     ASSERT_TRUE(compass.Init(c.needleOnly));
     compass.Render(&scene);
@@ -408,7 +409,8 @@ TEST_F(OverlayTest, CompassIconsFollowTheApplicationAndTheElementSize) {
 TEST_F(OverlayTest, CompassNeedleTurnsWithTheHeading) {
   Screen(160, 120);
   const int32 area[4] = {40, 20, 64, 64};
-  std::memcpy(mapService.elementAreas[4], area, sizeof area);
+  mapService.SetElementArea(4, area);
+  mapService.m_nScreenElements |= 4u;
   camera.Rotate(float(M_PI), C3DCamera::eAxeY);
   ASSERT_NEAR(M_PI, std::fabs(camera.GetAngle(C3DCamera::eAxeY)), 1e-3);
   CCompassRenderer compass(r);
@@ -423,7 +425,8 @@ TEST_F(OverlayTest, CompassNeedleTurnsWithTheHeading) {
 TEST_F(OverlayTest, CompassHiddenMissingOrReplaced) {
   Screen(160, 120);
   const int32 area[4] = {20, 10, 50, 46};
-  std::memcpy(mapService.elementAreas[4], area, sizeof area);
+  mapService.SetElementArea(4, area);
+  mapService.m_nScreenElements |= 4u;
   CCompassRenderer compass(r);
   compass.Init(false);
   compass.Render(&scene);
@@ -432,9 +435,9 @@ TEST_F(OverlayTest, CompassHiddenMissingOrReplaced) {
 
   // Hidden element or the world map alone: nothing drawn, textures kept.
   Clear();
-  mapService.shownElements = ~4u;
+  mapService.m_nScreenElements = ~4u;
   compass.Render(&scene);
-  mapService.shownElements = 4u;
+  mapService.m_nScreenElements = 4u;
   scene.GetWorldMap().worldView = true;
   compass.Render(&scene);
   scene.GetWorldMap().worldView = false;
@@ -491,7 +494,8 @@ TEST_P(OverlayPassTest, TheScenesOverlayPassDrawsOnTheGLRenderer) {
   ASSERT_TRUE(overlays.InitCompass(true));
   overlays.GetWatermarkText().GetVersionInfo().buildKind = 0;
   const int32 area[4] = {400, 100, 64, 64};
-  std::memcpy(mapService.elementAreas[4], area, sizeof area);
+  mapService.SetElementArea(4, area);
+  mapService.m_nScreenElements |= 4u;
   ShowAlarm(20, 200, "50", 0xFF3030E0u);
   bool screenshot = false;
   scene.drawOverlays = [&] { scene.CSceneMgr::DrawScreenLayer(screenshot); };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "support/service_host.h"
@@ -164,6 +164,7 @@ TEST_F(CommandServerTest, ShutdownCancelsAndFreesTheRunningAndQueuedSearches) {
 
 TEST_F(CommandServerTest, RenderingMapServicesTakeTurns) {
   CMapService a, b, c;
+  const std::vector<std::string> views{"CMapService::"};
   // The position stays on the new first entry, then moves on by one.
   ASSERT_TRUE(server->AddActiveMapService(&a));
   EXPECT_EQ(0u, server->GetNextMapServiceIndex());
@@ -171,9 +172,10 @@ TEST_F(CommandServerTest, RenderingMapServicesTakeTurns) {
   size_t mark = Mark();
   EXPECT_TRUE(server->SwitchToNextMapService());
   EXPECT_EQ(&a, server->GetCurrentMapService());
+  EXPECT_EQ((std::vector<std::string>{"CMapService::ActivateView"}), Filter(Since(mark), views));
   mark = Mark();
   EXPECT_TRUE(server->SwitchToNextMapService());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::NotifyProgress"}), Since(mark));
+  EXPECT_TRUE(Filter(Since(mark), views).empty());
   ASSERT_TRUE(server->AddActiveMapService(&b));
   EXPECT_EQ(1u, server->GetNextMapServiceIndex());
   // Two: the current one gives its view up, the next one takes it, the
@@ -181,9 +183,8 @@ TEST_F(CommandServerTest, RenderingMapServicesTakeTurns) {
   mark = Mark();
   EXPECT_TRUE(server->SwitchToNextMapService());
   EXPECT_EQ(&b, server->GetCurrentMapService());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView",
-                                      "CMapService::NotifyProgress"}),
-            Since(mark));
+  EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView"}),
+            Filter(Since(mark), views));
   EXPECT_EQ(0u, server->GetNextMapServiceIndex());
   EXPECT_TRUE(server->SwitchToNextMapService());
   EXPECT_EQ(&a, server->GetCurrentMapService());
@@ -199,23 +200,21 @@ TEST_F(CommandServerTest, RenderingMapServicesTakeTurns) {
 }
 
 TEST_F(CommandServerTest, RelaysReachTheClientsMapServices) {
+  MakeResourceFiles();
   CMapService* one = client().CreateMapService();
   CMapService* two = client().CreateMapService();
   ASSERT_NE(nullptr, two);
   EXPECT_EQ(nullptr, client().GetMapServiceAt(2));
-  one->pendingMapId = two->pendingMapId = 4;
-  // The selection stops at the first map service that fails.
-  standin::SetFailing("CMapService::SetMap", true);
-  size_t mark = Mark();
-  EXPECT_FALSE(server->OnMapDataReady(4));
-  EXPECT_EQ((std::vector<std::string>{"CMapService::SetMap 4"}), Since(mark));
-  standin::SetFailing("CMapService::SetMap", false);
-  mark = Mark();
+  // A map that is not installed, offline: each service keeps no map.
+  one->SetPendingMapId(4);
   EXPECT_TRUE(server->OnMapDataReady(4));
-  EXPECT_EQ(2, CountSince(mark, "CMapService::SetMap 4"));
-  mark = Mark();
+  EXPECT_EQ(0u, one->GetMapId());
+  // The scene's update: the services that are not current keep the redraw.
+  one->GetViewState().redraw = two->GetViewState().redraw = false;
   server->UpdateScene();
-  EXPECT_EQ(2, CountSince(mark, "CMapService::RequestRedraw 3"));
+  EXPECT_TRUE(one->GetViewState().redraw);
+  EXPECT_TRUE(two->GetViewState().redraw);
+  EXPECT_EQ(3u, two->GetViewState().redrawMask & 3u);
   // Releasing one that is not listed still deletes it; the list stays.
   client().ReleaseMapService(new CMapService());
   EXPECT_EQ(2u, client().GetMapServiceCount());
@@ -242,7 +241,8 @@ TEST_F(CommandServerTest, ServicesAreMadeOnDemand) {
 class ServerStartTest : public ServiceHost {};
 
 TEST_F(ServerStartTest, AClientThatCannotStartFailsTheServer) {
-  standin::SetFailing("CLandmarkStoreMgr::Init", true);
+  // The landmark folder cannot be listed: a file stands in its place.
+  wayline_test::MakeFile(phone + "Data/Landmarks");
   EXPECT_FALSE(MakeEngine());
   EXPECT_EQ(nullptr, server);
   std::vector<std::string> errors;

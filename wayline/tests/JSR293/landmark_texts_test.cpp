@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "support/service_host.h"
 
@@ -18,6 +19,12 @@ tq7PWString W(const char* s) {
   w.AssignUTF8(s);
   return w;
 }
+
+void SetAddress(CJSRLandmark& l, uint32 field, const char* text) { l.Address().Field(field).Assign(text); }
+std::string Address(const CJSRLandmark& l, uint32 field) {
+  return Text(tq7PWString(l.GetAddressInfo().GetField(field).GetBuffer()));
+}
+std::string Name(const CJSRLandmark& l) { return Text(tq7PWString(l.GetName().GetBuffer())); }
 
 // The engine gives the UI texts the fallbacks take.
 class LandmarkTextsTest : public wayline_test::ServiceHost {
@@ -47,16 +54,20 @@ TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndPropert
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CJSRLandmark l;
-    l.latitude = c.latitude;
-    l.longitude = 1.5;
-    l.icon = c.icon;
-    if (c.entrance) l.entrances.push_back(vec2d(1.6, 42.501));
-    for (const char* p : c.properties) l.textProperties.push_back(W(p));
-    l.name = W("Casa");
-    l.address[5] = W("Carrer Major");
-    l.address[13] = W("AD500");
-    l.description = W("note");
-    l.identity = 42;
+    l.SetPosition(c.latitude, 1.5);
+    l.SetIconId(uint32(c.icon));
+    if (c.entrance) {
+      tq7ApiImpl::TCoordinates entrance;
+      entrance.SetLatitude(42.501);
+      entrance.SetLongitude(1.6);
+      ASSERT_TRUE(l.GetEntranceLocations()->Add(0, entrance));
+    }
+    for (const char* p : c.properties) l.GetExtraTextList().Adopt(new tq7ApiImpl::TStringImpl(p));
+    l.SetName(u"Casa");
+    SetAddress(l, 5, "Carrer Major");
+    SetAddress(l, 13, "AD500");
+    l.SetDescription(u"note");
+    l.SetId(42);
     CBaseWaypoint w;
     EXPECT_TRUE(FillWaypointFromLandmark(w, l));
     EXPECT_EQ(c.y, w.GetPosition().y);
@@ -71,16 +82,16 @@ TEST_F(LandmarkTextsTest, AWaypointTakesTheLandmarksFieldsIconPositionAndPropert
     // And back.
     CJSRLandmark back;
     FillLandmarkFromWaypoint(back, w, false);
-    EXPECT_EQ(42, back.identity);
-    EXPECT_EQ("Carrer Major", Text(back.address[5]));
-    EXPECT_EQ("AD500", Text(back.address[13]));
+    EXPECT_EQ(42, back.GetId());
+    EXPECT_EQ("Carrer Major", Address(back, 5));
+    EXPECT_EQ("AD500", Address(back, 13));
   }
   CBaseWaypoint w;
   w.SetText(4, W("abc"));
   CJSRLandmark back;
-  back.identity = 9;
+  back.SetId(9);
   FillLandmarkFromWaypoint(back, w, false);
-  EXPECT_EQ(0, back.identity) << "no number in field 4";
+  EXPECT_EQ(0, back.GetId()) << "no number in field 4";
 }
 
 TEST_F(LandmarkTextsTest, AddressFieldsJoinWithoutRepeatsBlanksOrATrailingSeparator) {
@@ -99,7 +110,7 @@ TEST_F(LandmarkTextsTest, AddressFieldsJoinWithoutRepeatsBlanksOrATrailingSepara
   };
   for (const Case& c : cases) {
     CJSRLandmark l;
-    for (const auto& f : c.fields) l.address[f.first] = W(f.second);
+    for (const auto& f : c.fields) SetAddress(l, f.first, f.second);
     tq7std::vector<int32> order;
     for (int32 f : c.order) order.push_back(f);
     tq7PWString out;
@@ -126,9 +137,9 @@ TEST_F(LandmarkTextsTest, TheShortDescriptionFallsBackThroughTheAddress) {
   };
   for (const Case& c : cases) {
     CJSRLandmark l;
-    l.name = W(c.name);
-    l.icon = c.icon;
-    for (const auto& f : c.fields) l.address[f.first] = W(f.second);
+    l.SetName(W(c.name).GetString());
+    l.SetIconId(uint32(c.icon));
+    for (const auto& f : c.fields) SetAddress(l, f.first, f.second);
     tq7PWString out;
     GetLandmarkShortDescription(out, l, c.ignoreName, c.noField6);
     EXPECT_EQ(std::string(c.expected) == "UI 209" ? UI(209) : c.expected, Text(out)) << c.name;
@@ -153,46 +164,46 @@ TEST_F(LandmarkTextsTest, TheDisplayNameIsTheAddressForAStreetAndTheNameWithItsP
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CJSRLandmark l;
-    l.name = W(c.name);
-    for (const auto& f : c.fields) l.address[f.first] = W(f.second);
+    l.SetName(W(c.name).GetString());
+    for (const auto& f : c.fields) SetAddress(l, f.first, f.second);
     tq7PWString out;
     GetLandmarkDisplayName(l, out, false);
     EXPECT_EQ(c.expected, Text(out));
-    EXPECT_EQ(c.name, Text(l.name)) << "the name is restored";
-    EXPECT_TRUE(c.fields.empty() ? l.address[5].IsEmpty() : true) << "field 5 is restored";
+    EXPECT_EQ(c.name, Name(l)) << "the name is restored";
+    EXPECT_TRUE(c.fields.empty() ? Address(l, 5).empty() : true) << "field 5 is restored";
   }
   // A city named twice stays once in the second line.
   CJSRLandmark l;
-  l.address[5] = W("Carrer");
-  l.address[8] = W("Encamp");
-  l.address[9] = W("Encamp");
-  l.address[15] = W("AD200");
-  l.address[10] = W("Encamp");
+  SetAddress(l, 5, "Carrer");
+  SetAddress(l, 8, "Encamp");
+  SetAddress(l, 9, "Encamp");
+  SetAddress(l, 15, "AD200");
+  SetAddress(l, 10, "Encamp");
   tq7PWString first, second;
   GetLandmarkDescriptionLines(first, second, l, false, false, false);
   EXPECT_EQ("Carrer", Text(first));
   EXPECT_EQ("AD200, Encamp", Text(second));
 }
 
-TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkThatCannotBeCopied) {
-  class Broken : public CLandmarkListImpl {
+TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkTheListCannotGive) {
+  class Broken : public tq7ApiImpl::CLandmarkListImpl {
    public:
-    bool CopyAt(uint32 index, CJSRLandmark& out) const override {
-      return index != 1 && CLandmarkListImpl::CopyAt(index, out);
+    tq7Api::ILandmark* GetAt(uint32 index) const override {
+      return index != 1 ? CLandmarkListImpl::GetAt(index) : nullptr;
     }
   } broken;
+  tq7ApiImpl::CLandmarkListImpl whole;
   for (double lat : {42.50, 42.51, 42.52}) {
     CJSRLandmark l;
-    l.latitude = lat;
-    l.longitude = 1.52;
-    broken.Add(l);
+    l.SetPosition(lat, 1.52);
+    ASSERT_EQ(1, broken.Append(l));
+    ASSERT_EQ(1, whole.Append(l));
   }
   CSSWaypoints waypoints;
   EXPECT_FALSE(InsertRouteWaypoints(&waypoints, broken));
   ASSERT_EQ(1, waypoints.GetCount());
   EXPECT_EQ(4250000, waypoints.GetWaypoint(0)->GetPosition().y);
-  EXPECT_TRUE(InsertRouteWaypoints(&waypoints, CLandmarkListImpl()));
-  CLandmarkListImpl whole = broken;
+  EXPECT_TRUE(InsertRouteWaypoints(&waypoints, tq7ApiImpl::CLandmarkListImpl()));
   EXPECT_TRUE(InsertRouteWaypoints(&waypoints, whole));
   EXPECT_EQ(4, waypoints.GetCount());
 }

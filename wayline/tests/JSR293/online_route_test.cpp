@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/Timers.h"
@@ -279,6 +281,74 @@ TEST_F(OnlineRouteTest, AnOfflineFailureIsRetriedOnlineWhenItsCodeAllowsIt) {
     }
     online->Clear();
   }
+}
+
+// The user's roadblocks on an Andorra route computed offline go into the next
+// online request as its blocked links: every link once, ascending, as raw
+// tile << 32 | link key values.
+TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
+  Connect();
+  CNavigationService& nav = navigation();
+  ProgressRecorder offline;
+  const uint32 first = AndorraRoute(&offline, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  EXPECT_EQ(0, nav.RouteCalculation(first, 1, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return offline.Count("NotifyComplete") == 1; }));
+  Tick();
+  CRoutingEngine* routed = nav.GetRouteInstanceData(first);
+  ASSERT_NE(nullptr, routed);
+  ASSERT_TRUE(routed->IsRouteAvailable(false));
+  const CPathLinkArray& links = routed->GetPathLinkArray();
+  ASSERT_GT(links.size(), 12u);
+  COpenLR_ClientTraffic* client = COpenLR_ClientTraffic::Create(map, nullptr);
+  ASSERT_NE(nullptr, client);
+  CUserRoadblocks& blocks = nav.GetUserRoadblocks();
+  const uint32 last = links.size() - 1;
+  // 100 m from the start of the route (the end of the first link's shape the
+  // route enters by), and the links 3 .. 8 (twice over)
+  int32 n = 0;
+  const vec2i* shape = client->GetLinkShape(uint32(links[last].m_nTileID), uint32(links[last].m_nLinkOffset), n);
+  ASSERT_NE(nullptr, shape);
+  ASSERT_GE(n, 2);
+  const vec2i start = (links[last].m_nLinkFlags & ePathLinkAgainst) ? shape[n - 1] : shape[0];
+  ASSERT_TRUE(blocks.AddRoadblockAhead(&links, client, last, &start, 100));
+  ASSERT_TRUE(blocks.AddRoadblockRange(&links, client, 2, 8));
+  ASSERT_TRUE(blocks.AddRoadblockRange(&links, client, 4, 6));
+  client->Release();
+  std::set<uint64> want;
+  auto add = [&](uint32 i) {
+    want.insert((uint64(uint32(links[i].m_nTileID)) << 32) | (uint32(links[i].m_nLinkOffset) << 1) |
+                ((links[i].m_nLinkFlags >> 1) & 1u));
+  };
+  for (uint32 i = 3; i <= 8; ++i) add(i);
+  uint32 ahead = 0;
+  for (int64 d = 100; d > 0 && ahead <= last; ++ahead) {
+    d -= links[last - ahead].m_nLinkDist;
+    add(last - ahead);
+  }
+  ASSERT_GT(ahead, 0u);
+  std::string expected;
+  for (uint64 v : want)
+    for (int b = 0; b < 8; ++b) expected.push_back(char(uint8(v >> (8 * b))));
+
+  ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
+  ProgressRecorder progress;
+  const uint32 id = OffMapRoute(&progress);
+  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  ASSERT_EQ(1, online->WaitRequests(1));
+  const std::string& body = online->Requests()[0].body;
+  EXPECT_NE(std::string::npos, body.find(expected)) << want.size() << " links";
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") > 0; }, 5000));
+
+  // cleared: the next request carries none of them
+  blocks.Clear();
+  online->Clear();
+  ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(200, RouteReplyBytes()) + "]"));
+  ProgressRecorder again;
+  const uint32 next = OffMapRoute(&again);
+  EXPECT_EQ(0, nav.RouteCalculation(next, 1, 1, false, false));
+  ASSERT_EQ(1, online->WaitRequests(1));
+  EXPECT_EQ(std::string::npos, online->Requests()[0].body.find(expected.substr(0, 8)));
+  ASSERT_TRUE(TickUntil([&] { return again.Count("NotifyComplete") > 0; }, 5000));
 }
 
 }  // namespace

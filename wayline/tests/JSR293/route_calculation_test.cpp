@@ -137,3 +137,51 @@ TEST_F(RouteCalculationTest, AListenerStartingARouteFromItsCompletionDoesNotReen
 
 }  // namespace
 }  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// A routing worker that runs until it is stopped, while the test sets the
+// progress counts the poll reads.
+class PacedEngine : public CRoutingEngine {
+ public:
+  void Run() override {
+    while (!IsUserExit()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+};
+
+TEST_F(RouteCalculationTest, TheProgressStepIsFivePercentForVariant32AndOneOtherwise) {
+  struct Case {
+    uint32 variant;
+    std::vector<int32> positions, reported;
+  } cases[] = {{32, {3, 5, 7, 10, 12}, {5, 10}}, {0, {3, 3, 4, 6}, {3, 4, 6}}};
+  for (const Case& c : cases) {
+    tq7Platform::SetAppVariant(c.variant);
+    CNavigationService& nav = navigation();
+    ProgressRecorder progress;
+    const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));  // NotifyStart, 0 %
+    TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+    ASSERT_NE(nullptr, r);
+    CRoutingEngine* real = r->routingEngine;
+    PacedEngine paced;
+    r->routingEngine = &paced;
+    ASSERT_EQ(1, paced.Start(false, 0, 0));
+    ASSERT_TRUE(TickUntil([&] { return paced.HasThread(); }, 2000));
+    for (int32 position : c.positions) {
+      nav.GetRouteProgress().m_nPosition = position;
+      EXPECT_EQ(IQueableObject::eQRunning, nav.GetCommandStatus(IQueableObject::eQRoute, id));
+    }
+    EXPECT_EQ(c.reported, progress.Percentages()) << "variant " << c.variant;
+    paced.StopRouteComputing(true);
+    r->routingEngine = real;
+    // The queued command finds no instance and ends.
+    nav.DeleteRouteFromStore(id);
+    Tick();
+    EXPECT_EQ(0u, server->GetQueuedCount());
+  }
+  tq7Platform::SetAppVariant(0);
+}
+
+}  // namespace
+}  // namespace jsr_test

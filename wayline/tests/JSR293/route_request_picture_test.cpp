@@ -13,7 +13,7 @@
 #include <set>
 
 #include "Engine/MapRes/RouteDrawingData.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Graphics/test_fonts.h"
 #include "Routing/route_gl_screen.h"
 #include "support/route_fakes.h"
@@ -65,6 +65,8 @@ class RouteRequestPictureTest : public RoutingServiceHost {
       fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
       testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
     }
+    // The other resource files a map service's start looks for.
+    MakeResourceFiles();
   }
 };
 
@@ -75,8 +77,8 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
   route_fakes::FakeView view;
   nav.routeView = &view;
   CLandmarkListImpl landmarks;
-  landmarks.Add(At(1.5218, 42.5063));
-  landmarks.Add(At(1.5805, 42.5343));
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
   wayline_test::ProgressRecorder progress;
   tq7ApiImpl::CRouteListImpl routes;
   ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
@@ -87,11 +89,15 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
 
   // The map service shows the routes: the main one in red, the others in
   // blue (colours with red in the lowest byte).
-  CMapService service;
+  // The screen's set-up pointed the resource roots at its own fonts: back
+  // to the host's roots, which hold the fonts and the map service's files.
+  SetRoots(true);
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
   tq7ApiImpl::CRoutesCollection shown;
-  service.routesCollection = &shown;
-  service.viewMapId = kMapId;
-  server->SetCurrentMapService(&service);
+  service->SetRoutesCollection(&shown);
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
   for (uint32 i = 0; i < routes.GetCount(); ++i) {
     const bool main = routes.GetRoute(i)->GetRouteId() == mainId;
     shown.AddRoute(*routes.GetRoute(i), main ? kMainFill : kAltFill, kOutline, main ? kMainFill : kAltFill, 0, -1,

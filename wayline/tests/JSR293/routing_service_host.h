@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
 #include "support/wwm_writer.h"
@@ -17,20 +18,22 @@ namespace jsr_test {
 
 constexpr uint8_t kAndorraCountry = 6;
 
+using tq7ApiImpl::CLandmarkListImpl;
+
 inline CJSRLandmark At(double longitude, double latitude) {
   CJSRLandmark l;
-  l.longitude = longitude;
-  l.latitude = latitude;
+  l.SetPosition(latitude, longitude);
   return l;
 }
 
-// A landmark list whose copies fail from the n-th on (counted over all calls).
+// A landmark list that has no landmark to give from the n-th look-up on
+// (counted over all calls).
 class FailingList : public CLandmarkListImpl {
  public:
   explicit FailingList(int failFrom) : failFrom(failFrom) {}
-  bool CopyAt(uint32 index, CJSRLandmark& out) const override {
-    if (++copies >= failFrom) return false;
-    return CLandmarkListImpl::CopyAt(index, out);
+  tq7Api::ILandmark* GetAt(uint32 index) const override {
+    if (++copies >= failFrom) return nullptr;
+    return CLandmarkListImpl::GetAt(index);
   }
   int failFrom;
   mutable int copies = 0;

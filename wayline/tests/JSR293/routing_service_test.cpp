@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/RouteOrder.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
+#include "Platform/Streams/MemStream.h"
 
 #include "routing_service_host.h"
 
@@ -34,10 +36,10 @@ TEST_F(RoutingServiceTest, TheWrittenMapIsFoundThroughTheWorldMapsCountry) {
   EXPECT_EQ(-1, CNavigationService::FindMapForPosition(vec2i(kStart.x, 4330000), 20000));
   EXPECT_EQ(-1, CNavigationService::FindMapForPosition(vec2i(1000000, 5000000), 250000));
   CLandmarkListImpl landmarks;
-  landmarks.Add(At(1.5218, 42.5063));
-  landmarks.Add(At(1.5805, 42.5343));
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
   EXPECT_EQ(kMapId, CNavigationService::FindMapForLandmarks(landmarks));
-  landmarks.Add(At(10.0, 50.0));
+  landmarks.Append(At(10.0, 50.0));
   EXPECT_EQ(uint32(CNavigationService::kNoMap), CNavigationService::FindMapForLandmarks(landmarks));
 }
 
@@ -46,8 +48,8 @@ TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheList
   CNavigationService& nav = navigation();
   ProgressRecorder progress;
   CLandmarkListImpl landmarks;
-  landmarks.Add(At(1.5218, 42.5063));
-  landmarks.Add(At(1.5805, 42.5343));
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
   const uint32 refsBefore = MapRefs();
   const size_t logMark = log().lines.size();
   std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
@@ -149,7 +151,7 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CLandmarkListImpl landmarks;
-    for (const auto& p : c.points) landmarks.Add(At(p.first, p.second));
+    for (const auto& p : c.points) landmarks.Append(At(p.first, p.second));
     preferences.carType = c.carType;
     ProgressRecorder progress;
     CRouteListImpl routes;
@@ -164,12 +166,12 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
       EXPECT_EQ(0, LogSince(logMark, "Create route "));
     }
   }
-  // The second waypoint cannot be copied when it is inserted: the listener
+  // The list has no second waypoint to give when it is inserted: the listener
   // hears -14 after its start.
   preferences.carType = 1;
   FailingList failing(4);
-  failing.Add(At(1.5218, 42.5063));
-  failing.Add(At(1.5805, 42.5343));
+  failing.Append(At(1.5218, 42.5063));
+  failing.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   CRouteListImpl routes;
   EXPECT_EQ(-14, nav.CalculateRoute(routes, failing, preferences, &progress, 1));
@@ -180,9 +182,9 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
 TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl three;
-  three.Add(At(1.5218, 42.5063));
-  three.Add(At(1.5500, 42.5100));
-  three.Add(At(1.5805, 42.5343));
+  three.Append(At(1.5218, 42.5063));
+  three.Append(At(1.5500, 42.5100));
+  three.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   {
     CRouteListImpl routes;
@@ -195,8 +197,8 @@ TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
   EXPECT_EQ(0u, Instances());
   // An internal request hands its list over: it goes with the instance.
   CLandmarkListImpl two;
-  two.Add(At(1.5218, 42.5063));
-  two.Add(At(1.5805, 42.5343));
+  two.Append(At(1.5218, 42.5063));
+  two.Append(At(1.5805, 42.5343));
   bool gone = false;
   WatchedList* owned = new WatchedList(&gone);
   ProgressRecorder second;
@@ -217,7 +219,7 @@ TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
   CNavigationService& nav = navigation();
   const std::vector<std::pair<double, double>> at = {{1.5218, 42.5063}, {1.5500, 42.5100}, {1.5805, 42.5343}};
   CLandmarkListImpl three;
-  for (const auto& p : at) three.Add(At(p.first, p.second));
+  for (const auto& p : at) three.Append(At(p.first, p.second));
   ProgressRecorder progress;
   CRouteListImpl routes;
   ASSERT_EQ(0, nav.CalculateRoute(routes, three, preferences, &progress, 1));
@@ -348,8 +350,8 @@ TEST_F(RoutingServiceTest, TheConnectionBackMarksTheGuidedRoutesWaypoints) {
 TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl landmarks;
-  landmarks.Add(At(1.5218, 42.5063));
-  landmarks.Add(At(1.5805, 42.5343));
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
   ProgressRecorder progress, other;
   CRouteListImpl routes;
   ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
@@ -370,8 +372,8 @@ TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
 TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl landmarks;
-  landmarks.Add(At(1.5218, 42.5063));
-  landmarks.Add(At(1.5805, 42.5343));
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   CRouteListImpl routes;
   ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
@@ -384,35 +386,63 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
   const int32 segments = engine->GetPathSegmentSize();
   ASSERT_GT(segments, 2);
   CPathSegmentArray& s = engine->GetPathSegmentArray();
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  CUserRoadblocks& blocks = nav.GetUserRoadblocks();
+  ASSERT_EQ(0, s[uint32(segments - 1)].m_nLinkArrayID) << "the arrival";
+  // The blocked links as the online request carries them.
+  auto blocked = [&] {
+    tq7PBinMem out;
+    blocks.WriteRoadblockLinks(out);
+    out.SeekToBegin();
+    std::set<uint64> keys;
+    uint8 b[8];
+    while (out.Read(b, 8) == 8) {
+      uint64 key = 0;
+      for (int i = 7; i >= 0; --i) key = key << 8 | b[i];
+      keys.insert(key);
+    }
+    return keys;
+  };
+  // An instruction blocks the path links after the next instruction's first
+  // one up to its own first one (the links run from the destination).
+  std::set<uint64> want;
+  auto block = [&](int32 from, int32 to) {
+    for (int32 i = from + 1; i <= to; ++i)
+      want.insert((uint64(uint32(links[uint32(i)].m_nTileID)) << 32) | (uint32(links[uint32(i)].m_nLinkOffset) << 1) |
+                  ((links[uint32(i)].m_nLinkFlags >> 1) & 1u));
+  };
   struct Case {
     uint32 route, index;
     int32 expected;
-    std::string record;
+    int32 from, to;
   } cases[] = {
-      {id, uint32(segments - 1), 0,
-       "CUserRoadblocks::AddRouteRoadblock 1 0 0 " + std::to_string(s[uint32(segments - 1)].m_nLinkArrayID)},
-      {id, 1, 0,
-       "CUserRoadblocks::AddRouteRoadblock 1 0 " + std::to_string(s[2].m_nLinkArrayID) + " " +
-           std::to_string(s[1].m_nLinkArrayID)},
-      {id, uint32(segments), -18, ""},
-      {id + 77, 0, -18, ""},
+      {id, uint32(segments - 2), 0, s[uint32(segments - 1)].m_nLinkArrayID, s[uint32(segments - 2)].m_nLinkArrayID},
+      {id, 1, 0, s[2].m_nLinkArrayID, s[1].m_nLinkArrayID},
+      // The arrival starts on the destination's link: nothing to block.
+      {id, uint32(segments - 1), -1, 0, 0},
+      {id, uint32(segments), -18, 0, 0},
+      {id + 77, 0, -18, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    const size_t mark = Mark();
+    const uint32 before = blocks.GetRoadblockCount();
     EXPECT_EQ(c.expected, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, c.route, c.index)));
-    const auto lines = Filter(Since(mark), {"CUserRoadblocks::"});
-    EXPECT_EQ(c.record.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.record}, lines);
+    EXPECT_EQ(before + (c.expected == 0 ? 1u : 0u), blocks.GetRoadblockCount());
+    if (c.expected == 0) block(c.from, c.to);
+    EXPECT_EQ(want, blocked());
   }
-  standin::SetFailing("CUserRoadblocks::AddRouteRoadblock", true);
+  ASSERT_GT(want.size(), 1u);
+  // Without the route's map there is no traffic client to read the links.
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  const int32 mapId = r->mapId;
+  r->mapId = -1;
   EXPECT_EQ(-1, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, id, 0)));
-  standin::SetFailing("CUserRoadblocks::AddRouteRoadblock", false);
+  r->mapId = mapId;
+  EXPECT_EQ(2u, blocks.GetRoadblockCount());
   // Clearing empties the user roadblocks.
-  nav.GetUserRoadblocks().m_bytes = "blocked";
-  const size_t mark = Mark();
   nav.ClearRoadBlocks();
-  EXPECT_EQ(std::vector<std::string>{"CUserRoadblocks::Clear"}, Filter(Since(mark), {"CUserRoadblocks::"}));
-  EXPECT_TRUE(nav.GetUserRoadblocks().m_bytes.empty());
+  EXPECT_EQ(0u, blocks.GetRoadblockCount());
+  EXPECT_TRUE(blocked().empty());
 }
 
 TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMapServicesRoutes) {
@@ -454,8 +484,8 @@ TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMa
 TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRouteIsHidden) {
   CNavigationService& nav = navigation();
   CLandmarkListImpl landmarks;
-  landmarks.Add(At(1.5218, 42.5063));
-  landmarks.Add(At(1.5805, 42.5343));
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   CRouteListImpl routes;
   preferences.drivingMode = 1;  // one route
@@ -466,11 +496,13 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   CRoutingEngine* engine = nav.GetRouteInstanceData(id);
   const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
 
-  CMapService service;
+  MakeResourceFiles();
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
   tq7ApiImpl::CRoutesCollection shown;
-  service.routesCollection = &shown;
-  service.viewMapId = kMapId;
-  server->SetCurrentMapService(&service);
+  service->SetRoutesCollection(&shown);
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
   EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID)) << "not shown on the map";
   shown.AddRoute(*routes.GetRoute(0), 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FF00u, 0, -1, nullptr, 0, 0, 0);
   EXPECT_TRUE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID));
@@ -483,8 +515,12 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   nav.UpdateRouteDrawingsState();
   EXPECT_EQ(drawing->GetCurrentState(), drawing->GetCurrentState());
   ASSERT_TRUE(drawing->HasCurrentState()) << "the map service's state, culled";
-  // Another map shown: the route is hidden, not culled.
-  service.viewMapId = kMapId + 1;
+  // A current service without the route's map: the route is hidden, not
+  // culled.
+  CMapService* other = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, other);
+  other->SetRoutesCollection(&shown);
+  server->SetCurrentMapService(other);
   nav.UpdateRouteDrawingsState();
   EXPECT_TRUE(drawing->GetCurrentState()->routeLinks.empty());
   EXPECT_FALSE(drawing->GetCurrentState()->visible);

@@ -11,15 +11,25 @@
 //   std::unordered_set of the same 64-bit keys;
 // - BM_MapForLandmarksNear / BM_MapForLandmarksFar / BM_OneMapAtPosition:
 //   the map of two landmarks on the map and of two 60 km off it (the search
-//   widening in 5,000-unit steps) against one installed-list look-up.
+//   widening in 5,000-unit steps) against one installed-list look-up;
+// - BM_MapServiceScopeSwitch / BM_CopyViewRecordTwice: a scope for a
+//   second map service (the engine's view saved and loaded, and back)
+//   against a memcpy of the view record's size twice (the size is in the
+//   counter "bytes");
+// - BM_RedrawWithoutContext / BM_RedrawWithSwitch: a redraw handler of a
+//   service without a rendering context (the cheap test) against one that
+//   switches to the service first.
 // Build and run:
 //   cmake --build <build> --target wayline_jsr293_bench && <build>/wayline/tests/support/jsr293_tests/wayline_jsr293_bench
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <memory>
 #include <thread>
 #include <unordered_set>
 
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/ViewState.h"
 #include "routing_service_host.h"
 #include "support/bare_timer_bench.h"
 
@@ -37,6 +47,20 @@ class BenchHost : public jsr_test::AndorraHost {
   using AndorraHost::host;
   using AndorraHost::navigation;
   using AndorraHost::server;
+  using AndorraHost::client;
+  using AndorraHost::MakeResourceFiles;
+};
+
+// A context that is always usable.
+class BenchContext : public tq7Api::IOpenGLContext {
+ public:
+  int32 GetColorFormat() override { return 2; }
+  bool Create(int32) override { return true; }
+  bool IsCreated() override { return true; }
+  bool MakeCurrent() override { return true; }
+  void SwapBuffers() override {}
+  int32 GetReadBackState(int32) override { return 0; }
+  void SetReadBackState(int32) override {}
 };
 
 // The routing-service host outside a test.
@@ -50,6 +74,7 @@ class RoutingBenchHost : public jsr_test::RoutingServiceHost {
   using RoutingServiceHost::preferences;
   using RoutingServiceHost::scene;
   using RoutingServiceHost::server;
+  using RoutingServiceHost::client;
 };
 
 void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
@@ -103,20 +128,22 @@ BENCHMARK(BM_BareTimerTick);
 struct TShownRoutes {
   RoutingBenchHost h;
   tq7ApiImpl::CRouteListImpl routes;
-  CMapService service;
+  CMapService* service = nullptr;
   tq7ApiImpl::CRoutesCollection shown;
   std::vector<std::pair<uint32, int32>> probes;
   TShownRoutes() {
     h.Start();
-    CLandmarkListImpl landmarks;
-    landmarks.Add(jsr_test::At(1.5218, 42.5063));
-    landmarks.Add(jsr_test::At(1.5805, 42.5343));
+    tq7ApiImpl::CLandmarkListImpl landmarks;
+    landmarks.Append(jsr_test::At(1.5218, 42.5063));
+    landmarks.Append(jsr_test::At(1.5805, 42.5343));
     wayline_test::ProgressRecorder progress;
     h.navigation().CalculateRoute(routes, landmarks, h.preferences, &progress, 1);
     h.Complete(progress);
-    service.routesCollection = &shown;
-    service.viewMapId = 20;  // the written Andorra map
-    h.server->SetCurrentMapService(&service);
+    service = h.client().CreateMapService(nullptr);
+    if (!service) return;
+    service->SetRoutesCollection(&shown);
+    service->SetMap(20);  // the written Andorra map
+    h.server->SetCurrentMapService(service);
     for (uint32 i = 0; i < routes.GetCount(); ++i) {
       shown.AddRoute(*routes.GetRoute(i), 0, 0, 0, 0, -1, nullptr, 0, 0, 0);
       CRoutingEngine* engine = h.navigation().GetRouteInstanceData(routes.GetRoute(i)->GetRouteId());
@@ -136,6 +163,10 @@ struct TShownRoutes {
 
 void BM_LinkOnDisplayedRoutes(benchmark::State& state) {
   TShownRoutes r;
+  if (r.probes.empty()) {
+    state.SkipWithError("no routes shown");
+    return;
+  }
   size_t i = 0, hits = 0;
   for (auto _ : state) {
     const auto& p = r.probes[i++ % r.probes.size()];
@@ -147,6 +178,10 @@ BENCHMARK(BM_LinkOnDisplayedRoutes);
 
 void BM_LinkInUnorderedSet(benchmark::State& state) {
   TShownRoutes r;
+  if (r.probes.empty()) {
+    state.SkipWithError("no routes shown");
+    return;
+  }
   std::unordered_set<uint64> keys;
   for (size_t k = 0; k < r.probes.size(); k += 2)
     keys.insert(uint64(uint32(r.probes[k].second)) << 32 | r.probes[k].first);
@@ -162,9 +197,9 @@ BENCHMARK(BM_LinkInUnorderedSet);
 void MapForLandmarks(benchmark::State& state, double latitudeShift) {
   RoutingBenchHost h;
   h.Start();
-  CLandmarkListImpl landmarks;
-  landmarks.Add(jsr_test::At(1.5218, 42.5063 + latitudeShift));
-  landmarks.Add(jsr_test::At(1.5805, 42.5343 + latitudeShift));
+  tq7ApiImpl::CLandmarkListImpl landmarks;
+  landmarks.Append(jsr_test::At(1.5218, 42.5063 + latitudeShift));
+  landmarks.Append(jsr_test::At(1.5805, 42.5343 + latitudeShift));
   for (auto _ : state) benchmark::DoNotOptimize(CNavigationService::FindMapForLandmarks(landmarks));
   h.Finish();
 }
@@ -182,6 +217,67 @@ void BM_OneMapAtPosition(benchmark::State& state) {
   h.Finish();
 }
 BENCHMARK(BM_OneMapAtPosition);
+
+// Two attached map services, the first one current.
+struct TwoViews {
+  BenchHost h;
+  BenchContext context;
+  CMapService* a = nullptr;
+  CMapService* b = nullptr;
+  bool Make() {
+    h.Start();
+    h.MakeResourceFiles();
+    a = h.client().CreateMapService(nullptr);
+    b = h.client().CreateMapService(nullptr);
+    if (!a || !b || a->AttachRenderingArea(&context, 0, 480, 800) != 0 ||
+        b->AttachRenderingArea(&context, 0, 480, 800) != 0)
+      return false;
+    a->ActivateView();
+    return true;
+  }
+  ~TwoViews() { h.Finish(); }
+};
+
+void BM_MapServiceScopeSwitch(benchmark::State& state) {
+  TwoViews v;
+  if (!v.Make()) state.SkipWithError("no map services");
+  for (auto _ : state) {
+    CMapServiceScope scope(v.b);
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = double(sizeof(TMapViewState));
+}
+BENCHMARK(BM_MapServiceScopeSwitch);
+
+void BM_CopyViewRecordTwice(benchmark::State& state) {
+  std::unique_ptr<char[]> from(new char[sizeof(TMapViewState)]()), to(new char[sizeof(TMapViewState)]());
+  for (auto _ : state) {
+    std::memcpy(to.get(), from.get(), sizeof(TMapViewState));
+    benchmark::ClobberMemory();
+    std::memcpy(from.get(), to.get(), sizeof(TMapViewState));
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = double(sizeof(TMapViewState));
+}
+BENCHMARK(BM_CopyViewRecordTwice);
+
+void BM_RedrawWithoutContext(benchmark::State& state) {
+  BenchHost h;
+  h.Start();
+  h.MakeResourceFiles();
+  CMapService* s = h.client().CreateMapService(nullptr);
+  if (!s) state.SkipWithError("no map service");
+  for (auto _ : state) s->OnLandmarkAdded(1, 2);
+  h.Finish();
+}
+BENCHMARK(BM_RedrawWithoutContext);
+
+void BM_RedrawWithSwitch(benchmark::State& state) {
+  TwoViews v;
+  if (!v.Make()) state.SkipWithError("no map services");
+  for (auto _ : state) v.b->OnLandmarkAdded(1, 2);
+}
+BENCHMARK(BM_RedrawWithSwitch);
 
 }  // namespace
 

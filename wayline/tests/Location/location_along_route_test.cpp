@@ -174,8 +174,8 @@ class AlongRouteTest : public EngineOnTownTest {
     reader->GetWGS84()->MetresToMapUnits(local, px, py);
     return vec2i(int32(std::lround(local.x)), int32(std::lround(local.y)));
   }
-  // Serves places of class 11 (category 1) at the map-local points in the
-  // tile of path link k.
+  // Writes places of class 11 (category 1) at the map-local points into the
+  // tile of path link k, opens the map again and computes the route anew.
   void Serve(int32 k, const std::vector<vec2i>& at) {
     const uint32 tile = uint32(Links()[uint32(k)].m_nTileID);
     IReader::ITileData* td = map->GetTileData(tile, false);
@@ -190,8 +190,10 @@ class AlongRouteTest : public EngineOnTownTest {
       ASSERT_LT(p.y - corner.y, 32768);
       specs.push_back(wayline_test::At(uint32(p.x - corner.x), uint32(p.y - corner.y), 1));
     }
-    map->poiTile = tile;
-    map->poiBlock = PoiBlock({{11, specs}});
+    EngineOnTownTest::Serve(tile, PoiBlock({{11, specs}}));
+    if (routing) CRoutingEngine::Destroy(routing);
+    routing = nullptr;
+    ComputeRoute();
   }
   CLocationEngine::TRequest Along(int32 radius, int32 startLink = -1, int32 ahead = -1) {
     CLocationEngine::TRequest q;

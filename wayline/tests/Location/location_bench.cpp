@@ -19,7 +19,7 @@
 #include "support/bench_scope.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
-#include "indexed_map.h"
+#include "forwarding_reader.h"
 #include "poi_blocks.h"
 
 namespace {
@@ -32,9 +32,9 @@ struct Scope : wayline_test::BenchScope {
   Scope() : BenchScope("wl_location_bench") {}
 };
 
-class CachesMap : public wayline_test::IndexedMap {
+class CachesMap : public wayline_test::ForwardingReader {
  public:
-  using IndexedMap::IndexedMap;
+  using ForwardingReader::ForwardingReader;
   bool ResizeFileCaches(uint32, uint32, uint32, uint32, bool) override { return true; }
 };
 
@@ -47,28 +47,40 @@ std::vector<wayline_test::PoiSpec> Places() {
 
 void BM_PlacesAroundAPoint(benchmark::State& state) {
   Scope s;
-  mapwriter::Town town;
+  // the town's first collected detailed tile, then the town again with the
+  // places in that tile
+  uint32 tile = 0;
+  recti r, t;
+  {
+    mapwriter::Town town;
+    town.WriteTo(s.dir);
+    CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
+    IReader* source = scene.GetMultiMapMgr().CreateMap(town.options.mapId);
+    if (!source) return state.SkipWithError("map not opened");
+    C3DFile probe(source->GetMapId(), 0);
+    if (!probe.InitPrivate(source, nullptr, false)) return state.SkipWithError("reader not bound");
+    uint32 count = 0;
+    r = probe.GetMapRect();
+    source->ClearCollectedTiles();
+    source->CollectVisibleTiles(recti(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true),
+                                count, false, true);
+    if (!count) return state.SkipWithError("no tiles");
+    tile = source->GetTileData(0, true)->GetTileId();
+    t = source->GetTileData(0, true)->GetRect();
+  }
+  const vec2i corner(t.left - r.left, r.top - t.top);
+  const std::vector<wayline_test::PoiSpec> places = Places();
+  std::vector<wayline_test::PoiSpec> half1(places.begin(), places.begin() + kPlaces / 2),
+      half2(places.begin() + kPlaces / 2, places.end());
+  mapwriter::TownOptions o;
+  o.nodeBlocks[tile] = wayline_test::PoiBlock({{11, half1}, {12, half2}});
+  mapwriter::Town town(o);
   town.WriteTo(s.dir);
   CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
   IReader* source = scene.GetMultiMapMgr().CreateMap(town.options.mapId);
   if (!source) return state.SkipWithError("map not opened");
   CachesMap map(source);
   const uint32 mapId = source->GetMapId();
-  C3DFile probe(mapId, 0);
-  if (!probe.InitPrivate(&map, nullptr, false)) return state.SkipWithError("reader not bound");
-  uint32 count = 0;
-  const recti& r = probe.GetMapRect();
-  map.ClearCollectedTiles();
-  map.CollectVisibleTiles(recti(r.left, std::min(r.top, r.bottom), r.right, std::max(r.top, r.bottom), true), count,
-                          false, true);
-  if (!count) return state.SkipWithError("no tiles");
-  map.poiTile = map.GetTileData(0, true)->GetTileId();
-  const recti t = map.GetTileData(0, true)->GetRect();
-  const vec2i corner(t.left - r.left, r.top - t.top);
-  const std::vector<wayline_test::PoiSpec> places = Places();
-  std::vector<wayline_test::PoiSpec> half1(places.begin(), places.begin() + kPlaces / 2),
-      half2(places.begin() + kPlaces / 2, places.end());
-  map.poiBlock = wayline_test::PoiBlock({{11, half1}, {12, half2}});
   C3DFile reader(mapId, 0);
   if (!reader.InitPrivate(&map, nullptr, false) || !C3DFile::InstallForTest(mapId, &reader))
     return state.SkipWithError("reader not installed");

@@ -1,6 +1,6 @@
 // The location engine: its result container, the keywords of a search text,
 // the worker thread with its control words, and the search for places
-// around a point over the writer's town with places served for one tile.
+// around a point over the writer's town with places written into one tile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,6 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
-#include "indexed_map.h"
 #include "poi_blocks.h"
 #include "support/capture_log.h"
 #include "support/mapwriter/MapWriter.h"
@@ -26,7 +25,6 @@
 namespace {
 
 using mapwriter::Bytes;
-using wayline_test::IndexedMap;
 using wayline_test::PoiBlock;
 
 // A place of class 11 or 12 at (x, y) of its tile with a category.
@@ -234,11 +232,17 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
   EXPECT_EQ(100, progress.seen.back());
   // the caches grow for the search and shrink after it
   EXPECT_EQ((std::vector<std::pair<uint32, uint32>>{{200, 100}, {50, 10}}), map->sizes);
-  // the radius default depends on the kind; an unknown kind is logged
+  // the radius default depends on the kind; a free-text request goes to the
+  // keyword search (a request without text is invalid there); an unknown
+  // kind is logged
   EXPECT_EQ(200, engine->GetRequest().radius);
   q.kind = 0;
   Run(q);
   EXPECT_EQ(200000, engine->GetRequest().radius);
+  EXPECT_EQ(10u, engine->GetErrorCode());
+  EXPECT_EQ(0, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
+  q.kind = 4;
+  Run(q);
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
   // the sub-option moves out of the kind word
   q.kind = 0x31;
@@ -270,11 +274,11 @@ TEST_F(EngineOnTownTest, QueryTextAndPointAreTakenOver) {
 TEST_F(EngineOnTownTest, PlacesAroundAPoint) {
   Engine();
   vec2i corner;
-  map->poiTile = FirstTile(corner);
+  const uint32 tile = FirstTile(corner);
   // the point at (400, 400) of the tile; categories 82 and 5 are never or not shown
-  map->poiBlock = PoiBlock({{2, {Place(401, 401, 1)}},
+  Serve(tile, PoiBlock({{2, {Place(401, 401, 1)}},
                             {11, {Place(700, 400, 3), Place(410, 400, 3), Place(400, 400, 82), Place(400, 450, 5)}},
-                            {12, {Place(400, 600, 4)}}});
+                            {12, {Place(400, 600, 4)}}}));
   Engine().SetCategoryFilter(5, false);
   CLocationEngine::TRequest q = InTile(corner, vec2i(400, 400));
   Run(q);
@@ -308,10 +312,10 @@ TEST_F(EngineOnTownTest, PlacesAroundAPoint) {
 TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
   Engine();
   vec2i corner;
-  map->poiTile = FirstTile(corner);
+  const uint32 tile = FirstTile(corner);
   // a search rectangle [100, 200) x [100, 200) of the tile
-  map->poiBlock = PoiBlock({{11, {Place(100, 150, 1), Place(199, 150, 1), Place(200, 150, 1), Place(150, 100, 1),
-                                  Place(150, 200, 1)}}});
+  Serve(tile, PoiBlock({{11, {Place(100, 150, 1), Place(199, 150, 1), Place(200, 150, 1), Place(150, 100, 1),
+                              Place(150, 200, 1)}}}));
   Engine();
   const recti& m = reader->GetMapRect();
   CLocationEngine::TRequest q = AroundWorld(corner + vec2i(150, 150));
@@ -323,7 +327,7 @@ TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
   // level 12 only level 11 is taken
   std::vector<wayline_test::PoiSpec> many;
   for (uint32 i = 0; i < 20; ++i) many.push_back(Place(300 + i, 300, 1));
-  map->poiBlock = PoiBlock({{11, {Place(600, 300, 2), Place(650, 300, 2)}}, {12, many}});
+  Serve(tile, PoiBlock({{11, {Place(600, 300, 2), Place(650, 300, 2)}}, {12, many}}));
   Engine();
   q = InTile(corner, vec2i(300, 300));
   Run(q);
@@ -343,8 +347,7 @@ TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
 TEST_F(EngineOnTownTest, StoppingASearchWaitsAndDiscards) {
   Engine();
   vec2i corner;
-  map->poiTile = FirstTile(corner);
-  map->poiBlock = PoiBlock({{11, {Place(400, 400, 1)}}});
+  Serve(FirstTile(corner), PoiBlock({{11, {Place(400, 400, 1)}}}));
   Engine();
   HoldingProgress progress;
   progress.holdAt = 20;

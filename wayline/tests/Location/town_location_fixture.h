@@ -1,7 +1,7 @@
 // The location engine over the writer's town: a reader of the town that
-// records the file-cache sizes and serves the places of one tile, a progress
-// listener that can hold a search, and the fixture that binds an engine to
-// the town's map.
+// records the file-cache sizes, a progress listener that can hold a search,
+// and the fixture that binds an engine to the town's map (written again with
+// the places a test puts into one tile).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,15 +19,13 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
-#include "indexed_map.h"
+#include "forwarding_reader.h"
 #include "support/capture_log.h"
 
-using wayline_test::IndexedMap;
-
 // A reader of the town that records the file-cache sizes.
-class RecordingMap : public IndexedMap {
+class RecordingMap : public wayline_test::ForwardingReader {
  public:
-  using IndexedMap::IndexedMap;
+  using ForwardingReader::ForwardingReader;
   bool ResizeFileCaches(uint32 a, uint32 b, uint32, uint32, bool) override {
     sizes.push_back({a, b});
     return resizeWorks;
@@ -93,6 +91,21 @@ class EngineOnTownTest : public TownTest {
     map.reset();
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     TownTest::TearDown();
+  }
+  // Writes the town again with the node section block in the tile and
+  // opens it (engine and reader are made anew by Engine()).
+  void Serve(uint32 tile, const mapwriter::Bytes& block) {
+    if (engine) CLocationEngine::Destroy(engine);
+    engine = nullptr;
+    C3DFile::RemoveForTest(mapId);
+    reader.reset();
+    map.reset();
+    scene.reset();
+    options.nodeBlocks[tile] = block;
+    Write(options);
+    source = Open();
+    ASSERT_NE(nullptr, source);
+    map.reset(new RecordingMap(source));
   }
   // An engine on a reader bound to the map as it is now.
   CLocationEngine& Engine() {

@@ -94,6 +94,20 @@ TEST_F(BaseValuesTest, LaneRecordsAndWordReplacement) {
   EXPECT_EQ(1465, mbv.BASE_WORD_3);
 }
 
+TEST_F(BaseValuesTest, UpperLevels) {
+  BaseValues bv;
+  bv.levels = 6;
+  bv.SetUpperLevels(1, 2, 300, 40);
+  CMapBaseValues mbv;
+  ASSERT_TRUE(ReadBytes(bv.Serialize(), mbv));
+  EXPECT_EQ(1, mbv.GetUpperLevelDepth());
+  EXPECT_EQ(2, mbv.GetUpperLevelCount());
+  EXPECT_EQ(300, mbv.GetMaxUpperLevelRecordSize());
+  EXPECT_EQ(40u, mbv.GetMaxUpperLevelComponents());
+  EXPECT_THROW(bv.SetUpperLevels(0, 1, 300, 40), std::runtime_error) << "upper tiles above the detailed ones";
+  EXPECT_THROW(bv.SetUpperLevels(1, 4, 300, 40), std::runtime_error);
+}
+
 TEST_F(BaseValuesTest, CheckByteCoversAllButTheStamp) {
   Bytes good = Town().blocks.baseValues;
   for (size_t i = 0; i < good.size(); ++i) {

@@ -298,12 +298,17 @@ TEST_F(SensorTest, FeedsAndTheirOwners) {
   positions.Deliver(Located(52.5, 4.9));
   Frame();
   sensors().SetPositionSource(nullptr);
-  ASSERT_NE(nullptr, client().CreateMapService());  // the scene refresh reaches the client's map services
-  size_t journal = Mark();
+  MakeResourceFiles();
+  CMapService* service = client().CreateMapService();  // the scene refresh reaches the client's map services
+  ASSERT_NE(nullptr, service);
+  service->GetViewState().redraw = false;
+  service->GetViewState().redrawMask = 0;
   sensors().SensorDataUpdate();
   sensors().SensorDataUpdate();
   EXPECT_EQ(INT_MAX, nav().GetArrow()->GetMapPosition().x);
-  EXPECT_EQ(1, CountSince(journal, "CMapService::RequestRedraw 3"));
+  // Not the current one: the redraw waits in its record.
+  EXPECT_TRUE(service->GetViewState().redraw);
+  EXPECT_EQ(3u, service->GetViewState().redrawMask);
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CSensorSys::SetSensorFeed CStaticData::GetJSRServer()->UpdateScene();"));
 }
 

@@ -84,7 +84,7 @@ TEST_F(LabelHooks, IconStringsCompareAsTheirSlotsSay) {
 class NullText : public tq7ApiImpl::TStringImpl {
  public:
   const wchar* GetBuffer() const override { return nullptr; }
-  uint32 GetLength() const override { return 100; }
+  int32 GetLength() const override { return 100; }
 };
 
 TEST_F(LabelHooks, ANullOtherTextIsReportedNotRead) {

@@ -20,6 +20,7 @@
 
 #include "SearchSys/inc/Common/RouteEstimates.h"
 #include "RoadNetwork/TownPicture.h"
+#include "InstalledOsmMap.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
 #ifdef WAYLINE_ROUTINO_ROUTER
@@ -567,6 +568,59 @@ TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
     std::printf("type %u: %u legs both searches ran, %u lost by Trellis, longest %u m\n", type, both, lost, longest);
     EXPECT_GT(both, 40u);
   }
+}
+
+// The same legs on the map with one upper routing level over the main
+// roads, installed through the installed-maps list: the map reader serves
+// its upper-level links, and the Trellis search still finds every route the
+// bidirectional search finds, a shortest one never shorter than the optimum.
+TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
+  osmmap::Options o;
+  o.upperLevels = true;
+  const ExtractMap a("andorra.osm.pbf", o);
+  osmmap::RectangleWorldHost host;
+  const std::string online = a.root + "/Data/Temporary/Tiles/", maps = a.root + "/Data/Maps/";
+  host.online.assign(online.begin(), online.end());
+  std::unique_ptr<CInstalledMapsList, void (*)(CInstalledMapsList*)> list(
+      CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())),
+      CInstalledMapsList::Destroy);
+  ASSERT_TRUE(list && list->Reload(true, nullptr));
+  ASSERT_TRUE(router.Open(a, list.get()));
+  IRoadNetworkReader* reader = router.engine->GetMapReader();
+  ASSERT_EQ(1, reader->GetUpperLevelCount());
+  const osmmap::OsmMap& m = *a.map;
+  // an upper-level link through the engine's own reader
+  size_t first = 0;
+  while (m.upperOffsets[first] < 0) ++first;
+  TLinkRoutingData u;
+  const uint32 ufTile = reader->GetUFTileId(m.records[first].tile);
+  ASSERT_TRUE(reader->ReadLinkRouteData(&u, osmmap::RecordId(ufTile, uint32(m.upperOffsets[first]) << 2), nullptr));
+  EXPECT_EQ(ufTile, u.nTileId);
+  EXPECT_EQ(int32(m.records[first].length), u.nLength);
+  int64 components[2] = {};
+  ASSERT_EQ(1u, reader->ReadUFComposedData(osmmap::RecordId(ufTile, u.dwLinkOffset), components, nullptr));
+  EXPECT_EQ(osmmap::RecordId(m.records[first].tile, m.records[first].offset), components[0]);
+
+  const auto pairs = SeededPairs(m, 41, 60);
+  for (uint32 type : {1u, 0u}) {
+    router.engine->SetRouteType(type, 0);
+    uint32 both = 0, lost = 0;
+    for (const auto& p : pairs) {
+      SCOPED_TRACE(testing::Message() << "type " << type << ", node " << p.first << " to node " << p.second);
+      const Searched plain = Search(m, p.first, p.second), trellis = Search(m, p.first, p.second, true);
+      if (plain.oneRecord || !plain.found) continue;
+      ++both;
+      lost += !trellis.found;
+      EXPECT_TRUE(trellis.found) << "error " << router.engine->GetError();
+      if (!trellis.found || type != 1) continue;
+      double optimum = -1;
+      ASSERT_TRUE(router.Optimum(p.first, p.second, &optimum));
+      EXPECT_GE(trellis.metres, optimum - 1e-6);
+    }
+    std::printf("upper level, type %u: %u legs both searches ran, %u lost by Trellis\n", type, both, lost);
+    EXPECT_GT(both, 40u);
+  }
+  router.Close();
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

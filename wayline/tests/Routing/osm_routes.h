@@ -123,10 +123,13 @@ class Router {
     engine = nullptr;
     scene.reset();
   }
-  bool Open(const ExtractMap& m) {
+  // installed: the installed-maps list the scene takes (the map's region
+  // files: its upper-level data), none when null
+  bool Open(const ExtractMap& m, CInstalledMapsList* installed = nullptr) {
     Close();
     map = m.map.get();
     scene.reset(new CMapScene(std::u16string(m.root.begin(), m.root.end()).c_str()));
+    if (installed) scene->SetInstalledMaps(installed);
     CQTMapMgr* qt = scene->GetMultiMapMgr().CreateMap(m.map->options.mapId);
     if (!qt) return false;
     engine = CRoutingEngine::Create();

@@ -2,10 +2,10 @@
 // of the writer's town and of the Andorra map written from OpenStreetMap
 // (records read from the map through the block cache and decoded) against
 // walking the same adjacency from a plain vector graph built from the
-// writer's record of the map; and the location-index prefix search over an
-// index of 20000 coded names (every probe reads and decodes a record)
-// against std::lower_bound and std::upper_bound over the same names decoded
-// once into memory.
+// writer's record of the map; and the location-index prefix search over the
+// Andorra map's index, installed as on the device (every probe reads and
+// decodes a record), against std::lower_bound and std::upper_bound over the
+// same names decoded once into memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +23,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "MapWriter.h"
 #ifdef WAYLINE_OSM_DATA
+#include "InstalledOsmMap.h"
 #include "OsmMap.h"
 #endif
 #include "Platform/Streams/PlatformRegistries.h"
@@ -30,7 +31,6 @@
 #include "support/bench_scope.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Navigation/MatchCandidate.h"
-#include "indexed_map.h"
 #include "Platform/Imaging/Geometry2D.h"
 
 namespace {
@@ -192,38 +192,28 @@ void BM_AndorraBruteForceNearestSegment(benchmark::State& state) {
 BENCHMARK(BM_AndorraBruteForceNearestSegment)->Unit(benchmark::kMicrosecond);
 #endif
 
-// Street-like names and the prefixes searched (three to six letters of
-// names of the index).
+#ifdef WAYLINE_OSM_DATA
+// The names of the Andorra map's location index and the prefixes searched
+// (three to six letters of names of the index).
 struct Names {
   std::vector<std::string> names, keys;
-  Names() {
+  explicit Names(const std::vector<std::string>& indexed) : names(indexed) {
     std::mt19937 random(11);
-    const char* const kinds[] = {" Street", " Road", "weg", "gasse", " Lane"};
-    for (int i = 0; i < 20000; ++i) {
-      std::string s(1, char('A' + random() % 26));
-      const int letters = 4 + int(random() % 8);
-      for (int k = 0; k < letters; ++k) s.push_back(char('a' + random() % 26));
-      names.push_back(s + kinds[random() % 5]);
-    }
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < 1000 && !names.empty(); ++i) {
       const std::string& n = names[random() % names.size()];
       keys.push_back(n.substr(0, 3 + random() % 4));
     }
   }
 };
 
-void BM_LocationIndexPrefixSearch(benchmark::State& state) {
-  Scope s;
-  mapwriter::Town town;
-  town.WriteTo(s.dir);
-  CMapScene scene(std::u16string(s.dir.begin(), s.dir.end()).c_str());
-  IReader* source = scene.GetMultiMapMgr().CreateMap(town.options.mapId);
-  if (!source) return state.SkipWithError("map not opened");
-  wayline_test::IndexedMap map(source);
-  const Names names;
-  if (!map.SetNames(names.names)) return state.SkipWithError("table not loaded");
-  C3DFile reader(town.options.mapId, 0);
-  if (!reader.InitPrivate(&map, nullptr, false)) return state.SkipWithError("reader not bound");
+void BM_AndorraLocationIndexPrefixSearch(benchmark::State& state) {
+  Andorra a;
+  osmmap::InstalledOsmMap installed(a.net);
+  IReader* map = installed.Open();
+  if (!map) return state.SkipWithError("map not opened");
+  const Names names(installed.written.locations.names);
+  C3DFile reader(installed.written.options.mapId, 0);
+  if (!reader.InitPrivate(map, nullptr, false)) return state.SkipWithError("reader not bound");
   std::vector<tq7PWString> keys;
   for (const std::string& k : names.keys) keys.emplace_back(k.c_str());
   int64 matches = 0;
@@ -237,10 +227,11 @@ void BM_LocationIndexPrefixSearch(benchmark::State& state) {
   benchmark::DoNotOptimize(matches);
   state.SetItemsProcessed(int64(state.iterations()) * int64(keys.size()));
 }
-BENCHMARK(BM_LocationIndexPrefixSearch)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AndorraLocationIndexPrefixSearch)->Unit(benchmark::kMicrosecond);
 
-void BM_DecodedNamesLowerBound(benchmark::State& state) {
-  const Names names;
+void BM_AndorraDecodedNamesLowerBound(benchmark::State& state) {
+  Andorra a;
+  const Names names(a.map.locations.names);
   std::vector<std::string> sorted = names.names;
   std::sort(sorted.begin(), sorted.end());
   int64 matches = 0;
@@ -256,7 +247,8 @@ void BM_DecodedNamesLowerBound(benchmark::State& state) {
   benchmark::DoNotOptimize(matches);
   state.SetItemsProcessed(int64(state.iterations()) * int64(names.keys.size()));
 }
-BENCHMARK(BM_DecodedNamesLowerBound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AndorraDecodedNamesLowerBound)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 

@@ -987,6 +987,130 @@ TEST_F(LinkDecoderTest, UpperLevelRecords) {
   EXPECT_EQ(kLRF_Components, st.fault);
 }
 
+// Records of the map writer: a detailed record naming its parent, an
+// upper-level record and a composed record, read back by the decoders.
+TEST_F(LinkDecoderTest, WrittenUpperLevelRecordsReadBack) {
+  base.EXT_LEVEL_18 = 2;
+  base.EXT_LEVEL_6 = 1;  // level-5 tiles
+  base.BASE_VALUE_17 = 3;
+
+  // the parent link on a detailed record: finest upper level (count - 1)
+  mapwriter::StreetRecord d;
+  d.kind = 7;
+  d.length = 42;
+  d.endA = d.endB = {0};
+  d.points = {{1000100, 4999000}, {1000110, 4999000}};
+  mapwriter::Weights w;
+  mapwriter::StreetSymbols(d, 1000000, 5000000, w);
+  const mapwriter::HuffTable table(w);
+  for (int32_t parent : {0, 5, 0x12345, 0xFFFFF}) {
+    SCOPED_TRACE(parent);
+    d.parentLink = parent;
+    const Bytes b = mapwriter::StreetRecordBytes(d, 1000000, 5000000, table);
+    TLinkRoutingData r;
+    TLinkDecodeStatus st;
+    ASSERT_TRUE(Decode(b, r, st)) << st.fault;
+    EXPECT_EQ((uint32(parent) << 2) | 1u, r.dwUFIndex);
+    EXPECT_EQ(7, r.nAuxClass);
+    EXPECT_EQ(42, r.nLength);
+    ASSERT_EQ(2u, r.arrConnected.size());
+    EXPECT_EQ(int64(uint64(tile.id) << 32), r.arrConnected[1].nLinkId) << "the links after the wider kind field";
+  }
+  d.parentLink = 0x100000;
+  EXPECT_THROW(mapwriter::StreetRecordBytes(d, 1000000, 5000000, table), std::runtime_error);
+
+  const uint8 level = 1;
+  const TUFHeaderRec part{TQ7MakeTileId(2, 3, 5), 100, 5000, 0};
+  const TQ7RecordTile ufTile = TQ7RecordTile::Of(part.tileId, recti(1006400, 4990400, 1009600, 4987200),
+                                                 recti(1000000, 5002400, 1102400, 4900000));
+  struct Case {
+    bool composed, continued, neighbourB;
+    int32_t parent;
+    uint16 attributes;
+    std::vector<uint32> endA, endB;
+  } cases[] = {
+      {true, false, false, -1, 0x0000, {12}, {3, 40, 41}},
+      {false, true, true, 9, 0x8001, {0, 7}, {(6u << 4) | 1}},  // one-way: the first end carries no nibbles
+      {true, true, false, 0x4567, 0x4002, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}, {300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.endA.size() << "+" << c.endB.size());
+    mapwriter::UpperLevelRecord u;
+    u.composedOffset = 77;
+    u.composed = c.composed;
+    u.continued = c.continued;
+    u.attributes = c.attributes;
+    u.parentLink = c.parent;
+    u.relation = 6;
+    u.length = 1234;
+    u.endA = c.endA;
+    u.endB = c.endB;
+    u.neighbourB = c.neighbourB;
+    u.cdm = {{0x0010, c.neighbourB ? 2u << 4 : 2u, 0}, {0x0040, 0, 3u << 1}};  // a tile nibble where the tag says
+    u.speedForward = 90;
+    u.speedBackward = 50;
+    u.transitions.assign(mapwriter::UpperLevelTransitionCount(u), 0);
+    for (size_t i = 0; i < u.transitions.size(); ++i) u.transitions[i] = uint8_t(i % 16);
+    u.first[0] = 0, u.first[1] = 65535, u.last[0] = 32768, u.last[1] = 100;
+    const Bytes b = mapwriter::UpperLevelRecordBytes(u);
+    TLinkRoutingData r;
+    TLinkDecodeStatus st;
+    ASSERT_TRUE(TQ7DecodeUpperLevelRoute(b.data(), uint32(b.size()), &base, level, part, ufTile, &r, st)) << st.fault;
+    EXPECT_EQ(b.size(), st.size);
+    EXPECT_EQ(5077u, r.dwLinkOffset);
+    EXPECT_EQ(c.composed ? 0x80 : 0, r.nUFComposed);
+    EXPECT_EQ(c.continued ? 0x40 : 0, r.nUFDiscardable);
+    EXPECT_EQ(1234, r.nLength);
+    EXPECT_EQ(c.parent < 0 ? 0xFFFFFFFFu : (uint32(c.parent) << 2), r.dwUFIndex);
+    EXPECT_EQ(c.parent < 0 ? 0 : 6, r.nUFRelation);
+    const uint16 written = uint16(c.attributes | 0x0004 | (c.parent >= 0 ? 0x0800 : 0));
+    EXPECT_EQ((written & 0x0FFF) | ((written & 0x4000) ? 0xA000 : 0), r.wAttributes);
+    EXPECT_EQ(90, r.nSpeedAlong);
+    EXPECT_EQ((c.attributes & 0x8000) ? 50 : 90, r.nSpeedAgainst);
+    ASSERT_EQ(c.endA.size() + c.endB.size(), r.arrConnected.size());
+    EXPECT_EQ(c.endA.size(), r.nConnectedAtStart);
+    size_t nibble = 0;
+    for (size_t i = 0; i < r.arrConnected.size(); ++i) {
+      const bool atA = i < c.endA.size();
+      const uint32 v = atA ? c.endA[i] : c.endB[i - c.endA.size()];
+      const bool neighbour = !atA && c.neighbourB;
+      const uint32 tileId = neighbour ? ufTile.NibbleNeighbour(v) : part.tileId;
+      EXPECT_EQ(int64((uint64(tileId) << 32) | ((neighbour ? v >> 4 : v) << 2) | level), r.arrConnected[i].nLinkId)
+          << i;
+      const uint32 dir = c.attributes & 3;
+      if (atA ? dir != 1 : dir != 2) {
+        EXPECT_EQ(2 * (nibble % 16), r.arrConnected[i].nTurnTime) << i;
+        ++nibble;
+      } else {
+        EXPECT_EQ(0, r.arrConnected[i].nTurnTime) << i;
+      }
+    }
+    ASSERT_EQ(2u, r.arrRestrictions.size());
+    EXPECT_EQ(0x0010, r.arrRestrictions[0].wFlags);
+    EXPECT_EQ(((2u - 1) << 2) | level, r.arrRestrictions[0].dwWord0);
+    EXPECT_EQ(0xFFFFFFFFu, r.arrRestrictions[1].dwWord0) << "no first link";
+    EXPECT_EQ(((3u - 1) << 2) | level, r.arrRestrictions[1].dwWord2);
+    const double s = (ufTile.frame.east - ufTile.frame.west + 1000) / 65535.0;
+    EXPECT_EQ(vec2i(ufTile.frame.west, int32(ufTile.frame.south + 65535 * s)), r.ptFirstNode);
+    EXPECT_EQ(vec2i(int32(ufTile.frame.west + 32768 * s), int32(ufTile.frame.south + 100 * s)), r.ptLastNode);
+    for (uint32 cut = 0; cut < b.size(); ++cut)
+      EXPECT_FALSE(TQ7DecodeUpperLevelRoute(b.data(), cut, &base, level, part, ufTile, &r, st)) << cut;
+  }
+
+  // composed records: detailed links in the level-6 tiles below
+  const Bytes c = mapwriter::ComposedRecordBytes({{0, 1, 300}, {1, 1, 0}, {1, 0, 70000}});
+  int64 ids[4] = {};
+  TLinkDecodeStatus st;
+  ASSERT_EQ(3u, TQ7DecodeComposed(c.data(), uint32(c.size()), &base, ufTile, ids, st));
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(4, 7, 6)) << 32) | 300), ids[0]);
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(5, 7, 6)) << 32) | 0), ids[1]);
+  EXPECT_EQ(int64((uint64(TQ7MakeTileId(5, 6, 6)) << 32) | 70000), ids[2]);
+  EXPECT_EQ(c.size(), st.size);
+  base.BASE_VALUE_17 = 2;
+  EXPECT_EQ(0xFFFFFFFFu, TQ7DecodeComposed(c.data(), uint32(c.size()), &base, ufTile, ids, st))
+      << "more components than the base values allow";
+}
+
 TEST_F(LinkRecordsTest, UpperLevelLinksFollowTheirPartsAndComeBackFromTheFirst) {
   OpenTown();
   UpperLevelMap map(source);

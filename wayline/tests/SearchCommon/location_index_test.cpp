@@ -1,6 +1,6 @@
-// The map reader's location index (prefix and whole-name searches over a
-// sorted table of coded names, checked against a plain scan of the names)
-// and the points of interest of the writer's town and of blocks made here.
+// The points of interest of the writer's town and of blocks made here and
+// written into one of its tiles, and the location index of the town's
+// region file.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +16,7 @@
 
 #include "QTMap/installed_town_fixture.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
-#include "indexed_map.h"
+#include "forwarding_reader.h"
 #include "poi_blocks.h"
 #include "support/capture_log.h"
 #include "support/mapwriter/MapWriter.h"
@@ -24,46 +24,52 @@
 namespace {
 
 using mapwriter::Bytes;
-using wayline_test::IndexedMap;
 using wayline_test::At;
 using wayline_test::PoiBlock;
 using wayline_test::PoiRecord;
 using wayline_test::PoiSpec;
 
-// One location file whose index and records are the whole sections.
-class OneLocationFile : public IMultiFileLocations {
+// A reader of the town that can give another map id and map information
+// value, and report its detailed tiles one level up.
+class TownMap : public wayline_test::ForwardingReader {
  public:
-  OneLocationFile(uint32 indexBytes, uint32 recordBytes) {
-    sections.sectionB[0] = sections.sectionC[0] = 0;
-    sections.sectionB[1] = indexBytes;
-    sections.sectionC[1] = recordBytes;
+  using ForwardingReader::ForwardingReader;
+  uint32 GetMapId() override { return mapId ? mapId : m->GetMapId(); }
+  uint16 GetMapInfoValue2() override { return infoValue ? infoValue : m->GetMapInfoValue2(); }
+  ITileData* GetTileData(uint32 id, bool byIndex) override {
+    ITileData* td = m->GetTileData(id, byIndex);
+    if (!td || levelShift == 0) return td;
+    shifted.inner = td;
+    shifted.levelShift = levelShift;
+    return &shifted;
   }
-  uint32 GetCount() const override { return 1; }
-  const TSections& GetSections(int32) override { return sections; }
-  TSections sections;
+  struct ShiftedTile : ITileData {
+    ITileData* inner = nullptr;
+    uint8 levelShift = 0;
+    bool IsValid() const override { return inner->IsValid(); }
+    bool IsDetailed() const override { return inner->IsDetailed(); }
+    uint32 GetTileId() const override { return inner->GetTileId(); }
+    uint32 GetAuxTileId() const override { return inner->GetAuxTileId(); }
+    recti GetRect() const override { return inner->GetRect(); }
+    uint32 GetOffset(uint32 type) const override { return inner->GetOffset(type); }
+    uint32 GetSize(uint32 type) const override { return inner->GetSize(type); }
+    uint32 GetInfo(uint32 type) const override { return inner->GetInfo(type); }
+    uint8 GetTileLevel() const override { return uint8(inner->GetTileLevel() - levelShift); }
+  } shifted;
+  uint32 mapId = 0;
+  uint16 infoValue = 0;
+  uint8 levelShift = 0;
 };
 
-struct Range {
-  int32 first, last;
-  bool found;
-  uint32 dataSize;
-  bool operator==(const Range& o) const {
-    return first == o.first && last == o.last && found == o.found && dataSize == o.dataSize;
-  }
-};
-std::ostream& operator<<(std::ostream& os, const Range& r) {
-  return os << "[" << r.first << ", " << r.last << "] found " << r.found << " bytes " << r.dataSize;
-}
-
-class LocationIndexTest : public TownTest {
+class TownPoisTest : public TownTest {
  protected:
   void SetUp() override {
     TownTest::SetUp();
     tq7Platform::Get()->GetLogger()->SetHook(&log);
-    Write();
+    Write(options);
     source = Open();
     ASSERT_NE(nullptr, source);
-    map.reset(new IndexedMap(source));
+    map.reset(new TownMap(source));
   }
   void TearDown() override {
     reader.reset();
@@ -71,164 +77,30 @@ class LocationIndexTest : public TownTest {
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
     TownTest::TearDown();
   }
-  // A reader bound to the map as it is now (the base values are copied).
+  // Writes the town again with the node section block in the tile and opens it.
+  void Serve(uint32 tile, const Bytes& block) {
+    reader.reset();
+    map.reset();
+    scene.reset();
+    options.nodeBlocks[tile] = block;
+    Write(options);
+    source = Open();
+    ASSERT_NE(nullptr, source);
+    map.reset(new TownMap(source));
+  }
+  // A reader bound to the map as it is now.
   C3DFile& Reader() {
     reader.reset(new C3DFile(source->GetMapId(), 0));
     EXPECT_TRUE(reader->InitPrivate(map.get(), nullptr, false));
     return *reader;
   }
-  Range Search(const std::string& key, bool wholeName, bool toEnd = false) {
-    Range r{-7, -7, true, 0xDEADu};
-    EXPECT_TRUE(reader->SearchLocIndexTable(tq7PWString(key.c_str()), r.first, r.last, wholeName, toEnd, &r.dataSize,
-                                            &r.found))
-        << key;
-    return r;
-  }
-  // What a scan of the sorted names gives.
-  Range Expected(const std::string& key, bool wholeName) const {
-    const std::vector<std::string>& names = map->names;
-    const size_t n = std::min<size_t>(key.size(), map->base.EXT_19_LOW);
-    std::vector<int32> hits;
-    for (size_t i = 0; i < names.size(); ++i)
-      if (wholeName ? names[i] == key : names[i].compare(0, n, key, 0, n) == 0) hits.push_back(int32(i));
-    if (hits.empty()) return Range{0, -1, false, 0};
-    const int32 first = hits.front(), last = hits.back();
-    const uint32 start = first == 0 ? 0 : map->offsets[size_t(first)];
-    const uint32 end = size_t(last) + 1 < names.size() ? map->offsets[size_t(last) + 1] : uint32(map->records.size());
-    return Range{first, last, true, end - start};
-  }
 
+  mapwriter::TownOptions options;
   wayline_test::CaptureLog log;
   CQTMapMgr* source = nullptr;
-  std::unique_ptr<IndexedMap> map;
+  std::unique_ptr<TownMap> map;
   std::unique_ptr<C3DFile> reader;
 };
-
-std::vector<std::string> SampleNames(size_t count, uint32 seed) {
-  std::vector<std::string> fixed = {"AB",   "ABC",    "ABD",  "ABD",       "B",     "Main",      "Main Street",
-                                    "Mainz", "Straße", "Zürich", "Zürichsee", "a",    "ab",        "abcdefgh"};
-  std::mt19937 random(seed);
-  std::vector<std::string> out(fixed.begin(), fixed.begin() + std::min(count, fixed.size()));
-  while (out.size() < count) {
-    std::string s;
-    const int length = 1 + int(random() % 9);
-    for (int i = 0; i < length; ++i) s.push_back(char('A' + random() % 4));
-    out.push_back(s);
-  }
-  return out;
-}
-
-TEST_F(LocationIndexTest, SearchesAgreeWithAScanOfTheNames) {
-  // small tables whose matches sit at either end, then larger ones
-  std::vector<std::vector<std::string>> tables = {
-      {"AB", "AB"}, {"A", "AB", "ABC"}, {"B", "C", "C", "C"}, {"A", "A", "A", "B"}, {"A", "B", "B", "B", "B", "B"}};
-  for (size_t count : {1u, 2u, 5u, 14u, 60u}) tables.push_back(SampleNames(count, uint32(count)));
-  for (const auto& table : tables) {
-    SCOPED_TRACE(table.size());
-    ASSERT_TRUE(map->SetNames(table));
-    Reader();
-    std::vector<std::string> keys = {"AA", "zzz", "0", "Zz", "ABCD", "Mainzer"};
-    for (const std::string& n : map->names)
-      for (size_t k = 1; k <= n.size(); ++k) keys.push_back(n.substr(0, k));
-    for (const std::string& key : keys)
-      for (bool whole : {false, true}) EXPECT_EQ(Expected(key, whole), Search(key, whole)) << key << " whole " << whole;
-  }
-}
-
-TEST_F(LocationIndexTest, RangesAtTheEdgesOfTheIndex) {
-  ASSERT_TRUE(map->SetNames({"AB", "ABC", "B"}));
-  Reader();
-  // prefix "AB" takes both, the whole name only the first; a match at entry 0
-  // counts its bytes from 0
-  EXPECT_EQ((Range{0, 1, true, map->offsets[2]}), Search("AB", false));
-  EXPECT_EQ((Range{0, 0, true, map->offsets[1]}), Search("AB", true));
-  // the last entry's bytes end at the end of the record data
-  EXPECT_EQ((Range{2, 2, true, uint32(map->records.size()) - map->offsets[2]}), Search("B", true));
-  // toEnd runs a found range to the last entry; nothing found stays empty
-  EXPECT_EQ(2, Search("AB", false, true).last);
-  EXPECT_EQ((Range{0, -1, false, 0}), Search("C", false, true));
-  // an empty name gives the whole index and reads nothing
-  int32 first = -5, last = -5;
-  bool found = true;
-  ASSERT_TRUE(reader->SearchLocIndexTable(tq7PWString(""), first, last, false, false, nullptr, &found));
-  EXPECT_EQ(0, first);
-  EXPECT_EQ(2, last);
-  EXPECT_FALSE(found);
-  // one name only
-  ASSERT_TRUE(map->SetNames({"Main"}));
-  Reader();
-  EXPECT_EQ((Range{0, 0, true, uint32(map->records.size())}), Search("Ma", false));
-  // an empty index: nothing for any name
-  ASSERT_TRUE(map->SetNames({}));
-  Reader();
-  EXPECT_EQ((Range{0, -1, false, 0}), Search("Main", false));
-}
-
-TEST_F(LocationIndexTest, TheCurrentLocationFileSizesTheIndex) {
-  ASSERT_TRUE(map->SetNames({"AB", "ABC", "B", "C"}));
-  OneLocationFile file(uint32(map->index.size() - 4), uint32(map->offsets[3]));  // the first three entries
-  map->locations = &file;
-  map->base.PAIRS[9].first = 0;
-  Reader();
-  EXPECT_EQ((Range{2, 2, true, map->offsets[3] - map->offsets[2]}), Search("B", true));
-  EXPECT_EQ((Range{0, -1, false, 0}), Search("C", true));
-  // a map whose location files are none goes by the base values
-  struct NoFiles : OneLocationFile {
-    using OneLocationFile::OneLocationFile;
-    uint32 GetCount() const override { return 0; }
-  } noFiles(0, 0);
-  map->locations = &noFiles;
-  map->base.PAIRS[9].first = map->index.size();
-  Reader();
-  EXPECT_EQ(3, Search("C", true).first);
-}
-
-TEST_F(LocationIndexTest, LongKeysCompareOverTheLargestRecord) {
-  // 600 letters that code to more than 256 bytes
-  std::mt19937 random(3);
-  std::string longName = "M";
-  while (longName.size() < 600) longName.push_back(char('A' + random() % 58));
-  ASSERT_TRUE(map->SetNames({"A", longName, longName + "N", "Z"}));
-  Reader();
-  ASSERT_GE(map->base.EXT_19_LOW, 256u);
-  // a key of 256 letters is not an empty comparison: "A" and "Z" do not match
-  EXPECT_EQ((Range{1, 2, true, map->offsets[3] - map->offsets[1]}), Search(longName.substr(0, 256), false));
-  EXPECT_EQ((Range{0, -1, false, 0}), Search(std::string(256, 'B'), false));
-  EXPECT_EQ(0, reader->CompareLocRecord(tq7PAString(longName.c_str()), map->offsets[1], true));
-  EXPECT_LT(reader->CompareLocRecord(tq7PAString(longName.c_str()), map->offsets[2], true), 0);
-  EXPECT_GT(reader->CompareLocRecord(tq7PAString("B"), map->offsets[0], false), 0);
-}
-
-TEST_F(LocationIndexTest, AFailedReadFailsTheSearch) {
-  ASSERT_TRUE(map->SetNames(SampleNames(14, 1)));
-  Reader();
-  // entry 6 is the first probe of 14
-  map->failingEntryOffset = 6 * 4;
-  int32 first = 0, last = 0;
-  EXPECT_FALSE(reader->SearchLocIndexTable(tq7PWString("Main"), first, last, false, false, nullptr, nullptr));
-  EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "SearchLocIndexTable: Failed reading base table record(24)"));
-  // a record that cannot be read
-  EXPECT_EQ(0x7FFFFFFF, reader->CompareLocRecord(tq7PAString("A"), uint32(map->records.size()) + 10, false));
-  C3DFile unbound(source->GetMapId(), 0);
-  EXPECT_EQ(0, unbound.CompareLocRecord(tq7PAString("A"), 0, false));
-  EXPECT_FALSE(unbound.SearchLocIndexTable(tq7PWString("A"), first, last, false, false, nullptr, nullptr));
-}
-
-TEST_F(LocationIndexTest, GridNumbersNameTheDetailedTiles) {
-  C3DFile& r = Reader();
-  const CMapBaseValues& b = map->base;
-  const uint32 levels = b.QTREE_LEVELS;
-  const uint32 columns = b.GetLevel0Columns() << levels;
-  size_t checked = 0;
-  for (const mapwriter::TownTile& t : town->tiles) {
-    if (t.level != levels) continue;
-    EXPECT_EQ(t.id, r.GetGridTileId(t.row * columns + t.column)) << t.column << "," << t.row;
-    ++checked;
-  }
-  EXPECT_GT(checked, 3u);
-  map->base.BASE_VALUE_1 = 0;  // no level-0 columns: no grid
-  EXPECT_EQ(0xFFFFFFFFu, Reader().GetGridTileId(0));
-}
 
 // ---- Points of interest ---------------------------------------------------------------
 
@@ -294,7 +166,7 @@ TEST(PoiRecordsTest, FieldsOfOneRecord) {
   EXPECT_EQ(0xFFFFFFFFu, link.dwDistanceAlong);
 }
 
-class TilePoisTest : public LocationIndexTest {
+class TilePoisTest : public TownPoisTest {
  protected:
   // The collected detailed tiles of the whole town, by index.
   std::vector<uint32> CollectTiles() {
@@ -351,11 +223,10 @@ TEST_F(TilePoisTest, ClassesCategoriesAndCapacity) {
   Reader();
   const std::vector<uint32> tiles = CollectTiles();
   ASSERT_FALSE(tiles.empty());
-  map->poiTile = tiles[0];
-  map->poiBlock = PoiBlock({{2, {At(1, 1)}},
-                            {11, {At(2, 2, 0), At(3, 3, 9), At(4, 4, 10)}},
-                            {12, {At(5, 5, 17)}}});
+  const Bytes block = PoiBlock({{2, {At(1, 1)}}, {11, {At(2, 2, 0), At(3, 3, 9), At(4, 4, 10)}}, {12, {At(5, 5, 17)}}});
+  ASSERT_NO_FATAL_FAILURE(Serve(tiles[0], block));
   Reader();
+  ASSERT_EQ(tiles, CollectTiles());
   auto run = [&](uint8* categories, uint8 minClass, uint8 maxClass, int32 capacity) {
     std::vector<TPoiStruct> pois(size_t(std::max(capacity, 1)));
     int32 count = capacity;
@@ -387,8 +258,11 @@ TEST_F(TilePoisTest, ClassesCategoriesAndCapacity) {
   Reader();
   EXPECT_EQ((Got{{2, 0}, {11, 0}, {11, 9}, {11, 10}}), run(nullptr, 0, 11, 16));
   // a block cut inside a record
-  map->poiBlock.resize(map->poiBlock.size() - 2);
+  map->mapId = 0;
+  map->infoValue = 0;
+  ASSERT_NO_FATAL_FAILURE(Serve(tiles[0], Bytes(block.begin(), block.end() - 2)));
   Reader();
+  CollectTiles();
   TPoiStruct pois[8];
   int32 count = 8;
   uint32 tileId = 0;
@@ -404,14 +278,15 @@ TEST_F(TilePoisTest, PointsAlongALink) {
   const vec2i corner = Corner(0);
   // An eastward link of two segments in the tile, 100 units north of its top row of points.
   const vec2i a = corner + vec2i(100, 300), b = corner + vec2i(500, 300), c = corner + vec2i(900, 300);
-  map->poiTile = tiles[0];
   const std::vector<PoiSpec> placed = {At(100, 300), At(300, 280), At(300, 330), At(700, 310),
                                        At(300, 600)};
-  map->poiBlock = PoiBlock({{1, placed}});
-  // record positions: the two class counts, then the records
-  std::vector<uint32> at = {IndexedMap::kPoiOffset + 2};
-  for (const PoiSpec& p : placed) at.push_back(at.back() + uint32(PoiRecord(1, p).size()));
+  const Bytes block = PoiBlock({{1, placed}});
+  ASSERT_NO_FATAL_FAILURE(Serve(tiles[0], block));
   C3DFile& r = Reader();
+  ASSERT_EQ(tiles, CollectTiles());
+  // record positions: the block's own offset, the two class counts, then the records
+  std::vector<uint32> at = {map->GetTileData(0, true)->GetOffset(kTT_Nodes) + 2};
+  for (const PoiSpec& p : placed) at.push_back(at.back() + uint32(PoiRecord(1, p).size()));
   const vec2i points[3] = {a, b, c};
   const int32 ab = r.GetWGS84()->GetFlatDistM(a, b);
   const int32 distances[3] = {0, ab, ab + r.GetWGS84()->GetFlatDistM(b, c)};
@@ -458,15 +333,17 @@ TEST_F(TilePoisTest, PointsAlongALink) {
   EXPECT_EQ(1, count);
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_WARNING, "GetTilePOIsAlongLink: Not all records could be saved. Maximum allowed(1)!"));
   // a tile above the detailed level is not searched
-  map->poiLevelShift = 1;
+  map->levelShift = 1;
   count = 8;
   ASSERT_TRUE(Reader().GetTilePOIsAlongLink(0, pois, count, link));
   EXPECT_EQ(0, count);
   // a cut block fails
-  map->poiLevelShift = 0;
-  map->poiBlock.resize(map->poiBlock.size() - 3);
+  map->levelShift = 0;
+  ASSERT_NO_FATAL_FAILURE(Serve(tiles[0], Bytes(block.begin(), block.end() - 3)));
+  Reader();
+  CollectTiles();
   count = 8;
-  EXPECT_FALSE(Reader().GetTilePOIsAlongLink(0, pois, count, link));
+  EXPECT_FALSE(reader->GetTilePOIsAlongLink(0, pois, count, link));
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "GetTilePOIsAlongLink: parsing data - buffer overflow!"));
 }
 

@@ -24,6 +24,7 @@
 #include "Engine/MapRes/RoaTileData.h"
 #include "Platform/BlockAlloc.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "InstalledOsmMap.h"
 #include "OsmMap.h"
 #include "OsmShortest.h"
 #include "Platform/Imaging/Geometry2D.h"
@@ -81,7 +82,8 @@ const Written& Extract(const std::string& name) {
 
 // Four ways meet at node 2 (a through road split there, a side street and a
 // one-way lane), a ref-only road crosses a tile border, and a restriction
-// forbids turning from the side street into the lane.
+// forbids turning from the side street into the lane; the through road has
+// turn markings along it, the ref-only road against it and a signpost.
 std::string Fixture() {
   const std::string path = std::string(testing::TempDir()) + "osm_map_fixture.osm";
   std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -93,10 +95,12 @@ std::string Fixture() {
  <node id="5" lat="42.5080" lon="1.5322"/>
  <node id="6" lat="42.5086" lon="1.5601"/>
  <way id="10"><nd ref="1"/><nd ref="2"/><nd ref="3"/><tag k="highway" v="primary"/><tag k="name" v="Avinguda Meritxell"/>
-  <tag k="ref" v="CG-1"/><tag k="maxspeed" v="50"/></way>
+  <tag k="ref" v="CG-1"/><tag k="maxspeed" v="50"/><tag k="turn:lanes" v="left|through;right"/></way>
  <way id="11"><nd ref="5"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="Carrer Major"/></way>
  <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="service"/><tag k="oneway" v="-1"/><tag k="tunnel" v="yes"/></way>
- <way id="13"><nd ref="4"/><nd ref="6"/><tag k="highway" v="secondary"/><tag k="ref" v="CS-200"/></way>
+ <way id="13"><nd ref="4"/><nd ref="6"/><tag k="highway" v="secondary"/><tag k="ref" v="CS-200"/>
+  <tag k="turn:lanes:backward" v="reverse;left||merge_to_right"/><tag k="destination" v="Encamp; Canillo"/>
+  <tag k="destination:ref" v="CG-2"/></way>
  <relation id="20"><member type="way" ref="11" role="from"/><member type="node" ref="2" role="via"/>
   <member type="way" ref="12" role="to"/><tag k="type" v="restriction"/><tag k="restriction" v="no_left_turn"/>
  </relation>
@@ -961,18 +965,7 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
   const osmmap::OsmMap& m = *w.map;
   // The scene's world map answers the country of a position: its one land
   // is the map rectangle, of the map's country (255: none).
-  struct Host : CInstalledMapsList::IHost {
-    std::u16string online;
-    recti land;
-    uint8 country = 255;
-    const wchar* GetOnlineFolder() override { return online.c_str(); }
-    int32 GetCountryAt(const vec2i& p, int32 radius) override {
-      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
-                     p.y <= land.bottom + radius
-                 ? country
-                 : 255;
-    }
-  } host;
+  osmmap::RectangleWorldHost host;
   host.country = m.options.country;
   EXPECT_EQ(std::string("AND"), CountryIso3FromIndex(m.options.country));
   const std::string online = w.root + "/Data/Temporary/Tiles/", maps = w.root + "/Data/Maps/";
@@ -1021,15 +1014,23 @@ TEST_F(OsmMapTest, TheInstalledMapsListFindsTheMapAndItsLocationIndex) {
     C3DFile r(map->GetMapId(), 0);
     ASSERT_TRUE(r.InitPrivate(map, nullptr, false));
     bool accented = false;
+    uint32 repeated = 0;
     for (size_t i = 0; i < index.names.size(); ++i) {
       const std::string& name = index.names[i];
       accented |= name.find('\xC3') != std::string::npos;
       EXPECT_EQ(0, r.CompareLocRecord(tq7PAString(name.c_str()), index.offsets[i], true)) << name;
       int32 first = -1, last = -1;
       ASSERT_TRUE(r.SearchLocIndexTable(tq7PWString(name.c_str()), first, last, true, false, nullptr, nullptr));
-      EXPECT_EQ(int32(i), first) << name;
-      EXPECT_EQ(int32(i), last) << name;
+      // the entries of the name (one per kind it names), and only those
+      EXPECT_LE(first, int32(i)) << name;
+      EXPECT_GE(last, int32(i)) << name;
+      EXPECT_TRUE(first == 0 || index.names[size_t(first) - 1] != name) << name;
+      EXPECT_TRUE(size_t(last) + 1 == index.names.size() || index.names[size_t(last) + 1] != name) << name;
+      for (int32 k = std::max(first, 0); k <= last; ++k) EXPECT_EQ(name, index.names[size_t(k)]);
+      repeated += i > 0 && index.names[i - 1] == name;
     }
+    std::printf("andorra installed map %u: %zu location entries, %u names of two kinds\n", m.options.mapId,
+                index.names.size(), repeated);
     EXPECT_TRUE(accented) << "names with letters beyond ASCII";
     // prefixes: the range of names that start with them
     for (const char* prefix : {"Carrer", "Avinguda", "Pl", "Carretera de"}) {
@@ -1350,3 +1351,191 @@ TEST_F(OsmMapTest, SmallExtractJunctionRestrictionAndTileBorder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lanes of a map through the map reader's lane pattern lookups: a lane
+// byte and a figure (its arrows) per lane.
+std::pair<std::vector<uint8>, std::vector<uint16>> LanesOf(IReader* map, uint32 k) {
+  const uint8* bytes = nullptr;
+  const uint16* figures = nullptr;
+  const uint16 n = map->GetLanePattern(k, bytes);
+  const uint16 f = map->GetLaneFigPattern(k, figures);
+  return {std::vector<uint8>(bytes, bytes + n), std::vector<uint16>(figures, figures + f)};
+}
+
+// The turn markings of the ways (turn:lanes, :forward and :backward) are the
+// map's lane patterns, one per distinct value, served by the map reader:
+// one lane per '|'-separated part with the arrows of its markings.
+// A way's destination and destination:ref are a signpost on the records of
+// the other ways that reach its entry node: read with the record's lanes and
+// signs, the sign points to the way's record there, and its text parses into
+// the places and the route number, in order, towards.
+TEST_F(OsmMapTest, DestinationsAreSignpostsOfTheRecordsBeforeThem) {
+  std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  auto wayOf = [&](const osmmap::Record& r) { return w->net.ways[w->net.links[r.link].way].id; };
+  std::vector<const osmmap::Record*> signed_;
+  for (const auto& r : m.records)
+    if (!r.signs.empty()) signed_.push_back(&r);
+  // the lane (way 12) is the one other way at node 4, where way 13 starts
+  ASSERT_EQ(1u, signed_.size());
+  const osmmap::Record& from = *signed_[0];
+  EXPECT_EQ(12, wayOf(from));
+  ASSERT_EQ(1u, from.signs.size());
+  const osmmap::Record& to = m.records[from.signs[0].first];
+  EXPECT_EQ(13, wayOf(to));
+  EXPECT_EQ(4, to.nodeA);
+  EXPECT_EQ(1u, map->GetMapBaseVal()->GetMaxSignCount());
+  TLinkAllData a;
+  uint32 size = 0;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, from.offset, &a, nullptr, size, kRLT_TEXTS | kRLT_LANES_SIGNS, from.tile));
+  ASSERT_EQ(1u, a.arrSigns.size());
+  EXPECT_EQ(to.offset, a.arrSigns[0].nLinkOffset);
+  EXPECT_EQ(to.tile, a.arrSigns[0].nTileId);
+  EXPECT_EQ(from.signs[0].second, std::u16string(a.arrSigns[0].wszText.GetString()));
+  // the records without signs read none
+  const osmmap::Record& plain = to;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, plain.offset, &a, nullptr, size, kRLT_TEXTS | kRLT_LANES_SIGNS, plain.tile));
+  EXPECT_TRUE(a.arrSigns.empty());
+  // the route engine's signpost reader
+  CRoutingEngine* engine = CRoutingEngine::Create();
+  CSignDetailRecord sign;
+  ASSERT_TRUE(engine->ParseSignpostInformation(tq7PWString(u""), tq7PWString(from.signs[0].second.c_str()), sign));
+  CRoutingEngine::Destroy(engine);
+  ASSERT_EQ(3u, sign.arrItems.size());
+  const struct {
+    uint32 type;
+    const char16_t* text;
+    uint32 shield;
+  } want[] = {{TSignDetailItem::ePlaceName, u"Encamp", 0},
+              {TSignDetailItem::ePlaceName, u"Canillo", 0},
+              {TSignDetailItem::eRouteNumber, u"CG-2", 0}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(want[i].type, sign.arrItems[i].nType);
+    EXPECT_EQ(std::u16string(want[i].text), std::u16string(sign.arrItems[i].wszText.GetString()));
+    EXPECT_EQ(uint32(TSignDetailItem::eTowards), sign.arrItems[i].nConnection);
+    EXPECT_EQ(want[i].shield, sign.arrItems[i].nShieldType);
+    EXPECT_EQ(i, sign.arrItems[i].nRow);
+    EXPECT_EQ(0, sign.arrItems[i].nColumn);
+  }
+}
+
+TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
+  std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  ASSERT_EQ(2u, m.lanePatterns.size());
+  EXPECT_EQ(2u, map->GetMapBaseVal()->LINK_MAX_LANE_PATTERN);
+  EXPECT_EQ(2u, map->GetMapBaseVal()->LINK_MAX_LANE_FIG_PATTERN);
+  size_t through = SIZE_MAX, refOnly = SIZE_MAX;
+  for (size_t i = 0; i < w->net.ways.size(); ++i) {
+    if (w->net.ways[i].id == 10) through = i;
+    if (w->net.ways[i].id == 13) refOnly = i;
+  }
+  ASSERT_TRUE(m.wayLanes.count(through) && m.wayLanes.count(refOnly));
+  // left | through;right along way 10; nothing against it
+  EXPECT_EQ(0u, m.wayLanes.at(through).second);
+  EXPECT_EQ((std::pair<std::vector<uint8>, std::vector<uint16>>{{1, 1}, {1 << 6, 1 << 0 | 1 << 2}}),
+            LanesOf(map, m.wayLanes.at(through).first));
+  // reverse;left | (none) | merge_to_right against way 13
+  EXPECT_EQ(0u, m.wayLanes.at(refOnly).first);
+  EXPECT_EQ((std::pair<std::vector<uint8>, std::vector<uint16>>{{1, 1, 1}, {1 << 8 | 1 << 6, 1 << 0, 1 << 10}}),
+            LanesOf(map, m.wayLanes.at(refOnly).second));
+  // index 0 is no pattern
+  EXPECT_TRUE(LanesOf(map, 0).first.empty());
+}
+
+}  // namespace
+
+// One upper level over Andorra's main roads: the detailed records name their
+// upper-level links, the map database serves the parts from the installed
+// region file's level tile index, and each upper-level link reads back with its detailed
+// record's values, the upper-level links its record is joined to, and the
+// record as its one component.
+TEST_F(OsmMapTest, UpperLevelLinksReadBackFromTheRegionFile) {
+  osmmap::Options o;
+  o.upperLevels = true;
+  std::unique_ptr<Written> w = Write(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf"), o);
+  const osmmap::OsmMap& m = *w->map;
+  osmmap::RectangleWorldHost host;
+  const std::string online = w->root + "/Data/Temporary/Tiles/", maps = w->root + "/Data/Maps/";
+  host.online.assign(online.begin(), online.end());
+  std::unique_ptr<CInstalledMapsList, void (*)(CInstalledMapsList*)> list(
+      CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())),
+      CInstalledMapsList::Destroy);
+  ASSERT_TRUE(list && list->Reload(true, nullptr));
+  CInstalledMapsList::TLevelTileIndex index;
+  ASSERT_TRUE(list->LoadLevelTileIndex(index, m.options.mapId));
+  ASSERT_EQ(m.upperParts.size(), index.GetCount(0));
+  ASSERT_GT(m.upperParts.size(), 10u);
+  // the map as installed: its database reads the parts from the list's region files
+  written = w.get();
+  scene.reset(new CMapScene(std::u16string(w->root.begin(), w->root.end()).c_str()));
+  scene->SetInstalledMaps(list.get());
+  map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
+  ASSERT_NE(nullptr, map);
+  reader.reset(new C3DFile(map->GetMapId(), 0));
+  ASSERT_TRUE(reader->InitPrivate(map, nullptr, true));
+  C3DFile& upper = *reader;
+  const CMapBaseValues* mbv = map->GetMapBaseVal();
+  ASSERT_EQ(1, mbv->GetUpperLevelCount());
+  ASSERT_EQ(1, mbv->GetUpperLevelDepth());
+  EXPECT_EQ(1u, mbv->GetMaxUpperLevelComponents());
+
+  const auto upperTile = [&](const osmmap::Record& r) { return upper.GetUFTileId(r.tile); };
+  std::map<int64, size_t> recordOf;  // upper-level link -> record
+  for (size_t i = 0; i < m.records.size(); ++i)
+    if (m.upperOffsets[i] >= 0) recordOf[IdOf(upperTile(m.records[i]), uint32(m.upperOffsets[i]) << 2)] = i;
+  ASSERT_GT(recordOf.size(), 500u);
+  size_t joined = 0, acrossTiles = 0;
+  for (const auto& e : recordOf) {
+    const osmmap::Record& r = m.records[e.second];
+    SCOPED_TRACE(testing::Message() << "record " << e.second);
+    const TLinkRoutingData d = Route(r);
+    EXPECT_EQ(uint32(e.first), d.dwUFIndex) << "the detailed record names its upper-level link";
+    TLinkRoutingData u;
+    ASSERT_TRUE(upper.ReadLinkRouteData(&u, e.first, nullptr));
+    ASSERT_EQ(uint32(uint64(e.first) >> 32), u.nTileId);
+    EXPECT_EQ(1, u.bIsUFLink);
+    EXPECT_EQ(0x80, u.nUFComposed);
+    EXPECT_EQ(int32(r.length), u.nLength);
+    EXPECT_EQ(d.wAttributes & 0x0FFB & ~0x0800, u.wAttributes & 0x0FFF);
+    EXPECT_EQ(r.speed, u.nSpeedAlong);
+    EXPECT_EQ(r.speedBackward, u.nSpeedAgainst);
+    EXPECT_LE(std::abs(u.ptFirstNode.x - r.points.front().first), 1);
+    EXPECT_LE(std::abs(u.ptFirstNode.y - r.points.front().second), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.x - r.points.back().first), 1);
+    EXPECT_LE(std::abs(u.ptLastNode.y - r.points.back().second), 1);
+    // the upper-level links at each end: those of the upper records joined there
+    for (int end = 0; end < 2; ++end) {
+      std::set<size_t> want, got;
+      for (size_t j : end ? r.joinsB : r.joinsA)
+        if (m.upperOffsets[j] >= 0) want.insert(j);
+      const size_t from = end ? u.nConnectedAtStart : 0, to = end ? u.arrConnected.size() : u.nConnectedAtStart;
+      for (size_t k = from; k < to; ++k) {
+        auto it = recordOf.find(u.arrConnected[k].nLinkId);
+        ASSERT_NE(recordOf.end(), it) << "no upper-level link " << u.arrConnected[k].nLinkId;
+        got.insert(it->second);
+        acrossTiles += uint32(uint64(u.arrConnected[k].nLinkId) >> 32) != u.nTileId;
+      }
+      EXPECT_EQ(want, got) << "end " << end;
+      joined += got.size();
+    }
+    int64 components[4] = {};
+    ASSERT_EQ(1u, upper.ReadUFComposedData(IdOf(u.nTileId, u.dwLinkOffset), components, nullptr));
+    EXPECT_EQ(IdOf(r.tile, r.offset), components[0]);
+  }
+  EXPECT_GT(joined, recordOf.size());
+  EXPECT_GT(acrossTiles, 0u);
+  // a tile without upper-level data has no parts
+  TLinkRoutingData none;
+  const uint32 empty = TQ7MakeTileId(0, 0, 5);
+  ASSERT_EQ(0u, m.upperParts.count(empty));
+  ASSERT_TRUE(upper.ReadLinkRouteData(&none, IdOf(empty, 0), nullptr));
+  EXPECT_EQ(0x7FFFFFFFu, none.dwLinkOffset);
+  reader.reset();
+  scene.reset();
+}

@@ -1,5 +1,5 @@
 // Points-of-interest blocks of a tile as the map stores them, for tests
-// that serve them through the indexed-map reader.
+// that write them into a tile of the writer's town (TownOptions::nodeBlocks).
 #pragma once
 #include <map>
 #include <vector>

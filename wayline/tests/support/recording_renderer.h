@@ -136,6 +136,12 @@ class CRecordingRenderer : public IEngineRenderer {
     standin::Record("CRenderer::DrawText %.1f %08x", scale, outline);
     if (text) texts.push_back(TTextRecord{std::u16string(text), m_textPos, m_color, m_textAlign, outline, outlineWidth});
   }
+  // Text along a direction, recorded as text of scale 1 (its direction in
+  // the record).
+  void DrawTextAlong(const wchar* text, float cosine, float sine, uint32 outline, float outlineWidth) override {
+    DrawText(text, 1.0f, outline, outlineWidth);
+    if (text) texts.back().direction = vec2(cosine, sine);
+  }
   // Projections of the label pass: 1 screen, 0 the map's.
   void SetScreenProjection(int32 on) override { standin::Record("CRenderer::SetScreenProjection %d", on); }
   void SetLabelProjection(int32 on) override { standin::Record("CRenderer::SetLabelProjection %d", on); }
@@ -162,6 +168,7 @@ class CRecordingRenderer : public IEngineRenderer {
     uint32 align;  // 1 left, 2 right, 4 centre; 8 top, 16 bottom, 32 middle
     uint32 outline;
     float outlineWidth;
+    vec2 direction = vec2(1, 0);  // of the text's x axis on the screen
   };
   void BeginTextBatch() override { standin::Record("CFontManagerHW::BeginTextBatch"); }
   void EndTextBatch() override { standin::Record("CFontManagerHW::EndTextBatch"); }

@@ -19,11 +19,15 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Standins/LandmarkStoresSelection.h"
 #include "Engine/Standins/NavigationServices.h"
+#include "Engine/Standins/ScreenServices.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -43,9 +47,16 @@ namespace wayline_test {
 // The host's API-call logger, keeping the lines.
 class HostLog : public tq7Api::IApiCallLogger {
  public:
-  void Write(int32 level, const char* text, uint32 length) override { capture.Write(level, text, length); }
+  // The start-up thread of an asynchronous start logs too.
+  void Write(int32 level, const char* text, uint32 length) override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    capture.Write(level, text, length);
+  }
   int32 GetMinLevel() override { return 0; }
   CaptureLog capture;
+
+ private:
+  std::mutex m_lock;
 };
 
 inline void MakeFile(const std::string& path) {
@@ -59,6 +70,21 @@ inline void MakeFile(const std::string& path) {
 }
 
 inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+// Ticks (a millisecond of real time passing before each, for worker
+// threads) until done holds; fails the test when limitMs pass first.
+inline bool TickWhileWaiting(const std::function<bool()>& done, const std::function<void()>& tick, int limitMs) {
+  for (int waited = 0; !done(); ++waited) {
+    if (waited >= limitMs) {
+      ADD_FAILURE() << "the condition did not hold within " << limitMs << " ms";
+      return false;
+    }
+    timespec t{0, 1000000L};
+    nanosleep(&t, nullptr);
+    tick();
+  }
+  return true;
+}
 
 // Whether the engine is inside a listener call-out (read by the recorders).
 inline bool CallbackFlag() {
@@ -131,6 +157,29 @@ class NavigationRecorder : public tq7Api::INavigationListener, public CallRecord
   void NavigationError(int32 code) override { Add("NavigationError", code); }
 };
 
+// The listener of a map service: its frame and map-data notifications.
+class MapServiceRecorder : public tq7Api::IMapServiceListener, public CallRecorder {
+ public:
+  void OnRedrawRequested(tq7Api::IMapService*) override { Add("OnRedrawRequested"); }
+  void OnFrameRendered(int32 state) override {
+    Add("OnFrameRendered", state);
+    if (onFrame) onFrame(state);
+  }
+  void OnMapDataStatus(int32 status) override { Add("OnMapDataStatus", status); }
+  std::function<void(int32)> onFrame;
+};
+
+// A listener of the landmark store manager: store id and item id of each call.
+class LandmarkStoreRecorder : public tq7Api::ILandmarkStoreListener, public CallRecorder {
+ public:
+  void OnLandmarkAdded(int32 store, int32 item) override { Add("OnLandmarkAdded", store, item); }
+  void OnStoreItemUpdated(int32 store, int32 item) override { Add("OnStoreItemUpdated", store, item); }
+  void OnStoreItemRemoved(int32 store, int32 item) override { Add("OnStoreItemRemoved", store, item); }
+  void OnCategoryAdded(int32 store, int32 item) override { Add("OnCategoryAdded", store, item); }
+  void OnStoreAdded(int32 store) override { Add("OnStoreAdded", store); }
+  void OnStoreRemoved(int32 store) override { Add("OnStoreRemoved", store); }
+};
+
 // The pauses of tq7PThread::Sleep, counted (each still sleeps).
 struct SleepCounter {
   static std::vector<uint32>& Pauses() {
@@ -181,10 +230,23 @@ inline void DisownEngine(CNavigationService& service, uint32 id) {
   service.GetRouteInstances()->GetInstances().erase(id);
 }
 
+// The start-up listener of a services manager the test builds itself: each
+// progress value goes to the stand-in journal as "progress N".
+class ProgressJournal : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int32 value) override { standin::Record("progress %d", value); }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int32, const tq7Api::IString*) override {}
+};
+
 class ServiceHost : public ::testing::Test {
  protected:
   void SetUp() override {
     standin::Reset();
+    // The manager of the direct start: ready, its progress in the journal.
+    manager.SetStartArguments(&progressJournal, false, tq7Api::IServicesManager::ECardFirst, false);
+    manager.SetInitState(2);
     CEngine::SetRendererMaker(rendererMaker);
     char pattern[] = "/tmp/service_host_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(pattern));
@@ -247,6 +309,15 @@ class ServiceHost : public ::testing::Test {
     delete server;
     server = nullptr;
   }
+  // The engine's resource files a map service's start looks for: those
+  // missing are made empty (after the engine started, so its start read
+  // none of them).
+  void MakeResourceFiles() {
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys", "Icon.db"}) {
+      const std::string path = phone + "Data/Res/" + f;
+      if (!std::ifstream(path.c_str()).good()) MakeFile(path);
+    }
+  }
   CSceneMgr& scene() { return *engine->GetSceneMgr(); }
   CJSRClient& client() { return *server->GetClient(); }
   CNavigationService& navigation() { return *client().GetNavigationService(true); }
@@ -263,16 +334,7 @@ class ServiceHost : public ::testing::Test {
   // worker threads) until done holds; fails the test when limitMs of real
   // time pass first.
   bool TickUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    for (int waited = 0; !done(); ++waited) {
-      if (waited >= limitMs) {
-        ADD_FAILURE() << "the condition did not hold within " << limitMs << " ms";
-        return false;
-      }
-      timespec t{0, 1000000L};
-      nanosleep(&t, nullptr);
-      Tick();
-    }
-    return true;
+    return TickWhileWaiting(done, [this] { Tick(); }, limitMs);
   }
 
   // The root the scene's online data folder lies in (where maps are written).
@@ -319,12 +381,151 @@ class ServiceHost : public ::testing::Test {
   HostLog hostLog;
   FakeHost host;
   TEngineStatus* status = nullptr;
+  ProgressJournal progressJournal;
   tq7Api::CServicesManager manager;
   // The renderer the engine draws with: the recording one unless a fixture
   // names another (the GL one) before SetUp.
   IEngineRenderer::TMaker rendererMaker = &CRecordingRenderer::Make;
   CEngine* engine = nullptr;
   CJSRServer* server = nullptr;
+};
+
+}  // namespace wayline_test
+
+namespace wayline_test {
+
+// The host's timer service on the fake clock: it records the calls, and
+// Tick advances the clock and calls the registered listener while the timer
+// runs. StartTimer may be called from any thread.
+class HostTimerService : public tq7Api::ITimerService {
+ public:
+  void RegisterListener(tq7Api::ITimerListener* l) override {
+    Note("RegisterListener");
+    listener = l;
+  }
+  void UnregisterListener(tq7Api::ITimerListener* l) override {
+    Note("UnregisterListener");
+    tq7Api::ITimerListener* expected = l;
+    listener.compare_exchange_strong(expected, nullptr);
+  }
+  int StartTimer(int ms) override {
+    Note("StartTimer " + std::to_string(ms));
+    if (refuse) return -1;
+    interval = ms;
+    running = true;
+    return 0;
+  }
+  void StopTimer() override {
+    Note("StopTimer");
+    running = false;
+  }
+  void Tick(uint64 ms = 5) {
+    FakeClock::Advance(ms);
+    tq7Api::ITimerListener* l = listener.load();
+    if (l && running) l->OnTimer();
+  }
+  std::vector<std::string> Calls() const {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return calls;
+  }
+
+  std::atomic<tq7Api::ITimerListener*> listener{nullptr};
+  std::atomic<bool> running{false};
+  std::atomic<int> interval{0};
+  std::atomic<bool> refuse{false};
+
+ private:
+  void Note(const std::string& call) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    calls.push_back(call);
+  }
+  mutable std::mutex m_lock;
+  std::vector<std::string> calls;
+};
+
+// The string resources, the world map and the globe's texture under base
+// (the icon database is written with the platform running: see the tests).
+inline void WriteEngineResources(const std::string& base, bool withWorldMap = true) {
+  MakeFile(base + "Data/StringRes/eng.langz");
+  WriteFile(base + "Data/StringRes/eng.langz", Numbered("eng", u"English", 4, "text").Build());
+  if (withWorldMap) {
+    MakeFile(base + "Data/Res/WWM.mmd");
+    WriteFile(base + "Data/Res/WWM.mmd", wwm_test::Writer().Build());
+  }
+  MakeFile(base + "Data/Res/earth.stx");
+}
+
+// The arguments of a product start.
+struct ProductOptions {
+  int appId = 1;
+  bool async = false;
+  bool useHardware = true;
+  unsigned appVariant = 48;
+  bool withPhone = true, withCard = true;
+  tq7Api::IServicesManager::TDataSavePolicy policy = tq7Api::IServicesManager::ECardFirst;
+  const char* imei = "123456789012";
+  bool withListener = true;
+};
+
+// The product start: the engine started through CreateServicesManager over
+// a temporary root (phone and card folders), ticked by the host timer
+// service.
+class ProductHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    standin::Reset();
+    char pattern[] = "/tmp/product_host_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    root = pattern;
+    phone = root + "/phone/";
+    card = root + "/card/";
+    FakeClock::Install();
+    CEngine::SetRendererMaker(rendererMaker);
+  }
+  void TearDown() override {
+    Release();
+    CEngine::SetRendererMaker(nullptr);
+    FakeClock::Remove();
+    standin::Reset();
+    std::string cmd = "rm -rf '" + root + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+
+  // The result of CreateServicesManager with the options.
+  int StartProduct(const ProductOptions& o = ProductOptions()) {
+    options = o;
+    tq7ApiImpl::TStringImpl p(phone.c_str()), c(card.c_str()), id(o.imei ? o.imei : "");
+    const int r = tq7Api::IServicesManager::CreateServicesManager(
+        o.appId, &timer, o.withListener ? &progress : nullptr, o.async, o.useHardware, o.appVariant,
+        o.withPhone ? &p : nullptr, o.withCard ? &c : nullptr, o.policy, o.imei ? &id : nullptr, &hostLog);
+    started = true;
+    return r;
+  }
+  // The platform's shutdown result.
+  int Release() {
+    if (!started) return 0;
+    started = false;
+    return tq7Api::IServicesManager::ReleaseServicesManager();
+  }
+  tq7Api::CServicesManager* Manager() {
+    return CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  }
+  // Ticks of the host timer service until done holds (real time passing in
+  // between for worker threads); fails after limitMs of real time.
+  bool TickUntil(const std::function<bool()>& done, int limitMs = 20000) {
+    return TickWhileWaiting(done, [this] { timer.Tick(); }, limitMs);
+  }
+  CaptureLog& log() { return hostLog.capture; }
+
+  std::string root, phone, card;
+  HostLog hostLog;
+  HostTimerService timer;
+  ProgressRecorder progress;
+  ProductOptions options;
+  bool started = false;
+  // The renderer the engine draws with: the recording one unless a fixture
+  // names another before SetUp (null: the product's GL renderer).
+  IEngineRenderer::TMaker rendererMaker = &CRecordingRenderer::Make;
 };
 
 }  // namespace wayline_test

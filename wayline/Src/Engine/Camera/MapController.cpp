@@ -257,6 +257,7 @@ bool CMapController::UpdateDisplayLevel(float h, bool hysteresis) {
   if (d.fLastHeight == -1) {
     d.iCurrent = count();
     d.fLastHeight = h;
+    m_bDirectView = false;
     return true;
   }
   if (!hysteresis) {
@@ -272,6 +273,7 @@ bool CMapController::UpdateDisplayLevel(float h, bool hysteresis) {
     d.iCurrent = i < 0 ? 0 : (i > d.iMaxIndex ? d.iMaxIndex : i);
   }
   d.fLastHeight = h;
+  if (d.iCurrent != before) m_bDirectView = false;  // the camera's level again
   return d.iCurrent != before;
 }
 
@@ -286,6 +288,13 @@ void CMapController::GetQTLevelRange(int32& qtLevel, int32& displayQTLevel) cons
   while (m_tQTLevel.QTLevelToDisplayLevel(l) <= m_tDisplayLevels.iCurrent) ++l;
   qtLevel = l;
   displayQTLevel = m_tQTLevel.DisplayLevelToQTLevel(l);
+}
+
+uint32 CMapController::GetTileLevel() const {
+  if (!m_bHasBase || m_bDirectView) return GetDisplayLevel();
+  int32 l0 = 0, q = 0;
+  GetQTLevelRange(l0, q);
+  return uint32(q);
 }
 
 float CMapController::GetQTLevelAltitude() const {
@@ -492,6 +501,9 @@ void CMapController::UpdateView(bool recordMotion) {
   if (m_iAnimating && m_pAnimation && m_pAnimation->m_iTag != 5) StepAnimation(false);
   if (cam.GetPendingBits() & C3DCamera::kChangedHeight) UpdateGlobeMode(false, false);
   cam.Update();
+  // the camera's map units per pixel, for the scale, the labels and the tiles
+  // (a view set directly keeps the scale given with it)
+  if (!m_bDirectView) unitsPerPixel = cam.GetCachedPixelSize();
   const float lon = cam.GetLongitudeScale();
   if (m_tLinks.cachedLonScale == 0 || std::fabs(lon - m_tLinks.cachedLonScale) > 0.001f) {
     m_tLinks.cachedLonScale = lon;
@@ -824,4 +836,5 @@ void CMapController::SetView(const recti& view, uint32 displayLevel) {
   m_bPolygonTest = false;
   m_bWrapAround = false;
   m_tDisplayLevels.iCurrent = int32(displayLevel);
+  m_bDirectView = true;
 }

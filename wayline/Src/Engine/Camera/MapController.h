@@ -499,11 +499,18 @@ class CMapController : public tq7Alloc {
 
   // Tile walks.
   uint32 GetDisplayLevel() const { return uint32(m_tDisplayLevels.iCurrent); }
+  // The quadtree level whose tiles the view shows: with a base map the
+  // level of the current display level (the first quadtree level finer than
+  // it, counted from the base map's depth); without one the display level
+  // itself, as after SetView (tile walks name the level directly).
+  uint32 GetTileLevel() const;
   bool IsPointBeyondHorizon(const vec2i& p, int32 type) const { return m_tTileDisplay.IsBeyondHorizon(p, type); }
   uint32 GetLevelHorizonCount() const { return 0; }
   bool IsFlatView() const { return m_bFlatMode; }
   // A north-up flat view of a map rectangle at a display level, without a
-  // camera (for tile walks driven directly).
+  // camera (for tile walks driven directly: the level is the tiles' level,
+  // and unitsPerPixel keeps what the caller gives until the camera's
+  // display level changes).
   void SetView(const recti& view, uint32 displayLevel);
 
   C3DCamera& GetCamera() { return camera; }
@@ -583,7 +590,7 @@ class CMapController : public tq7Alloc {
   bool positioned = true;
   bool zoomInLimit = false;
   bool zoomOutLimit = false;
-  double unitsPerPixel = 0.0;
+  double unitsPerPixel = 0.0;  // the camera's, from the last UpdateView
   vec2i position;
   int inits = 0;
   int updateViews = 0;
@@ -643,6 +650,9 @@ class CMapController : public tq7Alloc {
   TBaseMap m_tBase;
   bool m_bHasBase = false;
   bool m_bBasePlaced = false;
+  // SetView's view holds (its level names the tiles, its scale is kept)
+  // until the camera's display level changes
+  bool m_bDirectView = false;
   TStepAccel m_tPanStep, m_tZoomStep, m_tRotateStep;
   bool m_bPerspective = true;
   TViewFootprint m_tFootprint, m_tFootprintExact, m_tFootprintSpare;

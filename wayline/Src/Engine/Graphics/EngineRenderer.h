@@ -92,6 +92,9 @@ class IEngineRenderer : public tq7Alloc {
   // Draws text at the text position in the current colour; outline: the
   // halo colour (0 none), outlineWidth its width relative to the font's.
   virtual void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth = 1.0f) = 0;
+  // The same, the text running from the text position along the screen
+  // direction (cosine, sine) of the x axis (y down).
+  virtual void DrawTextAlong(const wchar* text, float cosine, float sine, uint32 outline, float outlineWidth) = 0;
   virtual void BeginTextBatch() = 0;
   virtual void EndTextBatch() = 0;
 

@@ -139,6 +139,14 @@ void CEngineRendererGL::DrawText(const wchar* text, float scale, uint32 outline,
   if (own) EndTextBatch();
 }
 
+void CEngineRendererGL::DrawTextAlong(const wchar* text, float cosine, float sine, uint32 outline,
+                                      float outlineWidth) {
+  const bool own = !m_bTextBatch;
+  if (own) BeginTextBatch();
+  m_pGL->DrawText(text, &cosine, &sine, outline ? int32(outlineWidth + 0.5f) : 0, outline, false);
+  if (own) EndTextBatch();
+}
+
 void CEngineRendererGL::BeginTextBatch() {
   if (CFontManagerHW* fonts = m_pGL->GetFontManager()) fonts->BeginTextBatch(1);
   m_bTextBatch = true;

@@ -71,6 +71,7 @@ class CEngineRendererGL : public IEngineRenderer {
   int32 GetFontHeight() const override { return m_pGL->GetFontHeight(); }
   int32 GetFontDescent() const override { return m_pGL->GetFontDescent(); }
   void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth = 1.0f) override;
+  void DrawTextAlong(const wchar* text, float cosine, float sine, uint32 outline, float outlineWidth) override;
   void BeginTextBatch() override;
   void EndTextBatch() override;
   void FillRect(const rectf& rc) override;

@@ -14,7 +14,7 @@ TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
 }  // namespace
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
-    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)) {}
+    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer) {}
 
 CSceneGL::~CSceneGL() { Detach(); }
 
@@ -33,6 +33,7 @@ void CSceneGL::Attach() {
   }
   m_scene.SetMapVBORenderer(&m_vbo);
   m_scene.SetStreetArrowCanvas(&m_arrows);
+  m_scene.SetOverlayCanvas(&m_overlays);
   m_scene.SetCityModelsRenderer(&m_cityModels);
   // a lost context: the landmarks and the surfaces forget their textures
   m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
@@ -61,6 +62,7 @@ void CSceneGL::Detach() {
   }
   m_scene.SetCityModelsRenderer(nullptr);
   m_scene.SetStreetArrowCanvas(nullptr);
+  m_scene.SetOverlayCanvas(nullptr);
   m_scene.SetMapVBORenderer(nullptr);
   m_pLandmarks.reset();
   m_pBuildingTextures.reset();

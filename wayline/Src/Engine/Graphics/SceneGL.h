@@ -9,6 +9,7 @@
 
 #include "Engine/Graphics/LandmarkDrawerGL.h"
 #include "Engine/Graphics/MapVBOCanvasGL.h"
+#include "Engine/Graphics/OverlayCanvasGL.h"
 #include "Engine/Graphics/PeripheryGL.h"
 #include "Engine/Graphics/StreetDirections.h"
 #include "Engine/Graphics/SurfaceRendererHW.h"
@@ -54,6 +55,7 @@ class CSceneGL {
   // The scene's surface renderer when it draws on GL, else null.
   CSurfaceRendererHW* GetSurfaces() const;
   CStreetArrowCanvasGL& GetArrowCanvas() { return m_arrows; }
+  COverlayCanvasGL& GetOverlayCanvas() { return m_overlays; }
 
  private:
   CSceneMgr& m_scene;
@@ -61,6 +63,7 @@ class CSceneGL {
   CMapVBOCanvasGL m_vbo;
   CCityModelsGL m_cityModels;
   CStreetArrowCanvasGL m_arrows;
+  COverlayCanvasGL m_overlays;
   std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
   std::unique_ptr<CBuildingTexturesGL> m_pBuildingTextures;
   bool m_bAttached = false;

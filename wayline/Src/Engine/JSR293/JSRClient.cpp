@@ -1,10 +1,13 @@
 #include "Engine/JSR293/JSRClient.h"
 
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/EngineStatus.h"
 #include "Engine/Standins/AlarmService.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Standins/PositionService.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 
 CJSRClient::CJSRClient(CJSRServer* server) : m_LandmarkStoreMgr(this), m_pServer(server) {}
 
@@ -15,8 +18,13 @@ CJSRClient::~CJSRClient() {
   m_pNavigationService = nullptr;
   delete m_pPositionService;
   m_pPositionService = nullptr;
-  for (uint32 i = 0; i < m_MapServices.size(); ++i) delete m_MapServices[i];
-  m_MapServices.clear();
+  // Each leaves the list before it goes: a service's tear-down walks the
+  // services still listed.
+  while (m_MapServices.size()) {
+    CMapService* s = m_MapServices[0];
+    m_MapServices.erase(m_MapServices.begin());
+    delete s;
+  }
   for (uint32 i = 0; i < m_AlarmServices.size(); ++i) delete m_AlarmServices[i];
   m_AlarmServices.clear();
 }
@@ -69,9 +77,17 @@ CAlarmService* CJSRClient::GetAlarmServiceAt(uint32 index) const {
   return index < m_AlarmServices.size() ? m_AlarmServices[index] : nullptr;
 }
 
-CMapService* CJSRClient::CreateMapService() {
-  CMapService* s = new CMapService();
+CMapService* CJSRClient::CreateMapService(tq7Api::IMapServiceListener* listener) {
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  CMapService* s = new CMapService(this, engine, listener);
   if (!s) return nullptr;
+  const int32 error = s->InitInstance();
+  if (error != 0) {
+    // The caller reads the engine's last error.
+    if (TEngineStatus* status = CStaticData::GetEngineStatus()) status->SetErrorCode(error);
+    delete s;
+    return nullptr;
+  }
   if (!m_MapServices.push_back(s)) {
     m_MapServices.clear_failed();
     delete s;
@@ -160,7 +176,7 @@ int32 CJSRClient::PollSearchCommand(IAtomicSearchObj* search) {
 
 bool CJSRClient::SelectPendingMap(int32 mapId) {
   for (uint32 i = 0; i < m_MapServices.size(); ++i)
-    if (m_MapServices[i]->pendingMapId == mapId && !m_MapServices[i]->SetMap(mapId)) return false;
+    if (m_MapServices[i]->GetPendingMapId() == uint32(mapId) && !m_MapServices[i]->SetMap(uint32(mapId))) return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 // services and turns route and search requests into queued commands.
 #pragma once
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/Standins/Geocoding.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
@@ -13,6 +14,9 @@ class CNavigationService;
 class CPositionService;
 class CMapService;
 class CAlarmService;
+namespace tq7Api {
+class IMapServiceListener;
+}
 
 class CJSRClient : public tq7Alloc {
  public:
@@ -35,7 +39,9 @@ class CJSRClient : public tq7Alloc {
   uint32 GetMapServiceCount() const { return m_MapServices.size(); }
 
   // Map and alarm services.
-  CMapService* CreateMapService();
+  // A map service of this client (registered, initialised, listed); null
+  // with the engine's last error set when its initialisation failed.
+  CMapService* CreateMapService(tq7Api::IMapServiceListener* listener = nullptr);
   void ReleaseMapService(CMapService* service);
   CAlarmService* CreateAlarmService();
   void ReleaseAlarmService(CAlarmService* service);

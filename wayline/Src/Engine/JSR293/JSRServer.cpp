@@ -3,7 +3,7 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Standins/Geocoding.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -39,6 +39,7 @@ CJSRServer::~CJSRServer() {
 bool CJSRServer::Init() {
   CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
   if (!engine) return false;
+  m_pEngine = engine;
   engine->SetJSRServer(this);
   if (!m_pClient) m_pClient = new CJSRClient(this);
   if (!m_pClient || !m_pClient->Init()) {
@@ -81,8 +82,16 @@ void CJSRServer::Shutdown() {
   }
   FreeCommand(m_pCurrentCommand);
   m_pCurrentCommand = nullptr;
-  delete m_pClient;
+  // The engine's tear-down calls this after the static links were reset:
+  // the engine is the one Init bound the server to.
+  if (m_pEngine && m_pEngine->GetSceneMgr()) m_pEngine->GetSceneMgr()->GetMapResExtMgr().CloseDatabases();
+  CJSRClient* client = m_pClient;
+  delete client;
   m_pClient = nullptr;
+  // The services went with the client.
+  m_ActiveMapServices.clear();
+  m_nNextMapService = 0;
+  m_pCurrentMapService = nullptr;
 }
 
 bool CJSRServer::AddCommand(TQueuedCommand* command) {
@@ -216,10 +225,20 @@ void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }
 
-void CJSRServer::BroadcastToMapServices(const void* area, bool flag, int32 mode) {
+void CJSRServer::NotifyLandmarkStoreChanged(int32 store) {
+  ++m_landmarkStoreChanges;
+  RedrawMapServicesOfStore(store);
+}
+
+void CJSRServer::BroadcastToMapServices(const recti* area, bool flag, int32 mode) {
   if (!m_pClient) return;
   for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i)
-    if (s->HasRenderingContext()) s->OnMapDataChanged(area, flag, mode);
+    if (s->HasRenderingContext()) s->OnMapDataChanged(area, flag ? 1 : 0, mode);
+}
+
+void CJSRServer::RedrawMapServicesOfPath(const CPathBase* path) {
+  for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i)
+    if (m_ActiveMapServices[i]->GetPaths().Contains(path)) m_ActiveMapServices[i]->Redraw();
 }
 
 bool CJSRServer::OnMapDataReady(int32 mapId) { return m_pClient && m_pClient->SelectPendingMap(mapId); }

@@ -4,6 +4,7 @@
 // its repeating 5 ms timer, and keeps the rendering map services with the
 // engine's current one.
 #pragma once
+#include "Platform/Imaging/Vector.h"
 #include "Platform/Timers.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/deque.h"
@@ -11,8 +12,10 @@
 #include "Sound/Prompt.h"
 
 class CJSRClient;
+class CEngine;
 class CMapService;
 class IAtomicSearchObj;
+class CPathBase;
 
 namespace IQueableObject {
 enum TQCommandType : int32 { eQSearch = 0, eQRoute = 1 };
@@ -98,7 +101,15 @@ class CJSRServer : public tq7PEmulTimer {
   void PurgeMapServiceLabels();
   void RedrawActiveMapServices();
   void RedrawMapServicesOfStore(int32 store);
-  void BroadcastToMapServices(const void* area, bool flag, int32 mode);
+  // A landmark store reported a change (or was added or removed): the
+  // active map services redraw its landmarks.
+  void NotifyLandmarkStoreChanged(int32 store);
+  uint32 GetLandmarkStoreChangeCount() const { return m_landmarkStoreChanges; }
+  // Map data of an area (map units; null for all) arrived: every map
+  // service with a rendering context re-evaluates what it misses.
+  void BroadcastToMapServices(const recti* area, bool flag, int32 mode);
+  // The rendering services that show the path redraw.
+  void RedrawMapServicesOfPath(const CPathBase* path);
   bool OnMapDataReady(int32 mapId);
 
  private:
@@ -111,6 +122,8 @@ class CJSRServer : public tq7PEmulTimer {
   int32 m_nAttachedViews = 0;
   tq7Api::Audio::Prompt m_Audio;
   CJSRClient* m_pClient = nullptr;
+  CEngine* m_pEngine = nullptr;  // the engine Init bound the server to
   TQueuedCommand* m_pCurrentCommand = nullptr;
   bool m_bQueueRefuses = false;
+  uint32 m_landmarkStoreChanges = 0;
 };

@@ -20,10 +20,14 @@ int32 ToMapUnits(double degrees) {
   return int32(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
 }
 
-const tq7PWString& Field(const CJSRLandmark& l, int32 f) {
-  static const tq7PWString empty;
-  return f >= 0 && f < CJSRLandmark::kAddressFields ? l.address[f] : empty;
+tq7PWString Text(const tq7Api::IString& s) { return tq7PWString(s.GetBuffer()); }
+
+tq7PWString Field(const CJSRLandmark& l, int32 f) {
+  return f >= 0 && uint32(f) < tq7Api::IAddressInfo::kFieldCount ? Text(l.GetAddressInfo().GetField(uint32(f)))
+                                                                   : tq7PWString();
 }
+
+void SetField(CJSRLandmark& l, int32 f, const tq7PWString& text) { l.Address().Field(uint32(f)).Assign(text.GetString()); }
 
 // A decimal number of at most 32 bits from the text's start (an optional
 // sign, then digits); false without digits or out of range.
@@ -72,8 +76,9 @@ const wchar* UIText(uint32 id) {
 }  // namespace
 
 int32 LandmarkNumericProperty(const CJSRLandmark& landmark) {
-  for (uint32 i = 0; i < landmark.textProperties.size(); ++i) {
-    const tq7PWString& p = landmark.textProperties[i];
+  const auto& texts = landmark.GetExtraTextList();
+  for (uint32 i = 0; i < texts.GetCount(); ++i) {
+    const tq7PWString p = Text(*texts.GetAt(i));
     if (p.GetLength() < 3 || p[0] != u'#' || p[1] != u'#') continue;
     int32 value = -1;
     return ReadInt32(p.GetString() + 2, value) ? value : -1;
@@ -83,34 +88,31 @@ int32 LandmarkNumericProperty(const CJSRLandmark& landmark) {
 
 bool FillWaypointFromLandmark(CBaseWaypoint& waypoint, const CJSRLandmark& landmark) {
   for (const auto& pair : kFieldPairs) waypoint.SetText(pair[1], Field(landmark, pair[0]));
-  waypoint.SetText(kDescriptionField, landmark.description);
+  waypoint.SetText(kDescriptionField, Text(landmark.GetDescription()));
   tq7PWString identity;
-  identity.Format(u"%d", landmark.identity);
+  identity.Format(u"%d", landmark.GetId());
   waypoint.SetText(kIdentityField, identity);
-  waypoint.SetIconId(landmark.icon >= 0 ? landmark.icon : int32(kNoIcon));
-  double longitude = landmark.longitude, latitude = landmark.latitude;
-  if (!landmark.entrances.empty()) {
-    longitude = landmark.entrances[0].x;
-    latitude = landmark.entrances[0].y;
-  }
-  waypoint.SetPosition(vec2i(ToMapUnits(longitude), ToMapUnits(latitude)));
-  if (!landmark.name.IsEmpty()) waypoint.SetText(0, landmark.name);
+  waypoint.SetIconId(landmark.GetIconId() >= 0 ? landmark.GetIconId() : int32(kNoIcon));
+  const tq7Api::ICoordinates* at = &landmark.GetQualifiedCoordinates();
+  const tq7Api::ILandmark::IEntranceLocations* entrances = landmark.FindEntranceLocations();
+  if (entrances && entrances->Count() > 0 && entrances->GetCoordinates(0)) at = entrances->GetCoordinates(0);
+  waypoint.SetPosition(vec2i(ToMapUnits(at->GetLongitude()), ToMapUnits(at->GetLatitude())));
+  if (landmark.GetName().GetLength() > 0) waypoint.SetText(0, Text(landmark.GetName()));
   waypoint.SetRefId(LandmarkNumericProperty(landmark));
   return true;
 }
 
 bool FillLandmarkFromWaypoint(CJSRLandmark& landmark, const CBaseWaypoint& waypoint, bool completeAddress) {
-  for (tq7PWString& f : landmark.address) f.Empty();
-  for (const auto& pair : kFieldPairs) landmark.address[pair[0]] = waypoint.GetText(pair[1]);
-  landmark.description = waypoint.GetText(kDescriptionField);
+  for (uint32 f = 0; f < tq7Api::IAddressInfo::kFieldCount; ++f) landmark.Address().Field(f).Assign(u"");
+  for (const auto& pair : kFieldPairs) SetField(landmark, pair[0], waypoint.GetText(pair[1]));
+  landmark.SetDescription(waypoint.GetText(kDescriptionField).GetString());
   int32 identity = 0;
-  landmark.identity = ReadInt32(waypoint.GetText(kIdentityField).GetString(), identity) ? identity : 0;
-  landmark.latitude = waypoint.GetPosition().y / 100000.0;
-  landmark.longitude = waypoint.GetPosition().x / 100000.0;
-  landmark.name = waypoint.GetText(0);
+  landmark.SetId(ReadInt32(waypoint.GetText(kIdentityField).GetString(), identity) ? identity : 0);
+  landmark.SetPosition(waypoint.GetPosition().y / 100000.0, waypoint.GetPosition().x / 100000.0);
+  landmark.SetName(waypoint.GetText(0).GetString());
   tq7PWString name;
   GetLandmarkDisplayName(landmark, name, completeAddress);
-  landmark.name = name;
+  landmark.SetName(name.GetString());
   return true;
 }
 
@@ -125,7 +127,7 @@ int JoinAddressFields(tq7PWString& out, const CJSRLandmark& landmark, const tq7s
   }
   tq7PWString result;
   for (uint32 i = 0; i < order.size(); ++i) {
-    const tq7PWString& text = Field(landmark, order[i]);
+    const tq7PWString text = Field(landmark, order[i]);
     if (i > 0 && SameText(text, Field(landmark, order[i - 1]))) continue;
     tq7PWString trimmed = text;
     trimmed.Trim();
@@ -140,8 +142,8 @@ int JoinAddressFields(tq7PWString& out, const CJSRLandmark& landmark, const tq7s
 }
 
 void GetLandmarkShortDescription(tq7PWString& out, const CJSRLandmark& landmark, bool ignoreName, bool noField6) {
-  if (!ignoreName && !landmark.name.IsEmpty()) {
-    out = landmark.name;
+  if (!ignoreName && landmark.GetName().GetLength() > 0) {
+    out = Text(landmark.GetName());
     return;
   }
   if (!Field(landmark, 5).IsEmpty()) {
@@ -161,10 +163,18 @@ void GetLandmarkShortDescription(tq7PWString& out, const CJSRLandmark& landmark,
     return;
   }
   out = Field(landmark, 9);
-  if (landmark.icon == kStreetAndNumberIcon) {
+  if (landmark.GetIconId() == kStreetAndNumberIcon) {
     out.Append(u" ");
     out.Append(Field(landmark, 7).GetString());
   }
+}
+
+const CJSRLandmark* LandmarkAt(const tq7Api::ILandmarkList& landmarks, uint32 index, CJSRLandmark& copy) {
+  const tq7Api::ILandmark* item = landmarks.GetAt(index);
+  if (!item) return nullptr;
+  if (const CJSRLandmark* own = dynamic_cast<const CJSRLandmark*>(item)) return own;
+  copy.CopyFrom(*item);
+  return &copy;
 }
 
 bool InsertRouteWaypoints(IWaypointsEng* waypoints, const tq7Api::ILandmarkList& landmarks) {
@@ -172,10 +182,11 @@ bool InsertRouteWaypoints(IWaypointsEng* waypoints, const tq7Api::ILandmarkList&
   if (n == 0) return true;
   if (!waypoints) return false;
   for (uint32 i = 0; i < n; ++i) {
-    CJSRLandmark landmark;
-    if (!landmarks.CopyAt(i, landmark)) return false;
+    CJSRLandmark copy;
+    const CJSRLandmark* landmark = LandmarkAt(landmarks, i, copy);
+    if (!landmark) return false;
     CBaseWaypoint waypoint;
-    FillWaypointFromLandmark(waypoint, landmark);
+    FillWaypointFromLandmark(waypoint, *landmark);
     TQ7_LOG(TQ7_LOG_PERF, "Waypoint %d - coordinates (%.5f, %.5f)", int32(i),
             waypoint.GetPosition().x / 100000.0, waypoint.GetPosition().y / 100000.0);
     waypoint.m_nWptFlags = uint8(waypoint.m_nWptFlags | CBaseWaypoint::eFlagUpdateTexts);
@@ -210,7 +221,7 @@ void GetLandmarkDescriptionLines(tq7PWString& first, tq7PWString& second, const 
   two.Trim();
   if (two.GetLength() >= 2 && two[0] == u',' && two[1] == u' ') two = two.Mid(2);
   // A city named twice (field 8 equal to field 9) is kept once.
-  const tq7PWString& city = Field(landmark, 8);
+  const tq7PWString city = Field(landmark, 8);
   if (!city.IsEmpty() && SameText(city, Field(landmark, 9))) {
     const uint32 n = city.GetLength();
     if (StartsWith(two, city)) {
@@ -227,26 +238,26 @@ void GetLandmarkDescriptionLines(tq7PWString& first, tq7PWString& second, const 
   }
   first = one;
   second = two;
-  if (first.IsEmpty() && second.IsEmpty()) second = landmark.name;
+  if (first.IsEmpty() && second.IsEmpty()) second = Text(landmark.GetName());
 }
 
 void GetLandmarkDisplayName(CJSRLandmark& landmark, tq7PWString& out, bool completeAddress) {
   // The address completion from the map's landmarks at the position comes
   // with the map service's look-up.
   (void)completeAddress;
-  const tq7PWString name = landmark.name, street = Field(landmark, 5), number = Field(landmark, 6),
+  const tq7PWString name = Text(landmark.GetName()), street = Field(landmark, 5), number = Field(landmark, 6),
                     city = Field(landmark, 8), place = Field(landmark, 9);
   static const wchar kUnknown[] = u"Unknown_xyz";
-  landmark.name.Empty();
+  landmark.SetName(u"");
   const bool replaced = !name.IsEmpty() && street.IsEmpty();
-  if (replaced) landmark.address[5] = kUnknown;
+  if (replaced) SetField(landmark, 5, tq7PWString(kUnknown));
   tq7PWString first, second;
   GetLandmarkDescriptionLines(first, second, landmark, true, false, false);
   first.Trim();
   second.Trim();
   if (SameText(first, tq7PWString(kUnknown))) first.Empty();
-  landmark.name = name;
-  if (replaced) landmark.address[5] = street;
+  landmark.SetName(name.GetString());
+  if (replaced) SetField(landmark, 5, street);
   tq7std::deque<tq7PWString> parts;
   name.Tokenize(&parts, u";", false);
   for (tq7PWString& p : parts) p.Trim();

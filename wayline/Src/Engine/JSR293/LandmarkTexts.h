@@ -2,7 +2,8 @@
 // texts that describe a landmark to the user. Free functions, no state.
 #pragma once
 #include "Engine/Graphics/BaseWaypoint.h"
-#include "Engine/Standins/Landmarks.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "LandmarkApi.h"
 #include "Platform/DString.h"
 #include "Platform/stl/vector.h"
 
@@ -41,6 +42,9 @@ void GetLandmarkDescriptionLines(tq7PWString& first, tq7PWString& second, const 
 // or an empty name (UI text 71 without lines), else the name with the
 // second line unless a name part repeats it or the place.
 void GetLandmarkDisplayName(CJSRLandmark& landmark, tq7PWString& out, bool completeAddress);
+// Landmark index of the list: the engine's own record, or another
+// implementation copied into copy; null when the list has none there.
+const CJSRLandmark* LandmarkAt(const tq7Api::ILandmarkList& landmarks, uint32 index, CJSRLandmark& copy);
 // Appends the waypoints of every landmark in order; false at the first one
 // that cannot be copied or inserted (the ones before stay). True for none.
 bool InsertRouteWaypoints(IWaypointsEng* waypoints, const tq7Api::ILandmarkList& landmarks);

@@ -46,7 +46,13 @@ int32 CNavigationService::PublicCode(TAlgErrors error) {
   return error >= 0 && error <= 18 ? kCodes[error] : -1;
 }
 
-CNavigationService::CNavigationService() {}
+CNavigationService::CNavigationService() : m_tripTour(Engine() ? Engine()->GetSceneMgr() : nullptr) {
+  CEngine* engine = Engine();
+  if (engine && engine->GetSceneMgr()) {
+    m_pMaps = &engine->GetSceneMgr()->GetMultiMapMgr();
+    if (!m_pMaps->AddObserver(this)) m_pMaps = nullptr;
+  }
+}
 
 bool CNavigationService::ReferenceRouteInstance(uint32 id, bool add) {
   const int32 count = m_pRouteInstances ? m_pRouteInstances->Reference(id, add ? 1 : -1) : -1;
@@ -60,6 +66,7 @@ bool CNavigationService::ReferenceRouteInstance(uint32 id, bool add) {
 CNavigationService::~CNavigationService() {
   tq7PEmulTimer::CancelCalls(this);
   CEngine* engine = Engine();
+  if (m_pMaps) m_pMaps->RemoveObserver(this);
   if (engine && engine->GetSceneMgr()) {
     CNavigationSys& nav = engine->GetSceneMgr()->GetNavigationSys();
     if (nav.GetClient() == m_pClient) nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
@@ -147,6 +154,31 @@ void CNavigationService::SendNavigationError(int32 code) {
   if (!m_pNavigationListener) return;
   TCallOut call;
   m_pNavigationListener->NavigationError(code);
+}
+
+void CNavigationService::OnMapRemoved(uint32 mapId) {
+  CEngine* e = Engine();
+  if (!e || !e->GetSceneMgr() || !m_pRouteInstances) return;
+  CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
+  const uint32 guided = nav.GetRouteIndex();
+  TRouteInstanceRecord* r = m_pRouteInstances->Get(guided);
+  if (r && r->mapId == int32(mapId)) {
+    StopRouteInstance(guided, 1, nullptr, true);
+    StopGuidanceOnRoute(guided);
+    DeleteRouteFromStore(guided);
+    SendNavigationError(-13);
+  }
+  for (uint32 id = m_pRouteInstances->First(); id != kNoRoute;) {
+    TRouteInstanceRecord* rec = m_pRouteInstances->Get(id);
+    if (rec && rec->mapId == int32(mapId)) {
+      StopRouteInstance(id, 1, nullptr, true);
+      DeleteRouteFromStore(id);
+      id = m_pRouteInstances->First();
+    } else {
+      id = m_pRouteInstances->Next();
+    }
+  }
+  if (nav.GetEngineMapId() == int32(mapId)) nav.InitGpsAndNav(0xFFFFFFFFu);
 }
 
 int32 CNavigationService::DropBetterRouteCandidate(uint32 id) {
@@ -266,6 +298,8 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
     }
     const double latitude = double((int64(low) + int64(high)) / 2) / 100000.0;
     engine->SetLongitudeScale(double(C3DCamera::ComputeLongitudeScale(latitude, 0.0f, false)));
+    engine->SetOnlineAvailable(IsOnlineConnected());
+    engine->SetRouteDelivered(false);
     TQ7_LOG(TQ7_LOG_INFO, "Start route %d on client side", int32(id));
     r->status = 2;
     started = engine->StartRouteComputing(&m_routeProgress, r->calculationMode == 1 || r->calculationMode == 2);
@@ -311,9 +345,7 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
   params.mapFileNumber = installed && r->mapId >= 0 ? uint32(installed->GetMaxFileNumber(uint32(r->mapId), false))
                                                     : 0x7fffffffu;
   params.routeInstanceId = id;
-  std::string blocks;
-  m_userRoadblocks.Serialize(blocks);
-  if (!blocks.empty()) params.roadblocks.Write(blocks.data(), uint32(blocks.size()));
+  m_userRoadblocks.WriteRoadblockLinks(params.roadblocks);
   if (fromRequest) engine->ResetRoute(true, false);
   {
     std::lock_guard<std::recursive_mutex> lock(m_tableLock);
@@ -339,8 +371,7 @@ int32 CNavigationService::GetCommandStatus(int32 type, uint32 id) {
     if (!l) return IQueableObject::eQRunning;
     const int32 total = m_routeProgress.m_nRangeEnd, current = m_routeProgress.m_nPosition;
     const int32 percent = total < 1 || current < 0 ? 0 : int32(float(current) / float(total) * 100.0f);
-    CEngine* e = Engine();
-    const int32 step = e && e->GetServicesManager() && e->GetServicesManager()->GetAppVariant() == 32 ? 5 : 1;
+    const int32 step = tq7Platform::GetAppVariant() == 32 ? 5 : 1;
     if (percent - m_nLastProgress >= step) {
       m_nLastProgress = percent;
       NotifyProgress(l, percent);

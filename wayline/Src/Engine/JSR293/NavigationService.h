@@ -6,11 +6,14 @@
 // further down (drawing, guidance display, simulation answers) keep their
 // journalled bodies until their own work lands.
 #pragma once
+#include "Engine/Navigation/TripTour.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
 #include <mutex>
 #include <string>
 
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -18,7 +21,7 @@
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "Engine/MapRes/RouteDrawingData.h"
-#include "Engine/Standins/Landmarks.h"
+#include "LandmarkApi.h"
 #include "Engine/Standins/NavigationServices.h"
 
 class CJSRClient;
@@ -61,26 +64,10 @@ class CRouteProgress : public IProgress {
   CRouteProgress() { m_nMinStep = 0; }
 };
 
-// The user's roadblocks until their own work lands: cleared, and written
-// into online requests (empty here).
-class CUserRoadblocks {
- public:
-  void Clear() {
-    m_bytes.clear();
-    standin::Record("CUserRoadblocks::Clear");
-  }
-  void Serialize(std::string& out) const { out = m_bytes; }
-  // A roadblock over the path links fromLink to toLink of a route (links
-  // run from the destination); recorded, refused when the journal says so.
-  bool AddRouteRoadblock(CRoutingEngine* engine, CTrafficManager* traffic, int32 fromLink, int32 toLink) {
-    standin::Record("CUserRoadblocks::AddRouteRoadblock %d %d %d %d", engine ? 1 : 0, traffic ? 1 : 0, fromLink,
-                    toLink);
-    return !standin::Fails("CUserRoadblocks::AddRouteRoadblock");
-  }
-  std::string m_bytes;
-};
-
-class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDrawing, public tq7Alloc {
+class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
+                           public tq7Api::IRoutingService,
+                           public IUpdateRouteDrawing,
+                           public tq7Alloc {
  public:
   enum : uint32 { kNoRoute = 0xFFFFFFFFu };
   CNavigationService();
@@ -105,6 +92,9 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
   int32 DropBetterRouteCandidate(uint32 id);
   bool StopGuidanceOnRoute(uint32 id);
   int32 DeleteRouteFromStore(uint32 id);
+  // A map goes: the guided route on it ends (NavigationError(-13)), every
+  // instance on it is stopped and deleted, guidance leaves the map.
+  void OnMapRemoved(uint32 mapId) override;
 
   // Calculation.
   TAlgErrors RouteCalculation(uint32 id, TRouteCalcMode mode, tq7Api::TCommandPriority priority, bool reRoute,
@@ -223,6 +213,8 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
   int32 FindWaypointInsertIndex(double longitude, double latitude, uint32 id) const;
 
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
+  // The route fly-over, made with the engine's scene.
+  CTripTour& GetTripTour() { return m_tripTour; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
   void SetNavigationListener(tq7Api::INavigationListener* l) { m_pNavigationListener = l; }
   tq7Api::INavigationListener* GetNavigationListener() const { return m_pNavigationListener; }
@@ -421,6 +413,8 @@ class CNavigationService : public tq7Api::IRoutingService, public IUpdateRouteDr
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
+  CTripTour m_tripTour;
+  CQTMultiMapMgr* m_pMaps = nullptr;  // the map manager this service observes
   CRouteProgress m_routeProgress;
   int32 m_nLastProgress = -1;
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;

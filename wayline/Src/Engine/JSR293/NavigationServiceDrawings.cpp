@@ -10,7 +10,7 @@
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/MapRes/RouteDrawingSources.h"
 #include "Engine/QTMap/QTMapLoader.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Platform/Periphery/RouteInstances.h"
 
 // What a drawing is bound to: the instance engine's route and the road

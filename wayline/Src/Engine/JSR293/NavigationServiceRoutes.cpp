@@ -89,10 +89,11 @@ int32 CNavigationService::FindMapForPosition(const vec2i& position, int32 radius
 uint32 CNavigationService::FindMapForLandmarks(const tq7Api::ILandmarkList& landmarks) {
   tq7std::vector<int32> indexes;
   for (uint32 i = 0; i < landmarks.GetCount(); ++i) {
-    CJSRLandmark landmark;
+    CJSRLandmark copy;
+    const CJSRLandmark* landmark = LandmarkAt(landmarks, i, copy);
+    if (!landmark) return kNoMap;
     CBaseWaypoint waypoint;
-    if (!landmarks.CopyAt(i, landmark)) return kNoMap;
-    FillWaypointFromLandmark(waypoint, landmark);
+    FillWaypointFromLandmark(waypoint, *landmark);
     if (!CollectMapsAroundPosition(indexes, waypoint.GetPosition(), 250000)) return kNoMap;
   }
   const int32 index = MostFrequentIndex(indexes);
@@ -274,7 +275,13 @@ int CNavigationService::SetRouteRoadBlock(const tq7Api::IRouteInstruction& instr
   const int32 fromLink = index + 1 < segments.size() ? segments[index + 1].m_nLinkArrayID : 0;
   CSceneMgr* scene = Scene();
   CQTMapMgr* map = scene && r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
-  if (!m_userRoadblocks.AddRouteRoadblock(engine, map ? map->GetTrafficManager() : nullptr, fromLink, toLink)) {
+  // The links fromLink + 1 .. toLink of the path (they run from the
+  // destination), read through the route map's traffic client.
+  COpenLR_ClientTraffic* client = map ? COpenLR_ClientTraffic::Create(map, nullptr) : nullptr;
+  const bool added = client && m_userRoadblocks.AddRoadblockRange(&engine->GetPathLinkArray(), client,
+                                                                  uint32(fromLink), uint32(toLink));
+  if (client) client->Release();
+  if (!added) {
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationService::SetRouteRoadBlock - roadblock refused on route %d", int32(id));
     return -1;
   }

@@ -85,8 +85,8 @@ CEngine::CEngine(tq7Api::CServicesManager* manager) : m_pServicesManager(manager
   m_frameStart = m_frameEnd = NowUs();
   m_pSceneMgr = new CSceneMgr(this, 0);
   if (m_pSceneMgr && manager) {
-    m_pSceneMgr->SetScreenOverlays(manager->screenOverlays);
-    if (manager->glContext) m_pSceneMgr->SetGLContext(manager->glContext);
+    m_pSceneMgr->SetScreenOverlays(manager->GetScreenOverlays());
+    if (manager->GetGLContext()) m_pSceneMgr->SetGLContext(manager->GetGLContext());
   }
   m_autoUpdateTimer.AddObserver(this, 0);
 }
@@ -130,7 +130,7 @@ CEngine::~CEngine() {
 }
 
 void CEngine::ReportProgress(int32 value) {
-  if (m_pServicesManager) m_pServicesManager->ReportProgress(value);
+  if (m_pServicesManager) m_pServicesManager->SetInitProgress(value);
 }
 
 bool CEngine::Init() {
@@ -248,7 +248,7 @@ void CEngine::Resume() {
 // Tick and frame
 
 void CEngine::TimerEvent() {
-  if (!m_pServicesManager || m_pServicesManager->GetState() != 2) return;
+  if (!m_pServicesManager || m_pServicesManager->GetInitState() != 2) return;
   TEngineStatus* status = Status();
   if (!status || status->GetMessageIndex() == -1) {
     UpdateFrame(true);
@@ -474,7 +474,7 @@ bool CEngine::UpdateFrame(bool primary) {
     }
     if (CMapController* mc = m_pMapController) {
       if (m_nStartupState == kStartupLayers && !mc->IsFreeViewMode()) {
-        current->NotifyProgressListener(0, nullptr);
+        current->NotifyProgressListener(0, 0);
         m_nStartupState = kStartupDone;
       } else if (m_nStartupState == kStartupAnimating && !mc->IsFreeViewMode()) {
         m_nStartupState = kStartupLayers;
@@ -524,10 +524,13 @@ void CEngine::SetViewport(int32 x, int32 y, int32 width, int32 height) {
   m_pSceneMgr->OnViewportChanged();
 }
 
-void CEngine::ApplyRendererOptions() {
+void CEngine::ApplyRendererOptions() { ApplyOpenGLRequirements(); }
+
+void CEngine::ApplyOpenGLRequirements() {
   if (!m_pServicesManager || !m_pRenderer) return;
-  const tq7Api::IOpenGLRequirements* r = m_pServicesManager->FindRequirement(8);
-  if (r && r->granted) m_pRenderer->SetCapability(6);
+  bool granted = false;
+  int32 value = -1;
+  if (m_pServicesManager->GetOpenGLRequirementResult(8, granted, value) && granted) m_pRenderer->SetCapability(6);
 }
 
 bool CEngine::StartRendering(int32 mode) {
@@ -696,7 +699,7 @@ void CEngine::TOnlineHost::ReloadClientMaps() {
 }
 
 uint32 CEngine::TOnlineHost::GetAppVariant() {
-  return m_pEngine->m_pServicesManager ? m_pEngine->m_pServicesManager->GetAppVariant() : 0;
+  return tq7Platform::GetAppVariant();
 }
 
 bool CEngine::TOnlineHost::GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) {

@@ -60,6 +60,8 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void RequestRedraw(int32 level);
   void SetViewport(int32 x, int32 y, int32 width, int32 height);
   void ApplyRendererOptions();
+  // Applies the host's answers to the OpenGL requirements (requirement 8).
+  void ApplyOpenGLRequirements();
   bool StartRendering(int32 mode);
   void StopRendering();
   void EndFreeView();

@@ -12,10 +12,10 @@
 
 namespace {
 int32 RoundAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
-int32 ToMap(double degrees) { return RoundAway(degrees * 100000.0); }
 int32 WorldToMap(int32 v) { return (v + 16) >> 5; }
 vec2i LandmarkWorld(const CJSRLandmark& l) {
-  return vec2i(RoundAway(l.longitude * 100000.0 * 32.0), RoundAway(l.latitude * 100000.0 * 32.0));
+  const tq7Api::IQualifiedCoordinates& c = l.GetQualifiedCoordinates();
+  return vec2i(RoundAway(c.GetLongitude() * 100000.0 * 32.0), RoundAway(c.GetLatitude() * 100000.0 * 32.0));
 }
 bool Contains(const float rc[4], const vec2i& p, float grow) {
   return float(p.x) >= rc[0] - grow && float(p.x) <= rc[2] + grow && float(p.y) >= rc[1] - grow &&
@@ -36,6 +36,13 @@ bool CopyList(const L& from, L& out) {
     if (!out.Add(*from.GetAt(i))) return false;
   return true;
 }
+bool CopyList(const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& from,
+              tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) {
+  out.Clear();
+  for (uint32 i = 0; i < from.GetCount(); ++i)
+    if (!out.Add(*static_cast<const CJSRLandmark*>(from.GetAt(i)))) return false;
+  return true;
+}
 // A + b in a new string (nullptr on failure leaves a untouched).
 void Append(tq7PWString& a, const wchar* b) {
   uint32 na = a.GetLength(), nb = 0;
@@ -48,14 +55,16 @@ void Append(tq7PWString& a, const wchar* b) {
   a = t.data();
 }
 enum : int32 { kPickMarkerIcon = 6005 };
+// The engine's landmark lists hold landmark records.
+const CJSRLandmark* At(const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& list, uint32 i) {
+  return static_cast<const CJSRLandmark*>(list.GetAt(i));
+}
 bool SameText(const wchar* a, const wchar* b) {
   if (!a || !b) return a == b;
   while (*a && *a == *b) ++a, ++b;
   return *a == *b;
 }
 }  // namespace
-
-vec2i CJSRLandmark::MapPosition() const { return vec2i(ToMap(longitude), ToMap(latitude)); }
 
 CTrafficEventImpl::CTrafficEventImpl() { Reset(); }
 
@@ -152,13 +161,13 @@ void CInfoToolMgr::PickAtCursor(bool&) {
 
   // nearest first
   const uint32 n = m_landmarks.GetCount();
-  if (n >= first + 2 && h.GetRegistryAnswer(m_landmarks.GetAt(first)->storeId) != 1) {
+  if (n >= first + 2 && h.GetRegistryAnswer(m_landmarks.GetAt(first)->GetStoreId()) != 1) {
     const float k = h.GetLongitudeScale();
     const vec2i cm(RoundAway(WorldToMap(cursorWorld.x) * k), WorldToMap(cursorWorld.y));
     uint32 best = first;
     int32 bestDist = 0x7FFFFFFF;
     for (uint32 i = first; i < n; ++i) {
-      const vec2i p = m_landmarks.GetAt(i)->MapPosition();
+      const vec2i p = At(m_landmarks, i)->MapPosition();
       const int32 d = vec2i::Distance(vec2i(RoundAway(p.x * k), p.y), cm);
       if (d < bestDist) bestDist = d, best = i;
     }
@@ -187,7 +196,7 @@ void CInfoToolMgr::PickAtCursor(bool&) {
   }
 
   for (uint32 i = 0; i < m_landmarks.GetCount(); ++i) {
-    const vec2i p = m_landmarks.GetAt(i)->MapPosition();
+    const vec2i p = At(m_landmarks, i)->MapPosition();
     m_rcPicked.Union(recti(p.x, p.y, p.x + 1, p.y + 1));
   }
 
@@ -200,10 +209,9 @@ void CInfoToolMgr::PickAtCursor(bool&) {
   double lat = 0, lon = 0;
   if (h.GetDeviceKind() == 48 && h.GetGpsPosition(lat, lon)) {
     CJSRLandmark gps;
-    gps.name = "[GPS]";
-    gps.description = "[GPS]";
-    gps.latitude = lat;
-    gps.longitude = lon;
+    gps.SetName(u"[GPS]");
+    gps.SetDescription(u"[GPS]");
+    gps.SetPosition(lat, lon);
     AddLandmark(gps);
   }
 }
@@ -216,8 +224,8 @@ void CInfoToolMgr::KeepLabelledLandmarks(uint32 firstAdded) {
   IInfoToolHost& h = Host();
   CLabelMgr* labels = h.GetLabelMgr();
   for (uint32 i = m_landmarks.GetCount(); i-- > firstAdded;) {
-    const CJSRLandmark* lm = m_landmarks.GetAt(i);
-    if (h.GetRegistryAnswer(lm->storeId) == 1) continue;
+    const CJSRLandmark* lm = At(m_landmarks, i);
+    if (h.GetRegistryAnswer(lm->GetStoreId()) == 1) continue;
     const vec2i pos = lm->MapPosition();
     bool labelled = false;
     if (labels) {
@@ -249,11 +257,12 @@ void CInfoToolMgr::PickStreet(const vec2i& centre, int32 boxWidth) {
   if (double(hit.distance) >= D * 32) return;
 
   CJSRLandmark lm;
-  lm.icon = kStreetIcon;
+  lm.SetIconId(kStreetIcon);
+  tq7PWString street, number6;
   vec2i at = hit.foot;
   for (uint32 i = 0; i < hit.names.size(); ++i) {
-    if (i) Append(lm.address[5], u", ");
-    Append(lm.address[5], hit.names[i].GetString());
+    if (i) Append(street, u", ");
+    Append(street, hit.names[i].GetString());
   }
   const bool far = vec2i::Distance(hit.foot, centre) > 25600 && !hit.names.empty();
   if (!far && hit.houseNumber[0] && std::strcmp(hit.houseNumber, "<?> ") != 0) {
@@ -261,17 +270,18 @@ void CInfoToolMgr::PickStreet(const vec2i& centre, int32 boxWidth) {
     number.Trim();
     const uint32 n = number.GetLength();
     if (n >= 2) {
-      lm.address[6] = number.Mid(1, int32(n) - 2);
+      number6 = number.Mid(1, int32(n) - 2);
       at = ComputeHouseNoWorldPos(hit.link, hit.foot, hit.segment, uint32(hit.roadClass), hit.left != 0,
                                   h.GetScaledLineWidth(hit.roadClass));
     }
   }
-  lm.longitude = double(at.x) / 32.0 / 100000.0;
-  lm.latitude = double(at.y) / 32.0 / 100000.0;
+  lm.Address().Field(5).Set(street.GetString());
+  lm.Address().Field(6).Set(number6.GetString());
+  lm.SetPosition(double(at.y) / 32.0 / 100000.0, double(at.x) / 32.0 / 100000.0);
   if (hit.hasCity)
-    for (int32 i = 0; i < 4; ++i) lm.address[1 + i] = hit.cityFields[i];
-  lm.storeId = h.GetPickedStoreId();
-  lm.typeValue = kStreetType;
+    for (int32 i = 0; i < 4; ++i) lm.Address().Field(uint32(1 + i)).Set(hit.cityFields[i].GetString());
+  lm.SetStoreId(h.GetPickedStoreId());
+  lm.poiType = uint8(kStreetType - 256);
   if (!AddLandmark(lm)) return;
   m_bStreetPicked = 1;
   if (h.IsLargeSymbolMode() && m_ptFirstPick.x == int32(kNone)) m_ptFirstPick = lm.MapPosition();
@@ -391,7 +401,7 @@ int32 CInfoToolMgr::GetBubbleFontSize() {
   return RoundAway(size / 2);
 }
 
-bool CInfoToolMgr::GetLandmarks(tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark>& out) const {
+bool CInfoToolMgr::GetLandmarks(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) const {
   return CopyList(m_landmarks, out);
 }
 bool CInfoToolMgr::GetMarkers(tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper>& out) const {
@@ -436,14 +446,14 @@ bool CInfoToolMgr::AddMarkerIfAbsent(const CMarkerOverlayWrapper& marker) {
 // ---------------------------------------------------------------------------
 // Display
 
-void CInfoToolMgr::SetHighlightedLandmarks(const tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark>& list,
+void CInfoToolMgr::SetHighlightedLandmarks(const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& list,
                                            int32 mode) {
   m_nHighlightMode = mode;
   const int32 store = Host().GetPickedStoreId();
   for (uint32 i = 0; i < list.GetCount(); ++i) {
-    if (list.GetAt(i)->storeId != store) continue;
+    if (list.GetAt(i)->GetStoreId() != store) continue;
     THighlightRecord r;
-    r.m_landmark = *list.GetAt(i);
+    r.m_landmark = *static_cast<const CJSRLandmark*>(list.GetAt(i));
     if (!m_highlights.push_back(r)) return;
   }
 }
@@ -467,45 +477,47 @@ void CInfoToolMgr::BuildBubbleLines() {
   m_bubbleLines.clear_failed();
   const CJSRLandmark& l = m_selected;
   auto add = [this](const tq7PWString& s) { return m_bubbleLines.push_back(s); };
-  if (!l.name.IsEmpty() && !add(l.name)) return;
+  auto field = [&l](uint32 f) { return tq7PWString(l.GetAddressInfo().GetField(f).GetBuffer()); };
+  if (!l.GetName().IsEmpty() && !add(tq7PWString(l.GetName().GetBuffer()))) return;
   for (int32 f = 8; f <= 13; ++f) {
-    const tq7PWString& v = l.address[f];
+    const tq7PWString v = field(uint32(f));
     if (v.IsEmpty()) continue;
     if (!m_bubbleLines.empty() && SameText(m_bubbleLines.back().GetString(), v.GetString())) continue;
     if (!add(v)) return;
   }
   tq7PWString line;
-  if (!l.address[6].IsEmpty()) {
+  if (!field(6).IsEmpty()) {
     Append(line, u"<");
-    Append(line, l.address[6]);
-    if (!l.address[1].IsEmpty()) {
+    Append(line, field(6));
+    if (!field(1).IsEmpty()) {
       Append(line, u", ");
-      Append(line, l.address[1]);
+      Append(line, field(1));
     }
     Append(line, u"> ");
   }
-  if (!l.address[5].IsEmpty()) Append(line, l.address[5]);
-  if (!l.address[7].IsEmpty()) {
+  if (!field(5).IsEmpty()) Append(line, field(5));
+  if (!field(7).IsEmpty()) {
     Append(line, u" (");
-    Append(line, l.address[7]);
+    Append(line, field(7));
     Append(line, u")");
   }
   if (!add(line)) return;
   for (int32 kind = 0; kind < 3; ++kind) {
-    for (const TLandmarkContact& c : l.contacts) {
-      if (c.kind != kind || c.value.IsEmpty()) continue;
+    const tq7Api::IContactInfo& contacts = l.GetContactInfo();
+    for (uint32 ci = 0; ci < contacts.GetCount(); ++ci) {
+      if (contacts.GetKind(ci) != kind || contacts.GetValue(ci)->IsEmpty()) continue;
       tq7PWString t;
-      if (!c.label.IsEmpty()) {
-        Append(t, c.label);
+      if (!contacts.GetLabel(ci)->IsEmpty()) {
+        Append(t, contacts.GetLabel(ci)->GetBuffer());
         Append(t, u" ");
       }
-      Append(t, c.value);
+      Append(t, contacts.GetValue(ci)->GetBuffer());
       if (!add(t)) return;
       break;
     }
   }
-  if (l.description.IsEmpty()) return;
-  const wchar* d = l.description.GetString();
+  if (l.GetDescription().IsEmpty()) return;
+  const wchar* d = l.GetDescription().GetBuffer();
   for (uint32 start = 0;;) {
     uint32 end = start;
     while (d[end] && d[end] != u'\n') ++end;
@@ -516,7 +528,7 @@ void CInfoToolMgr::BuildBubbleLines() {
 }
 
 TLabelItemBase* CInfoToolMgr::FindLandmarkLabel(CLabelMgr* labels, const CJSRLandmark& landmark, uint8* pTextPos) {
-  if (!labels || landmark.name.IsEmpty()) return nullptr;
+  if (!labels || landmark.GetName().IsEmpty()) return nullptr;
   const vec2i pos = landmark.MapPosition();
   for (TLabelItemBase* l : labels->GetLabels()) {
     if (!l || l->m_nShown == 0) continue;
@@ -524,11 +536,11 @@ TLabelItemBase* CInfoToolMgr::FindLandmarkLabel(CLabelMgr* labels, const CJSRLan
     bool match = false;
     if (layer == kLayerLOGO || layer == kLayerIMLO || layer == kLayerWAYP) {
       const vec2i a(l->m_WorldPos.x >> 5, l->m_WorldPos.y >> 5);
-      match = a.x == pos.x && a.y == pos.y && SameText(landmark.name.GetString(), l->m_pText);
+      match = a.x == pos.x && a.y == pos.y && SameText(landmark.GetName().GetBuffer(), l->m_pText);
     } else if (layer == kLayerOVR0 || layer == kLayerOVR1) {
       const wchar* name = nullptr;
       vec2i p;
-      if (Host().GetOverlayObject(*l, name, p) && name && SameText(landmark.name.GetString(), name)) {
+      if (Host().GetOverlayObject(*l, name, p) && name && SameText(landmark.GetName().GetBuffer(), name)) {
         if (l->m_bWorldUnits) p = vec2i(WorldToMap(p.x), WorldToMap(p.y));
         match = p.x == pos.x && p.y == pos.y;
       }
@@ -560,14 +572,14 @@ void CInfoToolMgr::DrawHighlights(CSceneMgr*) {
     CLabelMgr::PoiDrawStructure s;
     s.m_x = world.x;
     s.m_y = world.y;
-    s.m_iconId = rec.m_landmark.icon;
+    s.m_iconId = rec.m_landmark.GetIconId();
     s.m_layer = kLayerLOGO;
     s.m_bSelected = 1;
     s.m_bDraw = 1;
     s.m_sizePercent = 100;
     s.m_widthFactor = 1.0f;
     s.m_objectId = -1;
-    s.m_badgeNumber = m_nHighlightMode == 2 ? rec.m_landmark.routePointNumber : -1;
+    s.m_badgeNumber = m_nHighlightMode == 2 ? rec.m_landmark.GetHashTagNumber() : -1;
     s.m_side = m_nHighlightMode == 1 || m_nHighlightMode == 2 ? 3 : 0;
     s.m_fadeOutStart = rec.m_nFadeOutStart;
     s.m_fadeInStart = rec.m_nFadeInStart;
@@ -589,9 +601,10 @@ void CInfoToolMgr::DrawHighlights(CSceneMgr*) {
     const bool drawn = lm->DrawPoi(s, &rc, true, true);
     const bool fadingOut = s.m_fadeOutStart != -1;
     if ((drawn || (fadingOut && rec.m_nTextPos)) && (s.m_sizeState == 2 || rec.m_nTextPos) &&
-        !rec.m_landmark.name.IsEmpty()) {
-      rec.m_nTextPos = uint8(lm->DrawPoiText(rec.m_landmark.name.GetString(), s, rec.m_nTextPos,
-                                             rec.m_landmark.typeValue - 256, rc, nullptr, 0xFFu, false));
+        !rec.m_landmark.GetName().IsEmpty()) {
+      const int32 category = rec.m_landmark.poiType == 0xFF ? -256 : int32(rec.m_landmark.poiType);
+      rec.m_nTextPos = uint8(lm->DrawPoiText(rec.m_landmark.GetName().GetBuffer(), s, rec.m_nTextPos, category, rc,
+                                             nullptr, 0xFFu, false));
     }
     if (drawn) {
       lm->ReserveRect(recti(int32(rc.left), int32(rc.top), int32(rc.right), int32(rc.bottom)), 2);
@@ -630,7 +643,7 @@ void CInfoToolMgr::DrawSelection(CSceneMgr*) {
   IInfoToolHost& h = Host();
   CLabelMgr* lm = h.GetLabelMgr();
   if (!lm) return;
-  const int32 icon = m_selected.icon;
+  const int32 icon = m_selected.GetIconId();
   const bool large = h.IsLargeSymbolMode() && m_ptFirstPick.x != int32(kNone) && icon != kPickMarkerIcon &&
                      !(icon >= 12000 && icon <= 12098);
   const vec2i world = LandmarkWorld(m_selected);
@@ -648,7 +661,7 @@ void CInfoToolMgr::DrawSelection(CSceneMgr*) {
   s.m_bDraw = 1;
   s.m_sizeState = 1;
   s.m_side = large ? 3 : 0;
-  s.m_badgeNumber = m_selected.storeKind == 2 ? m_selected.routePointNumber : -1;
+  s.m_badgeNumber = (m_selected.GetStoreId() >> 24) == 2 ? m_selected.GetHashTagNumber() : -1;
   if (!lm->DrawPoi(s, nullptr, true, false)) return;
   vec2 screen;
   if (!h.WorldToScreen(world, screen)) screen = at;
@@ -668,11 +681,11 @@ void CInfoToolMgr::GetSelectionRect(recti& out) {
       w = m->rect.right - m->rect.left;
       hh = m->rect.bottom - m->rect.top;
     } else {
-      const CJSRLandmark* l = m_landmarks.GetCount() ? m_landmarks.GetAt(0) : (m_bHasSelection ? &m_selected : nullptr);
+      const CJSRLandmark* l = m_landmarks.GetCount() ? At(m_landmarks, 0) : (m_bHasSelection ? &m_selected : nullptr);
       if (l) {
         h.WorldToScreen(LandmarkWorld(*l), p);
         int32 group = 0, type = 0;
-        tq7PWString name = l->iconName;
+        tq7PWString name = l->GetIconFilePath();
         int32 size = -1;
         if (!name.IsEmpty() && name.Scan(u"TQ7IFT__%d__%d__", &group, &type) == 2)
           size = h.GetNodeIconSize(group, type, p.y);

@@ -5,7 +5,7 @@
 // and out over the map's own labels, a pulse).
 #pragma once
 #include "Engine/Managers/LabelMgr.h"
-#include "Engine/Standins/Landmarks.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/TQ7Time.h"
@@ -216,7 +216,7 @@ class CInfoToolMgr : public tq7Alloc {
 
   // The pick at the cursor (always 1).
   int32 PickObjects(CSceneMgr* scene);
-  bool GetLandmarks(tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark>& out) const;
+  bool GetLandmarks(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) const;
   bool GetMarkers(tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper>& out) const;
   bool GetTrafficEvents(tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& out) const;
   bool GetRoutes(tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& out) const;
@@ -239,7 +239,7 @@ class CInfoToolMgr : public tq7Alloc {
   static vec2i ComputeHouseNoWorldPos(const CLink* pLink, const vec2i& footPoint, const uint32 nFootSeg,
                                       const uint32 nRoadClass, const bool bLeft, float lineWidth);
 
-  const tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark>& Landmarks() const { return m_landmarks; }
+  const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& Landmarks() const { return m_landmarks; }
   const tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper>& Markers() const { return m_markers; }
   const tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& TrafficEvents() const { return m_trafficEvents; }
   const tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& Routes() const { return m_routes; }
@@ -258,7 +258,7 @@ class CInfoToolMgr : public tq7Alloc {
     uint8 m_bRemove = 0;
     int32 m_nShowState = 1;
   };
-  void SetHighlightedLandmarks(const tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark>& list, int32 mode);
+  void SetHighlightedLandmarks(const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& list, int32 mode);
   void HideHighlights();
   void SetSelectedLandmark(const CJSRLandmark* landmark);
   bool HasSelectedLandmark() const { return m_bHasSelection != 0; }
@@ -295,7 +295,7 @@ class CInfoToolMgr : public tq7Alloc {
   CEngine* m_pEngine;
   IInfoToolHost* m_pHost = nullptr;
   IInfoToolHost m_plainHost;
-  tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark> m_landmarks;
+  tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> m_landmarks;
   tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl> m_routes;
   CRouteInstructionImpl m_pickedInstruction;
   tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> m_markers;

@@ -109,7 +109,7 @@ void CSceneMgr::StartFling(tq7Api::IProgressListener* listener) {
     CJSRServer* server = GetJSRServer();
     if (CMapService* service = server ? server->GetCurrentMapService() : nullptr) {
       service->SetProgressListener(listener);
-      service->NotifyProgressListener(1, nullptr);
+      service->NotifyProgressListener(1, 0);
     }
     mc->Fling(m_flingVector.x, m_flingVector.y);
   }

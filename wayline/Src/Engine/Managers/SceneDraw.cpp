@@ -76,7 +76,11 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
         map = !(GetCurrentMapDrawing() && !GetCurrentMapDrawing()->AreVisibleTilesLoaded());
       } else {
         if (GetCurrentMapDrawing()) map = m_vboScene.GetParts().renderer ? CullMapTiles() : GetCurrentMapDrawing()->Culling();
-        if (m_pMapOverlays) overlays = m_pMapOverlays->CullAndPrepare();
+        if (m_pMapOverlays) {
+          bool flag = true;
+          overlays = m_pMapOverlays->Culling(flag, GetMapController());
+          m_pMapOverlays->RequestMissingData();
+        }
       }
       CMapService* current = GetCurrentMapService();
       if (map && m_pEngine->IsOffboardConnected() && current && current->HasPendingOnlineRequest()) map = false;
@@ -111,9 +115,11 @@ void CSceneMgr::UpdateViewData(bool force) {
   if (changed) m_fZoomValue = zoom;
   if (IEngineRenderer* r = GetRenderer()) {
     double d = r->GetDisplayDensity() * r->GetDensityFactor();
+    // the scale 1 : n, n the ground length of a screen length: map units per
+    // pixel in metres times the pixels per metre of the screen
     double u = mc->GetMapUnitsPerPixel();
     if (u != 0.0 && d != 0.0) {
-      double whole = std::trunc(u / d);
+      double whole = std::trunc(u * kMetresPerMapUnit * d / 0.0254);
       if (whole != 0.0) m_dMapScale = 1.0 / whole;
     }
   }
@@ -190,6 +196,33 @@ bool CSceneMgr::DrawMapTiles() {
   return map->Render(&m_vboScene, float(mc->GetAltitude()), false);
 }
 
+bool CSceneMgr::TOverlayAlarmContext::StraightDistance(const vec2i& a, const vec2i& b, int32& distance) {
+  CQTMapMgr* map = m_pScene ? m_pScene->GetCurrentMap() : nullptr;
+  if (!map) return false;
+  distance = map->GetDistance(a.x, a.y, b.x, b.y);
+  return true;
+}
+
+bool CSceneMgr::TOverlayAlarmContext::IsAhead(const vec2i& reference, const vec2i& point, float c, float s) {
+  return CNavigationSys::IsPointAhead(reference, point, c, s);
+}
+
+void CSceneMgr::CollectOverlayAlarms(IOverlayAlarmQuery& query) {
+  if (!m_pMapOverlays) return;
+  TOverlayAlarmContext context(this);
+  m_pMapOverlays->CollectAreaTiles(query, context);
+}
+
+bool CSceneMgr::DrawMapOverlays() {
+  if (m_pMapOverlays->GetQuadtrees().empty()) return true;
+  TOverlayDrawContext draw;
+  draw.canvas = m_pOverlayCanvas;
+  // the line texture: the direction marker icon at 32 x 128
+  if (m_pLabelMgr) draw.lineTexture = m_pLabelMgr->GetIconTextureId(20177, vec2i(32, 128), false);
+  draw.styleValue = m_pRenderStyleMgr ? m_pRenderStyleMgr->GetZoomLevel() : 0;
+  return m_pMapOverlays->DrawItems(draw);
+}
+
 bool CSceneMgr::DrawScene() {
   CMapController* mc = GetMapController();
   if (!mc) return false;
@@ -205,7 +238,7 @@ bool CSceneMgr::DrawScene() {
       return true;
     }
     auto drawOverlays = [this]() {
-      if (m_pMapOverlays && !m_pMapOverlays->Render()) Log("Map overlays render failed!");
+      if (m_pMapOverlays && !DrawMapOverlays()) Log("Map overlays render failed!");
     };
     if (m_bShowMapLayers) {
       if (GetCurrentMapDrawing()) {
@@ -283,7 +316,7 @@ void CSceneMgr::DrawWatermark() {
   IEngineRenderer* r = GetRenderer();
   CMapController* mc = GetMapController();
   if (!service || !r) return;
-  uint32 variant = m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  uint32 variant = tq7Platform::GetAppVariant();
   uint32 low = variant & 0xFFFF;
   bool permanent = low == 32 || (low == 16 && (variant & 0xFFFF0000u) == 0x400000);
   if (!permanent && !service->IsShowingWatermark()) return;

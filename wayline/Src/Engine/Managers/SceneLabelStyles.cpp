@@ -80,3 +80,13 @@ void CSceneMgr::InstallMapServices() {
   m_mapScene.SetLabelStyles(&m_labelStyles);
   m_mapScene.SetNodeServices(&m_nodeServices);
 }
+
+uint32 CSceneNodeServices::GetOverlayDataStamp() {
+  COverlayQuadtreesManager* overlays = m_pScene ? m_pScene->GetMapOverlays() : nullptr;
+  return overlays ? overlays->GetOnlinePoiVersion() : 0;
+}
+
+bool CSceneNodeServices::CoversCountry(const uint8* countries) {
+  COverlayQuadtreesManager* overlays = m_pScene ? m_pScene->GetMapOverlays() : nullptr;
+  return overlays && overlays->IsOnlinePoiCountry(countries);
+}

@@ -38,9 +38,10 @@ class CSceneNodeServices : public INodeServices {
   bool IsNearRoute(const vec2i& p, int32 distance) override;
   // Within distance map units of one of the drawn links of a route's view.
   static bool IsNearLinks(const CRouteDrawingData::TMapServiceState& state, const vec2i& p, int32 distance);
-  // The overlays keep no data stamp yet: they never replace a tile's nodes.
-  uint32 GetOverlayDataStamp() override { return 0; }
-  bool CoversCountry(const uint8*) override { return false; }
+  // The online POI overlay's data version and countries (the overlay
+  // manager's): a tile's map POIs give way to it where it is newer.
+  uint32 GetOverlayDataStamp() override;
+  bool CoversCountry(const uint8* countries) override;
 
  private:
   CSceneMgr* m_pScene;

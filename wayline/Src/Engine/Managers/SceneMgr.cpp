@@ -145,7 +145,7 @@ bool CSceneMgr::GetMapsFolder(tq7PWString& out) {
 }
 
 bool CSceneMgr::GetColorSchemesFolder(tq7PWString& out) const {
-  uint32 variant = m_pEngine && m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  uint32 variant = tq7Platform::GetAppVariant();
   bool preferCard = !((variant & 0xFFFF) == 16 && (variant & 0xFFFF0000u) == 0x300000);
   if (tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, preferCard) == tq7PSystem::ertNone &&
       tq7PSystem::GetAppResBasePath(out, tq7PSystem::ertRootB, false) == tq7PSystem::ertNone)
@@ -159,7 +159,7 @@ bool CSceneMgr::GetColorSchemesFolder(tq7PWString& out) const {
 bool CSceneMgr::Init() {
   tq7Api::CServicesManager* manager = m_pEngine ? m_pEngine->GetServicesManager() : nullptr;
   auto progress = [manager](int32 value) {
-    if (manager) manager->ReportProgress(value);
+    if (manager) manager->SetInitProgress(value);
   };
   progress(23);
   if (!m_onlineDataStorage.Init()) {
@@ -210,7 +210,7 @@ bool CSceneMgr::Init() {
     return false;
   }
   MakeSurfaceRenderer();
-  uint32 variant = manager ? manager->GetAppVariant() : 0;
+  uint32 variant = tq7Platform::GetAppVariant();
   if (m_pScreenOverlays && !m_pScreenOverlays->InitCompass((variant & 0xFFFF) != 48)) {
     Log("Compass renderer init failed");
     return false;
@@ -224,8 +224,8 @@ bool CSceneMgr::Init() {
     Log("Init(): Failed initializing m_pAugReal!");
     return false;
   }
-  m_pMapOverlays = new CMapOverlays();
-  if (!m_pMapOverlays || !m_pMapOverlays->Init()) {
+  m_pMapOverlays = new COverlayQuadtreesManager();
+  if (!m_pMapOverlays || !m_pMapOverlays->Init(&m_onlineDataStorage)) {
     Log("Init(): Failed allocating m_pMapOverlays!");
     return false;
   }
@@ -378,11 +378,27 @@ void CSceneMgr::PushBuildings(CBuildingDataset* dataset) {
   if (!m_buildingsLoader.PushCurrent(dataset)) Log("The buildings of the current map could not be set");
 }
 
+CMapController::TBaseMap CSceneMgr::BaseMapOf(const CQTMapMgr& map) {
+  CMapController::TBaseMap base;
+  const recti& r = *map.GetMapRect();
+  const int32 cx = int32((int64(r.left) + r.right) / 2), cy = int32((int64(r.top) + r.bottom) / 2);
+  base.lon = cx / 100000.0;
+  base.lat = cy / 100000.0;
+  base.o1 = r.left - cx;
+  base.o3 = r.right - cx;
+  base.o2 = cy - r.bottom;
+  base.o4 = cy - r.top;
+  base.qtDepth = int32(map.GetDepth());
+  base.tileSizes = map.GetTileSizes();
+  return base;
+}
+
 void CSceneMgr::DropCurrentMap() {
   if (CQTMapMgr* map = GetCurrentMap()) {
     if (m_pCurrentDrawing) m_pCurrentDrawing->Detach();
     uint32 mapId = map->GetMapId();
     m_mapScene.ClearCurrentMap();
+    if (CMapController* mc = GetMapController()) mc->SetBaseMap(nullptr);
     PushBuildings(nullptr);
     // the scene's reference to the map it showed goes
     GetMultiMapMgr().ReleaseMap(mapId);
@@ -411,6 +427,8 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
   if (CMapController* mc = GetMapController()) {
+    const CMapController::TBaseMap base = BaseMapOf(*map);
+    mc->SetBaseMap(&base);
     mc->Init(1);
     mc->DecideGlobeOrMap();
   }
@@ -813,7 +831,7 @@ bool CSceneMgr::SetGlobeMode(bool globe) {
 }
 
 bool CSceneMgr::CanShowMapLayers() const {
-  const uint32 variant = m_pEngine && m_pEngine->GetServicesManager() ? m_pEngine->GetServicesManager()->GetAppVariant() : 0;
+  const uint32 variant = tq7Platform::GetAppVariant();
   if ((variant & 0xFFFF) == 48) return true;
   CMapController* mc = GetMapController();
   CQTMapDrawing* drawing = GetCurrentMapDrawing();

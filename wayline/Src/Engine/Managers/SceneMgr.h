@@ -22,7 +22,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Standins/AlarmService.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Standins/PositionService.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/InfoToolMgr.h"
@@ -36,6 +36,7 @@
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Standins/QTMap.h"
 #include "Engine/Managers/ScaleBar.h"
@@ -189,7 +190,28 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The drawing sides of the maps (culling, drawing, reload requests).
   CQTMapDrawings& GetMapDrawings() { return m_mapDrawings; }
   COnlineDataStorage& GetOnlineDataStorage() { return m_onlineDataStorage; }
-  CMapOverlays* GetMapOverlays() const { return m_pMapOverlays; }
+  COverlayQuadtreesManager* GetMapOverlays() const { return m_pMapOverlays; }
+  // Where the overlay quadtrees draw their items (the renderer's canvas;
+  // not owned; null: they are not drawn).
+  void SetOverlayCanvas(IOverlayCanvas* canvas) { m_pOverlayCanvas = canvas; }
+  IOverlayCanvas* GetOverlayCanvas() const { return m_pOverlayCanvas; }
+  // The alarm step of the overlay quadtrees: their icons in the query's
+  // area checked against it, distances on the current map.
+  void CollectOverlayAlarms(IOverlayAlarmQuery& query);
+  // What the alarm checks use of the scene: the distance along the
+  // followed route (not available yet: never), the straight distance on
+  // the current map and the guidance's ahead test.
+  class TOverlayAlarmContext : public IOverlayAlarmContext {
+   public:
+    explicit TOverlayAlarmContext(CSceneMgr* scene) : m_pScene(scene) {}
+    bool FollowsRoute() override { return false; }
+    bool RouteDistance(const vec2i&, int32&) override { return false; }
+    bool StraightDistance(const vec2i& a, const vec2i& b, int32& distance) override;
+    bool IsAhead(const vec2i& reference, const vec2i& point, float c, float s) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
   void* GetTraffic() const { return m_pTraffic; }
   void SetTraffic(void* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
@@ -315,7 +337,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Satellite imagery: 0 off, 1 to 3 on (larger modes are only stored).
   void SetSatelliteMode(uint32 mode);
   const vec2i& GetMapCentrePoint() const { return m_ptMapCentre; }
+  // 1 / n of the map's scale 1 : n (from the controller's map units per
+  // pixel and the renderer's density, UpdateViewData).
   double GetMapScale() const { return m_dMapScale; }
+  // Metres per map unit (a hundred-thousandth of a degree of latitude).
+  static constexpr double kMetresPerMapUnit = 1.1113294444444444;
   // Distance, duration and scale-bar texts (unit systems 0 metric, 1 miles
   // with yards, 2 miles with feet).
   void FormatDistance(tq7PWString& out, uint32 metres, int32 unitSystem);
@@ -378,6 +404,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void ReleaseAllMaps();
   // The current map is left and the scene's reference to it released.
   void DropCurrentMap();
+  // A map's rectangle, quadtree depth and tile sizes as the base map of the
+  // view's controller (the sizes stay the map's).
+  static CMapController::TBaseMap BaseMapOf(const CQTMapMgr& map);
   // The buildings resource's current dataset (the current map's, or null).
   void PushBuildings(CBuildingDataset* dataset);
 
@@ -631,7 +660,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   int32 m_nWatermarkFontSize = 10;
   bool m_bWatermarkCentred = true;
   bool m_bArFade = false;
-  CMapOverlays* m_pMapOverlays = nullptr;
+  COverlayQuadtreesManager* m_pMapOverlays = nullptr;
+  IOverlayCanvas* m_pOverlayCanvas = nullptr;
+  bool DrawMapOverlays();
   void* m_pTraffic = nullptr;
   float m_storedArView[2] = {FLT_MAX, FLT_MAX};
   uint32 m_colorCache[kColorCache] = {};

@@ -149,7 +149,9 @@ vec2i CSceneRoadLabelHost::GetViewCentre() {
 
 float CSceneRoadLabelHost::GetHorizontalScale() {
   C3DCamera* camera = m_pScene->GetCamera();
-  const float s = camera ? camera->GetLongitudeScale() : 0;
+  // map x per local x: local units are the camera's (ground) units, so a
+  // local length in pixels is the camera's pixel size wherever it points
+  const float s = camera ? camera->GetInverseLongitudeScale() : 0;
   m_hScale = s > 0 ? s : 1;
   return m_hScale;
 }
@@ -181,6 +183,21 @@ vec2 CSceneRoadLabelHost::ProjectToScreen(const vec2& local, bool round) {
   vec2i s;
   if (!camera || !camera->TransformToScreen(map, s)) return vec2(-1e6f, -1e6f);
   return vec2(float(s.x), float(s.y));
+}
+
+vec2 CSceneRoadLabelHost::GetCameraRight() {
+  // the screen images of the local axes; the screen's x axis in local
+  // units is the first column of their inverse
+  const float k = 1000;
+  const vec2 o = ProjectToScreen(vec2(0, 0), false), ex = ProjectToScreen(vec2(k, 0), false),
+             ey = ProjectToScreen(vec2(0, k), false);
+  if (o.x < -1e5f || ex.x < -1e5f || ey.x < -1e5f) return vec2(0, -1);
+  const float a = ex.x - o.x, b = ey.x - o.x, c = ex.y - o.y, d = ey.y - o.y;
+  const float det = a * d - b * c;
+  if (std::fabs(det) < 1e-6f) return vec2(0, -1);
+  const vec2 right(d / det, -c / det);
+  const float n = std::sqrt(right.x * right.x + right.y * right.y);
+  return n > 0 ? vec2(right.y / n, -right.x / n) : vec2(0, -1);
 }
 
 bool CSceneRoadLabelHost::CanDrawFrame() {
@@ -286,19 +303,36 @@ void CSceneRoadLabelHost::SetFont(const TRoadLabelFont& font) {
   r->SetFontSize(font.size, true);
   r->SetFontStyle(font.style);
   r->SetTextAlign(font.hAlign | font.vAlign);
+  r->SetColor(font.textColour, 0);
+  m_outline = font.outlineColour;
 }
+
+uint32 CSceneRoadLabelHost::GetOutlineColor() { return m_outline; }
 
 void CSceneRoadLabelHost::DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline,
                                         const TLabelTilt* tilt) {
-  (void)halo, (void)tilt;
+  (void)tilt;
   IEngineRenderer* r = m_pScene->GetRenderer();
   if (!r) return;
+  // the halo's width in pixels (map labels give it in map units), at least
+  // kMinHaloPixels so that the names stand out of the pale road fills
+  float width = m_bScreenText ? halo : halo / GetUnitsPerPixel();
+  if (!(width >= kMinHaloPixels)) width = kMinHaloPixels;
   for (uint32 i = 0; i < n; ++i) {
     const TLabelGlyph& g = runs[i];
     if (!g.text || g.count <= 0) continue;
-    const vec2 at = m_bScreenText ? vec2(g.x, g.y) : ProjectToScreen(vec2(g.x, g.y), true);
+    // the run's start and its direction on the screen
+    vec2 at(g.x, g.y), dir(g.dx, g.dy);
+    if (!m_bScreenText) {
+      at = ProjectToScreen(vec2(g.x, g.y), false);
+      const float w = g.width > 0 ? g.width : 1;
+      const vec2 end = ProjectToScreen(vec2(g.x + g.dx * w, g.y + g.dy * w), false);
+      dir = vec2(end.x - at.x, end.y - at.y);
+    }
+    const float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
+    if (!(len > 0)) continue;
     m_run.assign(g.text, size_t(g.count));
     r->SetTextPosition(int32(std::lround(at.x)), int32(std::lround(at.y)));
-    r->DrawText(m_run.c_str(), 1.0f, outline);
+    r->DrawTextAlong(m_run.c_str(), dir.x / len, dir.y / len, outline, width);
   }
 }

@@ -65,6 +65,10 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   float GetHorizontalScale() override;
   bool GetClipLineFrustum(TClipLineFrustum& f) override;
   vec2 ProjectToScreen(const vec2& local, bool round) override;
+  // The camera's right vector in the labeller's frame (local x east, y
+  // south): the screen's x axis turned a quarter back, (0, -1) north up,
+  // so that a name reads upside down when it runs against the screen's x.
+  vec2 GetCameraRight() override;
   int32 GetSceneMode() override { return 0; }
   bool CanDrawFrame() override;
   void GetVisibleTiles(tq7std::vector<TRoadLabelTile*>& out) override;
@@ -79,6 +83,9 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   uint32 GetColor() override;
   void SetColor(uint32 argb) override;
   void SetFont(const TRoadLabelFont& font) override;
+  uint32 GetOutlineColor() override;
+  // The narrowest halo drawn around a name (pixels).
+  static constexpr float kMinHaloPixels = 2.0f;
   void DrawGlyphRuns(const TLabelGlyph* runs, uint32 n, float halo, uint32 outline, const TLabelTilt* tilt) override;
   // The tiles known (visible ones and those kept for records).
   size_t GetTileCount() const { return m_tiles.size() + m_leaving.size(); }
@@ -93,5 +100,6 @@ class CSceneRoadLabelHost : public IRoadLabelHost {
   vec2i m_centre;
   float m_hScale = 1;
   bool m_bScreenText = false;  // the runs are in pixels
+  uint32 m_outline = 0xFFFFFFFFu;  // the halo colour of the current font
   std::u16string m_run;
 };

@@ -43,8 +43,7 @@ void CSceneMgr::TWorldDataHost::GetResourceBase(tq7PWString& path) {
 }
 
 uint32 CSceneMgr::TWorldDataHost::AppVariant() {
-  tq7Api::CServicesManager* manager = m_pScene->m_pEngine ? m_pScene->m_pEngine->GetServicesManager() : nullptr;
-  return manager ? manager->GetAppVariant() : 0;
+  return tq7Platform::GetAppVariant();
 }
 
 bool CSceneMgr::TWorldDataHost::AtGlobeAltitude() {

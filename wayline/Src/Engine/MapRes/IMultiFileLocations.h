@@ -40,4 +40,14 @@ class IMultiFileLocations {
   virtual uint32 GetValueB() { return 0; }
   virtual uint32 GetMaxLinkRecordSize() { return 0; }
   virtual bool IsNearLocation(uint32, const vec2i&, int32) { return false; }
+  // The location groups' bounds of location i (-1: the current one): the
+  // header values h5, h6, h7, h12, h11, h8, h9, h10, so that the keyword
+  // search's groups 1, 2, 3, 8, 6, 4, 7 and 5 end at bounds 0..7 (in
+  // number order the groups run 1, 2, 3, 4, 7, 5, 6, 8, 9); false without
+  // such a location.
+  virtual bool GetGroupBounds(int32, uint32[8]) { return false; }
+  // The bounding rectangle (h13..h16) of location i (-1: the current one).
+  virtual bool GetLocationBox(int32, recti&) { return false; }
+  // The location buffer a search needs, in bytes.
+  virtual uint32 GetLocationBufferEstimate() { return 0; }
 };

@@ -19,6 +19,8 @@ CMapDB::CMapDB(CQTMapLoader* owner, CMapBaseValues* mbv) : m_pMBV(mbv), m_pOwner
 CMapDB::~CMapDB() { Release(); }
 
 void CMapDB::Release() {
+  m_levelIndex.Clear();
+  m_levelIndexRead = false;
   m_locations.Clear();
   delete m_pMapInfo;
   m_pMapInfo = nullptr;
@@ -145,8 +147,13 @@ int32 CMapDB::ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint
     case kMDT_Areas:
     case kMDT_Strings:
     case kMDT_Admin: {
-      if (kind == kMDT_DetailedLinks && m_pMBV && TQ7TileLevel(tile) == m_pMBV->LocalLinkLevel())
-        return 0;  // served by the level tile index of the installed region files
+      if (kind == kMDT_DetailedLinks && m_pMBV && TQ7TileLevel(tile) == m_pMBV->LocalLinkLevel()) {
+        // served by the level tile index of the installed region files: the
+        // size's low 2 bits give its level
+        uint32 region = 0, values[4];
+        if (!LevelIndex().Find(size & 3, tile, region, values)) return 0;
+        return ReadRegionFile(region, offset, buffer, size >> 2);
+      }
       CQTreeNode* node = m_pOwner ? m_pOwner->GetNode(tile, true, mainCache) : nullptr;
       if (!node) return -1;
       if (!node->IsHeaderRead()) return 0;
@@ -164,8 +171,12 @@ int32 CMapDB::ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint
       d.zone = m_zones.GetZone(tile, &d.tileIndex);
       break;
     }
-    case kMDT_LocalLinks:
-      return 0;  // the level tile index of the installed region files has no record
+    case kMDT_LocalLinks: {
+      uint32 region = 0, values[4];
+      CInstalledMapsList::TLevelTileIndex& index = LevelIndex();
+      if (!index.Find(1, tile, region, values) && !index.Find(0, tile, region, values)) return 0;
+      return ReadRegionFile(region, offset, buffer, size);
+    }
     case kMDT_TileBlock:
       d.zone = m_zones.GetZone(tile, &d.tileIndex);
       break;
@@ -214,6 +225,38 @@ int32 CMapDB::ReadMapData_Offbrd(uint32 tile, uint8* buffer, uint32 offset, uint
   if (location && n > 0)
     *location = m_pDiskCache->GetSourceIndicator() == TTilesDiskCache::kLocalSource ? kLocalData : kOnlineCache;
   return n;
+}
+
+CInstalledMapsList::TLevelTileIndex& CMapDB::LevelIndex() {
+  if (!m_levelIndexRead) ReloadLevelIndex();
+  return m_levelIndex;
+}
+
+bool CMapDB::ReloadLevelIndex() {
+  TOptionalLock lock(MapLock());
+  m_levelIndexRead = true;
+  CInstalledMapsList* list = GetInstalledMaps();
+  if (list && list->LoadLevelTileIndex(m_levelIndex, m_mapId)) return true;
+  m_levelIndex.Clear();  // a region file that cannot be read gives no parts
+  return false;
+}
+
+bool CMapDB::FindLevelRecord(uint8 level, uint32 tile, uint32 header[4]) {
+  TOptionalLock lock(MapLock());
+  uint32 region = 0;
+  return LevelIndex().Find(level, tile, region, header);
+}
+
+int32 CMapDB::FindNextLevelRecord(uint8 level, uint32 tile, uint32 header[4]) {
+  TOptionalLock lock(MapLock());
+  uint32 region = 0;
+  CInstalledMapsList::TLevelTileIndex& index = LevelIndex();
+  return index.NextSame(level, tile) && index.Find(level, tile, region, header) ? 1 : 0;
+}
+
+void CMapDB::PrevLevelRecord(uint8 level) {
+  TOptionalLock lock(MapLock());
+  LevelIndex().Previous(level);
 }
 
 CInstalledMapsList* CMapDB::GetInstalledMaps() const {

@@ -4,6 +4,7 @@
 // cache.
 #pragma once
 #include "Engine/MapRes/AdminData.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/LanePatterns.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapInfo.h"
@@ -103,6 +104,14 @@ class CMapDB {
   CMultiFileLocations& GetLocations() { return m_locations; }
   // The installed maps list of the scene the map belongs to (null without).
   CInstalledMapsList* GetInstalledMaps() const;
+  // The parts of the upper-level routing data in the level tile index of the
+  // map's installed region files (read from them when first asked; see
+  // IReader::FindMapTableRecord), under the map lock.
+  bool FindLevelRecord(uint8 level, uint32 tile, uint32 header[4]);
+  int32 FindNextLevelRecord(uint8 level, uint32 tile, uint32 header[4]);
+  void PrevLevelRecord(uint8 level);
+  // Reads the level tile index again from the region files.
+  bool ReloadLevelIndex();
   CQTMapLoader* GetLoader() const { return m_pOwner; }
   CMapBaseValues* GetMBV() const { return m_pMBV; }
   static void GetConLinks(uint8 scheme, uint8& first, uint8& second);
@@ -138,6 +147,7 @@ class CMapDB {
 
  private:
   tq7PCriticalSection* MapLock() const;
+  CInstalledMapsList::TLevelTileIndex& LevelIndex();
   bool ReplaceHuffman(CHuffman*& table, const uint8* block, uint32 size);
   bool DecodeAdminRecord(uint32 offset, uint32 tile, uint32 bytes, TAdminRecord& r);
   // Bytes of region file `region` at pos (aux: the auxiliary reader), -1.
@@ -162,4 +172,6 @@ class CMapDB {
   CHuffman* m_pRouteHuffman = nullptr;
   CHuffman* m_pLocHuffman = nullptr;
   CLanePatterns* m_pLanes = nullptr;
+  CInstalledMapsList::TLevelTileIndex m_levelIndex;
+  bool m_levelIndexRead = false;
 };

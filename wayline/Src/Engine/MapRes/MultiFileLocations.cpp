@@ -193,3 +193,23 @@ bool CMultiFileLocations::IsNearLocation(uint32 index, const vec2i& p, int32 dis
     if (tq7PGeometry2D::DistanceToSegment(c[k], c[(k + 1) % 4], p) < distance) return true;
   return false;
 }
+
+bool CMultiFileLocations::GetGroupBounds(int32 index, uint32 bounds[8]) {
+  if (index == -1) index = m_current;
+  if (index < 0 || uint32(index) >= m_records.size()) return false;
+  const TRecord& r = m_records[uint32(index)];
+  // values hold h5, h6, h7, h12, h11, h8, h9, h10: the groups in number order
+  for (uint32 k = 0; k < 8; ++k) bounds[k] = r.values[k];
+  return true;
+}
+
+bool CMultiFileLocations::GetLocationBox(int32 index, recti& box) {
+  if (index == -1) index = m_current;
+  if (index < 0 || uint32(index) >= m_records.size()) return false;
+  box = m_records[uint32(index)].box;
+  return true;
+}
+
+uint32 CMultiFileLocations::GetLocationBufferEstimate() {
+  return m_pOwner && m_pOwner->GetMBV() ? m_pOwner->GetMBV()->MaxLinkRecordSize() : 0;
+}

@@ -33,6 +33,10 @@ class CMultiFileLocations : public IMultiFileLocations {
   uint32 GetValueB() override;
   uint32 GetMaxLinkRecordSize() override;
   bool IsNearLocation(uint32 index, const vec2i& point, int32 distance) override;
+  bool GetGroupBounds(int32 index, uint32 bounds[8]) override;
+  bool GetLocationBox(int32 index, recti& box) override;
+  // Ten bytes a shape point, sixteen and six a lane pattern of each kind, and 20.
+  uint32 GetLocationBufferEstimate() override;
 
   int32 GetCurrent() const { return m_current; }
   const TRecord* GetRecord(uint32 index) const { return index < m_records.size() ? &m_records[index] : nullptr; }

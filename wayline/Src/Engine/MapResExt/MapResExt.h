@@ -208,6 +208,8 @@ class IDatabaseItem {
   virtual IMapResExtDataset* FindDataset(uint32 mapId);
   virtual uint32 GetDatasetCount() const { return m_Datasets.size(); }
   virtual void RegisterDatasets() {}
+  // Closes the database files it keeps open (the engine's tear-down).
+  virtual void Close() {}
   IMapResExtDataset* GetCurrentDataset() { return m_current < 0 ? nullptr : GetDataset(uint32(m_current)); }
   void SetCurrentIndex(int32 index) { m_current = index; }
 

@@ -132,3 +132,8 @@ bool CMapResExtMgr::RestoreState(const TMapResExtSettings& record) {
 
 // The resources of this system keep no state per saved record.
 void CMapResExtMgr::ForgetState(const TMapResExtSettings&) {}
+
+void CMapResExtMgr::CloseDatabases() {
+  for (uint32 i = 0; i < m_resources.size(); ++i)
+    if (IDatabaseItem* db = m_resources[i]->GetDatabaseItem()) db->Close();
+}

@@ -37,6 +37,8 @@ class CMapResExtMgr : public IOpenGLStatus, public tq7Alloc {
   bool Refresh();
   void ResetDatasets(bool items);
   void NotifyDatasets();
+  // Every resource's open database is closed: the counterpart of Init.
+  void CloseDatabases();
   void OnContextReset() override { ContextReset(); }
   bool ContextReset();
   bool SaveState(TMapResExtSettings& record, uint32 flag);

@@ -9,6 +9,7 @@
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/MapRes/MapBaseValues.h"
+#include "Engine/MapRes/MapPOIAlarm.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
@@ -241,6 +242,10 @@ bool CNavigationSys::IsRotatedPointAbove(const vec2i& centre, int32 x, int32 y, 
   int64 dx = int64(x) - centre.x, dy = int64(y) - centre.y;
   int64 ry = centre.y + Shift10(dx * s + dy * c);
   return ry > centre.y;
+}
+
+bool CNavigationSys::IsPointAhead(const vec2i& reference, const vec2i& point, float c, float s) {
+  return CMapPoiAlarm::IsAhead(vec2i(point.x - reference.x, point.y - reference.y), c, s);
 }
 
 float CNavigationSys::WaypointDirection(double headingRadians, float bearing) {

@@ -10,7 +10,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Standins/AlarmService.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Standins/PositionService.h"
 #include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -110,6 +110,9 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // Direction to the first waypoint as shown: heading in radians, bearing
   // to the waypoint in degrees; the result lies in 0..360.
   static float WaypointDirection(double headingRadians, float bearing);
+  // Whether point lies ahead of the reference position in the direction
+  // whose cosine and sine are c and s (the alarms' ahead test).
+  static bool IsPointAhead(const vec2i& reference, const vec2i& point, float c, float s);
   // The path link whose first point is nearest to point among links
   // first..last (the earlier one on ties): ranges of ten links or more are
   // narrowed around the nearest of five samples, the rest is scanned; 0 for

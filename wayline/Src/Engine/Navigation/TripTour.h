@@ -38,6 +38,7 @@ class CTripTour : public tq7PTimer::PTimerObserver {
   };
 
   explicit CTripTour(CSceneMgr* scene);
+  CSceneMgr* GetScene() const { return m_pScene; }
   ~CTripTour() override;
   CTripTour(const CTripTour&) = delete;
   CTripTour& operator=(const CTripTour&) = delete;

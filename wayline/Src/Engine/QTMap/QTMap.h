@@ -71,6 +71,8 @@ class CQTMap : public CWGS84Transf, public IReader {
   uint32 GetColumns() const { return m_columns; }
   uint32 GetRows() const { return m_rows; }
   uint32 GetTileSize(uint32 level) const { return level <= m_depth && m_pSizes ? m_pSizes[level] : 0; }
+  // The tile sizes of levels 0..depth (null before InitMap).
+  const uint32* GetTileSizes() const { return m_pSizes; }
   CQTreeNode* GetGridNode(uint32 column, uint32 row) const;
   TTilesCache& GetTileCache(bool main) { return main ? m_mainCache : m_otherCache; }
   void SetScene(CMapScene* scene) { m_pScene = scene; }

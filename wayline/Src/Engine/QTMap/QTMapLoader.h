@@ -45,6 +45,13 @@ class CQTMapLoader : public CQTMap {
   uint16 GetLaneFigPattern(uint32 index, const uint16*& data) override;
   uint16 GetLaneConPattern(uint32 index, const uint16*& data) override;
   bool IsTileDataAvailable(uint32 tileId) override { return m_mapDB.IsTileCached(tileId); }
+  bool FindMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) override {
+    return m_mapDB.FindLevelRecord(level, tileId, header);
+  }
+  int32 FindNextMapTableRecord(uint8 level, uint32 tileId, uint32 header[4]) override {
+    return m_mapDB.FindNextLevelRecord(level, tileId, header);
+  }
+  void PrevMapTableRecord(uint8 level) override { m_mapDB.PrevLevelRecord(level); }
   // The table data the map was created with (handed on to the installed-maps tables).
   void* GetTables() const { return m_pTables; }
 

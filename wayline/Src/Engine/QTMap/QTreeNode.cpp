@@ -482,7 +482,7 @@ bool CQTreeNode::CollectLODTiles(CQTMap* map, const CMapController& controller, 
     if (!n->IsHeaderRead() && allLoaded) *allLoaded = false;
     return true;
   };
-  if (m_levelKind == 2 || m_level == controller.GetDisplayLevel()) return add(this);
+  if (m_levelKind == 2 || m_level == controller.GetTileLevel()) return add(this);
   // (the level horizon lines of a tilted view are off in a flat view)
   bool childrenLoaded = true;
   bool ok = VisitChildren(map, false, [&](CQTreeNode* child) {

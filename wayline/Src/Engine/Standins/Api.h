@@ -1,8 +1,9 @@
-// Stand-in of the public API implementation: the services manager as the
-// engine sees it, the common settings and the transfer statistics.
+// Stand-in of the public API implementation: the common settings and the
+// transfer statistics (the services manager is Engine/ApiImpl's).
 #pragma once
 #include <atomic>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/DString.h"
@@ -13,10 +14,6 @@ class IScreenOverlays;
 
 namespace tq7Api {
 
-class IOpenGLContext;
-class ISoundPlayer;
-class ISoundPlayingService;
-
 // The public byte buffer.
 class IDataBuffer {
  public:
@@ -25,48 +22,6 @@ class IDataBuffer {
   virtual const uint8* GetData() const = 0;
   virtual int32 SetData(const uint8* data, uint32 size) = 0;
   virtual void Release() = 0;
-};
-
-// One OpenGL requirement of the host's drawing surface.
-struct IOpenGLRequirements {
-  uint32 id = 0;
-  int32 wanted[3] = {0, 0, 0};
-  bool flag = false;
-  bool granted = false;
-  int32 grantedValue = 0;
-};
-
-class CServicesManager {
- public:
-  int32 GetState() const { return state; }
-  // Progress reports; dropped once reporting has finished.
-  void ReportProgress(int32 value) {
-    if (!reportingDone) standin::Record("progress %d", value);
-  }
-  const IOpenGLRequirements* FindRequirement(uint32 id) const {
-    for (uint32 i = 0; i < requirements.size(); ++i)
-      if (requirements[i].id == id) return &requirements[i];
-    return nullptr;
-  }
-  uint32 GetAppVariant() const { return variant; }
-  // Sound players and the sound service (made by the sound library, which
-  // defines these): kind is a sound's MIME kind (0 recorded, 1 speech).
-  // Kind 0 gives a recorded-sound player whose audio output has started,
-  // else -14; speech players come from the Java side (-4); other kinds -14.
-  int32 Produce(ISoundPlayer*& out, int32 kind);
-  // 0, or -14 when the service cannot be made.
-  int32 Produce(ISoundPlayingService*& out);
-
-  int32 state = 2;
-  bool reportingDone = false;
-  // The screen overlays of the host's GL surface, handed to the scene when
-  // the engine makes it (none: the overlay pass draws no overlays).
-  IScreenOverlays* screenOverlays = nullptr;
-  // The GL context of the host's drawing surface, handed to the scene when
-  // the engine makes it (the GL renderer starts on it).
-  IOpenGLContext* glContext = nullptr;
-  uint32 variant = 0;
-  tq7std::vector<IOpenGLRequirements> requirements;
 };
 
 }  // namespace tq7Api

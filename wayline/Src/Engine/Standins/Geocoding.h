@@ -1,9 +1,10 @@
-// Stand-ins of the geocoding service and the landmark store manager until
-// their owners land: the queued-search start and step over a search object,
-// and the manager's initialisation.
+// Stand-in of the geocoding service until its owner lands: the queued-search
+// start and step over a search object.
 #pragma once
+#include "Engine/Standins/LandmarkStoresSelection.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
 
 class CJSRClient;
 
@@ -43,13 +44,3 @@ class CGeocodingService {
   CJSRClient* m_pClient = nullptr;
 };
 
-class CLandmarkStoreMgr {
- public:
-  explicit CLandmarkStoreMgr(CJSRClient* owner) : m_pOwner(owner) {}
-  // Loads the landmark stores; false when they cannot be read.
-  bool Init() { return !standin::Fails("CLandmarkStoreMgr::Init"); }
-  CJSRClient* GetOwner() const { return m_pOwner; }
-
- private:
-  CJSRClient* m_pOwner;
-};

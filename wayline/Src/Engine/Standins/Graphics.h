@@ -22,16 +22,3 @@ class CStandinGLObserver : public IOpenGLStatus {
   void OnContextReset() override {}
 };
 
-// A navigation-instructions renderer that only records.
-class CNavInstructionsRendererStandin : public tq7Api::INavInstructionsRenderer {
- public:
-  bool Initialize() override { return standin::Call("CNavInstructionsRenderer::Initialize"); }
-  void Close(int32 reason) override { standin::Record("CNavInstructionsRenderer::Close %d", reason); }
-  void OnTick() override { ++ticks; }
-  void OnOnlineState(bool online) override {
-    standin::Record("CNavInstructionsRenderer::OnOnlineState %d", online ? 1 : 0);
-  }
-  void PreOverlay() override { standin::Record("CNavInstructionsRenderer::PreOverlay"); }
-  void Overlay() override { standin::Record("CNavInstructionsRenderer::Overlay"); }
-  int ticks = 0;
-};

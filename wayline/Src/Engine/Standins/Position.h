@@ -84,12 +84,20 @@ class ICompassListener {
 
 }  // namespace tq7Api
 
+namespace tq7Api {
+// The compass service of the public interface.
+class ICompassService {
+ public:
+  virtual ~ICompassService() {}
+};
+}  // namespace tq7Api
+
 namespace tq7ApiImpl {
 
 // The compass service of the services manager: start, stop and its
 // listeners. Instance() is the one the services manager hands out (null
 // when it has none).
-class CCompassServiceImpl {
+class CCompassServiceImpl : public tq7Api::ICompassService {
  public:
   virtual ~CCompassServiceImpl() {}
   virtual void Start() { running = true; }

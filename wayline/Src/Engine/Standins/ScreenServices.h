@@ -5,6 +5,7 @@
 // Each of those subsystems replaces its part of this file with its own header.
 #pragma once
 #include "OpenGLContext.h"
+#include <ServicesManager.h>
 #include "Engine/Standins/CommonUi.h"
 #include "Engine/Standins/CameraSource.h"
 #include "Engine/Standins/NavigationServices.h"
@@ -71,6 +72,12 @@ class IMapServiceListener {
   virtual void OnMapServiceEvent2(IMapService*) {}
   virtual void OnMapServiceEvent3(IMapService*) {}
   virtual void OnMapServiceEvent4(IMapService*) {}
+  // The map service's frame and map-data notifications, in this order: the
+  // data state after each frame (0 nothing missing, 2 outside the shown
+  // map) and the map-data status (0 nothing missing, 1 loading online, 2
+  // missing offline).
+  virtual void OnFrameRendered(int32 state) { (void)state; }
+  virtual void OnMapDataStatus(int32 status) { (void)status; }
 };
 
 class IRoute {
@@ -156,29 +163,6 @@ class IMapService {
   virtual void ClearHighlight() {}
 };
 
-class IServicesManager {
- public:
-  virtual ~IServicesManager() {}
-  // The process's services manager (the application sets it).
-  static IServicesManager* ServicesManager(bool useHardware) {
-    (void)useHardware;
-    return Instance();
-  }
-  static IServicesManager*& Instance() {
-    static IServicesManager* instance = nullptr;
-    return instance;
-  }
-  virtual int32 Produce(IMapService*& out, IMapServiceListener* listener) = 0;
-  // The guidance services; -14 while the engine is not up.
-  virtual int32 Produce(INavigationService*& out) {
-    (void)out;
-    return -14;
-  }
-  virtual int32 Produce(ISimulationService*& out) {
-    (void)out;
-    return -14;
-  }
-};
 
 // The common UI's navigation control: operation status 1 while the main map
 // follows the position, 2 otherwise.

@@ -8,7 +8,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Standins/AlarmService.h"
-#include "Engine/Standins/MapService.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Standins/PositionService.h"
 #include "Engine/Standins/Overlays.h"
 #include "Platform/Startup/StaticData.h"

@@ -1,5 +1,7 @@
 #include "Platform/Database/db_file.h"
 
+#include "Platform/System.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,6 +62,17 @@ bool SyncFolder(const std::string& folder) {
 
 void dbSetFileHook(dbFileHook* hook) { g_hook.store(hook); }
 dbFileHook* dbGetFileHook() { return g_hook.load(); }
+
+void dbfile_detail::MarkShortWrite() {
+  if (tq7PSystem* system = tq7PSystem::Get()) system->SetLastFailure(1);
+}
+
+bool dbfile_detail::WritableOpenAllowed(const wchar* path) {
+  dbFileHook* h = g_hook.load();
+  if (!h) return true;
+  tq7PAString narrow(path ? path : u"");
+  return h->AllowWritableOpen(narrow.GetString());
+}
 
 dbFileHook::Action dbfile_detail::Before(uint32 count) {
   dbFileHook* h = g_hook.load();

@@ -20,6 +20,10 @@ class dbFileHook {
   // After a successful fsync or rename (path: the file, the rename's
   // target, or the folder).
   virtual void OnEvent(Event /*event*/, const char* /*path*/) {}
+  // Before a database opens an existing file for writing: false makes the
+  // writable open fail as on a file the process may not write (tests run as
+  // a user that may write everything).
+  virtual bool AllowWritableOpen(const char* /*path*/) { return true; }
 };
 
 // Null removes the hook.
@@ -30,6 +34,11 @@ namespace dbfile_detail {
 // The hook's answer for a write of count bytes; kExit ends the process at
 // once (buffered bytes are lost, as in a kill).
 dbFileHook::Action Before(uint32 count);
+// Records a write cut short as the platform records one (the last-failure
+// flag that CStaticData::TakeLastErrorCode reads).
+void MarkShortWrite();
+// Whether the hook lets a database open path for writing.
+bool WritableOpenAllowed(const wchar* path);
 }  // namespace dbfile_detail
 
 // Counts the writes a stream was asked for (a clean database skips its
@@ -70,7 +79,10 @@ class dbHookedFile : public Base, public dbWriteCounter {
     uint32 n;
     switch (dbfile_detail::Before(count)) {
       case dbFileHook::kFail: n = 0; break;
-      case dbFileHook::kShort: n = count / 2 ? Base::Write(buffer, count / 2) : 0; break;
+      case dbFileHook::kShort:
+        n = count / 2 ? Base::Write(buffer, count / 2) : 0;
+        dbfile_detail::MarkShortWrite();
+        break;
       default: n = Base::Write(buffer, count);
     }
     if (n != count) m_failed = true;
@@ -83,7 +95,11 @@ class dbHookedFile : public Base, public dbWriteCounter {
     uint32 ok;
     switch (dbfile_detail::Before(uint32(n))) {
       case dbFileHook::kFail: ok = 0; break;
-      case dbFileHook::kShort: Base::Extend(n / 2); ok = 0; break;
+      case dbFileHook::kShort:
+        Base::Extend(n / 2);
+        dbfile_detail::MarkShortWrite();
+        ok = 0;
+        break;
       default: ok = Base::Extend(n);
     }
     if (!ok) m_failed = true;
@@ -95,8 +111,10 @@ class dbHookedFile : public Base, public dbWriteCounter {
     ++m_writes;                                                  \
     dbFileHook::Action a = dbfile_detail::Before(size);          \
     uint32 ok = 0;                                               \
-    if (a == dbFileHook::kShort)                                 \
+    if (a == dbFileHook::kShort) {                               \
       Base::Write(&v, (size) / 2);                               \
+      dbfile_detail::MarkShortWrite();                           \
+    }                                                            \
     else if (a != dbFileHook::kFail)                             \
       ok = Base::name(v);                                        \
     if (!ok) m_failed = true;                                    \

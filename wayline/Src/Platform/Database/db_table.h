@@ -79,6 +79,8 @@ class dbtable : public dbtable_base {
     // The most one preallocation may append (a chunk read from a damaged
     // file could otherwise grow the file by gigabytes).
     kMaxPreallocBytes = 1u << 20,
+    // Clusters up to this size are taken whatever the file's size.
+    kMaxSmallCluster = 1u << 16,
   };
 
   class _nodes_cache_type : public mru_lru_list<node_type> {

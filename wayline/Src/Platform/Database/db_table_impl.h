@@ -425,8 +425,9 @@ int DBT::Open(dbDatabase& db, const wchar* name, uint32 cacheBudget, bool untagg
     return 0;
   }
   uint64 size = db.StreamSize();
-  // A cluster buffer is allocated at the cluster size: it must fit the file.
-  if (m_hdr.clusterSize && uint64(m_hdr.clusterSize) + 4 > size) return 0;
+  // A cluster buffer is allocated at the cluster size: a large one must fit
+  // the file (a new table's small clusters may be larger than the file yet).
+  if (m_hdr.clusterSize && uint64(m_hdr.clusterSize) + 4 > size && m_hdr.clusterSize > kMaxSmallCluster) return 0;
   if (!CheckFreeLists()) return 0;
   uint32 capacity = 1 + (cacheBudget > kLeastBudget ? cacheBudget : uint32(kLeastBudget)) / (kDeviceNodeSize + 8);
   if (!m_cache.SetCapacity(capacity, true)) return 0;

@@ -11,18 +11,10 @@
 #include "Platform/stl/tree.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 
+#include <ApiCallLogger.h>
+
 namespace tq7Api {
 class CServicesManager;
-
-// The host's logger of API calls and log lines.
-class IApiCallLogger {
- public:
-  virtual ~IApiCallLogger() {}
-  // One finished log line.
-  virtual void Write(int32 level, const char* text, uint32 length) = 0;
-  // The lowest level that is logged (7 suppresses everything).
-  virtual int32 GetMinLevel() = 0;
-};
 }  // namespace tq7Api
 
 class CEngine;

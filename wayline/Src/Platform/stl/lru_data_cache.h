@@ -78,6 +78,14 @@ class data_cache {
     return false;
   }
 
+  // The entry of key without binding a new one on a miss (null then).
+  Entry* Lookup(const Key& key, bool bTouch) {
+    typename map_type::element* e = m_map.find(key);
+    if (!e) return nullptr;
+    if (bTouch) MoveToHead(e->second);
+    return &e->second->data;
+  }
+
   // Unbinds the entry of key (its value reset); it is the next to be given
   // to a new key.
   void Erase(const Key& key) {

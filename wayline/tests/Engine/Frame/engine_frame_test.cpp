@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Frame/engine_gl_fixture.h"
 
@@ -90,12 +92,33 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   LookAt(kCentreX, kCentreY, kStreetAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   testing_graphics::DumpFramebuffer(*gl, "andorra_street_frame.png");
+  // the detailed tiles (with their string tiles above, for the areas)
+  size_t detailed = 0;
+  for (const CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+    detailed += n->GetLevel() == osmmap::OsmMap::kLevels;
+    EXPECT_GE(n->GetLevel(), osmmap::OsmMap::kLevels - 2);
+  }
+  EXPECT_GE(detailed, 4u);
 
   // Two streets of the town centre in road colours along their polylines.
   for (const std::u16string street : {u"Avinguda de Tarragona", u"Avinguda Prat de la Creu"}) {
     const std::vector<vec2i> points = StreetOnScreen(street);
     SCOPED_TRACE(std::string(street.begin(), street.end()));
     ASSERT_GT(points.size(), 40u) << "the street crosses the view";
+    EXPECT_GT(RoadShare(points), 0.7);
+  }
+
+  // The minor streets (the classes the upper levels leave out) drawn too:
+  // all of them in the view, and two by name.
+  std::vector<vec2i> minor;
+  for (const osmmap::Record& r : map->records)
+    if (r.roadClass >= 5) Sample(r, 4, -2, minor);
+  ASSERT_GT(minor.size(), 400u);
+  EXPECT_GT(RoadShare(minor), 0.7);
+  for (const std::u16string street : {u"Carrer dels Canals", u"Carrer Esteve Dolsa Pujol"}) {
+    const std::vector<vec2i> points = StreetOnScreen(street);
+    SCOPED_TRACE(std::string(street.begin(), street.end()));
+    ASSERT_GT(points.size(), 40u);
     EXPECT_GT(RoadShare(points), 0.7);
   }
 
@@ -131,6 +154,54 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
     }
   EXPECT_GT(glyph, 300) << "the street names are drawn";
   EXPECT_GT(glyphOnStreets, glyph * 95 / 100);
+  // The names lie in the places the label manager took for them in its
+  // collision mask (the scale bar's corner aside; the halos reach a little
+  // beyond), which holds only a small part of the view.
+  TLabelMask& mask = scene().GetLabelMgr()->GetMask();
+  // (the mask's cells are two pixels square)
+  int glyphMarked = 0, glyphCounted = 0, cells = 0, markedCells = 0;
+  for (int y = 0; y + 2 <= kHeight; y += 2)
+    for (int x = 0; x + 2 <= kWidth; x += 2) {
+      ++cells;
+      markedCells += mask.TestRect(recti(x, y, x + 2, y + 2)) != 0;
+    }
+  for (int y = 1; y < kHeight - 1; ++y)
+    for (int x = 1; x < kWidth - 1; ++x) {
+      if (IsMapColour(Pixel(x, y)) || (x < 160 && y > kHeight - 60)) continue;
+      ++glyphCounted;
+      glyphMarked += mask.TestRect(recti(x & ~1, y & ~1, (x & ~1) + 2, (y & ~1) + 2)) != 0;
+    }
+  ASSERT_GT(glyphCounted, 300);
+  EXPECT_GT(glyphMarked, glyphCounted * 80 / 100) << "the names and their halos in the places taken for them";
+  EXPECT_GT(markedCells, 0);
+  EXPECT_LT(markedCells, cells / 20);
+
+  // The scale bar in the bottom-left corner: dark, as long on the screen as
+  // the ground length its text names at the camera's scale.
+  {
+    tq7PAString text;
+    uint8 bar = 0;
+    ASSERT_TRUE(scene().GetScaleBarText(glRenderer().GetDisplayDensity(), 0, true, text, bar,
+                                        CScaleBar::kMaxBarPixels));
+    int value = 0;
+    char unit[4] = {};
+    ASSERT_EQ(2, std::sscanf(text.GetString(), "%d %3s", &value, unit)) << text.GetString();
+    ASSERT_STREQ("m", unit);
+    const C3DCamera& camera = engine->GetMapController()->GetCamera();
+    vec2i a, b;  // a kilometre of latitude on the screen
+    ASSERT_TRUE(camera.TransformToScreen(vec2i(kCentreX, kCentreY), a));
+    ASSERT_TRUE(camera.TransformToScreen(vec2i(kCentreX, kCentreY + 1000), b));
+    const double pixelsPerMetre = std::hypot(b.x - a.x, b.y - a.y) / (1000 * CSceneMgr::kMetresPerMapUnit);
+    EXPECT_NEAR(value * pixelsPerMetre, bar, 0.03 * bar + 1) << text.GetString();
+    const recti& v = glRenderer().GetViewportRect();
+    const int d = int(glRenderer().GetDensityFactor() + 0.5f);
+    const int x0 = v.left + int(CScaleBar::kMargin) * d, y = v.bottom - int(CScaleBar::kMargin) * d - 2;
+    int dark = 0, darkBeyond = 0;
+    for (int x = x0; x < x0 + bar; ++x) dark += Near(Pixel(x, y), 0x303030, 16);
+    for (int x = x0 + bar + 4; x < x0 + bar + 40; ++x) darkBeyond += Near(Pixel(x, y), 0x303030, 16);
+    EXPECT_GT(dark, bar * 9 / 10);
+    EXPECT_EQ(0, darkBeyond);
+  }
 
   // A pan: the frame changes, and the streets are where the camera now puts them.
   const std::vector<uint8_t> before = pixels;
@@ -151,7 +222,11 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   testing_graphics::DumpFramebuffer(*gl, "andorra_overview_frame.png");
-  EXPECT_GT(scene().GetCurrentMap()->GetVisibleTiles().size(), 10u);
+  // two display levels above the street level's detailed tiles: the
+  // coarser tiles of the upper-level streets
+  const auto& tiles = scene().GetCurrentMap()->GetVisibleTiles();
+  ASSERT_GT(tiles.size(), 2u);
+  for (const CQTreeNode* n : tiles) EXPECT_EQ(osmmap::OsmMap::kLevels - 2, n->GetLevel());
   int road = 0, land = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {

@@ -36,7 +36,7 @@ class EngineGLTest : public EngineTest {
     gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
     ASSERT_TRUE(gl->ok()) << gl->error();
     context.reset(new testing_graphics::HeadlessContext(gl.get()));
-    manager.glContext = context.get();
+    manager.SetGLContext(context.get());
     rendererMaker = &CEngineRendererGL::Make;
     EngineTest::SetUp();
     CEngineRendererGL::NameAsEngineRenderer();
@@ -46,7 +46,7 @@ class EngineGLTest : public EngineTest {
   void TearDown() override {
     EngineTest::TearDown();
     styles.reset();
-    manager.glContext = nullptr;
+    manager.SetGLContext(nullptr);
     context.reset();
     gl.reset();
   }

@@ -24,14 +24,14 @@ using testing_platform::PlatformTest;
 using wayline_test::FakeClock;
 
 std::string Utf8(const tq7PWString& s) { return tq7PAString(s.GetString()).GetString(); }
+std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer()).GetString(); }
 
 CJSRLandmark Landmark(const char* name, int32 mapX, int32 mapY, int32 store = 7) {
   CJSRLandmark l;
-  l.name = name;
-  l.longitude = mapX / 100000.0;
-  l.latitude = mapY / 100000.0;
-  l.storeId = store;
-  l.icon = 40;
+  l.SetName(tq7PWString(name).GetString());
+  l.SetPosition(mapY / 100000.0, mapX / 100000.0);
+  l.SetStoreId(store);
+  l.SetIconId(40);
   return l;
 }
 
@@ -172,7 +172,7 @@ class InfoToolTest : public PlatformTest {
   }
   std::vector<std::string> PickedNames() {
     std::vector<std::string> n;
-    for (uint32 i = 0; i < tool->Landmarks().GetCount(); ++i) n.push_back(Utf8(tool->Landmarks().GetAt(i)->name));
+    for (uint32 i = 0; i < tool->Landmarks().GetCount(); ++i) n.push_back(Utf8(tool->Landmarks().GetAt(i)->GetName()));
     return n;
   }
 
@@ -354,14 +354,15 @@ TEST_F(InfoToolTest, TheStreetAtTheCentreGivesAnAddressEntry) {
     std::snprintf(scene.hit.houseNumber, sizeof(scene.hit.houseNumber), "%s", c.number);
     tool->PickObjects(nullptr);
     ASSERT_EQ(1u, tool->Landmarks().GetCount()) << c.number;
-    const CJSRLandmark& l = *tool->Landmarks().GetAt(0);
+    const CJSRLandmark& l = *static_cast<const CJSRLandmark*>(tool->Landmarks().GetAt(0));
     EXPECT_TRUE(tool->IsStreetPicked());
-    EXPECT_EQ(6008, l.icon);
-    EXPECT_EQ(266, l.typeValue);
-    EXPECT_EQ(7, l.storeId);
-    EXPECT_EQ("Main Street, B 27", Utf8(l.address[5]));
-    EXPECT_EQ(c.field6 ? c.field6 : "", Utf8(l.address[6])) << c.number << " " << c.foot.y;
-    const vec2i at(int32(std::lround(l.longitude * 100000.0 * 32.0)), int32(std::lround(l.latitude * 100000.0 * 32.0)));
+    EXPECT_EQ(6008, l.GetIconId());
+    EXPECT_EQ(266 - 256, l.poiType);
+    EXPECT_EQ(7, l.GetStoreId());
+    EXPECT_EQ("Main Street, B 27", Utf8(l.GetAddressInfo().GetField(5)));
+    EXPECT_EQ(c.field6 ? c.field6 : "", Utf8(l.GetAddressInfo().GetField(6))) << c.number << " " << c.foot.y;
+    const vec2i at(int32(std::lround(l.GetQualifiedCoordinates().GetLongitude() * 100000.0 * 32.0)),
+                   int32(std::lround(l.GetQualifiedCoordinates().GetLatitude() * 100000.0 * 32.0)));
     const vec2i expect = c.moved ? vec2i(c.foot.x + beside.x - 16000, c.foot.y + beside.y - 100) : c.foot;
     EXPECT_EQ(expect, at) << c.number << " " << c.foot.y;
   }
@@ -436,20 +437,20 @@ TEST_F(InfoToolTest, ThePickedObjectsIconIsDrawnAtThePulsesSize) {
 TEST_F(InfoToolTest, TheBubbleHasOneLinePerField) {
   CJSRLandmark plain = Landmark("Plain", 1, 1);
   CJSRLandmark described = Landmark("", 1, 1);
-  described.description = "a\nb";
+  described.SetDescription(u"a\nb");
   CJSRLandmark full = Landmark("Cafe", 1, 1);
-  full.address[8] = "Mitte";
-  full.address[9] = "Mitte";  // the same as the line before: left out
-  full.address[10] = "Berlin";
-  full.address[6] = "12";
-  full.address[1] = "3rd floor";
-  full.address[5] = "Main Street";
-  full.address[7] = "10115";
-  full.contacts.push_back(TLandmarkContact{0, tq7PWString("Tel"), tq7PWString("")});
-  full.contacts.push_back(TLandmarkContact{0, tq7PWString("Tel"), tq7PWString("123")});
-  full.contacts.push_back(TLandmarkContact{0, tq7PWString("Fax"), tq7PWString("456")});
-  full.contacts.push_back(TLandmarkContact{2, tq7PWString(""), tq7PWString("www")});
-  full.description = "open\n";
+  full.Address().Field(8).Set(u"Mitte");
+  full.Address().Field(9).Set(u"Mitte");  // the same as the line before: left out
+  full.Address().Field(10).Set(u"Berlin");
+  full.Address().Field(6).Set(u"12");
+  full.Address().Field(1).Set(u"3rd floor");
+  full.Address().Field(5).Set(u"Main Street");
+  full.Address().Field(7).Set(u"10115");
+  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"Tel"), tq7ApiImpl::TStringImpl(u""), 0);
+  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"Tel"), tq7ApiImpl::TStringImpl(u"123"), 0);
+  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"Fax"), tq7ApiImpl::TStringImpl(u"456"), 0);
+  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u""), tq7ApiImpl::TStringImpl(u"www"), 2);
+  full.SetDescription(u"open\n");
   struct Case {
     const CJSRLandmark* l;
     std::vector<std::string> lines;
@@ -474,7 +475,7 @@ TEST_F(InfoToolTest, AHiddenHighlightFadesOutAndGivesTheMapLabelBack) {
   ShownLabel* label = new ShownLabel(kLayerLOGO, vec2i(200 << 5, 300 << 5), 1, u"Cafe");
   label->m_nTextState = 3;
   labels->AddLabel(label);
-  tq7ApiImpl::CListImpl<CJSRLandmark, CJSRLandmark> list;
+  tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> list;
   list.Add(Landmark("Cafe", 200, 300));
   list.Add(Landmark("Other store", 210, 300, 8));  // not the picked objects' store: left out
   tool->SetHighlightedLandmarks(list, 0);
@@ -516,7 +517,10 @@ TEST_F(InfoToolTest, TheSelectionRectangleTakesItsSizeFromTheIconName) {
     int32 size;
   } cases[] = {{"TQ7IFT__3__0__", 30}, {"TQ7IFT__5__1__", 24}, {"museum", 24}, {"", 24}};
   for (const Case& c : cases) {
-    scene.extensions[0].iconName = c.iconName;
+    if (c.iconName[0])
+      scene.extensions[0].SetIconFile(tq7PWString(c.iconName).GetString());
+    else
+      scene.extensions[0].SetIconId(40);
     tool->PickObjects(nullptr);
     recti rc;
     tool->GetSelectionRect(rc);
@@ -524,7 +528,7 @@ TEST_F(InfoToolTest, TheSelectionRectangleTakesItsSizeFromTheIconName) {
         << c.iconName;
   }
   // the selection is drawn there with its bubble
-  scene.extensions[0].iconName = "TQ7IFT__3__0__";
+  scene.extensions[0].SetIconFile(u"TQ7IFT__3__0__");
   tool->PickObjects(nullptr);
   tool->SetSelectedLandmark(&l);
   tool->DrawSelection(nullptr);

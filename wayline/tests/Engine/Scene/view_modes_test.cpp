@@ -119,7 +119,7 @@ TEST_F(ViewModeTest, TheNavigationStyleFollowsTheWishAndTheAltitude) {
 
 TEST_F(ViewModeTest, HidingTheMapLayersDropsTheSelection) {
   CJSRLandmark l;
-  l.name = "Museum";
+  l.SetName(u"Museum");
   view->record.infoTool->SetSelectedLandmark(&l);
   scene().ShowMapLayers();
   EXPECT_TRUE(scene().ShowsMapLayers());
@@ -178,14 +178,14 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
   };
   ASSERT_NE(nullptr, scene().GetCurrentMapDrawing());
   for (const Case& c : cases) {
-    manager.variant = c.variant;
+    tq7Platform::SetAppVariant(c.variant);
     controller().detailThreshold = c.threshold;
     scene().GetCurrentMapDrawing()->allLoaded = c.loaded;
     EXPECT_EQ(c.shown, scene().CanShowMapLayers()) << c.variant << " " << c.threshold << c.loaded;
     scene().UpdateMapLayersShown();
     EXPECT_EQ(c.shown, scene().ShowsMapLayers()) << c.variant << " " << c.threshold << c.loaded;
   }
-  manager.variant = 0;
+  tq7Platform::SetAppVariant(0);
   // the start of rendering looks again
   controller().detailThreshold = CMapController::kMinLevel;
   scene().GetCurrentMapDrawing()->allLoaded = true;

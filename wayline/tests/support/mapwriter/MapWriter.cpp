@@ -211,6 +211,14 @@ void BaseValues::SetSquareMap(int32_t west, int32_t south, int32_t side, uint8_t
   SetExt(7, 0, 2);        // string level 2
 }
 
+void BaseValues::SetUpperLevels(uint8_t depth, uint8_t count, uint16_t largestRecord, uint32_t largestComponents) {
+  if (count > 3 || (count && depth == 0) || depth >= levels) throw std::runtime_error("upper levels out of range");
+  SetExt(6, 0, depth);
+  SetExt(18, 0, count);
+  word4 = largestRecord;
+  value17 = largestComponents;
+}
+
 void BaseValues::SetPair(uint8_t index, uint64_t first, uint64_t second) {
   ExtRecord& r = ExtOf(ext, index);
   r.first = first;
@@ -811,15 +819,42 @@ LocationIndex MakeLocationIndex(const std::vector<std::u16string>& texts) {
 
 Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
                       const Bytes& d, const Bytes& strings, uint32_t h8, uint32_t h10) {
+  uint32_t groups[8];
+  for (uint32_t k = 0; k < 8; ++k) groups[k] = 1005 + k;
+  groups[3] = h8;
+  groups[5] = h10;
+  return LocationSection(countries, box, b, c, d, strings, groups);
+}
+
+LocationIndex MakeKeywordIndex(const std::map<std::string, Bytes>& entryLists) {
+  std::vector<std::string> keys;
+  for (const auto& e : entryLists) keys.push_back(e.first);
+  LocationIndex keyed = MakeLocationIndex(keys);
+  LocationIndex out = keyed;
+  out.index.clear();
+  out.records.clear();
+  out.offsets.clear();
+  for (size_t i = 0; i < keyed.names.size(); ++i) {
+    const uint32_t from = keyed.offsets[i];
+    const uint32_t to = i + 1 < keyed.offsets.size() ? keyed.offsets[i + 1] : uint32_t(keyed.records.size());
+    out.offsets.push_back(uint32_t(out.records.size()));
+    PutU32(out.index, uint32_t(out.records.size()));
+    out.records.insert(out.records.end(), keyed.records.begin() + from, keyed.records.begin() + to);
+    const Bytes& list = entryLists.at(keyed.names[i]);
+    out.records.insert(out.records.end(), list.begin(), list.end());
+  }
+  return out;
+}
+
+Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
+                      const Bytes& d, const Bytes& strings, const uint32_t groups[8]) {
   uint32_t h[17] = {};
   h[0] = 68;
   h[1] = h[0] + uint32_t(countries.size());
   h[2] = h[1] + uint32_t(b.size());
   h[3] = h[2] + uint32_t(c.size());
   h[4] = h[3] + uint32_t(d.size());
-  for (uint32_t k = 5; k <= 12; ++k) h[k] = 1000 + k;
-  h[8] = h8;
-  h[10] = h10;
+  for (uint32_t k = 0; k < 8; ++k) h[5 + k] = groups[k];
   for (int k = 0; k < 4; ++k) h[13 + k] = uint32_t(box[k]);
   Bytes out;
   for (uint32_t v : h) PutU32(out, v);
@@ -1011,6 +1046,23 @@ void Geometry(const StreetRecord& r, int32_t left, int32_t top, GeometrySink& g)
 }
 }  // namespace
 
+namespace {
+// The ends' link values: running sums per end; an end reaching into
+// neighbour tiles holds whole values.
+void PutConnections(Bytes& b, const std::vector<uint32_t>& endA, const std::vector<uint32_t>& endB, bool neighbourA,
+                    bool neighbourB) {
+  for (int e = 0; e < 2; ++e) {
+    const bool whole = e ? neighbourB : neighbourA;
+    uint32_t sum = 0;
+    for (uint32_t v : e ? endB : endA) {
+      if (v < sum) throw std::runtime_error("connections must ascend");
+      PutCompactU(b, v - sum);
+      if (!whole) sum = v;
+    }
+  }
+}
+}  // namespace
+
 uint32_t StreetTransitionCount(const StreetRecord& r) {
   static const uint8_t counts[8][2] = {{2, 2}, {1, 2}, {2, 1}, {1, 1}, {3, 2}, {2, 3}, {0, 2}, {2, 0}};
   uint32_t dir = r.attributes & 3;
@@ -1038,7 +1090,9 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
     size_t ends = r.scheme == 0 ? 2 : 1;
     if (r.endA.size() != ends || r.endB.size() != ends) throw std::runtime_error("connections do not match the scheme");
   }
-  if (r.attributes & 0x0804) throw std::runtime_error("parent links and lists are not written");
+  if (r.attributes & 0x0804) throw std::runtime_error("the parent and list bits follow from the record's fields");
+  if (r.parentLink >= 0 && (r.parentLink > 0xFFFFF || r.kind > 15))
+    throw std::runtime_error("a parent link takes 20 bits and a kind below 16");
   if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
   if (r.transitions.size() != (r.routingTail ? StreetTransitionCount(r) : 0))
     throw std::runtime_error("transition nibbles do not match");
@@ -1050,22 +1104,17 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   } else {
     PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
   }
+  if (r.signs.size() > 30) throw std::runtime_error("at most 30 signposts");
   uint8_t f = 0;
   if (!r.address.empty()) f |= 0x10;
+  if (!r.signs.empty()) f |= 0x40;
   if (r.master && r.nameNumber >= 0) f |= 0x20;
   PutU8(b, f);
-  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004)));
-  PutU8(b, r.kind);
+  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004) | (r.parentLink >= 0 ? 0x0800 : 0)));
+  PutU8(b, uint8_t(r.kind | (r.parentLink >= 0 ? (r.parentLink & 15) << 4 : 0)));
+  if (r.parentLink >= 0) PutU16(b, uint16_t(r.parentLink >> 4));
   PutCompactU(b, r.length << 2 | (r.neighbourA ? 1u : 0u) | (r.neighbourB ? 2u : 0u));
-  for (int e = 0; e < 2; ++e) {
-    bool whole = e ? r.neighbourB : r.neighbourA;  // neighbour-tile values restart the sum
-    uint32_t sum = 0;
-    for (uint32_t v : e ? r.endB : r.endA) {
-      if (v < sum) throw std::runtime_error("connections must ascend");
-      PutCompactU(b, v - sum);
-      if (!whole) sum = v;
-    }
-  }
+  PutConnections(b, r.endA, r.endB, r.neighbourA, r.neighbourB);
   if (!r.cdm.empty()) {
     PutU8(b, uint8_t(r.cdm.size()));
     for (auto& e : r.cdm) {
@@ -1091,8 +1140,70 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   GeometrySink g{&w, &table, nullptr};
   Geometry(r, left, top, g);
   PutBytes(b, w.Data());
+  if (!r.signs.empty()) {
+    PutU8(b, uint8_t(r.signs.size()));
+    for (const StreetRecord::Sign& sg : r.signs) {
+      PutCompactU(b, sg.text << 1);  // no sign value
+      PutCompactU(b, sg.link);
+    }
+  }
   if (addressAt) *addressAt = r.address.empty() ? -1 : int64_t(b.size());
   PutBytes(b, r.address);
+  return b;
+}
+
+// ---- Upper-level records ---------------------------------------------------------------
+
+uint32_t UpperLevelTransitionCount(const UpperLevelRecord& r) {
+  const uint32_t dir = r.attributes & 3;
+  return (dir != 1 ? uint32_t(r.endA.size()) : 0u) + (dir != 2 ? uint32_t(r.endB.size()) : 0u);
+}
+
+Bytes UpperLevelRecordBytes(const UpperLevelRecord& r) {
+  if (r.attributes & 0x0804) throw std::runtime_error("the parent and list bits follow from the record's fields");
+  if (r.endA.size() + r.endB.size() > 60) throw std::runtime_error("at most 60 connected links");
+  if (r.cdm.size() > 30) throw std::runtime_error("at most 30 manoeuvre entries");
+  if (r.relation > 15) throw std::runtime_error("position flags take 4 bits");
+  if (r.transitions.size() != (r.routingTail ? UpperLevelTransitionCount(r) : 0))
+    throw std::runtime_error("transition nibbles do not match");
+  Bytes b;
+  PutCompactU(b, r.composedOffset);
+  const size_t head = b.size();
+  PutBytes(b, LinkHeaderLong(uint32_t(r.endA.size()), uint32_t(r.endB.size()), r.continued ? 0x40 : 0));
+  if (r.composed) b[head + 1] = uint8_t(b[head + 1] | 0x80);
+  PutU16(b, uint16_t(r.attributes | (r.cdm.empty() ? 0 : 0x0004) | (r.parentLink >= 0 ? 0x0800 : 0)));
+  if (r.parentLink >= 0) PutCompactU(b, uint32_t(r.parentLink) << 4 | r.relation);
+  PutCompactU(b, r.length << 2 | (r.neighbourA ? 1u : 0u) | (r.neighbourB ? 2u : 0u));
+  if (!r.cdm.empty()) {
+    PutU8(b, uint8_t(r.cdm.size()));
+    for (const CdmEntry& e : r.cdm) {
+      if (e.flags & 0x0100) throw std::runtime_error("detail entries are not written");
+      PutU16(b, e.flags);
+    }
+  }
+  PutConnections(b, r.endA, r.endB, r.neighbourA, r.neighbourB);
+  for (const CdmEntry& e : r.cdm) {
+    PutCompactU(b, e.first);
+    if (e.flags & 0x0040) PutCompactU(b, e.second);
+  }
+  if (r.routingTail) {
+    PutU8(b, r.speedForward);
+    if (r.attributes & 0x8000) PutU8(b, r.speedBackward);
+    for (size_t i = 0; i < r.transitions.size(); i += 2)
+      PutU8(b, uint8_t((r.transitions[i] & 15) | (i + 1 < r.transitions.size() ? (r.transitions[i + 1] & 15) << 4 : 0)));
+    for (uint16_t v : {r.first[0], r.first[1], r.last[0], r.last[1]}) PutU16(b, v);
+  }
+  return b;
+}
+
+Bytes ComposedRecordBytes(const std::vector<ComposedComponent>& components) {
+  Bytes b;
+  PutCompactU(b, uint32_t(components.size()));
+  for (const ComposedComponent& c : components) {
+    PutU8(b, c.column);
+    PutU8(b, c.row);
+    PutCompactU(b, c.offset);
+  }
   return b;
 }
 
@@ -1213,6 +1324,20 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
               throw std::runtime_error("a turn restriction into a neighbour tile needs an end across the border");
             r.cdm.push_back(CdmEntry{ru.flags, r.neighbourA || r.neighbourB ? first << 4 | nibble : first, 0});
           }
+        r.signs.clear();
+        for (const auto& sg : pieces[i].signsTo) {
+          if (sg.first >= n) throw std::runtime_error("a signpost names no record");
+          const int dc = int(pieces[sg.first].column) - int(pieces[i].column),
+                    dr = int(pieces[sg.first].row) - int(pieces[i].row);
+          if (dc < -1 || dc > 1 || dr < -1 || dr > 1)
+            throw std::runtime_error("a signpost points into its record's tile or a neighbour tile");
+          const uint32_t link = before[sg.first];
+          const uint32_t v = dc == 0 && dr == 0
+                                 ? link << 1
+                                 : link << 9 | uint32_t(std::abs(dr)) << 6 | (dr < 0 ? 1u << 5 : 0u) |
+                                       uint32_t(std::abs(dc)) << 2 | (dc < 0 ? 1u << 1 : 0u) | 1u;
+          r.signs.push_back(StreetRecord::Sign{sg.second, v});
+        }
         PutBytes(recs, StreetRecordBytes(r, left(pieces[i]), top(pieces[i]), table, &out.addressAt[i]));
       }
     }
@@ -1539,7 +1664,43 @@ Bytes RegionFile(const RegionSpec& r, RegionLayout* layout) {
   PutBytes(b, r.locations);
   // level tile index
   lay.levelIndex = uint32_t(b.size());
-  PutU8(b, uint8_t(r.levels.size()));
+  if (!r.partLevels.empty()) {
+    if (!r.levels.empty() || r.partLevels.size() > 3) throw std::runtime_error("level tile index out of range");
+    PutU8(b, uint8_t(r.partLevels.size()));
+    uint32_t start = uint32_t(b.size() + 12 * r.partLevels.size());
+    std::vector<std::vector<uint32_t>> recordAt(r.partLevels.size()), composedAt(r.partLevels.size());
+    // block j feeds level K - 1 - j: the coarsest level's block first
+    for (size_t j = 0; j < r.partLevels.size(); ++j) {
+      const std::vector<LevelPart>& level = r.partLevels[r.partLevels.size() - 1 - j];
+      uint32_t records = 0, composed = 0;
+      for (const LevelPart& p : level) records += uint32_t(p.records.size());
+      for (const LevelPart& p : level) composed += uint32_t(p.composed.size());
+      uint32_t at = start + 4 + 16 * uint32_t(level.size()), cat = at + records;
+      for (const LevelPart& p : level) {
+        recordAt[j].push_back(at);
+        composedAt[j].push_back(cat);
+        at += uint32_t(p.records.size());
+        cat += uint32_t(p.composed.size());
+      }
+      PutU32(b, 4 + 16 * uint32_t(level.size()));
+      PutU32(b, records);
+      PutU32(b, composed);
+      start = cat;
+    }
+    for (size_t j = 0; j < r.partLevels.size(); ++j) {
+      const std::vector<LevelPart>& level = r.partLevels[r.partLevels.size() - 1 - j];
+      PutU32(b, uint32_t(level.size()));
+      for (size_t k = 0; k < level.size(); ++k) {
+        PutU32(b, level[k].tile);
+        PutU32(b, recordAt[j][k]);
+        PutU32(b, composedAt[j][k]);
+        PutU32(b, 0);
+      }
+      for (const LevelPart& p : level) PutBytes(b, p.records);
+      for (const LevelPart& p : level) PutBytes(b, p.composed);
+    }
+  }
+  if (r.partLevels.empty()) PutU8(b, uint8_t(r.levels.size()));
   for (auto& level : r.levels) {
     PutU32(b, uint32_t(4 + 16 * level.size()));
     PutU32(b, 0);
@@ -1888,7 +2049,7 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   // turn restrictions go to the first record of the from-link in the first tile
   // that holds both links
   std::vector<StreetPiece> pieces;
-  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own});
+  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own, {0, 0}, {}});
   std::vector<StreetRule> rules;
   std::vector<size_t> ruleOf(restrictions.size(), SIZE_MAX);
   for (auto& t : specs) {
@@ -2100,6 +2261,19 @@ Town::Town(const TownOptions& o) : options(o), west(o.west) {
   sec.insert(sec.end(), size_t(maxEncoded) + 2, 0);
   st->sections[kStrings] = sec;
   TownSections(specs, *st);
+  for (const auto& nb : o.nodeBlocks) {
+    bool found = false;
+    for (auto& s : specs)
+      if (MakeTileId(s.column, s.row, s.level) == nb.first) {
+        s.present[kNodes] = true;
+        s.sections[kNodes] = nb.second;
+        found = true;
+      }
+    if (!found) throw std::runtime_error("a node block for a tile the town does not have");
+    nodeRecords.erase(std::remove_if(nodeRecords.begin(), nodeRecords.end(),
+                                     [&](const TownNodeRecord& n) { return n.tile == nb.first; }),
+                      nodeRecords.end());
+  }
   if (o.buildings) TownBuildings(specs, x0, y0);
 
   // Records and zones.

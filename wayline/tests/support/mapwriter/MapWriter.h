@@ -130,6 +130,10 @@ struct BaseValues {
   // south), `levels` quadtree levels, local link level offset 1, string
   // level 2, the lane maxima (2, 1, 1) and presets 1..27.
   void SetSquareMap(int32_t west, int32_t south, int32_t side, uint8_t levels);
+  // Upper routing levels: count levels, the finest of them in the tiles
+  // `depth` levels above the detailed ones, with the largest record size and
+  // component count of their records.
+  void SetUpperLevels(uint8_t depth, uint8_t count, uint16_t largestRecord, uint32_t largestComponents);
   // Serialized block; checkAt receives the offset of the check byte.
   Bytes Serialize(size_t* checkAt = nullptr) const;
 };
@@ -309,6 +313,13 @@ LocationIndex MakeLocationIndex(const std::vector<std::u16string>& texts);
 // sections B (kind 9), C (kind 10) and D (kind 8), then the strings.
 Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
                       const Bytes& d, const Bytes& strings, uint32_t h8 = 0, uint32_t h10 = 0);
+// The same with the eight location-group bounds h5..h12 given.
+Bytes LocationSection(const std::vector<uint8_t>& countries, const int32_t box[4], const Bytes& b, const Bytes& c,
+                      const Bytes& d, const Bytes& strings, const uint32_t groups[8]);
+// A keyword index: the keys (sorted in byte order) coded as MakeLocationIndex
+// codes names, each record followed by the key's entry list; largest is the
+// largest key alone.
+LocationIndex MakeKeywordIndex(const std::map<std::string, Bytes>& entryLists);
 
 // ---- Node sections --------------------------------------------------------------------
 // Offsets are in steps of the tile's node grid: x east from the tile's left
@@ -376,6 +387,10 @@ struct StreetRecord {
   bool master = true;          // false: a slave of the last master before it
   uint16_t attributes = 0;     // bits 0-1 direction code, 0x0100 -> link flag 0x08, 0x8000 backward speed
   uint8_t kind = 0;            // road kind byte
+  // >= 0: the upper-level link containing this one, its record number at the
+  // finest upper level (20 bits): attribute bit 0x0800 and the three-byte
+  // kind field (kind in bits 0-3, the parent above)
+  int32_t parentLink = -1;
   uint32_t length = 0;         // metres
   // connected links of the first end (A, the first point) and of the last end
   // (B): link offsets, ascending within an end, written as running sums. An
@@ -398,6 +413,14 @@ struct StreetRecord {
   // slave
   uint32_t backOffset = 0, slaveStart = 0, slaveCount = 0;
   Bytes address;  // the address part (house numbers) when not empty
+  // signposts (display bit 6): the sign text's offset relative to the string
+  // base and the link reference of the link the sign points to (V bit 0
+  // clear: link << 1 in the record's tile; set: the neighbour form)
+  struct Sign {
+    uint32_t text = 0;
+    uint32_t link = 0;
+  };
+  std::vector<Sign> signs;
   // false for format versions up to 363 (version / 4 <= 90): no speeds,
   // transition nibbles or position bytes after the manoeuvres
   bool routingTail = true;
@@ -409,6 +432,43 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t tileLeft, int32_t tileTop
                         int64_t* addressAt = nullptr);
 // The K transition nibbles a record carries, as the readers count them.
 uint32_t StreetTransitionCount(const StreetRecord& r);
+
+// An upper-level link record (the routing data of an upper-level tile, one
+// part of it): the same connection scheme as a detailed record, with link
+// values that are record offsets in the part (running sums, restarting at
+// each end and after a neighbour-tile entry), a composed-record offset
+// relative to the part's composed base, and four position words.
+struct UpperLevelRecord {
+  uint32_t composedOffset = 0;
+  bool composed = false;   // made of detailed links (head flag 0x80)
+  bool continued = false;  // continued in the tile's next part (head flag 0x40)
+  uint16_t attributes = 0;  // bits 0-1 direction code, 0x4000 ferry-like kind, 0x8000 backward speed
+  // >= 0: the containing link on the next coarser upper level (record offset
+  // there) and the position flags (0-15) of this link in it
+  int32_t parentLink = -1;
+  uint8_t relation = 0;
+  uint32_t length = 0;  // metres
+  std::vector<uint32_t> endA, endB;  // as StreetRecord's, values are record offsets
+  bool neighbourA = false, neighbourB = false;
+  std::vector<CdmEntry> cdm;
+  uint8_t speedForward = 0, speedBackward = 0;
+  // one nibble per connected link of each end the link can be left by
+  std::vector<uint8_t> transitions;
+  // first and last node: x, y in 1/65535 of the tile side plus 1000 units
+  uint16_t first[2] = {0, 0}, last[2] = {0, 0};
+  bool routingTail = true;  // false up to format 363
+};
+// The transition nibbles an upper-level record carries.
+uint32_t UpperLevelTransitionCount(const UpperLevelRecord& r);
+Bytes UpperLevelRecordBytes(const UpperLevelRecord& r);
+// A composed record: the detailed links an upper-level link is made of, in
+// path order, each by its tile below the upper-level tile (column and row
+// offsets inside it) and its record offset there.
+struct ComposedComponent {
+  uint8_t column = 0, row = 0;
+  uint32_t offset = 0;
+};
+Bytes ComposedRecordBytes(const std::vector<ComposedComponent>& components);
 
 // The pieces of a polyline inside a rectangle (west, south, east, north;
 // borders included), in the polyline's direction; cut points are rounded to
@@ -435,6 +495,9 @@ struct StreetPiece {
   // real junction, the link at cuts): two points that round to one map unit
   // stay apart, and so do two links cut at one point of a tile border
   int64_t endKeys[2] = {0, 0};
+  // signposts pointing to other pieces (piece index, sign text offset
+  // relative to the string base): the link references are filled here
+  std::vector<std::pair<size_t, uint32_t>> signsTo;
 };
 // A manoeuvre entry: the from-record carries one entry naming the to-record
 // (the flags given, first link = its offset + 1, in the nibble form when the
@@ -547,6 +610,11 @@ struct RegionCountry {
   Bytes entries;  // after the header, inside the block
   Bytes strings;  // after the block end
 };
+// One part of a tile's upper-level data: its records and composed records.
+struct LevelPart {
+  uint32_t tile = 0;
+  Bytes records, composed;
+};
 struct RegionSpec {
   uint32_t contentId = 77, mapId = 7, version = 100;
   Bytes mapFile;  // the embedded map file: flags byte and its nine blocks
@@ -554,6 +622,11 @@ struct RegionSpec {
   std::vector<RegionCountry> countries;
   // level tile index, coarsest level last: per level (tile id, three values)
   std::vector<std::vector<std::pair<uint32_t, std::vector<uint32_t>>>> levels;
+  // or (when not empty, `levels` empty) the parts per upper level (0 the
+  // coarsest; its block is written last): per level the records (tile id, record base, composed
+  // base, 0), then all parts' records, then all composed records; the bases
+  // are positions in the file; parts of one tile stay in their order
+  std::vector<std::vector<LevelPart>> partLevels;
   // zones: zone id -> (tiles per zone, index -> tile record)
   std::map<uint32_t, std::pair<uint32_t, std::map<uint32_t, Bytes>>> zones;
   // zones whose table is written as a bitmap of the stored tiles and their
@@ -731,6 +804,10 @@ struct TownOptions {
   // detailed tiles: outline buildings on the street blocks of tile (42, 18),
   // a 16 x 16 textured landmark with a mask in tile (43, 18)
   bool buildings = false;
+  // node sections written in place of a tile's own (tile id -> the
+  // section's bytes as they are to be read, damaged ones too); the town's
+  // node records of such a tile are left out of nodeRecords
+  std::map<uint32_t, Bytes> nodeBlocks;
 };
 
 class Town {

@@ -3,12 +3,15 @@
 #include <array>
 
 #include "Platform/Imaging/Geometry2D.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/StrOps.h"
 
 #include <GeographicLib/Geodesic.hpp>
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -50,6 +53,23 @@ int PlaceNodeType(const std::string& place) {
                                                   {"locality", 7}};
   auto it = types.find(place);
   return it == types.end() ? -1 : it->second;
+}
+
+uint16_t LaneArrowsOf(const std::string& lane) {
+  static const std::map<std::string, int> arrows = {
+      {"through", 0},     {"slight_right", 1}, {"right", 2},          {"sharp_right", 3},
+      {"slight_left", 5}, {"left", 6},         {"sharp_left", 7},     {"reverse", 8},
+      {"merge_to_left", 9}, {"merge_to_right", 10}};
+  uint16_t bits = 0;
+  size_t from = 0;
+  while (from <= lane.size()) {
+    size_t end = lane.find(';', from);
+    if (end == std::string::npos) end = lane.size();
+    auto it = arrows.find(lane.substr(from, end - from));
+    if (it != arrows.end()) bits = uint16_t(bits | 1u << it->second);
+    from = end + 1;
+  }
+  return bits ? bits : 1;
 }
 
 int PoiCategoryOf(const std::string& key, const std::string& value) {
@@ -102,6 +122,7 @@ std::u16string Utf16(const std::string& s) {
   }
   return out;
 }
+
 
 struct Box {
   int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
@@ -176,6 +197,31 @@ bool Inside(const std::vector<Pt>& ring, const Pt& q) {
 
 }  // namespace
 
+std::u16string SignTextOf(const osmroads::Way& way) {
+  std::vector<std::pair<uint16_t, std::string>> items;  // item type, payload
+  auto add = [&](const std::string& list, uint16_t type, const char* prefix) {
+    size_t from = 0;
+    while (from < list.size()) {
+      size_t end = list.find(';', from);
+      if (end == std::string::npos) end = list.size();
+      std::string item = list.substr(from, end - from);
+      while (!item.empty() && item.front() == ' ') item.erase(item.begin());
+      while (!item.empty() && item.back() == ' ') item.pop_back();
+      if (!item.empty()) items.emplace_back(type, prefix + item);
+      from = end + 1;
+    }
+  };
+  add(way.destination, 1, "");        // place name
+  add(way.destinationRef, 2, "0");    // route number, shield type 0
+  std::u16string out;
+  for (size_t i = 0; i < items.size() && i < 8; ++i) {
+    if (i) out.push_back(u'\u0007');
+    out.push_back(char16_t(items[i].first | 2u << 4 | i << 10));  // towards, row i, column 0
+    out += Utf16(items[i].second);
+  }
+  return out;
+}
+
 int AdminLevelOf(int adminLevel) {
   if (adminLevel == 2) return 4;
   if (adminLevel >= 3 && adminLevel <= 10) return 3 - (adminLevel - 3) / 2;
@@ -185,6 +231,7 @@ int AdminLevelOf(int adminLevel) {
 OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   using namespace mapwriter;
   if (net.links.empty()) throw std::runtime_error("no roads in the extract");
+  uint32_t maxUpperRecord = 0;  // the largest upper-level record (Options::upperLevels)
   Box extent;
   for (auto& l : net.links) extent.Add(BoxOf(l.points));
   const int32_t minX = extent.x0, minY = extent.y0, maxX = extent.x1, maxY = extent.y1;
@@ -316,6 +363,37 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       }
     }
   }
+  // Signposts: on the records of other ways that end at a signposted way's
+  // entry node, pointing to the way's record there.
+  std::vector<std::vector<std::pair<size_t, std::u16string>>> signsOf(all.size());
+  {
+    std::map<int64_t, std::vector<size_t>> atNode;  // junction -> pieces with an end there
+    for (size_t k = 0; k < all.size(); ++k)
+      for (int64_t node : {all[k].nodeA, all[k].nodeB}) {
+        if (!node) continue;
+        std::vector<size_t>& v = atNode[junction(node)];
+        if (v.empty() || v.back() != k) v.push_back(k);
+      }
+    for (size_t wi = 0; wi < net.ways.size(); ++wi) {
+      const osmroads::Way& way = net.ways[wi];
+      const std::u16string text = SignTextOf(way);
+      if (text.empty()) continue;
+      const bool against = way.oneWay == 2;
+      const int64_t entry = junction(against ? way.nodes.back() : way.nodes.front());
+      size_t target = SIZE_MAX;
+      for (size_t k : atNode[entry]) {
+        const int64_t end = against ? all[k].nodeB : all[k].nodeA;
+        if (net.links[all[k].link].way == wi && end && junction(end) == entry) target = k;
+      }
+      if (target == SIZE_MAX) continue;
+      for (size_t k : atNode[entry]) {
+        if (net.links[all[k].link].way == wi || signsOf[k].size() >= 30) continue;
+        signsOf[k].emplace_back(target, text);
+        if (names[stringTileOf(all[k].column, all[k].row)].emplace(text, 0).second)
+          codec.Register(MapString{NameEntry{text, 1, u""}, {}, false});
+      }
+    }
+  }
   codec.Finish();
   uint16_t maxEncoded = 0;
   std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
@@ -397,6 +475,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // cut ends (tile borders, record splits) join only pieces of their own link
     sp.endKeys[0] = p.nodeA ? junction(p.nodeA) : -int64_t(p.link) - 1;
     sp.endKeys[1] = p.nodeB ? junction(p.nodeB) : -int64_t(p.link) - 1;
+    for (const auto& sg : signsOf[k]) sp.signsTo.emplace_back(sg.first, names[stringTileOf(p.column, p.row)].at(sg.second));
+    base.laneCountB = uint8_t(std::max<size_t>(base.laneCountB, signsOf[k].size()));
     pieces.push_back(sp);
     Record rec;
     rec.tile = MakeTileId(p.column, p.row, kLevels);
@@ -411,6 +491,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     rec.nodeA = p.nodeA;
     rec.nodeB = p.nodeB;
     rec.name = name;
+    rec.signs = signsOf[k];
     records.push_back(rec);
   }
 
@@ -504,7 +585,92 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
 
   std::vector<std::pair<uint32_t, uint32_t>> detailed;
   for (auto& t : byTile) detailed.push_back({t.first.second, t.first.first});
+  // the records of the upper level name their parent (a field of fixed size: offsets do not move)
+  const auto isUpper = [&](size_t i) { return o.upperLevels && pieces[i].rec.kind <= 4; };
+  for (size_t i = 0; i < pieces.size(); ++i)
+    if (isUpper(i)) pieces[i].rec.parentLink = 0;
   DetailedStreets placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+  if (o.upperLevels) {
+    upperOffsets.assign(pieces.size(), -1);
+    std::map<uint32_t, std::vector<size_t>> ofTile;  // level-5 tile -> records in record order
+    const auto upperTile = [&](size_t i) { return MakeTileId(pieces[i].column >> 1, pieces[i].row >> 1, kLevels - 1); };
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (isUpper(i)) ofTile[upperTile(i)].push_back(i);
+    std::vector<uint32_t> composedAt(pieces.size(), 0);
+    for (auto& t : ofTile) {
+      LevelPart& part = upperParts[t.first];
+      part.tile = t.first;
+      for (size_t i : t.second) {
+        composedAt[i] = uint32_t(part.composed.size());
+        PutBytes(part.composed, ComposedRecordBytes({{uint8_t(pieces[i].column & 1), uint8_t(pieces[i].row & 1),
+                                                      placed.offsets[i]}}));
+      }
+      // settle the record offsets (link values are compact numbers)
+      for (size_t i : t.second) upperOffsets[i] = 0;
+    }
+    const auto recordOf = [&](size_t i) {
+      const StreetRecord& d = pieces[i].rec;
+      UpperLevelRecord u;
+      u.composedOffset = composedAt[i];
+      u.composed = true;
+      u.attributes = uint16_t(d.attributes & 0x87FB);
+      u.length = d.length;
+      u.speedForward = d.speedForward;
+      u.speedBackward = d.speedBackward;
+      u.routingTail = d.routingTail;
+      const uint32_t c = pieces[i].column >> 1, r = pieces[i].row >> 1;
+      for (int e = 0; e < 2; ++e) {
+        std::vector<uint32_t>& end = e ? u.endB : u.endA;
+        bool neighbour = false;
+        std::vector<std::pair<uint32_t, uint32_t>> links;  // (nibble, offset)
+        for (size_t j : placed.joins[e][i]) {
+          if (!isUpper(j)) continue;
+          const uint32_t jc = pieces[j].column >> 1, jr = pieces[j].row >> 1;
+          const uint32_t nibble = (jc > c ? 1u : 0u) | (jc < c ? 2u : 0u) | (jr > r ? 4u : 0u) | (jr < r ? 8u : 0u);
+          neighbour = neighbour || nibble != 0;
+          links.push_back({nibble, uint32_t(upperOffsets[j])});
+        }
+        for (auto& l : links) end.push_back(neighbour ? l.second << 4 | l.first : l.second);
+        std::sort(end.begin(), end.end());
+        (e ? u.neighbourB : u.neighbourA) = neighbour;
+      }
+      if (u.endA.size() + u.endB.size() > 60) throw std::runtime_error("an upper-level link joins too many");
+      u.transitions.assign(u.routingTail ? UpperLevelTransitionCount(u) : 0, 0);
+      const double s = (2.0 * kDetailSide + 1000) / 65535.0;
+      const int32_t l = west + int32_t(c * 2 * kDetailSide), b = south + int32_t(r * 2 * kDetailSide);
+      const auto& p = records[i].points;
+      u.first[0] = uint16_t(std::lround((p.front().first - l) / s));
+      u.first[1] = uint16_t(std::lround((p.front().second - b) / s));
+      u.last[0] = uint16_t(std::lround((p.back().first - l) / s));
+      u.last[1] = uint16_t(std::lround((p.back().second - b) / s));
+      return UpperLevelRecordBytes(u);
+    };
+    for (int round = 0;; ++round) {
+      if (round == 20) throw std::runtime_error("upper-level offsets do not settle");
+      bool moved = false;
+      for (auto& t : ofTile) {
+        LevelPart& part = upperParts[t.first];
+        part.records.clear();
+        for (size_t i : t.second) {
+          moved = moved || upperOffsets[i] != int32_t(part.records.size());
+          upperOffsets[i] = int32_t(part.records.size());
+          PutBytes(part.records, recordOf(i));
+        }
+      }
+      if (!moved) break;
+    }
+    for (auto& t : ofTile)
+      for (size_t k = 0; k + 1 < t.second.size(); ++k)
+        maxUpperRecord = std::max(maxUpperRecord, uint32_t(upperOffsets[t.second[k + 1]] - upperOffsets[t.second[k]]));
+    for (auto& t : ofTile)
+      maxUpperRecord = std::max(maxUpperRecord,
+                                uint32_t(upperParts[t.first].records.size()) - uint32_t(upperOffsets[t.second.back()]));
+    for (size_t i = 0; i < pieces.size(); ++i)
+      if (isUpper(i)) pieces[i].rec.parentLink = upperOffsets[i];
+    const std::vector<uint32_t> before = placed.offsets;
+    placed = PlaceStreets(pieces, rules, DetailedGrid{west, south, kDetailSide}, 0);
+    if (placed.offsets != before) throw std::runtime_error("parent links moved the records");
+  }
   for (size_t i = 0; i < records.size(); ++i) {
     records[i].offset = placed.offsets[i];
     records[i].joinsA = placed.joins[0][i];
@@ -725,6 +891,14 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       TileSpec& t = spec(column, row, level);
       t.present[kNodes] = true;
       t.sections[kNodes] = NodeSection(n.second, true);
+      // every record is of kPoiNodeType: the counts of the types before it
+      // take a byte each, then its own count, then the records in order
+      uint32_t at = kPoiNodeType + (n.second.size() < 128 ? 1 : 2);
+      std::vector<PoiNode>& written = poiNodes[n.first];
+      for (size_t k = 0; k < n.second.size(); ++k) {
+        written[k].recordOffset = at;
+        at += uint32_t(NodeSection({n.second[k]}, true).size()) - 15;
+      }
     }
   }
   // Buildings: each in the detailed tile of its first point, when that tile
@@ -788,6 +962,10 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.word1 = uint16_t(maxRecordSize);
   base.word2 = uint16_t(maxRecordSize);
   base.word3 = uint16_t(maxRecordSize);
+  if (o.upperLevels) {
+    if (maxUpperRecord > 0xFFFF) throw std::runtime_error("an upper-level record is too long");
+    base.SetUpperLevels(1, 1, uint16_t(std::max(maxUpperRecord, 1u)), 1);
+  }
 
   TileCountries countries;
   countries.alphabet = {options.country};
@@ -802,25 +980,66 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     blocks.flags |= 0x10;
     blocks.buildings = BuildingsSection(west, south, west + kSide, south + kSide, {});
   }
-  // the location index (sizes in base pairs 9 and 10): the street names and
-  // refs, and the names of the settlements and points of interest (with
-  // their names in other languages)
-  std::vector<std::u16string> indexed;
+  // the location index (sizes in base pairs 9 and 10): the street names,
+  // the refs, the names of the settlements and those of the points of
+  // interest (with their names in other languages), each once per kind
+  std::vector<std::u16string> kinds[4];
   for (const osmroads::Way& w : net.ways) {
-    if (!w.name.empty()) indexed.push_back(u"0" + Utf16(w.name));
-    if (!w.ref.empty()) indexed.push_back(u"2" + Utf16(w.ref));
+    if (!w.name.empty()) kinds[0].push_back(u"0" + Utf16(w.name));
+    if (!w.ref.empty()) kinds[1].push_back(u"2" + Utf16(w.ref));
   }
   for (const osmroads::Place& p : net.places) {
-    indexed.push_back(u"0" + Utf16(p.name));
-    for (const auto& n : p.names) indexed.push_back(u"0" + Utf16(n.second));
+    std::vector<std::u16string>& of = kinds[p.key == "place" ? 2 : 3];
+    of.push_back(u"0" + Utf16(p.name));
+    for (const auto& n : p.names) of.push_back(u"0" + Utf16(n.second));
+  }
+  std::vector<std::string> indexed;
+  for (const auto& k : kinds) {
+    const std::vector<std::string> once = MakeLocationIndex(k).names;
+    indexed.insert(indexed.end(), once.begin(), once.end());
   }
   locations = MakeLocationIndex(indexed);
+  if (o.keywordIndex) KeywordIndex(net, codec, maxEncoded);
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
+  // lane patterns: one per distinct turn:lanes value
+  {
+    std::map<std::string, uint32_t> indexOf;
+    auto patternOf = [&](const std::string& value) -> uint32_t {
+      if (value.empty()) return 0;
+      auto it = indexOf.find(value);
+      if (it != indexOf.end()) return it->second;
+      LanePattern p;
+      p.turnLanes = value;
+      size_t from = 0;
+      while (from <= value.size()) {
+        size_t end = value.find('|', from);
+        if (end == std::string::npos) end = value.size();
+        p.lanes.push_back(1);
+        p.figures.push_back(LaneArrowsOf(value.substr(from, end - from)));
+        from = end + 1;
+      }
+      lanePatterns.push_back(p);
+      return indexOf[value] = uint32_t(lanePatterns.size());
+    };
+    for (size_t i = 0; i < net.ways.size(); ++i) {
+      const uint32_t along = patternOf(net.ways[i].turnLanes), against = patternOf(net.ways[i].turnLanesBackward);
+      if (along || against) wayLanes[i] = {along, against};
+    }
+    std::vector<std::vector<uint8_t>> lanes;
+    std::vector<std::vector<uint16_t>> figures;
+    for (const LanePattern& p : lanePatterns) {
+      lanes.push_back(p.lanes);
+      figures.push_back(p.figures);
+      for (uint16_t& f : figures.back()) ++f;  // the file holds each figure plus 1
+    }
+    blocks.lanes = LaneBlock(lanes, figures, {});
+    base.maxLane = base.maxLaneFig = uint32_t(lanePatterns.size());
+    base.maxLaneCon = 0;
+  }
   blocks.baseValues = base.Serialize();
   blocks.decoder = codec.DecoderBlock(maxEncoded);
-  blocks.lanes = LaneBlock({{1, 2}, {3}}, {{1, 3}}, {{5, 6, 7}});
   MapInfo info;
   info.name = u"OpenStreetMap extract";
   info.notice = u"(c) OpenStreetMap contributors, ODbL";
@@ -874,9 +1093,17 @@ mapwriter::RegionSpec OsmMap::RegionSpecOf() const {
     r.zones[t.zone].second[t.index] = Bytes(z.begin() + t.fileOffset, z.begin() + t.fileOffset + t.size);
     if (level == kLevels - 1) local.push_back({t.id, {t.zone, t.index, t.size}});
   }
-  r.levels.push_back(local);
+  if (options.upperLevels) {
+    r.partLevels.emplace_back();
+    for (auto& p : upperParts) r.partLevels[0].push_back(p.second);
+  } else {
+    r.levels.push_back(local);
+  }
   const int32_t rect[4] = {west, south, west + kSide, south + kSide};
-  r.locations = LocationSection({options.country}, rect, locations.index, locations.records, Bytes(), Bytes());
+  r.locations = options.keywordIndex ? LocationSection({options.country}, rect, locations.index, locations.records,
+                                                        locationBlock, locationStrings, groupBounds)
+                                      : LocationSection({options.country}, rect, locations.index, locations.records,
+                                                        Bytes(), Bytes());
   return r;
 }
 
@@ -921,6 +1148,225 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
   for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it)
     out.push_back({int32_t(std::lround(std::stod((*it)[2]) * 100000)), int32_t(std::lround(std::stod((*it)[1]) * 100000))});
   return out;
+}
+
+// ---- The keyword search's location section ------------------------------------------------
+//
+// Location block (kind 8), by group, the records' offsets being the location
+// numbers:
+// - group 1, one per written settlement: an area-name record, B = 15 << 1 | 1,
+//   packed node offset 0, packed grid number of the detailed tile holding
+//   the settlement (its centre is where the reader puts it), packed offset of
+//   its name in the location strings;
+// - group 5, one per street name of the written records: a street record
+//   without links, B = 0, packed name offset << 2, packed x - west and
+//   packed north - y of the middle point of the first record of that name;
+// - group 8, one per written point of interest: a node record, B = 12 << 1 |
+//   1, packed offset of its record in its detailed tile's node section,
+//   packed grid number of that tile.
+// Group bounds h5..h12: h5 = h6 = h7 = h8 = h9 the end of the settlements, h10 =
+// h11 the end of the streets, h12 the end of the points of interest.
+// Location strings (kind 25): a 0 byte, then each name once, coded with the
+// map's strings ("0<name>"), then room for one longest string.
+// Category keys ":a%03d" (the category): the points of interest of each
+// category, entries as the words'.
+// Address-step keys ".c%08d" (the city number, SearchLocation::city): the
+// streets of each city, entries of one varint each, the delta of X (number
+// << 1 | 1).
+// Keys: every word of each name (split at space ( ) , . : ; < > [ ] { }
+// line feed, carriage return and '-'; an apostrophe stays in its word),
+// folded for search, in UTF-8; an entry (location, its whole-word flag set)
+// per location and word, and the folded country code ("and") with every
+// location, its flag clear. Entries ascend by location number: varint V =
+// (X - previous X) << 1 | a cell delta follows, X = number << 1 | flag;
+// varint W = the cell code's delta (mod 2^32; the running code restarts at 0
+// with each new group); byte G = category << 1 in groups 8 and 9. The cell
+// code interleaves (x - west) / 1600 and (y - north) / 1600 (signed), bit k
+// of the first to bit 2k, of the second to bit 2k + 1.
+namespace {
+std::vector<std::string> FoldedWords(const std::u16string& name) {
+  std::vector<std::string> out;
+  std::u16string word;
+  auto flush = [&]() {
+    if (word.empty()) return;
+    std::u16string folded = word;
+    TQ7StrNormalizeForSearch(folded.data(), false);
+    folded.resize(std::char_traits<char16_t>::length(folded.c_str()));
+    std::string utf8;
+    for (char16_t c : folded) {
+      if (c < 0x80) {
+        utf8.push_back(char(c));
+      } else if (c < 0x800) {
+        utf8.push_back(char(0xC0 | c >> 6));
+        utf8.push_back(char(0x80 | (c & 0x3F)));
+      } else {
+        utf8.push_back(char(0xE0 | c >> 12));
+        utf8.push_back(char(0x80 | (c >> 6 & 0x3F)));
+        utf8.push_back(char(0x80 | (c & 0x3F)));
+      }
+    }
+    if (!utf8.empty() && std::find(out.begin(), out.end(), utf8) == out.end()) out.push_back(utf8);
+    word.clear();
+  };
+  static const std::u16string kSeparators = u" (),.:;<>[]{}\n\r-";
+  for (char16_t c : name) {
+    if (kSeparators.find(c) != std::u16string::npos) flush();
+    else word.push_back(c);
+  }
+  flush();
+  return out;
+}
+
+uint32_t CellCode(int32_t x, int32_t y, int32_t west, int32_t north) {
+  const uint32_t dx = uint32_t((x - west) / 1600), dy = uint32_t((y - north) / 1600);
+  uint32_t c = 0;
+  for (uint32_t k = 0; k < 16; ++k) c |= ((dx >> k) & 1u) << (2 * k) | ((dy >> k) & 1u) << (2 * k + 1);
+  return c;
+}
+}  // namespace
+
+void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
+  using namespace mapwriter;
+  const int32_t north = south + kSide;
+  const uint32_t columns = uint32_t(kSide) / kDetailSide;
+  searchLocations.clear();
+  locationBlock.clear();
+  locationStrings.assign(1, 0);
+  std::map<std::string, uint32_t> stringAt;
+  auto nameOffset = [&](const std::string& name) {
+    auto it = stringAt.find(name);
+    if (it != stringAt.end()) return it->second;
+    const uint32_t at = uint32_t(locationStrings.size());
+    const Bytes e = codec.Encode(MapString{NameEntry{u"0" + Utf16(name), 1, u""}, {}, false});
+    maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
+    PutBytes(locationStrings, e);
+    stringAt[name] = at;
+    return at;
+  };
+  auto gridOf = [&](const Pt& p) {
+    return uint32_t(p.second - south) / kDetailSide * columns + uint32_t(p.first - west) / kDetailSide;
+  };
+  auto add = [&](SearchLocation l) {
+    l.number = uint32_t(locationBlock.size());
+    searchLocations.push_back(l);
+  };
+  // settlements
+  for (const auto& t : placeNodes)
+    for (const PlaceNode& pn : t.second) {
+      const osmroads::Place& p = net.places[pn.place];
+      const uint32_t grid = gridOf(pn.pos);
+      SearchLocation l;
+      l.group = 1;
+      l.name = p.name;
+      l.place = pn.place;
+      l.city = uint32_t(searchLocations.size()) + 1;
+      l.point = {west + int32_t(grid % columns * kDetailSide + kDetailSide / 2),
+                 south + int32_t(grid / columns * kDetailSide + kDetailSide / 2)};
+      add(l);
+      PutU8(locationBlock, 15 << 1 | 1);
+      PutCompactU(locationBlock, 0);
+      PutCompactU(locationBlock, grid);
+      PutCompactU(locationBlock, nameOffset(p.name));
+    }
+  const uint32_t placesEnd = uint32_t(locationBlock.size());
+  // streets: one per name
+  std::set<std::string> streetNames;
+  for (const Record& r : records) {
+    const std::string& name = net.ways[net.links[r.link].way].name;
+    if (r.name.empty() || name.empty() || !streetNames.insert(name).second) continue;
+    SearchLocation l;
+    l.group = 5;
+    l.name = name;
+    l.point = r.points[r.points.size() / 2];
+    double nearest = 0;
+    for (const SearchLocation& s : searchLocations) {
+      if (s.group != 1 || PlaceNodeType(net.places[s.place].value) > 4) continue;
+      const Pt& q = net.places[s.place].point;
+      const double d = std::hypot(double(q.first - l.point.first), double(q.second - l.point.second));
+      if (l.city == 0 || d < nearest) {
+        l.city = s.city;
+        nearest = d;
+      }
+    }
+    add(l);
+    PutU8(locationBlock, 0);
+    PutCompactU(locationBlock, nameOffset(name) << 2);
+    PutCompactU(locationBlock, uint32_t(l.point.first - west));
+    PutCompactU(locationBlock, uint32_t(north - l.point.second));
+  }
+  const uint32_t streetsEnd = uint32_t(locationBlock.size());
+  // points of interest
+  for (const auto& t : poiNodes)
+    for (const PoiNode& pn : t.second) {
+      SearchLocation l;
+      l.group = 8;
+      l.name = net.places[pn.place].name;
+      l.place = pn.place;
+      l.point = pn.pos;
+      l.category = pn.category;
+      add(l);
+      PutU8(locationBlock, kPoiNodeType << 1 | 1);
+      PutCompactU(locationBlock, pn.recordOffset);
+      PutCompactU(locationBlock, gridOf(pn.pos));
+    }
+  const uint32_t poisEnd = uint32_t(locationBlock.size());
+  locationStrings.insert(locationStrings.end(), size_t(maxEncoded) + 2, 0);
+  const uint32_t bounds[8] = {placesEnd, placesEnd, placesEnd, placesEnd, placesEnd, streetsEnd, streetsEnd, poisEnd};
+  std::copy(bounds, bounds + 8, groupBounds);
+
+  // keys and their entry lists
+  struct Entry {
+    uint32_t number;
+    bool full;
+    const SearchLocation* at;
+  };
+  std::map<std::string, std::vector<Entry>> keys;
+  std::string country = CountryIso3FromIndex(options.country) ? CountryIso3FromIndex(options.country) : "";
+  for (char& c : country) c = char(std::tolower(uint8_t(c)));
+  for (const SearchLocation& l : searchLocations) {
+    for (const std::string& w : FoldedWords(Utf16(l.name))) keys[w].push_back(Entry{l.number, true, &l});
+    if (l.group == 8) {
+      char code[16];
+      std::snprintf(code, sizeof code, ":a%03u", unsigned(l.category));
+      keys[code].push_back(Entry{l.number, true, &l});
+    }
+    if (!country.empty()) keys[country].push_back(Entry{l.number, false, &l});
+  }
+  std::map<std::string, Bytes> lists;
+  std::map<uint32_t, uint32_t> lastOfCity;  // city -> X of its key's last entry
+  for (const SearchLocation& l : searchLocations) {
+    if (l.group != 5 || l.city == 0) continue;
+    char key[16];
+    std::snprintf(key, sizeof key, ".c%08u", l.city);
+    const uint32_t x = l.number << 1 | 1;
+    PutVarint(lists[key], x - lastOfCity[l.city]);
+    lastOfCity[l.city] = x;
+  }
+  for (auto& k : keys) {
+    std::sort(k.second.begin(), k.second.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    Bytes& b = lists[k.first];
+    uint32_t x = 0, cell = 0;
+    int previousGroup = -1;
+    for (const Entry& e : k.second) {
+      const uint32_t nx = e.number << 1 | (e.full ? 1u : 0u);
+      if (e.at->group != previousGroup) cell = 0;
+      previousGroup = e.at->group;
+      const uint32_t code = CellCode(e.at->point.first, e.at->point.second, west, north);
+      const uint32_t w = code - cell;
+      PutVarint(b, (nx - x) << 1 | (w != 0 ? 1u : 0u));
+      if (w != 0) PutVarint(b, w);
+      if (e.at->group >= 8) PutU8(b, uint8_t(e.at->category << 1));
+      x = nx;
+      cell = code;
+    }
+  }
+  locations = MakeKeywordIndex(lists);
+  uint32_t largest = locations.largest;
+  for (size_t i = 0; i < searchLocations.size(); ++i) {
+    const uint32_t end = i + 1 < searchLocations.size() ? searchLocations[i + 1].number : poisEnd;
+    largest = std::max(largest, end - searchLocations[i].number);
+  }
+  locations.largest = largest;
 }
 
 }  // namespace osmmap

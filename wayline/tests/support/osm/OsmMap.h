@@ -83,9 +83,19 @@
 //   highest level with the lower ones as its parents, the names "0<name>"
 //   in the tile's strings; each record names its set's admin record (the
 //   country's alone outside every area);
-// - all section bases 0; no upper-level routing records (upper-level
-//   count 0).
+// - with Options::upperLevels one upper level (depth 1, count 1: the
+//   level-5 tiles): in each level-5 tile one part of the records of classes
+//   0-4 below it, in record order, each composed of its detailed record
+//   (which names it as its parent), joined to the upper-level links its
+//   detailed record is joined to (neighbour tiles in the nibble form), with
+//   the detailed record's attributes (no layer), length and speeds, no
+//   manoeuvres and transitions 0; the parts in the region file's level tile
+//   index (level 0: tile id, record base and composed base as positions in
+//   the region file), in place of the level-5 tiles;
+// - all section bases 0; without Options::upperLevels no upper-level
+//   routing records (upper-level count 0).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -136,6 +146,28 @@ int PoiCategoryOf(const std::string& key, const std::string& value);
 // for other values.
 int AdminLevelOf(int adminLevel);
 
+// The arrows of one lane of a turn:lanes value ("left;through"), bit k for
+// arrow k of the map's lane figures: through 0, slight_right 1, right 2,
+// sharp_right 3, slight_left 5, left 6, sharp_left 7, reverse 8 (the U-turn
+// to the left of right-hand traffic), merge_to_left 9, merge_to_right 10;
+// a lane without a known marking ("", "none") is a straight lane.
+uint16_t LaneArrowsOf(const std::string& lane);
+
+// The sign text of a way's signpost: one item a destination (place name,
+// towards) and one a destination:ref (route number with shield type 0,
+// towards), on rows 0, 1, ... (at most 8), separated by U+0007; empty when
+// the way has neither.
+std::u16string SignTextOf(const osmroads::Way& way);
+
+// One lane pattern of the map's lane patterns block (index k is
+// lanePatterns[k - 1]): the lane bytes (1 a lane: lane kind 0 without
+// attributes) and the figures (the arrows of each lane, from the left).
+struct LanePattern {
+  std::string turnLanes;  // the turn:lanes value it was made from
+  std::vector<uint8_t> lanes;
+  std::vector<uint16_t> figures;
+};
+
 // Bits of a street record's attribute word.
 enum : uint16_t {
   kAttrFoot = 0x0008,           // open to pedestrians
@@ -167,6 +199,13 @@ struct Options {
   // the base values' format version (from 364 on the routes take the
   // Trellis search; the street records always carry their km/h bytes)
   uint16_t formatVersion = 400;
+  // the location section as the keyword search reads it (OsmMap::searchLocations):
+  // keys of folded words with entry lists, the location block and its strings
+  bool keywordIndex = false;
+  // one upper routing level in the tiles one level above the detailed ones
+  // (OsmMap::upperParts): every record of classes 0-4 is an upper-level
+  // link of its own, composed of that record, naming it as its parent
+  bool upperLevels = false;
 };
 
 // Height of a building whose way tells none (metres).
@@ -194,6 +233,8 @@ struct Record {
   std::u16string name;            // the string written, empty without
   std::vector<size_t> joinsA, joinsB;  // records named at each end (indexes in records)
   std::vector<uint32_t> houseNumbers;  // of Network::addresses, ascending (the address part's ranges)
+  // signposts: (the record the sign points to, index in records; the sign text)
+  std::vector<std::pair<size_t, std::u16string>> signs;
 };
 
 // One upper-level street record of a string tile.
@@ -226,6 +267,21 @@ struct PoiNode {
   uint8_t category = 0;
   std::pair<int32_t, int32_t> pos;  // map units
   uint32_t nameOffset = 0;          // in its string tile's strings section
+  uint32_t recordOffset = 0;        // of its record in the tile's node section
+};
+
+// One location of the keyword search's location block (Options::keywordIndex).
+struct SearchLocation {
+  uint32_t number = 0;  // the record's offset in the location block
+  uint8_t group = 0;    // 1 settlements, 5 streets, 8 points of interest
+  std::string name;     // UTF-8, as the map names it
+  std::pair<int32_t, int32_t> point;  // where the reader puts it (map units)
+  size_t place = SIZE_MAX;            // Network::places index (settlements, points of interest)
+  uint8_t category = 255;             // points of interest
+  // settlements: their city number (1, 2, ... in block order); streets: the
+  // city number of the nearest settlement of place type 0-4 (city, town,
+  // village) to their point, 0 without one
+  uint32_t city = 0;
 };
 
 struct WrittenRestriction {
@@ -263,6 +319,11 @@ class OsmMap {
   std::vector<int64_t> droppedRestrictions;  // relation ids
   std::vector<size_t> collapsedLinks;        // indexes in Network::links, not written
   std::vector<uint32_t> detailedTiles, stringTiles;
+  // Options::upperLevels: per level-5 tile its part (records and composed
+  // records), and per record of `records` its upper-level record offset in
+  // its part (-1: none)
+  std::map<uint32_t, mapwriter::LevelPart> upperParts;
+  std::vector<int32_t> upperOffsets;
   std::map<uint32_t, std::vector<UpperStreet>> upperStreets;  // string tile -> records in section order
   std::map<uint32_t, std::vector<AreaPiece>> areas;           // string tile -> records in section order
   std::map<uint32_t, std::vector<PlaceNode>> placeNodes;      // string tile -> settlement nodes
@@ -270,6 +331,14 @@ class OsmMap {
   std::map<uint32_t, mapwriter::Bytes> adminSections;         // string tile -> its admin section
   std::map<uint32_t, std::vector<BuildingPiece>> buildings;   // detailed tile -> items in block order
   std::map<uint32_t, mapwriter::Bytes> buildingBlocks;        // detailed tile -> its buildings block
+  // The lane patterns block: one pattern (a lane pattern and a figure
+  // pattern of the same index) per distinct turn:lanes value of the ways,
+  // in the order the ways meet them; no lane-connection patterns. The base
+  // values' maxima are the table sizes.
+  std::vector<LanePattern> lanePatterns;
+  // way index (Network::ways) -> the pattern indexes along and against its
+  // nodes (0: none), for the ways with turn markings
+  std::map<size_t, std::pair<uint32_t, uint32_t>> wayLanes;
   mapwriter::Bytes mapFile;
   mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
@@ -277,15 +346,27 @@ class OsmMap {
   int32_t box[4] = {0, 0, 0, 0};                    // the roads' extent: west, south, east, north
   uint32_t maxRecordSize = 0;
   // The location index: every way's name and ref, and the names of
-  // Network::places (name and name:<language>), each once; its table is the
+  // Network::places (name and name:<language>), each once per kind (street
+  // names, refs, settlements, points of interest: a name that names two
+  // kinds is two entries); its table is the
   // map's second decode tree, base pairs 9 and 10 give its sizes, and the
   // region file's location section holds it (kinds 9 and 10).
   mapwriter::LocationIndex locations;
+  // With Options::keywordIndex the location index holds instead the folded
+  // words (TQ7StrNormalizeForSearch, mode 0) of the search locations' names
+  // and the map's country code folded ("and"), each key followed by its
+  // entry list; the location section carries the location block (kind 8),
+  // its strings (kind 25) and the group bounds h5..h12. See KeywordIndex in
+  // OsmMap.cpp for the records.
+  std::vector<SearchLocation> searchLocations;  // in block order
+  uint32_t groupBounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  mapwriter::Bytes locationBlock, locationStrings;
 
   // The record at (tile, offset), or null.
   const Record* Find(uint32_t tile, uint32_t offset) const;
 
  private:
+  void KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
   std::map<std::pair<uint32_t, uint32_t>, size_t> m_index;
 };
 

@@ -97,6 +97,10 @@ struct Handler : public osmium::handler::Handler {
     way.truck = AccessOf({access, vehicle, motor, t["hgv"]}, true);
     way.foot = AccessOf({access, t["foot"]}, !motorway);
     if (const char* v = t["toll"]) way.toll = std::string(v) == "yes";
+    way.turnLanes = t.get_value_by_key("turn:lanes:forward", t.get_value_by_key("turn:lanes", ""));
+    way.turnLanesBackward = t.get_value_by_key("turn:lanes:backward", "");
+    way.destination = t.get_value_by_key("destination", "");
+    way.destinationRef = t.get_value_by_key("destination:ref", "");
     const char* oneway = w.tags()["oneway"];
     const std::string o = oneway ? oneway : "";
     if (o == "yes" || o == "true" || o == "1" || (o.empty() && (way.junction == "roundabout" || way.highway == "motorway")))

@@ -31,6 +31,13 @@ struct Way {
   bool foot = true;     // pedestrians (not on motorways and their links)
   bool through = true;  // through traffic (false: destination, delivery, customers)
   bool toll = false;    // toll=yes
+  // the lanes' turn markings along the nodes (turn:lanes:forward, else
+  // turn:lanes) and against them (turn:lanes:backward): lanes from the left
+  // split by '|', each lane's values by ';'; empty without
+  std::string turnLanes, turnLanesBackward;
+  // where the way leads, as its signposts show it: destination and
+  // destination:ref (';'-separated lists), empty without
+  std::string destination, destinationRef;
 };
 
 // The km/h of a maxspeed value: a number of km/h ("50", "50 km/h"), of

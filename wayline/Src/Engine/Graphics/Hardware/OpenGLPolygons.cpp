@@ -265,6 +265,10 @@ bool COpenGLRenderer::DrawHWBuffer(const THWBatch& h) {
     m_vertexColors = false;
     m_appliedStale = 1;
     SetColor(saved, true);
+  } else {
+    // the current colour comes back (the batch's stays applied): a batch
+    // flushed while its owner adds in another colour leaves that colour
+    SetColor(saved, false);
   }
   if (h.bTexCoords16) SetTextureCoordScale(0, false);
   if (h.bPositions16) SetModelViewIdentity(false);

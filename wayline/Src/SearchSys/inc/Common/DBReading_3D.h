@@ -12,6 +12,8 @@
 #include "SearchSys/inc/Common/PoiRecords.h"
 #include "SearchSys/inc/Common/RoadNetwork.h"
 
+class CRoutingUFUtil;
+
 class C3DFile : public IRoadNetworkReader, public tq7Alloc {
  public:
   enum : uint32 { kTileWorkEntries = 4095, kWorldWidth = 36000000, kWorldHeight = 18000000 };
@@ -105,6 +107,11 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 GetStringTileId(uint32 tileId, bool gridId);
   // The level of the upper-level tiles (0xFFFFFFFF when the map has no upper levels).
   uint32 GetUpperLevelTileLevel() const;
+  // The upper-level link of a link record of tile: reference holds the
+  // record's upper-level reference and receives the 64-bit id of the
+  // upper-level link (its tile in the high word); false when the record has
+  // none or the map has no upper levels. The utility's state is not needed.
+  bool ResolveUFReference(const CRoutingUFUtil* util, uint32 tileId, int64& reference);
 
   // The location index: the range [first, last] of index entries whose
   // record starts with name (or is name, with wholeName); none gives first

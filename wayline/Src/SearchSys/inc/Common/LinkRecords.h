@@ -100,6 +100,8 @@ struct TLinkAllData {
   // whether the record's points are stored against the link's direction.
   int32 nSpeedValue = -1;
   bool bPointsInverted = false;
+  // The name's number in the string tile's string table (-1: no name).
+  int64 nNameReference = -1;
 
   void Reset() { *this = TLinkAllData(); }
 };

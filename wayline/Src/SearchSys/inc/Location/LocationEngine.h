@@ -81,6 +81,13 @@ class CLocationEngine : public tq7PThread {
     uint8 keywordOptions = 0;  // kWholeWordsFlag, kSectorCutFlag
     uint16 maxResults = 15;
     const uint8* categoryBits = nullptr;  // 88 bits, read by the caller into the category filter
+    // The address step of a keyword search (kind 7), word for word as a
+    // country record's address block: 0 the country code, 1 the area code
+    // (city or zip number), 2 the country value, 3 the parent value, 4 the
+    // level (step in bits 0-3, the place kind above), 5 the step marker,
+    // 6 the location code (country index in the low byte, map id above it;
+    // -1 none), 7-12 the record words.
+    int32 addressStep[13] = {0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0};
   };
 
   static CLocationEngine* Create();

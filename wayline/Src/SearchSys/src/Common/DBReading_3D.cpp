@@ -876,6 +876,14 @@ uint32 C3DFile::GetUFTileId(uint32 tileId) {
   return TQ7MakeTileId(column >> depth, row >> depth, level);
 }
 
+bool C3DFile::ResolveUFReference(const CRoutingUFUtil*, uint32 tileId, int64& reference) {
+  if (reference < 0 || uint64(reference) >= 0xFFFFFFFFull || !m_pBaseValues) return false;
+  const uint32 tile = GetUFTileId(tileId);
+  if (tile == 0xFFFFFFFFu) return false;
+  reference = int64((uint64(tile) << 32) | uint64(reference));
+  return true;
+}
+
 uint32 C3DFile::GetStringTileId(uint32 tileId, bool gridId) {
   if (!m_pReader || !m_pBaseValues) return 0xFFFFFFFFu;
   const uint32 levels = m_pBaseValues->QTREE_LEVELS, level = TQ7TileLevel(tileId);
@@ -1138,6 +1146,7 @@ int32 C3DFile::ReadLinkDraw(void* data, uint32 routeOffset, TLinkAllData* link, 
                                     TQ7RecordTile::Of(tileId, block.rect, m_mapRect), flags, &records, link, address,
                                     haveStrings ? &formats : nullptr, texts, st);
   if (m_pWorkBuffer) m_pWorkBuffer->SetUsed(mark);
+  link->nNameReference = ok ? texts.nameOffset : -1;
   if (!ok) {
     const int32 o = int32(routeOffset), t = int32(tileId), v = int32(st.value);
     switch (st.fault) {

@@ -5,12 +5,12 @@
 #include <new>
 
 #include "Engine/MapRes/MapBaseValues.h"
-#include "Engine/Standins/FullTextSearch.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "SearchSys/Search/SSearchEngine.h"
 
 namespace {
 
@@ -194,10 +194,12 @@ void CLocationEngine::Run() {
     const int32 ox = RoundHalfAway(m_pMapReader->GetOriginX()), oy = RoundHalfAway(m_pMapReader->GetOriginY());
     q.worldPoint = vec2i(q.point.x + ox, oy - q.point.y);
   }
-  CSSearchEngine fullText(m_pMapReader, m_pWorkBuffer);
-  if (fullText.Execute() == 1) {
+  // the keyword search over the map files first; false hands the request
+  // on to the searches below
+  CSSearchEngine fullText(m_pMapReader, &m_request, &m_cancel, &m_results, m_pWorkBuffer, m_pProgress, this);
+  if (fullText.Execute()) {
     SetError(eNoError);
-    SetStatus(fullText.GetStatus());
+    SetStatus(fullText.GetHint());
     ResizeFileCaches(50, 10);
     if (fullText.GetError()) {
       SetError(fullText.GetError());

@@ -1,0 +1,205 @@
+// The engine's value types behind the public landmark interfaces:
+// coordinates (plain and qualified), the rectangle area, the address (19
+// fields plus one further text; the older 18-field form of stored 2.0
+// records), the time stamp and the contact entries.
+#pragma once
+#include "LandmarkApi.h"
+#include "Platform/stl/vector.h"
+
+namespace tq7ApiImpl {
+
+// The invalid coordinate value.
+constexpr double kInvalidCoordinate = 2147483647.0;
+
+class TCoordinates : public tq7Api::ICoordinates {
+ public:
+  TCoordinates() {}
+  TCoordinates(double lat, double lon, double alt = 0) : m_lat(lat), m_lon(lon), m_alt(alt) {}
+  double GetLatitude() const override { return m_lat; }
+  double GetLongitude() const override { return m_lon; }
+  double GetAltitude() const override { return m_alt; }
+  void SetLatitude(double v) override { m_lat = v; }
+  void SetLongitude(double v) override { m_lon = v; }
+  void SetAltitude(double v) override { m_alt = v; }
+  void SetInvalid() {
+    m_lat = m_lon = kInvalidCoordinate;
+    m_alt = 0;
+  }
+  void Copy(const tq7Api::ICoordinates& o) {
+    m_lat = o.GetLatitude();
+    m_lon = o.GetLongitude();
+    m_alt = o.GetAltitude();
+  }
+
+ private:
+  double m_lat = kInvalidCoordinate, m_lon = kInvalidCoordinate, m_alt = 0;
+};
+
+class TQualifiedCoordinates : public tq7Api::IQualifiedCoordinates {
+ public:
+  TQualifiedCoordinates() {}
+  TQualifiedCoordinates(double lat, double lon, double alt = 0) : m_lat(lat), m_lon(lon), m_alt(alt) {}
+  double GetLatitude() const override { return m_lat; }
+  double GetLongitude() const override { return m_lon; }
+  double GetAltitude() const override { return m_alt; }
+  void SetLatitude(double v) override { m_lat = v; }
+  void SetLongitude(double v) override { m_lon = v; }
+  void SetAltitude(double v) override { m_alt = v; }
+  double GetHorizontalAccuracy() const override { return m_hAcc; }
+  double GetVerticalAccuracy() const override { return m_vAcc; }
+  void SetHorizontalAccuracy(double v) override { m_hAcc = v; }
+  void SetVerticalAccuracy(double v) override { m_vAcc = v; }
+  void SetInvalid() {
+    m_lat = m_lon = kInvalidCoordinate;
+    m_alt = 0;
+    m_hAcc = m_vAcc = -1;
+  }
+  void Copy(const tq7Api::IQualifiedCoordinates& o) {
+    m_lat = o.GetLatitude();
+    m_lon = o.GetLongitude();
+    m_alt = o.GetAltitude();
+    m_hAcc = o.GetHorizontalAccuracy();
+    m_vAcc = o.GetVerticalAccuracy();
+  }
+
+ private:
+  double m_lat = kInvalidCoordinate, m_lon = kInvalidCoordinate, m_alt = 0;
+  double m_hAcc = -1, m_vAcc = -1;
+};
+
+class TRectangleGeographicArea : public tq7Api::IRectangleGeographicArea {
+ public:
+  TRectangleGeographicArea() {}
+  TRectangleGeographicArea(double north, double west, double south, double east)
+      : m_topLeft(north, west), m_bottomRight(south, east) {}
+  void GetBoundingRectangle(tq7Api::IRectangleGeographicArea& out) const override {
+    out.GetTopLeft().SetLatitude(m_topLeft.GetLatitude());
+    out.GetTopLeft().SetLongitude(m_topLeft.GetLongitude());
+    out.GetTopLeft().SetAltitude(m_topLeft.GetAltitude());
+    out.GetBottomRight().SetLatitude(m_bottomRight.GetLatitude());
+    out.GetBottomRight().SetLongitude(m_bottomRight.GetLongitude());
+    out.GetBottomRight().SetAltitude(m_bottomRight.GetAltitude());
+  }
+  tq7Api::ICoordinates& GetTopLeft() override { return m_topLeft; }
+  const tq7Api::ICoordinates& GetTopLeft() const override { return m_topLeft; }
+  tq7Api::ICoordinates& GetBottomRight() override { return m_bottomRight; }
+  const tq7Api::ICoordinates& GetBottomRight() const override { return m_bottomRight; }
+  void SetInvalid() {
+    m_topLeft.SetInvalid();
+    m_bottomRight.SetInvalid();
+  }
+
+ private:
+  TCoordinates m_topLeft, m_bottomRight;
+};
+
+// Fields 0 to 18 and one further text kept beyond them.
+class TAddressInfoImpl : public tq7Api::IAddressInfo {
+ public:
+  const tq7Api::IString& GetField(uint32 index) const override { return index < kFieldCount ? m_fields[index] : m_extra; }
+  int32 SetField(uint32 index, const tq7Api::IString& text) override {
+    if (index >= kFieldCount) return -12;
+    m_fields[index].SetN(text.GetBuffer(), text.GetLength());
+    return 0;
+  }
+  TStringImpl& Field(uint32 index) { return index < kFieldCount ? m_fields[index] : m_extra; }
+  TStringImpl& Extra() { return m_extra; }
+  void Clear() {
+    for (TStringImpl& f : m_fields) f.Set(u"");
+    m_extra.Set(u"");
+  }
+  void CopyFields(const tq7Api::IAddressInfo& o) {
+    for (uint32 i = 0; i < kFieldCount; ++i) SetField(i, o.GetField(i));
+  }
+
+ private:
+  TStringImpl m_fields[kFieldCount];
+  TStringImpl m_extra;
+};
+
+// The address of stored 2.0 records: 18 texts, fields 0 to 11 and 13 to 18.
+class TAddressInfoImpl200 {
+ public:
+  enum : uint32 { kStoredCount = 18 };
+  // The field index of stored text i.
+  static uint32 FieldOf(uint32 i) { return i < 12 ? i : i + 1; }
+  TStringImpl texts[kStoredCount];
+  void CopyInto(TAddressInfoImpl& address) const {
+    for (uint32 i = 0; i < kStoredCount; ++i) address.SetField(FieldOf(i), texts[i]);
+  }
+};
+
+class TTimeImpl : public tq7Api::ITime {
+ public:
+  int32 GetYear() const override { return v[0]; }
+  int32 GetMonth() const override { return v[1]; }
+  int32 GetDay() const override { return v[2]; }
+  int32 GetHour() const override { return v[3]; }
+  int32 GetMinute() const override { return v[4]; }
+  int32 GetSecond() const override { return v[5]; }
+  int32 GetMillisecond() const override { return v[6]; }
+  void Set(int32 year, int32 month, int32 day, int32 hour, int32 minute, int32 second, int32 ms) override {
+    v[0] = year;
+    v[1] = month;
+    v[2] = day;
+    v[3] = hour;
+    v[4] = minute;
+    v[5] = second;
+    v[6] = ms;
+  }
+  void Copy(const tq7Api::ITime& o) {
+    Set(o.GetYear(), o.GetMonth(), o.GetDay(), o.GetHour(), o.GetMinute(), o.GetSecond(), o.GetMillisecond());
+  }
+  // Time value 0: every field 0.
+  bool IsZero() const {
+    for (int32 x : v)
+      if (x) return false;
+    return true;
+  }
+  void Reset() { Set(0, 0, 0, 0, 0, 0, 0); }
+  int32 v[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+class TContactInfoImpl : public tq7Api::IContactInfo {
+ public:
+  struct TEntry {
+    TStringImpl label, value;
+    int32 kind = 0;
+  };
+  TContactInfoImpl() {}
+  TContactInfoImpl(const TContactInfoImpl& o) : tq7Api::IContactInfo() { Copy(o); }
+  TContactInfoImpl& operator=(const TContactInfoImpl& o) {
+    if (this != &o) Copy(o);
+    return *this;
+  }
+  ~TContactInfoImpl() override { Clear(); }
+  uint32 GetCount() const override { return m_entries.size(); }
+  const tq7Api::IString* GetLabel(uint32 i) const override { return i < m_entries.size() ? &m_entries[i]->label : nullptr; }
+  const tq7Api::IString* GetValue(uint32 i) const override { return i < m_entries.size() ? &m_entries[i]->value : nullptr; }
+  int32 GetKind(uint32 i) const override { return i < m_entries.size() ? m_entries[i]->kind : 0; }
+  int32 Add(const tq7Api::IString& label, const tq7Api::IString& value, int32 kind) override {
+    TEntry* e = new TEntry();
+    e->label.SetN(label.GetBuffer(), label.GetLength());
+    e->value.SetN(value.GetBuffer(), value.GetLength());
+    e->kind = kind;
+    if (!m_entries.push_back(e)) {
+      delete e;
+      return -14;
+    }
+    return 0;
+  }
+  void Clear() override {
+    for (uint32 i = 0; i < m_entries.size(); ++i) delete m_entries[i];
+    m_entries.clear();
+  }
+  void Copy(const tq7Api::IContactInfo& o) {
+    if (&o == this) return;
+    Clear();
+    for (uint32 i = 0; i < o.GetCount(); ++i) Add(*o.GetLabel(i), *o.GetValue(i), o.GetKind(i));
+  }
+
+ private:
+  tq7std::vector<TEntry*> m_entries;
+};
+
+}  // namespace tq7ApiImpl

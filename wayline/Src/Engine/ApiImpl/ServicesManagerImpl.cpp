@@ -1,0 +1,634 @@
+// The services manager: start-up and release of the engine through the
+// public interface, and the service factory.
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "Engine/ApiImpl/SmallServices.h"
+#include "Engine/ApiImpl/TextFilter.h"
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/EngineStatus.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Standins/Position.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
+#include "Icon/IconService.h"
+#include "Platform/Files/FileUtils.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Time.h"
+#include "Sound/Mp3Player.h"
+#include "Sound/SoundService.h"
+
+namespace tq7Api {
+
+namespace {
+
+const char kSource[] = "Engine/ApiImpl/ServicesManagerImpl";
+
+void Log(int32 level, const char* function, int32 line, const char* format, ...)
+    __attribute__((format(printf, 4, 5)));
+void Log(int32 level, const char* function, int32 line, const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  tq7PLogRecord::Begin(level, function, kSource, line, "E").Write("%s", text);
+}
+
+std::string Narrow(const IString* s) {
+  if (!s) return "NULL";
+  tq7PAString a(s->GetBuffer());
+  return a.GetString();
+}
+
+TEngineStatus* Status() { return CStaticData::Exists() ? CStaticData::GetEngineStatus() : nullptr; }
+void RecordCode(int32 code) {
+  if (TEngineStatus* s = Status()) s->SetErrorCode(code);
+}
+
+const wchar* const kFolders[] = {u"AudioRes",     u"Download",  u"Maps",      u"Res",          u"Res\\Extras",
+                                 u"StringRes",    u"Temporary", u"Temporary\\Tiles", u"Landmarks", u"ColorSchemes",
+                                 u"Weather"};
+
+// Makes base, its parents and the tree of "Data" in it.
+void MakeTree(const tq7PWString& base) {
+  tq7PWString root(base);
+  tq7PFiles::CreateFolder(root.GetString());
+  tq7PFiles::MakeDir(root.GetString());
+  tq7PWString data(base);
+  tq7PFiles::AppendPath(data, u"Data");
+  tq7PFiles::MakeDir(data.GetString());
+  for (const wchar* folder : kFolders) {
+    tq7PWString path(data);
+    tq7PFiles::AppendPath(path, folder);
+    tq7PFiles::MakeDir(path.GetString());
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The exported operations
+
+int IServicesManager::CreateServicesManager(int appId, ITimerService* timer, IProgressListener* listener, bool async,
+                                            bool useHardware, unsigned int appVariant, const IString* phoneDataPath,
+                                            const IString* mmcDataPath, TDataSavePolicy savePolicy,
+                                            const IString* imei, IApiCallLogger* logger) {
+  const uint64 started = tq7PEmulTimer::Now();
+  if (!phoneDataPath && !mmcDataPath) return -15;
+  if (imei && imei->GetLength() < 12) return -15;
+  if (CStaticData::Create(logger) != 1) return -14;
+  tq7PSystem* system = tq7PSystem::Get();
+  const bool phoneWritable = savePolicy != ECardOnly, cardWritable = savePolicy != EPhoneOnly;
+  const int32 paths = system ? system->SetPaths(phoneDataPath ? phoneDataPath->GetBuffer() : nullptr,
+                                                phoneDataPath ? uint32(phoneDataPath->GetLength()) : 0, phoneWritable,
+                                                mmcDataPath ? mmcDataPath->GetBuffer() : nullptr,
+                                                mmcDataPath ? uint32(mmcDataPath->GetLength()) : 0, cardWritable)
+                             : 0;
+  if (!paths) {
+    Log(TQ7_LOG_FATAL, "CreateServicesManager", __LINE__, "Can't init application paths");
+    CStaticData::Destroy();
+    return -14;
+  }
+  Log(TQ7_LOG_WARNING, "CreateServicesManager", __LINE__,
+      "%s( a_nAppId=%d, timer=0x%0X, async=%d, useHardware=%d, appVariant=%u, phoneDataPath=%s, mmcDataPath=%s, "
+      "savePolicy=%d, imei=%s, logger=0x%0X )",
+      "CreateServicesManager", appId, unsigned(uintptr_t(timer)), async ? 1 : 0, useHardware ? 1 : 0, appVariant,
+      Narrow(phoneDataPath).c_str(), Narrow(mmcDataPath).c_str(), int(savePolicy), Narrow(imei).c_str(),
+      unsigned(uintptr_t(logger)));
+  tq7Platform::SetAppVariant(appVariant);
+  if (imei) {
+    if ((appVariant & 0xFFFF) == 48 && imei->GetLength() == 12) {
+      tq7PWString id(u"KRVQ");
+      id.AppendN(imei->GetBuffer(), 12);
+      system->SetDeviceId(id.GetString(), id.GetLength());
+    } else {
+      system->SetDeviceId(imei->GetBuffer(), uint32(imei->GetLength()));
+    }
+  }
+  if (CStaticData::GetServicesManager()) return 0;
+  CServicesManager* manager = new CServicesManager(timer, appId);
+  if (!manager) {
+    CStaticData::Destroy();
+    return -14;
+  }
+  CStaticData::SetServicesManager(manager);
+  manager->SetStartArguments(listener, useHardware, savePolicy, async);
+  manager->CreateFolders();
+  if (listener) listener->NotifyStart(true);
+  int32 result = 0;
+  if (!async) {
+    result = manager->InitInstance();
+    if (listener) listener->NotifyComplete(result, nullptr);
+  } else {
+    manager->StartAsync();
+  }
+  Log(TQ7_LOG_INFO, "CreateServicesManager", __LINE__, "BENCHMARK: IServicesManager::CreateServicesManager took %.2fms",
+      double(tq7PEmulTimer::Now() - started) / 1000.0);
+  if (result != 0 && CStaticData::Exists()) {
+    delete CStaticData::GetServicesManager();
+    CStaticData::SetServicesManager(nullptr);
+    CStaticData::Destroy();
+  }
+  return result;
+}
+
+int IServicesManager::CreateServicesManager(int appId, ITimerService* timer, IProgressListener* listener, bool async,
+                                            bool useHardware, unsigned int appVariant, const IString* phoneDataPath,
+                                            const IString* mmcDataPath, bool savePolicy, const IString* imei,
+                                            IApiCallLogger* logger) {
+  return CreateServicesManager(appId, timer, listener, async, useHardware, appVariant, phoneDataPath, mmcDataPath,
+                               savePolicy ? ECardOnly : EPhoneOnly, imei, logger);
+}
+
+IServicesManager* IServicesManager::ServicesManager(bool wait) {
+  CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  if (!manager) return Instance();
+  if (!manager->IsAsync()) return manager;
+  tq7Platform* platform = tq7Platform::Get();
+  if (!platform || !pthread_equal(pthread_self(), platform->GetMainThreadId())) return manager;
+  if (!wait) return manager->GetInitState() == 2 ? manager : nullptr;
+  while (manager->GetInitState() == 1) tq7PThread::Sleep(20);
+  return manager;
+}
+
+namespace {
+IOpenGLContext* g_hostGLContext = nullptr;
+}
+void IServicesManager::SetHostGLContext(IOpenGLContext* context) { g_hostGLContext = context; }
+IOpenGLContext* IServicesManager::GetHostGLContext() { return g_hostGLContext; }
+
+int IServicesManager::ReleaseServicesManager() {
+  if (!CStaticData::Exists()) return 0;
+  delete CStaticData::GetServicesManager();
+  CStaticData::SetServicesManager(nullptr);
+  return CStaticData::Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CServicesManager::CServicesManager(ITimerService* timer, int32 appId)
+    : m_pTimer(timer), m_appId(appId), m_pGLContext(GetHostGLContext()) {
+  if (m_pTimer) m_pTimer->RegisterListener(this);
+}
+
+CServicesManager::~CServicesManager() {
+  // The start-up thread ends before anything it may still use goes.
+  delete m_pAsync;
+  m_pAsync = nullptr;
+  if (m_pTimer) m_pTimer->UnregisterListener(this);
+  if (m_pIconDb) {
+    if (CEngine* e = m_pEngine) (void)e;
+    delete m_pIconDb;
+    m_pIconDb = nullptr;
+  }
+  if (m_pEngine) {
+    CEngine::DestroyInstance();
+    m_pEngine = nullptr;
+  }
+  if (m_pCompass) {
+    if (tq7ApiImpl::CCompassServiceImpl::Instance() == m_pCompass) tq7ApiImpl::CCompassServiceImpl::Instance() = nullptr;
+    delete m_pCompass;
+    m_pCompass = nullptr;
+  }
+  delete m_pExternal;
+  m_pExternal = nullptr;
+  if (m_bOwnsEngineStatus && CStaticData::Exists()) {
+    delete CStaticData::GetEngineStatus();
+    CStaticData::SetEngineStatus(nullptr);
+  }
+  delete m_pJSRServer;
+  m_pJSRServer = nullptr;
+  if (CStaticData::Exists()) CStaticData::SetJSRServerLink(nullptr);
+  delete m_pDebug;
+  m_pDebug = nullptr;
+  delete m_pProxy;
+  m_pProxy = nullptr;
+  ClearRequirements();
+}
+
+void CServicesManager::CreateFolders() {
+  tq7PSystem* system = tq7PSystem::Get();
+  if (!system) return;
+  tq7PWString first, second;
+  system->GetAppResBasePathNS(first, tq7PSystem::ertRootB, true);
+  system->GetAppResBasePathNS(second, tq7PSystem::ertRootA, true);
+  if (first.GetLength() > 0) MakeTree(first);
+  if (second.GetLength() > 0 && TQ7StrCmp(first.GetString(), second.GetString()) != 0) MakeTree(second);
+}
+
+void CServicesManager::StartAsync() {
+  // The hook is in place before the timer starts, so that the platform's
+  // timers tick on the host's timer service from the first tick on.
+  if (!m_pExternal) m_pExternal = new CExternalFunctionsImpl(this);
+  if (!m_pAsync) m_pAsync = new AsyncInit();
+  if (!m_pAsync) return;
+  m_pAsync->owner = this;
+  m_pAsync->lastProgress = 0;
+  m_pAsync->tq7PThread::Start(false, 0, 0);
+  m_pAsync->tq7PEmulTimer::Start(100, 0, 0);
+}
+
+// Waits for the thread's end (InitInstance is not interrupted), then stops
+// the timer.
+CServicesManager::AsyncInit::~AsyncInit() {
+  while (HasThread() && !WaitForEnd(1000)) {
+  }
+  tq7PEmulTimer::Stop();
+}
+
+void CServicesManager::AsyncInit::Run() {
+  const int32 result = owner->InitInstance();
+  owner->SetInitState(result == 0 ? 2 : 0);
+}
+
+void CServicesManager::AsyncInit::OnTimer() {
+  const int32 progress = owner->GetInitProgress();
+  if (uint16(progress) != lastProgress) {
+    lastProgress = uint16(progress);
+    if (owner->m_pListener) owner->m_pListener->NotifyProgress(int32(uint16(progress)));
+  }
+  const int32 state = owner->GetInitState();
+  if (state == 1) return;
+  tq7PEmulTimer::Stop();
+  if (owner->m_pListener) owner->m_pListener->NotifyComplete(state == 2 ? 0 : -1, nullptr);
+}
+
+int32 CServicesManager::InitInstance() {
+  tq7PMemMgr* mm = tq7Platform::Get() ? tq7Platform::Get()->GetMemMgr() : nullptr;
+  const uint32 before = mm ? mm->GetBytesInUse() : 0;
+  if (!m_pExternal) m_pExternal = new CExternalFunctionsImpl(this);
+  SetInitState(1);
+  if (!CStaticData::GetEngineStatus()) {
+    CStaticData::SetEngineStatus(new TEngineStatus());
+    m_bOwnsEngineStatus = true;
+  }
+  CStaticData::SetServicesManager(this);
+  SetInitProgress(10);
+  SetInitProgress(20);
+  int32 code = CheckResources();
+  if (code != 0) {
+    Log(TQ7_LOG_FATAL, "InitInstance", __LINE__, "Resources missing!");
+    return code;
+  }
+  if (!GetIconDatabase()) {
+    Log(TQ7_LOG_FATAL, "InitInstance", __LINE__, "Can't create icon db!");
+    TEngineStatus* s = Status();
+    return s ? s->GetErrorCode() : -36;
+  }
+  if (!GetCompassService()) {
+    Log(TQ7_LOG_FATAL, "InitInstance", __LINE__, "Can't create compass service!");
+    return -14;
+  }
+  // The engine draws through GL unless the host named another renderer.
+  if (!CEngine::GetRendererMaker()) CEngineRendererGL::NameAsEngineRenderer();
+  CEngine::Create(m_pEngine, this);
+  if (!m_pEngine) {
+    TEngineStatus* s = Status();
+    return s && s->GetErrorCode() != 0 ? s->GetErrorCode() : -14;
+  }
+  SetInitProgress(90);
+  if (tq7PSystem* system = tq7PSystem::Get()) m_strings[0].Assign(system->GetDeviceId());
+  m_pJSRServer = CJSRServer::Create();
+  if (!m_pJSRServer) return -1;
+  FillRequirements();
+  SetInitProgress(100);
+  const uint32 after = mm ? mm->GetBytesInUse() : 0;
+  Log(TQ7_LOG_DEBUG, "InitInstance", __LINE__,
+      "Memory allocated in CNavEngine::InitInstance(INavEngineObserver& aNavEngineObserver) %d ===",
+      int32(after - before));
+  Log(TQ7_LOG_DEBUG, "InitInstance", __LINE__, "Total till now %d ===", int32(after));
+  SetInitState(2);
+  return 0;
+}
+
+int32 CServicesManager::CheckResources() {
+  tq7PSystem* system = tq7PSystem::Get();
+  tq7PWString folder;
+  if (system) system->GetAppResBasePathNS(folder, tq7PSystem::ertRootB, false);
+  tq7PFiles::AppendPath(folder, u"Data\\Res");
+  if (system && system->FindFile(folder, u"WWM*.mmd") == 1) return 0;
+  Log(TQ7_LOG_FATAL, "CheckResources", __LINE__, "File not found: %s", "Data\\Res\\WWM*.mmd");
+  return -36;
+}
+
+void CServicesManager::SetDataSavePolicyVariant(bool on) {
+  if (on && m_savePolicy == EPhoneFirst) m_savePolicy = ECardFirst;
+  if (!on && m_savePolicy == ECardFirst) m_savePolicy = EPhoneFirst;
+}
+
+// ---------------------------------------------------------------------------
+// The timer and the requirements
+
+void CServicesManager::OnTimer() {
+  tq7PMultiTimer* owner = m_pExternal ? m_pExternal->GetTimerOwner() : nullptr;
+  if (owner) owner->OnTimer();
+}
+
+void CServicesManager::FillRequirements() {
+  static const int32 kRows[8][5] = {{1, 2, 9, 2, 1},  {2, 0, 9, 0, 1},  {3, 16, 32, 16, 1}, {4, 8, 32, 16, 1},
+                                    {5, 0, 32, 4, 1}, {6, 0, 1, 1, 0},  {7, 0, 16, 4, 0},   {8, 0, 1, 1, 0}};
+  ClearRequirements();
+  for (const auto& row : kRows) {
+    TRequirementImpl* r = new TRequirementImpl();
+    if (!r) return;
+    r->identifier = row[0];
+    r->value1 = row[1];
+    r->value2 = row[2];
+    r->value3 = row[3];
+    r->requested = row[4] != 0;
+    if (!m_requirements.push_back(r)) {
+      delete r;
+      return;
+    }
+  }
+}
+
+void CServicesManager::ClearRequirements() {
+  for (uint32 i = 0; i < m_requirements.size(); ++i) delete m_requirements[i];
+  m_requirements.clear();
+}
+
+bool CServicesManager::SetOpenGLRequirementResult(int32 identifier, bool granted, int32 value) {
+  for (uint32 i = 0; i < m_requirements.size(); ++i) {
+    TRequirementImpl* r = m_requirements[i];
+    if (!r || r->identifier != identifier) continue;
+    r->granted = granted;
+    r->grantedValue = value;
+    if (m_pEngine) m_pEngine->ApplyOpenGLRequirements();
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// The slot table
+
+bool CServicesManager::Suspend(bool suspend) {
+  if (!m_pEngine) return false;
+  if (suspend) {
+    if (m_pEngine->AreResourcesOnMemoryCard()) m_pEngine->StopAutoUpdateMode();
+    m_pEngine->Suspend();
+    return tq7PRegistries::SuspendActiveFiles();
+  }
+  m_pEngine->Resume();
+  return true;
+}
+
+void CServicesManager::SetAutoUpdate(bool on) {
+  if (!m_pEngine) return;
+  if (!on) {
+    m_pEngine->StopAutoUpdateMode();
+    return;
+  }
+  if (!m_pEngine->IsAutoUpdateRunning() && !m_pEngine->StartAutoUpdateMode())
+    Log(TQ7_LOG_ERROR, "SetAutoUpdate", __LINE__, "Cannot start engine auto-update timer!");
+}
+
+int32 CServicesManager::Produce(INavigationService*& out) {
+  out = nullptr;
+  return m_pJSRServer ? -4 : -14;
+}
+
+int32 CServicesManager::Produce(ISimulationService*& out) {
+  out = nullptr;
+  return m_pJSRServer ? -4 : -14;
+}
+
+IIconDatabase* CServicesManager::GetIconDatabase() {
+  if (m_pIconDb) return m_pIconDb;
+  tq7PSystem* system = tq7PSystem::Get();
+  if (!system) return nullptr;
+  tq7PWString readable, writable;
+  system->GetAppResBasePathNS(readable, tq7PSystem::ertRootB, false);
+  system->GetAppResBasePathNS(writable, tq7PSystem::ertRootB, true);
+  tq7PFiles::AppendPath(writable, u"Data\\Res\\RWIcon.db");
+  tq7PWString found(readable);
+  tq7PFiles::AppendPath(found, u"Data\\Res");
+  int32 code = 0;
+  if (system->FindFile(found, u"Icon.db") != 1) {
+    tq7PAString folder(readable.GetString());
+    Log(TQ7_LOG_FATAL, "GetIconDatabase", __LINE__, "Can't find icon database %s", folder.GetString());
+    code = -36;
+  } else {
+    Icon::Service* service = new Icon::Service();
+    if (!service) {
+      code = -14;
+    } else {
+      code = service->GetDbLoader().OpenReadOnlyResource(found);
+      if (code != 0) Log(TQ7_LOG_FATAL, "GetIconDatabase", __LINE__, "Can't open RO icon resource");
+      if (code == 0 && !service->RegisterRWResource(writable)) {
+        Log(TQ7_LOG_FATAL, "GetIconDatabase", __LINE__, "Fail to register RW icon resource");
+        code = -6;
+      }
+      if (code == 0) {
+        m_pIconDb = service;
+        return m_pIconDb;
+      }
+      delete service;
+    }
+  }
+  if (code == -6) code = CStaticData::TakeLastErrorCode();
+  RecordCode(code);
+  return nullptr;
+}
+
+ICompassService* CServicesManager::GetCompassService() {
+  if (!m_pCompass) {
+    m_pCompass = new tq7ApiImpl::CCompassServiceImpl();
+    if (m_pCompass && !tq7ApiImpl::CCompassServiceImpl::Instance())
+      tq7ApiImpl::CCompassServiceImpl::Instance() = m_pCompass;
+  }
+  return m_pCompass;
+}
+
+const char* CServicesManager::GetVersion(TVersion& out) {
+  const TVersionInfo info;
+  out.major = uint8(info.GetMajor());
+  out.minor = uint8(info.GetMinor());
+  out.build = uint8(info.GetBuild());
+  out.revision = uint8(info.GetRevision());
+  snprintf(out.tag, sizeof out.tag, "%s", info.GetBuildTag());
+  return info.GetBuildTag();
+}
+
+void* CServicesManager::GetFeature(int32 id) {
+  switch (id) {
+    case 20091130:
+      if (!m_pDebug) m_pDebug = new tq7ApiImpl::CDebug();
+      return static_cast<IDebug*>(m_pDebug);
+    case 20100222:
+      return CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
+    case 20100423:
+      if (!m_pProxy) m_pProxy = new COffboardProxyFeature();
+      return static_cast<IOffboardProxyFeature*>(m_pProxy);
+    default:
+      return nullptr;
+  }
+}
+
+int32 CServicesManager::Produce(IString*& out) {
+  out = new tq7ApiImpl::TStringImpl();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IString* s) { delete s; }
+
+int32 CServicesManager::Produce(ISoundPlayingService*& out) {
+  out = new Sound::Service();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(ISoundPlayingService* service) { delete service; }
+
+int32 CServicesManager::Produce(ISoundPlayer*& out, int32 kind) {
+  out = nullptr;
+  if (kind == ISound::eMimeTts) return -4;
+  if (kind != ISound::eMimeMp3) return -14;
+  Sound::Mp3::Player* player = new Sound::Mp3::Player();
+  if (!player) return -14;
+  if (!player->InitOpenSLES()) {
+    player->Release();
+    return -14;
+  }
+  out = player;
+  return 0;
+}
+void CServicesManager::Release(ISoundPlayer* player) {
+  if (player) player->Release();
+}
+
+int32 CServicesManager::Produce(ITextFilter*& out) {
+  out = new tq7ApiImpl::TTextFilterImpl();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(ITextFilter* filter) {
+  if (filter) filter->Release();
+}
+
+int32 CServicesManager::Produce(IRoutesFolder*& out, const IString& path, bool create) {
+  out = nullptr;
+  if (create) {
+    if (path.GetLength() == 0) {
+      Log(TQ7_LOG_FATAL, "Produce", __LINE__,
+          "CServicesManager::Produce(IRoutesFolder...): Want to create path, but path is empty!");
+      RecordCode(-15);
+      return -15;
+    }
+    if (!tq7PFiles::MakeDir(path.GetBuffer())) {
+      tq7PAString text(path.GetBuffer());
+      Log(TQ7_LOG_FATAL, "Produce", __LINE__, "CServicesManager::Produce(IRoutesFolder...): Could not create path (%s)!",
+          text.GetString());
+      const int32 code = CStaticData::TakeLastErrorCode();
+      RecordCode(code);
+      return code;
+    }
+  }
+  // The routes folder object comes with the routes of the interface.
+  return -4;
+}
+
+int32 CServicesManager::Produce(IDataBuffer*& out) {
+  CDataBuffer* buffer = new CDataBuffer();
+  out = buffer;
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IDataBuffer* buffer) {
+  if (buffer) buffer->Release();
+}
+
+int32 CServicesManager::Produce(IExternalThreadSupport*& out) {
+  out = new CExternalThreadSupport();
+  return out ? 0 : -14;
+}
+
+// ---------------------------------------------------------------------------
+// The string formatter
+
+void CServicesManager::FormatDistance(IString& out, double metres) {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  if (!scene) return;
+  tq7PWString text;
+  scene->FormatDistance(text, metres > 0 ? uint32(metres) : 0, 0);
+  out.Assign(text.GetString(), int32(text.GetLength()));
+}
+
+void CServicesManager::FormatDuration(IString& out, unsigned seconds) {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  if (!scene) return;
+  tq7PWString text;
+  scene->FormatDuration(text, seconds);
+  out.Assign(text.GetString(), int32(text.GetLength()));
+}
+
+namespace {
+
+// Degrees, minutes, seconds and hundredths of |value| from its rounded
+// hundredths of a second (a truncated 10.1 would read 10°05'59.99").
+void Split(double value, int32& d, int32& m, int32& s, int32& h) {
+  const long long total = llround(fabs(value) * 360000.0);
+  d = int32(total / 360000);
+  m = int32(total / 6000 % 60);
+  s = int32(total / 100 % 60);
+  h = int32(total % 100);
+}
+
+bool FormatAngle(IString& out, double value, int form, double limit, char positive, char negative, bool coordinate) {
+  if (!(value > -limit && value < limit)) return false;
+  char text[64] = {};
+  const char letter = value >= 0 ? positive : negative;
+  const double a = fabs(value);
+  const int32 whole = int32(a);
+  const double minutes = (a - whole) * 60.0;
+  int32 d, m, s, h;
+  switch (form) {
+    case 0:
+      snprintf(text, sizeof text, coordinate ? "%.6f" : "%.6f\xC2\xB0", value);
+      break;
+    case 1:
+      Split(value, d, m, s, h);
+      if (coordinate)
+        snprintf(text, sizeof text, "%d:%02d:%02d.%02d", d, m, s, h);
+      else
+        snprintf(text, sizeof text, "%d\xC2\xB0%02d'%02d.%02d\" %c", d, m, s, h, letter);
+      break;
+    case 2:
+      if (coordinate)
+        snprintf(text, sizeof text, "%d:%.3f", whole, minutes);
+      else
+        snprintf(text, sizeof text, "%d\xC2\xB0 %.3f' %c", whole, minutes, letter);
+      break;
+    default:
+      break;
+  }
+  out.AssignUtf8(text, int32(strlen(text)));
+  return true;
+}
+
+}  // namespace
+
+bool CServicesManager::FormatLatitude(IString& out, double degrees, int form) {
+  return FormatAngle(out, degrees, form, 90.0, 'N', 'S', false);
+}
+bool CServicesManager::FormatLongitude(IString& out, double degrees, int form) {
+  return FormatAngle(out, degrees, form, 180.0, 'E', 'W', false);
+}
+bool CServicesManager::FormatCoordinate(IString& out, double degrees, int form) {
+  return FormatAngle(out, degrees, form, 180.0, 'E', 'W', true);
+}
+
+bool CServicesManager::FormatPhoneNumber(IString& out, const IString& number, bool international) {
+  tq7PWString result;
+  tq7PWString source(number.GetBuffer());
+  NormalizePhoneNumber(result, source.GetString(), !international);
+  out.Assign(result.GetString(), int32(result.GetLength()));
+  return true;
+}
+
+}  // namespace tq7Api

@@ -1,0 +1,202 @@
+// The process-wide services manager: the engine start through the public
+// interface, the service factory's table and the answers of the string
+// formatter and the OpenGL requirements. The engine reads its start-up
+// state, progress and requirement answers through the inline members below.
+#pragma once
+#include <ServicesManager.h>
+
+#include <atomic>
+
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/Thread.h"
+#include "Platform/Timers.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/stl/vector.h"
+
+class CEngine;
+class CJSRServer;
+class COffboardProxyFeature;
+class IScreenOverlays;
+
+namespace tq7ApiImpl {
+class CDebug;
+class CCompassServiceImpl;
+}  // namespace tq7ApiImpl
+
+namespace tq7Api {
+
+class CExternalFunctionsImpl;
+namespace Icon {
+class Service;
+}
+
+class CServicesManager : public IServicesManager,
+                         public ITimerListener,
+                         public IStringFormatter,
+                         public IOpenGLRequirements,
+                         public tq7Alloc {
+ public:
+  // One requirement record; four integers 0, two flags false and a granted
+  // value of -1 when new.
+  class TRequirementImpl : public IOpenGLRequirements::TRequirement, public tq7Alloc {
+   public:
+    void CopyFrom(const TRequirement& o) override {
+      identifier = o.identifier;
+      value1 = o.value1;
+      value2 = o.value2;
+      value3 = o.value3;
+      requested = o.requested;
+      granted = o.granted;
+      grantedValue = o.grantedValue;
+    }
+  };
+
+  // The asynchronous start: InitInstance on its own thread, and a 100 ms
+  // timer on the ticking thread that reports progress and the end.
+  class AsyncInit : public tq7PEmulTimer, public tq7PThread {
+   public:
+    ~AsyncInit() override;
+    void Run() override;
+    void OnTimer() override;
+    CServicesManager* owner = nullptr;
+    uint16 lastProgress = 0;
+  };
+
+  CServicesManager(ITimerService* timer = nullptr, int32 appId = 0);
+  ~CServicesManager() override;
+  CServicesManager(const CServicesManager&) = delete;
+  CServicesManager& operator=(const CServicesManager&) = delete;
+
+  // The engine start proper: 0 or an engine error code.
+  int32 InitInstance();
+  // 0, or -36 when no world-map resource is found.
+  int32 CheckResources();
+
+  // Stores the progress; reported at once without the async flag.
+  void SetInitProgress(int32 percent) {
+    m_progress.store(percent, std::memory_order_release);
+    if (!m_bAsync && m_pListener) m_pListener->NotifyProgress(percent);
+  }
+  // 0 not initialised or failed, 1 initialising, 2 ready.
+  int32 GetInitState() const { return m_state.load(std::memory_order_acquire); }
+  // For a host that builds the engine itself (without InitInstance).
+  void SetInitState(int32 state) { m_state.store(state, std::memory_order_release); }
+  int32 GetInitProgress() const { return m_progress.load(std::memory_order_acquire); }
+  bool IsAsync() const { return m_bAsync; }
+  bool GetUseHardware() const { return m_bUseHardware; }
+  TDataSavePolicy GetDataSavePolicy() const { return m_savePolicy; }
+  CEngine* GetEngine() const { return m_pEngine; }
+  CJSRServer* GetJSRServer() const { return m_pJSRServer; }
+  int32 GetAppId() const { return m_appId; }
+  const tq7ApiImpl::TStringImpl& GetDeviceIdString() const { return m_strings[0]; }
+  // With true a policy of 2 becomes 3; with false 3 becomes 2.
+  void SetDataSavePolicyVariant(bool on);
+  // Whether a requirement with the identifier exists, and its answer.
+  bool GetOpenGLRequirementResult(int32 identifier, bool& granted, int32& value) const {
+    for (uint32 i = 0; i < m_requirements.size(); ++i) {
+      const TRequirementImpl* r = m_requirements[i];
+      if (r && r->identifier == identifier) {
+        granted = r->granted;
+        value = r->grantedValue;
+        return true;
+      }
+    }
+    return false;
+  }
+  CExternalFunctionsImpl* GetExternalFunctions() const { return m_pExternal; }
+  ITimerService* GetTimerService() const { return m_pTimer; }
+  // The host's drawing surface, handed to the scene when the engine is made.
+  void SetScreenOverlays(IScreenOverlays* overlays) { m_pOverlays = overlays; }
+  IScreenOverlays* GetScreenOverlays() const { return m_pOverlays; }
+  void SetGLContext(IOpenGLContext* context) { m_pGLContext = context; }
+  IOpenGLContext* GetGLContext() const { return m_pGLContext; }
+  // The cached debug object (null until GetFeature made it).
+  tq7ApiImpl::CDebug* PeekDebug() const { return m_pDebug; }
+
+  // Creates the application folders under both writable bases.
+  void CreateFolders();
+  // Starts the asynchronous initialiser (thread and 100 ms timer).
+  void StartAsync();
+  void SetStartArguments(IProgressListener* listener, bool useHardware, TDataSavePolicy policy, bool async) {
+    m_pListener = listener;
+    m_bUseHardware = useHardware;
+    m_savePolicy = policy;
+    m_bAsync = async;
+  }
+  IProgressListener* GetListener() const { return m_pListener; }
+
+  // --- the slot table ---
+  using IServicesManager::Produce;
+  using IServicesManager::Release;
+  IOpenGLRequirements* GetOpenGLRequirements() override { return this; }
+  bool Suspend(bool suspend) override;
+  void SetAutoUpdate(bool on) override;
+  int32 Produce(INavigationService*& out) override;
+  void Release(INavigationService*) override {}
+  int32 Produce(ISimulationService*& out) override;
+  void Release(ISimulationService*) override {}
+  IIconDatabase* GetIconDatabase() override;
+  ICompassService* GetCompassService() override;
+  IStringFormatter* GetStringFormatter() override { return this; }
+  const char* GetVersion(TVersion& out) override;
+  void* GetFeature(int32 id) override;
+  int32 Produce(IString*& out) override;
+  void Release(IString* s) override;
+  int32 Produce(ISoundPlayingService*& out) override;
+  void Release(ISoundPlayingService* service) override;
+  int32 Produce(ISoundPlayer*& out, int32 kind) override;
+  void Release(ISoundPlayer* player) override;
+  int32 Produce(ITextFilter*& out) override;
+  void Release(ITextFilter* filter) override;
+  void SetClientValue(int32 value) override { m_clientValue = value; }
+  int32 GetClientValue() override { return m_clientValue; }
+  int32 Produce(IRoutesFolder*& out, const IString& path, bool create) override;
+  int32 Produce(IDataBuffer*& out) override;
+  void Release(IDataBuffer* buffer) override;
+  int32 Produce(IExternalThreadSupport*& out) override;
+  void OnTimer() override;
+  void FormatDistance(IString& out, double metres) override;
+  void FormatDuration(IString& out, unsigned seconds) override;
+  bool FormatLatitude(IString& out, double degrees, int form) override;
+  bool FormatLongitude(IString& out, double degrees, int form) override;
+  bool FormatCoordinate(IString& out, double degrees, int form) override;
+  bool FormatPhoneNumber(IString& out, const IString& number, bool international) override;
+  IList<TRequirement>* GetOpenGLRequirementsList() override { return nullptr; }
+  bool SetOpenGLRequirementResult(int32 identifier, bool granted, int32 value) override;
+  // The requirement records in the list's order.
+  uint32 GetRequirementCount() const { return m_requirements.size(); }
+  const TRequirementImpl* GetRequirement(uint32 i) const { return i < m_requirements.size() ? m_requirements[i] : nullptr; }
+
+  // Fills the requirement records (InitInstance does; a host that builds
+  // the engine itself may).
+  void FillRequirements();
+
+ private:
+  void ClearRequirements();
+
+  AsyncInit* m_pAsync = nullptr;
+  Icon::Service* m_pIconDb = nullptr;
+  CJSRServer* m_pJSRServer = nullptr;
+  IProgressListener* m_pListener = nullptr;
+  CExternalFunctionsImpl* m_pExternal = nullptr;
+  CEngine* m_pEngine = nullptr;
+  bool m_bUseHardware = false;
+  std::atomic<int32> m_state{0};
+  tq7ApiImpl::TStringImpl m_strings[4];
+  ITimerService* m_pTimer = nullptr;
+  tq7ApiImpl::CCompassServiceImpl* m_pCompass = nullptr;
+  tq7ApiImpl::CDebug* m_pDebug = nullptr;
+  COffboardProxyFeature* m_pProxy = nullptr;
+  int32 m_clientValue = 0;
+  bool m_bAsync = false;
+  std::atomic<int32> m_progress{0};
+  int32 m_appId = 0;
+  IOpenGLContext* m_pGLContext = nullptr;
+  tq7std::vector<TRequirementImpl*> m_requirements;
+  TDataSavePolicy m_savePolicy = ECardFirst;
+  IScreenOverlays* m_pOverlays = nullptr;
+  bool m_bOwnsEngineStatus = false;
+};
+
+}  // namespace tq7Api

@@ -1,0 +1,169 @@
+#include "Engine/ApiImpl/SmallServices.h"
+
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/LanguageCode.h"
+#include "Platform/Logger.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Time.h"
+#include "Platform/Timers.h"
+
+namespace tq7Api {
+
+CExternalFunctionsImpl::CExternalFunctionsImpl(CServicesManager* owner) : m_pServicesMgr(owner) {
+  Assert(m_pServicesMgr != nullptr, u"m_pServicesMgr != NULL", u"Engine/ApiImpl/ExternalFunctionsImpl", 20);
+  tq7Platform::SetExternalFunctions(this);
+}
+
+CExternalFunctionsImpl::~CExternalFunctionsImpl() {
+  if (m_pOwner) StopHostTimer(m_pOwner);
+  if (tq7Platform::GetExternalFunctions() == this) tq7Platform::SetExternalFunctions(nullptr);
+}
+
+int64 CExternalFunctionsImpl::GetCurrentTime(bool gpsOnly) {
+  CEngine* engine = m_pServicesMgr ? m_pServicesMgr->GetEngine() : nullptr;
+  uint64 gps = 0;
+  if (engine && engine->GetSensorSys().GetLastFixTime(&gps)) {
+    tq7ApiImpl::CDebug* debug = m_pServicesMgr->PeekDebug();
+    if (!debug || !debug->GetIgnoreGpsTime()) return int64(gps);
+  }
+  if (gpsOnly) return 0;
+  tq7PTime now;
+  now.SetNowLocal();
+  return now.GetValue();
+}
+
+bool CExternalFunctionsImpl::GetRendererFlag() {
+  CEngine* engine = m_pServicesMgr ? m_pServicesMgr->GetEngine() : nullptr;
+  return engine && engine->GetRenderer() && engine->IsRenderingActive();
+}
+
+void CExternalFunctionsImpl::GetLanguage(TLanguageCode& out) {
+  CEngine* engine = m_pServicesMgr ? m_pServicesMgr->GetEngine() : nullptr;
+  if (engine && engine->GetSceneMgr()) {
+    TLanguageCode scene;
+    engine->GetSceneMgr()->GetLanguage(scene, false);
+    char text[32] = {};
+    scene.ToString(text);
+    if (text[0]) {
+      out = scene;
+      return;
+    }
+  }
+  out = TLanguageCode("eng");
+  out.Normalize(TLanguageCode::enDefaults);
+}
+
+void CExternalFunctionsImpl::EnterCallback() {
+  if (CEngine* engine = m_pServicesMgr ? m_pServicesMgr->GetEngine() : nullptr) engine->SetCallbackInProgress(true);
+}
+
+void CExternalFunctionsImpl::LeaveCallback() {
+  if (CEngine* engine = m_pServicesMgr ? m_pServicesMgr->GetEngine() : nullptr) engine->SetCallbackInProgress(false);
+}
+
+int32 CExternalFunctionsImpl::StartHostTimer(uint32 intervalMs, tq7PMultiTimer* owner) {
+  ITimerService* timer = m_pServicesMgr ? m_pServicesMgr->GetTimerService() : nullptr;
+  if (m_pOwner || !timer) return 0;
+  // The owner is kept only when the host accepted the start: a refused
+  // start must not block every later one.
+  if (timer->StartTimer(int(intervalMs)) != 0) return 0;
+  m_pOwner = owner;
+  return 1;
+}
+
+void CExternalFunctionsImpl::StopHostTimer(tq7PMultiTimer* owner) {
+  if (!owner || owner != m_pOwner) return;
+  m_pOwner = nullptr;
+  if (ITimerService* timer = m_pServicesMgr ? m_pServicesMgr->GetTimerService() : nullptr) timer->StopTimer();
+}
+
+int32 CExternalFunctionsImpl::IsHostTimerAvailable() {
+  return !m_pOwner && m_pServicesMgr && m_pServicesMgr->GetTimerService() ? 1 : 0;
+}
+
+void CExternalThreadSupport::EnterEngine() {
+  if (m_pEntry) LeaveEngine();
+  m_pEntry = new tq7PForeignThreadScope();
+}
+
+void CExternalThreadSupport::LeaveEngine() {
+  delete m_pEntry;
+  m_pEntry = nullptr;
+}
+
+}  // namespace tq7Api
+
+namespace tq7ApiImpl {
+
+namespace {
+void WriteRecord(int level, const char* text) {
+  tq7PLogRecord::Begin(level, nullptr, nullptr, 0, "U").Write("%s", text);
+}
+}  // namespace
+
+void CDebug::Log(int level, const char* format, ...) {
+  if (!format) return;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  WriteRecord(level, text);
+}
+
+// The UTF-16 format's text (its arguments are not expanded).
+void CDebug::LogW(int level, const char16_t* format, ...) {
+  if (!format) return;
+  tq7PAString narrow(format);
+  WriteRecord(level, narrow.GetString());
+}
+
+long long CDebug::GetMemoryInUse() {
+  tq7PMemMgr* mm = tq7Platform::Get() ? tq7Platform::Get()->GetMemMgr() : nullptr;
+  return mm ? (long long)mm->GetBytesInUse() : 0;
+}
+long long CDebug::GetFreeMemory() { return (long long)tq7PSystem::GetFreeMemory(); }
+long long CDebug::ResetMemoryPeak() {
+  tq7PMemMgr* mm = tq7Platform::Get() ? tq7Platform::Get()->GetMemMgr() : nullptr;
+  return mm ? (long long)mm->ResetPeak() : 0;
+}
+long long CDebug::GetMemoryPeak() {
+  tq7PMemMgr* mm = tq7Platform::Get() ? tq7Platform::Get()->GetMemMgr() : nullptr;
+  return mm ? (long long)mm->GetPeak() : 0;
+}
+
+}  // namespace tq7ApiImpl
+
+namespace {
+char g_defaultProxyHost[256] = "proxy.wayline.invalid";
+}
+
+void COffboardProxyFeature::SetDefaultProxyHost(const char* host) {
+  snprintf(g_defaultProxyHost, sizeof g_defaultProxyHost, "%s", host ? host : "");
+}
+const char* COffboardProxyFeature::GetDefaultProxyHost() { return g_defaultProxyHost; }
+
+void COffboardProxyFeature::SetProxy(const tq7Api::IString* address, bool flag) {
+  if (address && address->GetLength() > 0) {
+    tq7PAString text(address->GetBuffer());
+    if (strchr(text.GetString(), ':')) {
+      m_address.Assign(text.GetString());
+    } else {
+      tq7PAString joined;
+      joined.Format("%s:%s", text.GetString(), "443");
+      m_address.Assign(joined.GetString());
+    }
+    m_bFlag = flag;
+    return;
+  }
+  tq7PAString joined;
+  joined.Format("%s:%s", g_defaultProxyHost, "443");
+  m_address.Assign(joined.GetString());
+  m_bFlag = false;
+}

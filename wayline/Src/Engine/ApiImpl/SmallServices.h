@@ -1,0 +1,94 @@
+// The services manager's small classes: the engine's answer to the
+// platform's hook, the lock of foreign threads, the debug interface and the
+// proxy setting of online requests.
+#pragma once
+#include <ApiServices.h>
+
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Platform.h"
+
+namespace tq7Api {
+
+class CServicesManager;
+
+// Registers itself as the platform's hook; destroying it clears the hook,
+// so that the platform falls back to its defaults.
+class CExternalFunctionsImpl : public tq7PExternalFunctions, public tq7Alloc {
+ public:
+  explicit CExternalFunctionsImpl(CServicesManager* owner);
+  ~CExternalFunctionsImpl() override;
+  int64 GetCurrentTime(bool gpsOnly) override;
+  // The memory manager does not retry a failed allocation.
+  int32 OnOutOfMemory() override { return 0; }
+  bool GetRendererFlag() override;
+  void GetLanguage(TLanguageCode& out) override;
+  int32 Reserved() override { return 0; }
+  void EnterCallback() override;
+  void LeaveCallback() override;
+  // 1 when no owner was registered, the manager has a timer service and it
+  // started; the owner is kept only then.
+  int32 StartHostTimer(uint32 intervalMs, tq7PMultiTimer* owner) override;
+  void StopHostTimer(tq7PMultiTimer* owner) override;
+  int32 IsHostTimerAvailable() override;
+  // The platform timer that started the host timer, or null.
+  tq7PMultiTimer* GetTimerOwner() const { return m_pOwner; }
+
+ private:
+  CServicesManager* m_pServicesMgr;
+  tq7PMultiTimer* m_pOwner = nullptr;
+};
+
+class CExternalThreadSupport : public IExternalThreadSupport, public tq7Alloc {
+ public:
+  ~CExternalThreadSupport() override { LeaveEngine(); }
+  // Leaves first when entered already; then waits for the engine lock.
+  void EnterEngine() override;
+  void LeaveEngine() override;
+  void Release() override { delete this; }
+  bool IsEntered() const { return m_pEntry != nullptr; }
+
+ private:
+  tq7PForeignThreadScope* m_pEntry = nullptr;
+};
+
+}  // namespace tq7Api
+
+namespace tq7ApiImpl {
+
+class CDebug : public tq7Api::IDebug, public tq7Alloc {
+ public:
+  // Log records at the level with the module letter "U".
+  void Log(int level, const char* format, ...) override __attribute__((format(printf, 3, 4)));
+  void LogW(int level, const char16_t* format, ...) override;
+  long long GetMemoryInUse() override;
+  long long GetFreeMemory() override;
+  long long ResetMemoryPeak() override;
+  long long GetMemoryPeak() override;
+  void SetIgnoreGpsTime(bool ignore) override { m_bIgnoreGpsTime = ignore; }
+  bool GetIgnoreGpsTime() override { return m_bIgnoreGpsTime; }
+
+ private:
+  bool m_bIgnoreGpsTime = false;
+};
+
+}  // namespace tq7ApiImpl
+
+class COffboardProxyFeature : public tq7Api::IOffboardProxyFeature, public tq7Alloc {
+ public:
+  // The host used when no address is given (a setting).
+  static void SetDefaultProxyHost(const char* host);
+  static const char* GetDefaultProxyHost();
+
+  COffboardProxyFeature() { SetProxy(nullptr, false); }
+  void SetProxyOption(int option) override { m_option = option; }
+  void SetProxy(const tq7Api::IString* address, bool flag) override;
+  const tq7Api::IString& GetProxyAddress() override { return m_address; }
+  bool GetProxyFlag() override { return m_bFlag; }
+  int GetProxyOption() const { return m_option; }
+
+ private:
+  tq7ApiImpl::TStringImpl m_address;
+  bool m_bFlag = false;
+  int m_option = 0;
+};

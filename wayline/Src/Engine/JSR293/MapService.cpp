@@ -1,0 +1,507 @@
+#include "Engine/JSR293/MapService.h"
+
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/Managers/AugReal.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/LayerHost.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/ViewState.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Standins/ScreenServices.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace {
+
+CJSRServer* Server() { return CStaticData::Exists() ? CStaticData::GetJSRServer() : nullptr; }
+
+CMapService* CurrentService() {
+  CJSRServer* server = Server();
+  return server ? server->GetCurrentMapService() : nullptr;
+}
+
+// The installed map covering the point within the radius, else the first
+// one; 0 when the list is empty, kNoMapRecord for a record out of range.
+uint32 MapAtOrFirst(CInstalledMapsList* list, const vec2i* point, int32 radius) {
+  if (!list || list->GetCount() == 0) return 0;
+  int32 index = point ? list->FindMapAtPosition(*point, radius) : -1;
+  if (index < 0) index = list->GetFirstMapIndex();
+  return list->GetMapId(index);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Landmark display modes
+
+uint32 TLandmarkDisplayCustomization::LowerBound(int32 storeId, int32 categoryId) const {
+  uint32 low = 0, high = m_table.size();
+  while (low < high) {
+    const uint32 mid = low + (high - low) / 2;
+    const TEntry& e = m_table[mid];
+    const bool less = e.storeId < storeId || (e.storeId == storeId && e.categoryId < categoryId);
+    if (less)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low;
+}
+
+TLandmarkDisplayCustomization::TDisplayMode TLandmarkDisplayCustomization::GetDisplayMode(int32 storeId) const {
+  const uint32 at = LowerBound(storeId, -1);
+  if (at < m_table.size() && m_table[at].storeId == storeId && m_table[at].categoryId == -1) return m_table[at].mode;
+  return m_default;
+}
+
+void TLandmarkDisplayCustomization::SetDisplayMode(int32 storeId, TDisplayMode mode) {
+  const uint32 first = LowerBound(storeId, -1);
+  // The next store's range starts at the lower bound of {storeId + 1, -1};
+  // the largest id has no next store.
+  const uint32 last = storeId == TQ7INT_MAX ? m_table.size() : LowerBound(storeId + 1, -1);
+  if (last - first == 1) {
+    m_table[first].mode = mode;
+  } else {
+    if (last > first) m_table.erase(m_table.begin() + first, m_table.begin() + last);
+    TEntry entry{storeId, -1, mode};
+    m_table.insert(m_table.begin() + first, entry);
+  }
+  if (m_pOwner) m_pOwner->OnLandmarkStoreUpdated(storeId);
+}
+
+void TLandmarkDisplayCustomization::SetDefaultDisplayMode(TDisplayMode mode) {
+  m_default = mode;
+  m_table.clear();
+}
+
+// ---------------------------------------------------------------------------
+// The object
+
+CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServiceListener* listener)
+    : m_pClient(client),
+      m_pEngine(engine),
+      m_pSceneMgr(engine ? engine->GetSceneMgr() : nullptr),
+      m_pMapServiceListener(listener) {
+  if (client) {
+    m_pOwnViewState = new TMapViewState();
+    viewState = m_pOwnViewState;
+  }
+  m_LandmarkStores.SetObserver(this);
+  if (client) client->GetLandmarkStoreMgr().AddListener(this);
+  if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().AddObserver(this);
+  m_nWatermarkAlpha = 255;
+  m_WatermarkShownTime.SetNowUTC();
+  if (client) m_LandmarkStores.SelectStore(client->GetLandmarkStoreMgr().GetMapDisplayStoreId());
+  m_bNotifying = false;
+}
+
+CMapService::~CMapService() {
+  tq7PEmulTimer::CancelCalls(this);
+  if (HasRenderingContext()) DetachRenderingArea();
+  if (m_pClient) m_pClient->GetLandmarkStoreMgr().RemoveListener(this);
+  if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().RemoveObserver(this);
+  if (CJSRServer* server = Server()) {
+    server->RemoveActiveMapService(this);
+    if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
+  }
+  if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
+  if (m_pOwnViewState) {
+    if (m_pEngine && m_pEngine->GetMapController() == m_pOwnViewState->mapController)
+      m_pEngine->SetMapController(nullptr);
+    delete m_pOwnViewState->mapController;
+    m_pOwnViewState->mapController = nullptr;
+    delete m_pOwnViewState;
+    m_pOwnViewState = nullptr;
+  }
+  delete m_pLayerMgr;
+  m_pLayerMgr = nullptr;
+  delete m_pLayerHost;
+  m_pLayerHost = nullptr;
+  delete m_pMarkerOverlays;
+  m_pMarkerOverlays = nullptr;
+}
+
+int32 CMapService::InitInstance() {
+  if (m_pEngine && !m_pEngine->AllResourcesAvailable()) return -36;
+  if (!m_pLayerHost) m_pLayerHost = new TLayerHost();
+  if (!m_pLayerHost) return -14;
+  if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
+  if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
+  if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;
+  if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection();
+  if (!m_pMarkerOverlays) return -14;
+  return 0;
+}
+
+tq7Api::IMapServiceListener* CMapService::SetMapServiceListener(tq7Api::IMapServiceListener* listener) {
+  tq7Api::IMapServiceListener* previous = m_pMapServiceListener;
+  m_pMapServiceListener = listener;
+  return previous;
+}
+
+CEngine* CMapService::Engine() const { return m_pEngine; }
+CSceneMgr* CMapService::Scene() const { return m_pSceneMgr; }
+bool CMapService::IsOnline() const { return m_pEngine && m_pEngine->IsOffboardConnected(); }
+
+void CMapService::Release() {
+  if (CJSRServer* server = Server()) server->PurgeMapServiceLabels();
+  TQ7_LOG(TQ7_LOG_INFO, "CMapService::Release - %p", static_cast<void*>(this));
+  if (m_pClient) m_pClient->ReleaseMapService(this);
+}
+
+void CMapService::SetCamera(tq7Api::ICamera* camera) {
+  if (CAugReal* ar = m_pSceneMgr ? m_pSceneMgr->GetAugReal() : nullptr) ar->SetCamera(camera);
+}
+
+void CMapService::SetMapId(const vec2i& point, int32 id) {
+  standin::Record("CMapService::SetMapId %d %d %d", point.x, point.y, id);
+}
+
+void CMapService::ResetViewState() { standin::Record("CMapService::ResetViewState"); }
+
+// ---------------------------------------------------------------------------
+// The rendering context (least form)
+
+int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* context, int32 surfaceOrientation, int32 width,
+                                       int32 height) {
+  if (!context || width <= 0 || height <= 0) return -15;
+  m_pContext = context;
+  m_nSurfaceOrientation = surfaceOrientation;
+  if (CJSRServer* server = Server()) server->AddAttachedView();
+  if (viewState && viewState->width == 0 && !SetUpRenderingArea(width, height)) return -14;
+  ApplyPendingSettings();
+  return 0;
+}
+
+void CMapService::DetachRenderingArea() {
+  if (!m_pContext) return;
+  if (CJSRServer* server = Server()) {
+    server->RemoveAttachedView();
+    if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
+    server->PurgeMapServiceLabels();
+  }
+  ReleaseViewState();
+  if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
+  m_nMapId = 0;
+  m_nPendingMapId = 0;
+  m_pProgressListener = nullptr;
+  m_pContext = nullptr;
+}
+
+void CMapService::ReleaseViewState() {
+  if (!m_pOwnViewState) return;
+  TMapViewState& v = *m_pOwnViewState;
+  if (m_pEngine) {
+    if (m_pEngine->GetMapController() == v.mapController) m_pEngine->SetMapController(nullptr);
+    m_pEngine->DiscardViewState(v);
+  }
+  delete v.mapController;
+  v.mapController = nullptr;
+  // The record starts again from its defaults, keeping the view's layers.
+  const bool shown = viewState == m_pOwnViewState;
+  delete m_pOwnViewState;
+  m_pOwnViewState = new TMapViewState();
+  m_pOwnViewState->layerMgr = m_pLayerMgr;
+  if (shown) viewState = m_pOwnViewState;
+}
+
+int32 CMapService::StartRendering(tq7Api::IProgressListener* listener) {
+  if (CJSRServer* server = Server())
+    if (!server->AddActiveMapService(this)) return -14;
+  m_nRenderingState = 1;
+  if (listener) SetProgressListener(listener);
+  NotifyProgressListener(1, 0);
+  m_nWatermarkAlpha = 255;
+  m_WatermarkShownTime.SetNowUTC();
+  return 0;
+}
+
+void CMapService::StopRendering() {
+  if (CJSRServer* server = Server()) server->RemoveActiveMapService(this);
+  m_nRenderingState = 0;
+  m_nWatermarkAlpha = 0;
+  m_WatermarkShownTime.SetNowUTC();
+}
+
+// ---------------------------------------------------------------------------
+// The current view
+
+bool CMapService::IsCurrent() const { return CurrentService() == this; }
+
+void CMapService::SetAsCurrent(int32 mode) {
+  if (CJSRServer* server = Server()) server->SetCurrentMapService(this);
+  if (m_pEngine && viewState) m_pEngine->RestoreViewState(*viewState, mode == 1 ? m_nMapId : 0);
+}
+
+void CMapService::ActivateView() {
+  standin::Record("CMapService::ActivateView");
+  SetAsCurrent(1);
+  if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
+  // The services the tests make by value have no engine of their own.
+  if (!m_pEngine)
+    if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr)
+      if (viewState) engine->RestoreViewState(*viewState, viewMapId);
+}
+
+void CMapService::DeactivateView() {
+  standin::Record("CMapService::DeactivateView");
+  CEngine* engine = m_pEngine ? m_pEngine : CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  if (engine && viewState) engine->SaveViewState(*viewState, false);
+  if (m_pMarkerOverlays) m_pMarkerOverlays->DetachOverlays();
+}
+
+CMapService* CMapService::EnterView() {
+  CMapService* previous = CurrentService();
+  if (previous == this) return this;
+  if (previous) previous->DeactivateView();
+  ActivateView();
+  return previous;
+}
+
+void CMapService::LeaveView(CMapService* previous) {
+  if (previous == this) return;
+  DeactivateView();
+  if (previous) previous->ActivateView();
+}
+
+CMapServiceScope::CMapServiceScope(CMapService* service) : m_pService(service), m_pPrevious(CurrentService()) {
+  if (m_pPrevious == m_pService) return;
+  if (m_pPrevious) m_pPrevious->DeactivateView();
+  m_pService->ActivateView();
+}
+
+CMapServiceScope::~CMapServiceScope() {
+  if (m_pPrevious == m_pService) return;
+  m_pService->DeactivateView();
+  if (m_pPrevious) m_pPrevious->ActivateView();
+}
+
+void CMapService::RequestRedraw(uint32 bits) {
+  if (IsCurrent()) {
+    if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(bits);
+    return;
+  }
+  if (!viewState) return;
+  viewState->redraw = true;
+  viewState->redrawMask |= bits;
+}
+
+bool CMapService::GeoToScreen(vec2i& out, CMapService* service, double latitude, double longitude) {
+  if (!service) return false;
+  CMapServiceScope scope(service);
+  const vec2i point(int32(longitude * 100000.0), int32(latitude * 100000.0));
+  CEngine* engine = service->m_pEngine;
+  CMapController* mc = engine ? engine->GetMapController() : nullptr;
+  return mc && mc->GetCamera().TransformToScreen(point, out);
+}
+
+// ---------------------------------------------------------------------------
+// Map selection and map-data events
+
+int32 CMapService::SetMap(uint32 mapId) {
+  if (mapId == m_nMapId) return 1;
+  CSceneMgr* scene = m_pSceneMgr;
+  if (!scene) return 0;
+  if (navigationDisplay && scene->GetNavigationSys().IsGuidanceRunning()) {
+    const int32 guided = scene->GetNavigationSys().GetEngineMapId();
+    if (guided > 0) {
+      mapId = uint32(guided);
+      if (mapId == m_nMapId) return 1;
+    }
+  }
+  CInstalledMapsList* installed = scene->GetInstalledMaps();
+  if (installed && installed->FindMapIndex(mapId) != -1) {
+    m_nPendingMapId = 0;
+    CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+    if (m_nMapId) {
+      // The old map's tiles go with its reference; the scene keeps the
+      // tile lists of the current view, a saved view keeps none here.
+      maps.ReleaseMap(m_nMapId);
+    }
+    m_nMapId = mapId;
+    if (!maps.CreateMap(mapId)) {
+      m_nMapId = 0;
+      return 0;
+    }
+    if (Server() && !IsCurrent()) {
+      m_nRemovedMapId = 0;
+      return 1;
+    }
+    scene->SelectMap(mapId);
+  } else if (IsOnline()) {
+    m_nPendingMapId = mapId;
+    if (mapId != 0 && HasRenderingContext() && !(installed && installed->FindMapIndex(mapId) != -1))
+      scene->DownloadMapTiles(mapId);
+  }
+  m_nRemovedMapId = 0;
+  return 1;
+}
+
+int32 CMapService::RequestPendingMap() {
+  if (!HasRenderingContext() || !m_nPendingMapId || !m_pSceneMgr) return 1;
+  CInstalledMapsList* installed = m_pSceneMgr->GetInstalledMaps();
+  if (installed && installed->FindMapIndex(m_nPendingMapId) != -1) return 1;
+  return m_pSceneMgr->DownloadMapTiles(m_nPendingMapId) ? 1 : 0;
+}
+
+bool CMapService::GetViewCentre(vec2i& point) {
+  if (!m_pSceneMgr) return false;
+  if (IsCurrent() || !Server()) return m_pSceneMgr->GetMapCentre(point, false);
+  CMapServiceScope scope(this);
+  return m_pSceneMgr->GetMapCentre(point, false);
+}
+
+void CMapService::SelectMapAtViewCentre() {
+  if (!HasRenderingContext() || !m_pSceneMgr) return;
+  CMapServiceScope scope(this);
+  CInstalledMapsList* installed = m_pSceneMgr->GetInstalledMaps();
+  if (!installed || installed->GetCount() == 0) return;
+  vec2i centre;
+  const bool hasCentre = m_pSceneMgr->GetMapCentre(centre, false);
+  const uint32 id = MapAtOrFirst(installed, hasCentre ? &centre : nullptr, kReselectRadius);
+  // An index the list does not hold names no map.
+  if (id < 1 || id == kNoMapRecord) return;
+  SetMap(id);
+}
+
+void CMapService::OnMapRemoved(uint32 mapId) {
+  if (mapId != m_nMapId || mapId == 0) return;
+  m_nRemovedMapId = mapId;
+  // The reference goes with the map the manager unloads.
+  m_nMapId = 0;
+}
+
+void CMapService::ReplaceRemovedMap() {
+  if (!m_nRemovedMapId) return;
+  CInstalledMapsList* installed = m_pSceneMgr ? m_pSceneMgr->GetInstalledMaps() : nullptr;
+  if (installed && installed->FindMapIndex(m_nRemovedMapId) != -1) {
+    SetMap(m_nRemovedMapId);
+  } else if (installed && installed->GetCount()) {
+    vec2i centre;
+    const bool hasCentre = GetViewCentre(centre);
+    const uint32 id = MapAtOrFirst(installed, hasCentre ? &centre : nullptr, kReselectRadius);
+    if (id >= 1 && id != kNoMapRecord) SetMap(id);
+  }
+  m_nRemovedMapId = 0;
+}
+
+void CMapService::PurgeLabels() {
+  if (!HasRenderingContext()) return;
+  standin::Record("CMapService::PurgeLabels");
+}
+
+int32 CMapService::GetMapDataState(int32 mode) {
+  const bool online = IsOnline();
+  if (mode != 1) return online ? 1 : 2;
+  if (online) return 0;
+  CInstalledMapsList* installed = m_pSceneMgr ? m_pSceneMgr->GetInstalledMaps() : nullptr;
+  vec2i centre;
+  uint32 id = 0xFFFFFFFFu;
+  if (installed && GetViewCentre(centre)) {
+    const int32 index = installed->FindMapAtPosition(centre, kDataStateRadius);
+    if (index >= 0) id = installed->GetMapId(index);
+  }
+  return id != 0xFFFFFFFFu && id == m_nMapId ? 0 : 2;
+}
+
+void CMapService::NotifyMapDataState(int32 mode) {
+  if (!m_pMapServiceListener) return;
+  const int32 state = GetMapDataState(mode);
+  if (m_bNotifying) return;
+  m_bNotifying = true;
+  m_pMapServiceListener->OnFrameRendered(state);
+  if (m_nDataNotificationState == 2) OnMapDataChanged(nullptr, 0, 0);
+  m_bNotifying = false;
+}
+
+void CMapService::OnMapDataChanged(const recti* area, int32 flag, int32 mode) {
+  CSceneMgr* scene = m_pSceneMgr;
+  if (!scene) return;
+  CMapServiceScope scope(this);
+  const bool satellite = (scene->GetSatelliteMode() & 6) != 0;
+  const bool online = IsOnline();
+  if (!satellite && flag != 0) return;
+  CMapController* mc = m_pEngine ? m_pEngine->GetMapController() : nullptr;
+  // No area counts as visible, so a state of 1 can still reach 2.
+  const bool visible = !area || (mc && mc->IsRectVisible(*area, false));
+  if (m_pMapServiceListener) {
+    if (mode == 1) {
+      if (area && visible && m_nDataNotificationState == 0) m_nDataNotificationState = 2;
+    } else {
+      bool missing;
+      bool decided = false;
+      if (area && !visible && m_nRenderingState >= 1 && m_nDataNotificationState != 1) {
+        decided = true;  // nothing to tell
+      }
+      if (!decided) {
+        CQTMapDrawing* drawing = scene->GetCurrentMapDrawing();
+        if (!area && m_nDataNotificationState != 2)
+          missing = true;
+        else if (scene->IsGlobeMode() || !drawing)
+          missing = false;
+        else
+          missing = !drawing->AreVisibleTilesLoaded();
+        bool stop = false;
+        if (drawing && online) {
+          if (drawing->AreVisibleTilesLoaded()) {
+            if (m_nDataNotificationState == 1 && visible) {
+              m_nDataNotificationState = 2;
+              stop = true;
+            } else {
+              m_nDataNotificationState = 0;
+            }
+          } else {
+            m_nDataNotificationState = 1;
+          }
+        } else {
+          m_nDataNotificationState = 0;
+        }
+        if (stop) return;
+        m_pMapServiceListener->OnMapDataStatus(missing ? (online ? 1 : 2) : 0);
+      }
+    }
+  }
+  if (m_nRenderingState >= 1) scene->SetRedrawFlags(3);
+}
+
+// ---------------------------------------------------------------------------
+// Observers
+
+void CMapService::Redraw() {
+  if (!HasRenderingContext()) return;
+  if (IsCurrent()) {
+    RequestRedraw(3);
+    return;
+  }
+  CMapServiceScope scope(this);
+  RequestRedraw(3);
+}
+
+void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
+  if (!HasRenderingContext() || !m_LandmarkStores.IsStoreSelected(storeId)) return;
+  Redraw();
+}
+
+void CMapService::OnLandmarkAdded(int32, int32) { Redraw(); }
+void CMapService::OnCategoriesChanged() { Redraw(); }
+void CMapService::OnStoreItemRemoved(int32, int32) { RequestRedraw(3); }
+void CMapService::OnStoreAdded(int32) { RequestRedraw(3); }
+void CMapService::OnStoreRemoved(int32) { RequestRedraw(3); }
+
+void CMapService::OnStoreItemUpdated(int32 storeId, int32 itemId) {
+  // The drawn landmark items are the landmarks resource's while current,
+  // the view's own list otherwise; this build draws none of them yet, so a
+  // change only refreshes the view of a store it shows.
+  if (!m_LandmarkStores.IsStoreSelected(storeId)) return;
+  lastRefreshedLandmark = itemId;
+  if (IsCurrent()) {
+    if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
+  } else if (viewState) {
+    viewState->redraw = true;
+    viewState->redrawMask = 3;
+  }
+}

@@ -1,0 +1,532 @@
+#include "Engine/Landmarks/LandmarkSpatialIndex.h"
+
+#include <cstdlib>
+
+#include "Platform/System.h"
+
+const wchar CLandmarksSpIdxTbl::kTableName[] = u"LmkSpaceIdx.tbl";
+
+namespace {
+
+const wchar kFile[] = u"Engine/Landmarks/LandmarkSpatialIndex";
+
+bool Contains(int32 l, int32 t, int32 r, int32 b, const recti& p) {
+  return l <= p.left && p.right <= r && t <= p.top && p.bottom <= b;
+}
+
+bool Meets(int32 l, int32 t, int32 r, int32 b, const recti& q) {
+  return l <= q.right && q.left <= r && t <= q.bottom && q.top <= b;
+}
+
+}  // namespace
+
+CLandmarksSpIdxTbl::CLandmarksSpIdxTbl() {}
+
+CLandmarksSpIdxTbl::~CLandmarksSpIdxTbl() { Close(); }
+
+void CLandmarksSpIdxTbl::Cells(const recti& r, int32 colL[3], int32 colR[3], int32 rowT[3], int32 rowB[3]) {
+  int32 w = int32(std::llabs(int64(r.right) - r.left) / 3);
+  int32 h = int32(std::llabs(int64(r.bottom) - r.top) / 3);
+  int32 mx = int32(float(w) * 0.05f);
+  int32 my = int32(float(h) * 0.05f);
+  colL[0] = r.left;
+  colR[0] = r.left + w + mx;
+  for (int i = 1; i < 3; ++i) {
+    colL[i] = colR[i - 1] - 2 * mx;
+    colR[i] = std::min(colR[i - 1] + w, r.right);
+  }
+  rowT[0] = r.top;
+  rowB[0] = r.top + h + my;
+  for (int i = 1; i < 3; ++i) {
+    rowT[i] = rowB[i - 1] - 2 * my;
+    rowB[i] = std::min(rowB[i - 1] + h, r.bottom);
+  }
+}
+
+bool CLandmarksSpIdxTbl::Writable() const { return m_db && m_db->is_open() && !m_db->is_read_only() && m_root; }
+
+bool CLandmarksSpIdxTbl::InStream(int64 offset, uint32 bytes) const {
+  // Nothing of the index lies before its own header's end.
+  return m_db && offset >= int64(m_D) + kHeaderSize && uint64(offset) + bytes <= m_db->StreamSize();
+}
+
+int CLandmarksSpIdxTbl::Create(dbDatabase& db, const wchar* name, uint32 cacheBudget, const recti& world,
+                               uint32 depth) {
+  if (!db.is_open() || db.is_read_only()) return 0;
+  TQ7_ASSERT_TEXT(depth >= 2, "max_depth >= 2");
+  if (depth < 2 || depth > kMaxDepth) return 0;
+  Close();
+  int32 d = db.OpenTable(name, this, true);
+  if (d < 0) return 0;
+  m_db = &db;
+  m_D = d;
+  THeader h;
+  h.world = world;
+  h.depth = depth;
+  h.root = d + int32(kHeaderSize);
+  h.nodeCount = 1;
+  tq7PStream& s = *db.GetStream();
+  uint8 root[kInnerSize] = {};
+  bool ok = WriteHeaderBlock(s, d, h) && s.Seek(h.root, 0) && s.Write(root, kInnerSize) == kInnerSize;
+  db.UnbindTable(this);
+  m_db = nullptr;
+  if (!ok) return 0;
+  return Open(db, name, cacheBudget);
+}
+
+bool CLandmarksSpIdxTbl::WriteHeaderBlock(tq7PStream& s, int32 at, const THeader& h) {
+  uint8 b[kHeaderSize];
+  auto put = [&](uint32 o, uint32 v) {
+    b[o] = uint8(v);
+    b[o + 1] = uint8(v >> 8);
+    b[o + 2] = uint8(v >> 16);
+    b[o + 3] = uint8(v >> 24);
+  };
+  put(0, uint32(h.world.left));
+  put(4, uint32(h.world.top));
+  put(8, uint32(h.world.right));
+  put(12, uint32(h.world.bottom));
+  put(16, h.depth);
+  put(20, uint32(h.root));
+  put(24, h.nodeCount);
+  put(28, h.recordCount);
+  put(32, uint32(h.freeInner));
+  put(36, uint32(h.freeLeaf));
+  put(40, uint32(h.freeBlock));
+  return s.Seek(at, 0) && s.Write(b, kHeaderSize) == kHeaderSize;
+}
+
+int CLandmarksSpIdxTbl::Open(dbDatabase& db, const wchar* name, uint32 /*cacheBudget*/) {
+  if (!db.is_open()) return 0;
+  Close();
+  int32 d = db.OpenTable(name, this, false);
+  if (d < 0) return 0;
+  m_db = &db;
+  m_D = d;
+  tq7PStream& s = *db.GetStream();
+  uint8 b[kHeaderSize];
+  bool ok = s.Seek(d, 0) && s.Read(b, kHeaderSize) == kHeaderSize;
+  auto get = [&](uint32 o) { return uint32(b[o]) | uint32(b[o + 1]) << 8 | uint32(b[o + 2]) << 16 | uint32(b[o + 3]) << 24; };
+  THeader h;
+  if (ok) {
+    h.world = recti(int32(get(0)), int32(get(4)), int32(get(8)), int32(get(12)));
+    h.depth = get(16);
+    h.root = int32(get(20));
+    h.nodeCount = get(24);
+    h.recordCount = get(28);
+    h.freeInner = int32(get(32));
+    h.freeLeaf = int32(get(36));
+    h.freeBlock = int32(get(40));
+  }
+  // Validation: a header that does not describe a tree inside this stream
+  // is refused.
+  uint64 size = db.StreamSize();
+  auto slotOk = [&](int32 off, uint32 bytes) { return off == 0 || InStream(off, bytes); };
+  if (!ok || h.world.left >= h.world.right || h.world.top >= h.world.bottom || h.depth < 2 || h.depth > kMaxDepth ||
+      !InStream(h.root, kInnerSize) || h.nodeCount == 0 || h.nodeCount > size / kLeafSize ||
+      h.recordCount > size / kBlockSize || !slotOk(h.freeInner, kInnerSize) || !slotOk(h.freeLeaf, kLeafSize) ||
+      !slotOk(h.freeBlock, kBlockSize)) {
+    tq7PException::Raise(tq7PSystem::Get(), kErrorHeader, 0, __LINE__, kFile, nullptr);
+    db.UnbindTable(this);
+    m_db = nullptr;
+    m_D = 0;
+    return 0;
+  }
+  m_h = h;
+  TNode* root = new TNode();
+  if (!ReadNode(root, h.root, false)) {
+    delete root;
+    Reset();
+    return 0;
+  }
+  m_root = root;
+  m_loaded.insert(h.root);
+  m_nodes = 1;
+  return 1;
+}
+
+bool CLandmarksSpIdxTbl::ReadNode(TNode* n, int32 offset, bool leaf) {
+  tq7PStream& s = *m_db->GetStream();
+  uint32 size = leaf ? kLeafSize : kInnerSize;
+  if (!InStream(offset, size) || !s.Seek(offset, 0)) return false;
+  n->offset = offset;
+  n->leaf = leaf;
+  if (!s.ReadInt32(&n->firstBlock)) return false;
+  if (n->firstBlock && !InStream(n->firstBlock, kBlockSize)) return false;
+  if (!leaf) {
+    for (int32& c : n->child) {
+      if (!s.ReadInt32(&c)) return false;
+    }
+  }
+  return true;
+}
+
+CLandmarksSpIdxTbl::TNode* CLandmarksSpIdxTbl::LoadChild(TNode* n, uint32 i, uint32 depth) {
+  if (n->kids[i]) return n->kids[i];
+  int32 off = n->child[i];
+  if (off == 0) return nullptr;
+  // A node offset is loaded once: two parents naming one node (or a node
+  // naming an ancestor) are damage.
+  if (m_loaded.count(off)) return nullptr;
+  TNode* c = new TNode();
+  if (!ReadNode(c, off, depth - 1 == 1)) {
+    delete c;
+    return nullptr;
+  }
+  m_loaded.insert(off);
+  n->kids[i] = c;
+  ++m_nodes;
+  return c;
+}
+
+bool CLandmarksSpIdxTbl::LoadRecords(TNode* n) {
+  if (n->recsLoaded) return true;
+  tq7PStream& s = *m_db->GetStream();
+  int32 at = n->firstBlock;
+  std::vector<TBlock> recs;
+  while (at) {
+    // A chain is never longer than the index's record count (a looping
+    // chain ends there).
+    if (recs.size() >= m_h.recordCount || !InStream(at, kBlockSize) || !s.Seek(at, 0)) {
+      tq7PException::Raise(tq7PSystem::Get(), 5, 0, __LINE__, kFile, nullptr);
+      return false;
+    }
+    int32 next;
+    TBlock b{at, {0, 0, 0}};
+    if (!s.ReadInt32(&next) || !s.ReadUInt32(&b.rec.id) || !s.ReadInt32(&b.rec.x) || !s.ReadInt32(&b.rec.y)) {
+      tq7PException::Raise(tq7PSystem::Get(), 5, 0, __LINE__, kFile, nullptr);
+      return false;
+    }
+    recs.push_back(b);
+    at = next;
+  }
+  n->recs.swap(recs);
+  n->recsLoaded = true;
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::TakeSlot(int32& head, uint32 size, int32& slot) {
+  tq7PStream& s = *m_db->GetStream();
+  if (head) {
+    int32 next;
+    if (!InStream(head, size) || !s.Seek(head, 0) || !s.ReadInt32(&next)) return false;
+    if (next && !InStream(next, size)) return false;
+    slot = head;
+    head = next;
+    return true;
+  }
+  if (!s.SeekToEnd()) return false;
+  uint64 p = s.GetPosition();
+  if (p > 0x7FFFFFFFu - size || !s.Extend(size)) return false;
+  slot = int32(p);
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::FreeSlot(int32& head, int32 slot) {
+  tq7PStream& s = *m_db->GetStream();
+  if (!s.Seek(slot, 0) || !s.WriteInt32(head)) return false;
+  head = slot;
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::Append(TNode* n, const TLmkSpatialRecord& rec) {
+  if (!LoadRecords(n)) return false;
+  int32 slot;
+  if (!TakeSlot(m_h.freeBlock, kBlockSize, slot)) return false;
+  tq7PStream& s = *m_db->GetStream();
+  if (!s.Seek(slot, 0) || !s.WriteInt32(0) || !s.WriteUInt32(rec.id) || !s.WriteInt32(rec.x) || !s.WriteInt32(rec.y))
+    return false;
+  if (!n->recs.empty()) {
+    if (!s.Seek(n->recs.back().offset, 0) || !s.WriteInt32(slot)) return false;
+  } else {
+    n->firstBlock = slot;
+    n->dirty = true;
+  }
+  n->recs.push_back(TBlock{slot, rec});
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec) {
+  recti p(rec.x, rec.y, rec.x, rec.y);
+  if (depth <= 1) return Append(n, rec);
+  int32 cl[3], cr[3], rt[3], rb[3];
+  Cells(r, cl, cr, rt, rb);
+  for (uint32 row = 0; row < 3; ++row) {
+    if (!Contains(r.left, rt[row], r.right, rb[row], p)) continue;
+    for (uint32 col = 0; col < 3; ++col) {
+      if (!Contains(cl[col], rt[row], cr[col], rb[row], p)) continue;
+      uint32 i = row * 3 + col;
+      TNode* c = n->kids[i];
+      if (!c && n->child[i] == 0) {
+        bool leaf = depth - 1 == 1;
+        int32 slot;
+        if (!TakeSlot(leaf ? m_h.freeLeaf : m_h.freeInner, leaf ? kLeafSize : kInnerSize, slot)) return false;
+        c = new TNode();
+        c->offset = slot;
+        c->leaf = leaf;
+        c->dirty = true;
+        c->recsLoaded = true;
+        n->child[i] = slot;
+        n->kids[i] = c;
+        n->dirty = true;
+        m_loaded.insert(slot);
+        ++m_nodes;
+        ++m_h.nodeCount;
+        // Written at once: a reused slot must not keep its free-list link.
+        if (!WriteNode(c)) return false;
+      } else if (!c) {
+        c = LoadChild(n, i, depth);
+        if (!c) return false;
+      }
+      return InsertAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, rec);
+    }
+  }
+  return Append(n, rec);
+}
+
+bool CLandmarksSpIdxTbl::HasLoadedOrStoredChildren(const TNode* n) const {
+  for (int i = 0; i < 9; ++i)
+    if (n->child[i] || n->kids[i]) return true;
+  return false;
+}
+
+bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found) {
+  recti p(rec.x, rec.y, rec.x, rec.y);
+  if (depth > 1) {
+    int32 cl[3], cr[3], rt[3], rb[3];
+    Cells(r, cl, cr, rt, rb);
+    for (uint32 row = 0; row < 3; ++row) {
+      if (!Contains(r.left, rt[row], r.right, rb[row], p)) continue;
+      for (uint32 col = 0; col < 3; ++col) {
+        uint32 i = row * 3 + col;
+        if (!Contains(cl[col], rt[row], cr[col], rb[row], p) || n->child[i] == 0) continue;
+        TNode* c = LoadChild(n, i, depth);
+        if (!c || !RemoveAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, rec, found)) return false;
+        if (!LoadRecords(c)) return false;
+        if (c->recs.empty() && !HasLoadedOrStoredChildren(c)) {
+          if (!FreeSlot(c->leaf ? m_h.freeLeaf : m_h.freeInner, c->offset)) return false;
+          m_loaded.erase(c->offset);
+          delete c;
+          --m_nodes;
+          n->kids[i] = nullptr;
+          n->child[i] = 0;
+          n->dirty = true;
+          if (m_h.nodeCount > 1) --m_h.nodeCount;
+        }
+        return true;
+      }
+    }
+  }
+  if (!LoadRecords(n)) return false;
+  for (size_t k = 0; k < n->recs.size(); ++k) {
+    if (n->recs[k].rec.id != rec.id) continue;
+    tq7PStream& s = *m_db->GetStream();
+    int32 next = k + 1 < n->recs.size() ? n->recs[k + 1].offset : 0;
+    if (k == 0) {
+      n->firstBlock = next;
+      n->dirty = true;
+    } else if (!s.Seek(n->recs[k - 1].offset, 0) || !s.WriteInt32(next)) {
+      return false;
+    }
+    if (!FreeSlot(m_h.freeBlock, n->recs[k].offset)) return false;
+    n->recs.erase(n->recs.begin() + long(k));
+    found = true;
+    return true;
+  }
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink,
+                                 bool& stop) {
+  if (depth > 1) {
+    int32 cl[3], cr[3], rt[3], rb[3];
+    Cells(r, cl, cr, rt, rb);
+    for (uint32 row = 0; row < 3; ++row) {
+      if (!Meets(r.left, rt[row], r.right, rb[row], q)) continue;
+      bool queried = false;
+      for (uint32 col = 0; col < 3; ++col) {
+        uint32 i = row * 3 + col;
+        if (n->child[i] == 0 && !n->kids[i]) continue;
+        if (!Meets(cl[col], rt[row], cr[col], rb[row], q)) {
+          if (queried) break;
+          continue;
+        }
+        TNode* c = LoadChild(n, i, depth);
+        if (!c || !QueryAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, q, sink, stop)) return false;
+        if (stop) return true;
+        queried = true;
+      }
+    }
+  }
+  if (!LoadRecords(n)) return false;
+  for (const TBlock& b : n->recs) {
+    if (sink.AddResult(b.rec, q, stop) != 1) return false;
+    if (stop) return true;
+  }
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::Insert(const TLmkSpatialRecord& rec) {
+  if (!Writable()) return false;
+  const recti& w = m_h.world;
+  if (!Contains(w.left, w.top, w.right, w.bottom, recti(rec.x, rec.y, rec.x, rec.y))) return false;
+  if (!InsertAt(m_root, w, m_h.depth, rec)) return false;
+  ++m_h.recordCount;
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::Remove(const TLmkSpatialRecord& rec) {
+  if (!Writable()) return false;
+  const recti& w = m_h.world;
+  if (!Contains(w.left, w.top, w.right, w.bottom, recti(rec.x, rec.y, rec.x, rec.y))) return false;
+  bool found = false;
+  if (!RemoveAt(m_root, w, m_h.depth, rec, found)) return false;
+  if (found && m_h.recordCount) --m_h.recordCount;
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::Query(const recti& q, ISpatialResultSink& sink) {
+  if (!m_root) return false;
+  bool stop = false;
+  return QueryAt(m_root, m_h.world, m_h.depth, q, sink, stop);
+}
+
+bool CLandmarksSpIdxTbl::WriteNode(TNode* n) {
+  tq7PStream& s = *m_db->GetStream();
+  if (!s.Seek(n->offset, 0) || !s.WriteInt32(n->firstBlock)) return false;
+  if (!n->leaf)
+    for (int32 c : n->child)
+      if (!s.WriteInt32(c)) return false;
+  n->dirty = false;
+  return true;
+}
+
+bool CLandmarksSpIdxTbl::WriteTree(TNode* n) {
+  if (n->dirty && !WriteNode(n)) return false;
+  for (TNode* c : n->kids)
+    if (c && !WriteTree(c)) return false;
+  return true;
+}
+
+int CLandmarksSpIdxTbl::Flush() {
+  if (!m_root || !m_db || m_db->is_read_only()) return 1;
+  return WriteTree(m_root) && WriteHeaderBlock(*m_db->GetStream(), m_D, m_h) ? 1 : 0;
+}
+
+void CLandmarksSpIdxTbl::DropTree(TNode* n) {
+  if (!n) return;
+  for (TNode* c : n->kids) DropTree(c);
+  delete n;
+}
+
+void CLandmarksSpIdxTbl::Reset() {
+  DropTree(m_root);
+  m_root = nullptr;
+  m_loaded.clear();
+  m_nodes = 0;
+  m_h = THeader();
+  if (m_db) m_db->UnbindTable(this);
+  m_db = nullptr;
+  m_D = 0;
+}
+
+int CLandmarksSpIdxTbl::Detach() {
+  Reset();
+  return 1;
+}
+
+int CLandmarksSpIdxTbl::Close() {
+  int ok = 1;
+  if (m_root && m_db && m_db->is_open() && !m_db->is_read_only()) ok = Flush();
+  Reset();
+  return ok;
+}
+
+int32 CLandmarksSpIdxTbl::CopyNode(tq7PStream& dest, TNode* n, uint32 depth) {
+  int32 kids[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  if (!n->leaf) {
+    for (uint32 i = 0; i < 9; ++i) {
+      if (!n->child[i]) continue;
+      TNode* c = LoadChild(n, i, depth);
+      if (!c) return -1;
+      kids[i] = CopyNode(dest, c, depth - 1);
+      if (kids[i] < 0) return -1;
+    }
+  }
+  if (!LoadRecords(n) || !dest.SeekToEnd()) return -1;
+  uint64 p = dest.GetPosition();
+  int32 first = n->recs.empty() ? 0 : int32(p);
+  for (size_t k = 0; k < n->recs.size(); ++k) {
+    const TLmkSpatialRecord& r = n->recs[k].rec;
+    int32 next = k + 1 < n->recs.size() ? int32(p + (k + 1) * kBlockSize) : 0;
+    if (!dest.WriteInt32(next) || !dest.WriteUInt32(r.id) || !dest.WriteInt32(r.x) || !dest.WriteInt32(r.y)) return -1;
+  }
+  uint64 at = dest.GetPosition();
+  if (at > 0x7FFFFFF0u || !dest.WriteInt32(first)) return -1;
+  if (!n->leaf)
+    for (int32 k : kids)
+      if (!dest.WriteInt32(k)) return -1;
+  return int32(at);
+}
+
+int CLandmarksSpIdxTbl::CopyTo(tq7PStream& dest) {
+  if (!m_root || !m_db || m_db->is_read_only()) return 0;
+  if (!dest.SeekToEnd()) return 0;
+  uint64 p = dest.GetPosition();
+  if (p > 0x7FFFFFF0u || !dest.Extend(kHeaderSize)) return 0;
+  int32 root = CopyNode(dest, m_root, m_h.depth);
+  if (root < 0) return 0;
+  THeader h = m_h;
+  h.root = root;
+  h.freeInner = h.freeLeaf = h.freeBlock = 0;
+  return WriteHeaderBlock(dest, int32(p), h) ? 1 : 0;
+}
+
+uint32 CLandmarksSpIdxTbl::GetMemoryUsage(uint32* nodeCount) {
+  if (nodeCount) *nodeCount = m_nodes;
+  return m_nodes * uint32(sizeof(TNode));
+}
+
+// --- following the items table ---
+
+bool CLandmarksSpIdxTbl::OnInsert(dbrecord& /*record*/, const void* key, CLandmarkTransaction& transaction) {
+  const TLmkSpatialRecord& rec = *static_cast<const TLmkSpatialRecord*>(key);
+  if (!Insert(rec)) return false;
+  class CUndoInsert : public ITransactionOperation {
+   public:
+    CUndoInsert(CLandmarksSpIdxTbl* t, const TLmkSpatialRecord& r) : m_t(t), m_r(r) {}
+    bool Undo() override { return m_t->Remove(m_r); }
+
+   private:
+    CLandmarksSpIdxTbl* m_t;
+    TLmkSpatialRecord m_r;
+  };
+  return transaction.Append(new CUndoInsert(this, rec));
+}
+
+bool CLandmarksSpIdxTbl::OnDelete(dbrecord& record, const void* key) {
+  // The point comes from the stored landmark, the id from the key.
+  const CJSRLandmark& stored = static_cast<const CJSRLandmark&>(record);
+  TLmkSpatialRecord rec = stored.GetForeignKey();
+  rec.id = static_cast<const TLmkSpatialRecord*>(key)->id;
+  return Remove(rec);
+}
+
+bool CLandmarksSpIdxTbl::OnUpdate(dbrecord& oldRecord, dbrecord& newRecord, const void* oldKey, const void* newKey,
+                                  CLandmarkTransaction& transaction) {
+  if (!OnDelete(oldRecord, oldKey)) return false;
+  const CJSRLandmark& old = static_cast<const CJSRLandmark&>(oldRecord);
+  TLmkSpatialRecord was = old.GetForeignKey();
+  was.id = static_cast<const TLmkSpatialRecord*>(oldKey)->id;
+  class CUndoDelete : public ITransactionOperation {
+   public:
+    CUndoDelete(CLandmarksSpIdxTbl* t, const TLmkSpatialRecord& r) : m_t(t), m_r(r) {}
+    bool Undo() override { return m_t->Insert(m_r); }
+
+   private:
+    CLandmarksSpIdxTbl* m_t;
+    TLmkSpatialRecord m_r;
+  };
+  if (!transaction.Append(new CUndoDelete(this, was))) return false;
+  return OnInsert(newRecord, newKey, transaction);
+}

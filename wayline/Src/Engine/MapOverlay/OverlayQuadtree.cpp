@@ -1,0 +1,150 @@
+#include "Engine/MapOverlay/OverlayQuadtree.h"
+
+#include <cmath>
+
+#include "Engine/MapOverlay/OverlayCanvas.h"
+#include "Platform/stl/heap_sort.h"
+
+COverlayQuadtree::~COverlayQuadtree() {}
+
+bool COverlayQuadtree::Init(const TQuadtreeDefinitionPtr& definition, const IQuadtreeCustomizationPtr& customization) {
+  if (!definition || !customization) return false;
+  m_QuadtreeName.Assign(definition->m_Name.GetString());
+  m_RootTile = MakeOverlayTile(*definition, 0, 0, 0);
+  if (!m_RootTile) return false;
+  m_Definition = definition;
+  m_Customization = customization;
+  return true;
+}
+
+void COverlayQuadtree::Clear() {
+  if (m_Customization)
+    for (uint32 i = 0; i < m_VisibleTiles.size(); ++i) m_Customization->ReleaseTile(m_VisibleTiles[i], false);
+  m_VisibleItems.clear();
+  m_VisibleIcons.clear();
+  m_VisibleTiles.clear();
+}
+
+bool COverlayQuadtree::Culling(bool& flag, const CMapController* controller) {
+  (void)flag;
+  if (!m_Customization || !m_Definition) return false;
+  for (uint32 i = 0; i < m_VisibleTiles.size(); ++i)
+    if (m_VisibleTiles[i]->m_VisibleRefs > 0) --m_VisibleTiles[i]->m_VisibleRefs;
+  if (!m_Customization->IsVisible()) {
+    if (!m_VisibleTiles.empty()) Clear();
+    return true;
+  }
+  CVisibilityUtil visibility(m_Customization->GetHorizonType(false), m_Customization->GetHorizonType(true),
+                             controller);
+  TQuadtreeView view;
+  view.definition = m_Definition;
+  view.visibility = &visibility;
+  TOverlayTileVector listed;
+  // room for as many tiles as the last frame listed: one allocation a frame
+  if (!m_VisibleTiles.empty() && !listed.reserve(m_VisibleTiles.size())) listed.clear_failed();
+  if (!m_Customization->CollectVisibleTiles(listed, view, m_Customization)) return false;
+  for (uint32 i = 0; i < m_VisibleTiles.size(); ++i)
+    if (m_VisibleTiles[i]->m_VisibleRefs == 0) m_Customization->ReleaseTile(m_VisibleTiles[i], false);
+  m_VisibleTiles.swap(listed);
+  m_VisibleItems.clear();
+  m_VisibleIcons.clear();
+  bool ok = true;
+  for (uint32 i = 0; i < m_VisibleTiles.size(); ++i) {
+    const COverlayQuadtreeTilePtr& tile = m_VisibleTiles[i];
+    COverlayQuadtreeTile::EnsureLoaded(tile, m_Customization);
+    if (!COverlayQuadtreeTile::CollectVisible(tile, m_Customization, &visibility, m_VisibleItems, m_VisibleIcons))
+      ok = false;
+  }
+  tq7std::heap_sort(m_VisibleTiles, [](const COverlayQuadtreeTilePtr& a, const COverlayQuadtreeTilePtr& b) {
+    return a->m_Id < b->m_Id;
+  });
+  return ok;
+}
+
+void COverlayQuadtree::CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context) {
+  if (!m_Customization || !m_Definition) return;
+  const recti rect = query.GetRect();
+  for (uint32 i = 0; i < m_AreaTiles.size(); ++i)
+    if (m_AreaTiles[i]->m_AreaRefs > 0) --m_AreaTiles[i]->m_AreaRefs;
+  TOverlayTileVector listed;
+  if (!m_Customization->CollectTilesInArea(listed, m_Definition, rect)) return;
+  m_AreaTiles.swap(listed);
+  for (uint32 i = 0; i < m_AreaTiles.size(); ++i) {
+    COverlayQuadtreeTile::EnsureLoaded(m_AreaTiles[i], m_Customization);
+    if (!CheckAlarmIcons(m_AreaTiles[i], query, context)) break;
+  }
+}
+
+int32 COverlayQuadtree::Bearing(const vec2i& a, const vec2i& b) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  int32 deg = int32(std::atan2(dx, dy) * 180.0 / 3.14159265358979323846);
+  return ((deg % 360) + 360) % 360;
+}
+
+bool COverlayQuadtree::HeadingMatches(const IOverlayIcon::THeadings& headings, int32 bearing) {
+  for (uint32 i = 0; i < headings.count; ++i) {
+    // bearing - (h - 45) in [0, 90) modulo 360
+    const int32 off = (((bearing - (headings.values[i] - 45)) % 360) + 360) % 360;
+    if (off < 90) return true;
+  }
+  return false;
+}
+
+bool COverlayQuadtree::CheckAlarmIcons(const COverlayQuadtreeTilePtr& tile, IOverlayAlarmQuery& query,
+                                       IOverlayAlarmContext& context) {
+  if (!tile) return true;
+  const recti rect = query.GetRect();
+  for (uint32 i = 0; i < tile->m_Icons.size(); ++i) {
+    const IOverlayIconPtr& icon = tile->m_Icons[i];
+    if (!icon || !icon->MatchesAlarm(query)) continue;
+    const vec2i p(icon->m_X, icon->m_Y);
+    if (!(rect.left <= p.x && p.x < rect.right && rect.top <= p.y && p.y < rect.bottom)) continue;
+    const vec2i ref = query.GetReferencePosition();
+    int32 distance = 2147483647;
+    if (query.WantsRouteDistance() && context.FollowsRoute()) {
+      if (!context.RouteDistance(p, distance)) continue;
+    } else if (!context.StraightDistance(ref, p, distance)) {
+      distance = 2147483647;
+    }
+    if (!(double(distance) <= query.GetRadius())) continue;
+    float c = 0, s = 0;
+    query.GetDirection(c, s);
+    if (!context.IsAhead(ref, p, c, s)) continue;
+    const IOverlayIcon::THeadings headings = icon->GetMarkerHeadings();
+    if (headings.count && !HeadingMatches(headings, Bearing(p, ref))) continue;
+    if (!query.Accept(icon, float(distance))) return false;
+  }
+  return true;
+}
+
+bool COverlayQuadtree::DrawItems(const TOverlayDrawContext& draw) {
+  IOverlayCanvas* canvas = draw.canvas;
+  if (!canvas) return false;
+  canvas->BeginBatch(4, 1);
+  const bool blendWasOn = canvas->IsStateEnabled(IOverlayCanvas::kBlendState);
+  const bool textureWasOn = canvas->IsStateEnabled(IOverlayCanvas::kTextureState);
+  canvas->EnableState(IOverlayCanvas::kBlendState);
+  if (draw.styleValue <= 5) canvas->EnableState(IOverlayCanvas::kTextureState);
+  canvas->BindTexture(draw.lineTexture);
+  canvas->SetColour(0xFFFFFFFFu, true);
+  for (uint32 i = 0; i < m_VisibleItems.size(); ++i) {
+    const IOverlayItemPtr& item = m_VisibleItems[i];
+    canvas->SetColour(item->m_Colour, true);
+    if (!item->Draw(*canvas)) return false;
+  }
+  canvas->FlushBatch();
+  if (!blendWasOn) canvas->DisableState(IOverlayCanvas::kBlendState);
+  if (!textureWasOn) canvas->DisableState(IOverlayCanvas::kTextureState);
+  if (m_Customization) m_Customization->AfterDrawItems();
+  return true;
+}
+
+void COverlayQuadtree::UpdateLoadedTiles() {
+  if (!m_Customization || !m_Customization->IsVisible()) return;
+  for (uint32 i = 0; i < m_VisibleTiles.size(); ++i)
+    if (m_VisibleTiles[i]->m_Loaded) m_Customization->UpdateTile(m_VisibleTiles[i]);
+}
+
+void COverlayQuadtree::Reset() {
+  if (m_Customization) m_Customization->Reset();
+}

@@ -1,0 +1,92 @@
+// One overlay's quadtree: each frame it asks its owner which tiles the view
+// needs, loads them and gathers their visible items and icons; it draws the
+// items, and checks the icons of an area against an alarm query.
+#pragma once
+#include "Engine/MapOverlay/OverlayTile.h"
+
+class CMapController;
+class IOverlayCanvas;
+
+// An alarm query (the alarm service's): its area, reference position and
+// direction, radius and what it accepts.
+class IOverlayAlarmQuery {
+ public:
+  virtual ~IOverlayAlarmQuery() {}
+  virtual recti GetRect() = 0;
+  virtual vec2i GetReferencePosition() = 0;
+  virtual bool WantsRouteDistance() = 0;
+  virtual double GetRadius() = 0;
+  // The two direction values of the ahead test (cos and sin of the heading).
+  virtual void GetDirection(float& c, float& s) = 0;
+  virtual bool AcceptsLayer(int32 group, int32 layer) = 0;
+  // False stops the check.
+  virtual bool Accept(const IOverlayIconPtr& icon, float distance) = 0;
+};
+
+// The distances and the ahead test of the alarm checks: the navigation
+// service's distance along the followed route, the current map's straight
+// distance and the guidance's ahead test.
+class IOverlayAlarmContext {
+ public:
+  virtual ~IOverlayAlarmContext() {}
+  // Distance along the followed route; false when no route is followed or
+  // the distance cannot be had.
+  virtual bool FollowsRoute() = 0;
+  virtual bool RouteDistance(const vec2i& point, int32& distance) = 0;
+  // Straight-line distance on the current map; false without a map.
+  virtual bool StraightDistance(const vec2i& a, const vec2i& b, int32& distance) = 0;
+  virtual bool IsAhead(const vec2i& reference, const vec2i& point, float c, float s) = 0;
+};
+
+// What drawing the items needs besides the canvas.
+struct TOverlayDrawContext {
+  IOverlayCanvas* canvas = nullptr;
+  int32 lineTexture = -1;  // the texture of icon 20177 at 32 x 128
+  int32 styleValue = 0;    // the render styles' value (texturing stays off above 5)
+};
+
+class COverlayQuadtree : public tq7Alloc {
+ public:
+  COverlayQuadtree() = default;
+  ~COverlayQuadtree();
+  COverlayQuadtree(const COverlayQuadtree&) = delete;
+  COverlayQuadtree& operator=(const COverlayQuadtree&) = delete;
+
+  bool Init(const TQuadtreeDefinitionPtr& definition, const IQuadtreeCustomizationPtr& customization);
+  // The per-frame step over the view of controller; flag is left unchanged.
+  bool Culling(bool& flag, const CMapController* controller);
+  // Releases every listed tile and empties the lists.
+  void Clear();
+  void CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context);
+  bool DrawItems(const TOverlayDrawContext& draw);
+  void UpdateLoadedTiles();
+  void Reset();
+
+  const IQuadtreeCustomizationPtr& GetCustomization() const { return m_Customization; }
+  const TQuadtreeDefinitionPtr& GetDefinition() const { return m_Definition; }
+  const TOverlayTileVector& GetVisibleTiles() const { return m_VisibleTiles; }
+  const TOverlayItemList& GetVisibleItems() const { return m_VisibleItems; }
+  const TOverlayIconList& GetVisibleIcons() const { return m_VisibleIcons; }
+  const TOverlayTileVector& GetAreaTiles() const { return m_AreaTiles; }
+
+  // The icon checks of one tile; false when the query refused an icon.
+  static bool CheckAlarmIcons(const COverlayQuadtreeTilePtr& tile, IOverlayAlarmQuery& query,
+                              IOverlayAlarmContext& context);
+  // Bearing (whole degrees 0..359, north 0, east 90) from a to b.
+  static int32 Bearing(const vec2i& a, const vec2i& b);
+  // Whether some heading h has the bearing in [h - 45, h + 45) modulo 360.
+  static bool HeadingMatches(const IOverlayIcon::THeadings& headings, int32 bearing);
+
+  tq7PWString m_QuadtreeName;
+
+ private:
+  IQuadtreeCustomizationPtr m_Customization;
+  TQuadtreeDefinitionPtr m_Definition;
+  TOverlayTileVector m_VisibleTiles;
+  TOverlayItemList m_VisibleItems;
+  TOverlayIconList m_VisibleIcons;
+  TOverlayTileVector m_AreaTiles;
+  COverlayQuadtreeTilePtr m_RootTile;
+};
+
+typedef TOverlayPtr<COverlayQuadtree> COverlayQuadtreePtr;

@@ -1,0 +1,58 @@
+// The scene's registry of overlay quadtrees: culls them every frame, draws
+// their items, runs a timer at the smallest period their owners ask for,
+// cleans cached overlay tiles out of the online data folder and keeps the
+// data version and countries of the online POI overlay.
+#pragma once
+#include "Engine/MapOverlay/OverlayQuadtree.h"
+#include "Engine/Utils/OnlineDataStorage.h"
+#include "Platform/Timers.h"
+#include "Engine/Standins/Standins.h"
+
+class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage::TStorage {
+ public:
+  STANDIN_NEW(COverlayQuadtreesManager)
+  enum : uint32 { kNoTimer = 0xFFFFFFFFu };
+  COverlayQuadtreesManager() = default;
+  ~COverlayQuadtreesManager() override;
+  COverlayQuadtreesManager(const COverlayQuadtreesManager&) = delete;
+  COverlayQuadtreesManager& operator=(const COverlayQuadtreesManager&) = delete;
+
+  // Registers "*.tile" and the manager with the storage (when given) and
+  // counts the manager as a user of the reference pool (false when the
+  // pool cannot be made).
+  bool Init(COnlineDataStorage* storage);
+  bool AddQuadtree(const COverlayQuadtreePtr& quadtree);
+  void RemoveQuadtree(const COverlayQuadtreePtr& quadtree);
+  bool Culling(bool& flag, const CMapController* controller);
+  bool DrawItems(const TOverlayDrawContext& draw);
+  void BeginIconsPass();
+  bool RequestMissingData();
+  void Reset();
+  // The alarm step of every quadtree.
+  void CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context);
+
+  // codes: ISO 3166 alpha-3 codes packed little-endian (null: keep the
+  // countries, only the version changes).
+  void SetOnlinePoiCountries(uint32 version, const uint32* codes, uint32 count);
+  // Whether any index of the zero-terminated list is an online POI country.
+  bool IsOnlinePoiCountry(const uint8* countries) const;
+  uint32 GetOnlinePoiVersion() const { return m_OnlinePoiVersion; }
+  const tq7std::vector<uint32>& GetOnlinePoiCountries() const { return m_OnlinePoiCountries; }
+
+  void OnTimer() override;
+  // Deletes cached overlay tiles and their partial downloads.
+  bool CleanUpFile(const tq7PWString& path, bool& keep);
+  bool CanDeleteFile(const tq7PWString& name, bool* cont) override;
+  void OnStorageReady(int64*) override {}
+
+  const tq7std::vector<COverlayQuadtreePtr>& GetQuadtrees() const { return m_Quadtrees; }
+  uint32 GetTimerPeriod() const { return m_timerPeriod; }
+
+ private:
+  tq7std::vector<COverlayQuadtreePtr> m_Quadtrees;
+  uint32 m_OnlinePoiVersion = 0;
+  tq7std::vector<uint32> m_OnlinePoiCountries;
+  COnlineDataStorage* m_pStorage = nullptr;
+  bool m_poolUser = false;
+  uint32 m_timerPeriod = kNoTimer;
+};

@@ -1,0 +1,69 @@
+// The traffic of the links around a route as route calculation reads it:
+// link speeds with their event or flow ids, user roadblocks, the infos of the
+// events, and which store records were loaded. Filled from the upper-level
+// and roadblock records of the tile store and from the user's roadblocks;
+// emptied after every routing use.
+#pragma once
+#include "Engine/MapOverlay/Traffic/TrafficRoutingTypes.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/stl/vector.h"
+
+class tq7PStream;
+
+class CTrafficRoutingData : public tq7Alloc {
+ public:
+  enum : uint32 {
+    kRoadblockEventCode = 401,
+    kRoadblockEventType = 5,
+    kRoadblockClass = 8,
+    kBlockedDelay = 0xFFFFFFFFu,
+  };
+
+  CTrafficRoutingData() {}
+  virtual ~CTrafficRoutingData() {}
+
+  // An upper-level record under tileKey: speeds per link and direction.
+  // length -1: the stream begins with the record's uint32 length.
+  bool LoadUFTileRoutingData(uint32 tileKey, tq7PStream& stream, int32 length);
+  // A roadblock record: groups of blocked links per tile (speed 0, event 0
+  // whose info is {401, 5, 8} when addEvent).
+  bool LoadRBTileRoutingData(uint32 recordKey, tq7PStream& stream, int32 length, bool addEvent);
+  // Empties the maps.
+  void Clear();
+
+  // The speed of {tile key, link key} (times factor[factorIndex] / 65536
+  // when the index is below the factor count) with its event id and info;
+  // -1 when the link has no traffic.
+  int32 FindLinkTraffic(uint32 tileKey, uint32 linkKey, uint32& eventId, uint32 factorIndex, uint32* info);
+  // Speed factors and the slow-flow threshold in 16.16 fixed point.
+  void SetSpeedFactors(const float* factors, uint32 count, float threshold);
+  uint32 GetSpeedFactorCount() const { return m_factors.size(); }
+  int32 GetSpeedFactor(uint32 i) const { return m_factors[i]; }
+  int32 GetSlowFlowThreshold() const { return m_slowThreshold; }
+  // The penalty of a blocked link with n links blocked: 500000 / n in mode
+  // 1, 72000 / n otherwise, undivided for n = 0.
+  static uint32 RoadblockPenalty(int32 mode, uint32 blockedLinks);
+
+  // Whether the better route is worth proposing; timeGain: the gain in
+  // seconds (0x7FFFFFFF when the route is blocked). Delays of 0xFFFFFFFF
+  // mean blocked.
+  static bool CompareRouteVsBetterRoute(uint32 routeTime, uint32 routeDelay, uint32 betterRouteTime,
+                                        uint32 betterRouteDelay, uint32 minTimeGain, int32& timeGain);
+
+  TTrafficLinkMap& GetLinkTrafficMap() { return m_linkTraffic; }
+  TTrafficLinkMap& GetRoadblockMap() { return m_roadblocks; }
+  TTrafficEventMap& GetEventInfoMap() { return m_events; }
+  tq7std::map<uint32, uint8>& GetLoadedRecords() { return m_loaded; }
+
+ protected:
+  // Inserts the speed, keeping the lower one (with its id) when present.
+  bool InsertLower(uint32 tileKey, uint32 linkKey, uint32 id, uint32 speed);
+  bool SetEventInfo(uint32 id, uint32 info);
+
+  TTrafficEventMap m_events;
+  TTrafficLinkMap m_linkTraffic;
+  TTrafficLinkMap m_roadblocks;
+  tq7std::map<uint32, uint8> m_loaded;
+  tq7std::vector<int32> m_factors;
+  int32 m_slowThreshold = 0x10000;
+};

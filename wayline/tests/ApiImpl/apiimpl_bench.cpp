@@ -1,0 +1,167 @@
+// The services manager's costs, each beside what a user would run instead:
+// - BM_ProductStartAndRelease / BM_DirectEngineStart: the engine started
+//   through CreateServicesManager and released, against the engine and the
+//   command server made directly over the same root (the manager's share);
+// - BM_TextFilterNarrowing / BM_PlainPrefixFilter: the Andorra extract's
+//   street names narrowed letter by letter ("avinguda meritxell") by the
+//   interface's text filter, against a plain word-prefix filter over
+//   std::u16string with the same folding table.
+// One run (this build): the product start and release 83.3 ms wall, 5.09 ms
+// CPU, against 3.02 ms wall, 1.01 ms CPU for the direct start (27.6 wall,
+// 5.0 CPU: the manager's start also starts and shuts down the platform and
+// its worker threads); the filter 0.040 ms against 0.108 ms (0.37) over the
+// extract's 205 street names.
+// Build and run:
+//   cmake --build <build> --target wayline_apiimpl_bench && <build>/wayline/tests/support/apiimpl_tests/wayline_apiimpl_bench
+#include <benchmark/benchmark.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/TextFilter.h"
+#include "OsmRoads.h"
+#include "Platform/StrOps.h"
+#include "product_root.h"
+
+namespace {
+
+class StartHost : public wayline_test::ProductHost {
+ public:
+  void TestBody() override {}
+  void Start() {
+    SetUp();
+    apiimpl_test::FillProductRoot(phone);
+    apiimpl_test::FillProductRoot(card);
+  }
+  void Finish() { TearDown(); }
+  using ProductHost::Release;
+  using ProductHost::StartProduct;
+};
+
+void BM_ProductStartAndRelease(benchmark::State& state) {
+  StartHost h;
+  h.Start();
+  for (auto _ : state) {
+    if (h.StartProduct() != 0) state.SkipWithError("start failed");
+    h.Release();
+  }
+  h.Finish();
+}
+BENCHMARK(BM_ProductStartAndRelease)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+class DirectHost : public wayline_test::ServiceHost {
+ public:
+  void TestBody() override {}
+  void Start() { SetUp(); }
+  void Finish() { TearDown(); }
+  using ServiceHost::DestroyEngine;
+  using ServiceHost::MakeEngine;
+};
+
+void BM_DirectEngineStart(benchmark::State& state) {
+  DirectHost h;
+  h.Start();
+  for (auto _ : state) {
+    if (!h.MakeEngine()) state.SkipWithError("start failed");
+    h.DestroyEngine();
+  }
+  h.Finish();
+}
+BENCHMARK(BM_DirectEngineStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+const std::vector<std::u16string>& StreetNames() {
+  static const std::vector<std::u16string> names = [] {
+    const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    std::set<std::string> unique;
+    for (const osmroads::Way& w : net.ways)
+      if (!w.name.empty()) unique.insert(w.name);
+    std::vector<std::u16string> out;
+    for (const std::string& n : unique) {
+      tq7PWString wide(n.c_str());
+      out.emplace_back(wide.GetString());
+    }
+    return out;
+  }();
+  return names;
+}
+
+class Item : public tq7Api::ITextFilterSource {
+ public:
+  explicit Item(const std::u16string& s) : text(s) {}
+  const tq7Api::IString* GetText(int) const override { return &text; }
+  int GetTextCount() const override { return 1; }
+  tq7ApiImpl::TStringImpl text;
+};
+
+const std::u16string kTyped = u"avinguda meritxell";
+
+void BM_TextFilterNarrowing(benchmark::State& state) {
+  if (!tq7Platform::IsInitialized()) tq7Platform::Init(0);
+  std::vector<Item> items;
+  for (const std::u16string& n : StreetNames()) items.emplace_back(n);
+  size_t kept = 0;
+  for (auto _ : state) {
+    std::vector<const Item*> shown;
+    for (const Item& i : items) shown.push_back(&i);
+    tq7ApiImpl::TTextFilterImpl filter;
+    for (size_t n = 1; n <= kTyped.size(); ++n) {
+      filter.SetText(tq7ApiImpl::TStringImpl(kTyped.substr(0, n)));
+      std::vector<const Item*> next;
+      for (const Item* i : shown)
+        if (filter.Matches(*i)) next.push_back(i);
+      shown.swap(next);
+    }
+    kept = shown.size();
+  }
+  state.counters["names"] = double(items.size());
+  state.counters["kept"] = double(kept);
+}
+BENCHMARK(BM_TextFilterNarrowing)->Unit(benchmark::kMillisecond);
+
+// Words split at the same separators, compared through the same folding.
+std::vector<std::u16string> Split(const std::u16string& s) {
+  std::vector<std::u16string> words;
+  std::u16string w;
+  for (char16_t c : s) {
+    if (tq7ApiImpl::TextCharClass(c) & 3) {
+      if (!w.empty()) words.push_back(w), w.clear();
+    } else {
+      w += char16_t(TQ7FoldSearchChar(c));
+    }
+  }
+  if (!w.empty()) words.push_back(w);
+  return words;
+}
+
+void BM_PlainPrefixFilter(benchmark::State& state) {
+  if (!tq7Platform::IsInitialized()) tq7Platform::Init(0);
+  const std::vector<std::u16string>& names = StreetNames();
+  size_t kept = 0;
+  for (auto _ : state) {
+    std::vector<const std::u16string*> shown;
+    for (const std::u16string& n : names) shown.push_back(&n);
+    for (size_t n = 1; n <= kTyped.size(); ++n) {
+      const std::vector<std::u16string> filter = Split(kTyped.substr(0, n));
+      std::vector<const std::u16string*> next;
+      for (const std::u16string* s : shown) {
+        const std::vector<std::u16string> words = Split(*s);
+        bool all = true;
+        for (const std::u16string& f : filter) {
+          bool found = false;
+          for (const std::u16string& w : words) found = found || w.compare(0, f.size(), f) == 0;
+          all = all && found;
+        }
+        if (all) next.push_back(s);
+      }
+      shown.swap(next);
+    }
+    kept = shown.size();
+  }
+  state.counters["kept"] = double(kept);
+}
+BENCHMARK(BM_PlainPrefixFilter)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,38 @@
+// Writes the resource root of the product start tests: under <root>/phone/
+// and <root>/card/ the string resources, the world map, the globe's texture,
+// an empty icon database, the GL renderer's fonts and the Andorra map written
+// from the extract.
+#include <stdio.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Graphics/test_fonts.h"
+#include "OsmMap.h"
+#include "product_root.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: %s <root>\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  for (const char* part : {"/phone/", "/card/"}) {
+    const std::string base = root + part;
+    if (!apiimpl_test::FillProductRoot(base)) {
+      fprintf(stderr, "cannot write the resources under %s\n", base.c_str());
+      return 1;
+    }
+    // The GL renderer's fonts.
+    namespace fs = std::filesystem;
+    const std::string res = base + "Data/Res/";
+    fs::copy_file(testing_graphics::TestFonts::kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
+    fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
+    testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
+    osmmap::Options o;
+    o.mapId = 20;
+    osmmap::OsmMap(net, o).WriteTo(base);
+  }
+  return 0;
+}

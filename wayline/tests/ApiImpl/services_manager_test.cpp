@@ -1,0 +1,353 @@
+// The engine start through the services manager: its arguments, the
+// application folders, the start-up results, the progress of the
+// synchronous and the asynchronous start, host ticks reaching the engine's
+// timers (an Andorra route on them), the release and a second start.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/SmallServices.h"
+#include "Engine/Managers/EngineStatus.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "Platform/System.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+#include "product_root.h"
+
+namespace apiimpl_test {
+namespace {
+
+using tq7Api::CServicesManager;
+using tq7Api::IServicesManager;
+using wayline_test::ListenerCall;
+using wayline_test::ProductOptions;
+
+bool IsFolder(const std::string& path) {
+  struct stat s;
+  return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
+}
+
+int ThreadCount() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    closedir(d);
+  }
+  return n;
+}
+
+const char* const kTree[] = {"Data",      "Data/AudioRes",  "Data/Download",        "Data/Maps",
+                             "Data/Res",  "Data/Res/Extras", "Data/StringRes",      "Data/Temporary",
+                             "Data/Temporary/Tiles", "Data/Landmarks", "Data/ColorSchemes", "Data/Weather"};
+
+bool HasTree(const std::string& base) {
+  for (const char* f : kTree)
+    if (!IsFolder(base + f)) return false;
+  return true;
+}
+
+class ServicesManagerTest : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(FillProductRoot(phone));
+    ASSERT_TRUE(FillProductRoot(card));
+  }
+  std::vector<std::string> Lines() const { return progress.Lines(); }
+};
+
+TEST_F(ServicesManagerTest, SynchronousStartReportsEveryStepAndBuildsTheEngine) {
+  const int threadsBefore = ThreadCount();
+  ASSERT_EQ(0, StartProduct());
+  const std::vector<std::string> expected = {
+      "NotifyStart 1",     "NotifyProgress 10", "NotifyProgress 20", "NotifyProgress 21", "NotifyProgress 23",
+      "NotifyProgress 25", "NotifyProgress 27", "NotifyProgress 30", "NotifyProgress 40", "NotifyProgress 70",
+      "NotifyProgress 90", "NotifyProgress 100", "NotifyComplete 0"};
+  EXPECT_EQ(expected, Lines());
+  for (const ListenerCall& c : progress.Calls()) EXPECT_EQ(std::this_thread::get_id(), c.thread) << c.name;
+  CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(m, IServicesManager::ServicesManager(false));
+  EXPECT_EQ(2, m->GetInitState());
+  ASSERT_NE(nullptr, m->GetEngine());
+  EXPECT_EQ(m->GetEngine(), CStaticData::GetEngine());
+  ASSERT_NE(nullptr, m->GetJSRServer());
+  EXPECT_EQ(m, m->GetEngine()->GetServicesManager());
+  EXPECT_TRUE(m->GetUseHardware());
+  EXPECT_EQ(1, m->GetAppId());
+  EXPECT_TRUE(HasTree(phone));
+  EXPECT_TRUE(HasTree(card));
+  EXPECT_EQ(std::string("KRVQ123456789012"), tq7PSystem::Get()->GetDeviceId());
+  EXPECT_EQ(u"KRVQ123456789012", m->GetDeviceIdString().Text());
+  EXPECT_EQ(48u, tq7Platform::GetAppVariant());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "CreateServicesManager( a_nAppId=1, timer=0x"));
+  EXPECT_EQ(1, log().Count("phoneDataPath=" + phone + ", mmcDataPath=" + card + ", savePolicy=3, imei=123456789012"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_INFO, "BENCHMARK: IServicesManager::CreateServicesManager took "));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_DEBUG, "Memory allocated in CNavEngine::InitInstance"));
+  // The manager is the timer service's one listener and the engine's tick
+  // runs on the host timer.
+  const std::vector<std::string> calls = timer.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ("RegisterListener", calls.front());
+  EXPECT_EQ(1, std::count(calls.begin(), calls.end(), "StartTimer 5"));
+  EXPECT_TRUE(timer.running);
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+  EXPECT_FALSE(CStaticData::Exists());
+  const std::vector<std::string> after = timer.Calls();
+  EXPECT_EQ(1, std::count(after.begin(), after.end(), "UnregisterListener"));
+  EXPECT_EQ(nullptr, timer.listener.load());
+  EXPECT_EQ(nullptr, IServicesManager::ServicesManager(false));
+  EXPECT_EQ(threadsBefore, ThreadCount()) << "the release leaves no thread";
+  EXPECT_EQ(0, IServicesManager::ReleaseServicesManager()) << "nothing left to release";
+
+  // A second start over the same root works.
+  ASSERT_EQ(0, StartProduct());
+  ASSERT_NE(nullptr, Manager());
+  EXPECT_NE(nullptr, Manager()->GetEngine());
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+}
+
+TEST_F(ServicesManagerTest, StartArguments) {
+  struct Case {
+    const char* what;
+    unsigned variant;
+    const char* imei;
+    bool phone, card;
+    int result;
+    const char* deviceId;  // null: not checked
+  };
+  const Case cases[] = {
+      {"12 characters, variant 48", 48, "123456789012", true, true, 0, "KRVQ123456789012"},
+      {"low 16 bits 48", 0x10030, "123456789012", true, true, 0, "KRVQ123456789012"},
+      {"11 characters", 48, "12345678901", true, true, -15, nullptr},
+      {"14 characters, variant 48", 48, "abcdef12345678", true, true, 0, "00ABCDEF12345678"},
+      {"12 characters, variant 32", 32, "123456789012", true, true, 0, "0000123456789012"},
+      {"no path at all", 48, "123456789012", false, false, -15, nullptr},
+      {"only a card path", 48, "123456789012", false, true, 0, "KRVQ123456789012"},
+  };
+  for (const Case& c : cases) {
+    ProductOptions o;
+    o.appVariant = c.variant;
+    o.imei = c.imei;
+    o.withPhone = c.phone;
+    o.withCard = c.card;
+    EXPECT_EQ(c.result, StartProduct(o)) << c.what;
+    if (c.deviceId && CStaticData::Exists()) {
+      EXPECT_EQ(std::string(c.deviceId), tq7PSystem::Get()->GetDeviceId()) << c.what;
+    }
+    if (c.result != 0) {
+      EXPECT_FALSE(CStaticData::Exists()) << c.what;
+    }
+    Release();
+  }
+}
+
+// With only a card path the phone-first base falls back to the card: one
+// tree; one root as both paths: one tree.
+TEST_F(ServicesManagerTest, FolderTreesUnderEachWritableBase) {
+  ProductOptions o;
+  o.withPhone = false;
+  ASSERT_EQ(0, StartProduct(o));
+  EXPECT_TRUE(HasTree(card));
+  EXPECT_FALSE(IsFolder(phone + "Data/Weather"));
+  Release();
+  phone = card;
+  ASSERT_EQ(0, StartProduct());
+  EXPECT_TRUE(HasTree(card));
+  Release();
+}
+
+// A second CreateServicesManager while one exists answers 0 and makes no
+// second manager (its listener hears nothing).
+TEST_F(ServicesManagerTest, SecondCreateKeepsTheFirstManager) {
+  ASSERT_EQ(0, StartProduct());
+  CServicesManager* first = Manager();
+  wayline_test::ProgressRecorder second;
+  tq7ApiImpl::TStringImpl p(phone.c_str());
+  EXPECT_EQ(0, IServicesManager::CreateServicesManager(2, &timer, &second, false, true, 48, &p, nullptr,
+                                                       IServicesManager::ECardFirst, nullptr, &hostLog));
+  EXPECT_EQ(first, Manager());
+  EXPECT_TRUE(second.Calls().empty());
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+}
+
+TEST_F(ServicesManagerTest, MissingWorldMapFailsTheStart) {
+  ASSERT_EQ(0, system(("rm -f '" + phone + "Data/Res/WWM.mmd' '" + card + "Data/Res/WWM.mmd'").c_str()));
+  EXPECT_EQ(-36, StartProduct());
+  EXPECT_EQ("NotifyComplete -36", Lines().back());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "File not found: Data\\Res\\WWM*.mmd"));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "Resources missing!"));
+  EXPECT_FALSE(CStaticData::Exists()) << "neither manager nor static data are left";
+  started = false;
+
+  // Asynchronously the start answers 0; the timer reports the failure.
+  ProductOptions o;
+  o.async = true;
+  ASSERT_EQ(0, StartProduct(o));
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 2; }));
+  EXPECT_EQ("NotifyComplete -1", Lines().back());
+  ASSERT_NE(nullptr, Manager());
+  EXPECT_EQ(0, Manager()->GetInitState());
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+  EXPECT_FALSE(CStaticData::Exists());
+}
+
+TEST_F(ServicesManagerTest, MissingIconDatabaseIsRecorded) {
+  ASSERT_EQ(0, system(("rm -f '" + card + "Data/Res/Icon.db'").c_str()));
+  EXPECT_EQ(-36, StartProduct());
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "Can't find icon database " + card));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_FATAL, "Can't create icon db!"));
+  EXPECT_EQ("NotifyComplete -36", Lines().back());
+  started = false;
+}
+
+// A logger that holds the thread writing a chosen line until released.
+class GateLog : public wayline_test::HostLog {
+ public:
+  void Write(int32 level, const char* text, uint32 length) override {
+    HostLog::Write(level, text, length);
+    if (std::string(text, length).find(needle) == std::string::npos) return;
+    std::unique_lock<std::mutex> lock(m);
+    reached = true;
+    cv.notify_all();
+    cv.wait(lock, [this] { return open; });
+  }
+  void WaitReached() {
+    std::unique_lock<std::mutex> lock(m);
+    cv.wait(lock, [this] { return reached; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(m);
+    open = true;
+    cv.notify_all();
+  }
+  std::string needle = "Init engine started";
+  std::mutex m;
+  std::condition_variable cv;
+  bool reached = false, open = false;
+};
+
+TEST_F(ServicesManagerTest, AsynchronousStartRunsOnItsThreadAndReportsOnTicks) {
+  GateLog gate;
+  tq7ApiImpl::TStringImpl p(phone.c_str()), c(card.c_str()), id("123456789012");
+  ASSERT_EQ(0, IServicesManager::CreateServicesManager(1, &timer, &progress, true, true, 48, &p, &c,
+                                                       IServicesManager::ECardFirst, &id, &gate));
+  started = true;
+  EXPECT_EQ(std::vector<std::string>{"NotifyStart 1"}, Lines()) << "nothing but the start before a tick";
+  gate.WaitReached();
+  CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  EXPECT_EQ(1, m->GetInitState());
+  EXPECT_EQ(nullptr, IServicesManager::ServicesManager(false)) << "hidden from the main thread while starting";
+  IServicesManager* seen = nullptr;
+  std::thread([&] { seen = IServicesManager::ServicesManager(false); }).join();
+  EXPECT_EQ(m, seen) << "other threads get it at once";
+  gate.Open();
+  EXPECT_EQ(m, IServicesManager::ServicesManager(true)) << "waits for the start's end";
+  EXPECT_EQ(2, m->GetInitState());
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ("NotifyComplete 0", Lines().back());
+  // Only changed values, each once, on the ticking thread.
+  const std::vector<int32> percentages = progress.Percentages();
+  ASSERT_FALSE(percentages.empty());
+  EXPECT_EQ(100, percentages.back());
+  for (size_t i = 1; i < percentages.size(); ++i) EXPECT_GT(percentages[i], percentages[i - 1]);
+  for (const ListenerCall& call : progress.Calls()) EXPECT_EQ(std::this_thread::get_id(), call.thread) << call.name;
+  const size_t calls = progress.Calls().size();
+  for (int i = 0; i < 40; ++i) timer.Tick();
+  EXPECT_EQ(calls, progress.Calls().size()) << "the start-up timer stopped";
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+}
+
+// A release while the start-up thread is still in InitInstance waits for it.
+TEST_F(ServicesManagerTest, ReleaseDuringAnAsynchronousStartWaitsForItsThread) {
+  GateLog gate;
+  tq7ApiImpl::TStringImpl p(phone.c_str()), c(card.c_str());
+  ASSERT_EQ(0, IServicesManager::CreateServicesManager(1, &timer, &progress, true, true, 48, &p, &c,
+                                                       IServicesManager::ECardFirst, nullptr, &gate));
+  started = true;
+  gate.WaitReached();
+  std::thread opener([&] {
+    timespec t{0, 50000000L};
+    nanosleep(&t, nullptr);
+    gate.Open();
+  });
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+  opener.join();
+  EXPECT_FALSE(CStaticData::Exists());
+}
+
+std::string Joined(const wayline_test::ProgressRecorder& r) {
+  std::string out;
+  for (const std::string& l : r.Lines()) out += (out.empty() ? "" : ", ") + l;
+  return out;
+}
+
+// Map units (1/100000 degree), halves away from zero.
+int32 Units(double degrees) { return int32(std::lround(degrees * 100000.0)); }
+
+// Host ticks reach the engine's and the command server's timers: the
+// Andorra route completes on them.
+TEST_F(ServicesManagerTest, AnAndorraRouteCompletesOnHostTicks) {
+  ASSERT_EQ(0, StartProduct());
+  CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  CSceneMgr& scene = *m->GetEngine()->GetSceneMgr();
+  const tq7PWString& folder = scene.GetMapScene().GetOnlineDataFolder();
+  std::string mapsRoot = tq7PAString(folder).GetString();
+  const std::string tail = "Data/Temporary/Tiles/";
+  ASSERT_GT(mapsRoot.size(), tail.size());
+  mapsRoot.resize(mapsRoot.size() - tail.size());
+  static const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  osmmap::Options o;
+  o.mapId = 20;
+  osmmap::OsmMap(net, o).WriteTo(mapsRoot);
+  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(20);
+  ASSERT_NE(nullptr, map);
+
+  CNavigationService& nav = *m->GetJSRServer()->GetClient()->GetNavigationService(true);
+  wayline_test::ProgressRecorder route;
+  const uint32 id = nav.NewRouteInstance(&route);
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  r->mapId = 20;
+  CRoutingEngine* engine = r->routingEngine;
+  ASSERT_TRUE(engine->Init(map, nullptr, 20, nullptr, nullptr));
+  engine->SetRouteType(1, 0);
+  ASSERT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
+  int32 index = 0;
+  for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
+    CBaseWaypoint w;
+    w.SetPosition(vec2i(Units(p.first), Units(p.second)));
+    ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, index++, true));
+  }
+  ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return route.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ("NotifyStart 1", route.Lines().front());
+  EXPECT_EQ("NotifyComplete 0", route.Lines().back());
+  for (const ListenerCall& c : route.Calls()) EXPECT_EQ(std::this_thread::get_id(), c.thread) << c.name;
+  EXPECT_TRUE(engine->IsRouteAvailable(false));
+  if (getenv("PRODUCT_DEMO")) {
+    printf("product start route: 1.5218 E 42.5063 N -> 1.5805 E 42.5343 N, %s\n", Joined(route).c_str());
+    long long metres = 0, time = 0;
+    for (int32 i = 0; i < engine->GetPathLinkSize(); ++i) {
+      metres += engine->GetPathLink(i).m_nLinkLength;
+      time += engine->GetPathLink(i).m_nLinkTime;
+    }
+    printf("product start route: %d links, %lld m, link time %lld\n", engine->GetPathLinkSize(), metres, time);
+  }
+  EXPECT_EQ(1, Release()) << "the platform's shutdown result";
+}
+
+}  // namespace
+}  // namespace apiimpl_test

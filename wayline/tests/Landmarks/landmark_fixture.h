@@ -1,0 +1,72 @@
+// Shared pieces of the landmark tests: the platform started through the
+// static data holder, a temporary folder, landmarks made from names and
+// positions, file bytes, and a store owner that records what stores report.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace landmarks_test {
+
+inline std::vector<uint8> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteFile(const std::string& path, const std::vector<uint8>& bytes) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::u16string U16(const std::string& utf8) {
+  tq7PWString w;
+  w.AssignUTF8(utf8.c_str());
+  return std::u16string(w.GetString());
+}
+
+inline std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer()).GetString(); }
+
+inline CJSRLandmark Landmark(const std::string& name, double lat, double lon) {
+  CJSRLandmark l;
+  l.SetName(U16(name).c_str());
+  l.SetPosition(lat, lon);
+  return l;
+}
+
+// Records what the stores report, as "event store item".
+class RecordingOwner : public ILandmarkStoreOwner {
+ public:
+  void Notify(int32 store, int32 event, int32 item) override {
+    events.push_back(std::to_string(event) + " " + std::to_string(store) + " " + std::to_string(item));
+  }
+  int32 AllocateStoreId(int32 kind) override { return (kind << 24) | next++; }
+  std::vector<std::string> events;
+  int32 next = 0;
+};
+
+class LandmarkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(1, CStaticData::Create(nullptr));
+    char pattern[] = "/tmp/landmarks_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(pattern));
+    dir = std::string(pattern) + "/";
+  }
+  void TearDown() override {
+    CStaticData::Destroy();
+    std::string cmd = "rm -rf '" + dir + "'";
+    if (system(cmd.c_str()) != 0) ADD_FAILURE() << cmd;
+  }
+  tq7PWString Path(const std::string& name) const { return tq7PWString((dir + name).c_str()); }
+  std::string dir;
+};
+
+}  // namespace landmarks_test

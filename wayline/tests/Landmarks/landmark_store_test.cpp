@@ -1,0 +1,449 @@
+// The persistent landmark store: its header block, opening and refusing
+// files, landmark and category operations with their answers and reports,
+// searches, the free-space and write-failure answers, a read-only file, and
+// a table of damaged copies of a fresh store.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+
+#include "Platform/Database/db_file.h"
+#include "Platform/Streams/FileStream.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Time.h"
+#include "landmark_fixture.h"
+
+namespace landmarks_test {
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+
+class StoreTest : public LandmarkTest {
+ protected:
+  void TearDown() override {
+    delete store;
+    store = nullptr;
+    dbSetFileHook(nullptr);
+    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    tq7PTime::SetNowFunction(nullptr);
+    LandmarkTest::TearDown();
+  }
+  // A new store "Favourites" at <dir>fav.lmk, closed again (its file committed).
+  void MakeStore() {
+    CLandmarkStore s(&owner, Path("fav.lmk").GetString(), u"Favourites", true, 7);
+    ASSERT_EQ(0, s.Open());
+  }
+  CLandmarkStore& Reopen() {
+    delete store;
+    store = new CLandmarkStore(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+    EXPECT_EQ(0, store->Open());
+    return *store;
+  }
+  std::string Work() const { return dir + "fav.lmk.tmp"; }
+  RecordingOwner owner;
+  CLandmarkStore* store = nullptr;
+};
+
+TEST_F(StoreTest, TheHeaderBlockFollowsTheTableCount) {
+  MakeStore();
+  std::vector<uint8> b = ReadFile(dir + "fav.lmk");
+  std::vector<uint8> want = {'A', 'S', 'D', 'B', '1', 4, 0, 0, 0};  // four tables
+  const char* magic = "QUIBLO.LMK";
+  want.insert(want.end(), magic, magic + 10);
+  want.insert(want.end(), {4, 0, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0});
+  for (char16_t c : std::u16string(u"Favourites")) want.insert(want.end(), {uint8(c), 0});
+  want.insert(want.end(), {3, 0, 0, 0, 'p', 0, 'r', 0, 'v', 0});
+  want.insert(want.end(), {7, 0, 0, 0, 0, 0, 0, 1});  // owner 7, store id 0x1000000
+  ASSERT_GE(b.size(), want.size());
+  EXPECT_EQ(want, std::vector<uint8>(b.begin(), b.begin() + long(want.size())));
+  CLandmarkStore& s = Reopen();
+  EXPECT_EQ(0x1000000, s.GetId());
+  EXPECT_EQ("Favourites", Utf8(s.GetName()));
+  EXPECT_EQ(0, s.IsPublic());
+  int32 n = -5;
+  EXPECT_EQ(0, s.GetLandmarkCount(n, -1));
+  EXPECT_EQ(0, n);
+  tq7ApiImpl::CCategoryListImpl cats;
+  EXPECT_EQ(0, s.GetCategories(cats));
+  ASSERT_EQ(15u, cats.GetCount());
+  for (uint32 i = 0; i < 15; ++i) {
+    EXPECT_EQ(i, cats.GetAt(i)->GetId());
+    EXPECT_EQ(24066u + i, cats.GetAt(i)->GetIcon()->GetId());
+  }
+  // the working file is gone once the store is closed
+  delete store;
+  store = nullptr;
+  EXPECT_TRUE(ReadFile(Work()).empty());
+}
+
+TEST_F(StoreTest, FilesWithAnotherMagicOrFormatDoNotOpen) {
+  MakeStore();
+  const std::vector<uint8> good = ReadFile(dir + "fav.lmk");
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8 value;
+  } cases[] = {{"magic", 9, 'X'}, {"format 3", 19, 3}, {"format 5", 19, 5}};
+  for (const Case& c : cases) {
+    std::vector<uint8> b = good;
+    b[c.at] = c.value;
+    WriteFile(dir + "fav.lmk", b);
+    CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+    EXPECT_EQ(-1, s.Open()) << c.what;
+  }
+}
+
+TEST_F(StoreTest, LandmarksAreAddedUpdatedAndRemovedWithTheirReports) {
+  MakeStore();
+  tq7PTime::SetNowFunction([]() -> int64 { return int64(1718000000) * 1000000; });  // 2024-06-10 06:13:20
+  CLandmarkStore& s = Reopen();
+  CJSRLandmark tooFar = Landmark("north", 90.00001, 1.5);
+  EXPECT_EQ(-15, s.AddLandmark(tooFar, -1));
+  CJSRLandmark pole = Landmark("pole", 90.0, 1.5);
+  EXPECT_EQ(0, s.AddLandmark(pole, -1));
+  EXPECT_EQ(2, pole.GetId());
+  EXPECT_EQ(0x1000000, pole.GetStoreId());
+  EXPECT_EQ(2024, pole.GetTimeStamp().GetYear());
+  EXPECT_EQ(6, pole.GetTimeStamp().GetMonth());
+  EXPECT_EQ(13, pole.GetTimeStamp().GetMinute());
+
+  CJSRLandmark other = Landmark("Casa de la Vall", 42.5067, 1.5206);
+  other.SetStoreId(0x1000005);
+  other.SetId(2);
+  ASSERT_EQ(0, s.AddLandmark(other, 3));
+  EXPECT_EQ(4, other.GetId());
+  EXPECT_EQ(0x1000000, other.GetStoreId());
+  // a landmark of this store into a category it has: nothing is written
+  const std::vector<uint8> before = ReadFile(Work());
+  EXPECT_EQ(0, s.AddLandmark(other, 3));
+  EXPECT_EQ(before, ReadFile(Work()));
+  EXPECT_EQ(0, s.AddLandmark(other, 5));
+  EXPECT_EQ(4, other.GetId());
+
+  other.SetDescription(u"parliament");
+  EXPECT_EQ(0, s.UpdateLandmark(other));
+  CJSRLandmark foreign = Landmark("x", 1, 1);
+  EXPECT_EQ(-15, s.UpdateLandmark(foreign));
+  CJSRLandmark got;
+  ASSERT_EQ(0, s.GetLandmark(got, 4));
+  EXPECT_EQ("parliament", Utf8(got.GetDescription()));
+  EXPECT_EQ(0x1000000, got.GetStoreId());
+  EXPECT_EQ(-11, s.GetLandmark(got, 6));
+  tq7ApiImpl::CCategoryListImpl cats;
+  ASSERT_EQ(0, s.GetLandmarkCategories(cats, 4));
+  ASSERT_EQ(2u, cats.GetCount());
+  EXPECT_EQ(3u, cats.GetAt(0)->GetId());
+  EXPECT_EQ(5u, cats.GetAt(1)->GetId());
+  EXPECT_EQ(0, s.RemoveLandmarkFromCategory(4, 5));
+  EXPECT_EQ(-15, s.RemoveLandmarkFromCategory(4, 5));
+  int32 n;
+  s.GetLandmarkCount(n, 3);
+  EXPECT_EQ(1, n);
+  s.GetLandmarkCount(n, 16);
+  EXPECT_EQ(-11, n);
+  EXPECT_EQ(0, s.RemoveLandmark(4));
+  EXPECT_EQ(-15, s.RemoveLandmark(4));  // not stored: the recorded error is of type 9
+  s.GetLandmarkCount(n, 3);
+  EXPECT_EQ(0, n);
+  s.GetLandmarkCount(n, -1);
+  EXPECT_EQ(1, n);
+
+  CJSRLandmarkCategoryRecord ski;
+  ski.SetName(u"Ski");
+  EXPECT_EQ(0, s.AddCategory(ski));
+  EXPECT_EQ(30u, ski.GetId());
+  CJSRLandmarkCategoryRecord same;
+  same.SetName(u"sKI");
+  EXPECT_EQ(-5, s.AddCategory(same));
+  ski.SetName(u"Ski and snow");
+  EXPECT_EQ(0, s.UpdateCategory(ski));
+  CJSRLandmarkCategoryRecord read;
+  ASSERT_EQ(0, s.GetCategory(read, 30));
+  EXPECT_EQ("Ski and snow", Utf8(read.GetName()));
+  EXPECT_EQ(0, s.RemoveCategory(30));
+  EXPECT_EQ(-11, s.GetCategory(read, 30));
+  const std::string id = std::to_string(0x1000000);
+  EXPECT_EQ((std::vector<std::string>{"0 " + id + " 2", "0 " + id + " 4", "0 " + id + " 4", "1 " + id + " 4",
+                                      "2 " + id + " 4", "3 " + id + " 30", "4 " + id + " 30", "5 " + id + " 30"}),
+            owner.events);
+}
+
+TEST_F(StoreTest, BuiltInCategoriesAndTheIdsBetweenThemCannotChange) {
+  MakeStore();
+  CLandmarkStore& s = Reopen();
+  CJSRLandmarkCategoryRecord c;
+  ASSERT_EQ(0, s.GetCategory(c, 8));
+  EXPECT_EQ(-7, s.UpdateCategory(c));
+  EXPECT_EQ(-7, s.RemoveCategory(3));
+  // 16 would alias built-in 8 (stored 16): never a category of its own
+  c.SetId(16);
+  EXPECT_EQ(-11, s.UpdateCategory(c));
+  EXPECT_EQ(-11, s.RemoveCategory(16));
+  EXPECT_EQ(-11, s.GetCategory(c, 16));
+  CJSRLandmark l = Landmark("a", 42.5, 1.5);
+  EXPECT_EQ(-15, s.AddLandmark(l, 16));
+  ASSERT_EQ(0, s.GetCategory(c, 8));
+  EXPECT_EQ(24074u, c.GetIcon()->GetId());
+  // the refused category left no landmark behind
+  int32 n = -1;
+  s.GetLandmarkCount(n, -1);
+  EXPECT_EQ(0, n);
+  EXPECT_TRUE(owner.events.empty());
+}
+
+TEST_F(StoreTest, SearchesByAreaByNameAndByField) {
+  MakeStore();
+  CLandmarkStore& s = Reopen();
+  struct P {
+    const char* name;
+    double lat, lon;
+    const char16_t* city;
+  } places[] = {{"Hotel Arinsal", 42.5721, 1.4843, u"Arinsal"},
+                {"Andorra la Vella", 42.5063, 1.5218, u"Andorra la Vella"},
+                {"Sant Julià de Lòria", 42.4637, 1.4913, u"Sant Julià"},
+                {"HOTEL Plaza", 42.5078, 1.5290, u"Andorra la Vella"}};
+  for (const P& p : places) {
+    CJSRLandmark l = Landmark(p.name, p.lat, p.lon);
+    l.Address().Field(9).Set(p.city);
+    ASSERT_EQ(0, s.AddLandmark(l, 2));
+  }
+  TStringImpl tel(u"tel");
+  tq7Api::ILandmarkList* list = nullptr;
+  ASSERT_EQ(0, s.SearchLandmarks(list, nullptr, nullptr, &tel, nullptr, nullptr, -1));
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(2u, list->GetCount());
+  list->Release();
+  tq7ApiImpl::TRectangleGeographicArea box(42.49, 1.50, 42.52, 1.54);
+  ASSERT_EQ(0, s.SearchLandmarks(list, &box, nullptr, nullptr, nullptr, nullptr, 2));
+  ASSERT_EQ(2u, list->GetCount());
+  EXPECT_EQ("Andorra la Vella", Utf8(list->GetAt(0)->GetName()));
+  list->Release();
+  tq7ApiImpl::TAddressInfoImpl city;
+  city.Field(9).Set(u"sant");
+  ASSERT_EQ(0, s.SearchLandmarks(list, nullptr, &city, nullptr, nullptr, nullptr, -1));
+  ASSERT_EQ(1u, list->GetCount());
+  EXPECT_EQ(0x1000000, list->GetAt(0)->GetStoreId());
+  list->Release();
+  EXPECT_EQ(-1, s.SearchLandmarks(list, nullptr, nullptr, nullptr, nullptr, nullptr, 40));
+  EXPECT_EQ(nullptr, list);
+
+  // the dataset search by name keeps only the filter's categories
+  s.SearchByName(u"hotel");
+  EXPECT_TRUE(s.GetResultIds().empty());
+  tq7ApiImpl::CCategoryListImpl filter;
+  CJSRLandmarkCategoryRecord two;
+  two.SetId(2);
+  filter.Append(two);
+  EXPECT_EQ(1, s.SetCategoryFilter(filter));
+  s.SearchByName(u"hotel");
+  EXPECT_EQ(2u, s.GetResultIds().size());
+  CLandmarksEnumeratorCommon& found = s.GetResultSet();
+  ASSERT_EQ(2, found.GetCount());
+  ASSERT_NE(nullptr, found.GetAt(1));
+  // in sort-key order (code units: "HOTEL" before "Hotel")
+  EXPECT_EQ("Hotel Arinsal", Utf8(found.GetAt(1)->GetName()));
+  EXPECT_EQ(0x1000000, found.GetAt(1)->GetStoreId());
+  CJSRLandmark copy;
+  EXPECT_TRUE(found.GetAt(0, copy));
+  EXPECT_EQ("HOTEL Plaza", Utf8(copy.GetName()));
+  EXPECT_EQ(nullptr, found.GetAt(2));
+  EXPECT_EQ(9, tq7PException::GetLast()->type);
+  int32 hint = 0;
+  EXPECT_EQ(19, s.GetAlgHint(hint));
+  EXPECT_EQ(5, s.GetDatasetType());
+}
+
+TEST_F(StoreTest, FullVolumesAndShortWritesAnswerTheLastErrorCode) {
+  MakeStore();
+  CLandmarkStore& s = Reopen();
+  tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 102399; });
+  CJSRLandmark l = Landmark("a", 42.5, 1.5);
+  EXPECT_EQ(-6, s.AddLandmark(l, -1));
+  int32 n;
+  s.GetLandmarkCount(n, -1);
+  EXPECT_EQ(0, n);
+  tq7PBinFile::SetFreeSpaceFunction(nullptr);
+
+  struct ShortWrites : dbFileHook {
+    Action OnWrite(uint32) override { return kShort; }
+  } cut;
+  dbSetFileHook(&cut);
+  CJSRLandmark m = Landmark("b", 42.5, 1.5);
+  EXPECT_EQ(-9, s.AddLandmark(m, -1));
+  dbSetFileHook(nullptr);
+}
+
+TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
+  MakeStore();
+  {
+    CLandmarkStore& s = Reopen();
+    CJSRLandmark l = Landmark("kept", 42.5, 1.5);
+    ASSERT_EQ(0, s.AddLandmark(l, 1));
+    delete store;
+    store = nullptr;
+  }
+  const std::vector<uint8> bytes = ReadFile(dir + "fav.lmk");
+  struct NoWrites : dbFileHook {
+    Action OnWrite(uint32) override { return kProceed; }
+    bool AllowWritableOpen(const char*) override { return false; }
+  } readOnly;
+  dbSetFileHook(&readOnly);
+  CLandmarkStore& s = Reopen();
+  EXPECT_EQ(CLandmarkStore::kStateReadOnly, s.GetState());
+  CJSRLandmark got;
+  ASSERT_EQ(0, s.GetLandmark(got, 2));
+  EXPECT_EQ("kept", Utf8(got.GetName()));
+  CJSRLandmark l = Landmark("new", 42.5, 1.5);
+  EXPECT_EQ(-6, s.AddLandmark(l, -1));
+  EXPECT_EQ(-15, s.UpdateLandmark(l));
+  EXPECT_EQ(-6, s.UpdateLandmark(got));
+  EXPECT_EQ(-6, s.RemoveLandmark(2));
+  CJSRLandmarkCategoryRecord c;
+  c.SetName(u"x");
+  EXPECT_EQ(-6, s.AddCategory(c));
+  EXPECT_EQ(-6, s.RemoveLandmarkFromCategory(2, 1));
+  delete store;
+  store = nullptr;
+  EXPECT_EQ(bytes, ReadFile(dir + "fav.lmk"));
+  EXPECT_TRUE(owner.events.size() == 1);
+}
+
+
+TEST_F(StoreTest, MakingAStorePublicRewritesItsHeaderBlock) {
+  MakeStore();
+  CLandmarkStore& s = Reopen();
+  EXPECT_EQ(0, s.IsPublic());
+  EXPECT_EQ(0, s.MakePublic());
+  EXPECT_EQ(1, s.IsPublic());
+  EXPECT_EQ(-1, s.GetOwnerId());
+  delete store;
+  store = nullptr;
+  std::vector<uint8> b = ReadFile(dir + "fav.lmk");
+  const size_t vis = 27 + 4 + 2 * 10;  // after the name "Favourites"
+  ASSERT_GT(b.size(), vis + 18);
+  EXPECT_EQ((std::vector<uint8>{3, 0, 0, 0, 'p', 0, 'b', 0, 'l', 0, 0xFF, 0xFF, 0xFF, 0xFF}),
+            std::vector<uint8>(b.begin() + long(vis), b.begin() + long(vis) + 14));
+  EXPECT_EQ(1, Reopen().IsPublic());
+}
+
+TEST_F(StoreTest, LandmarksOfAFileBelongToNoStoreAndBuiltInsAreListed) {
+  MakeStore();
+  {
+    CLandmarkStore& s = Reopen();
+    CJSRLandmark a = Landmark("Encamp", 42.5344, 1.5801), b = Landmark("Ordino", 42.5558, 1.5331);
+    ASSERT_EQ(0, s.AddLandmark(a, 4));
+    ASSERT_EQ(0, s.AddLandmark(b, -1));
+    delete store;
+    store = nullptr;
+  }
+  tq7ApiImpl::CLandmarkListImpl all, four;
+  EXPECT_EQ(0, CLandmarkStore::LoadLandmarksFromFile(Path("fav.lmk").GetString(), all, -1));
+  EXPECT_EQ(0, CLandmarkStore::LoadLandmarksFromFile(Path("fav.lmk").GetString(), four, 4));
+  ASSERT_EQ(2u, all.GetCount());
+  ASSERT_EQ(1u, four.GetCount());
+  EXPECT_EQ("Encamp", Utf8(four.At(0)->GetName()));
+  EXPECT_EQ(-1, all.At(0)->GetStoreId());
+  EXPECT_EQ(-1, all.At(1)->GetStoreId());
+  EXPECT_EQ(-1, CLandmarkStore::LoadLandmarksFromFile(Path("none.lmk").GetString(), all, -1));
+  tq7ApiImpl::CCategoryListImpl builtIn;
+  EXPECT_EQ(1, CLandmarkStore::GetBuiltInCategories(builtIn));
+  ASSERT_EQ(15u, builtIn.GetCount());
+  EXPECT_EQ(14u, builtIn.GetAt(14)->GetId());
+  EXPECT_EQ(24080u, builtIn.GetAt(14)->GetIcon()->GetId());
+}
+
+// Offsets in a store file found the way the database finds them.
+struct Layout {
+  explicit Layout(const std::vector<uint8>& b) : bytes(b) {
+    uint32 count = U32(5);
+    size_t p = 27;
+    for (int i = 0; i < 2; ++i) p += 4 + 2 * size_t(U32(p));
+    size_t entry = p + 8;
+    for (uint32 i = 0; i < count; ++i) {
+      if (i) entry = U32(entry + 32);
+      std::u16string name;
+      for (size_t k = 0; k < 16 && (bytes[entry + 2 * k] || bytes[entry + 2 * k + 1]); ++k)
+        name += char16_t(bytes[entry + 2 * k] | bytes[entry + 2 * k + 1] << 8);
+      tables[name] = entry + 36;
+    }
+  }
+  uint32 U32(size_t at) const {
+    return uint32(bytes[at]) | uint32(bytes[at + 1]) << 8 | uint32(bytes[at + 2]) << 16 | uint32(bytes[at + 3]) << 24;
+  }
+  size_t Find(const std::vector<uint8>& needle) const {
+    auto it = std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end());
+    return it == bytes.end() ? std::string::npos : size_t(it - bytes.begin());
+  }
+  const std::vector<uint8>& bytes;
+  std::map<std::u16string, size_t> tables;
+};
+
+void Put32(std::vector<uint8>& b, size_t at, uint32 v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8(v >> (8 * i));
+}
+
+TEST_F(StoreTest, DamagedCopiesOfAStoreFailCleanly) {
+  MakeStore();
+  {
+    CLandmarkStore& s = Reopen();
+    CJSRLandmark l = Landmark("Casa", 0.0, 0.0);
+    ASSERT_EQ(0, s.AddLandmark(l, 1));
+    CJSRLandmarkCategoryRecord ski;
+    ski.SetName(u"Ski");
+    ASSERT_EQ(0, s.AddCategory(ski));
+    delete store;
+    store = nullptr;
+  }
+  const std::vector<uint8> good = ReadFile(dir + "fav.lmk");
+  Layout at(good);
+  const size_t D = at.tables[u"LmkSpaceIdx.tbl"];
+  ASSERT_NE(0u, D);
+  const size_t root = at.U32(D + 20);
+  const size_t inner = at.U32(root + 4 + 4 * 4);
+  const size_t leaf = at.U32(inner + 4 + 4 * 4);
+  const size_t block = at.U32(leaf);
+  const size_t name = at.Find({0x10, 'C', 'a', 's', 'a'});
+  const size_t category = at.Find({3, 0, 0, 0, 'S', 0, 'k', 0, 'i', 0});
+  ASSERT_NE(std::string::npos, name);
+  ASSERT_NE(std::string::npos, category);
+  tq7ApiImpl::TRectangleGeographicArea world(-90, -180, 90, 180);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8>&)> patch;
+    bool opens;
+  } cases[] = {
+      {"child offset past the end", [&](std::vector<uint8>& b) { Put32(b, root + 4 + 4 * 4, 0x7FFFFFF0u); }, true},
+      {"a record chain that loops", [&](std::vector<uint8>& b) { Put32(b, block, uint32(block)); }, true},
+      {"a child that is its own parent", [&](std::vector<uint8>& b) { Put32(b, inner + 4 + 4 * 4, uint32(inner)); },
+       true},
+      {"depth 10^6", [&](std::vector<uint8>& b) { Put32(b, D + 16, 1000000); }, false},
+      {"a text length beyond its record", [&](std::vector<uint8>& b) { b[name] = 0xFB; }, true},
+      {"category name length 0xFFFFFFFF", [&](std::vector<uint8>& b) { Put32(b, category, 0xFFFFFFFFu); }, true},
+      {"header name length 2^31", [&](std::vector<uint8>& b) { Put32(b, 27, 0x80000000u); }, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8> b = good;
+    c.patch(b);
+    WriteFile(dir + "fav.lmk", b);
+    CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+    ASSERT_EQ(c.opens ? 0 : -1, s.Open()) << c.what;
+    if (!c.opens) continue;
+    tq7Api::ILandmarkList* list = nullptr;
+    CJSRLandmark got;
+    CJSRLandmarkCategoryRecord cat;
+    const int32 search = s.SearchLandmarks(list, &world, nullptr, nullptr, nullptr, nullptr, -1);
+    const int32 read = s.GetLandmark(got, 2);
+    const int32 categoryRead = s.GetCategory(cat, 30);
+    if (list) list->Release();
+    // every damage shows where it lies (the area search reads the index,
+    // then each landmark), nothing else
+    EXPECT_EQ(std::string(c.what).find("category") == std::string::npos ? -6 : 0, search) << c.what;
+    EXPECT_EQ(std::string(c.what).find("text") != std::string::npos ? -11 : 0, read) << c.what;
+    EXPECT_EQ(std::string(c.what).find("category") != std::string::npos ? -11 : 0, categoryRead) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace landmarks_test

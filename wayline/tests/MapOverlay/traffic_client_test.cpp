@@ -1,0 +1,178 @@
+// The traffic map-data client over the town written by the map writer and
+// read by a reader of the client's own: link shapes in map units, name
+// indexes, the side flag, and the upper-level links of a link list with
+// their time budgets.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Engine/MapRes/MapBaseValues.h"
+#include "QTMap/qtmap_fixture.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
+
+namespace {
+
+// A clock for the client's budgets: each reading moves it on by step.
+struct StepClock {
+  static uint64& Now() {
+    static uint64 now = 0;
+    return now;
+  }
+  static uint64& Step() {
+    static uint64 step = 0;
+    return step;
+  }
+  static uint64 Read() { return Now() += Step(); }
+};
+
+class TrafficClientTest : public TownTest {
+ protected:
+  void SetUp() override {
+    TownTest::SetUp();
+    Write();
+    map = Open();
+    ASSERT_NE(nullptr, map);
+    client = COpenLR_ClientTraffic::Create(map, nullptr);
+    ASSERT_NE(nullptr, client);
+  }
+  void TearDown() override {
+    COpenLR_ClientTraffic::SetClock(nullptr);
+    if (client) client->Release();
+    TownTest::TearDown();
+  }
+  const mapwriter::TownLink& LinkOf(uint32 id) const {
+    for (const auto& l : town->links)
+      if (l.id == id) return l;
+    throw std::runtime_error("no such link");
+  }
+  TLinkRoutingData Route(const mapwriter::TownStreet& s) {
+    TLinkRoutingData r;
+    EXPECT_TRUE(client->GetReader()->ReadLinkRouteData(&r, int64((uint64(s.tile) << 32) | s.offset), nullptr));
+    return r;
+  }
+  CQTMapMgr* map = nullptr;
+  COpenLR_ClientTraffic* client = nullptr;
+};
+
+TEST_F(TrafficClientTest, ShapesAreTheWrittenPointsInMapUnits) {
+  EXPECT_EQ(nullptr, COpenLR_ClientTraffic::Create(nullptr, nullptr));
+  EXPECT_EQ(client->GetReader()->MapBaseValues()->LINK_MAX_SHAPE_POINTS, client->GetShapeCapacity());
+  EXPECT_TRUE(client->GetReader()->IsPrivate()) << "a reader of its own";
+  ASSERT_FALSE(town->streets.empty());
+  for (const auto& s : town->streets) {
+    SCOPED_TRACE(testing::Message() << "tile " << s.tile << " offset " << s.offset);
+    int32 n = -1;
+    const vec2i* p = client->GetLinkShape(s.tile, s.offset, n);
+    ASSERT_NE(nullptr, p);
+    ASSERT_EQ(int32(s.points.size()), n);
+    for (int32 i = 0; i < n; ++i) {
+      EXPECT_EQ(s.points[size_t(i)].first, p[i].x);
+      EXPECT_EQ(s.points[size_t(i)].second, p[i].y);
+    }
+    EXPECT_FALSE(client->GetLinkFlag(s.tile, s.offset)) << "right-hand traffic";
+  }
+  // a link that cannot be decoded: no shape, and the flag set
+  const mapwriter::TownStreet& s = town->streets.front();
+  int32 n = 7;
+  EXPECT_EQ(nullptr, client->GetLinkShape(s.tile, 0x100000, n));
+  EXPECT_EQ(0, n);
+  EXPECT_TRUE(client->GetLinkFlag(s.tile, 0x100000));
+  EXPECT_EQ(nullptr, client->GetLinkShape(TQ7MakeTileId(40, 40, 6), 0, n));
+  EXPECT_TRUE(client->GetLinkFlag(TQ7MakeTileId(40, 40, 6), 0));
+  // a record with more points than the array holds is refused, not copied past it
+  const mapwriter::TownStreet* longest = &town->streets.front();
+  for (const auto& t : town->streets)
+    if (t.points.size() > longest->points.size()) longest = &t;
+  ASSERT_GE(longest->points.size(), 3u);
+  client->LimitShapeCapacityForTest(uint32(longest->points.size() - 1));
+  EXPECT_EQ(nullptr, client->GetLinkShape(longest->tile, longest->offset, n));
+  EXPECT_EQ(0, n);
+  EXPECT_NE(nullptr, client->GetLinkShape(s.tile, s.offset, n)) << "shorter links still fit";
+}
+
+TEST_F(TrafficClientTest, NameIndexesNameTheStreets) {
+  int named = 0;
+  for (const auto& s : town->streets) {
+    SCOPED_TRACE(testing::Message() << "tile " << s.tile << " offset " << s.offset);
+    uint32 value = 0xDEADu;
+    int32 index = -2;
+    ASSERT_TRUE(client->GetLinkNameIndex(s.tile, s.offset, value, index));
+    const std::u16string& name = LinkOf(s.link).name;
+    if (name.empty() || !s.master) continue;
+    ASSERT_GE(index, 0);
+    const uint32 nameTile = client->GetReader()->GetStringTileId(s.tile, false);
+    const wchar* text = map->ReadString(uint32(index), false, nameTile, nullptr, nullptr);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(name, std::u16string(text));
+    ++named;
+  }
+  EXPECT_GT(named, 0);
+  uint32 value = 0;
+  int32 index = 0;
+  EXPECT_FALSE(client->GetLinkNameIndex(town->streets.front().tile, 0x100000, value, index));
+}
+
+TEST_F(TrafficClientTest, UpperLevelLinksOfALinkList) {
+  // the town has no upper-level network: every road below class 3 is
+  // followed once per run of its class group, and nothing is found
+  std::vector<TTrafficLinkRef> high, low;
+  std::map<uint32, int> classes;
+  for (const auto& s : town->streets) {
+    const TLinkRoutingData r = Route(s);
+    EXPECT_EQ(s.roadClass, r.nAuxClass);
+    ++classes[r.nAuxClass];
+    (r.nAuxClass >= 3 ? high : low).push_back(TTrafficLinkRef{s.offset << 1, s.tile});
+  }
+  ASSERT_FALSE(high.empty());
+  ASSERT_FALSE(low.empty());
+  TUFLinkList out;
+  client->CollectUFLinks(high.data(), uint32(high.size()), out);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(0u, client->GetExtensionCount());
+  // a run of one group: one extension, for its first link
+  std::vector<TTrafficLinkRef> run;
+  for (const TTrafficLinkRef& l : low) {
+    TLinkRoutingData r;
+    ASSERT_TRUE(client->GetReader()->ReadLinkRouteData(&r, int64((uint64(l.tile) << 32) | (l.key >> 1)), nullptr));
+    if (r.nAuxClass < 2) run.push_back(l);
+  }
+  ASSERT_GE(run.size(), 2u);
+  client->CollectUFLinks(run.data(), uint32(run.size()), out);
+  EXPECT_EQ(1u, client->GetExtensionCount());
+  EXPECT_TRUE(out.empty());
+  // a class-3 link between two of the run ends the run: two extensions
+  std::vector<TTrafficLinkRef> split = {run[0], high[0], run[1]};
+  client->CollectUFLinks(split.data(), 3, out);
+  EXPECT_EQ(3u, client->GetExtensionCount());
+  // at most N - 1 steps each, N the most components of an upper-level link
+  const uint32 n = client->GetReader()->MapBaseValues()->GetMaxUpperLevelComponents();
+  EXPECT_LE(client->GetExtensionSteps(), 3 * (n > 0 ? n - 1 : 0));
+}
+
+TEST_F(TrafficClientTest, TimeBudgets) {
+  std::vector<TTrafficLinkRef> run;
+  for (const auto& s : town->streets)
+    if (Route(s).nAuxClass < 2) run.push_back(TTrafficLinkRef{s.offset << 1, s.tile});
+  ASSERT_GE(run.size(), 2u);
+  COpenLR_ClientTraffic::SetClock(&StepClock::Read);
+  TUFLinkList out;
+  // 2 s pass at every reading: the list's budget is spent before its first link
+  StepClock::Now() = 0;
+  StepClock::Step() = 2000000;
+  client->CollectUFLinks(run.data(), uint32(run.size()), out);
+  EXPECT_EQ(0u, client->GetExtensionCount());
+  // 1.999999 s is still within it; the extension's 3 s end it before a step
+  StepClock::Step() = 1999999;
+  client->CollectUFLinks(run.data(), 1, out);
+  EXPECT_EQ(1u, client->GetExtensionCount());
+  EXPECT_EQ(0u, client->GetExtensionSteps());
+  // a still clock: the extension runs to its step limit
+  StepClock::Step() = 0;
+  client->CollectUFLinks(run.data(), 1, out);
+  EXPECT_EQ(2u, client->GetExtensionCount());
+  const uint32 n = client->GetReader()->MapBaseValues()->GetMaxUpperLevelComponents();
+  EXPECT_LE(client->GetExtensionSteps(), n > 0 ? n - 1 : 0);
+}
+
+}  // namespace

@@ -1,0 +1,127 @@
+// The Andorra map written from the OpenStreetMap extract with its keyword
+// index (written once per program into a temporary folder), and a location
+// engine bound to it through the installed maps list and the real map
+// manager.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <chrono>
+
+#include "Engine/Managers/MapScene.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/MapDB.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "OsmMap.h"
+#include "Platform/LanguageCode.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Common/UIString.h"
+#include "SearchSys/inc/Location/LocationEngine.h"
+
+namespace andorra_search {
+
+struct Written {
+  osmroads::Network net;
+  std::unique_ptr<osmmap::OsmMap> map;
+  std::string root;
+  ~Written() {
+    if (!root.empty()) std::filesystem::remove_all(root);
+  }
+};
+
+inline const Written& Andorra() {
+  static std::unique_ptr<Written> w;
+  if (!w) {
+    w.reset(new Written);
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+    w->net = osmroads::Read(path);
+    w->net.places = osmroads::ReadPlaces(path, &w->net.addresses);
+    osmmap::Options o;
+    o.country = uint8_t(CountryIndexFromIso3("AND"));
+    o.keywordIndex = true;
+    w->map.reset(new osmmap::OsmMap(w->net, o));
+    char tmpl[] = "/tmp/wayline_search_mapXXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
+    w->root = tmpl;
+    w->map->WriteTo(w->root);
+  }
+  return *w;
+}
+
+// The location engine on the Andorra map installed under a root folder;
+// strings: the map's interface strings (may be null).
+struct AndorraEngine {
+  struct Host : CInstalledMapsList::IHost {
+    std::u16string online;
+    recti land;
+    uint8 country = 255;
+    const wchar* GetOnlineFolder() override { return online.c_str(); }
+    int32 GetCountryAt(const vec2i& p, int32 radius) override {
+      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
+                     p.y <= land.bottom + radius
+                 ? country
+                 : 255;
+    }
+  };
+  ~AndorraEngine() { Unbind(); }
+  // True when bound.
+  bool Bind(const std::string& root, IUIString* strings) {
+    const osmmap::OsmMap& m = *Andorra().map;
+    host.country = m.options.country;
+    const std::string online = root + "/Data/Temporary/Tiles/", maps = root + "/Data/Maps/";
+    host.online.assign(online.begin(), online.end());
+    host.land = recti(m.west, m.south, m.west + osmmap::OsmMap::kSide, m.south + osmmap::OsmMap::kSide);
+    list = CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str()));
+    if (!list || !list->Reload(true, nullptr)) return false;
+    scene.reset(new CMapScene(std::u16string(root.begin(), root.end()).c_str()));
+    scene->SetInstalledMaps(list);
+    map = scene->GetMultiMapMgr().CreateMap(m.options.mapId);
+    if (!map) return false;
+    mapId = map->GetMapId();
+    reader.reset(new C3DFile(mapId, 0));
+    if (!reader->InitPrivate(map, strings, false) || !C3DFile::InstallForTest(mapId, reader.get())) return false;
+    engine = CLocationEngine::Create();
+    if (!engine->Init(nullptr, nullptr, mapId, false)) return false;
+    engine->SetCategoryFilter(0xFFFFFFFFu, true);
+    return true;
+  }
+  void Unbind() {
+    if (engine) CLocationEngine::Destroy(engine);
+    engine = nullptr;
+    C3DFile::RemoveForTest(mapId);
+    reader.reset();
+    if (scene) scene->SetInstalledMaps(nullptr);
+    scene.reset();
+    if (list) CInstalledMapsList::Destroy(list);
+    list = nullptr;
+  }
+  // A free-text request for addresses and points of interest around
+  // Andorra la Vella.
+  static CLocationEngine::TRequest FreeText(const std::string& text) {
+    CLocationEngine::TRequest q;
+    q.kind = CLocationEngine::eKindFullText;
+    q.text.AssignUTF8(text.c_str());
+    q.objectTypeMask = 3;
+    q.point = vec2i(kCentreX, kCentreY);
+    return q;
+  }
+  // Runs a search to its end; false when it does not start.
+  bool Run(const CLocationEngine::TRequest& q) {
+    if (!engine->StartSearch(q, nullptr)) return false;
+    while (engine->IsSearching()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    return true;
+  }
+
+  static constexpr int32 kCentreX = 152180, kCentreY = 4250630;  // Andorra la Vella
+  Host host;
+  CInstalledMapsList* list = nullptr;
+  std::unique_ptr<CMapScene> scene;
+  CQTMapMgr* map = nullptr;
+  uint32 mapId = 0;
+  std::unique_ptr<C3DFile> reader;
+  CLocationEngine* engine = nullptr;
+};
+
+}  // namespace andorra_search

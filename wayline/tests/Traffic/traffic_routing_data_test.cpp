@@ -1,0 +1,147 @@
+// The traffic routing data: upper-level and roadblock records decoded into
+// link speeds, the user's roadblocks merged in, speed factors, the roadblock
+// penalty and the better-route decision.
+#include <gtest/gtest.h>
+
+#include "Engine/MapOverlay/Traffic/TrafficRoutingData.h"
+#include "platform_fixture.h"
+#include "support/traffic_writer.h"
+
+namespace {
+
+using traffic_test::Record;
+
+class TrafficRoutingDataTest : public testing_platform::PlatformTest {
+ protected:
+  static bool LoadUF(CTrafficRoutingData& d, uint32 tile, const std::string& rec) {
+    tq7PBinMem in(const_cast<char*>(rec.data()), uint32(rec.size()));
+    return d.LoadUFTileRoutingData(tile, in, -1);
+  }
+  static bool LoadRB(CTrafficRoutingData& d, const std::string& rec, bool addEvent = true) {
+    tq7PBinMem in(const_cast<char*>(rec.data()), uint32(rec.size()));
+    return d.LoadRBTileRoutingData(0xFFF80000u | 5, in, -1, addEvent);
+  }
+  static int32 Speed(CTrafficRoutingData& d, uint32 tile, uint32 key, uint32* event = nullptr,
+                     uint32 factor = 0xFFFFFFFFu, uint32* info = nullptr) {
+    uint32 e = 77;
+    const int32 s = d.FindLinkTraffic(tile, key, e, factor, info);
+    if (event) *event = e;
+    return s;
+  }
+};
+
+TEST_F(TrafficRoutingDataTest, UpperLevelAndRoadblockRecords) {
+  CTrafficRoutingData d;
+  // links 10 (both ways), 300 (along only), 70000 (against only)
+  ASSERT_TRUE(LoadUF(d, 0x40, Record(traffic_test::UFBody({{10, 25, 40}, {300, -1, 90}, {70000, 33, -1}}))));
+  EXPECT_EQ(25, Speed(d, 0x40, 21));
+  EXPECT_EQ(40, Speed(d, 0x40, 20));
+  EXPECT_EQ(90, Speed(d, 0x40, 600));
+  EXPECT_EQ(-1, Speed(d, 0x40, 601));
+  EXPECT_EQ(33, Speed(d, 0x40, 140001));
+  EXPECT_EQ(-1, Speed(d, 0x41, 21)) << "another tile";
+  // a second record keeps the lower speed of a link
+  ASSERT_TRUE(LoadUF(d, 0x40, Record(traffic_test::UFBody({{10, 50, 12}}))));
+  EXPECT_EQ(25, Speed(d, 0x40, 21));
+  EXPECT_EQ(12, Speed(d, 0x40, 20));
+
+  // roadblock groups over three tiles (compact3 tile deltas up to a full word)
+  const std::string rb = Record(traffic_test::RBBody(
+      {{0x40, {{10, 1}, {11, 3}}}, {0x45, {{7, 2}}}, {0x40000045u, {{900000, 3}}}}));
+  ASSERT_TRUE(LoadRB(d, rb));
+  uint32 event = 0, info = 0;
+  EXPECT_EQ(0, Speed(d, 0x40, 21, &event, 0xFFFFFFFFu, &info)) << "an existing entry is blocked";
+  EXPECT_EQ(0u, event);
+  EXPECT_EQ(401u, TrafficEventCode(info));
+  EXPECT_EQ(5u, TrafficEventType(info));
+  EXPECT_EQ(8u, TrafficEventClass(info));
+  EXPECT_EQ(12, Speed(d, 0x40, 20)) << "bit 0 blocks only against";
+  EXPECT_EQ(0, Speed(d, 0x40, 22));
+  EXPECT_EQ(0, Speed(d, 0x40, 23));
+  EXPECT_EQ(0, Speed(d, 0x45, 14));
+  EXPECT_EQ(-1, Speed(d, 0x45, 15));
+  EXPECT_EQ(0, Speed(d, 0x40000045u, 1800000));
+  EXPECT_EQ(0, Speed(d, 0x40000045u, 1800001));
+
+  // an empty record loads nothing; cut records fail with their line
+  CTrafficRoutingData e;
+  ASSERT_TRUE(LoadUF(e, 1, traffic_test::U32(0)));
+  EXPECT_EQ(0u, e.GetLinkTrafficMap().size());
+  const std::string uf = Record(traffic_test::UFBody({{10, 25, 40}}));
+  EXPECT_FALSE(LoadUF(e, 1, uf.substr(0, uf.size() - 1)));
+  EXPECT_EQ(1, log->Count("LoadUFTileRoutingData error !"));
+  EXPECT_FALSE(LoadRB(e, rb.substr(0, rb.size() - 1)));
+  EXPECT_EQ(1, log->Count("LoadRBTileRoutingData error !"));
+
+  d.Clear();
+  EXPECT_EQ(-1, Speed(d, 0x40, 21));
+  EXPECT_EQ(0u, d.GetEventInfoMap().size());
+}
+
+TEST_F(TrafficRoutingDataTest, SpeedFactors) {
+  CTrafficRoutingData d;
+  ASSERT_TRUE(LoadUF(d, 1, Record(traffic_test::UFBody({{3, 60, -1}}))));
+  EXPECT_EQ(0x10000, d.GetSlowFlowThreshold());
+  const float factors[] = {0.5f};
+  d.SetSpeedFactors(factors, 1, 0.75f);
+  EXPECT_EQ(0x8000, d.GetSpeedFactor(0));
+  EXPECT_EQ(0xC000, d.GetSlowFlowThreshold());
+  EXPECT_EQ(30, Speed(d, 1, 7, nullptr, 0));
+  EXPECT_EQ(60, Speed(d, 1, 7, nullptr, 1)) << "an index past the factors";
+  // rounding half away from zero: 0.5 / 65536 above 0 rounds to 1
+  const float tiny[] = {float(0.5 / 65536.0), -float(1.5 / 65536.0)};
+  d.SetSpeedFactors(tiny, 2, 1.0f);
+  EXPECT_EQ(1, d.GetSpeedFactor(0));
+  EXPECT_EQ(-2, d.GetSpeedFactor(1));
+  d.SetSpeedFactors(nullptr, 0, 1.0f);
+  EXPECT_EQ(0u, d.GetSpeedFactorCount());
+}
+
+TEST_F(TrafficRoutingDataTest, RoadblockPenalty) {
+  EXPECT_EQ(500000u, CTrafficRoutingData::RoadblockPenalty(1, 0));
+  EXPECT_EQ(125000u, CTrafficRoutingData::RoadblockPenalty(1, 4));
+  EXPECT_EQ(72000u, CTrafficRoutingData::RoadblockPenalty(0, 0));
+  EXPECT_EQ(24000u, CTrafficRoutingData::RoadblockPenalty(2, 3));
+}
+
+TEST_F(TrafficRoutingDataTest, BetterRouteDecision) {
+  struct Case {
+    uint32 time, delay, betterTime, betterDelay, minGain;
+    int32 gain;
+    bool better;
+    const char* line;
+  };
+  const Case cases[] = {
+      {600, 300, 700, 0, 240, 200, false, nullptr},
+      {900, 0, 800, 0, 240, 100, true, "( better route has travel time gain 100 and no delays )"},
+      {900, 0, 800, 10, 240, 90, false, nullptr},
+      {900, 0, 800, 10, 160, 90, true, "( better route travel time gain 100 )"},
+      {1000, 0, 500, 0, 240, 500, true, "( time gain condition met )"},
+      {1000, 0xFFFFFFFFu, 5000, 0, 240, 0x7FFFFFFF, true, "( time gain condition met )"},
+      // a longer better route: no wrap into a gain
+      {100, 0, 4000000000u, 0, 240, -0x7FFFFFFF, false, nullptr},
+      {800, 0, 800, 0, 0, 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.time << " " << c.delay << " " << c.betterTime << " " << c.betterDelay);
+    const size_t mark = log->lines.size();
+    int32 gain = 12345;
+    EXPECT_EQ(c.better, CTrafficRoutingData::CompareRouteVsBetterRoute(c.time, c.delay, c.betterTime,
+                                                                      c.betterDelay, c.minGain, gain));
+    EXPECT_EQ(c.gain, gain);
+    if (c.line) {
+      ASSERT_EQ(mark + 1, log->lines.size());
+      EXPECT_NE(std::string::npos, log->lines.back().second.find("### Better route detected, time gain : " +
+                                                                  std::to_string(c.gain)));
+      EXPECT_NE(std::string::npos, log->lines.back().second.find(c.line)) << log->lines.back().second;
+    } else {
+      EXPECT_EQ(mark, log->lines.size());
+    }
+  }
+  int32 gain = 5;
+  EXPECT_FALSE(CTrafficRoutingData::CompareRouteVsBetterRoute(900, 0, 100, 0xFFFFFFFFu, 1, gain));
+  EXPECT_EQ(5, gain) << "untouched";
+  EXPECT_EQ(1, log->Count("### Better route validation: fail because it contains roadblocks"));
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// A navigation-instructions renderer that only records its calls in the
+// engine's journal, for the scene tests that check when the scene calls it
+// (the real renderer is Engine/Graphics/NavInstructions).
+#pragma once
+#include "Engine/Standins/NavInstructionsApi.h"
+#include "Engine/Standins/Standins.h"
+
+class CRecordingNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer {
+ public:
+  bool Initialize() override { return standin::Call("CNavInstructionsRenderer::Initialize"); }
+  void Close(int32 reason) override { standin::Record("CNavInstructionsRenderer::Close %d", reason); }
+  void OnTick() override { ++ticks; }
+  void OnOnlineState(bool online) override {
+    standin::Record("CNavInstructionsRenderer::OnOnlineState %d", online ? 1 : 0);
+  }
+  void PreOverlay() override { standin::Record("CNavInstructionsRenderer::PreOverlay"); }
+  void Overlay() override { standin::Record("CNavInstructionsRenderer::Overlay"); }
+  int ticks = 0;
+};
