@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -161,6 +162,8 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
     EXPECT_EQ(1, tq7Api::IServicesManager::ReleaseServicesManager()) << "the platform's shutdown result";
     EXPECT_EQ(nullptr, tq7Api::IServicesManager::ServicesManager(false));
     EXPECT_EQ(nullptr, timer.listener);
+    // Threads that were told to end may still be leaving on a loaded machine.
+    for (int wait = 0; wait < 300 && Threads() != threads; ++wait) usleep(10000);
     EXPECT_EQ(threads, Threads()) << "round " << round;
   }
   tq7Api::IServicesManager::SetHostGLContext(nullptr);

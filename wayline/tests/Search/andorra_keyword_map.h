@@ -14,6 +14,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "InstalledOsmMap.h"
 #include "OsmMap.h"
 #include "Platform/LanguageCode.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -53,18 +54,7 @@ inline const Written& Andorra() {
 // The location engine on the Andorra map installed under a root folder;
 // strings: the map's interface strings (may be null).
 struct AndorraEngine {
-  struct Host : CInstalledMapsList::IHost {
-    std::u16string online;
-    recti land;
-    uint8 country = 255;
-    const wchar* GetOnlineFolder() override { return online.c_str(); }
-    int32 GetCountryAt(const vec2i& p, int32 radius) override {
-      return p.x >= land.left - radius && p.x <= land.right + radius && p.y >= land.top - radius &&
-                     p.y <= land.bottom + radius
-                 ? country
-                 : 255;
-    }
-  };
+  using Host = osmmap::RectangleWorldHost;
   ~AndorraEngine() { Unbind(); }
   // True when bound.
   bool Bind(const std::string& root, IUIString* strings) {
