@@ -229,6 +229,21 @@ else
   echo "service host tests not built ($service_host)"
 fi
 
+# A route request through the public routing interface: two landmarks, the
+# main route with its alternatives computed together, the result list in
+# cost order with lengths and times; then the routes drawn on GL through
+# their displayed drawings over the map's streets, the main route on top.
+if [ -x "$service_host" ]; then
+  SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='RoutingServiceTest.ARequestComputesTheRouteWithItsAlternativesAndTheListHoldsThemByCost' |
+    sed -n '/^routing service/,/^\[/p' | grep -v '^\['
+fi
+route_picture="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_picture_tests"
+if [ -x "$route_picture" ]; then
+  (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route request drawn')
+  ls "$build"/route_request_andorra.png 2>/dev/null
+fi
+
 # The engine started through libwayline.so's entry point over a written root
 # (the Andorra map, the world map, the icon database, the string resources):
 # the progress values, the start-up log line and the folder tree; then the

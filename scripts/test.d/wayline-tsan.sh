@@ -77,6 +77,7 @@ run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteT
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 run_ctest service-host-routes '^RouteCalculationTest\.'
 run_ctest service-host-online-routes '^OnlineRouteTest\.'
+run_ctest service-host-route-requests '^RoutingServiceTest\.(ARequest|Cancelling)'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
 run_gtest search wayline_search_andorra_tests 'AndorraSearchTest.CancelFromAnotherThread'
 run_ctest services-manager-async '^ServicesManagerTest\.(Asynchronous|ReleaseDuring|MissingWorldMap)'

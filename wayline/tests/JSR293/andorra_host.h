@@ -24,14 +24,22 @@ class AndorraHost : public wayline_test::ServiceHost {
 
   void SetUp() override {
     ServiceHost::SetUp();
+    BeforeEngine();
     ASSERT_TRUE(MakeEngine());
-    static const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
     osmmap::Options o;
     o.mapId = kMapId;
-    osmmap::OsmMap(net, o).WriteTo(MapsRoot());
+    osmmap::OsmMap(Network(), o).WriteTo(MapsRoot());
     map = scene().GetMultiMapMgr().CreateMap(kMapId);
     ASSERT_NE(nullptr, map);
   }
+  // The roads the map is written from (a fixture may add the extract's
+  // administrative areas).
+  virtual const osmroads::Network& Network() {
+    static const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+    return net;
+  }
+  // What a fixture writes before the engine starts.
+  virtual void BeforeEngine() {}
   void TearDown() override {
     DestroyEngine();
     ServiceHost::TearDown();

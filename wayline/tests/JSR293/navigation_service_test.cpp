@@ -71,9 +71,15 @@ TEST_F(NavigationServiceTest, ADeferredCallPendingAtDestructionNeverRuns) {
   nav.CallLater(100, &CNavigationService::OnOnlineRouteReceived, id);
   ProgressRecorder progress;
   nav.GetRouteInstances()->Get(id)->progressListener = &progress;
-  // Ran: the completion reports to the instance's listener.
+  nav.GetRouteInstances()->Get(id)->status = 2;  // the request is out
+  // Ran: the completion reports to the instance's listener (no map for
+  // the reply: a failure).
+  const size_t logMark = log().lines.size();
   Ticks(30);
-  EXPECT_EQ(1u, progress.Count("NotifyComplete"));
+  ASSERT_EQ(1u, progress.Count("NotifyComplete"));
+  EXPECT_EQ(-14, progress.Calls().back().a) << "error 7";
+  EXPECT_EQ(1, LogSince(logMark, "Online route process response failed: no cached map"));
+  EXPECT_EQ(nullptr, nav.GetRouteInstances()->Find(id));
   // Pending while the service goes: never run.
   CNavigationService* second = new CNavigationService();
   ASSERT_TRUE(second->Init(&client()));

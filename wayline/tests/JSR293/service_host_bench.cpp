@@ -5,6 +5,13 @@
 //   instance's routing engine and waited for (about one timer period more);
 // - BM_IdleServerStep / BM_BareTimerTick: an idle step of the command
 //   server against a bare tick of the timer service;
+// - BM_LinkOnDisplayedRoutes / BM_LinkInUnorderedSet: the map content's
+//   question whether a link lies on a shown route (the routes of one Andorra
+//   request, binary search over each drawing's pairs) against a
+//   std::unordered_set of the same 64-bit keys;
+// - BM_MapForLandmarksNear / BM_MapForLandmarksFar / BM_OneMapAtPosition:
+//   the map of two landmarks on the map and of two 60 km off it (the search
+//   widening in 5,000-unit steps) against one installed-list look-up;
 // - BM_MapServiceScopeSwitch / BM_CopyViewRecordTwice: a scope for a
 //   second map service (the engine's view saved and loaded, and back)
 //   against a memcpy of the view record's size twice (the size is in the
@@ -19,9 +26,11 @@
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <unordered_set>
 
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/ViewState.h"
-#include "andorra_host.h"
+#include "routing_service_host.h"
 #include "support/bare_timer_bench.h"
 
 namespace {
@@ -52,6 +61,20 @@ class BenchContext : public tq7Api::IOpenGLContext {
   void SwapBuffers() override {}
   int32 GetReadBackState(int32) override { return 0; }
   void SetReadBackState(int32) override {}
+};
+
+// The routing-service host outside a test.
+class RoutingBenchHost : public jsr_test::RoutingServiceHost {
+ public:
+  void TestBody() override {}
+  void Start() { SetUp(); }
+  void Finish() { TearDown(); }
+  using RoutingServiceHost::Complete;
+  using RoutingServiceHost::navigation;
+  using RoutingServiceHost::preferences;
+  using RoutingServiceHost::scene;
+  using RoutingServiceHost::server;
+  using RoutingServiceHost::client;
 };
 
 void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
@@ -99,6 +122,101 @@ void BM_IdleServerStep(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleServerStep);
 BENCHMARK(BM_BareTimerTick);
+
+// The keys of every path link of the routes of one request, shown on the
+// current map service; half the probes are on a route.
+struct TShownRoutes {
+  RoutingBenchHost h;
+  tq7ApiImpl::CRouteListImpl routes;
+  CMapService* service = nullptr;
+  tq7ApiImpl::CRoutesCollection shown;
+  std::vector<std::pair<uint32, int32>> probes;
+  TShownRoutes() {
+    h.Start();
+    tq7ApiImpl::CLandmarkListImpl landmarks;
+    landmarks.Append(jsr_test::At(1.5218, 42.5063));
+    landmarks.Append(jsr_test::At(1.5805, 42.5343));
+    wayline_test::ProgressRecorder progress;
+    h.navigation().CalculateRoute(routes, landmarks, h.preferences, &progress, 1);
+    h.Complete(progress);
+    service = h.client().CreateMapService(nullptr);
+    if (!service) return;
+    service->SetRoutesCollection(&shown);
+    service->SetMap(20);  // the written Andorra map
+    h.server->SetCurrentMapService(service);
+    for (uint32 i = 0; i < routes.GetCount(); ++i) {
+      shown.AddRoute(*routes.GetRoute(i), 0, 0, 0, 0, -1, nullptr, 0, 0, 0);
+      CRoutingEngine* engine = h.navigation().GetRouteInstanceData(routes.GetRoute(i)->GetRouteId());
+      for (int32 k = 0; k < engine->GetPathLinkSize(); ++k) {
+        probes.push_back({uint32(engine->GetPathLink(k).m_nLinkOffset), engine->GetPathLink(k).m_nTileID});
+        probes.push_back({uint32(engine->GetPathLink(k).m_nLinkOffset) + 7777777u, engine->GetPathLink(k).m_nTileID});
+      }
+    }
+  }
+  ~TShownRoutes() {
+    h.server->SetCurrentMapService(nullptr);
+    shown.Clear();
+    routes.Clear();
+    h.Finish();
+  }
+};
+
+void BM_LinkOnDisplayedRoutes(benchmark::State& state) {
+  TShownRoutes r;
+  if (r.probes.empty()) {
+    state.SkipWithError("no routes shown");
+    return;
+  }
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const auto& p = r.probes[i++ % r.probes.size()];
+    hits += r.h.navigation().IsLinkOnDisplayedRoute(p.first, p.second);
+  }
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_LinkOnDisplayedRoutes);
+
+void BM_LinkInUnorderedSet(benchmark::State& state) {
+  TShownRoutes r;
+  if (r.probes.empty()) {
+    state.SkipWithError("no routes shown");
+    return;
+  }
+  std::unordered_set<uint64> keys;
+  for (size_t k = 0; k < r.probes.size(); k += 2)
+    keys.insert(uint64(uint32(r.probes[k].second)) << 32 | r.probes[k].first);
+  size_t i = 0, hits = 0;
+  for (auto _ : state) {
+    const auto& p = r.probes[i++ % r.probes.size()];
+    hits += keys.count(uint64(uint32(p.second)) << 32 | p.first);
+  }
+  benchmark::DoNotOptimize(hits);
+}
+BENCHMARK(BM_LinkInUnorderedSet);
+
+void MapForLandmarks(benchmark::State& state, double latitudeShift) {
+  RoutingBenchHost h;
+  h.Start();
+  tq7ApiImpl::CLandmarkListImpl landmarks;
+  landmarks.Append(jsr_test::At(1.5218, 42.5063 + latitudeShift));
+  landmarks.Append(jsr_test::At(1.5805, 42.5343 + latitudeShift));
+  for (auto _ : state) benchmark::DoNotOptimize(CNavigationService::FindMapForLandmarks(landmarks));
+  h.Finish();
+}
+void BM_MapForLandmarksNear(benchmark::State& state) { MapForLandmarks(state, 0.0); }
+void BM_MapForLandmarksFar(benchmark::State& state) { MapForLandmarks(state, 0.6); }
+BENCHMARK(BM_MapForLandmarksNear);
+BENCHMARK(BM_MapForLandmarksFar);
+
+void BM_OneMapAtPosition(benchmark::State& state) {
+  RoutingBenchHost h;
+  h.Start();
+  CInstalledMapsList* maps = h.scene().GetInstalledMaps();
+  const vec2i p(152180, 4250630);
+  for (auto _ : state) benchmark::DoNotOptimize(maps->FindMapAtPosition(p, 5000));
+  h.Finish();
+}
+BENCHMARK(BM_OneMapAtPosition);
 
 // Two attached map services, the first one current.
 struct TwoViews {

@@ -79,4 +79,8 @@ uint32 GLRouteScreen::PixelAt(double x, double y) const {
   return uint32(c[0]) | uint32(c[1]) << 8 | uint32(c[2]) << 16 | uint32(c[3]) << 24;
 }
 
+const std::vector<uint8_t>& GLRouteScreen::Pixels() const { return m->pixels; }
+
+int GLRouteScreen::Size() const { return m->size; }
+
 }  // namespace routing_test

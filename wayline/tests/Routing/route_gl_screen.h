@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Platform/TQ7Types.h"
 
@@ -25,6 +26,9 @@ class GLRouteScreen {
   void Read();
   // RGBA of the last read-back under map point (x, y); 0 off the screen.
   uint32 PixelAt(double x, double y) const;
+  // The read-back pixels (RGBA, bottom row first) of the size x size screen.
+  const std::vector<uint8_t>& Pixels() const;
+  int Size() const;
 
  private:
   struct State;

@@ -23,6 +23,9 @@ class CLayerMgr;
 struct TLayerHost;
 class CMapService;
 
+namespace tq7ApiImpl {
+class CRoutesCollection;
+}
 namespace tq7Api {
 class IProgressListener;
 class IMapServiceListener;
@@ -149,6 +152,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void NotifyMapDataState(int32 mode);
   void OnMapDataChanged(const recti* area, int32 flag, int32 mode);
   uint32 GetMapId() const { return m_nMapId; }
+  // The routes the service shows on its map (none: null); the service
+  // does not own them.
+  tq7ApiImpl::CRoutesCollection* GetRoutesCollection() { return m_pRoutesCollection; }
+  void SetRoutesCollection(tq7ApiImpl::CRoutesCollection* routes) { m_pRoutesCollection = routes; }
   uint32 GetPendingMapId() const { return m_nPendingMapId; }
   uint32 GetRemovedMapId() const { return m_nRemovedMapId; }
   int32 GetDataNotificationState() const { return m_nDataNotificationState; }
@@ -292,6 +299,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   TPendingSettings m_PendingSettings;
   int32 m_ElementArea[3][4] = {};
   uint32 m_nMapId = 0;
+  tq7ApiImpl::CRoutesCollection* m_pRoutesCollection = nullptr;
   uint32 m_nPendingMapId = 0;
   uint32 m_nRemovedMapId = 0;
   int32 m_nRenderingState = 0;

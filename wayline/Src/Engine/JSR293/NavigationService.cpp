@@ -2,6 +2,7 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Standins/NavigationServices.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -20,9 +21,10 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
-namespace {
+using navservice::Engine;
+using navservice::TCallOut;
 
-CEngine* Engine() { return CStaticData::Exists() ? CStaticData::GetEngine() : nullptr; }
+namespace {
 
 bool IsOnlineConnected() {
   CEngine* e = Engine();
@@ -52,6 +54,15 @@ CNavigationService::CNavigationService() : m_tripTour(Engine() ? Engine()->GetSc
   }
 }
 
+bool CNavigationService::ReferenceRouteInstance(uint32 id, bool add) {
+  const int32 count = m_pRouteInstances ? m_pRouteInstances->Reference(id, add ? 1 : -1) : -1;
+  if (count < 0) return false;
+  // An instance being deleted (its owned list giving back its own route)
+  // is not deleted again.
+  if (count == 0 && !add && id != m_nDeleting) DeleteRouteFromStore(id);
+  return true;
+}
+
 CNavigationService::~CNavigationService() {
   tq7PEmulTimer::CancelCalls(this);
   CEngine* engine = Engine();
@@ -66,8 +77,16 @@ CNavigationService::~CNavigationService() {
     if (m_pRouteInstances)
       for (auto& entry : m_pRouteInstances->GetInstances())
         if (entry.second.routingEngine) entry.second.routingEngine->StopRouteComputing(true);
-    CRouteInstanceTable::Delete(m_pRouteInstances);
+    DestroyRouteDrawings();
+    CSceneMgr* scene = navservice::Scene();
+    if (m_pRouteInstances && scene)
+      for (auto& entry : m_pRouteInstances->GetInstances())
+        if (entry.second.holdsMap && entry.second.mapId >= 0)
+          scene->GetMultiMapMgr().ReleaseMap(uint32(entry.second.mapId));
+    // Route objects an owned list gives back find no table any more.
+    CRouteInstanceTable* table = m_pRouteInstances;
     m_pRouteInstances = nullptr;
+    CRouteInstanceTable::Delete(table);
   }
   m_pNavigationListener = nullptr;
 }
@@ -81,7 +100,9 @@ bool CNavigationService::Init(CJSRClient* client) {
 
 uint32 CNavigationService::NewRouteInstance(tq7Api::IProgressListener* listener) {
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-  return m_pRouteInstances ? m_pRouteInstances->NewInstance(listener) : kNoRoute;
+  const uint32 id = m_pRouteInstances ? m_pRouteInstances->NewInstance(listener) : kNoRoute;
+  if (id != kNoRoute) TQ7_LOG(TQ7_LOG_INFO, "Create route %d", int32(id));
+  return id;
 }
 
 int32 CNavigationService::GetStatus(uint32 id) const {
@@ -111,28 +132,6 @@ bool CNavigationService::IsGuidedRoute(uint32 id) const {
   return e && e->GetSceneMgr() && e->GetSceneMgr()->GetNavigationSys().GetRouteIndex() == id;
 }
 
-namespace {
-
-// The engine's callback flag set around a listener call. A listener that
-// calls into the service again (and so through a bracket of its own) must
-// not clear the flag of the outer call: the flag before is restored.
-class TCallOut {
- public:
-  TCallOut() : m_pEngine(Engine()), m_bWas(m_pEngine && !m_pEngine->NoCallbackInProgress()) {
-    if (m_pEngine) m_pEngine->SetCallbackInProgress(true);
-  }
-  ~TCallOut() {
-    if (m_pEngine) m_pEngine->SetCallbackInProgress(m_bWas);
-  }
-  TCallOut(const TCallOut&) = delete;
-  TCallOut& operator=(const TCallOut&) = delete;
-
- private:
-  CEngine* m_pEngine;
-  bool m_bWas;
-};
-
-}  // namespace
 
 void CNavigationService::NotifyStart(tq7Api::IProgressListener* l, bool offline) {
   TCallOut call;
@@ -205,10 +204,26 @@ bool CNavigationService::StopGuidanceOnRoute(uint32 id) {
 }
 
 int32 CNavigationService::DeleteRouteFromStore(uint32 id) {
-  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
-  if (!m_pRouteInstances || !m_pRouteInstances->Find(id)) return -11;
-  if (CRoutingEngine* engine = m_pRouteInstances->GetEngine(id)) engine->StopRouteComputing(true);
-  m_pRouteInstances->DeleteInstance(id);
+  TQ7_LOG(TQ7_LOG_INFO, "Delete route %d", int32(id));
+  int32 mapId = -1;
+  bool holdsMap = false;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+    const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+    if (!r) return -11;
+    mapId = r->mapId;
+    holdsMap = r->holdsMap;
+    if (CRoutingEngine* engine = r->routingEngine) engine->StopRouteComputing(true);
+    // The drawing reads the engine: it goes first.
+    RemoveRouteDrawing(id);
+    const uint32 outer = m_nDeleting;
+    m_nDeleting = id;
+    const bool deleted = m_pRouteInstances->DeleteInstance(id);
+    m_nDeleting = outer;
+    if (!deleted) return -11;
+  }
+  CSceneMgr* scene = navservice::Scene();
+  if (holdsMap && scene && mapId >= 0) scene->GetMultiMapMgr().ReleaseMap(uint32(mapId));
   return 0;
 }
 
@@ -404,7 +419,10 @@ void CNavigationService::OnOnlineRouteReceived(uint32 id) {
   // A reply taken whole with path links is the route: the code an offline
   // attempt left (a failure retried online) is not its result.
   CRoutingEngine* engine = GetRouteInstanceData(id);
-  if (engine && engine->GetPathLinkSize() > 0) engine->SetError(0);
+  if (engine && engine->GetPathLinkSize() > 0) {
+    engine->SetError(0);
+    engine->SetRouteAvailable(true);
+  }
   EndRouteComputing(id);
 }
 
@@ -483,16 +501,6 @@ bool CNavigationService::CancelRouteComputing(uint32 id) {
 bool CNavigationService::IsRouteInstanceReady(uint32 id, bool alsoQueued) const {
   const int32 status = GetStatus(id);
   return status == 2 || (alsoQueued && status == 1);
-}
-
-// Until the route objects are built from the computation: the status goes
-// back to idle and the result is reported.
-bool CNavigationService::EndRouteComputing(uint32 id) {
-  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
-  if (!r) return false;
-  r->status = 0;
-  NotifyRouteResult(id, r->progressListener);
-  return true;
 }
 
 void CNavigationService::UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) {

@@ -20,6 +20,9 @@
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "LandmarkApi.h"
+#include "Engine/Standins/NavigationServices.h"
 
 class CJSRClient;
 class CRouteInstanceTable;
@@ -34,10 +37,20 @@ class CRouteDrawingData;
 class IRouteWaypointLabels;
 class CTrafficManager;
 class tq7PBinMem;
+class CBaseWaypoint;
+class IWaypointsEng;
+class CRouteDrawingSet;
+class CMapService;
+class IRouteCanvas;
 namespace tq7Api {
 class IProgressListener;
 class INavigationListener;
+class IRouteList;
+class IRouteInstruction;
 }  // namespace tq7Api
+namespace tq7ApiImpl {
+class CRouteImpl;
+}
 
 // Route calculation results; 0 success, 1 to 18 failures.
 typedef int32 TAlgErrors;
@@ -51,7 +64,10 @@ class CRouteProgress : public IProgress {
   CRouteProgress() { m_nMinStep = 0; }
 };
 
-class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpdateRouteDrawing, public tq7Alloc {
+class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
+                           public tq7Api::IRoutingService,
+                           public IUpdateRouteDrawing,
+                           public tq7Alloc {
  public:
   enum : uint32 { kNoRoute = 0xFFFFFFFFu };
   CNavigationService();
@@ -99,6 +115,103 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   bool IsRouteInstanceReady(uint32 id, bool alsoQueued) const;
   bool EndRouteComputing(uint32 id);
 
+  // The public routing interface. CalculateRoute makes the instance (with
+  // two alternatives for a two-waypoint car route of driving mode 0), binds
+  // it to the map holding the landmarks and queues it; the completion fills
+  // routes. internalRequest (the service's own searches): no alternatives,
+  // and the list is handed over to the instance.
+  int32 CalculateRoute(tq7Api::IRouteList& routes, const tq7Api::ILandmarkList& waypoints,
+                       const tq7Api::IRoutePreferences& preferences, tq7Api::IProgressListener* listener,
+                       tq7Api::TCommandPriority priority) override {
+    return CalculateRoute(routes, waypoints, preferences, listener, priority, false);
+  }
+  int32 CalculateRoute(tq7Api::IRouteList& routes, const tq7Api::ILandmarkList& waypoints,
+                       const tq7Api::IRoutePreferences& preferences, tq7Api::IProgressListener* listener,
+                       tq7Api::TCommandPriority priority, bool internalRequest);
+  // A null listener cancels nothing.
+  void CancelRouteCalculation(tq7Api::IProgressListener* listener) override;
+  int SetRouteRoadBlock(const tq7Api::IRouteInstruction& instruction) override;
+  void ClearRoadBlocks() override;
+  void Release() override {}
+
+  // Release: one reference more or less (the last one deletes the
+  // instance); false for an absent instance.
+  bool ReferenceRouteInstance(uint32 id, bool add);
+  // Route length (metres) and travel time (seconds) of an instance; 0
+  // without route.
+  int32 GetRouteLength(uint32 id) const;
+  int32 GetRouteTime(uint32 id) const;
+  // The request's result list ordering: whether route a comes before b by
+  // the cost of 60 km/h (time t seconds, length d metres).
+  static bool IsRouteNotCostlier(int32 ta, int32 da, int32 tb, int32 db);
+  // Orders the list in place (heap sort) by cost, or by time plus traffic
+  // delay when useTraffic.
+  static void SortRouteList(tq7Api::IRouteList& list, bool useTraffic);
+  void RemoveRouteDrawing(uint32 id);
+  void RefreshAllRouteDrawings();
+  // The map tiles around an online route's waypoints arrived: while the
+  // instance is queued or computing this is asked again 500 ms later;
+  // then the drawings are refreshed and the instance's waypoints matched
+  // again. An instance gone meanwhile ends it.
+  void OnRouteTilesDownloaded(uint32 id);
+
+  // Map look-ups over the installed maps list (positions in map units;
+  // 0x7FFFFFFF: no map).
+  enum : uint32 { kNoMap = 0x7FFFFFFFu };
+  // Adds the installed-map indexes found at the position and the four
+  // corners of squares of half-size 5000, 10000, ... up to radius (the first
+  // always); stops at the first half-size with a hit; false without any.
+  static bool CollectMapsAroundPosition(tq7std::vector<int32>& indexes, const vec2i& position, int32 radius);
+  // The map id of the most frequent index (a tie keeps the smaller); -1 none.
+  static int32 FindMapForPosition(const vec2i& position, int32 radius);
+  static uint32 FindMapForLandmarks(const tq7Api::ILandmarkList& landmarks);
+  // The most frequent index of a set (a tie keeps the smaller); -1 empty.
+  static int32 MostFrequentIndex(const tq7std::vector<int32>& indexes);
+
+  // Displayed route drawings, in id order.
+  bool SyncRouteDrawings(uint32* ids, uint32 count, bool dropOthers);
+  CRouteDrawingData* CreateRouteDrawing(uint32 id);
+  CRouteDrawingData* GetRoute(uint32 id) const;
+  bool HasRouteDrawing(const CRouteDrawingData* drawing) const;
+  // The ids of the list, in order.
+  tq7std::vector<uint32> GetRouteDrawingIds() const;
+  CRouteDrawingData* GetFirstRouteDrawing();
+  CRouteDrawingData* GetNextRouteDrawing();
+  void UpdateRouteDrawingsState();
+  void UpdateRouteDrawingsStyle();
+  // Whether a link (both ids) or a tile carries a route the current map
+  // service shows.
+  bool IsLinkOnDisplayedRoute(uint32 linkId, int32 tileId) const;
+  bool IsTileOnDisplayedRoute(int32 tileId) const;
+  bool CheckRouteAnimation();
+  // The view the drawings' culling takes (the scene's, set by its owner).
+  IRouteView* routeView = nullptr;
+  // Draws the routes of the current map service that have a drawing, the
+  // route given by mainId last (on top); the routes drawn.
+  int32 RenderDisplayedRoutes(IRouteCanvas* canvas, const CRouteDrawingData::TRouteFrame& frame, uint32 mainId);
+
+  int32 GetRouteMapId(uint32 id) const;
+
+  // Legs of a computed route (the parts between consecutive waypoints):
+  // their area (degrees), whether a link carries flag bit 12, distance
+  // (metres) and time (seconds); the instructions of a leg; the points of a
+  // leg from its start waypoint's manoeuvre to its end's (latitude,
+  // longitude). False for an absent or computing instance or a leg out of
+  // range.
+  struct TRouteLeg {
+    uint32 leg = 0;
+    double top = 0, left = 0, bottom = 0, right = 0;
+    bool flagged = false;
+    int32 distance = 0, time = 0;
+  };
+  bool FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const;
+  bool FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const;
+  bool FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const;
+  // The leg nearest to a position (longitude, latitude degrees) where a new
+  // waypoint would go: 0 for fewer than 3 waypoints of a route not guided;
+  // -1 for an absent or computing instance or one without links.
+  int32 FindWaypointInsertIndex(double longitude, double latitude, uint32 id) const;
+
   CRouteProgress& GetRouteProgress() { return m_routeProgress; }
   // The route fly-over, made with the engine's scene.
   CTripTour& GetTripTour() { return m_tripTour; }
@@ -128,8 +241,18 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   }
   void DrawRoute() { standin::Record("CNavigationService::DrawRoute"); }
   void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
-  void UpdateRouteDrawing() { standin::Record("CNavigationService::UpdateRouteDrawing"); }
-  void OnTick() { ++ticks; }
+  // The scene's per-frame calls: the displayed routes of the current map
+  // service get their state, culling and style (journalled for the
+  // scene's order).
+  void UpdateRouteDrawing() {
+    standin::Record("CNavigationService::UpdateRouteDrawing");
+    UpdateRouteDrawingsState();
+    UpdateRouteDrawingsStyle();
+  }
+  void OnTick() {
+    ++ticks;
+    CheckRouteAnimation();
+  }
   // Guidance running and route activity (a route shown or animated), as the
   // vehicle arrow asks.
   bool IsGuidanceActive() const { return guidanceActive; }
@@ -137,7 +260,14 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   bool guidanceActive = false, routeActivity = false;
   // Any of the three simulation flags.
   bool IsSimulating() const { return simulationFlags[0] || simulationFlags[1] || simulationFlags[2]; }
-  void RefreshOnlineRoutes() { standin::Record("CNavigationService::RefreshOnlineRoutes"); }
+  // The engine went online (journalled for the engine's order).
+  void RefreshOnlineRoutes() {
+    standin::Record("CNavigationService::RefreshOnlineRoutes");
+    OnConnectionRestored();
+  }
+  // Every instance on a map with traffic details has its traffic marked
+  // for refresh; the guided route's waypoints are matched again.
+  void OnConnectionRestored();
   int ticks = 0;
   uint8 simulationFlags[3] = {0, 0, 0};
   TQ7::TAdvancedLocation simulatedLocation;
@@ -199,9 +329,11 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
     if (value) *value = routeEventDistance;
     return routeEventAnswer;
   }
+  // The displayed drawing of the route; without one the drawing a test
+  // planted.
   CRouteDrawingData* GetRouteDrawingData(uint32 route) {
-    (void)route;
-    return drawingData;
+    CRouteDrawingData* shown = GetRoute(route);
+    return shown ? shown : drawingData;
   }
 
   // The instructions of the route description: path link, map position,
@@ -268,6 +400,16 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   bool IsGuidedRoute(uint32 id) const;
   // The rejected online reply, on the tick thread.
   void OnOnlineRouteRejected(uint32 id);
+  // Deletes the instance and the alternatives its engine names.
+  void DeleteWithAlternatives(uint32 id);
+  bool MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
+                        tq7Api::IProgressListener* listener);
+  void CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& preferences);
+  // Binds the instance's engine to its map (a map reference taken); false
+  // when the map is open and the binding failed.
+  bool BindToMap(uint32 id, bool rematch);
+  void ShowRouteDrawing(uint32 id);
+  void DestroyRouteDrawings();
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
@@ -278,6 +420,9 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver, public IUpd
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;
   int32 m_nLastNavigationError = 0;
   CUserRoadblocks m_userRoadblocks;
+  CRouteDrawingSet* m_pDrawings = nullptr;
+  uint32 m_nAnimatedRoute = kNoRoute;
+  uint32 m_nDeleting = kNoRoute;
   // Guards the table and the instance decoders against the online worker.
   mutable std::recursive_mutex m_tableLock;
 };

@@ -56,7 +56,7 @@ void CJSRLandmarkCategoryRecord::CopyFrom(const tq7Api::ILandmarkCategory& other
 bool CJSRLandmarkCategoryRecord::write(tq7PStream& s) {
   if (!m_pIcon) SetIconOwned(new tq7Api::IconImpl(0));
   tq7Api::BaseIconImpl* icon = tq7Api::IIconBase::ToBaseIconImpl(m_pIcon);
-  if (!icon || m_name.GetLength() > kMaxNameUnits) return false;
+  if (!icon || uint32(m_name.GetLength()) > kMaxNameUnits) return false;
   tq7PWString name(m_name.GetBuffer());
   uint8 kind = uint8(icon->GetSerialKind());
   return s.WriteString(name) && s.WriteUInt8(kind) && icon->WriteTo(s);

@@ -14,6 +14,21 @@ class IProgressListener;
 class IRoute;
 class IRouteInstruction;
 class ITransferStatistics;
+class IRouteList;
+typedef int32 TCommandPriority;
+
+// The public routing interface (its transfer statistics come with the
+// online data services' interface).
+class IRoutingService {
+ public:
+  virtual ~IRoutingService() {}
+  virtual int32 CalculateRoute(IRouteList& routes, const ILandmarkList& waypoints, const IRoutePreferences& preferences,
+                               IProgressListener* listener, TCommandPriority priority) = 0;
+  virtual void CancelRouteCalculation(IProgressListener* listener) = 0;
+  virtual int SetRouteRoadBlock(const IRouteInstruction& instruction) = 0;
+  virtual void ClearRoadBlocks() = 0;
+  virtual void Release() = 0;
+};
 
 // The guidance events, in interface order (their arguments come with the
 // public interface); the seventh and the eleventh answer a value.

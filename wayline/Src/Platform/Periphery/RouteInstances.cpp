@@ -14,7 +14,11 @@ void CRouteInstanceTable::Release(TRouteInstanceRecord& r) {
   }
   CRoutingEngine::Destroy(r.routingEngine);
   r.routingEngine = nullptr;
-  if (m_pServicesManager) m_pServicesManager->ReleaseRoutePreferences(r.routePreferences);
+  // Without a services manager the navigation service made the object.
+  if (m_pServicesManager)
+    m_pServicesManager->ReleaseRoutePreferences(r.routePreferences);
+  else
+    delete r.routePreferences;
   r.routePreferences = nullptr;
 }
 

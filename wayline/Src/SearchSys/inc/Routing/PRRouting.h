@@ -324,6 +324,8 @@ class CRoutingEngine : public tq7PThread {
   tq7GpsAndNav* GetGpsAndNav() const { return m_pGpsAndNav; }
   void SetMissingTileFlag(bool on);
   void SetRouteDelivered(bool on) { m_bRouteDelivered = on ? 1 : 0; }
+  // A route taken whole from the online service is available as a run's.
+  void SetRouteAvailable(bool on) { m_bRouteAvailable.store(on ? 1 : 0); }
   bool IsRouteDelivered() const { return m_bRouteDelivered != 0; }
   // Whether the online service was connected when the computation started
   // (a route it cannot find may then be asked for online).

@@ -1,0 +1,607 @@
+// The public routing interface of the navigation service and the end of a
+// route computation: the request's instances (main route and alternatives)
+// bound to the map that holds the landmarks, the result list the completion
+// fills and orders, the roadblocks on a route's instructions, and the map
+// look-ups over the installed maps.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/JSR293/NavigationServiceCalls.h"
+#include "Engine/JSR293/RouteOrder.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Platform/Imaging/Geometry2D.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+
+using navservice::Scene;
+using navservice::TCallOut;
+
+namespace {
+
+CInstalledMapsList* InstalledMaps() {
+  CSceneMgr* scene = Scene();
+  return scene ? scene->GetInstalledMaps() : nullptr;
+}
+
+bool IsCarRoute(const tq7Api::IRoutePreferences& p) { return p.GetCarType() == 0 || p.GetCarType() == 1; }
+
+void RematchWaypoints(CRoutingEngine* engine) {
+  CSSWaypoints* w = engine ? engine->GetWaypoints() : nullptr;
+  for (int32 i = 0; w && i < w->GetCount(); ++i) w->SetWaypointData(i);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Map look-ups
+
+bool CNavigationService::CollectMapsAroundPosition(tq7std::vector<int32>& indexes, const vec2i& p, int32 radius) {
+  CInstalledMapsList* maps = InstalledMaps();
+  if (!maps) return false;
+  for (int64 r = 5000; r == 5000 || r <= radius; r += 5000) {
+    const int32 h = int32(r);
+    const vec2i probes[5] = {p, vec2i(p.x - h, p.y - h), vec2i(p.x - h, p.y + h), vec2i(p.x + h, p.y - h),
+                             vec2i(p.x + h, p.y + h)};
+    bool hit = false;
+    for (const vec2i& q : probes) {
+      const int32 index = maps->FindMapAtPosition(q, h);
+      if (index < 0) continue;
+      indexes.push_back(index);
+      hit = true;
+    }
+    if (hit) return true;
+  }
+  return false;
+}
+
+int32 CNavigationService::MostFrequentIndex(const tq7std::vector<int32>& indexes) {
+  int32 best = -1;
+  uint32 bestCount = 0;
+  for (uint32 i = 0; i < indexes.size(); ++i) {
+    uint32 count = 0;
+    for (uint32 j = 0; j < indexes.size(); ++j) count += indexes[j] == indexes[i];
+    if (count > bestCount || (count == bestCount && indexes[i] < best)) {
+      best = indexes[i];
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+int32 CNavigationService::FindMapForPosition(const vec2i& position, int32 radius) {
+  tq7std::vector<int32> indexes;
+  CollectMapsAroundPosition(indexes, position, radius);
+  const int32 index = MostFrequentIndex(indexes);
+  if (index < 0) return -1;
+  CInstalledMapsList* maps = InstalledMaps();
+  return maps ? int32(maps->GetMapId(index)) : int32(kNoMap);
+}
+
+uint32 CNavigationService::FindMapForLandmarks(const tq7Api::ILandmarkList& landmarks) {
+  tq7std::vector<int32> indexes;
+  for (uint32 i = 0; i < landmarks.GetCount(); ++i) {
+    CJSRLandmark copy;
+    const CJSRLandmark* landmark = LandmarkAt(landmarks, i, copy);
+    if (!landmark) return kNoMap;
+    CBaseWaypoint waypoint;
+    FillWaypointFromLandmark(waypoint, *landmark);
+    if (!CollectMapsAroundPosition(indexes, waypoint.GetPosition(), 250000)) return kNoMap;
+  }
+  const int32 index = MostFrequentIndex(indexes);
+  CInstalledMapsList* maps = InstalledMaps();
+  return index < 0 || !maps ? uint32(kNoMap) : maps->GetMapId(index);
+}
+
+int32 CNavigationService::GetRouteMapId(uint32 id) const {
+  return m_pRouteInstances ? m_pRouteInstances->GetMapId(id) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// Calculation requests
+
+bool CNavigationService::BindToMap(uint32 id, bool rematch) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  CSceneMgr* scene = Scene();
+  if (!r || !r->routingEngine || !scene || r->mapId < 0) return false;
+  CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+  CQTMapMgr* map = maps.CreateMap(uint32(r->mapId));
+  if (!map) return true;
+  CTrafficManager* traffic = map->GetTrafficManager();
+  (void)traffic;  // maps carry no traffic details yet: no traffic views
+  if (!r->routingEngine->Init(map, scene, uint32(r->mapId), nullptr, nullptr)) {
+    maps.ReleaseMap(uint32(r->mapId));
+    return false;
+  }
+  if (rematch) RematchWaypoints(r->routingEngine);
+  r->holdsMap = true;
+  return true;
+}
+
+void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& p) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r || !r->routingEngine) return;
+  // Without a services manager to make it, the instance gets a plain one
+  // (the table deletes it).
+  if (!r->routePreferences) r->routePreferences = new CRoutePreferencesImpl();
+  tq7Api::IRoutePreferences* own = r->routePreferences;
+  if (!own) return;
+  own->SetAvoidMotorways(p.GetAvoidMotorways());
+  own->SetAvoidTollRoads(p.GetAvoidTollRoads());
+  own->SetAvoidFerries(p.GetAvoidFerries());
+  own->SetDrivingMode(p.GetDrivingMode());
+  own->SetCarType(p.GetCarType());
+  own->SetUseTraffic(p.GetUseTraffic());
+  own->SetAvoidTurnAroundInstructions(p.GetAvoidTurnAroundInstructions());
+  r->routingEngine->SetRouteOptions(own, nullptr);
+  r->routingEngine->SetRouteType(uint32(p.GetDrivingMode()), uint32(p.GetCarType()));
+}
+
+void CNavigationService::DeleteWithAlternatives(uint32 id) {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  uint32 alternatives[2] = {kNoRoute, kNoRoute};
+  for (uint32 k = 0; engine && k < 2; ++k) {
+    CRoutingEngine* alt = nullptr;
+    const uint32 altId = engine->GetAlternativeRoute(k, alt);
+    if (alt) alternatives[k] = altId;
+  }
+  if (engine) engine->ClearAlternativeRoutes();
+  for (uint32 altId : alternatives)
+    if (altId != kNoRoute) DeleteRouteFromStore(altId);
+  DeleteRouteFromStore(id);
+}
+
+bool CNavigationService::MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
+                                          tq7Api::IProgressListener* listener) {
+  CSceneMgr* scene = Scene();
+  for (int32 k = 0; k < 2; ++k) {
+    const TRouteInstanceRecord* main = m_pRouteInstances->Find(id);
+    const bool holds = main->holdsMap;
+    const int32 mapId = main->mapId;
+    CRoutingEngine* mainEngine = main->routingEngine;
+    const uint32 altId = NewRouteInstance(listener);
+    TRouteInstanceRecord* alt = m_pRouteInstances->Get(altId);
+    if (!alt || !alt->routingEngine || !mainEngine->AddAlternativeRoute(alt->routingEngine, altId)) {
+      if (alt) DeleteRouteFromStore(altId);
+      DeleteWithAlternatives(id);
+      return false;
+    }
+    // The route's waypoints, matched at their insertion: the worker builds
+    // the alternative's instructions along them.
+    // The worker numbers the route's waypoints in order as it runs; the
+    // copies carry those numbers already.
+    CSSWaypoints* copies = alt->routingEngine->GetWaypoints();
+    copies->CopyFrom(*mainEngine->GetWaypoints(), true);
+    for (int32 i = 0; i < copies->GetCount(); ++i) copies->GetWaypoint(i)->m_nWaypointNum = uint16(i);
+    alt->mapId = mapId;
+    alt->holdsMap = holds && scene && scene->GetMultiMapMgr().CreateMap(uint32(mapId)) != nullptr;
+    if (holds && !alt->holdsMap) {
+      DeleteWithAlternatives(id);
+      return false;
+    }
+    CopyPreferences(altId, preferences);
+    alt->status = 1;
+  }
+  m_pRouteInstances->Get(id)->routingEngine->SetAlternativeCount(2);
+  return true;
+}
+
+int32 CNavigationService::CalculateRoute(tq7Api::IRouteList& routes, const tq7Api::ILandmarkList& waypoints,
+                                         const tq7Api::IRoutePreferences& preferences,
+                                         tq7Api::IProgressListener* listener, tq7Api::TCommandPriority priority,
+                                         bool internalRequest) {
+  const uint32 count = waypoints.GetCount();
+  if (count < 2) return -15;
+  const uint32 mapId = FindMapForLandmarks(waypoints);
+  if (mapId == kNoMap) return -19;
+  TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::CalculateRoute - no of wpts %d, map id %d", int32(count), int32(mapId));
+  const uint32 id = NewRouteInstance(listener);
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r || !r->routingEngine) {
+    if (r) DeleteRouteFromStore(id);
+    return -14;
+  }
+  r->mapId = int32(mapId);
+  if (!BindToMap(id, false)) {
+    DeleteRouteFromStore(id);
+    return -14;
+  }
+  CopyPreferences(id, preferences);
+  if (preferences.GetCarType() == 3) {
+    DeleteRouteFromStore(id);
+    return -4;
+  }
+  if (listener) {
+    NotifyStart(listener, true);
+    m_nLastProgress = 0;
+  }
+  r = m_pRouteInstances->Get(id);
+  if (!InsertRouteWaypoints(r->routingEngine->GetWaypoints(), waypoints)) {
+    if (listener) NotifyComplete(listener, -14);
+    DeleteRouteFromStore(id);
+    return -14;
+  }
+  r->status = 1;
+  if (!internalRequest && count == 2 && preferences.GetDrivingMode() == 0 && IsCarRoute(preferences) &&
+      !MakeAlternatives(id, preferences, listener))
+    return -14;
+  const TAlgErrors error = RouteCalculation(id, 0, priority, false, true);
+  if (error != 0) {
+    // The alternatives go with the main instance: a failed call leaves none.
+    DeleteWithAlternatives(id);
+    return PublicCode(error);
+  }
+  r = m_pRouteInstances->Get(id);
+  if (!r) {
+    DeleteRouteFromStore(id);
+    return -15;
+  }
+  if (r->ownsResultRoutes && r->resultRoutes && r->resultRoutes != &routes) delete r->resultRoutes;
+  r->resultRoutes = &routes;
+  r->ownsResultRoutes = internalRequest;
+  TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::CalculateRoute - route calculation launched successfully");
+  return 0;
+}
+
+void CNavigationService::CancelRouteCalculation(tq7Api::IProgressListener* listener) {
+  // A null listener would match the service's own computations (better
+  // routes, guidance recalculations): it cancels nothing.
+  if (!listener || !m_pRouteInstances) return;
+  for (auto& entry : m_pRouteInstances->GetInstances()) {
+    const TRouteInstanceRecord& r = entry.second;
+    if (r.progressListener != listener || (r.status != 1 && r.status != 2)) continue;
+    StopRouteInstance(entry.first, 5, listener, true);
+    return;
+  }
+}
+
+int CNavigationService::SetRouteRoadBlock(const tq7Api::IRouteInstruction& instruction) {
+  const uint32 id = instruction.GetRouteId();
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  CRoutingEngine* engine = r ? r->routingEngine : nullptr;
+  if (!engine || !engine->IsRouteAvailable(false) || engine->IsComputing() || engine->HasThread()) return -18;
+  const uint32 index = instruction.GetIndex();
+  if (index >= uint32(engine->GetPathSegmentSize())) return -18;
+  CPathSegmentArray& segments = engine->GetPathSegmentArray();
+  const int32 toLink = segments[index].m_nLinkArrayID;
+  const int32 fromLink = index + 1 < segments.size() ? segments[index + 1].m_nLinkArrayID : 0;
+  CSceneMgr* scene = Scene();
+  CQTMapMgr* map = scene && r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
+  // The links fromLink + 1 .. toLink of the path (they run from the
+  // destination), read through the route map's traffic client.
+  COpenLR_ClientTraffic* client = map ? COpenLR_ClientTraffic::Create(map, nullptr) : nullptr;
+  const bool added = client && m_userRoadblocks.AddRoadblockRange(&engine->GetPathLinkArray(), client,
+                                                                  uint32(fromLink), uint32(toLink));
+  if (client) client->Release();
+  if (!added) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CNavigationService::SetRouteRoadBlock - roadblock refused on route %d", int32(id));
+    return -1;
+  }
+  r->trafficRefresh = true;
+  r->trafficItems.clear();
+  r->trafficEvents.Clear();
+  if (scene) {
+    scene->GetNavigationSys().RequestRouteRecalculation();
+    scene->SetRedrawFlags(3);
+  }
+  return 0;
+}
+
+void CNavigationService::ClearRoadBlocks() {
+  m_userRoadblocks.Clear();
+  CSceneMgr* scene = Scene();
+  if (!scene) return;
+  if (IsGuidanceActive() || IsSimulating()) {
+    const uint32 guided = scene->GetNavigationSys().GetRouteIndex();
+    if (TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(guided) : nullptr) {
+      r->trafficRefresh = true;
+      r->trafficItems.clear();
+      r->trafficEvents.Clear();
+    }
+    scene->GetNavigationSys().RequestRouteRecalculation();
+  }
+  scene->SetRedrawFlags(3);
+}
+
+void CNavigationService::OnRouteTilesDownloaded(uint32 id) {
+  const int32 status = GetStatus(id);
+  if (status < 0) return;  // deleted meanwhile: nothing to match again
+  if (status == 1 || status == 2) {
+    CallLater(500, &CNavigationService::OnRouteTilesDownloaded, id);
+    return;
+  }
+  RefreshAllRouteDrawings();
+  RematchWaypoints(GetRouteInstanceData(id));
+}
+
+void CNavigationService::OnConnectionRestored() {
+  CSceneMgr* scene = Scene();
+  if (!m_pRouteInstances || !scene) return;
+  for (auto& entry : m_pRouteInstances->GetInstances()) {
+    TRouteInstanceRecord& r = entry.second;
+    CQTMapMgr* map = r.mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r.mapId)) : nullptr;
+    if (!r.routingEngine || !map || !map->GetTrafficManager()) continue;
+    r.trafficRefresh = true;
+    r.trafficItems.clear();
+    r.trafficEvents.Clear();
+  }
+  CNavigationSys& nav = scene->GetNavigationSys();
+  CRoutingEngine* guided = GetRouteInstanceData(nav.GetRouteIndex());
+  if (guided && guided->GetWaypoints() && nav.IsNavigationActive()) guided->GetWaypoints()->SetChanged(true);
+}
+
+// ---------------------------------------------------------------------------
+// Completion
+
+int32 CNavigationService::GetRouteLength(uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || !engine->IsRouteAvailable(false) || engine->GetPathSegmentSize() == 0) return 0;
+  CPathSegmentArray& s = engine->GetPathSegmentArray();
+  return int32(s[s.size() - 1].m_nCumulateDist);
+}
+
+int32 CNavigationService::GetRouteTime(uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || !engine->IsRouteAvailable(false) || engine->GetPathSegmentSize() == 0) return 0;
+  CPathSegmentArray& s = engine->GetPathSegmentArray();
+  return int32(s[s.size() - 1].m_nCumulateTime);
+}
+
+bool CNavigationService::IsRouteNotCostlier(int32 ta, int32 da, int32 tb, int32 db) {
+  const float kMetresPerSecond = 16.666668f;
+  if (ta <= tb) return !(float(da - db) / kMetresPerSecond > float(tb - ta));
+  return float(db - da) / kMetresPerSecond > float(ta - tb);
+}
+
+void CNavigationService::SortRouteList(tq7Api::IRouteList& list, bool useTraffic) {
+  const uint32 n = list.GetCount();
+  auto route = [&](uint32 i) { return static_cast<const tq7ApiImpl::CRouteImpl*>(list.GetAt(i)); };
+  // Whether route i must come after route j.
+  auto after = [&](uint32 i, uint32 j) {
+    const tq7ApiImpl::CRouteImpl *a = route(i), *b = route(j);
+    if (useTraffic)
+      return a->GetDuration() + a->GetTrafficDelay() > b->GetDuration() + b->GetTrafficDelay();
+    return !IsRouteNotCostlier(a->GetDuration(), a->GetLength(), b->GetDuration(), b->GetLength());
+  };
+  HeapSortRoutes(n, after, [&](uint32 i, uint32 j) { list.Swap(i, j); });
+}
+
+bool CNavigationService::EndRouteComputing(uint32 id) {
+  const auto started = std::chrono::steady_clock::now();
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r) return true;
+  CRoutingEngine* engine = r->routingEngine;
+  CSceneMgr* scene = Scene();
+  // An online result is bound to the local map.
+  if (engine && !engine->HasMapReader()) {
+    CQTMapMgr* map = scene && r->mapId >= 0 && !r->holdsMap ? scene->GetMultiMapMgr().CreateMap(uint32(r->mapId))
+                                                              : nullptr;
+    if (!map) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Online route process response failed: no cached map");
+      ReportRouteFailure(id, 7);
+      return false;
+    }
+    r->holdsMap = true;
+    if (!engine->Init(map, scene, uint32(r->mapId), nullptr, nullptr)) {
+      ReportRouteFailure(id, 7);
+      return false;
+    }
+    RematchWaypoints(engine);
+  }
+  tq7Api::IProgressListener* listener = r->progressListener;
+  const bool hasRoute = engine && engine->IsRouteAvailable(false);
+  const int32 parent = r->betterRouteParent;
+  if (!hasRoute && parent < 0) {
+    uint32 error = engine ? engine->GetError() : 7;
+    if (error == 0) error = 8;
+    if (engine && engine->IsTileMissing() && !(navservice::Engine() && navservice::Engine()->IsOffboardConnected()))
+      error = 17;
+    if (engine) engine->SetRouteDelivered(true);
+    // The alternatives computed with the route go with it.
+    uint32 alternatives[2] = {kNoRoute, kNoRoute};
+    for (uint32 k = 0; engine && k < 2; ++k) {
+      CRoutingEngine* alt = nullptr;
+      const uint32 altId = engine->GetAlternativeRoute(k, alt);
+      if (alt) alternatives[k] = altId;
+    }
+    if (engine) engine->ClearAlternativeRoutes();
+    ReportRouteFailure(id, TAlgErrors(error));
+    for (uint32 altId : alternatives)
+      if (altId != kNoRoute) DeleteRouteFromStore(altId);
+  } else if (!hasRoute) {
+    TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on server side");
+    DeleteRouteFromStore(id);
+  } else {
+    ShowRouteDrawing(id);
+    engine->SetRouteDelivered(true);
+    const uint64 unique = uint64(uintptr_t(engine));
+    TQ7_LOG(TQ7_LOG_WARNING, "### End routing with unique id: 0x%x%x", uint32(unique >> 32), uint32(unique));
+    r = m_pRouteInstances->Get(id);
+    tq7Api::IRouteList* list = r && r->resultRoutes ? static_cast<tq7Api::IRouteList*>(r->resultRoutes) : nullptr;
+    if (r && parent < 0 && list && r->calculationMode == 0) {
+      list->Clear();
+      list->Add(tq7ApiImpl::CRouteImpl(this, id));
+      for (uint32 k = 0; k < 2; ++k) {
+        CRoutingEngine* alt = nullptr;
+        const uint32 altId = engine->GetAlternativeRoute(k, alt);
+        if (!alt) continue;
+        TRouteInstanceRecord* ar = m_pRouteInstances->Get(altId);
+        if (!engine->HasAlternativeRoute(k) || !ar) {
+          DeleteRouteFromStore(altId);
+          continue;
+        }
+        RematchWaypoints(alt);
+        list->Add(tq7ApiImpl::CRouteImpl(this, altId));
+        ShowRouteDrawing(altId);
+        ar->status = 0;
+        alt->SetRouteDelivered(true);
+      }
+      const tq7Api::IRoutePreferences* p = r->routePreferences;
+      if (list->GetCount() > 1 && p && p->GetDrivingMode() == 0 && IsCarRoute(*p))
+        SortRouteList(*list, p->GetUseTraffic() != 0);
+    }
+    engine->ClearAlternativeRoutes();
+    if (parent < 0) NotifyRouteResult(id, listener);
+  }
+  if (TRouteInstanceRecord* left = m_pRouteInstances->Get(id)) left->status = 0;
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  TQ7_LOG(TQ7_LOG_INFO, "End route computing. Route processing time (%.2f ms)", ms);
+  return true;
+}
+
+
+// ---------------------------------------------------------------------------
+// Legs
+
+namespace {
+
+// The instructions of a route and where its legs end: instruction 0 starts
+// the route and ends its own leg; every other one's leg ends at the next
+// waypoint instruction.
+class CRouteLegs {
+ public:
+  explicit CRouteLegs(CRoutingEngine& engine)
+      : m_links(engine.GetPathLinkArray()), m_segments(engine.GetPathSegmentArray()) {
+    if (IRoadNetworkReader* reader = engine.GetMapReader()) {
+      m_ox = int32(std::lround(reader->GetOriginX()));
+      m_oy = int32(std::lround(reader->GetOriginY()));
+    }
+  }
+  int32 Count() const { return int32(m_segments.size()); }
+  int32 LegEnd(int32 i) const {
+    if (i == 0) return 0;
+    for (int32 j = i; j < Count(); ++j)
+      if (m_segments[uint32(j)].m_nTurnID == eTurnWaypoint) return j;
+    return Count();
+  }
+  // The leg ends: instruction 0, then the end of every leg.
+  bool Ends(tq7std::vector<int32>& ends) const {
+    ends.push_back(0);
+    for (int32 i = 1; i < Count();) {
+      const int32 e = LegEnd(i);
+      if (e >= Count()) return false;
+      ends.push_back(e);
+      i = e + 1;
+    }
+    return true;
+  }
+  int32 Link(int32 instruction) const { return m_segments[uint32(instruction)].m_nLinkArrayID; }
+  bool HasLink(int32 instruction) const {
+    const int32 k = Link(instruction);
+    return k >= 0 && uint32(k) < m_links.size();
+  }
+  // The manoeuvre points are map-local; the links' points and bounds are in
+  // map units already.
+  vec2i Absolute(const vec2i& local) const { return vec2i(local.x + m_ox, m_oy - local.y); }
+  const CPathLinkArray& m_links;
+  const CPathSegmentArray& m_segments;
+
+ private:
+  int32 m_ox = 0, m_oy = 0;
+};
+
+}  // namespace
+
+bool CNavigationService::FillRouteSegments(tq7std::vector<TRouteLeg>& legs, uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  if (engine->GetPathLinkSize() == 0 || engine->GetPathSegmentSize() == 0) return true;
+  const CRouteLegs r(*engine);
+  tq7std::vector<int32> ends;
+  if (!r.Ends(ends)) return false;
+  for (uint32 leg = 0; leg + 1 < ends.size(); ++leg) {
+    const int32 s = ends[leg], e = ends[leg + 1];
+    if (!r.HasLink(s) || !r.HasLink(e)) return false;
+    recti area;
+    bool first = true, flagged = false;
+    for (int32 k = r.Link(s); k >= r.Link(e); --k) {
+      const TLinkPathData& l = r.m_links[uint32(k)];
+      const vec2i a(l.m_rcLinkBounds.left, l.m_rcLinkBounds.top), b(l.m_rcLinkBounds.right, l.m_rcLinkBounds.bottom);
+      recti box;
+      box.SetFromTwoPoints(a, b);
+      if (first)
+        area = box;
+      else
+        area.Union(box);
+      first = false;
+      flagged = flagged || (l.m_nLinkFlags & 0x1000) != 0;
+    }
+    TRouteLeg out;
+    out.leg = leg;
+    out.left = area.left / 100000.0;
+    out.right = area.right / 100000.0;
+    out.bottom = area.top / 100000.0;
+    out.top = area.bottom / 100000.0;
+    out.flagged = flagged;
+    out.distance = int32(r.m_segments[uint32(e)].m_nCumulateDist - r.m_segments[uint32(s)].m_nCumulateDist);
+    out.time = int32(r.m_segments[uint32(e)].m_nCumulateTime - r.m_segments[uint32(s)].m_nCumulateTime);
+    if (!legs.push_back(out)) return false;
+  }
+  return true;
+}
+
+bool CNavigationService::FillLegInstructions(tq7std::vector<uint32>& instructions, uint32 id, uint32 leg) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  const CRouteLegs r(*engine);
+  tq7std::vector<int32> ends;
+  if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
+  // The first leg holds the route's start instruction.
+  for (int32 i = leg == 0 ? 0 : ends[leg] + 1; i <= ends[leg + 1]; ++i) instructions.push_back(uint32(i));
+  return true;
+}
+
+bool CNavigationService::FillLegPoints(tq7std::vector<vec2d>& points, uint32 id, uint32 leg) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  const CRouteLegs r(*engine);
+  tq7std::vector<int32> ends;
+  if (!r.Ends(ends) || leg + 1 >= ends.size()) return false;
+  const int32 s = ends[leg], e = ends[leg + 1];
+  if (!r.HasLink(s) || !r.HasLink(e)) return false;
+  auto add = [&](const vec2i& p) { points.push_back(vec2d(p.y / 100000.0, p.x / 100000.0)); };
+  // Only this leg's points: its start manoeuvre, its links, its end.
+  add(r.Absolute(r.m_segments[uint32(s)].m_ptLocalPos));
+  for (int32 k = r.Link(s); k >= r.Link(e); --k) add(r.m_links[uint32(k)].m_ptLinkFirstPoint);
+  add(r.Absolute(r.m_segments[uint32(e)].m_ptLocalPos));
+  return true;
+}
+
+int32 CNavigationService::FindWaypointInsertIndex(double longitude, double latitude, uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2 || engine->GetPathLinkSize() == 0) return -1;
+  const bool guided = IsGuidedRoute(id);
+  const int32 waypoints = engine->GetWaypoints() ? engine->GetWaypoints()->GetCount() : 0;
+  if (waypoints < 2 || (waypoints == 2 && !guided)) return 0;
+  // The route's points from its start, and where each leg starts on them.
+  const CRouteLegs r(*engine);
+  tq7std::vector<vec2i> line;
+  tq7std::vector<int32> legStarts;
+  if (guided) legStarts.push_back(0);
+  int32 previous = TQ7SHORT_MAX;
+  for (int32 k = engine->GetPathLinkSize() - 1; k >= 0; --k) {
+    const TLinkPathData& l = r.m_links[uint32(k)];
+    if (l.m_nWayPointNum != TQ7SHORT_MAX && l.m_nWayPointNum != previous) {
+      legStarts.push_back(int32(line.size()));
+      previous = l.m_nWayPointNum;
+    }
+    line.push_back(l.m_ptLinkFirstPoint);
+  }
+  if (legStarts.size() < 2) return 0;
+  const vec2i p(int32(longitude * 100000.0), int32(latitude * 100000.0));
+  vec2i nearest;
+  int32 segment = 0;
+  tq7PGeometry2D::FindNearestPointOnPolyline(nearest, line.data(), int32(line.size()), p, &segment, false);
+  for (uint32 k = 0; k + 1 < legStarts.size(); ++k)
+    if (legStarts[k + 1] >= segment) return int32(k);
+  return -1;
+}

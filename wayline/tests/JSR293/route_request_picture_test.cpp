@@ -1,0 +1,194 @@
+// The routes of one request drawn through their displayed drawings on GL
+// (Mesa, llvmpipe): the main route and its alternative over the Andorra
+// map's streets, the main route on top, each in the colours of its display
+// record; the pixels are checked on links of each route and the picture is
+// written as route_request_andorra.png into the build folder.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/JSR293/MapService.h"
+#include "Graphics/test_fonts.h"
+#include "Routing/route_gl_screen.h"
+#include "support/route_fakes.h"
+
+#include "routing_service_host.h"
+
+namespace jsr_test {
+namespace {
+
+const uint32 kMainFill = 0xFF0000FFu, kAltFill = 0xFFFF8000u, kOutline = 0xFFFFFFFFu, kStreets = 0xFF606060u;
+
+void WritePng(const routing_test::GLRouteScreen& screen, const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  const int n = screen.Size();
+  png_set_IHDR(png, info, uint32(n), uint32(n), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = n - 1; y >= 0; --y)
+    png_write_row(png, const_cast<uint8_t*>(screen.Pixels().data()) + size_t(y) * size_t(n) * 4);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+// The middle of a path link's stored points (map units).
+vec2d LinkMiddle(CRouteDrawingData& drawing, int32 k) {
+  uint32 count = 0;
+  int32 flags = 0;
+  const vec2i* p = drawing.GetRouteLinkPoints(k, count, flags);
+  if (!p || count < 2) return vec2d(-1, -1);
+  const vec2i a = p[count / 2 - 1 + (count % 2)], b = p[count / 2];
+  return vec2d((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+}
+
+class RouteRequestPictureTest : public RoutingServiceHost {
+ protected:
+  // DejaVu as the font resources of the resource roots (the renderer's
+  // text needs them).
+  void SetUp() override {
+    RoutingServiceHost::SetUp();
+    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) {
+      namespace fs = std::filesystem;
+      fs::create_directories(res);
+      fs::copy_file(testing_graphics::TestFonts::kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
+      fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
+      testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
+    }
+    // The other resource files a map service's start looks for.
+    MakeResourceFiles();
+  }
+};
+
+TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
+  routing_test::GLRouteScreen screen(512);
+  ASSERT_EQ("", screen.Error());
+  CNavigationService& nav = navigation();
+  route_fakes::FakeView view;
+  nav.routeView = &view;
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  wayline_test::ProgressRecorder progress;
+  tq7ApiImpl::CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_EQ(0, progress.Calls().back().a);
+  ASSERT_GE(routes.GetCount(), 2u) << "the main route and an alternative";
+  const uint32 mainId = nav.GetRouteInstances()->First();
+
+  // The map service shows the routes: the main one in red, the others in
+  // blue (colours with red in the lowest byte).
+  // The screen's set-up pointed the resource roots at its own fonts: back
+  // to the host's roots, which hold the fonts and the map service's files.
+  SetRoots(true);
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  tq7ApiImpl::CRoutesCollection shown;
+  service->SetRoutesCollection(&shown);
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  for (uint32 i = 0; i < routes.GetCount(); ++i) {
+    const bool main = routes.GetRoute(i)->GetRouteId() == mainId;
+    shown.AddRoute(*routes.GetRoute(i), main ? kMainFill : kAltFill, kOutline, main ? kMainFill : kAltFill, 0, -1,
+                   nullptr, 0, 0, 0);
+  }
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+
+  // The square around the routes.
+  double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+  for (uint32 i = 0; i < routes.GetCount(); ++i) {
+    const uint32 id = routes.GetRoute(i)->GetRouteId();
+    CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+    for (int32 k = 0; k < engine->GetPathLinkSize(); ++k) {
+      const vec2d m = LinkMiddle(*nav.GetRoute(id), k);
+      if (m.x < 0) continue;
+      minX = std::min(minX, m.x), maxX = std::max(maxX, m.x);
+      minY = std::min(minY, m.y), maxY = std::max(maxY, m.y);
+    }
+  }
+  const int32 span = int32(std::max(maxX - minX, maxY - minY) * 1.25);
+  const int32 x0 = int32((minX + maxX) / 2) - span / 2, y0 = int32((minY + maxY) / 2) - span / 2;
+  IRouteCanvas* canvas = screen.BeginFrame(x0, y0, span);
+  // The map's streets under the routes.
+  osmmap::Options o;
+  o.mapId = kMapId;
+  const osmmap::OsmMap written(Network(), o);
+  canvas->Begin();
+  canvas->SetColour(kStreets);
+  for (const osmmap::Record& r : written.records) {
+    std::vector<vec2i> points;
+    for (const auto& p : r.points) points.push_back(vec2i(p.first, p.second));
+    if (points.size() >= 2) canvas->DrawPolyline(points.data(), int32(points.size()), float(span) / 900.f, false);
+  }
+  canvas->Flush();
+  CRouteDrawingData::TRouteFrame frame;
+  frame.width = float(span) / 160.f;
+  frame.border = float(span) / 400.f;
+  EXPECT_EQ(int32(routes.GetCount()), nav.RenderDisplayedRoutes(canvas, frame, mainId));
+  screen.Read();
+  WritePng(screen, "route_request_andorra.png");
+
+  // Links of the main route show its colour, the main one drawn last; the
+  // alternative's links away from the main route show the alternative's.
+  std::set<std::pair<int32, int32>> mainLinks;
+  CRoutingEngine* mainEngine = nav.GetRouteInstanceData(mainId);
+  for (int32 k = 0; k < mainEngine->GetPathLinkSize(); ++k)
+    mainLinks.insert({mainEngine->GetPathLink(k).m_nLinkOffset, mainEngine->GetPathLink(k).m_nTileID});
+  int32 mainChecked = 0, altChecked = 0;
+  for (uint32 i = 0; i < routes.GetCount(); ++i) {
+    const uint32 id = routes.GetRoute(i)->GetRouteId();
+    CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+    for (int32 k = 1; k + 1 < engine->GetPathLinkSize(); ++k) {
+      const TLinkPathData& l = engine->GetPathLink(k);
+      const vec2d m = LinkMiddle(*nav.GetRoute(id), k);
+      if (m.x < 0 || l.m_nLinkLength < 60) continue;
+      if (id == mainId) {
+        EXPECT_EQ(kMainFill, screen.PixelAt(m.x, m.y)) << "main route link " << k;
+        ++mainChecked;
+      } else if (!mainLinks.count({l.m_nLinkOffset, l.m_nTileID})) {
+        // far enough from the main route's links not to lie under them
+        bool clear = true;
+        for (int32 j = 0; j < mainEngine->GetPathLinkSize() && clear; ++j) {
+          const vec2d q = LinkMiddle(*nav.GetRoute(mainId), j);
+          clear = std::hypot(q.x - m.x, q.y - m.y) > span / 40.0;
+        }
+        if (!clear) continue;
+        EXPECT_EQ(kAltFill, screen.PixelAt(m.x, m.y)) << "alternative " << id << " link " << k;
+        ++altChecked;
+      }
+    }
+  }
+  EXPECT_GT(mainChecked, 10);
+  EXPECT_GT(altChecked, 0);
+  // A corner of the square lies off every route.
+  const uint32 corner = screen.PixelAt(x0 + 2, y0 + 2);
+  EXPECT_NE(kMainFill, corner);
+  EXPECT_NE(kAltFill, corner);
+  if (getenv("SERVICE_HOST_DEMO")) {
+    printf("route request drawn: route_request_andorra.png, list order:");
+    for (uint32 i = 0; i < routes.GetCount(); ++i)
+      printf(" %u%s (%d m, %d s)", routes.GetRoute(i)->GetRouteId(),
+             routes.GetRoute(i)->GetRouteId() == mainId ? " main" : "", routes.GetRoute(i)->GetLength(),
+             routes.GetRoute(i)->GetDuration());
+    printf("\n");
+    fflush(stdout);
+  }
+  server->SetCurrentMapService(nullptr);
+  nav.routeView = nullptr;
+  shown.Clear();
+}
+
+}  // namespace
+}  // namespace jsr_test

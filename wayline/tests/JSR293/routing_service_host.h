@@ -1,0 +1,95 @@
+// The service host over the written Andorra map for route requests: the
+// map written with the extract's administrative areas (the waypoints take
+// their area texts from it), the world map holding Andorra's country
+// around the principality and the installed-maps list naming the map with
+// that country, so the landmarks' map is found as on a device.
+#pragma once
+#include <string>
+
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "support/wwm_writer.h"
+
+#include "andorra_host.h"
+
+namespace jsr_test {
+
+constexpr uint8_t kAndorraCountry = 6;
+
+using tq7ApiImpl::CLandmarkListImpl;
+
+inline CJSRLandmark At(double longitude, double latitude) {
+  CJSRLandmark l;
+  l.SetPosition(latitude, longitude);
+  return l;
+}
+
+// A landmark list that has no landmark to give from the n-th look-up on
+// (counted over all calls).
+class FailingList : public CLandmarkListImpl {
+ public:
+  explicit FailingList(int failFrom) : failFrom(failFrom) {}
+  tq7Api::ILandmark* GetAt(uint32 index) const override {
+    if (++copies >= failFrom) return nullptr;
+    return CLandmarkListImpl::GetAt(index);
+  }
+  int failFrom;
+  mutable int copies = 0;
+};
+
+// A route list that says when it goes.
+class WatchedList : public tq7ApiImpl::CRouteListImpl {
+ public:
+  explicit WatchedList(bool* gone) : gone(gone) {}
+  ~WatchedList() override { *gone = true; }
+  bool* gone;
+};
+
+class RoutingServiceHost : public AndorraHost {
+ protected:
+  // The world map holds Andorra's country around the principality, and
+  // the installed list names the written map with that country.
+  void BeforeEngine() override {
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = kAndorraCountry;
+    land.count = 5;
+    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+  }
+  // Waypoints take their area texts from the map: the areas are written.
+  const osmroads::Network& Network() override {
+    static const osmroads::Network net = [] {
+      const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+      osmroads::Network n = osmroads::Read(path);
+      n.admins = osmroads::ReadAdminAreas(path);
+      return n;
+    }();
+    return net;
+  }
+  void SetUp() override {
+    AndorraHost::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    auto* e = new CInstalledMapsList::TMapEntry();
+    e->mapId = kMapId;
+    e->version = 1;
+    e->pairs.push_back(kAndorraCountry);
+    ASSERT_TRUE(scene().GetInstalledMaps()->Append(e));
+    preferences.carType = 1;
+  }
+
+  uint32 Instances() { return navigation().GetRouteInstances()->Count(); }
+  uint32 MapRefs() { return scene().GetMultiMapMgr().GetRefCount(kMapId); }
+  // Runs the queued computation until the listener hears its end.
+  void Complete(wayline_test::ProgressRecorder& progress) {
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+    Tick();
+  }
+
+  CRoutePreferencesImpl preferences;
+};
+
+}  // namespace jsr_test

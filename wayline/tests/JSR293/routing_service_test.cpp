@@ -1,0 +1,565 @@
+// Route requests through the public routing interface of the navigation
+// service: the landmarks' map found over the real installed-maps list (the
+// written Andorra map, its country on the world map), the main instance
+// and its two alternatives, the waypoints from the landmarks, the queued
+// computation on the routing worker, the result list ordered by cost, the
+// displayed drawings and the release of the route objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/JSR293/RouteOrder.h"
+#include "Engine/JSR293/MapService.h"
+#include "Platform/Streams/MemStream.h"
+
+#include "routing_service_host.h"
+
+namespace jsr_test {
+namespace {
+
+using tq7ApiImpl::CRouteImpl;
+using tq7ApiImpl::CRouteListImpl;
+using wayline_test::ProgressRecorder;
+
+class RoutingServiceTest : public RoutingServiceHost {};
+
+const vec2i kStart(Units(1.5218), Units(42.5063));
+
+TEST_F(RoutingServiceTest, TheWrittenMapIsFoundThroughTheWorldMapsCountry) {
+  EXPECT_EQ(kAndorraCountry, scene().GetWorldMap().data.GetCountryAt(kStart, 0));
+  EXPECT_EQ(int32(kMapId), CNavigationService::FindMapForPosition(kStart, 250000));
+  // 60 km north the first half-sizes find nothing; the search widens to it.
+  EXPECT_EQ(int32(kMapId), CNavigationService::FindMapForPosition(vec2i(kStart.x, 4330000), 250000));
+  EXPECT_EQ(-1, CNavigationService::FindMapForPosition(vec2i(kStart.x, 4330000), 20000));
+  EXPECT_EQ(-1, CNavigationService::FindMapForPosition(vec2i(1000000, 5000000), 250000));
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  EXPECT_EQ(kMapId, CNavigationService::FindMapForLandmarks(landmarks));
+  landmarks.Append(At(10.0, 50.0));
+  EXPECT_EQ(uint32(CNavigationService::kNoMap), CNavigationService::FindMapForLandmarks(landmarks));
+}
+
+// The capability: two landmarks, driving mode 0, car type 1.
+TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheListHoldsThemByCost) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  const uint32 refsBefore = MapRefs();
+  const size_t logMark = log().lines.size();
+  std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
+  ASSERT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));
+
+  // Main route and two alternatives with the one listener; only the main
+  // one queued.
+  ASSERT_EQ(3u, Instances());
+  EXPECT_EQ(3, LogSince(logMark, "Create route "));
+  EXPECT_EQ(1u, server->GetQueuedCount());
+  const uint32 mainId = nav.GetRouteInstances()->GetNewestId() - 2;
+  for (uint32 id = mainId; id < mainId + 3; ++id) {
+    const TRouteInstanceRecord* r = nav.GetRouteInstances()->Find(id);
+    ASSERT_NE(nullptr, r);
+    EXPECT_EQ(&progress, r->progressListener);
+    EXPECT_EQ(int32(kMapId), r->mapId);
+    EXPECT_TRUE(r->holdsMap);
+    EXPECT_EQ(1, r->status);
+  }
+  EXPECT_EQ(refsBefore + 3, MapRefs());
+  CRoutingEngine* engine = nav.GetRouteInstanceData(mainId);
+  ASSERT_TRUE(engine->HasMapReader());
+  EXPECT_EQ(kMapId, engine->GetMapId());
+  EXPECT_EQ(2u, engine->GetAlternativeCount());
+  ASSERT_EQ(2, engine->GetWaypoints()->GetCount());
+  EXPECT_EQ(kStart, engine->GetWaypoints()->GetWaypoint(0)->GetPosition());
+  for (uint32 k = 0; k < 2; ++k) {
+    CRoutingEngine* alt = nullptr;
+    EXPECT_EQ(mainId + 1 + k, engine->GetAlternativeRoute(k, alt));
+    EXPECT_EQ(nav.GetRouteInstanceData(mainId + 1 + k), alt);
+  }
+
+  Complete(progress);
+  const auto calls = progress.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ("NotifyStart", calls.front().name);
+  EXPECT_EQ("NotifyComplete", calls.back().name);
+  EXPECT_EQ(0, calls.back().a);
+  EXPECT_EQ(1u, progress.Count("NotifyComplete"));
+  for (const auto& c : calls) EXPECT_TRUE(c.inCallback) << c.name;
+
+  // The list: the main route and the alternatives found, by cost; an
+  // alternative not found lost its instance.
+  ASSERT_GE(routes->GetCount(), 1u);
+  ASSERT_LE(routes->GetCount(), 3u);
+  EXPECT_EQ(routes->GetCount(), Instances());
+  std::vector<uint32> ids;
+  for (uint32 i = 0; i < routes->GetCount(); ++i) {
+    const CRouteImpl* r = routes->GetRoute(i);
+    ids.push_back(r->GetRouteId());
+    EXPECT_GT(r->GetLength(), 3000) << i;
+    EXPECT_GT(r->GetDuration(), 60) << i;
+    EXPECT_EQ(0, nav.GetStatus(r->GetRouteId()));
+    EXPECT_NE(nullptr, nav.GetRoute(r->GetRouteId())) << "a drawing for every route";
+    if (i > 0) {
+      const CRouteImpl* p = routes->GetRoute(i - 1);
+      EXPECT_TRUE(CNavigationService::IsRouteNotCostlier(p->GetDuration(), p->GetLength(), r->GetDuration(),
+                                                         r->GetLength()))
+          << i;
+    }
+  }
+  EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), mainId));
+  // Two waypoints, not guided: the insertion goes into the only leg
+  // wherever the position lies.
+  EXPECT_EQ(0, nav.FindWaypointInsertIndex(20.0, -40.0, mainId));
+  std::vector<uint32> drawn;
+  for (uint32 id : nav.GetRouteDrawingIds()) drawn.push_back(id);
+  std::vector<uint32> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, drawn) << "drawings in id order";
+  if (getenv("SERVICE_HOST_DEMO")) {
+    printf("routing service: 1.5218 E 42.5063 N -> 1.5805 E 42.5343 N, %u routes by cost:\n", routes->GetCount());
+    for (uint32 i = 0; i < routes->GetCount(); ++i)
+      printf("  %u. route %u%s: %d m, %d s\n", i + 1, routes->GetRoute(i)->GetRouteId(),
+             routes->GetRoute(i)->GetRouteId() == mainId ? " (main)" : "", routes->GetRoute(i)->GetLength(),
+             routes->GetRoute(i)->GetDuration());
+  }
+
+  // The list holds the only references: it goes, and with it the instances,
+  // their drawings and their map references.
+  routes.reset();
+  EXPECT_EQ(0u, Instances());
+  EXPECT_TRUE(nav.GetRouteDrawingIds().empty());
+  EXPECT_EQ(refsBefore, MapRefs());
+}
+
+TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
+  CNavigationService& nav = navigation();
+  struct Case {
+    const char* what;
+    std::vector<std::pair<double, double>> points;
+    int32 carType;
+    int32 expected;
+  } cases[] = {
+      {"one landmark", {{1.5218, 42.5063}}, 1, -15},
+      {"a landmark on no installed map", {{1.5218, 42.5063}, {10.0, 50.0}}, 1, -19},
+      {"car type 3", {{1.5218, 42.5063}, {1.5805, 42.5343}}, 3, -4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLandmarkListImpl landmarks;
+    for (const auto& p : c.points) landmarks.Append(At(p.first, p.second));
+    preferences.carType = c.carType;
+    ProgressRecorder progress;
+    CRouteListImpl routes;
+    const uint32 refs = MapRefs();
+    const size_t logMark = log().lines.size();
+    EXPECT_EQ(c.expected, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+    EXPECT_EQ(0u, Instances());
+    EXPECT_EQ(refs, MapRefs());
+    EXPECT_EQ(0u, server->GetQueuedCount());
+    EXPECT_TRUE(progress.Calls().empty());
+    if (c.expected != -4) {
+      EXPECT_EQ(0, LogSince(logMark, "Create route "));
+    }
+  }
+  // The list has no second waypoint to give when it is inserted: the listener
+  // hears -14 after its start.
+  preferences.carType = 1;
+  FailingList failing(4);
+  failing.Append(At(1.5218, 42.5063));
+  failing.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  EXPECT_EQ(-14, nav.CalculateRoute(routes, failing, preferences, &progress, 1));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete -14"}), progress.Lines());
+  EXPECT_EQ(0u, Instances());
+}
+
+TEST_F(RoutingServiceTest, ThreeLandmarksAndInternalRequestsGetNoAlternatives) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl three;
+  three.Append(At(1.5218, 42.5063));
+  three.Append(At(1.5500, 42.5100));
+  three.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  {
+    CRouteListImpl routes;
+    ASSERT_EQ(0, nav.CalculateRoute(routes, three, preferences, &progress, 1));
+    EXPECT_EQ(1u, Instances());
+    Complete(progress);
+    ASSERT_EQ(1u, routes.GetCount());
+    EXPECT_EQ(3, nav.GetRouteInstanceData(routes.GetRoute(0)->GetRouteId())->GetWaypoints()->GetCount());
+  }
+  EXPECT_EQ(0u, Instances());
+  // An internal request hands its list over: it goes with the instance.
+  CLandmarkListImpl two;
+  two.Append(At(1.5218, 42.5063));
+  two.Append(At(1.5805, 42.5343));
+  bool gone = false;
+  WatchedList* owned = new WatchedList(&gone);
+  ProgressRecorder second;
+  ASSERT_EQ(0, nav.CalculateRoute(*owned, two, preferences, &second, 1, true));
+  EXPECT_EQ(1u, Instances());
+  const uint32 id = nav.GetRouteInstances()->GetNewestId();
+  EXPECT_EQ(0u, nav.GetRouteInstanceData(id)->GetAlternativeCount());
+  Complete(second);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(0, nav.DeleteRouteFromStore(id));
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(0u, Instances());
+}
+
+// A route through an intermediate waypoint answers its two legs: their
+// instructions, points from waypoint to waypoint, distances and times.
+TEST_F(RoutingServiceTest, AThreeLandmarkRouteAnswersItsTwoLegs) {
+  CNavigationService& nav = navigation();
+  const std::vector<std::pair<double, double>> at = {{1.5218, 42.5063}, {1.5500, 42.5100}, {1.5805, 42.5343}};
+  CLandmarkListImpl three;
+  for (const auto& p : at) three.Append(At(p.first, p.second));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, three, preferences, &progress, 1));
+  tq7std::vector<CNavigationService::TRouteLeg> legs;
+  const uint32 id = nav.GetRouteInstances()->GetNewestId();
+  Tick();
+  EXPECT_FALSE(nav.FillRouteSegments(legs, id)) << "being computed";
+  Complete(progress);
+  ASSERT_EQ(1u, routes.GetCount());
+  ASSERT_TRUE(nav.FillRouteSegments(legs, id));
+  ASSERT_EQ(2u, legs.size());
+  EXPECT_EQ(nav.GetRouteLength(id), legs[0].distance + legs[1].distance);
+  EXPECT_EQ(nav.GetRouteTime(id), legs[0].time + legs[1].time);
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  uint32 next = 0;
+  for (uint32 leg = 0; leg < 2; ++leg) {
+    SCOPED_TRACE(leg);
+    EXPECT_GT(legs[leg].distance, 500);
+    EXPECT_GT(legs[leg].time, 30);
+    tq7std::vector<uint32> instructions;
+    ASSERT_TRUE(nav.FillLegInstructions(instructions, id, leg));
+    ASSERT_GE(instructions.size(), 2u);
+    EXPECT_EQ(next, instructions[0]) << "the legs follow each other";
+    EXPECT_TRUE(engine->IsWaypointSegment(int32(instructions.back()))) << "a leg ends at its waypoint";
+    next = instructions.back() + 1;
+    // From the leg's start waypoint to its end, inside the leg's area.
+    tq7std::vector<vec2d> points;
+    ASSERT_TRUE(nav.FillLegPoints(points, id, leg));
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_NEAR(at[leg].second, points[0].x, 0.003);
+    EXPECT_NEAR(at[leg].first, points[0].y, 0.003);
+    EXPECT_NEAR(at[leg + 1].second, points[points.size() - 1].x, 0.003);
+    EXPECT_NEAR(at[leg + 1].first, points[points.size() - 1].y, 0.003);
+    for (uint32 i = 1; i + 1 < points.size(); ++i) {
+      // between the leg's waypoints (with the streets' bends)
+      EXPECT_NEAR((at[leg].second + at[leg + 1].second) / 2, points[i].x, 0.02) << i;
+      EXPECT_NEAR((at[leg].first + at[leg + 1].first) / 2, points[i].y, 0.03) << i;
+      EXPECT_LE(legs[leg].bottom - 0.0001, points[i].x);
+      EXPECT_GE(legs[leg].top + 0.0001, points[i].x);
+      EXPECT_LE(legs[leg].left - 0.0001, points[i].y);
+      EXPECT_GE(legs[leg].right + 0.0001, points[i].y);
+    }
+  }
+  EXPECT_EQ(uint32(engine->GetPathSegmentSize()), next);
+  // A new waypoint near the first leg goes into it, near the second into
+  // that one.
+  EXPECT_EQ(0, nav.FindWaypointInsertIndex(1.5300, 42.5080, id));
+  EXPECT_EQ(1, nav.FindWaypointInsertIndex(1.5700, 42.5280, id));
+  EXPECT_EQ(-1, nav.FindWaypointInsertIndex(1.53, 42.508, id + 50));
+  tq7std::vector<uint32> none;
+  tq7std::vector<vec2d> nowhere;
+  EXPECT_FALSE(nav.FillLegInstructions(none, id, 2));
+  EXPECT_FALSE(nav.FillLegPoints(nowhere, id, 2));
+  EXPECT_TRUE(none.empty());
+  EXPECT_FALSE(nav.FillRouteSegments(legs, id + 50));
+}
+
+// A better-route candidate's route is compared with its guided route, not
+// handed to a caller: its result list stays empty.
+TEST_F(RoutingServiceTest, ABetterRouteCandidateFillsNoResultList) {
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  CRouteListImpl routes;
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  r->betterRouteParent = int32(guided);
+  r->resultRoutes = &routes;
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, true));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetStatus(id) == 2; }));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetStatus(id) == 0; }));
+  EXPECT_EQ(0u, routes.GetCount());
+  EXPECT_TRUE(nav.GetRouteInstanceData(id)->IsRouteAvailable(false));
+  EXPECT_NE(nullptr, nav.GetRoute(id)) << "drawn for the comparison";
+  nav.GetRouteInstances()->Get(id)->resultRoutes = nullptr;
+}
+
+// The tiles of an online route arrived: asked again while the instance is
+// queued or computing, then its waypoints are matched again; an instance
+// deleted meanwhile ends it.
+TEST_F(RoutingServiceTest, ArrivedTilesWaitForTheComputationAndIgnoreAGoneInstance) {
+  CNavigationService& nav = navigation();
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  CSSWaypoints* w = nav.GetRouteInstanceData(id)->GetWaypoints();
+  w->GetWaypoint(0)->m_bRoutingPossible = 0;  // as before a match
+  nav.GetRouteInstances()->SetStatus(id, 2);
+  nav.OnRouteTilesDownloaded(id);
+  Ticks(99);  // 495 ms
+  EXPECT_EQ(0, w->GetWaypoint(0)->m_bRoutingPossible);
+  nav.GetRouteInstances()->SetStatus(id, 0);
+  Ticks(2);
+  EXPECT_EQ(1, w->GetWaypoint(0)->m_bRoutingPossible) << "matched again once the computation ended";
+  // Gone before the call: the shown routes are not refreshed for it (a
+  // refresh would match the other route's waypoints again).
+  const uint32 other = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  uint32 ids[] = {other};
+  nav.SyncRouteDrawings(ids, 1, false);
+  ASSERT_NE(nullptr, nav.GetRoute(other));
+  CSSWaypoints* shown = nav.GetRouteInstanceData(other)->GetWaypoints();
+  shown->GetWaypoint(0)->m_bRoutingPossible = 0;
+  nav.GetRouteInstances()->SetStatus(id, 1);
+  nav.OnRouteTilesDownloaded(id);
+  EXPECT_EQ(0, nav.DeleteRouteFromStore(id));
+  Ticks(300);
+  EXPECT_EQ(0, shown->GetWaypoint(0)->m_bRoutingPossible);
+  nav.RefreshAllRouteDrawings();
+  EXPECT_EQ(1, shown->GetWaypoint(0)->m_bRoutingPossible) << "what a refresh does";
+}
+
+// Going online again: the guided route's waypoints are to be matched again;
+// other routes keep theirs.
+TEST_F(RoutingServiceTest, TheConnectionBackMarksTheGuidedRoutesWaypoints) {
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const uint32 other = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  for (uint32 id : {guided, other}) nav.GetRouteInstanceData(id)->GetWaypoints()->SetChanged(false);
+  CNavigationSys& sys = scene().GetNavigationSys();
+  sys.SetRoutingObj(nav.GetRouteInstanceData(guided), guided, &client(), kMapId);
+  nav.OnConnectionRestored();
+  EXPECT_FALSE(nav.GetRouteInstanceData(guided)->GetWaypoints()->IsChanged()) << "no guidance running";
+  sys.SetNavigationActive(true);
+  nav.OnConnectionRestored();
+  EXPECT_TRUE(nav.GetRouteInstanceData(guided)->GetWaypoints()->IsChanged());
+  EXPECT_FALSE(nav.GetRouteInstanceData(other)->GetWaypoints()->IsChanged());
+  sys.SetNavigationActive(false);
+  sys.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+}
+
+TEST_F(RoutingServiceTest, CancellingFindsTheListenersRunningComputationOnly) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress, other;
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  const uint32 count = Instances();
+  nav.CancelRouteCalculation(&other);
+  nav.CancelRouteCalculation(nullptr);
+  EXPECT_EQ(count, Instances());
+  EXPECT_EQ(0u, progress.Count("NotifyComplete"));
+  Tick();  // the worker starts
+  nav.CancelRouteCalculation(&progress);
+  ASSERT_EQ(1u, progress.Count("NotifyComplete"));
+  EXPECT_EQ(-3, progress.Calls().back().a);
+  Ticks(4);
+  EXPECT_EQ(1u, progress.Count("NotifyComplete"));
+  EXPECT_EQ(0u, routes.GetCount());
+}
+
+TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  const uint32 id = nav.GetRouteInstances()->GetNewestId() - 2;
+  tq7ApiImpl::CRouteInstructionImpl computing(&nav, id, 0);
+  Tick();
+  EXPECT_EQ(-18, nav.SetRouteRoadBlock(computing)) << "being computed";
+  Complete(progress);
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  const int32 segments = engine->GetPathSegmentSize();
+  ASSERT_GT(segments, 2);
+  CPathSegmentArray& s = engine->GetPathSegmentArray();
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  CUserRoadblocks& blocks = nav.GetUserRoadblocks();
+  ASSERT_EQ(0, s[uint32(segments - 1)].m_nLinkArrayID) << "the arrival";
+  // The blocked links as the online request carries them.
+  auto blocked = [&] {
+    tq7PBinMem out;
+    blocks.WriteRoadblockLinks(out);
+    out.SeekToBegin();
+    std::set<uint64> keys;
+    uint8 b[8];
+    while (out.Read(b, 8) == 8) {
+      uint64 key = 0;
+      for (int i = 7; i >= 0; --i) key = key << 8 | b[i];
+      keys.insert(key);
+    }
+    return keys;
+  };
+  // An instruction blocks the path links after the next instruction's first
+  // one up to its own first one (the links run from the destination).
+  std::set<uint64> want;
+  auto block = [&](int32 from, int32 to) {
+    for (int32 i = from + 1; i <= to; ++i)
+      want.insert((uint64(uint32(links[uint32(i)].m_nTileID)) << 32) | (uint32(links[uint32(i)].m_nLinkOffset) << 1) |
+                  ((links[uint32(i)].m_nLinkFlags >> 1) & 1u));
+  };
+  struct Case {
+    uint32 route, index;
+    int32 expected;
+    int32 from, to;
+  } cases[] = {
+      {id, uint32(segments - 2), 0, s[uint32(segments - 1)].m_nLinkArrayID, s[uint32(segments - 2)].m_nLinkArrayID},
+      {id, 1, 0, s[2].m_nLinkArrayID, s[1].m_nLinkArrayID},
+      // The arrival starts on the destination's link: nothing to block.
+      {id, uint32(segments - 1), -1, 0, 0},
+      {id, uint32(segments), -18, 0, 0},
+      {id + 77, 0, -18, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    const uint32 before = blocks.GetRoadblockCount();
+    EXPECT_EQ(c.expected, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, c.route, c.index)));
+    EXPECT_EQ(before + (c.expected == 0 ? 1u : 0u), blocks.GetRoadblockCount());
+    if (c.expected == 0) block(c.from, c.to);
+    EXPECT_EQ(want, blocked());
+  }
+  ASSERT_GT(want.size(), 1u);
+  // Without the route's map there is no traffic client to read the links.
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  const int32 mapId = r->mapId;
+  r->mapId = -1;
+  EXPECT_EQ(-1, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, id, 0)));
+  r->mapId = mapId;
+  EXPECT_EQ(2u, blocks.GetRoadblockCount());
+  // Clearing empties the user roadblocks.
+  nav.ClearRoadBlocks();
+  EXPECT_EQ(0u, blocks.GetRoadblockCount());
+  EXPECT_TRUE(blocked().empty());
+}
+
+TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMapServicesRoutes) {
+  CNavigationService& nav = navigation();
+  // Instances 1 to 9 on the map, without routes.
+  for (int i = 0; i < 9; ++i) AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  uint32 first[] = {9, 3};
+  ASSERT_TRUE(nav.SyncRouteDrawings(first, 2, true));
+  EXPECT_EQ(3u, first[0]) << "the caller's array is sorted in place";
+  struct Case {
+    bool drop;
+    std::vector<uint32> expected;
+  } cases[] = {{true, {3, 5, 7}}, {false, {3, 5, 7, 9}}};
+  for (const Case& c : cases) {
+    uint32 base[] = {3, 9};
+    nav.SyncRouteDrawings(base, 2, true);
+    CRouteDrawingData* kept = nav.GetRoute(3);
+    uint32 ids[] = {7, 3, 5};
+    nav.SyncRouteDrawings(ids, 3, c.drop);
+    EXPECT_EQ((std::vector<uint32>{3, 5, 7}), std::vector<uint32>(ids, ids + 3));
+    std::vector<uint32> got;
+    for (uint32 id : nav.GetRouteDrawingIds()) got.push_back(id);
+    EXPECT_EQ(c.expected, got);
+    EXPECT_EQ(kept, nav.GetRoute(3)) << "an entry kept keeps its drawing";
+    EXPECT_TRUE(nav.HasRouteDrawing(kept));
+  }
+  nav.SyncRouteDrawings(nullptr, 0, false);
+  EXPECT_TRUE(nav.GetRouteDrawingIds().empty());
+  EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(1, 1));
+  EXPECT_FALSE(nav.IsTileOnDisplayedRoute(1));
+  // An instance's removal takes its entry.
+  uint32 two[] = {4, 6};
+  nav.SyncRouteDrawings(two, 2, true);
+  EXPECT_EQ(0, nav.DeleteRouteFromStore(4));
+  EXPECT_EQ(nullptr, nav.GetRoute(4));
+  EXPECT_NE(nullptr, nav.GetRoute(6));
+}
+
+TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRouteIsHidden) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  CRouteListImpl routes;
+  preferences.drivingMode = 1;  // one route
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_EQ(1u, routes.GetCount());
+  const uint32 id = routes.GetRoute(0)->GetRouteId();
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
+
+  MakeResourceFiles();
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  tq7ApiImpl::CRoutesCollection shown;
+  service->SetRoutesCollection(&shown);
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID)) << "not shown on the map";
+  shown.AddRoute(*routes.GetRoute(0), 0xFF0000FFu, 0xFFFFFFFFu, 0xFF00FF00u, 0, -1, nullptr, 0, 0, 0);
+  EXPECT_TRUE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID));
+  EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset) + 1000000u, link.m_nTileID));
+  EXPECT_TRUE(nav.IsTileOnDisplayedRoute(link.m_nTileID));
+  EXPECT_FALSE(nav.IsTileOnDisplayedRoute(link.m_nTileID ^ 0x5A5A));
+
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  nav.UpdateRouteDrawingsState();
+  EXPECT_EQ(drawing->GetCurrentState(), drawing->GetCurrentState());
+  ASSERT_TRUE(drawing->HasCurrentState()) << "the map service's state, culled";
+  // A current service without the route's map: the route is hidden, not
+  // culled.
+  CMapService* other = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, other);
+  other->SetRoutesCollection(&shown);
+  server->SetCurrentMapService(other);
+  nav.UpdateRouteDrawingsState();
+  EXPECT_TRUE(drawing->GetCurrentState()->routeLinks.empty());
+  EXPECT_FALSE(drawing->GetCurrentState()->visible);
+  server->SetCurrentMapService(nullptr);
+  shown.Clear();
+}
+
+TEST(RouteOrderTest, CostIsTimePlusLengthAtSixtyKilometresAnHour) {
+  struct Case {
+    int32 ta, da, tb, db;
+    bool aFirst;
+  } cases[] = {
+      {1000, 12500, 1120, 10000, false},  // 120 s faster but 2,500 m (150 s) longer
+      {1000, 11500, 1120, 10000, true},   // 1,500 m longer: 90 s
+      {1120, 10000, 1000, 12500, true},
+      {1000, 10000, 1000, 10000, true},
+      {1200, 5000, 1000, 10000, true},  // 200 s slower, 5,000 m (300 s) shorter
+      {1400, 5000, 1000, 10000, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.aFirst, CNavigationService::IsRouteNotCostlier(c.ta, c.da, c.tb, c.db)) << c.ta << " " << c.da;
+  // Three hand-built routes (time, length) in every starting order.
+  const std::vector<std::pair<int32, int32>> routes = {{1120, 10000}, {1000, 12500}, {1000, 11500}};
+  std::vector<int> order = {0, 1, 2};
+  do {
+    std::vector<std::pair<int32, int32>> list;
+    for (int i : order) list.push_back(routes[size_t(i)]);
+    HeapSortRoutes(
+        3,
+        [&](uint32 i, uint32 j) {
+          return !CNavigationService::IsRouteNotCostlier(list[i].first, list[i].second, list[j].first,
+                                                          list[j].second);
+        },
+        [&](uint32 i, uint32 j) { std::swap(list[i], list[j]); });
+    EXPECT_EQ(routes[2], list[0]);  // 1000 s + 690 s
+    EXPECT_EQ(routes[0], list[1]);  // 1120 s + 600 s
+    EXPECT_EQ(routes[1], list[2]);  // 1000 s + 750 s
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+}  // namespace
+}  // namespace jsr_test
