@@ -335,7 +335,7 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   const uint32 id = OffMapRoute(&progress);
   EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
   ASSERT_EQ(1, online->WaitRequests(1));
-  const std::string& body = online->Requests()[0].body;
+  const std::string body = online->Requests()[0].body;
   EXPECT_NE(std::string::npos, body.find(expected)) << want.size() << " links";
   ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") > 0; }, 5000));
 

@@ -112,6 +112,8 @@ CMapService::~CMapService() {
   if (m_pOwnViewState) {
     if (m_pEngine && m_pEngine->GetMapController() == m_pOwnViewState->mapController)
       m_pEngine->SetMapController(nullptr);
+    if (m_pSceneMgr) m_pSceneMgr->DiscardViewState(*m_pOwnViewState);
+    delete m_pOwnViewState->infoTool;
     delete m_pOwnViewState->mapController;
     m_pOwnViewState->mapController = nullptr;
     delete m_pOwnViewState;
@@ -199,6 +201,8 @@ void CMapService::ReleaseViewState() {
     if (m_pEngine->GetMapController() == v.mapController) m_pEngine->SetMapController(nullptr);
     m_pEngine->DiscardViewState(v);
   }
+  delete v.infoTool;
+  v.infoTool = nullptr;
   delete v.mapController;
   v.mapController = nullptr;
   // The record starts again from its defaults, keeping the view's layers.

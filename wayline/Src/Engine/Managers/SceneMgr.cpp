@@ -352,7 +352,16 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_geometry = record.geometry;
 }
 
-void CSceneMgr::DiscardViewState(TMapViewState& record) { m_worldMap.DiscardState(record.worldMap, true); }
+void CSceneMgr::DiscardViewState(TMapViewState& record) {
+  m_worldMap.DiscardState(record.worldMap, true);
+  // The record's info tool goes with it (its owner deletes it): the scene
+  // lets go of it first when it is the one in use.
+  if (record.infoTool && record.infoTool == m_pInfoTool) {
+    if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(nullptr);
+    m_pInfoTool->SetHost(nullptr);
+    m_pInfoTool = nullptr;
+  }
+}
 
 void CSceneMgr::ReleaseViewState() {
   if (m_pLabelMgr) {
