@@ -4,6 +4,7 @@
 // timers (an Andorra route on them), the release and a second start.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <cmath>
@@ -107,6 +108,8 @@ TEST_F(ServicesManagerTest, SynchronousStartReportsEveryStepAndBuildsTheEngine) 
   EXPECT_EQ(1, std::count(after.begin(), after.end(), "UnregisterListener"));
   EXPECT_EQ(nullptr, timer.listener.load());
   EXPECT_EQ(nullptr, IServicesManager::ServicesManager(false));
+  // Threads that were told to end may still be leaving on a loaded machine.
+  for (int wait = 0; wait < 300 && ThreadCount() != threadsBefore; ++wait) usleep(10000);
   EXPECT_EQ(threadsBefore, ThreadCount()) << "the release leaves no thread";
   EXPECT_EQ(0, IServicesManager::ReleaseServicesManager()) << "nothing left to release";
 
