@@ -44,8 +44,9 @@ TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
   EXPECT_EQ(1, calls.front().a) << "offline";
   EXPECT_EQ("NotifyComplete", calls.back().name);
   EXPECT_EQ(0, calls.back().a);
-  // Rising percentages while the worker runs.
-  EXPECT_FALSE(progress.Percentages().empty());
+  // Rising percentages while the worker runs (a tick may come only after a
+  // short search has ended, so there may be none here: the paced worker of
+  // the progress-step test makes them certain).
   int32 last = -1;
   for (int32 p : progress.Percentages()) {
     EXPECT_GT(p, last);
