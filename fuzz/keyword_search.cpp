@@ -74,11 +74,11 @@ void Search(Setup& s, uint8_t how) {
         static const char* const kQueries[4] = {"avenue", "avenue 12", "blue lake", "park<ISO>DEU<\\ISO>"};
         const std::string query = kQueries[how & 3];
         CLocationEngine::TRequest q;
-        q.kind = 0;
-        q.subOption = (how & 4) ? 1 : 0;
-        q.text.AssignUTF8(query.c_str());
-        q.objectTypeMask = (how & 8) ? 2 : 3;
-        q.worldPoint = vec2i(mapwriter::Town::kWest + mapwriter::Town::kSide / 2,
+        q.type = 0;
+        q.option = (how & 4) ? 1 : 0;
+        q.query.AssignUTF8(query.c_str());
+        q.datasetFlags = (how & 8) ? 2 : 3;
+        q.reservedPair = vec2i(mapwriter::Town::kWest + mapwriter::Town::kSide / 2,
                              mapwriter::Town::kSouth + mapwriter::Town::kSide / 2);
         std::atomic<uint32> cancel{0};
         CSearchResults results;

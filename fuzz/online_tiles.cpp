@@ -50,8 +50,9 @@ class Squares : public ISatelliteSquareCache {
   std::map<uint64, uint32> declared, stored;
 };
 
-class Owner : public CAtomicSearchObj {
+class Owner : public CAtomicOfflineSearchObj {
  public:
+  Owner() : CAtomicOfflineSearchObj(nullptr, nullptr, 1) {}
   bool OnOnlineData(const uint8* data, uint32 size) override {
     if (data) received.append(reinterpret_cast<const char*>(data), size);
     return true;

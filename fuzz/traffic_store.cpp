@@ -1,10 +1,10 @@
 // The traffic tile store's readers: the store header, the stored record a
-// reply is merged with, and the upper-level and roadblock records route
-// calculation decodes.
+// reply is merged with, and the traffic tile, upper-level and roadblock
+// records route calculation decodes.
 //
 // Input: a mode byte; its low two bits choose. 2 or 3: the rest is read as an
-// upper-level record and as a roadblock record (length first), each speed
-// found queried back. 0: the rest is a store header, parsed;
+// upper-level record, as a roadblock record (length first) and as a traffic
+// tile record (events length first), each speed found queried back. 0: the rest is a store header, parsed;
 // what parses is written again by a store with the parsed countries and must
 // parse back to the same countries. 1: the rest is split at its
 // second byte (the stored record's length, cut to what follows) into a stored
@@ -95,6 +95,8 @@ void RoutingRecords(const uint8_t* data, size_t size) {
   d.LoadUFTileRoutingData(7, uf, -1);
   tq7PBinMem rb(const_cast<uint8_t*>(data), uint32(size));
   d.LoadRBTileRoutingData(9, rb, -1, true);
+  tq7PBinMem tile(const_cast<uint8_t*>(data), uint32(size));
+  d.LoadTileRoutingData(11, recti(), tile, -1, (size & 1) != 0);
   TTrafficLinkMap& links = d.GetLinkTrafficMap();
   for (TTrafficLinkMap::iterator it = links.begin(); it != links.end(); ++it) {
     uint32 event = 1;

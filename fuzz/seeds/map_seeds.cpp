@@ -105,7 +105,7 @@ void KeywordSeeds() {
   const int32_t x = mapwriter::Town::kWest + mapwriter::Town::kSide / 2;
   const int32_t y = mapwriter::Town::kSouth + mapwriter::Town::kSide / 2;
   const int32_t box[4] = {x - 5000, y - 5000, x + 5000, y + 5000};
-  // four streets (B 0, no name, x and y) and two nodes (B 12 << 1 | 1, node offset, tile index)
+  // four streets (B 0, no name, x and y), two nodes (B 12 << 1 | 1, node offset, tile index) and address points
   mapwriter::Bytes block;
   std::vector<uint32_t> numbers;
   for (uint32_t k = 0; k < 4; ++k) {
@@ -122,6 +122,15 @@ void KeywordSeeds() {
     mapwriter::PutCompactU(block, 14 + k);
     mapwriter::PutCompactU(block, k);
   }
+  // an address-point record (B 14 << 1 | 1): two address nodes of the
+  // town's first tile, the second 5 bytes after the first
+  numbers.push_back(uint32_t(block.size()));
+  mapwriter::PutU8(block, 14 << 1 | 1);
+  mapwriter::PutU8(block, 2 << 3);
+  mapwriter::PutCompactU(block, 0);
+  mapwriter::PutCompactU(block, 0);
+  mapwriter::PutCompactU(block, 5);
+  mapwriter::PutCompactS(block, 0);
   const uint32_t end = uint32_t(block.size());
   const uint32_t groups[8] = {0, 0, 0, 0, 0, streetsEnd, streetsEnd, end};
   std::map<std::string, mapwriter::Bytes> lists;

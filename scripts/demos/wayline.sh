@@ -108,6 +108,10 @@ if [ -x "$sheet" ]; then
   if [ -x "$frames" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$frames" >/dev/null
     echo "Andorra la Vella through the engine's frame: $out/renderer/andorra_street_frame.png, overview: $out/renderer/andorra_overview_frame.png"
+    echo "the world map under the Andorra map at low display levels (lands, the sea where no land lies, the border along the Pyrenees): about 400 km across $out/renderer/andorra_world_frame.png, about 1400 km across $out/renderer/andorra_world_wide_frame.png"
+    echo "a map service's screenshots of Andorra la Vella: 800 x 480 $out/renderer/map_service_andorra_800x480.png, turned by 30 degrees and tilted $out/renderer/map_service_andorra_turned.png, re-attached at 480 x 480 with the same place under the cursor $out/renderer/map_service_andorra_480x480.png"
+    echo "stored satellite squares of one colour drawn as textured ground quads over the overview: $out/renderer/andorra_satellite_frame.png"
+    echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"
   fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
@@ -225,6 +229,10 @@ if [ -x "$service_host" ]; then
   SERVICE_HOST_DEMO=1 "$service_host" \
     --gtest_filter='OnlineRouteTest.OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneMillisecondLater' |
     sed -n '/^online route request fields/,/^\[/p' | grep -v '^\['
+  # The map installed as a device gets it: its region file alone, unpacked
+  # by the installed maps list into the online folder the map opens from.
+  SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='RegionInstallTest.ARegionFileAloneIsUnpackedIntoTheOnlineFolderAndRoutes' | grep '^region install'
 else
   echo "service host tests not built ($service_host)"
 fi
@@ -238,10 +246,31 @@ if [ -x "$service_host" ]; then
     --gtest_filter='RoutingServiceTest.ARequestComputesTheRouteWithItsAlternativesAndTheListHoldsThemByCost' |
     sed -n '/^routing service/,/^\[/p' | grep -v '^\['
 fi
+# Guidance through the navigation interface: the route guided, a drive
+# along it (leaving it for 400 m and coming back) replayed as NMEA fixes
+# through the sensor system; the listener's events, then the route's turn
+# texts with their spoken prompt ids.
+if [ -x "$service_host" ]; then
+  SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='GuidedReplayTest.ADriveAlongTheRouteIsMatchedLinkByLinkAndHearsItLeaveAndRejoin' 2>/dev/null |
+    grep '^guidance'
+fi
+# Traffic on a route: a closure served by the loopback traffic service
+# reaches the displayed route through the traffic manager's pass; its event
+# (text, length, delay, distance) and guidance's event ahead link by link.
+if [ -x "$service_host" ]; then
+  SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='TrafficRouteTest.AClosureArrivingOnTheRouteBecomesItsEvent' 2>/dev/null |
+    grep '^route traffic'
+fi
 route_picture="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_picture_tests"
 if [ -x "$route_picture" ]; then
   (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route request drawn')
   ls "$build"/route_request_andorra.png 2>/dev/null
+  # a computed route in the engine's own frame (GL renderer, 800 x 480),
+  # drawn by the scene's route pass over Andorra la Vella
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteFrameTest.*' >/dev/null
+  echo "a route computed through the navigation service in the engine's frame, red over the streets: $out/renderer/andorra_route_frame.png (the same view before the route is shown: $out/renderer/andorra_route_frame_before.png)"
 fi
 
 # The engine started through libwayline.so's entry point over a written root
@@ -259,6 +288,25 @@ if [ -x "$apiimpl/wayline_product_start_tests" ] && [ -x "$apiimpl/wayline_apiim
     grep '^product start'
 else
   echo "product start tests not built ($apiimpl)"
+fi
+
+# The engine started by a Java host (OpenJDK under -Xcheck:jni) through the
+# natives of libwayline.so over a written Andorra root: the start-up
+# callbacks Java received, and the first frame drawn into the host's
+# off-screen GL surface.
+jni="$build/wayline/tests/support/jni_tests"
+if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
+  abs="$(cd "$build" && pwd)"
+  java_root="$(cd "$out" && pwd)/java_root"
+  rm -rf "$java_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$java_root"
+  touch "$java_root/phone/Data/Res/atm_128.stx" "$java_root/card/Data/Res/atm_128.stx"
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$java_root" \
+    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+    com.tarsel.terra5.host.BridgeTests 2>/dev/null | grep '^java host\|passed,' || true
+else
+  echo "Java host tests not built ($jni)"
 fi
 
 # Route calculation over map files: the test writer's town written, opened
@@ -289,9 +337,6 @@ fi
 labels="$build/wayline/Src/Engine/Managers/tests/Labels/wayline_labelmgr_tests"
 if [ -x "$labels" ]; then
   "$labels" --gtest_filter='LabelFrame.*' 2>/dev/null | grep '^label frame'
-  # the label pass: points of interest named beside their icons, plates with
-  # badges, shields of five countries, and the frame's mask beside it
-  "$labels" --gtest_filter='LabelPreview*' 2>/dev/null | grep '^label preview'
 else
   echo "label tests not built ($labels)"
 fi
@@ -299,7 +344,10 @@ fi
 # The label kinds on Mesa's llvmpipe: area and water names inside their
 # outlines (the U-shaped lake named in its wider arm), country names at
 # style levels 70 and 71, a route's start, via and destination flags, and
-# settlements with a junction number and an exit.
+# settlements with a junction number and an exit; and the label pass drawn
+# by the label manager on the GL renderer (label_preview.png): points of
+# interest named beside their icons, plates with badges, road number shields
+# of five countries, and the frame's collision mask to their right.
 labelpics="$build/wayline/Src/Engine/Graphics/tests/wayline_label_pictures_tests"
 if [ -x "$labelpics" ]; then
   mkdir -p "$out/labels"
@@ -346,7 +394,14 @@ fi
 # position, and what SQLite's full-text index finds over the same names.
 search="$build/wayline/tests/support/wayline_search_andorra_tests"
 if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$search" ]; then
-  "$search" --gtest_filter='AndorraSearchTest.TypedNames*:AndorraSearchTest.EveryName*' | grep '^andorra search'
+  "$search" --gtest_filter='AndorraSearchTest.TypedNames*:AndorraSearchTest.EveryName*:AndorraSearchTest.AHouseNumber*:AndorraSearchTest.AStreetsHouseNumbers:AndorraSearchTest.AStreetsCrossings:AndorraSearchTest.TheCountryList*:AndorraSearchTest.AStreetsAddressPoints:AndorraSearchTest.ASettlementsName*:AndorraSearchTest.AStreetsLabel*' | grep '^andorra search'
+fi
+# The online local search against the loopback server: the request line the
+# server received and the landmarks of its reply.
+localsearch="$build/wayline/Src/Engine/ZembraSearch/wayline_local_search_tests"
+if [ -x "$localsearch" ]; then
+  "$localsearch" --gtest_filter='LocalSearchTest.TheRequestAsSent:LocalSearchTest.ReplyRecordsBecomeLandmarks' |
+    grep '^local search'
 fi
 
 # The road's vanishing point: the detector run over the synthetic straight
@@ -373,7 +428,8 @@ if [ -x "$guidance" ]; then
   # The guidance engine driven through the town on generated fixes: the
   # first route leaves the other way, guidance recalculates, announces the
   # right turn and the arrival (each prompt in words with its distance),
-  # and the picture of the drive with its routes and announcements; then
+  # and the picture of the drive with its routes and announcements (each
+  # in a box beside the place it was made: its words, the ids beside); then
   # the pictures of the other drives (through a waypoint, a detour, a stop,
   # the long road's recalculation kept beyond its radius, the route event
   # after and before the turn, the turn with dropouts, frozen repeats and a
@@ -424,4 +480,15 @@ if [ -x "$worldmap" ]; then
   echo "satellite squares, 384 x 192: fields, a lake, and a coarser forest square standing in for a missing one: $out/world_map/satellite_squares.png"
 else
   echo "world map tests not built ($worldmap)"
+fi
+
+# The engine started through the common UI's initializer on the Andorra
+# root, then without the world map answering yes to both resources
+# questions: each start-up event the host hears, at its fake-clock time.
+commonui="$build/wayline/tests/support/commonui_tests/wayline_commonui_start_tests"
+if [ -x "$commonui" ]; then
+  DEMO_OUTPUT=1 "$commonui" --gtest_filter='EngineInitializerTest.StartUpAsTheHostSeesIt' 2>/dev/null |
+    grep '^start-up event'
+else
+  echo "common-UI start tests not built ($commonui)"
 fi

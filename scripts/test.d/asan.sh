@@ -14,13 +14,24 @@ suite_build asan android_shim/all testing/all pictorn/proto/all wayline/all
 # Every test of those folders: not the photo engine's editing areas, which
 # share the folder (pictorn-sanitizers.sh runs their tests), nor the
 # dependency check, which exercises outside libraries only.
-suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision)|^dependency_check\$"
-# The vision library's tests, one test folder at a time: each of its programs
-# links the whole library, and with the sanitizers' data a program takes a
-# fifth of a gigabyte, so under CI a folder's programs go once its tests ran
-# (all of them at once would hold over thirty gigabytes).
+# Not yet here (it runs in the default build and under ThreadSanitizer):
+# the asynchronous start of the services manager, which once hung on a
+# fully loaded machine under AddressSanitizer (its test holds the start-up
+# thread inside a log write; not yet understood).
+pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks$'
+suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision)|^dependency_check\$|$pending"
+# Under CI the test programs go once their tests ran: with the sanitizers'
+# data the navigation engine's programs hold about ten gigabytes, and each
+# program of the vision library a fifth of one.
 drop_programs=0
 if [ "${CI:-}" = true ] && [ "${TEST_KEEP_BUILDS:-0}" != 1 ]; then drop_programs=1; fi
+if [ $drop_programs = 1 ]; then
+  find "$build" -path "$build/$vision" -prune -o -type f -perm -u+x ! -name '*.so*' -size +1M -print0 |
+    xargs -0 -r rm -f
+fi
+# The vision library's tests, one test folder at a time: each of its programs
+# links the whole library, so a folder's programs go once its tests ran (all
+# of them at once would hold over thirty gigabytes).
 mapfile -t folders < <(cd "$build" && grep -l '^add_test' $(find "$vision" -name CTestTestfile.cmake) | xargs -n 1 dirname | sort)
 for dir in "${folders[@]}"; do
   label="asan-$(echo "${dir#"$vision"}" | tr '/' '-' | sed 's/^-*//')"

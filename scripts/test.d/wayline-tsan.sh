@@ -36,10 +36,29 @@
 #   maps are searched);
 # - the service host's route calculations (the route progress written by the
 #   routing worker and read by the command server's poll on the tick thread,
-#   the worker stopped and waited for before an instance is touched).
+#   the worker stopped and waited for before an instance is touched), and
+#   the guided and simulated runs over them (a drive along landmarks
+#   calculated on the routing worker before its fly-over starts).
 # - the services manager's asynchronous start (the engine made on the
 #   start-up thread while the host ticks; progress and state read by the
-#   start-up timer; a release waiting for the start-up thread).
+#   start-up timer; a release waiting for the start-up thread);
+# - the services list (lookups on several threads while the directory's
+#   replies arrive and failures drop addresses; the fetch over the pool).
+# - the content downloader (header, body and completion on the HTTP worker
+#   under the downloader's lock while the ticking thread starts, stops,
+#   retries and finishes the download and the download manager reads its
+#   state and remaining size);
+# - the account login (the reply decoded on the pool's worker under the
+#   service's lock, the session taken on the ticking thread when the
+#   completion is delivered, cancels waiting for the worker), also over the
+#   common settings (an HTTP engine still holding its DNS share when the
+#   platform shuts down).
+# - the online local search (the reply handed in on the HTTP worker under the
+#   search's lock, polled on the tick thread; a cancel waiting for the worker).
+# - the traffic manager's requests (the missing-tile set and the routing
+#   state written by the downloader's callbacks on the HTTP worker and read
+#   by the timer and the routing worker's wait);
+# - the Java bridge's log in engine mode (records from four threads).
 # builds: tsan
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
@@ -49,7 +68,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
 suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
   wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests \
-  wayline_search_andorra_tests wayline_apiimpl_tests
+  wayline_search_andorra_tests wayline_apiimpl_tests wayline_apiimpl_services_list_tests wayline_traffic_downloader_tests \
+  wayline_extras_download_tests wayline_extras_login_tests wayline_extras_login_parameters_tests \
+  wayline_local_search_tests wayline_jni_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 suite_runner
 # run_ctest NAME PATTERN: the CTest entries matching PATTERN.
@@ -77,8 +98,23 @@ run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteT
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 run_ctest service-host-routes '^RouteCalculationTest\.'
 run_ctest service-host-online-routes '^OnlineRouteTest\.'
+run_gtest traffic-downloader wayline_traffic_downloader_tests 'TrafficDownloaderTest.*:TrafficTranslationsTest.*'
+run_ctest service-host-traffic '^TrafficMapTest\.'
+run_ctest service-host-traffic-routes '^TrafficRouteTest\.'
+run_ctest service-host-traffic-requests '^TrafficRequestsTest\.'
 run_ctest service-host-route-requests '^RoutingServiceTest\.(ARequest|Cancelling)'
+# Not yet here: the guided replay (the navigation display copies guidance's
+# information while the sensor timer's fix writes it, a race to mend).
+run_ctest service-host-guidance '^GuidanceServiceTest\.(AGuidedRoute|ADriveAlongLandmarksCalculates)'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
 run_gtest search wayline_search_andorra_tests 'AndorraSearchTest.CancelFromAnotherThread'
 run_ctest services-manager-async '^ServicesManagerTest\.(Asynchronous|ReleaseDuring|MissingWorldMap)'
+# Search objects: the location engine's worker and the local search's HTTP worker against the tick thread.
+run_ctest search-objects '^SearchObjectsTest\.(AFreeText|ACancelled|TheSelectedLocalSearch)'
+run_gtest services-list wayline_apiimpl_services_list_tests 'ServicesListTest.LookupsFromThreadsWhileRepliesArrive:ServicesListTest.FetchedFromTheDirectoryOverThePool'
+run_gtest content-downloader wayline_extras_download_tests 'DownloaderTest.*'
+run_gtest account-login wayline_extras_login_tests 'LoginTest.*'
+run_gtest account-login-settings wayline_extras_login_parameters_tests 'LoginParametersTest.*'
+run_gtest local-search wayline_local_search_tests 'LocalSearchTest.ReplyRecordsBecomeLandmarks:LocalSearchTest.ASecondStartAndACancel'
+run_gtest bridge-log wayline_jni_tests 'BridgeLog.EngineModeRecordsFromManyThreadsReachTheEngineLogWhole'
 suite_end

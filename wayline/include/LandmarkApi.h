@@ -4,48 +4,13 @@
 // listener of store changes.
 #pragma once
 #include "Engine/Standins/PublicApi.h"
-#include "Platform/Periphery/ApiList.h"
+#include "ApiList.h"
+#include "Coordinates.h"
+#include "GeographicArea.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
-
-class ICoordinates {
- public:
-  virtual ~ICoordinates() {}
-  virtual double GetLatitude() const = 0;
-  virtual double GetLongitude() const = 0;
-  virtual double GetAltitude() const = 0;
-  virtual void SetLatitude(double v) = 0;
-  virtual void SetLongitude(double v) = 0;
-  virtual void SetAltitude(double v) = 0;
-};
-
-class IQualifiedCoordinates : public ICoordinates {
- public:
-  virtual double GetHorizontalAccuracy() const = 0;
-  virtual double GetVerticalAccuracy() const = 0;
-  virtual void SetHorizontalAccuracy(double v) = 0;
-  virtual void SetVerticalAccuracy(double v) = 0;
-};
-
-class IRectangleGeographicArea;
-
-// An area that can give its bounding rectangle.
-class IGeographicArea {
- public:
-  virtual ~IGeographicArea() {}
-  virtual void GetBoundingRectangle(IRectangleGeographicArea& out) const = 0;
-};
-
-// A rectangle given by two corners (top left, bottom right).
-class IRectangleGeographicArea : public IGeographicArea {
- public:
-  virtual ICoordinates& GetTopLeft() = 0;
-  virtual const ICoordinates& GetTopLeft() const = 0;
-  virtual ICoordinates& GetBottomRight() = 0;
-  virtual const ICoordinates& GetBottomRight() const = 0;
-};
 
 // Address fields by index (19 of them): 5 street, 6 house number, 9 city,
 // 13 country name, 14 country code.

@@ -10,6 +10,7 @@
 // provide answers -4 (Produce) or null (Get).
 #pragma once
 #include "ApiCallLogger.h"
+#include "ApiList.h"
 #include "ApiString.h"
 #include "OpenGLContext.h"
 #include "ProgressListener.h"

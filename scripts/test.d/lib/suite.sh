@@ -88,7 +88,8 @@ suite_build() {
   fi
   # Build output is shown for a failed build only.
   if ! cmake --build "$build" -j "$suite_jobs" --target "$@" >"$build/build.log" 2>&1; then
-    grep -E "^FAILED|error" "$build/build.log" | head -n 40
+    grep -E "^FAILED|error|No space|final link failed|Killed" "$build/build.log" | head -n 40
+    echo "disk left: $(df -h --output=avail "$build" | tail -n 1)"
     suite_build_seconds=$((suite_build_seconds + SECONDS - start))
     return 1
   fi
@@ -132,7 +133,13 @@ suite_ctest() {
   shift
   (cd "$build" && "${runner[@]}" ctest --output-on-failure --timeout 600 "$@" 2>&1) |
     tee "$build/$label.log" | grep -E '^(Test project|[0-9]+% tests|Total Test time|The following|\s+[0-9]+ - )' || true
-  grep -q '100% tests passed' "$build/$label.log" || { echo "$label: failed"; suite_status=1; }
+  if ! grep -q '100% tests passed' "$build/$label.log"; then
+    echo "$label: failed"
+    # What the failed tests said (the log goes with the build folder).
+    grep -E -A6 ': Failure$|ERROR: [A-Za-z]*Sanitizer|^SUMMARY: |runtime error:' "$build/$label.log" |
+      grep -v 'I/TQ7Log' | head -n 80 || true
+    suite_status=1
+  fi
   suite_test_seconds=$((suite_test_seconds + SECONDS - start))
 }
 

@@ -280,9 +280,18 @@ bool tq7PSystem::IsPathFlagSet(int32 kind) const {
   return false;
 }
 
+namespace {
+std::atomic<tq7PSystem::FreeSpaceFn> g_systemFreeSpace{nullptr};
+}  // namespace
+
+void tq7PSystem::SetFreeSpaceFunction(FreeSpaceFn fn) { g_systemFreeSpace.store(fn); }
+
 uint64 tq7PSystem::GetDiskSpace(const wchar* path, int32 kind) {
   const uint64 kFailed = ~uint64(0);
   if (!path || (kind != 0 && kind != 1)) return kFailed;
+  if (kind == 0) {
+    if (FreeSpaceFn fn = g_systemFreeSpace.load()) return fn(path);
+  }
   tq7PAString narrow(path);
   char* p = narrow.GetBuffer();
   if (!p) return kFailed;

@@ -1,5 +1,7 @@
 #include "Platform/TQ7Platform.h"
 
+#include <mutex>
+
 #include <dlfcn.h>
 #include <signal.h>
 
@@ -369,9 +371,14 @@ tq7PMultiTimer* tq7Platform::GetTimerService() {
   if (!s_pPlatform || !s_pPlatform->m_pTimerService) return nullptr;
   tq7PMultiTimer* service = s_pPlatform->m_pTimerService;
   if (!service->IsRunning()) {
-    tq7PExternalFunctions* hook = s_pPlatform->m_pExternal;
-    bool host = hook && hook->IsHostTimerAvailable() != 0;
-    service->StartTick(5, host);
+    // threads asking at once start the tick once
+    static std::mutex starting;
+    std::lock_guard<std::mutex> guard(starting);
+    if (!service->IsRunning()) {
+      tq7PExternalFunctions* hook = s_pPlatform->m_pExternal;
+      bool host = hook && hook->IsHostTimerAvailable() != 0;
+      service->StartTick(5, host);
+    }
   }
   return service;
 }

@@ -3,6 +3,8 @@
 // host's clock drives the service through the external-functions hook, or a
 // system timer does when the host offers none.
 #pragma once
+
+#include <atomic>
 #include "Platform/ThreadSync.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/deque.h"
@@ -133,7 +135,8 @@ class tq7PMultiTimer : public tq7PTimer::PTimerObserver, public tq7PThreadSafe, 
   uint32 m_cursor;
   tq7PSysTimer* m_pSysTimer;
   uint8 m_hostMode;
-  uint8 m_running;
+  // read by any thread that asks for the timer service
+  std::atomic<uint8> m_running;
   uint8 m_dispatching;
   tq7PCriticalSection m_lock;
 };

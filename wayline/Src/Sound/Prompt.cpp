@@ -224,8 +224,8 @@ void Prompt::SetTtsEnabled(bool on) {
   if (!CTTSStringProcessor::IsTextLanguageSupported(language, country)) return;
   if (m_pNormaliser) {
     TLanguageCode current;
-    current.language = m_pNormaliser->GetLanguage().language.GetCode();
-    current.region = m_pNormaliser->GetLanguage().country.GetCode();
+    current.language = m_pNormaliser->GetLanguage().GetLanguageCode().GetCode();
+    current.region = m_pNormaliser->GetLanguage().GetRegionCode().GetCode();
     TLanguageCode wanted;
     wanted.language = code.language;
     wanted.region = code.region;

@@ -60,7 +60,7 @@ int32 Bundle::AddSections(List& list, const IdList& ids) {
   }
   const int32 added = list.Add(*section);
   delete section;
-  return added ? 0 : -14;
+  return added == 0 ? 0 : -14;
 }
 
 }  // namespace Sound

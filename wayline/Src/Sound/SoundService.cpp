@@ -135,7 +135,7 @@ int32 Service::PlayFile(const IString& path, ISound::TMimeType kind, ISoundPlayi
   }
   const int32 added = list->Add(*file);
   delete file;
-  if (!added) {
+  if (added != 0) {
     delete list;
     return -14;
   }
@@ -153,7 +153,7 @@ int32 Service::PlayText(const IString& text, ISoundPlayingListener* listener, IS
   source.SetText(text.GetBuffer());
   Tts::TtsSoundSource copy;
   copy.Assign(source);
-  if (!list->Add(copy)) {
+  if (list->Add(copy) != 0) {
     delete list;
     return -14;
   }
@@ -173,11 +173,8 @@ void Service::ConvertPhonemes(Tts::TtsSoundSource& source) {
   }
   if (!processor) return;
   if (!processor->SetLanguage(*source.GetLanguage(), *source.GetCountry())) {
-    char language[5], country[5];
-    source.GetLanguage()->ToText(language);
-    source.GetCountry()->ToText(country);
-    TQ7_LOG(TQ7_LOG_ERROR, "[SoundService] AddToSourceList(): No conversion table available for: %s-%s", language,
-            country);
+    TQ7_LOG(TQ7_LOG_ERROR, "[SoundService] AddToSourceList(): No conversion table available for: %s-%s",
+            source.GetLanguage()->GetStringA(), source.GetCountry()->GetStringA());
     return;
   }
   tq7PWString converted;
@@ -215,7 +212,7 @@ int32 Service::AddToSourceList(ISoundSourceList*& list, Bundle*& bundle, const I
     TFileList* files = new TFileList();
     if (!files) return -14;
     File file(ISound::eMimeMp3);
-    if (!file.Open(item.GetPath().GetString()) || !files->Add(file)) {
+    if (!file.Open(item.GetPath().GetString()) || files->Add(file) != 0) {
       delete files;
       return -11;
     }
@@ -232,7 +229,7 @@ int32 Service::AddToSourceList(ISoundSourceList*& list, Bundle*& bundle, const I
     return -15;
   }
   ISoundSource::TTtsMimeType kind = ISoundSource::eTtsPhoneticNone;
-  int32 added = 1;
+  int32 added = 0;
   for (uint32 i = 0; i < texts.GetCount(); ++i) {
     const Tts::Text text = texts.GetAt(i);  // a local copy
     const wchar first = text.GetString().IsEmpty() ? 0 : text.GetString()[0];
@@ -252,7 +249,7 @@ int32 Service::AddToSourceList(ISoundSourceList*& list, Bundle*& bundle, const I
       ConvertPhonemes(source);
     added = speech->Add(source);
   }
-  if (!added) {
+  if (added != 0) {
     delete speech;
     return -14;
   }

@@ -125,9 +125,9 @@ TtsSoundSource::TtsSoundSource(const Text& text, TTtsMimeType kind) : m_ttsKind(
     code = TLanguageCode();
     TQ7_LOG(TQ7_LOG_ERROR, "Broken iso");
   }
-  m_language.Set(code.language);
-  m_country.Set(code.region);
-  m_script.Set(code.script);
+  m_language.SetCode(code.language);
+  m_country.SetCode(code.region);
+  m_script.SetCode(code.script);
   m_text.Set(body.GetString());
   m_length = int32(body.GetLength());
 }

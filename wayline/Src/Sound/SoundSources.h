@@ -12,7 +12,7 @@
 #include "Platform/Streams/Stream.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
-#include "TTS/Standins/ISOCode.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 
 namespace tq7Api {
 

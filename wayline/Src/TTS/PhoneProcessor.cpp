@@ -44,7 +44,7 @@ bool CTTSPhoneProcessor::Initialize(TQ7::TTS::TFormat f) {
 }
 
 bool CTTSPhoneProcessor::SetLanguage(const tq7Api::IISOCode& lang, const tq7Api::IISOCode& country) {
-  if (!lang.IsThreeLetter() || (country.IsSet() && !country.IsThreeLetter())) return false;
+  if (!lang.IsOfType(1) || (country.GetCode() && !country.IsOfType(1))) return false;
   if (!m_Parser || !m_Table || !m_SupTable || !m_Parser->GetFile() || !m_Parser->GetFile()->GetHeader()) {
     return false;
   }
@@ -52,7 +52,8 @@ bool CTTSPhoneProcessor::SetLanguage(const tq7Api::IISOCode& lang, const tq7Api:
   if (!CTTSStringProcessor::ChooseEntry(*m_Parser->GetFile()->GetHeader(), lang, country, chosen)) return false;
   if (!m_Parser->GetTable(chosen, m_Table)) return false;
   if (!m_Parser->GetTable("SUP_DIA", m_SupTable)) return false;
-  language.Set(lang, country);
+  language.SetLanguageCode(lang);
+  language.SetRegionCode(country);
   return true;
 }
 

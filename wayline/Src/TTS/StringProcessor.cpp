@@ -46,7 +46,7 @@ const uint32 kAnyCountry = TLanguageCode::Letters("ZZZ");
 
 // Language and country argument checks shared by the support tests.
 bool CodesUsable(const tq7Api::IISOCode& language, const tq7Api::IISOCode& country) {
-  return language.IsThreeLetter() && (!country.IsSet() || country.IsThreeLetter());
+  return language.IsOfType(1) && (!country.GetCode() || country.IsOfType(1));
 }
 
 bool RowFits(const TTTSLanguageRow& row, const tq7Api::IISOCode& language, const tq7Api::IISOCode& country) {
@@ -175,7 +175,7 @@ bool CTTSStringProcessor::IsPhoneticLanguageSupported(const tq7Api::IISOCode& la
 }
 
 bool CTTSStringProcessor::IsNameCountrySupported(const tq7Api::IISOCode& country) {
-  if (!country.IsThreeLetter()) return false;
+  if (!country.IsOfType(1)) return false;
   for (const char* c : kNameCountries) {
     if (TLanguageCode::Letters(c) == country.GetCode()) return true;
   }
@@ -228,7 +228,8 @@ bool CTTSStringProcessor::SetLanguage(const tq7Api::IISOCode& lang, const tq7Api
   char chosen[20] = {};
   if (!ChooseEntry(*m_Parser->GetFile()->GetHeader(), lang, country, chosen)) return false;
   if (!m_Parser->GetTable(chosen, m_AbbrTable)) return false;
-  language.Set(lang, country);
+  language.SetLanguageCode(lang);
+  language.SetRegionCode(country);
   return true;
 }
 
@@ -350,13 +351,11 @@ bool CTTSStringProcessor::NormalizeName(tq7PWString& name, const tq7Api::IISOCod
   bool shortWord = false;
   for (const auto& w : words) shortWord = shortWord || w.GetLength() < 3;
   if (words.size() >= 2 && shortWord) {
-    if (country.IsSet() && !country.IsThreeLetter()) return false;
+    if (country.GetCode() && !country.IsOfType(1)) return false;
     if (country.GetCode() != nameCountry.GetCode()) {
       if (!IsNameCountrySupported(country)) return false;
-      char code[5];
-      country.ToText(code);
-      if (!m_Parser || !m_Parser->GetTable(code, m_NameAbbrTable)) return false;
-      nameCountry.Set(country.GetCode());
+      if (!m_Parser || !m_Parser->GetTable(country.GetStringA(), m_NameAbbrTable)) return false;
+      nameCountry.SetCode(country.GetCode());
     }
     TQ7_ASSERT_TEXT(m_NameAbbrTable && m_NameAbbrTable->GetRecordsCount() != 0,
                     "m_NameAbbrTable->GetRecordsCount() != 0");
@@ -408,7 +407,7 @@ int32 CTTSStringProcessor::Prepare(const tq7PWString& in, tq7PWString& out, tq7P
   // The country only when the tag reads "[lng-REG]".
   if (open >= 0 && close == open + 8 && in[uint32(open) + 4] == u'-') {
     tq7PAString c(tq7PWString(in.GetString() + open + 5, 3));
-    pieceCountry.Set(c.GetString());
+    pieceCountry.SetCode(TLanguageCode::Letters(c.GetString()));
   }
   out.Empty();
   CleanPunctuation(text);

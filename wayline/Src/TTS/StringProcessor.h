@@ -8,7 +8,7 @@
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "TTS/ResourceFile.h"
-#include "TTS/Standins/ISOCode.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 
 class ITTSStringProcessor : public tq7Alloc {
  public:

@@ -5,21 +5,37 @@
 // - BM_TextFilterNarrowing / BM_PlainPrefixFilter: the Andorra extract's
 //   street names narrowed letter by letter ("avinguda meritxell") by the
 //   interface's text filter, against a plain word-prefix filter over
-//   std::u16string with the same folding table.
+//   std::u16string with the same folding table;
+// - BM_ListOfCoordinates / BM_VectorOfCoordinates: 100,000 coordinates
+//   added to, read from and removed (from the back) from the interface's
+//   list, against std::vector<std::unique_ptr<>> of the same records;
+// - BM_ServicesListLookups / BM_MutexMapLookups: eight address lookups on
+//   each of four threads at once, the services list against a std::map
+//   behind a mutex.
 // One run (this build): the product start and release 83.3 ms wall, 5.09 ms
 // CPU, against 3.02 ms wall, 1.01 ms CPU for the direct start (27.6 wall,
 // 5.0 CPU: the manager's start also starts and shuts down the platform and
 // its worker threads); the filter 0.040 ms against 0.108 ms (0.37) over the
-// extract's 205 street names.
+// extract's 205 street names; the list 9.95 ms CPU against 4.74 ms (2.1:
+// each element comes from the engine memory manager, which counts it); the
+// lookups 1103 ns against 415 ns (2.7: the platform's reader/writer lock
+// takes its own mutex twice per lookup, and each answer is a shared
+// reference).
 // Build and run:
 //   cmake --build <build> --target wayline_apiimpl_bench && <build>/wayline/tests/support/apiimpl_tests/wayline_apiimpl_bench
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/ServicesList.h"
 #include "Engine/ApiImpl/TextFilter.h"
+#include "Platform/Periphery/ApiList.h"
 #include "OsmRoads.h"
 #include "Platform/StrOps.h"
 #include "product_root.h"
@@ -161,6 +177,82 @@ void BM_PlainPrefixFilter(benchmark::State& state) {
   state.counters["kept"] = double(kept);
 }
 BENCHMARK(BM_PlainPrefixFilter)->Unit(benchmark::kMillisecond);
+
+// 100,000 coordinates added, read back and removed from the back.
+constexpr int kCoordinates = 100000;
+
+void BM_ListOfCoordinates(benchmark::State& state) {
+  if (!tq7Platform::IsInitialized()) tq7Platform::Init(0);
+  double sum = 0;
+  for (auto _ : state) {
+    tq7ApiImpl::CListImpl<tq7Api::ICoordinates, tq7ApiImpl::TCoordinates> list;
+    for (int i = 0; i < kCoordinates; ++i) list.Add(tq7ApiImpl::TCoordinates(i * 1e-4, 1.5, 0));
+    for (int i = 0; i < kCoordinates; ++i) sum += list.GetAt(i)->GetLatitude();
+    for (int i = kCoordinates; i-- > 0;) list.Remove(i);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_ListOfCoordinates)->Unit(benchmark::kMillisecond);
+
+void BM_VectorOfCoordinates(benchmark::State& state) {
+  double sum = 0;
+  for (auto _ : state) {
+    std::vector<std::unique_ptr<tq7ApiImpl::TCoordinates>> list;
+    for (int i = 0; i < kCoordinates; ++i) list.emplace_back(new tq7ApiImpl::TCoordinates(i * 1e-4, 1.5, 0));
+    for (int i = 0; i < kCoordinates; ++i) sum += list[size_t(i)]->GetLatitude();
+    for (int i = kCoordinates; i-- > 0;) list.erase(list.begin() + i);
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_VectorOfCoordinates)->Unit(benchmark::kMillisecond);
+
+// Address lookups of four threads at once: the services list (shared lock)
+// against a std::map behind a mutex.
+ServicesListService* LoadedList() {
+  static ServicesListService::TOfflineOwner owner;
+  static ServicesListService* list = [] {
+    if (!tq7Platform::IsInitialized()) tq7Platform::Init(0);
+    ServicesListService* l = new ServicesListService(&owner, nullptr, "http://directory.invalid");
+    std::string reply;
+    for (uint32 id = 1; id <= 8; ++id) {
+      const std::string a = "http://s" + std::to_string(id) + ".test\thttp://t" + std::to_string(id) + ".test";
+      reply += std::string("\x03\x08") + char(id) + "\x12" + char(a.size()) + a + "\x04";
+    }
+    l->HeaderRecieved(HttpEngineHeader());
+    l->DataReceived(reply.data(), uint32(reply.size()));
+    l->RequestCompleted(0);
+    return l;
+  }();
+  return list;
+}
+
+void BM_ServicesListLookups(benchmark::State& state) {
+  ServicesListService* list = LoadedList();
+  size_t found = 0;
+  for (auto _ : state)
+    for (uint32 id = 1; id <= 8; ++id) found += list->GetServiceUrl(id, false, nullptr) ? 1 : 0;
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_ServicesListLookups)->Threads(4)->UseRealTime();
+
+void BM_MutexMapLookups(benchmark::State& state) {
+  static std::mutex lock;
+  static const std::map<uint32, std::shared_ptr<const std::string>> addresses = [] {
+    std::map<uint32, std::shared_ptr<const std::string>> m;
+    for (uint32 id = 1; id <= 8; ++id) m[id] = std::make_shared<const std::string>("http://s" + std::to_string(id));
+    return m;
+  }();
+  size_t found = 0;
+  for (auto _ : state)
+    for (uint32 id = 1; id <= 8; ++id) {
+      std::lock_guard<std::mutex> g(lock);
+      auto it = addresses.find(id);
+      std::shared_ptr<const std::string> url = it == addresses.end() ? nullptr : it->second;
+      found += url ? 1 : 0;
+    }
+  benchmark::DoNotOptimize(found);
+}
+BENCHMARK(BM_MutexMapLookups)->Threads(4)->UseRealTime();
 
 }  // namespace
 

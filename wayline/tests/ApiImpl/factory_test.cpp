@@ -3,19 +3,29 @@
 // requirements, the engine's rows before the start, the host timer through
 // the platform's hook, the current time, the language, the proxy setting
 // and the lock of foreign threads.
+#include <Coordinates.h>
+#include <GeographicArea.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/SmallServices.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Timers.h"
 #include "product_root.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
 
 namespace apiimpl_test {
 namespace {
@@ -26,18 +36,7 @@ using tq7ApiImpl::TStringImpl;
 
 std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer()).GetString(); }
 
-class FactoryTest : public wayline_test::ProductHost {
- protected:
-  void SetUp() override {
-    ProductHost::SetUp();
-    ASSERT_TRUE(FillProductRoot(phone));
-    ASSERT_TRUE(FillProductRoot(card));
-    ASSERT_EQ(0, StartProduct());
-    m = Manager();
-    ASSERT_NE(nullptr, m);
-  }
-  CServicesManager* m = nullptr;
-};
+using FactoryTest = StartedProduct;
 
 TEST_F(FactoryTest, CoordinatesAsText) {
   struct Case {
@@ -103,10 +102,23 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   tq7Api::ITextFilter* f = nullptr;
   ASSERT_EQ(0, m->Produce(f));
   m->Release(f);
+  tq7Api::IList<tq7Api::IString>* texts = nullptr;
+  ASSERT_EQ(0, m->Produce(texts));
+  EXPECT_EQ(0, texts->Add(TStringImpl("a")));
+  EXPECT_EQ(1, texts->Count());
+  m->Release(texts);
+  tq7Api::IList<int>* numbers = nullptr;
+  ASSERT_EQ(0, m->Produce(numbers));
+  EXPECT_EQ(-12, numbers->Remove(0));
+  m->Release(numbers);
+  tq7Api::IList<tq7Api::IRoute>* routes = nullptr;
+  ASSERT_EQ(0, m->Produce(routes));
+  EXPECT_EQ(0, routes->Count());
+  m->Release(routes);
   // A row whose class is not built yet answers -4 and null.
-  tq7Api::ICoordinates* coordinates = reinterpret_cast<tq7Api::ICoordinates*>(m);
-  EXPECT_EQ(-4, m->Produce(coordinates));
-  EXPECT_EQ(nullptr, coordinates);
+  tq7Api::ISatelliteInfo* satellite = reinterpret_cast<tq7Api::ISatelliteInfo*>(m);
+  EXPECT_EQ(-4, m->Produce(satellite));
+  EXPECT_EQ(nullptr, satellite);
   EXPECT_EQ(static_cast<tq7Api::IOpenGLRequirements*>(m), m->GetOpenGLRequirements());
 }
 
@@ -166,6 +178,87 @@ TEST_F(FactoryTest, OpenGLRequirements) {
   copy.CopyFrom(*m->GetRequirement(7));
   EXPECT_EQ(8, copy.identifier);
   EXPECT_TRUE(copy.granted);
+
+  // The same records through the interface's list.
+  tq7Api::IList<tq7Api::IOpenGLRequirements::TRequirement>* list =
+      m->GetOpenGLRequirements()->GetOpenGLRequirementsList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(8, list->Count());
+  EXPECT_EQ(static_cast<const tq7Api::IOpenGLRequirements::TRequirement*>(m->GetRequirement(0)), list->GetAt(0));
+  CServicesManager::TRequirementImpl out;
+  EXPECT_EQ(0, list->CopyAt(out, 2));
+  EXPECT_EQ(3, out.identifier);
+  EXPECT_EQ(16, out.value1);
+  EXPECT_EQ(-11, list->CopyAt(out, 8));
+}
+
+// A position service as the position service of the engine answers the
+// tracking service: it records the listeners it is given.
+class RecordingPositionService : public tq7Api::IPositionService {
+ public:
+  int AddListener(tq7Api::IPositionListener* l, int interval) override {
+    calls.push_back("add " + std::to_string(interval));
+    listener = l;
+    return 0;
+  }
+  int RemoveListener(tq7Api::IPositionListener* l) override {
+    calls.push_back(l == listener ? "remove" : "remove other");
+    return 0;
+  }
+  int GetUpdateInterval() override { return 0; }
+  const tq7Api::IPosition& GetLastValidPosition() override { return Any(); }
+  const tq7Api::IPosition& GetPosition() override { return Any(); }
+  int GetStatus() override { return 2; }
+  void Reserved() override {}
+  const tq7Api::IStatistics& GetStatistics() override { return *reinterpret_cast<const tq7Api::IStatistics*>(this); }
+  int Unsupported1() override { return -4; }
+  int Unsupported2() override { return -4; }
+  int SetEngineValue(int) override { return 0; }
+  void Detach() override {}
+  void UpdatePositionAndState(const tq7Api::IPosition&, int, bool) override {}
+  // A position passed by reference and never read.
+  const tq7Api::IPosition& Any() { return *reinterpret_cast<const tq7Api::IPosition*>(this); }
+  std::vector<std::string> calls;
+  tq7Api::IPositionListener* listener = nullptr;
+};
+
+class CountingTrackingListener : public tq7Api::ITrackingListener {
+ public:
+  void PositionUpdated(const tq7Api::IPosition& p) override { positions.push_back(&p); }
+  std::vector<const tq7Api::IPosition*> positions;
+};
+
+TEST_F(FactoryTest, TrackingPassesGoodPositionsOn) {
+  tq7Api::ITrackingService* tracking = nullptr;
+  ASSERT_EQ(0, m->Produce(tracking));
+  ASSERT_NE(nullptr, tracking);
+  RecordingPositionService service;
+  CountingTrackingListener listener;
+  EXPECT_EQ(-11, tracking->StopTracking()) << "not started";
+  EXPECT_EQ(-15, tracking->StartTracking(nullptr, &service));
+  EXPECT_EQ(-15, tracking->StartTracking(&listener, nullptr));
+  EXPECT_TRUE(service.calls.empty());
+  EXPECT_EQ(0, tracking->StartTracking(&listener, &service));
+  ASSERT_NE(nullptr, service.listener);
+  service.listener->PositionInfoUpdated(service.Any(), 1);
+  service.listener->PositionInfoUpdated(service.Any(), 2);
+  EXPECT_TRUE(listener.positions.empty()) << "only updates of status 0 are passed on";
+  service.listener->PositionInfoUpdated(service.Any(), 0);
+  ASSERT_EQ(1u, listener.positions.size());
+  EXPECT_EQ(&service.Any(), listener.positions[0]);
+  EXPECT_EQ(0, tracking->StopTracking());
+  tracking->Release();
+  EXPECT_EQ((std::vector<std::string>{"add 100", "remove", "remove"}), service.calls)
+      << "the service stays known after a stop, and the release lets go of it again";
+}
+
+TEST_F(FactoryTest, OnlineOverlaysOfAnOfflineEngine) {
+  tq7Api::IOnlineMarkerOverlays* overlays = m->GetOnlineMarkerOverlays();
+  ASSERT_NE(nullptr, overlays);
+  EXPECT_EQ(overlays, m->GetOnlineMarkerOverlays());
+  EXPECT_EQ(-25, overlays->RequestOverlaysList(nullptr)) << "the engine is not online";
+  EXPECT_EQ(0, overlays->GetOverlayCount());
+  for (int index : {-1, 0, 1}) EXPECT_EQ(nullptr, overlays->GetOverlayInfo(index)) << index;
 }
 
 // The host timer through the platform's hook: one owner at a time, kept only
@@ -319,8 +412,234 @@ TEST(FactoryBeforeStart, EngineRowsNeedTheStartedEngine) {
     EXPECT_TRUE(english == language);
     EXPECT_EQ(0, hook.GetCurrentTime(true));
     EXPECT_FALSE(hook.GetRendererFlag());
+    EXPECT_EQ(-1, m.GetOnlineMarkerOverlays()->RequestOverlaysList(nullptr)) << "no engine, no overlay client";
+    EXPECT_EQ(0, m.GetOnlineMarkerOverlays()->GetOverlayCount());
   }
   CStaticData::Destroy();
+}
+
+// The value types through the started engine's manager: coordinates start
+// invalid, areas empty; a polygon made from a produced list of coordinates
+// around Andorra la Vella holds the town centre, and its bounding rectangle
+// is produced too.
+TEST_F(FactoryTest, CoordinatesAndAreasOfTheStartedEngine) {
+  IServicesManager* manager = m;
+  tq7Api::ICoordinates* centre = nullptr;
+  ASSERT_EQ(0, manager->Produce(centre));
+  EXPECT_FALSE(centre->IsValid());
+  EXPECT_EQ(2147483647.0, centre->GetLatitude());
+  centre->Set(42.5078, 1.5211, 1023);
+  tq7Api::IQualifiedCoordinates* fix = nullptr;
+  ASSERT_EQ(0, manager->Produce(fix));
+  EXPECT_FALSE(fix->GetCoordinates().IsValid());
+  EXPECT_FALSE(fix->HasHorizontalAccuracy());
+  fix->GetCoordinates().Set(42.4633, 1.4913, 840);  // Sant Julia de Loria
+  EXPECT_NEAR(5516, centre->DistanceTo(fix->GetCoordinates()), 30);
+  const double bearing = centre->AzimuthTo(fix->GetCoordinates());
+  EXPECT_GT(bearing, 180);
+  EXPECT_LT(bearing, 270) << "south-west";
+
+  tq7Api::IList<tq7Api::ICoordinates>* ring = nullptr;
+  ASSERT_EQ(0, manager->Produce(ring));
+  for (const auto& p : {std::pair<double, double>{42.50, 1.51}, {42.50, 1.53}, {42.52, 1.53}, {42.52, 1.51}})
+    ring->AddNew()->Set(p.first, p.second, 0);
+  tq7Api::IPolygonGeographicArea* town = nullptr;
+  ASSERT_EQ(0, manager->Produce(town));
+  EXPECT_FALSE(town->Contains(*centre)) << "a new polygon holds nothing";
+  town->SetVertices(*ring);
+  EXPECT_TRUE(town->Contains(*centre));
+  EXPECT_FALSE(town->Contains(fix->GetCoordinates()));
+  tq7Api::IRectangleGeographicArea* box = nullptr;
+  ASSERT_EQ(0, manager->Produce(box));
+  town->GetBoundingRectangle(*box);
+  EXPECT_TRUE(box->Contains(*centre));
+  tq7Api::ICircleGeographicArea* circle = nullptr;
+  ASSERT_EQ(0, manager->Produce(circle));
+  EXPECT_EQ(0, circle->GetRadius());
+  circle->SetCenter(*centre);
+  circle->SetRadius(7000);
+  EXPECT_TRUE(circle->Contains(fix->GetCoordinates()));
+  EXPECT_FALSE(circle->IsEqual(*box));
+
+  manager->Release(circle);
+  manager->Release(box);
+  manager->Release(town);
+  manager->Release(ring);
+  manager->Release(fix);
+  manager->Release(centre);
+}
+
+// A language made without a name takes the display name of the started
+// engine's installed language file.
+TEST_F(FactoryTest, ALanguageWithoutANameIsNamedByTheEnginesStrings) {
+  const tq7ApiImpl::CLanguageImpl english{TLanguageCode("eng")};
+  EXPECT_EQ("English", Utf8(english.GetName()));
+  EXPECT_STREQ("eng-USA-Latn-0", const_cast<tq7ApiImpl::CLanguageImpl&>(english).GetCodeStringA());
+  const TStringImpl given("Englisch");
+  const tq7ApiImpl::CLanguageImpl named(TLanguageCode("eng"), &given);
+  EXPECT_EQ("Englisch", Utf8(named.GetName()));
+}
+
+// Codes, languages and language lists come from the factory and work with
+// the common settings' languages.
+TEST_F(FactoryTest, CodesAndLanguagesFromTheFactoryAskTheCommonSettings) {
+  IServicesManager* manager = m;
+  tq7Api::IISOCode *language = nullptr, *none = nullptr;
+  ASSERT_EQ(0, manager->Produce(language));
+  ASSERT_EQ(0, manager->Produce(none));
+  EXPECT_EQ(0u, language->GetCode());
+  EXPECT_EQ(0, language->Set("eng", 3));
+  tq7Api::ILanguage* best = nullptr;
+  ASSERT_EQ(0, manager->GetCommonSettings()->GetBestLanguage(best, *language, *none, *none, 0));
+  EXPECT_EQ("English", Utf8(best->GetName()));
+
+  tq7Api::ILanguage* empty = nullptr;
+  ASSERT_EQ(0, manager->Produce(empty));
+  EXPECT_EQ(0u, empty->GetLanguageCode().GetCode());
+  tq7Api::IList<tq7Api::ILanguage>* list = nullptr;
+  ASSERT_EQ(0, manager->Produce(list));
+  EXPECT_EQ(0, list->Count());
+  EXPECT_EQ(0, list->Add(*best));
+  empty->Assign(*best);
+  EXPECT_EQ(0, list->Add(*empty));
+  ASSERT_EQ(2, list->Count());
+  EXPECT_STREQ("eng", list->GetAt(1)->GetLanguageCode().GetStringA());
+
+  manager->Release(list);
+  manager->Release(empty);
+  best->Release();
+  manager->Release(none);
+  manager->Release(language);
+}
+
+// The engine goes online through the product path: the host allows the
+// connection without a network provider, the services list comes from the
+// directory (its transfer counted in the scene's statistics), and one tick
+// later the online connection fetches its map list from the listed address.
+TEST_F(FactoryTest, TheEngineGoesOnlineThroughTheServicesDirectory) {
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  const std::string list = wayline_test::Record(1, online.Base() + "/") + wayline_test::Record(7, online.Base()) +
+                           wayline_test::Record(4, "https://shop.test") +
+                           wayline_test::Record(6, "http://s.test", "http://s-and.test", "AND\tESP");
+  ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  // The server's only map lies in Andorra (after an invalid country entry).
+  const std::string maps = online.MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\", \"countries\": [[255, 0], [" +
+                                           std::to_string(CountryIndexFromIso3("AND")) + ", 0]]}]");
+  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + wayline_test::OnlineServer::Reply(200, maps) + "]"));
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  tq7Api::ICommonSettings* settings = m->GetCommonSettings();
+  ASSERT_EQ(&engine->GetCommonSettings(), settings);
+  engine->GetCommonSettings().SetServicesDirectory(online.Base().c_str());
+  const uint32 started = engine->GetSceneMgr()->GetTransferStatistics().counters[1].load();
+
+  settings->SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
+  EXPECT_EQ(1, log().Count("### Request services list"));
+  EXPECT_EQ(1, log().Count("Go online"));
+  const std::vector<wayline_test::ServerRequest> requests = online.Requests();
+  ASSERT_GE(requests.size(), 2u);
+  EXPECT_EQ("/services_list", requests[0].path);
+  EXPECT_EQ("/listmap_terra6", requests[1].path);
+  EXPECT_GE(engine->GetSceneMgr()->GetTransferStatistics().counters[1].load(), started + 2);
+  tq7PAString url;
+  ASSERT_TRUE(engine->GetCommonSettings().GetServiceAddress(4, -1, url));
+  EXPECT_STREQ("https://shop.test", url.GetString());
+  ASSERT_TRUE(engine->GetCommonSettings().GetServiceAddress(1, -1, url));
+  EXPECT_EQ(online.Base(), url.GetString()) << "the trailing slash is gone";
+  // The map's first valid country has a list of its own.
+  const int64 andorra = 99;
+  CCommonSettingsImpl& impl = engine->GetCommonSettings();
+  TServiceUrl forMap = impl.GetServiceUrlForMap(6, false, andorra);
+  ASSERT_TRUE(forMap);
+  EXPECT_EQ("http://s-and.test", *forMap);
+  EXPECT_TRUE(impl.IsServiceUrlForMap(6, "HTTP://S-AND.TEST", andorra));
+  EXPECT_FALSE(impl.IsServiceUrlForMap(6, "http://s.test", andorra));
+  EXPECT_TRUE(impl.IsServiceUrlForMap(6, nullptr, andorra));
+  forMap = impl.GetServiceUrlForMap(6, false, 12345);
+  ASSERT_TRUE(forMap);
+  EXPECT_EQ("http://s.test", *forMap) << "a map that is not installed takes the default list";
+  EXPECT_TRUE(impl.IsServiceUrlForMap(6, "http://s.test", 12345)) << "and the default list serves it";
+  EXPECT_FALSE(impl.IsServiceUrlForMap(6, "http://s-and.test", 12345));
+  ASSERT_TRUE(impl.GetServiceAddress(6, andorra, url));
+  EXPECT_STREQ("http://s-and.test", url.GetString());
+
+  settings->SetAllowOffboardServices(false);
+  EXPECT_EQ(1, log().Count("Go offline"));
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  settings->SetAllowOffboardServices(true);
+  ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
+  settings->SetAllowConnection(false);
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  EXPECT_FALSE(engine->GetCommonSettings().GetServicesList().IsLoaded()) << "the list is reset";
+}
+
+// Counts the traffic downloader's completed tile requests.
+struct TrafficCompletions : CTrafficDownloader::IListener {
+  void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {
+    std::lock_guard<std::mutex> g(m);
+    ++count;
+    cv.notify_all();
+  }
+  void ReceiveTranslationsComplete(int32, size_t) override {}
+  void ReceiveSpeedFactors(const float*, uint32, float) override {}
+  bool ReceiveTileData(uint32, const uint8*, uint32, bool, bool, bool, bool, uint32, const tq7PTime*) override {
+    return true;
+  }
+  void ReceiveValidity(size_t, int32) override {}
+  bool ReceiveTranslationData(const TLanguageCode*, const uint8*, uint32) override { return true; }
+  void ServiceUnavailable() override {}
+  void URLChanged() override {}
+  bool Wait(int n) {
+    std::unique_lock<std::mutex> g(m);
+    return cv.wait_for(g, std::chrono::seconds(10), [&] { return count >= n; });
+  }
+  std::mutex m;
+  std::condition_variable cv;
+  int count = 0;
+};
+
+// A traffic server that answers 503 is dropped from the engine's services
+// list while the list names another, and the next request goes there; the
+// last one is kept.
+TEST_F(FactoryTest, ATrafficServerAnswering503IsDroppedWhileAnotherIsListed) {
+  wayline_test::OnlineServer directory, first, second;
+  ASSERT_NE(0, first.Port());
+  ASSERT_NE(0, second.Port());
+  const std::string list = wayline_test::Record(7, directory.Base()) +
+                           wayline_test::Record(5, first.Base() + "/tr\t" + second.Base() + "/tr");
+  ASSERT_TRUE(directory.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  for (wayline_test::OnlineServer* s : {&first, &second})
+    ASSERT_TRUE(s->Script("/tr/rawtraffic", "[" + wayline_test::OnlineServer::Reply(503) + ", " +
+                                                wayline_test::OnlineServer::Reply(503) + "]"));
+  CEngine* engine = m->GetEngine();
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  settings.SetServicesDirectory(directory.Base().c_str());
+  settings.SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] { return settings.GetServicesList().IsLoaded(); }));
+  ASSERT_EQ(2, settings.GetServicesList().GetServiceUrlCount(5, nullptr));
+
+  CTrafficDownloader downloader(engine->GetSceneMgr()->GetTrafficServices());
+  TrafficCompletions done;
+  auto request = [&] {
+    CTrafficDownloader::TReqTilesLits tiles;
+    tiles.push_back(CTrafficDownloader::TReqTileEntry{100, 0, 0});
+    return downloader.RequestTiles(20, 1, tiles, nullptr, nullptr, false, nullptr, 0, &done, nullptr);
+  };
+  ASSERT_TRUE(request());
+  ASSERT_TRUE(done.Wait(1));
+  const bool firstAsked = first.Requests().size() == 1;
+  EXPECT_EQ(firstAsked ? 0u : 1u, second.Requests().size());
+  EXPECT_EQ(1, settings.GetServicesList().GetServiceUrlCount(5, nullptr)) << "the server that answered 503 is gone";
+
+  ASSERT_TRUE(request());
+  ASSERT_TRUE(done.Wait(2));
+  wayline_test::OnlineServer& other = firstAsked ? second : first;
+  EXPECT_EQ(1u, other.Requests().size()) << "the next request goes to the other server";
+  EXPECT_EQ(1, settings.GetServicesList().GetServiceUrlCount(5, nullptr)) << "the last server is kept";
+  downloader.CancelAll();
+  settings.SetAllowConnection(false);
 }
 
 }  // namespace

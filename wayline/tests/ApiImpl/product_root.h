@@ -4,9 +4,18 @@
 #pragma once
 #include <string>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Platform/Streams/FileStream.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconDatabase.h"
+#include "OsmMap.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Startup/StaticData.h"
 #include "support/service_host.h"
+#include "support/world_around_andorra.h"
 
 namespace apiimpl_test {
 
@@ -37,7 +46,64 @@ struct RootParts {
 
 inline bool FillProductRoot(const std::string& base, RootParts parts = RootParts()) {
   wayline_test::WriteEngineResources(base, parts.worldMap);
+  // the world map's lands and seas round the Pyrenees (the Andorra map lies in them)
+  if (parts.worldMap) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build());
   return !parts.iconDb || WriteIconDb(base + "Data/Res/Icon.db");
 }
+
+// Writes the Andorra map (id 20) into the maps folder of the started
+// product and opens it: null when it cannot be opened. With keywordIndex
+// the map carries the extract's places and addresses and the keyword index
+// the offline search reads (its country Andorra).
+inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex = false) {
+  CSceneMgr& scene = *m.GetEngine()->GetSceneMgr();
+  std::string mapsRoot = tq7PAString(scene.GetMapScene().GetOnlineDataFolder()).GetString();
+  const std::string tail = "Data/Temporary/Tiles/";
+  if (mapsRoot.size() <= tail.size()) return nullptr;
+  mapsRoot.resize(mapsRoot.size() - tail.size());
+  const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+  static const osmroads::Network net = osmroads::Read(path);
+  osmmap::Options o;
+  o.mapId = 20;
+  if (keywordIndex) {
+    static const osmroads::Network withPlaces = [&path] {
+      osmroads::Network n = osmroads::Read(path);
+      n.places = osmroads::ReadPlaces(path, &n.addresses);
+      n.admins = osmroads::ReadAdminAreas(path);
+      return n;
+    }();
+    o.country = uint8_t(CountryIndexFromIso3("AND"));
+    o.keywordIndex = true;
+    osmmap::OsmMap(withPlaces, o).WriteTo(mapsRoot);
+    // The installed-maps list takes the written region (the map search reads
+    // its location index through the list), the written list as the server's.
+    CInstalledMapsList* installed = scene.GetInstalledMaps();
+    tq7PBinFile list;
+    const tq7PWString listPath((mapsRoot + "Data/Temporary/Tiles/MapsListBackup.txt").c_str());
+    if (!installed) return nullptr;
+    wayline_test::MoveWrittenRegions(mapsRoot + "Data/Maps/", wayline_test::Text(installed->GetFolder()));
+    if (!list.Open(listPath.GetString(), 2, 4096, 0) || !list.IsOpen()) return nullptr;
+    const bool reloaded = installed->Reload(true, &list);
+    list.Close();
+    if (!reloaded || installed->FindMapIndex(20) < 0) return nullptr;
+  } else {
+    osmmap::OsmMap(net, o).WriteTo(mapsRoot);
+  }
+  return scene.GetMultiMapMgr().CreateMap(20);
+}
+
+// The product started over filled phone and card roots.
+class StartedProduct : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(FillProductRoot(phone));
+    ASSERT_TRUE(FillProductRoot(card));
+    ASSERT_EQ(0, StartProduct());
+    m = Manager();
+    ASSERT_NE(nullptr, m);
+  }
+  tq7Api::CServicesManager* m = nullptr;
+};
 
 }  // namespace apiimpl_test

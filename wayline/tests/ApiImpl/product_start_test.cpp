@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <ContentStoreApi.h>
 #include <ServicesManager.h>
 
 #include "testing/egl_headless.h"
@@ -157,6 +158,18 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
     Text latitude("");
     EXPECT_TRUE(m->FormatLatitude(latitude, 42.5063, 2));
     EXPECT_EQ(u"42\u00b0 30.378' N", latitude.units);
+    // Content items' parameters made by the started engine.
+    tq7Api::IParameters* parameters = nullptr;
+    ASSERT_EQ(0, m->Produce(parameters));
+    ASSERT_NE(nullptr, parameters);
+    const Text key("gender");
+    EXPECT_EQ(0, parameters->SetInt(&key, 3));
+    const tq7Api::IParameters::IValue* value = parameters->GetValue(&key);
+    int32_t got = 0;
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(0, value->GetInt(&got));
+    EXPECT_EQ(3, got);
+    parameters->Release();
     ASSERT_NE(nullptr, timer.listener);
     for (int i = 0; i < 20; ++i) timer.Tick();
     EXPECT_EQ(1, tq7Api::IServicesManager::ReleaseServicesManager()) << "the platform's shutdown result";

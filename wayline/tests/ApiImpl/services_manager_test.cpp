@@ -16,6 +16,9 @@
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/SmallServices.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "OsmMap.h"
@@ -301,21 +304,42 @@ int32 Units(double degrees) { return int32(std::lround(degrees * 100000.0)); }
 
 // Host ticks reach the engine's and the command server's timers: the
 // Andorra route completes on them.
+TEST_F(ServicesManagerTest, AMapServiceIsMadeByTheClientOfTheStartedProduct) {
+  ASSERT_EQ(0, StartProduct());
+  CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  CJSRClient* client = m->GetJSRServer()->GetClient();
+  ASSERT_NE(nullptr, client);
+  const uint32 before = client->GetMapServiceCount();
+  wayline_test::MapServiceRecorder listener;
+  tq7Api::IMapService* service = nullptr;
+  // The root has no fonts and no ATM texture yet: the engine's last error.
+  EXPECT_EQ(-36, m->Produce(service, &listener));
+  EXPECT_EQ(nullptr, service);
+  EXPECT_EQ(before, client->GetMapServiceCount());
+  EXPECT_EQ(1, log().Count("Resource file not found"));
+  for (const std::string& base : {phone, card})
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
+  ASSERT_EQ(0, m->Produce(service, &listener));
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(before + 1, client->GetMapServiceCount());
+  CMapService* made = client->GetMapServiceAt(before);
+  EXPECT_EQ(service, static_cast<tq7Api::IMapService*>(made));
+  EXPECT_EQ(&listener, made->GetMapServiceListener());
+  EXPECT_NE(nullptr, made->GetLayerMgr()) << "started";
+  EXPECT_NE(nullptr, made->GetRenderStyleMgr());
+  EXPECT_FALSE(service->IsRendering());
+  EXPECT_EQ(-15, service->StartRendering(false, nullptr)) << "no area yet";
+  service->Release();
+  EXPECT_EQ(before, client->GetMapServiceCount());
+  EXPECT_EQ(1, Release());
+}
+
 TEST_F(ServicesManagerTest, AnAndorraRouteCompletesOnHostTicks) {
   ASSERT_EQ(0, StartProduct());
   CServicesManager* m = Manager();
   ASSERT_NE(nullptr, m);
-  CSceneMgr& scene = *m->GetEngine()->GetSceneMgr();
-  const tq7PWString& folder = scene.GetMapScene().GetOnlineDataFolder();
-  std::string mapsRoot = tq7PAString(folder).GetString();
-  const std::string tail = "Data/Temporary/Tiles/";
-  ASSERT_GT(mapsRoot.size(), tail.size());
-  mapsRoot.resize(mapsRoot.size() - tail.size());
-  static const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
-  osmmap::Options o;
-  o.mapId = 20;
-  osmmap::OsmMap(net, o).WriteTo(mapsRoot);
-  CQTMapMgr* map = scene.GetMultiMapMgr().CreateMap(20);
+  CQTMapMgr* map = WriteAndorraMap(*m);
   ASSERT_NE(nullptr, map);
 
   CNavigationService& nav = *m->GetJSRServer()->GetClient()->GetNavigationService(true);

@@ -12,7 +12,9 @@
 
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "platform_fixture.h"
+#include "support/common_ui_settings_double.h"
 #include "support/fake_clock.h"
+#include "support/map_preferences_double.h"
 #include "testing/egl_headless.h"
 
 using tq7Api::TScreenRect;
@@ -141,7 +143,7 @@ class RouteList : public tq7Api::IRoutesCollection {
   std::vector<const tq7Api::IRoute*> routes;
 };
 
-class FakeMapService : public tq7Api::IMapService, public tq7Api::IMapServicePreferences {
+class FakeMapService : public tq7Api::IMapService, public wayline_test::MapPreferencesDouble {
  public:
   FakeMapService(const std::string& name, Journal* j) : name(name), m_journal(j) {}
   int32 AttachRenderingArea(tq7Api::IOpenGLContext* a, int32) override {
@@ -180,10 +182,11 @@ class FakeMapService : public tq7Api::IMapService, public tq7Api::IMapServicePre
   void StopFollowPosition() override { following = false; }
   bool IsFollowingPosition() override { return following; }
   IMapServicePreferences* GetPreferences() override { return this; }
-  tq7Api::IRoutesCollection* GetRoutes() override { return &routes; }
+  tq7Api::IRoutesCollection* GetRoutesCollection() override { return &routes; }
   tq7Api::IMapLayers* GetMapLayers() override { return &layers; }
-  void SetAutoZoomFlag(bool on) override { autoZoom = on; }
-  bool GetAutoZoomFlag() override { return autoZoom; }
+  // The automatic zoom switch (as a service with its rendering context).
+  void SetUserOption1(int32 on) override { autoZoom = on != 0; }
+  bool GetUserOption1() override { return autoZoom; }
 
   std::string name;
   tq7Api::IOpenGLContext* area = nullptr;
@@ -214,15 +217,13 @@ class FakeServicesManager : public tq7Api::IServicesManager {
   Journal* m_journal;
 };
 
-class Settings : public tq7Api::ITQ7CommonUiSettings {
+class Settings : public wayline_test::RefusingCommonUiSettings {
  public:
-  bool GetBool(uint32 key, bool* out) override {
-    if (key != 25 || !hasShowBuildings) return false;
-    *out = showBuildings;
+  bool GetBool(int id, bool& out) override {
+    if (id != 25 || !hasShowBuildings) return false;
+    out = showBuildings;
     return true;
   }
-  bool GetInt(uint32, int32*) override { return false; }
-  bool SetBool(uint32, bool) override { return false; }
   bool hasShowBuildings = false, showBuildings = false;
 };
 

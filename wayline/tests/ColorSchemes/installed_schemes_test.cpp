@@ -82,7 +82,7 @@ TEST_F(ColorSchemesTest, FilesListInCodeUnitOrderWithTheirShortNames) {
   // the list is read-only from outside
   tq7ApiImpl::TStringImpl item("x");
   EXPECT_EQ(-4, list->Add(item));
-  EXPECT_EQ(-4, list->Insert(1, item));
+  EXPECT_EQ(-4, list->Insert(item, 1));
   EXPECT_EQ(-4, list->Remove(1));
   EXPECT_EQ(-4, list->Assign(*list));
   EXPECT_EQ(nullptr, list->AddNew());

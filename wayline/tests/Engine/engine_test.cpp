@@ -16,13 +16,12 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
       Filter(Since(mark), {"progress",
-                           "LoadSpaData", "QTMapStartupHooks"});
+                           "LoadSpaData"});
   std::vector<std::string> expected = {
       "progress 21",
       "progress 23",
       "progress 25",
       "progress 27",
-      "QTMapStartupHooks",
       "progress 30",
       "progress 40",
       "progress 70",
@@ -144,14 +143,17 @@ TEST_F(EngineTest, TheLabelManagerTakesTheLargerDensity) {
   }
 }
 
-// Maps open from the online data folder of the maps' root (the memory card
-// when it is present), the real way: the map file written there is opened.
-TEST_F(EngineTest, MapsOpenFromTheMapsRoot) {
+// Maps open from the online data folder the online storage chose (phone
+// memory without the external-save option, even with a memory card
+// present), where the installed maps list also unpacks the regions' map
+// files: the map file written there is opened.
+TEST_F(EngineTest, MapsOpenFromTheOnlineStoragesFolder) {
   ASSERT_TRUE(MakeEngine());
   const tq7PWString& folder = scene().GetMapScene().GetOnlineDataFolder();
   std::string path;
   for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
-  EXPECT_EQ(card + "Data/Temporary/Tiles/", path);
+  EXPECT_EQ(phone + "Data/Temporary/Tiles/", path);
+  EXPECT_EQ(path, Text(scene().GetOnlineDataStorage().GetPath()));
   AttachView(3);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
   EXPECT_EQ(3u, scene().GetCurrentMap()->GetMapId());

@@ -431,13 +431,17 @@ TEST_F(SceneTest, SelectMapOfTheCurrentIdTouchesNothing) {
   // Another id: detach, take, reset the world map, re-initialise the
   // controller, attach.
   WriteMap(6);
+  CQTMapMgr* before = scene().GetCurrentMap();
+  EXPECT_TRUE(before->IsAttached());
+  scene().GetMultiMapMgr().CreateMap(5);  // held beyond the switch, to look at
   EXPECT_TRUE(scene().SelectMap(6));
-  std::vector<std::string> expected = {
-      "CQTMapDrawing::Detach 5", "CMapController::Init 1", "CMapController::DecideGlobeOrMap",
-      "CQTMapDrawing::Attach 6"};
+  std::vector<std::string> expected = {"CMapController::Init 1", "CMapController::DecideGlobeOrMap"};
   EXPECT_EQ(expected, Since(mark));
+  EXPECT_FALSE(before->IsAttached());
+  scene().GetMultiMapMgr().ReleaseMap(5);
   ASSERT_NE(nullptr, scene().GetCurrentMap());
   EXPECT_EQ(6u, scene().GetCurrentMap()->GetMapId());
+  EXPECT_TRUE(scene().GetCurrentMap()->IsAttached());
   // the map left is closed; the one shown is held once
   EXPECT_EQ(0u, scene().GetMultiMapMgr().GetRefCount(5));
   EXPECT_EQ(1u, scene().GetMultiMapMgr().GetRefCount(6));
@@ -515,16 +519,18 @@ TEST_F(SceneTest, FullFlagsRunTheCullingInOrder) {
   Tick();
   EXPECT_FALSE(HasLabel(orphan)) << "the labels were collected";
   std::vector<std::string> culling =
-      Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling",
+      Filter(Since(mark), {"CNavigationService::UpdateRouteDrawing",
                            "Overlay::Cull", "ExtraResource::", "CNavigationSys::UpdateFrame",
                            "PreparePathData",
                            "CRenderer::BeginFrame"});
   culling.resize(std::find(culling.begin(), culling.end(), "CRenderer::BeginFrame") - culling.begin() + 1);
   std::vector<std::string> expected = {
-      "CNavigationService::UpdateRouteDrawing", "CQTMapDrawing::Culling 4",
+      "CNavigationService::UpdateRouteDrawing",
       "Overlay::Cull",           "ExtraResource::Culling",                 "CNavigationSys::UpdateFrame",
       "PreparePathData",         "CRenderer::BeginFrame"};
   EXPECT_EQ(expected, culling);
+  // the map culled: its top-level tiles read
+  EXPECT_TRUE(scene().GetCurrentMap()->AreVisibleTilesLoaded());
   EXPECT_EQ(0u, scene().GetRedrawMask());
   EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 1"));
 }
@@ -533,11 +539,9 @@ TEST_F(SceneTest, AllDataLoadedNeedsWorldMapAndOverlays) {
   AttachView(4);
   RegisterOverlay();
   Ticks(4);
-  scene().GetCurrentMapDrawing()->allLoaded = false;
   size_t mark = Mark();
   OneFrame();
-  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 0"));
-  scene().GetCurrentMapDrawing()->allLoaded = true;
+  EXPECT_EQ(1, CountSince(mark, "CMapService::OnFrameDrawn 1"));
   overlayOwner->failCollect = true;
   mark = Mark();
   OneFrame();
@@ -563,14 +567,12 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   Dump("map_mode", frame);
   std::vector<std::string> expected = {
       "CRenderer::BeginFrame",
-      "CQTMapDrawing::Render 4 1",
       "Overlay::Draw",
       "CNavigationService::DrawRoute",
       "ExtraResource::Render",
       "DrawPaths",
       "CSurfaceRenderer::DrawShadows",
       "CSurfaceRenderer::EndFrame 0 0",
-      "CQTMapDrawing::RenderFinal 0 10",
       "CNavigationSys::DrawSymbols",
       "CNavigationService::DrawRouteSymbols",
       "CCompassRenderer::Render",
@@ -592,13 +594,22 @@ TEST_F(SceneTest, MapModeFrameOrder) {
 }
 
 TEST_F(SceneTest, NavigationSchemeLeavesOutTheFinalLayer) {
-  AttachView(4);
-  Ticks(4);
+  vbo_test::FakeVBORenderer vboRenderer;
+  CQTMapMgr* map = ViewTownRead(vboRenderer);
+  ASSERT_NE(nullptr, map);
+  vbo_test::ArrowRecorder arrows;
+  scene().SetStreetArrowCanvas(&arrows);
   scene().SetNavSchemeActive(true);
   MarkLabelPass();
-  std::vector<std::string> frame = OneFrame();
-  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::RenderFinal 0 10"));
+  OneFrame();
+  EXPECT_TRUE(arrows.calls.empty()) << "no one-way arrows under the navigation scheme";
   EXPECT_TRUE(LabelPassRan());
+  scene().SetNavSchemeActive(false);
+  OneFrame();
+  EXPECT_FALSE(arrows.calls.empty());
+  scene().SetStreetArrowCanvas(nullptr);
+  scene().SetMapVBORenderer(nullptr);
+  vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 
 // With the renderer's arrow canvas the frame's last map layer is the map's
@@ -609,8 +620,7 @@ TEST_F(SceneTest, TheFrameDrawsTheOneWayArrowsOfTheVisibleRoads) {
   ASSERT_NE(nullptr, map);
   vbo_test::ArrowRecorder arrows;
   scene().SetStreetArrowCanvas(&arrows);
-  std::vector<std::string> frame = OneFrame();
-  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::RenderFinal 0 10"));
+  OneFrame();
   ASSERT_GE(arrows.calls.size(), 4u);
   EXPECT_EQ("colour", arrows.calls.front());
   EXPECT_EQ("begin 16", arrows.calls[1]);
@@ -731,7 +741,6 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
     const char* message;
     const char* lastDrawn;
   } cases[] = {
-      {"CQTMapDrawing::Render", "Terrain rendering failed!", "CQTMapDrawing::Render 4 1"},
       {"ExtraResource::Render", "External map resources drawing failed!", "ExtraResource::Render"},
   };
   AttachView(4);
@@ -770,6 +779,27 @@ TEST_F(SceneTest, MapHiddenBehindTheCameraDrawsOnlyTheRoute) {
   EXPECT_EQ(expected, std::vector<std::string>(frame.begin(), frame.begin() + 2));
   EXPECT_EQ("CNavigationSys::DrawSymbols", frame[2]);
   EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CVisualAlarm::Render"));
+}
+
+// Behind the camera picture a map whose data version moved on since it was
+// last drawn reloads its tiles (its labels go) and takes the version as drawn.
+TEST_F(SceneTest, ANewDataVersionReloadsTheMapsTilesBehindTheCamera) {
+  TestView& v = AttachView(4);
+  Ticks(4);
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  v.service.augmentedReality = true;
+  controller().freeView = true;
+  OneFrame();
+  const TLabelItemBase* orphan = PlantOrphanLabel();
+  uint32* version = map->GetVersionWords();
+  version[0] = version[1];
+  OneFrame();
+  EXPECT_TRUE(HasLabel(orphan)) << "the same version keeps the labels";
+  version[0] = version[1] + 1;
+  OneFrame();
+  EXPECT_FALSE(HasLabel(orphan)) << "the labels were cleared";
+  EXPECT_EQ(version[0], version[1]);
 }
 
 TEST_F(SceneTest, WatermarkPositions) {
@@ -818,9 +848,12 @@ TEST_F(SceneTest, WatermarkPositions) {
   scene().DrawWatermark();
   EXPECT_EQ(0, CountSince(mark, "CRenderer::DrawText"));
   // A permanent watermark of the variant shows at full alpha anyway.
+  const uint32 variant = tq7Platform::GetAppVariant();
   tq7Platform::SetAppVariant(32);
   scene().DrawWatermark();
   EXPECT_EQ(1, CountSince(mark, "CRenderer::DrawText 1.0 ff000000"));
+  // (the tests after this one run with the variant they started with)
+  tq7Platform::SetAppVariant(variant);
 }
 
 TEST_F(SceneTest, ShowFadeWithoutDurationJumps) {
@@ -901,7 +934,7 @@ TEST_F(SceneTest, CursorMoveDuringADragOrOnTheGlobeChangesNothing) {
   // the info tool picks (its pick always succeeds), then the extensions hear of the move
   size_t mark = Mark();
   EXPECT_TRUE(scene().CursorMove());
-  std::vector<std::string> expected = {"CQTMapDrawing::CullPOIs 4", "ExtraResource::ReleaseItems"};
+  std::vector<std::string> expected = {"ExtraResource::ReleaseItems"};
   EXPECT_EQ(expected, Since(mark));
   EXPECT_EQ(0, log().CountLevel(TQ7_LOG_ERROR, "Infotool selection error"));
 }
@@ -1125,14 +1158,15 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
   size_t mark = Mark();
   EXPECT_FALSE(scene().ReloadMaps());
   EXPECT_TRUE(Since(mark).empty());
-  scene().GetMapDrawings().toReload = true;
+  scene().GetMultiMapMgr().Reload();
   MakeResourceFiles();
   // The client's map services select their maps again: one without a
   // rendering area keeps none.
   CMapService* service = client().CreateMapService();
   ASSERT_NE(nullptr, service);
   EXPECT_TRUE(scene().ReloadMaps());
-  EXPECT_EQ((std::vector<std::string>{"CQTMapDrawings::FinishReload"}), Since(mark));
+  EXPECT_TRUE(Since(mark).empty());
+  EXPECT_FALSE(scene().GetMultiMapMgr().HasMapsToReload()) << "the reload finished";
   EXPECT_EQ(0u, service->GetMapId());
   // the installed maps are numbered again in list order
   CInstalledMapsList& maps = *scene().GetInstalledMaps();
@@ -1141,7 +1175,7 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
     e->mapId = id;
     ASSERT_TRUE(maps.Append(e));
   }
-  scene().GetMapDrawings().toReload = true;
+  scene().GetMultiMapMgr().Reload();
   EXPECT_TRUE(scene().ReloadMaps());
   EXPECT_EQ(0u, maps.GetMapUniqueId(40));
   EXPECT_EQ(1u, maps.GetMapUniqueId(41));
@@ -1149,11 +1183,14 @@ TEST_F(SceneTest, ReloadMapsOnlyWhenTheMultiMapManagerAsks) {
 
 TEST_F(SceneTest, ShowingTheCursorCentresOnARecentFix) {
   TestView& v = AttachView(4);
-  ASSERT_TRUE(GiveNavigationAFix(0.006, 0.005));
+  // a fix on the map's rectangle (a little off its centre)
+  const recti area = *scene().GetCurrentMap()->GetMapRect();
+  const vec2i fix((area.left + area.right) / 2 + 500, (area.top + area.bottom) / 2 + 600);
+  ASSERT_TRUE(GiveNavigationAFix(fix.y / 100000.0, fix.x / 100000.0));
   const vec3i before = controller().GetCamera().GetPosition();
   scene().ShowCursor(true);
   EXPECT_TRUE(scene().IsCursorVisible());
-  // the camera flies over the fix (map 500, 600) at its altitude
+  // the camera flies over the fix at its altitude
   EXPECT_TRUE(controller().IsAnimating());
   controller().StepAnimation(true);
   const vec3i after = controller().GetCamera().GetPosition();
@@ -1180,10 +1217,7 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   vbo_test::FakeVBORenderer vboRenderer;
   ViewTownThrough(vboRenderer);
   if (HasFatalFailure()) return;
-  std::vector<std::string> frame = OneFrame();
-  // the map's own culling and render step take the place of the drawing
-  // stand-in's
-  EXPECT_EQ(0, std::count(frame.begin(), frame.end(), "CQTMapDrawing::Render 4 1"));
+  OneFrame();
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
   ASSERT_FALSE(map->GetVisibleTiles().empty());
@@ -1196,10 +1230,7 @@ TEST_F(SceneTest, AMapVertexBufferRendererCullsAndDrawsTheCurrentMapsTiles) {
   EXPECT_EQ(&controller(), parts.controller);
   EXPECT_EQ(int32(map->GetMapBaseVal()->QTREE_LEVELS), parts.levels);
   EXPECT_EQ(scene().GetColorCache(), parts.colours);
-  // without it the stand-in draws again
   scene().SetMapVBORenderer(nullptr);
-  frame = OneFrame();
-  EXPECT_EQ(1, std::count(frame.begin(), frame.end(), "CQTMapDrawing::Render 4 1"));
   vbo_test::DropBuilders(map->GetVisibleTiles());
 }
 

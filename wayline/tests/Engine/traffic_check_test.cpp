@@ -3,6 +3,7 @@
 // links, then put off by 500 ms again and again.
 #include <gtest/gtest.h>
 
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/StringRes/TrafficCheck.h"
 #include "engine_fixture.h"
@@ -22,7 +23,9 @@ class TrafficCheckTest : public EngineTest {
     AttachView(5);
     map = scene().GetMultiMapMgr().GetMap(5);
     ASSERT_NE(nullptr, map);
-    map->SetTrafficManager(&traffic);
+    // The map's own traffic manager.
+    ASSERT_TRUE(map->CreateTraffic());
+    traffic = map->GetTrafficManager();
     service = scene().GetNavigationService();
     ASSERT_NE(nullptr, service);
     route = MakeThreeLinkRoute();
@@ -31,11 +34,15 @@ class TrafficCheckTest : public EngineTest {
     ASSERT_TRUE(InitNavigation());
   }
   void TearDown() override {
-    if (map) map->SetTrafficManager(nullptr);
+    if (map && traffic) map->SetTrafficManager(traffic);
+    if (map) map->DestroyTraffic();
     if (service) wayline_test::DisownEngine(*service, 3);
     EngineTest::TearDown();
     DeleteRoute(route);
   }
+  // A link speed in the routing data, which a check clears.
+  void SeedRoutingData() { traffic->GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40}); }
+  bool RoutingDataCleared() { return traffic->GetLinkTrafficMap().empty(); }
   int Checks(size_t mark) const { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0"); }
   void Guidance(bool paused, uint32 routeIndex, int32 state) {
     CNavigationSys& nav = scene().GetNavigationSys();
@@ -45,7 +52,7 @@ class TrafficCheckTest : public EngineTest {
   }
 
   CRoutingEngine* route = nullptr;
-  CTrafficManager traffic;
+  CTrafficManager* traffic = nullptr;
   CQTMapMgr* map = nullptr;
   CNavigationService* service = nullptr;
 };
@@ -66,10 +73,12 @@ TEST_F(TrafficCheckTest, RunsAtOnceUnlessPausedOnThisRoute) {
   for (const auto& c : cases) {
     Guidance(c.paused, c.routeIndex, c.state);
     const size_t mark = Mark();
+    SeedRoutingData();
     CheckTrafficWhenRouteReady(3, false);
     EXPECT_EQ(c.runs ? 1 : 0, Checks(mark)) << c.paused << " " << c.routeIndex << " " << c.state;
-    // The routing data is cleared before and after the check.
-    EXPECT_EQ(c.runs ? 2 : 0, CountSince(mark, "CTrafficManager::ClearRoutingData"));
+    // The routing data is cleared around the check.
+    EXPECT_EQ(c.runs, RoutingDataCleared());
+    traffic->ClearRoutingData();
     Ticks(120, 5);  // a put-off check comes due (and is put off again while it must wait)
   }
 }
@@ -98,13 +107,14 @@ TEST_F(TrafficCheckTest, NothingWithoutRouteMapOrTrafficManager) {
   service->GetRouteInstances()->Get(3)->mapId = 8;    // a map that is not open
   CheckTrafficWhenRouteReady(3, false);
   service->GetRouteInstances()->Get(3)->mapId = 5;
+  SeedRoutingData();
   map->SetTrafficManager(nullptr);  // the map has no traffic manager
   CheckTrafficWhenRouteReady(3, false);
   Ticks(300, 5);
   EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
-  EXPECT_EQ(0, CountSince(mark, "CTrafficManager::ClearRoutingData"));
+  EXPECT_FALSE(RoutingDataCleared());
   // The flag is handed on.
-  map->SetTrafficManager(&traffic);
+  map->SetTrafficManager(traffic);
   mark = Mark();
   CheckTrafficWhenRouteReady(3, true);
   EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 1"));

@@ -66,18 +66,19 @@ TEST_F(ViewStateTest, SceneFieldsFollowTheirMapService) {
 
 TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {
   TestView& a = AttachView(1);
-  CQTMapDrawing* map = scene().GetCurrentMapDrawing();
-  ASSERT_NE(nullptr, map);
-  map->words[0] = 7;
-  map->words[1] = 6;
+  CQTMapMgr* shown = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, shown);
+  uint32* words = shown->GetVersionWords();
+  words[0] = 7;
+  words[1] = 6;
   engine->SaveViewState(a.record, false);
   a.record.mapWords[0] = 40;
   a.record.mapWords[1] = 41;
   a.record.mapWords[2] = 42;
   engine->RestoreViewState(a.record, 1);
-  EXPECT_EQ(40u, map->words[0]);
-  EXPECT_EQ(41u, map->words[1]);
-  EXPECT_EQ(42u, map->words[2]);
+  EXPECT_EQ(40u, words[0]);
+  EXPECT_EQ(41u, words[1]);
+  EXPECT_EQ(42u, words[2]);
   EXPECT_EQ(7u, a.record.mapWords[0]);
   EXPECT_EQ(7u, a.record.mapWords[1]);  // the second word follows the first
 }
@@ -204,20 +205,20 @@ TEST_F(ViewStateTest, OnlineWithoutTheSwitchForbidsOnlineServicesAndStillTells) 
   engine->AddListener(&listener);
   standin::SetFailing("CJSRClient::SwitchToOnlineServices", true);
   engine->SetOnlineState(true);
-  EXPECT_FALSE(engine->GetCommonSettings().allowOffboard);
+  EXPECT_FALSE(engine->GetCommonSettings().GetAllowOffboardServices());
   EXPECT_EQ((std::vector<std::string>{"online 1"}), listener.calls);
   standin::SetFailing("CJSRClient::SwitchToOnlineServices", false);
 
   // With the switch: the maps are reloaded and the routes refreshed.
-  engine->GetCommonSettings().allowOffboard = true;
+  engine->GetCommonSettings().SetAllowOffboardServices(true);
   EXPECT_EQ(1u, scene().GetMultiMapMgr().GetMapCount());
   size_t mark = Mark();
   engine->SetOnlineState(true);
-  EXPECT_TRUE(engine->GetCommonSettings().allowOffboard);
+  EXPECT_TRUE(engine->GetCommonSettings().GetAllowOffboardServices());
   // the offline maps are closed
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
   EXPECT_EQ(0u, scene().GetMultiMapMgr().GetMapCount());
-  EXPECT_EQ(1, CountSince(mark, "CQTMapDrawings::Reload"));
+  EXPECT_TRUE(scene().GetMultiMapMgr().HasMapsToReload());
   EXPECT_EQ(1, CountSince(mark, "CNavigationService::RefreshOnlineRoutes"));
   engine->SetOnlineState(false);
   EXPECT_EQ("online 0", listener.calls.back());

@@ -27,7 +27,10 @@ namespace testing_graphics {
 // The engine's context interface over the headless helper.
 class HeadlessContext : public tq7Api::IOpenGLContext {
  public:
-  explicit HeadlessContext(testing_support::HeadlessGL* gl) : m_gl(gl) {}
+  explicit HeadlessContext(testing_support::HeadlessGL* gl, int32 width = 0, int32 height = 0)
+      : area{0, 0, width, height}, m_gl(gl) {}
+  // The surface's drawing area {x, y, width, height}.
+  const int* GetDrawingArea() override { return area; }
   int32 GetColorFormat() override { return colorFormat; }
   bool Create(int32) override {
     ++creates;
@@ -50,6 +53,7 @@ class HeadlessContext : public tq7Api::IOpenGLContext {
   int32 readBack = 0;
   std::vector<int32> readBackSets;
   int creates = 0, swaps = 0;
+  int32 area[4];
 
  private:
   testing_support::HeadlessGL* m_gl;

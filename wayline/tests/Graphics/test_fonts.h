@@ -42,6 +42,15 @@ struct TestFonts {
       }
     }
   }
+  // The faces and the cached font file copied into a resource folder
+  // ("Data/Res/" of a root) as the engine's font resources.
+  static void CopyInto(const std::string& res) {
+    namespace fs = std::filesystem;
+    fs::create_directories(res);
+    fs::copy_file(kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
+    fs::copy_file(kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
+    WriteChf(res + "Fonts.chf", DefaultRanges());
+  }
   static std::string TempBase() {
     const char* t = std::getenv("TMPDIR");
     return t && *t ? t : "/tmp";

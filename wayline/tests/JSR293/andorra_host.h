@@ -26,12 +26,34 @@ class AndorraHost : public wayline_test::ServiceHost {
     ServiceHost::SetUp();
     BeforeEngine();
     ASSERT_TRUE(MakeEngine());
-    osmmap::Options o;
-    o.mapId = kMapId;
-    osmmap::OsmMap(Network(), o).WriteTo(MapsRoot());
+    ASSERT_NO_FATAL_FAILURE(WriteAndInstallMap());
     map = scene().GetMultiMapMgr().CreateMap(kMapId);
     ASSERT_NE(nullptr, map);
   }
+  osmmap::Options MapOptions() {
+    osmmap::Options o;
+    o.mapId = kMapId;
+    o.country = Country();
+    return o;
+  }
+  // The written map's entry in a server maps list (the JSON form of the
+  // loopback server's list encoder): a server that lists it keeps it on
+  // the device.
+  std::string WrittenMapListEntry() {
+    const osmmap::Options o = MapOptions();
+    return "{\"id\": " + std::to_string(o.mapId) + ", \"version\": " + std::to_string(o.version) +
+           ", \"kind\": 4, \"name\": \"OpenStreetMap extract\", \"countries\": [[" +
+           std::to_string(unsigned(o.country)) + ", 0]]}";
+  }
+  // The map written where the scene opens maps; the region file and the
+  // maps-list entry written beside it are read as the device reads its
+  // installed maps (the list the map writer wrote is the server's list).
+  virtual void WriteAndInstallMap() {
+    osmmap::OsmMap(Network(), MapOptions()).WriteTo(MapsRoot());
+    ASSERT_TRUE(InstallWrittenMap(kMapId));
+  }
+  // The country of the map's tiles and installed entry.
+  virtual uint8_t Country() { return osmmap::Options().country; }
   // The roads the map is written from (a fixture may add the extract's
   // administrative areas).
   virtual const osmroads::Network& Network() {

@@ -26,15 +26,32 @@ struct ScriptedSearch : IAtomicSearchObj {
   ~ScriptedSearch() override {
     if (deleted) ++*deleted;
   }
+  bool Init() override { return true; }
+  bool SetArea(const tq7Api::IGeographicArea*) override { return true; }
+  void SetProgressListener(tq7Api::IProgressListener*) override {}
+  void SetResultListHolder(TLandmarkList**) override {}
+  void SetResultList(TLandmarkList*) override {}
+  void SetPreferences(const tq7Api::ISearchPreferences*, CLandmarkStoreMgr*) override {}
+  void SetRoute(CRoutingEngine*) override {}
+  bool SearchText(const tq7Api::IString*) override { return true; }
+  bool SearchAddress(const tq7Api::IAddressInfo*) override { return true; }
+  bool Search(const tq7Api::IString*, const CJSRLandmark*, tq7Api::IGuidedAddressSearch::TAddressDetailLevel&) override { return true; }
+  bool SearchAlongRoute(const tq7Api::IRoute*, const tq7Api::IString*) override { return true; }
+  bool SearchAtPosition(int32, int32, const tq7Api::IString*, bool) override { return true; }
+  int32 GetError() const override { return 0; }
+  bool IsInArea(int32, int32) const override { return true; }
   int32 GetPriority() const override { return priority; }
-  bool Start(int32) override {
-    events->push_back("start " + name);
+  bool Execute(int32 step) override {
+    events->push_back("start " + name + (step == 1 ? "" : " at step " + std::to_string(step)));
     return starts;
   }
   void Step() override { ++polls; }
-  bool IsComplete() const override { return polls >= steps; }
+  int32 IsFinished() override { return polls >= steps ? 1 : 0; }
   void Finish() override { events->push_back("finish " + name); }
-  void Cancel() override { events->push_back("cancel " + name); }
+  bool Cancel() override {
+    events->push_back("cancel " + name);
+    return true;
+  }
   std::vector<std::string>* events;
   std::string name;
   int32 priority;
@@ -230,12 +247,42 @@ TEST_F(CommandServerTest, ServicesAreMadeOnDemand) {
   EXPECT_EQ(nav, client().GetNavigationService(true));
   EXPECT_EQ(nullptr, client().GetPositionService(false));
   EXPECT_NE(nullptr, client().GetPositionService(true));
-  // A geocoding service whose start-up failed is not kept: the next call
-  // tries again.
-  standin::SetFailing("CGeocodingService::Init", true);
-  EXPECT_EQ(nullptr, client().GetGeocodingService());
-  standin::SetFailing("CGeocodingService::Init", false);
-  EXPECT_NE(nullptr, client().GetGeocodingService());
+  CGeocodingService* geocoding = client().GetGeocodingService();
+  ASSERT_NE(nullptr, geocoding);
+  EXPECT_EQ(geocoding, client().GetGeocodingService());
+  EXPECT_EQ(&client(), geocoding->GetClient());
+}
+
+TEST_F(CommandServerTest, TheGeocodingServiceQueuesStartedSearchesAndStepsThem) {
+  CGeocodingService* geocoding = client().GetGeocodingService();
+  ASSERT_NE(nullptr, geocoding);
+  // Fresh transfer counters.
+  const tq7Api::ITransferStatistics& statistics = *geocoding;
+  EXPECT_EQ(0u, statistics.GetSentCount());
+  EXPECT_EQ(0u, statistics.GetReceivedKilobytes());
+  // Searches added through the container run in priority order, equal
+  // priorities in the order they came.
+  IAtomicSearchObjContainer& container = *geocoding;
+  container.OnSearchStarting();
+  ASSERT_TRUE(container.AddSearch(new ScriptedSearch(&events, "low", 1)));
+  ASSERT_TRUE(container.AddSearch(new ScriptedSearch(&events, "first", 5, 2)));
+  ASSERT_TRUE(container.AddSearch(new ScriptedSearch(&events, "second", 5)));
+  Ticks(12);
+  EXPECT_EQ((std::vector<std::string>{"start first", "finish first", "start second", "finish second", "start low",
+                                      "finish low"}),
+            events);
+  // The steps' answers: no object fails, a search that does not start is
+  // done at once, one that runs is polled until it reports 1.
+  EXPECT_FALSE(geocoding->StartSearchCommand(nullptr));
+  EXPECT_EQ(IQueableObject::eQFailed, geocoding->PollSearchCommand(nullptr));
+  ScriptedSearch refused(&events, "refused", 1);
+  refused.starts = false;
+  EXPECT_FALSE(geocoding->StartSearchCommand(&refused));
+  ScriptedSearch twoPolls(&events, "two polls", 1, 2);
+  EXPECT_TRUE(geocoding->StartSearchCommand(&twoPolls));
+  EXPECT_EQ(IQueableObject::eQRunning, geocoding->PollSearchCommand(&twoPolls));
+  EXPECT_EQ(IQueableObject::eQFinished, geocoding->PollSearchCommand(&twoPolls));
+  EXPECT_EQ("finish two polls", events.back());
 }
 
 class ServerStartTest : public ServiceHost {};

@@ -188,7 +188,7 @@ TEST_F(LandmarkTextsTest, TheDisplayNameIsTheAddressForAStreetAndTheNameWithItsP
 TEST_F(LandmarkTextsTest, InsertionStopsAtTheFirstLandmarkTheListCannotGive) {
   class Broken : public tq7ApiImpl::CLandmarkListImpl {
    public:
-    tq7Api::ILandmark* GetAt(uint32 index) const override {
+    const tq7Api::ILandmark* GetAt(int index) const override {
       return index != 1 ? CLandmarkListImpl::GetAt(index) : nullptr;
     }
   } broken;

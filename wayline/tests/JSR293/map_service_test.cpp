@@ -5,18 +5,28 @@
 // fixed metrics and the posted progress notifications.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <fstream>
+#include <functional>
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/DrawnPaths.h"
 #include "Engine/MapResExt/MapResExt.h"
-#include "Engine/Standins/Api.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Icon/IconHandles.h"
+#include "Platform/Periphery/ApiString.h"
 #include "andorra_host.h"
+#include "support/sized_gl_context.h"
 
 namespace jsr_test {
 namespace {
@@ -32,16 +42,7 @@ std::string Ptr(const void* p) {
 }
 
 // A context of the host's surface that is always usable.
-class FakeContext : public tq7Api::IOpenGLContext {
- public:
-  int32 GetColorFormat() override { return 2; }
-  bool Create(int32) override { return true; }
-  bool IsCreated() override { return true; }
-  bool MakeCurrent() override { return true; }
-  void SwapBuffers() override {}
-  int32 GetReadBackState(int32) override { return 0; }
-  void SetReadBackState(int32) override {}
-};
+using FakeContext = wayline_test::SizedGLContext;
 
 class MapServiceTest : public AndorraHost {
  protected:
@@ -82,7 +83,7 @@ class MapServiceTest : public AndorraHost {
   CMapService* Attached(tq7Api::IMapServiceListener* listener = nullptr) {
     CMapService* s = Make(listener);
     if (s) {
-      EXPECT_EQ(0, s->AttachRenderingArea(&context, 0, 480, 800));
+      EXPECT_EQ(0, s->AttachRenderingArea(&context, 0));
     }
     return s;
   }
@@ -110,10 +111,12 @@ TEST_F(MapServiceTest, EachServiceRegistersItsOwnListenerAndObserverAndShowsTheB
   CMapService* a = Attached();
   CMapService* b = Make();
   ASSERT_NE(nullptr, b);
-  EXPECT_EQ(before + 2, stores.GetListenerCount());
+  // each service and its store selection
+  EXPECT_EQ(before + 4, stores.GetListenerCount());
   EXPECT_TRUE(stores.HasListener(a));
+  EXPECT_TRUE(stores.HasListener(&a->GetLandmarkStores()));
   EXPECT_TRUE(a->GetLandmarkStores().IsStoreSelected(0x7000000));
-  EXPECT_EQ(1u, b->GetLandmarkStores().GetStoreCount());
+  EXPECT_EQ(1, b->GetLandmarkStores().GetStoreCount());
   EXPECT_EQ(-90, a->GetMinTiltAngle());
   EXPECT_EQ(90, a->GetMaxTiltAngle());
   EXPECT_NE(nullptr, a->GetMarkerOverlays());
@@ -121,7 +124,7 @@ TEST_F(MapServiceTest, EachServiceRegistersItsOwnListenerAndObserverAndShowsTheB
   // B goes: exactly its registrations go with it; A still hears of a removed map.
   ASSERT_EQ(1, a->SetMap(kOtherId));
   client().ReleaseMapService(b);
-  EXPECT_EQ(before + 1, stores.GetListenerCount());
+  EXPECT_EQ(before + 2, stores.GetListenerCount());
   EXPECT_FALSE(stores.HasListener(b));
   EXPECT_TRUE(stores.HasListener(a));
   scene().GetMultiMapMgr().RemoveMap(kOtherId);
@@ -149,6 +152,7 @@ TEST_F(MapServiceTest, AFailedStartIsTheEnginesLastErrorAndNoServiceComesBack) {
   EXPECT_EQ(nullptr, client().CreateMapService(nullptr));
   EXPECT_EQ(-36, status->GetErrorCode());
   EXPECT_EQ(count, client().GetMapServiceCount());
+  EXPECT_EQ(1, log().Count("Resource file not found"));
 }
 
 TEST_F(MapServiceTest, TheListenerIsReplacedAndNullSilencesTheService) {
@@ -288,10 +292,12 @@ TEST_F(MapServiceTest, MapSelectionKeepsTheReferencesBalanced) {
   EXPECT_EQ(0u, b->GetPendingMapId());
   EXPECT_EQ(1u, Refs(kOtherId));
   // The detach of the rendering area gives the references back.
+  // B's detach shows B's view once more to save it, so the scene is left
+  // with B's map.
   a->DetachRenderingArea();
   b->DetachRenderingArea();
-  EXPECT_EQ(0u, Refs(kOtherId));
-  EXPECT_EQ(refs20 + 1, Refs(kMapId)) << "only the scene's";
+  EXPECT_EQ(1u, Refs(kOtherId)) << "only the scene's";
+  EXPECT_EQ(refs20, Refs(kMapId));
 }
 
 TEST_F(MapServiceTest, ARemovedMapIsReplacedByTheMapUnderTheViewOrByNone) {
@@ -408,8 +414,8 @@ TEST_F(MapServiceTest, APathChangeRedrawsTheRenderingServicesThatShowIt) {
   CMapService* a = Attached();
   CMapService* b = Attached();
   ASSERT_NE(nullptr, b);
-  ASSERT_EQ(0, a->StartRendering(nullptr));
-  ASSERT_EQ(0, b->StartRendering(nullptr));
+  ASSERT_EQ(0, a->StartRendering(false, nullptr));
+  ASSERT_EQ(0, b->StartRendering(false, nullptr));
   b->ActivateView();
   std::vector<vec2d> points{{1.52, 42.50}, {1.58, 42.53}};
   CCoordListPath path(&points, nullptr, false);
@@ -472,7 +478,7 @@ TEST_F(MapServiceTest, TheFirstSetUpLaysOutTheElementsOnTheRenderersMetrics) {
   s->GetElementArea(CMapService::kCompass, area);
   EXPECT_EQ((std::vector<int32>{10, 170, 64, 64}), std::vector<int32>(area, area + 4));
   EXPECT_EQ(400, s->m_nUserOption5);
-  EXPECT_TRUE(s->IsElementShown(CMapService::kCompass));
+  EXPECT_TRUE(s->IsScreenElementVisible(CMapService::kCompass));
   // The camera starts over the set-up's point, looking straight down.
   CMapServiceScope scope(s);
   const vec3i at = engine->GetMapController()->GetCamera().GetPosition();  // camera units: 1/32
@@ -482,9 +488,9 @@ TEST_F(MapServiceTest, TheFirstSetUpLaysOutTheElementsOnTheRenderersMetrics) {
   s->m_nUserOption5 = 5;
   s->m_nScreenElements = 0;
   s->DetachRenderingArea();
-  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0, 480, 800));
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
   EXPECT_EQ(5, s->m_nUserOption5);
-  EXPECT_FALSE(s->IsElementShown(CMapService::kCompass));
+  EXPECT_FALSE(s->IsScreenElementVisible(CMapService::kCompass));
 }
 
 TEST_F(MapServiceTest, CompassSizeFollowsTheScaleAndTheVariant) {
@@ -512,7 +518,7 @@ TEST_F(MapServiceTest, PendingCustomisationsReplayInOrderAfterTheSetUp) {
   ASSERT_NE(nullptr, s);
   s->GetPendingSettings().mask = CMapService::kPendingTilt | CMapService::kPendingFocus;
   s->GetPendingSettings().tilt = 30.0f;
-  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0, 480, 800));
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
   EXPECT_EQ((std::vector<int32>{16, 64}),
             std::vector<int32>(s->replayedSettings.begin(), s->replayedSettings.end()));
   EXPECT_EQ(0, s->GetPendingSettings().mask);
@@ -581,8 +587,430 @@ TEST_F(MapServiceTest, ARemovedMapTakesTheRouteInstancesOnIt) {
   EXPECT_EQ(nullptr, nav.GetRouteInstances()->Get(a));
   EXPECT_EQ(nullptr, nav.GetRouteInstances()->Get(b));
   EXPECT_NE(nullptr, nav.GetRouteInstances()->Get(other));
-  EXPECT_EQ((std::vector<std::string>{"NavigationError -13"}), guidance.Lines());
-  EXPECT_TRUE(guidance.Calls()[0].inCallback);
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -13"}), guidance.Events());
+  for (const wayline_test::ListenerCall& c : guidance.Calls()) EXPECT_TRUE(c.inCallback) << c.name;
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The rendering area and frames, on the recording renderer.
+TEST_F(MapServiceTest, AnAreaWithoutAPositiveSizeIsRefusedAndTheAttachedOneStays) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  for (int32 bad : {0, -5}) {
+    for (int side : {2, 3}) {
+      FakeContext other;
+      other.area[side] = bad;
+      EXPECT_EQ(-15, s->AttachRenderingArea(&other, 0)) << bad << " at " << side;
+      EXPECT_EQ(&context, s->GetRenderingArea());
+    }
+  }
+  EXPECT_EQ(-15, Make()->AttachRenderingArea(nullptr, 0));
+  EXPECT_EQ(1, server->GetAttachedViews());
+}
+
+TEST_F(MapServiceTest, AtAQuarterTurnTheViewportGetsTheSurfaceHeightAsItsWidth) {
+  for (int32 rotation : {0, 1, 2, 3}) {
+    CMapService* s = Make();
+    ASSERT_NE(nullptr, s);
+    s->screenRotation = rotation;
+    const size_t mark = Mark();
+    ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+    const std::string expected = rotation & 1 ? "CRenderer::SetViewport 0 0 800 480 800 480"
+                                              : "CRenderer::SetViewport 0 0 480 800 480 800";
+    EXPECT_EQ(1, CountSince(mark, expected)) << rotation;
+    s->DetachRenderingArea();
+  }
+}
+
+TEST_F(MapServiceTest, MissingResourcesOrAFailingSetUpDropTheArea) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  unlink((phone + "Data/Res/Icon.db").c_str());
+  EXPECT_EQ(-36, s->AttachRenderingArea(&context, 0));
+  EXPECT_FALSE(s->HasRenderingContext());
+  EXPECT_EQ(0, server->GetAttachedViews());
+  MakeResourceFiles();
+  // The renderer's rendering set-up failing: the view record goes too.
+  standin::SetFailing("CRenderer::InitRenderingAPI", true);
+  EXPECT_EQ(-14, s->AttachRenderingArea(&context, 0));
+  EXPECT_FALSE(s->HasRenderingContext());
+  EXPECT_EQ(0, s->GetViewState().width);
+  standin::SetFailing("CRenderer::InitRenderingAPI", false);
+  const size_t mark = Mark();
+  EXPECT_EQ(0, s->AttachRenderingArea(&context, 0));
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::InitRenderingAPI"));
+  EXPECT_EQ(1, server->GetAttachedViews());
+}
+
+TEST_F(MapServiceTest, RenderingStartsOnceAndTellsTheStoredListenerOnTheNextTick) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  ProgressRecorder listener, ignored;
+  EXPECT_EQ(-15, s->StartRendering(true, &listener));
+  EXPECT_EQ(1, log().Count("Error, Invalid map service"));
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  // A false flag leaves the listener out.
+  ASSERT_EQ(0, s->StartRendering(false, &ignored));
+  EXPECT_EQ(nullptr, s->GetProgressListener());
+  s->StopRendering();
+  EXPECT_FALSE(s->IsRendering());
+  EXPECT_EQ(0, s->GetActivityMarker());
+  ASSERT_EQ(0, s->StartRendering(true, &listener));
+  EXPECT_EQ(0, s->StartRendering(true, &listener));
+  EXPECT_TRUE(listener.Calls().empty()) << "posted, not called";
+  EXPECT_TRUE(s->IsRendering());
+  EXPECT_EQ(255, s->GetActivityMarker());
+  Tick();
+  // The start-up flight reports its progress after the start.
+  const std::vector<std::string> lines = listener.Lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ("NotifyStart 1", lines[0]);
+  EXPECT_EQ(1, std::count(lines.begin(), lines.end(), "NotifyStart 1"));
+  EXPECT_TRUE(ignored.Calls().empty());
+  // One frame now, and the service is back to not rendering.
+  s->StopRendering();
+  wayline_test::FakeClock::Advance(200);  // past the frame pacing of a host without rendering services
+  const size_t mark = Mark();
+  s->RenderOneFrame();
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::BeginFrame"));
+  EXPECT_FALSE(s->IsRendering());
+}
+
+TEST_F(MapServiceTest, OnlyTheLastDetachedAreaResetsTheRenderersContext) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  EXPECT_EQ(2, server->GetAttachedViews());
+  size_t mark = Mark();
+  a->DetachRenderingArea();
+  EXPECT_EQ(0, CountSince(mark, "CRenderer::ResetContext"));
+  EXPECT_EQ(1, server->GetAttachedViews());
+  b->DetachRenderingArea();
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::ResetContext"));
+  EXPECT_EQ(0, server->GetAttachedViews());
+  EXPECT_FALSE(b->HasRenderingContext());
+  // A lost context is reset at once and made current by the next start.
+  ASSERT_EQ(0, a->AttachRenderingArea(&context, 0));
+  mark = Mark();
+  a->ResetRenderingArea();
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::ResetContext"));
+  EXPECT_TRUE(a->IsContextResetPending());
+  ASSERT_EQ(0, a->StartRendering(false, nullptr));
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::MakeCurrent"));
+  EXPECT_FALSE(a->IsContextResetPending());
+}
+
+TEST_F(MapServiceTest, TheViewportWantsAnAreaAndASize) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  const int32 rect[4] = {0, 0, 200, 100}, flat[4] = {0, 0, 200, 0};
+  EXPECT_EQ(-15, s->SetViewport(rect));
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  EXPECT_EQ(-15, s->SetViewport(flat));
+  const size_t mark = Mark();
+  EXPECT_EQ(0, s->SetViewport(rect));
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::SetViewport 0 0 200 100 200 100"));
+  EXPECT_EQ(vec2i(240, 400), scene().GetCursorPosition()) << "the centre of the viewport before";
+}
+
+// View operations.
+TEST_F(MapServiceTest, WithoutAnAreaTheViewAnswersItsDefaults) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  EXPECT_EQ(-1, s->GetZoomLevel());
+  EXPECT_EQ(15, s->GetMinimumTiltAngle());
+  EXPECT_EQ(90.0, s->GetTiltAngle());
+  EXPECT_EQ(0, s->GetRotation());
+  EXPECT_EQ(95, s->GetZoomLevelLimit());
+  EXPECT_EQ(-17, s->SetRotationAt(vec2i(10, 10), 30, 0));
+  tq7ApiImpl::TCoordinates c;
+  EXPECT_EQ(-17, s->GetCursorPosition(c));
+  EXPECT_EQ(-17, s->ScreenToWorld(c, vec2i(1, 1)));
+  EXPECT_TRUE(s->GetViewState64().empty());
+  const int32 rect[4] = {0, 0, 10, 10};
+  EXPECT_EQ(-17, s->SaveScreenshot(u"x.png", rect, nullptr));
+  EXPECT_FALSE(s->IsPositionLocked());
+  EXPECT_EQ(4, s->GetViewMode());
+  EXPECT_EQ(0, s->SetViewMode(2));
+  EXPECT_EQ(2, s->GetViewMode());
+}
+
+TEST_F(MapServiceTest, ZoomRotationAndTiltMoveTheServicesCamera) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  s->ZoomToLevel(60, 0);
+  ASSERT_EQ(60, s->GetZoomLevel());
+  EXPECT_EQ(100, s->ZoomDurationTo(60));
+  EXPECT_EQ(170, s->ZoomDurationTo(61));
+  EXPECT_EQ(510, s->ZoomDurationTo(63)) << "three levels";
+  s->ZoomToLevelAnimated(57, false);
+  EXPECT_EQ(57, s->GetZoomLevel());
+  for (int32 level : {-1, 96}) {
+    s->ZoomToLevel(level, 0);
+    EXPECT_EQ(57, s->GetZoomLevel()) << level;
+  }
+  // -450 degrees turn the map to -90, which the camera keeps as 270.
+  EXPECT_EQ(0, s->SetRotationAt(vec2i(240, 400), -450, 0));
+  EXPECT_EQ(270, (s->GetRotation() + 360) % 360);
+  EXPECT_EQ(-1, s->SetRotationAt(vec2i(480, 400), 20, 0)) << "outside the viewport";
+  EXPECT_EQ(-1, s->SetRotationAt(vec2i(-1, 0), 20, 0));
+  EXPECT_EQ(270, (s->GetRotation() + 360) % 360);
+  s->SetTiltAngle(50.0);
+  EXPECT_NEAR(50.0, s->GetTiltAngle(), 0.01);
+}
+
+TEST_F(MapServiceTest, TheCentringAltitudeFollowsTheLevelOrThePlacesAltitude) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  CMapController& mc = *engine->GetMapController();
+  const vec2i off(-5000000, 100000);
+  EXPECT_EQ(mc.GetLevelValue(105), s->CentringAltitude(-1, 0, off));
+  EXPECT_EQ(250.0f, s->CentringAltitude(-1, 250, off));
+  EXPECT_EQ(mc.GetLevelValue(27), s->CentringAltitude(10, 0, off));
+  EXPECT_EQ(mc.GetLevelValue(58), s->CentringAltitude(200, 0, off)) << "off every map";
+  // Placed at a level, the view reads the level back; an altitude that is
+  // not a number counts as 0.
+  const vec2i centre(240, 400);
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.5063, 1.5218), 70, centre, 0, nullptr);
+  EXPECT_EQ(70, s->GetZoomLevel());
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.5063, 1.5218, std::nan("")), -1, centre, 0, nullptr);
+  EXPECT_NEAR(mc.GetLevelValue(105), mc.GetAltitude(), 1.0);
+  // Outside the world: nothing moves.
+  const vec3i before = mc.GetCamera().GetPosition();
+  s->SetCenter(tq7ApiImpl::TCoordinates(91.0, 1.5), 70, centre, 0, nullptr);
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.0, -181.0), 70, centre, 0, nullptr);
+  const vec3i after = mc.GetCamera().GetPosition();
+  EXPECT_TRUE(before.x == after.x && before.y == after.y && before.z == after.z);
+}
+
+TEST_F(MapServiceTest, CentringOnAPlaceUnlocksTheViewFromThePosition) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  s->ShowCurrentPosition(false, nullptr, -1);
+  EXPECT_TRUE(s->IsPositionLocked());
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.5063, 1.5218), 70, vec2i(240, 400), 0, nullptr);
+  EXPECT_FALSE(s->IsPositionLocked());
+  s->LockOnCurrentPosition();
+  EXPECT_TRUE(s->IsPositionLocked());
+  s->UnlockPosition();
+  EXPECT_FALSE(s->IsPositionLocked());
+}
+
+TEST_F(MapServiceTest, TheViewStateIsSixtyFourBytesOfTextAndIsReadWithinItsSize) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  s->SetCenter(tq7ApiImpl::TCoordinates(42.5, 1.5), 60, vec2i(240, 400), 0, nullptr);
+  const tq7std::vector<uint8>& state = s->GetViewState64();
+  ASSERT_EQ(64u, state.size());
+  const std::string text(reinterpret_cast<const char*>(state.begin()));
+  int x = 0, y = 0, z = 0;
+  float tilt = 0, heading = 0;
+  ASSERT_EQ(5, sscanf(text.c_str(), "%d %d %d %f %f", &x, &y, &z, &tilt, &heading)) << text;
+  const vec3i& eye = engine->GetMapController()->GetCamera().GetPosition();
+  EXPECT_EQ(eye.x, x);
+  EXPECT_EQ(eye.y, y);
+  EXPECT_EQ(eye.z, z);
+  for (size_t i = text.size(); i < 64; ++i) EXPECT_EQ(0, state[uint32(i)]) << i;
+  // Another place, given as bytes with no terminator and digits after them.
+  char bytes[80];
+  memset(bytes, '7', sizeof bytes);
+  const std::string other = "4800000 32000 136000000 1.570796 0.000000";
+  memcpy(bytes, other.data(), other.size());
+  ASSERT_EQ(0, s->SetViewState(reinterpret_cast<const uint8*>(bytes), uint32(other.size())));
+  EXPECT_EQ(4800000, engine->GetMapController()->GetCamera().GetPosition().x);
+  EXPECT_EQ(136000000, engine->GetMapController()->GetCamera().GetPosition().z);
+}
+
+TEST_F(MapServiceTest, AKineticDragFlingsOnlyWithinAHundredMillisecondsOfItsLastMove) {
+  wayline_test::FakeClock::InstallForStopwatches();
+  for (uint64 wait : {99u, 100u}) {
+    CMapService* s = Attached();
+    ASSERT_NE(nullptr, s);
+    ProgressRecorder listener;
+    s->BeginDrag(true);
+    EXPECT_TRUE(scene().IsDragging());
+    s->DragBy(30, 0);
+    wayline_test::FakeClock::Advance(wait);
+    s->EndDrag(&listener);
+    EXPECT_FALSE(scene().IsDragging());
+    EXPECT_EQ(wait == 99, s->IsMapAnimationRunning()) << wait;
+    Tick();
+    // The fling cut short completes its listener with -3.
+    s->StopMapAnimation();
+    Tick();
+    std::vector<std::string> ends;
+    for (const std::string& line : listener.Lines())
+      if (line.rfind("NotifyProgress", 0) != 0) ends.push_back(line);
+    const std::vector<std::string> expected =
+        wait == 99 ? std::vector<std::string>{"NotifyStart 1", "NotifyComplete -3"} : std::vector<std::string>{};
+    EXPECT_EQ(expected, ends) << wait;
+    s->Release();
+  }
+  wayline_test::FakeClock::RemoveAll();
+}
+
+// The alarms a caller shows over the view: without an area nothing is kept;
+// a point is kept as given, a rectangle is turned with the screen; only a
+// database icon is kept.
+TEST_F(MapServiceTest, ScreenAlarmsAreKeptInTheRenderersOrientationWithTheirIconAndText) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  const tq7ApiImpl::TStringImpl text("Radar");
+  const tq7Api::IconImpl dbIcon(24089);
+  const wchar path[] = u"/sdcard/alarm.png";
+  const tq7Api::IconFileImpl fileIcon(path, 17);
+  tq7Api::TScreenRect rect;
+  rect.x = 10;
+  rect.y = 20;
+  rect.width = 100;
+  rect.height = 50;
+  EXPECT_EQ(-17, s->ShowVisualAlarm(vec2i(5, 6), &dbIcon, text, 7));
+  EXPECT_EQ(-17, s->ShowVisualAlarmInRect(rect, &dbIcon, text, 7));
+  EXPECT_EQ(-17, s->ShowSpeedAlarm(rect, 50, 0));
+  EXPECT_EQ(-17, s->ShowSpeedAlarmInRect(rect, 50, 0));
+  EXPECT_FALSE(s->GetVisualAlarm().visible);
+  EXPECT_FALSE(s->GetSpeedAlarm().shown);
+
+  // A quarter turn: the caller's (x, y) is the renderer's (y, H - x) over 800 x 480.
+  s->screenRotation = 1;
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  ASSERT_EQ(0, s->ShowVisualAlarm(vec2i(5, 6), &dbIcon, text, 7));
+  const CMapService::TVisualAlarm& v = s->GetVisualAlarm();
+  EXPECT_EQ(std::vector<int32>({5, 6, 20, 20}), std::vector<int32>({v.x, v.y, v.width, v.height}));
+  EXPECT_EQ(24089u, v.icon);
+  EXPECT_EQ(u"Radar", std::u16string(v.text.GetString()));
+  EXPECT_EQ(7, v.value);
+  EXPECT_TRUE(v.visible);
+
+  int32 device[4];
+  s->ToDeviceRect(rect, device);
+  EXPECT_EQ(std::vector<int32>({20, 470, 50, -100}), std::vector<int32>(device, device + 4));
+  ASSERT_EQ(0, s->ShowVisualAlarmInRect(rect, &fileIcon, tq7ApiImpl::TStringImpl(""), -1));
+  EXPECT_EQ(std::vector<int32>(device, device + 4), std::vector<int32>({v.x, v.y, v.width, v.height}));
+  EXPECT_EQ(CMapService::kNoAlarmIcon, v.icon) << "not a database icon";
+  EXPECT_EQ(0u, v.text.GetLength());
+  EXPECT_EQ(-1, v.value);
+  ASSERT_EQ(0, s->ShowVisualAlarm(vec2i(1, 1), &dbIcon, text, 0));
+  ASSERT_EQ(0, s->ShowVisualAlarm(vec2i(1, 1), nullptr, text, 0));
+  EXPECT_EQ(CMapService::kNoAlarmIcon, v.icon);
+  s->HideVisualAlarm();
+  EXPECT_FALSE(v.visible);
+
+  // The speed sign: the speed as text; the plain form keeps the sign's
+  // last place and ignores its rectangle.
+  const CMapService::TSpeedAlarm& a = s->GetSpeedAlarm();
+  ASSERT_EQ(0, s->ShowSpeedAlarmInRect(rect, 130, int32(0xFF3030E0u)));
+  EXPECT_EQ(std::vector<int32>(device, device + 4), std::vector<int32>({a.x, a.y, a.width, a.height}));
+  EXPECT_EQ(u"130", std::u16string(a.text.GetString()));
+  EXPECT_EQ(0xFF3030E0u, a.color);
+  EXPECT_TRUE(a.shown);
+  s->HideSpeedAlarm();
+  EXPECT_FALSE(a.shown);
+  tq7Api::TScreenRect elsewhere;
+  elsewhere.x = 300;
+  ASSERT_EQ(0, s->ShowSpeedAlarm(elsewhere, -5, 0x10));
+  EXPECT_EQ(std::vector<int32>(device, device + 4), std::vector<int32>({a.x, a.y, a.width, a.height}));
+  EXPECT_EQ(u"-5", std::u16string(a.text.GetString()));
+  EXPECT_EQ(0x10u, a.color);
+  EXPECT_TRUE(a.shown);
+}
+
+// A rendering service asks the engine for a redraw: 2 for a visual alarm
+// shown (from a point only while the view stands still), 3 for hiding and
+// for the speed sign; a service that does not render asks nothing.
+TEST_F(MapServiceTest, ScreenAlarmsAskTheEngineForARedrawOfTheirUrgency) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  const tq7ApiImpl::TStringImpl text("!");
+  const tq7Api::TScreenRect rect;
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    int32 level;
+  };
+  const std::vector<Case> cases = {
+      {"point", [&] { s->ShowVisualAlarm(vec2i(1, 2), nullptr, text, 0); }, 2},
+      {"rectangle", [&] { s->ShowVisualAlarmInRect(rect, nullptr, text, 0); }, 2},
+      {"hide", [&] { s->HideVisualAlarm(); }, 3},
+      {"speed", [&] { s->ShowSpeedAlarm(rect, 30, 0); }, 3},
+      {"speed in a rectangle", [&] { s->ShowSpeedAlarmInRect(rect, 30, 0); }, 3},
+      {"hide speed", [&] { s->HideSpeedAlarm(); }, 3},
+  };
+  for (const Case& c : cases) {
+    engine->SetRedrawLevel(0);
+    c.call();
+    EXPECT_EQ(0, engine->GetRedrawLevel()) << c.what << " while not rendering";
+  }
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  for (const Case& c : cases) {
+    engine->SetRedrawLevel(0);
+    c.call();
+    EXPECT_EQ(c.level, engine->GetRedrawLevel()) << c.what;
+  }
+  // While the view is dragged, only the rectangle form asks.
+  s->BeginDrag(false);
+  ASSERT_TRUE(scene().IsDragging());
+  engine->SetRedrawLevel(0);
+  s->ShowVisualAlarm(vec2i(1, 2), nullptr, text, 0);
+  EXPECT_EQ(0, engine->GetRedrawLevel());
+  s->ShowVisualAlarmInRect(rect, nullptr, text, 0);
+  EXPECT_EQ(2, engine->GetRedrawLevel());
+  s->EndDrag(nullptr);
+}
+
+// The view's info tool seen through the service: the selected landmark,
+// the picked landmarks in their order and the highlights; nothing without
+// an area.
+TEST_F(MapServiceTest, TheInfoToolsSelectionPicksAndHighlightsAreTheAttachedViews) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  auto named = [](const char16_t* name) {
+    CJSRLandmark l;
+    l.SetName(name);
+    l.SetPosition(42.5063, 1.5218);
+    return l;
+  };
+  const CJSRLandmark church = named(u"Sant Esteve"), bridge = named(u"Pont de la Margineda");
+  tq7ApiImpl::CLandmarkListImpl out;
+  out.Add(named(u"kept"));
+  s->SetSelectedLandmark(&church);
+  EXPECT_FALSE(s->HasSelectedLandmark());
+  EXPECT_EQ(-17, s->GetPickedLandmarks(out));
+  EXPECT_EQ(1, out.Count());
+  s->ClearHighlights();
+
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  CInfoToolMgr* tool = s->GetViewState().infoTool;
+  ASSERT_NE(nullptr, tool);
+  s->SetSelectedLandmark(&church);
+  EXPECT_TRUE(s->HasSelectedLandmark());
+  EXPECT_TRUE(tool->HasSelectedLandmark());
+  s->ClearSelectedLandmark();
+  EXPECT_FALSE(s->HasSelectedLandmark());
+
+  ASSERT_TRUE(tool->AddLandmark(bridge));
+  ASSERT_TRUE(tool->AddLandmark(church));
+  ASSERT_EQ(0, s->GetPickedLandmarks(out));
+  ASSERT_EQ(2, out.Count());
+  EXPECT_EQ(0, out.GetAt(0)->GetName().Compare("Pont de la Margineda"));
+  EXPECT_EQ(0, out.GetAt(1)->GetName().Compare("Sant Esteve"));
+
+  // Highlights come from the store the view picks from.
+  tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> shown;
+  for (CJSRLandmark l : {church, bridge}) {
+    l.SetStoreId(tool->Host().GetPickedStoreId());
+    shown.Add(l);
+  }
+  tool->SetHighlightedLandmarks(shown, 1);
+  ASSERT_EQ(2u, tool->Highlights().size());
+  // The instruction layer's name for it.
+  static_cast<tq7Api::IMapService*>(s)->ClearHighlight();
+  for (const CInfoToolMgr::THighlightRecord& r : tool->Highlights()) EXPECT_EQ(1, r.m_bRemove);
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/Timers.h"
 #include "andorra_host.h"
 #include "online_replies.pb.h"
 #include "support/online_server.h"
+#include "support/services_list_reply.h"
 
 namespace jsr_test {
 namespace {
@@ -75,19 +77,24 @@ class OnlineRouteTest : public AndorraHost {
     if (HasFatalFailure()) return;
     online.reset(new OnlineServer());
     ASSERT_NE(0, online->Port());
-    engine->GetCommonSettings().SetOffboardServiceAddress(online->Base().c_str());
+    engine->GetCommonSettings().SetServicesDirectory(online->Base().c_str());
   }
   void TearDown() override {
-    if (engine && engine->GetOffboard()) engine->GetOffboard()->Disconnect();
+    if (engine) engine->GetCommonSettings().SetAllowConnection(false);
     AndorraHost::TearDown();
     online.reset();
   }
-  // The engine's connection opened against the loopback server, whose map
-  // list names a map elsewhere; the server then forgets the request.
+  // The engine's connection opened against the loopback server, whose
+  // services list names it for the map and route services and whose map
+  // list names the written map and a map elsewhere; the server then forgets
+  // the requests.
   void Connect() {
-    const std::string maps = online->MapsList("[{\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]");
+    const std::string maps = online->MapsList("[" + this->WrittenMapListEntry() +
+                                              ", {\"id\": 99, \"version\": 1, \"name\": \"Elsewhere\"}]");
     ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, maps) + "]"));
-    ASSERT_TRUE(engine->GetOffboard()->Connect());
+    const std::string list = wayline_test::Record(1, online->Base()) + wayline_test::Record(7, online->Base());
+    ASSERT_TRUE(online->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+    engine->GetCommonSettings().SetAllowConnection(true);
     ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }, 5000));
     online->Clear();
     // The reload of the installed maps reopened the maps: the Andorra map
@@ -120,7 +127,6 @@ class OnlineRouteTest : public AndorraHost {
 };
 
 TEST_F(OnlineRouteTest, TheProductDefaultHasNoServiceAddressAndStaysOffline) {
-  engine->GetCommonSettings().SetOffboardServiceAddress(nullptr);
   EXPECT_FALSE(engine->GetOffboard()->Connect());
   EXPECT_FALSE(engine->IsOffboardConnected());
   EXPECT_EQ(0, online->WaitRequests(1, 50));
@@ -158,10 +164,14 @@ TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneM
     CInstalledMapsList* installed = scene().GetInstalledMaps();
     ASSERT_NE(nullptr, installed);
     const int64 files = installed->GetMaxFileNumber(kMapId, false);
-    // Map id, its highest file number, the mode, and both languages "qaa"
-    // without a scene language; the route id travels as the transfer's tag.
-    for (const std::string& field : {"1: " + std::to_string(kMapId), "2: " + std::to_string(uint32(files)),
-                                     std::string("5: 1"), std::string("10: \"qaa\""), std::string("11: \"qaa\"")})
+    // Map id, its highest file number, the mode, both languages "qaa"
+    // without a scene language, and the guided route's remaining time and
+    // delay unknown (-1: this is no better-route request); the route id
+    // travels as the transfer's tag.
+    for (const std::string& field :
+         {"1: " + std::to_string(kMapId), "2: " + std::to_string(uint32(files)), std::string("5: 1"),
+          std::string("10: \"qaa\""), std::string("11: \"qaa\""), std::string("19: 4294967295"),
+          std::string("26: 4294967295")})
       EXPECT_NE(std::string::npos, ("\n" + raw).find("\n" + field + "\n")) << field << "\n" << raw;
     if (getenv("SERVICE_HOST_DEMO")) printf("online route request fields as the server got them:\n%s", raw.c_str());
   }
@@ -178,6 +188,11 @@ TEST_F(OnlineRouteTest, OffMapWaypointsGoOnlineAtOnceAndTheReplyEndsTheRouteOneM
   ASSERT_NE(nullptr, routed);
   EXPECT_EQ(0u, routed->GetError());
   EXPECT_EQ(3, routed->GetPathLinkSize());
+  // The request went through the service's own counters; the map tiles
+  // around the waypoints were looked for once (they are off the map).
+  EXPECT_EQ(1u, nav.GetTransferStatistics()->GetSentCount());
+  EXPECT_EQ(1u, nav.GetTransferStatistics()->GetReceivedCount());
+  EXPECT_EQ(1, LogSince(0, "Route " + std::to_string(id) + " map tiles: 0 to download from map 20"));
 }
 
 // Each failure is reported once to the progress listener, with its public
@@ -224,6 +239,67 @@ TEST_F(OnlineRouteTest, FailuresReachTheListenerOnceWithTheirPublicCodes) {
     }
     online->Clear();
   }
+}
+
+// Guidance's recalculation of a route that needs the online service while
+// the engine is not connected: while the user lets the engine connect (and
+// use online services) the route stays for the connection to come back, its
+// progress listener told -25; otherwise guidance stops on it with -25 and
+// it goes.
+// A connection withdrawn sends no more requests.
+TEST_F(OnlineRouteTest, AGuidedRouteWaitsForTheConnectionOnlyWhileConnectingIsAllowed) {
+  struct Case {
+    const char* name;
+    bool allowConnection;
+    bool allowServices;
+    bool kept;
+    std::vector<std::string> guidance;
+  } cases[] = {
+      {"connecting allowed", true, true, true, {}},
+      {"connecting not allowed", false, true, false, {"NavigationError -25"}},
+      {"online services not allowed", true, false, false, {"NavigationError -25"}},
+  };
+  CNavigationService& nav = navigation();
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // No services list is scripted: the engine never gets connected.
+    settings.SetAllowOffboardServices(c.allowServices);
+    settings.SetAllowConnection(c.allowConnection);
+    Ticks(10);
+    ASSERT_FALSE(engine->IsOffboardConnected());
+    ProgressRecorder progress;
+    wayline_test::NavigationRecorder guidance;
+    const uint32 id = OffMapRoute(&progress);
+    nav.SetNavigationListener(&guidance);
+    scene().GetNavigationSys().SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);
+    EXPECT_FALSE(scene().GetNavigationSys().ComputeRoute(0, false, true));
+    EXPECT_EQ(c.kept, nav.GetRouteInstanceData(id) != nullptr);
+    EXPECT_EQ(c.guidance, guidance.Events());
+    EXPECT_EQ(c.kept ? std::vector<std::string>{"NotifyComplete -25"} : std::vector<std::string>{}, progress.Lines());
+    if (c.kept) {
+      EXPECT_EQ(0, nav.GetStatus(id));
+      EXPECT_EQ(17u, nav.GetRouteInstanceData(id)->GetError());
+      EXPECT_EQ(id, scene().GetNavigationSys().GetRouteIndex()) << "guidance stays on it";
+      nav.DeleteRouteFromStore(id);
+    }
+    nav.SetNavigationListener(nullptr);
+    scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+    settings.SetAllowConnection(false);
+    settings.SetAllowOffboardServices(true);
+  }
+
+  // Connected, then the connection withdrawn: an off-map request fails at
+  // once and the server hears nothing more.
+  Connect();
+  settings.SetAllowConnection(false);
+  Ticks(10);
+  EXPECT_FALSE(engine->IsOffboardConnected());
+  ProgressRecorder progress;
+  const uint32 id = OffMapRoute(&progress);
+  EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, true));
+  EXPECT_EQ((std::vector<std::string>{"NotifyComplete -25"}), progress.Lines());
+  EXPECT_EQ(0, online->WaitRequests(1, 50));
 }
 
 // An offline computation on the Andorra map that ends without a route (its
@@ -349,6 +425,69 @@ TEST_F(OnlineRouteTest, RoadblocksOnTheRouteTravelInTheOnlineRequest) {
   ASSERT_EQ(1, online->WaitRequests(1));
   EXPECT_EQ(std::string::npos, online->Requests()[0].body.find(expected.substr(0, 8)));
   ASSERT_TRUE(TickUntil([&] { return again.Count("NotifyComplete") > 0; }, 5000));
+}
+
+// A better-route candidate is asked for only while its parent is guided
+// and a navigation listener is there; the request starts on the guided
+// route's link ahead (its ids and direction; a start past the last link is
+// taken at the last), carries the listener's minimum gain, and the guided
+// route's remaining time and delay as unknown.
+TEST_F(OnlineRouteTest, ABetterRouteRequestStartsOnTheGuidedRoutesLinkAhead) {
+  Connect();
+  CNavigationService& nav = navigation();
+  const uint32 guided = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, nav.RouteCalculation(guided, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(guided) != nullptr && nav.GetStatus(guided) == 0; }));
+  CRoutingEngine* g = nav.GetRouteInstanceData(guided);
+  ASSERT_GT(g->GetPathLinkSize(), 1);
+  nav.GetRouteInstances()->Get(guided)->candidateStart = g->GetPathLinkSize() + 3;
+  const TLinkPathData& last = g->GetPathLinkArray()[uint32(g->GetPathLinkSize() - 1)];
+  wayline_test::NavigationRecorder listener;
+  ASSERT_TRUE(online->Script("/route_terra6", "[" + OnlineServer::Reply(500, "") + "]"));
+
+  ProgressRecorder progress;
+  const uint32 id = OffMapRoute(&progress);
+  nav.GetRouteInstances()->Get(id)->betterRouteParent = int32(guided);
+  // Not guided, then guided without a listener: not asked for.
+  EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, false));
+  scene().GetNavigationSys().SetRoutingObj(g, guided, &client(), kMapId);
+  EXPECT_EQ(17, nav.RouteCalculation(id, 0, 1, false, false));
+  EXPECT_EQ(0, online->WaitRequests(1, 50));
+  EXPECT_EQ(17u, nav.GetRouteInstanceData(id)->GetError());
+
+  nav.SetNavigationListener(&listener);
+  EXPECT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+  ASSERT_EQ(1, online->WaitRequests(1));
+  if (std::system("command -v protoc >/dev/null 2>&1") == 0) {
+    const std::string raw = "\n" + DecodeRaw(online->Requests()[0].body);
+    for (const std::string& field :
+         {"21: " + std::to_string(uint32(last.m_nLinkOffset)), "22: " + std::to_string(uint32(last.m_nTileID)),
+          std::string("23: ") + ((last.m_nLinkFlags & 2) ? "2" : "1"), std::string("27: 60"),
+          std::string("19: 4294967295"), std::string("26: 4294967295")})
+      EXPECT_NE(std::string::npos, raw.find("\n" + field + "\n")) << field << raw;
+  }
+  nav.SetNavigationListener(nullptr);
+  scene().GetNavigationSys().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+}
+
+// A tiles download the online map service refused as busy (-10) is asked
+// again 100 ms later for the same map; any other code ends it.
+TEST_F(OnlineRouteTest, ABusyTilesDownloadIsAskedAgainAHundredMillisecondsLater) {
+  Connect();
+  CNavigationService& nav = navigation();
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const std::string again = "Route " + std::to_string(id) + " map tiles: 0 to download from map 20";
+  const uint32 refs = scene().GetMultiMapMgr().GetRefCount(kMapId);
+  for (int32 code : {-10, -21, 0}) {
+    SCOPED_TRACE(code);
+    const size_t from = log().lines.size();
+    nav.RetryRouteTilesDownload(id, kMapId, std::make_shared<int32>(code));
+    Ticks(19);  // 95 ms
+    EXPECT_EQ(0, LogSince(from, again));
+    Ticks(2);
+    EXPECT_EQ(code == -10 ? 1 : 0, LogSince(from, again));
+    EXPECT_EQ(refs, scene().GetMultiMapMgr().GetRefCount(kMapId)) << "the map reference of the look goes back";
+  }
 }
 
 }  // namespace

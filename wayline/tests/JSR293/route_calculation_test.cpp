@@ -4,10 +4,16 @@
 // the server's timer, and the reports its listeners get.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Platform/System.h"
 
@@ -20,6 +26,62 @@ using wayline_test::ListenerCall;
 using wayline_test::ProgressRecorder;
 
 class RouteCalculationTest : public AndorraHost {};
+
+// The map installed the way a device gets it: its region file alone in the
+// maps folder, the online data folder empty. Loading the installed maps
+// unpacks the map file and its overview data into the online data folder,
+// where the scene opens the map.
+class RegionInstallTest : public AndorraHost {
+ protected:
+  void WriteAndInstallMap() override {
+    const std::string staging = root + "/staging";
+    osmmap::OsmMap(Network(), MapOptions()).WriteTo(staging);
+    CInstalledMapsList* installed = scene().GetInstalledMaps();
+    ASSERT_NE(nullptr, installed);
+    region = wayline_test::Text(installed->GetFolder()) + std::to_string(kMapId) + ".cmap";
+    mkdir(wayline_test::Text(installed->GetFolder()).c_str(), 0755);
+    ASSERT_EQ(0, rename((staging + "/Data/Maps/" + std::to_string(kMapId) + ".cmap").c_str(), region.c_str()));
+    const size_t from = log().lines.size();
+    ASSERT_TRUE(installed->Reload(true, nullptr));
+    EXPECT_EQ(0, LogSince(from, "Fail loading region"));
+    ASSERT_EQ(1u, installed->GetRegionCount());
+    const int32 index = installed->FindMapIndex(kMapId);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(installed->GetEntry(uint32(index))->onDevice);
+    EXPECT_EQ(int32(MapOptions().version), installed->GetMaxFileNumber(kMapId, true));
+  }
+  std::string region;
+};
+
+TEST_F(RegionInstallTest, ARegionFileAloneIsUnpackedIntoTheOnlineFolderAndRoutes) {
+  const std::string online = MapsRoot() + "Data/Temporary/Tiles/";
+  EXPECT_EQ(phone + "Data/Temporary/Tiles/", online) << "the folder the online storage chose";
+  EXPECT_TRUE(std::ifstream(online + std::to_string(kMapId) + "_" + std::to_string(MapOptions().version) + ".map").good())
+      << "the map file taken out of the region";
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  const uint32 id = AndorraRoute(&progress, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_TRUE(nav.AreWaypointsInMap(id));
+  EXPECT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ("NotifyComplete 0", progress.Lines().back());
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, engine);
+  EXPECT_GT(engine->GetPathLinkSize(), 10);
+  if (getenv("SERVICE_HOST_DEMO")) {
+    std::string files;
+    if (DIR* dir = opendir(online.c_str())) {
+      std::vector<std::string> names;
+      while (dirent* e = readdir(dir))
+        if (e->d_name[0] != '.') names.push_back(e->d_name);
+      closedir(dir);
+      std::sort(names.begin(), names.end());
+      for (const std::string& n : names) files += " " + n;
+    }
+    printf("region install: %s alone in the maps folder; unpacked into the online folder:%s; route of %d links\n",
+           region.substr(region.rfind('/') + 1).c_str(), files.c_str(), engine->GetPathLinkSize());
+  }
+}
 
 TEST_F(RouteCalculationTest, AnAndorraRouteRunsOfflineOnTheRoutingWorker) {
   CNavigationService& nav = navigation();

@@ -42,29 +42,13 @@ void WritePng(const routing_test::GLRouteScreen& screen, const std::string& path
   std::fclose(f);
 }
 
-// The middle of a path link's stored points (map units).
-vec2d LinkMiddle(CRouteDrawingData& drawing, int32 k) {
-  uint32 count = 0;
-  int32 flags = 0;
-  const vec2i* p = drawing.GetRouteLinkPoints(k, count, flags);
-  if (!p || count < 2) return vec2d(-1, -1);
-  const vec2i a = p[count / 2 - 1 + (count % 2)], b = p[count / 2];
-  return vec2d((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
-}
-
 class RouteRequestPictureTest : public RoutingServiceHost {
  protected:
   // DejaVu as the font resources of the resource roots (the renderer's
   // text needs them).
   void SetUp() override {
     RoutingServiceHost::SetUp();
-    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) {
-      namespace fs = std::filesystem;
-      fs::create_directories(res);
-      fs::copy_file(testing_graphics::TestFonts::kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
-      fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
-      testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
-    }
+    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
     // The other resource files a map service's start looks for.
     MakeResourceFiles();
   }

@@ -1,14 +1,16 @@
 // The service host over the written Andorra map for route requests: the
 // map written with the extract's administrative areas (the waypoints take
 // their area texts from it), the world map holding Andorra's country
-// around the principality and the installed-maps list naming the map with
-// that country, so the landmarks' map is found as on a device.
+// around the principality and the installed-maps list, read from the
+// written region file and maps list, naming the map with that country, so
+// the landmarks' map is found as on a device.
 #pragma once
 #include <string>
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
 #include "support/wwm_writer.h"
 
@@ -26,12 +28,22 @@ inline CJSRLandmark At(double longitude, double latitude) {
   return l;
 }
 
+// The middle of a path link's stored points (map units).
+inline vec2d LinkMiddle(CRouteDrawingData& drawing, int32 k) {
+  uint32 count = 0;
+  int32 flags = 0;
+  const vec2i* p = drawing.GetRouteLinkPoints(k, count, flags);
+  if (!p || count < 2) return vec2d(-1, -1);
+  const vec2i a = p[count / 2 - 1 + (count % 2)], b = p[count / 2];
+  return vec2d((a.x + b.x) / 2.0, (a.y + b.y) / 2.0);
+}
+
 // A landmark list that has no landmark to give from the n-th look-up on
 // (counted over all calls).
 class FailingList : public CLandmarkListImpl {
  public:
   explicit FailingList(int failFrom) : failFrom(failFrom) {}
-  tq7Api::ILandmark* GetAt(uint32 index) const override {
+  const tq7Api::ILandmark* GetAt(int index) const override {
     if (++copies >= failFrom) return nullptr;
     return CLandmarkListImpl::GetAt(index);
   }
@@ -70,14 +82,12 @@ class RoutingServiceHost : public AndorraHost {
     }();
     return net;
   }
+  // The installed entry read from the written maps list names the map
+  // with that country.
+  uint8_t Country() override { return kAndorraCountry; }
   void SetUp() override {
     AndorraHost::SetUp();
     ASSERT_FALSE(HasFatalFailure());
-    auto* e = new CInstalledMapsList::TMapEntry();
-    e->mapId = kMapId;
-    e->version = 1;
-    e->pairs.push_back(kAndorraCountry);
-    ASSERT_TRUE(scene().GetInstalledMaps()->Append(e));
     preferences.carType = 1;
   }
 

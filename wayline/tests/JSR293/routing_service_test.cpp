@@ -13,6 +13,10 @@
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/RouteOrder.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/Standins/Overlays.h"
+#include "support/route_fakes.h"
 #include "Platform/Streams/MemStream.h"
 
 #include "routing_service_host.h"
@@ -423,13 +427,26 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
       {id, uint32(segments), -18, 0, 0},
       {id + 77, 0, -18, 0, 0},
   };
+  TRouteInstanceRecord* routeRecord = nav.GetRouteInstances()->Get(id);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
+    // The route's traffic as a check left it: one event, one tile, fresh.
+    routeRecord->trafficEvents.Clear();
+    routeRecord->trafficEvents.Adopt(new CRouteTrafficEventImpl());
+    routeRecord->trafficItems.clear();
+    routeRecord->trafficItems.insert(0x80000001u);
+    routeRecord->trafficRefresh = false;
     const uint32 before = blocks.GetRoadblockCount();
     EXPECT_EQ(c.expected, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, c.route, c.index)));
     EXPECT_EQ(before + (c.expected == 0 ? 1u : 0u), blocks.GetRoadblockCount());
     if (c.expected == 0) block(c.from, c.to);
     EXPECT_EQ(want, blocked());
+    // A roadblock set has the route's traffic looked at again, its events
+    // gone; the tiles it crosses stay known.
+    EXPECT_EQ(c.expected == 0, routeRecord->trafficRefresh);
+    EXPECT_EQ(c.expected == 0 ? 0u : 1u, routeRecord->trafficEvents.GetCount());
+    EXPECT_EQ(1u, routeRecord->trafficItems.size());
+    EXPECT_FALSE(routeRecord->notificationDue);
   }
   ASSERT_GT(want.size(), 1u);
   // Without the route's map there is no traffic client to read the links.
@@ -515,6 +532,13 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   nav.UpdateRouteDrawingsState();
   EXPECT_EQ(drawing->GetCurrentState(), drawing->GetCurrentState());
   ASSERT_TRUE(drawing->HasCurrentState()) << "the map service's state, culled";
+  // The scene's frame draws the shown route on its route canvas (one
+  // route); without a canvas nothing is drawn.
+  EXPECT_EQ(0, nav.DrawRoute());
+  route_fakes::RecordingCanvas canvas;
+  nav.routeCanvas = &canvas;
+  EXPECT_EQ(1, nav.DrawRoute());
+  nav.routeCanvas = nullptr;
   // A current service without the route's map: the route is hidden, not
   // culled.
   CMapService* other = client().CreateMapService(nullptr);
@@ -559,6 +583,184 @@ TEST(RouteOrderTest, CostIsTimePlusLengthAtSixtyKilometresAnHour) {
     EXPECT_EQ(routes[0], list[1]);  // 1120 s + 600 s
     EXPECT_EQ(routes[1], list[2]);  // 1000 s + 750 s
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// With traffic in the scene, the traffic of a completed route is looked at
+// 500 ms after the completion, with its map's traffic manager, whose
+// routing data is cleared before and after; the request asked that manager
+// for traffic around the start in advance, and the offline start set its
+// routing area there. Without traffic in the scene nothing is checked.
+TEST_F(RoutingServiceTest, TheTrafficOfACompletedRouteIsCheckedHalfASecondLater) {
+  CNavigationService& nav = navigation();
+  ASSERT_TRUE(map->CreateTraffic());
+  CTrafficManager& traffic = *map->GetTrafficManager();
+  int sceneTraffic = 0;
+  for (bool withTraffic : {true, false}) {
+    SCOPED_TRACE(withTraffic ? "traffic in the scene" : "no traffic");
+    scene().SetTraffic(withTraffic ? &sceneTraffic : nullptr);
+    CLandmarkListImpl two;
+    two.Append(At(1.5218, 42.5063));
+    two.Append(At(1.5805, 42.5343));
+    ProgressRecorder progress;
+    CRouteListImpl routes;
+    const uint32 requests = traffic.GetRoutingDataRequestCount();
+    ASSERT_EQ(0, nav.CalculateRoute(routes, two, preferences, &progress, 1));
+    // traffic asked in advance around the first waypoint
+    EXPECT_EQ(requests + 1, traffic.GetRoutingDataRequestCount());
+    EXPECT_EQ(kStart, traffic.GetLastRoutingDataRequest());
+    ASSERT_TRUE(TickUntil([&] { return progress.Count("NotifyComplete") == 1; }));
+    vec2i area;
+    ASSERT_TRUE(traffic.GetRoutingArea(area));
+    EXPECT_EQ(kStart, area);
+    const size_t completed = Mark();
+    Ticks(99);  // 495 ms
+    EXPECT_EQ(0, CountSince(completed, "CNavigationService::CheckTrafficOnAllRoutes"));
+    // routing data that the check clears
+    traffic.GetLinkTrafficMap().insert(TTrafficLinkKey{7, 9}, TTrafficLinkValue{1, 40});
+    Ticks(2);
+    const std::vector<std::string> checked = Filter(Since(completed), {"CNavigationService::CheckTrafficOnAllRoutes"});
+    if (withTraffic) {
+      EXPECT_EQ((std::vector<std::string>{"CNavigationService::CheckTrafficOnAllRoutes 1 0"}), checked);
+      EXPECT_TRUE(traffic.GetLinkTrafficMap().empty());
+    } else {
+      EXPECT_TRUE(checked.empty());
+      EXPECT_FALSE(traffic.GetLinkTrafficMap().empty());
+      traffic.ClearRoutingData();
+    }
+  }
+  scene().SetTraffic(nullptr);
+  map->DestroyTraffic();
+}
+
+// A simulation's computation ends with the trip tour on the new route's
+// drawing, a guidance computation with guidance switched on; a computation
+// for the interface does neither.
+TEST_F(RoutingServiceTest, ASimulationsRouteGetsTheTripTourAndAGuidanceRouteSwitchesGuidanceOn) {
+  CNavigationService& nav = navigation();
+  CNavigationSys& guidance = scene().GetNavigationSys();
+  for (int32 mode : {0, 2, 1}) {
+    SCOPED_TRACE(mode);
+    const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+    guidance.SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);
+    ASSERT_FALSE(guidance.IsNavigationActive());
+    ASSERT_EQ(0, nav.RouteCalculation(id, mode, 1, false, false));
+    ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(id) != nullptr && nav.GetStatus(id) == 0; }));
+    EXPECT_EQ(mode == 2, nav.GetTripTour().GetRouteDrawingData() == nav.GetRoute(id));
+    EXPECT_EQ(mode != 0, guidance.IsNavigationActive());
+    guidance.SetNavigationActive(false);
+  }
+  guidance.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+}
+
+// The service's online requests are counted in its transfer statistics,
+// which the interface hands out.
+TEST_F(RoutingServiceTest, TheInterfaceHandsOutTheServicesTransferCounters) {
+  CNavigationService& nav = navigation();
+  tq7Api::IRoutingService& service = nav;
+  tq7Api::ITransferStatistics* statistics = service.GetTransferStatistics();
+  ASSERT_NE(nullptr, statistics);
+  HTTPConnectionPool::ITransfer& pool = nav;
+  pool.RequestStarted();
+  pool.AddSentBytes(3000);
+  pool.AddReceivedBytes(5000);
+  pool.RequestFinished();
+  EXPECT_EQ(1u, statistics->GetSentCount());
+  EXPECT_EQ(2u, statistics->GetSentKilobytes());
+  EXPECT_EQ(4u, statistics->GetReceivedKilobytes());
+  EXPECT_EQ(1u, statistics->GetReceivedCount());
+}
+
+// Clearing the roadblocks while guidance runs checks the guided route's
+// traffic on the next tick; while the guided position is not yet matched
+// to the route the check waits 500 ms at a time.
+TEST_F(RoutingServiceTest, ClearedRoadblocksCheckTheGuidedRoutesTrafficOnceItsPositionIsMatched) {
+  CNavigationService& nav = navigation();
+  ASSERT_TRUE(map->CreateTraffic());
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(id) != nullptr && nav.GetStatus(id) == 0; }));
+  CNavigationSys& guidance = scene().GetNavigationSys();
+  guidance.SetRoutingObj(nav.GetRouteInstanceData(id), id, &client(), kMapId);
+  guidance.SetNavigationActive(true);
+  ASSERT_TRUE(guidance.IsNavigationActive());
+  ASSERT_GE(guidance.GetNearestPathLinkIndex(), nav.GetRouteInstanceData(id)->GetPathLinkSize()) << "no position yet";
+  nav.guidanceActive = true;
+  const size_t mark = Mark();
+  nav.ClearRoadBlocks();
+  Tick();
+  EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
+  Ticks(100);  // 500 ms: waits again
+  EXPECT_EQ(0, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes"));
+  guidance.SetNavigationActive(false);
+  Ticks(100);
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0"));
+  nav.guidanceActive = false;
+  guidance.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+  map->DestroyTraffic();
+}
+
+// The small look-ups of an instance answer from its engine, and give
+// their empty values for an absent instance.
+TEST_F(RoutingServiceTest, TheLookUpsOfAnInstanceAnswerFromItsEngine) {
+  CNavigationService& nav = navigation();
+  const uint32 id = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, nav.RouteCalculation(id, 0, 1, false, false));
+  ASSERT_TRUE(TickUntil([&] { return nav.GetRoute(id) != nullptr && nav.GetStatus(id) == 0; }));
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  EXPECT_EQ(int32(id), nav.GetRouteIdOfEngine(engine));
+  EXPECT_EQ(engine->GetWaypoints(), nav.GetRouteWaypoints(id));
+  EXPECT_EQ(&engine->GetPathLinkArray(), nav.GetRoutePathLinks(id));
+  EXPECT_TRUE(nav.IsRouteAvailable(id, false));
+  TWaypointMatchData data;
+  ASSERT_TRUE(nav.GetRouteWaypointData(id, 1, data));
+  EXPECT_EQ(engine->GetWaypoints()->GetWaypoint(1)->GetLinkId(), data.nLinkId);
+  EXPECT_FALSE(nav.GetRouteWaypointData(id, 2, data));
+  CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 k = 0; k < links.size(); ++k) links[k].m_nLinkFlags &= uint16(~0x1000);
+  EXPECT_FALSE(nav.HasFlaggedLinks(id));
+  links[links.size() / 2].m_nLinkFlags |= 0x1000;
+  EXPECT_TRUE(nav.HasFlaggedLinks(id));
+
+  // The waypoints as landmarks, in order.
+  CLandmarkListImpl waypoints;
+  ASSERT_TRUE(nav.GetWaypointLandmarks(id, waypoints));
+  ASSERT_EQ(2, waypoints.Count());
+  const double expected[2][2] = {{1.5218, 42.5063}, {1.5805, 42.5343}};
+  for (int i = 0; i < 2; ++i) {
+    const tq7Api::ICoordinates& at = waypoints.GetAt(i)->GetQualifiedCoordinates().GetCoordinates();
+    EXPECT_NEAR(expected[i][0], at.GetLongitude(), 1e-5) << i;
+    EXPECT_NEAR(expected[i][1], at.GetLatitude(), 1e-5) << i;
+  }
+  // A changed traffic tile the route crosses has its traffic looked at again.
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  r->trafficItems.insert(0x80000005u);
+  r->trafficRefresh = false;
+  nav.OnTrafficTileUpdated(0x80000006u);
+  EXPECT_FALSE(r->trafficRefresh) << "another tile";
+  nav.OnTrafficTileUpdated(0x80000005u);
+  EXPECT_TRUE(r->trafficRefresh);
+
+  // The displayed drawing's rectangle holds the route's links.
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  const recti bounds = nav.GetRouteDrawingBounds(id, true);
+  EXPECT_LT(bounds.left, bounds.right);
+  EXPECT_NE(bounds.top, bounds.bottom);
+  EXPECT_EQ(drawing->GetRouteRect().left, bounds.left);
+  EXPECT_EQ(drawing->GetRouteRect().bottom, bounds.bottom);
+  EXPECT_EQ(nullptr, nav.GetRouteDrawingExtra(id));
+
+  const uint32 absent = id + 100;
+  const recti none = nav.GetRouteDrawingBounds(absent, true);
+  EXPECT_EQ((std::vector<int32>{0, 0, 0, 0}), (std::vector<int32>{none.left, none.top, none.right, none.bottom}));
+  EXPECT_FALSE(nav.GetWaypointLandmarks(absent, waypoints));
+  EXPECT_EQ(2, waypoints.Count());
+  EXPECT_FALSE(nav.HasFlaggedLinks(absent));
+  EXPECT_EQ(nullptr, nav.GetRouteWaypoints(absent));
+  EXPECT_EQ(nullptr, nav.GetRoutePathLinks(absent));
+  EXPECT_FALSE(nav.IsRouteAvailable(absent, false));
+  EXPECT_FALSE(nav.GetRouteWaypointData(absent, 0, data));
+  EXPECT_EQ(-1, nav.GetRouteIdOfEngine(nullptr));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "support/sized_gl_context.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/ViewState.h"
 #include "routing_service_host.h"
@@ -52,16 +53,7 @@ class BenchHost : public jsr_test::AndorraHost {
 };
 
 // A context that is always usable.
-class BenchContext : public tq7Api::IOpenGLContext {
- public:
-  int32 GetColorFormat() override { return 2; }
-  bool Create(int32) override { return true; }
-  bool IsCreated() override { return true; }
-  bool MakeCurrent() override { return true; }
-  void SwapBuffers() override {}
-  int32 GetReadBackState(int32) override { return 0; }
-  void SetReadBackState(int32) override {}
-};
+using BenchContext = wayline_test::SizedGLContext;
 
 // The routing-service host outside a test.
 class RoutingBenchHost : public jsr_test::RoutingServiceHost {
@@ -229,8 +221,8 @@ struct TwoViews {
     h.MakeResourceFiles();
     a = h.client().CreateMapService(nullptr);
     b = h.client().CreateMapService(nullptr);
-    if (!a || !b || a->AttachRenderingArea(&context, 0, 480, 800) != 0 ||
-        b->AttachRenderingArea(&context, 0, 480, 800) != 0)
+    if (!a || !b || a->AttachRenderingArea(&context, 0) != 0 ||
+        b->AttachRenderingArea(&context, 0) != 0)
       return false;
     a->ActivateView();
     return true;

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +17,23 @@
 #include "Platform/Startup/StaticData.h"
 
 namespace landmarks_test {
+
+inline uint32 Le32(const std::vector<uint8>& b, size_t at) {
+  return uint32(b[at]) | uint32(b[at + 1]) << 8 | uint32(b[at + 2]) << 16 | uint32(b[at + 3]) << 24;
+}
+
+// The command's standard output, and "exit N" after it when it failed.
+inline std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "popen failed";
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  int rc = pclose(p);
+  if (rc != 0) out += "\nexit " + std::to_string(rc);
+  return out;
+}
 
 inline std::vector<uint8> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -8,7 +8,10 @@
 
 #include "Platform/Streams/MemStream.h"
 #include "landmark_fixture.h"
+#include "Engine/JSR293/Landmarks/LandmarkListFile.h"
+#include "Engine/JSR293/Landmarks/LmxConverter.h"
 #include "lmk_fuzz_entry.h"
+#include "lmx_fuzz_entry.h"
 
 namespace landmarks_test {
 namespace {
@@ -19,6 +22,29 @@ std::vector<uint8> Tagged(uint8 tag, const std::vector<uint8>& body) {
   std::vector<uint8> out(body.size() + 1, tag);
   std::copy(body.begin(), body.end(), out.begin() + 1);
   return out;
+}
+
+// Mutations of one input: bytes set to extremes at a stride, and cut
+// copies (markup: "<" and ">" too); the number of inputs that read, and
+// all tried, are counted.
+template <typename Reader>
+void Mutate(const std::vector<uint8>& input, Reader read, int& good, int& total, bool markup = false) {
+  const size_t n = input.size();
+  const size_t stride = n / 97 + 1;
+  const std::vector<uint8> values = markup ? std::vector<uint8>{0x00, 0xFF, 0x7F, '<', '>'}
+                                           : std::vector<uint8>{0x00, 0xFF, 0x7F};
+  for (size_t at = 1; at < n; at += stride) {
+    for (uint8 v : values) {
+      std::vector<uint8> m = input;
+      m[at] = v;
+      good += read(m);
+      ++total;
+    }
+  }
+  for (size_t cut = 1; cut < n; cut += stride * 4) {
+    good += read(std::vector<uint8>(input.begin(), input.begin() + long(cut)));
+    ++total;
+  }
 }
 
 TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
@@ -57,27 +83,54 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
   int read = 0, total = 0;
   for (const auto& c : corpus) {
     EXPECT_EQ(1, ReadLandmarkBytes(c.second.data(), c.second.size(), dir)) << c.first;
-    // mutations: bytes set to extremes at a stride, and cut copies
-    const size_t n = c.second.size();
-    const size_t stride = n / 97 + 1;
-    for (size_t at = 1; at < n; at += stride) {
-      for (uint8 v : {uint8(0x00), uint8(0xFF), uint8(0x7F)}) {
-        std::vector<uint8> m = c.second;
-        m[at] = v;
-        read += ReadLandmarkBytes(m.data(), m.size(), dir);
-        ++total;
-      }
-    }
-    for (size_t cut = 1; cut < n; cut += stride * 4) {
-      read += ReadLandmarkBytes(c.second.data(), cut, dir);
-      ++total;
-    }
+    Mutate(c.second, [&](const std::vector<uint8>& m) { return ReadLandmarkBytes(m.data(), m.size(), dir); }, read,
+           total);
   }
   EXPECT_GT(read, 0);
   EXPECT_LT(read, total);
 #ifdef LMK_FUZZ_CORPUS
   mkdir(LMK_FUZZ_CORPUS, 0755);
   for (const auto& c : corpus) WriteFile(std::string(LMK_FUZZ_CORPUS) + "/" + c.first, c.second);
+#endif
+}
+
+TEST_F(LandmarkFuzzing, ExchangeDocumentsListFilesAndTheirMutationsReadOrAreRefused) {
+  std::vector<std::pair<std::string, std::vector<uint8>>> corpus;
+  tq7ApiImpl::CLandmarkListImpl list;
+  const char* names[] = {"Andorra la Vella", "Hotel & Spa <Arinsal>", "Sant Juli\u00e0 de L\u00f2ria"};
+  for (int i = 0; i < 3; ++i) {
+    CJSRLandmark l = Landmark(names[i], 42.45 + i * 0.03, 1.48 + i * 0.03);
+    l.Address().Field(9).Set(u"Andorra");
+    l.SetDescription(u"d");
+    l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
+    l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"url"), tq7ApiImpl::TStringImpl(u"https://a.example"), 2);
+    l.GetExtraTextList().Add(tq7ApiImpl::TStringImpl(u"alert_radius = 250"));
+    list.Append(l);
+    CLmxConverter converter;
+    tq7PBinMem m;
+    ASSERT_TRUE(m.Create(256, true));
+    ASSERT_EQ(0, converter.Export(m, list, nullptr));
+    const uint8* d = static_cast<const uint8*>(m.GetData());
+    corpus.push_back({"lmx" + std::to_string(i), Tagged(0, std::vector<uint8>(d, d + m.GetSize()))});
+  }
+  const std::string utf8 =
+      "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?><lm:lmx><lm:landmark><lm:name>Caf\xc3\xa9 &amp; "
+      "&#x41;</lm:name><lm:coordinates><lm:latitude>42.5</lm:latitude><lm:timeStamp>2012-3-7T9:5:0</lm:timeStamp>"
+      "</lm:coordinates><lm:category><lm:name>Ski</lm:name></lm:category></lm:landmark></lm:lmx>";
+  corpus.push_back({"lmx_utf8", Tagged(0, std::vector<uint8>(utf8.begin(), utf8.end()))});
+  ASSERT_EQ(0, CLandmarkListFile::WriteLandmarkListFile(Path("list.bin").GetString(), list, true));
+  corpus.push_back({"list", Tagged(1, ReadFile(dir + "list.bin"))});
+  int good = 0, total = 0;
+  auto read = [&](const std::vector<uint8>& bytes) { return ReadExchangeBytes(bytes.data(), bytes.size(), dir); };
+  for (const auto& c : corpus) {
+    EXPECT_EQ(1, read(c.second)) << c.first;
+    Mutate(c.second, read, good, total, c.first != "list");
+  }
+  EXPECT_GT(good, 0);
+  EXPECT_LT(good, total);
+#ifdef LMX_FUZZ_CORPUS
+  mkdir(LMX_FUZZ_CORPUS, 0755);
+  for (const auto& c : corpus) WriteFile(std::string(LMX_FUZZ_CORPUS) + "/" + c.first, c.second);
 #endif
 }
 

@@ -68,10 +68,13 @@ TEST_F(LandmarkRecordTest, AFreshLandmarkHasItsGoldenBytesAndReadsBackWithClampe
 
   CJSRLandmark back;
   ASSERT_TRUE(ReadBack(want, back));
-  EXPECT_DOUBLE_EQ(214.7483647, back.GetQualifiedCoordinates().GetLatitude());
-  EXPECT_DOUBLE_EQ(214.7483647, back.GetQualifiedCoordinates().GetLongitude());
-  EXPECT_DOUBLE_EQ(214.7483647, back.GetArea().GetTopLeft().GetLatitude());
-  EXPECT_DOUBLE_EQ(214.7483647, back.GetArea().GetBottomRight().GetLongitude());
+  EXPECT_DOUBLE_EQ(214.7483647, back.GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  EXPECT_DOUBLE_EQ(214.7483647, back.GetQualifiedCoordinates().GetCoordinates().GetLongitude());
+  tq7ApiImpl::TCoordinates corner;
+  back.GetArea().GetTopLeft(corner);
+  EXPECT_DOUBLE_EQ(214.7483647, corner.GetLatitude());
+  back.GetArea().GetBottomRight(corner);
+  EXPECT_DOUBLE_EQ(214.7483647, corner.GetLongitude());
   EXPECT_EQ(-1.0, back.GetQualifiedCoordinates().GetHorizontalAccuracy());
   EXPECT_EQ(CJSRLandmark::kNoIconId, back.GetIcon().GetId());
   EXPECT_EQ(want, Bytes(back));
@@ -96,13 +99,13 @@ TEST_F(LandmarkRecordTest, LengthAndCountPrefixesAndTheAltitudeLimit) {
 
   CJSRLandmark high;
   high.SetPosition(42.5, 1.5);
-  high.GetQualifiedCoordinates().SetAltitude(300);
+  high.GetQualifiedCoordinates().GetCoordinates().SetAltitude(300);
   b = Bytes(high);
   uint32 alt = uint32(b[10]) | uint32(b[11]) << 8 | uint32(b[12]) << 16 | uint32(b[13]) << 24;
   EXPECT_EQ(2147483647u, alt);
   ASSERT_TRUE(ReadBack(b, back));
-  EXPECT_DOUBLE_EQ(214.7483647, back.GetQualifiedCoordinates().GetAltitude());
-  EXPECT_DOUBLE_EQ(42.5, back.GetQualifiedCoordinates().GetLatitude());
+  EXPECT_DOUBLE_EQ(214.7483647, back.GetQualifiedCoordinates().GetCoordinates().GetAltitude());
+  EXPECT_DOUBLE_EQ(42.5, back.GetQualifiedCoordinates().GetCoordinates().GetLatitude());
 }
 
 TEST_F(LandmarkRecordTest, AFullLandmarkRoundTripsAndWritingTheOldLayoutIsRefused) {

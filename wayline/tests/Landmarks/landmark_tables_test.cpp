@@ -19,10 +19,6 @@ namespace {
 
 using tq7ApiImpl::TStringImpl;
 
-uint32 Le32(const std::vector<uint8>& b, size_t at) {
-  return uint32(b[at]) | uint32(b[at + 1]) << 8 | uint32(b[at + 2]) << 16 | uint32(b[at + 3]) << 24;
-}
-
 size_t Find(const std::vector<uint8>& hay, const std::string& needle) {
   auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end());
   return it == hay.end() ? std::string::npos : size_t(it - hay.begin());
@@ -99,8 +95,10 @@ TEST_F(TablesTest, TheCacheKeepsTheLast101LandmarksRead) {
   s = NewStore();
   CJSRLandmarkItemsTable& t = s->Items();
   uint64 start = t.RecordReads();
+  const uint32 cold = t.GetMemoryUsage(nullptr);
   for (uint32 id = 2; id <= 202; id += 2) ASSERT_NE(nullptr, t.Get(id));
   EXPECT_EQ(start + 101, t.RecordReads());
+  EXPECT_GE(t.GetMemoryUsage(nullptr), cold + 101 * sizeof(CJSRLandmark));
   EXPECT_EQ(101u, t.CachedCount());
   ASSERT_NE(nullptr, t.Get(2));  // a hit: id 2 becomes the most recent
   EXPECT_EQ(start + 101, t.RecordReads());
@@ -282,6 +280,53 @@ TEST_F(SpatialTest, FreedSlotsAreReusedAndACopyHasNoGaps) {
   EXPECT_EQ(0u, Le32(c, 36));
   EXPECT_EQ(0u, Le32(c, 40));
   EXPECT_EQ(1u, Le32(c, 28));
+}
+
+TEST_F(SpatialTest, AContainmentQueryEntersOnlyTheCellsHoldingTheWholeRectangle) {
+  struct All : ISpatialResultSink {
+    int32 AddResult(const TLmkSpatialRecord& r, const recti&, bool&) override {
+      ids.insert(r.id);
+      return 1;
+    }
+    std::set<uint32> ids;
+  };
+  auto contained = [&](const recti& q) {
+    All sink;
+    EXPECT_TRUE(index.Query(q, sink, CLandmarksSpIdxTbl::kContain));
+    return sink.ids;
+  };
+  auto visited = [&](const recti& q) {
+    All sink;
+    EXPECT_TRUE(index.Query(q, sink));
+    return sink.ids;
+  };
+  // 2 and 4 share the centre leaf of the centre cell, 6 a neighbouring leaf of
+  // the same inner node, 8 a leaf under another root cell
+  ASSERT_TRUE(index.Insert(TLmkSpatialRecord{2, 100, 100}));
+  ASSERT_TRUE(index.Insert(TLmkSpatialRecord{4, 200, 200}));
+  ASSERT_TRUE(index.Insert(TLmkSpatialRecord{6, 3000000, 100}));
+  ASSERT_TRUE(index.Insert(TLmkSpatialRecord{8, 12000000, 6000000}));
+  EXPECT_EQ((std::set<uint32>{2, 4}), contained(recti(0, 0, 300, 300)));
+  // a rectangle across the root's column border holds no cell's records
+  EXPECT_EQ((std::set<uint32>{}), contained(recti(-7000000, 0, -5000000, 10)));
+  // a rectangle inside the centre cell but across its leaves: that inner node
+  // holds no records of its own, its leaves are not entered
+  EXPECT_EQ((std::set<uint32>{}), contained(recti(0, 0, 3000000, 300)));
+  EXPECT_EQ((std::set<uint32>{2, 4, 6}), visited(recti(0, 0, 3000000, 300)));
+  // no row band holds the whole world: only the root's own records, none
+  EXPECT_EQ((std::set<uint32>{}), contained(CLandmarksSpIdxTbl::World()));
+  EXPECT_EQ((std::set<uint32>{8}), contained(recti(11000000, 5000000, 12000001, 6000001)));
+}
+
+TEST_F(SpatialTest, MemoryUsageCountsTheLoadedNodesAndTheirRecords) {
+  uint32 nodes = 0;
+  const uint32 empty = index.GetMemoryUsage(&nodes);
+  EXPECT_EQ(1u, nodes);  // the root
+  EXPECT_GT(empty, 0u);
+  for (uint32 id = 2; id <= 200; id += 2) ASSERT_TRUE(index.Insert(TLmkSpatialRecord{id, int32(id), int32(id)}));
+  const uint32 full = index.GetMemoryUsage(&nodes);
+  EXPECT_EQ(3u, nodes);
+  EXPECT_GE(full, empty + 100 * 16);
 }
 
 TEST_F(SpatialTest, RandomPointsAreFoundAsABruteForceFilterFindsThem) {

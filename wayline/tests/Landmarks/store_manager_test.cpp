@@ -14,6 +14,7 @@
 #include <set>
 
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "Engine/QTMap/WGS84Transf.h"
 #include "OsmRoads.h"
 #include "landmark_fixture.h"
@@ -35,18 +36,6 @@ class Listener : public tq7Api::ILandmarkStoreListener, public wayline_test::Cal
   void OnStoreAdded(int32 s) override { Add("store added", s); }
   void OnStoreRemoved(int32 s) override { Add("store removed", s); }
 };
-
-std::string RunCommand(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (rc != 0) out += "\nexit " + std::to_string(rc);
-  return out;
-}
 
 class StoreManagerTest : public wayline_test::ServiceHost {
  protected:
@@ -129,9 +118,155 @@ TEST_F(StoreManagerTest, OpenStoresAreSharedAndHeldStoresStay) {
   EXPECT_EQ(-4, poi->AddLandmark(l, -1));
   EXPECT_EQ(-7, mgr().DeleteLandmarkStore(0x6000000));
   EXPECT_EQ(-7, mgr().DeleteLandmarkStore(0xD000000));
-  EXPECT_EQ(13, mgr().OpenLandmarkStore(0xD000000)->GetKind());
-  EXPECT_EQ(-4, mgr().CreateVirtualLandmarkStore(TStringImpl(u"Virtual"), -1));
+  // the local search's store: no landmarks, one category of its results
+  tq7Api::ILandmarkStore* local = mgr().OpenLandmarkStore(0xD000000);
+  ASSERT_NE(nullptr, local);
+  EXPECT_EQ(13, local->GetKind());
+  EXPECT_EQ(0xD000000, local->GetId());
+  EXPECT_EQ("Zembra Local Search", Utf8(local->GetName()));
+  EXPECT_EQ(1, local->IsPublic());
+  EXPECT_EQ(-4, local->MakePublic());
+  EXPECT_EQ(-4, local->AddLandmark(l, -1));
+  tq7ApiImpl::CCategoryListImpl categories;
+  EXPECT_EQ(0, local->GetCategories(categories));
+  ASSERT_EQ(1, categories.Count());
+  EXPECT_EQ(0u, categories.GetAt(0)->GetId());
+  const wchar* four = mgr().InterfaceString(4);
+  EXPECT_EQ(four ? Utf8(TStringImpl(four)) : std::string(), Utf8(categories.GetAt(0)->GetName()));
+  ASSERT_NE(nullptr, categories.GetAt(0)->GetIcon());
+  EXPECT_EQ(6005u, categories.GetAt(0)->GetIcon()->GetId());
+  EXPECT_EQ(0xA000000, mgr().CreateVirtualLandmarkStore(TStringImpl(u"Virtual"), -1));
+  EXPECT_EQ(-15, mgr().CreateVirtualLandmarkStore(TStringImpl(u"../v"), -1));
+  EXPECT_EQ(10, mgr().GetStoreKind(0xA000000));
   EXPECT_EQ(6, mgr().GetStoreKind(0x6000000));
+}
+
+TEST_F(StoreManagerTest, TheMapPoiStoreListsThePointOfInterestTypesAsCategories) {
+  ASSERT_TRUE(MakeEngine());
+  tq7Api::ILandmarkStore* poi = mgr().OpenLandmarkStore(0x6000000);
+  ASSERT_NE(nullptr, poi);
+  EXPECT_EQ("MapPoi", Utf8(poi->GetName()));
+  tq7ApiImpl::CCategoryListImpl all;
+  ASSERT_EQ(0, poi->GetCategories(all));
+  ASSERT_EQ(88u, all.GetCount());
+  for (uint32 i = 0; i < 88; ++i) {
+    const tq7Api::ILandmarkCategory& c = *all.GetAt(i);
+    ASSERT_EQ(256 + i, c.GetId());
+    // named by the interface's strings 197 to 284, with the type's icon
+    EXPECT_EQ(std::u16string(scene().GetUIStrings().GetString(197 + i)), c.GetName().GetBuffer()) << i;
+    ASSERT_NE(nullptr, c.GetIcon());
+    EXPECT_EQ(uint32(CStaticData::GetPoiCategoryResId(i)), c.GetIcon()->GetId()) << i;
+  }
+  CJSRLandmarkCategoryRecord one;
+  ASSERT_EQ(0, poi->GetCategory(one, 300));
+  EXPECT_EQ(300u, one.GetId());
+  // fetched by id it shows the same icon as in the listing
+  EXPECT_EQ(all.GetAt(44)->GetIcon()->GetId(), one.GetIcon()->GetId());
+  EXPECT_EQ(-11, poi->GetCategory(one, 255));
+  EXPECT_EQ(-11, poi->GetCategory(one, 344));
+  tq7ApiImpl::CCategoryListImpl of;
+  ASSERT_EQ(0, poi->GetLandmarkCategories(of, 300));
+  ASSERT_EQ(1u, of.GetCount());
+  EXPECT_EQ(300u, of.GetAt(0)->GetId());
+  for (int32 outside : {255, 344}) {
+    EXPECT_EQ(-11, poi->GetLandmarkCategories(of, outside));
+    EXPECT_EQ(0u, of.GetCount());
+  }
+  // nothing changes it
+  CJSRLandmark l = Landmark("x", 42.5, 1.5);
+  CJSRLandmarkCategoryRecord extra;
+  extra.SetName(u"Extra");
+  EXPECT_EQ(-4, poi->AddLandmark(l, -1));
+  EXPECT_EQ(-4, poi->AddCategory(extra));
+  EXPECT_EQ(-4, poi->RemoveCategory(300));
+  ASSERT_EQ(0, poi->GetCategories(all));
+  EXPECT_EQ(176u, all.GetCount());  // appended again: still the 88
+  EXPECT_EQ(1, poi->IsPublic());
+  EXPECT_EQ(1, poi->MakePublic());
+  mgr().ReleaseLandmarkStore(poi);
+}
+
+TEST_F(StoreManagerTest, AVirtualStoreHoldsLandmarksInMemoryAndSearchesThem) {
+  ASSERT_TRUE(MakeEngine());
+  const int32 id = mgr().CreateVirtualLandmarkStore(TStringImpl(u"Contacts"), -1);
+  ASSERT_EQ(0xA000000, id);
+  CVirtualLandmarkStore* v = static_cast<CVirtualLandmarkStore*>(mgr().OpenLandmarkStore(id));
+  ASSERT_NE(nullptr, v);
+  EXPECT_EQ(10, v->GetKind());
+  EXPECT_EQ(CLandmarkStoreMgr::CurrentOwnerId(), v->GetOwnerId());
+  EXPECT_EQ(-5, mgr().CreateVirtualLandmarkStore(TStringImpl(u"Contacts"), -1));
+  int32 count = -1;
+  EXPECT_EQ(0, v->GetLandmarkCount(count, -1));
+  EXPECT_EQ(0, count);
+  EXPECT_EQ(-4, v->GetLandmarkCount(count, 3));
+  const char* names[] = {"Hotel Arinsal", "hotel del Pui", "Grand Hotel", "Casa Rural"};
+  for (int i = 0; i < 4; ++i) {
+    CJSRLandmark l = Landmark(names[i], 42.5 + i * 0.01, 1.52);
+    l.SetStoreId(0x1000000);
+    l.SetId(2 * i + 2);
+    ASSERT_EQ(0, v->AddLandmark(l, -1));
+  }
+  CJSRLandmark other = Landmark("x", 1, 1);
+  EXPECT_EQ(-4, v->AddLandmark(other, 3));
+  ASSERT_EQ(4u, v->GetCount());  // the list face
+  tq7Api::ILandmarkList* all = nullptr;
+  ASSERT_EQ(0, v->CreateLandmarkList(all, -1));
+  ASSERT_EQ(4u, all->GetCount());
+  EXPECT_EQ(0x1000000, all->GetAt(3)->GetStoreId());  // copies keep their identity
+  EXPECT_EQ(8, all->GetAt(3)->GetId());
+  all->Release();
+  tq7ApiImpl::CLandmarkListImpl out;
+  EXPECT_EQ(-7, v->GetLandmarks(out, 3));
+  tq7ApiImpl::CCategoryListImpl cats;
+  EXPECT_EQ(0, v->GetCategories(cats));
+  EXPECT_EQ(0u, cats.GetCount());
+  CJSRLandmarkCategoryRecord c;
+  EXPECT_EQ(-11, v->GetCategory(c, 0));
+  EXPECT_EQ(-7, v->RemoveCategory(0));
+
+  struct Heard : ILandmarkSearchListener {
+    void OnDatasetFinished(int32 type) override { told.push_back(type); }
+    std::vector<int32> told;
+  } heard;
+  auto filter = [&](std::vector<uint32> ids) {
+    tq7ApiImpl::CCategoryListImpl f;
+    for (uint32 i : ids) {
+      CJSRLandmarkCategoryRecord r;
+      r.SetId(i);
+      f.Append(r);
+    }
+    ASSERT_EQ(1, v->SetCategoryFilter(f));
+  };
+  filter({0});
+  v->SearchByName(u"Hotel", &heard);
+  EXPECT_EQ((std::vector<int32>{0, 2}), v->GetResultSet().Hits());  // exact case, anywhere
+  EXPECT_EQ((std::vector<int32>{6}), heard.told);
+  ASSERT_NE(nullptr, v->GetResultSet().GetAt(1));
+  EXPECT_EQ("Grand Hotel", Utf8(v->GetResultSet().GetAt(1)->GetName()));
+  EXPECT_EQ(nullptr, v->GetResultSet().GetAt(2));
+  v->SearchByName(u"", &heard);
+  EXPECT_TRUE(v->GetResultSet().Hits().empty());
+  EXPECT_EQ((std::vector<int32>{6, 6}), heard.told);
+  v->SetRadius(1500);
+  v->SearchAround(152000, 4251000);  // 1.52 E, 42.51 N
+  EXPECT_EQ((std::vector<int32>{0, 1, 2}), v->GetResultSet().Hits());
+  std::vector<int32> hits;
+  v->Collect(recti(152000, 4251000, 152000, 4252000), hits);  // both edges inclusive
+  EXPECT_EQ((std::vector<int32>{1, 2}), hits);
+  for (std::vector<uint32> f : {std::vector<uint32>{1, 2}, std::vector<uint32>{}}) {
+    filter(f);
+    v->SearchByName(u"Hotel", &heard);
+    EXPECT_TRUE(v->GetResultSet().Hits().empty());
+    v->SearchAround(152000, 4251000);
+    EXPECT_TRUE(v->GetResultSet().Hits().empty());
+  }
+  EXPECT_EQ(2u, heard.told.size());
+
+  // held by a user it stays; released it can go
+  EXPECT_EQ(-7, mgr().DeleteLandmarkStore(id));
+  mgr().ReleaseLandmarkStore(v);
+  EXPECT_EQ(0, mgr().DeleteLandmarkStore(id));
+  EXPECT_EQ(nullptr, mgr().OpenLandmarkStore(id));
 }
 
 TEST_F(StoreManagerTest, PrivateStoresShowOnlyToTheirOwner) {

@@ -197,10 +197,10 @@ class AlongRouteTest : public EngineOnTownTest {
   }
   CLocationEngine::TRequest Along(int32 radius, int32 startLink = -1, int32 ahead = -1) {
     CLocationEngine::TRequest q;
-    q.kind = CLocationEngine::eKindAlongRoute;
-    q.radius = radius;
-    q.startLink = startLink;
-    q.distanceAhead = ahead;
+    q.type = CLocationEngine::eKindAlongRoute;
+    q.datasetLimit = radius;
+    q.lastLinkIndex = startLink;
+    q.startArgument = ahead;
     return q;
   }
   // The map-local positions and distances of the results.
@@ -316,7 +316,7 @@ TEST_F(AlongRouteTest, TheSearchStopsAtTheMaximumOfDistinctPlaces) {
     }
   }
   // keywords decide by the places' texts: the town's places have none
-  q.text.Assign(u"zebra");
+  q.query.Assign(u"zebra");
   Run(q);
   EXPECT_EQ(21u, Status());
   EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
@@ -388,7 +388,7 @@ TEST_F(AlongRouteTest, FailuresAndCancelling) {
   Serve(k, {Beside(k, 0.5, 5)});
   // without places in the object mask nothing is searched
   CLocationEngine::TRequest q = Along(20);
-  q.objectTypeMask = 1;
+  q.datasetFlags = 1;
   Run(q);
   EXPECT_EQ(0u, engine->GetErrorCode());
   EXPECT_EQ(21u, Status());

@@ -88,9 +88,9 @@ void BM_PlacesAroundAPoint(benchmark::State& state) {
   if (!engine->Init(nullptr, nullptr, mapId, false)) return state.SkipWithError("engine not bound");
   engine->SetCategoryFilter(0xFFFFFFFFu, true);
   CLocationEngine::TRequest q;
-  q.kind = CLocationEngine::eKindAroundPoint;
-  q.point = vec2i(r.left + corner.x + 500, r.top - corner.y - 500);
-  q.rect = recti(r.left + corner.x, r.top - corner.y, r.left + corner.x + 1000, r.top - corner.y - 1000, true);
+  q.type = CLocationEngine::eKindAroundPoint;
+  q.position = vec2i(r.left + corner.x + 500, r.top - corner.y - 500);
+  q.areaBox = recti(r.left + corner.x, r.top - corner.y, r.left + corner.x + 1000, r.top - corner.y - 1000, true);
   int64 found = 0;
   for (auto _ : state) {
     engine->StartSearch(q, nullptr);

@@ -104,7 +104,7 @@ TEST(SearchResultsTest, PositionsOfPlacesAndStreets) {
 class KeywordsTest : public testing_platform::PlatformTest {
  protected:
   std::vector<std::string> Parse(const std::u16string& text) {
-    engine.m_request.text.Assign(text.c_str());
+    engine.m_request.query.Assign(text.c_str());
     TLocationKeyword k[TLocationKeyword::kMaxKeywords];
     uint32 n = 99;
     EXPECT_TRUE(engine.ParseKeywords(k, n));
@@ -113,8 +113,8 @@ class KeywordsTest : public testing_platform::PlatformTest {
     return out;
   }
   bool Match(const std::u16string& query, const std::u16string& text, uint8 subType = 0, uint8 options = 0) {
-    engine.m_request.text.Assign(query.c_str());
-    engine.m_request.keywordOptions = options;
+    engine.m_request.query.Assign(query.c_str());
+    engine.m_request.options = options;
     TLocationKeyword k[TLocationKeyword::kMaxKeywords];
     uint32 n = 0;
     engine.ParseKeywords(k, n);
@@ -220,7 +220,7 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
   vec2i corner;
   FirstTile(corner);
   CLocationEngine::TRequest q = AroundWorld(corner + vec2i(10, 10));
-  q.objectTypeMask = 1;
+  q.datasetFlags = 1;
   HoldingProgress progress;
   Run(q, &progress);
   EXPECT_EQ(10u, engine->GetErrorCode());
@@ -235,23 +235,23 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
   // the radius default depends on the kind; a free-text request goes to the
   // keyword search (a request without text is invalid there); an unknown
   // kind is logged
-  EXPECT_EQ(200, engine->GetRequest().radius);
-  q.kind = 0;
+  EXPECT_EQ(200, engine->GetRequest().datasetLimit);
+  q.type = 0;
   Run(q);
-  EXPECT_EQ(200000, engine->GetRequest().radius);
+  EXPECT_EQ(200000, engine->GetRequest().datasetLimit);
   EXPECT_EQ(10u, engine->GetErrorCode());
   EXPECT_EQ(0, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
-  q.kind = 4;
+  q.type = 4;
   Run(q);
   EXPECT_EQ(1, log.CountLevel(TQ7_LOG_ERROR, "Invalid search option!"));
   // the sub-option moves out of the kind word
-  q.kind = 0x31;
+  q.type = 0x31;
   Run(q);
-  EXPECT_EQ(1u, engine->GetRequest().kind);
-  EXPECT_EQ(3, engine->GetRequest().subOption);
+  EXPECT_EQ(1u, engine->GetRequest().type);
+  EXPECT_EQ(3, engine->GetRequest().option);
   // a failed cache resize is out of memory
   map->resizeWorks = false;
-  q.objectTypeMask = 255;
+  q.datasetFlags = 255;
   Run(q);
   EXPECT_EQ(13u, engine->GetErrorCode());
 }
@@ -259,16 +259,16 @@ TEST_F(EngineOnTownTest, ObjectMaskDecidesTheSearch) {
 TEST_F(EngineOnTownTest, QueryTextAndPointAreTakenOver) {
   Engine();
   CLocationEngine::TRequest q;
-  q.kind = 7;  // no search: only the copy is looked at
-  q.text.Assign(std::u16string(100, u'x').c_str());
-  q.point = vec2i(reader->GetMapRect().left + 50, reader->GetMapRect().top - 70);
+  q.type = 7;  // no search: only the copy is looked at
+  q.query.Assign(std::u16string(100, u'x').c_str());
+  q.position = vec2i(reader->GetMapRect().left + 50, reader->GetMapRect().top - 70);
   Run(q);
-  EXPECT_EQ(100u, engine->GetRequest().text.GetLength());
-  EXPECT_EQ(vec2i(50, 70), engine->GetRequest().point);
-  EXPECT_EQ(q.point, engine->GetRequest().worldPoint);
-  q.text.Assign(std::u16string(101, u'x').c_str());
+  EXPECT_EQ(100u, engine->GetRequest().query.GetLength());
+  EXPECT_EQ(vec2i(50, 70), engine->GetRequest().position);
+  EXPECT_EQ(q.position, engine->GetRequest().reservedPair);
+  q.query.Assign(std::u16string(101, u'x').c_str());
   Run(q);
-  EXPECT_EQ(99u, engine->GetRequest().text.GetLength());
+  EXPECT_EQ(99u, engine->GetRequest().query.GetLength());
 }
 
 TEST_F(EngineOnTownTest, PlacesAroundAPoint) {
@@ -319,7 +319,7 @@ TEST_F(EngineOnTownTest, AreaEdgesAndResultLimit) {
   Engine();
   const recti& m = reader->GetMapRect();
   CLocationEngine::TRequest q = AroundWorld(corner + vec2i(150, 150));
-  q.rect = recti(m.left + corner.x + 100, m.top - corner.y - 100, m.left + corner.x + 200, m.top - corner.y - 200,
+  q.areaBox = recti(m.left + corner.x + 100, m.top - corner.y - 100, m.left + corner.x + 200, m.top - corner.y - 200,
                  true);
   Run(q);
   EXPECT_EQ(3u, engine->GetResults()->GetPOICount());
@@ -394,10 +394,10 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
     if (!l.name.empty() && l.points.size() >= 2) named = &l;
   ASSERT_NE(nullptr, named);
   CLocationEngine::TRequest q;
-  q.kind = CLocationEngine::eKindReverseMatch;
-  q.point = vec2i((named->points[0].first + named->points[1].first) / 2,
+  q.type = CLocationEngine::eKindReverseMatch;
+  q.position = vec2i((named->points[0].first + named->points[1].first) / 2,
                   (named->points[0].second + named->points[1].second) / 2);
-  q.matchType = 2;
+  q.reverseOptions = 2;
   Run(q);
   EXPECT_EQ(0u, engine->GetErrorCode());
   EXPECT_EQ(19u, Status());
@@ -414,7 +414,7 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   EXPECT_GT(name.size(), named->name.size());
   EXPECT_EQ(0u, C3DFile::GetSearchBuffer(mapId)->GetBufferSize(CAlgorithmsBuffer::EBUF_MAIN));
   // the default match type finds objects but makes no record
-  q.matchType = 1;
+  q.reverseOptions = 1;
   Run(q);
   EXPECT_EQ(21u, Status());
   EXPECT_EQ(0u, r.GetPOICount());
@@ -423,8 +423,8 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   for (const auto& n : town->nodeRecords)
     if (n.type == 12) museum = &n;
   ASSERT_NE(nullptr, museum);
-  q.point = vec2i(museum->pos.first + 5, museum->pos.second + 5);
-  q.matchType = 4;
+  q.position = vec2i(museum->pos.first + 5, museum->pos.second + 5);
+  q.reverseOptions = 4;
   Run(q);
   EXPECT_EQ(19u, Status());
   ASSERT_EQ(1u, r.GetPOICount());
@@ -434,7 +434,7 @@ TEST_F(EngineOnTownTest, ReverseMatchOfAStreetAndAPlace) {
   EXPECT_EQ(vec3(float(museum->pos.first), 0, float(museum->pos.second)), at);
   EXPECT_EQ(0u, std::u16string(r.GetPOIItem(0)->GetName().GetString()).find(u"0Museum"));
   // west of the map: no result and no status
-  q.point = vec2i(reader->GetMapRect().left - 10, museum->pos.second);
+  q.position = vec2i(reader->GetMapRect().left - 10, museum->pos.second);
   Run(q);
   EXPECT_EQ(0u, Status());
   EXPECT_EQ(0u, r.GetPOICount());

@@ -37,8 +37,8 @@ class LocationText : public PeripheryTest {
     PeripheryTest::TearDown();
   }
   std::string Normalize(const std::string& text, uint32 flags = 0, int32 metadata = 0, int32 kind = 1) {
-    engine.m_request.keywordOptions = uint8(flags);
-    engine.m_request.kind = kind;
+    engine.m_request.options = uint8(flags);
+    engine.m_request.type = kind;
     reader.metadata = metadata;
     tq7PWString w(text.c_str());
     engine.NormalizeQueryText(w);

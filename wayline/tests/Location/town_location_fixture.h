@@ -141,14 +141,14 @@ class EngineOnTownTest : public TownTest {
   CLocationEngine::TRequest InTile(const vec2i& corner, const vec2i& at) {
     CLocationEngine::TRequest q = AroundWorld(corner + at);
     const recti& m = reader->GetMapRect();
-    q.rect = recti(m.left + corner.x, m.top - corner.y, m.left + corner.x + 1000, m.top - corner.y - 1000, true);
+    q.areaBox = recti(m.left + corner.x, m.top - corner.y, m.left + corner.x + 1000, m.top - corner.y - 1000, true);
     return q;
   }
   CLocationEngine::TRequest AroundWorld(const vec2i& local) {
     CLocationEngine::TRequest q;
-    q.kind = CLocationEngine::eKindAroundPoint;
+    q.type = CLocationEngine::eKindAroundPoint;
     const recti& r = reader->GetMapRect();
-    q.point = vec2i(r.left + local.x, r.top - local.y);
+    q.position = vec2i(r.left + local.x, r.top - local.y);
     return q;
   }
   uint32 Status() {

@@ -19,6 +19,7 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "support/fake_clock.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
@@ -1464,9 +1465,9 @@ class FakeServicesManager : public tq7Api::IServicesManager {
 
 class ScreenListener : public tq7Api::INavigationListener {
  public:
-  void OnNavigationEvent2() override { ++events; }
-  void OnNavigationEvent3() override { ++events; }
-  int32 OnNavigationEvent11() override { return 5; }
+  void WaypointReached(const tq7Api::ILandmark&) override { ++events; }
+  void DestinationReached(const tq7Api::ILandmark&) override { ++events; }
+  int32 GetBetterRouteMinTimeGain() override { return 5; }
   int32 events = 0;
 };
 
@@ -1486,12 +1487,13 @@ class ProxyTest : public ControllerTest {
 TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
   tq7Api::ProxyNavigationListener& proxy = c->GetProxyListener();
   ScreenListener inner, first, second;
-  EXPECT_EQ(60, proxy.OnNavigationEvent11());
-  EXPECT_EQ(0, proxy.OnNavigationEvent7());
+  EXPECT_EQ(60, proxy.GetBetterRouteMinTimeGain());
+  EXPECT_EQ(0, proxy.IsSoundAllowed());
   proxy.SetInnerListener(&inner);
-  proxy.OnNavigationEvent2();
-  proxy.OnNavigationEvent3();
-  proxy.OnNavigationEvent4();
+  CJSRLandmark waypoint;
+  proxy.WaypointReached(waypoint);
+  proxy.DestinationReached(waypoint);
+  proxy.NavigationError(-3);
   EXPECT_EQ(2, inner.events);
 
   tq7Api::INavigationService* a = nullptr;
@@ -1506,11 +1508,11 @@ TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
   a->StartNavigation(*route, nullptr, &first, nullptr, false);
   EXPECT_EQ(&proxy, manager.service.listener) << "the service is given the proxy listener";
   b->StartNavigation(*route, nullptr, &second, nullptr, false);
-  manager.service.listener->OnNavigationEvent2();
+  manager.service.listener->WaypointReached(waypoint);
   EXPECT_EQ(0, first.events);
   EXPECT_EQ(1, second.events);
   EXPECT_EQ(3, inner.events);
-  EXPECT_EQ(5, manager.service.listener->OnNavigationEvent11());
+  EXPECT_EQ(5, manager.service.listener->GetBetterRouteMinTimeGain());
   a->Release();
   b->Release();
   EXPECT_EQ(2, manager.service.releases);

@@ -131,7 +131,7 @@ TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap)
   int batches = 0;
   for (long i = begin; i <= end; ++i) batches += frame[size_t(i)] == "CFontManagerHW::BeginTextBatch";
   EXPECT_EQ(1, batches);
-  EXPECT_LT(at("CQTMapDrawing::RenderFinal 0 10"), begin) << "over the drawn map";
+  EXPECT_LT(at("CSurfaceRenderer::EndFrame 0 0"), begin) << "over the drawn map";
   EXPECT_LT(at("CNavigationService::DrawRouteSymbols"), begin);
   EXPECT_EQ("CRenderer::DisableState 352", frame[size_t(end + 1)]);
   adapter->Disconnect();

@@ -30,6 +30,7 @@
 #include "platform_fixture.h"
 #include "quiet_host.h"
 #include "support/nmea_reader.h"
+#include "support/nmea_writer.h"
 #include "support/sound_id_recorder.h"
 #ifdef WAYLINE_ROUTINO_ROUTER
 #include "RoutinoRoute.h"
@@ -66,36 +67,7 @@ class RoutingHost : public nav_test::QuietHost {
   CRoutingEngine* routing = nullptr;
 };
 
-// "$GPGGA,...*hh" with its checksum.
-std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= unsigned(uint8_t(c));
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X", sum);
-  return "$" + body + tail;
-}
-
-// ddmm.mmmm / dddmm.mmmm with the hemisphere letter.
-std::string Angle(double degrees, bool latitude) {
-  const char hemi = latitude ? (degrees < 0 ? 'S' : 'N') : (degrees < 0 ? 'W' : 'E');
-  degrees = std::fabs(degrees);
-  const int whole = int(degrees);
-  char out[32];
-  std::snprintf(out, sizeof out, latitude ? "%02d%07.4f,%c" : "%03d%07.4f,%c", whole, (degrees - whole) * 60.0, hemi);
-  return out;
-}
-
-// The GGA and RMC sentences of one fix (time of day in seconds).
-std::string NmeaOf(double lat, double lon, double speedMs, double track, int second) {
-  char time[16];
-  std::snprintf(time, sizeof time, "%02d%02d%02d.00", (second / 3600) % 24, (second / 60) % 60, second % 60);
-  char rest[64];
-  std::snprintf(rest, sizeof rest, ",%.1f,%.1f,070419,,,A", speedMs / 0.514444, track);
-  return Sentence(std::string("GPGGA,") + time + "," + Angle(lat, true) + "," + Angle(lon, false) +
-                  ",1,08,0.9,1100.0,M,50.0,M,,") +
-         "\r\n" + Sentence(std::string("GPRMC,") + time + ",A," + Angle(lat, true) + "," + Angle(lon, false) + rest) +
-         "\r\n";
-}
+using wayline_test::NmeaOf;
 
 class AndorraGuidanceTest : public testing_platform::PlatformTest, public testing::WithParamInterface<uint16> {
  protected:

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1181,6 +1182,8 @@ class TownDriveTest : public RouteStartTest {
       std::string ids;
       for (uint16 id : prompt.played[p.heard].ids) ids += (ids.empty() ? "" : " ") + std::to_string(id);
       l.text += (l.text.empty() ? "" : " - ") + ids;
+      // the box shows the words, the ids beside them
+      l.words += (l.words.empty() ? "" : " - ") + prompt.Spoken(prompt.played[p.heard]);
     }
     l.colour = kSaid[std::min(p.labels.size(), std::size(kSaid) - 1)];
     p.labels.push_back(l);
@@ -1236,6 +1239,23 @@ class TownDriveTest : public RouteStartTest {
       EXPECT_TRUE(roadnet_test::OnDrawnPixels(pictureFile, dots));
     }
     for (const roadnet_test::PictureLabel& l : p.labels) EXPECT_EQ(l.colour, colourAt(l.placed)) << l.text;
+    // Each box shows its words: inside its frame, columns of the label's
+    // colour in a run for nearly every letter, over the words' length.
+    for (const roadnet_test::PictureLabel& l : p.labels) {
+      const auto& b = l.box;
+      int runs = 0, lastInk = b[0];
+      bool inRun = false;
+      for (int32 x = b[0] + 1; x < b[0] + b[2]; ++x) {
+        bool ink = false;
+        for (int32 y = b[1] + 1; y < b[1] + b[3] && !ink; ++y) ink = colourAt(vec2i(x, y)) == l.colour;
+        runs += ink && !inRun;
+        inRun = ink;
+        if (ink) lastInk = x;
+      }
+      const int letters = int(std::count_if(l.words.begin(), l.words.end(), [](char c) { return std::isalnum(uint8(c)); }));
+      EXPECT_GE(runs * 10, letters * 6) << l.words;
+      EXPECT_GT(lastInk - b[0], b[2] * 8 / 10) << l.words;
+    }
     EXPECT_GT(counts[kFirstRoute], firstPixels);
     EXPECT_GT(counts[kLastRoute], lastPixels);
     EXPECT_GE(p.right * 10, int(p.marks.size()) * 9) << p.right << " of " << p.marks.size();

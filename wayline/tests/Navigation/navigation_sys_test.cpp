@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../Engine/engine_fixture.h"
+#include "Engine/JSR293/AlarmService.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
@@ -45,12 +46,35 @@ void AddMap(CInstalledMapsList& maps, uint32 mapId) {
   ASSERT_TRUE(maps.Append(e));
 }
 
+// What an alarm service tells its listener, in order.
 class Listener : public tq7Api::IAlarmListener {
  public:
-  void OnGpsAvailability(bool a) override { events.push_back(a ? "gps on" : "gps off"); }
-  void OnRoadAlarm(bool s) override { events.push_back(s ? "road start" : "road end"); }
-  void OnDayNight(bool n) override { events.push_back(n ? "night" : "day"); }
+  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {
+    events.push_back("areas");
+  }
+  void OnPositionStatusChanged(bool fix) override { events.push_back(fix ? "gps on" : "gps off"); }
+  void OnUTurnWaitingStarted() override { events.push_back("road start"); }
+  void OnUTurnWaitingEnded() override { events.push_back("road end"); }
+  void OnGuidanceNotice1() override { events.push_back("day"); }
+  void OnGuidanceNotice2() override { events.push_back("night"); }
+  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms&) override {}
+  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>&) override {}
+  void OnSpeedBelowMinimum(double v) override { events.push_back("below " + Speed(v)); }
+  void OnSpeedAboveMaximum(double v) override { events.push_back("above " + Speed(v)); }
+  void OnSpeedNormal() override { events.push_back("normal"); }
+  size_t Count(const std::string& prefix) const {
+    size_t n = 0;
+    for (const std::string& e : events) n += e.compare(0, prefix.size(), prefix) == 0;
+    return n;
+  }
   std::vector<std::string> events;
+
+ private:
+  static std::string Speed(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", v);
+    return text;
+  }
 };
 
 class InstructionListener : public IInstructionListener {
@@ -65,6 +89,22 @@ class InstructionListener : public IInstructionListener {
 
 std::u16string Str(const tq7PWString& s) { return std::u16string(s.GetString()); }
 
+// The events of a guided drive as the navigation service passes them on.
+class GuidanceRecorder : public tq7Api::INavigationListener {
+ public:
+  void NavigationInfoUpdated(const CNavigationInfo* info) override {
+    last = info;
+    ++infos;
+  }
+  void OffRouteChanged(bool off) override { events.push_back(off ? "off route" : "on route"); }
+  void WaypointReached(const tq7Api::ILandmark&) override { events.push_back("waypoint"); }
+  void DestinationReached(const tq7Api::ILandmark&) override { events.push_back("destination"); }
+  void NavigationError(int32 code) override { events.push_back("error " + std::to_string(code)); }
+  const CNavigationInfo* last = nullptr;
+  int infos = 0;
+  std::vector<std::string> events;
+};
+
 class NavigationSysTest : public engine_test::EngineTest {
  protected:
   void SetUp() override {
@@ -75,8 +115,11 @@ class NavigationSysTest : public engine_test::EngineTest {
     ASSERT_TRUE(InitNavigation());
     alarm = client().CreateAlarmService();
     ASSERT_NE(nullptr, alarm);
-    alarm->listener = &listener;
+    alarm->SetListener(&listener);
+    ASSERT_NE(nullptr, scene().GetNavigationService());
+    service().SetNavigationListener(&guidance);
   }
+  GuidanceRecorder guidance;
   void TearDown() override {
     SetSolarCalculator(nullptr);
     for (uint32 id : adopted)
@@ -100,6 +143,10 @@ class NavigationSysTest : public engine_test::EngineTest {
     service().GetRouteInstances()->SetStatus(id, status);
   }
   std::vector<uint32> adopted;
+  // How often the navigation listener heard an event.
+  size_t Heard(const std::string& event) const {
+    return size_t(std::count(guidance.events.begin(), guidance.events.end(), event));
+  }
   CSmoother& smoother() { return *nav().GetGpsAndNav()->GetEngine()->GetSmoother(); }
   // A location that passes the engine's off-map test unless offRoad.
   void Feed(TQ7::TAdvancedLocation l, bool onRoad = true, bool bindMap = true) {
@@ -131,6 +178,7 @@ class NavigationSysTest : public engine_test::EngineTest {
     CJSRClient* client = server->GetClient();
     client->GetNavigationService(true);
     nav().SetRoutingObj(routed, 5, client, 0xFFFFFFFFu);
+    Adopt(5, routed);
     nav().SetNavigationActive(true);
     ASSERT_TRUE(nav().IsGuidanceRunning());
     gn().GetProgress().nGuidanceState = 7;
@@ -172,36 +220,41 @@ class NavigationSysTest : public engine_test::EngineTest {
   Listener listener;
 };
 
-TEST_F(NavigationSysTest, RouteResultsReachTheNavigationService) {
+TEST_F(NavigationSysTest, RouteResultsReachTheNavigationListener) {
   struct Case {
     int32 result;
-    const char* report;
+    std::vector<std::string> heard;
+    bool listenerKept;
   } cases[] = {
-      {3, "CNavigationService::OnRouteCalculationDone 0 0"},   {0, "CNavigationService::OnRouteCalculationDone 0 1"},
-      {-1, "CNavigationService::OnRouteCalculationDone -20 0"}, {-2, "CNavigationService::OnRouteCalculationDone -19 0"},
-      {-3, "CNavigationService::OnRouteCalculationDone -3 0"},  {-4, "CNavigationService::OnRouteCalculationDone -21 0"},
-      {-9, "CNavigationService::OnRouteCalculationDone -1 0"},
+      {3, {"waypoint"}, true},     {0, {"destination"}, false}, {-1, {"error -20"}, false}, {-2, {"error -19"}, false},
+      {-3, {"error -3"}, false},   {-4, {"error -21"}, false},  {-9, {"error -1"}, false},
   };
   CJSRClient* client = server->GetClient();
   client->GetNavigationService(true);
   Feed(Fix(52.5, 4.9));
-  nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
+  CRoutingEngine* routed = guidanceMap->RoutedEngine();
+  ASSERT_NE(nullptr, routed);
+  Adopt(5, routed);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.result);
-    size_t mark = Mark();
+    nav().SetRoutingObj(nullptr, 5, client, 0xFFFFFFFFu);
+    service().SetNavigationListener(&guidance);
+    guidance.events.clear();
     nav().OnRouteCalculated(c.result);
-    std::vector<std::string> expected;
-    if (c.result > 0) expected.push_back("CNavigationService::OnRouteUpdated 5 490000 5250000");
-    if (c.result == 0) expected.push_back("CNavigationService::OnRouteFinished 5");
-    expected.push_back(c.report);
-    EXPECT_EQ(expected, Filter(Since(mark), {"CNavigationService::OnRoute"}));
+    EXPECT_EQ(c.heard, guidance.events);
+    EXPECT_EQ(c.listenerKept, service().GetNavigationListener() == &guidance);
+    // A waypoint keeps the route; the destination and errors end the run.
+    EXPECT_EQ(c.result == 0 ? CNavigationSys::kNoRoute : 5u, nav().GetRouteIndex());
+    if (c.result < 0) {
+      EXPECT_EQ(std::stoi(c.heard[0].substr(6)), service().GetLastNavigationError());
+    }
   }
-  // Without a bound route only the completion is reported.
+  // Without a bound route the waypoint has no landmark to tell.
   nav().SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
-  size_t mark = Mark();
+  service().SetNavigationListener(&guidance);
+  guidance.events.clear();
   nav().OnRouteCalculated(2);
-  EXPECT_EQ((std::vector<std::string>{"CNavigationService::OnRouteCalculationDone 0 0"}),
-            Filter(Since(mark), {"CNavigationService::OnRoute"}));
+  EXPECT_TRUE(guidance.events.empty());
 }
 
 TEST_F(NavigationSysTest, RouteCalculationNeedsABoundRoute) {
@@ -322,25 +375,24 @@ TEST_F(NavigationSysTest, PositionStatusTable) {
     TQ7::TAdvancedLocation l = Fix(lat, lon);
     c.change(l, smoother());
     // A second-speed value no vehicle reaches: every speed check raises it.
-    alarm->secondSpeedMs = 1000.0f;
-    const int32 checks = alarm->secondSpeedEvents;
+    alarm->SetMinSpeed(1000.0);
+    const size_t checks = listener.Count("below");
     Feed(l, c.onRoad);
     smoother().SetFlag(CSmoother::eDeadReckoning, false);
-    EXPECT_EQ(c.status, nav().GetPosition().status);
-    EXPECT_EQ(c.speedChecks, alarm->secondSpeedEvents - checks);
+    EXPECT_EQ(c.status, nav().GetPosition().GetPositionState());
+    EXPECT_EQ(size_t(c.speedChecks), listener.Count("below") - checks);
   }
-  // A lost fix is published as a fix of quality 1 without satellites.
+  // A lost fix is published as a fix without satellites.
   Feed(Fix(kStreetLat, kStreetLon));
   TQ7::TAdvancedLocation lost = Fix(kStreetLat, kStreetLon);
   lost.fixValid = 0;
   Feed(lost);
-  EXPECT_EQ(1, nav().GetPosition().location.fixQuality);
-  EXPECT_EQ(1, nav().GetPosition().location.fixValid);
-  EXPECT_EQ(0, nav().GetPosition().location.satellites);
+  EXPECT_TRUE(nav().GetPosition().IsValid());
+  EXPECT_EQ(0, nav().GetPosition().GetSatelliteCount());
   // More than ten seconds without a fix: no recent fix.
   engine_test::FakeClock::Advance(10001);
   Feed(lost);
-  EXPECT_EQ(4, nav().GetPosition().status);
+  EXPECT_EQ(4, nav().GetPosition().GetPositionState());
   EXPECT_FALSE(nav().HasGpsFix(false));
 }
 
@@ -357,10 +409,15 @@ TEST_F(NavigationSysTest, AlarmServicesHearGpsAvailabilityOnlyOnChange) {
   nav().OnRoadAlarmEnded();
   EXPECT_FALSE(nav().IsRoadAlarmOn());
   EXPECT_EQ((std::vector<std::string>{"gps on", "gps off", "gps on", "road start", "road end"}), listener.events);
-  // A service without a listener is told nothing and keeps working.
-  alarm->listener = nullptr;
+  // A service without a listener is told nothing, and keeps the state it
+  // told last: the next usable fix is no news.
+  alarm->SetListener(nullptr);
   Feed(lost);
-  EXPECT_EQ(0, alarm->lastAvailable);
+  alarm->SetListener(&listener);
+  Feed(Fix(52.5, 4.9));
+  EXPECT_EQ(5u, listener.events.size());
+  Feed(lost);
+  EXPECT_EQ("gps off", listener.events.back());
 }
 
 // Speeds are compared in whole km/h: 55.4 km/h counts as 55 against a fixed
@@ -369,32 +426,31 @@ TEST_F(NavigationSysTest, AlarmServicesHearGpsAvailabilityOnlyOnChange) {
 TEST_F(NavigationSysTest, SpeedAlarmsCompareWholeKilometresPerHour) {
   struct Case {
     double kmh;
-    float fixedMs, secondMs;
-    int32 state;
+    double maxMs, minMs;
+    std::vector<std::string> heard;
   } cases[] = {
-      {55.4, 15.3f, -1.0f, 0},
-      {55.5, 15.3f, -1.0f, 1},
-      {20.0, -1.0f, 10.0f, 2},
-      {40.0, -1.0f, 10.0f, 0},
-      {40.0, 10.0f, 20.0f, 2},  // over the limit and below the second speed: both raised
+      {55.4, 15.3, -1.0, {}},
+      {55.5, 15.3, -1.0, {"above 15.3"}},
+      {20.0, -1.0, 10.0, {"below 10.0"}},
+      {40.0, -1.0, 10.0, {"normal"}},
+      {40.0, 10.0, 20.0, {"above 10.0", "below 20.0"}},  // over the maximum and below the minimum: both told
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kmh);
-    alarm->fixedLimitMs = c.fixedMs;
-    alarm->secondSpeedMs = c.secondMs;
+    alarm->SetMaxSpeed(c.maxMs);
+    alarm->SetMinSpeed(c.minMs);
+    listener.events.clear();
     TQ7::TAdvancedLocation l = Fix(52.5, 4.9);
     l.speed = float(c.kmh / 3.6);
     l.speedValid = 1;
     engine_test::FakeClock::Advance(1000);
     Feed(l);
     ASSERT_NEAR(c.kmh, gn().GetSpeedKmh(), 0.01);
-    EXPECT_EQ(c.state, alarm->state);
+    std::vector<std::string> speeds;
+    for (const std::string& e : listener.events)
+      if (e.compare(0, 4, "gps ") != 0) speeds.push_back(e);
+    EXPECT_EQ(c.heard, speeds);
   }
-  // The normal event came once, after the second speed ended; the first
-  // case was already normal.
-  EXPECT_EQ(1, alarm->normalEvents);
-  EXPECT_EQ(2, alarm->overLimitEvents);
-  EXPECT_NEAR(10.0f, alarm->lastLimitMs, 1e-6);
 }
 
 TEST_F(NavigationSysTest, SunsetAndSunriseAreReportedAtMostOncePerMinute) {
@@ -449,23 +505,23 @@ TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
   positions.Deliver(l);
   engine->GetSensorSys().SensorDataUpdate();
   // Matched to the street and snapped onto it (a few metres at most).
-  EXPECT_NEAR(kStreetLat, nav().GetPosition().location.latitude, 5e-5);
-  EXPECT_NEAR(kStreetLon, nav().GetPosition().location.longitude, 5e-5);
-  EXPECT_EQ(0, nav().GetPosition().status);
+  EXPECT_NEAR(kStreetLat, nav().GetPosition().GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 5e-5);
+  EXPECT_NEAR(kStreetLon, nav().GetPosition().GetQualifiedCoordinates().GetCoordinates().GetLongitude(), 5e-5);
+  EXPECT_EQ(0, nav().GetPosition().GetPositionState());
   EXPECT_TRUE(nav().HasGpsFix(true));
   vec2i p;
   nav().GetCurrentPosition(&p);
   EXPECT_NEAR(1155405, p.x, 5);
   EXPECT_NEAR(4815820, p.y, 5);
-  EXPECT_EQ(1, service().offRoute) << "no route to follow";
+  EXPECT_TRUE(service().GetOffRouteFlag()) << "no route to follow";
   EXPECT_EQ((std::vector<std::string>{"gps on"}), listener.events);
   // The feed stops: the default record after the matcher forgot the
   // position, so no recent fix; the services are told.
   engine->GetSensorSys().SetSensorFeed(CSensorSys::eSensorPosition, false, 0);
   engine->GetSensorSys().SensorDataUpdate();
-  EXPECT_EQ(2, service().offRouteReports);
+  EXPECT_TRUE(guidance.events.empty()) << "off the route since the start: nothing to tell";
   EXPECT_EQ((std::vector<std::string>{"gps on", "gps off"}), listener.events);
-  EXPECT_EQ(4, nav().GetPosition().status);
+  EXPECT_EQ(4, nav().GetPosition().GetPositionState());
 }
 
 TEST_F(NavigationSysTest, RotatedPointTable) {
@@ -562,7 +618,7 @@ TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction
   EXPECT_EQ(0.0, info().distToNextTurn);
   EXPECT_EQ(1, listener.calls);
   EXPECT_EQ(&info(), listener.last);
-  EXPECT_EQ(0, service().instructionsPublished) << "handed to the service only while guiding";
+  EXPECT_EQ(0, guidance.infos) << "handed to the service only while guiding";
   scene().SetInstructionListener(nullptr);
 }
 
@@ -600,8 +656,8 @@ TEST_F(NavigationSysTest, WhileGuidingTheNextInstructionIsFilledAndPublished) {
   EXPECT_EQ(0, i.status);
   EXPECT_GE(i.passedInstructions, 0);
   EXPECT_GE(i.linkIndex, 0);
-  EXPECT_EQ(1, service().instructionsPublished);
-  EXPECT_EQ(&i, service().lastInstruction);
+  EXPECT_EQ(1, guidance.infos);
+  EXPECT_EQ(&i, guidance.last);
   EXPECT_EQ(1, listener.calls);
   // Without lanes in the record the lanes are cleared; with lanes on a
   // route that is not of type 2 they are taken with the instruction text.
@@ -631,7 +687,8 @@ TEST_F(NavigationSysTest, OffTheRouteWhileGuidingNeitherRoadBlockIsRefreshed) {
   EXPECT_EQ(u"Main Street", Str(info().currentStreet));
   EXPECT_EQ(u"Oak Lane", Str(info().nextStreet));
   EXPECT_EQ(420.0, info().distToNextTurn);
-  EXPECT_EQ(1, CountSince(mark, "CNavigationService::OffRoute 1"));
+  (void)mark;
+  EXPECT_EQ((std::vector<std::string>{"on route", "off route"}), guidance.events);
   // Back on the route both blocks follow again.
   r.bNoRoute = 0;
   Feed(Fix(52.5, 4.9));
@@ -722,13 +779,27 @@ TEST_F(NavigationSysTest, RoadsOfMilesCountriesRoundToFiveMilesPerHour) {
 
 TEST_F(NavigationSysTest, PositionIsPublishedToThePositionServiceOfTheClient) {
   CPositionService& positions = *client().GetPositionService(true);
+  struct Listener : tq7Api::IPositionListener {
+    void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
+      methods.push_back(p.GetMethod());
+      statuses.push_back(status);
+    }
+    std::vector<int32> methods;
+    std::vector<int> statuses;
+  } listener;
+  ASSERT_EQ(0, positions.AddListener(&listener, 1000));
   Feed(Fix(52.5, 4.9));
+  ASSERT_EQ(1u, listener.methods.size());
+  EXPECT_EQ(3, listener.methods[0]) << "a satellite fix";
+  EXPECT_EQ(52.5, positions.GetPosition().GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  // An emulated location changes the position only, and tells nobody.
   TQ7::TAdvancedLocation emulated = Fix(52.5, 4.9);
   emulated.locationKind = TQ7::kLocationEmulator;
   Feed(emulated);
-  EXPECT_EQ(2, positions.published);
-  EXPECT_TRUE(positions.lastEmulator);
-  EXPECT_EQ(info().position.location.latitude, 52.5);
+  EXPECT_EQ(1u, listener.methods.size());
+  EXPECT_EQ(1, positions.GetPosition().GetMethod());
+  EXPECT_EQ(52.5, positions.GetLastValidPosition().GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  positions.RemoveListener(&listener);
 }
 
 TEST_F(NavigationSysTest, DrivenTrackAndRouteDisplayWhileTheCalculationIsIdle) {
@@ -827,11 +898,11 @@ TEST_F(NavigationSysTest, StoppingNavigationResetsAndHandsOnTheInstruction) {
   FillRecord();
   Feed(Fix(52.5, 4.9));
   ASSERT_EQ(u"Main Street", Str(info().currentStreet));
-  int before = service().instructionsPublished;
+  int before = guidance.infos;
   nav().SetNavigationActive(false);
   EXPECT_EQ(u"", Str(info().currentStreet));
   EXPECT_EQ(-1.0f, info().speedLimit);
-  EXPECT_EQ(before + 1, service().instructionsPublished);
+  EXPECT_EQ(before + 1, guidance.infos);
   // A new start keeps the object and resets it.
   CNavigationInfo* kept = nav().GetNavigationInfo();
   Feed(Fix(52.5, 4.9));
@@ -911,6 +982,15 @@ class RouteEndTest : public NavigationSysTest {
   void SetUp() override {
     NavigationSysTest::SetUp();
     ASSERT_TRUE(scene().InitNavSys(&prompt));
+    // The route instance names no open map, so a recalculation asks the
+    // online service: with connecting allowed (to a port nobody serves) the
+    // guided route waits for the connection instead of ending.
+    CEngine* e = CStaticData::GetEngine();
+    ASSERT_NE(nullptr, e);
+    e->GetCommonSettings().SetServicesDirectory("http://127.0.0.1:1");
+    e->GetCommonSettings().SetAllowOffboardServices(true);
+    e->GetCommonSettings().SetAllowConnection(true);
+    connecting = true;
     BindTownMap();
     Feed(Fix(kStreetLat, kStreetLon));
     ASSERT_EQ(6, nav().GetEngineMapId());
@@ -922,6 +1002,11 @@ class RouteEndTest : public NavigationSysTest {
     ex = (b.x - a.x) * mx, ey = (b.y - a.y) * my, len = std::sqrt(ex * ex + ey * ey);
     ASSERT_LT(45.0, len);
   }
+  void TearDown() override {
+    if (CEngine* e = connecting ? CStaticData::GetEngine() : nullptr) e->GetCommonSettings().SetAllowConnection(false);
+    NavigationSysTest::TearDown();
+  }
+  bool connecting = false;
   // One fix a second, metres before the destination point (negative: past it).
   void Before(double metres, float speed = 10.0f) {
     double t = (len - metres) / len;
@@ -1051,18 +1136,17 @@ TEST_F(RouteEndTest, ReachingTheDestinationEndsGuidance) {
   ASSERT_EQ(2, guidanceMap->WaypointCount());
   for (double m : {44.0, 40.0, 36.0, 29.0, 23.0}) Before(m);
   EXPECT_TRUE(prompt.played.empty());
-  size_t mark = Mark();
   Before(17.0);
   ASSERT_EQ(1u, prompt.played.size());
   EXPECT_EQ((std::vector<uint16>{5}), prompt.played[0].ids);
   EXPECT_EQ(1, guidanceMap->WaypointCount());
   EXPECT_TRUE(nav().IsNavigationActive());
-  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteUpdated 5"}).size());
+  EXPECT_EQ(1u, Heard("waypoint"));
   Before(15.0);
   ASSERT_EQ(2u, prompt.played.size());
   EXPECT_EQ((std::vector<uint16>{6}), prompt.played[1].ids);
   EXPECT_FALSE(nav().IsNavigationActive());
-  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
+  EXPECT_EQ(1u, Heard("destination"));
   // Nothing more once guidance has ended.
   Before(12.0);
   EXPECT_EQ(2u, prompt.played.size());
@@ -1250,7 +1334,6 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
   CTripTour tour(&scene());
   ASSERT_EQ(0, tour.SetFixedSpeed(10.0));
   ASSERT_TRUE(tour.Init(drawing, nullptr, true));
-  const size_t mark = Mark();
   int ticks = 0;
   for (; ticks < 400 && nav().IsNavigationActive(); ++ticks) {
     engine_test::FakeClock::Advance(950);
@@ -1267,7 +1350,7 @@ TEST_F(RouteEndTest, AFlyOverDrivesTheRouteToItsEnd) {
   ShowMapService(nullptr);
   EXPECT_FALSE(nav().IsNavigationActive()) << "arrived after " << ticks << " ticks";
   EXPECT_TRUE(tour.IsEndReached());
-  EXPECT_EQ(1u, Filter(Since(mark), {"CNavigationService::OnRouteFinished 5"}).size());
+  EXPECT_EQ(1u, Heard("destination"));
   // The start, each manoeuvre ahead and at it (a turn with the one after it
   // when close), the destination ahead and reached.
   std::vector<std::vector<uint16>> heard;
@@ -1374,14 +1457,18 @@ TEST_F(GuidanceStatesTest, RoutingFailuresEndGuidance) {
   guidanceMap->SetWaypointsRoutable(false);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "status " << c.status);
+    // A failure before ended the run: each case binds the route afresh.
+    nav().SetRoutingObj(guidanceMap->RoutedEngine(), 5, server->GetClient(), 0xFFFFFFFFu);
+    nav().SetNavigationActive(true);
     NoGuidance();
     gn().GetProgress().nGuidanceState = 2;
     guidanceMap->SetRoutingStatus(c.status);
-    size_t mark = Mark();
+    service().SetNavigationListener(&guidance);
+    guidance.events.clear();
     Before(44.0);
     EXPECT_EQ(c.played, Played());
     EXPECT_EQ(c.state, gn().GetProgress().nGuidanceState);
-    EXPECT_EQ(c.reports, Filter(Since(mark), {"CNavigationService::OnRouteCalculationDone -21 0"}).size());
+    EXPECT_EQ(c.reports, Heard("error -21"));
     guidanceMap->SetRoutingStatus(0);
   }
 }
@@ -1434,13 +1521,16 @@ TEST_F(GuidanceStatesTest, NewRouteIsCheckedAgainstWhatRemained) {
 namespace navsys_test {
 namespace {
 
-// Off the map with a destination set and no guidance: every step plays 7
-// and reports -2 (nothing is started).
-TEST_F(GuidanceStatesTest, OffTheMapEachStepReportsTheDestinationUnreachable) {
+// Off the map with a destination set and no guidance: the step plays 7
+// and reports -2, which reaches the listener as -19 and ends the run (the
+// navigation system lets go of the route); the next step says nothing.
+TEST_F(GuidanceStatesTest, OffTheMapTheDestinationIsUnreachableAndTheRunEnds) {
   guidanceMap->SetWorldCovered(false);
   guidanceMap->SetRouteDelivered(false);
-  size_t mark = Mark();
   for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    service().SetNavigationListener(&guidance);
+    guidance.events.clear();
     engine_test::FakeClock::Advance(1000);
     TQ7::TAdvancedLocation l = Fix(48.40, 11.90);
     l.speed = 10.0f;
@@ -1448,8 +1538,9 @@ TEST_F(GuidanceStatesTest, OffTheMapEachStepReportsTheDestinationUnreachable) {
     Feed(l);
     EXPECT_TRUE(gn().IsPositionOffMap());
     EXPECT_EQ(0, gn().GetProgress().nGuidanceState);
-    EXPECT_EQ(std::vector<std::vector<uint16>>(size_t(step), std::vector<uint16>{7}), Played());
-    EXPECT_EQ(size_t(step), Filter(Since(mark), {"CNavigationService::OnRouteCalculationDone -19 0"}).size());
+    EXPECT_EQ((std::vector<std::vector<uint16>>{{7}}), Played());
+    EXPECT_EQ(step == 1 ? 1u : 0u, Heard("error -19"));
+    EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex());
   }
 }
 

@@ -4,48 +4,11 @@
 
 #include <cmath>
 #include <map>
-#include <sstream>
 
 #include "replay.h"
-#include "support/run_command.h"
 
 namespace intake_test {
 namespace {
-
-struct Reference {
-  double lat, lon, speed, track;
-  bool hasTrack;
-};
-
-// The decoder's fixes (mode 2 or 3) by time of day in milliseconds; the
-// last record of a time wins for position, any record with a track gives
-// speed and track.
-std::map<int, Reference> ReadReference(const std::string& chk) {
-  std::string out = wayline_test::RunCommand(
-      "/usr/bin/python3 -c '\n"
-      "import json,sys\n"
-      "for l in open(sys.argv[1], errors=\"replace\"):\n"
-      "  try: r=json.loads(l)\n"
-      "  except Exception: continue\n"
-      "  if r.get(\"class\")!=\"TPV\" or r.get(\"mode\",0)<2 or \"lat\" not in r or \"time\" not in r: continue\n"
-      "  t=r[\"time\"][11:-1]; h,m,s=t.split(\":\")\n"
-      "  ms=round((int(h)*3600+int(m)*60+float(s))*1000)\n"
-      "  print(ms, repr(r[\"lat\"]), repr(r[\"lon\"]), r.get(\"speed\",-1), r.get(\"track\",-1), int(\"track\" in r))\n"
-      "' '" + chk + "'");
-  std::map<int, Reference> refs;
-  std::istringstream in(out);
-  int ms, hasTrack;
-  Reference r;
-  while (in >> ms >> r.lat >> r.lon >> r.speed >> r.track >> hasTrack) {
-    r.hasTrack = hasTrack != 0;
-    Reference& slot = refs[ms];
-    bool had = slot.hasTrack;
-    Reference keep = slot;
-    slot = r;
-    if (!r.hasTrack && had) slot.hasTrack = true, slot.speed = keep.speed, slot.track = keep.track;
-  }
-  return refs;
-}
 
 TEST(NmeaReader, AgreesWithTheReferenceDecoder) {
   const char* logs[] = {"haicom-305N.log", "telit-he910.log", "gp-320fw-2019-04-07-coldboot.log", "nl2008u.log"};

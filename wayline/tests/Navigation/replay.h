@@ -1,7 +1,10 @@
 // Locations for the intake tests: fixes read from NMEA logs turned into
 // public location objects, and the logs of the shared data folder.
 #pragma once
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "Engine/Standins/Position.h"
 #include "Platform/TQ7Time.h"
 #include "support/nmea_reader.h"
+#include "support/run_command.h"
 
 namespace intake_test {
 
@@ -51,6 +55,44 @@ inline tq7Api::IGpsLocation ToLocation(const wayline_test::NmeaFix& f) {
   l.accuracy = float(f.hdop * 3.8);
   l.validFix = f.Valid();
   return l;
+}
+
+struct Reference {
+  double lat, lon, speed, track;
+  bool hasTrack;
+  double altitude;  // metres above sea level; NAN when the record has none
+};
+
+// The decoder's fixes (mode 2 or 3) by time of day in milliseconds; the
+// last record of a time wins for position, any record with a track gives
+// speed and track.
+inline std::map<int, Reference> ReadReference(const std::string& chk) {
+  std::string out = wayline_test::RunCommand(
+      "/usr/bin/python3 -c '\n"
+      "import json,sys\n"
+      "for l in open(sys.argv[1], errors=\"replace\"):\n"
+      "  try: r=json.loads(l)\n"
+      "  except Exception: continue\n"
+      "  if r.get(\"class\")!=\"TPV\" or r.get(\"mode\",0)<2 or \"lat\" not in r or \"time\" not in r: continue\n"
+      "  t=r[\"time\"][11:-1]; h,m,s=t.split(\":\")\n"
+      "  ms=round((int(h)*3600+int(m)*60+float(s))*1000)\n"
+      "  print(ms, repr(r[\"lat\"]), repr(r[\"lon\"]), r.get(\"speed\",-1), r.get(\"track\",-1), int(\"track\" in r), r.get(\"altMSL\", r.get(\"alt\", \"nan\")))\n"
+      "' '" + chk + "'");
+  std::map<int, Reference> refs;
+  std::istringstream in(out);
+  int ms, hasTrack;
+  std::string altitude;
+  Reference r;
+  while (in >> ms >> r.lat >> r.lon >> r.speed >> r.track >> hasTrack >> altitude) {
+    r.hasTrack = hasTrack != 0;
+    r.altitude = altitude == "nan" ? NAN : std::strtod(altitude.c_str(), nullptr);
+    Reference& slot = refs[ms];
+    bool had = slot.hasTrack;
+    Reference keep = slot;
+    slot = r;
+    if (!r.hasTrack && had) slot.hasTrack = true, slot.speed = keep.speed, slot.track = keep.track;
+  }
+  return refs;
 }
 
 }  // namespace intake_test

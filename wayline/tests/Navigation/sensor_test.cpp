@@ -232,25 +232,26 @@ TEST_F(SensorTest, EachFrameHandsTheNewestLocationOn) {
 TEST_F(SensorTest, CompassAndSecondSensorBlocks) {
   tq7ApiImpl::CCompassServiceImpl::Instance() = &compass;
   Start(false);
-  ASSERT_EQ(1u, compass.listeners.size());
+  ASSERT_EQ(1u, compass.GetListeners().size());
   positions.Deliver(Located(52.5, 4.9));
-  double values[2] = {123.0, 4.0};
-  int32 words[4] = {1, 2, 3, 4};
-  compass.listeners[0]->OnCompassData(values, words);
+  tq7Api::TCompassData reading;
+  reading.heading = 123.0;
+  reading.accuracy = 4.0;
+  compass.GetListeners()[0]->CompassDataUpdated(reading);
   // Without a compass user the feed is off.
   EXPECT_EQ(32768.0, Frame().compass[0]);
   sensors().SetCompassUser(true, 7);
   sensors().SetCompassUser(true, 7);
-  EXPECT_TRUE(compass.running);
+  EXPECT_TRUE(compass.IsRunning());
   const TQ7::TAdvancedLocation r = Frame();
   EXPECT_EQ(123.0, r.compass[0]);
   EXPECT_EQ(4.0, r.compass[1]);
   EXPECT_EQ(32768.0, r.compass[2]);
-  compass.listeners[0]->OnCompassState(1);
+  compass.GetListeners()[0]->CompassStatusChanged(1);
   EXPECT_EQ(32768.0, Frame().compass[0]);
   size_t mark = log().lines.size();
   sensors().SetCompassUser(false, 7);
-  EXPECT_FALSE(compass.running);
+  EXPECT_FALSE(compass.IsRunning());
   EXPECT_EQ(1, LogSince(mark, "Sent notification to disable feeding of sensor(2) required by 4 id owner"));
 
   SecondSource second;
@@ -441,9 +442,10 @@ TEST_F(SensorTest, GeneratedDriveReachesGuidanceKindByKind) {
     ASSERT_TRUE(twin.Next(same));
     ASSERT_EQ(l.latitude, same.latitude);  // the seed fixes the drive
     positions.Deliver(l);
-    double values[2] = {drive.bearing, 3.0};
-    int32 words[4] = {0, 0, 0, 0};
-    compass.listeners[0]->OnCompassData(values, words);
+    tq7Api::TCompassData reading;
+    reading.heading = drive.bearing;
+    reading.accuracy = 3.0;
+    compass.GetListeners()[0]->CompassDataUpdated(reading);
     engine_test::FakeClock::Advance(o.periodMs);
     const TQ7::TAdvancedLocation r = Frame();
     ++kinds[drive.kind];

@@ -41,8 +41,9 @@ const Field* Find(const std::vector<Field>& fields, uint32 number) {
 std::vector<Field> Nested(const std::string& bytes) { return Fields("\x03" + bytes + "\x04"); }
 
 // A search object that records what it is told and accepts blocks by script.
-class Owner : public CAtomicSearchObj {
+class Owner : public CAtomicOfflineSearchObj {
  public:
+  Owner() : CAtomicOfflineSearchObj(nullptr, nullptr, 1) {}
   bool OnOnlineData(const uint8* data, uint32 size) override {
     std::lock_guard<std::mutex> g(m);
     if (!data && size == 0) {
@@ -69,14 +70,14 @@ class Owner : public CAtomicSearchObj {
 
 TSearchInput Input(uint32 type, Owner* owner) {
   TSearchInput in;
-  in.typeWord = type;
+  in.type = int32(type);
   in.owner = owner;
   in.mapId = 31;
   in.mapFileNumber = 4;
-  in.x = -150;
-  in.y = 4300000;
-  in.preferences = 9;
-  in.preferences16 = 0x1234;
+  in.position = vec2i(-150, 4300000);
+  in.datasetLimit = 9;
+  in.maxResults = 0x1234;
+  in.options = 0x22;  // bits 1 and 5 are always set by the search objects
   return in;
 }
 
@@ -102,19 +103,20 @@ TEST(SearchWireTest, EachSearchTypeSendsItsFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TSearchInput in = Input(c.type | (c.type == 0 ? 8u << 4 : 0u), nullptr);
-    if (c.type == 1) in.text = tq7PWString("Straße");
-    in.categories = categories;
-    in.type5Options = 0x104;
-    in.detailBit = 16;
-    for (int k = 0; k < 5; ++k) in.parentIds[k] = k == 1 ? -1 : 100 + k;
-    in.links.push_back({1, 50, 3, 255, 7});
-    in.links.push_back({2, 50, 3, 9, 8});    // same value and kind as before
-    in.links.push_back({3, 51, 3, 255, 9});  // a new value
+    if (c.type == 1) in.query = tq7PWString("Straße");
+    in.poiCategories = categories;
+    in.reverseOptions = 0x104;
+    in.scenario = 16;
+    const int parentWords[5] = {1, 2, 3, 4, 6};
+    for (int k = 0; k < 5; ++k) in.addressStep[parentWords[k]] = k == 1 ? -1 : 100 + k;
+    in.routeLinks.push_back({1, 50, 3, 255, 7});
+    in.routeLinks.push_back({2, 50, 3, 9, 8});    // same value and kind as before
+    in.routeLinks.push_back({3, 51, 3, 255, 9});  // a new value
     TSearchGeometryRecord g;
     for (int k = 0; k < 6; ++k) g.values[k] = k == 0 ? -1 : k == 1 ? 1 : -100000 * k;
-    in.geometry.push_back(g);
-    in.geometry.push_back(TSearchGeometryRecord());
-    if (c.type == 6) in.interfaceLanguage = TLanguageCode("deu");
+    in.linkDetails.push_back(g);
+    in.linkDetails.push_back(TSearchGeometryRecord());
+    if (c.type == 6) in.languageA = TLanguageCode("deu");
     std::vector<Field> f = Fields(Body(HTTPOffboardSearch::Encode(in)));
     std::vector<uint32> want = {1, 2, 3, 4, 5};
     want.insert(want.end(), c.between.begin(), c.between.end());
@@ -167,9 +169,9 @@ TEST(SearchWireTest, ProtocReadsEveryBody) {
   for (uint32 type : {0u, 1u, 2u, 5u, 6u, 7u}) {
     SCOPED_TRACE(type);
     TSearchInput in = Input(type, nullptr);
-    in.text = tq7PWString("Main");
-    in.links.push_back({5, 6, 7, 8, 9});
-    in.geometry.push_back(TSearchGeometryRecord());
+    in.query = tq7PWString("Main");
+    in.routeLinks.push_back({5, 6, 7, 8, 9});
+    in.linkDetails.push_back(TSearchGeometryRecord());
     std::string body = Body(HTTPOffboardSearch::Encode(in));
     char path[] = "/tmp/searchbodyXXXXXX";
     int fd = mkstemp(path);
@@ -206,7 +208,7 @@ TEST_F(SearchTest, TheReplyStreamsIntoTheSearchObject) {
   ASSERT_TRUE(server->Script("/search_terra6", "[" + OnlineServer::Reply(200, reply, "\"split\": 700") + "]"));
   Owner owner;
   TSearchInput in = Input(1, &owner);
-  in.text = tq7PWString("x");
+  in.query = tq7PWString("x");
   // The connection state is not looked at.
   ASSERT_EQ(HTTPOffboard::kOffline, offboard->GetState());
   ASSERT_EQ(0, offboard->Search(&in, &host.statistics));

@@ -1,4 +1,5 @@
 // The navigation service's route-instance table.
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -87,7 +88,7 @@ TEST_F(RouteInstances, EntriesStartWithTheirInitialValues) {
                                 int32(r->totalDelay), r->candidateValues[0], r->candidateValues[3], r->area.left}));
   EXPECT_TRUE(r->trafficRefresh);
   EXPECT_FALSE(r->flags);
-  EXPECT_FALSE(r->betterRouteArmed);
+  EXPECT_FALSE(r->notificationDue);
   EXPECT_EQ(nullptr, r->resultRoutes);
   EXPECT_EQ(0u, r->trafficItems.size());
   EXPECT_EQ(0u, r->delayTable.size());
@@ -202,6 +203,191 @@ TEST_F(RouteInstances, LookUpsFromAnotherThreadUnderTheCallersLock) {
   stop = true;
   reporter.join();
   EXPECT_EQ(50, services.released);
+}
+
+// Traffic along the entries' routes.
+class RouteTraffic : public PeripheryTest {
+ protected:
+  void SetUp() override {
+    PeripheryTest::SetUp();
+    table = CRouteInstanceTable::Create(&services);
+    ASSERT_NE(nullptr, table);
+  }
+  void TearDown() override {
+    CRouteInstanceTable::Delete(table);
+    PeripheryTest::TearDown();
+  }
+  // An event list of (second number, type, first number, distance, length,
+  // measured) rows; each event's id is its row.
+  static void Fill(CRouteInstanceTable::TTrafficEvents& list, const std::vector<std::array<int32, 6>>& rows) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+      CRouteTrafficEventImpl* e = new CRouteTrafficEventImpl();
+      e->id = int32(i);
+      e->secondNumber = rows[i][0];
+      e->type = uint8(rows[i][1]);
+      e->firstNumber = rows[i][2];
+      e->distance = rows[i][3];
+      e->length = rows[i][4];
+      e->measured = rows[i][5];
+      ASSERT_EQ(1, list.Adopt(e));
+    }
+  }
+  CountingServices services;
+  CRouteInstanceTable* table = nullptr;
+};
+
+TEST_F(RouteTraffic, UnknownIndexesGiveTheDefaults) {
+  EXPECT_EQ(-1, table->GetStatus(0));
+  EXPECT_EQ(-1, table->GetMapId(5)) << "above the counter";
+  EXPECT_FALSE(table->IsTrafficUpdateNeeded(1));
+  EXPECT_FALSE(table->TakeNotificationDue(1));
+  EXPECT_FALSE(table->ResetTraffic(1, true, true, true));
+  const uint32 id = CRouteInstanceTable::Add(table, nullptr);
+  ASSERT_EQ(1u, id);
+  EXPECT_TRUE(table->IsTrafficUpdateNeeded(id)) << "a new entry is always checked";
+  EXPECT_EQ(CRouteInstanceTable::kNoRoute, table->FindByRequestKey(-1));
+  ASSERT_TRUE(table->SetRequestKey(id, 7));
+  EXPECT_EQ(id, table->FindByRequestKey(7));
+  ASSERT_TRUE(table->SetRequestKey(id, -1));
+  EXPECT_EQ(CRouteInstanceTable::kNoRoute, table->FindByRequestKey(-1)) << "-1 is never found";
+}
+
+TEST_F(RouteTraffic, AnOwnedAttachmentIsDeletedWhenReplacedButNotWhenSetAgain) {
+  const uint32 id = CRouteInstanceTable::Add(table, nullptr);
+  int deleted = 0;
+  Attachment* first = new Attachment(&deleted);
+  Attachment* second = new Attachment(&deleted);
+  ASSERT_TRUE(table->SetAttachedObject(id, first, true));
+  ASSERT_TRUE(table->SetAttachedObject(id, first, true));
+  EXPECT_EQ(0, deleted) << "the same object stays alive";
+  ASSERT_TRUE(table->SetAttachedObject(id, second, true));
+  EXPECT_EQ(1, deleted);
+  EXPECT_EQ(second, table->Find(id)->resultRoutes);
+  EXPECT_FALSE(table->SetAttachedObject(9, second, true));
+  // The table deletes the owned one with the entry.
+}
+
+TEST_F(RouteTraffic, AReplacementSwapsTheTilesAndTakesTheEventsOnlyWhenTheyDiffer) {
+  const uint32 id = CRouteInstanceTable::Add(table, nullptr);
+  const std::vector<std::array<int32, 6>> rows = {{1, 2, 3, 400, 50, 6}, {7, 1, 9, 900, 80, 12}};
+  CRouteInstanceTable::TTrafficEvents events;
+  Fill(events, rows);
+  tq7std::set<uint32> tiles;
+  tiles.insert(0x80000001u);
+  bool changed = false;
+  ASSERT_TRUE(table->ReplaceTrafficData(id, tiles, events, 33, changed));
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(0u, events.GetCount()) << "the caller now holds the entry's old, empty list";
+  const TRouteInstanceRecord* r = table->Find(id);
+  ASSERT_EQ(2u, r->trafficEvents.GetCount());
+  const tq7Api::IRouteTrafficEvent* kept = r->trafficEvents.GetAt(0);
+  EXPECT_EQ(1u, r->trafficItems.size());
+  EXPECT_FALSE(r->trafficRefresh);
+  EXPECT_EQ(33, r->trafficValue);
+  EXPECT_FALSE(table->IsTrafficUpdateNeeded(id));
+
+  // An equal list: the old objects stay, the tiles are still swapped.
+  CRouteInstanceTable::TTrafficEvents same;
+  Fill(same, rows);
+  tq7std::set<uint32> other;
+  other.insert(0x80000002u);
+  other.insert(0x80000003u);
+  ASSERT_TRUE(table->ResetTraffic(id, false, false, false));
+  ASSERT_TRUE(table->ReplaceTrafficData(id, other, same, 34, changed));
+  EXPECT_FALSE(changed);
+  EXPECT_EQ(kept, r->trafficEvents.GetAt(0));
+  EXPECT_EQ(2u, same.GetCount()) << "the caller keeps its list";
+  EXPECT_EQ(2u, r->trafficItems.size());
+  EXPECT_FALSE(r->trafficRefresh);
+
+  // Only the last event's measured value differs, or one value of another
+  // column, or the count: each is a change.
+  for (int column = 0; column < 7; ++column) {
+    std::vector<std::array<int32, 6>> changedRows = rows;
+    if (column < 6)
+      changedRows[1][column] += 1;
+    else
+      changedRows.pop_back();
+    CRouteInstanceTable::TTrafficEvents next;
+    Fill(next, changedRows);
+    tq7std::set<uint32> none;
+    ASSERT_TRUE(table->ReplaceTrafficData(id, none, next, 0, changed));
+    EXPECT_TRUE(changed) << column;
+    // Back to the original rows for the next case.
+    CRouteInstanceTable::TTrafficEvents back;
+    Fill(back, rows);
+    ASSERT_TRUE(table->ReplaceTrafficData(id, none, back, 0, changed));
+  }
+}
+
+TEST_F(RouteTraffic, TileKeysCarryTheirLevelInTheHighestOddStepBit) {
+  struct Case {
+    uint32 key;
+    bool valid;
+    int32 level, column, row;
+  };
+  const Case cases[] = {
+      {0x80000000u | (5u << 16) | 9u, true, 0, 9, 5},             // level 0: 15 row bits, 16 column bits
+      {0x20000000u | (3u << 15) | 0x7FFFu, true, 1, 0x7FFF, 3},  // level 1
+      {0x00008000u | (1u << 8) | 0xFFu, true, 8, 0xFF, 1},       // level 8: the marker at bit 15
+      {0x00000002u, true, 15, 0, 0},                              // level 15: the marker at bit 1
+      {0u, false, 0, 0, 0},                                       // no marker
+      {0x55555555u, false, 0, 0, 0},                               // only even bits
+      {0x40000000u | 0x10000000u | 1u, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32 level = -1, column = -1, row = -1;
+    EXPECT_EQ(c.valid, CRouteInstanceTable::DecodeTrafficTile(c.key, level, column, row)) << std::hex << c.key;
+    if (!c.valid) continue;
+    EXPECT_EQ(c.level, level) << std::hex << c.key;
+    EXPECT_EQ(c.column, column) << std::hex << c.key;
+    EXPECT_EQ(c.row, row) << std::hex << c.key;
+  }
+}
+
+TEST_F(RouteTraffic, AMarkedTileRefreshesTheRoutesCrossingItAndWarnsThoseWhoseAreaHoldsIt) {
+  const uint32 crossing = CRouteInstanceTable::Add(table, nullptr);
+  const uint32 around = CRouteInstanceTable::Add(table, nullptr);
+  const uint32 key = 0x80000000u | (5u << 16) | 9u;  // column 9, row 5
+  CRouteInstanceTable::TTrafficEvents none;
+  bool changed = false;
+  tq7std::set<uint32> tiles;
+  tiles.insert(key);
+  ASSERT_TRUE(table->ReplaceTrafficData(crossing, tiles, none, 0, changed));
+  tq7std::set<uint32> elsewhere;
+  elsewhere.insert(0x80000001u);
+  ASSERT_TRUE(table->ReplaceTrafficData(around, elsewhere, none, 0, changed));
+  table->Get(around)->area = recti(9, 5, 10, 6);   // left and top inclusive
+  table->Get(crossing)->area = recti(0, 0, 9, 5);  // right and bottom exclusive
+  table->MarkTrafficTile(0);                        // no level marker: nothing
+  EXPECT_FALSE(table->IsTrafficUpdateNeeded(crossing));
+  table->MarkTrafficTile(key);
+  EXPECT_TRUE(table->IsTrafficUpdateNeeded(crossing));
+  EXPECT_FALSE(table->IsTrafficUpdateNeeded(around)) << "only in the area";
+  EXPECT_TRUE(table->TakeNotificationDue(around));
+  EXPECT_FALSE(table->TakeNotificationDue(around)) << "taken once";
+  EXPECT_FALSE(table->TakeNotificationDue(crossing));
+}
+
+TEST_F(RouteTraffic, AResetCanClearTheEventsAndTheQueueAndSetANotification) {
+  const uint32 id = CRouteInstanceTable::Add(table, nullptr);
+  CRouteInstanceTable::TTrafficEvents events;
+  Fill(events, {{1, 2, 3, 4, 5, 6}});
+  tq7std::set<uint32> tiles;
+  tiles.insert(0x80000001u);
+  bool changed = false;
+  ASSERT_TRUE(table->ReplaceTrafficData(id, tiles, events, 0, changed));
+  TRouteInstanceRecord* r = table->Get(id);
+  ASSERT_TRUE(r->delayTable.push_back(TRouteInstanceRecord::TPair{1, 2}));
+  ASSERT_TRUE(table->ResetTraffic(id, false, false, false));
+  EXPECT_TRUE(r->trafficRefresh);
+  EXPECT_EQ(1u, r->trafficEvents.GetCount());
+  EXPECT_EQ(1u, r->delayTable.size());
+  EXPECT_FALSE(table->TakeNotificationDue(id));
+  ASSERT_TRUE(table->ResetTraffic(id, true, true, true));
+  EXPECT_EQ(0u, r->trafficEvents.GetCount());
+  EXPECT_EQ(0u, r->delayTable.size());
+  EXPECT_TRUE(table->TakeNotificationDue(id));
 }
 
 }  // namespace

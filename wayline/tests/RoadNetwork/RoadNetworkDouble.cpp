@@ -120,6 +120,7 @@ void RoadNetworkDouble::Build(const BuildOptions& options) {
     r.ptFirstNode = ToMap(first);
     r.ptLastNode = ToMap(last);
     r.dwRequestedWord = r.dwLinkOffset;
+    r.dwUFIndex = 0xFFFFFFFFu;  // no upper-level link contains it (yet)
     r.nLength = m_geo.GetPolylineLengthM(pts.data(), int32(pts.size()));
     r.wAttributes = uint16((s.routeAttributes & ~(eRouteAttrOneWayMask | 0xF000)) | (s.oneWay & 3) |
                            (uint16(s.speedClass & 15) << eRouteAttrSpeedClassShift) |
@@ -201,9 +202,13 @@ void RoadNetworkDouble::BuildUpperLevel() {
   for (size_t k = 0; k < n; ++k) {
     const std::vector<int32>& parts = m_spec.ufLinks[k];
     TLinkRoutingData& u = m_ufLinks[k];
-    u.dwLinkOffset = uint32(16 + 8 * k);
+    // As in a map file: the record names its composed record, which lies
+    // elsewhere in the tile than the link's own id.
+    u.dwLinkOffset = ComposedOffset(k);
     u.nTileId = kUFTileMarker;
-    u.dwRequestedWord = u.dwLinkOffset;
+    u.dwRequestedWord = uint32(UFLinkId(int32(k)));
+    u.dwUFOffset = u.dwRequestedWord;  // its own id, as the map reader gives it
+    u.dwUFIndex = 0xFFFFFFFFu;      // one upper level: no coarser parent
     u.uiLayer = 255;
     u.nUFComposed = 1;
     if (parts.empty()) continue;
@@ -229,8 +234,7 @@ void RoadNetworkDouble::BuildUpperLevel() {
       }
       if (s.oneWay != 0) oneWay = true;
       u.nLength += r.nLength;
-      r.dwUFOffset = u.dwLinkOffset;
-      r.dwUFIndex = u.dwLinkOffset;
+      r.dwUFIndex = u.dwRequestedWord;
       r.wAttributes |= eRouteAttrUFMember;
       node = along ? s.to : s.from;
     }
@@ -408,9 +412,12 @@ bool RoadNetworkDouble::ReadLinkRouteData(TLinkRoutingData* out, int64 linkId, v
 
 uint32 RoadNetworkDouble::ReadUFComposedData(int64 ufLinkId, int64* components, void*) {
   if (Enter(kReadRoute)) return 0xFFFFFFFF;
+  // keyed by the composed record's offset, not by the link's id
   uint32 offset = uint32(ufLinkId);
-  if ((uint32(uint64(ufLinkId) >> 32) & kUFTileMarker) == 0 || offset < 16 || (offset - 16) % 8) return 0xFFFFFFFF;
-  size_t k = (offset - 16) / 8;
+  if ((uint32(uint64(ufLinkId) >> 32) & kUFTileMarker) == 0 || offset < ComposedOffset(0) ||
+      (offset - ComposedOffset(0)) % kComposedStep)
+    return 0xFFFFFFFF;
+  size_t k = (offset - ComposedOffset(0)) / kComposedStep;
   if (k >= m_spec.ufLinks.size()) return 0xFFFFFFFF;
   const std::vector<int32>& parts = m_spec.ufLinks[k];
   for (size_t i = 0; i < parts.size() && components; ++i) components[i] = LinkId(parts[i]);

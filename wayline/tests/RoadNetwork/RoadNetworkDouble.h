@@ -94,6 +94,10 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   TLinkRoutingData& EditRouteRecord(int32 link) { return m_links[size_t(link)].route; }
   // Identity of an upper-level link of the town description.
   int64 UFLinkId(int32 ufLink) const { return (int64(kUFTileMarker) << 32) | uint32(16 + 8 * ufLink); }
+  // The offset of an upper-level link's composed record (what its record's
+  // link offset names and the component read takes).
+  enum : uint32 { kComposedStep = 12 };
+  static uint32 ComposedOffset(size_t ufLink) { return 0x10000u + kComposedStep * uint32(ufLink); }
   const TLinkRoutingData& RouteRecord(int32 link) const { return m_links[size_t(link)].route; }
   // The routing record of an upper-level link as built (marks unset).
   const TLinkRoutingData& UFRecord(int32 ufLink) const { return m_ufLinks[size_t(ufLink)]; }

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <png.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Graphics/test_fonts.h"
 #include "Imaging/png_dump.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/ThickLineEngine.h"
@@ -60,12 +64,16 @@ const uint8 kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7},
                               {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
 const uint8 kDash[5] = {0, 0, 7, 0, 0};
 const int32 kCell = 3;  // pixels per glyph cell
+const int32 kWordsPixels = 13;  // the words' font size
 
 // A dot at the place and the text in a framed box beside it, the box and
 // the glyphs set pixel by pixel (colours 0x00BBGGRR).
-// The box of a label, upper right of its dot or where the picture leaves
-// room, moved clear of the boxes drawn before (boxes: x, y, width, height).
-vec2i LabelBox(const vec2i& at, int32 width, int32 height, std::vector<std::array<int32, 4>>& boxes) {
+// The box of a label beside its dot, inside the picture and clear of the
+// boxes drawn before (boxes: x, y, width, height): of the places beside the
+// dot and above or below them, the one that hides the fewest drawn pixels
+// (upper right first among equals).
+vec2i LabelBox(const tq7POffscreen& image, const vec2i& at, int32 width, int32 height,
+               std::vector<std::array<int32, 4>>& boxes) {
   const vec2i sides[4] = {{at.x + 6, at.y - 6 - height}, {at.x + 6, at.y + 6}, {at.x - 6 - width, at.y - 6 - height},
                           {at.x - 6 - width, at.y + 6}};
   auto inside = [&](const vec2i& b) { return b.x >= 0 && b.y >= 0 && b.x + width < kWidth && b.y + height < kHeight; };
@@ -74,33 +82,94 @@ vec2i LabelBox(const vec2i& at, int32 width, int32 height, std::vector<std::arra
       if (b.x <= o[0] + o[2] && o[0] <= b.x + width && b.y <= o[1] + o[3] && o[1] <= b.y + height) return false;
     return true;
   };
+  auto hidden = [&](const vec2i& b) {
+    int32 n = 0;
+    for (int32 y = b.y; y <= b.y + height; ++y) {
+      const uint8* row = image.GetBits() + int64(y) * image.GetLineSize();
+      for (int32 x = b.x; x <= b.x + width; ++x) n += (row[x * 3] & row[x * 3 + 1] & row[x * 3 + 2]) != 0xFF;
+    }
+    return n;
+  };
   vec2i box(at.x + 6 + width < kWidth ? at.x + 6 : at.x - 6 - width,
             at.y - 6 - height >= 0 ? at.y - 6 - height : at.y + 6);
-  bool found = false;
-  for (int32 shift = 0; shift < 8 && !found; ++shift)
+  int32 best = -1;
+  for (int32 shift = 0; shift < 8 && best != 0; ++shift)
     for (const vec2i& side : sides) {
       const vec2i b(side.x, side.y + (side.y < at.y ? -shift : shift) * (height + 2));
-      if (inside(b) && clear(b)) {
-        box = b, found = true;
-        break;
-      }
+      if (!inside(b) || !clear(b)) continue;
+      const int32 n = hidden(b);
+      if (best < 0 || n < best) box = b, best = n;
+      if (best == 0) break;
     }
   boxes.push_back({box.x, box.y, width, height});
   return box;
 }
 
+void Put(tq7POffscreen& image, int32 x, int32 y, uint32 c) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+  uint8* p = image.GetBits() + int64(y) * image.GetLineSize() + x * 3;
+  p[0] = uint8(c);
+  p[1] = uint8(c >> 8);
+  p[2] = uint8(c >> 16);
+}
+
+// The tests' sans-serif face at the labels' size, loaded once.
+FT_Face LabelFace() {
+  struct Font {
+    Font() {
+      if (FT_Init_FreeType(&library) != 0) library = nullptr;
+      if (library && FT_New_Face(library, testing_graphics::TestFonts::kRegular, 0, &face) != 0) face = nullptr;
+      if (face) FT_Set_Pixel_Sizes(face, 0, kWordsPixels);
+    }
+    ~Font() {
+      if (face) FT_Done_Face(face);
+      if (library) FT_Done_FreeType(library);
+    }
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+  };
+  static Font font;
+  return font.face;
+}
+
+// The box and words of a label in the font (each pixel the glyphs cover at
+// least half in the label's colour, so that the colour stays one); box
+// receives the box.
+void WordsLabel(tq7POffscreen& image, const vec2i& at, const std::string& words, uint32 colour,
+                std::vector<std::array<int32, 4>>& boxes, std::array<int32, 4>& box) {
+  FT_Face face = LabelFace();
+  int32 advance = 0;
+  for (char ch : words)
+    if (face && FT_Load_Char(face, FT_ULong(uint8(ch)), FT_LOAD_DEFAULT) == 0) advance += int32(face->glyph->advance.x >> 6);
+  const int32 width = advance + 2 * kCell + 2, height = kWordsPixels + 2 * kCell;
+  const vec2i b = LabelBox(image, at, width, height, boxes);
+  box = {b.x, b.y, width, height};
+  for (int32 y = 0; y <= height; ++y)
+    for (int32 x = 0; x <= width; ++x)
+      Put(image, b.x + x, b.y + y, x == 0 || y == 0 || x == width || y == height ? colour : 0x00FFFFFF);
+  if (!face) return;
+  const int32 baseline = b.y + kCell + int32(face->size->metrics.ascender >> 6);
+  int32 pen = b.x + kCell + 1;
+  for (char ch : words) {
+    if (FT_Load_Char(face, FT_ULong(uint8(ch)), FT_LOAD_RENDER) != 0) continue;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    for (uint32 r = 0; r < bm.rows; ++r)
+      for (uint32 c = 0; c < bm.width; ++c) {
+        const int32 x = pen + face->glyph->bitmap_left + int32(c), y = baseline - face->glyph->bitmap_top + int32(r);
+        if (bm.buffer[int64(r) * bm.pitch + c] >= 128 && x > b.x && x < b.x + width && y > b.y && y < b.y + height)
+          Put(image, x, y, colour);
+      }
+    pen += int32(face->glyph->advance.x >> 6);
+  }
+}
+
 // The box and text of a label; its dot is drawn after all boxes.
 void Label(tq7POffscreen& image, const vec2i& at, const std::string& text, uint32 colour,
-           std::vector<std::array<int32, 4>>& boxes) {
-  auto put = [&](int32 x, int32 y, uint32 c) {
-    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    uint8* p = image.GetBits() + int64(y) * image.GetLineSize() + x * 3;
-    p[0] = uint8(c);
-    p[1] = uint8(c >> 8);
-    p[2] = uint8(c >> 16);
-  };
+           std::vector<std::array<int32, 4>>& boxes, std::array<int32, 4>& placedBox) {
+  auto put = [&](int32 x, int32 y, uint32 c) { Put(image, x, y, c); };
   const int32 glyph = 4 * kCell, width = int32(text.size()) * glyph + 2 * kCell, height = 7 * kCell;
-  const vec2i box = LabelBox(at, width, height, boxes);
+  const vec2i box = LabelBox(image, at, width, height, boxes);
+  placedBox = {box.x, box.y, width, height};
   for (int32 y = 0; y <= height; ++y)
     for (int32 x = 0; x <= width; ++x)
       put(box.x + x, box.y + y, x == 0 || y == 0 || x == width || y == height ? colour : 0x00FFFFFF);
@@ -290,7 +359,10 @@ std::string DrawNetwork(const std::vector<PictureLink>& links, const std::vector
       std::vector<std::array<int32, 4>> boxes;
       for (PictureLabel& l : *labels) {
         l.placed = f(l.local);
-        Label(image, l.placed, l.text, l.colour, boxes);
+        if (l.words.empty())
+          Label(image, l.placed, l.text, l.colour, boxes, l.box);
+        else
+          WordsLabel(image, l.placed, l.words, l.colour, boxes, l.box);
       }
       for (const PictureLabel& l : *labels) Square(e, l.placed, 3, l.colour);
     }

@@ -2,6 +2,7 @@
 // to look at: links grey, arrows on one-way links, nodes, and each matched
 // waypoint with a line to its projected point. Later tests add routes.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,18 @@ struct PictureArea {
   bool polygon = true;
 };
 
-// A text at a place of the picture (digits, '-' and ' '; other characters
-// are left blank), in a box beside a dot at the place. placed receives the
-// picture position of the dot.
+// A text at a place of the picture, in a box beside a dot at the place:
+// words when given (drawn in the tests' sans-serif font), else text (the
+// digits, '-' and ' ' of a small block font, other characters left blank).
+// placed receives the picture position of the dot, box the box (x, y,
+// width, height).
 struct PictureLabel {
   vec2i local;  // local units
   std::string text;
   uint32 colour = 0x00202020;
   vec2i placed;
+  std::string words;
+  std::array<int32, 4> box = {0, 0, 0, 0};
 };
 
 // A colour per road class 0..10 (major roads warm, minor ones grey).

@@ -18,6 +18,8 @@
 #include <random>
 #include <set>
 
+#include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
+#include "SearchSys/RoutingTrellis/RoutingPathArrayGen.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
 #include "RoadNetwork/TownPicture.h"
 #include "InstalledOsmMap.h"
@@ -570,25 +572,44 @@ TEST_F(OsmRouteTest, TrellisLosesNoRouteWithoutUpperLevels) {
   }
 }
 
+// Andorra written with one upper routing level over its main roads, and the
+// installed-maps list over its folder (the region files carry the
+// upper-level data), which the router's scene takes.
+class UpperLevelAndorra {
+ public:
+  UpperLevelAndorra() : extract("andorra.osm.pbf", WithUpperLevel()) {
+    const std::string online = extract.root + "/Data/Temporary/Tiles/", maps = extract.root + "/Data/Maps/";
+    host.online.assign(online.begin(), online.end());
+    list.reset(CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())));
+  }
+  bool Open(osm_routes::Router& router) {
+    return list && list->Reload(true, nullptr) && router.Open(extract, list.get()) &&
+           router.engine->GetMapReader()->GetUpperLevelCount() == 1;
+  }
+  const ExtractMap extract;
+
+ private:
+  static osmmap::Options WithUpperLevel() {
+    osmmap::Options o;
+    o.upperLevels = true;
+    return o;
+  }
+  struct Destroy {
+    void operator()(CInstalledMapsList* l) const { CInstalledMapsList::Destroy(l); }
+  };
+  osmmap::RectangleWorldHost host;
+  std::unique_ptr<CInstalledMapsList, Destroy> list;
+};
+
 // The same legs on the map with one upper routing level over the main
 // roads, installed through the installed-maps list: the map reader serves
 // its upper-level links, and the Trellis search still finds every route the
 // bidirectional search finds, a shortest one never shorter than the optimum.
 TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
-  osmmap::Options o;
-  o.upperLevels = true;
-  const ExtractMap a("andorra.osm.pbf", o);
-  osmmap::RectangleWorldHost host;
-  const std::string online = a.root + "/Data/Temporary/Tiles/", maps = a.root + "/Data/Maps/";
-  host.online.assign(online.begin(), online.end());
-  std::unique_ptr<CInstalledMapsList, void (*)(CInstalledMapsList*)> list(
-      CInstalledMapsList::Create(&host, tq7PWString(std::u16string(maps.begin(), maps.end()).c_str())),
-      CInstalledMapsList::Destroy);
-  ASSERT_TRUE(list && list->Reload(true, nullptr));
-  ASSERT_TRUE(router.Open(a, list.get()));
+  UpperLevelAndorra a;
+  ASSERT_TRUE(a.Open(router));
   IRoadNetworkReader* reader = router.engine->GetMapReader();
-  ASSERT_EQ(1, reader->GetUpperLevelCount());
-  const osmmap::OsmMap& m = *a.map;
+  const osmmap::OsmMap& m = *a.extract.map;
   // an upper-level link through the engine's own reader
   size_t first = 0;
   while (m.upperOffsets[first] < 0) ++first;
@@ -621,6 +642,90 @@ TEST_F(OsmRouteTest, TrellisRoutesWithAnUpperLevel) {
     EXPECT_GT(both, 40u);
   }
   router.Close();
+}
+
+// The Trellis search itself over the map with an upper level: on legs
+// across Andorra it climbs from detailed links to the upper-level links
+// that take their place, settles some of them, and the route it hands out
+// runs over upper-level links that the path generation expands back into
+// detailed records, start to destination. On the same map written without
+// the upper level nothing climbs.
+TEST_F(OsmRouteTest, TheTrellisSearchClimbsOntoTheUpperLevel) {
+  struct Leg {
+    uint32 climbs = 0, upperEdges = 0;
+    bool found = false, expanded = false;
+  };
+  auto run = [&](const osmmap::OsmMap& m, int64_t from, int64_t to, Leg* leg) {
+    const osmmap::Record *r1 = nullptr, *r2 = nullptr;
+    bool s1 = false, s2 = false;
+    TWayPoint w1, w2;
+    ASSERT_TRUE(router.At(from, 0, &w1, &r1, &s1));
+    ASSERT_TRUE(router.At(to, 1, &w2, &r2, &s2));
+    if (r1 == r2) return;
+    IRoadNetworkReader* reader = router.engine->GetMapReader();
+    TRoutingInfo info;
+    CRoutingDijkstra search;
+    CRoutingDijkstra::TSetup setup;
+    setup.start = &w1;
+    setup.destination = &w2;
+    setup.routeType = 1;
+    setup.info = &info;
+    setup.reader = reader;
+    search.Init(setup);
+    leg->found = search.ComputeRoute();
+    leg->climbs = search.GetUFClimbs();
+    if (!leg->found) return;
+    tq7std::deque<SPathEdgeInf> edges;
+    ASSERT_TRUE(search.GetRouteEdges(true, edges));
+    for (const SPathEdgeInf& e : edges) leg->upperEdges += reader->IsUpperLevelTile(e.nTileId) ? 1 : 0;
+    CRoutingPathArrayGen gen;
+    CRoutingUFCache cache(reader);
+    gen.Init(&w1, &w2, nullptr, 0, 1, &info, reader, 0, &cache);
+    CPathLinkArray links;
+    CConLinkInfoArray infos;
+    uint32 length = 0;
+    ASSERT_TRUE(gen.GenPathLinkArray(edges, links, infos, length));
+    // destination first; every link a detailed record of the map
+    ASSERT_GE(links.size(), 2u);
+    bool detailed = true;
+    for (uint32 i = 0; i < links.size(); ++i)
+      detailed = detailed && m.Find(uint32(links[i].m_nTileID), uint32(links[i].m_nLinkOffset)) != nullptr;
+    leg->expanded = detailed && m.Find(uint32(links[links.size() - 1].m_nTileID),
+                                       uint32(links[links.size() - 1].m_nLinkOffset)) == r1 &&
+                    m.Find(uint32(links[0].m_nTileID), uint32(links[0].m_nLinkOffset)) == r2;
+  };
+
+  UpperLevelAndorra a;
+  ASSERT_TRUE(a.Open(router));
+  const auto pairs = SeededPairs(*a.extract.map, 43, 30);
+  uint32 found = 0, climbed = 0, overUpper = 0;
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(testing::Message() << "node " << p.first << " to node " << p.second);
+    Leg leg;
+    run(*a.extract.map, p.first, p.second, &leg);
+    if (!leg.found) continue;
+    ++found;
+    climbed += leg.climbs > 0;
+    if (leg.upperEdges == 0) continue;
+    ++overUpper;
+    EXPECT_TRUE(leg.expanded);
+  }
+  std::printf("upper level: %u legs found, %u climbed, %u routed over upper-level links\n", found, climbed,
+              overUpper);
+  EXPECT_GT(found, 20u);
+  EXPECT_GT(climbed, found / 2);
+  EXPECT_GT(overUpper, 0u);
+  router.Close();
+
+  const ExtractMap& plain = ExtractMap::Get("andorra.osm.pbf");
+  Open(plain);
+  ASSERT_EQ(0, router.engine->GetMapReader()->GetUpperLevelCount());
+  for (const auto& p : SeededPairs(*plain.map, 43, 10)) {
+    Leg leg;
+    run(*plain.map, p.first, p.second, &leg);
+    EXPECT_EQ(0u, leg.climbs);
+    EXPECT_EQ(0u, leg.upperEdges);
+  }
 }
 
 #ifdef WAYLINE_ROUTINO_ROUTER

@@ -203,7 +203,7 @@ inline std::string DrawAlternatives(const RoadNetworkDouble& net, const std::str
       p.width = kWidths[k];
       p.points = {net.ToLocal(net.RouteRecord(l).ptFirstNode), net.ToLocal(net.RouteRecord(l).ptLastNode)};
       paths.push_back(p);
-      if (net.RouteRecord(l).dwUFOffset != 0xFFFFFFFFu) {
+      if (net.RouteRecord(l).dwUFIndex != 0xFFFFFFFFu) {
         p.colour = 0x00000000;
         p.width = 2;
         p.dashed = true;

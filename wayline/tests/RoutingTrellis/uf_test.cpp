@@ -62,10 +62,10 @@ TEST_F(UFTest, TheDoubleGivesConnectedUFRecordsWithMarksOnlyUnderVerification) {
   ASSERT_EQ(1, u.nConnectedAtEnd) << "UF link 1 starts where UF link 0 ends";
   EXPECT_EQ(net->UFLinkId(1), u.arrConnected[0].nLinkId);
   for (int32 c : {0, 1, 2}) {
-    EXPECT_EQ(uint32(uint32(net->UFLinkId(0))), net->RouteRecord(c).dwUFOffset);
+    EXPECT_EQ(uint32(uint32(net->UFLinkId(0))), net->RouteRecord(c).dwUFIndex);
     EXPECT_TRUE(net->RouteRecord(c).wAttributes & eRouteAttrUFMember);
   }
-  EXPECT_EQ(0xFFFFFFFFu, net->RouteRecord(3).dwUFOffset);
+  EXPECT_EQ(0xFFFFFFFFu, net->RouteRecord(3).dwUFIndex);
   chain.plan.ufInvalid = {1};
   net = TrellisNetwork(chain.plan);
   TLinkRoutingData r;

@@ -32,16 +32,24 @@ struct Written {
   }
 };
 
-inline const Written& Andorra() {
-  static std::unique_ptr<Written> w;
+// The written maps: the plain one, one with the extract's administrative
+// areas (their names on the records), one with the address points listed
+// under their cities' keys; each written once, in a folder of its own.
+enum EVariant { kPlain, kAdmins, kCityKeyedAddressPoints };
+inline const Written& Andorra(EVariant variant = kPlain) {
+  static std::unique_ptr<Written> written[3];
+  std::unique_ptr<Written>& w = written[variant];
+  const bool admins = variant == kAdmins;
   if (!w) {
     w.reset(new Written);
     const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
     w->net = osmroads::Read(path);
     w->net.places = osmroads::ReadPlaces(path, &w->net.addresses);
+    if (admins) w->net.admins = osmroads::ReadAdminAreas(path);
     osmmap::Options o;
     o.country = uint8_t(CountryIndexFromIso3("AND"));
     o.keywordIndex = true;
+    o.addressPointsInCityKeys = variant == kCityKeyedAddressPoints;
     w->map.reset(new osmmap::OsmMap(w->net, o));
     char tmpl[] = "/tmp/wayline_search_mapXXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");
@@ -57,8 +65,8 @@ struct AndorraEngine {
   using Host = osmmap::RectangleWorldHost;
   ~AndorraEngine() { Unbind(); }
   // True when bound.
-  bool Bind(const std::string& root, IUIString* strings) {
-    const osmmap::OsmMap& m = *Andorra().map;
+  bool Bind(const std::string& root, IUIString* strings, EVariant variant = kPlain) {
+    const osmmap::OsmMap& m = *Andorra(variant).map;
     host.country = m.options.country;
     const std::string online = root + "/Data/Temporary/Tiles/", maps = root + "/Data/Maps/";
     host.online.assign(online.begin(), online.end());
@@ -91,10 +99,10 @@ struct AndorraEngine {
   // Andorra la Vella.
   static CLocationEngine::TRequest FreeText(const std::string& text) {
     CLocationEngine::TRequest q;
-    q.kind = CLocationEngine::eKindFullText;
-    q.text.AssignUTF8(text.c_str());
-    q.objectTypeMask = 3;
-    q.point = vec2i(kCentreX, kCentreY);
+    q.type = CLocationEngine::eKindFullText;
+    q.query.AssignUTF8(text.c_str());
+    q.datasetFlags = 3;
+    q.position = vec2i(kCentreX, kCentreY);
     return q;
   }
   // Runs a search to its end; false when it does not start.

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -103,14 +105,18 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     TSearchResourcesRegistry::Destroy();  // the installed reader's entry and its buffers
     PlatformTest::TearDown();
   }
-  void Bind(const std::string& root) {
+  void Bind(const std::string& root, andorra_search::EVariant variant = andorra_search::kPlain) {
     bound.reset(new AndorraEngine);
-    ASSERT_TRUE(bound->Bind(root, &strings));
+    ASSERT_TRUE(bound->Bind(root, &strings, variant));
     engine = bound->engine;
     reader = bound->reader.get();
     mapId = bound->mapId;
   }
-  void Unbind() { bound.reset(); }
+  void Unbind() {
+    bound.reset();
+    if (!patchedRoot.empty()) std::filesystem::remove_all(patchedRoot);
+    patchedRoot.clear();
+  }
   static CLocationEngine::TRequest FreeText(const std::string& text) { return AndorraEngine::FreeText(text); }
   void Run(const CLocationEngine::TRequest& q) { ASSERT_TRUE(bound->Run(q)); }
   std::vector<std::string> Labels() {
@@ -126,6 +132,25 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     return bracket == std::string::npos ? s : s.substr(0, bracket);
   }
 
+  // Binds a copy of the Andorra map's folder whose region file is the
+  // patched map's and runs a free-text search on it (the copy is removed
+  // when the test unbinds it).
+  void RunOnPatched(const osmmap::OsmMap& patched, const std::string& query) {
+    Unbind();
+    char tmpl[] = "/tmp/wayline_search_damagedXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    patchedRoot = tmpl;
+    std::filesystem::copy(Andorra().root, patchedRoot, std::filesystem::copy_options::recursive);
+    const mapwriter::Bytes file = mapwriter::RegionFile(patched.RegionSpecOf());
+    const std::string path = patchedRoot + "/Data/Maps/" + std::to_string(patched.options.mapId) + ".cmap";
+    ASSERT_TRUE(std::filesystem::exists(path));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    Bind(patchedRoot);
+    Run(FreeText(query));
+  }
+
+  std::string patchedRoot;
   PlaceholderStrings strings;
   std::unique_ptr<AndorraEngine> bound;
   CLocationEngine* engine = nullptr;
@@ -181,9 +206,11 @@ TEST_F(AndorraSearchTest, TypedNamesFindTheExtractsPlaces) {
   // the limit), and each sits where the extract puts it
   Run(FreeText("meritxell"));
   CSearchResults* r = engine->GetResults();
-  size_t expected = 0;
-  for (const osmmap::SearchLocation& l : w.map->searchLocations) expected += Matches(l.name, "meritxell");
-  EXPECT_EQ(std::min<size_t>(expected, 15), r->GetPOICount());
+  // (a street's address points and the street are one result)
+  std::set<std::string> expected;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (Matches(l.name, "meritxell")) expected.insert(l.name);
+  EXPECT_EQ(std::min<size_t>(expected.size(), 15), r->GetPOICount());
   for (uint32 i = 0; i < r->GetPOICount(); ++i) {
     const TLocationData& d = r->results[i];
     const std::string name = NameOf(Utf8(d.name.GetString()));
@@ -192,12 +219,318 @@ TEST_F(AndorraSearchTest, TypedNamesFindTheExtractsPlaces) {
       for (const osmroads::Link& link : w.net.links)
         if (w.net.ways[link.way].name == name)
           for (const auto& p : link.points) near |= std::abs(p.first - d.X()) <= 2 && std::abs(p.second - d.Y()) <= 2;
+    } else if (d.Type() == 14) {
+      // address points: at one of the street's house numbers
+      for (const osmroads::Address& a : w.net.addresses)
+        if (a.street == name) near |= a.point.first == d.X() && a.point.second == d.Y();
     } else {
       for (const osmroads::Place& p : w.net.places)
         if (p.name == name)
           near |= std::abs(p.point.first - d.X()) <= 800 && std::abs(p.point.second - d.Y()) <= 800;
     }
     EXPECT_TRUE(near) << name << " at " << d.X() << ", " << d.Y();
+  }
+}
+
+// A typed house number is placed on the street's link whose numbers hold it,
+// on the side of its parity, and named in the label.
+TEST_F(AndorraSearchTest, AHouseNumberIsPlacedOnItsStreet) {
+  const Written& w = Andorra();
+  std::vector<const osmmap::Record*> meritxell;
+  for (const osmmap::Record& r : w.map->records)
+    if (!r.houseNumbers.empty() && w.net.ways[w.net.links[r.link].way].name == "Avinguda Meritxell")
+      meritxell.push_back(&r);
+  ASSERT_FALSE(meritxell.empty());
+  for (uint32 n : {meritxell[0]->houseNumbers.front(), meritxell[0]->houseNumbers.back()}) {
+    const std::string query = "avinguda meritxell " + std::to_string(n);
+    SCOPED_TRACE(query);
+    Run(FreeText(query));
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    CSearchResults* r = engine->GetResults();
+    ASSERT_GE(r->GetPOICount(), 1u);
+    const TLocationData& d = r->results[0];
+    EXPECT_EQ("<" + std::to_string(n) + "> Avinguda Meritxell", NameOf(Utf8(d.name.GetString())));
+    EXPECT_EQ(CSSearchResults::eClassStreetNumber, d.Flags());
+    std::printf("andorra search \"%s\": [%s] at (%.5f, %.5f)\n", query.c_str(), Utf8(d.name.GetString()).c_str(),
+                d.X() / 1e5, d.Y() / 1e5);
+    if (d.value1 == 0) {
+      // at the street's address point of the number, where the extract puts it
+      bool at = false;
+      for (const osmroads::Address& a : w.net.addresses)
+        at |= a.street == "Avinguda Meritxell" && a.number == n && a.point == std::make_pair(d.X(), d.Y());
+      EXPECT_TRUE(at) << d.X() << ", " << d.Y();
+      continue;
+    }
+    EXPECT_EQ(n % 2 ? 1 : 2, d.value1) << "the side of its parity";
+    // on (beside) one of the street's records that carry numbers
+    double nearest = 1e9;
+    for (const osmmap::Record* rec : meritxell)
+      for (const auto& p : rec->points) nearest = std::min(nearest, std::hypot(double(p.first - d.X()), double(p.second - d.Y())));
+    EXPECT_LT(nearest, 40.0) << d.X() << ", " << d.Y();
+  }
+  // a number no record of the street holds leaves the street unplaced
+  Run(FreeText("avinguda meritxell 9999"));
+  ASSERT_GE(engine->GetResults()->GetPOICount(), 1u);
+  EXPECT_EQ("Avinguda Meritxell", NameOf(Utf8(engine->GetResults()->results[0].name.GetString())));
+}
+
+// The address step of a street lists its house numbers: those of its
+// records' address parts, smallest first, those beginning as typed.
+TEST_F(AndorraSearchTest, AStreetsHouseNumbers) {
+  const Written& w = Andorra();
+  // the street with the most house numbers
+  std::map<std::string, size_t> counts;
+  for (const osmmap::Record& r : w.map->records) counts[w.net.ways[w.net.links[r.link].way].name] += r.houseNumbers.size();
+  std::string street;
+  for (const auto& c : counts)
+    if (!c.first.empty() && (street.empty() || c.second > counts[street])) street = c.first;
+  uint32 city = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 5 && l.name == street) city = l.city;
+  ASSERT_NE(0u, city) << street;
+  // every number of the sides the writer gave the street's records
+  std::set<uint32> numbers;
+  for (const osmmap::Record& r : w.map->records) {
+    if (r.houseNumbers.empty() || w.net.ways[w.net.links[r.link].way].name != street) continue;
+    for (uint32 parity : {1u, 0u}) {
+      std::vector<uint32> side;
+      for (uint32 n : r.houseNumbers)
+        if (n % 2 == parity) side.push_back(n);
+      if (side.empty()) continue;
+      for (uint32 n = side.front(); n <= side.back(); n += 2) numbers.insert(n);
+    }
+  }
+  ASSERT_FALSE(numbers.empty());
+  std::printf("andorra search: the house numbers of %s: %zu\n", street.c_str(), numbers.size());
+  // all of them, those beginning as the first does, none for a digit none begins with
+  const std::string first = std::to_string(*numbers.begin());
+  for (const std::string& typed : {std::string(), first.substr(0, 1), first, std::string("0")}) {
+    SCOPED_TRACE(typed);
+    CLocationEngine::TRequest q = FreeText(typed + "\r" + street);
+    q.type = 7;
+    q.scenario = 16;  // house numbers
+    q.maxResults = 10;
+    q.addressStep[TSearchInput::eAreaCode] = int32(city);
+    q.addressStep[TSearchInput::eLevel] = 4 | 1 << 4;  // a street of a city
+    q.addressStep[TSearchInput::eLocationCode] = int32(uint32(w.map->options.country) | mapId << 8);
+    Run(q);
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    std::vector<uint32> want;
+    for (uint32 n : numbers)
+      if (std::to_string(n).compare(0, typed.size(), typed) == 0 && want.size() < 10) want.push_back(n);
+    std::vector<uint32> got;
+    CSearchResults* r = engine->GetResults();
+    for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+      const std::string label = Utf8(r->results[i].name.GetString());
+      const uint32 n = uint32(std::stoul(label.substr(1)));
+      EXPECT_EQ("<" + std::to_string(n) + "> " + street, NameOf(label));
+      EXPECT_EQ(n, uint32(r->results[i].values[2]));
+      got.push_back(n);
+    }
+    EXPECT_EQ(want, got);
+    std::printf("andorra search: house numbers of %s beginning \"%s\":", street.c_str(), typed.c_str());
+    for (uint32 n : got) std::printf(" %u", n);
+    std::printf("\n");
+    if (typed == first) {
+      EXPECT_FALSE(got.empty());
+    }
+  }
+}
+
+// A street's address points: a typed house number is placed at the point
+// of its number where the extract puts it (or on the street's side of it
+// when the street's numbers place it too: the two are one result), and the
+// street's name alone finds the street once.
+TEST_F(AndorraSearchTest, AStreetsAddressPoints) {
+  const Written& w = Andorra();
+  size_t atPoints = 0, tried = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations) {
+    if (l.group != 7) continue;
+    std::multimap<uint32, std::pair<int32_t, int32_t>> numbers;
+    for (const osmmap::AddressNode& n : w.map->addressNodes.at(l.name))
+      for (const auto& h : n.numbers) numbers.emplace(h.first, h.second);
+    ASSERT_FALSE(numbers.empty()) << l.name;
+    // every number the writer gave the street's address nodes is one of the extract's
+    for (const auto& n : numbers) {
+      bool inExtract = false;
+      for (const osmroads::Address& a : w.net.addresses)
+        inExtract |= a.street == l.name && a.number == n.first && a.point == n.second;
+      EXPECT_TRUE(inExtract) << l.name << " " << n.first;
+    }
+    const uint32 n = numbers.begin()->first;
+    const std::string query = l.name + " " + std::to_string(n);
+    SCOPED_TRACE(query);
+    Run(FreeText(query));
+    ++tried;
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    size_t named = 0;
+    CSearchResults* r = engine->GetResults();
+    for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+      const TLocationData& d = r->results[i];
+      const std::string name = NameOf(Utf8(d.name.GetString()));
+      if (name.find(l.name) == std::string::npos) continue;
+      ++named;
+      if (name.compare(0, 1, "<") != 0 || d.value1 != 0) continue;
+      // placed at an address point: one of the number's (its text begins as typed)
+      const uint32 placed = uint32(std::stoul(name.substr(1)));
+      EXPECT_EQ(0u, std::to_string(placed).rfind(std::to_string(n), 0)) << name;
+      bool at = false;
+      for (auto it = numbers.equal_range(placed); it.first != it.second; ++it.first)
+        at |= it.first->second == std::make_pair(d.X(), d.Y());
+      EXPECT_TRUE(at) << name << " at " << d.X() << ", " << d.Y();
+      EXPECT_EQ(CSSearchResults::eClassStreetNumber, d.Flags());
+      atPoints += at;
+    }
+    EXPECT_EQ(1u, named) << "the street and its address points are one result";
+  }
+  std::printf("andorra search: %zu streets with address points, %zu numbers placed at their points\n", tried,
+              atPoints);
+  EXPECT_GT(tried, 0u);
+  EXPECT_GT(atPoints, 0u);
+}
+
+// A settlement named in other languages is found by those names too, and
+// its label is the name the typed words match (the plain name for its own).
+TEST_F(AndorraSearchTest, ASettlementsNameInAnotherLanguage) {
+  const Written& w = Andorra();
+  size_t tried = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations) {
+    if (l.group != 1) continue;
+    const osmroads::Place& p = w.net.places[l.place];
+    for (const auto& v : p.names) {
+      // a variant the plain name's words do not match
+      if (v.first == "en" || Matches(p.name, v.second)) continue;
+      ++tried;
+      SCOPED_TRACE(p.name + " as " + v.second);
+      Run(FreeText(v.second));
+      bool found = false;
+      for (const std::string& label : Labels()) found |= NameOf(label) == v.second;
+      EXPECT_TRUE(found);
+      Run(FreeText(p.name));
+      found = false;
+      for (const std::string& label : Labels()) found |= NameOf(label) == p.name;
+      EXPECT_TRUE(found);
+      if (tried == 1) std::printf("andorra search \"%s\" finds [%s]\n", v.second.c_str(), p.name.c_str());
+    }
+  }
+  EXPECT_GT(tried, 0u);
+}
+
+// On a map with the extract's administrative areas a street's label names
+// after the street the areas of its first record: areas of the extract
+// that hold the street, from the smallest up, and the country's code.
+TEST_F(AndorraSearchTest, AStreetsLabelNamesItsAreas) {
+  Unbind();
+  Bind(Andorra(andorra_search::kAdmins).root, andorra_search::kAdmins);
+  const Written& w = Andorra(andorra_search::kAdmins);
+  ASSERT_FALSE(w.net.admins.empty());
+  size_t streets = 0;
+  for (const char* query : {"avinguda meritxell", "carrer", "avinguda"}) {
+    SCOPED_TRACE(query);
+    Run(FreeText(query));
+    CSearchResults* r = engine->GetResults();
+    for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+      const TLocationData& d = r->results[i];
+      if (d.Type() != TLocationData::kTypeStreet) continue;
+      const std::string line = NameOf(Utf8(d.name.GetString()));
+      const size_t open = line.find(" [");
+      ASSERT_NE(std::string::npos, open) << line;
+      ASSERT_EQ(']', line.back()) << line;
+      const std::string street = line.substr(0, open);
+      std::vector<std::string> names;
+      for (size_t from = open + 2;;) {
+        const size_t end = line.find("; ", from);
+        names.push_back(line.substr(from, (end == std::string::npos ? line.size() - 1 : end) - from));
+        if (end == std::string::npos) break;
+        from = end + 2;
+      }
+      EXPECT_EQ("AND", names.back()) << line;
+      names.pop_back();
+      EXPECT_FALSE(names.empty()) << line;
+      // each an area of the extract holding a point of the street
+      for (const std::string& n : names) {
+        bool holds = false;
+        for (const osmroads::AdminArea& a : w.net.admins) {
+          if (a.name != n) continue;
+          for (const osmroads::Link& link : w.net.links)
+            if (w.net.ways[link.way].name == street)
+              for (const auto& p : link.points)
+                for (const auto& ring : a.rings) holds = holds || osmmap::Inside(ring, p);
+        }
+        EXPECT_TRUE(holds) << n << " of " << street;
+      }
+      if (!streets++) std::printf("andorra search: a street's label with its areas: [%s]\n", line.c_str());
+    }
+  }
+  EXPECT_GT(streets, 10u);
+}
+
+// Where a street's address points are listed under its city's key, the
+// street's house-number step asked next to them lists the points' own house
+// numbers at their own places, smallest first, those beginning as typed.
+TEST_F(AndorraSearchTest, AStreetsHouseNumbersFromItsAddressPoints) {
+  const Written& w = Andorra(andorra_search::kCityKeyedAddressPoints);
+  Unbind();
+  Bind(w.root, andorra_search::kCityKeyedAddressPoints);
+  size_t listed = 0;
+  for (const osmmap::SearchLocation& points : w.map->searchLocations) {
+    if (points.group != 7 || points.city == 0) continue;
+    std::multimap<uint32, std::pair<int32_t, int32_t>> numbers;
+    for (const osmmap::AddressNode& n : w.map->addressNodes.at(points.name))
+      for (const auto& h : n.numbers) numbers.emplace(h.first, h.second);
+    for (const std::string& typed : {std::string(), std::to_string(numbers.begin()->first), std::string("0")}) {
+      SCOPED_TRACE(points.name + " typed \"" + typed + "\"");
+      CLocationEngine::TRequest q = FreeText(typed + "\r" + points.name);
+      q.position = vec2i(points.point.first, points.point.second);  // the address points are the nearest
+      q.type = 7;
+      q.scenario = 16;  // house numbers
+      q.maxResults = 10;
+      q.addressStep[TSearchInput::eAreaCode] = int32(points.city);
+      q.addressStep[TSearchInput::eLevel] = 4 | 1 << 4;  // a street of a city
+      q.addressStep[TSearchInput::eLocationCode] = int32(uint32(w.map->options.country) | mapId << 8);
+      Run(q);
+      EXPECT_EQ(0u, engine->GetErrorCode());
+      std::vector<uint32> want;
+      for (const auto& n : numbers)
+        if (std::to_string(n.first).compare(0, typed.size(), typed) == 0 && want.size() < 10) want.push_back(n.first);
+      std::vector<uint32> got;
+      CSearchResults* r = engine->GetResults();
+      for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+        const TLocationData& d = r->results[i];
+        const std::string label = Utf8(d.name.GetString());
+        const uint32 n = uint32(std::stoul(label.substr(1)));
+        EXPECT_EQ("<" + std::to_string(n) + "> " + points.name, NameOf(label));
+        EXPECT_EQ(n, uint32(d.values[2]));
+        EXPECT_EQ(0, d.value1) << "at its own point, on no side";
+        bool at = false;
+        for (auto it = numbers.equal_range(n); it.first != it.second; ++it.first)
+          at |= it.first->second == std::make_pair(d.X(), d.Y());
+        EXPECT_TRUE(at) << n << " at " << d.X() << ", " << d.Y();
+        got.push_back(n);
+      }
+      EXPECT_EQ(want, got);
+      listed += got.size();
+    }
+  }
+  EXPECT_GT(listed, 0u);
+}
+
+// The country's name typed beside a place's stands for the whole country:
+// the places named so are found though their names lack it.
+TEST_F(AndorraSearchTest, ACountrysNameTypedWithAPlace) {
+  struct Case {
+    const char* query;
+    bool found;
+  } cases[] = {{"meritxell andorra", true}, {"merit ando", true}, {"andorra meritxell", true},
+               // a word of no name at all is left out of the count
+               {"meritxell dorra", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    Run(FreeText(c.query));
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    bool found = false;
+    for (const std::string& l : Labels()) found |= NameOf(l) == "Avinguda Meritxell";
+    EXPECT_EQ(c.found, found);
   }
 }
 
@@ -216,7 +549,7 @@ TEST_F(AndorraSearchTest, ErrorsAndHints) {
   };
   // addresses only: the points of interest's group lies above the highest group asked for
   CLocationEngine::TRequest addresses = FreeText("caprabo");
-  addresses.objectTypeMask = 1;
+  addresses.datasetFlags = 1;
   Run(addresses);
   EXPECT_EQ(0u, engine->GetErrorCode());
   EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
@@ -226,7 +559,7 @@ TEST_F(AndorraSearchTest, ErrorsAndHints) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     CLocationEngine::TRequest q = FreeText(c.query);
-    q.kind = c.kind;
+    q.type = c.kind;
     Run(q);
     EXPECT_EQ(c.error, engine->GetErrorCode());
     uint32 hint = 0;
@@ -255,7 +588,7 @@ TEST_F(AndorraSearchTest, ACountryTagKeepsTheSearchInItsCountry) {
 // hands over its whole list.
 TEST_F(AndorraSearchTest, CancelFromAnotherThread) {
   CLocationEngine::TRequest q = FreeText("carrer");
-  q.worldPoint = q.point;
+  q.reservedPair = q.position;
   uint32 cancelled = 0;
   for (int round = 0; round < 40; ++round) {
     std::atomic<uint32> cancel{0};
@@ -304,26 +637,39 @@ TEST_F(AndorraSearchTest, ADamagedKeywordIndexIsADataError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char tmpl[] = "/tmp/wayline_search_damagedXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    const std::string root = tmpl;
-    std::filesystem::copy(w.root, root, std::filesystem::copy_options::recursive);
     osmmap::OsmMap patched = *w.map;
     for (int k = 0; k < 4; ++k) patched.locations.index[4 * c.entry + k] = uint8_t(c.value >> (8 * k));
-    const mapwriter::Bytes file = mapwriter::RegionFile(patched.RegionSpecOf());
-    const std::string path = root + "/Data/Maps/" + std::to_string(patched.options.mapId) + ".cmap";
-    ASSERT_TRUE(std::filesystem::exists(path));
-    std::ofstream(path, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    Unbind();
-    Bind(root);
-    Run(FreeText("meritxell"));
+    RunOnPatched(patched, "meritxell");
     EXPECT_EQ(12u, engine->GetErrorCode());
     EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
     Unbind();
-    std::filesystem::remove_all(root);
     Bind(w.root);
   }
+}
+
+// A damaged address-point record: its first node in a tile that holds no
+// node data is a map data error (12), the search's results dropped.
+TEST_F(AndorraSearchTest, ADamagedAddressPointIsADataError) {
+  const Written& w = Andorra();
+  const osmmap::SearchLocation* points = nullptr;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 7 && !points) points = &l;
+  ASSERT_NE(nullptr, points);
+  osmmap::OsmMap patched = *w.map;
+  mapwriter::Bytes& block = patched.locationBlock;
+  uint32 at = points->number;
+  ASSERT_EQ(14 << 1 | 1, block[at]);
+  at += (block[at + 1] & 1) ? 3 : 2;       // the flag byte (and its second count byte)
+  at += (block[at] & 3u) + 1;              // the packed node offset
+  const uint32 length = (block[at] & 3u) + 1;  // the packed tile index: the first grid tile (no streets)
+  for (const osmmap::Record& r : w.map->records)
+    ASSERT_NE(mapwriter::MakeTileId(0, 0, osmmap::OsmMap::kLevels), r.tile) << "the first grid tile holds streets";
+  for (uint32 k = 0; k < length; ++k) block[at + k] = uint8_t(k == 0 ? length - 1 : 0);
+  RunOnPatched(patched, points->name);
+  EXPECT_EQ(12u, engine->GetErrorCode());
+  EXPECT_EQ(0u, engine->GetResults()->GetPOICount());
+  Unbind();
+  Bind(w.root);
 }
 
 // The engine against SQLite's full-text index over the same names (FTS5,
@@ -389,8 +735,8 @@ TEST_F(AndorraSearchTest, TheStreetsOfATownBeginningAsTyped) {
   });
   ASSERT_GE(expected.size(), 2u);
   CLocationEngine::TRequest q = FreeText("av");
-  q.kind = 7;
-  q.flags = 8;  // streets
+  q.type = 7;
+  q.scenario = 8;  // streets
   q.maxResults = 100;
   q.addressStep[1] = int32(city);
   q.addressStep[4] = 2;  // the streets of a city
@@ -403,14 +749,79 @@ TEST_F(AndorraSearchTest, TheStreetsOfATownBeginningAsTyped) {
   std::printf("andorra search: streets of Andorra la Vella beginning \"av\": %zu\n", names.size());
   // a step without its scenario bit is invalid; a street's house numbers
   // are not searched by keyword yet
-  q.flags = 4;
+  q.scenario = 4;
   Run(q);
   EXPECT_EQ(10u, engine->GetErrorCode());
-  q.flags = 16;
+  q.scenario = 16;
   q.addressStep[4] = 4 | 1 << 4;
   Run(q);
   EXPECT_NE(10u, engine->GetErrorCode());
-  q.flags = 64;
+  q.scenario = 64;
+  Run(q);
+  EXPECT_EQ(10u, engine->GetErrorCode());
+}
+
+// The address search's first step lists the countries of the installed map,
+// those whose name the typed words begin; a country tag takes the country's
+// own record for the step that follows.
+TEST_F(AndorraSearchTest, TheCountryListAndATaggedCountry) {
+  const Written& w = Andorra();
+  const uint8 andorra = w.map->options.country;
+  const TCountryRow* row = CountryRow(andorra);
+  ASSERT_NE(nullptr, row);
+  ASSERT_STREQ("AND", row->iso3);
+  struct Case {
+    const char* text;
+    bool found;
+  } cases[] = {{"", true}, {"andorra", true}, {"ANDO", true}, {"dorra", false}, {"france", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CLocationEngine::TRequest q = FreeText(c.text);
+    q.type = 7;
+    q.scenario = 4;
+    Run(q);
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    CSearchResults* r = engine->GetResults();
+    ASSERT_EQ(c.found ? 1u : 0u, r->GetPOICount());
+    std::printf("andorra search: countries for \"%s\": %u%s\n", c.text, r->GetPOICount(),
+                c.found ? " (Andorra)" : "");
+    if (!c.found) continue;
+    const TLocationData& d = r->results[0];
+    EXPECT_EQ("Andorra", Utf8(d.name.GetString()));
+    EXPECT_EQ(16, d.Type());
+    EXPECT_EQ(0, d.Category());  // the written country block carries flag 0x10
+    EXPECT_EQ(int32(andorra | mapId << 8), d.TileId());  // the location code
+    EXPECT_EQ(row->centre[0], d.X());
+    EXPECT_EQ(row->centre[1], d.Y());
+  }
+  // A tagged country: its record's names and address block; its regions
+  // (the written settlements) listed by type and name up to the limit.
+  CLocationEngine::TRequest q = FreeText("<ISO>AND<\\ISO>");
+  q.type = 7;
+  q.scenario = 4;
+  q.maxResults = 100;
+  Run(q);
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  std::set<std::string> settlements, regions;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 1) settlements.insert(l.name);
+  for (const std::string& l : Labels()) regions.insert(NameOf(l));
+  EXPECT_EQ(settlements, regions);
+  std::printf("andorra search: regions of Andorra: %zu\n", regions.size());
+  q.maxResults = 10;
+  Run(q);
+  EXPECT_EQ(10u, engine->GetResults()->GetPOICount());
+  uint32 hint = 0;
+  engine->GetStatusCode(hint);
+  EXPECT_EQ(20u, hint) << "a limited list";
+  const CLocationEngine::TRequest& in = engine->GetRequest();
+  EXPECT_EQ("Andorra", Utf8(in.textA.GetString() ? in.textA.GetString() : u""));
+  EXPECT_EQ(TSearchInput::PackIso3("AND"), in.addressStep[TSearchInput::eCountryCode]);
+  EXPECT_EQ(int32(andorra | mapId << 8), in.addressStep[TSearchInput::eLocationCode]);
+  EXPECT_EQ(-1, in.addressStep[TSearchInput::eStepMarker]);
+  EXPECT_EQ(row->centre[0], in.addressStep[8]);
+  // a code no country record of the map has is invalid
+  q.query.AssignUTF8("<ISO>FRA<\\ISO>");
   Run(q);
   EXPECT_EQ(10u, engine->GetErrorCode());
 }
@@ -438,3 +849,82 @@ TEST_F(AndorraSearchTest, ACategoryNameFindsItsPlaces) {
 }
 
 }  // namespace
+
+// The address step of a street's crossings: the nearest street of the name
+// (type 17) heads the list, then the other named streets met at its
+// junctions (type 18), each placed at its junction, those whose words the
+// typed words begin.
+TEST_F(AndorraSearchTest, AStreetsCrossings) {
+  const Written& w = Andorra();
+  const std::string street = "Avinguda Meritxell";
+  uint32 city = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations)
+    if (l.group == 5 && l.name == street) city = l.city;
+  ASSERT_NE(0u, city);
+  // the names met at the street's junctions, with the junctions' points
+  std::map<int64_t, std::pair<int32_t, int32_t>> junctions;
+  for (const osmroads::Link& link : w.net.links)
+    if (w.net.ways[link.way].name == street) {
+      junctions[link.nodes.front()] = link.points.front();
+      junctions[link.nodes.back()] = link.points.back();
+    }
+  std::map<std::string, std::vector<std::pair<int32_t, int32_t>>> crossing;
+  for (const osmroads::Link& link : w.net.links) {
+    const std::string& name = w.net.ways[link.way].name;
+    if (name.empty() || name == street) continue;
+    for (int64_t node : {link.nodes.front(), link.nodes.back()})
+      if (junctions.count(node)) crossing[name].push_back(junctions[node]);
+  }
+  ASSERT_FALSE(crossing.empty());
+  auto request = [&](const std::string& typed) {
+    CLocationEngine::TRequest q = FreeText(typed + "\r" + street);
+    q.type = 7;
+    q.scenario = 32;  // crossings
+    q.maxResults = 20;
+    q.addressStep[TSearchInput::eAreaCode] = int32(city);
+    q.addressStep[TSearchInput::eLevel] = 4 | 1 << 4;  // a street of a city
+    q.addressStep[TSearchInput::eLocationCode] = int32(uint32(w.map->options.country) | mapId << 8);
+    return q;
+  };
+  Run(request(""));
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  CSearchResults* r = engine->GetResults();
+  ASSERT_GE(r->GetPOICount(), 2u);
+  EXPECT_EQ(CSSearchResults::kTypeStreetOfCrossings, r->results[0].Type());
+  EXPECT_EQ(street, NameOf(Utf8(r->results[0].name.GetString())));
+  std::set<std::string> found;
+  std::string previous;
+  for (uint32 i = 1; i < r->GetPOICount(); ++i) {
+    const TLocationData& d = r->results[i];
+    const std::string name = Utf8(d.name.GetString());
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CSSearchResults::kTypeCrossing, d.Type());
+    EXPECT_LT(previous, name) << "sorted by name, each once";
+    previous = name;
+    ASSERT_TRUE(crossing.count(name)) << "no junction of the street meets it";
+    double nearest = 1e9;
+    for (const auto& p : crossing[name]) nearest = std::min(nearest, std::hypot(double(p.first - d.X()), double(p.second - d.Y())));
+    EXPECT_LE(nearest, 2.0) << d.X() << ", " << d.Y();
+    found.insert(name);
+  }
+  // the street is one run of links here: every name met at its junctions is found
+  std::set<std::string> expected;
+  for (const auto& c : crossing) expected.insert(c.first);
+  EXPECT_EQ(expected, found);
+  std::printf("andorra search: the crossings of %s:", street.c_str());
+  for (const std::string& n : found) std::printf(" [%s]", n.c_str());
+  std::printf("\n");
+  // a typed word keeps the crossings with a word it begins; one no name has, none
+  const std::string some = *found.begin();
+  const std::string word = some.substr(some.rfind(' ') + 1, 3);
+  Run(request(word));
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  std::set<std::string> typed;
+  for (uint32 i = 1; i < r->GetPOICount(); ++i) typed.insert(Utf8(r->results[i].name.GetString()));
+  EXPECT_TRUE(typed.count(some)) << word;
+  for (const std::string& n : typed) EXPECT_TRUE(Matches(n, word)) << n;
+  Run(request("qqqzzzx"));
+  EXPECT_EQ(0u, engine->GetErrorCode());
+  ASSERT_EQ(1u, r->GetPOICount());
+  EXPECT_EQ(CSSearchResults::kTypeStreetOfCrossings, r->results[0].Type());
+}

@@ -1,16 +1,22 @@
 // Typed Andorra queries through the location engine's keyword search (start
 // to results, on its worker thread, over the written map's keyword index)
 // against SQLite's full-text index (FTS5, prefix queries) over the same
-// names in memory: what a user would pick instead for a name search.
+// names in memory: what a user would pick instead for a name search. The
+// same pair over a large written index (200,000 names of two words each,
+// "a<i mod 1000> b<i / 1000>") shows how each scales.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "andorra_keyword_map.h"
+#include "large_keyword_town.h"
 
 namespace {
 
@@ -38,24 +44,29 @@ void BM_KeywordSearchThroughTheLocationEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_KeywordSearchThroughTheLocationEngine)->Unit(benchmark::kMillisecond);
 
-void BM_SqliteFullTextIndex(benchmark::State& state) {
+// SQLite's full-text index over the names in memory, the matches of each
+// state iteration run with at most 15 rows each.
+template <typename Names, size_t N>
+void RunSqliteFullText(benchmark::State& state, const Names& names, const char* const (&matches)[N]) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   sqlite3_exec(db, "CREATE VIRTUAL TABLE names USING fts5(name, tokenize='unicode61 remove_diacritics 2')", nullptr,
                nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO names(name) VALUES (?)", -1, &insert, nullptr);
-  for (const osmmap::SearchLocation& l : andorra_search::Andorra().map->searchLocations) {
-    sqlite3_bind_text(insert, 1, l.name.c_str(), -1, SQLITE_TRANSIENT);
+  names([&](const std::string& name) {
+    sqlite3_bind_text(insert, 1, name.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
-  }
+  });
   sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_stmt* select = nullptr;
   sqlite3_prepare_v2(db, "SELECT name FROM names WHERE names MATCH ? LIMIT 15", -1, &select, nullptr);
   size_t found = 0;
   for (auto _ : state)
-    for (const char* m : kMatches) {
+    for (const char* m : matches) {
       sqlite3_bind_text(select, 1, m, -1, SQLITE_STATIC);
       while (sqlite3_step(select) == SQLITE_ROW) ++found;
       sqlite3_reset(select);
@@ -64,7 +75,78 @@ void BM_SqliteFullTextIndex(benchmark::State& state) {
   sqlite3_finalize(select);
   sqlite3_close(db);
 }
+
+void BM_SqliteFullTextIndex(benchmark::State& state) {
+  RunSqliteFullText(
+      state,
+      [](const std::function<void(const std::string&)>& add) {
+        for (const osmmap::SearchLocation& l : andorra_search::Andorra().map->searchLocations) add(l.name);
+      },
+      kMatches);
+}
 BENCHMARK(BM_SqliteFullTextIndex)->Unit(benchmark::kMillisecond);
+
+constexpr uint32_t kLargeNames = 200000, kFirstWords = 1000;
+const char* const kLargeQueries[] = {"a123", "a123 b045", "a12", "b199", "a999 b000", "a5 b10"};
+const char* const kLargeMatches[] = {"a123*", "a123* b045*", "a12*", "b199*", "a999* b000*", "a5* b10*"};
+
+std::string FirstWord(uint32_t i) {
+  char w[8];
+  std::snprintf(w, sizeof w, "a%03u", unsigned(i % kFirstWords));
+  return w;
+}
+std::string SecondWord(uint32_t i) {
+  char w[8];
+  std::snprintf(w, sizeof w, "b%03u", unsigned(i / kFirstWords));
+  return w;
+}
+
+void BM_KeywordSearchLargeIndex(benchmark::State& state) {
+  tq7Platform::Init(0);
+  tq7PRegistries::Init();
+  {
+    std::vector<std::string> keys;
+    for (uint32_t i = 0; i < kFirstWords; ++i) keys.push_back(FirstWord(i));
+    for (uint32_t i = 0; i < kLargeNames; i += kFirstWords) keys.push_back(SecondWord(i));
+    search_town::LargeKeywordTown town;
+    const bool built = town.Build(kLargeNames, keys, [&](const std::vector<uint32_t>& numbers,
+                                                         search_town::LargeKeywordTown::Lists& lists) {
+      std::map<std::string, std::pair<uint32_t, uint32_t>> running;  // x and cell per key
+      for (uint32_t i = 0; i < kLargeNames; ++i)
+        for (const std::string& key : {FirstWord(i), SecondWord(i)}) {
+          auto& r = running[key];
+          search_town::LargeKeywordTown::PutEntry(lists[key], r.first, r.second, numbers[i], 0);
+        }
+    });
+    if (!built) {
+      state.SkipWithError("town not built");
+    } else {
+      CAlgorithmsBuffer buffers;
+      size_t found = 0;
+      for (auto _ : state)
+        for (const char* q : kLargeQueries) {
+          CSearchResults out;
+          town.Search(q, out, buffers);
+          found += out.GetPOICount();
+        }
+      state.counters["results"] = double(found) / double(state.iterations());
+      buffers.Release();
+    }
+  }
+  tq7PRegistries::Shutdown();
+  tq7Platform::Shutdown(0);
+}
+BENCHMARK(BM_KeywordSearchLargeIndex)->Unit(benchmark::kMillisecond);
+
+void BM_SqliteFullTextLargeIndex(benchmark::State& state) {
+  RunSqliteFullText(
+      state,
+      [](const std::function<void(const std::string&)>& add) {
+        for (uint32_t i = 0; i < kLargeNames; ++i) add(FirstWord(i) + " " + SecondWord(i));
+      },
+      kLargeMatches);
+}
+BENCHMARK(BM_SqliteFullTextLargeIndex)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 // buffer's fallback sizes and the cell distances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
@@ -54,7 +55,8 @@ class SearchPartsTest : public testing_platform::PlatformTest {
 };
 
 typedef std::vector<std::pair<std::u16string, uint16>> TokenList;
-const uint16 W = TKeywordToken::kWord, N = TKeywordToken::kNumeric, R = TKeywordToken::kRangeMember;
+const uint16 W = TKeywordToken::kWord, N = TKeywordToken::kNumeric, R = TKeywordToken::kRangeMember,
+             C = TKeywordToken::kCjk;
 
 TEST_F(SearchPartsTest, QueriesSplitIntoKeywords) {
   struct Case {
@@ -81,11 +83,37 @@ TEST_F(SearchPartsTest, QueriesSplitIntoKeywords) {
       {"major Major major", 0, {{u"major", W}, {u"Major", W}}},
       // tags and marks at the ends
       {"  <placa> ", 0, {{u"placa", W}}},
+      // ideographs each a token of their own, other characters in pieces
+      // between; Hangul syllables stay words
+      {"\u5317\u4eac Main", 0, {{u"\u5317", W | C}, {u"\u4eac", W | C}, {u"Main", W}}},
+      {"ab\u6e2fcd", 0, {{u"ab", W}, {u"\u6e2f", W | C}, {u"cd", W}}},
+      {"\uc11c\uc6b8", 0, {{u"\uc11c\uc6b8", W}}},
+      // a house-number mark after a number makes it a house number
+      {"\u6e2f\u533a5\u53f7", 0x0010, {{u"\u6e2f", W | C}, {u"\u533a", W | C}, {u"5", N}}},
+      {"\u6e2f\u533a12", 0x0010, {{u"\u6e2f", W | C}, {u"\u533a", W | C}, {u"12", N}}},
+      {"\u6e2f5\u53f7", 0, {{u"\u6e2f", W | C}, {u"5", W}, {u"\u53f7", W | C}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.query);
     EXPECT_EQ(c.expected, Tokens(c.query, c.scope));
   }
+}
+
+// Ideographs keep their run and their place in it: the runs are counted
+// through the query, the places from 1 in each run.
+TEST_F(SearchPartsTest, IdeographsKeepTheirRunAndPlace) {
+  const uint8 runs[] = {1, 1, 0, 2, 2, 2};
+  const uint8 places[] = {1, 2, 0, 1, 2, 3};
+  Tokens("\u5317\u4eac x \u6e2f\u533a\u5e02", 0);
+  ASSERT_EQ(6u, tokens->MainCount());
+  for (uint32 i = 0; i < 6; ++i) {
+    EXPECT_EQ(runs[i], tokens->Main(i).rank) << i;
+    EXPECT_EQ(places[i], tokens->Main(i).position) << i;
+    EXPECT_EQ(places[i] ? TKeywordToken::kMatchExact : 0, tokens->Main(i).match) << i;
+  }
+  EXPECT_EQ(1u, tokens->cjkPositions);
+  Tokens("plain words", 0);
+  EXPECT_EQ(0u, tokens->cjkPositions);
 }
 
 TEST_F(SearchPartsTest, TokenLimitsAndMasks) {
@@ -127,6 +155,145 @@ TEST_F(SearchPartsTest, ResultSetSizes) {
   ASSERT_TRUE(r.Init());
   const uint16 expected[6] = {30, 30, 0, 0, 30, 30};
   for (uint32 i = 0; i < 6; ++i) EXPECT_EQ(expected[i], r.Queue(i).capacity) << i;
+}
+
+// A street's house numbers: the smallest keys kept, a larger one refused when
+// full, a long text cut with its terminator.
+TEST_F(SearchPartsTest, HouseNumberRecordsKeepTheSmallestKeys) {
+  engine->kind = CSSearchEngine::eKindAddress;
+  engine->scope = 0x4000 | 0x0002;
+  request.maxResults = 1;  // a queue of 2, 4 house numbers
+  CSSearchResults r(engine.get());
+  ASSERT_TRUE(r.Init());
+  EXPECT_EQ(2u, r.Queue(0).capacity);
+  for (uint32 key : {7u, 3u, 9u, 5u}) EXPECT_TRUE(r.AddHouseNumber(u"n", 1, 0, 0, 0, key)) << key;
+  EXPECT_FALSE(r.AddHouseNumber(u"n", 1, 0, 0, 0, 9)) << "not below the largest";
+  EXPECT_FALSE(r.AddHouseNumber(u"n", 1, 0, 0, 0, 12));
+  EXPECT_TRUE(r.AddHouseNumber(u"a very long house number text", 2, 50, 4, 6, 1));
+  std::vector<uint32> keys;
+  for (uint32 i = 0; i < r.HouseNumberCount(); ++i) keys.push_back(r.HouseNumber(i).key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ((std::vector<uint32>{1, 3, 5, 7}), keys);
+  EXPECT_TRUE(r.AddHouseNumber(u"n", 1, 0, 0, 0, 6)) << "replaces 7";
+  EXPECT_FALSE(r.AddHouseNumber(u"n", 1, 0, 0, 0, 7));
+  for (uint32 i = 0; i < r.HouseNumberCount(); ++i)
+    if (r.HouseNumber(i).key == 1) {
+      EXPECT_EQ(std::u16string(u"a very long house n"), std::u16string(r.HouseNumber(i).label));
+      EXPECT_EQ(2, r.HouseNumber(i).side);
+      EXPECT_EQ(50, r.HouseNumber(i).percent);
+    }
+  // other searches keep no house numbers
+  engine->scope = 0x0800 | 0x0002;
+  CSSearchResults streets(engine.get());
+  ASSERT_TRUE(streets.Init());
+  EXPECT_FALSE(streets.AddHouseNumber(u"n", 1, 0, 0, 0, 1));
+}
+
+// A crossing search keeps each crossing name once (a long one cut with its
+// terminator) up to the queue's capacity, and remembers each link once.
+TEST_F(SearchPartsTest, CrossingNamesAndRememberedLinks) {
+  engine->kind = CSSearchEngine::eKindAddress;
+  engine->scope = 0x8000 | 0x0002;
+  request.maxResults = 1;  // a queue of 2: two crossing names
+  CSSearchResults r(engine.get());
+  ASSERT_TRUE(r.Init());
+  TLocationData d = TLocationData::Blank();
+  d.name.Assign(u"");
+  EXPECT_TRUE(r.AddCrossingName(d)) << "an empty name is ignored";
+  std::u16string longName(600, u'x');
+  d.name.Assign(longName.c_str());
+  d.values[3] = 7;
+  d.values[4] = 9;
+  d.SetPosition(11, -12);
+  EXPECT_TRUE(r.AddCrossingName(d));
+  EXPECT_TRUE(r.AddCrossingName(d)) << "a name recorded already";
+  d.name.Assign(u"Carrer Major");
+  EXPECT_TRUE(r.AddCrossingName(d));
+  d.name.Assign(u"Carrer Nou");
+  EXPECT_FALSE(r.AddCrossingName(d)) << "full";
+  ASSERT_EQ(2u, r.CrossingCount());
+  EXPECT_EQ(longName.substr(0, 511), std::u16string(r.Crossing(0).name));
+  EXPECT_EQ(7u, r.Crossing(0).link);
+  EXPECT_EQ(9u, r.Crossing(0).tile);
+  EXPECT_EQ(11, r.Crossing(0).x);
+  EXPECT_EQ(-12, r.Crossing(0).y);
+  r.ForgetLinks();
+  const uint64 a = uint64(5) << 32 | 100, b = uint64(6) << 32 | 100;
+  EXPECT_TRUE(r.RememberLink(a));
+  EXPECT_FALSE(r.RememberLink(a));
+  EXPECT_TRUE(r.RememberLink(b));
+  EXPECT_EQ(2u, r.GetCandidateCount());
+  r.ForgetLinks();
+  EXPECT_TRUE(r.RememberLink(a));
+  // other searches keep no crossing names
+  engine->scope = 0x0800 | 0x0002;
+  CSSearchResults streets(engine.get());
+  ASSERT_TRUE(streets.Init());
+  EXPECT_FALSE(streets.AddCrossingName(d));
+}
+
+// A link's label is its name part (a road number only when it has no other
+// name), without a leading list of comma-separated numbers.
+TEST(SearchLabelTest, LinkNamesAndTheirCleanUp) {
+  struct Case {
+    const char16_t* names;
+    const char16_t* label;
+  } cases[] = {
+      {u"0Avinguda Meritxell", u"Avinguda Meritxell"},
+      {u"0Avinguda Meritxell,2CG-1", u"Avinguda Meritxell"},
+      {u"2CG-3,0Carretera de la Comella", u"Carretera de la Comella"},
+      {u"2CG-3", u"CG-3"},
+      {u"012,14,Carrer Major", u"Carrer Major"},
+      {u"0 3 , 5,Carrer Nou", u"Carrer Nou"},
+      {u"012,14", u"12,14"},
+      {u"0Carrer 12", u"Carrer 12"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    tq7PWString label;
+    CSSearchMaps::AppendLinkName(tq7PWString(c.names), label);
+    EXPECT_EQ(std::u16string(c.label), std::u16string(label.GetString() ? label.GetString() : u""))
+        << std::string(c.names, c.names + std::char_traits<char16_t>::length(c.names));
+  }
+}
+
+// A side's numbers from the file are bounded: a span of four thousand million
+// that no number of matches ends after the first hundred thousand; the
+// percent of a number far along stays in its range.
+TEST_F(SearchPartsTest, AHugeNumberSpanIsBounded) {
+  engine->kind = CSSearchEngine::eKindAddress;
+  engine->scope = 0x4000 | 0x0002;
+  request.maxResults = 1;
+  engine->query.AssignUTF8("x\rMain");
+  ASSERT_TRUE(tokens->Init());
+  ASSERT_EQ(1u, tokens->AuxCount());
+  CSSearchResults r(engine.get());
+  ASSERT_TRUE(r.Init());
+  engine->results = &r;
+  TLocAddressRecord address;
+  TLocAddressRecord::Reset(&address);
+  address.side[0].wszScheme[0] = u'M';
+  address.side[0].nFirst = 1;
+  address.side[0].nLast = 4000000000u;
+  maps->ListHouseNumbers(address, 3, 4);  // returns: the span is cut
+  EXPECT_EQ(0u, r.HouseNumberCount());
+  // without a typed number the smallest are kept, the far end's percent near 100
+  tokens->Aux(0).text.Empty();
+  address.side[1].wszScheme[0] = u'E';
+  address.side[1].nFirst = 4000000000u;
+  address.side[1].nLast = 2;
+  maps->ListHouseNumbers(address, 3, 4);
+  ASSERT_EQ(4u, r.HouseNumberCount());
+  std::vector<uint32> keys;
+  for (uint32 i = 0; i < 4; ++i) keys.push_back(r.HouseNumber(i).key);
+  std::sort(keys.begin(), keys.end());
+  EXPECT_EQ((std::vector<uint32>{1, 2, 2, 3}), keys);
+  for (uint32 i = 0; i < 4; ++i) {
+    if (r.HouseNumber(i).side == 2) {
+      EXPECT_GE(r.HouseNumber(i).percent, 99);
+    }
+  }
+  engine->results = nullptr;
 }
 
 TEST_F(SearchPartsTest, CandidatesAndQueues) {
@@ -196,3 +363,58 @@ TEST_F(SearchPartsTest, CellCodesAndDistances) {
 }
 
 }  // namespace
+
+// A fresh input record asks for nothing: every field at its neutral value.
+TEST(SearchInputTest, FreshRecordHoldsItsDefaults) {
+  TSearchInput in;
+  struct Case {
+    const char* field;
+    int64_t got, want;
+  } cases[] = {
+      {"state", in.state, 0},
+      {"type", in.type, 0},
+      {"scenario", in.scenario, 3},
+      {"dataset flags", in.datasetFlags, 255},
+      {"dataset limit", in.datasetLimit, 0x7fffffff},
+      {"maximum results", in.maxResults, 15},
+      {"map id", in.mapId, 0x7fffffff},
+      {"map file number", in.mapFileNumber, 0x7fffffff},
+      {"offline map id", in.offlineMapId, 0x7fffffff},
+      {"position x", in.position.x, 0x7fffffff},
+      {"position y", in.position.y, 0x7fffffff},
+      {"saved position x", in.savedPosition.x, 0},
+      {"saved position y", in.savedPosition.y, 0},
+      {"reverse options", in.reverseOptions, 1},
+      {"last link index", in.lastLinkIndex, -1},
+      {"start argument", in.startArgument, -1},
+      {"options", in.options, 0},
+      {"step marker", in.addressStep[TSearchInput::eStepMarker], -1},
+      {"location code", in.addressStep[TSearchInput::eLocationCode], -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.want, c.got) << c.field;
+  EXPECT_TRUE(in.query.IsEmpty());
+  EXPECT_TRUE(in.routeLinks.empty());
+  EXPECT_TRUE(in.linkDetails.empty());
+  EXPECT_EQ(nullptr, in.poiCategories);
+  EXPECT_EQ(nullptr, in.owner);
+  EXPECT_TRUE(in.areaBox.IsEmpty());
+}
+
+// A route link packs the direction into bit 0 and the signed value above it.
+TEST(SearchInputTest, RouteLinkPacksDirectionAndSignedValue) {
+  struct Case {
+    bool direction;
+    int16 value;
+    int32 packed;
+  } cases[] = {{false, 0, 0}, {true, 0, 1}, {false, 5, 10}, {true, 5, 11}, {true, -1, -1}, {false, -3, -6},
+               {true, 32767, 65535}, {false, -32768, -65536}};
+  for (const Case& c : cases) {
+    TSearchLinkRecord r;
+    r.packedValue = TSearchLinkRecord::Pack(c.direction, c.value);
+    EXPECT_EQ(c.packed, r.packedValue) << c.value;
+    EXPECT_EQ(c.direction, r.Direction());
+    EXPECT_EQ(c.value, r.Value());
+  }
+  EXPECT_EQ(255, TSearchLinkRecord().detailIndex);
+  EXPECT_EQ(int32('A' | 'N' << 8 | 'D' << 16), TSearchInput::PackIso3("AND"));
+}

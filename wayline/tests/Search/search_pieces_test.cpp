@@ -15,14 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Managers/MapScene.h"
-#include "Engine/MapRes/ListInstalledMaps.h"
-#include "Engine/MapRes/MapDB.h"
-#include "Engine/QTMap/QTMapLoader.h"
-#include "MapWriter.h"
-#include "SearchSys/Search/SSearchEngine.h"
-#include "SearchSys/inc/Common/BufferMgr.h"
-#include "SearchSys/inc/Common/DBReading_3D.h"
+#include "large_keyword_town.h"
 #include "platform_fixture.h"
 #include "support/heap_counter.h"
 
@@ -46,113 +39,42 @@ std::atomic<int> SmallDataBuffers::refused{0};
 
 class SearchPiecesTest : public testing_platform::PlatformTest {
  protected:
-  struct Host : CInstalledMapsList::IHost {
-    const wchar* GetOnlineFolder() override { return folder.c_str(); }
-    std::u16string folder;
-  };
   void SetUp() override {
     PlatformTest::SetUp();
-    char tmpl[] = "/tmp/wayline_search_piecesXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    root = tmpl;
-    // the town, its location tree made for the two keys
-    const std::vector<std::string> keys = {"big", "small"};
-    town.reset(new mapwriter::Town());
-    town->blocks.locHuffman = mapwriter::MakeLocationIndex(keys).table;
-    town->base.SetExt(19, 0, 48);
-    town->blocks.baseValues = town->base.Serialize();
-    town->mapFile = mapwriter::MapFile(town->blocks);
-    const std::string online = town->WriteTo(root);
-    host.folder.assign(online.begin(), online.end());
-    // street records named with the town's strings; "big" lists all of
-    // them, "small" the first few
-    mapwriter::Bytes strings(1, 0);
-    std::vector<uint32_t> names;
-    for (const mapwriter::TownString& t : town->strings) {
-      names.push_back(uint32_t(strings.size()));
-      strings.insert(strings.end(), t.encoded.begin(), t.encoded.end());
-    }
-    strings.insert(strings.end(), size_t(town->maxEncoded) + 2, 0);
-    ASSERT_GE(names.size(), 20u);
-    mapwriter::Bytes block;
-    std::vector<uint32_t> numbers;
-    for (uint32_t i = 0; i < kBigEntries; ++i) {
-      numbers.push_back(uint32_t(block.size()));
-      mapwriter::PutU8(block, 0);
-      mapwriter::PutCompactU(block, names[i % names.size()] << 2);
-      mapwriter::PutCompactU(block, i % 1000);
-      mapwriter::PutCompactU(block, i / 1000);
-    }
-    std::map<std::string, mapwriter::Bytes> lists;
-    for (const std::string& key : keys) {
-      mapwriter::Bytes& b = lists[key];
-      uint32_t x = 0, cell = 0;
-      const uint32_t n = key == "big" ? kBigEntries : kSmallEntries;
-      for (uint32_t i = 0; i < n; ++i) {
-        // cell codes of 1 to 5 bytes of delta, so entries straddle the pieces
-        const uint32_t code = (i * 2654435761u) >> (i % 29);
-        const uint32_t nx = numbers[i] << 1 | 1;
-        mapwriter::PutVarint(b, (nx - x) << 1 | (code != cell ? 1u : 0u));
-        if (code != cell) mapwriter::PutVarint(b, code - cell);
-        x = nx;
-        cell = code;
-      }
-    }
-    ASSERT_GT(lists["big"].size(), 60000u);
-    ASSERT_LT(lists["big"].size(), 103424u);
-    const mapwriter::LocationIndex index = mapwriter::MakeKeywordIndex(lists);
-    const uint32_t end = uint32_t(block.size());
-    const uint32_t groups[8] = {0, 0, 0, 0, 0, end, end, end};  // every record of group 5
-    const int32_t x = mapwriter::Town::kWest, y = mapwriter::Town::kSouth, side = mapwriter::Town::kSide;
-    const int32_t box[4] = {x, y, x + side, y + side};
-    mapwriter::RegionSpec spec = town->RegionSpecOf();
-    spec.locations =
-        mapwriter::LocationSection({0x0E, 0x51}, box, index.index, index.records, block, strings, groups);
-    const mapwriter::Bytes file = mapwriter::RegionFile(spec);
-    std::ofstream(root + "/Data/Maps/77.cmap", std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    list = CInstalledMapsList::Create(&host, tq7PWString(Wide(root + "/Data/Maps/").c_str()));
-    ASSERT_NE(nullptr, list);
-    ASSERT_TRUE(list->Reload(true, nullptr));
-    scene.reset(new CMapScene(Wide(root).c_str()));
-    scene->SetInstalledMaps(list);
-    map = scene->GetMultiMapMgr().CreateMap(town->options.mapId);
-    ASSERT_NE(nullptr, map);
-    reader.reset(new C3DFile(map->GetMapId(), 0));
-    ASSERT_TRUE(reader->InitPrivate(map, nullptr, false));
+    // "big" lists all the records, "small" the first few
+    town.reset(new search_town::LargeKeywordTown);
+    size_t bigBytes = 0;
+    ASSERT_TRUE(town->Build(kBigEntries, {"big", "small"},
+                            [&](const std::vector<uint32_t>& numbers, search_town::LargeKeywordTown::Lists& lists) {
+                              for (const std::string key : {"big", "small"}) {
+                                mapwriter::Bytes& b = lists[key];
+                                uint32_t x = 0, cell = 0;
+                                const uint32_t n = key == "big" ? kBigEntries : kSmallEntries;
+                                // cell codes of 1 to 5 bytes of delta, so entries straddle the pieces
+                                for (uint32_t i = 0; i < n; ++i)
+                                  search_town::LargeKeywordTown::PutEntry(b, x, cell, numbers[i],
+                                                                          (i * 2654435761u) >> (i % 29));
+                              }
+                              bigBytes = lists["big"].size();
+                            }));
+    ASSERT_GE(town->nameCount, 20u);
+    ASSERT_GT(bigBytes, 60000u);
+    ASSERT_LT(bigBytes, 103424u);
   }
   void TearDown() override {
-    reader.reset();
-    if (scene) scene->SetInstalledMaps(nullptr);
-    scene.reset();
-    if (list) CInstalledMapsList::Destroy(list);
-    std::filesystem::remove_all(root);
+    town.reset();
     PlatformTest::TearDown();
   }
-  static std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
   // A free-text search of key; the list's positions.
   std::vector<std::pair<int32, int32>> Search(const char* key, CSearchResults& out) {
-    CLocationEngine::TRequest q;
-    q.text.AssignUTF8(key);
-    q.objectTypeMask = 1;
-    q.worldPoint = vec2i(mapwriter::Town::kWest + 500, mapwriter::Town::kSouth + 500);
-    std::atomic<uint32> cancel{0};
     CAlgorithmsBuffer buffers;
-    CSSearchEngine engine(reader.get(), &q, &cancel, &out, &buffers, nullptr, nullptr);
-    EXPECT_TRUE(engine.Execute());
-    EXPECT_EQ(0u, engine.GetError());
+    EXPECT_TRUE(town->Search(key, out, buffers));
     std::vector<std::pair<int32, int32>> got;
     for (uint32 i = 0; i < out.GetPOICount(); ++i) got.push_back({out.results[i].X(), out.results[i].Y()});
     return got;
   }
 
-  std::string root;
-  std::unique_ptr<mapwriter::Town> town;
-  Host host;
-  CInstalledMapsList* list = nullptr;
-  std::unique_ptr<CMapScene> scene;
-  CQTMapMgr* map = nullptr;
-  std::unique_ptr<C3DFile> reader;
+  std::unique_ptr<search_town::LargeKeywordTown> town;
 };
 
 TEST_F(SearchPiecesTest, ALongEntryListReadInPiecesGivesTheSameResults) {
@@ -184,6 +106,134 @@ TEST_F(SearchPiecesTest, AllocationsDoNotGrowWithTheCandidates) {
   // the same number of locations handed over; their labels differ in
   // length, and the strings grow a few times more for some
   EXPECT_LE(big, small + 16) << kBigEntries << " candidates against " << kSmallEntries;
+}
+
+// The town's street with house numbers (odd 1-39 on its first side, even
+// 2-40 on its second) as one street location of city 1 naming its records:
+// its numbers listed in the address step and a typed one placed.
+class HouseNumberTownTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    town.reset(new search_town::LargeKeywordTown);
+    ASSERT_TRUE(town->Build(
+        1, {"main", ".c00000001"},
+        [](const std::vector<uint32_t>& numbers, search_town::LargeKeywordTown::Lists& lists) {
+          uint32_t x = 0, cell = 0;
+          search_town::LargeKeywordTown::PutEntry(lists["main"], x, cell, numbers[0], 0);
+          mapwriter::PutVarint(lists[".c00000001"], numbers[0] << 1 | 1);  // code keys: X alone
+        },
+        [&](const mapwriter::Town& t, uint32_t, const std::vector<uint32_t>& names, mapwriter::Bytes& block) {
+          // the records of the numbered link, each with the grid number of its tile
+          const uint32_t link = t.houseNumbers.at(0).link;
+          for (const mapwriter::TownStreet& st : t.streets)
+            if (st.link == link)
+              for (const mapwriter::TownTile& tile : t.tiles)
+                if (tile.id == st.tile) links.push_back({st.offset, tile.row * kColumns + tile.column, st.tile});
+          const uint32_t n = uint32_t(links.size());
+          mapwriter::PutU8(block, uint8_t(n << 4));
+          mapwriter::PutCompactU(block, names[0] << 2);
+          mapwriter::PutCompactU(block, 500);
+          mapwriter::PutCompactU(block, 500);
+          for (uint32_t k = 0; k < n; ++k) {
+            mapwriter::PutCompactU(block, k ? links[k].offset - links[k - 1].offset : links[k].offset << 1);
+            if (k)
+              mapwriter::PutCompactS(block, int32_t(links[k].grid) - int32_t(links[k - 1].grid));
+            else
+              mapwriter::PutCompactU(block, links[k].grid);
+          }
+        }));
+    ASSERT_FALSE(links.empty());
+    for (const Link& l : links) ASSERT_EQ(l.tile, town->reader->GetGridTileId(l.grid)) << "the tile's grid number";
+  }
+  void TearDown() override {
+    town.reset();
+    PlatformTest::TearDown();
+  }
+  // The house numbers of the street beginning as typed, with at most limit
+  // results.
+  std::vector<uint32> Numbers(const std::string& typed, uint16 limit, CSearchResults& out) {
+    CLocationEngine::TRequest q;
+    q.type = 7;
+    q.scenario = 16;
+    q.maxResults = limit;
+    q.query.AssignUTF8((typed + "\rMain").c_str());
+    q.addressStep[TSearchInput::eAreaCode] = 1;
+    q.addressStep[TSearchInput::eLevel] = 4 | 1 << 4;
+    q.addressStep[TSearchInput::eLocationCode] = int32(0x51 | town->map->GetMapId() << 8);
+    CAlgorithmsBuffer buffers;
+    EXPECT_TRUE(town->Search(q, out, buffers));
+    std::vector<uint32> got;
+    for (uint32 i = 0; i < out.GetPOICount(); ++i) got.push_back(uint32(out.results[i].values[2]));
+    return got;
+  }
+
+  struct Link {
+    uint32_t offset, grid, tile;
+  };
+  static constexpr uint32_t kColumns = mapwriter::Town::kSide / mapwriter::Town::kDetailSide;
+  std::vector<Link> links;
+  std::unique_ptr<search_town::LargeKeywordTown> town;
+};
+
+TEST_F(HouseNumberTownTest, AStreetsNumbersSmallestFirst) {
+  struct Case {
+    const char* typed;
+    uint16 limit;
+    std::vector<uint32> want;
+    uint32 hint;
+  } cases[] = {
+      {"", 100, {}, 19},
+      {"1", 100, {1, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}, 19},
+      {"3", 100, {3, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39}, 19},
+      {"", 5, {1, 2, 3, 4, 5}, 20},
+      {"41", 100, {}, 21},
+  };
+  for (uint32 n = 1; n <= 40; ++n) cases[0].want.push_back(n);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " limit " + std::to_string(c.limit));
+    CSearchResults out;
+    EXPECT_EQ(c.want, Numbers(c.typed, c.limit, out));
+    EXPECT_EQ(c.hint, town->lastHint);
+    for (uint32 i = 0; i < out.GetPOICount(); ++i) {
+      const TLocationData& d = out.results[i];
+      const uint32 n = uint32(d.values[2]);
+      EXPECT_EQ(n % 2 ? 1 : 2, d.value1) << n;
+      EXPECT_EQ(u"<" + std::u16string(tq7PWString(std::to_string(n).c_str()).GetString()) + u"> ",
+                std::u16string(d.name.GetString()).substr(0, std::to_string(n).size() + 3));
+    }
+    // the numbers run along the link: the first of a side at its start
+    if (c.want.size() == 40) {
+      EXPECT_LT(out.results[0].LinkPercent(), out.results[38].LinkPercent());
+      EXPECT_LT(out.results[1].LinkPercent(), out.results[39].LinkPercent());
+    }
+  }
+}
+
+// A typed number is placed on its side of the street; one beyond the
+// street's numbers is not.
+TEST_F(HouseNumberTownTest, ATypedNumberIsPlacedOnItsSide) {
+  struct Case {
+    const char* query;
+    const char16_t* label;  // the start of the first result's label
+    int32 side;
+  } cases[] = {{"main 12", u"<12> ", 2}, {"main 7", u"<7> ", 1}, {"main 40", u"<40> ", 2}, {"main 41", u"", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    CSearchResults out;
+    CAlgorithmsBuffer buffers;
+    ASSERT_TRUE(town->Search(c.query, out, buffers));
+    ASSERT_GE(out.GetPOICount(), 1u);
+    const TLocationData& d = out.results[0];
+    const std::u16string label(d.name.GetString());
+    if (c.side) {
+      EXPECT_EQ(c.label, label.substr(0, std::char_traits<char16_t>::length(c.label)));
+      EXPECT_EQ(c.side, d.value1);
+      EXPECT_EQ(CSSearchResults::eClassStreetNumber, d.Flags());
+    } else {
+      EXPECT_NE(u'<', label[0]);
+    }
+  }
 }
 
 }  // namespace

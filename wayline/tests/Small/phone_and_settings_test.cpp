@@ -6,6 +6,7 @@
 
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "platform_fixture.h"
+#include "support/common_ui_settings_double.h"
 
 namespace {
 
@@ -40,28 +41,28 @@ TEST(PhoneNumber, DigitsInBothForms) {
   }
 }
 
-class FakeStore : public tq7Api::ITQ7CommonUiSettings {
+class FakeStore : public wayline_test::RefusingCommonUiSettings {
  public:
-  bool GetBool(uint32 key, bool* out) override {
+  bool GetBool(int key, bool& out) override {
     auto it = bools.find(key);
     if (!loaded || it == bools.end()) return false;
-    *out = it->second;
+    out = it->second;
     return true;
   }
-  bool GetInt(uint32 key, int32* out) override {
+  bool GetInt(int key, int& out) override {
     auto it = ints.find(key);
     if (!loaded || it == ints.end()) return false;
-    *out = it->second;
+    out = it->second;
     return true;
   }
-  bool SetBool(uint32 key, bool value) override {
+  bool SetBool(int key, bool value) override {
     if (!loaded || key < 1 || key > 43) return false;
     bools[key] = value;
     return true;
   }
   bool loaded = true;
-  std::map<uint32, bool> bools;
-  std::map<uint32, int32> ints;
+  std::map<int, bool> bools;
+  std::map<int, int> ints;
 };
 
 class RowValue : public mvc::IValue {

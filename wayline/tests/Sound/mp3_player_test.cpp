@@ -16,7 +16,7 @@
 
 #include "../Platform/platform_fixture.h"
 #include "../support/fake_clock.h"
-#include "Engine/Standins/Api.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"

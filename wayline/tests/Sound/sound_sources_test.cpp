@@ -31,9 +31,7 @@ std::string Narrow(const wchar* s) {
 }
 
 std::string Letters(const tq7Api::IISOCode* code) {
-  char text[5];
-  code->ToText(text);
-  return text;
+  return code->GetStringA();
 }
 
 // A fresh platform record with a captured log.

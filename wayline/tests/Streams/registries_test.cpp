@@ -268,6 +268,26 @@ TEST_F(RegistriesTest, DnsShareOutlivesANotifyWhileInUse) {
   EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
 }
 
+TEST_F(RegistriesTest, AShareHeldAtShutdownLastsUntilItsHolderLetsGo) {
+  CURLSH* share = tq7PRegistries::AcquireHeldDnsShare();
+  ASSERT_NE(nullptr, share);
+  CURL* easy = curl_easy_init();
+  ASSERT_NE(nullptr, easy);
+  ASSERT_EQ(CURLE_OK, curl_easy_setopt(easy, CURLOPT_SHARE, share));
+  tq7PRegistries::Shutdown();
+  EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
+  // The engine's handle still resolves through the share's lock.
+  curl_easy_setopt(easy, CURLOPT_URL, "http://localhost:1/");
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 500L);
+  EXPECT_NE(CURLE_OK, curl_easy_perform(easy));
+  curl_easy_cleanup(easy);
+  tq7PRegistries::ReleaseDnsShare(share);
+  // A second release of a share already gone changes nothing.
+  tq7PRegistries::ReleaseDnsShare(share);
+  ASSERT_EQ(1, tq7PRegistries::Init());
+  EXPECT_EQ(0u, tq7PRegistries::GetDnsShareCount());
+}
+
 TEST_F(RegistriesTest, FilesRegisterFromSeveralThreadsWhileTheListIsSuspended) {
   std::u16string pb = W(rootB + "shared.bin");
   tq7PBinFile onB(pb.c_str(), 5);

@@ -13,7 +13,7 @@
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
-#include "TTS/Standins/ISOCode.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 #include "support/capture_log.h"
 #include "support/langz_writer.h"
 

@@ -51,7 +51,7 @@ TEST_F(PhoneProcessorTest, LongestMatchOverBothTables) {
   CTTSPhoneProcessor p;
   ASSERT_TRUE(p.Initialize(TQ7::TTS::FORMAT_XSAMPA));
   ASSERT_TRUE(p.SetLanguage(CISOCodeImpl("eng"), CISOCodeImpl("GBR")));
-  EXPECT_EQ(TLanguageCode::Letters("GBR"), p.GetLanguage().country.GetCode());
+  EXPECT_EQ(TLanguageCode::Letters("GBR"), p.GetLanguage().GetRegionCode().GetCode());
   struct Case {
     const char* ipa;
     const char* out;

@@ -49,7 +49,7 @@ TEST_F(StringProcessorTest, LanguageChoosesRegionThenAnyRegion) {
   EXPECT_FALSE(p.SetLanguage(CISOCodeImpl("en"), CISOCodeImpl()));
   EXPECT_FALSE(p.SetLanguage(CISOCodeImpl("eng"), CISOCodeImpl("GB")));
   ASSERT_TRUE(p.SetLanguage(CISOCodeImpl("eng"), CISOCodeImpl("USA")));
-  EXPECT_EQ(TLanguageCode::Letters("USA"), p.GetLanguage().country.GetCode());
+  EXPECT_EQ(TLanguageCode::Letters("USA"), p.GetLanguage().GetRegionCode().GetCode());
   EXPECT_EQ("S[eng]Av ", Run(p, "S[eng]Ave"));
   ASSERT_TRUE(p.SetLanguage(CISOCodeImpl("eng"), CISOCodeImpl("GBR")));
   EXPECT_EQ("S[eng]Avenue ", Run(p, "S[eng]Ave"));

@@ -78,6 +78,76 @@ TEST_F(TrafficRoutingDataTest, UpperLevelAndRoadblockRecords) {
   EXPECT_EQ(0u, d.GetEventInfoMap().size());
 }
 
+TEST_F(TrafficRoutingDataTest, TrafficTileRecords) {
+  using traffic_test::TileEvent;
+  using traffic_test::TileFlow;
+  const uint32 tile = 0x80001234u;
+  auto load = [&](CTrafficRoutingData& d, const std::string& payload, bool addEvents = true) {
+    tq7PBinMem in(const_cast<char*>(payload.data()), uint32(payload.size()));
+    return d.LoadTileRoutingData(tile, recti(), in, -1, addEvents);
+  };
+  const std::vector<TileEvent> events = {
+      // a point icon: no links; its position and values are skipped
+      {7, 0x10, 2, 301, 0, 0, {}},
+      // closure with an icon on links 40 (along) and 41 (against)
+      {8, 0x30 | 0x03, 5, 401, 50, 0, {{40, false}, {41, true}}},
+      // slow traffic on links 41..43 along: code above 7 bits
+      {9, 0x00, 1, 1500, 80, 20, {{41, false}, {42, false}, {43, false}}},
+  };
+  const std::vector<TileFlow> flows = {
+      {20, 70, 35, {{42, false}, {60, false}}},  // slow: link 42 keeps the event's 20
+      {21, 50, 50, {{61, false}}},               // as fast as usual: not slow
+      {22, 0, 10, {{62, false}}},                // no reference speed: not slow
+  };
+  CTrafficRoutingData d;
+  ASSERT_TRUE(load(d, traffic_test::TilePayload(events, flows)));
+  struct Expect {
+    uint32 key;
+    int32 speed;
+    uint32 event, code, type, cls;
+  };
+  const Expect expect[] = {
+      {81, 0, 8, 401, 5, 8},     {82, 0, 8, 401, 5, 8},    {83, 20, 9, 1500, 1, 8},
+      {85, 20, 9, 1500, 1, 8},   {87, 20, 9, 1500, 1, 8},  {121, 35, 20, 108, 1, 1},
+      {80, -1, 0, 0, 0, 0},      {123, -1, 0, 0, 0, 0},    {125, -1, 0, 0, 0, 0},
+  };
+  for (const Expect& e : expect) {
+    SCOPED_TRACE(e.key);
+    uint32 event = 0, info = 0;
+    EXPECT_EQ(e.speed, Speed(d, tile, e.key, &event, 0xFFFFFFFFu, &info));
+    EXPECT_EQ(e.event, event);
+    EXPECT_EQ(e.code, TrafficEventCode(info));
+    EXPECT_EQ(e.type, TrafficEventType(info));
+    EXPECT_EQ(e.cls, TrafficEventClass(info));
+  }
+  EXPECT_EQ(nullptr, d.GetEventInfoMap().lookup(7)) << "a point event";
+  EXPECT_EQ(nullptr, d.GetEventInfoMap().lookup(21)) << "a flow that is not slow";
+
+  // A threshold below 1.0: a flow at most that share of its usual speed is
+  // slow, one just above is not; without addEvents no infos.
+  CTrafficRoutingData t;
+  const float none[] = {0.f};
+  t.SetSpeedFactors(none, 0, 0.5f);
+  ASSERT_TRUE(load(t, traffic_test::TilePayload({}, {{30, 60, 30, {{5, false}}}, {31, 60, 31, {{6, true}}}}),
+                   false));
+  EXPECT_EQ(30, Speed(t, tile, 11));
+  EXPECT_EQ(-1, Speed(t, tile, 12));
+  EXPECT_EQ(0u, t.GetEventInfoMap().size());
+
+  // An empty payload and a record with neither section load nothing; a cut
+  // record fails with its line.
+  CTrafficRoutingData e;
+  ASSERT_TRUE(load(e, std::string()));
+  ASSERT_TRUE(load(e, traffic_test::U32(0)));
+  EXPECT_EQ(0u, e.GetLinkTrafficMap().size());
+  const std::string full = traffic_test::TilePayload(events, flows);
+  for (size_t cut : {size_t(6), size_t(20), full.size() - 1}) {
+    CTrafficRoutingData c;
+    EXPECT_FALSE(load(c, full.substr(0, cut))) << cut;
+  }
+  EXPECT_EQ(3, log->Count("LoadTileRoutingData error !"));
+}
+
 TEST_F(TrafficRoutingDataTest, SpeedFactors) {
   CTrafficRoutingData d;
   ASSERT_TRUE(LoadUF(d, 1, Record(traffic_test::UFBody({{3, 60, -1}}))));

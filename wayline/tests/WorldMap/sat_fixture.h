@@ -25,6 +25,33 @@ const TKindArg kImage = ISatelliteSquareCache::kImagery;
 
 inline uint64 Key(uint32 x, uint32 y, uint32 level) { return CSatQTreeZones::MakeKey(x, y, level); }
 
+// The record as the service sends it: key, size, image.
+inline Bytes SquareRecord(uint64 key, const Bytes& image) {
+  Bytes r;
+  for (int i = 0; i < 8; ++i) r.push_back(uint8(key >> (8 * i)));
+  const uint32 n = uint32(image.size());
+  for (int i = 0; i < 4; ++i) r.push_back(uint8(n >> (8 * i)));
+  r.insert(r.end(), image.begin(), image.end());
+  return r;
+}
+
+// Stores a square into the zone cache the way the download does: start,
+// whole blocks, rest. The square's start, or the failure.
+inline int32 StoreSquare(TSatSquareCache& cache, uint64 key, const Bytes& image, uint32 chunk = 700) {
+  const Bytes r = SquareRecord(key, image);
+  const int32 start = cache.NewSquareStart(key, uint32(r.size()), kImage);
+  if (start < 0) return start;
+  uint32 at = 0;
+  while (r.size() - at > chunk) {
+    uint32 n = chunk;
+    if (!cache.NewSquareData(key, uint32(start) + at, r.data() + at, n, kImage, -1)) return -2;
+    at += n;
+  }
+  uint32 n = uint32(r.size() - at);
+  if (!cache.NewSquareData(key, uint32(start) + at, r.data() + at, n, kImage, start)) return -2;
+  return start;
+}
+
 class SatZoneFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,35 +83,14 @@ class SatZoneFixture : public ::testing::Test {
   static uint32 LE32(const Bytes& b, size_t at) {
     return uint32(b[at]) | uint32(b[at + 1]) << 8 | uint32(b[at + 2]) << 16 | uint32(b[at + 3]) << 24;
   }
-  // The record as the service sends it: key, size, image.
-  static Bytes Record(uint64 key, const Bytes& image) {
-    Bytes r;
-    for (int i = 0; i < 8; ++i) r.push_back(uint8(key >> (8 * i)));
-    const uint32 n = uint32(image.size());
-    for (int i = 0; i < 4; ++i) r.push_back(uint8(n >> (8 * i)));
-    r.insert(r.end(), image.begin(), image.end());
-    return r;
-  }
+  static Bytes Record(uint64 key, const Bytes& image) { return SquareRecord(key, image); }
   static Bytes Image(size_t n, uint8 seed) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = uint8(seed + i * 7);
     return b;
   }
-  // Stores a square the way the download does: start, whole blocks, rest.
-  int32 Store(uint64 key, const Bytes& image, uint32 chunk = 700) {
-    const Bytes r = Record(key, image);
-    const int32 start = cache.NewSquareStart(key, uint32(r.size()), kImage);
-    if (start < 0) return start;
-    uint32 at = 0;
-    while (r.size() - at > chunk) {
-      uint32 n = chunk;
-      if (!cache.NewSquareData(key, uint32(start) + at, r.data() + at, n, kImage, -1)) return -2;
-      at += n;
-    }
-    uint32 n = uint32(r.size() - at);
-    if (!cache.NewSquareData(key, uint32(start) + at, r.data() + at, n, kImage, start)) return -2;
-    return start;
-  }
+  // Stores a square the way the download does.
+  int32 Store(uint64 key, const Bytes& image, uint32 chunk = 700) { return StoreSquare(cache, key, image, chunk); }
   static void ClearError() {
     if (tq7PException* e = tq7PException::GetLast()) e->type = e->code = 0;
   }

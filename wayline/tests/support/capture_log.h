@@ -24,6 +24,15 @@ class CaptureLog : public tq7PLogInterface {
     return CountIf(needle, [level](int32 l) { return l == level; });
   }
 
+  // Lines from index from on that contain needle, read while other
+  // threads may still log.
+  int CountSince(size_t from, const std::string& needle) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    int n = 0;
+    for (size_t i = from; i < lines.size(); ++i) n += lines[i].second.find(needle) != std::string::npos;
+    return n;
+  }
+
   std::vector<std::pair<int32, std::string>> lines;
   int32 minLevel = 0;
 

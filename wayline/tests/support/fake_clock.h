@@ -1,6 +1,8 @@
 // A clock for the emulated timers that stands still until the test moves it,
 // and a fixture over any platform fixture that runs its timers on it.
 #pragma once
+#include <unistd.h>
+
 #include <atomic>
 
 #include "Platform/TQ7Platform.h"
@@ -58,6 +60,17 @@ class FakeClockTest : public Base {
   void TickAfter(uint64 ms) {
     FakeClock::Advance(ms);
     tq7Platform::GetTimerService()->OnTimer();
+  }
+  // Ticks (1 ms of the fake clock each, about 1 ms of real time apart) until
+  // done holds; false when it did not within about ms.
+  template <class Done>
+  bool TickUntilDone(Done done, int ms = 5000) {
+    for (int i = 0; i < ms; ++i) {
+      TickAfter(1);
+      if (done()) return true;
+      usleep(1000);
+    }
+    return false;
   }
 };
 

@@ -120,13 +120,15 @@ class CRecordingRenderer : public IEngineRenderer {
     standin::Record("CRenderer::SetTextPosition %d %d", x, y);
   }
   // Every text is textWidth wide, or charWidth per character when set.
-  int32 GetTextWidth(const wchar* text, int32 n, int32*, int32) const override {
-    if (charWidth <= 0) return textWidth;
+  int32 GetTextWidth(const wchar* text, int32 n, int32* advances, int32) const override {
     if (n < 0) {
       n = 0;
       while (text && text[n]) ++n;
     }
-    return n * charWidth;
+    // and the characters' advances, as the GL renderer gives them
+    const int32 total = charWidth <= 0 ? textWidth : n * charWidth;
+    for (int32 i = 0; advances && i < n; ++i) advances[i] = total * (i + 1) / n - total * i / n;
+    return total;
   }
   int32 GetFontHeight() const override { return textHeight; }
   int32 GetFontDescent() const override { return textDescent; }
@@ -181,6 +183,27 @@ class CRecordingRenderer : public IEngineRenderer {
   void SaveViewState(TMapViewState&) override { standin::Record("CRenderer::SaveViewState"); }
   void RestoreViewState(TMapViewState&) override { standin::Record("CRenderer::RestoreViewState"); }
   void ReleaseViewState() override { standin::Record("CRenderer::ReleaseViewState"); }
+  bool MakeCurrent() override {
+    standin::Record("CRenderer::MakeCurrent");
+    return !standin::Fails("CRenderer::MakeCurrent");
+  }
+  bool ResetContext() override {
+    standin::Record("CRenderer::ResetContext");
+    return true;
+  }
+  bool InitRenderingAPI() override {
+    standin::Record("CRenderer::InitRenderingAPI");
+    return !standin::Fails("CRenderer::InitRenderingAPI");
+  }
+  int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override {
+    std::string name;
+    for (const wchar* c = fileName; c && *c; ++c) name += char(*c < 128 ? *c : '?');
+    standin::Record("CRenderer::SaveScreenshot %s %d %d %d %d %d", name.c_str(), rect.left, rect.top,
+                    rect.right, rect.bottom, flag ? 1 : 0);
+    if (tilesInViewStatus) *tilesInViewStatus = 0;
+    return screenshotResult;
+  }
+  int32 screenshotResult = 0;
 
   // Answers the tests set.
   bool failTextures = false;

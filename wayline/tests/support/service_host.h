@@ -7,12 +7,14 @@
 // process-wide).
 #pragma once
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,6 +27,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Standins/LandmarkStoresSelection.h"
 #include "Engine/Standins/NavigationServices.h"
 #include "Engine/Standins/ScreenServices.h"
@@ -32,6 +35,7 @@
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 #include "Platform/Thread.h"
@@ -69,7 +73,32 @@ inline void MakeFile(const std::string& path) {
   std::ofstream(path.c_str()).put('\n');
 }
 
+// A file's bytes (empty when it cannot be read), and a file written with text.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream in(path.c_str(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+inline void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream(path.c_str(), std::ios::binary) << text;
+}
+
 inline std::string Text(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+// The region files a map writer wrote into written (its "Data/Maps/")
+// moved to maps, the installed-maps list's folder, where an install puts
+// them.
+inline void MoveWrittenRegions(const std::string& written, const std::string& maps) {
+  if (maps.empty() || maps == written) return;
+  DIR* dir = opendir(written.c_str());
+  if (!dir) return;
+  mkdir(maps.c_str(), 0755);
+  while (dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".cmap") == 0)
+      rename((written + name).c_str(), (maps + name).c_str());
+  }
+  closedir(dir);
+}
 
 // Ticks (a millisecond of real time passing before each, for worker
 // threads) until done holds; fails the test when limitMs pass first.
@@ -151,10 +180,42 @@ class ProgressRecorder : public tq7Api::IProgressListener, public CallRecorder {
   std::function<void(int32)> onComplete;
 };
 
-// The navigation listener of guidance.
+// The navigation listener of guidance: every event, with the text
+// properties of the last landmark heard.
 class NavigationRecorder : public tq7Api::INavigationListener, public CallRecorder {
  public:
+  void NavigationInfoUpdated(const CNavigationInfo*) override { Add("NavigationInfo"); }
+  void WaypointReached(const tq7Api::ILandmark& waypoint) override {
+    Keep(waypoint);
+    Add("WaypointReached");
+  }
+  void DestinationReached(const tq7Api::ILandmark& destination) override {
+    Keep(destination);
+    Add("DestinationReached");
+  }
   void NavigationError(int32 code) override { Add("NavigationError", code); }
+  void RouteUpdated() override { Add("RouteUpdated"); }
+  void OffRouteChanged(bool offRoute) override { Add("OffRouteChanged", offRoute ? 1 : 0); }
+  void BetterRouteFound(const tq7Api::IRoute&, int32, int32, int32 gain) override { Add("BetterRouteFound", gain); }
+  void BetterRouteWithdrawn() override { Add("BetterRouteWithdrawn"); }
+  // Every event but the navigation information, in order.
+  std::vector<std::string> Events() const {
+    std::vector<std::string> out;
+    for (const std::string& l : Lines())
+      if (l.compare(0, 14, "NavigationInfo") != 0) out.push_back(l);
+    return out;
+  }
+  std::vector<std::u16string> properties;
+  std::u16string name;
+
+ private:
+  void Keep(const tq7Api::ILandmark& landmark) {
+    tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> texts;
+    landmark.GetExtraTexts(texts);
+    properties.clear();
+    for (uint32 i = 0; i < texts.GetCount(); ++i) properties.push_back(texts.GetAt(i)->GetBuffer());
+    name = landmark.GetName().GetBuffer();
+  }
 };
 
 // The listener of a map service: its frame and map-data notifications.
@@ -261,6 +322,9 @@ class ServiceHost : public ::testing::Test {
     MakeFile(phone + "Data/Res/WWM.mmd");
     WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::Writer().Build());
     MakeFile(phone + "Data/Res/earth.stx");  // the globe checks that its texture is there
+    // The application's folders as an installed application has them: the
+    // online data folder of each storage.
+    for (const std::string& base : {phone, card}) MakeFile(base + "Data/Temporary/Tiles/.keep");
     ASSERT_EQ(1, CStaticData::Create(&hostLog));
     tq7Platform::SetExternalFunctions(&host);
     FakeClock::Install();
@@ -347,6 +411,22 @@ class ServiceHost : public ::testing::Test {
     return path.size() >= tail.size() ? path.substr(0, path.size() - tail.size()) : path;
   }
 
+  // The maps written under MapsRoot() (region files and the maps list a
+  // map writer wrote beside its map files) installed in the scene's
+  // installed-maps list, the written list taken as the server's; false
+  // when the list cannot be read or does not name mapId.
+  bool InstallWrittenMap(uint32 mapId) {
+    CInstalledMapsList* installed = scene().GetInstalledMaps();
+    if (!installed) return false;
+    MoveWrittenRegions(MapsRoot() + "Data/Maps/", Text(installed->GetFolder()));
+    tq7PBinFile list;
+    const tq7PWString path((MapsRoot() + "Data/Temporary/Tiles/MapsListBackup.txt").c_str());
+    if (!list.Open(path.GetString(), 2, 4096, 0) || !list.IsOpen()) return false;
+    const bool reloaded = installed->Reload(true, &list);
+    list.Close();
+    return reloaded && installed->FindMapIndex(mapId) >= 0;
+  }
+
   // Journal lines recorded since mark.
   size_t Mark() const { return standin::Journal().size(); }
   std::vector<std::string> Since(size_t mark) const {
@@ -371,11 +451,7 @@ class ServiceHost : public ::testing::Test {
     return out;
   }
   // Log lines from index from on that contain needle.
-  int LogSince(size_t from, const std::string& needle) {
-    int n = 0;
-    for (size_t i = from; i < log().lines.size(); ++i) n += log().lines[i].second.find(needle) != std::string::npos;
-    return n;
-  }
+  int LogSince(size_t from, const std::string& needle) { return log().CountSince(from, needle); }
 
   std::string root, phone, card;
   HostLog hostLog;

@@ -1,97 +1,14 @@
-// The engine's value types behind the public landmark interfaces:
-// coordinates (plain and qualified), the rectangle area, the address (19
+// The engine's value types behind the public landmark interfaces (with the
+// coordinates and areas of Engine/ApiImpl/Values): the address (19
 // fields plus one further text; the older 18-field form of stored 2.0
 // records), the time stamp and the contact entries.
 #pragma once
 #include "LandmarkApi.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Platform/stl/vector.h"
 
 namespace tq7ApiImpl {
-
-// The invalid coordinate value.
-constexpr double kInvalidCoordinate = 2147483647.0;
-
-class TCoordinates : public tq7Api::ICoordinates {
- public:
-  TCoordinates() {}
-  TCoordinates(double lat, double lon, double alt = 0) : m_lat(lat), m_lon(lon), m_alt(alt) {}
-  double GetLatitude() const override { return m_lat; }
-  double GetLongitude() const override { return m_lon; }
-  double GetAltitude() const override { return m_alt; }
-  void SetLatitude(double v) override { m_lat = v; }
-  void SetLongitude(double v) override { m_lon = v; }
-  void SetAltitude(double v) override { m_alt = v; }
-  void SetInvalid() {
-    m_lat = m_lon = kInvalidCoordinate;
-    m_alt = 0;
-  }
-  void Copy(const tq7Api::ICoordinates& o) {
-    m_lat = o.GetLatitude();
-    m_lon = o.GetLongitude();
-    m_alt = o.GetAltitude();
-  }
-
- private:
-  double m_lat = kInvalidCoordinate, m_lon = kInvalidCoordinate, m_alt = 0;
-};
-
-class TQualifiedCoordinates : public tq7Api::IQualifiedCoordinates {
- public:
-  TQualifiedCoordinates() {}
-  TQualifiedCoordinates(double lat, double lon, double alt = 0) : m_lat(lat), m_lon(lon), m_alt(alt) {}
-  double GetLatitude() const override { return m_lat; }
-  double GetLongitude() const override { return m_lon; }
-  double GetAltitude() const override { return m_alt; }
-  void SetLatitude(double v) override { m_lat = v; }
-  void SetLongitude(double v) override { m_lon = v; }
-  void SetAltitude(double v) override { m_alt = v; }
-  double GetHorizontalAccuracy() const override { return m_hAcc; }
-  double GetVerticalAccuracy() const override { return m_vAcc; }
-  void SetHorizontalAccuracy(double v) override { m_hAcc = v; }
-  void SetVerticalAccuracy(double v) override { m_vAcc = v; }
-  void SetInvalid() {
-    m_lat = m_lon = kInvalidCoordinate;
-    m_alt = 0;
-    m_hAcc = m_vAcc = -1;
-  }
-  void Copy(const tq7Api::IQualifiedCoordinates& o) {
-    m_lat = o.GetLatitude();
-    m_lon = o.GetLongitude();
-    m_alt = o.GetAltitude();
-    m_hAcc = o.GetHorizontalAccuracy();
-    m_vAcc = o.GetVerticalAccuracy();
-  }
-
- private:
-  double m_lat = kInvalidCoordinate, m_lon = kInvalidCoordinate, m_alt = 0;
-  double m_hAcc = -1, m_vAcc = -1;
-};
-
-class TRectangleGeographicArea : public tq7Api::IRectangleGeographicArea {
- public:
-  TRectangleGeographicArea() {}
-  TRectangleGeographicArea(double north, double west, double south, double east)
-      : m_topLeft(north, west), m_bottomRight(south, east) {}
-  void GetBoundingRectangle(tq7Api::IRectangleGeographicArea& out) const override {
-    out.GetTopLeft().SetLatitude(m_topLeft.GetLatitude());
-    out.GetTopLeft().SetLongitude(m_topLeft.GetLongitude());
-    out.GetTopLeft().SetAltitude(m_topLeft.GetAltitude());
-    out.GetBottomRight().SetLatitude(m_bottomRight.GetLatitude());
-    out.GetBottomRight().SetLongitude(m_bottomRight.GetLongitude());
-    out.GetBottomRight().SetAltitude(m_bottomRight.GetAltitude());
-  }
-  tq7Api::ICoordinates& GetTopLeft() override { return m_topLeft; }
-  const tq7Api::ICoordinates& GetTopLeft() const override { return m_topLeft; }
-  tq7Api::ICoordinates& GetBottomRight() override { return m_bottomRight; }
-  const tq7Api::ICoordinates& GetBottomRight() const override { return m_bottomRight; }
-  void SetInvalid() {
-    m_topLeft.SetInvalid();
-    m_bottomRight.SetInvalid();
-  }
-
- private:
-  TCoordinates m_topLeft, m_bottomRight;
-};
 
 // Fields 0 to 18 and one further text kept beyond them.
 class TAddressInfoImpl : public tq7Api::IAddressInfo {

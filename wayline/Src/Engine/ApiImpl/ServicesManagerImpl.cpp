@@ -6,10 +6,25 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <ContentStoreApi.h>
+
+#include "Engine/ApiImpl/PositionService.h"
+#include "Engine/ApiImpl/PositionStream.h"
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/TextFilter.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/JSR293/Geocoding/APISearchImpl.h"
+#include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/CategoryMappings.h"
+#include "Engine/JSR293/AlarmService.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/SettingsService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -205,6 +220,7 @@ CServicesManager::~CServicesManager() {
     delete CStaticData::GetEngineStatus();
     CStaticData::SetEngineStatus(nullptr);
   }
+  DeleteCategoryMappings();
   delete m_pJSRServer;
   m_pJSRServer = nullptr;
   if (CStaticData::Exists()) CStaticData::SetJSRServerLink(nullptr);
@@ -345,21 +361,17 @@ void CServicesManager::FillRequirements() {
     r->value2 = row[2];
     r->value3 = row[3];
     r->requested = row[4] != 0;
-    if (!m_requirements.push_back(r)) {
-      delete r;
-      return;
-    }
+    if (!m_requirements.Adopt(r)) return;
   }
 }
 
 void CServicesManager::ClearRequirements() {
-  for (uint32 i = 0; i < m_requirements.size(); ++i) delete m_requirements[i];
-  m_requirements.clear();
+  m_requirements.Clear();
 }
 
 bool CServicesManager::SetOpenGLRequirementResult(int32 identifier, bool granted, int32 value) {
-  for (uint32 i = 0; i < m_requirements.size(); ++i) {
-    TRequirementImpl* r = m_requirements[i];
+  for (int32 i = 0; i < m_requirements.Count(); ++i) {
+    TRequirementImpl* r = m_requirements.At(i);
     if (!r || r->identifier != identifier) continue;
     r->granted = granted;
     r->grantedValue = value;
@@ -396,6 +408,59 @@ void CServicesManager::SetAutoUpdate(bool on) {
 int32 CServicesManager::Produce(INavigationService*& out) {
   out = nullptr;
   return m_pJSRServer ? -4 : -14;
+}
+
+namespace {
+template <class I>
+int32 ProduceSearchInterface(CJSRServer* server, I*& out) {
+  out = nullptr;
+  CJSRClient* client = server ? server->GetClient() : nullptr;
+  CGeocodingService* service = client ? client->GetGeocodingService() : nullptr;
+  if (!service || !service->GetSearchApi()) return -14;
+  service->SetLandmarkStoreMgr(&client->GetLandmarkStoreMgr());
+  out = service->GetSearchApi();
+  return 0;
+}
+}  // namespace
+
+int32 CServicesManager::Produce(ISearchService*& out) { return ProduceSearchInterface(m_pJSRServer, out); }
+int32 CServicesManager::Produce(IAddressSearchService*& out) { return ProduceSearchInterface(m_pJSRServer, out); }
+int32 CServicesManager::Produce(IGuidedAddressSearch*& out) { return ProduceSearchInterface(m_pJSRServer, out); }
+
+int32 CServicesManager::Produce(ISearchPreferences*& out) {
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  out = new tq7ApiImpl::TGeocodingPreferencesImpl(client ? &client->GetLandmarkStoreMgr() : nullptr);
+  return out ? 0 : -14;
+}
+
+void CServicesManager::Release(ISearchPreferences* preferences) { delete preferences; }
+
+int32 CServicesManager::Produce(IMapService*& out, IMapServiceListener* listener) {
+  out = nullptr;
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  if (!client) return -14;
+  CMapService* service = client->CreateMapService(listener);
+  if (service) {
+    out = service;
+    return 0;
+  }
+  TEngineStatus* status = CStaticData::GetEngineStatus();
+  const int32 error = status ? status->GetErrorCode() : 0;
+  return error < 0 ? error : -14;
+}
+
+int32 CServicesManager::Produce(IAlarmService*& out) {
+  out = nullptr;
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  CAlarmService* service = client ? client->CreateAlarmService() : nullptr;
+  if (!service) return -14;
+  out = service;
+  return 0;
+}
+
+void CServicesManager::Release(IAlarmService* service) {
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  if (client && service) client->ReleaseAlarmService(static_cast<CAlarmService*>(service));
 }
 
 int32 CServicesManager::Produce(ISimulationService*& out) {
@@ -441,6 +506,10 @@ IIconDatabase* CServicesManager::GetIconDatabase() {
   return nullptr;
 }
 
+ICommonSettings* CServicesManager::GetCommonSettings() {
+  return m_pEngine ? &m_pEngine->GetCommonSettings() : nullptr;
+}
+
 ICompassService* CServicesManager::GetCompassService() {
   if (!m_pCompass) {
     m_pCompass = new tq7ApiImpl::CCompassServiceImpl();
@@ -470,9 +539,57 @@ void* CServicesManager::GetFeature(int32 id) {
     case 20100423:
       if (!m_pProxy) m_pProxy = new COffboardProxyFeature();
       return static_cast<IOffboardProxyFeature*>(m_pProxy);
+    case tq7Api::IKorvexToPoiCategoryMapping::kFeatureId:
+      return static_cast<tq7Api::IKorvexToPoiCategoryMapping*>(GetKorvexToPoiCategoryMapping());
     default:
       return nullptr;
   }
+}
+
+namespace {
+// The store manager of the running command server's client, or null.
+CLandmarkStoreMgr* CurrentStoreManager() {
+  CJSRServer* server = CStaticData::Exists() ? CStaticData::GetJSRServer() : nullptr;
+  CJSRClient* client = server ? server->GetClient() : nullptr;
+  return client ? &client->GetLandmarkStoreMgr() : nullptr;
+}
+// Made again when the command server (and so its store manager) changed.
+template <typename T>
+T* MakeMapping(T*& slot) {
+  CLandmarkStoreMgr* stores = CurrentStoreManager();
+  if (slot && slot->GetStoreManager() != stores) {
+    delete slot;
+    slot = nullptr;
+  }
+  if (!slot && stores) slot = new T(stores, stores);
+  return slot;
+}
+}  // namespace
+
+TLandmarkToPoiCategoryMapping* CServicesManager::GetLandmarkToPoiCategoryMapping() {
+  return MakeMapping(m_pLandmarkMapping);
+}
+TTarselToPoiCategoryMapping* CServicesManager::GetTarselToPoiCategoryMapping() { return MakeMapping(m_pTarselMapping); }
+TKorvexToPoiCategoryMapping* CServicesManager::GetKorvexToPoiCategoryMapping() { return MakeMapping(m_pKorvexMapping); }
+
+void CServicesManager::ReleaseCategoryMappingCaches() {
+  if (m_pLandmarkMapping) m_pLandmarkMapping->ReleaseCaches();
+  if (m_pTarselMapping) m_pTarselMapping->ReleaseCaches();
+  if (m_pKorvexMapping) m_pKorvexMapping->ReleaseCaches();
+}
+
+void CServicesManager::DeleteCategoryMappings() {
+  delete m_pLandmarkMapping;
+  delete m_pTarselMapping;
+  delete m_pKorvexMapping;
+  m_pLandmarkMapping = nullptr;
+  m_pTarselMapping = nullptr;
+  m_pKorvexMapping = nullptr;
+}
+
+int32 CServicesManager::Produce(IParameters*& out) {
+  out = IParameters::Produce();
+  return out ? 0 : -14;
 }
 
 int32 CServicesManager::Produce(IString*& out) {
@@ -480,6 +597,61 @@ int32 CServicesManager::Produce(IString*& out) {
   return out ? 0 : -14;
 }
 void CServicesManager::Release(IString* s) { delete s; }
+
+// ---------------------------------------------------------------------------
+// The value types
+
+namespace {
+template <class T, class I>
+int32 ProduceValue(I*& out) {
+  out = new T();
+  return out ? 0 : -14;
+}
+}  // namespace
+
+int32 CServicesManager::Produce(ICoordinates*& out) { return ProduceValue<tq7ApiImpl::TCoordinates>(out); }
+void CServicesManager::Release(ICoordinates* c) { delete static_cast<tq7ApiImpl::TCoordinates*>(c); }
+int32 CServicesManager::Produce(IQualifiedCoordinates*& out) {
+  return ProduceValue<tq7ApiImpl::TQualifiedCoordinates>(out);
+}
+void CServicesManager::Release(IQualifiedCoordinates* c) { delete static_cast<tq7ApiImpl::TQualifiedCoordinates*>(c); }
+int32 CServicesManager::Produce(ICircleGeographicArea*& out) {
+  return ProduceValue<tq7ApiImpl::TCircleGeographicArea>(out);
+}
+void CServicesManager::Release(ICircleGeographicArea* area) {
+  delete static_cast<tq7ApiImpl::TCircleGeographicArea*>(area);
+}
+int32 CServicesManager::Produce(IPolygonGeographicArea*& out) {
+  return ProduceValue<tq7ApiImpl::TPolygonGeographicArea>(out);
+}
+void CServicesManager::Release(IPolygonGeographicArea* area) {
+  delete static_cast<tq7ApiImpl::TPolygonGeographicArea*>(area);
+}
+int32 CServicesManager::Produce(IRectangleGeographicArea*& out) {
+  return ProduceValue<tq7ApiImpl::TRectangleGeographicArea>(out);
+}
+void CServicesManager::Release(IRectangleGeographicArea* area) {
+  delete static_cast<tq7ApiImpl::TRectangleGeographicArea*>(area);
+}
+int32 CServicesManager::Produce(IList<ICoordinates>*& out) {
+  out = new tq7ApiImpl::CListImpl<ICoordinates, tq7ApiImpl::TCoordinates>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<ICoordinates>* list) {
+  if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(IISOCode*& out) { return ProduceValue<tq7ApiImpl::CISOCodeImpl>(out); }
+void CServicesManager::Release(IISOCode* code) { delete static_cast<tq7ApiImpl::CISOCodeImpl*>(code); }
+int32 CServicesManager::Produce(ILanguage*& out) { return ProduceValue<tq7ApiImpl::CLanguageImpl>(out); }
+void CServicesManager::Release(ILanguage* language) { delete static_cast<tq7ApiImpl::CLanguageImpl*>(language); }
+int32 CServicesManager::Produce(IList<ILanguage>*& out) {
+  out = new tq7ApiImpl::CListImpl<ILanguage, tq7ApiImpl::CLanguageImpl>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<ILanguage>* list) {
+  if (list) list->Release();
+}
 
 int32 CServicesManager::Produce(ISoundPlayingService*& out) {
   out = new Sound::Service();
@@ -543,9 +715,82 @@ void CServicesManager::Release(IDataBuffer* buffer) {
   if (buffer) buffer->Release();
 }
 
+int32 CServicesManager::Produce(ISettingsService*& out, const IString* file) {
+  out = new CSettingsService(file);
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(ISettingsService* service) { delete service; }
+
 int32 CServicesManager::Produce(IExternalThreadSupport*& out) {
   out = new CExternalThreadSupport();
   return out ? 0 : -14;
+}
+
+int32 CServicesManager::Produce(ITrackingService*& out) {
+  out = new tq7ApiImpl::CTrackService();
+  return out ? 0 : -14;
+}
+
+// The position service of the API client: the source goes to the engine's
+// sensor system (none switches its position feed off).
+int32 CServicesManager::Produce(IPositionService*& out, IPositionSource* source) {
+  out = nullptr;
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  CPositionService* service = client ? client->GetPositionService(true) : nullptr;
+  if (!service) return -14;
+  if (m_pEngine) service->SetSensorSys(&m_pEngine->GetSensorSys());
+  service->SetSource(source);
+  out = service;
+  return 0;
+}
+
+void CServicesManager::Release(IPositionService* service) {
+  if (service) service->Detach();
+}
+
+int32 CServicesManager::Produce(IPositionSourceStream*& out, IPositionStream* stream) {
+  out = nullptr;
+  if (!stream) return -15;
+  out = new tq7ApiImpl::CPositionSourceStream(static_cast<tq7ApiImpl::CPositionStream*>(stream));
+  return out ? 0 : -14;
+}
+
+int32 CServicesManager::Produce(IPositionStream*& out, const IString& file) {
+  out = nullptr;
+  tq7ApiImpl::CPositionStream* stream = new tq7ApiImpl::CPositionStream();
+  if (!stream) return -14;
+  tq7PWString path;
+  path.AssignN(file.GetBuffer(), uint32(file.GetLength()));
+  const int32 result = stream->Open(path.GetString());
+  if (result != 0) {
+    stream->Release();
+    return result;
+  }
+  out = stream;
+  return 0;
+}
+
+// The list rows: a new empty list the caller releases.
+int32 CServicesManager::Produce(IList<IRoute>*& out) {
+  out = new tq7ApiImpl::CListImpl<IRoute, tq7ApiImpl::CRouteImpl>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IRoute>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IList<IString>*& out) {
+  out = new tq7ApiImpl::CListImpl<IString, tq7ApiImpl::TStringImpl>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IString>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IList<int>*& out) {
+  out = new tq7ApiImpl::TSimpleTypeList<int>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<int>* list) {
+  if (list) list->Release();
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "Engine/ApiImpl/SmallServices.h"
+#include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/Thread.h"
@@ -18,6 +20,7 @@ class CEngine;
 class CJSRServer;
 class COffboardProxyFeature;
 class IScreenOverlays;
+class TKorvexToPoiCategoryMapping;
 
 namespace tq7ApiImpl {
 class CDebug;
@@ -94,8 +97,8 @@ class CServicesManager : public IServicesManager,
   void SetDataSavePolicyVariant(bool on);
   // Whether a requirement with the identifier exists, and its answer.
   bool GetOpenGLRequirementResult(int32 identifier, bool& granted, int32& value) const {
-    for (uint32 i = 0; i < m_requirements.size(); ++i) {
-      const TRequirementImpl* r = m_requirements[i];
+    for (int32 i = 0; i < m_requirements.Count(); ++i) {
+      const TRequirementImpl* r = m_requirements.At(i);
       if (r && r->identifier == identifier) {
         granted = r->granted;
         value = r->grantedValue;
@@ -133,16 +136,61 @@ class CServicesManager : public IServicesManager,
   bool Suspend(bool suspend) override;
   void SetAutoUpdate(bool on) override;
   int32 Produce(INavigationService*& out) override;
+  // A map service of the client (its start run): 0, or the engine's last
+  // error (-36 resources missing, -14).
+  int32 Produce(IMapService*& out, IMapServiceListener* listener) override;
   void Release(INavigationService*) override {}
+  // A new alarm service of the client: 0, or -14.
+  int32 Produce(IAlarmService*& out) override;
+  void Release(IAlarmService* service) override;
+  // The client's search object behind its three interfaces (-14 without a
+  // client or search service); the client's landmark store manager goes to
+  // the search service each time.
+  int32 Produce(ISearchService*& out) override;
+  int32 Produce(IAddressSearchService*& out) override;
+  int32 Produce(IGuidedAddressSearch*& out) override;
+  // Search preferences over the client's landmark store manager: 0, or -14.
+  int32 Produce(ISearchPreferences*& out) override;
+  void Release(ISearchPreferences* preferences) override;
   int32 Produce(ISimulationService*& out) override;
   void Release(ISimulationService*) override {}
   IIconDatabase* GetIconDatabase() override;
   ICompassService* GetCompassService() override;
+  ICommonSettings* GetCommonSettings() override;
   IStringFormatter* GetStringFormatter() override { return this; }
   const char* GetVersion(TVersion& out) override;
+  // 20110719: the Korvex category mapping.
   void* GetFeature(int32 id) override;
+  // The category mappings over the command server's store manager, made on
+  // first request (null while no command server runs) and kept until the
+  // manager goes.
+  TLandmarkToPoiCategoryMapping* GetLandmarkToPoiCategoryMapping() override;
+  TTarselToPoiCategoryMapping* GetTarselToPoiCategoryMapping() override;
+  TKorvexToPoiCategoryMapping* GetKorvexToPoiCategoryMapping();
+  // The mappings read their names again on next use (language reload).
+  void ReleaseCategoryMappingCaches();
   int32 Produce(IString*& out) override;
   void Release(IString* s) override;
+  // The value types: coordinates (invalid), areas, a list of coordinates.
+  int32 Produce(ICoordinates*& out) override;
+  void Release(ICoordinates* c) override;
+  int32 Produce(IQualifiedCoordinates*& out) override;
+  void Release(IQualifiedCoordinates* c) override;
+  int32 Produce(ICircleGeographicArea*& out) override;
+  void Release(ICircleGeographicArea* area) override;
+  int32 Produce(IPolygonGeographicArea*& out) override;
+  void Release(IPolygonGeographicArea* area) override;
+  int32 Produce(IRectangleGeographicArea*& out) override;
+  void Release(IRectangleGeographicArea* area) override;
+  int32 Produce(IList<ICoordinates>*& out) override;
+  void Release(IList<ICoordinates>* list) override;
+  // Codes, languages (empty) and an empty list of languages.
+  int32 Produce(IISOCode*& out) override;
+  void Release(IISOCode* code) override;
+  int32 Produce(ILanguage*& out) override;
+  void Release(ILanguage* language) override;
+  int32 Produce(IList<ILanguage>*& out) override;
+  void Release(IList<ILanguage>* list) override;
   int32 Produce(ISoundPlayingService*& out) override;
   void Release(ISoundPlayingService* service) override;
   int32 Produce(ISoundPlayer*& out, int32 kind) override;
@@ -154,7 +202,25 @@ class CServicesManager : public IServicesManager,
   int32 Produce(IRoutesFolder*& out, const IString& path, bool create) override;
   int32 Produce(IDataBuffer*& out) override;
   void Release(IDataBuffer* buffer) override;
+  // A settings service over the INI file (null: "default.ini"); the
+  // caller deletes it, or gives it back here.
+  int32 Produce(ISettingsService*& out, const IString* file) override;
+  void Release(ISettingsService* service) override;
   int32 Produce(IExternalThreadSupport*& out) override;
+  // New empty parameters of content items (the caller releases them).
+  int32 Produce(IParameters*& out) override;
+  int32 Produce(ITrackingService*& out) override;
+  int32 Produce(IPositionService*& out, IPositionSource* source) override;
+  void Release(IPositionService* service) override;
+  int32 Produce(IPositionSourceStream*& out, IPositionStream* stream) override;
+  int32 Produce(IPositionStream*& out, const IString& file) override;
+  int32 Produce(IList<IRoute>*& out) override;
+  void Release(IList<IRoute>* list) override;
+  int32 Produce(IList<IString>*& out) override;
+  void Release(IList<IString>* list) override;
+  int32 Produce(IList<int>*& out) override;
+  void Release(IList<int>* list) override;
+  IOnlineMarkerOverlays* GetOnlineMarkerOverlays() override { return &m_overlays; }
   void OnTimer() override;
   void FormatDistance(IString& out, double metres) override;
   void FormatDuration(IString& out, unsigned seconds) override;
@@ -162,11 +228,11 @@ class CServicesManager : public IServicesManager,
   bool FormatLongitude(IString& out, double degrees, int form) override;
   bool FormatCoordinate(IString& out, double degrees, int form) override;
   bool FormatPhoneNumber(IString& out, const IString& number, bool international) override;
-  IList<TRequirement>* GetOpenGLRequirementsList() override { return nullptr; }
+  IList<TRequirement>* GetOpenGLRequirementsList() override { return &m_requirements; }
   bool SetOpenGLRequirementResult(int32 identifier, bool granted, int32 value) override;
   // The requirement records in the list's order.
-  uint32 GetRequirementCount() const { return m_requirements.size(); }
-  const TRequirementImpl* GetRequirement(uint32 i) const { return i < m_requirements.size() ? m_requirements[i] : nullptr; }
+  uint32 GetRequirementCount() const { return m_requirements.GetCount(); }
+  const TRequirementImpl* GetRequirement(uint32 i) const { return m_requirements.At(int32(i)); }
 
   // Fills the requirement records (InitInstance does; a host that builds
   // the engine itself may).
@@ -193,10 +259,15 @@ class CServicesManager : public IServicesManager,
   std::atomic<int32> m_progress{0};
   int32 m_appId = 0;
   IOpenGLContext* m_pGLContext = nullptr;
-  tq7std::vector<TRequirementImpl*> m_requirements;
+  tq7ApiImpl::CListImpl<IOpenGLRequirements::TRequirement, TRequirementImpl> m_requirements;
+  COnlineMarkerOverlays m_overlays{this};
   TDataSavePolicy m_savePolicy = ECardFirst;
   IScreenOverlays* m_pOverlays = nullptr;
   bool m_bOwnsEngineStatus = false;
+  TLandmarkToPoiCategoryMapping* m_pLandmarkMapping = nullptr;
+  TTarselToPoiCategoryMapping* m_pTarselMapping = nullptr;
+  TKorvexToPoiCategoryMapping* m_pKorvexMapping = nullptr;
+  void DeleteCategoryMappings();
 };
 
 }  // namespace tq7Api

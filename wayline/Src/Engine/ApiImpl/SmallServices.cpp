@@ -7,6 +7,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Standins/Online.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -166,4 +167,55 @@ void COffboardProxyFeature::SetProxy(const tq7Api::IString* address, bool flag) 
   joined.Format("%s:%s", g_defaultProxyHost, "443");
   m_address.Assign(joined.GetString());
   m_bFlag = false;
+}
+
+namespace tq7ApiImpl {
+
+CTrackService::~CTrackService() {
+  if (m_pService) m_pService->RemoveListener(this);
+}
+
+int CTrackService::StartTracking(tq7Api::ITrackingListener* listener, tq7Api::IPositionService* service) {
+  if (!listener || !service) return -15;
+  m_pListener = listener;
+  m_pService = service;
+  return service->AddListener(this, kIntervalMs);
+}
+
+int CTrackService::StopTracking() {
+  if (!m_pService) return -11;
+  m_pService->RemoveListener(this);
+  return 0;
+}
+
+void CTrackService::PositionInfoUpdated(const tq7Api::IPosition& position, int status) {
+  if (status != 0) return;
+  if (m_pListener) m_pListener->PositionUpdated(position);
+}
+
+}  // namespace tq7ApiImpl
+
+namespace {
+OverlaysOffboard* OverlayClient(tq7Api::CServicesManager* manager) {
+  CEngine* engine = manager ? manager->GetEngine() : nullptr;
+  return engine ? engine->GetOverlaysOffboard() : nullptr;
+}
+}  // namespace
+
+int COnlineMarkerOverlays::RequestOverlaysList(tq7Api::IOverlaysListListener* listener) {
+  OverlaysOffboard* client = OverlayClient(m_pServicesMgr);
+  return client ? client->RequestOverlaysList(listener) : -1;
+}
+
+int COnlineMarkerOverlays::GetOverlayCount() {
+  OverlaysOffboard* client = OverlayClient(m_pServicesMgr);
+  const OverlaysOffboard::TOverlaysList* list = client ? client->GetOverlaysList() : nullptr;
+  return list ? int(list->size()) : 0;
+}
+
+tq7Api::IMarkerOverlayInfo* COnlineMarkerOverlays::GetOverlayInfo(int index) {
+  OverlaysOffboard* client = OverlayClient(m_pServicesMgr);
+  const OverlaysOffboard::TOverlaysList* list = client ? client->GetOverlaysList() : nullptr;
+  if (!list || index < 0 || uint32(index) >= list->size()) return nullptr;
+  return (*list)[uint32(index)];
 }

@@ -1,8 +1,11 @@
 // The services manager's small classes: the engine's answer to the
-// platform's hook, the lock of foreign threads, the debug interface and the
-// proxy setting of online requests.
+// platform's hook, the lock of foreign threads, the debug interface, the
+// position-tracking adapter, the proxy setting of online requests and the
+// public face of the online marker overlays.
 #pragma once
 #include <ApiServices.h>
+#include <OnlineOverlaysApi.h>
+#include <PositionApi.h>
 
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -72,6 +75,22 @@ class CDebug : public tq7Api::IDebug, public tq7Alloc {
   bool m_bIgnoreGpsTime = false;
 };
 
+// Passes the positions of a position service (status 0 only) on to a
+// tracking listener.
+class CTrackService : public tq7Api::ITrackingService, public tq7Api::IPositionListener, public tq7Alloc {
+ public:
+  enum : int32 { kIntervalMs = 100 };
+  ~CTrackService() override;
+  int StartTracking(tq7Api::ITrackingListener* listener, tq7Api::IPositionService* service) override;
+  int StopTracking() override;
+  void Release() override { delete this; }
+  void PositionInfoUpdated(const tq7Api::IPosition& position, int status) override;
+
+ private:
+  tq7Api::ITrackingListener* m_pListener = nullptr;
+  tq7Api::IPositionService* m_pService = nullptr;
+};
+
 }  // namespace tq7ApiImpl
 
 class COffboardProxyFeature : public tq7Api::IOffboardProxyFeature, public tq7Alloc {
@@ -91,4 +110,17 @@ class COffboardProxyFeature : public tq7Api::IOffboardProxyFeature, public tq7Al
   tq7ApiImpl::TStringImpl m_address;
   bool m_bFlag = false;
   int m_option = 0;
+};
+
+// The online overlays of the engine's online overlay client, as the
+// services manager hands them out.
+class COnlineMarkerOverlays : public tq7Api::IOnlineMarkerOverlays {
+ public:
+  explicit COnlineMarkerOverlays(tq7Api::CServicesManager* owner) : m_pServicesMgr(owner) {}
+  int RequestOverlaysList(tq7Api::IOverlaysListListener* listener) override;
+  int GetOverlayCount() override;
+  tq7Api::IMarkerOverlayInfo* GetOverlayInfo(int index) override;
+
+ private:
+  tq7Api::CServicesManager* m_pServicesMgr;
 };

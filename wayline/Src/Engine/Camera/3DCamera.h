@@ -171,7 +171,10 @@ class C3DCamera : public tq7Alloc {
   vec2i m_gridOffset;
   vec2 m_origin;
   bool m_wraps = false;
-  int32 m_wrapThreshold = 0;
+  // How far east or west of the eye (camera units) a shape's first point
+  // lies before the wrapping world shows it one world width away: half the
+  // world (180 degrees).
+  int32 m_wrapThreshold = 576000000;
   bool m_scaleOn = false;
   float m_scale = 1.f;
   float m_widthScale = 1.f;

@@ -408,6 +408,7 @@ class CMapController : public tq7Alloc {
   bool IsRouteAnimation(int id) const { return IsTag(5) && m_iRouteAnimationId == id; }
   void SetFlyOverArea(bool bOn, const recti& rect, const vec2i& screenPt);
   void SetFollowAfterAnimation(bool on, int32 level) { m_bFollowAfterAnim = on, m_iFollowLevel = level; }
+  bool IsFollowAfterAnimation() const { return m_bFollowAfterAnim; }
   void SetNotifySceneAfterAnimation(bool on) { m_bNotifySceneAfterAnim = on; }
   void SetAnimationEndsAutoZoom(bool on) { m_bAnimEndsAutoZoom = on; }
   const TKeepPoint& GetKeepPoint() const { return m_tKeepPoint; }

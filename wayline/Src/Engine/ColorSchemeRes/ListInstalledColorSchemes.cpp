@@ -73,16 +73,16 @@ void CInstalledColorSchemesList::DisplayName(uint32 index, tq7PWString& out) con
   }
 }
 
-tq7ApiImpl::TStringImpl* CInstalledColorSchemesList::GetAt(uint32 index) const {
+const tq7ApiImpl::TStringImpl* CInstalledColorSchemesList::GetAt(int index) const {
   tq7PWString name;
-  DisplayName(index, name);
+  DisplayName(uint32(index), name);
   m_currentName.Assign(name.GetString());
   return &m_currentName;
 }
 
-int32 CInstalledColorSchemesList::CopyAt(tq7ApiImpl::TStringImpl& out, uint32 index) const {
+int CInstalledColorSchemesList::CopyAt(tq7ApiImpl::TStringImpl& out, int index) {
   tq7PWString name;
-  DisplayName(index, name);
+  DisplayName(uint32(index), name);
   out.Assign(name.GetString());
   return 0;
 }

@@ -30,20 +30,21 @@ class CInstalledColorSchemesList : public tq7Api::IList<tq7ApiImpl::TStringImpl>
   // cannot be listed or holds no scheme file.
   bool Reload();
 
-  // The list, the built-in scheme included. GetAt names item index (the
-  // last name asked for is kept by the list); the caller keeps index below
-  // the count.
-  uint32 GetCount() const override { return m_schemes.size(); }
-  tq7ApiImpl::TStringImpl* GetAt(uint32 index) const override;
-  tq7ApiImpl::TStringImpl* GetAt(uint32) { return nullptr; }
-  int32 CopyAt(tq7ApiImpl::TStringImpl& out, uint32 index) const;
+  // The list, the built-in scheme included. The const GetAt names item
+  // index (the last name asked for is kept by the list); the caller keeps
+  // index below the count.
+  int Count() const override { return int(m_schemes.size()); }
+  const tq7ApiImpl::TStringImpl* GetAt(int index) const override;
+  tq7ApiImpl::TStringImpl* GetAt(int) override { return nullptr; }
+  int CopyAt(tq7ApiImpl::TStringImpl& out, int index) override;
   // The list changes only through Reload: these refuse (-4) or do nothing.
-  int32 Assign(const tq7Api::IList<tq7ApiImpl::TStringImpl>&) { return -4; }
-  void Clear() {}
-  int32 Remove(uint32) { return -4; }
-  int32 Add(const tq7ApiImpl::TStringImpl&) { return -4; }
-  tq7ApiImpl::TStringImpl* AddNew() { return nullptr; }
-  int32 Insert(uint32, const tq7ApiImpl::TStringImpl&) { return -4; }
+  int Assign(const tq7Api::IList<tq7ApiImpl::TStringImpl>&) override { return -4; }
+  void Clear() override {}
+  int Remove(int) override { return -4; }
+  int Add(const tq7ApiImpl::TStringImpl&) override { return -4; }
+  tq7ApiImpl::TStringImpl* AddNew() override { return nullptr; }
+  int Insert(const tq7ApiImpl::TStringImpl&, int) override { return -4; }
+  void Release() override { delete this; }
   void Destroy() { delete this; }
 
   // Full path of a scheme file; empty for the built-in scheme.

@@ -295,13 +295,12 @@ bool CSensorSys::GetLastFixKind(int32* out) {
   return l != nullptr;
 }
 
-void CSensorSys::OnCompassData(const double values[2], const int32 words[4]) {
-  m_compassValues[0] = values[0];
-  m_compassValues[1] = values[1];
-  for (int i = 0; i < 4; ++i) m_compassWords[i] = words[i];
+void CSensorSys::CompassDataUpdated(const tq7Api::TCompassData& data) {
+  m_compassValues[0] = data.heading;
+  m_compassValues[1] = data.accuracy;
 }
 
-void CSensorSys::OnCompassState(int32 state) { m_compassState = state; }
+void CSensorSys::CompassStatusChanged(int32 status) { m_compassState = status; }
 
 void CSensorSys::OnAvailabilityChanged() {
   if (!m_pPositionSource) return;

@@ -42,8 +42,8 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   void WGS84ToChinaCoordinates(TQ7::TGpsPosition& position);
   static void ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IGpsLocation& in);
 
-  void OnCompassData(const double values[2], const int32 words[4]) override;
-  void OnCompassState(int32 state) override;
+  void CompassDataUpdated(const tq7Api::TCompassData& data) override;
+  void CompassStatusChanged(int32 status) override;
   void OnAvailabilityChanged() override;
 
   bool IsFeedOn(int32 type) const { return type >= 0 && type < 3 && m_feeds[type]; }
@@ -55,7 +55,6 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   CSceneMgr* m_pScene = nullptr;
   TQ7::TAdvancedLocation m_location;
   double m_compassValues[2] = {0.0, 0.0};
-  int32 m_compassWords[4] = {0, 0, 0, 0};
   int32 m_compassState = 0;
   GPSLogGenerator* m_pTrackLog = nullptr;
   uintptr_t m_datumState = 0;

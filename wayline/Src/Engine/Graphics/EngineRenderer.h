@@ -102,6 +102,24 @@ class IEngineRenderer : public tq7Alloc {
   virtual void FillRect(const rectf& rc) = 0;
   // A textured rectangle (screen pixels, texture rectangle, texture).
   virtual void DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) = 0;
+  // Two triangles (0 1 2, 0 2 3) on the ground of four map points (x, 0,
+  // y in map units) in the map camera's projection, with the active
+  // texture at the texture coordinates, or without coordinates in the
+  // current colour (the satellite squares). A renderer without a map
+  // projection draws nothing.
+  virtual void DrawGroundQuad(const int32 points[12], const vec2* uv) {
+    (void)points, (void)uv;
+  }
+  // Shapes on the ground of map points (x, y in map units) in the map
+  // camera's projection, in the current colour (with the active texture at
+  // the texture coordinates when texturing is on): triangles of the index
+  // list (three a triangle), a fan, a strip, or the points joined as a
+  // line. The world map's lands, waters, borders and texture strips.
+  enum EGroundShape { eGroundTriangles, eGroundFan, eGroundStrip, eGroundLine };
+  virtual void DrawGroundShape(EGroundShape shape, const vec2i* points, uint32 n, const uint16* indexes,
+                               uint32 nIndexes, const vec2* uv) {
+    (void)shape, (void)points, (void)n, (void)indexes, (void)nIndexes, (void)uv;
+  }
 
   // Projections of the label pass: 1 screen, 0 the map's.
   virtual void SetScreenProjection(int32 on) = 0;
@@ -119,4 +137,18 @@ class IEngineRenderer : public tq7Alloc {
   virtual void SaveViewState(TMapViewState& record) = 0;
   virtual void RestoreViewState(TMapViewState& record) = 0;
   virtual void ReleaseViewState() = 0;
+
+  // The host's context as a map service hands it over: made current again,
+  // reset after the platform lost it (its GL objects go), the one-time
+  // rendering set-up, and the next frame saved as a picture file (0, or
+  // the error of the write; -15 for an empty rectangle). A renderer
+  // without a GL context of its own answers true and saves no picture (-1).
+  virtual bool MakeCurrent() { return true; }
+  virtual bool ResetContext() { return true; }
+  virtual bool InitRenderingAPI() { return true; }
+  virtual int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) {
+    (void)fileName, (void)rect, (void)flag;
+    if (tilesInViewStatus) *tilesInViewStatus = 0;
+    return -1;
+  }
 };

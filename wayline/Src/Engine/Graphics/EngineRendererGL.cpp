@@ -51,6 +51,7 @@ void CEngineRendererGL::BeginFrame() {
     camera->m_gridOffset = vec2i(eye.x, eye.z);
     camera->m_origin = vec2(0.f, 0.f);
     m_pGL->SetCameraMatrices(camera->GetProjection().m, camera->GetViewMatrix().m, camera->GetUniformViewMatrix().m);
+    if (m_pSceneGL) m_pSceneGL->BeginFrame(camera->GetLongitudeScale());
   }
   m_pGL->ApplyMatrices();
   m_stateFlags = 0;
@@ -163,6 +164,65 @@ void CEngineRendererGL::FillRect(const rectf& rc) {
 
 void CEngineRendererGL::DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) {
   m_pGL->DrawTextureRegionF(rc, texture, uv, true, false);
+}
+
+void CEngineRendererGL::DrawGroundQuad(const int32 points[12], const vec2* uv) {
+  // Map units (three int32 a point) converted by the camera, the quad's
+  // two triangles as six indexes.
+  static const uint16 kIndices[6] = {0, 1, 2, 0, 2, 3};
+  float texCoords[8];
+  if (uv)
+    for (int32 i = 0; i < 4; ++i) texCoords[2 * i] = uv[i].x, texCoords[2 * i + 1] = uv[i].y;
+  TPolygonDesc d;
+  d.nVertices = 4;
+  d.nIndices = 6;
+  d.pPositions = points;
+  d.pIndices = kIndices;
+  d.pTexCoords = uv ? texCoords : nullptr;
+  d.nFlags = 0x2008;
+  m_pGL->SetFillMode(true);
+  m_pGL->Disable(PF_DepthTest);
+  m_pGL->DrawPolygon3D(d, false);
+}
+
+void CEngineRendererGL::DrawGroundShape(EGroundShape shape, const vec2i* points, uint32 n, const uint16* indexes,
+                                        uint32 nIndexes, const vec2* uv) {
+  if (!points || n == 0 || n > 65535) return;
+  if (shape == eGroundTriangles && (!indexes || nIndexes < 3)) return;
+  if (shape != eGroundLine && shape != eGroundTriangles && n < 3) return;
+  if (shape == eGroundLine && n < 2) return;
+  // Map units (two int32 a point) on the ground, converted by the camera
+  // with the grid offset taken off in whole numbers.
+  TPolygonDesc d;
+  d.nVertices = int32(n);
+  d.pPositions = points;
+  d.pTexCoords = uv ? reinterpret_cast<const float*>(uv) : nullptr;
+  d.nFlags = 0x50 | 0x8;
+  switch (shape) {
+    case eGroundTriangles:
+      d.nFlags |= 0x2000;
+      d.pIndices = indexes;
+      d.nIndices = int32(nIndexes);
+      break;
+    case eGroundFan:
+      d.nFlags |= 0x8000;
+      break;
+    case eGroundStrip:
+      d.nFlags |= 0x100;
+      break;
+    case eGroundLine:
+      d.nFlags |= 0x400;
+      break;
+  }
+  // The shapes come in either winding: none is culled.
+  const TGLFunctions& gl = TQ7GL();
+  const bool culling = gl.glIsEnabled(GL_CULL_FACE) == GL_TRUE;
+  if (culling) gl.glDisable(GL_CULL_FACE);
+  m_pGL->SetFillMode(shape != eGroundLine);
+  m_pGL->Disable(PF_DepthTest);
+  m_pGL->DrawPolygon3D(d, false);
+  m_pGL->SetFillMode(true);
+  if (culling) gl.glEnable(GL_CULL_FACE);
 }
 
 bool CEngineRendererGL::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 w, int32 h) {

@@ -76,6 +76,9 @@ class CEngineRendererGL : public IEngineRenderer {
   void EndTextBatch() override;
   void FillRect(const rectf& rc) override;
   void DrawTexturedRect(const rectf& rc, const rectf& uv, uint32 texture) override;
+  void DrawGroundQuad(const int32 points[12], const vec2* uv) override;
+  void DrawGroundShape(EGroundShape shape, const vec2i* points, uint32 n, const uint16* indexes, uint32 nIndexes,
+                       const vec2* uv) override;
   void SetScreenProjection(int32 on) override { m_pGL->Set2DMode(on != 0); }
   void SetLabelProjection(int32 on) override { m_pGL->Set2DMode(on != 0); }
   void ResetModelTransform() override { m_pGL->ResetModelView(); }
@@ -88,6 +91,12 @@ class CEngineRendererGL : public IEngineRenderer {
   void SaveViewState(TMapViewState& record) override;
   void RestoreViewState(TMapViewState& record) override;
   void ReleaseViewState() override { m_pGL->ReleaseViewState(); }
+  bool MakeCurrent() override { return m_pGL->MakeCurrent(); }
+  bool ResetContext() override { return m_pGL->ResetContext(); }
+  bool InitRenderingAPI() override { return m_pGL->InitRenderingAPI(); }
+  int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override {
+    return m_pGL->SaveScreenshot(fileName, rect, flag, tilesInViewStatus);
+  }
 
  private:
   // The label atlases' textures through the renderer, with the bound one kept.

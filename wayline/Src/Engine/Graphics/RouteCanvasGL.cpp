@@ -137,8 +137,9 @@ void CRouteCanvasGL::DrawPolyline(const vec2i* points, int32 n, float width, boo
   TPolygonDesc d;
   d.nVertices = count - 1;
   d.pPositions = m_strip.data();
-  // A strip of 2-D int32 points already in camera units.
-  d.nFlags = 0x158 | 0x200 | 0x2;
+  // A strip of 2-D int32 points already in camera units (the camera's grid
+  // offset taken off).
+  d.nFlags = 0x158 | 0x200;
   CHWBuffer* b = Buffer();
   m_pRenderer->DrawPolygon3D(d, b && b->IsOpen());
 }
@@ -151,8 +152,9 @@ void CRouteCanvasGL::DrawPolygon(const vec2i* points, int32 n, bool scaled, bool
   TPolygonDesc d;
   d.nVertices = n;
   d.pPositions = m_strip.data();
-  // A fan of 2-D int32 points in camera units, drawn at once.
-  d.nFlags = 0x8158 | 0x200 | 0x2;
+  // A fan of 2-D int32 points in camera units (the grid offset taken off),
+  // drawn at once.
+  d.nFlags = 0x8158 | 0x200;
   m_pRenderer->DrawPolygon3D(d, false);
 }
 
@@ -164,9 +166,9 @@ void CRouteCanvasGL::DrawArea(const vec2i* vertices, const float* texture, int32
   // Texture coordinates only with a texture in effect.
   const bool textured = texture && m_texture != kNoTexture;
   d.pTexCoords = textured ? texture : nullptr;
-  // A strip of 2-D int32 points in camera units; textured areas are drawn
-  // at once, plain ones join the batch.
-  d.nFlags = 0x158 | 0x200 | 0x2;
+  // A strip of 2-D int32 points in camera units (the grid offset taken
+  // off); textured areas are drawn at once, plain ones join the batch.
+  d.nFlags = 0x158 | 0x200;
   CHWBuffer* b = Buffer();
   m_pRenderer->DrawPolygon3D(d, !textured && b && b->IsOpen());
 }

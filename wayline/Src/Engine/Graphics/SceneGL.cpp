@@ -14,7 +14,8 @@ TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
 }  // namespace
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
-    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer) {}
+    : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
+      m_routes(&renderer, &m_routeTables) {}
 
 CSceneGL::~CSceneGL() { Detach(); }
 
@@ -34,6 +35,8 @@ void CSceneGL::Attach() {
   m_scene.SetMapVBORenderer(&m_vbo);
   m_scene.SetStreetArrowCanvas(&m_arrows);
   m_scene.SetOverlayCanvas(&m_overlays);
+  m_scene.SetRouteCanvas(&m_routes);
+  m_renderer.RegisterObserver(&m_routes);
   m_scene.SetCityModelsRenderer(&m_cityModels);
   // a lost context: the landmarks and the surfaces forget their textures
   m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
@@ -63,6 +66,8 @@ void CSceneGL::Detach() {
   m_scene.SetCityModelsRenderer(nullptr);
   m_scene.SetStreetArrowCanvas(nullptr);
   m_scene.SetOverlayCanvas(nullptr);
+  m_renderer.UnregisterObserver(&m_routes);
+  m_scene.SetRouteCanvas(nullptr);
   m_scene.SetMapVBORenderer(nullptr);
   m_pLandmarks.reset();
   m_pBuildingTextures.reset();

@@ -1,9 +1,9 @@
 // The GL side of a scene: what the scene draws through, made over the
 // engine's GL renderer and put into the scene — the map tiles' vertex-buffer
-// canvas, the one-way arrow canvas, the city models' drawing and the 3D
-// landmarks' drawing and the building blocks' textures by the scene's
-// surface renderer — and taken out of it
-// again when the GL side goes.
+// canvas, the one-way arrow canvas, the displayed routes' canvas, the city
+// models' drawing and the 3D landmarks' drawing and the building blocks'
+// textures by the scene's surface renderer — and taken out of it again when
+// the GL side goes.
 #pragma once
 #include <memory>
 
@@ -11,6 +11,7 @@
 #include "Engine/Graphics/MapVBOCanvasGL.h"
 #include "Engine/Graphics/OverlayCanvasGL.h"
 #include "Engine/Graphics/PeripheryGL.h"
+#include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/Graphics/StreetDirections.h"
 #include "Engine/Graphics/SurfaceRendererHW.h"
 
@@ -55,6 +56,9 @@ class CSceneGL {
   // The scene's surface renderer when it draws on GL, else null.
   CSurfaceRendererHW* GetSurfaces() const;
   CStreetArrowCanvasGL& GetArrowCanvas() { return m_arrows; }
+  CRouteCanvasGL& GetRouteCanvas() { return m_routes; }
+  // A frame begins: the route outlines take the camera's longitude scale.
+  void BeginFrame(float longitudeScale) { m_routeTables.SetLongitudeScale(longitudeScale); }
   COverlayCanvasGL& GetOverlayCanvas() { return m_overlays; }
 
  private:
@@ -64,6 +68,8 @@ class CSceneGL {
   CCityModelsGL m_cityModels;
   CStreetArrowCanvasGL m_arrows;
   COverlayCanvasGL m_overlays;
+  CLineTables m_routeTables;
+  CRouteCanvasGL m_routes;
   std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
   std::unique_ptr<CBuildingTexturesGL> m_pBuildingTextures;
   bool m_bAttached = false;

@@ -3,15 +3,16 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
-#include "Engine/Standins/AlarmService.h"
+#include "Engine/JSR293/AlarmService.h"
 #include "Engine/JSR293/MapService.h"
-#include "Engine/Standins/PositionService.h"
+#include "Engine/ApiImpl/PositionService.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
 CJSRClient::CJSRClient(CJSRServer* server) : m_LandmarkStoreMgr(this), m_pServer(server) {}
 
 CJSRClient::~CJSRClient() {
+  m_bClosing = true;
   delete m_pGeocodingService;
   m_pGeocodingService = nullptr;
   delete m_pNavigationService;
@@ -39,10 +40,10 @@ bool CJSRClient::Init() {
 }
 
 CGeocodingService* CJSRClient::GetGeocodingService() {
-  if (!m_pGeocodingService) {
+  if (!m_pGeocodingService && !m_bClosing) {
     CGeocodingService* s = new CGeocodingService();
     if (!s) return nullptr;
-    if (s->Init(this) != 1) {
+    if (!s->Init(this)) {
       delete s;
       return nullptr;
     }
@@ -52,7 +53,7 @@ CGeocodingService* CJSRClient::GetGeocodingService() {
 }
 
 CNavigationService* CJSRClient::GetNavigationService(bool create) {
-  if (create && !m_pNavigationService) {
+  if (create && !m_pNavigationService && !m_bClosing) {
     CNavigationService* s = new CNavigationService();
     if (!s) return nullptr;
     if (!s->Init(this)) {
@@ -65,7 +66,11 @@ CNavigationService* CJSRClient::GetNavigationService(bool create) {
 }
 
 CPositionService* CJSRClient::GetPositionService(bool create) {
-  if (create && !m_pPositionService) m_pPositionService = new CPositionService();
+  if (create && !m_pPositionService && !m_bClosing) {
+    m_pPositionService = new CPositionService();
+    CEngine* engine = CStaticData::GetEngine();
+    if (m_pPositionService && engine) m_pPositionService->SetSensorSys(&engine->GetSensorSys());
+  }
   return m_pPositionService;
 }
 
@@ -107,7 +112,7 @@ void CJSRClient::ReleaseMapService(CMapService* service) {
 }
 
 CAlarmService* CJSRClient::CreateAlarmService() {
-  CAlarmService* s = new CAlarmService();
+  CAlarmService* s = new CAlarmService(*this, CStaticData::Exists() ? CStaticData::GetEngine() : nullptr);
   if (!s) return nullptr;
   if (!m_AlarmServices.push_back(s)) {
     m_AlarmServices.clear_failed();
@@ -166,12 +171,12 @@ int32 CJSRClient::PollRouteCommand(uint32 routeInstance) {
 
 int32 CJSRClient::StartSearchCommand(IAtomicSearchObj* search) {
   CGeocodingService* g = GetGeocodingService();
-  return g && g->StartQueuedSearch(search) ? IQueableObject::eQRunning : IQueableObject::eQFinished;
+  return g && g->StartSearchCommand(search) ? IQueableObject::eQRunning : IQueableObject::eQFinished;
 }
 
 int32 CJSRClient::PollSearchCommand(IAtomicSearchObj* search) {
   CGeocodingService* g = GetGeocodingService();
-  return g ? g->StepQueuedSearch(search) : IQueableObject::eQFailed;
+  return g ? g->PollSearchCommand(search) : IQueableObject::eQFailed;
 }
 
 bool CJSRClient::SelectPendingMap(int32 mapId) {

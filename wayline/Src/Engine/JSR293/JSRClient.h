@@ -6,12 +6,15 @@
 #pragma once
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
-#include "Engine/Standins/Geocoding.h"
+#include "Engine/JSR293/Geocoding/GeocodingService.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
 class CNavigationService;
+namespace tq7ApiImpl {
 class CPositionService;
+}
+using tq7ApiImpl::CPositionService;
 class CMapService;
 class CAlarmService;
 namespace tq7Api {
@@ -73,4 +76,7 @@ class CJSRClient : public tq7Alloc {
   CPositionService* m_pPositionService = nullptr;
   tq7std::vector<CMapService*> m_MapServices;
   tq7std::vector<CAlarmService*> m_AlarmServices;
+  // Set by the destructor: the map services' tear-down asks for the
+  // navigation service, which must not be made again then.
+  bool m_bClosing = false;
 };

@@ -1,9 +1,9 @@
 #include "Engine/JSR293/JSRServer.h"
 
+#include "Engine/JSR293/Geocoding/AtomicSearchObj.h"
 #include "Engine/JSR293/JSRClient.h"
-#include "Engine/Managers/Engine.h"
-#include "Engine/Standins/Geocoding.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/Engine.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"

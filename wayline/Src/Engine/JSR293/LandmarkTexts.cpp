@@ -93,7 +93,7 @@ bool FillWaypointFromLandmark(CBaseWaypoint& waypoint, const CJSRLandmark& landm
   identity.Format(u"%d", landmark.GetId());
   waypoint.SetText(kIdentityField, identity);
   waypoint.SetIconId(landmark.GetIconId() >= 0 ? landmark.GetIconId() : int32(kNoIcon));
-  const tq7Api::ICoordinates* at = &landmark.GetQualifiedCoordinates();
+  const tq7Api::ICoordinates* at = &landmark.GetQualifiedCoordinates().GetCoordinates();
   const tq7Api::ILandmark::IEntranceLocations* entrances = landmark.FindEntranceLocations();
   if (entrances && entrances->Count() > 0 && entrances->GetCoordinates(0)) at = entrances->GetCoordinates(0);
   waypoint.SetPosition(vec2i(ToMapUnits(at->GetLongitude()), ToMapUnits(at->GetLatitude())));

@@ -1,5 +1,10 @@
 #include "Engine/JSR293/MapService.h"
 
+#include "Engine/Landmarks/LandmarkRes.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
+
+#include <cmath>
+
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/JSRClient.h"
@@ -8,14 +13,20 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LayerHost.h"
 #include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace {
+
+const wchar kSource[] = u"Engine/JSR293/MapService";
 
 CJSRServer* Server() { return CStaticData::Exists() ? CStaticData::GetJSRServer() : nullptr; }
 
@@ -85,17 +96,21 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
     : m_pClient(client),
       m_pEngine(engine),
       m_pSceneMgr(engine ? engine->GetSceneMgr() : nullptr),
-      m_pMapServiceListener(listener) {
+      m_pMapServiceListener(listener),
+      m_LandmarkStores(client ? &client->GetLandmarkStoreMgr() : nullptr) {
   if (client) {
     m_pOwnViewState = new TMapViewState();
     viewState = m_pOwnViewState;
   }
+  // A service of the client starts in view mode 4; the default form (a
+  // view without a client) in 0, not following the vehicle.
+  viewMode = client ? 4 : 0;
   m_LandmarkStores.SetObserver(this);
   if (client) client->GetLandmarkStoreMgr().AddListener(this);
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().AddObserver(this);
   m_nWatermarkAlpha = 255;
   m_WatermarkShownTime.SetNowUTC();
-  if (client) m_LandmarkStores.SelectStore(client->GetLandmarkStoreMgr().GetMapDisplayStoreId());
+  if (client) m_LandmarkStores.AddStore(client->GetLandmarkStoreMgr().GetMapDisplayStoreId());
   m_bNotifying = false;
 }
 
@@ -103,6 +118,7 @@ CMapService::~CMapService() {
   tq7PEmulTimer::CancelCalls(this);
   if (HasRenderingContext()) DetachRenderingArea();
   if (m_pClient) m_pClient->GetLandmarkStoreMgr().RemoveListener(this);
+  m_heldStores.ReleaseAll();
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().RemoveObserver(this);
   if (CJSRServer* server = Server()) {
     server->RemoveActiveMapService(this);
@@ -119,6 +135,8 @@ CMapService::~CMapService() {
     delete m_pOwnViewState;
     m_pOwnViewState = nullptr;
   }
+  delete m_pRenderStyleMgr;
+  m_pRenderStyleMgr = nullptr;
   delete m_pLayerMgr;
   m_pLayerMgr = nullptr;
   delete m_pLayerHost;
@@ -128,12 +146,18 @@ CMapService::~CMapService() {
 }
 
 int32 CMapService::InitInstance() {
-  if (m_pEngine && !m_pEngine->AllResourcesAvailable()) return -36;
+  if (m_pEngine && !m_pEngine->AllResourcesAvailable()) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Resource file not found");
+    return -36;
+  }
   if (!m_pLayerHost) m_pLayerHost = new TLayerHost();
   if (!m_pLayerHost) return -14;
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;
+  if (!m_pRenderStyleMgr) m_pRenderStyleMgr = new CRenderStyleMgr(m_pLayerHost);
+  if (!m_pRenderStyleMgr) return -14;
+  if (m_pOwnViewState) m_pOwnViewState->renderStyleMgr = m_pRenderStyleMgr;
   if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection();
   if (!m_pMarkerOverlays) return -14;
   return 0;
@@ -159,39 +183,161 @@ void CMapService::SetCamera(tq7Api::ICamera* camera) {
   if (CAugReal* ar = m_pSceneMgr ? m_pSceneMgr->GetAugReal() : nullptr) ar->SetCamera(camera);
 }
 
-void CMapService::SetMapId(const vec2i& point, int32 id) {
-  standin::Record("CMapService::SetMapId %d %d %d", point.x, point.y, id);
-}
-
 void CMapService::ResetViewState() { standin::Record("CMapService::ResetViewState"); }
 
-// ---------------------------------------------------------------------------
-// The rendering context (least form)
+CMapController* CMapService::Controller() const {
+  if (!m_pEngine || !viewState) return nullptr;
+  return IsCurrent() ? m_pEngine->GetMapController() : viewState->mapController;
+}
 
-int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* context, int32 surfaceOrientation, int32 width,
-                                       int32 height) {
-  if (!context || width <= 0 || height <= 0) return -15;
-  m_pContext = context;
+// ---------------------------------------------------------------------------
+// The rendering area
+
+int32 CMapService::FailAttach(int32 type) {
+  TQ7_RAISE(type, 0, kSource);
+  const int32 code = type == 7 ? -36 : type == 1 || type == 2 ? -14 : type == 0 ? -15 : -1;
+  if (type == 1 || type == 2) ReleaseViewState();
+  if (!viewState || viewState->width == 0) {
+    ReleaseViewState();
+    m_pContext = nullptr;
+    if (CJSRServer* server = Server()) server->SetCurrentMapService(nullptr);
+  } else {
+    DetachRenderingArea();
+  }
+  return code;
+}
+
+int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfaceOrientation) {
+  const int32* rect = area ? area->GetDrawingArea() : nullptr;
+  // Sizes below 1 never reach the viewport or the view record.
+  if (!rect || rect[2] < 1 || rect[3] < 1) return -15;
+  if (m_pEngine && !m_pEngine->AllResourcesAvailable()) return FailAttach(7);
+  tq7Api::IOpenGLContext* previous = m_pContext;
+  m_pContext = area;
   m_nSurfaceOrientation = surfaceOrientation;
-  if (CJSRServer* server = Server()) server->AddAttachedView();
-  if (viewState && viewState->width == 0 && !SetUpRenderingArea(width, height)) return -14;
+  const int32 width = rect[2], height = rect[3];
+  if (viewState && viewState->width == 0) {
+    if (!SetUpRenderingArea(width, height)) return FailAttach(1);
+    if (m_SavedView.zoomLevel == -1) {
+      vec2i at;
+      if (CMapController* mc = viewState->mapController)
+        at = vec2i(mc->GetCamera().GetPosition().x / 32, mc->GetCamera().GetPosition().z / 32);
+      SetMapId(at, 0);
+    }
+  }
+  // The view's record carries the surface into the scene whenever the view
+  // is loaded.
+  if (viewState) viewState->surfaceAttached = true;
+  CMapServiceScope scope(this);
+  if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(true);
+  if (m_pEngine) {
+    const bool swap = (screenRotation & 1) != 0;
+    m_pEngine->SetViewport(rect[0], rect[1], swap ? height : width, swap ? width : height);
+  }
+  if (!previous)
+    if (CJSRServer* server = Server()) server->AddAttachedView();
+  const bool locked = IsPositionLocked();
+  if (m_SavedView.zoomLevel != -1) RestoreSavedView(width, height);
+  if (CMapController* mc = Controller()) mc->UpdateView(false);
+  if (locked) ShowCurrentPosition(false, nullptr, -1);
   ApplyPendingSettings();
+  TQ7_LOG(TQ7_LOG_INFO, "AttachRenderingArea - MapService(0x%x) - pRenderingArea(0x%x) !",
+          uint32(reinterpret_cast<uintptr_t>(this)), uint32(reinterpret_cast<uintptr_t>(area)));
   return 0;
+}
+
+void CMapService::SaveView() {
+  CMapController* mc = Controller();
+  if (!mc || !m_pSceneMgr) return;
+  TSavedView& v = m_SavedView;
+  tq7ApiImpl::TCoordinates cursor;
+  if (GetCursorPosition(cursor) == 0) {
+    v.longitude = int32(std::lround(cursor.GetLongitude() * 100000.0));
+    v.latitude = int32(std::lround(cursor.GetLatitude() * 100000.0));
+  }
+  const recti viewport = m_pEngine && m_pEngine->GetRenderer() ? m_pEngine->GetRenderer()->GetViewportRect() : recti();
+  const int32 w = viewport.right - viewport.left, h = viewport.bottom - viewport.top;
+  const vec2i& c = m_pSceneMgr->GetCursorPosition();
+  v.cursorX = w > 0 ? float(c.x) / float(w) : 0.5f;
+  v.cursorY = h > 0 ? float(c.y) / float(h) : 0.5f;
+  v.zoomLevel = GetZoomLevel();
+  v.flatView = mc->IsFlatView() ? 1 : 0;
+  v.tilt = float(GetTiltAngle());
+  v.heading = mc->GetCamera().GetAngleDegrees(C3DCamera::eAxeY);
+  v.cursorMode = m_pSceneMgr->IsCursorVisible();
+  v.mapId = m_nMapId;
+  v.satelliteMode = m_pSceneMgr->GetSatelliteMode();
+  mc->GetScreenLine(v.referencePoints[0], v.referencePoints[1]);
+  v.referenceLine = v.referencePoints[0] != v.referencePoints[1];
+}
+
+void CMapService::RestoreSavedView(int32 width, int32 height) {
+  CMapServiceScope scope(this);
+  TSavedView& v = m_SavedView;
+  CInstalledMapsList* installed = m_pSceneMgr ? m_pSceneMgr->GetInstalledMaps() : nullptr;
+  const bool byPosition = v.mapId == 0xFFFFFFFFu || !installed || installed->FindMapIndex(v.mapId) == -1;
+  if (!byPosition) SetMap(v.mapId);
+  if (m_pSceneMgr) m_pSceneMgr->ShowCursor(true);
+  const vec2i anchor(int32(std::lround(double(width) * v.cursorX)), int32(std::lround(double(height) * v.cursorY)));
+  const tq7ApiImpl::TCoordinates place(v.latitude / 100000.0, v.longitude / 100000.0, 0);
+  const double tilt = v.tilt, heading = v.heading;
+  SetCenterEx(place, &heading, &tilt, v.zoomLevel, anchor, 0, nullptr);
+  SetCursorScreenPosition(anchor, 0);
+  if (CMapController* mc = Controller()) {
+    if (v.flatView) mc->SetFlatView(false);
+    mc->SetHeadingDegrees(v.heading, false, false);
+    if (v.referenceLine) mc->SetScreenLine(v.referencePoints[0], v.referencePoints[1]);
+  }
+  if (m_pSceneMgr) {
+    m_pSceneMgr->SetSatelliteMode(v.satelliteMode);
+    if (!v.cursorMode) m_pSceneMgr->ShowCursor(false);
+  }
+  v.zoomLevel = -1;
 }
 
 void CMapService::DetachRenderingArea() {
   if (!m_pContext) return;
-  if (CJSRServer* server = Server()) {
-    server->RemoveAttachedView();
-    if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
-    server->PurgeMapServiceLabels();
+  m_Customization.ResetScaleBarText();
+  CJSRServer* server = Server();
+  {
+    CMapServiceScope scope(this);
+    SaveView();
   }
+  if (IsRendering()) {
+    StopRendering();
+  } else if (IsCurrent()) {
+    DeactivateView();
+    if (server) server->SetCurrentMapService(nullptr);
+  }
+  if (server) server->PurgeMapServiceLabels();
   ReleaseViewState();
   if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
   m_nMapId = 0;
   m_nPendingMapId = 0;
   m_pProgressListener = nullptr;
+  if (server) server->RemoveAttachedView();
+  if (!server || server->GetAttachedViews() == 0) {
+    // The last area: the renderer lets go of its GL objects, with this
+    // area as the context when the scene has none.
+    const bool borrowed = m_pSceneMgr && !m_pSceneMgr->GetGLContext();
+    if (borrowed) m_pSceneMgr->SetGLContext(m_pContext);
+    if (m_pEngine && m_pEngine->GetRenderer()) m_pEngine->GetRenderer()->ResetContext();
+    if (borrowed) m_pSceneMgr->SetGLContext(nullptr);
+    if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(false);
+  }
   m_pContext = nullptr;
+  TQ7_LOG(TQ7_LOG_INFO, "DetachRenderingArea - MapService %p !", static_cast<void*>(this));
+}
+
+void CMapService::ResetRenderingArea() {
+  if (!m_pContext) return;
+  CMapServiceScope scope(this);
+  TQ7_LOG(TQ7_LOG_INFO, "ResetRenderingArea - MapService %p!", static_cast<void*>(this));
+  const bool borrowed = m_pSceneMgr && !m_pSceneMgr->GetGLContext();
+  if (borrowed) m_pSceneMgr->SetGLContext(m_pContext);
+  if (m_pEngine && m_pEngine->GetRenderer()) m_pEngine->GetRenderer()->ResetContext();
+  if (borrowed) m_pSceneMgr->SetGLContext(nullptr);
+  m_bContextResetPending = true;
 }
 
 void CMapService::ReleaseViewState() {
@@ -210,25 +356,94 @@ void CMapService::ReleaseViewState() {
   delete m_pOwnViewState;
   m_pOwnViewState = new TMapViewState();
   m_pOwnViewState->layerMgr = m_pLayerMgr;
+  m_pOwnViewState->renderStyleMgr = m_pRenderStyleMgr;
   if (shown) viewState = m_pOwnViewState;
 }
 
-int32 CMapService::StartRendering(tq7Api::IProgressListener* listener) {
-  if (CJSRServer* server = Server())
-    if (!server->AddActiveMapService(this)) return -14;
-  m_nRenderingState = 1;
-  if (listener) SetProgressListener(listener);
-  NotifyProgressListener(1, 0);
+int32 CMapService::StartRendering(bool playStartUpAnimation, tq7Api::IProgressListener* listener) {
   m_nWatermarkAlpha = 255;
   m_WatermarkShownTime.SetNowUTC();
-  return 0;
+  if (!m_pContext) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Error, Invalid map service");
+    return -15;
+  }
+  if (IsRendering()) return 0;
+  CMapService* noted = CurrentService();
+  if (playStartUpAnimation) SetProgressListener(listener);
+  int32 result = 0;
+  {
+    CMapServiceScope scope(this);
+    NotifyProgressListener(1, 0);
+    if (m_bContextResetPending) {
+      m_bContextResetPending = false;
+      if (m_pEngine && m_pEngine->GetRenderer()) m_pEngine->GetRenderer()->MakeCurrent();
+    }
+    if (m_pEngine) m_pEngine->StartRendering(playStartUpAnimation ? 1 : 0);
+    CJSRServer* server = Server();
+    if (server && !server->AddActiveMapService(this)) {
+      TQ7_RAISE(1, 0, kSource);
+      result = -1;
+    } else {
+      m_nRenderingState = 1;
+      // The rendering view stays current after the scope.
+      if (server) server->SetCurrentMapService(this);
+    }
+  }
+  if (result != 0) {
+    if (noted == this) {
+      if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
+    } else if (IsCurrent()) {
+      ActivateView();
+    }
+  }
+  TQ7_LOG(TQ7_LOG_INFO, "StartRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
+  return result;
+}
+
+void CMapService::RenderOneFrame() {
+  if (!m_pContext) return;
+  CMapServiceScope scope(this);
+  if (!IsRendering() && m_pEngine && !m_pEngine->IsRenderingActive()) m_pEngine->StartRendering(0);
+  RenderFrameNow();
 }
 
 void CMapService::StopRendering() {
-  if (CJSRServer* server = Server()) server->RemoveActiveMapService(this);
-  m_nRenderingState = 0;
+  if (m_pContext && IsRendering()) {
+    CMapService* noted = CurrentService();
+    {
+      CMapServiceScope scope(this);
+      StopMapAnimation();
+      if (m_pEngine) m_pEngine->StopRendering();
+    }
+    if (noted == this || noted == nullptr) {
+      // The view's engine state goes back into its record.
+      DeactivateView();
+    }
+    if (CJSRServer* server = Server()) {
+      server->RemoveActiveMapService(this);
+      if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
+    }
+    m_nRenderingState = 0;
+    TQ7_LOG(TQ7_LOG_INFO, "StopRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
+  }
   m_nWatermarkAlpha = 0;
   m_WatermarkShownTime.SetNowUTC();
+}
+
+int32 CMapService::SetViewport(const int32 rect[4]) {
+  if (!m_pContext) return -15;
+  if (!rect || rect[2] == 0 || rect[3] == 0) return -15;
+  CMapServiceScope scope(this);
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer) return -15;
+  const bool swap = (screenRotation & 1) != 0;
+  const int32 w = swap ? rect[3] : rect[2], h = swap ? rect[2] : rect[3];
+  // The cursor goes to the centre of the viewport before the change.
+  const recti& before = renderer->GetViewportRect();
+  if (m_pSceneMgr)
+    m_pSceneMgr->SetCursorPosition(vec2i((before.right - before.left) / 2, (before.bottom - before.top) / 2));
+  renderer->SetViewport(rect[0], rect[1], w, h, w, h);
+  return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -244,6 +459,7 @@ void CMapService::SetAsCurrent(int32 mode) {
 void CMapService::ActivateView() {
   standin::Record("CMapService::ActivateView");
   SetAsCurrent(1);
+  m_Customization.PublishStyle();
   if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
   // The services the tests make by value have no engine of their own.
   if (!m_pEngine)
@@ -442,7 +658,7 @@ void CMapService::OnMapDataChanged(const recti* area, int32 flag, int32 mode) {
         decided = true;  // nothing to tell
       }
       if (!decided) {
-        CQTMapDrawing* drawing = scene->GetCurrentMapDrawing();
+        CQTMapMgr* drawing = scene->GetCurrentMap();
         if (!area && m_nDataNotificationState != 2)
           missing = true;
         else if (scene->IsGlobeMode() || !drawing)
@@ -491,21 +707,37 @@ void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
 }
 
 void CMapService::OnLandmarkAdded(int32, int32) { Redraw(); }
-void CMapService::OnCategoriesChanged() { Redraw(); }
+void CMapService::OnCategoriesChanged() {
+  m_heldStores.Sync(m_pClient ? &m_pClient->GetLandmarkStoreMgr() : nullptr, m_LandmarkStores);
+  Redraw();
+}
 void CMapService::OnStoreItemRemoved(int32, int32) { RequestRedraw(3); }
 void CMapService::OnStoreAdded(int32) { RequestRedraw(3); }
 void CMapService::OnStoreRemoved(int32) { RequestRedraw(3); }
 
 void CMapService::OnStoreItemUpdated(int32 storeId, int32 itemId) {
-  // The drawn landmark items are the landmarks resource's while current,
-  // the view's own list otherwise; this build draws none of them yet, so a
-  // change only refreshes the view of a store it shows.
+  // The drawn landmark items are the landmarks resource's while this view
+  // is current (the changed landmark is read again into its item); the
+  // view's saved state keeps only the resource's visibility.
   if (!m_LandmarkStores.IsStoreSelected(storeId)) return;
   lastRefreshedLandmark = itemId;
   if (IsCurrent()) {
+    if (m_pSceneMgr) RefreshLandmarkItem(storeId, itemId);
     if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
   } else if (viewState) {
     viewState->redraw = true;
     viewState->redrawMask = 3;
   }
+}
+
+void CMapService::RefreshLandmarkItem(int32 storeId, int32 itemId) {
+  CLandmarkRes* res = static_cast<CLandmarkRes*>(m_pSceneMgr->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));
+  CLandmarkItem* item = res ? res->FindItem(itemId, storeId) : nullptr;
+  if (!item || !m_pClient) return;
+  tq7Api::ILandmarkStoreManager& stores = m_pClient->GetLandmarkStoreMgr();
+  tq7Api::ILandmarkStore* store = stores.OpenLandmarkStore(storeId);
+  if (!store) return;
+  CJSRLandmark landmark;
+  if (store->GetLandmark(landmark, itemId) == 0) item->InitItem(landmark, storeId);
+  stores.ReleaseLandmarkStore(store);
 }

@@ -6,9 +6,13 @@
 // context first arrives, and posts progress notifications to the listener
 // of its running operation on the next timer tick.
 #pragma once
+#include "Engine/JSR293/MapServiceCustomization.h"
+#include "Engine/JSR293/MapServicePreferences.h"
 #include "Engine/MapRes/DrawnPaths.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Standins/LandmarkStoresSelection.h"
+#include "Engine/Standins/ScreenServices.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Time.h"
@@ -20,6 +24,8 @@ class CEngine;
 class CSceneMgr;
 class CJSRClient;
 class CLayerMgr;
+class CRenderStyleMgr;
+class CMapController;
 struct TLayerHost;
 class CMapService;
 
@@ -78,6 +84,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                     public tq7Api::ILandmarkStoreListener,
                     public TLandmarkStoresSelection::IObserver,
                     public CPathsCollection::IOwner,
+                    public tq7Api::IMapService,
                     public tq7Alloc {
  public:
   enum : uint32 { kNoMapRecord = 0x7fffffffu };
@@ -110,25 +117,176 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   TLandmarkDisplayCustomization& GetLandmarkDisplayCustomization() { return m_LandmarkDisplay; }
   CJSRClient* GetClient() const { return m_pClient; }
   CLayerMgr* GetLayerMgr() const { return m_pLayerMgr; }
+  CRenderStyleMgr* GetRenderStyleMgr() const { return m_pRenderStyleMgr; }
   // The view's own record (the engine state of this view while another is current).
   TMapViewState& GetViewState() { return *viewState; }
 
   // The public release: the labels of every service of the client go, then
   // the client removes and destroys this service.
-  void Release();
+  void Release() override;
   // The camera frame source of the augmented-reality view, stored as is.
-  void SetCamera(tq7Api::ICamera* camera);
+  void SetCamera(tq7Api::ICamera* camera) override;
 
-  // ---- The rendering context (the least form the view switch needs).
-  int32 AttachRenderingArea(tq7Api::IOpenGLContext* context, int32 surfaceOrientation, int32 width,
-                            int32 height);
-  void DetachRenderingArea();
+  // ---- The rendering area and frames.
+  int32 ReservedRenderingOp1() { return 0; }
+  int32 ReservedRenderingOp2() { return 0; }
+  // Binds the host's surface (its drawing area gives the size): 0; -15 for
+  // an area without a positive size (a previous area stays), -36 when the
+  // engine's resource files are missing, -14 when the view cannot be set up
+  // (the area is dropped in both cases), -1 otherwise.
+  int32 AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfaceOrientation) override;
+  // Saves the view for the next attach, stops rendering, lets go of the
+  // view's engine state and map; the last attached area resets the
+  // renderer's context.
+  void DetachRenderingArea() override;
+  // After the platform lost the GL context: reset now, made current again
+  // by the next start.
+  void ResetRenderingArea() override;
   bool HasRenderingContext() const { return m_pContext != nullptr; }
+  tq7Api::IOpenGLContext* GetRenderingArea() const { return m_pContext; }
+  int32 SetSurfaceOrientation(int32 orientation) {
+    m_nSurfaceOrientation = orientation;
+    return 0;
+  }
   int32 GetSurfaceOrientation() const { return m_nSurfaceOrientation; }
-  // Rendering start (kind-1 notification, in the host's rendering list) and stop.
-  int32 StartRendering(tq7Api::IProgressListener* listener);
-  void StopRendering();
+  // Frames on: 0 (also when already rendering), -15 without an area, -36 or
+  // -1 when the server's rendering list cannot grow. The start
+  // notification goes to the stored listener on the next tick; a false
+  // flag keeps the listener stored before.
+  int32 StartRendering(bool playStartUpAnimation, tq7Api::IProgressListener* listener) override;
+  void RenderOneFrame();
+  void StopRendering() override;
+  bool IsRendering() override { return m_nRenderingState > 0; }
   int32 GetRenderingState() const { return m_nRenderingState; }
+  // The renderer's viewport {x, y, width, height} in the caller's
+  // orientation: 0, -15 without an area or for a zero size.
+  int32 SetViewport(const int32 rect[4]);
+  bool IsContextResetPending() const { return m_bContextResetPending; }
+  // 255 and the time after a start, 0 and the time after a stop.
+  uint8 GetActivityMarker() const { return m_nWatermarkAlpha; }
+
+  // What a detach keeps for the next attach (zoom level -1: nothing).
+  struct TSavedView {
+    int32 longitude = 0, latitude = 0;  // the cursor's place, map units
+    float cursorX = 0, cursorY = 0;     // the cursor, fractions of the viewport
+    int32 zoomLevel = -1;
+    int32 flatView = 0;
+    float tilt = 0, heading = 0;  // degrees
+    bool cursorMode = false;
+    uint32 mapId = 0;
+    uint32 satelliteMode = 0;
+    // The camera controller's screen line and its two percentages.
+    bool referenceLine = false;
+    vec2i referencePoints[2];
+    uint8 percentages[2] = {0, 0};
+  };
+  const TSavedView& GetSavedView() const { return m_SavedView; }
+  // The percentage the controller is given beside each saved one.
+  static int32 InvertedPercentage(int32 p) { return ((100 - p) * 255 + 50) / 100; }
+
+  // ---- View operations (zoom levels 0 to 95 are the camera's less 17;
+  // angles in degrees; screen points in the caller's orientation).
+  enum : int32 { kLevelOffset = 17 };
+  // Selects the installed map nearest the point, doubling the radius from
+  // 5000 (or the given one) up to 80000; true also when none is found.
+  bool SetMapId(const vec2i& point, int32 radius);
+  void StopMapAnimation();
+  bool IsMapAnimationRunning() const;
+  int32 GetZoomLevelLimit() const { return kHighestZoomLevel; }
+  int32 GetZoomLevel() const;
+  void ZoomToLevel(int32 level, int32 durationMs);
+  void ZoomToLevelAt(const vec2i& anchor, int32 level, int32 durationMs);
+  void ZoomToLevelAnimated(int32 level, bool animate);
+  // The duration ZoomToLevelAnimated uses from the current level.
+  int32 ZoomDurationTo(int32 level) const;
+  int32 SetRotationAt(const vec2i& pivot, int32 degrees, int32 durationMs);
+  int32 GetRotation() const;
+  int32 GetMinimumTiltAngle() const;
+  void SetTiltAngle(double degrees);
+  double GetTiltAngle() const;
+  void BeginDrag(bool kinetic);
+  void EndDrag(tq7Api::IProgressListener* listener);
+  void DragBy(int32 dx, int32 dy);
+  void DragFromTo(const vec2i& from, const vec2i& to);
+  // The view as text: "%d %d %d %f %f" (camera position, tilt and heading
+  // in radians), zero-padded to 64 bytes.
+  const tq7std::vector<uint8>& GetViewState64();
+  // Applies a text of GetViewState64 (read within its size); 0, -14.
+  int32 SetViewState(const uint8* data, uint32 size);
+  // Centres on a place (degrees; altitude in metres) at a level (-1: the
+  // altitude, or the current level with animation 2), the anchor under it;
+  // heading and tilt optional.
+  void SetCenterEx(const tq7Api::ICoordinates& pos, const double* heading, const double* tilt, int32 level,
+                   const vec2i& anchor, int32 animation, tq7Api::IProgressListener* listener);
+  void SetCenter(const tq7Api::ICoordinates& pos, int32 level, const vec2i& anchor, int32 animation,
+                 tq7Api::IProgressListener* listener) {
+    SetCenterEx(pos, nullptr, nullptr, level, anchor, animation, listener);
+  }
+  // The altitude (metres) SetCenterEx puts the camera at.
+  float CentringAltitude(int32 level, int32 altitude, const vec2i& point) const;
+  int32 GetCursorPosition(tq7Api::ICoordinates& out) const;
+  int32 GetCursorScreenPosition(vec2i& out) const;
+  int32 SetCursorScreenPosition(const vec2i& point, int32 option);
+  int32 ScreenToWorld(tq7Api::ICoordinates& out, const vec2i& screen) const;
+  int32 WorldToScreen(vec2i& out, const tq7Api::ICoordinates& pos) const;
+  // The next frame as a picture (rectangle {x, y, width, height}); -17
+  // without an area, else the renderer's answer.
+  int32 SaveScreenshot(const wchar* fileName, const int32 rect[4], int32* tilesInViewStatus);
+  int32 SetViewMode(int32 mode);
+  int32 GetViewMode() override { return viewMode; }
+  void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level);
+  void UnlockPosition();
+  bool IsPositionLocked() const { return m_pContext && m_bPositionLocked; }
+  void LockOnCurrentPosition();
+  // The first step of the animated operations: a running change ends, the
+  // listener is stored and told of the start.
+  void BeginAnimatedViewChange(tq7Api::IProgressListener* listener);
+  // A screen point from the caller's orientation to the renderer's (inverse:
+  // back), over the renderer's viewport W x H: 1 (y, H - x), 2 (W - x,
+  // H - y), 3 (W - y, x); inverse 1 (H - y, x), 3 (y, W - x).
+  vec2i RotatePoint(const vec2i& p, bool inverse) const;
+  // The corners (x, y) and (x + width, y + height) of a rectangle converted
+  // as RotatePoint does: as {left, top, right, bottom} in the converted
+  // order, or as the first corner and the signed differences {x1, y1,
+  // x2 - x1, y2 - y1}.
+  void ToDeviceCorners(const tq7Api::TScreenRect& r, int32 out[4], bool inverse) const;
+  void ToDeviceRect(const tq7Api::TScreenRect& r, int32 out[4], bool inverse = false) const;
+  // A stored device rectangle {x, y, width, height} back to the logical screen.
+  tq7Api::TScreenRect FromDeviceRect(const int32 device[4]) const;
+
+  // ---- What the screen controller and the instruction layer ask of a map
+  // view, through the view operations.
+  // The augmented-reality view flag (its switch is the view preferences').
+  bool SetAugmentedRealityView(bool on, bool fading) override {
+    (void)fading;
+    augmentedReality = on;
+    return true;
+  }
+  bool IsAugmentedRealityView() override { return augmentedReality; }
+  void StartFollowPosition(bool animate, int32 mode, int32 level) override {
+    (void)mode;
+    ShowCurrentPosition(animate, nullptr, level);
+  }
+  void StopFollowPosition() override { UnlockPosition(); }
+  bool IsFollowingPosition() override { return IsPositionLocked(); }
+  // The view's display preferences.
+  tq7Api::IMapServicePreferences* GetPreferences() override { return &m_Preferences; }
+  CMapServicePreferences& Preferences() { return m_Preferences; }
+  // The customisation values the service keeps itself.
+  CMapServiceCustomization& Customization() { return m_Customization; }
+  double GetTilt() override { return GetTiltAngle(); }
+  // The screen controller's questions, answered by the display preferences.
+  bool Is2DView() override { return m_Preferences.GetMapViewPerspective() == CMapServicePreferences::EMVP_2D; }
+  bool IsCompassShown() override { return m_Preferences.IsScreenElementVisible(kCompass); }
+  void SetCursor(int32 x, int32 y, int32 option) override { SetCursorScreenPosition(vec2i(x, y), option); }
+  void GetCursorPoint(int32& x, int32& y) override {
+    vec2i p;
+    GetCursorScreenPosition(p);
+    x = p.x;
+    y = p.y;
+  }
+  void GetCursorPosition(double& latitude, double& longitude) override;
+  void ZoomStep(int32 in) override { ZoomToLevelAnimated(GetZoomLevel() + (in ? 1 : -1), true); }
 
   // ---- The current view.
   void SetAsCurrent(int32 mode);
@@ -168,6 +326,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // ---- Observers and the host's calls.
   void Redraw();
   void OnLandmarkStoreUpdated(int32 storeId);
+  // The landmarks resource's item of a changed landmark, read again.
+  void RefreshLandmarkItem(int32 storeId, int32 itemId);
   void OnLandmarkAdded(int32 storeId, int32 itemId) override;
   void OnStoreItemUpdated(int32 storeId, int32 itemId) override;
   void OnStoreItemRemoved(int32 storeId, int32 itemId) override;
@@ -202,7 +362,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
     const int32 e = ElementIndex(flag);
     for (int i = 0; e >= 0 && i < 4; ++i) m_ElementArea[e][i] = area[i];
   }
-  bool IsElementShown(uint32 flag) const { return (m_nScreenElements & flag) != 0; }
+  bool IsScreenElementVisible(uint32 flag) const { return (m_nScreenElements & flag) != 0; }
   // A customisation given before the view has a camera, kept for the set-up.
   struct TPendingSettings {
     int32 focusMode = 0;
@@ -218,7 +378,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // ---- Members the engine and the scene read (their own work names them).
   bool IsRouteAnimating() const { return routeAnimation; }
   bool IsAugmentedReality() const { return augmentedReality; }
-  bool GetSchemePreference() const { return schemePreference; }
+  bool GetUseMapColorSchemeDuringNavigation() const { return schemePreference; }
   bool IsShowingTimedWatermark() const {
     uint32 low = variant & 0xFFFF;
     return watermarkFlags && low != 16 && low != 32;
@@ -232,15 +392,53 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The engine's per-frame call: the frame hook of the tests, then the
   // map-data notification.
   void OnFrameDrawn(bool allLoaded);
+  // The speed sign, in the renderer's orientation {x, y, width, height}.
   struct TSpeedAlarm {
     int32 x = 0, y = 0;
+    int32 width = 0, height = 0;
     tq7PWString text;
     uint32 color = 0xFFFFFFFFu;
     bool shown = false;
   };
   const TSpeedAlarm& GetSpeedAlarm() const { return speedAlarm; }
   TSpeedAlarm speedAlarm;
-  void SetMapId(const vec2i& point, int32 id);
+  // The visual alarm: an icon (its database id, or none), a text and a value.
+  enum : uint32 { kNoAlarmIcon = 0xFFFFFFFFu };
+  struct TVisualAlarm {
+    int32 x = 0, y = 0;
+    int32 width = 0, height = 0;
+    uint32 icon = kNoAlarmIcon;
+    tq7PWString text;
+    int32 value = 0;
+    bool visible = false;
+  };
+  const TVisualAlarm& GetVisualAlarm() const { return m_VisualAlarm; }
+  // The screen alarms: 0, -17 without an area (the hides then do nothing).
+  // A point is kept as given (20 x 20); a rectangle is turned to the
+  // renderer's orientation. A rendering service asks the engine for a
+  // redraw: 2 for a shown visual alarm (from a point only while the view
+  // stands still), 3 for the rest.
+  int32 ShowVisualAlarm(const vec2i& position, const tq7Api::IIcon* icon, const tq7Api::IString& text, int32 value);
+  int32 ShowVisualAlarmInRect(const tq7Api::TScreenRect& rect, const tq7Api::IIcon* icon,
+                              const tq7Api::IString& text, int32 value);
+  void HideVisualAlarm();
+  // The speed as "%d" in the sign's last place (the rectangle is not used).
+  int32 ShowSpeedAlarm(const tq7Api::TScreenRect& unused, int32 speed, int32 colour);
+  int32 ShowSpeedAlarmInRect(const tq7Api::TScreenRect& rect, int32 speed, int32 colour);
+  void HideSpeedAlarm();
+
+  // ---- What the info tool holds for this view: picks, highlights and the
+  // selected landmark (nothing without an area).
+  void ClearHighlight() override { ClearHighlights(); }
+  // Every highlight entry marked for removal.
+  void ClearHighlights();
+  // A copy of the landmark as the selected one (null clears).
+  void SetSelectedLandmark(const tq7Api::ILandmark* landmark);
+  void ClearSelectedLandmark() { SetSelectedLandmark(nullptr); }
+  bool HasSelectedLandmark() const;
+  // The picked landmarks in their order: 0, -14 when an add fails, -17
+  // without an area.
+  int32 GetPickedLandmarks(tq7Api::IList<tq7Api::ILandmark>& out) const;
   void ResetViewState();
 
   bool schemePreference = false;
@@ -254,7 +452,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 screenRotation = 0;  // 0 to 3, quarter turns
   int32 tilesInViewStatus = 0;
   bool navigationDisplay = false;
-  int32 viewMode = 0;      // 1 and 4 follow the vehicle
+  int32 viewMode = 4;      // 1 and 4 follow the vehicle
   int32 settingValue = 0;  // handed to guidance as its look-ahead switch
   bool followCar = false;
   bool specialView = false;
@@ -273,8 +471,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 m_bNightColors = 0;
   int32 m_nUserOption5 = 0;
   uint32 m_nScreenElements = 0;
+  // The position cursor drawn (the display preferences' switch).
+  bool m_bCursorShown = true;
 
  private:
+  friend class CMapServicePreferences;
+  friend class CMapServiceCustomization;
   CEngine* Engine() const;
   CSceneMgr* Scene() const;
   bool IsOnline() const;
@@ -290,11 +492,16 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   tq7Api::IProgressListener* m_pProgressListener = nullptr;
   tq7Api::IOpenGLContext* m_pContext = nullptr;
   TMapViewState* m_pOwnViewState = nullptr;
+  TVisualAlarm m_VisualAlarm;
   CLayerMgr* m_pLayerMgr = nullptr;
+  CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
   TLayerHost* m_pLayerHost = nullptr;  // the view's display record
   CMapServiceMarkerOverlayCollection* m_pMarkerOverlays = nullptr;
   TLandmarkDisplayCustomization m_LandmarkDisplay{this};
   TLandmarkStoresSelection m_LandmarkStores;
+  // The shown stores, held open while shown (the culling passes then find
+  // them open).
+  CHeldLandmarkStores m_heldStores;
   CPathsCollection m_DisplayedPaths{this};
   TPendingSettings m_PendingSettings;
   int32 m_ElementArea[3][4] = {};
@@ -307,6 +514,21 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 m_nDataNotificationState = 0;
   bool m_bNotifying = false;
   bool m_bSetUpDone = false;  // the saved view of a previous attach exists
+  bool m_bContextResetPending = false;
+  bool m_bPositionLocked = false;
+  bool m_bDragKinetic = false;
+  bool m_bLevelKeeping = true;
+  TSavedView m_SavedView;
+  tq7std::vector<uint8> m_ViewStateBuffer;
+  // The map a failed attach keeps; the view's camera controller (null
+  // while none).
+  CMapController* Controller() const;
+  // The attach's failure mapping: the code of the recorded error type.
+  int32 FailAttach(int32 type);
+  void SaveView();
+  void RestoreSavedView(int32 width, int32 height);
+  CMapServicePreferences m_Preferences{this};
+  CMapServiceCustomization m_Customization{this};
   tq7PTime m_WatermarkShownTime;
   uint8 m_nWatermarkAlpha = 255;
 };

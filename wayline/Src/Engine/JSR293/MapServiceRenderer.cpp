@@ -13,7 +13,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
-#include "Engine/Standins/Api.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
@@ -58,6 +58,7 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
   CMapService* current = server ? server->GetCurrentMapService() : nullptr;
   if (current && current->viewState) engine->SaveViewState(*current->viewState, false);
   ReleaseViewState();
+  m_Customization.ResetScaleBarText();
   TMapViewState& v = *m_pOwnViewState;
   engine->SaveViewState(v, true);
   // The capture names the objects of the view that was current: this view
@@ -75,6 +76,8 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
       m_nScreenElements |= kCompass;
       m_bSetUpDone = true;
     }
+    // The renderer's drawing buffers, made once, and its rendering set-up.
+    if (engine->GetRenderer() && !engine->GetRenderer()->InitRenderingAPI()) return 0;
     if (CMapController* mc = engine->GetMapController()) {
       mc->SetTiltAngle(90.0f);
       mc->MoveCameraTo(vec2i(234345, 4885460), 1000000.0f, true);
@@ -131,7 +134,8 @@ int32 CMapService::RenderFrameNow() {
   RequestRedraw(3);
   if (m_pEngine) {
     m_pEngine->SetRedrawLevel(1);
-    m_pEngine->UpdateFrame(true);
+    // This view's frame: the server does not move on to the next one.
+    m_pEngine->UpdateFrame(false);
   }
   m_nRenderingState = state;
   return 1;

@@ -1,4 +1,5 @@
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/JSR293/JSRClient.h"
@@ -22,6 +23,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
 using navservice::Engine;
+using navservice::OpenMapTraffic;
 using navservice::TCallOut;
 
 namespace {
@@ -65,6 +67,7 @@ bool CNavigationService::ReferenceRouteInstance(uint32 id, bool add) {
 
 CNavigationService::~CNavigationService() {
   tq7PEmulTimer::CancelCalls(this);
+  ReleaseGuidedRoute();
   CEngine* engine = Engine();
   if (m_pMaps) m_pMaps->RemoveObserver(this);
   if (engine && engine->GetSceneMgr()) {
@@ -196,10 +199,16 @@ bool CNavigationService::StopGuidanceOnRoute(uint32 id) {
   CEngine* e = Engine();
   if (!IsGuidedRoute(id) || !e) return true;
   CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();
-  m_userRoadblocks.Clear();
-  nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
-  e->GetSensorSys().SensorDataUpdate();
+  if (!IsSimulationActive()) {
+    m_userRoadblocks.Clear();
+    nav.SetRoutingObj(nullptr, CNavigationSys::kNoRoute, nullptr, 0xFFFFFFFFu);
+    e->GetSensorSys().SensorDataUpdate();
+  } else {
+    m_tripTour.StopFly(false);
+  }
   DropBetterRouteCandidate(id);
+  // Guidance ends with its route.
+  nav.SetNavigationActive(false);
   return true;
 }
 
@@ -283,6 +292,42 @@ bool CNavigationService::AreWaypointsInMap(uint32 id) {
   return true;
 }
 
+namespace {
+
+// Where a route's traffic is looked at: the current position for a
+// guidance computation inside the map, else the first waypoint.
+vec2i TrafficReference(const TRouteInstanceRecord& r, CQTMapMgr* map) {
+  CEngine* e = Engine();
+  if ((r.calculationMode == 1 || r.calculationMode == 2) && e) {
+    vec2i p;
+    e->GetSceneMgr()->GetNavigationSys().GetCurrentPosition(&p);
+    const recti* box = map ? map->GetMapRect() : nullptr;
+    if (box && p.x >= box->left && p.x < box->right && p.y >= box->top && p.y < box->bottom) return p;
+  }
+  CSSWaypoints* w = r.routingEngine ? r.routingEngine->GetWaypoints() : nullptr;
+  return w && w->GetCount() > 0 ? w->GetWaypoint(0)->GetPosition() : vec2i(0, 0);
+}
+
+}  // namespace
+
+int32 CNavigationService::GetBetterRouteMinTimeGain() const {
+  // The listener's minimum time gain (seconds).
+  return m_pNavigationListener ? m_pNavigationListener->GetBetterRouteMinTimeGain() : -1;
+}
+
+const TLinkPathData* CNavigationService::BetterRouteStartLink(const TRouteInstanceRecord& r, bool clamp) const {
+  const TRouteInstanceRecord* parent =
+      r.betterRouteParent >= 0 && m_pRouteInstances ? m_pRouteInstances->Find(uint32(r.betterRouteParent)) : nullptr;
+  CRoutingEngine* engine = parent ? parent->routingEngine : nullptr;
+  if (!engine || parent->candidateStart < 0 || engine->GetPathLinkSize() == 0) return nullptr;
+  int32 index = parent->candidateStart;
+  if (index >= engine->GetPathLinkSize()) {
+    if (!clamp) return nullptr;
+    index = engine->GetPathLinkSize() - 1;
+  }
+  return &engine->GetPathLinkArray()[uint32(index)];
+}
+
 bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
   TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
@@ -300,6 +345,14 @@ bool CNavigationService::StartRouteCalculation_Offline(uint32 id) {
     engine->SetLongitudeScale(double(C3DCamera::ComputeLongitudeScale(latitude, 0.0f, false)));
     engine->SetOnlineAvailable(IsOnlineConnected());
     engine->SetRouteDelivered(false);
+    // A better-route candidate starts on the guided route's link ahead.
+    if (const TLinkPathData* start = BetterRouteStartLink(*r, false))
+      engine->SetStartLinkHint(start->m_nLinkOffset, start->m_nTileID, (start->m_nLinkFlags & 2) ? 2 : 1);
+    CQTMapMgr* map = nullptr;
+    if (CTrafficManager* traffic = OpenMapTraffic(r->mapId, &map)) {
+      traffic->ClearRoutingData();
+      traffic->SetRoutingArea(TrafficReference(*r, map));
+    }
     TQ7_LOG(TQ7_LOG_INFO, "Start route %d on client side", int32(id));
     r->status = 2;
     started = engine->StartRouteComputing(&m_routeProgress, r->calculationMode == 1 || r->calculationMode == 2);
@@ -345,6 +398,45 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
   params.mapFileNumber = installed && r->mapId >= 0 ? uint32(installed->GetMaxFileNumber(uint32(r->mapId), false))
                                                     : 0x7fffffffu;
   params.routeInstanceId = id;
+  // The traffic around the reference position, when the map has it.
+  CQTMapMgr* map = nullptr;
+  CTrafficManager* traffic = OpenMapTraffic(r->mapId, &map);
+  if (traffic) {
+    const vec2i reference = TrafficReference(*r, map);
+    recti nearArea, farArea;
+    if (traffic->GetRoutingTrafficBlock(reference, nearArea, farArea, params.trafficData, params.trafficDataLength,
+                                        params.trafficText)) {
+      const recti* areas[2] = {&nearArea, &farArea};
+      int32* fields[2] = {params.trafficA, params.trafficB};
+      for (int k = 0; k < 2; ++k) {
+        fields[k][0] = areas[k]->left;
+        fields[k][1] = areas[k]->top;
+        fields[k][2] = areas[k]->right;
+        fields[k][3] = areas[k]->bottom;
+      }
+      traffic->SetRoutingArea(reference);
+    }
+  }
+  // The guided route's remaining time and traffic delay are known for no
+  // request but a better route's (and there only with traffic routing data).
+  params.remainingValue = 0xFFFFFFFFu;
+  params.trafficValue = 0xFFFFFFFFu;
+  // A better-route candidate goes from the guided route's link ahead; it
+  // is asked for only while that route is guided and someone listens.
+  if (r->betterRouteParent >= 0) {
+    const TLinkPathData* start = BetterRouteStartLink(*r, true);
+    if (!start || !IsGuidedRoute(uint32(r->betterRouteParent)) || !m_pNavigationListener) {
+      StopRouteInstance(id, 17, listener, true);
+      return false;
+    }
+    // The guided route's traffic delay from that link comes with the
+    // traffic routing data: unknown here, so no remaining time either.
+    if (traffic) traffic->ClearRoutingData();
+    params.listenerValue = GetBetterRouteMinTimeGain();
+    params.linkValueA = start->m_nLinkOffset;
+    params.linkValueB = start->m_nTileID;
+    params.linkKind = (start->m_nLinkFlags & 2) ? 2 : 1;
+  }
   m_userRoadblocks.WriteRoadblockLinks(params.roadblocks);
   if (fromRequest) engine->ResetRoute(true, false);
   {
@@ -352,7 +444,7 @@ bool CNavigationService::StartRouteCalculation_Online(uint32 id, CRoutingEngine*
     engine->ResetOnlineRouteDecoder();
   }
   HTTPOffboard* offboard = e->GetOffboard();
-  if (!offboard || offboard->CalculateRoute(&params, nullptr) != 0) {
+  if (!offboard || offboard->CalculateRoute(&params, this) != 0) {
     StopRouteInstance(id, 17, listener, true);
     if (IsGuidedRoute(id)) SendNavigationError(-25);
     return false;
@@ -424,6 +516,7 @@ void CNavigationService::OnOnlineRouteReceived(uint32 id) {
     engine->SetRouteAvailable(true);
   }
   EndRouteComputing(id);
+  if (CRoutingEngine* bound = GetRouteInstanceData(id)) DownloadRouteMapTiles(id, bound->GetMapId());
 }
 
 int32 CNavigationService::StopRouteInstance(uint32 id, TAlgErrors error, tq7Api::IProgressListener* listener,
@@ -464,7 +557,10 @@ void CNavigationService::ReportRouteFailure(uint32 id, TAlgErrors error) {
   tq7Api::IProgressListener* listener = r->progressListener;
   CEngine* e = Engine();
   const bool guided = IsGuidedRoute(id);
-  if (e && e->GetCommonSettings().allowOffboard && guided && error == 17) {
+  // A guided route that needs the online service while the user lets the
+  // engine connect keeps its instance: the connection may come back.
+  const CCommonSettingsImpl* settings = e ? &e->GetCommonSettings() : nullptr;
+  if (settings && settings->GetAllowConnection() && settings->GetAllowOffboardServices() && guided && error == 17) {
     FailForNoConnection(id, listener);
     return;
   }

@@ -8,24 +8,34 @@
 #pragma once
 #include "Engine/Navigation/TripTour.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
+#include <memory>
 #include <mutex>
 #include <string>
 
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
+#include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
+#include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "LandmarkApi.h"
+#include "Engine/ApiImpl/TransferStatistics.h"
+#include "ProgressListener.h"
 #include "Engine/Standins/NavigationServices.h"
 
 class CJSRClient;
 class CRouteInstanceTable;
+class IRouteAttachment;
+struct TRouteInstanceRecord;
+struct TLinkPathData;
+struct TWaypointMatchData;
 class tq7PBinMem;
 namespace tq7Api {
 class IRoutePreferences;
@@ -50,7 +60,10 @@ class IRouteInstruction;
 }  // namespace tq7Api
 namespace tq7ApiImpl {
 class CRouteImpl;
-}
+class CRouteListImpl;
+}  // namespace tq7ApiImpl
+class CJSRLandmark;
+struct TPathSegmentData;
 
 // Route calculation results; 0 success, 1 to 18 failures.
 typedef int32 TAlgErrors;
@@ -64,9 +77,14 @@ class CRouteProgress : public IProgress {
   CRouteProgress() { m_nMinStep = 0; }
 };
 
-class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
-                           public tq7Api::IRoutingService,
+class CNavigationService : public tq7Api::IRoutingService,
+                           public CQTMultiMapMgr::TMultiMapObserver,
+                           public tq7Api::INavigationService,
+                           public tq7Api::ISimulationService,
+                           public tq7Api::IRouteSnapshot,
+                           public tq7Api::IRouteSnapshotPreferences,
                            public IUpdateRouteDrawing,
+                           public TOffboardDataTransferStatistics,
                            public tq7Alloc {
  public:
   enum : uint32 { kNoRoute = 0xFFFFFFFFu };
@@ -132,7 +150,163 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   void CancelRouteCalculation(tq7Api::IProgressListener* listener) override;
   int SetRouteRoadBlock(const tq7Api::IRouteInstruction& instruction) override;
   void ClearRoadBlocks() override;
+  // The counters of the service's online requests.
+  tq7Api::ITransferStatistics* GetTransferStatistics() override { return this; }
   void Release() override {}
+
+  // Guidance and simulation (the public navigation and simulation
+  // interfaces). A run owns the navigation listener, the guided-route
+  // handle and the navigation system's route; it ends with a stop (the
+  // listener hears -3), an error of guidance or the removal of its map.
+  int32 StartNavigation(const tq7Api::ILandmarkList& waypoints, const tq7Api::IRoutePreferences& preferences,
+                        tq7Api::IPositionProvider* positions, tq7Api::INavigationListener* navigationListener,
+                        tq7Api::IProgressListener* progressListener) override;
+  int StartNavigation(const tq7Api::IRoute& route, tq7Api::IPositionProvider* positions,
+                      tq7Api::INavigationListener* navigationListener, tq7Api::IProgressListener* progressListener,
+                      bool stopRunning) override;
+  bool IsNavigationActive() override;
+  int GetGuidedRoute(tq7Api::IRoute& route) override;
+  void StopNavigation() override;
+  int32 SetNavigationRoadBlock(int32 length, int32 startLink) override;
+  int SetNavigationRoadBlock(const tq7Api::IRouteInstruction& instruction) override {
+    return SetRouteRoadBlock(instruction);
+  }
+  int NavigationPlaceholder() override { return 0; }
+  void RepeatVoiceInstruction() override;
+  // 0x013290EF: the route snapshot interface; null for any other id.
+  void* GetInterface(uint32 id) override;
+
+  // The picture of the route guidance follows, drawn by its drawing's
+  // snapshot renderer into the target's area (nothing outside the target);
+  // without a followed route nothing is drawn. The preferences are the
+  // renderer's (without a followed route: its defaults, and setters change
+  // nothing). Every operation answers 0.
+  int DrawRouteSnapshot(tq7Api::IRenderContext& target) override;
+  void SetSnapshotUserData(void* data) override { m_pSnapshotUserData = data; }
+  tq7Api::IRouteSnapshotPreferences* GetSnapshotPreferences() override { return this; }
+  int SetSnapshotLineWidth(int32 width) override;
+  int GetSnapshotLineWidth(int32& width) override;
+  int SetSnapshotBorderWidth(int32 width) override;
+  int GetSnapshotBorderWidth(int32& width) override;
+  int SetSnapshotRouteColors(uint32 lineColor, uint32 borderColor) override;
+  int GetSnapshotRouteColors(uint32& lineColor, uint32& borderColor) override;
+  int SetSnapshotTrackColors(uint32 lineColor, uint32 borderColor) override;
+  int GetSnapshotTrackColors(uint32& lineColor, uint32& borderColor) override;
+  int SetSnapshotBackground(bool transparent, uint32 color) override;
+  int GetSnapshotBackground(bool& transparent, uint32& color) override;
+
+  int StartSimulation(const tq7Api::ILandmarkList& waypoints, const tq7Api::IRoutePreferences& preferences,
+                      tq7Api::INavigationListener* navigationListener,
+                      tq7Api::IProgressListener* progressListener) override;
+  int StartSimulation(const tq7Api::IRoute& route, tq7Api::INavigationListener* navigationListener,
+                      tq7Api::IProgressListener* progressListener, bool stopRunning) override;
+  bool IsSimulationActive() override;
+  int GetSimulatedRoute(tq7Api::IRoute& route) override;
+  void StopSimulation() override;
+  // -1 follows the road speeds; other negative speeds -15; 0 is stored as
+  // 0.0001 and anything above 1000 as 1000.
+  int SetSimulationSpeed(double speed) override;
+  double GetSimulationSpeed() override { return m_tripTour.GetFixedSpeed(); }
+  int GetMaxSimulationSpeedFactor() override { return m_tripTour.GetMaxSpeedLevel(); }
+  int GetSimulationSpeedFactor() override { return m_tripTour.GetSpeedLevel(); }
+  int SetSimulationSpeedFactor(int factor) override;
+  int PauseSimulation() override;
+  int ResumeSimulation() override;
+  bool IsSimulationPaused() override { return m_tripTour.IsPaused(); }
+  int32 SetSimulationRoadBlock(int32 length, int32 startLink) override;
+  int SetSimulationRoadBlock(const tq7Api::IRouteInstruction& instruction) override {
+    return SetRouteRoadBlock(instruction);
+  }
+  int SimulationPlaceholder() override { return 0; }
+
+  // The route the run follows (kNoRoute without one).
+  uint32 GetGuidedRouteId() const;
+  // The last off-route state passed to the listener (true at every start).
+  bool GetOffRouteFlag() const { return m_bOffRoute; }
+
+  // Guidance notifications, called by the navigation system on the engine
+  // thread; each reaches the run's listener (none without one).
+  void NotifyNavigationInfo(const CNavigationInfo* info);
+  // Passed on only when it changes the off-route flag.
+  void OffRoute(bool offRoute);
+  // The instance's first waypoint as a landmark (its side as the property
+  // "landmark_orientation = "); the destination also ends the run's
+  // listener and drops the better-route candidate.
+  void NotifyWaypointReached(uint32 id);
+  void NotifyDestinationReached(uint32 id);
+  void NotifyRouteUpdated(uint32 id);
+  // The end of guidance: error 0 after a waypoint or the destination, else
+  // a public code (the guided instance stopped, the listener told and
+  // forgotten); dropRoute: the navigation system lets go of the route.
+  void StopNavigationWithError(int32 error, bool dropRoute);
+  // Replaces the landmark's first text property that starts with key by
+  // key + value, or adds it.
+  static void SetLandmarkProperty(CJSRLandmark* landmark, const tq7PWString& key, const tq7PWString& value);
+
+  // The instructions of a computed route (index 0 the first). The texts
+  // are the fallback text when the instruction or its text is missing.
+  // 0 and the record; -15 for an absent instance or instruction, -10 while
+  // the instance computes.
+  int32 GetInstructionData(TPathSegmentData*& record, uint32 id, uint32 index);
+  // Arrivals name their waypoint: at an intermediate one the name and a
+  // period, at the destination the text, the name and a period; the
+  // guided route's first instruction at the start begins with the current
+  // position's name.
+  void GetTurnInstruction(tq7PWString& text, uint32 id, uint32 index);
+  void GetFollowRoadInstruction(tq7PWString& text, uint32 id, uint32 index);
+  void GetLaneInstruction(tq7PWString& text, uint32 id, uint32 index);
+  void GetSignpostInstruction(tq7PWString& text, uint32 id, uint32 index);
+  // Left unchanged while the instance computes.
+  void GetRouteSummaryText(tq7PWString& text, uint32 id);
+  void GetInstructionStreetName(tq7PWString& text, uint32 id, uint32 index);
+  static void GetWaypointName(const CBaseWaypoint& waypoint, tq7PWString& text, bool completeAddress);
+  // Bit 0 always, bit 1 unless the destination, bit 2 lanes at a manoeuvre
+  // point, bit 3 a signpost; 0 on failure.
+  uint32 GetInstructionFlags(uint32 id, uint32 index);
+  bool GetInstructionLinkRange(uint32 id, uint32 index, int32& first, int32& last);
+  // -1 on failure; exit: the roundabout exit (-1 on failure).
+  int32 GetInstructionIconId(uint32 id, uint32 index, int32& exit);
+  // The voice's base prompts, 24 and the manoeuvre's prompts; false (and
+  // none) for an absent instruction.
+  bool GetInstructionPromptIds(tq7std::vector<uint16>& ids, uint32 id, uint32 index);
+  bool IsStartInstruction(uint32 id, uint32 index);
+  int32 GetDistanceToDestination(uint32 id, uint32 index);
+  int32 GetTimeToDestination(uint32 id, uint32 index);
+  int32 GetInstructionDistanceFromStart(uint32 id, uint32 index);
+  int32 GetInstructionTimeFromStart(uint32 id, uint32 index);
+  // The prompts every instruction's list begins with (the current voice's
+  // base list; none until the voices are read).
+  tq7std::vector<uint16> instructionPromptBase;
+
+  // A drive along landmarks without a route beforehand: the route is
+  // calculated (progress 0-50 %), then simulated (50-100 %).
+  class CWaypointSimulation : public tq7Api::IProgressListener {
+   public:
+    explicit CWaypointSimulation(CNavigationService* owner) : m_pOwner(owner) {}
+    ~CWaypointSimulation() override;
+    CWaypointSimulation(const CWaypointSimulation&) = delete;
+    CWaypointSimulation& operator=(const CWaypointSimulation&) = delete;
+    int Start(const tq7Api::ILandmarkList& landmarks, const tq7Api::IRoutePreferences& preferences,
+              tq7Api::INavigationListener* navigationListener, tq7Api::IProgressListener* progressListener);
+    // notCalculating: false when the route was still being calculated
+    // (then all is ended here).
+    void Cancel(bool& notCalculating);
+    void NotifyStart(bool value) override;
+    void NotifyProgress(int value) override;
+    void NotifyStatusChanged() override;
+    void NotifyComplete(int code, const tq7Api::IString* message) override;
+    // 0 idle, 1 calculating, 2 simulating.
+    int32 GetState() const { return m_nState; }
+
+   private:
+    void ClearRoutes();
+    CNavigationService* m_pOwner;
+    tq7ApiImpl::CRouteListImpl* m_pRoutes = nullptr;
+    tq7Api::INavigationListener* m_pNavigationListener = nullptr;
+    tq7Api::IProgressListener* m_pProgressListener = nullptr;
+    int32 m_nState = 0;
+  };
+  CWaypointSimulation& GetWaypointSimulation() { return m_waypointSimulation; }
 
   // Release: one reference more or less (the last one deletes the
   // instance); false for an absent instance.
@@ -154,6 +328,19 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   // then the drawings are refreshed and the instance's waypoints matched
   // again. An instance gone meanwhile ends it.
   void OnRouteTilesDownloaded(uint32 id);
+  // Asks the online map service for the map tiles around the waypoints of
+  // an online route that the map lacks (once the instance exists, the
+  // service is connected and the map opens).
+  void DownloadRouteMapTiles(uint32 id, uint32 mapId);
+  // The result of that request: a busy service (-10) is asked again 100 ms
+  // later with the same map; any other code ends the matter.
+  void RetryRouteTilesDownload(uint32 id, uint32 mapId, std::shared_ptr<int32> result);
+  // Whether a computed better-route candidate is worth proposing instead of
+  // the guided route: the candidate must take up the guided route ahead
+  // of the position; the outputs are its remaining time, its traffic delay
+  // and the time gain.
+  bool CompareRouteVsBetterRoute(int32 guidedId, int32 candidateId, uint32& candidateTime, uint32& candidateDelay,
+                                 int32& timeGain);
 
   // Map look-ups over the installed maps list (positions in map units;
   // 0x7FFFFFFF: no map).
@@ -173,6 +360,11 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   CRouteDrawingData* CreateRouteDrawing(uint32 id);
   CRouteDrawingData* GetRoute(uint32 id) const;
   bool HasRouteDrawing(const CRouteDrawingData* drawing) const;
+  // The drawing's route rectangle (made again first with update when passed
+  // links left the route); empty without a drawing.
+  recti GetRouteDrawingBounds(uint32 id, bool update) const;
+  // The object kept with the displayed route (owned by its entry); null.
+  IRouteAttachment* GetRouteDrawingExtra(uint32 id) const;
   // The ids of the list, in order.
   tq7std::vector<uint32> GetRouteDrawingIds() const;
   CRouteDrawingData* GetFirstRouteDrawing();
@@ -186,11 +378,35 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   bool CheckRouteAnimation();
   // The view the drawings' culling takes (the scene's, set by its owner).
   IRouteView* routeView = nullptr;
+  // The view the route drawings are made for: routeView when set, else the
+  // scene's.
+  IRouteView* RouteView();
   // Draws the routes of the current map service that have a drawing, the
   // route given by mainId last (on top); the routes drawn.
   int32 RenderDisplayedRoutes(IRouteCanvas* canvas, const CRouteDrawingData::TRouteFrame& frame, uint32 mainId);
 
   int32 GetRouteMapId(uint32 id) const;
+  // Look-ups of an instance's engine (an absent instance: false, null, -1).
+  bool HasFlaggedLinks(uint32 id) const;
+  // Whether an available route takes a ferry: a path link of road class 9
+  // or 10 (the low four bits of its class byte).
+  bool ContainsFerry(uint32 id) const;
+  IWaypointsEng* GetRouteWaypoints(uint32 id) const;
+  int32 GetRouteIdOfEngine(const CRoutingEngine* engine) const;
+  bool GetRouteWaypointData(uint32 id, int32 index, TWaypointMatchData& data) const;
+  bool IsRouteAvailable(uint32 id, bool complete) const;
+  CPathLinkArray* GetRoutePathLinks(uint32 id) const;
+  // The instance's waypoints as landmarks added to the list; false when the
+  // instance or its engine is absent.
+  bool GetWaypointLandmarks(uint32 id, tq7Api::ILandmarkList& landmarks) const;
+  // A changed traffic tile: the instances crossing it look at their traffic
+  // again (and those whose area holds it arm their better-route search).
+  void OnTrafficTileUpdated(uint32 tileKey);
+  // The trip tour as guidance and the sensors see it: whether it runs, its
+  // simulated location, the distance to the next waypoint guidance gives it.
+  bool IsTripTourFlagSet() const { return m_tripTour.IsRunning(); }
+  const TQ7::TAdvancedLocation& GetTripTourLocation() const { return m_tripTour.GetLocation(); }
+  void SetTripTourGuidanceValue(int32 metres) { m_tripTour.SetWaypointDistance(metres); }
 
   // Legs of a computed route (the parts between consecutive waypoints):
   // their area (degrees), whether a link carries flag bit 12, distance
@@ -229,17 +445,59 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   // scene's label manager, null without one). Other engines change nothing.
   void UpdateWaypoints(CRoutingEngine* engine, TWpDraw event) override;
 
-  void UpdateRoute(CRoutingEngine* engine, int32 kind) override {
-    (void)engine;
-    standin::Record("CNavigationService::UpdateRoute %d", kind);
-  }
+  // The routing engines' route callback: the instance's displayed drawing
+  // rebuilds what it draws for the mode (the run's listener hears the
+  // update); except for mode 3 the engine's current (GPS) waypoint takes
+  // the route's first path link (the array's last) and is matched on it.
+  // An engine of no instance, or an instance without drawing, changes
+  // nothing.
+  void UpdateRoute(CRoutingEngine* engine, int32 kind) override;
   IRouteWaypointLabels* waypointLabels = nullptr;
 
-
-  void CheckTrafficOnAllRoutes(CTrafficManager* manager, bool flag) {
-    standin::Record("CNavigationService::CheckTrafficOnAllRoutes %d %d", manager ? 1 : 0, flag ? 1 : 0);
+  // The number separators of the host's locale, given after start-up
+  // (narrow texts; empty until then).
+  void SetNumberSeparators(const char* decimal, const char* grouping) {
+    m_decimalSeparator = decimal ? decimal : "";
+    m_groupingSeparator = grouping ? grouping : "";
   }
-  void DrawRoute() { standin::Record("CNavigationService::DrawRoute"); }
+  const std::string& GetDecimalSeparator() const { return m_decimalSeparator; }
+  const std::string& GetGroupingSeparator() const { return m_groupingSeparator; }
+
+
+  // Traffic on the routes (NavigationServiceTraffic.cpp). The traffic pass
+  // of a map's manager: every displayed, calculated car route of the map
+  // walked against its traffic into its events, tiles, delays and total
+  // delay (the guided one from its position link); a redraw when the events
+  // changed and guidance told. Fresh: the traffic request it follows
+  // succeeded.
+  bool CheckTrafficOnAllRoutes(CTrafficManager* manager, bool fresh);
+  // What the traffic managers ask of the routes (the object the managers of
+  // the scene's maps take; owned by the service).
+  CTrafficManager::IRouteTraffic* GetRouteTraffic();
+  // 1 when an instance is calculated (strict: completely).
+  int32 HasReadyRoute(bool strict) const;
+  // The current position while guidance follows the newest instance, else
+  // its first waypoint; (0, 0) without one.
+  vec2i GetTrafficReferencePosition() const;
+  // The detailed traffic tiles crossed by the displayed car routes of the
+  // manager's map, each route from its start until it first leaves area
+  // (detailed tile columns and rows, end exclusive).
+  void CollectRouteTiles(const recti& area, CTrafficManager* manager, tq7std::set<uint32>& tiles) const;
+  // A traffic tile of the map changed: the routes crossing it look again.
+  void OnTrafficTileChanged(uint32 tileKey);
+  // The first traffic event of the guided route whose distance to the
+  // destination is at most remaining (metres); false when nothing is
+  // guided or remaining is 0, true (with out untouched) when none is ahead.
+  bool GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const;
+  // A copy of the traffic events the instance keeps; false when absent.
+  bool GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  // The scene's route drawing of a frame: the routes the current map
+  // service shows, on the service's route canvas when one is set, else on
+  // the scene's (the GL side's; none: nothing is drawn), at the widths of
+  // the render style's first route layer, the guided route on top; the
+  // routes drawn. Journalled for the scene's order.
+  int32 DrawRoute();
+  IRouteCanvas* routeCanvas = nullptr;
   void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
   // The scene's per-frame calls: the displayed routes of the current map
   // service get their state, culling and style (journalled for the
@@ -258,8 +516,11 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   bool IsGuidanceActive() const { return guidanceActive; }
   bool HasRouteActivity() const { return routeActivity; }
   bool guidanceActive = false, routeActivity = false;
-  // Any of the three simulation flags.
-  bool IsSimulating() const { return simulationFlags[0] || simulationFlags[1] || simulationFlags[2]; }
+  // A simulation run (its fly-over started, moving or paused) or any of the
+  // three simulation flags.
+  bool IsSimulating() {
+    return IsSimulationActive() || simulationFlags[0] || simulationFlags[1] || simulationFlags[2];
+  }
   // The engine went online (journalled for the engine's order).
   void RefreshOnlineRoutes() {
     standin::Record("CNavigationService::RefreshOnlineRoutes");
@@ -278,13 +539,6 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
     standin::Record("CNavigationService::FindMapIdAtPosition %d %d %d", x, y, radius);
     return mapAtPosition;
   }
-  void OnRouteCalculationDone(int32 code, bool finished) {
-    standin::Record("CNavigationService::OnRouteCalculationDone %d %d", code, finished ? 1 : 0);
-  }
-  void OnRouteUpdated(uint32 route, int32 x, int32 y) {
-    standin::Record("CNavigationService::OnRouteUpdated %u %d %d", route, x, y);
-  }
-  void OnRouteFinished(uint32 route) { standin::Record("CNavigationService::OnRouteFinished %u", route); }
   // The type the route instance reports.
   int32 GetRouteType(uint32 route) const {
     (void)route;
@@ -293,17 +547,7 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   void SetRouteDrawingLink(uint32 route, int32 link) {
     standin::Record("CNavigationService::SetRouteDrawingLink %u %d", route, link);
   }
-  void OffRoute(bool off) {
-    if (offRoute != int32(off)) standin::Record("CNavigationService::OffRoute %d", off ? 1 : 0);
-    offRoute = off ? 1 : 0;
-    ++offRouteReports;
-  }
   void CheckBetterRouteValidity() { standin::Record("CNavigationService::CheckBetterRouteValidity"); }
-  // The guidance instruction reaches the service's listeners.
-  void PublishInstruction(CNavigationInfo* info) {
-    lastInstruction = info;
-    ++instructionsPublished;
-  }
   // The route instance's driven track: a repeat of the last point is
   // skipped.
   void AppendDrivenTrack(uint32 route, int32 x, int32 y) {
@@ -323,12 +567,10 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   void SetFlyOverWaypointDistance(uint32 metres) {
     standin::Record("CNavigationService::SetFlyOverWaypointDistance %u", metres);
   }
-  bool QueryRouteInstance(uint32 id, float* value, void* pair) {
-    (void)pair;
-    standin::Record("CNavigationService::QueryRouteInstance %u", id);
-    if (value) *value = routeEventDistance;
-    return routeEventAnswer;
-  }
+  // Guidance's question for the traffic event ahead of path link nearest of
+  // the guided route: its distance to the destination and the event record
+  // with its text (a TRouteEventReply); false when none is ahead.
+  bool QueryRouteInstance(uint32 nearest, float* value, void* reply);
   // The displayed drawing of the route; without one the drawing a test
   // planted.
   CRouteDrawingData* GetRouteDrawingData(uint32 route) {
@@ -380,18 +622,13 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
 
   int32 mapAtPosition = -1;
   int32 routeType = 0;
-  int32 offRoute = -1;
-  int32 offRouteReports = 0;
-  CNavigationInfo* lastInstruction = nullptr;
-  int32 instructionsPublished = 0;
   bool trackRecorder = false;
   bool routeDisplayListener = false;
   tq7std::vector<vec2i> drivenTrack;
-  float routeEventDistance = 0.0f;
-  bool routeEventAnswer = false;
   CRouteDrawingData* drawingData = nullptr;
 
  private:
+  std::string m_decimalSeparator, m_groupingSeparator;
   // The listener calls, bracketed by the engine's callback flag.
   void NotifyStart(tq7Api::IProgressListener* l, bool offline);
   void NotifyComplete(tq7Api::IProgressListener* l, int32 code);
@@ -402,6 +639,16 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   void OnOnlineRouteRejected(uint32 id);
   // Deletes the instance and the alternatives its engine names.
   void DeleteWithAlternatives(uint32 id);
+  // The end of a better-route candidate's computation: kept as the guided
+  // route's candidate when the comparison accepts it.
+  void EndBetterRouteCandidate(uint32 id, uint32 parent);
+  // The navigation listener's minimum time gain of a better route
+  // (seconds); -1 without listener.
+  int32 GetBetterRouteMinTimeGain() const;
+  // The guided route's path link a better-route candidate starts on (its
+  // parent's candidate start, clamped to the last link when asked); null
+  // for an instance that is no candidate or a start out of range.
+  const TLinkPathData* BetterRouteStartLink(const TRouteInstanceRecord& r, bool clamp) const;
   bool MakeAlternatives(uint32 id, const tq7Api::IRoutePreferences& preferences,
                         tq7Api::IProgressListener* listener);
   void CopyPreferences(uint32 id, const tq7Api::IRoutePreferences& preferences);
@@ -421,8 +668,54 @@ class CNavigationService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 m_nLastNavigationError = 0;
   CUserRoadblocks m_userRoadblocks;
   CRouteDrawingSet* m_pDrawings = nullptr;
+  // The run's route (owned; a handle on kNoRoute when none).
+  tq7ApiImpl::CRouteImpl* m_pGuidedRoute = nullptr;
+  bool m_bOffRoute = true;
+  void* m_pSnapshotUserData = nullptr;
+  // The drawings' update reaches the run's listener.
+  class CRouteUpdateRelay : public IRouteUpdateListener {
+   public:
+    explicit CRouteUpdateRelay(CNavigationService* owner) : m_pOwner(owner) {}
+    void RouteUpdated() override;
+
+   private:
+    CNavigationService* m_pOwner;
+  };
+  CRouteUpdateRelay m_routeUpdateRelay{this};
+  tq7PWString m_instructionFallback;
+  tq7PWString m_instructionTexts[2];
+  // Whether the instance is the guided one at its start (guidance on, the
+  // route complete).
+  bool IsGuidedStartState(uint32 id);
+  // The fallback, or the builder's text of a kind (false, with the error
+  // logs, when the instruction or its text is missing).
+  bool TakeInstructionText(tq7PWString& text, uint32 kind, uint32 id, uint32 index);
+  CWaypointSimulation m_waypointSimulation{this};
+  // Lets go of the run's route handle (the service's end).
+  void ReleaseGuidedRoute();
+  void SetGuidedRoute(const tq7ApiImpl::CRouteImpl* route);
+  // The navigation system given no route, the sensors polled.
+  void ClearNavigationRoute();
+  // The instance of a run's route: 0, -11 without an engine, -15 for a
+  // failed or incomplete computation.
+  int32 RunnableRoute(uint32 id, TRouteInstanceRecord*& r);
+  // The roadblock ahead, retried every second while the guided route is
+  // computed (length in metres, startLink -1 the vehicle's link).
+  int32 AddRoadblockAhead(int32 length, int32 startLink, bool simulation);
+  void RetryRoadblockAhead(uint32 packed);
+  int32 m_nPendingBlockLength = 0, m_nPendingBlockLink = -1;
   uint32 m_nAnimatedRoute = kNoRoute;
   uint32 m_nDeleting = kNoRoute;
   // Guards the table and the instance decoders against the online worker.
   mutable std::recursive_mutex m_tableLock;
+  // The routes as the traffic managers see them (made on first use).
+  std::unique_ptr<CTrafficManager::IRouteTraffic> m_routeTraffic;
 };
+
+// Posted 500 ms after a route computation ends (and for the next tick by
+// ClearRoadBlocks): the traffic of the service's routes on the instance's
+// map checked with that map's traffic manager, its routing data cleared
+// before and after. While guidance runs on the instance and its position
+// is not yet matched to the route, asked again 500 ms later. Nothing for
+// an absent instance or a map without traffic manager.
+void CheckRouteTraffic(uint32 id, bool fresh);

@@ -1,7 +1,9 @@
-// What the navigation service's source files share: the engine and the
-// bracket of the engine's callback flag around a listener call.
+// What the navigation service's source files share: the engine, the
+// traffic manager of an open map and the bracket of the engine's callback
+// flag around a listener call.
 #pragma once
 #include "Engine/Managers/Engine.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace navservice {
@@ -11,6 +13,15 @@ inline CEngine* Engine() { return CStaticData::Exists() ? CStaticData::GetEngine
 inline CSceneMgr* Scene() {
   CEngine* e = Engine();
   return e ? e->GetSceneMgr() : nullptr;
+}
+
+// The traffic manager of an open map (the map given back through mapOut);
+// null without one.
+inline CTrafficManager* OpenMapTraffic(int32 mapId, CQTMapMgr** mapOut = nullptr) {
+  CSceneMgr* scene = Scene();
+  CQTMapMgr* map = scene && mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(mapId)) : nullptr;
+  if (mapOut) *mapOut = map;
+  return map ? map->GetTrafficManager() : nullptr;
 }
 
 // The engine's callback flag set around a listener call. A listener that
@@ -31,5 +42,11 @@ class TCallOut {
   CEngine* m_pEngine;
   bool m_bWas;
 };
+
+// The sensor system passes its newest data on (after guidance's route
+// changed).
+inline void PollSensors() {
+  if (CEngine* e = Engine()) e->GetSensorSys().SensorDataUpdate();
+}
 
 }  // namespace navservice

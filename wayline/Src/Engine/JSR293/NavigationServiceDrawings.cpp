@@ -11,6 +11,7 @@
 #include "Engine/MapRes/RouteDrawingSources.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Platform/Periphery/RouteInstances.h"
 
 // What a drawing is bound to: the instance engine's route and the road
@@ -86,6 +87,12 @@ CMapService* CurrentMapService(int32& mapId) {
 
 }  // namespace
 
+IRouteView* CNavigationService::RouteView() {
+  if (routeView) return routeView;
+  CSceneMgr* scene = navservice::Scene();
+  return scene ? scene->GetRouteView() : nullptr;
+}
+
 CRouteDrawingData* CNavigationService::CreateRouteDrawing(uint32 id) {
   CRoutingEngine* engine = GetRouteInstanceData(id);
   CSceneMgr* scene = navservice::Scene();
@@ -95,7 +102,7 @@ CRouteDrawingData* CNavigationService::CreateRouteDrawing(uint32 id) {
   if (!map) return nullptr;
   CBoundRouteDrawing* drawing = new CBoundRouteDrawing(engine, map);
   if (!drawing) return nullptr;
-  drawing->SetView(routeView);
+  drawing->SetView(RouteView());
   engine->SetRouteDrawingObserver(this);
   return drawing;
 }
@@ -185,6 +192,17 @@ CRouteDrawingData* CNavigationService::GetRoute(uint32 id) const {
   return e ? e->drawing : nullptr;
 }
 
+recti CNavigationService::GetRouteDrawingBounds(uint32 id, bool update) const {
+  TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(id) : nullptr;
+  if (!e || !e->drawing) return recti(0, 0, 0, 0);
+  return e->drawing->GetRouteRect(update);
+}
+
+IRouteAttachment* CNavigationService::GetRouteDrawingExtra(uint32 id) const {
+  TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(id) : nullptr;
+  return e ? e->extra : nullptr;
+}
+
 bool CNavigationService::HasRouteDrawing(const CRouteDrawingData* drawing) const {
   if (!m_pDrawings || !drawing) return false;
   for (const TRouteDrawingEntry* e : m_pDrawings->entries)
@@ -223,7 +241,7 @@ void CNavigationService::UpdateRouteDrawingsState() {
     if (e->mapId == mapId) {
       if (!e->drawing->HasCurrentState()) e->drawing->SetCurrentState(service);
       e->drawing->SetWaypointDisplay(routes->GetDisplayValue(i, 3), routes->GetDisplayValue(i, 4));
-      e->drawing->Culling(routeView);
+      e->drawing->Culling(RouteView());
     } else {
       e->drawing->ResetVisibility();
     }
@@ -314,4 +332,19 @@ int32 CNavigationService::RenderDisplayedRoutes(IRouteCanvas* canvas, const CRou
   }
   if (top) draw(top);
   return drawn;
+}
+
+int32 CNavigationService::DrawRoute() {
+  standin::Record("CNavigationService::DrawRoute");
+  CSceneMgr* scene = navservice::Scene();
+  if (!scene) return 0;
+  // a canvas of the service's own, else the scene's
+  IRouteCanvas* canvas = routeCanvas ? routeCanvas : scene->GetRouteCanvas();
+  if (!canvas) return 0;
+  CRouteDrawingData::TRouteFrame frame;
+  if (CRenderStyleMgr* style = scene->GetRenderStyleMgr()) {
+    frame.width = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eFill);
+    frame.border = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eOutline);
+  }
+  return RenderDisplayedRoutes(canvas, frame, scene->GetNavigationSys().GetRouteIndex());
 }

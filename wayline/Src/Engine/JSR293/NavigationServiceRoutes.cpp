@@ -9,11 +9,16 @@
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/JSR293/RouteOrder.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Engine/Utils/HTTPOffboardDownloadTiles.h"
+#include "Platform/Timers.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
@@ -22,6 +27,7 @@
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 
+using navservice::OpenMapTraffic;
 using navservice::Scene;
 using navservice::TCallOut;
 
@@ -37,6 +43,14 @@ bool IsCarRoute(const tq7Api::IRoutePreferences& p) { return p.GetCarType() == 0
 void RematchWaypoints(CRoutingEngine* engine) {
   CSSWaypoints* w = engine ? engine->GetWaypoints() : nullptr;
   for (int32 i = 0; w && i < w->GetCount(); ++i) w->SetWaypointData(i);
+}
+
+// The routing engine registered with the navigation system (its guidance
+// engine follows the engine's computations).
+void RegisterWithNavigation(CRoutingEngine* engine) {
+  CSceneMgr* scene = Scene();
+  CNavigationSys* nav = scene ? &scene->GetNavigationSys() : nullptr;
+  if (engine && nav && nav->GetGpsAndNav()) nav->AttachRouting(engine);
 }
 
 }  // namespace
@@ -105,6 +119,74 @@ int32 CNavigationService::GetRouteMapId(uint32 id) const {
   return m_pRouteInstances ? m_pRouteInstances->GetMapId(id) : -1;
 }
 
+bool CNavigationService::HasFlaggedLinks(uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || GetStatus(id) == 2) return false;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 k = 0; k < uint32(engine->GetPathLinkSize()); ++k)
+    if (links[k].m_nLinkFlags & 0x1000) return true;
+  return false;
+}
+
+bool CNavigationService::ContainsFerry(uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || !engine->IsRouteAvailable(false)) return false;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 k = 0; k < uint32(engine->GetPathLinkSize()); ++k) {
+    const uint8 roadClass = links[k].m_nLinkType & 0x0F;
+    if (roadClass == 9 || roadClass == 10) return true;
+  }
+  return false;
+}
+
+IWaypointsEng* CNavigationService::GetRouteWaypoints(uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  return engine ? engine->GetWaypoints() : nullptr;
+}
+
+int32 CNavigationService::GetRouteIdOfEngine(const CRoutingEngine* engine) const {
+  if (!engine || !m_pRouteInstances) return -1;
+  for (const auto& entry : m_pRouteInstances->GetInstances())
+    if (entry.second.routingEngine == engine) return int32(entry.first);
+  return -1;
+}
+
+bool CNavigationService::GetRouteWaypointData(uint32 id, int32 index, TWaypointMatchData& data) const {
+  CSSWaypoints* w = GetRouteInstanceData(id) ? GetRouteInstanceData(id)->GetWaypoints() : nullptr;
+  const TWayPoint* waypoint = w && index >= 0 && index < w->GetCount() ? w->GetWaypoint(index) : nullptr;
+  if (!waypoint) return false;
+  waypoint->GetMatchData(data);
+  return true;
+}
+
+bool CNavigationService::IsRouteAvailable(uint32 id, bool complete) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  return engine && engine->IsRouteAvailable(complete);
+}
+
+CPathLinkArray* CNavigationService::GetRoutePathLinks(uint32 id) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  return engine ? &engine->GetPathLinkArray() : nullptr;
+}
+
+bool CNavigationService::GetWaypointLandmarks(uint32 id, tq7Api::ILandmarkList& landmarks) const {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  CSSWaypoints* waypoints = engine ? engine->GetWaypoints() : nullptr;
+  if (!waypoints) return false;
+  for (int32 i = 0; i < waypoints->GetCount(); ++i) {
+    const CBaseWaypoint* w = waypoints->GetWaypoint(i);
+    if (!w) continue;
+    CJSRLandmark landmark;
+    FillLandmarkFromWaypoint(landmark, *w, false);
+    landmarks.Add(landmark);
+  }
+  return true;
+}
+
+void CNavigationService::OnTrafficTileUpdated(uint32 tileKey) {
+  if (m_pRouteInstances) m_pRouteInstances->MarkTrafficTile(tileKey);
+}
+
 // ---------------------------------------------------------------------------
 // Calculation requests
 
@@ -115,9 +197,10 @@ bool CNavigationService::BindToMap(uint32 id, bool rematch) {
   CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
   CQTMapMgr* map = maps.CreateMap(uint32(r->mapId));
   if (!map) return true;
+  // Route calculation reads the map's traffic and roadblocks through its manager.
   CTrafficManager* traffic = map->GetTrafficManager();
-  (void)traffic;  // maps carry no traffic details yet: no traffic views
-  if (!r->routingEngine->Init(map, scene, uint32(r->mapId), nullptr, nullptr)) {
+  if (traffic) traffic->SetUserRoadblocks(&m_userRoadblocks);
+  if (!r->routingEngine->Init(map, scene, uint32(r->mapId), traffic, traffic)) {
     maps.ReleaseMap(uint32(r->mapId));
     return false;
   }
@@ -188,6 +271,7 @@ bool CNavigationService::MakeAlternatives(uint32 id, const tq7Api::IRoutePrefere
       return false;
     }
     CopyPreferences(altId, preferences);
+    RegisterWithNavigation(alt->routingEngine);
     alt->status = 1;
   }
   m_pRouteInstances->Get(id)->routingEngine->SetAlternativeCount(2);
@@ -229,10 +313,18 @@ int32 CNavigationService::CalculateRoute(tq7Api::IRouteList& routes, const tq7Ap
     DeleteRouteFromStore(id);
     return -14;
   }
+  RegisterWithNavigation(r->routingEngine);
   r->status = 1;
   if (!internalRequest && count == 2 && preferences.GetDrivingMode() == 0 && IsCarRoute(preferences) &&
       !MakeAlternatives(id, preferences, listener))
     return -14;
+  // Traffic in advance around the start, from the map's traffic manager.
+  if (!internalRequest && IsCarRoute(preferences)) {
+    r = m_pRouteInstances->Get(id);
+    CTrafficManager* traffic = r && r->holdsMap ? OpenMapTraffic(r->mapId) : nullptr;
+    CSSWaypoints* w = r ? r->routingEngine->GetWaypoints() : nullptr;
+    if (traffic && w && w->GetCount() > 0) traffic->DownloadRoutingData(w->GetWaypoint(0)->GetPosition(), true);
+  }
   const TAlgErrors error = RouteCalculation(id, 0, priority, false, true);
   if (error != 0) {
     // The alternatives go with the main instance: a failed call leaves none.
@@ -285,9 +377,7 @@ int CNavigationService::SetRouteRoadBlock(const tq7Api::IRouteInstruction& instr
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationService::SetRouteRoadBlock - roadblock refused on route %d", int32(id));
     return -1;
   }
-  r->trafficRefresh = true;
-  r->trafficItems.clear();
-  r->trafficEvents.Clear();
+  m_pRouteInstances->InvalidateRouteTraffic(id, false, false, true);
   if (scene) {
     scene->GetNavigationSys().RequestRouteRecalculation();
     scene->SetRedrawFlags(3);
@@ -299,13 +389,22 @@ void CNavigationService::ClearRoadBlocks() {
   m_userRoadblocks.Clear();
   CSceneMgr* scene = Scene();
   if (!scene) return;
+  // The traffic tiles that drew the roadblocks are read again: those of the
+  // maps of the routes and of the map shown, each map once.
+  tq7std::vector<CTrafficManager*> refreshed;
+  auto refresh = [&refreshed](CTrafficManager* traffic) {
+    if (!traffic || std::find(refreshed.begin(), refreshed.end(), traffic) != refreshed.end()) return;
+    refreshed.push_back(traffic);
+    traffic->ResetRoadblockTiles();
+  };
+  if (m_pRouteInstances)
+    for (const auto& entry : m_pRouteInstances->GetInstances())
+      if (entry.second.routingEngine) refresh(OpenMapTraffic(entry.second.mapId));
+  if (CQTMapMgr* shown = scene->GetCurrentMap()) refresh(shown->GetTrafficManager());
   if (IsGuidanceActive() || IsSimulating()) {
     const uint32 guided = scene->GetNavigationSys().GetRouteIndex();
-    if (TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(guided) : nullptr) {
-      r->trafficRefresh = true;
-      r->trafficItems.clear();
-      r->trafficEvents.Clear();
-    }
+    if (m_pRouteInstances && m_pRouteInstances->InvalidateRouteTraffic(guided, false, false, true))
+      tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&CheckRouteTraffic, guided, false));
     scene->GetNavigationSys().RequestRouteRecalculation();
   }
   scene->SetRedrawFlags(3);
@@ -417,14 +516,24 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
     for (uint32 altId : alternatives)
       if (altId != kNoRoute) DeleteRouteFromStore(altId);
   } else if (!hasRoute) {
+    // A candidate the online service did not confirm: the guided route
+    // keeps no candidate.
+    if (TRouteInstanceRecord* p = m_pRouteInstances->Get(uint32(parent))) p->candidate = -1;
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on server side");
     DeleteRouteFromStore(id);
   } else {
     ShowRouteDrawing(id);
+    r = m_pRouteInstances->Get(id);
+    const int32 mode = r ? r->calculationMode : 0;
+    // A simulation flies over the new route.
+    CRouteDrawingData* drawing = GetRoute(id);
+    if (mode == 2 && drawing && drawing->IsCreated() && scene && r->mapId >= 0)
+      m_tripTour.Init(drawing, scene->GetMultiMapMgr().GetMap(uint32(r->mapId)), true);
+    // A guidance computation: guidance follows the new route.
+    if (mode != 0 && scene) scene->GetNavigationSys().SetNavigationActive(true);
     engine->SetRouteDelivered(true);
     const uint64 unique = uint64(uintptr_t(engine));
     TQ7_LOG(TQ7_LOG_WARNING, "### End routing with unique id: 0x%x%x", uint32(unique >> 32), uint32(unique));
-    r = m_pRouteInstances->Get(id);
     tq7Api::IRouteList* list = r && r->resultRoutes ? static_cast<tq7Api::IRouteList*>(r->resultRoutes) : nullptr;
     if (r && parent < 0 && list && r->calculationMode == 0) {
       list->Clear();
@@ -449,15 +558,145 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
         SortRouteList(*list, p->GetUseTraffic() != 0);
     }
     engine->ClearAlternativeRoutes();
-    if (parent < 0) NotifyRouteResult(id, listener);
+    if (parent >= 0) {
+      EndBetterRouteCandidate(id, uint32(parent));
+    } else {
+      NotifyRouteResult(id, listener);
+      NotifyRouteUpdated(id);
+    }
   }
-  if (TRouteInstanceRecord* left = m_pRouteInstances->Get(id)) left->status = 0;
+  if (TRouteInstanceRecord* left = m_pRouteInstances->Get(id)) {
+    left->status = 0;
+    // With traffic in the scene, the route's traffic is looked at shortly.
+    if (scene && scene->GetTraffic()) {
+      left->trafficRefresh = true;
+      left->trafficItems.clear();
+      tq7PEmulTimer::CallLater(500, tq7std::procedure<void>(&CheckRouteTraffic, id, false));
+    }
+  }
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   TQ7_LOG(TQ7_LOG_INFO, "End route computing. Route processing time (%.2f ms)", ms);
   return true;
 }
 
+void CNavigationService::EndBetterRouteCandidate(uint32 id, uint32 parent) {
+  // A refused candidate stays (its route objects decide when it goes).
+  uint32 candidateTime = 0, candidateDelay = 0;
+  int32 timeGain = 0;
+  if (m_pNavigationListener && CompareRouteVsBetterRoute(int32(parent), int32(id), candidateTime, candidateDelay,
+                                                         timeGain)) {
+    TRouteInstanceRecord* c = m_pRouteInstances->Get(id);
+    TRouteInstanceRecord* p = m_pRouteInstances->Get(parent);
+    if (c) c->betterRouteParent = -1;
+    if (p) p->candidate = int32(id);
+    return;
+  }
+  if (TRouteInstanceRecord* p = m_pRouteInstances->Get(parent)) p->candidate = -1;
+  TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on client side: time diff %d", timeGain);
+}
+
+bool CNavigationService::CompareRouteVsBetterRoute(int32 guidedId, int32 candidateId, uint32& candidateTime,
+                                                   uint32& candidateDelay, int32& timeGain) {
+  (void)candidateTime;
+  (void)candidateDelay;
+  timeGain = 0;
+  CSceneMgr* scene = Scene();
+  if (!scene || guidedId < 0 || uint32(guidedId) != scene->GetNavigationSys().GetRouteIndex()) return false;
+  CRoutingEngine* guided = GetRouteInstanceData(uint32(guidedId));
+  CRoutingEngine* candidate = GetRouteInstanceData(uint32(candidateId));
+  if (!guided || !candidate) return false;
+  if (candidate->GetPathLinkSize() == 0) {
+    TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because is empty");
+    return false;
+  }
+  const int32 position = scene->GetNavigationSys().GetNearestPathLinkIndex();
+  if (position < 0 || position == 0x7fffffff || position >= guided->GetPathLinkSize()) {
+    TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because of invalid GPS link");
+    return false;
+  }
+  // The candidate must take up the guided route at the position link, or
+  // start on a link the guided route still has ahead.
+  auto same = [](const TLinkPathData& a, const TLinkPathData& b) {
+    return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID &&
+           (a.m_nLinkFlags & 2) == (b.m_nLinkFlags & 2);
+  };
+  const CPathLinkArray& g = guided->GetPathLinkArray();
+  const CPathLinkArray& c = candidate->GetPathLinkArray();
+  bool reachable = false;
+  for (int32 k = int32(c.size()) - 1; k >= 0 && !reachable; --k) reachable = same(c[uint32(k)], g[uint32(position)]);
+  for (int32 k = position; k >= 0 && !reachable; --k) reachable = same(g[uint32(k)], c[c.size() - 1]);
+  if (!reachable) {
+    TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because is unreachable");
+    return false;
+  }
+  // The decision weighs both routes' traffic delays from the parting
+  // point; without traffic routing data on the map they are unknown and
+  // the candidate is not proposed.
+  return false;
+}
+
+void CNavigationService::DownloadRouteMapTiles(uint32 id, uint32 mapId) {
+  CSceneMgr* scene = Scene();
+  CEngine* e = navservice::Engine();
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || !scene || !e || !e->IsOffboardConnected() || !e->GetOffboard()) return;
+  CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+  CQTMapMgr* map = maps.CreateMap(mapId);
+  if (!map) return;
+  CQTMap::TQTNodeVector nodes;
+  CSSWaypoints* w = engine->GetWaypoints();
+  IRoadNetworkReader* reader = engine->GetMapReader();
+  for (int32 i = 0; w && i < w->GetCount(); ++i) {
+    const TWayPoint* waypoint = w->GetWaypoint(i);
+    if (!waypoint) continue;
+    const bool matched = reader && waypoint->m_vMatchPos.x != TQ7INT_MAX;
+    const vec2i p = matched ? reader->ToMap(waypoint->m_vMatchPos) : waypoint->GetPosition();
+    map->GetIntRectNodes_Offbrd(recti(p.x, p.y, p.x, p.y), map->GetDepth(), &nodes, false, false);
+    // Only a tile the map has neither loaded nor on disk is asked for.
+    if (nodes.empty()) continue;
+    CQTreeNode* last = nodes[nodes.size() - 1];
+    if (last->HasResources() || map->LookupTile(last->GetTileId())) nodes.pop_back();
+  }
+  TQ7_LOG(TQ7_LOG_INFO, "Route %d map tiles: %d to download from map %d", int32(id), int32(nodes.size()),
+          int32(mapId));
+  if (!nodes.empty()) {
+    HTTPOffboard::TOperationObserver observer;
+    observer.success = tq7std::procedure<void>(this, &CNavigationService::OnRouteTilesDownloaded, id);
+    observer.result = std::make_shared<int32>(0);
+    observer.failure =
+        tq7std::procedure<void>(this, &CNavigationService::RetryRouteTilesDownload, id, mapId, observer.result);
+    e->GetOffboard()->DownloadTiles(mapId, &nodes, nullptr, this, observer);
+  }
+  // The reference taken above goes back (the map asked for, which may not
+  // be the engine's).
+  maps.ReleaseMap(mapId);
+}
+
+void CNavigationService::RetryRouteTilesDownload(uint32 id, uint32 mapId, std::shared_ptr<int32> result) {
+  if (!result || *result != HTTPOffboardDownloadTiles::kBusy) return;
+  tq7PEmulTimer::CallLater(100, tq7std::procedure<void>(this, &CNavigationService::DownloadRouteMapTiles, id, mapId));
+}
+
+void CheckRouteTraffic(uint32 id, bool fresh) {
+  CSceneMgr* scene = Scene();
+  CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
+  CRoutingEngine* engine = service ? service->GetRouteInstanceData(id) : nullptr;
+  if (!engine) return;
+  CTrafficManager* traffic = OpenMapTraffic(service->GetRouteMapId(id));
+  if (!traffic) return;
+  CNavigationSys& nav = scene->GetNavigationSys();
+  if (nav.IsNavigationActive() && nav.GetRouteIndex() == id) {
+    const int32 position = nav.GetNearestPathLinkIndex();
+    if (position < 0 || position >= engine->GetPathLinkSize()) {
+      tq7PEmulTimer::CallLater(500, tq7std::procedure<void>(&CheckRouteTraffic, id, fresh));
+      return;
+    }
+  }
+  traffic->ClearRoutingData();
+  service->CheckTrafficOnAllRoutes(traffic, fresh);
+  traffic->ClearRoutingData();
+}
 
 // ---------------------------------------------------------------------------
 // Legs

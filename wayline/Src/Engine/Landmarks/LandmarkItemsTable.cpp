@@ -89,6 +89,17 @@ int CJSRLandmarkItemsTable::Close() {
   return dbTable7::Close();
 }
 
+uint32 CJSRLandmarkItemsTable::GetMemoryUsage(uint32* nodeCount) {
+  // The name index (its entries and their keys), the cached landmarks and
+  // the B-tree's node cache.
+  uint64 bytes = dbTable7::GetMemoryUsage(nodeCount);
+  bytes += m_names.capacity() * sizeof(TNameEntry);
+  for (const TNameEntry& e : m_names) bytes += e.key.GetCapacityBytes();
+  bytes += m_lru.size() * (sizeof(CJSRLandmark) + 3 * sizeof(void*));
+  bytes += m_cache.bucket_count() * sizeof(void*) + m_cache.size() * 4 * sizeof(void*);
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32(bytes);
+}
+
 bool CJSRLandmarkItemsTable::AllIds(std::vector<uint32>& out) {
   out.clear();
   for (iterator it = Begin(); !it.empty(); it.Next()) out.push_back(it.key());

@@ -31,6 +31,8 @@ class CJSRLandmarkItemsTable : public dbTable7, public ISpatialResultSink {
   bool Open(dbDatabase& db);
   bool LoadNameIndex();
   int Close() override;
+  // Bytes held by the name index, the landmark cache and the node cache.
+  uint32 GetMemoryUsage(uint32* nodeCount) override;
   // The landmark with that id (the pointer stays valid until the next
   // operation on the table), or null (error type 9: not stored; 7: unreadable).
   CJSRLandmark* Get(uint32 id);

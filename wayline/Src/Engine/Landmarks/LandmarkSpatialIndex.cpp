@@ -337,22 +337,24 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
 }
 
 bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink,
-                                 bool& stop) {
+                                 bool& stop, TQueryMode mode) {
   if (depth > 1) {
+    auto takes = mode == kContain ? Contains : Meets;
     int32 cl[3], cr[3], rt[3], rb[3];
     Cells(r, cl, cr, rt, rb);
     for (uint32 row = 0; row < 3; ++row) {
-      if (!Meets(r.left, rt[row], r.right, rb[row], q)) continue;
+      if (!takes(r.left, rt[row], r.right, rb[row], q)) continue;
       bool queried = false;
       for (uint32 col = 0; col < 3; ++col) {
         uint32 i = row * 3 + col;
         if (n->child[i] == 0 && !n->kids[i]) continue;
-        if (!Meets(cl[col], rt[row], cr[col], rb[row], q)) {
-          if (queried) break;
+        if (!takes(cl[col], rt[row], cr[col], rb[row], q)) {
+          if (queried && mode == kIntersect) break;
           continue;
         }
         TNode* c = LoadChild(n, i, depth);
-        if (!c || !QueryAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, q, sink, stop)) return false;
+        if (!c || !QueryAt(c, recti(cl[col], rt[row], cr[col], rb[row]), depth - 1, q, sink, stop, mode))
+          return false;
         if (stop) return true;
         queried = true;
       }
@@ -385,10 +387,10 @@ bool CLandmarksSpIdxTbl::Remove(const TLmkSpatialRecord& rec) {
   return true;
 }
 
-bool CLandmarksSpIdxTbl::Query(const recti& q, ISpatialResultSink& sink) {
+bool CLandmarksSpIdxTbl::Query(const recti& q, ISpatialResultSink& sink, TQueryMode mode) {
   if (!m_root) return false;
   bool stop = false;
-  return QueryAt(m_root, m_h.world, m_h.depth, q, sink, stop);
+  return QueryAt(m_root, m_h.world, m_h.depth, q, sink, stop, mode);
 }
 
 bool CLandmarksSpIdxTbl::WriteNode(TNode* n) {
@@ -483,8 +485,21 @@ int CLandmarksSpIdxTbl::CopyTo(tq7PStream& dest) {
 }
 
 uint32 CLandmarksSpIdxTbl::GetMemoryUsage(uint32* nodeCount) {
-  if (nodeCount) *nodeCount = m_nodes;
-  return m_nodes * uint32(sizeof(TNode));
+  // The loaded nodes and the record blocks they hold.
+  uint64 bytes = 0;
+  uint32 nodes = 0;
+  std::vector<const TNode*> todo;
+  if (m_root) todo.push_back(m_root);
+  while (!todo.empty()) {
+    const TNode* n = todo.back();
+    todo.pop_back();
+    ++nodes;
+    bytes += sizeof(TNode) + n->recs.capacity() * sizeof(TBlock);
+    for (const TNode* c : n->kids)
+      if (c) todo.push_back(c);
+  }
+  if (nodeCount) *nodeCount = nodes;
+  return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32(bytes);
 }
 
 // --- following the items table ---

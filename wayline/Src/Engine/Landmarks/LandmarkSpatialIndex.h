@@ -65,9 +65,13 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
 
   bool Insert(const TLmkSpatialRecord& record);
   bool Remove(const TLmkSpatialRecord& record);
-  // Every record of every node whose cell meets q (edges inclusive) goes to
-  // the sink: children first, row by row, then the node's own records.
-  bool Query(const recti& q, ISpatialResultSink& sink);
+  // kIntersect: every record of every node whose cell meets q (edges
+  // inclusive) goes to the sink: children first, row by row, then the
+  // node's own records. kContain: only cells (and row bands) that contain q
+  // whole are entered, so the records of the nodes on the paths to the
+  // deepest cells holding q are delivered.
+  enum TQueryMode { kIntersect = 0, kContain = 1 };
+  bool Query(const recti& q, ISpatialResultSink& sink, TQueryMode mode = kIntersect);
 
   bool OnInsert(dbrecord& record, const void* key, CLandmarkTransaction& transaction) override;
   bool OnDelete(dbrecord& record, const void* key) override;
@@ -116,7 +120,8 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   bool FreeSlot(int32& head, int32 slot);
   bool InsertAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec);
   bool RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found);
-  bool QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink, bool& stop);
+  bool QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink, bool& stop,
+               TQueryMode mode);
   bool Append(TNode* n, const TLmkSpatialRecord& rec);
   int32 CopyNode(tq7PStream& dest, TNode* n, uint32 depth);
   void DropTree(TNode* n);

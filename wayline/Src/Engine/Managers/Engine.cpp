@@ -7,6 +7,7 @@
 
 #include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
 #include "Platform/Logger.h"
@@ -84,6 +85,7 @@ void CEngine::DestroyInstance() {
 CEngine::CEngine(tq7Api::CServicesManager* manager) : m_pServicesManager(manager) {
   m_frameStart = m_frameEnd = NowUs();
   m_pSceneMgr = new CSceneMgr(this, 0);
+  if (m_pSceneMgr) m_pSceneMgr->SetTrafficServices(&m_trafficServices);
   if (m_pSceneMgr && manager) {
     m_pSceneMgr->SetScreenOverlays(manager->GetScreenOverlays());
     if (manager->GetGLContext()) m_pSceneMgr->SetGLContext(manager->GetGLContext());
@@ -272,7 +274,7 @@ void CEngine::RaiseLevelOne() {
 void CEngine::FullRedraw(bool fadeMoving) {
   RaiseLevelOne();
   m_pSceneMgr->SetRedrawFlags(3);
-  if (fadeMoving && m_pSceneMgr->GetCurrentMapDrawing()) m_pSceneMgr->GetCurrentMapDrawing()->SetRefresh();
+  if (fadeMoving && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->RequestRefresh();
 }
 
 void CEngine::SetCameraCommand(uint32 bit, bool on) {
@@ -362,7 +364,7 @@ void CEngine::UpdateCameraFade() {
     m_nCameraFade = 255;
     m_fCameraAlpha = 0.0f;
   }
-  if (m_nCameraFade != before && m_pSceneMgr->GetCurrentMapDrawing()) m_pSceneMgr->GetCurrentMapDrawing()->SetRefresh();
+  if (m_nCameraFade != before && m_pSceneMgr->GetCurrentMap()) m_pSceneMgr->GetCurrentMap()->RequestRefresh();
 }
 
 void CEngine::RunCameraCommands() {
@@ -627,10 +629,11 @@ void CEngine::RestoreViewState(TMapViewState& record, uint32 mapId) {
     m_pSceneMgr->UpdateViewData(true);
     positioned = m_pMapController->IsPositioned();
   }
-  if (CQTMapDrawing* map = m_pSceneMgr->GetCurrentMapDrawing()) {
+  if (CQTMapMgr* shown = m_pSceneMgr->GetCurrentMap()) {
+    uint32* words = shown->GetVersionWords();
     for (int i = 0; i < 4; ++i) {
-      uint32 t = map->words[i];
-      map->words[i] = record.mapWords[i];
+      uint32 t = words[i];
+      words[i] = record.mapWords[i];
       record.mapWords[i] = t;
     }
   }
@@ -703,15 +706,36 @@ uint32 CEngine::TOnlineHost::GetAppVariant() {
 }
 
 bool CEngine::TOnlineHost::GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) {
-  (void)serviceId;
-  (void)mapId;
-  const tq7PAString& address = m_pEngine->m_commonSettings.offboardServiceAddress;
-  if (address.GetLength() == 0) return false;
-  out = address.GetString();
+  return m_pEngine->m_commonSettings.GetServiceAddress(serviceId, mapId, out);
+}
+
+uint32 CEngine::TOnlineHost::GetServiceAddressCount(uint32 serviceId) {
+  return m_pEngine->m_commonSettings.GetServiceAddressCount(serviceId);
+}
+
+bool CEngine::TTrafficServices::GetServiceUrl(uint32 kind, bool refresh, uint32 mapId, tq7PAString& out) {
+  const TServiceUrl url = m_pEngine->m_commonSettings.GetServiceUrlForMap(kind, refresh, int64(mapId));
+  if (!url || url->empty()) return false;
+  out = url->c_str();
   return true;
 }
 
-bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.allowOffboard; }
+bool CEngine::TTrafficServices::HasServiceUrl(uint32 kind, const char* url, uint32 mapId) {
+  return m_pEngine->m_commonSettings.IsServiceUrlForMap(kind, url, int64(mapId));
+}
+
+bool CEngine::TTrafficServices::ReportUnavailable(const char* url, uint32 kind, int32 country, bool onlyIfAlternative) {
+  // (country: an index of the country table, -1 none.)
+  const TCountryRow* row = country >= 0 ? CountryRow(country) : nullptr;
+  return m_pEngine->m_commonSettings.GetServicesList().DropServiceUrl(url, kind, row ? row->iso3 : nullptr,
+                                                                      onlyIfAlternative);
+}
+
+HTTPConnectionPool::ITransfer* CEngine::TTrafficServices::GetTransferStatistics() {
+  return m_pEngine->m_onlineHost.GetStatistics();
+}
+
+bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.GetAllowOffboardServices(); }
 
 void CEngine::TOnlineHost::SetOnlineState(bool online) { m_pEngine->SetOnlineState(online); }
 

@@ -5,7 +5,9 @@
 // of each service's view record.
 #pragma once
 #include "Engine/Gps/GpsSys.h"
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/Managers/EngineStatus.h"
+#include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Platform/TQ7Time.h"
@@ -152,6 +154,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
    public:
     explicit TOnlineHost(CEngine* engine) : m_pEngine(engine) {}
     bool GetServiceAddress(uint32 serviceId, int64 mapId, tq7PAString& out) override;
+    uint32 GetServiceAddressCount(uint32 serviceId) override;
     uint32 GetAppVariant() override;
     bool AllowsOnlineServices() override;
     void SetOnlineState(bool online) override;
@@ -170,8 +173,24 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     CEngine* m_pEngine;
   };
 
-  CCommonSettingsImpl m_commonSettings;
+  // The services list as the maps' traffic managers ask it: the online
+  // connection's addresses, the engine's online state and statistics.
+  class TTrafficServices : public ITrafficServices {
+   public:
+    explicit TTrafficServices(CEngine* engine) : m_pEngine(engine) {}
+    bool GetServiceUrl(uint32 kind, bool refresh, uint32 mapId, tq7PAString& out) override;
+    bool HasServiceUrl(uint32 kind, const char* url, uint32 mapId) override;
+    bool ReportUnavailable(const char* url, uint32 kind, int32 country, bool onlyIfAlternative) override;
+    bool IsConnected() override { return m_pEngine->IsOffboardConnected(); }
+    HTTPConnectionPool::ITransfer* GetTransferStatistics() override;
+
+   private:
+    CEngine* m_pEngine;
+  };
+
+  CCommonSettingsImpl m_commonSettings{this};
   TOnlineHost m_onlineHost{this};
+  TTrafficServices m_trafficServices{this};
   int32 m_nWidth = 480;
   int32 m_nHeight = 640;
   int32 m_nViewMode = 0;

@@ -2,7 +2,11 @@
 // also stops the frame updates while a message is set) and the byte buffer
 // of the public interface.
 #pragma once
-#include "Engine/Standins/Api.h"
+#include <DataBuffer.h>
+
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/TransferStatistics.h"
+#include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"

@@ -14,7 +14,7 @@ namespace {
 int32 RoundAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
 int32 WorldToMap(int32 v) { return (v + 16) >> 5; }
 vec2i LandmarkWorld(const CJSRLandmark& l) {
-  const tq7Api::IQualifiedCoordinates& c = l.GetQualifiedCoordinates();
+  const tq7Api::ICoordinates& c = l.GetQualifiedCoordinates().GetCoordinates();
   return vec2i(RoundAway(c.GetLongitude() * 100000.0 * 32.0), RoundAway(c.GetLatitude() * 100000.0 * 32.0));
 }
 bool Contains(const float rc[4], const vec2i& p, float grow) {
@@ -27,20 +27,19 @@ bool Contains(const recti& r, const vec2i& p, int32 grow) {
 template <class L>
 void EmptyList(L& list) {
   list.Clear();
-  if (list.GetObserver()) list.GetObserver()->OnItemsRemoved(0);
 }
 template <class L>
 bool CopyList(const L& from, L& out) {
   out.Clear();
   for (uint32 i = 0; i < from.GetCount(); ++i)
-    if (!out.Add(*from.GetAt(i))) return false;
+    if (out.Add(*from.GetAt(i)) != 0) return false;
   return true;
 }
 bool CopyList(const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& from,
               tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) {
   out.Clear();
   for (uint32 i = 0; i < from.GetCount(); ++i)
-    if (!out.Add(*static_cast<const CJSRLandmark*>(from.GetAt(i)))) return false;
+    if (out.Add(*static_cast<const CJSRLandmark*>(from.GetAt(i))) != 0) return false;
   return true;
 }
 // A + b in a new string (nullptr on failure leaves a untouched).
@@ -76,6 +75,12 @@ void CTrafficEventImpl::Reset() {
   kind = 4;
   value1 = value2 = -1;
   position = vec2i(0, 0);
+}
+
+CTrafficEventImpl* CInfoToolMgr::NewTrafficEvent(bool front) {
+  if (!front) return m_trafficEvents.AddNew();
+  if (m_trafficEvents.Insert(CTrafficEventImpl(), 0) != 0) return nullptr;
+  return m_trafficEvents.GetAt(0);
 }
 
 CInfoToolMgr::CInfoToolMgr(CEngine* engine) : m_pEngine(engine), m_ptFirstPick(kNone, kNone) {}
@@ -239,7 +244,7 @@ void CInfoToolMgr::KeepLabelledLandmarks(uint32 firstAdded) {
         }
       }
     }
-    if (!labelled) m_landmarks.RemoveAt(i);
+    if (!labelled) m_landmarks.Remove(int32(i));
   }
 }
 
@@ -372,7 +377,7 @@ bool CInfoToolMgr::PickRoutes() {
     CRouteImpl o;
     o.index = r.index;
     setPoint(r, o);
-    if (!m_routes.Add(o)) break;
+    if (m_routes.Add(o) != 0) break;
   }
   return true;
 }
@@ -427,7 +432,7 @@ void CInfoToolMgr::RemoveRoute(const CRouteImpl* route) {
   }
   for (uint32 i = 0; i < m_routes.GetCount(); ++i)
     if (m_routes.GetAt(i)->index == route->index) {
-      m_routes.RemoveAt(i);
+      m_routes.Remove(int32(i));
       return;
     }
 }
@@ -440,7 +445,7 @@ void CInfoToolMgr::ClearLandmarks() {
 bool CInfoToolMgr::AddMarkerIfAbsent(const CMarkerOverlayWrapper& marker) {
   for (uint32 i = 0; i < m_markers.GetCount(); ++i)
     if (m_markers.GetAt(i)->marker == marker.marker) return true;
-  return m_markers.Add(marker) != 0;
+  return m_markers.Add(marker) == 0;
 }
 
 // ---------------------------------------------------------------------------

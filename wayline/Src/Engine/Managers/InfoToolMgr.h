@@ -6,6 +6,7 @@
 #pragma once
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/MapOverlay/OverlaySelection.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/TQ7Time.h"
@@ -34,6 +35,15 @@ struct CTrafficEventImpl : tq7Alloc {
   tq7PWString text, description;
   int32 kind, value1, value2;
   vec2i position;  // world units, for the selection rectangle
+  // What a picked traffic icon tells: its event type and code, its two
+  // values, speed class, bounding box (left, top, right, bottom in degrees),
+  // details address and drawing anchor (camera units).
+  int32 eventType = 0, eventCode = 0;
+  uint32 valueA = 0, valueB = 0, eventId = 0;
+  int32 speedClass = 0;
+  double box[4] = {0, 0, 0, 0};
+  tq7PWString detailsUrl;
+  vec2i anchor;
 };
 
 // A picked route: the route's index and its picked point (world units).
@@ -201,7 +211,7 @@ class IInfoToolHost {
   virtual void RaiseRefreshDeadline(int64 untilMs) { (void)untilMs; }
 };
 
-class CInfoToolMgr : public tq7Alloc {
+class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
  public:
   static constexpr const char* kLogPath = "Engine/Managers/InfoToolMgr";
   enum : int32 { kStreetIcon = 6008, kStreetType = 266, kNone = 0x7FFFFFFF, kFadeOutMs = 250 };
@@ -233,8 +243,10 @@ class CInfoToolMgr : public tq7Alloc {
   // when present or added.
   bool AddMarkerIfAbsent(const CMarkerOverlayWrapper& marker);
   // For the pick's producers.
-  bool AddLandmark(const CJSRLandmark& landmark) { return m_landmarks.Add(landmark) != 0; }
-  bool AddTrafficEvent(const CTrafficEventImpl& event) { return m_trafficEvents.Add(event) != 0; }
+  bool AddLandmark(const CJSRLandmark& landmark) { return m_landmarks.Add(landmark) == 0; }
+  bool AddTrafficEvent(const CTrafficEventImpl& event) { return m_trafficEvents.Add(event) == 0; }
+  // IOverlaySelection: the picked traffic icons' events.
+  CTrafficEventImpl* NewTrafficEvent(bool front) override;
   // The entry beside the road at the house number's side (world units).
   static vec2i ComputeHouseNoWorldPos(const CLink* pLink, const vec2i& footPoint, const uint32 nFootSeg,
                                       const uint32 nRoadClass, const bool bLeft, float lineWidth);

@@ -9,6 +9,8 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneLabelKinds.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Managers/OverlayLabel.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
@@ -186,6 +188,34 @@ class CSceneLabelSource : public CSceneLabelKinds {
     }
   }
   TLabelView GetLabelView() override { return TLabelView(); }
+  // The overlay quadtrees' visible icons, each with a label of its own.
+  void CollectOverlayLabels(CLabelMgr& labels) override {
+    COverlayQuadtreesManager* overlays = m_pScene->GetMapOverlays();
+    CMapController* controller = m_pScene->GetMapController();
+    if (!overlays || !controller) return;
+    class TTarget : public IOverlayLabelTarget {
+     public:
+      explicit TTarget(CLabelMgr& m) : m_labels(m) {}
+      bool AddOverlayLabel(const IOverlayIconPtr& icon, const uint32* style) override {
+        const size_t before = m_labels.GetLabels().size();
+        m_labels.AddLabel(new TOverlayLabel(icon, style));
+        return m_labels.GetLabels().size() > before;
+      }
+      bool TakeOneShot() override { return false; }
+
+     private:
+      CLabelMgr& m_labels;
+    } target(labels);
+    const C3DCamera& camera = controller->GetCamera();
+    TOverlayLabelView view;
+    view.altitude = camera.GetAltitude();
+    view.angleA = camera.GetAngleDegrees(C3DCamera::eAxeX);
+    view.angleB = camera.GetAngleDegrees(C3DCamera::eAxeY);
+    view.mode = camera.GetMode();
+    view.animating = m_pScene->IsMapAnimating();
+    overlays->BeginIconsPass();
+    overlays->AddLabels(target, view);
+  }
 
  private:
   CSceneMgr* m_pScene;

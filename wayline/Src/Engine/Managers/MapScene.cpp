@@ -17,10 +17,14 @@ CMapScene::CMapScene(const wchar* root) : m_language("eng"), m_multiMap(this) {
 }
 
 void CMapScene::SetRoot(const wchar* root) {
-  m_onlineFolder.Assign(root);
+  SetOnlineDataFolder(root);
+  m_onlineFolder.Append(u"Data/Temporary/Tiles/");
+}
+
+void CMapScene::SetOnlineDataFolder(const wchar* folder) {
+  m_onlineFolder.Assign(folder);
   if (m_onlineFolder.GetLength() && m_onlineFolder[m_onlineFolder.GetLength() - 1] != u'/')
     m_onlineFolder.AppendChar(u'/');
-  m_onlineFolder.Append(u"Data/Temporary/Tiles/");
 }
 
 CMapScene::~CMapScene() {

@@ -105,6 +105,9 @@ class CMapScene {
   explicit CMapScene(const wchar* root);
   // Moves the online data folder to root + "Data/Temporary/Tiles/".
   void SetRoot(const wchar* root);
+  // Moves the online data folder to folder (a separator is added when it
+  // does not end with one).
+  void SetOnlineDataFolder(const wchar* folder);
   ~CMapScene();
   CMapScene(const CMapScene&) = delete;
   CMapScene& operator=(const CMapScene&) = delete;

@@ -565,6 +565,8 @@ void CRoadLabeller::CollectNewLabels() {
         if (!item || (item->m_flags & 0x65) != I::kActive) continue;
         if (item->m_flags > 127 && !m_bViewChanged) continue;
         m_pCurTile = tile;
+        // the class's font first: the item measures its text with it
+        UseLayer(CLabelMgr::GetLabelLayer(0, i, false).layer, wl);
         if (!(item->m_flags & I::kBuilt)) {
           if (!item->Build(*this)) {
             item->m_flags |= I::kBuildFailed;
@@ -573,7 +575,6 @@ void CRoadLabeller::CollectNewLabels() {
           item->m_flags |= I::kBuilt;
         }
         if (item->m_used.size() >= item->m_anchors.size()) continue;  // every anchor carries a label
-        UseLayer(CLabelMgr::GetLabelLayer(0, i, false).layer, wl);
         if (!item->Prepare(*this)) continue;
         wl.m_textWidth = item->m_textWidth;
         wl.m_pText = item->m_pText;

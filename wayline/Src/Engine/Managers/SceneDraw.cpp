@@ -8,7 +8,9 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/NodTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "Platform/Logger.h"
 #include "Platform/Timers.h"
 
@@ -34,7 +36,7 @@ void CSceneMgr::SetRedrawFlagsLater(uint32 delayMs, uint32 flags) {
 }
 
 void CSceneMgr::RefreshCurrentMap() {
-  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+  if (GetCurrentMap()) GetCurrentMap()->RequestRefresh();
 }
 
 bool CSceneMgr::UpdateScene(bool& redraw, bool& allDataLoaded) {
@@ -60,10 +62,13 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
     if (m_pEngine->GetCameraFade() == 0) {
       if (!m_worldMap.IsGlobeMode()) {
         if (m_bShowMapLayers) {
-          if (GetCurrentMapDrawing() && GetCurrentMapDrawing()->words[0] != GetCurrentMapDrawing()->words[1]) {
-            if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
-            GetCurrentMapDrawing()->ReloadTiles();
-            GetCurrentMapDrawing()->words[1] = GetCurrentMapDrawing()->words[0];
+          if (CQTMapMgr* current = GetCurrentMap()) {
+            uint32* version = current->GetVersionWords();
+            if (version[0] != version[1]) {
+              if (m_pLabelMgr) m_pLabelMgr->ClearLabels();
+              current->ReloadTiles();
+              version[1] = version[0];
+            }
           }
           if (nav) nav->UpdateRouteDrawing();
         }
@@ -73,9 +78,9 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
       world = CullWorldData();
       if (nav) nav->UpdateRouteDrawing();
       if (!m_bShowMapLayers) {
-        map = !(GetCurrentMapDrawing() && !GetCurrentMapDrawing()->AreVisibleTilesLoaded());
+        map = !(GetCurrentMap() && !GetCurrentMap()->AreVisibleTilesLoaded());
       } else {
-        if (GetCurrentMapDrawing()) map = m_vboScene.GetParts().renderer ? CullMapTiles() : GetCurrentMapDrawing()->Culling();
+        if (GetCurrentMap()) map = CullMapTiles();
         if (m_pMapOverlays) {
           bool flag = true;
           overlays = m_pMapOverlays->Culling(flag, GetMapController());
@@ -123,13 +128,24 @@ void CSceneMgr::UpdateViewData(bool force) {
       if (whole != 0.0) m_dMapScale = 1.0 / whole;
     }
   }
+  // the render styles (widths, fonts of the view's zoom level) follow the
+  // camera's altitude as well (the camera's zoom value stays while only its
+  // altitude changes)
+  const float altitude = mc->GetAltitude();
+  const bool moved = altitude != m_fStyleAltitude;
+  m_fStyleAltitude = altitude;
   if (changed || force) {
     if (m_pLayerMgr) m_pLayerMgr->UpdateVisibility(zoom, mc->GetCamera().GetMode() == 1);
     UpdateRenderStyle(*mc);
     m_mapResExtMgr.UpdateVisibility(zoom);
-    m_worldMap.UpdateLevel();
     if (m_nSatelliteMode & 3u) m_worldMap.FollowView();
+  } else if (moved) {
+    UpdateRenderStyle(*mc);
   }
+  // the world map's grid level follows the camera's altitude with every
+  // view update (the camera's zoom value stays while only its altitude
+  // changes)
+  m_worldMap.UpdateLevel();
 }
 
 void CSceneMgr::UpdateRenderStyle(const CMapController& mc) {
@@ -192,6 +208,8 @@ bool CSceneMgr::DrawMapTiles() {
   CMapController* mc = GetMapController();
   CQTMapMgr* map = GetCurrentMap();
   if (!mc || !map) return false;
+  // without a vertex-buffer renderer there is nothing to draw the tiles with
+  if (!m_vboScene.GetParts().renderer) return true;
   UpdateVBOScene();
   return map->Render(&m_vboScene, float(mc->GetAltitude()), false);
 }
@@ -241,10 +259,8 @@ bool CSceneMgr::DrawScene() {
       if (m_pMapOverlays && !DrawMapOverlays()) Log("Map overlays render failed!");
     };
     if (m_bShowMapLayers) {
-      if (GetCurrentMapDrawing()) {
-        const bool drawn = m_vboScene.GetParts().renderer ? DrawMapTiles()
-                                                          : GetCurrentMapDrawing()->Render(mc->GetCamera(), m_bShowMapLayers);
-        if (!drawn) {
+      if (GetCurrentMap()) {
+        if (!DrawMapTiles()) {
           Log("Terrain rendering failed!");
           return false;
         }
@@ -259,7 +275,7 @@ bool CSceneMgr::DrawScene() {
       }
       DrawCityModels();
       DrawPaths();
-    } else if (GetCurrentMapDrawing()) {
+    } else if (GetCurrentMap()) {
       drawOverlays();
       if (nav) nav->DrawRoute();
     }
@@ -268,7 +284,7 @@ bool CSceneMgr::DrawScene() {
       m_pSurfaceRenderer->EndFrame(uint32(m_glSurfaceSize[0]), uint32(m_glSurfaceSize[1]));
     }
     if (m_pLabelMgr) m_pLabelMgr->DrawLabels(true, true);
-    if (GetCurrentMapDrawing() && !m_bNavSchemeActive) DrawStreetDirections();
+    if (GetCurrentMap() && !m_bNavSchemeActive) DrawStreetDirections();
     if (m_pLabelMgr) m_pLabelMgr->DrawOverlayMarkers();
   } else if (m_bShowMapLayers && nav) {
     nav->DrawRoute();
@@ -448,7 +464,11 @@ int16 CSceneMgr::GetTransitionFadeLevel() const {
 bool CSceneMgr::CursorMove() {
   if (m_worldMap.IsGlobeMode() || m_bDragging) return true;
   CJSRServer* server = GetJSRServer();
-  if (server && server->GetMapServiceCount() >= 2 && GetCurrentMapDrawing()) GetCurrentMapDrawing()->CullPOIs();
+  if (server && server->GetMapServiceCount() >= 2 && GetCurrentMap() && GetMapController()) {
+    // the points of interest of every visible tile culled again
+    for (CQTreeNode* node : GetCurrentMap()->GetVisibleTiles())
+      if (CNodTileData* pois = node ? node->GetNodes() : nullptr) pois->CullingPOIs(&m_mapScene, *GetMapController());
+  }
   if (m_pInfoTool && !m_pInfoTool->PickObjects(this)) Log("Infotool selection error");
   m_mapResExtMgr.CursorMoved(false);
   return true;
@@ -462,12 +482,14 @@ void CSceneMgr::ShowCursor(bool visible) {
   CMapController* mc = GetMapController();
   if (!mc || m_bCursorVisible == visible) return;
   m_bCursorVisible = visible;
-  if (visible && GetCurrentMapDrawing() && m_navSys.HasGpsFix(true)) {
+  if (visible && GetCurrentMap() && m_navSys.HasGpsFix(true)) {
     vec2i position;
     m_navSys.GetCurrentPosition(&position);
     const int32 gps[2] = {position.x, position.y};
     CMapService* current = GetCurrentMapService();
-    if (GetCurrentMapDrawing()->Contains(gps[0], gps[1]) && !(current && current->IsRouteAnimating()) && GetRenderer()) {
+    const recti& area = *GetCurrentMap()->GetMapRect();
+    const bool onMap = gps[0] >= area.left && gps[1] >= area.top && gps[0] <= area.right && gps[1] <= area.bottom;
+    if (onMap && !(current && current->IsRouteAnimating()) && GetRenderer()) {
       const recti& v = GetRenderer()->GetViewportRect();
       // centred on the fix at the present altitude, animated
       mc->SetCameraPosition(vec2i(gps[0], gps[1]), mc->GetAltitude(), vec2i((v.left + v.right) / 2, (v.top + v.bottom) / 2),
@@ -616,4 +638,35 @@ void CSceneMgr::ComputeAlarmArea(int32 x, int32 y, int32 length, float cosHeadin
     bounds.top = std::min(bounds.top, outline[i].y);
     bounds.bottom = std::max(bounds.bottom, outline[i].y);
   }
+}
+
+bool CSceneMgr::TRouteViewHost::IsRectVisible(const recti& r) {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsRectVisible(r, false);
+}
+
+bool CSceneMgr::TRouteViewHost::IsPointVisible(const vec2i& p) {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsPointVisible(p);
+}
+
+float CSceneMgr::TRouteViewHost::GetAltitude() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetAltitude() : 0.0f;
+}
+
+int32 CSceneMgr::TRouteViewHost::GetLevel() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? mc->GetLevel() : 0;
+}
+
+float CSceneMgr::TRouteViewHost::GetPixelScale() {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc ? float(mc->GetMapUnitsPerPixel()) : 1.0f;
+}
+
+float CSceneMgr::TRouteViewHost::GetMapDistance(const vec2i& a, const vec2i& b) {
+  CMapController* mc = m_pScene->GetMapController();
+  const double s = mc ? mc->GetCamera().GetLongitudeScale() : 1.0;
+  return float(std::hypot((double(b.x) - a.x) * s, double(b.y) - a.y));
 }

@@ -4,6 +4,10 @@
 #include <new>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
@@ -18,6 +22,42 @@ bool CSceneMapResExt::GetViewRect(recti& rect) {
   if (!mc) return false;
   mc->GetVisibleRect(rect, false);
   return true;
+}
+
+tq7Api::ILandmarkStoreManager* CSceneMapResExt::TLandmarkDisplay::GetStoreManager() {
+  CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
+  CJSRClient* client = server ? server->GetClient() : nullptr;
+  return client ? &client->GetLandmarkStoreMgr() : nullptr;
+}
+
+tq7Api::ILandmarkStoresSelection* CSceneMapResExt::TLandmarkDisplay::GetDisplaySelection() {
+  CMapService* service = m_pScene ? m_pScene->GetCurrentMapService() : nullptr;
+  return service ? &service->GetLandmarkStores() : nullptr;
+}
+
+int32 CSceneMapResExt::TLandmarkDisplay::GetDisplayMode(int32 storeId) {
+  CMapService* service = m_pScene ? m_pScene->GetCurrentMapService() : nullptr;
+  return service ? service->GetLandmarkDisplayCustomization().GetDisplayMode(storeId) : 0;
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::HasMapController() { return m_pScene && m_pScene->GetMapController(); }
+
+bool CSceneMapResExt::TLandmarkDisplay::IsRectVisible(const recti& r) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc && mc->IsRectVisible(r, false);
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::IsAboveAltitudeThreshold() {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc && mc->IsAboveAltitudeThreshold();
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::IsLandmarkLayerVisible() {
+  return m_pScene && m_pScene->GetLayerVisibility(3, 6, uint32(-1));
+}
+
+void CSceneMapResExt::DropLabels(IMapResExt*) {
+  if (CLabelMgr* labels = m_pScene ? m_pScene->GetLabelMgr() : nullptr) labels->RemoveExtensionLabels();
 }
 
 bool CSceneMapResExt::HasCurrentMap() { return m_pScene && m_pScene->GetCurrentMap() != nullptr; }

@@ -3,6 +3,7 @@
 // controller; the other operations keep their neutral answers.
 #pragma once
 #include "Engine/Managers/MapScene.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapResExt/MapResExt.h"
 #include "Platform/stl/vector.h"
 
@@ -19,7 +20,8 @@ class CSceneMapResExt : public IMapResExtScene {
   CSceneMapResExt(const CSceneMapResExt&) = delete;
   CSceneMapResExt& operator=(const CSceneMapResExt&) = delete;
   bool GetViewRect(recti& rect) override;
-  void DropLabels(IMapResExt*) override {}
+  // The label manager's records of the extension items go.
+  void DropLabels(IMapResExt*) override;
   bool HasCurrentMap() override;
   float GetCameraDistance(float x, float height, float y) override;
   // The buildings' drawing: the current map's visible tiles with the
@@ -38,9 +40,27 @@ class CSceneMapResExt : public IMapResExtScene {
   void DrawModel(CBuildingItem* item, int32) override;
   void DrawOutlineBuffers() override;
   tq7PStream* OpenBuildingsBlock(uint32 tileId, uint64& blockStart) override;
+  // The landmarks resource's view: the command server's client and current
+  // map service, the scene's map controller.
+  ILandmarkDisplayHost* GetLandmarkDisplay() override { return &m_landmarkDisplay; }
 
  private:
+  class TLandmarkDisplay : public ILandmarkDisplayHost {
+   public:
+    explicit TLandmarkDisplay(CSceneMgr* scene) : m_pScene(scene) {}
+    tq7Api::ILandmarkStoreManager* GetStoreManager() override;
+    tq7Api::ILandmarkStoresSelection* GetDisplaySelection() override;
+    int32 GetDisplayMode(int32 storeId) override;
+    bool HasMapController() override;
+    bool IsRectVisible(const recti& r) override;
+    bool IsAboveAltitudeThreshold() override;
+    bool IsLandmarkLayerVisible() override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
   CSceneMgr* m_pScene;
+  TLandmarkDisplay m_landmarkDisplay{m_pScene};
   const IMapBuildingsLoader* m_pLoader = nullptr;
   ILandmarkDrawer* m_pLandmarks = nullptr;
   tq7std::vector<uint8> m_block;

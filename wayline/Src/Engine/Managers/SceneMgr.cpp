@@ -8,7 +8,9 @@
 
 #include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Managers/SceneCityModels.h"
 #include "Engine/Managers/SceneHeldActions.h"
 #include "Engine/Managers/SceneRoadLabels.h"
@@ -73,6 +75,11 @@ void CSceneMgr::SetLabelMgr(CLabelMgr* labelMgr) {
 void CSceneMgr::ConnectInfoTool() {
   if (m_pInfoTool) m_pInfoTool->SetHost(&m_infoToolHost);
   if (m_pLabelMgr) m_pLabelMgr->SetInfoTool(m_pInfoTool);
+}
+
+void CSceneMgr::TInfoToolHost::PickOverlays(CInfoToolMgr& tool) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  if (m_pScene->m_pMapOverlays && camera) m_pScene->m_pMapOverlays->Pick(&tool, GetCursor(), *camera);
 }
 
 vec2i CSceneMgr::TInfoToolHost::GetMapCentre() {
@@ -169,6 +176,9 @@ bool CSceneMgr::Init() {
   m_onlineDataStorage.RegisterExtension(u"*.dat1");
   CSatelliteData::RegisterFileMask(m_onlineDataStorage);
   m_mapScene.SetOnlineStorage(&m_onlineDataStorage);
+  // Maps open from the online data folder the storage chose, where the
+  // installed maps list puts the map files of the regions it loads.
+  m_mapScene.SetOnlineDataFolder(m_onlineDataStorage.GetPath().GetString());
   tq7PWString strings;
   GetStringFolder(strings);
   m_resStrings.SetLanguageFolder(strings.GetString());
@@ -198,11 +208,6 @@ bool CSceneMgr::Init() {
   }
   m_pColorSchemes->Reload();
   UpdateMapCentreDefault(false);
-  // maps are opened from the online data folder of the maps' root
-  tq7PWString root;
-  if (tq7PSystem::GetAppResBasePath(root, tq7PSystem::ertRootB, true) != tq7PSystem::ertNone ||
-      tq7PSystem::GetAppResBasePath(root, tq7PSystem::ertRootB, false) != tq7PSystem::ertNone)
-    m_mapScene.SetRoot(root.GetString());
   ReleaseAllMaps();
   if (!GetMultiMapMgr().ResizeFileCaches(50, 10)) return false;
   if (!InitWorldMap()) {
@@ -229,7 +234,6 @@ bool CSceneMgr::Init() {
     Log("Init(): Failed allocating m_pMapOverlays!");
     return false;
   }
-  QTMapStartupHooks();
   if (!m_pCityModelsHost) m_pCityModelsHost = new CSceneCityModelsHost(this);
   if (m_pCityModelsHost && !m_pCityModels) m_pCityModels = new CCityModels(m_pCityModelsHost);
   m_bInitialised = true;
@@ -378,9 +382,7 @@ void CSceneMgr::ReleaseViewState() {
 void CSceneMgr::ReleaseAllMaps() {
   if (GetCurrentMap()) PushBuildings(nullptr);
   m_mapScene.ClearCurrentMap();
-  m_pCurrentDrawing = nullptr;
   GetMultiMapMgr().Init();
-  m_mapDrawings.Release();
 }
 
 void CSceneMgr::PushBuildings(CBuildingDataset* dataset) {
@@ -404,7 +406,7 @@ CMapController::TBaseMap CSceneMgr::BaseMapOf(const CQTMapMgr& map) {
 
 void CSceneMgr::DropCurrentMap() {
   if (CQTMapMgr* map = GetCurrentMap()) {
-    if (m_pCurrentDrawing) m_pCurrentDrawing->Detach();
+    map->Detach();
     uint32 mapId = map->GetMapId();
     m_mapScene.ClearCurrentMap();
     if (CMapController* mc = GetMapController()) mc->SetBaseMap(nullptr);
@@ -412,7 +414,6 @@ void CSceneMgr::DropCurrentMap() {
     // the scene's reference to the map it showed goes
     GetMultiMapMgr().ReleaseMap(mapId);
   }
-  m_pCurrentDrawing = nullptr;
 }
 
 bool CSceneMgr::SelectMap(uint32 mapId) {
@@ -420,18 +421,12 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
   if (current && current->GetMapId() == mapId) return true;
   DropCurrentMap();
   CQTMapMgr* map = GetMultiMapMgr().CreateMap(mapId);
-  CQTMapDrawing* drawing = map ? m_mapDrawings.Get(mapId) : nullptr;
-  if (!drawing) {
-    if (map) GetMultiMapMgr().ReleaseMap(mapId);
-    return false;
-  }
+  if (!map) return false;
   m_mapScene.SetCurrentMap(map);
   InstallMapServices();
   CBuildingDataset* buildings = nullptr;
   GetMultiMapMgr().GetMapData(mapId, nullptr, &buildings);
   PushBuildings(buildings);
-  m_pCurrentDrawing = drawing;
-  if (!drawing->AreVisibleTilesLoaded() && m_pEngine->IsOffboardConnected()) drawing->RequestTilesOnline();
   m_mapResExtMgr.ResetDatasets(false);
   m_worldMap.Reset();
   m_worldMap.worldIndex = int32(mapId);
@@ -441,7 +436,7 @@ bool CSceneMgr::SelectMap(uint32 mapId) {
     mc->Init(1);
     mc->DecideGlobeOrMap();
   }
-  drawing->Attach();
+  map->Attach();
   return true;
 }
 
@@ -461,14 +456,14 @@ bool CSceneMgr::ReleaseMap(bool centreOnMap) {
 }
 
 bool CSceneMgr::ReloadMaps() {
-  if (!m_mapDrawings.HasMapsToReload()) return false;
+  if (!GetMultiMapMgr().HasMapsToReload()) return false;
   if (CJSRServer* server = GetJSRServer())
     if (CJSRClient* client = server->GetClient()) {
       client->ReselectMaps();
       client->RequestPendingMaps();
     }
   if (m_pInstalledMaps) m_pInstalledMaps->ReloadIds();
-  m_mapDrawings.FinishReload();
+  GetMultiMapMgr().FinishReload();
   return true;
 }
 
@@ -480,7 +475,7 @@ bool CSceneMgr::SwitchToOnlineData() {
     m_worldMap.ReleaseImagerySquares();
     m_worldMap.satellite->ReloadSquares(true);
   }
-  m_mapDrawings.Reload();
+  GetMultiMapMgr().Reload();
   SetRedrawFlags(3);
   return true;
 }
@@ -556,8 +551,9 @@ void CSceneMgr::LoadLayerColors() {
     uint32 layer = e == 2 ? 6 : e == 13 ? 14 : e == 15 ? 11 : e;
     m_colorCache[n++] = colour(3, layer, e == 11 ? 0 : 1);
   }
-  // The land's colour is the colour the frame is cleared with.
-  if (uint32 land = colour(CLayerMgr::eAreas, CLayerMgr::eLand, 1)) m_nBackgroundColor = land;
+  // The frame is cleared with the waters' colour (the world map's lands
+  // are drawn over it: the seas are where no land lies).
+  if (uint32 water = colour(CLayerMgr::eAreas, kWaterAreaLayer, 1)) m_nBackgroundColor = water;
 }
 
 void CSceneMgr::SetPoiIconSize(int32 w, int32 h) {
@@ -720,7 +716,7 @@ bool CSceneMgr::UpdateNavigationScheme() {
   CMapService* app = GetAppMapService();
   const bool ar = app && app->IsAugmentedReality();
   const bool wanted = (m_bNavSchemeForced || m_navSys.IsNavigationActive()) && !ar;
-  if (app && !app->GetSchemePreference() && m_pLayerMgr) {
+  if (app && !app->GetUseMapColorSchemeDuringNavigation() && m_pLayerMgr) {
     CColorScheme& schemes = m_pLayerMgr->GetColorScheme();
     if (!wanted) {
       if (!ar && m_bNavSchemeActive) {
@@ -732,7 +728,7 @@ bool CSceneMgr::UpdateNavigationScheme() {
           schemes.LoadDefault();
         }
         m_bNavSchemeActive = false;
-        if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+        if (GetCurrentMap()) GetCurrentMap()->RequestRefresh();
       }
     } else if (!m_bNavSchemeActive) {
       tq7PWString folder;
@@ -748,7 +744,7 @@ bool CSceneMgr::UpdateNavigationScheme() {
         if (schemes.Load(path) == CColorScheme::kOk) {
           m_previousScheme = present;
           m_bNavSchemeActive = true;
-          if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+          if (GetCurrentMap()) GetCurrentMap()->RequestRefresh();
         }
       }
     }
@@ -757,7 +753,7 @@ bool CSceneMgr::UpdateNavigationScheme() {
   const bool style = wanted && mc && mc->GetAltitude() <= 1500.0f;
   if (!m_pRenderStyleMgr) return false;
   if (!m_pRenderStyleMgr->SetNavigationView(style)) return false;
-  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+  if (GetCurrentMap()) GetCurrentMap()->RequestRefresh();
   if (CRoadLabeller* roads = m_pLabelMgr ? m_pLabelMgr->GetLineLabeller() : nullptr) roads->Reset();
   return true;
 }
@@ -781,7 +777,7 @@ void CSceneMgr::SetSatelliteMode(uint32 mode) {
   m_worldMap.Refresh();
   SetRedrawFlags(3);
   m_pEngine->SetRedraw();
-  if (GetCurrentMapDrawing()) GetCurrentMapDrawing()->SetRefresh();
+  if (GetCurrentMap()) GetCurrentMap()->RequestRefresh();
 }
 
 namespace {
@@ -843,8 +839,8 @@ bool CSceneMgr::CanShowMapLayers() const {
   const uint32 variant = tq7Platform::GetAppVariant();
   if ((variant & 0xFFFF) == 48) return true;
   CMapController* mc = GetMapController();
-  CQTMapDrawing* drawing = GetCurrentMapDrawing();
-  return mc && mc->IsDetailLevelReached() && drawing && drawing->AreVisibleTilesLoaded();
+  CQTMapMgr* map = GetCurrentMap();
+  return mc && mc->IsDetailLevelReached() && map && map->AreVisibleTilesLoaded();
 }
 
 void CSceneMgr::UpdateMapLayersShown() {

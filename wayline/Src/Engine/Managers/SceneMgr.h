@@ -14,16 +14,18 @@
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/Managers/ViewState.h"
-#include "Engine/Standins/Api.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/TransferStatistics.h"
+#include "Engine/Standins/Standins.h"
 #include "Engine/Standins/Camera.h"
 #include "Engine/Graphics/EngineRenderer.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/OpenGLStatus.h"
+#include "Engine/Standins/NavInstructionsApi.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
-#include "Engine/Standins/AlarmService.h"
 #include "Engine/JSR293/MapService.h"
-#include "Engine/Standins/PositionService.h"
+#include "Engine/ApiImpl/PositionService.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/RoadLabeller.h"
@@ -37,8 +39,8 @@
 #include "Engine/Standins/Online.h"
 #include "Engine/Standins/Overlays.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
-#include "Engine/Standins/QTMap.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
 #include "Engine/Standins/UiModels.h"
@@ -56,14 +58,18 @@ class CSceneCityModelsHost;
 class CSceneHeldActions;
 class CHeldMapActions;
 class ICityModelsRenderer;
+class IRouteCanvas;
 class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
+class ITrafficServices;
 
 
 class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
  public:
   enum { kColorCache = 42 };
+  // The area layer of the waters ("W030"), whose colour the frame is cleared with.
+  enum { kWaterAreaLayer = 9 };
   enum : uint32 { kUnsetCoordinate = 0x7FFFFFFF };
   static constexpr const char* kLogPath = "Engine/Managers/SceneMgr";
 
@@ -188,13 +194,19 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // language, map creation.
   CMapScene& GetMapScene() { return m_mapScene; }
   // The drawing sides of the maps (culling, drawing, reload requests).
-  CQTMapDrawings& GetMapDrawings() { return m_mapDrawings; }
   COnlineDataStorage& GetOnlineDataStorage() { return m_onlineDataStorage; }
   COverlayQuadtreesManager* GetMapOverlays() const { return m_pMapOverlays; }
   // Where the overlay quadtrees draw their items (the renderer's canvas;
   // not owned; null: they are not drawn).
   void SetOverlayCanvas(IOverlayCanvas* canvas) { m_pOverlayCanvas = canvas; }
   IOverlayCanvas* GetOverlayCanvas() const { return m_pOverlayCanvas; }
+  // What the route pass draws the displayed routes on (the GL side's route
+  // canvas; none without it).
+  void SetRouteCanvas(IRouteCanvas* canvas) { m_pRouteCanvas = canvas; }
+  IRouteCanvas* GetRouteCanvas() const { return m_pRouteCanvas; }
+  // The view the displayed routes are culled and drawn for: the map
+  // controller's.
+  IRouteView* GetRouteView() { return &m_routeViewHost; }
   // The alarm step of the overlay quadtrees: their icons in the query's
   // area checked against it, distances on the current map.
   void CollectOverlayAlarms(IOverlayAlarmQuery& query);
@@ -213,11 +225,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CSceneMgr* m_pScene;
   };
   void* GetTraffic() const { return m_pTraffic; }
+  // The services list as the maps' traffic managers ask it (not owned; null:
+  // no traffic service), and whether the map shows its traffic layer.
+  ITrafficServices* GetTrafficServices() const { return m_pTrafficServices; }
+  void SetTrafficServices(ITrafficServices* services) { m_pTrafficServices = services; }
+  bool IsTrafficDisplayed() const { return m_trafficDisplayed; }
+  void SetTrafficDisplayed(bool on) { m_trafficDisplayed = on; }
   void SetTraffic(void* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
   // The drawing side of the current map; null without a current map.
-  CQTMapDrawing* GetCurrentMapDrawing() const { return GetCurrentMap() ? m_pCurrentDrawing : nullptr; }
   // The renderer that builds and draws the map tiles' vertex buffers (its
   // builder thread included; not owned). With one, the frame culls the
   // current map's tiles and draws them from their buffers; null: neither.
@@ -445,8 +462,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   };
   TInstalledMapsHost m_installedMapsHost{this};
   // What the world map's data ask of the scene: the resource folder, the
-  // map controller's thresholds and view, the scene's lock. The renderer is
-  // still the stand-in one, so the drawing calls make no pixels here.
+  // map controller's thresholds and view, the scene's lock, the area
+  // layers' colours, and the drawing of the lands, waters and borders on
+  // the ground through the scene's renderer.
   class TWorldDataHost : public CWorldData::IScene {
    public:
     explicit TWorldDataHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -461,29 +479,33 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     uint16* CoveredSquares(uint32 level, uint32& count) override;
     bool BelowFlatColourAltitude() override { return true; }
     bool AtGlobeAltitude() override;
-    void SetLongitudeWrap(bool) override {}
+    // The map camera's longitude-wrap flag (each square draws its own copies).
+    void SetLongitudeWrap(bool on) override;
     bool LongitudeWrapSetting() override;
     TLanguageCode MapLanguage() override;
     void Lock() override { m_pScene->m_lock.Lock(); }
     void Unlock() override { m_pScene->m_lock.Unlock(); }
     void RecordEngineError(int32 type, const char* source) override;
     void CollectSquareLabels(CSquareData& square, CTQ7WwmReader& reader) override;
+    // Every shape is drawn as it comes.
     void BeginBatch(bool) override {}
     void FlushBatch() override {}
     bool ViewLocked() override { return m_pScene->IsMapAnimating(); }
-    bool ToScreen(const vec2i&, vec2&) override { return false; }
+    bool ToScreen(const vec2i& p, vec2& screen) override;
     bool IsPointVisible(const vec2i& p) override;
-    bool ImageryShown() override { return false; }
-    void SetColour(uint32) override {}
-    uint32 LayerColour(const char*) override { return 0xFFFFFFFFu; }
-    uint8 Transparency() override { return 255; }
-    void SetBlending(bool) override {}
-    void SetTexturing(bool) override {}
-    int32 CreateTexture(const tq7POffscreen&) override { return kNoTexture; }
-    void BindTexture(int32) override {}
-    void DeleteTexture(int32) override {}
-    void DrawArea(const vec2i*, uint32, const uint16*, uint32, const vec2*, bool) override {}
-    void DrawStrip(const vec2i*, const vec2*, uint32) override {}
+    bool ImageryShown() override { return m_pScene->m_worldMap.ImageryShown(); }
+    void SetColour(uint32 rgba) override;
+    // "BGND", "W030" and "BRD3": area layers 0, 9 and 14 (white for others).
+    uint32 LayerColour(const char* layer) override;
+    uint8 Transparency() override { return m_pScene->GetViewOpacity(); }
+    void SetBlending(bool on) override;
+    void SetTexturing(bool on) override;
+    int32 CreateTexture(const tq7POffscreen& bitmap) override;
+    void BindTexture(int32 id) override;
+    void DeleteTexture(int32 id) override;
+    void DrawArea(const vec2i* points, uint32 n, const uint16* indexes, uint32 nIndexes, const vec2* uv,
+                  bool filled) override;
+    void DrawStrip(const vec2i* points, const vec2* uv, uint32 n) override;
 
     // The map the covered squares were taken from.
     int32 coveredMapId = -1;
@@ -547,9 +569,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   };
   TGlobeHost m_globeHost{this};
   // What the satellite imagery asks of the scene: its mode bits, the map
-  // controller's view, the online state. Downloads and drawing need the
-  // online satellite service and a renderer the scene does not have yet:
-  // no download starts and nothing is drawn.
+  // controller's view, the online state, and the drawing of the squares it
+  // has through the scene's renderer (textures of their images, quads on
+  // the ground). Downloads need the online satellite service, which the
+  // scene does not have yet: no download starts.
   class TSatelliteHost : public CSatelliteData::IScene {
    public:
     explicit TSatelliteHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -576,18 +599,37 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool BroadcastChangedArea(const recti&) override { return true; }
     void CleanUpStorage() override {}
     void RemoveElvHeader(uint64) override {}
-    void DeleteTexture(uint32) override {}
-    bool ImageryGateOpen() override { return false; }
-    void SetFilledTriangles() override {}
-    void SetTexturing(bool) override {}
-    uint32 LoadTexture(const tq7POffscreen&, uint32, uint32) override { return ISatTextures::kNoTexture; }
-    void SetActiveTexture(uint32) override {}
-    void DrawQuad(const vec3[4], const vec2*, uint32) override {}
+    void DeleteTexture(uint32 id) override;
+    bool ImageryGateOpen() override { return m_pScene->GetRenderer() != nullptr; }
+    void SetFilledTriangles() override;
+    void SetTexturing(bool on) override;
+    uint32 LoadTexture(const tq7POffscreen& image, uint32 width, uint32 height) override;
+    void SetActiveTexture(uint32 id) override;
+    void DrawQuad(const vec3 vertices[4], const vec2* uv, uint32 colour) override;
 
    private:
     CSceneMgr* m_pScene;
   };
   TSatelliteHost m_satelliteHost{this};
+  // The map controller's view as the route drawings see it: visibility,
+  // altitude, level and pixel scale; no route animation runs in it.
+  class TRouteViewHost : public IRouteView {
+   public:
+    explicit TRouteViewHost(CSceneMgr* scene) : m_pScene(scene) {}
+    bool IsRectVisible(const recti& r) override;
+    bool IsPointVisible(const vec2i& p) override;
+    float GetAltitude() override;
+    int32 GetLevel() override;
+    float GetPixelScale() override;
+    bool IsRouteAnimationOf(const void*) override { return false; }
+    float GetRouteAnimationProgress() override { return 1.0f; }
+    void RequestRedraw(const void*, uint32) override { m_pScene->SetRedrawFlags(3); }
+    float GetMapDistance(const vec2i& a, const vec2i& b) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TRouteViewHost m_routeViewHost{this};
   bool StartImagery() { return m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString()); }
   // What the info tool reads of the scene: its cursor, map centre, density,
   // symbol mode and icon sizes, and the label manager.
@@ -603,6 +645,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     vec2i GetPlateSize() override { return m_pScene->m_szPoiPlate; }
     vec2i GetIconSize() override { return m_pScene->m_szPoiIcon; }
     CLabelMgr* GetLabelMgr() override { return m_pScene->m_pLabelMgr; }
+    // The overlay quadtrees pick at the cursor.
+    void PickOverlays(CInfoToolMgr& tool) override;
 
    private:
     CSceneMgr* m_pScene;
@@ -618,8 +662,6 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CSceneLabelStyles m_labelStyles{this};
   CSceneNodeServices m_nodeServices{this};
   CMapScene m_mapScene;
-  CQTMapDrawings m_mapDrawings;
-  CQTMapDrawing* m_pCurrentDrawing = nullptr;
   CLayerMgr* m_pLayerMgr = nullptr;
   CRenderStyleMgr* m_pRenderStyleMgr = nullptr;
   CSceneMapResExt m_mapResExtScene{this};
@@ -652,6 +694,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bNavSchemeForced = false;
   tq7PWString m_previousScheme;
   float m_fZoomValue = 0.0f;
+  // The camera altitude the render styles were last updated for.
+  float m_fStyleAltitude = -1.0f;
   CAugReal* m_pAugReal = nullptr;
   CSceneRoadLabelHost* m_pRoadLabelHost = nullptr;
   TScreenGeometry m_geometry;
@@ -662,8 +706,11 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool m_bArFade = false;
   COverlayQuadtreesManager* m_pMapOverlays = nullptr;
   IOverlayCanvas* m_pOverlayCanvas = nullptr;
+  IRouteCanvas* m_pRouteCanvas = nullptr;
   bool DrawMapOverlays();
   void* m_pTraffic = nullptr;
+  ITrafficServices* m_pTrafficServices = nullptr;
+  bool m_trafficDisplayed = true;
   float m_storedArView[2] = {FLT_MAX, FLT_MAX};
   uint32 m_colorCache[kColorCache] = {};
   TOffboardDataTransferStatistics m_transferStatistics;

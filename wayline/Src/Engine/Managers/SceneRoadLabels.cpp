@@ -121,9 +121,13 @@ int32 CSceneRoadLabelHost::GetFontHeight() {
 int32 CSceneRoadLabelHost::MeasureText(const wchar* text, int32 n, int32* widths) {
   IEngineRenderer* r = m_pScene->GetRenderer();
   if (!r) return IRoadLabelHost::MeasureText(text, n, widths);
-  const int32 total = r->GetTextWidth(text, n, nullptr, 0);
-  // the renderer gives the whole width: spread it over the characters
-  for (int32 i = 0; widths && i < n; ++i) widths[i] = total * (i + 1) / n - total * i / n;
+  // each character's own advance: the glyphs of a name bent along its
+  // road stand as far apart as the font sets them
+  for (int32 i = 0; widths && i < n; ++i) widths[i] = -1;
+  const int32 total = r->GetTextWidth(text, n, widths, 0);
+  // a renderer that gives the whole width only: spread over the characters
+  if (widths && n > 0 && widths[0] < 0)
+    for (int32 i = 0; i < n; ++i) widths[i] = total * (i + 1) / n - total * i / n;
   return total;
 }
 

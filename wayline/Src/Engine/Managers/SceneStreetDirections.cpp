@@ -12,8 +12,5 @@ void CSceneMgr::SetStreetArrowCanvas(IStreetArrowCanvas* canvas) {
 void CSceneMgr::DrawStreetDirections() {
   IStreetArrowCanvas* canvas = m_vboScene.GetParts().arrows;
   CQTMapMgr* map = GetCurrentMap();
-  if (canvas && map)
-    map->RenderStreetDirections(canvas, 0, 10);
-  else if (GetCurrentMapDrawing())
-    GetCurrentMapDrawing()->RenderFinal(0, 10);
+  if (canvas && map) map->RenderStreetDirections(canvas, 0, 10);
 }

@@ -1,5 +1,10 @@
 // The scene's side of the flat world map: what its world data ask of the
 // scene, and the view the world data are culled with.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/MapInfo.h"
@@ -7,6 +12,39 @@
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
+
+namespace {
+// The renderer's texturing and blending state bits, and the texture owners
+// of the satellite squares and the world map's squares.
+const uint32 kTextureState = 32, kBlendState = 256;
+const int32 kSatelliteTextures = 12, kWorldTextures = 13;
+
+// Turns a state of the scene's renderer on or off.
+void SetRendererState(IEngineRenderer* r, uint32 state, bool on) {
+  if (!r) return;
+  if (on)
+    r->EnableState(state);
+  else
+    r->DisableState(state);
+}
+
+// A 16-bit (5-6-5) image's top-left width x height pixels as a texture of
+// the renderer (rows handed over without the image's padding).
+uint32 LoadImageTexture(IEngineRenderer* r, const tq7POffscreen& image, uint32 width, uint32 height, int32 owner) {
+  if (!r || !image.HasBits() || image.GetColorDepth() != 16 || width == 0 || height == 0 ||
+      width > uint32(image.GetWidth()) || height > uint32(image.GetHeight()))
+    return ISatTextures::kNoTexture;
+  ITextureAtlasHost::TTextureParam param;
+  param.width = int32(width);
+  param.height = int32(height);
+  param.format = 0x3100;
+  const size_t row = size_t(width) * 2;
+  std::vector<uint8> packed(row * height);
+  for (uint32 y = 0; y < height; ++y)
+    std::memcpy(&packed[row * y], image.GetBits() + size_t(y) * size_t(image.GetLineSize()), row);
+  return r->GetAtlasHost()->LoadTexture(param, packed.data(), owner);
+}
+}  // namespace
 
 bool CSceneMgr::CullWorldData() {
   // A new detailed map brings its covered squares; the culling then
@@ -51,6 +89,10 @@ bool CSceneMgr::TWorldDataHost::AtGlobeAltitude() {
   return mc && mc->IsAboveAltitudeThreshold();
 }
 
+void CSceneMgr::TWorldDataHost::SetLongitudeWrap(bool on) {
+  if (CMapController* mc = m_pScene->GetMapController()) mc->GetCamera().m_wraps = on;
+}
+
 bool CSceneMgr::TWorldDataHost::LongitudeWrapSetting() {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsWrapAround();
@@ -69,6 +111,72 @@ void CSceneMgr::TWorldDataHost::RecordEngineError(int32 type, const char* source
 bool CSceneMgr::TWorldDataHost::IsPointVisible(const vec2i& p) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsPointVisible(p);
+}
+
+bool CSceneMgr::TWorldDataHost::ToScreen(const vec2i& p, vec2& screen) {
+  CMapController* mc = m_pScene->GetMapController();
+  vec2i s;
+  if (!mc || !mc->GetCamera().TransformToScreen(p, s)) return false;
+  screen = vec2(float(s.x), float(s.y));
+  return true;
+}
+
+void CSceneMgr::TWorldDataHost::SetColour(uint32 rgba) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) r->SetColor(rgba, 1);
+}
+
+uint32 CSceneMgr::TWorldDataHost::LayerColour(const char* layer) {
+  const std::string name = layer ? layer : "";
+  const int32 index = name == "BGND" ? 0 : name == "W030" ? 9 : name == "BRD3" ? 14 : -1;
+  uint32 c = 0;
+  if (index < 0 || !m_pScene->m_pLayerMgr ||
+      !m_pScene->m_pLayerMgr->GetLayerColor(CLayerMgr::eAreas, uint32(index), false, c, CLayer::eColor1))
+    return 0xFFFFFFFFu;
+  return c;
+}
+
+void CSceneMgr::TWorldDataHost::SetBlending(bool on) { SetRendererState(m_pScene->GetRenderer(), kBlendState, on); }
+
+void CSceneMgr::TWorldDataHost::SetTexturing(bool on) {
+  SetRendererState(m_pScene->GetRenderer(), kTextureState, on);
+}
+
+int32 CSceneMgr::TWorldDataHost::CreateTexture(const tq7POffscreen& bitmap) {
+  const uint32 id = LoadImageTexture(m_pScene->GetRenderer(), bitmap, uint32(std::max(0, bitmap.GetWidth())),
+                                     uint32(std::max(0, bitmap.GetHeight())), kWorldTextures);
+  return id == ISatTextures::kNoTexture || id > 0x7FFFFFFFu ? kNoTexture : int32(id);
+}
+
+void CSceneMgr::TWorldDataHost::BindTexture(int32 id) {
+  IEngineRenderer* r = m_pScene->GetRenderer();
+  if (r && id != kNoTexture) r->GetAtlasHost()->SetActiveTexture(uint32(id));
+}
+
+void CSceneMgr::TWorldDataHost::DeleteTexture(int32 id) {
+  IEngineRenderer* r = m_pScene->GetRenderer();
+  if (!r || id == kNoTexture) return;
+  uint32 texture = uint32(id);
+  r->GetAtlasHost()->DeleteTexture(texture);
+}
+
+void CSceneMgr::TWorldDataHost::DrawArea(const vec2i* points, uint32 n, const uint16* indexes, uint32 nIndexes,
+                                          const vec2* uv, bool filled) {
+  IEngineRenderer* r = m_pScene->GetRenderer();
+  if (!r || !points || n == 0) return;
+  if (!filled) {
+    r->DrawGroundShape(IEngineRenderer::eGroundLine, points, n, nullptr, 0, uv);
+  } else if (indexes && nIndexes >= 3) {
+    r->DrawGroundShape(IEngineRenderer::eGroundTriangles, points, n, indexes, nIndexes, uv);
+  } else {
+    // a ring: its closing point left out of the fan
+    const uint32 m = n > 1 && points[0] == points[n - 1] ? n - 1 : n;
+    r->DrawGroundShape(IEngineRenderer::eGroundFan, points, m, nullptr, 0, uv);
+  }
+}
+
+void CSceneMgr::TWorldDataHost::DrawStrip(const vec2i* points, const vec2* uv, uint32 n) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer())
+    r->DrawGroundShape(IEngineRenderer::eGroundStrip, points, n, nullptr, 0, uv);
 }
 
 void CSceneMgr::TGlobeHost::SetEngineError(int32 code) {
@@ -132,6 +240,40 @@ float CSceneMgr::TSatelliteHost::Pitch() {
 bool CSceneMgr::TSatelliteHost::IsRectVisible(const recti& r) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsRectVisible(r, false);
+}
+
+void CSceneMgr::TSatelliteHost::DeleteTexture(uint32 id) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) r->GetAtlasHost()->DeleteTexture(id);
+}
+
+void CSceneMgr::TSatelliteHost::SetFilledTriangles() {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) r->SetFillMode(1);
+}
+
+void CSceneMgr::TSatelliteHost::SetTexturing(bool on) {
+  SetRendererState(m_pScene->GetRenderer(), kTextureState, on);
+}
+
+uint32 CSceneMgr::TSatelliteHost::LoadTexture(const tq7POffscreen& image, uint32 width, uint32 height) {
+  // The decoded squares are 16-bit (5-6-5) images of the size given.
+  return LoadImageTexture(m_pScene->GetRenderer(), image, width, height, kSatelliteTextures);
+}
+
+void CSceneMgr::TSatelliteHost::SetActiveTexture(uint32 id) {
+  if (IEngineRenderer* r = m_pScene->GetRenderer()) r->GetAtlasHost()->SetActiveTexture(id);
+}
+
+void CSceneMgr::TSatelliteHost::DrawQuad(const vec3 vertices[4], const vec2* uv, uint32 colour) {
+  IEngineRenderer* r = m_pScene->GetRenderer();
+  if (!r) return;
+  int32 points[12];
+  for (int32 i = 0; i < 4; ++i) {
+    points[3 * i] = int32(vertices[i].x);
+    points[3 * i + 1] = int32(vertices[i].y);
+    points[3 * i + 2] = int32(vertices[i].z);
+  }
+  r->SetColor(colour, 1);
+  r->DrawGroundQuad(points, uv);
 }
 
 void CSceneMgr::TWorldMapHost::LevelThresholds(float& altitude, float& nearAltitude, float& farAltitude,

@@ -8,7 +8,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Navigation/HorizonData.h"
-#include "Engine/Standins/Graphics.h"
+#include "Engine/Graphics/OpenGLStatus.h"
 #include "Platform/TQ7Types.h"
 
 class CMapController;

@@ -148,3 +148,135 @@ void COverlayQuadtree::UpdateLoadedTiles() {
 void COverlayQuadtree::Reset() {
   if (m_Customization) m_Customization->Reset();
 }
+
+// ---------------------------------------------------------------------------
+// Labels, grouping and picking
+
+namespace {
+
+bool Overlap(const IOverlayIcon::TScreenBox& a, const IOverlayIcon::TScreenBox& b) {
+  return a.x1 >= b.x0 && b.x1 >= a.x0 && a.y1 >= b.y0 && b.y1 >= a.y0;
+}
+
+IOverlayIcon::TScreenBox BoxOf(IOverlayIcon& icon) {
+  IOverlayIcon::TScreenBox* box = icon.GetScreenBox();
+  return box ? *box : IOverlayIcon::TScreenBox();
+}
+
+}  // namespace
+
+bool COverlayQuadtree::IsViewUnchanged(const TOverlayLabelView& view) {
+  const bool modeOne = view.mode == 1;
+  if (modeOne != m_ViewState.modeOne) {
+    m_ViewState.modeOne = modeOne;
+    m_ViewState.altitude = 0;
+    return false;
+  }
+  if (modeOne) return false;
+  if (view.animating) {
+    m_ViewState.altitude = 0;
+    return true;
+  }
+  if (std::fabs(view.altitude - m_ViewState.altitude) <= 0.001f && view.sceneFlag == m_ViewState.sceneFlag &&
+      view.angleA == m_ViewState.angleA && view.angleB == m_ViewState.angleB)
+    return true;
+  m_ViewState.altitude = view.altitude;
+  m_ViewState.sceneFlag = view.sceneFlag;
+  m_ViewState.angleA = view.angleA;
+  m_ViewState.angleB = view.angleB;
+  return false;
+}
+
+bool COverlayQuadtree::AddLabels(IOverlayLabelTarget& labels, const TOverlayLabelView& view) {
+  if (!m_Customization) return true;
+  const uint32* style = m_Customization->GetLabelStyle();
+  const bool unchanged = IsViewUnchanged(view);
+  for (uint32 i = 0; i < m_VisibleIcons.size(); ++i) {
+    const IOverlayIconPtr& icon = m_VisibleIcons[i];
+    if (!icon) continue;
+    if (!(icon->m_Flags & IOverlayIcon::kLabelled) && labels.AddOverlayLabel(icon, style)) {
+      if (!labels.TakeOneShot()) icon->m_Flags |= IOverlayIcon::kLabelled;
+    }
+    icon->BeginPass();
+    if (!unchanged) icon->m_Flags &= ~uint32(IOverlayIcon::kGroupHead);
+  }
+  // A changed view numbers its groups from 1 again. (Reset after the
+  // grouping, the next pass would hand out numbers the groups still hold.)
+  if (!unchanged) m_GroupCounter = 0;
+  if (m_Customization->IsGroupingEnabled() && !m_VisibleIcons.empty()) GroupIcons(view.mode);
+  return true;
+}
+
+void COverlayQuadtree::GroupIcons(int32 mode) {
+  tq7std::vector<IOverlayIcon*> placed;
+  const bool modeOne = mode == 1;
+  for (uint32 i = 0; i < m_VisibleIcons.size(); ++i) {
+    IOverlayIcon* m = m_VisibleIcons[i].get();
+    if (!m) continue;
+    const bool wasHead = (m->m_Flags & IOverlayIcon::kGroupHead) != 0;
+    const IOverlayIcon::TScreenBox box = BoxOf(*m);
+    const uint32 priority = m->GetPriority();
+    uint32 at = placed.size();
+    for (uint32 k = 0; k < placed.size(); ++k)
+      if (Overlap(box, BoxOf(*placed[k]))) {
+        at = k;
+        break;
+      }
+    if (at < placed.size()) {
+      IOverlayIcon* p = placed[at];
+      if (!wasHead) m->SetGroup(p->GetGroup());
+      m->m_Flags |= IOverlayIcon::kOverlapping;
+      p->m_Flags |= IOverlayIcon::kOverlapping;
+      if (modeOne && priority > p->GetPriority()) {
+        m->m_Flags |= IOverlayIcon::kGroupHead;
+        p->m_Flags &= ~uint32(IOverlayIcon::kGroupHead);
+        placed[at] = m;
+      }
+    }
+    if (wasHead) {
+      placed.push_back(m);
+    } else if (at == placed.size()) {
+      m->SetGroup(++m_GroupCounter);
+      placed.push_back(m);
+      m->m_Flags |= IOverlayIcon::kGroupHead;
+    }
+  }
+}
+
+bool COverlayQuadtree::Pick(IOverlaySelection* selection, const recti& box, int32 mode) {
+  if (!m_Customization) return true;
+  const bool icons = m_Customization->CanPickIcons() && !m_VisibleIcons.empty();
+  const bool items = m_Customization->CanPickItems() && !m_VisibleItems.empty();
+  if (!icons && !items) return true;
+  const bool ok = items ? m_Customization->PickItems(selection, box) : true;
+  if (!icons) return ok;
+  const int64 cx = (int64(box.left) + box.right) / 2, cy = (int64(box.top) + box.bottom) / 2;
+  int32 nearest = -1;
+  int64 best = 0;
+  for (uint32 i = 0; i < m_VisibleIcons.size(); ++i) {
+    IOverlayIcon* icon = m_VisibleIcons[i].get();
+    if (!icon || !(icon->m_Flags & IOverlayIcon::kDrawn)) continue;
+    int32 x = 0, y = 0;
+    icon->GetCameraPosition(x, y);
+    if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) continue;
+    const int64 d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+    if (nearest < 0 || d < best) nearest = int32(i), best = d;
+  }
+  if (nearest < 0) return ok;
+  const IOverlayIconPtr& picked = m_VisibleIcons[uint32(nearest)];
+  bool result = m_Customization->AddPickedIcon(selection, picked, true) && ok;
+  if (!m_Customization->IsGroupingEnabled() || !(picked->m_Flags & IOverlayIcon::kOverlapping)) return result;
+  const IOverlayIcon::TScreenBox pickedBox = BoxOf(*picked);
+  for (uint32 i = 0; i < m_VisibleIcons.size(); ++i) {
+    if (int32(i) == nearest || !m_VisibleIcons[i]) continue;
+    IOverlayIcon& m = *m_VisibleIcons[i];
+    bool add = m.GetGroup() == picked->GetGroup();
+    if (!add && mode == 0) {
+      IOverlayIcon::TScreenBox b = BoxOf(m);
+      if (!(m.m_Flags & IOverlayIcon::kDrawn)) b.x0 -= 5, b.y0 -= 5, b.x1 += 5, b.y1 += 5;
+      add = Overlap(b, pickedBox);
+    }
+    if (add) result = m_Customization->AddPickedIcon(selection, m_VisibleIcons[i], false) && result;
+  }
+  return result;
+}

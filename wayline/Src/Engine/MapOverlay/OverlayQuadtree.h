@@ -45,8 +45,34 @@ struct TOverlayDrawContext {
   int32 styleValue = 0;    // the render styles' value (texturing stays off above 5)
 };
 
+// Where a quadtree's icons get their labels: the label manager's list.
+class IOverlayLabelTarget {
+ public:
+  virtual ~IOverlayLabelTarget() {}
+  // A label for icon with the owner's style pair appended to the list.
+  virtual bool AddOverlayLabel(const IOverlayIconPtr& icon, const uint32* style) = 0;
+  // The one-shot flag: true (and cleared) when it was set.
+  virtual bool TakeOneShot() = 0;
+};
+
+// The camera as the label pass and the picking compare it.
+struct TOverlayLabelView {
+  float altitude = 0;
+  bool sceneFlag = false;  // the scene's state is 2 with its first suspension
+  float angleA = 0, angleB = 0;
+  int32 mode = 0;  // the camera's mode value
+  bool animating = false;
+};
+
 class COverlayQuadtree : public tq7Alloc {
  public:
+  // The view of the last grouping.
+  struct TViewState {
+    float altitude = 0;
+    bool sceneFlag = false;
+    float angleA = 0, angleB = 0;
+    bool modeOne = false;
+  };
   COverlayQuadtree() = default;
   ~COverlayQuadtree();
   COverlayQuadtree(const COverlayQuadtree&) = delete;
@@ -61,6 +87,23 @@ class COverlayQuadtree : public tq7Alloc {
   bool DrawItems(const TOverlayDrawContext& draw);
   void UpdateLoadedTiles();
   void Reset();
+
+  // The label pass: a label for every visible icon without one, the icons'
+  // pass started, representatives dropped when the view changed, the icons
+  // grouped when the owner groups them. True.
+  bool AddLabels(IOverlayLabelTarget& labels, const TOverlayLabelView& view);
+  // Compares the view with the last one and keeps it (no regrouping while
+  // the map animates; every pass regroups in camera mode 1).
+  bool IsViewUnchanged(const TOverlayLabelView& view);
+  // Overlapping icons (boxes touching count) form groups, one representative
+  // each (in mode 1 the higher priority).
+  void GroupIcons(int32 mode);
+  // The items under the pick box (camera units) and the drawn icon nearest
+  // to its centre with its group (and, in mode 0, its overlapping icons)
+  // into the selection; false when an owner's add failed.
+  bool Pick(IOverlaySelection* selection, const recti& box, int32 mode);
+  const TViewState& GetViewState() const { return m_ViewState; }
+  uint32 GetGroupCounter() const { return m_GroupCounter; }
 
   const IQuadtreeCustomizationPtr& GetCustomization() const { return m_Customization; }
   const TQuadtreeDefinitionPtr& GetDefinition() const { return m_Definition; }
@@ -87,6 +130,8 @@ class COverlayQuadtree : public tq7Alloc {
   TOverlayIconList m_VisibleIcons;
   TOverlayTileVector m_AreaTiles;
   COverlayQuadtreeTilePtr m_RootTile;
+  TViewState m_ViewState;
+  uint32 m_GroupCounter = 0;
 };
 
 typedef TOverlayPtr<COverlayQuadtree> COverlayQuadtreePtr;

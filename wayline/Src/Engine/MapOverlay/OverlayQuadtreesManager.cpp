@@ -1,5 +1,9 @@
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 
+#include <algorithm>
+
+#include "Engine/Camera/3DCamera.h"
+
 #include "Platform/Files/FileUtils.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
@@ -76,6 +80,37 @@ bool COverlayQuadtreesManager::DrawItems(const TOverlayDrawContext& draw) {
   bool ok = true;
   for (uint32 i = 0; i < m_Quadtrees.size(); ++i)
     if (!m_Quadtrees[i]->DrawItems(draw)) ok = false;
+  return ok;
+}
+
+bool COverlayQuadtreesManager::AddLabels(IOverlayLabelTarget& labels, const TOverlayLabelView& view) {
+  bool ok = true;
+  for (uint32 i = 0; i < m_Quadtrees.size(); ++i)
+    if (!m_Quadtrees[i]->AddLabels(labels, view)) ok = false;
+  return ok;
+}
+
+bool COverlayQuadtreesManager::Pick(IOverlaySelection* selection, const vec2i& screen, const C3DCamera& camera) {
+  bool ok = true;
+  for (uint32 i = 0; i < m_Quadtrees.size(); ++i) {
+    const IQuadtreeCustomizationPtr& owner = m_Quadtrees[i]->GetCustomization();
+    if (!owner) continue;
+    // The pick square's corners on the ground, in camera units.
+    const float r = float(owner->GetPickRadius());
+    const vec2 corners[4] = {vec2(screen.x - r, screen.y - r), vec2(screen.x + r, screen.y - r),
+                             vec2(screen.x + r, screen.y + r), vec2(screen.x - r, screen.y + r)};
+    recti box;
+    bool any = false;
+    for (const vec2& c : corners) {
+      vec2i w;
+      if (!camera.TransformToWorldS(c, w, 0.f)) continue;
+      if (!any) box = recti(w.x, w.y, w.x, w.y), any = true;
+      box.left = std::min(box.left, w.x), box.right = std::max(box.right, w.x);
+      box.top = std::min(box.top, w.y), box.bottom = std::max(box.bottom, w.y);
+    }
+    if (!any) continue;
+    if (!m_Quadtrees[i]->Pick(selection, box, camera.GetMode())) ok = false;
+  }
   return ok;
 }
 

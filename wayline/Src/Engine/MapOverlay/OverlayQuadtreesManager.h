@@ -8,6 +8,9 @@
 #include "Platform/Timers.h"
 #include "Engine/Standins/Standins.h"
 
+class C3DCamera;
+class IOverlaySelection;
+
 class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage::TStorage {
  public:
   STANDIN_NEW(COverlayQuadtreesManager)
@@ -26,6 +29,12 @@ class COverlayQuadtreesManager : public tq7PEmulTimer, public COnlineDataStorage
   bool Culling(bool& flag, const CMapController* controller);
   bool DrawItems(const TOverlayDrawContext& draw);
   void BeginIconsPass();
+  // The label pass: every quadtree hands its visible icons to the label
+  // manager (and groups them).
+  bool AddLabels(IOverlayLabelTarget& labels, const TOverlayLabelView& view);
+  // A touch at a screen point: every quadtree picks in the square of its
+  // owner's pick radius around it (on the ground); false when a pick failed.
+  bool Pick(IOverlaySelection* selection, const vec2i& screen, const C3DCamera& camera);
   bool RequestMissingData();
   void Reset();
   // The alarm step of every quadtree.

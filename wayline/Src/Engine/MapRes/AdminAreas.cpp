@@ -1,6 +1,8 @@
 // The administrative areas of a map: tile records (their names, countries
 // and parent levels), as one text or as waypoint fields, and the names of a
 // string that best match typed keys.
+#include <cstring>
+
 #include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/MapRes/LinkRecord.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -611,6 +613,59 @@ int32 CMapDB::GetCountryBlockBase(uint32 region, uint32 block, uint32* total) {
 uint32 CMapDB::GetCountryBlockCount() {
   CInstalledMapsList* list = GetInstalledMaps();
   return list ? list->GetCountryBlockCount() : 0;
+}
+
+bool CMapDB::GetCountryRecord(uint32 index, IReader::TCountryRecord& out, uint32 mode, tq7PWString* names) {
+  out = IReader::TCountryRecord();
+  CInstalledMapsList* list = GetInstalledMaps();
+  if (!list || index > 0xFF || !list->SelectCountryBlock(int32(index))) return false;
+  CInstalledMapsList::TCountryBlock* b = list->GetSelectedCountryBlock();
+  const CInstalledMapsList::TRegion* owner = b->owner >= 0 ? list->GetRegion(uint32(b->owner), false) : nullptr;
+  const TCountryRow* row = CountryRow(int32(b->country));
+  const char* iso = CountryIso3FromIndex(int32(b->country));
+  out.address[0] = 0;
+  for (uint32 i = 0; iso && i < 3 && iso[i]; ++i) out.address[0] |= int32(uint32(uint8(iso[i])) << (8 * i));
+  out.address[2] = int32(b->value24);
+  out.address[5] = -1;
+  out.address[6] = int32(b->country | (owner ? owner->mapId << 8 : 0));
+  // a block that another map's region holds is no record of this map
+  const bool valid = owner && owner->mapId == m_mapId;
+  out.address[7] = int32((valid ? 1u : 0u) | uint32(b->compact == 1 ? 0x10 : 0) << 16);
+  out.address[8] = row ? row->centre[0] : 0;
+  out.address[9] = row ? row->centre[1] : 0;
+  out.address[10] = int32(b->first);
+  out.address[11] = int32(b->second);
+  out.address[12] = b->attribute;
+  FillAdmCtryNames();
+  // the block's own names; the country table's where the block names none
+  tq7PWString all(b->multiText.GetString() ? b->multiText.GetString() : u"");
+  tq7PWString first;
+  if (all.IsEmpty() && row) {
+    first.AssignUTF8(row->name);
+    all = first;
+    if (row->nativeName && *row->nativeName && std::strcmp(row->nativeName, row->name) != 0) {
+      tq7PWString native;
+      native.AssignUTF8(row->nativeName);
+      all.AppendChar(u'|');
+      all.Append(native.GetString());
+    }
+  } else {
+    const int32 bar = all.Find(u'|');
+    first.AssignN(all.GetString(), bar < 0 ? all.GetLength() : uint32(bar));
+  }
+  auto copy = [](const tq7PWString& from, wchar* to, uint32 units) {
+    uint32 n = from.GetLength() < units - 1 ? from.GetLength() : units - 1;
+    for (uint32 i = 0; i < n; ++i) to[i] = from.GetString()[i];
+    to[n] = 0;
+  };
+  copy(first, out.name, IReader::TCountryRecord::kNameUnits);
+  copy(b->secondText, out.secondName, IReader::TCountryRecord::kSecondNameUnits);
+  if (mode == 2 && names) {
+    names->Assign(all.GetString() ? all.GetString() : u"");
+    names->AppendChar(u'|');
+    AppendIso3(*names, uint8(b->country));
+  }
+  return true;
 }
 
 int32 CMapDB::GetCountryOfBlock(const TAdminData& data) {

@@ -10,6 +10,7 @@
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/MapRes/MultiFileLocations.h"
 #include "Engine/MapRes/StringReader.h"
+#include "Engine/QTMap/IReader.h"
 #include "Engine/Utils/QTreeZones.h"
 #include "Platform/DString.h"
 #include "Platform/ThreadSync.h"
@@ -98,6 +99,10 @@ class CMapDB {
   // when the region does not list it); total: the sum over all its blocks.
   int32 GetCountryBlockBase(uint32 region, uint32 block, uint32* total);
   uint32 GetCountryBlockCount();
+  // Country block index as the search's country record (see IReader): its
+  // names, or the country table's where the block names none; a block of
+  // another map is an invalid record.
+  bool GetCountryRecord(uint32 index, IReader::TCountryRecord& out, uint32 mode, tq7PWString* names);
   // The country of the block named by the low byte of data's country, -1.
   int32 GetCountryOfBlock(const TAdminData& data);
   IMultiFileLocations* GetMultiFileLocations() { return &m_locations; }

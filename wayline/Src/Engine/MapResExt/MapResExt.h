@@ -11,6 +11,8 @@
 #include "Platform/stl/vector.h"
 
 class IMapResExt;
+class ILandmarkAlarmSearch;
+class ILandmarkDisplayHost;
 class CMapResExtItem;
 
 // What the resources need of the scene: the view rectangle of the map
@@ -46,6 +48,9 @@ class IMapResExtScene {
   virtual int32 GetBuildingDistanceLimit() { return 0x7FFFFFFF; }
   virtual bool ViewPolygonMeets(const recti&) { return true; }
   virtual bool IsRectVisible(const recti&, bool /*wide*/) { return true; }
+  // What the landmarks resource reads of the current map view (none: it
+  // shows nothing).
+  virtual ILandmarkDisplayHost* GetLandmarkDisplay() { return nullptr; }
   // The platform's mode value and the hardware switch of the public API.
   virtual int32 GetDisplayVariant() { return 0; }
   virtual bool GetUseHardware() { return true; }
@@ -243,6 +248,7 @@ class IMapResExt : public tq7Alloc {
   int32 GetVisible() const { return m_visible; }
   bool IsActive() const { return m_visible != 0; }
   void SetScene(IMapResExtScene* scene) { m_pScene = scene; }
+  IMapResExtScene* GetScene() const { return m_pScene; }
 
   virtual bool Init() = 0;
   virtual bool Culling(IMapResExtScene* scene, const recti& view);
@@ -256,6 +262,8 @@ class IMapResExt : public tq7Alloc {
   virtual bool CullItems(const recti& rect);
   virtual bool ReleaseItems(bool all) = 0;
   virtual void ProcessAlarms(uint32) {}
+  // Adds the resource's alarms to a running alarm check.
+  virtual void SearchAlarms(ILandmarkAlarmSearch&) {}
   virtual bool ReleaseCaches() { return true; }
   virtual bool SupportsAreaSearch() { return false; }
   virtual bool SearchItems(const recti& area, TMapResExtLandmarks& results);

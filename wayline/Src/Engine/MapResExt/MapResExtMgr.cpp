@@ -1,7 +1,7 @@
 #include "Engine/MapResExt/MapResExtMgr.h"
 
 #include "Engine/MapResExt/Buildings.h"
-#include "Engine/Standins/LandmarkRes.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 
 CMapResExtMgr::~CMapResExtMgr() {
   for (uint32 i = 0; i < m_resources.size(); ++i) delete m_resources[i];
@@ -86,6 +86,11 @@ bool CMapResExtMgr::UpdateAlarms(uint32 arg) {
   if (IMapResExt* r = GetResource(2)) r->ProcessAlarms(arg);
   if (IMapResExt* r = GetResource(1)) r->ProcessAlarms(arg);
   return true;
+}
+
+void CMapResExtMgr::SearchAlarms(ILandmarkAlarmSearch& check) {
+  if (!m_pScene || !m_pScene->HasCurrentMap()) return;
+  for (uint32 i = 0; i < m_resources.size(); ++i) m_resources[i]->SearchAlarms(check);
 }
 
 bool CMapResExtMgr::UpdateFollowedRoute() { return m_pScene && m_pScene->RefreshFollowedRoute() == 1; }

@@ -33,6 +33,8 @@ class CMapResExtMgr : public IOpenGLStatus, public tq7Alloc {
   bool QueryAt(const recti& area, TMapResExtLandmarks& results);
   void CursorMoved(bool all);
   bool UpdateAlarms(uint32 arg);
+  // The landmark alarms of an alarm check; nothing without a current map.
+  void SearchAlarms(ILandmarkAlarmSearch& check);
   bool UpdateFollowedRoute();
   bool Refresh();
   void ResetDatasets(bool items);

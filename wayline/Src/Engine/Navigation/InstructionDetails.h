@@ -95,7 +95,7 @@ class CSignpostDetails : public tq7Alloc {
   int8 GetCountryIndex() const { return m_country; }
   uint64 GetSignature() const { return m_signature; }
   bool IsNumbered() const { return m_numbered; }
-  bool AddItem(const CSignpostItem& item) { return m_items.Add(item) != 0; }
+  bool AddItem(const CSignpostItem& item) { return m_items.Add(item) == 0; }
   void ComputeSignature();
 
  private:

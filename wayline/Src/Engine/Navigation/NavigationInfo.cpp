@@ -95,9 +95,11 @@ const tq7PWString& CNavigationInfo::GetDestinationText(bool full) {
 }
 
 void CNavigationInfo::SetPosition(const tq7ApiImpl::TPositionImpl& p) {
-  const TQ7::TAdvancedLocation &a = position.location, &b = p.location;
-  if (position.status == p.status && a.latitude == b.latitude && a.longitude == b.longitude &&
-      a.fixTime == b.fixTime && a.speed == b.speed && a.heading == b.heading && a.fixValid == b.fixValid)
+  const tq7Api::IQualifiedCoordinates &a = position.GetQualifiedCoordinates(), &b = p.GetQualifiedCoordinates();
+  if (position.GetPositionState() == p.GetPositionState() && a.GetCoordinates().GetLatitude() == b.GetCoordinates().GetLatitude() &&
+      a.GetCoordinates().GetLongitude() == b.GetCoordinates().GetLongitude() && tq7ApiImpl::TimeToMicros(position.GetSourceTime()) ==
+      tq7ApiImpl::TimeToMicros(p.GetSourceTime()) && position.GetSpeed() == p.GetSpeed() &&
+      position.GetCourse() == p.GetCourse() && position.IsValid() == p.IsValid())
     return;
   position = p;
   m_bChanged = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "Engine/JSR293/AlarmService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -29,7 +30,7 @@ CNavigationSys::~CNavigationSys() {
 }
 
 void CNavigationSys::HandInstruction() {
-  if (CNavigationService* service = SceneNavigationService()) service->PublishInstruction(m_pInstruction);
+  if (CNavigationService* service = SceneNavigationService()) service->NotifyNavigationInfo(m_pInstruction);
 }
 
 void CNavigationSys::ReleaseEngine() {
@@ -295,13 +296,9 @@ void CNavigationSys::OnRouteCalculated(int32 result) {
   int32 code = 0;
   CNavigationService* bound = m_nRouteIndex != kNoRoute ? ClientNavigationService(1) : nullptr;
   if (result > 0) {
-    if (bound) {
-      vec2i p;
-      GetCurrentPosition(&p);
-      bound->OnRouteUpdated(m_nRouteIndex, p.x, p.y);
-    }
+    if (bound) bound->NotifyWaypointReached(m_nRouteIndex);
   } else if (result == 0) {
-    if (bound) bound->OnRouteFinished(m_nRouteIndex);
+    if (bound) bound->NotifyDestinationReached(m_nRouteIndex);
   } else {
     switch (result) {
       case -1: code = -20; break;
@@ -311,22 +308,29 @@ void CNavigationSys::OnRouteCalculated(int32 result) {
       default: code = -1; break;
     }
   }
-  if (CNavigationService* service = SceneNavigationService()) service->OnRouteCalculationDone(code, result == 0);
+  if (CNavigationService* service = SceneNavigationService()) service->StopNavigationWithError(code, result == 0);
 }
 
 // ---------------------------------------------------------------------------
 // Alarm services
 
-enum { kTellGps, kTellRoad, kTellNight };
+// Guidance's notices as the alarm services relay them: the fix state, the
+// road alarm's start and end (the listener's first guidance pair) and
+// sunrise and sunset (its two further notices).
+enum { kTellGps, kTellRoadStarted, kTellRoadEnded, kTellSunrise, kTellSunset };
 
 void CNavigationSys::TellAlarmServices(int32 what, bool value) {
   CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
   CJSRClient* client = server ? server->GetClient() : nullptr;
   if (!client) return;
   for (uint32 i = 0; CAlarmService* a = client->GetAlarmServiceAt(i); ++i) {
-    if (what == kTellGps) a->SetGpsAvailable(value);
-    else if (what == kTellRoad) a->RoadAlarm(value);
-    else a->DayNight(value);
+    switch (what) {
+      case kTellGps: a->NotifyPositionStatus(value ? 1 : 0); break;
+      case kTellRoadStarted: a->NotifyUTurnWaitingStarted(); break;
+      case kTellRoadEnded: a->NotifyUTurnWaitingEnded(); break;
+      case kTellSunrise: a->NotifyGuidanceNotice1(); break;
+      default: a->NotifyGuidanceNotice2(); break;
+    }
   }
 }
 
@@ -340,43 +344,43 @@ void CNavigationSys::CheckSpeedAlarms() {
   CJSRClient* client = server->GetClient();
   for (uint32 i = 0; CAlarmService* a = client ? client->GetAlarmServiceAt(i) : nullptr; ++i) {
     bool ok = true;
-    const float d = a->fixedLimitMs;
+    const double d = a->GetMaxSpeed();
     if (d >= 0) {
       if (v > d * 3.6) {
-        a->RaiseOverLimit(d);
+        a->NotifySpeedAboveMaximum(d);
         ok = false;
       }
     } else if (roadLimit != -1) {
       const float f = GetRoadSpeedLimitMs(roadLimit);
       const double ft = f * 3.6;
       const int32 t = int32(ft < 0 ? -std::floor(-ft + 0.5) : std::floor(ft + 0.5));
-      if (v > t + a->GetTolerance(t <= 60)) {
-        a->RaiseOverLimit(f);
+      if (v > t + a->GetSpeedTolerance(t <= 60 ? 1 : 0)) {
+        a->NotifySpeedAboveMaximum(f);
         ok = false;
       }
     }
-    const float w = a->secondSpeedMs;
+    const double w = a->GetMinSpeed();
     if (w >= 0 && v < w * 3.6) {
-      a->RaiseSecondSpeed(w);
+      a->NotifySpeedBelowMinimum(w);
     } else if (ok) {
-      a->ReturnToNormal();
+      a->NotifySpeedNormal();
     }
   }
 }
 
 void CNavigationSys::OnRoadAlarmStarted() {
   m_bRoadAlarm = true;
-  TellAlarmServices(kTellRoad, true);
+  TellAlarmServices(kTellRoadStarted, true);
 }
 
 void CNavigationSys::OnRoadAlarmEnded() {
   m_bRoadAlarm = false;
-  TellAlarmServices(kTellRoad, false);
+  TellAlarmServices(kTellRoadEnded, false);
 }
 
-void CNavigationSys::OnSunrise() { TellAlarmServices(kTellNight, false); }
+void CNavigationSys::OnSunrise() { TellAlarmServices(kTellSunrise, false); }
 
-void CNavigationSys::OnSunset() { TellAlarmServices(kTellNight, true); }
+void CNavigationSys::OnSunset() { TellAlarmServices(kTellSunset, true); }
 
 bool CNavigationSys::GetLastFixTime(uint64* out) {
   CEngine* engine = m_pScene ? m_pScene->GetEngine() : nullptr;
@@ -497,17 +501,13 @@ void CNavigationSys::GpsDataUpdated(const TQ7::TAdvancedLocation& location, bool
   if (!offRouteWhileGuiding) UpdateCurrentRoad();
   if (guiding && !m_navInfo.bNoRoute) UpdateNextInstruction(location, c);
 
-  m_position.location = c;
-  m_position.status = status;
-  m_position.address = m_navInfo.pCurrentAddress;
+  m_position.FillFromLocation(c, status);
   m_pInstruction->SetPosition(m_position);
   CJSRServer* server = m_pScene ? m_pScene->GetJSRServer() : nullptr;
   CPositionService* positions = server && server->GetClient() ? server->GetClient()->GetPositionService(false) : nullptr;
-  if (positions) {
-    CEngine* engine = m_pScene->GetEngine();
-    positions->Publish(m_position, engine ? engine->GetSensorSys().GetPositionSourceState() : 0,
-                       c.locationKind == TQ7::kLocationEmulator);
-  }
+  // Positions of an emulated source (method 1) change only the current
+  // position and the statistics.
+  if (positions) positions->UpdatePositionAndState(m_position, status, m_position.GetMethod() == 1);
   if (m_pInstruction->IsChanged()) {
     m_pInstruction->ClearChanged();
     if (m_pScene && m_pScene->GetInstructionListener()) m_pScene->GetInstructionListener()->OnInstruction(m_pInstruction);

@@ -51,6 +51,15 @@ class IReader {
   virtual bool ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) = 0;
   virtual wchar* ReadString(uint32 offset, bool afterMark, uint32 tileId, uint8* count, uint8** languages) = 0;
   virtual wchar* ReadVoiceString(uint32 offset, uint32 tileId, uint8 country) = 0;
+  // The name variant of the string at offset that best matches the keys
+  // (a tab, then zero-terminated keys ended by an empty one; script code
+  // or -1); matched tells whether one matched. A reader without variants
+  // gives the string's name.
+  virtual wchar* ReadMatchingString(const wchar* keys, int32 script, bool* matched, uint32 offset, uint32 tileId) {
+    (void)keys, (void)script;
+    if (matched) *matched = false;
+    return ReadString(offset, false, tileId, nullptr, nullptr);
+  }
   virtual bool IsReaderReady() { return true; }
   virtual bool IsPositionOnMap(const vec2i& pos) = 0;
   virtual bool IsReaderValid() { return true; }
@@ -114,6 +123,28 @@ class IReader {
   // The administrative-area record at offset of tile's admin section.
   virtual bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out) {
     (void)offset, (void)tile, (void)out;
+    return false;
+  }
+
+  // A country record of the map: its names (separated by '|'), a second name
+  // and its address block: word 0 the alpha-3 code packed a character a byte
+  // (first lowest), 5 -1, 6 the location code (country number in the low
+  // byte, map id above it), 7 a validity byte (byte 0) and a flag byte (byte
+  // 2), 8 and 9 the country's position (map units); the others only copied.
+  struct TCountryRecord {
+    enum { kNameUnits = 128, kSecondNameUnits = 512, kWords = 13 };
+    wchar name[kNameUnits] = {};
+    wchar secondName[kSecondNameUnits] = {};
+    int32 address[kWords] = {};
+    bool IsValid() const { return (address[7] & 0xFF) != 0; }
+    uint8 Flags() const { return uint8(uint32(address[7]) >> 16); }
+  };
+  // The number of country records (a reader without them has none).
+  virtual uint32 GetCountryCount() { return 0; }
+  // Country record index (mode 1 the record; mode 2 also the country's names
+  // as one '|'-separated list in names); false when it cannot be read.
+  virtual bool GetCountryRecord(uint32 index, TCountryRecord& out, uint32 mode, tq7PWString* names) {
+    (void)index, (void)out, (void)mode, (void)names;
     return false;
   }
 };

@@ -29,10 +29,17 @@ class CQTMapLoader : public CQTMap {
   bool ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) override;
   wchar* ReadString(uint32 offset, bool afterMark, uint32 tileId, uint8* count, uint8** languages) override;
   wchar* ReadVoiceString(uint32 offset, uint32 tileId, uint8 country) override;
+  wchar* ReadMatchingString(const wchar* keys, int32 script, bool* matched, uint32 offset, uint32 tileId) override {
+    return m_mapDB.GetMatchingName(keys, script, matched, nullptr, offset, tileId);
+  }
   bool GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels, bool oneLine,
                         bool removeDuplicates, bool afterMark) override;
   bool GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoint, uint16& levels) override;
   bool GetAdminArea(uint32 offset, uint32 tile, TAdminData* out) override { return m_mapDB.GetAdminArea(offset, tile, out); }
+  uint32 GetCountryCount() override { return m_mapDB.GetCountryBlockCount(); }
+  bool GetCountryRecord(uint32 index, TCountryRecord& out, uint32 mode, tq7PWString* names) override {
+    return m_mapDB.GetCountryRecord(index, out, mode, names);
+  }
   bool IsPositionDataAvailable(const vec2i& pos, uint32 level) override;
   void GetConLinks(uint8 scheme, uint8& first, uint8& second) override { m_mapDB.GetConLinks(scheme, first, second); }
   uint32 GetMapInfoLevelCount() override;
@@ -71,6 +78,11 @@ class CQTMapMgr : public CQTMapLoader {
   // The map's traffic manager (not owned here); null when the map has none.
   CTrafficManager* GetTrafficManager() const { return m_pTrafficManager; }
   void SetTrafficManager(CTrafficManager* manager) { m_pTrafficManager = manager; }
+  // Makes the map's traffic manager when it has none (its quadtree attached
+  // to the scene's overlays); false, logged, when it cannot be made.
+  bool CreateTraffic();
+  // Detaches and destroys the traffic manager.
+  void DestroyTraffic();
   // Initialises the map from the map file reader positioned after block 1.
   bool LoadMap_Offbrd(uint32 mapId, CMapScene* scene, CInitMapData& initData);
 
@@ -122,6 +134,19 @@ class CQTMapMgr : public CQTMapLoader {
   void CollectLabels();
   // Off: the content jobs run one after the other on the calling thread.
   void SetUsePool(bool on) { m_usePool = on; }
+  // The scene's records of the map it shows: the data version, the version
+  // last drawn and two words more (kept with a view's state), and whether
+  // the scene has the map attached.
+  uint32* GetVersionWords() { return m_versionWords; }
+  void Attach() { m_attached = true; }
+  void Detach() { m_attached = false; }
+  bool IsAttached() const { return m_attached; }
+  // The tile set of the map read again: the visible tiles released (those a
+  // route holds stay) and every tile's content made again by the next culling.
+  void ReloadTiles() {
+    ReleaseVisibleTiles(GetMapId());
+    RequestRefresh();
+  }
 
  private:
   bool HeldByRoute(uint32 tileId) const { return m_routeHold && m_routeHold(m_routeContext, tileId); }
@@ -133,4 +158,6 @@ class CQTMapMgr : public CQTMapLoader {
   void* m_routeContext = nullptr;
   uint32 m_prepared = 0;
   bool m_usePool = true;
+  uint32 m_versionWords[4] = {0, 0, 0, 0};
+  bool m_attached = false;
 };

@@ -3,6 +3,7 @@
 // map and navigation services about them.
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/MapScene.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapRes/AreasVBO.h"
 #include "Engine/MapRes/LinksVBO.h"
 #include "Engine/MapRes/RoaTileData.h"
@@ -30,7 +31,26 @@ void GiveBlocksBack() {
 }
 }  // namespace
 
-CQTMapMgr::~CQTMapMgr() { GiveBlocksBack(); }
+CQTMapMgr::~CQTMapMgr() {
+  DestroyTraffic();
+  GiveBlocksBack();
+}
+
+bool CQTMapMgr::CreateTraffic() {
+  if (m_pTrafficManager) return true;
+  m_pTrafficManager = CTrafficManager::Create(this);
+  if (!m_pTrafficManager) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Error creating traffic for map %d", int32(GetMapId()));
+    return false;
+  }
+  return true;
+}
+
+void CQTMapMgr::DestroyTraffic() {
+  CTrafficManager* manager = m_pTrafficManager;
+  m_pTrafficManager = nullptr;
+  CTrafficManager::Destroy(manager);
+}
 
 bool CQTMapMgr::Render(IVBOScene* scene, float cameraAltitude, bool lowRoadsOff) {
   if (!scene || m_visible.empty()) return true;

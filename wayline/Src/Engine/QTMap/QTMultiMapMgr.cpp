@@ -1,5 +1,6 @@
 #include "Engine/QTMap/QTMultiMapMgr.h"
 
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/MapDB.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -42,6 +43,7 @@ void CQTMultiMapMgr::Release() {
 void CQTMultiMapMgr::ReleaseEntry(TEntry& e) {
   // The scene no longer draws a map that goes.
   if (m_pScene && e.map && m_pScene->GetCurrentMap() == e.map) m_pScene->ClearCurrentMap();
+  if (e.map) e.map->DestroyTraffic();
   delete e.map;
   e.map = nullptr;
   delete e.diskCache;
@@ -74,7 +76,20 @@ CQTMapMgr* CQTMultiMapMgr::CreateMap(uint32 mapId) {
   }
   entry->map = map;
   entry->refs = 1;
+  if (m_traffic) map->CreateTraffic();
   return map;
+}
+
+void CQTMultiMapMgr::SetTraffic(bool on) {
+  m_traffic = on;
+  for (uint32 i = 0; i < m_maps.size(); ++i) {
+    CQTMapMgr* map = m_maps[i].map;
+    if (!map) continue;
+    if (on)
+      map->CreateTraffic();
+    else
+      map->DestroyTraffic();
+  }
 }
 
 void CQTMultiMapMgr::ReleaseMap(uint32 mapId) {
@@ -173,6 +188,7 @@ void CQTMultiMapMgr::ResetTiles() {
   for (uint32 i = 0; i < m_maps.size(); ++i) {
     CQTMapMgr* map = m_maps[i].map;
     if (!map) continue;
+    if (CTrafficManager* traffic = map->GetTrafficManager()) traffic->ResetTiles();
     for (uint32 r = 0; r < map->GetRows(); ++r)
       for (uint32 c = 0; c < map->GetColumns(); ++c)
         if (CQTreeNode* n = map->GetGridNode(c, r)) n->ReleaseResources();

@@ -50,10 +50,21 @@ class CQTMultiMapMgr {
   bool ReconnectDataSources();
   // Every map releases the contents of its top-level tiles.
   void ResetTiles();
+  // Traffic on: every open map (and every map opened later) has its traffic
+  // manager; off: none has.
+  void SetTraffic(bool on);
+  bool IsTrafficOn() const { return m_traffic; }
   uint32 GetMapCount() const { return m_maps.size(); }
+  // The id of the index-th open map (ascending ids); 0x7FFFFFFF outside.
+  uint32 GetMapIdAt(uint32 index) const { return index < m_maps.size() ? m_maps[index].id : 0x7FFFFFFFu; }
   uint32 GetRefCount(uint32 mapId);
   TMultiFileCache* GetMainCache() const { return m_pMain; }
   TMultiFileCache* GetAuxCache() const { return m_pAux; }
+  // The reload of the maps after the switch to online data: asked for by
+  // Reload, reported until FinishReload.
+  void Reload() { m_reloadPending = true; }
+  bool HasMapsToReload() const { return m_reloadPending; }
+  void FinishReload() { m_reloadPending = false; }
 
  private:
   TEntry* Find(uint32 mapId, uint32* index);
@@ -65,4 +76,6 @@ class CQTMultiMapMgr {
   TMultiFileCache* m_pAux = nullptr;
   tq7std::vector<TMultiMapObserver*> m_observers;
   CMapScene* m_pScene;
+  bool m_reloadPending = false;
+  bool m_traffic = false;
 };

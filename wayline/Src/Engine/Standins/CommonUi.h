@@ -1,22 +1,11 @@
 // Stand-ins of what the common-UI services and the UI models hand to the
-// engine: the common-UI settings store and a settings row's value. The
-// common UI and its models replace this file with their own headers.
+// engine: a settings row's value and the top-level controller holding the
+// settings store (whose interface is the public one). The common UI and its
+// models replace this file with their own headers.
 #pragma once
+#include <TQ7CommonUiSettings.h>
+
 #include "Platform/TQ7Types.h"
-
-namespace tq7Api {
-
-class ITQ7CommonUiSettings {
- public:
-  virtual ~ITQ7CommonUiSettings() {}
-  // True with the value stored in out when the loaded store holds the key;
-  // out is left untouched otherwise.
-  virtual bool GetBool(uint32 key, bool* out) = 0;
-  virtual bool GetInt(uint32 key, int32* out) = 0;
-  virtual bool SetBool(uint32 key, bool value) = 0;
-};
-
-}  // namespace tq7Api
 
 namespace mvc {
 

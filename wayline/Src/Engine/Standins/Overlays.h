@@ -1,5 +1,4 @@
-// Stand-ins of the engine's list of shared overlay references and the
-// traffic manager.
+// Stand-in of the engine's list of shared overlay references.
 #pragma once
 #include <atomic>
 
@@ -24,10 +23,4 @@ class TOverlayList : public tq7Alloc {
   STANDIN_NEW(TOverlayList)
   TOverlayList() {}
   tq7std::deque<TOverlayRef> entries;
-};
-
-// The traffic manager of a map: its routing data is cleared under its own lock.
-class CTrafficManager {
- public:
-  void ClearRoutingData() { standin::Record("CTrafficManager::ClearRoutingData"); }
 };

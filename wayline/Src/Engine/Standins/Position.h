@@ -1,7 +1,9 @@
 // Stand-in of the public API's position side as the sensor system reads it:
 // the location object a position source delivers, the position source, the
-// second sensor source, the compass service and their listeners.
+// second sensor source.
 #pragma once
+#include "Engine/ApiImpl/CompassService.h"
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
@@ -74,56 +76,5 @@ class ISensorSource {
   virtual int32 Read(double values[3], int64& time) = 0;
 };
 
-class ICompassListener {
- public:
-  virtual ~ICompassListener() {}
-  // Two bearing values and four further words.
-  virtual void OnCompassData(const double values[2], const int32 words[4]) = 0;
-  virtual void OnCompassState(int32 state) = 0;
-};
-
 }  // namespace tq7Api
 
-namespace tq7Api {
-// The compass service of the public interface.
-class ICompassService {
- public:
-  virtual ~ICompassService() {}
-};
-}  // namespace tq7Api
-
-namespace tq7ApiImpl {
-
-// The compass service of the services manager: start, stop and its
-// listeners. Instance() is the one the services manager hands out (null
-// when it has none).
-class CCompassServiceImpl : public tq7Api::ICompassService {
- public:
-  virtual ~CCompassServiceImpl() {}
-  virtual void Start() { running = true; }
-  virtual void Stop() { running = false; }
-  void AddListener(tq7Api::ICompassListener* l) { listeners.push_back(l); }
-  void RemoveListener(tq7Api::ICompassListener* l) {
-    for (uint32 i = 0; i < listeners.size(); ++i)
-      if (listeners[i] == l) {
-        listeners.erase(listeners.begin() + i);
-        return;
-      }
-  }
-  static CCompassServiceImpl*& Instance() {
-    static CCompassServiceImpl* service = nullptr;
-    return service;
-  }
-  bool running = false;
-  tq7std::vector<tq7Api::ICompassListener*> listeners;
-};
-
-// The published position: the location with its status (2 network or off
-// the map, 3 dead reckoning or lost fix, 4 no recent fix).
-struct TPositionImpl {
-  TQ7::TAdvancedLocation location;
-  int32 status = 0;
-  const void* address = nullptr;  // the address record of the position, null when none
-};
-
-}  // namespace tq7ApiImpl

@@ -62,6 +62,10 @@ class IScreen {
   // False while the GL surface is not usable.
   virtual bool IsRenderingActive() = 0;
   virtual void RequestRender(IMapService* service) = 0;
+  // Whether the host asked for rendering (false without one), and the map's
+  // content changed (the host hears of it).
+  virtual bool IsRenderingRequested() { return false; }
+  virtual void NotifyMapContentChanged() {}
 };
 
 class IMapServiceListener {
@@ -80,9 +84,25 @@ class IMapServiceListener {
   virtual void OnMapDataStatus(int32 status) { (void)status; }
 };
 
+// A calculated route; a route that is unknown or being recalculated
+// answers neutral values.
 class IRoute {
  public:
   virtual ~IRoute() {}
+  virtual int32 GetLength() const { return 0; }
+  virtual int32 GetDuration() const { return 0; }
+  virtual bool HasFlaggedLinks() const { return false; }
+  virtual bool IsEqual(const IRoute& other) const { return this == &other; }
+  virtual bool ContainsFerry() const { return false; }
+  virtual bool ContainsFlaggedLinks() const { return false; }
+  // The route's extent (out unchanged without one) and its name text (out
+  // unchanged without navigation service).
+  virtual void GetBoundingBox(IRectangleGeographicArea& out) const { (void)out; }
+  virtual void GetName(IString& out) const { (void)out; }
+  // What the route was calculated with: driving mode, car type, traffic.
+  virtual int32 GetDrivingMode() const { return 0; }
+  virtual int32 GetCarType() const { return 0; }
+  virtual bool GetUseTraffic() const { return false; }
 };
 
 class IRoutesCollection {
@@ -94,13 +114,85 @@ class IRoutesCollection {
                          int32 index, const IString* name, uint32 c1, uint32 c2, uint32 c3) = 0;
 };
 
+// A point of the logical screen.
+struct TXy {
+  int32 x = 0, y = 0;
+};
+
+class ILandmarkStoresSelection;
+
+}  // namespace tq7Api
+
+class TLandmarkDisplayCustomization;
+class CPathsCollection;
+class CMapServiceMarkerOverlayCollection;
+
+namespace tq7Api {
+
+// The display preferences of one map view, in slot order. Operations that
+// drive the view's engine objects need an attached rendering context and
+// otherwise answer at once (the value named beside them); rectangles are
+// {x, y, width, height} of the logical screen.
 class IMapServicePreferences {
  public:
   virtual ~IMapServicePreferences() {}
-  virtual IRoutesCollection* GetRoutes() = 0;
-  virtual IMapLayers* GetMapLayers() = 0;
-  virtual void SetAutoZoomFlag(bool on) = 0;
-  virtual bool GetAutoZoomFlag() = 0;
+  virtual void SetNightColors(bool night, int32 transitionMs) = 0;                // 1
+  virtual bool GetNightColors() = 0;                                              // 2 (false)
+  virtual IColorScheme* GetColorScheme() = 0;                                     // 3
+  virtual void GetColorSchemeName(IString& name) = 0;                             // 4
+  virtual void GetColorSchemes(IList<IString>& names) = 0;                        // 5
+  // False also when the scheme could not be loaded.
+  virtual bool SetColorScheme(const IString& name) = 0;                           // 6 (false)
+  virtual void SetUseMapColorSchemeDuringNavigation(bool on) = 0;                 // 7
+  virtual bool GetUseMapColorSchemeDuringNavigation() = 0;                        // 8
+  // The automatic zoom switch.
+  virtual void SetUserOption1(int32 value) = 0;                                   // 9
+  virtual int32 SetCarModel(const IString& name) = 0;                             // 10 (0)
+  virtual bool GetUserOption1() = 0;                                              // 11 (false)
+  virtual void SetMapViewPerspective(int32 perspective, bool animate, IProgressListener* listener) = 0;  // 12
+  virtual int32 GetMapViewPerspective() = 0;                                      // 13 (0)
+  virtual int32 GetTiltAngle() = 0;                                               // 14 (0)
+  virtual int32 GetMinTiltAngle() = 0;                                            // 15
+  virtual int32 GetMaxTiltAngle() = 0;                                            // 16
+  virtual void SetTiltAngle(int32 degrees) = 0;                                   // 17
+  virtual IMapLayers* GetMapLayers() = 0;                                         // 18
+  virtual void SetUserOption2(bool on) = 0;                                       // 19
+  virtual bool GetUserOption2() = 0;                                              // 20
+  virtual TLandmarkDisplayCustomization* GetLandmarkDisplayCustomization() = 0;   // 21
+  virtual ILandmarkStoresSelection* GetLandmarkStoresSelection() = 0;             // 22
+  virtual IString* GetPoiNameFilter() = 0;                                        // 23
+  virtual void SetShowPoisAlongRouteOnly(bool on) = 0;                            // 24
+  virtual bool GetShowPoisAlongRouteOnly() = 0;                                   // 25
+  virtual IList<IRoute>* GetRouteList() = 0;                                      // 26
+  virtual IRoutesCollection* GetRoutesCollection() = 0;                           // 27
+  virtual CPathsCollection* GetPaths() = 0;                                       // 28
+  virtual CMapServiceMarkerOverlayCollection* GetMarkerOverlays() = 0;            // 29
+  virtual void SetTrafficVisible(bool on) = 0;                                    // 30
+  virtual bool IsTrafficVisible() = 0;                                            // 31
+  virtual void SetFollowGps(bool follow) = 0;                                     // 32
+  virtual bool IsFollowGps() = 0;                                                 // 33 (false)
+  virtual void SetPositionCursorVisible(bool on) = 0;                             // 34
+  virtual bool IsPositionCursorVisible() = 0;                                     // 35 (false)
+  virtual void SetUserOption3(bool on) = 0;                                       // 36
+  virtual bool GetUserOption3() = 0;                                              // 37
+  virtual void SetUserOption4(bool on) = 0;                                       // 38
+  virtual bool GetUserOption4() = 0;                                              // 39
+  virtual int32 GetUserOption5() = 0;                                             // 40
+  virtual void SetUserOption5(int32 value) = 0;                                   // 41
+  // Rectangles {left, top, right, bottom} of the screen kept free of labels.
+  virtual void SetNoLabelsRectangles(const TRect* rects, int32 count) = 0;        // 42
+  virtual int32 SetMapViewArea(const TScreenRect& area) = 0;                      // 43 (-15)
+  // Elements: 1 scale bar, 2 frame-rate text, 4 compass.
+  virtual void SetScreenElementVisible(uint32 elements, bool visible) = 0;        // 44
+  virtual bool IsScreenElementVisible(uint32 elements) = 0;                       // 45 (false)
+  virtual void SetScreenElementPosition(uint32 element, const TXy& position) = 0;  // 46
+  virtual int32 SetScreenElementArea(uint32 element, const TScreenRect& area) = 0;  // 47 (-4)
+  virtual TScreenRect GetScreenElementArea(uint32 element) = 0;                   // 48
+  virtual int32 SetSatelliteMode(int32 mode) = 0;                                 // 49 (-17)
+  virtual int32 GetSatelliteMode() = 0;                                           // 50 (0)
+  virtual void* QueryMapInterface(int32 interfaceId) = 0;                         // 51
+  virtual int32 SetScreenOrientation(int32 orientation) = 0;                      // 52 (-15)
+  virtual int32 GetScreenOrientation() = 0;                                       // 53
 };
 
 class IMapService {
@@ -283,6 +375,11 @@ class OpenGLContextDecorator : public IOpenGLContext, public tq7Alloc {
   }
   static void RequestRedrawAll() { ++RedrawGeneration(); }
 
+  // The area of the screen rectangle the context was made for.
+  const int* GetDrawingArea() override {
+    m_area[0] = m_rect.x, m_area[1] = m_rect.y, m_area[2] = m_rect.width, m_area[3] = m_rect.height;
+    return m_area;
+  }
   int32 GetColorFormat() override { return m_context ? m_context->GetColorFormat() : 2; }
   bool Create(int32 options) override { return m_context && m_context->Create(options); }
   bool IsCreated() override { return m_context && m_context->IsCreated(); }
@@ -303,6 +400,7 @@ class OpenGLContextDecorator : public IOpenGLContext, public tq7Alloc {
   IScreen* m_screen;
   IScreenGLContext* m_context;
   TScreenRect m_rect;
+  int32 m_area[4] = {0, 0, 0, 0};
   bool m_secondary;
   uint32 m_redrawSeen = RedrawGeneration();
 };

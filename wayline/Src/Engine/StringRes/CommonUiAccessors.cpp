@@ -53,11 +53,11 @@ uint32 CommonUiBoolSettingAccessor(uint32 key, mvc::IValue* value, uint32 direct
   tq7Api::ITQ7CommonUiSettings* store = Store();
   if (direction == 1) {
     if (!value || !store) return 0;
-    return store->SetBool(key, value->GetBool()) ? 1 : 0;
+    return store->SetBool(int(key), value->GetBool()) ? 1 : 0;
   }
   if (direction == 0) {
     bool setting = true;
-    if (store) store->GetBool(key, &setting);
+    if (store) store->GetBool(int(key), setting);
     if (value) value->SetBool(setting);
     return setting ? 1 : 0;
   }
@@ -67,6 +67,6 @@ uint32 CommonUiBoolSettingAccessor(uint32 key, mvc::IValue* value, uint32 direct
 int32 GetDistanceUnitSetting() {
   int32 unit = 0;
   tq7Api::ITQ7CommonUiSettings* store = Store();
-  if (!store || !store->GetInt(kDistanceUnitKey, &unit)) return 0;
+  if (!store || !store->GetInt(int(kDistanceUnitKey), unit)) return 0;
   return unit;
 }

@@ -10,7 +10,7 @@
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
-#include "TTS/Standins/ISOCode.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 
 namespace {
 

@@ -231,8 +231,8 @@ void CTQ7CommonUiAugRealController::CreateMapService(const tq7Api::TScreenRect r
   if (hadMain) {
     tq7Api::IMapServicePreferences* from = m_mainMapService->GetPreferences();
     tq7Api::IMapServicePreferences* to = ms->GetPreferences();
-    tq7Api::IRoutesCollection* routes = from ? from->GetRoutes() : nullptr;
-    tq7Api::IRoutesCollection* target = to ? to->GetRoutes() : nullptr;
+    tq7Api::IRoutesCollection* routes = from ? from->GetRoutesCollection() : nullptr;
+    tq7Api::IRoutesCollection* target = to ? to->GetRoutesCollection() : nullptr;
     if (routes && target)
       for (int32 i = 0; i < routes->GetCount(); ++i)
         if (const tq7Api::IRoute* route = routes->GetRoute(i)) target->AddRoute(*route, 0, 0, 0, 0, -1, nullptr, 0, 0, 0);
@@ -281,7 +281,8 @@ void CTQ7CommonUiAugRealController::ShowTwoMapServices() {
   }
   tq7Api::IMapService* main = m_mapServices[0]->mapService;
   tq7Api::IMapService* second = m_mapServices[1]->mapService;
-  if (tq7Api::IMapServicePreferences* prefs = main->GetPreferences()) prefs->SetAutoZoomFlag(true);
+  // The automatic zoom (the preferences' first stored switch).
+  if (tq7Api::IMapServicePreferences* prefs = main->GetPreferences()) prefs->SetUserOption1(1);
   HandToService(second);
   tq7Api::ICamera* camera = m_screen->GetCamera();
   const bool fading = !camera || !camera->IsRunning();
@@ -362,7 +363,7 @@ void CTQ7CommonUiAugRealController::SetRedrawMark(tq7Api::IMapService* ms, bool 
 bool CTQ7CommonUiAugRealController::ShowBuildings() {
   tq7Api::ITQ7CommonUiSettings* settings = TopLevel() ? TopLevel()->GetCommonUiSettings() : nullptr;
   bool on = false;
-  return settings && settings->GetBool(kShowBuildings, &on) && on;
+  return settings && settings->GetBool(int(kShowBuildings), on) && on;
 }
 
 bool CTQ7CommonUiAugRealController::StartARMode(tq7Api::IMapService* ms, bool fading) {

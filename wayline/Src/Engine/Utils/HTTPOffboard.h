@@ -6,7 +6,9 @@
 #pragma once
 #include <atomic>
 
-#include "Engine/Standins/Api.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/TransferStatistics.h"
+#include "Engine/Standins/Standins.h"
 #include "Platform/DString.h"
 #include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Internet/HTTPConnectionPool.h"

@@ -86,7 +86,7 @@ void Search_Observer::ReportFailure(CAtomicSearchObj* owner, int32 code) {
 }
 
 tq7PStreamPtr HTTPOffboardSearch::Encode(const TSearchInput& in) {
-  const uint32 type = in.typeWord & 15;
+  const uint32 type = uint32(in.type) & 15;
   if (!IsSentType(type)) return tq7PStreamPtr();
   return HTTPOffboard::BuildBody([&](TEncodeCursor& cursor) { return Write(in, type, cursor); }, kBodyStart);
 }
@@ -98,31 +98,32 @@ bool HTTPOffboardSearch::Write(const TSearchInput& in, uint32 type, TEncodeCurso
   const bool text = type <= 2 || type == 6 || type == 7;
   const bool guided = type == 6 || type == 7;
 
-  varint(1, in.mapId);
-  varint(2, in.mapFileNumber);
-  varint(3, in.typeWord & 0xFF);
-  varint(4, uint32(in.x));
-  varint(5, uint32(in.y));
+  varint(1, uint32(in.mapId));
+  varint(2, uint32(in.mapFileNumber));
+  varint(3, uint32(in.type) & 0xFF);
+  varint(4, uint32(in.position.x));
+  varint(5, uint32(in.position.y));
   if (text) {
-    tq7PAString utf8(in.text.GetString());
+    tq7PAString utf8(in.query.GetString());
     ok = ok && PutBytes(*c, 6, utf8.GetString(), utf8.GetLength());
-    varint(7, in.searchFlags);
+    varint(7, in.datasetFlags & 0xFF);
   }
   if (type == 2) {
-    for (uint32 i = 0; ok && i < in.links.size(); ++i) {
-      const TSearchLinkRecord& r = in.links[i];
-      const TSearchLinkRecord* previous = i ? &in.links[i - 1] : nullptr;
+    for (uint32 i = 0; ok && i < in.routeLinks.size(); ++i) {
+      const TSearchLinkRecord& r = in.routeLinks[i];
+      const TSearchLinkRecord* previous = i ? &in.routeLinks[i - 1] : nullptr;
       ok = PutNested(*c, 8, [&](TEncodeCursor& n) {
-        bool w = PutVarint(n, 1, r.id);
-        if (!previous || previous->value != r.value) w = w && PutVarint(n, 2, r.value);
-        if (!previous || previous->kind != r.kind) w = w && PutVarint(n, 3, r.kind);
-        w = w && PutVarint(n, 4, r.value16);
-        if (r.extra != 255) w = w && PutVarint(n, 5, r.extra);
+        bool w = PutVarint(n, 1, uint32(r.wordA));
+        if (!previous || previous->wordB != r.wordB) w = w && PutVarint(n, 2, uint32(r.wordB));
+        if (!previous || previous->linkClass != r.linkClass) w = w && PutVarint(n, 3, r.linkClass);
+        // the 16 bits at the record's offset 12: the low half of the packed value
+        w = w && PutVarint(n, 4, uint16(r.packedValue));
+        if (r.detailIndex != 255) w = w && PutVarint(n, 5, r.detailIndex);
         return w;
       });
     }
-    for (uint32 i = 0; ok && i < in.geometry.size(); ++i) {
-      const TSearchGeometryRecord& r = in.geometry[i];
+    for (uint32 i = 0; ok && i < in.linkDetails.size(); ++i) {
+      const TSearchGeometryRecord& r = in.linkDetails[i];
       ok = PutNested(*c, 9, [&](TEncodeCursor& n) {
         bool w = true;
         for (uint32 k = 0; k < 6; ++k) w = w && PutVarint(n, k + 1, ZigZag(r.values[k]));
@@ -130,17 +131,22 @@ bool HTTPOffboardSearch::Write(const TSearchInput& in, uint32 type, TEncodeCurso
       });
     }
   }
-  if (type == 5) varint(10, in.type5Options & 0xFF);
+  if (type == 5) varint(10, uint32(in.reverseOptions) & 0xFF);
   if (guided) {
-    varint(11, in.detailBit);
-    for (uint32 k = 0; k < 5; ++k) varint(12 + k, uint32(in.parentIds[k]));
+    varint(11, in.scenario);
+    // the parent's ids: its area code, country value, parent value, level
+    // and location code
+    static const uint32 kParentWords[5] = {TSearchInput::eAreaCode, TSearchInput::eCountryValue,
+                                           TSearchInput::eParentValue, TSearchInput::eLevel,
+                                           TSearchInput::eLocationCode};
+    for (uint32 k = 0; k < 5; ++k) varint(12 + k, uint32(in.addressStep[kParentWords[k]]));
   }
-  varint(17, in.preferences);
+  varint(17, uint32(in.datasetLimit));
   static const uint8 kNoCategories[TSearchInput::kCategoryBytes] = {};
-  ok = ok && PutBytes(*c, 18, in.categories ? in.categories : kNoCategories, TSearchInput::kCategoryBytes);
-  varint(19, in.optionBits);
-  ok = ok && PutLanguage(*c, 20, in.interfaceLanguage) && PutLanguage(*c, 21, in.textLanguage);
-  varint(22, in.preferences16);
+  ok = ok && PutBytes(*c, 18, in.poiCategories ? in.poiCategories : kNoCategories, TSearchInput::kCategoryBytes);
+  varint(19, in.options);
+  ok = ok && PutLanguage(*c, 20, in.languageA) && PutLanguage(*c, 21, in.languageB);
+  varint(22, in.maxResults);
   tq7PAString identifier(tq7PSystem::GetFixedIdentifier());
   varint(23, identifier.Hash());
   return ok;
@@ -177,7 +183,7 @@ int32 HTTPOffboardSearch::Search(const TSearchInput* input, TOffboardDataTransfe
     TQ7_LOG(TQ7_LOG_ERROR, "Search service unavailable");
     return HTTP_CANNOT_CONNECT;
   }
-  if (!IsSentType(input->typeWord & 15)) return HTTP_SEND_ERROR;
+  if (!IsSentType(uint32(input->type) & 15)) return HTTP_SEND_ERROR;
   std::shared_ptr<TOnlineSearchRequest> request(new TOnlineSearchRequest());
   if (!request) return HTTP_NO_MEMORY;
   request->body = Encode(*input);

@@ -6,7 +6,8 @@
 #include <atomic>
 #include <memory>
 
-#include "Engine/Standins/Search.h"
+#include "Engine/JSR293/Geocoding/AtomicSearch.h"
+#include "SearchSys/Search/SearchInput.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/ThreadSync.h"
 #include "Platform/stl/tree.h"

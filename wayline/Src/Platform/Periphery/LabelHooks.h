@@ -1,6 +1,8 @@
 // The line labeller's projection record, the string-operation data hooks,
 // the account user-name query and the world map's square record.
 #pragma once
+#include <CommonUiListener.h>
+
 #include "Engine/Camera/3DCamera.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/stl/deque.h"
@@ -29,14 +31,6 @@ struct TLabelProjection {
 bool TQ7StrOpsLoadData();
 void TQ7StrOpsFreeData();
 
-namespace tq7Api {
-// The application's common-UI listener (only the account query is used).
-class ITQ7CommonUIListener {
- public:
-  virtual ~ITQ7CommonUIListener() {}
-  virtual void GetUserAccount(int32 provider, IString& name, IString& id) = 0;
-};
-}  // namespace tq7Api
 
 // The listener the application's top-level controller holds (null until
 // the application sets one).

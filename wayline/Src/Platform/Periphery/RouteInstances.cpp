@@ -1,5 +1,7 @@
 #include "Platform/Periphery/RouteInstances.h"
 
+#include "Platform/stl/vector.h"
+
 CRouteInstanceTable* CRouteInstanceTable::Create(tq7Api::IEngineServices* servicesManager) {
   return new CRouteInstanceTable(servicesManager);
 }
@@ -155,4 +157,107 @@ uint32 CRouteInstanceTable::Add(CRouteInstanceTable* table, tq7Api::IProgressLis
     return kNoRoute;
   }
   return id;
+}
+
+bool CRouteInstanceTable::SetAttachedObject(uint32 id, IRouteAttachment* object, bool owned) {
+  TRouteInstanceRecord* r = Get(id);
+  if (!r) return false;
+  // The same object again is kept, owned or not: deleting it would leave
+  // the entry pointing at freed memory.
+  if (r->ownsResultRoutes && r->resultRoutes && r->resultRoutes != object) delete r->resultRoutes;
+  r->resultRoutes = object;
+  r->ownsResultRoutes = owned;
+  return true;
+}
+
+bool CRouteInstanceTable::SetRequestKey(uint32 id, int32 key) {
+  TRouteInstanceRecord* r = Get(id);
+  if (!r) return false;
+  r->requestKey = key;
+  return true;
+}
+
+uint32 CRouteInstanceTable::FindByRequestKey(int32 key) const {
+  if (key == -1) return kNoRoute;
+  for (TInstances::iterator it = m_instances.begin(); it != m_instances.end(); ++it)
+    if (it->second.requestKey == key) return it->first;
+  return kNoRoute;
+}
+
+namespace {
+// Exchanges the keys of two tile sets.
+void ExchangeTiles(tq7std::set<uint32>& a, tq7std::set<uint32>& b) {
+  tq7std::vector<uint32> keys;
+  for (tq7std::set<uint32>::iterator it = a.begin(); it != a.end(); ++it) keys.push_back(*it);
+  a.clear();
+  for (tq7std::set<uint32>::iterator it = b.begin(); it != b.end(); ++it) a.insert(*it);
+  b.clear();
+  for (uint32 i = 0; i < keys.size(); ++i) b.insert(keys[i]);
+}
+}  // namespace
+
+bool CRouteInstanceTable::ReplaceTrafficData(uint32 id, tq7std::set<uint32>& tiles, TTrafficEvents& events,
+                                             int32 value, bool& changed) {
+  changed = false;
+  TRouteInstanceRecord* r = Get(id);
+  if (!r) return false;
+  const uint32 n = events.GetCount();
+  changed = n != r->trafficEvents.GetCount();
+  for (uint32 i = 0; i < n && !changed; ++i) {
+    const CRouteTrafficEventImpl* a = static_cast<const CRouteTrafficEventImpl*>(events.GetAt(i));
+    const CRouteTrafficEventImpl* b = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i));
+    changed = !a || !b || !a->SameAs(*b);
+  }
+  if (changed) r->trafficEvents.SwapContents(events);
+  ExchangeTiles(r->trafficItems, tiles);
+  r->trafficRefresh = false;
+  r->trafficValue = value;
+  return true;
+}
+
+bool CRouteInstanceTable::DecodeTrafficTile(uint32 key, int32& level, int32& column, int32& row) {
+  for (int32 L = 0; L < 16; ++L) {
+    if (!(key & (1u << (31 - 2 * L)))) continue;
+    level = L;
+    column = int32(key & ((1u << (16 - L)) - 1u));
+    row = int32((key & (0xFFFFFFFFu >> (2 * L + 1))) >> (16 - L));
+    return true;
+  }
+  return false;
+}
+
+void CRouteInstanceTable::MarkTrafficTile(uint32 key) {
+  int32 level = 0, column = 0, row = 0;
+  if (!DecodeTrafficTile(key, level, column, row)) return;
+  for (TInstances::iterator it = m_instances.begin(); it != m_instances.end(); ++it) {
+    TRouteInstanceRecord& r = it->second;
+    if (r.trafficItems.find(key) != r.trafficItems.end()) r.trafficRefresh = true;
+    if (column >= r.area.left && column < r.area.right && row >= r.area.top && row < r.area.bottom)
+      r.notificationDue = true;
+  }
+}
+
+bool CRouteInstanceTable::IsTrafficUpdateNeeded(uint32 id) const {
+  const TRouteInstanceRecord* r = Find(id);
+  return r && (r->trafficRefresh || r->trafficItems.empty());
+}
+
+bool CRouteInstanceTable::ResetTraffic(uint32 id, bool setNotificationDue, bool clearQueue, bool clearEvents) {
+  TRouteInstanceRecord* r = Get(id);
+  if (!r) return false;
+  r->trafficRefresh = true;
+  if (clearEvents) {
+    r->trafficEvents.Clear();  // the list tells its observer
+  }
+  if (setNotificationDue) r->notificationDue = true;
+  if (clearQueue) r->delayTable.clear();
+  return true;
+}
+
+bool CRouteInstanceTable::TakeNotificationDue(uint32 id) {
+  TRouteInstanceRecord* r = Get(id);
+  if (!r || !r->routingEngine) return false;
+  const bool due = r->notificationDue;
+  r->notificationDue = false;
+  return due;
 }

@@ -2,10 +2,13 @@
 // own routing engine and route preferences, found by an id handed out in
 // increasing order.
 #pragma once
+#include <cstring>
+
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/EngineServices.h"
+#include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Platform/stl/deque.h"
 #include "Platform/stl/tree.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -22,6 +25,34 @@ class IRouteTrafficEvent {
 class CRouteTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Alloc {
  public:
   int32 id = 0;
+  // What tells two events of a route apart, compared in this order: the
+  // second and first event numbers around the type, the distance and the
+  // length along the route, the measured value.
+  int32 secondNumber = 0;
+  uint8 type = 0;
+  int32 firstNumber = 0;
+  int32 distance = 0;
+  int32 length = 0;
+  int32 measured = 0;
+  // The whole event the route walk found.
+  TRouteTrafficEvent event;
+  bool SameAs(const CRouteTrafficEventImpl& o) const {
+    return secondNumber == o.secondNumber && type == o.type && firstNumber == o.firstNumber &&
+           distance == o.distance && length == o.length && measured == o.measured &&
+           event.text.GetLength() == o.event.text.GetLength() &&
+           std::memcmp(event.text.GetString(), o.event.text.GetString(), event.text.GetLength() * sizeof(wchar)) == 0;
+  }
+  // Takes the walk's event: its code and id as the two numbers, its distance
+  // to the destination, length and delay.
+  void Assign(const TRouteTrafficEvent& e) {
+    event = e;
+    secondNumber = int32(e.code);
+    type = uint8(e.type);
+    firstNumber = int32(e.eventId);
+    distance = int32(e.distanceToEnd);
+    length = e.length;
+    measured = e.delay;
+  }
 };
 
 // An object the navigation service attaches to an entry.
@@ -37,8 +68,8 @@ struct TRouteInstanceRecord {
   typedef tq7ApiImpl::CListImpl<tq7Api::IRouteTrafficEvent, CRouteTrafficEventImpl> TTrafficEvents;
 
   TRouteInstanceRecord() {}
-  // Pointers are shared; the set and the queue are copied; the list shares
-  // its items.
+  // Pointers are shared; the set, the queue and the list's items are
+  // copied.
   TRouteInstanceRecord(const TRouteInstanceRecord& other) = default;
   TRouteInstanceRecord& operator=(const TRouteInstanceRecord&) = delete;
 
@@ -62,10 +93,15 @@ struct TRouteInstanceRecord {
   uint32 totalDelay = 0;
   bool trafficRefresh = true;
   recti area;
-  bool betterRouteArmed = false;
   int32 candidate = -1;
   int32 candidateStart = -1;
   int32 candidateValues[4] = {0, 0, 0, 0};
+  // The navigation service's search key (-1 none), the value stored with
+  // each traffic replacement, and a traffic change still to be reported
+  // (which arms the better-route search).
+  int32 requestKey = -1;
+  int32 trafficValue = 0;
+  bool notificationDue = false;
 };
 
 class CRouteInstanceTable : public tq7Alloc {
@@ -111,6 +147,39 @@ class CRouteInstanceTable : public tq7Alloc {
   int32 GetMapId(uint32 id) const;
   CRoutingEngine* GetEngine(uint32 id) const;
   tq7Api::IProgressListener* GetProgressListener(uint32 id) const;
+  // The attached object and whether the entry owns it; an owned previous
+  // object (not the same one) is deleted. False when absent.
+  bool SetAttachedObject(uint32 id, IRouteAttachment* object, bool owned);
+  bool SetRequestKey(uint32 id, int32 key);
+  // The entry with the key; kNoRoute for -1 or when none.
+  uint32 FindByRequestKey(int32 key) const;
+
+  // Traffic along the routes. The given tile set is exchanged with the
+  // entry's; the given events are exchanged with the entry's only when
+  // they differ (changed), so the caller destroys the older ones. The
+  // traffic-changed flag is cleared and the value stored. False when absent.
+  typedef TRouteInstanceRecord::TTrafficEvents TTrafficEvents;
+  bool ReplaceTrafficData(uint32 id, tq7std::set<uint32>& tiles, TTrafficEvents& events, int32 value, bool& changed);
+  // A traffic tile key: its level marker is the highest set bit among bits
+  // 31, 29, ..., 1 (bit 31 - 2L); column = the low 16 - L bits, row = the
+  // bits from 16 - L up to below the marker. False for a key without one.
+  static bool DecodeTrafficTile(uint32 key, int32& level, int32& column, int32& row);
+  // A changed tile: the entries crossing it look at their traffic again,
+  // those whose area holds it (left and top inclusive) have a notification
+  // due. A key without a level marker is ignored.
+  void MarkTrafficTile(uint32 key);
+  // The traffic-changed flag is set or no tile is known; false when absent.
+  bool IsTrafficUpdateNeeded(uint32 id) const;
+  bool ResetTraffic(uint32 id, bool setNotificationDue, bool clearQueue, bool clearEvents);
+  // The same as ResetTraffic, as the navigation service names it: the
+  // notification due arms the better-route search, the queue is the delay
+  // table.
+  bool InvalidateRouteTraffic(uint32 id, bool armBetterRoute, bool clearDelayTable, bool clearEvents) {
+    return ResetTraffic(id, armBetterRoute, clearDelayTable, clearEvents);
+  }
+  // The notification-due flag, cleared; false for an absent entry or one
+  // without an engine.
+  bool TakeNotificationDue(uint32 id);
 
  private:
   explicit CRouteInstanceTable(tq7Api::IEngineServices* services) : m_pServicesManager(services) {}

@@ -40,7 +40,10 @@ bool IsLargeFile(const char* path) {
 
 }  // namespace
 
-void tq7PBinFile::SetFreeSpaceFunction(FreeSpaceFn fn) { g_freeSpace.store(fn); }
+void tq7PBinFile::SetFreeSpaceFunction(FreeSpaceFn fn) {
+  g_freeSpace.store(fn);
+  tq7PSystem::SetFreeSpaceFunction(fn);
+}
 
 uint64 tq7PBinFile::FreeSpaceOf(const wchar* path) { return ::FreeSpaceOf(path); }
 

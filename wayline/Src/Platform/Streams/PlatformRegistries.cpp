@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "Platform/Logger.h"
@@ -43,6 +44,11 @@ struct RegistryState : public tq7Alloc {
 
 RegistryState* g_state = nullptr;
 
+// DNS shares still held by HTTP engines when the platform shut down: they
+// stay (with the lock their handles call) until the last holder lets go.
+std::mutex g_orphansLock;
+DnsEntry* g_orphans = nullptr;
+
 void DnsLock(CURL*, curl_lock_data, curl_lock_access, void* user) {
   static_cast<tq7PCriticalSection*>(user)->Lock(1);
 }
@@ -57,8 +63,24 @@ void DropDnsEntry(RegistryState* s, DnsEntry* e) {
     }
   }
   curl_share_cleanup(e->handle);
-  e->~DnsEntry();
-  TQ7Free(e);
+  delete e;
+}
+
+// Lets go of a share the platform no longer lists; false when it is not an
+// orphan either.
+bool ReleaseOrphanDnsShare(CURLSH* share) {
+  std::lock_guard<std::mutex> guard(g_orphansLock);
+  for (DnsEntry** p = &g_orphans; *p; p = &(*p)->next) {
+    DnsEntry* e = *p;
+    if (e->handle != share) continue;
+    if (e->uses > 0 && --e->uses == 0) {
+      *p = e->next;
+      curl_share_cleanup(e->handle);
+      delete e;
+    }
+    return true;
+  }
+  return false;
 }
 
 DnsEntry* FindDnsEntry(RegistryState* s, CURLSH* share) {
@@ -95,7 +117,19 @@ void tq7PRegistries::Shutdown() {
   RegistryState* s = g_state;
   if (!s) return;
   g_state = nullptr;
-  while (s->dns) DropDnsEntry(s, s->dns);
+  while (DnsEntry* e = s->dns) {
+    if (e->uses == 0) {
+      DropDnsEntry(s, e);
+      continue;
+    }
+    // A running engine's handle still points at it: cleaning it up now
+    // would fail (the share is in use) and leave the handle a freed lock.
+    s->dns = e->next;
+    e->valid = 0;
+    std::lock_guard<std::mutex> guard(g_orphansLock);
+    e->next = g_orphans;
+    g_orphans = e;
+  }
   TQ7Free(s->proxyHost);
   delete s->counter;
   delete s;
@@ -233,14 +267,23 @@ void tq7PRegistries::NotifyNetworkClients(int32 state, int32 code) {
   }
 }
 
+CURLSH* tq7PRegistries::AcquireHeldDnsShare() {
+  RegistryState* s = g_state;
+  if (!s) return nullptr;
+  tq7PAutoLock lock(s->dnsLock);
+  CURLSH* share = AcquireDnsShare();
+  if (DnsEntry* e = share ? FindDnsEntry(s, share) : nullptr) ++e->uses;
+  return share;
+}
+
 CURLSH* tq7PRegistries::AcquireDnsShare() {
   RegistryState* s = g_state;
   if (!s) return nullptr;
   tq7PAutoLock lock(s->dnsLock);
   if (s->dns && s->dns->valid) return s->dns->handle;
-  void* raw = TQ7Alloc(sizeof(DnsEntry));
-  if (!raw) return nullptr;
-  DnsEntry* e = new (raw) DnsEntry();
+  // Plain heap: an entry may outlive the platform and its memory manager.
+  DnsEntry* e = new (std::nothrow) DnsEntry();
+  if (!e) return nullptr;
   e->uses = 0;
   e->valid = 1;
   e->next = nullptr;
@@ -252,8 +295,7 @@ CURLSH* tq7PRegistries::AcquireDnsShare() {
             curl_share_setopt(e->handle, CURLSHOPT_USERDATA, &e->lock) == CURLSHE_OK;
   if (!ok) {
     if (e->handle) curl_share_cleanup(e->handle);
-    e->~DnsEntry();
-    TQ7Free(raw);
+    delete e;
     return nullptr;
   }
   e->next = s->dns;
@@ -270,11 +312,19 @@ void tq7PRegistries::AddRefDnsShare(CURLSH* share) {
 }
 
 void tq7PRegistries::ReleaseDnsShare(CURLSH* share) {
+  if (!share) return;
   RegistryState* s = g_state;
-  if (!s) return;
+  if (!s) {
+    ReleaseOrphanDnsShare(share);
+    return;
+  }
   tq7PAutoLock lock(s->dnsLock);
   DnsEntry* e = FindDnsEntry(s, share);
-  if (!e || e->uses == 0) return;
+  if (!e) {
+    ReleaseOrphanDnsShare(share);
+    return;
+  }
+  if (e->uses == 0) return;
   if (--e->uses == 0 && !e->valid) DropDnsEntry(s, e);
 }
 

@@ -85,6 +85,9 @@ class tq7PRegistries {
 
   static CURLSH* AcquireDnsShare();
   static void AddRefDnsShare(CURLSH* share);
+  // AcquireDnsShare and AddRefDnsShare under one lock: a network change
+  // between the two would drop the share while the caller is about to use it.
+  static CURLSH* AcquireHeldDnsShare();
   static void ReleaseDnsShare(CURLSH* share);
   static uint32 GetDnsShareCount();
 

@@ -99,6 +99,13 @@ class data_cache {
     m_pHead = c->next;
   }
 
+  // Calls f with every entry bound to a key.
+  template <typename F>
+  void ForEach(F f) {
+    for (uint32 i = 0; i < m_nChunks; ++i)
+      if (m_pChunks[i].bucket >= 0) f(m_pChunks[i].data);
+  }
+
   // Unbinds every entry and resets its value.
   void Clear() {
     for (uint32 i = 0; i < m_nChunks; ++i) {

@@ -159,7 +159,8 @@ uint32 CRoutingCostModel::GetSpeed(const TLinkRoutingData& link, bool along) con
 
 int32 CRoutingCostModel::GetTrafficSpeed(const TLinkRoutingData& link, bool along, int32 trafficByte) const {
   if (!m_pTraffic) return -1;
-  return m_pTraffic->GetSpeed(link.dwRequestedWord, link.nTileId, along, uint8(trafficByte), 0);
+  // Group 1: the routing area the route calculation set.
+  return m_pTraffic->GetSpeed(link.dwRequestedWord, link.nTileId, along, uint8(trafficByte), 1);
 }
 
 uint32 CRoutingCostModel::GetLinkCost(const TLinkRoutingData& link, bool along, int32& trafficSpeed,

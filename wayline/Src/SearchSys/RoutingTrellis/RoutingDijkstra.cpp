@@ -328,7 +328,7 @@ bool CRoutingDijkstra::SettleLink(bool forward, const SQueuedEdge& q, SSetlEdge*
     cost = q.nCost + m_nOwnCost;
     if (m_Cost.HasTraffic() && m_pTraffic) {
       const SSetlEdge* p = q.predecessor;
-      const int32 pt = m_pTraffic->GetSpeed(p->nLink & 0x7FFFFFFFu, p->nTileId, (p->nLink & kBit31) != 0, 0xFF, 0);
+      const int32 pt = m_pTraffic->GetSpeed(p->nLink & 0x7FFFFFFFu, p->nTileId, (p->nLink & kBit31) != 0, 0xFF, 1);
       const bool flag = forward ? (m_Link.uiLayer == 0 || m_Link.dwLinkOffset != m_Link.dwRequestedWord)
                                 : (p->nFlags & kTrafficFlag) != 0;
       cost += m_Cost.GetTrafficTransitionPenalty(pt, traffic, forward, flag);
@@ -501,8 +501,10 @@ bool CRoutingDijkstra::QueueUFLink(bool forward, const SQueuedEdge& q, bool ente
   const uint32 r = q.nClass;
   if (r > 5 || !q.predecessor || (q.nFlags & 7) || !m_Levels.IsUFEnabled() || IsPedestrian()) return false;
   if (int32(m_Levels.Record(forward).nSwitchMark) > int32(255 - r)) return false;
-  if (m_Link.dwUFOffset == 0xFFFFFFFFu) return false;
-  const uint64 uf = uint64(m_pReader->GetUFTileId(m_Link.nTileId)) << 32 | (m_Link.dwUFOffset & 0x7FFFFFFFu);
+  // the upper-level link that contains this one (the parent link the map
+  // reader decodes), in the upper-level tile over the link's tile
+  if (m_Link.dwUFIndex == 0xFFFFFFFFu) return false;
+  const uint64 uf = uint64(m_pReader->GetUFTileId(m_Link.nTileId)) << 32 | (m_Link.dwUFIndex & 0x7FFFFFFFu);
   bool entersAlong = false, connected = false;
   if (!m_UF.GetLinkUFRelationship(m_Link, enteredAlong, uf, entersAlong, connected) || !connected) return false;
   if (!m_UF.VerifyUFLink()) return false;
@@ -511,7 +513,8 @@ bool CRoutingDijkstra::QueueUFLink(bool forward, const SQueuedEdge& q, bool ente
   e.nKey = q.nKey;
   e.nCost = q.nCost + extra;
   e.nTileId = u.nTileId;
-  e.nLink = (u.dwLinkOffset & 0x7FFFFFFFu) | (entersAlong ? kBit31 : 0);
+  // the upper-level link's id (its record holds its composed offset)
+  e.nLink = (u.dwRequestedWord & 0x7FFFFFFFu) | (entersAlong ? kBit31 : 0);
   e.predecessor = q.predecessor;  // the UF link takes the detailed link's place
   e.nFlags = uint16(q.nFlags & 7);
   e.nClass = m_UF.GetUFRoadClass();

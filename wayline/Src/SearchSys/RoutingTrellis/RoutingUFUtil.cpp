@@ -53,8 +53,8 @@ bool CRoutingUFUtil::GetLinkUFRelationship(const TLinkRoutingData& link, bool en
     return false;
   // 2. A UF link of a lower UF level.
   if (link.uiLayer > 4) return GetUfLinkUFRelationship(link, enteredAlong, entersAlong, connected);
-  // 3.
-  const uint32 n = ReadComponents(ufLink);
+  // 3. The components of its composed record.
+  const uint32 n = ReadComponents(uint64(TQ7ComposedRecordId(m_UFLink)));
   if (n == 0xFFFFFFFFu) return false;
   if (n == 0) {
     ROUTING_LOG_E("UF Link With 0 components: %d: %d", int32(m_UFLink.nTileId), int32(m_UFLink.dwLinkOffset));
@@ -134,7 +134,7 @@ const tq7std::vector<SEdgeDirID>* CRoutingUFUtil::GetUFComponents(const SEdgeDir
   if (!m_pReader || !m_pReader->ReadLinkRouteData(&m_UFLink, int64(id), nullptr) ||
       m_UFLink.dwLinkOffset == kInvalidOffset)
     return nullptr;
-  const uint32 n = ReadComponents(id);
+  const uint32 n = ReadComponents(uint64(TQ7ComposedRecordId(m_UFLink)));
   if (n == 0xFFFFFFFFu || n == 0) return nullptr;
   // 2. Driven against its stored order.
   if (!(ufLink.nLink & kBit31) && n >= 2)

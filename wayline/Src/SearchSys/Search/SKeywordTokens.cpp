@@ -14,6 +14,9 @@ namespace {
 bool IsDigit(wchar c) { return c >= u'0' && c <= u'9'; }
 
 // Digits, or digits and one trailing non-digit, starting with a digit.
+// An ideograph of the CJK scripts (Hangul syllables are written in words).
+bool Ideograph(wchar c) { return TQ7IsCJKChar(c) && !TQ7IsHangulSyllable(c); }
+
 bool NumericShape(const tq7PWString& w) {
   const uint32 n = w.GetLength();
   if (n == 0 || !IsDigit(w[0])) return false;
@@ -91,6 +94,8 @@ bool CSKeywordTokens::Init() {
   numericCount = wordCount = 0;
   m_mainCount = m_auxCount = 0;
   m_firstToken = 1;
+  m_runs = 0;
+  cjkPositions = 0;
   for (uint8& p : m_pending) p = 0;
   for (uint32 i = 0; i < kMaxMain + 2; ++i) m_order[i] = uint8(i);
   Tokenize(work);
@@ -107,6 +112,8 @@ bool CSKeywordTokens::Init() {
     if (locations && e.country >= 0 && locations->GetCountryCode(uint8(e.country), code))
       AddCountryToken(code, true, 0);
   }
+  else if (freeText)
+    DetectCountries();
   if (freeText && (e.scope & 0x0004)) DetectCategories();
   if (freeText) LinkAuxTokens();
   if (m_mainCount == 0) {
@@ -167,25 +174,90 @@ void CSKeywordTokens::Tokenize(tq7PWString& text) {
   text.TrimLeft(kTrim);
   text.TrimRight(kTrim);
   tq7PWString word;
-  bool joined = false;
+  bool joined = false, cjk = false;
   const wchar* p = text.GetString();
   for (; *p; ++p) {
     if (*p == kSeparatorMark || *p == kJoinMark) {
-      AddToken(word, joined);
+      AddToken(word, joined, cjk);
       joined = *p == kJoinMark;
+      cjk = false;
       word.Empty();
     } else {
+      cjk = cjk || Ideograph(*p);
       word.AppendChar(*p);
     }
   }
-  AddToken(word, joined);
+  AddToken(word, joined, cjk);
 }
 
-void CSKeywordTokens::AddToken(tq7PWString& word, bool joined) {
+void CSKeywordTokens::SplitCjk(const tq7PWString& word) {
+  if (m_mainCount >= kMaxMain) return;
+  tq7PWString piece;
+  bool held = false;  // the piece is an ideograph of the open run
+  uint8 position = 0;
+  for (const wchar* p = word.GetString(); *p; ++p) {
+    if (Ideograph(*p)) {
+      if (!piece.IsEmpty()) AddCjkPiece(piece, held ? m_runs : 0, held ? position : 0);
+      if (!held) {
+        ++m_runs;
+        position = 0;
+      }
+      ++position;
+      piece.Empty();
+      piece.AppendChar(*p);
+      held = true;
+    } else {
+      if (held) {
+        AddCjkPiece(piece, m_runs, position);
+        piece.Empty();
+        held = false;
+      }
+      piece.AppendChar(*p);
+    }
+  }
+  if (!piece.IsEmpty()) AddCjkPiece(piece, held ? m_runs : 0, held ? position : 0);
+  // a trailing number after the words is a house number
+  if ((m_pEngine->scope & 0x0010) && m_mainCount >= 2) MakeNumeric(m_main[m_mainCount - 1]);
+}
+
+bool CSKeywordTokens::MakeNumeric(TKeywordToken& t) {
+  if (!NumericShape(t.text)) return false;
+  t.flags = uint16((t.flags & ~TKeywordToken::kWord) | TKeywordToken::kNumeric);
+  t.rank = 128;
+  return true;
+}
+
+void CSKeywordTokens::AddCjkPiece(const tq7PWString& piece, uint8 run, uint8 position) {
+  if (m_mainCount >= kMaxMain) return;
+  CSSearchEngine& e = *m_pEngine;
+  static const wchar kNumberMarks[] = {u'F', u'N', 0x4E4B, 0x53F7, 0x865F, 0};
+  if ((e.scope & 0x0010) && piece.GetLength() == 1 && m_mainCount &&
+      std::char_traits<wchar>::find(kNumberMarks, 5, piece[0]) && MakeNumeric(m_main[m_mainCount - 1]))
+    return;  // the mark of the number before it
+  const bool inRun = position != 0;
+  TKeywordToken& t = m_main[m_mainCount];
+  t = TKeywordToken();
+  t.text.Assign(piece.GetString());
+  t.flags = inRun ? uint16(TKeywordToken::kWord | TKeywordToken::kCjk) : uint16(TKeywordToken::kWord);
+  t.position = position;
+  t.rank = inRun ? run : 0;
+  t.number = uint8(m_mainCount);
+  t.mask = uint64(1) << t.number;
+  t.match = (inRun || e.exact) ? TKeywordToken::kMatchExact : 0;
+  if (e.kind == CSSearchEngine::eKindAddress && (inRun || (e.scope & (0x4000 | 0x8000))))
+    t.match |= TKeywordToken::kMatchFullOnly;
+  ++m_mainCount;
+}
+
+void CSKeywordTokens::AddToken(tq7PWString& word, bool joined, bool cjk) {
   if (m_mainCount >= kMaxMain) return;
   word.TrimLeft();
   word.TrimRight();
   if (word.IsEmpty()) return;
+  if (cjk) {
+    SplitCjk(word);
+    return;
+  }
   CSSearchEngine& e = *m_pEngine;
   uint16 flags = TKeywordToken::kWord;
   if ((e.scope & 0x0010) && NumericShape(word)) {
@@ -308,6 +380,71 @@ void CSKeywordTokens::AddCountryToken(const tq7PWString& code, bool mainList, ui
   t.mask = m_main[target].mask;
   t.number = uint8(m_auxCount);
   ++m_auxCount;
+}
+
+void CSKeywordTokens::DetectCountries() {
+  CSSearchEngine& e = *m_pEngine;
+  IReader* reader = e.reader ? e.reader->GetReader() : nullptr;
+  if (!reader) return;
+  const uint32 countries = reader->GetCountryCount();
+  IReader::TCountryRecord record;
+  for (uint32 c = 0; c < countries; ++c) {
+    tq7PWString names;
+    if (!reader->GetCountryRecord(c, record, 2, &names) || !record.IsValid()) continue;
+    // the last name (the country's code) is its canonical name
+    const int32 bar = names.ReverseFind(u'|');
+    if (bar < 0) continue;
+    tq7PWString canonical(names.GetString() + bar + 1);
+    Fold(canonical);
+    canonical.Trim();
+    if (canonical.IsEmpty()) continue;
+    for (uint32 i = 0; i < m_mainCount; ++i) {
+      tq7PWString typed(m_main[i].text.GetString());
+      uint32 target = i;
+      bool pair = false;
+      if (typed.GetLength() == 1 && Ideograph(typed[0]) && i + 1 < m_mainCount) {
+        // a single ideograph is read together with the token after it
+        typed.Append(m_main[i + 1].text.GetString());
+        target = ++i;
+        pair = true;
+      }
+      Fold(typed);
+      typed.Trim();
+      if (!pair && typed.GetLength() < 4) continue;
+      const uint32 n = typed.GetLength();
+      bool matched = false;
+      // every name but the last, word by word
+      const wchar* p = names.GetString();
+      const wchar* end = names.GetString() + bar;
+      while (p < end && !matched) {
+        const wchar* nameEnd = p;
+        while (nameEnd < end && *nameEnd != u'|') ++nameEnd;
+        for (const wchar* w = p; w < nameEnd;) {
+          const wchar* wEnd = w;
+          while (wEnd < nameEnd && *wEnd != u' ' && *wEnd != u'/' && *wEnd != u'&') ++wEnd;
+          tq7PWString word(w, uint32(wEnd - w));
+          Fold(word);
+          word.Trim();
+          if (n && word.GetLength() >= n && std::char_traits<wchar>::compare(word.GetString(), typed.GetString(), n) == 0) {
+            matched = true;
+            uint32 a = 0;
+            while (a < m_auxCount && !((m_aux[a].flags & TKeywordToken::kCountry) &&
+                                       TQ7StrCmp(m_aux[a].text.GetString(), canonical.GetString()) == 0))
+              ++a;
+            if (a < m_auxCount) {
+              m_aux[a].mask |= m_main[target].mask;
+              ++m_aux[a].rank;
+            } else {
+              if (m_auxCount >= kMaxAuxDetected) return;
+              AddCountryToken(canonical, false, target);
+            }
+          }
+          w = wEnd < nameEnd ? wEnd + 1 : nameEnd;
+        }
+        p = nameEnd + 1;
+      }
+    }
+  }
 }
 
 void CSKeywordTokens::DetectCategories() {

@@ -7,7 +7,7 @@
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 
-CSSearchEngine::CSSearchEngine(C3DFile* mapReader, const CLocationEngine::TRequest* req,
+CSSearchEngine::CSSearchEngine(C3DFile* mapReader, CLocationEngine::TRequest* req,
                                const std::atomic<uint32>* cancel, CSearchResults* caller, CAlgorithmsBuffer* work,
                                IProgress* prog, CLocationEngine* owner)
     : reader(mapReader),
@@ -53,9 +53,7 @@ bool CSSearchEngine::Execute() {
   bool ok = Init();
   if (ok) {
     if (kind == eKindAddress && scope == 0x0100) {
-      // the country list needs the map's country records, which the map
-      // reader does not serve: no keyword search
-      ok = false;
+      ok = resultSet.FillCountries(callerResults, countryGiven != 0);
     } else {
       ok = ProcessMaps();
       if (ok) {
@@ -71,7 +69,7 @@ bool CSSearchEngine::Execute() {
   } else {
     ReleaseBuffers();
     watch.Stop();
-    tq7PAString text(request->text);
+    tq7PAString text(request->query);
     TQ7_LOG(TQ7_LOG_INFO, "### Search egnine for '%s' consumed %.2fms", text.GetString(), watch.GetInterval(0, 1));
     TQ7_LOG(TQ7_LOG_INFO, "%u locations sent successfully to caller", callerResults->GetPOICount());
     result = true;

@@ -39,7 +39,7 @@ class CSSearchEngine : public tq7Alloc {
 
   // The request is the location engine's: the search input with, behind it,
   // the cancel flag that another thread may set.
-  CSSearchEngine(C3DFile* reader, const CLocationEngine::TRequest* request, const std::atomic<uint32>* cancel,
+  CSSearchEngine(C3DFile* reader, CLocationEngine::TRequest* request, const std::atomic<uint32>* cancel,
                  CSearchResults* callerResults, CAlgorithmsBuffer* buffers, IProgress* progress,
                  CLocationEngine* listener);
   virtual ~CSSearchEngine();
@@ -62,7 +62,7 @@ class CSSearchEngine : public tq7Alloc {
   }
 
   C3DFile* reader;
-  const CLocationEngine::TRequest* request;
+  CLocationEngine::TRequest* request;  // the country look-up writes its address words
   CLocationEngine* listener;
   CAlgorithmsBuffer* buffers;
   CSKeywordTokens* tokens = nullptr;
@@ -109,6 +109,10 @@ class CSSearchModel : public tq7Alloc {
   bool Analyze();
   bool AnalyzeFTSearch();
   bool AnalyzeAddressSearch();
+  // Looks the request's country value up in the map's country records and
+  // takes the record's names and address block; false (error 10) when no
+  // record has that code.
+  bool AdminFromIso();
 
  private:
   CSSearchEngine* m_pEngine;
@@ -184,11 +188,20 @@ class CSKeywordTokens : public tq7Alloc {
 
  private:
   void Tokenize(tq7PWString& text);
-  void AddToken(tq7PWString& word, bool joined);
+  void AddToken(tq7PWString& word, bool joined, bool cjk);
+  // A word with ideographs: each ideograph a token of its own, with its run
+  // and its position in the run; the other characters in pieces between.
+  void SplitCjk(const tq7PWString& word);
+  void AddCjkPiece(const tq7PWString& piece, uint8 run, uint8 position);
+  // A numeric-shaped token becomes a house number; false for other shapes.
+  static bool MakeNumeric(TKeywordToken& t);
   bool PostcodeCheck(const tq7PWString& word);
   void AddAuxTokens(tq7PWString& text, uint16 kind);
   void AddCodeToken();
   void AddCountryToken(const tq7PWString& code, bool mainList, uint32 target);
+  // The countries of the map whose names the typed words (4 characters at
+  // least) begin, as auxiliary tokens of their codes.
+  void DetectCountries();
   // The point-of-interest categories whose names the typed words begin, as
   // auxiliary tokens of their codes.
   void DetectCategories();
@@ -205,6 +218,7 @@ class CSKeywordTokens : public tq7Alloc {
   tq7std::vector<TKeywordRange> m_mainRanges, m_auxRanges;
   uint32 m_maps = 0;
   uint8 m_firstToken = 1;
+  uint8 m_runs = 0;  // runs of ideographs met
   uint8 m_pending[3] = {0, 0, 0};  // pairs opened by classes 4, 6 and 8
 };
 
@@ -220,7 +234,7 @@ struct TSearchMapRecord {
 
 class CSSearchMaps : public tq7Alloc {
  public:
-  enum { kMaxLabel = 575, kMaxPrefixed = 511, kNodeRecordMax = 31 };
+  enum { kMaxLabel = 575, kMaxPrefixed = 511, kNodeRecordMax = 31, kMaxNumbersASide = 100000 };
   enum : uint8 { kOptNames = 0x02, kOptAddress = 0x04, kOptArea = 0x10, kOptHouseNumbers = 0x20, kOptCrossings = 0x40 };
 
   explicit CSSearchMaps(CSSearchEngine* engine) : m_pEngine(engine) {}
@@ -234,6 +248,25 @@ class CSSearchMaps : public tq7Alloc {
   // min(length, data buffer) bytes of the key block at offset into data.
   bool ReadMainIndex(uint32 offset, uint32 length, uint8*& data, uint32& read);
   bool ReadLocation(uint32 number, TLocationData& location, uint8 options);
+  // Hands the numbers of both sides of a link's address record (those that
+  // begin with the typed house number) to the result set.
+  void ListHouseNumbers(const TLocAddressRecord& address, uint32 record, uint32 tile);
+  // The streets that cross the street of link (record, tile) named
+  // streetName: a walk over the street's links; each other named link met at
+  // one of its junctions whose words the typed crossing words begin is
+  // handed to the result set, placed at the junction. False on a read
+  // failure (error 12) or when cancelled (error 11).
+  bool CheckLinkCrossings(uint32 record, uint32 tile, const tq7PWString& streetName);
+  // The link (record, tile) with its name as a location: its tile, its
+  // record and its name as the label; false (error 12) when unreadable.
+  bool ReadCrossedLink(uint32 record, uint32 tile, TLocationData& location);
+  // The name of a link's names (its first part that is no road number)
+  // appended to label, cleaned as a street name.
+  static void AppendLinkName(const tq7PWString& names, tq7PWString& label);
+  // A street name without a leading list of comma-separated numbers.
+  static void CleanStreetName(tq7PWString& name);
+  // Whether every typed crossing word begins a word of the name.
+  bool MatchCrossingTokens(const tq7PWString& name) const;
 
   uint32 Count() const { return m_targets.size(); }
   TSearchMapRecord& Target(uint32 i) { return m_targets[i]; }
@@ -250,6 +283,28 @@ class CSSearchMaps : public tq7Alloc {
  private:
   bool ReadLocationStreet(const uint8* data, uint32 size, TLocationData& location, uint8 options);
   bool ReadLocationNode(const uint8* data, uint32 size, uint8 type, TLocationData& location, uint8 options);
+  // An address-point record (after its first byte): its first address node,
+  // and with options 0x04 or 0x20 the further ones until one places the
+  // typed house number. work: room for the nodes' data.
+  bool ReadLocationAddress(const uint8* data, uint32 size, uint8* work, uint32 room, TLocationData& location,
+                           uint8 options);
+  // One address node at offset in a tile's node data: its position, street
+  // names and house numbers (placed, or handed to the result set).
+  bool ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint32 room, TLocationData& location, uint8 options);
+  // The first numeric keyword that fits a side of a link's address record:
+  // the side (1 or 2) and the number.
+  bool PlaceHouseNumber(const TLocAddressRecord& address, uint32& side, uint32& value);
+
+  // Appends " " and the one-line names of the administrative areas of a
+  // street's link (record, tile index) to the label, when it has any; false
+  // (error 12) when the link cannot be read.
+  bool AppendAdminNames(uint32 record, uint32 tileIndex, tq7PWString& label);
+  // The node block of a tile: its base and size; false (logged, error 12)
+  // when the tile is missing.
+  bool NodeBlockOf(uint32 tile, uint32& base, uint32& size);
+  // Reads a street's link (record, tile) with the parts asked for; false
+  // (logged, error 12) when it cannot be read.
+  bool ReadStreetLink(uint32 record, uint32 tile, uint32 what, TLinkAllData& link, TLocAddressRecord& address);
   // Appends the name at a location-string offset to the label (cut to
   // the label's length).
   void AppendName(uint32 offset, tq7PWString& label);
@@ -261,6 +316,7 @@ class CSSearchMaps : public tq7Alloc {
   uint32 m_bounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   uint32 m_referenceCell = 0;
   uint32 m_keyCount = 0;
+  bool m_houseNumbersRefused = false;  // the result set took no more of an address record's numbers
   uint32 m_keyBlockSize = 0;
   uint32 m_cellSize = 0;
   tq7PWString m_label;
@@ -289,6 +345,8 @@ class CSIndexSearcher {
 class CSSearchResults : public tq7Alloc {
  public:
   enum : uint32 { kEmpty = 0xFFFFFFFFu, kNominalFreeText = 200000, kNominalRegions = 50000 };
+  // The types of a crossing search's locations: the street, its crossings.
+  enum : uint8 { kTypeStreetOfCrossings = 17, kTypeCrossing = 18 };
   enum : uint8 {
     eClassPlace10 = 10,
     eClassPlace15 = 15,
@@ -325,6 +383,23 @@ class CSSearchResults : public tq7Alloc {
     uint32 highestSecondary = 0;
   };
 
+  // A crossing street of the street searched, kept until the street's
+  // locations are made.
+  struct TCrossingName {
+    enum { kNameUnits = 512 };  // 511 and the terminator
+    wchar name[kNameUnits];
+    uint32 link, distance, tile;
+    int32 x, y;
+  };
+
+  // A house number of a street, kept until the street's locations are made.
+  struct THouseNumber {
+    enum { kLabelUnits = 20 };  // 19 and the terminator
+    wchar label[kLabelUnits];
+    uint8 side, percent;
+    uint32 link, tile, key;
+  };
+
   explicit CSSearchResults(CSSearchEngine* engine) : m_pEngine(engine) {}
   virtual ~CSSearchResults() {}
 
@@ -341,7 +416,31 @@ class CSSearchResults : public tq7Alloc {
   bool FlushCandidates();
   bool FillLocations(CSearchResults* out);
   bool FillAddressLocations(CSearchResults* out);
+  // Keeps the house numbers of the smallest keys: false when the records are
+  // full and key is not below the largest kept.
+  bool AddHouseNumber(const wchar* label, uint8 side, uint8 percent, uint32 link, uint32 tile, uint32 key);
+  // A house number with a position of its own (side and percent 0).
+  bool AddHouseNumberShort(const wchar* label, uint32 x, uint32 y, uint32 key) {
+    return AddHouseNumber(label, 0, 0, x, y, key);
+  }
+  uint32 HouseNumberCount() const { return m_houseCount; }
+  // Records a crossing street's name once (an empty one is ignored): false
+  // when the records are full.
+  bool AddCrossingName(const TLocationData& street);
+  uint32 CrossingCount() const { return m_crossingCount; }
+  const TCrossingName& Crossing(uint32 i) const { return m_crossings[i]; }
+  // The links met by the crossing walk, in the candidate table: false when
+  // the link is known already or the table is full.
+  bool RememberLink(uint64 linkId);
+  void ForgetLinks();
+  const THouseNumber& HouseNumber(uint32 i) const { return m_houses[i]; }
   bool FilterResults(CSearchResults* out, uint16 duplicatesRemoved);
+  // The map's countries as locations of type 16: all of them, or those whose
+  // name (with countryGiven, whose alpha-3 code) the keywords match; sorted.
+  bool FillCountries(CSearchResults* out, bool countryGiven);
+  // Exact: the name is the first keyword; else every keyword begins a word of
+  // the name (a CJK keyword may stand anywhere).
+  bool MatchCountryName(const tq7PWString& name, bool exact);
   bool HasLocations() const;
   const TQueue& Queue(uint32 i) const { return m_queues[i]; }
   uint32 QueueCount() const { return m_queueCount; }
@@ -368,6 +467,11 @@ class CSSearchResults : public tq7Alloc {
   uint8 m_queueCount = 0;
   TBucket* m_buckets = nullptr;
   uint64* m_positionMasks = nullptr;
+  TCrossingName* m_crossings = nullptr;
+  uint16 m_crossingCapacity = 0, m_crossingCount = 0;
+  THouseNumber* m_houses = nullptr;
+  uint16 m_houseCapacity = 0, m_houseCount = 0;
+  uint32 m_largestKey = 0;
   uint32 m_entries = 0, m_maxEntries = 0, m_bucketCount = 0, m_nominal = 0;
   uint16 m_counters[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   int16 m_threshold40 = -1, m_threshold60 = -1;

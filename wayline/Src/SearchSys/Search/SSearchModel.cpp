@@ -1,5 +1,6 @@
 // What a keyword search asks: the request read into the engine's analysed query.
 #include "Platform/Logger.h"
+#include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 
@@ -20,7 +21,7 @@ bool CSSearchModel::Analyze() {
   e.scope = 0;
   e.categoryFilter = nullptr;
   e.countryGiven = 0;
-  const tq7PWString& text = in.text;
+  const tq7PWString& text = in.query;
   const int32 p = text.FindString(u"<ISO>");
   if (p < 0) {
     e.query.Assign(text.GetString());
@@ -38,10 +39,10 @@ bool CSSearchModel::Analyze() {
     e.countryGiven = 1;
     e.query.AssignN(text.GetString(), uint32(p));
   }
-  e.referenceX = in.worldPoint.x;
-  e.referenceY = in.worldPoint.y;
+  e.referenceX = in.reservedPair.x;
+  e.referenceY = in.reservedPair.y;
   e.resultLimit = in.maxResults;
-  switch (in.kind) {
+  switch (in.type) {
     case 7:
       return AnalyzeAddressSearch();
     case 6:
@@ -63,20 +64,20 @@ bool CSSearchModel::AnalyzeFTSearch() {
   tq7PAString text(e.query);
   TQ7_LOG(TQ7_LOG_INFO, "Free text search started for string %s", text.GetString());
   e.kind = CSSearchEngine::eKindFreeText;
-  e.resultMode = in.subOption == 1 ? 1 : 0;
-  e.exact = (in.keywordOptions & 4) ? 1 : 0;
-  if (in.objectTypeMask & 2) {
+  e.resultMode = in.option == 1 ? 1 : 0;
+  e.exact = (in.options & 4) ? 1 : 0;
+  if (in.datasetFlags & 2) {
     e.scope |= 0x0004;
-    e.categoryFilter = in.categoryBits;
+    e.categoryFilter = in.poiCategories;
     if (e.maxGroup < 9) e.maxGroup = 9;
     TQ7_LOG(TQ7_LOG_INFO, "Include POI-s with max group = %u", uint32(e.maxGroup));
   }
-  if (in.objectTypeMask & 1) {
+  if (in.datasetFlags & 1) {
     e.scope |= 0x0001 | 0x0008 | 0x0002 | 0x0010;
     if (e.maxGroup < 7) e.maxGroup = 7;
     TQ7_LOG(TQ7_LOG_INFO, "Include addresses with max group = %u", uint32(e.maxGroup));
   }
-  if (in.objectTypeMask & 8) {
+  if (in.datasetFlags & 8) {
     e.scope |= 0x0040;
     TQ7_LOG(TQ7_LOG_INFO, "Contact search desired");
   }
@@ -92,34 +93,45 @@ bool CSSearchModel::AnalyzeFTSearch() {
 
 bool CSSearchModel::AnalyzeAddressSearch() {
   CSSearchEngine& e = *m_pEngine;
-  const CLocationEngine::TRequest& in = *e.request;
+  CLocationEngine::TRequest& in = *e.request;
   tq7PAString text(e.query);
   TQ7_LOG(TQ7_LOG_INFO, "Address search started for string %s", text.GetString());
   e.kind = CSSearchEngine::eKindAddress;
   e.resultMode = 3;
   e.exact = 0;
-  uint32 location = uint32(in.addressStep[6]);
-  const uint32 area = uint32(in.addressStep[1]);
+  const uint32 location = uint32(in.addressStep[TSearchInput::eLocationCode]);
   if (location == 0xFFFFFFFFu) {
     if (!e.countryGiven) {
       e.scope = 0x0100;
       TQ7_LOG(TQ7_LOG_INFO, "Searching for countries");
       return true;
     }
-    // A tagged country is looked up in the map's country records, which
-    // the map reader does not serve: no keyword search.
-    e.scope = 0x0200 | 0x0020 | 0x0008 | 0x0001;
-    if (e.maxGroup < 4) e.maxGroup = 4;
-    return false;
+    // the tagged country, looked up by its code in the map's country records
+    in.addressStep[TSearchInput::eLocationCode] = 0;
+    in.addressStep[TSearchInput::eAreaCode] = -2;
+    IMultiFileLocations* locations = LocationsOf(&e);
+    tq7PWString code;
+    char iso[4] = {};
+    if (locations && e.country >= 0 && locations->GetCountryCode(uint8(e.country), code))
+      for (uint32 i = 0; i < 3 && i < code.GetLength(); ++i) iso[i] = char(code.GetString()[i] & 0x7F);
+    in.addressStep[TSearchInput::eCountryValue] = TSearchInput::PackIso3(iso);
+  }
+  if (in.addressStep[TSearchInput::eAreaCode] == -2) {
+    if (!AdminFromIso()) return false;
+    const uint32 code = uint32(in.addressStep[TSearchInput::eLocationCode]);
+    e.country = int32(code & 0xFF);
+    e.locationMap = int32((code >> 8) & 0x7FFFFF);
+    return true;
   }
   auto invalid = [&](const char* message) {
     TQ7_LOG(TQ7_LOG_INFO, "%s", message);
     e.error = CSSearchEngine::eErrInvalid;
     return false;
   };
-  const uint32 level = uint32(in.addressStep[4]);
+  const uint32 area = uint32(in.addressStep[TSearchInput::eAreaCode]);
+  const uint32 level = uint32(in.addressStep[TSearchInput::eLevel]);
   const uint32 step = level & 15;
-  const uint16 scenario = in.flags;
+  const uint16 scenario = in.scenario;
   const uint32 country = location & 0xFF;
   auto atLeast = [&](uint8 g) {
     if (e.maxGroup < g) e.maxGroup = g;
@@ -164,13 +176,45 @@ bool CSSearchModel::AnalyzeAddressSearch() {
       e.placeKind = uint8(level >> 4);
       e.exact = 1;
       atLeast(7);
-      // the house numbers and crossings of a street are not read from the
-      // maps' records yet: no keyword search
-      return false;
+      break;
     default:
       return invalid("Invalid input");
   }
   e.country = int32(country);
   e.locationMap = int32((location >> 8) & 0x7FFFFF);
+  return true;
+}
+
+bool CSSearchModel::AdminFromIso() {
+  CSSearchEngine& e = *m_pEngine;
+  CLocationEngine::TRequest& in = *e.request;
+  e.scope = 0x0200 | 0x0020 | 0x0008 | 0x0001;
+  if (e.maxGroup < 4) e.maxGroup = 4;
+  IMultiFileLocations* locations = LocationsOf(&e);
+  if (!locations || !locations->IsAvailable()) return false;
+  IReader* reader = e.reader->GetReader();
+  const uint32 countries = reader->GetCountryCount();
+  IReader::TCountryRecord record;
+  bool found = false;
+  for (uint32 i = 0; i < countries && !found; ++i) {
+    tq7PWString names;
+    found = reader->GetCountryRecord(i, record, 2, &names) && record.IsValid() &&
+            record.address[0] == in.addressStep[TSearchInput::eCountryValue];
+  }
+  if (found) {
+    in.textA.AssignN(record.name, TQ7StrLen(record.name) < TSearchInput::kTextAMax ? TQ7StrLen(record.name)
+                                                                                     : uint32(TSearchInput::kTextAMax));
+    in.textB.AssignN(record.secondName, TQ7StrLen(record.secondName) < TSearchInput::kTextBMax
+                                            ? TQ7StrLen(record.secondName)
+                                            : uint32(TSearchInput::kTextBMax));
+    for (uint32 k = 0; k < TSearchInput::eAddressWords; ++k) in.addressStep[k] = record.address[k];
+  }
+  TQ7_LOG(TQ7_LOG_INFO, "Searching for country regions of country %u",
+          uint32(in.addressStep[TSearchInput::eLocationCode]) & 0xFF);
+  if (!found) {
+    TQ7_LOG(TQ7_LOG_INFO, "Invalid input");
+    e.error = CSSearchEngine::eErrInvalid;
+    return false;
+  }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "Platform/StrOps.h"
 #include "SearchSys/Search/SSearchEngine.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
+#include "SearchSys/inc/Common/DBReading_3D.h"
 
 namespace {
 uint32 KeywordCount(uint32 score) { return (score >> 24) & 63u; }
@@ -98,6 +99,15 @@ bool CSSearchResults::Init() {
   const bool masks = e.tokens && e.tokens->cjkPositions;
   uint64 size = 0;
   for (uint32 i = 0; i < m_queueCount; ++i) size += uint64(m_queues[i].capacity) * sizeof(TQueueEntry);
+  m_houseCapacity = e.kind == CSSearchEngine::eKindAddress && (e.scope & 0x4000) ? uint16(m_queues[0].capacity * 2) : 0;
+  m_houseCount = 0;
+  m_largestKey = 0;
+  m_crossingCapacity = e.kind == CSSearchEngine::eKindAddress && (e.scope & 0x8000) ? m_queues[0].capacity : 0;
+  m_crossingCount = 0;
+  const uint64 crossingsAt = (size + 7) & ~uint64(7);
+  size = crossingsAt + uint64(m_crossingCapacity) * sizeof(TCrossingName);
+  const uint64 housesAt = (size + 7) & ~uint64(7);
+  size = housesAt + uint64(m_houseCapacity) * sizeof(THouseNumber);
   const uint64 bucketsAt = (size + 7) & ~uint64(7);
   size = bucketsAt + uint64(m_bucketCount) * sizeof(TBucket);
   const uint64 masksAt = size;
@@ -113,6 +123,8 @@ bool CSSearchResults::Init() {
     m_queues[i].entries = reinterpret_cast<TQueueEntry*>(block + at);
     at += uint64(m_queues[i].capacity) * sizeof(TQueueEntry);
   }
+  m_crossings = m_crossingCapacity ? reinterpret_cast<TCrossingName*>(block + crossingsAt) : nullptr;
+  m_houses = m_houseCapacity ? reinterpret_cast<THouseNumber*>(block + housesAt) : nullptr;
   m_buckets = reinterpret_cast<TBucket*>(block + bucketsAt);
   m_positionMasks = masks ? reinterpret_cast<uint64*>(block + masksAt) : nullptr;
   for (uint32 b = 0; b < m_bucketCount; ++b) m_buckets[b].location = kEmpty;
@@ -316,7 +328,7 @@ void CSSearchResults::Sort(CSearchResults* out, uint8 kind, uint16 scope) {
       if (ClassOf(a) != ClassOf(b)) return ClassOf(a) < ClassOf(b);
       if (a.order != b.order) return a.order < b.order;
       if (Score(a) != Score(b)) return Score(a) > Score(b);
-    } else if (scope == 0x4000) {
+    } else if (scope & 0x4000) {
       if (uint32(a.values[2]) != uint32(b.values[2])) return uint32(a.values[2]) < uint32(b.values[2]);
     } else if (a.Type() != b.Type()) {
       return a.Type() < b.Type();
@@ -504,23 +516,275 @@ bool CSSearchResults::FilterResults(CSearchResults* out, uint16 duplicatesRemove
   return true;
 }
 
+bool CSSearchResults::AddHouseNumber(const wchar* label, uint8 side, uint8 percent, uint32 link, uint32 tile,
+                                     uint32 key) {
+  if (!m_houses || !m_houseCapacity) return false;
+  uint32 at = m_houseCount;
+  const bool replaced = m_houseCount >= m_houseCapacity;
+  if (replaced) {
+    if (key >= m_largestKey) return false;
+    at = 0;  // the first of the largest keys
+    for (uint32 i = 1; i < m_houseCount; ++i)
+      if (m_houses[i].key > m_houses[at].key) at = i;
+  } else {
+    ++m_houseCount;
+  }
+  THouseNumber& h = m_houses[at];
+  // a longer text is cut, the terminator kept
+  uint32 n = 0;
+  for (; label && label[n] && n + 1 < THouseNumber::kLabelUnits; ++n) h.label[n] = label[n];
+  h.label[n] = 0;
+  h.side = side;
+  h.percent = percent;
+  h.link = link;
+  h.tile = tile;
+  h.key = key;
+  if (replaced) {
+    m_largestKey = 0;
+    for (uint32 i = 0; i < m_houseCount; ++i)
+      if (m_houses[i].key > m_largestKey) m_largestKey = m_houses[i].key;
+  } else if (key > m_largestKey) {
+    m_largestKey = key;
+  }
+  return true;
+}
+
+bool CSSearchResults::AddCrossingName(const TLocationData& street) {
+  const wchar* label = street.name.GetString();
+  if (!label || !*label) return true;
+  // a name as recorded: cut to its record
+  uint32 length = 0;
+  while (label[length] && length + 1 < TCrossingName::kNameUnits) ++length;
+  for (uint32 i = 0; i < m_crossingCount; ++i)
+    if (std::char_traits<wchar>::length(m_crossings[i].name) == length &&
+        std::char_traits<wchar>::compare(m_crossings[i].name, label, length) == 0)
+      return true;
+  if (!m_crossings || m_crossingCount >= m_crossingCapacity) return false;
+  TCrossingName& c = m_crossings[m_crossingCount++];
+  // a longer name is cut, the terminator kept
+  uint32 n = 0;
+  for (; label[n] && n + 1 < TCrossingName::kNameUnits; ++n) c.name[n] = label[n];
+  c.name[n] = 0;
+  c.link = uint32(street.values[3]);
+  c.distance = uint32(street.order);
+  c.tile = uint32(street.values[4]);
+  c.x = street.X();
+  c.y = street.Y();
+  return true;
+}
+
+void CSSearchResults::ForgetLinks() {
+  for (uint32 b = 0; m_buckets && b < m_bucketCount; ++b) {
+    m_buckets[b].location = kEmpty;
+    m_buckets[b].mask = ~uint64(0);
+  }
+  m_entries = 0;
+}
+
+bool CSSearchResults::RememberLink(uint64 linkId) {
+  if (!m_buckets || m_bucketCount < 3 || m_entries >= m_maxEntries) return false;
+  uint32 b = uint32(linkId % m_bucketCount);
+  const uint32 step = m_bucketCount - 2 - (b % (m_bucketCount - 2));
+  for (uint32 probes = 0; probes < m_bucketCount; ++probes) {
+    TBucket& k = m_buckets[b];
+    if (k.mask == linkId) return false;
+    if (k.mask == ~uint64(0)) {
+      k.mask = linkId;
+      k.location = 0;
+      ++m_entries;
+      return true;
+    }
+    b = uint32((uint64(b) + step) % m_bucketCount);
+  }
+  return false;
+}
+
 bool CSSearchResults::FillAddressLocations(CSearchResults* out) {
   CSSearchEngine& e = *m_pEngine;
-  const TQueue& q = m_queues[0];
-  for (uint32 i = 0; i < q.count; ++i) {
+  TQueue& q = m_queues[0];
+  uint8 options = CSSearchMaps::kOptNames | CSSearchMaps::kOptArea;
+  if (e.scope & 0x4000) {
+    // the house numbers of the nearest street of the name
+    if (q.count >= 2) {
+      uint32 nearest = 0;
+      int32 best = 0;
+      for (uint32 i = 0; i < q.count; ++i) {
+        const TQueueEntry& entry = q.entries[i];
+        if (int32(entry.map) != e.maps->Current() && !e.maps->SelectMap(entry.map)) return false;
+        TLocationData d;
+        if (!e.maps->ReadLocation(entry.location, d, CSSearchMaps::kOptArea)) return false;
+        const int32 m = Metres(e.referenceX, e.referenceY, d.X(), d.Y());
+        if (i == 0 || m < best) {
+          best = m;
+          nearest = i;
+        }
+      }
+      q.entries[0] = q.entries[nearest];
+      q.count = 1;
+    }
+    ForgetLinks();
+    options = CSSearchMaps::kOptNames | CSSearchMaps::kOptArea | CSSearchMaps::kOptHouseNumbers;
+  } else if (e.scope & 0x8000) {
+    // the nearest street of the name heads the list, its crossings follow
+    if (q.count) {
+      uint32 nearest = 0;
+      for (uint32 i = 0; i < q.count; ++i) {
+        const TQueueEntry& entry = q.entries[i];
+        if (int32(entry.map) != e.maps->Current() && !e.maps->SelectMap(entry.map)) return false;
+        TLocationData d;
+        if (!e.maps->ReadLocation(entry.location, d, CSSearchMaps::kOptNames | CSSearchMaps::kOptArea)) return false;
+        d.order = Metres(e.referenceX, e.referenceY, d.X(), d.Y());
+        if (i && d.order >= out->results[0].order) continue;
+        nearest = i;
+        out->ClearPOIs();
+        d.SetType(kTypeStreetOfCrossings);
+        if (!out->AddItem(d, false)) return false;
+      }
+      q.entries[0] = q.entries[nearest];
+      q.count = 1;
+    }
+    ForgetLinks();
+    options = CSSearchMaps::kOptNames | CSSearchMaps::kOptArea | CSSearchMaps::kOptCrossings;
+  }
+  bool limited = false;
+  for (uint32 i = 0; i < q.count && !limited; ++i) {
     const TQueueEntry& entry = q.entries[i];
     if (int32(entry.map) != e.maps->Current() && !e.maps->SelectMap(entry.map)) return false;
     TLocationData d;
-    if (!e.maps->ReadLocation(entry.location, d, CSSearchMaps::kOptNames | CSSearchMaps::kOptArea)) return false;
+    m_houseCount = 0;
+    m_largestKey = 0;
+    if (!e.maps->ReadLocation(entry.location, d, options)) return false;
+    if (options & CSSearchMaps::kOptCrossings) {
+      for (uint32 c = 0; c < m_crossingCount; ++c) {
+        const TCrossingName& r = m_crossings[c];
+        TLocationData n = d;
+        n.name.Assign(r.name);
+        n.value2 = (n.value2 & ~0xFFu) | 1;  // has a position
+        n.SetType(kTypeCrossing);
+        n.SetCategory(0);
+        n.SetSubType(uint8(d.SubType() + 2));
+        n.SetPosition(r.x, r.y);
+        n.values[2] = int32(c);
+        n.order = Metres(e.referenceX, e.referenceY, n.X(), n.Y());
+        if (!out->AddItem(n, false)) return false;
+      }
+      m_crossingCount = 0;
+      if (out->GetPOICount() > e.resultLimit) limited = true;
+      if (e.CheckCancel()) return false;
+      continue;
+    }
+    if (options & CSSearchMaps::kOptHouseNumbers) {
+      for (uint32 h = 0; h < m_houseCount; ++h) {
+        const THouseNumber& r = m_houses[h];
+        TLocationData n = d;
+        tq7PWString label(u"<");
+        label.Append(r.label);
+        label.Append(u"> ");
+        label.Append(d.name.GetString() ? d.name.GetString() : u"");
+        if (label.GetLength() > CSSearchMaps::kMaxPrefixed) label.Truncate(CSSearchMaps::kMaxPrefixed);
+        n.name.Assign(label.GetString());
+        if (r.side) {
+          n.value1 = r.side;
+          n.SetLinkPercent(r.percent);
+          n.values[3] = int32(r.link);
+          n.values[4] = int32(r.tile);
+          vec3 at;
+          if (!CLocationEngine::PlaceOnLink(e.reader, &n, false, at)) {
+            e.error = CSSearchEngine::eErrData;
+            return false;
+          }
+          n.SetPosition(int32(at.x), int32(at.z));
+        } else {
+          n.SetPosition(int32(r.link), int32(r.tile));  // an address point's own
+        }
+        n.value2 = (n.value2 & ~0xFFu) | 1;  // has a position
+        n.SetSubType(5);
+        n.values[2] = int32(r.key);
+        n.order = Metres(e.referenceX, e.referenceY, n.X(), n.Y());
+        if (!out->AddItem(n, false)) return false;
+      }
+      m_houseCount = 0;
+      if (out->GetPOICount() > e.resultLimit) limited = true;
+      if (e.CheckCancel()) return false;
+      continue;
+    }
     if (d.name.IsEmpty()) continue;
     d.order = Metres(e.referenceX, e.referenceY, d.X(), d.Y());
     if (!out->AddItem(d, false)) return false;
     if (e.CheckCancel()) return false;
   }
+  if (limited) m_limited = 1;
   Sort(out, e.kind, e.scope);
   out->RemoveDuplicates();
   const uint32 count = out->GetPOICount();
   out->TruncatePOIs(e.resultLimit);
   if (count > out->GetPOICount()) m_limited = 1;
+  return true;
+}
+
+bool CSSearchResults::MatchCountryName(const tq7PWString& name, bool exact) {
+  CSKeywordTokens& t = *m_pEngine->tokens;
+  if (exact && t.MainCount() > 0) return TQ7StrCmp(name.GetString(), t.Main(0).text.GetString()) == 0;
+  for (uint32 i = 0; i < t.MainCount(); ++i) {
+    const TKeywordToken& k = t.Main(i);
+    tq7PWString word(k.text.GetString() ? k.text.GetString() : u"");
+    if (word.GetBuffer()) TQ7StrNormalizeForSearch(word.GetBuffer(), false);
+    word.Trim();
+    if (word.IsEmpty()) continue;
+    bool found = false;
+    for (int32 at = name.FindString(word.GetString()); at >= 0 && !found;
+         at = name.FindString(word.GetString(), uint32(at) + 1))
+      found = at == 0 || name.GetString()[at - 1] == u' ' || (k.flags & TKeywordToken::kCjk);
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool CSSearchResults::FillCountries(CSearchResults* out, bool countryGiven) {
+  CSSearchEngine& e = *m_pEngine;
+  IReader* reader = e.reader ? e.reader->GetReader() : nullptr;
+  IMultiFileLocations* locations = reader ? reader->GetMultiFileLocations() : nullptr;
+  if (!locations || !locations->IsAvailable()) {
+    e.error = CSSearchEngine::eErrData;
+    return false;
+  }
+  const uint32 countries = reader->GetCountryCount();
+  const bool keywords = e.tokens && e.tokens->MainCount() > 0;
+  IReader::TCountryRecord record;
+  for (uint32 i = 0; i < countries; ++i) {
+    if (!reader->GetCountryRecord(i, record, 1, nullptr)) {
+      e.error = CSSearchEngine::eErrData;
+      return false;
+    }
+    if (!record.IsValid()) continue;
+    TLocationData d = TLocationData::Blank();
+    d.SetPosition(record.address[8], record.address[9]);
+    d.values[3] = 0;                  // side
+    d.values[4] = record.address[6];  // the location code
+    d.SetType(16);
+    d.SetSubType(0);
+    d.SetCategory((record.Flags() & (0x10 | 0x20)) ? 0 : 1);
+    d.order = Metres(e.referenceX, e.referenceY, d.X(), d.Y());
+    if (keywords) {
+      tq7PWString name;
+      if (countryGiven) {
+        const uint32 code = uint32(record.address[0]);
+        for (uint32 k = 0; k < 3 && ((code >> (8 * k)) & 0xFF); ++k) name.AppendChar(wchar((code >> (8 * k)) & 0xFF));
+      } else {
+        const wchar* n = record.name;
+        if (n[0] == u'[' && TQ7StrLen(n) >= 6) n += 6;
+        name.Assign(n);
+      }
+      if (name.GetBuffer()) TQ7StrNormalizeForSearch(name.GetBuffer(), false);
+      name.Trim();
+      if (!MatchCountryName(name, countryGiven)) continue;
+    }
+    d.name.Assign(record.name);
+    if (!out->AddItem(d, false)) {
+      e.error = CSSearchEngine::eErrNoRoom;
+      return false;
+    }
+  }
+  Sort(out, e.kind, e.scope);
   return true;
 }

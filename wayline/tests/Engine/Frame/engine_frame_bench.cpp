@@ -1,7 +1,7 @@
 // The engine's frame at 800 x 480 over Andorra la Vella on llvmpipe, cold
-// (the view's tiles not loaded: each run starts a new engine) and warm (the
-// same view again), with the shares of the culling step, the label pass and
-// the drawing; beside it the floor for this driver: the draw calls of the
+// (the view's tiles not loaded: each run starts a new engine; with the share
+// of its tiles' decoding) and warm (the same view again), with the shares
+// of the culling step, the label pass and the drawing; beside it the floor for this driver: the draw calls of the
 // warm frame (the same vertex buffers, counts and formats, captured from the
 // GL calls) issued directly with one plain program. The ratio warm / floor
 // is printed.
@@ -131,7 +131,7 @@ GLuint PlainProgram() {
 }
 
 void BM_EngineFrameCold(benchmark::State& state) {
-  double cull = 0;
+  double cull = 0, decode = 0, total = 0;
   for (auto _ : state) {
     state.PauseTiming();
     FrameHost host;
@@ -139,9 +139,25 @@ void BM_EngineFrameCold(benchmark::State& state) {
       state.SkipWithError("the engine did not start");
       return;
     }
+    // the camera moved to the view (as the first tick does)
+    CQTMapMgr* map = host.scene().GetCurrentMap();
+    CMapController* mc = host.engine->GetMapController();
+    if (mc) mc->UpdateView(false);
+    host.scene().UpdateViewData(true);
+    host.scene().UpdateVBOScene();
+    bool all = false;
+    if (map && mc) map->Culling(all, *mc);
+    if (all) state.SkipWithError("the view's tiles were loaded before the frame");
     state.ResumeTiming();
+    // the view's tiles read from the map file as the frame's culling reads
+    // them (timed alone), then the frame
+    const auto t0 = std::chrono::steady_clock::now();
+    while (map && mc && !all && map->ReadVisibleTiles(64) > 0) map->Culling(all, *mc);
+    const auto t1 = std::chrono::steady_clock::now();
     if (!host.Frame()) state.SkipWithError("the tiles did not load");
     glFinish();
+    decode += Seconds(t0, t1);
+    total += Seconds(t0, std::chrono::steady_clock::now());
     state.PauseTiming();
     bool redraw = false, loaded = false;
     const auto a = std::chrono::steady_clock::now();
@@ -151,8 +167,10 @@ void BM_EngineFrameCold(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.counters["warm_cull_ms"] = 1000 * cull / double(state.iterations());
+  state.counters["decode_share"] = total > 0 ? decode / total : 0;
 }
 BENCHMARK(BM_EngineFrameCold)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 
 void BM_EngineFrameWarm(benchmark::State& state) {
   FrameHost host;

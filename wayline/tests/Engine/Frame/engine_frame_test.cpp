@@ -9,13 +9,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneVBOScene.h"
+#include "Engine/MapRes/WorldMap/SatZones.h"
 #include "Frame/engine_gl_fixture.h"
+#include "WorldMap/jpeg_fixture.h"
+#include "WorldMap/sat_fixture.h"
 
 namespace engine_test {
 namespace {
@@ -31,8 +37,78 @@ bool Near(uint32 a, uint32 b, int tolerance = 4) {
   return true;
 }
 
+// The product's GL renderer that also keeps the text runs drawn along a
+// direction in the last frame: where each starts, its direction, its width
+// in the font's advances and the font's height.
+class RunKeepingRenderer : public CEngineRendererGL {
+ public:
+  struct TRun {
+    std::u16string text;
+    double x, y, cosine, sine, width, height;
+  };
+  using CEngineRendererGL::CEngineRendererGL;
+  static IEngineRenderer* Make(CSceneMgr* scene) {
+    RunKeepingRenderer* r = new RunKeepingRenderer(scene);
+    if (!r->Start()) {
+      delete r;
+      return nullptr;
+    }
+    return r;
+  }
+  void BeginFrame() override {
+    runs.clear();
+    CEngineRendererGL::BeginFrame();
+  }
+  void SetTextPosition(int32 x, int32 y) override {
+    position = vec2i(x, y);
+    CEngineRendererGL::SetTextPosition(x, y);
+  }
+  void DrawTextAlong(const wchar* text, float cosine, float sine, uint32 outline, float outlineWidth) override {
+    std::u16string t(text);
+    runs.push_back({t, double(position.x), double(position.y), cosine, sine,
+                    double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
+    CEngineRendererGL::DrawTextAlong(text, cosine, sine, outline, outlineWidth);
+  }
+  std::vector<TRun> runs;
+  vec2i position;
+};
+
+// Whether two runs' boxes (from the baseline up by the font's height,
+// shrunk by a pixel on every side) overlap: no axis of either box
+// separates them.
+bool RunsOverlap(const RunKeepingRenderer::TRun& a, const RunKeepingRenderer::TRun& b) {
+  auto corners = [](const RunKeepingRenderer::TRun& r, double out[4][2]) {
+    const double ux = r.cosine, uy = r.sine, nx = uy, ny = -ux;  // up on the screen
+    const double w = std::max(0.0, r.width - 2), h = std::max(0.0, r.height - 2);
+    const double x0 = r.x + ux + nx, y0 = r.y + uy + ny;
+    const double c[4][2] = {{x0, y0}, {x0 + ux * w, y0 + uy * w}, {x0 + ux * w + nx * h, y0 + uy * w + ny * h},
+                            {x0 + nx * h, y0 + ny * h}};
+    std::memcpy(out, c, sizeof(c));
+  };
+  double ca[4][2], cb[4][2];
+  corners(a, ca);
+  corners(b, cb);
+  const double axes[4][2] = {{a.cosine, a.sine}, {a.sine, -a.cosine}, {b.cosine, b.sine}, {b.sine, -b.cosine}};
+  for (const auto& ax : axes) {
+    double minA = 1e9, maxA = -1e9, minB = 1e9, maxB = -1e9;
+    for (int k = 0; k < 4; ++k) {
+      const double pa = ca[k][0] * ax[0] + ca[k][1] * ax[1], pb = cb[k][0] * ax[0] + cb[k][1] * ax[1];
+      minA = std::min(minA, pa), maxA = std::max(maxA, pa), minB = std::min(minB, pb), maxB = std::max(maxB, pb);
+    }
+    if (maxA <= minB || maxB <= minA) return false;
+  }
+  return true;
+}
+
 class EngineFrameTest : public EngineGLTest {
  protected:
+  void SetUp() override {
+    EngineGLTest::SetUp();
+    CEngine::SetRendererMaker(&RunKeepingRenderer::Make);
+  }
+  const std::vector<RunKeepingRenderer::TRun>& Runs() {
+    return static_cast<RunKeepingRenderer*>(engine->GetRenderer())->runs;
+  }
   // The scene's road colours (fills and casings of every class, tunnels).
   bool IsRoadColour(uint32 c) const {
     const uint32* cache = scene().GetColorCache();
@@ -41,9 +117,13 @@ class EngineFrameTest : public EngineGLTest {
         return true;
     return Near(c, cache[CSceneVBOScene::kTunnelColour]);
   }
-  // A colour the map itself draws: roads, the land, the areas.
+  // The land's colour (the world map's lands, the first area layer) and
+  // the waters' (the frame's clear colour: the sea).
+  uint32 Land() const { return scene().GetColorCache()[CSceneVBOScene::kAreaColours]; }
+  uint32 Water() const { return scene().GetBackgroundColor(); }
+  // A colour the map itself draws: roads, the land, the sea, the areas.
   bool IsMapColour(uint32 c) const {
-    if (IsRoadColour(c) || Near(c, scene().GetBackgroundColor())) return true;
+    if (IsRoadColour(c) || Near(c, Land()) || Near(c, Water())) return true;
     const uint32* cache = scene().GetColorCache();
     for (uint32 k = 0; k < 16; ++k)
       if (Near(c, cache[CSceneVBOScene::kAreaColours + k])) return true;
@@ -137,7 +217,7 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
       if (nearRoad[size_t(y) * kWidth + x]) continue;
       ++far;
       farRoad += IsRoadColour(Pixel(x, y));
-      farLand += Near(Pixel(x, y), scene().GetBackgroundColor());
+      farLand += Near(Pixel(x, y), Land());
     }
   ASSERT_GT(far, 10000) << "part of the view lies away from the streets";
   EXPECT_LT(farRoad, far / 100);
@@ -176,6 +256,43 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_GT(markedCells, 0);
   EXPECT_LT(markedCells, cells / 20);
 
+  // The names' runs: each run of a name starts where the run before it
+  // ends (the glyphs stand as far apart as the font sets them), and no run
+  // of one name lies over a run of another.
+  {
+    const std::vector<RunKeepingRenderer::TRun>& runs = Runs();
+    ASSERT_GT(runs.size(), 3u);
+    std::vector<int> label(runs.size(), 0);
+    int labels = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+      const RunKeepingRenderer::TRun& r = runs[i];
+      if (i > 0) {
+        const RunKeepingRenderer::TRun& p = runs[i - 1];
+        // a run of the same name: it starts within a few pixels of the end
+        // of the run before or a little before it (its width along the
+        // path at most two pixels short of the font's)
+        const double ex = p.x + p.cosine * p.width - r.x, ey = p.y + p.sine * p.width - r.y;
+        const double gap = std::hypot(r.x - p.x, r.y - p.y);
+        if (std::hypot(ex, ey) <= 3) {
+          label[i] = label[i - 1];
+          continue;
+        }
+        EXPECT_FALSE(gap < p.width - 2 && gap > 0) << "run \"" << std::string(r.text.begin(), r.text.end())
+                                                    << "\" starts " << gap << " pixels after a run "
+                                                    << p.width << " pixels wide";
+      }
+      label[i] = ++labels;
+    }
+    EXPECT_GE(labels, 2);
+    for (size_t i = 0; i < runs.size(); ++i)
+      for (size_t j = i + 1; j < runs.size(); ++j) {
+        if (label[i] == label[j]) continue;
+        EXPECT_FALSE(RunsOverlap(runs[i], runs[j]))
+            << std::string(runs[i].text.begin(), runs[i].text.end()) << " over "
+            << std::string(runs[j].text.begin(), runs[j].text.end());
+      }
+  }
+
   // The scale bar in the bottom-left corner: dark, as long on the screen as
   // the ground length its text names at the camera's scale.
   {
@@ -201,6 +318,42 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
     for (int x = x0 + bar + 4; x < x0 + bar + 40; ++x) darkBeyond += Near(Pixel(x, y), 0x303030, 16);
     EXPECT_GT(dark, bar * 9 / 10);
     EXPECT_EQ(0, darkBeyond);
+    // The text above the bar is letters, not boxes: the columns with dark
+    // pixels come in at least one run for each letter, and the dark pixels
+    // fill only part of each run's box (a letter has its counters and
+    // gaps; a glyph drawn without its texture fills the whole cell).
+    const int textBottom = y - int(4 * CScaleBar::kBarHeight) * d + 1, textTop = textBottom - 14;
+    int runs = 0, darkText = 0, runBoxes = 0;
+    int runStart = -1, runTop = 0, runBottom = 0;
+    for (int x = x0; x <= x0 + bar; ++x) {
+      int top = textBottom + 1, bottom = textTop - 1;
+      for (int ty = textTop; ty <= textBottom && x < x0 + bar; ++ty)
+        if (Near(Pixel(x, ty), 0x303030, 48)) {
+          ++darkText;
+          top = std::min(top, ty);
+          bottom = std::max(bottom, ty);
+        }
+      if (top <= bottom) {
+        if (runStart < 0) {
+          runStart = x;
+          runTop = top;
+          runBottom = bottom;
+        }
+        runTop = std::min(runTop, top);
+        runBottom = std::max(runBottom, bottom);
+      } else if (runStart >= 0) {
+        ++runs;
+        runBoxes += (x - runStart) * (runBottom - runTop + 1);
+        runStart = -1;
+      }
+    }
+    int letters = 0;
+    for (const char* c = text.GetString(); *c; ++c) letters += *c != ' ';
+    EXPECT_GE(runs, letters) << text.GetString();
+    EXPECT_GT(darkText, 20);
+    EXPECT_LT(darkText, runBoxes * 6 / 10) << "the letters fill their boxes";
+    std::printf("scale text \"%s\": %d dark column runs, %d dark pixels in run boxes of %d\n", text.GetString(), runs,
+                darkText, runBoxes);
   }
 
   // A pan: the frame changes, and the streets are where the camera now puts them.
@@ -231,13 +384,153 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       road += IsRoadColour(Pixel(x, y));
-      land += Near(Pixel(x, y), scene().GetBackgroundColor());
+      land += Near(Pixel(x, y), Land());
     }
   EXPECT_GT(road, kWidth * kHeight / 50);
   EXPECT_GT(land, kWidth * kHeight / 2);
   const std::vector<vec2i> street = StreetOnScreen(u"Avinguda de Tarragona", 16);
   ASSERT_GT(street.size(), 5u);
   EXPECT_GT(RoadShare(street), 0.6);
+}
+
+// Low display levels: the world map under the detailed map, its lands in
+// the land's colour, the sea (where no land lies) in the waters' colour
+// the frame is cleared with, the border a line in the border layer's
+// colour; zoomed out further, the coast moves towards the middle.
+TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) {
+  ASSERT_TRUE(StartOverAndorra());
+  const uint32 border = scene().GetLayerMgr() ? [&] {
+    uint32 c = 0;
+    scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eAreas, 14, false, c, CLayer::eColor1);
+    return c;
+  }() : 0u;
+  ASSERT_NE(0u, border);
+  ASSERT_FALSE(Near(Land(), Water(), 16));
+  const C3DCamera& camera = engine->GetMapController()->GetCamera();
+  auto at = [&](double lon, double lat) {
+    vec2i s(-1, -1);
+    camera.TransformToScreen(vec2i(wwm_test::WorldAroundAndorra::Units(lon), wwm_test::WorldAroundAndorra::Units(lat)), s);
+    return s;
+  };
+  auto inside = [&](const vec2i& s) { return s.x >= 2 && s.y >= 2 && s.x < kWidth - 2 && s.y < kHeight - 2; };
+  struct Case {
+    float altitude;
+    const char* picture;
+  } cases[] = {{300000.f, "andorra_world_frame.png"}, {1000000.f, "andorra_world_wide_frame.png"}};
+  double seaShare[2] = {0, 0};
+  for (size_t k = 0; k < 2; ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.picture);
+    LookAt(kCentreX, kCentreY, c.altitude);
+    Frame();
+    testing_graphics::DumpFramebuffer(*gl, c.picture);
+    // inland (the valleys, Toulouse, Zaragoza) the land; out at sea (off
+    // Barcelona, the Gulf of Lion) the water
+    for (const auto& p : {std::make_pair(1.52, 42.5), std::make_pair(1.44, 43.6), std::make_pair(-0.88, 41.65)}) {
+      const vec2i s = at(p.first, p.second);
+      if (!inside(s)) continue;
+      EXPECT_TRUE(Near(Pixel(s.x, s.y), Land(), 6)) << p.first << " " << p.second << ": " << std::hex << Pixel(s.x, s.y);
+    }
+    for (const auto& p : {std::make_pair(3.0, 41.8), std::make_pair(4.0, 42.5), std::make_pair(5.0, 40.0)}) {
+      const vec2i s = at(p.first, p.second);
+      if (!inside(s)) continue;
+      EXPECT_TRUE(Near(Pixel(s.x, s.y), Water(), 6)) << p.first << " " << p.second << ": " << std::hex << Pixel(s.x, s.y);
+    }
+    EXPECT_TRUE(inside(at(3.0, 41.8))) << "the sea off the coast is in view";
+    // the border: at each of its points in view a pixel of its colour
+    // within two pixels, and the land (no line) 40 km south of it inland
+    int points = 0, found = 0;
+    const auto line = wwm_test::WorldAroundAndorra::Border();
+    for (size_t i = 0; i + 1 < line.size(); ++i)
+      for (int t = 1; t < 4; ++t) {
+        const double lon = line[i].first + (line[i + 1].first - line[i].first) * t / 4,
+                     lat = line[i].second + (line[i + 1].second - line[i].second) * t / 4;
+        const vec2i s = at(lon, lat);
+        if (!inside(s)) continue;
+        ++points;
+        bool hit = false;
+        for (int dy = -2; dy <= 2 && !hit; ++dy)
+          for (int dx = -2; dx <= 2 && !hit; ++dx) hit = Near(Pixel(s.x + dx, s.y + dy), border, 24);
+        found += hit;
+        const vec2i south = at(lon, lat - 0.4);
+        if (lon < 2.0 && inside(south)) {
+          EXPECT_TRUE(Near(Pixel(south.x, south.y), Land(), 6)) << lon << " " << lat - 0.4;
+        }
+      }
+    EXPECT_GE(points, 8);
+    EXPECT_GE(found, points * 9 / 10);
+    int sea = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) sea += Near(Pixel(x, y), Water(), 6);
+    seaShare[k] = double(sea) / (kWidth * kHeight);
+  }
+  EXPECT_GT(seaShare[0], 0.02);
+  EXPECT_GT(seaShare[1], seaShare[0] + 0.1) << "zoomed out, more of the sea";
+}
+
+// Satellite imagery: squares stored in the scene's online data folder as a
+// download stores them (one over the town at every level the view may take,
+// of one colour no map layer has) come up as textures on ground quads once
+// the scene's imagery is switched on (a square without its image would be
+// a black quad).
+TEST_F(EngineFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  const uint32 kImagery = 0xC828DCu;  // 0xBBGGRR: red 220, green 40, blue 200
+  auto imagery = [&] {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kImagery, 12);
+    return n;
+  };
+  EXPECT_EQ(0, imagery());
+
+  const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
+  {
+    CSatQTreeZones zones;
+    TSatSquareCache cache;
+    std::string path;
+    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+    std::filesystem::create_directories(path);
+    ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
+    const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
+    for (uint32 level = 2; level < 22; ++level) {
+      // the square of the level that holds the town's centre
+      const recti first = CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(0, 0, level), 0);
+      const int64 side = int64(first.right) - first.left;
+      if (side < 16) break;  // finer than the view can take
+      uint32 x = uint32((int64(kCentreX) - first.left) / side), y = uint32((int64(kCentreY) - first.top) / side);
+      auto rect = [&] { return CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(x, y, level), 0); };
+      while (rect().right <= kCentreX) ++x;
+      while (rect().left > kCentreX) --x;
+      while (rect().bottom <= kCentreY) ++y;
+      while (rect().top > kCentreY) --y;
+      const uint64 key = CSatQTreeZones::MakeKey(x, y, level);
+      ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY))) << level;
+      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << level;
+    }
+    cache.Close();
+  }
+  // images with the terrain's finer levels (images alone stop at squares
+  // of some six kilometres, wider than this view wants)
+  scene().SetSatelliteMode(3);
+  ASSERT_EQ(3u, scene().GetSatelliteMode());
+  // the imagery follows the view from the next zoom on
+  LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  testing_graphics::DumpFramebuffer(*gl, "andorra_satellite_frame.png");
+  // the imagery over the frame: at its middle and near its corners, and
+  // most pixels
+  for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2), vec2i(20, 20), vec2i(kWidth - 20, 20),
+                         vec2i(kWidth - 20, kHeight - 60), vec2i(200, kHeight - 100)})
+    EXPECT_TRUE(Near(Pixel(p.x, p.y), kImagery, 12)) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
+  EXPECT_GT(imagery(), kWidth * kHeight * 9 / 10);
+  // switched off, the map's own frame again
+  scene().SetSatelliteMode(0);
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  EXPECT_EQ(0, imagery());
 }
 
 }  // namespace

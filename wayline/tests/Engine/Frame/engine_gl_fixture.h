@@ -5,7 +5,9 @@
 // the scene. Frame() ticks the engine until the map manager has the visible
 // tiles loaded and a frame drawn, and reads the pixels back.
 #pragma once
+#include <cmath>
 #include <cstring>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "Graphics/test_fonts.h"
 #include "OsmMap.h"
 #include "engine_fixture.h"
+#include "support/world_around_andorra.h"
 
 namespace engine_test {
 
@@ -35,13 +38,14 @@ class EngineGLTest : public EngineTest {
   void SetUp() override {
     gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
     ASSERT_TRUE(gl->ok()) << gl->error();
-    context.reset(new testing_graphics::HeadlessContext(gl.get()));
+    context.reset(new testing_graphics::HeadlessContext(gl.get(), kWidth, kHeight));
     manager.SetGLContext(context.get());
     rendererMaker = &CEngineRendererGL::Make;
     EngineTest::SetUp();
     CEngineRendererGL::NameAsEngineRenderer();
     InstallFonts(phone + "Data/Res/");
     InstallFonts(card + "Data/Res/");
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::WorldAroundAndorra::Build());
   }
   void TearDown() override {
     EngineTest::TearDown();
@@ -51,13 +55,7 @@ class EngineGLTest : public EngineTest {
     gl.reset();
   }
   // DejaVu as the font resources of the resource root.
-  static void InstallFonts(const std::string& res) {
-    namespace fs = std::filesystem;
-    fs::create_directories(res);
-    fs::copy_file(testing_graphics::TestFonts::kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
-    fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
-    testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
-  }
+  static void InstallFonts(const std::string& res) { testing_graphics::TestFonts::CopyInto(res); }
   // Starts the engine, writes the Andorra map into the maps root and
   // attaches an 800 x 480 view showing it.
   bool StartOverAndorra() {

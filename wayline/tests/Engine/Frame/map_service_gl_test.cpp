@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/SceneVBOScene.h"
 #include "engine_gl_fixture.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+
+#include <cstdio>
+#include <fstream>
 
 namespace engine_test {
 namespace {
@@ -14,7 +20,7 @@ TEST_F(EngineGLTest, AMapServiceLaysOutItsElementsWithTheGLRenderersFonts) {
   MakeResourceFiles();
   CMapService* s = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0, kWidth, kHeight));
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
   // The same measurements made on the renderer by hand.
   IEngineRenderer& r = glRenderer();
   const double density = r.GetDensityFactor();
@@ -43,6 +49,150 @@ TEST_F(EngineGLTest, AMapServiceLaysOutItsElementsWithTheGLRenderersFonts) {
   EXPECT_EQ((std::vector<int32>{10, 100 + rateHeight + 10 + barHeight + 10, side, side}),
             std::vector<int32>(area, area + 4));
   s->DetachRenderingArea();
+}
+
+}  // namespace
+}  // namespace engine_test
+
+namespace engine_test {
+namespace {
+
+// Whether the file begins with the PNG signature and an IHDR of w x h.
+bool IsPngOf(const std::string& path, uint32 w, uint32 h) {
+  std::ifstream f(path, std::ios::binary);
+  unsigned char head[24] = {};
+  if (!f.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+  static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+  auto be = [&](int at) { return uint32(head[at]) << 24 | uint32(head[at + 1]) << 16 | uint32(head[at + 2]) << 8 | head[at + 3]; };
+  return be(16) == w && be(20) == h;
+}
+
+class MapServiceGLTest : public EngineGLTest {
+ protected:
+  // The engine on the host context with the Andorra map written, and a map
+  // service made through the client showing it on the fixture's surface.
+  CMapService* StartService() {
+    if (!MakeEngine()) return nullptr;
+    map.reset(new osmmap::OsmMap(AndorraNetwork()));
+    map->WriteTo(MapsRoot());
+    writtenMaps.insert(kAndorra);
+    // Entered in the scene's installed maps (the harness's world map has
+    // no countries, so no map is found by position).
+    auto* entry = new CInstalledMapsList::TMapEntry();
+    entry->mapId = kAndorra;
+    entry->onDevice = true;
+    if (!scene().GetInstalledMaps() || !scene().GetInstalledMaps()->Append(entry)) return nullptr;
+    MakeResourceFiles();
+    CMapService* s = client().CreateMapService(nullptr);
+    if (!s) return nullptr;
+    EXPECT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+    EXPECT_EQ(1, s->SetMap(kAndorra));
+    return s;
+  }
+  // The screen point of a map point through the service (pixels from the
+  // top left).
+  vec2i OnScreen(CMapService* s, int32 x, int32 y) {
+    vec2i out(-1, -1);
+    EXPECT_EQ(0, s->WorldToScreen(out, tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0)));
+    return out;
+  }
+  // The share of the map's street points inside w x h whose pixel is not
+  // the land's colour, and how many there were.
+  double StreetInk(CMapService* s, int w, int h, int& count) {
+    const uint32 land = scene().GetColorCache()[CSceneVBOScene::kAreaColours] & 0xFFFFFF;
+    int ink = 0;
+    count = 0;
+    for (const osmmap::Record& r : map->records)
+      for (const auto& p : r.points) {
+        const vec2i q = OnScreen(s, p.first, p.second);
+        if (q.x < 2 || q.y < 2 || q.x >= w - 2 || q.y >= h - 2) continue;
+        ++count;
+        ink += (Pixel(q.x, q.y) & 0xFFFFFF) != land;
+      }
+    return count ? double(ink) / count : 0;
+  }
+  std::string Picture(const char* name) {
+    return testing_graphics::DumpDir() + name;
+  }
+  int32 Save(CMapService* s, const std::string& path, int32 w, int32 h) {
+    tq7PWString name(path.c_str());
+    const int32 rect[4] = {0, 0, w, h};
+    const int32 result = s->SaveScreenshot(name.GetString(), rect, nullptr);
+    std::printf("picture: %s\n", path.c_str());
+    return result;
+  }
+};
+
+TEST_F(MapServiceGLTest, AServiceDrawsAndorraLaVellaAndKeepsThePlaceUnderTheCursorAcrossAReattach) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  // Without the start-up flight from space.
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  EXPECT_TRUE(s->IsRendering());
+  // Andorra la Vella at street level under the centre of the surface.
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
+  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  ASSERT_TRUE(Frame());
+  // The map's layers show once the visible tiles are loaded.
+  scene().UpdateMapLayersShown();
+  ASSERT_TRUE(scene().ShowsMapLayers());
+  ASSERT_TRUE(Frame());
+  const vec2i centre = OnScreen(s, 152180, 4250630);
+  EXPECT_NEAR(kWidth / 2, centre.x, 2);
+  EXPECT_NEAR(kHeight / 2, centre.y, 2);
+  int streets = 0;
+  EXPECT_GT(StreetInk(s, kWidth, kHeight, streets), 0.8) << streets << " street points";
+  EXPECT_GT(streets, 200);
+  const std::string first = Picture("map_service_andorra_800x480.png");
+  ASSERT_EQ(0, Save(s, first, kWidth, kHeight));
+  EXPECT_TRUE(IsPngOf(first, kWidth, kHeight));
+
+  // Turned by 30 degrees and tilted: the place stays under the pivot.
+  const vec2i pivot(kWidth / 2, kHeight / 2);
+  ASSERT_EQ(0, s->SetRotationAt(pivot, 30, 0));
+  s->SetTiltAngle(60.0);
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(30, s->GetRotation());
+  EXPECT_NEAR(60.0, s->GetTiltAngle(), 0.01);
+  const vec2i turned = OnScreen(s, 152180, 4250630);
+  EXPECT_NEAR(pivot.x, turned.x, 3);
+  EXPECT_NEAR(pivot.y, turned.y, 3);
+  EXPECT_GT(StreetInk(s, kWidth, kHeight, streets), 0.7) << streets << " street points";
+  ASSERT_EQ(0, Save(s, Picture("map_service_andorra_turned.png"), kWidth, kHeight));
+
+  // The cursor on a place off the centre; detached, re-attached on a
+  // 480 x 480 area of the surface.
+  scene().ShowCursor(true);
+  const vec2i cursor(560, 150);
+  ASSERT_EQ(0, s->SetCursorScreenPosition(cursor, 0));
+  tq7ApiImpl::TCoordinates before;
+  ASSERT_EQ(0, s->GetCursorPosition(before));
+  const int32 level = s->GetZoomLevel();
+  s->DetachRenderingArea();
+  EXPECT_FALSE(s->IsRendering());
+  EXPECT_EQ(-1, s->GetZoomLevel()) << "no area";
+  context->area[2] = 480;
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  tq7ApiImpl::TCoordinates after;
+  ASSERT_EQ(0, s->GetCursorPosition(after));
+  EXPECT_NEAR(before.GetLatitude(), after.GetLatitude(), 0.00003);
+  EXPECT_NEAR(before.GetLongitude(), after.GetLongitude(), 0.00003);
+  vec2i at;
+  ASSERT_EQ(0, s->GetCursorScreenPosition(at));
+  EXPECT_NEAR(480.0 * cursor.x / kWidth, at.x, 1);
+  EXPECT_NEAR(480.0 * cursor.y / kHeight, at.y, 1);
+  EXPECT_EQ(level, s->GetZoomLevel());
+  EXPECT_EQ(30, s->GetRotation());
+  EXPECT_NEAR(60.0, s->GetTiltAngle(), 0.5);
+  ASSERT_TRUE(Frame());
+  EXPECT_GT(StreetInk(s, 480, 480, streets), 0.7) << streets << " street points";
+  const std::string again = Picture("map_service_andorra_480x480.png");
+  ASSERT_EQ(0, Save(s, again, 480, 480));
+  EXPECT_TRUE(IsPngOf(again, 480, 480));
+  s->StopRendering();
+  s->Release();
 }
 
 }  // namespace

@@ -361,8 +361,8 @@ TEST_F(InfoToolTest, TheStreetAtTheCentreGivesAnAddressEntry) {
     EXPECT_EQ(7, l.GetStoreId());
     EXPECT_EQ("Main Street, B 27", Utf8(l.GetAddressInfo().GetField(5)));
     EXPECT_EQ(c.field6 ? c.field6 : "", Utf8(l.GetAddressInfo().GetField(6))) << c.number << " " << c.foot.y;
-    const vec2i at(int32(std::lround(l.GetQualifiedCoordinates().GetLongitude() * 100000.0 * 32.0)),
-                   int32(std::lround(l.GetQualifiedCoordinates().GetLatitude() * 100000.0 * 32.0)));
+    const vec2i at(int32(std::lround(l.GetQualifiedCoordinates().GetCoordinates().GetLongitude() * 100000.0 * 32.0)),
+                   int32(std::lround(l.GetQualifiedCoordinates().GetCoordinates().GetLatitude() * 100000.0 * 32.0)));
     const vec2i expect = c.moved ? vec2i(c.foot.x + beside.x - 16000, c.foot.y + beside.y - 100) : c.foot;
     EXPECT_EQ(expect, at) << c.number << " " << c.foot.y;
   }

@@ -176,11 +176,23 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
       {0, CMapController::kMaxLevel + 1, true, false},  // not reached
       {48, -1, false, true},                            // this variant always shows them
   };
-  ASSERT_NE(nullptr, scene().GetCurrentMapDrawing());
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  ASSERT_GT(map->GetRows() * map->GetColumns(), 0u);
+  // a top-level tile whose header is still to be read: the tiles load
+  CQTreeNode* first = map->GetGridNode(0, 0);
+  ASSERT_NE(nullptr, first);
+  const bool unread = !first->IsHeaderRead();
+  auto setLoaded = [&](bool loaded) {
+    if (loaded)
+      first->ClearStatus(kTS_HeaderUnread);
+    else
+      first->SetStatus(kTS_HeaderUnread);
+  };
   for (const Case& c : cases) {
     tq7Platform::SetAppVariant(c.variant);
     controller().detailThreshold = c.threshold;
-    scene().GetCurrentMapDrawing()->allLoaded = c.loaded;
+    setLoaded(c.loaded);
     EXPECT_EQ(c.shown, scene().CanShowMapLayers()) << c.variant << " " << c.threshold << c.loaded;
     scene().UpdateMapLayersShown();
     EXPECT_EQ(c.shown, scene().ShowsMapLayers()) << c.variant << " " << c.threshold << c.loaded;
@@ -188,13 +200,13 @@ TEST_F(ViewModeTest, TheMapLayersFollowTheDetailLevelAndTheLoadedTiles) {
   tq7Platform::SetAppVariant(0);
   // the start of rendering looks again
   controller().detailThreshold = CMapController::kMinLevel;
-  scene().GetCurrentMapDrawing()->allLoaded = true;
+  setLoaded(true);
   engine->StartRendering(0);
   EXPECT_TRUE(scene().ShowsMapLayers());
-  scene().GetCurrentMapDrawing()->allLoaded = false;
+  setLoaded(false);
   engine->StartRendering(0);
   EXPECT_FALSE(scene().ShowsMapLayers());
-  scene().GetCurrentMapDrawing()->allLoaded = true;
+  setLoaded(!unread);
 }
 
 TEST_F(ViewModeTest, TheGlobeSwitchFliesToTheGlobeUnlessTheMapModeIsChosen) {

@@ -183,17 +183,6 @@ std::vector<Pt> ClipPolygon(std::vector<Pt> ring, int32_t west, int32_t south, i
   return ring;
 }
 
-// Whether q lies inside the ring (crossings of a ray to the east).
-bool Inside(const std::vector<Pt>& ring, const Pt& q) {
-  bool in = false;
-  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-    const Pt &a = ring[i], &b = ring[j];
-    if ((a.second > q.second) != (b.second > q.second) &&
-        q.first < double(b.first - a.first) * (q.second - a.second) / double(b.second - a.second) + a.first)
-      in = !in;
-  }
-  return in;
-}
 
 }  // namespace
 
@@ -296,7 +285,14 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
 
   // Names, per string tile (level 4: two levels above the detailed tiles).
   std::vector<Language> languages = {Language{"eng", "USA", "Latn", 0, u"English", u"English", false}};
-  StringCodec codec(languages, {}, 2);
+  // with the keyword index the settlements' names in the extract's other
+  // languages (name:ca, :fr, :es) are their location strings' variants
+  if (o.keywordIndex) {
+    languages.push_back(Language{"cat", "AND", "Latn", 0, u"Catalan", u"Catal\u00e0", false});
+    languages.push_back(Language{"fra", "FRA", "Latn", 0, u"French", u"Fran\u00e7ais", false});
+    languages.push_back(Language{"spa", "ESP", "Latn", 0, u"Spanish", u"Espa\u00f1ol", false});
+  }
+  StringCodec codec(languages, {}, o.keywordIndex ? 4 : 2);
   auto nameOf = [&](const osmroads::Way& w) {
     std::u16string s;
     if (!w.name.empty()) s = u"0" + Utf16(w.name);
@@ -394,6 +390,16 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       }
     }
   }
+  // the settlements' location strings with their variants
+  if (o.keywordIndex)
+    for (const osmroads::Place& p : net.places)
+      if (p.key == "place") codec.Register(PlaceString(p));
+  // the house-number texts of the address points (location strings)
+  if (o.keywordIndex)
+    for (const osmroads::Address& a : net.addresses) {
+      codec.Register(MapString{NameEntry{u"0" + Utf16(std::to_string(a.number)), 1, u""}, {}, false});
+      codec.Register(MapString{NameEntry{u"0" + Utf16(a.street), 1, u""}, {}, false});
+    }
   codec.Finish();
   uint16_t maxEncoded = 0;
   std::map<std::pair<uint32_t, uint32_t>, Bytes> stringSections;
@@ -901,6 +907,75 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       }
     }
   }
+  // Address points (with the keyword index): the house numbers of the
+  // extract as address nodes (type 14) of the detailed tile holding them,
+  // after the tile's other node types, where the node readers stop. A node
+  // holds a run of one street's numbers in the tile, each east and north of
+  // the one before (its deltas are unsigned), the node at the first; its
+  // street name and the numbers' texts in the location strings.
+  addressNodes.clear();
+  locationStrings.clear();
+  locationStringAt.clear();
+  if (o.keywordIndex) {
+    std::map<std::pair<uint32_t, uint32_t>, std::map<std::string, std::vector<const osmroads::Address*>>> byTile;
+    for (const osmroads::Address& a : net.addresses) {
+      const int32_t dx = a.point.first - west, dy = a.point.second - south;
+      if (dx < 0 || dy < 0 || dx >= kSide || dy >= kSide) continue;
+      const std::pair<uint32_t, uint32_t> cr{uint32_t(dx) / kDetailSide, uint32_t(dy) / kDetailSide};
+      if (placed.sections.count(cr)) byTile[cr][a.street].push_back(&a);
+    }
+    const uint32_t columns = uint32_t(kSide) / kDetailSide;
+    for (auto& t : byTile) {
+      const uint32_t c = t.first.first, r = t.first.second;
+      const int32_t left = west + int32_t(c * kDetailSide), top = south + int32_t((r + 1) * kDetailSide);
+      std::vector<std::pair<std::string, AddressNode>> nodes;
+      for (auto& st : t.second) {
+        std::vector<const osmroads::Address*>& as = st.second;
+        std::sort(as.begin(), as.end(), [](const osmroads::Address* a, const osmroads::Address* b) {
+          return a->point != b->point ? a->point < b->point : a->number < b->number;
+        });
+        for (const osmroads::Address* a : as) {
+          AddressNode* last = nodes.empty() || nodes.back().first != st.first ? nullptr : &nodes.back().second;
+          const auto* prev = last ? &last->numbers.back().second : nullptr;
+          if (!prev || a->point.first < prev->first || a->point.second < prev->second ||
+              a->point.first - prev->first > 16383 || a->point.second - prev->second > 16383) {
+            nodes.push_back({st.first, AddressNode{MakeTileId(c, r, kLevels), r * columns + c, 0, {}}});
+            last = &nodes.back().second;
+          }
+          last->numbers.push_back({a->number, a->point});
+        }
+      }
+      TileSpec& ts = spec(c, r, kLevels);
+      Bytes& sec = ts.sections[kNodes];
+      if (!ts.present[kNodes]) sec = NodeSection({}, true);
+      ts.present[kNodes] = true;
+      sec.pop_back();  // the count of type 14 (0): now the address nodes
+      PutShort(sec, uint16_t(nodes.size()));
+      for (auto& n : nodes) {
+        AddressNode& an = n.second;
+        an.offset = uint32_t(sec.size());
+        const uint32_t h = uint32_t(an.numbers.size());
+        PutShort(sec, uint16_t(an.numbers[0].second.first - left));
+        PutShort(sec, uint16_t(top - an.numbers[0].second.second));
+        // the count: (A & 31) + 1, and a varint of 32s above it
+        PutU8(sec, uint8_t(((h - 1) & 31) | (h > 32 ? 0x40 : 0)));
+        if (h > 32) PutVarint(sec, (h - 1) >> 5);
+        PutCompactU(sec, LocationString(n.first, codec, maxEncoded));
+        PutShort(sec, 0);  // the area reference
+        std::pair<int32_t, int32_t> at = an.numbers[0].second;
+        for (auto& number : an.numbers) {
+          PutCompactU(sec, LocationString(std::to_string(number.first), codec, maxEncoded));
+          PutShort(sec, uint16_t(number.second.first - at.first));
+          PutShort(sec, uint16_t(number.second.second - at.second));
+          at = number.second;
+        }
+        addressNodes[n.first].push_back(an);
+      }
+    }
+    for (auto& a : addressNodes)
+      std::stable_sort(a.second.begin(), a.second.end(),
+                       [](const AddressNode& x, const AddressNode& y) { return x.offset < y.offset; });
+  }
   // Buildings: each in the detailed tile of its first point, when that tile
   // holds streets; a buildings block in every such tile.
   if (o.buildings) {
@@ -1159,8 +1234,12 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
 //   the settlement (its centre is where the reader puts it), packed offset of
 //   its name in the location strings;
 // - group 5, one per street name of the written records: a street record
-//   without links, B = 0, packed name offset << 2, packed x - west and
-//   packed north - y of the middle point of the first record of that name;
+//   naming every record of that name as its links (at most 4095, by record
+//   offset): B = C << 4 (C > 15: (C >> 8) << 4 | 2, then the byte C & 255),
+//   packed name offset << 2, packed x - west and packed north - y of the
+//   middle point of the first record of that name, packed record offset << 1
+//   and packed grid number of its detailed tile for the first link, then per
+//   further link the packed offset delta and the signed packed grid delta;
 // - group 8, one per written point of interest: a node record, B = 12 << 1 |
 //   1, packed offset of its record in its detailed tile's node section,
 //   packed grid number of that tile.
@@ -1172,7 +1251,8 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
 // category, entries as the words'.
 // Address-step keys ".c%08d" (the city number, SearchLocation::city): the
 // streets of each city, entries of one varint each, the delta of X (number
-// << 1 | 1).
+// << 1 | 1); ".a%03d" (the country number, Options::country): the
+// settlements as the country's regions, entries as the cities'.
 // Keys: every word of each name (split at space ( ) , . : ; < > [ ] { }
 // line feed, carriage return and '-'; an apostrophe stays in its word),
 // folded for search, in UTF-8; an entry (location, its whole-word flag set)
@@ -1225,24 +1305,53 @@ uint32_t CellCode(int32_t x, int32_t y, int32_t west, int32_t north) {
 }
 }  // namespace
 
+mapwriter::MapString OsmMap::PlaceString(const osmroads::Place& p) {
+  using namespace mapwriter;
+  MapString s{NameEntry{u"0" + Utf16(p.name), 1, u""}, {}, false};
+  const struct {
+    const char* tag;
+    int language;
+  } kVariants[] = {{"ca", 2}, {"fr", 3}, {"es", 4}};
+  for (const auto& v : kVariants) {
+    auto it = p.names.find(v.tag);
+    if (it == p.names.end() || it->second == p.name) continue;
+    s.alternatives.push_back(NameEntry{u"0" + Utf16(it->second), v.language, u""});
+  }
+  return s;
+}
+
+uint32_t OsmMap::PlaceStringOffset(const osmroads::Place& p, const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
+  using namespace mapwriter;
+  const MapString s = PlaceString(p);
+  if (s.alternatives.empty()) return LocationString(p.name, codec, maxEncoded);
+  if (locationStrings.empty()) locationStrings.assign(1, 0);
+  const uint32_t at = uint32_t(locationStrings.size());
+  const Bytes e = codec.Encode(s);
+  maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
+  PutBytes(locationStrings, e);
+  return at;
+}
+
+uint32_t OsmMap::LocationString(const std::string& name, const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
+  using namespace mapwriter;
+  if (locationStrings.empty()) locationStrings.assign(1, 0);
+  auto it = locationStringAt.find(name);
+  if (it != locationStringAt.end()) return it->second;
+  const uint32_t at = uint32_t(locationStrings.size());
+  const Bytes e = codec.Encode(MapString{NameEntry{u"0" + Utf16(name), 1, u""}, {}, false});
+  maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
+  PutBytes(locationStrings, e);
+  locationStringAt[name] = at;
+  return at;
+}
+
 void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
   using namespace mapwriter;
   const int32_t north = south + kSide;
   const uint32_t columns = uint32_t(kSide) / kDetailSide;
   searchLocations.clear();
   locationBlock.clear();
-  locationStrings.assign(1, 0);
-  std::map<std::string, uint32_t> stringAt;
-  auto nameOffset = [&](const std::string& name) {
-    auto it = stringAt.find(name);
-    if (it != stringAt.end()) return it->second;
-    const uint32_t at = uint32_t(locationStrings.size());
-    const Bytes e = codec.Encode(MapString{NameEntry{u"0" + Utf16(name), 1, u""}, {}, false});
-    maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
-    PutBytes(locationStrings, e);
-    stringAt[name] = at;
-    return at;
-  };
+  auto nameOffset = [&](const std::string& name) { return LocationString(name, codec, maxEncoded); };
   auto gridOf = [&](const Pt& p) {
     return uint32_t(p.second - south) / kDetailSide * columns + uint32_t(p.first - west) / kDetailSide;
   };
@@ -1266,10 +1375,59 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
       PutU8(locationBlock, 15 << 1 | 1);
       PutCompactU(locationBlock, 0);
       PutCompactU(locationBlock, grid);
-      PutCompactU(locationBlock, nameOffset(p.name));
+      PutCompactU(locationBlock, PlaceStringOffset(p, codec, maxEncoded));
     }
   const uint32_t placesEnd = uint32_t(locationBlock.size());
-  // streets: one per name
+  // the city number of the nearest city, town or village (0 without one)
+  auto CityOf = [&](const Pt& at) {
+    uint32_t city = 0;
+    double nearest = 0;
+    for (const SearchLocation& s : searchLocations) {
+      if (s.group != 1 || PlaceNodeType(net.places[s.place].value) > 4) continue;
+      const Pt& q = net.places[s.place].point;
+      const double d = std::hypot(double(q.first - at.first), double(q.second - at.second));
+      if (city == 0 || d < nearest) {
+        city = s.city;
+        nearest = d;
+      }
+    }
+    return city;
+  };
+  // address points: one record per street naming its address nodes
+  for (const auto& s : addressNodes) {
+    const std::vector<AddressNode>& nodes = s.second;
+    if (nodes.empty()) continue;
+    SearchLocation l;
+    l.group = 7;
+    l.name = s.first;
+    l.point = nodes[0].numbers[0].second;
+    l.city = CityOf(l.point);
+    add(l);
+    const uint32_t count = uint32_t(std::min<size_t>(nodes.size(), 8191));
+    PutU8(locationBlock, 14 << 1 | 1);
+    PutU8(locationBlock, uint8_t((count & 31) << 3 | (count > 31 ? 1 : 0)));
+    if (count > 31) PutU8(locationBlock, uint8_t(count >> 5));
+    PutCompactU(locationBlock, nodes[0].offset);
+    PutCompactU(locationBlock, nodes[0].grid);
+    for (uint32_t k = 1; k < count; ++k) {
+      PutCompactU(locationBlock, nodes[k].offset - nodes[k - 1].offset);
+      PutCompactS(locationBlock, int32_t(nodes[k].grid) - int32_t(nodes[k - 1].grid));
+    }
+  }
+  const uint32_t addressesEnd = uint32_t(locationBlock.size());
+  // streets: one per name, naming every record of that name
+  std::map<std::string, std::vector<std::pair<uint32_t, uint32_t>>> streetLinks;  // (record offset, grid)
+  for (const Record& r : records) {
+    const std::string& name = net.ways[net.links[r.link].way].name;
+    if (r.name.empty() || name.empty() || r.points.empty()) continue;
+    const Pt& a = r.points[0];
+    const Pt& z = r.points.size() > 1 ? r.points[1] : r.points[0];
+    streetLinks[name].push_back({r.offset, gridOf({(a.first + z.first) / 2, (a.second + z.second) / 2})});
+  }
+  for (auto& s : streetLinks) {
+    std::sort(s.second.begin(), s.second.end());
+    if (s.second.size() > 4095) s.second.resize(4095);
+  }
   std::set<std::string> streetNames;
   for (const Record& r : records) {
     const std::string& name = net.ways[net.links[r.link].way].name;
@@ -1278,21 +1436,24 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
     l.group = 5;
     l.name = name;
     l.point = r.points[r.points.size() / 2];
-    double nearest = 0;
-    for (const SearchLocation& s : searchLocations) {
-      if (s.group != 1 || PlaceNodeType(net.places[s.place].value) > 4) continue;
-      const Pt& q = net.places[s.place].point;
-      const double d = std::hypot(double(q.first - l.point.first), double(q.second - l.point.second));
-      if (l.city == 0 || d < nearest) {
-        l.city = s.city;
-        nearest = d;
-      }
-    }
+    l.city = CityOf(l.point);
     add(l);
-    PutU8(locationBlock, 0);
+    const auto& links = streetLinks[name];
+    const uint32_t count = uint32_t(links.size());
+    PutU8(locationBlock, uint8_t((count > 15 ? (count >> 8) : count) << 4 | (count > 15 ? 2 : 0)));
+    if (count > 15) PutU8(locationBlock, uint8_t(count));
     PutCompactU(locationBlock, nameOffset(name) << 2);
     PutCompactU(locationBlock, uint32_t(l.point.first - west));
     PutCompactU(locationBlock, uint32_t(north - l.point.second));
+    for (uint32_t k = 0; k < count; ++k) {
+      if (k == 0) {
+        PutCompactU(locationBlock, links[0].first << 1);
+        PutCompactU(locationBlock, links[0].second);
+      } else {
+        PutCompactU(locationBlock, links[k].first - links[k - 1].first);
+        PutCompactS(locationBlock, int32_t(links[k].second) - int32_t(links[k - 1].second));
+      }
+    }
   }
   const uint32_t streetsEnd = uint32_t(locationBlock.size());
   // points of interest
@@ -1311,7 +1472,9 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
     }
   const uint32_t poisEnd = uint32_t(locationBlock.size());
   locationStrings.insert(locationStrings.end(), size_t(maxEncoded) + 2, 0);
-  const uint32_t bounds[8] = {placesEnd, placesEnd, placesEnd, placesEnd, placesEnd, streetsEnd, streetsEnd, poisEnd};
+  // groups in number order: 1, 2, 3 settlements, 4 (postcodes: none), 7 address points, 5 streets, 6, 8 points
+  // of interest
+  const uint32_t bounds[8] = {placesEnd, placesEnd, placesEnd, placesEnd, addressesEnd, streetsEnd, streetsEnd, poisEnd};
   std::copy(bounds, bounds + 8, groupBounds);
 
   // keys and their entry lists
@@ -1324,7 +1487,12 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
   std::string country = CountryIso3FromIndex(options.country) ? CountryIso3FromIndex(options.country) : "";
   for (char& c : country) c = char(std::tolower(uint8_t(c)));
   for (const SearchLocation& l : searchLocations) {
-    for (const std::string& w : FoldedWords(Utf16(l.name))) keys[w].push_back(Entry{l.number, true, &l});
+    std::set<std::string> words;
+    for (const std::string& w : FoldedWords(Utf16(l.name))) words.insert(w);
+    if (l.group == 1)  // a settlement's names in the other languages
+      for (const auto& v : net.places[l.place].names)
+        for (const std::string& w : FoldedWords(Utf16(v.second))) words.insert(w);
+    for (const std::string& w : words) keys[w].push_back(Entry{l.number, true, &l});
     if (l.group == 8) {
       char code[16];
       std::snprintf(code, sizeof code, ":a%03u", unsigned(l.category));
@@ -1335,12 +1503,24 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
   std::map<std::string, Bytes> lists;
   std::map<uint32_t, uint32_t> lastOfCity;  // city -> X of its key's last entry
   for (const SearchLocation& l : searchLocations) {
-    if (l.group != 5 || l.city == 0) continue;
+    if ((l.group != 5 && !(l.group == 7 && options.addressPointsInCityKeys)) || l.city == 0) continue;
     char key[16];
     std::snprintf(key, sizeof key, ".c%08u", l.city);
     const uint32_t x = l.number << 1 | 1;
     PutVarint(lists[key], x - lastOfCity[l.city]);
     lastOfCity[l.city] = x;
+  }
+  // the country's regions: its settlements
+  {
+    char key[16];
+    std::snprintf(key, sizeof key, ".a%03u", unsigned(options.country));
+    uint32_t last = 0;
+    for (const SearchLocation& l : searchLocations) {
+      if (l.group != 1) continue;
+      const uint32_t x = l.number << 1 | 1;
+      PutVarint(lists[key], x - last);
+      last = x;
+    }
   }
   for (auto& k : keys) {
     std::sort(k.second.begin(), k.second.end(), [](const Entry& a, const Entry& b) { return a.number < b.number; });
@@ -1367,6 +1547,17 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
     largest = std::max(largest, end - searchLocations[i].number);
   }
   locations.largest = largest;
+}
+
+bool Inside(const std::vector<std::pair<int32_t, int32_t>>& ring, const std::pair<int32_t, int32_t>& q) {
+  bool in = false;
+  for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+    const Pt &a = ring[i], &b = ring[j];
+    if ((a.second > q.second) != (b.second > q.second) &&
+        q.first < double(b.first - a.first) * (q.second - a.second) / double(b.second - a.second) + a.first)
+      in = !in;
+  }
+  return in;
 }
 
 }  // namespace osmmap

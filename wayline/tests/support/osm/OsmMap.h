@@ -202,6 +202,10 @@ struct Options {
   // the location section as the keyword search reads it (OsmMap::searchLocations):
   // keys of folded words with entry lists, the location block and its strings
   bool keywordIndex = false;
+  // With the keyword index: the address points listed under their city's
+  // key too (beside the streets), so that a street's house-number step can
+  // take them.
+  bool addressPointsInCityKeys = false;
   // one upper routing level in the tiles one level above the detailed ones
   // (OsmMap::upperParts): every record of classes 0-4 is an upper-level
   // link of its own, composed of that record, naming it as its parent
@@ -270,16 +274,24 @@ struct PoiNode {
   uint32_t recordOffset = 0;        // of its record in the tile's node section
 };
 
+// One address node of a detailed tile's node section (Options::keywordIndex):
+// house numbers of one street, each east and north of the one before.
+struct AddressNode {
+  uint32_t tile = 0, grid = 0;  // the detailed tile's id and grid index
+  uint32_t offset = 0;          // of the node in the tile's node section
+  std::vector<std::pair<uint32_t, std::pair<int32_t, int32_t>>> numbers;  // number, position (map units)
+};
+
 // One location of the keyword search's location block (Options::keywordIndex).
 struct SearchLocation {
   uint32_t number = 0;  // the record's offset in the location block
-  uint8_t group = 0;    // 1 settlements, 5 streets, 8 points of interest
+  uint8_t group = 0;    // 1 settlements, 7 address points, 5 streets, 8 points of interest
   std::string name;     // UTF-8, as the map names it
   std::pair<int32_t, int32_t> point;  // where the reader puts it (map units)
   size_t place = SIZE_MAX;            // Network::places index (settlements, points of interest)
   uint8_t category = 255;             // points of interest
-  // settlements: their city number (1, 2, ... in block order); streets: the
-  // city number of the nearest settlement of place type 0-4 (city, town,
+  // settlements: their city number (1, 2, ... in block order); streets
+  // (the only locations of their city's key) and address points: the city number of the nearest settlement of place type 0-4 (city, town,
   // village) to their point, 0 without one
   uint32_t city = 0;
 };
@@ -361,14 +373,26 @@ class OsmMap {
   std::vector<SearchLocation> searchLocations;  // in block order
   uint32_t groupBounds[8] = {0, 0, 0, 0, 0, 0, 0, 0};
   mapwriter::Bytes locationBlock, locationStrings;
+  std::map<std::string, uint32_t> locationStringAt;  // name -> its offset in locationStrings
+  // street name -> its address nodes, in node-offset order
+  std::map<std::string, std::vector<AddressNode>> addressNodes;
 
   // The record at (tile, offset), or null.
   const Record* Find(uint32_t tile, uint32_t offset) const;
 
  private:
   void KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
+  // A settlement's location string: its name, with its names in the
+  // extract's other languages (name:ca, :fr, :es) as its variants.
+  static mapwriter::MapString PlaceString(const osmroads::Place& p);
+  uint32_t PlaceStringOffset(const osmroads::Place& p, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
+  // The offset of a name ("0<name>") in the location strings, written once.
+  uint32_t LocationString(const std::string& name, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
   std::map<std::pair<uint32_t, uint32_t>, size_t> m_index;
 };
+
+// Whether q lies inside the ring (crossings of a ray to the east).
+bool Inside(const std::vector<std::pair<int32_t, int32_t>>& ring, const std::pair<int32_t, int32_t>& q);
 
 // The points of a GPX track file in absolute map units (degrees x 100000),
 // (x, y) = (longitude, latitude).

@@ -112,7 +112,7 @@ esm_InStream& vcf_Image3C::read( esm_InStream& inA )
 	dataE.read( inA );
 	if( tL ) inA.expect( "color format =" );
 	inA.read( colorFormatE );
-	if( wL < 0 || hL < 0 || int64( wL ) * int64( hL ) * 3 != int64( dataE.size() ) )
+	if( wL < 0 || hL < 0 || int64( dataE.size() ) % 3 != 0 || int64( wL ) * int64( hL ) != int64( dataE.size() ) / 3 )
 		inA.error( "%s: %i x %i pixels do not match %i data bytes", sigL, wL, hL, dataE.size() );
 	widthE = wL;
 	heightE = hL;

@@ -240,6 +240,7 @@ void CFontManagerHW::CFontRenderer::BeginBatch(bool last) {
   CHWBuffer* text = m_pRenderer->GetHWBuffer(0);
   if (!text) return;
   m_batchLast = last;
+  m_aroundSaved = false;
   text->Begin(4, &TextBatchBindCallback, this, last ? 1 : 0);
 }
 
@@ -248,11 +249,16 @@ void CFontManagerHW::CFontRenderer::FlushTextBatch() {
   CHWBuffer* text = m_pRenderer->GetHWBuffer(0);
   if (!text) return;
   if (m_pAtlas && m_pAtlas->GetCount() > 0) m_pRenderer->SetActiveTexture(m_pAtlas->GetTexture());
-  const bool alpha = m_pRenderer->ApplyState(PF_AlphaTexture), texture = m_pRenderer->ApplyState(PF_Texture);
-  const bool blend = m_pRenderer->ApplyState(PF_Blend);
+  // A draw inside the batch (a colour change) set the glyphs' states
+  // already: the states from before it come back.
+  const bool saved = m_aroundSaved;
+  const bool alpha = saved ? m_aroundAlpha : m_pRenderer->ApplyState(PF_AlphaTexture);
+  const bool texture = saved ? m_aroundTexture : m_pRenderer->ApplyState(PF_Texture);
+  const bool blend = saved ? m_aroundBlend : m_pRenderer->ApplyState(PF_Blend);
   m_pRenderer->Enable(PF_AlphaTexture);
   m_pRenderer->Enable(PF_Blend);
   text->Flush();
+  m_aroundSaved = false;
   // The state of the drawing around the batch comes back.
   if (!blend) m_pRenderer->Disable(PF_Blend);
   if (texture) m_pRenderer->Enable(PF_Texture);
@@ -272,6 +278,20 @@ int32 CFontManagerHW::CFontRenderer::TextBatchBindCallback(void* self) {
     r->Enable(PF_AlphaTexture);
     r->Enable(PF_Blend);
     r->SetActiveTexture(active);
+  }
+  // Every draw of the batch is glyphs of the atlas, blended by its alpha,
+  // also one made before the batch ends (the next quad has another colour:
+  // the halo after the text), whatever the drawing around set.
+  if (f->m_pAtlas && f->m_pAtlas->GetCount() > 0) {
+    if (!f->m_aroundSaved) {
+      f->m_aroundAlpha = r->ApplyState(PF_AlphaTexture);
+      f->m_aroundTexture = r->ApplyState(PF_Texture);
+      f->m_aroundBlend = r->ApplyState(PF_Blend);
+      f->m_aroundSaved = true;
+    }
+    r->SetActiveTexture(f->m_pAtlas->GetTexture());
+    r->Enable(PF_AlphaTexture);
+    r->Enable(PF_Blend);
   }
   return 0;
 }

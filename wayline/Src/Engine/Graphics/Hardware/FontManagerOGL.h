@@ -111,6 +111,9 @@ class CFontManagerHW : public IOpenGLStatus, public tq7Alloc {
     void* m_pStroked = nullptr;  // the bitmap glyph of the last outline glyph
     uint32 m_rasterCount = 0;
     bool m_batchLast = false;
+    // The texture and blend states around the open text batch, taken when
+    // a draw inside the batch first set the glyphs' states.
+    bool m_aroundSaved = false, m_aroundAlpha = false, m_aroundTexture = false, m_aroundBlend = false;
   };
 
   CFontManagerHW();

@@ -54,6 +54,7 @@
   X(const GLubyte*, glGetString, (GLenum n), (n))                                                  \
   X(GLint, glGetUniformLocation, (GLuint p, const GLchar* n), (p, n))                              \
   X(void, glLineWidth, (GLfloat w), (w))                                                           \
+  X(GLboolean, glIsEnabled, (GLenum c), (c))                                                       \
   X(void, glLinkProgram, (GLuint p), (p))                                                          \
   X(void, glPixelStorei, (GLenum p, GLint v), (p, v))                                              \
   X(void, glPolygonOffset, (GLfloat f, GLfloat u), (f, u))                                         \

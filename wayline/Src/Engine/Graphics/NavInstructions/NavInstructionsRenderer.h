@@ -386,6 +386,9 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool SetCommonUiListener(ITQ7CommonUiHost* listener);
   void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
   bool GetShowLaneInformation() const { return m_showLaneInformation; }
+  // A text of the host about its renderer, handed over at start-up.
+  void SetRendererText(const tq7PWString& text) { m_rendererText = text; }
+  const tq7PWString& GetRendererText() const { return m_rendererText; }
 
   // The frame.
   void SceneDrawFinished();
@@ -899,6 +902,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   bool m_layoutRefreshAtNextFrame = false;
   bool m_followAfterAR = false;
   bool m_showLaneInformation = true;
+  tq7PWString m_rendererText;
   bool m_muteOnUi = false;
   bool m_alertsSupported = true;
   bool m_renderingSuspended = false;

@@ -117,6 +117,7 @@ void CTQ7CommonUiSettings::SetString(const char* name, const char* v) {
 }
 
 std::string CTQ7CommonUiSettings::GetSettingsPath() {
+  if (!Prefix().empty()) return Prefix() + "Settings.ini";
   const std::string& folder = Folder();
   if (folder.empty()) return std::string();
   return folder.back() == '/' ? folder + "Settings.ini" : folder + "/Settings.ini";

@@ -109,6 +109,10 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   void Release() { m_values.clear(); }
   // The folder of "Settings.ini"; empty: the settings live in memory only.
   static void SetSettingsFolder(const std::string& folder) { Folder() = folder; }
+  // A text put in front of "Settings.ini" in place of the folder (a
+  // process-wide copy; null or empty discards it).
+  static void SetSettingsFilePrefix(const char* prefix) { Prefix() = prefix ? prefix : ""; }
+  static const std::string& GetSettingsFilePrefix() { return Prefix(); }
   static std::string GetSettingsPath();
   // Writes every setting into the file (through a temporary file, so a
   // broken write leaves the old file); true without a folder.
@@ -168,6 +172,10 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   static std::string& Folder() {
     static std::string folder;
     return folder;
+  }
+  static std::string& Prefix() {
+    static std::string prefix;
+    return prefix;
   }
   void Changed() {
     if (m_saveAtOnce) Flush();

@@ -85,7 +85,7 @@ bool CCompassRenderer::LoadTextures(CSceneMgr* scene) {
 void CCompassRenderer::Render(CSceneMgr* scene) {
   if (!scene || !m_pRenderer || scene->GetWorldMap().worldView) return;
   const CMapService* service = scene->GetCurrentMapService();
-  if (!service || !service->IsElementShown(kElement)) return;
+  if (!service || !service->IsScreenElementVisible(kElement)) return;
   if (!LoadTextures(scene)) {
     TQ7_LOG(TQ7_LOG_INFO, "CCompassRenderer LoadTextures failed");
     return;

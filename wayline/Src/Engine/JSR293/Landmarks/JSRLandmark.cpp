@@ -8,20 +8,11 @@
 #include "Platform/Startup/StaticData.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Time.h"
 
 namespace {
 
 using tq7ApiImpl::TStringImpl;
-
-// Degrees x 10^7, rounded half away from zero, clamped to the int32 range.
-int32 Scaled(double degrees) {
-  double v = degrees * 1e7;
-  v = v >= 0 ? std::floor(v + 0.5) : std::ceil(v - 0.5);
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return 2147483647;
-  if (v <= -2147483648.0) return int32(-2147483647 - 1);
-  return int32(v);
-}
 
 int32 RoundAway(double v) {
   double r = v > 0 ? v + 0.5 : v - 0.5;
@@ -30,19 +21,9 @@ int32 RoundAway(double v) {
   return int32(r);
 }
 
-bool WriteCoords(tq7PStream& s, const tq7Api::ICoordinates& c) {
-  return s.WriteInt32(Scaled(c.GetLatitude())) && s.WriteInt32(Scaled(c.GetLongitude())) &&
-         s.WriteInt32(Scaled(c.GetAltitude()));
-}
-
-bool ReadCoords(tq7PStream& s, tq7Api::ICoordinates& c) {
-  int32 v[3];
-  if (!s.ReadInt32(&v[0]) || !s.ReadInt32(&v[1]) || !s.ReadInt32(&v[2])) return false;
-  c.SetLatitude(v[0] / 1e7);
-  c.SetLongitude(v[1] / 1e7);
-  c.SetAltitude(v[2] / 1e7);
-  return true;
-}
+// The coordinates' 12-byte stream form.
+bool WriteCoords(tq7PStream& s, const tq7Api::ICoordinates& c) { return tq7ApiImpl::TCoordinates::Write(s, c) != 0; }
+bool ReadCoords(tq7PStream& s, tq7Api::ICoordinates& c) { return tq7ApiImpl::TCoordinates::Read(s, c) != 0; }
 
 // The 1-bit-tag 16-bit compact form: value << 1, bit 0 set when a second
 // byte follows.
@@ -92,7 +73,7 @@ bool CEntranceLocations::Add(uint32 kind, const tq7Api::ICoordinates& position) 
     }
   }
   TEntry e{kind, tq7ApiImpl::TCoordinates()};
-  e.position.Copy(position);
+  e.position.Assign(position);
   if (!m_entries.push_back(e)) {
     m_growthFailed = true;
     return false;
@@ -178,14 +159,13 @@ void CJSRLandmark::Clear() {
   m_additional.Set(u"");
   m_storeId = -1;
   m_secondaryId = -1;
-  m_area.SetInvalid();
+  m_area.Invalidate();
   m_icon.Attach(new tq7Api::IconImpl());
   m_address.Clear();
   m_time.Reset();
   m_contacts.Clear();
   m_extraTexts.Clear();
-  if (m_extraTexts.GetObserver()) m_extraTexts.GetObserver()->OnItemsRemoved(0);
-  m_coordinates.SetInvalid();
+  m_coordinates.Invalidate();
   m_x = m_y = 0;
   kind = 5;
   poiType = 0xFF;
@@ -206,7 +186,7 @@ void CJSRLandmark::Copy(const tq7Api::ILandmark& otherI, bool identity, bool fla
     m_secondaryId = other.GetSecondaryId();
     m_id = ownId ? other.m_id : other.GetId();
   }
-  m_coordinates.Copy(other.m_coordinates);
+  m_coordinates.Assign(other.m_coordinates);
   other.m_area.GetBoundingRectangle(m_area);
   SetIcon(other.m_icon);
   m_address = other.m_address;
@@ -227,9 +207,7 @@ CJSRLandmark& CJSRLandmark::Assign(const CJSRLandmark& other) {
   return *this;
 }
 
-void CJSRLandmark::GetExtraTexts(tq7Api::IList<tq7Api::IString>& outI) const {
-  // The lists of the engine are CListImpl lists of TStringImpl.
-  auto& out = static_cast<tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl>&>(outI);
+void CJSRLandmark::GetExtraTexts(tq7Api::IList<tq7Api::IString>& out) const {
   if (&out == &m_extraTexts) return;
   out.Clear();
   for (uint32 i = 0; i < m_extraTexts.GetCount(); ++i) {
@@ -252,14 +230,14 @@ void CJSRLandmark::SetExtraTexts(const tq7Api::IList<tq7Api::IString>& texts) {
 }
 
 void CJSRLandmark::InvalidateCoordinates() {
-  m_coordinates.SetInvalid();
+  m_coordinates.Invalidate();
   m_x = m_y = 0;
 }
 
 vec2i CJSRLandmark::GetIntCoordinates() const {
   if (m_x == 0 && m_y == 0) {
-    m_x = RoundAway(m_coordinates.GetLongitude() * 100000.0);
-    m_y = RoundAway(m_coordinates.GetLatitude() * 100000.0);
+    m_x = RoundAway(m_coordinates.GetCoordinates().GetLongitude() * 100000.0);
+    m_y = RoundAway(m_coordinates.GetCoordinates().GetLatitude() * 100000.0);
   }
   return vec2i(m_x, m_y);
 }
@@ -318,10 +296,10 @@ int32 CJSRLandmark::Serialize(tq7PStream& s, int version) const {
   if (m_pEntrances && m_pEntrances->Count() > CEntranceLocations::kMaxStored) return 0;
   if (m_extraTexts.GetCount() > uint32(kMaxExtraTexts)) return 0;
   if (!WriteString(s, m_name) || !WriteString(s, m_description)) return 0;
-  if (!WriteCoords(s, m_coordinates) || !s.WriteDouble(m_coordinates.GetHorizontalAccuracy()) ||
+  if (!WriteCoords(s, m_coordinates.GetCoordinates()) || !s.WriteDouble(m_coordinates.GetHorizontalAccuracy()) ||
       !s.WriteDouble(m_coordinates.GetVerticalAccuracy()))
     return 0;
-  if (!WriteCoords(s, m_area.GetTopLeft()) || !WriteCoords(s, m_area.GetBottomRight())) return 0;
+  if (!WriteCoords(s, m_area.TopLeft()) || !WriteCoords(s, m_area.BottomRight())) return 0;
   const tq7Api::IIcon* icon = Innermost(&m_icon);
   uint32 iconId = icon && icon->GetKind() == tq7Api::kIconKindDb && icon->GetId() != 0xFFFFFFFFu ? icon->GetId()
                                                                                              : uint32(kNoIconId);
@@ -353,10 +331,10 @@ int32 CJSRLandmark::Deserialize(tq7PStream& s, int version) {
   bool v20 = version == kFormat20;
   if (!ReadString(s, m_name) || !ReadString(s, m_description)) return 0;
   double hAcc, vAcc;
-  if (!ReadCoords(s, m_coordinates) || !s.ReadDouble(&hAcc) || !s.ReadDouble(&vAcc)) return 0;
+  if (!ReadCoords(s, m_coordinates.GetCoordinates()) || !s.ReadDouble(&hAcc) || !s.ReadDouble(&vAcc)) return 0;
   m_coordinates.SetHorizontalAccuracy(hAcc);
   m_coordinates.SetVerticalAccuracy(vAcc);
-  if (!ReadCoords(s, m_area.GetTopLeft()) || !ReadCoords(s, m_area.GetBottomRight())) return 0;
+  if (!ReadCoords(s, m_area.TopLeft()) || !ReadCoords(s, m_area.BottomRight())) return 0;
   uint32 iconId;
   if (!s.ReadUInt32(&iconId)) return 0;
   tq7Api::IconImpl icon(v20 ? uint32(kNoIconId) : iconId);
@@ -395,7 +373,7 @@ int32 CJSRLandmark::Deserialize(tq7PStream& s, int version) {
   int16 count = int16(raw);
   for (int32 i = 0; i < count; ++i) {
     TStringImpl t;
-    if (!ReadString(s, t) || !m_extraTexts.Add(t)) return 0;
+    if (!ReadString(s, t) || m_extraTexts.Add(t) != 0) return 0;
   }
   return 1;
 }
@@ -422,7 +400,7 @@ int32 CJSRLandmark::SetTaggedValue(const wchar* key, const wchar* tag, uint32 va
     m_extraTexts.Add(TStringImpl(key));
     at = int32(m_extraTexts.GetCount()) - 1;
   }
-  TStringImpl* entry = static_cast<TStringImpl*>(m_extraTexts.GetAt(uint32(at)));
+  TStringImpl* entry = m_extraTexts.At(at);
   tq7PWString text(entry->GetBuffer());
   int32 pos = text.FindString(tag, 1);
   if (pos >= 1) {
@@ -448,7 +426,7 @@ int32 CJSRLandmark::SetTaggedValue(const wchar* key, const wchar* tag, uint32 va
 int32 CJSRLandmark::GetTaggedValue(const wchar* key, const wchar* tag) const {
   int32 at = FindKeyed(m_extraTexts, key);
   if (at < 0) return -1;
-  tq7PWString text(m_extraTexts.GetAt(uint32(at))->GetBuffer());
+  tq7PWString text(m_extraTexts.GetAt(at)->GetBuffer());
   int32 pos = text.FindString(tag, 1);
   if (pos < 1) return -1;
   uint32 v = 0;
@@ -471,4 +449,22 @@ int32 CJSRLandmark::GetHashTagNumber() const {
     }
   }
   return -1;
+}
+
+int64 CJSRLandmark::GetTimeValue() const {
+  if (m_time.IsZero()) return 0;
+  tq7PTime t;
+  t.FromFields(uint32(m_time.GetYear()), uint32(m_time.GetMonth()), m_time.GetDay(), uint32(m_time.GetHour()),
+               uint32(m_time.GetMinute()), uint32(m_time.GetSecond()), uint32(m_time.GetMillisecond()));
+  return t.GetValue();
+}
+
+void CJSRLandmark::SetTimeValue(int64 value) {
+  if (value == 0) {
+    m_time.Reset();
+    return;
+  }
+  TQ7SystemTime st;
+  tq7PTime(value).ToSystemTime(st);
+  m_time.Set(st.year, st.month, st.day, st.hour, st.minute, st.second, st.millisecond);
 }

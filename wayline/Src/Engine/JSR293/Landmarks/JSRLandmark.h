@@ -78,7 +78,10 @@ class CJSRLandmark : public tq7Api::ILandmark, public dbrecord, public tq7Alloc 
   int32 GetStoreId() const override { return m_storeId; }
   tq7Api::IQualifiedCoordinates& GetQualifiedCoordinates() override { return m_coordinates; }
   const tq7Api::IQualifiedCoordinates& GetQualifiedCoordinates() const override { return m_coordinates; }
-  void SetQualifiedCoordinates(const tq7Api::IQualifiedCoordinates& c) override { m_coordinates.Copy(c); }
+  void SetQualifiedCoordinates(const tq7Api::IQualifiedCoordinates& c) override {
+    m_coordinates.Assign(c);
+    m_x = m_y = 0;
+  }
   IEntranceLocations* FindEntranceLocations() const override { return m_pEntrances; }
   IEntranceLocations* GetEntranceLocations() override;
   const tq7Api::IRectangleGeographicArea& GetArea() const override { return m_area; }
@@ -143,8 +146,8 @@ class CJSRLandmark : public tq7Api::ILandmark, public dbrecord, public tq7Alloc 
   void SetDescription(const wchar* s) { m_description.Set(s ? s : u""); }
   void SetPosition(double latitude, double longitude) {
     InvalidateCoordinates();
-    m_coordinates.SetLatitude(latitude);
-    m_coordinates.SetLongitude(longitude);
+    m_coordinates.GetCoordinates().SetLatitude(latitude);
+    m_coordinates.GetCoordinates().SetLongitude(longitude);
   }
   // Map units (degrees x 100000, rounded half away from zero).
   vec2i MapPosition() const { return GetIntCoordinates(); }
@@ -156,6 +159,10 @@ class CJSRLandmark : public tq7Api::ILandmark, public dbrecord, public tq7Alloc 
   tq7ApiImpl::TAddressInfoImpl& Address() { return m_address; }
   const tq7ApiImpl::TAddressInfoImpl& Address() const { return m_address; }
   tq7ApiImpl::TTimeImpl& Time() { return m_time; }
+  // The time stamp as microseconds since 1970-01-01 UTC (time value 0: every
+  // field 0).
+  int64 GetTimeValue() const;
+  void SetTimeValue(int64 value);
   tq7Api::CIconContainer& IconContainer() { return m_icon; }
   uint8 poiType = 0xFF;
   uint8 resultFlags = 0;

@@ -309,7 +309,7 @@ int32 CLandmarkStore::GetLandmarkCategories(tq7Api::ICategoryOutList& out, int32
 int32 CLandmarkStore::AddLandmark(tq7Api::ILandmark& landmarkI, int32 categoryId) {
   CJSRLandmark& landmark = static_cast<CJSRLandmark&>(landmarkI);
   ResetErrorRecord();
-  const tq7Api::IQualifiedCoordinates& c = landmark.GetQualifiedCoordinates();
+  const tq7Api::ICoordinates& c = landmark.GetQualifiedCoordinates().GetCoordinates();
   int32 x = RoundAway(c.GetLongitude() * 100000.0), y = RoundAway(c.GetLatitude() * 100000.0);
   if (x < -18000000 || x > 18000000 || y < -9000000 || y > 9000000) return -15;
   if (landmark.GetStoreId() == m_storeId && landmark.GetId() >= 0) {
@@ -359,7 +359,7 @@ int32 CLandmarkStore::UpdateLandmark(tq7Api::ILandmark& landmarkI) {
     landmark.Time().Set(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
   }
   if (m_state != kStateOpen) return CStaticData::TakeLastErrorCode();
-  const tq7Api::IQualifiedCoordinates& c = landmark.GetQualifiedCoordinates();
+  const tq7Api::ICoordinates& c = landmark.GetQualifiedCoordinates().GetCoordinates();
   int32 x = RoundAway(c.GetLongitude() * 100000.0), y = RoundAway(c.GetLatitude() * 100000.0);
   if (x < -18000000 || x > 18000000 || y < -9000000 || y > 9000000) return -15;
   if (m_items.Find(uint32(landmark.GetId())).empty()) return -15;
@@ -467,8 +467,8 @@ int32 CLandmarkStore::SearchLandmarks(tq7Api::ILandmarkList*& out, const tq7Api:
   if (area) {
     tq7ApiImpl::TRectangleGeographicArea box;
     area->GetBoundingRectangle(box);
-    double lat0 = box.GetTopLeft().GetLatitude(), lat1 = box.GetBottomRight().GetLatitude();
-    double lon0 = box.GetTopLeft().GetLongitude(), lon1 = box.GetBottomRight().GetLongitude();
+    double lat0 = box.TopLeft().GetLatitude(), lat1 = box.BottomRight().GetLatitude();
+    double lon0 = box.TopLeft().GetLongitude(), lon1 = box.BottomRight().GetLongitude();
     recti q(int32(lon0 * 100000.0), int32(lat0 * 100000.0), int32(lon1 * 100000.0), int32(lat1 * 100000.0), true);
     m_items.SpatialResults().clear();
     if (!m_spatial.Query(q, m_items)) return -6;
@@ -546,6 +546,36 @@ void CLandmarkStore::SearchAround(int32 x, int32 y) {
   if (!m_spatial.Query(q, m_items)) return;
   m_results = m_items.SpatialResults();
   FilterByCategories(m_results);
+}
+
+bool CLandmarkStore::SearchRect(const recti& r) {
+  m_results.clear();
+  if (m_state == kStateNone) return false;
+  m_items.SpatialResults().clear();
+  if (!m_spatial.Query(r, m_items)) return false;
+  m_results = m_items.SpatialResults();
+  return true;
+}
+
+namespace {
+class TRecordSink : public ISpatialResultSink {
+ public:
+  explicit TRecordSink(std::vector<CJSRLandmark::CLmkForeignTblKey>& out) : m_out(out) {}
+  int32 AddResult(const TLmkSpatialRecord& r, const recti& q, bool&) override {
+    if (q.left <= r.x && r.x < q.right && q.top <= r.y && r.y < q.bottom) m_out.push_back(r);
+    return 1;
+  }
+
+ private:
+  std::vector<CJSRLandmark::CLmkForeignTblKey>& m_out;
+};
+}  // namespace
+
+bool CLandmarkStore::SearchRecords(const recti& r, std::vector<CJSRLandmark::CLmkForeignTblKey>& out) {
+  out.clear();
+  if (m_state == kStateNone) return false;
+  TRecordSink sink(out);
+  return m_spatial.Query(r, sink);
 }
 
 CLandmarksEnumeratorCommon& CLandmarkStore::GetResultSet() {

@@ -35,6 +35,11 @@ class ILandmarkStoreOwner {
   // updated, 5 removed.
   virtual void Notify(int32 store, int32 event, int32 item) = 0;
   virtual int32 AllocateStoreId(int32 kind) = 0;
+  // The interface string with that id, or null.
+  virtual const wchar* InterfaceString(uint32 id) {
+    (void)id;
+    return nullptr;
+  }
   // The current text of built-in category i (0..14), or null.
   virtual const wchar* BuiltInCategoryName(uint32 i) {
     (void)i;
@@ -45,36 +50,31 @@ class ILandmarkStoreOwner {
 namespace tq7ApiImpl {
 
 // The engine's landmark list: the caller's copy of landmarks.
-class CLandmarkListImpl : public tq7Api::ILandmarkList, public tq7Api::ILandmarkOutList, public tq7Alloc {
+class CLandmarkListImpl : public CListImpl<tq7Api::ILandmark, CJSRLandmark, tq7Api::ILandmarkList>,
+                          public tq7Api::ILandmarkOutList {
  public:
-  uint32 GetCount() const override { return m_items.GetCount(); }
-  tq7Api::ILandmark* GetAt(uint32 index) const override { return m_items.GetAt(index); }
   void Release() override { delete this; }
-  void Clear() override { m_items.Clear(); }
+  void Clear() override { CListImpl::Clear(); }
+  // 1 when a copy of the landmark was added.
   int32 Append(const tq7Api::ILandmark& landmark) override {
     CJSRLandmark* copy = new CJSRLandmark();
+    if (!copy) return 0;
     copy->Assign(static_cast<const CJSRLandmark&>(landmark));
-    return m_items.Adopt(copy);
+    return Adopt(copy);
   }
-  CJSRLandmark* At(uint32 index) const { return static_cast<CJSRLandmark*>(m_items.GetAt(index)); }
-
- private:
-  CListImpl<tq7Api::ILandmark, CJSRLandmark> m_items;
 };
 
-class CCategoryListImpl : public tq7Api::IList<tq7Api::ILandmarkCategory>, public tq7Api::ICategoryOutList {
+class CCategoryListImpl : public CListImpl<tq7Api::ILandmarkCategory, CJSRLandmarkCategoryRecord>,
+                          public tq7Api::ICategoryOutList {
  public:
-  uint32 GetCount() const override { return m_items.GetCount(); }
-  tq7Api::ILandmarkCategory* GetAt(uint32 index) const override { return m_items.GetAt(index); }
-  void Clear() override { m_items.Clear(); }
+  void Clear() override { CListImpl::Clear(); }
+  // 1 when a copy of the category was added.
   int32 Append(const tq7Api::ILandmarkCategory& category) override {
     CJSRLandmarkCategoryRecord* copy = new CJSRLandmarkCategoryRecord();
+    if (!copy) return 0;
     copy->CopyFrom(category);
-    return m_items.Adopt(copy);
+    return Adopt(copy);
   }
-
- private:
-  CListImpl<tq7Api::ILandmarkCategory, CJSRLandmarkCategoryRecord> m_items;
 };
 
 }  // namespace tq7ApiImpl
@@ -215,6 +215,13 @@ class CLandmarkStore : public CLandmarkStoreBase, public dbdatabase<int> {
 
   void SearchAround(int32 x, int32 y) override;
   void SearchByName(const wchar* text) override;
+  // The landmarks whose position lies in r (map units, through the spatial
+  // index, no category filter) into the result set; false when the index
+  // cannot be queried.
+  bool SearchRect(const recti& r);
+  // The spatial records {id, x, y} of the landmarks in r, without reading
+  // the landmarks; false when the index cannot be queried.
+  bool SearchRecords(const recti& r, std::vector<CJSRLandmark::CLmkForeignTblKey>& out);
   // The landmarks the last dataset search found.
   CLandmarksEnumeratorCommon& GetResultSet();
 

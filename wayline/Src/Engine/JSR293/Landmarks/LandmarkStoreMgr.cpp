@@ -5,8 +5,11 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/MapPoiLandmarkStore.h"
+#include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/Api.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ZembraSearch/ZembraLocalSearchLandmarkStore.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Files/FolderData.h"
 #include "Platform/Logger.h"
@@ -94,10 +97,13 @@ int32 CLandmarkStoreMgr::AllocateStoreId(int32 kind) {
   return -1;
 }
 
-const wchar* CLandmarkStoreMgr::BuiltInCategoryName(uint32 i) {
+const wchar* CLandmarkStoreMgr::InterfaceString(uint32 id) {
   CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
-  return scene && i < CLandmarkStore::kBuiltIns ? scene->GetUIStrings().GetString(CLandmarkStore::kBuiltInText + i)
-                                                 : nullptr;
+  return scene ? scene->GetUIStrings().GetString(id) : nullptr;
+}
+
+const wchar* CLandmarkStoreMgr::BuiltInCategoryName(uint32 i) {
+  return i < CLandmarkStore::kBuiltIns ? InterfaceString(CLandmarkStore::kBuiltInText + i) : nullptr;
 }
 
 void CLandmarkStoreMgr::TellServer(int32 store) {
@@ -201,9 +207,28 @@ int32 CLandmarkStoreMgr::AddLandmarkStoreFile(const tq7Api::IString& name, const
   return RegisterLandmarkStore(path.GetString(), &id) ? id : -11;
 }
 
-int32 CLandmarkStoreMgr::CreateVirtualLandmarkStore(const tq7Api::IString& name, int32 /*owner*/) {
+int32 CLandmarkStoreMgr::CreateVirtualLandmarkStore(const tq7Api::IString& name, int32 owner) {
   if (!IsValidStoreName(name.GetBuffer())) return -15;
-  return -4;
+  const int32 ownerId = owner == -1 ? CurrentOwnerId() : owner;
+  CVirtualLandmarkStore* store = new CVirtualLandmarkStore(this, name.GetBuffer(), u"PRIVATE", ownerId);
+  if (store->Open() != 0) {
+    delete store;
+    return -14;
+  }
+  ILandmarkStoreInfo* info = new ILandmarkStoreInfo();
+  info->id = store->GetId();
+  info->name.Assign(name.GetBuffer());
+  info->useCount = kAlwaysOpen;
+  info->store = store;
+  info->kind = kKindVirtual;
+  info->isPrivate = store->IsPublic() ? 0 : 1;
+  info->owner = ownerId;
+  const int32 id = info->id;
+  if (int32 r = Register(info)) {
+    delete info;
+    return r;
+  }
+  return id;
 }
 
 int32 CLandmarkStoreMgr::DeleteLandmarkStore(int32 id) {
@@ -344,7 +369,11 @@ bool CLandmarkStoreMgr::Init() {
     info->id = b.id;
     info->name.Assign(b.name);
     info->useCount = kAlwaysOpen;
-    info->store = new CLeastLandmarkStore(b.id, b.kind, b.name);
+    if (b.id == kMapPoiId) {
+      info->store = new CMapPoiLandmarkStore(this);
+    } else {
+      info->store = new CZembraLocalSearchLandmarkStore(this);
+    }
     info->kind = b.kind;
     info->owner = CurrentOwnerId();
     if (Register(info) != 0) delete info;

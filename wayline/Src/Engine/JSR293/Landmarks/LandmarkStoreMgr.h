@@ -55,7 +55,8 @@ class CLandmarkStoreMgr : public tq7Api::ILandmarkStoreManager,
   int32 CreateLandmarkStore(const tq7Api::IString& name, TLandmarkStoreAccess access, int32 owner,
                             const tq7Api::IString* folder) override;
   int32 AddLandmarkStoreFile(const tq7Api::IString& name, const tq7Api::IString& folder) override;
-  // -4 until the virtual store exists.
+  // A store in memory (kind 10), registered as held: its id, -15 for a bad
+  // name, -14 when no id is free.
   int32 CreateVirtualLandmarkStore(const tq7Api::IString& name, int32 owner) override;
   int32 DeleteLandmarkStore(int32 id) override;
   tq7Api::ILandmarkStoreEnumerator& GetStoreEnumerator(int32 owner) override;
@@ -79,6 +80,7 @@ class CLandmarkStoreMgr : public tq7Api::ILandmarkStoreManager,
   void Notify(int32 store, int32 event, int32 item) override;
   int32 AllocateStoreId(int32 kind) override;
   // The scene's interface text 691 + i.
+  const wchar* InterfaceString(uint32 id) override;
   const wchar* BuiltInCategoryName(uint32 i) override;
 
   // The start-up registration; false when the landmark folder cannot be listed.

@@ -2,9 +2,12 @@
 
 #include <cmath>
 
+#include "Engine/QTMap/IReader.h"
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/Stream.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/RoutingServices.h"
 
 namespace {
 
@@ -19,6 +22,135 @@ bool ReadHead(tq7PStream& s, int32 length, bool& empty) {
 }
 
 int32 Fixed16(float v) { return int32(std::lround(double(v) * 65536.0)); }
+
+// The link values of an event or flow: signed compact ints, id delta in the
+// bits from 4 up, bit 0 set against the digitisation. Each link's key is id
+// * 2 + (bit 0 XOR 1); insert(key) is called when insert is set.
+template <class F>
+bool ReadLinks(tq7PStream& s, uint32 count, bool insert, F&& add) {
+  uint32 link = 0;
+  for (uint32 i = 0; i < count; ++i) {
+    uint32 raw = 0;
+    if (!TQ7ReadCompactInt(s, &raw, true)) return false;
+    link += uint32(int32(raw) >> 4);
+    if (insert && !add(link * 2 + ((raw & 1) ^ 1))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32 CTrafficRoutingData::SpeedClass(uint32 percentage) {
+  if (percentage > 100) return 4;
+  if (percentage == 100) return 3;
+  if (percentage >= 75) return 2;
+  if (percentage >= 26) return 1;
+  return 0;
+}
+
+bool CTrafficRoutingData::LoadTileRoutingData(uint32 tileKey, const recti&, tq7PStream& s, int32 eventsLength,
+                                              bool addEvents) {
+  const uint64 start = s.GetPosition(), size = s.GetSize();
+  // the payload's size, its events length field included
+  uint64 payload = size > start ? size - start : 0;
+  uint32 evLen = uint32(eventsLength);
+  bool ok = true;
+  if (eventsLength == -1 && payload == 0) return true;  // a tile without traffic
+  if (eventsLength == -1)
+    ok = s.ReadUInt32(&evLen) != 0;
+  else
+    payload += 4;
+  auto add = [&](uint32 id, uint32 speed) {
+    return [this, tileKey, id, speed](uint32 key) { return InsertLower(tileKey, key, id, speed); };
+  };
+  // 1. Events: their linear links with the current speed.
+  if (ok && evLen != 0) {
+    uint32 value = 0, base = 0;
+    uint16 count = 0;
+    ok = s.ReadUInt32(&value) && s.ReadUInt16(&count) && s.ReadUInt32(&base);
+    for (uint32 i = 0; ok && i < count; ++i) {
+      uint32 id = 0;
+      uint8 flags = 0, type = 0;
+      uint16 code = 0;
+      ok = s.ReadUInt32(&id) && s.ReadUInt8(&flags) && s.ReadUInt8(&type) && TQ7ReadCompactInt16(s, &code, false);
+      if (!ok) break;
+      const bool icon = (flags & 0x10) != 0;
+      if (icon) {
+        uint32 skip = 0;
+        if (!(flags & 0x20)) ok = TQ7ReadCompactInt(s, &skip, false) && TQ7ReadCompactInt(s, &skip, false);
+        if (ok) ok = s.Skip((flags & 0x02) ? 2 : 4) != 0 && s.Skip((flags & 0x01) ? 1 : 2) != 0;
+        if (!ok || !(flags & 0x20)) continue;  // a point event ends here
+      }
+      uint8 reference = 0, current = 0;
+      uint16 links = 0;
+      ok = s.ReadUInt8(&reference) && s.ReadUInt8(&current) && s.ReadUInt16(&links);
+      if (!ok) break;
+      if (addEvents) {
+        const uint32 percentage = reference ? uint8(100u * current / reference) : 100u;
+        ok = SetEventInfo(id, PackTrafficEventInfo(code, type, kEventClassBase + SpeedClass(percentage)));
+      }
+      if (ok) ok = ReadLinks(s, links, true, add(id, current));
+    }
+  }
+  // 2. Flows, when the payload goes on after the events: the slow ones.
+  if (ok && payload > uint64(evLen) + 4) {
+    ok = s.Seek(int64(start + (eventsLength == -1 ? 4 : 0) + evLen), 0) != 0;
+    uint32 value = 0, base = 0;
+    uint16 count = 0;
+    if (ok) ok = s.ReadUInt32(&value) && s.ReadUInt16(&count) && s.ReadUInt32(&base);
+    for (uint32 i = 0; ok && i < count; ++i) {
+      uint32 id = 0;
+      uint8 reference = 0, current = 0;
+      uint16 word = 0;
+      ok = s.ReadUInt32(&id) && s.ReadUInt8(&reference) && s.ReadUInt8(&current) && s.ReadUInt16(&word);
+      if (!ok) break;
+      const uint32 links = word >> 1;
+      bool slow = false;
+      if (reference != 0) {
+        const int64 ratio = (int64(current) << 16) / reference;
+        slow = m_slowThreshold > 0xFFFF ? ratio < 0x10000 : ratio <= m_slowThreshold;
+      }
+      if (slow && links && addEvents) {
+        const uint32 percentage = current < reference ? 100u * current / reference : 100u;
+        ok = SetEventInfo(id, PackTrafficEventInfo(kSlowFlowEventCode, kSlowFlowEventType, SpeedClass(percentage)));
+      }
+      if (ok) ok = ReadLinks(s, links, slow, add(id, current));
+    }
+  }
+  if (!ok) TQ7_LOG(TQ7_LOG_ERROR, "LoadTileRoutingData error !");
+  return ok;
+}
+
+int32 CTrafficRoutingData::GetRouteDelay(CRoutingEngine* route, ITrafficHelper* traffic, IUserRoadblocks* roadblocks,
+                                         IReader* reader, const recti& range, uint32 startIndex) {
+  if (!route || !route->IsRouteAvailable(false)) return 0;
+  const CPathLinkArray& links = route->GetPathLinkArray();
+  const uint32 n = links.size();
+  if (n == 0 || (startIndex != 0xFFFFFFFFu && startIndex >= n)) return 0;
+  int64 sum = 0;  // 1/32 s
+  for (uint32 i = startIndex == 0xFFFFFFFFu ? n - 1 : startIndex;; --i) {
+    const TLinkPathData& l = links[i];
+    const uint32 tile = uint32(l.m_nTileID), link = uint32(l.m_nLinkOffset);
+    uint32 column = 0, row = 0, level = 0;
+    if (reader) reader->DecodeTileId(tile, column, row, level);
+    if (int32(column) < range.left || int32(column) >= range.right || int32(row) < range.top ||
+        int32(row) >= range.bottom)
+      break;
+    const bool along = (l.m_nLinkFlags & ePathLinkAgainst) == 0;
+    if (roadblocks && roadblocks->IsBlocked(link, tile, along)) return -1;
+    const int32 v = traffic ? traffic->GetSpeed(link, tile, along, 0xFF, 0) : -1;
+    if (v == 0) return -1;
+    const int32 own = l.m_nLinkSpeed;
+    if (v > 0 && v < own) {
+      const int32 scaled = int32((own - v) * l.m_nLinkLength * 32);
+      sum += std::lround(float(scaled) * 3.6f / float(own * v));
+    }
+    if (i == 0) break;
+  }
+  return int32(sum >> 5);
+}
+
+namespace {
 
 }  // namespace
 

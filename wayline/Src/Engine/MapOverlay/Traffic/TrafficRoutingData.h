@@ -5,10 +5,15 @@
 // emptied after every routing use.
 #pragma once
 #include "Engine/MapOverlay/Traffic/TrafficRoutingTypes.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/vector.h"
 
 class tq7PStream;
+class CRoutingEngine;
+class IReader;
+class ITrafficHelper;
+class IUserRoadblocks;
 
 class CTrafficRoutingData : public tq7Alloc {
  public:
@@ -19,8 +24,23 @@ class CTrafficRoutingData : public tq7Alloc {
     kBlockedDelay = 0xFFFFFFFFu,
   };
 
+  enum : uint32 {
+    kSlowFlowEventCode = 108,
+    kSlowFlowEventType = 1,
+    kEventClassBase = 8,
+  };
+
   CTrafficRoutingData() {}
   virtual ~CTrafficRoutingData() {}
+
+  // A traffic tile record under tileKey: the links of its linear events and
+  // of its slow flows with their speeds (the lower one where they meet);
+  // with addEvents the infos of those events and flows. eventsLength -1:
+  // the stream begins with the record's events length (the stored payload);
+  // otherwise the stream stands just after it. The rectangle is the tile's
+  // and changes nothing here.
+  bool LoadTileRoutingData(uint32 tileKey, const recti& tile, tq7PStream& stream, int32 eventsLength,
+                           bool addEvents);
 
   // An upper-level record under tileKey: speeds per link and direction.
   // length -1: the stream begins with the record's uint32 length.
@@ -43,6 +63,16 @@ class CTrafficRoutingData : public tq7Alloc {
   // The penalty of a blocked link with n links blocked: 500000 / n in mode
   // 1, 72000 / n otherwise, undivided for n = 0.
   static uint32 RoadblockPenalty(int32 mode, uint32 blockedLinks);
+  // Speed class of a percentage: 0 up to 25, 1 to 74, 2 to 99, 3 at 100, 4
+  // above.
+  static uint32 SpeedClass(uint32 percentage);
+
+  // The traffic delay of a route in seconds, summed over its path links in
+  // travel order from startIndex (0xFFFFFFFF: the first link) while their
+  // tiles lie inside tileRange (columns and rows, end exclusive): -1 when a
+  // link is blocked by the user or closed; 0 without a usable route.
+  static int32 GetRouteDelay(CRoutingEngine* route, ITrafficHelper* traffic, IUserRoadblocks* roadblocks,
+                             IReader* reader, const recti& tileRange, uint32 startIndex);
 
   // Whether the better route is worth proposing; timeGain: the gain in
   // seconds (0x7FFFFFFF when the route is blocked). Delays of 0xFFFFFFFF

@@ -51,6 +51,7 @@ class CTrafficTileStore : public tq7Alloc {
   const tq7std::vector<uint8>& GetCountries() const { return m_countries; }
   // A header younger than this gives its URL back (seconds).
   void SetExpiryTolerance(uint32 seconds) { m_toleranceSec = seconds; }
+  uint32 GetExpiryTolerance() const { return m_toleranceSec; }
   const tq7PWString& GetPath() const { return m_path; }
 
   // Opens the store (discard: its file deleted first). Without countries

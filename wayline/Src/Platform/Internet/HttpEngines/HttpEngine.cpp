@@ -279,8 +279,7 @@ void HttpEnginePrivate::Execute() {
     if (m_pCurl) curl_easy_cleanup(m_pCurl);
     if (m_pShare) tq7PRegistries::ReleaseDnsShare(m_pShare);
     m_pCurl = curl_easy_init();
-    m_pShare = tq7PRegistries::AcquireDnsShare();
-    if (m_pShare) tq7PRegistries::AddRefDnsShare(m_pShare);
+    m_pShare = tq7PRegistries::AcquireHeldDnsShare();
     m_resetConnection.store(false);
   }
   curl_slist* headers = nullptr;

@@ -150,8 +150,8 @@ struct TLinkRoutingData {
   uint32 nTileId = 0;
   vec2i ptFirstNode;
   vec2i ptLastNode;
-  uint32 dwUFOffset = 0xFFFFFFFF;
-  uint32 dwUFIndex = 0;
+  uint32 dwUFOffset = 0xFFFFFFFF;  // an upper-level link's own id (low word)
+  uint32 dwUFIndex = 0;            // parent link: the upper-level link containing this one, 0xFFFFFFFF none
   uint32 dwRequestedWord = 0;
   int32 nLength = 0;  // metres
   tq7std::vector<TConnectedLink> arrConnected;  // start node first, then end node
@@ -222,3 +222,9 @@ struct TLocAddressRecord {
 
 // Bits of what a search wants (callers combine them).
 enum TMatchType : uint32 { eMatchAny = 0, eMatchDebug = 1, eMatchWaypoint = 2 };
+
+// The id of an upper-level link's composed record (its tile, the composed
+// offset its record names), which the map reader's component read takes.
+inline int64 TQ7ComposedRecordId(const TLinkRoutingData& upper) {
+  return int64(uint64(upper.nTileId) << 32 | (upper.dwLinkOffset & 0x7FFFFFFFu));
+}

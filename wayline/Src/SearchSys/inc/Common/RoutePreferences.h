@@ -2,6 +2,8 @@
 // (bound objects), the speed profile by speed class, and the packed option
 // mask of the online services.
 #pragma once
+#include <CommonSettings.h>
+
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -29,13 +31,6 @@ class IRoutePreferences {
   virtual void SetAvoidTurnAroundInstructions(uint8) {}
 };
 
-// The engine's common settings: 0 "metric", 1 "imperial-uk", 2 "imperial-us".
-class ICommonSettings {
- public:
-  virtual ~ICommonSettings() {}
-  virtual int32 GetUnitSystem() const = 0;
-  virtual void SetUnitSystem(int32 system) = 0;
-};
 }  // namespace tq7Api
 
 // Packing of the bound options for the online services.

@@ -15,6 +15,7 @@
 #include "SearchSys/inc/Common/LinkRecords.h"
 #include "SearchSys/inc/Common/PoiRecords.h"
 #include "SearchSys/inc/Location/SearchResults.h"
+#include "SearchSys/Search/SearchInput.h"
 #include "Platform/stl/vector.h"
 
 class AbstractDecoder;
@@ -65,30 +66,18 @@ class CLocationEngine : public tq7PThread {
   enum { kSoftErrorType = 31 };
 
   // A search: the caller's query and the engine's working copy of it.
-  struct TRequest {
-    uint32 kind = 0;       // the search kind in bits 0-3, a sub-option in bits 4-7
-    uint8 subOption = 0;   // bits 4-7 of the kind, moved here when the search runs
-    uint16 flags = 3;      // kNoStreetSideFlag: no display positions beside the street
-    tq7PWString text;      // keywords of the place searches
-    vec2i point{int32(kNotGiven), int32(kNotGiven)};  // map units; map-local while searching
-    vec2i worldPoint{int32(kNotGiven), int32(kNotGiven)};
-    int32 startLink = -1;
-    int32 distanceAhead = -1;
-    int32 radius = int32(kNotGiven);  // metres
-    recti rect;                       // optional area of the search around a point
-    uint32 objectTypeMask = 255;
-    uint32 matchType = 1;
-    uint8 keywordOptions = 0;  // kWholeWordsFlag, kSectorCutFlag
-    uint16 maxResults = 15;
-    const uint8* categoryBits = nullptr;  // 88 bits, read by the caller into the category filter
-    // The address step of a keyword search (kind 7), word for word as a
-    // country record's address block: 0 the country code, 1 the area code
-    // (city or zip number), 2 the country value, 3 the parent value, 4 the
-    // level (step in bits 0-3, the place kind above), 5 the step marker,
-    // 6 the location code (country index in the low byte, map id above it;
-    // -1 none), 7-12 the record words.
-    int32 addressStep[13] = {0, 0, 0, 0, 0, -1, -1, 0, 0, 0, 0, 0, 0};
-  };
+  // A search: the caller's input record and the engine's working copy of
+  // it (cancel, busy, error and hint are the engine's own). The engine reads
+  // type (kind in bits 0-3, a sub-option in bits 4-7, moved into option when
+  // the search runs), scenario (kNoStreetSideFlag), query, position (map
+  // units; map-local while searching), reservedPair (the keyword search's
+  // reference position), lastLinkIndex and startArgument (the route's start
+  // link query), datasetLimit (metres), areaBox (optional area around the
+  // position), datasetFlags, reverseOptions, options (kWholeWordsFlag,
+  // kSectorCutFlag), maxResults, poiCategories (88 bits, read into the
+  // category filter) and addressStep (the address step of a keyword search,
+  // word for word as a country record's address block).
+  struct TRequest : TSearchInput {};
 
   static CLocationEngine* Create();
   static void Destroy(CLocationEngine* engine);
@@ -142,6 +131,10 @@ class CLocationEngine : public tq7PThread {
 
   // The display position of a street record (see CSearchResults::ItemPOI).
   bool ComputeLocationInfo(vec3& out, const TLocationData* item, bool, bool plainPosition);
+  // The position of a location on its link (link and tile, percent, side)
+  // through reader; its stored position with plainPosition or when the
+  // tile is not at hand; false when the link cannot be read.
+  static bool PlaceOnLink(C3DFile* reader, const TLocationData* item, bool plainPosition, vec3& out);
 
   // Keywords of the request's text (changed in place); the count.
   bool ParseKeywords(TLocationKeyword* keywords, uint32& count);

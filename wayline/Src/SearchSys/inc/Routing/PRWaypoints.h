@@ -51,6 +51,8 @@ class TWayPoint : public CBaseWaypoint {
   uint8 m_bRoutingPossible = 0;
   uint16 m_nWaypointNum = 0;
   uint16 m_nMatchAux = 0;
+  // The side the place lies on at the road: 1 left, 2 right, else unknown.
+  int32 m_nSide = 0;
   int16 m_nPointValue = 0;
   int32 m_nLinkId = -1;
   int32 m_nLinkTileId = -1;

@@ -51,10 +51,10 @@ uint32 CLocationEngine::CopyRouteLinks() {
   if (!m_pRouting || !m_pRouting->IsRouteAvailable(false)) return eErrInvalidSearch;
   CPathLinkArray& links = m_pRouting->GetPathLinkArray();
   const int32 n = int32(links.size());
-  int32 s = m_request.startLink;
+  int32 s = m_request.lastLinkIndex;
   if (s == -1 || s >= n) s = n - 1;
   int32 e = -1;
-  if (s < 0 || !m_pRouting->FindLinkBackwards(uint32(s), m_request.distanceAhead, e) || e > s)
+  if (s < 0 || !m_pRouting->FindLinkBackwards(uint32(s), m_request.startArgument, e) || e > s)
     return eErrInvalidSearch;
   // a walk that ends on the destination link answers -1: the search runs to
   // the destination instead of reading before the first link
@@ -148,7 +148,7 @@ void CLocationEngine::MergePendingPOIs(tq7std::vector<TPoiStructLink*>& pending,
                                        int32& count, int32 capacity) {
   for (int32 i = 0; i < count; ++i) {
     const TPoiStructLink& r = records[i];
-    if (!PassesAlongRouteChecks(r, m_request.radius)) continue;
+    if (!PassesAlongRouteChecks(r, m_request.datasetLimit)) continue;
     for (TPoiStructLink*& p : pending) {
       if (!p || p->dwRecordPosition != r.dwRecordPosition || p->dwDistanceToLink < r.dwDistanceToLink) continue;
       p->~TPoiStructLink();
@@ -185,7 +185,7 @@ bool CLocationEngine::SetResultPoiData(const TPoiStructLink& poi, bool& accepted
 
 bool CLocationEngine::SearchPOIAlongRoute() {
   const TRequest& q = m_request;
-  if (!(q.objectTypeMask & kPoiMask)) {
+  if (!(q.datasetFlags & kPoiMask)) {
     SetStatus(eStatusNothing);
     return true;
   }
@@ -198,7 +198,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
   tq7std::vector<TPoiStructLink*> pending;
   tq7std::map<uint32, std::pair<uint32, uint32>> seen;  // place id -> (result index, distance from the route)
   tq7std::vector<C3DFile::TTileDistance> order;
-  if (m_routeError || q.radius < 0) {
+  if (m_routeError || q.datasetLimit < 0) {
     fail(m_routeError ? m_routeError : uint32(eErrInvalidSearch), __LINE__);
   } else {
     ResetResults();
@@ -272,7 +272,7 @@ bool CLocationEngine::SearchPOIAlongRoute() {
         fail(eErrNoMemory, __LINE__);
         break;
       }
-      const int32 corridor = link.roadClass <= 1 ? 2 * q.radius : q.radius;
+      const int32 corridor = link.roadClass <= 1 ? 2 * q.datasetLimit : q.datasetLimit;
       g.corridor = corridor;
       int32 count = 0;
       if (!flushing) {

@@ -69,11 +69,11 @@ bool CLocationEngine::SetPOIStrings(const TPoiStruct* poi, tq7PWString& text, ui
 
 bool CLocationEngine::GetSearchRect(recti& out) {
   const TRequest& q = m_request;
-  const recti& r = q.rect;
+  const recti& r = q.areaBox;
   if (r.left != r.right && r.top != r.bottom) {
     out = r;
-  } else if (q.point.x != int32(kNotGiven) && q.point.y != int32(kNotGiven)) {
-    m_pMapReader->GetSearchRectAroundPoint(q.point, m_nMaxPoiDistance, out);
+  } else if (q.position.x != int32(kNotGiven) && q.position.y != int32(kNotGiven)) {
+    m_pMapReader->GetSearchRectAroundPoint(q.position, m_nMaxPoiDistance, out);
   } else {
     return false;
   }
@@ -134,7 +134,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       fail(eErrInvalidSearch, __LINE__);
     } else {
       ReportProgress(20);
-      if (!m_pMapReader->SortCollectedTilesByDistance(collected, q.point, order)) {
+      if (!m_pMapReader->SortCollectedTilesByDistance(collected, q.position, order)) {
         TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint(): SortVisibleTiles() failed!");
         fail(eErrInternal, __LINE__);
       }
@@ -171,7 +171,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
         break;
       }
       if (count <= 0) continue;
-      if (uint32(count) + n >= m) SortPOIsByDistance(pois.Records(), count, q.point);
+      if (uint32(count) + n >= m) SortPOIsByDistance(pois.Records(), count, q.position);
       const uint32 stringTile = m_pMapReader->GetStringTileId(tileId, false);
       const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
       for (int32 i = 0; i < count && !done; ++i) {
@@ -181,7 +181,7 @@ bool CLocationEngine::SearchPOIAroundPoint() {
         if (p.ptPosition.x < area.left || p.ptPosition.x >= area.right || p.ptPosition.y < area.top ||
             p.ptPosition.y >= area.bottom)
           continue;
-        const int32 metres = m_pMapReader->GetWGS84()->GetFlatDistM(q.point, p.ptPosition);
+        const int32 metres = m_pMapReader->GetWGS84()->GetFlatDistM(q.position, p.ptPosition);
         if (metres > m_nMaxPoiDistance) continue;
         text.Empty();
         SetPOIStrings(&p, text, stringTile);

@@ -147,15 +147,15 @@ bool CLocationEngine::StartSearch(const TRequest& query, IProgress* progress) {
   m_pProgress = progress;
   if (m_pMapReader) {
     const int32 ox = RoundHalfAway(m_pMapReader->GetOriginX()), oy = RoundHalfAway(m_pMapReader->GetOriginY());
-    if (m_request.point.x != int32(kNotGiven) && m_request.point.y != int32(kNotGiven))
-      m_request.point = vec2i(m_request.point.x - ox, oy - m_request.point.y);
-    recti& r = m_request.rect;
+    if (m_request.position.x != int32(kNotGiven) && m_request.position.y != int32(kNotGiven))
+      m_request.position = vec2i(m_request.position.x - ox, oy - m_request.position.y);
+    recti& r = m_request.areaBox;
     if (r.left != r.right && r.top != r.bottom) r = recti(r.left - ox, oy - r.top, r.right - ox, oy - r.bottom, true);
   }
-  if (m_request.text.GetLength() > 100) m_request.text.Truncate(99);
+  if (m_request.query.GetLength() > 100) m_request.query.Truncate(99);
   // the route is read here, on the caller's thread: the search thread works
   // on the copy while guidance may change the route
-  m_routeError = (m_request.kind & 15) == eKindAlongRoute ? CopyRouteLinks() : 0;
+  m_routeError = (m_request.type & 15) == eKindAlongRoute ? CopyRouteLinks() : 0;
   if (Start(true, 0, 0) != 1) return false;
   m_running.store(1, std::memory_order_release);
   Resume();
@@ -185,14 +185,14 @@ void CLocationEngine::Run() {
     m_pProgress->SetProgress(1);
   }
   TRequest& q = m_request;
-  q.subOption = uint8((q.kind >> 4) & 15);
-  q.kind &= 15;
-  if (q.radius == int32(kNotGiven)) q.radius = q.kind == eKindFullText ? 200000 : 200;
+  q.option = uint8((q.type >> 4) & 15);
+  q.type &= 15;
+  if (q.datasetLimit == int32(kNotGiven)) q.datasetLimit = q.type == eKindFullText ? 200000 : 200;
   const auto started = std::chrono::steady_clock::now();
   const bool cachesResized = ResizeFileCaches(200, 100);
-  if (m_pMapReader && q.point.x != int32(kNotGiven) && q.point.y != int32(kNotGiven)) {
+  if (m_pMapReader && q.position.x != int32(kNotGiven) && q.position.y != int32(kNotGiven)) {
     const int32 ox = RoundHalfAway(m_pMapReader->GetOriginX()), oy = RoundHalfAway(m_pMapReader->GetOriginY());
-    q.worldPoint = vec2i(q.point.x + ox, oy - q.point.y);
+    q.reservedPair = vec2i(q.position.x + ox, oy - q.position.y);
   }
   // the keyword search over the map files first; false hands the request
   // on to the searches below
@@ -215,8 +215,8 @@ void CLocationEngine::Run() {
   if (!cachesResized) {
     SetError(eErrNoMemory);
   } else {
-    NormalizeQueryText(q.text);
-    switch (q.kind) {
+    NormalizeQueryText(q.query);
+    switch (q.type) {
       case eKindReverseMatch:
         TQ7_LOG(TQ7_LOG_INFO, "Location searching started for a reverse-match using provided coordinates");
         SearchForReverseMatch();
@@ -227,9 +227,9 @@ void CLocationEngine::Run() {
         break;
       case eKindAroundPoint:
         TQ7_LOG(TQ7_LOG_INFO, "Location searching started around point.");
-        if (q.objectTypeMask == kAdminMask) {
+        if (q.datasetFlags == kAdminMask) {
           SearchAdminAroundPoint();
-        } else if (!(q.objectTypeMask & kPoiMask)) {
+        } else if (!(q.datasetFlags & kPoiMask)) {
           TQ7_LOG(TQ7_LOG_ERROR, "SearchPOIAroundPoint invoked with POI not selected. Check your API calls");
           SetError(eErrInvalidSearch);
         } else {
@@ -283,7 +283,7 @@ bool CLocationEngine::InitBufferData() {
   const uint32 n = m_pMapReader && m_pMapReader->MapBaseValues() ? m_pMapReader->MapBaseValues()->LINK_MAX_SHAPE_POINTS : 0;
   uint32 requested = 0, minimum = 0;
   bool extension = true;
-  switch (m_request.kind & 15) {
+  switch (m_request.type & 15) {
     case 1:
     case 3:
     case 5:

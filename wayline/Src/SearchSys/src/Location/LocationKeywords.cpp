@@ -55,7 +55,7 @@ bool CLocationEngine::ParseKeywords(TLocationKeyword* keywords, uint32& count) {
   // spaces: a hyphen between digits is held as a private-use unit meanwhile,
   // and a separator at the end still leaves its empty keyword.
   const wchar kHeldHyphen = 0xE000;
-  Text t(m_request.text.GetString());
+  Text t(m_request.query.GetString());
   const size_t first = t.find_first_not_of(kBlank);
   t = first == Text::npos ? Text() : t.substr(first, t.find_last_not_of(kBlank) - first + 1);
   for (size_t i = 0; i < t.size(); ++i) {
@@ -67,7 +67,7 @@ bool CLocationEngine::ParseKeywords(TLocationKeyword* keywords, uint32& count) {
   t.resize(std::char_traits<char16_t>::length(t.c_str()));
   for (wchar& c : t)
     if (c == kHeldHyphen) c = u'-';
-  m_request.text.Assign(t.c_str());
+  m_request.query.Assign(t.c_str());
   size_t at = 0;
   while (count < TLocationKeyword::kMaxKeywords) {
     while (at < t.size() && t[at] == u' ') ++at;
@@ -114,7 +114,7 @@ bool CLocationEngine::MatchKeywords(const tq7PWString& text, const TLocationKeyw
   a = Folded(a.c_str());
   b = Folded(b.c_str());
   c = Folded(c.c_str());
-  const bool wholeWords = (m_request.keywordOptions & kWholeWordsFlag) != 0;
+  const bool wholeWords = (m_request.options & kWholeWordsFlag) != 0;
   uint32 hits = 0;
   bool inNameOrKind = false;
   for (uint32 k = 0; k < count; ++k) {

@@ -34,21 +34,26 @@ bool CSearchResults::ItemPOI::GetPosition(vec3& out) const {
 }
 
 bool CLocationEngine::ComputeLocationInfo(vec3& out, const TLocationData* item, bool, bool plainPosition) {
-  if (!item || (m_request.flags & kNoStreetSideFlag) || !m_pMapReader || item->LinkIndex() == -1) return false;
-  if (plainPosition || !m_pMapReader->IsTileAvailable(uint32(item->TileId()))) {
+  if (!item || (m_request.scenario & kNoStreetSideFlag) || !m_pMapReader || item->LinkIndex() == -1) return false;
+  return PlaceOnLink(m_pMapReader, item, plainPosition, out);
+}
+
+bool CLocationEngine::PlaceOnLink(C3DFile* reader, const TLocationData* item, bool plainPosition, vec3& out) {
+  if (!item || !reader || item->LinkIndex() == -1) return false;
+  if (plainPosition || !reader->IsTileAvailable(uint32(item->TileId()))) {
     out = vec3(float(item->X()), 0.0f, float(item->Y()));
     return true;
   }
-  const CMapBaseValues* base = m_pMapReader->MapBaseValues();
+  const CMapBaseValues* base = reader->MapBaseValues();
   const uint32 capacity = base ? base->LINK_MAX_SHAPE_POINTS : 0;
   if (!capacity) return false;
   tq7std::vector<vec2i> points;
   if (!points.resize(capacity)) return false;
   uint16 roadKind = 0;
   // In the buffers' order: the shape read takes the main buffer as well.
-  CReadingBuffersLock mainLock(m_pMapReader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
-  CReadingBuffersLock lock(m_pMapReader->GetReadingBuffers(), CReadingBuffers::EBUF_LINK);
-  const int32 count = m_pMapReader->GetLinkDrawPoints(uint32(item->LinkIndex()), false, &points[0], &roadKind,
+  CReadingBuffersLock mainLock(reader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
+  CReadingBuffersLock lock(reader->GetReadingBuffers(), CReadingBuffers::EBUF_LINK);
+  const int32 count = reader->GetLinkDrawPoints(uint32(item->LinkIndex()), false, &points[0], &roadKind,
                                                       uint32(item->TileId()), false);
   if (count < 1) {
     TQ7_LOG(TQ7_LOG_ERROR, "GetLinkPointForPrecent(): GetLinkDrawData(%i) failed! ", item->LinkIndex());
@@ -57,10 +62,10 @@ bool CLocationEngine::ComputeLocationInfo(vec3& out, const TLocationData* item, 
   // percents from online replies are held to the link
   const int32 percent = item->LinkPercent() > 100 ? 100 : item->LinkPercent();
   int32 segment = 0;
-  const vec2i p = CHelperFunctions::_GetPointFromPercent(m_pMapReader->GetWGS84(), &points[0], count, percent, false,
+  const vec2i p = CHelperFunctions::_GetPointFromPercent(reader->GetWGS84(), &points[0], count, percent, false,
                                                          item->value1 == 2, &segment, false);
-  out = vec3(float(p.x + RoundHalfAway(m_pMapReader->GetOriginX())), 0.0f,
-             float(RoundHalfAway(m_pMapReader->GetOriginY()) - p.y));
+  out = vec3(float(p.x + RoundHalfAway(reader->GetOriginX())), 0.0f,
+             float(RoundHalfAway(reader->GetOriginY()) - p.y));
   if (count >= 2 && item->value1 != 0) {
     const int32 s = segment < 0 ? 0 : (segment >= count - 1 ? count - 2 : segment);
     float dx = float(points[uint32(s + 1)].x - points[uint32(s)].x), dy = float(points[uint32(s + 1)].y - points[uint32(s)].y);

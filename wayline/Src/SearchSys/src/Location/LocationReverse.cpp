@@ -49,7 +49,7 @@ bool CLocationEngine::SetPOIStrings(const TNodeAllData* node, tq7PWString& text)
 
 bool CLocationEngine::SearchForReverseMatch() {
   ResetResults();
-  const vec2i point = m_request.point;
+  const vec2i point = m_request.position;
   if (!m_pMapReader || point.x < 0 || point.y < 0) return false;
   bool appended = false;
   if (!InitBufferData()) {
@@ -64,7 +64,7 @@ bool CLocationEngine::SearchForReverseMatch() {
     TNodeAllData* nodeOut = &node;
     int32 linkDistance = 0x7FFFFFFF, nodeDistance = 0x7FFFFFFF;
     if (!m_pMapReader->FindNearestMapObjects(point, link, linkDistance, nodeOut, nodeDistance, kObjectFilter, true,
-                                             TMatchType(m_request.matchType))) {
+                                             TMatchType(m_request.reverseOptions))) {
       TQ7_LOG(TQ7_LOG_ERROR, "SearchForReverseMatch()::FindNearestMapObjects(pt(%i,%i)) failed!", point.x, point.y);
       if (m_pWorkBuffer) m_pWorkBuffer->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 0, false);
       return false;
@@ -74,7 +74,7 @@ bool CLocationEngine::SearchForReverseMatch() {
     d.value1 = 0;
     d.value2 = 0xFFFFFF00u;
     bool made = false;
-    if (m_request.matchType == 2 && link) {
+    if (m_request.reverseOptions == 2 && link) {
       tq7PWString area;
       link->nTileId = m_pMapReader->GetStringTileId(link->nTileId, false);
       SetLinksStrings(link, area);
@@ -86,7 +86,7 @@ bool CLocationEngine::SearchForReverseMatch() {
       d.SetCategory(kStreetCategory);
       d.order = linkDistance;
       made = true;
-    } else if (m_request.matchType == 4 && nodeOut && nodeDistance != 0x7FFFFFFF) {
+    } else if (m_request.reverseOptions == 4 && nodeOut && nodeDistance != 0x7FFFFFFF) {
       tq7PWString text;
       SetPOIStrings(nodeOut, text);
       d.name.AssignN(text.GetString(), std::min(text.GetLength(), kNameLimit));

@@ -85,9 +85,9 @@ void CLocationEngine::NormalizePostcodes(tq7PWString& text) {
     found.push_back(TFoundPostcode{capture, end - capture.GetLength()});
   }
   if (found.size() > 0) {
-    const bool sectorCut = (m_request.keywordOptions & kSectorCutFlag) && m_pReader &&
+    const bool sectorCut = (m_request.options & kSectorCutFlag) && m_pReader &&
                            m_pReader->GetMetadataValue() == 1 &&
-                           ((m_request.kind & 15) == kKindSectorCut ||
+                           ((m_request.type & 15) == kKindSectorCut ||
                             (found.size() == 1 && std::strcmp(utf8.GetString(), found[0].text.GetString()) == 0));
     re.SetPattern(kOutwardPattern);
     re.Compile();

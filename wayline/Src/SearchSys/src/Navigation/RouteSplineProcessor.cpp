@@ -295,13 +295,21 @@ bool CRouteSplineProcessor::FindNearestRoutesSegments(const vec2i& p, CGPSInfo& 
   } else {
     m_nState &= ~uint32(eNoWaypointMap);
   }
+  // A route shown on a map has its path link rectangles in map units (the
+  // route drawing converts them in place, the legs read them so); the same
+  // box in map units finds them there. The link shapes read below are in
+  // the reader's frame either way.
+  const int32 ox = int32(std::lround(m_pReader->GetOriginX())), oy = int32(std::lround(m_pReader->GetOriginY()));
+  const recti mapBox(ox + box.left, oy - box.bottom, ox + box.right, oy - box.top);
+  auto meets = [](const recti& a, const recti& b) {
+    return b.left <= a.right && a.left <= b.right && b.top <= a.bottom && a.top <= b.bottom;
+  };
   m_collected.clear();
   uint32 visited = 0;
   for (int32 i = n - 1; i >= 0; --i) {
     const TLinkPathData& pl = links[uint32(i)];
     const recti& b = pl.m_rcLinkBounds;
-    if (b.left <= box.right && box.left <= b.right && b.top <= box.bottom && box.top <= b.bottom)
-      m_collected.push_back(uint32(i));
+    if (meets(box, b) || meets(mapBox, b)) m_collected.push_back(uint32(i));
     // A path link at a waypoint ends the collection from the second
     // visited path link on.
     if (pl.m_nWayPointNum != TQ7SHORT_MAX && visited > 0) break;

@@ -33,7 +33,7 @@ bool CRoutingEngine::DoMatchForLinkDebug(const vec2i& position, TLinkDebugData& 
     uint32 capacity = std::max<uint32>(1, reader->GetUFComponentCapacity());
     int64* components = static_cast<int64*>(TQ7Alloc(capacity * uint32(sizeof(int64))));
     if (!components) return false;
-    uint32 n = reader->ReadUFComposedData(id, components, nullptr);
+    uint32 n = reader->ReadUFComposedData(TQ7ComposedRecordId(uf), components, nullptr);
     int64 first = components[0];
     TQ7Free(components);
     if (n == 0xFFFFFFFF || n == 0 || n > capacity) return false;

@@ -489,7 +489,7 @@ bool CRoutingEngine::RunSearchPass(TSearch& s, int32 pass) {
     const uint16 attr = rn.wAttributes;
     if (((attr & 0x0108) == 0x0108 && !(attr & 0x0020)) || rn.nUFDiscardable) return true;
     if (rn.nUFComposed && m_pUFComponents) {
-      uint32 n = m_pDBReader->ReadUFComposedData(nId, m_pUFComponents, nullptr);
+      uint32 n = m_pDBReader->ReadUFComposedData(TQ7ComposedRecordId(rn), m_pUFComponents, nullptr);
       if (n == 0xFFFFFFFF) return true;
       for (uint32 i = 0; i < n; ++i)
         if (!m_pDBReader->IsTileAvailable(uint32(uint64(m_pUFComponents[i]) >> 32))) return true;

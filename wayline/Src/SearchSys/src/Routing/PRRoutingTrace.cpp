@@ -115,7 +115,7 @@ bool CRoutingEngine::ExpandUFLinks(const tq7std::vector<int64>& leg, tq7std::vec
     bool missing = false;
     if (!ReadSearchLink(uf, id, 20, missing) || missing) return false;
     // The buffer holds the map's largest component count.
-    const uint32 count = m_pDBReader->ReadUFComposedData(id, components, nullptr);
+    const uint32 count = m_pDBReader->ReadUFComposedData(TQ7ComposedRecordId(uf), components, nullptr);
     if (count == 0xFFFFFFFFu || count == 0 || count > (capacity ? capacity : 1)) return false;
     const bool against = ConnectedSide(uf, leg[i + 1]) == 0;
     for (uint32 c = 0; c < count; ++c)

@@ -1,6 +1,7 @@
 #include "epi_Converters.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "eim_ByteImage.h"
@@ -21,6 +22,15 @@
 
 namespace
 {
+	/** a coordinate as an int32, saturated at the type's limits (NaN gives 0): boxes read from a stream may hold any value */
+	int32 epi_toInt32( double vA )
+	{
+		if( !( vA == vA ) ) return 0;
+		if( vA <= -2147483648.0 ) return INT32_MIN;
+		if( vA >= 2147483647.0 ) return INT32_MAX;
+		return int32( vA );
+	}
+
 	ets_IntPolygon epi_corners( const ets_IntRect& rA )
 	{
 		ets_IntPolygon pL;
@@ -33,7 +43,7 @@ namespace
 
 	ets_IntRect epi_truncated( const ets_FloatRect& rA )
 	{
-		return ets_IntRect( int32( rA.vecMin.x ), int32( rA.vecMin.y ), int32( rA.vecMax.x ), int32( rA.vecMax.y ) );
+		return ets_IntRect( epi_toInt32( rA.vecMin.x ), epi_toInt32( rA.vecMin.y ), epi_toInt32( rA.vecMax.x ), epi_toInt32( rA.vecMax.y ) );
 	}
 }
 
@@ -46,9 +56,11 @@ ets_FloatRect epi_subRect( const ets_FloatRect& rectA, const ets_FloatRect& subA
 
 ets_IntRect epi_subRect( const ets_IntRect& rectA, const ets_FloatRect& subA )
 {
-	int32 wL = rectA.vecMax.x - rectA.vecMin.x, hL = rectA.vecMax.y - rectA.vecMin.y;
-	return ets_IntRect( rectA.vecMin.x + int32( float( wL ) * subA.vecMin.x ), rectA.vecMin.y + int32( float( hL ) * subA.vecMin.y ),
-	                    rectA.vecMax.x + int32( ( double( subA.vecMax.x ) - 1.0 ) * wL ), rectA.vecMax.y + int32( ( double( subA.vecMax.y ) - 1.0 ) * hL ) );
+	const double wL = double( rectA.vecMax.x ) - rectA.vecMin.x, hL = double( rectA.vecMax.y ) - rectA.vecMin.y;
+	return ets_IntRect( epi_toInt32( rectA.vecMin.x + std::trunc( double( float( wL ) * subA.vecMin.x ) ) ),
+	                    epi_toInt32( rectA.vecMin.y + std::trunc( double( float( hL ) * subA.vecMin.y ) ) ),
+	                    epi_toInt32( rectA.vecMax.x + std::trunc( ( double( subA.vecMax.x ) - 1.0 ) * wL ) ),
+	                    epi_toInt32( rectA.vecMax.y + std::trunc( ( double( subA.vecMax.y ) - 1.0 ) * hL ) ) );
 }
 
 // ---------------------------------------------------------------- copy
@@ -305,7 +317,7 @@ void epi_PosCorCnv::inProcess() const
 	cL.x = float( std::floor( cL.x + 0.5f ) );
 	cL.y = float( std::floor( cL.y + 0.5f ) );
 	centerE = cL;
-	ets_Int2DVec pL( int32( cL.x ), int32( cL.y ) );
+	ets_Int2DVec pL( epi_toInt32( cL.x ), epi_toInt32( cL.y ) );
 	float aL = inGraphL.roll();
 	outGraphL = inGraphL;
 	if( std::fabs( aL ) >= 1e-20f && pL.x >= 0 && pL.x < inImageL.width() && pL.y >= 0 && pL.y < inImageL.height() )
@@ -570,7 +582,7 @@ namespace
 
 	ets_FloatRect epi_truncatedF( const ets_FloatRect& rA )
 	{
-		return ets_FloatRect( float( int32( rA.vecMin.x ) ), float( int32( rA.vecMin.y ) ), float( int32( rA.vecMax.x ) ), float( int32( rA.vecMax.y ) ) );
+		return ets_FloatRect( float( epi_toInt32( rA.vecMin.x ) ), float( epi_toInt32( rA.vecMin.y ) ), float( epi_toInt32( rA.vecMax.x ) ), float( epi_toInt32( rA.vecMax.y ) ) );
 	}
 }
 
@@ -693,11 +705,12 @@ void epi_CrpRszCnv::inProcess() const
 		                    centreL.x + scaleL * ( roiL.vecMax.x - centreL.x ), centreL.y + scaleL * ( roiL.vecMax.y - centreL.y ) );
 	else
 	{
-		int32 x0L = int32( double( centreL.x ) - widthE * 0.5 ), y0L = int32( double( centreL.y ) - heightE * 0.5 );
-		cL = ets_FloatRect( float( x0L ), float( y0L ), float( x0L + widthE ), float( y0L + heightE ) );
+		int32 x0L = epi_toInt32( double( centreL.x ) - widthE * 0.5 ), y0L = epi_toInt32( double( centreL.y ) - heightE * 0.5 );
+		cL = ets_FloatRect( float( x0L ), float( y0L ), float( double( x0L ) + widthE ), float( double( y0L ) + heightE ) );
 	}
 	if( heightE < 1 ) throw ert_Error( "%s: heightE = %i is smaller or equal zero", sigL, heightE );
 	if( widthE < 1 ) throw ert_Error( "%s: widthE = %i is smaller or equal zero", sigL, widthE );
+	if( double( widthE ) * heightE > double( 1 << 24 ) ) throw ert_Error( "%s: %i x %i pixels is too large an output", sigL, widthE, heightE );
 	if( !( cL.vecMax.y - cL.vecMin.y > 0.0f ) )
 	{
 		ert_print( "epi_CrpRszCnv::inProcess(): height of region of interest is zero" );
@@ -712,8 +725,16 @@ void epi_CrpRszCnv::inProcess() const
 		else if( aL < bL ) cL = epi_centred( cL.center(), cwL, bL / float( widthE ) );
 	}
 
-	ets_IntRect intCL( int32( std::floor( cL.vecMin.x + 0.5f ) ), int32( std::floor( cL.vecMin.y + 0.5f ) ),
-	                   int32( std::floor( cL.vecMax.x + 0.5f ) ), int32( std::floor( cL.vecMax.y + 0.5f ) ) );
+	ets_IntRect intCL( epi_toInt32( std::floor( cL.vecMin.x + 0.5f ) ), epi_toInt32( std::floor( cL.vecMin.y + 0.5f ) ),
+	                   epi_toInt32( std::floor( cL.vecMax.x + 0.5f ) ), epi_toInt32( std::floor( cL.vecMax.y + 0.5f ) ) );
+	{
+		// the region is copied whole before it is scaled: one far outside any image (a box read from a stream) is refused
+		const int32 limitL = 1 << 29;
+		const double areaL = ( double( intCL.vecMax.x ) - intCL.vecMin.x ) * ( double( intCL.vecMax.y ) - intCL.vecMin.y );
+		if( std::abs( double( intCL.vecMin.x ) ) > limitL || std::abs( double( intCL.vecMin.y ) ) > limitL ||
+		    std::abs( double( intCL.vecMax.x ) ) > limitL || std::abs( double( intCL.vecMax.y ) ) > limitL || areaL > double( 1 << 24 ) )
+			throw ert_Error( "%s: region of interest (%i, %i, %i, %i) is too large", sigL, intCL.vecMin.x, intCL.vecMin.y, intCL.vecMax.x, intCL.vecMax.y );
+	}
 	eim_ByteImage resultL;
 	cL = ets_FloatRect( resultL.rescale( inImageL, intCL, widthE, heightE ) );
 	ets_FloatRect truncCL = epi_truncatedF( cL );

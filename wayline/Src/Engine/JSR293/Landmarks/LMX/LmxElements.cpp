@@ -1,0 +1,489 @@
+#include "Engine/JSR293/Landmarks/LMX/LmxElements.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "Platform/StrOps.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Time.h"
+
+#define LMX_NAMESPACE "http://www.wayline.example/schemas/location/landmarks/1/0/"
+const char kLmxNamespace[] = LMX_NAMESPACE;
+const wchar kLmxDeclarationLine[] = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
+const wchar kLmxRootLine[] =
+    u"<lm:lmx xmlns:lm=\"" LMX_NAMESPACE
+    "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"" LMX_NAMESPACE
+    " lmx.xsd\">\r\n";
+
+namespace {
+
+const wchar kFile[] = u"Engine/JSR293/Landmarks/LMX/LmxElements";
+const wchar kLineEnd[] = u"\r\n";
+
+const wchar* const kTags[ILmxElement::kTypeCount] = {
+    nullptr,         u"lmx",           u"landmarkCollection", u"landmark",     u"coordinates",
+    u"addressInfo",  u"mediaLink",     u"category",           u"name",         u"description",
+    u"longitude",    u"latitude",      u"altitude",           u"horizontalAccuracy",
+    u"verticalAccuracy", u"coverageRadius", u"timeStamp",     u"country",      u"countryCode",
+    u"state",        u"county",        u"city",               u"district",     u"postalCode",
+    u"crossing1",    u"crossing2",     u"street",             u"buildingName", u"buildingZone",
+    u"buildingFloor", u"buildingRoom", u"extension",          u"phoneNumber",  u"mime",
+    u"url",          u"id"};
+
+// The order in which tag names are searched: longer words that hold shorter
+// ones come first.
+const int32 kSearchOrder[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 17,
+                              19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35};
+
+bool Fail(int32 line) {
+  Assert(false, u"unexpected parent element", kFile, line);
+  return false;
+}
+
+int32 TypeOf(const ILmxElement* e) { return e ? e->GetType() : 0; }
+
+// The record's "unknown" markers are not values.
+bool KnownLatitude(double v) { return std::isfinite(v) && std::fabs(v) <= 90.0; }
+bool KnownLongitude(double v) { return std::isfinite(v) && std::fabs(v) <= 180.0; }
+
+bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
+  for (uint32 i = 0; i < c.GetCount(); ++i) {
+    if (c.GetKind(i) != kind) continue;
+    const tq7Api::IString* v = c.GetValue(i);
+    if (!v || v->GetLength() == 0) return false;
+    out = v->GetBuffer();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- exchange landmarks and their list ---
+
+CLmxLandmark::CLmxLandmark(const CLmxLandmark& other) : CJSRLandmark(other), nextCategory(other.nextCategory) {
+  for (uint32 i = 0; i < other.m_categories.GetCount(); ++i) m_categories.Append(*other.m_categories.GetAt(i));
+}
+
+CJSRLandmarkCategoryRecord* CLmxLandmark::GetCategory(int32 index) const {
+  if (index < 0 || index >= GetCategoryCount()) {
+    Assert(false, u"nIndex < GetCategoryCount()", kFile, __LINE__);
+    return nullptr;
+  }
+  return m_categories.At(index);
+}
+
+bool CLmxLandmark::AddCategoryName(const tq7Api::IString& name) {
+  CJSRLandmarkCategoryRecord c;
+  c.SetName(name);
+  return m_categories.Append(c) == 1;
+}
+
+int32 CLmxLandmarkList::Append(const tq7Api::ILandmark& landmark) {
+  CLmxLandmark* copy = new CLmxLandmark();
+  copy->CopyFrom(landmark);
+  return Adopt(copy);
+}
+
+// --- the element base ---
+
+ILmxElement::~ILmxElement() {
+  for (ILmxElement* c : m_children) delete c;
+}
+
+const wchar* ILmxElement::TagOf(int32 type) { return type > 0 && type < kTypeCount ? kTags[type] : nullptr; }
+
+ILmxElement* ILmxElement::CreateElementByName(const wchar* name) {
+  if (!name) return nullptr;
+  for (int32 type : kSearchOrder) {
+    if (!TQ7StrStr(name, kTags[type])) continue;
+    switch (type) {
+      case kRoot: return new CRootElement();
+      case kLandmarkCollection: return new CLandmarkCollectionElement();
+      case kLandmark: return new CLandmarkElement();
+      case kCoordinates: return new CCoordinatesElement();
+      case kAddressInfo: return new CAddressInfoElement();
+      case kMediaLink: return new CMediaLinkElement();
+      case kCategory: return new CCategoryElement();
+      case kTimeStamp: return new CTimeStampElement();
+      case kId: return new CIdElement();
+      case kLongitude: case kLatitude: case kAltitude: case kHorizontalAccuracy: case kVerticalAccuracy:
+      case kCoverageRadius:
+        return new CLmxNumberElement(type);
+      default: return new CLmxTextElement(type);
+    }
+  }
+  return nullptr;
+}
+
+bool ILmxElement::Append(ILmxElement* child) {
+  if (!child) return false;
+  try {
+    m_children.push_back(child);
+  } catch (...) {
+    m_allocationFailed = true;
+    delete child;
+    return false;
+  }
+  return true;
+}
+
+bool ILmxElement::Build(ILmxElement*, CLmxLandmark*, bool& empty) {
+  empty = true;
+  return true;
+}
+
+bool ILmxElement::SetText(const tq7PWString&) { return false; }
+
+bool ILmxElement::BuildChild(ILmxElement* child, CLmxLandmark* landmark, bool& empty) {
+  if (!child) return false;
+  bool childEmpty = true;
+  if (!child->Build(this, landmark, childEmpty)) {
+    delete child;
+    return false;
+  }
+  if (childEmpty) {
+    delete child;
+    return true;
+  }
+  empty = false;
+  return Append(child);
+}
+
+bool ILmxElement::WriteStart(tq7PStream& s) {
+  return s.WriteString(u"<lm:") && s.WriteString(TagOf(m_type)) && s.WriteString(u">\r\n");
+}
+
+bool ILmxElement::WriteEnd(tq7PStream& s) {
+  return s.WriteString(u"</lm:") && s.WriteString(TagOf(m_type)) && s.WriteString(u">\r\n");
+}
+
+bool ILmxElement::WriteContent(tq7PStream& s) {
+  for (ILmxElement* c : m_children)
+    if (!c->WriteStart(s) || !c->WriteContent(s) || !c->WriteEnd(s)) return false;
+  return true;
+}
+
+bool ILmxElement::ApplyChildren(CLmxLandmark& landmark) {
+  for (ILmxElement* c : m_children)
+    if (!c->Apply(this, landmark)) return false;
+  return true;
+}
+
+bool ILmxElement::Apply(ILmxElement*, CLmxLandmark& landmark) { return ApplyChildren(landmark); }
+
+bool ILmxElement::WriteEscaped(tq7PStream& s, const wchar* text) {
+  if (!text) return true;
+  const wchar* run = text;
+  for (const wchar* p = text;; ++p) {
+    const wchar* entity = *p == u'&' ? u"&amp;" : *p == u'<' ? u"&lt;" : *p == u'>' ? u"&gt;" : nullptr;
+    if (!entity && *p) continue;
+    if (p > run && s.Write(run, uint32(p - run) * 2) != uint32(p - run) * 2) return false;
+    if (!*p) return true;
+    if (!s.WriteString(entity)) return false;
+    run = p + 1;
+  }
+}
+
+// --- containers ---
+
+bool CRootElement::Build(ILmxElement*, CLmxLandmark* landmark, bool& empty) {
+  empty = true;
+  if (!landmark) return false;
+  return BuildChild(new CLandmarkElement(), landmark, empty);
+}
+
+bool CRootElement::WriteStart(tq7PStream& s) {
+  return s.WriteUInt16(0xFEFF) && s.WriteString(kLmxDeclarationLine) && s.WriteString(kLmxRootLine);
+}
+
+bool CRootElement::WriteEnd(tq7PStream& s) { return s.WriteString(u"</lm:lmx>\r\n"); }
+
+bool CRootElement::ResetWorking(CLmxLandmark& landmark) const {
+  landmark.Clear();
+  landmark.SetId(-1);
+  landmark.Categories().Clear();
+  landmark.nextCategory = 0;
+  return !m_defaultCategory || landmark.AddCategoryName(*m_defaultCategory);
+}
+
+bool CLandmarkCollectionElement::Apply(ILmxElement* parent, CLmxLandmark& landmark) {
+  if (TypeOf(parent) != kRoot || !static_cast<CRootElement*>(parent)->GetList()) return false;
+  CRootElement* root = static_cast<CRootElement*>(parent);
+  for (ILmxElement* c : m_children) {
+    if (!c->Apply(this, landmark)) return false;
+    if (c->GetType() != kLandmark) continue;
+    if (!root->GetList()->AddCopy(landmark) || !root->ResetWorking(landmark)) return false;
+  }
+  return true;
+}
+
+bool CLandmarkElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  if (!BuildChild(new CNameElement(), l, empty) || !BuildChild(new CDescriptionElement(), l, empty) ||
+      !BuildChild(new CCoordinatesElement(), l, empty))
+    return false;
+  for (int32 i = 0, n = l->GetCategoryCount(); i < n; ++i)
+    if (!BuildChild(new CCategoryElement(), l, empty)) return false;
+  return BuildChild(new CCoverageRadiusElement(), l, empty) && BuildChild(new CAddressInfoElement(), l, empty) &&
+         BuildChild(new CMediaLinkElement(), l, empty);
+}
+
+bool CLandmarkElement::Apply(ILmxElement* parent, CLmxLandmark& landmark) {
+  switch (TypeOf(parent)) {
+    case kRoot: {
+      CRootElement* root = static_cast<CRootElement*>(parent);
+      if (!root->GetList()) return false;
+      return ApplyChildren(landmark) && root->GetList()->AddCopy(landmark);
+    }
+    case kLandmarkCollection:
+      return ApplyChildren(landmark);
+    default:
+      return false;
+  }
+}
+
+bool CCoordinatesElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  return BuildChild(new CLatitudeElement(), l, empty) && BuildChild(new CLongitudeElement(), l, empty) &&
+         BuildChild(new CAltitudeElement(), l, empty) && BuildChild(new CHorizontalAccuracyElement(), l, empty) &&
+         BuildChild(new CVerticalAccuracyElement(), l, empty) && BuildChild(new CTimeStampElement(), l, empty);
+}
+
+bool CAddressInfoElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  static const int32 kOrder[] = {kCountry,    kCountryCode,  kState,       kCounty,        kCity,
+                                 kDistrict,   kPostalCode,   kCrossing1,   kCrossing2,     kStreet,
+                                 kBuildingName, kBuildingZone, kBuildingFloor, kBuildingRoom, kExtension,
+                                 kPhoneNumber};
+  for (int32 type : kOrder)
+    if (!BuildChild(new CLmxTextElement(type), l, empty)) return false;
+  return true;
+}
+
+bool CMediaLinkElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  return BuildChild(new CUrlElement(), l, empty);
+}
+
+bool CCategoryElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  return BuildChild(new CNameElement(), l, empty);
+}
+
+// --- texts ---
+
+int32 CLmxTextElement::AddressFieldOf(int32 type) {
+  switch (type) {
+    case kCountry: return 13;
+    case kCountryCode: return 14;
+    case kState: return 11;
+    case kCounty: return 10;
+    case kCity: return 9;
+    case kDistrict: return 15;
+    case kPostalCode: return 7;
+    case kCrossing1: return 16;
+    case kCrossing2: return 17;
+    case kStreet: return 5;
+    case kBuildingName: return 2;
+    case kBuildingZone: return 4;
+    case kBuildingFloor: return 1;
+    case kBuildingRoom: return 3;
+    case kExtension: return 0;
+    default: return -1;
+  }
+}
+
+bool CLmxTextElement::Build(ILmxElement* parent, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  m_value.Empty();
+  const int32 type = GetType();
+  if (type == kName) {
+    if (TypeOf(parent) == kLandmark) {
+      m_value = l->GetName().GetBuffer();
+    } else if (TypeOf(parent) == kCategory) {
+      int32 i = l->nextCategory++;
+      CJSRLandmarkCategoryRecord* c = l->GetCategory(i);
+      if (c) m_value = c->GetName().GetBuffer();
+    } else {
+      return Fail(__LINE__);
+    }
+  } else if (type == kDescription) {
+    if (TypeOf(parent) == kLandmark) {
+      m_value = l->GetDescription().GetBuffer();
+    } else if (TypeOf(parent) != kLandmarkCollection) {
+      return Fail(__LINE__);
+    }
+  } else if (type == kPhoneNumber) {
+    FirstContact(l->GetContactInfo(), 0, m_value);
+  } else if (type == kUrl) {
+    FirstContact(l->GetContactInfo(), 2, m_value);
+  } else if (AddressFieldOf(type) >= 0) {
+    m_value = l->GetAddressInfo().GetField(uint32(AddressFieldOf(type))).GetBuffer();
+  } else {
+    return false;  // mime is never written
+  }
+  empty = m_value.GetLength() == 0;
+  return true;
+}
+
+bool CLmxTextElement::SetText(const tq7PWString& text) {
+  m_value = text.GetString();
+  return true;
+}
+
+bool CLmxTextElement::WriteContent(tq7PStream& s) {
+  return WriteEscaped(s, m_value.GetString()) && s.WriteString(kLineEnd);
+}
+
+bool CLmxTextElement::Apply(ILmxElement* parent, CLmxLandmark& l) {
+  const int32 type = GetType(), p = TypeOf(parent);
+  tq7ApiImpl::TStringImpl value(m_value.GetString());
+  switch (type) {
+    case kName:
+      if (p == kLandmark) {
+        l.SetName(value);
+        return true;
+      }
+      if (p == kCategory) return l.AddCategoryName(value);
+      return p == kLandmarkCollection || p == kMediaLink;
+    case kDescription:
+      if (p == kLandmark) {
+        l.SetDescription(value);
+        return true;
+      }
+      return p == kLandmarkCollection || Fail(__LINE__);
+    case kPhoneNumber:
+      return p == kAddressInfo && l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"PHONE NUMBER"), value, 0) == 0;
+    case kUrl:
+      return p == kMediaLink && l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"URL"), value, 2) == 0;
+    case kMime:
+      return true;
+    default:
+      if (p != kAddressInfo) return Fail(__LINE__);
+      l.GetAddressInfo().SetField(uint32(AddressFieldOf(type)), value);
+      return true;
+  }
+}
+
+// --- numbers ---
+
+void CLmxNumberElement::Take(double v) {
+  m_value = GetType() == kLatitude || GetType() == kLongitude ? v : double(float(v));
+}
+
+bool CLmxNumberElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  const tq7Api::IQualifiedCoordinates& q = l->GetQualifiedCoordinates();
+  const tq7Api::ICoordinates& c = q.GetCoordinates();
+  const bool position = KnownLatitude(c.GetLatitude()) && KnownLongitude(c.GetLongitude());
+  switch (GetType()) {
+    case kLatitude:
+      if (!position) return true;
+      Take(c.GetLatitude());
+      break;
+    case kLongitude:
+      if (!position) return true;
+      Take(c.GetLongitude());
+      break;
+    case kAltitude:
+      if (!position || !std::isfinite(c.GetAltitude()) || float(c.GetAltitude()) == FLT_MAX) return true;
+      Take(c.GetAltitude());
+      break;
+    case kHorizontalAccuracy:
+    case kVerticalAccuracy: {
+      double a = GetType() == kHorizontalAccuracy ? q.GetHorizontalAccuracy() : q.GetVerticalAccuracy();
+      if (!(a >= 0) || !std::isfinite(a) || float(a) == FLT_MAX) return true;
+      Take(a);
+      break;
+    }
+    case kCoverageRadius: {
+      tq7ApiImpl::TRectangleGeographicArea r;
+      l->GetArea().GetBoundingRectangle(r);
+      double w = std::fabs(r.BottomRight().GetLongitude() - r.TopLeft().GetLongitude());
+      double h = std::fabs(r.TopLeft().GetLatitude() - r.BottomRight().GetLatitude());
+      double radius = std::min(w, h) / 2;
+      Take(std::isfinite(radius) ? radius : 0);
+      break;
+    }
+    default:
+      return false;
+  }
+  empty = false;
+  return true;
+}
+
+bool CLmxNumberElement::SetText(const tq7PWString& text) {
+  Take(text.ToDouble());
+  return true;
+}
+
+bool CLmxNumberElement::WriteContent(tq7PStream& s) {
+  tq7PWString text;
+  const bool degrees = GetType() == kLatitude || GetType() == kLongitude;
+  text.Format(degrees ? u"%.7f" : u"%f", m_value);
+  return s.WriteString(text.GetString()) && s.WriteString(kLineEnd);
+}
+
+bool CLmxNumberElement::Apply(ILmxElement* parent, CLmxLandmark& l) {
+  const int32 type = GetType();
+  if (type == kCoverageRadius) return TypeOf(parent) == kLandmark || Fail(__LINE__);
+  if (TypeOf(parent) != kCoordinates) return Fail(__LINE__);
+  tq7ApiImpl::TQualifiedCoordinates c;
+  c.Assign(l.GetQualifiedCoordinates());
+  switch (type) {
+    case kLatitude: c.GetCoordinates().SetLatitude(m_value); break;
+    case kLongitude: c.GetCoordinates().SetLongitude(m_value); break;
+    case kAltitude: c.GetCoordinates().SetAltitude(m_value); break;
+    case kHorizontalAccuracy: c.SetHorizontalAccuracy(m_value); break;
+    default: c.SetVerticalAccuracy(m_value); break;
+  }
+  l.SetQualifiedCoordinates(c);
+  return true;
+}
+
+// --- time stamp and id ---
+
+bool CTimeStampElement::Build(ILmxElement*, CLmxLandmark* l, bool& empty) {
+  empty = true;
+  if (!l) return false;
+  m_value = l->GetTimeValue();
+  empty = false;
+  return true;
+}
+
+bool CTimeStampElement::SetText(const tq7PWString& text) {
+  TQ7SystemTime st;
+  if (!tq7PTime::ParseIsoText(text.GetString(), st)) return false;
+  tq7PTime t;
+  t.FromSystemTime(st);
+  m_value = t.GetValue();
+  return true;
+}
+
+bool CTimeStampElement::WriteContent(tq7PStream& s) {
+  tq7PWString text;
+  tq7PTime(m_value / 1000000 * 1000000).ToIsoText(text);
+  return s.WriteString(text.GetString()) && s.WriteString(kLineEnd);
+}
+
+bool CTimeStampElement::Apply(ILmxElement* parent, CLmxLandmark& l) {
+  if (TypeOf(parent) != kCoordinates) return Fail(__LINE__);
+  l.SetTimeValue(m_value);
+  return true;
+}
+
+bool CIdElement::SetText(const tq7PWString& text) {
+  tq7PAString utf8(text);
+  m_value = int16(std::strtol(utf8.GetString(), nullptr, 10));
+  return true;
+}

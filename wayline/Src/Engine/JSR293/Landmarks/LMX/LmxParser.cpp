@@ -1,0 +1,284 @@
+#include "Engine/JSR293/Landmarks/LMX/LmxParser.h"
+
+namespace {
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+void TrimLeft(std::u16string& s) {
+  size_t i = 0;
+  while (i < s.size() && IsSpace(s[i])) ++i;
+  s.erase(0, i);
+}
+
+void Trim(std::u16string& s) {
+  TrimLeft(s);
+  while (!s.empty() && IsSpace(s.back())) s.pop_back();
+}
+
+tq7PWString Wide(const std::u16string& s) {
+  tq7PWString w;
+  w.AssignN(s.data(), uint32(s.size()));
+  return w;
+}
+
+void PutCodePoint(std::u16string& out, uint32 cp) {
+  if (cp < 0x10000) {
+    out.push_back(char16_t(cp));
+  } else {
+    cp -= 0x10000;
+    out.push_back(char16_t(0xD800 + (cp >> 10)));
+    out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+  }
+}
+
+}  // namespace
+
+void CLmxParser::DecodeReferences(std::u16string& text) {
+  if (text.find(u'&') == std::u16string::npos) return;
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != u'&') {
+      out.push_back(text[i++]);
+      continue;
+    }
+    size_t semi = text.find(u';', i + 1);
+    if (semi == std::u16string::npos || semi - i > 12) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    std::u16string name = text.substr(i + 1, semi - i - 1);
+    char16_t simple = name == u"amp" ? u'&' : name == u"lt" ? u'<' : name == u"gt" ? u'>' :
+                      name == u"quot" ? u'"' : name == u"apos" ? u'\'' : 0;
+    if (simple) {
+      out.push_back(simple);
+      i = semi + 1;
+      continue;
+    }
+    uint32 cp = 0;
+    bool ok = name.size() > 1 && name[0] == u'#';
+    if (ok) {
+      const bool hex = name[1] == u'x' || name[1] == u'X';
+      size_t k = hex ? 2 : 1;
+      ok = k < name.size();
+      for (; ok && k < name.size(); ++k) {
+        char16_t c = name[k];
+        uint32 d = c >= u'0' && c <= u'9' ? uint32(c - u'0') :
+                   hex && c >= u'a' && c <= u'f' ? uint32(c - u'a' + 10) :
+                   hex && c >= u'A' && c <= u'F' ? uint32(c - u'A' + 10) : 99;
+        if (d == 99) ok = false;
+        cp = cp * (hex ? 16 : 10) + d;
+        if (cp > 0x10FFFF) ok = false;
+      }
+      ok = ok && cp != 0 && (cp < 0xD800 || cp > 0xDFFF);
+    }
+    if (!ok) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    PutCodePoint(out, cp);
+    i = semi + 1;
+  }
+  text.swap(out);
+}
+
+bool CLmxParser::Fill() {
+  if (m_pos < m_len) return true;
+  if (m_buffer.empty()) m_buffer.resize(4096);
+  m_pos = 0;
+  m_len = m_stream->Read(m_buffer.data(), uint32(m_buffer.size()));
+  return m_len > 0;
+}
+
+bool CLmxParser::NextByte(uint8& b) {
+  if (!Fill()) return false;
+  if (++m_total > kMaxDocumentBytes) {
+    m_tooLong = true;
+    return false;
+  }
+  b = m_buffer[m_pos++];
+  return true;
+}
+
+bool CLmxParser::PeekByte(uint8& b) {
+  if (!Fill()) return false;
+  b = m_buffer[m_pos];
+  return true;
+}
+
+bool CLmxParser::ReadByteChunk(std::u16string& chunk, bool& end) {
+  std::string raw;
+  uint8 b = 0;
+  while (PeekByte(b) && (b == '\r' || b == '\n')) NextByte(b);
+  for (;;) {
+    if (!NextByte(b)) {
+      end = !m_tooLong;
+      return false;
+    }
+    if (b == '>') break;
+    if (raw.size() >= kMaxChunkUnits) return false;
+    raw.push_back(char(b));
+  }
+  size_t start = 0;
+  while (start < raw.size() && (raw[start] == ' ' || raw[start] == '\t' || raw[start] == '\r' || raw[start] == '\n'))
+    ++start;
+  chunk.clear();
+  if (m_reader == k8Bit) {
+    for (size_t i = start; i < raw.size(); ++i) {
+      if (uint8(raw[i]) >= 0x80) return false;
+      chunk.push_back(char16_t(uint8(raw[i])));
+    }
+  } else {
+    tq7PWString w;
+    w.AssignUTF8N(raw.data() + start, uint32(raw.size() - start));
+    chunk.assign(w.GetString(), w.GetLength());
+  }
+  if (!chunk.empty()) chunk.push_back(u'>');
+  return true;
+}
+
+bool CLmxParser::ReadUnitChunk(std::u16string& chunk, bool& end) {
+  chunk.clear();
+  bool skipping = true;
+  for (;;) {
+    uint8 lo = 0, hi = 0;
+    if (!NextByte(lo) || !NextByte(hi)) {
+      end = !m_tooLong;
+      return false;
+    }
+    char16_t u = char16_t(lo | (hi << 8));
+    if (skipping && (u == u'\r' || u == u'\n')) continue;
+    skipping = false;
+    if (u == u'>') break;
+    if (chunk.size() >= kMaxChunkUnits) return false;
+    chunk.push_back(u);
+  }
+  size_t start = 0;
+  while (start < chunk.size() && (IsSpace(chunk[start]) || chunk[start] == 0x200E || chunk[start] == 0x200F)) ++start;
+  chunk.erase(0, start);
+  if (!chunk.empty()) chunk.push_back(u'>');
+  return true;
+}
+
+bool CLmxParser::ReadChunk(std::u16string& chunk, bool& end) {
+  end = false;
+  return m_reader == kUtf16 ? ReadUnitChunk(chunk, end) : ReadByteChunk(chunk, end);
+}
+
+bool CLmxParser::Declaration(const std::u16string& chunk) {
+  size_t at = chunk.find(u"encoding");
+  if (at == std::u16string::npos) return true;
+  size_t open = chunk.find(u'"', at);
+  size_t close = open == std::u16string::npos ? open : chunk.find(u'"', open + 1);
+  if (close == std::u16string::npos) return false;
+  std::u16string value = chunk.substr(open + 1, close - open - 1);
+  if (value == u"UTF-8") {
+    if (m_reader == kUtf16) return false;
+    m_reader = kUtf8;
+    return true;
+  }
+  return value == u"UTF-16" && m_reader == kUtf16;
+}
+
+bool CLmxParser::Start(const tq7PWString& name) {
+  if (++m_depth > kMaxDepth) return false;
+  return m_observer->OnStartElement(name);
+}
+
+bool CLmxParser::End(const tq7PWString& name) {
+  if (m_depth) --m_depth;
+  return m_observer->OnEndElement(name);
+}
+
+bool CLmxParser::StartTag(std::u16string& chunk) {
+  size_t end = 1;
+  while (end < chunk.size() && !IsSpace(chunk[end]) && chunk[end] != u'>' && chunk[end] != u'/') ++end;
+  std::u16string name = chunk.substr(1, end - 1);
+  Trim(name);
+  tq7PWString wide = Wide(name);
+  if (!Start(wide)) return false;
+  chunk.erase(0, end);
+  TrimLeft(chunk);
+  if (!chunk.empty() && chunk[0] == u'/') {
+    if (chunk.compare(0, 2, u"/>") != 0) return false;
+    chunk.erase(0, 2);
+    return End(wide);
+  }
+  if (!chunk.empty() && chunk[0] == u'>') {
+    chunk.erase(0, 1);
+  } else {
+    chunk.clear();  // attributes; a "/>" after them keeps the element open
+  }
+  return true;
+}
+
+bool CLmxParser::EndTag(std::u16string& chunk) {
+  size_t close = chunk.find(u'>');
+  if (close == std::u16string::npos) return false;
+  std::u16string name = chunk.substr(2, close - 2);
+  Trim(name);
+  if (!End(Wide(name))) return false;
+  chunk.erase(0, close + 1);
+  return true;
+}
+
+bool CLmxParser::CharacterData(std::u16string& chunk) {
+  size_t lt = chunk.find(u'<');
+  if (lt == std::u16string::npos) return false;
+  std::u16string text = chunk.substr(0, lt);
+  chunk.erase(0, lt);
+  Trim(text);
+  DecodeReferences(text);
+  return m_observer->OnText(Wide(text));
+}
+
+bool CLmxParser::Parse() {
+  if (!m_stream || !m_observer) return false;
+  m_pos = m_len = 0;
+  m_total = 0;
+  m_tooLong = false;
+  m_depth = 0;
+  // The first bytes stay in the buffer until the reader is chosen.
+  m_buffer.resize(4096);
+  while (m_len < 3) {
+    uint32 got = m_stream->Read(m_buffer.data() + m_len, uint32(m_buffer.size() - m_len));
+    if (got == 0 || got > m_buffer.size() - m_len) return false;
+    m_len += got;
+  }
+  const uint8* head = m_buffer.data();
+  if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    m_reader = kUtf8;
+    m_pos += 3;
+    m_total = 3;
+  } else if (head[0] == 0xFF && head[1] == 0xFE) {
+    m_reader = kUtf16;
+    m_pos += 2;
+    m_total = 2;
+  } else if (head[0] == 0xFE && head[1] == 0xFF) {
+    return false;  // the other byte order
+  } else {
+    m_reader = k8Bit;
+  }
+  std::u16string chunk;
+  for (;;) {
+    bool end = false;
+    if (!ReadChunk(chunk, end)) return end;
+    while (!chunk.empty()) {
+      bool ok;
+      if (chunk.compare(0, 2, u"<?") == 0) {
+        ok = Declaration(chunk);
+        chunk.clear();
+      } else if (chunk.compare(0, 2, u"<!") == 0) {
+        ok = true;
+        chunk.clear();
+      } else if (chunk[0] == u'<' && (chunk.size() < 2 || chunk[1] != u'/')) {
+        ok = StartTag(chunk);
+      } else if (chunk[0] == u'<') {
+        ok = EndTag(chunk);
+      } else {
+        ok = CharacterData(chunk);
+      }
+      if (!ok) return false;
+    }
+  }
+}

@@ -1,0 +1,262 @@
+// The navigation service's side of traffic: the traffic pass over the
+// calculated routes of a map, the answers the map's traffic manager asks of
+// the routes (reference point, tiles crossed, changed tiles), and the event
+// ahead that guidance shows.
+#include <cmath>
+#include <mutex>
+
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/JSR293/NavigationServiceCalls.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/Traffic/RouteTraffic.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/Standins/Standins.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "SearchSys/inc/Common/RoutePreferences.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+
+namespace {
+
+enum : int32 { kDefaultLookAhead = 30 };
+
+// The routes as a traffic manager asks about them.
+class CServiceRouteTraffic : public CTrafficManager::IRouteTraffic {
+ public:
+  explicit CServiceRouteTraffic(CNavigationService& service) : m_service(service) {}
+  bool HasReadyRoute(bool complete) override { return m_service.HasReadyRoute(complete) != 0; }
+  vec2i GetTrafficReferencePosition() override { return m_service.GetTrafficReferencePosition(); }
+  bool CollectRouteTrafficTiles(CTrafficManager* manager, tq7std::vector<uint32>& keys) override {
+    if (!manager) return false;
+    recti range;
+    manager->GetRoutingArea(range, m_service.GetTrafficReferencePosition(), false, nullptr);
+    tq7std::set<uint32> tiles;
+    m_service.CollectRouteTiles(range, manager, tiles);
+    for (tq7std::set<uint32>::iterator it = tiles.begin(); it != tiles.end(); ++it) keys.push_back(*it);
+    return !tiles.empty();
+  }
+  void OnTrafficTileChanged(CTrafficManager*, uint32 tileKey) override { m_service.OnTrafficTileChanged(tileKey); }
+
+ private:
+  CNavigationService& m_service;
+};
+
+// Whether a route's vehicle takes traffic (cars: types 0 and 1).
+bool IsCarRoute(const tq7Api::IRoutePreferences* preferences) {
+  const int32 car = preferences ? preferences->GetCarType() : 0;
+  return car == 0 || car == 1;
+}
+
+bool InMapRect(CQTMapMgr* map, const vec2i& p) {
+  const recti* r = map ? map->GetMapRect() : nullptr;
+  if (!r) return false;
+  return p.x >= std::min(r->left, r->right) && p.x < std::max(r->left, r->right) &&
+         p.y >= std::min(r->top, r->bottom) && p.y < std::max(r->top, r->bottom);
+}
+
+}  // namespace
+
+CTrafficManager::IRouteTraffic* CNavigationService::GetRouteTraffic() {
+  if (!m_routeTraffic) m_routeTraffic.reset(new CServiceRouteTraffic(*this));
+  return m_routeTraffic.get();
+}
+
+int32 CNavigationService::HasReadyRoute(bool strict) const {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  if (!m_pRouteInstances) return 0;
+  for (const auto& entry : m_pRouteInstances->GetInstances()) {
+    const TRouteInstanceRecord& r = entry.second;
+    if (r.status == 1 || r.status == 2 || !r.routingEngine) continue;
+    if (r.routingEngine->IsRouteAvailable(false) && (!strict || r.routingEngine->IsRouteAvailable(true))) return 1;
+  }
+  return 0;
+}
+
+vec2i CNavigationService::GetTrafficReferencePosition() const {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  if (!m_pRouteInstances || m_pRouteInstances->Count() == 0) return vec2i(0, 0);
+  const uint32 id = m_pRouteInstances->GetNewestId();
+  CSceneMgr* scene = navservice::Scene();
+  if (scene && scene->GetNavigationSys().IsNavigationActive() && IsGuidedRoute(id)) {
+    vec2i p(0, 0);
+    scene->GetNavigationSys().GetCurrentPosition(&p);
+    return p;
+  }
+  CRoutingEngine* e = m_pRouteInstances->GetEngine(id);
+  CSSWaypoints* w = e ? e->GetWaypoints() : nullptr;
+  TWayPoint* first = w ? w->GetWaypoint(0) : nullptr;
+  if (first && first->GetPosition().x != TQ7INT_MAX) return first->GetPosition();
+  return vec2i(0, 0);
+}
+
+void CNavigationService::CollectRouteTiles(const recti& area, CTrafficManager* manager,
+                                           tq7std::set<uint32>& tiles) const {
+  if (!manager || !manager->GetDefinition()) return;
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  if (!m_pRouteInstances) return;
+  // The definition is held while it is used.
+  const TQuadtreeDefinitionPtr definition = manager->GetDefinition();
+  for (const auto& entry : m_pRouteInstances->GetInstances()) {
+    const TRouteInstanceRecord& r = entry.second;
+    if (!r.routingEngine || r.mapId != int32(manager->GetMapId()) || !GetRoute(entry.first)) continue;
+    if (r.status == 1 || r.status == 2 || !IsCarRoute(r.routePreferences)) continue;
+    const CPathLinkArray& path = r.routingEngine->GetPathLinkArray();
+    for (int32 k = int32(path.size()) - 1; k >= 0; --k) {
+      const uint32 tile = uint32(path[uint32(k)].m_nTileID);
+      if (definition->GetTileLevel(tile) != definition->m_MaxLevel) continue;
+      int32 x = 0, y = 0;
+      uint32 level = 0;
+      definition->DecodeTileId(tile, x, y, level);
+      if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) break;
+      tiles.insert(tile);
+    }
+  }
+}
+
+void CNavigationService::OnTrafficTileChanged(uint32 tileKey) {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  if (m_pRouteInstances) m_pRouteInstances->MarkTrafficTile(tileKey);
+}
+
+bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool fresh) {
+  // Journalled for the order of the traffic manager's and the service's calls.
+  standin::Record("CNavigationService::CheckTrafficOnAllRoutes %d %d", manager ? 1 : 0, fresh ? 1 : 0);
+  CSceneMgr* scene = navservice::Scene();
+  if (!manager || !scene) return true;
+  CNavigationSys& nav = scene->GetNavigationSys();
+  const bool guiding = nav.IsNavigationActive();
+  const int32 positionLink = nav.GetNearestPathLinkIndex();
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  if (!m_pRouteInstances || m_pRouteInstances->Count() == 0) return true;
+  for (uint32 id = m_pRouteInstances->First(); id != CRouteInstanceTable::kNoRoute; id = m_pRouteInstances->Next()) {
+    TRouteInstanceRecord* r = m_pRouteInstances->Get(id);
+    CRouteDrawingData* drawing = GetRoute(id);
+    if (!r || !r->routingEngine || !drawing || r->mapId != int32(manager->GetMapId())) continue;
+    CRoutingEngine* engine = r->routingEngine;
+    const CPathLinkArray& path = engine->GetPathLinkArray();
+    const bool guided = guiding && nav.GetRouteIndex() == id;
+    if (guided && (positionLink < 0 || positionLink >= int32(path.size()))) continue;
+    if (r->status == 1 || r->status == 2 || !IsCarRoute(r->routePreferences)) continue;
+    // The traffic area: around the position while guided, else around the
+    // route's start.
+    vec2i centre;
+    if (guided) {
+      centre = vec2i(0, 0);
+      nav.GetCurrentPosition(&centre);
+      if (!InMapRect(manager->GetMap(), centre)) continue;
+    } else {
+      if (!drawing->IsCreated() || path.size() == 0) continue;
+      centre = path[path.size() - 1].m_ptLinkFirstPoint;
+    }
+    manager->GetRoutingArea(r->area, centre, false, nullptr);
+    if (!fresh && !r->trafficRefresh && !r->trafficItems.empty()) continue;
+    int32 start = -1;
+    if (guided) {
+      start = positionLink;
+    } else if (guiding && r->betterRouteParent >= 0 && uint32(r->betterRouteParent) == nav.GetRouteIndex()) {
+      start = FindCurrentRouteIndex(engine->GetPathLinkArray());
+    }
+    TRouteTrafficEvents found;
+    TRouteDelays delays;
+    tq7std::set<uint32> tiles;
+    int32 total = 0;
+    if (CollectRouteTrafficEvents(&found, engine, manager, drawing, total, kDefaultLookAhead, &tiles, &delays,
+                                  start) != 0)
+      continue;
+    CRouteInstanceTable::TTrafficEvents events;
+    bool full = false;
+    for (uint32 i = 0; i < found.size() && !full; ++i) {
+      CRouteTrafficEventImpl e;
+      e.Assign(found[i]);
+      full = events.Add(e) != 0;
+    }
+    if (full) {
+      TQ7_LOG(TQ7_LOG_ERROR, "Route %u: no room for its traffic events", id);
+      continue;
+    }
+    bool changed = false;
+    m_pRouteInstances->ReplaceTrafficData(id, tiles, events, total, changed);
+    r->totalDelay = uint32(total);
+    if (changed) {
+      // Nothing listens for the delay change: the new table is kept.
+      r->delayTable.clear();
+      for (uint32 i = 0; i < delays.size(); ++i)
+        r->delayTable.push_back({int32(delays[i].index), int32(delays[i].delay)});
+      scene->SetRedrawFlags(3);
+      if (guided && nav.GetGpsAndNav()) nav.RequestRouteEventRefresh();
+    }
+  }
+  return true;
+}
+
+bool CNavigationService::GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const {
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  if (!r) return false;
+  out.clear();
+  for (int32 i = 0; i < int32(r->trafficEvents.GetCount()); ++i)
+    if (const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i)))
+      out.push_back(e->event);
+  return true;
+}
+
+bool CNavigationService::GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const {
+  found = false;
+  if (remaining == 0) return false;
+  CSceneMgr* scene = navservice::Scene();
+  if (!scene) return false;
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  const TRouteInstanceRecord* r =
+      m_pRouteInstances ? m_pRouteInstances->Find(scene->GetNavigationSys().GetRouteIndex()) : nullptr;
+  if (!r) return true;
+  for (int32 i = 0; i < int32(r->trafficEvents.GetCount()); ++i) {
+    const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i));
+    if (e && e->event.distanceToEnd <= remaining) {
+      out = e->event;
+      found = true;
+      break;
+    }
+  }
+  return true;
+}
+
+bool CNavigationService::QueryRouteInstance(uint32 nearest, float* value, void* reply) {
+  CSceneMgr* scene = navservice::Scene();
+  CRoutingEngine* engine = scene ? GetRouteInstanceData(scene->GetNavigationSys().GetRouteIndex()) : nullptr;
+  if (!engine || nearest >= engine->GetPathLinkArray().size()) return false;
+  const uint32 remaining = GetRouteDistanceToEnd(engine, GetRoute(scene->GetNavigationSys().GetRouteIndex()),
+                                                 int32(nearest));
+  TRouteTrafficEvent e;
+  bool found = false;
+  if (!GetNextRouteTrafficEvent(remaining, e, found) || !found) return false;
+  if (value) *value = float(e.distanceToEnd);
+  if (TRouteEventReply* out = static_cast<TRouteEventReply*>(reply)) {
+    // The record guidance keeps: the event code as its kind; its length,
+    // the middle, start and end points (1e-5 degrees); the area; the speed
+    // class; whether details exist; the event id. The text is the event's.
+    TNavRouteEvent& v = out->event;
+    v = TNavRouteEvent();
+    v.nKind = int32(e.code);
+    v.arrValues[0] = e.length;
+    v.arrValues[1] = e.position.x;
+    v.arrValues[2] = e.position.y;
+    v.arrValues[3] = e.start.x;
+    v.arrValues[4] = e.start.y;
+    v.arrValues[5] = e.delay;
+    v.nWord1 = e.end.x;
+    v.nWord2 = e.end.y;
+    v.rcBounds = e.area;
+    v.rcBounds.Normalize();
+    v.nClass = int8(e.speedClass);
+    v.nByte = int8(e.detailsUrl.IsEmpty() ? 0 : 1);
+    v.nValue = int32(e.eventId);
+    out->text = e.text;
+  }
+  return true;
+}

@@ -1,0 +1,73 @@
+// What the alarm service uses of the marker overlays until they land: the
+// marker data an overlay owns (the flags word with the nearest and
+// second-nearest alarm marks and the alarm distance), a reference to one
+// marker, its public wrapper, and the service's collection of overlays,
+// each of which adds its markers inside the alarm area.
+#pragma once
+#include <vector>
+
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class IAlarmServiceData;
+
+struct TMarkerData {
+  uint32 flags = 0;
+  int32 alarmDistance = -1;
+};
+
+// One marker: its handle (not owned here) and its data.
+struct TMarkerReference {
+  const void* handle = nullptr;
+  TMarkerData* data = nullptr;
+};
+
+namespace tq7Api {
+class IMarkerWrapper {
+ public:
+  virtual ~IMarkerWrapper() {}
+  virtual const void* GetMarkerHandle() const = 0;
+};
+}  // namespace tq7Api
+
+class CAlarmMarkerWrapper : public tq7Api::IMarkerWrapper {
+ public:
+  explicit CAlarmMarkerWrapper(const TMarkerReference& marker) : m_marker(marker) {}
+  const void* GetMarkerHandle() const override { return m_marker.handle; }
+  TMarkerData* GetData() const { return m_marker.data; }
+
+ private:
+  TMarkerReference m_marker;
+};
+
+// A marker overlay as the alarm check sees it.
+class IAlarmMarkerOverlay {
+ public:
+  virtual ~IAlarmMarkerOverlay() {}
+  virtual void SearchAlarms(IAlarmServiceData& data) = 0;
+};
+
+namespace tq7Api {
+// The overlays whose markers raise alarms, in the order added (not owned).
+class IMarkerOverlayCollection : public tq7Alloc {
+ public:
+  virtual ~IMarkerOverlayCollection() {}
+  virtual int Add(IAlarmMarkerOverlay* overlay) {
+    m_overlays.push_back(overlay);
+    return 0;
+  }
+  virtual int Remove(IAlarmMarkerOverlay* overlay) {
+    for (size_t i = 0; i < m_overlays.size(); ++i)
+      if (m_overlays[i] == overlay) {
+        m_overlays.erase(m_overlays.begin() + long(i));
+        return 0;
+      }
+    return -11;
+  }
+  int GetCount() const { return int(m_overlays.size()); }
+  IAlarmMarkerOverlay* GetAt(int i) const { return m_overlays[size_t(i)]; }
+
+ private:
+  std::vector<IAlarmMarkerOverlay*> m_overlays;
+};
+}  // namespace tq7Api

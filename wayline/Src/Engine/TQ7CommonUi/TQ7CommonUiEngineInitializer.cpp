@@ -1,0 +1,248 @@
+#include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
+
+#include <CommonSettings.h>
+
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace {
+
+tq7PWString Wide(const tq7Api::IString& text) {
+  return text.GetBuffer() ? tq7PWString(text.GetBuffer()) : tq7PWString();
+}
+
+}  // namespace
+
+void CTQ7CommonUiEngineInitializer::SetCommonSettingsText(const tq7Api::IString* text) {
+  if (!text) return;
+  m_commonSettingsText.Assign(*text);
+  CTQ7CommonUiUtil::Get()->SetCommonSettingsText(*text);
+}
+
+void CTQ7CommonUiEngineInitializer::SetManufacturer(const tq7Api::IString* text) {
+  if (text) CTQ7CommonUiUtil::Get()->SetManufacturer(*text);
+}
+
+void CTQ7CommonUiEngineInitializer::SetSettingsFilePrefix(const tq7Api::IString* prefix) {
+  if (!prefix) {
+    CTQ7CommonUiSettings::SetSettingsFilePrefix(nullptr);
+    return;
+  }
+  const tq7PAString narrow(Wide(*prefix));
+  CTQ7CommonUiSettings::SetSettingsFilePrefix(narrow.GetString());
+}
+
+void CTQ7CommonUiEngineInitializer::SetDecimalSeparator(const tq7Api::IString* text) {
+  if (!text) return;
+  m_decimalSeparator.Assign(*text);
+  CTQ7CommonUiUtil::Get()->SetDecimalSeparator(*text);
+}
+
+void CTQ7CommonUiEngineInitializer::SetGroupingSeparator(const tq7Api::IString* text) {
+  if (!text) return;
+  m_groupingSeparator.Assign(*text);
+  CTQ7CommonUiUtil::Get()->SetGroupingSeparator(*text);
+}
+
+void CTQ7CommonUiEngineInitializer::SetConnectionLossNotice(bool on) {
+  CTQ7CommonUiUtil::Get()->SetConnectionLossNotice(on);
+}
+
+void CTQ7CommonUiEngineInitializer::SetDebugMode(bool on) { CTQ7CommonUiUtil::Get()->SetDebugFlag(on); }
+
+int CTQ7CommonUiEngineInitializer::CreateServicesManager() {
+  m_state = eCreating;
+  // A path not given is handed over as none: the engine takes an empty text
+  // for a folder (the root) and finds no resources there.
+  return tq7Api::IServicesManager::CreateServicesManager(
+      m_appId, m_hostTimer, this, false, m_useHardware, m_appVariant, IsEmpty(m_phoneDataPath) ? nullptr : &m_phoneDataPath,
+      IsEmpty(m_mmcDataPath) ? nullptr : &m_mmcDataPath, m_savePolicy, &m_imei, m_apiCallLogger);
+}
+
+int CTQ7CommonUiEngineInitializer::Start(bool allowConfirmation) {
+  m_allowConfirmation = allowConfirmation;
+  if (IsEmpty(m_phoneDataPath) && IsEmpty(m_mmcDataPath)) return -15;
+  if (IsEmpty(m_imei)) return -15;
+  m_mapServiceResult = 0;
+  m_lastResult = 0;
+  m_state = eIdle;
+  m_downloadDone = false;
+  if (tq7Api::IServicesManager::ServicesManager(false)) {
+    // (The first map service goes with the engine.)
+    m_mapService = nullptr;
+    tq7Api::IServicesManager::ReleaseServicesManager();
+  }
+  const int r = CreateServicesManager();
+  int result;
+  if (r == -36 && m_allowConfirmation && !m_downloadDone) {
+    if (!m_initListener) {
+      m_state = eIdle;
+      result = -15;
+    } else {
+      m_state = eAwaitingDownloadAnswer;
+      m_initListener->OnResourcesDownloadConfirmation(this);
+      result = 0;
+    }
+  } else {
+    result = FinishStart(r);
+  }
+  if (r == 0) HookController();
+  return result;
+}
+
+void CTQ7CommonUiEngineInitializer::ArmHostTimer() {
+  if (!m_hostTimer) return;
+  m_hostTimer->StartTimer(5);
+  m_hostTimer->RegisterListener(this);
+}
+
+int CTQ7CommonUiEngineInitializer::FinishStart(int r) {
+  m_lastResult = r;
+  if (r != 0) {
+    m_state = eFailurePending;
+    ArmHostTimer();
+    return 0;
+  }
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  if (settings) settings->SetHostValue(m_platformOption);
+
+  m_mapService = nullptr;
+  m_mapServiceResult = manager ? manager->Produce(m_mapService, m_mapServiceListener) : -14;
+  if (m_mapServiceResult != 0) {
+    if (m_mapService && manager) manager->Release(m_mapService);
+    m_mapService = nullptr;
+    m_lastResult = m_mapServiceResult;
+    if (m_mapServiceResult == -36 && m_allowConfirmation && !m_downloadDone) {
+      m_state = eConfirmationPending;
+      ArmHostTimer();
+      return 0;
+    }
+    m_state = eIdle;
+  } else {
+    m_state = eIdle;
+    m_lastResult = 0;
+    ApplyTexts();
+  }
+  if (m_initListener) m_initListener->OnInitFinished(m_lastResult);
+  return m_lastResult;
+}
+
+void CTQ7CommonUiEngineInitializer::ApplyTexts() {
+  if (!IsEmpty(m_decimalSeparator) && !IsEmpty(m_groupingSeparator) && CStaticData::Exists()) {
+    CSceneMgr* scene = CStaticData::GetSceneMgr();
+    CNavigationService* navigation = scene ? scene->GetNavigationService() : nullptr;
+    if (navigation) {
+      const tq7PAString decimal(Wide(m_decimalSeparator)), grouping(Wide(m_groupingSeparator));
+      navigation->SetNumberSeparators(decimal.GetString(), grouping.GetString());
+    }
+  }
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  if (settings) {
+    if (!IsEmpty(m_productName)) settings->SetProductName(m_productName);
+    CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+    settings->SetHostText1(util->GetManufacturer());
+    settings->SetHostText2(util->GetCommonSettingsText());
+  }
+  if (!IsEmpty(m_rendererText) && CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->SetRendererText(Wide(m_rendererText));
+}
+
+void CTQ7CommonUiEngineInitializer::HookController() {
+  if (!CStaticData::Exists()) return;
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  if (CSceneMgr* scene = CStaticData::GetSceneMgr()) scene->SetNavInstructions(controller);
+  // (A null observer would be called on every context reset: only a
+  // controller is registered.)
+  IEngineRenderer* renderer = CStaticData::GetRenderer();
+  if (renderer && controller) renderer->RegisterObserver(controller);
+}
+
+void CTQ7CommonUiEngineInitializer::OnTimer() {
+  if (m_ownTimerActive && m_engineTimerListener) {
+    m_engineTimerListener->OnTimer();
+    return;
+  }
+  if (m_hostTimer) m_hostTimer->UnregisterListener(this);
+  switch (m_state) {
+    case eConfirmationPending:
+      tq7Api::IServicesManager::ReleaseServicesManager();
+      if (m_initListener) {
+        m_state = eAwaitingDownloadAnswer;
+        m_initListener->OnResourcesDownloadConfirmation(this);
+      }
+      break;
+    case eFailurePending:
+      if (m_initListener) m_initListener->OnInitFinished(m_lastResult);
+      break;
+    case eDownloading: {
+      const int r = CreateServicesManager();
+      FinishStart(r);
+      if (r == 0) HookController();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CTQ7CommonUiEngineInitializer::OnConfirmation(int answer) {
+  // Answers count only while a question is open: a late or repeated answer
+  // must not report a failure over an engine that runs.
+  if (m_state != eAwaitingDownloadAnswer && m_state != eAwaitingNetworkAnswer) {
+    TQ7_LOG(TQ7_LOG_WARNING, "CTQ7CommonUiEngineInitializer::OnConfirmation(%d) - no question open, ignored", answer);
+    return;
+  }
+  if (answer != 1) {
+    if (m_initListener) m_initListener->OnInitFinished(m_state == eAwaitingNetworkAnswer ? -36 : -3);
+    return;
+  }
+  if (m_state == eAwaitingDownloadAnswer) {
+    m_state = eAwaitingNetworkAnswer;
+    if (m_initListener) m_initListener->OnStartupNetworkConnectionRequest(this);
+    return;
+  }
+  m_state = eDownloading;
+  NotifyStart(true);
+  NotifyComplete(-24, nullptr);
+}
+
+void CTQ7CommonUiEngineInitializer::NotifyStart(bool value) {
+  if (m_initListener && m_state == eDownloading) m_initListener->OnResourcesDownloadStarted(value);
+}
+
+void CTQ7CommonUiEngineInitializer::NotifyProgress(int value) {
+  if (!m_initListener || m_state != eDownloading || value == m_lastProgress) return;
+  m_initListener->OnResourcesDownloadProgress(value);
+  m_lastProgress = value;
+}
+
+void CTQ7CommonUiEngineInitializer::NotifyComplete(int code, const tq7Api::IString*) {
+  m_lastResult = code;
+  if (m_state != eDownloading) return;
+  m_downloadDone = true;
+  if (m_initListener) m_initListener->OnResourcesDownloadFinished(code);
+  if (code != 0) m_state = eFailurePending;
+  ArmHostTimer();
+}
+
+void CTQ7CommonUiEngineInitializer::RegisterListener(tq7Api::ITimerListener* listener) {
+  ArmHostTimer();
+  m_engineTimerListener = listener;
+}
+
+void CTQ7CommonUiEngineInitializer::UnregisterListener(tq7Api::ITimerListener*) { m_engineTimerListener = nullptr; }
+
+int CTQ7CommonUiEngineInitializer::StartTimer(int) {
+  m_ownTimerActive = true;
+  return 0;
+}
+
+void CTQ7CommonUiEngineInitializer::StopTimer() { m_ownTimerActive = false; }

@@ -1,0 +1,392 @@
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingTable.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSounds.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
+#include "Platform/Files/FileUtils.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/System.h"
+
+namespace tq7CommonUi {
+
+namespace {
+
+// The settings folder of the stores initialised from now on.
+std::unique_ptr<tq7PWString>& SettingsFolder() {
+  static std::unique_ptr<tq7PWString> folder;
+  return folder;
+}
+
+std::string BasePath(tq7PSystem::EResourceType type) {
+  tq7PWString path;
+  tq7PSystem::GetAppResBasePath(path, type, false);
+  std::string text = tq7PAString(path.GetString()).GetString() ? tq7PAString(path.GetString()).GetString() : "";
+  if (!text.empty() && text.back() != '/') text += '/';
+  return text;
+}
+
+DataRoots Roots() { return DataRoots{BasePath(tq7PSystem::ertRootA), BasePath(tq7PSystem::ertRootB)}; }
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+CTQ7CommonUiSettings::CTQ7CommonUiSettings() { LoadDefaults(); }
+
+CTQ7CommonUiSettings::~CTQ7CommonUiSettings() { Uninitialize(); }
+
+void CTQ7CommonUiSettings::SetSettingsFolder(const tq7Api::IString* folder) {
+  if (folder)
+    SettingsFolder().reset(new tq7PWString(folder->GetBuffer()));
+  else
+    SettingsFolder().reset();
+}
+
+void CTQ7CommonUiSettings::LoadDefaults() {
+  for (int32 i = 0; i < kBools; ++i) m_bools[i] = DefaultOf(kBoolFirst + i).b;
+  for (int32 i = 0; i < kInts; ++i) m_ints[i] = DefaultOf(kIntFirst + i).i;
+  for (int32 i = 0; i < kDoubles; ++i) m_doubles[i] = DefaultOf(kDoubleFirst + i).d;
+  for (int32 i = 0; i < kStrings; ++i) m_stringDefaults[i] = m_strings[i] = DefaultOf(kStringFirst + i).s;
+  for (auto& list : m_lists) list.clear();
+}
+
+bool CTQ7CommonUiSettings::Initialize() {
+  if (m_initialized) return true;
+  m_manager = tq7Api::IServicesManager::ServicesManager(true);
+  if (!m_manager) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::Initialize() - Invalid service manager!");
+    return false;
+  }
+  tq7PWString path;
+  if (SettingsFolder()) path = SettingsFolder()->GetString();
+  tq7PFiles::AppendPath(path, u"Settings.ini");
+  const tq7ApiImpl::TStringImpl name(path.GetString());
+  m_file = nullptr;
+  if (m_manager->Produce(m_file, &name) != 0 || !m_file) {
+    m_file = nullptr;
+    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::Initialize() - Invalid setting service!");
+    m_manager = nullptr;
+    return false;
+  }
+  if (m_manager->Produce(m_tmpString) != 0 || !m_tmpString) {
+    m_tmpString = nullptr;
+    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::Initialize() - m_pTmpString cannot be created!");
+    Uninitialize();
+    return false;
+  }
+  LoadDefaults();
+  // The car model shipped with the data is the default of the AR car.
+  std::string car = "MINI_Cooper_2001";
+  if (ResolveResourceFile(car, "Data/CarModels/", ".3dm", Roots(), FileExists))
+    m_stringDefaults[89 - kStringFirst] = car;
+  ReadValues();
+  MoveOldSpeedThreshold();
+  m_initialized = true;
+  SetBool(1, m_bools[1]);
+  // On the first run the online switch is offered the other way round (in
+  // memory only, until the user sets it).
+  if (m_bools[29]) m_bools[20] = !m_bools[20];
+  return true;
+}
+
+void CTQ7CommonUiSettings::ReadValues() {
+  for (int32 id = 1; id <= 43; ++id) ReadBool(*m_file, id, m_bools[id - kBoolFirst]);
+  for (int32 id = 46; id <= 66; ++id) ReadInt(*m_file, id, m_ints[id - kIntFirst]);
+  for (int32 id = 69; id <= 78; ++id) ReadDouble(*m_file, id, m_doubles[id - kDoubleFirst]);
+  for (int32 id = 81; id <= 90; ++id)
+    ReadString(*m_file, id, m_strings[id - kStringFirst], m_stringDefaults[id - kStringFirst].c_str());
+  for (int32 id = 96; id <= 98; ++id) ReadList(*m_file, id, m_lists[id - kListFirst]);
+  m_lists[99 - kListFirst] = ListWarningSounds(Roots());
+  // No saved trips yet.
+  m_ints[57 - kIntFirst] = 0;
+}
+
+void CTQ7CommonUiSettings::MoveOldSpeedThreshold() {
+  double& old76 = m_doubles[76 - kDoubleFirst];
+  double& inside = m_doubles[77 - kDoubleFirst];
+  double& outside = m_doubles[78 - kDoubleFirst];
+  const double inside0 = inside, outside0 = outside;
+  if (!MoveLegacyThreshold(old76, inside, outside)) return;
+  if (inside != inside0 || outside != outside0) {
+    WriteDouble(*m_file, 77, inside);
+    WriteDouble(*m_file, 78, outside);
+  }
+  WriteDouble(*m_file, 76, old76);
+  SaveFile(*m_file);
+}
+
+void CTQ7CommonUiSettings::Uninitialize() {
+  if (!m_manager) return;
+  m_initialized = false;
+  if (m_file) {
+    SetBool(29, false);
+    for (int32 id = 1; id <= 43; ++id) WriteBool(*m_file, id, m_bools[id - kBoolFirst]);
+    for (int32 id = 46; id <= 66; ++id) WriteInt(*m_file, id, m_ints[id - kIntFirst]);
+    for (int32 id = 69; id <= 78; ++id) WriteDouble(*m_file, id, m_doubles[id - kDoubleFirst]);
+    for (int32 id = 81; id <= 90; ++id) WriteString(*m_file, id, m_strings[id - kStringFirst]);
+    for (int32 id = 96; id <= 98; ++id) WriteList(*m_file, id, m_lists[id - kListFirst]);
+    SaveFile(*m_file);
+    m_manager->Release(m_file);
+    m_file = nullptr;
+  }
+  if (m_tmpString) m_manager->Release(m_tmpString);
+  m_tmpString = nullptr;
+  m_mapService = nullptr;
+  m_manager = nullptr;
+}
+
+void CTQ7CommonUiSettings::SaveIfAtOnce() {
+  if (m_saveAtOnce && m_file) SaveFile(*m_file);
+}
+
+// --- typed access ------------------------------------------------------------
+
+bool CTQ7CommonUiSettings::GetBool(int id, bool& out) {
+  if (!m_file || !Accepts(SettingKind::Bool, id, false)) return false;
+  out = m_bools[id - kBoolFirst];
+  HandleBool(id, false, out);
+  return true;
+}
+
+bool CTQ7CommonUiSettings::GetInt(int id, int& out) {
+  if (!m_file || !Accepts(SettingKind::Int, id, false)) return false;
+  out = m_ints[id - kIntFirst];
+  HandleInt(id, false, out);
+  return true;
+}
+
+bool CTQ7CommonUiSettings::GetDouble(int id, double& out) {
+  if (!m_file || !Accepts(SettingKind::Double, id, false)) return false;
+  out = m_doubles[id - kDoubleFirst];
+  HandleDouble(id, false, out);
+  return true;
+}
+
+bool CTQ7CommonUiSettings::GetString(int id, tq7Api::IString& out) {
+  if (!m_file || !Accepts(SettingKind::String, id, false)) return false;
+  const std::string& text = m_strings[id - kStringFirst];
+  out.AssignUtf8(text.c_str(), int(text.size()));
+  return true;
+}
+
+bool CTQ7CommonUiSettings::GetStringList(int id, tq7Api::IList<tq7Api::IString>& out) {
+  if (!m_file || !Accepts(SettingKind::StringList, id, false)) return false;
+  if (id != 99) out.Clear();
+  for (const std::string& item : m_lists[id - kListFirst]) {
+    const std::string text = id == 99 ? SoundName(item) : item;
+    out.Add(tq7ApiImpl::TStringImpl(text.c_str()));
+  }
+  return true;
+}
+
+bool CTQ7CommonUiSettings::SetBool(int id, bool value) {
+  if (!m_file || !Accepts(SettingKind::Bool, id, true)) return false;
+  m_followUp = -1;
+  if (!HandleBool(id, true, value)) return false;
+  m_bools[id - kBoolFirst] = value;
+  WriteBool(*m_file, id, value);
+  WriteFollowUp();
+  SaveIfAtOnce();
+  return true;
+}
+
+bool CTQ7CommonUiSettings::SetInt(int id, int value) {
+  if (!m_file || !Accepts(SettingKind::Int, id, true)) return false;
+  m_followUp = -1;
+  if (!HandleInt(id, true, value)) return false;
+  m_ints[id - kIntFirst] = value;
+  WriteInt(*m_file, id, value);
+  WriteFollowUp();
+  SaveIfAtOnce();
+  return true;
+}
+
+bool CTQ7CommonUiSettings::SetDouble(int id, double value) {
+  if (!m_file || !Accepts(SettingKind::Double, id, true)) return false;
+  m_followUp = -1;
+  if (!HandleDouble(id, true, value)) return false;
+  m_doubles[id - kDoubleFirst] = value;
+  WriteDouble(*m_file, id, value);
+  WriteFollowUp();
+  SaveIfAtOnce();
+  return true;
+}
+
+bool CTQ7CommonUiSettings::SetString(int id, const tq7Api::IString& value) {
+  if (!m_file || !Accepts(SettingKind::String, id, true)) return false;
+  // Kept as the file keeps it: one line.
+  m_strings[id - kStringFirst] = OneLine(Utf8Text(value));
+  WriteString(*m_file, id, m_strings[id - kStringFirst]);
+  SaveIfAtOnce();
+  return true;
+}
+
+bool CTQ7CommonUiSettings::SetStringList(int id, const tq7Api::IList<tq7Api::IString>& items) {
+  if (!m_file || !Accepts(SettingKind::StringList, id, true)) return false;
+  std::vector<std::string>& stored = m_lists[id - kListFirst];
+  if (items.Count() == 0) stored.clear();
+  std::vector<std::string> added;
+  for (int i = 0; i < items.Count(); ++i)
+    if (const tq7Api::IString* item = items.GetAt(i)) added.push_back(Utf8Text(*item));
+  // Stored as the file reads it back: each item one line, without separators.
+  stored = SplitList(JoinList(MergeRecent(stored, added)));
+  WriteList(*m_file, id, stored);
+  SaveIfAtOnce();
+  return true;
+}
+
+// --- change handlers -------------------------------------------------------------
+
+bool CTQ7CommonUiSettings::HandleBool(int32, bool, bool&) { return true; }
+
+bool CTQ7CommonUiSettings::HandleInt(int32 id, bool set, int32& value) {
+  switch (id) {
+    case 48:  // UnitSystem
+      if (set && (value < 0 || value > 2)) value = 0;
+      return true;
+    case 56:  // TrafficInterval: the feature keeps its own interval
+      return !set;
+    case 65:  // SimulationSpeed
+      if (set) value = value < GetSimulationSpeedMin() ? GetSimulationSpeedMin()
+                                                       : (value > GetSimulationSpeedMax() ? GetSimulationSpeedMax() : value);
+      return true;
+    default:
+      return true;
+  }
+}
+
+// Distances, heights and speed tolerances are shown in the units of the unit
+// system and kept in metres and km/h.
+bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
+  const int32 u = UnitSystem();
+  switch (id) {
+    case 69:  // SafetyDistance
+      value = set ? SafetyDistanceToMetres(u, value) : SafetyDistanceForDisplay(u, value);
+      return true;
+    case 72:  // CameraHeight (read from the shown map service; none yet)
+      if (set) value = CameraHeightToMetres(u, value);
+      return true;
+    case 77:  // AlarmSpeedThresholdInsideBuildUpAreas
+    case 78:  // AlarmSpeedThresholdOutsideBuildUpAreas
+      value = set ? SpeedToleranceToKmh(u, value) : SpeedToleranceForDisplay(u, value);
+      return true;
+    default:
+      return true;
+  }
+}
+
+void CTQ7CommonUiSettings::WriteFollowUp() {
+  const int32 id = m_followUp;
+  m_followUp = -1;
+  if (id >= 1 && id <= 43)
+    WriteBool(*m_file, id, m_bools[id - kBoolFirst]);
+  else if (id >= 46 && id <= 66)
+    WriteInt(*m_file, id, m_ints[id - kIntFirst]);
+  else if (id >= 69 && id <= 78)
+    WriteDouble(*m_file, id, m_doubles[id - kDoubleFirst]);
+  else if (id >= 81 && id <= 90)
+    WriteString(*m_file, id, m_strings[id - kStringFirst]);
+}
+
+// Built with the POI categories, the recent trips, the route preferences and
+// the voices: refused until then.
+bool CTQ7CommonUiSettings::GetPoiCategories(int, tq7Api::ITQ7PoiCategories*&) { return false; }
+bool CTQ7CommonUiSettings::GetRecentTrip(int, tq7Api::IRoute&, int) { return false; }
+bool CTQ7CommonUiSettings::GetRoutePreferences(int, tq7Api::IRoutePreferences&) { return false; }
+bool CTQ7CommonUiSettings::SavePoiCategories(int) { return false; }
+bool CTQ7CommonUiSettings::AddRecentTrip(int, const tq7Api::IRoute&) { return false; }
+bool CTQ7CommonUiSettings::SetRoutePreferences(int, const tq7Api::IRoutePreferences&) { return false; }
+bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString&) { return false; }
+bool CTQ7CommonUiSettings::TTSVoiceUpdated() { return false; }
+
+bool CTQ7CommonUiSettings::Flush() {
+  if (!m_file || !m_saveAtOnce) return false;
+  SaveFile(*m_file);
+  return true;
+}
+
+// --- raw keys ------------------------------------------------------------------
+
+bool CTQ7CommonUiSettings::SetRawString(const tq7Api::IString& key, const tq7Api::IString& value) {
+  return m_file && m_file->SetStringValue(key, value) == 1;
+}
+bool CTQ7CommonUiSettings::SetRawBool(const tq7Api::IString& key, bool value) {
+  return m_file && m_file->SetBoolValue(key, value) == 1;
+}
+bool CTQ7CommonUiSettings::SetRawInt(const tq7Api::IString& key, int value) {
+  return m_file && m_file->SetIntValue(key, value) == 1;
+}
+bool CTQ7CommonUiSettings::SetRawDouble(const tq7Api::IString& key, double value) {
+  return m_file && m_file->SetDoubleValue(key, value) == 1;
+}
+tq7Api::IString& CTQ7CommonUiSettings::GetRawString(const tq7Api::IString& key, const tq7Api::IString& def,
+                                                   tq7Api::IString& out) {
+  if (!m_file) {
+    out.Assign(def);
+    return out;
+  }
+  return m_file->GetStringValue(key, def, out);
+}
+bool CTQ7CommonUiSettings::GetRawBool(const tq7Api::IString& key, bool def) {
+  return m_file ? m_file->GetBoolValue(key, def) : def;
+}
+int CTQ7CommonUiSettings::GetRawInt(const tq7Api::IString& key, int def) {
+  return m_file ? m_file->GetIntValue(key, def) : def;
+}
+double CTQ7CommonUiSettings::GetRawDouble(const tq7Api::IString& key, double def) {
+  return m_file ? m_file->GetDoubleValue(key, def) : def;
+}
+
+// --- display bounds ---------------------------------------------------------
+
+bool CTQ7CommonUiSettings::GetMinSafetyDistance(int& out) {
+  if (!m_initialized) return false;
+  out = MinSafetyDistance(UnitSystem());
+  return true;
+}
+bool CTQ7CommonUiSettings::GetMaxSafetyDistance(int& out) {
+  if (!m_initialized) return false;
+  out = MaxSafetyDistance(UnitSystem());
+  return true;
+}
+bool CTQ7CommonUiSettings::GetMinCameraHeight(double& out) {
+  if (!m_initialized) return false;
+  out = MinCameraHeight(UnitSystem());
+  return true;
+}
+bool CTQ7CommonUiSettings::GetMaxCameraHeight(double& out) {
+  if (!m_initialized) return false;
+  out = MaxCameraHeight(UnitSystem());
+  return true;
+}
+
+// --- batches ---------------------------------------------------------------------
+
+void CTQ7CommonUiSettings::ResetToDefaults() {
+  m_saveAtOnce = false;
+  for (int32 id = 0; id <= 44; ++id) SetBool(id, DefaultOf(id).b);
+  for (int32 id = 45; id <= 67; ++id) SetInt(id, DefaultOf(id).i);
+  for (int32 id = 68; id <= 79; ++id) SetDouble(id, DefaultOf(id).d);
+  for (int32 id = 80; id <= 91; ++id) SetString(id, tq7ApiImpl::TStringImpl(m_stringDefaults[id - kStringFirst].c_str()));
+  m_saveAtOnce = true;
+  Flush();
+}
+
+bool CTQ7CommonUiSettings::SaveViewState() {
+  if (!Initialize()) return false;
+  SetBool(29, false);
+  // (The view state itself comes with the attached map service.)
+  return m_mapService != nullptr;
+}
+
+}  // namespace tq7CommonUi

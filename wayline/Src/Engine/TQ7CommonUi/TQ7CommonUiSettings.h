@@ -1,0 +1,120 @@
+// The common UI's settings store: every setting of the table by id, its value
+// held in memory from start-up and written to "Settings.ini" through the
+// engine's settings service at once after each change (a batch of changes,
+// such as a reset, writes once at its end). Owned by the top-level screen
+// controller; everything runs on the thread that ticks the engine.
+#pragma once
+#include <ServicesManager.h>
+#include <SettingsService.h>
+#include <TQ7CommonUiSettings.h>
+
+#include <string>
+#include <vector>
+
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+class IMapService;
+}
+
+namespace tq7CommonUi {
+
+class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
+ public:
+  CTQ7CommonUiSettings();
+  ~CTQ7CommonUiSettings() override;
+
+  // The folder of "Settings.ini" for the stores initialised later (null:
+  // the bare file name, placed by the settings service).
+  static void SetSettingsFolder(const tq7Api::IString* folder);
+  static int32 GetSimulationSpeedMin() { return 1; }
+  static int32 GetSimulationSpeedMax() { return 10; }
+
+  // Opens the file and reads every setting (its default when the file has
+  // none); true at once when already initialised.
+  bool Initialize();
+  // Writes every setting and closes the file; the store can be initialised again.
+  void Uninitialize();
+  bool IsInitialized() const { return m_initialized; }
+  // Every bool, int, double and text setting back to its default, written
+  // once; lists, POI categories, trips and route preferences stay.
+  void ResetToDefaults();
+  // The first run ends; false while no map service is attached.
+  bool SaveViewState();
+  // Called after a display-state change.
+  bool OnStateChanged() { return true; }
+
+  bool GetBool(int id, bool& out) override;
+  bool GetInt(int id, int& out) override;
+  bool GetDouble(int id, double& out) override;
+  bool GetString(int id, tq7Api::IString& out) override;
+  bool GetPoiCategories(int id, tq7Api::ITQ7PoiCategories*& out) override;
+  bool GetStringList(int id, tq7Api::IList<tq7Api::IString>& out) override;
+  bool GetRecentTrip(int id, tq7Api::IRoute& out, int index) override;
+  bool GetRoutePreferences(int id, tq7Api::IRoutePreferences& out) override;
+  bool SetBool(int id, bool value) override;
+  bool SetInt(int id, int value) override;
+  bool SetDouble(int id, double value) override;
+  bool SetString(int id, const tq7Api::IString& value) override;
+  bool SavePoiCategories(int id) override;
+  bool SetStringList(int id, const tq7Api::IList<tq7Api::IString>& items) override;
+  bool AddRecentTrip(int id, const tq7Api::IRoute& trip) override;
+  bool SetRoutePreferences(int id, const tq7Api::IRoutePreferences& prefs) override;
+  bool SetAPILanguage(const tq7Api::IString& language) override;
+  bool TTSVoiceUpdated() override;
+  bool Flush() override;
+  bool SetRawString(const tq7Api::IString& key, const tq7Api::IString& value) override;
+  bool SetRawBool(const tq7Api::IString& key, bool value) override;
+  bool SetRawInt(const tq7Api::IString& key, int value) override;
+  bool SetRawDouble(const tq7Api::IString& key, double value) override;
+  tq7Api::IString& GetRawString(const tq7Api::IString& key, const tq7Api::IString& def,
+                                tq7Api::IString& out) override;
+  bool GetRawBool(const tq7Api::IString& key, bool def) override;
+  int GetRawInt(const tq7Api::IString& key, int def) override;
+  double GetRawDouble(const tq7Api::IString& key, double def) override;
+  bool GetMinSafetyDistance(int& out) override;
+  bool GetMaxSafetyDistance(int& out) override;
+  bool GetMinCameraHeight(double& out) override;
+  bool GetMaxCameraHeight(double& out) override;
+  bool IsDayColors() override { return m_dayColors; }
+  void SetDayColors(bool day) override { m_dayColors = day; }
+  void RefreshAutomaticNightColors() override {}
+
+ private:
+  static constexpr int32 kBoolFirst = 0, kIntFirst = 45, kDoubleFirst = 68, kStringFirst = 80, kListFirst = 95;
+  static constexpr int32 kBools = 45, kInts = 23, kDoubles = 12, kStrings = 12, kLists = 6;
+
+  // The change handlers: in set mode (set true) false refuses the value,
+  // which the handler may change; in get mode the value read may be replaced
+  // by the one in force. A handler may name another setting to be written
+  // with it (m_followUp).
+  bool HandleBool(int32 id, bool set, bool& value);
+  bool HandleInt(int32 id, bool set, int32& value);
+  bool HandleDouble(int32 id, bool set, double& value);
+  void WriteFollowUp();
+
+  void LoadDefaults();
+  void ReadValues();
+  void MoveOldSpeedThreshold();
+  void SaveIfAtOnce();
+  int32 UnitSystem() const { return m_ints[48 - kIntFirst]; }
+
+  tq7Api::IServicesManager* m_manager = nullptr;
+  tq7Api::ISettingsService* m_file = nullptr;
+  tq7Api::IString* m_tmpString = nullptr;
+  bool m_initialized = false;
+  bool m_saveAtOnce = true;
+  bool m_dayColors = true;
+  bool m_regionUnits = true;
+  tq7Api::IMapService* m_mapService = nullptr;
+  int32 m_followUp = -1;
+
+  bool m_bools[kBools];
+  int32 m_ints[kInts];
+  double m_doubles[kDoubles];
+  std::string m_strings[kStrings];
+  std::string m_stringDefaults[kStrings];
+  std::vector<std::string> m_lists[kLists];
+};
+
+}  // namespace tq7CommonUi

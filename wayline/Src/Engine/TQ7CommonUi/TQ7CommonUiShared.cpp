@@ -1,0 +1,64 @@
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+
+#include <string.h>
+
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/TQ7MemMgr.h"
+
+namespace {
+
+tq7ApiImpl::TStringImpl*& EmptyText() {
+  static tq7ApiImpl::TStringImpl* text = nullptr;
+  return text;
+}
+
+mvc::OffBitmap*& Bitmap() {
+  static mvc::OffBitmap* bitmap = nullptr;
+  return bitmap;
+}
+
+const int32 kLargestSide = 4096;
+
+}  // namespace
+
+tq7PWString GetLocalizedString(int32 id) {
+  if (!CStaticData::Exists() || !CStaticData::GetSceneMgr() || id < 0) return tq7PWString();
+  const wchar* text = CStaticData::GetSceneMgr()->GetUIString(uint32(id));
+  return text ? tq7PWString(text) : tq7PWString();
+}
+
+tq7Api::IString& GetSharedEmptyString() {
+  if (!EmptyText()) EmptyText() = new tq7ApiImpl::TStringImpl();
+  EmptyText()->Assign(u"", 0);
+  return *EmptyText();
+}
+
+mvc::OffBitmap* GetSharedOffBitmap(int32 width, int32 height) {
+  // (The sizes come from the Java views: a negative or huge side must not
+  // leave a buffer smaller than the picture drawn into it.)
+  if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return nullptr;
+  if (!Bitmap()) Bitmap() = new mvc::OffBitmap();
+  mvc::OffBitmap& b = *Bitmap();
+  const int64 count = int64(width) * int64(height);
+  if (count > b.capacity) {
+    uint32* grown = static_cast<uint32*>(TQ7Alloc(uint32(count * 4)));
+    if (!grown) return nullptr;
+    TQ7Free(b.pixels);
+    b.pixels = grown;
+    b.capacity = count;
+  }
+  b.width = b.visibleWidth = width;
+  b.height = b.visibleHeight = height;
+  memset(b.pixels, 0, size_t(count) * 4);
+  return &b;
+}
+
+void ReleaseSharedObjects() {
+  if (Bitmap()) TQ7Free(Bitmap()->pixels);
+  delete Bitmap();
+  Bitmap() = nullptr;
+  delete EmptyText();
+  EmptyText() = nullptr;
+}

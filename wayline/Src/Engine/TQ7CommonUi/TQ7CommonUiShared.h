@@ -1,0 +1,35 @@
+// Process-wide helpers of the common UI's screens: texts by string id, a
+// shared empty text and a shared off-screen bitmap, so that the screens can
+// hand empty texts and icon pictures to the Java views without allocating
+// each time.
+#pragma once
+#include <ApiString.h>
+
+#include "Platform/DString.h"
+#include "Platform/TQ7Types.h"
+
+namespace mvc {
+
+// A 32-bit picture: the visible area is the whole size; the pixel buffer
+// only grows.
+struct OffBitmap {
+  int32 width = 0, height = 0;
+  int32 visibleWidth = 0, visibleHeight = 0;
+  uint32* pixels = nullptr;
+  int64 capacity = 0;  // pixels the buffer holds
+};
+
+}  // namespace mvc
+
+// The text of a string id in the current language (empty without an engine).
+tq7PWString GetLocalizedString(int32 id);
+// The shared text, emptied.
+tq7Api::IString& GetSharedEmptyString();
+// The shared bitmap at that size with every pixel cleared; null for a side
+// of 0 or less or above 4096 (the buffer keeps its size then) or when the
+// buffer cannot grow.
+mvc::OffBitmap* GetSharedOffBitmap(int32 width, int32 height);
+// Dialog ids apart from the screens' ids.
+inline int32 OffsetDialogId(int32 id) { return id + 1000000; }
+// Destroys the shared bitmap and text (when the screen controller shuts down).
+void ReleaseSharedObjects();

@@ -1,0 +1,92 @@
+// The common UI's process-wide utility object: it makes engine initializers
+// and keeps the host's texts and flags that the screens read (device maker,
+// the common-settings text, number separators, debug and connection-loss
+// flags), and maps engine error codes to message text ids.
+#pragma once
+#include <CommonUiApi.h>
+
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Platform/DString.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7Types.h"
+
+class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
+ public:
+  tq7Api::IList<tq7Api::ILandmarkCategory>* GetPoiCategories(int sourceId) override;
+  tq7Api::ILandmarkCategory* GetSourceCategory(int sourceId) override;
+  int GetSourceCategoryId(int poiCategoryId) override;
+  tq7Api::IList<tq7Api::ILandmarkCategory>* GetSourceCategories() override;
+  bool IsSourceCategory(int id) override;
+  // The mapping of the running edition, or null.
+  static tq7Api::IPoiCategoryMapping* Mapping();
+};
+
+class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
+ public:
+  // The one object (made on first use), the same as ITQ7CommonUiUtil::Instance().
+  static CTQ7CommonUiUtil* Get();
+
+  CTQ7CommonUiUtil() {}
+  ~CTQ7CommonUiUtil() override {}
+
+  // tq7Api::ITQ7CommonUiUtil
+  void FormatLandmarkAddress(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
+  int GetErrorStringId(int errorCode) override;
+  void CreateEngineInitializer(tq7Api::ITQ7CommonUiEngineInitializer** out) override;
+  tq7Api::IISOCode* LanguageCode2To3(const tq7Api::IISOCode& code) override;
+  tq7Api::IISOCode* CountryCode2To3(const tq7Api::IISOCode& code) override;
+  void LanguageCode3To2(const tq7Api::IISOCode& code, tq7Api::IString& out) override;
+  void CountryCode3To2(const tq7Api::IISOCode& code, tq7Api::IString& out) override;
+  tq7Api::ITQ7LandmarkCategoryHelper* GetLandmarkCategoryHelper() override { return &m_categoryHelper; }
+  bool FormatEmailSubject(tq7Api::IString& out, const tq7Api::IString& text, int kind) override;
+  int ParseLatitude(const tq7Api::IString& text, double& out) override;
+  int ParseLongitude(const tq7Api::IString& text, double& out) override;
+  void GetDeviceIdentifier(tq7Api::IString& out) override;
+  bool IsValidEmailAddress(const tq7Api::IString& address) override;
+
+  // A message dialog of the text, or (no text) of the code's message text;
+  // nothing for -3 (cancelled).
+  void DisplayMessage(int32 errorCode, const tq7Api::IString* text);
+  // "%.2f %s": kilobytes, megabytes or gigabytes (text ids 9, 10, 11) below
+  // the next unit, else bytes (id 8).
+  void FormatFileSize(int64 bytes, tq7Api::IString& out);
+  // Whole minutes of a number of seconds, rounded ("< 1" or "<1" below
+  // half a minute), and the unit (text id 707 in upper case).
+  void FormatDurationValue(int seconds, tq7Api::IString& value, tq7Api::IString& unit, bool spaced);
+  // The hemisphere word of a latitude or longitude (ids 280 to 283).
+  tq7PWString GetHemisphereText(bool latitude, double value);
+  // The text id of a voice's language (its ISO 639 three-letter code, ids
+  // 883 to 929), or -1.
+  static int32 VoiceLanguageStringId(const char* code3);
+  // A voice item's language name: the text of its name before a "(" when it
+  // has one, else the text of its language code's id (empty for others).
+  void GetVoiceLanguageName(const tq7Api::IString& itemName, const tq7Api::IISOCode& language, tq7Api::IString& out);
+  // The text between the first "(" and the first ")" of a voice item's
+  // name, or the whole name.
+  void GetVoiceQualifier(const tq7Api::IString& itemName, tq7Api::IString& out);
+  // The coordinate parser behind ParseLatitude and ParseLongitude (the value
+  // unchecked against the range).
+  static int ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out);
+
+  const tq7Api::IString& GetManufacturer() const { return m_manufacturer; }
+  void SetManufacturer(const tq7Api::IString& text) { m_manufacturer.Assign(text); }
+  const tq7Api::IString& GetCommonSettingsText() const { return m_commonSettingsText; }
+  void SetCommonSettingsText(const tq7Api::IString& text) { m_commonSettingsText.Assign(text); }
+  const tq7Api::IString& GetDecimalSeparator() const { return m_decimalSeparator; }
+  void SetDecimalSeparator(const tq7Api::IString& text) { m_decimalSeparator.Assign(text); }
+  const tq7Api::IString& GetGroupingSeparator() const { return m_groupingSeparator; }
+  void SetGroupingSeparator(const tq7Api::IString& text) { m_groupingSeparator.Assign(text); }
+  bool GetConnectionLossNotice() const { return m_connectionLossNotice; }
+  void SetConnectionLossNotice(bool on) { m_connectionLossNotice = on; }
+  bool GetDebugFlag() const { return m_debugFlag; }
+  void SetDebugFlag(bool on) { m_debugFlag = on; }
+
+ private:
+  tq7ApiImpl::TStringImpl m_manufacturer;
+  tq7ApiImpl::TStringImpl m_commonSettingsText;
+  tq7ApiImpl::TStringImpl m_decimalSeparator;
+  tq7ApiImpl::TStringImpl m_groupingSeparator;
+  CTQ7LandmarkCategoryHelper m_categoryHelper;
+  bool m_connectionLossNotice = false;
+  bool m_debugFlag = false;
+};

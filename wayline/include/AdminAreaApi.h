@@ -1,0 +1,47 @@
+// An administrative area found by the step-by-step address search: a
+// country (or a region) with the codes the next step searches in, its
+// centre, its name and up to five further texts.
+#pragma once
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+
+class ICoordinates;
+class IISOCode;
+class IString;
+
+class IAdminArea {
+ public:
+  virtual ~IAdminArea() {}
+  virtual void Assign(const IAdminArea& other) = 0;
+  virtual int32 GetIdentifier() const = 0;
+  virtual void SetIdentifier(int32 value) = 0;
+  // The location code of the map search (-1 none; other negative values are
+  // special).
+  virtual int32 GetLocationId() const = 0;
+  virtual void SetLocationId(int32 value) = 0;
+  // -2 is special.
+  virtual int32 GetAreaValue() const = 0;
+  virtual void SetAreaValue(int32 value) = 0;
+  virtual int32 GetCountryValue() const = 0;
+  virtual void SetCountryValue(int32 value) = 0;
+  virtual int32 GetLevel() const = 0;
+  virtual void SetLevel(int32 value) = 0;
+  // The ISO 3166 alpha-3 code (empty when none is known).
+  virtual const IISOCode& GetCountryCode() const = 0;
+  virtual void SetCountryCode(const IISOCode& code) = 0;
+  virtual const ICoordinates& GetCentre() const = 0;
+  virtual void SetCentre(const ICoordinates& centre) = 0;
+  virtual const IString& GetName() const = 0;
+  virtual void SetName(const IString& name) = 0;
+  enum { kTexts = 5 };
+  // Further texts 0..4 (an index outside gives an empty text).
+  virtual const IString& GetText(int32 index) const = 0;
+  virtual void SetText(int32 index, const IString& text) = 0;
+  virtual const IString& GetSecondText() const = 0;
+  virtual void SetSecondText(const IString& text) = 0;
+  virtual int32 GetFlags() const = 0;
+  virtual void SetFlags(int32 flags) = 0;
+};
+
+}  // namespace tq7Api

@@ -1,0 +1,20 @@
+// The online marker overlays the engine's online overlay client offers.
+#pragma once
+
+namespace tq7Api {
+
+class IMarkerOverlayInfo;
+class IOverlaysListListener;
+
+class IOnlineMarkerOverlays {
+ public:
+  virtual ~IOnlineMarkerOverlays() {}                                   // 0, 1
+  // Asks the online overlay client for its list: its result, -1 without a
+  // client.
+  virtual int RequestOverlaysList(IOverlaysListListener* listener) = 0;  // 2
+  // The client's current list; 0 and null without one.
+  virtual int GetOverlayCount() = 0;                                     // 3
+  virtual IMarkerOverlayInfo* GetOverlayInfo(int index) = 0;             // 4
+};
+
+}  // namespace tq7Api

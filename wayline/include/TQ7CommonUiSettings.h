@@ -1,0 +1,61 @@
+// The common UI's settings store as the screens, the UI models and the host
+// bridge see it: every setting by its numeric id in a typed group (bools
+// 1-43, ints 46-66, doubles 69-78, texts 81-90, the POI category set 93, the
+// lists 96-99, the recent trips 104, the route preferences 107), raw keys of
+// the same file, and the display bounds of the settings screens. Bool results
+// are true on success; an id outside its group is refused (false).
+#pragma once
+#include "ApiList.h"
+#include "ApiString.h"
+
+namespace tq7Api {
+
+class IRoute;
+class IRoutePreferences;
+class ITQ7PoiCategories;
+
+class ITQ7CommonUiSettings {
+ public:
+  virtual ~ITQ7CommonUiSettings() {}                                                  // 0, 1
+  virtual bool GetBool(int id, bool& out) = 0;                                         // 2
+  virtual bool GetInt(int id, int& out) = 0;                                           // 3
+  virtual bool GetDouble(int id, double& out) = 0;                                     // 4
+  virtual bool GetString(int id, IString& out) = 0;                                    // 5
+  // The store's own set (not a copy): change it, then SavePoiCategories.
+  virtual bool GetPoiCategories(int id, ITQ7PoiCategories*& out) = 0;                  // 6
+  virtual bool GetStringList(int id, IList<IString>& out) = 0;                         // 7
+  virtual bool GetRecentTrip(int id, IRoute& out, int index) = 0;                      // 8
+  virtual bool GetRoutePreferences(int id, IRoutePreferences& out) = 0;                // 9
+  virtual bool SetBool(int id, bool value) = 0;                                        // 10
+  virtual bool SetInt(int id, int value) = 0;                                          // 11
+  virtual bool SetDouble(int id, double value) = 0;                                    // 12
+  virtual bool SetString(int id, const IString& value) = 0;                            // 13
+  virtual bool SavePoiCategories(int id) = 0;                                          // 14
+  // Adds the items in front of the recent list (see the store).
+  virtual bool SetStringList(int id, const IList<IString>& items) = 0;                 // 15
+  virtual bool AddRecentTrip(int id, const IRoute& trip) = 0;                          // 16
+  virtual bool SetRoutePreferences(int id, const IRoutePreferences& prefs) = 0;        // 17
+  virtual bool SetAPILanguage(const IString& language) = 0;                            // 18
+  virtual bool TTSVoiceUpdated() = 0;                                                  // 19
+  // Writes the file (unless a batch of changes is running).
+  virtual bool Flush() = 0;                                                            // 20
+  // Keys of the file as they stand, past the settings' cells and handlers.
+  virtual bool SetRawString(const IString& key, const IString& value) = 0;             // 21
+  virtual bool SetRawBool(const IString& key, bool value) = 0;                         // 22
+  virtual bool SetRawInt(const IString& key, int value) = 0;                           // 23
+  virtual bool SetRawDouble(const IString& key, double value) = 0;                     // 24
+  virtual IString& GetRawString(const IString& key, const IString& def, IString& out) = 0;  // 25
+  virtual bool GetRawBool(const IString& key, bool def) = 0;                           // 26
+  virtual int GetRawInt(const IString& key, int def) = 0;                              // 27
+  virtual double GetRawDouble(const IString& key, double def) = 0;                     // 28
+  // The bounds the settings screens offer, in display units.
+  virtual bool GetMinSafetyDistance(int& out) = 0;                                     // 29
+  virtual bool GetMaxSafetyDistance(int& out) = 0;                                     // 30
+  virtual bool GetMinCameraHeight(double& out) = 0;                                    // 31
+  virtual bool GetMaxCameraHeight(double& out) = 0;                                    // 32
+  virtual bool IsDayColors() = 0;                                                      // 33
+  virtual void SetDayColors(bool day) = 0;                                             // 34
+  virtual void RefreshAutomaticNightColors() = 0;                                      // 35
+};
+
+}  // namespace tq7Api

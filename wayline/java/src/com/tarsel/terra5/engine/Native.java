@@ -1,0 +1,276 @@
+package com.tarsel.terra5.engine;
+
+import java.util.ArrayList;
+import java.util.HashMap;
+import java.util.List;
+import java.util.Map;
+
+/**
+ * The engine's natives and the static methods the engine calls back. The
+ * host of this build records every callback (method and arguments, in
+ * order) and answers the boolean ones from a per-test script.
+ */
+public final class Native {
+  private Native() {}
+
+  /** One callback as the engine made it. */
+  public static final class Call {
+    public final String method;
+    public final Object[] args;
+
+    Call(String method, Object... args) {
+      this.method = method;
+      this.args = args;
+    }
+
+    @Override
+    public String toString() {
+      StringBuilder b = new StringBuilder(method).append('(');
+      for (int i = 0; i < args.length; ++i) b.append(i == 0 ? "" : ", ").append(args[i]);
+      return b.append(')').toString();
+    }
+  }
+
+  private static final List<Call> calls = new ArrayList<>();
+  private static final Map<String, Boolean> answers = new HashMap<>();
+  /** Runs inside a callback when set (the host's GL work, a scripted throw). */
+  public static final Map<String, Runnable> actions = new HashMap<>();
+
+  public static synchronized List<Call> calls() {
+    return new ArrayList<>(calls);
+  }
+
+  public static synchronized void clearCalls() {
+    calls.clear();
+  }
+
+  /** The answer of a boolean callback (false unless scripted). */
+  public static synchronized void answer(String method, boolean value) {
+    answers.put(method, value);
+  }
+
+  public static synchronized void clearAnswers() {
+    answers.clear();
+    actions.clear();
+  }
+
+  private static boolean record(String method, Object... args) {
+    Runnable action;
+    Boolean answer;
+    synchronized (Native.class) {
+      calls.add(new Call(method, args));
+      action = actions.get(method);
+      answer = answers.get(method);
+    }
+    if (action != null) action.run();
+    return answer != null && answer;
+  }
+
+  // Natives, in the order the library registers them.
+  public static native void JNIInitializePlatform(int a0, int a1, boolean a2, boolean a3, boolean a4, boolean a5, String a6, String a7, String a8, String a9, String a10, String a11, String a12, String a13, String a14);
+  public static native void JNIUninitializePlatform();
+  public static native boolean JNIIsFirstAppRun();
+  public static native void JNIPrintLog(int a0, String a1);
+  public static native void JNISetLogFilePath(String a0);
+  public static native void JNIEngineNotifyObservers();
+  public static native void JNIConfirmCommonUIOperation(int a0, int a1);
+  public static native void JNIEngineNotifyWhenUiReadyForNextConfirmation(boolean a0);
+  public static native void JNISetTopBarHeight(int a0);
+  public static native void JNISetBottomBarHeight(int a0);
+  public static native void JNISetLeftBarWidth(int a0);
+  public static native void JNISetRightBarWidth(int a0);
+  public static native void JNISetDeviceScreenProperties(int a0, int a1, int a2, int a3);
+  public static native void JNISetDpi(int a0, int a1);
+  public static native void JNISetEglSurface(int a0, int a1, int a2, int a3);
+  public static native void JNISetEglSurfaceWithoutRendering(int a0, int a1, int a2, int a3);
+  public static native void JNIStartRendering();
+  public static native void JNIStopRendering();
+  public static native boolean JNIIsRendererActive();
+  public static native void JNIResetRenderingArea();
+  public static native void JNISetOrientation(int a0);
+  public static native void JNISetSurfaceOrientation(int a0, int a1, int a2, int a3);
+  public static native void JNISetBackgroundViewVisibilityState(boolean a0);
+  public static native void JNISetPopoverGridViewVisibilityState(boolean a0);
+  public static native boolean JNIIsStatusBarShownInMapView();
+  public static native int JNIGetLeftSplitViewSize();
+  public static native byte[] JNIEngineGetOGLRequirements();
+  public static native void JNISetOGLParameters(byte[] a0);
+  public static native boolean JNIUpdateMapControl(int a0, int a1, int a2, int a3);
+  public static native void JNISetNavigationTextSize(int a0);
+  public static native boolean JNIOnHardwareButtonPressed(int a0);
+  public static native void JNIOnEnterBackground();
+  public static native void JNIOnEnterForeground();
+  public static native void JNIOnScreenOn();
+  public static native void JNIOnScreenOff();
+  public static native void JNISetPhoneCallState(int a0);
+  public static native void JNISetMute(boolean a0);
+  public static native void JNIMediaCardEvent(boolean a0);
+  public static native boolean JNIEngineIsSimulationActive();
+  public static native boolean JNIEngineIsNavigationActive();
+  public static native void JNISetBatteryLevel(int a0);
+  public static native void JNIUpdateBatteryStatus(int a0);
+  public static native void JNICreateBackgroundView();
+  public static native int JNIGetScreenBrightnessLevel();
+  public static native void JNIHourNotationChanged();
+  public static native boolean JNIMagneticFieldDetectionIsDesired();
+  public static native boolean JNIMakeKeyboardVisible();
+  public static native void JNISetDefaultScreenState(boolean a0);
+  public static native boolean JNIShowCarModeGridView();
+  public static native void JNIQuenzelrimState(boolean a0, boolean a1);
+  public static native void JNISetDefaultApplicationState(boolean a0);
+  public static native void JNICreateUnmanagedViewFailed(int a0);
+  public static native void JNIInitializeGps();
+  public static native void JNIGpsAvailabilityUpdated();
+  public static native void JNISetGpsPosition(long a0, long a1, double a2, double a3, boolean a4, double a5, boolean a6, double a7, boolean a8, double a9, boolean a10, double a11, int a12);
+  public static native void JNIStartGpsSatellite();
+  public static native void JNISetGpsSatellite(int a0, double a1, double a2, double a3, boolean a4);
+  public static native void JNISetGpsStatus(int a0);
+  public static native void JNISetLastKnownLocation(double a0, double a1, double a2, long a3, int a4);
+  public static native void JNISaveLastKnownPosition();
+  public static native byte[] JNIEngineGetGpsPosAsLandmark();
+  public static native void JNISetCompassData(double a0, double a1, double a2);
+  public static native void JNISetCompassDataUnavailable();
+  public static native boolean JNICanUseLocation();
+  public static native void JNIConnectionStatusChanged(int a0, int a1, String a2, int a3);
+  public static native void JNISetSimMobileCountryCode(int a0);
+  public static native void JNISetMobileCountryCode(int a0);
+  public static native void JNISetSimOperator(String a0);
+  public static native void JNISetNetworkOperator(String a0);
+  public static native void JNISetNetworkImsi(String a0);
+  public static native boolean JNICanHandleUrl(String a0);
+  public static native boolean JNIIsTarselUriScheme(String a0);
+  public static native void JNIHandleIntentURI(String a0);
+  public static native String JNIGetURL(int a0);
+  public static native void JNIWebLBSNotifyBrowserClosed();
+  public static native void JNISetRemoteNotificationId(String a0);
+  public static native void JNINotifyAlertTransition(int a0, String a1);
+  public static native void JNISendSocialNetworkConfirmation(boolean a0, int a1, String a2, String a3, String a4);
+  public static native boolean JNIGetUseMetric();
+  public static native int JNIGetMapColorSetting();
+  public static native void JNISetAPILanguage(String a0, String a1);
+  public static native boolean JNIIsTTSVoice();
+  public static native void JNITTSVoiceUpdated();
+  public static native void JNITTSPlayerNotifyFinished();
+  public static native void JNITTSPlayerNotifyCancel();
+  public static native int JNIEngineShowSearchResultOnMap(byte[] a0, int a1);
+  public static native byte[] JNIFormatLandmarkForMessage(byte[] a0);
+  public static native Object JNISetupDirectBuffer(int a0, int a1);
+  public static native boolean JNIGetIcon(int a0, int a1, int a2);
+  public static native boolean JNIGetComposedIcon(int a0, int a1, int a2, int a3, int a4, int a5);
+  public static native boolean JNIGetItemStatusIcon(long a0, int a1, int a2);
+  public static native boolean JNIGetCarPreviewIcon(long a0);
+  public static native byte[] JNIGetCountryFlagByIso(String a0);
+  public static native String JNIGetCountryNameByIso(String a0);
+  public static native String JNIGetEmailSubject(String a0, int a1);
+  public static native void JNICreateContactInfo();
+  public static native void JNIStartGroupOfFields();
+  public static native void JNIAddField(int a0, String a1);
+  public static native void JNIEndGroupOfFields();
+  public static native void JNISetContactInfo();
+  public static native void JNICancelDownloadingMissingExtrasContent();
+  public static native void JNIReleaseCamSurface();
+  public static native void JNISetCameraProperties(int a0, int a1, int a2, boolean a3, Object a4, float a5, float a6, float a7, float a8);
+  public static native void JNIEnableAugmentedReality(boolean a0);
+  public static native void JNIEngineSetCameraPreviewRotation(int a0);
+  public static native boolean JNIIsARMode();
+  public static native boolean JNIIsCameraViewPlacedOnTheRightSide();
+  public static native void JNIEngineSetCanUseCameraImageBuffer();
+
+  // Callbacks of the engine.
+  public static void OnMapContentUpdated(boolean a0) {
+    record("OnMapContentUpdated", a0);
+  }
+
+  public static void onWebOperation(int a0) {
+    record("onWebOperation", a0);
+  }
+
+  public static void onURLReceived(String a0) {
+    record("onURLReceived", a0);
+  }
+
+  public static void onUpdateTimeInterval(int a0) {
+    record("onUpdateTimeInterval", a0);
+  }
+
+  public static void onPlaySound(boolean a0) {
+    record("onPlaySound", a0);
+  }
+
+  public static void onDisplayApplicationIconInStatusBar() {
+    record("onDisplayApplicationIconInStatusBar");
+  }
+
+  public static void onHideApplicationIconInStatusBar() {
+    record("onHideApplicationIconInStatusBar");
+  }
+
+  public static void onDisplayTextNotificationInStatusBar(String a0, int a1) {
+    record("onDisplayTextNotificationInStatusBar", a0, a1);
+  }
+
+  public static void onEnableLoggingInReleaseMode(boolean a0) {
+    record("onEnableLoggingInReleaseMode", a0);
+  }
+
+  public static void onChangeSearchBarHintValue(long a0) {
+    record("onChangeSearchBarHintValue", a0);
+  }
+
+  public static void onAddAlert(double a0, double a1, int a2, String a3) {
+    record("onAddAlert", a0, a1, a2, a3);
+  }
+
+  public static void onDeleteAlert(String a0) {
+    record("onDeleteAlert", a0);
+  }
+
+  public static void OnResourcesDownloadConfirmation(int a0) {
+    record("OnResourcesDownloadConfirmation", a0);
+  }
+
+  public static void OnStartupNetworkConnectionRequest(int a0) {
+    record("OnStartupNetworkConnectionRequest", a0);
+  }
+
+  public static void OnResourcesDownloadStarted(boolean a0) {
+    record("OnResourcesDownloadStarted", a0);
+  }
+
+  public static void OnResourcesDownloadProgress(int a0) {
+    record("OnResourcesDownloadProgress", a0);
+  }
+
+  public static void OnResourcesDownloadFinished(int a0) {
+    record("OnResourcesDownloadFinished", a0);
+  }
+
+  public static void OnEngineInitFinished(int a0) {
+    record("OnEngineInitFinished", a0);
+  }
+
+  public static void JNICallback_OnlineModeConnectionStatusUpdate(boolean a0) {
+    record("JNICallback_OnlineModeConnectionStatusUpdate", a0);
+  }
+
+  // The GL context Java owns.
+  public static boolean EglInitialize() {
+    return record("EglInitialize");
+  }
+
+  public static boolean EglIsInitialize() {
+    return record("EglIsInitialize");
+  }
+
+  public static boolean EglIsSharing() {
+    return record("EglIsSharing");
+  }
+
+  public static boolean EglMakeCurrent() {
+    return record("EglMakeCurrent");
+  }
+
+  public static boolean EglDoneCurrent() {
+    return record("EglDoneCurrent");
+  }
+}

@@ -1,0 +1,515 @@
+#include "JNIEngine.h"
+
+#include <stdarg.h>
+#include <stdlib.h>
+
+#include <new>
+
+#include <ApiList.h>
+#include <ApiServices.h>
+#include <ServicesManager.h>
+
+#include "ByteBuffer.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Log.h"
+#include "ScreenAdapter.h"
+
+namespace TQ7 {
+namespace {
+
+JNIEngine* g_engine = nullptr;
+pthread_t g_engineThread;
+bool g_engineThreadSet = false;
+
+int Min(int a, int b) { return a < b ? a : b; }
+int Max(int a, int b) { return a > b ? a : b; }
+int Abs(int a) { return a < 0 ? -a : a; }
+
+}  // namespace
+
+JNIEngine* JNIEngine::Instance() { return g_engine; }
+
+tq7Api::IDebug* EngineLogSink() {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(true);
+  return manager ? static_cast<tq7Api::IDebug*>(manager->GetFeature(20091130)) : nullptr;
+}
+
+jmethodID JNIEngine::StaticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature) {
+  if (!env || !cls) return nullptr;
+  jmethodID id = env->GetStaticMethodID(cls, name, signature);
+  if (!id) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    JNI_LOG(kLogError, "JNIEngine: static method %s%s was NOT found!", name, signature);
+  }
+  return id;
+}
+
+bool JNIEngine::ClearJavaException(JNIEnv* env, const char* where) {
+  if (!env || !env->ExceptionCheck()) return false;
+  env->ExceptionDescribe();
+  env->ExceptionClear();
+  JNI_LOG(kLogError, "%s: a Java callback threw; the exception was cleared", where);
+  return true;
+}
+
+bool JNIEngine::OnEngineThread() {
+  if (!g_engineThreadSet || pthread_equal(pthread_self(), g_engineThread)) return true;
+  JNI_LOG(kLogError, "JNIEngine: a call into Java from a thread other than the engine's was dropped");
+  return false;
+}
+
+JNIEngine::JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass)
+    : m_vm(vm), m_env(env), m_class(env && nativeClass ? static_cast<jclass>(env->NewGlobalRef(nativeClass)) : nullptr) {
+  g_engine = this;
+  g_engineThread = pthread_self();
+  g_engineThreadSet = true;
+  m_onMapContentUpdated = StaticMethod(env, m_class, "OnMapContentUpdated", "(Z)V");
+  m_onUpdateTimeInterval = StaticMethod(env, m_class, "onUpdateTimeInterval", "(I)V");
+  m_onEngineInitFinished = StaticMethod(env, m_class, "OnEngineInitFinished", "(I)V");
+  (void)m_vm;
+}
+
+JNIEngine::~JNIEngine() {
+  JNI_LOG(kLogInfo, "Engine is destroyed!");
+  if (m_initializer) m_initializer->Release();
+  m_initializer = nullptr;
+  delete m_initListener;
+  m_initListener = nullptr;
+  m_intervalChanged = false;
+  delete m_phonePath;
+  delete m_cardPath;
+  delete m_proxyServer;
+  delete m_contentServer;
+  // (No sound player was produced before start-up finished.) The engine's
+  // log goes with the services manager: the bridge log leaves engine mode
+  // first, also when a second start replaces this engine.
+  if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  // The map views release their services and contexts first.
+  if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  m_servicesManager = nullptr;
+  if (tq7Api::IServicesManager::GetHostGLContext() == m_hostContext) tq7Api::IServicesManager::SetHostGLContext(nullptr);
+  delete m_hostContext;
+  delete m_screen;
+  if (m_env && m_class) m_env->DeleteGlobalRef(m_class);
+  if (g_engine == this) g_engine = nullptr;
+}
+
+void JNIEngine::CallStaticVoid(jmethodID method, ...) {
+  if (!method || !m_env || !m_class || !OnEngineThread()) return;
+  va_list args;
+  va_start(args, method);
+  m_env->CallStaticVoidMethodV(m_class, method, args);
+  va_end(args);
+  ClearJavaException(m_env, "JNIEngine");
+}
+
+void JNIEngine::Init(const StartParameters& p) {
+  m_glContextParameter = p.glContextParameter;
+  delete m_phonePath;
+  delete m_cardPath;
+  delete m_proxyServer;
+  delete m_contentServer;
+  m_phonePath = p.phonePath ? new tq7Api::TString(*p.phonePath) : nullptr;
+  m_cardPath = p.cardPath ? new tq7Api::TString(*p.cardPath) : nullptr;
+  m_savePolicy = m_phonePath && m_cardPath ? 3 : m_phonePath ? 0 : 1;
+  m_proxyServer = p.proxyServer ? new tq7Api::TString(*p.proxyServer) : nullptr;
+  m_contentServer = p.contentServer ? new tq7Api::TString(*p.contentServer) : nullptr;
+  m_servicesManager = nullptr;
+  m_timerActive = false;
+  m_timerListener = nullptr;
+  m_mapContentReported = false;
+  m_startFinishedReported = false;
+  if (!m_initListener) m_initListener = new InitListener(this);
+
+  if (!m_initializer) {
+    m_initializerDone = false;
+    if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->CreateEngineInitializer(&m_initializer);
+  }
+  if (!m_initializer) {
+    JNI_LOG(kLogError, "star-up; Could not produce initializer");
+    return;
+  }
+
+  Log::Instance().SwitchApiCallLogging(p.releaseLogging);
+  if (m_initializer->IsApiCallLoggingEnabled()) Log::Instance().FileLogger().SetSecondFlag(true);
+
+  // The engine draws on the GL context Java owns.
+  if (!m_hostContext) {
+    m_hostContextWrapped = CreateGLContext(0, 0, m_surfaceWidth, m_surfaceHeight);
+    m_hostContext = new OpenGLContextDecorator(this, m_hostContextWrapped, false);
+  }
+  tq7Api::IServicesManager::SetHostGLContext(m_hostContext);
+
+  tq7Api::ITQ7CommonUiEngineInitializer& init = *m_initializer;
+  init.SetDebugMode(p.releaseLogging);
+  init.SetApiCallLogger(&Log::Instance().FileLogger());
+  init.SetAppId(0);
+  init.SetAppVariant(unsigned(p.appVariant));
+  init.SetImei(p.imei);
+  tq7Api::ITQ7CommonUiInitListener* listener = m_initListener;
+  init.SetInitListener(listener);
+  init.SetMmcDataPath(m_cardPath);
+  init.SetPhoneDataPath(m_phonePath ? m_phonePath : m_cardPath);
+  init.SetReservedOption(true);
+  init.SetDataSavePolicy(tq7Api::IServicesManager::TDataSavePolicy(m_savePolicy));
+  init.SetTimerService(this);
+  init.SetMapServiceListener(this);
+  init.SetManufacturer(p.texts[0]);
+  init.SetCommonSettingsText(p.texts[1]);
+  init.SetDecimalSeparator(p.texts[2]);
+  init.SetGroupingSeparator(p.texts[3]);
+  init.SetConnectionLossNotice(p.utilityFlag);
+  const tq7Api::TString product("Velmora");
+  init.SetProductName(&product);
+
+  const int result = init.Start(p.allowConfirmation);
+  if (result != 0) {
+    JNI_LOG(kLogError, "JNIEngine::Init(): start-up; could not create services manager err = %d", result);
+    // (A refusal of Start itself reaches no listener: Java hears of it here,
+    // so that it does not wait for ever.)
+    OnInitFinished(result);
+  }
+  ReleaseInitializerWhenDone();
+}
+
+void JNIEngine::ReleaseInitializerWhenDone() {
+  if (!m_initializerDone || !m_initializer) return;
+  m_initializer->Release();
+  m_initializer = nullptr;
+  m_initializerDone = false;
+}
+
+void JNIEngine::ConfirmCommonUIOperation(int id, int answer) {
+  m_listenersMap.onConfirmation(id, answer);
+  ReleaseInitializerWhenDone();
+}
+
+void JNIEngine::NotifyComplete(int result, const tq7Api::IString*) { JNI_LOG(kLogInfo, "NotifyComplete %i", result); }
+
+void JNIEngine::OnInitFinished(int result) {
+  if (m_startFinishedReported) return;
+  m_startFinishedReported = true;
+  if (result != 0) {
+    JNI_LOG(kLogError, "JNIEngine::InitListener::OnInitFinished(): engine initialization failed errno = %d", result);
+  } else {
+    JNI_LOG(kLogInfo, "JNIEngine::InitListener::OnInitFinished(): engine initialization successfully finished");
+    const int done = InitDone();
+    JNI_LOG(kLogInfo, "JNIEngine::InitListener::OnInitFinished(): m_engine->InitDone() completed, result = %d", done);
+  }
+  CallStaticVoid(m_onEngineInitFinished, jint(result));
+}
+
+// ---------------------------------------------------------------------------
+// Start-up events and answers
+
+JNIEngine::InitListener::InitListener(JNIEngine* engine) : m_engine(engine) {
+  JNIEnv* env = engine->GetEnv();
+  jclass cls = engine->GetNativeClass();
+  m_confirmation = StaticMethod(env, cls, "OnResourcesDownloadConfirmation", "(I)V");
+  m_networkRequest = StaticMethod(env, cls, "OnStartupNetworkConnectionRequest", "(I)V");
+  m_started = StaticMethod(env, cls, "OnResourcesDownloadStarted", "(Z)V");
+  m_progress = StaticMethod(env, cls, "OnResourcesDownloadProgress", "(I)V");
+  m_finished = StaticMethod(env, cls, "OnResourcesDownloadFinished", "(I)V");
+}
+
+void JNIEngine::InitListener::OnResourcesDownloadConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer) {
+  m_engine->CallStaticVoid(m_confirmation, jint(m_engine->GetListenersMap().addListener(answer)));
+}
+
+void JNIEngine::InitListener::OnStartupNetworkConnectionRequest(tq7Api::ITQ7CommonUiConfirmationListener* answer) {
+  m_engine->CallStaticVoid(m_networkRequest, jint(m_engine->GetListenersMap().addListener(answer)));
+}
+
+void JNIEngine::InitListener::OnResourcesDownloadStarted(bool started) {
+  m_engine->CallStaticVoid(m_started, jboolean(started ? JNI_TRUE : JNI_FALSE));
+}
+
+void JNIEngine::InitListener::OnResourcesDownloadProgress(int percent) {
+  m_engine->CallStaticVoid(m_progress, jint(percent));
+}
+
+void JNIEngine::InitListener::OnResourcesDownloadFinished(int result) {
+  m_engine->CallStaticVoid(m_finished, jint(result));
+}
+
+void JNIEngine::InitListener::OnInitFinished(int result) { m_engine->OnInitFinished(result); }
+
+int CommonUIListenersMap::addListener(tq7Api::ITQ7CommonUiConfirmationListener* listener) {
+  const int id = m_nextId++;
+  try {
+    m_entries.push_back(Entry{id, listener});
+  } catch (const std::bad_alloc&) {
+  }
+  JNI_LOG(kLogInfo, "CommonUIListenersMap::addListener(%d)", id);
+  return id;
+}
+
+void CommonUIListenersMap::onConfirmation(int id, int answer) {
+  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+    if (it->id != id) continue;
+    tq7Api::ITQ7CommonUiConfirmationListener* listener = it->listener;
+    m_entries.erase(it);
+    if (m_entries.empty()) m_entries.shrink_to_fit();
+    if (listener) listener->OnConfirmation(answer);
+    JNI_LOG(kLogInfo, "CommonUIListenersMap::onConfirmation(%d, %d) - Sent ui confirmation response.", id, answer);
+    return;
+  }
+  JNI_LOG(kLogError, "CommonUIListenersMap::onConfirmation(%d, %d) - ERROR! CUI listener not found! ", id, answer);
+}
+
+int JNIEngine::InitDone() {
+  m_servicesManager = tq7Api::IServicesManager::ServicesManager(true);
+  Log::Instance().SetEngineMode(true, EngineLogSink());
+  if (m_servicesManager) {
+    tq7Api::TVersion version;
+    JNI_LOG(kLogInfo, "USING SDK %s", m_servicesManager->GetVersion(version));
+  }
+  auto* proxy = m_servicesManager ? static_cast<tq7Api::IOffboardProxyFeature*>(m_servicesManager->GetFeature(20100423))
+                                  : nullptr;
+  if (m_proxyServer) {
+    JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined offboard proxy server.");
+    if (proxy) proxy->SetProxy(m_proxyServer, true);
+  }
+  if (m_contentServer) {
+    // (The online configuration has no content-server entry yet: the
+    // warning alone.)
+    JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined content server.");
+  }
+  AttachScreen();
+  // (Released once the initializer's call that reported the end returns.)
+  m_initializerDone = true;
+  JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The clock
+
+void JNIEngine::RegisterListener(tq7Api::ITimerListener* listener) {
+  JNI_LOG(kLogDebug, "~~~~ REGISTER LISTENER");
+  m_timerListener = listener;
+}
+
+void JNIEngine::UnregisterListener(tq7Api::ITimerListener*) {
+  m_timerListener = nullptr;
+  m_timerActive = false;
+}
+
+int JNIEngine::StartTimer(int intervalMs) {
+  m_timerActive = true;
+  if (intervalMs != m_interval) {
+    m_interval = intervalMs;
+    m_intervalChanged = true;
+  }
+  return 0;
+}
+
+void JNIEngine::StopTimer() { m_timerActive = false; }
+
+void JNIEngine::NotifyObservers() {
+  if (!m_timerListener || !m_timerActive) return;
+  m_timerListener->OnTimer();
+  ReleaseInitializerWhenDone();
+  if (m_intervalChanged) {
+    m_intervalChanged = false;
+    CallStaticVoid(m_onUpdateTimeInterval, jint(m_interval));
+  }
+}
+
+void JNIEngine::OnMapContentUpdated() {
+  if (!OnEngineThread()) return;  // (dropped whole: Java still hears of the first)
+  const bool first = !m_mapContentReported;
+  m_mapContentReported = true;
+  CallStaticVoid(m_onMapContentUpdated, jboolean(first ? JNI_TRUE : JNI_FALSE));
+}
+
+bool JNIEngine::RecordMediaCardState(bool mounted) {
+  const int state = mounted ? 1 : 0;
+  if (state == m_mediaCardState) return false;
+  m_mediaCardState = state;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Surface and rendering
+
+AndroidOpenGlContext* JNIEngine::CreateGLContext(int x, int y, int width, int height) {
+  auto* context = new AndroidOpenGlContext(this, m_env, m_class, 0);
+  context->SetTarget(x, y, width, height);
+  return context;
+}
+
+void JNIEngine::DeleteGLContext(AndroidOpenGlContext* context) {
+  if (context == m_hostContextWrapped) m_hostContextWrapped = nullptr;
+  delete context;
+}
+
+TQ7CommonUIIScreen* JNIEngine::Screen() {
+  if (!m_screen) m_screen = new TQ7CommonUIIScreen(this);
+  return m_screen;
+}
+
+bool JNIEngine::IsRendererActive() { return Screen()->IsStarted(); }
+int JNIEngine::GetScreenOrientation() { return Screen()->GetOrientation(); }
+void JNIEngine::GetScreenSize(int& width, int& height) { Screen()->GetSize(&width, &height); }
+void JNIEngine::SetBackgroundViewVisible(bool visible) { Screen()->SetBackgroundViewVisible(visible); }
+void JNIEngine::SetPopoverGridViewVisible(bool visible) { Screen()->SetPopoverGridViewVisible(visible); }
+
+void JNIEngine::AttachScreen() {
+  if (m_screenAttached || !m_servicesManager || m_surfaceWidth == 0) return;
+  m_screenAttached = true;
+  CTQ7CommonUiAugRealController::GetInstance()->SetScreen(Screen());
+}
+
+void JNIEngine::ChangeOrientation(int target) {
+  TQ7CommonUIIScreen* screen = Screen();
+  if (screen->GetOrientation() == 0) {
+    screen->SetOrientation(target, false);
+    return;
+  }
+  if (screen->GetOrientation() == target || !m_renderingRequested) return;
+  screen->SetOrientation(target, true);
+}
+
+void JNIEngine::SetEglSurface(int width, int height, int rotation, int surfaceOrientation, bool startRendering) {
+  JNI_LOG(kLogInfo, "JNIEngine::SetEglSurface(width = %i, height = %i, rotation = %i, surfaceOrientation = %i)", width,
+          height, rotation, surfaceOrientation);
+  m_landscape = height < width;
+  if (width == 0 || height == 0) return;
+  if (width != m_surfaceWidth || height != m_surfaceHeight) {
+    const bool first = m_surfaceWidth == 0 && m_surfaceHeight == 0;
+    m_renderingRequested = true;
+    m_surfaceWidth = width;
+    m_surfaceHeight = height;
+    const int target = m_landscape ? 2 : 1;
+    TQ7CommonUIIScreen* screen = Screen();
+    if (first) {
+      screen->SetSize(width, height, false);
+      ChangeOrientation(target);
+      AttachScreen();
+      if (m_statusBar == 0 && (m_naturalWidth || m_naturalHeight)) {
+        const int natMin = Min(m_naturalWidth, m_naturalHeight), natMax = Max(m_naturalWidth, m_naturalHeight);
+        const int surMin = Min(width, height), surMax = Max(width, height);
+        m_statusBar = natMin == surMin ? Abs(natMax - surMax) : Abs(natMin - surMin);
+      }
+    } else if (screen->GetOrientation() == target) {
+      screen->SetSize(width, height, true);
+    } else {
+      screen->SetSize(width, height, false);
+      ChangeOrientation(target);
+    }
+    if (m_hostContextWrapped) m_hostContextWrapped->SetTarget(0, 0, width, height);
+  }
+  if (startRendering) StartRendering();
+}
+
+void JNIEngine::StartRendering() {
+  JNI_LOG(kLogInfo, "JNIEngine::StartRendering()");
+  m_renderingRequested = true;
+  Screen()->SetActive(true);
+}
+
+void JNIEngine::StopRendering() {
+  JNI_LOG(kLogInfo, "JNIEngine::StopRendering()");
+  Screen()->SetActive(false);
+}
+
+void JNIEngine::ResetRenderingArea() {
+  JNI_LOG(kLogInfo, "JNIEngine::ResetRenderingArea()");
+  m_renderingRequested = false;
+}
+
+void JNIEngine::StoreDisplay(int displayWidth, int displayHeight, int statusBarHeight, int naturalOrientation) {
+  JNI_LOG(kLogDebug,
+          "JNIEngine::SetDeviceScreenProperties(): displayWidth = %d, displayHeight = %d, statusBarHeight = %d, "
+          "naturalDeviceOrientation = %d",
+          displayWidth, displayHeight, statusBarHeight, naturalOrientation);
+  const int small = Min(displayWidth, displayHeight), large = Max(displayWidth, displayHeight);
+  m_naturalWidth = naturalOrientation == 1 ? small : large;
+  m_naturalHeight = naturalOrientation == 1 ? large : small;
+  m_statusBar = statusBarHeight;
+  m_naturalOrientation = naturalOrientation;
+}
+
+void JNIEngine::SetDeviceScreenProperties(int displayWidth, int displayHeight, int statusBarHeight,
+                                          int naturalOrientation) {
+  StoreDisplay(displayWidth, displayHeight, statusBarHeight, naturalOrientation);
+}
+
+void JNIEngine::SetSurfaceOrientation(int orientation, int displayWidth, int displayHeight, int statusBarHeight) {
+  JNI_LOG(kLogDebug,
+          "JNIEngine::SetSurfaceOrientation(): orientation = %d, displayWidth = %d, displayHeight = %d, "
+          "statusBarHeight = %d",
+          orientation, displayWidth, displayHeight, statusBarHeight);
+  if (displayWidth < 1) displayWidth = m_naturalWidth;
+  if (displayHeight < 1) displayHeight = m_naturalHeight;
+  if (statusBarHeight < 1) statusBarHeight = m_statusBar;
+  const int large = Max(displayWidth, displayHeight), small = Min(displayWidth, displayHeight);
+  if (large != Max(m_naturalWidth, m_naturalHeight) || small != Min(m_naturalWidth, m_naturalHeight) ||
+      statusBarHeight != m_statusBar) {
+    JNI_LOG(kLogDebug, "JNIEngine::SetSurfaceOrientation(): update device screen properties!");
+    StoreDisplay(displayWidth, displayHeight, statusBarHeight, m_naturalOrientation);
+  }
+  const int bar = m_statusBarHidden ? 0 : m_statusBar;
+  if (orientation == 1)
+    Screen()->SetSize(m_naturalWidth, m_naturalHeight - bar, false);
+  else
+    Screen()->SetSize(m_naturalHeight, m_naturalWidth - bar, false);
+  ChangeOrientation((orientation == 1) == (m_naturalOrientation == 1) ? 1 : 2);
+}
+
+int JNIEngine::GetLeftSplitViewSize() {
+  JNI_LOG(kLogInfo, "JNIEngine::GetLeftSplitViewSize()");
+  return 0;  // (no controller reports a split view yet)
+}
+
+void JNIEngine::SerializeOGLRequirements(ByteBuffer& buffer) {
+  tq7Api::IOpenGLRequirements* r = m_servicesManager ? m_servicesManager->GetOpenGLRequirements() : nullptr;
+  if (!m_servicesManager) {
+    JNI_LOG(kLogError, "JNIEngine::SerializeOGLRequirements(): servicesManager is NULL!");
+    return;
+  }
+  tq7Api::IList<tq7Api::IOpenGLRequirements::TRequirement>* list = r ? r->GetOpenGLRequirementsList() : nullptr;
+  const int count = list ? list->Count() : 0;
+  buffer.WriteInt(count);
+  for (int i = 0; i < count; ++i) {
+    const tq7Api::IOpenGLRequirements::TRequirement* q = list->GetAt(i);
+    buffer.WriteInt(q ? q->identifier : 0);
+    buffer.WriteInt(q ? q->value1 : 0);
+    buffer.WriteInt(q ? q->value2 : 0);
+    buffer.WriteInt(q ? q->value3 : 0);
+    buffer.WriteInt(q && q->requested ? 1 : 0);
+  }
+}
+
+void JNIEngine::SetOGLParameters(jbyteArray parameters) {
+  if (!m_servicesManager || !parameters || !m_env) return;
+  tq7Api::IOpenGLRequirements* r = m_servicesManager->GetOpenGLRequirements();
+  tq7Api::IList<tq7Api::IOpenGLRequirements::TRequirement>* list = r ? r->GetOpenGLRequirementsList() : nullptr;
+  const jsize length = m_env->GetArrayLength(parameters);
+  jboolean copied = JNI_FALSE;
+  jbyte* bytes = m_env->GetByteArrayElements(parameters, &copied);
+  if (!bytes) {
+    m_env->ExceptionClear();
+    return;
+  }
+  ByteBufferInput in(reinterpret_cast<const uint8_t*>(bytes), length);
+  int32_t count = 0;
+  const int have = list ? list->Count() : 0;
+  if (!in.ReadInt(count) || count != have) {
+    JNI_LOG(kLogError, "JNIEngine::SetOGLParameters: nItems != nRequirementsCount");
+  } else {
+    for (int i = 0; i < count; ++i) {
+      int32_t id = 0, flag = 0, value = 0;
+      if (!in.ReadInt(id) || !in.ReadInt(flag)) break;
+      if (flag == 1) {
+        if (!in.ReadInt(value)) break;
+        r->SetOpenGLRequirementResult(id, true, value);
+      }
+    }
+  }
+  m_env->ReleaseByteArrayElements(parameters, bytes, JNI_ABORT);
+}
+
+}  // namespace TQ7

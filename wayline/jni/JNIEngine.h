@@ -1,0 +1,205 @@
+// The one engine object behind the Java application: it keeps the Java
+// environment and the Native class, starts the engine, is the engine's clock
+// (Java ticks it) and keeps the state of the surface Java hands over.
+#pragma once
+#include <jni.h>
+#include <pthread.h>
+
+#include <vector>
+
+#include <CommonUiApi.h>
+#include <ProgressListener.h>
+#include <TimerService.h>
+
+#include "Engine/Standins/ScreenServices.h"
+
+#include "GLContext.h"
+#include "TString.h"
+
+namespace tq7Api {
+class IServicesManager;
+}
+
+namespace TQ7 {
+
+class ByteBuffer;
+class TQ7CommonUIIScreen;
+
+// The confirmation listeners of questions put to the user through Java,
+// under ids that Java gives back with the answer (JNIConfirmCommonUIOperation).
+class CommonUIListenersMap {
+ public:
+  int addListener(tq7Api::ITQ7CommonUiConfirmationListener* listener);
+  void onConfirmation(int id, int answer);
+  int Count() const { return int(m_entries.size()); }
+
+ private:
+  struct Entry {
+    int id;
+    tq7Api::ITQ7CommonUiConfirmationListener* listener;
+  };
+  std::vector<Entry> m_entries;
+  int m_nextId = 0;
+};
+
+class JNIEngine : public tq7Api::IMapServiceListener,
+                  public tq7Api::IProgressListener,
+                  public tq7Api::ITimerService,
+                  public IGLContextCreator {
+ public:
+  // The start-up events of the common UI's initializer, passed to Java.
+  class InitListener : public tq7Api::ITQ7CommonUiInitListener {
+   public:
+    explicit InitListener(JNIEngine* engine);
+    void OnResourcesDownloadConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* answer) override;
+    void OnStartupNetworkConnectionRequest(tq7Api::ITQ7CommonUiConfirmationListener* answer) override;
+    void OnResourcesDownloadStarted(bool started) override;
+    void OnResourcesDownloadProgress(int percent) override;
+    void OnResourcesDownloadFinished(int result) override;
+    void OnInitFinished(int result) override;
+
+   private:
+    JNIEngine* m_engine;
+    jmethodID m_confirmation, m_networkRequest, m_started, m_progress, m_finished;
+  };
+
+  // The start parameters of JNIInitializePlatform (null texts: absent).
+  struct StartParameters {
+    int appVariant = 0;
+    int glContextParameter = -1;
+    bool utilityFlag = false;
+    bool allowConfirmation = false;
+    bool releaseLogging = false;
+    const tq7Api::TString* imei = nullptr;
+    const tq7Api::TString* phonePath = nullptr;
+    const tq7Api::TString* cardPath = nullptr;
+    const tq7Api::TString* texts[4] = {nullptr, nullptr, nullptr, nullptr};
+    const tq7Api::TString* proxyServer = nullptr;
+    const tq7Api::TString* contentServer = nullptr;
+  };
+
+  JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass);
+  ~JNIEngine() override;
+  JNIEngine(const JNIEngine&) = delete;
+  JNIEngine& operator=(const JNIEngine&) = delete;
+
+  static JNIEngine* Instance();
+  // A static method of the class, or null (a failed look-up is cleared and
+  // logged).
+  static jmethodID StaticMethod(JNIEnv* env, jclass cls, const char* name, const char* signature);
+  // Describes and clears a pending Java exception; true when there was one.
+  static bool ClearJavaException(JNIEnv* env, const char* where);
+  // True on the thread that started the engine (the only thread on which
+  // the cached environment may be used); a call from another thread is
+  // logged.
+  static bool OnEngineThread();
+
+  void Init(const StartParameters& parameters);
+  int InitDone();
+  // One tick of the clock (JNIEngineNotifyObservers).
+  void NotifyObservers();
+  // The map content changed: Java hears true the first time, false later.
+  void OnMapContentUpdated();
+
+  JNIEnv* GetEnv() const { return m_env; }
+  jclass GetNativeClass() const { return m_class; }
+  tq7Api::IServicesManager* GetServicesManager() const { return m_servicesManager; }
+  int GetGLContextParameter() const { return m_glContextParameter; }
+  // The data-save policy the start used (3 both paths, 0 phone only, else 1).
+  int GetDataSavePolicy() const { return m_savePolicy; }
+  bool IsStartupFinished() const { return m_servicesManager != nullptr; }
+  // The media card state recorded last (-1 unknown); true when it changed.
+  bool RecordMediaCardState(bool mounted);
+
+  // The surface and rendering state of the screen.
+  void SetEglSurface(int width, int height, int rotation, int surfaceOrientation, bool startRendering);
+  void StartRendering();
+  void StopRendering();
+  void ResetRenderingArea();
+  void SetDeviceScreenProperties(int displayWidth, int displayHeight, int statusBarHeight, int naturalOrientation);
+  void SetSurfaceOrientation(int orientation, int displayWidth, int displayHeight, int statusBarHeight);
+  bool IsRendererActive();
+  bool IsRenderingRequested() const { return m_renderingRequested; }
+  int GetSurfaceWidth() const { return m_surfaceWidth; }
+  int GetSurfaceHeight() const { return m_surfaceHeight; }
+  int GetScreenOrientation();
+  int GetStatusBarHeight() const { return m_statusBar; }
+  void GetScreenSize(int& width, int& height);
+  // The engine's screen (made on first use).
+  TQ7CommonUIIScreen* Screen();
+  void SetBackgroundViewVisible(bool visible);
+  void SetPopoverGridViewVisible(bool visible);
+  int GetLeftSplitViewSize();
+  void SerializeOGLRequirements(ByteBuffer& buffer);
+  void SetOGLParameters(jbyteArray parameters);
+
+  // The host GL context the engine draws on: the Java-backed context in its
+  // decorator, bound to the surface.
+  AndroidOpenGlContext* CreateGLContext(int x, int y, int width, int height);
+  void DeleteGLContext(AndroidOpenGlContext* context) override;
+
+  // The map service's notifications: a redraw request is a change of the
+  // map's content.
+  void OnRedrawRequested(tq7Api::IMapService* service) override { OnMapServiceEvent1(service); }
+  void OnMapServiceEvent1(tq7Api::IMapService*) override { OnMapContentUpdated(); }
+
+  CommonUIListenersMap& GetListenersMap() { return m_listenersMap; }
+  // Answers a question Java was asked (JNIConfirmCommonUIOperation).
+  void ConfirmCommonUIOperation(int id, int answer);
+
+  // tq7Api::IProgressListener
+  void NotifyStart(bool) override {}
+  int GetProgressStep() override { return 100; }
+  int GetProgressInterval() override { return 200; }
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int result, const tq7Api::IString*) override;
+  // tq7Api::ITimerService
+  void RegisterListener(tq7Api::ITimerListener* listener) override;
+  void UnregisterListener(tq7Api::ITimerListener* listener) override;
+  int StartTimer(int intervalMs) override;
+  void StopTimer() override;
+
+ private:
+  void OnInitFinished(int result);
+  void CallStaticVoid(jmethodID method, ...);
+  // The initializer goes once start-up has finished, outside its own calls.
+  void ReleaseInitializerWhenDone();
+  void ChangeOrientation(int target);
+  // Hands the screen to the map views once the engine is up and a surface
+  // is known.
+  void AttachScreen();
+  void StoreDisplay(int displayWidth, int displayHeight, int statusBarHeight, int naturalOrientation);
+
+  JavaVM* m_vm;
+  JNIEnv* m_env;
+  jclass m_class;
+  jmethodID m_onMapContentUpdated, m_onUpdateTimeInterval, m_onEngineInitFinished;
+  tq7Api::TString *m_phonePath = nullptr, *m_cardPath = nullptr, *m_proxyServer = nullptr, *m_contentServer = nullptr;
+  tq7Api::IServicesManager* m_servicesManager = nullptr;
+  tq7Api::ITimerListener* m_timerListener = nullptr;
+  OpenGLContextDecorator* m_hostContext = nullptr;
+  AndroidOpenGlContext* m_hostContextWrapped = nullptr;
+  bool m_timerActive = false;
+  int m_interval = 25;
+  bool m_intervalChanged = false;
+  int m_mediaCardState = -1;
+  bool m_mapContentReported = false;
+  int m_savePolicy = 1;
+  int m_glContextParameter = -1;
+  bool m_startFinishedReported = false;
+  // Surface and screen.
+  int m_surfaceWidth = 0, m_surfaceHeight = 0;
+  bool m_renderingRequested = false, m_landscape = false;
+  int m_naturalWidth = 0, m_naturalHeight = 0, m_statusBar = 0, m_naturalOrientation = -1;
+  bool m_statusBarHidden = false;
+  TQ7CommonUIIScreen* m_screen = nullptr;
+  bool m_screenAttached = false;
+  // Start-up through the common UI.
+  tq7Api::ITQ7CommonUiEngineInitializer* m_initializer = nullptr;
+  InitListener* m_initListener = nullptr;
+  bool m_initializerDone = false;
+  CommonUIListenersMap m_listenersMap;
+};
+
+}  // namespace TQ7

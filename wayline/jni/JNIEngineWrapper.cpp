@@ -1,0 +1,231 @@
+// The natives of com/tarsel/terra5/engine/Native, registered by JNI_OnLoad:
+// thin adapters from Java's arguments to the one engine object.
+#include <jni.h>
+#include <string.h>
+
+#include <ServicesManager.h>
+
+#include "ByteBuffer.h"
+#include "JNIEngine.h"
+#include "JNIEngineWrapper.h"
+#include "Log.h"
+#include "TString.h"
+
+using TQ7::JNIEngine;
+using TQ7::kLogError;
+using TQ7::kLogInfo;
+
+namespace TQ7 {
+namespace {
+
+JavaVM* g_vm = nullptr;
+JNIEnv* g_env = nullptr;
+
+}  // namespace
+
+JNIEnv* CachedEnv() { return g_env; }
+
+bool CopyJavaString(JNIEnv* env, tq7Api::IString& target, jstring text) {
+  if (!text || !env) return false;
+  const jchar* units = env->GetStringChars(text, nullptr);
+  if (!units || env->ExceptionCheck()) {
+    if (env->ExceptionCheck()) {
+      env->ExceptionDescribe();
+      env->ExceptionClear();
+    }
+    if (units) env->ReleaseStringChars(text, units);
+    if (jclass iae = env->FindClass("java/lang/IllegalArgumentException")) {
+      env->ThrowNew(iae, "thrown from C code");
+      env->DeleteLocalRef(iae);
+    } else {
+      env->ExceptionClear();
+    }
+    return false;
+  }
+  target.Assign(reinterpret_cast<const char16_t*>(units), int(env->GetStringLength(text)));
+  env->ReleaseStringChars(text, units);
+  return true;
+}
+
+jstring NewJavaString(JNIEnv* env, const tq7Api::IString& text) {
+  if (!env || !text.GetBuffer()) return nullptr;
+  const int length = text.GetLength();
+  return env->NewString(reinterpret_cast<const jchar*>(text.GetBuffer()), length < 0 ? 0 : length);
+}
+
+int RegisterNatives(JNIEnv* env, const char* className, const JNINativeMethod* methods, int count) {
+  JNI_LOG(kLogInfo, "Native.registerNativeMethods(): using native class '%s'", className);
+  jclass cls = env->FindClass(className);
+  if (!cls) {
+    // (The look-up's NoClassDefFoundError would make the VM unload us.)
+    env->ExceptionClear();
+    JNI_LOG(kLogError, "Native.registerNativeMethods(): native registration unable to find class '%s'", className);
+    return -1;
+  }
+  const jint result = env->RegisterNatives(cls, methods, count);
+  env->DeleteLocalRef(cls);
+  if (result < 0) {
+    env->ExceptionClear();
+    JNI_LOG(kLogError, "Native.registerNativeMethods(): register natives failed for '%s'", className);
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace TQ7
+
+namespace {
+
+JNIEngine* Engine() { return JNIEngine::Instance(); }
+
+// The strings of a start, absent where Java passed null.
+struct StartText {
+  StartText(JNIEnv* env, jstring s) : present(s != nullptr) {
+    if (present) present = TQ7::CopyJavaString(env, text, s) || !env->ExceptionCheck();
+  }
+  const tq7Api::TString* get() const { return present ? &text : nullptr; }
+  tq7Api::TString text;
+  bool present;
+};
+
+void JNIInitializePlatform(JNIEnv* env, jclass cls, jint appVariant, jint glParameter, jboolean flag1, jboolean,
+                           jboolean allowConfirmation, jboolean releaseLogging, jstring imei, jstring phone,
+                           jstring card, jstring t10, jstring t11, jstring t12, jstring t13, jstring proxy,
+                           jstring content) {
+  TQ7::g_env = env;
+  const StartText sImei(env, imei), sPhone(env, phone), sCard(env, card), s10(env, t10), s11(env, t11),
+      s12(env, t12), s13(env, t13), sProxy(env, proxy), sContent(env, content);
+  // A string copy that threw leaves its exception for Java: nothing else
+  // runs then.
+  if (env->ExceptionCheck()) return;
+  delete Engine();
+  auto* engine = new JNIEngine(TQ7::g_vm, env, cls);
+  JNIEngine::StartParameters p;
+  p.appVariant = appVariant;
+  p.glContextParameter = glParameter;
+  p.utilityFlag = flag1;
+  p.allowConfirmation = allowConfirmation;
+  p.releaseLogging = releaseLogging;
+  p.imei = sImei.get();
+  p.phonePath = sPhone.get();
+  p.cardPath = sCard.get();
+  p.texts[0] = s10.get();
+  p.texts[1] = s11.get();
+  p.texts[2] = s12.get();
+  p.texts[3] = s13.get();
+  p.proxyServer = sProxy.get();
+  p.contentServer = sContent.get();
+  engine->Init(p);
+}
+
+void JNIUninitializePlatform(JNIEnv*, jclass) {
+  TQ7::Log::Instance().SetEngineMode(false, nullptr);
+  delete Engine();
+}
+
+void JNIPrintLog(JNIEnv* env, jclass, jint level, jstring text) { TQ7::Log::Instance().WriteJava(env, level, text); }
+
+void JNISetLogFilePath(JNIEnv* env, jclass, jstring path) {
+  const char* chars = path ? env->GetStringUTFChars(path, nullptr) : nullptr;
+  if (path && !chars) {
+    env->ExceptionClear();
+    return;
+  }
+  TQ7::Log::Instance().SetLogFilePath(chars ? chars : "");
+  if (chars) env->ReleaseStringUTFChars(path, chars);
+}
+
+void JNIEngineNotifyObservers(JNIEnv*, jclass) {
+  if (JNIEngine* e = Engine()) e->NotifyObservers();
+}
+
+void JNIConfirmCommonUIOperation(JNIEnv*, jclass, jint id, jint answer) {
+  if (JNIEngine* e = Engine()) e->ConfirmCommonUIOperation(id, answer);
+}
+
+void JNISetDeviceScreenProperties(JNIEnv*, jclass, jint w, jint h, jint bar, jint natural) {
+  if (JNIEngine* e = Engine()) e->SetDeviceScreenProperties(w, h, bar, natural);
+}
+void JNISetEglSurface(JNIEnv*, jclass, jint w, jint h, jint rotation, jint orientation) {
+  if (JNIEngine* e = Engine()) e->SetEglSurface(w, h, rotation, orientation, true);
+}
+void JNISetEglSurfaceWithoutRendering(JNIEnv*, jclass, jint w, jint h, jint rotation, jint orientation) {
+  if (JNIEngine* e = Engine()) e->SetEglSurface(w, h, rotation, orientation, false);
+}
+void JNIStartRendering(JNIEnv*, jclass) {
+  if (JNIEngine* e = Engine()) e->StartRendering();
+}
+void JNIStopRendering(JNIEnv*, jclass) {
+  if (JNIEngine* e = Engine()) e->StopRendering();
+}
+jboolean JNIIsRendererActive(JNIEnv*, jclass) {
+  JNIEngine* e = Engine();
+  return e && e->IsRendererActive() ? JNI_TRUE : JNI_FALSE;
+}
+void JNIResetRenderingArea(JNIEnv*, jclass) {
+  if (JNIEngine* e = Engine()) e->ResetRenderingArea();
+}
+void JNISetSurfaceOrientation(JNIEnv*, jclass, jint orientation, jint w, jint h, jint bar) {
+  if (JNIEngine* e = Engine()) e->SetSurfaceOrientation(orientation, w, h, bar);
+}
+void JNISetBackgroundViewVisibilityState(JNIEnv*, jclass, jboolean visible) {
+  if (JNIEngine* e = Engine()) e->SetBackgroundViewVisible(visible);
+}
+void JNISetPopoverGridViewVisibilityState(JNIEnv*, jclass, jboolean visible) {
+  if (JNIEngine* e = Engine()) e->SetPopoverGridViewVisible(visible);
+}
+jint JNIGetLeftSplitViewSize(JNIEnv*, jclass) {
+  JNIEngine* e = Engine();
+  return e ? e->GetLeftSplitViewSize() : 0;
+}
+jbyteArray JNIEngineGetOGLRequirements(JNIEnv* env, jclass) {
+  JNIEngine* e = Engine();
+  if (!e) return nullptr;
+  TQ7::ByteBuffer buffer;
+  e->SerializeOGLRequirements(buffer);
+  return buffer.ToJavaByteArray(env);
+}
+void JNISetOGLParameters(JNIEnv*, jclass, jbyteArray parameters) {
+  JNIEngine* e = Engine();
+  if (e && parameters) e->SetOGLParameters(parameters);
+}
+
+void JNIMediaCardEvent(JNIEnv*, jclass, jboolean mounted) {
+  JNI_LOG(kLogInfo, "JNIMediaCardEvent %i", int(mounted));
+  JNIEngine* e = Engine();
+  tq7Api::IServicesManager* manager = e ? e->GetServicesManager() : nullptr;
+  if (!manager || !e->RecordMediaCardState(mounted)) return;
+  JNI_LOG(kLogInfo, "JNIMediaCardEvent %i, NotifyMemoryCardEvent", int(mounted));
+  // (The services manager hears of the removal once it has the operation.)
+}
+
+jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
+  // Without a controller (start-up not finished, or none hooked) the camera
+  // view sits on the right.
+  return Engine() ? JNI_TRUE : JNI_FALSE;
+}
+
+jint JNIEngineShowSearchResultOnMap(JNIEnv*, jclass, jbyteArray, jint) { return 0; }
+
+#include "UnhookedNatives.inc"
+
+JNINativeMethod g_methods[] = {
+#include "NativeMethods.inc"
+};
+
+}  // namespace
+
+extern "C" JNIEXPORT jint JNI_OnLoad(JavaVM* vm, void*) {
+  JNI_LOG(kLogInfo, "Native.JNI_OnLoad()");
+  TQ7::g_vm = vm;
+  JNIEnv* env = nullptr;
+  if (!vm || vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_4) != JNI_OK || !env) {
+    JNI_LOG(kLogError, "Native.JNI_OnLoad(): GetEnv() failed");
+    return -1;
+  }
+  if (TQ7::RegisterNatives(env, TQ7::kNativeClass, g_methods, int(sizeof g_methods / sizeof g_methods[0])) != 0)
+    JNI_LOG(kLogError, "Native.JNI_OnLoad(): register natives failed");
+  return JNI_VERSION_1_4;
+}
+
+int TQ7::NativeMethodCount() { return int(sizeof g_methods / sizeof g_methods[0]); }

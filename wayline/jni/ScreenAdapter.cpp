@@ -1,0 +1,61 @@
+#include "ScreenAdapter.h"
+
+#include "JNIEngine.h"
+#include "Log.h"
+
+namespace TQ7 {
+
+void TQ7CommonUIIScreen::GetSize(int32* width, int32* height) {
+  if (width) *width = m_width;
+  if (height) *height = m_height;
+}
+
+tq7Api::IScreenGLContext* TQ7CommonUIIScreen::CreateGLContext(const tq7Api::TScreenRect& rect) {
+  if (!m_engine) return nullptr;
+  return m_engine->CreateGLContext(rect.x, rect.y, rect.width, rect.height);
+}
+
+void TQ7CommonUIIScreen::ReleaseGLContext(tq7Api::IScreenGLContext* context) {
+  delete static_cast<AndroidOpenGlContext*>(context);
+}
+
+bool TQ7CommonUIIScreen::IsRenderingRequested() { return m_engine && m_engine->IsRenderingRequested(); }
+
+void TQ7CommonUIIScreen::NotifyMapContentChanged() {
+  if (m_engine) m_engine->OnMapContentUpdated();
+}
+
+void TQ7CommonUIIScreen::SetActive(bool active) {
+  m_active = active;
+  if (m_listener) m_listener->OnDirectRenderingStatusChanged();
+}
+
+void TQ7CommonUIIScreen::SetSize(int32 width, int32 height, bool notify) {
+  const bool changed = width != m_width || height != m_height;
+  m_width = width;
+  m_height = height;
+  if (notify && changed && m_listener) m_listener->OnScreenSizeChanged();
+}
+
+void TQ7CommonUIIScreen::SetOrientation(int32 orientation, bool notify) {
+  m_orientation = orientation;
+  if (notify && m_listener) m_listener->OnScreenOrientationChanged();
+}
+
+void TQ7CommonUIIScreen::SetBackgroundViewVisible(bool visible) {
+  if (visible == m_backgroundVisible) return;
+  m_backgroundVisible = visible;
+  if (!m_listener) return;
+  JNI_LOG(kLogInfo, "TQ7CommonUIIScreen::NotifyBackgroundViewVisibilityChanged()");
+  m_listener->OnBackgroundViewVisibilityChanged();
+}
+
+void TQ7CommonUIIScreen::SetPopoverGridViewVisible(bool visible) {
+  if (visible == m_popoverVisible) return;
+  m_popoverVisible = visible;
+  if (!m_listener) return;
+  JNI_LOG(kLogInfo, "TQ7CommonUIIScreen::NotifyPopoverGridViewVisibilityChanged()");
+  m_listener->OnPopoverGridViewVisibilityChanged();
+}
+
+}  // namespace TQ7

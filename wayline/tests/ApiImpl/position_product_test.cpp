@@ -1,0 +1,313 @@
+// Positions through the started product: receiver fixes of real NMEA logs
+// handed in as the position service's source reach the interface's
+// listeners through the sensor and navigation systems; a listener records
+// them into a position stream made by the services manager, which the
+// manager's replay source plays back at one and four times recorded speed;
+// the stream's track is drawn by the map's stream path.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/PositionService.h"
+#include "Engine/ApiImpl/PositionStream.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Navigation/replay.h"
+#include "product_root.h"
+#include "support/fake_position_source.h"
+
+namespace apiimpl_test {
+namespace {
+
+using intake_test::NmeaLogPath;
+using intake_test::Reference;
+
+// Milliseconds of the day of a position's source time.
+int DayMs(const tq7Api::IPosition& p) {
+  const tq7Api::ITime& t = p.GetSourceTime();
+  return ((t.GetHour() * 60 + t.GetMinute()) * 60 + t.GetSecond()) * 1000 + t.GetMillisecond();
+}
+
+struct Fix {
+  int dayMs;
+  double lat, lon, altitude, speed, course;
+  bool valid, hasSpeed, hasCourse;
+};
+
+Fix FixOf(const tq7Api::IPosition& p) {
+  const tq7Api::ICoordinates& c = p.GetQualifiedCoordinates().GetCoordinates();
+  return {DayMs(p), c.GetLatitude(), c.GetLongitude(), c.GetAltitude(), p.GetSpeed(), p.GetCourse(),
+          p.IsValid(),  p.HasSpeed(),   p.HasCourse()};
+}
+
+// Told of every position; writes each valid one into a stream when given.
+class RecordingListener : public tq7Api::IPositionListener {
+ public:
+  void PositionInfoUpdated(const tq7Api::IPosition& p, int status) override {
+    fixes.push_back(FixOf(p));
+    statuses.push_back(status);
+    if (stream && p.IsValid()) written += stream->Write(p) == 0;
+  }
+  std::vector<Fix> fixes;
+  std::vector<int> statuses;
+  tq7Api::IPositionStream* stream = nullptr;
+  int written = 0;
+};
+
+class PositionProductTest : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(FillProductRoot(phone));
+    ASSERT_TRUE(FillProductRoot(card));
+  }
+};
+
+// Off every installed map the navigation system publishes its positions
+// with status 2 (no position): the service holds each one, and tells its
+// listeners nothing while no position comes.
+TEST_F(PositionProductTest, ReceiverFixesReachThePositionServiceThroughTheNavigationSystem) {
+  ASSERT_EQ(0, StartProduct());
+  tq7Api::CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  // The navigation system matches positions once it guides over a map.
+  ASSERT_NE(nullptr, WriteAndorraMap(*m));
+  ASSERT_TRUE(m->GetEngine()->GetSceneMgr()->GetNavigationSys().InitGpsAndNav(20));
+  const char* logs[] = {"haicom-305N.log", "telit-he910.log", "gp-320fw-2019-04-07-coldboot.log", "nl2008u.log",
+                        "bu353s4.log"};
+  for (const char* name : logs) {
+    wayline_test::FakePositionSource source;
+    tq7Api::IPositionService* service = nullptr;
+    ASSERT_EQ(0, m->Produce(service, &source)) << name;
+    ASSERT_NE(nullptr, service);
+    EXPECT_TRUE(m->GetEngine()->GetSensorSys().IsFeedOn(CSensorSys::eSensorPosition)) << name;
+    RecordingListener listener;
+    ASSERT_EQ(0, service->AddListener(&listener, 1000));
+    const std::map<int, Reference> refs = intake_test::ReadReference(NmeaLogPath(std::string(name) + ".chk"));
+    ASSERT_FALSE(refs.empty()) << name;
+    int compared = 0;
+    const CNavigationSys& nav = m->GetEngine()->GetSceneMgr()->GetNavigationSys();
+    CSensorSys& sensors = m->GetEngine()->GetSensorSys();
+    for (const wayline_test::NmeaFix& f : intake_test::ReadLog(NmeaLogPath(name))) {
+      source.Deliver(intake_test::ToLocation(f));
+      // One engine frame: the sensor system polls its source, the
+      // navigation system matches the fix and fills its position.
+      sensors.SensorDataUpdate();
+      EXPECT_EQ(2, service->GetStatus()) << name << ": off the map";
+      // The service holds the navigation system's position of this frame.
+      EXPECT_TRUE(nav.GetPosition().IsEqual(service->GetPosition())) << name << " " << f.timeMs;
+      // What the sensor system handed on is the receiver's fix.
+      const TQ7::TAdvancedLocation& raw = sensors.GetLocation();
+      auto it = refs.find(f.timeMs);
+      if (!f.Valid() || it == refs.end()) continue;  // the decoder's first fix comes one epoch later
+      const Reference& ref = it->second;
+      ++compared;
+      EXPECT_NEAR(ref.lat, raw.latitude, 1e-6) << name << " " << f.timeMs;
+      EXPECT_NEAR(ref.lon, raw.longitude, 1e-6) << name << " " << f.timeMs;
+      if (!std::isnan(ref.altitude)) {
+        EXPECT_NEAR(ref.altitude, raw.altitude, 0.01) << name << " " << f.timeMs;
+      }
+      if (ref.hasTrack) {
+        EXPECT_NEAR(ref.speed, raw.speed, 2e-3) << name << " " << f.timeMs;
+        EXPECT_NEAR(ref.track, raw.heading, 1e-3) << name << " " << f.timeMs;
+      }
+    }
+    EXPECT_GE(compared + 1, int(refs.size())) << name << ": every decoded fix reached the service";
+    EXPECT_TRUE(listener.fixes.empty()) << name << ": no position before and none now";
+    EXPECT_EQ(0, service->RemoveListener(&listener));
+    m->Release(service);
+    EXPECT_FALSE(m->GetEngine()->GetSensorSys().IsFeedOn(CSensorSys::eSensorPosition)) << name << ": detached";
+  }
+  EXPECT_EQ(1, Release());
+}
+
+TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed) {
+  ASSERT_EQ(0, StartProduct());
+  tq7Api::CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  ASSERT_NE(nullptr, WriteAndorraMap(*m));
+  ASSERT_TRUE(m->GetEngine()->GetSceneMgr()->GetNavigationSys().InitGpsAndNav(20));
+  const std::string file = phone + "Data/track.asps";
+  tq7ApiImpl::TStringImpl path(file.c_str());
+  tq7Api::IPositionStream* stream = nullptr;
+  ASSERT_EQ(0, m->Produce(stream, path));
+  ASSERT_NE(nullptr, stream);
+
+  wayline_test::FakePositionSource source;
+  tq7Api::IPositionService* service = nullptr;
+  ASSERT_EQ(0, m->Produce(service, &source));
+  // Each frame's receiver fix, as the sensor system handed it on, goes
+  // into the stream as a position.
+  RecordingListener listener;
+  listener.stream = stream;
+  for (const wayline_test::NmeaFix& f : intake_test::ReadLog(NmeaLogPath("haicom-305N.log"))) {
+    source.Deliver(intake_test::ToLocation(f));
+    m->GetEngine()->GetSensorSys().SensorDataUpdate();
+    tq7ApiImpl::TPositionImpl fix;
+    fix.FillFromLocation(m->GetEngine()->GetSensorSys().GetLocation(), 0);
+    listener.PositionInfoUpdated(fix, 0);
+  }
+  m->Release(service);
+  ASSERT_GT(listener.written, 10);
+  std::vector<Fix> recorded;
+  for (const Fix& f : listener.fixes)
+    if (f.valid) recorded.push_back(f);
+  ASSERT_EQ(int(recorded.size()), listener.written);
+  stream->Release();
+
+  // Reopened: the recorded fixes, and the spacing of the receiver.
+  ASSERT_EQ(0, m->Produce(stream, path));
+  ASSERT_EQ(listener.written, stream->GetCount());
+  auto* impl = static_cast<tq7ApiImpl::CPositionStream*>(stream);
+  uint32 smallest = 1000;
+  for (size_t i = 1; i < recorded.size(); ++i) {
+    const int dt = recorded[i].dayMs - recorded[i - 1].dayMs;
+    if (dt > 0 && uint32(dt) < smallest) smallest = uint32(dt);
+  }
+  EXPECT_EQ(smallest, impl->GetInterval()) << "the smallest spacing of the receiver's fixes";
+  EXPECT_GT(smallest, 900u);
+
+  // The replay runs on the wall clock: the test's clock from here on.
+  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  for (int factor : {1, 4}) {
+    tq7Api::IPositionSourceStream* replay = nullptr;
+    ASSERT_EQ(-15, m->Produce(replay, nullptr));
+    ASSERT_EQ(0, m->Produce(replay, stream));
+    ASSERT_EQ(0, replay->SetSpeedFactor(factor));
+    ASSERT_EQ(0, replay->Start(nullptr));
+    // Polled every 250 ms of wall-clock time: recorded time runs factor
+    // times as fast; each poll answers the last record before the clock.
+    const int64 start = tq7ApiImpl::TimeToMicros(stream->GetPosition(0)->GetSourceTime());
+    int64 wall = 0;
+    size_t next = 0;
+    while (next + 1 < recorded.size() && wall < 3600 * 1000) {
+      wayline_test::FakeClock::Advance(250);
+      wall += 250;
+      const tq7Api::IPosition* p = replay->GetPosition();
+      ASSERT_NE(nullptr, p);
+      const int64 recordedMs = (tq7ApiImpl::TimeToMicros(p->GetSourceTime()) - start) / 1000;
+      EXPECT_LT(recordedMs, wall * factor) << factor;
+      while (next + 1 < recorded.size() && recorded[next + 1].dayMs - recorded[0].dayMs <= recordedMs) ++next;
+      if (next + 1 < recorded.size()) {
+        EXPECT_GE(recorded[next + 1].dayMs - recorded[0].dayMs, wall * factor) << factor << ": the last before the clock";
+      }
+      const Fix got = FixOf(*p);
+      EXPECT_EQ(recorded[next].dayMs, got.dayMs) << factor;
+      EXPECT_NEAR(recorded[next].lat, got.lat, 1e-7) << factor;
+      EXPECT_NEAR(recorded[next].lon, got.lon, 1e-7) << factor;
+      EXPECT_NEAR(recorded[next].altitude, got.altitude, 1e-3) << factor;
+      EXPECT_NEAR(recorded[next].speed, got.speed, 1e-3) << factor;
+    }
+    replay->Release();
+  }
+
+  tq7PTime::SetNowFunction(nullptr);
+
+  // The track through the map's stream path: one segment per hundred fixes.
+  {
+    CPosStreamPath drawn(impl);
+    ASSERT_EQ(0, drawn.Attach());
+    EXPECT_EQ((listener.written - 1) / 100 + 1, drawn.GetLinkCount());
+    std::vector<vec2i> points;
+    ASSERT_TRUE(impl->ReadChunk(0, false, points));
+    EXPECT_EQ(vec2i(int32(std::trunc(recorded[0].lon * 1e7)) / 100, int32(std::trunc(recorded[0].lat * 1e7)) / 100),
+              points[0]);
+  }
+  stream->Release();
+  EXPECT_EQ(1, Release());
+}
+
+// A compass source as a platform's sensor would be: it keeps the listener
+// that registered with it.
+class CompassSource : public tq7Api::ICompassSource {
+ public:
+  int AddListener(tq7Api::ICompassListener* l) override {
+    listener = l;
+    ++adds;
+    return 0;
+  }
+  int RemoveListener(tq7Api::ICompassListener* l) override {
+    if (l == listener) listener = nullptr;
+    ++removes;
+    return 0;
+  }
+  tq7Api::ICompassListener* listener = nullptr;
+  int adds = 0, removes = 0;
+};
+
+class CompassRecorder : public tq7Api::ICompassListener {
+ public:
+  void CompassDataUpdated(const tq7Api::TCompassData& d) override { readings.push_back(d); }
+  void CompassStatusChanged(int32 s) override { statuses.push_back(s); }
+  std::vector<tq7Api::TCompassData> readings;
+  std::vector<int32> statuses;
+};
+
+tq7Api::TCompassData Reading(double heading, double accuracy) {
+  tq7Api::TCompassData d;
+  d.heading = heading;
+  d.accuracy = accuracy;
+  return d;
+}
+
+// The manager's compass service: registered with its source when the
+// sensor system's compass feed goes on, readings smoothed on the engine's
+// timers on their way to the listeners.
+TEST_F(PositionProductTest, CompassReadingsReachListenersSmoothed) {
+  ASSERT_EQ(0, StartProduct());
+  tq7Api::CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  tq7Api::ICompassService* compass = m->GetCompassService();
+  ASSERT_NE(nullptr, compass);
+  EXPECT_EQ(compass, m->GetCompassService()) << "kept";
+  EXPECT_EQ(50, compass->GetUpdateInterval());
+  EXPECT_EQ(-15, compass->SetSource(nullptr));
+  CompassSource source, other;
+  ASSERT_EQ(0, compass->SetSource(&source));
+  EXPECT_EQ(nullptr, source.listener) << "not running yet";
+  CompassRecorder listener;
+  compass->AddListener(&listener);
+  compass->AddListener(&listener);
+  CSensorSys& sensors = m->GetEngine()->GetSensorSys();
+  sensors.SetCompassUser(true, 7);
+  ASSERT_NE(nullptr, source.listener) << "the compass feed went on";
+
+  source.listener->CompassDataUpdated(Reading(100, 32768));
+  ASSERT_EQ(1u, listener.readings.size()) << "told once, though added twice";
+  EXPECT_EQ(100, listener.readings[0].heading);
+  EXPECT_EQ(5.0, listener.readings[0].accuracy) << "unknown accuracy";
+  source.listener->CompassDataUpdated(Reading(100, 32768));
+  EXPECT_EQ(1u, listener.readings.size()) << "the same reading again";
+
+  // A turn of 60 degrees: the smoother rotates on its timer.
+  source.listener->CompassDataUpdated(Reading(160, 3));
+  EXPECT_EQ(1u, listener.readings.size());
+  ASSERT_TRUE(TickUntil([&] { return listener.readings.back().heading == 160; }, 5000));
+  EXPECT_GT(listener.readings.size(), 3u) << "in steps";
+  for (size_t i = 1; i < listener.readings.size(); ++i) {
+    EXPECT_GT(listener.readings[i].heading, listener.readings[i - 1].heading);
+    EXPECT_EQ(3.0, listener.readings[i].accuracy);
+  }
+  EXPECT_EQ(160, compass->GetCompassData().heading);
+
+  source.listener->CompassStatusChanged(0);
+  source.listener->CompassStatusChanged(0);
+  EXPECT_EQ((std::vector<int32>{0}), listener.statuses);
+  EXPECT_EQ(0, compass->GetStatus());
+  EXPECT_EQ(-11, compass->RemoveSource(&other));
+  sensors.SetCompassUser(false, 7);
+  EXPECT_EQ(nullptr, source.listener) << "the compass feed went off";
+  EXPECT_EQ(0, compass->RemoveSource(&source));
+  compass->RemoveListener(&listener);
+  tq7PTime::SetNowFunction(nullptr);
+  EXPECT_EQ(1, Release());
+}
+
+}  // namespace
+}  // namespace apiimpl_test

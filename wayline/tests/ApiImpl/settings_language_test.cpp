@@ -1,0 +1,198 @@
+// The common settings' languages and voices over the started product: the
+// language tables in its string folder (English as the product start writes
+// it, and a German one beside it), the interface and map-label languages they
+// switch, and the computer voices made of them that the engine's prompt
+// speaks with.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/StringRes/StringResourceManager.h"
+#include "Sound/Prompt.h"
+#include "product_root.h"
+#include "support/langz_writer.h"
+
+namespace apiimpl_test {
+namespace {
+
+using tq7ApiImpl::CISOCodeImpl;
+using tq7ApiImpl::TStringImpl;
+
+std::string Text(const tq7Api::IString& s) { return s.GetBuffer() ? tq7PAString(s.GetBuffer()).GetString() : ""; }
+
+std::string Letters(uint32 code) {
+  std::string s;
+  for (int i = 0; i < 4 && (code >> (8 * i)) & 0xFF; ++i) s += char((code >> (8 * i)) & 0xFF);
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class LanguageSettingsTest : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    for (const std::string& base : {phone, card}) {
+      ASSERT_TRUE(FillProductRoot(base));
+      wayline_test::WriteFile(base + "Data/StringRes/deu.langz",
+                              wayline_test::Numbered("deu", u"Deutsch", 4, "deutsch").Build());
+    }
+    ASSERT_EQ(0, StartProduct());
+    settings = static_cast<CCommonSettingsImpl*>(Manager()->GetCommonSettings());
+    ASSERT_NE(nullptr, settings);
+    scene = Manager()->GetEngine()->GetSceneMgr();
+    prompt = Manager()->GetEngine()->GetJSRServer()->GetAudio();
+  }
+  std::string MapLanguage() const { return Letters(scene->GetMapScene().GetMapLanguage().language); }
+  std::string UILanguage() {
+    tq7Api::ILanguage* l = nullptr;
+    EXPECT_EQ(0, settings->GetLanguage(l));
+    if (!l) return "";
+    const std::string code = l->GetLanguageCode().GetStringA();
+    l->Release();
+    return code;
+  }
+  // The voices as "type:language:name:file".
+  std::vector<std::string> Voices(tq7Api::IVoiceList* list) {
+    std::vector<std::string> out;
+    for (int i = 0; list && i < list->Count(); ++i) {
+      const tq7Api::IVoice& v = *list->GetAt(i);
+      std::string path = Text(v.GetPath());
+      path = path.substr(path.find_last_of('/') + 1);
+      out.push_back(std::to_string(v.GetType()) + ":" + v.GetLanguage().GetLanguageCode().GetStringA() + ":" +
+                    Text(v.GetName()) + ":" + path);
+    }
+    if (list) list->Release();
+    return out;
+  }
+  CCommonSettingsImpl* settings = nullptr;
+  CSceneMgr* scene = nullptr;
+  tq7Api::Audio::Prompt* prompt = nullptr;
+};
+
+TEST_F(LanguageSettingsTest, InstalledTablesAreListedAndSwitchTheInterfaceAndTheMapLabels) {
+  tq7Api::ILanguageList* list = nullptr;
+  ASSERT_EQ(0, settings->GetLanguages(list));
+  std::set<std::string> listed;
+  for (int i = 0; i < list->Count(); ++i)
+    listed.insert(std::string(list->GetAt(i)->GetLanguageCode().GetStringA()) + " " + Text(list->GetAt(i)->GetName()));
+  list->Release();
+  EXPECT_EQ((std::set<std::string>{"deu Deutsch", "eng English"}), listed);
+  EXPECT_EQ("eng", UILanguage());
+
+  // Names match exactly.
+  for (const char* name : {"Klingon", "deutsch", "Deutsch "}) EXPECT_EQ(-11, settings->SetLanguage(TStringImpl(name)));
+  EXPECT_EQ("eng", UILanguage());
+
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
+  EXPECT_EQ("deu", UILanguage());
+  EXPECT_EQ(std::u16string(u"deutsch 0"), scene->GetUIStrings().GetString(0));
+  EXPECT_EQ("deu", MapLanguage());
+  EXPECT_EQ(3u, scene->GetRedrawMask() & 3u);
+
+  // Native map labels: the map language "qaa", kept by a later interface
+  // language; off: no map language of its own.
+  EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
+  EXPECT_TRUE(settings->GetNativeMapLanguage());
+  EXPECT_EQ("qaa", MapLanguage());
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("English")));
+  EXPECT_EQ("eng", UILanguage());
+  EXPECT_EQ("qaa", MapLanguage());
+  EXPECT_EQ(0, settings->SetNativeMapLanguage(false));
+  EXPECT_EQ("", MapLanguage());
+}
+
+TEST_F(LanguageSettingsTest, BestLanguageIsTheClosestInstalledTable) {
+  struct Case {
+    const char *language, *region, *script;
+    int result;
+    const char* best;
+  } cases[] = {
+      {"deu", "AUT", "", 0, "deu"}, {"deu", "", "", 0, "deu"},  {"eng", "USA", "Latn", 0, "eng"},
+      {"de", "", "", -15, ""},      {"deu", "AT", "", -15, ""}, {"deu", "", "Lat", -15, ""},
+  };
+  for (const Case& c : cases) {
+    CISOCodeImpl language, region, script;
+    language.Set(c.language, int(strlen(c.language)));
+    if (*c.region) region.Set(c.region, int(strlen(c.region)));
+    if (*c.script) script.Set(c.script, int(strlen(c.script)));
+    tq7Api::ILanguage* out = nullptr;
+    EXPECT_EQ(c.result, settings->GetBestLanguage(out, language, region, script, 0)) << c.language << c.region;
+    EXPECT_EQ(*c.best ? std::string(c.best) : std::string(), out ? out->GetLanguageCode().GetStringA() : "");
+    if (out) out->Release();
+  }
+}
+
+TEST_F(LanguageSettingsTest, ComputerVoicesAreTheSpeechTablesAndSwitchThePromptToSpeech) {
+  tq7Api::IVoiceList* list = nullptr;
+  ASSERT_EQ(0, settings->GetVoices(list));
+  const std::vector<std::string> voices = Voices(list);
+  EXPECT_EQ((std::set<std::string>{"1:deu:Deutsch:deu.langz", "1:eng:English:eng.langz"}),
+            std::set<std::string>(voices.begin(), voices.end()));
+
+  tq7Api::IVoiceList* all = nullptr;
+  ASSERT_EQ(0, settings->GetVoices(all));
+  std::string deuPath;
+  for (int i = 0; i < all->Count(); ++i)
+    if (EndsWith(Text(all->GetAt(i)->GetPath()), "deu.langz")) deuPath = Text(all->GetAt(i)->GetPath());
+  all->Release();
+  ASSERT_FALSE(deuPath.empty());
+
+  EXPECT_FALSE(prompt->IsTtsEnabled());
+  ASSERT_EQ(0, settings->SetVoiceByPath(TStringImpl(deuPath.c_str())));
+  EXPECT_TRUE(prompt->IsTtsEnabled());
+  EXPECT_EQ("deu", Letters(scene->GetVoiceStrings().GetLanguage().code.language));
+  EXPECT_EQ(std::u16string(u"deutsch 0"), scene->GetVoiceStrings().GetString(0));
+  tq7Api::IVoice* current = nullptr;
+  ASSERT_EQ(0, settings->GetVoice(current));
+  EXPECT_EQ(deuPath, Text(current->GetPath()));
+  EXPECT_EQ(1, current->GetType());
+  current->Release();
+
+  // Unknown paths and names change nothing.
+  EXPECT_EQ(-11, settings->SetVoiceByPath(TStringImpl((deuPath + "x").c_str())));
+  EXPECT_EQ(-11, settings->SetVoice(TStringImpl("Deutsch (Stimme)")));
+  EXPECT_EQ(deuPath, Text(settings->GetCurrentVoice().GetPath()));
+
+  ASSERT_EQ(0, settings->SetVoice(TStringImpl("English")));
+  EXPECT_EQ("eng", Letters(scene->GetVoiceStrings().GetLanguage().code.language));
+  EXPECT_TRUE(EndsWith(Text(settings->GetCurrentVoice().GetPath()), "eng.langz"));
+}
+
+TEST_F(LanguageSettingsTest, VoicesForALanguageAreItsOwnElseTheBestOne) {
+  struct Case {
+    const char *language, *region;
+    int result;
+    std::vector<std::string> voices;
+  } cases[] = {
+      // Without recorded voices the passes go on to the lowest threshold,
+      // which English, the engine's fall-back language, reaches.
+      {"deu", "", 0, {"1:deu:Deutsch:deu.langz", "1:eng:English:eng.langz"}},
+      {"deu", "AUT", 0, {"1:deu:Deutsch:deu.langz", "1:eng:English:eng.langz"}},
+      {"eng", "GBR", 0, {"1:eng:English:eng.langz"}},
+      {"de", "", -15, {}},
+      {"deu", "AT", -15, {}},
+  };
+  for (const Case& c : cases) {
+    CISOCodeImpl language, region;
+    language.Set(c.language, int(strlen(c.language)));
+    if (*c.region) region.Set(c.region, int(strlen(c.region)));
+    tq7Api::IVoiceList* list = nullptr;
+    EXPECT_EQ(c.result, settings->GetVoicesForLanguage(list, language, region)) << c.language << c.region;
+    EXPECT_EQ(c.voices, Voices(list)) << c.language << c.region;
+  }
+  // A language no voice speaks: the best computer voice there is.
+  CISOCodeImpl japanese("jpn"), none;
+  tq7Api::IVoiceList* list = nullptr;
+  ASSERT_EQ(0, settings->GetVoicesForLanguage(list, japanese, none));
+  EXPECT_EQ(1u, Voices(list).size());
+}
+
+}  // namespace
+}  // namespace apiimpl_test

@@ -1,0 +1,387 @@
+// The engine start through the common UI's initializer, played by a test
+// host in the order the Java bridge calls it: the real services manager over
+// a root with the Andorra map (or without the world map), the host timer on
+// the fake clock, the host's init listener recording what it hears.
+#include <CommonSettings.h>
+#include <CommonUiApi.h>
+#include <gtest/gtest.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "support/service_host.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+
+std::string Utf8(const tq7Api::IString& s) {
+  return s.GetBuffer() ? std::string(tq7PAString(s.GetBuffer()).GetString()) : std::string();
+}
+
+// The host's init listener: every event in order; answers are scripted.
+class InitHost : public tq7Api::ITQ7CommonUiInitListener {
+ public:
+  void OnResourcesDownloadConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
+    Note("OnResourcesDownloadConfirmation");
+    asker = l;
+  }
+  void OnStartupNetworkConnectionRequest(tq7Api::ITQ7CommonUiConfirmationListener* l) override {
+    Note("OnStartupNetworkConnectionRequest");
+    asker = l;
+  }
+  void OnResourcesDownloadStarted(bool b) override {
+    Note("OnResourcesDownloadStarted(" + std::string(b ? "true" : "false") + ")");
+    if (whileDownloading) whileDownloading();
+  }
+  void OnResourcesDownloadProgress(int p) override { Note("OnResourcesDownloadProgress(" + std::to_string(p) + ")"); }
+  void OnResourcesDownloadFinished(int r) override { Note("OnResourcesDownloadFinished(" + std::to_string(r) + ")"); }
+  void OnInitFinished(int r) override { Note("OnInitFinished(" + std::to_string(r) + ")"); }
+
+  void Note(const std::string& e) {
+    events.push_back(e);
+    // (The demonstration prints what the host hears, at its fake-clock time.)
+    if (getenv("DEMO_OUTPUT"))
+      printf("start-up event at %llu ms: %s\n",
+             static_cast<unsigned long long>((wayline_test::FakeClock::Read() - t0) / 1000), e.c_str());
+  }
+  std::vector<std::string> Take() {
+    std::vector<std::string> out;
+    out.swap(events);
+    return out;
+  }
+  std::vector<std::string> events;
+  tq7Api::ITQ7CommonUiConfirmationListener* asker = nullptr;
+  std::function<void()> whileDownloading;
+  uint64 t0 = 0;  // the fake clock at the test's start
+};
+
+// A timer listener of the engine's own (the initializer's timer-service role).
+struct TickCounter : tq7Api::ITimerListener {
+  void OnTimer() override { ++ticks; }
+  int ticks = 0;
+};
+
+typedef std::vector<std::string> Events;
+
+class EngineInitializerTest : public wayline_test::ProductHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    host.t0 = wayline_test::FakeClock::Read();
+    // The product root the start-up fixture writes (string resources, world
+    // map, icon database, fonts, the Andorra map under phone/ and card/).
+    const std::string make = std::string(WAYLINE_MAKE_ROOT) + " '" + root + "'";
+    ASSERT_EQ(0, system(make.c_str())) << make;
+    // A root whose engine comes up but cannot make a map service (no
+    // texture of the atmosphere).
+    noTexture = root + "/notexture/";
+    const std::string copy = "cp -r '" + phone + "' '" + noTexture + "'";
+    ASSERT_EQ(0, system(copy.c_str())) << copy;
+    for (const std::string& base : {phone, card}) {
+      // The atmosphere's texture, which a map service needs.
+      wayline_test::MakeFile(base + "Data/Res/atm_128.stx");
+    }
+    // The root without the world map.
+    noMap = root + "/nomap/";
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(noMap, apiimpl_test::RootParts{false, true}));
+  }
+  void TearDown() override {
+    if (init) init->Release();
+    tq7Api::IServicesManager::ReleaseServicesManager();
+    tq7Api::ITQ7CommonUiUtil::Release();
+    ProductHost::TearDown();
+  }
+
+  // The bridge's calling order, with the host's paths and device id.
+  void Configure(const std::string& phonePath, const std::string& cardPath, const char* deviceId,
+                 bool withListener = true) {
+    ASSERT_NE(nullptr, tq7Api::ITQ7CommonUiUtil::Instance());
+    tq7Api::ITQ7CommonUiUtil::Instance()->CreateEngineInitializer(&init);
+    ASSERT_NE(nullptr, init);
+    EXPECT_TRUE(init->IsApiCallLoggingEnabled());
+    init->SetDebugMode(false);
+    init->SetApiCallLogger(&hostLog);
+    init->SetAppId(0);
+    init->SetAppVariant(48);
+    TStringImpl id(deviceId), card(cardPath.c_str()), phone(phonePath.c_str());
+    init->SetImei(&id);
+    tq7Api::ITQ7CommonUiInitListener* listener = withListener ? &host : nullptr;
+    init->SetInitListener(listener);
+    init->SetMmcDataPath(&card);
+    init->SetPhoneDataPath(phonePath.empty() ? &card : &phone);
+    init->SetReservedOption(true);
+    // (The bridge's policy: 3 with both paths, 0 phone only, 1 card only.)
+    init->SetDataSavePolicy(!phonePath.empty() && !cardPath.empty() ? tq7Api::IServicesManager::ECardFirst
+                            : !phonePath.empty()                    ? tq7Api::IServicesManager::EPhoneOnly
+                                                                    : tq7Api::IServicesManager::ECardOnly);
+    init->SetTimerService(&timer);
+    init->SetMapServiceListener(&mapListener);
+    TStringImpl maker("Maker"), settingsText("settings text"), decimal(","), grouping(".");
+    init->SetManufacturer(&maker);
+    init->SetCommonSettingsText(&settingsText);
+    init->SetDecimalSeparator(&decimal);
+    init->SetGroupingSeparator(&grouping);
+    init->SetConnectionLossNotice(true);
+    TStringImpl product("Velmora");
+    init->SetProductName(&product);
+    init->SetPlatformOption(7);
+  }
+  tq7Api::ICommonSettings* Settings() {
+    tq7Api::IServicesManager* m = tq7Api::IServicesManager::ServicesManager(false);
+    return m ? m->GetCommonSettings() : nullptr;
+  }
+  CTQ7CommonUiEngineInitializer& Impl() { return *static_cast<CTQ7CommonUiEngineInitializer*>(init); }
+
+  std::string noMap, noTexture;
+  InitHost host;
+  wayline_test::MapServiceRecorder mapListener;
+  tq7Api::ITQ7CommonUiEngineInitializer* init = nullptr;
+};
+
+TEST_F(EngineInitializerTest, TheEngineComesUpInsideStartWithItsMapServiceAndTheHostsTexts) {
+  Configure(phone, card, "123456789012345");
+  EXPECT_EQ(0, init->Start(true));
+  EXPECT_EQ(Events{"OnInitFinished(0)"}, host.Take()) << "reported before Start returned";
+  ASSERT_NE(nullptr, tq7Api::IServicesManager::ServicesManager(false));
+  EXPECT_NE(nullptr, init->GetMapService());
+  EXPECT_EQ(CTQ7CommonUiEngineInitializer::eIdle, Impl().GetState());
+  // The Andorra map is installed in the started engine.
+  ASSERT_NE(nullptr, Manager());
+  EXPECT_NE(nullptr, Manager()->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(20));
+  // The texts went where they belong.
+  CNavigationService* navigation = CStaticData::GetSceneMgr()->GetNavigationService();
+  ASSERT_NE(nullptr, navigation);
+  EXPECT_EQ(",", navigation->GetDecimalSeparator());
+  EXPECT_EQ(".", navigation->GetGroupingSeparator());
+  tq7Api::ICommonSettings* settings = Settings();
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ("Velmora", Utf8(settings->GetProductName()));
+  EXPECT_EQ("Maker", Utf8(settings->GetHostText1()));
+  EXPECT_EQ("settings text", Utf8(settings->GetHostText2()));
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  EXPECT_EQ(",", Utf8(util->GetDecimalSeparator()));
+  EXPECT_EQ(".", Utf8(util->GetGroupingSeparator()));
+  EXPECT_TRUE(util->GetConnectionLossNotice());
+  // The engine took over the host's timer and runs its timers in the ticks.
+  EXPECT_NE(nullptr, timer.listener.load());
+  EXPECT_NE(static_cast<tq7Api::ITimerListener*>(&Impl()), timer.listener.load());
+  for (int i = 0; i < 10; ++i) timer.Tick(25);
+  EXPECT_TRUE(host.Take().empty());
+  // A late "yes" changes nothing: the engine runs, no failure is told.
+  Impl().OnConfirmation(1);
+  timer.Tick(25);
+  EXPECT_TRUE(host.Take().empty());
+  EXPECT_NE(nullptr, tq7Api::IServicesManager::ServicesManager(false));
+}
+
+// One scripted run: the start, the answers, and the ticks in between.
+struct ScriptedRun {
+  const char* name;
+  const char* phone;  // "phone", "card", "nomap", "notexture" or ""
+  const char* card;
+  const char* deviceId;
+  bool allowConfirmation;
+  bool withListener;
+  int startResult;
+  Events duringStart;
+  std::vector<int> answers;  // -1: a tick instead of an answer
+  Events afterwards;
+};
+
+TEST_F(EngineInitializerTest, ScriptedRunsOverTheRealStart) {
+  const ScriptedRun runs[] = {
+      {"the engine up, its map service missing resources: asked on the next tick", "notexture", "",
+       "123456789012345", true, true, 0, {}, {-1}, {"OnResourcesDownloadConfirmation"}},
+      {"the same without questions: told at once", "notexture", "", "123456789012345", false, true, -36,
+       {"OnInitFinished(-36)"}, {-1}, {}},
+      {"no path at all", "", "", "123456789012345", true, true, -15, {}, {-1}, {}},
+      {"no device id", "phone", "card", "", true, true, -15, {}, {-1}, {}},
+      {"card path only", "", "card", "123456789012345", true, true, 0, {"OnInitFinished(0)"}, {}, {}},
+      {"11-character device id: told on the next tick", "phone", "card", "12345678901", true, true, 0, {}, {-1, -1},
+       {"OnInitFinished(-15)"}},
+      {"no world map, no questions allowed", "nomap", "", "123456789012345", false, true, 0, {}, {-1},
+       {"OnInitFinished(-36)"}},
+      {"no world map, no one to ask", "nomap", "", "123456789012345", true, false, -15, {}, {-1}, {}},
+      {"no to the download", "nomap", "", "123456789012345", true, true, 0, {"OnResourcesDownloadConfirmation"}, {0},
+       {"OnInitFinished(-3)"}},
+      {"yes, then no to the network", "nomap", "", "123456789012345", true, true, 0,
+       {"OnResourcesDownloadConfirmation"}, {1, 2}, {"OnStartupNetworkConnectionRequest", "OnInitFinished(-36)"}},
+      {"yes twice", "nomap", "", "123456789012345", true, true, 0, {"OnResourcesDownloadConfirmation"}, {1, 1, -1, -1},
+       {"OnStartupNetworkConnectionRequest", "OnResourcesDownloadStarted(true)", "OnResourcesDownloadFinished(-24)",
+        "OnInitFinished(-24)"}},
+  };
+  for (const ScriptedRun& r : runs) {
+    SCOPED_TRACE(r.name);
+    auto path = [this](const std::string& which) {
+      return which == "phone" ? phone : which == "card" ? card : which == "nomap"    ? noMap
+                                                                                 : which == "notexture" ? noTexture
+                                                                                                        : std::string();
+    };
+    Configure(path(r.phone), path(r.card), r.deviceId, r.withListener);
+    EXPECT_EQ(r.startResult, init->Start(r.allowConfirmation));
+    EXPECT_EQ(r.duringStart, host.Take());
+    for (int a : r.answers) {
+      if (a == -1)
+        timer.Tick();
+      else
+        Impl().OnConfirmation(a);
+    }
+    EXPECT_EQ(r.afterwards, host.Take());
+    if (r.afterwards == Events{"OnResourcesDownloadConfirmation"}) {
+      EXPECT_EQ(nullptr, tq7Api::IServicesManager::ServicesManager(false)) << "the engine went before the question";
+    }
+    init->Release();
+    init = nullptr;
+    tq7Api::IServicesManager::ReleaseServicesManager();
+    timer.listener = nullptr;
+  }
+}
+
+TEST_F(EngineInitializerTest, StartWithoutPathsLeavesARunningEngineAlone) {
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  tq7Api::IServicesManager* running = tq7Api::IServicesManager::ServicesManager(false);
+  ASSERT_NE(nullptr, running);
+  ASSERT_EQ(0, Settings()->SetMapCacheSize(1234));
+  tq7Api::ITQ7CommonUiEngineInitializer* second = nullptr;
+  tq7Api::ITQ7CommonUiUtil::Instance()->CreateEngineInitializer(&second);
+  ASSERT_NE(nullptr, second);
+  EXPECT_NE(init, second) << "a new initializer on every call";
+  TStringImpl id("123456789012345");
+  second->SetImei(&id);
+  EXPECT_EQ(-15, second->Start(true));
+  EXPECT_EQ(running, tq7Api::IServicesManager::ServicesManager(false));
+  EXPECT_EQ(1234, Settings()->GetMapCacheSize());
+  second->Release();
+  // A second start of the first one replaces the running engine.
+  host.Take();
+  EXPECT_EQ(0, init->Start(true));
+  EXPECT_EQ(Events{"OnInitFinished(0)"}, host.Take());
+  ASSERT_NE(nullptr, Settings());
+  EXPECT_NE(1234, Settings()->GetMapCacheSize()) << "a fresh engine";
+}
+
+TEST_F(EngineInitializerTest, DownloadProgressReachesTheHostOnlyWhileDownloading) {
+  Configure(noMap, "", "123456789012345");
+  // Outside a download the reports go nowhere.
+  Impl().NotifyStart(true);
+  Impl().NotifyProgress(10);
+  ASSERT_EQ(0, init->Start(true));
+  Impl().NotifyProgress(20);
+  EXPECT_EQ(Events{"OnResourcesDownloadConfirmation"}, host.Take());
+  // While the download is reported: each new value once.
+  host.whileDownloading = [this] {
+    Impl().NotifyProgress(30);
+    Impl().NotifyProgress(30);
+    Impl().NotifyProgress(40);
+  };
+  Impl().OnConfirmation(1);
+  Impl().OnConfirmation(1);
+  Impl().NotifyProgress(50);
+  EXPECT_EQ((Events{"OnStartupNetworkConnectionRequest", "OnResourcesDownloadStarted(true)",
+                    "OnResourcesDownloadProgress(30)", "OnResourcesDownloadProgress(40)",
+                    "OnResourcesDownloadFinished(-24)"}),
+            host.Take());
+}
+
+TEST_F(EngineInitializerTest, TicksGoToTheEnginesListenerWhileItsTimerRuns) {
+  Configure(phone, card, "12345678901");
+  ASSERT_EQ(0, init->Start(true));
+  EXPECT_TRUE(host.Take().empty()) << "a failed creation is told on the next tick";
+  auto calls = timer.Calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ("StartTimer 5", calls[calls.size() - 2]);
+  EXPECT_EQ("RegisterListener", calls.back());
+  // The engine's side of the initializer's timer service.
+  TickCounter engineListener;
+  Impl().RegisterListener(&engineListener);
+  EXPECT_EQ(0, Impl().StartTimer(25));
+  timer.Tick();
+  timer.Tick();
+  EXPECT_EQ(2, engineListener.ticks);
+  EXPECT_TRUE(host.Take().empty()) << "the state machine waits";
+  Impl().StopTimer();
+  timer.Tick();
+  EXPECT_EQ(2, engineListener.ticks);
+  EXPECT_EQ(Events{"OnInitFinished(-15)"}, host.Take());
+  EXPECT_EQ(nullptr, timer.listener.load()) << "exactly one tick for the initializer";
+}
+
+TEST_F(EngineInitializerTest, DefaultsAndTheErrorTexts) {
+  CTQ7CommonUiEngineInitializer fresh;
+  EXPECT_EQ(0x700010u, fresh.GetAppVariant());
+  EXPECT_EQ(tq7Api::IServicesManager::ECardFirst, fresh.GetDataSavePolicy());
+  EXPECT_EQ(-1, fresh.GetAppId());
+  EXPECT_TRUE(fresh.GetReservedOption());
+  EXPECT_EQ(nullptr, fresh.GetMapService());
+  tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance();
+  const std::pair<int, int> ids[] = {{-37, 506}, {-36, 502}, {-35, 500}, {-34, 499}, {-33, 498}, {-32, 490},
+                                     {-22, 490}, {-21, 486}, {-18, 483}, {-11, 476}, {-10, 475}, {-3, 468},
+                                     {-2, 467},  {-1, 4},    {-38, 503}, {0, 503},   {5, 503}};
+  for (const auto& c : ids) EXPECT_EQ(c.second, util->GetErrorStringId(c.first)) << c.first;
+}
+
+TEST_F(EngineInitializerTest, TheScreenControllerIsHookedIntoTheEngine) {
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  Configure(phone, card, "123456789012345");
+  TStringImpl rendererText("renderer 1");
+  init->SetRendererText(&rendererText);
+  ASSERT_EQ(0, init->Start(true));
+  EXPECT_EQ(static_cast<tq7Api::INavInstructionsRenderer*>(controller), CStaticData::GetSceneMgr()->GetNavInstructions());
+  EXPECT_EQ("renderer 1", wayline_test::Text(controller->GetRendererText()));
+  // Without a controller the scene gets none.
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  controller->Release(true);
+  ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  EXPECT_EQ(nullptr, CStaticData::GetSceneMgr()->GetNavInstructions());
+}
+
+TEST_F(EngineInitializerTest, TheSettingsFilePrefixNamesTheSettingsFile) {
+  Configure(phone, card, "123456789012345");
+  TStringImpl prefix((root + "/user_").c_str());
+  init->SetSettingsFilePrefix(&prefix);
+  EXPECT_EQ(root + "/user_Settings.ini", CTQ7CommonUiSettings::GetSettingsPath());
+  init->SetSettingsFilePrefix(nullptr);
+  EXPECT_EQ("", CTQ7CommonUiSettings::GetSettingsFilePrefix());
+}
+
+// The host's view of two starts: on the Andorra root, then without the world
+// map, answering yes to both questions (each tick 25 ms of the fake clock).
+TEST_F(EngineInitializerTest, StartUpAsTheHostSeesIt) {
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  EXPECT_EQ(Events{"OnInitFinished(0)"}, host.Take());
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  timer.listener = nullptr;
+  Configure(noMap, "", "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  timer.Tick(25);
+  ASSERT_NE(nullptr, host.asker);
+  host.asker->OnConfirmation(1);
+  timer.Tick(25);
+  host.asker->OnConfirmation(1);
+  timer.Tick(25);
+  timer.Tick(25);
+  EXPECT_EQ((Events{"OnResourcesDownloadConfirmation", "OnStartupNetworkConnectionRequest",
+                    "OnResourcesDownloadStarted(true)", "OnResourcesDownloadFinished(-24)", "OnInitFinished(-24)"}),
+            host.Take());
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// Traffic in the engine's own GL frame over Andorra la Vella: with traffic
+// on, the map's traffic manager culls the visible map tiles, reads a stored
+// closure on a street of the centre tile and draws it beside the street in
+// the closure's colour; the pixels are read back along the street and far
+// from it; the frame is written as town_traffic.png.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include "Engine/MapOverlay/Traffic/TrafficTile.h"
+
+#include "Engine/MapOverlay/Traffic/TrafficItem.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/OverlayLabel.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapOverlay/Traffic/TrafficIcon.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/MapOverlay/Traffic/TrafficTile.h"
+#include "Engine/MapRes/Link.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Frame/engine_gl_fixture.h"
+#include "support/traffic_writer.h"
+
+namespace engine_test {
+namespace {
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const float kStreetAltitude = 1500.f;
+
+class TrafficFrameTest : public EngineGLTest {
+ protected:
+  vec2i Screen(int32 x, int32 y) const {
+    vec2i s;
+    EXPECT_TRUE(engine->GetMapController()->GetCamera().TransformToScreen(vec2i(x, y), s));
+    return s;
+  }
+  // A colour word (0xAABBGGRR, as the renderer takes it) against a pixel's 0xBBGGRR.
+  static bool Matches(uint32 colour, uint32 pixel) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((colour >> shift) & 0xFF) - int((pixel >> shift) & 0xFF)) >= 12) return false;
+    return true;
+  }
+};
+
+TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
+  ASSERT_TRUE(StartOverAndorra());
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  scene.GetMultiMapMgr().SetTraffic(true);
+  CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
+  ASSERT_NE(nullptr, map);
+  CTrafficManager* traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  const uint32 before = traffic->GetQuadtree()->GetVisibleItems().size();
+  EXPECT_EQ(0u, before);
+
+  // The route-line colours the application sets: a closure red.
+  const uint32 closure = 0xFF1010E0u;
+  map->SetRouteLineColor(0, closure);
+  // The link of the map tiles in view with the most points on the screen.
+  const CLink* link = nullptr;
+  uint32 best = 0;
+  uint8 roadClass = 0;
+  uint32 key = 0;
+  const CMapController* controller = engine->GetMapController();
+  for (CQTreeNode* node : map->GetVisibleTiles()) {
+    CRoaTileData* roads = node ? node->GetRoads() : nullptr;
+    if (!roads || node->GetLevel() != map->GetDepth()) continue;
+    for (uint32 c = 0; c < 8; ++c)
+      for (uint32 i = 0; i < roads->GetLinkCount(c); ++i) {
+        const CLink& l = roads->GetLinks(c)[i];
+        if (!l.GetPoints() || l.GetNumPoints() < 2 || !map->IsRoadLayerVisible(c) ||
+            !controller->IsRectVisible(l.GetBoundingBox(), false))
+          continue;
+        uint32 shown = 0;
+        for (uint32 k = 0; k < l.GetNumPoints(); ++k) {
+          vec2i q;
+          shown += controller->GetCamera().TransformToScreen(l.GetPoints()[k], q) && q.x >= 40 && q.y >= 40 &&
+                   q.x < kWidth - 40 && q.y < kHeight - 40;
+        }
+        if (shown > best) best = shown, link = &l, roadClass = uint8(c), key = node->GetTileId();
+      }
+  }
+  ASSERT_NE(nullptr, link);
+  ASSERT_GE(best, 3u);
+  // A closure on it, stored for the tile.
+  const std::string events = traffic_test::EventsSection(
+      {{600, 0x30, 5, 401, 50, 0, {{uint32(link->m_recordPosition - 1000), false, roadClass}}}});
+  tq7PTime expiry;
+  expiry.SetNowLocal();
+  expiry.SetValue(expiry.GetValue() + 300 * 1000000ll);
+  ASSERT_TRUE(traffic->GetTileStore().ReceiveTileData(key, reinterpret_cast<const uint8*>(events.data()),
+                                                      uint32(events.size()), true, false, true, false, 0, &expiry,
+                                                      nullptr));
+  traffic->ResetTiles();
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "town_traffic.png");
+  ASSERT_EQ(1u, traffic->GetQuadtree()->GetVisibleItems().size());
+  const CTrafficItem* item =
+      static_cast<const CTrafficItem*>(traffic->GetQuadtree()->GetVisibleItems()[0].get());
+  EXPECT_EQ(closure, item->m_Colour);
+
+  // Near the street's segments (within a few pixels of its shifted line)
+  // the closure's colour shows; far from the street it does not.
+  int near = 0, far = 0, farSamples = 0;
+  const vec2i* p = link->GetPoints();
+  for (uint32 i = 0; i + 1 < link->GetNumPoints(); ++i) {
+    const vec2i a = Screen(p[i].x, p[i].y), b = Screen(p[i + 1].x, p[i + 1].y);
+    bool found = false;
+    for (int t = 1; t < 4 && !found; ++t) {
+      const int x = a.x + (b.x - a.x) * t / 4, y = a.y + (b.y - a.y) * t / 4;
+      for (int dy = -8; dy <= 8 && !found; ++dy)
+        for (int dx = -8; dx <= 8 && !found; ++dx) {
+          const int px = x + dx, py = y + dy;
+          if (px >= 0 && py >= 0 && px < kWidth && py < kHeight) found = Matches(closure, Pixel(px, py));
+        }
+    }
+    near += found;
+  }
+  EXPECT_GT(near, 0);
+  for (int y = 0; y < kHeight; y += 6)
+    for (int x = 0; x < kWidth; x += 6) {
+      bool away = true;
+      for (uint32 i = 0; i < link->GetNumPoints() && away; ++i) {
+        const vec2i s = Screen(p[i].x, p[i].y);
+        away = std::abs(s.x - x) > 120 || std::abs(s.y - y) > 120;
+      }
+      if (!away) continue;
+      ++farSamples;
+      far += Matches(closure, Pixel(x, y));
+    }
+  EXPECT_GT(farSamples, 100);
+  EXPECT_EQ(0, far);
+
+  // A tap on the closure's icon picks it into the info tool as a traffic
+  // event with its text, details address and anchor. (The icon is marked
+  // drawn here: the label pass does not draw overlay icons yet.)
+  const TOverlayIconList& icons = traffic->GetQuadtree()->GetVisibleIcons();
+  ASSERT_EQ(1u, icons.size());
+  IOverlayIcon* icon = icons[0].get();
+  // The label pass gave the icon its label in the traffic's label layer.
+  ASSERT_NE(nullptr, scene.GetLabelMgr());
+  const TOverlayLabel* label = nullptr;
+  for (TLabelItemBase* l : scene.GetLabelMgr()->GetLabels())
+    if (l && l->m_nLayer == 103) {
+      EXPECT_EQ(nullptr, label) << "one label";
+      label = dynamic_cast<const TOverlayLabel*>(l);
+    }
+  ASSERT_NE(nullptr, label);
+  EXPECT_EQ(icon, label->GetIcon().get());
+  EXPECT_NE(0u, icon->m_Flags & IOverlayIcon::kLabelled);
+  icon->m_Flags |= IOverlayIcon::kDrawn;
+  int32 cx = 0, cy = 0;
+  icon->GetCameraPosition(cx, cy);
+  vec2 at;
+  ASSERT_TRUE(engine->GetMapController()->GetCamera().TransformToScreenS(vec2i(cx, cy), at));
+  CInfoToolMgr tool(&*engine);
+  ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
+  ASSERT_EQ(1, tool.TrafficEvents().Count());
+  const CTrafficEventImpl& picked = *tool.TrafficEvents().GetAt(0);
+  EXPECT_EQ(5, picked.eventType);
+  EXPECT_EQ(401, picked.eventCode);
+  EXPECT_EQ(600u, picked.eventId);
+  EXPECT_EQ(GetTrafficIconId(5, 401), picked.iconIndex);
+  EXPECT_EQ(std::string(static_cast<const char*>(traffic->GetTranslation(401))),
+            std::string(static_cast<const char*>(tq7PAString(picked.text))));
+  const std::string url = static_cast<const char*>(tq7PAString(picked.detailsUrl));
+  EXPECT_NE(std::string::npos, url.find("&Event=600&")) << url;
+  EXPECT_NE(std::string::npos, url.find("&Metric=")) << "the full form: " << url;
+  EXPECT_EQ(vec2i(cx, cy), picked.anchor);
+  EXPECT_NEAR(icon->m_Y / 100000.0, picked.latitude, 1e-9);
+  EXPECT_LT(picked.box[0], picked.longitude);
+  EXPECT_GT(picked.box[2], picked.longitude);
+  // Far from the icon nothing is picked; an icon not drawn is not picked.
+  CInfoToolMgr away(&*engine);
+  ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x) + 200, int32(at.y)), *scene.GetCamera()));
+  EXPECT_EQ(0, away.TrafficEvents().Count());
+  icon->m_Flags &= ~uint32(IOverlayIcon::kDrawn);
+  ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
+  EXPECT_EQ(0, away.TrafficEvents().Count());
+
+  // Once the user's roadblocks change, the shown tiles that hold roadblock
+  // items are emptied, the others keep what they show.
+  const TOverlayTileVector& shown = traffic->GetQuadtree()->GetVisibleTiles();
+  COverlayTrafficTile* withClosure = nullptr;
+  COverlayTrafficTile* other = nullptr;
+  for (const COverlayQuadtreeTilePtr& t : shown) {
+    COverlayTrafficTile* tile = AsTrafficTile(t.get());
+    if (uint32(tile->m_Id) == key) withClosure = tile;
+    else if (!other) other = tile;
+  }
+  ASSERT_NE(nullptr, withClosure);
+  ASSERT_NE(nullptr, other);
+  other->m_UserRoadblocksStamp = 7;
+  traffic->ResetRoadblockTiles();
+  EXPECT_EQ(0u, other->m_UserRoadblocksStamp);
+  EXPECT_NE(0, withClosure->m_Loaded);
+  EXPECT_EQ(1u, withClosure->m_Items.size());
+  withClosure->m_UserRoadblocksStamp = 3;
+  traffic->ResetRoadblockTiles();
+  EXPECT_EQ(0, withClosure->m_Loaded);
+  EXPECT_EQ(0u, withClosure->m_Items.size());
+  scene.GetMultiMapMgr().SetTraffic(false);
+}
+
+}  // namespace
+}  // namespace engine_test

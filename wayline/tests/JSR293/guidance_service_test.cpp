@@ -1,0 +1,724 @@
+// Guidance and simulation through the navigation service's public
+// interfaces over the written Andorra map: a route calculated through the
+// routing interface is guided by the real navigation system or driven by
+// the route fly-over, the run's listener hears guidance's events, and a
+// drive along landmarks calculates its route first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/MapRes/RouteSnapshot.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "SearchSys/inc/Navigation/Smoother.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
+
+#include "routing_service_host.h"
+
+namespace jsr_test {
+namespace {
+
+using tq7ApiImpl::CRouteImpl;
+using tq7ApiImpl::CRouteListImpl;
+using wayline_test::NavigationRecorder;
+using wayline_test::ProgressRecorder;
+
+class GuidanceServiceTest : public RoutingServiceHost {
+ protected:
+  // The routes hold their instances in the navigation service: they go
+  // before the engine does.
+  void TearDown() override {
+    routes.Clear();
+    RoutingServiceHost::TearDown();
+  }
+  // Andorra la Vella, a point on the way and Encamp: one intermediate
+  // waypoint.
+  void CalculateAndorraRoute() {
+    for (const auto& p : std::vector<std::pair<double, double>>{{1.5218, 42.5063}, {1.5500, 42.5100}, {1.5805, 42.5343}})
+      three.Append(At(p.first, p.second));
+    ASSERT_EQ(0, navigation().CalculateRoute(routes, three, preferences, &progress, 1));
+    Complete(progress);
+    ASSERT_EQ(1u, routes.GetCount());
+    id = routes.GetRoute(0)->GetRouteId();
+  }
+  const CRouteImpl& Route() { return *routes.GetRoute(0); }
+  CNavigationSys& nav() { return scene().GetNavigationSys(); }
+  // Every listener call was made with the callback mark set.
+  static void ExpectBracketed(const wayline_test::CallRecorder& r) {
+    for (const wayline_test::ListenerCall& c : r.Calls()) EXPECT_TRUE(c.inCallback) << c.name;
+  }
+
+  CLandmarkListImpl three;
+  CRouteListImpl routes;
+  ProgressRecorder progress;
+  NavigationRecorder listener;
+  uint32 id = 0;
+};
+
+TEST_F(GuidanceServiceTest, AGuidedRouteHearsGuidanceAndStopsWithMinusThree) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  ProgressRecorder guided;
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, &guided, false));
+  EXPECT_TRUE(service.IsNavigationActive());
+  EXPECT_FALSE(service.IsSimulationActive());
+  EXPECT_EQ(id, nav().GetRouteIndex());
+  EXPECT_EQ(1, service.GetRouteInstances()->Get(id)->calculationMode);
+  EXPECT_EQ(&guided, service.GetRouteInstances()->Get(id)->progressListener);
+  CRouteImpl asked;
+  ASSERT_EQ(0, service.GetGuidedRoute(asked));
+  EXPECT_EQ(id, asked.GetRouteId());
+  EXPECT_EQ(-10, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  EXPECT_EQ(-10, service.StartSimulation(Route(), &listener, nullptr, false));
+
+  // Off the route right after the start says nothing; back on it does, once.
+  const size_t mark = log().lines.size();
+  service.OffRoute(true);
+  service.OffRoute(false);
+  service.OffRoute(false);
+  service.OffRoute(true);
+  EXPECT_EQ((std::vector<std::string>{"OffRouteChanged 0", "OffRouteChanged 1"}), listener.Events());
+  EXPECT_EQ(1, LogSince(mark, "CNavigationService - on route notification"));
+  EXPECT_EQ(1, LogSince(mark, "CNavigationService - off route notification"));
+
+  // The waypoint reached comes as a landmark of the first waypoint, with
+  // its side when it has one.
+  TWayPoint* first = service.GetRouteInstanceData(id)->GetWaypoints()->GetWaypoint(0);
+  struct Side {
+    int32 side;
+    std::vector<std::u16string> properties;
+  } sides[] = {{0, {}}, {3, {}}, {2, {u"landmark_orientation = right"}}, {1, {u"landmark_orientation = left"}}};
+  for (const Side& s : sides) {
+    SCOPED_TRACE(s.side);
+    first->m_nSide = s.side;
+    service.NotifyWaypointReached(id);
+    EXPECT_EQ(s.properties, listener.properties);
+  }
+  EXPECT_EQ(4u, listener.Count("WaypointReached"));
+  service.NotifyRouteUpdated(id);
+  service.NotifyRouteUpdated(id + 100);
+  EXPECT_EQ(1u, listener.Count("RouteUpdated")) << "only the guided route's update";
+
+  service.StopNavigation();
+  EXPECT_EQ("NavigationError -3", listener.Events().back());
+  EXPECT_EQ(-3, service.GetLastNavigationError());
+  EXPECT_EQ(nullptr, service.GetNavigationListener());
+  EXPECT_FALSE(service.IsNavigationActive());
+  EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex());
+  EXPECT_EQ(-11, service.GetGuidedRoute(asked));
+  EXPECT_EQ(0, service.GetRouteInstances()->Get(id)->calculationMode);
+  EXPECT_NE(nullptr, service.GetRouteInstanceData(id)) << "the caller's route stays";
+  ExpectBracketed(listener);
+}
+
+TEST_F(GuidanceServiceTest, TheDestinationEndsTheRunsListenerAndAnErrorStopsTheRoute) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  // The navigation system's end codes: the destination, then an error.
+  nav().OnRouteCalculated(0);
+  EXPECT_EQ((std::vector<std::string>{"DestinationReached 0"}), listener.Events());
+  EXPECT_EQ(nullptr, service.GetNavigationListener());
+  EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex()) << "guidance let go of the route";
+  service.OffRoute(false);
+  EXPECT_EQ(1u, listener.Calls().size()) << "nothing after the destination";
+
+  NavigationRecorder second;
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &second, nullptr, true));
+  nav().OnRouteCalculated(-4);
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -21"}), second.Events());
+  EXPECT_EQ(-21, service.GetLastNavigationError());
+  EXPECT_EQ(nullptr, service.GetNavigationListener());
+  EXPECT_EQ(5u, service.GetRouteInstanceData(id)->GetError()) << "the guided instance stopped with 5";
+  EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex());
+}
+
+TEST_F(GuidanceServiceTest, StartsRefuseWhatTheyCannotRun) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CLandmarkListImpl none;
+  EXPECT_EQ(-15, service.StartNavigation(none, preferences, nullptr, &listener, nullptr));
+  const CRouteImpl unknown(&service, 999);
+  EXPECT_EQ(-11, service.StartNavigation(unknown, nullptr, &listener, nullptr, false));
+  EXPECT_EQ(-11, service.StartSimulation(unknown, &listener, nullptr, false));
+  // A route not computed yet.
+  const uint32 bare = AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  const CRouteImpl notComputed(&service, bare);
+  EXPECT_EQ(-15, service.StartNavigation(notComputed, nullptr, &listener, nullptr, false));
+  // A route under guidance is not simulated.
+  service.GetRouteInstances()->Get(id)->calculationMode = 1;
+  EXPECT_EQ(-15, service.StartSimulation(Route(), &listener, nullptr, false));
+  service.GetRouteInstances()->Get(id)->calculationMode = 0;
+  EXPECT_TRUE(listener.Calls().empty());
+  // One landmark is enough: guidance computes from the current position.
+  CLandmarkListImpl one;
+  one.Append(At(1.5805, 42.5343));
+  ProgressRecorder computed;
+  ASSERT_EQ(0, service.StartNavigation(one, preferences, nullptr, &listener, &computed));
+  const uint32 guided = nav().GetRouteIndex();
+  EXPECT_NE(CNavigationSys::kNoRoute, guided);
+  EXPECT_EQ(int32(kMapId), service.GetRouteMapId(guided));
+  EXPECT_EQ(1, service.GetRouteInstanceData(guided)->GetWaypoints()->GetCount());
+  EXPECT_EQ(-10, service.StartNavigation(one, preferences, nullptr, &listener, nullptr));
+  service.StopNavigation();
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -3"}), listener.Events());
+  EXPECT_EQ(nullptr, service.GetRouteInstanceData(guided)) << "the run's own instance went with its handle";
+}
+
+TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndResumes) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  ASSERT_EQ(0, service.StartSimulation(Route(), &listener, nullptr, false));
+  EXPECT_TRUE(service.IsSimulationActive());
+  EXPECT_FALSE(service.IsNavigationActive()) << "a simulation is not guidance";
+  EXPECT_EQ(2, service.GetRouteInstances()->Get(id)->calculationMode);
+  CRouteImpl asked;
+  EXPECT_EQ(0, service.GetSimulatedRoute(asked));
+  EXPECT_EQ(-11, service.GetGuidedRoute(asked));
+  EXPECT_EQ(service.GetRoute(id), service.GetTripTour().GetRouteDrawingData());
+
+  struct Speed {
+    double set;
+    int answer;
+    double stored;
+  } speeds[] = {{-1.0, 0, -1.0}, {0.0, 0, double(0.0001f)}, {5000.0, 0, 1000.0}, {12.5, 0, 12.5}, {-2.0, -15, 12.5}};
+  for (const Speed& s : speeds) {
+    SCOPED_TRACE(s.set);
+    EXPECT_EQ(s.answer, service.SetSimulationSpeed(s.set));
+    EXPECT_EQ(s.stored, service.GetSimulationSpeed());
+  }
+  EXPECT_EQ(20, service.GetMaxSimulationSpeedFactor());
+  for (int factor : {1, 2, 7, 20}) {
+    EXPECT_EQ(0, service.SetSimulationSpeedFactor(factor));
+    EXPECT_EQ(factor, service.GetSimulationSpeedFactor());
+  }
+  EXPECT_EQ(0, service.SetSimulationSpeedFactor(0));
+  EXPECT_EQ(0, service.GetSimulationSpeedFactor()) << "the smallest factor 0.00001";
+  ASSERT_EQ(0, service.SetSimulationSpeedFactor(2));
+  ASSERT_EQ(0, service.SetSimulationSpeed(-1.0));
+
+  // The fly-over moves the vehicle on its timer; guidance follows it.
+  const CTripTour& tour = service.GetTripTour();
+  for (int i = 0; i < 12; ++i) Tick(950);
+  EXPECT_TRUE(tour.IsMoving());
+  const TQ7::TAdvancedLocation moved = tour.GetLocation();
+  EXPECT_EQ(3, moved.locationKind);
+  EXPECT_GT(listener.Count("NavigationInfo"), 0u);
+
+  EXPECT_EQ(0, service.PauseSimulation());
+  EXPECT_TRUE(service.IsSimulationPaused());
+  EXPECT_TRUE(service.IsSimulationActive());
+  EXPECT_EQ(0, service.ResumeSimulation());
+  EXPECT_EQ(-1, service.ResumeSimulation()) << "already running";
+
+  service.StopSimulation();
+  EXPECT_FALSE(service.IsSimulationActive());
+  EXPECT_EQ("NavigationError -3", listener.Events().back());
+  EXPECT_EQ(0, service.GetRouteInstances()->Get(id)->calculationMode);
+  EXPECT_EQ(-1, service.PauseSimulation()) << "nothing to pause";
+  // A stopped tour starts afresh on resume, but is not yet moving.
+  EXPECT_EQ(-4, service.ResumeSimulation());
+  EXPECT_TRUE(service.IsSimulationActive());
+  service.StopSimulation();
+  ExpectBracketed(listener);
+}
+
+TEST_F(GuidanceServiceTest, AStartTheFlyOverRefusesKeepsTheCallersRoute) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  // A tour already on its way (started by itself, outside any run).
+  service.waypointList.clear();
+  service.waypointList.push_back({vec2i(0, 0), u"a"});
+  service.waypointList.push_back({vec2i(1, 1), u"b"});
+  ASSERT_EQ(0, service.GetTripTour().StartFly(false));
+  service.GetTripTour().TimerEvent();
+  ASSERT_TRUE(service.GetTripTour().IsRunning());
+  EXPECT_EQ(-10, service.StartSimulation(Route(), &listener, nullptr, false));
+  EXPECT_EQ(CNavigationSys::kNoRoute, nav().GetRouteIndex()) << "the navigation system keeps no route";
+  EXPECT_EQ(nullptr, service.GetNavigationListener());
+  EXPECT_NE(nullptr, service.GetRouteInstanceData(id)) << "the caller's route stays";
+  EXPECT_EQ(0, service.GetRouteInstances()->Get(id)->calculationMode);
+  service.GetTripTour().StopFly(false);
+}
+
+TEST_F(GuidanceServiceTest, ADriveAlongLandmarksCalculatesThenSimulatesInOneProgressRange) {
+  CNavigationService& service = navigation();
+  for (const auto& p : std::vector<std::pair<double, double>>{{1.5218, 42.5063}, {1.5805, 42.5343}})
+    three.Append(At(p.first, p.second));
+  CNavigationService::CWaypointSimulation& drive = service.GetWaypointSimulation();
+  ASSERT_EQ(0, service.StartSimulation(three, preferences, &listener, &progress));
+  EXPECT_EQ(1, drive.GetState());
+  EXPECT_EQ(-10, service.StartSimulation(three, preferences, &listener, &progress)) << "one drive at a time";
+  EXPECT_EQ(1, drive.GetState());
+  ASSERT_TRUE(TickUntil([&] { return drive.GetState() != 1; }));
+  EXPECT_EQ(2, drive.GetState()) << "the route came and its simulation started";
+  EXPECT_TRUE(service.IsSimulationActive());
+  for (int32 p : progress.Percentages()) EXPECT_LE(p, 50) << "the calculation's half";
+  EXPECT_EQ(0u, progress.Count("NotifyComplete"));
+  // The simulation's half: 0 -> 50, 100 -> 100.
+  drive.NotifyProgress(0);
+  drive.NotifyProgress(100);
+  const std::vector<int32> all = progress.Percentages();
+  ASSERT_GE(all.size(), 2u);
+  EXPECT_EQ(50, all[all.size() - 2]);
+  EXPECT_EQ(100, all.back());
+  service.StopSimulation();
+  EXPECT_EQ(0, drive.GetState());
+  EXPECT_EQ("NavigationError -3", listener.Events().back());
+}
+
+TEST_F(GuidanceServiceTest, ADriveAlongLandmarksEndsWhenItsRouteFailsOrIsCancelled) {
+  CNavigationService& service = navigation();
+  three.Append(At(1.5218, 42.5063));
+  three.Append(At(1.5805, 42.5343));
+  CNavigationService::CWaypointSimulation& drive = service.GetWaypointSimulation();
+  // The calculation's half: 100 -> 50, 1 -> 1 (a half rounds up), 0 -> 0.
+  ASSERT_EQ(0, drive.Start(three, preferences, &listener, &progress));
+  for (int v : {100, 1, 0}) drive.NotifyProgress(v);
+  EXPECT_EQ((std::vector<int32>{50, 1, 0}), progress.Percentages());
+  // Cancelled while calculating: -3 and the calculation ends here.
+  bool notCalculating = true;
+  drive.Cancel(notCalculating);
+  EXPECT_FALSE(notCalculating);
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -3"}), listener.Events());
+  EXPECT_EQ(0, drive.GetState());
+  Ticks(20);
+  // A calculation reported done without a route: -1 and -18.
+  NavigationRecorder second;
+  ProgressRecorder secondProgress;
+  ASSERT_EQ(0, drive.Start(three, preferences, &second, &secondProgress));
+  drive.NotifyComplete(0, nullptr);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete -1"}), secondProgress.Lines());
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -18"}), second.Events());
+  EXPECT_EQ(0, drive.GetState());
+  service.CancelRouteCalculation(&drive);
+  Ticks(20);
+  // Idle: progress passes through unchanged to a listener still held.
+  drive.NotifyProgress(37);
+  EXPECT_EQ(2u, secondProgress.Calls().size()) << "both listeners were forgotten";
+}
+
+TEST_F(GuidanceServiceTest, RemovingTheMapEndsTheGuidedRunWithMinusThirteen) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  AndorraRoute(nullptr, {{1.5218, 42.5063}, {1.5805, 42.5343}});
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  service.OnMapRemoved(kMapId + 1);
+  EXPECT_TRUE(listener.Events().empty()) << "a map no route uses";
+  const uint32 before = Instances();
+  ASSERT_GE(before, 2u);
+  service.OnMapRemoved(kMapId);
+  EXPECT_EQ((std::vector<std::string>{"NavigationError -13"}), listener.Events());
+  EXPECT_EQ(-13, service.GetLastNavigationError());
+  EXPECT_EQ(0u, Instances());
+  EXPECT_EQ(-1, nav().GetEngineMapId());
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+std::u16string Text(const tq7PWString& t) { return t.GetString() ? std::u16string(t.GetString()) : std::u16string(); }
+
+TEST_F(GuidanceServiceTest, TheRoutesInstructionsNameTheirWaypointsAndAnswerTheirPrompts) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CRoutingEngine* engine = service.GetRouteInstanceData(id);
+  const uint32 count = uint32(engine->GetPathSegmentSize());
+  ASSERT_GT(count, 3u);
+  // One past the last: -15, the fallback text and the route's waypoints in
+  // the log.
+  TPathSegmentData* record = nullptr;
+  EXPECT_EQ(-15, service.GetInstructionData(record, id, count));
+  const size_t mark = log().lines.size();
+  tq7PWString text(u"before");
+  service.GetTurnInstruction(text, id, count);
+  EXPECT_EQ(u"", Text(text));
+  EXPECT_EQ(1, LogSince(mark, "Error while processing route instruction " + std::to_string(count) +
+                                  " from route with " + std::to_string(count) + " segments"));
+  EXPECT_EQ(1, LogSince(mark, "Error -15. Problematic route - no of waypoints 3"));
+  EXPECT_EQ(3, LogSince(mark, ". Longitude "));
+
+  // The arrivals: at the intermediate waypoint its name, at the
+  // destination the turn text followed by its name.
+  CPathSegmentArray& segments = engine->GetPathSegmentArray();
+  int32 atWaypoint = -1, atDestination = -1;
+  for (uint32 i = 0; i < count; ++i) {
+    if (segments[i].m_nTurnID == 21) atWaypoint = int32(i);
+    if (segments[i].m_nTurnID == 22) atDestination = int32(i);
+  }
+  ASSERT_GE(atWaypoint, 0);
+  ASSERT_GE(atDestination, 0);
+  auto nameOf = [&](int32 index) {
+    const int32 w = engine->GetPathLinkArray()[uint32(segments[uint32(index)].m_nLinkArrayID)].m_nWayPointNum;
+    tq7PWString name;
+    CNavigationService::GetWaypointName(*engine->GetWaypoints()->GetWaypoint(w), name, false);
+    return Text(name);
+  };
+  service.GetTurnInstruction(text, id, uint32(atWaypoint));
+  EXPECT_EQ(nameOf(atWaypoint) + u".", Text(text));
+  tq7PWString built;
+  ASSERT_TRUE(engine->GetInstructionText(built, 1, atDestination, nullptr, nullptr));
+  service.GetTurnInstruction(text, id, uint32(atDestination));
+  EXPECT_EQ(Text(built) + nameOf(atDestination) + u".", Text(text));
+  EXPECT_FALSE(Text(built).empty());
+  tq7PWString street;
+  service.GetInstructionStreetName(street, id, 1);
+  EXPECT_EQ(Text(segments[1].m_wszName), Text(street));
+  EXPECT_EQ(1u, service.GetInstructionFlags(id, uint32(atDestination)) & 3) << "no bit 1 at the destination";
+  EXPECT_EQ(0, service.GetDistanceToDestination(id, count - 1));
+  EXPECT_EQ(service.GetRouteLength(id), service.GetDistanceToDestination(id, 0) +
+                                            service.GetInstructionDistanceFromStart(id, 0));
+
+  // The prompts by manoeuvre code (the record's code and exit set here).
+  struct Prompt {
+    uint32 code;
+    int32 exit;
+    std::vector<uint16> ids;
+  } prompts[] = {
+      {40, 3, {24, 62, 40}}, {40, 9, {24, 62, 37}}, {40, 0x7FFFFFFF, {24, 62}}, {21, 0, {24, 27}}, {22, 0, {24, 4}},
+      {24, 0, {24, 92}},     {25, 0, {24, 93}},     {26, 0, {24, 91}},        {27, 0, {24, 90}}, {28, 0, {24, 88}},
+      {29, 0, {24, 89}},     {30, 0, {24, 37}},     {34, 0, {24, 37}},        {38, 0, {24, 37}}, {39, 0, {24, 37}},
+      {32, 0, {24, 61}},     {33, 0, {24, 61}},     {41, 0, {24, 85}},        {42, 0, {24, 98}}, {43, 0, {24, 99}},
+      {46, 0, {24, 97}},     {47, 0, {24, 96}},     {48, 0, {24, 87}},        {49, 0, {24, 86}}, {23, 0, {24}},
+      {31, 0, {24}},         {35, 0, {24}},         {36, 0, {24}},            {37, 0, {24}},     {44, 0, {24}},
+      {45, 0, {24}},         {20, 0, {24}},         {50, 0, {24}},
+  };
+  TPathSegmentData& middle = segments[1];
+  const TPathSegmentData kept = middle;
+  for (const Prompt& p : prompts) {
+    SCOPED_TRACE(testing::Message() << "code " << p.code << " exit " << p.exit);
+    middle.m_nTurnID = p.code;
+    middle.m_nRAExitNumber = p.exit;
+    tq7std::vector<uint16> ids;
+    ASSERT_TRUE(service.GetInstructionPromptIds(ids, id, 1));
+    EXPECT_EQ(p.ids, std::vector<uint16>(ids.begin(), ids.end()));
+  }
+  tq7std::vector<uint16> none;
+  none.push_back(1);
+  EXPECT_FALSE(service.GetInstructionPromptIds(none, id, count));
+  EXPECT_TRUE(none.empty());
+  // The application that shows waypoint turns: a destination that is not
+  // the last instruction has its own icon.
+  middle.m_nTurnID = 22;
+  int32 exit = 0;
+  EXPECT_EQ(6034, service.GetInstructionIconId(id, 1, exit));
+  CSmoother::SetApplicationId(CNavigationInfo::kWaypointIconApp);
+  EXPECT_EQ(6035, service.GetInstructionIconId(id, 1, exit));
+  middle.m_nTurnID = 21;
+  EXPECT_EQ(6036, service.GetInstructionIconId(id, 1, exit));
+  CSmoother::SetApplicationId(0);
+  EXPECT_EQ(-1, service.GetInstructionIconId(id, count, exit));
+  middle = kept;
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+#include "Navigation/andorra_drive.h"
+#include "Platform/TQ7Time.h"
+#include "support/fake_position_source.h"
+#include "support/nmea_reader.h"
+#include "support/nmea_writer.h"
+
+namespace jsr_test {
+namespace {
+
+int64& ReplayNow() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadReplayNow() { return ReplayNow(); }
+
+// The GGA and RMC sentences of one fix at 36 km/h (time of day in seconds).
+std::string NmeaOf(const andorra_drive::Fix& f, int second) {
+  return wayline_test::NmeaOf(f.y / 100000.0, f.x / 100000.0, 10.0, f.heading, second);
+}
+
+class GuidedReplayTest : public GuidanceServiceTest {
+ protected:
+  void SetUp() override {
+    GuidanceServiceTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    ReplayNow() = int64(1554642000) * 1000000;
+    tq7PTime::SetNowFunction(&ReadReplayNow);
+    engine->GetSensorSys().SetPositionSource(&positions);
+  }
+  void TearDown() override {
+    engine->GetSensorSys().SetPositionSource(nullptr);
+    tq7PTime::SetNowFunction(nullptr);
+    GuidanceServiceTest::TearDown();
+  }
+  // One fix a second: its NMEA text read back, delivered by the position
+  // source and taken in by the sensor system on the engine's tick.
+  void Drive(const andorra_drive::Fix& f) {
+    wayline_test::NmeaReader reader;
+    reader.FeedText(NmeaOf(f, second++));
+    ASSERT_FALSE(reader.fixes.empty());
+    const wayline_test::NmeaFix& n = reader.fixes.back();
+    ReplayNow() += 1000000;
+    tq7Api::IGpsLocation l;
+    l.latitude = n.lat;
+    l.longitude = n.lon;
+    l.hasSpeed = n.hasSpeed;
+    l.speed = float(n.speedMs);
+    l.hasHeading = n.hasTrack;
+    l.heading = float(n.track);
+    l.fixTime = l.deviceTime = ReplayNow();
+    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+    l.satellites = n.satellites;
+    l.accuracy = 5.0f;
+    positions.Deliver(l);
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+    // A computation guidance asked for ends before the next fix (it takes
+    // milliseconds on the worker).
+    const uint32 guided = scene().GetNavigationSys().GetRouteIndex();
+    ASSERT_TRUE(TickUntil([&] { return navigation().GetStatus(guided) <= 0; }));
+  }
+  wayline_test::FakePositionSource positions;
+  int second = 10 * 3600;
+};
+
+// A drive along the guided route, shown on the map as an application
+// shows it, that leaves it for 400 m and comes back: guidance matches the
+// fixes to the route's path links in route order, hears the drive leave the
+// route (the recomputation from the vehicle's position runs through the
+// command queue on the instance's worker) and come back onto it.
+TEST_F(GuidedReplayTest, ADriveAlongTheRouteIsMatchedLinkByLinkAndHearsItLeaveAndRejoin) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  CRoutingEngine* routing = service.GetRouteInstanceData(id);
+  std::vector<vec2i> line;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const vec2i& p : line) points.push_back({p.x, p.y});
+  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  ASSERT_GT(track.size(), 400u) << "a drive of kilometres";
+
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  const size_t mark = log().lines.size();
+  const int32 links = int32(routing->GetPathLinkSize());
+  auto heard = [this](const std::string& event) {
+    const std::vector<std::string> events = listener.Events();
+    return size_t(std::count(events.begin(), events.end(), event));
+  };
+  // Three kilometres on the first leg, then off the route.
+  const size_t away = 300;
+  std::vector<int32> matched;
+  for (size_t i = 0; i < away; ++i) {
+    Drive(track[i]);
+    matched.push_back(nav().GetNearestPathLinkIndex());
+  }
+  // Path links are numbered from the destination: the drive meets them from
+  // the highest down, each fix on a link of the route once the first fixes
+  // have settled the match.
+  for (size_t i = 5; i < away; ++i) {
+    SCOPED_TRACE(testing::Message() << "fix " << i);
+    ASSERT_GE(matched[i], 0);
+    ASSERT_LT(matched[i], links);
+    ASSERT_LE(matched[i], matched[i - 1]) << "links are met in route order";
+  }
+  EXPECT_EQ(links - 1, matched.front()) << "the drive starts on the route's first link";
+  EXPECT_LT(matched.back() + 20, matched[5]) << "the drive moves on along the route";
+  EXPECT_GE(listener.Count("NavigationInfo"), away) << "the information of every fix";
+  EXPECT_EQ(0u, heard("OffRouteChanged 1"));
+  EXPECT_EQ(0, LogSince(mark, "CNavigationService::RouteCalculation start")) << "on the route nothing is recomputed";
+
+  // 400 m away from the route at a right angle, and back.
+  const size_t onRoute = heard("OffRouteChanged 0");
+  const andorra_drive::Fix at = track[away];
+  const double side = (at.heading + 90.0) * M_PI / 180.0;
+  for (int leg = 0; leg < 2; ++leg) {
+    for (int k = 1; k <= 40; ++k) {
+      const double metres = 10.0 * (leg == 0 ? k : 40 - k);
+      andorra_drive::Fix f;
+      f.x = at.x + metres * std::sin(side) / andorra_drive::MetresPerUnitEast(at.y);
+      f.y = at.y + metres * std::cos(side) / andorra_drive::kMetresPerUnitNorth;
+      f.heading = std::fmod(at.heading + (leg == 0 ? 90.0 : 270.0), 360.0);
+      Drive(f);
+    }
+    if (leg == 0) {
+      EXPECT_EQ(1u, heard("OffRouteChanged 1")) << "the drive left the route";
+    }
+  }
+  for (size_t i = away; i < away + 40; ++i) Drive(track[i]);
+  EXPECT_EQ(onRoute + 1, heard("OffRouteChanged 0")) << "back on the route";
+  const int32 rejoined = nav().GetNearestPathLinkIndex();
+  EXPECT_GE(rejoined, 0);
+  EXPECT_LT(rejoined, int32(routing->GetPathLinkSize()));
+  // Any computation guidance asked for went through the queue and ended.
+  const int computations = LogSince(mark, "CNavigationService::RouteCalculation start");
+  EXPECT_EQ(computations, LogSince(mark, "CNavigationService::RouteCalculation end with error code 0"));
+  EXPECT_EQ(id, nav().GetRouteIndex()) << "guidance follows the route it was given";
+  service.StopNavigation();
+  EXPECT_EQ("NavigationError -3", listener.Events().back());
+  ExpectBracketed(listener);
+  if (std::getenv("SERVICE_HOST_DEMO")) {
+    std::printf("guidance replay: %zu fixes, %zu information updates, %d computations through the queue\n", away + 120,
+                listener.Count("NavigationInfo"), computations);
+    for (const std::string& e : listener.Events()) std::printf("guidance heard %s\n", e.c_str());
+    for (uint32 i = 0; i < uint32(routing->GetPathSegmentSize()); ++i) {
+      tq7PWString text;
+      service.GetTurnInstruction(text, id, i);
+      tq7std::vector<uint16> ids;
+      service.GetInstructionPromptIds(ids, id, i);
+      std::string spoken;
+      for (uint16 v : ids) spoken += " " + std::to_string(v);
+      tq7PAString utf8(text.GetString());
+      std::printf("guidance turn %u: %s (prompts%s)\n", i, utf8.GetString(), spoken.c_str());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// A 240 x 240 image of 16-bit pixels as the application hands it over,
+// with guard pixels after it; the area it answers is set by the test.
+class Bitmap565 : public tq7Api::IRenderContext {
+ public:
+  Bitmap565() : pixels(240 * 240 + kGuard, kGuardValue) {}
+  void* Lock() override {
+    ++locks;
+    return pixels.data();
+  }
+  const int* GetDrawingArea() override { return area; }
+  void GetSize(int& width, int& height) override { width = height = 240; }
+  void Unlock() override { ++unlocks; }
+  uint16 At(int x, int y) const { return pixels[size_t(y) * 240 + size_t(x)]; }
+  bool GuardKept() const {
+    for (size_t i = 240 * 240; i < pixels.size(); ++i)
+      if (pixels[i] != kGuardValue) return false;
+    return true;
+  }
+  static constexpr size_t kGuard = 4096;
+  static constexpr uint16 kGuardValue = 0x5A5A;
+  std::vector<uint16> pixels;
+  int32 area[4] = {0, 0, 240, 240};
+  int locks = 0, unlocks = 0;
+};
+
+TEST_F(GuidanceServiceTest, TheSnapshotDrawsTheGuidedRouteIntoTheApplicationsImage) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  auto* snapshot = static_cast<tq7Api::IRouteSnapshot*>(service.GetInterface(0x013290EF));
+  ASSERT_EQ(static_cast<tq7Api::IRouteSnapshot*>(&service), snapshot);
+  EXPECT_EQ(nullptr, service.GetInterface(0x013290EE));
+  tq7Api::IRouteSnapshotPreferences* prefs = snapshot->GetSnapshotPreferences();
+  // Without a followed route: the renderer's defaults, nothing drawn.
+  int32 line = 0, border = 0;
+  uint32 a = 0, b = 0;
+  bool transparent = true;
+  prefs->GetSnapshotLineWidth(line);
+  prefs->GetSnapshotBorderWidth(border);
+  EXPECT_EQ(2, line);
+  EXPECT_EQ(2, border);
+  prefs->GetSnapshotRouteColors(a, b);
+  EXPECT_EQ(0xFF0000FFu, a);
+  EXPECT_EQ(0xFF0000FFu, b);
+  prefs->GetSnapshotTrackColors(a, b);
+  EXPECT_EQ(0xFFFF0000u, a);
+  EXPECT_EQ(0xFFFF0000u, b);
+  prefs->GetSnapshotBackground(transparent, a);
+  EXPECT_FALSE(transparent);
+  EXPECT_EQ(0xFFC08000u, a);
+  Bitmap565 image;
+  EXPECT_EQ(0, snapshot->DrawRouteSnapshot(image));
+  EXPECT_EQ(1, image.locks);
+  EXPECT_EQ(1, image.unlocks);
+  EXPECT_EQ(Bitmap565::kGuardValue, image.At(120, 120)) << "nothing to draw";
+
+  // The guided route, shown.
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  EXPECT_EQ(0, prefs->SetSnapshotRouteColors(0xFFFFFFFFu, 0xFF000000u));
+  prefs->GetSnapshotRouteColors(a, b);
+  EXPECT_EQ(0xFFFFFFFFu, a);
+  EXPECT_EQ(0xFF000000u, b);
+  ASSERT_EQ(0, prefs->SetSnapshotRouteColors(0xFF0000FFu, 0xFF0000FFu));
+  // The vehicle at the route's start (where guidance puts it at its first
+  // fix): the whole route lies ahead.
+  CRouteDrawingData* drawing = service.GetRoute(id);
+  const int32 links = service.GetRouteInstanceData(id)->GetPathLinkSize();
+  drawing->SetVehicle(links - 1, 0, vec2i(Units(1.5218), Units(42.5063)));
+  // An area beyond the image draws into the image only.
+  image.area[2] = image.area[3] = 480;
+  EXPECT_EQ(0, snapshot->DrawRouteSnapshot(image));
+  EXPECT_TRUE(image.GuardKept());
+  image.area[2] = image.area[3] = 240;
+  EXPECT_EQ(0, snapshot->DrawRouteSnapshot(image));
+  EXPECT_EQ(3, image.unlocks);
+  const uint16 background = image.At(4, 120);
+  size_t drawn = 0;
+  for (int y = 10; y < 230; ++y)
+    for (int x = 10; x < 230; ++x) drawn += image.At(x, y) != background;
+  EXPECT_GT(drawn, 200u) << "the route's line";
+  EXPECT_LT(drawn, 240u * 240u / 4) << "mostly background";
+  // Each point of the route lies on drawn pixels.
+  CRouteSnapshot* renderer = scene().GetNavigationSys().GetRouteDrawingData()->GetSnapshot();
+  std::vector<vec2i> line2;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line2, service.GetRouteInstanceData(id)->GetPathLinkSize() - 1, 0));
+  size_t onLine = 0;
+  for (const vec2i& p : line2) {
+    const vec2i s = renderer->ToScreen(p);
+    if (s.x < 2 || s.y < 2 || s.x > 237 || s.y > 237) continue;
+    onLine += image.At(s.x, s.y) != background;
+  }
+  EXPECT_GT(onLine, line2.size() * 9 / 10);
+  // Transparent: the image's own pixels stay where nothing is drawn.
+  ASSERT_EQ(0, prefs->SetSnapshotBackground(true, 0xFF123456u));
+  Bitmap565 clear;
+  snapshot->DrawRouteSnapshot(clear);
+  EXPECT_EQ(Bitmap565::kGuardValue, clear.At(4, 120));
+  service.StopNavigation();
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+TEST_F(GuidanceServiceTest, RouteCallbacksRefreshTheShownDrawingAndTheCurrentWaypointsLink) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CRoutingEngine* engine = service.GetRouteInstanceData(id);
+  CBaseWaypoint here;
+  here.SetPosition(vec2i(Units(1.5218), Units(42.5063)));
+  ASSERT_TRUE(engine->GetWaypoints()->InsertGPSWaypoint(here));
+  TWayPoint* gps = engine->GetWaypoints()->GetGPSWaypoint();
+  ASSERT_NE(nullptr, gps);
+  gps->m_nLinkId = gps->m_nLinkTileId = -7;
+  // No drawing shown: nothing changes; an engine of no instance neither.
+  service.RemoveRouteDrawing(id);
+  ASSERT_EQ(nullptr, service.GetRoute(id));
+  service.UpdateRoute(engine, 1);
+  EXPECT_EQ(-7, gps->m_nLinkId);
+  service.UpdateRoute(nullptr, 1);
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  service.UpdateRoute(engine, 3);
+  EXPECT_EQ(-7, gps->m_nLinkId) << "mode 3 only refreshes the drawing";
+  service.UpdateRoute(engine, 1);
+  const TLinkPathData& first = engine->GetPathLinkArray()[uint32(engine->GetPathLinkSize() - 1)];
+  EXPECT_EQ(first.m_nLinkOffset, gps->m_nLinkId);
+  EXPECT_EQ(first.m_nTileID, gps->m_nLinkTileId);
+}
+
+}  // namespace
+}  // namespace jsr_test

@@ -1,0 +1,399 @@
+// The display preferences of map services made through the service client
+// over the real engine on the written Andorra map: what a service answers
+// without a rendering context, the tilt and perspective on the view's camera
+// controller, the satellite mode through the scene, the screen elements and
+// their areas under each screen orientation, the turned viewport, and colour
+// schemes saved, listed, loaded and named.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Standins/MapServiceStyle.h"
+#include "Platform/Periphery/ApiList.h"
+#include "andorra_host.h"
+#include "support/sized_gl_context.h"
+
+namespace jsr_test {
+namespace {
+
+using tq7Api::TScreenRect;
+using tq7ApiImpl::TStringImpl;
+
+using SizedContext = wayline_test::SizedGLContext;
+
+std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer()).GetString(); }
+
+std::string Rect(const TScreenRect& r) {
+  return std::to_string(r.x) + " " + std::to_string(r.y) + " " + std::to_string(r.width) + " " +
+         std::to_string(r.height);
+}
+std::string Rect(const int32 r[4]) {
+  return std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) + " " + std::to_string(r[3]);
+}
+
+class MapPreferencesTest : public AndorraHost {
+ protected:
+  void SetUp() override {
+    AndorraHost::SetUp();
+    if (HasFatalFailure()) return;
+    MakeResourceFiles();
+  }
+  CMapService* Make() {
+    CMapService* s = client().CreateMapService(nullptr);
+    EXPECT_NE(nullptr, s);
+    return s;
+  }
+  CMapService* Attached(SizedContext& context) {
+    CMapService* s = Make();
+    if (s) {
+      EXPECT_EQ(0, s->AttachRenderingArea(&context, 0));
+    }
+    return s;
+  }
+  const recti& Viewport() { return engine->GetRenderer()->GetViewportRect(); }
+  SizedContext portrait{480, 800};
+  SizedContext landscape{800, 480};
+};
+
+TEST_F(MapPreferencesTest, WithoutARenderingContextNothingChanges) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  ASSERT_NE(nullptr, p);
+  p->SetNightColors(true, 0);
+  EXPECT_FALSE(p->GetNightColors());
+  EXPECT_FALSE(p->SetColorScheme(TStringImpl("/nowhere/Day.lgd")));
+  EXPECT_EQ(0, p->SetCarModel(TStringImpl("car")));
+  p->SetTiltAngle(45);
+  EXPECT_EQ(0, p->GetTiltAngle());
+  EXPECT_EQ(-15, p->SetMapViewArea(TScreenRect{0, 0, 100, 100}));
+  EXPECT_EQ(-4, p->SetScreenElementArea(4, TScreenRect{1, 2, 3, 4}));
+  EXPECT_EQ(-17, p->SetSatelliteMode(1));
+  EXPECT_EQ(0, p->GetSatelliteMode());
+  EXPECT_EQ(-15, p->SetScreenOrientation(1));
+  EXPECT_EQ(0, p->GetScreenOrientation());
+  p->SetScreenElementVisible(1, true);
+  EXPECT_FALSE(p->IsScreenElementVisible(1));
+  p->SetUserOption1(1);
+  EXPECT_FALSE(p->GetUserOption1());
+  EXPECT_EQ(0, p->GetMapViewPerspective());
+  EXPECT_EQ(-90, p->GetMinTiltAngle());
+  EXPECT_EQ(90, p->GetMaxTiltAngle());
+  // Pure stores work without one.
+  p->SetUserOption2(true);
+  EXPECT_TRUE(p->GetUserOption2());
+  EXPECT_TRUE(p->GetUserOption4());
+  p->SetUseMapColorSchemeDuringNavigation(true);
+  EXPECT_TRUE(p->GetUseMapColorSchemeDuringNavigation());
+  EXPECT_TRUE(s->GetUseMapColorSchemeDuringNavigation());
+  EXPECT_EQ(s->GetLayerMgr(), p->GetMapLayers());
+  EXPECT_EQ(&s->GetPaths(), p->GetPaths());
+  EXPECT_EQ(&s->GetLandmarkDisplayCustomization(), p->GetLandmarkDisplayCustomization());
+  p->GetPoiNameFilter()->SetUTF8("caf");
+  EXPECT_EQ("caf", Utf8(*p->GetPoiNameFilter()));
+}
+
+TEST_F(MapPreferencesTest, TiltIsClampedRoundedAndLeftAloneWithinAThousandthOfADegree) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  CMapController* mc = engine->GetMapController();
+  ASSERT_NE(nullptr, mc);
+  p->SetTiltAngle(120);
+  EXPECT_EQ(90, p->GetTiltAngle());
+  p->SetTiltAngle(40);
+  EXPECT_EQ(40, p->GetTiltAngle());
+  EXPECT_NEAR(40.0, s->GetTiltAngle(), 0.01);
+  // The controller's tilt as the getter rounds it: halves away from zero.
+  for (const auto& c : std::vector<std::pair<float, int32>>{{44.5f, 45}, {-44.5f, -45}, {44.4f, 44}}) {
+    mc->SetTiltAngle(c.first);
+    EXPECT_EQ(c.second, p->GetTiltAngle()) << c.first;
+  }
+}
+
+TEST_F(MapPreferencesTest, PerspectiveSwitchesAtOnceWhenNotRenderingAndReportsOnLaterTicks) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  CMapController* mc = engine->GetMapController();
+  ASSERT_NE(nullptr, mc);
+  mc->MoveCameraTo(vec2i(Units(1.52), Units(42.507)), 2000.0f, true);
+  mc->UpdateView(false);
+  ASSERT_FALSE(mc->IsAboveAltitudeThreshold());
+  mc->SetTiltAngle(45.0f);  // the 3D tilt the switch goes to
+  p->SetMapViewPerspective(CMapServicePreferences::EMVP_2D, false, nullptr);
+  ASSERT_EQ(CMapServicePreferences::EMVP_2D, p->GetMapViewPerspective());
+  wayline_test::ProgressRecorder progress;
+  p->SetMapViewPerspective(CMapServicePreferences::EMVP_3D, true, &progress);
+  EXPECT_EQ(CMapServicePreferences::EMVP_3D, p->GetMapViewPerspective());
+  EXPECT_FALSE(mc->GetCamera().IsFlatMode());
+  EXPECT_FALSE(s->Is2DView());  // what the screen controller asks
+  EXPECT_TRUE(progress.Calls().empty());
+  Ticks(3);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete 0"}), progress.Lines());
+  p->SetMapViewPerspective(CMapServicePreferences::EMVP_2D, false, nullptr);
+  EXPECT_EQ(CMapServicePreferences::EMVP_2D, p->GetMapViewPerspective());
+  EXPECT_TRUE(s->Is2DView());
+}
+
+TEST_F(MapPreferencesTest, SatelliteModeReachesTheSceneWithItsTwoLowBitsExchanged) {
+  const std::vector<std::pair<uint32, uint32>> exchanged = {{0, 0}, {1, 2}, {2, 1}, {3, 3}, {4, 0}, {5, 2}, {7, 3}};
+  for (const auto& e : exchanged) EXPECT_EQ(e.second, CMapServicePreferences::ExchangeSatelliteBits(e.first));
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  // Mode 4 has no satellite bit: stored as 0, which the scene already has.
+  EXPECT_EQ(0, p->SetSatelliteMode(4));
+  EXPECT_EQ(0u, scene().GetSatelliteMode());
+  EXPECT_EQ(0, p->SetSatelliteMode(1));
+  EXPECT_EQ(2u, scene().GetSatelliteMode());
+  EXPECT_EQ(1, p->GetSatelliteMode());
+  EXPECT_EQ(0, p->SetSatelliteMode(2));
+  EXPECT_EQ(1u, scene().GetSatelliteMode());
+  EXPECT_EQ(2, p->GetSatelliteMode());
+  EXPECT_EQ(0, p->SetSatelliteMode(0));
+  EXPECT_EQ(0u, scene().GetSatelliteMode());
+}
+
+TEST_F(MapPreferencesTest, OrientationTurnsTheViewportAndTheElementAreas) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  // The first set-up showed the compass.
+  EXPECT_TRUE(p->IsScreenElementVisible(4));
+  EXPECT_TRUE(s->IsCompassShown());
+  p->SetScreenElementVisible(4, false);
+  EXPECT_FALSE(s->IsCompassShown());
+  p->SetScreenElementVisible(4, true);
+  p->SetScreenElementVisible(1, true);
+  EXPECT_TRUE(p->IsScreenElementVisible(1));
+  p->SetScreenElementVisible(1, false);
+  EXPECT_FALSE(p->IsScreenElementVisible(1));
+  EXPECT_EQ(400, p->GetUserOption5());
+  p->SetUserOption5(7);
+  EXPECT_EQ(400, p->GetUserOption5());
+
+  // The view area: none without a size, else the renderer's viewport.
+  EXPECT_EQ(-15, p->SetMapViewArea(TScreenRect{0, 0, 0, 600}));
+  EXPECT_EQ(-15, p->SetMapViewArea(TScreenRect{0, 0, 400, 0}));
+  ASSERT_EQ(0, p->SetMapViewArea(TScreenRect{0, 0, 400, 600}));
+  EXPECT_EQ(400, Viewport().right - Viewport().left);
+  EXPECT_EQ(600, Viewport().bottom - Viewport().top);
+
+  ASSERT_EQ(0, p->SetScreenOrientation(1));
+  EXPECT_EQ(1, p->GetScreenOrientation());
+  EXPECT_EQ(800, Viewport().right - Viewport().left);
+  EXPECT_EQ(480, Viewport().bottom - Viewport().top);
+  // Logical {10, 20, 100, 50} on the turned screen (W 800, H 480): corners
+  // (20, 470) and (70, 370).
+  ASSERT_EQ(0, p->SetScreenElementArea(4, TScreenRect{10, 20, 100, 50}));
+  int32 device[4];
+  s->GetElementArea(4, device);
+  EXPECT_EQ("20 470 50 -100", Rect(device));
+  EXPECT_EQ("10 20 100 50", Rect(p->GetScreenElementArea(4)));
+  p->SetScreenElementPosition(4, tq7Api::TXy{30, 40});
+  s->GetElementArea(4, device);
+  EXPECT_EQ("40 450 50 -100", Rect(device));
+  // Other flags have no rectangle.
+  EXPECT_EQ(-15, p->SetScreenElementArea(8, TScreenRect{1, 2, 3, 4}));
+  EXPECT_EQ("0 0 0 0", Rect(p->GetScreenElementArea(8)));
+  EXPECT_EQ("0 0 0 0", Rect(p->GetScreenElementArea(0)));
+
+  // A context without a size refuses the turn.
+  SizedContext empty(0, 0);
+  CMapService* other = Make();
+  ASSERT_NE(nullptr, other);
+  EXPECT_EQ(-15, other->GetPreferences()->SetScreenOrientation(1));
+}
+
+TEST_F(MapPreferencesTest, LabelFreeAreasAndFollowingReachTheEngine) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  tq7Api::TRect rects[2];
+  rects[0].left = 0, rects[0].top = 0, rects[0].right = 100, rects[0].bottom = 50;
+  rects[1].left = 200, rects[1].top = 300, rects[1].right = 480, rects[1].bottom = 400;
+  p->SetNoLabelsRectangles(rects, 2);
+  int32 count = 0;
+  const recti* kept = scene().GetLabelMgr()->GetNoLabelsRectangles(count);
+  ASSERT_EQ(2, count);
+  EXPECT_EQ(200, kept[1].left);
+  EXPECT_EQ(400, kept[1].bottom);
+  EXPECT_FALSE(p->IsFollowGps());
+  p->SetFollowGps(true);
+  EXPECT_TRUE(p->IsFollowGps());
+  p->SetFollowGps(false);
+  EXPECT_FALSE(p->IsFollowGps());
+  EXPECT_TRUE(p->IsPositionCursorVisible());
+  p->SetPositionCursorVisible(false);
+  EXPECT_FALSE(p->IsPositionCursorVisible());
+}
+
+TEST_F(MapPreferencesTest, CornersAndPointsFollowEachOrientation) {
+  CMapService* s = Attached(landscape);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  ASSERT_EQ(0, p->SetScreenOrientation(2));  // W 800, H 480
+  int32 out[4];
+  s->ToDeviceCorners(TScreenRect{10, 20, 100, 50}, out, false);
+  EXPECT_EQ("790 460 690 410", Rect(out));
+  s->ToDeviceRect(TScreenRect{10, 20, 100, 50}, out);
+  EXPECT_EQ("790 460 -100 -50", Rect(out));
+  // (10, 20) on each orientation, W and H being the viewport's after the turn.
+  struct Case {
+    int32 orientation;
+    bool inverse;
+  };
+  for (const Case& c : {Case{0, false}, Case{3, false}, Case{3, true}, Case{1, false}, Case{1, true}}) {
+    ASSERT_EQ(0, p->SetScreenOrientation(c.orientation));
+    const int32 W = Viewport().right - Viewport().left, H = Viewport().bottom - Viewport().top;
+    const vec2i expected = c.orientation == 0 ? vec2i(10, 20)
+                           : c.orientation == 3 ? (c.inverse ? vec2i(20, W - 10) : vec2i(W - 20, 10))
+                                                : (c.inverse ? vec2i(H - 20, 10) : vec2i(20, H - 10));
+    EXPECT_EQ(expected, s->RotatePoint(vec2i(10, 20), c.inverse)) << c.orientation << (c.inverse ? " inverse" : "");
+  }
+}
+
+TEST_F(MapPreferencesTest, ColourSchemesAreListedLoadedAndNamedWithoutTheirExtensions) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapServicePreferences* p = s->GetPreferences();
+  tq7PWString folder;
+  ASSERT_TRUE(scene().GetColorSchemesFolder(folder));
+  const std::string dir = tq7PAString(folder).GetString();
+  wayline_test::MakeFile(dir + "placeholder");
+  ASSERT_NE(nullptr, p->GetColorScheme());
+  for (const char* name : {"Day.lgd", "Day.night.lgd"}) {
+    const std::string path = dir + name;
+    ASSERT_EQ(0, p->GetColorScheme()->Save(TStringImpl(path.c_str()), true)) << path;
+  }
+  tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> names;
+  p->GetColorSchemes(names);
+  std::vector<std::string> listed;
+  for (int i = 0; i < names.Count(); ++i) listed.push_back(Utf8(*names.GetAt(i)));
+  // The built-in scheme and the two files.
+  ASSERT_EQ(3u, listed.size());
+  for (const char* name : {"Day.lgd", "Day.night.lgd"}) {
+    const std::string path = dir + name;
+    EXPECT_TRUE(p->SetColorScheme(TStringImpl(path.c_str()))) << name;
+    TStringImpl title;
+    p->GetColorSchemeName(title);
+    EXPECT_EQ("Day", Utf8(title)) << name;
+  }
+  // A scheme that cannot be loaded is reported.
+  EXPECT_FALSE(p->SetColorScheme(TStringImpl((dir + "Missing.lgd").c_str())));
+  EXPECT_FALSE(p->SetColorScheme(TStringImpl((dir + "placeholder").c_str())));
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// An icon that counts its live copies.
+class CountedIcon : public tq7Api::IIcon {
+ public:
+  explicit CountedIcon(uint32 id, int* live) : m_id(id), m_live(live) { ++*m_live; }
+  ~CountedIcon() override { --*m_live; }
+  uint32 GetId() const override { return m_id; }
+  tq7Api::IIcon* Clone() const override { return new CountedIcon(m_id, m_live); }
+
+ private:
+  uint32 m_id;
+  int* m_live;
+};
+
+TEST_F(MapPreferencesTest, CustomisationValuesAreCheckedAndKept) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  CMapServiceCustomization& c = s->Customization();
+  struct Limit {
+    int32 level, result;
+  };
+  for (const Limit& l : {Limit{95, 0}, Limit{0, 0}, Limit{96, -12}, Limit{-1, -12}}) {
+    EXPECT_EQ(l.result, c.SetMinZoomLevel(l.level)) << l.level;
+    EXPECT_EQ(l.result, c.SetMaxZoomLevel(l.level)) << l.level;
+  }
+  EXPECT_EQ(0, c.GetMinZoomLevel());
+  EXPECT_EQ(0, c.GetMaxZoomLevel());
+  EXPECT_EQ(0, c.SetRelativeFocusPoint(0.5f, 1.0f));
+  EXPECT_EQ(-12, c.SetRelativeFocusPoint(1.5f, 0.5f));
+  EXPECT_EQ(-12, c.SetRelativeFocusPoint(0.2f, -0.1f));
+  EXPECT_FLOAT_EQ(0.5f, c.GetRelativeFocusPointX());
+  EXPECT_FLOAT_EQ(1.0f, c.GetRelativeFocusPointY());
+  EXPECT_EQ(-1, c.GetFirstCustomIconStyle().value);
+  EXPECT_EQ(0xff000000u, c.GetFirstCustomIconStyle().colour);
+  c.SetSecondCustomIconStyle(3, 0xff0000ffu);
+  EXPECT_EQ(3, c.GetSecondCustomIconStyle().value);
+}
+
+TEST_F(MapPreferencesTest, CustomIconCopiesAreReleasedWhenReplacedAndWithTheService) {
+  int live = 0;
+  {
+    CountedIcon a(1, &live), b(2, &live);
+    CMapService* s = Make();
+    ASSERT_NE(nullptr, s);
+    tq7Api::IIcon* first = s->Customization().SetFirstCustomIcon(a);
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(static_cast<tq7Api::IIcon*>(&a), first);
+    EXPECT_EQ(3, live);
+    s->Customization().SetFirstCustomIcon(b);
+    EXPECT_EQ(2u, s->Customization().GetFirstCustomIcon()->GetId());
+    EXPECT_EQ(3, live);  // the first copy went
+    s->Customization().SetSecondCustomIcon(a);
+    EXPECT_EQ(4, live);
+    s->Release();
+    EXPECT_EQ(2, live);
+  }
+  EXPECT_EQ(0, live);
+}
+
+TEST_F(MapPreferencesTest, TurnIconsTakeTheSetColoursReversedOrTheDayAndNightOnes) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  CMapServiceCustomization& c = s->Customization();
+  uint32 colours[4];
+  auto Text = [&colours] {
+    char t[64];
+    snprintf(t, sizeof t, "%08x %08x %08x %08x", colours[0], colours[1], colours[2], colours[3]);
+    return std::string(t);
+  };
+  c.GetTurnIconColorsInUse(colours);
+  EXPECT_EQ("ffafafaf ffafafaf ffffffff ff000000", Text());
+  s->GetPreferences()->SetNightColors(true, 0);
+  c.GetTurnIconColorsInUse(colours);
+  EXPECT_EQ("ff7d7d7d ff7d7d7d ff000000 ffffffff", Text());
+  // The guidance pictures read the current service's.
+  EXPECT_TRUE(CurrentMapServiceStyle().night);
+  EXPECT_FALSE(CurrentMapServiceStyle().hasJunctionColours);
+  c.SetTurnIconColors(0xff000001u, 0xff000002u, 0xff000003u, 0xff000004u);
+  c.GetTurnIconColorsInUse(colours);
+  EXPECT_EQ("ff000004 ff000003 ff000002 ff000001", Text());
+  EXPECT_TRUE(CurrentMapServiceStyle().hasJunctionColours);
+  EXPECT_EQ(0xff000004u, CurrentMapServiceStyle().junctionColours[0]);
+  EXPECT_EQ(0xff000001u, CurrentMapServiceStyle().junctionColours[3]);
+  s->GetPreferences()->SetNightColors(false, 2000);
+  EXPECT_FALSE(CurrentMapServiceStyle().night);
+  EXPECT_TRUE(s->GetPreferences()->GetNightColors() == false);
+}
+
+TEST_F(MapPreferencesTest, TheScaleBarTextGoesWithTheViewState) {
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  s->Customization().SetScaleBarText(14, 2);
+  EXPECT_TRUE(s->Customization().IsScaleBarTextSet());
+  EXPECT_EQ(14, s->Customization().GetScaleBarFont());
+  EXPECT_EQ(2, s->Customization().GetScaleBarTextAlign());
+  s->DetachRenderingArea();
+  EXPECT_FALSE(s->Customization().IsScaleBarTextSet());
+}
+
+}  // namespace
+}  // namespace jsr_test

@@ -1,0 +1,210 @@
+// A computed route in the engine's own frame: the engine started with the
+// product's GL renderer on an 800 x 480 Mesa context over the written
+// Andorra map, a route of two landmarks computed through the navigation
+// service, shown by a map service made through the client; the scene's
+// route pass draws it on the GL side's route canvas. The pixels are read
+// back at the middles of the route's links and beside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/Graphics/ScreenOverlays.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Graphics/gl_picture.h"
+#include "Graphics/graphics_fixture.h"
+#include "Graphics/real_icons.h"
+#include "Platform/Periphery/EngineServices.h"
+#include "Graphics/test_fonts.h"
+#include "routing_service_host.h"
+#include "testing/egl_headless.h"
+
+namespace jsr_test {
+namespace {
+
+const int kWidth = 800, kHeight = 480;
+// The route's fill (red in the lowest byte) and border.
+const uint32 kFill = 0xFF2020E0u, kBorder = 0xFF101060u;
+
+bool Near(uint32 a, uint32 b, int tolerance) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(int((a >> (8 * k)) & 0xFF) - int((b >> (8 * k)) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+class RouteFrameTest : public RoutingServiceHost {
+ protected:
+  void SetUp() override {
+    gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    context.reset(new testing_graphics::HeadlessContext(gl.get(), kWidth, kHeight));
+    manager.SetGLContext(context.get());
+    rendererMaker = &CEngineRendererGL::Make;
+    RoutingServiceHost::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    MakeResourceFiles();
+  }
+  // The GL side named and the fonts in the resource roots before the
+  // engine starts.
+  void BeforeEngine() override {
+    RoutingServiceHost::BeforeEngine();
+    CEngineRendererGL::NameAsEngineRenderer();
+    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
+  }
+  void TearDown() override {
+    routes.Clear();
+    RoutingServiceHost::TearDown();
+    manager.SetGLContext(nullptr);
+    context.reset();
+    gl.reset();
+  }
+  // Ticks a few frames and reads the pixels back.
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene().SetRedrawFlags(3);
+      Tick(50);
+    }
+    pixels = gl->readPixels();
+  }
+  uint32 Pixel(int x, int y) const { return testing_graphics::PixelAt(pixels, kWidth, kHeight, x, y); }
+  vec2i OnScreen(CMapService* s, double x, double y) {
+    vec2i out(-1, -1);
+    s->WorldToScreen(out, tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0));
+    return out;
+  }
+
+  std::unique_ptr<testing_support::HeadlessGL> gl;
+  std::unique_ptr<testing_graphics::HeadlessContext> context;
+  std::vector<uint8_t> pixels;
+  tq7ApiImpl::CRouteListImpl routes;
+};
+
+TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5350, 42.5100));
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 0));
+  Complete(progress);
+  ASSERT_EQ(0, progress.Calls().back().a);
+  ASSERT_GE(routes.GetCount(), 1u);
+  const uint32 id = routes.GetRoute(0)->GetRouteId();
+
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  tq7ApiImpl::CRoutesCollection shown;
+  service->SetRoutesCollection(&shown);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  // The route's middle under the centre of the surface at street level.
+  const tq7ApiImpl::TCoordinates middle(42.5082, 1.5284, 2500);
+  service->SetCenterEx(middle, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  ASSERT_TRUE(scene().ShowsMapLayers());
+  Frames(4);
+  const std::vector<uint8_t> without = pixels;
+  testing_graphics::DumpFramebuffer(*gl, "andorra_route_frame_before.png");
+
+  shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+  Frames(6);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_route_frame.png");
+
+  // The route's fill at the middles of its links in view; before the
+  // route was shown none of them had it.
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, engine);
+  int checked = 0, filled = 0, filledBefore = 0;
+  for (int32 k = 0; k < engine->GetPathLinkSize(); ++k) {
+    const vec2d m = LinkMiddle(*drawing, k);
+    if (m.x < 0) continue;
+    const vec2i s = OnScreen(service, m.x, m.y);
+    if (s.x < 4 || s.y < 4 || s.x >= kWidth - 4 || s.y >= kHeight - 4) continue;
+    ++checked;
+    filled += Near(Pixel(s.x, s.y), kFill, 12);
+    filledBefore += Near(testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y), kFill, 12);
+  }
+  EXPECT_GE(checked, 5);
+  EXPECT_GE(filled, checked * 8 / 10) << filled << " of " << checked;
+  EXPECT_EQ(0, filledBefore);
+  // The route's colour only near the route: the frame's corners stay free.
+  int fillPixels = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) fillPixels += Near(Pixel(x, y), kFill, 12);
+  EXPECT_GT(fillPixels, 200);
+  EXPECT_LT(fillPixels, kWidth * kHeight / 5);
+
+  service->StopRendering();
+  server->SetCurrentMapService(nullptr);
+  shown.Clear();
+  service->Release();
+}
+
+// The speed sign a caller shows through the map service, drawn by the
+// engine's screen overlays in the frame at the sign's place, and gone
+// again once hidden.
+TEST_F(RouteFrameTest, TheSpeedSignShownThroughTheServiceIsDrawnAtItsPlaceInTheEnginesFrame) {
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  // The sign's two icons from an icon file of known pictures, for this test only.
+  tq7Api::IEngineServices* hostServices = TQ7GetEngineServices();
+  auto icons = std::make_unique<testing_graphics::RealIcons>(
+      std::vector<uint32>{CVisualAlarm::kPlateIcon, CVisualAlarm::kSignIcon});
+  ASSERT_TRUE(icons->ok);
+  CScreenOverlays overlays(&scene(), &static_cast<CEngineRendererGL*>(engine->GetRenderer())->GL(), 0);
+  scene().SetScreenOverlays(&overlays);
+  Frames(20);
+  Frames(2);
+  const std::vector<uint8_t> without = pixels;
+
+  tq7Api::TScreenRect rect;
+  rect.x = 40;
+  rect.y = 300;
+  rect.width = 100;
+  rect.height = 100;
+  const uint32 plate = 0xFF3030E0u;
+  ASSERT_EQ(0, service->ShowSpeedAlarmInRect(rect, 50, int32(plate)));
+  Frames(2);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_speed_sign.png");
+  // The sign covers the corner at its place; the frame elsewhere stays.
+  int changedInside = 0, changedOutside = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const bool changed = Pixel(x, y) != testing_graphics::PixelAt(without, kWidth, kHeight, x, y);
+      const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y && y < rect.y + rect.height;
+      (inside ? changedInside : changedOutside) += changed;
+    }
+  EXPECT_GT(changedInside, 1000);
+  EXPECT_EQ(0, changedOutside);
+  EXPECT_TRUE(Near(plate, Pixel(rect.x + 1, rect.y + 1), 12)) << std::hex << Pixel(rect.x + 1, rect.y + 1);
+
+  service->HideSpeedAlarm();
+  Frames(2);
+  EXPECT_EQ(without, pixels);
+
+  scene().SetScreenOverlays(nullptr);
+  service->StopRendering();
+  server->SetCurrentMapService(nullptr);
+  service->Release();
+  icons.reset();
+  TQ7SetEngineServices(hostServices);
+}
+
+}  // namespace
+}  // namespace jsr_test

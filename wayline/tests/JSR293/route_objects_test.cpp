@@ -1,0 +1,230 @@
+// The route handles and the routes collection over a route the real
+// navigation service calculated on the written Andorra map: values read
+// through the interface against the routing result, the references that
+// keep a route alive, and the collection a map view shows.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "support/route_fakes.h"
+
+#include "routing_service_host.h"
+
+namespace jsr_test {
+namespace {
+
+using tq7ApiImpl::CRouteImpl;
+using tq7ApiImpl::CRouteListImpl;
+using tq7ApiImpl::CRoutesCollection;
+using wayline_test::ProgressRecorder;
+
+class RouteObjectsTest : public RoutingServiceHost {
+ protected:
+  // Calculates the Andorra route into the list; its routes are by cost.
+  void Calculate(CRouteListImpl& routes) {
+    ProgressRecorder progress;
+    CLandmarkListImpl landmarks;
+    landmarks.Append(At(1.5218, 42.5063));
+    landmarks.Append(At(1.5805, 42.5343));
+    ASSERT_EQ(0, navigation().CalculateRoute(routes, landmarks, preferences, &progress, 1));
+    Complete(progress);
+    ASSERT_GE(routes.GetCount(), 1u);
+  }
+  bool Known(uint32 id) { return navigation().GetRouteInstances()->Find(id) != nullptr; }
+};
+
+TEST_F(RouteObjectsTest, ARouteAnswersTheRoutingResultsTotalsAndItsLinkScans) {
+  CNavigationService& nav = navigation();
+  CRouteListImpl routes;
+  Calculate(routes);
+  ASSERT_FALSE(HasFatalFailure());
+  const tq7Api::IRoute& route = *routes.GetRoute(0);
+  const uint32 id = routes.GetRoute(0)->GetRouteId();
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
+  CPathSegmentArray& segments = engine->GetPathSegmentArray();
+  ASSERT_GT(segments.size(), 1u);
+  EXPECT_EQ(int32(segments[segments.size() - 1].m_nCumulateDist), route.GetLength());
+  EXPECT_EQ(int32(segments[segments.size() - 1].m_nCumulateTime), route.GetDuration());
+  EXPECT_GT(route.GetLength(), 3000);
+
+  // The box holds both waypoints; the name is the routing engine's summary
+  // text; the preferences are the request's.
+  tq7ApiImpl::TRectangleGeographicArea box;
+  route.GetBoundingBox(box);
+  for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
+    const tq7ApiImpl::TCoordinates at(p.second, p.first);
+    EXPECT_TRUE(box.Contains(at)) << p.first << " " << p.second;
+  }
+  tq7ApiImpl::TCoordinates corner;
+  box.GetTopLeft(corner);
+  EXPECT_GT(corner.GetLatitude(), 42.53);
+  EXPECT_LT(corner.GetLatitude(), 42.60);
+  tq7ApiImpl::TStringImpl name;
+  route.GetName(name);
+  tq7PWString summary;
+  nav.GetRouteSummaryText(summary, id);
+  EXPECT_GT(name.GetLength(), 0);
+  EXPECT_EQ(0, name.Compare(tq7ApiImpl::TStringImpl(summary.GetString())));
+  EXPECT_EQ(preferences.GetCarType(), route.GetCarType());
+  EXPECT_EQ(1, route.GetCarType());
+  EXPECT_EQ(preferences.GetDrivingMode(), route.GetDrivingMode());
+  EXPECT_FALSE(route.GetUseTraffic());
+
+  // The written roads have no ferry; a link made a ferry (road class 9 or
+  // 10 in the low bits, whatever the high ones) or flagged is found.
+  CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 k = 0; k < links.size(); ++k) links[k].m_nLinkFlags &= uint16(~0x1000);
+  EXPECT_FALSE(route.ContainsFerry());
+  EXPECT_FALSE(route.HasFlaggedLinks());
+  EXPECT_FALSE(route.ContainsFlaggedLinks());
+  TLinkPathData& middle = links[links.size() / 2];
+  const uint8 type = middle.m_nLinkType;
+  struct {
+    uint8 type;
+    bool ferry;
+  } kinds[] = {{9, true}, {10, true}, {0x19, true}, {11, false}, {8, false}};
+  for (const auto& k : kinds) {
+    middle.m_nLinkType = k.type;
+    EXPECT_EQ(k.ferry, route.ContainsFerry()) << int(k.type);
+  }
+  middle.m_nLinkType = type;
+  links[links.size() - 1].m_nLinkFlags |= 0x1000;
+  EXPECT_TRUE(route.HasFlaggedLinks());
+  EXPECT_TRUE(route.ContainsFlaggedLinks());
+
+  // A handle without service or route answers neutral values.
+  const CRouteImpl none, noId(&nav, CRouteImpl::kNoRoute);
+  for (const CRouteImpl* r : {&none, &noId}) {
+    EXPECT_EQ(0, r->GetLength());
+    EXPECT_EQ(0, r->GetDuration());
+    EXPECT_FALSE(r->HasFlaggedLinks());
+    EXPECT_FALSE(r->ContainsFerry());
+    EXPECT_FALSE(r->IsEqual(route));
+    EXPECT_EQ(0, r->GetCarType());
+    tq7ApiImpl::TRectangleGeographicArea untouched(1, 2, 3, 4);
+    r->GetBoundingBox(untouched);
+    EXPECT_TRUE(untouched.IsEqual(tq7ApiImpl::TRectangleGeographicArea(1, 2, 3, 4)));
+  }
+}
+
+TEST_F(RouteObjectsTest, HandlesOfOneRouteAreEqualAndTheLastOneGoingDeletesIt) {
+  CNavigationService& nav = navigation();
+  auto routes = std::make_unique<CRouteListImpl>();
+  Calculate(*routes);
+  ASSERT_FALSE(HasFatalFailure());
+  const uint32 id = routes->GetRoute(0)->GetRouteId();
+  auto kept = std::make_unique<CRouteImpl>(*routes->GetRoute(0));
+  CRouteImpl second(&nav, id);
+  EXPECT_TRUE(kept->IsEqual(static_cast<const tq7Api::IRoute&>(second)));
+  EXPECT_TRUE(static_cast<const tq7Api::IRoute&>(second).IsEqual(*routes->GetRoute(0)));
+  if (routes->GetCount() > 1) {
+    EXPECT_FALSE(kept->IsEqual(*routes->GetRoute(1)));
+  }
+
+  // The bubble travels with the handle.
+  kept->SetBubbleValue(7);
+  kept->SetBubbleAnchor(152180, 4250630);
+  CRouteImpl copy;
+  copy.Assign(*kept);
+  int32 x = 0, y = 0;
+  copy.GetBubbleAnchor(x, y);
+  EXPECT_EQ(7, copy.GetBubbleValue());
+  EXPECT_EQ(152180, x);
+  EXPECT_EQ(4250630, y);
+  EXPECT_EQ(CRouteImpl::kNoBubble, second.GetBubbleValue());
+  copy = CRouteImpl();
+  EXPECT_EQ(CRouteImpl::kNoBubble, copy.GetBubbleValue());
+
+  routes.reset();
+  second = CRouteImpl();
+  ASSERT_TRUE(Known(id)) << "one handle left";
+  EXPECT_GT(kept->GetLength(), 3000);
+  // Assigned its own route through the interface while holding the last
+  // reference, the handle keeps the route.
+  kept->Assign(static_cast<const tq7Api::IRoute&>(*kept));
+  ASSERT_TRUE(Known(id));
+  CRouteImpl& same = *kept;
+  *kept = same;
+  ASSERT_TRUE(Known(id));
+  kept.reset();
+  EXPECT_FALSE(Known(id));
+  EXPECT_EQ(0u, Instances());
+}
+
+TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
+  CNavigationService& nav = navigation();
+  CRouteListImpl routes;
+  Calculate(routes);
+  ASSERT_FALSE(HasFatalFailure());
+  const CRouteImpl& route = *routes.GetRoute(0);
+  const uint32 id = route.GetRouteId();
+  auto shown = std::make_unique<CRoutesCollection>();
+  tq7ApiImpl::TStringImpl label(u"Main");
+  ASSERT_EQ(0, shown->AddRoute(route, 0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 2, 5, &label, 1, 2, 3));
+  EXPECT_EQ(-5, shown->AddRoute(CRouteImpl(&nav, id), 9, 9, 9, 1, 1, nullptr, 9, 9, 9)) << "already shown";
+  EXPECT_EQ(-5, shown->Add(route));
+  ASSERT_EQ(1, shown->GetCount());
+  const tq7ApiImpl::TRouteDisplay* d = shown->GetDisplay(0);
+  EXPECT_EQ(0xFF0000FFu, d->Color1);
+  EXPECT_EQ(0x0000FFFFu, d->Color3);
+  EXPECT_EQ(2, d->DisplayMode);
+  EXPECT_EQ(5, shown->GetLabelValue(0));
+  EXPECT_EQ(0, label.Compare(d->Label));
+  EXPECT_EQ(3u, d->LabelColor3);
+
+  // Two more handles (another route when the request found one, else
+  // handles with no route): Add gives them label -1 and zero colours.
+  const CRouteImpl other = routes.GetCount() > 1 ? *routes.GetRoute(1) : CRouteImpl(&nav, id + 1000);
+  const CRouteImpl third(&nav, id + 2000);
+  ASSERT_EQ(0, shown->Add(other));
+  ASSERT_EQ(0, shown->Add(third));
+  ASSERT_EQ(3, shown->GetCount());
+  EXPECT_EQ(-1, shown->GetLabelValue(1));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(0, shown->GetDisplayValue(1, k)) << k;
+  EXPECT_EQ(0, shown->GetDisplay(1)->Label.GetLength());
+
+  // Update in place, then brought to the front (last): the others keep
+  // their order; an unknown route is -11.
+  ASSERT_EQ(0, shown->UpdateRoute(route, false, 4, 4, 4, 0, 8, nullptr, 0, 0, 0));
+  EXPECT_TRUE(shown->Route(0)->IsEqual(route));
+  EXPECT_EQ(8, shown->GetLabelValue(0));
+  EXPECT_EQ(0, shown->GetDisplay(0)->Label.GetLength());
+  ASSERT_EQ(0, shown->UpdateRoute(route, true, 6, 6, 6, 1, 9, &label, 0, 0, 0));
+  EXPECT_TRUE(shown->Route(0)->IsEqual(other));
+  EXPECT_TRUE(shown->Route(1)->IsEqual(third));
+  EXPECT_TRUE(shown->Route(2)->IsEqual(route));
+  EXPECT_EQ(9, shown->GetLabelValue(2));
+  EXPECT_EQ(-1, shown->GetLabelValue(0));
+  EXPECT_EQ(6, shown->GetDisplayValue(2, 0));
+  EXPECT_EQ(-11, shown->UpdateRoute(CRouteImpl(&nav, id + 3000), true, 0, 0, 0, 0, 0, nullptr, 0, 0, 0));
+
+  // Out of range: reported and refused; nothing removed.
+  for (int32 index : {-1, 3}) {
+    const size_t mark = log().lines.size();
+    EXPECT_EQ(-11, shown->RemoveRoute(index)) << index;
+    EXPECT_EQ(1, LogSince(mark, "0 <= index && index < m_Routes.GetCount()")) << index;
+    const size_t labelMark = log().lines.size();
+    EXPECT_EQ(-1, shown->GetLabelValue(index));
+    EXPECT_EQ(1, LogSince(labelMark, "display != NULL")) << index;
+    EXPECT_EQ(nullptr, shown->GetRoute(index));
+    EXPECT_EQ(0, shown->GetDisplayValue(index, 0));
+  }
+  ASSERT_EQ(3, shown->GetCount());
+  EXPECT_EQ(-11, shown->RemoveRoute(CRouteImpl(&nav, id + 3000)));
+  ASSERT_EQ(0, shown->RemoveRoute(third));
+  ASSERT_EQ(2, shown->GetCount());
+  EXPECT_TRUE(shown->Route(1)->IsEqual(route));
+  EXPECT_EQ(9, shown->GetLabelValue(1)) << "the records follow their routes";
+
+  // The collection's handles keep the route alive after the request's
+  // list let go of it.
+  routes.Clear();
+  ASSERT_TRUE(Known(id));
+  EXPECT_EQ(0, shown->RemoveRoute(1));
+  EXPECT_FALSE(Known(id));
+}
+
+}  // namespace
+}  // namespace jsr_test

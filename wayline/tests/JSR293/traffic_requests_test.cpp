@@ -1,0 +1,462 @@
+// The traffic manager's requests on the real engine with the Andorra map
+// and the scripted loopback server: the tiles the map shows go out once in
+// one batch, the routing data around a point is asked in full with its
+// squares and countries, the server's validity postpones the next routing
+// refresh, and the routing areas and details addresses.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/MapOverlay/Traffic/TrafficTile.h"
+#include "Engine/MapRes/MapFormat.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "traffic_service_host.h"
+#include "support/online_server.h"
+#include "support/traffic_writer.h"
+
+namespace jsr_test {
+namespace {
+
+using wayline_test::OnlineServer;
+using wayline_test::ServerRequest;
+
+// The fixed part of a tiles request: flags, map, ranges and the entries'
+// count and first key.
+struct TilesRequest {
+  uint16 flags = 0;
+  uint32 mapId = 0, fileNumber = 0;
+  recti range;
+  uint32 count = 0;
+  uint32 firstKey = 0;
+  std::string rest;  // the bytes after the count (entries, countries, grid rectangle)
+};
+
+std::string Narrow(const tq7PWString& w) {
+  std::string s;
+  for (uint32 i = 0; i < w.GetLength(); ++i) s += char(w.GetString()[i]);
+  return s;
+}
+
+uint32 Le32(const std::string& s, size_t at) {
+  return uint32(uint8(s[at])) | uint32(uint8(s[at + 1])) << 8 | uint32(uint8(s[at + 2])) << 16 |
+         uint32(uint8(s[at + 3])) << 24;
+}
+
+bool ParseTilesRequest(const std::string& body, TilesRequest& out) {
+  if (body.size() < 20) return false;
+  out.flags = uint16(uint8(body[6]) | uint8(body[7]) << 8);
+  out.mapId = Le32(body, 8);
+  out.fileNumber = Le32(body, 12);
+  size_t at = 16;
+  if (out.flags & 0x08) {
+    if (body.size() < at + 20) return false;
+    out.range = recti(int32(Le32(body, at)), int32(Le32(body, at + 4)), int32(Le32(body, at + 8)),
+                      int32(Le32(body, at + 12)));
+    at += 16;
+  }
+  out.count = Le32(body, at);
+  at += 4;
+  if (out.count && body.size() >= at + 4) out.firstKey = Le32(body, at);
+  out.rest = body.substr(at);
+  return true;
+}
+
+class TrafficRequestsTest : public TrafficServiceHost<AndorraHost> {
+ protected:
+  // Traffic on with its texts arrived; the server's requests cleared.
+  CTrafficManager* TrafficOn() {
+    Connect();
+    if (HasFatalFailure()) return nullptr;
+    ScriptEnglishTexts({{401, "Closed"}});
+    scene().GetMultiMapMgr().SetTraffic(true);
+    CTrafficManager* traffic = map->GetTrafficManager();
+    EXPECT_NE(nullptr, traffic);
+    if (!traffic) return nullptr;
+    EXPECT_TRUE(TickUntil([&] { return traffic->GetTranslations()->GetPendingLanguage().language == 0; }, 5000));
+    online->Clear();
+    return traffic;
+  }
+  // The detailed traffic tile under a point (map units) and its key.
+  COverlayTrafficTile* TileAt(CTrafficManager* traffic, const vec2i& p, uint32& key) {
+    const TQuadtreeDefinition& d = *traffic->GetDefinition();
+    const int32 x = (p.x - d.m_OriginX) / d.m_TileWidth, y = (p.y - d.m_OriginY) / d.m_TileHeight;
+    key = d.GetTileId(x, y, d.m_MaxLevel);
+    COverlayQuadtreeTilePtr tile = traffic->GetTile(traffic->GetDefinition(), x, y, d.m_MaxLevel);
+    held.push_back(tile);
+    return tile ? AsTrafficTile(tile.get()) : nullptr;
+  }
+  std::vector<ServerRequest> TrafficRequests() {
+    std::vector<ServerRequest> out;
+    for (const ServerRequest& r : online->Requests())
+      if (r.path.find("/rawtraffic") != std::string::npos) out.push_back(r);
+    return out;
+  }
+
+  static constexpr int32 kCentreX = 152180, kCentreY = 4250630;  // Andorra la Vella
+  std::vector<COverlayQuadtreeTilePtr> held;
+};
+
+TEST_F(TrafficRequestsTest, TheMapsMissingTilesGoOutOnceInOneBatchWithoutCountries) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  uint32 keyA = 0, keyB = 0;
+  COverlayTrafficTile* a = TileAt(traffic, vec2i(kCentreX, kCentreY), keyA);
+  COverlayTrafficTile* b = TileAt(traffic, vec2i(kCentreX + traffic->GetDefinition()->m_TileWidth, kCentreY), keyB);
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+  ASSERT_NE(keyA, keyB);
+  ASSERT_NE(nullptr, map->LookupTile(keyA));
+  ASSERT_NE(nullptr, map->LookupTile(keyB));
+
+  // The first reply fails: the keys it did not deliver are released.
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + OnlineServer::Reply(500) + "]"));
+
+  // Without records both tiles stay unloaded and are listed as missing.
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, b));
+  ASSERT_EQ(2u, traffic->GetMissingTiles().size());
+  // One batch, then nothing more while the reply is awaited, however often
+  // the tiles are read.
+  traffic->RequestMissingData();
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+  traffic->RequestMissingData();
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
+  std::vector<ServerRequest> sent = TrafficRequests();
+  ASSERT_EQ(1u, sent.size());
+  TilesRequest request;
+  ASSERT_TRUE(ParseTilesRequest(sent[0].body, request));
+  EXPECT_EQ(0x11, request.flags);  // tiles, no ranges, no countries (detailed tiles only)
+  EXPECT_EQ(kMapId, request.mapId);
+  EXPECT_EQ(traffic->GetMapFileNumber(), request.fileNumber);
+  EXPECT_EQ(2u, request.count);
+  EXPECT_EQ(std::min(keyA, keyB), request.firstKey);
+  // The timer applies the failure: the keys leave the set.
+  Ticks(30);
+  EXPECT_TRUE(traffic->GetMissingTiles().empty());
+
+  // The next reading asks for both again; this reply has A's record.
+  online->Clear();
+  // (a point event: its icon needs no road of the map)
+  const std::string payload = traffic_test::EventsSection({{600, 0x10, 5, 401, 0, 0, {}}});
+  ASSERT_TRUE(online->Script(
+      "/tr/rawtraffic",
+      "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {{keyA, 0x05, payload}})) + "]"));
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, a));
+  EXPECT_FALSE(traffic->LoadTileData(items, icons, b));
+  traffic->RequestMissingData();
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
+  sent = TrafficRequests();
+  ASSERT_EQ(1u, sent.size());
+  ASSERT_TRUE(ParseTilesRequest(sent[0].body, request));
+  EXPECT_EQ(2u, request.count);
+  Ticks(30);
+  EXPECT_TRUE(traffic->GetMissingTiles().empty());
+  // A is shown with its record's expiry and events value.
+  EXPECT_TRUE(traffic->LoadTileData(items, icons, a));
+  ASSERT_EQ(1u, icons.size());
+  EXPECT_EQ(0u, items.size());
+  EXPECT_EQ(0x51u, a->m_EventsValue);
+  EXPECT_EQ(0u, a->m_FlowsValue);
+  EXPECT_NE(0, a->m_ExpirationTime.GetValue());
+}
+
+TEST_F(TrafficRequestsTest, AFullRoutingDownloadAsksTheSquaresAroundThePointWithTheCountries) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  ASSERT_TRUE(online->Script("/tr/rawtraffic",
+                             "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {})) + "]"));
+  const vec2i point(kCentreX, kCentreY);
+  const size_t mark = Mark();
+  ASSERT_TRUE(traffic->DownloadRoutingData(point, true));
+  EXPECT_NE(0u, traffic->GetPendingRoutingRequest());
+  EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
+  // Route calculation waits for it.
+  EXPECT_EQ(0, traffic->WaitForDownload(5000));
+  std::vector<ServerRequest> sent = TrafficRequests();
+  ASSERT_EQ(1u, sent.size());
+  TilesRequest request;
+  ASSERT_TRUE(ParseTilesRequest(sent[0].body, request));
+  EXPECT_EQ(0x01 | 0x08 | 0x10 | 0x20 | 0x40, request.flags);
+  EXPECT_EQ(0u, request.count);  // the store holds nothing: the server sends the areas whole
+  recti range, square;
+  traffic->GetRoutingArea(range, point, false, &square);
+  EXPECT_EQ(range.left, request.range.left);
+  EXPECT_EQ(range.top, request.range.top);
+  EXPECT_EQ(range.right, request.range.right);
+  EXPECT_EQ(range.bottom, request.range.bottom);
+  EXPECT_LT(range.left, range.right);
+  // 40 km around the point: about 72000 map units north-south each way.
+  EXPECT_NEAR(double(square.bottom - square.top), 2 * 40000 * 100000.0 / 111132.944, 2.0);
+  // Then the countries (count, bytes) and the wide square's range.
+  const tq7std::vector<uint8>& countries = traffic->GetCountries();
+  ASSERT_FALSE(countries.empty());
+  ASSERT_EQ(1 + countries.size() + 16, request.rest.size());
+  EXPECT_EQ(countries.size(), size_t(uint8(request.rest[0])));
+  EXPECT_EQ(countries[0], uint8(request.rest[1]));
+  recti wide;
+  traffic->GetRoutingArea(wide, point, true, nullptr);
+  EXPECT_EQ(wide.left, int32(Le32(request.rest, 1 + countries.size())));
+  EXPECT_EQ(wide.bottom, int32(Le32(request.rest, 1 + countries.size() + 12)));
+  // The reply arrived: the timer has the navigation service check the
+  // traffic of all routes, the reply having succeeded.
+  ASSERT_TRUE(TickUntil([&] { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes") > 0; }, 5000));
+  EXPECT_EQ(1, CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 1"));
+}
+
+// The navigation service's answers about its routes (it has no such
+// operations yet): a route is ready, guidance takes traffic around the
+// centre, and the route crosses the given tiles.
+class RouteTraffic : public CTrafficManager::IRouteTraffic {
+ public:
+  bool HasReadyRoute(bool complete) override { return complete ? allReady : true; }
+  vec2i GetTrafficReferencePosition() override { return reference; }
+  bool CollectRouteTrafficTiles(CTrafficManager*, tq7std::vector<uint32>& out) override {
+    for (uint32 k : keys) out.push_back(k);
+    return true;
+  }
+  void OnTrafficTileChanged(CTrafficManager*, uint32 key) override { changed.push_back(key); }
+  bool allReady = true;
+  vec2i reference;
+  std::vector<uint32> keys, changed;
+};
+
+// The timer's refresh check downloads routing data around the guidance's
+// reference point: in full once the last full download is old and all
+// routes are ready, else only the tiles along the routes that are missing
+// or expired. A changed detailed tile is told to the navigation service.
+TEST_F(TrafficRequestsTest, TheTimersRefreshDownloadsAroundTheRoutesReferencePoint) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  RouteTraffic routes;
+  routes.reference = vec2i(kCentreX, kCentreY);
+  uint32 key = 0, next = 0;
+  ASSERT_NE(nullptr, TileAt(traffic, routes.reference, key));
+  ASSERT_NE(nullptr, TileAt(traffic, vec2i(kCentreX + traffic->GetDefinition()->m_TileWidth, kCentreY), next));
+  // The route crosses both; the full download stores the first one's record.
+  routes.keys = {key, next};
+  traffic->SetRouteTraffic(&routes);
+  const std::string payload = traffic_test::EventsSection({{600, 0x00, 5, 401, 50, 0, {{40, false}}}});
+  for (bool allReady : {true, false}) {
+    SCOPED_TRACE(allReady ? "full" : "along the routes");
+    routes.allReady = allReady;
+    online->Clear();
+    ASSERT_TRUE(online->Script(
+        "/tr/rawtraffic",
+        "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {{key, 0x05, payload}})) + "]"));
+    CTrafficManager::RequestRoutingDataNow(kMapId);
+    EXPECT_EQ(0, traffic->GetLastRoutingCheck().GetValue());
+    ASSERT_TRUE(TickUntil([&] { return !TrafficRequests().empty(); }, 5000));
+    ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
+    TilesRequest request;
+    ASSERT_TRUE(ParseTilesRequest(TrafficRequests()[0].body, request));
+    if (allReady) {
+      EXPECT_EQ(0x01 | 0x08 | 0x10 | 0x20 | 0x40, request.flags);
+      EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
+    } else {
+      // only the route's tile without a fresh record
+      EXPECT_EQ(0x11, request.flags);
+      EXPECT_EQ(1u, request.count);
+      EXPECT_EQ(next, request.firstKey);
+      EXPECT_EQ(0, traffic->GetLastFullRoutingDownload().GetValue());
+    }
+    Ticks(30);
+    EXPECT_TRUE(traffic->GetMissingTiles().empty());
+  }
+  EXPECT_FALSE(routes.changed.empty());
+  EXPECT_EQ(key, routes.changed.front());
+  traffic->SetRouteTraffic(nullptr);
+}
+
+// A shown tile past its expiry is asked for again with the values it holds
+// while the service is there; offline it is shown on until the expiry
+// tolerance (240 s) has passed, then read again.
+TEST_F(TrafficRequestsTest, ExpiredShownTilesAreRefreshedOnlineAndDroppedOfflineAfterTheTolerance) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  uint32 key = 0;
+  COverlayTrafficTile* tile = TileAt(traffic, vec2i(kCentreX, kCentreY), key);
+  ASSERT_NE(nullptr, tile);
+  tq7PTime now;
+  now.SetNowLocal();
+  auto show = [&](int64 agoSeconds) {
+    tile->m_Loaded = 1;
+    tile->m_EventsValue = 5;
+    tile->m_FlowsValue = 6;
+    tile->m_ExpirationTime.SetValue(now.GetValue() - agoSeconds * 1000000);
+  };
+  // online: an expired tile goes into the missing set with its values
+  show(10);
+  traffic->UpdateTile(held.back());
+  CTrafficManager::TMissingTiles missing = traffic->GetMissingTiles();
+  ASSERT_EQ(1u, missing.size());
+  EXPECT_EQ(key, missing.begin()->first);
+  EXPECT_EQ(5u, missing.begin()->second.events);
+  EXPECT_EQ(6u, missing.begin()->second.flows);
+  EXPECT_EQ(1, tile->m_Loaded);
+  // offline
+  engine->GetOffboard()->Disconnect();
+  ASSERT_TRUE(TickUntil([&] { return !engine->IsOffboardConnected(); }, 5000));
+  show(200);
+  traffic->UpdateTile(held.back());
+  EXPECT_EQ(1, tile->m_Loaded);
+  show(300);
+  traffic->UpdateTile(held.back());
+  EXPECT_EQ(0, tile->m_Loaded);
+}
+
+// The validity of the routing reply postpones the next routing refresh by
+// 5 to 55 s more than it, unless it is 60 s or more, or not below the
+// update interval.
+TEST_F(TrafficRequestsTest, TheServersValidityPostponesTheNextRoutingRefresh) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  srand48(7);
+  struct Case {
+    uint16 validity;
+    uint32 interval;
+    bool postponed;
+  } cases[] = {{30, 240, true}, {59, 240, true}, {60, 240, false}, {30, 30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.validity) + " s, interval " + std::to_string(c.interval));
+    online->Clear();
+    traffic->SetUpdateInterval(c.interval);
+    ASSERT_TRUE(online->Script(
+        "/tr/rawtraffic", "[" + OnlineServer::Reply(200, traffic_test::TilesReply(c.validity, {})) + "]"));
+    ASSERT_TRUE(traffic->DownloadRoutingData(vec2i(kCentreX, kCentreY), true));
+    tq7PTime asked;
+    asked.SetNowUTC();
+    ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+    Ticks(4);
+    tq7PTime answered;
+    answered.SetNowUTC();
+    // The reply is taken somewhere between the request and now (seconds on
+    // a loaded machine): the bounds hold from either end.
+    const int64 waited = (answered.GetValue() - asked.GetValue()) / 1000000;
+    const int64 ahead = (traffic->GetLastRoutingCheck().GetValue() - asked.GetValue()) / 1000000;
+    if (c.postponed) {
+      EXPECT_GE(ahead, int64(c.validity) + 5 - 1);
+      EXPECT_LE(ahead, waited + int64(c.validity) + 55 + 1);
+      EXPECT_EQ(traffic->GetLastRoutingCheck().GetValue(), traffic->GetLastFullRoutingDownload().GetValue());
+    } else {
+      EXPECT_LE(ahead, waited + 1);
+    }
+  }
+}
+
+// A failed routing reply is asked again 5 s later: both routing times are
+// reset, so the next refresh check downloads.
+TEST_F(TrafficRequestsTest, AFailedRoutingReplyIsRetriedAfterFiveSeconds) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + OnlineServer::Reply(500) + "]"));
+  ASSERT_TRUE(traffic->DownloadRoutingData(vec2i(kCentreX, kCentreY), true));
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetPendingRoutingRequest() == 0; }, 5000));
+  EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
+  Tick(4900);
+  EXPECT_NE(0, traffic->GetLastFullRoutingDownload().GetValue());
+  Tick(200);
+  Ticks(2);
+  EXPECT_EQ(0, traffic->GetLastFullRoutingDownload().GetValue());
+}
+
+TEST_F(TrafficRequestsTest, RoutingAreasAndDetailsAddresses) {
+  setenv("TZ", "UTC-2", 1);  // two hours ahead of UTC
+  tzset();
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  // The radius of the preferences is clamped.
+  traffic->SetRoutingRadius(1000);
+  EXPECT_EQ(5000, traffic->GetRoutingRadius());
+  traffic->SetRoutingRadius(400000);
+  EXPECT_EQ(300000, traffic->GetRoutingRadius());
+  traffic->SetRoutingRadius(5000);
+
+  // Group 0 around the centre: its tile is in both areas; a tile 15 km east
+  // only in the wide one.
+  traffic->SetRoutingArea(kCentreX, kCentreY, false);
+  const CTrafficManager::TRoutingArea area = traffic->GetRoutingAreaRanges(false);
+  recti range;
+  traffic->GetRoutingArea(range, vec2i(kCentreX, kCentreY), false, nullptr);
+  EXPECT_EQ(range.left, area.range[0].left);
+  EXPECT_EQ(range.bottom, area.range[0].bottom);
+  const uint32 depth = traffic->GetDefinition()->m_MaxLevel;
+  recti wide;
+  traffic->GetRoutingArea(wide, vec2i(kCentreX, kCentreY), true, nullptr);
+  EXPECT_EQ(wide.left >> (depth - 6), area.range[2].left);
+  EXPECT_EQ(((wide.right - 1) >> (depth - 6)) + 1, area.range[2].right);
+  uint32 centre = 0, east = 0;
+  ASSERT_NE(nullptr, TileAt(traffic, vec2i(kCentreX, kCentreY), centre));
+  ASSERT_NE(nullptr, TileAt(traffic, vec2i(kCentreX + 20000, kCentreY), east));
+  EXPECT_TRUE(traffic->IsTileInRoutingArea(centre, true, false));
+  EXPECT_TRUE(traffic->IsTileInRoutingArea(centre, false, false));
+  EXPECT_FALSE(traffic->IsTileInRoutingArea(east, true, false));
+  EXPECT_TRUE(traffic->IsTileInRoutingArea(east, false, false));
+  // Group 1 is apart.
+  EXPECT_FALSE(traffic->IsTileInRoutingArea(centre, true, true));
+
+  // The details addresses lie on the service's "/prevtraffic" address,
+  // which a request makes known.
+  ASSERT_TRUE(online->Script("/tr/rawtraffic", "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {})) + "]"));
+  ASSERT_TRUE(DownloadTiles(traffic, {centre}));
+  const std::string prev = traffic->GetDownloader().GetPrevTrafficUrl();
+  ASSERT_NE(std::string::npos, prev.find("/prevtraffic"));
+  TLanguageCode language;
+  language.language = 1, language.region = 2, language.script = 3, language.variant = 4;
+  traffic->SetInterfaceLanguage(language);
+  const std::string ids = "/?Map=" + std::to_string(kMapId) + "_" + std::to_string(traffic->GetMapFileNumber());
+  tq7PWString url;
+  traffic->FormatFullDetailsURL(url, 77);
+  EXPECT_EQ(prev + ids + "&Event=77&Lang=1_2_3_4&Flags=2&Tz=120&Metric=metric&Day=1", Narrow(url));
+  traffic->FormatDetailsURL(url, 77);
+  EXPECT_EQ(prev + ids + "&Event=77&Lang=1_2_3_4&Flags=2&Tz=120", Narrow(url));
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// Neighbouring entries whose values differ by 2^29 or more cannot be
+// written as differences (the whole batch would fail, and be made again
+// at every culling): such an entry goes with values 0, which asks the
+// server for the tile whole; the rest keep theirs.
+TEST(TrafficRequestValues, EntriesTooFarFromTheirNeighbourGoWithValuesZero) {
+  struct Case {
+    const char* name;
+    std::vector<CTrafficDownloader::TReqTileEntry> in, out;
+  } cases[] = {
+      {"near values stay", {{1, 5, 7}, {2, 9, 1}}, {{1, 5, 7}, {2, 9, 1}}},
+      {"a far second", {{1, 0, 0}, {2, 1u << 29, 3}, {3, 4, 4}}, {{1, 0, 0}, {2, 0, 0}, {3, 4, 4}}},
+      {"a far first", {{1, 0x7FFFFFFF, 0}, {2, 6, 6}}, {{1, 0, 0}, {2, 6, 6}}},
+      {"a far flows value", {{1, 1, 0}, {2, 1, 0xC0000000u}}, {{1, 1, 0}, {2, 0, 0}}},
+      {"a climb that 0 cannot follow",
+       {{1, (1u << 29) - 1, 0}, {2, (1u << 30) - 2, 0}, {3, 0, 0}},
+       {{1, (1u << 29) - 1, 0}, {2, 0, 0}, {3, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CTrafficDownloader::TReqTilesLits list;
+    for (const auto& e : c.in) list.push_back(e);
+    tq7PBinMem before;
+    const bool writable = CTrafficDownloader::WriteTilesRequest(before, 20, 1, list, nullptr, nullptr, true, nullptr, 0);
+    EXPECT_EQ(!writable, CTrafficManager::FitRequestValues(list));
+    ASSERT_EQ(c.out.size(), list.size());
+    for (uint32 i = 0; i < list.size(); ++i) {
+      EXPECT_EQ(c.out[i].nTileKey, list[i].nTileKey);
+      EXPECT_EQ(c.out[i].nEvtValue, list[i].nEvtValue) << i;
+      EXPECT_EQ(c.out[i].nFlowValue, list[i].nFlowValue) << i;
+    }
+    tq7PBinMem m;
+    EXPECT_TRUE(CTrafficDownloader::WriteTilesRequest(m, 20, 1, list, nullptr, nullptr, true, nullptr, 0));
+  }
+}
+
+}  // namespace
+}  // namespace jsr_test

@@ -1,0 +1,600 @@
+// Route calculation with the map's traffic manager bound through the
+// public routing interface: the Andorra map installed with its country,
+// traffic on, a route computed; then the user's roadblock on a stretch of it
+// through the real navigation service, or a closure or slow flow on it
+// stored from the loopback traffic service's tiles reply, and the next route
+// of the same request keeping off those links; the route delay of the first
+// route.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+#include <tuple>
+
+#include "Engine/MapOverlay/Traffic/RouteTraffic.h"
+#include "Engine/MapOverlay/Traffic/TrafficIcon.h"
+#include "Engine/MapOverlay/Traffic/TrafficItem.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/MapRes/Link.h"
+#include "Engine/MapRes/RoaTileData.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Engine/MapRes/MapFormat.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
+#include "routing_service_host.h"
+#include "traffic_service_host.h"
+
+namespace jsr_test {
+namespace {
+
+using tq7ApiImpl::CRouteListImpl;
+using wayline_test::ProgressRecorder;
+
+typedef std::set<std::tuple<int32, int32, bool>> TLinkSet;
+
+class TrafficRouteTest : public TrafficServiceHost<RoutingServiceHost> {
+ protected:
+  // The main route of a request between the two landmarks: its path links
+  // as {tile, link offset, against}; its instance id in *id.
+  TLinkSet Route(CPathLinkArray* copy = nullptr, uint32* id = nullptr) {
+    CNavigationService& nav = navigation();
+    ProgressRecorder progress;
+    CLandmarkListImpl landmarks;
+    landmarks.Append(At(1.5218, 42.5063));
+    landmarks.Append(At(1.5805, 42.5343));
+    // the list holds the route instances: kept for the delays asked later
+    lists.emplace_back(new CRouteListImpl());
+    CRouteListImpl* routes = lists.back().get();
+    std::set<std::tuple<int32, int32, bool>> out;
+    EXPECT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));
+    const uint32 mainId = nav.GetRouteInstances()->GetNewestId() - 2;
+    if (id) *id = mainId;
+    Complete(progress);
+    CRoutingEngine* e = nav.GetRouteInstanceData(mainId);
+    EXPECT_NE(nullptr, e);
+    if (!e || !e->IsRouteAvailable(false)) return out;
+    const CPathLinkArray& links = e->GetPathLinkArray();
+    if (copy) *copy = links;
+    for (uint32 i = 0; i < links.size(); ++i)
+      out.insert(std::make_tuple(links[i].m_nTileID, links[i].m_nLinkOffset,
+                                 (links[i].m_nLinkFlags & ePathLinkAgainst) != 0));
+    return out;
+  }
+
+  // A route calculated and shown (its drawing made): its drawing, null
+  // without one.
+  CRouteDrawingData* ShownRoute(CPathLinkArray& links, uint32& id) {
+    Route(&links, &id);
+    EXPECT_GT(links.size(), 12u);
+    uint32 ids[1] = {id};
+    EXPECT_TRUE(navigation().SyncRouteDrawings(ids, 1, false));
+    return links.size() > 12u ? navigation().GetRoute(id) : nullptr;
+  }
+
+  // Traffic on, with its texts arrived from the service (its address is the
+  // engine's online service address; no connection is opened, so routes stay
+  // on the installed map), and both routing area groups over the whole map;
+  // route calculation asked to use traffic.
+  CTrafficManager* TrafficOn() {
+    ScriptEnglishTexts({{401, "Closed"}});
+    scene().GetMultiMapMgr().SetTraffic(true);
+    CTrafficManager* traffic = map->GetTrafficManager();
+    EXPECT_NE(nullptr, traffic);
+    if (!traffic) return nullptr;
+    EXPECT_TRUE(traffic->IsActive());
+    EXPECT_TRUE(TickUntil([&] { return traffic->GetTranslations()->GetPendingLanguage().language == 0; }, 5000));
+    online->Clear();
+    const recti all(0, 0, 1 << 20, 1 << 20);
+    traffic->SetRoutingAreaRanges(true, all, all, all);
+    traffic->SetRoutingAreaRanges(false, all, all, all);
+    preferences.SetUseTraffic(1);
+    return traffic;
+  }
+
+  // The delay of route instance id over the whole map.
+  int32 Delay(CTrafficManager* traffic, uint32 id) {
+    CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+    EXPECT_NE(nullptr, e);
+    const int32 d = CTrafficRoutingData::GetRouteDelay(e, traffic, traffic, map, recti(0, 0, 1 << 20, 1 << 20),
+                                                       0xFFFFFFFFu);
+    traffic->ClearRoutingData();
+    return d;
+  }
+  void TearDown() override {
+    lists.clear();
+    TrafficServiceHost<RoutingServiceHost>::TearDown();
+  }
+
+  std::vector<std::unique_ptr<CRouteListImpl>> lists;
+};
+
+TEST_F(TrafficRouteTest, AStoredClosureOnTheRouteMakesTheNextRouteTakeAnotherWay) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 first = 0;
+  const TLinkSet before = Route(&links, &first);
+  ASSERT_GT(links.size(), 12u);
+  EXPECT_EQ(0, Delay(traffic, first)) << "no traffic stored yet";
+
+  const std::vector<uint32> stretch = Stretch(links, 2);
+  ASSERT_EQ(2u, stretch.size());
+  Serve(traffic, links, stretch, false, 0, 1);
+  // What route calculation asks: closed in the travel direction, with the
+  // closure's id and info; the other direction has no traffic.
+  for (uint32 i : stretch) {
+    const TLinkPathData& l = links[i];
+    const bool along = (l.m_nLinkFlags & ePathLinkAgainst) == 0;
+    uint32 event = 0, info = 0;
+    EXPECT_EQ(0, traffic->GetLinkTraffic(uint32(l.m_nLinkOffset), uint32(l.m_nTileID), along, event, 0xFFFFFFFFu,
+                                         true, &info))
+        << i;
+    EXPECT_LE(500u, event);
+    EXPECT_EQ(401u, TrafficEventCode(info));
+    EXPECT_EQ(8u, TrafficEventClass(info));
+    EXPECT_EQ(-1, traffic->GetTrafficSpeed(uint32(l.m_nLinkOffset), uint32(l.m_nTileID), !along, 0xFFFFFFFFu, true));
+  }
+  traffic->ClearRoutingData();
+  EXPECT_EQ(-1, Delay(traffic, first)) << "a closed route";
+
+  const TLinkSet after = Route();
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(before, after);
+  for (uint32 i : stretch) {
+    const TLinkPathData& l = links[i];
+    EXPECT_EQ(0u, after.count(std::make_tuple(l.m_nTileID, l.m_nLinkOffset, (l.m_nLinkFlags & ePathLinkAgainst) != 0)))
+        << i;
+  }
+  // Outside the routing area a link has no traffic, whatever is stored.
+  traffic->SetRoutingAreaRanges(true, recti(), recti(), recti());
+  const TLinkPathData& l = links[stretch[0]];
+  EXPECT_EQ(-1, traffic->GetTrafficSpeed(uint32(l.m_nLinkOffset), uint32(l.m_nTileID),
+                                         (l.m_nLinkFlags & ePathLinkAgainst) == 0, 0xFFFFFFFFu, true));
+}
+
+TEST_F(TrafficRouteTest, AStoredSlowFlowDelaysTheRouteAndTheNextRouteAvoidsIt) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 first = 0;
+  const TLinkSet before = Route(&links, &first);
+  ASSERT_GT(links.size(), 12u);
+  const std::vector<uint32> stretch = Stretch(links, 4);
+  ASSERT_EQ(4u, stretch.size());
+  Serve(traffic, links, stretch, true, 3, 3);
+
+  // The delay: per slowed link ((own - v) * length * 32) * 3.6 / (own * v)
+  // in 1/32 s, rounded, the sum in seconds.
+  int64 sum = 0;
+  for (uint32 i : stretch) {
+    const int32 own = links[i].m_nLinkSpeed;
+    if (own <= 3) continue;
+    sum += std::lround(float(int32((own - 3) * links[i].m_nLinkLength * 32)) * 3.6f / float(own * 3));
+  }
+  ASSERT_GT(sum, 32);
+  EXPECT_EQ(int32(sum >> 5), Delay(traffic, first));
+
+  const TLinkSet after = Route();
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(before, after);
+  uint32 kept = 0;
+  for (uint32 i : stretch) {
+    const TLinkPathData& l = links[i];
+    kept += uint32(after.count(std::make_tuple(l.m_nTileID, l.m_nLinkOffset, (l.m_nLinkFlags & ePathLinkAgainst) != 0)));
+  }
+  EXPECT_LT(kept, 4u) << "the detour is cheaper than 3 km/h";
+}
+
+TEST_F(TrafficRouteTest, AUserRoadblockOnTheRouteMakesTheNextRouteKeepOffIt) {
+  scene().GetMultiMapMgr().SetTraffic(true);
+  CTrafficManager* traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  // The installed map's country reaches the manager's store.
+  EXPECT_FALSE(traffic->GetCountries().empty());
+
+  CPathLinkArray links;
+  const TLinkSet before = Route(&links);
+  ASSERT_GT(links.size(), 12u);
+  // Block two links in the middle of the route, in its travel direction.
+  COpenLR_ClientTraffic* client = COpenLR_ClientTraffic::Create(map, nullptr);
+  ASSERT_NE(nullptr, client);
+  const uint32 lo = links.size() / 2, hi = lo + 2;
+  ASSERT_TRUE(navigation().GetUserRoadblocks().AddRoadblockRange(&links, client, lo, hi));
+  client->Release();
+  std::set<std::tuple<int32, int32, bool>> blocked;
+  for (uint32 i = lo + 1; i <= hi; ++i) {
+    const TLinkPathData& l = links[i];
+    const bool against = (l.m_nLinkFlags & ePathLinkAgainst) != 0;
+    blocked.insert(std::make_tuple(l.m_nTileID, l.m_nLinkOffset, against));
+    // What route calculation asks: blocked in the travel direction only.
+    EXPECT_EQ(1, traffic->IsBlocked(uint32(l.m_nLinkOffset), uint32(l.m_nTileID), !against)) << i;
+  }
+  ASSERT_FALSE(blocked.empty());
+  traffic->ClearRoutingData();
+
+  const auto after = Route();
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(before, after);
+  for (const auto& b : blocked) EXPECT_EQ(0u, after.count(b)) << std::get<0>(b) << "/" << std::get<1>(b);
+  navigation().GetUserRoadblocks().Clear();
+}
+
+
+// The roadblock is drawn in each traffic tile it crosses: one line per
+// blocked link along the map's road, in the route-line colour, and one
+// roadblock icon in the tile of its first link only; before the tile's
+// roads are read the tile says its roadblocks are incomplete.
+TEST_F(TrafficRouteTest, AUserRoadblockIsDrawnAlongItsLinksWithOneIcon) {
+  scene().GetMultiMapMgr().SetTraffic(true);
+  CTrafficManager* traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  Route(&links);
+  ASSERT_GT(links.size(), 12u);
+  // Four links ahead in the middle of the route, over at least two tiles
+  // when the route allows it.
+  uint32 lo = links.size() / 2;
+  for (uint32 i = 4; i + 4 < links.size(); ++i)
+    if (links[i].m_nTileID != links[i + 1].m_nTileID && links[i].m_nLinkOffset >= 0) {
+      lo = i - 2;
+      break;
+    }
+  const uint32 hi = lo + 4;
+  COpenLR_ClientTraffic* client = COpenLR_ClientTraffic::Create(map, nullptr);
+  ASSERT_NE(nullptr, client);
+  CUserRoadblocks& roadblocks = navigation().GetUserRoadblocks();
+  ASSERT_TRUE(roadblocks.AddRoadblockRange(&links, client, lo, hi));
+  client->Release();
+  std::set<uint32> tiles;
+  for (uint32 i = lo + 1; i <= hi; ++i) tiles.insert(uint32(links[i].m_nTileID));
+  const TQuadtreeDefinition& d = *traffic->GetDefinition();
+  size_t icons = 0, items = 0;
+  for (uint32 tileId : tiles) {
+    SCOPED_TRACE(tileId);
+    int32 x, y;
+    uint32 level;
+    d.DecodeTileId(tileId, x, y, level);
+    COverlayQuadtreeTilePtr tile = traffic->GetTile(traffic->GetDefinition(), x, y, level);
+    ASSERT_TRUE(tile);
+    COverlayTrafficTile* t = AsTrafficTile(tile.get());
+    TOverlayItemList itemList;
+    TOverlayIconList iconList;
+    bool incomplete = false;
+    CQTreeNode* node = map->FindCachedNode(tileId, false);
+    if (!node || !node->GetRoads()) {
+      EXPECT_TRUE(t->LoadUserRoadblockItems(traffic, itemList, iconList, tileId, incomplete));
+      EXPECT_TRUE(incomplete);
+      node = map->GetNode(tileId, true, false);
+      ASSERT_NE(nullptr, node);
+      ASSERT_TRUE(node->LoadResources_Offbrd(map));
+    }
+    ASSERT_TRUE(t->LoadUserRoadblockItems(traffic, itemList, iconList, tileId, incomplete));
+    EXPECT_FALSE(incomplete);
+    // one item per blocked link of the tile, each along its road's shape
+    size_t inTile = 0;
+    for (uint32 i = lo + 1; i <= hi; ++i) inTile += uint32(links[i].m_nTileID) == tileId;
+    ASSERT_EQ(inTile, size_t(itemList.size()));
+    for (uint32 k = 0; k < itemList.size(); ++k) {
+      const CTrafficItem* item = static_cast<const CTrafficItem*>(itemList[k].get());
+      EXPECT_EQ(2, item->GetType());
+      EXPECT_EQ(map->GetRouteLineColor(0, 0), item->m_Colour);
+      EXPECT_GE(item->m_Points.size(), 2u);
+      EXPECT_EQ(item->m_Points.size(), item->m_SideOffsets.size());
+    }
+    items += itemList.size();
+    for (uint32 k = 0; k < iconList.size(); ++k) {
+      const CTrafficIcon* icon = static_cast<const CTrafficIcon*>(iconList[k].get());
+      EXPECT_EQ(100, icon->m_EventType);
+      EXPECT_EQ(401, icon->m_EventCode);
+      EXPECT_EQ(0xFFFF, icon->m_ValueB);
+      EXPECT_EQ(0xFFFFFF9Bu, icon->GetPriority());
+      EXPECT_EQ(roadblocks.GetRoadblockValue(icon->m_EventId), icon->m_ValueA);
+      // at the first point of the roadblock's first link in the tile
+      const CTrafficItem* last = static_cast<const CTrafficItem*>(itemList[itemList.size() - 1].get());
+      EXPECT_EQ(last->m_Points[0].x, icon->m_X);
+      EXPECT_EQ(last->m_Points[0].y, icon->m_Y);
+    }
+    icons += iconList.size();
+  }
+  EXPECT_EQ(4u, items);
+  EXPECT_EQ(1u, icons);
+  roadblocks.Clear();
+}
+
+
+// The route's traffic events walked from the stored records: a closure over
+// two links of the route is one blocked event (its two records touch) with
+// the translated text, the details address and both links in the delay
+// list; a slow flow is one event whose delay is the route delay, dropped
+// with its entries below the look-ahead.
+class RouteTrafficWalkTest : public TrafficRouteTest,
+                             public testing::WithParamInterface<std::tuple<bool, int, int>> {};
+
+TEST_P(RouteTrafficWalkTest, GivesTheStoredEventsWithTheirDelays) {
+  struct Case {
+    bool flow;
+    uint8 current;
+    uint32 count;
+  };
+  const Case c{std::get<0>(GetParam()), uint8(std::get<1>(GetParam())), uint32(std::get<2>(GetParam()))};
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  CRouteDrawingData* drawing = ShownRoute(links, id);
+  CRoutingEngine* e = navigation().GetRouteInstanceData(id);
+  ASSERT_NE(nullptr, e);
+  ASSERT_NE(nullptr, drawing);
+  {
+    SCOPED_TRACE(c.flow ? "flow" : "closure");
+    const std::vector<uint32> stretch = Stretch(links, c.count);
+    ASSERT_EQ(c.count, stretch.size());
+    Serve(traffic, links, stretch, c.flow, c.current, 1);
+    const int32 expected = Delay(traffic, id);
+    TRouteTrafficEvents events;
+    TRouteDelays delays;
+    tq7std::set<uint32> tiles;
+    int32 total = 0;
+    ASSERT_EQ(0, CollectRouteTrafficEvents(&events, e, traffic, drawing, total, 30, &tiles, &delays, -1));
+    traffic->ClearRoutingData();
+    EXPECT_EQ(expected, total);
+    ASSERT_EQ(1u, events.size());
+    const TRouteTrafficEvent& ev = events[0];
+    EXPECT_EQ(int32(stretch.front()), ev.firstIndex);
+    EXPECT_EQ(links[stretch.back()].m_nLinkOffset, ev.lastLinkId);
+    EXPECT_EQ(links[stretch.front()].m_ptLinkFirstPoint, ev.start);
+    int32 length = 0;
+    for (uint32 i : stretch) length += links[i].m_nLinkLength;
+    EXPECT_EQ(length, ev.length);
+    EXPECT_GE(ev.distanceToEnd, uint32(length));
+    EXPECT_TRUE(ev.area.left <= ev.start.x && ev.start.x <= ev.area.right);
+    EXPECT_EQ(e->GetPathLinkArray()[stretch.front()].m_nLinkFlags & kPathLinkTrafficMask,
+              uint16((3 - ev.level) << kPathLinkTrafficShift));
+    EXPECT_EQ(0, e->GetPathLinkArray()[stretch.front() + 1].m_nLinkFlags & kPathLinkTrafficMask);
+    EXPECT_TRUE(tiles.find(uint32(links[stretch.front()].m_nTileID)) != tiles.end());
+    if (!c.flow) {
+      EXPECT_EQ(-1, ev.delay);
+      EXPECT_EQ(0, ev.speedClass);
+      EXPECT_EQ(401u, ev.code);
+      // the manager's text for the event's code (the texts are fetched only
+      // once the engine is online, which this host does not go)
+      EXPECT_STREQ(static_cast<const char*>(traffic->GetTranslation(401)), static_cast<const char*>(tq7PAString(ev.text)));
+      EXPECT_NE(0u, ev.detailsUrl.GetLength()) << "class 8 has details";
+      ASSERT_EQ(2u, delays.size());
+      EXPECT_EQ(kBlockedDelay, delays[0].delay);
+      EXPECT_EQ(kBlockedDelay, delays[1].delay);
+    } else {
+      ASSERT_GT(expected, 0);
+      EXPECT_EQ(expected, ev.delay);
+      ASSERT_FALSE(delays.empty());
+      // below the look-ahead: nothing reported, no entries left
+      TRouteTrafficEvents none;
+      TRouteDelays noDelays;
+      int32 t = 0;
+      ASSERT_EQ(0, CollectRouteTrafficEvents(&none, e, traffic, drawing, t, expected + 1, nullptr, &noDelays, -1));
+      traffic->ClearRoutingData();
+      EXPECT_TRUE(none.empty());
+      EXPECT_EQ(0u, noDelays.size());
+      EXPECT_EQ(0, t);
+    }
+  }
+  int32 unused = 0;
+  EXPECT_EQ(-1, CollectRouteTrafficEvents(nullptr, e, nullptr, drawing, unused, 30, nullptr, nullptr, -1));
+}
+
+// A closure over two links of the route (the two records touch: one event),
+// and a slow flow over four.
+INSTANTIATE_TEST_SUITE_P(Stored, RouteTrafficWalkTest,
+                         testing::Values(std::make_tuple(false, 0, 2), std::make_tuple(true, 3, 4)));
+
+// Delay comparison of two routes and the point ahead at standstill.
+TEST(RouteTrafficTest, DelayComparisonAndPointAhead) {
+  TRouteDelays a, b;
+  a.push_back({5, 64});
+  b.push_back({5, 32 * 11});
+  b.push_back({9, 32 * 100});  // beyond the index
+  EXPECT_EQ(9, CompareRouteDelays(a, b, 5));
+  EXPECT_EQ(-9, CompareRouteDelays(b, a, 5));
+  a.push_back({1, kBlockedDelay});
+  EXPECT_EQ(INT_MIN, CompareRouteDelays(a, b, 5));
+  EXPECT_EQ(INT_MAX, CompareRouteDelays(b, a, 5));
+  EXPECT_EQ(0, CompareRouteDelays(a, a, 5));
+  CPathLinkArray path;
+  for (int32 i = 0; i < 5; ++i) {
+    TLinkPathData l;
+    l.m_nLinkDist = 60;
+    l.m_ptLinkFirstPoint = vec2i(1000 * i, 0);
+    path.push_back(l);
+  }
+  int32 index = 4;
+  EXPECT_EQ(vec2i(2000, 0), GetPointAheadOnRoute(path, nullptr, vec2i(7, 7), 0.f, 10, index));
+  EXPECT_EQ(2, index) << "100 m at standstill";
+  index = 0;
+  EXPECT_EQ(vec2i(7, 7), GetPointAheadOnRoute(path, nullptr, vec2i(7, 7), 50.f, 10, index));
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The product's traffic pass: a closure arriving from the traffic service
+// reaches the displayed route through the manager's timer and the
+// navigation service: its events, total delay, tiles, colouring bits and
+// the drawing's coloured-link index; guided, the route answers guidance's
+// question for the event ahead of each of its links.
+TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  CRouteDrawingData* drawing = ShownRoute(links, id);
+  CNavigationService& service = navigation();
+  ASSERT_NE(nullptr, drawing);
+  EXPECT_TRUE(drawing->GetLinkIdIndex().empty()) << "no traffic yet";
+  // The manager asks the navigation service about the routes.
+  ASSERT_EQ(service.GetRouteTraffic(), traffic->GetRouteTraffic());
+  EXPECT_TRUE(traffic->GetRouteTraffic()->HasReadyRoute(true));
+
+  const std::vector<uint32> stretch = Stretch(links, 2);
+  ASSERT_EQ(2u, stretch.size());
+  Serve(traffic, links, stretch, false, 0, 3);
+  tq7std::vector<TRouteTrafficEvent> events;
+  ASSERT_TRUE(TickUntil(
+      [&] { return service.GetRouteTrafficEvents(id, events) && !events.empty(); }, 5000));
+  ASSERT_EQ(1u, events.size());
+  const TRouteTrafficEvent& ev = events[0];
+  EXPECT_EQ(401u, ev.code);
+  EXPECT_EQ(-1, ev.delay);
+  EXPECT_EQ(int32(stretch.front()), ev.firstIndex);
+  EXPECT_STREQ(static_cast<const char*>(traffic->GetTranslation(401)), static_cast<const char*>(tq7PAString(ev.text)));
+  const TRouteInstanceRecord* r = service.GetRouteInstances()->Find(id);
+  ASSERT_NE(nullptr, r);
+  EXPECT_EQ(uint32(-1), r->totalDelay) << "a closed route";
+  EXPECT_TRUE(r->trafficItems.find(uint32(links[stretch.front()].m_nTileID)) != r->trafficItems.end());
+  EXPECT_EQ(2u, r->delayTable.size());
+  EXPECT_FALSE(r->trafficRefresh);
+  const CPathLinkArray& path = service.GetRouteInstanceData(id)->GetPathLinkArray();
+  for (uint32 i : stretch) EXPECT_NE(0, path[i].m_nLinkFlags & kPathLinkTrafficMask) << i;
+  EXPECT_EQ(2u, drawing->GetLinkIdIndex().size()) << "the drawing follows the colouring";
+  // The tiles the route crosses, for the routing downloads along it.
+  tq7std::vector<uint32> keys;
+  ASSERT_TRUE(traffic->GetRouteTraffic()->CollectRouteTrafficTiles(traffic, keys));
+  EXPECT_NE(keys.end(), std::find(keys.begin(), keys.end(), uint32(links[stretch.front()].m_nTileID)));
+
+  // Guidance's question on the guided route, link by link from the start:
+  // the closure is the event ahead, its distance falling, with its text;
+  // once past its first link there is none.
+  CRouteListImpl* routes = lists.front().get();
+  const tq7ApiImpl::CRouteImpl* route = nullptr;
+  for (uint32 i = 0; i < routes->GetCount(); ++i)
+    if (routes->GetRoute(i)->GetRouteId() == id) route = routes->GetRoute(i);
+  ASSERT_NE(nullptr, route);
+  ASSERT_EQ(0, service.StartNavigation(*route, nullptr, nullptr, nullptr, false));
+  CNavigationSys& nav = scene().GetNavigationSys();
+  ASSERT_EQ(id, nav.GetRouteIndex());
+  CRoutingEngine* e = service.GetRouteInstanceData(id);
+  int32 previous = INT_MAX;
+  const bool demo = std::getenv("SERVICE_HOST_DEMO") != nullptr;
+  if (demo)
+    for (const TRouteTrafficEvent& x : events)
+      std::printf("route traffic event: %s, code %u, %d m long, delay %d, %u m before the destination\n",
+                  wayline_test::Text(x.text).c_str(), x.code, x.length, x.delay, x.distanceToEnd);
+  for (int32 k = int32(links.size()) - 1; k >= 0; --k) {
+    SCOPED_TRACE(k);
+    float distance = -1.0f;
+    TRouteEventReply reply;
+    const bool ahead = nav.QueryRouteInstance(uint32(k), &distance, &reply);
+    const int32 remaining = int32(GetRouteDistanceToEnd(e, drawing, k));
+    if (k > ev.firstIndex) {
+      ASSERT_TRUE(ahead);
+      EXPECT_EQ(float(ev.distanceToEnd), distance);
+      EXPECT_EQ(401, reply.event.nKind);
+      EXPECT_EQ(ev.length, reply.event.arrValues[0]);
+      EXPECT_EQ(int32(ev.eventId), reply.event.nValue);
+      EXPECT_EQ(0, reply.event.nClass) << "a closure";
+      EXPECT_EQ(wayline_test::Text(ev.text), wayline_test::Text(reply.text));
+      const int32 toEvent = remaining - int32(ev.distanceToEnd);
+      EXPECT_GT(toEvent, 0);
+      EXPECT_LE(toEvent, previous);
+      previous = toEvent;
+      if (demo && k % 4 == 0)
+        std::printf("route traffic guidance: at link %d the event ahead is %s in %d m\n", k,
+                    wayline_test::Text(reply.text).c_str(), toEvent);
+    } else if (k < ev.firstIndex) {
+      EXPECT_FALSE(ahead) << "behind";
+    }
+  }
+  EXPECT_FALSE(nav.QueryRouteInstance(uint32(links.size()), nullptr, nullptr)) << "off the route";
+  service.StopNavigation();
+
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+TLinkPathData PathLink(int32 tile, int32 offset, bool against) {
+  TLinkPathData l;
+  l.m_nTileID = tile;
+  l.m_nLinkOffset = offset;
+  l.m_nLinkFlags = against ? ePathLinkAgainst : 0;
+  return l;
+}
+
+// Links of two routes matched by tile, link and direction: the link of A
+// found in B; else B's start found ahead on A; the guided link's index.
+TEST(RouteTrafficTest, RouteLinksAreMatchedByTileLinkAndDirection) {
+  // travel runs from the last index to 0
+  CPathLinkArray a, b;
+  for (int32 i = 0; i < 6; ++i) a.push_back(PathLink(7, 100 + i, false));
+  b.push_back(PathLink(7, 100, false));
+  b.push_back(PathLink(7, 101, false));
+  b.push_back(PathLink(8, 55, false));  // B's start, off A
+  int32 fa = 0, fb = 0;
+  EXPECT_TRUE(MatchRouteLink(a, b, 1, fa, fb));
+  EXPECT_EQ(1, fa);
+  EXPECT_EQ(1, fb);
+  EXPECT_FALSE(MatchRouteLink(a, b, 4, fa, fb)) << "B starts off A";
+  b.push_back(PathLink(7, 103, false));  // B now starts on A, ahead of index 4
+  EXPECT_TRUE(MatchRouteLink(a, b, 4, fa, fb));
+  EXPECT_EQ(3, fa);
+  EXPECT_EQ(3, fb);
+  b[3] = PathLink(7, 103, true);  // the other direction is another link
+  EXPECT_FALSE(MatchRouteLink(a, b, 4, fa, fb));
+  EXPECT_FALSE(MatchRouteLink(a, b, 6, fa, fb)) << "beyond A";
+
+  EXPECT_EQ(0, FindCurrentRouteIndex(a, &b, 0));
+  EXPECT_EQ(5, FindCurrentRouteIndex(a, &b, 2)) << "a link A does not take: its start";
+  EXPECT_EQ(1, FindCurrentRouteIndex(a, &b, 1));
+  EXPECT_EQ(5, FindCurrentRouteIndex(a, nullptr, 1));
+  EXPECT_EQ(5, FindCurrentRouteIndex(a, &b, 9));
+  EXPECT_EQ(5, FindCurrentRouteIndex(a)) << "nothing guided";
+}
+
+// Two routes of one request part where their links first differ: the
+// distances and times there are those to each route's end.
+TEST_F(TrafficRouteTest, TwoRoutesOfARequestPartWhereTheirLinksFirstDiffer) {
+  CPathLinkArray links;
+  uint32 id = 0;
+  Route(&links, &id);
+  CNavigationService& service = navigation();
+  CRoutingEngine* a = service.GetRouteInstanceData(id);
+  CRoutingEngine* b = service.GetRouteInstanceData(id + 1);
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+  const CPathLinkArray& pa = a->GetPathLinkArray();
+  const CPathLinkArray& pb = b->GetPathLinkArray();
+  ASSERT_GT(pb.size(), 0u);
+  TRouteDivergence d;
+  ASSERT_TRUE(FindRouteDivergence(a, b, nullptr, nullptr, int32(pa.size()) - 1, int32(pb.size()) - 1, d));
+  ASSERT_GE(d.indexA, 0);
+  ASSERT_GE(d.indexB, 0);
+  const TLinkPathData& la = pa[uint32(d.indexA)];
+  const TLinkPathData& lb = pb[uint32(d.indexB)];
+  EXPECT_FALSE(la.m_nTileID == lb.m_nTileID && la.m_nLinkOffset == lb.m_nLinkOffset &&
+               (la.m_nLinkFlags & ePathLinkAgainst) == (lb.m_nLinkFlags & ePathLinkAgainst));
+  // the same number of links taken in common before
+  EXPECT_EQ(int32(pa.size()) - d.indexA, int32(pb.size()) - d.indexB);
+  EXPECT_EQ(GetRouteDistanceToEnd(a, nullptr, d.indexA), d.distanceA);
+  EXPECT_EQ(GetRouteTimeToEnd(b, d.indexB), d.timeB);
+  EXPECT_GT(d.distanceA, 0u);
+  EXPECT_FALSE(FindRouteDivergence(a, a, nullptr, nullptr, int32(pa.size()) - 1, int32(pa.size()) - 1, d))
+      << "a route never parts from itself";
+}
+
+}  // namespace
+}  // namespace jsr_test

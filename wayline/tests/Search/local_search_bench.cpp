@@ -1,0 +1,108 @@
+// The online local search of 40 records from the loopback server (start to
+// the listener's notification; the 250 ms poll run on a clock the benchmark
+// moves on) against what a caller would write instead: a plain libcurl GET
+// of the same URL and a split of its reply into lines and fields. The ratio
+// shows what the search adds (the worker thread, the poll, the landmarks).
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/ZembraSearch/ZembraLocalSearch.h"
+#include "Platform/TQ7Platform.h"
+#include "fake_clock.h"
+#include "online_server.h"
+
+namespace {
+
+using wayline_test::OnlineServer;
+
+std::string Records() {
+  std::string body;
+  for (int i = 0; i < 40; ++i)
+    body += "lat\t52." + std::to_string(370000 + i) + "\nlng\t4." + std::to_string(890000 + i) + "\ntitle\tPlace " +
+            std::to_string(i) + "\nstreet_address\tDamrak " + std::to_string(i) + "\ncity\tAmsterdam\n\n";
+  return body;
+}
+
+struct Listener : public ILandmarkSearchListener {
+  void OnDatasetFinished(int32) override { ++told; }
+  int told = 0;
+};
+
+OnlineServer& Server() {
+  static OnlineServer* server = [] {
+    curl_global_init(CURL_GLOBAL_ALL);
+    OnlineServer* s = new OnlineServer();
+    s->Script("/zls/get.php", "[" + OnlineServer::Reply(200, Records()) + "]");
+    return s;
+  }();
+  return *server;
+}
+
+void BM_LocalSearchOf40Records(benchmark::State& state) {
+  tq7Platform::Init(0);
+  OnlineServer& server = Server();
+  wayline_test::FakeClock::Install();
+  const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+  CZembraLocalSearch search;
+  search.SetEndpoint(host.c_str());
+  search.SetLanguage("eng");
+  int found = 0;
+  for (auto _ : state) {
+    Listener l;
+    if (search.SearchByName(u"cafe", &l) != 0) return state.SkipWithError("not started");
+    while (!l.told) {
+      wayline_test::FakeClock::Advance(CZembraLocalSearch::kPollMs);
+      tq7Platform::GetTimerService()->OnTimer();
+      if (!l.told) usleep(50);
+    }
+    found += search.GetResultSet()->Count();
+  }
+  state.counters["results"] = double(found) / double(state.iterations());
+  wayline_test::FakeClock::Remove();
+}
+BENCHMARK(BM_LocalSearchOf40Records)->Unit(benchmark::kMillisecond);
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+void BM_PlainCurlGetAndSplit(benchmark::State& state) {
+  OnlineServer& server = Server();
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) +
+                          "/zls/get.php?ver=1&format=m2&devid=WAYLINE-SRCH-ID1&app_var=0&q=cafe&radius=100&max_res=40"
+                          "&lang=eng";
+  int found = 0;
+  for (auto _ : state) {
+    std::string body;
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    // records of "name\tvalue" lines, an empty line after each
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t from = 0;
+    for (size_t end; (end = body.find('\n', from)) != std::string::npos; from = end + 1) {
+      const std::string line = body.substr(from, end - from);
+      if (line.empty()) {
+        found += !fields.empty();
+        fields.clear();
+        continue;
+      }
+      const size_t tab = line.find('\t');
+      fields.emplace_back(line.substr(0, tab), tab == std::string::npos ? std::string() : line.substr(tab + 1));
+    }
+  }
+  state.counters["results"] = double(found) / double(state.iterations());
+}
+BENCHMARK(BM_PlainCurlGetAndSplit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,196 @@
+// Test-only natives of the Java host: an off-screen GL context current on
+// the calling thread with its read-back, the log capture, and access to the
+// engine object's clock inside libwayline.so (the one engine copy).
+#include <android/log_capture.h>
+#include <jni.h>
+#include <png.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <testing/egl_headless.h>
+
+#include <string>
+#include <vector>
+
+#include <ApiServices.h>
+#include <ServicesManager.h>
+#include <TimerService.h>
+
+#include "JNIEngine.h"
+#include "JNIEngineWrapper.h"
+#include "TString.h"
+
+namespace {
+
+testing_support::HeadlessGL* g_gl = nullptr;
+// A framebuffer of another size in the same context (a resized surface).
+GLuint g_fbo = 0, g_color = 0, g_depth = 0;
+int g_width = 0, g_height = 0;
+
+void DropResized() {
+  if (g_fbo) glDeleteFramebuffers(1, &g_fbo);
+  if (g_color) glDeleteRenderbuffers(1, &g_color);
+  if (g_depth) glDeleteRenderbuffers(1, &g_depth);
+  g_fbo = g_color = g_depth = 0;
+}
+
+// Counts the engine clock's ticks in place of the services manager.
+class CountingListener : public tq7Api::ITimerListener {
+ public:
+  void OnTimer() override { ++ticks; }
+  int ticks = 0;
+};
+CountingListener g_listeners[2];
+
+tq7Api::ITimerService* Clock() {
+  TQ7::JNIEngine* engine = TQ7::JNIEngine::Instance();
+  return engine ? static_cast<tq7Api::ITimerService*>(engine) : nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostGL_create(JNIEnv*, jclass, jint width, jint height) {
+  if (g_gl) DropResized();
+  delete g_gl;
+  g_gl = new testing_support::HeadlessGL(width, height);
+  g_width = width;
+  g_height = height;
+  if (!g_gl->ok()) fprintf(stderr, "HostGL: %s\n", g_gl->error().c_str());
+  return g_gl->ok() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostGL_destroy(JNIEnv*, jclass) {
+  if (g_gl) DropResized();
+  delete g_gl;
+  g_gl = nullptr;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostGL_makeCurrent(JNIEnv*, jclass) {
+  if (!g_gl || !g_gl->makeCurrent()) return JNI_FALSE;
+  if (g_fbo) glBindFramebuffer(GL_FRAMEBUFFER, g_fbo);
+  return JNI_TRUE;
+}
+
+// The surface takes another size: a fresh framebuffer in the same context.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostGL_resize(JNIEnv*, jclass, jint width, jint height) {
+  if (!g_gl || !g_gl->makeCurrent()) return JNI_FALSE;
+  DropResized();
+  glGenFramebuffers(1, &g_fbo);
+  glGenRenderbuffers(1, &g_color);
+  glGenRenderbuffers(1, &g_depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, g_color);
+  glRenderbufferStorage(GL_RENDERBUFFER, 0x8058 /* RGBA8 */, width, height);
+  glBindRenderbuffer(GL_RENDERBUFFER, g_depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT16, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, g_fbo);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g_color);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g_depth);
+  g_width = width;
+  g_height = height;
+  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostGL_clear(JNIEnv*, jclass, jfloat r, jfloat g, jfloat b) {
+  if (!g_gl) return;
+  glClearColor(r, g, b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glFinish();
+}
+
+// RGBA of the pixel at (x, y), y counted from the top.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostGL_pixel(JNIEnv*, jclass, jint x, jint y) {
+  if (!g_gl) return 0;
+  unsigned char p[4] = {0, 0, 0, 0};
+  glReadPixels(x, g_height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+  return jint(unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3]);
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostGL_writePng(JNIEnv* env, jclass, jstring path) {
+  if (!g_gl || !path) return JNI_FALSE;
+  std::vector<uint8_t> rgba(size_t(g_width) * size_t(g_height) * 4);
+  glReadPixels(0, 0, g_width, g_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  const char* file = env->GetStringUTFChars(path, nullptr);
+  if (!file) return JNI_FALSE;
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = unsigned(g_width);
+  image.height = unsigned(g_height);
+  image.format = PNG_FORMAT_RGBA;
+  // Bottom row first: a negative stride writes it last.
+  const int stride = -4 * g_width;
+  const int ok = png_image_write_to_file(&image, file, 0, rgba.data(), stride, nullptr);
+  env->ReleaseStringUTFChars(path, file);
+  return ok ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLog_start(JNIEnv*, jclass) { android_log_capture_start(); }
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLog_stop(JNIEnv*, jclass) { android_log_capture_stop(); }
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostLog_drain(JNIEnv* env, jclass) {
+  char* text = android_log_capture_drain();
+  jstring result = env->NewStringUTF(text ? text : "");
+  free(text);
+  return result;
+}
+
+// The clock as the engine sees it: listener k (0 or 1) registered, the
+// timer started and stopped, the ticks a listener received.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostClock_register(JNIEnv*, jclass, jint k) {
+  if (tq7Api::ITimerService* c = Clock()) c->RegisterListener(&g_listeners[k & 1]);
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostClock_start(JNIEnv*, jclass, jint interval) {
+  tq7Api::ITimerService* c = Clock();
+  return c ? c->StartTimer(interval) : -1;
+}
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostClock_stop(JNIEnv*, jclass) {
+  if (tq7Api::ITimerService* c = Clock()) c->StopTimer();
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostClock_ticks(JNIEnv*, jclass, jint k) {
+  return g_listeners[k & 1].ticks;
+}
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostClock_mapContentUpdated(JNIEnv*, jclass) {
+  if (TQ7::JNIEngine* e = TQ7::JNIEngine::Instance()) e->OnMapContentUpdated();
+}
+
+// Java text of the bridge's engine string made from UTF-8 bytes.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_fromUtf8(JNIEnv* env, jclass, jbyteArray bytes) {
+  if (!bytes) return nullptr;
+  const jsize n = env->GetArrayLength(bytes);
+  std::vector<char> text(size_t(n) + 1, 0);
+  env->GetByteArrayRegion(bytes, 0, n, reinterpret_cast<jbyte*>(text.data()));
+  tq7Api::TString s;
+  s.AssignUtf8(text.data(), n);
+  return TQ7::NewJavaString(env, s);
+}
+
+// A context of the engine's screen asked once for every operation (twice
+// whether it is initialised): the answers and the context parameter.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_askGLContext(JNIEnv* env, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  if (!e) return nullptr;
+  TQ7::AndroidOpenGlContext* c = e->CreateGLContext(1, 2, 3, 4);
+  std::string out;
+  for (bool answer : {c->IsCreated(), c->IsCreated(), c->Create(0), c->MakeCurrent(), c->IsSharing(), c->DoneCurrent()})
+    out += answer ? "t" : "f";
+  out += " " + std::to_string(c->GetColorFormat());
+  e->DeleteGLContext(c);
+  return env->NewStringUTF(out.c_str());
+}
+
+// The data-save policy of the engine object's last start.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostClock_dataSavePolicy(JNIEnv*, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  return e ? e->GetDataSavePolicy() : -1;
+}
+
+// The offboard proxy the started engine's online configuration holds.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_proxyAddress(JNIEnv* env, jclass) {
+  tq7Api::IServicesManager* m = tq7Api::IServicesManager::ServicesManager(false);
+  auto* proxy = m ? static_cast<tq7Api::IOffboardProxyFeature*>(m->GetFeature(20100423)) : nullptr;
+  if (!proxy) return nullptr;
+  const tq7Api::IString& a = proxy->GetProxyAddress();
+  if (!a.GetBuffer()) return nullptr;
+  return env->NewString(reinterpret_cast<const jchar*>(a.GetBuffer()), a.GetLength());
+}
+
+}  // extern "C"
