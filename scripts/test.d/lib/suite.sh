@@ -51,7 +51,10 @@ suite_config() {
   config=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_BENCHMARKS=OFF -DBUILD_DEMOS=OFF)
   local pipelines="-DPICTORN_HALIDE_PREBUILT=$base/pictorn/editing/filters/halide"
   case "$1" in
-    asan) config+=(-DENABLE_ASAN=ON -DBUILD_HANDSIGHT=OFF -DBUILD_FLASHFERRY=OFF "$pipelines"
+    # At most six programs link at once: under the sanitizers each test
+    # program of the vision library is about 200 MB, and the links peak in
+    # memory and disk together.
+    asan) config+=(-DENABLE_ASAN=ON "-DCMAKE_JOB_POOLS=link=6" -DCMAKE_JOB_POOL_LINK=link -DBUILD_HANDSIGHT=OFF -DBUILD_FLASHFERRY=OFF "$pipelines"
             "-DPICTORN_ONLY=proto;vision/kestrik_legacy/Kernel;editing/filters/halide;editing/mobile") ;;
     tsan) config+=(-DENABLE_TSAN=ON -DBUILD_FLASHFERRY=OFF "$pipelines") ;;
     fuzz) config+=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFUZZ=ON
@@ -88,7 +91,8 @@ suite_build() {
   fi
   # Build output is shown for a failed build only.
   if ! cmake --build "$build" -j "$suite_jobs" --target "$@" >"$build/build.log" 2>&1; then
-    grep -E "^FAILED|error|No space|final link failed|Killed" "$build/build.log" | head -n 40
+    grep -E "^FAILED|error|No space|final link failed|Killed|undefined reference|multiple definition|/ld: " "$build/build.log" |
+      awk '!seen[$0]++' | head -n 60
     echo "disk left: $(df -h --output=avail "$build" | tail -n 1)"
     suite_build_seconds=$((suite_build_seconds + SECONDS - start))
     return 1
