@@ -173,6 +173,13 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
   EXPECT_EQ(5, shown->GetLabelValue(0));
   EXPECT_EQ(0, label.Compare(d->Label));
   EXPECT_EQ(3u, d->LabelColor3);
+  EXPECT_EQ(0x00FF00FFu, shown->GetColor2(0));
+  EXPECT_EQ(0x0000FFFFu, shown->GetColor3(0));
+  EXPECT_EQ(2, shown->GetDisplayMode(0));
+  EXPECT_EQ(1u, shown->GetLabelColor1(0));
+  EXPECT_EQ(2u, shown->GetLabelColor2(0));
+  ASSERT_NE(nullptr, shown->GetLabel(0));
+  EXPECT_EQ(0, label.Compare(*shown->GetLabel(0)));
 
   // Two more handles (another route when the request found one, else
   // handles with no route): Add gives them label -1 and zero colours.
@@ -210,6 +217,10 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
     EXPECT_EQ(1, LogSince(labelMark, "display != NULL")) << index;
     EXPECT_EQ(nullptr, shown->GetRoute(index));
     EXPECT_EQ(0, shown->GetDisplayValue(index, 0));
+    EXPECT_EQ(0u, shown->GetColor1(index));
+    EXPECT_EQ(0u, shown->GetLabelColor3(index));
+    EXPECT_EQ(0, shown->GetDisplayMode(index));
+    EXPECT_EQ(nullptr, shown->GetLabel(index));
   }
   ASSERT_EQ(3, shown->GetCount());
   EXPECT_EQ(-11, shown->RemoveRoute(CRouteImpl(&nav, id + 3000)));
