@@ -42,6 +42,10 @@ class IAdminArea {
   virtual void SetSecondText(const IString& text) = 0;
   virtual int32 GetFlags() const = 0;
   virtual void SetFlags(int32 flags) = 0;
+  // The order of the search's areas: by identifier, then by location id,
+  // both as unsigned numbers (an area made from a country, identifier 0
+  // and location id -2, comes after the other areas of identifier 0).
+  virtual bool IsLess(const IAdminArea& other) const = 0;
 };
 
 }  // namespace tq7Api

@@ -12,26 +12,57 @@
 
 namespace tq7Api {
 
-// Address fields by index (19 of them): 5 street, 6 house number, 9 city,
-// 13 country name, 14 country code.
+// Address fields by index (19 of them): 0 extension, 1-4 building floor,
+// name, room and zone, 5 street, 6 house number, 7 postal code, 8
+// settlement, 9 city, 10 county, 11 state, 12 a further text, 13 country
+// name, 14 country code (ISO 3166 alpha-3), 15 district, 16 and 17 the
+// crossings, 18 a further text.
 class IAddressInfo {
  public:
   enum : uint32 { kFieldCount = 19 };
   virtual ~IAddressInfo() {}
+  // Copies all 19 fields.
+  virtual void Assign(const IAddressInfo& other) = 0;
+  // Never null: an empty text for an index outside 0..18.
   virtual const IString& GetField(uint32 index) const = 0;
+  // -12 (nothing changed) for an index outside 0..18.
   virtual int32 SetField(uint32 index, const IString& text) = 0;
 };
 
+// A point in time (UTC). The value 0 (1970-01-01 00:00:00.000) means "not
+// set". Calendar setters clamp from above (years from 1601, the day to the
+// month's length, hour 23, minute and second 59, millisecond 999); a day,
+// hour, minute, second or millisecond below its range counts back into the
+// month or day before. Every setter drops the parts below a millisecond.
 class ITime {
  public:
   virtual ~ITime() {}
+  // Takes the other's seven calendar fields (a day 0 becomes 1).
+  virtual void Assign(const ITime& other) = 0;
+  virtual bool IsValid() const = 0;
+  virtual void SetNowUTC() = 0;
+  // The local wall-clock time stored as if it were UTC.
+  virtual int32 SetNowLocal() = 0;
+  // Divides towards zero.
+  virtual int64 GetMillisecondsSince1970() const = 0;
+  virtual void SetMillisecondsSince1970(int64 ms) = 0;
   virtual int32 GetYear() const = 0;
+  virtual void SetYear(int32 year) = 0;
   virtual int32 GetMonth() const = 0;
+  virtual void SetMonth(int32 month) = 0;
   virtual int32 GetDay() const = 0;
+  virtual void SetDay(int32 day) = 0;
   virtual int32 GetHour() const = 0;
+  virtual void SetHour(int32 hour) = 0;
   virtual int32 GetMinute() const = 0;
+  virtual void SetMinute(int32 minute) = 0;
   virtual int32 GetSecond() const = 0;
+  virtual void SetSecond(int32 second) = 0;
   virtual int32 GetMillisecond() const = 0;
+  virtual void SetMillisecond(int32 ms) = 0;
+  // Back to "not set".
+  virtual void Reset() = 0;
+  // All seven fields at once, clamped as Assign does.
   virtual void Set(int32 year, int32 month, int32 day, int32 hour, int32 minute, int32 second, int32 ms) = 0;
 };
 

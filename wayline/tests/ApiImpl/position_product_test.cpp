@@ -9,13 +9,16 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/AddressFormatter.h"
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/ApiImpl/PositionStream.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Navigation/replay.h"
 #include "product_root.h"
@@ -307,6 +310,50 @@ TEST_F(PositionProductTest, CompassReadingsReachListenersSmoothed) {
   compass->RemoveListener(&listener);
   tq7PTime::SetNowFunction(nullptr);
   EXPECT_EQ(1, Release());
+}
+
+}  // namespace
+}  // namespace apiimpl_test
+
+namespace apiimpl_test {
+namespace {
+
+// Without a country code a landmark's address follows the template of the
+// table row the started product's world map gives for its position: the
+// test world's lands all carry row 0 (no template: no lines), the sea none
+// (the default row); a code always wins.
+TEST_F(PositionProductTest, AddressTemplatesFollowTheCountryOfTheWorldMap) {
+  ASSERT_EQ(0, StartProduct());
+  tq7Api::CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  CWorldData& world = m->GetEngine()->GetSceneMgr()->GetWorldMap().data;
+  ASSERT_TRUE(world.IsOpen());
+  ASSERT_EQ(0, world.GetCountryAt(vec2i(-370380, 4041680), 0)) << "Madrid";
+  ASSERT_EQ(-1, world.GetCountryAt(vec2i(400000, 3950000), 0)) << "the Balearic sea";
+  tq7ApiImpl::TAddressFormatter::ResetCountryCache();
+  auto landmark = [](double lat, double lon, const char16_t* code) {
+    auto l = std::make_unique<CJSRLandmark>();
+    l->SetPosition(lat, lon);
+    l->Address().Field(5).Assign(u"Calle Mayor");
+    l->Address().Field(6).Assign(u"1");
+    l->Address().Field(9).Assign(u"Madrid");
+    if (code) l->Address().Field(14).Assign(code);
+    return l;
+  };
+  auto lines = [](const CJSRLandmark& l) {
+    tq7ApiImpl::TAddressFormatter f(l);
+    tq7ApiImpl::TAddressFormatter::TFieldList fields;
+    tq7ApiImpl::TAddressFormatter::SelectFields(0, fields);
+    f.Format(fields);
+    std::vector<std::string> out;
+    for (int32 i = 0; i < f.GetLineCount(); ++i) out.push_back(tq7PAString(f.GetLine(i)).GetString());
+    return out;
+  };
+  EXPECT_EQ(std::vector<std::string>(), lines(*landmark(40.4168, -3.7038, nullptr))) << "land of row 0";
+  EXPECT_EQ((std::vector<std::string>{"1 Calle Mayor", "Madrid", "", ""}), lines(*landmark(39.5, 4.0, nullptr)))
+      << "the sea: the default row";
+  EXPECT_EQ((std::vector<std::string>{"Calle Mayor 1", "Madrid", ""}), lines(*landmark(40.4168, -3.7038, u"esp")))
+      << "the code";
 }
 
 }  // namespace

@@ -4,8 +4,13 @@
 // keep a route alive, and the collection a map view shows.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "Engine/ApiImpl/RouteUtils.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "support/route_fakes.h"
@@ -173,6 +178,13 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
   EXPECT_EQ(5, shown->GetLabelValue(0));
   EXPECT_EQ(0, label.Compare(d->Label));
   EXPECT_EQ(3u, d->LabelColor3);
+  EXPECT_EQ(0x00FF00FFu, shown->GetColor2(0));
+  EXPECT_EQ(0x0000FFFFu, shown->GetColor3(0));
+  EXPECT_EQ(2, shown->GetDisplayMode(0));
+  EXPECT_EQ(1u, shown->GetLabelColor1(0));
+  EXPECT_EQ(2u, shown->GetLabelColor2(0));
+  ASSERT_NE(nullptr, shown->GetLabel(0));
+  EXPECT_EQ(0, label.Compare(*shown->GetLabel(0)));
 
   // Two more handles (another route when the request found one, else
   // handles with no route): Add gives them label -1 and zero colours.
@@ -210,6 +222,10 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
     EXPECT_EQ(1, LogSince(labelMark, "display != NULL")) << index;
     EXPECT_EQ(nullptr, shown->GetRoute(index));
     EXPECT_EQ(0, shown->GetDisplayValue(index, 0));
+    EXPECT_EQ(0u, shown->GetColor1(index));
+    EXPECT_EQ(0u, shown->GetLabelColor3(index));
+    EXPECT_EQ(0, shown->GetDisplayMode(index));
+    EXPECT_EQ(nullptr, shown->GetLabel(index));
   }
   ASSERT_EQ(3, shown->GetCount());
   EXPECT_EQ(-11, shown->RemoveRoute(CRouteImpl(&nav, id + 3000)));
@@ -224,6 +240,68 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
   ASSERT_TRUE(Known(id));
   EXPECT_EQ(0, shown->RemoveRoute(1));
   EXPECT_FALSE(Known(id));
+}
+
+std::vector<char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The route's waypoints as a trip file: written, refused over an existing
+// file without overwrite (the file untouched), read back as landmarks
+// appended to what the list holds; a missing file changes nothing.
+TEST_F(RouteObjectsTest, WaypointsGoIntoATripFileAndComeBackAsLandmarks) {
+  CLandmarkListImpl waypoints;
+  CJSRLandmark start = At(1.5218, 42.5063);
+  start.SetName(u"Start");
+  start.Address().Field(9).Assign(u"Andorra la Vella");
+  start.Address().Field(14).Assign(u"AND");
+  CJSRLandmark end = At(1.5805, 42.5343);
+  end.SetName(u"End");
+  end.Address().Field(9).Assign(u"Encamp");
+  waypoints.Append(start);
+  waypoints.Append(end);
+
+  tq7ApiImpl::CRouteUtils utils;
+  const std::string path = root + "/andorra.wpt";
+  const tq7ApiImpl::TStringImpl wpt(path.c_str());
+  ASSERT_EQ(0, utils.SaveTrip(wpt, waypoints, false));
+  const std::vector<char> saved = FileBytes(path);
+  ASSERT_FALSE(saved.empty());
+
+  CLandmarkListImpl one;
+  one.Append(end);
+  EXPECT_EQ(-5, utils.SaveTrip(wpt, one, false));
+  EXPECT_EQ(saved, FileBytes(path)) << "not touched";
+
+  CLandmarkListImpl back;
+  back.Append(end);
+  ASSERT_EQ(0, utils.LoadTrip(back, wpt));
+  ASSERT_EQ(3, back.Count()) << "appended to what the list held";
+  for (int32 i = 0; i < 2; ++i) {
+    const CJSRLandmark& want = i == 0 ? start : end;
+    const tq7Api::ILandmark* got = back.GetAt(i + 1);
+    ASSERT_NE(nullptr, got);
+    EXPECT_NEAR(want.GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
+                got->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-5)
+        << i;
+    EXPECT_NEAR(want.GetQualifiedCoordinates().GetCoordinates().GetLongitude(),
+                got->GetQualifiedCoordinates().GetCoordinates().GetLongitude(), 1e-5)
+        << i;
+    EXPECT_EQ(0, want.GetAddressInfo().GetField(9).Compare(got->GetAddressInfo().GetField(9))) << i;
+  }
+
+  // Overwritten with one waypoint, then loaded into a new list.
+  ASSERT_EQ(0, utils.SaveTrip(wpt, one, true));
+  tq7Api::ILandmarkList* fresh = nullptr;
+  ASSERT_EQ(0, utils.LoadTrip(fresh, wpt));
+  ASSERT_NE(nullptr, fresh);
+  EXPECT_EQ(1, fresh->Count());
+  fresh->Release();
+
+  const tq7ApiImpl::TStringImpl missing((root + "/none.wpt").c_str());
+  EXPECT_EQ(-15, utils.LoadTrip(back, missing));
+  EXPECT_EQ(3, back.Count());
 }
 
 }  // namespace

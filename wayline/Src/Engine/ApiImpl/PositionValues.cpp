@@ -29,18 +29,11 @@ bool SameTime(const tq7Api::ITime& a, const tq7Api::ITime& b) {
 
 }  // namespace
 
-int64 TimeToMicros(const tq7Api::ITime& t) {
-  tq7PTime p;
-  p.FromFields(uint32(t.GetYear()), uint32(t.GetMonth()), t.GetDay(), uint32(t.GetHour()), uint32(t.GetMinute()),
-               uint32(t.GetSecond()), uint32(t.GetMillisecond()));
-  return p.GetValue();
-}
+int64 TimeToMicros(const tq7Api::ITime& t) { return t.GetMillisecondsSince1970() * 1000; }
 
 void SetTimeFromMicros(TTimeImpl& time, int64 micros) {
   if (micros < 0) micros = 0;
-  TQ7SystemTime st;
-  tq7PTime(micros).ToSystemTime(st);
-  time.Set(st.year, st.month, st.day, st.hour, st.minute, st.second, st.millisecond);
+  time.SetTime(tq7PTime(micros - micros % 1000));
 }
 
 uint32 TSatelliteInfoImpl::Serialize(uint8* out, uint32 capacity) const {

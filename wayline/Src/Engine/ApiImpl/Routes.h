@@ -128,11 +128,11 @@ class CRouteInstructionImpl : public tq7Api::IRouteInstruction, public tq7Alloc 
 // (three colours, the display mode, the label value), the label and the
 // label colours.
 struct TRouteDisplay {
-  uint32 Color1 = 0, Color2 = 0, Color3 = 0;
+  tq7Api::TRgba Color1 = 0, Color2 = 0, Color3 = 0;
   int32 DisplayMode = 0;
   int32 LabelValue = -1;
   TStringImpl Label;
-  uint32 LabelColor1 = 0, LabelColor2 = 0, LabelColor3 = 0;
+  tq7Api::TRgba LabelColor1 = 0, LabelColor2 = 0, LabelColor3 = 0;
 };
 
 // The routes one map view shows, each with its display record; entry i of
@@ -151,6 +151,15 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
   const TRouteDisplay* GetDisplay(int32 index) const {
     return index >= 0 && uint32(index) < m_Display.size() ? &m_Display[uint32(index)] : nullptr;
   }
+  // The display values of route index; 0 (the label: null) out of range.
+  tq7Api::TRgba GetColor1(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color1 : 0; }
+  tq7Api::TRgba GetColor2(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color2 : 0; }
+  tq7Api::TRgba GetColor3(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color3 : 0; }
+  int32 GetDisplayMode(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->DisplayMode : 0; }
+  tq7Api::TRgba GetLabelColor1(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor1 : 0; }
+  tq7Api::TRgba GetLabelColor2(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor2 : 0; }
+  tq7Api::TRgba GetLabelColor3(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor3 : 0; }
+  const tq7Api::IString* GetLabel(int32 index) const { return GetDisplay(index) ? &GetDisplay(index)->Label : nullptr; }
   // The label value of route index; -1 (with an assertion report) out of
   // range.
   int32 GetLabelValue(int32 index) const;

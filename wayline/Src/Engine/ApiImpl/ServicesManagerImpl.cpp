@@ -10,6 +10,7 @@
 
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/ApiImpl/PositionStream.h"
+#include "Engine/ApiImpl/RouteUtils.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/TextFilter.h"
@@ -209,6 +210,8 @@ CServicesManager::~CServicesManager() {
     CEngine::DestroyInstance();
     m_pEngine = nullptr;
   }
+  delete m_pRoutesUtils;
+  m_pRoutesUtils = nullptr;
   if (m_pCompass) {
     if (tq7ApiImpl::CCompassServiceImpl::Instance() == m_pCompass) tq7ApiImpl::CCompassServiceImpl::Instance() = nullptr;
     delete m_pCompass;
@@ -508,6 +511,11 @@ IIconDatabase* CServicesManager::GetIconDatabase() {
 
 ICommonSettings* CServicesManager::GetCommonSettings() {
   return m_pEngine ? &m_pEngine->GetCommonSettings() : nullptr;
+}
+
+IRoutesUtils* CServicesManager::GetRoutesUtils() {
+  if (!m_pRoutesUtils) m_pRoutesUtils = new tq7ApiImpl::CRouteUtils();
+  return m_pRoutesUtils;
 }
 
 ICompassService* CServicesManager::GetCompassService() {

@@ -25,6 +25,7 @@ class TKorvexToPoiCategoryMapping;
 namespace tq7ApiImpl {
 class CDebug;
 class CCompassServiceImpl;
+class CRouteUtils;
 }  // namespace tq7ApiImpl
 
 namespace tq7Api {
@@ -156,6 +157,8 @@ class CServicesManager : public IServicesManager,
   void Release(ISimulationService*) override {}
   IIconDatabase* GetIconDatabase() override;
   ICompassService* GetCompassService() override;
+  // The trip files' utility, made on first use.
+  IRoutesUtils* GetRoutesUtils() override;
   ICommonSettings* GetCommonSettings() override;
   IStringFormatter* GetStringFormatter() override { return this; }
   const char* GetVersion(TVersion& out) override;
@@ -252,6 +255,7 @@ class CServicesManager : public IServicesManager,
   tq7ApiImpl::TStringImpl m_strings[4];
   ITimerService* m_pTimer = nullptr;
   tq7ApiImpl::CCompassServiceImpl* m_pCompass = nullptr;
+  tq7ApiImpl::CRouteUtils* m_pRoutesUtils = nullptr;
   tq7ApiImpl::CDebug* m_pDebug = nullptr;
   COffboardProxyFeature* m_pProxy = nullptr;
   int32 m_clientValue = 0;

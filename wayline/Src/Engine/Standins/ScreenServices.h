@@ -105,6 +105,9 @@ class IRoute {
   virtual bool GetUseTraffic() const { return false; }
 };
 
+// A colour: red in the low byte, then green, blue and alpha.
+typedef uint32 TRgba;
+
 class IRoutesCollection {
  public:
   virtual ~IRoutesCollection() {}

@@ -13,6 +13,11 @@ namespace tq7ApiImpl {
 class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
  public:
   TAdminAreaImpl() {}
+  // The area of a whole country: identifier 0, location id -2 and the
+  // code's packed value.
+  explicit TAdminAreaImpl(const tq7Api::IISOCode& country) : m_id(0), m_locationId(-2), m_country(int32(country.GetCode())) {
+    m_code.Assign(country);
+  }
   TAdminAreaImpl(const TAdminAreaImpl& other) : tq7Api::IAdminArea(), tq7Alloc() { Assign(other); }
   TAdminAreaImpl& operator=(const TAdminAreaImpl& other) {
     Assign(other);
@@ -42,6 +47,10 @@ class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
   void SetSecondText(const tq7Api::IString& text) override { m_second.Assign(text); }
   int32 GetFlags() const override { return m_flags; }
   void SetFlags(int32 flags) override { m_flags = flags; }
+  bool IsLess(const tq7Api::IAdminArea& other) const override {
+    const uint32 a = uint32(m_id), b = uint32(other.GetIdentifier());
+    return a < b || (a == b && uint32(m_locationId) < uint32(other.GetLocationId()));
+  }
 
  private:
   int32 m_id = 0;

@@ -256,40 +256,10 @@ CJSRLandmark::CLmkForeignTblKey CJSRLandmark::GetForeignKey() const {
 // --- byte form ---
 
 int32 CJSRLandmark::WriteString(tq7PStream& s, const tq7Api::IString& text) {
-  uint32 n = text.GetLength();
-  std::string utf8;
-  if (n) {
-    int32 bytes = TQ7WideToUTF8(text.GetBuffer(), int32(n), nullptr, 0);
-    if (bytes < 0) return 0;
-    utf8.resize(size_t(bytes) + 1);
-    TQ7WideToUTF8(text.GetBuffer(), int32(n), &utf8[0], bytes);
-    utf8.resize(size_t(bytes));
-  }
-  if (utf8.size() >= (1u << 30)) return 0;
-  if (!TQ7WriteCompactInt(s, int32(utf8.size()), false)) return 0;
-  return utf8.empty() || s.Write(utf8.data(), uint32(utf8.size())) == utf8.size() ? 1 : 0;
+  return tq7ApiImpl::WriteLandmarkString(s, text);
 }
 
-int32 CJSRLandmark::ReadString(tq7PStream& s, TStringImpl& out) {
-  uint32 n;
-  if (!TQ7ReadCompactInt(s, &n, false)) return 0;
-  if (n == 0) {
-    out.Set(u"");
-    return 1;
-  }
-  // The length comes from the file (records in clusters have no known
-  // size): the text is read in pieces, so that a length beyond the record
-  // fails at its end without sizing a buffer by it.
-  std::string utf8;
-  char piece[4096];
-  for (uint32 left = n; left;) {
-    uint32 k = left < sizeof piece ? left : uint32(sizeof piece);
-    if (s.Read(piece, k) != k) return 0;
-    utf8.append(piece, k);
-    left -= k;
-  }
-  return out.SetUTF8(utf8.c_str()) == 0 ? 1 : 0;
-}
+int32 CJSRLandmark::ReadString(tq7PStream& s, TStringImpl& out) { return tq7ApiImpl::ReadLandmarkString(s, out); }
 
 int32 CJSRLandmark::Serialize(tq7PStream& s, int version) const {
   if (version == kFormat20) return 0;
@@ -304,11 +274,9 @@ int32 CJSRLandmark::Serialize(tq7PStream& s, int version) const {
   uint32 iconId = icon && icon->GetKind() == tq7Api::kIconKindDb && icon->GetId() != 0xFFFFFFFFu ? icon->GetId()
                                                                                              : uint32(kNoIconId);
   if (!s.WriteUInt32(iconId)) return 0;
-  for (uint32 i = 0; i < tq7Api::IAddressInfo::kFieldCount; ++i)
-    if (!WriteString(s, m_address.GetField(i))) return 0;
+  if (!m_address.Serialize(s)) return 0;
   if (!WriteString(s, m_additional)) return 0;
-  for (int32 v : m_time.v)
-    if (v < 0 || !WriteC16(s, uint32(v))) return 0;
+  if (!m_time.Serialize(s)) return 0;
   if (!TQ7WriteCompactInt(s, int32(m_contacts.GetCount()), false)) return 0;
   for (uint32 i = 0; i < m_contacts.GetCount(); ++i) {
     if (!WriteString(s, *m_contacts.GetLabel(i)) || !WriteString(s, *m_contacts.GetValue(i)) ||
@@ -342,19 +310,13 @@ int32 CJSRLandmark::Deserialize(tq7PStream& s, int version) {
   if (CStaticData::Exists() && CStaticData::GetLandmarkFlag()) return 1;
   if (v20) {
     tq7ApiImpl::TAddressInfoImpl200 old;
-    for (auto& t : old.texts)
-      if (!ReadString(s, t)) return 0;
-    old.CopyInto(m_address);
-  } else {
-    for (uint32 i = 0; i < tq7Api::IAddressInfo::kFieldCount; ++i)
-      if (!ReadString(s, m_address.Field(i))) return 0;
+    if (!old.Deserialize(s)) return 0;
+    m_address.Assign(old);
+  } else if (!m_address.Deserialize(s)) {
+    return 0;
   }
   if (!ReadString(s, m_additional)) return 0;
-  for (int32& v : m_time.v) {
-    uint16 x;
-    if (!TQ7ReadCompactInt16(s, &x, false)) return 0;
-    v = x;
-  }
+  if (!m_time.Deserialize(s)) return 0;
   uint32 contacts;
   if (!TQ7ReadCompactInt(s, &contacts, false)) return 0;
   for (uint32 i = 0; i < contacts; ++i) {
@@ -451,20 +413,13 @@ int32 CJSRLandmark::GetHashTagNumber() const {
   return -1;
 }
 
-int64 CJSRLandmark::GetTimeValue() const {
-  if (m_time.IsZero()) return 0;
-  tq7PTime t;
-  t.FromFields(uint32(m_time.GetYear()), uint32(m_time.GetMonth()), m_time.GetDay(), uint32(m_time.GetHour()),
-               uint32(m_time.GetMinute()), uint32(m_time.GetSecond()), uint32(m_time.GetMillisecond()));
-  return t.GetValue();
-}
+int64 CJSRLandmark::GetTimeValue() const { return m_time.GetValue(); }
 
 void CJSRLandmark::SetTimeValue(int64 value) {
   if (value == 0) {
     m_time.Reset();
     return;
   }
-  TQ7SystemTime st;
-  tq7PTime(value).ToSystemTime(st);
-  m_time.Set(st.year, st.month, st.day, st.hour, st.minute, st.second, st.millisecond);
+  // To the millisecond, as the stored form keeps it.
+  m_time.SetTime(tq7PTime(value - value % 1000));
 }

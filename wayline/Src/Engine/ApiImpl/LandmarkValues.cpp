@@ -1,0 +1,195 @@
+#include "Engine/ApiImpl/LandmarkValues.h"
+
+#include <ctime>
+#include <string>
+
+#include "Platform/DString.h"
+#include "Platform/Files/CompactInt.h"
+#include "Platform/StrOps.h"
+#include "Platform/Streams/Stream.h"
+
+namespace tq7ApiImpl {
+
+namespace {
+
+// The 1-bit-tag 16-bit compact form: value << 1, bit 0 set when a second
+// byte follows.
+bool WriteC16(tq7PStream& s, uint32 value) {
+  if (value >= 32768) return false;
+  if (value < 128) return s.WriteUInt8(uint8(value << 1)) != 0;
+  uint32 raw = (value << 1) | 1;
+  uint8 b[2] = {uint8(raw), uint8(raw >> 8)};
+  return s.Write(b, 2) == 2;
+}
+
+int64 FloorDiv(int64 a, int64 b) {
+  int64 q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+int32 WriteLandmarkString(tq7PStream& s, const tq7Api::IString& text) {
+  uint32 n = uint32(text.GetLength());
+  std::string utf8;
+  if (n) {
+    int32 bytes = TQ7WideToUTF8(text.GetBuffer(), int32(n), nullptr, 0);
+    if (bytes < 0) return 0;
+    utf8.resize(size_t(bytes) + 1);
+    TQ7WideToUTF8(text.GetBuffer(), int32(n), &utf8[0], bytes);
+    utf8.resize(size_t(bytes));
+  }
+  if (utf8.size() >= (1u << 30)) return 0;
+  if (!TQ7WriteCompactInt(s, int32(utf8.size()), false)) return 0;
+  return utf8.empty() || s.Write(utf8.data(), uint32(utf8.size())) == utf8.size() ? 1 : 0;
+}
+
+int32 ReadLandmarkString(tq7PStream& s, tq7Api::IString& out) {
+  uint32 n;
+  if (!TQ7ReadCompactInt(s, &n, false)) return 0;
+  if (n == 0) {
+    out.Set(u"");
+    return 1;
+  }
+  // The length comes from the file (records in clusters have no known
+  // size): the text is read in pieces, so that a length beyond the record
+  // fails at its end without sizing a buffer by it.
+  std::string utf8;
+  char piece[4096];
+  for (uint32 left = n; left;) {
+    uint32 k = left < sizeof piece ? left : uint32(sizeof piece);
+    if (s.Read(piece, k) != k) return 0;
+    utf8.append(piece, k);
+    left -= k;
+  }
+  return out.SetUTF8(utf8.c_str()) == 0 ? 1 : 0;
+}
+
+// --- address ---
+
+void TAddressInfoImpl::Trim() {
+  for (TStringImpl& f : m_fields) {
+    tq7PWString text(f.Wide());
+    text.TrimRight();
+    text.TrimLeft();
+    f.Assign(text.GetString());
+  }
+}
+
+int TAddressInfoImpl::Deserialize(tq7PStream& stream) {
+  for (TStringImpl& f : m_fields)
+    if (!ReadLandmarkString(stream, f)) return 0;
+  return 1;
+}
+
+int TAddressInfoImpl::Serialize(tq7PStream& stream) const {
+  for (const TStringImpl& f : m_fields)
+    if (!WriteLandmarkString(stream, f)) return 0;
+  return 1;
+}
+
+int TAddressInfoImpl200::Deserialize(tq7PStream& stream) {
+  for (uint32 i = 0; i < kStoredCount; ++i)
+    if (!ReadLandmarkString(stream, *GetFieldValue(int32(FieldOf(i))))) return 0;
+  return 1;
+}
+
+// --- time ---
+
+void TTimeImpl::Split(int64 value, int32 f[7]) {
+  const int64 secs = FloorDiv(value, 1000000);
+  const int64 micros = value - secs * 1000000;
+  time_t t = time_t(secs);
+  tm parts{};
+  gmtime_r(&t, &parts);
+  f[0] = parts.tm_year + 1900;
+  f[1] = parts.tm_mon + 1;
+  f[2] = parts.tm_mday;
+  f[3] = parts.tm_hour;
+  f[4] = parts.tm_min;
+  f[5] = parts.tm_sec;
+  f[6] = int32(micros / 1000);
+}
+
+int64 TTimeImpl::Build(const int32 in[7]) {
+  static const int32 kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int32 year = in[0] < 1601 ? 1601 : in[0];
+  int32 month = in[1] < 1 ? 1 : (in[1] > 12 ? 12 : in[1]);
+  const int32 length = kDays[month - 1] + ((month == 2 && year % 4 == 0) ? 1 : 0);
+  const int32 day = in[2] > length ? length : in[2];
+  const int32 hour = in[3] > 23 ? 23 : in[3];
+  const int32 minute = in[4] > 59 ? 59 : in[4];
+  const int32 second = in[5] > 59 ? 59 : in[5];
+  const int32 ms = in[6] > 999 ? 999 : in[6];
+  tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return int64(timegm(&t)) * 1000000 + int64(ms) * 1000;
+}
+
+void TTimeImpl::SetFieldAt(int32 i, int32 v) {
+  int32 f[7];
+  Split(m_value, f);
+  f[i] = int16(v);
+  m_value = Build(f);
+}
+
+void TTimeImpl::Set(int32 year, int32 month, int32 day, int32 hour, int32 minute, int32 second, int32 ms) {
+  // As unsigned 16-bit numbers: a negative field becomes its maximum, and
+  // a day 0 becomes 1.
+  tq7PTime t;
+  t.FromFields(uint16(year), uint16(month), int32(uint16(day)), uint16(hour), uint16(minute), uint16(second),
+               uint16(ms));
+  m_value = t.GetValue();
+}
+
+void TTimeImpl::Assign(const tq7Api::ITime& other) {
+  if (&other == this) {
+    m_value = FloorDiv(m_value, 1000) * 1000;
+    return;
+  }
+  Set(other.GetYear(), other.GetMonth(), other.GetDay(), other.GetHour(), other.GetMinute(), other.GetSecond(),
+      other.GetMillisecond());
+}
+
+void TTimeImpl::SetNowUTC() {
+  tq7PTime t;
+  t.SetNowUTC();
+  m_value = t.GetValue();
+}
+
+int32 TTimeImpl::SetNowLocal() {
+  tq7PTime t;
+  t.SetNowLocal();
+  m_value = t.GetValue();
+  return 1;
+}
+
+int TTimeImpl::Serialize(tq7PStream& stream) const {
+  int32 f[7] = {0, 0, 0, 0, 0, 0, 0};
+  // "Not set" is stored as seven zeros, as landmark records always held it.
+  if (m_value != 0) Split(m_value, f);
+  for (int32 v : f)
+    if (v < 0 || !WriteC16(stream, uint32(v))) return 0;
+  return 1;
+}
+
+int TTimeImpl::Deserialize(tq7PStream& stream) {
+  int32 f[7];
+  bool zero = true;
+  for (int32& v : f) {
+    uint16 x;
+    if (!TQ7ReadCompactInt16(stream, &x, false)) return 0;
+    v = x;
+    zero = zero && x == 0;
+  }
+  m_value = zero ? 0 : Build(f);
+  return 1;
+}
+
+}  // namespace tq7ApiImpl
