@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Extras/ContentManager.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Startup/PlatformMembers.h"
@@ -112,6 +113,10 @@ class ContentDownloadTest : public wayline_test::FakeClockTest<testing_platform:
     items.emplace_back(new CContentStoreItem());
     CContentStoreItem* item = items.back().get();
     item->SetHost(&host);
+    Fill(item, minor);
+    return item;
+  }
+  void Fill(CContentStoreItem* item, int minor = 1) {
     ItemReplyDecoder decoder;
     Take take{item};
     decoder.GetRecord().onComplete = tq7std::function<void, ItemStruct&>(&take, &Take::Fill);
@@ -120,7 +125,6 @@ class ContentDownloadTest : public wayline_test::FakeClockTest<testing_platform:
     text.replace(text.find("version_minor: 1"), 16, "version_minor: " + std::to_string(minor));
     const std::string reply = shop_test::Record(text);
     EXPECT_EQ(1, decoder.Feed(reply.data(), uint32(reply.size())));
-    return item;
   }
   struct Take {
     CContentStoreItem* item;
@@ -305,6 +309,46 @@ TEST_F(ContentDownloadTest, BodiesThatAreNoWholeContentFileFail) {
     EXPECT_EQ(std::vector<int>{c.code}, listener.codes) << c.what;
     EXPECT_FALSE(item->IsInstalled()) << c.what;
   }
+}
+
+// The content manager as the items' host: its maps list takes the item when
+// its download starts; signing out pauses the download and keeps the item.
+TEST_F(ContentDownloadTest, TheManagersMapsListFollowsADownload) {
+  CContentManager manager(nullptr, &host);
+  CExtrasList* maps = manager.GetMapsList();
+  ASSERT_EQ(0, maps->Count());
+  CContentStoreItem* item = new CContentStoreItem();
+  item->SetHost(&manager);
+  Fill(item);
+  {
+    tq7PAutoLock lock(manager.GetLock());
+    ASSERT_EQ(item, manager.GetRegistry().Register(item));
+  }
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, content, "\"hold_after\": 9000") + "]"));
+  Listener listener;
+  ASSERT_EQ(0, item->Download(&listener, false));
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_EQ(item, maps->GetAt(0));
+  ASSERT_TRUE(TickUntilDone([&] { return item->GetDownloadedSize() == 9000; }, 20000));
+  manager.RefreshContentStore();
+  ASSERT_TRUE(Completed(listener));
+  server->Release(true);
+  EXPECT_EQ(std::vector<int>{-34}, listener.codes);
+  EXPECT_EQ(item, manager.FindLocalItem(int64(item->GetId())));
+  EXPECT_EQ(CContentStoreItem::kStatusPaused, item->GetStatus());
+  EXPECT_EQ(1, maps->Count());
+
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(206, content.substr(9000),
+                                                                       "\"headers\": [[\"X-TQ7-OFFSET\", \"9000\"]]") + "]"));
+  Listener resumed;
+  ASSERT_EQ(0, item->Download(&resumed, false));
+  ASSERT_TRUE(Completed(resumed));
+  EXPECT_EQ(std::vector<int>{0}, resumed.codes);
+  EXPECT_EQ(content, shop_test::ReadFile(Final()));
+  EXPECT_EQ(1, host.reloads);
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_TRUE(maps->GetAt(0)->IsInstalled());
 }
 
 TEST_F(ContentDownloadTest, DownloadsThatCannotStart) {

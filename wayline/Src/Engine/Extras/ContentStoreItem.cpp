@@ -770,6 +770,11 @@ int32 CContentStoreItem::GetProgress() {
   return m_downloader ? m_downloader->GetProgress() : 0;
 }
 
+int32 CContentStoreItem::GetDownloadResult() {
+  tq7PAutoLock lock(m_lock);
+  return m_downloader ? m_downloader->GetResult() : 0;
+}
+
 void CContentStoreItem::NotifyStart(bool value) {
   tq7Api::IProgressListener* listener;
   {

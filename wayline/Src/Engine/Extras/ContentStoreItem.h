@@ -188,6 +188,9 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   bool IsDownloading();
   // The downloader's last progress value.
   int32 GetProgress();
+  // The code of the running or last transfer: a refusal of the server that
+  // waits for its retry is readable here while the status changes.
+  int32 GetDownloadResult();
   // The content file's address and the name to save it under: 0; -24 no
   // content server; -35 a map older than the installed one.
   int32 GetDownloadUrl(tq7PAString& url, tq7PWString& fileName, int32 versionKind);
