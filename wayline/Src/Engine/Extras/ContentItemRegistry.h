@@ -68,6 +68,8 @@ class CContentItemRegistry {
   // pause, all unlisted; deletes the rest.
   void Purge();
   size_t Count();
+  // A new item (not registered) with the owner's host.
+  CContentStoreItem* CreateItem();
   // Hands every item of a kind with a status to add (in key order).
   void NotifyInstalledOfType(int32 type, const std::function<void(CContentStoreItem*)>& add);
   // Keys in order (signed 64-bit).
@@ -75,8 +77,7 @@ class CContentItemRegistry {
 
  private:
   static int64 KeyOf(CContentStoreItem* item) { return int64(item->GetId()); }
-  // A new item with the owner's host.
-  CContentStoreItem* NewItem();
+
   // Walks the items in key order, deleting those keep refuses.
   void DeleteItemsUnless(const std::function<bool(CContentStoreItem*)>& keep);
 

@@ -64,9 +64,9 @@ void CExtrasList::Remove(CContentStoreItem* item) {
 
 CContentManager::CContentManager(login::ILoginParameters* parameters, IContentItemHost* engine,
                                  HTTPConnectionPool* pool)
-    : m_pEngine(engine), m_pParameters(parameters), m_registry(m_registryLock, this) {
+    : m_pEngine(engine), m_pParameters(parameters) {
   if (m_pParameters) m_login.reset(new login::CLoginService(this, m_pParameters, pool));
-  m_registry.ScanInstalledContent();
+  m_browser.reset(new CContentStoreBrowser(this, pool));
 }
 
 CContentManager::~CContentManager() {
@@ -75,8 +75,9 @@ CContentManager::~CContentManager() {
     for (auto& entry : m_lists) delete entry.second;
     m_lists.clear();
   }
-  // The items go with the registry (its destructor); the login before its
+  // The items go with the browser's registry; the login before its
   // parameters.
+  m_browser.reset();
   m_login.reset();
   if (m_pParameters) m_pParameters->Release();
 }
@@ -109,29 +110,41 @@ CExtrasList* CContentManager::GetExtrasList(int32 kind, bool create) {
   }
   // Handed over without the lists' lock: the registry's and the items' locks
   // come first.
-  m_registry.NotifyInstalledOfType(kind, [list](CContentStoreItem* item) { list->Add(item); });
+  m_browser->Registry().NotifyInstalledOfType(kind, [list](CContentStoreItem* item) { list->Add(item); });
   return list;
 }
 
 CContentStoreItem* CContentManager::FindLocalItem(int64 key) {
-  tq7PAutoLock lock(m_registryLock);
-  CContentStoreItem* item = m_registry.GetRegistryItem(key);
+  tq7PAutoLock lock(m_browser->GetLock());
+  CContentStoreItem* item = m_browser->Registry().GetRegistryItem(key);
   return item && item->GetStatus() != CContentStoreItem::kStatusNone ? item : nullptr;
 }
 
 int32 CContentManager::AddContentFile(const tq7Api::IString* path) {
   if (!path) return -15;
-  return m_registry.InstallContentFile(*path);
+  return m_browser->Registry().InstallContentFile(*path);
 }
 
-void CContentManager::RefreshInstalledContent() { m_registry.RereadInstalledItems(); }
+void CContentManager::RefreshInstalledContent() { m_browser->Registry().RereadInstalledItems(); }
 
-void CContentManager::DropVanishedContent() { m_registry.DropVanishedItems(); }
+void CContentManager::DropVanishedContent() { m_browser->Registry().DropVanishedItems(); }
 
-void CContentManager::RefreshContentStore() {
-  // Until the shop's browser exists the registry keeps what is installed.
-  tq7PAutoLock lock(m_registryLock);
-  m_registry.Purge();
+void CContentManager::RefreshContentStore() { m_browser->Refresh(); }
+
+tq7PAString CContentManager::GetSessionString() {
+  return m_login ? m_login->GetSessionString() : tq7PAString();
+}
+
+tq7PAString CContentManager::GetShopAddress() {
+  if (m_pParameters) {
+    const char* shop = m_pParameters->GetShopUrl();
+    if (shop && *shop) return tq7PAString(shop);
+  }
+  return m_pEngine ? m_pEngine->GetShopAddress() : tq7PAString();
+}
+
+tq7PAString CContentManager::GetLanguageCodeText() {
+  return m_pEngine ? m_pEngine->GetLanguageCodeText() : tq7PAString();
 }
 
 tq7PAString CContentManager::GetContentServiceAddress(const char* country) {

@@ -1,5 +1,5 @@
-// Everything a user can install: the account login, the registry of known
-// content items and one sorted list of installed items per content kind
+// Everything a user can install: the account login, the shop's browser with
+// the registry of known content items, and one sorted list of installed items per content kind
 // (car models, colour schemes, maps, recorded and synthetic voices). Items
 // enter and leave the lists as their files appear and go.
 #pragma once
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Extras/ContentItemRegistry.h"
+#include "Engine/Extras/ContentStoreBrowser.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/Extras/LoginService.h"
 #include "Platform/TQ7MemMgr.h"
@@ -55,7 +56,7 @@ class CExtrasList : public tq7Alloc {
 };
 
 class CContentManager : public tq7Alloc,
-                        public CContentItemRegistry::IOwner,
+                        public CContentStoreBrowser::IOwner,
                         public login::ILoginOwner,
                         public IContentItemHost {
  public:
@@ -64,7 +65,7 @@ class CContentManager : public tq7Alloc,
   // parameters: the login's (owned, released with the manager); engine: the
   // content server's address, the data save policy and the installed maps
   // (may be null); pool: the login's connection pool (null: the platform's).
-  // The installed content is scanned at once.
+  // The browser scans the installed content at once.
   CContentManager(login::ILoginParameters* parameters, IContentItemHost* engine, HTTPConnectionPool* pool = nullptr);
   ~CContentManager() override;
   CContentManager(const CContentManager&) = delete;
@@ -76,8 +77,10 @@ class CContentManager : public tq7Alloc,
   // size bytes left run (0: all).
   void SetRestrictedDownloadLimit(int64 size);
   login::CLoginService* GetLoginService() { return m_login.get(); }
-  CContentItemRegistry& GetRegistry() { return m_registry; }
-  tq7PCriticalSection& GetLock() { return m_registryLock; }
+  CContentStoreBrowser* GetBrowser() { return m_browser.get(); }
+  CContentItemRegistry& GetRegistry() { return m_browser->Registry(); }
+  // The registry's lock (the browser's).
+  tq7PCriticalSection& GetLock() { return m_browser->GetLock(); }
 
   CExtrasList* GetMapsList() { return GetExtrasList(kMaps, true); }
   CExtrasList* GetVoicesList() { return GetExtrasList(kVoices, true); }
@@ -111,6 +114,11 @@ class CContentManager : public tq7Alloc,
   void OnItemInstalled(CContentStoreItem* item) override { AddItem(item); }
   IContentItemHost* GetItemHost() override { return this; }
 
+  // CContentStoreBrowser::IOwner
+  tq7PAString GetSessionString() override;
+  tq7PAString GetShopAddress() override;
+  tq7PAString GetLanguageCodeText() override;
+
   // login::ILoginOwner: signing out forgets what the shop listed.
   void RefreshContentStore() override;
 
@@ -120,9 +128,8 @@ class CContentManager : public tq7Alloc,
   IContentItemHost* m_pEngine;
   login::ILoginParameters* m_pParameters;
   std::unique_ptr<login::CLoginService> m_login;
-  // The registry's lock (taken before any item's lock).
-  tq7PCriticalSection m_registryLock;
-  CContentItemRegistry m_registry;
+  // Owns the registry; its lock is taken before any item's.
+  std::unique_ptr<CContentStoreBrowser> m_browser;
   // Guards m_lists only: items take it while they hold their own lock.
   tq7PCriticalSection m_listsLock;
   std::map<int32, CExtrasList*> m_lists;

@@ -39,6 +39,10 @@ class IContentItemHost {
   }
   // tq7Api::IServicesManager::TDataSavePolicy.
   virtual int32 GetDataSavePolicy() { return 3; }
+  // The secure base address of the shop (empty when there is none).
+  virtual tq7PAString GetShopAddress() { return tq7PAString(); }
+  // The code text of the interface language (empty: none).
+  virtual tq7PAString GetLanguageCodeText() { return tq7PAString(); }
   // The largest map file number of the installed maps' first map as a
   // version word; false when no map is installed.
   virtual bool GetInstalledMapVersion(int32& word) {
