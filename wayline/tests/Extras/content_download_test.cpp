@@ -351,6 +351,22 @@ TEST_F(ContentDownloadTest, TheManagersMapsListFollowsADownload) {
   EXPECT_TRUE(maps->GetAt(0)->IsInstalled());
 }
 
+// A refusal waits for its retry, readable from the item; an item destroyed
+// meanwhile hears nothing more (its stop's notice is dropped with it).
+TEST_F(ContentDownloadTest, RefusedDownloadWaitsForItsRetryAndDiesQuietly) {
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(503, "busy") + "]"));
+  CContentStoreItem* item = NewItem();
+  Listener listener;
+  ASSERT_EQ(0, item->Download(&listener, false));
+  ASSERT_TRUE(TickUntilDone([&] { return item->GetDownloadResult() == -21; }, 20000));
+  EXPECT_EQ(CContentStoreItem::kStatusRequestSent, item->GetStatus());
+  EXPECT_TRUE(listener.codes.empty());
+  items.clear();
+  for (int i = 0; i < 50; ++i) TickAfter(10);
+  EXPECT_TRUE(listener.codes.empty());
+  EXPECT_EQ(1, server->WaitRequests(1, 100));
+}
+
 TEST_F(ContentDownloadTest, DownloadsThatCannotStart) {
   CContentStoreItem* item = NewItem();
   Listener listener;

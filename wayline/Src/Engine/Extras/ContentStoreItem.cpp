@@ -10,6 +10,7 @@
 #include "Platform/DString.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/DownloadManager.h"
+#include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -199,6 +200,9 @@ CContentStoreItem::~CContentStoreItem() {
   // The downloader waits for its transfer and drops its queued notices;
   // without the item lock, which its callbacks take.
   m_downloader.reset();
+  // Notices the downloader queued for this item are not delivered.
+  if (tq7PNotificationsManager* notifications = tq7PNotificationsManager::GetInstance())
+    notifications->RemoveProgress(this);
 }
 
 void CContentStoreItem::SetHost(IContentItemHost* host) {
@@ -654,7 +658,6 @@ int32 CContentStoreItem::DownloadContent(tq7Api::IProgressListener* listener, in
     }
     const uint16 localMinor = m_installedVersion.minor;
     int64 size = m_catalogueFullSize;
-    m_installedVersion = reference;
     uint16 minor = reference.minor;
     switch (versionKind) {
       case 0:
@@ -675,7 +678,6 @@ int32 CContentStoreItem::DownloadContent(tq7Api::IProgressListener* listener, in
     }
     url.Format("%s/tq7_content?type=%d&id=%d&major=%d&minor=%d", address.GetString(), int(m_type), int(m_id),
                int(int16(m_catalogueVersion.major)), int(minor));
-    m_expectedSize = size;
     m_sizeToDownload = size;
     m_handlerType = m_type;
     m_handlerId = m_id;
@@ -686,12 +688,15 @@ int32 CContentStoreItem::DownloadContent(tq7Api::IProgressListener* listener, in
       resume = 0;
     }
     const int32 policy = storagePolicy == 4 ? (m_pHost ? m_pHost->GetDataSavePolicy() : 3) : storagePolicy;
-    m_complete = false;
     const std::u16string path = Units(m_filePath), name = Units(m_fileName);
     const size_t at = name.empty() ? std::u16string::npos : path.rfind(name);
     if (resume != 0 && at != std::u16string::npos) folder = Wide(path.substr(0, at));
     else folder = GetContentFolder(m_type, policy, resume == 0 ? size : size - resume);
+    // No storage: nothing changes.
     if (folder.IsEmpty()) return -6;
+    m_installedVersion = reference;
+    m_complete = false;
+    m_expectedSize = size;
 
     m_newDownload = update || m_fileName.IsEmpty() || resume == 0;
     if (m_newDownload) {
