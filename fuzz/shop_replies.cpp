@@ -5,14 +5,18 @@
 // lengths, as the whole input fed at once. The rest of the input is also
 // read as the key/value text of links with both separator pairs, and as a
 // login reply, sliced the same way, as a content file (header, trailer and
-// info block read from memory) and as a property text to type.
+// info block read from memory) and as a property text to type. The sliced
+// records also reach the shop's browser as a transfer's body: every record
+// fills the registry's item of its key and joins the listing.
 #include <string>
 #include <vector>
 
 #include "Engine/Extras/ContentFile.h"
+#include "Engine/Extras/ContentStoreBrowser.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/Extras/ContentStoreReplies.h"
 #include "Engine/Extras/LoginService.h"
+#include "Platform/Internet/HttpEngines/HttpEngineHeader.h"
 #include "Platform/Streams/MemStream.h"
 #include "wayline_fuzz.h"
 
@@ -46,6 +50,17 @@ void Run(const uint8_t* data, size_t size, uint32 slice, Summary& out) {
   FUZZ_CHECK(uint32(total) == out.keys.size());
 }
 
+// A browser nobody signed in to: it only reads what it is fed.
+struct NoShop : CContentStoreBrowser::IOwner {
+  tq7PAString GetSessionString() override { return tq7PAString(); }
+  tq7PAString GetShopAddress() override { return tq7PAString(); }
+  tq7PAString GetLanguageCodeText() override { return tq7PAString(); }
+  int32 GetDataSavePolicy() override { return 0; }
+  void OnItemVanished(CContentStoreItem*) override {}
+  bool IsSignedIn() override { return false; }
+  void OnItemInstalled(CContentStoreItem*) override {}
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -57,6 +72,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Run(data + 1, size - 1, slice, sliced);
   FUZZ_CHECK(whole.keys == sliced.keys);
   FUZZ_CHECK(whole.lengths == sliced.lengths);
+
+  {
+    NoShop owner;
+    CContentStoreBrowser browser(&owner);
+    tq7PAString head;
+    head.Format("HTTP/1.1 200 OK\r\nContent-Length: %u\r\n\r\n", unsigned(size - 1));
+    browser.HeaderRecieved(HttpEngineHeader(head));
+    for (size_t at = 1; at < size; at += slice) {
+      const size_t n = size - at < slice ? size - at : slice;
+      FUZZ_CHECK(browser.DataReceived(data + at, uint32(n)) == 0);
+    }
+    browser.RequestCompleted(0);
+    // Records of key 0 are no items; the others are listed in order.
+    FUZZ_CHECK(size_t(browser.GetItemCount()) <= whole.keys.size());
+    for (int32 i = 0; i < browser.GetItemCount(); ++i) FUZZ_CHECK(browser.GetItem(i) != nullptr);
+  }
 
   {
     login::CLoginService::ResponseStruct reply;

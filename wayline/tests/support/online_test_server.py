@@ -18,6 +18,8 @@ a JSON object:
   split       write the body in pieces of this many bytes
   delay_ms    wait before answering
   hold        wait until the test releases the reply
+  hold_after  send this many body bytes, then wait until the test releases
+              the rest
   no_headers  close the connection without a reply
   headers_only  send the headers, then close
   headers     further header lines, a list of [name, value]
@@ -137,6 +139,14 @@ class Handler(socketserver.StreamRequestHandler):
         if "cut" in r:
             body = body[:r["cut"]]
         step = r.get("split") or len(body) or 1
+        if "hold_after" in r:
+            self.wfile.write(body[:r["hold_after"]])
+            self.wfile.flush()
+            event = threading.Event()
+            with lock:
+                held.append(event)
+            event.wait(20)
+            body = body[r["hold_after"]:]
         for i in range(0, len(body), step):
             self.wfile.write(body[i:i + step])
             self.wfile.flush()

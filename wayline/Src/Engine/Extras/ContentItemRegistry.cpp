@@ -20,6 +20,21 @@ bool EndsWith(const std::u16string& s, const std::u16string& end) {
 CContentItemRegistry::CContentItemRegistry(tq7PCriticalSection& lock, IOwner* owner)
     : m_lock(lock), m_pOwner(owner) {}
 
+CContentStoreItem* CContentItemRegistry::CreateItem() {
+  CContentStoreItem* item = new CContentStoreItem();
+  if (item && m_pOwner) item->SetHost(m_pOwner->GetItemHost());
+  return item;
+}
+
+void CContentItemRegistry::NotifyInstalledOfType(int32 type,
+                                                 const std::function<void(CContentStoreItem*)>& add) {
+  tq7PAutoLock lock(m_lock);
+  for (auto& entry : m_items) {
+    CContentStoreItem* item = entry.second;
+    if (item->GetType() == type && item->GetStatus() != CContentStoreItem::kStatusNone) add(item);
+  }
+}
+
 CContentItemRegistry::~CContentItemRegistry() {
   tq7PAutoLock lock(m_lock);
   for (auto& entry : m_items) delete entry.second;
@@ -49,7 +64,7 @@ void CContentItemRegistry::ScanInstalledContent() {
         tq7PFiles::DeleteFile(path);
         continue;
       }
-      CContentStoreItem* item = new CContentStoreItem();
+      CContentStoreItem* item = CreateItem();
       if (!item) return;
       if (item->UpdateItemFromFile(path, true) != 0) {
         delete item;
@@ -102,7 +117,7 @@ bool CContentItemRegistry::IsForeignItem(CContentStoreItem* item) {
 int32 CContentItemRegistry::InstallContentFile(const tq7Api::IString& path) {
   tq7PAutoLock lock(m_lock);
   const tq7PWString source(path.GetBuffer(), uint32(path.GetLength()));
-  CContentStoreItem* item = new CContentStoreItem();
+  CContentStoreItem* item = CreateItem();
   if (!item) return -14;
   if (item->UpdateItemFromFile(source.GetString(), true) != 0 || KeyOf(item) == 0 || !item->IsInstalled()) {
     delete item;
@@ -173,7 +188,7 @@ void CContentItemRegistry::AddCounts(const std::map<int64, int32>& counts, int32
   tq7PAutoLock lock(m_lock);
   for (const auto& c : counts) {
     CContentStoreItem*& item = m_items[c.first];
-    if (!item) item = new CContentStoreItem();
+    if (!item) item = CreateItem();
     if (item) item->AddCount(c.second, kind);
   }
 }
@@ -211,6 +226,12 @@ void CContentItemRegistry::DropVanishedItems() {
 
 void CContentItemRegistry::Purge() {
   DeleteItemsUnless([](CContentStoreItem* item) {
+    // A running download stops, keeping its partial file.
+    if (item->IsDownloading()) {
+      item->Pause(false);
+      item->SetListed(false);
+      return true;
+    }
     if (item->IsFolder() || item->GetStatus() == CContentStoreItem::kStatusNone) return false;
     item->SetListed(false);
     return true;

@@ -22,6 +22,8 @@ class CContentItemRegistry {
     virtual bool IsSignedIn() = 0;
     // A content file was installed as item (the content manager adds it).
     virtual void OnItemInstalled(CContentStoreItem* item) = 0;
+    // The engine's side given to every item the registry makes.
+    virtual IContentItemHost* GetItemHost() { return nullptr; }
   };
   // Left to copies a killed move between storages leaves.
   static constexpr const wchar* kMoveSuffix = u".tq7move";
@@ -62,14 +64,20 @@ class CContentItemRegistry {
   // Items whose content file has gone are reported to the owner and, while
   // no account is signed in, deleted.
   void DropVanishedItems();
-  // Keeps the installed items (not folders), unlisted; deletes the rest.
+  // Keeps the installed items (not folders) and the downloading ones, which
+  // pause, all unlisted; deletes the rest.
   void Purge();
   size_t Count();
+  // A new item (not registered) with the owner's host.
+  CContentStoreItem* CreateItem();
+  // Hands every item of a kind with a status to add (in key order).
+  void NotifyInstalledOfType(int32 type, const std::function<void(CContentStoreItem*)>& add);
   // Keys in order (signed 64-bit).
   std::map<int64, CContentStoreItem*>& Items() { return m_items; }
 
  private:
   static int64 KeyOf(CContentStoreItem* item) { return int64(item->GetId()); }
+
   // Walks the items in key order, deleting those keep refuses.
   void DeleteItemsUnless(const std::function<bool(CContentStoreItem*)>& keep);
 

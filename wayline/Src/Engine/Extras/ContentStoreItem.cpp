@@ -10,6 +10,7 @@
 #include "Platform/DString.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/DownloadManager.h"
+#include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -195,6 +196,20 @@ const std::u16string kPartSuffix = u"_part";
 
 CContentStoreItem::CContentStoreItem() : m_currentLanguage("eng") {}
 
+CContentStoreItem::~CContentStoreItem() {
+  // The downloader waits for its transfer and drops its queued notices;
+  // without the item lock, which its callbacks take.
+  m_downloader.reset();
+  // Notices the downloader queued for this item are not delivered.
+  if (tq7PNotificationsManager* notifications = tq7PNotificationsManager::GetInstance())
+    notifications->RemoveProgress(this);
+}
+
+void CContentStoreItem::SetHost(IContentItemHost* host) {
+  tq7PAutoLock lock(m_lock);
+  m_pHost = host;
+}
+
 void CContentStoreItem::SetCurrentLanguage(const TLanguageCode& language) {
   tq7PAutoLock lock(m_lock);
   m_currentLanguage = language;
@@ -278,17 +293,28 @@ int32 CContentStoreItem::ForgetVanishedFile() {
 
 int32 CContentStoreItem::Delete() {
   tq7PAutoLock lock(m_lock);
-  if (m_filePath.IsEmpty() || !tq7PFiles::Exists(m_filePath.GetString())) return -11;
+  if (m_filePath.IsEmpty() || !tq7PFiles::Exists(m_filePath.GetString())) {
+    if (m_pHost) m_pHost->RemoveItem(this);
+    return -11;
+  }
   if (m_complete) {
     bool readOnly = false, second = false, hidden = false;
     tq7PFiles::GetFileAttributes(m_filePath.GetString(), readOnly, second, hidden);
     if (readOnly) return -8;
-    if (!tq7PFiles::DeleteFile(m_filePath.GetString())) return -10;
+    if (!RemoveContentFile(m_filePath)) return -10;
   } else {
     tq7PFiles::DeleteFile(m_filePath.GetString());
   }
+  if (m_pHost) m_pHost->RemoveItem(this);
   ClearFileMembers();
   return 0;
+}
+
+bool CContentStoreItem::RemoveContentFile(const tq7PWString& path) {
+  if (path.IsEmpty()) return true;
+  if (m_type == 3 && m_pHost && m_pHost->RemoveInstalledMap(m_id) && !tq7PFiles::Exists(path.GetString()))
+    return true;
+  return tq7PFiles::DeleteFile(path.GetString()) || !tq7PFiles::Exists(path.GetString());
 }
 
 void CContentStoreItem::RequestPause() {
@@ -359,6 +385,9 @@ void CContentStoreItem::FillFromRecord(const ItemStruct& record) {
 
 int32 CContentStoreItem::GetStatus() {
   tq7PAutoLock lock(m_lock);
+  // The downloader's state is an atomic read: no lock of the downloader.
+  const int32 state = m_downloader ? m_downloader->GetState() : 0;
+  if (state >= tq7Extras::TQ7Downloader::kQueued && state <= tq7Extras::TQ7Downloader::kReceiving) return state + 3;
   if (m_complete) return kStatusInstalled;
   if (m_localSize == 0) return kStatusNone;
   return m_paused ? kStatusPaused : kStatusPartial;
@@ -366,6 +395,8 @@ int32 CContentStoreItem::GetStatus() {
 
 int64 CContentStoreItem::GetDownloadedSize() {
   tq7PAutoLock lock(m_lock);
+  const int32 state = m_downloader ? m_downloader->GetState() : 0;
+  if (state != tq7Extras::TQ7Downloader::kIdle) return m_downloader->GetOffset();
   return m_localSize <= Products::TContentHeader::kSize ? 0 : m_localSize;
 }
 
@@ -500,4 +531,356 @@ int32 CContentStoreItem::GetStorage() {
     if (under(phone)) return 1;
   }
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Downloads
+
+namespace {
+
+bool HasSuffix(const tq7PWString& s, const std::u16string& end) { return EndsWith(Units(s), end); }
+
+}  // namespace
+
+tq7PAString CContentStoreItem::ContentServiceAddress() {
+  if (!m_pHost) return tq7PAString();
+  const char* country = m_type == 3 && !m_countries.empty() ? m_countries[0].c_str() : nullptr;
+  return m_pHost->GetContentServiceAddress(country);
+}
+
+CContentStoreItem::TVersion CContentStoreItem::GetReferenceVersion() {
+  tq7PAutoLock lock(m_lock);
+  if (m_type != 3 || !m_pHost) return m_catalogueVersion;
+  int32 word = 0;
+  if (!m_pHost->GetInstalledMapVersion(word)) return m_catalogueVersion;
+  TVersion v;
+  v.major = uint16(uint32(word) & 0xFFFF);
+  v.minor = uint16(uint32(word) >> 16);
+  return v;
+}
+
+int32 CContentStoreItem::GetDownloadUrl(tq7PAString& url, tq7PWString& fileName, int32 versionKind) {
+  tq7PAutoLock lock(m_lock);
+  const tq7PAString address = ContentServiceAddress();
+  if (address.IsEmpty()) return -24;
+  const TVersion reference = GetReferenceVersion();
+  if (m_type == 3 && m_catalogueVersion.Word() < reference.Word()) return -35;
+  int32 minor = reference.minor;
+  if (versionKind == 2 || (versionKind == 0 && m_complete)) minor = m_catalogueVersion.minor;
+  url.Format("%s/tq7_content?type=%d&id=%d&major=%d&minor=%d", address.GetString(), int(m_type), int(m_id),
+             int(int16(m_catalogueVersion.major)), int(minor));
+  fileName = GetDownloadFileName();
+  return 0;
+}
+
+void CContentStoreItem::CreatePartialFile(const tq7PWString& path) {
+  tq7PBinFile existing;
+  if (existing.Open(path.GetString(), 2, 0, 0) && existing.GetSize() > Products::TContentHeader::kSize) {
+    m_localSize = int64(existing.GetSize());
+    m_filePath = path;
+    return;
+  }
+  existing.Close();
+  tq7PFiles::CreateFolder(path.GetString());
+  tq7PBinFile file;
+  if (file.Open(path.GetString(), 5, 0, 0)) {
+    Products::TContentHeader header;
+    header.contentType = uint32(m_type);
+    header.contentId = uint32(m_id);
+    header.flags = 0;
+    header.minorVersion = int16(m_catalogueVersion.minor);
+    header.majorVersion = int16(m_catalogueVersion.major);
+    header.contentSize = m_sizeToDownload.load();
+    WriteContentHeader(file, header);  // a failed write is not reported
+  }
+  m_localSize = Products::TContentHeader::kSize;
+  m_filePath = path;
+}
+
+bool CContentStoreItem::ClearPausedMark() {
+  tq7PBinFile file;
+  if (!file.Open(m_filePath.GetString(), 4, 0, 0)) return false;
+  Products::TContentHeader header;
+  if (ReadContentHeader(file, header) && (header.flags & kFlagPaused)) {
+    header.flags &= ~kFlagPaused;
+    header.flags &= ~kFlagComplete;
+    WriteContentHeader(file, header);
+  }
+  m_paused = false;
+  return true;
+}
+
+int32 CContentStoreItem::DownloadContent(tq7Api::IProgressListener* listener, int32 versionKind,
+                                         int32 storagePolicy, bool allowHeld) {
+  // What the downloader is given, copied under the item lock: the downloader
+  // is called without it, since its own callbacks come with its lock held.
+  tq7Extras::TQ7Downloader* downloader = nullptr;
+  tq7PAString url;
+  tq7PWString folder, fileName, nameText;
+  int64 resume = 0;
+  {
+    tq7PAutoLock lock(m_lock);
+    if (m_downloaderStatus != EDownloaderIdle) {
+      if (!m_downloader) return -10;
+      downloader = m_downloader.get();
+    }
+  }
+  if (downloader) {
+    if (allowHeld && downloader->GetState() == tq7Extras::TQ7Downloader::kHeld) {
+      downloader->SetAllowHeld(true);
+      downloader->Resume();
+      return 0;
+    }
+    return -10;
+  }
+  if (!listener) return -15;
+  {
+    tq7PAutoLock lock(m_lock);
+    if (m_downloaderStatus != EDownloaderIdle) return -10;
+    const TVersion reference = GetReferenceVersion();
+    if (m_complete && m_catalogueVersion.Word() <= m_installedVersion.Word()) return -35;
+    if (m_type == 3 && m_catalogueVersion.Word() < reference.Word()) return -35;
+    const tq7PAString address = ContentServiceAddress();
+    if (address.IsEmpty()) return -24;
+
+    // Where the download starts. A complete file stays in place until the
+    // finished download replaces it.
+    m_replacedPath.Empty();
+    m_pauseRequested = false;
+    const bool update = m_complete;
+    if (update) {
+      m_replacedPath = m_filePath;
+    } else if (m_localSize > Products::TContentHeader::kSize) {
+      resume = m_localSize;
+    } else if (!m_filePath.IsEmpty()) {
+      tq7PFiles::DeleteFile(m_filePath.GetString());
+      ClearFileMembers();
+    }
+    const uint16 localMinor = m_installedVersion.minor;
+    int64 size = m_catalogueFullSize;
+    uint16 minor = reference.minor;
+    switch (versionKind) {
+      case 0:
+        if (update) minor = m_catalogueVersion.minor;
+        else if (resume == 0) size = m_catalogueUpdateSize;
+        else minor = localMinor;
+        break;
+      case 1:
+        if (resume == 0 || reference.minor == localMinor) size = m_catalogueUpdateSize;
+        else resume = 0;
+        break;
+      case 2:
+        minor = m_catalogueVersion.minor;
+        if (resume != 0 && m_catalogueVersion.minor != localMinor) resume = 0;
+        break;
+      default:
+        break;
+    }
+    url.Format("%s/tq7_content?type=%d&id=%d&major=%d&minor=%d", address.GetString(), int(m_type), int(m_id),
+               int(int16(m_catalogueVersion.major)), int(minor));
+    m_sizeToDownload = size;
+    m_handlerType = m_type;
+    m_handlerId = m_id;
+    nameText.Format(u"%d", int(m_id));
+    if (!update && !m_fileName.IsEmpty() && !HasSuffix(m_fileName, kPartSuffix) &&
+        Units(m_fileName).find(Units(nameText)) == std::u16string::npos) {
+      m_fileName.Empty();
+      resume = 0;
+    }
+    const int32 policy = storagePolicy == 4 ? (m_pHost ? m_pHost->GetDataSavePolicy() : 3) : storagePolicy;
+    const std::u16string path = Units(m_filePath), name = Units(m_fileName);
+    const size_t at = name.empty() ? std::u16string::npos : path.rfind(name);
+    if (resume != 0 && at != std::u16string::npos) folder = Wide(path.substr(0, at));
+    else folder = GetContentFolder(m_type, policy, resume == 0 ? size : size - resume);
+    // No storage: nothing changes.
+    if (folder.IsEmpty()) return -6;
+    m_installedVersion = reference;
+    m_complete = false;
+    m_expectedSize = size;
+
+    m_newDownload = update || m_fileName.IsEmpty() || resume == 0;
+    if (m_newDownload) {
+      if (!update && resume == 0 && !m_filePath.IsEmpty() && HasSuffix(m_filePath, kPartSuffix))
+        tq7PFiles::DeleteFile(m_filePath.GetString());
+      m_fileName = m_catalogueFileName;
+      if (m_fileName.IsEmpty()) m_fileName.Format(u"%d.dat", int(m_id));
+      tq7PWString partial(folder);
+      partial.Append(m_fileName.GetString());
+      partial.Append(kPartSuffix.c_str());
+      CreatePartialFile(partial);
+      if (m_pHost) m_pHost->AddItem(this);
+    } else if (m_paused) {
+      if (!ClearPausedMark()) {
+        m_installedVersion = reference;
+        return -11;
+      }
+    }
+    fileName = m_fileName;
+    if (!m_downloader) m_downloader.reset(new tq7Extras::TQ7Downloader());
+    downloader = m_downloader.get();
+    m_downloaderStatus = EDownloaderDownloading;
+    m_downloadListener = listener;
+  }
+
+  downloader->SetHandler(this);
+  downloader->SetName(nameText);
+  downloader->SetAllowHeld(allowHeld);
+  const int32 code = downloader->Start(this, url, folder, fileName, resume, tq7PWString(kPartSuffix.c_str()));
+  if (code == 0) return 0;
+
+  tq7PAutoLock lock(m_lock);
+  m_downloaderStatus = EDownloaderIdle;
+  m_downloadListener = nullptr;
+  if (m_newDownload) {
+    if (!m_filePath.IsEmpty() && HasSuffix(m_filePath, kPartSuffix)) tq7PFiles::DeleteFile(m_filePath.GetString());
+    ClearFileMembers();
+  }
+  // An update that did not start leaves the installed file as it was.
+  if (!m_replacedPath.IsEmpty() && tq7PFiles::Exists(m_replacedPath.GetString()))
+    UpdateItemFromFile(m_replacedPath.GetString(), true);
+  m_replacedPath.Empty();
+  return code;
+}
+
+int32 CContentStoreItem::Pause(bool reportAsPaused) {
+  tq7Extras::TQ7Downloader* downloader = nullptr;
+  {
+    tq7PAutoLock lock(m_lock);
+    if (m_downloaderStatus != EDownloaderDownloading || !m_downloader) return -15;
+    m_downloaderStatus = reportAsPaused ? EDownloaderPausing : EDownloaderCancelling;
+    m_pauseRequested = true;
+    downloader = m_downloader.get();
+  }
+  return downloader->Stop(false, false);
+}
+
+int32 CContentStoreItem::Cancel() {
+  tq7Extras::TQ7Downloader* downloader = nullptr;
+  {
+    tq7PAutoLock lock(m_lock);
+    if (m_downloaderStatus != EDownloaderDownloading || !m_downloader) return -15;
+    m_downloaderStatus = EDownloaderCancelling;
+    downloader = m_downloader.get();
+  }
+  return downloader->Stop(true, false);
+}
+
+bool CContentStoreItem::IsDownloading() {
+  tq7PAutoLock lock(m_lock);
+  return m_downloader && m_downloader->GetState() != tq7Extras::TQ7Downloader::kIdle;
+}
+
+int32 CContentStoreItem::GetProgress() {
+  tq7PAutoLock lock(m_lock);
+  return m_downloader ? m_downloader->GetProgress() : 0;
+}
+
+int32 CContentStoreItem::GetDownloadResult() {
+  tq7PAutoLock lock(m_lock);
+  return m_downloader ? m_downloader->GetResult() : 0;
+}
+
+void CContentStoreItem::NotifyStart(bool value) {
+  tq7Api::IProgressListener* listener;
+  {
+    tq7PAutoLock lock(m_lock);
+    listener = m_downloadListener;
+  }
+  if (listener) listener->NotifyStart(value);
+}
+
+int CContentStoreItem::GetProgressStep() {
+  tq7PAutoLock lock(m_lock);
+  return m_downloadListener ? m_downloadListener->GetProgressStep() : 100;
+}
+
+int CContentStoreItem::GetProgressInterval() {
+  tq7PAutoLock lock(m_lock);
+  return m_downloadListener ? m_downloadListener->GetProgressInterval() : 200;
+}
+
+void CContentStoreItem::NotifyProgress(int value) {
+  tq7Api::IProgressListener* listener;
+  {
+    tq7PAutoLock lock(m_lock);
+    listener = m_downloadListener;
+  }
+  if (listener) listener->NotifyProgress(value);
+}
+
+void CContentStoreItem::NotifyStatusChanged() {
+  tq7Api::IProgressListener* listener;
+  {
+    tq7PAutoLock lock(m_lock);
+    listener = m_downloadListener;
+  }
+  if (listener) listener->NotifyStatusChanged();
+}
+
+void CContentStoreItem::NotifyComplete(int code, const tq7Api::IString* message) {
+  tq7Extras::TQ7Downloader* downloader = nullptr;
+  {
+    tq7PAutoLock lock(m_lock);
+    TQ7_ASSERT(m_downloadListener && m_downloaderStatus != EDownloaderIdle);
+    if (!m_downloadListener || m_downloaderStatus == EDownloaderIdle) return;
+    downloader = m_downloader.get();
+  }
+  // The finished file's path, asked without the item lock.
+  const tq7PWString finalPath = downloader ? downloader->GetFilePath() : tq7PWString();
+
+  tq7Api::IProgressListener* listener = nullptr;
+  {
+    tq7PAutoLock lock(m_lock);
+    const int32 status = m_downloaderStatus;
+    m_downloaderStatus = EDownloaderIdle;
+    listener = m_downloadListener;
+    m_downloadListener = nullptr;
+    if (status == EDownloaderPausing && code != 0) code = -34;
+    const tq7PWString replaced = m_replacedPath;
+    m_replacedPath.Empty();
+    if (code == -3) {
+      if (!m_filePath.IsEmpty() && HasSuffix(m_filePath, kPartSuffix)) tq7PFiles::DeleteFile(m_filePath.GetString());
+      m_localSize = 0;
+      m_expectedSize = 0;
+      ClearFileMembers();
+      // A cancelled update leaves the installed file in use.
+      if (!replaced.IsEmpty() && tq7PFiles::Exists(replaced.GetString()))
+        UpdateItemFromFile(replaced.GetString(), true);
+      else if (m_pHost)
+        m_pHost->RemoveItem(this);
+    } else {
+      const tq7PWString path = !finalPath.IsEmpty() ? finalPath : m_filePath;
+      // A pause that came too late marks nothing.
+      if (code == 0) m_pauseRequested = false;
+      if (!path.IsEmpty()) {
+        const int32 read = UpdateItemFromFile(path.GetString(), true);
+        // A download that ends without a whole content file is no success.
+        if (code == 0 && read != 0) code = -1;
+        else if (code == 0 && !m_complete) code = -27;
+      } else if (code == 0) {
+        code = -1;
+      }
+      if (code == 0) {
+        // The update's file replaced the installed one; one elsewhere goes.
+        if (!replaced.IsEmpty() && TQ7StrCmp(replaced.GetString(), m_filePath.GetString()) != 0 &&
+            tq7PFiles::Exists(replaced.GetString()))
+          tq7PFiles::DeleteFile(replaced.GetString());
+        if (m_type == 3 && m_pHost) m_pHost->ReloadInstalledMaps();
+      } else if (!replaced.IsEmpty() && !m_complete && code != -34 && tq7PFiles::Exists(replaced.GetString()) &&
+                 !(HasSuffix(m_filePath, kPartSuffix) && m_localSize > Products::TContentHeader::kSize)) {
+        UpdateItemFromFile(replaced.GetString(), true);
+      }
+    }
+  }
+  if (listener) listener->NotifyComplete(code, message);
+}
+
+void CContentStoreItem::DeleteContentFile(const tq7PWString& path) {
+  if (path.IsEmpty()) return;
+  // Under the downloader's lock: no item lock, only what was copied before.
+  if (m_handlerType.load() == 3) {
+    IContentItemHost* host = m_pHost;
+    if (host && host->RemoveInstalledMap(m_handlerId.load()) && !tq7PFiles::Exists(path.GetString())) return;
+  }
+  tq7PFiles::DeleteFile(path.GetString());
 }

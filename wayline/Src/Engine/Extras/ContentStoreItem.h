@@ -1,15 +1,19 @@
 // One piece of content of the shop, or a folder of its catalogue: filled
 // from a catalogue record and from the content file on the device (its
 // header and info block), with typed parameters, catalogue prices and their
-// validity, and the partial file's paused mark.
+// validity, and the partial file's paused mark. It downloads its content
+// file through a content downloader into "<name>_part" and adopts the
+// finished file.
 #pragma once
 #include <ContentStoreApi.h>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/Extras/ContentDownloader.h"
 #include "Engine/Extras/ContentStoreReplies.h"
 #include "Platform/DString.h"
 #include "Platform/Files/ContentHeader.h"
@@ -19,8 +23,50 @@
 #include "Platform/ThreadSync.h"
 #include "Platform/TQ7Types.h"
 
-class CContentStoreItem : public tq7Alloc {
+class CContentStoreItem;
+
+// What the engine gives content items: the content server's address, the
+// data save policy, the installed maps list and the content manager's
+// lists. Every answer has a neutral default.
+class IContentItemHost {
  public:
+  virtual ~IContentItemHost() {}
+  // The base address of the content server (empty when there is none),
+  // asked for a country code (null: any).
+  virtual tq7PAString GetContentServiceAddress(const char* country) {
+    (void)country;
+    return tq7PAString();
+  }
+  // tq7Api::IServicesManager::TDataSavePolicy.
+  virtual int32 GetDataSavePolicy() { return 3; }
+  // The secure base address of the shop (empty when there is none).
+  virtual tq7PAString GetShopAddress() { return tq7PAString(); }
+  // The code text of the interface language (empty: none).
+  virtual tq7PAString GetLanguageCodeText() { return tq7PAString(); }
+  // The largest map file number of the installed maps' first map as a
+  // version word; false when no map is installed.
+  virtual bool GetInstalledMapVersion(int32& word) {
+    (void)word;
+    return false;
+  }
+  // The installed maps list removes the map (true) when it knows it.
+  virtual bool RemoveInstalledMap(int32 id) {
+    (void)id;
+    return false;
+  }
+  virtual void ReloadInstalledMaps() {}
+  // The content manager's list of the item's kind takes or drops it.
+  virtual void AddItem(CContentStoreItem* item) { (void)item; }
+  virtual void RemoveItem(CContentStoreItem* item) { (void)item; }
+};
+
+class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, public DownloaderHandler {
+ public:
+  // What the item's download is doing.
+  enum EDownloaderStatus { EDownloaderIdle = 0, EDownloaderDownloading = 1, EDownloaderCancelling = 2,
+                           EDownloaderPausing = 3 };
+  // Item status while a download runs (the downloader's state plus 3).
+  enum { kStatusQueued = 4, kStatusRequestSent = 5, kStatusHeld = 6, kStatusReceiving = 7 };
   // Flags of the content header.
   enum : int32 { kFlagPaused = 0x10000, kFlagComplete = 0x20000 };
   // Item status without a running download.
@@ -119,8 +165,54 @@ class CContentStoreItem : public tq7Alloc {
   };
 
   CContentStoreItem();
+  ~CContentStoreItem() override;
   CContentStoreItem(const CContentStoreItem&) = delete;
   CContentStoreItem& operator=(const CContentStoreItem&) = delete;
+
+  // The engine's side (null: no content server, no lists); not owned.
+  void SetHost(IContentItemHost* host);
+
+  // Downloads the content file: 0 started (the listener hears of progress
+  // and completion on the engine thread); -10 a download runs (a held one
+  // resumes with allowHeld); -15 no listener; -35 nothing newer; -24 no
+  // content server; else the downloader's code. versionKind 0 the update
+  // fitting the item, 1 the update of the reference version, 2 the
+  // catalogue's version; storagePolicy as the data save policy, 4 the
+  // engine's. A complete file stays until the finished download replaces it.
+  int32 DownloadContent(tq7Api::IProgressListener* listener, int32 versionKind, int32 storagePolicy, bool allowHeld);
+  int32 Download(tq7Api::IProgressListener* listener, bool allowHeld) {
+    return DownloadContent(listener, 0, 4, allowHeld);
+  }
+  // Stops the running download keeping the partial file (marked paused when
+  // reportAsPaused): the listener gets -34. -15 without a running download.
+  int32 Pause(bool reportAsPaused);
+  // Stops the running download deleting the partial file: the listener gets
+  // -3. -15 without a running download.
+  int32 Cancel();
+  bool IsDownloading();
+  // The downloader's last progress value.
+  int32 GetProgress();
+  // The code of the running or last transfer: a refusal of the server that
+  // waits for its retry is readable here while the status changes.
+  int32 GetDownloadResult();
+  // The content file's address and the name to save it under: 0; -24 no
+  // content server; -35 a map older than the installed one.
+  int32 GetDownloadUrl(tq7PAString& url, tq7PWString& fileName, int32 versionKind);
+  // The version downloads compare with: the catalogue's, for maps the
+  // installed maps' version word when there is one.
+  TVersion GetReferenceVersion();
+
+  // The downloader's notifications (engine thread).
+  void NotifyStart(bool value) override;
+  int GetProgressStep() override;
+  int GetProgressInterval() override;
+  void NotifyProgress(int value) override;
+  void NotifyStatusChanged() override;
+  void NotifyComplete(int code, const tq7Api::IString* message) override;
+  // DownloaderHandler: called by the downloader with its own lock held, so
+  // they read only what the item set before the start (no item lock).
+  void DeleteContentFile(const tq7PWString& path) override;
+  int64 GetDownloadTotal() override { return m_sizeToDownload.load(); }
 
   // The language whose names and descriptions of info blocks are preferred
   // (the scene's; English until set).
@@ -194,6 +286,13 @@ class CContentStoreItem : public tq7Alloc {
 
  private:
   void ClearFileMembers();
+  // The installed maps list removes a known map; else the file goes.
+  bool RemoveContentFile(const tq7PWString& path);
+  tq7PAString ContentServiceAddress();
+  // The partial file of a new download with its header.
+  void CreatePartialFile(const tq7PWString& path);
+  // Clears the paused mark of the partial file.
+  bool ClearPausedMark();
   // A name of the catalogue is used when it is plain: a title and an
   // extension, no folder parts, "..", or control characters.
   static bool IsPlainFileName(const tq7PWString& name);
@@ -225,4 +324,18 @@ class CContentStoreItem : public tq7Alloc {
   CParameters m_parameters;
   std::unique_ptr<CPrice> m_prices[2];
   tq7PWString m_filePath;
+
+  IContentItemHost* m_pHost = nullptr;
+  int32 m_downloaderStatus = EDownloaderIdle;
+  // Created by the first download and kept.
+  std::unique_ptr<tq7Extras::TQ7Downloader> m_downloader;
+  tq7Api::IProgressListener* m_downloadListener = nullptr;
+  // Whether the running download made its partial file.
+  bool m_newDownload = false;
+  // The complete file an update replaces once it is finished.
+  tq7PWString m_replacedPath;
+  // Read by the downloader's handler calls without the item lock.
+  std::atomic<int64> m_sizeToDownload{0};
+  std::atomic<int32> m_handlerType{0};
+  std::atomic<int32> m_handlerId{0};
 };

@@ -1,0 +1,182 @@
+#include "Engine/Extras/ContentManager.h"
+
+#include <algorithm>
+
+#include "Platform/Internet/DownloadManager.h"
+#include "Platform/TQ7Platform.h"
+
+// ---------------------------------------------------------------------------
+// CExtrasList
+
+bool CExtrasList::Before(const Entry& a, const Entry& b) {
+  if (a.folder != b.folder) return a.folder;
+  if (!a.folder && a.sortNumber != b.sortNumber) return a.sortNumber < b.sortNumber;
+  return a.name < b.name;
+}
+
+int32 CExtrasList::Count() {
+  tq7PAutoLock lock(m_lock);
+  return int32(m_items.size());
+}
+
+CContentStoreItem* CExtrasList::GetAt(int32 index) {
+  tq7PAutoLock lock(m_lock);
+  return index >= 0 && size_t(index) < m_items.size() ? m_items[size_t(index)].item : nullptr;
+}
+
+int32 CExtrasList::SetObserver(IObserver* observer) {
+  tq7PAutoLock lock(m_lock);
+  m_pObserver = observer;
+  return 0;
+}
+
+int32 CExtrasList::ClearObserver() {
+  tq7PAutoLock lock(m_lock);
+  m_pObserver = nullptr;
+  return 0;
+}
+
+void CExtrasList::Add(CContentStoreItem* item) {
+  if (!item) return;
+  // The item's order is read before the list's lock is taken.
+  tq7PWString name = item->GetName();
+  Entry entry{item, item->IsFolder(), item->GetSortNumber(), std::u16string(name.GetString(), name.GetLength())};
+  tq7PAutoLock lock(m_lock);
+  for (const Entry& e : m_items)
+    if (e.item == item) return;
+  m_items.insert(std::upper_bound(m_items.begin(), m_items.end(), entry, &CExtrasList::Before), entry);
+  if (m_pObserver) m_pObserver->ListChanged(this);
+}
+
+void CExtrasList::Remove(CContentStoreItem* item) {
+  tq7PAutoLock lock(m_lock);
+  for (auto it = m_items.begin(); it != m_items.end(); ++it) {
+    if (it->item == item) {
+      m_items.erase(it);
+      break;
+    }
+  }
+  if (m_pObserver) m_pObserver->ListChanged(this);
+}
+
+// ---------------------------------------------------------------------------
+// CContentManager
+
+CContentManager::CContentManager(login::ILoginParameters* parameters, IContentItemHost* engine,
+                                 HTTPConnectionPool* pool)
+    : m_pEngine(engine), m_pParameters(parameters) {
+  if (m_pParameters) m_login.reset(new login::CLoginService(this, m_pParameters, pool));
+  m_browser.reset(new CContentStoreBrowser(this, pool));
+}
+
+CContentManager::~CContentManager() {
+  {
+    tq7PAutoLock lock(m_listsLock);
+    for (auto& entry : m_lists) delete entry.second;
+    m_lists.clear();
+  }
+  // The items go with the browser's registry; the login before its
+  // parameters.
+  m_browser.reset();
+  m_login.reset();
+  if (m_pParameters) m_pParameters->Release();
+}
+
+void CContentManager::SetLargeDownloadLimit(int64 size, int32 maxParallel) {
+  if (tq7PDownloadManager* manager = tq7Platform::GetDownloadManager())
+    manager->SetLargeDownloadLimit(size < 0 ? 0 : uint64(size), maxParallel < 0 ? 0 : uint32(maxParallel));
+}
+
+void CContentManager::SetRestrictedDownloadLimit(int64 size) {
+  if (tq7PDownloadManager* manager = tq7Platform::GetDownloadManager())
+    manager->SetMeteredSizeLimit(size < 0 ? 0 : uint64(size));
+}
+
+CExtrasList* CContentManager::ExistingList(int32 kind) {
+  tq7PAutoLock lock(m_listsLock);
+  auto it = m_lists.find(kind);
+  return it == m_lists.end() ? nullptr : it->second;
+}
+
+CExtrasList* CContentManager::GetExtrasList(int32 kind, bool create) {
+  CExtrasList* list = nullptr;
+  {
+    tq7PAutoLock lock(m_listsLock);
+    auto it = m_lists.find(kind);
+    if (it != m_lists.end()) return it->second;
+    if (!create || kind < kCarModels || kind > kTtsVoices) return nullptr;
+    list = new CExtrasList();
+    m_lists[kind] = list;
+  }
+  // Handed over without the lists' lock: the registry's and the items' locks
+  // come first.
+  m_browser->Registry().NotifyInstalledOfType(kind, [list](CContentStoreItem* item) { list->Add(item); });
+  return list;
+}
+
+CContentStoreItem* CContentManager::FindLocalItem(int64 key) {
+  tq7PAutoLock lock(m_browser->GetLock());
+  CContentStoreItem* item = m_browser->Registry().GetRegistryItem(key);
+  return item && item->GetStatus() != CContentStoreItem::kStatusNone ? item : nullptr;
+}
+
+int32 CContentManager::AddContentFile(const tq7Api::IString* path) {
+  if (!path) return -15;
+  return m_browser->Registry().InstallContentFile(*path);
+}
+
+void CContentManager::RefreshInstalledContent() { m_browser->Registry().RereadInstalledItems(); }
+
+void CContentManager::DropVanishedContent() { m_browser->Registry().DropVanishedItems(); }
+
+void CContentManager::RefreshContentStore() { m_browser->Refresh(); }
+
+tq7PAString CContentManager::GetSessionString() {
+  return m_login ? m_login->GetSessionString() : tq7PAString();
+}
+
+tq7PAString CContentManager::GetShopAddress() {
+  if (m_pParameters) {
+    const char* shop = m_pParameters->GetShopUrl();
+    if (shop && *shop) return tq7PAString(shop);
+  }
+  return m_pEngine ? m_pEngine->GetShopAddress() : tq7PAString();
+}
+
+tq7PAString CContentManager::GetLanguageCodeText() {
+  return m_pEngine ? m_pEngine->GetLanguageCodeText() : tq7PAString();
+}
+
+tq7PAString CContentManager::GetContentServiceAddress(const char* country) {
+  return m_pEngine ? m_pEngine->GetContentServiceAddress(country) : tq7PAString();
+}
+
+int32 CContentManager::GetDataSavePolicy() {
+  return m_pEngine ? m_pEngine->GetDataSavePolicy() : IContentItemHost::GetDataSavePolicy();
+}
+
+bool CContentManager::GetInstalledMapVersion(int32& word) {
+  if (m_pEngine && m_pEngine->GetInstalledMapVersion(word)) return true;
+  // Else the installed map item's version.
+  CExtrasList* maps = ExistingList(kMaps);
+  CContentStoreItem* first = maps ? maps->GetAt(0) : nullptr;
+  if (!first || first->IsFolder()) return false;
+  word = first->GetInstalledVersion().Word();
+  return true;
+}
+
+bool CContentManager::RemoveInstalledMap(int32 id) { return m_pEngine && m_pEngine->RemoveInstalledMap(id); }
+
+void CContentManager::ReloadInstalledMaps() {
+  if (m_pEngine) m_pEngine->ReloadInstalledMaps();
+}
+
+void CContentManager::AddItem(CContentStoreItem* item) {
+  if (!item) return;
+  if (CExtrasList* list = ExistingList(item->GetType())) list->Add(item);
+}
+
+void CContentManager::RemoveItem(CContentStoreItem* item) {
+  if (!item) return;
+  if (CExtrasList* list = ExistingList(item->GetType())) list->Remove(item);
+}
