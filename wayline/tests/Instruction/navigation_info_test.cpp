@@ -147,8 +147,13 @@ TEST_F(NavigationInfoTest, LanesAreTakenWhenTheirSignatureChanges) {
   lanes.m_arrItems[1].m_arrDirections.resize(1);
   EXPECT_TRUE(Changes([&] { info.SetLanes(lanes); }));
   EXPECT_EQ(1u, info.GetLanes().m_arrItems[1].m_arrDirections.size());
+  // The public lane objects follow the record.
+  tq7Api::ILaneDetails& details = info.GetLaneDetails();
+  ASSERT_EQ(3, details.GetLanes().Count());
+  EXPECT_EQ(1, details.GetLanes().GetAt(1)->GetDirections().Count());
   EXPECT_FALSE(Changes([&] { info.ClearLanes(); })) << "clearing leaves the mark alone";
   EXPECT_FALSE(info.HasLanes());
+  EXPECT_EQ(0, details.GetLanes().Count());
   EXPECT_FALSE(info.GetLaneIcon().IsValid());
   EXPECT_EQ(0u, info.GetLanesSignature());
   EXPECT_TRUE(Changes([&] { info.SetLanes(lanes); })) << "the same lanes after a clear are new";

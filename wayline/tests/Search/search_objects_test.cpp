@@ -499,7 +499,7 @@ class ScriptedSearchObj : public CAtomicOfflineSearchObj {
   ScriptedSearchObj(CEngine* engine, IAtomicSearchObjContainer* container, ScriptedDataset* d)
       : CAtomicOfflineSearchObj(engine, container, 1), dataset(d) {}
   bool AttachDatasets() override {
-    m_pSearch->AddDataset(dataset);
+    m_pSearch->AddSearchable(dataset);
     return true;
   }
   ScriptedDataset* dataset;

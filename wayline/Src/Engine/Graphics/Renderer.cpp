@@ -32,6 +32,9 @@ CRenderer::CRenderer(CSceneMgr* scene) : m_pScene(scene) {
   m_pProjection = m_projection;
   m_pModelView = m_modelView;
   m_pAlternate = m_alternate;
+  // Five blocks of 8 KiB, growing by at least 1 KiB, more made on demand
+  // (without memory the pool hands out nothing and the borrowers do without).
+  m_bufferPool.Init(5, 8192, 1024, 1);
 }
 
 CRenderer::~CRenderer() {

@@ -9,6 +9,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/MapVBO.h"
 #include "Platform/DString.h"
+#include "Platform/BuffSystem/BufferPool.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Imaging/PipelineOperations.h"
 #include "Platform/Imaging/TextureAtlas.h"
@@ -333,6 +334,10 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   int32 GetCullMode(int32 i) const { return m_cullModes[i]; }
   bool IsScreenshotPending() const { return m_screenshotPending; }
 
+  // Scratch buffers of the drawing code (point lists, clipped polygons):
+  // borrowed with Get, given back with Release, on the rendering thread.
+  tq7PBufferPool& GetBufferPool() { return m_bufferPool; }
+
   // IHardwareComputation.
   int32 GetCapability() override { return 1; }
   void HandMatrices(const float* p, const float* m, const float* a) override { SetCameraMatrices(p, m, a); }
@@ -355,6 +360,7 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
     CRenderer* m_pRenderer;
   };
   CAtlasHost m_atlasHost{this};
+  tq7PBufferPool m_bufferPool;
 
  protected:
   bool CreateDrawingBuffers();

@@ -77,6 +77,7 @@ void CNavigationInfo::SetLanes(const CLaneDetailsRecord& record) {
   const uint64 signature = LaneRecordSignature(record);
   if (signature == laneIcon.GetLanesSignature()) return;
   lanes = record;
+  laneDetails.SetFromRecord(record);
   laneIcon.SetLanesSignature(signature);
   m_bChanged = true;
 }

@@ -3,6 +3,7 @@
 // and junction pictures, signpost, lanes, distances, times) with a changed
 // mark that every setter raises only when a value differs.
 #pragma once
+#include "Engine/ApiImpl/LaneDetails.h"
 #include "Engine/Navigation/InstructionDetails.h"
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/SignpostIcon.h"
@@ -69,6 +70,7 @@ class CNavigationInfo : public tq7Alloc {
   // Empties the lanes and forgets their signature (changed mark untouched).
   void ClearLanes() {
     lanes = CLaneDetailsRecord();
+    laneDetails.SetFromRecord(lanes);
     laneIcon.SetLanesSignature(0);
   }
   void SetNextInstructionText(const tq7PWString& text) { SetText(nextInstruction, text); }
@@ -96,6 +98,8 @@ class CNavigationInfo : public tq7Alloc {
   const CSignpostDetails& GetSignpost() const { return signpost; }
   bool HasLanes() const { return lanes.m_arrItems.size() > 0; }
   const CLaneDetailsRecord& GetLanes() const { return lanes; }
+  // The lanes as the public interface hands them out (refilled with the record).
+  tq7Api::ILaneDetails& GetLaneDetails() { return laneDetails; }
   uint64 GetLanesSignature() const { return laneIcon.GetLanesSignature(); }
   CLaneIcon& GetLaneIcon() { return laneIcon; }
   // The signpost picture, bound to the signpost.
@@ -144,6 +148,7 @@ class CNavigationInfo : public tq7Alloc {
   CTurnDetails turns[2];
   tq7PWString nextInstruction;
   CLaneDetailsRecord lanes;
+  CLaneDetails laneDetails;
   CLaneIcon laneIcon;  // bound to the lanes; keeps the signature of the lanes last taken
   int32 positionSourceState = 1;
   tq7ApiImpl::TPositionImpl position;

@@ -529,7 +529,7 @@ bool CAtomicSearchObj::Execute(int32 step) {
     m_bBusy = false;
     return true;
   }
-  if (!m_pSearch->HasDatasets()) {
+  if (!m_pSearch->HasSearchables()) {
     delete m_pSearch;
     m_pSearch = nullptr;
     CloseStores();
@@ -543,14 +543,14 @@ bool CAtomicSearchObj::Execute(int32 step) {
     case eModeText:
     case eModeLevel:
       m_pSearch->SetPosition(m_input.position);
-      m_pSearch->SetDatasetLimit(m_input.datasetLimit);
+      m_pSearch->SetRadius(m_input.datasetLimit);
       m_pSearch->SetMaxResults(m_input.maxResults);
       m_pSearch->StartTextSearch(query);
       break;
     case eModeRoute:
       // Along the route from its start: the map search reads the route.
       m_pSearch->SetPosition(m_input.position);
-      m_pSearch->SetDatasetLimit(m_input.datasetLimit);
+      m_pSearch->SetRadius(m_input.datasetLimit);
       m_pSearch->SetMaxResults(m_input.maxResults);
       m_pSearch->StartTextSearch(query);
       break;
@@ -610,11 +610,11 @@ void CAtomicSearchObj::Finish() {
   }
   m_bBusy = false;
   if (m_pSearch && (m_nError == 0 || m_nError == -11 || m_nError == -16 || m_nError == -24 || m_nError == -37)) {
-    if (m_pSearch->HasResults() || GetAreaResultCount() != 0) {
+    if (m_pSearch->Count() > 0 || GetAreaResultCount() != 0) {
       if (m_nError == -24 || m_nError == -11) m_nError = 0;
       PublishResults();
     }
-    m_pSearch->EndSearch();
+    m_pSearch->ReleaseFinished();
   }
   // The combined search is done with its datasets: the stores close.
   delete m_pSearch;
@@ -666,9 +666,9 @@ bool CAtomicSearchObj::AttachDatasets() {
   if (m_bLocalSearch) {
     TQ7_ASSERT_TEXT(!m_pLocalSearch, "m_pZembraLocalSearch == NULL");
     if (!m_pLocalSearch) m_pLocalSearch = new CLocalSearchDataset();
-    if (m_pLocalSearch && m_pLocalSearch->IsMade()) m_pSearch->AddDataset(m_pLocalSearch);
+    if (m_pLocalSearch && m_pLocalSearch->IsMade()) m_pSearch->AddSearchable(m_pLocalSearch);
   }
-  for (CLandmarkStoreDataset* d : m_stores) m_pSearch->AddDataset(d);
+  for (CLandmarkStoreDataset* d : m_stores) m_pSearch->AddSearchable(d);
   return true;
 }
 
@@ -722,7 +722,7 @@ bool CAtomicOfflineSearchObj::AttachDatasets() {
   if (!(m_input.datasetFlags & (1 | 2 | 32))) return true;
   if (!m_pModel && !(m_pModel = new COfflineMapLocationsSearchModel(&m_input))) return false;
   if (m_pRoute) m_pModel->SetRoute(m_pRoute);
-  m_pSearch->AddDataset(m_pModel);
+  m_pSearch->AddSearchable(m_pModel);
   return true;
 }
 

@@ -122,7 +122,7 @@ bool CEntranceLocations::Deserialize(tq7PStream& s) {
 CJSRLandmark::CJSRLandmark() { m_icon.Attach(new tq7Api::IconImpl()); }
 
 CJSRLandmark::CJSRLandmark(const CJSRLandmark& other)
-    : tq7Api::ILandmark(), dbrecord(), tq7Alloc(), resultFlags(other.resultFlags) {
+    : tq7Api::ILandmark(), dbrecord(), tq7Alloc(), resultFlags(other.resultFlags), resultClass(other.resultClass) {
   m_icon.Attach(new tq7Api::IconImpl());
   Assign(other);
 }
@@ -198,7 +198,10 @@ void CJSRLandmark::Copy(const tq7Api::ILandmark& otherI, bool identity, bool fla
   value1 = other.value1;
   value2 = other.value2;
   kind = other.kind;
-  if (flags) resultFlags = other.resultFlags;
+  if (flags) {
+    resultFlags = other.resultFlags;
+    resultClass = other.resultClass;
+  }
   if (other.m_pEntrances && other.m_pEntrances->Count() > 0) GetEntranceLocations()->Assign(*other.m_pEntrances);
 }
 

@@ -166,6 +166,8 @@ class CJSRLandmark : public tq7Api::ILandmark, public dbrecord, public tq7Alloc 
   tq7Api::CIconContainer& IconContainer() { return m_icon; }
   uint8 poiType = 0xFF;
   uint8 resultFlags = 0;
+  // The class a search gave the result (0 first); kept with the result flags.
+  uint8 resultClass = 0;
   int32 kind = 5;
   int32 value1 = -1, value2 = -1;
 
