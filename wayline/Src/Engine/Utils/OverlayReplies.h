@@ -92,6 +92,12 @@ struct TInitDataSink {
   virtual void OnIcon(Id id, uint8 format, const TIconBytes& data) = 0;
 };
 
+// The init reply's elements (16-bit ids) hand on every translation and every
+// icon; those of a tiles reply's init section (32-bit ids) keep the first
+// translation only and drop descriptions without one and icons without bytes.
+template <typename Id>
+constexpr bool kTilesForm = sizeof(Id) == 4;
+
 template <typename Id>
 struct TDescription {
   struct Translation {
@@ -108,6 +114,7 @@ struct TDescription {
     }
     void OnDecodeEnd(uint8&) {
       if (!owner) return;
+      if (kTilesForm<Id> && owner->translations.size()) return;
       TTextPair pair;
       pair.language = language;
       pair.text = text;
@@ -128,6 +135,7 @@ struct TDescription {
   }
   void OnDecodeBegin(uint8&) { translations.clear(); }
   void OnDecodeEnd(uint8&) {
+    if (kTilesForm<Id> && translations.empty()) return;
     if (sink) sink->OnDescription(*this);
   }
 };
@@ -145,6 +153,7 @@ struct TIcon {
   }
   void OnDecodeBegin(uint8&) { data.clear(); }
   void OnDecodeEnd(uint8&) {
+    if (kTilesForm<Id> && data.empty()) return;
     if (sink) sink->OnIcon(id, format, data);
   }
 };
