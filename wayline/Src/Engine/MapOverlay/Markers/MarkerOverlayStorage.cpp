@@ -19,8 +19,10 @@ constexpr uint32 kUpdateMagic = OverlayMagic("oupd");
 constexpr uint32 kTocEntrySize = 10;
 constexpr uint32 kFileBuffer = 4096;
 
+CSceneMgr* Scene() { return CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr; }
+
 void RunStorageCleanUp() {
-  if (CSceneMgr* scene = CStaticData::GetSceneMgr()) scene->GetOnlineDataStorage().CleanUp();
+  if (CSceneMgr* scene = Scene()) scene->GetOnlineDataStorage().CleanUp();
 }
 
 bool HasPath(const TSharedPath& path) { return path && !path->IsEmpty(); }
@@ -207,7 +209,7 @@ TSharedIcon OverlayInitFileStorage::GetIcon(uint16 code) {
 
 TSharedText OverlayInitFileStorage::GetDescription(uint16 code) {
   TLanguageCode language;
-  if (CSceneMgr* scene = CStaticData::GetSceneMgr()) language = scene->GetUIStrings().GetLanguage().code;
+  if (CSceneMgr* scene = Scene()) language = scene->GetUIStrings().GetLanguage().code;
   return GetDescription(code, language);
 }
 
