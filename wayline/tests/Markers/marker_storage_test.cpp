@@ -12,6 +12,7 @@
 
 #include "Engine/MapOverlay/Markers/MarkerOverlayStorage.h"
 #include "platform_fixture.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -341,6 +342,10 @@ TEST_F(MarkerStorageTest, UpdateTimesSavedAndLoaded) {
   const Bytes expected = std::string("oupd") + U32(1) +
                          "\x03\x0A\x04\x08\x28\x10\x07\x0A\x06\x08\x94\x02\x10\xE8\x07\x04";
   EXPECT_EQ(expected, Read(path));
+  // protoc reads the body between 03 and 04 as two entries in country order.
+  Write(File("body.bin"), expected.substr(9, expected.size() - 10));
+  EXPECT_EQ("1 {\n  1: 40\n  2: 7\n}\n1 {\n  1: 276\n  2: 1000\n}\n",
+            wayline_test::RunCommand("/usr/bin/protoc --decode_raw < " + File("body.bin")));
   // Saving again without a change writes nothing; an older time is no change.
   Write(path, "marker");
   store->SetTimestamp(40, 6);
