@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/Internet/BinMemOutputStream.h"
 #include "Platform/Internet/StructureDecoder.h"
 #include "Platform/Internet/StructureEncoder.h"
 #include "Platform/TQ7Platform.h"
@@ -135,6 +136,107 @@ TEST_F(StructureTest, EncoderByteTable) {
     ASSERT_EQ(1, e.Close());
     EXPECT_EQ(c.expected, Out(sink));
   }
+}
+
+// The value kinds of the request writers through both argument forms: the
+// 32-bit one and the 16-bit one, which is zero-extended before the kind's
+// conversion (a signed 16-bit kind never sees it negative).
+TEST_F(StructureTest, ValueKindsOfBothArgumentForms) {
+  struct Case {
+    const char* name;
+    int32 (*write)(StructureEncoder&);
+    Bytes field;  // between the 03 and 04 of the root
+  } cases[] = {
+      {"u32 0", [](StructureEncoder& e) { return e.AddVarIntField<unsigned int>(1)->Write(uint32(0)); }, {0x08, 0x00}},
+      {"u32 300", [](StructureEncoder& e) { return e.AddVarIntField<unsigned int>(1)->Write(uint32(300)); },
+       {0x08, 0xAC, 0x02}},
+      {"s8 -1", [](StructureEncoder& e) { return e.AddVarIntField<signed char>(1)->Write(uint32(-1)); },
+       {0x08, 0x01}},
+      {"s8 64", [](StructureEncoder& e) { return e.AddVarIntField<signed char>(1)->Write(uint32(64)); },
+       {0x08, 0x80, 0x01}},
+      {"s8 -128", [](StructureEncoder& e) { return e.AddVarIntField<signed char>(1)->Write(uint32(-128)); },
+       {0x08, 0xFF, 0x01}},
+      {"u8 200", [](StructureEncoder& e) { return e.AddVarIntField<unsigned char>(1)->Write(uint32(200)); },
+       {0x08, 0xC8, 0x01}},
+      {"u8 of 0x1C8", [](StructureEncoder& e) { return e.AddVarIntField<unsigned char>(1)->Write(uint32(0x1C8)); },
+       {0x08, 0xC8, 0x01}},
+      {"u16 form 0xA000", [](StructureEncoder& e) { return e.AddVarIntField<unsigned short>(1)->Write(uint16(0xA000)); },
+       {0x08, 0x80, 0xC0, 0x02}},
+      {"s16 of the 16-bit form 0x8000",
+       [](StructureEncoder& e) { return e.AddVarIntField<short>(1)->Write(uint16(0x8000)); }, {0x08, 0x01}},
+      {"s16 of the 32-bit form -32768",
+       [](StructureEncoder& e) { return e.AddVarIntField<short>(1)->Write(uint32(-32768)); }, {0x08, 0xFF, 0xFF, 0x03}},
+      {"s32 of the 16-bit form 0xFFFF",
+       [](StructureEncoder& e) { return e.AddVarIntField<int>(1)->Write(uint16(0xFFFF)); }, {0x08, 0xFE, 0xFF, 0x07}},
+      {"s64 of 0xFFFFFFFF",
+       [](StructureEncoder& e) { return e.AddVarIntField<long long>(1)->Write(uint32(0xFFFFFFFF)); },
+       {0x08, 0xFE, 0xFF, 0xFF, 0xFF, 0x1F}},
+      {"double 1.5", [](StructureEncoder& e) { return e.AddFixedField<double>(2)->Write(1.5); },
+       {0x11, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F}},
+      {"float 1.5", [](StructureEncoder& e) { return e.AddFixedField<float>(2)->Write(1.5); },
+       {0x15, 0, 0, 0xC0, 0x3F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tq7PBinMemOutputStream body(16, 16);
+    StructureEncoder e(&body);
+    ASSERT_EQ(1, e.Begin());
+    EXPECT_EQ(1, c.write(e));
+    ASSERT_EQ(1, e.Close());
+    Bytes expected{0x03};
+    expected.insert(expected.end(), c.field.begin(), c.field.end());
+    expected.push_back(0x04);
+    EXPECT_EQ(expected, Bytes(body.GetData(), body.GetData() + body.GetSize()));
+  }
+  // A length-delimited encoder writes no value, not even its tag.
+  tq7PBinMemOutputStream body;
+  StructureEncoder e(&body);
+  e.Begin();
+  EXPECT_EQ(0, e.AddLengthDelimitedField(3)->Write(uint32(1)));
+  e.Close();
+  EXPECT_EQ((Bytes{0x03, 0x04}), Bytes(body.GetData(), body.GetData() + body.GetSize()));
+}
+
+// A nested encoder closed once per element writes one field per close in
+// the root: field 3 twice, each holding its own field 1.
+TEST_F(StructureTest, RepeatedNestedIntoMemoryBody) {
+  tq7PBinMemOutputStream body;
+  StructureEncoder root(&body);
+  ASSERT_EQ(1, root.Begin());
+  StructureEncoder element(&root, 3);
+  BaseEncoder* value = element.AddVarIntField<unsigned int>(1);
+  value->Write(uint32(5));
+  ASSERT_EQ(1, element.Close());
+  value->Write(uint32(7));
+  ASSERT_EQ(1, element.Close());
+  ASSERT_EQ(1, root.Close());
+  EXPECT_EQ((Bytes{0x03, 0x1A, 0x02, 0x08, 0x05, 0x1A, 0x02, 0x08, 0x07, 0x04}),
+            Bytes(body.GetData(), body.GetData() + body.GetSize()));
+}
+
+// The memory sink hands out its whole room, grows by its step when full,
+// and BackUp gives the unused tail back.
+TEST_F(StructureTest, MemoryBodyGrowsAndBacksUp) {
+  tq7PBinMemOutputStream body(4096, 4096);
+  void* p = nullptr;
+  uint32 n = 0;
+  ASSERT_EQ(1, body.Next(&p, &n));
+  EXPECT_EQ(4096u, n);
+  EXPECT_EQ(body.GetData(), p);
+  ASSERT_EQ(1, body.Next(&p, &n));
+  EXPECT_EQ(4096u, n);
+  EXPECT_EQ(8192u, body.GetSize());
+  EXPECT_EQ(body.GetData() + 4096, p);
+
+  tq7PBinMemOutputStream small(4096, 4096);
+  ASSERT_EQ(1, small.Next(&p, &n));
+  memcpy(p, "0123456789", 10);
+  ASSERT_EQ(1, small.BackUp(4086));
+  EXPECT_EQ(10u, small.GetSize());
+  EXPECT_EQ(0, memcmp(small.GetData(), "0123456789", 10));
+  // The next region starts right after the kept bytes.
+  ASSERT_EQ(1, small.Next(&p, &n));
+  EXPECT_EQ(small.GetData() + 10, p);
 }
 
 TEST_F(StructureTest, TakenFieldNumbers) {

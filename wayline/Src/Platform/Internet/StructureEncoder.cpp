@@ -82,15 +82,18 @@ bool TEncodeCursor::Flush() {
 int32 EncodeValue(TEncodeCursor& c, uint8 code, uint64 bits, double real) {
   uint64 v;
   switch (code) {
+    // The narrow signed kinds shift the 32-bit value as given: a signed
+    // argument arrives sign-extended, a 16-bit one zero-extended (so 0x8000
+    // of the 16-bit form is the positive 32768, not -32768).
     case 1: {
-      int8 n = static_cast<int8>(bits);
-      v = static_cast<uint8>((static_cast<uint8>(n) << 1) ^ static_cast<uint8>(n >> 7));
+      uint32 n = static_cast<uint32>(bits);
+      v = static_cast<uint8>((n << 1) ^ (n >> 7));
       break;
     }
     case 2: v = static_cast<uint8>(bits); break;
     case 3: {
-      int16 n = static_cast<int16>(bits);
-      v = static_cast<uint16>((static_cast<uint16>(n) << 1) ^ static_cast<uint16>(n >> 15));
+      uint32 n = static_cast<uint32>(bits);
+      v = static_cast<uint16>((n << 1) ^ (n >> 15));
       break;
     }
     case 4: v = static_cast<uint16>(bits); break;

@@ -104,6 +104,15 @@ class StructureEncoder : public tq7Alloc {
     if (IsTaken(fieldNumber)) return nullptr;
     return Keep(fieldNumber, new BaseEncoder(this, uint32(fieldNumber) << 3, VarIntTypeCode<V>()));
   }
+  // A fixed-width field: a double (8 bytes, wire type 1) or a float (4
+  // bytes, wire type 5), little-endian.
+  template <typename V>
+  BaseEncoder* AddFixedField(uint16 fieldNumber) {
+    static_assert(std::is_same_v<V, double> || std::is_same_v<V, float>, "fixed fields hold doubles or floats");
+    if (IsTaken(fieldNumber)) return nullptr;
+    constexpr bool wide = std::is_same_v<V, double>;
+    return Keep(fieldNumber, new BaseEncoder(this, uint32(fieldNumber) << 3 | (wide ? 1u : 5u), wide ? 9 : 10));
+  }
   LengthDelimitedEncoder* AddLengthDelimitedField(uint16 fieldNumber);
   int32 Close();
 
