@@ -132,6 +132,7 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   // Nodes read from the stream since the index was opened (tests count
   // cache misses with it).
   uint64 NodeReads() const { return m_nodeReads; }
+  bool RootCached() const { return m_root && m_root->inUse && m_root->offset == m_h.root; }
   // The six cells' column and row spans of a node rectangle.
   static void Cells(const recti& r, int32 colL[3], int32 colR[3], int32 rowT[3], int32 rowB[3]);
 
