@@ -458,12 +458,19 @@ TEST_F(TablesTest, CategoryIdsMembersAndTheMappingFollowEachOther) {
 
 TEST_F(TablesTest, AFailedMappingInsertUndoesTheMembership) {
   CLandmarkStore* s = NewStore();
-  CJSRLandmark l = Landmark("Casa", 42.5, 1.5);
+  CJSRLandmark first = Landmark("Escola", 42.5, 1.5), l = Landmark("Casa", 42.5, 1.5);
+  ASSERT_TRUE(s->Items().Save(first));
   ASSERT_TRUE(s->Items().Save(l));
+  ASSERT_TRUE(s->Categories().AddMember(2, uint32(first.GetId())));
+  ASSERT_TRUE(s->Categories().AddMember(2, uint32(first.GetId())));  // twice: both kept
   s->Mapping().Close();
   EXPECT_FALSE(s->Categories().AddMember(2, uint32(l.GetId())));
   EXPECT_EQ(7, tq7PException::GetLast()->type);
-  EXPECT_EQ(0, s->Categories().GetMemberCount(2));
+  // only the new membership is undone; the earlier member keeps its records
+  std::vector<uint32> members;
+  EXPECT_TRUE(s->Categories().EnumerateMembers(2, members));
+  EXPECT_EQ(std::vector<uint32>{uint32(first.GetId())}, members);
+  EXPECT_EQ(2, s->Categories().GetMemberCount(2));
   delete s;
 }
 
