@@ -394,5 +394,72 @@ TEST_F(Tables, ClusteredAndPreallocatedTablesRoundTrip) {
   EXPECT_EQ(all, got);
 }
 
+TEST_F(Tables, RecordsAreRewrittenAtTheirPosition) {
+  std::string path = P("update.db");
+  int32 clusteredRef = 0;
+  {
+    dbDatabase db;
+    ASSERT_EQ(1, db.Create(W(path).c_str(), nullptr, 0));
+    Table7 c, m;
+    ASSERT_EQ(1, c.Create(db, u"C", 0, true, false, 16, 0, false));
+    ASSERT_EQ(1, m.Create(db, u"M", 0, false, false, 0, 0, false));
+    BlobRecord a(Bytes(10, 0xA)), b(Bytes{0xB}), d(Bytes{0xD, 0xD});
+    ASSERT_EQ(1, c.Insert(4, a, 0, 0));
+    ASSERT_EQ(1, m.Insert(7, b, 0, 0));
+    ASSERT_EQ(1, m.Insert(7, d, 0, 0));
+    // in clusters: over the record's own chain, longer (more clusters) and
+    // shorter (the rest given back); the record stays where it starts
+    auto it = c.Find(4);
+    clusteredRef = it.value();
+    BlobRecord longer(Bytes(50, 0x1)), shorter(Bytes(5, 0x2));
+    ASSERT_EQ(1, c.UpdateAt(it, longer, false, 0, 0));
+    EXPECT_EQ(clusteredRef, it.value());
+    BlobRecord back;
+    ASSERT_EQ(1, c.ReadRecord(it, back, 0));
+    EXPECT_EQ(longer.bytes, back.bytes);
+    ASSERT_EQ(1, c.UpdateAt(it, shorter, false, 0, 0));
+    ASSERT_EQ(1, c.Flush());
+    EXPECT_NE(-1, c.Header().firstFreeCluster);  // the clusters given back
+    it.Release();
+    // inline: a longer record moves to new space only when growth is
+    // allowed (the old bytes become garbage); a record of the same length is
+    // written in place
+    auto first = m.Find(7);
+    const int32 at = first.value();
+    BlobRecord grown(Bytes{0xE, 0xE, 0xE, 0xE});
+    ASSERT_EQ(1, m.UpdateAt(first, grown, true, 0, 0));
+    EXPECT_NE(at, first.value());
+    EXPECT_TRUE(m.Header().garbage);
+    auto second = first;
+    second.Next();
+    BlobRecord same(Bytes{0xF, 0xF});
+    const int32 at2 = second.value();
+    ASSERT_EQ(1, m.UpdateAt(second, same, false, 0, 0));
+    EXPECT_EQ(at2, second.value());
+    first.Release();
+    second.Release();
+    // refusals: too little free space when growth is allowed
+    tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 1000; });
+    auto again = c.Find(4);
+    EXPECT_EQ(0, c.UpdateAt(again, longer, true, 102400, 0));
+    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    again.Release();
+    ASSERT_EQ(1, db.Close(true));
+  }
+  EXPECT_TRUE(Checked(path, "--layout C=7,len16"));
+  EXPECT_EQ((std::vector<std::string>{"C 4 0202020202", "M 7 0e0e0e0e", "M 7 0f0f"}),
+            Content(path, "--layout C=7,len16"));
+  // a read-only database refuses
+  dbDatabase db;
+  ASSERT_EQ(1, db.OpenFile(W(path).c_str(), nullptr, true, 0, 4096));
+  Table7 m;
+  ASSERT_EQ(1, m.Open(db, u"M", 0, false));
+  auto it = m.Find(7);
+  BlobRecord x(Bytes{1});
+  EXPECT_EQ(0, m.UpdateAt(it, x, false, 0, 0));
+  it.Release();
+  db.Close(false);
+}
+
 }  // namespace
 }  // namespace db_test

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 
+#include "Engine/Landmarks/LandmarkSpatialIndex.h"
 #include "Platform/Database/db_file.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
@@ -310,6 +311,162 @@ TEST_F(StoreTest, AReadOnlyFileRefusesEveryChangeAndKeepsItsBytes) {
   EXPECT_TRUE(owner.events.size() == 1);
 }
 
+
+// What a store holds, checked across its tables: every landmark reads, the
+// spatial index holds exactly the stored ids at their positions, the name
+// index exactly their sort keys, and memberships are kept in both
+// directions. The content as "id name @x,y [categories]".
+std::map<uint32, std::string> Whole(CLandmarkStore& s) {
+  std::map<uint32, std::string> out;
+  std::vector<uint32> ids;
+  EXPECT_TRUE(s.Items().AllIds(ids));
+  struct All : ISpatialResultSink {
+    int32 AddResult(const TLmkSpatialRecord& r, const recti&, bool&) override {
+      EXPECT_EQ(0u, points.count(r.id)) << "twice in the index: " << r.id;
+      points[r.id] = vec2i(r.x, r.y);
+      return 1;
+    }
+    std::map<uint32, vec2i> points;
+  } sink;
+  EXPECT_TRUE(s.Spatial().Query(CLandmarksSpIdxTbl::World(), sink));
+  EXPECT_EQ(ids.size(), sink.points.size());
+  EXPECT_EQ(ids.size(), s.Spatial().GetHeader().recordCount);
+  std::map<uint32, std::u16string> keys;
+  if (const auto* names = s.Items().NameIndex())
+    for (const auto& e : *names) keys[e.id] = e.key.GetString();
+  EXPECT_EQ(ids.size(), keys.size());
+  for (uint32 id : ids) {
+    CJSRLandmark l;
+    EXPECT_EQ(0, s.GetLandmark(l, int32(id))) << id;
+    vec2i p = l.GetIntCoordinates();
+    EXPECT_TRUE(sink.points.count(id) && sink.points[id] == p) << "spatial record of " << id;
+    tq7PWString key;
+    CJSRLandmarkItemsTable::GetSortName(key, l);
+    EXPECT_EQ(std::u16string(key.GetString()), keys[id]) << "sort key of " << id;
+    std::vector<uint32> cats;
+    s.Mapping().CategoriesOf(id, cats);
+    std::string line = Utf8(l.GetName()) + " " + Utf8(l.GetDescription()) + " @" + std::to_string(p.x) + "," +
+                       std::to_string(p.y) + " [";
+    for (uint32 c : cats) {
+      std::vector<uint32> members;
+      uint32 external = CJSRLandmarksCategoriesTable::ToExternal(c);
+      EXPECT_TRUE(s.Categories().EnumerateMembers(external, members));
+      EXPECT_NE(members.end(), std::find(members.begin(), members.end(), id)) << id << " in " << external;
+      line += " " + std::to_string(external);
+    }
+    out[id] = line + " ]";
+  }
+  return out;
+}
+
+// A store of twelve landmarks in three categories, committed.
+void Fill(CLandmarkStore& s) {
+  for (int i = 0; i < 12; ++i) {
+    CJSRLandmark l = Landmark("Lloc " + std::to_string(i), 42.4 + 0.01 * i, 1.45 + 0.02 * i);
+    l.SetDescription(u"vora el riu");
+    ASSERT_EQ(0, s.AddLandmark(l, i % 3));
+  }
+}
+
+// The change that the failures below interrupt: a new name, a description
+// several clusters long and another position.
+// The store refuses a point outside the world before saving: through the
+// items table (direct) it reaches the spatial index, which refuses it.
+int32 BigChange(CLandmarkStore& s, double latitude, bool direct = false) {
+  CJSRLandmark l;
+  EXPECT_EQ(0, s.GetLandmark(l, 8));
+  l.SetName(u"Refugi de Juclar");
+  l.SetDescription(std::u16string(3000, u'\u00e0').c_str());
+  l.SetPosition(latitude, 1.72);
+  if (direct) {
+    if (s.Items().Save(l)) return 0;
+    EXPECT_EQ(6, tq7PException::GetLast()->type);
+    EXPECT_EQ(1, tq7PException::GetLast()->code);  // the first foreign table refused
+    return -1;
+  }
+  return s.UpdateLandmark(l);
+}
+
+TEST_F(StoreTest, AFailedUpdateIsUndoneAndTheStoreStaysWhole) {
+  MakeStore();
+  {
+    CLandmarkStore& s = Reopen();
+    Fill(s);
+  }
+  struct FirstWriteCut : dbFileHook {
+    Action OnWrite(uint32) override { return writes++ == 0 ? kShort : kProceed; }
+    int writes = 0;
+  } cut;
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    double latitude;
+  } cases[] = {
+      // the spatial index refuses the new point: its removal and the record
+      // are undone
+      {"outside the world", [] {}, 95.0},
+      // the record cannot be written (its growth is refused)
+      {"full volume", [] { tq7PBinFile::SetFreeSpaceFunction([](const wchar*) -> uint64 { return 102399; }); }, 42.6},
+      // the record's first write is cut short: the stored copy is written
+      // back, and the torn working file is never committed
+      {"short write", [&] { dbSetFileHook(&cut); }, 42.6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CLandmarkStore& s = Reopen();
+    const std::map<uint32, std::string> kept = Whole(s);
+    ASSERT_EQ(12u, kept.size());
+    const size_t events = owner.events.size();
+    c.before();
+    EXPECT_NE(0, BigChange(s, c.latitude, c.latitude > 90));
+    dbSetFileHook(nullptr);
+    tq7PBinFile::SetFreeSpaceFunction(nullptr);
+    EXPECT_EQ(events, owner.events.size());  // nothing reported
+    EXPECT_EQ(kept, Whole(s));
+    // reopened from its file
+    EXPECT_EQ(kept, Whole(Reopen()));
+  }
+  // and the change itself works
+  CLandmarkStore& s = Reopen();
+  ASSERT_EQ(0, BigChange(s, 42.6));
+  std::map<uint32, std::string> changed = Whole(s);
+  EXPECT_EQ(0u, changed[8].find("Refugi de Juclar"));
+  EXPECT_EQ(changed, Whole(Reopen()));
+}
+
+TEST_F(StoreTest, AStoreInterruptedInTheMiddleOfAnUpdateReopensWithItsLastContent) {
+  MakeStore();
+  std::map<uint32, std::string> kept;
+  {
+    CLandmarkStore& s = Reopen();
+    Fill(s);
+    kept = Whole(s);
+  }
+  delete store;
+  store = nullptr;
+  // The process ends at the n-th write of the update (as in a kill): the
+  // store file keeps what was committed last.
+  for (int n : {1, 3, 6, 12}) {
+    SCOPED_TRACE(n);
+    EXPECT_EXIT(
+        {
+          struct Kill : dbFileHook {
+            explicit Kill(int at) : left(at) {}
+            Action OnWrite(uint32) override { return --left == 0 ? kExit : kProceed; }
+            int left;
+          } kill(n);
+          CLandmarkStore s(&owner, Path("fav.lmk").GetString(), nullptr, false, -1);
+          if (s.Open() != 0) _exit(1);
+          dbSetFileHook(&kill);
+          BigChange(s, 42.6);
+          _exit(2);  // the update ended before the n-th write
+        },
+        ::testing::ExitedWithCode(77), "");
+    EXPECT_EQ(kept, Whole(Reopen()));
+    delete store;
+    store = nullptr;
+  }
+}
 
 TEST_F(StoreTest, MakingAStorePublicRewritesItsHeaderBlock) {
   MakeStore();

@@ -363,6 +363,60 @@ TEST_F(SpatialTest, RandomPointsAreFoundAsABruteForceFilterFindsThem) {
   check("reopened");
 }
 
+TEST_F(SpatialTest, ADeepIndexAnswersThroughItsBoundedNodeCacheAndKeepsItsRoot) {
+  // Six levels under Andorra and elsewhere: far more nodes than the 108 of
+  // the node cache.
+  index.Close();
+  ASSERT_EQ(1, index.Create(db, u"Deep.tbl", 10240, CLandmarksSpIdxTbl::World(), 6));
+  EXPECT_EQ(108u, index.NodeCacheSize());
+  std::mt19937 rng(1060);
+  std::uniform_int_distribution<int32> near(-2000000, 2000000), x(-18000000, 18000000), y(-9000000, 9000000);
+  std::map<uint32, vec2i> points;
+  uint32 most = 0;
+  for (uint32 id = 2; id <= 6000; id += 2) {
+    vec2i p = id % 3 ? vec2i(152180 + near(rng), 4250630 + near(rng) / 2) : vec2i(x(rng), y(rng));
+    ASSERT_TRUE(index.Insert(TLmkSpatialRecord{id, p.x, p.y}));
+    points[id] = p;
+    most = std::max(most, index.LoadedNodes());
+    ASSERT_EQ(108u, index.NodeCacheSize()) << id;
+  }
+  for (uint32 id = 2; id <= 6000; id += 10) {
+    ASSERT_TRUE(index.Remove(TLmkSpatialRecord{id, points[id].x, points[id].y}));
+    points.erase(id);
+  }
+  EXPECT_GT(index.GetHeader().nodeCount, 1000u);
+  EXPECT_LE(most, 107u);
+  auto check = [&](const char* when) {
+    std::mt19937 r2(11);
+    for (int i = 0; i < 100; ++i) {
+      vec2i a = i % 2 ? vec2i(x(r2), y(r2)) : vec2i(152180 + near(r2), 4250630 + near(r2) / 2);
+      recti q(a.x, a.y, a.x + int32(r2() % 3000000), a.y + int32(r2() % 2000000));
+      std::set<uint32> want;
+      for (const auto& p : points)
+        if (q.left <= p.second.x && p.second.x <= q.right && q.top <= p.second.y && p.second.y <= q.bottom)
+          want.insert(p.first);
+      ASSERT_EQ(want, Query(q)) << when << " query " << i;
+      ASSERT_EQ(108u, index.NodeCacheSize()) << when;
+      ASSERT_LE(index.LoadedNodes(), 107u) << when;
+    }
+    // the whole world goes through every node, also through the cache
+    ASSERT_EQ(points.size(), Query(CLandmarksSpIdxTbl::World()).size()) << when;
+  };
+  check("open");
+  index.Close();
+  ASSERT_EQ(1, db.Flush(false, false));
+  ASSERT_EQ(1, index.Open(db, u"Deep.tbl", 10240));
+  check("reopened");
+  EXPECT_GT(index.NodeReads(), uint64(index.GetHeader().nodeCount));  // nodes were evicted and read again
+  // The root stays cached: a query that meets none of its cells reads no
+  // node at all.
+  EXPECT_TRUE(index.RootCached());
+  const uint64 reads = index.NodeReads();
+  EXPECT_TRUE(Query(recti(-19000000, -10000000, -18500000, -9500000)).empty());
+  EXPECT_EQ(reads, index.NodeReads());
+  EXPECT_TRUE(index.RootCached());
+}
+
 // --- categories ---
 
 TEST_F(TablesTest, CategoryIdsMembersAndTheMappingFollowEachOther) {
@@ -404,12 +458,19 @@ TEST_F(TablesTest, CategoryIdsMembersAndTheMappingFollowEachOther) {
 
 TEST_F(TablesTest, AFailedMappingInsertUndoesTheMembership) {
   CLandmarkStore* s = NewStore();
-  CJSRLandmark l = Landmark("Casa", 42.5, 1.5);
+  CJSRLandmark first = Landmark("Escola", 42.5, 1.5), l = Landmark("Casa", 42.5, 1.5);
+  ASSERT_TRUE(s->Items().Save(first));
   ASSERT_TRUE(s->Items().Save(l));
+  ASSERT_TRUE(s->Categories().AddMember(2, uint32(first.GetId())));
+  ASSERT_TRUE(s->Categories().AddMember(2, uint32(first.GetId())));  // twice: both kept
   s->Mapping().Close();
   EXPECT_FALSE(s->Categories().AddMember(2, uint32(l.GetId())));
   EXPECT_EQ(7, tq7PException::GetLast()->type);
-  EXPECT_EQ(0, s->Categories().GetMemberCount(2));
+  // only the new membership is undone; the earlier member keeps its records
+  std::vector<uint32> members;
+  EXPECT_TRUE(s->Categories().EnumerateMembers(2, members));
+  EXPECT_EQ(std::vector<uint32>{uint32(first.GetId())}, members);
+  EXPECT_EQ(2, s->Categories().GetMemberCount(2));
   delete s;
 }
 

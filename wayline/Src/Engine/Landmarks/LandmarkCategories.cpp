@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Platform/Periphery/ValueCompanions.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/StrOps.h"
 #include "Platform/System.h"
 
@@ -124,13 +125,42 @@ bool CLandmarksCategoriesMappingTable::Add(uint32 landmark, uint32 internalCateg
   return Insert(landmark, r, 102400, 0) != 0;
 }
 
-bool CLandmarksCategoriesMappingTable::Remove(uint32 landmark, uint32 internalCategory) {
-  if (!IsOpen() || m_db->is_read_only()) return false;
-  for (iterator it = Find(landmark); !it.empty() && it.key() == landmark; it.Next()) {
+namespace {
+
+// The first (or last) record {key -> value} of a table of uint32 records.
+template <typename TABLE>
+bool EraseRecord(TABLE& t, uint32 key, uint32 value, bool last) {
+  if (!t.IsOpen() || t.Database()->is_read_only()) return false;
+  typename TABLE::iterator at;
+  for (typename TABLE::iterator it = t.Find(key); !it.empty() && it.key() == key; it.Next()) {
     CInternalRecord r;
-    if (ReadRecord(it, r, 0) && r.value == internalCategory) return Erase(it) != 0;
+    if (!t.ReadRecord(it, r, 0) || r.value != value) continue;
+    at = it;
+    if (!last) break;
   }
+  return !at.empty() && t.Erase(at) != 0;
+}
+
+}  // namespace
+
+bool CLandmarksCategoriesMappingTable::Remove(uint32 landmark, uint32 internalCategory, bool last) {
+  return EraseRecord(*this, landmark, internalCategory, last);
+}
+
+bool CLandmarksCategoriesMappingTable::CLandmarksCategoriesForeignTable::OnInsert(dbrecord& record, const void* key,
+                                                                                 CLandmarkTransaction& transaction) {
+  uint32 landmark = static_cast<CInternalRecord&>(record).value;
+  uint32 category = *static_cast<const uint32*>(key);
+  if (!m_mapping.Add(landmark, category)) return false;
+  if (transaction.Append(new CInsertTransactionOperation(m_mapping, landmark, category))) return true;
+  m_mapping.Remove(landmark, category, true);
   return false;
+}
+
+bool CLandmarksCategoriesMappingTable::CLandmarksCategoriesForeignTable::OnDelete(dbrecord& record, const void* key) {
+  uint32 landmark = static_cast<CInternalRecord&>(record).value;
+  uint32 category = *static_cast<const uint32*>(key);
+  return m_mapping.Remove(landmark, category);
 }
 
 bool CLandmarksCategoriesMappingTable::CLandmarkItemsForeignTable::OnDelete(dbrecord& /*record*/, const void* key) {
@@ -212,27 +242,20 @@ bool CJSRLandmarksCategoriesTable::UpdateCategory(CJSRLandmarkCategoryRecord& re
   if (!IsOpen() || m_db->is_read_only() || (c & 1) || !IsExternalId(record.GetId())) return false;
   iterator it = Find(c);
   if (it.empty()) return false;
+  // Written in place when it is no longer than the stored record, else at
+  // new space when growth is allowed.
   CJSRLandmarkCategoryRecord old;
-  if (!ReadRecord(it, old, 0)) return false;
-  if (allowGrowth && m_db->GetKind() == dbDatabase::kKindFile &&
-      tq7PBinFile::FreeSpaceOf(m_db->GetPath().GetString()) < 102400)
+  tq7PBinMem was, now;
+  if (!ReadRecord(it, old, 0) || !was.Create(64, true) || !now.Create(64, true) || !old.write(was) ||
+      !record.write(now))
     return false;
-  if (!Erase(it)) return false;
-  it.Release();
-  // The category record goes back in front of its members (a key's
-  // records keep their order; the membership records live under c + 1).
-  if (Insert(c, record, 0, 0)) return true;
-  Insert(c, old, 0, 0);
-  return false;
+  bool grows = now.GetSize() > was.GetSize();
+  if (grows && !allowGrowth) return false;
+  return UpdateAt(it, record, grows, 102400, 0) != 0;
 }
 
-bool CJSRLandmarksCategoriesTable::RemoveMembershipRecord(uint32 internal, uint32 landmark) {
-  if (!IsOpen() || m_db->is_read_only()) return false;
-  for (iterator it = Find(internal + 1); !it.empty() && it.key() == internal + 1; it.Next()) {
-    CInternalRecord r;
-    if (ReadRecord(it, r, 0) && r.value == landmark) return Erase(it) != 0;
-  }
-  return false;
+bool CJSRLandmarksCategoriesTable::RemoveRecord(uint32 key, uint32 value, bool last) {
+  return EraseRecord(*this, key, value, last);
 }
 
 bool CJSRLandmarksCategoriesTable::DeleteCategory(uint32 id) {
@@ -288,16 +311,23 @@ bool CJSRLandmarksCategoriesTable::AddMember(uint32 id, uint32 landmark) {
     Raise(9, 0, __LINE__);
     return false;
   }
+  CLandmarkTransaction transaction;
   CInternalRecord r(landmark);
   if (!Insert(c + 1, r, 102400, 0)) {
     Raise(7, 0, __LINE__);
     return false;
   }
-  if (!m_mapping || !m_mapping->Add(landmark, c)) {
-    RemoveMembershipRecord(c, landmark);
+  if (!transaction.Append(new CInsertTransactionOperation(*this, c + 1, landmark))) {
+    RemoveRecord(c + 1, landmark, true);
     Raise(7, 0, __LINE__);
     return false;
   }
+  if (!m_foreign || !m_foreign->OnInsert(r, &c, transaction)) {
+    transaction.Rollback();
+    Raise(7, 0, __LINE__);
+    return false;
+  }
+  transaction.Forget();
   return true;
 }
 

@@ -63,8 +63,9 @@ class CLandmarksCategoriesMappingTable : public dbTable7 {
   // The internal category ids of a landmark, in key order.
   bool CategoriesOf(uint32 landmark, std::vector<uint32>& out);
   bool Add(uint32 landmark, uint32 internalCategory);
-  // Removes the first record {landmark -> category}; false when none.
-  bool Remove(uint32 landmark, uint32 internalCategory);
+  // Removes the first (last: the latest) record {landmark -> category};
+  // false when none.
+  bool Remove(uint32 landmark, uint32 internalCategory, bool last = false);
 
   class CLandmarkItemsForeignTable : public IForeignTable {
    public:
@@ -80,15 +81,59 @@ class CLandmarksCategoriesMappingTable : public dbTable7 {
   };
   CLandmarkItemsForeignTable& LandmarkSide() { return m_landmarkSide; }
 
-  CLandmarksCategoriesMappingTable() : m_landmarkSide(*this) {}
+  // The face that follows the categories table: record {landmark id}, key
+  // the internal category id.
+  class CLandmarksCategoriesForeignTable : public IForeignTable {
+   public:
+    // Undoes one mapping insert: removes the record {landmark -> category}
+    // that it added (the last such one), not another category's.
+    class CInsertTransactionOperation : public ITransactionOperation {
+     public:
+      CInsertTransactionOperation(CLandmarksCategoriesMappingTable& mapping, uint32 landmark, uint32 category)
+          : m_mapping(mapping), m_landmark(landmark), m_category(category) {}
+      bool Undo() override { return m_mapping.Remove(m_landmark, m_category, true); }
+
+     private:
+      CLandmarksCategoriesMappingTable& m_mapping;
+      uint32 m_landmark;
+      uint32 m_category;
+    };
+    CLandmarksCategoriesForeignTable(CLandmarksCategoriesMappingTable& mapping) : m_mapping(mapping) {}
+    // Adds {landmark -> category} and its undo step.
+    bool OnInsert(dbrecord& record, const void* key, CLandmarkTransaction& transaction) override;
+    // Removes the record {landmark -> category}.
+    bool OnDelete(dbrecord& record, const void* key) override;
+    bool OnUpdate(dbrecord&, dbrecord&, const void*, const void*, CLandmarkTransaction&) override { return true; }
+
+   private:
+    CLandmarksCategoriesMappingTable& m_mapping;
+  };
+  CLandmarksCategoriesForeignTable& CategorySide() { return m_categorySide; }
+
+  CLandmarksCategoriesMappingTable() : m_landmarkSide(*this), m_categorySide(*this) {}
   ~CLandmarksCategoriesMappingTable() override { Close(); }
 
  private:
   CLandmarkItemsForeignTable m_landmarkSide;
+  CLandmarksCategoriesForeignTable m_categorySide;
 };
 
 class CJSRLandmarksCategoriesTable : public dbTable7 {
  public:
+  // Undoes one membership insert: removes the record {c + 1 -> landmark}
+  // that it added (the last such one), not another member's.
+  class CInsertTransactionOperation : public ITransactionOperation {
+   public:
+    CInsertTransactionOperation(CJSRLandmarksCategoriesTable& table, uint32 key, uint32 landmark)
+        : m_table(table), m_key(key), m_landmark(landmark) {}
+    bool Undo() override { return m_table.RemoveRecord(m_key, m_landmark, true); }
+
+   private:
+    CJSRLandmarksCategoriesTable& m_table;
+    uint32 m_key;
+    uint32 m_landmark;
+  };
+
   static const wchar kTableName[];
   enum : uint32 { kMaxCategories = 32767, kMaxInternalId = 32766 };
   static uint32 ToInternal(uint32 external);
@@ -101,7 +146,11 @@ class CJSRLandmarksCategoriesTable : public dbTable7 {
   int CreateTable(dbDatabase& db);
   bool Open(dbDatabase& db);
   dbrecord* GetCopyRecord() override;
-  void SetMapping(CLandmarksCategoriesMappingTable* mapping) { m_mapping = mapping; }
+  // The mapping, whose categories face follows this table.
+  void SetMapping(CLandmarksCategoriesMappingTable* mapping) {
+    m_mapping = mapping;
+    m_foreign = mapping ? &mapping->CategorySide() : nullptr;
+  }
 
   // The record's id becomes the new external id.
   bool AddCategory(CJSRLandmarkCategoryRecord& record);
@@ -120,9 +169,12 @@ class CJSRLandmarksCategoriesTable : public dbTable7 {
   // The member ids in key order, each once.
   bool EnumerateMembers(uint32 id, std::vector<uint32>& out);
   // Removes the membership record {internal + 1 -> landmark}.
-  bool RemoveMembershipRecord(uint32 internal, uint32 landmark);
+  bool RemoveMembershipRecord(uint32 internal, uint32 landmark) { return RemoveRecord(internal + 1, landmark, false); }
+  // Removes the first (last: the latest) record {key -> value}.
+  bool RemoveRecord(uint32 key, uint32 value, bool last);
 
  private:
+  IForeignTable* m_foreign = nullptr;
   bool LoadIds();
   std::vector<uint32> m_ids;  // internal ids
   CJSRLandmarkCategoryRecord m_scratch;

@@ -201,20 +201,15 @@ void CJSRLandmarkItemsTable::NameRemove(uint32 id, const CJSRLandmark& l) {
   }
 }
 
-bool CJSRLandmarkItemsTable::Rewrite(uint32 id, CJSRLandmark& record, const CJSRLandmark* old, uint32 minFree) {
-  iterator it = Find(id);
-  if (it.empty()) return false;
-  if (minFree && m_db->GetKind() == dbDatabase::kKindFile &&
-      tq7PBinFile::FreeSpaceOf(m_db->GetPath().GetString()) < minFree)
-    return false;
-  if (!Erase(it)) return false;
-  it.Release();
-  if (Insert(id, record, 0, FormatContext())) return true;
-  if (old) {
-    CJSRLandmark back(*old);
-    Insert(id, back, 0, FormatContext());
-  }
-  return false;
+bool CJSRLandmarkItemsTable::CInsertTransactionOperation::Undo() {
+  iterator it = m_table.Find(m_id);
+  return !it.empty() && m_table.Erase(it);
+}
+
+bool CJSRLandmarkItemsTable::CUpdateTransactionOperation::Undo() {
+  // Without a free-space check; the table's own format.
+  m_table.CacheDrop(uint32(m_old.GetId()));
+  return m_table.UpdateAt(m_at, m_old, true, 0, m_table.FormatContext()) != 0;
 }
 
 bool CJSRLandmarkItemsTable::Save(CJSRLandmark& landmark) {
@@ -235,33 +230,25 @@ bool CJSRLandmarkItemsTable::Save(CJSRLandmark& landmark) {
     Raise(6, 1, __LINE__);
     return false;
   }
-  class CInsertUndo : public ITransactionOperation {
-   public:
-    CInsertUndo(CJSRLandmarkItemsTable* t, uint32 id) : m_t(t), m_id(id) {}
-    bool Undo() override {
-      iterator it = m_t->Find(m_id);
-      return !it.empty() && m_t->Erase(it);
-    }
-
-   private:
-    CJSRLandmarkItemsTable* m_t;
-    uint32 m_id;
+  auto undo = [&]() {
+    transaction.Rollback();
+    landmark.SetId(oldId);
+    return false;
   };
-  transaction.Append(new CInsertUndo(this, id));
+  if (!transaction.Append(new CInsertTransactionOperation(*this, id))) {
+    Raise(1, -14, __LINE__);
+    return undo();
+  }
   TLmkSpatialRecord key = landmark.GetForeignKey();
   for (uint32 i = 0; i < m_foreign.size(); ++i) {
     if (!m_foreign[i]->OnInsert(landmark, &key, transaction)) {
       Raise(31, int32(i + 2), __LINE__);
-      transaction.Rollback();
-      landmark.SetId(oldId);
-      return false;
+      return undo();
     }
   }
   if (!NameAdd(id, landmark)) {
     Raise(31, int32(m_foreign.size() + 3), __LINE__);
-    transaction.Rollback();
-    landmark.SetId(oldId);
-    return false;
+    return undo();
   }
   transaction.Forget();
   return true;
@@ -270,25 +257,26 @@ bool CJSRLandmarkItemsTable::Save(CJSRLandmark& landmark) {
 bool CJSRLandmarkItemsTable::Update(CJSRLandmark& landmark, const CJSRLandmark& stored) {
   uint32 id = uint32(landmark.GetId());
   CLandmarkTransaction transaction;
-  if (!Rewrite(id, landmark, &stored, kMinFreeSpace)) {
+  iterator at = Find(id);
+  // The record is written over its own clusters (a longer one takes more).
+  if (at.empty() || !UpdateAt(at, landmark, true, kMinFreeSpace, FormatContext())) {
     Raise(6, 0, __LINE__);
+    // A write cut short may have changed the record: the stored copy goes back.
+    if (!at.empty()) {
+      CJSRLandmark back(stored);
+      UpdateAt(at, back, true, 0, FormatContext());
+    }
+    CacheDrop(id);
     return false;
   }
-  CacheDrop(id);
-  class CUpdateUndo : public ITransactionOperation {
-   public:
-    CUpdateUndo(CJSRLandmarkItemsTable* t, const CJSRLandmark& old) : m_t(t), m_old(old) {}
-    bool Undo() override {
-      CJSRLandmark current;
-      m_t->CacheDrop(uint32(m_old.GetId()));
-      return m_t->Rewrite(uint32(m_old.GetId()), m_old, nullptr, 0);
-    }
-
-   private:
-    CJSRLandmarkItemsTable* m_t;
-    CJSRLandmark m_old;
-  };
-  transaction.Append(new CUpdateUndo(this, stored));
+  if (!transaction.Append(new CUpdateTransactionOperation(*this, at, stored))) {
+    CJSRLandmark back(stored);
+    UpdateAt(at, back, true, 0, FormatContext());
+    CacheDrop(id);
+    Raise(1, -14, __LINE__);
+    return false;
+  }
+  at.Release();
   TLmkSpatialRecord oldKey = stored.GetForeignKey();
   oldKey.id = id;
   TLmkSpatialRecord newKey = landmark.GetForeignKey();
@@ -305,7 +293,18 @@ bool CJSRLandmarkItemsTable::Update(CJSRLandmark& landmark, const CJSRLandmark& 
   GetSortName(b, landmark);
   if (TQ7StrCmp(a.GetString(), b.GetString()) != 0) {
     NameRemove(id, stored);
-    NameAdd(id, landmark);
+    if (!NameAdd(id, landmark)) {
+      Raise(1, int32(m_foreign.size() + 1), __LINE__);
+      NameAdd(id, stored);
+      transaction.Rollback();
+      return false;
+    }
+  }
+  // The cache shows the saved state.
+  auto hit = m_cache.find(id);
+  if (hit != m_cache.end()) {
+    **hit->second = landmark;
+    (*hit->second)->SetId(int32(id));
   }
   transaction.Forget();
   return true;

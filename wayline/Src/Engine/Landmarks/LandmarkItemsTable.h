@@ -48,6 +48,31 @@ class CJSRLandmarkItemsTable : public dbTable7, public ISpatialResultSink {
   int ReadHeaderExt(tq7PStream& stream) override;
   dbrecord* GetCopyRecord() override { return &m_prototype; }
 
+  // Undo steps of the table's own changes.
+  class CInsertTransactionOperation : public ITransactionOperation {
+   public:
+    CInsertTransactionOperation(CJSRLandmarkItemsTable& table, uint32 id) : m_table(table), m_id(id) {}
+    // Deletes the record with the id.
+    bool Undo() override;
+
+   private:
+    CJSRLandmarkItemsTable& m_table;
+    uint32 m_id;
+  };
+  class CUpdateTransactionOperation : public ITransactionOperation {
+   public:
+    // The iterator keeps the record's B-tree node pinned while the step lives.
+    CUpdateTransactionOperation(CJSRLandmarkItemsTable& table, const iterator& at, const CJSRLandmark& old)
+        : m_table(table), m_at(at), m_old(old) {}
+    // Writes the old landmark back at the iterator.
+    bool Undo() override;
+
+   private:
+    CJSRLandmarkItemsTable& m_table;
+    iterator m_at;
+    CJSRLandmark m_old;
+  };
+
   void AddForeignTable(IForeignTable* table) { m_foreign.push_back(table); }
   void ClearForeignTables() { m_foreign.clear(); }
   std::vector<uint32>& SpatialResults() { return m_spatial; }
@@ -65,9 +90,6 @@ class CJSRLandmarkItemsTable : public dbTable7, public ISpatialResultSink {
   bool NameAdd(uint32 id, const CJSRLandmark& landmark);
   void NameRemove(uint32 id, const CJSRLandmark& landmark);
   void CacheDrop(uint32 id);
-  // Replaces the record under id (erase, then insert; the old one goes back
-  // when the new one is refused).
-  bool Rewrite(uint32 id, CJSRLandmark& record, const CJSRLandmark* old, uint32 minFree);
 
   std::vector<IForeignTable*> m_foreign;
   std::vector<TNameEntry> m_names;

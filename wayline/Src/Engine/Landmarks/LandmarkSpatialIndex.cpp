@@ -96,7 +96,7 @@ bool CLandmarksSpIdxTbl::WriteHeaderBlock(tq7PStream& s, int32 at, const THeader
   return s.Seek(at, 0) && s.Write(b, kHeaderSize) == kHeaderSize;
 }
 
-int CLandmarksSpIdxTbl::Open(dbDatabase& db, const wchar* name, uint32 /*cacheBudget*/) {
+int CLandmarksSpIdxTbl::Open(dbDatabase& db, const wchar* name, uint32 cacheBudget) {
   if (!db.is_open()) return 0;
   Close();
   int32 d = db.OpenTable(name, this, false);
@@ -133,16 +133,67 @@ int CLandmarksSpIdxTbl::Open(dbDatabase& db, const wchar* name, uint32 /*cacheBu
     return 0;
   }
   m_h = h;
-  TNode* root = new TNode();
-  if (!ReadNode(root, h.root, false)) {
-    delete root;
+  // 2 + budget / 96 nodes in the ring, the spare included.
+  if (cacheBudget < kLeastBudget) cacheBudget = kLeastBudget;
+  TNode* root = nullptr;
+  if (m_cache.SetCapacity(1 + cacheBudget / kNodeBudget, true)) root = TakeNode(nullptr);
+  if (!root || !ReadNode(root, h.root, false)) {
     Reset();
     return 0;
   }
+  root->inUse = true;
+  m_cache.MoveToFront(root);
   m_root = root;
   m_loaded.insert(h.root);
   m_nodes = 1;
   return 1;
+}
+
+// --- the node cache ---
+
+bool CLandmarksSpIdxTbl::HasLoadedChildren(const TNode* n) const {
+  for (const TNode* c : n->kids)
+    if (c) return true;
+  return false;
+}
+
+void CLandmarksSpIdxTbl::ReleaseNode(TNode* n) {
+  std::vector<TBlock>().swap(n->recs);
+  n->recsLoaded = false;
+}
+
+void CLandmarksSpIdxTbl::Forget(TNode* n) {
+  if (n->inUse) {
+    m_loaded.erase(n->offset);
+    if (m_nodes) --m_nodes;
+  }
+  ReleaseNode(n);
+  *n = TNode();
+}
+
+int CLandmarksSpIdxTbl::TryEvict(TNode* n) {
+  if (n == m_root || n->pins || HasLoadedChildren(n)) return 0;
+  if (n->inUse) {
+    // Written first when it changed; its parent keeps the offset only.
+    if (n->dirty && !WriteNode(n)) return 0;
+    if (n->parent && n->parent->kids[n->slot] == n) n->parent->kids[n->slot] = nullptr;
+  }
+  Forget(n);
+  return 1;
+}
+
+CLandmarksSpIdxTbl::TNode* CLandmarksSpIdxTbl::TakeNode(TNode* keep) {
+  if (keep) ++keep->pins;
+  TNode* n = m_cache.GetFree();
+  if (keep) --keep->pins;
+  if (n) *n = TNode();
+  return n;
+}
+
+bool CLandmarksSpIdxTbl::Visit() {
+  if (m_visitsLeft == 0) return false;
+  --m_visitsLeft;
+  return true;
 }
 
 bool CLandmarksSpIdxTbl::ReadNode(TNode* n, int32 offset, bool leaf) {
@@ -151,6 +202,7 @@ bool CLandmarksSpIdxTbl::ReadNode(TNode* n, int32 offset, bool leaf) {
   if (!InStream(offset, size) || !s.Seek(offset, 0)) return false;
   n->offset = offset;
   n->leaf = leaf;
+  ++m_nodeReads;
   if (!s.ReadInt32(&n->firstBlock)) return false;
   if (n->firstBlock && !InStream(n->firstBlock, kBlockSize)) return false;
   if (!leaf) {
@@ -162,20 +214,29 @@ bool CLandmarksSpIdxTbl::ReadNode(TNode* n, int32 offset, bool leaf) {
 }
 
 CLandmarksSpIdxTbl::TNode* CLandmarksSpIdxTbl::LoadChild(TNode* n, uint32 i, uint32 depth) {
-  if (n->kids[i]) return n->kids[i];
+  if (n->kids[i]) {
+    m_cache.MoveToFront(n->kids[i]);
+    return n->kids[i];
+  }
   int32 off = n->child[i];
   if (off == 0) return nullptr;
-  // A node offset is loaded once: two parents naming one node (or a node
+  // One loaded node per offset: two parents naming one node (or a node
   // naming an ancestor) are damage.
   if (m_loaded.count(off)) return nullptr;
-  TNode* c = new TNode();
+  TNode* c = TakeNode(n);
+  if (!c) return nullptr;
   if (!ReadNode(c, off, depth - 1 == 1)) {
-    delete c;
+    *c = TNode();
+    m_cache.MoveToBack(c);
     return nullptr;
   }
+  c->inUse = true;
+  c->parent = n;
+  c->slot = i;
   m_loaded.insert(off);
   n->kids[i] = c;
   ++m_nodes;
+  m_cache.MoveToFront(c);
   return c;
 }
 
@@ -247,6 +308,7 @@ bool CLandmarksSpIdxTbl::Append(TNode* n, const TLmkSpatialRecord& rec) {
 }
 
 bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec) {
+  m_cache.MoveToFront(n);
   recti p(rec.x, rec.y, rec.x, rec.y);
   if (depth <= 1) return Append(n, rec);
   int32 cl[3], cr[3], rt[3], rb[3];
@@ -259,9 +321,16 @@ bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const 
       TNode* c = n->kids[i];
       if (!c && n->child[i] == 0) {
         bool leaf = depth - 1 == 1;
+        c = TakeNode(n);
+        if (!c) return false;
         int32 slot;
-        if (!TakeSlot(leaf ? m_h.freeLeaf : m_h.freeInner, leaf ? kLeafSize : kInnerSize, slot)) return false;
-        c = new TNode();
+        if (!TakeSlot(leaf ? m_h.freeLeaf : m_h.freeInner, leaf ? kLeafSize : kInnerSize, slot)) {
+          m_cache.MoveToBack(c);
+          return false;
+        }
+        c->inUse = true;
+        c->parent = n;
+        c->slot = i;
         c->offset = slot;
         c->leaf = leaf;
         c->dirty = true;
@@ -272,6 +341,7 @@ bool CLandmarksSpIdxTbl::InsertAt(TNode* n, const recti& r, uint32 depth, const 
         m_loaded.insert(slot);
         ++m_nodes;
         ++m_h.nodeCount;
+        m_cache.MoveToFront(c);
         // Written at once: a reused slot must not keep its free-list link.
         if (!WriteNode(c)) return false;
       } else if (!c) {
@@ -291,6 +361,7 @@ bool CLandmarksSpIdxTbl::HasLoadedOrStoredChildren(const TNode* n) const {
 }
 
 bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const TLmkSpatialRecord& rec, bool& found) {
+  m_cache.MoveToFront(n);
   recti p(rec.x, rec.y, rec.x, rec.y);
   if (depth > 1) {
     int32 cl[3], cr[3], rt[3], rb[3];
@@ -305,9 +376,9 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
         if (!LoadRecords(c)) return false;
         if (c->recs.empty() && !HasLoadedOrStoredChildren(c)) {
           if (!FreeSlot(c->leaf ? m_h.freeLeaf : m_h.freeInner, c->offset)) return false;
-          m_loaded.erase(c->offset);
-          delete c;
-          --m_nodes;
+          // Its cache element is reused first.
+          Forget(c);
+          m_cache.MoveToBack(c);
           n->kids[i] = nullptr;
           n->child[i] = 0;
           n->dirty = true;
@@ -338,6 +409,8 @@ bool CLandmarksSpIdxTbl::RemoveAt(TNode* n, const recti& r, uint32 depth, const 
 
 bool CLandmarksSpIdxTbl::QueryAt(TNode* n, const recti& r, uint32 depth, const recti& q, ISpatialResultSink& sink,
                                  bool& stop, TQueryMode mode) {
+  if (!Visit()) return false;
+  m_cache.MoveToFront(n);
   if (depth > 1) {
     auto takes = mode == kContain ? Contains : Meets;
     int32 cl[3], cr[3], rt[3], rb[3];
@@ -390,6 +463,7 @@ bool CLandmarksSpIdxTbl::Remove(const TLmkSpatialRecord& rec) {
 bool CLandmarksSpIdxTbl::Query(const recti& q, ISpatialResultSink& sink, TQueryMode mode) {
   if (!m_root) return false;
   bool stop = false;
+  m_visitsLeft = uint64(m_h.nodeCount);
   return QueryAt(m_root, m_h.world, m_h.depth, q, sink, stop, mode);
 }
 
@@ -415,14 +489,8 @@ int CLandmarksSpIdxTbl::Flush() {
   return WriteTree(m_root) && WriteHeaderBlock(*m_db->GetStream(), m_D, m_h) ? 1 : 0;
 }
 
-void CLandmarksSpIdxTbl::DropTree(TNode* n) {
-  if (!n) return;
-  for (TNode* c : n->kids) DropTree(c);
-  delete n;
-}
-
 void CLandmarksSpIdxTbl::Reset() {
-  DropTree(m_root);
+  m_cache.Clear();
   m_root = nullptr;
   m_loaded.clear();
   m_nodes = 0;
@@ -445,6 +513,8 @@ int CLandmarksSpIdxTbl::Close() {
 }
 
 int32 CLandmarksSpIdxTbl::CopyNode(tq7PStream& dest, TNode* n, uint32 depth) {
+  if (!Visit()) return -1;
+  m_cache.MoveToFront(n);
   int32 kids[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
   if (!n->leaf) {
     for (uint32 i = 0; i < 9; ++i) {
@@ -476,6 +546,7 @@ int CLandmarksSpIdxTbl::CopyTo(tq7PStream& dest) {
   if (!dest.SeekToEnd()) return 0;
   uint64 p = dest.GetPosition();
   if (p > 0x7FFFFFF0u || !dest.Extend(kHeaderSize)) return 0;
+  m_visitsLeft = uint64(m_h.nodeCount);
   int32 root = CopyNode(dest, m_root, m_h.depth);
   if (root < 0) return 0;
   THeader h = m_h;
@@ -485,38 +556,39 @@ int CLandmarksSpIdxTbl::CopyTo(tq7PStream& dest) {
 }
 
 uint32 CLandmarksSpIdxTbl::GetMemoryUsage(uint32* nodeCount) {
-  // The loaded nodes and the record blocks they hold.
-  uint64 bytes = 0;
-  uint32 nodes = 0;
-  std::vector<const TNode*> todo;
-  if (m_root) todo.push_back(m_root);
-  while (!todo.empty()) {
-    const TNode* n = todo.back();
-    todo.pop_back();
-    ++nodes;
-    bytes += sizeof(TNode) + n->recs.capacity() * sizeof(TBlock);
-    for (const TNode* c : n->kids)
-      if (c) todo.push_back(c);
-  }
-  if (nodeCount) *nodeCount = nodes;
+  // The node cache's storage and the record blocks its nodes hold.
+  uint64 bytes = m_cache.storage_bytes();
+  for (uint32 i = 0; i < m_cache.size(); ++i) bytes += m_cache.at(i)->recs.capacity() * sizeof(TBlock);
+  if (nodeCount) *nodeCount = m_nodes;
   return bytes > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32(bytes);
 }
 
 // --- following the items table ---
 
+CLandmarksSpIdxTbl::CInsertTransactionOperation::CInsertTransactionOperation(CLandmarksSpIdxTbl& table,
+                                                                             const TLmkSpatialRecord& record)
+    : m_table(table), m_record(record), m_rect(record.x, record.y, record.x, record.y) {}
+
+bool CLandmarksSpIdxTbl::CInsertTransactionOperation::Undo() {
+  const recti& w = m_table.m_h.world;
+  if (!m_table.Writable() || !Contains(w.left, w.top, w.right, w.bottom, m_rect)) return false;
+  return m_table.Remove(m_record);
+}
+
+CLandmarksSpIdxTbl::CDeleteTransactionOperation::CDeleteTransactionOperation(CLandmarksSpIdxTbl& table,
+                                                                             const TLmkSpatialRecord& record)
+    : m_table(table), m_record(record), m_rect(record.x, record.y, record.x, record.y) {}
+
+bool CLandmarksSpIdxTbl::CDeleteTransactionOperation::Undo() {
+  const recti& w = m_table.m_h.world;
+  if (!m_table.Writable() || !Contains(w.left, w.top, w.right, w.bottom, m_rect)) return false;
+  return m_table.Insert(m_record);
+}
+
 bool CLandmarksSpIdxTbl::OnInsert(dbrecord& /*record*/, const void* key, CLandmarkTransaction& transaction) {
   const TLmkSpatialRecord& rec = *static_cast<const TLmkSpatialRecord*>(key);
   if (!Insert(rec)) return false;
-  class CUndoInsert : public ITransactionOperation {
-   public:
-    CUndoInsert(CLandmarksSpIdxTbl* t, const TLmkSpatialRecord& r) : m_t(t), m_r(r) {}
-    bool Undo() override { return m_t->Remove(m_r); }
-
-   private:
-    CLandmarksSpIdxTbl* m_t;
-    TLmkSpatialRecord m_r;
-  };
-  return transaction.Append(new CUndoInsert(this, rec));
+  return transaction.Append(new CInsertTransactionOperation(*this, rec));
 }
 
 bool CLandmarksSpIdxTbl::OnDelete(dbrecord& record, const void* key) {
@@ -533,15 +605,9 @@ bool CLandmarksSpIdxTbl::OnUpdate(dbrecord& oldRecord, dbrecord& newRecord, cons
   const CJSRLandmark& old = static_cast<const CJSRLandmark&>(oldRecord);
   TLmkSpatialRecord was = old.GetForeignKey();
   was.id = static_cast<const TLmkSpatialRecord*>(oldKey)->id;
-  class CUndoDelete : public ITransactionOperation {
-   public:
-    CUndoDelete(CLandmarksSpIdxTbl* t, const TLmkSpatialRecord& r) : m_t(t), m_r(r) {}
-    bool Undo() override { return m_t->Insert(m_r); }
-
-   private:
-    CLandmarksSpIdxTbl* m_t;
-    TLmkSpatialRecord m_r;
-  };
-  if (!transaction.Append(new CUndoDelete(this, was))) return false;
+  if (!transaction.Append(new CDeleteTransactionOperation(*this, was))) {
+    Insert(was);
+    return false;
+  }
   return OnInsert(newRecord, newKey, transaction);
 }

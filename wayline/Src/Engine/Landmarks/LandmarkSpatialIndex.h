@@ -15,9 +15,16 @@
 // block (0 = last), uint32 id, int32 x, int32 y. A freed slot keeps the
 // next free slot of its kind in its first 4 bytes.
 //
+// Nodes are read on demand and kept in a bounded node cache (2 + budget / 96
+// nodes, 108 for the store's 10240 bytes); the root never leaves it. A node
+// is evicted (written first when dirty) when it is not the root, not pinned
+// and has no loaded children; when none of the ten least recently used
+// nodes may go, the cache grows by ten.
+//
 // Files come from outside: the header is checked at open (depth 2..16,
 // offsets inside the stream), every offset read is checked, a node offset
-// is loaded at most once, and chains are no longer than the record count.
+// is held by one loaded node at a time, a walk visits no more nodes than
+// the header counts, and chains are no longer than the record count.
 #pragma once
 #include <unordered_set>
 #include <vector>
@@ -25,6 +32,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/Landmarks/ForeignTable.h"
 #include "Platform/Database/db_table_base.h"
+#include "Platform/Database/mru_lru_list.h"
 #include "Platform/Imaging/Vector.h"
 
 typedef CJSRLandmark::CLmkForeignTblKey TLmkSpatialRecord;
@@ -46,6 +54,9 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
     kBlockSize = 16,
     kMaxDepth = 16,
     kErrorHeader = 27,
+    // Bytes of node cache budget per node, and the least budget.
+    kNodeBudget = 96,
+    kLeastBudget = 880,
   };
   static const wchar kTableName[];
   static recti World() { return recti(-18000000, -9000000, 18000000, 9000000); }
@@ -73,6 +84,31 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   enum TQueryMode { kIntersect = 0, kContain = 1 };
   bool Query(const recti& q, ISpatialResultSink& sink, TQueryMode mode = kIntersect);
 
+  // Undo steps of the index's changes (only while the index is open and
+  // writable, and for a point inside the world).
+  class CInsertTransactionOperation : public ITransactionOperation {
+   public:
+    CInsertTransactionOperation(CLandmarksSpIdxTbl& table, const TLmkSpatialRecord& record);
+    // Removes the record again (the record count drops).
+    bool Undo() override;
+
+   private:
+    CLandmarksSpIdxTbl& m_table;
+    TLmkSpatialRecord m_record;
+    recti m_rect;
+  };
+  class CDeleteTransactionOperation : public ITransactionOperation {
+   public:
+    CDeleteTransactionOperation(CLandmarksSpIdxTbl& table, const TLmkSpatialRecord& record);
+    // Inserts the record again (the record count grows).
+    bool Undo() override;
+
+   private:
+    CLandmarksSpIdxTbl& m_table;
+    TLmkSpatialRecord m_record;
+    recti m_rect;
+  };
+
   bool OnInsert(dbrecord& record, const void* key, CLandmarkTransaction& transaction) override;
   bool OnDelete(dbrecord& record, const void* key) override;
   bool OnUpdate(dbrecord& oldRecord, dbrecord& newRecord, const void* oldKey, const void* newKey,
@@ -89,6 +125,14 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
   };
   const THeader& GetHeader() const { return m_h; }
   bool IsLoaded() const { return m_root != nullptr; }
+  // Elements of the node cache's ring (the spare included), and the nodes
+  // loaded now.
+  uint32 NodeCacheSize() const { return m_cache.size(); }
+  uint32 LoadedNodes() const { return m_nodes; }
+  // Nodes read from the stream since the index was opened (tests count
+  // cache misses with it).
+  uint64 NodeReads() const { return m_nodeReads; }
+  bool RootCached() const { return m_root && m_root->inUse && m_root->offset == m_h.root; }
   // The six cells' column and row spans of a node rectangle.
   static void Cells(const recti& r, int32 colL[3], int32 colR[3], int32 rowT[3], int32 rowB[3]);
 
@@ -98,6 +142,10 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
     TLmkSpatialRecord rec;
   };
   struct TNode {
+    TNode* parent = nullptr;
+    uint32 slot = 0;  // the cell in the parent, row * 3 + column
+    uint32 pins = 0;
+    bool inUse = false;
     int32 offset = 0;
     bool leaf = false;
     bool dirty = false;
@@ -107,6 +155,32 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
     bool recsLoaded = false;
     std::vector<TBlock> recs;
   };
+
+ public:
+  // The node cache: a ring of nodes from most to least recently used.
+  class _nodes_cache_type : public mru_lru_list<TNode> {
+   public:
+    explicit _nodes_cache_type(CLandmarksSpIdxTbl& table) : m_table(table) {}
+    // 1 when the node may be reused (it is written and dropped then).
+    virtual int TryEvict(TNode* node) { return m_table.TryEvict(node); }
+    // Drops the node's records.
+    virtual void ReleaseNode(TNode* node) { m_table.ReleaseNode(node); }
+    int CanRecycle(TNode* node) override { return TryEvict(node); }
+    void Discard(TNode* node) override { ReleaseNode(node); }
+    uint32 GrowStep() override { return 10; }
+
+   private:
+    CLandmarksSpIdxTbl& m_table;
+  };
+
+ private:
+  int TryEvict(TNode* n);
+  void ReleaseNode(TNode* n);
+  // A node of the cache to fill (pinning keep while one is found), or null.
+  TNode* TakeNode(TNode* keep);
+  void Forget(TNode* n);
+  bool HasLoadedChildren(const TNode* n) const;
+  bool Visit();
 
   bool Writable() const;
   bool InStream(int64 offset, uint32 bytes) const;
@@ -124,12 +198,16 @@ class CLandmarksSpIdxTbl : public dbtable_base, public IForeignTable {
                TQueryMode mode);
   bool Append(TNode* n, const TLmkSpatialRecord& rec);
   int32 CopyNode(tq7PStream& dest, TNode* n, uint32 depth);
-  void DropTree(TNode* n);
   void Reset();
   bool HasLoadedOrStoredChildren(const TNode* n) const;
 
   THeader m_h;
   TNode* m_root = nullptr;
-  std::unordered_set<int32> m_loaded;
+  std::unordered_set<int32> m_loaded;  // offsets of the loaded nodes
   uint32 m_nodes = 0;
+  _nodes_cache_type m_cache{*this};
+  uint64 m_nodeReads = 0;
+  // Nodes left to visit in the running walk (a damaged file naming one
+  // node from several parents cannot make a walk longer than the tree).
+  uint64 m_visitsLeft = 0;
 };

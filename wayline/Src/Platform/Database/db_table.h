@@ -144,6 +144,13 @@ class dbtable : public dbtable_base {
   int ReadRecord(const iterator& it, dbrecord& record, int arg);
   int LoadRecord(const key_type& key, dbrecord& record);
   int Erase(iterator& it);
+  // Rewrites the record at the iterator. Refused when the table is closed or
+  // read-only, and, with growth allowed, when a file database's volume has
+  // less free space than asked. Records in clusters are written over their
+  // own chain (a longer record takes more clusters, a shorter one gives the
+  // rest back); inline records are written in place, or, with growth
+  // allowed, at the end of the stream (the old bytes become garbage).
+  int UpdateAt(iterator& it, dbrecord& record, bool allowGrowth, uint32 minFreeSpace, int arg);
 
   int Flush() override;
   int Detach() override;

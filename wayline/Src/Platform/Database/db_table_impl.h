@@ -816,6 +816,56 @@ int DBT::Insert(const key_type& key, dbrecord& record, uint32 minFreeSpace, int 
   return 1;
 }
 
+DBT_TEMPLATE
+int DBT::UpdateAt(iterator& it, dbrecord& record, bool allowGrowth, uint32 minFreeSpace, int arg) {
+  if (!m_db || !m_root || m_db->is_read_only() || it._table != this || !it._node || !it._cell) return 0;
+  if (allowGrowth && minFreeSpace && m_db->GetKind() == dbDatabase::kKindFile &&
+      tq7PBinFile::FreeSpaceOf(m_db->GetStream() ? static_cast<tq7PBinFile*>(m_db->GetStream())->GetPath().GetString()
+                                                 : m_db->GetPath().GetString()) < minFreeSpace)
+    return 0;
+  node_type* n = it._node;
+  KEY& k = n->keys[it._idx];
+  if (m_hdr.noBody) {
+    it._cell->value = int32(record.GetValue());
+    k._rec_data |= DBK_MODIFIED_BIT;
+    n->set_dirty(true);
+    return 1;
+  }
+  tq7PStream& s = *m_db->GetStream();
+  const int32 ref = it._cell->value;
+  const uint32 link = LinkSpace();
+  if (m_hdr.clusterSize) {
+    if (!InFile(int64(ref) - 4, 4) || !s.Seek(int64(ref) - 4, 0)) return 0;
+    int64 start = m_recStream.BeginWrite(link);
+    if (start < 0) return 0;
+    bool ok = record.WriteToTable(m_recStream, arg);
+    return m_recStream.FinishWriting() && ok && start + 4 == int64(ref) ? 1 : 0;
+  }
+  tq7PBinMem body;
+  if (!body.Create(64, true) || !record.WriteToTable(body, arg)) return 0;
+  const uint32 length = uint32(body.GetSize());
+  if (m_hdr.fixed && m_fixedLength && length != m_fixedLength) return 0;
+  if (m_hdr.fixed || !allowGrowth) {
+    if (!InFile(ref, link + length) || !s.Seek(int64(ref) + link, 0) ||
+        (length && s.Write(body.GetData(), length) != length))
+      return 0;
+    return 1;
+  }
+  // New space at the end: the link space (written when the key's chain is
+  // relinked), then the body.
+  static const uint8 kZeroLink[4] = {};
+  if (!s.SeekToEnd()) return 0;
+  uint64 p = s.GetPosition();
+  if (p > 0x7FFFFFFFu - (link + length) || (link && s.Write(kZeroLink, link) != link) ||
+      (length && s.Write(body.GetData(), length) != length))
+    return 0;
+  it._cell->value = int32(p);
+  k._rec_data |= DBK_MODIFIED_BIT;
+  n->set_dirty(true);
+  m_hdr.garbage = true;
+  return 1;
+}
+
 // --- erasing ---
 
 DBT_TEMPLATE
