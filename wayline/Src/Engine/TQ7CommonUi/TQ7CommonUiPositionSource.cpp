@@ -332,7 +332,8 @@ const tq7Api::IGpsLocation* CommonUiGPSLogSource::GetLatestLocation() {
     l.deviceTime = f.receptionTime * 1000;
     l.timeValid = f.fixTime != 0;
     l.hasPositionStatus = true;
-    l.hasAccuracy = f.accuracy > 0.0f;
+    // A negative accuracy is an unknown one (a missing dilution reads -1).
+    l.hasAccuracy = f.accuracy >= 0.0f;
     l.accuracy = f.accuracy;
     l.secondAccuracy = f.secondAccuracy;
     l.validFix = f.fixValid != 0;
