@@ -9,6 +9,8 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 #include "Engine/Managers/Engine.h"
@@ -60,6 +62,16 @@ class CommonUiHost : public ProductHost {
     init->SetDecimalSeparator(&decimal);
     init->SetGroupingSeparator(&grouping);
     return init->Start(true);
+  }
+
+  // Rewrites the string resources (before the start) with these texts by
+  // string id; the other ids read "text <id>".
+  void WriteUiStrings(const std::map<int32, std::u16string>& texts) {
+    int32 count = 4;
+    for (const auto& t : texts) count = std::max(count, t.first + 1);
+    LangWriter w = Numbered("eng", u"English", count, "text");
+    for (const auto& t : texts) w.strings[size_t(t.first)] = t.second;
+    for (const std::string& base : {phone, card}) WriteFile(base + "Data/StringRes/eng.langz", w.Build());
   }
 
   CEngine* Engine() { return Manager() ? Manager()->GetEngine() : nullptr; }
