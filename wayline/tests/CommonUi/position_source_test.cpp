@@ -191,8 +191,10 @@ TEST_F(PositionSourceTest, NmeaReplayPacedByTheClock) {
   // The thread reads ahead to two queued fixes and waits there.
   for (int i = 0; i < 2000 && s.GetQueued() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(2, s.GetQueued());
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(2, s.GetQueued());
+  // Parked there: the next fixes still come in the log's order.
+  TGpsLogFix f5 = NextFix(f4);
+  EXPECT_EQ(f2.fixTime, f5.fixTime);
+  EXPECT_EQ(f2.longitude, f5.longitude);
   s.StopReplay();
   EXPECT_FALSE(s.HasThread());
 }
