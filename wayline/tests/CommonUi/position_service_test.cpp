@@ -2,6 +2,7 @@
 // UI: the demonstration log wins over the host's source, without a log the
 // host's source feeds the engine, without any source the last known
 // position answers; the last known position through the host's text.
+#include <ApiServices.h>
 #include <CommonUiListener.h>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,9 @@ TEST_F(PositionServiceTest, TheDemonstrationLogWinsOverTheHostsSource) {
     text += Line(body);
   }
   wayline_test::WriteFileText(root + "gpsdemo.nmea", text);
+  auto* debug = static_cast<tq7Api::IDebug*>(Manager()->GetFeature(20091130));
+  ASSERT_NE(nullptr, debug);
+  debug->SetIgnoreGpsTime(true);
   service = new CTQ7CommonUiPositionService(Manager(), root.c_str(), &listener);
   EXPECT_TRUE(service->IsGpsLogActive());
   ASSERT_NE(nullptr, service->GetEnginePositionService());
@@ -92,6 +96,16 @@ TEST_F(PositionServiceTest, TheDemonstrationLogWinsOverTheHostsSource) {
     return sensors.GetLocation().fixValid != 0;
   }));
   EXPECT_NEAR(42.5, sensors.GetLocation().latitude, 1e-5);
+  // The engine clock follows the fix time (29 December 2026 is read as 2020:
+  // the log's two-digit years are held to 2005-2020).
+  EXPECT_FALSE(debug->GetIgnoreGpsTime());
+  uint64 fixTime = 0;
+  ASSERT_TRUE(sensors.GetLastFixTime(&fixTime));
+  EXPECT_EQ(int64(fixTime), tq7Platform::GetExternalFunctions()->GetCurrentTime(true));
+  tq7PTime noon;
+  noon.FromFields(2020, 12, 29, 12, 0, 0, 0);
+  EXPECT_GE(int64(fixTime), noon.GetValue());
+  EXPECT_LE(int64(fixTime), noon.GetValue() + 4000000);
   TNavCoordinates here;
   ASSERT_TRUE(service->GetCurrentPosition(0, here));
   EXPECT_NEAR(42.5, here.latitude, 1e-5);

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 
+#include <ApiServices.h>
+
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Time.h"
@@ -68,6 +70,8 @@ bool CTQ7CommonUiPositionService::SwitchSource() {
     replay = nullptr;
   }
   if (replay) {
+    // The engine clock follows the replayed fixes' time while there is a fix.
+    if (auto* debug = static_cast<tq7Api::IDebug*>(m_pManager->GetFeature(kDebugFeature))) debug->SetIgnoreGpsTime(false);
     m_pReplay = replay;
     m_pCandidate = replay;
     replay->ResumeReplay();

@@ -30,7 +30,7 @@ class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
                                     public tq7Api::IPositionSource,
                                     public tq7Alloc {
  public:
-  enum : int32 { kListenerIntervalMs = 250, kNoSourceState = 2 };
+  enum : int32 { kListenerIntervalMs = 250, kNoSourceState = 2, kDebugFeature = 20091130 };
   // dataRoot: where the demonstration logs are looked for (with its trailing
   // separator); listener: the controller's position listener, added to the
   // engine position service. Runs the source switch at once.
