@@ -155,6 +155,20 @@ TEST_F(PositionSourceTest, ABrokenTextLogGivesWayToTheNmeaLog) {
   EXPECT_TRUE(Make().IsTextLog());
 }
 
+// A log above the size a day's drive needs is not read into memory.
+TEST_F(PositionSourceTest, AnOversizedNmeaLogIsNotReplayed) {
+  const std::string path = folder + "gpsdemo.nmea";
+  Write("gpsdemo.nmea", Rmc(0, "30.000"));
+  ASSERT_EQ(0, truncate(path.c_str(), off_t(CGpsNmeaLog::kLargestLog) + 1));  // sparse: nothing is written
+  CommonUiGPSLogSource& s = Make();
+  EXPECT_FALSE(s.HasReader());
+  EXPECT_EQ(1, log->Count("~~~ GPS log of 268435457 bytes not replayed"));
+  EXPECT_EQ(1, log->Count("~~~ Real GPS position source"));
+  // A day's log (about 36 MB at six sentences a second) is read.
+  ASSERT_EQ(0, truncate(path.c_str(), 36 * 1024 * 1024));
+  EXPECT_TRUE(Make().HasReader());
+}
+
 // One fix per second of the clock, in file order, the log looping; an
 // invalid status gives an invalid fix; the thread stays two fixes ahead.
 TEST_F(PositionSourceTest, NmeaReplayPacedByTheClock) {
