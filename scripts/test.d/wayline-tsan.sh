@@ -62,6 +62,9 @@
 # - the online map-location search (the reply decoded into the model's result
 #   store on the HTTP worker, its end read on the tick thread by the combined
 #   search's poll).
+# - the common UI's demonstration position source (the log replayed on its
+#   thread into the two-fix queue under the source's lock while the tick
+#   thread takes fixes and wakes it), alone and feeding the started engine.
 # builds: tsan
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
@@ -73,7 +76,8 @@ suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_t
   wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests \
   wayline_search_andorra_tests wayline_apiimpl_tests wayline_apiimpl_services_list_tests wayline_traffic_downloader_tests \
   wayline_extras_download_tests wayline_extras_login_tests wayline_extras_login_parameters_tests \
-  wayline_local_search_tests wayline_jni_tests wayline_online_locations_tests
+  wayline_local_search_tests wayline_jni_tests wayline_online_locations_tests \
+  wayline_commonui_position_tests wayline_commonui_replay_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 suite_runner
 # run_ctest NAME PATTERN: the CTest entries matching PATTERN.
@@ -121,4 +125,6 @@ run_gtest account-login-settings wayline_extras_login_parameters_tests 'LoginPar
 run_gtest local-search wayline_local_search_tests 'LocalSearchTest.ReplyRecordsBecomeLandmarks:LocalSearchTest.ASecondStartAndACancel'
 run_gtest bridge-log wayline_jni_tests 'BridgeLog.EngineModeRecordsFromManyThreadsReachTheEngineLogWhole'
 run_gtest online-locations wayline_online_locations_tests 'OnlineLocationsTest.*'
+run_gtest position-replay wayline_commonui_position_tests 'PositionSourceTest.*'
+run_ctest position-replay-engine '^GpsLogReplayTest\.'
 suite_end

@@ -24,6 +24,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/JSR293/AlarmService.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/SettingsService.h"
 #include "Engine/Managers/Engine.h"
@@ -791,6 +792,20 @@ int32 CServicesManager::Produce(IList<IString>*& out) {
   return out ? 0 : -14;
 }
 void CServicesManager::Release(IList<IString>* list) {
+  if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(ILandmark*& out) {
+  out = new CJSRLandmark();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(ILandmark* landmark) { delete static_cast<CJSRLandmark*>(landmark); }
+
+int32 CServicesManager::Produce(IList<ILandmark>*& out) {
+  out = new tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<ILandmark>* list) {
   if (list) list->Release();
 }
 int32 CServicesManager::Produce(IList<int>*& out) {

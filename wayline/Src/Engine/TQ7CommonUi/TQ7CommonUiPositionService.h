@@ -1,0 +1,106 @@
+// The common UI's single source of positions: it chooses where the engine's
+// positions come from (the demonstration log when one is in the data root,
+// else the host's external source), hands itself to the engine as that
+// source through the engine position service, forwards every request to the
+// chosen source, and keeps the user's last known position across runs in a
+// text the host stores.
+#pragma once
+#include <CommonUiListener.h>
+#include <PositionApi.h>
+#include <ServicesManager.h>
+
+#include "Engine/ApiImpl/PositionValues.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Standins/Position.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionSource.h"
+#include "Platform/DString.h"
+#include "Platform/TQ7MemMgr.h"
+
+namespace tq7CommonUi {
+
+// The scene's heading and speed that a restored last known position sets
+// (and whose heading a saved one takes).
+struct TSceneMotion {
+  bool headingKnown = false;
+  double heading = 0.0;  // degrees
+  float speedKmh = 0.0f;
+};
+
+class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
+                                    public tq7Api::IPositionSource,
+                                    public tq7Alloc {
+ public:
+  enum : int32 { kListenerIntervalMs = 250, kNoSourceState = 2, kDebugFeature = 20091130 };
+  // dataRoot: where the demonstration logs are looked for (with its trailing
+  // separator); listener: the controller's position listener, added to the
+  // engine position service. Runs the source switch at once.
+  CTQ7CommonUiPositionService(tq7Api::IServicesManager* manager, const char* dataRoot,
+                              tq7Api::IPositionListener* listener);
+  ~CTQ7CommonUiPositionService() override;
+  CTQ7CommonUiPositionService(const CTQ7CommonUiPositionService&) = delete;
+  CTQ7CommonUiPositionService& operator=(const CTQ7CommonUiPositionService&) = delete;
+
+  // Records the host's source and flag and runs the source switch; false
+  // when no engine position service results.
+  bool InitPositionService(tq7Api::IPositionSource* externalSource, int32 engineFlag);
+  bool IsGpsLogActive() const { return m_logActive; }
+  tq7Api::IPositionService* GetEnginePositionService() { return m_pEngineService; }
+  // The host's last location (seconds since 1970; the accuracy becomes both).
+  void SetLastKnownLocation(double latitude, double longitude, double altitude, double accuracy, int64 time,
+                            int32 state);
+  // Writes the last known position's text to the host (empty when invalid);
+  // false without a host listener.
+  bool SaveLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
+  // Loads (once per process) and answers the last known position; null
+  // without a host listener.
+  const tq7Api::IPosition* GetLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
+  void LoadLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
+  // Every new valid position of the position listener.
+  void UpdateLastKnownPosition(const tq7Api::IPosition& position);
+  const tq7Api::IPosition& LastKnown() const { return m_lastKnown; }
+  // The scene's heading and speed (set by a restored position).
+  TSceneMotion& SceneMotion() { return m_motion; }
+
+  // The position operations, forwarded to the active source.
+  int32 GetUpdateInterval();
+  int32 GetStatus();
+
+  // The controller's view: the active source's valid fix, else the last
+  // known position.
+  bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override;
+
+  // The sensor system's side: forwarded to the active source.
+  const tq7Api::IGpsLocation* GetLatestLocation() override;
+  const tq7Api::IGpsLocation* GetLastLocation() override;
+  int32 GetState() override { return GetStatus(); }
+  bool Start() override;
+  void Stop() override;
+  void SetAvailabilityListener(tq7Api::IAvailabilityListener* listener) override;
+  void RemoveAvailabilityListener() override;
+  bool IsAvailable() override;
+  int32 GetKind() override { return m_pActive ? m_pActive->GetKind() : 0; }
+
+  // The process-wide loaded flag (cleared for a new process's start).
+  static bool& Loaded();
+
+ private:
+  bool SwitchSource();
+  void Teardown();
+
+  CommonUiGPSLogSource* m_pReplay = nullptr;
+  tq7Api::IPositionService* m_pEngineService = nullptr;
+  tq7Api::IPositionListener* m_pListener = nullptr;
+  tq7Api::IServicesManager* m_pManager = nullptr;
+  tq7Api::IPositionSource* m_pCandidate = nullptr;
+  tq7Api::IPositionSource* m_pExternal = nullptr;
+  int32 m_engineFlag = 0;
+  tq7ApiImpl::TPositionImpl m_lastKnown;
+  tq7ApiImpl::TPositionImpl m_hostPosition;
+  bool m_hostPositionSet = false;
+  bool m_logActive = false;
+  tq7Api::IPositionSource* m_pActive = nullptr;
+  tq7PAString m_dataRoot;
+  TSceneMotion m_motion;
+};
+
+}  // namespace tq7CommonUi

@@ -1,0 +1,231 @@
+// The common UI's position service on the engine started through the common
+// UI: the demonstration log wins over the host's source, without a log the
+// host's source feeds the engine, without any source the last known
+// position answers; the last known position through the host's text.
+#include <ApiServices.h>
+#include <CommonUiListener.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "Engine/ApiImpl/PositionService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Platform/Periphery/ApiString.h"
+#include "support/common_ui_host.h"
+#include "support/fake_position_source.h"
+
+namespace {
+
+using tq7CommonUi::CTQ7CommonUiPositionService;
+
+std::string Line(const std::string& body) {
+  unsigned sum = 0;
+  for (char c : body) sum ^= unsigned(uint8_t(c));
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
+// The host's side of the last-known-position text.
+class TextHost : public tq7Api::ITQ7CommonUIListener {
+ public:
+  void GetLastKnownPosition(tq7Api::IString& out) override {
+    ++reads;
+    out.AssignUtf8(stored.c_str(), int(stored.size()));
+  }
+  void SetLastKnownPosition(const tq7Api::IString& text) override {
+    saved = std::string(tq7PAString(text.GetBuffer() ? text.GetBuffer() : u"").GetString());
+    ++saves;
+  }
+  std::string stored, saved;
+  int reads = 0, saves = 0;
+};
+
+struct CountingListener : tq7Api::IPositionListener {
+  void PositionInfoUpdated(const tq7Api::IPosition&, int) override { ++calls; }
+  int calls = 0;
+};
+
+class PositionServiceTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    CTQ7CommonUiPositionService::Loaded() = false;
+  }
+  void TearDown() override {
+    delete service;
+    service = nullptr;
+    CTQ7CommonUiPositionService::Loaded() = false;
+    CommonUiHost::TearDown();
+  }
+  CTQ7CommonUiPositionService* service = nullptr;
+  CountingListener listener;
+  wayline_test::FakePositionSource external;
+};
+
+TEST_F(PositionServiceTest, TheDemonstrationLogWinsOverTheHostsSource) {
+  ASSERT_EQ(0, StartCommonUi());
+  const std::string root = DataRoot();
+  std::string text;
+  for (int s = 0; s < 5; ++s) {
+    char body[96];
+    std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4230.000,N,00131.%03d,E,010.0,090.0,291226,,", s, s * 100);
+    text += Line(body);
+  }
+  wayline_test::WriteFileText(root + "gpsdemo.nmea", text);
+  auto* debug = static_cast<tq7Api::IDebug*>(Manager()->GetFeature(20091130));
+  ASSERT_NE(nullptr, debug);
+  debug->SetIgnoreGpsTime(true);
+  service = new CTQ7CommonUiPositionService(Manager(), root.c_str(), &listener);
+  EXPECT_TRUE(service->IsGpsLogActive());
+  ASSERT_NE(nullptr, service->GetEnginePositionService());
+  EXPECT_EQ(1, log().Count("~~~ GPS log position source"));
+  // The host's source is recorded but the log stays the source.
+  EXPECT_TRUE(service->InitPositionService(&external, 5));
+  EXPECT_TRUE(service->IsGpsLogActive());
+  EXPECT_EQ(1000, service->GetUpdateInterval());
+  auto* engineService = static_cast<tq7ApiImpl::CPositionService*>(service->GetEnginePositionService());
+  EXPECT_EQ(5, engineService->GetEngineValue());
+  EXPECT_EQ(0, external.starts);
+  EXPECT_EQ(0, external.reads);
+  // The engine reads the replay through the service.
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  ASSERT_TRUE(TickFor([&] {
+    sensors.SensorDataUpdate();
+    return sensors.GetLocation().fixValid != 0;
+  }));
+  EXPECT_NEAR(42.5, sensors.GetLocation().latitude, 1e-5);
+  // The engine clock follows the fix time (29 December 2026 is read as 2020:
+  // the log's two-digit years are held to 2005-2020).
+  EXPECT_FALSE(debug->GetIgnoreGpsTime());
+  uint64 fixTime = 0;
+  ASSERT_TRUE(sensors.GetLastFixTime(&fixTime));
+  EXPECT_EQ(int64(fixTime), tq7Platform::GetExternalFunctions()->GetCurrentTime(true));
+  tq7PTime noon;
+  noon.FromFields(2020, 12, 29, 12, 0, 0, 0);
+  EXPECT_GE(int64(fixTime), noon.GetValue());
+  EXPECT_LE(int64(fixTime), noon.GetValue() + 4000000);
+  TNavCoordinates here;
+  ASSERT_TRUE(service->GetCurrentPosition(0, here));
+  EXPECT_NEAR(42.5, here.latitude, 1e-5);
+  EXPECT_EQ(0, external.reads);
+}
+
+TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
+  ASSERT_EQ(0, StartCommonUi());
+  service = new CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), &listener);
+  EXPECT_EQ(1, log().Count("~~~ Real GPS position source"));
+  EXPECT_FALSE(service->IsGpsLogActive());
+  // No source at all: the defaults, the last known position (none yet).
+  EXPECT_EQ(nullptr, service->GetEnginePositionService());
+  EXPECT_EQ(2, service->GetStatus());
+  EXPECT_EQ(-1, service->GetUpdateInterval());
+  EXPECT_FALSE(service->IsAvailable());
+  TNavCoordinates here;
+  EXPECT_FALSE(service->GetCurrentPosition(0, here));
+  EXPECT_FALSE(service->InitPositionService(nullptr, 0));
+
+  external.state = 0;
+  ASSERT_TRUE(service->InitPositionService(&external, 1));
+  EXPECT_FALSE(service->IsGpsLogActive());
+  ASSERT_NE(nullptr, service->GetEnginePositionService());
+  EXPECT_EQ(1, external.starts);  // the sensor system switched the feed on
+  tq7Api::IGpsLocation l;
+  l.latitude = 42.5063;
+  l.longitude = 1.5218;
+  l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
+  l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+  l.accuracy = 5.0f;
+  external.Deliver(l);
+  Engine()->GetSensorSys().SensorDataUpdate();
+  EXPECT_DOUBLE_EQ(42.5063, Engine()->GetSensorSys().GetLocation().latitude);
+  EXPECT_LT(0, external.reads);
+  auto* engineService = static_cast<tq7ApiImpl::CPositionService*>(service->GetEnginePositionService());
+  EXPECT_EQ(1, engineService->GetEngineValue());
+  // A second start from the host keeps its source and flag.
+  ASSERT_TRUE(service->InitPositionService(&external, 7));
+  EXPECT_EQ(7, engineService->GetEngineValue());
+  const int reads = external.reads;
+  Engine()->GetSensorSys().SensorDataUpdate();
+  EXPECT_LT(reads, external.reads);
+  // With no valid fix, the last known position a listener reported.
+  external.latest.validFix = false;
+  external.last.validFix = false;
+  tq7ApiImpl::TPositionImpl p;
+  p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
+  p.SetValid(true);
+  service->UpdateLastKnownPosition(p);
+  ASSERT_TRUE(service->GetCurrentPosition(0, here));
+  EXPECT_DOUBLE_EQ(42.5343, here.latitude);
+}
+
+// The last known position through the host's text: restored with its
+// course and speed into the scene, a later host location preferred,
+// refused texts tried again, an invalid position saved as "".
+TEST_F(PositionServiceTest, TheLastKnownPositionThroughTheHostsText) {
+  ASSERT_EQ(0, StartCommonUi());  // (the platform's memory and strings)
+  CTQ7CommonUiPositionService s(nullptr, "", nullptr);
+  TextHost host;
+  // Nothing stored, no host location: nothing loaded.
+  EXPECT_FALSE(s.GetLastKnownPosition(&host)->IsValid());
+  EXPECT_FALSE(CTQ7CommonUiPositionService::Loaded());
+  EXPECT_TRUE(s.SaveLastKnownPosition(&host));
+  EXPECT_EQ("", host.saved);
+  EXPECT_FALSE(s.SaveLastKnownPosition(nullptr));
+  EXPECT_EQ(nullptr, s.GetLastKnownPosition(nullptr));
+
+  // Seven tokens, then a token that does not scan: ignored, tried again.
+  for (const char* broken : {"42.5;1.5;1;90;1;10;0", "42.5;1.5;1;ninety;1;10;0;1000"}) {
+    host.stored = broken;
+    EXPECT_FALSE(s.GetLastKnownPosition(&host)->IsValid()) << broken;
+    EXPECT_FALSE(CTQ7CommonUiPositionService::Loaded()) << broken;
+  }
+  host.stored = "42.5063123456;1.5218123456;1;90;1;10;0;1000";
+  const tq7Api::IPosition* p = s.GetLastKnownPosition(&host);
+  ASSERT_TRUE(p->IsValid());
+  EXPECT_TRUE(CTQ7CommonUiPositionService::Loaded());
+  // Read in double precision.
+  EXPECT_DOUBLE_EQ(42.5063123456, p->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  EXPECT_DOUBLE_EQ(1.5218123456, p->GetQualifiedCoordinates().GetCoordinates().GetLongitude());
+  EXPECT_TRUE(s.SceneMotion().headingKnown);
+  EXPECT_EQ(90.0, s.SceneMotion().heading);
+  EXPECT_FLOAT_EQ(36.0f, s.SceneMotion().speedKmh);
+  // Once per process: a second read does not ask the host.
+  const int reads = host.reads;
+  s.GetLastKnownPosition(&host);
+  EXPECT_EQ(reads, host.reads);
+  // Saved with the scene's current heading.
+  s.SceneMotion().heading = 180.0;
+  EXPECT_TRUE(s.SaveLastKnownPosition(&host));
+  EXPECT_EQ("42.5063123456;1.5218123456;1;180.0000000000;1;10.0000000000;0;1000", host.saved);
+
+  // A host location later than the stored time wins; its accuracy becomes both.
+  CTQ7CommonUiPositionService::Loaded() = false;
+  CTQ7CommonUiPositionService t(nullptr, "", nullptr);
+  t.SetLastKnownLocation(42.5343, 1.5805, 0.0, 12.0, 2000, 1);
+  p = t.GetLastKnownPosition(&host);
+  ASSERT_TRUE(p->IsValid());
+  EXPECT_DOUBLE_EQ(42.5343, p->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  EXPECT_EQ(12.0, p->GetQualifiedCoordinates().GetHorizontalAccuracy());
+  EXPECT_EQ(12.0, p->GetQualifiedCoordinates().GetVerticalAccuracy());
+  EXPECT_EQ(1, p->GetPositionState());
+  EXPECT_TRUE(p->HasCourse());  // course and speed from the text
+  // An earlier host location loses to the text.
+  CTQ7CommonUiPositionService::Loaded() = false;
+  CTQ7CommonUiPositionService u(nullptr, "", nullptr);
+  u.SetLastKnownLocation(42.5343, 1.5805, 0.0, 12.0, 999, 1);
+  EXPECT_DOUBLE_EQ(42.5063123456, u.GetLastKnownPosition(&host)->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  // Empty text with a host location: the host's.
+  CTQ7CommonUiPositionService::Loaded() = false;
+  host.stored.clear();
+  CTQ7CommonUiPositionService w(nullptr, "", nullptr);
+  w.SetLastKnownLocation(42.5343, 1.5805, 0.0, 12.0, 999, 1);
+  p = w.GetLastKnownPosition(&host);
+  ASSERT_TRUE(p->IsValid());
+  EXPECT_FALSE(p->HasCourse());
+  EXPECT_DOUBLE_EQ(1.5805, p->GetQualifiedCoordinates().GetCoordinates().GetLongitude());
+  CTQ7CommonUiPositionService::Loaded() = false;
+}
+
+}  // namespace
