@@ -422,6 +422,77 @@ TEST_F(GuidanceServiceTest, TheRoutesInstructionsNameTheirWaypointsAndAnswerThei
   middle = kept;
 }
 
+// The instruction's details: where it lies, the leg it ends, its junction
+// picture, signpost and lanes; an absent instruction clears them all.
+TEST_F(GuidanceServiceTest, AnInstructionAnswersItsPositionLegPictureSignpostAndLanes) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CRoutingEngine* engine = service.GetRouteInstanceData(id);
+  CPathSegmentArray& segments = engine->GetPathSegmentArray();
+  const uint32 count = uint32(segments.size());
+  // The first instruction lies at the start, the last at the destination
+  // (degrees, within about 300 m).
+  tq7ApiImpl::TCoordinates at;
+  service.GetInstructionPosition(at, id, 0);
+  EXPECT_NEAR(42.5063, at.GetLatitude(), 0.003);
+  EXPECT_NEAR(1.5218, at.GetLongitude(), 0.004);
+  service.GetInstructionPosition(at, id, count - 1);
+  EXPECT_NEAR(42.5343, at.GetLatitude(), 0.003);
+  EXPECT_NEAR(1.5805, at.GetLongitude(), 0.004);
+  service.GetInstructionPosition(at, id, count);
+  EXPECT_FALSE(at.IsValid());
+  // A path position's turn and its manoeuvre point, in map units.
+  int32 turn = 0;
+  vec3 point;
+  ASSERT_TRUE(service.GetTurnPoint(id, int32(count - 1), turn, point));
+  EXPECT_EQ(int32(count - 1), turn);
+  EXPECT_NEAR(Units(1.5805), point.x, 400);
+  EXPECT_NEAR(Units(42.5343), point.z, 400);
+  EXPECT_FALSE(service.GetTurnPoint(id, int32(count), turn, point));
+  EXPECT_FALSE(service.GetTurnPoint(id + 100, 0, turn, point));
+  // Legs: before the intermediate waypoint the next one is the waypoint,
+  // after it the destination.
+  uint32 arrival = count;
+  for (uint32 i = 1; i + 1 < count && arrival == count; ++i)
+    if (segments[i].m_nNextWpSeg == int32(i)) arrival = i;
+  ASSERT_LT(arrival, count) << "the instruction ending the first leg";
+  EXPECT_EQ(service.GetInstructionDistanceFromStart(id, arrival), service.GetDistanceToNextWaypoint(id, 0));
+  EXPECT_EQ(service.GetInstructionTimeFromStart(id, arrival), service.GetTimeToNextWaypoint(id, 0));
+  EXPECT_EQ(service.GetDistanceToDestination(id, arrival + 1), service.GetDistanceToNextWaypoint(id, arrival + 1));
+  EXPECT_EQ(-1, service.GetDistanceToNextWaypoint(id, count));
+  // The junction picture, signpost and lanes of an instruction given them.
+  TPathSegmentData& turnRecord = segments[1];
+  const TPathSegmentData kept = turnRecord;
+  CAbstractGeometryItemRecord arm;
+  turnRecord.m_AbstractGeometry.m_arrItems.push_back(arm);
+  turnRecord.m_AbstractGeometry.m_arrItems.push_back(arm);
+  turnRecord.m_wszSign = tq7PWString(u"Encamp");
+  CAbstractGeometry geometry;
+  service.GetInstructionGeometry(geometry, id, 1);
+  EXPECT_EQ(uint32(kept.m_AbstractGeometry.m_arrItems.size()) + 2, geometry.GetItemCount());
+  CSignpostDetails signpost;
+  tq7PWString street;
+  service.GetInstructionSignpost(signpost, street, id, 1);
+  EXPECT_EQ(Text(turnRecord.m_wszName), Text(street));
+  EXPECT_GT(signpost.GetItemCount(), 0u) << "the sign's direction";
+  tq7std::vector<CLaneDetailsRecord> lanes;
+  tq7PWString advice(u"before");
+  service.GetInstructionLaneInfo(lanes, advice, id, 1);
+  EXPECT_TRUE(lanes.empty()) << "the instruction has no lanes";
+  EXPECT_EQ(u"", Text(advice)) << "the fallback text";
+  turnRecord.m_arrLaneDetails.push_back(CLaneDetailsRecord());
+  service.GetInstructionLaneInfo(lanes, advice, id, 1);
+  EXPECT_EQ(1u, lanes.size());
+  // An absent instruction: all cleared.
+  service.GetInstructionGeometry(geometry, id, count);
+  EXPECT_EQ(0u, geometry.GetItemCount());
+  service.GetInstructionSignpost(signpost, street, id, count);
+  EXPECT_EQ(0u, signpost.GetItemCount());
+  service.GetInstructionLaneInfo(lanes, advice, id, count);
+  EXPECT_TRUE(lanes.empty());
+  turnRecord = kept;
+}
+
 }  // namespace
 }  // namespace jsr_test
 

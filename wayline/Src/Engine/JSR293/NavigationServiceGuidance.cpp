@@ -344,6 +344,8 @@ void CNavigationService::StopNavigation() {
   const uint32 id = nav ? nav->GetRouteIndex() : kNoRoute;
   TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
+  // The shown drawing no longer marks the vehicle's progress.
+  if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SetVehicle(-1, -1, vec2i(0, 0));
   if (r && r->routingEngine) {
     GiveRouteStartBack(id, r->routingEngine);
     r->calculationMode = 0;
