@@ -261,7 +261,7 @@ fi
 # the snapshot of the route with the track driven half way.
 if [ -x "$service_host" ]; then
   (cd "$build" && SERVICE_HOST_DEMO=1 "$service_host" \
-    --gtest_filter='GuidedReplayTest.ADriveToTheDestinationPassesTheWaypointArrivesAndSpeaksItsTurns' 2>/dev/null |
+    --gtest_filter='GuidedReplayTest.ADriveToTheDestinationArrivesAndSpeaksItsTurns' 2>/dev/null |
     grep '^guided drive' | uniq -c | sed 's/^ *1 /  /')
   ls -l "$build/route_snapshot_guided.png" 2>/dev/null || echo "no route_snapshot_guided.png"
 fi

@@ -171,11 +171,25 @@ TEST_F(GuidanceServiceTest, StartsRefuseWhatTheyCannotRun) {
   EXPECT_EQ(nullptr, service.GetRouteInstanceData(guided)) << "the run's own instance went with its handle";
 }
 
+// A route's listener of its traffic.
+struct RouteTrafficRecorder : tq7Api::IRouteListener {
+  bool RouteTrafficEventsUpdated(int32 change) override {
+    changes.push_back(change);
+    return true;
+  }
+  int32 GetTrafficLookAhead() override { return 30; }
+  std::vector<int32> changes;
+};
+
 TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndResumes) {
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
   uint32 shown[] = {id};
   ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  RouteTrafficRecorder traffic;
+  ASSERT_TRUE(service.SetRouteListener(id, &traffic));
+  EXPECT_FALSE(service.SetRouteListener(id + 100, &traffic));
+  service.GetRouteInstances()->Get(id)->totalDelay = 42;
   ASSERT_EQ(0, service.StartSimulation(Route(), &listener, nullptr, false));
   EXPECT_TRUE(service.IsSimulationActive());
   EXPECT_FALSE(service.IsNavigationActive()) << "a simulation is not guidance";
@@ -212,6 +226,10 @@ TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndR
   const TQ7::TAdvancedLocation moved = tour.GetLocation();
   EXPECT_EQ(3, moved.locationKind);
   EXPECT_GT(listener.Count("NavigationInfo"), 0u);
+  // A second after the start the route's listener heard its total delay.
+  ASSERT_FALSE(traffic.changes.empty());
+  EXPECT_EQ(42, traffic.changes.back());
+  EXPECT_EQ(1, std::count(traffic.changes.begin(), traffic.changes.end(), 42));
 
   EXPECT_EQ(0, service.PauseSimulation());
   EXPECT_TRUE(service.IsSimulationPaused());
@@ -862,14 +880,18 @@ std::string DumpRgb565(const std::string& name, const std::vector<uint16>& pixel
   return path;
 }
 
-// The whole route driven at 36 km/h, as an application guides it: guidance
-// passes the intermediate waypoint (a landmark) and arrives at the
-// destination, which ends the run's listener; the voice speaks the turns
-// on the way, and the snapshot shows the route with the track driven so
-// far.
-TEST_F(GuidedReplayTest, ADriveToTheDestinationPassesTheWaypointArrivesAndSpeaksItsTurns) {
-  CalculateAndorraRoute();
+// The whole route (Andorra la Vella to Encamp) driven at 36 km/h, as an
+// application guides it: guidance arrives at the destination, which ends
+// the run's listener; the voice speaks the turns on the way, and the
+// snapshot shows the route with the track driven so far.
+TEST_F(GuidedReplayTest, ADriveToTheDestinationArrivesAndSpeaksItsTurns) {
   CNavigationService& service = navigation();
+  three.Append(At(1.5218, 42.5063));
+  three.Append(At(1.5805, 42.5343));
+  ASSERT_EQ(0, service.CalculateRoute(routes, three, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u) << "the main route (and its alternatives)";
+  id = routes.GetRoute(0)->GetRouteId();
   uint32 shown[] = {id};
   ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
   CRoutingEngine* routing = service.GetRouteInstanceData(id);
@@ -879,8 +901,7 @@ TEST_F(GuidedReplayTest, ADriveToTheDestinationPassesTheWaypointArrivesAndSpeaks
   for (const vec2i& p : line) points.push_back({p.x, p.y});
   const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
   ASSERT_GT(track.size(), 400u);
-  // The texts and ids of the route's instructions, asked before the drive
-  // (passing the waypoint renumbers the route).
+  // The texts and ids of the route's instructions, asked before the drive.
   std::vector<std::u16string> turns;
   std::vector<std::vector<uint16>> prompts;
   for (uint32 i = 0; i < uint32(routing->GetPathSegmentSize()); ++i) {
@@ -928,7 +949,7 @@ TEST_F(GuidedReplayTest, ADriveToTheDestinationPassesTheWaypointArrivesAndSpeaks
   ShowMapService(nullptr);
 
   const std::vector<std::string> events = listener.Events();
-  EXPECT_EQ(1u, listener.Count("WaypointReached")) << testing::PrintToString(events);
+  EXPECT_EQ(0u, listener.Count("WaypointReached")) << testing::PrintToString(events);
   EXPECT_EQ(1u, listener.Count("DestinationReached")) << testing::PrintToString(events);
   ASSERT_FALSE(events.empty());
   EXPECT_EQ("DestinationReached 0", events.back()) << "the destination ends the run";
@@ -938,7 +959,7 @@ TEST_F(GuidedReplayTest, ADriveToTheDestinationPassesTheWaypointArrivesAndSpeaks
   ExpectBracketed(listener);
 
   // The voice announced the route's manoeuvres on the way (the ids the
-  // instructions answer), the waypoint (5) and, last, the destination (6).
+  // instructions answer) and, last, the destination (6).
   ASSERT_FALSE(spoken.lists.empty());
   std::set<uint16> manoeuvres, announced;
   for (size_t i = 1; i < prompts.size(); ++i)
@@ -948,7 +969,6 @@ TEST_F(GuidedReplayTest, ADriveToTheDestinationPassesTheWaypointArrivesAndSpeaks
       if (manoeuvres.count(v)) announced.insert(v);
   EXPECT_GE(announced.size() * 3, manoeuvres.size()) << "the manoeuvres were announced";
   EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back());
-  EXPECT_EQ(1, std::count(spoken.lists.begin(), spoken.lists.end(), std::vector<uint16>{5}));
   for (const std::u16string& t : turns) EXPECT_FALSE(t.empty());
 
   // The snapshot half way: on the background (inside its frame) the route

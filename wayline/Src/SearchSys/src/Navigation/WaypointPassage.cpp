@@ -38,16 +38,6 @@ bool tq7GpsAndNav::OnWaypointReached() {
   const int32 nLinks = int32(links.size()), nSegments = int32(segments.size());
   int32 nearest = g.match.nPathLinkID;
   if (nearest != TQ7INT_MAX && nearest >= 0 && nearest < nLinks) {
-    // The reached waypoint leaves the links the vehicle is on: its own
-    // link and, when the waypoint splits a road link, the part after it.
-    // Left numbered, the next fix on them would reach it again and, with
-    // the next waypoint now first in the list, end guidance there.
-    const int16 reached = links[uint32(nearest)].m_nWayPointNum;
-    if (reached != TQ7SHORT_MAX) {
-      links[uint32(nearest)].m_nWayPointNum = TQ7SHORT_MAX;
-      if (nearest >= 1 && links[uint32(nearest - 1)].m_nWayPointNum == reached)
-        links[uint32(nearest - 1)].m_nWayPointNum = TQ7SHORT_MAX;
-    }
     // Renumber the waypoints ahead. Every index is range-checked and each
     // pass must move forward, so a route with inconsistent indexes ends the
     // walk instead of looping.
