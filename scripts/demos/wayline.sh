@@ -255,6 +255,16 @@ if [ -x "$service_host" ]; then
     --gtest_filter='GuidedReplayTest.ADriveAlongTheRouteIsMatchedLinkByLinkAndHearsItLeaveAndRejoin' 2>/dev/null |
     grep '^guidance'
 fi
+# The whole route guided to its destination from the same NMEA replay:
+# the listener's events as they came (repeats counted), the route's turn
+# texts with their prompt ids, the id lists the voice spoke on the way, and
+# the snapshot of the route with the track driven half way.
+if [ -x "$service_host" ]; then
+  (cd "$build" && SERVICE_HOST_DEMO=1 "$service_host" \
+    --gtest_filter='GuidedReplayTest.ADriveToTheDestinationArrivesAndSpeaksItsTurns' 2>/dev/null |
+    grep '^guided drive' | uniq -c | sed 's/^ *1 /  /')
+  ls -l "$build/route_snapshot_guided.png" 2>/dev/null || echo "no route_snapshot_guided.png"
+fi
 # Traffic on a route: a closure served by the loopback traffic service
 # reaches the displayed route through the traffic manager's pass; its event
 # (text, length, delay, distance) and guidance's event ahead link by link.

@@ -38,7 +38,9 @@
 #   routing worker and read by the command server's poll on the tick thread,
 #   the worker stopped and waited for before an instance is touched), and
 #   the guided and simulated runs over them (a drive along landmarks
-#   calculated on the routing worker before its fly-over starts).
+#   calculated on the routing worker before its fly-over starts), and the
+#   guided NMEA replays (fixes on the tick thread, recomputations from the
+#   vehicle's position on the worker).
 # - the services manager's asynchronous start (the engine made on the
 #   start-up thread while the host ticks; progress and state read by the
 #   start-up timer; a release waiting for the start-up thread);
@@ -110,9 +112,11 @@ run_ctest service-host-traffic '^TrafficMapTest\.'
 run_ctest service-host-traffic-routes '^TrafficRouteTest\.'
 run_ctest service-host-traffic-requests '^TrafficRequestsTest\.'
 run_ctest service-host-route-requests '^RoutingServiceTest\.(ARequest|Cancelling)'
-# Not yet here: the guided replay (the navigation display copies guidance's
-# information while the sensor timer's fix writes it, a race to mend).
 run_ctest service-host-guidance '^GuidanceServiceTest\.(AGuidedRoute|ADriveAlongLandmarksCalculates)'
+# The guided replays: fixes taken in on the tick thread while guidance's
+# recomputations run on the routing worker (both empty their texts; the
+# shared empty text is never written).
+run_ctest service-host-guided-replay '^GuidedReplayTest\.'
 run_gtest cloud-events wayline_navinstructions_tests 'CloudTest.*'
 run_gtest search wayline_search_andorra_tests 'AndorraSearchTest.CancelFromAnotherThread'
 run_ctest services-manager-async '^ServicesManagerTest\.(Asynchronous|ReleaseDuring|MissingWorldMap)'

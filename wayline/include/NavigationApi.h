@@ -1,7 +1,7 @@
-// The public guidance and simulation interfaces: the listener of a guided
-// or simulated drive, the navigation service that guides along a route and
-// the simulation service that drives a route by itself. Operations are in
-// interface order.
+// The public routing, guidance and simulation interfaces: the route
+// request, the listener of a guided or simulated drive, the navigation
+// service that guides along a route, the simulation service that drives a
+// route by itself and the route snapshot. Operations are in interface order.
 #pragma once
 #include "OpenGLContext.h"
 #include "Platform/TQ7Types.h"
@@ -18,6 +18,23 @@ class IProgressListener;
 class IRoute;
 class IRouteInstruction;
 class ITransferStatistics;
+class IRouteList;
+typedef int32 TCommandPriority;
+
+// The public routing interface: a route request over landmarks (the
+// routes come to the list, the progress to the listener), its cancel,
+// roadblocks on an instruction's links.
+class IRoutingService {
+ public:
+  virtual ~IRoutingService() {}
+  virtual int32 CalculateRoute(IRouteList& routes, const ILandmarkList& waypoints, const IRoutePreferences& preferences,
+                               IProgressListener* listener, TCommandPriority priority) = 0;
+  virtual void CancelRouteCalculation(IProgressListener* listener) = 0;
+  virtual int SetRouteRoadBlock(const IRouteInstruction& instruction) = 0;
+  virtual void ClearRoadBlocks() = 0;
+  virtual ITransferStatistics* GetTransferStatistics() = 0;
+  virtual void Release() = 0;
+};
 
 // The events of a guided or simulated drive. The service calls them on the
 // engine thread, with the engine's callback mark set.
@@ -53,6 +70,16 @@ class INavigationListener {
   virtual void BetterRouteWithdrawn() {}
   // The time gain (seconds) below which a better route is not proposed.
   virtual int32 GetBetterRouteMinTimeGain() { return 60; }
+};
+
+// The listener a route object takes for its traffic: the change of the
+// route's traffic delay (seconds), answered true to take the new delays, and
+// the look-ahead the route's traffic delay is estimated with.
+class IRouteListener {
+ public:
+  virtual ~IRouteListener() {}
+  virtual bool RouteTrafficEventsUpdated(int32 delayChange) = 0;
+  virtual int32 GetTrafficLookAhead() = 0;
 };
 
 class INavigationService {

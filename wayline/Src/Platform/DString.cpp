@@ -31,6 +31,17 @@ C* tq7PStringBaseT<C>::EmptyText() {
   }
 }
 
+namespace {
+
+// Ends a string's text at n. The shared empty text is never written: it is
+// empty already, and strings on every thread point at it.
+template <typename C>
+inline void TerminateAt(C* text, uint32 n) {
+  if (text != tq7PStringBaseT<C>::EmptyText()) text[n] = 0;
+}
+
+}  // namespace
+
 template <typename C>
 uint32 tq7PStringBaseT<C>::GetLength() const {
   return m_pString ? Length(m_pString) : 0;
@@ -116,7 +127,7 @@ bool tq7PStringBaseT<C>::ConversionRoom(uint32 n, uint32 perSource, uint32& room
     room = GetCapacity() - 1;
   }
   if (room == 0) {
-    m_pString[0] = 0;
+    TerminateAt(m_pString, 0);
     return false;
   }
   return true;
@@ -135,7 +146,7 @@ bool tq7PStringBaseT<C>::Grow(uint32 n) {
 template <typename C>
 int32 tq7PStringBaseT<C>::SetLength(uint32 n) {
   if (!Grow(n)) return 0;
-  m_pString[n] = 0;
+  TerminateAt(m_pString, n);
   return 1;
 }
 
@@ -144,7 +155,7 @@ int32 tq7PStringBaseT<C>::Resize(uint32 n, C c) {
   uint32 len = GetLength();
   if (!Grow(n)) return 0;
   for (uint32 i = len; i < n; ++i) m_pString[i] = c;
-  m_pString[n] = 0;
+  TerminateAt(m_pString, n);
   return 1;
 }
 
@@ -153,7 +164,7 @@ void tq7PStringBaseT<C>::Delete(uint32 index, uint32 count) {
   uint32 len = GetLength();
   if (index >= len) return;
   if (count >= len - index) {
-    m_pString[index] = 0;
+    TerminateAt(m_pString, index);
     return;
   }
   std::memmove(m_pString + index, m_pString + index + count, (len - index - count + 1) * sizeof(C));
@@ -200,7 +211,7 @@ int32 tq7PStringBaseT<C>::Overwrite(const C* s, uint32 index, uint32 n) {
   if (end > len) {
     if (!Grow(end)) return 0;
     std::memcpy(m_pString + index, s, count * sizeof(C));
-    m_pString[end] = 0;
+    TerminateAt(m_pString, end);
   } else {
     std::memcpy(m_pString + index, s, count * sizeof(C));
   }
@@ -214,19 +225,19 @@ int32 tq7PStringBaseT<C>::AssignN(const C* s, uint32 n) {
     if (n == 0 && m_pString == nullptr) return Reserve(0);
     if (Overlaps(s)) {
       if (n) std::memmove(m_pString, s, n * sizeof(C));
-      m_pString[n] = 0;
+      TerminateAt(m_pString, n);
       return 1;
     }
     if (!Reserve(n)) return 0;
     if (n) std::memcpy(m_pString, s, n * sizeof(C));
-    m_pString[n] = 0;
+    TerminateAt(m_pString, n);
     return 1;
   }
   uint32 cap = GetCapacity();
   if (cap == 0) return 0;
   uint32 take = n < cap ? n : cap - 1;
   if (take) std::memmove(m_pString, s, take * sizeof(C));
-  m_pString[take] = 0;
+  TerminateAt(m_pString, take);
   return take == n ? 1 : 0;
 }
 
@@ -255,7 +266,7 @@ int32 tq7PStringBaseT<C>::AppendN(const C* s, uint32 n) {
   uint32 len = GetLength();
   if (slen > kMaxCapacity - len || !Grow(len + slen)) return 0;
   std::memcpy(m_pString + len, s, slen * sizeof(C));
-  m_pString[len + slen] = 0;
+  TerminateAt(m_pString, len + slen);
   return 1;
 }
 
@@ -269,7 +280,7 @@ int32 tq7PStringBaseT<C>::AppendChar(C c) {
   uint32 len = GetLength();
   if (!Grow(len + 1)) return 0;
   m_pString[len] = c;
-  m_pString[len + 1] = 0;
+  TerminateAt(m_pString, len + 1);
   return 1;
 }
 
@@ -331,7 +342,7 @@ int32 tq7PWStringBase::AssignUTF32(const uint32* s, uint32 n) {
   uint32 room;
   if (!ConversionRoom(n, 2, room)) return 0;
   int32 units = TQ7UTF32ToUTF16(s, static_cast<int32>(n), m_pString, static_cast<int32>(room));
-  m_pString[units] = 0;
+  TerminateAt(m_pString, units);
   // Success when every code point found room.
   uint32 needed = 0;
   for (uint32 i = 0; i < n; ++i) needed += (s[i] >= 0x10000 && s[i] <= 0x10FFFF) ? 2 : 1;
@@ -374,19 +385,19 @@ void tq7PWStringBase::Truncate(uint32 n) {
       m_header = (m_header & ~kCapacityMask) | r;
     }
   }
-  if (m_pString) m_pString[m] = 0;
+  if (m_pString) TerminateAt(m_pString, m);
 }
 
 tq7PAString::tq7PAString(uint32 n, char c) {
   if (Reserve(n)) {
     std::memset(m_pString, c, n);
-    m_pString[n] = 0;
+    TerminateAt(m_pString, n);
   }
 }
 
 tq7PWString::tq7PWString(uint32 n, wchar c) {
   if (Reserve(n) && m_pString) {
     for (uint32 i = 0; i < n; ++i) m_pString[i] = c;
-    m_pString[n] = 0;
+    TerminateAt(m_pString, n);
   }
 }

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
+#include <set>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/MapRes/RouteSnapshot.h"
@@ -169,11 +171,25 @@ TEST_F(GuidanceServiceTest, StartsRefuseWhatTheyCannotRun) {
   EXPECT_EQ(nullptr, service.GetRouteInstanceData(guided)) << "the run's own instance went with its handle";
 }
 
+// A route's listener of its traffic.
+struct RouteTrafficRecorder : tq7Api::IRouteListener {
+  bool RouteTrafficEventsUpdated(int32 change) override {
+    changes.push_back(change);
+    return true;
+  }
+  int32 GetTrafficLookAhead() override { return 30; }
+  std::vector<int32> changes;
+};
+
 TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndResumes) {
   CalculateAndorraRoute();
   CNavigationService& service = navigation();
   uint32 shown[] = {id};
   ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  RouteTrafficRecorder traffic;
+  ASSERT_TRUE(service.SetRouteListener(id, &traffic));
+  EXPECT_FALSE(service.SetRouteListener(id + 100, &traffic));
+  service.GetRouteInstances()->Get(id)->totalDelay = 42;
   ASSERT_EQ(0, service.StartSimulation(Route(), &listener, nullptr, false));
   EXPECT_TRUE(service.IsSimulationActive());
   EXPECT_FALSE(service.IsNavigationActive()) << "a simulation is not guidance";
@@ -210,6 +226,10 @@ TEST_F(GuidanceServiceTest, ASimulationDrivesTheRouteAndTakesItsSpeedsPausesAndR
   const TQ7::TAdvancedLocation moved = tour.GetLocation();
   EXPECT_EQ(3, moved.locationKind);
   EXPECT_GT(listener.Count("NavigationInfo"), 0u);
+  // A second after the start the route's listener heard its total delay.
+  ASSERT_FALSE(traffic.changes.empty());
+  EXPECT_EQ(42, traffic.changes.back());
+  EXPECT_EQ(1, std::count(traffic.changes.begin(), traffic.changes.end(), 42));
 
   EXPECT_EQ(0, service.PauseSimulation());
   EXPECT_TRUE(service.IsSimulationPaused());
@@ -420,6 +440,77 @@ TEST_F(GuidanceServiceTest, TheRoutesInstructionsNameTheirWaypointsAndAnswerThei
   middle = kept;
 }
 
+// The instruction's details: where it lies, the leg it ends, its junction
+// picture, signpost and lanes; an absent instruction clears them all.
+TEST_F(GuidanceServiceTest, AnInstructionAnswersItsPositionLegPictureSignpostAndLanes) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CRoutingEngine* engine = service.GetRouteInstanceData(id);
+  CPathSegmentArray& segments = engine->GetPathSegmentArray();
+  const uint32 count = uint32(segments.size());
+  // The first instruction lies at the start, the last at the destination
+  // (degrees, within about 300 m).
+  tq7ApiImpl::TCoordinates at;
+  service.GetInstructionPosition(at, id, 0);
+  EXPECT_NEAR(42.5063, at.GetLatitude(), 0.003);
+  EXPECT_NEAR(1.5218, at.GetLongitude(), 0.004);
+  service.GetInstructionPosition(at, id, count - 1);
+  EXPECT_NEAR(42.5343, at.GetLatitude(), 0.003);
+  EXPECT_NEAR(1.5805, at.GetLongitude(), 0.004);
+  service.GetInstructionPosition(at, id, count);
+  EXPECT_FALSE(at.IsValid());
+  // A path position's turn and its manoeuvre point, in map units.
+  int32 turn = 0;
+  vec3 point;
+  ASSERT_TRUE(service.GetTurnPoint(id, int32(count - 1), turn, point));
+  EXPECT_EQ(int32(count - 1), turn);
+  EXPECT_NEAR(Units(1.5805), point.x, 400);
+  EXPECT_NEAR(Units(42.5343), point.z, 400);
+  EXPECT_FALSE(service.GetTurnPoint(id, int32(count), turn, point));
+  EXPECT_FALSE(service.GetTurnPoint(id + 100, 0, turn, point));
+  // Legs: before the intermediate waypoint the next one is the waypoint,
+  // after it the destination.
+  uint32 arrival = count;
+  for (uint32 i = 1; i + 1 < count && arrival == count; ++i)
+    if (segments[i].m_nNextWpSeg == int32(i)) arrival = i;
+  ASSERT_LT(arrival, count) << "the instruction ending the first leg";
+  EXPECT_EQ(service.GetInstructionDistanceFromStart(id, arrival), service.GetDistanceToNextWaypoint(id, 0));
+  EXPECT_EQ(service.GetInstructionTimeFromStart(id, arrival), service.GetTimeToNextWaypoint(id, 0));
+  EXPECT_EQ(service.GetDistanceToDestination(id, arrival + 1), service.GetDistanceToNextWaypoint(id, arrival + 1));
+  EXPECT_EQ(-1, service.GetDistanceToNextWaypoint(id, count));
+  // The junction picture, signpost and lanes of an instruction given them.
+  TPathSegmentData& turnRecord = segments[1];
+  const TPathSegmentData kept = turnRecord;
+  CAbstractGeometryItemRecord arm;
+  turnRecord.m_AbstractGeometry.m_arrItems.push_back(arm);
+  turnRecord.m_AbstractGeometry.m_arrItems.push_back(arm);
+  turnRecord.m_wszSign = tq7PWString(u"Encamp");
+  CAbstractGeometry geometry;
+  service.GetInstructionGeometry(geometry, id, 1);
+  EXPECT_EQ(uint32(kept.m_AbstractGeometry.m_arrItems.size()) + 2, geometry.GetItemCount());
+  CSignpostDetails signpost;
+  tq7PWString street;
+  service.GetInstructionSignpost(signpost, street, id, 1);
+  EXPECT_EQ(Text(turnRecord.m_wszName), Text(street));
+  EXPECT_GT(signpost.GetItemCount(), 0u) << "the sign's direction";
+  tq7std::vector<CLaneDetailsRecord> lanes;
+  tq7PWString advice(u"before");
+  service.GetInstructionLaneInfo(lanes, advice, id, 1);
+  EXPECT_TRUE(lanes.empty()) << "the instruction has no lanes";
+  EXPECT_EQ(u"", Text(advice)) << "the fallback text";
+  turnRecord.m_arrLaneDetails.push_back(CLaneDetailsRecord());
+  service.GetInstructionLaneInfo(lanes, advice, id, 1);
+  EXPECT_EQ(1u, lanes.size());
+  // An absent instruction: all cleared.
+  service.GetInstructionGeometry(geometry, id, count);
+  EXPECT_EQ(0u, geometry.GetItemCount());
+  service.GetInstructionSignpost(signpost, street, id, count);
+  EXPECT_EQ(0u, signpost.GetItemCount());
+  service.GetInstructionLaneInfo(lanes, advice, id, count);
+  EXPECT_TRUE(lanes.empty());
+  turnRecord = kept;
+}
+
 }  // namespace
 }  // namespace jsr_test
 
@@ -484,6 +575,21 @@ class GuidedReplayTest : public GuidanceServiceTest {
     const uint32 guided = scene().GetNavigationSys().GetRouteIndex();
     ASSERT_TRUE(TickUntil([&] { return navigation().GetStatus(guided) <= 0; }));
   }
+  // Makes service the engine's map service (null: the one before).
+  void ShowMapService(CMapService* service) {
+    TStaticDataLinks links;
+    links.engine = CStaticData::GetEngine();
+    links.sceneMgr = CStaticData::GetSceneMgr();
+    links.renderer = CStaticData::GetRenderer();
+    links.qtMap = CStaticData::GetQTMap();
+    links.labelMgr = CStaticData::GetLabelMgr();
+    links.jsrServer = CStaticData::GetJSRServer();
+    links.stringTable = CStaticData::GetStringTable();
+    if (service && !shownBefore) shownBefore = CStaticData::GetMapService();
+    links.mapService = service ? service : shownBefore;
+    CStaticData::SetEngineLinks(links);
+  }
+  CMapService* shownBefore = nullptr;
   wayline_test::FakePositionSource positions;
   int second = 10 * 3600;
 };
@@ -718,6 +824,198 @@ TEST_F(GuidanceServiceTest, RouteCallbacksRefreshTheShownDrawingAndTheCurrentWay
   const TLinkPathData& first = engine->GetPathLinkArray()[uint32(engine->GetPathLinkSize() - 1)];
   EXPECT_EQ(first.m_nLinkOffset, gps->m_nLinkId);
   EXPECT_EQ(first.m_nTileID, gps->m_nLinkTileId);
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+#include <png.h>
+
+#include "Sound/Prompt.h"
+
+namespace jsr_test {
+namespace {
+
+// The voice prompt's output: the id lists guidance speaks.
+class SpokenRecorder : public tq7Api::Audio::IPromptOutput {
+ public:
+  int32 Play(const tq7Api::ISound& sound) override {
+    if (const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound)) lists.push_back(ids->GetIds());
+    return 0;
+  }
+  bool IsBusy() const override { return false; }
+  std::vector<std::vector<uint16>> lists;
+};
+
+// An RGB565 image as a PNG in the build folder; the path, or "" when it
+// cannot be written.
+std::string DumpRgb565(const std::string& name, const std::vector<uint16>& pixels, int width, int height) {
+  const std::string path = std::string(SNAPSHOT_DUMP_DIR) + "/" + name + ".png";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return "";
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!png || !info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    return "";
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, uint32(width), uint32(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8> row(size_t(width) * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint16 p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      row[size_t(x) * 3] = uint8(((p >> 11) & 31) * 255 / 31);
+      row[size_t(x) * 3 + 1] = uint8(((p >> 5) & 63) * 255 / 63);
+      row[size_t(x) * 3 + 2] = uint8((p & 31) * 255 / 31);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  return path;
+}
+
+// The whole route (Andorra la Vella to Encamp) driven at 36 km/h, as an
+// application guides it: guidance arrives at the destination, which ends
+// the run's listener; the voice speaks the turns on the way, and the
+// snapshot shows the route with the track driven so far.
+TEST_F(GuidedReplayTest, ADriveToTheDestinationArrivesAndSpeaksItsTurns) {
+  CNavigationService& service = navigation();
+  three.Append(At(1.5218, 42.5063));
+  three.Append(At(1.5805, 42.5343));
+  ASSERT_EQ(0, service.CalculateRoute(routes, three, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u) << "the main route (and its alternatives)";
+  id = routes.GetRoute(0)->GetRouteId();
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  CRoutingEngine* routing = service.GetRouteInstanceData(id);
+  std::vector<vec2i> line;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const vec2i& p : line) points.push_back({p.x, p.y});
+  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  ASSERT_GT(track.size(), 400u);
+  // The texts and ids of the route's instructions, asked before the drive.
+  std::vector<std::u16string> turns;
+  std::vector<std::vector<uint16>> prompts;
+  for (uint32 i = 0; i < uint32(routing->GetPathSegmentSize()); ++i) {
+    tq7PWString text;
+    service.GetTurnInstruction(text, id, i);
+    turns.push_back(Text(text));
+    tq7std::vector<uint16> ids;
+    ASSERT_TRUE(service.GetInstructionPromptIds(ids, id, i));
+    prompts.push_back(std::vector<uint16>(ids.begin(), ids.end()));
+  }
+
+  SpokenRecorder spoken;
+  tq7Api::Audio::Prompt* voice = scene().GetJSRServer()->GetAudio();
+  voice->SetOutput(&spoken);
+  // Guidance speaks its turns while the map shows a guidance view.
+  CMapService guidanceView;
+  guidanceView.viewMode = 1;
+  ShowMapService(&guidanceView);
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  Bitmap565 half;
+  std::vector<vec2i> halfTrack;
+  std::vector<vec2i> halfAhead;
+  std::function<vec2i(const vec2i&)> halfScreen;
+  for (size_t i = 0; i < track.size() && service.GetNavigationListener(); ++i) {
+    Drive(track[i]);
+    if (i == track.size() / 2) {
+      ASSERT_EQ(0, service.DrawRouteSnapshot(half));
+      ASSERT_NE(nullptr, service.GetRoute(id));
+      CRouteSnapshot* renderer = service.GetRoute(id)->GetSnapshot();
+      ASSERT_NE(nullptr, renderer);
+      halfTrack = renderer->GetTrack();
+      ASSERT_GT(halfTrack.size(), track.size() / 4) << "the track driven";
+      halfScreen = [renderer](const vec2i& p) { return renderer->ToScreen(p); };
+      // The route ahead: the path links from the vehicle's down to the
+      // destination's.
+      const int32 vehicle = service.GetRoute(id)->GetVehicleLink();
+      ASSERT_GT(vehicle, 10) << "the drawing follows the vehicle";
+      for (int32 k = vehicle / 4; k < vehicle * 3 / 4; ++k)
+        halfAhead.push_back(renderer->ToScreen(routing->GetPathLinkArray()[uint32(k)].m_ptLinkFirstPoint));
+    }
+  }
+  // The last fixes stand at the destination.
+  for (int k = 0; k < 10 && service.GetNavigationListener(); ++k) Drive(track.back());
+  voice->SetOutput(nullptr);
+  ShowMapService(nullptr);
+
+  const std::vector<std::string> events = listener.Events();
+  EXPECT_EQ(0u, listener.Count("WaypointReached")) << testing::PrintToString(events);
+  EXPECT_EQ(1u, listener.Count("DestinationReached")) << testing::PrintToString(events);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ("DestinationReached 0", events.back()) << "the destination ends the run";
+  EXPECT_EQ(nullptr, service.GetNavigationListener());
+  EXPECT_EQ(0u, listener.Count("NavigationError"));
+  EXPECT_GT(listener.Count("NavigationInfo"), track.size() / 2);
+  ExpectBracketed(listener);
+
+  // The voice announced the route's manoeuvres on the way (the ids the
+  // instructions answer) and, last, the destination (6).
+  ASSERT_FALSE(spoken.lists.empty());
+  std::set<uint16> manoeuvres, announced;
+  for (size_t i = 1; i < prompts.size(); ++i)
+    if (prompts[i].size() > 1) manoeuvres.insert(prompts[i].back());
+  for (const std::vector<uint16>& ids : spoken.lists)
+    for (uint16 v : ids)
+      if (manoeuvres.count(v)) announced.insert(v);
+  EXPECT_GE(announced.size() * 3, manoeuvres.size()) << "the manoeuvres were announced";
+  EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back());
+  for (const std::u16string& t : turns) EXPECT_FALSE(t.empty());
+
+  // The snapshot half way: on the background (inside its frame) the route
+  // ahead and the track driven, each in its own colour, where the route
+  // and the track lie.
+  const uint16 background = half.At(4, 4);
+  ASSERT_FALSE(halfAhead.empty());
+  ASSERT_GT(halfTrack.size(), 8u);
+  const vec2i a = halfAhead[halfAhead.size() / 2], t = halfScreen(halfTrack[halfTrack.size() / 4]);
+  const uint16 routeColour = half.At(a.x, a.y), trackColour = half.At(t.x, t.y);
+  EXPECT_NE(background, routeColour);
+  EXPECT_NE(background, trackColour);
+  EXPECT_NE(routeColour, trackColour);
+  size_t route = 0, driven = 0, other = 0;
+  for (int y = 4; y < 236; ++y)
+    for (int x = 4; x < 236; ++x) {
+      const uint16 p = half.At(x, y);
+      route += p == routeColour;
+      driven += p == trackColour;
+      other += p != background && p != routeColour && p != trackColour;
+    }
+  EXPECT_GT(route, 150u) << "the route ahead";
+  EXPECT_GT(driven, 150u) << "the track driven";
+  EXPECT_LT(route + driven + other, 240u * 240u / 4) << "mostly background";
+  size_t onTrack = 0;
+  for (const vec2i& p : halfTrack) {
+    const vec2i s = halfScreen(p);
+    onTrack += s.x >= 0 && s.y >= 0 && s.x < 240 && s.y < 240 && half.At(s.x, s.y) != background;
+  }
+  EXPECT_GT(onTrack, halfTrack.size() * 9 / 10) << "the track lies on its fixes";
+  const std::string path = DumpRgb565("route_snapshot_guided", half.pixels, 240, 240);
+  EXPECT_FALSE(path.empty());
+  if (std::getenv("SERVICE_HOST_DEMO")) {
+    for (const std::string& e : events) std::printf("guided drive heard %s\n", e.c_str());
+    for (size_t i = 0; i < turns.size(); ++i) {
+      tq7PAString utf8(tq7PWString(turns[i].c_str()).GetString());
+      std::string ids;
+      for (uint16 v : prompts[i]) ids += " " + std::to_string(v);
+      std::printf("guided drive turn %zu: %s (prompts%s)\n", i, utf8.GetString(), ids.c_str());
+    }
+    for (const std::vector<uint16>& ids : spoken.lists) {
+      std::string s;
+      for (uint16 v : ids) s += " " + std::to_string(v);
+      std::printf("guided drive spoke%s\n", s.c_str());
+    }
+    std::printf("guided drive snapshot %s\n", path.c_str());
+  }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Standins/LandmarkStoresSelection.h"
-#include "Engine/Standins/NavigationServices.h"
+#include "NavigationApi.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/Standins/Standins.h"
 #include "Platform/Internet/ProgressListener.h"

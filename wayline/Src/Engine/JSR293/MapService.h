@@ -236,6 +236,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 GetViewMode() override { return viewMode; }
   void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level);
   void UnlockPosition();
+  // The camera leaves a free view it waits in to follow the position, and
+  // the view no longer follows it (as UnlockPosition; a simulation's end).
+  void ResetFreeView() { UnlockPosition(); }
   bool IsPositionLocked() const { return m_pContext && m_bPositionLocked; }
   void LockOnCurrentPosition();
   // The first step of the animated operations: a running change ends, the

@@ -5,7 +5,6 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/Managers/Engine.h"
-#include "Engine/Standins/NavigationServices.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -124,6 +123,23 @@ tq7Api::IRoutePreferences* CNavigationService::GetRouteInstance(uint32 id) const
 tq7Api::IRouteListener* CNavigationService::GetRouteListener(uint32 id) const {
   const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
   return r ? r->routeListener : nullptr;
+}
+
+bool CNavigationService::SetRouteListener(uint32 id, tq7Api::IRouteListener* listener) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  if (!r) return false;
+  r->routeListener = listener;
+  r->trafficRefresh = true;
+  return true;
+}
+
+bool CNavigationService::NotifyRouteTrafficEvents(uint32 id, int32 value) {
+  CSceneMgr* scene = navservice::Scene();
+  CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
+  tq7Api::IRouteListener* listener = service ? service->GetRouteListener(id) : nullptr;
+  if (!listener) return false;
+  TCallOut call;
+  return listener->RouteTrafficEventsUpdated(value);
 }
 
 void CNavigationService::CallLater(uint32 delayMs, void (CNavigationService::*fn)(uint32), uint32 id) {

@@ -28,7 +28,9 @@
 #include "LandmarkApi.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "ProgressListener.h"
-#include "Engine/Standins/NavigationServices.h"
+#include "NavigationApi.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/Navigation/InstructionDetails.h"
 
 class CJSRClient;
 class CRouteInstanceTable;
@@ -105,6 +107,14 @@ class CNavigationService : public tq7Api::IRoutingService,
   CRoutingEngine* GetRouteInstanceData(uint32 id) const;
   tq7Api::IRoutePreferences* GetRouteInstance(uint32 id) const;
   tq7Api::IRouteListener* GetRouteListener(uint32 id) const;
+  // Stores the instance's route listener and marks its traffic for
+  // refresh; false for an absent id.
+  bool SetRouteListener(uint32 id, tq7Api::IRouteListener* listener);
+  // The route listener of an instance of the engine's navigation service
+  // hears the delay change value (its answer; false without listener).
+  // A simulation's start posts it one second later with the route's total
+  // delay.
+  static bool NotifyRouteTrafficEvents(uint32 id, int32 value);
   // Status of an instance: 0 idle, 1 queued, 2 computing; -1 absent.
   int32 GetStatus(uint32 id) const;
   int32 DropBetterRouteCandidate(uint32 id);
@@ -270,6 +280,25 @@ class CNavigationService : public tq7Api::IRoutingService,
   // none) for an absent instruction.
   bool GetInstructionPromptIds(tq7std::vector<uint16>& ids, uint32 id, uint32 index);
   bool IsStartInstruction(uint32 id, uint32 index);
+  // The instruction's signpost (parsed from its sign texts) and the next
+  // street's name; both empty (the name the fallback text) when the
+  // instruction is absent.
+  void GetInstructionSignpost(CSignpostDetails& signpost, tq7PWString& nextStreet, uint32 id, uint32 index);
+  // The lanes at the instruction's manoeuvre point and their advice text;
+  // none (and the fallback text) without lanes or manoeuvre point.
+  void GetInstructionLaneInfo(tq7std::vector<CLaneDetailsRecord>& lanes, tq7PWString& text, uint32 id,
+                              uint32 index);
+  // The junction picture of the instruction (cleared when absent).
+  void GetInstructionGeometry(CAbstractGeometry& geometry, uint32 id, uint32 index);
+  // The manoeuvre point in degrees (latitude, longitude, height); invalid
+  // coordinates when absent or while the instance computes.
+  void GetInstructionPosition(tq7ApiImpl::TCoordinates& position, uint32 id, uint32 index);
+  // The turn of a path position and its manoeuvre point (map units, y the
+  // height); false when the position has no turn.
+  bool GetTurnPoint(uint32 id, int32 position, int32& turn, vec3& point);
+  // From the instruction to the one that ends its leg; -1 on failure.
+  int32 GetDistanceToNextWaypoint(uint32 id, uint32 index);
+  int32 GetTimeToNextWaypoint(uint32 id, uint32 index);
   int32 GetDistanceToDestination(uint32 id, uint32 index);
   int32 GetTimeToDestination(uint32 id, uint32 index);
   int32 GetInstructionDistanceFromStart(uint32 id, uint32 index);
@@ -544,21 +573,18 @@ class CNavigationService : public tq7Api::IRoutingService,
     (void)route;
     return routeType;
   }
-  void SetRouteDrawingLink(uint32 route, int32 link) {
-    standin::Record("CNavigationService::SetRouteDrawingLink %u %d", route, link);
-  }
+  // The shown drawing of the route follows the vehicle's path link while
+  // guidance runs on the route (else it shows no vehicle, -1).
+  void SetRouteDrawingLink(uint32 route, int32 link);
   void CheckBetterRouteValidity() { standin::Record("CNavigationService::CheckBetterRouteValidity"); }
-  // The route instance's driven track: a repeat of the last point is
-  // skipped.
-  void AppendDrivenTrack(uint32 route, int32 x, int32 y) {
-    (void)route;
-    if (!drivenTrack.empty() && drivenTrack.back() == vec2i(x, y)) return;
-    drivenTrack.push_back(vec2i(x, y));
-  }
-  bool HasDrivenTrackRecorder(uint32 route) const {
-    (void)route;
-    return trackRecorder;
-  }
+  // The route's driven track (map units): the snapshot renderer of the
+  // route's shown drawing takes each new position; with trackRecorder set
+  // the positions are also kept in drivenTrack. A repeat of the last point
+  // is skipped.
+  void AppendDrivenTrack(uint32 route, int32 x, int32 y);
+  // Whether the route has a drawing whose snapshot records the track (or
+  // trackRecorder is set).
+  bool HasDrivenTrackRecorder(uint32 route) const;
   bool HasRouteDisplayListener(uint32 route) const {
     (void)route;
     return routeDisplayListener;
@@ -699,11 +725,21 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The instance of a run's route: 0, -11 without an engine, -15 for a
   // failed or incomplete computation.
   int32 RunnableRoute(uint32 id, TRouteInstanceRecord*& r);
+  // The traffic of a run's start: the instance's map asked for the routing
+  // area's traffic around position (when the map is open with a traffic
+  // manager and the route is a car route), then the route listener told
+  // that nothing changed yet.
+  void RequestRunTraffic(uint32 id, const vec2i* position);
   // The roadblock ahead, retried every second while the guided route is
   // computed (length in metres, startLink -1 the vehicle's link).
   int32 AddRoadblockAhead(int32 length, int32 startLink, bool simulation);
   void RetryRoadblockAhead(uint32 packed);
   int32 m_nPendingBlockLength = 0, m_nPendingBlockLink = -1;
+  // The route whose start waypoint a run took off its list (the vehicle
+  // drives from it), given back when the run stops; kNoRoute when none.
+  uint32 m_nStartTakenFrom = kNoRoute;
+  void TakeRouteStart(uint32 id, CRoutingEngine* engine);
+  void GiveRouteStartBack(uint32 id, CRoutingEngine* engine);
   uint32 m_nAnimatedRoute = kNoRoute;
   uint32 m_nDeleting = kNoRoute;
   // Guards the table and the instance decoders against the online worker.

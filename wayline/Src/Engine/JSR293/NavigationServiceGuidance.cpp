@@ -2,6 +2,8 @@
 // interface (start on a landmark list or a calculated route, stop, the
 // roadblock ahead, the repeated instruction) and the notifications the
 // navigation system sends while it guides, passed on to the run's listener.
+#include <algorithm>
+
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/LandmarkTexts.h"
@@ -186,6 +188,18 @@ void ResetViewAnimations(bool vanishingPoint) {
 
 }  // namespace
 
+void CNavigationService::TakeRouteStart(uint32 id, CRoutingEngine* engine) {
+  if (m_nStartTakenFrom == id) return;
+  GiveRouteStartBack(m_nStartTakenFrom, GetRouteInstanceData(m_nStartTakenFrom));
+  if (engine && engine->RemoveStartWaypoint()) m_nStartTakenFrom = id;
+}
+
+void CNavigationService::GiveRouteStartBack(uint32 id, CRoutingEngine* engine) {
+  if (id == kNoRoute || id != m_nStartTakenFrom) return;
+  m_nStartTakenFrom = kNoRoute;
+  if (engine) engine->RestoreStartWaypoint();
+}
+
 int32 CNavigationService::RunnableRoute(uint32 id, TRouteInstanceRecord*& r) {
   r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   CRoutingEngine* engine = r ? r->routingEngine : nullptr;
@@ -275,7 +289,9 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   if (const int32 refused = RunnableRoute(id, r)) return refused;
   CRoutingEngine* engine = r->routingEngine;
   if (nav->GetEngineMapId() != -1 && nav->GetEngineMapId() != r->mapId) return -19;
-  engine->ResetGuidance();
+  // Guidance drives from the route's start: the start leaves the waypoint
+  // list (and the path links count their waypoints from the next one).
+  TakeRouteStart(id, engine);
   r->calculationMode = 1;
   m_pNavigationListener = nullptr;
   m_nLastNavigationError = 0;
@@ -286,6 +302,7 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
     // of a refused start.
     const int32 error = m_nLastNavigationError;
     if (TRouteInstanceRecord* again = m_pRouteInstances->Get(id)) again->calculationMode = 0;
+    GiveRouteStartBack(id, GetRouteInstanceData(id));
     ClearNavigationRoute();
     return error;
   }
@@ -297,6 +314,19 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   nav->SetNavigationActive(true);
   nav->ResetMatching();
   nav->ResetEngineMatching(1);
+  // The traffic around the vehicle, when it is on the route's map.
+  if (nav->HasGpsFix(true)) {
+    CSceneMgr* scene = Scene();
+    CQTMapMgr* map = nullptr;
+    navservice::OpenMapTraffic(r->mapId, &map);
+    vec2i here(0, 0);
+    nav->GetCurrentPosition(&here);
+    const recti* rect = map ? map->GetMapRect() : nullptr;
+    const bool inside = scene && rect && here.x >= std::min(rect->left, rect->right) &&
+                        here.x < std::max(rect->left, rect->right) && here.y >= std::min(rect->top, rect->bottom) &&
+                        here.y < std::max(rect->top, rect->bottom);
+    RequestRunTraffic(id, inside ? &here : nullptr);
+  }
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::StartNavigation - end");
   return 0;
 }
@@ -314,8 +344,10 @@ void CNavigationService::StopNavigation() {
   const uint32 id = nav ? nav->GetRouteIndex() : kNoRoute;
   TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
   tq7Api::IProgressListener* listener = r ? r->progressListener : nullptr;
+  // The shown drawing no longer marks the vehicle's progress.
+  if (CRouteDrawingData* drawing = GetRoute(id)) drawing->SetVehicle(-1, -1, vec2i(0, 0));
   if (r && r->routingEngine) {
-    r->routingEngine->ResetGuidance();
+    GiveRouteStartBack(id, r->routingEngine);
     r->calculationMode = 0;
   }
   StopRouteInstance(id, 5, listener, false);

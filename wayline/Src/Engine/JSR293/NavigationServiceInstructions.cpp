@@ -277,3 +277,74 @@ int32 CNavigationService::GetInstructionTimeFromStart(uint32 id, uint32 index) {
   TPathSegmentData* record = nullptr;
   return GetInstructionData(record, id, index) == 0 ? int32(record->m_nCumulateTime) : -1;
 }
+
+int32 CNavigationService::GetDistanceToNextWaypoint(uint32 id, uint32 index) {
+  TPathSegmentData* record = nullptr;
+  if (GetInstructionData(record, id, index) != 0) return -1;
+  CPathSegmentArray& all = GetRouteInstanceData(id)->GetPathSegmentArray();
+  const int32 end = record->m_nNextWpSeg;
+  if (end < 0 || uint32(end) >= all.size()) return -1;
+  return int32(all[uint32(end)].m_nCumulateDist) - int32(record->m_nCumulateDist);
+}
+
+int32 CNavigationService::GetTimeToNextWaypoint(uint32 id, uint32 index) {
+  TPathSegmentData* record = nullptr;
+  if (GetInstructionData(record, id, index) != 0) return -1;
+  CPathSegmentArray& all = GetRouteInstanceData(id)->GetPathSegmentArray();
+  const int32 end = record->m_nNextWpSeg;
+  if (end < 0 || uint32(end) >= all.size()) return -1;
+  return int32(all[uint32(end)].m_nCumulateTime) - int32(record->m_nCumulateTime);
+}
+
+void CNavigationService::GetInstructionSignpost(CSignpostDetails& signpost, tq7PWString& nextStreet, uint32 id,
+                                                uint32 index) {
+  signpost.Clear();
+  nextStreet = m_instructionFallback;
+  TPathSegmentData* record = nullptr;
+  if (GetInstructionData(record, id, index) != 0) return;
+  CSignDetailRecord parsed;
+  GetRouteInstanceData(id)->ParseSignpostInformation(record->m_wszSignVoice, record->m_wszSign, parsed);
+  signpost.SetFromRecord(parsed, record->m_wszCountryISO3);
+  nextStreet = record->m_wszName;
+}
+
+void CNavigationService::GetInstructionLaneInfo(tq7std::vector<CLaneDetailsRecord>& lanes, tq7PWString& text,
+                                                uint32 id, uint32 index) {
+  lanes.clear();
+  text = m_instructionFallback;
+  TPathSegmentData* record = nullptr;
+  if (GetInstructionData(record, id, index) != 0 || record->m_arrLaneDetails.empty()) return;
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  vec3 point;
+  if (!engine->GetTurnPosition(int32(index), &point, nullptr, nullptr)) return;
+  lanes = record->m_arrLaneDetails;
+  tq7PWString built;
+  if (engine->GetInstructionText(built, 3, int32(index), m_instructionTexts[0].GetString(),
+                                 m_instructionTexts[1].GetString()))
+    text = built;
+}
+
+void CNavigationService::GetInstructionGeometry(CAbstractGeometry& geometry, uint32 id, uint32 index) {
+  geometry.Clear();
+  TPathSegmentData* record = nullptr;
+  if (GetInstructionData(record, id, index) != 0) return;
+  geometry.SetFromRecord(record->m_AbstractGeometry);
+}
+
+void CNavigationService::GetInstructionPosition(tq7ApiImpl::TCoordinates& position, uint32 id, uint32 index) {
+  position.Invalidate();
+  TPathSegmentData* record = nullptr;
+  if (GetInstructionData(record, id, index) != 0) return;
+  vec3 point;
+  if (!GetRouteInstanceData(id)->GetTurnPosition(int32(index), &point, nullptr, nullptr)) return;
+  position.Set(double(point.z) / 100000.0, double(point.x) / 100000.0, double(point.y));
+}
+
+bool CNavigationService::GetTurnPoint(uint32 id, int32 position, int32& turn, vec3& point) {
+  turn = -1;
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine || IsBusy(engine)) return false;
+  turn = engine->ComputeTurnIndex(position, false);
+  if (turn == -1) return false;
+  return engine->GetTurnPosition(turn, &point, nullptr, nullptr);
+}

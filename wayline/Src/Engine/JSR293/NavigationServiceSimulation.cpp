@@ -9,7 +9,9 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/JSR293/MapService.h"
 #include "Platform/Logger.h"
+#include "Platform/Timers.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -18,6 +20,14 @@
 using navservice::PollSensors;
 using navservice::Scene;
 using navservice::TCallOut;
+
+namespace {
+
+void PostedRouteTrafficEvents(uint32 id, uint32 delay) {
+  CNavigationService::NotifyRouteTrafficEvents(id, int32(delay));
+}
+
+}  // namespace
 
 bool CNavigationService::IsSimulationActive() {
   return m_tripTour.IsRunning() || m_tripTour.IsMoving() || m_tripTour.IsPaused();
@@ -80,9 +90,16 @@ int CNavigationService::StartSimulation(const tq7Api::IRoute& route, tq7Api::INa
   }
   CQTMapMgr* map = r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
   m_tripTour.Init(GetRoute(id), map, false);
-  engine->ResetGuidance();
+  tq7PEmulTimer::CallLater(1000, tq7std::procedure<void>(&PostedRouteTrafficEvents, id, uint32(m_pRouteInstances->Get(id)
+                                                                  ? m_pRouteInstances->Get(id)->totalDelay
+                                                                  : 0)));
+  TakeRouteStart(id, engine);
   PollSensors();
   nav.ResetEngineMatching(1);
+  // The traffic around the route's start.
+  CSSWaypoints* list = engine->GetWaypoints();
+  const vec2i start = list && list->GetCount() > 0 ? list->GetWaypoint(0)->GetPosition() : vec2i(0, 0);
+  RequestRunTraffic(id, list && list->GetCount() > 0 ? &start : nullptr);
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::StartSimulation - end");
   return 0;
 }
@@ -93,6 +110,21 @@ void CNavigationService::StopSimulation() {
   if (!notCalculating) return;
   // The fly-over stops with guidance on its route.
   StopNavigation();
+  CSceneMgr* scene = Scene();
+  CJSRServer* server = scene ? scene->GetJSRServer() : nullptr;
+  if (CMapService* current = server ? server->GetCurrentMapService() : nullptr) current->ResetFreeView();
+}
+
+void CNavigationService::RequestRunTraffic(uint32 id, const vec2i* position) {
+  TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Get(id) : nullptr;
+  tq7Api::IRoutePreferences* preferences = r ? r->routePreferences : nullptr;
+  CTrafficManager* traffic = r ? navservice::OpenMapTraffic(r->mapId) : nullptr;
+  if (!traffic || !preferences || (preferences->GetCarType() != 0 && preferences->GetCarType() != 1)) return;
+  if (position) traffic->DownloadRoutingData(*position, preferences->GetUseTraffic());
+  if (tq7Api::IRouteListener* listener = r->routeListener) {
+    TCallOut call;
+    listener->RouteTrafficEventsUpdated(0);
+  }
 }
 
 int CNavigationService::SetSimulationSpeed(double speed) {

@@ -100,3 +100,31 @@ void CNavigationService::UpdateRoute(CRoutingEngine* engine, int32 kind) {
   current->m_nLinkTileId = first.m_nTileID;
   list->UpdateGPSWaypoint(true);
 }
+
+bool CNavigationService::HasDrivenTrackRecorder(uint32 route) const {
+  if (trackRecorder) return true;
+  const CRouteDrawingData* drawing = GetRoute(route);
+  return drawing && drawing->GetSnapshot();
+}
+
+void CNavigationService::AppendDrivenTrack(uint32 route, int32 x, int32 y) {
+  // A position guidance does not know yet is no point of the track.
+  if (x < -18000000 || x > 18000000 || y < -9000000 || y > 9000000) return;
+  if (CRouteDrawingData* drawing = GetRoute(route))
+    if (CRouteSnapshot* snapshot = drawing->GetSnapshot()) snapshot->AddTrackPosition(y / 100000.0, x / 100000.0);
+  if (!trackRecorder) return;
+  if (!drivenTrack.empty() && drivenTrack.back() == vec2i(x, y)) return;
+  drivenTrack.push_back(vec2i(x, y));
+}
+
+void CNavigationService::SetRouteDrawingLink(uint32 route, int32 link) {
+  CRouteDrawingData* drawing = GetRoute(route);
+  CSceneMgr* scene = navservice::Scene();
+  if (!drawing || !scene) return;
+  CNavigationSys& nav = scene->GetNavigationSys();
+  const bool following = nav.IsNavigationActive() && nav.GetRouteIndex() == route && link >= 0 &&
+                         link < int32(drawing->GetPathLinks() ? drawing->GetPathLinks()->size() : 0);
+  vec2i position(0, 0);
+  if (following) nav.GetCurrentPosition(&position);
+  drawing->SetVehicle(following ? link : -1, 0, position);
+}

@@ -8,7 +8,7 @@
 #include <ServicesManager.h>
 #include "Engine/Standins/CommonUi.h"
 #include "Engine/Standins/CameraSource.h"
-#include "Engine/Standins/NavigationServices.h"
+#include "Engine/UI/ServiceProxies.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/DString.h"

@@ -3,10 +3,58 @@
 // service, except that a caller's listener is stored in the controller's
 // listener proxy and the listener proxy goes to the service in its place.
 #pragma once
-#include "Engine/Standins/NavigationServices.h"
+#include "NavigationApi.h"
+#include "Platform/TQ7Types.h"
 #include "Platform/TQ7MemMgr.h"
 
 namespace tq7Api {
+
+// The controller's listener between the services and a caller's listener:
+// every event goes to the target (the listener of the last proxied call
+// that took one); the second and third also to the controller's inner
+// listener. Without a target the seventh answers 0 and the eleventh 60.
+class ProxyNavigationListener : public INavigationListener {
+ public:
+  void SetTarget(INavigationListener* l) { m_pTarget = l; }
+  INavigationListener* GetTarget() const { return m_pTarget; }
+  void SetInnerListener(INavigationListener* l) { m_pInner = l; }
+
+  void NavigationInfoUpdated(const CNavigationInfo* info) override {
+    if (m_pTarget) m_pTarget->NavigationInfoUpdated(info);
+  }
+  void WaypointReached(const ILandmark& waypoint) override {
+    if (m_pTarget) m_pTarget->WaypointReached(waypoint);
+    if (m_pInner) m_pInner->WaypointReached(waypoint);
+  }
+  void DestinationReached(const ILandmark& destination) override {
+    if (m_pTarget) m_pTarget->DestinationReached(destination);
+    if (m_pInner) m_pInner->DestinationReached(destination);
+  }
+  void NavigationError(int32 code) override {
+    if (m_pTarget) m_pTarget->NavigationError(code);
+  }
+  void RouteUpdated() override {
+    if (m_pTarget) m_pTarget->RouteUpdated();
+  }
+  void InstructionToPlay(int32 value) override {
+    if (m_pTarget) m_pTarget->InstructionToPlay(value);
+  }
+  int32 IsSoundAllowed() override { return m_pTarget ? m_pTarget->IsSoundAllowed() : 0; }
+  void OffRouteChanged(bool offRoute) override {
+    if (m_pTarget) m_pTarget->OffRouteChanged(offRoute);
+  }
+  void BetterRouteFound(const IRoute& route, int32 first, int32 second, int32 gain) override {
+    if (m_pTarget) m_pTarget->BetterRouteFound(route, first, second, gain);
+  }
+  void BetterRouteWithdrawn() override {
+    if (m_pTarget) m_pTarget->BetterRouteWithdrawn();
+  }
+  int32 GetBetterRouteMinTimeGain() override { return m_pTarget ? m_pTarget->GetBetterRouteMinTimeGain() : 60; }
+
+ private:
+  INavigationListener* m_pTarget = nullptr;
+  INavigationListener* m_pInner = nullptr;
+};
 
 class NavigationServiceProxy : public INavigationService, public tq7Alloc {
  public:
