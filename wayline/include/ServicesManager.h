@@ -149,12 +149,6 @@ class IServicesManager {
   // renderer starts on; given before CreateServicesManager (null: none).
   static void SetHostGLContext(IOpenGLContext* context);
   static IOpenGLContext* GetHostGLContext();
-  // A manager the host installs itself (a double of the engine tests);
-  // ServicesManager answers it while no engine's manager exists.
-  static IServicesManager*& Instance() {
-    static IServicesManager* instance = nullptr;
-    return instance;
-  }
 
   virtual ~IServicesManager() {}                                                                  // 0, 1
   virtual IOpenGLRequirements* GetOpenGLRequirements() { return nullptr; }                         // 2

@@ -7,7 +7,10 @@
 #include <GeographicArea.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <type_traits>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -17,6 +20,18 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/ApiImpl/PositionValues.h"
+#include "Engine/JSR293/Geocoding/AdminArea.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/MapRes/DrawnPaths.h"
+#include "Engine/ApiImpl/PositionStream.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Icon/IconHandles.h"
+#include "LandmarkExchangeApi.h"
+#include "AdminAreaApi.h"
+#include "Sound/SoundSources.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -116,9 +131,9 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   EXPECT_EQ(0, routes->Count());
   m->Release(routes);
   // A row whose class is not built yet answers -4 and null.
-  tq7Api::ISatelliteInfo* satellite = reinterpret_cast<tq7Api::ISatelliteInfo*>(m);
-  EXPECT_EQ(-4, m->Produce(satellite));
-  EXPECT_EQ(nullptr, satellite);
+  tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
+  EXPECT_EQ(-4, m->Produce(path, nullptr, nullptr));
+  EXPECT_EQ(nullptr, path);
   EXPECT_EQ(static_cast<tq7Api::IOpenGLRequirements*>(m), m->GetOpenGLRequirements());
 }
 
@@ -311,7 +326,7 @@ TEST_F(FactoryTest, CurrentTimeAndLanguage) {
   hook->GetLanguage(language);
   m->GetEngine()->GetSceneMgr()->GetLanguage(scene, false);
   EXPECT_TRUE(scene == language) << "the scene's language once it has one";
-  EXPECT_EQ(0, hook->OnOutOfMemory());
+  EXPECT_FALSE(hook->ShouldRetryAllocation());
   EXPECT_EQ(0, hook->Reserved());
   hook->EnterCallback();
   EXPECT_FALSE(m->GetEngine()->NoCallbackInProgress());
@@ -393,6 +408,11 @@ TEST(FactoryBeforeStart, EngineRowsNeedTheStartedEngine) {
     tq7Api::ISimulationService* sim = reinterpret_cast<tq7Api::ISimulationService*>(&m);
     EXPECT_EQ(-14, m.Produce(sim));
     EXPECT_EQ(nullptr, sim);
+    tq7Api::IRoutingService* routing = reinterpret_cast<tq7Api::IRoutingService*>(&m);
+    EXPECT_EQ(-14, m.Produce(routing));
+    EXPECT_EQ(nullptr, routing);
+    EXPECT_EQ(nullptr, m.GetLandmarkStoreManager());
+    EXPECT_NE(nullptr, m.GetLandmarkExport()) << "the converter works without stores";
     EXPECT_EQ(0, m.GetInitState());
     EXPECT_EQ(IServicesManager::ECardFirst, m.GetDataSavePolicy());
     m.SetStartArguments(nullptr, false, IServicesManager::EPhoneFirst, false);
@@ -640,6 +660,270 @@ TEST_F(FactoryTest, ATrafficServerAnswering503IsDroppedWhileAnotherIsListed) {
   EXPECT_EQ(1, settings.GetServicesList().GetServiceUrlCount(5, nullptr)) << "the last server is kept";
   downloader.CancelAll();
   settings.SetAllowConnection(false);
+}
+
+// Every value row of the landmark, contact, satellite, sound, icon and
+// administrative-area kinds gives a new object of its class, a new one each
+// time, that the manager takes back.
+TEST_F(FactoryTest, ValueRowsGiveNewObjectsOfTheirClasses) {
+  IServicesManager* manager = m;
+  struct Row {
+    const char* name;
+    std::function<int(void*&)> produce;
+    std::function<void(void*)> release;
+    std::function<bool(void*)> isItsClass;
+  };
+  // Produce through the row, check the class through the interface.
+  auto row = [&](const char* name, auto* tag, auto check) {
+    using I = std::remove_pointer_t<decltype(tag)>;
+    return Row{name,
+               [manager](void*& out) {
+                 I* object = reinterpret_cast<I*>(manager);  // overwritten on every answer
+                 const int r = manager->Produce(object);
+                 out = object;
+                 return r;
+               },
+               [manager](void* object) { manager->Release(static_cast<I*>(object)); },
+               [check](void* object) { return check(static_cast<I*>(object)); }};
+  };
+  const Row rows[] = {
+      row("satellite", static_cast<tq7Api::ISatelliteInfo*>(nullptr),
+          [](tq7Api::ISatelliteInfo* s) {
+            return dynamic_cast<tq7ApiImpl::TSatelliteInfoImpl*>(s) && !s->IsUsedInFix() && s->GetId() == 0;
+          }),
+      row("satellites", static_cast<tq7Api::IList<tq7Api::ISatelliteInfo>*>(nullptr),
+          [](tq7Api::IList<tq7Api::ISatelliteInfo>* l) { return l->Count() == 0 && l->AddNew() && l->Count() == 1; }),
+      row("landmark", static_cast<tq7Api::ILandmark*>(nullptr),
+          [](tq7Api::ILandmark* l) {
+            return dynamic_cast<CJSRLandmark*>(l) && l->GetName().GetLength() == 0 && l->GetId() == -1 &&
+                   l->GetStoreId() == -1;
+          }),
+      row("category", static_cast<tq7Api::ILandmarkCategory*>(nullptr),
+          [](tq7Api::ILandmarkCategory* c) {
+            return dynamic_cast<CJSRLandmarkCategoryRecord*>(c) && c->GetName().GetLength() == 0 &&
+                   c->GetId() == 0xFFFFFFFFu;
+          }),
+      row("categories", static_cast<tq7Api::IList<tq7Api::ILandmarkCategory>*>(nullptr),
+          [](tq7Api::IList<tq7Api::ILandmarkCategory>* l) {
+            CJSRLandmarkCategoryRecord ski;
+            ski.SetName(u"Ski");
+            return l->Count() == 0 && l->Add(ski) == 0 && l->GetAt(0)->GetName().GetLength() == 3;
+          }),
+      row("landmarks", static_cast<tq7Api::IList<tq7Api::ILandmark>*>(nullptr),
+          [](tq7Api::IList<tq7Api::ILandmark>* l) {
+            CJSRLandmark a;
+            a.SetName(TStringImpl("Canillo"));
+            return dynamic_cast<tq7Api::ILandmarkList*>(l) && l->Add(a) == 0 &&
+                   Utf8(l->GetAt(0)->GetName()) == "Canillo";
+          }),
+      row("contacts", static_cast<tq7Api::IContactInfo*>(nullptr),
+          [](tq7Api::IContactInfo* c) {
+            return c->GetCount() == 0 && c->Add(TStringImpl("tel"), TStringImpl("+376 800000"), 0) >= 0 &&
+                   c->GetCount() == 1 && Utf8(*c->GetValue(0)) == "+376 800000";
+          }),
+      row("sound preferences", static_cast<tq7Api::ISoundPreferences*>(nullptr),
+          [](tq7Api::ISoundPreferences* p) {
+            if (!dynamic_cast<tq7Api::Sound::Preferences*>(p) || p->GetVolume() != 5) return false;
+            p->SetVolume(11);
+            return p->GetVolume() == 5;
+          }),
+      row("icon", static_cast<tq7Api::IIconBase*>(nullptr),
+          [](tq7Api::IIconBase* i) { return i->GetIconContainer() && !i->GetIconContainer()->Held(); }),
+      row("admin area", static_cast<tq7Api::IAdminArea*>(nullptr),
+          [](tq7Api::IAdminArea* a) {
+            return dynamic_cast<tq7ApiImpl::TAdminAreaImpl*>(a) && a->GetName().GetLength() == 0 &&
+                   a->GetIdentifier() == 0;
+          }),
+      row("admin areas", static_cast<tq7Api::IList<tq7Api::IAdminArea>*>(nullptr),
+          [](tq7Api::IList<tq7Api::IAdminArea>* l) { return l->Count() == 0 && l->AddNew() && l->Count() == 1; }),
+  };
+  for (const Row& r : rows) {
+    void* first = nullptr;
+    void* second = nullptr;
+    ASSERT_EQ(0, r.produce(first)) << r.name;
+    ASSERT_EQ(0, r.produce(second)) << r.name;
+    ASSERT_NE(nullptr, first) << r.name;
+    EXPECT_NE(first, second) << r.name << ": a new object each time";
+    EXPECT_TRUE(r.isItsClass(first)) << r.name;
+    r.release(first);
+    r.release(second);
+  }
+}
+
+// An icon over an image file needs the file; an administrative area made for
+// a country carries its code and sorts after the searched areas.
+TEST_F(FactoryTest, IconFilesAndCountryAreas) {
+  tq7Api::IIconBase* icon = reinterpret_cast<tq7Api::IIconBase*>(m);
+  EXPECT_EQ(-11, m->Produce(icon, TStringImpl((phone + "Data/Res/none.png").c_str())));
+  EXPECT_EQ(nullptr, icon);
+  icon = reinterpret_cast<tq7Api::IIconBase*>(m);
+  EXPECT_EQ(-11, m->Produce(icon, TStringImpl("")));
+  EXPECT_EQ(nullptr, icon);
+  const std::string png = phone + "Data/Res/pin.png";
+  wayline_test::MakeFile(png);
+  ASSERT_EQ(0, m->Produce(icon, TStringImpl(png.c_str())));
+  ASSERT_NE(nullptr, icon->GetIconContainer());
+  tq7Api::IconFileImpl* file = icon->GetIconFileImpl();
+  ASSERT_NE(nullptr, file) << "the container holds the file's icon";
+  EXPECT_EQ(tq7Api::kIconKindFile, file->GetKind());
+  EXPECT_EQ(tq7Api::kIconKindContainer, icon->GetKind());
+  m->Release(icon);
+
+  tq7ApiImpl::CISOCodeImpl andorra;
+  ASSERT_EQ(0, andorra.Set(TStringImpl("AND")));
+  tq7Api::IAdminArea* area = nullptr;
+  ASSERT_EQ(0, m->Produce(area, andorra));
+  EXPECT_EQ(0, area->GetIdentifier());
+  EXPECT_EQ(-2, area->GetLocationId());
+  EXPECT_EQ(int32(andorra.GetCode()), area->GetCountryValue());
+  EXPECT_EQ(andorra.GetCode(), area->GetCountryCode().GetCode());
+  EXPECT_EQ(uint32('A'), andorra.GetCode() & 0xFF) << "first letter in the low byte";
+  m->Release(area);
+}
+
+// The routing and store rows hand out the started client's services; the
+// exchange writes the client's landmarks and reads them back into one of
+// its stores; the recent landmarks live in their file across producers.
+TEST_F(FactoryTest, RoutingStoresAndTheLandmarkExchange) {
+  CJSRClient* client = m->GetJSRServer()->GetClient();
+  tq7Api::IRoutingService* routing = nullptr;
+  ASSERT_EQ(0, m->Produce(routing));
+  EXPECT_EQ(static_cast<tq7Api::IRoutingService*>(client->GetNavigationService(false)), routing);
+  tq7Api::IRoutingService* again = nullptr;
+  ASSERT_EQ(0, m->Produce(again));
+  EXPECT_EQ(routing, again) << "the client keeps one navigation service";
+  m->Release(routing);
+  m->Release(again);
+  EXPECT_EQ(routing, static_cast<tq7Api::IRoutingService*>(client->GetNavigationService(false)))
+      << "the client's service stays after a release";
+
+  tq7Api::ILandmarkStoreManager* stores = m->GetLandmarkStoreManager();
+  ASSERT_EQ(static_cast<tq7Api::ILandmarkStoreManager*>(&client->GetLandmarkStoreMgr()), stores);
+  tq7Api::ILandmarkExport* exchange = m->GetLandmarkExport();
+  ASSERT_NE(nullptr, exchange);
+  EXPECT_EQ(exchange, m->GetLandmarkExport()) << "one converter";
+
+  // Two landmarks made and listed through the factory go out as a document...
+  tq7Api::IList<tq7Api::ILandmark>* list = nullptr;
+  ASSERT_EQ(0, m->Produce(list));
+  const std::pair<const char*, std::pair<double, double>> places[] = {{"Encamp", {42.5361, 1.5828}},
+                                                                      {"Ordino & La Massana", {42.5563, 1.5331}}};
+  for (const auto& p : places) {
+    tq7Api::ILandmark* l = nullptr;
+    ASSERT_EQ(0, m->Produce(l));
+    l->SetName(TStringImpl(p.first));
+    l->GetQualifiedCoordinates().GetCoordinates().Set(p.second.first, p.second.second, 0);
+    ASSERT_EQ(0, list->Add(*l));
+    m->Release(l);
+  }
+  const TStringImpl document((phone + "Data/Landmarks/out.lmx").c_str());
+  ASSERT_EQ(0, exchange->ExportToFile(document, *list, nullptr));
+  // ...and come into a store of the client, each once.
+  const int32 id = stores->CreateLandmarkStore(TStringImpl("Imported"), tq7Api::ILandmarkStoreManager::EPublic, -1,
+                                               nullptr);
+  ASSERT_GT(id, 0);
+  tq7Api::ILandmarkStore* store = stores->OpenLandmarkStore(id);
+  ASSERT_NE(nullptr, store);
+  ASSERT_EQ(0, exchange->ImportToStore(document, *store, nullptr, false));
+  tq7Api::ILandmarkList* imported = nullptr;
+  ASSERT_EQ(0, store->CreateLandmarkList(imported, -1));
+  ASSERT_EQ(2u, imported->GetCount());
+  std::vector<std::string> names;
+  for (uint32 i = 0; i < imported->GetCount(); ++i) names.push_back(Utf8(imported->GetAt(i)->GetName()));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ((std::vector<std::string>{"Encamp", "Ordino & La Massana"}), names);
+  EXPECT_NEAR(42.5361, imported->GetAt(names[0] == Utf8(imported->GetAt(0)->GetName()) ? 0 : 1)
+                           ->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-6);
+
+  // The recent landmarks keep what was added in the named file.
+  const TStringImpl recentFile((phone + "Data/Landmarks/recent.bin").c_str());
+  tq7Api::IRecentLandmarks* recent = nullptr;
+  ASSERT_EQ(0, m->Produce(recent, recentFile));
+  EXPECT_EQ(0, recent->GetCount()) << "no file yet";
+  for (uint32 i = 0; i < imported->GetCount(); ++i) ASSERT_EQ(0, recent->Add(*imported->GetAt(i)));
+  const std::string newest = Utf8(imported->GetAt(1)->GetName());
+  m->Release(recent);
+  tq7Api::IRecentLandmarks* reread = nullptr;
+  ASSERT_EQ(0, m->Produce(reread, recentFile));
+  ASSERT_EQ(2, reread->GetCount());
+  EXPECT_EQ(newest, Utf8(reread->GetAt(0)->GetName()));
+  EXPECT_EQ(id, reread->GetAt(0)->GetStoreId());
+  m->Release(reread);
+
+  // A file that is no landmark list: its error, and nothing handed out.
+  const std::string broken = phone + "Data/Landmarks/broken.bin";
+  wayline_test::WriteFile(broken, std::vector<uint8_t>{5, 0, 0, 0, 1});
+  tq7Api::IRecentLandmarks* none = reinterpret_cast<tq7Api::IRecentLandmarks*>(m);
+  EXPECT_EQ(-6, m->Produce(none, TStringImpl(broken.c_str())));
+  EXPECT_EQ(nullptr, none);
+
+  imported->Release();
+  stores->ReleaseLandmarkStore(store);
+  m->Release(list);
+}
+
+// A map path follows a position stream: it reads the stream's chunks, and
+// the positions written later reach it.
+TEST_F(FactoryTest, APathOverAPositionStream) {
+  tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
+  EXPECT_EQ(-15, m->Produce(path, static_cast<tq7Api::IPositionStream*>(nullptr)));
+  EXPECT_EQ(nullptr, path);
+  tq7Api::IPositionStream* stream = nullptr;
+  ASSERT_EQ(0, m->Produce(stream, TStringImpl((phone + "Data/track.asps").c_str())));
+  for (int i = 0; i < 3; ++i) {
+    tq7ApiImpl::TPositionImpl fix;
+    fix.SetValid(true);
+    fix.Coordinates().GetCoordinates().Set(42.50 + 0.01 * i, 1.52, 1000);
+    ASSERT_EQ(0, stream->Write(fix));
+  }
+  ASSERT_EQ(0, m->Produce(path, stream));
+  CPosStreamPath* drawn = dynamic_cast<CPosStreamPath*>(path);
+  ASSERT_NE(nullptr, drawn);
+  EXPECT_EQ(1, drawn->GetKind());
+  EXPECT_EQ(static_cast<IPathPositionStream*>(static_cast<tq7ApiImpl::CPositionStream*>(stream)), drawn->GetStream());
+  ASSERT_GE(drawn->GetLinkCount(), 1) << "the stream was indexed";
+  const recti* box = drawn->GetLinkRect(0);
+  ASSERT_NE(nullptr, box);
+  path->Release();
+  stream->Release();
+}
+
+// The engine's hook tells the memory manager not to retry: a failed
+// allocation is tried once more after compacting, then given up.
+namespace failing_heap {
+// Only the test's own allocations fail (and count).
+std::atomic<int> calls{0}, failures{0};
+std::atomic<pthread_t> tester{};
+void* Malloc(size_t n) {
+  if (!pthread_equal(pthread_self(), tester.load())) return malloc(n);
+  ++calls;
+  return failures.fetch_sub(1) > 0 ? nullptr : malloc(n);
+}
+}  // namespace failing_heap
+
+TEST_F(FactoryTest, AFailedAllocationIsNotRetriedOnTheEnginesWord) {
+  tq7Api::CExternalFunctionsImpl* hook = m->GetExternalFunctions();
+  ASSERT_EQ(static_cast<tq7PExternalFunctions*>(hook), tq7Platform::GetExternalFunctions());
+  EXPECT_FALSE(hook->ShouldRetryAllocation());
+  tq7PMemMgr* mm = tq7Platform::Get()->GetMemMgr();
+  struct Case {
+    int failures;
+    bool succeeds;
+    int calls;
+  };
+  for (const Case& c : {Case{1, true, 2}, Case{2, false, 2}, Case{5, false, 2}}) {
+    failing_heap::calls = 0;
+    failing_heap::failures = c.failures;
+    failing_heap::tester = pthread_self();
+    tq7PMemMgr::SetHeapFunctions(failing_heap::Malloc, nullptr);
+    void* p = mm->Alloc(64);
+    const int calls = failing_heap::calls.load();
+    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    EXPECT_EQ(c.succeeds, p != nullptr) << c.failures;
+    EXPECT_EQ(c.calls, calls) << c.failures << ": the first try and one after compacting";
+    mm->Free(p);
+  }
+  EXPECT_GE(log().CountLevel(TQ7_LOG_FATAL, "Out of memory allocating"), 2);
 }
 
 }  // namespace

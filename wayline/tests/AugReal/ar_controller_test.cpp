@@ -14,6 +14,7 @@
 #include "platform_fixture.h"
 #include "support/common_ui_settings_double.h"
 #include "support/fake_clock.h"
+#include "support/installed_services_manager.h"
 #include "support/map_preferences_double.h"
 #include "testing/egl_headless.h"
 
@@ -200,8 +201,11 @@ class FakeMapService : public tq7Api::IMapService, public wayline_test::MapPrefe
   Journal* m_journal;
 };
 
-class FakeServicesManager : public tq7Api::IServicesManager {
+// The engine's manager with map services of the test, which journal what
+// the controller asks of them.
+class FakeServicesManager : public tq7Api::CServicesManager {
  public:
+  using tq7Api::CServicesManager::Produce;
   explicit FakeServicesManager(Journal* j) : m_journal(j) {}
   int32 Produce(tq7Api::IMapService*& out, tq7Api::IMapServiceListener* l) override {
     listener = l;
@@ -298,9 +302,9 @@ class RecordingListener : public ITQ7AugRealListener {
 class ARController : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(wayline_test::InstallServicesManager(&services));
     FakeClockTest::SetUp();
     ASSERT_TRUE(gl.ok()) << gl.error();
-    tq7Api::IServicesManager::Instance() = &services;
     ITopLevelScreenServices::Instance() = &top;
     mvc::MenuControllerImpl::Instance() = &top;
     log->minLevel = TQ7_LOG_VERBOSE;
@@ -309,11 +313,11 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
   }
   void TearDown() override {
     CTQ7CommonUiAugRealController::DestroyInstance();
-    tq7Api::IServicesManager::Instance() = nullptr;
     ITopLevelScreenServices::Instance() = nullptr;
     mvc::MenuControllerImpl::Instance() = nullptr;
     FakeClockTest::TearDown();
   }
+  void BeforeShutdown() override { wayline_test::RemoveServicesManager(); }
   // Hands the screen over and lets the deferred layout run.
   void Start() {
     c->SetScreen(&screen);

@@ -10,8 +10,7 @@
 #include <set>
 
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
-#include "Engine/JSR293/Landmarks/LmxConverter.h"
-#include "Engine/JSR293/Landmarks/RecentLandmarks.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "OsmRoads.h"
 #include "landmark_fixture.h"
 #include "lmx_outside.h"
@@ -70,7 +69,8 @@ TEST_F(ExchangeOverTheEngine, AStoreOfAndorraGoesOutAndComesBackWithItsCategorie
   const auto before = Content(*store);
   ASSERT_EQ(names.size(), before.size());
 
-  CLmxConverter converter(&mgr());
+  // the services manager's converter over the client's stores
+  tq7Api::ILandmarkExport& converter = *manager.GetLandmarkExport();
   const std::string file = phone + "favourites.lmx";
   ASSERT_EQ(0, converter.ExportStoreToFile(TStringImpl(U16(file).c_str()), *store, nullptr));
   const std::string lines = LmxCheck(file);
@@ -115,21 +115,23 @@ TEST_F(ExchangeOverTheEngine, AStoreOfAndorraGoesOutAndComesBackWithItsCategorie
   const TStringImpl recentFile(U16(phone + "Data/Landmarks/recent.bin").c_str());
   std::vector<std::string> recent;
   {
-    CRecentLandmarks r(recentFile);
-    ASSERT_EQ(0, r.Load());
-    for (uint32 i = 0; i < 4; ++i) ASSERT_EQ(0, r.Add(*all->GetAt(i * 7)));
-    for (int32 i = 0; i < r.GetCount(); ++i) recent.push_back(Utf8(r.GetAt(i)->GetName()));
+    tq7Api::IRecentLandmarks* r = nullptr;
+    ASSERT_EQ(0, manager.Produce(r, recentFile));
+    for (uint32 i = 0; i < 4; ++i) ASSERT_EQ(0, r->Add(*all->GetAt(i * 7)));
+    for (int32 i = 0; i < r->GetCount(); ++i) recent.push_back(Utf8(r->GetAt(i)->GetName()));
+    manager.Release(r);
   }
   all->Release();
   mgr().ReleaseLandmarkStore(store);
   mgr().ReleaseLandmarkStore(copy);
   DestroyEngine();
   ASSERT_TRUE(MakeEngine());
-  CRecentLandmarks r(recentFile);
-  ASSERT_EQ(0, r.Load());
-  ASSERT_EQ(int32(recent.size()), r.GetCount());
-  for (int32 i = 0; i < r.GetCount(); ++i) EXPECT_EQ(recent[size_t(i)], Utf8(r.GetAt(i)->GetName()));
-  EXPECT_EQ(fav, r.GetAt(0)->GetStoreId());
+  tq7Api::IRecentLandmarks* r = nullptr;
+  ASSERT_EQ(0, manager.Produce(r, recentFile));
+  ASSERT_EQ(int32(recent.size()), r->GetCount());
+  for (int32 i = 0; i < r->GetCount(); ++i) EXPECT_EQ(recent[size_t(i)], Utf8(r->GetAt(i)->GetName()));
+  EXPECT_EQ(fav, r->GetAt(0)->GetStoreId());
+  manager.Release(r);
   // the stores are there again with their content
   tq7Api::ILandmarkStore* again = mgr().OpenLandmarkStore(copyId);
   ASSERT_NE(nullptr, again);

@@ -21,6 +21,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "support/fake_clock.h"
+#include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
 
@@ -1452,8 +1453,11 @@ class FakeNavigationService : public tq7Api::INavigationService {
   int32 releases = 0;
 };
 
-class FakeServicesManager : public tq7Api::IServicesManager {
+// The engine's manager with a navigation service of the test: slot 12 of
+// the engine's manager does not give the client's service yet.
+class FakeServicesManager : public tq7Api::CServicesManager {
  public:
+  using tq7Api::CServicesManager::Produce;
   int32 Produce(tq7Api::IMapService*&, tq7Api::IMapServiceListener*) override { return -14; }
   int32 Produce(tq7Api::INavigationService*& out) override {
     if (result == 0) out = &service;
@@ -1474,13 +1478,10 @@ class ScreenListener : public tq7Api::INavigationListener {
 class ProxyTest : public ControllerTest {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(wayline_test::InstallServicesManager(&manager));
     ControllerTest::SetUp();
-    tq7Api::IServicesManager::Instance() = &manager;
   }
-  void TearDown() override {
-    tq7Api::IServicesManager::Instance() = nullptr;
-    ControllerTest::TearDown();
-  }
+  void BeforeShutdown() override { wayline_test::RemoveServicesManager(); }
   FakeServicesManager manager;
 };
 

@@ -60,11 +60,18 @@ class PlatformTest : public ::testing::Test {
   }
   void TearDown() override {
     FailingHeap::Remove();
+    // (The logger deletes the hook it holds when the platform goes.)
     tq7Platform::Get()->GetLogger()->SetHook(nullptr);
-    tq7Platform::SetExternalFunctions(nullptr);
-    tq7Platform::Shutdown(0);
+    BeforeShutdown();
+    // (BeforeShutdown may have shut the platform down with the static data.)
+    if (tq7Platform::IsInitialized()) {
+      tq7Platform::SetExternalFunctions(nullptr);
+      tq7Platform::Shutdown(0);
+    }
     delete log;
   }
+  // What a fixture releases while the platform still runs.
+  virtual void BeforeShutdown() {}
   tq7PMemMgr* mm() { return tq7Platform::Get()->GetMemMgr(); }
 
   CaptureLog* log = nullptr;

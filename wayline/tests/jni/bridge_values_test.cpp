@@ -16,6 +16,8 @@
 
 #include <ApiServices.h>
 #include <ServicesManager.h>
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Platform/Startup/StaticData.h"
 
 #include "ByteBuffer.h"
 #include "drained_log.h"
@@ -245,63 +247,63 @@ TEST(BridgeLog, TheLogFileStartsAgainAbove15MiB) {
   rmdir(dir.c_str());
 }
 
-// The engine's log as a sink of engine-mode records.
-class RecordingDebug : public tq7Api::IDebug {
+// The host's logger behind the engine's log: every record it is given.
+class RecordingLogger : public tq7Api::IApiCallLogger {
  public:
-  void Log(int level, const char* format, ...) override {
-    va_list args;
-    va_start(args, format);
-    char text[4096];
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
+  void Write(int level, const char* text, unsigned length) override {
     std::lock_guard<std::mutex> lock(m);
-    records.push_back(std::to_string(level) + " " + text);
+    records.push_back(std::to_string(level) + " " + std::string(text, length));
   }
-  void LogW(int, const char16_t*, ...) override {}
-  long long GetMemoryInUse() override { return 0; }
-  long long GetFreeMemory() override { return 0; }
-  long long ResetMemoryPeak() override { return 0; }
-  long long GetMemoryPeak() override { return 0; }
-  void SetIgnoreGpsTime(bool) override {}
-  bool GetIgnoreGpsTime() override { return false; }
+  int GetMinLevel() override { return 0; }
   std::mutex m;
   std::vector<std::string> records;
 };
 
-class SinkManager : public tq7Api::IServicesManager {
- public:
-  void* GetFeature(int id) override { return id == 20091130 ? static_cast<tq7Api::IDebug*>(&debug) : nullptr; }
-  RecordingDebug debug;
-};
-
-// Engine-mode records come from the engine's threads too (routing, downloads,
-// drawing): each is formatted on its own and reaches the engine's log whole.
 TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
-  SinkManager manager;
-  tq7Api::IServicesManager::Instance() = &manager;
-  TQ7::Log& log = TQ7::Log::Instance();
-  ASSERT_EQ(&manager.debug, TQ7::EngineLogSink()) << "the services manager's component 20091130";
-  log.SetEngineMode(true, TQ7::EngineLogSink());
-  android_log_capture_start();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < 4; ++t)
-    threads.emplace_back([t, &log] {
-      for (int i = 0; i < 200; ++i) log.Write(t % 2 ? 4 : 2, "T", "thread %d record %d", t, i);
-    });
-  for (std::thread& t : threads) t.join();
-  log.SetEngineMode(false, nullptr);
-  tq7Api::IServicesManager::Instance() = nullptr;
-  EXPECT_EQ("", DrainedLog()) << "engine-mode records never reach the Android log";
-  android_log_capture_stop();
-  ASSERT_EQ(800u, manager.debug.records.size());
-  std::vector<std::string> sorted = manager.debug.records;
-  std::sort(sorted.begin(), sorted.end());
+  RecordingLogger logger;
+  ASSERT_EQ(1, CStaticData::Create(&logger));
+  {
+    tq7Api::CServicesManager manager;
+    CStaticData::SetServicesManager(&manager);
+    TQ7::Log& log = TQ7::Log::Instance();
+    ASSERT_EQ(manager.GetFeature(20091130), static_cast<void*>(TQ7::EngineLogSink()))
+        << "the services manager's debug component";
+    log.SetEngineMode(true, TQ7::EngineLogSink());
+    android_log_capture_start();
+    {
+      std::lock_guard<std::mutex> lock(logger.m);
+      logger.records.clear();
+    }
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+      threads.emplace_back([t, &log] {
+        for (int i = 0; i < 200; ++i) log.Write(t % 2 ? 4 : 2, "T", "thread %d record %d", t, i);
+      });
+    for (std::thread& t : threads) t.join();
+    log.SetEngineMode(false, nullptr);
+    // (The engine's log writes its own lines, tagged TQ7Log.)
+    EXPECT_EQ(std::string::npos, DrainedLog().find("/T: ")) << "the bridge leaves engine-mode records to the engine";
+    android_log_capture_stop();
+    CStaticData::SetServicesManager(nullptr);
+  }
+  CStaticData::Destroy();
+  // Each record whole on a line of its own, at the engine's level.
+  std::vector<std::string> got;
+  for (const std::string& r : logger.records) {
+    const size_t at = r.find("thread ");
+    if (at == std::string::npos) continue;
+    std::string line = r.substr(0, r.find(' ')) + " " + r.substr(at);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    got.push_back(line);
+  }
+  ASSERT_EQ(800u, got.size());
+  std::sort(got.begin(), got.end());
   std::vector<std::string> expected;
   for (int t = 0; t < 4; ++t)
     for (int i = 0; i < 200; ++i)
       expected.push_back(std::string(t % 2 ? "5" : "3") + " thread " + std::to_string(t) + " record " + std::to_string(i));
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(expected, sorted);
+  EXPECT_EQ(expected, got);
 }
 
 }  // namespace

@@ -23,6 +23,14 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/Landmarks/RecentLandmarks.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapRes/DrawnPaths.h"
+#include "Engine/JSR293/Geocoding/AdminArea.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/PositionValues.h"
+#include "Icon/IconHandles.h"
 #include "Engine/JSR293/AlarmService.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/MapService.h"
@@ -167,7 +175,7 @@ int IServicesManager::CreateServicesManager(int appId, ITimerService* timer, IPr
 
 IServicesManager* IServicesManager::ServicesManager(bool wait) {
   CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
-  if (!manager) return Instance();
+  if (!manager) return nullptr;
   if (!manager->IsAsync()) return manager;
   tq7Platform* platform = tq7Platform::Get();
   if (!platform || !pthread_equal(pthread_self(), platform->GetMainThreadId())) return manager;
@@ -779,6 +787,19 @@ int32 CServicesManager::Produce(IPositionStream*& out, const IString& file) {
   return 0;
 }
 
+int32 CServicesManager::Produce(IPath*& out, IPositionStream* stream) {
+  out = nullptr;
+  if (!stream) return -15;
+  CPosStreamPath* path = new CPosStreamPath(static_cast<tq7ApiImpl::CPositionStream*>(stream));
+  if (!path) return -14;
+  if (path->Attach() != 0) {
+    path->Release();
+    return -14;
+  }
+  out = path;
+  return 0;
+}
+
 // The list rows: a new empty list the caller releases.
 int32 CServicesManager::Produce(IList<IRoute>*& out) {
   out = new tq7ApiImpl::CListImpl<IRoute, tq7ApiImpl::CRouteImpl>();
@@ -813,6 +834,116 @@ int32 CServicesManager::Produce(IList<int>*& out) {
   return out ? 0 : -14;
 }
 void CServicesManager::Release(IList<int>* list) {
+  if (list) list->Release();
+}
+
+// ---------------------------------------------------------------------------
+// Landmarks and their exchange, routing, satellites, sound preferences,
+// icons and administrative areas
+
+ILandmarkExport* CServicesManager::GetLandmarkExport() {
+  // The categories of exported landmarks come from the running client's
+  // stores (none before the start).
+  m_landmarkExport.SetStoreManager(CurrentStoreManager());
+  return &m_landmarkExport;
+}
+
+ILandmarkStoreManager* CServicesManager::GetLandmarkStoreManager() { return CurrentStoreManager(); }
+
+int32 CServicesManager::Produce(IRecentLandmarks*& out, const IString& file) {
+  out = nullptr;
+  CRecentLandmarks* recent = new CRecentLandmarks(file);
+  if (!recent) return -14;
+  const int32 result = recent->Load();
+  if (result != 0) {
+    recent->Release();
+    return result;
+  }
+  out = recent;
+  return 0;
+}
+void CServicesManager::Release(IRecentLandmarks* recent) {
+  if (recent) recent->Release();
+}
+
+int32 CServicesManager::Produce(ILandmark*& out) { return ProduceValue<CJSRLandmark>(out); }
+void CServicesManager::Release(ILandmark* landmark) {
+  if (landmark) landmark->Release();
+}
+int32 CServicesManager::Produce(ILandmarkCategory*& out) { return ProduceValue<CJSRLandmarkCategoryRecord>(out); }
+// The whole record goes (the interface is its second base).
+void CServicesManager::Release(ILandmarkCategory* category) {
+  delete static_cast<CJSRLandmarkCategoryRecord*>(category);
+}
+int32 CServicesManager::Produce(IList<ILandmarkCategory>*& out) {
+  return ProduceValue<tq7ApiImpl::CCategoryListImpl>(out);
+}
+void CServicesManager::Release(IList<ILandmarkCategory>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IList<ILandmark>*& out) { return ProduceValue<tq7ApiImpl::CLandmarkListImpl>(out); }
+void CServicesManager::Release(IList<ILandmark>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IContactInfo*& out) { return ProduceValue<tq7ApiImpl::TContactInfoImpl>(out); }
+void CServicesManager::Release(IContactInfo* contacts) { delete contacts; }
+
+// The client's navigation service (made on first use and kept by it).
+int32 CServicesManager::Produce(IRoutingService*& out) {
+  out = nullptr;
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  CNavigationService* service = client ? client->GetNavigationService(true) : nullptr;
+  if (!service) return -14;
+  out = service;
+  return 0;
+}
+void CServicesManager::Release(IRoutingService* service) {
+  if (service) service->Release();
+}
+
+int32 CServicesManager::Produce(ISatelliteInfo*& out) { return ProduceValue<tq7ApiImpl::TSatelliteInfoImpl>(out); }
+void CServicesManager::Release(ISatelliteInfo* satellite) {
+  delete static_cast<tq7ApiImpl::TSatelliteInfoImpl*>(satellite);
+}
+int32 CServicesManager::Produce(IList<ISatelliteInfo>*& out) {
+  out = new tq7ApiImpl::CListImpl<ISatelliteInfo, tq7ApiImpl::TSatelliteInfoImpl>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<ISatelliteInfo>* list) {
+  if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(ISoundPreferences*& out) { return ProduceValue<Sound::Preferences>(out); }
+void CServicesManager::Release(ISoundPreferences* preferences) { delete preferences; }
+
+int32 CServicesManager::Produce(IIconBase*& out) { return ProduceValue<CIconContainer>(out); }
+int32 CServicesManager::Produce(IIconBase*& out, const IString& file) {
+  out = nullptr;
+  tq7PWString path;
+  path.AssignN(file.GetBuffer(), uint32(file.GetLength()));
+  if (path.GetLength() == 0 || !tq7PFiles::Exists(path.GetString())) return -11;
+  CIconContainer* container = new CIconContainer();
+  IconFileImpl* icon = container ? new IconFileImpl(path.GetString(), path.GetLength()) : nullptr;
+  if (!icon) {
+    delete container;
+    return -14;
+  }
+  container->Attach(icon);
+  out = container;
+  return 0;
+}
+void CServicesManager::Release(IIconBase* icon) {
+  if (icon) icon->Release();
+}
+
+int32 CServicesManager::Produce(IAdminArea*& out) { return ProduceValue<tq7ApiImpl::TAdminAreaImpl>(out); }
+void CServicesManager::Release(IAdminArea* area) { delete static_cast<tq7ApiImpl::TAdminAreaImpl*>(area); }
+int32 CServicesManager::Produce(IAdminArea*& out, const IISOCode& country) {
+  out = new tq7ApiImpl::TAdminAreaImpl(country);
+  return out ? 0 : -14;
+}
+int32 CServicesManager::Produce(IList<IAdminArea>*& out) { return ProduceValue<tq7ApiImpl::TAdminAreaList>(out); }
+void CServicesManager::Release(IList<IAdminArea>* list) {
   if (list) list->Release();
 }
 

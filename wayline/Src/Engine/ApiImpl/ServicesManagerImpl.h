@@ -8,6 +8,7 @@
 #include <atomic>
 
 #include "Engine/ApiImpl/SmallServices.h"
+#include "Engine/JSR293/Landmarks/LmxConverter.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -217,6 +218,9 @@ class CServicesManager : public IServicesManager,
   void Release(IPositionService* service) override;
   int32 Produce(IPositionSourceStream*& out, IPositionStream* stream) override;
   int32 Produce(IPositionStream*& out, const IString& file) override;
+  // A map path over the stream, indexed and followed: 0, -15 without a
+  // stream, -14 when it cannot be attached.
+  int32 Produce(IPath*& out, IPositionStream* stream) override;
   int32 Produce(IList<IRoute>*& out) override;
   void Release(IList<IRoute>* list) override;
   int32 Produce(IList<IString>*& out) override;
@@ -228,6 +232,43 @@ class CServicesManager : public IServicesManager,
   void Release(IList<ILandmark>* list) override;
   int32 Produce(IList<int>*& out) override;
   void Release(IList<int>* list) override;
+  // Landmarks, their categories, contacts and the exchange: the converter
+  // (over the client's store manager, null before the start), the recent
+  // landmarks kept in the named file, and the routing, satellite, sound
+  // preference, icon and administrative-area values.
+  ILandmarkExport* GetLandmarkExport() override;
+  ILandmarkStoreManager* GetLandmarkStoreManager() override;
+  int32 Produce(IRecentLandmarks*& out, const IString& file) override;
+  void Release(IRecentLandmarks* recent) override;
+  int32 Produce(ILandmark*& out) override;
+  void Release(ILandmark* landmark) override;
+  int32 Produce(ILandmarkCategory*& out) override;
+  void Release(ILandmarkCategory* category) override;
+  int32 Produce(IList<ILandmarkCategory>*& out) override;
+  void Release(IList<ILandmarkCategory>* list) override;
+  int32 Produce(IList<ILandmark>*& out) override;
+  void Release(IList<ILandmark>* list) override;
+  int32 Produce(IContactInfo*& out) override;
+  void Release(IContactInfo* contacts) override;
+  int32 Produce(IRoutingService*& out) override;
+  void Release(IRoutingService* service) override;
+  int32 Produce(ISatelliteInfo*& out) override;
+  void Release(ISatelliteInfo* satellite) override;
+  int32 Produce(IList<ISatelliteInfo>*& out) override;
+  void Release(IList<ISatelliteInfo>* list) override;
+  int32 Produce(ISoundPreferences*& out) override;
+  void Release(ISoundPreferences* preferences) override;
+  // An empty icon container; one holding the image file (-11 when the file
+  // does not exist).
+  int32 Produce(IIconBase*& out) override;
+  int32 Produce(IIconBase*& out, const IString& file) override;
+  void Release(IIconBase* icon) override;
+  int32 Produce(IAdminArea*& out) override;
+  void Release(IAdminArea* area) override;
+  // An area for the country: identifiers 0 and -2 and the code's value.
+  int32 Produce(IAdminArea*& out, const IISOCode& country) override;
+  int32 Produce(IList<IAdminArea>*& out) override;
+  void Release(IList<IAdminArea>* list) override;
   IOnlineMarkerOverlays* GetOnlineMarkerOverlays() override { return &m_overlays; }
   void OnTimer() override;
   void FormatDistance(IString& out, double metres) override;
@@ -276,6 +317,7 @@ class CServicesManager : public IServicesManager,
   TLandmarkToPoiCategoryMapping* m_pLandmarkMapping = nullptr;
   TTarselToPoiCategoryMapping* m_pTarselMapping = nullptr;
   TKorvexToPoiCategoryMapping* m_pKorvexMapping = nullptr;
+  CLmxConverter m_landmarkExport;
   void DeleteCategoryMappings();
 };
 

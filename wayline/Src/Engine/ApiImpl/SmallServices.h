@@ -23,7 +23,9 @@ class CExternalFunctionsImpl : public tq7PExternalFunctions, public tq7Alloc {
   ~CExternalFunctionsImpl() override;
   int64 GetCurrentTime(bool gpsOnly) override;
   // The memory manager does not retry a failed allocation.
-  int32 OnOutOfMemory() override { return 0; }
+  bool ShouldRetryAllocation() const { return false; }
+  // The platform's out-of-memory question (1 = retry) takes that answer.
+  int32 OnOutOfMemory() override { return ShouldRetryAllocation() ? 1 : 0; }
   bool GetRendererFlag() override;
   void GetLanguage(TLanguageCode& out) override;
   int32 Reserved() override { return 0; }

@@ -4,6 +4,7 @@
 // a path that are in view are kept (and the others dropped), and every kept
 // link is drawn as a border and a fill strip in the route layer's style.
 #pragma once
+#include <MapPathApi.h>
 #include <map>
 #include <vector>
 
@@ -79,7 +80,7 @@ class CPathsCollection {
   IOwner* m_pOwner;
 };
 
-class CPathBase : public tq7Alloc {
+class CPathBase : public tq7Api::IPath, public tq7Alloc {
  public:
   class TLink : public tq7Alloc {
    public:
@@ -98,7 +99,7 @@ class CPathBase : public tq7Alloc {
   virtual int32 Assign(CPathBase& other) = 0;
   virtual bool SameSource(const CPathBase& other) const = 0;
   virtual int32 GetKind() const = 0;
-  virtual void Release() { delete this; }
+  void Release() override { delete this; }
   virtual const recti* GetLinkRect(int32 index) = 0;
   virtual int32 GetLinkCount() = 0;
   virtual TLink* MakeLink(int32 index, IPathCanvas& canvas) = 0;

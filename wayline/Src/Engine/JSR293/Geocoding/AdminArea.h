@@ -19,6 +19,12 @@ class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
     m_code.Assign(country);
   }
   TAdminAreaImpl(const TAdminAreaImpl& other) : tq7Api::IAdminArea(), tq7Alloc() { Assign(other); }
+  // The area of a country: identifier 0, location id -2 and the code's
+  // packed value (first letter in the low byte).
+  explicit TAdminAreaImpl(const tq7Api::IISOCode& country) : m_id(0), m_locationId(-2) {
+    m_code.Assign(country);
+    m_country = int32(m_code.GetCode());
+  }
   TAdminAreaImpl& operator=(const TAdminAreaImpl& other) {
     Assign(other);
     return *this;
