@@ -88,8 +88,11 @@ TEST_F(AddressTimeTest, AddressStoredFormAndTheOldEighteenTextForm) {
   // 18 texts, field 12 left out.
   tq7PBinMem texts;
   ASSERT_TRUE(texts.Create(64, true));
-  for (uint32 f = 0; f < 19; ++f)
-    if (f != 12) ASSERT_EQ(1, tq7ApiImpl::WriteLandmarkString(texts, TStringImpl(U16("f" + std::to_string(f)))));
+  for (uint32 f = 0; f < 19; ++f) {
+    if (f != 12) {
+      ASSERT_EQ(1, tq7ApiImpl::WriteLandmarkString(texts, TStringImpl(U16("f" + std::to_string(f)))));
+    }
+  }
   const uint8* d = static_cast<const uint8*>(texts.GetData());
   const std::vector<uint8> old(d, d + texts.GetSize());
   TAddressInfoImpl200 v20;

@@ -816,19 +816,6 @@ void CServicesManager::Release(IList<IString>* list) {
   if (list) list->Release();
 }
 
-int32 CServicesManager::Produce(ILandmark*& out) {
-  out = new CJSRLandmark();
-  return out ? 0 : -14;
-}
-void CServicesManager::Release(ILandmark* landmark) { delete static_cast<CJSRLandmark*>(landmark); }
-
-int32 CServicesManager::Produce(IList<ILandmark>*& out) {
-  out = new tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>();
-  return out ? 0 : -14;
-}
-void CServicesManager::Release(IList<ILandmark>* list) {
-  if (list) list->Release();
-}
 int32 CServicesManager::Produce(IList<int>*& out) {
   out = new tq7ApiImpl::TSimpleTypeList<int>();
   return out ? 0 : -14;

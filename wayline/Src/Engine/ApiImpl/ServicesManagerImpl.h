@@ -225,11 +225,6 @@ class CServicesManager : public IServicesManager,
   void Release(IList<IRoute>* list) override;
   int32 Produce(IList<IString>*& out) override;
   void Release(IList<IString>* list) override;
-  // Landmarks of the engine (empty), and lists holding copies of them.
-  int32 Produce(ILandmark*& out) override;
-  void Release(ILandmark* landmark) override;
-  int32 Produce(IList<ILandmark>*& out) override;
-  void Release(IList<ILandmark>* list) override;
   int32 Produce(IList<int>*& out) override;
   void Release(IList<int>* list) override;
   // Landmarks, their categories, contacts and the exchange: the converter

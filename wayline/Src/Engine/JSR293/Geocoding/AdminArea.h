@@ -13,11 +13,6 @@ namespace tq7ApiImpl {
 class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
  public:
   TAdminAreaImpl() {}
-  // The area of a whole country: identifier 0, location id -2 and the
-  // code's packed value.
-  explicit TAdminAreaImpl(const tq7Api::IISOCode& country) : m_id(0), m_locationId(-2), m_country(int32(country.GetCode())) {
-    m_code.Assign(country);
-  }
   TAdminAreaImpl(const TAdminAreaImpl& other) : tq7Api::IAdminArea(), tq7Alloc() { Assign(other); }
   // The area of a country: identifier 0, location id -2 and the code's
   // packed value (first letter in the low byte).
