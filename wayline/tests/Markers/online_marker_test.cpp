@@ -149,14 +149,14 @@ TEST_F(OnlineMarkerTest, MarkerValues) {
   const tq7Api::IMarker::TWindowSize window{300, 200};
   auto url = [&](int favourite) {
     const tq7Api::IString& s = m.GetPreviewUrl(favourite, 3, &window);
-    return tq7PAString(tq7PWString(s.GetBuffer())).GetString();
+    return std::string(tq7PAString(tq7PWString(s.GetBuffer())).GetString());
   };
-  EXPECT_STREQ("http://fixed/1", url(1));
+  EXPECT_EQ("http://fixed/1", url(1));
   auto text = std::make_shared<PreviewUrlTemplate>();
   ASSERT_TRUE(text->SetText(tq7PAString("http://p/?id=%%TQ7_ITEM_ID%%&n=%%TQ7_ITEM_LABEL%%&f=%%TQ7_IS_FAVORITE%%&m=%%TQ7_LBS_COMMANDS_MASK%%&w=%%TQ7_WINDOW_WIDTH%%")));
   m.SetPreviewUrlTemplate(text);
-  EXPECT_STREQ("http://p/?id=4886718345&n=Caf%C3%A9&f=1&m=3&w=300", url(1));
-  EXPECT_STREQ("http://p/?id=4886718345&n=Caf%C3%A9&f=0&m=3&w=300", url(0));
+  EXPECT_EQ("http://p/?id=4886718345&n=Caf%C3%A9&f=1&m=3&w=300", url(1));
+  EXPECT_EQ("http://p/?id=4886718345&n=Caf%C3%A9&f=0&m=3&w=300", url(0));
 }
 
 TEST_F(OnlineMarkerTest, IconsDrawIntoEveryFormat) {

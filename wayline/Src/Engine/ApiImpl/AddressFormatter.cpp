@@ -16,7 +16,8 @@ namespace tq7ApiImpl {
 namespace {
 
 std::mutex g_CacheLock;
-tq7PWString g_CachedCode;
+// Standard storage: the cache outlives the platform (it goes at program exit).
+std::basic_string<wchar> g_CachedCode;
 int32 g_CachedRow = -1;
 
 int32 RoundAwayFromZero(double v) {
@@ -51,12 +52,12 @@ const int32 kStateField = 11;
 int32 TAddressFormatter::CountryRowOfCode(const wchar* code) {
   if (!code || !*code) return -1;
   std::lock_guard<std::mutex> lock(g_CacheLock);
-  if (g_CachedRow >= 0 && TQ7StrICmp(code, g_CachedCode.GetString()) == 0) return g_CachedRow;
+  if (g_CachedRow >= 0 && TQ7StrICmp(code, g_CachedCode.c_str()) == 0) return g_CachedRow;
   for (int32 row = 0; row < kCountryRows; ++row) {
     tq7PWString iso;
     iso.AssignUTF8(CountryRow(row)->iso3);
     if (TQ7StrICmp(code, iso.GetString()) == 0) {
-      g_CachedCode.Assign(code);
+      g_CachedCode.assign(code);
       g_CachedRow = row;
       return row;
     }
@@ -66,7 +67,7 @@ int32 TAddressFormatter::CountryRowOfCode(const wchar* code) {
 
 void TAddressFormatter::ResetCountryCache() {
   std::lock_guard<std::mutex> lock(g_CacheLock);
-  g_CachedCode.Empty();
+  g_CachedCode.clear();
   g_CachedRow = -1;
 }
 
