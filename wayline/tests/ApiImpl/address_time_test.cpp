@@ -307,6 +307,17 @@ TEST_F(AddressTimeTest, TimeStoredForm) {
   const std::vector<uint8> wild = {0xBB, 0x0F, 0x1C, 0x40, 0x32, 0x7E, 0x7E, 0xFF, 0x1F};  // month 14, day 32 ...
   ASSERT_EQ(1, ReadFrom(wild, back));
   EXPECT_EQ("2013-12-31 23:59:59.999", Fields(back));
+
+  // Day 0 of January 1601 stays on its first day, and what is read is
+  // written back the same.
+  const std::vector<uint8> first = {0x83, 0x0C, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  ASSERT_EQ(1, ReadFrom(first, back));
+  EXPECT_EQ("1601-01-01 00:00:00.000", Fields(back));
+  const std::vector<uint8> again = Written(back);
+  TTimeImpl reread;
+  ASSERT_EQ(1, ReadFrom(again, reread));
+  EXPECT_EQ(again, Written(reread));
+  EXPECT_EQ("1601-01-01 00:00:00.000", Fields(reread));
 }
 
 }  // namespace

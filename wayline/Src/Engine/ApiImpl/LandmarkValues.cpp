@@ -129,7 +129,12 @@ int64 TTimeImpl::Build(const int32 in[7]) {
   t.tm_hour = hour;
   t.tm_min = minute;
   t.tm_sec = second;
-  return int64(timegm(&t)) * 1000000 + int64(ms) * 1000;
+  // Fields counted back from the first day (day 0 or hour -1 of
+  // 1601-01-01) stay at that day: a time before 1601 could not be stored
+  // and read back as itself, its year would be clamped on reading.
+  static const int64 kFirst = int64(-11644473600) * 1000000;  // 1601-01-01 00:00 UTC
+  const int64 value = int64(timegm(&t)) * 1000000 + int64(ms) * 1000;
+  return value < kFirst ? kFirst : value;
 }
 
 void TTimeImpl::SetFieldAt(int32 i, int32 v) {

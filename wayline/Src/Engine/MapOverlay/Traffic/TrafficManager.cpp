@@ -344,8 +344,10 @@ void CTrafficManager::RunCleanUp() {
 
 void CTrafficManager::ReceiveTranslationsComplete(int32 result, size_t) {
   if (result == 0) return;
-  if (m_translations) m_translations->ClearPending();
+  // Logged before the request is cleared: whoever sees it cleared finds the
+  // error already reported.
   TQ7_LOG(TQ7_LOG_ERROR, "Error receiving traffic translations: %d", result);
+  if (m_translations) m_translations->ClearPending();
 }
 
 void CTrafficManager::ReceiveSpeedFactors(const float* factors, uint32 count, float threshold) {
