@@ -93,11 +93,14 @@ bool TView::Before(uint16 x, uint16 y) const {
   return m_sort.keys[2](r, *a, *b);
 }
 
-// Hoare's partition with the first entry as pivot; the smaller part is
+// Hoare's partition; the smaller part is
 // sorted by recursion and the larger by the loop, so the depth stays
 // logarithmic even over an already sorted list.
 void TView::QuickSort(uint32 first, uint32 last) {
   while (last - first >= 2) {
+    // The middle entry is the pivot (moved to the front first): an already
+    // sorted range splits in halves.
+    std::swap(m_entries[first], m_entries[first + (last - first) / 2]);
     const uint16 pivot = m_entries[first];
     int64 i = int64(first) - 1, j = int64(last);
     for (;;) {
