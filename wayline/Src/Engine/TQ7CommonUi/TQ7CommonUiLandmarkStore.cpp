@@ -276,8 +276,13 @@ void CTQ7CommonUiLandmarkStore::Close() {
   m_filterText.Set(u"");
   if (m_store) {
     if (m_initialized && m_shownOnMap && g_host) {
-      if (CMapService* ms = dynamic_cast<CMapService*>(g_host->GetMapService()))
-        ms->GetLandmarkStores().RemoveCategory(m_store->GetId(), m_categoryId);
+      if (CMapService* ms = dynamic_cast<CMapService*>(g_host->GetMapService())) {
+        TLandmarkStoresSelection& selection = ms->GetLandmarkStores();
+        selection.RemoveCategory(m_store->GetId(), m_categoryId);
+        // A store left without a shown category leaves the selection.
+        if (selection.IsStoreSelected(m_store->GetId()) && selection.GetCategoryCount(m_store->GetId()) == 0)
+          selection.RemoveStore(m_store->GetId());
+      }
     }
     if (CLandmarkStoreMgr* mgr = Manager()) {
       const int32 id = m_store->GetId();
@@ -511,6 +516,10 @@ bool CTQ7CommonUiLandmarkStore::ContainsLandmark(const tq7Api::ILandmark& landma
 }
 
 int32 CTQ7CommonUiLandmarkStore::UpdateLandmark(const tq7Api::ILandmark& landmark, int32 landmarkId) {
+  return Update(landmark, landmarkId, true);
+}
+
+int32 CTQ7CommonUiLandmarkStore::Update(const tq7Api::ILandmark& landmark, int32 landmarkId, bool restamp) {
   if (!m_store) return -1;
   CJSRLandmark old;
   if (int32 r = m_store->GetLandmark(old, landmarkId)) return r;
@@ -528,11 +537,13 @@ int32 CTQ7CommonUiLandmarkStore::UpdateLandmark(const tq7Api::ILandmark& landmar
   // A landmark without a time stamp keeps the stored one: the stamp is what
   // matches the landmark across devices.
   if (landmark.GetTimeStamp().IsValid()) old.SetTimeStamp(landmark.GetTimeStamp());
-  tq7ApiImpl::TTimeImpl now;
-  now.SetNowUTC();
-  char stamp[32];
-  snprintf(stamp, sizeof stamp, "%llu", (unsigned long long)now.GetValue());
-  landmark_fields::Set(old, kUpdateStampKey, tq7PWString(stamp).GetString());
+  if (restamp) {
+    tq7ApiImpl::TTimeImpl now;
+    now.SetNowUTC();
+    char stamp[32];
+    snprintf(stamp, sizeof stamp, "%llu", (unsigned long long)now.GetValue());
+    landmark_fields::Set(old, kUpdateStampKey, tq7PWString(stamp).GetString());
+  }
   const int32 r = m_store->UpdateLandmark(old);
   if (r == 0) {
     Reload();
@@ -556,8 +567,24 @@ tq7ApiImpl::TStringImpl CTQ7CommonUiLandmarkStore::GetPath() {
   return tq7ApiImpl::TStringImpl(path.GetString());
 }
 
+// While a store is open its changes go to the working file beside it and
+// the file itself holds the store as it was last closed: before the file is
+// handed up for upload it is brought up to the working file (through a
+// temporary file, so that it always holds a whole store).
+static void CommitWorkingFile(const tq7PWString& path) {
+  const std::filesystem::path file(Narrow(path.GetString()));
+  const std::filesystem::path work(Narrow(path.GetString()) + ".tmp");
+  const std::filesystem::path next(Narrow(path.GetString()) + ".up");
+  std::error_code ec;
+  if (!std::filesystem::exists(work, ec)) return;
+  if (!std::filesystem::copy_file(work, next, std::filesystem::copy_options::overwrite_existing, ec)) return;
+  std::filesystem::rename(next, file, ec);
+  if (ec) std::filesystem::remove(next, ec);
+}
+
 void CTQ7CommonUiLandmarkStore::UpdateContentOnCloud() {
   const tq7ApiImpl::TStringImpl path = GetPath();
+  if (path.GetLength() > 0) CommitWorkingFile(tq7PWString(path.GetBuffer()));
   TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiLandmarkStore::UpdateContentOnCloud(): path = %s",
           Narrow(path.GetBuffer()).c_str());
   if (path.GetLength() > 0 && g_host) g_host->UpdateContentOnCloud(tq7PWString(path.GetBuffer()));
@@ -656,7 +683,10 @@ void CTQ7CommonUiLandmarkStore::MergeLandmarks(tq7ApiImpl::CLandmarkListImpl& re
       if (match) {
         const int64 mine = UpdateStamp(*l), theirs = UpdateStamp(*match);
         if (theirs > mine) {
-          if (UpdateLandmark(*match, l->GetId()) == 0) changed = true;
+          // The other side's version keeps its update stamp: stamped anew it
+          // would be newer than the other side's own and come back to it as
+          // a change, from there back here, without end.
+          if (Update(*match, l->GetId(), false) == 0) changed = true;
         } else if (mine > theirs) {
           match->CopyContentFrom(*l);
           changed = true;

@@ -154,6 +154,8 @@ class CTQ7CommonUiLandmarkStore : public tq7Api::ITQ7CommonUiLandmarkStore, publ
   int32 AddOrUpdate(const tq7Api::ILandmark& landmark, int32 categoryId, bool positionOnly);
   int32 FindDuplicate(const tq7Api::ILandmark& landmark, bool positionOnly);
   int32 RemoveStored(const CJSRLandmark& landmark);
+  // restamp: the update stamp becomes the current time.
+  int32 Update(const tq7Api::ILandmark& landmark, int32 landmarkId, bool restamp);
   // The position (in the whole category) of the oldest landmark, -1 none.
   int32 OldestStoredId();
   void SetHomeWorkFlag(bool value);
