@@ -256,6 +256,12 @@ TEST_F(LandmarkStoreTest, HomeAndWorkHoldOnePlaceAndTheirSettingsFollow) {
   ASSERT_EQ(0, home.AddLandmark(Make(kOrdino), -1));
   EXPECT_EQ((std::vector<std::string>{"Ordino"}), Names(home));
   EXPECT_TRUE(Bool(36));
+  // A place the landmark store refuses (outside the world) leaves the home
+  // where it was.
+  Tick();
+  EXPECT_EQ(-1, home.AddLandmark(Make({u"Nowhere", 95.0, 1.5}), -1));
+  EXPECT_EQ((std::vector<std::string>{"Ordino"}), Names(home));
+  EXPECT_TRUE(Bool(36));
   ASSERT_EQ(0, home.RemoveLandmarkAt(0));
   EXPECT_FALSE(Bool(36));
   EXPECT_EQ(0, home.GetLandmarkCount());
