@@ -118,6 +118,7 @@ class LandmarkStoreTest : public wayline_test::CommonUiHost {
     fs::create_directories(side.outbox);
   }
   void TearDown() override {
+    for (auto& s : stores) s->Close();
     stores.clear();
     Store::SetHost(nullptr);
     settings.reset();

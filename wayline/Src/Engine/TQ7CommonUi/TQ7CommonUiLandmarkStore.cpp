@@ -117,7 +117,18 @@ CTQ7CommonUiLandmarkStore::CTQ7CommonUiLandmarkStore(const wchar* name, int32 ma
       m_ascending(!history),
       m_filterText(u"") {}
 
-CTQ7CommonUiLandmarkStore::~CTQ7CommonUiLandmarkStore() { Close(); }
+// The store handle belongs to the engine's store manager, which may be gone
+// (or another one) by now: only what the object made itself is freed here;
+// Close gives the store back.
+CTQ7CommonUiLandmarkStore::~CTQ7CommonUiLandmarkStore() {
+  delete m_scratch;
+  delete m_edit;
+  if (m_view) {
+    m_view->DetachSource();
+    delete m_view;
+  }
+  if (m_landmarks) m_landmarks->Release();
+}
 
 void CTQ7CommonUiLandmarkStore::SetHost(ILandmarkStoreHost* host) { g_host = host; }
 ILandmarkStoreHost* CTQ7CommonUiLandmarkStore::GetHost() { return g_host; }

@@ -101,6 +101,8 @@ class CTQ7CommonUiLandmarkStore : public tq7Api::ITQ7CommonUiLandmarkStore, publ
   static ILandmarkStoreHost* GetHost();
 
   bool Initialize(int32 iconId, bool showOnMap);
+  // Gives the store back (the category hidden on the map, the store
+  // unregistered when nobody else holds it); the store can be initialised again.
   void Close();
   bool IsInitialized() const { return m_initialized; }
   int32 ShowOnMap();
