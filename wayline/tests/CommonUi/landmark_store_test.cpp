@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "support/common_ui_host.h"
 #include "support/fake_clock.h"
+#include "support/run_command.h"
 
 namespace {
 
@@ -472,6 +473,17 @@ TEST_F(LandmarkStoreTest, UploadsCarryTheCurrentContent) {
   ASSERT_EQ(0, CLandmarkStore::LoadLandmarksFromFile(tq7PWString((side.outbox + "Favourites.lmk").c_str()).GetString(),
                                                      uploaded, -1));
   EXPECT_EQ(2, uploaded.Count());
+  // As the independent reader of record databases sees the copy: a whole
+  // store with both landmarks.
+  const std::string layout = std::string(" --ext lmk --layout Landmarks.table=7,none --layout LmkCateg.table=7,none") +
+                             " --layout LmkCtgMpp.tbl=7,raw4 --layout LmkSpaceIdx.tbl=7,other '" + side.outbox +
+                             "Favourites.lmk'";
+  EXPECT_EQ("", wayline_test::RunCommand("python3 " WAYLINE_DB_CHECK " check" + layout));
+  const std::string content = wayline_test::RunCommand("python3 " WAYLINE_DB_CHECK " content" + layout);
+  size_t records = 0;
+  for (size_t at = content.find("Landmarks.table "); at != std::string::npos; at = content.find("Landmarks.table ", at + 1))
+    ++records;
+  EXPECT_EQ(2u, records) << content;
 }
 
 TEST_F(LandmarkStoreTest, ADeliveredFileIsMergedFromTheCommonPoint) {
