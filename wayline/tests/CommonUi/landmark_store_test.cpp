@@ -634,6 +634,13 @@ TEST_F(LandmarkStoreTest, CopiesInTheCloudFolderAreTakenInAtStartUp) {
   EXPECT_FALSE(fs::exists(side.cloud + "Contacts.lmk"));
   EXPECT_TRUE(fs::exists(side.cloud + "FAVOURITES.LMK"));
   EXPECT_TRUE(Named("Home").GetLandmarkCount() == 0);
+
+  // A store that cannot be made keeps the copy it found in the folder.
+  WriteFile(side.cloud + "Trips*.lmk", u"Trips*", {{Stamped(Make(kEncamp), now - 1000000), 0}});
+  if (HasFatalFailure()) return;
+  Store refused(u"Trips*", 10, false);
+  EXPECT_FALSE(refused.Initialize(-1, false));
+  EXPECT_TRUE(fs::exists(side.cloud + "Trips*.lmk"));
 }
 
 TEST_F(LandmarkStoreTest, AlertZonesFollowTheAlertFields) {

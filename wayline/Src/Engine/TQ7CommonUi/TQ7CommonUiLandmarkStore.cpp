@@ -15,6 +15,7 @@
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
+#include "Platform/System.h"
 
 namespace tq7CommonUi {
 
@@ -376,10 +377,12 @@ bool CTQ7CommonUiLandmarkStore::ContainsName(tq7Api::ITQ7CommonUiLandmarkStore& 
 int32 CTQ7CommonUiLandmarkStore::GetStoreId() { return m_store ? m_store->GetId() : -1; }
 
 void CTQ7CommonUiLandmarkStore::SetHomeWorkFlag(bool value) {
+  const bool home = TQ7StrCmp(m_name.GetString(), u"Home") == 0;
+  if (!home && TQ7StrCmp(m_name.GetString(), u"Work") != 0) return;
+  TQ7_ASSERT_TEXT(g_host, "m_commonUiManager");
   tq7Api::ITQ7CommonUiSettings* settings = g_host ? g_host->GetSettings() : nullptr;
-  if (!settings) return;
-  if (TQ7StrCmp(m_name.GetString(), u"Home") == 0) settings->SetBool(36, value);
-  if (TQ7StrCmp(m_name.GetString(), u"Work") == 0) settings->SetBool(37, value);
+  TQ7_ASSERT_TEXT(settings, "m_commonUiSettings");
+  if (settings) settings->SetBool(home ? 36 : 37, value);
 }
 
 int32 CTQ7CommonUiLandmarkStore::AddLandmark(const tq7Api::ILandmark& landmark, int32 categoryId) {
