@@ -12,6 +12,7 @@
 #include "ByteBuffer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Log.h"
+#include "PositionManager.h"
 #include "ScreenAdapter.h"
 
 namespace TQ7 {
@@ -84,6 +85,9 @@ JNIEngine::~JNIEngine() {
   // log goes with the services manager: the bridge log leaves engine mode
   // first, also when a second start replaces this engine.
   if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  // The Java-fed sources leave the engine's services before they go.
+  delete m_positionManager;
+  m_positionManager = nullptr;
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
   tq7Api::IServicesManager::ReleaseServicesManager();
@@ -235,27 +239,56 @@ void JNIEngine::InitListener::OnResourcesDownloadFinished(int result) {
 
 void JNIEngine::InitListener::OnInitFinished(int result) { m_engine->OnInitFinished(result); }
 
+bool& CommonUIListenersMap::FailGrowth() {
+  static bool fail = false;
+  return fail;
+}
+
+CommonUIListenersMap::CommonUIListenersMap() { Resize(kInitialCapacity); }
+
+CommonUIListenersMap::~CommonUIListenersMap() {
+  for (int i = 0; i < m_count; ++i) delete m_entries[i];
+  free(m_entries);
+}
+
+bool CommonUIListenersMap::Resize(int capacity) {
+  if (FailGrowth() && capacity > m_capacity) return false;
+  void* grown = realloc(m_entries, size_t(capacity) * sizeof(Entry*));
+  if (!grown) return false;
+  m_entries = static_cast<Entry**>(grown);
+  m_capacity = capacity;
+  return true;
+}
+
 int CommonUIListenersMap::addListener(tq7Api::ITQ7CommonUiConfirmationListener* listener) {
   const int id = m_nextId++;
-  try {
-    m_entries.push_back(Entry{id, listener});
-  } catch (const std::bad_alloc&) {
+  Entry* entry = new (std::nothrow) Entry{id, listener};
+  if (!entry || (m_count + 1 > m_capacity && !Resize(m_capacity > 0 ? m_capacity * 2 : kInitialCapacity))) {
+    delete entry;
+    JNI_LOG(kLogInfo, "CommonUIListenersMap::addListener(%d)", id);
+    // Never to be answered through Java: the listener hears "no" now.
+    if (listener) listener->OnConfirmation(0);
+    return id;
   }
+  m_entries[m_count++] = entry;
   JNI_LOG(kLogInfo, "CommonUIListenersMap::addListener(%d)", id);
   return id;
 }
 
 void CommonUIListenersMap::onConfirmation(int id, int answer) {
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (it->id != id) continue;
-    tq7Api::ITQ7CommonUiConfirmationListener* listener = it->listener;
-    m_entries.erase(it);
-    if (m_entries.empty()) m_entries.shrink_to_fit();
-    if (listener) listener->OnConfirmation(answer);
-    JNI_LOG(kLogInfo, "CommonUIListenersMap::onConfirmation(%d, %d) - Sent ui confirmation response.", id, answer);
+  int index = 0;
+  while (index < m_count && m_entries[index]->id != id) ++index;
+  if (index == m_count) {
+    JNI_LOG(kLogError, "CommonUIListenersMap::onConfirmation(%d, %d) - ERROR! CUI listener not found! ", id, answer);
     return;
   }
-  JNI_LOG(kLogError, "CommonUIListenersMap::onConfirmation(%d, %d) - ERROR! CUI listener not found! ", id, answer);
+  Entry* entry = m_entries[index];
+  for (int i = index + 1; i < m_count; ++i) m_entries[i - 1] = m_entries[i];
+  --m_count;
+  if (m_count == 0) Resize(kInitialCapacity);
+  if (entry->listener) entry->listener->OnConfirmation(answer);
+  JNI_LOG(kLogInfo, "CommonUIListenersMap::onConfirmation(%d, %d) - Sent ui confirmation response.", id, answer);
+  delete entry;
 }
 
 int JNIEngine::InitDone() {
@@ -276,6 +309,7 @@ int JNIEngine::InitDone() {
     // warning alone.)
     JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined content server.");
   }
+  if (!m_positionManager) m_positionManager = new PositionManager(this);
   AttachScreen();
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;

@@ -273,4 +273,21 @@ public final class Native {
   public static boolean EglDoneCurrent() {
     return record("EglDoneCurrent");
   }
+
+  // The device's sensors.
+  public static boolean JNICallback_EnableGpsService() {
+    return record("JNICallback_EnableGpsService");
+  }
+
+  public static void JNICallback_DisableGpsService() {
+    record("JNICallback_DisableGpsService");
+  }
+
+  public static boolean JNICallback_IsPositionSourceAvailable() {
+    return record("JNICallback_IsPositionSourceAvailable");
+  }
+
+  public static void JNICallback_SetCompassSensorEnabled(boolean a0) {
+    record("JNICallback_SetCompassSensorEnabled", a0);
+  }
 }
