@@ -15,7 +15,14 @@
 #include <ServicesManager.h>
 #include <TimerService.h>
 
+#include "Engine/ApiImpl/CompassService.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
+#include "PositionManager.h"
+#include "Platform/Startup/StaticData.h"
 #include "JNIEngineWrapper.h"
 #include "TString.h"
 
@@ -46,9 +53,125 @@ tq7Api::ITimerService* Clock() {
   return engine ? static_cast<tq7Api::ITimerService*>(engine) : nullptr;
 }
 
+TQ7::PositionManager* Positions() {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  return e ? e->GetPositionManager() : nullptr;
+}
+
+// The compass listener's calls, in order.
+class CompassRecorder : public tq7Api::ICompassListener {
+ public:
+  void CompassDataUpdated(const tq7Api::TCompassData& d) override {
+    char line[160];
+    snprintf(line, sizeof line, "{%g, %g, %g, %g} ", d.heading, d.accuracy, d.value3, d.value4);
+    events += line;
+  }
+  void CompassStatusChanged(int32 status) override { events += std::to_string(status) + " "; }
+  std::string events;
+};
+CompassRecorder g_compass;
+
+// The host's side of the last known position: no stored text.
+class EmptyHost : public tq7Api::ITQ7CommonUIListener {
+ public:
+  void GetLastKnownPosition(tq7Api::IString& out) override { out.AssignUtf8("", 0); }
+};
+
+jdoubleArray Doubles(JNIEnv* env, const std::vector<double>& values) {
+  jdoubleArray a = env->NewDoubleArray(jsize(values.size()));
+  if (a) env->SetDoubleArrayRegion(a, 0, jsize(values.size()), values.data());
+  return a;
+}
+
 }  // namespace
 
 extern "C" {
+
+// The current position of Java's position source, its values in slot
+// order: method, state, valid, course flag and value, speed flag and value,
+// time, latitude, longitude, altitude, accuracy, reserved count, source
+// time, then the fix count and the source's status. Null without a source.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_current(JNIEnv* env, jclass) {
+  TQ7::PositionManager* m = Positions();
+  TQ7::ExternalPositionSource* s = m ? m->GetPositionSource() : nullptr;
+  if (!s) return nullptr;
+  const TQ7::ExternalPosition& p = s->CurrentPosition();
+  const tq7Api::ICoordinates& c = p.GetQualifiedCoordinates().GetCoordinates();
+  return Doubles(env, {double(p.GetMethod()), double(p.GetPositionState()), p.IsValid() ? 1.0 : 0.0,
+                       p.HasCourse() ? 1.0 : 0.0, p.GetCourse(), p.HasSpeed() ? 1.0 : 0.0, p.GetSpeed(),
+                       double(p.GetTime().GetMillisecondsSince1970()), c.GetLatitude(), c.GetLongitude(),
+                       c.GetAltitude(), p.GetQualifiedCoordinates().GetHorizontalAccuracy(),
+                       double(p.GetSatelliteCount()), double(p.GetSourceTime().GetMillisecondsSince1970()),
+                       double(s->GetFixCount()), double(s->GetStatus()), double(s->GetUpdateInterval()),
+                       p.GetAddress() ? 1.0 : 0.0});
+}
+
+// The current position's satellites: per element in use, a, b, number, c.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostSources_satellites(JNIEnv* env, jclass) {
+  TQ7::PositionManager* m = Positions();
+  TQ7::ExternalPositionSource* s = m ? m->GetPositionSource() : nullptr;
+  if (!s) return nullptr;
+  const tq7Api::IList<tq7Api::ISatelliteInfo>& list = s->CurrentPosition().GetSatellites();
+  std::vector<jint> values;
+  for (int i = 0; i < list.Count(); ++i) {
+    const tq7Api::ISatelliteInfo* e = list.GetAt(i);
+    values.insert(values.end(), {e->IsUsedInFix() ? 1 : 0, e->GetAzimuth(), e->GetElevation(), e->GetId(),
+                                 e->GetSignalStrength()});
+  }
+  jintArray a = env->NewIntArray(jsize(values.size()));
+  if (a) env->SetIntArrayRegion(a, 0, jsize(values.size()), values.data());
+  return a;
+}
+
+// One sensor update of the engine, then what it holds: latitude,
+// longitude, its fix flag, and whether navigation has a fix.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_sensorLocation(JNIEnv* env, jclass) {
+  if (!CStaticData::Exists() || !CStaticData::GetServicesManager()) return nullptr;
+  CEngine* engine = CStaticData::GetServicesManager()->GetEngine();
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  if (!engine || !scene) return nullptr;
+  engine->GetSensorSys().SensorDataUpdate();
+  const TQ7::TAdvancedLocation& l = engine->GetSensorSys().GetLocation();
+  return Doubles(env, {l.latitude, l.longitude, double(l.fixValid), scene->GetNavigationSys().HasGpsFix(false) ? 1.0 : 0.0});
+}
+
+// The common UI's last known position (read afresh): latitude, longitude,
+// valid. Null without a position service.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_lastKnown(JNIEnv* env, jclass) {
+  TQ7::PositionManager* m = Positions();
+  tq7CommonUi::CTQ7CommonUiPositionService* service = m ? m->GetPositionService() : nullptr;
+  if (!service) return nullptr;
+  EmptyHost host;
+  tq7CommonUi::CTQ7CommonUiPositionService::Loaded() = false;
+  const tq7Api::IPosition* p = service->GetLastKnownPosition(&host);
+  const tq7Api::ICoordinates& c = p->GetQualifiedCoordinates().GetCoordinates();
+  return Doubles(env, {c.GetLatitude(), c.GetLongitude(), p->IsValid() ? 1.0 : 0.0});
+}
+
+// The compass source's listener becomes a recorder (its start), or the
+// source is stopped; the recorded calls.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSources_compassRecord(JNIEnv*, jclass, jboolean on) {
+  TQ7::PositionManager* m = Positions();
+  TQ7::ExternalCompassSource* s = m ? m->GetCompassSource() : nullptr;
+  if (!s) return -1;
+  g_compass.events.clear();
+  return on ? s->AddListener(&g_compass) : s->RemoveListener(&g_compass);
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostSources_compassEvents(JNIEnv* env, jclass) {
+  return env->NewStringUTF(g_compass.events.c_str());
+}
+
+// The engine's compass service started (it takes the source's readings),
+// and what it holds: status, heading, accuracy, the two further values.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_compassService(JNIEnv* env, jclass, jboolean start) {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  auto* service = manager ? static_cast<tq7ApiImpl::CCompassServiceImpl*>(manager->GetCompassService()) : nullptr;
+  if (!service) return nullptr;
+  if (start) service->Start();
+  const tq7Api::TCompassData& d = service->GetCompassData();
+  return Doubles(env, {double(service->GetStatus()), d.heading, d.accuracy, d.value3, d.value4});
+}
+
 
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostGL_create(JNIEnv*, jclass, jint width, jint height) {
   if (g_gl) DropResized();

@@ -21,7 +21,7 @@ public final class BridgeTests {
   private static int failed = 0;
   private static String root;
   private static String out;
-  private static boolean demo = System.getProperty("wayline.demo") != null;
+  static boolean demo = System.getProperty("wayline.demo") != null;
 
   interface Body {
     void run() throws Exception;
@@ -567,6 +567,10 @@ public final class BridgeTests {
     test("GL contexts ask Java every time", BridgeTests::glContextsAskJavaEveryTime);
     test("calls into Java from another thread are dropped", BridgeTests::callsIntoJavaFromAnotherThreadAreDropped);
     test("ticks draw the map into Java's surface", BridgeTests::ticksDrawTheMapIntoJavasSurface);
+    test("positions from Java reach the position service", DeviceSourceTests::positionsReachThePositionService);
+    test("satellites keep stable slots", DeviceSourceTests::satellitesKeepStableSlots);
+    test("compass readings reach the compass service", DeviceSourceTests::compassReadingsReachTheCompassService);
+    test("a drive from Java is followed by the engine", DeviceSourceTests::aDriveFromJavaIsFollowedByTheEngine);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }
