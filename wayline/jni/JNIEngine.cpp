@@ -13,6 +13,8 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Log.h"
 #include "PositionManager.h"
+#include "Sound/Prompt.h"
+#include "TtsPlayer.h"
 #include "ScreenAdapter.h"
 
 namespace TQ7 {
@@ -88,6 +90,14 @@ JNIEngine::~JNIEngine() {
   // The Java-fed sources leave the engine's services before they go.
   delete m_positionManager;
   m_positionManager = nullptr;
+  if (m_soundService) {
+    if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt())
+      if (prompt->GetTtsPlayer() == m_ttsPlayer) prompt->SetTtsPlayer(nullptr);
+    m_servicesManager->Release(m_soundService);
+  }
+  m_soundService = nullptr;
+  delete m_ttsPlayer;
+  m_ttsPlayer = nullptr;
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
   tq7Api::IServicesManager::ReleaseServicesManager();
@@ -310,6 +320,10 @@ int JNIEngine::InitDone() {
     JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined content server.");
   }
   if (!m_positionManager) m_positionManager = new PositionManager(this);
+  // Speech goes to Java.
+  if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
+  if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
+  if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
   AttachScreen();
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;

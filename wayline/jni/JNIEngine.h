@@ -18,12 +18,14 @@
 
 namespace tq7Api {
 class IServicesManager;
+class ISoundPlayingService;
 }
 
 namespace TQ7 {
 
 class ByteBuffer;
 class PositionManager;
+class TtsPlayer;
 class TQ7CommonUIIScreen;
 
 // The confirmation listeners of questions put to the user through Java,
@@ -169,6 +171,10 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // The Java-fed position and compass sources (null until start-up has
   // finished).
   PositionManager* GetPositionManager() const { return m_positionManager; }
+  // The speech player (registered for speech in the engine's sound service)
+  // and that service; null until start-up has finished.
+  TtsPlayer* GetTtsPlayer() const { return m_ttsPlayer; }
+  tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }
   // Answers a question Java was asked (JNIConfirmCommonUIOperation).
   void ConfirmCommonUIOperation(int id, int answer);
 
@@ -226,6 +232,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   bool m_initializerDone = false;
   CommonUIListenersMap m_listenersMap;
   PositionManager* m_positionManager = nullptr;
+  TtsPlayer* m_ttsPlayer = nullptr;
+  tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };
 
 }  // namespace TQ7

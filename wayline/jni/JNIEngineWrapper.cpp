@@ -11,6 +11,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Log.h"
 #include "PositionManager.h"
+#include "TtsPlayer.h"
 #include "TString.h"
 
 using TQ7::JNIEngine;
@@ -307,6 +308,19 @@ void JNISetCompassDataUnavailable(JNIEnv*, jclass) {
   const double record[4] = {0.0, 32768.0, 32768.0, 32768.0};
   s->SendReading(record);
   s->SetAvailability(TQ7::ExternalCompassSource::kUnavailable);
+}
+
+// ---------------------------------------------------------------------------
+// Speech
+
+void JNITTSPlayerNotifyFinished(JNIEnv*, jclass) {
+  JNIEngine* e = Engine();
+  if (TQ7::TtsPlayer* p = e ? e->GetTtsPlayer() : nullptr) p->NotifyFinished();
+}
+
+void JNITTSPlayerNotifyCancel(JNIEnv*, jclass) {
+  JNIEngine* e = Engine();
+  if (TQ7::TtsPlayer* p = e ? e->GetTtsPlayer() : nullptr) p->NotifyCancel();
 }
 
 #include "UnhookedNatives.inc"

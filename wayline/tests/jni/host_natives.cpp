@@ -22,6 +22,9 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
 #include "PositionManager.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Sound/Prompt.h"
+#include "TtsPlayer.h"
 #include "Platform/Startup/StaticData.h"
 #include "JNIEngineWrapper.h"
 #include "TString.h"
@@ -83,9 +86,140 @@ jdoubleArray Doubles(JNIEnv* env, const std::vector<double>& values) {
   return a;
 }
 
+// A speech listener's calls, in order.
+class SpeechRecorder : public tq7Api::ISoundPlayingListener {
+ public:
+  void NotifyStart(bool) override { events += "start "; }
+  void NotifyComplete(int32 reason, const tq7Api::IString*) override { events += std::to_string(reason) + " "; }
+  std::string events;
+};
+SpeechRecorder g_speech[2];
+
+TQ7::TtsPlayer* Speech() {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  return e ? e->GetTtsPlayer() : nullptr;
+}
+
+std::string Utf8(JNIEnv* env, jstring s) {
+  const char* c = s ? env->GetStringUTFChars(s, nullptr) : nullptr;
+  std::string out = c ? c : "";
+  if (c) env->ReleaseStringUTFChars(s, c);
+  return out;
+}
+
+std::u16string Utf16(JNIEnv* env, jstring s) {
+  std::u16string out;
+  if (!s) return out;
+  const jsize n = env->GetStringLength(s);
+  out.resize(size_t(n));
+  env->GetStringRegion(s, 0, n, reinterpret_cast<jchar*>(&out[0]));
+  return out;
+}
+
 }  // namespace
 
 extern "C" {
+
+// Speech: the engine's sound service speaks a text for listener k (its
+// answer); the speech player plays tagged sources of the given kinds
+// directly for listener k; the listeners' calls; the player's cancel.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_say(JNIEnv* env, jclass, jint k, jstring text) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  tq7Api::ISoundPlayingService* service = e ? e->GetSoundService() : nullptr;
+  if (!service) return -1000;
+  const std::u16string t = Utf16(env, text);
+  tq7Api::TString s(t.c_str(), int(t.size()));
+  return service->PlayText(s, &g_speech[k & 1], nullptr);
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, jclass, jint k, jobjectArray tagged,
+                                                                    jintArray kinds, jint volume) {
+  TQ7::TtsPlayer* player = Speech();
+  if (!player) return -1000;
+  typedef tq7ApiImpl::CListImpl<tq7Api::ISoundSource, tq7Api::Sound::Tts::TtsSoundSource> TList;
+  TList list;
+  const jsize n = tagged ? env->GetArrayLength(tagged) : 0;
+  std::vector<jint> k2(size_t(n) + 1);
+  if (n) env->GetIntArrayRegion(kinds, 0, n, k2.data());
+  for (jsize i = 0; i < n; ++i) {
+    jstring t = static_cast<jstring>(env->GetObjectArrayElement(tagged, i));
+    const std::u16string text = Utf16(env, t);
+    env->DeleteLocalRef(t);
+    tq7Api::Sound::Tts::TtsSoundSource source(tq7Api::Sound::Tts::Text(text.c_str()),
+                                              tq7Api::ISoundSource::TTtsMimeType(k2[size_t(i)]));
+    list.Add(source);
+  }
+  // Preferences as a caller may hand them, any volume.
+  struct Raw : tq7Api::ISoundPreferences {
+    int32 GetVolume() const override { return volume; }
+    void SetVolume(int32 v) override { volume = v; }
+    int32 GetExtraSetting() const override { return 0; }
+    void SetExtraSetting(int32) override {}
+    int32 volume = 5;
+  } prefs;
+  prefs.volume = volume;
+  return player->PlayList(tagged ? &list : nullptr, prefs, &g_speech[k & 1]);
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostSpeech_events(JNIEnv* env, jclass, jint k) {
+  std::string out = g_speech[k & 1].events;
+  g_speech[k & 1].events.clear();
+  return env->NewStringUTF(out.c_str());
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_cancel(JNIEnv*, jclass, jint k) {
+  TQ7::TtsPlayer* player = Speech();
+  return player ? player->Cancel(&g_speech[k & 1]) : -1000;
+}
+// The player's answers: "busy mime0 mime1 kind1 kind2 kind4 kind5 engine's
+// speech player" as 0/1, then the volume.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostSpeech_state(JNIEnv* env, jclass) {
+  TQ7::TtsPlayer* p = Speech();
+  if (!p) return nullptr;
+  tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
+  std::string out;
+  for (bool b : {p->IsBusy(), p->SupportsMimeType(tq7Api::ISound::eMimeMp3), p->SupportsMimeType(tq7Api::ISound::eMimeTts),
+                 p->SupportsTtsMimeType(tq7Api::ISoundSource::eTtsText),
+                 p->SupportsTtsMimeType(tq7Api::ISoundSource::eTtsRoadCode),
+                 p->SupportsTtsMimeType(tq7Api::ISoundSource::eTtsXSampa),
+                 p->SupportsTtsMimeType(tq7Api::ISoundSource::eTtsLhp),
+                 prompt != nullptr && prompt->GetTtsPlayer() == p})
+    out += b ? "1" : "0";
+  return env->NewStringUTF((out + " " + std::to_string(p->GetPreferences()->GetVolume())).c_str());
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_supportLevel(JNIEnv* env, jclass, jstring l, jstring r) {
+  TQ7::TtsPlayer* p = Speech();
+  if (!p) return -1000;
+  const std::u16string a = Utf16(env, l), b = Utf16(env, r);
+  return p->GetTtsSuportLevel(tq7Api::TString(a.c_str(), int(a.size())), tq7Api::TString(b.c_str(), int(b.size())));
+}
+// The languages: "code/country" of the current, the default and the
+// supported ones, separated by spaces ("-17" without Java's array).
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostSpeech_languages(JNIEnv* env, jclass) {
+  TQ7::TtsPlayer* p = Speech();
+  if (!p) return nullptr;
+  TQ7::TtsPlayer::TLocale l;
+  std::string out = p->GetCurrentLanguage(l) ? l.first + "/" + l.second : "-";
+  out += " " + (p->GetDefaultLanguage(l) ? l.first + "/" + l.second : std::string("-"));
+  std::vector<TQ7::TtsPlayer::TLocale> all;
+  const int32 r = p->GetSupportedLanguages(all);
+  if (r != 0) out += " " + std::to_string(r);
+  for (const auto& x : all) out += " " + x.first + "/" + x.second;
+  return env->NewStringUTF(out.c_str());
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_setLanguage(JNIEnv* env, jclass, jstring l, jstring c) {
+  TQ7::TtsPlayer* p = Speech();
+  if (!p) return -1000;
+  tq7ApiImpl::CISOCodeImpl language, country;
+  const std::string a = Utf8(env, l), b = Utf8(env, c);
+  language.Set(a.c_str(), int(a.size()));
+  country.Set(b.c_str(), int(b.size()));
+  return p->SetLanguage(language, c ? &country : nullptr);
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_bufferCapacity(JNIEnv*, jclass, jboolean release) {
+  TQ7::TtsPlayer* p = Speech();
+  if (!p) return -1;
+  if (release) p->ReleaseBuffers();
+  return jint(p->GetBufferCapacity());
+}
+
 
 // The current position of Java's position source, its values in slot
 // order: method, state, valid, course flag and value, speed flag and value,

@@ -290,4 +290,47 @@ public final class Native {
   public static void JNICallback_SetCompassSensorEnabled(boolean a0) {
     record("JNICallback_SetCompassSensorEnabled", a0);
   }
+
+  // Speech. The locales Java's speech engine reports (null: none).
+  public static java.util.Locale selectedLocale, currentLocale;
+  public static java.util.Locale[] supportedLocales;
+
+  public static void JNICallback_TTS_OnPlayerSpeak(String a0) {
+    record("JNICallback_TTS_OnPlayerSpeak", a0);
+  }
+
+  public static void JNICallback_TTS_OnPlayerCancel() {
+    record("JNICallback_TTS_OnPlayerCancel");
+  }
+
+  public static boolean JNICallback_TTS_IsLanguageSupportedByVoice(String a0, String a1) {
+    return record("JNICallback_TTS_IsLanguageSupportedByVoice", a0, a1);
+  }
+
+  public static boolean JNICallback_TTS_IsPhonemeSupported() {
+    return record("JNICallback_TTS_IsPhonemeSupported");
+  }
+
+  public static boolean JNICallback_TTS_IsSpeaking() {
+    return record("JNICallback_TTS_IsSpeaking");
+  }
+
+  public static java.util.Locale JNICallback_TTS_GetSelectedEngineLanguage() {
+    record("JNICallback_TTS_GetSelectedEngineLanguage");
+    return selectedLocale;
+  }
+
+  public static java.util.Locale[] JNICallback_TTS_GetSupportedLanguages() {
+    record("JNICallback_TTS_GetSupportedLanguages");
+    return supportedLocales;
+  }
+
+  public static void JNICallback_TTS_SetLanguage(String a0, String a1) {
+    record("JNICallback_TTS_SetLanguage", a0, a1);
+  }
+
+  public static java.util.Locale JNICallback_TTS_GetLanguage() {
+    record("JNICallback_TTS_GetLanguage");
+    return currentLocale;
+  }
 }

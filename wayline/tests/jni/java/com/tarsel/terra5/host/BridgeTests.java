@@ -571,6 +571,8 @@ public final class BridgeTests {
     test("satellites keep stable slots", DeviceSourceTests::satellitesKeepStableSlots);
     test("compass readings reach the compass service", DeviceSourceTests::compassReadingsReachTheCompassService);
     test("a drive from Java is followed by the engine", DeviceSourceTests::aDriveFromJavaIsFollowedByTheEngine);
+    test("prompts are joined, marked and spoken by Java", SpeechTests::promptsAreJoinedMarkedAndSpokenByJava);
+    test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }
