@@ -12,6 +12,8 @@
 #include "ByteBuffer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Log.h"
+#include "CloudSync.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
 #include "TtsPlayer.h"
@@ -98,6 +100,10 @@ JNIEngine::~JNIEngine() {
   m_soundService = nullptr;
   delete m_ttsPlayer;
   m_ttsPlayer = nullptr;
+  if (CloudSync::Instance()) {
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
+    CloudSync::Release();
+  }
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
   tq7Api::IServicesManager::ReleaseServicesManager();
@@ -324,6 +330,9 @@ int JNIEngine::InitDone() {
   if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
   if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
   if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+  // Cloud storage through Java, for the controller's backups.
+  CloudSync* cloud = CloudSync::Create(m_env, m_class);
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
   AttachScreen();
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;

@@ -21,6 +21,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
+#include "CloudSync.h"
 #include "PositionManager.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Sound/Prompt.h"
@@ -116,9 +117,58 @@ std::u16string Utf16(JNIEnv* env, jstring s) {
   return out;
 }
 
+// A cloud listener's calls, in order: "ok ", "error N ", "updated TEXT ".
+class CloudRecorder : public tq7Api::ICloudContentListener,
+                      public tq7Api::ICloudAuthorizationListener,
+                      public tq7Api::ICloudSyncListener {
+ public:
+  void onConfirmation() override { events += "ok "; }
+  void onError(int32 code) override { events += "error " + std::to_string(code) + " "; }
+  void onContentUpdated(const tq7PWString& path) override {
+    events += "updated " + std::string(tq7PAString(path).GetString()) + " ";
+  }
+  std::string events;
+};
+CloudRecorder g_cloud[3];
+
+tq7PWString Wide(JNIEnv* env, jstring s) {
+  const std::u16string u = Utf16(env, s);
+  return tq7PWString(u.c_str());
+}
+
 }  // namespace
 
 extern "C" {
+
+// The cloud storage the engine was handed: requests for listener k (0 to
+// 2; 3 a null listener), and what the listeners heard.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostCloud_exists(JNIEnv*, jclass) {
+  return TQ7::CloudSync::Instance() ? JNI_TRUE : JNI_FALSE;
+}
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_request(JNIEnv* env, jclass, jint kind, jint k,
+                                                                     jstring text) {
+  TQ7::CloudSync* c = TQ7::CloudSync::Instance();
+  if (!c) return;
+  CloudRecorder* l = k >= 0 && k < 3 ? &g_cloud[k] : nullptr;
+  const tq7PWString t = Wide(env, text);
+  if (kind == 0) c->isContentAvailable(t, l);
+  if (kind == 1) c->createContent(t, l);
+  if (kind == 2) c->updateContent(t, l);
+  if (kind == 3) c->requestCloudSyncAuthorization(l);
+  if (kind == 4) c->requestCloudSyncDisconnect();
+  if (kind == 5) c->addCloudSyncListener(l);
+  if (kind == 6) c->removeCloudSyncListener(l);
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostCloud_events(JNIEnv* env, jclass, jint k) {
+  std::string out = g_cloud[k % 3].events;
+  g_cloud[k % 3].events.clear();
+  return env->NewStringUTF(out.c_str());
+}
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostCloud_pending(JNIEnv*, jclass, jint kind) {
+  TQ7::CloudSync* c = TQ7::CloudSync::Instance();
+  return c ? jint(c->Pending(TQ7::CloudSync::Kind(kind))) : -1;
+}
+
 
 // Speech: the engine's sound service speaks a text for listener k (its
 // answer); the speech player plays tagged sources of the given kinds

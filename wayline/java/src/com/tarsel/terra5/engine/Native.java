@@ -333,4 +333,13 @@ public final class Native {
     record("JNICallback_TTS_GetLanguage");
     return currentLocale;
   }
+
+  // The cloud storage's account.
+  public static void requestCloudSyncAuthorization() {
+    record("requestCloudSyncAuthorization");
+  }
+
+  public static void requestCloudSyncDisconnect() {
+    record("requestCloudSyncDisconnect");
+  }
 }

@@ -573,6 +573,7 @@ public final class BridgeTests {
     test("a drive from Java is followed by the engine", DeviceSourceTests::aDriveFromJavaIsFollowedByTheEngine);
     test("prompts are joined, marked and spoken by Java", SpeechTests::promptsAreJoinedMarkedAndSpokenByJava);
     test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
+    test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }
