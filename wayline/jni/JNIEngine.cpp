@@ -12,7 +12,11 @@
 #include "ByteBuffer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Log.h"
+#include "AndroidCamera.h"
 #include "CloudSync.h"
+#include "Engine/Managers/AugReal.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
@@ -100,6 +104,14 @@ JNIEngine::~JNIEngine() {
   m_soundService = nullptr;
   delete m_ttsPlayer;
   m_ttsPlayer = nullptr;
+  if (m_cameraManager) {
+    if (CStaticData::Exists())
+      if (CSceneMgr* scene = CStaticData::GetSceneMgr())
+        if (CAugReal* ar = scene->GetAugReal())
+          if (ar->GetCamera() == m_cameraManager->GetCamera()) ar->SetCamera(nullptr);
+    delete m_cameraManager;
+    m_cameraManager = nullptr;
+  }
   if (CloudSync::Instance()) {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
@@ -330,6 +342,11 @@ int JNIEngine::InitDone() {
   if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
   if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
   if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+  // The camera of the augmented-reality view.
+  if (!m_cameraManager) m_cameraManager = new CameraManager(this);
+  if (CStaticData::Exists())
+    if (CSceneMgr* scene = CStaticData::GetSceneMgr())
+      if (CAugReal* ar = scene->GetAugReal()) ar->SetCamera(m_cameraManager->GetCamera());
   // Cloud storage through Java, for the controller's backups.
   CloudSync* cloud = CloudSync::Create(m_env, m_class);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);

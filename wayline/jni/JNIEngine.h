@@ -24,6 +24,7 @@ class ISoundPlayingService;
 namespace TQ7 {
 
 class ByteBuffer;
+class CameraManager;
 class PositionManager;
 class TtsPlayer;
 class TQ7CommonUIIScreen;
@@ -174,6 +175,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // The speech player (registered for speech in the engine's sound service)
   // and that service; null until start-up has finished.
   TtsPlayer* GetTtsPlayer() const { return m_ttsPlayer; }
+  // The camera Java owns (null until start-up has finished).
+  CameraManager* GetCameraManager() const { return m_cameraManager; }
   tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }
   // Answers a question Java was asked (JNIConfirmCommonUIOperation).
   void ConfirmCommonUIOperation(int id, int answer);
@@ -233,6 +236,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   CommonUIListenersMap m_listenersMap;
   PositionManager* m_positionManager = nullptr;
   TtsPlayer* m_ttsPlayer = nullptr;
+  CameraManager* m_cameraManager = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };
 

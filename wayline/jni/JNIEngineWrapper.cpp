@@ -10,6 +10,7 @@
 #include "JNIEngineWrapper.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Log.h"
+#include "AndroidCamera.h"
 #include "PositionManager.h"
 #include "TtsPlayer.h"
 #include "TString.h"
@@ -321,6 +322,36 @@ void JNITTSPlayerNotifyFinished(JNIEnv*, jclass) {
 void JNITTSPlayerNotifyCancel(JNIEnv*, jclass) {
   JNIEngine* e = Engine();
   if (TQ7::TtsPlayer* p = e ? e->GetTtsPlayer() : nullptr) p->NotifyCancel();
+}
+
+// ---------------------------------------------------------------------------
+// Camera
+
+TQ7::CameraManager* Cameras() {
+  JNIEngine* e = Engine();
+  return e ? e->GetCameraManager() : nullptr;
+}
+
+void JNIReleaseCamSurface(JNIEnv*, jclass) {
+  if (TQ7::CameraManager* m = Cameras()) m->ReleaseCameraSurface();
+}
+
+void JNISetCameraProperties(JNIEnv*, jclass, jint width, jint height, jint rotation, jboolean flag, jobject buffer,
+                            jfloat v1, jfloat v2, jfloat v3, jfloat v4) {
+  TQ7::CameraManager* m = Cameras();
+  if (!m) {
+    if (Engine()) JNI_LOG(kLogError, "CameraManager::SetCameraProperties(): camera is NULL!");
+    return;
+  }
+  m->SetCameraProperties(width, height, rotation, flag != 0, buffer, v1, v2, v3, v4);
+}
+
+void JNIEngineSetCameraPreviewRotation(JNIEnv*, jclass, jint rotation) {
+  if (TQ7::CameraManager* m = Cameras()) m->SetCameraPreviewRotation(rotation);
+}
+
+void JNIEngineSetCanUseCameraImageBuffer(JNIEnv*, jclass) {
+  if (TQ7::CameraManager* m = Cameras()) m->SetImageReady();
 }
 
 #include "UnhookedNatives.inc"

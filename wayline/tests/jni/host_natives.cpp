@@ -21,7 +21,10 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
+#include "AndroidCamera.h"
 #include "CloudSync.h"
+#include "Engine/Managers/AugReal.h"
+#include "ScreenAdapter.h"
 #include "PositionManager.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Sound/Prompt.h"
@@ -136,9 +139,68 @@ tq7PWString Wide(JNIEnv* env, jstring s) {
   return tq7PWString(u.c_str());
 }
 
+// The camera the augmented-reality view holds.
+tq7Api::ICamera* ViewCamera() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CAugReal* ar = scene ? scene->GetAugReal() : nullptr;
+  return ar ? ar->GetCamera() : nullptr;
+}
+const uint8_t* g_frame = nullptr;
+tq7Api::TCameraFrameInfo g_frameInfo;
+
 }  // namespace
 
 extern "C" {
+
+// The augmented-reality view's camera: a frame requested (its bytes, null
+// when none), its description, its release; the preview; the screen's
+// camera start; whether the view holds the bridge's camera.
+JNIEXPORT jbyteArray JNICALL Java_com_tarsel_terra5_host_HostCamera_request(JNIEnv* env, jclass) {
+  tq7Api::ICamera* c = ViewCamera();
+  if (!c) return nullptr;
+  g_frameInfo = tq7Api::TCameraFrameInfo();
+  const uint8_t* frame = c->RequestFrame(g_frameInfo);
+  if (!frame) return nullptr;
+  g_frame = frame;
+  const jsize n = jsize(g_frameInfo.width) * jsize(g_frameInfo.height);
+  jbyteArray a = env->NewByteArray(n);
+  if (a) env->SetByteArrayRegion(a, 0, n, reinterpret_cast<const jbyte*>(frame));
+  return a;
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostCamera_info(JNIEnv* env, jclass) {
+  char text[96];
+  snprintf(text, sizeof text, "%d %d %d %g %g", g_frameInfo.width, g_frameInfo.height, g_frameInfo.rotation,
+           double(g_frameInfo.horizontalAngle), double(g_frameInfo.verticalAngle));
+  return env->NewStringUTF(text);
+}
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCamera_release(JNIEnv*, jclass) {
+  if (tq7Api::ICamera* c = ViewCamera()) c->ReleaseFrame(g_frame);
+  g_frame = nullptr;
+}
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCamera_enablePreview(JNIEnv*, jclass, jboolean on) {
+  if (tq7Api::ICamera* c = ViewCamera()) c->EnablePreview(on != 0);
+}
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostCamera_imageAvailable(JNIEnv*, jclass) {
+  tq7Api::ICamera* c = ViewCamera();
+  return c && c->IsPreviewEnabled() ? JNI_TRUE : JNI_FALSE;
+}
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCamera_startFromScreen(JNIEnv*, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  if (e) e->Screen()->StartCamera(nullptr);
+}
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostCamera_viewHoldsJavasCamera(JNIEnv*, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  tq7Api::ICamera* c = ViewCamera();
+  return c && e && e->GetCameraManager() && c == e->GetCameraManager()->GetCamera() && e->Screen()->GetCamera() == c
+             ? JNI_TRUE
+             : JNI_FALSE;
+}
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostCamera_hasBuffer(JNIEnv*, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  TQ7::CameraManager* m = e ? e->GetCameraManager() : nullptr;
+  return m && m->GetCamera()->HasBuffer() ? JNI_TRUE : JNI_FALSE;
+}
+
 
 // The cloud storage the engine was handed: requests for listener k (0 to
 // 2; 3 a null listener), and what the listeners heard.

@@ -342,4 +342,32 @@ public final class Native {
   public static void requestCloudSyncDisconnect() {
     record("requestCloudSyncDisconnect");
   }
+
+  // The camera. The buffer the engine handed over last (null: none).
+  public static Object sharedBuffer;
+
+  public static void onGetImageBuffer() {
+    record("onGetImageBuffer");
+  }
+
+  public static boolean onStartCamera() {
+    return record("onStartCamera");
+  }
+
+  public static void onStopCamera() {
+    record("onStopCamera");
+  }
+
+  public static void onRestartCamera() {
+    record("onRestartCamera");
+  }
+
+  public static void setSharedBuffer(Object a0) {
+    sharedBuffer = a0;
+    record("setSharedBuffer", a0 == null ? "null" : "buffer");
+  }
+
+  public static void enableCameraPreview(boolean a0) {
+    record("enableCameraPreview", a0);
+  }
 }

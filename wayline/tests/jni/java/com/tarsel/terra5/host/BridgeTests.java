@@ -574,6 +574,8 @@ public final class BridgeTests {
     test("prompts are joined, marked and spoken by Java", SpeechTests::promptsAreJoinedMarkedAndSpokenByJava);
     test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
     test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
+    test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
+    test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }
