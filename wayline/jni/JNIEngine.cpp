@@ -21,6 +21,7 @@
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
 #include "TtsPlayer.h"
+#include "UITouchListener.h"
 #include "ScreenAdapter.h"
 
 namespace TQ7 {
@@ -112,6 +113,8 @@ JNIEngine::~JNIEngine() {
     delete m_cameraManager;
     m_cameraManager = nullptr;
   }
+  delete m_uiListener;
+  m_uiListener = nullptr;
   if (CloudSync::Instance()) {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
@@ -342,6 +345,8 @@ int JNIEngine::InitDone() {
   if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
   if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
   if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+  // What the engine asks of Java's UI.
+  if (!m_uiListener) m_uiListener = new UITouchListener(this);
   // The camera of the augmented-reality view.
   if (!m_cameraManager) m_cameraManager = new CameraManager(this);
   if (CStaticData::Exists())

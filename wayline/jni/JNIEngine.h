@@ -27,6 +27,7 @@ class ByteBuffer;
 class CameraManager;
 class PositionManager;
 class TtsPlayer;
+class UITouchListener;
 class TQ7CommonUIIScreen;
 
 // The confirmation listeners of questions put to the user through Java,
@@ -177,6 +178,11 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   TtsPlayer* GetTtsPlayer() const { return m_ttsPlayer; }
   // The camera Java owns (null until start-up has finished).
   CameraManager* GetCameraManager() const { return m_cameraManager; }
+  // The engine's UI listener towards Java (null until start-up has
+  // finished).
+  UITouchListener* GetUIListener() const { return m_uiListener; }
+  void SetStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+  bool IsStatusBarHidden() const { return m_statusBarHidden; }
   tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }
   // Answers a question Java was asked (JNIConfirmCommonUIOperation).
   void ConfirmCommonUIOperation(int id, int answer);
@@ -237,6 +243,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   PositionManager* m_positionManager = nullptr;
   TtsPlayer* m_ttsPlayer = nullptr;
   CameraManager* m_cameraManager = nullptr;
+  UITouchListener* m_uiListener = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };
 

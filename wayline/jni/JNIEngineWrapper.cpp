@@ -13,6 +13,7 @@
 #include "AndroidCamera.h"
 #include "PositionManager.h"
 #include "TtsPlayer.h"
+#include "UITouchListener.h"
 #include "TString.h"
 
 using TQ7::JNIEngine;
@@ -352,6 +353,11 @@ void JNIEngineSetCameraPreviewRotation(JNIEnv*, jclass, jint rotation) {
 
 void JNIEngineSetCanUseCameraImageBuffer(JNIEnv*, jclass) {
   if (TQ7::CameraManager* m = Cameras()) m->SetImageReady();
+}
+
+void JNISendSocialNetworkConfirmation(JNIEnv*, jclass, jboolean confirmed, jint id, jstring, jstring, jstring) {
+  JNIEngine* e = Engine();
+  if (TQ7::UITouchListener* l = e ? e->GetUIListener() : nullptr) l->SendSocialNetworkConfirmation(confirmed != 0, id);
 }
 
 #include "UnhookedNatives.inc"

@@ -29,6 +29,7 @@
 #include "Platform/Periphery/ApiList.h"
 #include "Sound/Prompt.h"
 #include "TtsPlayer.h"
+#include "UITouchListener.h"
 #include "Platform/Startup/StaticData.h"
 #include "JNIEngineWrapper.h"
 #include "TString.h"
@@ -148,9 +149,124 @@ tq7Api::ICamera* ViewCamera() {
 const uint8_t* g_frame = nullptr;
 tq7Api::TCameraFrameInfo g_frameInfo;
 
+TQ7::UITouchListener* UI() {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  return e ? e->GetUIListener() : nullptr;
+}
+
+// A confirmation listener's answers, in order.
+struct AnswerRecorder : tq7Api::ITQ7CommonUiConfirmationListener {
+  void OnConfirmation(int answer) override { events += std::to_string(answer) + " "; }
+  std::string events;
+};
+AnswerRecorder g_answers[2];
+
 }  // namespace
 
 extern "C" {
+
+// The engine's UI listener asked as the engine asks it; each answer as text.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_brightness(JNIEnv* env, jclass) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return nullptr;
+  int32_t level = 7, mode = 8;
+  const bool ok = l->GetScreenBrightnessStatus(level, mode);
+  return env->NewStringUTF(((ok ? "true " : "false ") + std::to_string(level) + " " + std::to_string(mode)).c_str());
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_touch(JNIEnv* env, jclass) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return nullptr;
+  int32_t r = 0, a = 0, b = 0, c = 0;
+  l->GetCurrentTouchEvent(r, a, b, c);
+  return env->NewStringUTF((std::to_string(r) + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+                            std::to_string(c)).c_str());
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_formatDate(JNIEnv* env, jclass, jintArray fields,
+                                                                        jint flags) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return nullptr;
+  jint f[6] = {0, 0, 0, 0, 0, 0};
+  env->GetIntArrayRegion(fields, 0, 6, f);
+  tq7ApiImpl::TTimeImpl time;
+  time.Set(f[0], f[1], f[2], f[3], f[4], f[5], 0);
+  tq7Api::TString out;
+  const int32_t r = l->GetFormattedDateTime(time, flags, out);
+  const std::string text = out.GetBuffer() ? std::string(tq7PAString(tq7PWString(out.GetBuffer())).GetString()) : "";
+  return env->NewStringUTF((std::to_string(r) + " " + text).c_str());
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_oldLandmarks(JNIEnv* env, jclass, jboolean internal) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return nullptr;
+  tq7Api::TString out;
+  const int32_t r = l->GetOldLandmarksPath(out, internal != 0);
+  const std::string text = out.GetBuffer() ? std::string(tq7PAString(tq7PWString(out.GetBuffer())).GetString()) : "";
+  return env->NewStringUTF((std::to_string(r) + " " + text).c_str());
+}
+// Questions: 0 the listener-only one, 1 yes/no with the text, 2 network
+// needed, 3 a social request of id (text: the id), for recorder k.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostUI_ask(JNIEnv* env, jclass, jint kind, jint k, jint id,
+                                                              jstring text) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return;
+  const std::u16string t = Utf16(env, text);
+  tq7Api::TString s(t.c_str(), int(t.size()));
+  if (kind == 0) l->RequestConfirmation(&g_answers[k & 1]);
+  if (kind == 1) l->OnYesNoConfirmation(&g_answers[k & 1], text ? &s : nullptr);
+  if (kind == 2) l->OnNetworkConnectionNeeded(&g_answers[k & 1]);
+  if (kind == 3) l->RequestSocialNetworkConfirmation(id, &g_answers[k & 1], true);
+}
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_answers(JNIEnv* env, jclass, jint k) {
+  std::string out = g_answers[k & 1].events;
+  g_answers[k & 1].events.clear();
+  return env->NewStringUTF(out.c_str());
+}
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostUI_fullScreen(JNIEnv*, jclass, jboolean on) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return JNI_FALSE;
+  l->SetFullScreenMode(on != 0);
+  return TQ7::JNIEngine::Instance()->IsStatusBarHidden() ? JNI_TRUE : JNI_FALSE;
+}
+// A valid fix handed to the listener; then the source's last known and
+// current latitudes and the last known one's validity.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostUI_positionFix(JNIEnv* env, jclass, jdouble lat,
+                                                                              jdouble lon) {
+  TQ7::UITouchListener* l = UI();
+  TQ7::PositionManager* m = Positions();
+  if (!l || !m) return nullptr;
+  tq7ApiImpl::TPositionImpl p;
+  p.Coordinates().GetCoordinates().Set(lat, lon, 12.0);
+  p.Coordinates().SetHorizontalAccuracy(6.0);
+  p.SetValid(true);
+  p.SetMethod(2);
+  l->OnPositionInfoUpdated(&p, 0);
+  TQ7::ExternalPositionSource* s = m->GetPositionSource();
+  return Doubles(env, {s->LastKnownPosition().GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
+                       s->CurrentPosition().GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
+                       s->LastKnownPosition().IsValid() ? 1.0 : 0.0, double(s->LastKnownPosition().GetMethod())});
+}
+// Several plain operations: message, backlight, accounts, sharing.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, jclass) {
+  TQ7::UITouchListener* l = UI();
+  if (!l) return nullptr;
+  tq7Api::TString text(u"Route calculated");
+  l->DisplayMessage(12, &text);
+  l->DisplayMessage(13, nullptr);
+  l->OnSwitchBacklight(true);
+  int32_t type = -5;
+  tq7Api::TString name, id;
+  l->GetCurrentUserAccount(type, name, id);
+  tq7Api::TString subject(u"Wayline"), message(u"Try it");
+  l->ShareThisApp(subject, message);
+  l->SetScreenBrightness(40, 0.5f);
+  int32_t api = 0;
+  const bool hasApi = l->GetAndroidAPILevel(api);
+  const std::string n = name.GetBuffer() ? std::string(tq7PAString(tq7PWString(name.GetBuffer())).GetString()) : "-";
+  const std::string i = id.GetBuffer() ? std::string(tq7PAString(tq7PWString(id.GetBuffer())).GetString()) : "-";
+  return env->NewStringUTF((std::to_string(type) + " " + n + " " + i + " " + (hasApi ? std::to_string(api) : "none") +
+                            " " + std::to_string(l->GetEmailAccountsCount()))
+                               .c_str());
+}
+
 
 // The augmented-reality view's camera: a frame requested (its bytes, null
 // when none), its description, its release; the preview; the screen's

@@ -576,6 +576,7 @@ public final class BridgeTests {
     test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
     test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
+    test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }
