@@ -20,6 +20,9 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
+#include "IconsManager.h"
+#include "Icon/IconService.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
 #include "ScreenAdapter.h"
@@ -115,6 +118,8 @@ JNIEngine::~JNIEngine() {
   }
   delete m_uiListener;
   m_uiListener = nullptr;
+  delete m_iconsManager;
+  m_iconsManager = nullptr;
   if (CloudSync::Instance()) {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
@@ -345,6 +350,12 @@ int JNIEngine::InitDone() {
   if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
   if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
   if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+  // Icons for Java's views, from the engine's icon database.
+  if (!m_iconsManager) {
+    tq7Api::CServicesManager* services = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+    tq7Api::IIconDatabase* icons = services ? services->GetIconDatabase() : nullptr;
+    m_iconsManager = new IconsManager(this, icons ? static_cast<tq7Api::Icon::Service*>(icons) : nullptr);
+  }
   // What the engine asks of Java's UI.
   if (!m_uiListener) m_uiListener = new UITouchListener(this);
   // The camera of the augmented-reality view.

@@ -25,6 +25,7 @@ namespace TQ7 {
 
 class ByteBuffer;
 class CameraManager;
+class IconsManager;
 class PositionManager;
 class TtsPlayer;
 class UITouchListener;
@@ -181,6 +182,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // The engine's UI listener towards Java (null until start-up has
   // finished).
   UITouchListener* GetUIListener() const { return m_uiListener; }
+  // Engine icons drawn for Java (null until start-up has finished).
+  IconsManager* GetIconsManager() const { return m_iconsManager; }
   void SetStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
   bool IsStatusBarHidden() const { return m_statusBarHidden; }
   tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }
@@ -244,6 +247,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   TtsPlayer* m_ttsPlayer = nullptr;
   CameraManager* m_cameraManager = nullptr;
   UITouchListener* m_uiListener = nullptr;
+  IconsManager* m_iconsManager = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };
 

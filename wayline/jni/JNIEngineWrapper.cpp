@@ -12,6 +12,7 @@
 #include "Log.h"
 #include "AndroidCamera.h"
 #include "PositionManager.h"
+#include "IconsManager.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
 #include "TString.h"
@@ -358,6 +359,38 @@ void JNIEngineSetCanUseCameraImageBuffer(JNIEnv*, jclass) {
 void JNISendSocialNetworkConfirmation(JNIEnv*, jclass, jboolean confirmed, jint id, jstring, jstring, jstring) {
   JNIEngine* e = Engine();
   if (TQ7::UITouchListener* l = e ? e->GetUIListener() : nullptr) l->SendSocialNetworkConfirmation(confirmed != 0, id);
+}
+
+// ---------------------------------------------------------------------------
+// Icons
+
+TQ7::IconsManager* Icons() {
+  JNIEngine* e = Engine();
+  return e ? e->GetIconsManager() : nullptr;
+}
+
+// (Java gets a local reference of the manager's buffer.)
+jobject JNISetupDirectBuffer(JNIEnv* env, jclass, jint width, jint height) {
+  TQ7::IconsManager* m = Icons();
+  jobject buffer = m ? m->SetupDirectBuffer(width, height) : nullptr;
+  return buffer ? env->NewLocalRef(buffer) : nullptr;
+}
+jboolean JNIGetIcon(JNIEnv*, jclass, jint id, jint width, jint height) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetIcon(id, width, height) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIGetComposedIcon(JNIEnv*, jclass, jint dldType, jint dldValue, jint bdgType, jint bdgValue, jint width,
+                            jint height) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetLaneIcon(dldType, dldValue, bdgType, bdgValue, width, height) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIGetItemStatusIcon(JNIEnv*, jclass, jlong item, jint width, jint height) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetItemStatusIcon(item, width, height) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIGetCarPreviewIcon(JNIEnv*, jclass, jlong car) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetCarPreviewIcon(car) ? JNI_TRUE : JNI_FALSE;
 }
 
 #include "UnhookedNatives.inc"
