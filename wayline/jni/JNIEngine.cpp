@@ -101,11 +101,15 @@ JNIEngine::~JNIEngine() {
   delete m_positionManager;
   m_positionManager = nullptr;
   if (m_soundService) {
-    if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt())
+    if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt()) {
       if (prompt->GetTtsPlayer() == m_ttsPlayer) prompt->SetTtsPlayer(nullptr);
+      if (m_promptOutput && prompt->GetOutput() == m_promptOutput) prompt->SetOutput(nullptr);
+    }
     m_servicesManager->Release(m_soundService);
   }
   m_soundService = nullptr;
+  delete m_promptOutput;
+  m_promptOutput = nullptr;
   delete m_ttsPlayer;
   m_ttsPlayer = nullptr;
   if (m_cameraManager) {
@@ -350,6 +354,12 @@ int JNIEngine::InitDone() {
   if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
   if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
   if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+  // The voice prompts of guidance go to that service.
+  tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
+  if (m_soundService && prompt && !prompt->GetOutput()) {
+    if (!m_promptOutput) m_promptOutput = new PromptOutput(m_soundService);
+    prompt->SetOutput(m_promptOutput);
+  }
   // Icons for Java's views, from the engine's icon database.
   if (!m_iconsManager) {
     tq7Api::CServicesManager* services = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;

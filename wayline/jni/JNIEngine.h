@@ -27,6 +27,7 @@ class ByteBuffer;
 class CameraManager;
 class IconsManager;
 class PositionManager;
+class PromptOutput;
 class TtsPlayer;
 class UITouchListener;
 class TQ7CommonUIIScreen;
@@ -245,6 +246,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   CommonUIListenersMap m_listenersMap;
   PositionManager* m_positionManager = nullptr;
   TtsPlayer* m_ttsPlayer = nullptr;
+  PromptOutput* m_promptOutput = nullptr;
   CameraManager* m_cameraManager = nullptr;
   UITouchListener* m_uiListener = nullptr;
   IconsManager* m_iconsManager = nullptr;

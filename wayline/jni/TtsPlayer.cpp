@@ -272,4 +272,8 @@ int32 TtsPlayer::SetLanguage(const tq7Api::IISOCode& language, const tq7Api::IIS
   return 0;
 }
 
+int32 PromptOutput::Play(const tq7Api::ISound& sound) {
+  return m_service ? m_service->PlaySound(sound, this, nullptr) : TtsPlayer::kNotSupported;
+}
+
 }  // namespace TQ7

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Sound/Prompt.h"
 #include "Sound/SoundService.h"
 #include "Sound/SoundSources.h"
 
@@ -93,6 +94,21 @@ class TtsPlayer : public tq7Api::ISoundPlayer {
   wchar* m_buffer = nullptr;
   bool m_idle = true;
   uint32 m_capacity = 0;
+};
+
+// The engine's voice prompts played through the engine's sound service
+// (speech then reaches the speech player above).
+class PromptOutput : public tq7Api::Audio::IPromptOutput, public tq7Api::ISoundPlayingListener {
+ public:
+  explicit PromptOutput(tq7Api::ISoundPlayingService* service) : m_service(service) {}
+  int32 Play(const tq7Api::ISound& sound) override;
+  bool IsBusy() const override { return m_service && m_service->GetBusyCount() > 0; }
+  void NotifyComplete(int32 reason, const tq7Api::IString*) override { m_lastResult = reason; }
+  int32 GetLastResult() const { return m_lastResult; }
+
+ private:
+  tq7Api::ISoundPlayingService* m_service;
+  int32 m_lastResult = 0;
 };
 
 }  // namespace TQ7

@@ -387,6 +387,19 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, 
   prefs.volume = volume;
   return player->PlayList(tagged ? &list : nullptr, prefs, &g_speech[k & 1]);
 }
+// The engine's voice prompt with speech on speaks the text as guidance
+// does; then whether the prompt is idle (the audio state).
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_prompt(JNIEnv* env, jclass, jstring text) {
+  tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
+  if (!prompt) return -1;
+  if (text) {
+    prompt->SetTtsEnabled(true);
+    const std::u16string t = Utf16(env, text);
+    prompt->AddText(tq7PWString(t.c_str()), tq7PWString(t.c_str()));
+    if (!prompt->Play()) return -2;
+  }
+  return prompt->IsIdle() ? 1 : 0;
+}
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostSpeech_events(JNIEnv* env, jclass, jint k) {
   std::string out = g_speech[k & 1].events;
   g_speech[k & 1].events.clear();

@@ -10,6 +10,9 @@ public final class HostSpeech {
   /** The speech player plays tagged sources ("S[eng]text", "R[cat]CG-2") of the kinds; its answer. */
   public static native int play(int listener, String[] tagged, int[] kinds, int volume);
 
+  /** The engine's voice prompt speaks the text (null: nothing); then 1 when it is idle. */
+  public static native int prompt(String text);
+
   /** Listener k's calls since the last look: "start " and completion codes. */
   public static native String events(int listener);
 

@@ -19,6 +19,14 @@ final class SpeechTests {
     BridgeTests.equal("00100101 5", HostSpeech.state(), "the speech player, registered for speech");
     Native.clearCalls();
 
+    // Guidance's voice prompt: through the sound service to Java; busy until Java's end.
+    BridgeTests.equal(1, HostSpeech.prompt(null), "idle before any prompt");
+    BridgeTests.equal(0, HostSpeech.prompt("After 300 m, turn right"), "speaking");
+    BridgeTests.equal(List.of("JNICallback_TTS_OnPlayerSpeak(After 300 m, turn right. )"), spoken(), "the prompt spoken");
+    Native.JNITTSPlayerNotifyFinished();
+    BridgeTests.equal(1, HostSpeech.prompt(null), "idle after Java's end");
+    Native.clearCalls();
+
     // Through the engine's sound service.
     BridgeTests.equal(0, HostSpeech.say(0, "In 200 m turn left"), "the service speaks");
     BridgeTests.equal(List.of("JNICallback_TTS_OnPlayerSpeak(In 200 m turn left)"), spoken(), "spoken");
