@@ -20,7 +20,7 @@ public final class BridgeTests {
   private static int passed = 0;
   private static int failed = 0;
   private static String root;
-  private static String out;
+  static String out;
   static boolean demo = System.getProperty("wayline.demo") != null;
 
   interface Body {

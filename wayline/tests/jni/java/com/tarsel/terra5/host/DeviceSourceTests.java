@@ -174,6 +174,9 @@ final class DeviceSourceTests {
     long t = System.currentTimeMillis();
     double worst = 0;
     boolean hadFix = false;
+    int spokenCount = 0;
+    java.io.File spokenLog = new java.io.File(BridgeTests.out, "drive_spoken.txt");
+    StringBuilder spokenTexts = new StringBuilder();
     for (int i = 0; i <= steps; i += 10) {
       double f = (double) i / steps;
       double lat = LAT0 + f * (LAT1 - LAT0), lon = LON0 + f * (LON1 - LON0);
@@ -185,8 +188,25 @@ final class DeviceSourceTests {
       BridgeTests.equal(1.0, l[2], "engine fix at step " + i);
       worst = Math.max(worst, metres(lat, lon, l[0], l[1]));
       hadFix |= l[3] == 1.0;
+      // Every kilometre a spoken prompt: Java speaks it and reports its end a tick later.
+      if (i % 100 == 0) {
+        int left = (int) Math.round(length - i * 10.0);
+        Native.clearCalls();
+        BridgeTests.equal(0, HostSpeech.prompt("In " + left + " m, arrive at Encamp"), "prompt at step " + i);
+        List<String> said = BridgeTests.filter(BridgeTests.callNames(), "JNICallback_TTS_OnPlayerSpeak");
+        BridgeTests.equal(1, said.size(), "spoken at step " + i);
+        String line = "t+" + (i) + " s: " + said.get(0);
+        spokenTexts.append(line).append('\n');
+        if (BridgeTests.demo) System.out.println("java host spoke " + line);
+        Native.JNIEngineNotifyObservers();
+        Native.JNITTSPlayerNotifyFinished();
+        BridgeTests.equal(1, HostSpeech.prompt(null), "idle again at step " + i);
+        ++spokenCount;
+      }
       t += 10000;
     }
+    java.nio.file.Files.writeString(spokenLog.toPath(), spokenTexts.toString());
+    BridgeTests.check(spokenCount >= 3, "prompts along the drive: " + spokenCount);
     BridgeTests.check(worst < 10.0, "the engine's position follows within 10 m: " + worst);
     BridgeTests.check(hadFix, "navigation has a fix");
     if (BridgeTests.demo) System.out.println("java host drive: " + (steps / 10 + 1) + " fixes, worst " + worst + " m");
