@@ -2,6 +2,7 @@
 
 #include <ServicesManager.h>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
 #include "Log.h"
@@ -203,9 +204,13 @@ void ExternalCompassSource::SetAvailability(int32 availability) {
 PositionManager::PositionManager(JNIEngine* engine) : m_engine(engine) {
   m_positionSource = new ExternalPositionSource(engine);
   tq7Api::IServicesManager* manager = engine ? engine->GetServicesManager() : nullptr;
-  // The common UI's position service: the engine's own, over the engine's
-  // data root (its demonstration log still wins over Java's fixes).
-  if (manager) {
+  // The common UI's position service: the controller's when it has one,
+  // else the bridge's own over the engine's data root (its demonstration
+  // log still wins over Java's fixes).
+  if (CNavInstructionsRenderer::HasInstance())
+    m_positionService =
+        dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(CNavInstructionsRenderer::GetInstance()->GetPositionService());
+  if (!m_positionService && manager) {
     tq7PWString folder;
     tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootB, true);
     m_positionService = new tq7CommonUi::CTQ7CommonUiPositionService(manager, tq7PAString(folder).GetString(), nullptr);
@@ -220,7 +225,10 @@ PositionManager::PositionManager(JNIEngine* engine) : m_engine(engine) {
 
 PositionManager::~PositionManager() {
   // The position service lets go of the source before the source goes.
-  if (m_ownsPositionService) delete m_positionService;
+  if (m_ownsPositionService)
+    delete m_positionService;
+  else if (m_positionService)
+    m_positionService->InitPositionService(nullptr, 0);
   m_positionService = nullptr;
   delete m_positionSource;
   m_positionSource = nullptr;
