@@ -23,6 +23,7 @@
 #include "JNIEngine.h"
 #include "AndroidCamera.h"
 #include "CloudSync.h"
+#include "Icon/IconService.h"
 #include "Engine/Managers/AugReal.h"
 #include "ScreenAdapter.h"
 #include "PositionManager.h"
@@ -267,6 +268,20 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, j
                                .c_str());
 }
 
+
+// Icon id drawn by the engine's icon service into memory of its own
+// (32 bits a pixel); null when it draws nothing.
+JNIEXPORT jbyteArray JNICALL Java_com_tarsel_terra5_host_HostIcons_drawInEngine(JNIEnv* env, jclass, jint id, jint w,
+                                                                                jint h) {
+  tq7Api::CServicesManager* m = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  tq7Api::IIconDatabase* db = m ? m->GetIconDatabase() : nullptr;
+  if (!db || w <= 0 || h <= 0) return nullptr;
+  std::vector<uint8_t> bits(size_t(w) * size_t(h) * 4, 0);
+  if (static_cast<tq7Api::Icon::Service*>(db)->DrawIcon(uint32(id), bits.data(), w, h, 32, w * 4) != 0) return nullptr;
+  jbyteArray a = env->NewByteArray(jsize(bits.size()));
+  if (a) env->SetByteArrayRegion(a, 0, jsize(bits.size()), reinterpret_cast<const jbyte*>(bits.data()));
+  return a;
+}
 
 // The augmented-reality view's camera: a frame requested (its bytes, null
 // when none), its description, its release; the preview; the screen's
