@@ -302,8 +302,8 @@ fi
 
 # The engine started by a Java host (OpenJDK under -Xcheck:jni) through the
 # natives of libwayline.so over a written Andorra root: the start-up
-# callbacks Java received, and the first frame drawn into the host's
-# off-screen GL surface.
+# callbacks Java received, the first frame drawn into the host's
+# off-screen GL surface, the spoken prompts of a drive and the icons.
 jni="$build/wayline/tests/support/jni_tests"
 if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
   abs="$(cd "$build" && pwd)"
@@ -311,6 +311,14 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
   rm -rf "$java_root"
   "$apiimpl/wayline_apiimpl_make_root" "$java_root"
   touch "$java_root/phone/Data/Res/atm_128.stx" "$java_root/card/Data/Res/atm_128.stx"
+  # Twelve icons Java reads from the shared pixel area (a sheet of them is
+  # written beside the frames); the drive Java feeds prints each prompt as
+  # Java's speech engine received it.
+  if [ -x "$jni/wayline_jni_icon_db" ]; then
+    rm -f "$java_root/phone/Data/Res/Icon.db"
+    "$jni/wayline_jni_icon_db" "$java_root/phone/Data/Res/Icon.db" 48 &&
+      cp "$java_root/phone/Data/Res/Icon.db" "$java_root/card/Data/Res/Icon.db"
+  fi
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$java_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \

@@ -12,6 +12,19 @@
 #include "ByteBuffer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Log.h"
+#include "AndroidCamera.h"
+#include "CloudSync.h"
+#include "Engine/Managers/AugReal.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "PositionManager.h"
+#include "Sound/Prompt.h"
+#include "IconsManager.h"
+#include "Icon/IconService.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "TtsPlayer.h"
+#include "UITouchListener.h"
 #include "ScreenAdapter.h"
 
 namespace TQ7 {
@@ -84,6 +97,37 @@ JNIEngine::~JNIEngine() {
   // log goes with the services manager: the bridge log leaves engine mode
   // first, also when a second start replaces this engine.
   if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  // The Java-fed sources leave the engine's services before they go.
+  delete m_positionManager;
+  m_positionManager = nullptr;
+  if (m_soundService) {
+    if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt()) {
+      if (prompt->GetTtsPlayer() == m_ttsPlayer) prompt->SetTtsPlayer(nullptr);
+      if (m_promptOutput && prompt->GetOutput() == m_promptOutput) prompt->SetOutput(nullptr);
+    }
+    m_servicesManager->Release(m_soundService);
+  }
+  m_soundService = nullptr;
+  delete m_promptOutput;
+  m_promptOutput = nullptr;
+  delete m_ttsPlayer;
+  m_ttsPlayer = nullptr;
+  if (m_cameraManager) {
+    if (CStaticData::Exists())
+      if (CSceneMgr* scene = CStaticData::GetSceneMgr())
+        if (CAugReal* ar = scene->GetAugReal())
+          if (ar->GetCamera() == m_cameraManager->GetCamera()) ar->SetCamera(nullptr);
+    delete m_cameraManager;
+    m_cameraManager = nullptr;
+  }
+  delete m_uiListener;
+  m_uiListener = nullptr;
+  delete m_iconsManager;
+  m_iconsManager = nullptr;
+  if (CloudSync::Instance()) {
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
+    CloudSync::Release();
+  }
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
   tq7Api::IServicesManager::ReleaseServicesManager();
@@ -235,27 +279,56 @@ void JNIEngine::InitListener::OnResourcesDownloadFinished(int result) {
 
 void JNIEngine::InitListener::OnInitFinished(int result) { m_engine->OnInitFinished(result); }
 
+bool& CommonUIListenersMap::FailGrowth() {
+  static bool fail = false;
+  return fail;
+}
+
+CommonUIListenersMap::CommonUIListenersMap() { Resize(kInitialCapacity); }
+
+CommonUIListenersMap::~CommonUIListenersMap() {
+  for (int i = 0; i < m_count; ++i) delete m_entries[i];
+  free(m_entries);
+}
+
+bool CommonUIListenersMap::Resize(int capacity) {
+  if (FailGrowth() && capacity > m_capacity) return false;
+  void* grown = realloc(m_entries, size_t(capacity) * sizeof(Entry*));
+  if (!grown) return false;
+  m_entries = static_cast<Entry**>(grown);
+  m_capacity = capacity;
+  return true;
+}
+
 int CommonUIListenersMap::addListener(tq7Api::ITQ7CommonUiConfirmationListener* listener) {
   const int id = m_nextId++;
-  try {
-    m_entries.push_back(Entry{id, listener});
-  } catch (const std::bad_alloc&) {
+  Entry* entry = new (std::nothrow) Entry{id, listener};
+  if (!entry || (m_count + 1 > m_capacity && !Resize(m_capacity > 0 ? m_capacity * 2 : kInitialCapacity))) {
+    delete entry;
+    JNI_LOG(kLogInfo, "CommonUIListenersMap::addListener(%d)", id);
+    // Never to be answered through Java: the listener hears "no" now.
+    if (listener) listener->OnConfirmation(0);
+    return id;
   }
+  m_entries[m_count++] = entry;
   JNI_LOG(kLogInfo, "CommonUIListenersMap::addListener(%d)", id);
   return id;
 }
 
 void CommonUIListenersMap::onConfirmation(int id, int answer) {
-  for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-    if (it->id != id) continue;
-    tq7Api::ITQ7CommonUiConfirmationListener* listener = it->listener;
-    m_entries.erase(it);
-    if (m_entries.empty()) m_entries.shrink_to_fit();
-    if (listener) listener->OnConfirmation(answer);
-    JNI_LOG(kLogInfo, "CommonUIListenersMap::onConfirmation(%d, %d) - Sent ui confirmation response.", id, answer);
+  int index = 0;
+  while (index < m_count && m_entries[index]->id != id) ++index;
+  if (index == m_count) {
+    JNI_LOG(kLogError, "CommonUIListenersMap::onConfirmation(%d, %d) - ERROR! CUI listener not found! ", id, answer);
     return;
   }
-  JNI_LOG(kLogError, "CommonUIListenersMap::onConfirmation(%d, %d) - ERROR! CUI listener not found! ", id, answer);
+  Entry* entry = m_entries[index];
+  for (int i = index + 1; i < m_count; ++i) m_entries[i - 1] = m_entries[i];
+  --m_count;
+  if (m_count == 0) Resize(kInitialCapacity);
+  if (entry->listener) entry->listener->OnConfirmation(answer);
+  JNI_LOG(kLogInfo, "CommonUIListenersMap::onConfirmation(%d, %d) - Sent ui confirmation response.", id, answer);
+  delete entry;
 }
 
 int JNIEngine::InitDone() {
@@ -276,6 +349,33 @@ int JNIEngine::InitDone() {
     // warning alone.)
     JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined content server.");
   }
+  if (!m_positionManager) m_positionManager = new PositionManager(this);
+  // Speech goes to Java.
+  if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
+  if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
+  if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+  // The voice prompts of guidance go to that service.
+  tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
+  if (m_soundService && prompt && !prompt->GetOutput()) {
+    if (!m_promptOutput) m_promptOutput = new PromptOutput(m_soundService);
+    prompt->SetOutput(m_promptOutput);
+  }
+  // Icons for Java's views, from the engine's icon database.
+  if (!m_iconsManager) {
+    tq7Api::CServicesManager* services = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+    tq7Api::IIconDatabase* icons = services ? services->GetIconDatabase() : nullptr;
+    m_iconsManager = new IconsManager(this, icons ? static_cast<tq7Api::Icon::Service*>(icons) : nullptr);
+  }
+  // What the engine asks of Java's UI.
+  if (!m_uiListener) m_uiListener = new UITouchListener(this);
+  // The camera of the augmented-reality view.
+  if (!m_cameraManager) m_cameraManager = new CameraManager(this);
+  if (CStaticData::Exists())
+    if (CSceneMgr* scene = CStaticData::GetSceneMgr())
+      if (CAugReal* ar = scene->GetAugReal()) ar->SetCamera(m_cameraManager->GetCamera());
+  // Cloud storage through Java, for the controller's backups.
+  CloudSync* cloud = CloudSync::Create(m_env, m_class);
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
   AttachScreen();
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;

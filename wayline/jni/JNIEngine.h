@@ -18,27 +18,55 @@
 
 namespace tq7Api {
 class IServicesManager;
+class ISoundPlayingService;
 }
 
 namespace TQ7 {
 
 class ByteBuffer;
+class CameraManager;
+class IconsManager;
+class PositionManager;
+class PromptOutput;
+class TtsPlayer;
+class UITouchListener;
 class TQ7CommonUIIScreen;
 
 // The confirmation listeners of questions put to the user through Java,
 // under ids that Java gives back with the answer (JNIConfirmCommonUIOperation).
+// Ids count from 0 and are never reused; the storage starts at 5 entries,
+// doubles when full and goes back to 5 once every question is answered.
 class CommonUIListenersMap {
  public:
+  enum { kInitialCapacity = 5 };
+  CommonUIListenersMap();
+  ~CommonUIListenersMap();
+  CommonUIListenersMap(const CommonUIListenersMap&) = delete;
+  CommonUIListenersMap& operator=(const CommonUIListenersMap&) = delete;
+
+  // The id Java returns with the answer. When the storage cannot grow the
+  // listener is answered 0 at once (its question could never be answered).
   int addListener(tq7Api::ITQ7CommonUiConfirmationListener* listener);
   void onConfirmation(int id, int answer);
-  int Count() const { return int(m_entries.size()); }
+  int Count() const { return m_count; }
+  int Capacity() const { return m_capacity; }
+  // The id of the entry at index (-1 out of range), in the order of the
+  // questions.
+  int IdAt(int index) const { return index >= 0 && index < m_count ? m_entries[index]->id : -1; }
+
+  // For tests: the storage refuses to grow.
+  static bool& FailGrowth();
 
  private:
   struct Entry {
     int id;
     tq7Api::ITQ7CommonUiConfirmationListener* listener;
   };
-  std::vector<Entry> m_entries;
+  bool Resize(int capacity);
+
+  Entry** m_entries = nullptr;
+  int m_count = 0;
+  int m_capacity = 0;
   int m_nextId = 0;
 };
 
@@ -144,6 +172,22 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   void OnMapServiceEvent1(tq7Api::IMapService*) override { OnMapContentUpdated(); }
 
   CommonUIListenersMap& GetListenersMap() { return m_listenersMap; }
+  // The Java-fed position and compass sources (null until start-up has
+  // finished).
+  PositionManager* GetPositionManager() const { return m_positionManager; }
+  // The speech player (registered for speech in the engine's sound service)
+  // and that service; null until start-up has finished.
+  TtsPlayer* GetTtsPlayer() const { return m_ttsPlayer; }
+  // The camera Java owns (null until start-up has finished).
+  CameraManager* GetCameraManager() const { return m_cameraManager; }
+  // The engine's UI listener towards Java (null until start-up has
+  // finished).
+  UITouchListener* GetUIListener() const { return m_uiListener; }
+  // Engine icons drawn for Java (null until start-up has finished).
+  IconsManager* GetIconsManager() const { return m_iconsManager; }
+  void SetStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+  bool IsStatusBarHidden() const { return m_statusBarHidden; }
+  tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }
   // Answers a question Java was asked (JNIConfirmCommonUIOperation).
   void ConfirmCommonUIOperation(int id, int answer);
 
@@ -200,6 +244,13 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   InitListener* m_initListener = nullptr;
   bool m_initializerDone = false;
   CommonUIListenersMap m_listenersMap;
+  PositionManager* m_positionManager = nullptr;
+  TtsPlayer* m_ttsPlayer = nullptr;
+  PromptOutput* m_promptOutput = nullptr;
+  CameraManager* m_cameraManager = nullptr;
+  UITouchListener* m_uiListener = nullptr;
+  IconsManager* m_iconsManager = nullptr;
+  tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };
 
 }  // namespace TQ7

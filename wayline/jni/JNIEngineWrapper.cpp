@@ -8,7 +8,13 @@
 #include "ByteBuffer.h"
 #include "JNIEngine.h"
 #include "JNIEngineWrapper.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Log.h"
+#include "AndroidCamera.h"
+#include "PositionManager.h"
+#include "IconsManager.h"
+#include "TtsPlayer.h"
+#include "UITouchListener.h"
 #include "TString.h"
 
 using TQ7::JNIEngine;
@@ -77,6 +83,7 @@ int RegisterNatives(JNIEnv* env, const char* className, const JNINativeMethod* m
 namespace {
 
 JNIEngine* Engine() { return JNIEngine::Instance(); }
+void ClearSatelliteSlots();
 
 // The strings of a start, absent where Java passed null.
 struct StartText {
@@ -93,6 +100,7 @@ void JNIInitializePlatform(JNIEnv* env, jclass cls, jint appVariant, jint glPara
                            jstring card, jstring t10, jstring t11, jstring t12, jstring t13, jstring proxy,
                            jstring content) {
   TQ7::g_env = env;
+  ClearSatelliteSlots();
   const StartText sImei(env, imei), sPhone(env, phone), sCard(env, card), s10(env, t10), s11(env, t11),
       s12(env, t12), s13(env, t13), sProxy(env, proxy), sContent(env, content);
   // A string copy that threw leaves its exception for Java: nothing else
@@ -206,6 +214,184 @@ jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
 }
 
 jint JNIEngineShowSearchResultOnMap(JNIEnv*, jclass, jbyteArray, jint) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Positions, satellites and compass
+
+TQ7::PositionManager* Positions() {
+  JNIEngine* e = Engine();
+  return e ? e->GetPositionManager() : nullptr;
+}
+TQ7::ExternalPositionSource* PositionSource() {
+  TQ7::PositionManager* m = Positions();
+  return m ? m->GetPositionSource() : nullptr;
+}
+
+// The satellite ids of the current series in stable slots.
+struct SatelliteSlot {
+  jint id;
+  bool inUse;
+};
+SatelliteSlot g_satellites[TQ7::ExternalPosition::kSatellites];
+
+void ClearSatelliteSlots() {
+  for (SatelliteSlot& s : g_satellites) s = SatelliteSlot{0, false};
+}
+
+// Java's double as an int32: toward zero, out of range clamped, NaN 0.
+int32 ToInt32(jdouble v) {
+  if (v != v) return 0;
+  if (v >= 2147483647.0) return 2147483647;
+  if (v <= -2147483648.0) return -2147483647 - 1;
+  return int32(v);
+}
+
+void JNIInitializeGps(JNIEnv*, jclass) { ClearSatelliteSlots(); }
+
+void JNIGpsAvailabilityUpdated(JNIEnv*, jclass) {
+  if (TQ7::ExternalPositionSource* s = PositionSource()) s->NotifyAvailabilityChanged();
+}
+
+void JNISetGpsPosition(JNIEnv*, jclass, jlong time1, jlong time2, jdouble latitude, jdouble longitude,
+                       jboolean altitudeFlag, jdouble altitude, jboolean accuracyFlag, jdouble accuracy,
+                       jboolean flagA, jdouble valueA, jboolean flagB, jdouble valueB, jint method) {
+  if (TQ7::ExternalPositionSource* s = PositionSource())
+    s->SetGpsPosition(time1, time2, latitude, longitude, altitudeFlag != 0, altitude, accuracyFlag != 0, accuracy,
+                      flagA != 0, valueA, flagB != 0, valueB, method);
+}
+
+void JNIStartGpsSatellite(JNIEnv*, jclass) { ClearSatelliteSlots(); }
+
+void JNISetGpsSatellite(JNIEnv*, jclass, jint id, jdouble a, jdouble b, jdouble c, jboolean used) {
+  int slot = -1;
+  for (int i = 0; i < TQ7::ExternalPosition::kSatellites; ++i)
+    if (!g_satellites[i].inUse || g_satellites[i].id == id) {
+      slot = i;
+      break;
+    }
+  if (slot < 0) return;
+  if (TQ7::ExternalPositionSource* s = PositionSource()) {
+    tq7Api::ISatelliteInfo* element = s->CurrentPosition().Satellites().GetAt(slot);
+    if (element)
+      element->Assign(TQ7::ExternalSatelliteInfo(used != 0, ToInt32(a), ToInt32(b), slot, ToInt32(c)));
+    else
+      JNI_LOG(kLogInfo, "Native.JNISetGpsSatellite(): element with id = %d is NULL!", slot);
+  }
+  g_satellites[slot] = SatelliteSlot{id, true};
+}
+
+void JNISetGpsStatus(JNIEnv*, jclass, jint status) {
+  if (TQ7::ExternalPositionSource* s = PositionSource()) s->SetGpsStatus(status);
+}
+
+void JNISetLastKnownLocation(JNIEnv*, jclass, jdouble latitude, jdouble longitude, jdouble accuracy, jlong time,
+                             jint state) {
+  TQ7::PositionManager* m = Positions();
+  if (tq7CommonUi::CTQ7CommonUiPositionService* service = m ? m->GetPositionService() : nullptr)
+    service->SetLastKnownLocation(latitude, longitude, 0.0, accuracy, time, state);
+}
+
+// (The last known position is saved through the host's UI listener, which
+// the bridge does not hand to the engine yet.)
+void JNISaveLastKnownPosition(JNIEnv*, jclass) {}
+
+void JNISetCompassData(JNIEnv*, jclass, jdouble a, jdouble b, jdouble c) {
+  TQ7::PositionManager* m = Positions();
+  TQ7::ExternalCompassSource* s = m ? m->GetCompassSource() : nullptr;
+  if (!s) return;
+  const double record[4] = {a, 22.5, b, c};
+  s->SendReading(record);
+  s->SetAvailability(TQ7::ExternalCompassSource::kAvailable);
+}
+
+void JNISetCompassDataUnavailable(JNIEnv*, jclass) {
+  TQ7::PositionManager* m = Positions();
+  TQ7::ExternalCompassSource* s = m ? m->GetCompassSource() : nullptr;
+  if (!s) return;
+  const double record[4] = {0.0, 32768.0, 32768.0, 32768.0};
+  s->SendReading(record);
+  s->SetAvailability(TQ7::ExternalCompassSource::kUnavailable);
+}
+
+// ---------------------------------------------------------------------------
+// Speech
+
+void JNITTSPlayerNotifyFinished(JNIEnv*, jclass) {
+  JNIEngine* e = Engine();
+  if (TQ7::TtsPlayer* p = e ? e->GetTtsPlayer() : nullptr) p->NotifyFinished();
+}
+
+void JNITTSPlayerNotifyCancel(JNIEnv*, jclass) {
+  JNIEngine* e = Engine();
+  if (TQ7::TtsPlayer* p = e ? e->GetTtsPlayer() : nullptr) p->NotifyCancel();
+}
+
+// ---------------------------------------------------------------------------
+// Camera
+
+TQ7::CameraManager* Cameras() {
+  JNIEngine* e = Engine();
+  return e ? e->GetCameraManager() : nullptr;
+}
+
+void JNIReleaseCamSurface(JNIEnv*, jclass) {
+  if (TQ7::CameraManager* m = Cameras()) m->ReleaseCameraSurface();
+}
+
+void JNISetCameraProperties(JNIEnv*, jclass, jint width, jint height, jint rotation, jboolean flag, jobject buffer,
+                            jfloat v1, jfloat v2, jfloat v3, jfloat v4) {
+  TQ7::CameraManager* m = Cameras();
+  if (!m) {
+    if (Engine()) JNI_LOG(kLogError, "CameraManager::SetCameraProperties(): camera is NULL!");
+    return;
+  }
+  m->SetCameraProperties(width, height, rotation, flag != 0, buffer, v1, v2, v3, v4);
+}
+
+void JNIEngineSetCameraPreviewRotation(JNIEnv*, jclass, jint rotation) {
+  if (TQ7::CameraManager* m = Cameras()) m->SetCameraPreviewRotation(rotation);
+}
+
+void JNIEngineSetCanUseCameraImageBuffer(JNIEnv*, jclass) {
+  if (TQ7::CameraManager* m = Cameras()) m->SetImageReady();
+}
+
+void JNISendSocialNetworkConfirmation(JNIEnv*, jclass, jboolean confirmed, jint id, jstring, jstring, jstring) {
+  JNIEngine* e = Engine();
+  if (TQ7::UITouchListener* l = e ? e->GetUIListener() : nullptr) l->SendSocialNetworkConfirmation(confirmed != 0, id);
+}
+
+// ---------------------------------------------------------------------------
+// Icons
+
+TQ7::IconsManager* Icons() {
+  JNIEngine* e = Engine();
+  return e ? e->GetIconsManager() : nullptr;
+}
+
+// (Java gets a local reference of the manager's buffer.)
+jobject JNISetupDirectBuffer(JNIEnv* env, jclass, jint width, jint height) {
+  TQ7::IconsManager* m = Icons();
+  jobject buffer = m ? m->SetupDirectBuffer(width, height) : nullptr;
+  return buffer ? env->NewLocalRef(buffer) : nullptr;
+}
+jboolean JNIGetIcon(JNIEnv*, jclass, jint id, jint width, jint height) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetIcon(id, width, height) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIGetComposedIcon(JNIEnv*, jclass, jint dldType, jint dldValue, jint bdgType, jint bdgValue, jint width,
+                            jint height) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetLaneIcon(dldType, dldValue, bdgType, bdgValue, width, height) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIGetItemStatusIcon(JNIEnv*, jclass, jlong item, jint width, jint height) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetItemStatusIcon(item, width, height) ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIGetCarPreviewIcon(JNIEnv*, jclass, jlong car) {
+  TQ7::IconsManager* m = Icons();
+  return m && m->GetCarPreviewIcon(car) ? JNI_TRUE : JNI_FALSE;
+}
 
 #include "UnhookedNatives.inc"
 

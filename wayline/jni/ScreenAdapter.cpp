@@ -1,5 +1,7 @@
 #include "ScreenAdapter.h"
 
+#include "AndroidCamera.h"
+
 #include "JNIEngine.h"
 #include "Log.h"
 
@@ -56,6 +58,27 @@ void TQ7CommonUIIScreen::SetPopoverGridViewVisible(bool visible) {
   if (!m_listener) return;
   JNI_LOG(kLogInfo, "TQ7CommonUIIScreen::NotifyPopoverGridViewVisibilityChanged()");
   m_listener->OnPopoverGridViewVisibilityChanged();
+}
+
+AndroidCamera* CameraOf(JNIEngine* engine) {
+  CameraManager* m = engine ? engine->GetCameraManager() : nullptr;
+  return m ? m->GetCamera() : nullptr;
+}
+
+tq7Api::ICamera* TQ7CommonUIIScreen::GetCamera() { return CameraOf(m_engine); }
+
+void TQ7CommonUIIScreen::StartCamera(tq7Api::IProgressListener* listener) {
+  m_cameraListener = listener;
+  if (AndroidCamera* c = CameraOf(m_engine)) c->Start();
+}
+
+void TQ7CommonUIIScreen::StopCamera() {
+  if (AndroidCamera* c = CameraOf(m_engine)) c->Stop();
+}
+
+void TQ7CommonUIIScreen::RestartCamera(tq7Api::IProgressListener* listener) {
+  m_cameraListener = listener;
+  if (AndroidCamera* c = CameraOf(m_engine)) c->RestartCamera();
 }
 
 }  // namespace TQ7

@@ -14,13 +14,14 @@ class TQ7CommonUIIScreen : public tq7Api::IScreen {
 
   int32 GetOrientation() override { return m_orientation; }
   void GetSize(int32* width, int32* height) override;
-  tq7Api::ICamera* GetCamera() override { return nullptr; }  // (no camera manager yet)
+  // Java's camera (null before start-up has finished).
+  tq7Api::ICamera* GetCamera() override;
   bool IsStarted() override { return m_active; }
   bool IsBackgroundViewVisible() override { return m_backgroundVisible; }
   bool IsPopoverGridViewVisible() override { return m_popoverVisible; }
-  void StartCamera(tq7Api::IProgressListener* listener) override { m_cameraListener = listener; }
-  void StopCamera() override {}
-  void RestartCamera(tq7Api::IProgressListener* listener) override { m_cameraListener = listener; }
+  void StartCamera(tq7Api::IProgressListener* listener) override;
+  void StopCamera() override;
+  void RestartCamera(tq7Api::IProgressListener* listener) override;
   // A context asking Java, bound to the area (null without engine).
   tq7Api::IScreenGLContext* CreateGLContext(const tq7Api::TScreenRect& rect) override;
   void ReleaseGLContext(tq7Api::IScreenGLContext* context) override;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Engine/Standins/CameraSource.h"
+#include <CameraApi.h>
 #include "Platform/Imaging/Vector.h"
 
 namespace augreal_test {

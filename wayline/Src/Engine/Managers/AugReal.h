@@ -8,7 +8,7 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Managers/AugRealGeometry.h"
 #include "Engine/Managers/VanishingPointAnalysis.h"
-#include "Engine/Standins/CameraSource.h"
+#include <CameraApi.h>
 #include "Engine/Standins/Standins.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"

@@ -4,7 +4,7 @@
 // angles that puts the map's vanishing point on the road's, and the glide of
 // the shown point towards each new detection.
 #pragma once
-#include "Engine/Standins/CameraSource.h"
+#include <CameraApi.h>
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 

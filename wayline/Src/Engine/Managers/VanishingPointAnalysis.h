@@ -4,7 +4,7 @@
 // analysis never runs faster than the map is drawn.
 #pragma once
 #include "Engine/Managers/vanishingptapi.h"
-#include "Engine/Standins/CameraSource.h"
+#include <CameraApi.h>
 #include "Engine/Standins/Standins.h"
 #include "Platform/Thread.h"
 #include "Platform/ThreadSync.h"

@@ -7,7 +7,7 @@
 #include "OpenGLContext.h"
 #include <ServicesManager.h>
 #include "Engine/Standins/CommonUi.h"
-#include "Engine/Standins/CameraSource.h"
+#include <CameraApi.h>
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Internet/ProgressListener.h"

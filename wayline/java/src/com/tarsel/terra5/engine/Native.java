@@ -52,6 +52,7 @@ public final class Native {
   public static synchronized void clearAnswers() {
     answers.clear();
     actions.clear();
+    values.clear();
   }
 
   private static boolean record(String method, Object... args) {
@@ -272,5 +273,288 @@ public final class Native {
 
   public static boolean EglDoneCurrent() {
     return record("EglDoneCurrent");
+  }
+
+  // The device's sensors.
+  public static boolean JNICallback_EnableGpsService() {
+    return record("JNICallback_EnableGpsService");
+  }
+
+  public static void JNICallback_DisableGpsService() {
+    record("JNICallback_DisableGpsService");
+  }
+
+  public static boolean JNICallback_IsPositionSourceAvailable() {
+    return record("JNICallback_IsPositionSourceAvailable");
+  }
+
+  public static void JNICallback_SetCompassSensorEnabled(boolean a0) {
+    record("JNICallback_SetCompassSensorEnabled", a0);
+  }
+
+  // Speech. The locales Java's speech engine reports (null: none).
+  public static java.util.Locale selectedLocale, currentLocale;
+  public static java.util.Locale[] supportedLocales;
+
+  public static void JNICallback_TTS_OnPlayerSpeak(String a0) {
+    record("JNICallback_TTS_OnPlayerSpeak", a0);
+  }
+
+  public static void JNICallback_TTS_OnPlayerCancel() {
+    record("JNICallback_TTS_OnPlayerCancel");
+  }
+
+  public static boolean JNICallback_TTS_IsLanguageSupportedByVoice(String a0, String a1) {
+    return record("JNICallback_TTS_IsLanguageSupportedByVoice", a0, a1);
+  }
+
+  public static boolean JNICallback_TTS_IsPhonemeSupported() {
+    return record("JNICallback_TTS_IsPhonemeSupported");
+  }
+
+  public static boolean JNICallback_TTS_IsSpeaking() {
+    return record("JNICallback_TTS_IsSpeaking");
+  }
+
+  public static java.util.Locale JNICallback_TTS_GetSelectedEngineLanguage() {
+    record("JNICallback_TTS_GetSelectedEngineLanguage");
+    return selectedLocale;
+  }
+
+  public static java.util.Locale[] JNICallback_TTS_GetSupportedLanguages() {
+    record("JNICallback_TTS_GetSupportedLanguages");
+    return supportedLocales;
+  }
+
+  public static void JNICallback_TTS_SetLanguage(String a0, String a1) {
+    record("JNICallback_TTS_SetLanguage", a0, a1);
+  }
+
+  public static java.util.Locale JNICallback_TTS_GetLanguage() {
+    record("JNICallback_TTS_GetLanguage");
+    return currentLocale;
+  }
+
+  // The cloud storage's account.
+  public static void requestCloudSyncAuthorization() {
+    record("requestCloudSyncAuthorization");
+  }
+
+  public static void requestCloudSyncDisconnect() {
+    record("requestCloudSyncDisconnect");
+  }
+
+  // The camera. The buffer the engine handed over last (null: none).
+  public static Object sharedBuffer;
+
+  public static void onGetImageBuffer() {
+    record("onGetImageBuffer");
+  }
+
+  public static boolean onStartCamera() {
+    return record("onStartCamera");
+  }
+
+  public static void onStopCamera() {
+    record("onStopCamera");
+  }
+
+  public static void onRestartCamera() {
+    record("onRestartCamera");
+  }
+
+  public static void setSharedBuffer(Object a0) {
+    sharedBuffer = a0;
+    record("setSharedBuffer", a0 == null ? "null" : "buffer");
+  }
+
+  public static void enableCameraPreview(boolean a0) {
+    record("enableCameraPreview", a0);
+  }
+
+  // The UI the engine asks. Answers of the callbacks that return values
+  // (reset with clearAnswers).
+  public static final Map<String, Object> values = new HashMap<>();
+  /** The calendar the last GetFormattedDateTime received. */
+  public static java.util.Calendar lastCalendar;
+
+  private static Object value(String method, Object fallback) {
+    synchronized (Native.class) {
+      return values.containsKey(method) ? values.get(method) : fallback;
+    }
+  }
+
+  public static void DisplayMessage(int a0, String a1) {
+    record("DisplayMessage", a0, a1);
+  }
+
+  public static void OnNetworkConnectionNeeded(int a0) {
+    record("OnNetworkConnectionNeeded", a0);
+  }
+
+  public static void OnYesNoConfirmation(int a0, String a1) {
+    record("OnYesNoConfirmation", a0, a1);
+  }
+
+  public static void OnSwitchBacklight(boolean a0) {
+    record("OnSwitchBacklight", a0);
+  }
+
+  public static void onAutomaticColorsNotification(boolean a0) {
+    record("onAutomaticColorsNotification", a0);
+  }
+
+  public static int GetEmailAccountsCount() {
+    record("GetEmailAccountsCount");
+    return (Integer) value("GetEmailAccountsCount", 0);
+  }
+
+  public static String GetEmailAccount(int a0) {
+    record("GetEmailAccount", a0);
+    return (String) value("GetEmailAccount", null);
+  }
+
+  public static void OnSetFullScreenMode(boolean a0) {
+    record("OnSetFullScreenMode", a0);
+  }
+
+  public static void OnShopConnectionStatusChanged(boolean a0) {
+    record("OnShopConnectionStatusChanged", a0);
+  }
+
+  public static String GetCurrentUserAccountName() {
+    record("GetCurrentUserAccountName");
+    return (String) value("GetCurrentUserAccountName", null);
+  }
+
+  public static String GetCurrentUserAccountId() {
+    record("GetCurrentUserAccountId");
+    return (String) value("GetCurrentUserAccountId", null);
+  }
+
+  public static int GetCurrentUserAccountType() {
+    record("GetCurrentUserAccountType");
+    return (Integer) value("GetCurrentUserAccountType", 0);
+  }
+
+  public static String GetUserAccountName(int a0) {
+    record("GetUserAccountName", a0);
+    return (String) value("GetUserAccountName", null);
+  }
+
+  public static String GetUserAccountId(int a0) {
+    record("GetUserAccountId", a0);
+    return (String) value("GetUserAccountId", null);
+  }
+
+  public static void SetCurrentUserAccount(int a0, String a1, String a2) {
+    record("SetCurrentUserAccount", a0, a1, a2);
+  }
+
+  public static String GetLastKnownPosition() {
+    record("GetLastKnownPosition");
+    return (String) value("GetLastKnownPosition", null);
+  }
+
+  public static void SetLastKnownPosition(String a0) {
+    record("SetLastKnownPosition", a0);
+  }
+
+  public static void RegisterBatteryStateListener(int a0) {
+    record("RegisterBatteryStateListener", a0);
+  }
+
+  public static void UnregisterBatteryStateListener() {
+    record("UnregisterBatteryStateListener");
+  }
+
+  public static int[] GetScreenBrightnessStatus() {
+    record("GetScreenBrightnessStatus");
+    return (int[]) value("GetScreenBrightnessStatus", null);
+  }
+
+  public static void SetScreenBrightness(int a0, float a1) {
+    record("SetScreenBrightness", a0, a1);
+  }
+
+  public static boolean Use24HoursFormat() {
+    return record("Use24HoursFormat");
+  }
+
+  public static void ShareThisApp(String a0, String a1) {
+    record("ShareThisApp", a0, a1);
+  }
+
+  public static void RateThisApp() {
+    record("RateThisApp");
+  }
+
+  public static void SetScreenState(boolean a0) {
+    record("SetScreenState", a0);
+  }
+
+  public static void ExitApplication() {
+    record("ExitApplication");
+  }
+
+  public static void SetMagneticFieldDetectionState(boolean a0) {
+    record("SetMagneticFieldDetectionState", a0);
+  }
+
+  public static boolean IsPositioningEnabled() {
+    return record("IsPositioningEnabled");
+  }
+
+  public static boolean IsGPSPositioningEnabled() {
+    return record("IsGPSPositioningEnabled");
+  }
+
+  public static boolean IsNetworkPositioningEnabled() {
+    return record("IsNetworkPositioningEnabled");
+  }
+
+  public static void OpenSystemLocationService() {
+    record("OpenSystemLocationService");
+  }
+
+  public static void OnUnmute() {
+    record("OnUnmute");
+  }
+
+  public static String GetCurrentTouchEvent() {
+    record("GetCurrentTouchEvent");
+    return (String) value("GetCurrentTouchEvent", null);
+  }
+
+  public static String GetFormattedDateTime(java.util.Calendar a0, int a1, int a2) {
+    lastCalendar = a0;
+    record("GetFormattedDateTime", a1, a2);
+    return (String) value("GetFormattedDateTime", null);
+  }
+
+  public static String GetOldLandmarksPath(boolean a0) {
+    record("GetOldLandmarksPath", a0);
+    return (String) value("GetOldLandmarksPath", null);
+  }
+
+  public static boolean IsFeatureSupported(int a0) {
+    return record("IsFeatureSupported", a0);
+  }
+
+  public static int GetAndroidAPILevel() {
+    record("GetAndroidAPILevel");
+    return (Integer) value("GetAndroidAPILevel", 0);
+  }
+
+  public static void RequestSocialNetworkConfirmation(int a0, boolean a1) {
+    record("RequestSocialNetworkConfirmation", a0, a1);
+  }
+
+  public static void PostSocialNetworkMessage(int a0, String a1) {
+    record("PostSocialNetworkMessage", a0, a1);
+  }
+
+  public static boolean IsInMapView() {
+    return record("IsInMapView");
   }
 }

@@ -20,8 +20,8 @@ public final class BridgeTests {
   private static int passed = 0;
   private static int failed = 0;
   private static String root;
-  private static String out;
-  private static boolean demo = System.getProperty("wayline.demo") != null;
+  static String out;
+  static boolean demo = System.getProperty("wayline.demo") != null;
 
   interface Body {
     void run() throws Exception;
@@ -567,6 +567,17 @@ public final class BridgeTests {
     test("GL contexts ask Java every time", BridgeTests::glContextsAskJavaEveryTime);
     test("calls into Java from another thread are dropped", BridgeTests::callsIntoJavaFromAnotherThreadAreDropped);
     test("ticks draw the map into Java's surface", BridgeTests::ticksDrawTheMapIntoJavasSurface);
+    test("positions from Java reach the position service", DeviceSourceTests::positionsReachThePositionService);
+    test("satellites keep stable slots", DeviceSourceTests::satellitesKeepStableSlots);
+    test("compass readings reach the compass service", DeviceSourceTests::compassReadingsReachTheCompassService);
+    test("a drive from Java is followed by the engine", DeviceSourceTests::aDriveFromJavaIsFollowedByTheEngine);
+    test("prompts are joined, marked and spoken by Java", SpeechTests::promptsAreJoinedMarkedAndSpokenByJava);
+    test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
+    test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
+    test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
+    test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
+    test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
+    test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }

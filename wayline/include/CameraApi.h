@@ -1,8 +1,7 @@
-// Stand-in of the camera source that the Java bridge lends the
-// augmented-reality view: frames with their description, the crop shown and
-// the preview switch. The Java bridge replaces this file with its own header.
+// The camera the host lends the augmented-reality view: frames with their
+// description, the crop shown and the preview switch.
 #pragma once
-#include "Platform/TQ7Types.h"
+#include <stdint.h>
 
 namespace tq7Api {
 
@@ -10,9 +9,9 @@ namespace tq7Api {
 // with each frame (an in-process record): rotation in degrees (0, 90, 180 or
 // 270: how the frame is turned relative to the screen), view angles in degrees.
 struct TCameraFrameInfo {
-  uint16 width = 0;
-  uint16 height = 0;
-  int32 rotation = 0;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  int32_t rotation = 0;
   float horizontalAngle = 0;
   float verticalAngle = 0;
 };
@@ -26,9 +25,9 @@ class ICamera {
   virtual void EnablePreview(bool on) = 0;
   virtual bool IsPreviewEnabled() = 0;
   // The next 8-bit luma frame (row stride = width) with its description, or null.
-  virtual const uint8* RequestFrame(TCameraFrameInfo& info) = 0;
-  virtual void ReleaseFrame(const uint8* frame) = 0;
-  virtual void SetCrop(int32 left, int32 top, int32 width, int32 height) = 0;
+  virtual const uint8_t* RequestFrame(TCameraFrameInfo& info) = 0;
+  virtual void ReleaseFrame(const uint8_t* frame) = 0;
+  virtual void SetCrop(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
 };
 
 }  // namespace tq7Api

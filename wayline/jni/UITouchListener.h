@@ -1,0 +1,91 @@
+// What the engine and the common UI ask of the Java application: messages,
+// questions, device state, accounts, dates, sharing. Each operation calls
+// static methods of Native and converts the values both ways.
+#pragma once
+#include <jni.h>
+
+#include <map>
+
+#include <CommonUiApi.h>
+#include <CommonUiListener.h>
+#include <LandmarkApi.h>
+
+namespace TQ7 {
+
+class JNIEngine;
+
+class UITouchListener : public tq7Api::ITQ7CommonUIListener {
+ public:
+  explicit UITouchListener(JNIEngine* engine);
+
+  void DisplayMessage(int32_t code, const tq7Api::IString* text) override;
+  void RequestConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* listener) override;
+  void OnPositionInfoUpdated(const tq7Api::IPosition* position, int32_t status) override;
+  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* listener) override;
+  void OnYesNoConfirmation(tq7Api::ITQ7CommonUiConfirmationListener* listener, const tq7Api::IString* text) override;
+  void OnSwitchBacklight(bool on) override;
+  void OnAutomaticColorsNotification(bool night) override;
+  int32_t GetEmailAccountsCount() override;
+  bool GetEmailAccount(int32_t index, tq7Api::IString& out) override;
+  void SetFullScreenMode(bool on) override;
+  void OnShopConnectionStatusChanged(bool connected) override;
+  void GetCurrentUserAccount(int32_t& type, tq7Api::IString& name, tq7Api::IString& id) override;
+  void GetUserAccount(int32_t index, tq7Api::IString& name, tq7Api::IString& id) override;
+  void SetCurrentUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override;
+  void GetLastKnownPosition(tq7Api::IString& out) override;
+  void SetLastKnownPosition(const tq7Api::IString& text) override;
+  void RegisterBatteryStateListener(int32_t level) override;
+  void UnregisterBatteryStateListener() override;
+  bool GetScreenBrightnessStatus(int32_t& level, int32_t& mode) override { return GetBrightnessState(level, mode); }
+  void SetScreenBrightness(int32_t level, float seconds) override { SetBrightnessState(level, seconds); }
+  bool Use24HoursFormat() override;
+  void ShareThisApp(const tq7Api::IString& subject, const tq7Api::IString& message) override;
+  void RateThisApp() override;
+  void SetScreenState(bool on) override;
+  void ExitApplication() override;
+  void SetMagneticFieldDetectionState(bool on) override;
+  bool IsPositioningEnabled() override { return CallBool(m_isPositioning); }
+  bool IsGPSPositioningEnabled() override { return CallBool(m_isGps); }
+  bool IsNetworkPositioningEnabled() override { return CallBool(m_isNetwork); }
+  void OpenSystemLocationService() override;
+  void OnUnmute() override;
+  int32_t GetOldLandmarksPath(tq7Api::IString& out, bool internal) override;
+  bool IsFeatureSupported(int32_t feature) override;
+  bool GetAndroidAPILevel(int32_t& level) override;
+  void PostSocialNetworkMessage(int32_t network, const tq7Api::IString& text) override;
+  bool IsInMapView() override { return CallBool(m_isInMapView); }
+
+  bool GetBrightnessState(int32_t& level, int32_t& mode);
+  void SetBrightnessState(int32_t level, float seconds);
+  // The touch Java is handling: 1 with its three values, -1 without.
+  void GetCurrentTouchEvent(int32_t& result, int32_t& a, int32_t& b, int32_t& c);
+  // Java's text of the date-time in the styles of the flags (bits 0-7 date
+  // style below 4, bits 8-9 time style, not both 0): 0, -15 for other
+  // flags, -11 without Java's calendar or method, -1 without a text.
+  int32_t GetFormattedDateTime(const tq7Api::ITime& time, int32_t flags, tq7Api::IString& out);
+  // The answer to request id goes to the listener (a second request of the
+  // id replaces the first).
+  void RequestSocialNetworkConfirmation(int32_t id, tq7Api::ITQ7CommonUiConfirmationListener* listener, bool flag);
+  // Java's answer (JNISendSocialNetworkConfirmation); false for an unknown id.
+  bool SendSocialNetworkConfirmation(bool confirmed, int32_t id);
+
+ private:
+  JNIEnv* Env() const;
+  void CallVoid(jmethodID method, ...);
+  bool CallBool(jmethodID method, ...);
+  jint CallInt(jmethodID method, ...);
+  // Java's string result, or null (a pending exception cleared).
+  jstring CallString(jmethodID method, ...);
+  bool CopyResult(jstring s, tq7Api::IString& out);
+
+  JNIEngine* m_engine;
+  std::map<int32_t, tq7Api::ITQ7CommonUiConfirmationListener*> m_social;
+  jmethodID m_displayMessage, m_networkNeeded, m_yesNo, m_backlight, m_autoColors, m_emailCount, m_email,
+      m_fullScreen, m_shopStatus, m_accountName, m_accountId, m_accountType, m_userAccountName, m_userAccountId,
+      m_setCurrentAccount, m_getLastKnown, m_setLastKnown, m_registerBattery, m_unregisterBattery, m_brightness,
+      m_setBrightness, m_use24, m_share, m_rate, m_screenState, m_exit, m_magnetic, m_isPositioning, m_isGps,
+      m_isNetwork, m_openLocation, m_unmute, m_touch, m_formatDate, m_oldLandmarks, m_feature, m_apiLevel,
+      m_socialRequest, m_socialPost, m_isInMapView;
+};
+
+}  // namespace TQ7

@@ -1,0 +1,118 @@
+package com.tarsel.terra5.host;
+
+import com.tarsel.terra5.engine.Native;
+import java.nio.ByteBuffer;
+import java.util.Arrays;
+import java.util.List;
+
+/** Camera frames Java writes into the shared buffer reach the augmented-reality view. */
+final class CameraTests {
+  private CameraTests() {}
+
+  static List<String> cameraCalls() {
+    List<String> out = new java.util.ArrayList<>();
+    for (String c : BridgeTests.callNames())
+      if (c.startsWith("on") && c.contains("Camera") || c.startsWith("onGetImageBuffer") || c.startsWith("setSharedBuffer")
+          || c.startsWith("enableCameraPreview"))
+        out.add(c);
+    return out;
+  }
+
+  static byte[] ramp(int n, int start) {
+    byte[] b = new byte[n];
+    for (int i = 0; i < n; ++i) b[i] = (byte) (start + i);
+    return b;
+  }
+
+  static void framesReachTheAugmentedRealityView() throws Exception {
+    DeviceSourceTests.startEngine();
+    BridgeTests.check(HostCamera.viewHoldsJavasCamera(), "the view and the screen hold Java's camera");
+    Native.clearCalls();
+    Native.answer("onStartCamera", true);
+    // Before any properties: Java is asked to start once.
+    BridgeTests.equal(null, HostCamera.request(), "no frame before properties");
+    BridgeTests.equal(null, HostCamera.request(), "still none");
+    HostCamera.startFromScreen();
+    BridgeTests.equal(List.of("onStartCamera()"), cameraCalls(), "one start");
+
+    // Properties without a buffer of Java's: the engine makes one and hands it over.
+    Native.clearCalls();
+    int w = 64, h = 48;
+    Native.JNISetCameraProperties(w, h, 90, true, null, 60.5f, 45.25f, 1f, 2f);
+    BridgeTests.equal(null, HostCamera.request(), "the first request makes the buffer");
+    BridgeTests.equal(List.of("setSharedBuffer(buffer)"), cameraCalls(), "the buffer to Java");
+    ByteBuffer shared = (ByteBuffer) Native.sharedBuffer;
+    BridgeTests.check(shared.isDirect(), "a direct buffer");
+    BridgeTests.equal(w * h, shared.capacity(), "a frame's luminance");
+    Native.clearCalls();
+    BridgeTests.equal(null, HostCamera.request(), "no image yet");
+    BridgeTests.equal(List.of("onGetImageBuffer()"), cameraCalls(), "the next image asked for");
+    // Java writes a ramp and signals it.
+    byte[] first = ramp(w * h, 7);
+    shared.clear();
+    shared.put(first);
+    Native.JNIEngineSetCanUseCameraImageBuffer();
+    byte[] got = HostCamera.request();
+    BridgeTests.check(Arrays.equals(first, got), "the ramp byte for byte");
+    BridgeTests.equal("64 48 90 60.5 45.25", HostCamera.info(), "the frame's description");
+    // Held by the engine: another image ready gives nothing until released.
+    Native.JNIEngineSetCanUseCameraImageBuffer();
+    BridgeTests.equal(null, HostCamera.request(), "the frame is held");
+    HostCamera.release();
+    Native.clearCalls();
+    Native.JNIEngineSetCanUseCameraImageBuffer();
+    BridgeTests.check(HostCamera.request() != null, "the next frame after the release");
+    BridgeTests.equal(List.of("onGetImageBuffer()"), cameraCalls(), "asked again after the release");
+
+    // The preview: Java hears of a change only.
+    Native.clearCalls();
+    HostCamera.enablePreview(true);
+    HostCamera.enablePreview(false);
+    HostCamera.enablePreview(false);
+    BridgeTests.equal(List.of("enableCameraPreview(false)"), cameraCalls(), "preview changes");
+    BridgeTests.equal(false, HostCamera.imageAvailable(), "no image without preview");
+    HostCamera.enablePreview(true);
+    BridgeTests.equal(true, HostCamera.imageAvailable(), "image with preview and buffer");
+
+    // The surface goes while the engine holds a frame: the buffer stays until the release.
+    Native.JNIReleaseCamSurface();
+    BridgeTests.equal(true, HostCamera.hasBuffer(), "kept while held");
+    HostCamera.release();
+    BridgeTests.equal(false, HostCamera.hasBuffer(), "released with the frame");
+    Native.JNIUninitializePlatform();
+  }
+
+  static void javasBufferIsAdoptedOnlyWhenAFrameFits() throws Exception {
+    DeviceSourceTests.startEngine();
+    int w = 32, h = 16;
+    // Too small for a frame: the engine makes its own.
+    ByteBuffer small = ByteBuffer.allocateDirect(w * h - 1);
+    Native.clearCalls();
+    Native.JNISetCameraProperties(w, h, 0, true, small, 1f, 2f, 3f, 4f);
+    HostCamera.request();
+    BridgeTests.equal(List.of("setSharedBuffer(buffer)"), cameraCalls(), "a native buffer instead");
+    BridgeTests.check(Native.sharedBuffer != small, "not Java's small buffer");
+    Native.JNIReleaseCamSurface();
+    // Java's own buffer of a frame's size: used as it is, no hand-over.
+    ByteBuffer own = ByteBuffer.allocateDirect(w * h);
+    Native.clearCalls();
+    Native.JNISetCameraProperties(w, h, 0, true, own, 1f, 2f, 3f, 4f);
+    BridgeTests.equal(null, HostCamera.request(), "adopted");
+    BridgeTests.equal(List.of(), BridgeTests.filter(cameraCalls(), "setSharedBuffer"), "no hand-over");
+    byte[] frame = ramp(w * h, 100);
+    own.put(frame);
+    Native.JNIEngineSetCanUseCameraImageBuffer();
+    BridgeTests.check(Arrays.equals(frame, HostCamera.request()), "Java's buffer read in place");
+    HostCamera.release();
+    Native.JNIReleaseCamSurface();
+    // Sizes the engine refuses.
+    int[][] sizes = {{0, 10}, {10, -1}, {1 << 15, 1 << 14}};
+    for (int[] s : sizes) {
+      Native.JNISetCameraProperties(s[0], s[1], 0, true, null, 0f, 0f, 0f, 0f);
+      BridgeTests.equal(null, HostCamera.request(), "refused " + s[0] + " x " + s[1]);
+      BridgeTests.equal(false, HostCamera.hasBuffer(), "no buffer for " + s[0] + " x " + s[1]);
+      Native.JNIReleaseCamSurface();
+    }
+    Native.JNIUninitializePlatform();
+  }
+}

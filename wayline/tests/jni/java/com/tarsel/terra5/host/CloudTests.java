@@ -1,0 +1,89 @@
+package com.tarsel.terra5.host;
+
+import com.tarsel.terra5.cloud.BasicCloudSync;
+import com.tarsel.terra5.cloud.CloudSync;
+import com.tarsel.terra5.engine.Native;
+import java.util.List;
+
+/** The engine's cloud requests reach Java's cloud storage; its answers reach the right listener. */
+final class CloudTests {
+  private CloudTests() {}
+
+  static void cloudRequestsAreAnsweredByName() throws Exception {
+    CloudSync.clear();
+    DeviceSourceTests.startEngine();
+    BridgeTests.check(HostCloud.exists(), "the cloud storage after start-up");
+    for (int k = 0; k < 3; ++k) HostCloud.events(k);
+
+    // The file name of a create: after the last slash, unless that is first or last.
+    String[][] paths = {{"/file", "error -15 "}, {"dir/", "error -15 "}, {"file", "error -15 "}, {"dir/file", ""}};
+    for (String[] p : paths) {
+      CloudSync.clear();
+      HostCloud.request(HostCloud.CREATE, 0, p[0]);
+      BridgeTests.equal(p[1], HostCloud.events(0), "create " + p[0]);
+    }
+    BridgeTests.equal(List.of("createContent(dir/file)"), CloudSync.requests(), "Java gets the whole path");
+    BridgeTests.equal(1, HostCloud.pending(HostCloud.CREATE), "pending under the file name");
+    CloudSync.contentCreatedCallback("file", 0);
+    BridgeTests.equal("ok ", HostCloud.events(0), "created");
+    BridgeTests.equal(0, HostCloud.pending(HostCloud.CREATE), "answered");
+
+    // A second file of the same name elsewhere: the first can no longer be answered.
+    HostCloud.request(HostCloud.UPDATE, 0, "a/Favourites.lmk");
+    HostCloud.request(HostCloud.UPDATE, 1, "b/Favourites.lmk");
+    BridgeTests.equal("error -10 ", HostCloud.events(0), "the replaced update");
+    CloudSync.contentUpdatedCallback("Favourites.lmk", 7);
+    BridgeTests.equal("error 7 ", HostCloud.events(1), "the update's error");
+    BridgeTests.equal("", HostCloud.events(0), "nothing more for the first");
+
+    // Two checks of one name: only the second listener is answered.
+    HostCloud.request(HostCloud.CHECK, 0, "History.lmk");
+    HostCloud.request(HostCloud.CHECK, 1, "History.lmk");
+    CloudSync.contentAvailableCallback("History.lmk", 0);
+    BridgeTests.equal("", HostCloud.events(0), "the first check");
+    BridgeTests.equal("ok ", HostCloud.events(1), "the second check");
+    // A callback for a name without a request changes nothing.
+    CloudSync.contentAvailableCallback("History.lmk", 0);
+    CloudSync.contentCreatedCallback("nothing", 3);
+    for (int k = 0; k < 3; ++k) BridgeTests.equal("", HostCloud.events(k), "no request " + k);
+    // Java refusing at once, and an empty name.
+    CloudSync.result("Routes.lmk", 4);
+    HostCloud.request(HostCloud.CHECK, 2, "Routes.lmk");
+    HostCloud.request(HostCloud.CHECK, 0, "");
+    BridgeTests.equal("error 4 ", HostCloud.events(2), "Java's refusal");
+    BridgeTests.equal("error -15 ", HostCloud.events(0), "empty name");
+    BridgeTests.equal(0, HostCloud.pending(HostCloud.CHECK), "no check left");
+    // A request without a listener still goes to Java.
+    CloudSync.clear();
+    HostCloud.request(HostCloud.CHECK, 3, "Other.lmk");
+    BridgeTests.equal(List.of("isContentAvailable(Other.lmk)"), CloudSync.requests(), "without listener");
+
+    // Authorisation: the listener stays for later answers.
+    Native.clearCalls();
+    HostCloud.request(HostCloud.AUTHORIZE, 2, null);
+    HostCloud.request(HostCloud.DISCONNECT, 0, null);
+    BridgeTests.equal(List.of("requestCloudSyncAuthorization()", "requestCloudSyncDisconnect()"),
+        BridgeTests.filter(BridgeTests.callNames(), "requestCloudSync"), "Java asked");
+    CloudSync.authorizationConfirmationCallback(5);
+    CloudSync.authorizationConfirmationCallback(0);
+    BridgeTests.equal("error 5 ok ", HostCloud.events(2), "authorisation answers");
+
+    // Content changed in the cloud: each listener once, in order.
+    HostCloud.request(HostCloud.ADD, 0, null);
+    HostCloud.request(HostCloud.ADD, 1, null);
+    HostCloud.request(HostCloud.ADD, 0, null);
+    CloudSync.contentUpdateNotification("/cloud/Favourites.lmk");
+    BasicCloudSync.notifyContentUpdated("/cloud/Settings.dat");
+    BridgeTests.equal("updated /cloud/Favourites.lmk updated /cloud/Settings.dat ", HostCloud.events(0), "first");
+    BridgeTests.equal("updated /cloud/Favourites.lmk updated /cloud/Settings.dat ", HostCloud.events(1), "second");
+    HostCloud.request(HostCloud.REMOVE, 0, null);
+    CloudSync.contentUpdateNotification("x");
+    BridgeTests.equal("", HostCloud.events(0), "removed");
+    BridgeTests.equal("updated x ", HostCloud.events(1), "kept");
+
+    Native.JNIUninitializePlatform();
+    BridgeTests.check(!HostCloud.exists(), "released with the engine");
+    CloudSync.contentCreatedCallback("file", 0);  // no instance: nothing happens
+    CloudSync.clear();
+  }
+}

@@ -1,0 +1,215 @@
+package com.tarsel.terra5.host;
+
+import com.tarsel.terra5.engine.Native;
+import java.util.List;
+
+/** Positions, satellites and compass readings from Java reach the started engine. */
+final class DeviceSourceTests {
+  private DeviceSourceTests() {}
+
+  static final double LAT0 = 42.5063, LON0 = 1.5218;  // Andorra la Vella
+  static final double LAT1 = 42.5343, LON1 = 1.5805;  // Encamp
+
+  static void startEngine() {
+    // Java's location service starts and is available.
+    Native.answer("JNICallback_EnableGpsService", true);
+    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    BridgeTests.start("123456789012", BridgeTests.phone(), BridgeTests.card(), true);
+    BridgeTests.check(BridgeTests.callNames().contains("OnEngineInitFinished(0)"), "started: " + BridgeTests.callNames());
+  }
+
+  static int count(String text, String part) {
+    int n = 0;
+    for (int i = text.indexOf(part); i >= 0; i = text.indexOf(part, i + 1)) ++n;
+    return n;
+  }
+
+  static double metres(double lat0, double lon0, double lat1, double lon1) {
+    double dy = (lat1 - lat0) * 111320.0;
+    double dx = (lon1 - lon0) * 111320.0 * Math.cos(Math.toRadians(lat0));
+    return Math.hypot(dx, dy);
+  }
+
+  static void fix(long time, double lat, double lon, int method) {
+    // Altitude and accuracy flags false: both are still taken.
+    Native.JNISetGpsPosition(time, time + 3, lat, lon, false, 1100.0, false, 5.0, true, 90.0, true, 10.0, method);
+  }
+
+  static void positionsReachThePositionService() throws Exception {
+    long before = System.currentTimeMillis();
+    startEngine();
+    // The sensor system switched Java's source on.
+    BridgeTests.check(BridgeTests.callNames().contains("JNICallback_EnableGpsService()"), "" + BridgeTests.callNames());
+    double[] p = HostSources.current();
+    BridgeTests.check(p != null, "a position source after start-up");
+    BridgeTests.equal(0.0, p[2], "valid before the first fix");
+    BridgeTests.equal(4.0, p[1], "position constant");
+    BridgeTests.equal(0.0, p[12], "reserved value");
+    BridgeTests.equal(0.0, p[17], "no address");
+    BridgeTests.equal(p[7], p[13], "both times the construction time");
+    BridgeTests.check(p[7] >= before - 1000 && p[7] <= System.currentTimeMillis() + 1000, "construction time " + (long) p[7]);
+    BridgeTests.equal(0.0, p[14], "fixes");
+    BridgeTests.equal(1.0, p[15], "status at construction");
+    BridgeTests.equal(500.0, p[16], "source's first query");
+    int[] s = HostSources.satellites();
+    BridgeTests.equal(32 * 5, s.length, "32 satellites");
+    for (int i = 0; i < 32; ++i) {
+      BridgeTests.equal(0, s[5 * i], "not in use " + i);
+      BridgeTests.equal(i + 1, s[5 * i + 3], "number " + i);
+    }
+    BridgeTests.equal(0.0, HostSources.sensorLocation()[2], "no fix in the engine yet");
+
+    HostLog.start();
+    long now = System.currentTimeMillis();
+    fix(now, LAT0, LON0, 1);
+    fix(now + 1000, LAT0, LON0, 1);
+    p = HostSources.current();
+    BridgeTests.equal(1.0, p[2], "valid");
+    BridgeTests.equal(1.0, p[0], "method");
+    BridgeTests.equal(1100.0, p[10], "altitude without its flag");
+    BridgeTests.equal(5.0, p[11], "accuracy without its flag");
+    BridgeTests.equal("1.0 90.0 1.0 10.0", p[3] + " " + p[4] + " " + p[5] + " " + p[6], "course and speed");
+    BridgeTests.equal((double) (now + 1003), p[7], "time 2");
+    BridgeTests.equal((double) (now + 1000), p[13], "time 1");
+    BridgeTests.equal(2.0, p[14], "fixes");
+    fix(now + 2000, LAT0, LON0, 3);
+    String log = HostLog.drain();
+    BridgeTests.equal(1, count(log, "ExternalPosition::SetMethod() - Position method changed from 0 to 1"), log);
+    BridgeTests.equal(1, count(log, "ExternalPosition::SetMethod() - Position method changed from 1 to 3"), log);
+    BridgeTests.equal(2, count(log, "Position method changed"), log);
+    HostLog.stop();
+
+    double[] l = HostSources.sensorLocation();
+    BridgeTests.equal(LAT0, l[0], "engine latitude");
+    BridgeTests.equal(LON0, l[1], "engine longitude");
+    BridgeTests.equal(1.0, l[2], "engine fix");
+
+    // Status 0 keeps the fix, another status clears it until the next fix.
+    Native.JNISetGpsStatus(0);
+    BridgeTests.equal(1.0, HostSources.current()[2], "valid after status 0");
+    Native.JNISetGpsStatus(2);
+    p = HostSources.current();
+    BridgeTests.equal(0.0, p[2], "valid after status 2");
+    BridgeTests.equal(2.0, p[15], "status");
+    fix(now + 3000, LAT0, LON0, 3);
+    BridgeTests.equal(1.0, HostSources.current()[2], "valid after the next fix");
+
+    // The last known location from Java is the common UI's, never the current one.
+    Native.JNISetLastKnownLocation(LAT1, LON1, 8.0, now / 1000, 3);
+    p = HostSources.current();
+    BridgeTests.equal(LAT0, p[8], "current latitude kept");
+    double[] k = HostSources.lastKnown();
+    BridgeTests.equal(LAT1 + " " + LON1 + " 1.0", k[0] + " " + k[1] + " " + k[2], "last known position");
+
+    // Java's availability: asked of Java, and the engine's listener hears of changes.
+    Native.clearCalls();
+    Native.JNIGpsAvailabilityUpdated();
+    BridgeTests.equal(List.of("JNICallback_IsPositionSourceAvailable()"), BridgeTests.callNames(), "availability asked");
+    Native.JNIUninitializePlatform();
+    BridgeTests.equal(null, HostSources.current(), "no source without an engine");
+    fix(now, LAT0, LON0, 1);  // nothing to write into
+  }
+
+  static void satellitesKeepStableSlots() throws Exception {
+    startEngine();
+    Native.JNIStartGpsSatellite();
+    Native.JNISetGpsSatellite(7, 120.9, 45.2, -38.7, true);
+    int[] s = HostSources.satellites();
+    BridgeTests.equal("1 120 45 0 -38", s[0] + " " + s[1] + " " + s[2] + " " + s[3] + " " + s[4], "slot 0");
+    for (int i = 1; i < 32; ++i) BridgeTests.equal(i + 1, s[5 * i + 3], "untouched number " + i);
+    // Values Java cannot express as int32: NaN 0, the rest clamped.
+    Native.JNISetGpsSatellite(7, Double.NaN, 1e12, -1e12, false);
+    s = HostSources.satellites();
+    BridgeTests.equal("0 0 2147483647 0 -2147483648", s[0] + " " + s[1] + " " + s[2] + " " + s[3] + " " + s[4],
+        "slot 0 again, clamped");
+    // 31 more distinct ids fill the slots; a 33rd is dropped.
+    for (int id = 100; id < 131; ++id) Native.JNISetGpsSatellite(id, id, 10, 20, true);
+    Native.JNISetGpsSatellite(500, 999, 999, 999, true);
+    s = HostSources.satellites();
+    for (int i = 1; i < 32; ++i) {
+      BridgeTests.equal(99 + i, s[5 * i + 1], "value a of slot " + i);
+      BridgeTests.equal(i, s[5 * i + 3], "number of slot " + i);
+    }
+    // A repeated id reuses its slot.
+    Native.JNISetGpsSatellite(115, 5, 6, 7, false);
+    s = HostSources.satellites();
+    BridgeTests.equal("0 5 6 16 7", s[80] + " " + s[81] + " " + s[82] + " " + s[83] + " " + s[84], "slot 16");
+    // A new series: the 33rd id now has the first slot.
+    Native.JNIStartGpsSatellite();
+    Native.JNISetGpsSatellite(500, 33, 34, 35, true);
+    s = HostSources.satellites();
+    BridgeTests.equal("1 33 34 0 35", s[0] + " " + s[1] + " " + s[2] + " " + s[3] + " " + s[4], "new series");
+    BridgeTests.equal(100, s[6], "slot 1 keeps its last values");
+    Native.JNIUninitializePlatform();
+  }
+
+  static void compassReadingsReachTheCompassService() throws Exception {
+    startEngine();
+    Native.clearCalls();
+    BridgeTests.equal(0, HostSources.compassRecord(true), "start");
+    BridgeTests.equal(List.of("JNICallback_SetCompassSensorEnabled(true)"), BridgeTests.callNames(), "sensor on");
+    BridgeTests.equal("1 ", HostSources.compassEvents(), "unavailable before any reading");
+    Native.JNISetCompassData(90.5, 3.0, 4.0);
+    Native.JNISetCompassDataUnavailable();
+    BridgeTests.equal("1 {90.5, 22.5, 3, 4} 0 {0, 32768, 32768, 32768} 1 ", HostSources.compassEvents(), "readings");
+    Native.clearCalls();
+    BridgeTests.equal(0, HostSources.compassRecord(false), "stop");
+    BridgeTests.equal(List.of("JNICallback_SetCompassSensorEnabled(false)"), BridgeTests.callNames(), "sensor off");
+    Native.JNISetCompassData(10.0, 1.0, 2.0);
+    BridgeTests.equal("", HostSources.compassEvents(), "a reading without listener is dropped");
+    // The engine's compass service, started, takes the source's readings.
+    double[] c = HostSources.compassService(true);
+    BridgeTests.equal(1.0, c[0], "unavailable after its start");
+    Native.JNISetCompassData(45.0, 1.0, 2.0);
+    c = HostSources.compassService(false);
+    BridgeTests.equal("0.0 22.5 1.0 2.0", c[0] + " " + c[2] + " " + c[3] + " " + c[4], "the service's reading");
+    Native.JNIUninitializePlatform();
+  }
+
+  /** A drive from Andorra la Vella to Encamp at 10 m/s, a fix a second with its satellites. */
+  static void aDriveFromJavaIsFollowedByTheEngine() throws Exception {
+    startEngine();
+    double length = metres(LAT0, LON0, LAT1, LON1);
+    int steps = (int) (length / 10.0);
+    long t = System.currentTimeMillis();
+    double worst = 0;
+    boolean hadFix = false;
+    int spokenCount = 0;
+    java.io.File spokenLog = new java.io.File(BridgeTests.out, "drive_spoken.txt");
+    StringBuilder spokenTexts = new StringBuilder();
+    for (int i = 0; i <= steps; i += 10) {
+      double f = (double) i / steps;
+      double lat = LAT0 + f * (LAT1 - LAT0), lon = LON0 + f * (LON1 - LON0);
+      Native.JNIStartGpsSatellite();
+      for (int sat = 1; sat <= 8; ++sat) Native.JNISetGpsSatellite(sat, sat * 40, 30 + sat, 35, true);
+      Native.JNISetGpsPosition(t, t, lat, lon, true, 1100.0, true, 4.0, true, 55.0, true, 10.0, 1);
+      Native.JNIEngineNotifyObservers();
+      double[] l = HostSources.sensorLocation();
+      BridgeTests.equal(1.0, l[2], "engine fix at step " + i);
+      worst = Math.max(worst, metres(lat, lon, l[0], l[1]));
+      hadFix |= l[3] == 1.0;
+      // Every kilometre a spoken prompt: Java speaks it and reports its end a tick later.
+      if (i % 100 == 0) {
+        int left = (int) Math.round(length - i * 10.0);
+        Native.clearCalls();
+        BridgeTests.equal(0, HostSpeech.prompt("In " + left + " m, arrive at Encamp"), "prompt at step " + i);
+        List<String> said = BridgeTests.filter(BridgeTests.callNames(), "JNICallback_TTS_OnPlayerSpeak");
+        BridgeTests.equal(1, said.size(), "spoken at step " + i);
+        String line = "t+" + (i) + " s: " + said.get(0);
+        spokenTexts.append(line).append('\n');
+        if (BridgeTests.demo) System.out.println("java host spoke " + line);
+        Native.JNIEngineNotifyObservers();
+        Native.JNITTSPlayerNotifyFinished();
+        BridgeTests.equal(1, HostSpeech.prompt(null), "idle again at step " + i);
+        ++spokenCount;
+      }
+      t += 10000;
+    }
+    java.nio.file.Files.writeString(spokenLog.toPath(), spokenTexts.toString());
+    BridgeTests.check(spokenCount >= 3, "prompts along the drive: " + spokenCount);
+    BridgeTests.check(worst < 10.0, "the engine's position follows within 10 m: " + worst);
+    BridgeTests.check(hadFix, "navigation has a fix");
+    if (BridgeTests.demo) System.out.println("java host drive: " + (steps / 10 + 1) + " fixes, worst " + worst + " m");
+    Native.JNIUninitializePlatform();
+  }
+}

@@ -1,0 +1,19 @@
+package com.tarsel.terra5.host;
+
+/** The cloud storage the engine was handed, asked as the engine asks it. */
+public final class HostCloud {
+  private HostCloud() {}
+
+  static final int CHECK = 0, CREATE = 1, UPDATE = 2, AUTHORIZE = 3, DISCONNECT = 4, ADD = 5, REMOVE = 6;
+
+  public static native boolean exists();
+
+  /** A request of the kind for listener k (0 to 2; 3 none). */
+  public static native void request(int kind, int listener, String text);
+
+  /** Listener k's calls since the last look: "ok ", "error N ", "updated TEXT ". */
+  public static native String events(int listener);
+
+  /** Pending requests of a kind (check, create, update). */
+  public static native int pending(int kind);
+}

@@ -1,0 +1,96 @@
+package com.tarsel.terra5.host;
+
+import com.tarsel.terra5.engine.Native;
+import java.util.Calendar;
+import java.util.List;
+
+/** What the engine asks of Java's UI, and Java's answers as the engine reads them. */
+final class UiListenerTests {
+  private UiListenerTests() {}
+
+  static void javasAnswersReachTheEngine() throws Exception {
+    DeviceSourceTests.startEngine();
+    // Brightness: exactly two values.
+    Object[][] brightness = {{null, "false 7 8"}, {new int[] {1, 2, 3}, "false 7 8"}, {new int[] {60, 1}, "true 60 1"}};
+    for (Object[] b : brightness) {
+      Native.values.put("GetScreenBrightnessStatus", b[0]);
+      BridgeTests.equal(b[1], HostUI.brightness(), "brightness " + b[1]);
+    }
+    // The touch: three numbers, none -1.
+    String[][] touches = {{null, "-1 0 0 0"}, {"5, -1, 7", "-1 5 -1 7"}, {"5, 6, 7", "1 5 6 7"}, {"5 6", "-1 0 0 0"}};
+    for (String[] t : touches) {
+      Native.values.put("GetCurrentTouchEvent", t[0]);
+      BridgeTests.equal(t[1], HostUI.touch(), "touch " + t[0]);
+    }
+    // Dates through Java's own Calendar.
+    int[] newYear = {2027, 1, 1, 9, 30, 15};
+    Native.values.put("GetFormattedDateTime", "1 Jan 2027 09:30");
+    BridgeTests.equal("-15 ", HostUI.formatDate(newYear, 0x104), "date style 4");
+    BridgeTests.equal("-15 ", HostUI.formatDate(newYear, 0x001), "no time style");
+    Native.lastCalendar = null;
+    BridgeTests.equal("0 1 Jan 2027 09:30", HostUI.formatDate(newYear, 0x101), "formatted");
+    Calendar c = Native.lastCalendar;
+    BridgeTests.equal("2027 0 1 9 30 15",
+        c.get(Calendar.YEAR) + " " + c.get(Calendar.MONTH) + " " + c.get(Calendar.DAY_OF_MONTH) + " "
+            + c.get(Calendar.HOUR_OF_DAY) + " " + c.get(Calendar.MINUTE) + " " + c.get(Calendar.SECOND),
+        "Java's month from 0");
+    BridgeTests.check(BridgeTests.callNames().contains("GetFormattedDateTime(1, 256)"), "styles " + BridgeTests.callNames());
+    Native.values.put("GetFormattedDateTime", null);
+    BridgeTests.equal("-1 ", HostUI.formatDate(newYear, 0x203), "no text");
+    // The old landmarks' folder.
+    BridgeTests.equal("-11 ", HostUI.oldLandmarks(true), "none");
+    Native.values.put("GetOldLandmarksPath", "/sdcard/old");
+    BridgeTests.equal("0 /sdcard/old", HostUI.oldLandmarks(false), "a folder");
+
+    // Questions: the listener-only one answers at once; the others by id.
+    Native.clearCalls();
+    HostUI.ask(0, 0, 0, null);
+    BridgeTests.equal("1 ", HostUI.answers(0), "answered at once");
+    BridgeTests.equal(List.of(), BridgeTests.callNames(), "without Java");
+    HostUI.ask(1, 0, 0, "Delete the route?");
+    HostUI.ask(2, 1, 0, null);
+    List<String> calls = BridgeTests.callNames();
+    BridgeTests.equal(2, calls.size(), "" + calls);
+    BridgeTests.check(calls.get(0).startsWith("OnYesNoConfirmation(") && calls.get(0).endsWith(", Delete the route?)"),
+        calls.get(0));
+    int yesNo = (Integer) Native.calls().get(0).args[0];
+    int network = (Integer) Native.calls().get(1).args[0];
+    Native.JNIConfirmCommonUIOperation(network, 0);
+    Native.JNIConfirmCommonUIOperation(yesNo, 1);
+    BridgeTests.equal("1 ", HostUI.answers(0), "yes");
+    BridgeTests.equal("0 ", HostUI.answers(1), "no network");
+    // Social requests: a second one of an id replaces the first; the answer comes once.
+    HostUI.ask(3, 0, 9, null);
+    HostUI.ask(3, 1, 9, null);
+    Native.JNISendSocialNetworkConfirmation(true, 9, "a", "b", "c");
+    Native.JNISendSocialNetworkConfirmation(true, 9, "a", "b", "c");
+    BridgeTests.equal("", HostUI.answers(0), "the replaced request");
+    BridgeTests.equal("1 ", HostUI.answers(1), "the second request, once");
+
+    // Full screen hides the status bar the screen adapter counts.
+    Native.clearCalls();
+    BridgeTests.equal(true, HostUI.fullScreen(true), "hidden");
+    BridgeTests.equal(false, HostUI.fullScreen(false), "shown");
+    BridgeTests.equal(List.of("OnSetFullScreenMode(true)", "OnSetFullScreenMode(false)"), BridgeTests.callNames(), "Java");
+
+    // A fix from the engine writes the last known position, not the current one.
+    double[] p = HostUI.positionFix(42.5343, 1.5805);
+    BridgeTests.equal("42.5343 1.0 2.0", p[0] + " " + p[2] + " " + p[3], "last known position");
+    BridgeTests.check(p[1] != p[0], "the current position untouched: " + p[1]);
+
+    // Plain operations pass their values through.
+    Native.clearCalls();
+    Native.values.put("GetCurrentUserAccountName", "Anna");
+    Native.values.put("GetCurrentUserAccountId", "anna@example.org");
+    Native.values.put("GetCurrentUserAccountType", 2);
+    Native.values.put("GetAndroidAPILevel", 33);
+    Native.values.put("GetEmailAccountsCount", 3);
+    BridgeTests.equal("2 Anna anna@example.org 33 3", HostUI.misc(), "the answers");
+    BridgeTests.equal(List.of("DisplayMessage(12, Route calculated)", "DisplayMessage(13, null)", "OnSwitchBacklight(true)",
+            "GetCurrentUserAccountName()", "GetCurrentUserAccountId()", "GetCurrentUserAccountType()",
+            "ShareThisApp(Wayline, Try it)", "SetScreenBrightness(40, 0.5)", "GetAndroidAPILevel()",
+            "GetEmailAccountsCount()"),
+        BridgeTests.callNames(), "the calls in order");
+    Native.JNIUninitializePlatform();
+  }
+}
