@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Log.h"
 #include "ScreenAdapter.h"
+#include "ViewFactory.h"
 
 namespace TQ7 {
 namespace {
@@ -84,6 +85,7 @@ JNIEngine::~JNIEngine() {
   // log goes with the services manager: the bridge log leaves engine mode
   // first, also when a second start replaces this engine.
   if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
   tq7Api::IServicesManager::ReleaseServicesManager();
@@ -277,6 +279,8 @@ int JNIEngine::InitDone() {
     JNI_LOG(kLogWarning, "JNIEngine::InitDone() - Warning! Forcing application to use predefined content server.");
   }
   AttachScreen();
+  // The controllers take their views from the bridge's factory.
+  mvc::SetViewFactory(&ViewFactory::Instance());
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");
