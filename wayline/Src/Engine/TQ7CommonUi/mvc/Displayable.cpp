@@ -146,4 +146,8 @@ void Displayable::cleanActiveViewsList() {
 
 uint32 Displayable::getActiveViewsCount() { return uint32(ActiveViews().size()); }
 
+Displayable* Displayable::getActiveViewAt(uint32 index) {
+  return index < ActiveViews().size() ? ActiveViews()[index] : nullptr;
+}
+
 }  // namespace mvc

@@ -49,6 +49,9 @@ class Displayable : public tq7PTimer::PTimerObserver, public tq7Alloc {
   // Forgets every displayable (none is deleted: they stop being valid).
   static void cleanActiveViewsList();
   static uint32 getActiveViewsCount();
+  // The live displayable at that place of the list (ascending addresses), or
+  // null.
+  static Displayable* getActiveViewAt(uint32 index);
 
  private:
   tq7PEmulTimer m_timer;
