@@ -162,6 +162,11 @@ public final class ListScreenTests {
     equal("startGenericActivity(" + HostList.activityIdOf(id) + ", " + id + ")", calls.get(0), "open call");
     String text = dump(id);
     write("list-screen-dump.txt", text);
+    if (System.getProperty("wayline.demo") != null) {
+      String[] lines = text.split("\n");
+      for (int i = 0; i < lines.length && i < 16; ++i) System.out.println("java list screen: " + lines[i]);
+      System.out.println("java list screen: ... (" + lines.length + " lines, in " + out + "/list-screen-dump.txt)");
+    }
     String expected = Files.readString(Path.of(golden), StandardCharsets.UTF_8);
     equal(expected, text, "the dump of the test list (written to " + out + "/list-screen-dump.txt)");
     // The pictures: each pixel (row, x, y, 255) at the size asked.
