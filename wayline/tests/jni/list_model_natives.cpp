@@ -321,3 +321,23 @@ JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostList_activityIdOf(JNIEnv
 }
 
 }  // extern "C"
+
+extern "C" {
+
+// Calls into Java whose class or method is missing: nothing is called, no
+// exception is left pending; "cm" when both were refused.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostList_missingJava(JNIEnv* env, jclass) {
+  std::string out;
+  if (!TQ7::CallJavaStatic("UIGenericViewData", "didUpdateItem", "com/tarsel/terra5/mvc/NoSuchCallbacks",
+                           "JNICallback_didUpdateItem", "(JII)V", nullptr, jlong(0), jint(0), jint(0)))
+    out += "c";
+  jmethodID cache = nullptr;
+  if (!TQ7::CallJavaStatic("UIGenericViewData", "openView", "com/tarsel/terra5/mvc/GenericActivity", "noSuchMethod",
+                           "(JJ)V", &cache, jlong(0), jlong(0)) &&
+      !cache)
+    out += "m";
+  if (env->ExceptionCheck()) out += " pending";
+  return env->NewStringUTF(out.c_str());
+}
+
+}  // extern "C"

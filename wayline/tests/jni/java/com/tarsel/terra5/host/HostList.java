@@ -14,4 +14,5 @@ final class HostList {
   static native void factoryRequests(long viewId);
   static native long backgroundViewId();
   static native long activityIdOf(long viewId);
+  static native String missingJava();
 }

@@ -151,6 +151,35 @@ public final class ListScreenTests {
     Files.writeString(Path.of(out, name), text, StandardCharsets.UTF_8);
   }
 
+  /**
+   * The row pictures (48 x 48) and status pictures (16 x 16) of the first
+   * 40 rows as Java received them, 8 rows a line, into a PNG.
+   */
+  static void writeSheet(long id) throws Exception {
+    java.awt.image.BufferedImage sheet = new java.awt.image.BufferedImage(8 * 72, 5 * 56,
+        java.awt.image.BufferedImage.TYPE_INT_ARGB);
+    for (int row = 0; row < 40; ++row) {
+      int ox = (row % 8) * 72, oy = (row / 8) * 56;
+      byte[] content = UIGenericViewData.JNIGetContentImage(id, 1, row, 48, 48);
+      byte[] status = UIGenericViewData.JNIGetStatusImage(id, 1, row, 16, 16);
+      equal(48 * 48 * 4, content.length, "content picture of row " + row);
+      equal(16 * 16 * 4, status.length, "status picture of row " + row);
+      paint(sheet, content, 48, ox, oy);
+      paint(sheet, status, 16, ox + 52, oy);
+    }
+    javax.imageio.ImageIO.write(sheet, "png", new File(out, "list-screen-pictures.png"));
+  }
+
+  // RGBA bytes of a side x side picture at (ox, oy).
+  static void paint(java.awt.image.BufferedImage sheet, byte[] rgba, int side, int ox, int oy) {
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        int i = (y * side + x) * 4;
+        int argb = (rgba[i + 3] & 0xFF) << 24 | (rgba[i] & 0xFF) << 16 | (rgba[i + 1] & 0xFF) << 8 | (rgba[i + 2] & 0xFF);
+        sheet.setRGB(ox + x, oy + y, argb);
+      }
+  }
+
   static long opened;
 
   static void theFactoryOpensTheScreenAndJavaReadsItWhole() throws Exception {
@@ -174,6 +203,7 @@ public final class ListScreenTests {
     equal(24, p.length, "2 x 3 picture");
     int at = (2 * 2 + 1) * 4;  // x 1, y 2
     equal("5 1 2 -1", p[at] + " " + p[at + 1] + " " + p[at + 2] + " " + p[at + 3], "pixel (1, 2) of row 5");
+    writeSheet(id);
     // Refused sizes give no picture.
     for (int[] s : new int[][] {{0, 4}, {4, -1}, {65536, 65536}, {-65536, -65536}, {1 << 14, 1 << 14}})
       equal(null, UIGenericViewData.JNIGetContentImage(id, 1, 5, s[0], s[1]), s[0] + " x " + s[1]);
@@ -246,6 +276,8 @@ public final class ListScreenTests {
   }
 
   static void sharedIdsAndBackgroundScreens() throws Exception {
+    equal("cm", HostList.missingJava(), "a missing class or method calls nothing");
+    equal(0, ViewCalls.calls().size(), "Java calls");
     // (The earlier proxy's release finds no entry and keeps the object.)
     equal("second;gone;", HostList.sharedId(), "two proxies under one id");
     long first = HostList.open(true);
