@@ -109,6 +109,27 @@ TEST_F(ModelItemTest, TheStatusImageIsTheCheckMarkWhileChecked) {
   mvc::OffBitmap::release(nullptr);
 }
 
+TEST_F(ModelItemTest, ObjectsThatDrawThemselves) {
+  class Marker : public tq7Api::IMarkerIcon {
+   public:
+    uint16_t GetIconId() const override { return 1; }
+    int Draw(tq7Api::IBitmap& target) override {
+      if (fails) return -4;
+      static_cast<uint32*>(target.GetBits())[0] = 0xABCDEF01u;
+      return 0;
+    }
+    bool fails = false;
+  } marker;
+  mvc::OffBitmap* b = mvc::OffBitmap::create(2, 2);
+  uint32* p = ModelItem::drawRenderable(&marker, *b);
+  ASSERT_EQ(b->lock(), p);
+  EXPECT_EQ(0xABCDEF01u, p[0]);
+  marker.fails = true;
+  EXPECT_EQ(nullptr, ModelItem::drawRenderable(&marker, *b));
+  EXPECT_EQ(nullptr, ModelItem::drawRenderable(nullptr, *b));
+  mvc::OffBitmap::release(b);
+}
+
 TEST_F(ModelItemTest, SortKeys) {
   struct Case {
     int32 value, index;

@@ -84,3 +84,8 @@ uint32* ModelItem::drawIcon(tq7Api::IIcon* icon, tq7Api::IBitmap& bitmap) {
   if (icon->Render(bitmap, false) != 0) return nullptr;
   return static_cast<uint32*>(bitmap.GetBits());
 }
+
+uint32* ModelItem::drawRenderable(tq7Api::IMarkerIcon* object, tq7Api::IBitmap& bitmap) {
+  if (!object || object->Draw(bitmap) != 0) return nullptr;
+  return static_cast<uint32*>(bitmap.GetBits());
+}

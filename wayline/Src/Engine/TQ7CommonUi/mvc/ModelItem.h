@@ -3,6 +3,7 @@
 // row's cached pictures and its sort key.
 #pragma once
 #include <ApiString.h>
+#include <MarkerApi.h>
 
 #include "Engine/Standins/PublicApi.h"
 #include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
@@ -73,6 +74,8 @@ class ModelItem : public tq7Alloc {
   // Drawing helpers: the bitmap's pixels on success, else null.
   static uint32* drawIconById(tq7Api::IBitmap& bitmap, int32 iconId);
   static uint32* drawIcon(tq7Api::IIcon* icon, tq7Api::IBitmap& bitmap);
+  // An object that draws itself (an overlay's icon).
+  static uint32* drawRenderable(tq7Api::IMarkerIcon* object, tq7Api::IBitmap& bitmap);
 
  protected:
   tq7ApiImpl::TStringImpl m_simpleText, m_detailedText, m_simpleStatusText, m_detailedStatusText, m_sortText;
