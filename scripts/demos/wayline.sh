@@ -323,6 +323,14 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$java_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
     com.tarsel.terra5.host.BridgeTests 2>/dev/null | grep '^java host\|passed,' || true
+  # The test list screen opened by the bridge's view factory, as Java's
+  # screen dumper read it through the list natives.
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$java_root" \
+    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 \
+    -Dwayline.golden="$(cd "$(dirname "$0")/../.." && pwd)/wayline/tests/jni/golden/list_screen.txt" \
+    -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+    com.tarsel.terra5.host.ListScreenTests 2>/dev/null | grep '^java list screen\|passed,' || true
 else
   echo "Java host tests not built ($jni)"
 fi

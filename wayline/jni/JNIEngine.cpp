@@ -26,6 +26,7 @@
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
 #include "ScreenAdapter.h"
+#include "ViewFactory.h"
 
 namespace TQ7 {
 namespace {
@@ -128,6 +129,7 @@ JNIEngine::~JNIEngine() {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
   }
+  if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
   tq7Api::IServicesManager::ReleaseServicesManager();
@@ -377,6 +379,8 @@ int JNIEngine::InitDone() {
   CloudSync* cloud = CloudSync::Create(m_env, m_class);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
   AttachScreen();
+  // The controllers take their views from the bridge's factory.
+  mvc::SetViewFactory(&ViewFactory::Instance());
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");

@@ -284,14 +284,14 @@ TEST(CommonUiUtil, MailAddresses) {
 namespace {
 
 TEST(CommonUiShared, TheSharedBitmapOnlyGrowsAndRefusesBadSizes) {
-  mvc::OffBitmap* big = GetSharedOffBitmap(10, 10);
+  mvc::SharedBitmap* big = GetSharedOffBitmap(10, 10);
   ASSERT_NE(nullptr, big);
   EXPECT_EQ(10, big->visibleWidth);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(0u, big->pixels[i]);
   for (int i = 0; i < 100; ++i) big->pixels[i] = 0xFFFFFFFFu;
   uint32* buffer = big->pixels;
   // A smaller picture keeps the buffer and clears its own pixels only.
-  mvc::OffBitmap* small = GetSharedOffBitmap(4, 4);
+  mvc::SharedBitmap* small = GetSharedOffBitmap(4, 4);
   ASSERT_EQ(big, small);
   EXPECT_EQ(buffer, small->pixels);
   EXPECT_EQ(4, small->width);
@@ -306,7 +306,7 @@ TEST(CommonUiShared, TheSharedBitmapOnlyGrowsAndRefusesBadSizes) {
   const std::pair<int32, int32> refused[] = {{0, 5},    {5, 0},    {-1, 5},      {5, -4},
                                              {4097, 1}, {1, 4097}, {65536, 65536}, {-65536, -65536}};
   for (const auto& r : refused) EXPECT_EQ(nullptr, GetSharedOffBitmap(r.first, r.second)) << r.first << " x " << r.second;
-  mvc::OffBitmap* largest = GetSharedOffBitmap(4096, 4096);
+  mvc::SharedBitmap* largest = GetSharedOffBitmap(4096, 4096);
   ASSERT_NE(nullptr, largest);
   EXPECT_EQ(0u, largest->pixels[4096 * 4096 - 1]);
   ReleaseSharedObjects();

@@ -26,6 +26,8 @@ struct Factory : mvc::IFormViewFactory {
 class SearchCoordinatesTest : public testing_platform::PlatformTest {
  protected:
   void TearDown() override {
+    // (The list forgets the displayables: they are deleted first.)
+    while (Displayable* d = Displayable::getActiveViewAt(0)) delete d;
     Displayable::cleanActiveViewsList();
     ControllerLauncher::Instance().SetFormViewFactory(nullptr);
     testing_platform::PlatformTest::TearDown();
@@ -38,11 +40,11 @@ TEST_F(SearchCoordinatesTest, ScreenSeventeenLaunchesTheFormThroughTheViewFactor
   EXPECT_EQ(&launcher, &ControllerLauncher::Instance()) << "one launcher";
   launcher.SetFormViewFactory(&factory);
   EXPECT_EQ(0, launcher.CreateController(16)) << "no controller of that screen";
-  EXPECT_EQ(0u, Displayable::GetActiveViewCount());
+  EXPECT_EQ(0u, Displayable::getActiveViewsCount());
   EXPECT_EQ(7, launcher.CreateController(17));
   ASSERT_EQ(1u, factory.forms.size());
-  ASSERT_EQ(1u, Displayable::GetActiveViewCount());
-  EXPECT_EQ(factory.forms[0], Displayable::GetActiveView(0)) << "the form is an active view";
+  ASSERT_EQ(1u, Displayable::getActiveViewsCount());
+  EXPECT_EQ(factory.forms[0], Displayable::getActiveViewAt(0)) << "the form is an active view";
   auto* form = dynamic_cast<SearchCoordinatesController*>(factory.forms[0]);
   ASSERT_NE(nullptr, form);
   EXPECT_EQ(530, form->GetTitleText());
@@ -55,9 +57,15 @@ TEST_F(SearchCoordinatesTest, ScreenSeventeenLaunchesTheFormThroughTheViewFactor
   // without a view factory the launch gives 0; the form is listed all the same
   launcher.SetFormViewFactory(nullptr);
   EXPECT_EQ(0, SearchCoordinatesController::Create());
-  EXPECT_EQ(2u, Displayable::GetActiveViewCount());
+  EXPECT_EQ(2u, Displayable::getActiveViewsCount());
+  // Cleaning forgets the forms without deleting them.
+  std::vector<Displayable*> listed{Displayable::getActiveViewAt(0), Displayable::getActiveViewAt(1)};
   Displayable::cleanActiveViewsList();
-  EXPECT_EQ(0u, Displayable::GetActiveViewCount());
+  EXPECT_EQ(0u, Displayable::getActiveViewsCount());
+  for (Displayable* d : listed) {
+    EXPECT_FALSE(Displayable::isValidDisplayable(d));
+    delete d;
+  }
 }
 
 }  // namespace

@@ -1,18 +1,12 @@
-// Stand-ins of the UI framework's view controllers as far as the engine's
-// screens start them: the list of active views every controller joins when
-// it is made, the process-wide launcher that has a controller make its view,
-// and the factory of the form views (set by the UI; none: no view, 0). The
-// UI models replace this file with their own headers.
+// Stand-in of the controller launcher as far as the engine's screens start
+// it: the process-wide launcher that has a controller show its view, and the
+// factory of the form views (set by the UI; none: no view, 0). The UI models'
+// launcher replaces this file.
 #pragma once
-#include <algorithm>
-#include <vector>
-
-#include "Platform/TQ7MemMgr.h"
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Platform/TQ7Types.h"
 
 namespace mvc {
-
-class Displayable;
 
 class IFormViewFactory {
  public:
@@ -22,32 +16,6 @@ class IFormViewFactory {
   virtual int32 CreateFormView(Displayable& controller) = 0;
 };
 
-class Displayable : public tq7Alloc {
- public:
-  Displayable() { ActiveViews().push_back(this); }
-  virtual ~Displayable() {
-    std::vector<Displayable*>& views = ActiveViews();
-    views.erase(std::remove(views.begin(), views.end(), this), views.end());
-  }
-  Displayable(const Displayable&) = delete;
-  Displayable& operator=(const Displayable&) = delete;
-  // Makes the controller's view; the launch's result.
-  virtual int32 CreateView() = 0;
-
-  static uint32 GetActiveViewCount() { return uint32(ActiveViews().size()); }
-  static Displayable* GetActiveView(uint32 i) { return i < ActiveViews().size() ? ActiveViews()[i] : nullptr; }
-  // Destroys every active view (at shutdown).
-  static void cleanActiveViewsList() {
-    while (!ActiveViews().empty()) delete ActiveViews().back();
-  }
-
- private:
-  static std::vector<Displayable*>& ActiveViews() {
-    static std::vector<Displayable*> views;
-    return views;
-  }
-};
-
 class ControllerLauncher {
  public:
   enum { kSearchCoordinates = 17 };
@@ -55,7 +23,15 @@ class ControllerLauncher {
     static ControllerLauncher launcher;
     return launcher;
   }
-  int32 Launch(Displayable* controller) { return controller ? controller->CreateView() : 0; }
+  // Has the controller show its view; the result the controller reported
+  // while it did (0 when none).
+  int32 Launch(Displayable* controller) {
+    if (!controller) return 0;
+    m_result = 0;
+    controller->display();
+    return m_result;
+  }
+  void SetLaunchResult(int32 result) { m_result = result; }
   // The screen controller of the screen id, made and launched; 0 for an
   // unknown id.
   int32 CreateController(int32 screenId);
@@ -64,6 +40,7 @@ class ControllerLauncher {
 
  private:
   IFormViewFactory* m_pFactory = nullptr;
+  int32 m_result = 0;
 };
 
 }  // namespace mvc

@@ -14,8 +14,8 @@ tq7ApiImpl::TStringImpl*& EmptyText() {
   return text;
 }
 
-mvc::OffBitmap*& Bitmap() {
-  static mvc::OffBitmap* bitmap = nullptr;
+mvc::SharedBitmap*& Bitmap() {
+  static mvc::SharedBitmap* bitmap = nullptr;
   return bitmap;
 }
 
@@ -35,12 +35,12 @@ tq7Api::IString& GetSharedEmptyString() {
   return *EmptyText();
 }
 
-mvc::OffBitmap* GetSharedOffBitmap(int32 width, int32 height) {
+mvc::SharedBitmap* GetSharedOffBitmap(int32 width, int32 height) {
   // (The sizes come from the Java views: a negative or huge side must not
   // leave a buffer smaller than the picture drawn into it.)
   if (width <= 0 || height <= 0 || width > kLargestSide || height > kLargestSide) return nullptr;
-  if (!Bitmap()) Bitmap() = new mvc::OffBitmap();
-  mvc::OffBitmap& b = *Bitmap();
+  if (!Bitmap()) Bitmap() = new mvc::SharedBitmap();
+  mvc::SharedBitmap& b = *Bitmap();
   const int64 count = int64(width) * int64(height);
   if (count > b.capacity) {
     uint32* grown = static_cast<uint32*>(TQ7Alloc(uint32(count * 4)));

@@ -12,7 +12,7 @@ namespace mvc {
 
 // A 32-bit picture: the visible area is the whole size; the pixel buffer
 // only grows.
-struct OffBitmap {
+struct SharedBitmap {
   int32 width = 0, height = 0;
   int32 visibleWidth = 0, visibleHeight = 0;
   uint32* pixels = nullptr;
@@ -28,7 +28,7 @@ tq7Api::IString& GetSharedEmptyString();
 // The shared bitmap at that size with every pixel cleared; null for a side
 // of 0 or less or above 4096 (the buffer keeps its size then) or when the
 // buffer cannot grow.
-mvc::OffBitmap* GetSharedOffBitmap(int32 width, int32 height);
+mvc::SharedBitmap* GetSharedOffBitmap(int32 width, int32 height);
 // Dialog ids apart from the screens' ids.
 inline int32 OffsetDialogId(int32 id) { return id + 1000000; }
 // Destroys the shared bitmap and text (when the screen controller shuts down).

@@ -13,9 +13,10 @@ int32 SearchCoordinatesController::Create() {
   return controller ? launcher.Launch(controller) : 0;
 }
 
-int32 SearchCoordinatesController::CreateView() {
-  IFormViewFactory* factory = ControllerLauncher::Instance().GetFormViewFactory();
-  return factory ? factory->CreateFormView(*this) : 0;
+void SearchCoordinatesController::display() {
+  ControllerLauncher& launcher = ControllerLauncher::Instance();
+  IFormViewFactory* factory = launcher.GetFormViewFactory();
+  launcher.SetLaunchResult(factory ? factory->CreateFormView(*this) : 0);
 }
 
 int32 ControllerLauncher::CreateController(int32 screenId) {

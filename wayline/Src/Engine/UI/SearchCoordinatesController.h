@@ -17,8 +17,11 @@ class SearchCoordinatesController : public Displayable {
   SearchCoordinatesController();
   // Makes the controller and launches it: the launch's result.
   static int32 Create();
-  // The form view from the launcher's form view factory (none: 0).
-  int32 CreateView() override;
+  // Shows the form view of the launcher's form view factory and reports its
+  // result to the launcher (none: 0).
+  void display() override;
+  void closeView(bool) override {}
+  void destroy() override { delete this; }
 
   int32 GetTitleText() const { return kTitleText; }
   uint32 GetGroupCount() const { return 2; }

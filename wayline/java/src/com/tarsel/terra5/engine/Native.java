@@ -557,4 +557,41 @@ public final class Native {
   public static boolean IsInMapView() {
     return record("IsInMapView");
   }
+
+  // The view factory's requests and the list screens' busy indicators.
+  public static void popToView(long a0) {
+    record("popToView", a0);
+  }
+
+  public static void popToMap() {
+    record("popToMap");
+  }
+
+  public static void createUnmanagedView(int a0) {
+    record("createUnmanagedView", a0);
+  }
+
+  public static void createUnmanagedView(int a0, String a1) {
+    record("createUnmanagedView", a0, a1);
+  }
+
+  public static void createUnmanagedView(int a0, byte[] a1) {
+    record("createUnmanagedView", a0, "byte[" + a1.length + "]");
+  }
+
+  public static void ShowBackgroundView(boolean a0) {
+    record("ShowBackgroundView", a0);
+  }
+
+  public static void ShowBusyIndicator(boolean a0) {
+    record("ShowBusyIndicator", a0);
+  }
+
+  public static void JNICallback_showBusyIndicator(long a0) {
+    record("JNICallback_showBusyIndicator", a0);
+  }
+
+  public static void JNICallback_hideBusyIndicator(long a0) {
+    record("JNICallback_hideBusyIndicator", a0);
+  }
 }

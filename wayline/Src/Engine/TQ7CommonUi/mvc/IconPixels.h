@@ -1,0 +1,10 @@
+// Icons of the icon database drawn for the Java screens.
+#pragma once
+#include "Platform/TQ7Types.h"
+
+// The icon drawn into an off-screen bitmap of width x height (32-bit
+// pixels); null when the icon id is unknown or the size is refused. The
+// pixels stay valid until the next call.
+uint32* GetIconPixels(int32 iconId, int32 width, int32 height);
+// Frees the bitmap of GetIconPixels.
+void ReleaseIconPixels();

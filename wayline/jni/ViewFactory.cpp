@@ -1,0 +1,112 @@
+#include "ViewFactory.h"
+
+#include <ApiString.h>
+
+#include "ByteBuffer.h"
+#include "JNIEngineWrapper.h"
+#include "Log.h"
+#include "UIGenericViewData.h"
+
+namespace {
+
+int64& BackgroundId() {
+  static int64 id = -1;
+  return id;
+}
+
+const char* const kOwner = "ViewFactory";
+
+// The address of the view interface, as the activity id Java keeps.
+int64 ActivityId(const mvc::IView* view) { return int64(uint64(reinterpret_cast<uintptr_t>(view))); }
+
+}  // namespace
+
+ViewFactory& ViewFactory::Instance() {
+  static ViewFactory factory;
+  return factory;
+}
+
+int64 ViewFactory::backgroundViewId() { return BackgroundId(); }
+
+mvc::GenericView* ViewFactory::createGenericView(mvc::GenericViewData* data) {
+  if (data && data->opensInBackground() == 1) {
+    if (UIGenericViewData* previous = UIGenericViewData::find(BackgroundId())) {
+      if (BackgroundId() >= 0) previous->release();
+    }
+    UIGenericViewData* view = new UIGenericViewData(data);
+    BackgroundId() = view->getViewId();
+    view->openBackgroundView();
+    return view;
+  }
+  UIGenericViewData* view = new UIGenericViewData(data);
+  view->openView(ActivityId(static_cast<mvc::GenericView*>(view)));
+  return view;
+}
+
+void ViewFactory::createUnmanagedView(int32 kind, const void* data) {
+  JNIEnv* env = TQ7::CachedEnv();
+  if (!env) return;
+  if (!data) {
+    static jmethodID method = nullptr;
+    TQ7::CallJavaStatic(kOwner, "createUnmanagedView", TQ7::kNativeClass, "createUnmanagedView", "(I)V", &method,
+                        jint(kind));
+    return;
+  }
+  if (kind == kUnmanagedText) {
+    static jmethodID method = nullptr;
+    jstring text = TQ7::NewJavaString(env, *static_cast<const tq7Api::IString*>(data));
+    TQ7::CallJavaStatic(kOwner, "createUnmanagedView", TQ7::kNativeClass, "createUnmanagedView",
+                        "(ILjava/lang/String;)V", &method, jint(kind), text);
+    if (text) env->DeleteLocalRef(text);
+    return;
+  }
+  // (The landmark records of kinds 2 and 3 need the byte records of
+  // landmarks, not part of the bridge yet: their buffer stays empty too.)
+  static jmethodID method = nullptr;
+  TQ7::ByteBuffer buffer;
+  jbyteArray bytes = buffer.ToJavaByteArray(env);
+  if (!bytes) {
+    env->ExceptionClear();
+    return;
+  }
+  TQ7::CallJavaStatic(kOwner, "createUnmanagedView", TQ7::kNativeClass, "createUnmanagedView", "(I[B)V", &method,
+                      jint(kind), bytes);
+  env->DeleteLocalRef(bytes);
+}
+
+void ViewFactory::popToView(mvc::IView* view) {
+  static jmethodID method = nullptr;
+  const int64 activity = ActivityId(view);
+  JNI_LOG(TQ7::kLogInfo, "~~~~~activityId - popToView %llx", static_cast<unsigned long long>(activity));
+  TQ7::CallJavaStatic(kOwner, "popToView", TQ7::kNativeClass, "popToView", "(J)V", &method, jlong(activity));
+}
+
+void ViewFactory::popToMap() {
+  static jmethodID method = nullptr;
+  JNI_LOG(TQ7::kLogInfo, "~~~~~popToMap");
+  TQ7::CallJavaStatic(kOwner, "popToMap", TQ7::kNativeClass, "popToMap", "()V", &method);
+}
+
+void ViewFactory::showBackgroundView() {
+  static jmethodID method = nullptr;
+  TQ7::CallJavaStatic(kOwner, "showBackgroundView", TQ7::kNativeClass, "ShowBackgroundView", "(Z)V", &method,
+                      jboolean(JNI_TRUE));
+}
+
+void ViewFactory::hideBackgroundView() {
+  static jmethodID method = nullptr;
+  TQ7::CallJavaStatic(kOwner, "hideBackgroundView", TQ7::kNativeClass, "ShowBackgroundView", "(Z)V", &method,
+                      jboolean(JNI_FALSE));
+}
+
+void ViewFactory::showBusyIndicator() {
+  static jmethodID method = nullptr;
+  TQ7::CallJavaStatic(kOwner, "showBusyIndicator", TQ7::kNativeClass, "ShowBusyIndicator", "(Z)V", &method,
+                      jboolean(JNI_TRUE));
+}
+
+void ViewFactory::hideBusyIndicator() {
+  static jmethodID method = nullptr;
+  TQ7::CallJavaStatic(kOwner, "hideBusyIndicator", TQ7::kNativeClass, "ShowBusyIndicator", "(Z)V", &method,
+                      jboolean(JNI_FALSE));
+}

@@ -1,0 +1,26 @@
+// The bridge's view factory: makes the Java screens' native view proxies for
+// the UI models' controllers, carries out their navigation requests on the
+// Java side and switches the background view and the busy indicator.
+#pragma once
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Platform/TQ7Types.h"
+
+class ViewFactory : public mvc::GenericViewFactory {
+ public:
+  static ViewFactory& Instance();
+
+  mvc::GenericView* createGenericView(mvc::GenericViewData* data) override;
+  void createUnmanagedView(int32 kind, const void* data) override;
+  void popToView(mvc::IView* view) override;
+  void popToMap() override;
+  void showBackgroundView() override;
+  void hideBackgroundView() override;
+  void showBusyIndicator() override;
+  void hideBusyIndicator() override;
+
+  // The list proxy that shows the background screen (-1: none yet).
+  static int64 backgroundViewId();
+
+ private:
+  ViewFactory() = default;
+};

@@ -1,0 +1,84 @@
+// An icon database written for the test: each record is a PNG of one solid
+// colour that encodes its id (R = id & 0xFF, G = (id >> 8) & 0xFF, B = id >>
+// 16, A = 255), read by the engine's real icon service, which is installed
+// as the engine services' icon database for the object's lifetime. A copy
+// of a drawn icon can so be checked byte for byte at the records' own size
+// (64) and at a quarter of it; other sizes are filtered.
+#pragma once
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Icon/IconService.h"
+#include "Platform/ImageFiles/ImageFiles.h"
+#include "Platform/Imaging/Offscreen.h"
+
+namespace wayline_test {
+
+class GeneratedIcons : public tq7Api::IEngineServices {
+ public:
+  // The four bytes of every pixel of icon id.
+  static uint32 PixelOf(uint32 id) {
+    const uint8 bytes[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
+    uint32 v;
+    memcpy(&v, bytes, 4);
+    return v;
+  }
+
+  explicit GeneratedIcons(const std::vector<uint32>& ids, int32 side = 64) {
+    namespace fs = std::filesystem;
+    dir = fs::path(::testing::TempDir()) / ("generated_icons_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    const std::string file = (dir / "Icon.db").string();
+    std::u16string wide(file.begin(), file.end());
+    const tq7PWString path(wide.c_str());
+    dbDatabase db;
+    ok = db.Create(path.GetString(), nullptr, 0);
+    tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
+    ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
+    for (uint32 id : ids) {
+      tq7POffscreen image;
+      ok = ok && image.Create(side, side, 32, tq7POffscreen::clrTypeRGB, 4);
+      if (!ok) break;
+      const uint8 c[4] = {uint8(id & 0xFF), uint8((id >> 8) & 0xFF), uint8((id >> 16) & 0xFF), 0xFF};
+      for (int32 y = 0; y < side; ++y) {
+        uint8* row = image.GetBits() + size_t(y) * image.GetLineSize();
+        for (int32 x = 0; x < side; ++x) memcpy(row + 4 * x, c, 4);
+      }
+      std::vector<uint8> png(size_t(side) * side * 8 + 4096);
+      uint32 size = uint32(png.size());
+      ok = ok && tq7SavePNGToMemory(png.data(), size, image);
+      tq7PBinMem bytes(png.data(), size);
+      tq7Api::Icon::DB::WriteRecord record(tq7Api::Icon::DB::kFormatPng, bytes, size);
+      ok = ok && table.Insert(int32(id), record, size + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0);
+    }
+    ok = ok && table.Flush();
+    table.Close();
+    ok = db.Close(true) && ok;
+    ok = ok && service.GetDbLoader().OpenReadOnlyResource(path) == 0;
+    TQ7SetEngineServices(this);
+  }
+  ~GeneratedIcons() override {
+    TQ7SetEngineServices(nullptr);
+    std::filesystem::remove_all(dir);
+  }
+  GeneratedIcons(const GeneratedIcons&) = delete;
+  GeneratedIcons& operator=(const GeneratedIcons&) = delete;
+
+  tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
+  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
+    out = nullptr;
+    return -14;
+  }
+  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
+
+  std::filesystem::path dir;
+  tq7Api::Icon::Service service;
+  bool ok = false;
+};
+
+}  // namespace wayline_test
