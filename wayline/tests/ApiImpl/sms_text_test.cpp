@@ -206,6 +206,8 @@ TEST_F(SmsTextTest, TextsThatAreRefused) {
     return t;
   };
   ASSERT_EQ(0, Import(withLine(u"90N 180W"), out)) << "the limits are allowed";
+  ASSERT_EQ(0, Import(withLine(u"45N 5E"), out)) << "a one-digit longitude, as the writer makes it";
+  EXPECT_DOUBLE_EQ(5, out.GetAt(0)->GetQualifiedCoordinates().GetCoordinates().GetLongitude());
   struct Case {
     std::u16string text;
     int result;

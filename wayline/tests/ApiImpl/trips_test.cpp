@@ -141,8 +141,31 @@ class TripsTest : public StartedProduct {
   tq7Api::IRoutesFolder* trips = nullptr;
 };
 
-TEST_F(TripsTest, PreferencesFromTheFactoryDriveARouteCalculation) {
-  ASSERT_NE(nullptr, WriteAndorraMap(*m));
+// The product over a world map whose land round the principality is
+// Andorra's country (the route's map is found by the country at its
+// waypoints), with the Andorra map installed.
+class RoutedTripsTest : public TripsTest {
+ protected:
+  void SetUp() override {
+    wayline_test::ProductHost::SetUp();
+    ASSERT_TRUE(FillProductRoot(phone));
+    ASSERT_TRUE(FillProductRoot(card));
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = uint8_t(CountryIndexFromIso3("AND"));
+    land.count = 5;
+    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    ASSERT_EQ(0, StartProduct());
+    m = Manager();
+    ASSERT_NE(nullptr, m);
+    folder = root + "/trips/";
+    ASSERT_NE(nullptr, WriteAndorraMap(*m, true)) << "the map, in the installed list";
+  }
+};
+
+TEST_F(RoutedTripsTest, PreferencesFromTheFactoryDriveARouteCalculation) {
   tq7Api::IRoutePreferences* car = nullptr;
   tq7Api::IRoutePreferences* walk = nullptr;
   ASSERT_EQ(0, m->Produce(car));
@@ -258,9 +281,11 @@ TEST_F(TripsTest, AddListReadAndReopen) {
   trips = Open();
   ASSERT_NE(nullptr, trips);
   trips->SetSortOrder(1);
-  EXPECT_EQ((std::vector<std::string>{"Later", "Weekend", "Work"}), Names());
-  ASSERT_NE(nullptr, trips->GetPreferences(1));
-  EXPECT_EQ((std::vector<int32>{1, 0, 1, 1, 2, 0, 1}), RouteOptionValues(*trips->GetPreferences(1)));
+  EXPECT_EQ((std::vector<std::string>{"Weekend", "Work", "Later"}), Names());
+  ASSERT_NE(nullptr, trips->GetPreferences(0));
+  EXPECT_EQ((std::vector<int32>{1, 0, 1, 1, 2, 0, 1}), RouteOptionValues(*trips->GetPreferences(0)));
+  EXPECT_EQ((std::vector<int32>{0, 0, 0, 0, 0, 0, 0}), RouteOptionValues(*trips->GetPreferences(1)))
+      << "a trip saved without preferences holds the defaults";
 }
 
 TEST_F(TripsTest, UpdateRenamesOverwritesAndRemoves) {
@@ -287,18 +312,18 @@ TEST_F(TripsTest, UpdateRenamesOverwritesAndRemoves) {
   const TStringImpl renamed("Cottage");
   ASSERT_EQ(0, trips->Update(0, &renamed, nullptr, nullptr));
   EXPECT_EQ((std::vector<std::string>{"20120315_1.wpt", "20120315_2.wpt"}), Files());
-  EXPECT_EQ((std::vector<std::string>{"Cottage", "Shop"}), Names());
-  EXPECT_EQ(4, trips->GetWaypoints(0)->Count());
+  EXPECT_EQ((std::vector<std::string>{"Shop", "Cottage"}), Names()) << "by file name";
+  EXPECT_EQ(4, trips->GetWaypoints(1)->Count());
 
   // Overwrite of an existing name replaces that file.
   ASSERT_EQ(0, AddTrip("Shop", 1, true));
   EXPECT_EQ(2u, Files().size());
-  EXPECT_EQ(1, trips->GetWaypoints(1)->Count());
+  EXPECT_EQ(1, trips->GetWaypoints(0)->Count());
 
   // The known limit: a rename onto another trip's name takes that trip's file
   // and drops this one's.
   const TStringImpl shop("Shop");
-  ASSERT_EQ(0, trips->Update(0, &shop, nullptr, nullptr));
+  ASSERT_EQ(0, trips->Update(1, &shop, nullptr, nullptr));
   EXPECT_EQ((std::vector<std::string>{"20120315_1.wpt"}), Files());
   ASSERT_EQ(1, trips->GetCount());
   EXPECT_EQ(4, trips->GetWaypoints(0)->Count());

@@ -263,7 +263,9 @@ bool ParseWgsPosition(double& latitude, double& longitude, wchar* begin, wchar* 
   while (sp < end && *sp != u' ') ++sp;
   const bool noSpace = sp >= end;
   const bool c1 = begin >= end || (!noSpace && sp < begin + 2);
-  const bool c3 = !noSpace && end - (sp + 1) < 3;
+  // (At least a digit and the letter behind the space: the writer's own "5E"
+  // is a longitude too.)
+  const bool c3 = !noSpace && end - (sp + 1) < 2;
   if (c1 || noSpace || c3) {
     SMS_LOG(TQ7_LOG_ERROR, "DM WGS position - error parsing: c1=%d c2=%d c3=%d", c1 ? 1 : 0, noSpace ? 1 : 0,
             c3 ? 1 : 0);

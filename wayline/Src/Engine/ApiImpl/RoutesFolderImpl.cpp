@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
@@ -242,6 +243,11 @@ bool CRoutesFolderImpl::GetTripWithName(const tq7Api::IString& name, tq7PWString
 
 int CRoutesFolderImpl::Add(const tq7Api::IString& name, const tq7Api::ILandmarkList& waypoints,
                            const tq7Api::IRoutePreferences* preferences, bool overwrite) {
+  return Write(name, waypoints, preferences, overwrite, nullptr);
+}
+
+int CRoutesFolderImpl::Write(const tq7Api::IString& name, const tq7Api::ILandmarkList& waypoints,
+                             const tq7Api::IRoutePreferences* preferences, bool overwrite, const wchar* target) {
   if (!m_pWaypoints || !m_pFolderData) {
     FOLDER_LOG(TQ7_LOG_ERROR, "CRoutesFolderImpl::Add: Waypoint engine or folder data object is null!");
     return -1;
@@ -255,7 +261,9 @@ int CRoutesFolderImpl::Add(const tq7Api::IString& name, const tq7Api::ILandmarkL
   snprintf(date, sizeof date, "%d%.2d%.2d", int(st.year), int(st.month), int(st.day));
 
   tq7PWString path;
-  if (GetTripWithName(name, path)) {
+  if (target) {
+    path.Assign(target);
+  } else if (GetTripWithName(name, path)) {
     if (!overwrite) return -1;
   } else {
     for (int32 k = 0;; ++k) {
@@ -271,8 +279,13 @@ int CRoutesFolderImpl::Add(const tq7Api::IString& name, const tq7Api::ILandmarkL
 
   // The engine keeps only a pointer to the preferences it writes: a copy in
   // the folder's own object, so that the caller's may go.
-  if (preferences && m_pPreferences && preferences != m_pPreferences) m_pPreferences->Assign(*preferences);
-  m_pWaypoints->SetPreferences(preferences ? m_pPreferences : nullptr);
+  // A trip file always holds preferences: without the caller's, the
+  // defaults (not those of the trip read last).
+  if (m_pPreferences && preferences != m_pPreferences) {
+    const CRoutePreferencesImpl defaults;
+    m_pPreferences->Assign(preferences ? *preferences : static_cast<const tq7Api::IRoutePreferences&>(defaults));
+  }
+  m_pWaypoints->SetPreferences(m_pPreferences);
   m_pWaypoints->GetName().AssignN(name.GetBuffer() ? name.GetBuffer() : u"", uint32(name.GetLength()));
   m_pWaypoints->DeleteAllWaypoints();
   for (int32 i = 0; i < waypoints.Count(); ++i) {
@@ -332,12 +345,16 @@ int CRoutesFolderImpl::Update(int index, const tq7Api::IString* name, const tq7A
                            m_pFolderData->GetName(index) != nullptr;
   if (haveOldPath) oldPath.Assign(m_pFolderData->GetName(index));
 
-  const int result = Add(newName, list, preferencesTmp, true);
+  // An unchanged name (case and accents aside) keeps the trip in its own
+  // file: looked up by its exact name, a name changed only in case would
+  // find no file and leave the trip twice.
+  tq7PWString ownPath;
+  const bool haveOwnPath = !renamed && m_pFolderData && uint32(index) < m_pFolderData->GetEntryCount() &&
+                           m_pFolderData->GetName(index) != nullptr;
+  if (haveOwnPath) ownPath.Assign(m_pFolderData->GetName(index));
+  const int result = Write(newName, list, preferencesTmp, true, haveOwnPath ? ownPath.GetString() : nullptr);
   if (result == 0 && haveOldPath) {
     m_LoadedIndex = -1;
-    // (The new name may have chosen the old file itself: nothing to delete.)
-    tq7PWString newPath;
-    if (GetTripWithName(newName, newPath) && TQ7StrCmp(newPath.GetString(), oldPath.GetString()) == 0) return 0;
     if (!tq7PFiles::DeleteFile(oldPath.GetString())) return -1;
     Update();
     return 0;

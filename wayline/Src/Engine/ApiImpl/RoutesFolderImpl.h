@@ -52,6 +52,9 @@ class CRoutesFolderImpl : public tq7Api::IRoutesFolder, public tq7Alloc {
  private:
   // Loads index unless it is the loaded trip; false when it cannot be read.
   bool Select(int32 index);
+  // Add, into target when one is given.
+  int Write(const tq7Api::IString& name, const tq7Api::ILandmarkList& waypoints,
+            const tq7Api::IRoutePreferences* preferences, bool overwrite, const wchar* target);
 
   tq7PFolderData* m_pFolderData = nullptr;
   TStringImpl m_FilePath;
