@@ -23,7 +23,9 @@ class CountingServices : public tq7Api::IEngineServices {
       out = nullptr;
       return -14;
     }
+    // (From the engine's memory manager, as the services manager makes them.)
     out = new Preferences();
+    if (!out) return -14;
     ++live;
     return 0;
   }

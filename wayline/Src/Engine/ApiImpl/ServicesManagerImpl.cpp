@@ -12,6 +12,7 @@
 
 #include "Engine/ApiImpl/DmSms.h"
 #include "Engine/ApiImpl/PositionService.h"
+#include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/ApiImpl/PositionStream.h"
 #include "Engine/ApiImpl/RouteUtils.h"
 #include "Engine/ApiImpl/RoutesFolderImpl.h"
@@ -214,6 +215,7 @@ CServicesManager::~CServicesManager() {
   // The start-up thread ends before anything it may still use goes.
   delete m_pAsync;
   m_pAsync = nullptr;
+  DestroyResourceUpdater();
   if (m_pTimer) m_pTimer->UnregisterListener(this);
   if (m_pIconDb) {
     if (CEngine* e = m_pEngine) (void)e;
@@ -336,6 +338,7 @@ int32 CServicesManager::InitInstance() {
   if (!m_pJSRServer) return -1;
   FillRequirements();
   SetInitProgress(100);
+  GetResourceUpdater(true);
   const uint32 after = mm ? mm->GetBytesInUse() : 0;
   Log(TQ7_LOG_DEBUG, "InitInstance", __LINE__,
       "Memory allocated in CNavEngine::InitInstance(INavEngineObserver& aNavEngineObserver) %d ===",

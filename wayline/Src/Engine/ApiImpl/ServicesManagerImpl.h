@@ -43,6 +43,22 @@ class CServicesManager : public IServicesManager,
                          public IOpenGLRequirements,
                          public tq7Alloc {
  public:
+  // The resource files of "Data\\Res\\" kept current from the static-content
+  // server (ResourceUpdater.h).
+  class CResourceUpdater;
+  class CResourceFileUpdater;
+  class IResourceUpdateListener;
+  // The process-wide updater; made (and its first check started) when
+  // create is true and there is none.
+  static CResourceUpdater* GetResourceUpdater(bool create);
+  static void DestroyResourceUpdater();
+  static void AddResourceUpdateListener(IResourceUpdateListener* listener);
+  static void RemoveResourceUpdateListener(IResourceUpdateListener* listener);
+  // The static-content server's base address (the build's default until
+  // set); read when the updater is made.
+  static void SetStaticContentBase(const char* base);
+  static const char* GetStaticContentBase();
+
   // One requirement record; four integers 0, two flags false and a granted
   // value of -1 when new.
   class TRequirementImpl : public IOpenGLRequirements::TRequirement, public tq7Alloc {
