@@ -16,7 +16,9 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Time.h"
 #include "product_root.h"
 #include "support/route_options.h"
@@ -77,6 +79,54 @@ TEST(RoutePreferencesValues, DefaultsAssignAndAreas) {
   copy.SetAreas(areas);
   EXPECT_EQ((std::vector<std::string>{"-all", "+1", "-all", "+all"}), journal.lines);
   copy.Areas().SetObserver(nullptr);
+}
+
+TEST_F(StartedProduct, SearchPreferencesAndTheirStreamForm) {
+  tq7Api::ISearchPreferences* p = nullptr;
+  ASSERT_EQ(0, m->Produce(p));
+  EXPECT_EQ(40, p->GetMaxResults());
+  EXPECT_EQ(0x7FFFFFFF, p->GetTimeout());
+  EXPECT_EQ(0x7FFFFFFF, p->GetDatasetLimit());
+  EXPECT_FALSE(p->GetReferencePosition().IsValid());
+  p->SetDatasetLimit(-1);
+  EXPECT_EQ(0x7FFFFFFF, p->GetDatasetLimit()) << "a negative value is not kept";
+  p->SetOptionA(true);
+  p->SetMaxResults(0x01020304);
+  p->SetTimeout(7);
+  p->SetSearchAddresses(false);
+  p->SetSearchContacts(true);
+  p->SetSearchPOIs(true);
+  auto& own = static_cast<tq7ApiImpl::TGeocodingPreferencesImpl&>(*p);
+  tq7PBinMem stream;
+  ASSERT_EQ(1, own.Serialize(stream));
+  ASSERT_EQ(11u, stream.GetSize());
+  const std::vector<uint8_t> bytes(stream.GetData(), stream.GetData() + 11);
+  EXPECT_EQ((std::vector<uint8_t>{1, 4, 3, 2, 1, 7, 0, 0, 0, 0, 1}), bytes);
+
+  // Read back: the five values, nothing else.
+  tq7Api::ISearchPreferences* q = nullptr;
+  ASSERT_EQ(0, m->Produce(q));
+  q->SetDatasetLimit(5);
+  stream.SeekToBegin();
+  ASSERT_EQ(1, static_cast<tq7ApiImpl::TGeocodingPreferencesImpl&>(*q).Deserialize(stream));
+  EXPECT_TRUE(q->GetOptionA());
+  EXPECT_EQ(0x01020304, q->GetMaxResults());
+  EXPECT_EQ(7, q->GetTimeout());
+  EXPECT_FALSE(q->SearchAddresses());
+  EXPECT_TRUE(q->SearchContacts());
+  EXPECT_FALSE(q->SearchPOIs());
+  EXPECT_EQ(5, q->GetDatasetLimit());
+  // A stream cut after the maximum: what was read stays, false.
+  tq7PBinMem cut(const_cast<uint8_t*>(bytes.data()), 6);
+  tq7Api::ISearchPreferences* r = nullptr;
+  ASSERT_EQ(0, m->Produce(r));
+  EXPECT_EQ(0, static_cast<tq7ApiImpl::TGeocodingPreferencesImpl&>(*r).Deserialize(cut));
+  EXPECT_TRUE(r->GetOptionA());
+  EXPECT_EQ(0x01020304, r->GetMaxResults());
+  EXPECT_EQ(0x7FFFFFFF, r->GetTimeout());
+  m->Release(p);
+  m->Release(q);
+  m->Release(r);
 }
 
 // A route of 0-5 waypoints as landmarks.
