@@ -116,12 +116,13 @@ CServicesManager::CResourceUpdater::CResourceUpdater(const std::string& indexAdd
 }
 
 CServicesManager::CResourceUpdater::~CResourceUpdater() {
-  tq7PEmulTimer::CancelCalls(this);
-  // No transfer may call an observer that goes.
+  // No transfer may call an observer that goes; then no handler it
+  // scheduled may run.
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) {
     pool->Cancel(kOwnerId, false, 0, true, true);
     pool->UnregisterOwner(kOwnerId);
   }
+  tq7PEmulTimer::CancelCalls(this);
   for (CResourceFileUpdater* f : m_files) {
     if (f->GetTemporaryPath().GetLength() > 0) f->DropTemporaryFile();
     delete f;

@@ -1,6 +1,7 @@
 #include "Engine/ApiImpl/RoutesFolderImpl.h"
 
 #include <cstdio>
+#include <string>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
