@@ -11,7 +11,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/RouteDrawingData.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "support/wwm_writer.h"
 
 #include "andorra_host.h"
@@ -88,7 +88,7 @@ class RoutingServiceHost : public AndorraHost {
   void SetUp() override {
     AndorraHost::SetUp();
     ASSERT_FALSE(HasFatalFailure());
-    preferences.carType = 1;
+    preferences.SetCarType(1);
   }
 
   uint32 Instances() { return navigation().GetRouteInstances()->Count(); }
@@ -99,7 +99,7 @@ class RoutingServiceHost : public AndorraHost {
     Tick();
   }
 
-  CRoutePreferencesImpl preferences;
+  tq7ApiImpl::CRoutePreferencesImpl preferences;
 };
 
 }  // namespace jsr_test

@@ -156,7 +156,7 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
     SCOPED_TRACE(c.what);
     CLandmarkListImpl landmarks;
     for (const auto& p : c.points) landmarks.Append(At(p.first, p.second));
-    preferences.carType = c.carType;
+    preferences.SetCarType(c.carType);
     ProgressRecorder progress;
     CRouteListImpl routes;
     const uint32 refs = MapRefs();
@@ -172,7 +172,7 @@ TEST_F(RoutingServiceTest, RequestsThatCannotStartLeaveNothingBehind) {
   }
   // The list has no second waypoint to give when it is inserted: the listener
   // hears -14 after its start.
-  preferences.carType = 1;
+  preferences.SetCarType(1);
   FailingList failing(4);
   failing.Append(At(1.5218, 42.5063));
   failing.Append(At(1.5805, 42.5343));
@@ -505,7 +505,7 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   landmarks.Append(At(1.5805, 42.5343));
   ProgressRecorder progress;
   CRouteListImpl routes;
-  preferences.drivingMode = 1;  // one route
+  preferences.SetDrivingMode(1);  // one route
   ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
   Complete(progress);
   ASSERT_EQ(1u, routes.GetCount());

@@ -20,7 +20,7 @@
 #include "support/route_fakes.h"
 #include "support/run_command.h"
 #include "support/sound_id_recorder.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "SearchSys/inc/Navigation/MatchInfo.h"
 
 namespace navsys_test {

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "periphery_fixture.h"
 
@@ -11,15 +12,7 @@ namespace periphery_test {
 namespace {
 
 // Route preferences produced and released by a counting services manager.
-class Preferences : public tq7Api::IRoutePreferences {
- public:
-  uint8 GetAvoidMotorways() const override { return 0; }
-  uint8 GetAvoidTollRoads() const override { return 0; }
-  uint8 GetAvoidFerries() const override { return 0; }
-  int32 GetDrivingMode() const override { return 0; }
-  int32 GetCarType() const override { return 0; }
-  uint8 GetUseTraffic() const override { return 0; }
-};
+typedef tq7ApiImpl::CRoutePreferencesImpl Preferences;
 
 class CountingServices : public tq7Api::IEngineServices {
  public:
@@ -30,7 +23,9 @@ class CountingServices : public tq7Api::IEngineServices {
       out = nullptr;
       return -14;
     }
+    // (From the engine's memory manager, as the services manager makes them.)
     out = new Preferences();
+    if (!out) return -14;
     ++live;
     return 0;
   }

@@ -5,9 +5,8 @@
 namespace routing_test {
 namespace {
 
-class AvoidTolls : public FixedRouteOptions {
- public:
-  uint8 GetAvoidTollRoads() const override { return 1; }
+struct AvoidTolls : FixedRouteOptions {
+  AvoidTolls() { SetAvoidTollRoads(true); }
 };
 
 class CostTest : public TownEngineTest {

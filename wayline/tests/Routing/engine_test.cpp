@@ -290,8 +290,8 @@ TEST_F(RoutingEngineTest, StartWritesTheHintIntoTheFirstWaypoint) {
   CRoutingEngine* e = BoundEngine();
   AddTwoWaypoints(e);
   e->SetStartLinkHint(24, int32(net->TileOfLink(town.avenueWest)), 1);
-  options.routeType = 1;
-  options.vehicleType = 2;
+  options.SetDrivingMode(1);
+  options.SetCarType(2);
   ASSERT_TRUE(e->StartRouteComputing(nullptr, false));
   WaitForThreadEnd(e);
   // Read once the run is over: the run writes the directions it used.

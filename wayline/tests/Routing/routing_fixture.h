@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/platform_fixture.h"
 #include "Platform/TQ7Time.h"
 #include "RoadNetwork/RoadNetworkDouble.h"
@@ -88,17 +89,8 @@ class NoRoadblocks : public IUserRoadblocks {
   int32 GetBlockedCost(int32 distanceMode) override { return distanceMode ? 500000 : 72000; }
 };
 
-class FixedRouteOptions : public tq7Api::IRoutePreferences {
- public:
-  uint8 GetAvoidMotorways() const override { return 0; }
-  uint8 GetAvoidTollRoads() const override { return 0; }
-  uint8 GetAvoidFerries() const override { return 0; }
-  int32 GetDrivingMode() const override { return routeType; }
-  int32 GetCarType() const override { return vehicleType; }
-  uint8 GetUseTraffic() const override { return 0; }
-  int32 routeType = 0;
-  int32 vehicleType = 0;
-};
+// The engine's route preferences (all off, fastest car route by default).
+typedef tq7ApiImpl::CRoutePreferencesImpl FixedRouteOptions;
 
 // "|ST|ST-<RT>|": the lanes of a lane record as the route dump draws them,
 // the followed arrows in angle brackets.

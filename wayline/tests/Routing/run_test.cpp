@@ -11,9 +11,8 @@ namespace {
 std::atomic<int64> g_free{int64(1) << 40};
 int64 FreeMemory() { return g_free.load(); }
 
-class TrafficOptions : public FixedRouteOptions {
- public:
-  uint8 GetUseTraffic() const override { return 1; }
+struct TrafficOptions : FixedRouteOptions {
+  TrafficOptions() { SetUseTraffic(true); }
 };
 
 class SlowTraffic : public ITrafficHelper {
@@ -258,7 +257,7 @@ TEST_F(RunTest, TrafficIsAwaitedOnlyForFastestRoutesAndATimeOutGoesOn) {
     slow.waited = 0;
     CRoutingEngine* e = NewEngine();
     ASSERT_TRUE(e->Init(roadnet_test::FakeReader(), &strings, kMapId, &slow, &roadblocks));
-    withTraffic.routeType = type;
+    withTraffic.SetDrivingMode(type);
     e->SetRouteOptions(&withTraffic, nullptr);
     Add(e, At(0, 3, 50));
     Add(e, At(2, 3, 150));

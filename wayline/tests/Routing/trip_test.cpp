@@ -20,7 +20,11 @@ namespace {
 
 typedef std::vector<uint8> Bytes;
 
-typedef wayline_test::SettableRouteOptions TripPreferences;
+typedef tq7ApiImpl::CRoutePreferencesImpl TripPreferences;
+using wayline_test::RouteOptionValues;
+using wayline_test::SetRouteOptionValues;
+// What a refused record leaves of the preferences set to 9 each.
+const std::vector<int32> kUntouched{1, 1, 1, 9, 9, 1, 1};
 
 Bytes Body(dbrecord& r) {
   tq7PBinMem m;
@@ -166,9 +170,9 @@ TEST_F(TripTest, RecordBodiesByteForByte) {
   TripPreferences p;
   CPreferencesRecord pr(&p);
   EXPECT_EQ((Bytes{0x02, 0x00, 0xAA}), Body(pr)) << "all off";
-  p.v[5] = 1;
+  p.SetUseTraffic(true);
   EXPECT_EQ((Bytes{0x02, 0x40, 0xEA}), Body(pr)) << "traffic only";
-  p.v = {1, 1, 1, 1, 3, 1, 1};
+  SetRouteOptionValues(p, {1, 1, 1, 1, 3, 1, 1});
   EXPECT_EQ((Bytes{0x02, 0xFF, 0x55}), Body(pr)) << "all on";
 
   tq7PWString a(u"A");
@@ -199,19 +203,19 @@ TEST_F(TripTest, PreferenceBodiesThatAreReadOrRefused) {
       {{0x01, 0x05, 0xAF, 0x00, 0x00, 0x00}, true, nullptr, {1, 0, 1, 0, 0, 0, 0}},
       {{0x01, 0x05, 0xAF, 0x12, 0x34, 0x56}, true, nullptr, {1, 0, 1, 0, 0, 0, 0}},
       {{0x02, 0xB8, 0x12}, true, nullptr, {0, 0, 0, 1, 3, 0, 1}},
-      {{0x03, 0x00, 0xAA}, false, "CPreferencesRecord::read - unsupported preferences coding", {9, 9, 9, 9, 9, 9, 9}},
-      {{0x02, 0x00, 0xAB}, false, "CPreferencesRecord::read - bad checksum", {9, 9, 9, 9, 9, 9, 9}},
-      {{0x01, 0x05, 0xAF, 0x00}, false, nullptr, {9, 9, 9, 9, 9, 9, 9}},
-      {{0x02, 0x05}, false, nullptr, {9, 9, 9, 9, 9, 9, 9}},
+      {{0x03, 0x00, 0xAA}, false, "CPreferencesRecord::read - unsupported preferences coding", kUntouched},
+      {{0x02, 0x00, 0xAB}, false, "CPreferencesRecord::read - bad checksum", kUntouched},
+      {{0x01, 0x05, 0xAF, 0x00}, false, nullptr, kUntouched},
+      {{0x02, 0x05}, false, nullptr, kUntouched},
   };
   for (const Case& c : cases) {
     TripPreferences p;
-    p.v = std::vector<int32>(7, 9);
+    SetRouteOptionValues(p, std::vector<int32>(7, 9));
     CPreferencesRecord r(&p);
     tq7PBinMem m(const_cast<uint8*>(c.body.data()), uint32(c.body.size()));
     log->lines.clear();
     EXPECT_EQ(c.ok, r.read(m)) << int(c.body[0]) << " " << c.body.size();
-    EXPECT_EQ(c.values, p.v) << int(c.body[0]) << " " << c.body.size();
+    EXPECT_EQ(c.values, RouteOptionValues(p)) << int(c.body[0]) << " " << c.body.size();
     if (c.logged) EXPECT_EQ(1, log->Count(c.logged));
     else EXPECT_EQ(0, log->Count("CPreferencesRecord"));
   }
@@ -219,7 +223,7 @@ TEST_F(TripTest, PreferenceBodiesThatAreReadOrRefused) {
 
 TEST_F(TripTest, EmptyListSavesThreeRecordsAndLoadsNameAndPreferences) {
   list->GetName() = tq7PWString(u"Weekend");
-  prefs.v = {1, 0, 1, 1, 2, 0, 1};
+  SetRouteOptionValues(prefs, {1, 0, 1, 1, 2, 0, 1});
   std::string path = P("empty.trip");
   ASSERT_EQ(IWaypointsEng::eSaveOk, list->Save(W(path), false, true));
   EXPECT_FALSE(Exists(path + ".tmp"));
@@ -232,12 +236,12 @@ TEST_F(TripTest, EmptyListSavesThreeRecordsAndLoadsNameAndPreferences) {
   EXPECT_EQ((Bytes{0x02, flags, uint8(flags ^ 0xAA)}), Bytes(file.begin() + s.offsets[2], file.begin() + s.offsets[2] + 3));
 
   list->GetName() = tq7PWString(u"other");
-  prefs.v = std::vector<int32>(7, 0);
+  SetRouteOptionValues(prefs, std::vector<int32>(7, 0));
   ASSERT_TRUE(list->InsertWaypoint(Point(1, 2, u"X"), 0, false));
   ASSERT_TRUE(list->Load(W(path)));
   EXPECT_EQ(0, list->GetCount());
   EXPECT_EQ(u"Weekend", Str(list->GetName()));
-  EXPECT_EQ((std::vector<int32>{1, 0, 1, 1, 2, 0, 1}), prefs.v);
+  EXPECT_EQ((std::vector<int32>{1, 0, 1, 1, 2, 0, 1}), RouteOptionValues(prefs));
   tq7PWString name;
   ASSERT_TRUE(list->LoadNameFromTrip(W(path), name));
   EXPECT_EQ(u"Weekend", Str(name));
@@ -411,7 +415,7 @@ TEST_F(TripTest, AWaypointRecordCutShortIsSkipped) {
     WriteRaw(path, tripfile::kMainTable, bodies);
     ASSERT_TRUE(list->Load(W(path))) << count;
     EXPECT_EQ(u"AC", Names()) << count;
-    EXPECT_EQ((std::vector<int32>{1, 0, 1, 0, 0, 0, 0}), prefs.v);
+    EXPECT_EQ((std::vector<int32>{1, 0, 1, 0, 0, 0, 0}), RouteOptionValues(prefs));
   }
 }
 
@@ -429,12 +433,12 @@ TEST_F(TripTest, OldLayoutLoadsWithTheFileTitleAndNoPreferences) {
     ASSERT_EQ(1, t.Close());
     ASSERT_EQ(1, db.Close(true));
   }
-  prefs.v = {1, 1, 1, 1, 3, 1, 1};
+  SetRouteOptionValues(prefs, {1, 1, 1, 1, 3, 1, 1});
   list->GetName() = tq7PWString(u"before");
   ASSERT_TRUE(list->Load(W(path)));
   EXPECT_EQ(u"AB", Names()) << "key order";
   EXPECT_EQ(u"Holiday.route", Str(list->GetName()));
-  EXPECT_EQ(std::vector<int32>(7, 0), prefs.v);
+  EXPECT_EQ(std::vector<int32>(7, 0), RouteOptionValues(prefs));
   tq7PWString name;
   ASSERT_TRUE(list->LoadNameFromTrip(W(path), name));
   EXPECT_EQ(u"Holiday.route", Str(name));
@@ -449,10 +453,10 @@ TEST_F(TripTest, OldLayoutLoadsWithTheFileTitleAndNoPreferences) {
     ASSERT_EQ(1, t.Close());
     ASSERT_EQ(1, db.Close(true));
   }
-  prefs.v = {1, 1, 1, 1, 3, 1, 1};
+  SetRouteOptionValues(prefs, {1, 1, 1, 1, 3, 1, 1});
   EXPECT_FALSE(list->Load(W(empty)));
   EXPECT_EQ(u"Holiday.route", Str(list->GetName()));
-  EXPECT_EQ((std::vector<int32>{1, 1, 1, 1, 3, 1, 1}), prefs.v);
+  EXPECT_EQ((std::vector<int32>{1, 1, 1, 1, 3, 1, 1}), RouteOptionValues(prefs));
   // A database with neither table: no old table either.
   std::string neither = P("Neither.trp");
   WriteRaw(neither, u"Other", {Text(u"EX_WPT_1")});

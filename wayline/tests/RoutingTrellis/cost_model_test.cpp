@@ -6,9 +6,8 @@
 namespace trellis_test {
 namespace {
 
-class TrafficOptions : public routing_test::FixedRouteOptions {
- public:
-  uint8 GetUseTraffic() const override { return 1; }
+struct TrafficOptions : routing_test::FixedRouteOptions {
+  TrafficOptions() { SetUseTraffic(true); }
 };
 
 class SpeedTable : public ITrafficHelper {

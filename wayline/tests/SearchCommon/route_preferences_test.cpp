@@ -2,13 +2,13 @@
 // online services through the bound option objects.
 #include <gtest/gtest.h>
 
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Periphery/ApiString.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 
 namespace {
 
-using Options = CRoutePreferencesImpl;
+using Options = tq7ApiImpl::CRoutePreferencesImpl;
 
 // The unit system of the common settings (the engine's class lives in a
 // library above this one); the rest of the interface holds nothing.
@@ -102,16 +102,16 @@ TEST(RoutePreferencesTest, PackingOfSingleOptions) {
     uint64 mask;
   } cases[] = {
       {"nothing", [](Bound&) {}, 0},
-      {"driving mode 2", [](Bound& b) { b.options.drivingMode = 2; }, 0x001},
-      {"car type 7", [](Bound& b) { b.options.carType = 7; }, 0x006},
-      {"motorways", [](Bound& b) { b.options.avoidMotorways = 1; }, 0x008},
-      {"tolls", [](Bound& b) { b.options.avoidTollRoads = 1; }, 0x010},
-      {"ferries", [](Bound& b) { b.options.avoidFerries = 1; }, 0x020},
+      {"driving mode 2", [](Bound& b) { b.options.SetDrivingMode(2); }, 0x001},
+      {"car type 7", [](Bound& b) { b.options.SetCarType(7); }, 0x006},
+      {"motorways", [](Bound& b) { b.options.SetAvoidMotorways(true); }, 0x008},
+      {"tolls", [](Bound& b) { b.options.SetAvoidTollRoads(true); }, 0x010},
+      {"ferries", [](Bound& b) { b.options.SetAvoidFerries(true); }, 0x020},
       {"imperial-uk", [](Bound& b) { b.settings.units = 1; }, 0x040},
       {"imperial-us", [](Bound& b) { b.settings.units = 2; }, 0x0C0},
-      {"turn-around", [](Bound& b) { b.options.avoidTurnAround = 1; }, 0x100},
+      {"turn-around", [](Bound& b) { b.options.SetAvoidTurnAroundInstructions(true); }, 0x100},
       {"flag byte", [](Bound& b) { b.prefs.nOptionFlag = 1; }, 0x200},
-      {"traffic", [](Bound& b) { b.options.useTraffic = 1; }, 0x400},
+      {"traffic", [](Bound& b) { b.options.SetUseTraffic(true); }, 0x400},
   };
   for (const Case& c : cases) {
     Bound b;
@@ -122,9 +122,9 @@ TEST(RoutePreferencesTest, PackingOfSingleOptions) {
 
 TEST(RoutePreferencesTest, UnpackingWritesTheBoundObjects) {
   Bound b;
-  b.options.drivingMode = 2;
+  b.options.SetDrivingMode(2);
   ASSERT_TRUE(b.prefs.Deserialize(b.Pack()));
-  EXPECT_EQ(1, b.options.drivingMode);
+  EXPECT_EQ(1, b.options.GetDrivingMode());
   b.settings.units = 2;
   ASSERT_TRUE(b.prefs.Deserialize(0x080));
   EXPECT_EQ(0, b.settings.units) << "bit 7 without bit 6 is metric";

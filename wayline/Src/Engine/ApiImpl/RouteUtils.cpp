@@ -1,9 +1,9 @@
 #include "Engine/ApiImpl/RouteUtils.h"
 
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
 #include "Platform/Startup/StaticData.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 

@@ -3,10 +3,11 @@
 #include "Platform/TQ7MemMgr.h"
 #include "RoutesUtils.h"
 
-class CRoutePreferencesImpl;
 class IWaypointsEng;
 
 namespace tq7ApiImpl {
+
+class CRoutePreferencesImpl;
 
 class CRouteUtils : public tq7Api::IRoutesUtils, public tq7Alloc {
  public:

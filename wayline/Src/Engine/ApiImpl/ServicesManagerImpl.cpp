@@ -6,17 +6,23 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
+
 #include <ContentStoreApi.h>
 
+#include "Engine/ApiImpl/DmSms.h"
 #include "Engine/ApiImpl/PositionService.h"
+#include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/ApiImpl/PositionStream.h"
 #include "Engine/ApiImpl/RouteUtils.h"
+#include "Engine/ApiImpl/RoutesFolderImpl.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/TextFilter.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/JSR293/Geocoding/APISearchImpl.h"
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
@@ -209,6 +215,7 @@ CServicesManager::~CServicesManager() {
   // The start-up thread ends before anything it may still use goes.
   delete m_pAsync;
   m_pAsync = nullptr;
+  DestroyResourceUpdater();
   if (m_pTimer) m_pTimer->UnregisterListener(this);
   if (m_pIconDb) {
     if (CEngine* e = m_pEngine) (void)e;
@@ -238,6 +245,8 @@ CServicesManager::~CServicesManager() {
   if (CStaticData::Exists()) CStaticData::SetJSRServerLink(nullptr);
   delete m_pDebug;
   m_pDebug = nullptr;
+  delete m_pDmSms;
+  m_pDmSms = nullptr;
   delete m_pProxy;
   m_pProxy = nullptr;
   ClearRequirements();
@@ -329,6 +338,7 @@ int32 CServicesManager::InitInstance() {
   if (!m_pJSRServer) return -1;
   FillRequirements();
   SetInitProgress(100);
+  GetResourceUpdater(true);
   const uint32 after = mm ? mm->GetBytesInUse() : 0;
   Log(TQ7_LOG_DEBUG, "InitInstance", __LINE__,
       "Memory allocated in CNavEngine::InitInstance(INavEngineObserver& aNavEngineObserver) %d ===",
@@ -527,6 +537,11 @@ IRoutesUtils* CServicesManager::GetRoutesUtils() {
   return m_pRoutesUtils;
 }
 
+IDmSmsTest* CServicesManager::GetDmSmsTest() {
+  if (!m_pDmSms) m_pDmSms = new CDmSms();
+  return m_pDmSms;
+}
+
 ICompassService* CServicesManager::GetCompassService() {
   if (!m_pCompass) {
     m_pCompass = new tq7ApiImpl::CCompassServiceImpl();
@@ -719,8 +734,31 @@ int32 CServicesManager::Produce(IRoutesFolder*& out, const IString& path, bool c
       return code;
     }
   }
-  // The routes folder object comes with the routes of the interface.
-  return -4;
+  tq7ApiImpl::CRoutesFolderImpl* folder = new tq7ApiImpl::CRoutesFolderImpl();
+  if (!folder) return -14;
+  folder->Init(path, this);
+  out = folder;
+  return 0;
+}
+void CServicesManager::Release(IRoutesFolder* folder) {
+  if (folder) folder->Release();
+}
+
+int32 CServicesManager::Produce(IRoutePreferences*& out) { return ProduceValue<tq7ApiImpl::CRoutePreferencesImpl>(out); }
+void CServicesManager::Release(IRoutePreferences* preferences) {
+  delete static_cast<tq7ApiImpl::CRoutePreferencesImpl*>(preferences);
+}
+int32 CServicesManager::Produce(ITime*& out) {
+  out = new (std::nothrow) tq7ApiImpl::TTimeImpl();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(ITime* time) { delete static_cast<tq7ApiImpl::TTimeImpl*>(time); }
+int32 CServicesManager::Produce(IList<IRectangleGeographicArea>*& out) {
+  out = new tq7ApiImpl::CListImpl<IRectangleGeographicArea, tq7ApiImpl::TRectangleGeographicArea>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IRectangleGeographicArea>* list) {
+  if (list) list->Release();
 }
 
 int32 CServicesManager::Produce(IDataBuffer*& out) {

@@ -31,6 +31,7 @@ class CRouteUtils;
 
 namespace tq7Api {
 
+class CDmSms;
 class CExternalFunctionsImpl;
 namespace Icon {
 class Service;
@@ -42,6 +43,22 @@ class CServicesManager : public IServicesManager,
                          public IOpenGLRequirements,
                          public tq7Alloc {
  public:
+  // The resource files of "Data\\Res\\" kept current from the static-content
+  // server (ResourceUpdater.h).
+  class CResourceUpdater;
+  class CResourceFileUpdater;
+  class IResourceUpdateListener;
+  // The process-wide updater; made (and its first check started) when
+  // create is true and there is none.
+  static CResourceUpdater* GetResourceUpdater(bool create);
+  static void DestroyResourceUpdater();
+  static void AddResourceUpdateListener(IResourceUpdateListener* listener);
+  static void RemoveResourceUpdateListener(IResourceUpdateListener* listener);
+  // The static-content server's base address (the build's default until
+  // set); read when the updater is made.
+  static void SetStaticContentBase(const char* base);
+  static const char* GetStaticContentBase();
+
   // One requirement record; four integers 0, two flags false and a granted
   // value of -1 when new.
   class TRequirementImpl : public IOpenGLRequirements::TRequirement, public tq7Alloc {
@@ -158,6 +175,8 @@ class CServicesManager : public IServicesManager,
   void Release(ISimulationService*) override {}
   IIconDatabase* GetIconDatabase() override;
   ICompassService* GetCompassService() override;
+  // The SMS text of landmarks and routes (one object, kept).
+  IDmSmsTest* GetDmSmsTest() override;
   // The trip files' utility, made on first use.
   IRoutesUtils* GetRoutesUtils() override;
   ICommonSettings* GetCommonSettings() override;
@@ -204,6 +223,13 @@ class CServicesManager : public IServicesManager,
   void SetClientValue(int32 value) override { m_clientValue = value; }
   int32 GetClientValue() override { return m_clientValue; }
   int32 Produce(IRoutesFolder*& out, const IString& path, bool create) override;
+  void Release(IRoutesFolder* folder) override;
+  int32 Produce(IRoutePreferences*& out) override;
+  void Release(IRoutePreferences* preferences) override;
+  int32 Produce(ITime*& out) override;
+  void Release(ITime* time) override;
+  int32 Produce(IList<IRectangleGeographicArea>*& out) override;
+  void Release(IList<IRectangleGeographicArea>* list) override;
   int32 Produce(IDataBuffer*& out) override;
   void Release(IDataBuffer* buffer) override;
   // A settings service over the INI file (null: "default.ini"); the
@@ -298,6 +324,7 @@ class CServicesManager : public IServicesManager,
   tq7ApiImpl::CCompassServiceImpl* m_pCompass = nullptr;
   tq7ApiImpl::CRouteUtils* m_pRoutesUtils = nullptr;
   tq7ApiImpl::CDebug* m_pDebug = nullptr;
+  CDmSms* m_pDmSms = nullptr;
   COffboardProxyFeature* m_pProxy = nullptr;
   int32 m_clientValue = 0;
   bool m_bAsync = false;

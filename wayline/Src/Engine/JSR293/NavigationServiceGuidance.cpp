@@ -11,7 +11,7 @@
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/QTMap/QTMapLoader.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 #include "Platform/Periphery/RouteInstances.h"

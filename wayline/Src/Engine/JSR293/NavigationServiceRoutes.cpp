@@ -19,7 +19,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Utils/HTTPOffboardDownloadTiles.h"
 #include "Platform/Timers.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -214,7 +214,7 @@ void CNavigationService::CopyPreferences(uint32 id, const tq7Api::IRoutePreferen
   if (!r || !r->routingEngine) return;
   // Without a services manager to make it, the instance gets a plain one
   // (the table deletes it).
-  if (!r->routePreferences) r->routePreferences = new CRoutePreferencesImpl();
+  if (!r->routePreferences) r->routePreferences = new tq7ApiImpl::CRoutePreferencesImpl();
   tq7Api::IRoutePreferences* own = r->routePreferences;
   if (!own) return;
   own->SetAvoidMotorways(p.GetAvoidMotorways());

@@ -1,7 +1,7 @@
 // The navigation system's use of the routing engine, apart from the scene
 // (the routing headers and the scene's declare their own string source).
 #include "Engine/Navigation/NavigationSys.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Logger.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
@@ -15,7 +15,7 @@ bool CNavigationSys::MakeRoutingEngine(const char* failure) {
     m_pRouting = nullptr;
     return false;
   }
-  if (!m_pRoutePreferences && !(m_pRoutePreferences = new CRoutePreferencesImpl())) {
+  if (!m_pRoutePreferences && !(m_pRoutePreferences = new tq7ApiImpl::CRoutePreferencesImpl())) {
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationSys: m_pGpsRoutePreferences creation failed! ");
     return false;
   }
@@ -26,7 +26,7 @@ bool CNavigationSys::MakeRoutingEngine(const char* failure) {
 void CNavigationSys::DestroyRouting() {
   if (m_pRouting) CRoutingEngine::Destroy(m_pRouting);
   m_pRouting = nullptr;
-  delete static_cast<CRoutePreferencesImpl*>(m_pRoutePreferences);
+  delete static_cast<tq7ApiImpl::CRoutePreferencesImpl*>(m_pRoutePreferences);
   m_pRoutePreferences = nullptr;
 }
 

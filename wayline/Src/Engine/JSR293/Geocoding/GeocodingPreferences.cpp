@@ -2,7 +2,32 @@
 
 #include <vector>
 
+#include "Platform/Streams/Stream.h"
+
 namespace tq7ApiImpl {
+
+int TGeocodingPreferencesImpl::Deserialize(tq7PStream& stream) {
+  uint8 flag = 0;
+  int32 value = 0;
+  if (!stream.ReadUInt8(&flag)) return 0;
+  m_optionA = flag != 0;
+  if (!stream.ReadInt32(&value)) return 0;
+  m_maxResults = value;
+  if (!stream.ReadInt32(&value)) return 0;
+  m_timeout = value;
+  if (!stream.ReadUInt8(&flag)) return 0;
+  m_addresses = flag != 0;
+  if (!stream.ReadUInt8(&flag)) return 0;
+  m_contacts = flag != 0;
+  return 1;
+}
+
+int TGeocodingPreferencesImpl::Serialize(tq7PStream& stream) const {
+  return stream.WriteUInt8(m_optionA ? 1 : 0) && stream.WriteInt32(m_maxResults) && stream.WriteInt32(m_timeout) &&
+                 stream.WriteUInt8(m_addresses ? 1 : 0) && stream.WriteUInt8(m_contacts ? 1 : 0)
+             ? 1
+             : 0;
+}
 
 int32 TGeocodingPreferencesImpl::CopySelection(tq7Api::ILandmarkStoresSelection& other) {
   std::vector<int> gone;

@@ -3,6 +3,7 @@
 // the selection made with the client's landmark store manager.
 #pragma once
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/SockSerializable.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -10,7 +11,7 @@
 
 namespace tq7ApiImpl {
 
-class TGeocodingPreferencesImpl : public tq7Api::ISearchPreferences, public tq7Alloc {
+class TGeocodingPreferencesImpl : public tq7Api::ISearchPreferences, public ISockSerializable, public tq7Alloc {
  public:
   enum : int32 { kDefaultMaxResults = 40, kNoLimit = 0x7FFFFFFF };
   explicit TGeocodingPreferencesImpl(tq7Api::ILandmarkStoreManager* storeManager) : m_selection(storeManager) {}
@@ -48,6 +49,13 @@ class TGeocodingPreferencesImpl : public tq7Api::ISearchPreferences, public tq7A
   void SetTextMode(int32 value) override { m_textMode = value; }
   const tq7Api::IString& GetCountryCode() const override { return m_countryCode; }
   void SetCountryCode(const tq7Api::IString& code) override { m_countryCode.Assign(code.GetBuffer(), code.GetLength()); }
+
+  // The stream form (11 bytes): the exact-match option (byte), the maximum
+  // of results and the time limit (32-bit each), the address and the
+  // contacts option (byte each). Reading stops at the first value that
+  // cannot be read (those read stay); 1 when all five were.
+  int Deserialize(tq7PStream& stream) override;
+  int Serialize(tq7PStream& stream) const override;
 
   // Makes this selection the other's: stores the other lacks go, stores
   // this one lacks come with their categories one by one (stores in both

@@ -1,37 +1,12 @@
-// The engine's route preferences: the caller's route options and unit system
-// (bound objects), the speed profile by speed class, and the packed option
-// mask of the online services.
+// The engine's route preferences: the caller's route options (the public
+// interface's) and unit system (bound objects), the speed profile by speed
+// class, and the packed option mask of the online services.
 #pragma once
 #include <CommonSettings.h>
+#include <RoutePreferencesApi.h>
 
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
-
-namespace tq7Api {
-// The route options of the public interface.
-class IRoutePreferences {
- public:
-  virtual ~IRoutePreferences() {}
-  virtual uint8 GetAvoidMotorways() const = 0;
-  virtual uint8 GetAvoidTollRoads() const = 0;
-  virtual uint8 GetAvoidFerries() const = 0;
-  virtual int32 GetDrivingMode() const = 0;  // route type, 0 = fastest
-  virtual int32 GetCarType() const = 0;      // vehicle type, 2 = pedestrian
-  virtual uint8 GetUseTraffic() const = 0;
-  virtual uint8 GetAvoidTurnAroundInstructions() const { return 0; }
-  // Guidance's U-turn value: 1 waits for a U-turn after the route is left.
-  virtual int32 GetUTurnValue() const { return 0; }
-  // Writers of the options (a read-only source ignores them).
-  virtual void SetAvoidMotorways(uint8) {}
-  virtual void SetAvoidTollRoads(uint8) {}
-  virtual void SetAvoidFerries(uint8) {}
-  virtual void SetDrivingMode(int32) {}
-  virtual void SetCarType(int32) {}
-  virtual void SetUseTraffic(uint8) {}
-  virtual void SetAvoidTurnAroundInstructions(uint8) {}
-};
-
-}  // namespace tq7Api
 
 // Packing of the bound options for the online services.
 class IOffboardPreferenceSerialization {
