@@ -742,6 +742,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   CTQ7CommonUiLandmarkStore& GetFavourites() { return *m_stores[kStoreFavourites]; }
   CTQ7CommonUiLandmarkStore& GetHistory() { return *m_stores[kStoreHistory]; }
   tq7Api::ITQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
+  // The navigation control the common UI's start hands over (null: none).
+  void SetNavigation(tq7Api::ITQ7CommonUiNavigation* navigation) { m_services.navigation = navigation; }
   CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
   INavInstructionsScene* GetScene() const { return m_scene; }
   INavMapServices* MapServices() const { return m_mapServices; }
