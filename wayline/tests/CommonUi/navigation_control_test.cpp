@@ -13,6 +13,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 #include "support/wwm_writer.h"
@@ -132,6 +133,11 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
     return !control->IsRouting(false);
   }));
   EXPECT_TRUE(calculating);
+  // The calculated route is kept as the newest recent trip.
+  ASSERT_EQ(1, control->GetTripCount());
+  tq7PWString tripName;
+  ASSERT_TRUE(control->GetTripsFolder()->GetName(0, tripName));
+  EXPECT_EQ("Route1;1;1;0;;", std::string(tq7PAString(tripName.GetString()).GetString()));
   EXPECT_EQ(0, log().Count("CTQ7CommonUiNavigation::StartRouting() -"));
 
   // The route and its alternatives, the first selected.

@@ -9,7 +9,10 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Standins/RoutePreferencesImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
+#include "Platform/System.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/stl_bind.h"
 
@@ -104,6 +107,12 @@ bool CTQ7CommonUiNavigation::Initialize() {
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiNavigation::Initialize() - Memory!");
     return false;
   }
+  if (!m_trips) {
+    tq7PWString folder;
+    tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootB, true);
+    tq7PFiles::AppendPath(folder, u"Data/Recent/");
+    m_trips = new tq7CommonUi::CRecentTripsFolder(folder);
+  }
   ScheduleTrim(kFirstTrimMs);
   return initialized;
 }
@@ -130,6 +139,8 @@ void CTQ7CommonUiNavigation::Teardown() {
   betterRoute = nullptr;
   routingActive = false;
   timer.Stop();
+  delete m_trips;
+  m_trips = nullptr;
 }
 
 void CTQ7CommonUiNavigation::Release() {
@@ -149,14 +160,7 @@ void CTQ7CommonUiNavigation::ScheduleTrim(uint32 delayMs) {
 }
 
 void CTQ7CommonUiNavigation::TrimTrips() {
-  const int32 limit = 50;
-  int32 n = GetTripCount();
-  if (n <= limit) return;
-  DeleteTrip(n - 1);
-  if (GetTripCount() < n) {
-    TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::RemoveTheOldestTrip(): removed trip %d", n - 1);
-    ScheduleTrim(kNextTrimMs);
-  }
+  if (RemoveTheOldestTrip(1)) ScheduleTrim(kNextTrimMs);
 }
 
 int32 CTQ7CommonUiNavigation::SetRouteWaypoints(const IList<ILandmark>* list, bool vehicle) {
@@ -251,6 +255,7 @@ void CTQ7CommonUiNavigation::StartRoutingNow() {
   routePreferences->SetUseTraffic(useTraffic ? 1 : 0);
   if (routeType >= 0) routePreferences->SetDrivingMode(routeType);
   routeDefinition.Waypoints().Assign(list);
+  StoreRouteDefinition();
   routes->Clear();
   currentRouteIndex = 0;
   routingActive = true;

@@ -22,6 +22,9 @@
 
 class CNavInstructionsRenderer;
 class CRoutePreferencesImpl;
+namespace tq7CommonUi {
+class CRecentTripsFolder;
+}  // namespace tq7CommonUi
 namespace tq7ApiImpl {
 class CLandmarkListImpl;
 class CRouteListImpl;
@@ -33,6 +36,7 @@ namespace tq7Api {
 class IRoute;
 class IRouteList;
 class IRoutePreferences;
+class IIconBase;
 class CTQ7CommonUiNavigation;
 
 // The trip record passed between the navigation control and the settings
@@ -259,12 +263,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void GuidanceFollowUp(int32 a, int32 b) override { (void)a, (void)b; }
   void CalculateRoute(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude,
                               int32 a) override;
-  int32 GetTripCount() override { return 0; }
-  tq7PWString GetTripName(int32 index) override {
-    (void)index;
-    return tq7PWString();
-  }
-  void DeleteTrip(int32 index) override { (void)index; }
+  int32 GetTripCount() override;
+  // The trip's title (empty when it has none).
+  tq7PWString GetTripName(int32 index) override;
+  void DeleteTrip(int32 index) override { DeleteRecentTrip(index); }
   bool IsRouteInfoView() override { return false; }
   int32 GetCurrentRouteIndex() override;
   void SelectRoute(int32 index) override;
@@ -274,6 +276,42 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void ColourRoutes(int32 style) override { (void)style; }
   // Guidance ends with the application.
   void Shutdown() override;
+
+  // The recent trips (slots 4 to 17 and 41). Indexes count from the newest.
+  bool LoadRecentTrip(int32 index);
+  bool GetRecentTripName(int32 index, IString* out, bool* generated);
+  bool GetRecentTripTitle(int32 index, IString* out);
+  bool GetRecentTripTitleKind(int32 index, bool* custom);
+  bool GetRecentTripStartFlag(int32 index, bool* out);
+  bool DeleteRecentTrip(int32 index);
+  bool DeleteAllRecentTrips();
+  // 0; -15 for an empty name, a name holding ";" or an unreadable trip; -5
+  // when another trip has that title (ignoring case and accents).
+  int32 RenameRecentTrip(int32 index, const IString* name);
+  bool GetRecentTripWaypoints(int32 index, IList<ILandmark>* out);
+  bool SetRecentTripWaypoints(int32 index, const IList<ILandmark>* list);
+  int32 UpdateRecentTrip(int32 index, const IString* name, const IList<ILandmark>* list);
+  bool RemoveRecentTripWaypoint(int32 trip, int32 index);
+  bool InsertRecentTripWaypoint(int32 trip, const ILandmark* landmark, int32 index);
+  bool MoveRecentTripWaypoint(int32 trip, int32 index, int32 step, bool up);
+  // -21 without services manager or folder, -15 for a bad index, -11
+  // without "<trip file>.jpeg", else the icon's production result.
+  int32 GetRecentTripImage(int32 index, IIconBase*& out);
+  // Deletes the oldest trips while more than 50 are stored, at most
+  // maxRemovals of them; whether one was removed.
+  bool RemoveTheOldestTrip(int32 maxRemovals);
+  // The route being prepared kept as the newest trip (or the stored trip it
+  // matches refreshed).
+  void StoreRouteDefinition();
+  // Stores trip as a new trip or refreshes the stored trip it matches;
+  // false without folder.
+  bool AddRecentTrip(CRouteDefinition& trip);
+  // Trip index into out with the flags parsed from its description.
+  bool ReadTrip(int32 index, CRouteDefinition& out);
+  // The trip's title: its custom name, or one made from its waypoints.
+  bool GetTripTitle(int32 index, tq7PWString& out, bool& custom);
+  tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
+  enum : int32 { kMaxTrips = 50 };
 
  protected:
   // The request machinery's hooks: a request waits for the next tick.
@@ -348,6 +386,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool carModeGuidance = false;
   // The stored navigation request (key, value).
   tq7PWString storedRequestKey, storedRequestValue;
+  // The recent-trips folder, made at Initialize.
+  tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
 
  private:
   void ScheduleTrim(uint32 delayMs);
