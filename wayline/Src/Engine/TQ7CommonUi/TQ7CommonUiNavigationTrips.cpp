@@ -2,10 +2,7 @@
 // trip file with its waypoints, preferences and a description
 // "<free text>;<start given>;<second flag>;<custom-name flag>;<custom name>;",
 // the trips' titles, their edits and the limit of 50.
-#include <stdlib.h>
-
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "Engine/ApiImpl/Routes.h"
@@ -17,6 +14,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTripNames.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
@@ -32,25 +30,6 @@ enum : int32 { kNoWaypoints = 56, kStartAndDestination = 112, kDestination = 113
 void AssignWide(IString& out, const tq7PWString& text) { out.Assign(text.GetString(), int32(text.GetLength())); }
 
 tq7PWString Wide(const IString* s) { return tq7PWString(s && s->GetBuffer() ? s->GetBuffer() : u""); }
-
-// The description's fields (the text split at ";", the empty piece after
-// the last ";" dropped).
-std::vector<tq7PWString> Fields(const tq7PWString& text) {
-  std::vector<tq7PWString> out;
-  tq7PWString piece;
-  for (uint32 i = 0; i < text.GetLength(); ++i) {
-    if (text[i] == u';') {
-      out.push_back(piece);
-      piece.Empty();
-    } else {
-      piece.AppendChar(text[i]);
-    }
-  }
-  if (piece.GetLength()) out.push_back(piece);
-  return out;
-}
-
-int32 AsInt(const tq7PWString& s) { return atoi(tq7PAString(s.GetString()).GetString()); }
 
 tq7PWString DisplayText(const ILandmark& landmark) {
   CJSRLandmark shown;
@@ -101,17 +80,7 @@ bool CTQ7CommonUiNavigation::ReadTrip(int32 index, CRouteDefinition& out) {
   if (!m_trips) return false;
   out.Waypoints().Clear();
   if (!m_trips->Load(index, out.Waypoints(), out.Preferences(), out.description, out.timestamp)) return false;
-  const std::vector<tq7PWString> f = Fields(out.description);
-  if (f.size() < 2) {
-    out.startGiven = out.Waypoints().Count() > 1;
-    out.secondFlag = true;
-  } else if (f.size() == 2) {
-    out.startGiven = AsInt(f[1]) == 1;
-    out.secondFlag = true;
-  } else {
-    out.startGiven = AsInt(f[1]) == 1;
-    out.secondFlag = AsInt(f[2]) == 1;
-  }
+  tq7CommonUi::ReadTripFlags(out.description, out.Waypoints().Count(), out.startGiven, out.secondFlag);
   return true;
 }
 
@@ -119,9 +88,7 @@ bool CTQ7CommonUiNavigation::GetTripTitle(int32 index, tq7PWString& out, bool& c
   custom = false;
   CRouteDefinition trip;
   if (!ReadTrip(index, trip)) return false;
-  const std::vector<tq7PWString> f = Fields(trip.description);
-  if (f.size() >= 5 && AsInt(f[3]) != 0 && f[4].GetLength() > 0) {
-    out = f[4];
+  if (tq7CommonUi::GetTripCustomName(trip.description, out)) {
     custom = true;
     return true;
   }
@@ -216,15 +183,8 @@ int32 CTQ7CommonUiNavigation::RenameRecentTrip(int32 index, const IString* name)
   GetTripTitle(index, current, custom);
   // Its own title (ignoring case): nothing to write.
   if (TQ7StrICmp(current.GetString(), wanted.GetString()) == 0) return 0;
-  const std::vector<tq7PWString> f = Fields(trip.description);
-  tq7PWString description;
-  if (f.size() < 3) {
-    description.Format(u"%s;%d;%d;1;%s;", f.empty() ? u"" : f[0].GetString(), trip.Waypoints().Count() > 1 ? 1 : 0,
-                       trip.secondFlag ? 1 : 0, wanted.GetString());
-  } else {
-    description.Format(u"%s;%s;%s;%d;%s;", f[0].GetString(), f[1].GetString(), f[2].GetString(), 1,
-                       wanted.GetString());
-  }
+  const tq7PWString description =
+      tq7CommonUi::RenamedTripDescription(trip.description, trip.Waypoints().Count(), trip.secondFlag, wanted);
   return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences());
 }
 
@@ -357,12 +317,7 @@ bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
     }
     // The trip's number: after the last "Route" of the name's first field.
     if (!ok || storedName.GetLength() == 0) continue;
-    const std::vector<tq7PWString> f = Fields(storedName);
-    if (f.empty()) continue;
-    const tq7PAString first(f[0].GetString());
-    const char* at = nullptr;
-    for (const char* p = first.GetString(); (p = strstr(p, "Route")) != nullptr; p += 5) at = p;
-    const int32 number = at ? atoi(at + 5) : 0;
+    const int32 number = tq7CommonUi::GetTripNumber(storedName);
     if (number < 1) continue;
     for (size_t k = 0; k < numbers.size(); ++k) {
       if (numbers[k] >= number) {
