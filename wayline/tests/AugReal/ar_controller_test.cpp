@@ -233,12 +233,12 @@ class Settings : public wayline_test::RefusingCommonUiSettings {
 
 // Navigation control, navigation layout, main menu and top-level controller.
 class FakeTopLevel : public ITopLevelScreenServices,
-                     public tq7Api::CTQ7CommonUiNavigation,
+                     public tq7Api::ITQ7CommonUiNavigation,
                      public CTQ7NavLayoutMgr,
                      public mvc::MenuControllerImpl {
  public:
   explicit FakeTopLevel(Journal* j) : m_journal(j) {}
-  tq7Api::CTQ7CommonUiNavigation* GetNavigation() override { return this; }
+  tq7Api::ITQ7CommonUiNavigation* GetNavigation() override { return this; }
   CTQ7NavLayoutMgr* GetNavLayout() override { return this; }
   tq7Api::ITQ7CommonUiSettings* GetCommonUiSettings() override { return &settings; }
   void ClearMainMapService() override { m_journal->push_back("main cleared"); }

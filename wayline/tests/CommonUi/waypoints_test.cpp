@@ -35,10 +35,12 @@ class WaypointsTest : public wayline_test::CommonUiHost {
     Add("Andorra la Vella", 42.5063, 1.5218);  // A
     Add("Canillo", 42.5343, 1.5805);           // B
     Add("Encamp", 42.5346, 1.5801);            // C
-    mgr.reset(new CTQ7WaypointsMgr(Manager(), &owner));
+    owner_.reset(new wayline_test::WaypointsOwnerDouble());
+    mgr.reset(new CTQ7WaypointsMgr(Manager(), owner_.get()));
   }
   void TearDown() override {
     mgr.reset();
+    owner_.reset();
     if (out) Manager()->Release(out);
     if (places) Manager()->Release(places);
     CommonUiHost::TearDown();
@@ -62,7 +64,7 @@ class WaypointsTest : public wayline_test::CommonUiHost {
     ASSERT_TRUE(mgr->Insert(Place(1), -2));
   }
 
-  wayline_test::WaypointsOwnerDouble owner;
+  std::unique_ptr<wayline_test::WaypointsOwnerDouble> owner_;
   std::unique_ptr<CTQ7WaypointsMgr> mgr;
   tq7Api::IList<tq7Api::ILandmark>* out = nullptr;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
@@ -83,15 +85,14 @@ TEST_F(WaypointsTest, TheCurrentPositionAsStartOrEnd) {
       {"no position", false, true, false, 0, 0, {42.5063, 42.5343}},
   };
   for (const Case& c : cases) {
-    owner.startGiven = c.startGiven;
-    owner.secondFlag = c.secondFlag;
-    owner.hasPosition = false;
-    if (c.hasPosition) owner.SetPosition(c.lat, c.lon);
+    owner_->SetFlags(c.startGiven, c.secondFlag);
+    owner_->hasPosition = false;
+    if (c.hasPosition) owner_->SetPosition(c.lat, c.lon);
     EXPECT_TRUE(mgr->FillWaypointList(*out)) << c.name;
     EXPECT_EQ(c.list, Latitudes(*out)) << c.name;
   }
   // The duplicate is refused on its own too.
-  owner.SetPosition(42.50635, 1.52185);
+  owner_->SetPosition(42.50635, 1.52185);
   out->Clear();
   ASSERT_EQ(0, out->Add(Place(0)));
   EXPECT_FALSE(mgr->AddCurrentPosition(*out, 0));
@@ -101,7 +102,7 @@ TEST_F(WaypointsTest, TheCurrentPositionAsStartOrEnd) {
 TEST_F(WaypointsTest, ViaPointsFollowTheFlags) {
   EXPECT_FALSE(mgr->InsertWaypoint(Place(2), -1));  // no route yet
   SetAB();
-  owner.secondFlag = true;
+  owner_->SetFlags(false, true);
   ASSERT_TRUE(mgr->InsertWaypoint(Place(2), -1));
   ASSERT_TRUE(mgr->CopyTo(*out));
   EXPECT_EQ((std::vector<double>{42.5063, 42.5346, 42.5343}), Latitudes(*out));
@@ -110,14 +111,14 @@ TEST_F(WaypointsTest, ViaPointsFollowTheFlags) {
   EXPECT_EQ(0, mgr->GetCount());
   EXPECT_EQ(nullptr, mgr->GetDestination());
   SetAB();
-  owner.secondFlag = false;
+  owner_->SetFlags(false, false);
   ASSERT_TRUE(mgr->InsertWaypoint(Place(2), -1));
   ASSERT_TRUE(mgr->CopyTo(*out));
   EXPECT_EQ((std::vector<double>{42.5063, 42.5343, 42.5346}), Latitudes(*out));
 
   mgr->Clear();
   SetAB();
-  owner.startGiven = true;
+  owner_->GetRouteDefinition().startGiven = true;
   ASSERT_TRUE(mgr->InsertWaypoint(Place(2), 0));
   ASSERT_TRUE(mgr->CopyTo(*out));
   EXPECT_EQ((std::vector<double>{42.5063, 42.5346, 42.5343}), Latitudes(*out));
@@ -146,23 +147,23 @@ TEST_F(WaypointsTest, DurationsAndTheRouteScreensTexts) {
   SetAB();
   ASSERT_TRUE(mgr->GetOriginText(text));
   EXPECT_EQ("Current position", Utf8(text));
-  owner.startGiven = true;
+  owner_->GetRouteDefinition().startGiven = true;
   ASSERT_TRUE(mgr->GetOriginText(text));
   EXPECT_NE(std::string::npos, Utf8(text).find("Andorra la Vella")) << Utf8(text);
-  owner.navigating = true;
+  owner_->navigating = true;
   ASSERT_TRUE(mgr->GetOriginText(text));
   EXPECT_EQ("Current position", Utf8(text));
-  owner.navigating = false;
-  owner.simulating = true;
+  owner_->navigating = false;
+  owner_->simulating = true;
   ASSERT_TRUE(mgr->GetOriginText(text));
   EXPECT_EQ("Current position", Utf8(text));
   ASSERT_TRUE(mgr->GetDestinationText(text));
   EXPECT_NE(std::string::npos, Utf8(text).find("Canillo")) << Utf8(text);
 
   EXPECT_FALSE(mgr->GetRouteSummaryText(text));
-  owner.hasRoute = true;
-  owner.routeLength = 12345;
-  owner.routeTime = 3660;
+  owner_->hasRoute = true;
+  owner_->routeLength = 12345;
+  owner_->routeTime = 3660;
   ASSERT_TRUE(mgr->GetRouteSummaryText(text));
   EXPECT_EQ("12.3 km - 1 h 1 min", Utf8(text));
 }

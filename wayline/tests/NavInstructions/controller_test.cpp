@@ -161,7 +161,7 @@ class FakeMapServices : public INavMapServices {
   ITQ7AugRealListener* listener = nullptr;
 };
 
-class FakeNavigation : public tq7Api::CTQ7CommonUiNavigation {
+class FakeNavigation : public tq7Api::ITQ7CommonUiNavigation {
  public:
   void AddOperationStatusListener(IOperationStatusListener*) override {}
   void RemoveOperationStatusListener(IOperationStatusListener*) override {}

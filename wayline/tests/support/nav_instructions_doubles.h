@@ -30,7 +30,7 @@ class OneMapServices : public INavMapServices {
   int32 m_width, m_height;
 };
 
-class IdleNavigation : public tq7Api::CTQ7CommonUiNavigation {
+class IdleNavigation : public tq7Api::ITQ7CommonUiNavigation {
  public:
   void AddOperationStatusListener(IOperationStatusListener*) override {}
   void RemoveOperationStatusListener(IOperationStatusListener*) override {}
@@ -50,7 +50,7 @@ inline std::string StyleElement(const char* tag, int x, int y, int w, int h) {
 
 // The four neighbours every controller test wires; the others stay unset.
 inline TNavInstructionsServices Neighbours(INavInstructionsScene* scene, INavMapServices* mapServices,
-                                           tq7Api::CTQ7CommonUiNavigation* navigation, CTQ7NavLayoutMgr* layout) {
+                                           tq7Api::ITQ7CommonUiNavigation* navigation, CTQ7NavLayoutMgr* layout) {
   TNavInstructionsServices s;
   s.scene = scene;
   s.mapServices = mapServices;

@@ -427,9 +427,14 @@ void CServicesManager::SetAutoUpdate(bool on) {
     Log(TQ7_LOG_ERROR, "SetAutoUpdate", __LINE__, "Cannot start engine auto-update timer!");
 }
 
+// The client's navigation service (made on first use and kept by it).
 int32 CServicesManager::Produce(INavigationService*& out) {
   out = nullptr;
-  return m_pJSRServer ? -4 : -14;
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  CNavigationService* service = client ? client->GetNavigationService(true) : nullptr;
+  if (!service) return -14;
+  out = service;
+  return 0;
 }
 
 namespace {
@@ -487,7 +492,11 @@ void CServicesManager::Release(IAlarmService* service) {
 
 int32 CServicesManager::Produce(ISimulationService*& out) {
   out = nullptr;
-  return m_pJSRServer ? -4 : -14;
+  CJSRClient* client = m_pJSRServer ? m_pJSRServer->GetClient() : nullptr;
+  CNavigationService* service = client ? client->GetNavigationService(true) : nullptr;
+  if (!service) return -14;
+  out = service;
+  return 0;
 }
 
 IIconDatabase* CServicesManager::GetIconDatabase() {

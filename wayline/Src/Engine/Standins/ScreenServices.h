@@ -1,7 +1,7 @@
 // Stand-ins of what the augmented-reality controller is handed by its
 // neighbours: the Java bridge's screen and rendering area, the public
 // interface's map service and services manager, the common UI's navigation
-// control and layout, the top-level screen controller and the main menu.
+// layout, the top-level screen controller and the main menu.
 // Each of those subsystems replaces its part of this file with its own header.
 #pragma once
 #include "OpenGLContext.h"
@@ -10,6 +10,7 @@
 #include <CameraApi.h>
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Standins/PublicApi.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -259,94 +260,6 @@ class IMapService {
 };
 
 
-// The common UI's navigation control: operation status 1 while the main map
-// follows the position, 2 otherwise.
-class CTQ7CommonUiNavigation {
- public:
-  class IOperationStatusListener {
-   public:
-    virtual ~IOperationStatusListener() {}
-    virtual void OnOperationStatusChanged() = 0;
-  };
-  virtual ~CTQ7CommonUiNavigation() {}
-  virtual void AddOperationStatusListener(IOperationStatusListener* listener) = 0;
-  virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) = 0;
-  virtual int32 GetOperationStatus() = 0;
-  virtual int32 IsGuidanceRunning(bool query) = 0;
-
-  // What the top-level screen controller asks of the navigation control.
-  virtual bool Initialize() { return true; }
-  virtual void Release() {}
-  // Without counting a start that is still pending.
-  virtual bool IsNavigating(bool countPending) {
-    (void)countPending;
-    return false;
-  }
-  virtual bool IsSimulating(bool countPending) {
-    (void)countPending;
-    return false;
-  }
-  virtual bool HasGpsFix() { return false; }
-  virtual void ReenterFollowing() {}
-  virtual void RestoreViewAngle(bool a, bool b) { (void)a, (void)b; }
-  virtual void RefreshInstructionView() {}
-  virtual void RefreshState() {}
-  // Route alternatives: travel time in seconds, length in metres and a third value.
-  virtual int32 GetRouteCount() { return 0; }
-  virtual void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& third) {
-    (void)index;
-    seconds = metres = third = 0;
-  }
-  virtual int32 GetGuidanceState(int32 query) {
-    (void)query;
-    return 0;
-  }
-  virtual bool IsGuidanceView() { return false; }
-  // The mark the traffic toolbar leaves for deferred view updates.
-  virtual bool HasDeferredUpdateMark() { return false; }
-  virtual void ClearDeferredUpdateMark() {}
-  // The one stored (key, value) navigation request, and acting on it (which
-  // empties the store).
-  virtual void StoreNavigationRequest(const tq7PWString& key, const tq7PWString& value) { (void)key, (void)value; }
-  virtual void ActOnNavigationRequest() {}
-  // A link the navigation control carries out (or opens as a web page).
-  virtual void HandleLink(const tq7PWString& link) { (void)link; }
-  virtual bool HasRoute() { return false; }
-  // Guidance to a place, its follow-up, and a route through two places.
-  virtual void StartGuidance(double latitude, double longitude, int32 a, int32 b, int32 c) {
-    (void)latitude, (void)longitude, (void)a, (void)b, (void)c;
-  }
-  virtual void GuidanceFollowUp(int32 a, int32 b) { (void)a, (void)b; }
-  virtual void CalculateRoute(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude,
-                              int32 a) {
-    (void)fromLatitude, (void)fromLongitude, (void)toLatitude, (void)toLongitude, (void)a;
-  }
-  // The stored trips by index.
-  virtual int32 GetTripCount() { return 0; }
-  virtual tq7PWString GetTripName(int32 index) {
-    (void)index;
-    return tq7PWString();
-  }
-  virtual void DeleteTrip(int32 index) { (void)index; }
-  virtual bool IsRouteInfoView() { return false; }
-  // The route overview is shown for the running operation.
-  virtual bool IsRouteOverviewShown() { return false; }
-  virtual int32 GetCurrentRouteIndex() { return -1; }
-  virtual void SelectRoute(int32 index) { (void)index; }
-  // The id of route index (-1 when none), the route-choice state (1 while
-  // alternatives are offered), the traffic-delay action and the colouring of
-  // the routes on the map (style 1 normal, 2 the AR page).
-  virtual int32 GetRouteId(int32 index) {
-    (void)index;
-    return -1;
-  }
-  virtual int32 GetRouteChoice() { return 0; }
-  virtual void TrafficDelayAction() {}
-  virtual void ColourRoutes(int32 style) { (void)style; }
-  // Guidance ends with the application.
-  virtual void Shutdown() {}
-};
-
 // The rendering area handed to a map service: the screen's GL context for
 // one rectangle; the context goes back to the screen with the area.
 class OpenGLContextDecorator : public IOpenGLContext, public tq7Alloc {
@@ -507,7 +420,7 @@ class AlertController {
 class ITopLevelScreenServices {
  public:
   virtual ~ITopLevelScreenServices() {}
-  virtual tq7Api::CTQ7CommonUiNavigation* GetNavigation() = 0;
+  virtual tq7Api::ITQ7CommonUiNavigation* GetNavigation() = 0;
   virtual CTQ7NavLayoutMgr* GetNavLayout() = 0;
   virtual tq7Api::ITQ7CommonUiSettings* GetCommonUiSettings() = 0;
   virtual void ClearMainMapService() = 0;

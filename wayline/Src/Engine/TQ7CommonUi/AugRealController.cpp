@@ -58,13 +58,13 @@ CTQ7CommonUiAugRealController::~CTQ7CommonUiAugRealController() {
     delete r;
   }
   m_mapServices.clear();
-  if (tq7Api::CTQ7CommonUiNavigation* nav = Navigation()) nav->RemoveOperationStatusListener(this);
+  if (tq7Api::ITQ7CommonUiNavigation* nav = Navigation()) nav->RemoveOperationStatusListener(this);
   if (m_screen) m_screen->RemovePropertiesListener(this);
   m_listeners.clear();
   tq7PEmulTimer::CancelCalls(this);
 }
 
-tq7Api::CTQ7CommonUiNavigation* CTQ7CommonUiAugRealController::Navigation() {
+tq7Api::ITQ7CommonUiNavigation* CTQ7CommonUiAugRealController::Navigation() {
   return TopLevel() ? TopLevel()->GetNavigation() : nullptr;
 }
 
@@ -75,7 +75,7 @@ void CTQ7CommonUiAugRealController::OnRedrawRequested(tq7Api::IMapService* servi
 // --- registration -----------------------------------------------------------
 
 void CTQ7CommonUiAugRealController::SetScreen(tq7Api::IScreen* screen) {
-  if (tq7Api::CTQ7CommonUiNavigation* nav = Navigation()) {
+  if (tq7Api::ITQ7CommonUiNavigation* nav = Navigation()) {
     nav->AddOperationStatusListener(this);
     m_current.followState = nav->GetOperationStatus();
   }
@@ -421,7 +421,7 @@ bool CTQ7CommonUiAugRealController::IsFollowMeModeEnabled() {
 }
 
 bool CTQ7CommonUiAugRealController::IsARToggleAvailable() {
-  tq7Api::CTQ7CommonUiNavigation* nav = Navigation();
+  tq7Api::ITQ7CommonUiNavigation* nav = Navigation();
   if (!nav || nav->IsGuidanceRunning(false) != 1) return false;
   CTQ7NavLayoutMgr* layout = TopLevel()->GetNavLayout();
   return !(layout && layout->IsARToggleBlocked());
@@ -522,7 +522,7 @@ void CTQ7CommonUiAugRealController::SetFollowState(int32 state) {
 }
 
 void CTQ7CommonUiAugRealController::OnOperationStatusChanged() {
-  tq7Api::CTQ7CommonUiNavigation* nav = Navigation();
+  tq7Api::ITQ7CommonUiNavigation* nav = Navigation();
   if (m_statusUpdatesSuspended || !nav) return;
   const int32 status = nav->GetOperationStatus();
   if (status == m_current.followState) return;

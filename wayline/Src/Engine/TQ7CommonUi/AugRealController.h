@@ -11,7 +11,7 @@
 
 class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
                                       public tq7Api::IScreen::IScreenPropertiesListener,
-                                      public tq7Api::CTQ7CommonUiNavigation::IOperationStatusListener,
+                                      public tq7Api::ITQ7CommonUiNavigation::IOperationStatusListener,
                                       public tq7Api::IProgressListener,
                                       public tq7Alloc {
  public:
@@ -124,7 +124,7 @@ class CTQ7CommonUiAugRealController : public tq7Api::IMapServiceListener,
   void RefreshMenu();
   bool ShowBuildings();
   void HandToService(tq7Api::IMapService* ms);
-  tq7Api::CTQ7CommonUiNavigation* Navigation();
+  tq7Api::ITQ7CommonUiNavigation* Navigation();
 
   tq7Api::IScreen* m_screen = nullptr;
   TViewState m_current;

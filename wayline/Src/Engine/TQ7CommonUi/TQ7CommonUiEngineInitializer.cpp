@@ -6,6 +6,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -163,6 +164,24 @@ void CTQ7CommonUiEngineInitializer::HookController() {
   // controller is registered.)
   IEngineRenderer* renderer = CStaticData::GetRenderer();
   if (renderer && controller) renderer->RegisterObserver(controller);
+  // The controller's navigation control, initialized over the running
+  // services manager.
+  if (controller && !controller->GetNavigation()) {
+    if (!m_navigation) m_navigation = new tq7Api::CTQ7CommonUiNavigation();
+    if (m_navigation) {
+      controller->SetNavigation(m_navigation);
+      m_navigation->Initialize();
+    }
+  }
+}
+
+CTQ7CommonUiEngineInitializer::~CTQ7CommonUiEngineInitializer() {
+  if (!m_navigation) return;
+  if (CNavInstructionsRenderer::HasInstance() &&
+      CNavInstructionsRenderer::GetInstance()->GetNavigation() == m_navigation)
+    CNavInstructionsRenderer::GetInstance()->SetNavigation(nullptr);
+  m_navigation->Release();
+  delete m_navigation;
 }
 
 void CTQ7CommonUiEngineInitializer::OnTimer() {

@@ -12,6 +12,10 @@
 
 #include "Platform/Periphery/ApiString.h"
 
+namespace tq7Api {
+class CTQ7CommonUiNavigation;
+}  // namespace tq7Api
+
 class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializer,
                                       public tq7Api::IProgressListener,
                                       public tq7Api::ITQ7CommonUiConfirmationListener,
@@ -29,7 +33,8 @@ class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializ
   };
 
   CTQ7CommonUiEngineInitializer() {}
-  ~CTQ7CommonUiEngineInitializer() override {}
+  // The navigation control given to the controller goes with the initializer.
+  ~CTQ7CommonUiEngineInitializer() override;
 
   // tq7Api::ITQ7CommonUiEngineInitializer
   void SetAppId(int appId) override { m_appId = appId; }
@@ -121,4 +126,6 @@ class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializ
   int m_lastResult = 0;
   bool m_ownTimerActive = false;
   tq7Api::ITimerListener* m_engineTimerListener = nullptr;
+  // Made once the services manager is up, for the top-level controller.
+  tq7Api::CTQ7CommonUiNavigation* m_navigation = nullptr;
 };

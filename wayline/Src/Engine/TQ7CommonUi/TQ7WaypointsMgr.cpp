@@ -4,7 +4,12 @@
 
 #include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
 
@@ -36,7 +41,7 @@ bool SamePlace(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b) {
 
 }  // namespace
 
-CTQ7WaypointsMgr::CTQ7WaypointsMgr(tq7Api::IServicesManager* manager, IWaypointsOwner* owner)
+CTQ7WaypointsMgr::CTQ7WaypointsMgr(tq7Api::IServicesManager* manager, tq7Api::CTQ7CommonUiNavigation* owner)
     : m_pManager(manager), m_pOwner(owner) {
   if (m_pManager && m_pManager->Produce(m_pWaypoints) != 0) m_pWaypoints = nullptr;
 }
@@ -56,9 +61,9 @@ bool CTQ7WaypointsMgr::InsertWaypoint(const tq7Api::ILandmark& landmark, int32 i
   const int32 count = m_pWaypoints->Count();
   int32 at;
   if (index < 0) {
-    at = m_pOwner && m_pOwner->IsSecondFlagSet() ? count - 1 : count;
+    at = m_pOwner && m_pOwner->GetRouteDefinition().secondFlag ? count - 1 : count;
   } else {
-    at = m_pOwner && m_pOwner->IsStartGiven() ? index + 1 : index;
+    at = m_pOwner && m_pOwner->GetRouteDefinition().startGiven ? index + 1 : index;
   }
   if (at > count) at = count;
   return m_pWaypoints->Insert(landmark, at) == 0;
@@ -68,11 +73,31 @@ bool CTQ7WaypointsMgr::SetWaypoints(const TList& list) {
   return m_pWaypoints && m_pWaypoints->Assign(list) == 0;
 }
 
+bool CTQ7WaypointsMgr::GetRouteWaypoints(const tq7Api::IRoute& route, TList& out) {
+  out.Clear();
+  const tq7ApiImpl::CRouteImpl* r = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(&route);
+  CNavigationService* service = r ? r->GetNavService() : nullptr;
+  CRoutingEngine* engine = service ? service->GetRouteInstanceData(r->GetRouteId()) : nullptr;
+  CSSWaypoints* list = engine ? engine->GetWaypoints() : nullptr;
+  if (!list) return false;
+  for (int32 i = 0; i < list->GetCount(); ++i) {
+    const TWayPoint* w = list->GetWaypoint(i);
+    CJSRLandmark l;
+    if (!w || !FillLandmarkFromWaypoint(l, *w, false) || out.Add(l) != 0) {
+      out.Clear();
+      return false;
+    }
+  }
+  // The route's departure is not one of the manager's waypoints.
+  if (out.Count() == GetCount() + 1) out.Remove(0);
+  return true;
+}
+
 bool CTQ7WaypointsMgr::FillWaypointList(TList& out) {
   out.Clear();
   if (!m_pWaypoints) return false;
-  const bool startGiven = m_pOwner && m_pOwner->IsStartGiven();
-  const bool second = !m_pOwner || m_pOwner->IsSecondFlagSet();
+  const bool startGiven = m_pOwner && m_pOwner->GetRouteDefinition().startGiven;
+  const bool second = !m_pOwner || m_pOwner->GetRouteDefinition().secondFlag;
   for (int32 i = 0; i < m_pWaypoints->Count(); ++i) {
     const tq7Api::ILandmark* l = m_pWaypoints->GetAt(i);
     if (!l || out.Insert(*l, out.Count()) != 0) return false;
@@ -135,8 +160,8 @@ void CTQ7WaypointsMgr::DisplayText(int32 index, tq7Api::IString& out) {
 
 bool CTQ7WaypointsMgr::GetOriginText(tq7Api::IString& out) {
   if (GetCount() == 0) return false;
-  const bool running = m_pOwner && (m_pOwner->IsNavigating() || m_pOwner->IsSimulating());
-  if (m_pOwner && m_pOwner->IsStartGiven() && !running) {
+  const bool running = m_pOwner && (m_pOwner->IsNavigating(true) || m_pOwner->IsSimulating(true));
+  if (m_pOwner && m_pOwner->GetRouteDefinition().startGiven && !running) {
     DisplayText(0, out);
   } else {
     AssignWide(out, GetLocalizedString(kStartString));
@@ -152,7 +177,7 @@ bool CTQ7WaypointsMgr::GetDestinationText(tq7Api::IString& out) {
 
 bool CTQ7WaypointsMgr::GetRouteSummaryText(tq7Api::IString& out) {
   int32 length = 0, time = 0, delay = 0;
-  if (!m_pOwner || m_pOwner->GetRouteTotals(length, time, delay) != 1) return false;
+  if (!m_pOwner || m_pOwner->GetRouteTotals(&length, &time, &delay, nullptr) != 1) return false;
   tq7PWString value, unit;
   m_pOwner->FormatDistance(length, value, unit);
   tq7ApiImpl::TStringImpl duration;

@@ -11,33 +11,22 @@
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 
-namespace tq7CommonUi {
+namespace tq7Api {
+class CTQ7CommonUiNavigation;
+class IRoute;
+}  // namespace tq7Api
 
-// What the navigation control answers its waypoints manager.
-class IWaypointsOwner {
- public:
-  virtual ~IWaypointsOwner() {}
-  // The route definition's flags: the first waypoint is the start
-  // (default false); without a start, the current position is the start
-  // (true, the default) or the end.
-  virtual bool IsStartGiven() = 0;
-  virtual bool IsSecondFlagSet() = 0;
-  virtual bool IsNavigating() = 0;
-  virtual bool IsSimulating() = 0;
-  // 1 with the current route's length (m), time and delay (s).
-  virtual int32 GetRouteTotals(int32& length, int32& time, int32& delay) = 0;
-  // The position service's last known position; null when there is none.
-  virtual const tq7Api::IPosition* GetLastKnownPosition() = 0;
-  // The distance as value and unit texts.
-  virtual void FormatDistance(int32 metres, tq7PWString& value, tq7PWString& unit) = 0;
-};
+namespace tq7CommonUi {
 
 class CTQ7WaypointsMgr : public tq7Alloc {
  public:
   typedef tq7Api::IList<tq7Api::ILandmark> TList;
   enum : int32 { kStartString = 107, kHoursMinutes = 199, kMinutes = 200, kSeconds = 201 };
-  // The list is produced through the services manager.
-  CTQ7WaypointsMgr(tq7Api::IServicesManager* manager, IWaypointsOwner* owner);
+  // The list is produced through the services manager; the navigation
+  // control that owns the manager answers the route definition's flags, the
+  // running operation, the current route's totals and the last known
+  // position.
+  CTQ7WaypointsMgr(tq7Api::IServicesManager* manager, tq7Api::CTQ7CommonUiNavigation* owner);
   virtual ~CTQ7WaypointsMgr();
   CTQ7WaypointsMgr(const CTQ7WaypointsMgr&) = delete;
   CTQ7WaypointsMgr& operator=(const CTQ7WaypointsMgr&) = delete;
@@ -48,6 +37,10 @@ class CTQ7WaypointsMgr : public tq7Alloc {
   // the destination with the second flag; index >= 0 after an explicit start.
   bool InsertWaypoint(const tq7Api::ILandmark& landmark, int32 index);
   bool SetWaypoints(const TList& list);
+  // The route's waypoints into out, without the route's departure when the
+  // route has one more waypoint than the manager; false when the route
+  // cannot give its waypoints.
+  bool GetRouteWaypoints(const tq7Api::IRoute& route, TList& out);
   // The list a calculation gets: see the flags above.
   bool FillWaypointList(TList& out);
   // False without a valid last known position, or when it duplicates a
@@ -66,7 +59,7 @@ class CTQ7WaypointsMgr : public tq7Alloc {
   void DisplayText(int32 index, tq7Api::IString& out);
 
   tq7Api::IServicesManager* m_pManager;
-  IWaypointsOwner* m_pOwner;
+  tq7Api::CTQ7CommonUiNavigation* m_pOwner;
   TList* m_pWaypoints = nullptr;
 };
 

@@ -96,7 +96,7 @@ void CUIElements::Select(int32 index) {
   }
   m_selectionChanged = true;
   CNavInstructionsRenderer* c = Controller();
-  if (tq7Api::CTQ7CommonUiNavigation* navigation = c ? c->GetNavigation() : nullptr)
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = c ? c->GetNavigation() : nullptr)
     navigation->RefreshInstructionView();
 }
 
@@ -129,7 +129,7 @@ int32 CUIElements::GetFlags(int32 index, bool& a, bool& b) const {
 
 bool CUIElements::GetAlternative(int32 route, tq7PWString out[6]) const {
   CNavInstructionsRenderer* c = Controller();
-  tq7Api::CTQ7CommonUiNavigation* navigation = c ? c->GetNavigation() : nullptr;
+  tq7Api::ITQ7CommonUiNavigation* navigation = c ? c->GetNavigation() : nullptr;
   if (!navigation || route < 0 || route >= navigation->GetRouteCount()) return false;
   for (const auto& v : m_texts)
     if (size_t(route) >= v.size()) return false;
@@ -141,7 +141,7 @@ void CUIElements::Update() {
   CNavInstructionsRenderer* c = Controller();
   if (!c) return;
   tq7Api::IMapService* ms = c->GetCurrentMapService();
-  tq7Api::CTQ7CommonUiNavigation* navigation = c->GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = c->GetNavigation();
   TQ7_ASSERT_TEXT(ms != nullptr, "mapService");
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (!navigation) return;

@@ -45,7 +45,7 @@ void CNavInstructionsRenderer::Render() {
   tq7Api::IMapService* ms = m_services.scene->GetDrawnMapService();
   m_currentMapService = ms;
   if (!ms) return;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   CNavInstructionsDisplayStyle* style = GetCurrentStyle(ms);
   if (!style) {
@@ -226,9 +226,9 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
   INavInstructionsScene* scene = m_services.scene;
   if ((oldKind == eDSKMap) != (kind == eDSKMap) && scene && scene->IsApplicationControllerActive())
     scene->CreateMenuController(kind == eDSKMap ? 8 : 9);
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (oldKind == eDSKRouteInfo && kind != eDSKRouteInfo && navigation && !navigation->IsNavigating(false) &&
-      !navigation->IsSimulating(false))
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+  if (oldKind == eDSKRouteInfo && kind != eDSKRouteInfo && navigation && !navigation->IsNavigating(true) &&
+      !navigation->IsSimulating(true))
     navigation->RestoreViewAngle(true, false);
   if (kind == eDSKRouteInfo && oldKind != eDSKRouteInfo)
     if (tq7Api::IMapService* main = Main()) main->ResetView(0, 0, 0);
@@ -277,7 +277,7 @@ void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw
   if (kind == -1) return;
   int32 layout = -1, flag = 0;
   if (m_navigationInfo) {
-    tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+    tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
     const bool a = ms->GetViewMode() == 1 && !m_followGpsListener.busy;
     const bool b = false;  // no free view without a map controller
     switch (kind) {

@@ -40,8 +40,8 @@ void CNavInstructionsRenderer::OnEnterBackground() {
   m_inBackground = true;
   if (m_hostListener)
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(5, -1);
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsChanged();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+  if (navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false))) OnNotificationsChanged();
   NotifyCarKit(2, 1);
   if (m_hostListener && m_exitInBackground && GetStyleKind(Main()) == eDSKMap && m_hostListener->IsInMapView()) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::OnEnterBackground(): exit application due to resource updating");
@@ -50,18 +50,18 @@ void CNavInstructionsRenderer::OnEnterBackground() {
 }
 
 void CNavInstructionsRenderer::OnEnterForeground() {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
   // A logged-in shop user gets web notifications, which sends the push token again.
   if (m_hostListener && m_hostListener->IsShopUserLoggedIn()) m_onlineHelper.SetNotificationsActive(true);
   m_inBackground = false;
-  const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
+  const bool guiding = navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true));
   if (m_hostListener) {
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(6, -1);
     if (guiding) m_hostListener->SetScreenBrightness(m_savedBrightness, 4.0f);
   }
-  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) OnNotificationsCleared();
+  if (navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false))) OnNotificationsCleared();
   NotifyCarKit(1, 1);
 }
 
@@ -167,12 +167,12 @@ void CNavInstructionsRenderer::OnOnlineModeAnswer(int32 answer) {
 }
 
 bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
   TQ7_ASSERT_TEXT(Main() != nullptr, "mapService");
   m_savedBrightness = -1;
-  if (!m_hostListener || !navigation || !(navigation->IsNavigating(false) || navigation->IsSimulating(false)))
+  if (!m_hostListener || !navigation || !(navigation->IsNavigating(true) || navigation->IsSimulating(true)))
     return false;
   int32 value = 0, mode = 0;
   if (!m_hostListener->GetScreenBrightnessStatus(value, mode)) return false;
@@ -186,8 +186,8 @@ bool CNavInstructionsRenderer::SaveScreenBrightness(int32& level) {
 int32 CNavInstructionsRenderer::OnMapScreenShown() {
   m_mapScreen = true;
   NotifyCarKit(3, 1);
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (!navigation || !(navigation->IsNavigating(true) || navigation->IsSimulating(true)) || !m_hostListener) return 0;
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+  if (!navigation || !(navigation->IsNavigating(false) || navigation->IsSimulating(false)) || !m_hostListener) return 0;
   if (m_hostListener->HasResumeNavigationDialog()) return -1716;
   m_hostListener->ShowResumeNavigationDialog();
   return 0;
@@ -280,7 +280,7 @@ void CNavInstructionsRenderer::SetScreenshotsMapService(tq7Api::IMapService* ms)
 
 void CNavInstructionsRenderer::OnExitApplication() {
   if (m_screenshots) m_screenshots->Finish();
-  if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
   SaveLastPositionAndCamera();
   m_onlineHelper.CancelRetrieveNotifications();
   if (!m_mapServices) return;

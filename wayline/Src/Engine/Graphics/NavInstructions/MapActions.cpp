@@ -206,7 +206,7 @@ void CNavInstructionsRenderer::TouchEvent(tq7Api::INavInstructionsRenderer::TTou
   }
   auto t = m_touchHandlers.find(ms);
   CTQ7CommonUiTouchHandler* handler = t == m_touchHandlers.end() ? nullptr : t->second;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!handler || !navigation) return;
   bool onRoute = false;
   if (navigation->IsRouteInfoView() && kind == 0 && !handler->HasTouches() && m_services.scene) {

@@ -136,8 +136,8 @@ bool CNavInstructionsRenderer::OnStopARMode(tq7Api::IMapService* ms) {
   if (ms != main && main)
     if (CNavInstructionsStyleList* set = GetStyleSet(main)) set->ResetCachedLayout();
   if (main) {
-    tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-    const bool guiding = navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
+    tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+    const bool guiding = navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true));
     if (!guiding) {
       SetDisplayStyleKind(eDSKMap, main);
       OnViewportChanged();

@@ -146,8 +146,8 @@ uint32 CNavInstructionsRenderer::GetDetailPageSections(const TStoredLandmark& pl
   uint32 flags = 0x1FAAE;
   if (m_hostListener && m_hostListener->IsFeatureSupported(1)) flags = 0x1FEAE;
   if (m_hostListener && m_hostListener->IsFeatureSupported(2)) flags += 0x100;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true) ||
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+  if (navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false) ||
                      navigation->GetRouteChoice() == 1)) {
     if (routeKind == 2) flags += 0x40;
     if (routeKind == 0) flags += 0x10;
@@ -185,7 +185,7 @@ void CNavInstructionsRenderer::HandleTappedPoi(const TTappedPoi& poi) {
 }
 
 void CNavInstructionsRenderer::SelectPreviousRoute() {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() < 2) return;
   const int32 i = navigation->GetCurrentRouteIndex();
   if (i >= 1 && i <= navigation->GetRouteCount() - 1) {
@@ -195,7 +195,7 @@ void CNavInstructionsRenderer::SelectPreviousRoute() {
 }
 
 void CNavInstructionsRenderer::SelectNextRoute() {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() < 2) return;
   const int32 i = navigation->GetCurrentRouteIndex();
   if (i >= 0 && i <= navigation->GetRouteCount() - 2) {

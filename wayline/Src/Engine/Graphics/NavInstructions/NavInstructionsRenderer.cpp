@@ -100,7 +100,7 @@ bool CNavInstructionsRenderer::Initialize() {
   }
   CTQ7CommonUiSettings* settings = GetSettings();
   ok = (settings && settings->Initialize()) && ok;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   ok = (navigation && navigation->Initialize()) && ok;
   for (int32 i = kStoreFavourites; i <= kStoreContacts; ++i)
     ok = m_stores[i]->Initialize(kStores[i].icon, kStores[i].shown) && ok;
@@ -185,7 +185,7 @@ void CNavInstructionsRenderer::Release(bool full) {
   m_alarms.Release(true);
   if (m_cloudState != 0) ReleaseCloudSync();
   if (m_settings) m_settings->Release();
-  if (tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
+  if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
   for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Release();
   delete this;
 }

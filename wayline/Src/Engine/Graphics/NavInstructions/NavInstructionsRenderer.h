@@ -335,7 +335,7 @@ class CTQ7CommonUiMapsManager {
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
   INavMapServices* mapServices = nullptr;  // the AR controller when null
-  tq7Api::CTQ7CommonUiNavigation* navigation = nullptr;
+  tq7Api::ITQ7CommonUiNavigation* navigation = nullptr;
   CTQ7NavLayoutMgr* navLayout = nullptr;
   ICommonEngineSettings* engineSettings = nullptr;
   IUILayoutRenderer* layoutRenderer = nullptr;
@@ -741,7 +741,9 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   CTQ7CommonUiMapsManager* GetMapsManager() const { return m_services.mapsManager; }
   CTQ7CommonUiLandmarkStore& GetFavourites() { return *m_stores[kStoreFavourites]; }
   CTQ7CommonUiLandmarkStore& GetHistory() { return *m_stores[kStoreHistory]; }
-  tq7Api::CTQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
+  tq7Api::ITQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
+  // The navigation control the common UI's start hands over (null: none).
+  void SetNavigation(tq7Api::ITQ7CommonUiNavigation* navigation) { m_services.navigation = navigation; }
   CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
   INavInstructionsScene* GetScene() const { return m_scene; }
   INavMapServices* MapServices() const { return m_mapServices; }

@@ -66,7 +66,7 @@ bool CNavInstructionsRenderer::GetAndroidAPILevel(int32& level) {
 void CNavInstructionsRenderer::EnableDeferredViewUpdates(bool on) {
   if (on == m_deferredViewUpdates) return;
   m_deferredViewUpdates = on;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!on || !navigation || !navigation->HasDeferredUpdateMark()) return;
   navigation->ClearDeferredUpdateMark();
   if (m_mapServices) m_mapServices->ApplyPendingViewMode();
@@ -74,10 +74,10 @@ void CNavInstructionsRenderer::EnableDeferredViewUpdates(bool on) {
 }
 
 void CNavInstructionsRenderer::SetNavigationParameter(const tq7PWString& key, const tq7PWString& value) {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation) return;
   navigation->StoreNavigationRequest(key, value);
-  const bool running = navigation->IsNavigating(true) || navigation->IsSimulating(true);
+  const bool running = navigation->IsNavigating(false) || navigation->IsSimulating(false);
   if (!running || value.IsEmpty()) navigation->ActOnNavigationRequest();
 }
 
@@ -152,9 +152,9 @@ void CNavInstructionsRenderer::SetInstructionsRoute(const TBrowsedRoute& route, 
 }
 
 void CNavInstructionsRenderer::SelectInstruction(int32 index, int32 page) {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   CTQ7NavLayoutMgr* layout = GetNavLayout();
-  if (layout && navigation && navigation->IsNavigating(true)) {
+  if (layout && navigation && navigation->IsNavigating(false)) {
     layout->ShowNavigationLayout(Main());
     layout->SetPage(page);
   }
@@ -187,8 +187,8 @@ void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {
 
 void CNavInstructionsRenderer::RefreshRouteInstructions() {
   if (m_services.mapsManager) m_services.mapsManager->Refresh();
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
-  if (navigation && navigation->IsNavigating(false) && m_services.engineServices) {
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+  if (navigation && navigation->IsNavigating(true) && m_services.engineServices) {
     TBrowsedRoute route;
     if (m_services.engineServices->ReadCurrentRoute(route)) {
       const int32 selected = m_routeInstructions.GetSelectedIndex();
@@ -200,7 +200,7 @@ void CNavInstructionsRenderer::RefreshRouteInstructions() {
 }
 
 void CNavInstructionsRenderer::ScheduleZoomToRoutes() {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || !navigation->IsRouteOverviewShown() || !navigation->IsRouteInfoView()) return;
   // The organiser asks its host again when the call runs, so a controller
   // released meanwhile is never reached.

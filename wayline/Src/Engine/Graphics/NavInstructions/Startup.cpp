@@ -133,7 +133,7 @@ void CNavInstructionsRenderer::ReleaseCloudSync() {
 
 bool CNavInstructionsRenderer::HandleIntentAction(const tq7PWString& action,
                                                   const std::map<std::string, std::string>& parameters) {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TStoredLandmark place, destination;
   if (Is(action, u"ShowOnMap")) {
     if (!Place(parameters, "latitude", "longitude", place)) return false;
@@ -178,7 +178,7 @@ void CNavInstructionsRenderer::NotifyPushComplete(int32 result) {
 
 int32 CNavInstructionsRenderer::DeleteCustomPlace(const TStoredLandmark* place, bool withTrips) {
   if (!place) return -1;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (withTrips && navigation && !place->name.IsEmpty() && m_settings) {
     // A trip belongs to the place when it carries its name or "To " and its
     // name; trips that merely contain the name are someone else's.

@@ -51,9 +51,9 @@ void CNavInstructionsRenderer::CFollowGPSListener::NotifyComplete(int32, const t
   CNavInstructionsRenderer* c = GetInstance();
   tq7Api::IMapService* ms = c->Main();
   if (!ms) return;
-  tq7Api::CTQ7CommonUiNavigation* navigation = c->GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = c->GetNavigation();
   IMapOperations* tap = c->m_services.mapOperations;
-  if (c->GetStyleKind(ms) == eDSKRouteInfo && navigation && navigation->IsNavigating(false) &&
+  if (c->GetStyleKind(ms) == eDSKRouteInfo && navigation && navigation->IsNavigating(true) &&
       navigation->IsGuidanceView()) {
     if (tap) tap->SetCursorMode(ms, true);
     return;
@@ -61,7 +61,7 @@ void CNavInstructionsRenderer::CFollowGPSListener::NotifyComplete(int32, const t
   if (tap) tap->SetCursorMode(ms, false);
   ms->ResetView(0, 0, -1);
   if (!c->GetCurrentStyle(ms)) return;
-  if (navigation && (navigation->IsSimulating(false) || navigation->IsNavigating(false))) c->m_followAfterAR = true;
+  if (navigation && (navigation->IsSimulating(true) || navigation->IsNavigating(true))) c->m_followAfterAR = true;
   c->UpdateLayout(ms, true);
 }
 
@@ -171,11 +171,11 @@ void CNavInstructionsRenderer::SelectUnderTap(tq7Api::IMapService* ms, CTQ7Commo
     return;
   }
 
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   bool handled = false;
   std::vector<TTappedRoute> held;
   if (!longPress && navigation &&
-      (navigation->IsRouteInfoView() || navigation->IsSimulating(false) || navigation->IsNavigating(false))) {
+      (navigation->IsRouteInfoView() || navigation->IsSimulating(true) || navigation->IsNavigating(true))) {
     std::vector<TTappedRoute> routes;
     tap->GetRoutes(ms, x, y, routes);
     if (!routes.empty()) {
@@ -208,11 +208,11 @@ void CNavInstructionsRenderer::SelectUnderTap(tq7Api::IMapService* ms, CTQ7Commo
 }
 
 bool CNavInstructionsRenderer::SelectTappedRoute(const std::vector<TTappedRoute>& routes) {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (!navigation) return false;
   const bool infoView = navigation->IsRouteInfoView();
-  if (!infoView && !navigation->IsSimulating(false) && !navigation->IsNavigating(false)) return false;
+  if (!infoView && !navigation->IsSimulating(true) && !navigation->IsNavigating(true)) return false;
   if (routes.empty()) return false;
   const TTappedRoute& tapped = routes.front();
   const int32 count = navigation->GetRouteCount();
@@ -243,7 +243,7 @@ bool CNavInstructionsRenderer::SelectTappedRoute(const std::vector<TTappedRoute>
 }
 
 void CNavInstructionsRenderer::RefreshRouteDisplay() {
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || navigation->GetRouteCount() <= 0) return;
   CTQ7NavLayoutMgr* layout = GetNavLayout();
   navigation->ColourRoutes(layout && layout->IsARPageShown() ? 2 : 1);
@@ -275,7 +275,7 @@ void CNavInstructionsRenderer::ShowPoiDetails(const TTappedPoi& poi) {
 bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, bool longPress,
                                                   tq7Api::IMapService* ms) {
   if (!ms) return false;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   TQ7_ASSERT_TEXT(GetCurrentStyle(ms) != nullptr, "currentStyle");
   CTQ7NavLayoutMgr* layout = GetNavLayout();

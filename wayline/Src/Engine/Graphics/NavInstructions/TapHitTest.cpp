@@ -15,7 +15,7 @@ bool Hits(const TElementRect& r, int32 x, int32 y) {
 
 int32 CNavInstructionsRenderer::HitTestInstructionLayer(int32 x, int32 y, tq7Api::IMapService* ms) {
   if (x == 0 && y == 0) return -1;
-  tq7Api::CTQ7CommonUiNavigation* navigation = GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   CTQ7NavLayoutMgr* layout = GetNavLayout();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   TQ7_ASSERT_TEXT(layout != nullptr, "navLayout");

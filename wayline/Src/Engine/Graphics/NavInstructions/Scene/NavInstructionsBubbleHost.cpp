@@ -22,10 +22,10 @@ void CNavInstructionsBubbleHost::GetScreenSize(int32& width, int32& height) { m_
 
 TRouteState CNavInstructionsBubbleHost::GetRouteState() {
   TRouteState s;
-  tq7Api::CTQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
   if (!navigation) return s;
-  const bool simulating = navigation->IsSimulating(false);
-  s.active = simulating || navigation->IsNavigating(false);
+  const bool simulating = navigation->IsSimulating(true);
+  s.active = simulating || navigation->IsNavigating(true);
   s.mode = simulating ? 2 : 0;
   return s;
 }

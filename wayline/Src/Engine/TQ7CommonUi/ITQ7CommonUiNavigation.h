@@ -1,0 +1,176 @@
+// The face of the common UI's navigation control: the operations the
+// screens use, in slot order, and what the top-level screen controller, the
+// augmented-reality controller and the map screens ask of it. Each operation
+// answers neutrally here; the navigation control (TQ7CommonUiNavigation.h)
+// gives them their behaviour.
+#pragma once
+#include "Platform/DString.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+
+class ILandmark;
+class IRoute;
+class IString;
+template <class I>
+class IList;
+
+class ITQ7CommonUiNavigation {
+ public:
+  // Told when an operation starts, progresses or ends, and when the main
+  // map's follow state changes.
+  class IOperationStatusListener {
+   public:
+    virtual ~IOperationStatusListener() {}
+    virtual void OnOperationStatusChanged() = 0;
+  };
+
+  virtual ~ITQ7CommonUiNavigation() {}                                                  // 0, 1
+  // The slots; the recent-trip slots 4 to 17 and 41 are the trips' own.
+  virtual int32 SetRouteWaypoints(const IList<ILandmark>* list, bool vehicle) {         // 2
+    (void)list, (void)vehicle;
+    return 0;
+  }
+  virtual int32 SetRoute(const IRoute* route, bool vehicle, bool merge, bool secondFlag) {  // 3
+    (void)route, (void)vehicle, (void)merge, (void)secondFlag;
+    return 0;
+  }
+  virtual void StartRouting(bool directToGuidance, bool offerSingleRoute) {            // 18
+    (void)directToGuidance, (void)offerSingleRoute;
+  }
+  virtual void ResumeGuidance() {}                                                      // 19
+  virtual void Reset() {}                                                               // 20
+  virtual int32 ResetQuietly() { return 0; }                                            // 21
+  // strict: without counting a request that waits to start.
+  virtual bool IsRouting(bool strict) {                                                 // 22
+    (void)strict;
+    return false;
+  }
+  virtual bool IsSimulating(bool strict) {                                              // 23
+    (void)strict;
+    return false;
+  }
+  virtual bool IsNavigating(bool strict) {                                              // 24
+    (void)strict;
+    return false;
+  }
+  virtual bool IsGuidancePossible() { return false; }                                   // 25
+  virtual int32 GetWaypointCount() { return 0; }                                        // 26
+  virtual int32 GetCurrentRoute(IRoute* out) {                                          // 27
+    (void)out;
+    return 0;
+  }
+  virtual bool GetMarkedItem(int32* out) {                                              // 28
+    if (out) *out = -1;
+    return false;
+  }
+  virtual int32 ShowRouteOverview() { return 0; }                                       // 29
+  // The route overview is shown for the running operation.
+  virtual bool IsRouteOverviewShown() { return false; }                                 // 30
+  virtual void GetTransportType(int32* out) {                                           // 31
+    if (out) *out = 0;
+  }
+  virtual void StartSimulation() {}                                                     // 32
+  virtual void StartNavigation() {}                                                     // 33
+  virtual void SetRoadblock(int32 a, int32 b) { (void)a, (void)b; }                    // 34
+  virtual int32 SetRoadblockAhead(int32 distance) {                                     // 35
+    (void)distance;
+    return -15;
+  }
+  virtual int32 GetRouteTotals(int32* length, int32* time, int32* delay, const IRoute* route) {  // 36
+    (void)length, (void)time, (void)delay, (void)route;
+    return 0;
+  }
+  virtual void Reserved37() {}                                                          // 37
+  virtual void Reserved38() {}                                                          // 38
+  virtual int32 GetWaypointTexts(int32 index, IString* name, IString* details) {        // 39
+    (void)index, (void)name, (void)details;
+    return -15;
+  }
+  virtual int32 GetWaypointTextCount() { return 0; }                                    // 40
+  virtual bool GetOriginText(IString* out) {                                            // 42
+    (void)out;
+    return false;
+  }
+  virtual bool GetDestinationText(IString* out) {                                       // 43
+    (void)out;
+    return false;
+  }
+  virtual bool GetRouteSummaryText(IString* out) {                                      // 44
+    (void)out;
+    return false;
+  }
+  virtual void OnTimer() {}                                                             // 45
+
+  // What the top-level screen controller asks of the navigation control.
+  virtual bool Initialize() { return true; }
+  virtual void Release() {}
+  virtual void AddOperationStatusListener(IOperationStatusListener* listener) { (void)listener; }
+  virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) { (void)listener; }
+  // 1 while the main map follows the position, 2 otherwise.
+  virtual int32 GetOperationStatus() { return 2; }
+  virtual int32 IsGuidanceRunning(bool query) {
+    (void)query;
+    return 0;
+  }
+  virtual bool HasGpsFix() { return false; }
+  virtual void ReenterFollowing() {}
+  virtual void RestoreViewAngle(bool a, bool b) { (void)a, (void)b; }
+  virtual void RefreshInstructionView() {}
+  virtual void RefreshState() {}
+  // Route alternatives: travel time in seconds, length in metres and the
+  // traffic delay.
+  virtual int32 GetRouteCount() { return 0; }
+  virtual void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& third) {
+    (void)index;
+    seconds = metres = third = 0;
+  }
+  virtual int32 GetGuidanceState(int32 query) {
+    (void)query;
+    return 0;
+  }
+  virtual bool IsGuidanceView() { return false; }
+  // The mark the traffic toolbar leaves for deferred view updates.
+  virtual bool HasDeferredUpdateMark() { return false; }
+  virtual void ClearDeferredUpdateMark() {}
+  // The one stored (key, value) navigation request, and acting on it (which
+  // empties the store).
+  virtual void StoreNavigationRequest(const tq7PWString& key, const tq7PWString& value) { (void)key, (void)value; }
+  virtual void ActOnNavigationRequest() {}
+  // A link the navigation control carries out (or opens as a web page).
+  virtual void HandleLink(const tq7PWString& link) { (void)link; }
+  virtual bool HasRoute() { return false; }
+  // Guidance to a place, its follow-up, and a route through two places.
+  virtual void StartGuidance(double latitude, double longitude, int32 a, int32 b, int32 c) {
+    (void)latitude, (void)longitude, (void)a, (void)b, (void)c;
+  }
+  virtual void GuidanceFollowUp(int32 a, int32 b) { (void)a, (void)b; }
+  virtual void CalculateRoute(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude,
+                              int32 a) {
+    (void)fromLatitude, (void)fromLongitude, (void)toLatitude, (void)toLongitude, (void)a;
+  }
+  // The stored trips by index.
+  virtual int32 GetTripCount() { return 0; }
+  virtual tq7PWString GetTripName(int32 index) {
+    (void)index;
+    return tq7PWString();
+  }
+  virtual void DeleteTrip(int32 index) { (void)index; }
+  virtual bool IsRouteInfoView() { return false; }
+  virtual int32 GetCurrentRouteIndex() { return -1; }
+  virtual void SelectRoute(int32 index) { (void)index; }
+  // The id of route index (-1 when none), the route-choice state (1 while
+  // alternatives are offered), the traffic-delay action and the colouring of
+  // the routes on the map (style 1 normal, 2 the AR page).
+  virtual int32 GetRouteId(int32 index) {
+    (void)index;
+    return -1;
+  }
+  virtual int32 GetRouteChoice() { return 0; }
+  virtual void TrafficDelayAction() {}
+  virtual void ColourRoutes(int32 style) { (void)style; }
+  // Guidance ends with the application.
+  virtual void Shutdown() {}
+};
+
+}  // namespace tq7Api

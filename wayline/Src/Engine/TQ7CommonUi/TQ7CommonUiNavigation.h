@@ -1,0 +1,397 @@
+// The common UI's navigation control: the one object through which the
+// screens start and stop route calculation, simulation and guidance. It
+// keeps the waypoints of the route being prepared, the route definition
+// stored as a recent trip, the calculated alternatives and the selected one,
+// the listeners it hands to the routing, simulation and navigation services
+// and the questions it puts before an operation. Everything runs on the
+// thread that ticks the engine's timer service.
+#pragma once
+#include <CommonUiApi.h>
+#include <LandmarkApi.h>
+#include <NavigationApi.h>
+#include <ProgressListener.h>
+#include <ServicesManager.h>
+
+#include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7WaypointsMgr.h"
+#include "Platform/DString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/Timers.h"
+#include "Platform/stl/vector.h"
+
+class CNavInstructionsRenderer;
+class CRoutePreferencesImpl;
+namespace tq7CommonUi {
+class CRecentTripsFolder;
+}  // namespace tq7CommonUi
+namespace tq7ApiImpl {
+class CLandmarkListImpl;
+class CRouteListImpl;
+class CRouteImpl;
+}  // namespace tq7ApiImpl
+
+namespace tq7Api {
+
+class IRoute;
+class IRouteList;
+class IRoutePreferences;
+class IIconBase;
+class CTQ7CommonUiNavigation;
+
+// The trip record passed between the navigation control and the settings
+// store: preferences, waypoints and description are owned by the record.
+class CRouteDefinition : public tq7Alloc {
+ public:
+  CRouteDefinition();
+  ~CRouteDefinition();
+  CRouteDefinition(const CRouteDefinition&) = delete;
+  CRouteDefinition& operator=(const CRouteDefinition&) = delete;
+  // A new route: empty description, no start given, second flag set.
+  void Reset();
+  IRoutePreferences& Preferences();
+  ILandmarkList& Waypoints();
+  tq7PWString description;
+  bool startGiven = false;
+  bool secondFlag = true;
+  int64 timestamp = 0;
+
+ private:
+  CRoutePreferencesImpl* m_pPreferences;
+  tq7ApiImpl::CLandmarkListImpl* m_pWaypoints;
+};
+
+// The routing listeners the control hands to the routing service; the
+// reactions to offered routes belong to the listeners' own code.
+class RoutingProgressListener : public IProgressListener {
+ public:
+  explicit RoutingProgressListener(CTQ7CommonUiNavigation* owner) : m_owner(owner) {}
+  void NotifyStart(bool offline) override;
+  void NotifyProgress(int value) override { progress = value; }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const IString* message) override;
+  bool showProgress = false;
+  bool inProgress = false;
+  bool overview = false;
+  int32 progress = 0;
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
+};
+
+class RoutingServiceListener {
+ public:
+  int32 routeIndex = 0;
+  bool overview = false;
+};
+
+// The progress and drive listeners of simulation and navigation.
+class SimulationProgressListener {
+ public:
+  bool overview = false;
+};
+class SimulationServiceListener : public INavigationListener {};
+class NavigationProgressListener {
+ public:
+  bool overview = false;
+};
+class NavigationServiceListener : public INavigationListener {};
+class ZoomingProgressListener {
+ public:
+  bool zoomInProgress = false;
+  bool resumeAfterZoom = false;
+};
+
+// A question's answer comes back to the navigation control through these.
+class CConfirmationBaseClass {
+ public:
+  virtual ~CConfirmationBaseClass() {}
+  void SetOwner(CTQ7CommonUiNavigation* owner) { m_owner = owner; }
+  CTQ7CommonUiNavigation* Owner() const { return m_owner; }
+
+ private:
+  CTQ7CommonUiNavigation* m_owner = nullptr;
+};
+class CShouldStopConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  bool clearRoutesOnStop = false;
+  int lastAnswer = -1;
+};
+class CLocationServicesConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  int lastAnswer = -1;
+};
+class CAcceptDisclaimerConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  int lastAnswer = -1;
+};
+class CVoicesNeededConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  int lastAnswer = -1;
+};
+class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  // The data connection changed.
+  virtual void OnOnlineStatusChanged(bool connected) { (void)connected; }
+  bool forRouting = false;
+  bool awaitingAnswer = false;
+  int lastAnswer = -1;
+};
+
+class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::PTimerObserver, public tq7Alloc {
+ public:
+  enum : int32 { kActionNone = -1, kActionRouting = 0, kActionSimulation = 1, kActionNavigation = 2 };
+  enum : uint32 { kRequestIntervalMs = 500, kRestartIntervalMs = 50, kFirstTrimMs = 10000, kNextTrimMs = 5000 };
+  enum : int32 { kMaxOfferedRoutes = 3 };
+
+  // The waypoints' list is produced through the engine's services manager
+  // when there is one.
+  CTQ7CommonUiNavigation();
+  ~CTQ7CommonUiNavigation() override;
+  CTQ7CommonUiNavigation(const CTQ7CommonUiNavigation&) = delete;
+  CTQ7CommonUiNavigation& operator=(const CTQ7CommonUiNavigation&) = delete;
+
+  // The services, the route list and the preferences; false (everything
+  // produced released again) when one of them is missing.
+  bool Initialize() override;
+  // What Initialize produced goes back; the object can be initialized again.
+  void Release() override;
+  bool IsInitialized() const { return initialized; }
+
+  // ITQ7CommonUiNavigation
+  int32 SetRouteWaypoints(const IList<ILandmark>* list, bool vehicle) override;
+  int32 SetRoute(const IRoute* route, bool vehicle, bool merge, bool secondFlag) override;
+  void StartRouting(bool directToGuidance, bool offerSingleRoute) override;
+  void ResumeGuidance() override;
+  void Reset() override;
+  int32 ResetQuietly() override;
+  bool IsRouting(bool strict) override;
+  bool IsSimulating(bool strict) override;
+  bool IsNavigating(bool strict) override;
+  bool IsGuidancePossible() override;
+  int32 GetWaypointCount() override { return waypoints.GetCount(); }
+  int32 GetCurrentRoute(IRoute* out) override;
+  bool GetMarkedItem(int32* out) override;
+  int32 ShowRouteOverview() override;
+  bool IsRouteOverviewShown() override;
+  void GetTransportType(int32* out) override;
+  void StartSimulation() override;
+  void StartNavigation() override;
+  void SetRoadblock(int32 a, int32 b) override;
+  int32 SetRoadblockAhead(int32 distance) override;
+  int32 GetRouteTotals(int32* length, int32* time, int32* delay, const IRoute* route) override;
+  int32 GetWaypointTexts(int32 index, IString* name, IString* details) override;
+  int32 GetWaypointTextCount() override;
+  bool GetOriginText(IString* out) override;
+  bool GetDestinationText(IString* out) override;
+  bool GetRouteSummaryText(IString* out) override;
+  void OnTimer() override;
+
+  // Outside the interface.
+  tq7CommonUi::CTQ7WaypointsMgr& GetWaypointsManager() { return waypoints; }
+  CRouteDefinition& GetRouteDefinition() { return routeDefinition; }
+  // 0 without a route list, for an index out of range or when the current
+  // route is not in the list; the outputs are the route's totals minus the
+  // current route's (0, 0, 0 for the current one); 1 on success.
+  int32 GetRouteDifferences(int32 index, int32* length, int32* time, int32* delay);
+  // The index of the first offered route equal to route; 0 when none.
+  int32 FindRouteIndex(const IRoute* route, int32* index);
+  bool FindCurrentRouteIndex(int32* index);
+  // 1 while the scene's map service follows the position, else 2.
+  int32 GetMainMapServiceState();
+  bool IsAutoReturnEnabled() { return false; }
+  bool IsAnyOperationActive() { return IsRouting(false) || IsSimulating(false) || IsNavigating(false); }
+  bool IsVehicleRoute() const { return vehicleRoute; }
+  void SetUseTraffic(bool on) { useTraffic = on; }
+  bool GetUseTraffic() const { return useTraffic; }
+  bool AreRoutesShown() const { return routesShown; }
+  void SetRoutesShown(bool on) { routesShown = on; }
+  void OnPositionAvailability(bool available) { positionAvailable = available; }
+  void AddGuidanceEventListener(void* listener);
+  void RemoveGuidanceEventListener(void* listener);
+  bool GetRouteTypeForDisplay(bool* out);
+  int32 GetCurrentRouteIndexValue() const { return currentRouteIndex; }
+  // The routes of the last calculation (null before Initialize).
+  tq7ApiImpl::CRouteListImpl* GetRoutes() const { return routes; }
+  IRoutingService* GetRoutingService() const { return routingService; }
+  // The last known position the waypoints manager adds as start or end.
+  virtual const IPosition* GetLastKnownPosition();
+  // The distance as value and unit texts.
+  virtual void FormatDistance(int32 metres, tq7PWString& value, tq7PWString& unit);
+  // The top-level controller (null without one).
+  virtual CNavInstructionsRenderer* Controller();
+  // The routing listener's completion.
+  void OnRoutingComplete(int32 code);
+
+  // What the top-level screen controller asks of the navigation control.
+  void AddOperationStatusListener(IOperationStatusListener* listener) override;
+  void RemoveOperationStatusListener(IOperationStatusListener* listener) override;
+  int32 GetOperationStatus() override { return GetMainMapServiceState(); }
+  // 1 while simulation or navigation runs (query 1: counting a waiting start).
+  int32 IsGuidanceRunning(bool query) override { return IsNavigating(!query) || IsSimulating(!query) ? 1 : 0; }
+  bool HasGpsFix() override;
+  void ReenterFollowing() override {}
+  void RestoreViewAngle(bool animate, bool forGuidance) override { (void)animate, (void)forGuidance; }
+  void RefreshInstructionView() override {}
+  void RefreshState() override {}
+  // Route alternatives: travel time in seconds, length in metres and the
+  // traffic delay.
+  int32 GetRouteCount() override;
+  void GetRouteValues(int32 index, int32& seconds, int32& metres, int32& delay) override;
+  int32 GetGuidanceState(int32 query) override {
+    (void)query;
+    return 0;
+  }
+  bool IsGuidanceView() override { return false; }
+  bool HasDeferredUpdateMark() override { return false; }
+  void ClearDeferredUpdateMark() override {}
+  // The one stored (key, value) navigation request, and acting on it (which
+  // empties the store).
+  void StoreNavigationRequest(const tq7PWString& key, const tq7PWString& value) override;
+  void ActOnNavigationRequest() override;
+  void HandleLink(const tq7PWString& link) override;
+  bool HasRoute() override;
+  // Guidance to a place (from the current position), its follow-up, and a
+  // route through two places; both go through SetRouteWaypoints and
+  // StartRouting.
+  void StartGuidance(double latitude, double longitude, int32 a, int32 b, int32 c) override;
+  void GuidanceFollowUp(int32 a, int32 b) override { (void)a, (void)b; }
+  void CalculateRoute(double fromLatitude, double fromLongitude, double toLatitude, double toLongitude,
+                              int32 a) override;
+  int32 GetTripCount() override;
+  // The trip's title (empty when it has none).
+  tq7PWString GetTripName(int32 index) override;
+  void DeleteTrip(int32 index) override { DeleteRecentTrip(index); }
+  bool IsRouteInfoView() override { return false; }
+  int32 GetCurrentRouteIndex() override;
+  void SelectRoute(int32 index) override;
+  int32 GetRouteId(int32 index) override;
+  int32 GetRouteChoice() override { return routesShown ? 1 : 0; }
+  void TrafficDelayAction() override {}
+  void ColourRoutes(int32 style) override { (void)style; }
+  // Guidance ends with the application.
+  void Shutdown() override;
+
+  // The recent trips (slots 4 to 17 and 41). Indexes count from the newest.
+  bool LoadRecentTrip(int32 index);
+  bool GetRecentTripName(int32 index, IString* out, bool* generated);
+  bool GetRecentTripTitle(int32 index, IString* out);
+  bool GetRecentTripTitleKind(int32 index, bool* custom);
+  bool GetRecentTripStartFlag(int32 index, bool* out);
+  bool DeleteRecentTrip(int32 index);
+  bool DeleteAllRecentTrips();
+  // 0; -15 for an empty name, a name holding ";" or an unreadable trip; -5
+  // when another trip has that title (ignoring case and accents).
+  int32 RenameRecentTrip(int32 index, const IString* name);
+  bool GetRecentTripWaypoints(int32 index, IList<ILandmark>* out);
+  bool SetRecentTripWaypoints(int32 index, const IList<ILandmark>* list);
+  int32 UpdateRecentTrip(int32 index, const IString* name, const IList<ILandmark>* list);
+  bool RemoveRecentTripWaypoint(int32 trip, int32 index);
+  bool InsertRecentTripWaypoint(int32 trip, const ILandmark* landmark, int32 index);
+  bool MoveRecentTripWaypoint(int32 trip, int32 index, int32 step, bool up);
+  // -21 without services manager or folder, -15 for a bad index, -11
+  // without "<trip file>.jpeg", else the icon's production result.
+  int32 GetRecentTripImage(int32 index, IIconBase*& out);
+  // Deletes the oldest trips while more than 50 are stored, at most
+  // maxRemovals of them; whether one was removed.
+  bool RemoveTheOldestTrip(int32 maxRemovals);
+  // The route being prepared kept as the newest trip (or the stored trip it
+  // matches refreshed).
+  void StoreRouteDefinition();
+  // Stores trip as a new trip or refreshes the stored trip it matches;
+  // false without folder.
+  bool AddRecentTrip(CRouteDefinition& trip);
+  // Trip index into out with the flags parsed from its description.
+  bool ReadTrip(int32 index, CRouteDefinition& out);
+  // The trip's title: its custom name, or one made from its waypoints.
+  bool GetTripTitle(int32 index, tq7PWString& out, bool& custom);
+  tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
+  enum : int32 { kMaxTrips = 50 };
+
+ protected:
+  // The request machinery's hooks: a request waits for the next tick.
+  void RequestRouting();
+  void StartRoutingNow();
+  void NotifyOperationStatus();
+  void Teardown();
+  const tq7ApiImpl::CRouteImpl* CurrentRoute();
+  const tq7ApiImpl::CRouteImpl* RouteAt(int32 index);
+
+  // Members, in the order of their roles.
+  tq7CommonUi::CTQ7WaypointsMgr waypoints;
+  bool initialized = false;
+  IServicesManager* servicesManager = nullptr;
+  IRoutingService* routingService = nullptr;
+  INavigationService* navigationService = nullptr;
+  ISimulationService* simulationService = nullptr;
+  CNavInstructionsRenderer* commonUiManager = nullptr;
+  CRoutePreferencesImpl* routePreferences = nullptr;
+  tq7ApiImpl::CRouteListImpl* routes = nullptr;
+  int32 currentRouteIndex = 0;
+  IList<ILandmark>* trafficEvents = nullptr;
+  bool routingActive = false;
+  bool questionAnswered = false;
+  bool operationBusy = false;
+  bool positionAvailable = false;
+  int32 routeType = -1;
+  int32 loadedTripIndex = -1;
+  bool vehicleRoute = true;
+  bool screenDimmed = false;
+  int32 markedItem = -1;
+  bool reenterSimulation = false;
+  bool stopPending = false;
+  bool proceed = false;
+  bool resetRequested = false;
+  int32 pendingAction = kActionNone;
+  int32 previousPendingAction = kActionNone;
+  tq7PEmulTimer timer;
+  bool navigationStarted = false;
+  RoutingProgressListener routingProgressListener;
+  RoutingServiceListener routeListeners[kMaxOfferedRoutes];
+  SimulationProgressListener simulationProgressListener;
+  SimulationServiceListener simulationServiceListener;
+  NavigationProgressListener navigationProgressListener;
+  NavigationServiceListener navigationServiceListener;
+  ZoomingProgressListener zoomingProgressListener;
+  CShouldStopConfirmation shouldStopConfirmation;
+  CLocationServicesConfirmation locationServicesConfirmation;
+  CAcceptDisclaimerConfirmation acceptDisclaimerConfirmation;
+  CVoicesNeededConfirmation voicesNeededConfirmation;
+  CDataConnectionRequiredForRouting dataConnectionConfirmation;
+  bool noDataMessageShown = false;
+  int64 noDataMessageTime = -1;
+  bool restarting = false;
+  bool reloadRouteType = false;
+  bool disclaimerAsked = false;
+  bool guidanceFailed = false;
+  bool simulationStarted = false;
+  bool routeEdited = false;
+  bool routesShown = false;
+  bool quietReset = false;
+  CRouteDefinition routeDefinition;
+  tq7std::vector<IOperationStatusListener*> operationStatusListeners;
+  bool useTraffic = false;
+  IRoute* betterRoute = nullptr;
+  int32 betterRouteGain = 0;
+  bool routeChoiceAllowed = true, startedFromRoute = false, singleRouteShown = false, overlayShown = false,
+       betterRouteQuestionSuppressed = false;
+  int64 lastDelayAnnouncement = 0;
+  int64 lastPositionPrompt = -1;
+  tq7std::vector<void*> guidanceEventListeners;
+  bool carModeGuidance = false;
+  // The stored navigation request (key, value).
+  tq7PWString storedRequestKey, storedRequestValue;
+  // The recent-trips folder, made at Initialize.
+  tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
+
+ private:
+  void ScheduleTrim(uint32 delayMs);
+  void TrimTrips();
+};
+
+}  // namespace tq7Api

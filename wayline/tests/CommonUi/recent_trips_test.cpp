@@ -1,0 +1,285 @@
+// The recent trips of the navigation control on the engine started through
+// the common UI: trip files in "Data/Recent/" newest first, their numbers
+// and descriptions, a refresh in place of a copy, the limit of 50 trimmed on
+// the control's timer, the titles from the string formats, renames and
+// waypoint edits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Timers.h"
+#include "support/common_ui_host.h"
+
+namespace {
+
+using tq7Api::CRouteDefinition;
+using tq7Api::CTQ7CommonUiNavigation;
+using tq7ApiImpl::CLandmarkListImpl;
+using tq7ApiImpl::TStringImpl;
+
+std::string Narrow(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
+std::string Utf8(const tq7Api::IString& s) {
+  return s.GetBuffer() ? std::string(tq7PAString(s.GetBuffer()).GetString()) : std::string();
+}
+
+struct Place {
+  const char* name;
+  double lat, lon;
+};
+const Place kVella = {"Vella", 42.5063, 1.5218};
+const Place kCanillo = {"Canillo", 42.5343, 1.5805};
+const Place kEncamp = {"Encamp", 42.5346, 1.5801};
+
+class RecentTripsTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    WriteUiStrings({{56, u"No trip"},
+                    {112, u"%s > %s"},
+                    {113, u"> %s"},
+                    {543, u"%s > %s via %s"},
+                    {544, u"> %s via %s"},
+                    {640, u"Here"}});
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    ASSERT_EQ(0, StartCommonUi());
+    control = dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+    ASSERT_NE(nullptr, control);
+    ASSERT_NE(nullptr, control->GetTripsFolder());
+    folder = control->GetTripsFolder();
+  }
+
+  static void Fill(tq7Api::IList<tq7Api::ILandmark>& list, std::vector<Place> places) {
+    list.Clear();
+    for (const Place& p : places) {
+      CJSRLandmark l;
+      l.SetName(TStringImpl(p.name));
+      l.SetPosition(p.lat, p.lon);
+      list.Add(l);
+    }
+  }
+  // A trip stored under name with these waypoints and car type.
+  void Store(const char* name, std::vector<Place> places, int32 carType = 0) {
+    CRouteDefinition trip;
+    Fill(trip.Waypoints(), places);
+    trip.Preferences().SetCarType(carType);
+    ASSERT_EQ(0, folder->Add(tq7PWString(name), trip.Waypoints(), trip.Preferences()));
+  }
+  std::vector<std::string> Names() {
+    std::vector<std::string> out;
+    for (int32 i = 0; i < folder->GetCount(); ++i) {
+      tq7PWString n;
+      folder->GetName(i, n);
+      out.push_back(Narrow(n));
+    }
+    return out;
+  }
+  std::string Title(int32 index) {
+    TStringImpl s;
+    control->GetRecentTripTitle(index, &s);
+    return Utf8(s);
+  }
+
+  CTQ7CommonUiNavigation* control = nullptr;
+  tq7CommonUi::CRecentTripsFolder* folder = nullptr;
+};
+
+TEST_F(RecentTripsTest, NewTripsTakeTheFirstFreeNumberAndMatchingTripsAreRefreshed) {
+  EXPECT_EQ(0, control->GetTripCount());
+  CRouteDefinition trip;
+  Fill(trip.Waypoints(), {kVella, kCanillo});
+  trip.startGiven = true;
+  ASSERT_TRUE(control->AddRecentTrip(trip));
+  EXPECT_EQ("Route1;1;1;0;;", Narrow(trip.description)) << "the first trip is 1, its name is its description";
+  // Numbers 1 and 3 stored: the new one is 2; with both flags "RouteN;1;1;0;;".
+  Store("Route3;0;1;0;;", {kEncamp});
+  CRouteDefinition other;
+  Fill(other.Waypoints(), {kCanillo, kEncamp});
+  other.startGiven = true;
+  ASSERT_TRUE(control->AddRecentTrip(other));
+  EXPECT_EQ("Route2;1;1;0;;", Narrow(other.description));
+  EXPECT_EQ((std::vector<std::string>{"Route2;1;1;0;;", "Route3;0;1;0;;", "Route1;1;1;0;;"}), Names())
+      << "newest first";
+
+  // An empty description with the same places (within 0.0001 degree) and
+  // car type refreshes that trip: nothing is added.
+  CRouteDefinition again;
+  Fill(again.Waypoints(), {{"Vella", 42.50635, 1.52185}, kCanillo});
+  ASSERT_TRUE(control->AddRecentTrip(again));
+  EXPECT_EQ(3, control->GetTripCount());
+  EXPECT_TRUE(again.description.IsEmpty());
+  // Another car type is another trip; and a trip without waypoints never
+  // matches by content.
+  CRouteDefinition walking;
+  Fill(walking.Waypoints(), {kVella, kCanillo});
+  walking.Preferences().SetCarType(2);
+  ASSERT_TRUE(control->AddRecentTrip(walking));
+  EXPECT_EQ("Route4;0;1;0;;", Narrow(walking.description));
+  CRouteDefinition empty1, empty2;
+  ASSERT_TRUE(control->AddRecentTrip(empty1));
+  ASSERT_TRUE(control->AddRecentTrip(empty2));
+  EXPECT_EQ(6, control->GetTripCount());
+
+  // A description naming a stored trip (ignoring case) replaces its
+  // waypoints and keeps its name and preferences.
+  CRouteDefinition named;
+  named.description = tq7PWString("route4;0;1;0;;");
+  Fill(named.Waypoints(), {kEncamp});
+  named.Preferences().SetCarType(0);
+  ASSERT_TRUE(control->AddRecentTrip(named));
+  EXPECT_EQ(6, control->GetTripCount());
+  int32 index = -1;
+  const std::vector<std::string> names = Names();
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i] == "Route4;0;1;0;;") index = int32(i);
+  ASSERT_GE(index, 0);
+  CRouteDefinition read;
+  ASSERT_TRUE(control->ReadTrip(index, read));
+  ASSERT_EQ(1, read.Waypoints().Count());
+  EXPECT_NEAR(42.5346, read.Waypoints().GetAt(0)->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-5);
+  EXPECT_EQ(2, read.Preferences().GetCarType());
+}
+
+TEST_F(RecentTripsTest, TheFlagsComeFromTheDescriptionAndTheTitleFromTheStringFormats) {
+  struct Case {
+    const char* description;
+    std::vector<Place> places;
+    bool startGiven, secondFlag;
+    const char* title;
+  } cases[] = {
+      {"Route1;0;1;0;;", {kCanillo}, false, true, "> Canillo"},
+      {"Route2;0;1;0;;", {kVella, kCanillo}, false, true, "> Canillo via Vella"},
+      {"Route3;1;1;0;;", {kVella, kCanillo}, true, true, "Vella > Canillo"},
+      {"Route4;1;1;0;;", {kVella, kEncamp, kCanillo}, true, true, "Vella > Canillo via Encamp"},
+      {"Route5;0;0;0;;", {kCanillo}, false, false, "> Here"},
+      {"Trip;1", {kCanillo}, true, true, "Canillo > Canillo"},  // two fields: field 1 and secondFlag true
+      {"Trip", {kVella, kCanillo}, true, true, "Vella > Canillo"},  // one field: more than one waypoint
+      {"Mine;0;1;1;My way;", {kVella, kCanillo}, false, true, "My way"},
+  };
+  // Stored oldest first: the last case is index 0.
+  for (const Case& c : cases) Store(c.description, c.places);
+  const int32 n = int32(sizeof cases / sizeof cases[0]);
+  ASSERT_EQ(n, control->GetTripCount());
+  for (int32 k = 0; k < n; ++k) {
+    const Case& c = cases[n - 1 - k];
+    CRouteDefinition read;
+    ASSERT_TRUE(control->ReadTrip(k, read)) << c.description;
+    EXPECT_EQ(c.startGiven, read.startGiven) << c.description;
+    EXPECT_EQ(c.secondFlag, read.secondFlag) << c.description;
+    TStringImpl title;
+    bool generated = false;
+    EXPECT_TRUE(control->GetRecentTripName(k, &title, &generated)) << c.description;
+    EXPECT_EQ(c.title, Utf8(title)) << c.description;
+    EXPECT_EQ(std::string(c.title) != "My way", generated) << c.description;
+    EXPECT_EQ(c.title, Narrow(control->GetTripName(k))) << "the controller's view";
+  }
+  // A trip without waypoints has the text 56 and no title.
+  Store("Route9;0;1;0;;", {});
+  TStringImpl title;
+  EXPECT_FALSE(control->GetRecentTripName(0, &title, nullptr));
+  EXPECT_EQ("No trip", Utf8(title));
+  EXPECT_FALSE(control->GetRecentTripName(99, &title, nullptr));
+}
+
+TEST_F(RecentTripsTest, RenamesRefuseTakenTitlesAndEditsRewriteTheTrip) {
+  Store("Route1;1;1;0;;", {kVella, kEncamp, kCanillo});
+  Store("Route2;1;1;1;Ordino;", {kCanillo, kVella});
+  // Index 0: "Ordino"; index 1: "Vella > Canillo via Encamp".
+  struct Case {
+    const wchar* name;
+    int32 result;
+  } cases[] = {{u"", -15}, {u"A;B", -15}, {u"ordino", -5}, {u"\u00D3RDINO", -5}};
+  for (const Case& c : cases) {
+    TStringImpl name(c.name);
+    EXPECT_EQ(c.result, control->RenameRecentTrip(1, &name)) << Utf8(name);
+  }
+  // Its own title: nothing is written.
+  struct stat before, after;
+  const std::string path = Narrow(folder->GetPath(1));
+  ASSERT_EQ(0, stat(path.c_str(), &before));
+  TStringImpl own("vella > canillo via encamp");
+  EXPECT_EQ(0, control->RenameRecentTrip(1, &own));
+  ASSERT_EQ(0, stat(path.c_str(), &after));
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(before.st_size, after.st_size);
+  TStringImpl name("Les Escaldes");
+  EXPECT_EQ(0, control->RenameRecentTrip(1, &name));
+  EXPECT_EQ("Les Escaldes", Title(1)) << "the trip keeps its place";
+  EXPECT_EQ((std::vector<std::string>{"Route2;1;1;1;Ordino;", "Route1;1;1;1;Les Escaldes;"}), Names());
+
+  // Waypoint edits: moving the first up or the last down fails.
+  EXPECT_FALSE(control->MoveRecentTripWaypoint(1, 0, 1, true));
+  EXPECT_FALSE(control->MoveRecentTripWaypoint(1, 2, 1, false));
+  ASSERT_TRUE(control->MoveRecentTripWaypoint(1, 0, 1, false));
+  CLandmarkListImpl list;
+  ASSERT_TRUE(control->GetRecentTripWaypoints(1, &list));
+  ASSERT_EQ(3, list.Count());
+  EXPECT_EQ("Encamp", Utf8(list.GetAt(0)->GetName()));
+  EXPECT_EQ("Vella", Utf8(list.GetAt(1)->GetName()));
+  ASSERT_TRUE(control->RemoveRecentTripWaypoint(1, 2));
+  EXPECT_FALSE(control->RemoveRecentTripWaypoint(1, 2));
+  CJSRLandmark canillo;
+  canillo.SetName(TStringImpl("Canillo"));
+  canillo.SetPosition(kCanillo.lat, kCanillo.lon);
+  EXPECT_FALSE(control->InsertRecentTripWaypoint(1, &canillo, 3));
+  ASSERT_TRUE(control->InsertRecentTripWaypoint(1, &canillo, 2));
+  ASSERT_TRUE(control->GetRecentTripWaypoints(1, &list));
+  EXPECT_EQ(3, list.Count());
+  bool start = false;
+  EXPECT_TRUE(control->GetRecentTripStartFlag(1, &start));
+  EXPECT_TRUE(start);
+
+  // Loading a trip makes it the route being prepared.
+  ASSERT_TRUE(control->LoadRecentTrip(0));
+  EXPECT_EQ(2, control->GetWaypointCount());
+  EXPECT_FALSE(control->LoadRecentTrip(2));
+
+  // The trip's picture: "<trip file>.jpeg".
+  tq7Api::IIconBase* icon = nullptr;
+  EXPECT_EQ(-11, control->GetRecentTripImage(0, icon));
+  EXPECT_EQ(-15, control->GetRecentTripImage(5, icon));
+  EXPECT_TRUE(control->DeleteAllRecentTrips());
+  EXPECT_EQ(0, control->GetTripCount());
+}
+
+TEST_F(RecentTripsTest, AboveFiftyTripsTheOldestGoOnTheControlsTimer) {
+  const uint64 start = tq7PEmulTimer::Now();
+  for (int i = 1; i <= 53; ++i) Store(("Route" + std::to_string(i) + ";0;1;0;;").c_str(), {kCanillo});
+  ASSERT_EQ(53, control->GetTripCount());
+  // 10 s after the start, then every 5 s while a trip goes.
+  std::vector<uint64> at;
+  ASSERT_TRUE(TickFor([&] {
+    if (control->GetTripCount() < 53 - int32(at.size())) at.push_back(tq7PEmulTimer::Now() - start);
+    return control->GetTripCount() == 50;
+  }));
+  ASSERT_EQ(3u, at.size());
+  EXPECT_LE(at[0], 10000000u);
+  EXPECT_GE(at[0], 9000000u);
+  EXPECT_NEAR(5000000.0, double(at[1] - at[0]), 50000.0);
+  EXPECT_NEAR(5000000.0, double(at[2] - at[1]), 50000.0);
+  // The oldest went: numbers 1 to 3.
+  EXPECT_EQ("Route4;0;1;0;;", Names().back());
+  for (int i = 0; i < 1200; ++i) timer.Tick(5);  // 6 s of the clock
+  EXPECT_EQ(50, control->GetTripCount()) << "nothing more to remove";
+
+  // Storing a 51st removes exactly the oldest; above that one per call.
+  Store("Route99;0;1;0;;", {kEncamp});
+  EXPECT_TRUE(control->RemoveTheOldestTrip(1));
+  EXPECT_EQ(50, control->GetTripCount());
+  EXPECT_EQ("Route5;0;1;0;;", Names().back());
+  for (int i = 0; i < 10; ++i) Store("Extra;0;1;0;;", {kEncamp});
+  ASSERT_EQ(60, control->GetTripCount());
+  EXPECT_TRUE(control->RemoveTheOldestTrip(1));
+  EXPECT_EQ(59, control->GetTripCount());
+  EXPECT_FALSE(control->RemoveTheOldestTrip(0));
+  EXPECT_EQ(59, control->GetTripCount());
+}
+
+}  // namespace
