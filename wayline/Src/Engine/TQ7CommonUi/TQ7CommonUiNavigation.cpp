@@ -7,7 +7,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Navigation/NavigationSys.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Platform/Files/FileUtils.h"
@@ -21,7 +21,7 @@ namespace tq7Api {
 // ---- Route definition ----
 
 CRouteDefinition::CRouteDefinition()
-    : m_pPreferences(new CRoutePreferencesImpl()), m_pWaypoints(new tq7ApiImpl::CLandmarkListImpl()) {}
+    : m_pPreferences(new tq7ApiImpl::CRoutePreferencesImpl()), m_pWaypoints(new tq7ApiImpl::CLandmarkListImpl()) {}
 
 CRouteDefinition::~CRouteDefinition() {
   delete m_pPreferences;
@@ -88,7 +88,7 @@ bool CTQ7CommonUiNavigation::Initialize() {
     navigationService = nullptr;
   if (!simulationService && commonUiManager->CreateSimulationService(simulationService) != 0)
     simulationService = nullptr;
-  if (!routePreferences) routePreferences = new CRoutePreferencesImpl();
+  if (!routePreferences) routePreferences = new tq7ApiImpl::CRoutePreferencesImpl();
   if (!routes) {
     routes = new tq7ApiImpl::CRouteListImpl();
   } else if (routes->Count() > 0) {

@@ -21,12 +21,12 @@
 #include "Platform/stl/vector.h"
 
 class CNavInstructionsRenderer;
-class CRoutePreferencesImpl;
 namespace tq7CommonUi {
 class CRecentTripsFolder;
 }  // namespace tq7CommonUi
 namespace tq7ApiImpl {
 class CLandmarkListImpl;
+class CRoutePreferencesImpl;
 class CRouteListImpl;
 class CRouteImpl;
 }  // namespace tq7ApiImpl
@@ -57,7 +57,7 @@ class CRouteDefinition : public tq7Alloc {
   int64 timestamp = 0;
 
  private:
-  CRoutePreferencesImpl* m_pPreferences;
+  tq7ApiImpl::CRoutePreferencesImpl* m_pPreferences;
   tq7ApiImpl::CLandmarkListImpl* m_pWaypoints;
 };
 
@@ -330,7 +330,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   INavigationService* navigationService = nullptr;
   ISimulationService* simulationService = nullptr;
   CNavInstructionsRenderer* commonUiManager = nullptr;
-  CRoutePreferencesImpl* routePreferences = nullptr;
+  tq7ApiImpl::CRoutePreferencesImpl* routePreferences = nullptr;
   tq7ApiImpl::CRouteListImpl* routes = nullptr;
   int32 currentRouteIndex = 0;
   IList<ILandmark>* trafficEvents = nullptr;

@@ -10,7 +10,7 @@
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"

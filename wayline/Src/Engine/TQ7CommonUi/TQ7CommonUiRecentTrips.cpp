@@ -11,7 +11,7 @@
 #include "Engine/Graphics/BaseWaypoint.h"
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
-#include "Engine/Standins/RoutePreferencesImpl.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Startup/StaticData.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
@@ -43,7 +43,7 @@ struct TripFile {
   TripFile(const TripFile&) = delete;
   TripFile& operator=(const TripFile&) = delete;
   IWaypointsEng* engine;
-  CRoutePreferencesImpl preferences;
+  tq7ApiImpl::CRoutePreferencesImpl preferences;
 };
 
 }  // namespace
