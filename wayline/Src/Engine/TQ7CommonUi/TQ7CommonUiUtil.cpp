@@ -39,6 +39,12 @@ void ITQ7CommonUiUtil::Release() {
 
 }  // namespace tq7Api
 
+CTQ7CommonUiUtil::CTQ7CommonUiUtil() { SetUITextSource(&m_textSource); }
+
+CTQ7CommonUiUtil::~CTQ7CommonUiUtil() {
+  if (GetUITextSource() == &m_textSource) SetUITextSource(nullptr);
+}
+
 CTQ7CommonUiUtil* CTQ7CommonUiUtil::Get() {
   if (!Slot()) Slot() = new CTQ7CommonUiUtil();
   return Slot();

@@ -6,6 +6,7 @@
 #include <CommonUiApi.h>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
@@ -26,8 +27,10 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   // The one object (made on first use), the same as ITQ7CommonUiUtil::Instance().
   static CTQ7CommonUiUtil* Get();
 
-  CTQ7CommonUiUtil() {}
-  ~CTQ7CommonUiUtil() override {}
+  // While it lives, the screen texts take their units, separators and
+  // strings from the running product through it.
+  CTQ7CommonUiUtil();
+  ~CTQ7CommonUiUtil() override;
 
   // tq7Api::ITQ7CommonUiUtil
   void FormatLandmarkAddress(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
@@ -87,6 +90,7 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   tq7ApiImpl::TStringImpl m_decimalSeparator;
   tq7ApiImpl::TStringImpl m_groupingSeparator;
   CTQ7LandmarkCategoryHelper m_categoryHelper;
+  CTQ7CommonUiTextSource m_textSource{m_decimalSeparator, m_groupingSeparator};
   bool m_connectionLossNotice = false;
   bool m_debugFlag = false;
 };
