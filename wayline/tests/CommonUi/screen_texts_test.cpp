@@ -18,9 +18,12 @@
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
+#include "Platform/Text/BidiParser.h"
 #include "Platform/Text/FontRenderer.h"
 #include "support/common_ui_host.h"
+#include "support/fake_host.h"
 #include "support/font_files.h"
 #include "support/recording_renderer.h"
 
@@ -296,6 +299,32 @@ TEST(TextFitting, ACutTextEndsWithTheMarkOfItsLastCharactersDirection) {
     const bool wanted = IcuRightToLeft(last) || (last == u' ' && cut.size() >= 5 && IcuRightToLeft(cut[cut.size() - 5]));
     EXPECT_EQ(wanted, marked) << Narrow(k.text) << " cut to " << Narrow(cut);
   }
+}
+
+TEST_F(ScreenTextsTest, InARightToLeftInterfaceACutAfterAnotherDirectionIsMarkedLeftToRight) {
+  tq7PExternalFunctions* engineHost = tq7Platform::GetExternalFunctions();
+  ASSERT_NE(nullptr, engineHost);
+  wayline_test::FakeHost host;
+  host.hasLanguage = true;
+  host.language = TLanguageCode("heb-Hebr");
+  tq7Platform::SetExternalFunctions(&host);
+  ASSERT_TRUE(tq7PBidiParser::IsRightToLeftUI());
+  WideDots widths;
+  // Cut at 80 px: two characters before the "...".
+  const std::u16string texts[] = {u"Andorra la Vella", u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD",
+                                  u"\u0628\u064A\u062A \u0627\u0644\u0643\u062A\u0628", u"1234567890",
+                                  u"\u05E9a bcdefgh"};
+  for (const std::u16string& text : texts) {
+    tq7PWString t(text.c_str());
+    ASSERT_TRUE(FitTextWithEllipsis(widths, t, recti(0, 0, 80, 20))) << Narrow(text);
+    std::u16string cut(t.GetString(), t.GetLength());
+    const bool marked = !cut.empty() && cut.back() == 0x200E;
+    if (marked) cut.pop_back();
+    ASSERT_GE(cut.size(), 4u);
+    EXPECT_EQ(!IcuRightToLeft(cut[cut.size() - 4]), marked) << Narrow(text) << " cut to " << Narrow(cut);
+    EXPECT_NE(0x200F, cut.back());
+  }
+  tq7Platform::SetExternalFunctions(engineHost);
 }
 
 TEST_F(ScreenTextsTest, DejaVuSansWidthsBoundEveryLineAndEveryCut) {
