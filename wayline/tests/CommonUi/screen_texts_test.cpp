@@ -123,6 +123,17 @@ TEST_F(ScreenTextsTest, DurationsAreRoundedAndTakeTheirFormatFromTheirLength) {
   for (auto& k : cases) EXPECT_EQ(k.text, Duration(k.s, k.hours, k.minutesOnly, k.upper)) << k.s;
 }
 
+TEST(ScreenTexts, WithoutARunningSceneTheTextsStayEmpty) {
+  CTQ7CommonUiUtil util;
+  ASSERT_EQ(nullptr, CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr);
+  tq7PWString v = u"x", u = u"y";
+  FormatDistance(v, u, 1500, false, false);
+  EXPECT_TRUE(v.IsEmpty() && u.IsEmpty());
+  v = u"x";
+  FormatDuration(v, u, 90, false, false, false);
+  EXPECT_TRUE(v.IsEmpty() && u.IsEmpty());
+}
+
 TEST_F(ScreenTextsTest, TheUiStringsComeFromTheScenesLanguageFile) {
   EXPECT_EQ("km/h", Narrow(tq7PWString(GetUiString(244))));
   EXPECT_EQ("km/h", Narrow(tq7PWString(PeekUiString(244))));

@@ -58,3 +58,5 @@ TLanguageCode CTQ7CommonUiTextSource::GetNumberLanguage() {
   CSceneMgr* scene = Scene();
   return scene ? scene->GetUIStrings().GetLanguage().code : TLanguageCode();
 }
+
+bool CTQ7CommonUiTextSource::HasTexts() { return Scene() != nullptr; }

@@ -30,6 +30,8 @@ class CTQ7CommonUiTextSource : public IUITextSource {
   tq7PWString GetGroupingSeparator() override;
   // The language of the loaded UI strings.
   TLanguageCode GetNumberLanguage() override;
+  // A scene runs.
+  bool HasTexts() override;
 
  private:
   const tq7Api::IString& m_decimal;

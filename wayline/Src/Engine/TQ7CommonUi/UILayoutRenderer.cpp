@@ -119,7 +119,7 @@ void FormatDistance(IUITextSource* source, tq7PWString& value, tq7PWString& unit
                     bool upperUnit) {
   value = tq7PWString();
   unit = tq7PWString();
-  if (!source) return;
+  if (!source || !source->HasTexts()) return;
   const int32 system = source->GetUnitSystem();
   const TLanguageCode language = source->GetNumberLanguage();
   if (system == 0) {
@@ -167,7 +167,7 @@ void FormatDuration(IUITextSource* source, tq7PWString& value, tq7PWString& unit
                     bool minutesOnly, bool upper) {
   value = tq7PWString();
   unit = tq7PWString();
-  if (!source) return;
+  if (!source || !source->HasTexts()) return;
   if (seconds == 0) {
     value = Text("0");
     unit = source->GetUIString(290);

@@ -32,6 +32,8 @@ class IUITextSource {
   virtual tq7PWString GetDecimalSeparator() { return tq7PWString(); }
   virtual tq7PWString GetGroupingSeparator() { return tq7PWString(); }
   virtual TLanguageCode GetNumberLanguage() { return TLanguageCode(); }
+  // False while there are no strings to take (no scene): the texts stay empty.
+  virtual bool HasTexts() { return true; }
 };
 
 // The source of the running product (the engine's common settings, string
