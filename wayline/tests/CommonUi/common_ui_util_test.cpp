@@ -13,10 +13,12 @@
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "support/langz_writer.h"
@@ -134,6 +136,17 @@ TEST_F(CommonUiUtilTest, ListItemsShowTheirDistanceAndTimeInTheEnginesUnits) {
   TStringImpl t("time"), u("unit");
   util->FormatDistanceAndTimeParts(500, 61, true, a, b, t, u);
   EXPECT_EQ("S691, 0.30|S241|time|unit", Utf8(a) + "|" + Utf8(b) + "|" + Utf8(t) + "|" + Utf8(u));
+}
+
+TEST_F(CommonUiUtilTest, WithoutTheMainMapServiceThereAreNoCurrentCoordinates) {
+  tq7ApiImpl::TCoordinates out;
+  out.Set(42.5, 1.5, 0.0);
+  EXPECT_EQ(-21, util->GetCurrentCoordinates(out)) << "no augmented-reality controller";
+  CTQ7CommonUiAugRealController::GetInstance();
+  EXPECT_EQ(-21, util->GetCurrentCoordinates(out)) << "a controller without map services";
+  CTQ7CommonUiAugRealController::DestroyInstance();
+  EXPECT_DOUBLE_EQ(42.5, out.GetLatitude());
+  EXPECT_DOUBLE_EQ(1.5, out.GetLongitude());
 }
 
 TEST_F(CommonUiUtilTest, TheCategoryHelperPicksTheMappingByEdition) {

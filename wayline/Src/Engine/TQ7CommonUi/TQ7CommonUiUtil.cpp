@@ -12,6 +12,9 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -417,6 +420,22 @@ void CTQ7CommonUiUtil::FormatDistanceAndTimeParts(uint32 metres, uint32 seconds,
   Put(second, Wide(distanceUnit));
   Put(third, Wide(time));
   Put(fourth, Wide(timeUnit));
+}
+
+int32 CTQ7CommonUiUtil::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
+  CTQ7CommonUiAugRealController* ar =
+      CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
+  tq7Api::IMapService* main = ar ? ar->GetMapService() : nullptr;
+  if (!main) return -21;
+  // The guidance and simulation positions belong to the common UI's
+  // navigation control, which is not part of the product yet: the map
+  // point under the position point of the screen.
+  CNavInstructionsRenderer* screen = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  TScreenPoint point;
+  int32 percent = 0;
+  CMapService* map = dynamic_cast<CMapService*>(main);
+  if (screen && map && screen->GetPositionPoint(main, point, percent)) map->ScreenToWorld(out, vec2i(point.x, point.y));
+  return 0;
 }
 
 tq7Api::IISOCode* CTQ7CommonUiUtil::LanguageCode2To3(const tq7Api::IISOCode& code) {

@@ -13,6 +13,10 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
 
+namespace tq7Api {
+class ICoordinates;
+}
+
 class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
  public:
   tq7Api::IList<tq7Api::ILandmarkCategory>* GetPoiCategories(int sourceId) override;
@@ -84,6 +88,10 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   // unit (the time parts untouched).
   void FormatDistanceAndTimeParts(uint32 metres, uint32 seconds, bool flag, tq7Api::IString& first,
                                   tq7Api::IString& second, tq7Api::IString& third, tq7Api::IString& fourth);
+  // The current position as coordinates: -21 (out untouched) without the
+  // main map service of the augmented-reality controller; else 0 and the
+  // map point under the screen controller's position point.
+  int32 GetCurrentCoordinates(tq7Api::ICoordinates& out);
   tq7Api::IAddressFieldsCollection& GetAddressFields() { return m_addressFields; }
   // The hemisphere word of a latitude or longitude (ids 280 to 283).
   tq7PWString GetHemisphereText(bool latitude, double value);
