@@ -11,6 +11,7 @@
 
 namespace tq7Api {
 
+class IAddressInfo;
 class ILandmark;
 class IMapService;
 class IMapServiceListener;
@@ -90,6 +91,17 @@ class ITQ7LandmarkCategoryHelper {
 };
 
 // The process-wide utility object of the common UI.
+// An ordered list of address-field ids (the indexes of IAddressInfo).
+class IAddressFieldsCollection {
+ public:
+  virtual ~IAddressFieldsCollection() {}
+  virtual int Count() const = 0;
+  // 0 for an index outside the list.
+  virtual int GetAt(int index) const = 0;
+  virtual void Add(int fieldId) = 0;
+  virtual void Clear() = 0;
+};
+
 class ITQ7CommonUiUtil {
  public:
   // The one object, made on the first call.
@@ -102,6 +114,9 @@ class ITQ7CommonUiUtil {
   // city, county and country, those not empty, joined by ", "; the name
   // when none is.
   virtual void FormatLandmarkAddress(IString& out, const ILandmark& landmark) = 0;
+  // The address's fields that are not empty, each trimmed, in field order,
+  // joined by ", "; true.
+  virtual bool FormatAddressInfo(const IAddressInfo& address, IString& out) = 0;
   // The message text id of an engine error code (503 for codes it does not
   // know).
   virtual int GetErrorStringId(int errorCode) = 0;

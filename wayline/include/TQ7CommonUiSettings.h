@@ -12,7 +12,20 @@ namespace tq7Api {
 
 class IRoute;
 class IRoutePreferences;
-class ITQ7PoiCategories;
+class ILandmarkCategory;
+
+// Which POI categories the map shows: one flag per category of the list.
+class ITQ7PoiCategories {
+ public:
+  // The categories (not a copy), parallel to the flags.
+  virtual const IList<ILandmarkCategory>* GetCategories() const = 0;
+  // False for an index outside the list.
+  virtual bool IsVisible(int index) const = 0;
+  // 0 after a change; the flag count for an index outside the list; the
+  // current flag (1 or 0) when it already is what is asked.
+  virtual int SetVisible(bool visible, int index) = 0;
+  virtual ~ITQ7PoiCategories() {}
+};
 
 class ITQ7CommonUiSettings {
  public:

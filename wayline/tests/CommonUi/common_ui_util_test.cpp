@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "support/langz_writer.h"
@@ -117,6 +120,33 @@ TEST_F(CommonUiUtilTest, MailSubjectsCarryTheEngineVersion) {
   EXPECT_TRUE(util->FormatEmailSubject(out, TStringImpl("x"), 0));
   EXPECT_EQ(0u, Utf8(out).find("PELLAR Roamwise - User feedback (")) << Utf8(out);
   tq7Platform::SetAppVariant(variant);
+}
+
+TEST_F(CommonUiUtilTest, ListItemsShowTheirDistanceAndTimeInTheEnginesUnits) {
+  TStringImpl out, a("a"), b("b"), c("c"), d("d");
+  util->FormatDistanceAndTime(1999, 3725, false, out);
+  EXPECT_EQ("1:02 S699, 1.9 S239", Utf8(out));
+  util->FormatDistanceAndTime(1999, 3725, true, out);
+  EXPECT_EQ("S691, 1.9 S239", Utf8(out));
+  util->FormatDistanceAndTimeParts(1999, 61, false, a, b, c, d);
+  EXPECT_EQ("1.9|S239|01:00|S679", Utf8(a) + "|" + Utf8(b) + "|" + Utf8(c) + "|" + Utf8(d));
+  // Miles with yards from the engine's common settings; the time parts stay
+  // with the flag.
+  tq7Api::IServicesManager::ServicesManager(true)->GetCommonSettings()->SetUnitSystem(1);
+  TStringImpl t("time"), u("unit");
+  util->FormatDistanceAndTimeParts(500, 61, true, a, b, t, u);
+  EXPECT_EQ("S691, 0.30|S241|time|unit", Utf8(a) + "|" + Utf8(b) + "|" + Utf8(t) + "|" + Utf8(u));
+}
+
+TEST_F(CommonUiUtilTest, WithoutTheMainMapServiceThereAreNoCurrentCoordinates) {
+  tq7ApiImpl::TCoordinates out;
+  out.Set(42.5, 1.5, 0.0);
+  EXPECT_EQ(-21, util->GetCurrentCoordinates(out)) << "no augmented-reality controller";
+  CTQ7CommonUiAugRealController::GetInstance();
+  EXPECT_EQ(-21, util->GetCurrentCoordinates(out)) << "a controller without map services";
+  CTQ7CommonUiAugRealController::DestroyInstance();
+  EXPECT_DOUBLE_EQ(42.5, out.GetLatitude());
+  EXPECT_DOUBLE_EQ(1.5, out.GetLongitude());
 }
 
 TEST_F(CommonUiUtilTest, TheCategoryHelperPicksTheMappingByEdition) {
@@ -350,6 +380,42 @@ TEST(CommonUiUtil, LandmarkAddresses) {
     TStringImpl out;
     util.FormatLandmarkAddress(out, l);
     EXPECT_EQ(c.expected, Utf8(out)) << c.what;
+  }
+}
+
+TEST(CommonUiUtil, AddressInfoFieldsAndTextChecks) {
+  CTQ7CommonUiUtil util;
+  tq7ApiImpl::TAddressInfoImpl address;
+  TStringImpl out("old");
+  EXPECT_TRUE(util.FormatAddressInfo(address, out));
+  EXPECT_EQ("", Utf8(out)) << "no fields";
+  address.Field(13).Assign("Andorra");
+  address.Field(5).Assign("  Carrer Major ");
+  address.Field(6).Assign(" ");
+  address.Field(9).Assign("Andorra la Vella\t");
+  EXPECT_TRUE(util.FormatAddressInfo(address, out));
+  EXPECT_EQ("Carrer Major, Andorra la Vella, Andorra", Utf8(out)) << "trimmed, blank ones left out, field order";
+
+  tq7Api::IAddressFieldsCollection& fields = util.GetAddressFields();
+  EXPECT_EQ(0, fields.Count());
+  fields.Add(9);
+  fields.Add(5);
+  EXPECT_EQ(2, fields.Count());
+  EXPECT_EQ(9, fields.GetAt(0));
+  EXPECT_EQ(5, fields.GetAt(1));
+  EXPECT_EQ(0, fields.GetAt(2));
+  EXPECT_EQ(0, fields.GetAt(-1));
+  fields.Clear();
+  EXPECT_EQ(0, fields.Count());
+
+  const struct {
+    const char *a, *b;
+    bool emptyA, equal;
+  } texts[] = {{"", "", true, true},          {" \t\r\n", "", true, true}, {" Canillo ", "Canillo", false, true},
+               {"Canillo", "canillo", false, false}, {"Can illo", "Canillo", false, false}};
+  for (const auto& k : texts) {
+    EXPECT_EQ(k.emptyA, IsEmptyText(TStringImpl(k.a))) << "[" << k.a << "]";
+    EXPECT_EQ(k.equal, TextsEqual(TStringImpl(k.a), TStringImpl(k.b))) << "[" << k.a << "] [" << k.b << "]";
   }
 }
 

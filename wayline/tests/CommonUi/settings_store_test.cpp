@@ -327,6 +327,68 @@ TEST_F(SettingsStoreTest, SomeIntsAreBoundedAndTheTrafficIntervalIsNotTheStoresT
 
 namespace {
 
+// The POI categories of the common UI's category helper, one flag each:
+// shown when the category's id is below the category count, unless
+// "ShowPois" holds a flag for every category.
+TEST_F(SettingsStoreTest, ThePoiCategoriesStartFromTheirIdsOrTheStoredFlags) {
+  CTQ7CommonUiSettings& s = Start();
+  tq7Api::ITQ7PoiCategories* set = nullptr;
+  ASSERT_TRUE(s.GetPoiCategories(93, set));
+  ASSERT_NE(nullptr, set);
+  const tq7Api::IList<tq7Api::ILandmarkCategory>* categories = set->GetCategories();
+  ASSERT_NE(nullptr, categories);
+  const int n = categories->Count();
+  ASSERT_GT(n, 2) << "the edition's POI categories";
+  std::string expected;
+  for (int i = 0; i < n; ++i) {
+    const bool below = categories->GetAt(i)->GetId() < uint32(n);
+    EXPECT_EQ(below, set->IsVisible(i)) << i;
+    expected += below ? "1<TQ7>" : "0<TQ7>";
+  }
+  // The other two sets start hidden; ids outside the sets have none.
+  for (int id : {92, 94}) {
+    tq7Api::ITQ7PoiCategories* other = nullptr;
+    ASSERT_TRUE(s.GetPoiCategories(id, other)) << id;
+    for (int i = 0; i < n; ++i) EXPECT_FALSE(other->IsVisible(i)) << id << " " << i;
+  }
+  tq7Api::ITQ7PoiCategories* none = nullptr;
+  EXPECT_FALSE(s.GetPoiCategories(91, none));
+  EXPECT_FALSE(s.GetPoiCategories(95, none));
+  EXPECT_EQ(nullptr, none);
+
+  // Setting a flag: its own value when it is already so, the flag count
+  // for an index outside them (a negative one too).
+  set->SetVisible(false, 0);
+  EXPECT_EQ(0, set->SetVisible(false, 0)) << "already hidden: its flag";
+  EXPECT_EQ(0, set->SetVisible(true, 0)) << "a change";
+  EXPECT_TRUE(set->IsVisible(0));
+  EXPECT_EQ(1, set->SetVisible(true, 0)) << "already shown: its flag";
+  EXPECT_EQ(n, set->SetVisible(false, n + 8));
+  EXPECT_EQ(n, set->SetVisible(false, -1));
+  EXPECT_FALSE(set->IsVisible(-1));
+  EXPECT_FALSE(set->IsVisible(n));
+  // No map service is attached to take the flags: nothing is written.
+  const std::string before = FileBytes(path);
+  EXPECT_FALSE(s.SavePoiCategories(93));
+  EXPECT_EQ(before, FileBytes(path));
+  store.reset();
+
+  // Stored flags for every category are taken; a count that differs is not.
+  std::string stored;
+  for (int i = 0; i < n; ++i) stored += i % 2 ? "1<TQ7>" : "0<TQ7>";
+  WriteFileText(path, "[DEFAULT]\r\nSHOWPOIS=" + stored + "\r\n");
+  CTQ7CommonUiSettings& again = Start();
+  ASSERT_TRUE(again.GetPoiCategories(93, set));
+  for (int i = 0; i < n; ++i) EXPECT_EQ(i % 2 == 1, set->IsVisible(i)) << i;
+  store.reset();
+  WriteFileText(path, "[DEFAULT]\r\nSHOWPOIS=" + stored.substr(0, stored.size() - 6) + "\r\n");
+  CTQ7CommonUiSettings& third = Start();
+  ASSERT_TRUE(third.GetPoiCategories(93, set));
+  std::string flags;
+  for (int i = 0; i < n; ++i) flags += set->IsVisible(i) ? "1<TQ7>" : "0<TQ7>";
+  EXPECT_EQ(expected, flags) << "one flag fewer than categories: the defaults";
+}
+
 TEST_F(SettingsStoreTest, WithoutTheEngineTheStoreDoesNotStart) {
   m->Release(list);
   list = nullptr;

@@ -19,6 +19,7 @@
 
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "support/fake_clock.h"
 #include "support/installed_services_manager.h"
@@ -32,7 +33,9 @@ using namespace cui;
 
 std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
 
-class FakeScene : public INavInstructionsScene {
+// The scene, and the source of the screen texts (strings and units) that
+// the running product takes from the engine.
+class FakeScene : public INavInstructionsScene, public IUITextSource {
  public:
   double GetDpi() override { return dpi; }
   bool HasLabelManager() override { return true; }
@@ -392,11 +395,13 @@ class ControllerTest : public testing_platform::PlatformTest {
     Write("NavigationStyle_AR.xml", Item("EMINextTurn", Res(0, 0, 60, 60)));
     Write("NavigationStyle_StepByStep.xml", Item("EMIRouteInstruction", Res(0, 0, 480, 200)));
     services.services = {&main};
+    SetUITextSource(&scene);
     c = CNavInstructionsRenderer::GetInstance();
     Wire();
   }
   void TearDown() override {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    SetUITextSource(nullptr);
     CDisplayStyleProducer::Release();
     std::error_code ec;
     fs::remove_all(root, ec);

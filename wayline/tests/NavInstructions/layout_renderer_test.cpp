@@ -14,7 +14,7 @@ namespace {
 
 std::string Narrow(const tq7PWString& w) { return std::string(tq7PAString(w).GetString()); }
 
-class Host : public IUILayoutHost {
+class Host : public IUITextSource, public IUILayoutHost {
  public:
   tq7PWString GetUIString(int32 id) override { return tq7PWString(("#" + std::to_string(id)).c_str()); }
   int32 GetUnitSystem() override { return units; }

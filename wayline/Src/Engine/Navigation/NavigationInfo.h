@@ -7,6 +7,7 @@
 #include "Engine/Navigation/InstructionDetails.h"
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/SignpostIcon.h"
+#include "Engine/Standins/NavigationInstruction.h"
 #include "Engine/Standins/Position.h"
 #include "Icon/IconHandles.h"
 #include "Platform/DString.h"
@@ -27,7 +28,7 @@ class IInstructionListener {
   virtual void OnInstruction(CNavigationInfo* info) = 0;
 };
 
-class CNavigationInfo : public tq7Alloc {
+class CNavigationInfo : public tq7Api::INavigationInstruction, public tq7Alloc {
  public:
   enum { kCurrentRoad = 1, kNextRoad = 0 };
   enum { kNextTurn = 0, kSecondTurn = 1 };
@@ -109,6 +110,9 @@ class CNavigationInfo : public tq7Alloc {
   double GetDistanceToNextTurn() const { return distToNextTurn; }
   uint32 GetTimeToNextTurn() const { return uint32(timeToNextTurn); }
   uint32 GetTimeToDestination() const { return uint32(timeToDestination); }
+  // tq7Api::INavigationInstruction
+  int32 GetRemainingTravelTime() const override { return int32(timeToDestination); }
+  double GetPositionSpeed() const override { return double(position.GetSpeed()); }
   double GetDistanceToDestination() const { return distToDestination; }
   uint32 GetTimeToNextWaypoint() const { return uint32(timeToWaypoint); }
   double GetDistanceToNextWaypoint() const { return distToWaypoint; }

@@ -3,12 +3,16 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <new>
+
+#include <CommonUiApi.h>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingTable.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSounds.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
+#include "Engine/TQ7CommonUi/TQ7PoiCategories.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
@@ -91,6 +95,10 @@ bool CTQ7CommonUiSettings::Initialize() {
     m_stringDefaults[89 - kStringFirst] = car;
   ReadValues();
   MoveOldSpeedThreshold();
+  if (!CreatePoiSets()) {
+    Uninitialize();
+    return false;
+  }
   m_initialized = true;
   SetBool(1, m_bools[1]);
   // On the first run the online switch is offered the other way round (in
@@ -125,7 +133,49 @@ void CTQ7CommonUiSettings::MoveOldSpeedThreshold() {
   SaveFile(*m_file);
 }
 
+bool CTQ7CommonUiSettings::CreatePoiSets() {
+  ReleasePoiSets();
+  // Set 93 starts with every category whose id is below the category count
+  // shown; the others with every category hidden.
+  std::vector<int32> all;
+  tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance();
+  tq7Api::ITQ7LandmarkCategoryHelper* helper = util ? util->GetLandmarkCategoryHelper() : nullptr;
+  tq7Api::IList<tq7Api::ILandmarkCategory>* source = helper ? helper->GetSourceCategories() : nullptr;
+  for (int32 i = 0; source && i < source->Count(); ++i) all.push_back(i);
+  for (int32 id = kPoiFirst; id < kPoiFirst + kPoiSets; ++id) {
+    CTQ7PoiCategories* set = new CTQ7PoiCategories();  // null when out of memory
+    if (!set) {
+      TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::CreatePoiSets() - no memory for set %d", id);
+      return false;
+    }
+    set->Init(id == 93 ? all : std::vector<int32>());
+    PoiSet(id) = set;
+  }
+  if (m_file) {
+    const tq7ApiImpl::TStringImpl key("ShowPois"), none("");
+    tq7ApiImpl::TStringImpl text;
+    m_file->GetStringValue(key, none, text);
+    PoiSet(93)->Load(Utf8Text(text));
+  }
+  return true;
+}
+
+void CTQ7CommonUiSettings::ReleasePoiSets() {
+  for (CTQ7PoiCategories*& set : m_poiSets) {
+    delete set;
+    set = nullptr;
+  }
+}
+
+bool CTQ7CommonUiSettings::ApplyPoiSet() {
+  // The landmark filter of the attached map service; none is attached
+  // before the map screen attaches its service.
+  if (!PoiSet(93) || !m_mapService) return false;
+  return true;
+}
+
 void CTQ7CommonUiSettings::Uninitialize() {
+  ReleasePoiSets();
   if (!m_manager) return;
   m_initialized = false;
   if (m_file) {
@@ -300,10 +350,24 @@ void CTQ7CommonUiSettings::WriteFollowUp() {
 
 // Built with the POI categories, the recent trips, the route preferences and
 // the voices: refused until then.
-bool CTQ7CommonUiSettings::GetPoiCategories(int, tq7Api::ITQ7PoiCategories*&) { return false; }
+bool CTQ7CommonUiSettings::GetPoiCategories(int id, tq7Api::ITQ7PoiCategories*& out) {
+  if (id < kPoiFirst || id >= kPoiFirst + kPoiSets || !PoiSet(id)) return false;
+  out = PoiSet(id);
+  return true;
+}
 bool CTQ7CommonUiSettings::GetRecentTrip(int, tq7Api::IRoute&, int) { return false; }
 bool CTQ7CommonUiSettings::GetRoutePreferences(int, tq7Api::IRoutePreferences&) { return false; }
-bool CTQ7CommonUiSettings::SavePoiCategories(int) { return false; }
+bool CTQ7CommonUiSettings::SavePoiCategories(int id) {
+  if (id < kPoiFirst || id >= kPoiFirst + kPoiSets || !PoiSet(id)) return false;
+  // Only set 93 is shown on the map and kept in the file.
+  if (id != 93) return true;
+  if (!ApplyPoiSet()) return false;
+  if (!m_file) return false;
+  const tq7ApiImpl::TStringImpl key("ShowPois"), text(PoiSet(93)->Store().c_str());
+  m_file->SetStringValue(key, text);
+  SaveIfAtOnce();
+  return true;
+}
 bool CTQ7CommonUiSettings::AddRecentTrip(int, const tq7Api::IRoute&) { return false; }
 bool CTQ7CommonUiSettings::SetRoutePreferences(int, const tq7Api::IRoutePreferences&) { return false; }
 bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString&) { return false; }

@@ -13,6 +13,8 @@
 
 #include "Platform/TQ7Types.h"
 
+class CTQ7PoiCategories;
+
 namespace tq7Api {
 class IMapService;
 }
@@ -41,6 +43,10 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   void ResetToDefaults();
   // The first run ends; false while no map service is attached.
   bool SaveViewState();
+  // The three POI sets (92-94) made again from the category helper's
+  // current categories, 93 then loaded from "ShowPois" (after the
+  // interface language changed); false when a set cannot be made.
+  bool CreatePoiSets();
   // Called after a display-state change.
   bool OnStateChanged() { return true; }
 
@@ -82,6 +88,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
 
  private:
   static constexpr int32 kBoolFirst = 0, kIntFirst = 45, kDoubleFirst = 68, kStringFirst = 80, kListFirst = 95;
+  static constexpr int32 kPoiFirst = 92, kPoiSets = 3;
   static constexpr int32 kBools = 45, kInts = 23, kDoubles = 12, kStrings = 12, kLists = 6;
 
   // The change handlers: in set mode (set true) false refuses the value,
@@ -97,6 +104,11 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   void ReadValues();
   void MoveOldSpeedThreshold();
   void SaveIfAtOnce();
+  void ReleasePoiSets();
+  CTQ7PoiCategories*& PoiSet(int32 id) { return m_poiSets[id - kPoiFirst]; }
+  // The change handler of set 93: the flags into the attached map
+  // service's landmark filter.
+  bool ApplyPoiSet();
   int32 UnitSystem() const { return m_ints[48 - kIntFirst]; }
 
   tq7Api::IServicesManager* m_manager = nullptr;
@@ -115,6 +127,7 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   std::string m_strings[kStrings];
   std::string m_stringDefaults[kStrings];
   std::vector<std::string> m_lists[kLists];
+  CTQ7PoiCategories* m_poiSets[kPoiSets] = {};
 };
 
 }  // namespace tq7CommonUi

@@ -12,6 +12,9 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -38,6 +41,12 @@ void ITQ7CommonUiUtil::Release() {
 }
 
 }  // namespace tq7Api
+
+CTQ7CommonUiUtil::CTQ7CommonUiUtil() : m_previousTextSource(GetUITextSource()) { SetUITextSource(&m_textSource); }
+
+CTQ7CommonUiUtil::~CTQ7CommonUiUtil() {
+  if (GetUITextSource() == &m_textSource) SetUITextSource(m_previousTextSource);
+}
 
 CTQ7CommonUiUtil* CTQ7CommonUiUtil::Get() {
   if (!Slot()) Slot() = new CTQ7CommonUiUtil();
@@ -96,6 +105,10 @@ std::u16string Trim(const std::u16string& text) {
 }
 
 }  // namespace
+
+bool IsEmptyText(const tq7Api::IString& text) { return Trim(Units(text)).empty(); }
+
+bool TextsEqual(const tq7Api::IString& a, const tq7Api::IString& b) { return Trim(Units(a)) == Trim(Units(b)); }
 
 void CTQ7CommonUiUtil::FormatFileSize(int64 bytes, tq7Api::IString& out) {
   double value = double(bytes);
@@ -363,6 +376,66 @@ void CTQ7CommonUiUtil::FormatLandmarkAddress(tq7Api::IString& out, const tq7Api:
   else if (!text.empty() && text.back() == u',')
     text.pop_back();
   Put(out, text);
+}
+
+bool CTQ7CommonUiUtil::FormatAddressInfo(const tq7Api::IAddressInfo& address, tq7Api::IString& out) {
+  std::u16string text;
+  for (uint32 field = 0; field < tq7Api::IAddressInfo::kFieldCount; ++field) {
+    const std::u16string part = Trim(Units(address.GetField(field)));
+    if (part.empty()) continue;
+    if (!text.empty()) text += u", ";
+    text += part;
+  }
+  Put(out, text);
+  return true;
+}
+
+void CTQ7CommonUiUtil::FormatDistanceAndTime(uint32 metres, uint32 seconds, bool flag, tq7Api::IString& out) {
+  tq7PWString distance, distanceUnit;
+  FormatDistance(distance, distanceUnit, metres, false, false);
+  std::u16string text;
+  if (flag) {
+    text = Wide(GetLocalizedString(691)) + u", " + Wide(distance) + u" " + Wide(distanceUnit);
+  } else {
+    tq7PWString time, timeUnit;
+    FormatDuration(time, timeUnit, seconds, false, false, false);
+    text = Wide(time) + u" " + Wide(timeUnit) + u", " + Wide(distance) + u" " + Wide(distanceUnit);
+  }
+  Put(out, text);
+}
+
+void CTQ7CommonUiUtil::FormatDistanceAndTimeParts(uint32 metres, uint32 seconds, bool flag, tq7Api::IString& first,
+                                                  tq7Api::IString& second, tq7Api::IString& third,
+                                                  tq7Api::IString& fourth) {
+  tq7PWString distance, distanceUnit;
+  FormatDistance(distance, distanceUnit, metres, false, true);
+  if (flag) {
+    Put(first, Wide(GetLocalizedString(691)) + u", " + Wide(distance));
+    Put(second, Wide(distanceUnit));
+    return;
+  }
+  tq7PWString time, timeUnit;
+  FormatDuration(time, timeUnit, seconds, false, false, true);
+  Put(first, Wide(distance));
+  Put(second, Wide(distanceUnit));
+  Put(third, Wide(time));
+  Put(fourth, Wide(timeUnit));
+}
+
+int32 CTQ7CommonUiUtil::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
+  CTQ7CommonUiAugRealController* ar =
+      CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
+  tq7Api::IMapService* main = ar ? ar->GetMapService() : nullptr;
+  if (!main) return -21;
+  // The guidance and simulation positions belong to the common UI's
+  // navigation control, which is not part of the product yet: the map
+  // point under the position point of the screen.
+  CNavInstructionsRenderer* screen = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  TScreenPoint point;
+  int32 percent = 0;
+  CMapService* map = dynamic_cast<CMapService*>(main);
+  if (screen && map && screen->GetPositionPoint(main, point, percent)) map->ScreenToWorld(out, vec2i(point.x, point.y));
+  return 0;
 }
 
 tq7Api::IISOCode* CTQ7CommonUiUtil::LanguageCode2To3(const tq7Api::IISOCode& code) {

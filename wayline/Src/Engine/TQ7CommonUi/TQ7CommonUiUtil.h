@@ -5,10 +5,17 @@
 #pragma once
 #include <CommonUiApi.h>
 
+#include <vector>
+
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+class ICoordinates;
+}
 
 class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
  public:
@@ -21,16 +28,36 @@ class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
   static tq7Api::IPoiCategoryMapping* Mapping();
 };
 
+// A growable list of address-field ids.
+class CAddressFieldsCollection : public tq7Api::IAddressFieldsCollection {
+ public:
+  int Count() const override { return int(m_ids.size()); }
+  int GetAt(int index) const override { return index >= 0 && index < Count() ? m_ids[size_t(index)] : 0; }
+  void Add(int fieldId) override { m_ids.push_back(fieldId); }
+  void Clear() override { m_ids.clear(); }
+
+ private:
+  std::vector<int> m_ids;
+};
+
+// True when the text, trimmed of white space at both ends, is empty.
+bool IsEmptyText(const tq7Api::IString& text);
+// True when both texts, each trimmed of white space at both ends, are equal.
+bool TextsEqual(const tq7Api::IString& a, const tq7Api::IString& b);
+
 class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
  public:
   // The one object (made on first use), the same as ITQ7CommonUiUtil::Instance().
   static CTQ7CommonUiUtil* Get();
 
-  CTQ7CommonUiUtil() {}
-  ~CTQ7CommonUiUtil() override {}
+  // While it lives, the screen texts take their units, separators and
+  // strings from the running product through it.
+  CTQ7CommonUiUtil();
+  ~CTQ7CommonUiUtil() override;
 
   // tq7Api::ITQ7CommonUiUtil
   void FormatLandmarkAddress(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
+  bool FormatAddressInfo(const tq7Api::IAddressInfo& address, tq7Api::IString& out) override;
   int GetErrorStringId(int errorCode) override;
   void CreateEngineInitializer(tq7Api::ITQ7CommonUiEngineInitializer** out) override;
   tq7Api::IISOCode* LanguageCode2To3(const tq7Api::IISOCode& code) override;
@@ -53,6 +80,19 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   // Whole minutes of a number of seconds, rounded ("< 1" or "<1" below
   // half a minute), and the unit (text id 707 in upper case).
   void FormatDurationValue(int seconds, tq7Api::IString& value, tq7Api::IString& unit, bool spaced);
+  // A distance and a time for a list item: "<time> <unit>, <distance>
+  // <unit>", or with the flag set "<text 691>, <distance> <unit>".
+  void FormatDistanceAndTime(uint32 metres, uint32 seconds, bool flag, tq7Api::IString& out);
+  // The same in parts, units in upper case: distance value, distance unit,
+  // time value, time unit; with the flag "<text 691>, <distance>" and the
+  // unit (the time parts untouched).
+  void FormatDistanceAndTimeParts(uint32 metres, uint32 seconds, bool flag, tq7Api::IString& first,
+                                  tq7Api::IString& second, tq7Api::IString& third, tq7Api::IString& fourth);
+  // The current position as coordinates: -21 (out untouched) without the
+  // main map service of the augmented-reality controller; else 0 and the
+  // map point under the screen controller's position point.
+  int32 GetCurrentCoordinates(tq7Api::ICoordinates& out);
+  tq7Api::IAddressFieldsCollection& GetAddressFields() { return m_addressFields; }
   // The hemisphere word of a latitude or longitude (ids 280 to 283).
   tq7PWString GetHemisphereText(bool latitude, double value);
   // The text id of a voice's language (its ISO 639 three-letter code, ids
@@ -82,11 +122,14 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   void SetDebugFlag(bool on) { m_debugFlag = on; }
 
  private:
+  CAddressFieldsCollection m_addressFields;
   tq7ApiImpl::TStringImpl m_manufacturer;
   tq7ApiImpl::TStringImpl m_commonSettingsText;
   tq7ApiImpl::TStringImpl m_decimalSeparator;
   tq7ApiImpl::TStringImpl m_groupingSeparator;
   CTQ7LandmarkCategoryHelper m_categoryHelper;
+  CTQ7CommonUiTextSource m_textSource{m_decimalSeparator, m_groupingSeparator};
+  IUITextSource* m_previousTextSource = nullptr;
   bool m_connectionLossNotice = false;
   bool m_debugFlag = false;
 };

@@ -6,25 +6,47 @@
 // its host. Also the distance and duration texts of the screens: a value
 // and a unit, each its own text.
 #pragma once
+#include <vector>
+
 #include "Platform/DString.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
 class INavigationInstruction;
-}
+}  // namespace tq7Api
 
-// What the texts and the drawing ask of the screen: UI strings, the unit
-// system (0 metric, 1 miles and yards, other miles and feet), the host's
-// separators (empty when not set) and the drawing of one laid-out element.
-class IUILayoutHost {
+class IEngineRenderer;
+class tq7PTime;
+
+// Where the screen texts come from: UI strings, the unit system (0 metric,
+// 1 miles and yards, other miles and feet), the host's separators (empty
+// when not set) and the language whose decimal point numbers take.
+class IUITextSource {
  public:
-  virtual ~IUILayoutHost() {}
+  virtual ~IUITextSource() {}
   virtual tq7PWString GetUIString(int32 id) = 0;
   virtual int32 GetUnitSystem() = 0;
   virtual tq7PWString GetDecimalSeparator() { return tq7PWString(); }
   virtual tq7PWString GetGroupingSeparator() { return tq7PWString(); }
+  virtual TLanguageCode GetNumberLanguage() { return TLanguageCode(); }
+  // False while there are no strings to take (no scene): the texts stay empty.
+  virtual bool HasTexts() { return true; }
+};
+
+// The source of the running product (the engine's common settings, string
+// resources and the host's separators), set by the common UI while it
+// lives; null before.
+void SetUITextSource(IUITextSource* source);
+IUITextSource* GetUITextSource();
+
+// What the layout renderer asks of the screen: the drawing of one
+// laid-out element.
+class IUILayoutHost {
+ public:
+  virtual ~IUILayoutHost() {}
   // Draws element e of the layout into its rectangle (left, top, right, bottom).
   virtual bool DrawLayoutElement(int32 layout, int32 element, const int32 rect[4]) {
     (void)layout, (void)element, (void)rect;
@@ -33,12 +55,47 @@ class IUILayoutHost {
 };
 
 // Value and unit of a distance in metres; longRange keeps a decimal up to
-// 100 km (100 mi) instead of 20. Both texts are empty without a host.
-void FormatDistance(IUILayoutHost* host, tq7PWString& value, tq7PWString& unit, uint32 metres, bool longRange,
+// 100 km (100 mi) instead of 20. Both texts are empty without a source.
+void FormatDistance(IUITextSource* source, tq7PWString& value, tq7PWString& unit, uint32 metres, bool longRange,
                     bool upperUnit);
+void FormatDistance(tq7PWString& value, tq7PWString& unit, uint32 metres, bool longRange, bool upperUnit);
 // Value and unit of a duration in seconds.
-void FormatDuration(IUILayoutHost* host, tq7PWString& value, tq7PWString& unit, uint32 seconds, bool hoursFormat,
+void FormatDuration(IUITextSource* source, tq7PWString& value, tq7PWString& unit, uint32 seconds, bool hoursFormat,
                     bool minutesOnly, bool upper);
+void FormatDuration(tq7PWString& value, tq7PWString& unit, uint32 seconds, bool hoursFormat, bool minutesOnly,
+                    bool upper);
+// The speed of the instruction's position (km/h or mph) and its unit in
+// upper case; both texts untouched without an instruction.
+void FormatSpeed(IUITextSource* source, tq7PWString& value, tq7PWString& unit,
+                 tq7Api::INavigationInstruction* instruction);
+void FormatSpeed(tq7PWString& value, tq7PWString& unit, tq7Api::INavigationInstruction* instruction);
+// Seconds to the destination: the instruction's remaining time when it has
+// one of at least a second, plus the traffic delay of the route.
+int32 GetRemainingTravelTime(tq7Api::INavigationInstruction* instruction);
+// The local wall-clock time of arrival as "%d:%02d" (hours 0 to 23) and the
+// time itself; true.
+bool FormatArrivalTime(tq7Api::INavigationInstruction* instruction, tq7PWString& text, tq7PTime& time);
+
+// Pixel widths of texts in the current font.
+class ITextWidth {
+ public:
+  virtual ~ITextWidth() {}
+  virtual int32 GetTextWidth(const wchar* text, int32 length) = 0;
+};
+
+// Cuts a text wider than the rectangle with "..." (a direction mark after
+// it for bidirectional text); true when it was shortened. A fitting part
+// shorter than four characters leaves "..." alone.
+bool FitTextWithEllipsis(ITextWidth& widths, tq7PWString& text, const recti& rect);
+bool FitTextWithEllipsis(IEngineRenderer* renderer, tq7PWString& text, const recti& rect);
+// Breaks a text into at most maxLines lines of the rectangle's width after
+// the characters of separators, the last line taking the rest cut with
+// "..."; false for a rectangle without width or height or without lines.
+bool WrapTextToLines(ITextWidth& widths, std::vector<tq7PWString>* lines, const wchar* text, const wchar* separators,
+                     const recti& rect, int32 maxLines);
+// The same in the current font of the engine's renderer.
+bool WrapTextToLines(std::vector<tq7PWString>* lines, const wchar* text, const wchar* separators, const recti& rect,
+                     int32 maxLines);
 
 // The layout renderer as the screen controller uses it.
 class IUILayoutRenderer {

@@ -126,3 +126,15 @@ void tq7PBidiParser::AppendDirectionMark(tq7PWString& text, int32 index) {
     if (TQ7IsRightToLeftChar(c) || (isSpace && prevRtl)) text.AppendChar(0x200F);
   }
 }
+
+void tq7PBidiParser::AppendCutDirectionMark(tq7PWString& text, int32 index) {
+  if (index < 0 || uint32(index) >= text.GetLength()) return;
+  const wchar c = text[uint32(index)];
+  const bool rtl = TQ7IsRightToLeftChar(c);
+  if (IsRightToLeftUI()) {
+    if (!rtl) text.AppendChar(0x200E);
+    return;
+  }
+  const bool spaceAfterRtl = c == u' ' && index >= 1 && TQ7IsRightToLeftChar(text[uint32(index - 1)]);
+  if (rtl || spaceAfterRtl) text.AppendChar(0x200F);
+}

@@ -16,6 +16,9 @@ class tq7PBidiParser {
   // Appends U+200E or U+200F when the character at index calls for one in
   // the UI's direction.
   static void AppendDirectionMark(tq7PWString& text, int32 index);
+  // After a text cut with "...": appends U+200E or U+200F judged on the
+  // character at index, the last one before the cut.
+  static void AppendCutDirectionMark(tq7PWString& text, int32 index);
   // Whether the current UI language is written right to left.
   static bool IsRightToLeftUI();
 };

@@ -154,8 +154,8 @@ void CUIElements::Update() {
       int32 seconds = 0, metres = 0, third = 0;
       navigation->GetRouteValues(r, seconds, metres, third);
       tq7PWString t[6];
-      FormatDuration(c, t[0], t[1], uint32(seconds > 0 ? seconds : 0), false, true, false);
-      FormatDistance(c, t[2], t[3], uint32(metres > 0 ? metres : 0), false, false);
+      FormatDuration(t[0], t[1], uint32(seconds > 0 ? seconds : 0), false, true, false);
+      FormatDistance(t[2], t[3], uint32(metres > 0 ? metres : 0), false, false);
       if (third > 0) {
         char b[32];
         std::snprintf(b, sizeof b, "%d", third);

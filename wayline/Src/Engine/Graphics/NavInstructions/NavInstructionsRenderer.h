@@ -12,6 +12,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Standins/NavInstructionsApi.h"
+#include "Engine/Standins/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
@@ -20,12 +21,6 @@
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 
-namespace tq7Api {
-class INavigationInstruction {
- public:
-  virtual ~INavigationInstruction() {}
-};
-}  // namespace tq7Api
 
 // A rectangle of the instruction layer: x, y, width, height.
 struct TElementRect {
@@ -730,9 +725,8 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   void GetRouteDescriptionPanelSize(int32& width, int32& height);
   void MoveRouteDescriptionPanel(int32 dx, int32 dy);
   int32 GetTopPanelHeight();
-  // The texts' host: UI strings and the unit system of the scene.
-  tq7PWString GetUIString(int32 id) override;
-  int32 GetUnitSystem() override;
+  // A UI string of the scene (empty without one).
+  tq7PWString GetUIString(int32 id);
 
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();

@@ -140,11 +140,6 @@ tq7PWString CNavInstructionsRenderer::GetUIString(int32 id) {
   return scene ? scene->GetUIString(id) : tq7PWString();
 }
 
-int32 CNavInstructionsRenderer::GetUnitSystem() {
-  INavInstructionsScene* scene = AnyScene();
-  return scene ? scene->GetUnitSystem() : 0;
-}
-
 void CNavInstructionsRenderer::SetInstructionsRoute(const TBrowsedRoute& route, bool reset) {
   if (reset) m_routeInstructions.ClearPosition();
   m_routeInstructions.SetRoute(route);
@@ -249,6 +244,6 @@ bool CNavInstructionsRenderer::GetFormattedDistance(tq7PWString& value, tq7PWStr
   TQ7VincentyInverse(start.latitude, start.longitude, to.latitude, to.longitude, azimuth, metres);
   if (!std::isfinite(metres)) return false;
   // Rounded to the metre; no two points on the earth are 2^32 m apart.
-  ::FormatDistance(this, value, unit, uint32(metres + 0.5), false, false);
+  ::FormatDistance(value, unit, uint32(metres + 0.5), false, false);
   return true;
 }
