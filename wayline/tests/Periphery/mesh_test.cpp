@@ -1,5 +1,15 @@
 // 3DS car models: chunk walk, materials and their resolution.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "Platform/Periphery/Mesh3ds.h"
 #include "Platform/Streams/MemStream.h"
@@ -257,6 +267,70 @@ TEST_F(Model3ds, ColourAndTextureBeforeAnyMaterialAreSkipped) {
   EXPECT_TRUE(m.textureFile.IsEmpty());
   EXPECT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{m.ambient[0], m.ambient[1], m.ambient[2]}))
       << "a later block applies to the newest material";
+}
+
+
+// The test models of the assimp package read as assimp reads them: names,
+// the three 24-bit colours, transparency and texture names.
+TEST_F(Model3ds, TestModelsReadAsTheReferenceImporterReadsThem) {
+  namespace fs = std::filesystem;
+  const fs::path folder = "/usr/share/assimp/models/3DS";
+  ASSERT_TRUE(fs::is_directory(folder)) << "assimp-testmodels (scripts/setup)";
+  const fs::path work = fs::temp_directory_path() / ("mesh_assimp_" + std::to_string(getpid()));
+  fs::create_directories(work);
+  const std::string script = (work / "materials.py").string();
+  // One line per material: name|ambient|diffuse|specular|opacity|texture,
+  // colours as bytes; the texture is the first (diffuse) map, the one the
+  // car models use.
+  std::ofstream(script) << "import json, sys\n"
+                           "d = json.load(open(sys.argv[1]))\n"
+                           "for m in d.get('materials', []):\n"
+                           "  p = {q['key']: q['value'] for q in m['properties'] if q.get('semantic', 0) in (0, 1)}\n"
+                           "  c = lambda k: ','.join(str(int(round(v * 255))) for v in p.get(k, [0, 0, 0])[:3])\n"
+                           "  print('%s|%s|%s|%s|%.3f|%s' % (p.get('?mat.name', ''), c('$clr.ambient'), "
+                           "c('$clr.diffuse'), c('$clr.specular'), p.get('$mat.opacity', 1.0), "
+                           "str(p.get('$tex.file', '')).lower()))\n";
+  int files = 0, compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string ext = entry.path().extension().string();
+    for (char& ch : ext) ch = char(std::tolower(ch));
+    if (ext != ".3ds") continue;
+    ++files;
+    const std::string json = (work / (entry.path().stem().string() + ".assjson")).string();
+    const std::string cmd = "assimp export '" + entry.path().string() + "' '" + json + "' -fassjson >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+    std::map<std::string, std::string> expected;
+    FILE* p = popen(("python3 '" + script + "' '" + json + "'").c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+      std::string l(line);
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+      // (A model without materials gets the importer's own default one.)
+      if (l.rfind("%%%DEFAULT|", 0) != 0) expected.emplace(l.substr(0, l.find('|')), l);
+    }
+    pclose(p);
+
+    std::ifstream in(entry.path(), std::ios::binary);
+    CMeshFile* f = Load(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(expected.size(), size_t(f->GetMaterialCount())) << entry.path();
+    for (uint32 i = 0; i < f->GetMaterialCount(); ++i) {
+      T3dsMaterial m;
+      ASSERT_EQ(1, f->GetMaterial(int32(i), m));
+      const std::string name = N(m.name.GetString());
+      auto it = expected.find(name);
+      ASSERT_NE(expected.end(), it) << entry.path() << " " << name;
+      char mine[1024];
+      std::snprintf(mine, sizeof mine, "%s|%d,%d,%d|%d,%d,%d|%d,%d,%d|%.3f|%s", name.c_str(), m.ambient[0],
+                    m.ambient[1], m.ambient[2], m.diffuse[0], m.diffuse[1], m.diffuse[2], m.specular[0],
+                    m.specular[1], m.specular[2], 1.0 - m.transparency / 100.0, m.textureFile.GetString());
+      EXPECT_EQ(it->second, std::string(mine)) << entry.path();
+      ++compared;
+    }
+  }
+  fs::remove_all(work);
+  EXPECT_GE(files, 9);
+  EXPECT_GE(compared, 11);
 }
 
 }  // namespace
