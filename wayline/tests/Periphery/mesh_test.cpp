@@ -1,4 +1,16 @@
 // 3DS car models: chunk walk, materials and their resolution.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <unistd.h>
+
 #include "Platform/Periphery/Mesh3ds.h"
 #include "Platform/Streams/MemStream.h"
 #include "model_writer.h"
@@ -48,7 +60,7 @@ TEST_F(Model3ds, ACarResolvesMaterialsWhereverTheyStand) {
   EXPECT_EQ(0u, f->GetLights().size());
 
   ASSERT_EQ(4u, f->GetMaterialCount());
-  CMeshMaterial m;
+  T3dsMaterial m;
   EXPECT_EQ(0, f->GetMaterial(-1, m));
   EXPECT_EQ(0, f->GetMaterial(4, m));
   ASSERT_EQ(1, f->GetMaterial(3, m));
@@ -60,15 +72,15 @@ TEST_F(Model3ds, ACarResolvesMaterialsWhereverTheyStand) {
             (std::vector<int>{m.ambient[0], m.ambient[1], m.ambient[2], m.diffuse[0], m.diffuse[1], m.diffuse[2],
                               m.specular[0], m.specular[1], m.specular[2]}));
   EXPECT_EQ(50.0f, m.transparency);
-  EXPECT_EQ(127, m.opacity);  // 255 - 127.5, truncated
+  EXPECT_EQ(127, m.alpha);  // 255 - 127.5, truncated
   EXPECT_EQ(-1, m.textureHandle);
   ASSERT_EQ(1, f->GetMaterial(1, m));
   EXPECT_EQ(40.0f, m.transparency);
-  EXPECT_EQ(153, m.opacity);
+  EXPECT_EQ(153, m.alpha);
   EXPECT_TRUE(m.textureFile.IsEmpty());
   ASSERT_EQ(1, f->GetMaterial(2, m));
   EXPECT_EQ(0.0f, m.transparency);
-  EXPECT_EQ(255, m.opacity);
+  EXPECT_EQ(255, m.alpha);
   EXPECT_EQ(1, f->FindMaterial(tq7PWString("Glass")));
   EXPECT_EQ(-1, f->FindMaterial(tq7PWString("glass")));
 }
@@ -86,17 +98,65 @@ TEST_F(Model3ds, ModelsWithoutEditorOrMaterialsGiveEmptyLists) {
 }
 
 TEST_F(Model3ds, OpacityFollowsBothPercentFormsAndStaysInRange) {
-  const std::pair<Bytes, int> cases[] = {
-      {TransparencyFloat(0.0f), 255}, {TransparencyFloat(100.0f), 0}, {TransparencyFloat(33.3f), 170},
-      {TransparencyInt(1), 252},      {TransparencyInt(100), 0},      {TransparencyInt(-50), 255},
-      {TransparencyFloat(1e30f), 0},
+  const struct {
+    Bytes chunk;
+    float transparency;
+    int alpha;
+  } cases[] = {
+      {TransparencyFloat(0.0f), 0.0f, 255},
+      {TransparencyFloat(100.0f), 100.0f, 0},
+      {TransparencyFloat(25.0f), 25.0f, 191},
+      {TransparencyFloat(33.3f), 33.3f, 170},
+      {TransparencyInt(0), 0.0f, 255},
+      {TransparencyInt(1), 1.0f, 252},
+      {TransparencyInt(50), 50.0f, 127},
+      {TransparencyInt(100), 100.0f, 0},
+      // The integer form is unsigned: 0xFFCE is far above 100 %.
+      {TransparencyInt(0xFFCE), 100.0f, 0},
+      {TransparencyFloat(-20.0f), 0.0f, 255},
+      {TransparencyFloat(1e30f), 100.0f, 0},
+      {TransparencyFloat(std::numeric_limits<float>::quiet_NaN()), 0.0f, 255},
+      {TransparencyFloat(std::numeric_limits<float>::infinity()), 100.0f, 0},
   };
   for (auto& c : cases) {
-    CMeshFile* f = Load(Model(Material("M", c.first)));
-    CMeshMaterial m;
+    CMeshFile* f = Load(Model(Material("M", c.chunk)));
+    T3dsMaterial m;
     ASSERT_EQ(1, f->GetMaterial(0, m));
-    EXPECT_EQ(c.second, m.opacity) << m.transparency;
+    EXPECT_EQ(c.transparency, m.transparency) << c.transparency;
+    EXPECT_EQ(c.alpha, m.alpha) << c.transparency;
   }
+}
+
+TEST_F(Model3ds, OneBlockWithTwoNamesGivesTwoMaterials) {
+  // Read on the block alone, the way the model reader hands it over.
+  const Bytes block = Chunk(0xAFFF, Cat({Colour(0xA020, 7, 7, 7), Chunk(0xA000, Name("First")),
+                                         Colour(0xA010, 1, 2, 3), Chunk(0xA000, Name("Second")),
+                                         Colour(0xA020, 40, 50, 60), Colour(0xA030, 70, 80, 90),
+                                         // A linear colour beside the 24-bit one is skipped.
+                                         Chunk(0xA010, Cat({Chunk(0x0013, Floats({1, 1, 1})), Chunk(0x0011, Bytes{4, 5, 6})})),
+                                         Texture("Cars/Body.TGA"), Chunk(0x1234, Bytes{1, 2, 3})}));
+  tq7PBinMem stream(const_cast<uint8_t*>(block.data()), uint32(block.size()));
+  C3dsChunk top;
+  top.OpenTop(&stream);
+  ASSERT_TRUE(top.IsValid());
+  ASSERT_EQ(C3dsChunk::kMaterial, top.GetId());
+  tq7std::vector<T3dsMaterial> list;
+  Read3dsMaterial(list, top);
+  ASSERT_EQ(2u, list.size());
+  EXPECT_EQ("First", N(list[0].name.GetString()));
+  EXPECT_EQ((std::vector<int>{1, 2, 3, 0, 0, 0}), (std::vector<int>{list[0].ambient[0], list[0].ambient[1],
+                                                                    list[0].ambient[2], list[0].diffuse[0],
+                                                                    list[0].diffuse[1], list[0].diffuse[2]}))
+      << "the diffuse colour before the first name is skipped";
+  EXPECT_TRUE(list[0].textureFile.IsEmpty());
+  EXPECT_EQ("Second", N(list[1].name.GetString()));
+  EXPECT_EQ((std::vector<int>{4, 5, 6, 40, 50, 60, 70, 80, 90}),
+            (std::vector<int>{list[1].ambient[0], list[1].ambient[1], list[1].ambient[2], list[1].diffuse[0],
+                              list[1].diffuse[1], list[1].diffuse[2], list[1].specular[0], list[1].specular[1],
+                              list[1].specular[2]}));
+  EXPECT_STREQ("cars/body.tga", list[1].textureFile.GetString());
+  EXPECT_EQ(255, list[1].alpha);
+  EXPECT_EQ(-1, list[1].textureHandle);
 }
 
 TEST_F(Model3ds, DamagedChunkLengthsEndTheWalk) {
@@ -202,11 +262,75 @@ TEST_F(Model3ds, ColourAndTextureBeforeAnyMaterialAreSkipped) {
   CMeshFile* f = Load(Model(Cat({Chunk(0xAFFF, Cat({Colour(0xA010, 9, 9, 9), Texture("a.png"), Chunk(0xA000, Name("M"))})),
                                  Chunk(0xAFFF, Colour(0xA010, 1, 2, 3))})));
   ASSERT_EQ(1u, f->GetMaterialCount());
-  CMeshMaterial m;
+  T3dsMaterial m;
   ASSERT_EQ(1, f->GetMaterial(0, m));
   EXPECT_TRUE(m.textureFile.IsEmpty());
   EXPECT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{m.ambient[0], m.ambient[1], m.ambient[2]}))
       << "a later block applies to the newest material";
+}
+
+
+// The test models of the assimp package read as assimp reads them: names,
+// the three 24-bit colours, transparency and texture names.
+TEST_F(Model3ds, TestModelsReadAsTheReferenceImporterReadsThem) {
+  namespace fs = std::filesystem;
+  const fs::path folder = "/usr/share/assimp/models/3DS";
+  ASSERT_TRUE(fs::is_directory(folder)) << "assimp-testmodels (scripts/setup)";
+  const fs::path work = fs::temp_directory_path() / ("mesh_assimp_" + std::to_string(getpid()));
+  fs::create_directories(work);
+  const std::string script = (work / "materials.py").string();
+  // One line per material: name|ambient|diffuse|specular|opacity|texture,
+  // colours as bytes; the texture is the first (diffuse) map, the one the
+  // car models use.
+  std::ofstream(script) << "import json, sys\n"
+                           "d = json.load(open(sys.argv[1]))\n"
+                           "for m in d.get('materials', []):\n"
+                           "  p = {q['key']: q['value'] for q in m['properties'] if q.get('semantic', 0) in (0, 1)}\n"
+                           "  c = lambda k: ','.join(str(int(round(v * 255))) for v in p.get(k, [0, 0, 0])[:3])\n"
+                           "  print('%s|%s|%s|%s|%.3f|%s' % (p.get('?mat.name', ''), c('$clr.ambient'), "
+                           "c('$clr.diffuse'), c('$clr.specular'), p.get('$mat.opacity', 1.0), "
+                           "str(p.get('$tex.file', '')).lower()))\n";
+  int files = 0, compared = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::string ext = entry.path().extension().string();
+    for (char& ch : ext) ch = char(std::tolower(ch));
+    if (ext != ".3ds") continue;
+    ++files;
+    const std::string json = (work / (entry.path().stem().string() + ".assjson")).string();
+    const std::string cmd = "assimp export '" + entry.path().string() + "' '" + json + "' -fassjson >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+    std::map<std::string, std::string> expected;
+    FILE* p = popen(("python3 '" + script + "' '" + json + "'").c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char line[1024];
+    while (fgets(line, sizeof line, p)) {
+      std::string l(line);
+      while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
+      // (A model without materials gets the importer's own default one.)
+      if (l.rfind("%%%DEFAULT|", 0) != 0) expected.emplace(l.substr(0, l.find('|')), l);
+    }
+    pclose(p);
+
+    std::ifstream in(entry.path(), std::ios::binary);
+    CMeshFile* f = Load(Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    EXPECT_EQ(expected.size(), size_t(f->GetMaterialCount())) << entry.path();
+    for (uint32 i = 0; i < f->GetMaterialCount(); ++i) {
+      T3dsMaterial m;
+      ASSERT_EQ(1, f->GetMaterial(int32(i), m));
+      const std::string name = N(m.name.GetString());
+      auto it = expected.find(name);
+      ASSERT_NE(expected.end(), it) << entry.path() << " " << name;
+      char mine[1024];
+      std::snprintf(mine, sizeof mine, "%s|%d,%d,%d|%d,%d,%d|%d,%d,%d|%.3f|%s", name.c_str(), m.ambient[0],
+                    m.ambient[1], m.ambient[2], m.diffuse[0], m.diffuse[1], m.diffuse[2], m.specular[0],
+                    m.specular[1], m.specular[2], 1.0 - m.transparency / 100.0, m.textureFile.GetString());
+      EXPECT_EQ(it->second, std::string(mine)) << entry.path();
+      ++compared;
+    }
+  }
+  fs::remove_all(work);
+  EXPECT_GE(files, 9);
+  EXPECT_GE(compared, 11);
 }
 
 }  // namespace

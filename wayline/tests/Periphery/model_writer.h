@@ -43,9 +43,9 @@ inline Bytes TransparencyFloat(float percent) {
   std::memcpy(v.data(), &percent, 4);
   return Chunk(0xA050, Chunk(0x0031, v));
 }
-inline Bytes TransparencyInt(int16_t percent) {
+inline Bytes TransparencyInt(uint16_t percent) {
   Bytes v;
-  Put16(v, uint16_t(percent));
+  Put16(v, percent);
   return Chunk(0xA050, Chunk(0x0030, v));
 }
 inline Bytes Texture(const std::string& file) { return Chunk(0xA200, Chunk(0xA300, Name(file))); }

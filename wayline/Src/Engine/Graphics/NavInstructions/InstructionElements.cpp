@@ -181,7 +181,7 @@ bool UiAlarmsManager::CustomInitialization() {
     return false;
   }
   m_hasServices = true;
-  tq7Api::UiSoundPlayer& player = c->GetSoundPlayer();
+  tq7Api::UiSoundOutputPlayer& player = c->GetSoundPlayer();
   if (!player.IsInitialized() && !player.Init())
     TQ7_LOG(TQ7_LOG_ERROR, "UiAlarmsManager::CustomInitialization - Init sound failed!");
   return true;

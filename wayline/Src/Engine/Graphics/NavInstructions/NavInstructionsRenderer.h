@@ -743,7 +743,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   INavMapServices* MapServices() const { return m_mapServices; }
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
   CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
-  tq7Api::UiSoundPlayer& GetSoundPlayer() { return m_soundPlayer; }
+  tq7Api::UiSoundOutputPlayer& GetSoundPlayer() { return m_soundPlayer; }
   int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
     return m_soundPlayer.SetPlayer(player, mimeType);
   }
@@ -877,7 +877,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   CStatusTextInstruction m_statusText;
   CUIElements m_routeInstructions;
   UiAlarmsManager m_alarms;
-  tq7Api::UiSoundPlayer m_soundPlayer;
+  tq7Api::UiSoundOutputPlayer m_soundPlayer;
   CTQ7CommonUiSettings* m_settings = nullptr;
   CTQ7CommonUiLandmarkStore* m_stores[kStoreCount];
 

@@ -602,7 +602,7 @@ class ITQ7AlertsListener {
 
 // The UI sound player: plays alarm files, sounds and texts through the
 // output the host sets; without one nothing plays.
-class UiSoundPlayer : public tq7Alloc {
+class UiSoundOutputPlayer : public tq7Alloc {
  public:
   bool IsInitialized() const { return m_initialized; }
   bool Init() { return m_initialized = true; }

@@ -1,0 +1,156 @@
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+
+#include <ServicesManager.h>
+#include <SettingsService.h>
+
+#include <cstdio>
+
+#include "Platform/Files/FileUtils.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/System.h"
+
+using tq7ApiImpl::TStringImpl;
+
+const wchar CTQ7MapScreenshotsHelper::kRequestFile[] = u"Data\\Recent\\ScreeshotReq.dat";
+
+namespace {
+
+TStringImpl Key(const char* key) { return TStringImpl(key); }
+
+TStringImpl Section(int32 index) {
+  char name[24];
+  std::snprintf(name, sizeof name, "REQ_%d", int(index));
+  return TStringImpl(name);
+}
+
+}  // namespace
+
+CTQ7MapScreenshotsHelper::CTQ7MapScreenshotsHelper() {
+  m_timer.SetCallback(tq7std::procedure<void>(this, &CTQ7MapScreenshotsHelper::OnTimer));
+}
+
+void CTQ7MapScreenshotsHelper::OnTimer() {
+  if (m_processor) m_processor();
+}
+
+CTQ7MapScreenshotsHelper::~CTQ7MapScreenshotsHelper() {
+  m_timer.Stop();
+  m_timer.ClearCallback();
+  if (m_file) {
+    m_file->Close();
+    if (m_fileOwner)
+      m_fileOwner->Release(m_file);
+    else
+      delete m_file;
+  }
+}
+
+void CTQ7MapScreenshotsHelper::SetMapService(tq7Api::IMapService* ms, void* surface) {
+  m_mapService = ms;
+  m_surface = surface;
+}
+
+int32 CTQ7MapScreenshotsHelper::OpenRequestFile() {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  if (!manager) return -21;
+  if (m_file) return 0;
+  tq7PWString path;
+  tq7PSystem::GetAppResBasePath(path, tq7PSystem::ertRootB, true);
+  tq7PFiles::AppendPath(path, kRequestFile);
+  m_filePath = path;
+  // A fresh install has no "Recent" folder yet.
+  tq7PWString folder(path);
+  tq7PFiles::GetParentFolder(folder);
+  if (!folder.IsEmpty() && !tq7PFiles::IsFolder(folder.GetString())) tq7PFiles::CreateFolder(folder.GetString());
+  TStringImpl name(path.GetString());
+  const int32 r = manager->Produce(m_file, &name);
+  if (r != 0 || !m_file) {
+    m_file = nullptr;
+    return r != 0 ? r : -21;
+  }
+  m_fileOwner = manager;
+  return 0;
+}
+
+int32 CTQ7MapScreenshotsHelper::AddRequest(double latitude, double longitude, const char* path, int32 width,
+                                           int32 height, bool showPosition,
+                                           tq7Api::ITQ7SaveThumbnailListener* listener) {
+  if (!IsReady()) return -15;
+  ScreenshotReq req;
+  req.latitude = latitude;
+  req.longitude = longitude;
+  req.path = path ? path : "";
+  req.width = width;
+  req.height = height;
+  req.showPosition = showPosition;
+  req.listener = listener;
+  m_requests.push_back(req);
+  SaveRequests();
+  if (m_running) {
+    if (m_timer.IsActive()) m_timer.Stop();
+    m_timer.Start(kSoonMs, 0, 1);
+  }
+  return 0;
+}
+
+int32 CTQ7MapScreenshotsHelper::SaveRequests() {
+  if (OpenRequestFile() != 0 || !m_file) return -21;
+  // Cleared: the file is written anew from the queue (sections of requests
+  // gone since must not stay behind).
+  m_file->Close();
+  if (!m_filePath.IsEmpty()) tq7PFiles::DeleteFile(m_filePath.GetString());
+  int32 stored = 0;
+  for (const ScreenshotReq& r : m_requests) stored += r.listener ? 0 : 1;
+  m_file->SetDefaultSection();
+  m_file->SetIntValue(Key("REQ_COUNT"), stored);
+  int32 n = 0;
+  for (const ScreenshotReq& r : m_requests) {
+    if (r.listener) continue;
+    m_file->SetSection(Section(n++));
+    m_file->SetDoubleValue(Key("LATITUDE"), r.latitude);
+    m_file->SetDoubleValue(Key("LONGITUDE"), r.longitude);
+    m_file->SetStringValue(Key("FILE_PATH"), TStringImpl(r.path.c_str()));
+    m_file->SetBoolValue(Key("SHOW_GPS"), r.showPosition);
+    m_file->SetIntValue(Key("WIDTH"), r.width);
+    m_file->SetIntValue(Key("HEIGHT"), r.height);
+    m_file->SetDefaultSection();
+  }
+  // Written now: a restart right after still finds the requests.
+  m_file->Close();
+  return 0;
+}
+
+int32 CTQ7MapScreenshotsHelper::LoadRequests() {
+  if (OpenRequestFile() != 0 || !m_file) return -21;
+  m_file->SetDefaultSection();
+  int32 count = m_file->GetIntValue(Key("REQ_COUNT"), 0);
+  if (count > kMaxStoredRequests) count = kMaxStoredRequests;
+  for (int32 i = 0; i < count; ++i) {
+    const TStringImpl section = Section(i);
+    m_file->SetSection(section);
+    ScreenshotReq req;
+    req.width = m_file->GetIntValue(Key("WIDTH"), 0);
+    req.height = m_file->GetIntValue(Key("HEIGHT"), 0);
+    TStringImpl none, path;
+    m_file->GetStringValue(Key("FILE_PATH"), none, path);
+    // A section that is missing ends the list; one asking for no picture or
+    // a huge one is skipped.
+    if (req.width == 0 && req.height == 0 && path.GetLength() == 0) break;
+    if (req.width <= 0 || req.height <= 0 || req.width > kMaxSide || req.height > kMaxSide ||
+        path.GetLength() == 0) {
+      TQ7_LOG(TQ7_LOG_WARNING, "~~~ [CUI] Screenshot request %d skipped (%d x %d)", int(i), int(req.width),
+              int(req.height));
+      continue;
+    }
+    req.latitude = m_file->GetDoubleValue(Key("LATITUDE"), 0.0);
+    req.longitude = m_file->GetDoubleValue(Key("LONGITUDE"), 0.0);
+    req.showPosition = m_file->GetBoolValue(Key("SHOW_GPS"), false);
+    req.path = tq7PAString(tq7PWString(path.GetBuffer())).GetString();
+    m_requests.push_back(req);
+  }
+  m_file->SetDefaultSection();
+  if (m_timer.IsActive()) m_timer.Stop();
+  m_timer.Start(kAfterLoadMs, 0, 1);
+  return 0;
+}

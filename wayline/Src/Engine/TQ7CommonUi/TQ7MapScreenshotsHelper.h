@@ -1,0 +1,95 @@
+// Queued map screenshots: requests to render the map around a place into an
+// image file, worked off later by the screen controller. Requests without a
+// listener survive a restart through the request file
+// "Data/Recent/ScreeshotReq.dat" (section-and-key settings file of the
+// services manager): "REQ_COUNT" at the top, then one section "REQ_<n>" per
+// request with "LATITUDE", "LONGITUDE", "FILE_PATH", "SHOW_GPS", "WIDTH" and
+// "HEIGHT".
+//
+// Runs on the thread that ticks the engine.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Platform/DString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+#include "Platform/Timers.h"
+
+namespace tq7Api {
+class IMapService;
+class IServicesManager;
+class ISettingsService;
+
+// Told when a queued screenshot was written (result 0) or failed.
+class ITQ7SaveThumbnailListener {
+ public:
+  virtual ~ITQ7SaveThumbnailListener() {}
+  virtual void OnThumbnailSaved(int32 result, const char* path) = 0;
+};
+}  // namespace tq7Api
+
+class CTQ7MapScreenshotsHelper : public tq7Alloc {
+ public:
+  struct ScreenshotReq {
+    double latitude = 0.0;
+    double longitude = 0.0;
+    std::string path;
+    int32 width = 0;
+    int32 height = 0;
+    bool showPosition = false;
+    tq7Api::ITQ7SaveThumbnailListener* listener = nullptr;
+    int32 state = 0;
+  };
+  enum : uint32 { kSoonMs = 1, kAfterLoadMs = 2000 };
+  // The largest side a stored request may ask for, and the most requests a
+  // file is read for: a damaged file asks for nothing huge.
+  enum : int32 { kMaxSide = 4096, kMaxStoredRequests = 256 };
+  static const wchar kRequestFile[];  // "Data\\Recent\\ScreeshotReq.dat"
+
+  CTQ7MapScreenshotsHelper();
+  ~CTQ7MapScreenshotsHelper();
+  CTQ7MapScreenshotsHelper(const CTQ7MapScreenshotsHelper&) = delete;
+  CTQ7MapScreenshotsHelper& operator=(const CTQ7MapScreenshotsHelper&) = delete;
+
+  // Ready once both the map service and its surface are known.
+  void SetMapService(tq7Api::IMapService* ms, void* surface);
+  tq7Api::IMapService* GetMapService() const { return m_mapService; }
+  bool IsReady() const { return m_mapService && m_surface; }
+  // While running, a new request restarts the timer to be processed soon.
+  void SetRunning(bool on) { m_running = on; }
+  bool IsRunning() const { return m_running; }
+  // What the timer runs (the controller works off the queue).
+  void SetProcessor(const std::function<void()>& processor) { m_processor = processor; }
+
+  // -15 when not ready; else the request is queued, the file written, and
+  // (while running) the timer started with 1 ms; 0.
+  int32 AddRequest(double latitude, double longitude, const char* path, int32 width, int32 height,
+                   bool showPosition, tq7Api::ITQ7SaveThumbnailListener* listener);
+  // The requests without a listener into the file; -21 when it cannot be opened.
+  int32 SaveRequests();
+  // Appends the file's requests (without listener), then restarts the timer
+  // with 2000 ms; -21 when the file cannot be opened.
+  int32 LoadRequests();
+  // 0 when the file's settings service is there; -21 without a services manager.
+  int32 OpenRequestFile();
+
+  std::vector<ScreenshotReq>& GetRequests() { return m_requests; }
+  tq7PEmulTimer& GetTimer() { return m_timer; }
+  // The request file's path (set by OpenRequestFile).
+  const tq7PWString& GetRequestFilePath() const { return m_filePath; }
+
+ private:
+  void OnTimer();
+
+  std::vector<ScreenshotReq> m_requests;
+  tq7PEmulTimer m_timer;
+  tq7Api::ISettingsService* m_file = nullptr;
+  tq7Api::IServicesManager* m_fileOwner = nullptr;
+  tq7PWString m_filePath;
+  tq7Api::IMapService* m_mapService = nullptr;
+  void* m_surface = nullptr;
+  bool m_running = false;
+  std::function<void()> m_processor;
+};

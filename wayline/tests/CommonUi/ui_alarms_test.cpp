@@ -1,0 +1,208 @@
+// The UI alarms over the engine's alarm service on the engine started
+// through the common UI: the favourites store found under the common UI's
+// name, the service's start values, the configuration answers, which alarm
+// of a report is shown, and the speed and guidance notices.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Engine/JSR293/AlarmService.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
+#include "Platform/Periphery/ApiString.h"
+#include "support/common_ui_host.h"
+
+namespace {
+
+using tq7Api::UiAlarms;
+using tq7ApiImpl::TStringImpl;
+
+struct Display {
+  int32 type, visible, changed, last;
+  float value;
+  int32 landmark;  // its id, -2 without one
+  bool operator==(const Display& o) const {
+    return type == o.type && visible == o.visible && changed == o.changed && last == o.last && value == o.value &&
+           landmark == o.landmark;
+  }
+};
+std::ostream& operator<<(std::ostream& os, const Display& d) {
+  return os << "(" << d.type << ", " << d.landmark << ", " << d.visible << ", " << d.changed << ", " << d.value
+            << ", " << d.last << ")";
+}
+
+// The alarms manager's side, as it answers.
+class Owner : public tq7Api::IUiAlarmsOwner {
+ public:
+  void DisplayAlarm(int32 type, const tq7Api::ILandmark* lm, int32 visible, int32 changed, float value,
+                    int32 last) override {
+    shown.push_back({type, visible, changed, last, value, lm ? lm->GetId() : -2});
+  }
+  void SetAlarmFlag(int32 on) override { flags.push_back(on); }
+  bool IsGuidingOrSimulating(int32) override { return guiding; }
+  tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return nullptr; }
+  std::vector<Display> shown;
+  std::vector<int32> flags;
+  bool guiding = true;
+};
+
+// One check's landmark alarms: ids and distances, nearest first.
+class Alarms : public tq7Api::ILandmarkAlarms {
+ public:
+  Alarms(std::initializer_list<std::pair<int32, double>> a) : entries(a) {}
+  int GetCount() override { return int(entries.size()); }
+  int GetLandmark(tq7Api::ILandmark& out, unsigned i) override {
+    if (i >= entries.size()) return -12;
+    static_cast<CJSRLandmark&>(out).SetId(entries[i].first);
+    return 0;
+  }
+  double GetDistance(unsigned i) override { return i < entries.size() ? entries[i].second : -12.0; }
+  std::vector<std::pair<int32, double>> entries;
+};
+
+class UiAlarmsTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    ASSERT_EQ(0, StartCommonUi());
+  }
+  int32 CreateStore(const char16_t* name) {
+    return Manager()->GetLandmarkStoreManager()->CreateLandmarkStore(
+        TStringImpl(name), tq7Api::ILandmarkStoreManager::EPublic, -1, nullptr);
+  }
+  Owner owner;
+};
+
+TEST_F(UiAlarmsTest, TheFavouritesStoreIsFoundUnderTheCommonUisName) {
+  {
+    // No such store: a landmark-alarm object cannot start, and keeps nothing.
+    UiAlarms none(&owner, UiAlarms::eFavourites, UiAlarms::kProximity);
+    EXPECT_FALSE(none.IsInitialized());
+    EXPECT_EQ(nullptr, none.GetService());
+    EXPECT_EQ(-1, none.GetStoreId());
+    EXPECT_EQ(-1, none.AddWholeSource());
+    EXPECT_EQ(-1, none.AddCategory(3));
+    EXPECT_EQ(-1, none.RemoveSource());
+    EXPECT_EQ(-1.0, none.SetAlarmDistance(50));
+    EXPECT_EQ(-1.0, none.SetFirstSpeed(10));
+    EXPECT_TRUE(owner.shown.empty());
+    // Speed alarms never watch landmarks.
+    UiAlarms speedWithLandmarks(&owner, UiAlarms::eSpeed, UiAlarms::kProximity);
+    EXPECT_FALSE(speedWithLandmarks.IsInitialized());
+  }
+  CreateStore(u"Work");
+  const int32 favourites = CreateStore(u"Favourites");
+  ASSERT_GE(favourites, 0);
+  UiAlarms alarms(&owner, UiAlarms::eFavourites, UiAlarms::kProximity);
+  ASSERT_TRUE(alarms.IsInitialized());
+  EXPECT_EQ(favourites, alarms.GetStoreId());
+  auto* service = static_cast<CAlarmService*>(alarms.GetService());
+  EXPECT_EQ(&alarms, service->GetListener());
+  EXPECT_EQ(250.0 / 3.6, service->GetMaxSpeed());
+  EXPECT_EQ(1.0 / 3.6, service->GetMinSpeed());
+  EXPECT_EQ(400.0, service->GetAlarmDistance());
+  EXPECT_EQ(800u, uint32(CAlarmService::kIntervalMs));
+
+  // Configuration: the category once, then -5; the whole store.
+  tq7Api::ILandmarkStoresSelection& selection = service->GetLandmarkStoresSelection();
+  EXPECT_EQ(0, alarms.AddCategory(7));
+  EXPECT_EQ(1, selection.IsCategorySelected(favourites, 7));
+  EXPECT_EQ(-5, alarms.AddCategory(7));
+  EXPECT_EQ(0, alarms.AddWholeSource());
+  EXPECT_EQ(1, selection.IsStoreSelected(favourites));
+  EXPECT_EQ(120.0, alarms.SetAlarmDistance(120.0));
+  EXPECT_EQ(0, alarms.RemoveSource());
+  EXPECT_EQ(0, selection.IsStoreSelected(favourites));
+  EXPECT_FALSE(alarms.SetEnabled(false));
+  EXPECT_EQ(nullptr, service->GetListener());
+  EXPECT_TRUE(alarms.SetEnabled(true));
+
+  // The map's points of interest: the store manager's map-POI store.
+  UiAlarms pois(&owner, UiAlarms::eMapPois, UiAlarms::kProximity);
+  ASSERT_TRUE(pois.IsInitialized());
+  EXPECT_EQ(0x6000000, pois.GetStoreId());
+}
+
+TEST_F(UiAlarmsTest, TheNearestAlarmWithAWholeMetreIsShown) {
+  CreateStore(u"Favorites");  // the other spelling is taken as well
+  UiAlarms alarms(&owner, UiAlarms::eFavourites, UiAlarms::kProximity);
+  ASSERT_TRUE(alarms.IsInitialized());
+  const int32 t = UiAlarms::eFavourites;
+  struct Step {
+    Alarms alarms;
+    bool guiding;
+    Display shown;
+  } steps[] = {
+      // Under a metre ahead: the second alarm, with whole metres.
+      {Alarms{{11, 0.6}, {12, 35.2}}, true, {t, 1, 1, 0, 35.0f, 12}},
+      // The same landmark again: not changed.
+      {Alarms{{12, 30.9}}, true, {t, 1, 0, 0, 30.0f, 12}},
+      {Alarms{{13, 12.0}, {12, 20.0}}, true, {t, 1, 1, 0, 12.0f, 13}},
+      // Distance 0 alone: hidden.
+      {Alarms{{13, 0.4}}, true, {t, 0, 0, 0, 0.0f, -2}},
+      // After hiding, the same landmark counts as new.
+      {Alarms{{13, 5.0}}, true, {t, 1, 1, 0, 5.0f, 13}},
+      // Neither guidance nor a simulation: hidden.
+      {Alarms{{13, 5.0}}, false, {t, 0, 0, 0, 0.0f, -2}},
+      {Alarms{}, true, {t, 0, 0, 0, 0.0f, -2}},
+  };
+  for (size_t i = 0; i < sizeof steps / sizeof steps[0]; ++i) {
+    owner.shown.clear();
+    owner.guiding = steps[i].guiding;
+    alarms.OnLandmarkAlarms(steps[i].alarms);
+    ASSERT_EQ(1u, owner.shown.size()) << i;
+    EXPECT_EQ(steps[i].shown, owner.shown[0]) << i;
+  }
+  // The fix is lost while nothing is shown: nothing to hide.
+  owner.shown.clear();
+  alarms.OnPositionStatusChanged(false);
+  EXPECT_TRUE(owner.shown.empty());
+  Alarms one{{14, 9.0}};
+  alarms.OnLandmarkAlarms(one);
+  owner.shown.clear();
+  alarms.OnPositionStatusChanged(false);
+  EXPECT_EQ((std::vector<Display>{{t, 0, 0, 0, 0.0f, -2}}), owner.shown);
+  EXPECT_EQ(-1, alarms.GetLastShown());
+}
+
+TEST_F(UiAlarmsTest, SpeedReportsAndNoticesFollowTheFlags) {
+  UiAlarms speed(&owner, UiAlarms::eSpeed, 127);
+  ASSERT_TRUE(speed.IsInitialized());
+  const int32 t = UiAlarms::eSpeed;
+  speed.OnSpeedBelowMinimum(0.2);
+  speed.OnSpeedAboveMaximum(33.5);
+  speed.OnSpeedNormal();
+  EXPECT_EQ(5.0, speed.SetFirstSpeed(5.0));
+  EXPECT_EQ(0.5, speed.SetSecondSpeed(0.5));
+  EXPECT_EQ((std::vector<Display>{{t, 1, 0, 0, 0.2f, -2},
+                                  {t, 1, 1, 1, 33.5f, -2},
+                                  {t, 0, 0, 0, 250.0f, -2},
+                                  {t, 1, 1, 1, 5.0f, -2},
+                                  {t, 1, 0, 0, 0.5f, -2}}),
+            owner.shown);
+  EXPECT_EQ(5.0, speed.GetService()->GetMaxSpeed());
+  EXPECT_EQ(0.5, speed.GetService()->GetMinSpeed());
+  speed.OnUTurnWaitingStarted();
+  speed.OnUTurnWaitingEnded();
+  speed.OnGuidanceNotice1();
+  EXPECT_EQ((std::vector<int32>{1, 0}), owner.flags);
+  // Landmark reports are not this object's: ignored.
+  owner.shown.clear();
+  Alarms one{{3, 50.0}};
+  speed.OnLandmarkAlarms(one);
+  EXPECT_TRUE(owner.shown.empty());
+
+  // Flags 128: the speed and guidance notices are ignored.
+  CreateStore(u"Favourites");
+  UiAlarms landmarks(&owner, UiAlarms::eFavourites, UiAlarms::kProximity);
+  ASSERT_TRUE(landmarks.IsInitialized());
+  owner.flags.clear();
+  landmarks.OnSpeedAboveMaximum(40.0);
+  landmarks.OnSpeedNormal();
+  landmarks.OnUTurnWaitingStarted();
+  EXPECT_TRUE(owner.shown.empty());
+  EXPECT_TRUE(owner.flags.empty());
+}
+
+}  // namespace
