@@ -12,7 +12,9 @@
 
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/ScreenOverlays.h"
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
@@ -147,6 +149,69 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
   service->StopRendering();
   server->SetCurrentMapService(nullptr);
   shown.Clear();
+  service->Release();
+}
+
+// The route animation of a map view: started through the view's route
+// animation interface on a shown route, it runs on that route's drawing
+// (its listener hears the start) and the navigation service remembers the
+// route until the stop. A view without a rendering area, a route no
+// navigation service owns and a route without a drawing start nothing.
+TEST_F(RouteFrameTest, ARouteAnimationRunsOnTheShownRoutesDrawingUntilItStops) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5350, 42.5100));
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 0));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u);
+  const uint32 id = routes.GetRoute(0)->GetRouteId();
+  CMapService* service = client().CreateMapService(nullptr);
+  CMapService* detached = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_NE(nullptr, detached);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  tq7ApiImpl::CRoutesCollection shown;
+  service->SetRoutesCollection(&shown);
+  shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+
+  wayline_test::ProgressRecorder heard;
+  tq7Api::IRouteAnimation& animation = *service;
+  const size_t mark = log().lines.size();
+  static_cast<tq7Api::IRouteAnimation&>(*detached).StartRouteAnimation(*routes.GetRoute(0), 800, &heard);
+  EXPECT_EQ(0u, heard.Count("NotifyStart")) << "no rendering area";
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  const tq7ApiImpl::CRouteImpl orphan(nullptr, 77);
+  animation.StartRouteAnimation(orphan, 800, &heard);
+  EXPECT_EQ(1, LogSince(mark, "CMapService::StartRouteAnimation - nav service pointer null for route index 77"));
+  EXPECT_EQ(0u, heard.Count("NotifyStart"));
+  nav.StartRouteAnimation(id + 1000, 800, &heard);
+  EXPECT_EQ(0u, heard.Count("NotifyStart")) << "a route without a drawing";
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+
+  animation.StartRouteAnimation(*routes.GetRoute(0), 800, &heard);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1"}), heard.Lines());
+  EXPECT_EQ(id, nav.GetAnimatedRoute());
+  EXPECT_EQ(-3, drawing->GetAnimationStatus());
+  EXPECT_EQ(1, LogSince(mark, "CRouteDrawingData::StartRouteAnimation()"));
+  animation.StopRouteAnimation();
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  // Stopped twice: nothing more.
+  animation.StopRouteAnimation();
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  EXPECT_EQ(1u, heard.Count("NotifyStart"));
+
+  server->SetCurrentMapService(nullptr);
+  shown.Clear();
+  detached->Release();
   service->Release();
 }
 
