@@ -6,6 +6,8 @@
 // back at the middles of the route's links and beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -176,12 +178,26 @@ TEST_F(RouteFrameTest, ARouteAnimationRunsOnTheShownRoutesDrawingUntilItStops) {
   server->SetCurrentMapService(service);
   tq7ApiImpl::CRoutesCollection shown;
   service->SetRoutesCollection(&shown);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
   shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
   nav.UpdateRouteDrawingsStyle();
   nav.UpdateRouteDrawingsState();
   CRouteDrawingData* drawing = nav.GetRoute(id);
   ASSERT_NE(nullptr, drawing);
   EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  auto routePixels = [this] {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kFill, 12);
+    return n;
+  };
+  Frames(6);
+  const int whole = routePixels();
+  ASSERT_GT(whole, 200) << "the route in view";
 
   wayline_test::ProgressRecorder heard;
   tq7Api::IRouteAnimation& animation = *service;
@@ -209,6 +225,38 @@ TEST_F(RouteFrameTest, ARouteAnimationRunsOnTheShownRoutesDrawingUntilItStops) {
   EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
   EXPECT_EQ(1u, heard.Count("NotifyStart"));
 
+  // A long animation draws the route out from its start: its first frame
+  // shows a part; stopped, the listener hears the status and the whole
+  // route is back.
+  wayline_test::ProgressRecorder longRun;
+  animation.StartRouteAnimation(*routes.GetRoute(0), 600000, &longRun);
+  Frames(1);
+  EXPECT_TRUE(drawing->IsAnimationRunning());
+  const int part = routePixels();
+  EXPECT_LT(part, whole * 8 / 10) << "a part of " << whole;
+  animation.StopRouteAnimation();
+  EXPECT_EQ("NotifyComplete -3", longRun.Lines().back());
+  EXPECT_FALSE(drawing->IsAnimationRunning());
+  Frames(4);
+  EXPECT_GT(routePixels(), whole * 9 / 10);
+
+  // A short one runs to its end: the progress grows and the end is 0.
+  wayline_test::ProgressRecorder shortRun;
+  animation.StartRouteAnimation(*routes.GetRoute(0), 300, &shortRun);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (shortRun.Count("NotifyComplete") == 0 && std::chrono::steady_clock::now() < until) Frames(1);
+  ASSERT_EQ(1u, shortRun.Count("NotifyComplete")) << testing::PrintToString(shortRun.Lines());
+  EXPECT_EQ("NotifyComplete 0", shortRun.Lines().back());
+  const std::vector<int32> percent = shortRun.Percentages();
+  EXPECT_TRUE(std::is_sorted(percent.begin(), percent.end())) << testing::PrintToString(percent);
+  for (int32 v : percent) EXPECT_LT(v, 100);
+  EXPECT_FALSE(drawing->IsAnimationRunning());
+  Frames(4);
+  EXPECT_GT(routePixels(), whole * 9 / 10) << "the whole route at the end";
+  testing_graphics::DumpFramebuffer(*gl, "andorra_route_animation_end.png");
+  animation.StopRouteAnimation();
+
+  service->StopRendering();
   server->SetCurrentMapService(nullptr);
   shown.Clear();
   detached->Release();
