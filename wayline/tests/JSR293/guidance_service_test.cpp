@@ -1018,5 +1018,73 @@ TEST_F(GuidedReplayTest, ADriveToTheDestinationArrivesAndSpeaksItsTurns) {
   }
 }
 
+// Metres between a fix and a point given in degrees.
+double MetresTo(const andorra_drive::Fix& f, double longitude, double latitude) {
+  const double e = (f.x - longitude * 100000.0) * andorra_drive::MetresPerUnitEast(f.y);
+  const double n = (f.y - latitude * 100000.0) * andorra_drive::kMetresPerUnitNorth;
+  return std::sqrt(e * e + n * n);
+}
+
+// The route through a point on the way driven whole: guidance reports the
+// intermediate waypoint once, where the drive passes it, goes on guiding
+// the second leg and arrives only at the destination.
+TEST_F(GuidedReplayTest, ADriveThroughAWaypointReachesItThenGoesOnToTheDestination) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CRoutingEngine* routing = service.GetRouteInstanceData(id);
+  std::vector<vec2i> line;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const vec2i& p : line) points.push_back({p.x, p.y});
+  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  ASSERT_GT(track.size(), 400u);
+  // Where the route passes the waypoint: the start of its second leg.
+  vec2i legStart(TQ7INT_MAX, TQ7INT_MAX);
+  for (uint32 k = 1; k < uint32(routing->GetPathSegmentSize()); ++k)
+    if (routing->GetPathSegmentArray()[k].m_nTurnID == eTurnStart)
+      legStart = routing->GetMapReader()->ToMap(routing->GetPathSegmentArray()[k].m_ptLocalPos);
+  ASSERT_NE(TQ7INT_MAX, legStart.x) << "two legs";
+  const double wx = legStart.x / 100000.0, wy = legStart.y / 100000.0;
+  // The first pass (the way out of the waypoint's street comes back by it).
+  size_t via = 0;
+  while (via < track.size() && MetresTo(track[via], wx, wy) > 10.0) ++via;
+  ASSERT_GT(via, 20u);
+  ASSERT_LT(via + 100, track.size()) << "the second leg is a kilometre or more";
+
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  size_t reachedAt = track.size(), arrivedAt = track.size();
+  int32 leftOnSecondLeg = -1;
+  size_t i = 0;
+  for (; i < track.size() && service.GetNavigationListener(); ++i) {
+    Drive(track[i]);
+    if (reachedAt == track.size() && listener.Count("WaypointReached") > 0) reachedAt = i;
+    if (arrivedAt == track.size() && listener.Count("DestinationReached") > 0) arrivedAt = i;
+    // Ten fixes past the waypoint guidance counts down the second leg.
+    if (reachedAt != track.size() && i == reachedAt + 10)
+      leftOnSecondLeg = int32(nav().GetGpsAndNav()->GetEngine()->GetNavInfo().nDistToDestination);
+  }
+  for (int k = 0; k < 10 && service.GetNavigationListener(); ++k) {
+    Drive(track.back());
+    if (arrivedAt == track.size() && listener.Count("DestinationReached") > 0) arrivedAt = track.size() - 1;
+  }
+
+  const std::vector<std::string> events = listener.Events();
+  ASSERT_EQ(1u, listener.Count("WaypointReached")) << testing::PrintToString(events);
+  ASSERT_EQ(1u, listener.Count("DestinationReached")) << testing::PrintToString(events);
+  EXPECT_EQ(0u, listener.Count("NavigationError")) << testing::PrintToString(events);
+  EXPECT_EQ("DestinationReached 0", events.back());
+  // The waypoint where the drive passes it, the destination at its end.
+  ASSERT_LT(reachedAt, track.size());
+  EXPECT_LT(std::abs(int64(reachedAt) - int64(via)), 8) << "fix " << reachedAt << ", passing at " << via;
+  ASSERT_LT(arrivedAt, track.size());
+  EXPECT_GT(arrivedAt, reachedAt + 50) << "the second leg was driven";
+  EXPECT_LT(MetresTo(track[arrivedAt], track.back().x / 100000.0, track.back().y / 100000.0), 60.0)
+      << "arrived at fix " << arrivedAt << " of " << track.size();
+  const double secondLeg = 10.0 * double(track.size() - 1 - reachedAt);
+  EXPECT_GT(leftOnSecondLeg, int32(secondLeg * 0.7)) << "the second leg's length, " << secondLeg << " m";
+  EXPECT_LT(leftOnSecondLeg, int32(secondLeg * 1.3)) << "the second leg's length, " << secondLeg << " m";
+  ExpectBracketed(listener);
+}
+
 }  // namespace
 }  // namespace jsr_test

@@ -6,13 +6,17 @@
 // back at the middles of the route's links and beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/ScreenOverlays.h"
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
@@ -147,6 +151,115 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
   service->StopRendering();
   server->SetCurrentMapService(nullptr);
   shown.Clear();
+  service->Release();
+}
+
+// The route animation of a map view: started through the view's route
+// animation interface on a shown route, it runs on that route's drawing
+// (its listener hears the start) and the navigation service remembers the
+// route until the stop. A view without a rendering area, a route no
+// navigation service owns and a route without a drawing start nothing.
+TEST_F(RouteFrameTest, ARouteAnimationRunsOnTheShownRoutesDrawingUntilItStops) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5350, 42.5100));
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 0));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u);
+  const uint32 id = routes.GetRoute(0)->GetRouteId();
+  CMapService* service = client().CreateMapService(nullptr);
+  CMapService* detached = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_NE(nullptr, detached);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  tq7ApiImpl::CRoutesCollection shown;
+  service->SetRoutesCollection(&shown);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0);
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+  CRouteDrawingData* drawing = nav.GetRoute(id);
+  ASSERT_NE(nullptr, drawing);
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  auto routePixels = [this] {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kFill, 12);
+    return n;
+  };
+  Frames(6);
+  const int whole = routePixels();
+  ASSERT_GT(whole, 200) << "the route in view";
+
+  wayline_test::ProgressRecorder heard;
+  tq7Api::IRouteAnimation& animation = *service;
+  const size_t mark = log().lines.size();
+  static_cast<tq7Api::IRouteAnimation&>(*detached).StartRouteAnimation(*routes.GetRoute(0), 800, &heard);
+  EXPECT_EQ(0u, heard.Count("NotifyStart")) << "no rendering area";
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  const tq7ApiImpl::CRouteImpl orphan(nullptr, 77);
+  animation.StartRouteAnimation(orphan, 800, &heard);
+  EXPECT_EQ(1, LogSince(mark, "CMapService::StartRouteAnimation - nav service pointer null for route index 77"));
+  EXPECT_EQ(0u, heard.Count("NotifyStart"));
+  nav.StartRouteAnimation(id + 1000, 800, &heard);
+  EXPECT_EQ(0u, heard.Count("NotifyStart")) << "a route without a drawing";
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+
+  animation.StartRouteAnimation(*routes.GetRoute(0), 800, &heard);
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1"}), heard.Lines());
+  EXPECT_EQ(id, nav.GetAnimatedRoute());
+  EXPECT_EQ(-3, drawing->GetAnimationStatus());
+  EXPECT_EQ(1, LogSince(mark, "CRouteDrawingData::StartRouteAnimation()"));
+  animation.StopRouteAnimation();
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  // Stopped twice: nothing more.
+  animation.StopRouteAnimation();
+  EXPECT_EQ(CNavigationService::kNoRoute, nav.GetAnimatedRoute());
+  EXPECT_EQ(1u, heard.Count("NotifyStart"));
+
+  // A long animation draws the route out from its start: its first frame
+  // shows a part; stopped, the listener hears the status and the whole
+  // route is back.
+  wayline_test::ProgressRecorder longRun;
+  animation.StartRouteAnimation(*routes.GetRoute(0), 600000, &longRun);
+  Frames(1);
+  EXPECT_TRUE(drawing->IsAnimationRunning());
+  const int part = routePixels();
+  EXPECT_LT(part, whole * 8 / 10) << "a part of " << whole;
+  animation.StopRouteAnimation();
+  EXPECT_EQ("NotifyComplete -3", longRun.Lines().back());
+  EXPECT_FALSE(drawing->IsAnimationRunning());
+  Frames(4);
+  EXPECT_GT(routePixels(), whole * 9 / 10);
+
+  // A short one runs to its end: the progress grows and the end is 0.
+  wayline_test::ProgressRecorder shortRun;
+  animation.StartRouteAnimation(*routes.GetRoute(0), 300, &shortRun);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (shortRun.Count("NotifyComplete") == 0 && std::chrono::steady_clock::now() < until) Frames(1);
+  ASSERT_EQ(1u, shortRun.Count("NotifyComplete")) << testing::PrintToString(shortRun.Lines());
+  EXPECT_EQ("NotifyComplete 0", shortRun.Lines().back());
+  const std::vector<int32> percent = shortRun.Percentages();
+  EXPECT_TRUE(std::is_sorted(percent.begin(), percent.end())) << testing::PrintToString(percent);
+  for (int32 v : percent) EXPECT_LT(v, 100);
+  EXPECT_FALSE(drawing->IsAnimationRunning());
+  Frames(4);
+  EXPECT_GT(routePixels(), whole * 9 / 10) << "the whole route at the end";
+  testing_graphics::DumpFramebuffer(*gl, "andorra_route_animation_end.png");
+  animation.StopRouteAnimation();
+
+  service->StopRendering();
+  server->SetCurrentMapService(nullptr);
+  shown.Clear();
+  detached->Release();
   service->Release();
 }
 

@@ -527,6 +527,68 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
 namespace jsr_test {
 namespace {
 
+// The route's listener as an application gives it: the delay changes it
+// hears, its look-ahead asked, and its answer.
+struct DelayListener : tq7Api::IRouteListener {
+  explicit DelayListener(bool take) : take(take) {}
+  bool RouteTrafficEventsUpdated(int32 change) override {
+    changes.push_back(change);
+    return take;
+  }
+  int32 GetTrafficLookAhead() override {
+    ++lookAheads;
+    return 30;
+  }
+  bool take;
+  std::vector<int32> changes;
+  int lookAheads = 0;
+};
+
+// Slow traffic arriving on a shown route that has a listener: the traffic
+// pass tells the listener the delay change ahead (in seconds, against the
+// delays it last took, none yet) and keeps the new delays only when the
+// listener takes them; refused, the route keeps its old ones.
+class RouteListenerTrafficTest : public TrafficRouteTest, public testing::WithParamInterface<bool> {
+ protected:
+  // Outlives the engine's last pass.
+  DelayListener listener{GetParam()};
+};
+
+TEST_P(RouteListenerTrafficTest, TheRoutesListenerHearsTheDelayChangeAndDecidesOnTheNewDelays) {
+  const bool take = listener.take;
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  CNavigationService& service = navigation();
+  ASSERT_TRUE(service.SetRouteListener(id, &listener));
+  const std::vector<uint32> stretch = Stretch(links, 4);
+  ASSERT_EQ(4u, stretch.size());
+  const size_t mark = log().lines.size();
+  Serve(traffic, links, stretch, true, 3, 3);
+  tq7std::vector<TRouteTrafficEvent> events;
+  ASSERT_TRUE(TickUntil([&] { return service.GetRouteTrafficEvents(id, events) && !events.empty(); }, 5000));
+  // Per slowed link ((own - v) * length * 32) * 3.6 / (own * v) in 1/32 s.
+  int64 sum = 0;
+  for (uint32 i : stretch) {
+    const int32 own = links[i].m_nLinkSpeed;
+    if (own > 3) sum += std::lround(float(int32((own - 3) * links[i].m_nLinkLength * 32)) * 3.6f / float(own * 3));
+  }
+  ASSERT_GT(sum, 32);
+  ASSERT_EQ(1u, listener.changes.size());
+  EXPECT_EQ(int32(sum / 32), listener.changes[0]);
+  EXPECT_GT(listener.lookAheads, 0) << "the events are looked for with its look-ahead";
+  EXPECT_EQ(1, LogSince(mark, "### RouteTrafficEventsUpdated : " + std::to_string(sum / 32)));
+  const TRouteInstanceRecord* r = service.GetRouteInstances()->Find(id);
+  ASSERT_NE(nullptr, r);
+  EXPECT_EQ(take ? stretch.size() : 0u, r->delayTable.size());
+  EXPECT_FALSE(r->trafficEvents.GetCount() == 0) << "the events are the route's either way";
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RouteListenerTrafficTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& i) { return i.param ? "Taken" : "Refused"; });
+
 TLinkPathData PathLink(int32 tile, int32 offset, bool against) {
   TLinkPathData l;
   l.m_nTileID = tile;

@@ -339,11 +339,13 @@ TEST_F(RouteDrawingTest, AnimationAddsLinksFromTheStartWithinItsBudget) {
   Start();
   view.animationOwner = data.get();
   view.progress = 0.25f;  // of the 1000 of path link 0's segment: 250 units
-  struct Listener : IRouteProgressListener {
+  struct Listener : tq7Api::IProgressListener {
     std::vector<int32> progress;
     int completes = 0;
-    void NotifyProgress(int32 p) override { progress.push_back(p); }
-    void NotifyComplete(int32, const wchar*) override { ++completes; }
+    void NotifyStart(bool) override {}
+    void NotifyProgress(int p) override { progress.push_back(p); }
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int, const tq7Api::IString*) override { ++completes; }
   } listener;
   data->SetProgressListener(&listener);
   data->Culling(&view);
@@ -1134,13 +1136,14 @@ TEST_F(RouteDrawingTest, DistanceAheadOnTheVehiclesLinkAndRoutePieces) {
   EXPECT_EQ(uint32(0xFFFFFFFFu), data->GetDistanceOnLink(links, 9));
 }
 
-struct UpdateListener : IRouteUpdateListener, IRouteProgressListener {
+struct UpdateListener : IRouteUpdateListener, tq7Api::IProgressListener {
   int updates = 0, starts = 0;
   std::vector<int32> completes;
   void RouteUpdated() override { ++updates; }
   void NotifyStart(bool) override { ++starts; }
-  void NotifyProgress(int32) override {}
-  void NotifyComplete(int32 status, const wchar*) override { completes.push_back(status); }
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int status, const tq7Api::IString*) override { completes.push_back(status); }
 };
 
 TEST_F(RouteDrawingTest, APassedLinkLeavesEveryView) {

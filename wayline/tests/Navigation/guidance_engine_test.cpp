@@ -1391,9 +1391,19 @@ TEST_F(DisturbedDriveTest, AJumpOfAKilometre) { DriveDisturbed("jump", 0.0, 0.0,
 TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
   drivenStreets = {u"North Street", u"Mill Lane"};
   via = {net->MapNear(town.grid[1][1], 5, 100)};
+  const vec2i destination = net->MapNear(town.grid[1][1], 5, 200);
+  // Where guidance stands when each is reported.
+  std::vector<vec2d> reportedAt;
+  afterEachFix = [&] {
+    if (reportedAt.size() < host.reports.size()) reportedAt.push_back(facade->GetCurrentPosition());
+  };
   Drive({Degrees(town.grid[0][0], 20, 0), Degrees(town.grid[1][0]), Degrees(town.grid[1][1]),
          Degrees(town.grid[1][1], 0, 200)},
-        net->MapNear(town.grid[1][1], 5, 200), 10.0, 3, 3.0);
+        destination, 10.0, 3, 3.0);
+  ASSERT_EQ(2u, reportedAt.size());
+  auto apart = [](const vec2d& a, const vec2i& b) { return std::hypot(a.x - b.x, a.y - b.y); };
+  EXPECT_LT(apart(reportedAt[0], via[0]), 30.0) << "the waypoint where it lies";
+  EXPECT_LT(apart(reportedAt[1], destination), 30.0) << "the destination where it lies, not at the waypoint";
   const std::vector<int32> phases = Phases();
   ASSERT_GE(phases.size(), 5u);
   EXPECT_EQ((std::vector<int32>{0, 2, 7, 4, 7}), std::vector<int32>(phases.begin(), phases.begin() + 5));
@@ -1401,8 +1411,9 @@ TEST_F(TownDriveTest, ThroughAWaypointToTheDestination) {
   // The waypoint passed (one left to go), then the destination.
   EXPECT_EQ((std::vector<int32>{1, 0}), host.reports);
   // After the right turn the waypoint is announced with it; then the
-  // waypoint (5) and the destination (6) are reached.
-  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4 23 93", "5", "6"}), SaidTexts());
+  // waypoint (5) is reached, guidance goes on with the second leg's turn
+  // into the destination's street and the destination (6) is reached.
+  EXPECT_EQ((std::vector<std::string>{"3 - 75 100 93", "92", "77 100 4 23 93", "5", "93 21 4", "6"}), SaidTexts());
   EXPECT_EQ(1, routing->GetWaypoints()->GetCount());
   // wayline/town_png/guidance_waypoint_drive.png
   DrawDrive("guidance_waypoint_drive", true, 200, 1000);

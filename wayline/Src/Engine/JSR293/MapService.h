@@ -13,6 +13,7 @@
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Standins/LandmarkStoresSelection.h"
 #include "Engine/Standins/ScreenServices.h"
+#include "RouteAnimationApi.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Time.h"
@@ -85,6 +86,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                     public TLandmarkStoresSelection::IObserver,
                     public CPathsCollection::IOwner,
                     public tq7Api::IMapService,
+                    public tq7Api::IRouteAnimation,
                     public tq7Alloc {
  public:
   enum : uint32 { kNoMapRecord = 0x7fffffffu };
@@ -239,6 +241,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The camera leaves a free view it waits in to follow the position, and
   // the view no longer follows it (as UnlockPosition; a simulation's end).
   void ResetFreeView() { UnlockPosition(); }
+  // The route animation, run by the navigation service owning the route
+  // (the start) or the engine's (the stop) with this service current;
+  // nothing without a rendering area.
+  void StartRouteAnimation(const tq7Api::IRoute& route, int32 mode, tq7Api::IProgressListener* listener) override;
+  void StopRouteAnimation() override;
   bool IsPositionLocked() const { return m_pContext && m_bPositionLocked; }
   void LockOnCurrentPosition();
   // The first step of the animated operations: a running change ends, the

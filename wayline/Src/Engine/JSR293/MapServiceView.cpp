@@ -12,7 +12,9 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -470,4 +472,25 @@ void CMapService::LockOnCurrentPosition() {
   m_bPositionLocked = false;
   ShowCurrentPosition(true, nullptr, -1);
   m_bPositionLocked = true;
+}
+
+void CMapService::StartRouteAnimation(const tq7Api::IRoute& route, int32 mode, tq7Api::IProgressListener* listener) {
+  if (!m_pContext) return;
+  CMapServiceScope scope(this);
+  const auto* impl = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(&route);
+  CNavigationService* navigation = impl ? impl->GetNavService() : nullptr;
+  const uint32 index = impl ? impl->GetRouteIndex() : CNavigationService::kNoRoute;
+  if (!navigation) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CMapService::StartRouteAnimation - nav service pointer null for route index %d",
+            int32(index));
+    return;
+  }
+  navigation->StartRouteAnimation(index, mode, listener);
+}
+
+void CMapService::StopRouteAnimation() {
+  if (!m_pContext) return;
+  CMapServiceScope scope(this);
+  CNavigationService* navigation = m_pSceneMgr ? m_pSceneMgr->GetNavigationService() : nullptr;
+  if (navigation) navigation->StopRouteAnimation();
 }

@@ -405,6 +405,13 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool IsLinkOnDisplayedRoute(uint32 linkId, int32 tileId) const;
   bool IsTileOnDisplayedRoute(int32 tileId) const;
   bool CheckRouteAnimation();
+  // The drawing animation of a displayed route: started on the route's
+  // drawing with the duration and the listener (nothing without a drawing),
+  // the route remembered as the animated one; the stop ends it on that
+  // route's drawing (the listener told the status) and forgets the route.
+  void StartRouteAnimation(uint32 routeId, int32 mode, tq7Api::IProgressListener* listener);
+  void StopRouteAnimation();
+  uint32 GetAnimatedRoute() const { return m_nAnimatedRoute; }
   // The view the drawings' culling takes (the scene's, set by its owner).
   IRouteView* routeView = nullptr;
   // The view the route drawings are made for: routeView when set, else the

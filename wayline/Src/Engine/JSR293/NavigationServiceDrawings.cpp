@@ -297,6 +297,20 @@ bool CNavigationService::IsTileOnDisplayedRoute(int32 tileId) const {
   return false;
 }
 
+void CNavigationService::StartRouteAnimation(uint32 routeId, int32 mode, tq7Api::IProgressListener* listener) {
+  const TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(routeId) : nullptr;
+  if (!e || !e->drawing) return;
+  e->drawing->StartRouteAnimation(mode, listener);
+  m_nAnimatedRoute = routeId;
+}
+
+void CNavigationService::StopRouteAnimation() {
+  const TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(m_nAnimatedRoute) : nullptr;
+  if (!e || !e->drawing) return;
+  e->drawing->StopRouteAnimation();
+  m_nAnimatedRoute = kNoRoute;
+}
+
 bool CNavigationService::CheckRouteAnimation() {
   const TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(m_nAnimatedRoute) : nullptr;
   CEngine* engine = navservice::Engine();

@@ -166,8 +166,8 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
     TRouteDelays delays;
     tq7std::set<uint32> tiles;
     int32 total = 0;
-    if (CollectRouteTrafficEvents(&found, engine, manager, drawing, total, kDefaultLookAhead, &tiles, &delays,
-                                  start) != 0)
+    const int32 lookAhead = r->routeListener ? r->routeListener->GetTrafficLookAhead() : int32(kDefaultLookAhead);
+    if (CollectRouteTrafficEvents(&found, engine, manager, drawing, total, lookAhead, &tiles, &delays, start) != 0)
       continue;
     CRouteInstanceTable::TTrafficEvents events;
     bool full = false;
@@ -184,11 +184,24 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
     m_pRouteInstances->ReplaceTrafficData(id, tiles, events, total, changed);
     r->totalDelay = uint32(total);
     if (changed) {
-      // Nothing listens for the delay change: the new table is kept.
-      r->delayTable.clear();
-      for (uint32 i = 0; i < delays.size(); ++i)
-        r->delayTable.push_back({int32(delays[i].index), int32(delays[i].delay)});
       scene->SetRedrawFlags(3);
+      // The route's listener hears the change of the delay ahead (against
+      // the delays it last took) and decides whether the new delays are
+      // taken; without a listener they are.
+      bool take = true;
+      if (tq7Api::IRouteListener* listener = r->routeListener) {
+        TRouteDelays stored;
+        for (const TRouteInstanceRecord::TPair& p : r->delayTable) stored.push_back({uint32(p.a), uint32(p.b)});
+        const int32 change = CompareRouteDelays(stored, delays, uint32(start));
+        TQ7_LOG(TQ7_LOG_ERROR, "### RouteTrafficEventsUpdated : %d", change);
+        navservice::TCallOut call;
+        take = listener->RouteTrafficEventsUpdated(change);
+      }
+      if (take) {
+        r->delayTable.clear();
+        for (uint32 i = 0; i < delays.size(); ++i)
+          r->delayTable.push_back({int32(delays[i].index), int32(delays[i].delay)});
+      }
       if (guided && nav.GetGpsAndNav()) nav.RequestRouteEventRefresh();
     }
   }

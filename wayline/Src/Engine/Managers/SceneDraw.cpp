@@ -665,6 +665,41 @@ float CSceneMgr::TRouteViewHost::GetPixelScale() {
   return mc ? float(mc->GetMapUnitsPerPixel()) : 1.0f;
 }
 
+bool CSceneMgr::TRouteViewHost::Running() const {
+  CMapController* mc = m_pScene->GetMapController();
+  return mc && mc->IsRouteAnimation(kAnimationId);
+}
+
+bool CSceneMgr::TRouteViewHost::IsRouteAnimationOf(const void* owner) {
+  return owner && owner == m_pAnimationOwner;
+}
+
+float CSceneMgr::TRouteViewHost::GetRouteAnimationProgress() {
+  if (!Running()) return 1.0f;
+  const CCameraAnimation* animation = m_pScene->GetMapController()->GetAnimation();
+  const float p = animation ? animation->GetProgress() : 1.0f;
+  return p < 0 ? 0.0f : p;
+}
+
+void CSceneMgr::TRouteViewHost::EndFreeView() {
+  if (CMapController* mc = m_pScene->GetMapController()) mc->EndFreeView();
+  if (!Running()) m_pAnimationOwner = nullptr;
+}
+
+void CSceneMgr::TRouteViewHost::StartRouteAnimation(const void* owner, int32 duration) {
+  CMapController* mc = m_pScene->GetMapController();
+  // Refused while one runs (one whose time ran out gives way).
+  if (!mc || !owner || Running()) return;
+  if (mc->StartRouteAnimation(kAnimationId, duration < 0 ? 0 : duration, 0)) m_pAnimationOwner = owner;
+  m_pScene->SetRedrawFlags(3);
+}
+
+void CSceneMgr::TRouteViewHost::StopRouteAnimation() {
+  CMapController* mc = m_pScene->GetMapController();
+  if (mc && Running()) mc->LeaveFreeViewMode();
+  m_pAnimationOwner = nullptr;
+}
+
 float CSceneMgr::TRouteViewHost::GetMapDistance(const vec2i& a, const vec2i& b) {
   CMapController* mc = m_pScene->GetMapController();
   const double s = mc ? mc->GetCamera().GetLongitudeScale() : 1.0;

@@ -612,7 +612,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   };
   TSatelliteHost m_satelliteHost{this};
   // The map controller's view as the route drawings see it: visibility,
-  // altitude, level and pixel scale; no route animation runs in it.
+  // altitude, level and pixel scale, and the controller's route animation
+  // with the drawing that owns it. An animation whose time ran out still
+  // belongs to its owner, at progress 1, until the owner ends its free view
+  // (the drawing's culling then reports the end).
   class TRouteViewHost : public IRouteView {
    public:
     explicit TRouteViewHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -621,13 +624,20 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     float GetAltitude() override;
     int32 GetLevel() override;
     float GetPixelScale() override;
-    bool IsRouteAnimationOf(const void*) override { return false; }
-    float GetRouteAnimationProgress() override { return 1.0f; }
+    bool IsRouteAnimationOf(const void* owner) override;
+    float GetRouteAnimationProgress() override;
+    void EndFreeView() override;
+    void StartRouteAnimation(const void* owner, int32 duration) override;
+    void StopRouteAnimation() override;
     void RequestRedraw(const void*, uint32) override { m_pScene->SetRedrawFlags(3); }
     float GetMapDistance(const vec2i& a, const vec2i& b) override;
 
    private:
+    // The controller's identifier of the drawings' animation.
+    enum { kAnimationId = 1 };
+    bool Running() const;
     CSceneMgr* m_pScene;
+    const void* m_pAnimationOwner = nullptr;
   };
   TRouteViewHost m_routeViewHost{this};
   bool StartImagery() { return m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString()); }

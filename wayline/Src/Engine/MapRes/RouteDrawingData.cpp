@@ -1234,7 +1234,7 @@ void CRouteDrawingData::RebuildLinkIdIndex() {
   std::sort(m_LinkIds.begin(), m_LinkIds.end());
 }
 
-void CRouteDrawingData::StartRouteAnimation(int32 duration, IRouteProgressListener* listener) {
+void CRouteDrawingData::StartRouteAnimation(int32 duration, tq7Api::IProgressListener* listener) {
   if (m_pView) m_pView->StartRouteAnimation(this, duration);
   m_pListener = listener;
   if (listener) listener->NotifyStart(true);

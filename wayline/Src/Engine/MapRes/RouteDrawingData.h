@@ -10,6 +10,7 @@
 #include "Engine/MapRes/LineOutline.h"
 #include "Engine/MapRes/RouteLink.h"
 #include "Engine/MapRes/RouteTurnArrow.h"
+#include "Platform/Internet/ProgressListener.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
@@ -168,15 +169,6 @@ class IRouteView {
   virtual int32 GetDisplayVariant() { return 0; }
 };
 
-// Told of the route animation's progress.
-class IRouteProgressListener {
- public:
-  virtual ~IRouteProgressListener() {}
-  virtual void NotifyStart(bool started) { (void)started; }
-  virtual void NotifyProgress(int32 percent) = 0;
-  virtual void NotifyComplete(int32 status, const wchar* text) = 0;
-};
-
 // Told after a route drawing update.
 class IRouteUpdateListener {
  public:
@@ -251,7 +243,7 @@ class CRouteDrawingData {
   enum TPathDraw { ePD_LinkPassed = 1, ePD_Replaced = 2, ePD_InPlace = 3 };
   void UpdateRouteDrawing(int32 mode, IRouteUpdateListener* listener);
   void SetView(IRouteView* view) { m_pView = view; }
-  void StartRouteAnimation(int32 duration, IRouteProgressListener* listener);
+  void StartRouteAnimation(int32 duration, tq7Api::IProgressListener* listener);
   bool StopRouteAnimation();
   int32 GetAnimationStatus() const { return m_nAnimationStatus; }
   // The sorted identifiers of the path links whose flag word is 0x4000 or
@@ -471,7 +463,7 @@ class CRouteDrawingData {
   void AddMidVertPoints(TPolylineInfo& info, const vec2i* points, int32 from, int32 to);
   void FlushPolyline(TPolylineInfo& info);
 
-  void SetProgressListener(IRouteProgressListener* l) { m_pListener = l; }
+  void SetProgressListener(tq7Api::IProgressListener* l) { m_pListener = l; }
   bool IsPathLinkDrawn(int32 i) const;
   const TLinkWaypointClip* FindClip(int32 i) const;
   bool GetWaypointClip(int32 i, vec2i& start, vec2i& end, int32& startIndex, int32& endIndex,
@@ -575,7 +567,7 @@ class CRouteDrawingData {
   CPathLinkArray* m_pPathLinkCopy = nullptr;
   IRouteMap* m_pMap;
   IRouteView* m_pView = nullptr;
-  IRouteProgressListener* m_pListener = nullptr;
+  tq7Api::IProgressListener* m_pListener = nullptr;
   uint32 m_uNumPathLinks = 0;
   bool m_bCreated = false;
   recti m_RouteRect;

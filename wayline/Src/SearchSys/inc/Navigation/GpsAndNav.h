@@ -345,6 +345,9 @@ class tq7GpsAndNav : public tq7Alloc {
   // Announces a reached waypoint (5) or the destination (6), takes it off
   // the list and renumbers the route; always true.
   bool OnWaypointReached();
+  // After a waypoint: the links behind the vehicle and the segments passed
+  // are taken off the route (a complete route only).
+  void DropPassedLeg();
   // The route part of the record emptied; full also forgets the route event.
   void ResetNavInfo(bool full);
   // The off-route decision for the nearest path link (TQ7INT_MAX: none):

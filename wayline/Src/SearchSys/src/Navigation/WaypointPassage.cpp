@@ -19,6 +19,9 @@ bool tq7GpsAndNav::OnWaypointReached() {
     m_pPrompt->Play();
   }
   if (m_pNavSys) m_pNavSys->OnRouteCalculated(n - 1);
+  // The number the reached waypoint carries on the route's links.
+  const TWayPoint* reached = list->GetWaypoint(0);
+  const int32 reachedNum = reached ? int32(reached->m_nWaypointNum) : 0;
   if (n > 1) {
     list->DeleteWaypoint(0, false);
     for (int32 i = 0; i < list->GetCount(); ++i) {
@@ -38,6 +41,12 @@ bool tq7GpsAndNav::OnWaypointReached() {
   const int32 nLinks = int32(links.size()), nSegments = int32(segments.size());
   int32 nearest = g.match.nPathLinkID;
   if (nearest != TQ7INT_MAX && nearest >= 0 && nearest < nLinks) {
+    // The links of the reached waypoint (the end of the leg driven and the
+    // start of the next, often two parts of one map link) lose its mark
+    // before the numbers ahead move down onto it: a mark left there would
+    // name the next waypoint and be reached as soon as it is matched.
+    for (int32 k = 0; k < nLinks; ++k)
+      if (links[uint32(k)].m_nWayPointNum == reachedNum) links[uint32(k)].m_nWayPointNum = TQ7SHORT_MAX;
     // Renumber the waypoints ahead. Every index is range-checked and each
     // pass must move forward, so a route with inconsistent indexes ends the
     // walk instead of looping.
@@ -59,24 +68,49 @@ bool tq7GpsAndNav::OnWaypointReached() {
       t = after;
     }
     for (int32 k = nearest + 1; k < nLinks; ++k) links[uint32(k)].m_nWayPointNum = TQ7SHORT_MAX;
-    if (nearest > 1) {
-      int32 first = links[uint32(nearest)].m_nPathTurnID;
-      int32 s = first + 1;
-      while (s < nSegments - 1 && segments[uint32(s)].m_nTurnID != eTurnStart &&
-             segments[uint32(s)].m_nTurnID != eTurnWaypoint)
-        ++s;
-      if (s >= nSegments) s = nSegments - 1;
-      int32 down = segments[uint32(s)].m_nLinkArrayID;
-      if (segments[uint32(s)].m_nTurnID == eTurnWaypoint && s == nSegments - 1) --down;
-      if (down < 0) down = 0;
-      for (int32 k = nearest; k >= down && k >= 0; --k) links[uint32(k)].m_nPathTurnID = s;
+    // The links of a leg's end name the next leg's start segment as their
+    // next turn (shown as the waypoint). Past the waypoint the links from
+    // the nearest one down to the next leg's first link take that link's
+    // next turn, the first manoeuvre of the next leg; links already on the
+    // next leg keep theirs.
+    int32 first = links[uint32(nearest)].m_nPathTurnID;
+    if (first >= 0 && first + 1 < nSegments && segments[uint32(first)].m_nTurnID == eTurnWaypoint &&
+        segments[uint32(first + 1)].m_nTurnID == eTurnStart)
+      ++first;
+    if (nearest > 1 && first > 0 && first < nSegments && segments[uint32(first)].m_nTurnID == eTurnStart) {
+      const int32 legStart = segments[uint32(first)].m_nLinkArrayID;
+      if (legStart >= 0 && legStart < nearest) {
+        const int32 next = links[uint32(legStart)].m_nPathTurnID;
+        for (int32 k = nearest; k > legStart; --k) links[uint32(k)].m_nPathTurnID = next;
+      }
       if (links[uint32(nearest)].m_nLinkOffset == links[uint32(nearest - 1)].m_nLinkOffset)
         g.match.nPathLinkID = nearest - 1;
     }
+    DropPassedLeg();
   }
   if (m_pSmoother) m_pSmoother->ForgetMatchedPoint();
   m_navInfo.nDistToWaypoint = uint32(TQ7INT_MAX);
   g.nNextTurnSegID = TQ7INT_MAX;
   g.bWaypointReached = 0;
   return true;
+}
+
+void tq7GpsAndNav::DropPassedLeg() {
+  // The route now starts where the vehicle is, on the next leg: the links
+  // behind it go (the matcher would otherwise keep the vehicle on the part
+  // of a map link before the waypoint, which the part after it repeats)
+  // and the passed segments with them, the next leg's start becoming the
+  // route's start segment.
+  if (!m_pRouting->IsRouteAvailable(true)) return;
+  CPathLinkArray& links = m_pRouting->GetPathLinkArray();
+  CPathSegmentArray& segments = m_pRouting->GetPathSegmentArray();
+  const int32 keep = m_gpsInfo.match.nPathLinkID;
+  if (keep == TQ7INT_MAX || keep < 0 || keep >= int32(links.size()) - 1 || segments.size() < 2) return;
+  while (int32(links.size()) - 1 > keep) m_pRouting->RemoveLastPathLink();
+  const int32 nSegments = int32(segments.size());
+  int32 k = 0;
+  for (int32 i = 1; i < nSegments; ++i)
+    if (segments[uint32(i)].m_nLinkArrayID > keep) k = i;
+  if (k + 1 < nSegments - 1 && segments[uint32(k + 1)].m_nTurnID == eTurnStart) ++k;
+  m_pRouting->DropPassedSegments(k);
 }
