@@ -501,3 +501,40 @@ TEST_F(ContentUpdateTest, WithNothingInstalledNothingIsAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two catalogues whose identifiers hash alike share one file: the later
+// listing is what it holds.
+TEST_F(ContentBrowserTest, CataloguesOfOneHashShareTheirFile) {
+  ASSERT_TRUE(SignIn());
+  const std::string root = shop_test::Record("type: 0 id: 5 name: \"A\" catalogue_id: \"Aa\"") +
+                           shop_test::Record("type: 0 id: 6 name: \"B\" catalogue_id: \"BB\"");
+  const std::string aa = shop_test::Record("type: 3 id: 20 name: \"Map A\"");
+  const std::string bb = shop_test::Record("type: 3 id: 21 name: \"Map B\"");
+  Script("/shop_list_catalog", root);
+  Listener l;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &l));
+  ASSERT_TRUE(Completed(l));
+  ASSERT_EQ(2, browser->GetItemCount());
+  ASSERT_EQ(CatalogueFile("Aa"), CatalogueFile("BB"));
+  const std::string shared = CatalogueFile("Aa");
+  EXPECT_NE(std::string::npos, shared.find("2112.cat"));
+
+  Script("/shop_list_catalog", aa);
+  Listener a;
+  ASSERT_EQ(0, browser->OpenChildCatalog(0, &a));
+  ASSERT_TRUE(Completed(a));
+  EXPECT_EQ(aa, shop_test::ReadFile(shared));
+  Listener up;
+  ASSERT_EQ(0, browser->OpenParentCatalog(&up));
+  ASSERT_TRUE(Completed(up));
+  Script("/shop_list_catalog", bb);
+  Listener b;
+  ASSERT_EQ(0, browser->OpenChildCatalog(1, &b));
+  ASSERT_TRUE(Completed(b));
+  EXPECT_EQ(bb, shop_test::ReadFile(shared));
+  EXPECT_EQ(root, shop_test::ReadFile(CatalogueFile("Maps")));
+}
+
+}  // namespace
