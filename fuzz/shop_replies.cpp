@@ -7,7 +7,8 @@
 // login reply, sliced the same way, as a content file (header, trailer and
 // info block read from memory) and as a property text to type. The sliced
 // records also reach the shop's browser as a transfer's body: every record
-// fills the registry's item of its key and joins the listing.
+// fills the registry's item of its key and joins the listing; read again as
+// a catalogue file they fill items without listing them.
 #include <string>
 #include <vector>
 
@@ -87,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Records of key 0 are no items; the others are listed in order.
     FUZZ_CHECK(size_t(browser.GetItemCount()) <= whole.keys.size());
     for (int32 i = 0; i < browser.GetItemCount(); ++i) FUZZ_CHECK(browser.GetItem(i) != nullptr);
+    // The same bytes as a catalogue file read at start: the records before
+    // any damage, none listed.
+    tq7PBinMem file(const_cast<uint8_t*>(data + 1), uint32(size - 1));
+    FUZZ_CHECK(browser.LoadCatalogue(file) == int32(whole.keys.size()));
   }
 
   {

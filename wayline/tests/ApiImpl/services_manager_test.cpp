@@ -26,6 +26,7 @@
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
+#include "WebLBSApi.h"
 #include "product_root.h"
 
 namespace apiimpl_test {
@@ -332,6 +333,52 @@ TEST_F(ServicesManagerTest, AMapServiceIsMadeByTheClientOfTheStartedProduct) {
   EXPECT_EQ(-15, service->StartRendering(false, nullptr)) << "no area yet";
   service->Release();
   EXPECT_EQ(before, client->GetMapServiceCount());
+  EXPECT_EQ(1, Release());
+}
+
+// The shop's notifications and push registration come as features of the
+// started product; with nobody signed in nothing is asked of the shop, a
+// command link is still read, and a token waits until it is cancelled. The
+// token never reaches the log.
+TEST_F(ServicesManagerTest, TheShopsNotificationsAndPushRegistrationAreFeatures) {
+  ASSERT_EQ(0, StartProduct());
+  CServicesManager* m = Manager();
+  ASSERT_NE(nullptr, m);
+  auto* notifications = static_cast<tq7Api::WebLBS::IService*>(m->GetFeature(20100720));
+  ASSERT_NE(nullptr, notifications);
+  EXPECT_EQ(notifications, m->GetFeature(20100720));
+  struct Observer : tq7Api::WebLBS::IObserver {
+    void OnOperation(const tq7Api::IParameters& p) override { count = p.Count(); }
+    void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList&) override { ++retrieved; }
+    void OnNotificationsRetrieveError(int) override { ++retrieved; }
+    int count = -1;
+    int retrieved = 0;
+  } observer;
+  ASSERT_EQ(0, notifications->SetObserver(&observer));
+  EXPECT_FALSE(notifications->RetrieveNotifications(nullptr, nullptr, nullptr));
+  EXPECT_FALSE(notifications->CancelRetrieveNotifications());
+  EXPECT_TRUE(notifications->HandleUrl(tq7ApiImpl::TStringImpl("tq7://Commands=Open&Id=5")));
+  ASSERT_TRUE(TickUntil([&] { return observer.count == 2; }));
+  EXPECT_EQ(0, observer.retrieved);
+
+  auto* push = static_cast<tq7Api::WebLBS::IPushNotificationService*>(m->GetFeature(20100721));
+  ASSERT_NE(nullptr, push);
+  EXPECT_EQ(push, m->GetFeature(20100721));
+  struct Listener : tq7Api::IProgressListener {
+    void NotifyStart(bool) override {}
+    void NotifyProgress(int) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+    std::vector<int> codes;
+  } listener;
+  ASSERT_EQ(0, push->AsyncSetPushNotificationToken(tq7ApiImpl::TStringImpl("token-secret-7"), &listener));
+  EXPECT_TRUE(listener.codes.empty());
+  push->Cancel();
+  EXPECT_EQ(std::vector<int>{-3}, listener.codes);
+  EXPECT_EQ(0, push->GetPushNotificationToken().GetLength());
+  EXPECT_EQ(0, log().Count("token-secret-7"));
+  EXPECT_LT(0, log().Count("PushNotificationServicePrivate::AsyncSetPushNotificationToken"));
+  notifications->SetObserver(nullptr);
   EXPECT_EQ(1, Release());
 }
 

@@ -365,3 +365,176 @@ TEST_F(ContentBrowserTest, TheListedMapIsDownloadedIntoTheMapsList) {
 }
 
 }  // namespace
+
+namespace {
+
+// A restart without the network: the catalogue file of the listing keeps
+// the installed map's shop description; nothing is listed until the shop
+// lists it again.
+TEST_F(ContentBrowserTest, TheCatalogueOfAnInstalledMapOutlivesARestart) {
+  ASSERT_TRUE(SignIn());
+  Script("/shop_list_catalog", mapsReply);
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco) + "]"));
+  Listener listing;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &listing));
+  ASSERT_TRUE(Completed(listing));
+  Listener download;
+  ASSERT_EQ(0, browser->GetItem(2)->Download(&download, false));
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+
+  manager.reset();
+  shop.reset();
+  content.reset();
+  manager.reset(new CContentManager(&parameters, &engine, pool.get()));
+  CContentStore* store = manager->GetContentStore();
+  ASSERT_NE(nullptr, store);
+  const uint64 key = uint64(3) << 32 | 12;
+  CContentStoreItem* item = manager->FindLocalItem(int64(key));
+  ASSERT_NE(nullptr, item);
+  EXPECT_TRUE(item->IsInstalled());
+  // The catalogue's price and parameters, the file's own name.
+  ASSERT_NE(nullptr, item->GetPrice(0));
+  EXPECT_DOUBLE_EQ(4.99, item->GetPrice(0)->GetValue());
+  EXPECT_EQ(0, item->GetPrice(0)->GetText()->Compare("EUR"));
+  EXPECT_EQ("Monaco", Narrow(item->GetName()));
+  EXPECT_EQ(nullptr, store->GetKnownItem(key));
+  EXPECT_EQ(1, manager->GetMapsList()->Count());
+}
+
+class ContentUpdateTest : public ContentBrowserTest {
+ protected:
+  // Monaco 2.1 installed before the manager starts.
+  void InstallMonaco() {
+    manager.reset();
+    const std::string folder = Narrow(CContentStoreItem::GetContentFolder(3, 0, 0));
+    ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+    std::ofstream(folder + "Monaco_12.cmap", std::ios::binary) << monaco;
+    manager.reset(new CContentManager(&parameters, &engine, pool.get()));
+    browser = manager->GetBrowser();
+    store = manager->GetContentStore();
+    ASSERT_NE(nullptr, manager->FindLocalItem(kMonaco));
+  }
+  int32 Count(int64 key) {
+    CContentStoreItem* item = browser->Registry().GetRegistryItem(key);
+    return item ? item->GetCount(0) : -1;
+  }
+  static constexpr int64 kMonaco = int64(3) << 32 | 12;
+  CContentStore* store = nullptr;
+};
+
+TEST_F(ContentUpdateTest, TheNewerMonacoMapIsCountedWithItsFolders) {
+  InstallMonaco();
+  ASSERT_TRUE(SignIn());
+  shop->Clear();
+  // Lines split across blocks; the last one without its line feed.
+  Script("/shop_list_items_catalog",
+         "id=99 major=1 minor=0 parents_shop_id=7\nid=12 major=2 minor=2 parents_shop_id=3:x;5\n"
+         "id=12 major=2 parents_shop_id=8",
+         200, "\"split\": 7");
+  Listener check;
+  ASSERT_EQ(0, store->CheckForUpdates(&check));
+  ASSERT_TRUE(Completed(check));
+  EXPECT_EQ(std::vector<int>{0}, check.codes);
+  EXPECT_EQ(std::vector<bool>{true}, check.starts);
+  ASSERT_FALSE(check.progress.empty());
+  EXPECT_EQ(100, check.progress.back());
+  std::vector<wayline_test::ServerRequest> r = shop->Requests();
+  ASSERT_EQ(1u, r.size());
+  EXPECT_EQ("POST", r[0].method);
+  EXPECT_EQ("/shop_list_items_catalog", r[0].path);
+  // The installed key as {1 high, 2 low} in field 2, no field 3.
+  EXPECT_EQ(std::string("\x03\x0A\x02S1\x12\x04\x08\x03\x10\x0C\x04", 12), r[0].body);
+  EXPECT_EQ(1, Count(kMonaco));
+  EXPECT_EQ(1, Count(3));
+  EXPECT_EQ(1, Count(5));
+  EXPECT_EQ(-1, Count(7));
+  EXPECT_EQ(-1, Count(8));
+
+  // Offered what is installed: the counts start over at nothing.
+  Script("/shop_list_items_catalog", "id=12 major=2 minor=1 parents_shop_id=3:x;5\n");
+  Listener same;
+  ASSERT_EQ(0, store->CheckForUpdates(&same));
+  ASSERT_TRUE(Completed(same));
+  EXPECT_EQ(std::vector<int>{0}, same.codes);
+  EXPECT_EQ(0, Count(kMonaco));
+  EXPECT_EQ(0, Count(3));
+
+  // A refusal's page counts nothing.
+  Script("/shop_list_items_catalog", "id=12 major=9 minor=0 parents_shop_id=3\n", 500);
+  Listener refused;
+  ASSERT_EQ(0, store->CheckForUpdates(&refused));
+  ASSERT_TRUE(Completed(refused));
+  EXPECT_EQ(std::vector<int>{-21}, refused.codes);
+  EXPECT_EQ(0, Count(kMonaco));
+}
+
+TEST_F(ContentUpdateTest, ARunningCheckIsCancelledByItsListener) {
+  InstallMonaco();
+  EXPECT_EQ(-11, store->CancelUpdateCheck(nullptr));
+  Listener early;
+  EXPECT_EQ(-33, store->CheckForUpdates(&early));
+  ASSERT_TRUE(SignIn());
+  EXPECT_EQ(-15, store->CheckForUpdates(nullptr));
+  Script("/shop_list_items_catalog", "id=12 major=2 minor=2 parents_shop_id=3:x;5\n", 200, "\"hold\": true");
+  Listener check, other;
+  ASSERT_EQ(0, store->CheckForUpdates(&check));
+  ASSERT_EQ(1, shop->WaitHeld(1, 20000));
+  EXPECT_EQ(-15, store->CancelUpdateCheck(&other));
+  EXPECT_EQ(-15, store->CancelUpdateCheck(nullptr));
+  ASSERT_EQ(0, store->CancelUpdateCheck(&check));
+  shop->Release(true);
+  ASSERT_TRUE(Completed(check));
+  EXPECT_EQ(std::vector<int>{-3}, check.codes);
+  EXPECT_EQ(0, Count(kMonaco));
+}
+
+TEST_F(ContentUpdateTest, WithNothingInstalledNothingIsAsked) {
+  ASSERT_TRUE(SignIn());
+  shop->Clear();
+  Listener check;
+  ASSERT_EQ(0, manager->GetContentStore()->CheckForUpdates(&check));
+  ASSERT_TRUE(Completed(check));
+  EXPECT_EQ(std::vector<int>{0}, check.codes);
+  EXPECT_EQ(std::vector<bool>{false}, check.starts);
+  EXPECT_EQ(0, shop->WaitRequests(1, 200));
+}
+
+}  // namespace
+
+namespace {
+
+// Two catalogues whose identifiers hash alike share one file: the later
+// listing is what it holds.
+TEST_F(ContentBrowserTest, CataloguesOfOneHashShareTheirFile) {
+  ASSERT_TRUE(SignIn());
+  const std::string root = shop_test::Record("type: 0 id: 5 name: \"A\" catalogue_id: \"Aa\"") +
+                           shop_test::Record("type: 0 id: 6 name: \"B\" catalogue_id: \"BB\"");
+  const std::string aa = shop_test::Record("type: 3 id: 20 name: \"Map A\"");
+  const std::string bb = shop_test::Record("type: 3 id: 21 name: \"Map B\"");
+  Script("/shop_list_catalog", root);
+  Listener l;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &l));
+  ASSERT_TRUE(Completed(l));
+  ASSERT_EQ(2, browser->GetItemCount());
+  ASSERT_EQ(CatalogueFile("Aa"), CatalogueFile("BB"));
+  const std::string shared = CatalogueFile("Aa");
+  EXPECT_NE(std::string::npos, shared.find("2112.cat"));
+
+  Script("/shop_list_catalog", aa);
+  Listener a;
+  ASSERT_EQ(0, browser->OpenChildCatalog(0, &a));
+  ASSERT_TRUE(Completed(a));
+  EXPECT_EQ(aa, shop_test::ReadFile(shared));
+  Listener up;
+  ASSERT_EQ(0, browser->OpenParentCatalog(&up));
+  ASSERT_TRUE(Completed(up));
+  Script("/shop_list_catalog", bb);
+  Listener b;
+  ASSERT_EQ(0, browser->OpenChildCatalog(1, &b));
+  ASSERT_TRUE(Completed(b));
+  EXPECT_EQ(bb, shop_test::ReadFile(shared));
+  EXPECT_EQ(root, shop_test::ReadFile(CatalogueFile("Maps")));
+}
+
+}  // namespace

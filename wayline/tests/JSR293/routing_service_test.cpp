@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/JSR293/LandmarkTexts.h"
 #include "Engine/JSR293/RouteOrder.h"
 #include "Engine/JSR293/MapService.h"
@@ -594,7 +595,7 @@ TEST_F(RoutingServiceTest, TheTrafficOfACompletedRouteIsCheckedHalfASecondLater)
   CNavigationService& nav = navigation();
   ASSERT_TRUE(map->CreateTraffic());
   CTrafficManager& traffic = *map->GetTrafficManager();
-  int sceneTraffic = 0;
+  CTraffic sceneTraffic(&scene());
   for (bool withTraffic : {true, false}) {
     SCOPED_TRACE(withTraffic ? "traffic in the scene" : "no traffic");
     scene().SetTraffic(withTraffic ? &sceneTraffic : nullptr);

@@ -41,6 +41,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/SettingsService.h"
+#include "Engine/Extras/WebLBSServices.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -211,6 +212,36 @@ CServicesManager::CServicesManager(ITimerService* timer, int32 appId)
   if (m_pTimer) m_pTimer->RegisterListener(this);
 }
 
+// What the notifications and the push registration take from the manager:
+// the shop's secure address from the services list, the interface language's
+// code text from the common settings. The manager makes no content manager
+// yet, so nobody counts as signed in.
+class CServicesManager::CShopHost : public tq7Alloc, public weblbs::IHost {
+ public:
+  explicit CShopHost(CServicesManager* manager) : m_pManager(manager) {}
+  CContentManager* GetContentManager() override { return nullptr; }
+  tq7PAString GetShopAddress() override {
+    tq7PAString out;
+    auto* settings = static_cast<CCommonSettingsImpl*>(m_pManager->GetCommonSettings());
+    if (!settings || !settings->GetServiceAddress(4, -1, out)) out.Empty();
+    return out;
+  }
+  tq7PAString GetLanguageCodeText() override {
+    ICommonSettings* settings = m_pManager->GetCommonSettings();
+    ILanguage* language = nullptr;
+    tq7PAString out;
+    if (settings && settings->GetLanguage(language) == 0 && language) {
+      const char* code = language->GetCodeStringA();
+      out = tq7PAString(code ? code : "");
+    }
+    if (language) language->Release();
+    return out;
+  }
+
+ private:
+  CServicesManager* m_pManager;
+};
+
 CServicesManager::~CServicesManager() {
   // The start-up thread ends before anything it may still use goes.
   delete m_pAsync;
@@ -249,6 +280,13 @@ CServicesManager::~CServicesManager() {
   m_pDmSms = nullptr;
   delete m_pProxy;
   m_pProxy = nullptr;
+  // Their transfers and pending calls end with them.
+  delete m_pPush;
+  m_pPush = nullptr;
+  delete m_pNotifications;
+  m_pNotifications = nullptr;
+  delete m_pShopHost;
+  m_pShopHost = nullptr;
   ClearRequirements();
 }
 
@@ -572,6 +610,14 @@ const char* CServicesManager::GetVersion(TVersion& out) {
 
 void* CServicesManager::GetFeature(int32 id) {
   switch (id) {
+    case tq7Api::WebLBS::IService::kFeatureId:
+      if (!m_pShopHost) m_pShopHost = new CShopHost(this);
+      if (!m_pNotifications) m_pNotifications = new weblbs::Service(m_pShopHost);
+      return static_cast<tq7Api::WebLBS::IService*>(m_pNotifications);
+    case tq7Api::WebLBS::IPushNotificationService::kFeatureId:
+      if (!m_pShopHost) m_pShopHost = new CShopHost(this);
+      if (!m_pPush) m_pPush = new weblbs::PushNotificationService(m_pShopHost);
+      return static_cast<tq7Api::WebLBS::IPushNotificationService*>(m_pPush);
     case 20091130:
       if (!m_pDebug) m_pDebug = new tq7ApiImpl::CDebug();
       return static_cast<IDebug*>(m_pDebug);

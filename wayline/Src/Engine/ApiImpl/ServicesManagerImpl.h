@@ -23,6 +23,11 @@ class COffboardProxyFeature;
 class IScreenOverlays;
 class TKorvexToPoiCategoryMapping;
 
+namespace weblbs {
+class Service;
+class PushNotificationService;
+}  // namespace weblbs
+
 namespace tq7ApiImpl {
 class CDebug;
 class CCompassServiceImpl;
@@ -326,6 +331,12 @@ class CServicesManager : public IServicesManager,
   tq7ApiImpl::CDebug* m_pDebug = nullptr;
   CDmSms* m_pDmSms = nullptr;
   COffboardProxyFeature* m_pProxy = nullptr;
+  // The shop's notifications and push registration (features 20100720 and
+  // 20100721) over the shop host, made on first request.
+  class CShopHost;
+  CShopHost* m_pShopHost = nullptr;
+  weblbs::Service* m_pNotifications = nullptr;
+  weblbs::PushNotificationService* m_pPush = nullptr;
   int32 m_clientValue = 0;
   bool m_bAsync = false;
   std::atomic<int32> m_progress{0};

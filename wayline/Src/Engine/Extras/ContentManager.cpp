@@ -66,7 +66,7 @@ CContentManager::CContentManager(login::ILoginParameters* parameters, IContentIt
                                  HTTPConnectionPool* pool)
     : m_pEngine(engine), m_pParameters(parameters) {
   if (m_pParameters) m_login.reset(new login::CLoginService(this, m_pParameters, pool));
-  m_browser.reset(new CContentStoreBrowser(this, pool));
+  m_store.reset(new CContentStore(this, pool));
 }
 
 CContentManager::~CContentManager() {
@@ -75,9 +75,9 @@ CContentManager::~CContentManager() {
     for (auto& entry : m_lists) delete entry.second;
     m_lists.clear();
   }
-  // The items go with the browser's registry; the login before its
+  // The items go with the store's registry; the login before its
   // parameters.
-  m_browser.reset();
+  m_store.reset();
   m_login.reset();
   if (m_pParameters) m_pParameters->Release();
 }
@@ -110,26 +110,28 @@ CExtrasList* CContentManager::GetExtrasList(int32 kind, bool create) {
   }
   // Handed over without the lists' lock: the registry's and the items' locks
   // come first.
-  m_browser->Registry().NotifyInstalledOfType(kind, [list](CContentStoreItem* item) { list->Add(item); });
+  GetBrowser()->Registry().NotifyInstalledOfType(kind, [list](CContentStoreItem* item) { list->Add(item); });
   return list;
 }
 
 CContentStoreItem* CContentManager::FindLocalItem(int64 key) {
-  tq7PAutoLock lock(m_browser->GetLock());
-  CContentStoreItem* item = m_browser->Registry().GetRegistryItem(key);
+  tq7PAutoLock lock(GetBrowser()->GetLock());
+  CContentStoreItem* item = GetBrowser()->Registry().GetRegistryItem(key);
   return item && item->GetStatus() != CContentStoreItem::kStatusNone ? item : nullptr;
 }
 
 int32 CContentManager::AddContentFile(const tq7Api::IString* path) {
   if (!path) return -15;
-  return m_browser->Registry().InstallContentFile(*path);
+  return GetBrowser()->Registry().InstallContentFile(*path);
 }
 
-void CContentManager::RefreshInstalledContent() { m_browser->Registry().RereadInstalledItems(); }
+void CContentManager::RefreshInstalledContent() { GetBrowser()->Registry().RereadInstalledItems(); }
 
-void CContentManager::DropVanishedContent() { m_browser->Registry().DropVanishedItems(); }
+void CContentManager::DropVanishedContent() { GetBrowser()->Registry().DropVanishedItems(); }
 
-void CContentManager::RefreshContentStore() { m_browser->Refresh(); }
+void CContentManager::RefreshContentStore() {
+  if (m_store) m_store->Refresh();
+}
 
 tq7PAString CContentManager::GetSessionString() {
   return m_login ? m_login->GetSessionString() : tq7PAString();

@@ -1,5 +1,6 @@
-// Everything a user can install: the account login, the shop's browser with
-// the registry of known content items, and one sorted list of installed items per content kind
+// Everything a user can install: the account login, the content store (the
+// shop's browser with the registry of known content items, the catalogue
+// files and the update check), and one sorted list of installed items per content kind
 // (car models, colour schemes, maps, recorded and synthetic voices). Items
 // enter and leave the lists as their files appear and go.
 #pragma once
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Extras/ContentItemRegistry.h"
+#include "Engine/Extras/ContentStore.h"
 #include "Engine/Extras/ContentStoreBrowser.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/Extras/LoginService.h"
@@ -64,8 +66,9 @@ class CContentManager : public tq7Alloc,
 
   // parameters: the login's (owned, released with the manager); engine: the
   // content server's address, the data save policy and the installed maps
-  // (may be null); pool: the login's connection pool (null: the platform's).
-  // The browser scans the installed content at once.
+  // (may be null); pool: the shop's connection pool (null: the platform's).
+  // The content store scans the installed content and reads the catalogue
+  // files at once.
   CContentManager(login::ILoginParameters* parameters, IContentItemHost* engine, HTTPConnectionPool* pool = nullptr);
   ~CContentManager() override;
   CContentManager(const CContentManager&) = delete;
@@ -77,10 +80,12 @@ class CContentManager : public tq7Alloc,
   // size bytes left run (0: all).
   void SetRestrictedDownloadLimit(int64 size);
   login::CLoginService* GetLoginService() { return m_login.get(); }
-  CContentStoreBrowser* GetBrowser() { return m_browser.get(); }
-  CContentItemRegistry& GetRegistry() { return m_browser->Registry(); }
+  // Null only while the store is being made.
+  CContentStore* GetContentStore() { return m_store.get(); }
+  CContentStoreBrowser* GetBrowser() { return m_store ? m_store->GetBrowser() : nullptr; }
+  CContentItemRegistry& GetRegistry() { return m_store->GetRegistry(); }
   // The registry's lock (the browser's).
-  tq7PCriticalSection& GetLock() { return m_browser->GetLock(); }
+  tq7PCriticalSection& GetLock() { return m_store->GetBrowser()->GetLock(); }
 
   CExtrasList* GetMapsList() { return GetExtrasList(kMaps, true); }
   CExtrasList* GetVoicesList() { return GetExtrasList(kVoices, true); }
@@ -128,8 +133,9 @@ class CContentManager : public tq7Alloc,
   IContentItemHost* m_pEngine;
   login::ILoginParameters* m_pParameters;
   std::unique_ptr<login::CLoginService> m_login;
-  // Owns the registry; its lock is taken before any item's.
-  std::unique_ptr<CContentStoreBrowser> m_browser;
+  // Owns the browser and with it the registry, whose lock is taken before
+  // any item's.
+  std::unique_ptr<CContentStore> m_store;
   // Guards m_lists only: items take it while they hold their own lock.
   tq7PCriticalSection m_listsLock;
   std::map<int32, CExtrasList*> m_lists;

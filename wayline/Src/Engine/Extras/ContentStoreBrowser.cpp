@@ -373,6 +373,24 @@ void CContentStoreBrowser::Refresh() {
   m_registry.Purge();
 }
 
+int32 CContentStoreBrowser::LoadCatalogue(tq7PStream& stream) {
+  tq7PAutoLock lock(m_lock);
+  // Records fill items without joining a list.
+  m_state = kSingleItem;
+  m_decoder.Reset();
+  int32 records = 0;
+  uint8 block[1024];
+  for (;;) {
+    const uint32 n = stream.Read(block, sizeof block);
+    if (n == 0 || n > sizeof block) break;
+    records += m_decoder.Feed(block, n);
+    if (m_decoder.HasError()) break;
+  }
+  m_decoder.Reset();
+  m_state = kIdle;
+  return records;
+}
+
 void CContentStoreBrowser::HeaderRecieved(const HttpEngineHeader& header) {
   tq7Api::IProgressListener* listener;
   uint32 total;

@@ -74,6 +74,10 @@ class CContentStoreBrowser : public HttpEngineObserver {
   // Ends any transfer, forgets listings, cache and path, and purges the
   // registry to the installed and downloading items.
   void Refresh();
+  // Decodes a catalogue file in blocks of at most 1024 bytes: each complete
+  // record fills or creates its registry item and joins no listing. Stops at
+  // the end or at the first damage; the records completed.
+  int32 LoadCatalogue(tq7PStream& stream);
 
   CContentItemRegistry& Registry() { return m_registry; }
   tq7PCriticalSection& GetLock() { return m_lock; }

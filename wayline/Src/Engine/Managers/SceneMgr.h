@@ -63,6 +63,7 @@ class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
 class ITrafficServices;
+class CTraffic;
 
 
 class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
@@ -224,14 +225,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
    private:
     CSceneMgr* m_pScene;
   };
-  void* GetTraffic() const { return m_pTraffic; }
+  // The application's live traffic (its preferences and counters); null
+  // until made.
+  CTraffic* GetTraffic() const { return m_pTraffic; }
   // The services list as the maps' traffic managers ask it (not owned; null:
   // no traffic service), and whether the map shows its traffic layer.
   ITrafficServices* GetTrafficServices() const { return m_pTrafficServices; }
   void SetTrafficServices(ITrafficServices* services) { m_pTrafficServices = services; }
   bool IsTrafficDisplayed() const { return m_trafficDisplayed; }
   void SetTrafficDisplayed(bool on) { m_trafficDisplayed = on; }
-  void SetTraffic(void* traffic) { m_pTraffic = traffic; }
+  void SetTraffic(CTraffic* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
   // The drawing side of the current map; null without a current map.
@@ -718,7 +721,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   IOverlayCanvas* m_pOverlayCanvas = nullptr;
   IRouteCanvas* m_pRouteCanvas = nullptr;
   bool DrawMapOverlays();
-  void* m_pTraffic = nullptr;
+  CTraffic* m_pTraffic = nullptr;
   ITrafficServices* m_pTrafficServices = nullptr;
   bool m_trafficDisplayed = true;
   float m_storedArView[2] = {FLT_MAX, FLT_MAX};
