@@ -1,6 +1,9 @@
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
@@ -149,4 +152,59 @@ int CMarkerOverlayCollectionBase::RequestTilesForCountries(uint32 id, const void
 int CMarkerOverlayCollectionBase::RequestTilesForInstalledCountries(uint32 id, tq7Api::IProgressListener* listener) {
   const int index = IndexOf(id);
   return index < 0 ? -11 : GetManagerAt(index)->RequestTilesForInstalledCountries(listener);
+}
+
+// ---------------------------------------------------------------------------
+// A map service's collection
+
+namespace {
+COverlayQuadtreesManager* SceneOverlays() {
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  return scene ? scene->GetMapOverlays() : nullptr;
+}
+void RequestRedraw() {
+  if (CSceneMgr* scene = CStaticData::GetSceneMgr()) scene->SetRedrawFlags(3);
+}
+}  // namespace
+
+CMapServiceMarkerOverlayCollection::~CMapServiceMarkerOverlayCollection() {
+  const bool current = IsCurrent();
+  for (uint32 i = 0; i < m_Overlays.size(); ++i)
+    if (m_Overlays[i]) m_Overlays[i]->DetachFromScene(current);
+}
+
+bool CMapServiceMarkerOverlayCollection::IsCurrent() const { return m_MapService && m_MapService->IsCurrent(); }
+
+void CMapServiceMarkerOverlayCollection::Attach(const CMarkerOverlayManagerPtr& manager) {
+  COverlayQuadtreesManager* overlays = SceneOverlays();
+  if (manager && overlays && manager->EnsureQuadtree()) overlays->AddQuadtree(manager->GetQuadtree());
+}
+
+int CMapServiceMarkerOverlayCollection::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
+  const int result = CMarkerOverlayCollectionBase::AddOverlay(overlay);
+  if (result != 0 || !IsCurrent()) return result;
+  Attach(m_Overlays.back());
+  RequestRedraw();
+  return result;
+}
+
+int CMapServiceMarkerOverlayCollection::RemoveOverlay(int index) {
+  if (index < 0 || uint32(index) >= m_Overlays.size()) return -12;
+  if (!CMarkerOverlayRegistry::Get()) return -1;
+  CMarkerOverlayManagerPtr manager = m_Overlays[uint32(index)];
+  if (manager) manager->DetachFromScene(IsCurrent());
+  const int result = CMarkerOverlayCollectionBase::RemoveOverlay(index);
+  RequestRedraw();
+  return result;
+}
+
+void CMapServiceMarkerOverlayCollection::AttachOverlays() {
+  for (uint32 i = 0; i < m_Overlays.size(); ++i) Attach(m_Overlays[i]);
+}
+
+void CMapServiceMarkerOverlayCollection::DetachOverlays() {
+  COverlayQuadtreesManager* overlays = SceneOverlays();
+  if (!overlays) return;
+  for (uint32 i = 0; i < m_Overlays.size(); ++i)
+    if (m_Overlays[i] && m_Overlays[i]->GetQuadtree()) overlays->RemoveQuadtree(m_Overlays[i]->GetQuadtree());
 }

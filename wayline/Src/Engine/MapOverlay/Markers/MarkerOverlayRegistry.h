@@ -40,6 +40,8 @@ class CMarkerOverlayRegistry : public tq7Alloc {
   tq7std::deque<TMarkerOverlayEntry> m_Entries;
 };
 
+class CMapService;
+
 // The overlays an application shows through one collection, in the order
 // added; each index is an overlay's position.
 class CMarkerOverlayCollectionBase : public tq7Alloc {
@@ -67,4 +69,25 @@ class CMarkerOverlayCollectionBase : public tq7Alloc {
  protected:
   int IndexOf(uint32 id) const;
   tq7std::deque<CMarkerOverlayManagerPtr> m_Overlays;
+};
+
+// A map service's overlays: their quadtrees are in the scene while the
+// service is the current one.
+class CMapServiceMarkerOverlayCollection : public CMarkerOverlayCollectionBase {
+ public:
+  explicit CMapServiceMarkerOverlayCollection(CMapService* service) : m_MapService(service) {}
+  // Takes every overlay out of the scene first.
+  ~CMapServiceMarkerOverlayCollection() override;
+
+  int AddOverlay(tq7Api::IMarkerOverlay* overlay) override;
+  int RemoveOverlay(int index) override;
+  // The service became (stopped being) the current one.
+  void AttachOverlays();
+  void DetachOverlays();
+  CMapService* GetMapService() const { return m_MapService; }
+
+ private:
+  void Attach(const CMarkerOverlayManagerPtr& manager);
+  bool IsCurrent() const;
+  CMapService* m_MapService;
 };
