@@ -3,6 +3,7 @@
 // frames by an engine error.
 #include "../Platform/platform_fixture.h"
 #include "engine_fixture.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 
 namespace engine_test {
 namespace {
@@ -82,7 +83,7 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"new COverlayQuadtreesManager", "Scene manager init failed!", "Init(): Failed allocating m_pMapOverlays!"},
       {"new CRecordingRenderer", "Renderer initialization failed!", nullptr},
       {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
-      {"new TOverlayList", "Error creating overall overlays manager.", nullptr},
+      {"new CMarkerOverlayRegistry", "Error creating overall overlays manager.", nullptr},
       {"LoadSpaData", "Error loading SPA data", nullptr},
   };
   uint32 before = mm()->GetUsage();
@@ -584,32 +585,65 @@ TEST_F(EngineTest, CameraCommandsRunEveryWantedFrame) {
 }
 
 
-class CountedOverlay : public IOverlay {
+// An application overlay that only counts what the engine tells it.
+class CountedOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
  public:
-  explicit CountedOverlay(int* deleted) : m_deleted(deleted) {}
-  ~CountedOverlay() override { ++*m_deleted; }
-
- private:
-  int* m_deleted;
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override {
+    std::swap(l, listener);
+    return l;
+  }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
+                 tq7Api::IProgressListener*) override {
+    return -1;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
+  void OnManagerDestroyed() override { ++gone; }
+  uint16_t GetId() const override { return id; }
+  int32_t GetZoomLevel() const override { return 0; }
+  int32_t GetLevel() const override { return 4; }
+  int32_t GetMinLevel() const override { return -1; }
+  int32_t GetMaxLevel() const override { return -1; }
+  uint32_t GetIconWidth() const override { return 16; }
+  uint32_t GetIconHeight() const override { return 16; }
+  uint16_t id = 1;
+  int gone = 0;
+  tq7Api::IMarkerOverlayListener* listener = nullptr;
 };
 
-TEST_F(EngineTest, DestructionDropsTheOverlayReferences) {
+// The engine's registry holds one manager per overlay however many
+// collections show it; the engine going shuts down those still held.
+TEST_F(EngineTest, DestructionShutsDownTheOverlayManagersStillHeld) {
   ASSERT_TRUE(MakeEngine());
-  int deleted = 0;
-  // One overlay referenced twice from the list, one also held outside.
-  auto* shared = new std::atomic<int32>(2);
-  auto* held = new std::atomic<int32>(2);
-  CountedOverlay* a = new CountedOverlay(&deleted);
-  CountedOverlay* b = new CountedOverlay(&deleted);
-  TOverlayList& list = *engine->GetOverlays();
-  list.entries.push_back(TOverlayRef{shared, a, {0, 0, 0, 0}});
-  list.entries.push_back(TOverlayRef{shared, a, {0, 0, 0, 0}});
-  list.entries.push_back(TOverlayRef{held, b, {0, 0, 0, 0}});
+  ASSERT_NE(nullptr, engine->GetOverlays());
+  CountedOverlay a, b;
+  b.id = 2;
+  auto* first = new CMarkerOverlayCollectionBase();
+  auto* second = new CMarkerOverlayCollectionBase();
+  ASSERT_EQ(0, first->AddOverlay(&a));
+  ASSERT_EQ(0, second->AddOverlay(&a));
+  ASSERT_EQ(0, second->AddOverlay(&b));
+  CMarkerOverlayRegistry& registry = *engine->GetOverlays();
+  ASSERT_EQ(2u, registry.GetCount());
+  EXPECT_EQ(2u, registry.GetEntry(0)->m_References);
+  EXPECT_EQ(1u, registry.GetEntry(1)->m_References);
+  // A collection that goes gives its overlays back: b's manager goes.
+  delete second;
+  EXPECT_EQ(1u, registry.GetCount());
+  EXPECT_EQ(0, a.gone);
+  EXPECT_EQ(1, b.gone);
+  EXPECT_EQ(nullptr, b.listener);
+  CMarkerOverlayManagerPtr held = first->GetManagerAt(0);
+  ASSERT_TRUE(held);
+  held.reset();
+  EXPECT_FALSE(first->GetManagerAt(0)->IsStopping());
   DestroyEngine();
-  EXPECT_EQ(1, deleted);
-  EXPECT_EQ(1, held->load());
-  delete held;
-  delete b;
+  // Stopped with the engine; it lives until the collection lets it go.
+  EXPECT_TRUE(first->GetManagerAt(0)->IsStopping());
+  EXPECT_EQ(0, a.gone);
+  delete first;
+  EXPECT_EQ(1, a.gone);
+  EXPECT_EQ(nullptr, a.listener);
 }
 
 

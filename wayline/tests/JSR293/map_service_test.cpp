@@ -15,6 +15,8 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Managers/AugReal.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -35,14 +37,31 @@ using wayline_test::LandmarkStoreRecorder;
 using wayline_test::MapServiceRecorder;
 using wayline_test::ProgressRecorder;
 
-std::string Ptr(const void* p) {
-  char text[32];
-  snprintf(text, sizeof text, "%p", p);
-  return text;
-}
-
 // A context of the host's surface that is always usable.
 using FakeContext = wayline_test::SizedGLContext;
+
+// An application overlay that never answers (the switches only move its
+// quadtree in and out of the scene).
+class QuietOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
+ public:
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
+                 tq7Api::IProgressListener*) override {
+    return -1;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
+  void OnManagerDestroyed() override { ++gone; }
+  uint16_t GetId() const override { return id; }
+  int32_t GetZoomLevel() const override { return 0; }
+  int32_t GetLevel() const override { return 4; }
+  int32_t GetMinLevel() const override { return -1; }
+  int32_t GetMaxLevel() const override { return -1; }
+  uint32_t GetIconWidth() const override { return 16; }
+  uint32_t GetIconHeight() const override { return 16; }
+  uint16_t id = 1;
+  int gone = 0;
+};
 
 class MapServiceTest : public AndorraHost {
  protected:
@@ -97,7 +116,7 @@ class MapServiceTest : public AndorraHost {
     mc->UpdateView(false);
   }
   std::vector<std::string> SwitchLines(size_t mark) {
-    return Filter(Since(mark), {"CMapService::", "CMapServiceMarkerOverlayCollection::"});
+    return Filter(Since(mark), {"CMapService::"});
   }
 
   CInstalledMapsList* installed = nullptr;
@@ -174,32 +193,47 @@ TEST_F(MapServiceTest, AScopeSwitchesTheEnginesViewAndRestoresThePreviousOne) {
   ASSERT_NE(nullptr, b);
   a->ActivateView();
   ASSERT_EQ(a, server->GetCurrentMapService());
-  const void* oa = a->GetMarkerOverlays();
-  const void* ob = b->GetMarkerOverlays();
-  auto attach = [](const void* o) { return "CMapServiceMarkerOverlayCollection::AttachOverlays " + Ptr(o); };
-  auto detach = [](const void* o) { return "CMapServiceMarkerOverlayCollection::DetachOverlays " + Ptr(o); };
+  // One overlay on each service: only the current service's is in the scene.
+  QuietOverlay qa, qb;
+  qb.id = 2;
+  ASSERT_EQ(0, a->GetMarkerOverlays()->AddOverlay(&qa));
+  ASSERT_EQ(0, b->GetMarkerOverlays()->AddOverlay(&qb));
+  const COverlayQuadtree* ta = a->GetMarkerOverlays()->GetManagerAt(0)->GetQuadtree().get();
+  ASSERT_NE(nullptr, ta) << "attached at once on the current service";
+  EXPECT_FALSE(b->GetMarkerOverlays()->GetManagerAt(0)->GetQuadtree()) << "not made before its service is current";
+  auto shown = [this]() {
+    std::vector<const COverlayQuadtree*> out;
+    for (uint32 i = 0; i < scene().GetMapOverlays()->GetQuadtrees().size(); ++i)
+      out.push_back(scene().GetMapOverlays()->GetQuadtrees()[i].get());
+    return out;
+  };
+  auto tb = [&]() { return b->GetMarkerOverlays()->GetManagerAt(0)->GetQuadtree().get(); };
+  EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
   size_t mark = Mark();
   {
     CMapServiceScope scope(b);
     EXPECT_EQ(b, server->GetCurrentMapService());
     EXPECT_EQ(b->GetViewState().mapController, engine->GetMapController());
-    EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", detach(oa), "CMapService::ActivateView",
-                                        attach(ob)}),
+    EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView"}),
               SwitchLines(mark));
+    ASSERT_NE(nullptr, tb());
+    EXPECT_EQ(std::vector<const COverlayQuadtree*>{tb()}, shown());
     mark = Mark();
     {
       CMapServiceScope same(b);  // already current: nothing at either end
       CMapServiceScope inner(a);
+      EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
     }
     // The inner scope unwound first: B is current again.
     EXPECT_EQ(b, server->GetCurrentMapService());
     EXPECT_EQ(b->GetViewState().mapController, engine->GetMapController());
-    EXPECT_EQ(8u, SwitchLines(mark).size());
+    EXPECT_EQ(4u, SwitchLines(mark).size());
+    EXPECT_EQ(std::vector<const COverlayQuadtree*>{tb()}, shown());
     mark = Mark();
   }
-  EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", detach(ob), "CMapService::ActivateView",
-                                      attach(oa)}),
+  EXPECT_EQ((std::vector<std::string>{"CMapService::DeactivateView", "CMapService::ActivateView"}),
             SwitchLines(mark));
+  EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
   EXPECT_EQ(a, server->GetCurrentMapService());
   EXPECT_EQ(a->GetViewState().mapController, engine->GetMapController());
   // Without a current service the scoped one stays current, its state saved.
@@ -207,9 +241,19 @@ TEST_F(MapServiceTest, AScopeSwitchesTheEnginesViewAndRestoresThePreviousOne) {
   mark = Mark();
   { CMapServiceScope scope(b); }
   EXPECT_EQ(b, server->GetCurrentMapService());
-  EXPECT_EQ((std::vector<std::string>{"CMapService::ActivateView", attach(ob), "CMapService::DeactivateView",
-                                      detach(ob)}),
+  EXPECT_EQ((std::vector<std::string>{"CMapService::ActivateView", "CMapService::DeactivateView"}),
             SwitchLines(mark));
+  // B was detached at the scope's end; A's stayed (clearing the current
+  // service switches nothing).
+  EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
+  // Removing an overlay takes it out; the other service's stays.
+  a->ActivateView();
+  EXPECT_EQ(std::vector<const COverlayQuadtree*>{ta}, shown());
+  EXPECT_EQ(0, a->GetMarkerOverlays()->RemoveOverlay(0));
+  EXPECT_TRUE(shown().empty());
+  EXPECT_EQ(1, qa.gone);
+  EXPECT_EQ(0, b->GetMarkerOverlays()->RemoveOverlay(0));
+  EXPECT_EQ(1, qb.gone);
 }
 
 TEST_F(MapServiceTest, ARedrawOfAServiceThatIsNotCurrentWaitsInItsRecord) {

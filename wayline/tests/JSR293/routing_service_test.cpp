@@ -16,7 +16,6 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/Navigation/NavigationSys.h"
-#include "Engine/Standins/Overlays.h"
 #include "support/route_fakes.h"
 #include "Platform/Streams/MemStream.h"
 

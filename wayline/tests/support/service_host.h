@@ -28,7 +28,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
-#include "Engine/Standins/LandmarkStoresSelection.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "NavigationApi.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/Standins/Standins.h"

@@ -1,4 +1,5 @@
 #include "Engine/JSR293/MapService.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
@@ -158,7 +159,7 @@ int32 CMapService::InitInstance() {
   if (!m_pRenderStyleMgr) m_pRenderStyleMgr = new CRenderStyleMgr(m_pLayerHost);
   if (!m_pRenderStyleMgr) return -14;
   if (m_pOwnViewState) m_pOwnViewState->renderStyleMgr = m_pRenderStyleMgr;
-  if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection();
+  if (!m_pMarkerOverlays) m_pMarkerOverlays = new CMapServiceMarkerOverlayCollection(this);
   if (!m_pMarkerOverlays) return -14;
   return 0;
 }

@@ -11,7 +11,7 @@
 #include "Engine/MapRes/DrawnPaths.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/Landmarks/LandmarkRes.h"
-#include "Engine/Standins/LandmarkStoresSelection.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "RouteAnimationApi.h"
 #include "Platform/DString.h"
@@ -29,6 +29,7 @@ class CRenderStyleMgr;
 class CMapController;
 struct TLayerHost;
 class CMapService;
+class CMapServiceMarkerOverlayCollection;
 
 namespace tq7ApiImpl {
 class CRoutesCollection;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/LanguageCode.h"
@@ -112,19 +113,9 @@ CEngine::~CEngine() {
   m_pRenderer = nullptr;
   delete m_pSceneMgr;
   m_pSceneMgr = nullptr;
-  if (m_pOverlays) {
-    // Each entry drops its reference; the last one frees the counter and
-    // deletes the overlay.
-    for (uint32 i = 0; i < m_pOverlays->entries.size(); ++i) {
-      TOverlayRef& e = m_pOverlays->entries[i];
-      if (e.counter && e.counter->fetch_sub(1) == 1) {
-        delete e.counter;
-        delete e.overlay;
-      }
-    }
-    delete m_pOverlays;
-    m_pOverlays = nullptr;
-  }
+  // The managers still held are shut down.
+  delete m_pOverlays;
+  m_pOverlays = nullptr;
   UnloadSpaData();
   m_listeners.clear();
   m_autoUpdateTimer.Stop();
@@ -192,7 +183,7 @@ bool CEngine::Init() {
     Log(TQ7_LOG_ERROR, "Error creating overlays offboard communication object.");
     return false;
   }
-  if (!m_pOverlays && !(m_pOverlays = new TOverlayList())) {
+  if (!m_pOverlays && !(m_pOverlays = new CMarkerOverlayRegistry())) {
     Log(TQ7_LOG_ERROR, "Error creating overall overlays manager.");
     return false;
   }

@@ -14,6 +14,8 @@
 #include "Platform/Timers.h"
 #include "Platform/stl/vector.h"
 
+class CMarkerOverlayRegistry;
+
 // A listener of the engine's map, download and connection news.
 class IEngineListener {
  public:
@@ -103,7 +105,8 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void SetJSRServer(CJSRServer* server);
   HTTPOffboard* GetOffboard() const { return m_pOffboard; }
   OverlaysOffboard* GetOverlaysOffboard() const { return m_pOverlaysOffboard; }
-  TOverlayList* GetOverlays() const { return m_pOverlays; }
+  // The marker overlays' managers of every map service.
+  CMarkerOverlayRegistry* GetOverlays() const { return m_pOverlays; }
   CSensorSys& GetSensorSys() { return m_sensorSys; }
   CCommonSettingsImpl& GetCommonSettings() { return m_commonSettings; }
   tq7Api::CServicesManager* GetServicesManager() const { return m_pServicesManager; }
@@ -206,7 +209,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   CMapController* m_pMapController = nullptr;
   HTTPOffboard* m_pOffboard = nullptr;
   OverlaysOffboard* m_pOverlaysOffboard = nullptr;
-  TOverlayList* m_pOverlays = nullptr;
+  CMarkerOverlayRegistry* m_pOverlays = nullptr;
   bool m_bCallbackInProgress = false;
   bool m_bDownloadNotified = false;
   uint32 m_nCameraCommands = 0;

@@ -37,7 +37,6 @@
 #include "Engine/Navigation/HorizonData.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Standins/Online.h"
-#include "Engine/Standins/Overlays.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"

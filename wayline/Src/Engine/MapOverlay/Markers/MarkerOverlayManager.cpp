@@ -1,0 +1,397 @@
+#include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
+
+#include "Coordinates.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "MarkerApi.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+
+namespace {
+
+const float kLevelZeroAltitude = 2129920.0f;
+
+CSceneMgr* Scene() { return CStaticData::GetSceneMgr(); }
+
+CMapController* Controller() {
+  CEngine* engine = CStaticData::GetEngine();
+  return engine ? engine->GetMapController() : nullptr;
+}
+
+void Redraw() {
+  if (CSceneMgr* scene = Scene()) scene->SetRedrawFlags(3);
+}
+
+// The icon of one marker: at the marker's place, with the id of its icon;
+// it holds the marker until it goes.
+class CMarkerIconLite : public IOverlayIcon {
+ public:
+  CMarkerIconLite(tq7Api::IMarker* marker, int32 x, int32 y, uint32 iconId)
+      : IOverlayIcon(x, y), m_pMarker(marker), m_IconId(iconId) {}
+  ~CMarkerIconLite() override {
+    if (m_pMarker) m_pMarker->Release();
+  }
+  CMarkerIconLite(const CMarkerIconLite&) = delete;
+  CMarkerIconLite& operator=(const CMarkerIconLite&) = delete;
+  tq7POffscreen* GetImage() override { return nullptr; }
+  uint32 GetIconId() const override { return m_IconId; }
+  bool IsImageReady() const override { return false; }
+
+ private:
+  tq7Api::IMarker* m_pMarker;
+  uint32 m_IconId;
+};
+
+int32 ToMapUnits(double degrees) {
+  const double v = degrees * 100000.0;
+  return int32(v < 0 ? v - 0.5 : v + 0.5);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Requests
+
+CMarkerOverlayManager::TReqTile::~TReqTile() {
+  for (int i = 0; i < m_Markers.Count(); ++i) {
+    tq7Api::IMarker** item = m_Markers.GetAt(i);
+    TQ7_ASSERT_TEXT(item && *item, "pItem");
+    if (item && *item) (*item)->Release();
+  }
+  m_Markers.Clear();
+}
+
+void CMarkerOverlayManager::TReqTile::NotifyComplete(int status, const tq7Api::IString*) {
+  m_pManager->OnTileMarkers(this, status);
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+CMarkerOverlayManager::CMarkerOverlayManager()
+    : m_TilesCache(kCacheTiles, 0.5f, TOverlayTilesCache::eMarkerRule) {}
+
+CMarkerOverlayManagerPtr CMarkerOverlayManager::Create(tq7Api::IMarkerOverlay* overlay) {
+  CMarkerOverlayManager* manager = new CMarkerOverlayManager();
+  if (!manager) return CMarkerOverlayManagerPtr();
+  if (!manager->Init(overlay)) {
+    delete manager;
+    return CMarkerOverlayManagerPtr();
+  }
+  return manager->m_Self;
+}
+
+bool CMarkerOverlayManager::Init(tq7Api::IMarkerOverlay* overlay) {
+  m_pAPIMarker = overlay;
+  m_Self = CMarkerOverlayManagerPtr(this, [](CMarkerOverlayManager* p) { delete p; });
+  if (m_pAPIMarker) m_pAPIMarker->SetListener(this);
+  return true;
+}
+
+CMarkerOverlayManager::~CMarkerOverlayManager() {
+  for (TRequests::iterator it = m_Requests.begin(); it != m_Requests.end(); ++it) delete it->second;
+  m_Requests.clear();
+  if (m_pAPIMarker) {
+    m_pAPIMarker->SetListener(nullptr);
+    m_pAPIMarker->OnManagerDestroyed();
+  }
+  m_TilesCache.Clear();
+}
+
+uint32 CMarkerOverlayManager::GetOverlayId() const {
+  tq7Api::IMarkerOverlayInfo* info = m_pAPIMarker ? m_pAPIMarker->GetInfo() : nullptr;
+  return info ? info->GetId() : 0;
+}
+
+uint32 CMarkerOverlayManager::AltitudeLevel(float altitude, uint32 cap) {
+  float f = kLevelZeroAltitude;
+  uint32 level = 0;
+  while (level < cap && altitude < f) {
+    f *= 0.5f;
+    ++level;
+  }
+  return level;
+}
+
+TQuadtreeDefinitionPtr CMarkerOverlayManager::CreateQuadtreeDefinition() {
+  tq7Api::IMarkerOverlayInfo* info = m_pAPIMarker ? m_pAPIMarker->GetInfo() : nullptr;
+  if (!info) return TQuadtreeDefinitionPtr();
+  int32 minLevel = info->GetMinLevel(), maxLevel = info->GetMaxLevel();
+  if (minLevel == -1 || maxLevel == -1) minLevel = maxLevel = info->GetLevel();
+  if (minLevel == -1) {
+    // The level at which the overlay becomes visible.
+    CMapController* controller = Controller();
+    const float threshold = controller ? controller->GetLevelValue(info->GetZoomLevel() + 17) : 0.f;
+    minLevel = maxLevel = int32(AltitudeLevel(threshold, kDeepestLevel));
+  }
+  if (minLevel < 0 || maxLevel < minLevel || maxLevel > int32(kDeepestLevel)) return TQuadtreeDefinitionPtr();
+  TQuadtreeDefinitionPtr definition(new TMarkersQTDef());
+  if (!definition) return definition;
+  const int32 shift = int32(kDeepestLevel) - maxLevel;
+  if (!definition->Init(u"Marker quadtree", -18000000, -9000000, 1, 1, 1100 << shift, 550 << shift, uint32(maxLevel),
+                        uint32(minLevel)))
+    return TQuadtreeDefinitionPtr();
+  return definition;
+}
+
+bool CMarkerOverlayManager::EnsureQuadtree() {
+  if (m_QuadtreeDefinition) return true;
+  m_QuadtreeDefinition = CreateQuadtreeDefinition();
+  if (m_QuadtreeDefinition) {
+    m_Quadtree = COverlayQuadtreePtr(new COverlayQuadtree());
+    if (m_Quadtree && m_Quadtree->Init(m_QuadtreeDefinition, m_Self)) {
+      tq7Api::IMarkerOverlayInfo* info = m_pAPIMarker->GetInfo();
+      IEngineRenderer* renderer = CStaticData::GetRenderer();
+      const double density = renderer ? renderer->GetDensityFactor() : 1.0;
+      m_IconWidth = uint32(double(info->GetIconWidth()) * density);
+      m_IconHeight = uint32(double(info->GetIconHeight()) * density);
+      return true;
+    }
+  }
+  m_Quadtree.reset();
+  m_QuadtreeDefinition.reset();
+  return false;
+}
+
+void CMarkerOverlayManager::Shutdown() {
+  m_Stopping = true;
+  for (TRequests::iterator it = m_Requests.begin(); it != m_Requests.end(); ++it) {
+    if (it->second->m_Started) CancelRequest(it->second);
+    delete it->second;
+  }
+  m_Requests.clear();
+  if (m_Quadtree) m_Quadtree->Clear();
+  m_Quadtree.reset();
+  ReleaseAllTiles();
+  // The last reference may be this one: nothing of the manager after it.
+  CMarkerOverlayManagerPtr self;
+  self.swap(m_Self);
+}
+
+void CMarkerOverlayManager::DetachFromScene(bool currentService) {
+  CSceneMgr* scene = Scene();
+  if (!scene) return;
+  if (currentService && m_Quadtree && scene->GetMapOverlays()) scene->GetMapOverlays()->RemoveQuadtree(m_Quadtree);
+}
+
+void CMarkerOverlayManager::CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context) {
+  if (m_Quadtree) m_Quadtree->CollectAreaTiles(query, context);
+}
+
+// ---------------------------------------------------------------------------
+// The quadtree's questions
+
+bool CMarkerOverlayManager::CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
+                                                const IQuadtreeCustomizationPtr&) {
+  if (!view.definition || !view.visibility) return false;
+  CMapController* controller = Controller();
+  const float altitude = controller ? controller->GetAltitude() : 0.f;
+  const TQuadtreeDefinition& d = *view.definition;
+  const uint32 target = AltitudeLevel(altitude, d.m_MaxLevel);
+  TQ7_ASSERT_TEXT(target >= d.GetMinLevel(), "maximumQuadtreeLevel >= quadTreeDef->GetMinLevel()");
+  for (int32 y = 0; y < d.m_TilesDown; ++y)
+    for (int32 x = 0; x < d.m_TilesAcross; ++x)
+      if (!COverlayQuadtreeTile::CollectVisibleTiles(*view.visibility, view.definition, *this, out, x, y, 0, target))
+        return false;
+  return true;
+}
+
+bool CMarkerOverlayManager::CollectTilesInArea(TOverlayTileVector& out, const TQuadtreeDefinitionPtr& definition,
+                                               const recti& area) {
+  if (!definition) return false;
+  for (int32 y = 0; y < definition->m_TilesDown; ++y)
+    for (int32 x = 0; x < definition->m_TilesAcross; ++x)
+      if (!COverlayQuadtreeTile::CollectTilesInArea(out, definition, *this, area, x, y, 0)) return false;
+  return true;
+}
+
+bool CMarkerOverlayManager::IsVisible() {
+  CMapController* controller = Controller();
+  TQ7_ASSERT_TEXT(controller, "mapController");
+  if (!controller || !m_QuadtreeDefinition) return false;
+  tq7Api::IMarkerOverlayInfo* info = m_pAPIMarker ? m_pAPIMarker->GetInfo() : nullptr;
+  if (!info) return false;
+  const float altitude = controller->GetAltitude();
+  if (altitude > controller->GetLevelValue(info->GetZoomLevel() + 17)) return false;
+  return AltitudeLevel(altitude, m_QuadtreeDefinition->m_MaxLevel) >= m_QuadtreeDefinition->m_MinLevel;
+}
+
+COverlayQuadtreeTilePtr CMarkerOverlayManager::CreateTile(const TQuadtreeDefinition& definition, int32 x, int32 y,
+                                                          uint32 level) {
+  return COverlayQuadtreeTilePtr(new COverlayMarkerTile(definition, x, y, level));
+}
+
+COverlayQuadtreeTilePtr CMarkerOverlayManager::GetTile(const TQuadtreeDefinitionPtr& definition, int32 x, int32 y,
+                                                       uint32 level) {
+  if (!definition) return COverlayQuadtreeTilePtr();
+  const uint32 id = definition->GetTileId(x, y, level);
+  COverlayQuadtreeTilePtr tile = m_TilesCache.Lookup(id);
+  if (tile) return tile;
+  tile = CreateTile(*definition, x, y, level);
+  if (!tile) return tile;
+  // With every cached tile in use the new one lives uncached.
+  if (!m_TilesCache.Insert(tile)) m_TilesCache.ClearFull();
+  return tile;
+}
+
+COverlayQuadtreeTilePtr CMarkerOverlayManager::GetTileById(uint32 id) {
+  if (!m_QuadtreeDefinition) return COverlayQuadtreeTilePtr();
+  int32 x, y;
+  uint32 level;
+  m_QuadtreeDefinition->DecodeTileId(id, x, y, level);
+  return GetTile(m_QuadtreeDefinition, x, y, level);
+}
+
+IOverlayIconPtr CMarkerOverlayManager::CreateMarkerIcon(tq7Api::IMarker* marker) {
+  if (!marker) return IOverlayIconPtr();
+  const tq7Api::ICoordinates& c = marker->GetCoordinates();
+  tq7Api::IMarkerIcon* icon = marker->GetIcon();
+  return IOverlayIconPtr(new CMarkerIconLite(marker, ToMapUnits(c.GetLongitude()), ToMapUnits(c.GetLatitude()),
+                                             icon ? icon->GetIconId() : 0xFFFFu));
+}
+
+bool CMarkerOverlayManager::LoadTileData(TOverlayItemList&, TOverlayIconList& icons, COverlayQuadtreeTile* tile) {
+  if (m_LoadingMarkers) {
+    for (int i = 0; i < m_LoadingMarkers->Count(); ++i) {
+      tq7Api::IMarker** marker = m_LoadingMarkers->GetAt(i);
+      if (!marker || !*marker) continue;
+      IOverlayIconPtr icon = CreateMarkerIcon(*marker);
+      // The icon holds the marker now (also when it could not be kept).
+      *marker = nullptr;
+      if (icon) icons.push_back(icon);
+    }
+    return true;
+  }
+  if (!tile || m_Stopping) return false;
+  CSceneMgr* scene = Scene();
+  if (scene && scene->IsMapAnimating()) return false;
+  if (m_Requests.find(tile->m_Id) != m_Requests.end()) return false;
+  TReqTile* request = new TReqTile(this, tile->m_Id, m_RequestCounter++);
+  if (!request) return false;
+  if (!m_Requests.insert(tile->m_Id, request).second) delete request;
+  return false;
+}
+
+void CMarkerOverlayManager::RequestMissingData() {
+  if (m_Stopping) return;
+  for (TRequests::iterator it = m_Requests.begin(); it != m_Requests.end(); ++it) {
+    TReqTile* request = it->second;
+    if (request->m_Started) continue;
+    request->m_Started = true;
+    const uint32 id = request->m_TileId;
+    if (RequestTile(request, &request->m_Expiration) != 0) {
+      // Retried at the next call; the later ones wait behind it.
+      TRequests::iterator again = m_Requests.find(id);
+      if (again != m_Requests.end()) again->second->m_Started = false;
+      return;
+    }
+    // An answer given at once removed the request: start over.
+    it = m_Requests.find(id);
+    if (it == m_Requests.end()) {
+      RequestMissingData();
+      return;
+    }
+  }
+}
+
+int CMarkerOverlayManager::RequestTile(TReqTile* request, tq7PTime* expiration) {
+  TQ7_ASSERT_TEXT(request != nullptr, "tile != NULL");
+  if (!request || !m_pAPIMarker || !m_QuadtreeDefinition) return -1;
+  int32 x, y;
+  uint32 level;
+  m_QuadtreeDefinition->DecodeTileId(request->m_TileId, x, y, level);
+  recti r;
+  m_QuadtreeDefinition->GetTileRect(x, y, level, r);
+  TQ7_ASSERT_TEXT(expiration != nullptr, "expirationTimestamp != NULL");
+  if (expiration) {
+    expiration->SetNowUTC();
+    expiration->SetValue(expiration->GetValue() + kExpiryMicros);
+  }
+  return m_pAPIMarker->GetMarkers(request->m_Markers, int32(kMaxMarkers), r.left / 100000.0, r.right / 100000.0,
+                                  r.top / 100000.0, r.bottom / 100000.0, request);
+}
+
+int CMarkerOverlayManager::CancelRequest(TReqTile* request) {
+  return m_pAPIMarker && request ? m_pAPIMarker->CancelGetMarkers(request) : -1;
+}
+
+void CMarkerOverlayManager::DropRequest(uint32 tileId) {
+  TRequests::iterator it = m_Requests.find(tileId);
+  if (it == m_Requests.end()) return;
+  TReqTile* request = it->second;
+  m_Requests.erase(it);
+  delete request;
+}
+
+void CMarkerOverlayManager::OnTileMarkers(TReqTile* request, int status) {
+  const uint32 id = request->m_TileId;
+  if (status != 0 && !(status == -39 && m_AcceptPartialReply)) {
+    DropRequest(id);
+    return;
+  }
+  if (status == 0) {
+    COverlayQuadtreeTilePtr cached = m_TilesCache.Lookup(id);
+    if (cached && cached->m_Loaded) {
+      if (cached->m_VisibleRefs) Redraw();
+      cached->Clear(true);
+    }
+  }
+  COverlayQuadtreeTilePtr tile = m_Stopping ? COverlayQuadtreeTilePtr() : GetTileById(id);
+  if (tile) {
+    static_cast<COverlayMarkerTile*>(tile.get())->m_ExpirationTime = request->m_Expiration;
+    m_LoadingMarkers = &request->m_Markers;
+    COverlayQuadtreeTile::EnsureLoaded(tile, m_Self);
+    m_LoadingMarkers = nullptr;
+  }
+  // Markers not taken by icons (a loaded tile keeps its icons) go back to
+  // the overlay.
+  for (int i = 0; i < request->m_Markers.Count(); ++i) {
+    tq7Api::IMarker** marker = request->m_Markers.GetAt(i);
+    if (marker && *marker) (*marker)->Release();
+  }
+  request->m_Markers.Clear();
+  DropRequest(id);
+  if (tile) Redraw();
+}
+
+void CMarkerOverlayManager::ReleaseTile(const COverlayQuadtreeTilePtr& tile, bool discard) {
+  if (!tile) return;
+  TRequests::iterator it = m_Requests.find(tile->m_Id);
+  if (it != m_Requests.end()) {
+    if (it->second->m_Started) CancelRequest(it->second);
+    DropRequest(tile->m_Id);
+  }
+  if (!discard) {
+    if (tile->m_Loaded) tile->Clear(false);
+    return;
+  }
+  tile->Clear(true);
+  if (m_TilesCache.Lookup(tile->m_Id) == tile) m_TilesCache.Erase(tile->m_Id);
+}
+
+void CMarkerOverlayManager::ReleaseAllTiles() {
+  m_TilesCache.ForEach([](COverlayQuadtreeTilePtr& tile) {
+    if (tile) tile->Clear(true);
+  });
+  m_TilesCache.Clear();
+}
+
+void CMarkerOverlayManager::BeginIconsPass() {
+  if (m_GroupIcons) m_DrawnGroups.clear();
+}
+
+bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection*, const IOverlayIconPtr&, bool) { return false; }
+
+const uint32* CMarkerOverlayManager::GetLabelStyle() {
+  m_LabelStyle[0] = GetOverlayId() == kPoiOverlayId ? kPoiLabelStyle : kLabelStyle;
+  m_LabelStyle[1] = 0;
+  return m_LabelStyle;
+}
+
+void CMarkerOverlayManager::RefreshOverlay() {
+  if (m_Quadtree) m_Quadtree->Clear();
+  Redraw();
+}

@@ -1,0 +1,169 @@
+// One marker overlay shown on the map: its quadtree of marker tiles, the
+// queries that ask the overlay for the markers of each tile, the icons made
+// from the answered markers and a cache of 48 tiles. Shared by every
+// collection that shows the overlay (through the marker overlay registry).
+#pragma once
+#include <memory>
+
+#include "Engine/MapOverlay/OverlayQuadtree.h"
+#include "Engine/MapOverlay/OverlayTile.h"
+#include "Engine/MapOverlay/QuadtreeDefinition.h"
+#include "MarkerOverlayApi.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/TQ7Time.h"
+#include "Platform/stl/tree.h"
+#include "ProgressListener.h"
+
+class CMarkerOverlayManager;
+typedef std::shared_ptr<CMarkerOverlayManager> CMarkerOverlayManagerPtr;
+
+// A tile of marker icons with the time its markers expire.
+class COverlayMarkerTile : public COverlayQuadtreeTile {
+ public:
+  COverlayMarkerTile(const TQuadtreeDefinition& definition, int32 x, int32 y, uint32 level)
+      : COverlayQuadtreeTile(definition, x, y, level) {}
+  tq7PTime m_ExpirationTime;
+};
+
+class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMarkerOverlayListener {
+ public:
+  using IQuadtreeCustomization::operator new;
+  using IQuadtreeCustomization::operator delete;
+  enum : uint32 {
+    kCacheTiles = 48,
+    kMaxMarkers = 0x7FFFFFFF,
+    kPoiOverlayId = 40960,
+    kLabelStyle = 103,
+    kPoiLabelStyle = 104,
+    kDeepestLevel = 15,
+  };
+  static const int64 kExpiryMicros = 600000000;  // 10 minutes
+
+  typedef tq7ApiImpl::TSimpleTypeList<tq7Api::IMarker*> TMarkerList;
+
+  // One pending query for the markers of one tile.
+  class TReqTile : public tq7Api::IProgressListener, public tq7Alloc {
+   public:
+    TReqTile(CMarkerOverlayManager* manager, uint32 tileId, uint32 number)
+        : m_pManager(manager), m_TileId(tileId), m_Number(number) {}
+    // Releases every marker still held.
+    ~TReqTile() override;
+    TReqTile(const TReqTile&) = delete;
+    TReqTile& operator=(const TReqTile&) = delete;
+    void NotifyStart(bool) override {}
+    void NotifyProgress(int) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int status, const tq7Api::IString* message) override;
+
+    CMarkerOverlayManager* m_pManager;
+    uint32 m_TileId;
+    uint32 m_Number;
+    TMarkerList m_Markers;
+    tq7PTime m_Expiration;
+    bool m_Started = false;
+  };
+  typedef tq7std::map<uint32, TReqTile*> TRequests;
+
+  // A manager of overlay with its quadtree not yet made; null when it
+  // cannot be made.
+  static CMarkerOverlayManagerPtr Create(tq7Api::IMarkerOverlay* overlay);
+  ~CMarkerOverlayManager() override;
+
+  // Makes the quadtree (once): its definition from the overlay's levels,
+  // the tile cache and the icon size. False (nothing kept) on failure.
+  bool EnsureQuadtree();
+  // Stops the manager: no further queries, started ones cancelled, the
+  // quadtree and tiles released, the manager's hold on itself dropped.
+  void Shutdown();
+  // Takes the quadtree out of the scene when the map service detaching is
+  // the current one, and drops the overlay labels.
+  void DetachFromScene(bool currentService);
+  void CollectAreaTiles(IOverlayAlarmQuery& query, IOverlayAlarmContext& context);
+  // The overlay's id, 0 without an overlay.
+  uint32 GetOverlayId() const;
+
+  // The level of a camera altitude: 0 from 2129920 up, one more for every
+  // halving, at most cap.
+  static uint32 AltitudeLevel(float altitude, uint32 cap);
+
+  // IQuadtreeCustomization
+  bool CollectVisibleTiles(TOverlayTileVector& out, const TQuadtreeView& view,
+                           const IQuadtreeCustomizationPtr& self) override;
+  bool CollectTilesInArea(TOverlayTileVector& out, const TQuadtreeDefinitionPtr& definition,
+                          const recti& area) override;
+  bool LoadTileData(TOverlayItemList& items, TOverlayIconList& icons, COverlayQuadtreeTile* tile) override;
+  void ReleaseTile(const COverlayQuadtreeTilePtr& tile, bool discard) override;
+  void ReleaseAllTiles() override;
+  void UpdateTile(const COverlayQuadtreeTilePtr&) override {}
+  COverlayQuadtreeTilePtr GetTile(const TQuadtreeDefinitionPtr& definition, int32 x, int32 y,
+                                  uint32 level) override;
+  void RequestMissingData() override;
+  bool IsVisible() override;
+  void BeginIconsPass() override;
+  bool CanPickIcons() override { return true; }
+  bool CanPickItems() override { return false; }
+  bool IsGroupingEnabled() override { return m_GroupIcons; }
+  uint32 GetPickRadius() override { return m_IconWidth; }
+  bool AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& icon, bool primary) override;
+  bool PickItems(IOverlaySelection*, const recti&) override { return true; }
+  uint32 GetTimerInterval() override { return 0xFFFFFFFFu; }
+  const uint32* GetLabelStyle() override;
+  int32 GetHorizonType(bool second) override { return second ? 8 : 7; }
+
+  // tq7Api::IMarkerOverlayListener
+  void OnMarkersChanged() override { RefreshOverlay(); }
+
+  // Own operations (the online managers override them).
+  virtual void UpdateOverlayInfo(const void* info) { (void)info; }
+  // Asks the overlay for the markers of the request's tile: its status (0 started).
+  virtual int RequestTile(TReqTile* request, tq7PTime* expiration);
+  virtual int CancelRequest(TReqTile* request);
+  virtual int RequestTilesForCountries(const void* countries, tq7Api::IProgressListener* listener) {
+    (void)countries, (void)listener;
+    return -4;
+  }
+  virtual int RequestTilesForInstalledCountries(tq7Api::IProgressListener* listener) {
+    (void)listener;
+    return -4;
+  }
+  // An icon for marker (which it then holds); null without memory.
+  virtual IOverlayIconPtr CreateMarkerIcon(tq7Api::IMarker* marker);
+  virtual TQuadtreeDefinitionPtr CreateQuadtreeDefinition();
+  virtual COverlayQuadtreeTilePtr CreateTile(const TQuadtreeDefinition& definition, int32 x, int32 y, uint32 level);
+  COverlayQuadtreeTilePtr GetTileById(uint32 id);
+  // Empties the quadtree's lists and asks the scene for a redraw.
+  virtual void RefreshOverlay();
+
+  // A query's answer (called by the request).
+  void OnTileMarkers(TReqTile* request, int status);
+
+  tq7Api::IMarkerOverlay* GetOverlay() const { return m_pAPIMarker; }
+  const COverlayQuadtreePtr& GetQuadtree() const { return m_Quadtree; }
+  const TQuadtreeDefinitionPtr& GetDefinition() const { return m_QuadtreeDefinition; }
+  const TRequests& GetRequests() const { return m_Requests; }
+  TOverlayTilesCache& GetTilesCache() { return m_TilesCache; }
+  uint32 GetIconWidth() const { return m_IconWidth; }
+  uint32 GetIconHeight() const { return m_IconHeight; }
+  bool IsStopping() const { return m_Stopping; }
+
+  bool m_AcceptPartialReply = true;
+  bool m_GroupIcons = false;
+
+ protected:
+  CMarkerOverlayManager();
+  bool Init(tq7Api::IMarkerOverlay* overlay);
+  void DropRequest(uint32 tileId);
+
+  tq7Api::IMarkerOverlay* m_pAPIMarker = nullptr;
+  CMarkerOverlayManagerPtr m_Self;
+  TQuadtreeDefinitionPtr m_QuadtreeDefinition;
+  COverlayQuadtreePtr m_Quadtree;
+  TRequests m_Requests;
+  TMarkerList* m_LoadingMarkers = nullptr;
+  uint32 m_RequestCounter = 0;
+  uint32 m_IconWidth = 0, m_IconHeight = 0;
+  tq7std::set<uint32> m_DrawnGroups;
+  TOverlayTilesCache m_TilesCache;
+  bool m_Stopping = false;
+  uint32 m_LabelStyle[2] = {kLabelStyle, 0};
+};

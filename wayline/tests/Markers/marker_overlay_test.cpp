@@ -1,0 +1,300 @@
+// Marker overlays over the real engine start: an application overlay that
+// answers marker queries later (as an overlay answering on the timer thread
+// does), shown through collections that share one manager per overlay.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "MarkerApi.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace {
+
+class TestInfo : public tq7Api::IMarkerOverlayInfo {
+ public:
+  uint16_t GetId() const override { return id; }
+  int32_t GetZoomLevel() const override { return zoom; }
+  int32_t GetLevel() const override { return level; }
+  int32_t GetMinLevel() const override { return minLevel; }
+  int32_t GetMaxLevel() const override { return maxLevel; }
+  uint32_t GetIconWidth() const override { return 24; }
+  uint32_t GetIconHeight() const override { return 20; }
+  uint16_t id = 7;
+  int32_t zoom = 3, level = -1, minLevel = 3, maxLevel = 6;
+};
+
+class TestMarker : public tq7Api::IMarker {
+ public:
+  TestMarker(double lat, double lon, int* released) : m_released(released) { m_coords.Set(lat, lon, 0); }
+  uint64_t GetId() const override { return 1; }
+  const TSize* GetIconSize() const override { return &m_size; }
+  uint16_t GetShortValue() const override { return 0; }
+  const tq7Api::ICoordinates& GetCoordinates() const override { return m_coords; }
+  const tq7Api::IString& GetName() const override { return m_name; }
+  tq7Api::IMarkerIcon* GetIcon() override { return nullptr; }
+  const tq7Api::IList<float>* GetValues() const override { return nullptr; }
+  const tq7Api::IString& GetPreviewUrl(int, int64_t, const TWindowSize*) override { return m_name; }
+  void Release() override {
+    ++*m_released;
+    delete this;
+  }
+
+ private:
+  tq7ApiImpl::TCoordinates m_coords;
+  tq7ApiImpl::TStringImpl m_name;
+  TSize m_size{24, 24};
+  int* m_released;
+};
+
+// Records the queries; answers them when the test says so.
+class TestOverlay : public tq7Api::IMarkerOverlay {
+ public:
+  struct Query {
+    tq7Api::IList<tq7Api::IMarker*>* markers;
+    int32_t max;
+    double west, east, south, north;
+    tq7Api::IProgressListener* listener;
+  };
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return &info; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override {
+    tq7Api::IMarkerOverlayListener* old = listener;
+    listener = l;
+    return old;
+  }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>& markers, int32_t max, double w, double e, double s, double n,
+                 tq7Api::IProgressListener* l) override {
+    if (failNext > 0) {
+      --failNext;
+      return -1;
+    }
+    queries.push_back({&markers, max, w, e, s, n, l});
+    return 0;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener* l) override {
+    cancelled.push_back(l);
+    return 0;
+  }
+  void OnManagerDestroyed() override { ++gone; }
+
+  // Answers query i with n markers at (lat, lon).
+  void Answer(size_t i, int status, int n, double lat = 43.5, double lon = 1.5) {
+    for (int k = 0; k < n; ++k) queries[i].markers->Add(new TestMarker(lat, lon, &released));
+    queries[i].listener->NotifyComplete(status, nullptr);
+  }
+
+  TestInfo info;
+  tq7Api::IMarkerOverlayListener* listener = nullptr;
+  std::vector<Query> queries;
+  std::vector<tq7Api::IProgressListener*> cancelled;
+  int failNext = 0;
+  int gone = 0;
+  int released = 0;
+};
+
+class MarkerOverlayTest : public apiimpl_test::StartedProduct {
+ protected:
+  CMarkerOverlayRegistry* Registry() { return CMarkerOverlayRegistry::Get(); }
+};
+
+TEST_F(MarkerOverlayTest, CollectionsShareOneManagerPerOverlay) {
+  ASSERT_NE(nullptr, Registry());
+  ASSERT_EQ(Registry(), CStaticData::GetEngine()->GetOverlays());
+  TestOverlay overlay;
+  CMarkerOverlayCollectionBase a, b;
+  ASSERT_EQ(0, a.AddOverlay(&overlay));
+  ASSERT_EQ(0, b.AddOverlay(&overlay));
+  ASSERT_EQ(1u, Registry()->GetCount());
+  EXPECT_EQ(2u, Registry()->GetEntry(0)->m_References);
+  CMarkerOverlayManagerPtr manager = a.GetManagerAt(0);
+  ASSERT_TRUE(manager);
+  EXPECT_EQ(manager, b.GetManagerAt(0));
+  EXPECT_EQ(manager.get(), overlay.listener) << "the manager listens to its overlay";
+  EXPECT_EQ(&overlay.info, a.GetOverlayInfo(0));
+  EXPECT_EQ(&overlay.info, a.GetOverlayInfoById(7));
+
+  // Indexes and ids not in the collection.
+  EXPECT_EQ(-12, a.RemoveOverlay(-1));
+  EXPECT_EQ(-12, a.RemoveOverlay(a.GetOverlayCount()));
+  EXPECT_EQ(nullptr, a.GetOverlayInfo(1));
+  EXPECT_EQ(nullptr, a.GetOverlayInfoById(8));
+  EXPECT_EQ(-12, a.RemoveOverlayById(8));
+  EXPECT_EQ(-11, a.RequestTilesForInstalledCountries(8, nullptr));
+  EXPECT_EQ(-4, a.RequestTilesForInstalledCountries(7, nullptr)) << "an application overlay has no countries";
+
+  // One collection lets it go: the manager runs on for the other.
+  EXPECT_EQ(0, a.RemoveOverlayById(7));
+  EXPECT_EQ(0, a.GetOverlayCount());
+  ASSERT_EQ(1u, Registry()->GetCount());
+  EXPECT_EQ(1u, Registry()->GetEntry(0)->m_References);
+  EXPECT_FALSE(manager->IsStopping());
+  // The last one shuts it down; it goes with the last pointer.
+  EXPECT_EQ(0, b.RemoveOverlay(0));
+  EXPECT_EQ(0u, Registry()->GetCount());
+  EXPECT_TRUE(manager->IsStopping());
+  EXPECT_EQ(0, overlay.gone);
+  manager.reset();
+  EXPECT_EQ(1, overlay.gone);
+  EXPECT_EQ(nullptr, overlay.listener);
+}
+
+TEST_F(MarkerOverlayTest, TheQuadtreeFollowsTheOverlaysLevels) {
+  struct Case {
+    int32_t level, minLevel, maxLevel;
+    uint32 expectMin, expectMax;
+  } cases[] = {{-1, 3, 6, 3, 6}, {5, -1, -1, 5, 5}, {5, 3, -1, 5, 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level * 100 + c.minLevel * 10 + c.maxLevel);
+    TestOverlay overlay;
+    overlay.info.level = c.level, overlay.info.minLevel = c.minLevel, overlay.info.maxLevel = c.maxLevel;
+    CMarkerOverlayManagerPtr m = CMarkerOverlayManager::Create(&overlay);
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->EnsureQuadtree());
+    ASSERT_TRUE(m->GetQuadtree());
+    const TQuadtreeDefinition& d = *m->GetDefinition();
+    EXPECT_EQ(c.expectMin, d.m_MinLevel);
+    EXPECT_EQ(c.expectMax, d.m_MaxLevel);
+    EXPECT_EQ(-18000000, d.m_OriginX);
+    EXPECT_EQ(-9000000, d.m_OriginY);
+    EXPECT_EQ(1100 << (15 - c.expectMax), d.m_TileWidth);
+    EXPECT_EQ(550 << (15 - c.expectMax), d.m_TileHeight);
+    recti world;
+    ASSERT_TRUE(d.GetTileRect(0, 0, 0, world));
+    // Level 0 is one tile over the whole world.
+    EXPECT_EQ(1100 << 15, world.right - world.left);
+    EXPECT_EQ(550 << 15, world.bottom - world.top);
+    EXPECT_GE(world.right - world.left, 36000000);
+    EXPECT_EQ(uint32(24 * CStaticData::GetRenderer()->GetDensityFactor()), m->GetPickRadius());
+    m->Shutdown();
+  }
+  // Altitude levels.
+  EXPECT_EQ(0u, CMarkerOverlayManager::AltitudeLevel(2129920.f, 15));
+  EXPECT_EQ(0u, CMarkerOverlayManager::AltitudeLevel(5000000.f, 15));
+  EXPECT_EQ(2u, CMarkerOverlayManager::AltitudeLevel(1000000.f, 15));
+  EXPECT_EQ(1u, CMarkerOverlayManager::AltitudeLevel(1000000.f, 1));
+  EXPECT_EQ(15u, CMarkerOverlayManager::AltitudeLevel(1.f, 15));
+  // Label styles.
+  TestOverlay poi, other;
+  poi.info.id = 40960;
+  CMarkerOverlayManagerPtr p = CMarkerOverlayManager::Create(&poi), o = CMarkerOverlayManager::Create(&other);
+  EXPECT_EQ(104u, p->GetLabelStyle()[0]);
+  EXPECT_EQ(0u, p->GetLabelStyle()[1]);
+  EXPECT_EQ(103u, o->GetLabelStyle()[0]);
+  p->Shutdown(), o->Shutdown();
+}
+
+TEST_F(MarkerOverlayTest, RequestsStartInTileOrderAndTheirMarkersBecomeIcons) {
+  TestOverlay overlay;
+  overlay.info.minLevel = overlay.info.maxLevel = 3;
+  CMarkerOverlayManagerPtr m = CMarkerOverlayManager::Create(&overlay);
+  ASSERT_TRUE(m && m->EnsureQuadtree());
+  const TQuadtreeDefinitionPtr d = m->GetDefinition();
+  // Three tiles of level 3, in the order 9, 5, 7 of their ids.
+  std::vector<COverlayQuadtreeTilePtr> tiles;
+  for (uint32 id : {d->GetTileId(1, 2, 3), d->GetTileId(1, 1, 3), d->GetTileId(1, 1, 3) + 1}) {
+    tiles.push_back(m->GetTileById(id));
+    ASSERT_TRUE(tiles.back());
+    ASSERT_EQ(id, tiles.back()->m_Id);
+  }
+  std::vector<uint32> ids;
+  for (auto& t : tiles) ids.push_back(t->m_Id);
+  std::vector<uint32> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  ASSERT_NE(sorted, ids) << "queued out of order";
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  for (auto& t : tiles) EXPECT_FALSE(m->LoadTileData(items, icons, t.get()));
+  ASSERT_EQ(3u, m->GetRequests().size());
+
+  // The first start fails: nothing after it starts; the next call retries it.
+  overlay.failNext = 1;
+  m->RequestMissingData();
+  EXPECT_TRUE(overlay.queries.empty());
+  for (auto& r : m->GetRequests()) EXPECT_FALSE(r.second->m_Started);
+  tq7PTime before;
+  before.SetNowUTC();
+  m->RequestMissingData();
+  ASSERT_EQ(3u, overlay.queries.size());
+  for (size_t i = 0; i < 3; ++i) {
+    auto* request = static_cast<CMarkerOverlayManager::TReqTile*>(overlay.queries[i].listener);
+    EXPECT_EQ(sorted[i], request->m_TileId) << i;
+    EXPECT_EQ(0x7FFFFFFF, overlay.queries[i].max);
+    EXPECT_GE(request->m_Expiration.GetValue(), before.GetValue() + 600000000);
+    EXPECT_LT(request->m_Expiration.GetValue(), before.GetValue() + 660000000);
+    // The query's rectangle is the tile's, in degrees (west, east, south, north).
+    int32 x, y;
+    uint32 level;
+    d->DecodeTileId(sorted[i], x, y, level);
+    recti r;
+    d->GetTileRect(x, y, level, r);
+    EXPECT_DOUBLE_EQ(r.left / 100000.0, overlay.queries[i].west);
+    EXPECT_DOUBLE_EQ(r.right / 100000.0, overlay.queries[i].east);
+    EXPECT_DOUBLE_EQ(r.top / 100000.0, overlay.queries[i].south);
+    EXPECT_DOUBLE_EQ(r.bottom / 100000.0, overlay.queries[i].north);
+    EXPECT_LT(overlay.queries[i].west, overlay.queries[i].east);
+    EXPECT_LT(overlay.queries[i].south, overlay.queries[i].north);
+  }
+  COverlayQuadtreeTilePtr first = m->GetTileById(sorted[0]);
+  COverlayQuadtreeTilePtr second = m->GetTileById(sorted[1]);
+  COverlayQuadtreeTilePtr third = m->GetTileById(sorted[2]);
+
+  // Two markers for the first tile: two icons at their map positions.
+  overlay.Answer(0, 0, 2, 43.5, 1.5);
+  EXPECT_EQ(2u, m->GetRequests().size());
+  EXPECT_TRUE(first->m_Loaded);
+  ASSERT_EQ(2u, first->m_Icons.size());
+  EXPECT_EQ(150000, first->m_Icons[0]->m_X);
+  EXPECT_EQ(4350000, first->m_Icons[0]->m_Y);
+  EXPECT_EQ(0, overlay.released) << "the icons hold their markers";
+  // A failed answer drops its request; the tile stays unloaded.
+  overlay.Answer(1, -21, 1);
+  EXPECT_FALSE(second->m_Loaded);
+  EXPECT_EQ(1, overlay.released);
+  // A partial answer fills a tile not yet loaded.
+  overlay.Answer(2, -39, 1);
+  EXPECT_TRUE(third->m_Loaded);
+  EXPECT_EQ(1u, third->m_Icons.size());
+  EXPECT_TRUE(m->GetRequests().empty());
+
+  // A partial answer for a loaded tile leaves its icons; its markers go back.
+  EXPECT_FALSE(m->LoadTileData(items, icons, first.get()));
+  m->RequestMissingData();
+  ASSERT_EQ(4u, overlay.queries.size());
+  overlay.Answer(3, -39, 3);
+  EXPECT_EQ(2u, first->m_Icons.size());
+  EXPECT_EQ(4, overlay.released);
+  // A full answer replaces them.
+  EXPECT_FALSE(m->LoadTileData(items, icons, first.get()));
+  m->RequestMissingData();
+  ASSERT_EQ(5u, overlay.queries.size());
+  overlay.Answer(4, 0, 1);
+  EXPECT_EQ(1u, first->m_Icons.size());
+  EXPECT_EQ(6, overlay.released) << "the replaced icons gave their markers back";
+
+  // Releasing a tile cancels its started request.
+  EXPECT_FALSE(m->LoadTileData(items, icons, second.get()));
+  m->RequestMissingData();
+  ASSERT_EQ(6u, overlay.queries.size());
+  m->ReleaseTile(second, true);
+  ASSERT_EQ(1u, overlay.cancelled.size());
+  EXPECT_TRUE(m->GetRequests().empty());
+  EXPECT_EQ(nullptr, m->GetTilesCache().Lookup(second->m_Id).get()) << "discarded from the cache";
+  // A tile not in the cache is only cleared.
+  COverlayQuadtreeTilePtr loose = m->CreateTile(*d, 0, 0, 3);
+  m->ReleaseTile(loose, true);
+  EXPECT_FALSE(loose->m_Loaded);
+
+  m->Shutdown();
+  EXPECT_TRUE(m->GetRequests().empty());
+  first.reset(), second.reset(), third.reset();
+  m.reset();
+  EXPECT_EQ(1, overlay.gone);
+  EXPECT_EQ(8, overlay.released) << "every icon gave its marker back";
+}
+
+}  // namespace
