@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < view.Count() && i < 4; ++i) {
     tq7ApiImpl::TTextFilterImpl filter;
     filter.SetText(view.GetAt(i)->GetName());
-    tq7Api::TCommonUiLandmarkFilter spec;
-    spec.filter = &filter;
-    view.ApplyFilter(spec);
+    tq7Api::TCommonUiLandmarkFilter criteria;
+    criteria.filter = &filter;
+    view.ApplyFilter(criteria);
   }
   return 0;
 }

@@ -82,9 +82,9 @@ int32 Apply(tq7CommonUi::TCommonUiLandmarkView& view, const char16_t* text) {
   tq7ApiImpl::TTextFilterImpl f;
   tq7ApiImpl::TStringImpl s(text);
   f.SetText(s);
-  tq7Api::TCommonUiLandmarkFilter spec;
-  spec.filter = &f;
-  return view.ApplyFilter(spec);
+  tq7Api::TCommonUiLandmarkFilter criteria;
+  criteria.filter = &f;
+  return view.ApplyFilter(criteria);
 }
 
 void BM_ViewNarrow(benchmark::State& state) {

@@ -175,9 +175,9 @@ TEST(LandmarkListView, NarrowingRetestsOnlyTheVisibleItems) {
     tq7ApiImpl::TTextFilterImpl f;
     tq7ApiImpl::TStringImpl s(text);
     f.SetText(s);
-    tq7Api::TCommonUiLandmarkFilter spec;
-    spec.filter = &f;
-    return view.ApplyFilter(spec);
+    tq7Api::TCommonUiLandmarkFilter criteria;
+    criteria.filter = &f;
+    return view.ApplyFilter(criteria);
   };
   auto expected = [&places](const std::u16string& prefix) {
     // A word of the name or the description begins with the prefix.
@@ -238,9 +238,9 @@ TEST(LandmarkListView, TheFilterSeesTheDescriptionOrTheAddressWhenTheNameIsEmpty
     tq7ApiImpl::TTextFilterImpl f;
     tq7ApiImpl::TStringImpl s(c.first);
     f.SetText(s);
-    tq7Api::TCommonUiLandmarkFilter spec;
-    spec.filter = &f;
-    view.ApplyFilter(spec);
+    tq7Api::TCommonUiLandmarkFilter criteria;
+    criteria.filter = &f;
+    view.ApplyFilter(criteria);
     EXPECT_EQ(c.second, view.Count()) << tq7PAString(c.first).GetString();
   }
 }

@@ -163,9 +163,9 @@ bool TView::Passes(uint16 entry) {
   return ok;
 }
 
-int32 TView::ApplyFilter(const TCommonUiLandmarkFilter& spec) {
-  if (!spec.filter) return -15;
-  const ITextFilter& next = *spec.filter;
+int32 TView::ApplyFilter(const TCommonUiLandmarkFilter& criteria) {
+  if (!criteria.filter) return -15;
+  const ITextFilter& next = *criteria.filter;
   if (next.IsSameAs(m_filter)) return 0;
   m_lastTests = 0;
   tq7ApiImpl::TTextFilterImpl empty;

@@ -89,7 +89,7 @@ class TEnhancedList<ILandmark, TCommonUiLandmarkFilter, TLandmarkSortMethod> : p
   int32 Sort(const TLandmarkSortKeys& keys, bool ascending);
   // 0 when the filter equals the applied one, else 1 after a refilter, or
   // after narrowing 1 when the visible count changed (else 0).
-  int32 ApplyFilter(const TCommonUiLandmarkFilter& spec);
+  int32 ApplyFilter(const TCommonUiLandmarkFilter& criteria);
   // Back to the constructed state; releases an attached source.
   void Reset();
   // How many items the last filter step tested (for the narrowing check).

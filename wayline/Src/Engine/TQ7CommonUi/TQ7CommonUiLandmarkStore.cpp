@@ -210,9 +210,9 @@ void CTQ7CommonUiLandmarkStore::Resort() {
   m_view->Sort(keys, m_ascending);
   tq7ApiImpl::TTextFilterImpl filter;
   filter.SetText(m_filterText);
-  tq7Api::TCommonUiLandmarkFilter spec;
-  spec.filter = &filter;
-  m_view->ApplyFilter(spec);
+  tq7Api::TCommonUiLandmarkFilter criteria;
+  criteria.filter = &filter;
+  m_view->ApplyFilter(criteria);
 }
 
 void CTQ7CommonUiLandmarkStore::Reload() {
@@ -518,9 +518,9 @@ int32 CTQ7CommonUiLandmarkStore::SetFilter(const tq7Api::IString& text) {
   if (!m_view) return 0;
   tq7ApiImpl::TTextFilterImpl filter;
   filter.SetText(m_filterText);
-  tq7Api::TCommonUiLandmarkFilter spec;
-  spec.filter = &filter;
-  return m_view->ApplyFilter(spec);
+  tq7Api::TCommonUiLandmarkFilter criteria;
+  criteria.filter = &filter;
+  return m_view->ApplyFilter(criteria);
 }
 
 int32 CTQ7CommonUiLandmarkStore::GetLandmarkCount() { return m_view ? m_view->Count() : 0; }
