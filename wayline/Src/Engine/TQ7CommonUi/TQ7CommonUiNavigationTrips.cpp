@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTripNames.h"
+#include "Engine/TQ7CommonUi/TQ7WaypointsMgr.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Periphery/ApiString.h"
@@ -39,29 +40,13 @@ tq7PWString DisplayText(const ILandmark& landmark) {
   return text;
 }
 
-// Within 0.0001 degree, or the same map position of the route waypoints.
-bool SamePlace(const ILandmark& a, const ILandmark& b) {
-  const ICoordinates& ca = a.GetQualifiedCoordinates().GetCoordinates();
-  const ICoordinates& cb = b.GetQualifiedCoordinates().GetCoordinates();
-  if (std::fabs(ca.GetLatitude() - cb.GetLatitude()) <= 0.0001 &&
-      std::fabs(ca.GetLongitude() - cb.GetLongitude()) <= 0.0001)
-    return true;
-  CJSRLandmark la, lb;
-  la.CopyFrom(a);
-  lb.CopyFrom(b);
-  CBaseWaypoint wa, wb;
-  FillWaypointFromLandmark(wa, la);
-  FillWaypointFromLandmark(wb, lb);
-  return wa.GetPosition().x == wb.GetPosition().x && wa.GetPosition().y == wb.GetPosition().y;
-}
-
 // The same car type and the same waypoints, at least one.
 bool SameTrip(CRouteDefinition& a, CRouteDefinition& b) {
   if (a.Preferences().GetCarType() != b.Preferences().GetCarType()) return false;
   const int32 n = a.Waypoints().Count();
   if (n < 1 || n != b.Waypoints().Count()) return false;
   for (int32 i = 0; i < n; ++i)
-    if (!SamePlace(*a.Waypoints().GetAt(i), *b.Waypoints().GetAt(i))) return false;
+    if (!tq7CommonUi::SameWaypointPlace(*a.Waypoints().GetAt(i), *b.Waypoints().GetAt(i))) return false;
   return true;
 }
 

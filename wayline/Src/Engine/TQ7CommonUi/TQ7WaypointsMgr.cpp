@@ -21,9 +21,9 @@ void AssignWide(tq7Api::IString& out, const tq7PWString& text) {
   out.Assign(text.GetString(), int32(text.GetLength()));
 }
 
-// Within 0.0001 degree in both coordinates, or the same map position of the
-// route waypoints made from them.
-bool SamePlace(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b) {
+}  // namespace
+
+bool SameWaypointPlace(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b) {
   const tq7Api::ICoordinates& ca = a.GetQualifiedCoordinates().GetCoordinates();
   const tq7Api::ICoordinates& cb = b.GetQualifiedCoordinates().GetCoordinates();
   if (!ca.IsValid() || !cb.IsValid()) return false;
@@ -38,8 +38,6 @@ bool SamePlace(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b) {
   FillWaypointFromLandmark(wb, lb);
   return wa.GetPosition().x == wb.GetPosition().x && wa.GetPosition().y == wb.GetPosition().y;
 }
-
-}  // namespace
 
 CTQ7WaypointsMgr::CTQ7WaypointsMgr(tq7Api::IServicesManager* manager, tq7Api::CTQ7CommonUiNavigation* owner)
     : m_pManager(manager), m_pOwner(owner) {
@@ -122,7 +120,7 @@ bool CTQ7WaypointsMgr::AddCurrentPosition(TList& out, int32 index) {
     bool duplicate = false;
     for (int32 i = 0; i < out.Count() && !duplicate; ++i) {
       const tq7Api::ILandmark* other = out.GetAt(i);
-      duplicate = other && SamePlace(*here, *other);
+      duplicate = other && SameWaypointPlace(*here, *other);
     }
     if (!duplicate) {
       if (index > out.Count()) index = out.Count();

@@ -18,6 +18,11 @@ class IRoute;
 
 namespace tq7CommonUi {
 
+// Two landmarks name the same place: both valid, and within 0.0001 degree in
+// both coordinates or at the same map position of the route waypoints made
+// from them.
+bool SameWaypointPlace(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b);
+
 class CTQ7WaypointsMgr : public tq7Alloc {
  public:
   typedef tq7Api::IList<tq7Api::ILandmark> TList;
