@@ -16,8 +16,6 @@
 
 namespace {
 
-typedef wayline_test::SettableRouteOptions Preferences;
-
 class Body : public dbrecord {
  public:
   Body(const uint8_t* d, size_t n) : data(d), size(n) {}
@@ -58,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteTrip(path, data + 1, size - 1, (data[0] & 2) != 0);
   const tq7PWString wpath(fuzz::Wide(path).c_str());
 
-  Preferences prefs;
+  tq7ApiImpl::CRoutePreferencesImpl prefs;
   IWaypointsEng* list = CreateWaypointsEngine();
   list->SetPreferences(&prefs);
   tq7PWString name;
@@ -69,14 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(list->Save(wagain, true, false) == IWaypointsEng::eSaveOk);
     const int32 count = list->GetCount();
     const tq7PWString saved = list->GetName();
-    Preferences before = prefs;
+    const std::vector<int32> before = wayline_test::RouteOptionValues(prefs);
     std::vector<vec2i> positions;
     for (int32 i = 0; i < count; ++i) positions.push_back(list->GetWaypoint(i)->GetPosition());
     FUZZ_CHECK(list->Load(wagain));
     FUZZ_CHECK(list->GetCount() == count);
     for (int32 i = 0; i < count; ++i) FUZZ_CHECK(list->GetWaypoint(i)->GetPosition() == positions[size_t(i)]);
     FUZZ_CHECK(TQ7StrCmp(list->GetName().GetString(), saved.GetString()) == 0);
-    FUZZ_CHECK(prefs.v == before.v);
+    FUZZ_CHECK(wayline_test::RouteOptionValues(prefs) == before);
   }
   DestroyWaypointsEngine(list);
   return 0;

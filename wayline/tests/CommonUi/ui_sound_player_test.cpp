@@ -134,6 +134,8 @@ class UiSoundPlayerTest : public wayline_test::CommonUiHost {
   void TearDown() override {
     if (tq7Api::Audio::Prompt* audio = tq7Api::Audio::GetEnginePrompt()) audio->SetOutput(nullptr);
     player.Uninitialize();
+    if (tq7Api::Audio::Prompt* audio = tq7Api::Audio::GetEnginePrompt())
+      if (audio->GetTtsPlayer() == &speech) audio->SetTtsPlayer(nullptr);
     sl::Reset();
     CommonUiHost::TearDown();
   }
@@ -152,6 +154,8 @@ class UiSoundPlayerTest : public wayline_test::CommonUiHost {
 
   static fs::path clips;
   CNavInstructionsRenderer* controller = nullptr;
+  // The host's speech player outlives the UI player that may hold it.
+  RecordingSpeech speech;
   UiSoundPlayer player;
   PlaySoundListener heard;
 };
@@ -260,7 +264,6 @@ TEST_F(UiSoundPlayerTest, TextsAreSpokenOnlyThroughTheHostsPlayer) {
   EXPECT_EQ(nullptr, player.GetOwnPlayer(ISound::eMimeTts));
   EXPECT_FALSE(player.HasPlayer(ISound::eMimeTts));
 
-  RecordingSpeech speech;
   EXPECT_EQ(-15, player.SetPlayer(nullptr, ISound::eMimeTts));
   EXPECT_EQ(-4, player.SetPlayer(&speech, ISound::eMimeMp3));
   ASSERT_EQ(0, player.SetPlayer(&speech, ISound::eMimeTts));
