@@ -7,7 +7,7 @@
 #include "Engine/Navigation/InstructionDetails.h"
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/SignpostIcon.h"
-#include "Engine/Standins/NavigationInstruction.h"
+#include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/Standins/Position.h"
 #include "Icon/IconHandles.h"
 #include "Platform/DString.h"

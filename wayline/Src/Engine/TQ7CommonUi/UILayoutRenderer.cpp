@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Engine/Graphics/EngineRenderer.h"
-#include "Engine/Standins/NavigationInstruction.h"
+#include "Engine/Navigation/NavigationInstruction.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"

@@ -12,7 +12,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/Graphics/OpenGLStatus.h"
 #include "Engine/Standins/NavInstructionsApi.h"
-#include "Engine/Standins/NavigationInstruction.h"
+#include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
