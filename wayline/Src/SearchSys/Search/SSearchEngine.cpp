@@ -9,7 +9,7 @@
 
 CSSearchEngine::CSSearchEngine(C3DFile* mapReader, CLocationEngine::TRequest* req,
                                const std::atomic<uint32>* cancel, CSearchResults* caller, CAlgorithmsBuffer* work,
-                               IProgress* prog, CLocationEngine* owner)
+                               IProgress* prog, ISSearchListener* owner)
     : reader(mapReader),
       request(req),
       listener(owner),

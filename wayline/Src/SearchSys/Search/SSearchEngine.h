@@ -41,7 +41,7 @@ class CSSearchEngine : public tq7Alloc {
   // the cancel flag that another thread may set.
   CSSearchEngine(C3DFile* reader, CLocationEngine::TRequest* request, const std::atomic<uint32>* cancel,
                  CSearchResults* callerResults, CAlgorithmsBuffer* buffers, IProgress* progress,
-                 CLocationEngine* listener);
+                 ISSearchListener* listener);
   virtual ~CSSearchEngine();
   CSSearchEngine(const CSSearchEngine&) = delete;
   CSSearchEngine& operator=(const CSSearchEngine&) = delete;
@@ -63,7 +63,7 @@ class CSSearchEngine : public tq7Alloc {
 
   C3DFile* reader;
   CLocationEngine::TRequest* request;  // the country look-up writes its address words
-  CLocationEngine* listener;
+  ISSearchListener* listener;  // not used by the search
   CAlgorithmsBuffer* buffers;
   CSKeywordTokens* tokens = nullptr;
   CSSearchMaps* maps = nullptr;
@@ -257,6 +257,12 @@ class CSSearchMaps : public tq7Alloc {
   // handed to the result set, placed at the junction. False on a read
   // failure (error 12) or when cancelled (error 11).
   bool CheckLinkCrossings(uint32 record, uint32 tile, const tq7PWString& streetName);
+  // The display position of a location on its link: the point at its
+  // percent of the link's shape, moved to its side of the street by half
+  // the street's width; its stored position when asked for, or when its
+  // tile holds no links. False (logged, error 12) when the link cannot be
+  // read.
+  bool ComputeLocationInfo(vec3& point, const TLocationData& location, bool, bool useStoredPosition);
   // The link (record, tile) with its name as a location: its tile, its
   // record and its name as the label; false (error 12) when unreadable.
   bool ReadCrossedLink(uint32 record, uint32 tile, TLocationData& location);
@@ -305,10 +311,12 @@ class CSSearchMaps : public tq7Alloc {
   // Reads a street's link (record, tile) with the parts asked for; false
   // (logged, error 12) when it cannot be read.
   bool ReadStreetLink(uint32 record, uint32 tile, uint32 what, TLinkAllData& link, TLocAddressRecord& address);
-  // Appends the name at a location-string offset to the label (cut to
-  // the label's length).
-  void AppendName(uint32 offset, tq7PWString& label);
-  void FinishLabel(tq7PWString& label);
+  // Appends the name at a location-string offset to the label: the name
+  // variant that the query's keywords match (the plain name otherwise).
+  void ReadLinkNames(uint32 offset, tq7PWString& label);
+  // The label becomes the location's: a right-to-left label ends with the
+  // right-to-left mark, and it is cut to the label's length.
+  void SetLocationLabel(TLocationData& location, tq7PWString& label);
 
   CSSearchEngine* m_pEngine;
   tq7std::vector<TSearchMapRecord> m_targets;

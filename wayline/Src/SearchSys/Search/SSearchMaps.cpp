@@ -13,6 +13,7 @@
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/AddressRecord.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
+#include "SearchSys/inc/Common/HelperFunctions.h"
 #include "SearchSys/inc/Common/LinkDecoding.h"
 #include "SearchSys/inc/Common/UIString.h"
 
@@ -340,7 +341,7 @@ bool CSSearchMaps::ReadMainIndex(uint32 offset, uint32 length, uint8*& data, uin
   return true;
 }
 
-void CSSearchMaps::AppendName(uint32 offset, tq7PWString& label) {
+void CSSearchMaps::ReadLinkNames(uint32 offset, tq7PWString& label) {
   IMultiFileLocations* locations = LocationsOf(m_pEngine);
   const uint32 base = locations ? locations->GetStringBase() : 0;
   // the name variant that the query's keywords match (the plain name otherwise)
@@ -353,9 +354,57 @@ void CSSearchMaps::AppendName(uint32 offset, tq7PWString& label) {
   if (name) label.Append(name);
 }
 
-void CSSearchMaps::FinishLabel(tq7PWString& label) {
+void CSSearchMaps::SetLocationLabel(TLocationData& location, tq7PWString& label) {
   if (TQ7StrHasRightToLeft(label.GetString())) label.AppendChar(wchar(0x200F));
   if (label.GetLength() > kMaxLabel) label.Truncate(kMaxLabel);
+  location.name.Assign(label.GetString());
+}
+
+bool CSSearchMaps::ComputeLocationInfo(vec3& point, const TLocationData& location, bool, bool useStoredPosition) {
+  CSSearchEngine& e = *m_pEngine;
+  const uint32 tile = uint32(location.TileId());
+  IReader::ITileData* td = e.reader->GetReader()->GetTileData(tile, false);
+  if (useStoredPosition || !td || !td->IsValid() || td->GetSize(kTT_Links) == 0) {
+    point = vec3(float(location.X()), 0.0f, float(location.Y()));
+    return true;
+  }
+  const CMapBaseValues* base = e.reader->MapBaseValues();
+  const uint32 capacity = base ? base->LINK_MAX_SHAPE_POINTS : 0;
+  tq7std::vector<vec2i> points;
+  int32 count = 0;
+  uint16 roadKind = 0;
+  if (capacity && points.resize(capacity)) {
+    // in the buffers' order: the shape read takes the main buffer as well
+    CReadingBuffersLock mainLock(e.reader->GetReadingBuffers(), CReadingBuffers::EBUF_MAIN);
+    CReadingBuffersLock lock(e.reader->GetReadingBuffers(), CReadingBuffers::EBUF_LINK);
+    count = e.reader->GetLinkDrawPoints(uint32(location.LinkIndex()), false, &points[0], &roadKind, tile, false);
+  }
+  if (count < 1) {
+    TQ7_LOG(TQ7_LOG_ERROR, "GetLinkPointForPrecent(): GetLinkDrawData(%i) failed! ", location.LinkIndex());
+    e.error = CSSearchEngine::eErrData;
+    return false;
+  }
+  const int32 percent = location.LinkPercent() > 100 ? 100 : location.LinkPercent();
+  int32 segment = 0;
+  const vec2i p = CHelperFunctions::_GetPointFromPercent(e.reader->GetWGS84(), &points[0], count, percent, false,
+                                                         location.value1 == 2, &segment, false);
+  point = vec3(float(p.x + RoundHalfAway(e.reader->GetOriginX())), 0.0f,
+               float(RoundHalfAway(e.reader->GetOriginY()) - p.y));
+  if (count >= 2 && (location.value1 == 1 || location.value1 == 2)) {
+    static const int32 kWidths[11] = {9, 11, 11, 9, 9, 7, 7, 7, 7, 7, 9};
+    const uint32 roadClass = roadKind & 0x0F;
+    const float w = float(roadClass < 11 ? kWidths[roadClass] : kWidths[7]);
+    const int32 s = segment < 0 ? 0 : (segment >= count - 1 ? count - 2 : segment);
+    float dx = float(points[uint32(s + 1)].x - points[uint32(s)].x);
+    float dy = float(points[uint32(s + 1)].y - points[uint32(s)].y);
+    const float length = std::sqrt(dx * dx + dy * dy);
+    if (length > 0) {
+      const float sign = location.value1 == 1 ? 1.0f : -1.0f;
+      point.x += sign * dy / length * w / 2;
+      point.z += sign * dx / length * w / 2;
+    }
+  }
+  return true;
 }
 
 bool CSSearchMaps::ReadLocation(uint32 number, TLocationData& location, uint8 options) {
@@ -415,14 +464,13 @@ bool CSSearchMaps::ReadLocationStreet(const uint8* data, uint32 size, TLocationD
     if (options & kOptArea) location.SetCategory(uint8(w & 1));
   }
   m_label.Empty();
-  if (name) AppendName(name, m_label);
+  if (name) ReadLinkNames(name, m_label);
   CleanStreetName(m_label);
   // the names of the first link's administrative areas after the name
   // (not for a crossing walk, whose names are compared as they stand)
   if ((options & kOptNames) && !(options & kOptCrossings) && count && !AppendAdminNames(record, tileIndex, m_label))
     return false;
-  FinishLabel(m_label);
-  location.name.Assign(m_label.GetString());
+  SetLocationLabel(location, m_label);
   if ((options & kOptCrossings) && count && e.results) {
     // the street's name as its first link gives it, then the walk over its links
     const uint32 tile = e.reader->GetGridTileId(tileIndex);
@@ -472,10 +520,7 @@ bool CSSearchMaps::ReadLocationStreet(const uint8* data, uint32 size, TLocationD
     const uint32 step = SchemeStep(s);
     location.SetLinkPercent(NumberPercent(s.nFirst, s.nLast, value, step));
     vec3 at;
-    if (!CLocationEngine::PlaceOnLink(e.reader, &location, false, at)) {
-      e.error = CSSearchEngine::eErrData;
-      return false;
-    }
+    if (!ComputeLocationInfo(at, location, false, false)) return false;
     location.SetPosition(int32(at.x), int32(at.z));
     location.value2 |= 1;  // has a position on its link
     return true;
@@ -618,7 +663,7 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
       return false;
     }
     m_label.Empty();
-    AppendName(name, m_label);
+    ReadLinkNames(name, m_label);
     tq7PWString folded(m_label.GetString());
     if (folded.GetBuffer()) TQ7StrNormalizeForSearch(folded.GetBuffer(), false);
     folded.TrimLeft();
@@ -633,8 +678,7 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
       m_label.Append(code.GetString());
       m_label.Append(u"]");
     }
-    FinishLabel(m_label);
-    location.name.Assign(m_label.GetString());
+    SetLocationLabel(location, m_label);
     location.SetCategory(0);
     recti box;
     r->GetTileBounds(tile, box, false);
@@ -701,8 +745,7 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
         m_label.Append(c);
       }
   }
-  FinishLabel(m_label);
-  location.name.Assign(m_label.GetString());
+  SetLocationLabel(location, m_label);
   return true;
 }
 
@@ -792,11 +835,10 @@ bool CSSearchMaps::ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint
     m_label.Empty();
     for (uint32 k = 0; k < nameCount; ++k) {
       if (k) m_label.AppendChar(u'\r');
-      AppendName(names[k], m_label);
+      ReadLinkNames(names[k], m_label);
       if (k == 0) CleanStreetName(m_label);
     }
-    FinishLabel(m_label);
-    location.name.Assign(m_label.GetString());
+    SetLocationLabel(location, m_label);
   }
   const bool list = (options & kOptHouseNumbers) && e.results;
   const bool place = !list && (options & kOptAddress) && e.tokens && e.tokens->numericCount;
@@ -823,7 +865,7 @@ bool CSSearchMaps::ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint
     location.SetPosition(px, py);
     if (!list && !place) continue;
     text.Empty();
-    AppendName(textOffset, text);
+    ReadLinkNames(textOffset, text);
     if (list) {
       if (typedLength && (text.GetLength() < typedLength ||
                           std::char_traits<wchar>::compare(text.GetString(), typed, typedLength) != 0))
@@ -921,8 +963,7 @@ bool CSSearchMaps::ReadCrossedLink(uint32 record, uint32 tile, TLocationData& lo
   location.values[4] = int32(e.reader->GetStringTileId(tile, false));
   m_label.Empty();
   AppendLinkName(link.wszName, m_label);
-  FinishLabel(m_label);
-  location.name.Assign(m_label.GetString());
+  SetLocationLabel(location, m_label);
   return true;
 }
 

@@ -689,7 +689,7 @@ bool CSSearchResults::FillAddressLocations(CSearchResults* out) {
           n.values[3] = int32(r.link);
           n.values[4] = int32(r.tile);
           vec3 at;
-          if (!CLocationEngine::PlaceOnLink(e.reader, &n, false, at)) {
+          if (!e.maps || !e.maps->ComputeLocationInfo(at, n, false, false)) {
             e.error = CSSearchEngine::eErrData;
             return false;
           }

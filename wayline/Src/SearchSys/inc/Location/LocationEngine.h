@@ -42,7 +42,14 @@ struct TLocationKeyword {
   tq7PWString text;
 };
 
-class CLocationEngine : public tq7PThread {
+// The listener side of the location engine that the keyword search is
+// handed; the search keeps it and calls nothing on it.
+class ISSearchListener {
+ public:
+  virtual ~ISSearchListener() {}
+};
+
+class CLocationEngine : public tq7PThread, public ISSearchListener {
  public:
   enum { kSectorCutFlag = 0x20, kKindSectorCut = 6, kWholeWordsFlag = 4, kNoStreetSideFlag = 4 };
   enum : uint32 { kCategories = 88, kAllCategories = 0xFFFFFFFFu, kNotGiven = 0x7FFFFFFF };
