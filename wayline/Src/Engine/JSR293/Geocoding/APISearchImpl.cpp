@@ -398,3 +398,37 @@ tq7Api::ILandmark* CAPISearchImpl::CreateCountryLandmark(const tq7Api::IString* 
   if (isoCode) l->GetAddressInfo().SetField(kFieldCountryCode, *isoCode);
   return l;
 }
+
+int32 CAPISearchImpl::SearchCountriesAt(tq7Api::IAdminAreaList** areas, const tq7Api::ICoordinates* coordinates,
+                                        tq7Api::IProgressListener* listener, int32 mode) {
+  if (!coordinates || !coordinates->IsValid()) return -15;
+  IAtomicSearchObj* atomic = nullptr;
+  CGuidedSearchObj* guided = nullptr;
+  if (!m_pService->CreateGuidedSearchObjectByMode(guided, atomic, mode, 1)) return -14;
+  // Longitude first, in 1e-5 degree, truncated.
+  const int32 x = int32(coordinates->GetLongitude() * 100000.0);
+  const int32 y = int32(coordinates->GetLatitude() * 100000.0);
+  atomic->SetArea(nullptr);
+  atomic->SetProgressListener(listener);
+  guided->SetAdminAreaList(areas);
+  if (areas && *areas) {
+    // The list is emptied: the search keeps its own copy of the country.
+    if ((*areas)->Count() > 0 && (*areas)->GetAt(0)) guided->KeepCountry(*(*areas)->GetAt(0));
+    (*areas)->Clear();
+  }
+  if (guided->SearchCountries(x, y)) return 0;
+  if (m_pService->TakeRefusal()) return -14;
+  const int32 code = atomic->GetError();
+  delete atomic;
+  return code ? code : -1;
+}
+
+int32 CAPISearchImpl::CreateAdminArea(tq7Api::IAdminArea*& out) const {
+  out = new tq7ApiImpl::TAdminAreaImpl();
+  return out ? 0 : -14;
+}
+
+int32 CAPISearchImpl::CreateAdminAreaList(tq7Api::IAdminAreaList*& out) const {
+  out = new tq7ApiImpl::TAdminAreaList();
+  return out ? 0 : -14;
+}

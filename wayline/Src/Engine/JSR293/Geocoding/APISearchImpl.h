@@ -93,6 +93,16 @@ class CAPISearchImpl : public tq7Api::ISearchService,
   TLevel GetMatchLevel(const tq7Api::ILandmark* landmark) const override;
   tq7Api::IList<int>* GetAvailableLevels(const tq7Api::ILandmark* landmark) const override;
   tq7Api::ILandmark* CreateCountryLandmark(const tq7Api::IString* isoCode) const override;
+  // The countries (administrative areas) at a position into the caller's
+  // list (made when null; a list given keeps nothing: its first area is the
+  // search's country). Mode 1 searches offline. 0 once started; -15 without
+  // valid coordinates, -14 without an object, else the object's error.
+  int32 SearchCountriesAt(tq7Api::IAdminAreaList** areas, const tq7Api::ICoordinates* coordinates,
+                          tq7Api::IProgressListener* listener, int32 mode);
+  // A new empty administrative area, owned by the caller: 0, or -14.
+  int32 CreateAdminArea(tq7Api::IAdminArea*& out) const;
+  // A new empty list of administrative areas, owned by the caller: 0, or -14.
+  int32 CreateAdminAreaList(tq7Api::IAdminAreaList*& out) const;
 
   // The service's own copy of the last search's preferences (null before).
   const tq7Api::ISearchPreferences* GetOwnPreferences() const { return m_pPreferences; }

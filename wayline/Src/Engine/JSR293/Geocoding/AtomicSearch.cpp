@@ -4,6 +4,9 @@
 #include <string>
 
 #include "Engine/ApiImpl/MapLocationsSearchModel.h"
+#include "Engine/ApiImpl/OnlineMapLocationsSearchModel.h"
+#include "Engine/ApiImpl/TransferStatistics.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
@@ -172,7 +175,7 @@ CAtomicSearchObj::~CAtomicSearchObj() {
   delete m_pSearch;
   m_pSearch = nullptr;
   CloseStores();
-  delete m_pLocalSearch;
+  delete m_pZembraLocalSearch;
   delete m_pArea;
   if (m_pPreferences) {
     if (tq7Api::IServicesManager* m = Manager()) {
@@ -507,6 +510,18 @@ bool CAtomicSearchObj::Search(const tq7Api::IString* text, const CJSRLandmark* p
   return Execute(0);
 }
 
+bool CAtomicSearchObj::SearchAreasNear(int32 x, int32 y) {
+  NotifyStart(true);
+  if (!BuildInput(1, 32, 0, nullptr, x, y)) {
+    CloseStores();
+    m_nError = -15;
+    m_bBusy = false;
+    return false;
+  }
+  m_bBusy = Execute(0);
+  return m_bBusy;
+}
+
 bool CAtomicSearchObj::Execute(int32 step) {
   if (step != 1) {
     NotifyStart(false);
@@ -551,6 +566,12 @@ bool CAtomicSearchObj::Execute(int32 step) {
       // Along the route from its start: the map search reads the route.
       m_pSearch->SetPosition(m_input.position);
       m_pSearch->SetRadius(m_input.datasetLimit);
+      m_pSearch->SetMaxResults(m_input.maxResults);
+      m_pSearch->StartTextSearch(query);
+      break;
+    case eModeAreas:
+      // the models run the prepared input: the areas at its position
+      m_pSearch->SetPosition(m_input.position);
       m_pSearch->SetMaxResults(m_input.maxResults);
       m_pSearch->StartTextSearch(query);
       break;
@@ -664,9 +685,9 @@ bool CAtomicSearchObj::Cancel() {
 
 bool CAtomicSearchObj::AttachDatasets() {
   if (m_bLocalSearch) {
-    TQ7_ASSERT_TEXT(!m_pLocalSearch, "m_pZembraLocalSearch == NULL");
-    if (!m_pLocalSearch) m_pLocalSearch = new CLocalSearchDataset();
-    if (m_pLocalSearch && m_pLocalSearch->IsMade()) m_pSearch->AddSearchable(m_pLocalSearch);
+    TQ7_ASSERT_TEXT(!m_pZembraLocalSearch, "m_pZembraLocalSearch == NULL");
+    if (!m_pZembraLocalSearch) m_pZembraLocalSearch = new CLocalSearchDataset();
+    if (m_pZembraLocalSearch && m_pZembraLocalSearch->IsMade()) m_pSearch->AddSearchable(m_pZembraLocalSearch);
   }
   for (CLandmarkStoreDataset* d : m_stores) m_pSearch->AddSearchable(d);
   return true;
@@ -696,7 +717,7 @@ CAtomicOfflineSearchObj::~CAtomicOfflineSearchObj() {
   // The combined search reads the model: it goes first.
   delete m_pSearch;
   m_pSearch = nullptr;
-  delete m_pModel;
+  delete m_pOfflineMapLocationsSearchModel;
 }
 
 bool CAtomicOfflineSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 scenario,
@@ -720,9 +741,9 @@ bool CAtomicOfflineSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32
 bool CAtomicOfflineSearchObj::AttachDatasets() {
   if (!CAtomicSearchObj::AttachDatasets()) return false;
   if (!(m_input.datasetFlags & (1 | 2 | 32))) return true;
-  if (!m_pModel && !(m_pModel = new COfflineMapLocationsSearchModel(&m_input))) return false;
-  if (m_pRoute) m_pModel->SetRoute(m_pRoute);
-  m_pSearch->AddSearchable(m_pModel);
+  if (!m_pOfflineMapLocationsSearchModel && !(m_pOfflineMapLocationsSearchModel = new COfflineMapLocationsSearchModel(&m_input))) return false;
+  if (m_pRoute) m_pOfflineMapLocationsSearchModel->SetRoute(m_pRoute);
+  m_pSearch->AddSearchable(m_pOfflineMapLocationsSearchModel);
   return true;
 }
 
@@ -731,8 +752,8 @@ void CAtomicOfflineSearchObj::CheckProgress() {
     CancelSearch(CSearch::kReasonTimeout, -37);
     return;
   }
-  if (!m_pModel) return;
-  const int32 percent = m_pModel->GetProgressPercent();
+  if (!m_pOfflineMapLocationsSearchModel) return;
+  const int32 percent = m_pOfflineMapLocationsSearchModel->GetProgressPercent();
   if (percent == m_nLastProgress) return;
   if (percent == 100 || percent - m_nLastProgress >= m_nProgressStep) {
     m_nLastProgress = percent;
@@ -863,6 +884,46 @@ uint32 CAtomicGuidedSearchOffObj::GetAreaResultCount() {
   return IsCountryStep() && m_pSearch ? uint32(m_pSearch->Count()) : 0;
 }
 
+bool CAtomicGuidedSearchOffObj::SearchCountries(int32 x, int32 y) {
+  if (m_bBusy || !m_pPreferences) return false;
+  m_start.SetValue(NowMicroseconds());
+  m_nMode = eModeAreas;
+  m_nResultKinds = 512;
+  m_nScenario = 5;
+  if (m_pContainer) m_pContainer->OnSearchStarting();
+  // The offline keyword search lists the countries of the map at the
+  // position as the country step of an address (no text, no context).
+  m_input.addressStep[TSearchInput::eLocationCode] = -1;
+  if (!BuildInput(7, 32, OfflineStepScenario(5), nullptr, x, y)) {
+    CloseStores();
+    m_nError = -15;
+    m_bBusy = false;
+    return false;
+  }
+  m_bBusy = Execute(0);
+  return m_bBusy;
+}
+
+bool CAtomicGuidedSearchOffObj::GetAreaResult(int32 index, tq7ApiImpl::TAdminAreaResult& item,
+                                              tq7PWString& name) {
+  CJSRLandmark country;
+  if (!m_pSearch || !m_pSearch->CopyAt(index, &country)) return false;
+  // A country of the map search: its location code, its centre and name.
+  const vec2i p = country.GetIntCoordinates();
+  item.x = p.x;
+  item.y = p.y;
+  item.values[1] = country.GetTaggedValue(kResultKey, u"_MC");
+  item.area = 0;
+  item.level = 0;
+  item.country = item.values[1] & 0xFF;
+  const std::u16string plain(country.GetName().GetBuffer() ? country.GetName().GetBuffer() : u"");
+  const char* iso = CountryIso3FromIndex(item.country);
+  const std::u16string tagged = iso ? u"[" + std::u16string(iso, iso + 3) + u"]" + plain : plain;
+  name.Assign(tagged.c_str());
+  item.name = name.GetString();
+  return true;
+}
+
 void CAtomicGuidedSearchOffObj::PublishResults() {
   if (!IsCountryStep()) {
     // Landmark results go to the holder's list only.
@@ -875,21 +936,240 @@ void CAtomicGuidedSearchOffObj::PublishResults() {
   TAdminAreaList* list = *m_pAdminAreas;
   if (!list) return;
   for (uint32 i = 0; i < GetAreaResultCount(); ++i) {
-    CJSRLandmark country;
-    if (!m_pSearch->CopyAt(int32(i), &country)) break;
-    // A country of the map search: its location code, its centre and name.
     tq7ApiImpl::TAdminAreaResult item;
-    const vec2i p = country.GetIntCoordinates();
-    item.x = p.x;
-    item.y = p.y;
-    item.values[1] = country.GetTaggedValue(kResultKey, u"_MC");
-    item.area = 0;
-    item.level = 0;
-    item.country = item.values[1] & 0xFF;
-    const std::u16string name(country.GetName().GetBuffer() ? country.GetName().GetBuffer() : u"");
-    const char* iso = CountryIso3FromIndex(item.country);
-    const std::u16string tagged = iso ? u"[" + std::u16string(iso, iso + 3) + u"]" + name : name;
-    item.name = tagged.c_str();
+    tq7PWString name;
+    if (!GetAreaResult(int32(i), item, name)) break;
+    tq7ApiImpl::TAdminAreaImpl area;
+    tq7ApiImpl::FillAdminArea(item, area);
+    if (list->Add(area) != 0) break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+CAtomicOnlineSearchObj::~CAtomicOnlineSearchObj() {
+  // No reply may stream into the object once it is gone.
+  HTTPOffboard* client = m_pEngine ? m_pEngine->GetOffboard() : nullptr;
+  if (client && m_pOnlineMapLocationsSearchModel) client->CancelSearch(this);
+  // The combined search reads the model: it goes first.
+  delete m_pSearch;
+  m_pSearch = nullptr;
+  delete m_pOnlineMapLocationsSearchModel;
+}
+
+bool CAtomicOnlineSearchObj::OnOnlineData(const uint8* data, uint32 size) {
+  return m_pOnlineMapLocationsSearchModel && m_pOnlineMapLocationsSearchModel->FeedReply(data, size);
+}
+
+bool CAtomicOnlineSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 scenario,
+                                        const tq7Api::IString* text, int32 x, int32 y) {
+  // An along-route search sends the route's links: without a route there
+  // is nothing to send.
+  if ((type & 15) == 2 && !m_pRoute) return false;
+  return CAtomicSearchObj::BuildInput(type, datasetFlags, scenario, text, x, y);
+}
+
+bool CAtomicOnlineSearchObj::AttachDatasets() {
+  if (!CAtomicSearchObj::AttachDatasets()) return false;
+  if (!(m_input.datasetFlags & (1 | 2 | 32))) return true;
+  if (m_pOnlineMapLocationsSearchModel) {
+    TQ7_ASSERT_TEXT(false, "NULL == m_pOnlineMapLocationsSearchModel");
+    return false;
+  }
+  HTTPOffboard* client = m_pEngine ? m_pEngine->GetOffboard() : nullptr;
+  // the geocoding service counts the transfer
+  TOffboardDataTransferStatistics* statistics = dynamic_cast<TOffboardDataTransferStatistics*>(m_pContainer);
+  m_pOnlineMapLocationsSearchModel = new COnlineMapLocationsSearchModel(client, statistics, this, &m_input);
+  if (!m_pOnlineMapLocationsSearchModel) return false;
+  if (!m_pOnlineMapLocationsSearchModel->Initialize()) {
+    delete m_pOnlineMapLocationsSearchModel;
+    m_pOnlineMapLocationsSearchModel = nullptr;
+    return false;
+  }
+  m_pSearch->AddSearchable(m_pOnlineMapLocationsSearchModel);
+  return true;
+}
+
+void CAtomicOnlineSearchObj::CheckProgress() {
+  if (!m_pEngine || !m_pEngine->IsOffboardConnected()) {
+    CancelSearch(CSearch::kReasonNoConnection, -23);
+    return;
+  }
+  if (TimedOut()) CancelSearch(CSearch::kReasonTimeout, -37);
+}
+
+// ---------------------------------------------------------------------------
+
+bool CAtomicGuidedSearchOnlineObj::GuidedSearch(const tq7Api::IString* text, int32 scenario, bool immediate) {
+  TQ7_LOG(TQ7_LOG_VERBOSE, "=====>> CAtomicGuidedSearchOnlineObj::GuidedSearch - String[%s], scenario[%d]",
+          text ? Utf8(*text).c_str() : "", scenario);
+  if (!m_pPreferences || m_bBusy) return false;
+  m_start.SetValue(NowMicroseconds());
+  m_nMode = eModeLevel;
+  m_nResultKinds = 8;
+  if (m_pContainer) m_pContainer->OnSearchStarting();
+  int32 x = kNoPosition, y = kNoPosition;
+  if (!(scenario & kNoPositionNeeded) && !ReferencePosition(x, y)) {
+    m_nError = -15;
+    return false;
+  }
+  NotifyStart(false);
+  uint32 kind = m_pPreferences->SearchAddresses() ? 1 : m_pPreferences->SearchPOIs() ? 2 : 1;
+  TSearchInput& in = m_input;
+  in.addressStep[TSearchInput::eLocationCode] = -1;
+  bool fallback = false;
+  vec2i saved(x, y);
+  if (m_pCountry) {
+    if (m_pCountry->GetLocationId() < -1) {
+      in.addressStep[TSearchInput::eLocationCode] = m_pCountry->GetLocationId();
+    } else if (m_pCountry->GetCountryCode().GetCode() != 0) {
+      const int32 row = CountryIndexFromIso3(m_pCountry->GetCountryCode().GetStringA());
+      if (row < 1 || !CountryRow(row)) {
+        m_nError = -15;
+        return false;
+      }
+      fallback = true;
+      x = CountryRow(row)->centre[0];
+      y = CountryRow(row)->centre[1];
+    }
+  }
+  const CJSRLandmark* parent = dynamic_cast<const CJSRLandmark*>(m_pParent);
+  if (scenario & kAnyParent) {
+    if (!parent) {
+      m_nError = -15;
+      return false;
+    }
+    in.savedPosition = vec2i(x, y);
+    in.position = parent->GetIntCoordinates();
+    x = -1;
+    kind = 1;
+  }
+  if (!BuildInput(6, kind, uint32(scenario), text, x, y)) {
+    CloseStores();
+    m_nError = -1;
+    m_bBusy = false;
+    return false;
+  }
+  if (scenario & kStreetParent) {
+    in.query.Append(u"\r");
+    in.query.Append(parent->GetName().GetBuffer() ? parent->GetName().GetBuffer() : u"");
+  }
+  PrepareContext();
+  if (fallback) in.position = saved;
+  m_bBusy = true;
+  return Execute(immediate ? 1 : 0);
+}
+
+int32 CAtomicGuidedSearchOnlineObj::PrepareContext() {
+  TSearchInput& in = m_input;
+  const int32 scenario = in.scenario;
+  const CJSRLandmark* parent = dynamic_cast<const CJSRLandmark*>(m_pParent);
+  if (!(scenario & kAnyParent)) {
+    if ((scenario & kCountryContext) && m_pCountry) {
+      int32 x, y;
+      ToPair(m_pCountry->GetCentre(), x, y);
+      in.position = vec2i(x, y);
+    }
+    if (!m_pCountry || (m_pCountry->GetAreaValue() != -2 && m_pCountry->GetLocationId() >= 0)) {
+      in.addressStep[TSearchInput::eLocationCode] = -1;
+    } else {
+      in.addressStep[TSearchInput::eLocationCode] = m_pCountry->GetLocationId();
+      in.addressStep[TSearchInput::eAreaCode] = m_pCountry->GetAreaValue();
+      in.addressStep[TSearchInput::eCountryValue] = m_pCountry->GetCountryValue();
+      in.addressStep[TSearchInput::eLevel] = m_pCountry->GetLevel();
+      const int32 mapId = int32((uint32(in.addressStep[TSearchInput::eLocationCode]) >> 8) & 0x7FFFFF);
+      CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+      CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
+      if (maps && maps->FindMapIndex(uint32(mapId)) >= 0) in.mapId = mapId;
+    }
+  } else if (parent) {
+    in.addressStep[TSearchInput::eAreaCode] = parent->GetTaggedValue(kResultKey, u"_MA");
+    in.addressStep[TSearchInput::eLocationCode] = parent->GetTaggedValue(kResultKey, u"_MC");
+    in.addressStep[TSearchInput::eLevel] = parent->GetTaggedValue(kResultKey, u"_ML");
+    in.position = parent->GetIntCoordinates();
+  }
+  return 0;
+}
+
+bool CAtomicGuidedSearchOnlineObj::SearchCountries(int32 x, int32 y) {
+  if (m_bBusy || !m_pPreferences) return false;
+  m_start.SetValue(NowMicroseconds());
+  m_nMode = eModeAreas;
+  m_nResultKinds = 512;
+  if (m_pContainer) m_pContainer->OnSearchStarting();
+  if (!BuildInput(1, 32, 0, nullptr, x, y)) {
+    CloseStores();
+    m_nError = -15;
+    m_bBusy = false;
+    return false;
+  }
+  m_bBusy = true;
+  m_bBusy = Execute(0);
+  return m_bBusy;
+}
+
+int32 CAtomicGuidedSearchOnlineObj::GetResultCount() {
+  if (!m_pOnlineMapLocationsSearchModel) {
+    TQ7_ASSERT_TEXT(false, "NULL != m_pOnlineMapLocationsSearchModel");
+    return 0;
+  }
+  return m_pOnlineMapLocationsSearchModel->Count();
+}
+
+bool CAtomicGuidedSearchOnlineObj::CopyResult(int32 index, CJSRLandmark& out) {
+  if (!m_pOnlineMapLocationsSearchModel) {
+    TQ7_ASSERT_TEXT(false, "NULL != m_pOnlineMapLocationsSearchModel");
+    return false;
+  }
+  if (index < 0 || index >= m_pOnlineMapLocationsSearchModel->Count()) return false;
+  m_pOnlineMapLocationsSearchModel->CopyAt(index, &out, 255);
+  return true;
+}
+
+uint32 CAtomicGuidedSearchOnlineObj::GetAreaResultCount() {
+  return m_pOnlineMapLocationsSearchModel ? m_pOnlineMapLocationsSearchModel->GetAdminAreaCount() : 0;
+}
+
+bool CAtomicGuidedSearchOnlineObj::GetAreaResult(int32 index, tq7ApiImpl::TAdminAreaResult& item, tq7PWString& name,
+                                                 tq7PWString& second) {
+  if (index < 0 || uint32(index) >= GetAreaResultCount()) return false;
+  const TAdminData* a = m_pOnlineMapLocationsSearchModel->GetAdminArea(uint32(index));
+  if (!a) return false;
+  // The reply's area: its position pair, its three codes, its name and its
+  // level, area, country and flags, its level names as the second text.
+  item.x = int32(a->first);
+  item.y = int32(a->second);
+  item.values[0] = int32(a->packed);
+  item.values[1] = int32(a->entryOffset);
+  item.values[2] = int32(a->recordSize);
+  item.level = int32(a->level);
+  item.area = int32(a->subValue);
+  item.country = int32(a->country);
+  item.flags = a->flags;
+  name.Assign(a->name);
+  second.Assign(a->levelNames);
+  item.name = name.GetString();
+  item.second = second.GetString();
+  return true;
+}
+
+void CAtomicGuidedSearchOnlineObj::PublishResults() {
+  bool copied = true;
+  if (GetResultCount() > 0 && m_pHolder) {
+    // A caller's own list is not used by the guided objects.
+    m_pList = nullptr;
+    const int32 before = *m_pHolder ? (*m_pHolder)->Count() : 0;
+    CAtomicSearchObj::PublishResults();
+    copied = *m_pHolder && (*m_pHolder)->Count() > before;
+  }
+  if (!copied || GetAreaResultCount() < 1 || !m_pAdminAreas) return;
+  if (!*m_pAdminAreas) *m_pAdminAreas = new tq7ApiImpl::TAdminAreaList();
+  TAdminAreaList* list = *m_pAdminAreas;
+  if (!list) return;
+  for (uint32 i = 0; i < GetAreaResultCount(); ++i) {
+    tq7ApiImpl::TAdminAreaResult item;
+    tq7PWString name, second;
+    if (!GetAreaResult(int32(i), item, name, second)) break;
     tq7ApiImpl::TAdminAreaImpl area;
     tq7ApiImpl::FillAdminArea(item, area);
     if (list->Add(area) != 0) break;

@@ -6,11 +6,13 @@
 // engine's callback flag set.
 #pragma once
 #include "Engine/ApiImpl/Search.h"
+#include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/Geocoding/AtomicSearchObj.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/Search/SearchInput.h"
 
+#include <atomic>
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
@@ -19,6 +21,7 @@ class CEngine;
 class CLandmarkStore;
 class CZembraLocalSearch;
 class COfflineMapLocationsSearchModel;
+class COnlineMapLocationsSearchModel;
 namespace tq7Api {
 class ILandmarkStore;
 class ILandmarkStoresSelection;
@@ -137,6 +140,15 @@ class CAtomicSearchObj : public IAtomicSearchObj, public ISearchAreaOwner {
   // Drops the partial reply and keeps the failure code.
   virtual void SetOnlineError(int32) {}
 
+  // Slots kept for the search models; no caller in the engine.
+  virtual int32 GetReservedValue() { return 0; }
+  virtual void OnReserved() {}
+  // The administrative areas around a position (no start time, mode or
+  // result kinds of its own); false when it cannot start (error -15).
+  virtual bool SearchAreasNear(int32 x, int32 y);
+  // A search model's location store; the models may call it.
+  virtual bool OnLocationStorage(int32, int32) = 0;
+
   // The error a finished search reports for the algorithm's error and hint.
   static int32 MapAlgorithmError(int32 error, int32 hint);
   const TSearchInput& GetInput() const { return m_input; }
@@ -199,7 +211,7 @@ class CAtomicSearchObj : public IAtomicSearchObj, public ISearchAreaOwner {
   std::vector<CLandmarkStoreDataset*> m_stores;
   // The local-search store is selected; its dataset, made for the search.
   bool m_bLocalSearch = false;
-  CLocalSearchDataset* m_pLocalSearch = nullptr;
+  CLocalSearchDataset* m_pZembraLocalSearch = nullptr;
 };
 
 class CAtomicOfflineSearchObj : public CAtomicSearchObj {
@@ -208,6 +220,7 @@ class CAtomicOfflineSearchObj : public CAtomicSearchObj {
       : CAtomicSearchObj(engine, container, priority) {}
   ~CAtomicOfflineSearchObj() override;
   void SetRoute(CRoutingEngine* route) override { m_pRoute = route; }
+  bool OnLocationStorage(int32, int32) override { return true; }
 
  protected:
   bool IsOnline() const override { return false; }
@@ -220,8 +233,38 @@ class CAtomicOfflineSearchObj : public CAtomicSearchObj {
  private:
   int32 m_nLastProgress = -1;
   int32 m_nProgressStep = -1;
-  COfflineMapLocationsSearchModel* m_pModel = nullptr;
+  COfflineMapLocationsSearchModel* m_pOfflineMapLocationsSearchModel = nullptr;
   CRoutingEngine* m_pRoute = nullptr;
+};
+
+// The atomic object over the online map search: the search input goes to
+// the online search service, whose reply streams into the object's model
+// on the HTTP worker.
+class CAtomicOnlineSearchObj : public CAtomicSearchObj {
+ public:
+  CAtomicOnlineSearchObj(CEngine* engine, IAtomicSearchObjContainer* container, int32 priority)
+      : CAtomicSearchObj(engine, container, priority) {}
+  ~CAtomicOnlineSearchObj() override;
+  void SetRoute(CRoutingEngine* route) override { m_pRoute = route; }
+  bool OnLocationStorage(int32, int32) override { return true; }
+  // The reply's blocks go to the online model (HTTP worker).
+  bool OnOnlineData(const uint8* data, uint32 size) override;
+  void SetOnlineError(int32 code) override { m_nOnlineError.store(code); }
+  int32 GetOnlineError() const { return m_nOnlineError.load(); }
+
+ protected:
+  bool IsOnline() const override { return true; }
+  void CheckProgress() override;
+  bool BuildInput(int32 type, uint32 datasetFlags, uint32 scenario, const tq7Api::IString* text, int32 x,
+                  int32 y) override;
+  bool AttachDatasets() override;
+  const CRoutingEngine* GetRoute() const override { return m_pRoute; }
+
+  COnlineMapLocationsSearchModel* m_pOnlineMapLocationsSearchModel = nullptr;
+
+ private:
+  CRoutingEngine* m_pRoute = nullptr;
+  std::atomic<int32> m_nOnlineError{0};
 };
 
 namespace tq7Api {
@@ -243,12 +286,21 @@ class CGuidedSearchObj {
   virtual ~CGuidedSearchObj() {}
   // Starts the step (immediate: at once, else queued); false when it did not.
   virtual bool GuidedSearch(const tq7Api::IString* text, int32 scenario, bool immediate) = 0;
+  // The administrative areas (countries) at a position pair; false when
+  // the search did not start.
+  virtual bool SearchCountries(int32 x, int32 y) = 0;
   virtual void SetAdminAreaList(TAdminAreaList** holder) {
     m_pAdminAreas = holder;
     m_pCountry = nullptr;
   }
   virtual int32 PrepareContext() = 0;
   virtual void SetCountry(const tq7Api::IAdminArea* country) { m_pCountry = country; }
+  // Keeps a copy of the country as the context (for a country whose list
+  // the caller reuses).
+  void KeepCountry(const tq7Api::IAdminArea& country) {
+    m_keptCountry.Assign(country);
+    m_pCountry = &m_keptCountry;
+  }
   virtual void SetParentLandmark(const tq7Api::ILandmark* parent) { m_pParent = parent; }
   virtual int32 GetError() const = 0;
 
@@ -256,6 +308,7 @@ class CGuidedSearchObj {
   TAdminAreaList** m_pAdminAreas = nullptr;
   const tq7Api::IAdminArea* m_pCountry = nullptr;
   const tq7Api::ILandmark* m_pParent = nullptr;
+  tq7ApiImpl::TAdminAreaImpl m_keptCountry;
 };
 
 // The guided object over the offline map search.
@@ -265,12 +318,22 @@ class CAtomicGuidedSearchOffObj : public CAtomicOfflineSearchObj, public CGuided
       : CAtomicOfflineSearchObj(engine, container, priority) {}
   bool SearchAtPosition(int32, int32, const tq7Api::IString*, bool) override { return false; }
   bool GuidedSearch(const tq7Api::IString* text, int32 scenario, bool immediate) override;
+  bool SearchCountries(int32 x, int32 y) override;
   int32 PrepareContext() override;
   int32 GetError() const override { return m_nError; }
+  // Refused: error -1.
+  bool RefuseSearch() {
+    m_nError = -1;
+    return false;
+  }
 
  protected:
   void PublishResults() override;
   uint32 GetAreaResultCount() override;
+  // The administrative area at index of the model's results; false when
+  // there is none.
+  // (name: the result's name, which the item points into).
+  bool GetAreaResult(int32 index, tq7ApiImpl::TAdminAreaResult& out, tq7PWString& name);
 
  private:
   // The level bit of the address step the offline search runs for a
@@ -280,3 +343,30 @@ class CAtomicGuidedSearchOffObj : public CAtomicOfflineSearchObj, public CGuided
   bool IsCountryStep() const { return m_nScenario == 5 || m_nScenario == 0x2005; }
   int32 m_nScenario = 0;
 };
+
+// The guided object over the online map search: the step's input goes to
+// the online search service; its landmarks and administrative areas are
+// read from the online model.
+class CAtomicGuidedSearchOnlineObj : public CAtomicOnlineSearchObj, public CGuidedSearchObj {
+ public:
+  CAtomicGuidedSearchOnlineObj(CEngine* engine, IAtomicSearchObjContainer* container, int32 priority)
+      : CAtomicOnlineSearchObj(engine, container, priority) {}
+  bool SearchAtPosition(int32, int32, const tq7Api::IString*, bool) override { return false; }
+  bool GuidedSearch(const tq7Api::IString* text, int32 scenario, bool immediate) override;
+  bool SearchCountries(int32 x, int32 y) override;
+  int32 PrepareContext() override;
+  int32 GetError() const override { return m_nError; }
+  // Refused: error -1.
+  bool RefuseSearch() {
+    m_nError = -1;
+    return false;
+  }
+
+ protected:
+  int32 GetResultCount() override;
+  bool CopyResult(int32 index, CJSRLandmark& out) override;
+  void PublishResults() override;
+  uint32 GetAreaResultCount() override;
+  bool GetAreaResult(int32 index, tq7ApiImpl::TAdminAreaResult& out, tq7PWString& name, tq7PWString& second);
+};
+

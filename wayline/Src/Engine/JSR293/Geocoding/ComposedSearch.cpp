@@ -38,19 +38,36 @@ CComposedSearchObj::~CComposedSearchObj() {
 
 bool CComposedSearchObj::CreateChild() {
   if (m_pChild) return false;
-  CAtomicGuidedSearchOffObj* child = new CAtomicGuidedSearchOffObj(m_pEngine, this, m_nPriority);
-  if (!child) return false;
-  if (!child->Init()) {
-    delete child;
+  CAtomicSearchObj* atomic = nullptr;
+  CGuidedSearchObj* guided = nullptr;
+  if (!MakeChild(atomic, guided)) return false;
+  if (!atomic->Init()) {
+    delete atomic;
     return false;
   }
-  m_pChild = child;
+  m_pChild = atomic;
+  m_pGuidedChild = guided;
   return true;
+}
+
+bool CComposedOfflineSearchObj::MakeChild(CAtomicSearchObj*& atomic, CGuidedSearchObj*& guided) {
+  CAtomicGuidedSearchOffObj* child = new CAtomicGuidedSearchOffObj(EngineOf(), this, GetPriority());
+  atomic = child;
+  guided = child;
+  return child != nullptr;
+}
+
+bool CComposedOnlineSearchObj::MakeChild(CAtomicSearchObj*& atomic, CGuidedSearchObj*& guided) {
+  CAtomicGuidedSearchOnlineObj* child = new CAtomicGuidedSearchOnlineObj(EngineOf(), this, GetPriority());
+  atomic = child;
+  guided = child;
+  return child != nullptr;
 }
 
 void CComposedSearchObj::DestroyChild() {
   delete m_pChild;
   m_pChild = nullptr;
+  m_pGuidedChild = nullptr;
 }
 
 bool CComposedSearchObj::ReplaceChild() {
@@ -115,9 +132,9 @@ bool CComposedSearchObj::Execute(int32 step) {
 bool CComposedSearchObj::StartCountryStep() {
   if (m_country.IsEmpty() || !m_pChild) return false;
   SetUpChild();
-  m_pChild->SetAdminAreaList(&m_pCountries);
+  m_pGuidedChild->SetAdminAreaList(&m_pCountries);
   const tq7ApiImpl::TStringImpl text(m_country.GetString());
-  if (!m_pChild->GuidedSearch(&text, 8197, true)) return false;
+  if (!m_pGuidedChild->GuidedSearch(&text, 8197, true)) return false;
   m_nStage = eCountries;
   m_nPhase = eSearching;
   return true;
@@ -127,12 +144,12 @@ bool CComposedSearchObj::StartCityStep(int32 country) {
   if (country < 0 || m_city.IsEmpty()) return false;
   if (!ReplaceChild()) return false;
   TQ7_ASSERT_TEXT(m_pCountries && country < m_pCountries->Count(), "index < m_pCountries->GetCount()");
-  if (m_pCountries && country < m_pCountries->Count()) m_pChild->SetCountry(m_pCountries->GetAt(country));
+  if (m_pCountries && country < m_pCountries->Count()) m_pGuidedChild->SetCountry(m_pCountries->GetAt(country));
   ReleaseList(m_pCities);
   m_nCity = 0;
   m_pChild->SetResultListHolder(&m_pCities);
   const tq7ApiImpl::TStringImpl text(m_city.GetString());
-  if (m_pChild->GuidedSearch(&text, 294, true)) {
+  if (m_pGuidedChild->GuidedSearch(&text, 294, true)) {
     m_nStage = eCities;
     m_nPhase = eSearching;
     return true;
@@ -154,12 +171,12 @@ bool CComposedSearchObj::StartStreetStep(int32 city, bool inCountry) {
     TQ7_ASSERT_TEXT(m_pCities && city < m_pCities->Count(), "index < m_pCities->GetCount()");
     CJSRLandmark parent;
     if (m_pCities && city < m_pCities->Count()) parent.CopyFrom(*m_pCities->GetAt(city));
-    m_pChild->SetParentLandmark(&parent);
-    started = m_pChild->GuidedSearch(&text, 550, true);
-    m_pChild->SetParentLandmark(nullptr);
+    m_pGuidedChild->SetParentLandmark(&parent);
+    started = m_pGuidedChild->GuidedSearch(&text, 550, true);
+    m_pGuidedChild->SetParentLandmark(nullptr);
   } else {
-    m_pChild->SetCountry(m_pCountries && m_pCountries->Count() > 0 ? m_pCountries->GetAt(0) : nullptr);
-    started = m_pChild->GuidedSearch(&text, 34, true);
+    m_pGuidedChild->SetCountry(m_pCountries && m_pCountries->Count() > 0 ? m_pCountries->GetAt(0) : nullptr);
+    started = m_pGuidedChild->GuidedSearch(&text, 34, true);
   }
   if (started) {
     m_nStage = eStreets;
@@ -177,12 +194,12 @@ bool CComposedSearchObj::StartHouseNumberStep(int32 street) {
   TQ7_ASSERT_TEXT(m_pStreets && street < m_pStreets->Count(), "index < m_pStreets->GetCount()");
   CJSRLandmark parent;
   if (m_pStreets && street < m_pStreets->Count()) parent.CopyFrom(*m_pStreets->GetAt(street));
-  m_pChild->SetParentLandmark(&parent);
+  m_pGuidedChild->SetParentLandmark(&parent);
   ReleaseList(m_pHouseNumbers);
   m_pChild->SetResultListHolder(&m_pHouseNumbers);
   const tq7ApiImpl::TStringImpl text(m_houseNumber.GetString());
-  const bool started = m_pChild->GuidedSearch(&text, 180, true);
-  m_pChild->SetParentLandmark(nullptr);
+  const bool started = m_pGuidedChild->GuidedSearch(&text, 180, true);
+  m_pGuidedChild->SetParentLandmark(nullptr);
   if (started) {
     m_nStage = eHouseNumbers;
     m_nPhase = eSearching;

@@ -61,7 +61,10 @@ class CComposedSearchObj : public IAtomicSearchObj, public IAtomicSearchObjConta
   static int32 FindNextMatch(const std::vector<const tq7Api::IString*>& names, int32 start, const tq7PWString& text);
 
  protected:
-  virtual bool CreateChild();
+  bool CreateChild();
+  // A new guided child of the composed search's kind (not initialised).
+  virtual bool MakeChild(CAtomicSearchObj*& atomic, CGuidedSearchObj*& guided) = 0;
+  CEngine* EngineOf() const { return m_pEngine; }
 
  private:
   void DestroyChild();
@@ -85,7 +88,8 @@ class CComposedSearchObj : public IAtomicSearchObj, public IAtomicSearchObjConta
   int32 m_nPriority;
   const tq7Api::ISearchPreferences* m_pPreferences = nullptr;
   CLandmarkStoreMgr* m_pStoreMgr = nullptr;
-  CAtomicGuidedSearchOffObj* m_pChild = nullptr;
+  CAtomicSearchObj* m_pChild = nullptr;
+  CGuidedSearchObj* m_pGuidedChild = nullptr;  // the same child's guided part
   tq7PWString m_country, m_city, m_street, m_houseNumber;
   TLandmarkList** m_pHolder = nullptr;
   TLandmarkList* m_pList = nullptr;
@@ -99,4 +103,22 @@ class CComposedSearchObj : public IAtomicSearchObj, public IAtomicSearchObjConta
   int32 m_nStage = 0;
   int32 m_nPhase = 0;
   int32 m_nError = 0;
+};
+
+// The composed search over the offline map search: offline guided steps.
+class CComposedOfflineSearchObj : public CComposedSearchObj {
+ public:
+  using CComposedSearchObj::CComposedSearchObj;
+
+ protected:
+  bool MakeChild(CAtomicSearchObj*& atomic, CGuidedSearchObj*& guided) override;
+};
+
+// The composed search over the online map search: online guided steps.
+class CComposedOnlineSearchObj : public CComposedSearchObj {
+ public:
+  using CComposedSearchObj::CComposedSearchObj;
+
+ protected:
+  bool MakeChild(CAtomicSearchObj*& atomic, CGuidedSearchObj*& guided) override;
 };

@@ -48,12 +48,8 @@ IAtomicSearchObj* CGeocodingService::CreateSearchObjectByMode(int32 mode, int32 
 
 IAtomicSearchObj* CGeocodingService::CreateSearchObject(int32 priority, bool forced, bool online) {
   const bool wantOnline = forced ? online : IsEngineOnline();
-  if (wantOnline) {
-    // The online map search model is not part of the engine yet.
-    TQ7_LOG(TQ7_LOG_ERROR, "CGeocodingService::CreateSearchObject - no online search object");
-    return nullptr;
-  }
-  CAtomicSearchObj* o = new CAtomicOfflineSearchObj(Engine(), this, priority);
+  CAtomicSearchObj* o = wantOnline ? static_cast<CAtomicSearchObj*>(new CAtomicOnlineSearchObj(Engine(), this, priority))
+                                   : new CAtomicOfflineSearchObj(Engine(), this, priority);
   if (o && !o->Init()) {
     delete o;
     o = nullptr;
@@ -65,26 +61,29 @@ bool CGeocodingService::CreateGuidedSearchObjectByMode(CGuidedSearchObj*& guided
                                                        int32 priority) {
   guided = nullptr;
   atomic = nullptr;
+  CAtomicSearchObj* o = nullptr;
   if (mode != 1 && IsEngineOnline()) {
-    TQ7_LOG(TQ7_LOG_ERROR, "CGeocodingService::CreateGuidedSearchObject - no online search object");
-    return false;
+    CAtomicGuidedSearchOnlineObj* online = new CAtomicGuidedSearchOnlineObj(Engine(), this, priority);
+    o = online;
+    guided = online;
+  } else {
+    CAtomicGuidedSearchOffObj* offline = new CAtomicGuidedSearchOffObj(Engine(), this, priority);
+    o = offline;
+    guided = offline;
   }
-  CAtomicGuidedSearchOffObj* o = new CAtomicGuidedSearchOffObj(Engine(), this, priority);
   if (!o || !o->Init()) {
     delete o;
+    guided = nullptr;
     return false;
   }
-  guided = o;
   atomic = o;
   return true;
 }
 
 IAtomicSearchObj* CGeocodingService::CreateComposedSearchObject(int32 priority, bool forced, bool online) {
-  if (forced ? online : IsEngineOnline()) {
-    TQ7_LOG(TQ7_LOG_ERROR, "CGeocodingService::CreateComposedSearchObject - no online search object");
-    return nullptr;
-  }
-  CComposedSearchObj* o = new CComposedSearchObj(Engine(), this, priority);
+  CComposedSearchObj* o = (forced ? online : IsEngineOnline())
+                              ? static_cast<CComposedSearchObj*>(new CComposedOnlineSearchObj(Engine(), this, priority))
+                              : new CComposedOfflineSearchObj(Engine(), this, priority);
   if (o && !o->Init()) {
     delete o;
     o = nullptr;
