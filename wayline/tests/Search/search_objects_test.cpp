@@ -707,5 +707,42 @@ TEST_F(SearchObjectsTest, TheAddressStepsGoFromTheCountryToItsRegions) {
   EXPECT_TRUE(logged);
 }
 
+// The countries at a position, offline: the country of the map there. A
+// list handed in is emptied (its first area is the search's country, kept
+// as a copy) and receives the areas found.
+TEST_F(SearchObjectsTest, TheCountriesAtAPositionAreTheMapsCountry) {
+  Start();
+  EXPECT_EQ(-15, api->SearchCountriesAt(nullptr, nullptr, &listener, 1));
+  const tq7ApiImpl::TCoordinates invalid;
+  EXPECT_EQ(-15, api->SearchCountriesAt(nullptr, &invalid, &listener, 1));
+  EXPECT_EQ(0u, listener.Count("NotifyStart"));
+
+  tq7Api::IAdminAreaList* areas = nullptr;
+  ASSERT_EQ(0, api->CreateAdminAreaList(areas));
+  ASSERT_NE(nullptr, areas);
+  EXPECT_EQ(0, areas->Count());
+  tq7Api::IAdminArea* stale = nullptr;
+  ASSERT_EQ(0, api->CreateAdminArea(stale));
+  ASSERT_NE(nullptr, stale);
+  EXPECT_EQ(0, stale->GetName().GetLength());
+  stale->SetName(tq7ApiImpl::TStringImpl("Elsewhere"));
+  ASSERT_EQ(0, areas->Add(*stale));
+  delete stale;
+
+  const tq7ApiImpl::TCoordinates here(kLat, kLon, 0);
+  ASSERT_EQ(0, api->SearchCountriesAt(&areas, &here, &listener, 1));
+  EXPECT_EQ(0, areas->Count());  // emptied at the start
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  for (const wayline_test::ListenerCall& c : listener.Calls()) EXPECT_TRUE(c.inCallback) << c.name;
+  ASSERT_EQ(1, areas->Count());
+  const tq7Api::IAdminArea* country = areas->GetAt(0);
+  EXPECT_EQ("Andorra", Utf8(country->GetName()));
+  EXPECT_STREQ("AND", country->GetCountryCode().GetStringA());
+  EXPECT_EQ(20, country->GetLocationId() >> 8);  // on map 20
+  EXPECT_EQ(nullptr, list);
+  areas->Release();
+}
+
 }  // namespace
 }  // namespace search_objects_test

@@ -6,6 +6,8 @@
 // eighteen thousand candidates than for one of forty (both fill their queues).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -234,6 +236,29 @@ TEST_F(HouseNumberTownTest, ATypedNumberIsPlacedOnItsSide) {
       EXPECT_NE(u'<', label[0]);
     }
   }
+}
+
+// Numbers facing each other at the same point of the link (1 and 2 are the
+// first of their sides) are moved apart to their sides by half the street's
+// width each.
+TEST_F(HouseNumberTownTest, FacingNumbersLieAStreetsWidthApart) {
+  TLocationData placed[2];
+  const char* queries[2] = {"main 1", "main 2"};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(queries[k]);
+    CSearchResults out;
+    CAlgorithmsBuffer buffers;
+    ASSERT_TRUE(town->Search(queries[k], out, buffers));
+    ASSERT_GE(out.GetPOICount(), 1u);
+    placed[k] = out.results[0];
+    ASSERT_EQ(k + 1, placed[k].value1);
+  }
+  ASSERT_EQ(placed[0].LinkPercent(), placed[1].LinkPercent());
+  const double dx = double(placed[0].X()) - placed[1].X(), dy = double(placed[0].Y()) - placed[1].Y();
+  const double apart = std::sqrt(dx * dx + dy * dy);
+  // the street widths run from 7 to 11 map units; the positions are whole units
+  EXPECT_GE(apart, 7.0 - 1.5);
+  EXPECT_LE(apart, 11.0 + 1.5);
 }
 
 }  // namespace

@@ -1175,3 +1175,11 @@ void CAtomicGuidedSearchOnlineObj::PublishResults() {
     if (list->Add(area) != 0) break;
   }
 }
+
+void CAtomicOnlineSearchObj::Finish() {
+  if (m_pSearch && m_nError == 0 && m_nOnlineError.load() != 0) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CAtomicOnlineSearchObj::Finish - the online search failed (%d)", m_nOnlineError.load());
+    m_nError = -1;
+  }
+  CAtomicSearchObj::Finish();
+}

@@ -251,6 +251,9 @@ class CAtomicOnlineSearchObj : public CAtomicSearchObj {
   bool OnOnlineData(const uint8* data, uint32 size) override;
   void SetOnlineError(int32 code) override { m_nOnlineError.store(code); }
   int32 GetOnlineError() const { return m_nOnlineError.load(); }
+  // A failed transfer (refused, an error status, a broken connection) ends
+  // the search with -1, not as a search that found nothing.
+  void Finish() override;
 
  protected:
   bool IsOnline() const override { return true; }

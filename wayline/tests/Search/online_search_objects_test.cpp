@@ -1,0 +1,225 @@
+// The online search objects over the service host: the engine's online
+// connection pointed at the scripted loopback server, the search object
+// queued on the command server, its search input sent by the online client,
+// the reply streamed into the object's online model on the HTTP worker and
+// published on the tick thread.
+#include <gtest/gtest.h>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Engine/JSR293/Geocoding/APISearchImpl.h"
+#include "Engine/JSR293/Geocoding/AtomicSearch.h"
+#include "Engine/JSR293/Geocoding/ComposedSearch.h"
+#include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
+#include "Engine/JSR293/Geocoding/GeocodingService.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "ApiImpl/product_root.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/Managers/Engine.h"
+#include "ServicesManager.h"
+#include "support/service_host.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/StrOps.h"
+#include "online_replies.pb.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
+
+namespace online_search_objects_test {
+namespace {
+
+using wayline_test::OnlineServer;
+using wayline_test::ServerRequest;
+
+const double kLat = 42.5063, kLon = 1.5218;  // Andorra la Vella
+
+std::string Utf8(const tq7Api::IString& s) {
+  std::string out(size_t(s.GetLength()) * 3 + 1, '\0');
+  const int32 n = TQ7WideToUTF8(s.GetBuffer(), s.GetLength(), &out[0], int32(out.size()) - 1);
+  out.resize(n > 0 ? size_t(n) : 0);
+  return out;
+}
+
+std::string Framed(const std::string& body) { return std::string("\x03", 1) + body + std::string("\x04", 1); }
+
+class OnlineSearchObjectsTest : public wayline_test::ProductHost {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(phone));
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(card));
+    ASSERT_EQ(0, StartProduct(wayline_test::ProductOptions()));
+    engine = Manager()->GetEngine();
+    online.reset(new OnlineServer());
+    ASSERT_NE(0, online->Port());
+    engine->GetCommonSettings().SetServicesDirectory(online->Base().c_str());
+    geocoding = Manager()->GetJSRServer()->GetClient()->GetGeocodingService();
+    ASSERT_NE(nullptr, geocoding);
+    api = geocoding->GetSearchApi();
+    prefs.reset(new tq7ApiImpl::TGeocodingPreferencesImpl(nullptr));
+    prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(kLat, kLon, 0));
+    prefs->SetMaxResults(10);
+    prefs->SetSourceFlag(false);  // online when the engine is
+  }
+  void TearDown() override {
+    if (list) list->Release();
+    list = nullptr;
+    if (areas) areas->Release();
+    areas = nullptr;
+    if (engine) engine->GetCommonSettings().SetAllowConnection(false);
+    prefs.reset();
+    ProductHost::TearDown();
+    online.reset();
+    tq7PTime::SetNowFunction(nullptr);
+  }
+  // The engine's connection opened against the loopback server, which the
+  // services list names for the map, search and route services.
+  void Connect() {
+    ASSERT_TRUE(online->Script("/listmap_terra6", "[" + OnlineServer::Reply(200, online->MapsList("[]")) + "]"));
+    const std::string services = wayline_test::Record(1, online->Base()) + wayline_test::Record(6, online->Base()) +
+                                 wayline_test::Record(7, online->Base());
+    ASSERT_TRUE(online->Script("/services_list", "[" + OnlineServer::Reply(200, services) + "]"));
+    engine->GetCommonSettings().SetAllowConnection(true);
+    ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }, 20000));
+    online->Clear();
+  }
+  bool Completed() const { return listener.Count("NotifyComplete") > 0; }
+  int32 CompletionCode() const {
+    for (const wayline_test::ListenerCall& c : listener.Calls())
+      if (c.name == "NotifyComplete") return c.a;
+    return 1;
+  }
+  std::vector<ServerRequest> SearchRequests() const {
+    std::vector<ServerRequest> out;
+    for (const ServerRequest& r : online->Requests())
+      if (r.path.find("/search_terra6") == 0) out.push_back(r);
+    return out;
+  }
+  static std::string TwoStreets() {
+    online_test::SearchReply reply;
+    reply.set_status(0);
+    reply.set_hint(19);
+    const int32 at[2][2] = {{152180, 4250630}, {30, -20}};  // the second as a difference
+    const char* names[2] = {"Avinguda Meritxell [Andorra la Vella;Andorra]", "Carrer Major [Andorra la Vella;Andorra]"};
+    for (int i = 0; i < 2; ++i) {
+      online_test::Location* l = reply.add_locations();
+      l->set_x(at[i][0]);
+      l->set_y(at[i][1]);
+      l->set_name(names[i]);
+    }
+    return Framed(reply.SerializeAsString());
+  }
+  const tq7Api::ILandmark* Find(const std::string& name) const {
+    for (int i = 0; list && i < list->Count(); ++i)
+      if (Utf8(list->GetAt(i)->GetName()) == name) return list->GetAt(i);
+    return nullptr;
+  }
+
+  CEngine* engine = nullptr;
+  std::unique_ptr<OnlineServer> online;
+  CGeocodingService* geocoding = nullptr;
+  CAPISearchImpl* api = nullptr;
+  std::unique_ptr<tq7ApiImpl::TGeocodingPreferencesImpl> prefs;
+  tq7Api::ILandmarkList* list = nullptr;
+  tq7Api::IAdminAreaList* areas = nullptr;
+  wayline_test::ProgressRecorder listener;
+};
+
+TEST_F(OnlineSearchObjectsTest, AnOnlineTextSearchSendsItsInputAndPublishesTheReply) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(200, TwoStreets(), "\"split\": 7") + "]"));
+  const tq7ApiImpl::TCircleGeographicArea area(tq7ApiImpl::TCoordinates(kLat, kLon, 0), 5000);
+  const tq7ApiImpl::TStringImpl text("avinguda meritxell");
+  ASSERT_EQ(0, api->SearchInArea(&list, &listener, &text, &area, prefs.get(), 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  const std::vector<wayline_test::ListenerCall> calls = listener.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ("NotifyStart", calls.front().name);
+  for (const wayline_test::ListenerCall& c : calls) EXPECT_TRUE(c.inCallback) << c.name;
+  // One request, carrying the typed text; the reply's streets come back.
+  const std::vector<ServerRequest> requests = SearchRequests();
+  ASSERT_EQ(1u, requests.size());
+  EXPECT_NE(std::string::npos, requests[0].body.find("avinguda meritxell"));
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(2, list->Count());
+  const tq7Api::ILandmark* street = Find("Avinguda Meritxell");
+  ASSERT_NE(nullptr, street);
+  EXPECT_EQ("Andorra", Utf8(street->GetAddressInfo().GetField(13)));
+  const tq7Api::ICoordinates& c = street->GetQualifiedCoordinates().GetCoordinates();
+  EXPECT_NEAR(42.5063, c.GetLatitude(), 1e-9);
+  EXPECT_NEAR(1.5218, c.GetLongitude(), 1e-9);
+  EXPECT_NE(nullptr, Find("Carrer Major"));
+}
+
+TEST_F(OnlineSearchObjectsTest, AFailedTransferEndsTheSearchAsAFailure) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(503, "<html>busy</html>") + "]"));
+  const tq7ApiImpl::TStringImpl text("meritxell");
+  ASSERT_EQ(0, api->SearchInArea(&list, &listener, &text, nullptr, prefs.get(), 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  // Not "nothing found": the transfer failed.
+  EXPECT_EQ(-1, CompletionCode());
+  EXPECT_EQ(nullptr, list);
+  EXPECT_EQ(1u, SearchRequests().size());
+  EXPECT_EQ(1u, listener.Count("NotifyComplete"));
+}
+
+TEST_F(OnlineSearchObjectsTest, OnlineCountriesAtAPositionArriveAsAdministrativeAreas) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  online_test::SearchReply reply;
+  reply.set_status(0);
+  reply.set_hint(19);
+  online_test::Admin* a = reply.add_admins();
+  a->set_area(7);
+  a->set_signed1(152180);
+  a->set_signed2(4250630);
+  a->set_name("[AND]Andorra\aPrincipat\a");
+  ASSERT_TRUE(online->Script("/search_terra6",
+                             "[" + OnlineServer::Reply(200, Framed(reply.SerializeAsString())) + "]"));
+  const tq7ApiImpl::TCoordinates here(kLat, kLon, 0);
+  ASSERT_EQ(0, api->SearchCountriesAt(&areas, &here, &listener, 0));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  ASSERT_EQ(1u, SearchRequests().size());
+  ASSERT_NE(nullptr, areas);
+  ASSERT_EQ(1, areas->Count());
+  const tq7Api::IAdminArea* andorra = areas->GetAt(0);
+  EXPECT_EQ("Andorra", Utf8(andorra->GetName()));
+  EXPECT_STREQ("AND", andorra->GetCountryCode().GetStringA());
+  EXPECT_NEAR(kLat, andorra->GetCentre().GetLatitude(), 1e-6);
+  EXPECT_NEAR(kLon, andorra->GetCentre().GetLongitude(), 1e-6);
+}
+
+TEST_F(OnlineSearchObjectsTest, TheServiceMakesOnlineObjectsOnlyWhileConnected) {
+  // Offline engine: the offline forms.
+  std::unique_ptr<IAtomicSearchObj> composed(geocoding->CreateComposedSearchObject(1, false, false));
+  EXPECT_NE(nullptr, dynamic_cast<CComposedOfflineSearchObj*>(composed.get()));
+  std::unique_ptr<IAtomicSearchObj> atomic(geocoding->CreateSearchObject(1, false, false));
+  EXPECT_NE(nullptr, dynamic_cast<CAtomicOfflineSearchObj*>(atomic.get()));
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  composed.reset(geocoding->CreateComposedSearchObject(1, false, false));
+  EXPECT_NE(nullptr, dynamic_cast<CComposedOnlineSearchObj*>(composed.get()));
+  atomic.reset(geocoding->CreateSearchObject(1, false, false));
+  EXPECT_NE(nullptr, dynamic_cast<CAtomicOnlineSearchObj*>(atomic.get()));
+  CGuidedSearchObj* guided = nullptr;
+  IAtomicSearchObj* object = nullptr;
+  ASSERT_TRUE(geocoding->CreateGuidedSearchObjectByMode(guided, object, 0, 1));
+  EXPECT_NE(nullptr, dynamic_cast<CAtomicGuidedSearchOnlineObj*>(object));
+  delete object;
+  // Mode 1 stays offline.
+  ASSERT_TRUE(geocoding->CreateGuidedSearchObjectByMode(guided, object, 1, 1));
+  EXPECT_NE(nullptr, dynamic_cast<CAtomicGuidedSearchOffObj*>(object));
+  delete object;
+}
+
+}  // namespace
+}  // namespace online_search_objects_test
