@@ -5,6 +5,8 @@
 // callback flag set; the results arrive as landmarks in the caller's list.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "ISOCode.h"
 #include "support/online_server.h"
+#include "support/wwm_writer.h"
 
 namespace search_objects_test {
 namespace {
@@ -705,6 +708,57 @@ TEST_F(SearchObjectsTest, TheAddressStepsGoFromTheCountryToItsRegions) {
     logged |= l.second.find("CAPISearchImpl::SearchStreet - the provided list for search result has to be NULL!") !=
               std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+// With the world cities asked for, the world map's cities are searched in
+// the same run: a city far off the installed map is found by its name.
+// A world map file of three cities in its level-0 square 20, names in
+// Latin-1 (the writer stores a byte a unit).
+std::vector<uint8_t> WorldCities() {
+  struct City {
+    const char* name;
+    double lat, lon;
+  } cities[] = {{"Barcelona", 41.3874, 2.1686}, {"Perpignan", 42.6887, 2.8948}, {"Toulouse", 43.6045, 1.4440}};
+  wwm_test::Writer w;
+  w.languages = {"eng"};
+  for (const City& c : cities) w.names.push_back({{0, c.name}});
+  std::vector<uint32_t> names;
+  w.Build(&names);
+  wwm_test::Bytes nodes;
+  for (size_t i = 0; i < std::size(cities); ++i) {
+    w.pairs.push_back({i, 0, uint32_t(nodes.size())});
+    nodes.push_back(1);  // a node record with 4-byte position forms
+    wwm_test::ShortForm(nodes, uint32_t(std::lround(cities[i].lon * 100000)) << 2, 0);
+    wwm_test::ShortForm(nodes, uint32_t(std::lround(cities[i].lat * 100000)) << 2, 0);
+    wwm_test::ShortForm(nodes, 10000u << 3, 0);
+    wwm_test::Compact(nodes, names[i]);
+  }
+  w.blocks[wwm_test::Writer::kNodes][0][20] = nodes;
+  return w.Build();
+}
+
+TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
+  const std::vector<uint8_t> world = WorldCities();
+  for (const std::string& root : {phone, card})
+    std::ofstream(root + "Data/Res/WWM.mmd", std::ios::binary)
+        .write(reinterpret_cast<const char*>(world.data()), std::streamsize(world.size()));
+  Start();
+  const tq7ApiImpl::TStringImpl text("toulouse");
+  ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(nullptr, Find("Toulouse"));  // not without the world cities
+  if (list) list->Release();
+  list = nullptr;
+  listener.calls.clear();
+
+  prefs->SetSearchWorldCities(true);
+  ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  const CJSRLandmark* city = Find("Toulouse");
+  ASSERT_NE(nullptr, city);
+  EXPECT_EQ(6028, city->GetIconId());
+  EXPECT_NEAR(43.6, city->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 0.1);
 }
 
 // The countries at a position, offline: the country of the map there. A

@@ -26,7 +26,9 @@ bool ValidDegrees(double lat, double lon) {
 
 namespace zls_parser {
 
-int CZlsParser::OnKeyValue(const char* key, const char* value) {
+int CZlsParser::OnKeyValue(const char* key, const char* value) { return OnField(key, value) ? 1 : 0; }
+
+bool CZlsParser::OnField(const char* key, const char* value) {
   const std::string k(key);
   if (k == "lat") {
     m_lat = TQ7StrToDouble(value);
@@ -41,7 +43,7 @@ int CZlsParser::OnKeyValue(const char* key, const char* value) {
   } else if (k == "country") {
     m_landmark.GetAddressInfo().SetField(kCountryField, tq7ApiImpl::TStringImpl(value));
   }
-  return 1;
+  return true;
 }
 
 int CZlsParser::OnRecordEnd() {

@@ -34,6 +34,8 @@ class CZlsParser : public IParseM1Observer {
   explicit CZlsParser(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>* results) : m_results(results) {}
   int OnRecordEnd() override;
   int OnKeyValue(const char* key, const char* value) override;
+  // One field of a record: the fields of a result are kept; always true.
+  bool OnField(const char* name, const char* value);
 
  private:
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>* m_results;

@@ -5,6 +5,7 @@
 
 #include "Engine/ApiImpl/MapLocationsSearchModel.h"
 #include "Engine/ApiImpl/OnlineMapLocationsSearchModel.h"
+#include "Engine/ApiImpl/SearchWorldData.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
@@ -176,6 +177,7 @@ CAtomicSearchObj::~CAtomicSearchObj() {
   m_pSearch = nullptr;
   CloseStores();
   delete m_pZembraLocalSearch;
+  delete m_pWorldMapCitySearchModel;
   delete m_pArea;
   if (m_pPreferences) {
     if (tq7Api::IServicesManager* m = Manager()) {
@@ -684,6 +686,18 @@ bool CAtomicSearchObj::Cancel() {
 }
 
 bool CAtomicSearchObj::AttachDatasets() {
+  if (m_input.datasetFlags & 4) {
+    TQ7_ASSERT_TEXT(!m_pWorldMapCitySearchModel, "NULL == m_pWorldMapCitySearchModel");
+    if (!m_pWorldMapCitySearchModel) {
+      CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+      CTQ7WwmReader* reader = scene ? scene->GetWorldMap().data.Reader() : nullptr;
+      m_pWorldMapCitySearchModel = new CWorldMapLocationsSearchModel(reader, m_pPreferences);
+      if (m_pWorldMapCitySearchModel) {
+        m_pWorldMapCitySearchModel->maxResults = m_pPreferences ? m_pPreferences->GetMaxResults() : -1;
+        m_pSearch->AddSearchable(m_pWorldMapCitySearchModel);
+      }
+    }
+  }
   if (m_bLocalSearch) {
     TQ7_ASSERT_TEXT(!m_pZembraLocalSearch, "m_pZembraLocalSearch == NULL");
     if (!m_pZembraLocalSearch) m_pZembraLocalSearch = new CLocalSearchDataset();

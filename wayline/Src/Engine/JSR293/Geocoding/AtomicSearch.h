@@ -22,6 +22,7 @@ class CLandmarkStore;
 class CZembraLocalSearch;
 class COfflineMapLocationsSearchModel;
 class COnlineMapLocationsSearchModel;
+class CWorldMapLocationsSearchModel;
 namespace tq7Api {
 class ILandmarkStore;
 class ILandmarkStoresSelection;
@@ -188,6 +189,8 @@ class CAtomicSearchObj : public IAtomicSearchObj, public ISearchAreaOwner {
   IAtomicSearchObjContainer* m_pContainer;
   int32 m_nPriority;
   int32 m_nResultKinds = 0;
+  // The world map's cities (dataset bit 2), made for the search.
+  CWorldMapLocationsSearchModel* m_pWorldMapCitySearchModel = nullptr;
   tq7ApiImpl::TGeocodingPreferencesImpl* m_pPreferences = nullptr;
   TLandmarkList* m_pList = nullptr;
   TLandmarkList** m_pHolder = nullptr;

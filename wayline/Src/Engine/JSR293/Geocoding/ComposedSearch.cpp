@@ -140,6 +140,12 @@ bool CComposedSearchObj::StartCountryStep() {
   return true;
 }
 
+int32 CComposedSearchObj::FindCountryIndex() const {
+  std::vector<const tq7Api::IString*> names;
+  for (int32 i = 0; m_pCountries && i < m_pCountries->Count(); ++i) names.push_back(&m_pCountries->GetAt(i)->GetName());
+  return FindNextMatch(names, 0, m_country);
+}
+
 bool CComposedSearchObj::StartCityStep(int32 country) {
   if (country < 0 || m_city.IsEmpty()) return false;
   if (!ReplaceChild()) return false;
@@ -270,9 +276,7 @@ void CComposedSearchObj::Decide() {
       m_nStage = eEnding;
       if (!m_pCountries || m_pCountries->Count() == 0) return End(0);
       if (!m_city.IsEmpty()) {
-        std::vector<const tq7Api::IString*> names;
-        for (int32 i = 0; i < m_pCountries->Count(); ++i) names.push_back(&m_pCountries->GetAt(i)->GetName());
-        started = StartCityStep(FindNextMatch(names, 0, m_country));
+        started = StartCityStep(FindCountryIndex());
       } else {
         started = StartStreetStep(-1, true);
       }

@@ -71,6 +71,8 @@ class CComposedSearchObj : public IAtomicSearchObj, public IAtomicSearchObjConta
   bool ReplaceChild();
   void SetUpChild();
   bool StartCountryStep();
+  // The found country named as the address's country (FindNextMatch).
+  int32 FindCountryIndex() const;
   bool StartCityStep(int32 country);
   bool StartStreetStep(int32 city, bool inCountry);
   bool StartHouseNumberStep(int32 street);

@@ -59,17 +59,23 @@ IAtomicSearchObj* CGeocodingService::CreateSearchObject(int32 priority, bool for
 
 bool CGeocodingService::CreateGuidedSearchObjectByMode(CGuidedSearchObj*& guided, IAtomicSearchObj*& atomic, int32 mode,
                                                        int32 priority) {
+  return mode == 1 ? CreateGuidedSearchObject(guided, atomic, priority, true, false)
+                   : CreateGuidedSearchObject(guided, atomic, priority, false, true);
+}
+
+bool CGeocodingService::CreateGuidedSearchObject(CGuidedSearchObj*& guided, IAtomicSearchObj*& atomic, int32 priority,
+                                                 bool forced, bool online) {
   guided = nullptr;
   atomic = nullptr;
   CAtomicSearchObj* o = nullptr;
-  if (mode != 1 && IsEngineOnline()) {
-    CAtomicGuidedSearchOnlineObj* online = new CAtomicGuidedSearchOnlineObj(Engine(), this, priority);
-    o = online;
-    guided = online;
+  if (forced ? online : IsEngineOnline()) {
+    CAtomicGuidedSearchOnlineObj* made = new CAtomicGuidedSearchOnlineObj(Engine(), this, priority);
+    o = made;
+    guided = made;
   } else {
-    CAtomicGuidedSearchOffObj* offline = new CAtomicGuidedSearchOffObj(Engine(), this, priority);
-    o = offline;
-    guided = offline;
+    CAtomicGuidedSearchOffObj* made = new CAtomicGuidedSearchOffObj(Engine(), this, priority);
+    o = made;
+    guided = made;
   }
   if (!o || !o->Init()) {
     delete o;

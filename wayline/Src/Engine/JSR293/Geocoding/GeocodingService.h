@@ -45,6 +45,9 @@ class CGeocodingService : public TOffboardDataTransferStatistics, public IAtomic
   // offline, others online while the engine is; false when none is made.
   bool CreateGuidedSearchObjectByMode(CGuidedSearchObj*& guided, IAtomicSearchObj*& atomic, int32 mode,
                                       int32 priority);
+  // The same with the choice of CreateSearchObject.
+  bool CreateGuidedSearchObject(CGuidedSearchObj*& guided, IAtomicSearchObj*& atomic, int32 priority, bool forced,
+                                bool online);
   // A composed object of a whole-address search (same choice as
   // CreateSearchObject).
   IAtomicSearchObj* CreateComposedSearchObject(int32 priority, bool forced, bool online);
