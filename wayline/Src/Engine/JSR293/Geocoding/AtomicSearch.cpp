@@ -520,8 +520,9 @@ bool CAtomicSearchObj::SearchAreasNear(int32 x, int32 y) {
     m_bBusy = false;
     return false;
   }
-  m_bBusy = Execute(0);
-  return m_bBusy;
+  // a refused object is gone when Execute returns: nothing of it is touched after
+  m_bBusy = true;
+  return Execute(0);
 }
 
 bool CAtomicSearchObj::Execute(int32 step) {
@@ -914,8 +915,9 @@ bool CAtomicGuidedSearchOffObj::SearchCountries(int32 x, int32 y) {
     m_bBusy = false;
     return false;
   }
-  m_bBusy = Execute(0);
-  return m_bBusy;
+  // a refused object is gone when Execute returns: nothing of it is touched after
+  m_bBusy = true;
+  return Execute(0);
 }
 
 bool CAtomicGuidedSearchOffObj::GetAreaResult(int32 index, tq7ApiImpl::TAdminAreaResult& item,
@@ -1117,9 +1119,9 @@ bool CAtomicGuidedSearchOnlineObj::SearchCountries(int32 x, int32 y) {
     m_bBusy = false;
     return false;
   }
+  // a refused object is gone when Execute returns: nothing of it is touched after
   m_bBusy = true;
-  m_bBusy = Execute(0);
-  return m_bBusy;
+  return Execute(0);
 }
 
 int32 CAtomicGuidedSearchOnlineObj::GetResultCount() {
