@@ -7,11 +7,14 @@
 
 #include <curl/curl.h>
 
+#include <map>
 #include <memory>
 #include <string>
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/Geocoding/APISearchImpl.h"
 #include "Engine/JSR293/Geocoding/AtomicSearch.h"
 #include "Engine/JSR293/Geocoding/ComposedSearch.h"
@@ -197,6 +200,66 @@ TEST_F(OnlineSearchObjectsTest, OnlineCountriesAtAPositionArriveAsAdministrative
   EXPECT_STREQ("AND", andorra->GetCountryCode().GetStringA());
   EXPECT_NEAR(kLat, andorra->GetCentre().GetLatitude(), 1e-6);
   EXPECT_NEAR(kLon, andorra->GetCentre().GetLongitude(), 1e-6);
+}
+
+// The top-level varint fields of a search request body (the last of each;
+// the body is framed by 03 and 04).
+std::map<uint32_t, uint64_t> Varints(const std::string& framed, std::map<uint32_t, std::string>* bytes = nullptr) {
+  std::map<uint32_t, uint64_t> out;
+  EXPECT_GE(framed.size(), 2u);
+  if (framed.size() < 2) return out;
+  EXPECT_EQ('\x03', framed.front());
+  EXPECT_EQ('\x04', framed.back());
+  const std::string body = framed.substr(1, framed.size() - 2);
+  size_t at = 0;
+  auto varint = [&](uint64_t& v) {
+    v = 0;
+    for (int shift = 0; at < body.size() && shift < 64; shift += 7) {
+      const uint8_t b = uint8_t(body[at++]);
+      v |= uint64_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) return true;
+    }
+    return false;
+  };
+  uint64_t tag = 0;
+  while (at < body.size() && varint(tag)) {
+    uint64_t v = 0;
+    if ((tag & 7) == 0) {
+      if (!varint(v)) break;
+      out[uint32_t(tag >> 3)] = v;
+    } else if ((tag & 7) == 2) {
+      if (!varint(v) || v > body.size() - at) break;
+      if (bytes) (*bytes)[uint32_t(tag >> 3)] = body.substr(at, size_t(v));
+      at += size_t(v);
+    } else {
+      break;
+    }
+  }
+  return out;
+}
+
+// An online city step in a country of a map id (768: map 3) and an area
+// value sends no location code: the country is found by its code.
+TEST_F(OnlineSearchObjectsTest, AnOnlineCityStepSendsTheStepWithoutTheCountrysLocationCode) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(200, TwoStreets()) + "]"));
+  tq7ApiImpl::TAdminAreaImpl country{tq7ApiImpl::CISOCodeImpl("AND")};
+  country.SetLocationId(768);
+  country.SetAreaValue(3);
+  const tq7ApiImpl::TStringImpl town("andorra la vella");
+  ASSERT_EQ(0, api->SearchCity(&list, &country, &town, &listener, prefs.get()));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  const std::vector<ServerRequest> requests = SearchRequests();
+  ASSERT_EQ(1u, requests.size());
+  std::map<uint32_t, std::string> texts;
+  std::map<uint32_t, uint64_t> fields = Varints(requests[0].body, &texts);
+  EXPECT_EQ(6u, fields[3]);                // the guided type
+  EXPECT_EQ(8486u, fields[11]);            // the step's scenario, unchanged
+  EXPECT_EQ(0xFFFFFFFFu, fields[16]);      // location code -1
+  EXPECT_EQ("andorra la vella", texts[6]);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(2, list->Count());
 }
 
 TEST_F(OnlineSearchObjectsTest, TheServiceMakesOnlineObjectsOnlyWhileConnected) {
