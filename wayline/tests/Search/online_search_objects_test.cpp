@@ -14,6 +14,7 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/Geocoding/APISearchImpl.h"
 #include "Engine/JSR293/Geocoding/AtomicSearch.h"
@@ -260,6 +261,42 @@ TEST_F(OnlineSearchObjectsTest, AnOnlineCityStepSendsTheStepWithoutTheCountrysLo
   EXPECT_EQ("andorra la vella", texts[6]);
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(2, list->Count());
+}
+
+// A whole address online: the country step's areas, then the city step
+// below the country named like the address's; the cities come back.
+TEST_F(OnlineSearchObjectsTest, AWholeAddressOnlineGoesFromTheCountryToItsCities) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  online_test::SearchReply countries;
+  countries.set_status(0);
+  countries.set_hint(19);
+  online_test::Admin* a = countries.add_admins();
+  a->set_signed1(152180);
+  a->set_signed2(4250630);
+  a->set_name("[AND]Andorra");
+  online_test::SearchReply cities;
+  cities.set_status(0);
+  cities.set_hint(19);
+  online_test::Location* l = cities.add_locations();
+  l->set_x(152180);
+  l->set_y(4250630);
+  l->set_name("Andorra la Vella [Andorra]");
+  ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(200, Framed(countries.SerializeAsString())) +
+                                                   ", " + OnlineServer::Reply(200, Framed(cities.SerializeAsString())) +
+                                                   "]"));
+  tq7ApiImpl::TAddressInfoImpl address;
+  address.SetField(14, tq7ApiImpl::TStringImpl("and"));
+  address.SetField(9, tq7ApiImpl::TStringImpl("andorra la vella"));
+  ASSERT_EQ(0, api->SearchAddress(&list, &listener, &address, nullptr, prefs.get(), 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  EXPECT_EQ(1u, listener.Count("NotifyComplete"));
+  const std::vector<ServerRequest> requests = SearchRequests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ(8197u, Varints(requests[0].body)[11]);  // the country step
+  EXPECT_EQ(294u, Varints(requests[1].body)[11]);   // the city step
+  ASSERT_NE(nullptr, list);
+  EXPECT_NE(nullptr, Find("Andorra la Vella"));
 }
 
 TEST_F(OnlineSearchObjectsTest, TheServiceMakesOnlineObjectsOnlyWhileConnected) {
