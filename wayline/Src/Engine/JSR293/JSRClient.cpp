@@ -171,17 +171,17 @@ int32 CJSRClient::PollRouteCommand(uint32 routeInstance) {
 
 int32 CJSRClient::StartSearchCommand(IAtomicSearchObj* search) {
   CGeocodingService* g = GetGeocodingService();
-  return g && g->StartSearchCommand(search) ? IQueableObject::eQRunning : IQueableObject::eQFinished;
+  return g && g->StartQueuedSearch(search) != 0 ? IQueableObject::eQRunning : IQueableObject::eQFinished;
 }
 
 int32 CJSRClient::PollSearchCommand(IAtomicSearchObj* search) {
   CGeocodingService* g = GetGeocodingService();
-  return g ? g->PollSearchCommand(search) : IQueableObject::eQFailed;
+  return g ? g->StepQueuedSearch(search) : IQueableObject::eQFailed;
 }
 
-bool CJSRClient::SelectPendingMap(int32 mapId) {
+bool CJSRClient::SelectPendingMap(TMapId mapId) {
   for (uint32 i = 0; i < m_MapServices.size(); ++i)
-    if (m_MapServices[i]->GetPendingMapId() == uint32(mapId) && !m_MapServices[i]->SetMap(uint32(mapId))) return false;
+    if (m_MapServices[i]->GetPendingMapId() == mapId && !m_MapServices[i]->SetMap(mapId)) return false;
   return true;
 }
 

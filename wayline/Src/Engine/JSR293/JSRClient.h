@@ -60,7 +60,7 @@ class CJSRClient : public tq7Alloc {
   int32 PollSearchCommand(IAtomicSearchObj* search);
 
   // Relays to the map services, in creation order.
-  bool SelectPendingMap(int32 mapId);
+  bool SelectPendingMap(TMapId mapId);
   void ReselectMaps();
   bool RequestPendingMaps();
   void RestoreRemovedMaps();

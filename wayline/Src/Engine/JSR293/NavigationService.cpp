@@ -90,6 +90,8 @@ CNavigationService::~CNavigationService() {
     m_pRouteInstances = nullptr;
     CRouteInstanceTable::Delete(table);
   }
+  CRoutingEngine::Destroy(m_pSpareEngine);
+  m_pSpareEngine = nullptr;
   m_pNavigationListener = nullptr;
 }
 
