@@ -70,7 +70,9 @@ TEST_F(RoutingServiceTest, ALinkIsDescribedFromTheMapAtThePosition) {
     EXPECT_EQ(a.nNumPoints, b.nNumPoints);
     EXPECT_EQ(a.vFirstPoint, b.vFirstPoint);
     EXPECT_EQ(a.vLastPoint, b.vLastPoint);
-    if (samePosition) EXPECT_EQ(std::u16string(a.wszName.GetString()), std::u16string(b.wszName.GetString()));
+    if (samePosition) {
+      EXPECT_EQ(std::u16string(a.wszName.GetString()), std::u16string(b.wszName.GetString()));
+    }
   };
   const uint32 refs = MapRefs();
   TLinkDebugData nearest;

@@ -199,4 +199,13 @@ void CJSRClient::RestoreRemovedMaps() {
   for (uint32 i = 0; i < m_MapServices.size(); ++i) m_MapServices[i]->ReplaceRemovedMap();
 }
 
+bool CJSRClient::IsTileUsedByOtherMapService(TMapId mapId, const CQTreeNode* tile) const {
+  const CMapService* current = m_pServer ? m_pServer->GetCurrentMapService() : nullptr;
+  for (uint32 i = 0; i < m_MapServices.size(); ++i) {
+    const CMapService* s = m_MapServices[i];
+    if (s != current && s->WasLayer16Visible() && s->HasTile(mapId, tile)) return true;
+  }
+  return false;
+}
+
 bool CJSRClient::SwitchToOnlineServices() { return standin::Call("CJSRClient::SwitchToOnlineServices"); }
