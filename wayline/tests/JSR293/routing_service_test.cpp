@@ -49,10 +49,12 @@ TEST_F(RoutingServiceTest, TheWrittenMapIsFoundThroughTheWorldMapsCountry) {
 
 // The map's description of a link, read by the service's own routing
 // engine on the map at the position: the link nearest the point, or the
-// one named by its tile and record. A map that was not open is opened for
-// the look-up only, and the engine bound to it goes with it.
+// one named by its tile and record. The engine holds its map while it is
+// bound to it; a map that was not open is opened for the look-up only and
+// closes again with the engine; a removed map takes the engine with it.
 TEST_F(RoutingServiceTest, ALinkIsDescribedFromTheMapAtThePosition) {
   CNavigationService& nav = navigation();
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
   // What an engine bound to the map answers.
   CRoutingEngine* direct = CRoutingEngine::Create();
   ASSERT_TRUE(direct->Init(map, &scene(), kMapId, nullptr, nullptr));
@@ -80,27 +82,33 @@ TEST_F(RoutingServiceTest, ALinkIsDescribedFromTheMapAtThePosition) {
   same(want, nearest);
   CRoutingEngine* spare = nav.GetSpareRoutingEngine();
   ASSERT_NE(nullptr, spare);
-  EXPECT_EQ(refs, MapRefs()) << "the open map is read as it is";
+  EXPECT_EQ(refs + 1, MapRefs()) << "the bound engine holds its map";
   // Named by its ids, looked up from another point of the map.
   TLinkDebugData named;
   ASSERT_TRUE(nav.MatchLinkDebug(vec2i(Units(1.5805), Units(42.5343)), named, uint32(want.nTileId),
                                  uint32(want.nRouteOffset)));
   same(want, named, false);
   EXPECT_EQ(spare, nav.GetSpareRoutingEngine()) << "one engine for every look-up";
+  EXPECT_EQ(refs + 1, MapRefs());
   // Far from every map: nothing.
   TLinkDebugData none;
   EXPECT_FALSE(nav.MatchLinkDebug(vec2i(1000000, 5000000), none, 0xFFFFFFFFu, 0xFFFFFFFFu));
   EXPECT_EQ(-1, none.nTileId);
-  // With the map closed, the look-up opens it and closes it again.
-  scene().GetMultiMapMgr().ReleaseMap(kMapId);
+  // The fixture lets go of the map: the engine keeps it open.
+  maps.ReleaseMap(kMapId);
   map = nullptr;
-  ASSERT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(kMapId));
+  EXPECT_NE(nullptr, maps.GetMap(kMapId));
+  // A removed map takes the engine bound to it.
+  maps.RemoveMap(kMapId);
+  ASSERT_EQ(nullptr, maps.GetMap(kMapId));
+  EXPECT_EQ(nullptr, nav.GetSpareRoutingEngine());
+  // With the map closed, the look-up opens it and closes it again.
   TLinkDebugData reopened;
   ASSERT_TRUE(nav.MatchLinkDebug(kStart, reopened, 0xFFFFFFFFu, 0xFFFFFFFFu));
   same(want, reopened);
-  EXPECT_EQ(nullptr, scene().GetMultiMapMgr().GetMap(kMapId));
+  EXPECT_EQ(nullptr, maps.GetMap(kMapId));
   EXPECT_EQ(nullptr, nav.GetSpareRoutingEngine());
-  map = scene().GetMultiMapMgr().CreateMap(kMapId);
+  map = maps.CreateMap(kMapId);
   ASSERT_NE(nullptr, map);
 }
 

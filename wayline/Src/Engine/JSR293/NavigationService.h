@@ -702,8 +702,12 @@ class CNavigationService : public tq7Api::IRoutingService,
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
-  // Made on the first link look-up outside any instance (owned).
+  // Made on the first link look-up outside any instance (owned). While it
+  // is bound it holds a reference on its map (m_nSpareMapId), so the map
+  // cannot close under it.
   CRoutingEngine* m_pSpareEngine = nullptr;
+  int32 m_nSpareMapId = -1;
+  void DestroySpareEngine();
   CTripTour m_tripTour;
   CQTMultiMapMgr* m_pMaps = nullptr;  // the map manager this service observes
   CRouteProgress m_routeProgress;

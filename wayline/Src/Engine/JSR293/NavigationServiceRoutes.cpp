@@ -108,30 +108,28 @@ bool CNavigationService::MatchLinkDebug(const vec2i& position, TLinkDebugData& d
   const int32 mapId = FindMapForPosition(position, 250000);
   if (mapId < 0) return false;
   CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+  const bool openedHere = maps.GetMap(uint32(mapId)) == nullptr;
+  if (m_nSpareMapId != mapId) {
+    // Bound to another map: that map's reference goes, this map's is taken
+    // (opening it when it is not open).
+    if (m_nSpareMapId >= 0) maps.ReleaseMap(uint32(m_nSpareMapId));
+    m_nSpareMapId = -1;
+    if (!maps.CreateMap(uint32(mapId))) return false;
+    m_nSpareMapId = mapId;
+  }
   CQTMapMgr* map = maps.GetMap(uint32(mapId));
-  const bool openedHere = !map;
-  if (openedHere && !(map = maps.CreateMap(uint32(mapId)))) return false;
   // Init binds the engine again when the map or its reader changed. A map
   // opened here is a new object, even where it took the address of one
   // closed before: the map's shared reader is attached to it anew.
-  bool found = false;
-  bool bound = m_pSpareEngine->Init(map, scene, uint32(mapId), nullptr, nullptr);
+  bool bound = map && m_pSpareEngine->Init(map, scene, uint32(mapId), nullptr, nullptr);
   if (bound && openedHere) {
     IRoadNetworkReader* shared = m_pSpareEngine->GetMapReader();
     bound = shared && shared->AttachReader(map, scene, false);
   }
-  if (bound) {
-    found = m_pSpareEngine->DoMatchForLinkDebug(position, data, tileId, routeOffset);
-  } else {
-    CRoutingEngine::Destroy(m_pSpareEngine);
-    m_pSpareEngine = nullptr;
-  }
-  if (openedHere) {
-    // The map goes with this call: the engine must not keep its reader.
-    CRoutingEngine::Destroy(m_pSpareEngine);
-    m_pSpareEngine = nullptr;
-    maps.ReleaseMap(uint32(mapId));
-  }
+  const bool found = bound && m_pSpareEngine->DoMatchForLinkDebug(position, data, tileId, routeOffset);
+  // A failed binding drops the engine; a map opened for this look-up
+  // closes again, with the engine bound to it.
+  if (!bound || openedHere) DestroySpareEngine();
   return found;
 }
 
