@@ -49,7 +49,7 @@ struct TVersionInfo {
   int32 GetBuild() const { return 15; }
   int32 GetRevision() const { return 48; }
   const char* GetBuildTag() const { return "97CA016"; }
-  int32 GetBuildKind() const { return buildKind; }
+  int32 IsReleaseBuild() const { return buildKind; }
   int32 buildKind = 1;
 };
 

@@ -69,7 +69,7 @@ class Prompt : public IPrompt, public Sound::IDisplayedPromptSource, public tq7A
   void GetDisplayedPrompt(tq7PWString& out, const Sound::IdList* ids, const TTextList* texts) const;
   void SetTtsEnabled(bool on);
   bool SetVoiceBundle(const tq7PWString& path);
-  void SetStringManager(CStringResourceManager* strings) { m_pStrings = strings; }
+  void SetStringResources(CStringResourceManager* strings) { m_pStrings = strings; }
   const Sound::IdList& GetIdList() const { return m_ids; }
   bool HasNormaliser() const { return m_pNormaliser != nullptr; }
 

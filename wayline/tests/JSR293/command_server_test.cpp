@@ -273,15 +273,15 @@ TEST_F(CommandServerTest, TheGeocodingServiceQueuesStartedSearchesAndStepsThem) 
             events);
   // The steps' answers: no object fails, a search that does not start is
   // done at once, one that runs is polled until it reports 1.
-  EXPECT_FALSE(geocoding->StartSearchCommand(nullptr));
-  EXPECT_EQ(IQueableObject::eQFailed, geocoding->PollSearchCommand(nullptr));
+  EXPECT_EQ(0, geocoding->StartQueuedSearch(nullptr));
+  EXPECT_EQ(IQueableObject::eQFailed, geocoding->StepQueuedSearch(nullptr));
   ScriptedSearch refused(&events, "refused", 1);
   refused.starts = false;
-  EXPECT_FALSE(geocoding->StartSearchCommand(&refused));
+  EXPECT_EQ(0, geocoding->StartQueuedSearch(&refused));
   ScriptedSearch twoPolls(&events, "two polls", 1, 2);
-  EXPECT_TRUE(geocoding->StartSearchCommand(&twoPolls));
-  EXPECT_EQ(IQueableObject::eQRunning, geocoding->PollSearchCommand(&twoPolls));
-  EXPECT_EQ(IQueableObject::eQFinished, geocoding->PollSearchCommand(&twoPolls));
+  EXPECT_NE(0, geocoding->StartQueuedSearch(&twoPolls));
+  EXPECT_EQ(IQueableObject::eQRunning, geocoding->StepQueuedSearch(&twoPolls));
+  EXPECT_EQ(IQueableObject::eQFinished, geocoding->StepQueuedSearch(&twoPolls));
   EXPECT_EQ("finish two polls", events.back());
 }
 

@@ -344,6 +344,46 @@ TEST_F(MapServiceTest, MapSelectionKeepsTheReferencesBalanced) {
   EXPECT_EQ(refs20, Refs(kMapId));
 }
 
+// A tile is the current service's while it is in the scene's live list of
+// visible tiles of the service's map, that very object; a service that is
+// not current keeps no tile list, so the client finds no other service
+// holding a tile.
+TEST_F(MapServiceTest, ATileIsTheCurrentServicesWhileTheSceneShowsIt) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  ASSERT_EQ(1, b->SetMap(kMapId));
+  a->ActivateView();
+  ASSERT_EQ(1, a->SetMap(kMapId));
+  CentreOn(a, Units(1.5218), Units(42.5063));
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  ASSERT_EQ(kMapId, map->GetMapId());
+  bool allLoaded = false;
+  ASSERT_TRUE(map->Culling(allLoaded, *engine->GetMapController()));
+  const CQTMap::TQTNodeVector& tiles = map->GetVisibleTiles();
+  ASSERT_GT(tiles.size(), 1u);
+  for (const CQTreeNode* t : tiles) {
+    EXPECT_TRUE(a->HasTile(kMapId, t)) << t->GetTileId();
+    EXPECT_FALSE(a->HasTile(kOtherId, t)) << "another map";
+    EXPECT_FALSE(b->HasTile(kMapId, t)) << "not current: no saved tile list";
+    EXPECT_FALSE(client().IsTileUsedByOtherMapService(kMapId, t));
+  }
+  // The same id on another object is not the tile.
+  CQTreeNode stranger;
+  stranger.Init(map, tiles[1]->GetTileId());
+  ASSERT_EQ(tiles[1]->GetTileId(), stranger.GetTileId());
+  EXPECT_FALSE(a->HasTile(kMapId, &stranger));
+  EXPECT_FALSE(a->HasTile(kMapId, nullptr));
+  EXPECT_FALSE(a->HasTile(0, tiles[0]));
+  // Tiles that left the list are no longer the service's.
+  const CQTreeNode* first = tiles[0];
+  map->ReleaseVisibleTiles(kMapId);
+  EXPECT_FALSE(a->HasTile(kMapId, first));
+  a->DetachRenderingArea();
+  b->DetachRenderingArea();
+}
+
 TEST_F(MapServiceTest, ARemovedMapIsReplacedByTheMapUnderTheViewOrByNone) {
   CMapService* s = Attached();
   ASSERT_NE(nullptr, s);

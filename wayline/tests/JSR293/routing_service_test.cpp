@@ -47,6 +47,71 @@ TEST_F(RoutingServiceTest, TheWrittenMapIsFoundThroughTheWorldMapsCountry) {
   EXPECT_EQ(uint32(CNavigationService::kNoMap), CNavigationService::FindMapForLandmarks(landmarks));
 }
 
+// The map's description of a link, read by the service's own routing
+// engine on the map at the position: the link nearest the point, or the
+// one named by its tile and record. The engine holds its map while it is
+// bound to it; a map that was not open is opened for the look-up only and
+// closes again with the engine; a removed map takes the engine with it.
+TEST_F(RoutingServiceTest, ALinkIsDescribedFromTheMapAtThePosition) {
+  CNavigationService& nav = navigation();
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  // What an engine bound to the map answers.
+  CRoutingEngine* direct = CRoutingEngine::Create();
+  ASSERT_TRUE(direct->Init(map, &scene(), kMapId, nullptr, nullptr));
+  TLinkDebugData want;
+  const bool read = direct->DoMatchForLinkDebug(kStart, want, 0xFFFFFFFFu, 0xFFFFFFFFu);
+  CRoutingEngine::Destroy(direct);
+  ASSERT_TRUE(read);
+  ASSERT_GE(want.nTileId, 0);
+  ASSERT_GE(want.nRouteOffset, 0);
+  ASSERT_GT(want.nNumPoints, 1);
+  // The name line of a nameless link tells the asked position.
+  auto same = [](const TLinkDebugData& a, const TLinkDebugData& b, bool samePosition = true) {
+    EXPECT_EQ(a.nTileId, b.nTileId);
+    EXPECT_EQ(a.nRouteOffset, b.nRouteOffset);
+    EXPECT_EQ(a.nNumPoints, b.nNumPoints);
+    EXPECT_EQ(a.vFirstPoint, b.vFirstPoint);
+    EXPECT_EQ(a.vLastPoint, b.vLastPoint);
+    if (samePosition) {
+      EXPECT_EQ(std::u16string(a.wszName.GetString()), std::u16string(b.wszName.GetString()));
+    }
+  };
+  const uint32 refs = MapRefs();
+  TLinkDebugData nearest;
+  ASSERT_TRUE(nav.MatchLinkDebug(kStart, nearest, 0xFFFFFFFFu, 0xFFFFFFFFu));
+  same(want, nearest);
+  CRoutingEngine* spare = nav.GetSpareRoutingEngine();
+  ASSERT_NE(nullptr, spare);
+  EXPECT_EQ(refs + 1, MapRefs()) << "the bound engine holds its map";
+  // Named by its ids, looked up from another point of the map.
+  TLinkDebugData named;
+  ASSERT_TRUE(nav.MatchLinkDebug(vec2i(Units(1.5805), Units(42.5343)), named, uint32(want.nTileId),
+                                 uint32(want.nRouteOffset)));
+  same(want, named, false);
+  EXPECT_EQ(spare, nav.GetSpareRoutingEngine()) << "one engine for every look-up";
+  EXPECT_EQ(refs + 1, MapRefs());
+  // Far from every map: nothing.
+  TLinkDebugData none;
+  EXPECT_FALSE(nav.MatchLinkDebug(vec2i(1000000, 5000000), none, 0xFFFFFFFFu, 0xFFFFFFFFu));
+  EXPECT_EQ(-1, none.nTileId);
+  // The fixture lets go of the map: the engine keeps it open.
+  maps.ReleaseMap(kMapId);
+  map = nullptr;
+  EXPECT_NE(nullptr, maps.GetMap(kMapId));
+  // A removed map takes the engine bound to it.
+  maps.RemoveMap(kMapId);
+  ASSERT_EQ(nullptr, maps.GetMap(kMapId));
+  EXPECT_EQ(nullptr, nav.GetSpareRoutingEngine());
+  // With the map closed, the look-up opens it and closes it again.
+  TLinkDebugData reopened;
+  ASSERT_TRUE(nav.MatchLinkDebug(kStart, reopened, 0xFFFFFFFFu, 0xFFFFFFFFu));
+  same(want, reopened);
+  EXPECT_EQ(nullptr, maps.GetMap(kMapId));
+  EXPECT_EQ(nullptr, nav.GetSpareRoutingEngine());
+  map = maps.CreateMap(kMapId);
+  ASSERT_NE(nullptr, map);
+}
+
 // The capability: two landmarks, driving mode 0, car type 1.
 TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheListHoldsThemByCost) {
   CNavigationService& nav = navigation();
@@ -393,6 +458,12 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
   const CPathLinkArray& links = engine->GetPathLinkArray();
   CUserRoadblocks& blocks = nav.GetUserRoadblocks();
   ASSERT_EQ(0, s[uint32(segments - 1)].m_nLinkArrayID) << "the arrival";
+  // The links are read through the traffic manager of the route's map:
+  // without one nothing is blocked.
+  ASSERT_EQ(nullptr, map->GetTrafficManager());
+  EXPECT_EQ(-1, nav.SetRouteRoadBlock(tq7ApiImpl::CRouteInstructionImpl(&nav, id, 1)));
+  EXPECT_EQ(0u, blocks.GetRoadblockCount());
+  ASSERT_TRUE(map->CreateTraffic());
   // The blocked links as the online request carries them.
   auto blocked = [&] {
     tq7PBinMem out;
@@ -449,7 +520,7 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
     EXPECT_FALSE(routeRecord->notificationDue);
   }
   ASSERT_GT(want.size(), 1u);
-  // Without the route's map there is no traffic client to read the links.
+  // Without the route's map there is no traffic manager to read the links.
   TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
   const int32 mapId = r->mapId;
   r->mapId = -1;
@@ -485,7 +556,9 @@ TEST_F(RoutingServiceTest, DisplayedDrawingsFollowTheIdsAndAnswerForTheCurrentMa
     EXPECT_EQ(c.expected, got);
     EXPECT_EQ(kept, nav.GetRoute(3)) << "an entry kept keeps its drawing";
     EXPECT_TRUE(nav.HasRouteDrawing(kept));
+    EXPECT_FALSE(nav.IsRouteDrawingReady(3)) << "an instance without a route draws nothing";
   }
+  EXPECT_FALSE(nav.IsRouteDrawingReady(77)) << "no entry";
   nav.SyncRouteDrawings(nullptr, 0, false);
   EXPECT_TRUE(nav.GetRouteDrawingIds().empty());
   EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(1, 1));
@@ -512,6 +585,7 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   const uint32 id = routes.GetRoute(0)->GetRouteId();
   CRoutingEngine* engine = nav.GetRouteInstanceData(id);
   const TLinkPathData link = engine->GetPathLink(engine->GetPathLinkSize() / 2);
+  EXPECT_TRUE(nav.IsRouteDrawingReady(id));
 
   MakeResourceFiles();
   CMapService* service = client().CreateMapService(nullptr);

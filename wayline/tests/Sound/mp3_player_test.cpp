@@ -535,7 +535,7 @@ TEST_F(Mp3PlayerTest, APromptPlaysThroughTheServiceAndThePlayer) {
   ServiceOutput output;
   output.service = service, output.listener = &l;
   tq7Api::Audio::Prompt prompt;
-  prompt.SetStringManager(&strings);
+  prompt.SetStringResources(&strings);
   prompt.SetOutput(&output);
   std::u16string path;
   for (char c : bundle.string()) path += char16_t(c);

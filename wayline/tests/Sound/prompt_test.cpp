@@ -69,7 +69,7 @@ class PromptTest : public testing_platform::PlatformTest {
     char code[24] = {};
     strings.GetLanguage().code.ToString(code);
     tag = std::string("S[") + code + "]";
-    prompt.SetStringManager(&strings);
+    prompt.SetStringResources(&strings);
     prompt.SetOutput(&output);
   }
   void TearDown() override {

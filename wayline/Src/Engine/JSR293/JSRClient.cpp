@@ -171,17 +171,17 @@ int32 CJSRClient::PollRouteCommand(uint32 routeInstance) {
 
 int32 CJSRClient::StartSearchCommand(IAtomicSearchObj* search) {
   CGeocodingService* g = GetGeocodingService();
-  return g && g->StartSearchCommand(search) ? IQueableObject::eQRunning : IQueableObject::eQFinished;
+  return g && g->StartQueuedSearch(search) != 0 ? IQueableObject::eQRunning : IQueableObject::eQFinished;
 }
 
 int32 CJSRClient::PollSearchCommand(IAtomicSearchObj* search) {
   CGeocodingService* g = GetGeocodingService();
-  return g ? g->PollSearchCommand(search) : IQueableObject::eQFailed;
+  return g ? g->StepQueuedSearch(search) : IQueableObject::eQFailed;
 }
 
-bool CJSRClient::SelectPendingMap(int32 mapId) {
+bool CJSRClient::SelectPendingMap(TMapId mapId) {
   for (uint32 i = 0; i < m_MapServices.size(); ++i)
-    if (m_MapServices[i]->GetPendingMapId() == uint32(mapId) && !m_MapServices[i]->SetMap(uint32(mapId))) return false;
+    if (m_MapServices[i]->GetPendingMapId() == mapId && !m_MapServices[i]->SetMap(mapId)) return false;
   return true;
 }
 
@@ -197,6 +197,15 @@ bool CJSRClient::RequestPendingMaps() {
 
 void CJSRClient::RestoreRemovedMaps() {
   for (uint32 i = 0; i < m_MapServices.size(); ++i) m_MapServices[i]->ReplaceRemovedMap();
+}
+
+bool CJSRClient::IsTileUsedByOtherMapService(TMapId mapId, const CQTreeNode* tile) const {
+  const CMapService* current = m_pServer ? m_pServer->GetCurrentMapService() : nullptr;
+  for (uint32 i = 0; i < m_MapServices.size(); ++i) {
+    const CMapService* s = m_MapServices[i];
+    if (s != current && s->WasLayer16Visible() && s->HasTile(mapId, tile)) return true;
+  }
+  return false;
 }
 
 bool CJSRClient::SwitchToOnlineServices() { return standin::Call("CJSRClient::SwitchToOnlineServices"); }

@@ -17,6 +17,7 @@ class CPositionService;
 using tq7ApiImpl::CPositionService;
 class CMapService;
 class CAlarmService;
+class CQTreeNode;
 namespace tq7Api {
 class IMapServiceListener;
 }
@@ -60,10 +61,14 @@ class CJSRClient : public tq7Alloc {
   int32 PollSearchCommand(IAtomicSearchObj* search);
 
   // Relays to the map services, in creation order.
-  bool SelectPendingMap(int32 mapId);
+  bool SelectPendingMap(TMapId mapId);
   void ReselectMaps();
   bool RequestPendingMaps();
   void RestoreRemovedMaps();
+  // Whether a map service other than the engine's current one, whose saved
+  // view showed the area layer 16, still has the tile (the quadtree loader
+  // asks before it lets a tile's building data go).
+  bool IsTileUsedByOtherMapService(TMapId mapId, const CQTreeNode* tile) const;
 
   // The online services take over (journalled until the services manager lands).
   bool SwitchToOnlineServices();

@@ -47,7 +47,7 @@ bool CJSRServer::Init() {
     return false;
   }
   CSceneMgr* scene = engine->GetSceneMgr();
-  m_Audio.SetStringManager(&scene->GetVoiceStrings());
+  m_Audio.SetStringResources(&scene->GetVoiceStrings());
   tq7Api::Audio::SetEnginePrompt(&m_Audio);
   if (!scene->InitExtras()) TQ7_LOG(TQ7_LOG_ERROR, "Engine extras init failed!");
   if (!scene->InitNavSys(&m_Audio)) {
@@ -59,7 +59,7 @@ bool CJSRServer::Init() {
     TQ7_LOG(TQ7_LOG_ERROR, "JSR server: error in ActiveOps");
     return false;
   }
-  m_nNextMapService = m_ActiveMapServices.size();
+  m_itNextMapService = m_ActiveMapServices.size();
   m_pCurrentMapService = nullptr;
   m_nAttachedViews = 0;
   return Start(kPeriodMs, 0, 0) == 1;
@@ -90,7 +90,7 @@ void CJSRServer::Shutdown() {
   m_pClient = nullptr;
   // The services went with the client.
   m_ActiveMapServices.clear();
-  m_nNextMapService = 0;
+  m_itNextMapService = 0;
   m_pCurrentMapService = nullptr;
 }
 
@@ -169,18 +169,18 @@ bool CJSRServer::WaitUntilIsFinished(uint32 limitMs) {
 }
 
 bool CJSRServer::AddActiveMapService(CMapService* service) {
-  const uint32 keep = m_nNextMapService < m_ActiveMapServices.size() ? m_nNextMapService + 1 : 0;
+  const uint32 keep = m_itNextMapService < m_ActiveMapServices.size() ? m_itNextMapService + 1 : 0;
   m_ActiveMapServices.push_back(service);
   if (m_ActiveMapServices.failed()) {
     m_ActiveMapServices.clear_failed();
     return false;
   }
-  m_nNextMapService = keep;
+  m_itNextMapService = keep;
   return true;
 }
 
 void CJSRServer::RemoveActiveMapService(CMapService* service) {
-  const uint32 keep = m_nNextMapService < m_ActiveMapServices.size() ? m_nNextMapService : 0;
+  const uint32 keep = m_itNextMapService < m_ActiveMapServices.size() ? m_itNextMapService : 0;
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i)
     if (m_ActiveMapServices[i] == service) {
       m_ActiveMapServices.erase(m_ActiveMapServices.begin() + i);
@@ -188,18 +188,18 @@ void CJSRServer::RemoveActiveMapService(CMapService* service) {
       break;
     }
   const uint32 n = m_ActiveMapServices.size();
-  m_nNextMapService = n == 0 ? 0 : keep < n ? keep : 0;
+  m_itNextMapService = n == 0 ? 0 : keep < n ? keep : 0;
 }
 
 bool CJSRServer::SwitchToNextMapService() {
   const uint32 n = m_ActiveMapServices.size();
-  if (m_nNextMapService < n) {
-    CMapService* next = m_ActiveMapServices[m_nNextMapService];
+  if (m_itNextMapService < n) {
+    CMapService* next = m_ActiveMapServices[m_itNextMapService];
     if (next != m_pCurrentMapService || n >= 2) {
       if (m_pCurrentMapService) m_pCurrentMapService->DeactivateView();
       next->ActivateView();
       m_pCurrentMapService = next;
-      m_nNextMapService = m_nNextMapService + 1 < n ? m_nNextMapService + 1 : 0;
+      m_itNextMapService = m_itNextMapService + 1 < n ? m_itNextMapService + 1 : 0;
     }
   }
   if (!m_pCurrentMapService) return false;
@@ -241,4 +241,4 @@ void CJSRServer::RedrawMapServicesOfPath(const CPathBase* path) {
     if (m_ActiveMapServices[i]->GetPaths().Contains(path)) m_ActiveMapServices[i]->Redraw();
 }
 
-bool CJSRServer::OnMapDataReady(int32 mapId) { return m_pClient && m_pClient->SelectPendingMap(mapId); }
+bool CJSRServer::OnMapDataReady(TMapId mapId) { return m_pClient && m_pClient->SelectPendingMap(mapId); }

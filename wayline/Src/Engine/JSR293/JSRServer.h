@@ -26,6 +26,9 @@ namespace tq7Api {
 typedef int32 TCommandPriority;
 }
 
+// A map's id as the map manager keys it.
+typedef uint32 TMapId;
+
 // One queued command, owned by the server from AddCommand on.
 struct TQueuedCommand : public tq7Alloc {
   // Route form.
@@ -78,7 +81,7 @@ class CJSRServer : public tq7PEmulTimer {
     return i < m_ActiveMapServices.size() ? m_ActiveMapServices[i] : nullptr;
   }
   // The index SwitchToNextMapService makes current next (the count at the end).
-  uint32 GetNextMapServiceIndex() const { return m_nNextMapService; }
+  uint32 GetNextMapServiceIndex() const { return m_itNextMapService; }
   CMapService* GetCurrentMapService() const { return m_pCurrentMapService; }
   void SetCurrentMapService(CMapService* service) { m_pCurrentMapService = service; }
   // The application's own map service: the first rendering one.
@@ -110,13 +113,13 @@ class CJSRServer : public tq7PEmulTimer {
   void BroadcastToMapServices(const recti* area, bool flag, int32 mode);
   // The rendering services that show the path redraw.
   void RedrawMapServicesOfPath(const CPathBase* path);
-  bool OnMapDataReady(int32 mapId);
+  bool OnMapDataReady(TMapId mapId);
 
  private:
   void FreeCommand(TQueuedCommand* command);
 
   tq7std::vector<CMapService*> m_ActiveMapServices;
-  uint32 m_nNextMapService = 0;  // index in m_ActiveMapServices; its size = the end
+  uint32 m_itNextMapService = 0;  // index in m_ActiveMapServices; its size = the end
   tq7std::deque<TQueuedCommand*> m_Commands;
   CMapService* m_pCurrentMapService = nullptr;
   int32 m_nAttachedViews = 0;

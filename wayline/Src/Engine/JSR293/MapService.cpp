@@ -615,6 +615,26 @@ void CMapService::PurgeLabels() {
   standin::Record("CMapService::PurgeLabels");
 }
 
+bool CMapService::HasTile(uint32 mapId, const CQTreeNode* tile) const {
+  if (!tile || mapId == 0 || mapId != m_nMapId || !m_pSceneMgr) return false;
+  if (Server() && !IsCurrent()) return false;
+  CQTMapMgr* map = m_pSceneMgr->GetCurrentMap();
+  if (!map || map->GetMapId() != mapId) return false;
+  // The list is ordered by tile id.
+  const CQTMap::TQTNodeVector& tiles = map->GetVisibleTiles();
+  uint32 low = 0, high = tiles.size();
+  while (low < high) {
+    const uint32 mid = low + (high - low) / 2;
+    if (tiles[mid]->GetTileId() < tile->GetTileId())
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low < tiles.size() && tiles[low] == tile;
+}
+
+bool CMapService::WasLayer16Visible() const { return viewState && viewState->layer16Visible; }
+
 int32 CMapService::GetMapDataState(int32 mode) {
   const bool online = IsOnline();
   if (mode != 1) return online ? 1 : 2;

@@ -21,6 +21,7 @@
 #include "Platform/stl/vector.h"
 
 struct TMapViewState;
+class CQTreeNode;
 class CEngine;
 class CSceneMgr;
 class CJSRClient;
@@ -317,6 +318,13 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void OnMapRemoved(uint32 mapId) override;
   void ReplaceRemovedMap();
   void PurgeLabels();
+  // Whether the service shows the map and that very tile object is in its
+  // tile list: the scene's live list of visible tiles while the service is
+  // current (a saved view keeps no tile list, so a service that is not
+  // current answers false).
+  bool HasTile(uint32 mapId, const CQTreeNode* tile) const;
+  // Whether the area layer 16 was visible when the view was last saved.
+  bool WasLayer16Visible() const;
   int32 GetMapDataState(int32 mode);
   void NotifyMapDataState(int32 mode);
   void OnMapDataChanged(const recti* area, int32 flag, int32 mode);

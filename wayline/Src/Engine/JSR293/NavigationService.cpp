@@ -90,7 +90,16 @@ CNavigationService::~CNavigationService() {
     m_pRouteInstances = nullptr;
     CRouteInstanceTable::Delete(table);
   }
+  DestroySpareEngine();
   m_pNavigationListener = nullptr;
+}
+
+void CNavigationService::DestroySpareEngine() {
+  CRoutingEngine::Destroy(m_pSpareEngine);
+  m_pSpareEngine = nullptr;
+  CSceneMgr* scene = navservice::Scene();
+  if (m_nSpareMapId >= 0 && scene) scene->GetMultiMapMgr().ReleaseMap(uint32(m_nSpareMapId));
+  m_nSpareMapId = -1;
 }
 
 bool CNavigationService::Init(CJSRClient* client) {
@@ -176,6 +185,12 @@ void CNavigationService::SendNavigationError(int32 code) {
 }
 
 void CNavigationService::OnMapRemoved(uint32 mapId) {
+  // The spare engine must not keep reading a removed map.
+  if (m_nSpareMapId == int32(mapId)) {
+    CRoutingEngine::Destroy(m_pSpareEngine);
+    m_pSpareEngine = nullptr;
+    m_nSpareMapId = -1;
+  }
   CEngine* e = Engine();
   if (!e || !e->GetSceneMgr() || !m_pRouteInstances) return;
   CNavigationSys& nav = e->GetSceneMgr()->GetNavigationSys();

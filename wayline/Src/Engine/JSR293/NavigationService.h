@@ -22,6 +22,7 @@
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
+#include "SearchSys/inc/Routing/LinkDebugData.h"
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "Engine/MapRes/RouteDrawingData.h"
@@ -383,6 +384,12 @@ class CNavigationService : public tq7Api::IRoutingService,
   static uint32 FindMapForLandmarks(const tq7Api::ILandmarkList& landmarks);
   // The most frequent index of a set (a tie keeps the smaller); -1 empty.
   static int32 MostFrequentIndex(const tq7std::vector<int32>& indexes);
+  // The map's description of the link nearest to position (map units), or
+  // of the link tileId/routeOffset when neither is 0xFFFFFFFF, read by the
+  // service's spare routing engine on the map found within 250,000 units.
+  // False without a map there or when the link cannot be read.
+  bool MatchLinkDebug(const vec2i& position, TLinkDebugData& data, uint32 tileId, uint32 routeOffset);
+  CRoutingEngine* GetSpareRoutingEngine() const { return m_pSpareEngine; }
 
   // Displayed route drawings, in id order.
   bool SyncRouteDrawings(uint32* ids, uint32 count, bool dropOthers);
@@ -392,6 +399,8 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The drawing's route rectangle (made again first with update when passed
   // links left the route); empty without a drawing.
   recti GetRouteDrawingBounds(uint32 id, bool update) const;
+  // Whether the displayed route's drawing was built; false without one.
+  bool IsRouteDrawingReady(uint32 id) const;
   // The object kept with the displayed route (owned by its entry); null.
   IRouteAttachment* GetRouteDrawingExtra(uint32 id) const;
   // The ids of the list, in order.
@@ -693,6 +702,12 @@ class CNavigationService : public tq7Api::IRoutingService,
 
   CJSRClient* m_pClient = nullptr;
   CRouteInstanceTable* m_pRouteInstances = nullptr;
+  // Made on the first link look-up outside any instance (owned). While it
+  // is bound it holds a reference on its map (m_nSpareMapId), so the map
+  // cannot close under it.
+  CRoutingEngine* m_pSpareEngine = nullptr;
+  int32 m_nSpareMapId = -1;
+  void DestroySpareEngine();
   CTripTour m_tripTour;
   CQTMultiMapMgr* m_pMaps = nullptr;  // the map manager this service observes
   CRouteProgress m_routeProgress;

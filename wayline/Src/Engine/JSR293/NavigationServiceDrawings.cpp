@@ -198,6 +198,11 @@ recti CNavigationService::GetRouteDrawingBounds(uint32 id, bool update) const {
   return e->drawing->GetRouteRect(update);
 }
 
+bool CNavigationService::IsRouteDrawingReady(uint32 id) const {
+  const CRouteDrawingData* drawing = GetRoute(id);
+  return drawing && drawing->IsCreated();
+}
+
 IRouteAttachment* CNavigationService::GetRouteDrawingExtra(uint32 id) const {
   TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(id) : nullptr;
   return e ? e->extra : nullptr;

@@ -100,6 +100,39 @@ int32 CNavigationService::FindMapForPosition(const vec2i& position, int32 radius
   return maps ? int32(maps->GetMapId(index)) : int32(kNoMap);
 }
 
+bool CNavigationService::MatchLinkDebug(const vec2i& position, TLinkDebugData& data, uint32 tileId,
+                                        uint32 routeOffset) {
+  CSceneMgr* scene = Scene();
+  if (!scene) return false;
+  if (!m_pSpareEngine && !(m_pSpareEngine = CRoutingEngine::Create())) return false;
+  const int32 mapId = FindMapForPosition(position, 250000);
+  if (mapId < 0) return false;
+  CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+  const bool openedHere = maps.GetMap(uint32(mapId)) == nullptr;
+  if (m_nSpareMapId != mapId) {
+    // Bound to another map: that map's reference goes, this map's is taken
+    // (opening it when it is not open).
+    if (m_nSpareMapId >= 0) maps.ReleaseMap(uint32(m_nSpareMapId));
+    m_nSpareMapId = -1;
+    if (!maps.CreateMap(uint32(mapId))) return false;
+    m_nSpareMapId = mapId;
+  }
+  CQTMapMgr* map = maps.GetMap(uint32(mapId));
+  // Init binds the engine again when the map or its reader changed. A map
+  // opened here is a new object, even where it took the address of one
+  // closed before: the map's shared reader is attached to it anew.
+  bool bound = map && m_pSpareEngine->Init(map, scene, uint32(mapId), nullptr, nullptr);
+  if (bound && openedHere) {
+    IRoadNetworkReader* shared = m_pSpareEngine->GetMapReader();
+    bound = shared && shared->AttachReader(map, scene, false);
+  }
+  const bool found = bound && m_pSpareEngine->DoMatchForLinkDebug(position, data, tileId, routeOffset);
+  // A failed binding drops the engine; a map opened for this look-up
+  // closes again, with the engine bound to it.
+  if (!bound || openedHere) DestroySpareEngine();
+  return found;
+}
+
 uint32 CNavigationService::FindMapForLandmarks(const tq7Api::ILandmarkList& landmarks) {
   tq7std::vector<int32> indexes;
   for (uint32 i = 0; i < landmarks.GetCount(); ++i) {
@@ -366,14 +399,9 @@ int CNavigationService::SetRouteRoadBlock(const tq7Api::IRouteInstruction& instr
   const int32 toLink = segments[index].m_nLinkArrayID;
   const int32 fromLink = index + 1 < segments.size() ? segments[index + 1].m_nLinkArrayID : 0;
   CSceneMgr* scene = Scene();
-  CQTMapMgr* map = scene && r->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(r->mapId)) : nullptr;
   // The links fromLink + 1 .. toLink of the path (they run from the
-  // destination), read through the route map's traffic client.
-  COpenLR_ClientTraffic* client = map ? COpenLR_ClientTraffic::Create(map, nullptr) : nullptr;
-  const bool added = client && m_userRoadblocks.AddRoadblockRange(&engine->GetPathLinkArray(), client,
-                                                                  uint32(fromLink), uint32(toLink));
-  if (client) client->Release();
-  if (!added) {
+  // destination), read through the traffic manager of the route's map.
+  if (!m_userRoadblocks.AddRouteRoadblock(engine, OpenMapTraffic(r->mapId), uint32(fromLink), uint32(toLink))) {
     TQ7_LOG(TQ7_LOG_ERROR, "CNavigationService::SetRouteRoadBlock - roadblock refused on route %d", int32(id));
     return -1;
   }

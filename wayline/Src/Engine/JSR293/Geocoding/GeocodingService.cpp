@@ -17,9 +17,9 @@ bool CGeocodingService::Init(CJSRClient* client) {
   return m_pSearchApi != nullptr;
 }
 
-bool CGeocodingService::StartSearchCommand(IAtomicSearchObj* search) { return search && search->Execute(1); }
+int32 CGeocodingService::StartQueuedSearch(IAtomicSearchObj* search) { return search && search->Execute(1) ? 1 : 0; }
 
-int32 CGeocodingService::PollSearchCommand(IAtomicSearchObj* search) {
+int32 CGeocodingService::StepQueuedSearch(IAtomicSearchObj* search) {
   if (!search) return IQueableObject::eQFailed;
   search->Step();
   if (search->IsFinished() != 1) return IQueableObject::eQRunning;

@@ -25,10 +25,11 @@ class CGeocodingService : public TOffboardDataTransferStatistics, public IAtomic
   // The object behind the three public search interfaces (null before Init).
   CAPISearchImpl* GetSearchApi() const { return m_pSearchApi; }
 
-  // The first step of a queued search command: the object's Execute(1).
-  bool StartSearchCommand(IAtomicSearchObj* search);
+  // The first step of a queued search command: the object's Execute(1)
+  // (non-zero when the search started); 0 without an object.
+  int32 StartQueuedSearch(IAtomicSearchObj* search);
   // Later steps: 1 running, 2 done (results published), 3 failed (no object).
-  int32 PollSearchCommand(IAtomicSearchObj* search);
+  int32 StepQueuedSearch(IAtomicSearchObj* search);
 
   // The landmark store manager handed to every search object with its
   // preferences.

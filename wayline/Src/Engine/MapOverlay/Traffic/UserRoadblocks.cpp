@@ -1,5 +1,8 @@
 #include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
 
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+
 #include "Platform/Imaging/Geometry2D.h"
 #include "Platform/Streams/Stream.h"
 #include "Platform/System.h"
@@ -121,6 +124,12 @@ bool CUserRoadblocks::AddRoadblockRange(const CPathLinkArray* links, IOpenLR_Cli
   if (highIndex >= links->size()) highIndex = links->size() - 1;
   if (highIndex <= lowIndex) return false;
   return Add(*links, client, highIndex, lowIndex + 1, false, 0);
+}
+
+bool CUserRoadblocks::AddRouteRoadblock(CRoutingEngine* engine, CTrafficManager* manager, uint32 fromLink,
+                                        uint32 toLink) {
+  IOpenLR_ClientTraffic* client = manager ? manager->GetMapDataClient() : nullptr;
+  return engine && client && AddRoadblockRange(&engine->GetPathLinkArray(), client, fromLink, toLink);
 }
 
 void CUserRoadblocks::Clear() {

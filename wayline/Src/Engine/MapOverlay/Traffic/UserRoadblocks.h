@@ -15,6 +15,8 @@
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
 
 class tq7PStream;
+class CRoutingEngine;
+class CTrafficManager;
 
 class CUserRoadblocks : public tq7PThreadSafe, public tq7Alloc {
  public:
@@ -60,6 +62,10 @@ class CUserRoadblocks : public tq7PThreadSafe, public tq7Alloc {
   // path's last index); false for highIndex <= lowIndex.
   bool AddRoadblockRange(const CPathLinkArray* links, IOpenLR_ClientTraffic* client, uint32 lowIndex,
                          uint32 highIndex);
+  // A roadblock over the engine's path links fromLink + 1 .. toLink, read
+  // through the traffic manager's map-data client; false without engine,
+  // manager or client, or as AddRoadblockRange.
+  bool AddRouteRoadblock(CRoutingEngine* engine, CTrafficManager* manager, uint32 fromLink, uint32 toLink);
   // Removes every roadblock and tile entry; ids keep counting.
   void Clear();
 
