@@ -468,69 +468,96 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
   EXPECT_GT(seaShare[1], seaShare[0] + 0.1) << "zoomed out, more of the sea";
 }
 
-// Satellite imagery: squares stored in the scene's online data folder as a
-// download stores them (one over the town at every level the view may take,
-// of one colour no map layer has) come up as textures on ground quads once
-// the scene's imagery is switched on (a square without its image would be
-// a black quad).
-TEST_F(EngineFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
-  ASSERT_TRUE(StartOverAndorra());
-  LookAt(kCentreX, kCentreY, kOverviewAltitude);
-  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  const uint32 kImagery = 0xC828DCu;  // 0xBBGGRR: red 220, green 40, blue 200
-  auto imagery = [&] {
+// The satellite squares of every level from 2 to last around the town's
+// centre: the one holding it and, with reach r map units, the squares
+// within r of it.
+std::vector<uint64> SquaresAroundTheCentre(int32 reach, uint32 last = 21) {
+  std::vector<uint64> keys;
+  for (uint32 level = 2; level <= last; ++level) {
+    const recti first = CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(0, 0, level), 0);
+    const int64 side = int64(first.right) - first.left;
+    if (side < 16) break;  // finer than the view can take
+    uint32 x = uint32((int64(kCentreX) - first.left) / side), y = uint32((int64(kCentreY) - first.top) / side);
+    auto rect = [&] { return CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(x, y, level), 0); };
+    while (rect().right <= kCentreX) ++x;
+    while (rect().left > kCentreX) --x;
+    while (rect().bottom <= kCentreY) ++y;
+    while (rect().top > kCentreY) --y;
+    const int ring = int(reach / side) + (reach ? 1 : 0);
+    for (int dy = -ring; dy <= ring; ++dy)
+      for (int dx = -ring; dx <= ring; ++dx) keys.push_back(CSatQTreeZones::MakeKey(x + dx, y + dy, level));
+  }
+  return keys;
+}
+
+// The imagery's colour (one no map layer has), as 0xBBGGRR: red 220,
+// green 40, blue 200.
+const uint32 kImagery = 0xC828DCu;
+
+// The overview shown with the satellite imagery: images with the terrain's
+// finer levels (images alone stop at squares of some six kilometres, wider
+// than this view wants), the imagery following the view from the next
+// zoom on. Checks the imagery covers the frame: at its middle, near its
+// corners and on most pixels.
+class SatelliteFrameTest : public EngineFrameTest {
+ protected:
+  int ImageryPixels() const {
     int n = 0;
     for (int y = 0; y < kHeight; ++y)
       for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kImagery, 12);
     return n;
-  };
-  EXPECT_EQ(0, imagery());
+  }
+  void ShowImagery() {
+    scene().SetSatelliteMode(3);
+    ASSERT_EQ(3u, scene().GetSatelliteMode());
+    LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
+  }
+  void ExpectImageryOverTheFrame() {
+    for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2), vec2i(20, 20), vec2i(kWidth - 20, 20),
+                           vec2i(kWidth - 20, kHeight - 60), vec2i(200, kHeight - 100)})
+      EXPECT_TRUE(Near(Pixel(p.x, p.y), kImagery, 12)) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
+    EXPECT_GT(ImageryPixels(), kWidth * kHeight * 9 / 10);
+  }
+  std::string OnlineFolder() {
+    const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
+    std::string path;
+    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+    return path;
+  }
+};
+
+// Satellite imagery: squares stored in the scene's online data folder as a
+// download stores them (one over the town at every level the view may take)
+// come up as textures on ground quads once the scene's imagery is switched
+// on (a square without its image would be a black quad).
+TEST_F(SatelliteFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  EXPECT_EQ(0, ImageryPixels());
 
   const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
   {
     CSatQTreeZones zones;
     TSatSquareCache cache;
-    std::string path;
-    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
-    std::filesystem::create_directories(path);
+    std::filesystem::create_directories(OnlineFolder());
     ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
     const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
-    for (uint32 level = 2; level < 22; ++level) {
-      // the square of the level that holds the town's centre
-      const recti first = CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(0, 0, level), 0);
-      const int64 side = int64(first.right) - first.left;
-      if (side < 16) break;  // finer than the view can take
-      uint32 x = uint32((int64(kCentreX) - first.left) / side), y = uint32((int64(kCentreY) - first.top) / side);
-      auto rect = [&] { return CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(x, y, level), 0); };
-      while (rect().right <= kCentreX) ++x;
-      while (rect().left > kCentreX) --x;
-      while (rect().bottom <= kCentreY) ++y;
-      while (rect().top > kCentreY) --y;
-      const uint64 key = CSatQTreeZones::MakeKey(x, y, level);
-      ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY))) << level;
-      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << level;
+    for (uint64 key : SquaresAroundTheCentre(0)) {
+      ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY)));
+      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << CSatQTreeZones::LevelOf(key);
     }
     cache.Close();
   }
-  // images with the terrain's finer levels (images alone stop at squares
-  // of some six kilometres, wider than this view wants)
-  scene().SetSatelliteMode(3);
-  ASSERT_EQ(3u, scene().GetSatelliteMode());
-  // the imagery follows the view from the next zoom on
-  LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
+  ShowImagery();
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   testing_graphics::DumpFramebuffer(*gl, "andorra_satellite_frame.png");
-  // the imagery over the frame: at its middle and near its corners, and
-  // most pixels
-  for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2), vec2i(20, 20), vec2i(kWidth - 20, 20),
-                         vec2i(kWidth - 20, kHeight - 60), vec2i(200, kHeight - 100)})
-    EXPECT_TRUE(Near(Pixel(p.x, p.y), kImagery, 12)) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
-  EXPECT_GT(imagery(), kWidth * kHeight * 9 / 10);
+  ExpectImageryOverTheFrame();
   // switched off, the map's own frame again
   scene().SetSatelliteMode(0);
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  EXPECT_EQ(0, imagery());
+  EXPECT_EQ(0, ImageryPixels());
 }
 
 }  // namespace
