@@ -384,6 +384,18 @@ else
   echo "label picture tests not built ($labelpics)"
 fi
 
+# One combined search around Andorra la Vella (the world map's cities over a
+# written world map and a map-locations searchable): its merged list drawn
+# row by row through the GL renderer's text.
+searchpic="$build/wayline/Src/Engine/Graphics/tests/wayline_search_picture_tests"
+if [ -x "$searchpic" ]; then
+  mkdir -p "$out/search"
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/search" "$searchpic" 2>/dev/null | grep '^search merge picture' |
+    sed 's/(\(.*\) rows)/(the merged results of a search around Andorra la Vella, one row each: searchable, class, name, position; \1 rows)/'
+else
+  echo "search picture test not built ($searchpic)"
+fi
+
 # The installed maps list: the town's region file alone in a temporary maps
 # folder; the list writes its map file and prints each installed map (id,
 # version, countries, on device).
