@@ -635,10 +635,13 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
 
   CCommonSettingsImpl& settings = engine->GetCommonSettings();
   settings.SetServicesDirectory(online.Base().c_str());
+  // connected, and the installed maps reloaded from the map list
+  const int reloads = log().Count("Multi map files caches size");
   settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }));
-  ASSERT_EQ(2, online.WaitRequests(2));
-  Ticks(20);
+  ASSERT_TRUE(TickUntil([&] {
+    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+  }));
+  ASSERT_EQ(2, online.WaitRequests(2, 0));
   // the map and its view, once the map list was read
   ASSERT_TRUE(StartOverAndorra(false));
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
