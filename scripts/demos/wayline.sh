@@ -58,6 +58,13 @@ if [ -x "$icons" ]; then
   echo "signpost board, two destinations on white panels: $out/icons/signpost_panel_rows.png"
   echo "signpost board, a panel row and a plain row: $out/icons/signpost_panel_and_plain_rows.png"
 fi
+# The lanes of a computed route (the test town's avenue over the road-network
+# double) drawn by the same lane icon.
+routing="$build/wayline/Src/SearchSys/src/Routing/tests/wayline_routing_tests"
+if [ -x "$routing" ]; then
+  DEMO_OUTPUT=1 GUIDANCE_ICON_DUMP_DIR="$out/icons" "$routing" \
+    --gtest_filter='GoldenRouteTest.TheAvenuesLanesAsTheLaneIconDrawsThem' 2>/dev/null | grep '^avenue lanes picture'
+fi
 
 # The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
 # joins, rectangles, textured and turned quads), texts in the nine alignments
