@@ -45,8 +45,8 @@ class Squares : public ISatelliteSquareCache {
     FUZZ_CHECK(stored[key] <= declared[key]);
     return true;
   }
-  void SquareFailed(uint64, TDataType) override {}
-  void EndBatch() override {}
+  void CancelSquare(uint64, uint32) override {}
+  void SquaresCompleted() override {}
   std::map<uint64, uint32> declared, stored;
 };
 

@@ -58,6 +58,13 @@ if [ -x "$icons" ]; then
   echo "signpost board, two destinations on white panels: $out/icons/signpost_panel_rows.png"
   echo "signpost board, a panel row and a plain row: $out/icons/signpost_panel_and_plain_rows.png"
 fi
+# The lanes of a computed route (the test town's avenue over the road-network
+# double) drawn by the same lane icon.
+routing="$build/wayline/Src/SearchSys/src/Routing/tests/wayline_routing_tests"
+if [ -x "$routing" ]; then
+  DEMO_OUTPUT=1 GUIDANCE_ICON_DUMP_DIR="$out/icons" "$routing" \
+    --gtest_filter='GoldenRouteTest.TheAvenuesLanesAsTheLaneIconDrawsThem' 2>/dev/null | grep '^avenue lanes picture'
+fi
 
 # The map renderer on Mesa's llvmpipe: the primitives sheet (areas, wide-line
 # joins, rectangles, textured and turned quads), texts in the nine alignments
@@ -111,7 +118,9 @@ if [ -x "$sheet" ]; then
     echo "the world map under the Andorra map at low display levels (lands, the sea where no land lies, the border along the Pyrenees): about 400 km across $out/renderer/andorra_world_frame.png, about 1400 km across $out/renderer/andorra_world_wide_frame.png"
     echo "a map service's screenshots of Andorra la Vella: 800 x 480 $out/renderer/map_service_andorra_800x480.png, turned by 30 degrees and tilted $out/renderer/map_service_andorra_turned.png, re-attached at 480 x 480 with the same place under the cursor $out/renderer/map_service_andorra_480x480.png"
     echo "stored satellite squares of one colour drawn as textured ground quads over the overview: $out/renderer/andorra_satellite_frame.png"
+    echo "the same imagery downloaded: satellite squares of one colour asked of the loopback satellite service that the services list names, stored in the zone files and drawn: $out/renderer/andorra_downloaded_satellite_frame.png"
     echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"
+    echo "a map overlay's item (a magenta square) drawn over the street frame on the overlay tile where it lies: $out/renderer/andorra_overlay_frame.png"
   fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
@@ -381,6 +390,18 @@ if [ -x "$labelpics" ]; then
     sed 's/^picture/label picture/'
 else
   echo "label picture tests not built ($labelpics)"
+fi
+
+# One combined search around Andorra la Vella (the world map's cities over a
+# written world map and a map-locations searchable): its merged list drawn
+# row by row through the GL renderer's text.
+searchpic="$build/wayline/Src/Engine/Graphics/tests/wayline_search_picture_tests"
+if [ -x "$searchpic" ]; then
+  mkdir -p "$out/search"
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/search" "$searchpic" 2>/dev/null | grep '^search merge picture' |
+    sed 's/(\(.*\) rows)/(the merged results of a search around Andorra la Vella, one row each: searchable, class, name, position; \1 rows)/'
+else
+  echo "search picture test not built ($searchpic)"
 fi
 
 # The installed maps list: the town's region file alone in a temporary maps

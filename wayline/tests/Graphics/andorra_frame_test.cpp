@@ -4,7 +4,9 @@
 // thread) through the scene's side of the builders: layer visibility from
 // the layer manager, widths from the render style, colours from a colour
 // table. The read-back pixels show roads where the map has roads and none
-// away from them; the frame is written as andorra_frame.png. The test town
+// away from them; the 64 x 48 false-colour plot (not a map frame: the
+// engine's own frame is the engine frame test's) is written as
+// andorra_vbo_roads_plot_64x48.png. The test town
 // is drawn the same way at two zoom levels.
 #include <algorithm>
 #include <climits>
@@ -268,7 +270,7 @@ TEST_F(AndorraFrameTest, RoadsAreDrawnWhereTheMapHasRoads) {
     }
   EXPECT_GT(own, 10);
   EXPECT_GT(CountColor(kBackground), 0);
-  testing_graphics::DumpFramebuffer(*gl, "andorra_frame.png");
+  testing_graphics::DumpFramebuffer(*gl, "andorra_vbo_roads_plot_64x48.png");
 }
 
 // The test town drawn the same way at two zoom levels, the whole street grid
@@ -377,7 +379,8 @@ TEST_F(AndorraFrameTest, TheTownsOneWayStreetsShowTheirArrows) {
 // the map file through the scene's buildings loader, builds them into its
 // building vertex buffers and draws them. From above every larger convex
 // house is white at its middle and the ground far from all houses stays
-// black; andorra_buildings.png shows them tilted by 50 degrees.
+// black; andorra_vbo_buildings_plot_64x48.png shows them tilted by 50
+// degrees (a false-colour plot, not a map frame).
 TEST_F(AndorraFrameTest, BuildingsOfTheExtractStandOnTheirTiles) {
   osmroads::Network net = Andorra();
   net.buildings = osmroads::ReadBuildings(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
@@ -480,6 +483,6 @@ TEST_F(AndorraFrameTest, BuildingsOfTheExtractStandOnTheirTiles) {
   ASSERT_GT(far, 100);
   EXPECT_EQ(0, farWhite) << "of " << far;
   ASSERT_NO_FATAL_FAILURE(frame(true));
-  testing_graphics::DumpFramebuffer(*gl, "andorra_buildings.png");
+  testing_graphics::DumpFramebuffer(*gl, "andorra_vbo_buildings_plot_64x48.png");
   EXPECT_GT(CountColor(0xFFFFFFFFu), 100);
 }

@@ -19,7 +19,7 @@
 
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
-#include "Engine/Standins/SatelliteSquares.h"
+#include "Engine/Utils/SatelliteSquareCache.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"

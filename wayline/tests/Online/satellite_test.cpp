@@ -38,11 +38,11 @@ class SquareRecorder : public ISatelliteSquareCache {
     if (start != -1) done.push_back(key);
     return true;
   }
-  void SquareFailed(uint64 key, TDataType) override {
+  void CancelSquare(uint64 key, uint32) override {
     std::lock_guard<std::mutex> g(m);
     failed.push_back(key);
   }
-  void EndBatch() override {
+  void SquaresCompleted() override {
     std::lock_guard<std::mutex> g(m);
     ++batches;
   }

@@ -18,6 +18,10 @@
 #include <set>
 #include <sstream>
 
+#include "Engine/Navigation/LaneIcon.h"
+#include "Engine/Standins/MapServiceStyle.h"
+#include "GuidanceIcons/guidance_artwork.h"
+#include "GuidanceIcons/icon_pictures.h"
 #include "RoadNetwork/TownPicture.h"
 #include "Routing/routing_fixture.h"
 #include "SearchSys/src/Routing/Manoeuvres.h"
@@ -380,6 +384,60 @@ TEST_F(GoldenRouteTest, ComparingMoreRoadsAtTheJunctionsAllocatesNothing) {
     EXPECT_GT(read, 0) << "the further roads are compared";
     EXPECT_EQ(plain, more) << stubs.size() << " further roads, read " << read << " times";
   }
+}
+
+// The avenue's lanes before Church Road as the route gives them, drawn by
+// the guidance's lane icon over the tests' drawn icon set (lanes_town_avenue
+// .png): three lanes with their straight arrows, the third's bear-right
+// arrow in the strong colour (the route takes it), the others grey.
+TEST_F(GoldenRouteTest, TheAvenuesLanesAsTheLaneIconDrawsThem) {
+  Compute(kCases[1]);
+  CPathSegmentArray& segs = e->GetPathSegmentArray();
+  ASSERT_GE(segs.size(), 2u);
+  ASSERT_EQ(1u, segs[1].m_arrLaneDetails.size());
+  const CLaneDetailsRecord lanes = segs[1].m_arrLaneDetails[0];
+  ASSERT_EQ("|ST|ST|ST-<SR>|", LanePicture(lanes));
+
+  tq7Api::Icon::Service service;
+  guidance_test::SyntheticPieces pieces{service};
+  guidance_test::AddLaneArtwork(pieces, 20, 10);
+  CurrentMapServiceStyle() = TMapServiceStyle();
+  CLaneIcon icon;
+  icon.SetIconService(&service);
+  icon.SetLanes(&lanes);
+  int32 total = 0;
+  ASSERT_TRUE(icon.MeasureWidth(total));
+  guidance_test::Bitmap32 bitmap(total * 4, 96);
+  ASSERT_EQ(0, icon.Render(bitmap, false));
+  // the arrow pieces the icon lays out, back to their kinds
+  std::map<uint32, std::pair<int32, bool>> kinds;
+  for (int32 kind = 0; kind <= 8; ++kind) {
+    for (int32 mode = 2; mode <= 4; ++mode) kinds[CLaneIcon::ArrowPiece(kind, mode)] = {kind, true};
+    kinds[CLaneIcon::SingleArrowPiece(kind, true)] = {kind, false};
+  }
+  tq7std::vector<CLaneIcon::TPieceDraw> plan;
+  ASSERT_TRUE(icon.Plan(bitmap.w, false, plan));
+  const float sx = float(bitmap.w - 1) / float(total), sy = float(bitmap.h) / 24.0f;
+  std::vector<std::pair<int32, uint32>> arrows;  // kind and the colour at its head
+  for (uint32 i = 0; i < plan.size(); ++i) {
+    auto it = kinds.find(plan[i].id);
+    if (it == kinds.end()) continue;
+    const int32 kind = it->second.first;
+    const guidance_test::ArrowShape a = guidance_test::LaneArrow(
+        kind, guidance_test::LaneArrowStart(kind, 20, 10, it->second.second), !it->second.second);
+    const float hx = plan[i].x + sx * (a.path.back().x + a.tip.x) / 2, hy = sy * (a.path.back().y + a.tip.y) / 2;
+    arrows.push_back({kind, bitmap.At(int32(hx), int32(hy))});
+  }
+  const uint32 strong = 0xFF000000u, grey = 0xFFAFAFAFu;
+  EXPECT_EQ((std::vector<std::pair<int32, uint32>>{{0, grey}, {0, grey}, {0, grey}, {1, strong}}), arrows);
+  const std::string path = guidance_test::DumpIcon("lanes_town_avenue", bitmap);
+  int32 w = 0, h = 0;
+  ASSERT_TRUE(guidance_test::PngSize(path, w, h));
+  EXPECT_EQ(bitmap.w, w);
+  if (std::getenv("DEMO_OUTPUT"))
+    std::printf("avenue lanes picture: %s (the test town's avenue before Church Road, %s: three straight lanes, the "
+                "third also bearing right, the way the route takes in black)\n",
+                path.c_str(), LanePicture(lanes).c_str());
 }
 
 }  // namespace

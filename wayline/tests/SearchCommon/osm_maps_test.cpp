@@ -1446,6 +1446,34 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
             LanesOf(map, m.wayLanes.at(refOnly).second));
   // index 0 is no pattern
   EXPECT_TRUE(LanesOf(map, 0).first.empty());
+
+  // The road-network reader serves the same tables to route calculation:
+  // per kind (0 lane bytes, 1 figures) the count, the reference and the
+  // entries; index 0, an index past the table and an unknown kind none.
+  const uint16 k = uint16(m.wayLanes.at(refOnly).second);
+  const struct {
+    int32 kind;
+    uint16 index;
+    std::vector<uint16> entries;
+    uint32 reference;
+  } cases[] = {{0, k, {1, 1, 1}, uint32(k)},
+               {1, k, {1 << 8 | 1 << 6, 1 << 0, 1 << 10}, 1u << 16 | k},
+               {0, 0, {}, 0},
+               {1, 3, {}, 1u << 16 | 3},
+               {2, 1, {}, 2u << 16 | 1},
+               {5, k, {}, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index);
+    uint16 count = 99;
+    uint32 reference = 99;
+    reader->GetLanePattern(c.kind, c.index, count, reference);
+    EXPECT_EQ(c.entries.size(), count);
+    EXPECT_EQ(c.reference, reference);
+    tq7std::vector<uint16> entries;
+    entries.push_back(7);
+    EXPECT_EQ(!c.entries.empty(), reader->GetLanePatternEntries(c.kind, c.index, entries));
+    EXPECT_EQ(c.entries, std::vector<uint16>(entries.begin(), entries.end()));
+  }
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ TEST_F(SatSquaresTest, CompletionsReachTheTickingThread) {
     EXPECT_GT(Store(second, green), 0);
     EXPECT_GT(Store(first, white), 0);
     cache.CancelSquare(cancelled, 0);
-    cache.EndBatch();
+    cache.SquaresCompleted();
   });
   http.join();
   EXPECT_TRUE(layer.cleared.empty());  // nothing before the engine's tick

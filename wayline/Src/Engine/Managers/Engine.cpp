@@ -757,6 +757,10 @@ CQTMapLoader* CEngine::TOnlineHost::GetMap(uint32 mapId) {
   return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetMultiMapMgr().GetMap(mapId) : nullptr;
 }
 
+ISatelliteSquareCache* CEngine::TOnlineHost::GetSquareCache() {
+  return m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetWorldMap().satellite.get() : nullptr;
+}
+
 void CEngine::DisconnectOffboard() {
   if (m_pOffboard) m_pOffboard->Disconnect();
 }

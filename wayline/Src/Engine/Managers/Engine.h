@@ -167,6 +167,8 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     TOffboardDataTransferStatistics* GetStatistics() override;
     bool CanOpenMap(uint32 mapId) override;
     CQTMapLoader* GetMap(uint32 mapId) override;
+    // The scene's satellite data, once its imagery was started.
+    ISatelliteSquareCache* GetSquareCache() override;
     // The navigation service's side of online routes and the client's maps.
     bool OnlineRouteResponseUpdated(uint32 routeId, const uint8* data, uint32 size) override;
     void OnOnlineRouteFailed(uint32 routeId, int32 code) override;

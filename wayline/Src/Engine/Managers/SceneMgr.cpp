@@ -57,6 +57,7 @@ CSceneMgr::~CSceneMgr() {
   // the info tool belongs to the view state and may outlive the scene
   if (m_pInfoTool) m_pInfoTool->SetHost(nullptr);
   Release();
+  if (m_worldMap.satellite) m_onlineDataStorage.UnregisterStorage(&m_worldMap.satellite->Cache());
   delete m_pRoadLabelHost;
 }
 

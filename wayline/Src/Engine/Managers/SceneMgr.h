@@ -573,8 +573,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // What the satellite imagery asks of the scene: its mode bits, the map
   // controller's view, the online state, and the drawing of the squares it
   // has through the scene's renderer (textures of their images, quads on
-  // the ground). Downloads need the online satellite service, which the
-  // scene does not have yet: no download starts.
+  // the ground). Missing squares are asked of the engine's online
+  // satellite service while the engine is connected, online services are
+  // allowed, the view is not dragged freely and the engine is not
+  // suspended.
   class TSatelliteHost : public CSatelliteData::IScene {
    public:
     explicit TSatelliteHost(CSceneMgr* scene) : m_pScene(scene) {}
@@ -592,14 +594,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     bool HorizonTestOff() override { return true; }
     bool IsRectVisible(const recti& r) override;
     bool BeyondHorizon(const recti&, int32) override { return false; }
-    bool DownloadsAllowed() override { return false; }
-    bool OnlineSwitchOn() override { return false; }
-    int32 OnlineState() override { return kNoService; }
-    bool DownloadSquares(const TReqTilesList&) override { return false; }
-    void CancelSatelliteTransfers() override {}
+    bool DownloadsAllowed() override;
+    bool OnlineSwitchOn() override;
+    int32 OnlineState() override;
+    bool DownloadSquares(const TReqTilesList& keys) override;
+    void CancelSatelliteTransfers() override;
     void SetRedrawFlags(uint32 flags) override { m_pScene->SetRedrawFlags(flags); }
     bool BroadcastChangedArea(const recti&) override { return true; }
-    void CleanUpStorage() override {}
+    void CleanUpStorage() override { m_pScene->m_onlineDataStorage.CleanUp(); }
     void RemoveElvHeader(uint64) override {}
     void DeleteTexture(uint32 id) override;
     bool ImageryGateOpen() override { return m_pScene->GetRenderer() != nullptr; }
@@ -642,7 +644,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     const void* m_pAnimationOwner = nullptr;
   };
   TRouteViewHost m_routeViewHost{this};
-  bool StartImagery() { return m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString()); }
+  // The imagery started over the online data folder; its zone files take
+  // part in the folder's clean-up.
+  bool StartImagery();
   // What the info tool reads of the scene: its cursor, map centre, density,
   // symbol mode and icon sizes, and the label manager.
   class TInfoToolHost : public IInfoToolHost {

@@ -210,6 +210,12 @@ recti CSceneMgr::TGlobeHost::Viewport() {
   return r->GetViewportRect();
 }
 
+bool CSceneMgr::StartImagery() {
+  const bool ok = m_worldMap.StartImagery(&m_satelliteHost, m_onlineDataStorage.GetPath().GetString());
+  if (m_worldMap.satellite) m_onlineDataStorage.RegisterStorage(&m_worldMap.satellite->Cache());
+  return ok;
+}
+
 int32 CSceneMgr::TSatelliteHost::FreeViewOperation() {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsFreeViewMode() ? 1 : 0;
@@ -240,6 +246,34 @@ float CSceneMgr::TSatelliteHost::Pitch() {
 bool CSceneMgr::TSatelliteHost::IsRectVisible(const recti& r) {
   CMapController* mc = m_pScene->GetMapController();
   return mc && mc->IsRectVisible(r, false);
+}
+
+bool CSceneMgr::TSatelliteHost::OnlineSwitchOn() {
+  CEngine* engine = m_pScene->GetEngine();
+  return engine && engine->GetCommonSettings().GetAllowOffboardServices();
+}
+
+int32 CSceneMgr::TSatelliteHost::OnlineState() {
+  CEngine* engine = m_pScene->GetEngine();
+  HTTPOffboard* online = engine ? engine->GetOffboard() : nullptr;
+  return online ? int32(online->GetState()) : kNoService;
+}
+
+bool CSceneMgr::TSatelliteHost::DownloadsAllowed() {
+  CEngine* engine = m_pScene->GetEngine();
+  return engine && !engine->IsSuspended() && OnlineState() == kConnected && OnlineSwitchOn() &&
+         FreeViewOperation() != 1;
+}
+
+bool CSceneMgr::TSatelliteHost::DownloadSquares(const TReqTilesList& keys) {
+  CEngine* engine = m_pScene->GetEngine();
+  HTTPOffboard* online = engine ? engine->GetOffboard() : nullptr;
+  return online && online->DownloadSatellite(keys, &m_pScene->GetTransferStatistics());
+}
+
+void CSceneMgr::TSatelliteHost::CancelSatelliteTransfers() {
+  CEngine* engine = m_pScene->GetEngine();
+  if (HTTPOffboard* online = engine ? engine->GetOffboard() : nullptr) online->CancelSatellite();
 }
 
 void CSceneMgr::TSatelliteHost::DeleteTexture(uint32 id) {

@@ -35,14 +35,14 @@ bool DownloadSatellite_Observer::WriteItem(const uint8* data, uint32& n, bool la
 }
 
 void DownloadSatellite_Observer::ItemFailed() {
-  m_pCache->SquareFailed(m_key, kType);
+  m_pCache->CancelSquare(m_key, 0);
   m_keys.erase(m_key);
 }
 
 void DownloadSatellite_Observer::ItemDone(bool stored) {
-  if (!stored) m_pCache->SquareFailed(m_key, kType);
+  if (!stored) m_pCache->CancelSquare(m_key, 0);
   m_keys.erase(m_key);
-  m_pCache->EndBatch();
+  m_pCache->SquaresCompleted();
 }
 
 void DownloadSatellite_Observer::RequestCompleted(int result) {
@@ -50,17 +50,17 @@ void DownloadSatellite_Observer::RequestCompleted(int result) {
   result = Outcome(result);
   for (auto it = m_keys.begin(); it != m_keys.end(); ++it) {
     if (result != 0) {
-      m_pCache->SquareFailed(*it, kType);
+      m_pCache->CancelSquare(*it, 0);
       continue;
     }
     // not sent by the service: an empty square
     int32 start = m_pCache->NewSquareStart(*it, 0, kType);
     uint32 none = 0;
     if (start < 0 || !m_pCache->NewSquareData(*it, uint32(start), nullptr, none, kType, start))
-      m_pCache->SquareFailed(*it, kType);
+      m_pCache->CancelSquare(*it, 0);
   }
   m_keys.clear();
-  m_pCache->EndBatch();
+  m_pCache->SquaresCompleted();
 }
 
 tq7PStreamPtr HTTPOffboardDownloadSatellite::Encode(uint32 variant, const TReqTilesList& keys) {

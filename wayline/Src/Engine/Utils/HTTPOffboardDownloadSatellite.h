@@ -3,7 +3,7 @@
 // chunk, and each square is written into the square cache as it arrives.
 // Several transfers may run at once; each has an observer of its own.
 #pragma once
-#include "Engine/Standins/SatelliteSquares.h"
+#include "Engine/Utils/SatelliteSquareCache.h"
 #include "Engine/Utils/ChunkedDownload.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Platform/stl/tree.h"

@@ -4,6 +4,7 @@
 // the labels placed by the label manager drawn with the font manager's
 // glyphs; the pixels are read back and checked where the map has its
 // streets, away from them, inside the labels' places and after a pan.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +23,8 @@
 #include "Frame/engine_gl_fixture.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "WorldMap/sat_fixture.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
 
 namespace engine_test {
 namespace {
@@ -468,69 +471,228 @@ TEST_F(EngineFrameTest, LowDisplayLevelFramesShowTheWorldMapsLandsSeaAndBorder) 
   EXPECT_GT(seaShare[1], seaShare[0] + 0.1) << "zoomed out, more of the sea";
 }
 
+// The satellite squares of every level from `from` to last around the town's
+// centre: the one holding it and, with reach r map units, the squares
+// within r of it.
+std::vector<uint64> SquaresAroundTheCentre(int32 reach, uint32 last = 21, uint32 from = 2) {
+  std::vector<uint64> keys;
+  for (uint32 level = from; level <= last; ++level) {
+    const recti first = CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(0, 0, level), 0);
+    const int64 side = int64(first.right) - first.left;
+    if (side < 16) break;  // finer than the view can take
+    uint32 x = uint32((int64(kCentreX) - first.left) / side), y = uint32((int64(kCentreY) - first.top) / side);
+    auto rect = [&] { return CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(x, y, level), 0); };
+    while (rect().right <= kCentreX) ++x;
+    while (rect().left > kCentreX) --x;
+    while (rect().bottom <= kCentreY) ++y;
+    while (rect().top > kCentreY) --y;
+    const int ring = int(reach / side) + (reach ? 1 : 0);
+    for (int dy = -ring; dy <= ring; ++dy)
+      for (int dx = -ring; dx <= ring; ++dx) keys.push_back(CSatQTreeZones::MakeKey(x + dx, y + dy, level));
+  }
+  return keys;
+}
+
+// The imagery's colour (one no map layer has), as 0xBBGGRR: red 220,
+// green 40, blue 200.
+const uint32 kImagery = 0xC828DCu;
+bool IsImagery(uint32 c) { return Near(c, kImagery, 12); }
+
+// The overview shown with the satellite imagery: images with the terrain's
+// finer levels (images alone stop at squares of some six kilometres, wider
+// than this view wants), the imagery following the view from the next
+// zoom on. Checks the imagery covers the frame: at its middle, near its
+// corners and on most pixels.
+class SatelliteFrameTest : public EngineFrameTest {
+ protected:
+  int ImageryPixels() const {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += IsImagery(Pixel(x, y));
+    return n;
+  }
+  void ShowImagery() {
+    scene().SetSatelliteMode(3);
+    ASSERT_EQ(3u, scene().GetSatelliteMode());
+    LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
+  }
+  void ExpectImageryOverTheFrame() {
+    for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2), vec2i(20, 20), vec2i(kWidth - 20, 20),
+                           vec2i(kWidth - 20, kHeight - 60), vec2i(200, kHeight - 100)})
+      EXPECT_TRUE(IsImagery(Pixel(p.x, p.y))) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
+    EXPECT_GT(ImageryPixels(), kWidth * kHeight * 9 / 10);
+  }
+  std::string OnlineFolder() {
+    const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
+    std::string path;
+    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
+    return path;
+  }
+};
+
 // Satellite imagery: squares stored in the scene's online data folder as a
-// download stores them (one over the town at every level the view may take,
-// of one colour no map layer has) come up as textures on ground quads once
-// the scene's imagery is switched on (a square without its image would be
-// a black quad).
-TEST_F(EngineFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
+// download stores them (one over the town at every level the view may take)
+// come up as textures on ground quads once the scene's imagery is switched
+// on (a square without its image would be a black quad).
+TEST_F(SatelliteFrameTest, StoredSatelliteSquaresAreDrawnAsTexturedQuads) {
   ASSERT_TRUE(StartOverAndorra());
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  const uint32 kImagery = 0xC828DCu;  // 0xBBGGRR: red 220, green 40, blue 200
-  auto imagery = [&] {
-    int n = 0;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kImagery, 12);
-    return n;
-  };
-  EXPECT_EQ(0, imagery());
+  EXPECT_EQ(0, ImageryPixels());
 
   const tq7PWString& folder = scene().GetOnlineDataStorage().GetPath();
   {
     CSatQTreeZones zones;
     TSatSquareCache cache;
-    std::string path;
-    for (uint32 i = 0; i < folder.GetLength(); ++i) path += char(folder.GetString()[i]);
-    std::filesystem::create_directories(path);
+    std::filesystem::create_directories(OnlineFolder());
     ASSERT_TRUE(cache.Init(&zones, folder.GetString()));
     const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
-    for (uint32 level = 2; level < 22; ++level) {
-      // the square of the level that holds the town's centre
-      const recti first = CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(0, 0, level), 0);
-      const int64 side = int64(first.right) - first.left;
-      if (side < 16) break;  // finer than the view can take
-      uint32 x = uint32((int64(kCentreX) - first.left) / side), y = uint32((int64(kCentreY) - first.top) / side);
-      auto rect = [&] { return CSatQTreeZones::SquareRect(CSatQTreeZones::MakeKey(x, y, level), 0); };
-      while (rect().right <= kCentreX) ++x;
-      while (rect().left > kCentreX) --x;
-      while (rect().bottom <= kCentreY) ++y;
-      while (rect().top > kCentreY) --y;
-      const uint64 key = CSatQTreeZones::MakeKey(x, y, level);
-      ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY))) << level;
-      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << level;
+    for (uint64 key : SquaresAroundTheCentre(0)) {
+      ASSERT_TRUE(CSatQTreeZones::SquareRect(key, 0).Contains(vec2i(kCentreX, kCentreY)));
+      ASSERT_LE(0, sat_test::StoreSquare(cache, key, jpeg)) << CSatQTreeZones::LevelOf(key);
     }
     cache.Close();
   }
-  // images with the terrain's finer levels (images alone stop at squares
-  // of some six kilometres, wider than this view wants)
-  scene().SetSatelliteMode(3);
-  ASSERT_EQ(3u, scene().GetSatelliteMode());
-  // the imagery follows the view from the next zoom on
-  LookAt(kCentreX, kCentreY, kOverviewAltitude * 1.05f);
+  ShowImagery();
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
   testing_graphics::DumpFramebuffer(*gl, "andorra_satellite_frame.png");
-  // the imagery over the frame: at its middle and near its corners, and
-  // most pixels
-  for (const vec2i& p : {vec2i(kWidth / 2, kHeight / 2), vec2i(20, 20), vec2i(kWidth - 20, 20),
-                         vec2i(kWidth - 20, kHeight - 60), vec2i(200, kHeight - 100)})
-    EXPECT_TRUE(Near(Pixel(p.x, p.y), kImagery, 12)) << p.x << "," << p.y << ": " << std::hex << Pixel(p.x, p.y);
-  EXPECT_GT(imagery(), kWidth * kHeight * 9 / 10);
+  ExpectImageryOverTheFrame();
   // switched off, the map's own frame again
   scene().SetSatelliteMode(0);
   LookAt(kCentreX, kCentreY, kOverviewAltitude);
   ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
-  EXPECT_EQ(0, imagery());
+  EXPECT_EQ(0, ImageryPixels());
+}
+
+std::string LE32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+std::string LE64(uint64 v) { return std::string(reinterpret_cast<const char*>(&v), 8); }
+
+// The packed square keys of a satellite request body (03, field 1 the
+// variant, field 2 the keys as varints, 04).
+std::vector<uint64> RequestedKeys(const std::string& body) {
+  std::vector<uint64> keys;
+  size_t i = body.size() > 1 && body[0] == '\x03' ? 1 : 0;
+  const size_t end = body.size() > 1 && body.back() == '\x04' ? body.size() - 1 : body.size();
+  auto varint = [&](uint64& v) {
+    v = 0;
+    for (int shift = 0; i < end && shift < 64; shift += 7) {
+      const uint8 b = uint8(body[i++]);
+      v |= uint64(b & 0x7F) << shift;
+      if (!(b & 0x80)) return true;
+    }
+    return false;
+  };
+  uint64 tag, value;
+  while (i < end && varint(tag)) {
+    if ((tag & 7) == 0) {
+      if (!varint(value)) break;
+    } else if ((tag & 7) == 2) {
+      if (!varint(value) || value > end - i) break;
+      const size_t stop = i + size_t(value);
+      if (tag >> 3 == 2)
+        while (i < stop && varint(value)) keys.push_back(value);
+      i = stop;
+    } else {
+      break;
+    }
+  }
+  return keys;
+}
+
+// The same imagery downloaded: the engine connects to the loopback server
+// its services list names for the satellite service, the imagery asks it
+// for the squares the view misses, the reply's squares land in the zone
+// files of the online data folder and are drawn.
+TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
+  curl_global_init(CURL_GLOBAL_ALL);
+  ASSERT_TRUE(MakeEngine());
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  // the server's map list names the written map, which stays on the device
+  const osmmap::Options o;
+  const std::string maps = online.MapsList("[{\"id\": " + std::to_string(o.mapId) + ", \"version\": " +
+                                           std::to_string(o.version) + ", \"kind\": 4, \"name\": \"Andorra\", " +
+                                           "\"countries\": [[" + std::to_string(unsigned(o.country)) + ", 0]]}]");
+  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + wayline_test::OnlineServer::Reply(200, maps) + "]"));
+  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
+  ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  // The first reply holds the squares of level 7 around the centre (the
+  // first level of the zones the view's squares lie in), every later one
+  // the squares of levels 2 to 12 around it; one chunk per square.
+  const std::vector<uint8_t> jpeg = worldmap_test::SolidJpeg(256, 256, 220, 40, 200);
+  const std::string image(jpeg.begin(), jpeg.end());
+  auto reply = [&](const std::vector<uint64>& keys) {
+    std::string chunks;
+    for (uint64 key : keys) {
+      const std::string data = LE32(uint32(image.size())) + image;
+      chunks += std::string(chunks.empty() ? "" : ", ") + "[\"p\", \"" +
+                wayline_test::Hex(LE32(uint32(12 + data.size())) + LE64(key) + data) + "\"]";
+    }
+    return "{\"status\": 200, \"chunks\": [" + chunks + "]}";
+  };
+  const std::vector<uint64> zones = SquaresAroundTheCentre(11000, 7, 7), served = SquaresAroundTheCentre(11000, 12);
+  ASSERT_TRUE(online.Script("/sat/satellite_terra6", "[" + reply(zones) + ", " + reply(served) + "]"));
+
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  settings.SetServicesDirectory(online.Base().c_str());
+  // connected, and the installed maps reloaded from the map list
+  const int reloads = log().Count("Multi map files caches size");
+  settings.SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] {
+    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+  }));
+  ASSERT_EQ(2, online.WaitRequests(2, 0));
+  // the map and its view, once the map list was read
+  ASSERT_TRUE(StartOverAndorra(false));
+  LookAt(kCentreX, kCentreY, kOverviewAltitude);
+  ASSERT_TRUE(Frame()) << "the visible tiles never loaded";
+  EXPECT_EQ(0, ImageryPixels());
+
+  // Switched on, the imagery asks for the base squares; the reply opens
+  // the zone files of the town's squares. The view's squares at this level
+  // (terrain shown) wait for their zone files, so they are asked for only
+  // when the imagery is switched on again.
+  ShowImagery();
+  ASSERT_TRUE(TickUntil([&] {
+    for (const auto& e : std::filesystem::directory_iterator(OnlineFolder()))
+      if (e.path().extension() == ".sat") return true;
+    return false;
+  }));
+  Frame(40);
+  scene().SetSatelliteMode(0);
+  Frame(40);
+  ShowImagery();
+  bool shown = false;
+  for (int i = 0; i < 30 && !shown; ++i) {
+    Frame(100);
+    shown = ImageryPixels() > kWidth * kHeight * 9 / 10;
+  }
+  testing_graphics::DumpFramebuffer(*gl, "andorra_downloaded_satellite_frame.png");
+  ASSERT_TRUE(shown) << "the downloaded imagery never covered the frame";
+  ExpectImageryOverTheFrame();
+
+  // The requests went to the satellite service's address: the base squares,
+  // then the view's squares of its level (12) that the server holds.
+  std::set<uint64> asked;
+  int satelliteRequests = 0;
+  for (const wayline_test::ServerRequest& r : online.Requests()) {
+    if (r.path != "/sat/satellite_terra6") continue;
+    ++satelliteRequests;
+    EXPECT_EQ("POST", r.method);
+    for (uint64 k : RequestedKeys(r.body)) asked.insert(k);
+  }
+  ASSERT_GT(satelliteRequests, 0);
+  EXPECT_GE(satelliteRequests, 2);
+  int servedAndAsked = 0;
+  for (uint64 k : served) servedAndAsked += int(asked.count(k) && CSatQTreeZones::LevelOf(k) == 12);
+  EXPECT_GT(servedAndAsked, 0) << asked.size() << " keys asked for";
+  // the squares lie in zone files of the online data folder
+  int zoneFiles = 0;
+  for (const auto& e : std::filesystem::directory_iterator(OnlineFolder()))
+    zoneFiles += e.path().extension() == ".sat";
+  EXPECT_GT(zoneFiles, 0);
+  settings.SetAllowConnection(false);
+  curl_global_cleanup();
 }
 
 }  // namespace

@@ -57,9 +57,10 @@ class EngineGLTest : public EngineTest {
   // DejaVu as the font resources of the resource root.
   static void InstallFonts(const std::string& res) { testing_graphics::TestFonts::CopyInto(res); }
   // Starts the engine, writes the Andorra map into the maps root and
-  // attaches an 800 x 480 view showing it.
-  bool StartOverAndorra() {
-    if (!MakeEngine()) return false;
+  // attaches an 800 x 480 view showing it (on the engine made before when
+  // makeEngine is false).
+  bool StartOverAndorra(bool makeEngine = true) {
+    if (makeEngine && !MakeEngine()) return false;
     if (!map) map.reset(new osmmap::OsmMap(AndorraNetwork()));
     map->WriteTo(MapsRoot());
     writtenMaps.insert(kAndorra);

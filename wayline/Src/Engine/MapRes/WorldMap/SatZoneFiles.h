@@ -21,7 +21,7 @@
 
 #include "Engine/MapRes/WorldMap/SatSquareData.h"
 #include "Engine/MapRes/WorldMap/SatZones.h"
-#include "Engine/Standins/SatelliteSquares.h"
+#include "Engine/Utils/SatelliteSquareCache.h"
 #include "Engine/Utils/OnlineDataStorage.h"
 #include "Engine/Utils/ZonesCache.h"
 #include "Platform/DString.h"
@@ -108,10 +108,9 @@ class TSatSquareCache : public tq7Alloc,
   int32 NewSquareStart(uint64 key, uint32 size, TDataType kind) override;
   bool NewSquareData(uint64 key, uint32 position, const uint8* data, uint32& size, TDataType kind,
                      int32 final) override;
-  void CancelSquare(uint64 key, uint32 failed);
-  void SquareFailed(uint64 key, TDataType) override { CancelSquare(key, 0); }
-  // The end of a batch of the download (HTTP thread).
-  void EndBatch() override { ScheduleCompletion(); }
+  void CancelSquare(uint64 key, uint32 failed) override;
+  // A stored square or the end of a request (HTTP thread).
+  void SquaresCompleted() override { ScheduleCompletion(); }
   // Takes the collected completions (lock 2) on the engine's thread; the
   // zones of stored squares are no longer counted as missing.
   std::vector<TCompletion> TakeCompletions();

@@ -10,7 +10,7 @@
 
 #include "Engine/MapRes/WorldMap/SatZoneFiles.h"
 
-class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
+class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost, public ISatelliteSquareCache {
  public:
   typedef TSatSquareCache TSquareCache;
   typedef TSatSquare TSquare;
@@ -119,6 +119,18 @@ class CSatelliteData : public tq7PElevationMeshMgr, public ISatSquareHost {
   bool BroadcastChangedArea(const recti& area) override { return m_pScene->BroadcastChangedArea(area); }
   void CleanUpStorage() override { m_pScene->CleanUpStorage(); }
   void DeleteTexture(uint32 id) override { m_pScene->DeleteTexture(id); }
+
+  // The online satellite service's writes (HTTP thread), forwarded to the
+  // square cache, which locks its own state.
+  int32 NewSquareStart(uint64 key, uint32 size, TDataType kind) override {
+    return m_Cache.NewSquareStart(key, size, kind);
+  }
+  bool NewSquareData(uint64 key, uint32 position, const uint8* data, uint32& size, TDataType kind,
+                     int32 final) override {
+    return m_Cache.NewSquareData(key, position, data, size, kind, final);
+  }
+  void CancelSquare(uint64 key, uint32 failed) override { m_Cache.CancelSquare(key, failed); }
+  void SquaresCompleted() override { m_Cache.SquaresCompleted(); }
 
   // tq7PElevationMeshMgr
   uint64 GetCameraDistanceSq(const int32 point[3]) const override;

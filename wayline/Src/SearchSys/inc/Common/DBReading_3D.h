@@ -219,10 +219,12 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   uint32 GetUFComponentCapacity() const override;
   uint8 GetUpperLevelCount() const override;
   bool GetSignColours(uint16, uint8[9]) override { return false; }
-  void GetLanePattern(int32, uint16, uint16& count, uint32& reference) override {
-    count = 0;
-    reference = 0;
-  }
+  // The map's lane pattern tables (kind 0 lanes, 1 lane figures, 2 lane
+  // connections): the entry count (0 for index 0, an index past the table,
+  // a map without lane patterns or no reader) and the reference
+  // kind << 16 | index (0 for index 0 or an unknown kind).
+  void GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) override;
+  bool GetLanePatternEntries(int32 kind, uint16 index, tq7std::vector<uint16>& entries) override;
   bool ServesRoutingOffsets() override { return false; }
   bool IsPositionOnMap(const vec2i& mapPosition, int32 radius) override;
 

@@ -1328,3 +1328,36 @@ bool C3DFile::GetAdminAreaText(int32 area, uint32 stringTile, tq7PWString& text,
   uint16 country = 0, levels = uint16(levelMask & 0xFF);
   return m_pReader->GetAdminAreaName(uint32(area), stringTile, text, country, levels, true, true, false);
 }
+
+namespace {
+// The entries of one lane pattern of the reader's tables as 16-bit values;
+// the count, 0 when there are none.
+uint16 ReadLanePattern(IReader* reader, int32 kind, uint16 index, tq7std::vector<uint16>* entries) {
+  if (!reader || index == 0) return 0;
+  uint16 n = 0;
+  if (kind == 0) {
+    const uint8* bytes = nullptr;
+    n = reader->GetLanePattern(index, bytes);
+    if (!bytes) return 0;
+    if (entries)
+      for (uint16 i = 0; i < n; ++i) entries->push_back(bytes[i]);
+  } else if (kind == 1 || kind == 2) {
+    const uint16* words = nullptr;
+    n = kind == 1 ? reader->GetLaneFigPattern(index, words) : reader->GetLaneConPattern(index, words);
+    if (!words) return 0;
+    if (entries)
+      for (uint16 i = 0; i < n; ++i) entries->push_back(words[i]);
+  }
+  return n;
+}
+}  // namespace
+
+void C3DFile::GetLanePattern(int32 kind, uint16 index, uint16& count, uint32& reference) {
+  count = ReadLanePattern(m_pReader, kind, index, nullptr);
+  reference = index && kind >= 0 && kind <= 2 ? (uint32(kind) << 16) | index : 0;
+}
+
+bool C3DFile::GetLanePatternEntries(int32 kind, uint16 index, tq7std::vector<uint16>& entries) {
+  entries.clear();
+  return ReadLanePattern(m_pReader, kind, index, &entries) != 0;
+}
