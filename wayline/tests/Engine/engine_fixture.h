@@ -68,6 +68,9 @@ class RecordingOverlays : public IScreenOverlays {
 // One map service with its view record, its layer manager and the view
 // objects the engine made for it.
 struct TestView {
+  // The view starts without its branding watermark (a test that wants one
+  // shows it), so frames come only when something asks for them.
+  TestView() { service.HideWatermark(); }
   CMapService service;
   TMapViewState record;
   TLayerHost host;

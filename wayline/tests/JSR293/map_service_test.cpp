@@ -661,7 +661,7 @@ TEST_F(MapServiceTest, AtAQuarterTurnTheViewportGetsTheSurfaceHeightAsItsWidth) 
   for (int32 rotation : {0, 1, 2, 3}) {
     CMapService* s = Make();
     ASSERT_NE(nullptr, s);
-    s->screenRotation = rotation;
+    s->m_nScreenOrientation = rotation;
     const size_t mark = Mark();
     ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
     const std::string expected = rotation & 1 ? "CRenderer::SetViewport 0 0 800 480 800 480"
@@ -921,7 +921,7 @@ TEST_F(MapServiceTest, ScreenAlarmsAreKeptInTheRenderersOrientationWithTheirIcon
   EXPECT_FALSE(s->GetSpeedAlarm().shown);
 
   // A quarter turn: the caller's (x, y) is the renderer's (y, H - x) over 800 x 480.
-  s->screenRotation = 1;
+  s->m_nScreenOrientation = 1;
   ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
   ASSERT_EQ(0, s->ShowVisualAlarm(vec2i(5, 6), &dbIcon, text, 7));
   const CMapService::TVisualAlarm& v = s->GetVisualAlarm();

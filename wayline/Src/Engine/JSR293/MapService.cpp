@@ -109,8 +109,7 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
   m_LandmarkStores.SetObserver(this);
   if (client) client->GetLandmarkStoreMgr().AddListener(this);
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().AddObserver(this);
-  m_nWatermarkAlpha = 255;
-  m_WatermarkShownTime.SetNowUTC();
+  ShowWatermark();
   if (client) m_LandmarkStores.AddStore(client->GetLandmarkStoreMgr().GetMapDisplayStoreId());
   m_bNotifying = false;
 }
@@ -184,6 +183,25 @@ void CMapService::SetCamera(tq7Api::ICamera* camera) {
   if (CAugReal* ar = m_pSceneMgr ? m_pSceneMgr->GetAugReal() : nullptr) ar->SetCamera(camera);
 }
 
+bool CMapService::SetAugmentedRealityMode(bool on, bool flag) {
+  if (!m_pContext || !m_pSceneMgr || on == m_bAugmentedRealityMode) return false;
+  CMapServiceScope scope(this);
+  const int32 switched = m_pSceneMgr->SwitchAugmentedRealityCamera(on, flag ? 1 : 0);
+  if (switched != 0) m_bAugmentedRealityMode = on;
+  return switched == 1;
+}
+
+void* CMapService::QueryInterface(int32 interfaceId) {
+  switch (interfaceId) {
+    case kMapControlsId:
+      return static_cast<tq7Api::IMapControls*>(this);
+    case kRouteAnimationId:
+      return static_cast<tq7Api::IRouteAnimation*>(this);
+    default:
+      return nullptr;
+  }
+}
+
 void CMapService::ResetViewState() { standin::Record("CMapService::ResetViewState"); }
 
 CMapController* CMapService::Controller() const {
@@ -232,7 +250,7 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   CMapServiceScope scope(this);
   if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(true);
   if (m_pEngine) {
-    const bool swap = (screenRotation & 1) != 0;
+    const bool swap = (m_nScreenOrientation & 1) != 0;
     m_pEngine->SetViewport(rect[0], rect[1], swap ? height : width, swap ? width : height);
   }
   if (!previous)
@@ -362,8 +380,7 @@ void CMapService::ReleaseViewState() {
 }
 
 int32 CMapService::StartRendering(bool playStartUpAnimation, tq7Api::IProgressListener* listener) {
-  m_nWatermarkAlpha = 255;
-  m_WatermarkShownTime.SetNowUTC();
+  ShowWatermark();
   if (!m_pContext) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error, Invalid map service");
     return -15;
@@ -427,8 +444,7 @@ void CMapService::StopRendering() {
     m_nRenderingState = 0;
     TQ7_LOG(TQ7_LOG_INFO, "StopRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
   }
-  m_nWatermarkAlpha = 0;
-  m_WatermarkShownTime.SetNowUTC();
+  HideWatermark();
 }
 
 int32 CMapService::SetViewport(const int32 rect[4]) {
@@ -437,7 +453,7 @@ int32 CMapService::SetViewport(const int32 rect[4]) {
   CMapServiceScope scope(this);
   IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
   if (!renderer) return -15;
-  const bool swap = (screenRotation & 1) != 0;
+  const bool swap = (m_nScreenOrientation & 1) != 0;
   const int32 w = swap ? rect[3] : rect[2], h = swap ? rect[2] : rect[3];
   // The cursor goes to the centre of the viewport before the change.
   const recti& before = renderer->GetViewportRect();
