@@ -183,7 +183,7 @@ class EngineTest : public wayline_test::ServiceHost {
     server->SetCurrentMapService(&v.service);
     v.service.viewState = &v.record;
     v.service.viewMapId = mapId;
-    engine->RestoreViewState(v.record, mapId);
+    engine->LoadViewState(v.record, mapId);
   }
   CMapController& controller() { return *engine->GetMapController(); }
 

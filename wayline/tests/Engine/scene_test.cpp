@@ -465,7 +465,7 @@ TEST_F(SceneTest, KeyActionStopsAndTheirRedraws) {
   TestView& v = *views[0];
   engine->SaveViewState(v.record, false);
   v.record.redrawMask = 0;
-  engine->RestoreViewState(v.record, 1);
+  engine->LoadViewState(v.record, 1);
   engine->StopRendering();
   scene().StartTurnAction(3);
   scene().StopTurnAction(0);

@@ -13,6 +13,7 @@
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LayerHost.h"
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
@@ -21,6 +22,7 @@
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -470,7 +472,7 @@ bool CMapService::IsCurrent() const { return CurrentService() == this; }
 
 void CMapService::SetAsCurrent(int32 mode) {
   if (CJSRServer* server = Server()) server->SetCurrentMapService(this);
-  if (m_pEngine && viewState) m_pEngine->RestoreViewState(*viewState, mode == 1 ? m_nMapId : 0);
+  if (m_pEngine && viewState) m_pEngine->LoadViewState(*viewState, mode == 1 ? m_nMapId : 0);
 }
 
 void CMapService::ActivateView() {
@@ -481,7 +483,7 @@ void CMapService::ActivateView() {
   // The services the tests make by value have no engine of their own.
   if (!m_pEngine)
     if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr)
-      if (viewState) engine->RestoreViewState(*viewState, viewMapId);
+      if (viewState) engine->LoadViewState(*viewState, viewMapId);
 }
 
 void CMapService::DeactivateView() {
@@ -554,6 +556,7 @@ int32 CMapService::SetMap(uint32 mapId) {
   if (installed && installed->FindMapIndex(mapId) != -1) {
     m_nPendingMapId = 0;
     CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+    const bool hadMap = m_nMapId != 0;
     if (m_nMapId) {
       // The old map's tiles go with its reference; the scene keeps the
       // tile lists of the current view, a saved view keeps none here.
@@ -569,6 +572,9 @@ int32 CMapService::SetMap(uint32 mapId) {
       return 1;
     }
     scene->SelectMap(mapId);
+    // The current view's labels of the old map go with its tiles.
+    if (hadMap)
+      if (CLabelMgr* labels = scene->GetLabelMgr()) labels->PurgeLabels();
   } else if (IsOnline()) {
     m_nPendingMapId = mapId;
     if (mapId != 0 && HasRenderingContext() && !(installed && installed->FindMapIndex(mapId) != -1))
@@ -627,8 +633,31 @@ void CMapService::ReplaceRemovedMap() {
 }
 
 void CMapService::PurgeLabels() {
-  if (!HasRenderingContext()) return;
-  standin::Record("CMapService::PurgeLabels");
+  if (!HasRenderingContext() || !m_pSceneMgr) return;
+  CMapServiceScope scope(this);
+  if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->PurgeLabels();
+}
+
+bool CMapService::HasTile(uint32 mapId, const CQTreeNode* tile) const {
+  if (!tile || mapId == 0 || mapId != m_nMapId || !m_pSceneMgr) return false;
+  // The loaded tiles are the scene's while this view is current; a view
+  // that is not current keeps none of its own.
+  if (!IsCurrent()) return false;
+  CQTMapMgr* map = m_pSceneMgr->GetCurrentMap();
+  if (!map || map->GetMapId() != mapId) return false;
+  // The loaded tiles are sorted by their ids: the one of that id must be
+  // that very tile.
+  const CQTMap::TQTNodeVector& tiles = map->GetVisibleTiles();
+  const uint32 id = tile->GetTileId();
+  uint32 lo = 0, hi = tiles.size();
+  while (lo < hi) {
+    const uint32 mid = lo + (hi - lo) / 2;
+    if (tiles[mid]->GetTileId() < id)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  return lo < tiles.size() && tiles[lo] == tile;
 }
 
 int32 CMapService::GetMapDataState(int32 mode) {
@@ -723,38 +752,50 @@ void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   Redraw();
 }
 
-void CMapService::OnLandmarkAdded(int32, int32) { Redraw(); }
+void CMapService::OnStoreChanged(int32, int32) { Redraw(); }
 void CMapService::OnCategoriesChanged() {
   m_heldStores.Sync(m_pClient ? &m_pClient->GetLandmarkStoreMgr() : nullptr, m_LandmarkStores);
   Redraw();
 }
-void CMapService::OnStoreItemRemoved(int32, int32) { RequestRedraw(3); }
+void CMapService::OnCategoryRemoved(CJSRLandmarkCategoryRecord*) {
+  m_heldStores.Sync(m_pClient ? &m_pClient->GetLandmarkStoreMgr() : nullptr, m_LandmarkStores);
+  if (!HasRenderingContext()) return;
+  PurgeLabels();
+  Redraw();
+}
+void CMapService::OnLandmarkRemoved(int32, int32) { RequestRedraw(3); }
 void CMapService::OnStoreAdded(int32) { RequestRedraw(3); }
 void CMapService::OnStoreRemoved(int32) { RequestRedraw(3); }
 
-void CMapService::OnStoreItemUpdated(int32 storeId, int32 itemId) {
+void CMapService::OnLandmarkChanged(int32 storeId, int32 itemId) {
   // The drawn landmark items are the landmarks resource's while this view
-  // is current (the changed landmark is read again into its item); the
-  // view's saved state keeps only the resource's visibility.
-  if (!m_LandmarkStores.IsStoreSelected(storeId)) return;
-  lastRefreshedLandmark = itemId;
+  // is current (the changed landmark is read again into its item, and only
+  // a refreshed item redraws); the view's saved state keeps only the
+  // resource's visibility, so a shown store's change waits there as a
+  // redraw of exactly reason 3.
+  if (!HasRenderingContext() || !m_pSceneMgr) return;
   if (IsCurrent()) {
-    if (m_pSceneMgr) RefreshLandmarkItem(storeId, itemId);
-    if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
-  } else if (viewState) {
+    if (!RefreshLandmarkItem(storeId, itemId)) return;
+    lastRefreshedLandmark = itemId;
+    m_pSceneMgr->SetRedrawFlags(3);
+  } else if (viewState && m_LandmarkStores.IsStoreSelected(storeId)) {
+    lastRefreshedLandmark = itemId;
     viewState->redraw = true;
     viewState->redrawMask = 3;
   }
 }
 
-void CMapService::RefreshLandmarkItem(int32 storeId, int32 itemId) {
+bool CMapService::RefreshLandmarkItem(int32 storeId, int32 itemId) {
   CLandmarkRes* res = static_cast<CLandmarkRes*>(m_pSceneMgr->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));
   CLandmarkItem* item = res ? res->FindItem(itemId, storeId) : nullptr;
-  if (!item || !m_pClient) return;
+  if (!item || !m_pClient) return false;
   tq7Api::ILandmarkStoreManager& stores = m_pClient->GetLandmarkStoreMgr();
+  // A store the manager does not know (any more) leaves the item as drawn.
   tq7Api::ILandmarkStore* store = stores.OpenLandmarkStore(storeId);
-  if (!store) return;
+  if (!store) return false;
   CJSRLandmark landmark;
-  if (store->GetLandmark(landmark, itemId) == 0) item->InitItem(landmark, storeId);
+  const bool read = store->GetLandmark(landmark, itemId) == 0;
+  if (read) item->InitItem(landmark, storeId);
   stores.ReleaseLandmarkStore(store);
+  return read;
 }

@@ -13,6 +13,7 @@
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "Engine/Standins/ScreenServices.h"
+#include "LandmarkDisplayApi.h"
 #include "MapControlsApi.h"
 #include "RouteAnimationApi.h"
 #include "Platform/DString.h"
@@ -31,6 +32,7 @@ class CMapController;
 struct TLayerHost;
 class CMapService;
 class CMapServiceMarkerOverlayCollection;
+class CQTreeNode;
 
 namespace tq7ApiImpl {
 class CRoutesCollection;
@@ -57,21 +59,20 @@ struct TMapServiceFades {
 };
 
 // Per landmark store, how its landmarks show on one map view.
-class TLandmarkDisplayCustomization {
+class TLandmarkDisplayCustomization : public tq7Api::ILandmarkDisplayCustomization {
  public:
-  typedef int32 TDisplayMode;
   struct TEntry {
     int32 storeId;
     int32 categoryId;
     TDisplayMode mode;
   };
   explicit TLandmarkDisplayCustomization(CMapService* owner) : m_pOwner(owner) {}
-  TDisplayMode GetDisplayMode(int32 storeId) const;
+  TDisplayMode GetDisplayMode(int32 storeId) const override;
   // Sets the store's mode (one entry per store, sorted by store id) and
   // lets the owner redraw when it shows the store.
-  void SetDisplayMode(int32 storeId, TDisplayMode mode);
+  void SetDisplayMode(int32 storeId, TDisplayMode mode) override;
   // Every store reads the new default; the table empties.
-  void SetDefaultDisplayMode(TDisplayMode mode);
+  void SetDefaultDisplayMode(TDisplayMode mode) override;
   const tq7std::vector<TEntry>& GetEntries() const { return m_table; }
   bool Failed() const { return m_table.failed(); }
 
@@ -317,7 +318,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void SelectMapAtViewCentre();
   void OnMapRemoved(uint32 mapId) override;
   void ReplaceRemovedMap();
+  // The label manager drops the labels of maps no longer loaded (with a
+  // rendering context; the service is made current for it).
   void PurgeLabels();
+  // The service shows the map and that very tile is among its loaded ones.
+  bool HasTile(uint32 mapId, const CQTreeNode* tile) const;
   int32 GetMapDataState(int32 mode);
   void NotifyMapDataState(int32 mode);
   void OnMapDataChanged(const recti* area, int32 flag, int32 mode);
@@ -339,14 +344,16 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void Redraw();
   void OnLandmarkStoreUpdated(int32 storeId);
   // The landmarks resource's item of a changed landmark, read again.
-  void RefreshLandmarkItem(int32 storeId, int32 itemId);
-  void OnLandmarkAdded(int32 storeId, int32 itemId) override;
-  void OnStoreItemUpdated(int32 storeId, int32 itemId) override;
-  void OnStoreItemRemoved(int32 storeId, int32 itemId) override;
+  bool RefreshLandmarkItem(int32 storeId, int32 itemId);
+  void OnStoreChanged(int32 storeId, int32 itemId) override;
+  void OnLandmarkChanged(int32 storeId, int32 itemId) override;
+  void OnLandmarkRemoved(int32 storeId, int32 itemId) override;
   void OnCategoryAdded(int32, int32) override {}
   void OnStoreAdded(int32 storeId) override;
   void OnStoreRemoved(int32 storeId) override;
   void OnCategoriesChanged() override;
+  // A category left the shown ones: its labels go, the map is redrawn.
+  void OnCategoryRemoved(CJSRLandmarkCategoryRecord* category) override;
   void RefreshPaths() override { Redraw(); }
   // The landmark item refreshed last (tests: the store and item id; -1 none).
   int32 lastRefreshedLandmark = -1;

@@ -182,7 +182,7 @@ void CMapServicePreferences::SetTiltAngle(int32 degrees) {
 
 tq7Api::IMapLayers* CMapServicePreferences::GetMapLayers() { return m_service.GetLayerMgr(); }
 
-TLandmarkDisplayCustomization* CMapServicePreferences::GetLandmarkDisplayCustomization() {
+tq7Api::ILandmarkDisplayCustomization* CMapServicePreferences::GetLandmarkDisplayCustomization() {
   return &m_service.GetLandmarkDisplayCustomization();
 }
 

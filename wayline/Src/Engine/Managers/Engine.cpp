@@ -594,7 +594,7 @@ void CEngine::SaveViewState(TMapViewState& record, bool flag) {
   record.cameraAlpha = m_fCameraAlpha;
 }
 
-void CEngine::RestoreViewState(TMapViewState& record, uint32 mapId) {
+void CEngine::LoadViewState(TMapViewState& record, uint32 mapId) {
   m_pMapController = record.mapController;
   m_pRenderer->RestoreViewState(record);
   m_pSceneMgr->RestoreViewState(record);

@@ -124,10 +124,10 @@ struct TXy {
 };
 
 class ILandmarkStoresSelection;
+class ILandmarkDisplayCustomization;
 
 }  // namespace tq7Api
 
-class TLandmarkDisplayCustomization;
 class CPathsCollection;
 class CMapServiceMarkerOverlayCollection;
 
@@ -162,7 +162,7 @@ class IMapServicePreferences {
   virtual IMapLayers* GetMapLayers() = 0;                                         // 18
   virtual void SetUserOption2(bool on) = 0;                                       // 19
   virtual bool GetUserOption2() = 0;                                              // 20
-  virtual TLandmarkDisplayCustomization* GetLandmarkDisplayCustomization() = 0;   // 21
+  virtual ILandmarkDisplayCustomization* GetLandmarkDisplayCustomization() = 0;  // 21
   virtual ILandmarkStoresSelection* GetLandmarkStoresSelection() = 0;             // 22
   virtual IString* GetPoiNameFilter() = 0;                                        // 23
   virtual void SetShowPoisAlongRouteOnly(bool on) = 0;                            // 24

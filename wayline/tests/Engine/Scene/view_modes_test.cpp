@@ -22,7 +22,7 @@ class ViewModeTest : public EngineTest {
     view = &AttachView();
     view->record.renderStyleMgr = &styles;
     engine->SaveViewState(view->record, false);
-    engine->RestoreViewState(view->record, 1);
+    engine->LoadViewState(view->record, 1);
   }
   void TearDown() override {
     view->record.renderStyleMgr = nullptr;
@@ -272,7 +272,7 @@ class StartUpTest : public ViewModeTest {
   void SetUp() override {
     ViewModeTest::SetUp();
     engine->SaveViewState(view->record, false);
-    engine->RestoreViewState(view->record, 0);
+    engine->LoadViewState(view->record, 0);
   }
 };
 
