@@ -271,8 +271,10 @@ void CMapService::DrawRectangle(const tq7Api::TScreenRect& area, int32 mode) {
   const float left = float(c[0] < c[2] ? c[0] : c[2]), right = float(c[0] < c[2] ? c[2] : c[0]);
   const float top = float(c[1] < c[3] ? c[1] : c[3]), bottom = float(c[1] < c[3] ? c[3] : c[1]);
   renderer->DisableState(kStateTexture);
-  if (mode == 1) {
+  if (mode == 1 || right - left <= 2 || bottom - top <= 2) {
+    // (an outline of a rectangle this thin is the rectangle)
     renderer->FillRect(rectf(left, top, right, bottom));
+    if (mode != 1) renderer->SetFillMode(1);
   } else {
     // A one-pixel outline along the inside of the rectangle.
     renderer->FillRect(rectf(left, top, right, top + 1));
