@@ -168,13 +168,13 @@ class FakeMapService : public tq7Api::IMapService, public wayline_test::MapPrefe
   }
   bool IsRendering() override { return rendering; }
   void Release() override { Log("release"); released = true; }
-  bool SetAugmentedRealityView(bool on, bool fading) override {
+  bool SetAugmentedRealityMode(bool on, bool fading) override {
     Log(std::string(on ? "ar on" : "ar off") + (fading ? " fading" : ""));
     if (failSwitch) return false;
     ar = on;
     return true;
   }
-  bool IsAugmentedRealityView() override { return ar; }
+  bool IsAugmentedRealityMode() override { return ar; }
   void SetCamera(tq7Api::ICamera* c) override { camera = c; }
   void StartFollowPosition(bool, int32, int32 level) override {
     following = true;

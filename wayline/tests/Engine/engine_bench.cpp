@@ -64,7 +64,7 @@ void BM_EngineIdleTick(benchmark::State& state) {
       mapwriter::TownOptions town;  // the map shown
       town.mapId = 1;
       mapwriter::Town(town).WriteTo(root);
-      engine->RestoreViewState(record, 1);
+      engine->LoadViewState(record, 1);
       engine->StartRendering(0);
       for (int i = 0; i < 10; ++i) {  // the first frames are drawn
         FakeClock::Advance(5);

@@ -68,6 +68,9 @@ class RecordingOverlays : public IScreenOverlays {
 // One map service with its view record, its layer manager and the view
 // objects the engine made for it.
 struct TestView {
+  // The view starts without its branding watermark (a test that wants one
+  // shows it), so frames come only when something asks for them.
+  TestView() { service.HideWatermark(); }
   CMapService service;
   TMapViewState record;
   TLayerHost host;
@@ -180,7 +183,7 @@ class EngineTest : public wayline_test::ServiceHost {
     server->SetCurrentMapService(&v.service);
     v.service.viewState = &v.record;
     v.service.viewMapId = mapId;
-    engine->RestoreViewState(v.record, mapId);
+    engine->LoadViewState(v.record, mapId);
   }
   CMapController& controller() { return *engine->GetMapController(); }
 

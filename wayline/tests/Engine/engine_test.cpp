@@ -461,7 +461,7 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
   TestView& v = AttachView();
   controller().freeView = true;
   scene().SetArFade(true);
-  v.service.augmentedReality = true;
+  v.service.m_bAugmentedRealityMode = true;
   std::vector<int> down;
   for (int i = 0; i < 26; ++i) {
     Tick(40);
@@ -474,7 +474,7 @@ TEST_F(EngineTest, CameraFadeRunsDownAndUpIn26Frames) {
   EXPECT_EQ(expectedDown, down);
   EXPECT_TRUE(scene().GetAugReal()->IsActive());
 
-  v.service.augmentedReality = false;
+  v.service.m_bAugmentedRealityMode = false;
   std::vector<int> up;
   for (int i = 0; i < 26; ++i) {
     Tick(40);
@@ -490,11 +490,11 @@ TEST_F(EngineTest, CameraWithoutFadingSwitchesAtOnce) {
   ASSERT_TRUE(MakeEngine());
   TestView& v = AttachView();
   controller().freeView = true;
-  v.service.augmentedReality = true;
+  v.service.m_bAugmentedRealityMode = true;
   Tick(40);
   EXPECT_EQ(0, engine->GetCameraFade());
   EXPECT_FLOAT_EQ(1.0f, engine->GetCameraAlpha());
-  v.service.augmentedReality = false;
+  v.service.m_bAugmentedRealityMode = false;
   Tick(40);
   EXPECT_EQ(255, engine->GetCameraFade());
   EXPECT_FLOAT_EQ(0.0f, engine->GetCameraAlpha());

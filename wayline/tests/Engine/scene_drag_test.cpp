@@ -17,7 +17,7 @@ class SceneDragTest : public EngineTest {
     ASSERT_TRUE(MakeEngine());
     view = &AttachView();
     engine->SaveViewState(view->record, false);
-    engine->RestoreViewState(view->record, 1);
+    engine->LoadViewState(view->record, 1);
   }
   void TearDown() override {
     EngineTest::TearDown();

@@ -465,7 +465,7 @@ TEST_F(SceneTest, KeyActionStopsAndTheirRedraws) {
   TestView& v = *views[0];
   engine->SaveViewState(v.record, false);
   v.record.redrawMask = 0;
-  engine->RestoreViewState(v.record, 1);
+  engine->LoadViewState(v.record, 1);
   engine->StopRendering();
   scene().StartTurnAction(3);
   scene().StopTurnAction(0);
@@ -558,7 +558,7 @@ TEST_F(SceneTest, MapModeFrameOrder) {
   AttachView(4);
   RegisterOverlay();
   controller().camera.mode = 0;
-  views[0]->service.watermarkFlags = true;
+  views[0]->service.ShowWatermark();
   scene().ShowCursor(true);
   Ticks(4);
   MarkLabelPass();
@@ -771,7 +771,7 @@ TEST_F(SceneTest, AFailingDrawEndsTheSceneButNotTheFrame) {
 TEST_F(SceneTest, MapHiddenBehindTheCameraDrawsOnlyTheRoute) {
   TestView& v = AttachView(4);
   Ticks(4);
-  v.service.augmentedReality = true;  // no fading: the map is hidden at once
+  v.service.m_bAugmentedRealityMode = true;  // no fading: the map is hidden at once
   controller().freeView = true;
   std::vector<std::string> frame = OneFrame();
   std::vector<std::string> expected = {"CRenderer::BeginFrame", "CNavigationService::DrawRoute"};
@@ -788,7 +788,7 @@ TEST_F(SceneTest, ANewDataVersionReloadsTheMapsTilesBehindTheCamera) {
   Ticks(4);
   CQTMapMgr* map = scene().GetCurrentMap();
   ASSERT_NE(nullptr, map);
-  v.service.augmentedReality = true;
+  v.service.m_bAugmentedRealityMode = true;
   controller().freeView = true;
   OneFrame();
   const TLabelItemBase* orphan = PlantOrphanLabel();
@@ -805,7 +805,7 @@ TEST_F(SceneTest, ANewDataVersionReloadsTheMapsTilesBehindTheCamera) {
 TEST_F(SceneTest, WatermarkPositions) {
   AttachView(4);
   TestView& v = *views[0];
-  v.service.watermarkFlags = true;
+  v.service.ShowWatermark();
   struct Case {
     recti rect;
     bool centred;
@@ -839,15 +839,18 @@ TEST_F(SceneTest, WatermarkPositions) {
   scene().DrawWatermark();
   scene().ResetWatermarkPosition();
   EXPECT_EQ(-1, scene().GetWatermarkPosition().x);
-  // Alpha 0 or no watermark shown: nothing drawn.
-  v.service.watermarkAlpha = 0;
+  // Hidden, or shown but disabled: nothing drawn.
+  v.service.HideWatermark();
   size_t mark = Mark();
   scene().DrawWatermark();
-  v.service.watermarkAlpha = 128;
-  v.service.watermarkFlags = false;
+  v.service.ShowWatermark();
+  v.service.EnableWatermark(false);
   scene().DrawWatermark();
   EXPECT_EQ(0, CountSince(mark, "CRenderer::DrawText"));
-  // A permanent watermark of the variant shows at full alpha anyway.
+  // A permanent watermark of the variant shows at full alpha while enabled,
+  // hidden or not.
+  v.service.HideWatermark();
+  v.service.EnableWatermark(true);
   const uint32 variant = tq7Platform::GetAppVariant();
   tq7Platform::SetAppVariant(32);
   scene().DrawWatermark();

@@ -75,7 +75,7 @@ TEST_F(ViewStateTest, MapWordsAreExchangedWithTheCurrentMap) {
   a.record.mapWords[0] = 40;
   a.record.mapWords[1] = 41;
   a.record.mapWords[2] = 42;
-  engine->RestoreViewState(a.record, 1);
+  engine->LoadViewState(a.record, 1);
   EXPECT_EQ(40u, words[0]);
   EXPECT_EQ(41u, words[1]);
   EXPECT_EQ(42u, words[2]);
@@ -92,7 +92,7 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
   // this label is no longer held by anyone and the test frees it.
   TLabelItemBase* planted = PlantOrphanLabel();
   size_t mark = Mark();
-  engine->RestoreViewState(a.record, 0);
+  engine->LoadViewState(a.record, 0);
   EXPECT_EQ(nullptr, scene().GetCurrentMap());
   std::vector<std::string> expected = {"CMapController::Init 1"};  // from the map release only
   EXPECT_EQ(expected, Filter(Since(mark), {"CMapController::"}));
@@ -101,7 +101,7 @@ TEST_F(ViewStateTest, RestoreWithoutAMapDropsTheCurrentMap) {
 
   // With the map id and an unpositioned controller the view is set up again.
   mark = Mark();
-  engine->RestoreViewState(a.record, 3);
+  engine->LoadViewState(a.record, 3);
   std::vector<std::string> again = Filter(Since(mark), {"CMapController::"});
   std::vector<std::string> expectedAgain = {"CMapController::Init 1", "CMapController::DecideGlobeOrMap",
                                             "CMapController::Init 1", "CMapController::TurnNorth 1",
@@ -358,7 +358,7 @@ TEST_F(ViewStateTest, ViewportWaitsForASurface) {
   engine->SetViewport(0, 0, 300, 200);
   EXPECT_EQ(0, CountSince(mark, "CRenderer::SetViewport"));
   v.record.surfaceAttached = true;
-  engine->RestoreViewState(v.record, 1);
+  engine->LoadViewState(v.record, 1);
   engine->SetViewport(10, 20, 300, 200);
   EXPECT_EQ(1, CountSince(mark, "CRenderer::SetViewport 10 20 300 200 300 200"));
   EXPECT_EQ(300, engine->GetWidth());

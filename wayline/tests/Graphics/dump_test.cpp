@@ -192,7 +192,7 @@ TEST_F(DumpTest, OrientationsAndScreenshot) {
   testing_graphics::HeadlessContext squareCtx(&square);
   scene.SetGLContext(&squareCtx);
   for (int32 o = 0; o < 4; ++o) {
-    service.screenRotation = o;
+    service.m_nScreenOrientation = o;
     COpenGLRenderer& rr = Make(SH, SH);
     rr.BeginFrame();
     rr.Set2DMode(true);
@@ -206,7 +206,7 @@ TEST_F(DumpTest, OrientationsAndScreenshot) {
   r.reset();
   scene.SetGLContext(ctx.get());
   ASSERT_TRUE(gl->makeCurrent());
-  service.screenRotation = 0;
+  service.m_nScreenOrientation = 0;
   COpenGLRenderer& rr = Make();
   const uint32 tex = Checker();
   const std::string shot = DumpDir() + "screenshot.png";

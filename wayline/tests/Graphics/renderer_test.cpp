@@ -253,7 +253,7 @@ TEST_F(GraphicsTest, ScreenMatrixMapsCornersForEachOrientation) {
   // Screen (0, 0) and (W, H) in clip space, per orientation.
   const float expect[4][4] = {{-1, 1, 1, -1}, {1, 1, -1, -1}, {1, -1, -1, 1}, {-1, -1, 1, 1}};
   for (int32 o = 0; o < 4; ++o) {
-    mapService.screenRotation = o;
+    mapService.m_nScreenOrientation = o;
     COpenGLRenderer r(&scene);
     r.SetScreen(0, 0, W, H, W, H);
     const float* m = r.GetScreenMatrix();
@@ -269,7 +269,7 @@ TEST_F(GraphicsTest, ScreenPixelsLandWhereTheOrientationPutsThem) {
   // A marker in the top-left corner of the screen; orientation 2 turns it
   // to the bottom right.
   for (int32 o : {0, 2}) {
-    mapService.screenRotation = o;
+    mapService.m_nScreenOrientation = o;
     COpenGLRenderer& r = MakeRenderer();
     r.BeginFrame();
     r.Set2DMode(true);
@@ -443,7 +443,7 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
   COpenGLRenderer& r = MakeRenderer();
   GLRecorder::Get().Install(GLRecorder::kPassThrough);
   for (const Case& c : cases) {
-    mapService.augmentedReality = c.ar;
+    mapService.m_bAugmentedRealityMode = c.ar;
     scene.SetViewFade(c.fade);
     scene.SetWorldMapFlag(c.worldMap);
     r.BeginFrame();
@@ -453,7 +453,7 @@ TEST_F(GraphicsTest, ClearColourFollowsTheScene) {
       EXPECT_NEAR(int(c.expected >> (8 * k) & 0xFF), int(got >> (8 * k) & 0xFF), c.tolerance) << c.what << " byte " << k;
   }
   EXPECT_EQ(4, GLRecorder::Get().Count("glViewport(0,0,64,48)"));
-  mapService.screenRotation = 1;
+  mapService.m_nScreenOrientation = 1;
   GLRecorder::Get().Clear();
   r.BeginFrame();
   EXPECT_EQ(1, GLRecorder::Get().Count("glViewport(0,0,48,64)")) << "turned screens swap width and height";

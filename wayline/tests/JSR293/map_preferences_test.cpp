@@ -15,6 +15,9 @@
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Standins/MapServiceStyle.h"
+#include "MapControlsApi.h"
+#include "Platform/TQ7Platform.h"
+#include "support/recording_renderer.h"
 #include "Platform/Periphery/ApiList.h"
 #include "andorra_host.h"
 #include "support/sized_gl_context.h"
@@ -393,6 +396,216 @@ TEST_F(MapPreferencesTest, TheScaleBarTextGoesWithTheViewState) {
   EXPECT_EQ(2, s->Customization().GetScaleBarTextAlign());
   s->DetachRenderingArea();
   EXPECT_FALSE(s->Customization().IsScaleBarTextSet());
+}
+
+
+// A bitmap in memory: width x height pixels of a pixel format, rows of
+// rowLength bytes.
+class MemoryBitmap : public tq7Api::IBitmap {
+ public:
+  MemoryBitmap(int32 w, int32 h, int32 format, int32 rowLength)
+      : width(w), height(h), pixelFormat(format), row(rowLength), bits(size_t(rowLength) * size_t(h), 0x5a) {}
+  int32 GetWidth() const override { return width; }
+  int32 GetHeight() const override { return height; }
+  int32 GetFormat() const override { return pixelFormat; }
+  int32 GetRowLength() const override { return row; }
+  void* GetBits() override { return bits.data(); }
+  int32 width, height, pixelFormat, row;
+  std::vector<uint8> bits;
+};
+
+std::string Corners(const rectf& r) {
+  return std::to_string(int32(r.left)) + " " + std::to_string(int32(r.top)) + " " + std::to_string(int32(r.right)) +
+         " " + std::to_string(int32(r.bottom));
+}
+
+TEST_F(MapPreferencesTest, TheControlsDrawWithTheEnginesRendererInTheLogicalScreen) {
+  CMapService* s = Attached(landscape);
+  ASSERT_NE(nullptr, s);
+  auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
+  ASSERT_EQ(static_cast<tq7Api::IMapControls*>(s), controls);
+  EXPECT_EQ(static_cast<tq7Api::IRouteAnimation*>(s), s->GetPreferences()->QueryMapInterface(20100119));
+  EXPECT_EQ(nullptr, s->QueryInterface(20091216));
+  auto& r = *static_cast<CRecordingRenderer*>(engine->GetRenderer());
+  ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(2));  // W 800, H 480
+
+  // Rectangles: filled over the turned corners; an outline of one-pixel
+  // strips inside them, the fill mode set back to filled; texturing off
+  // while drawing and on afterwards.
+  r.fills.clear();
+  controls->SetColor(0x80402010u);
+  EXPECT_EQ(0x80402010u, r.GetColor());
+  controls->DrawRectangle(TScreenRect{10, 20, 100, 50}, 1);
+  ASSERT_EQ(1u, r.fills.size());
+  EXPECT_EQ("690 410 790 460", Corners(r.fills[0].rc));
+  EXPECT_EQ(0x80402010u, r.fills[0].color);
+  EXPECT_TRUE(r.IsStateEnabled(32));
+  r.fills.clear();
+  const size_t mark = Mark();
+  controls->DrawRectangle(TScreenRect{10, 20, 100, 50}, 0);
+  ASSERT_EQ(4u, r.fills.size());
+  rectf bounds = r.fills[0].rc;
+  float area = 0;
+  for (const auto& f : r.fills) {
+    bounds.left = std::min(bounds.left, f.rc.left), bounds.top = std::min(bounds.top, f.rc.top);
+    bounds.right = std::max(bounds.right, f.rc.right), bounds.bottom = std::max(bounds.bottom, f.rc.bottom);
+    EXPECT_TRUE(f.rc.right - f.rc.left == 1 || f.rc.bottom - f.rc.top == 1);
+    area += (f.rc.right - f.rc.left) * (f.rc.bottom - f.rc.top);
+  }
+  EXPECT_EQ("690 410 790 460", Corners(bounds));
+  EXPECT_EQ(2 * 100 + 2 * 48, int32(area)) << "the strips do not overlap";
+  EXPECT_EQ(1, CountSince(mark, "CRenderer::SetFillMode 1"));
+  EXPECT_TRUE(r.IsStateEnabled(32));
+
+  // Textures: the format from the bitmap's pixel format; an unknown one is
+  // an assertion and 16 bits; a bitmap whose rows are too short is refused.
+  struct Format {
+    int32 pixelFormat, bytes;
+    const char* loaded;
+  } formats[] = {{0, 3, "3180"}, {1, 2, "3100"}, {2, 4, "4200"}, {3, 2, "3100"}};
+  uint32 texture = 0xFFFFFFFFu;
+  for (const Format& f : formats) {
+    MemoryBitmap bitmap(8, 4, f.pixelFormat, 8 * f.bytes);
+    const size_t m = Mark();
+    texture = controls->LoadTexture(bitmap);
+    EXPECT_NE(0xFFFFFFFFu, texture) << f.pixelFormat;
+    EXPECT_EQ(1, CountSince(m, std::string("CRenderer::LoadTexture 8 4 ") + f.loaded)) << f.pixelFormat;
+  }
+  EXPECT_EQ(1, log().Count("Assert - \"false\""));
+  MemoryBitmap shortRows(8, 4, 2, 8 * 2);
+  size_t m = Mark();
+  EXPECT_EQ(0xFFFFFFFFu, controls->LoadTexture(shortRows));
+  EXPECT_EQ(0, CountSince(m, "CRenderer::LoadTexture"));
+
+  // A texture over the turned corners, (0, 0) at the first; blending and
+  // texturing on for the draw only; id -1 draws nothing.
+  r.quads.clear();
+  controls->DrawTexture(int32(texture), TScreenRect{10, 20, 100, 50}, 0.5, 1.0);
+  controls->DrawTexture(-1, TScreenRect{10, 20, 100, 50}, 0.5, 1.0);
+  ASSERT_EQ(1u, r.quads.size());
+  EXPECT_EQ("790 460 690 410", Corners(r.quads[0].rc));
+  EXPECT_EQ(0.5f, r.quads[0].uv.right);
+  EXPECT_EQ(1.0f, r.quads[0].uv.bottom);
+  EXPECT_EQ(texture, r.quads[0].texture);
+  EXPECT_FALSE(r.IsStateEnabled(256));
+  m = Mark();
+  EXPECT_EQ(1, controls->DeleteTexture(int32(texture)));
+  EXPECT_EQ(1, CountSince(m, "CRenderer::DeleteTexture " + std::to_string(texture)));
+
+  // Text centred on the turned point, black with a red outline of width 2;
+  // the colour and pen width come back.
+  r.texts.clear();
+  r.SetPenWidth(3);
+  controls->SetColor(0x11223344u);
+  m = Mark();
+  controls->DrawText(TStringImpl("OK"), 10, 20);
+  ASSERT_EQ(1u, r.texts.size());
+  EXPECT_EQ(u"OK", r.texts[0].text);
+  EXPECT_EQ(vec2i(790, 460), r.texts[0].pos);
+  EXPECT_EQ(0xFF0000FFu, r.texts[0].outline);
+  EXPECT_EQ(2.0f, r.texts[0].outlineWidth);
+  EXPECT_EQ(1, CountSince(m, "CRenderer::SetFont 18 1 4 32"));
+  EXPECT_EQ(0x11223344u, r.GetColor());
+  EXPECT_EQ(3, r.GetPenWidth());
+
+  controls->SetBlending(true);
+  EXPECT_TRUE(r.IsStateEnabled(256));
+  controls->SetBlending(false);
+  EXPECT_FALSE(r.IsStateEnabled(256));
+  m = Mark();
+  controls->SetScreenSpace(true);
+  controls->SetScreenSpace(false);
+  EXPECT_EQ((std::vector<std::string>{"CRenderer::SetScreenProjection 1", "CRenderer::ResetModelTransform",
+                                      "CRenderer::SetScreenProjection 0"}),
+            Filter(Since(m), {"CRenderer::SetScreenProjection", "CRenderer::ResetModelTransform"}));
+}
+
+TEST_F(MapPreferencesTest, ASurfaceRotationAddsItsQuarterTurnsOnceWrapped) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  struct Case {
+    int32 orientation;
+    double angle, expected;
+  } cases[] = {{3, 2.0, 0.4292036732051034}, {3, 1.0, 5.71238898038469}, {0, 2.0, 2.0}, {1, 0.5, 2.0707963267948966}};
+  for (const Case& c : cases) {
+    s->SetSurfaceOrientation(c.orientation);
+    double a = c.angle;
+    s->AddSurfaceRotation(a);
+    EXPECT_NEAR(c.expected, a, 1e-12) << c.orientation << " " << c.angle;
+  }
+}
+
+TEST_F(MapPreferencesTest, TheWatermarkStaysThreeSecondsAndFadesDuringTheFourth) {
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  CMapService* s = Attached(portrait);
+  ASSERT_NE(nullptr, s);
+  tq7Platform::SetAppVariant(0);
+  s->ShowWatermark();
+  struct Step {
+    uint64 advanceMs;
+    int32 alpha;
+    bool fading;
+  } steps[] = {{3000, 255, true}, {1, 254, true}, {499, 127, true}, {500, 0, false}, {1000, 0, false}};
+  for (const Step& st : steps) {
+    wayline_test::FakeClock::Advance(st.advanceMs);
+    EXPECT_EQ(st.alpha, s->GetWatermarkAlpha()) << st.advanceMs;
+    EXPECT_EQ(st.fading, s->IsWatermarkFading()) << st.advanceMs;
+  }
+  // A forced frame shows none, right after a show too.
+  s->ShowWatermark();
+  struct Probe {
+    CMapService* service;
+    int32 alpha = -1;
+    static void Read(void* p) {
+      auto* probe = static_cast<Probe*>(p);
+      probe->alpha = probe->service->GetWatermarkAlpha();
+    }
+  } probe{s};
+  s->frameHook = &Probe::Read;
+  s->frameHookArg = &probe;
+  s->RenderFrameNow();
+  s->frameHook = nullptr;
+  EXPECT_EQ(0, probe.alpha) << "read inside the forced frame";
+  EXPECT_EQ(255, s->GetWatermarkAlpha());
+  // The variants: 32 never fades; 16 is drawn only with 0x40 in its high half.
+  struct Variant {
+    uint32 value;
+    bool permanent, fading;
+    int32 alphaLater;
+  } variants[] = {{32, true, false, 255}, {16, false, false, 0}, {0x400010, true, false, 255}, {48, false, true, 0}};
+  for (const Variant& v : variants) {
+    tq7Platform::SetAppVariant(v.value);
+    s->ShowWatermark();
+    EXPECT_EQ(v.permanent, CMapService::IsWatermarkPermanent()) << v.value;
+    EXPECT_EQ(v.fading, s->IsWatermarkFading()) << v.value;
+    wayline_test::FakeClock::Advance(5000);
+    EXPECT_EQ(v.alphaLater, s->GetWatermarkAlpha()) << v.value;
+  }
+  // Disabled: never drawn.
+  tq7Platform::SetAppVariant(32);
+  static_cast<tq7Api::IMapControls*>(s)->EnableWatermark(false);
+  EXPECT_EQ(0, s->GetWatermarkAlpha());
+  EXPECT_FALSE(s->IsWatermarkFading());
+  tq7Platform::SetAppVariant(variant);
+  tq7PTime::SetNowFunction(nullptr);
+}
+
+TEST_F(MapPreferencesTest, TheAugmentedRealityModeSwitchesTheScenesCameraOnce) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  EXPECT_FALSE(s->SetAugmentedRealityMode(true, false)) << "no rendering context";
+  EXPECT_FALSE(s->IsAugmentedRealityMode());
+  ASSERT_EQ(0, s->AttachRenderingArea(&portrait, 0));
+  CMapController* mc = engine->GetMapController();
+  ASSERT_NE(nullptr, mc);
+  EXPECT_TRUE(s->SetAugmentedRealityMode(true, false));
+  EXPECT_TRUE(s->IsAugmentedRealityMode());
+  EXPECT_EQ(-30, mc->GetMinTiltAngle()) << "the camera view's limits";
+  EXPECT_FALSE(s->SetAugmentedRealityMode(true, false)) << "already on";
+  EXPECT_TRUE(s->SetAugmentedRealityMode(false, false));
+  EXPECT_FALSE(s->IsAugmentedRealityMode());
+  EXPECT_EQ(15, mc->GetMinTiltAngle());
 }
 
 }  // namespace

@@ -25,6 +25,9 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Labels/plain_label.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Periphery/ApiString.h"
 #include "andorra_host.h"
@@ -457,8 +460,10 @@ TEST_F(MapServiceTest, ABroadcastOfAVisibleAreaArrivingIsReEvaluatedByTheNextFra
 
 TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   CMapService* a = Attached();
-  CMapService* b = Make();
+  CMapService* b = Attached();
+  CMapService* c = Make();  // no rendering context
   ASSERT_NE(nullptr, b);
+  ASSERT_NE(nullptr, c);
   a->ActivateView();
   CLandmarkStoreMgr& stores = client().GetLandmarkStoreMgr();
   const int32 shown = 0x7000000;
@@ -471,7 +476,16 @@ TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   EXPECT_EQ(3u, b->GetViewState().redrawMask);
   EXPECT_TRUE(b->GetViewState().redraw);
   EXPECT_EQ(55, b->lastRefreshedLandmark);
-  EXPECT_EQ((std::vector<std::string>{"OnStoreItemUpdated 117440512"}), other.Lines());
+  EXPECT_EQ((std::vector<std::string>{"OnLandmarkChanged 117440512"}), other.Lines());
+  // A service without a context ignores it; the current one has no drawn
+  // item of it, so nothing is read and nothing redrawn.
+  EXPECT_FALSE(c->GetViewState().redraw);
+  EXPECT_EQ(-1, c->lastRefreshedLandmark);
+  EXPECT_EQ(-1, a->lastRefreshedLandmark);
+  // A store the manager does not know refreshes nothing anywhere.
+  stores.Notify(0x7123456, 1, 56);
+  EXPECT_EQ(55, b->lastRefreshedLandmark);
+  EXPECT_EQ(-1, a->lastRefreshedLandmark);
   // A category added never redraws.
   b->GetViewState().redrawMask = 0;
   b->GetViewState().redraw = false;
@@ -481,6 +495,8 @@ TEST_F(MapServiceTest, LandmarkStoreEventsRedrawOnlyWhatTheServiceShows) {
   stores.Notify(12, 6, 0);
   EXPECT_TRUE(b->GetViewState().redraw);
   EXPECT_EQ(3u, b->GetViewState().redrawMask);
+  EXPECT_TRUE(c->GetViewState().redraw);
+  EXPECT_EQ(3u, c->GetViewState().redrawMask);
   // A store that is not shown is never redrawn through the host.
   b->ActivateView();
   a->GetViewState().redraw = false;
@@ -531,6 +547,89 @@ TEST(LandmarkDisplayModes, OneSortedEntryPerStoreAndADefaultForTheRest) {
   EXPECT_EQ(1, sorted.GetDisplayMode(5));
   EXPECT_EQ(1, sorted.GetDisplayMode(9));
   EXPECT_TRUE(sorted.GetEntries().empty());
+}
+
+TEST_F(MapServiceTest, TheLabelManagerAsksTheCurrentServicesModeOfTheMapResourceStore) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  CLabelMgr* labels = scene().GetLabelMgr();
+  ASSERT_NE(nullptr, labels);
+  tq7Api::ILandmarkDisplayCustomization* modes = a->GetPreferences()->GetLandmarkDisplayCustomization();
+  ASSERT_EQ(static_cast<tq7Api::ILandmarkDisplayCustomization*>(&a->GetLandmarkDisplayCustomization()), modes);
+  a->ActivateView();
+  struct Case {
+    int32 mode;
+    bool shown;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}};
+  for (const Case& c : cases) {
+    modes->SetDisplayMode(TLandmarkStoresSelection::kMapPoiStore, c.mode);
+    EXPECT_EQ(c.shown, labels->IsLandmarkStoreShown()) << c.mode;
+  }
+  // Another store's mode, or another service's table, does not count.
+  modes->SetDisplayMode(TLandmarkStoresSelection::kMapPoiStore, 0);
+  modes->SetDisplayMode(0x7000000, 2);
+  b->GetLandmarkDisplayCustomization().SetDisplayMode(TLandmarkStoresSelection::kMapPoiStore, 2);
+  EXPECT_FALSE(labels->IsLandmarkStoreShown());
+  b->ActivateView();
+  EXPECT_TRUE(labels->IsLandmarkStoreShown());
+  modes->SetDefaultDisplayMode(1);
+  a->ActivateView();
+  EXPECT_TRUE(labels->IsLandmarkStoreShown()) << "the default counts";
+}
+
+TEST_F(MapServiceTest, PurgingDropsTheLabelsOfMapsNoLongerLoaded) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(1, s->SetMap(kOtherId));
+  CLabelMgr* labels = scene().GetLabelMgr();
+  ASSERT_NE(nullptr, labels);
+  labels->ClearLabels();
+  // Labels of the harness's map (loaded throughout), of the shown map, of
+  // a map that is not loaded, and of no map.
+  std::vector<PlainLabel*> made;
+  for (int32 map : {int32(kMapId), int32(kOtherId), 77, int32(TLabelItemBase::kNoMap)}) {
+    made.push_back(new PlainLabel(40, 0, 0));
+    made.back()->m_nMapId = map;
+    labels->AddLabel(made.back());
+  }
+  ASSERT_EQ(4u, labels->GetLabels().size());
+  // Without a rendering context the service asks for nothing.
+  CMapService* idle = Make();
+  ASSERT_NE(nullptr, idle);
+  idle->PurgeLabels();
+  EXPECT_EQ(4u, labels->GetLabels().size());
+  ASSERT_TRUE(s->IsCurrent());
+  s->PurgeLabels();
+  EXPECT_EQ((std::vector<TLabelItemBase*>{made[0], made[1], made[3]}),
+            std::vector<TLabelItemBase*>(labels->GetLabels().begin(), labels->GetLabels().end()));
+  // Selecting another map drops the old map's labels with its tiles.
+  ASSERT_EQ(1, s->SetMap(kMapId));
+  EXPECT_EQ((std::vector<TLabelItemBase*>{made[0], made[3]}),
+            std::vector<TLabelItemBase*>(labels->GetLabels().begin(), labels->GetLabels().end()));
+  labels->ClearLabels();
+}
+
+TEST_F(MapServiceTest, ATileIsTheServicesWhenItShowsItsMapAndTheSceneHasThatVeryTile) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  a->ActivateView();
+  ASSERT_EQ(1, a->SetMap(kMapId));
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  CentreOn(a, 152100, 4250700);
+  bool allLoaded = false;
+  ASSERT_TRUE(map->Culling(allLoaded, *engine->GetMapController()));
+  ASSERT_FALSE(map->GetVisibleTiles().empty()) << "the view shows Andorra";
+  CQTreeNode* tile = map->GetVisibleTiles()[0];
+  EXPECT_TRUE(a->HasTile(kMapId, tile));
+  EXPECT_FALSE(a->HasTile(kOtherId, tile)) << "another map";
+  EXPECT_FALSE(a->HasTile(kMapId, nullptr));
+  EXPECT_FALSE(b->HasTile(kMapId, tile)) << "b shows no map";
+  // A view that is not current keeps no tiles of its own.
+  b->ActivateView();
+  EXPECT_FALSE(a->HasTile(kMapId, tile));
 }
 
 TEST_F(MapServiceTest, ADisplayModeChangeRedrawsOnlyAShownStore) {
@@ -701,7 +800,7 @@ TEST_F(MapServiceTest, AtAQuarterTurnTheViewportGetsTheSurfaceHeightAsItsWidth) 
   for (int32 rotation : {0, 1, 2, 3}) {
     CMapService* s = Make();
     ASSERT_NE(nullptr, s);
-    s->screenRotation = rotation;
+    s->m_nScreenOrientation = rotation;
     const size_t mark = Mark();
     ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
     const std::string expected = rotation & 1 ? "CRenderer::SetViewport 0 0 800 480 800 480"
@@ -961,7 +1060,7 @@ TEST_F(MapServiceTest, ScreenAlarmsAreKeptInTheRenderersOrientationWithTheirIcon
   EXPECT_FALSE(s->GetSpeedAlarm().shown);
 
   // A quarter turn: the caller's (x, y) is the renderer's (y, H - x) over 800 x 480.
-  s->screenRotation = 1;
+  s->m_nScreenOrientation = 1;
   ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
   ASSERT_EQ(0, s->ShowVisualAlarm(vec2i(5, 6), &dbIcon, text, 7));
   const CMapService::TVisualAlarm& v = s->GetVisualAlarm();

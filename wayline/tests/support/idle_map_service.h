@@ -15,8 +15,8 @@ class IdleMapService : public tq7Api::IMapService {
   void StopRendering() override {}
   bool IsRendering() override { return true; }
   void Release() override {}
-  bool SetAugmentedRealityView(bool on, bool) override { return ar = on, true; }
-  bool IsAugmentedRealityView() override { return ar; }
+  bool SetAugmentedRealityMode(bool on, bool) override { return ar = on, true; }
+  bool IsAugmentedRealityMode() override { return ar; }
   void SetCamera(tq7Api::ICamera*) override {}
   void StartFollowPosition(bool, int32, int32) override {}
   void StopFollowPosition() override {}

@@ -29,7 +29,7 @@ class MapPreferencesDouble : public tq7Api::IMapServicePreferences {
   tq7Api::IMapLayers* GetMapLayers() override { return nullptr; }
   void SetUserOption2(bool on) override { option2 = on; }
   bool GetUserOption2() override { return option2; }
-  TLandmarkDisplayCustomization* GetLandmarkDisplayCustomization() override { return nullptr; }
+  tq7Api::ILandmarkDisplayCustomization* GetLandmarkDisplayCustomization() override { return nullptr; }
   tq7Api::ILandmarkStoresSelection* GetLandmarkStoresSelection() override { return nullptr; }
   tq7Api::IString* GetPoiNameFilter() override { return nullptr; }
   void SetShowPoisAlongRouteOnly(bool on) override { poisAlongRoute = on; }

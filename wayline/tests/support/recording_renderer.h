@@ -69,6 +69,11 @@ class CRecordingRenderer : public IEngineRenderer {
 
   // Text and state operations of the watermark.
   uint32 GetColor() const override { return m_color; }
+  int32 GetPenWidth() const override { return penWidth; }
+  void SetPenWidth(int32 width) override {
+    penWidth = width;
+    standin::Record("CRenderer::SetPenWidth %d", width);
+  }
   void SetColor(uint32 rgba, int32 apply) override {
     m_color = rgba;
     standin::Record("CRenderer::SetColor %08x %d", rgba, apply);
@@ -214,6 +219,7 @@ class CRecordingRenderer : public IEngineRenderer {
   int32 textHeight = 20;
   int32 textDescent = 0;
   int32 charWidth = 0;
+  int32 penWidth = 1;
   int32 lineHeight = 0;  // 0: the font height
   TFont font;
   float sizeUnitX = 1.0f, sizeUnitY = 1.0f;

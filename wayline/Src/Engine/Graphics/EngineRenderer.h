@@ -54,6 +54,9 @@ class IEngineRenderer : public tq7Alloc {
   // texture, 256 blending), with a stack of one saved state a push.
   virtual uint32 GetColor() const = 0;
   virtual void SetColor(uint32 rgba, int32 apply) = 0;
+  // The width of drawn lines in pixels (a renderer without lines: 1).
+  virtual int32 GetPenWidth() const { return 1; }
+  virtual void SetPenWidth(int32 width) { (void)width; }
   virtual void PushState() = 0;
   virtual void PopState() = 0;
   virtual void EnableState(uint32 state) = 0;

@@ -44,6 +44,8 @@ class CEngineRendererGL : public IEngineRenderer {
   void UnloadFonts() override { m_pGL->ReleaseFontRenderer(); }
   uint32 GetColor() const override { return m_pGL->GetColorWord(); }
   void SetColor(uint32 rgba, int32 apply) override { m_pGL->SetColor(rgba, apply != 0); }
+  int32 GetPenWidth() const override { return m_pGL->GetPenWidth(); }
+  void SetPenWidth(int32 width) override { m_pGL->SetPenWidth(width); }
   void PushState() override;
   void PopState() override;
   void EnableState(uint32 state) override;

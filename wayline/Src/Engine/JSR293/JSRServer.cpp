@@ -213,8 +213,8 @@ void CJSRServer::UpdateScene() {
 }
 
 void CJSRServer::PurgeMapServiceLabels() {
-  if (!m_pClient) return;
-  for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i) s->PurgeLabels();
+  // The labels of the loaded view; the others are placed anew when shown.
+  if (m_pCurrentMapService) m_pCurrentMapService->PurgeLabels();
 }
 
 void CJSRServer::RedrawActiveMapServices() {

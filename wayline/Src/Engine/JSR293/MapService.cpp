@@ -13,6 +13,7 @@
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LayerHost.h"
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
@@ -21,6 +22,7 @@
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -109,8 +111,7 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
   m_LandmarkStores.SetObserver(this);
   if (client) client->GetLandmarkStoreMgr().AddListener(this);
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().AddObserver(this);
-  m_nWatermarkAlpha = 255;
-  m_WatermarkShownTime.SetNowUTC();
+  ShowWatermark();
   if (client) m_LandmarkStores.AddStore(client->GetLandmarkStoreMgr().GetMapDisplayStoreId());
   m_bNotifying = false;
 }
@@ -184,6 +185,25 @@ void CMapService::SetCamera(tq7Api::ICamera* camera) {
   if (CAugReal* ar = m_pSceneMgr ? m_pSceneMgr->GetAugReal() : nullptr) ar->SetCamera(camera);
 }
 
+bool CMapService::SetAugmentedRealityMode(bool on, bool flag) {
+  if (!m_pContext || !m_pSceneMgr || on == m_bAugmentedRealityMode) return false;
+  CMapServiceScope scope(this);
+  const int32 switched = m_pSceneMgr->SwitchAugmentedRealityCamera(on, flag ? 1 : 0);
+  if (switched != 0) m_bAugmentedRealityMode = on;
+  return switched == 1;
+}
+
+void* CMapService::QueryInterface(int32 interfaceId) {
+  switch (interfaceId) {
+    case kMapControlsId:
+      return static_cast<tq7Api::IMapControls*>(this);
+    case kRouteAnimationId:
+      return static_cast<tq7Api::IRouteAnimation*>(this);
+    default:
+      return nullptr;
+  }
+}
+
 void CMapService::ResetViewState() { standin::Record("CMapService::ResetViewState"); }
 
 CMapController* CMapService::Controller() const {
@@ -232,7 +252,7 @@ int32 CMapService::AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfa
   CMapServiceScope scope(this);
   if (m_pSceneMgr) m_pSceneMgr->SetSurfaceAttached(true);
   if (m_pEngine) {
-    const bool swap = (screenRotation & 1) != 0;
+    const bool swap = (m_nScreenOrientation & 1) != 0;
     m_pEngine->SetViewport(rect[0], rect[1], swap ? height : width, swap ? width : height);
   }
   if (!previous)
@@ -362,8 +382,7 @@ void CMapService::ReleaseViewState() {
 }
 
 int32 CMapService::StartRendering(bool playStartUpAnimation, tq7Api::IProgressListener* listener) {
-  m_nWatermarkAlpha = 255;
-  m_WatermarkShownTime.SetNowUTC();
+  ShowWatermark();
   if (!m_pContext) {
     TQ7_LOG(TQ7_LOG_ERROR, "Error, Invalid map service");
     return -15;
@@ -427,8 +446,7 @@ void CMapService::StopRendering() {
     m_nRenderingState = 0;
     TQ7_LOG(TQ7_LOG_INFO, "StopRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
   }
-  m_nWatermarkAlpha = 0;
-  m_WatermarkShownTime.SetNowUTC();
+  HideWatermark();
 }
 
 int32 CMapService::SetViewport(const int32 rect[4]) {
@@ -437,7 +455,7 @@ int32 CMapService::SetViewport(const int32 rect[4]) {
   CMapServiceScope scope(this);
   IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
   if (!renderer) return -15;
-  const bool swap = (screenRotation & 1) != 0;
+  const bool swap = (m_nScreenOrientation & 1) != 0;
   const int32 w = swap ? rect[3] : rect[2], h = swap ? rect[2] : rect[3];
   // The cursor goes to the centre of the viewport before the change.
   const recti& before = renderer->GetViewportRect();
@@ -454,7 +472,7 @@ bool CMapService::IsCurrent() const { return CurrentService() == this; }
 
 void CMapService::SetAsCurrent(int32 mode) {
   if (CJSRServer* server = Server()) server->SetCurrentMapService(this);
-  if (m_pEngine && viewState) m_pEngine->RestoreViewState(*viewState, mode == 1 ? m_nMapId : 0);
+  if (m_pEngine && viewState) m_pEngine->LoadViewState(*viewState, mode == 1 ? m_nMapId : 0);
 }
 
 void CMapService::ActivateView() {
@@ -465,7 +483,7 @@ void CMapService::ActivateView() {
   // The services the tests make by value have no engine of their own.
   if (!m_pEngine)
     if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr)
-      if (viewState) engine->RestoreViewState(*viewState, viewMapId);
+      if (viewState) engine->LoadViewState(*viewState, viewMapId);
 }
 
 void CMapService::DeactivateView() {
@@ -538,6 +556,7 @@ int32 CMapService::SetMap(uint32 mapId) {
   if (installed && installed->FindMapIndex(mapId) != -1) {
     m_nPendingMapId = 0;
     CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+    const bool hadMap = m_nMapId != 0;
     if (m_nMapId) {
       // The old map's tiles go with its reference; the scene keeps the
       // tile lists of the current view, a saved view keeps none here.
@@ -553,6 +572,9 @@ int32 CMapService::SetMap(uint32 mapId) {
       return 1;
     }
     scene->SelectMap(mapId);
+    // The current view's labels of the old map go with its tiles.
+    if (hadMap)
+      if (CLabelMgr* labels = scene->GetLabelMgr()) labels->PurgeLabels();
   } else if (IsOnline()) {
     m_nPendingMapId = mapId;
     if (mapId != 0 && HasRenderingContext() && !(installed && installed->FindMapIndex(mapId) != -1))
@@ -611,8 +633,9 @@ void CMapService::ReplaceRemovedMap() {
 }
 
 void CMapService::PurgeLabels() {
-  if (!HasRenderingContext()) return;
-  standin::Record("CMapService::PurgeLabels");
+  if (!HasRenderingContext() || !m_pSceneMgr) return;
+  CMapServiceScope scope(this);
+  if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->PurgeLabels();
 }
 
 bool CMapService::HasTile(uint32 mapId, const CQTreeNode* tile) const {
@@ -727,38 +750,50 @@ void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   Redraw();
 }
 
-void CMapService::OnLandmarkAdded(int32, int32) { Redraw(); }
+void CMapService::OnStoreChanged(int32, int32) { Redraw(); }
 void CMapService::OnCategoriesChanged() {
   m_heldStores.Sync(m_pClient ? &m_pClient->GetLandmarkStoreMgr() : nullptr, m_LandmarkStores);
   Redraw();
 }
-void CMapService::OnStoreItemRemoved(int32, int32) { RequestRedraw(3); }
+void CMapService::OnCategoryRemoved(CJSRLandmarkCategoryRecord*) {
+  m_heldStores.Sync(m_pClient ? &m_pClient->GetLandmarkStoreMgr() : nullptr, m_LandmarkStores);
+  if (!HasRenderingContext()) return;
+  PurgeLabels();
+  Redraw();
+}
+void CMapService::OnLandmarkRemoved(int32, int32) { RequestRedraw(3); }
 void CMapService::OnStoreAdded(int32) { RequestRedraw(3); }
 void CMapService::OnStoreRemoved(int32) { RequestRedraw(3); }
 
-void CMapService::OnStoreItemUpdated(int32 storeId, int32 itemId) {
+void CMapService::OnLandmarkChanged(int32 storeId, int32 itemId) {
   // The drawn landmark items are the landmarks resource's while this view
-  // is current (the changed landmark is read again into its item); the
-  // view's saved state keeps only the resource's visibility.
-  if (!m_LandmarkStores.IsStoreSelected(storeId)) return;
-  lastRefreshedLandmark = itemId;
+  // is current (the changed landmark is read again into its item, and only
+  // a refreshed item redraws); the view's saved state keeps only the
+  // resource's visibility, so a shown store's change waits there as a
+  // redraw of exactly reason 3.
+  if (!HasRenderingContext() || !m_pSceneMgr) return;
   if (IsCurrent()) {
-    if (m_pSceneMgr) RefreshLandmarkItem(storeId, itemId);
-    if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
-  } else if (viewState) {
+    if (!RefreshLandmarkItem(storeId, itemId)) return;
+    lastRefreshedLandmark = itemId;
+    m_pSceneMgr->SetRedrawFlags(3);
+  } else if (viewState && m_LandmarkStores.IsStoreSelected(storeId)) {
+    lastRefreshedLandmark = itemId;
     viewState->redraw = true;
     viewState->redrawMask = 3;
   }
 }
 
-void CMapService::RefreshLandmarkItem(int32 storeId, int32 itemId) {
+bool CMapService::RefreshLandmarkItem(int32 storeId, int32 itemId) {
   CLandmarkRes* res = static_cast<CLandmarkRes*>(m_pSceneMgr->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));
   CLandmarkItem* item = res ? res->FindItem(itemId, storeId) : nullptr;
-  if (!item || !m_pClient) return;
+  if (!item || !m_pClient) return false;
   tq7Api::ILandmarkStoreManager& stores = m_pClient->GetLandmarkStoreMgr();
+  // A store the manager does not know (any more) leaves the item as drawn.
   tq7Api::ILandmarkStore* store = stores.OpenLandmarkStore(storeId);
-  if (!store) return;
+  if (!store) return false;
   CJSRLandmark landmark;
-  if (store->GetLandmark(landmark, itemId) == 0) item->InitItem(landmark, storeId);
+  const bool read = store->GetLandmark(landmark, itemId) == 0;
+  if (read) item->InitItem(landmark, storeId);
   stores.ReleaseLandmarkStore(store);
+  return read;
 }

@@ -13,6 +13,8 @@
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
 #include "Engine/Standins/ScreenServices.h"
+#include "LandmarkDisplayApi.h"
+#include "MapControlsApi.h"
 #include "RouteAnimationApi.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -31,6 +33,7 @@ class CMapController;
 struct TLayerHost;
 class CMapService;
 class CMapServiceMarkerOverlayCollection;
+class CQTreeNode;
 
 namespace tq7ApiImpl {
 class CRoutesCollection;
@@ -57,21 +60,20 @@ struct TMapServiceFades {
 };
 
 // Per landmark store, how its landmarks show on one map view.
-class TLandmarkDisplayCustomization {
+class TLandmarkDisplayCustomization : public tq7Api::ILandmarkDisplayCustomization {
  public:
-  typedef int32 TDisplayMode;
   struct TEntry {
     int32 storeId;
     int32 categoryId;
     TDisplayMode mode;
   };
   explicit TLandmarkDisplayCustomization(CMapService* owner) : m_pOwner(owner) {}
-  TDisplayMode GetDisplayMode(int32 storeId) const;
+  TDisplayMode GetDisplayMode(int32 storeId) const override;
   // Sets the store's mode (one entry per store, sorted by store id) and
   // lets the owner redraw when it shows the store.
-  void SetDisplayMode(int32 storeId, TDisplayMode mode);
+  void SetDisplayMode(int32 storeId, TDisplayMode mode) override;
   // Every store reads the new default; the table empties.
-  void SetDefaultDisplayMode(TDisplayMode mode);
+  void SetDefaultDisplayMode(TDisplayMode mode) override;
   const tq7std::vector<TEntry>& GetEntries() const { return m_table; }
   bool Failed() const { return m_table.failed(); }
 
@@ -89,6 +91,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                     public CPathsCollection::IOwner,
                     public tq7Api::IMapService,
                     public tq7Api::IRouteAnimation,
+                    public tq7Api::IMapControls,
                     public tq7Alloc {
  public:
   enum : uint32 { kNoMapRecord = 0x7fffffffu };
@@ -268,13 +271,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
 
   // ---- What the screen controller and the instruction layer ask of a map
   // view, through the view operations.
-  // The augmented-reality view flag (its switch is the view preferences').
-  bool SetAugmentedRealityView(bool on, bool fading) override {
-    (void)fading;
-    augmentedReality = on;
-    return true;
-  }
-  bool IsAugmentedRealityView() override { return augmentedReality; }
+  // The camera view of the scene on or off (flag handed on): false without
+  // an area, when the mode already holds, or when the scene cannot switch
+  // its camera; the mode is kept whenever the scene switched.
+  bool SetAugmentedRealityMode(bool on, bool flag) override;
+  bool IsAugmentedRealityMode() override { return m_bAugmentedRealityMode; }
+  bool IsAugmentedRealityMode() const { return m_bAugmentedRealityMode; }
   void StartFollowPosition(bool animate, int32 mode, int32 level) override {
     (void)mode;
     ShowCurrentPosition(animate, nullptr, level);
@@ -317,6 +319,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void SelectMapAtViewCentre();
   void OnMapRemoved(uint32 mapId) override;
   void ReplaceRemovedMap();
+  // The label manager drops the labels of maps no longer loaded (with a
+  // rendering context; the service is made current for it).
   void PurgeLabels();
   // Whether the service shows the map and that very tile object is in its
   // tile list: the scene's live list of visible tiles while the service is
@@ -346,14 +350,16 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void Redraw();
   void OnLandmarkStoreUpdated(int32 storeId);
   // The landmarks resource's item of a changed landmark, read again.
-  void RefreshLandmarkItem(int32 storeId, int32 itemId);
-  void OnLandmarkAdded(int32 storeId, int32 itemId) override;
-  void OnStoreItemUpdated(int32 storeId, int32 itemId) override;
-  void OnStoreItemRemoved(int32 storeId, int32 itemId) override;
+  bool RefreshLandmarkItem(int32 storeId, int32 itemId);
+  void OnStoreChanged(int32 storeId, int32 itemId) override;
+  void OnLandmarkChanged(int32 storeId, int32 itemId) override;
+  void OnLandmarkRemoved(int32 storeId, int32 itemId) override;
   void OnCategoryAdded(int32, int32) override {}
   void OnStoreAdded(int32 storeId) override;
   void OnStoreRemoved(int32 storeId) override;
   void OnCategoriesChanged() override;
+  // A category left the shown ones: its labels go, the map is redrawn.
+  void OnCategoryRemoved(CJSRLandmarkCategoryRecord* category) override;
   void RefreshPaths() override { Redraw(); }
   // The landmark item refreshed last (tests: the store and item id; -1 none).
   int32 lastRefreshedLandmark = -1;
@@ -396,17 +402,45 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
 
   // ---- Members the engine and the scene read (their own work names them).
   bool IsRouteAnimating() const { return routeAnimation; }
-  bool IsAugmentedReality() const { return augmentedReality; }
-  bool GetUseMapColorSchemeDuringNavigation() const { return schemePreference; }
-  bool IsShowingTimedWatermark() const {
-    uint32 low = variant & 0xFFFF;
-    return watermarkFlags && low != 16 && low != 32;
-  }
-  bool IsShowingWatermark() const { return watermarkFlags; }
-  uint8 GetWatermarkAlpha() const { return watermarkAlpha; }
+  bool GetUseMapColorSchemeDuringNavigation() const { return m_bUseMapColorSchemeDuringNavigation; }
   uint32 GetRenderingStarts() const { return renderingStarts; }
   bool WantsFollowOnStart() const { return followOnStart; }
-  int32 GetScreenRotation() const { return screenRotation; }
+  // The quarter turns of the logical screen against the device surface.
+  int32 GetScreenRotation() const { return m_nScreenOrientation; }
+
+  // ---- The branding watermark the scene draws over the map.
+  // Full opacity from now (rendering start), none from now (rendering stop).
+  void ShowWatermark();
+  void HideWatermark();
+  // Drawn at full opacity whenever enabled: variant 32, or 16 with 0x40 in
+  // its high half.
+  static bool IsWatermarkPermanent();
+  // Still fading out (the engine keeps producing frames meanwhile).
+  bool IsWatermarkFading() const;
+  // 255 for three seconds after the last show, then fading linearly to 0
+  // over the fourth; 0 while disabled or in a forced frame.
+  uint8 GetWatermarkAlpha();
+  bool IsWatermarkEnabled() const { return m_bWatermarkEnabled; }
+
+  // ---- On-map controls, drawn by the engine's renderer in the logical
+  // screen's coordinates.
+  uint32 LoadTexture(tq7Api::IBitmap& bitmap) override;
+  int32 DeleteTexture(int32 id) override;
+  void DrawTexture(int32 id, const tq7Api::TScreenRect& area, double uExtent, double vExtent) override;
+  void DrawText(const tq7Api::IString& text, int32 x, int32 y) override;
+  void DrawRectangle(const tq7Api::TScreenRect& area, int32 mode) override;
+  void SetScreenSpace(bool on) override;
+  void SetColor(uint32 rgba) override;
+  void SetBlending(bool on) override;
+  void EnableWatermark(bool on) override { m_bWatermarkEnabled = on; }
+  // Adds the surface's quarter turns to an angle (radians), once wrapped
+  // below two pi.
+  void AddSurfaceRotation(double& angle) const;
+
+  // The interfaces of the service by id: 20100113 the on-map controls,
+  // 20100119 the route animation; null for any other.
+  enum : int32 { kMapControlsId = 20100113, kRouteAnimationId = 20100119 };
+  void* QueryInterface(int32 interfaceId) override;
   int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
   // The engine's per-frame call: the frame hook of the tests, then the
   // map-data notification.
@@ -460,15 +494,13 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 GetPickedLandmarks(tq7Api::IList<tq7Api::ILandmark>& out) const;
   void ResetViewState();
 
-  bool schemePreference = false;
+  bool m_bUseMapColorSchemeDuringNavigation = false;
   bool routeAnimation = false;
-  bool augmentedReality = false;
-  bool watermarkFlags = false;
-  uint32 variant = 0;
-  uint8 watermarkAlpha = 255;
+  // The scene's camera view is on (SetAugmentedRealityMode).
+  bool m_bAugmentedRealityMode = false;
   uint32 renderingStarts = 1;
   bool followOnStart = false;
-  int32 screenRotation = 0;  // 0 to 3, quarter turns
+  int32 m_nScreenOrientation = 0;  // 0 to 3, quarter turns
   int32 tilesInViewStatus = 0;
   bool navigationDisplay = false;
   int32 viewMode = 4;      // 1 and 4 follow the vehicle
@@ -550,6 +582,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   CMapServiceCustomization m_Customization{this};
   tq7PTime m_WatermarkShownTime;
   uint8 m_nWatermarkAlpha = 255;
+  bool m_bWatermarkEnabled = true;
 };
 
 // Makes a map service the engine's current one for the scope's life and

@@ -51,10 +51,10 @@ class CMapServiceCustomization {
   tq7Api::IIcon* SetSecondCustomIcon(const tq7Api::IIcon& icon) { return Keep(m_pSecondCustomIcon, icon); }
   tq7Api::IIcon* GetFirstCustomIcon() const { return m_pFirstCustomIcon; }
   tq7Api::IIcon* GetSecondCustomIcon() const { return m_pSecondCustomIcon; }
-  void SetFirstCustomIconStyle(int32 value, uint32 colour) { m_FirstStyle = TIconStyle{value, colour}; }
-  void SetSecondCustomIconStyle(int32 value, uint32 colour) { m_SecondStyle = TIconStyle{value, colour}; }
-  const TIconStyle& GetFirstCustomIconStyle() const { return m_FirstStyle; }
-  const TIconStyle& GetSecondCustomIconStyle() const { return m_SecondStyle; }
+  void SetFirstCustomIconStyle(int32 value, uint32 colour) { m_FirstCustomIconStyle = TIconStyle{value, colour}; }
+  void SetSecondCustomIconStyle(int32 value, uint32 colour) { m_SecondCustomIconStyle = TIconStyle{value, colour}; }
+  const TIconStyle& GetFirstCustomIconStyle() const { return m_FirstCustomIconStyle; }
+  const TIconStyle& GetSecondCustomIconStyle() const { return m_SecondCustomIconStyle; }
   void SetCustomIconOption(int32 option) { m_nCustomIconOption = option; }
   int32 GetCustomIconOption() const { return m_nCustomIconOption; }
 
@@ -77,7 +77,7 @@ class CMapServiceCustomization {
   bool m_bDefaultTurnIconColors = true;
   tq7Api::IIcon* m_pFirstCustomIcon = nullptr;
   tq7Api::IIcon* m_pSecondCustomIcon = nullptr;
-  TIconStyle m_FirstStyle, m_SecondStyle;
+  TIconStyle m_FirstCustomIconStyle, m_SecondCustomIconStyle;
   int32 m_nCustomIconOption = 0;
   bool m_bScaleBarTextSet = false;
   int32 m_nScaleBarFont = 0;

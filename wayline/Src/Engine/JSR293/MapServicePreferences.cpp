@@ -92,8 +92,8 @@ bool CMapServicePreferences::SetColorScheme(const tq7Api::IString& name) {
   return true;
 }
 
-void CMapServicePreferences::SetUseMapColorSchemeDuringNavigation(bool on) { m_service.schemePreference = on; }
-bool CMapServicePreferences::GetUseMapColorSchemeDuringNavigation() { return m_service.schemePreference; }
+void CMapServicePreferences::SetUseMapColorSchemeDuringNavigation(bool on) { m_service.m_bUseMapColorSchemeDuringNavigation = on; }
+bool CMapServicePreferences::GetUseMapColorSchemeDuringNavigation() { return m_service.m_bUseMapColorSchemeDuringNavigation; }
 
 // ---- Stored switches and the car model.
 
@@ -182,7 +182,7 @@ void CMapServicePreferences::SetTiltAngle(int32 degrees) {
 
 tq7Api::IMapLayers* CMapServicePreferences::GetMapLayers() { return m_service.GetLayerMgr(); }
 
-TLandmarkDisplayCustomization* CMapServicePreferences::GetLandmarkDisplayCustomization() {
+tq7Api::ILandmarkDisplayCustomization* CMapServicePreferences::GetLandmarkDisplayCustomization() {
   return &m_service.GetLandmarkDisplayCustomization();
 }
 
@@ -308,7 +308,7 @@ int32 CMapServicePreferences::GetSatelliteMode() {
   return scene ? int32(ExchangeSatelliteBits(scene->GetSatelliteMode())) : 0;
 }
 
-void* CMapServicePreferences::QueryMapInterface(int32) { return nullptr; }
+void* CMapServicePreferences::QueryMapInterface(int32 interfaceId) { return m_service.QueryInterface(interfaceId); }
 
 int32 CMapServicePreferences::SetScreenOrientation(int32 orientation) {
   tq7Api::IOpenGLContext* context = m_service.GetRenderingArea();
@@ -316,7 +316,7 @@ int32 CMapServicePreferences::SetScreenOrientation(int32 orientation) {
   const int* area = context->GetDrawingArea();
   if (!area || area[2] == 0 || area[3] == 0) return -15;
   CMapServiceScope scope(&m_service);
-  m_service.screenRotation = orientation;
+  m_service.m_nScreenOrientation = orientation;
   const bool swap = (orientation & 1) != 0;
   if (CEngine* engine = m_service.Engine())
     engine->SetViewport(area[0], area[1], swap ? area[3] : area[2], swap ? area[2] : area[3]);
@@ -325,4 +325,4 @@ int32 CMapServicePreferences::SetScreenOrientation(int32 orientation) {
   return 0;
 }
 
-int32 CMapServicePreferences::GetScreenOrientation() { return m_service.screenRotation; }
+int32 CMapServicePreferences::GetScreenOrientation() { return m_service.m_nScreenOrientation; }

@@ -38,7 +38,7 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   tq7Api::IMapLayers* GetMapLayers() override;
   void SetUserOption2(bool on) override { m_bUserOption2 = on; }
   bool GetUserOption2() override { return m_bUserOption2; }
-  TLandmarkDisplayCustomization* GetLandmarkDisplayCustomization() override;
+  tq7Api::ILandmarkDisplayCustomization* GetLandmarkDisplayCustomization() override;
   tq7Api::ILandmarkStoresSelection* GetLandmarkStoresSelection() override;
   tq7Api::IString* GetPoiNameFilter() override { return &m_PoiNameFilter; }
   void SetShowPoisAlongRouteOnly(bool on) override { m_bShowPoisAlongRouteOnly = on; }

@@ -8,6 +8,7 @@
 #include "Engine/Camera/CameraAnimation.h"
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Graphics/Renderer.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
@@ -15,6 +16,10 @@
 #include "Engine/Managers/ViewState.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Platform/Internet/ProgressListener.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
 
@@ -167,4 +172,179 @@ void CMapService::OnFrameDrawn(bool allLoaded) {
   standin::Record("CMapService::OnFrameDrawn %d", allLoaded ? 1 : 0);
   if (frameHook) frameHook(frameHookArg);
   NotifyMapDataState(1);
+}
+
+// ---------------------------------------------------------------------------
+// On-map controls
+
+namespace {
+
+constexpr uint32 kNoTexture = 0xFFFFFFFFu;
+constexpr uint32 kStateTexture = 32, kStateBlend = 256;
+
+// The texture format of a bitmap's pixel format (bits per pixel in bits 4
+// to 11), and false for a format the renderer has none for.
+bool TextureFormatOf(int32 pixelFormat, int32& format) {
+  switch (pixelFormat) {
+    case 0: format = 0x3180; return true;
+    case 1: format = 0x3100; return true;
+    case 2: format = 0x4200; return true;
+    default: format = 0x3100; return false;
+  }
+}
+
+}  // namespace
+
+uint32 CMapService::LoadTexture(tq7Api::IBitmap& bitmap) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer) return kNoTexture;
+  int32 format = 0;
+  if (!TextureFormatOf(bitmap.GetFormat(), format)) TQ7_ASSERT_TEXT(false, "false");
+  const int32 width = bitmap.GetWidth(), height = bitmap.GetHeight();
+  const int64 bytesPerPixel = (format >> 4 & 0xFF) / 8;
+  // The renderer reads width x height pixels of the format from the bits:
+  // a bitmap whose rows hold fewer is refused.
+  if (width <= 0 || height <= 0 || !bitmap.GetBits() || int64(bitmap.GetRowLength()) < int64(width) * bytesPerPixel) {
+    TQ7_LOG(TQ7_LOG_ERROR, "LoadTexture: the bitmap does not hold %d x %d pixels of format %d", width, height,
+            bitmap.GetFormat());
+    return kNoTexture;
+  }
+  ITextureAtlasHost::TTextureParam param;
+  param.width = width;
+  param.height = height;
+  param.format = format;
+  return renderer->GetAtlasHost()->LoadTexture(param, bitmap.GetBits(), ETO_MapControls);
+}
+
+int32 CMapService::DeleteTexture(int32 id) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer || uint32(id) == kNoTexture) return 0;
+  uint32 name = uint32(id);
+  renderer->GetAtlasHost()->DeleteTexture(name);
+  return 1;
+}
+
+void CMapService::DrawTexture(int32 id, const tq7Api::TScreenRect& area, double uExtent, double vExtent) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer || uint32(id) == kNoTexture) return;
+  int32 c[4];
+  ToDeviceCorners(area, c, false);
+  const bool blendOff = !renderer->IsStateEnabled(kStateBlend);
+  const bool textureOff = !renderer->IsStateEnabled(kStateTexture);
+  if (blendOff) renderer->EnableState(kStateBlend);
+  if (textureOff) renderer->EnableState(kStateTexture);
+  renderer->DrawTexturedRect(rectf(float(c[0]), float(c[1]), float(c[2]), float(c[3])),
+                             rectf(0.0f, 0.0f, float(uExtent), float(vExtent)), uint32(id));
+  if (textureOff) renderer->DisableState(kStateTexture);
+  if (blendOff) renderer->DisableState(kStateBlend);
+}
+
+void CMapService::DrawText(const tq7Api::IString& text, int32 x, int32 y) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer) return;
+  const uint32 colour = renderer->GetColor();
+  const int32 penWidth = renderer->GetPenWidth();
+  const vec2i p = RotatePoint(vec2i(x, y), false);
+  renderer->SetTextPosition(p.x, p.y);
+  IEngineRenderer::TFont font;
+  font.size = FontSizeFor(renderer->GetDensityFactor(), 16);
+  font.face = 1;
+  font.hAlign = 4;
+  font.vAlign = 32;
+  const uint8 black[4] = {0, 0, 0, 255}, red[4] = {255, 0, 0, 255};
+  for (int i = 0; i < 4; ++i) {
+    font.text[i] = black[i];
+    font.outline[i] = red[i];
+  }
+  renderer->SetFont(font);
+  renderer->DrawText(reinterpret_cast<const wchar*>(text.GetBuffer()), 1.0f, 0xFF0000FFu, 2.0f);
+  renderer->SetColor(colour, 1);
+  renderer->SetPenWidth(penWidth);
+}
+
+void CMapService::DrawRectangle(const tq7Api::TScreenRect& area, int32 mode) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer) return;
+  int32 c[4];
+  ToDeviceCorners(area, c, false);
+  // The corners in either order, as the device rectangle they span.
+  const float left = float(c[0] < c[2] ? c[0] : c[2]), right = float(c[0] < c[2] ? c[2] : c[0]);
+  const float top = float(c[1] < c[3] ? c[1] : c[3]), bottom = float(c[1] < c[3] ? c[3] : c[1]);
+  renderer->DisableState(kStateTexture);
+  if (mode == 1 || right - left <= 2 || bottom - top <= 2) {
+    // (an outline of a rectangle this thin is the rectangle)
+    renderer->FillRect(rectf(left, top, right, bottom));
+    if (mode != 1) renderer->SetFillMode(1);
+  } else {
+    // A one-pixel outline along the inside of the rectangle.
+    renderer->FillRect(rectf(left, top, right, top + 1));
+    renderer->FillRect(rectf(left, bottom - 1, right, bottom));
+    renderer->FillRect(rectf(left, top + 1, left + 1, bottom - 1));
+    renderer->FillRect(rectf(right - 1, top + 1, right, bottom - 1));
+    renderer->SetFillMode(1);
+  }
+  renderer->EnableState(kStateTexture);
+}
+
+void CMapService::SetScreenSpace(bool on) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer) return;
+  renderer->SetScreenProjection(on ? 1 : 0);
+  if (on) renderer->ResetModelTransform();
+}
+
+void CMapService::SetColor(uint32 rgba) {
+  if (IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr) renderer->SetColor(rgba, 1);
+}
+
+void CMapService::SetBlending(bool on) {
+  IEngineRenderer* renderer = m_pEngine ? m_pEngine->GetRenderer() : nullptr;
+  if (!renderer) return;
+  if (on)
+    renderer->EnableState(kStateBlend);
+  else
+    renderer->DisableState(kStateBlend);
+}
+
+void CMapService::AddSurfaceRotation(double& angle) const {
+  angle += m_nSurfaceOrientation * 1.5707963267948966;
+  if (angle >= 6.283185307179586) angle -= 6.283185307179586;
+}
+
+// ---------------------------------------------------------------------------
+// The branding watermark
+
+void CMapService::ShowWatermark() {
+  m_nWatermarkAlpha = 255;
+  m_WatermarkShownTime.SetNowUTC();
+}
+
+void CMapService::HideWatermark() {
+  m_nWatermarkAlpha = 0;
+  m_WatermarkShownTime.SetNowUTC();
+}
+
+bool CMapService::IsWatermarkPermanent() {
+  const uint32 variant = tq7Platform::GetAppVariant();
+  const uint32 low = variant & 0xFFFF, high = variant >> 16;
+  return low == 32 || (low == 16 && high == 0x40);
+}
+
+bool CMapService::IsWatermarkFading() const {
+  if (!m_bWatermarkEnabled) return false;
+  const uint32 low = tq7Platform::GetAppVariant() & 0xFFFF;
+  if (low == 16 || low == 32) return false;
+  return m_nWatermarkAlpha != 0;
+}
+
+uint8 CMapService::GetWatermarkAlpha() {
+  if (!m_bWatermarkEnabled || m_nRenderingState == 2) return 0;
+  if (IsWatermarkPermanent()) return 255;
+  tq7PTime now;
+  now.SetNowUTC();
+  const int64 ms = (now.GetValue() - m_WatermarkShownTime.GetValue()) / 1000;
+  if (ms < 3001) return 255;
+  const double a = double(4000 - ms) * 255.0 / 1000.0;
+  m_nWatermarkAlpha = a < 0 ? 0 : uint8(int32(a));
+  return m_nWatermarkAlpha;
 }

@@ -42,7 +42,7 @@ vec2i CMapService::RotatePoint(const vec2i& p, bool inverse) const {
   if (!renderer) return p;
   const recti& v = renderer->GetViewportRect();
   const int32 W = v.right - v.left, H = v.bottom - v.top;
-  switch (screenRotation) {
+  switch (m_nScreenOrientation) {
     case 1:
       return inverse ? vec2i(H - p.y, p.x) : vec2i(p.y, H - p.x);
     case 2:

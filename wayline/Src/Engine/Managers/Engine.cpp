@@ -282,7 +282,7 @@ void CEngine::RaiseLabelRefreshDeadline(int64 untilMs) {
 
 bool CEngine::IsFrameWanted(CMapService* current) const {
   if (!current || m_bSkipFrame) return false;
-  return m_bRenderingActive || current->IsShowingTimedWatermark();
+  return m_bRenderingActive || current->IsWatermarkFading();
 }
 
 int32 CEngine::GetIdleGapMs() const {
@@ -309,7 +309,7 @@ void CEngine::PaceFrame() {
     if (!current || !m_pJSRServer->IsFirst(current)) return;
     CMapService* app = m_pJSRServer->GetAppMapService();
     CNavigationSys& nav = m_pSceneMgr->GetNavigationSys();
-    bool steady = current->IsRouteAnimating() || (app && app->IsAugmentedReality()) ||
+    bool steady = current->IsRouteAnimating() || (app && app->IsAugmentedRealityMode()) ||
                   (m_pSceneMgr->IsIdle() && nav.HasGpsFix(true));
     if (!steady) {
       minimum = 5;
@@ -330,7 +330,7 @@ void CEngine::UpdateCameraFade() {
   uint8 before = m_nCameraFade;
   bool fading = m_pSceneMgr->GetArFade();
   CMapService* app = m_pJSRServer ? m_pJSRServer->GetAppMapService() : nullptr;
-  if (app && app->IsAugmentedReality()) {
+  if (app && app->IsAugmentedRealityMode()) {
     ar->Update();
     RaiseLevelOne();
     if (!ar->IsActive()) ar->SetActive(true);
@@ -363,7 +363,7 @@ void CEngine::RunCameraCommands() {
   if (!mc || mc->IsFreeViewMode() || m_nStartupState != kStartupDone) return;
   CMapService* current = m_pJSRServer ? m_pJSRServer->GetCurrentMapService() : nullptr;
   CMapService* app = m_pJSRServer ? m_pJSRServer->GetAppMapService() : nullptr;
-  bool canMove = !(current && current->IsRouteAnimating()) && !(app && app->IsAugmentedReality());
+  bool canMove = !(current && current->IsRouteAnimating()) && !(app && app->IsAugmentedRealityMode());
   static const int32 kMoveDirections[4] = {2, 3, 0, 1};
   for (uint32 bit = 0; bit < 14; ++bit) {
     if (!(m_nCameraCommands & (1u << bit))) continue;
@@ -429,7 +429,7 @@ bool CEngine::UpdateFrame(bool primary) {
                         (m_nCameraFade == 255 && m_nPrevCameraFade != 0 && m_nPrevCameraFade != 255);
       if (mc->IsFreeViewMode()) {
         FullRedraw(fadeMoving);
-      } else if (current->IsShowingTimedWatermark()) {
+      } else if (current->IsWatermarkFading()) {
         if (!scene.IsInMotion() || fadeMoving) FullRedraw(fadeMoving);
       } else if (fadeMoving) {
         FullRedraw(true);
@@ -594,7 +594,7 @@ void CEngine::SaveViewState(TMapViewState& record, bool flag) {
   record.cameraAlpha = m_fCameraAlpha;
 }
 
-void CEngine::RestoreViewState(TMapViewState& record, uint32 mapId) {
+void CEngine::LoadViewState(TMapViewState& record, uint32 mapId) {
   m_pMapController = record.mapController;
   m_pRenderer->RestoreViewState(record);
   m_pSceneMgr->RestoreViewState(record);

@@ -73,7 +73,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   // Per-view state.
   bool CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height);
   void SaveViewState(TMapViewState& record, bool flag);
-  void RestoreViewState(TMapViewState& record, uint32 mapId);
+  void LoadViewState(TMapViewState& record, uint32 mapId);
   void ReleaseViewState();
   // A map service leaves its rendering area: its saved view is dropped.
   void DiscardViewState(TMapViewState& record);

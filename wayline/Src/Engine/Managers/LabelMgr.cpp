@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneLabelKinds.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -1148,6 +1149,30 @@ void CLabelMgr::ClearLabels(bool bAlsoRelease) {
   m_labels.clear();
   FreeRecords();
   m_poiValues.clear();
+}
+
+uint32 CLabelMgr::PurgeLabels() {
+  if (!Source()) return 0;
+  uint32 dropped = 0;
+  for (uint32 i = 0; i < m_labels.size();) {
+    TLabelItemBase* label = m_labels[i];
+    if (!IsOrphan(label)) {
+      ++i;
+      continue;
+    }
+    // Keeps the order of the others (the list is sorted by layer).
+    m_labels.erase(m_labels.begin() + i);
+    delete label;
+    ++dropped;
+  }
+  return dropped;
+}
+
+bool CLabelMgr::IsLandmarkStoreShown() const {
+  CMapService* service = m_pSceneMgr ? m_pSceneMgr->GetCurrentMapService() : nullptr;
+  if (!service) return false;
+  const int32 mode = service->GetLandmarkDisplayCustomization().GetDisplayMode(TLandmarkStoresSelection::kMapPoiStore);
+  return mode == 1 || mode == 2;
 }
 
 void CLabelMgr::FreeRecords() {

@@ -680,6 +680,12 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   void UpdateKeptLabels();
   void SortLabels();
   void ClearLabels(bool bAlsoRelease = false);
+  // Drops the labels of maps no longer loaded (the tiles they came from are
+  // gone); the number dropped.
+  uint32 PurgeLabels();
+  // The current map view shows the map-resource landmarks' store (its
+  // display mode is 1 or 2); false without a current map view.
+  bool IsLandmarkStoreShown() const;
   void RemoveWorldLabels();
   void SetLabelCollectedMark(TLabelItemBase* label, bool bOn, bool bAlsoRelease);
   void SaveLabelState(TLabelViewState& state, bool bGeometryOnly);

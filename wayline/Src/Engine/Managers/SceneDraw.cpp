@@ -301,7 +301,7 @@ bool CSceneMgr::DrawScreenLayer(bool screenshot) {
   CMapService* current = GetCurrentMapService();
   CMapService* app = GetAppMapService();
   IScreenOverlays* overlays = m_pScreenOverlays;
-  if (overlays && ((current && current->IsRouteAnimating()) || (app && app->IsAugmentedReality())))
+  if (overlays && ((current && current->IsRouteAnimating()) || (app && app->IsAugmentedRealityMode())))
     overlays->RenderAlarmStep();
   DrawWatermark();
   if (m_pNavInstructions) m_pNavInstructions->PreOverlay();
@@ -332,11 +332,8 @@ void CSceneMgr::DrawWatermark() {
   IEngineRenderer* r = GetRenderer();
   CMapController* mc = GetMapController();
   if (!service || !r) return;
-  uint32 variant = tq7Platform::GetAppVariant();
-  uint32 low = variant & 0xFFFF;
-  bool permanent = low == 32 || (low == 16 && (variant & 0xFFFF0000u) == 0x400000);
-  if (!permanent && !service->IsShowingWatermark()) return;
-  uint8 alpha = permanent ? 255 : service->GetWatermarkAlpha();
+  if (!service->IsWatermarkFading() && !CMapService::IsWatermarkPermanent()) return;
+  const uint8 alpha = service->GetWatermarkAlpha();
   if (alpha == 0 || !mc) return;
   static const wchar kText[] = u"Powered by TARSEL";
   uint32 saved = r->GetColor();

@@ -715,7 +715,7 @@ void CSceneMgr::HideMapLayers() {
 
 bool CSceneMgr::UpdateNavigationScheme() {
   CMapService* app = GetAppMapService();
-  const bool ar = app && app->IsAugmentedReality();
+  const bool ar = app && app->IsAugmentedRealityMode();
   const bool wanted = (m_bNavSchemeForced || m_navSys.IsNavigationActive()) && !ar;
   if (app && !app->GetUseMapColorSchemeDuringNavigation() && m_pLayerMgr) {
     CColorScheme& schemes = m_pLayerMgr->GetColorScheme();
@@ -851,10 +851,10 @@ void CSceneMgr::UpdateMapLayersShown() {
   m_bShowMapLayers = shown;
 }
 
-bool CSceneMgr::SetARMode(bool on, int32 reserved) {
-  (void)reserved;
+int32 CSceneMgr::SwitchAugmentedRealityCamera(bool on, int32 flag) {
+  (void)flag;
   CMapController* mc = GetMapController();
-  if (!mc) return false;
+  if (!mc) return 0;
   mc->EndFreeView();
   C3DCamera& camera = mc->GetCamera();
   const vec3i eye = camera.GetPosition();
@@ -896,5 +896,5 @@ bool CSceneMgr::SetARMode(bool on, int32 reserved) {
   }
   m_pEngine->SetRedraw();
   SetRedrawFlags(1);
-  return true;
+  return 1;
 }

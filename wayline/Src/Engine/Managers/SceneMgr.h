@@ -333,9 +333,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // The detailed map layers follow the detail level and the loaded tiles.
   void UpdateMapLayersShown();
   bool CanShowMapLayers() const;
-  // Augmented reality on or off (camera limits, tilt, zoom factor, camera
-  // position); false without a map controller.
-  bool SetARMode(bool on, int32 reserved);
+  // The camera of the augmented-reality view on or off (camera limits,
+  // tilt, zoom factor, camera position); 0 without a map controller, 1
+  // otherwise. The flag is not used.
+  int32 SwitchAugmentedRealityCamera(bool on, int32 flag);
   bool ShowsMapLayers() const { return m_bShowMapLayers; }
   void SetShowMapLayers(bool on) { m_bShowMapLayers = on; }
   bool IsCursorVisible() const { return m_bCursorVisible; }

@@ -100,7 +100,7 @@ class CSceneArrowView : public INavigationArrowView {
   }
   bool IsAugmentedReality() override {
     CMapService* m = CStaticData::GetMapService();
-    return m && m->IsAugmentedReality();
+    return m && m->IsAugmentedRealityMode();
   }
   void GetAnchor(float* f, float* g) override {
     CMapService* m = CStaticData::GetMapService();

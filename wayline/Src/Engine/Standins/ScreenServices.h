@@ -124,10 +124,10 @@ struct TXy {
 };
 
 class ILandmarkStoresSelection;
+class ILandmarkDisplayCustomization;
 
 }  // namespace tq7Api
 
-class TLandmarkDisplayCustomization;
 class CPathsCollection;
 class CMapServiceMarkerOverlayCollection;
 
@@ -162,7 +162,7 @@ class IMapServicePreferences {
   virtual IMapLayers* GetMapLayers() = 0;                                         // 18
   virtual void SetUserOption2(bool on) = 0;                                       // 19
   virtual bool GetUserOption2() = 0;                                              // 20
-  virtual TLandmarkDisplayCustomization* GetLandmarkDisplayCustomization() = 0;   // 21
+  virtual ILandmarkDisplayCustomization* GetLandmarkDisplayCustomization() = 0;  // 21
   virtual ILandmarkStoresSelection* GetLandmarkStoresSelection() = 0;             // 22
   virtual IString* GetPoiNameFilter() = 0;                                        // 23
   virtual void SetShowPoisAlongRouteOnly(bool on) = 0;                            // 24
@@ -209,14 +209,19 @@ class IMapService {
   virtual void StopRendering() = 0;
   virtual bool IsRendering() = 0;
   virtual void Release() = 0;
-  // Switches the augmented-reality view; false when the switch failed.
-  virtual bool SetAugmentedRealityView(bool on, bool fading) = 0;
-  virtual bool IsAugmentedRealityView() = 0;
   virtual void SetCamera(ICamera* camera) = 0;
+  // Switches the augmented-reality view; false when the switch failed.
+  virtual bool SetAugmentedRealityMode(bool on, bool flag) = 0;
+  virtual bool IsAugmentedRealityMode() = 0;
   virtual void StartFollowPosition(bool wait, int32 mode, int32 level) = 0;
   virtual void StopFollowPosition() = 0;
   virtual bool IsFollowingPosition() = 0;
   virtual IMapServicePreferences* GetPreferences() = 0;
+  // The further interfaces of the service by their ids (null: not offered).
+  virtual void* QueryInterface(int32 interfaceId) {
+    (void)interfaceId;
+    return nullptr;
+  }
 
   // What the top-level screen controller asks of a map service; a service
   // that does not take part leaves these as they are.

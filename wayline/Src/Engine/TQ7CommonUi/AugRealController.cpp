@@ -178,7 +178,7 @@ void CTQ7CommonUiAugRealController::MapServiceData::UpdateScreen(tq7Api::IScreen
   if (!mapService) return;
   const bool secondary = renderingArea->IsSecondary();
   const bool visible = rect.width >= 1 && rect.height >= 1;
-  const bool wasAR = mapService->IsAugmentedRealityView();
+  const bool wasAR = mapService->IsAugmentedRealityMode();
   if (mapService->IsRendering()) {
     mapService->StopRendering();
     Notify(listeners, &ITQ7AugRealListener::OnStopRendering, mapService);
@@ -194,7 +194,7 @@ void CTQ7CommonUiAugRealController::MapServiceData::UpdateScreen(tq7Api::IScreen
     mapService->StartRendering(false, nullptr);
     Notify(listeners, &ITQ7AugRealListener::OnStartRendering, mapService);
   }
-  if (wasAR) mapService->SetAugmentedRealityView(true, false);
+  if (wasAR) mapService->SetAugmentedRealityMode(true, false);
   if (!secondary && TopLevel()) TopLevel()->ScheduleNavDisplayRefresh();
 }
 
@@ -368,9 +368,9 @@ bool CTQ7CommonUiAugRealController::ShowBuildings() {
 
 bool CTQ7CommonUiAugRealController::StartARMode(tq7Api::IMapService* ms, bool fading) {
   if (!ms) return false;
-  if (ms->IsAugmentedRealityView()) return true;
+  if (ms->IsAugmentedRealityMode()) return true;
   if (CTQ7NavLayoutMgr* layout = TopLevel() ? TopLevel()->GetNavLayout() : nullptr) layout->SetDisplayMode(2);
-  if (!ms->SetAugmentedRealityView(true, fading))
+  if (!ms->SetAugmentedRealityMode(true, fading))
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiAugRealController::StartARMode(): start AR MODE failed!");
   if (ShowBuildings()) {
     tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
@@ -386,8 +386,8 @@ bool CTQ7CommonUiAugRealController::StartARMode(tq7Api::IMapService* ms, bool fa
 
 bool CTQ7CommonUiAugRealController::StopARMode(tq7Api::IMapService* ms, bool fading) {
   if (!ms) return false;
-  if (!ms->IsAugmentedRealityView()) return true;
-  if (!ms->SetAugmentedRealityView(false, fading))
+  if (!ms->IsAugmentedRealityMode()) return true;
+  if (!ms->SetAugmentedRealityMode(false, fading))
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiAugRealController::StopARMode(): stop AR MODE failed!");
   Notify(m_listeners, &ITQ7AugRealListener::OnStopARMode, ms);
   if (ms == m_mainMapService && ShowBuildings()) {
@@ -402,17 +402,17 @@ bool CTQ7CommonUiAugRealController::StopARMode(tq7Api::IMapService* ms, bool fad
 }
 
 bool CTQ7CommonUiAugRealController::IsARModeOn(tq7Api::IMapService* ms) {
-  return ms && ms->IsAugmentedRealityView();
+  return ms && ms->IsAugmentedRealityMode();
 }
 
 bool CTQ7CommonUiAugRealController::IsAnyMapServiceInARMode() {
   for (MapServiceData* r : m_mapServices)
-    if (r->mapService->IsAugmentedRealityView()) return true;
+    if (r->mapService->IsAugmentedRealityMode()) return true;
   return false;
 }
 
 bool CTQ7CommonUiAugRealController::IsSplitView() {
-  return m_mapServices.size() >= 2 && m_mapServices[1]->mapService->IsAugmentedRealityView();
+  return m_mapServices.size() >= 2 && m_mapServices[1]->mapService->IsAugmentedRealityMode();
 }
 
 bool CTQ7CommonUiAugRealController::IsFollowMeModeEnabled() {
@@ -607,7 +607,7 @@ void CTQ7CommonUiAugRealController::OnDirectRenderingStatusChanged() {
     r->pendingARAction = 0;
     ms->StartRendering(false, nullptr);
     Notify(m_listeners, &ITQ7AugRealListener::OnStartRendering, ms);
-    if (i == 1 && ms->IsAugmentedRealityView()) tq7Api::OpenGLContextDecorator::RequestRedrawAll();
+    if (i == 1 && ms->IsAugmentedRealityMode()) tq7Api::OpenGLContextDecorator::RequestRedrawAll();
   }
   if (started && TopLevel()) TopLevel()->RefreshMapServiceDisplay();
 }

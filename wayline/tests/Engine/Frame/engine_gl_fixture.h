@@ -69,7 +69,7 @@ class EngineGLTest : public EngineTest {
     styles.reset(new CRenderStyleMgr(&v.host));
     engine->SaveViewState(v.record, false);
     v.record.renderStyleMgr = styles.get();
-    engine->RestoreViewState(v.record, kAndorra);
+    engine->LoadViewState(v.record, kAndorra);
     engine->StartRendering(0);
     return engine->GetRenderer() != nullptr;
   }

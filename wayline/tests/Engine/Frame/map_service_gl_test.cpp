@@ -8,6 +8,8 @@
 #include "engine_gl_fixture.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "MapControlsApi.h"
+#include "Platform/Periphery/ApiString.h"
 
 #include <cstdio>
 #include <fstream>
@@ -191,6 +193,85 @@ TEST_F(MapServiceGLTest, AServiceDrawsAndorraLaVellaAndKeepsThePlaceUnderTheCurs
   const std::string again = Picture("map_service_andorra_480x480.png");
   ASSERT_EQ(0, Save(s, again, 480, 480));
   EXPECT_TRUE(IsPngOf(again, 480, 480));
+  s->StopRendering();
+  s->Release();
+}
+
+
+// A 16-bit bitmap of one colour (5-6-5) in memory.
+class Bitmap565 : public tq7Api::IBitmap {
+ public:
+  Bitmap565(int32 w, int32 h, uint16 colour) : width(w), height(h), bits(size_t(w) * size_t(h), colour) {}
+  int32 GetWidth() const override { return width; }
+  int32 GetHeight() const override { return height; }
+  int32 GetFormat() const override { return 1; }
+  int32 GetRowLength() const override { return width * 2; }
+  void* GetBits() override { return bits.data(); }
+  int32 width, height;
+  std::vector<uint16> bits;
+};
+
+// The controls an application draws over its map on each frame: a filled
+// and an outlined rectangle, a texture and a centred text.
+struct ControlsPainter {
+  CMapService* service;
+  tq7Api::IMapControls* controls;
+  uint32 texture;
+  static void Paint(void* p) {
+    auto* c = static_cast<ControlsPainter*>(p);
+    tq7Api::IMapControls& m = *c->controls;
+    m.SetScreenSpace(true);
+    m.SetBlending(true);
+    m.SetColor(0xFF0000FFu);  // red
+    m.DrawRectangle(tq7Api::TScreenRect{20, 20, 100, 60}, 1);
+    m.SetColor(0xFFFF0000u);  // blue
+    m.DrawRectangle(tq7Api::TScreenRect{140, 20, 100, 60}, 0);
+    m.SetColor(0xFFFFFFFFu);
+    m.DrawTexture(int32(c->texture), tq7Api::TScreenRect{260, 20, 64, 64}, 1.0, 1.0);
+    m.DrawText(tq7ApiImpl::TStringImpl("Controls"), 420, 50);
+    m.SetBlending(false);
+    m.SetScreenSpace(false);
+  }
+};
+
+TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
+  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
+  ASSERT_NE(nullptr, controls);
+  Bitmap565 green(16, 16, 0x07E0);
+  ControlsPainter painter{s, controls, controls->LoadTexture(green)};
+  ASSERT_NE(0xFFFFFFFFu, painter.texture);
+  s->frameHook = &ControlsPainter::Paint;
+  s->frameHookArg = &painter;
+  ASSERT_TRUE(Frame());
+  // Pixels as 0xBBGGRR: the filled rectangle red inside; the outline blue
+  // on its edges and the map inside; the texture green.
+  EXPECT_EQ(0x0000FFu, Pixel(70, 50));
+  EXPECT_EQ(0x0000FFu, Pixel(21, 21));
+  EXPECT_EQ(0xFF0000u, Pixel(140, 50));
+  EXPECT_EQ(0xFF0000u, Pixel(190, 20));
+  EXPECT_EQ(0xFF0000u, Pixel(239, 50));
+  EXPECT_NE(0xFF0000u, Pixel(190, 50)) << "an outline only";
+  EXPECT_EQ(0x00FF00u, Pixel(292, 52));
+  // The text: dark ink and its red outline around (420, 50).
+  int dark = 0, red = 0;
+  for (int y = 35; y < 65; ++y)
+    for (int x = 360; x < 480; ++x) {
+      const uint32 p = Pixel(x, y);
+      dark += (p & 0xFFFFFF) == 0;
+      red += (p & 0xFF) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p >> 16) < 0x40;
+    }
+  EXPECT_GT(dark, 20);
+  EXPECT_GT(red, 20);
+  // The frame as drawn, controls included (a screenshot is taken before
+  // the application's drawing).
+  testing_graphics::DumpFramebuffer(*gl, "map_controls.png");
+  s->frameHook = nullptr;
+  EXPECT_EQ(1, controls->DeleteTexture(int32(painter.texture)));
   s->StopRendering();
   s->Release();
 }

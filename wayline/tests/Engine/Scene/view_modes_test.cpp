@@ -22,7 +22,7 @@ class ViewModeTest : public EngineTest {
     view = &AttachView();
     view->record.renderStyleMgr = &styles;
     engine->SaveViewState(view->record, false);
-    engine->RestoreViewState(view->record, 1);
+    engine->LoadViewState(view->record, 1);
   }
   void TearDown() override {
     view->record.renderStyleMgr = nullptr;
@@ -60,13 +60,13 @@ TEST_F(ViewModeTest, TheNavigationSchemeComesAndGoesWithNavigation) {
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
   // the application's preference keeps the user's scheme
-  view->service.schemePreference = true;
+  view->service.m_bUseMapColorSchemeDuringNavigation = true;
   scene().SetNavSchemeForced(true);
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
   // and so does augmented reality
-  view->service.schemePreference = false;
-  view->service.augmentedReality = true;
+  view->service.m_bUseMapColorSchemeDuringNavigation = false;
+  view->service.m_bAugmentedRealityMode = true;
   scene().UpdateNavigationScheme();
   EXPECT_FALSE(scene().IsNavSchemeActive());
 }
@@ -242,14 +242,14 @@ TEST_F(ViewModeTest, AugmentedRealityHasItsOwnCameraLimitsAndGivesTheViewBack) {
   camera.mode = 0;
   mc.SetTiltAngle(60);
   const float altitude = mc.GetAltitude();
-  ASSERT_TRUE(scene().SetARMode(true, 0));
+  ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(true, 0));
   EXPECT_FLOAT_EQ(0.001f, camera.GetPositionLimit(1));
   EXPECT_FLOAT_EQ(-30, mc.GetMinTiltAngle());
   EXPECT_TRUE(mc.IsARZoomFactor());
   EXPECT_NEAR(60 * M_PI / 180, scene().GetStoredArView()[0], 1e-5);
   EXPECT_FLOAT_EQ(altitude, scene().GetStoredArView()[1]);
   EXPECT_NEAR(mc.GetARAltitude(), mc.GetAltitude(), 0.05);
-  ASSERT_TRUE(scene().SetARMode(false, 0));
+  ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(false, 0));
   EXPECT_FLOAT_EQ(2.0f, camera.GetPositionLimit(1));
   EXPECT_FLOAT_EQ(15, mc.GetMinTiltAngle());
   EXPECT_FALSE(mc.IsARZoomFactor());
@@ -259,7 +259,7 @@ TEST_F(ViewModeTest, AugmentedRealityHasItsOwnCameraLimitsAndGivesTheViewBack) {
 
 TEST_F(ViewModeTest, LeavingAugmentedRealityWithoutAStoredViewTiltsToHalfARadian) {
   ASSERT_EQ(FLT_MAX, scene().GetStoredArView()[0]);
-  ASSERT_TRUE(scene().SetARMode(false, 0));
+  ASSERT_EQ(1, scene().SwitchAugmentedRealityCamera(false, 0));
   C3DCamera& camera = controller().GetCamera();
   EXPECT_NEAR(0.5, camera.GetAngle(C3DCamera::eAxeX), 1e-3);
   // no stored nor default altitude: sin(0.5) x 160
@@ -272,7 +272,7 @@ class StartUpTest : public ViewModeTest {
   void SetUp() override {
     ViewModeTest::SetUp();
     engine->SaveViewState(view->record, false);
-    engine->RestoreViewState(view->record, 0);
+    engine->LoadViewState(view->record, 0);
   }
 };
 

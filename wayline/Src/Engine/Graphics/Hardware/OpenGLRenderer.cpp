@@ -409,7 +409,7 @@ void COpenGLRenderer::BeginFrame() {
     float f = m_pScene->GetViewFade() > 1.f ? 1.f : m_pScene->GetViewFade();
     const CAugReal* src = m_pScene->GetAugReal();
     const CMapService* service = m_pScene->GetCurrentMapService();
-    const bool ar = service && service->IsAugmentedReality();
+    const bool ar = service && service->IsAugmentedRealityMode();
     if (ar && (!src || !src->IsCameraRunning())) {
       rgba[0] = rgba[1] = rgba[2] = 0.5f;
       rgba[3] = 0.f;

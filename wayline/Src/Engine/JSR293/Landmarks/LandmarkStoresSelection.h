@@ -29,8 +29,10 @@ class TLandmarkStoresSelection : public tq7Api::ILandmarkStoresSelection,
   class IObserver : public TCategoryListObserver {
    public:
     virtual void OnCategoriesChanged() = 0;
+    // A category left the selection (as any change unless overridden).
+    virtual void OnCategoryRemoved(CJSRLandmarkCategoryRecord*) { OnCategoriesChanged(); }
     void OnItemAdded(CJSRLandmarkCategoryRecord*) override { OnCategoriesChanged(); }
-    void OnItemRemoved(CJSRLandmarkCategoryRecord*) override { OnCategoriesChanged(); }
+    void OnItemRemoved(CJSRLandmarkCategoryRecord* category) override { OnCategoryRemoved(category); }
 
    protected:
     ~IObserver() {}
@@ -57,9 +59,9 @@ class TLandmarkStoresSelection : public tq7Api::ILandmarkStoresSelection,
   int IsCategorySelected(int storeId, int categoryId) override;
 
   // tq7Api::ILandmarkStoreListener
-  void OnLandmarkAdded(int32, int32) override {}
-  void OnStoreItemUpdated(int32, int32) override {}
-  void OnStoreItemRemoved(int32, int32) override {}
+  void OnStoreChanged(int32, int32) override {}
+  void OnLandmarkChanged(int32, int32) override {}
+  void OnLandmarkRemoved(int32, int32) override {}
   void OnCategoryAdded(int32, int32) override {}
   void OnReserved1(int32, int32) override { TellRemoved(); }
   void OnReserved2(int32, int32) override { TellRemoved(); }
