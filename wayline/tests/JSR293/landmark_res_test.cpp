@@ -264,15 +264,16 @@ TEST_F(LandmarkResTest, LabelsAreHandedOnceAndOverlappingIconsOfOneKindShareAGro
   };
   CLandmarkItem *a = item("A"), *b = item("B"), *c = item("C"), *di = item("D");
   ASSERT_TRUE(a && b && c && di);
-  // the scene's own host cannot measure icons yet: rectangles all zero,
-  // nobody groups
+  // the scene's host measures each icon through the label manager (the
+  // icon rectangle grown by 2 pixels) and each item lands in a group
   RecordingLabels labels;
   ASSERT_TRUE(res->CollectLabels(&labels));
   EXPECT_EQ(4u, labels.added.size());
   for (CLandmarkItem* i : labels.added) {
     EXPECT_EQ(90, i->labelClass) << "the map's points of interest are not named";
-    EXPECT_TRUE(i->IsScreenRectEmpty());
-    EXPECT_EQ(0u, i->GetFlags() & (CLandmarkItem::kOverlaps | CLandmarkItem::kLeader));
+    EXPECT_FALSE(i->IsScreenRectEmpty());
+    EXPECT_GE(i->screenRect.right - i->screenRect.left, 4.0f);
+    EXPECT_TRUE(i->GetFlags() & (CLandmarkItem::kOverlaps | CLandmarkItem::kLeader));
   }
   // a second frame: the label records exist, nothing is handed again
   ASSERT_TRUE(res->CollectLabels(&labels));
