@@ -123,6 +123,44 @@ TEST_F(LandmarkResTest, CullingKeepsOneItemPerVisibleLandmarkOfTheShownStoresAnd
   EXPECT_EQ(1u, res->GetItemCount()) << "no pass since: nothing purged";
 }
 
+// A map view's items are put away in its state while another view is
+// current and taken back whole; a state released while it holds them
+// deletes them.
+TEST_F(LandmarkResTest, AViewsItemsLiveInItsStateWhileAnotherViewIsCurrent) {
+  const int32 id = Store(u"Favourites", {Named(u"Casa", centre), Named(u"Forn", vec2i(centre.x + 30, centre.y))});
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(id));
+  Look(centre);
+  ASSERT_EQ(2u, res->GetItemCount());
+  CLandmarkItem* first = res->GetItem(0);
+  TLandmarkViewState mine, other;
+  EXPECT_TRUE(res->SaveState(mine, true));
+  EXPECT_TRUE(mine.items.empty()) << "the flag only";
+  EXPECT_TRUE(res->SaveState(mine, false));
+  EXPECT_EQ(1, mine.visible);
+  ASSERT_EQ(2u, mine.items.size());
+  // another view (nothing shown, hidden) becomes current: the items stay
+  // with the first view's state
+  other.visible = 0;
+  EXPECT_FALSE(res->LoadState(other));
+  EXPECT_EQ(0u, res->GetItemCount());
+  EXPECT_EQ(0, res->GetVisible());
+  // back again: the same items, in their order
+  EXPECT_FALSE(res->LoadState(mine));
+  mine.items.clear();
+  ASSERT_EQ(2u, res->GetItemCount());
+  EXPECT_EQ(first, res->GetItem(0));
+  EXPECT_EQ(1, res->GetVisible());
+  // a view that goes away while another is current deletes its items
+  EXPECT_TRUE(res->SaveState(mine, false));
+  EXPECT_FALSE(res->LoadState(other));
+  CLandmarkRes::ReleaseState(mine);
+  EXPECT_TRUE(mine.items.empty());
+  EXPECT_EQ(0u, res->GetItemCount());
+  // and the next pass reads the landmarks anew
+  Look(centre);
+  EXPECT_EQ(2u, res->GetItemCount());
+}
+
 TEST_F(LandmarkResTest, OnlyLandmarksOfSelectedCategoriesOrWithoutCategoriesShow) {
   const int32 id = Store(u"Favourites", {});
   tq7Api::ILandmarkStore* store = stores().OpenLandmarkStore(id);

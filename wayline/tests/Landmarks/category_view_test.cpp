@@ -41,6 +41,15 @@ TEST(CategoryView, SortsByNameWithoutCaseAndKeepsEqualNamesInOrder) {
   view.SortList(false);
   EXPECT_EQ((std::vector<uint32>{5, 0, 2, 3, 1, 4}), Ids(view));
   EXPECT_EQ(nullptr, view.GetAt(6));
+  // nothing is marked without a marking filter; the marked list is read-only
+  tq7Api::IList<tq7Api::ILandmarkCategory>& marked = view.GetMarkedList();
+  EXPECT_EQ(0u, marked.GetCount());
+  EXPECT_EQ(nullptr, marked.GetAt(0));
+  CJSRLandmarkCategoryRecord c;
+  EXPECT_EQ(-4, marked.Add(c));
+  EXPECT_EQ(-12, marked.CopyAt(c, 0));
+  marked.Release();
+  EXPECT_EQ(6u, view.GetCount()) << "releasing the marked list leaves the view";
   view.Detach();
   EXPECT_EQ(0u, view.GetCount());
   ASSERT_EQ(0, view.Attach(Named({})));
