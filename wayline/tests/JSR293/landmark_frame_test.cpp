@@ -8,6 +8,7 @@
 // are read back at the landmarks' places and around the circles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,7 +19,10 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Landmarks/LandmarkAlerts.h"
 #include "Engine/Landmarks/LandmarkRes.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/ViewState.h"
+#include "Engine/Camera/3DCamera.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
@@ -225,6 +229,34 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
   }
   // The circle took its texture from icon 6062 at 512 x 512.
   EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), 6062u));
+
+  // A tap on an icon: the info tool's landmarks, nearest first, read from
+  // their store; on the pair, the drawn one (the tool keeps the landmarks
+  // whose label shows), while the resource's pick finds the whole group.
+  CInfoToolMgr* tool = service->viewState ? service->viewState->infoTool : nullptr;
+  ASSERT_NE(nullptr, tool);
+  auto tap = [&](double north, double east) {
+    scene().SetCursorPosition(OnScreen(service, Lat(north), Lon(east)));
+    tool->PickObjects(&scene());
+    tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> picked;
+    tool->GetLandmarks(picked);
+    std::vector<std::u16string> names;
+    for (uint32 i = 0; i < picked.GetCount(); ++i) names.push_back(picked.GetAt(int(i))->GetName().GetBuffer());
+    return names;
+  };
+  EXPECT_EQ(std::vector<std::u16string>{u"Casa"}, tap(0, -400));
+  const std::vector<std::u16string> pair = tap(0, 400);
+  ASSERT_EQ(1u, pair.size());
+  EXPECT_TRUE(pair[0] == u"Forn" || pair[0] == u"Font");
+  const vec2i at = OnScreen(service, Lat(0), Lon(400));
+  vec2i ground;
+  ASSERT_TRUE(scene().GetCamera()->TransformToWorldS(vec2(float(at.x), float(at.y)), ground, 0));
+  tq7std::vector<CLandmarkItem*> group;
+  scene().GetMapResExtMgr().Pick(recti(ground.x - 256, ground.y - 256, ground.x + 256, ground.y + 256), 7, group);
+  ASSERT_EQ(2u, group.size());
+  EXPECT_EQ(pair[0], std::u16string(group[0]->GetLandmark().GetName().GetBuffer())) << "the drawn one first";
+  EXPECT_EQ(7, group[0]->pickNumber);
+  EXPECT_TRUE(tap(0, 0).empty()) << "nothing between the icons";
 
   service->StopRendering();
   server->SetCurrentMapService(nullptr);

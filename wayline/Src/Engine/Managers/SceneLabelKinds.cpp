@@ -235,6 +235,7 @@ void CSceneLabelKinds::CollectExtensionLabels(CLabelMgr& labels) {
       const CLandmarkItem* landmark = dynamic_cast<const CLandmarkItem*>(item);
       label->m_nLayer = landmark ? landmark->labelClass : kLayerEXTR;
       label->m_WorldPos = vec2i(item->GetPosition()->x * 32, item->GetPosition()->y * 32);
+      label->m_bWorldUnits = 1;
       label->m_pExtItem = item;
       const size_t before = m_labels.GetLabels().size();
       m_labels.AddLabel(label);

@@ -10,6 +10,9 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Managers/SceneCityModels.h"
 #include "Engine/Managers/SceneHeldActions.h"
@@ -80,6 +83,33 @@ void CSceneMgr::ConnectInfoTool() {
 void CSceneMgr::TInfoToolHost::PickOverlays(CInfoToolMgr& tool) {
   C3DCamera* camera = m_pScene->GetCamera();
   if (m_pScene->m_pMapOverlays && camera) m_pScene->m_pMapOverlays->Pick(&tool, GetCursor(), *camera);
+}
+
+void CSceneMgr::TInfoToolHost::CollectExtensionLandmarks(const recti& mapBox, CInfoToolMgr& tool) {
+  CMapResExtMgr& extras = m_pScene->m_mapResExtMgr;
+  CJSRServer* server = m_pScene->GetJSRServer();
+  CJSRClient* client = server ? server->GetClient() : nullptr;
+  if (!client || !extras.CanPick()) return;
+  const recti pick(mapBox.left * 32, mapBox.top * 32, mapBox.right * 32, mapBox.bottom * 32);
+  tq7std::vector<CLandmarkItem*> items;
+  extras.Pick(pick, tool.GetPickCount(), items);
+  for (CLandmarkItem* item : items) {
+    CJSRLandmark landmark;
+    if (item->FillInfo(client->GetLandmarkStoreMgr(), landmark) == 0) {
+      landmark.SetStoreId(item->GetStoreId());
+      tool.AddLandmark(landmark);
+    }
+  }
+}
+
+bool CSceneMgr::TInfoToolHost::ScreenToWorld(const vec2& screen, vec2i& world) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera && camera->TransformToWorldS(screen, world, 0);
+}
+
+bool CSceneMgr::TInfoToolHost::WorldToScreen(const vec2i& world, vec2& screen) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera && camera->TransformToScreenS(world, screen);
 }
 
 vec2i CSceneMgr::TInfoToolHost::GetMapCentre() {
