@@ -6,7 +6,8 @@
 // 63 and of the codes named by the file's first bytes are read in two
 // languages. Mode bit 0 set: the rest is an update file, loaded; a file that
 // does not load is deleted; one that loads is saved again after a later time
-// for one country and must load back with that time.
+// for one country and must load back with that time. Either way the file's
+// first bytes are read as a tile file's header.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -63,6 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::WaylinePlatform();
   if (size < 1) return 0;
   const std::string path = dir + "/overlay_file";
+  OverlayTileFileHeader header;
+  const bool read = header.Read(data + 1, uint32(size - 1));
+  FUZZ_CHECK(read == (size - 1 >= OverlayTileFileHeader::kSize));
+  if (read && header.IsComplete()) FUZZ_CHECK(header.formatVersion == 1 && data[1] == 'o');
   if (data[0] & 1)
     UpdateFile(path, data + 1, size - 1);
   else

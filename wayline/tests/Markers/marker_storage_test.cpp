@@ -303,13 +303,28 @@ TEST_F(MarkerStorageTest, TileAndListCacheFiles) {
     w.SetExpirationTime(0x01020304);
     ASSERT_TRUE(w.Finish());
   }
-  EXPECT_EQ("otil" + U32(1) + U16(7) + U32(12) + U32(3) + U32(0x01020304) + "abcde", Read(File("overlay.7.12.tile")));
+  const std::string tile = Read(File("overlay.7.12.tile"));
+  EXPECT_EQ("otil" + U32(1) + U16(7) + U32(12) + U32(3) + U32(0x01020304) + "abcde", tile);
+  // The header reads back field by field; a file still being written, or
+  // one cut inside its header, is no tile.
+  OverlayTileFileHeader header;
+  ASSERT_TRUE(header.Read(reinterpret_cast<const uint8*>(tile.data()), uint32(tile.size())));
+  EXPECT_TRUE(header.IsComplete());
+  EXPECT_EQ(7u, header.overlayId);
+  EXPECT_EQ(12u, header.tileId);
+  EXPECT_EQ(3u, header.version);
+  EXPECT_EQ(0x01020304u, header.expirationTime);
+  EXPECT_FALSE(header.Read(reinterpret_cast<const uint8*>(tile.data()), 21));
   {
     OverlayTileFileWriter w(7, 13, Path("unfinished.tile"));
     ASSERT_TRUE(w.Begin());
     EXPECT_TRUE(w.Write("abc", 3));
   }
-  EXPECT_EQ("fail" + U32(1) + U16(7) + U32(13) + U32(0) + U32(0) + "abc", Read(File("unfinished.tile")));
+  const std::string unfinished = Read(File("unfinished.tile"));
+  EXPECT_EQ("fail" + U32(1) + U16(7) + U32(13) + U32(0) + U32(0) + "abc", unfinished);
+  ASSERT_TRUE(header.Read(reinterpret_cast<const uint8*>(unfinished.data()), uint32(unfinished.size())));
+  EXPECT_FALSE(header.IsComplete());
+  EXPECT_EQ(13u, header.tileId);
   {
     OverlayListFileWriter w(Path("overlay.list"));
     ASSERT_TRUE(w.Begin());
@@ -327,6 +342,19 @@ TEST_F(MarkerStorageTest, TileAndListCacheFiles) {
   EXPECT_FALSE(none.Begin());
   OverlayTileFileWriter nowhere(1, 1, Path("missing/folder/x.tile"));
   EXPECT_FALSE(nowhere.Begin());
+}
+
+// A database icon carries its id, not bytes: it frees nothing and a holder
+// sees the id it was last set to.
+TEST(IconRawDataDBTest, HoldsAnIconDatabaseIdInsteadOfBytes) {
+  auto icon = std::make_shared<IconRawDataDB>();
+  icon->SetIconId(7);
+  TSharedIcon held = icon;
+  EXPECT_EQ(uint32(IconRawData::kPoiCategory), held->GetType());
+  EXPECT_EQ(nullptr, held->GetData());
+  EXPECT_EQ(0u, held->GetSize());
+  icon->SetIconId(9);
+  EXPECT_EQ(9u, static_cast<const IconRawDataDB&>(*held).GetIconId());
 }
 
 TEST_F(MarkerStorageTest, UpdateTimesSavedAndLoaded) {

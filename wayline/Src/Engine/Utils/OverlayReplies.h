@@ -308,8 +308,10 @@ struct TMultipleOverlayTilesResponse {
   void OnDecodeEnd(uint8&) { decoded = true; }
 };
 
-// One entry of the overlay list (each a group-0 message of its own).
-struct TOverlayInfoRecord {
+namespace OverlaysOffboard {
+// One entry of the overlay list (each a group-0 message of its own): the
+// description of one overlay the service offers.
+struct OverlayInfo {
   uint16 id = 0xFFFF;
   OverlayReplies::TText name;
   uint8 iconFormat = 0xFF;
@@ -330,7 +332,12 @@ struct TOverlayInfoRecord {
   uint8 optionalByte19 = 0xFF;
   uint32 initVersion = 0;
   OverlayReplies::TCappedList<uint16, 65536> words21;
+  // The countries as packed three-letter codes (first letter in the lowest
+  // byte) from their base-36 numbers; true.
+  bool GetCountries(tq7std::vector<uint32>& out) const;
 };
+}  // namespace OverlaysOffboard
+typedef OverlaysOffboard::OverlayInfo TOverlayInfoRecord;
 
 struct DecoderOverlayInfo : TOverlayInfoRecord {
   struct ISink {

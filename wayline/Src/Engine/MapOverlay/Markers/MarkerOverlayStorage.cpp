@@ -414,14 +414,35 @@ bool OverlayInitFileWriter::Finish() {
 // ---------------------------------------------------------------------------
 // Tile and list cache writers
 
-OverlayTileFileWriter::OverlayTileFileWriter(uint16 overlayId, uint32 tileId, TSharedPath path)
-    : m_path(std::move(path)), m_magic(kFail), m_overlayId(overlayId), m_tileId(tileId) {}
+namespace {
+uint32 Le32(const uint8* p) { return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24; }
+}  // namespace
+
+bool OverlayTileFileHeader::Read(const uint8* bytes, uint32 size) {
+  if (!bytes || size < kSize) return false;
+  magic = Le32(bytes);
+  formatVersion = Le32(bytes + 4);
+  overlayId = uint16(bytes[8] | bytes[9] << 8);
+  tileId = Le32(bytes + 10);
+  version = Le32(bytes + 14);
+  expirationTime = Le32(bytes + 18);
+  return true;
+}
+
+bool OverlayTileFileHeader::IsComplete() const { return magic == kTileMagic && formatVersion == 1; }
+
+OverlayTileFileWriter::OverlayTileFileWriter(uint16 overlayId, uint32 tileId, TSharedPath path) : m_path(std::move(path)) {
+  m_header.magic = kFail;
+  m_header.overlayId = overlayId;
+  m_header.tileId = tileId;
+}
 
 bool OverlayTileFileWriter::Begin() {
-  m_magic = kFail;
-  bool ok = HasPath(m_path) && m_File.Open(m_path->GetString(), 5, kFileBuffer, 0) && m_File.WriteUInt32(m_magic) &&
-            m_File.WriteUInt32(m_formatVersion) && m_File.WriteUInt16(m_overlayId) && m_File.WriteUInt32(m_tileId) &&
-            m_File.WriteUInt32(m_version) && m_File.WriteUInt32(m_expirationTime);
+  OverlayTileFileHeader& h = m_header;
+  h.magic = kFail;
+  bool ok = HasPath(m_path) && m_File.Open(m_path->GetString(), 5, kFileBuffer, 0) && m_File.WriteUInt32(h.magic) &&
+            m_File.WriteUInt32(h.formatVersion) && m_File.WriteUInt16(h.overlayId) && m_File.WriteUInt32(h.tileId) &&
+            m_File.WriteUInt32(h.version) && m_File.WriteUInt32(h.expirationTime);
   if (!ok) RequestStorageCleanUp();
   return ok;
 }
@@ -437,14 +458,15 @@ bool OverlayTileFileWriter::Write(const void* data, uint32 size) {
 }
 
 bool OverlayTileFileWriter::Finish() {
-  bool ok = m_File.IsOpen() && m_File.Seek(10, 0) && m_File.WriteUInt32(m_tileId) && m_File.WriteUInt32(m_version) &&
-            m_File.WriteUInt32(m_expirationTime) && m_File.Flush();
+  OverlayTileFileHeader& h = m_header;
+  bool ok = m_File.IsOpen() && m_File.Seek(10, 0) && m_File.WriteUInt32(h.tileId) && m_File.WriteUInt32(h.version) &&
+            m_File.WriteUInt32(h.expirationTime) && m_File.Flush();
   if (!ok) {
     RequestStorageCleanUp();
     return false;
   }
-  m_magic = kTileMagic;
-  if (!m_File.Seek(0, 0) || !m_File.WriteUInt32(m_magic)) return false;
+  h.magic = kTileMagic;
+  if (!m_File.Seek(0, 0) || !m_File.WriteUInt32(h.magic)) return false;
   ok = m_File.Flush() != 0;
   m_File.Close();
   return ok;
