@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/Files/BuffBinFile.h"
+#include "Platform/Internet/StructureDecoder.h"
 #include "Platform/System.h"
 
 bool CEmbeddedIconDataProvider::SetIconData(uint8 serverFormat, const uint8* bytes, uint32 size) {
@@ -66,4 +68,44 @@ int32 CMarkerOverlayInfo::GetPreviewAddress(tq7Api::IString& out, const tq7Api::
   if (!BuildPositionPreviewUrl(*text, address, position.GetLatitude(), position.GetLongitude(), window)) return -4;
   out.Assign(address.GetString(), int(address.GetLength()));
   return 0;
+}
+
+void OverlaysListLoaderImpl::OnEntry(DecoderOverlayInfo& entry) {
+  if (m_full || !m_pList) return;
+  try {
+    m_pList->push_back(CMarkerOverlayInfo(entry));
+  } catch (const std::bad_alloc&) {
+    m_full = true;
+  }
+}
+
+bool OverlaysListLoaderImpl::Load(const TSharedOverlaysList& list) {
+  TQ7_ASSERT_TEXT(list.get() != nullptr, "overlaysList.get() != NULL");
+  if (!list || !m_path || m_path->IsEmpty()) return false;
+  tq7PBuffBinFile file;
+  if (!file.Open(m_path->GetString(), 2, 4096, 0)) return false;
+  uint32 magic = 0, version = 0;
+  const uint32 kListMagic = uint32('o') | uint32('l') << 8 | uint32('s') << 16 | uint32('t') << 24;
+  if (!file.ReadUInt32(&magic) || magic != kListMagic || !file.ReadUInt32(&version) || version != 1) return false;
+  m_pList = list.get();
+  m_full = false;
+  DecoderOverlayInfo entry(this);
+  entry.preferredLanguage = m_language;
+  StructureDecoder<DecoderOverlayInfo> decoder(&entry);
+  uint8 block[1024];
+  bool ok = true;
+  for (;;) {
+    const uint32 got = file.Read(block, sizeof block);
+    if (got == 0) break;
+    TDecodeInput in{block, block + got};
+    while (in.pos < in.end && decoder.Decode(in)) {
+    }
+    if (decoder.HasError() || in.pos != in.end || m_full) {
+      TQ7_ASSERT_TEXT(false, "false");
+      ok = false;
+      break;
+    }
+  }
+  m_pList = nullptr;
+  return ok;
 }

@@ -5,6 +5,7 @@
 // own icon and the engine's icon database.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "Engine/MapOverlay/Markers/OnlineMarker.h"
 #include "Engine/MapOverlay/Markers/PreviewUrl.h"
@@ -81,4 +82,31 @@ class CMarkerOverlayInfo : public tq7Api::IMarkerOverlayInfo, public tq7Alloc {
   MarkerIconWrapper m_icon;
   TSharedPreviewUrlTemplate m_details;
   TSharedPreviewUrlTemplate m_preview;
+};
+
+// The overlays the service offers, in the list reply's order.
+typedef std::vector<CMarkerOverlayInfo> TOverlaysList;
+typedef std::shared_ptr<TOverlaysList> TSharedOverlaysList;
+
+class OverlaysListLoader {
+ public:
+  virtual ~OverlaysListLoader() {}
+  // Fills the list from its source; true when it could be read.
+  virtual bool Load(const TSharedOverlaysList& list) = 0;
+};
+
+// The overlays list of the cache file ("olst", format 1, then the list
+// reply as received), decoded block by block with names in the language
+// given. A file cut inside an entry keeps the entries before it.
+class OverlaysListLoaderImpl : public OverlaysListLoader, private DecoderOverlayInfo::ISink {
+ public:
+  OverlaysListLoaderImpl(TSharedPath path, const TLanguageCode& language) : m_path(std::move(path)), m_language(language) {}
+  bool Load(const TSharedOverlaysList& list) override;
+
+ private:
+  void OnEntry(DecoderOverlayInfo& entry) override;
+  TSharedPath m_path;
+  TLanguageCode m_language;
+  TOverlaysList* m_pList = nullptr;
+  bool m_full = false;
 };
