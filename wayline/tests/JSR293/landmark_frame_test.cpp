@@ -164,7 +164,7 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
   ASSERT_EQ(0, service->StartRendering(false, nullptr));
   ASSERT_NE(nullptr, scene().GetLabelMgr());
   scene().GetLabelMgr()->SetIconImages(&icons);
-  service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 3500), nullptr, nullptr, -1,
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 2500), nullptr, nullptr, -1,
                        vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   Frames(30);
   scene().UpdateMapLayersShown();
