@@ -74,6 +74,7 @@ class SmallProvider : public CCustomCategoryMapping::ICategoryMappingProvider {
     return 0;
   }
   int32 GetTargetCategory(tq7Api::ILandmarkCategory& out, int32 id) override {
+    ++targetReads;
     if (id == 12) return -15;
     CJSRLandmarkCategoryRecord c;
     c.SetId(uint32(id));
@@ -98,6 +99,7 @@ class SmallProvider : public CCustomCategoryMapping::ICategoryMappingProvider {
     return 0;
   }
   int32 firstSource = 0;
+  int32 targetReads = 0;
 };
 
 TEST(CategoryMappingMachine, ListsWhatTheTableAndTheProviderGive) {
@@ -125,6 +127,14 @@ TEST(CategoryMappingMachine, ListsWhatTheTableAndTheProviderGive) {
   EXPECT_EQ(nullptr, m.GetSource(2));
   ASSERT_NE(nullptr, m.GetSource(1));
   EXPECT_EQ("Alpha", Utf8(m.GetSource(1)->GetName()));
+  // a list is read from the provider once, and again after the caches go
+  const int32 reads = provider.targetReads;
+  EXPECT_EQ(zero, m.GetTargetList(0));
+  EXPECT_EQ(reads, provider.targetReads) << "cached";
+  m.ReleaseCaches();
+  ASSERT_NE(nullptr, m.GetTargetList(0));
+  EXPECT_EQ(reads + 4, provider.targetReads) << "source 0's four targets read again";
+  EXPECT_EQ((std::vector<uint32>{14, 11, 10}), Ids(*m.GetTargetList(0)));
 }
 
 }  // namespace
