@@ -146,19 +146,44 @@ TEST_F(LandmarkResTest, AViewsItemsLiveInItsStateWhileAnotherViewIsCurrent) {
   EXPECT_EQ(0, res->GetVisible());
   // back again: the same items, in their order
   EXPECT_FALSE(res->LoadState(mine));
-  mine.items.clear();
+  EXPECT_TRUE(mine.items.empty()) << "taken back";
   ASSERT_EQ(2u, res->GetItemCount());
   EXPECT_EQ(first, res->GetItem(0));
   EXPECT_EQ(1, res->GetVisible());
   // a view that goes away while another is current deletes its items
   EXPECT_TRUE(res->SaveState(mine, false));
   EXPECT_FALSE(res->LoadState(other));
-  CLandmarkRes::ReleaseState(mine);
+  res->ReleaseState(mine);
   EXPECT_TRUE(mine.items.empty());
   EXPECT_EQ(0u, res->GetItemCount());
   // and the next pass reads the landmarks anew
   Look(centre);
   EXPECT_EQ(2u, res->GetItemCount());
+}
+
+// Through the map services: a second view made current shows its own
+// (none); the first one made current again has its items back as they were.
+TEST_F(LandmarkResTest, EachMapViewKeepsItsItemsAcrossSwitches) {
+  const int32 id = Store(u"Favourites", {Named(u"Casa", centre)});
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(id));
+  Look(centre);
+  ASSERT_EQ(1u, res->GetItemCount());
+  CLandmarkItem* casa = res->GetItem(0);
+  CMapService* second = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, second);
+  ASSERT_EQ(0, second->AttachRenderingArea(&context, 0));
+  view->DeactivateView();
+  second->ActivateView();
+  EXPECT_EQ(0u, res->GetItemCount()) << "the second view's own items";
+  Look(centre);
+  EXPECT_EQ(0u, res->GetItemCount());
+  second->DeactivateView();
+  view->ActivateView();
+  ASSERT_EQ(1u, res->GetItemCount());
+  EXPECT_EQ(casa, res->GetItem(0)) << "the same item, not read again";
+  client().ReleaseMapService(second);
+  Look(centre);
+  EXPECT_EQ(casa, res->GetItem(0));
 }
 
 TEST_F(LandmarkResTest, OnlyLandmarksOfSelectedCategoriesOrWithoutCategoriesShow) {

@@ -282,19 +282,30 @@ bool CLandmarkRes::SaveState(TLandmarkViewState& state, bool flagOnly) {
   return true;
 }
 
-bool CLandmarkRes::LoadState(const TLandmarkViewState& state) {
-  // The label records of the items put away point at them: they go first.
-  bool labelled = false;
-  for (CLandmarkItem* item : m_items) labelled = labelled || (item->GetFlags() & CLandmarkItem::kLabelled);
-  if (labelled && m_pScene) m_pScene->DropLabels(this);
+bool CLandmarkRes::LoadState(TLandmarkViewState& state) {
+  // The items put away keep their label records: those travel with the
+  // view's label state. Copies of those records the next view may hold
+  // (its label state was captured from this view) go at its first label
+  // pass: the items put away count as unseen until their view's next pass.
+  for (CLandmarkItem* item : m_items)
+    if (std::find(state.items.begin(), state.items.end(), item) == state.items.end()) item->SetSeen(false);
   m_visible = state.visible;
   m_items.assign(state.items.begin(), state.items.end());
+  state.items.clear();
   for (CLandmarkItem* item : m_items) item->SetResource(this);
+  // Another view's pass is not this one's: nothing goes before a new pass.
+  m_purgePending = false;
   return false;
 }
 
 void CLandmarkRes::ReleaseState(TLandmarkViewState& state) {
-  for (CLandmarkItem* item : state.items) delete item;
+  // No label record may outlive its item.
+  bool deleting = false;
+  for (CLandmarkItem* item : state.items)
+    deleting = deleting || std::find(m_items.begin(), m_items.end(), item) == m_items.end();
+  if (deleting && m_pScene) m_pScene->DropLabels(this);
+  for (CLandmarkItem* item : state.items)
+    if (std::find(m_items.begin(), m_items.end(), item) == m_items.end()) delete item;
   state.items.clear();
 }
 

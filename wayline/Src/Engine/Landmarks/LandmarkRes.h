@@ -226,12 +226,13 @@ class CLandmarkRes : public IMapResExt {
     return true;
   }
   // A map view's state: the visible flag and (unless flagOnly) the items,
-  // which the state then shares with the resource; LoadState takes the
-  // state's items back in place of its own (not deleted: another state
-  // holds them), ReleaseState deletes a state's items.
+  // which the state then holds while another view is current. LoadState
+  // takes a state's items in place of the resource's own (not deleted:
+  // their view's state holds them) and empties the state; ReleaseState
+  // deletes a state's items (those the resource does not show).
   bool SaveState(TLandmarkViewState& state, bool flagOnly);
-  bool LoadState(const TLandmarkViewState& state);
-  static void ReleaseState(TLandmarkViewState& state);
+  bool LoadState(TLandmarkViewState& state);
+  void ReleaseState(TLandmarkViewState& state);
   // The alert circles of the first displayed store named "Alerts", once a
   // frame while the labels draw; DrawAlertCircle one landmark's.
   void DrawAlerts();

@@ -331,8 +331,11 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
 }
 
 void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
-  (void)flag;
   if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, false);
+  // A capture for a new view (flag) takes the landmarks' visibility only:
+  // the items stay the current view's.
+  if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
+    landmarks->SaveState(record.landmarks, flag);
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -361,6 +364,8 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
 
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
   if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record.labels);
+  if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
+    landmarks->LoadState(record.landmarks);
   m_bShowMapLayers = record.showMapLayers;
   m_bMapModeChosen = record.mapModeChosen;
   m_nSatelliteMode = record.satelliteMode;
@@ -388,6 +393,8 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
 
 void CSceneMgr::DiscardViewState(TMapViewState& record) {
   m_worldMap.DiscardState(record.worldMap, true);
+  if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
+    landmarks->ReleaseState(record.landmarks);
   // The record's info tool goes with it (its owner deletes it): the scene
   // lets go of it first when it is the one in use.
   if (record.infoTool && record.infoTool == m_pInfoTool) {
