@@ -192,6 +192,9 @@ class OverlayInitFileWriter : public tq7Alloc {
     tq7std::vector<TPair> m_CodeToDataOffset;
     tq7PBinMem m_texts;
     void Clear();
+    // The description record: the pair count, each pair's language and
+    // text offset, then the texts; false when the file takes less.
+    bool WriteTo(tq7PBuffBinFile& file);
   };
   bool CloseDescription();
   bool AppendToc(tq7PBinMem& toc, uint16 code, uint32 offset);
