@@ -281,9 +281,11 @@ struct TOverlayTilesResponse {
 // The tiles of a set of countries: the header values and the countries'
 // codes; the body itself is stored by the client as received.
 struct TMultipleOverlayTilesResponse {
+  // A message consumed unparsed, without a complete step.
+  typedef FakeLengthDelimited TSkipStructure;
   struct CountryItems {
     OverlayReplies::TText iso;
-    FakeLengthDelimited skipped;
+    TSkipStructure skipped;
     TMultipleOverlayTilesResponse* reply = nullptr;
     void BindFields(AbstractStructureDecoder& d) {
       d.BindBytes(1, &iso);
@@ -296,7 +298,7 @@ struct TMultipleOverlayTilesResponse {
   uint32 initVersion = 0;
   uint32 updateTime = 0;
   uint32 reserved4 = 0;
-  FakeLengthDelimited skipped;
+  TSkipStructure skipped;
   CountryItems countries;
   OverlayReplies::TCappedList<uint16, 65536> countryCodes;
   bool decoded = false;
