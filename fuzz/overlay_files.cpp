@@ -6,11 +6,15 @@
 // 63 and of the codes named by the file's first bytes are read in two
 // languages. Mode bit 0 set: the rest is an update file, loaded; a file that
 // does not load is deleted; one that loads is saved again after a later time
-// for one country and must load back with that time.
+// for one country and must load back with that time. Mode 2: the rest is
+// the overlays list file, loaded; every overlay read names itself and makes
+// its icon. Either way the file's first bytes are read as a tile file's
+// header.
 #include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayStorage.h"
 #include "wayline_fuzz.h"
 
@@ -57,14 +61,33 @@ void UpdateFile(const std::string& path, const uint8_t* data, size_t size) {
   FUZZ_CHECK(again->GetTimestamp(7, 0) == later);
 }
 
+void ListFile(const std::string& path, const uint8_t* data, size_t size) {
+  WriteFile(path, data, size);
+  OverlaysListLoaderImpl loader(PathOf(path), TLanguageCode("eng"));
+  TSharedOverlaysList list(new TOverlaysList);
+  loader.Load(list);
+  for (CMarkerOverlayInfo& info : *list) {
+    tq7ApiImpl::TStringImpl name;
+    info.GetName(name);
+    FUZZ_CHECK(uint32(name.GetLength()) <= size);
+    if (tq7Api::IMarkerIcon* icon = info.GetIcon()) FUZZ_CHECK(icon->GetIconId() == CMarkerOverlayInfo::KOverlayIconId);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& dir = fuzz::WaylinePlatform();
   if (size < 1) return 0;
   const std::string path = dir + "/overlay_file";
+  OverlayTileFileHeader header;
+  const bool read = header.Read(data + 1, uint32(size - 1));
+  FUZZ_CHECK(read == (size - 1 >= OverlayTileFileHeader::kSize));
+  if (read && header.IsComplete()) FUZZ_CHECK(header.formatVersion == 1 && data[1] == 'o');
   if (data[0] & 1)
     UpdateFile(path, data + 1, size - 1);
+  else if ((data[0] & 3) == 2)
+    ListFile(path, data + 1, size - 1);
   else
     InitFile(path, data + 1, size - 1);
   std::remove(path.c_str());

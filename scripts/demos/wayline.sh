@@ -291,6 +291,11 @@ if [ -x "$route_picture" ]; then
   # drawn by the scene's route pass over Andorra la Vella
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteFrameTest.*' >/dev/null
   echo "a route computed through the navigation service in the engine's frame, red over the streets: $out/renderer/andorra_route_frame.png (the same view before the route is shown: $out/renderer/andorra_route_frame_before.png)"
+  # the stores "Favourites" and "Alerts" shown by a map view: the landmarks'
+  # icons and names (an overlapping pair drawn once), the alert circle of
+  # 250 m, and taps picking the icons
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='LandmarkFrameTest.*' >/dev/null
+  echo "favourites and alert circles in the engine's frame: $out/renderer/andorra_landmarks_frame.png"
 fi
 
 # The engine started through libwayline.so's entry point over a written root

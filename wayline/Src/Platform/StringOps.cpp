@@ -221,7 +221,9 @@ int32 tq7PStringBaseT<C>::Replace(const C* oldText, const C* newText, uint32 sta
   }
   uint32 oldLen = Len(oldText), newLen = Len(newText);
   if (oldLen == 0) return -1;
-  if (Overlaps(newText)) {
+  // An empty new text needs no copy (an empty string shares it: copying
+  // would meet the same overlap again).
+  if (newLen != 0 && Overlaps(newText)) {
     tq7PStringBaseT<C> copy;
     int32 r = copy.Assign(newText) ? Replace(oldText, copy.GetString(), start) : -1;
     copy.FreeBlock();

@@ -123,6 +123,69 @@ TEST_F(LandmarkResTest, CullingKeepsOneItemPerVisibleLandmarkOfTheShownStoresAnd
   EXPECT_EQ(1u, res->GetItemCount()) << "no pass since: nothing purged";
 }
 
+// A map view's items are put away in its state while another view is
+// current and taken back whole; a state released while it holds them
+// deletes them.
+TEST_F(LandmarkResTest, AViewsItemsLiveInItsStateWhileAnotherViewIsCurrent) {
+  const int32 id = Store(u"Favourites", {Named(u"Casa", centre), Named(u"Forn", vec2i(centre.x + 30, centre.y))});
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(id));
+  Look(centre);
+  ASSERT_EQ(2u, res->GetItemCount());
+  CLandmarkItem* first = res->GetItem(0);
+  TLandmarkViewState mine, other;
+  EXPECT_TRUE(res->SaveState(mine, true));
+  EXPECT_TRUE(mine.items.empty()) << "the flag only";
+  EXPECT_TRUE(res->SaveState(mine, false));
+  EXPECT_EQ(1, mine.visible);
+  ASSERT_EQ(2u, mine.items.size());
+  // another view (nothing shown, hidden) becomes current: the items stay
+  // with the first view's state
+  other.visible = 0;
+  EXPECT_FALSE(res->LoadState(other));
+  EXPECT_EQ(0u, res->GetItemCount());
+  EXPECT_EQ(0, res->GetVisible());
+  // back again: the same items, in their order
+  EXPECT_FALSE(res->LoadState(mine));
+  EXPECT_TRUE(mine.items.empty()) << "taken back";
+  ASSERT_EQ(2u, res->GetItemCount());
+  EXPECT_EQ(first, res->GetItem(0));
+  EXPECT_EQ(1, res->GetVisible());
+  // a view that goes away while another is current deletes its items
+  EXPECT_TRUE(res->SaveState(mine, false));
+  EXPECT_FALSE(res->LoadState(other));
+  res->ReleaseState(mine);
+  EXPECT_TRUE(mine.items.empty());
+  EXPECT_EQ(0u, res->GetItemCount());
+  // and the next pass reads the landmarks anew
+  Look(centre);
+  EXPECT_EQ(2u, res->GetItemCount());
+}
+
+// Through the map services: a second view made current shows its own
+// (none); the first one made current again has its items back as they were.
+TEST_F(LandmarkResTest, EachMapViewKeepsItsItemsAcrossSwitches) {
+  const int32 id = Store(u"Favourites", {Named(u"Casa", centre)});
+  ASSERT_EQ(0, view->GetLandmarkStores().AddStore(id));
+  Look(centre);
+  ASSERT_EQ(1u, res->GetItemCount());
+  CLandmarkItem* casa = res->GetItem(0);
+  CMapService* second = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, second);
+  ASSERT_EQ(0, second->AttachRenderingArea(&context, 0));
+  view->DeactivateView();
+  second->ActivateView();
+  EXPECT_EQ(0u, res->GetItemCount()) << "the second view's own items";
+  Look(centre);
+  EXPECT_EQ(0u, res->GetItemCount());
+  second->DeactivateView();
+  view->ActivateView();
+  ASSERT_EQ(1u, res->GetItemCount());
+  EXPECT_EQ(casa, res->GetItem(0)) << "the same item, not read again";
+  client().ReleaseMapService(second);
+  Look(centre);
+  EXPECT_EQ(casa, res->GetItem(0));
+}
+
 TEST_F(LandmarkResTest, OnlyLandmarksOfSelectedCategoriesOrWithoutCategoriesShow) {
   const int32 id = Store(u"Favourites", {});
   tq7Api::ILandmarkStore* store = stores().OpenLandmarkStore(id);
@@ -264,15 +327,16 @@ TEST_F(LandmarkResTest, LabelsAreHandedOnceAndOverlappingIconsOfOneKindShareAGro
   };
   CLandmarkItem *a = item("A"), *b = item("B"), *c = item("C"), *di = item("D");
   ASSERT_TRUE(a && b && c && di);
-  // the scene's own host cannot measure icons yet: rectangles all zero,
-  // nobody groups
+  // the scene's host measures each icon through the label manager (the
+  // icon rectangle grown by 2 pixels) and each item lands in a group
   RecordingLabels labels;
   ASSERT_TRUE(res->CollectLabels(&labels));
   EXPECT_EQ(4u, labels.added.size());
   for (CLandmarkItem* i : labels.added) {
     EXPECT_EQ(90, i->labelClass) << "the map's points of interest are not named";
-    EXPECT_TRUE(i->IsScreenRectEmpty());
-    EXPECT_EQ(0u, i->GetFlags() & (CLandmarkItem::kOverlaps | CLandmarkItem::kLeader));
+    EXPECT_FALSE(i->IsScreenRectEmpty());
+    EXPECT_GE(i->screenRect.right - i->screenRect.left, 4.0f);
+    EXPECT_TRUE(i->GetFlags() & (CLandmarkItem::kOverlaps | CLandmarkItem::kLeader));
   }
   // a second frame: the label records exist, nothing is handed again
   ASSERT_TRUE(res->CollectLabels(&labels));

@@ -164,9 +164,10 @@ TEST_F(CategoryMappingTest, ListsAreCachedUntilTheCachesAreReleased) {
   ASSERT_NE(nullptr, sources);
   const uint32 count = sources->GetCount();
   manager.ReleaseCategoryMappingCaches();
+  // made again (the freed list's address may come back: the machine's own
+  // test counts the reads)
   tq7Api::IList<tq7Api::ILandmarkCategory>* again = map->GetPoiCategories(3);
   ASSERT_NE(nullptr, again);
-  EXPECT_NE(first, again);
   EXPECT_EQ(names, Names(*again));
   EXPECT_EQ(count, map->GetSourceCategories()->GetCount());
   EXPECT_EQ(17u, count);

@@ -41,6 +41,15 @@ TEST(CategoryView, SortsByNameWithoutCaseAndKeepsEqualNamesInOrder) {
   view.SortList(false);
   EXPECT_EQ((std::vector<uint32>{5, 0, 2, 3, 1, 4}), Ids(view));
   EXPECT_EQ(nullptr, view.GetAt(6));
+  // nothing is marked without a marking filter; the marked list is read-only
+  tq7Api::IList<tq7Api::ILandmarkCategory>& marked = view.GetMarkedList();
+  EXPECT_EQ(0u, marked.GetCount());
+  EXPECT_EQ(nullptr, marked.GetAt(0));
+  CJSRLandmarkCategoryRecord c;
+  EXPECT_EQ(-4, marked.Add(c));
+  EXPECT_EQ(-12, marked.CopyAt(c, 0));
+  marked.Release();
+  EXPECT_EQ(6u, view.GetCount()) << "releasing the marked list leaves the view";
   view.Detach();
   EXPECT_EQ(0u, view.GetCount());
   ASSERT_EQ(0, view.Attach(Named({})));
@@ -65,6 +74,7 @@ class SmallProvider : public CCustomCategoryMapping::ICategoryMappingProvider {
     return 0;
   }
   int32 GetTargetCategory(tq7Api::ILandmarkCategory& out, int32 id) override {
+    ++targetReads;
     if (id == 12) return -15;
     CJSRLandmarkCategoryRecord c;
     c.SetId(uint32(id));
@@ -89,6 +99,7 @@ class SmallProvider : public CCustomCategoryMapping::ICategoryMappingProvider {
     return 0;
   }
   int32 firstSource = 0;
+  int32 targetReads = 0;
 };
 
 TEST(CategoryMappingMachine, ListsWhatTheTableAndTheProviderGive) {
@@ -116,6 +127,14 @@ TEST(CategoryMappingMachine, ListsWhatTheTableAndTheProviderGive) {
   EXPECT_EQ(nullptr, m.GetSource(2));
   ASSERT_NE(nullptr, m.GetSource(1));
   EXPECT_EQ("Alpha", Utf8(m.GetSource(1)->GetName()));
+  // a list is read from the provider once, and again after the caches go
+  const int32 reads = provider.targetReads;
+  EXPECT_EQ(zero, m.GetTargetList(0));
+  EXPECT_EQ(reads, provider.targetReads) << "cached";
+  m.ReleaseCaches();
+  ASSERT_NE(nullptr, m.GetTargetList(0));
+  EXPECT_EQ(reads + 4, provider.targetReads) << "source 0's four targets read again";
+  EXPECT_EQ((std::vector<uint32>{14, 11, 10}), Ids(*m.GetTargetList(0)));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayStorage.h"
 #include "platform_fixture.h"
 #include "support/run_command.h"
@@ -303,13 +304,28 @@ TEST_F(MarkerStorageTest, TileAndListCacheFiles) {
     w.SetExpirationTime(0x01020304);
     ASSERT_TRUE(w.Finish());
   }
-  EXPECT_EQ("otil" + U32(1) + U16(7) + U32(12) + U32(3) + U32(0x01020304) + "abcde", Read(File("overlay.7.12.tile")));
+  const std::string tile = Read(File("overlay.7.12.tile"));
+  EXPECT_EQ("otil" + U32(1) + U16(7) + U32(12) + U32(3) + U32(0x01020304) + "abcde", tile);
+  // The header reads back field by field; a file still being written, or
+  // one cut inside its header, is no tile.
+  OverlayTileFileHeader header;
+  ASSERT_TRUE(header.Read(reinterpret_cast<const uint8*>(tile.data()), uint32(tile.size())));
+  EXPECT_TRUE(header.IsComplete());
+  EXPECT_EQ(7u, header.overlayId);
+  EXPECT_EQ(12u, header.tileId);
+  EXPECT_EQ(3u, header.version);
+  EXPECT_EQ(0x01020304u, header.expirationTime);
+  EXPECT_FALSE(header.Read(reinterpret_cast<const uint8*>(tile.data()), 21));
   {
     OverlayTileFileWriter w(7, 13, Path("unfinished.tile"));
     ASSERT_TRUE(w.Begin());
     EXPECT_TRUE(w.Write("abc", 3));
   }
-  EXPECT_EQ("fail" + U32(1) + U16(7) + U32(13) + U32(0) + U32(0) + "abc", Read(File("unfinished.tile")));
+  const std::string unfinished = Read(File("unfinished.tile"));
+  EXPECT_EQ("fail" + U32(1) + U16(7) + U32(13) + U32(0) + U32(0) + "abc", unfinished);
+  ASSERT_TRUE(header.Read(reinterpret_cast<const uint8*>(unfinished.data()), uint32(unfinished.size())));
+  EXPECT_FALSE(header.IsComplete());
+  EXPECT_EQ(13u, header.tileId);
   {
     OverlayListFileWriter w(Path("overlay.list"));
     ASSERT_TRUE(w.Begin());
@@ -327,6 +343,84 @@ TEST_F(MarkerStorageTest, TileAndListCacheFiles) {
   EXPECT_FALSE(none.Begin());
   OverlayTileFileWriter nowhere(1, 1, Path("missing/folder/x.tile"));
   EXPECT_FALSE(nowhere.Begin());
+}
+
+// A database icon carries its id, not bytes: it frees nothing and a holder
+// sees the id it was last set to.
+TEST(IconRawDataDBTest, HoldsAnIconDatabaseIdInsteadOfBytes) {
+  auto icon = std::make_shared<IconRawDataDB>();
+  icon->SetIconId(7);
+  TSharedIcon held = icon;
+  EXPECT_EQ(uint32(IconRawData::kPoiCategory), held->GetType());
+  EXPECT_EQ(nullptr, held->GetData());
+  EXPECT_EQ(0u, held->GetSize());
+  icon->SetIconId(9);
+  EXPECT_EQ(9u, static_cast<const IconRawDataDB&>(*held).GetIconId());
+}
+
+// One list entry as the service sends it: 03, field 1 the id, field 2 the
+// name, 04.
+std::string ListEntry(uint8 id, const std::string& name) {
+  return std::string("\x03\x08") + char(id) + "\x12" + char(name.size()) + name + "\x04";
+}
+
+TEST_F(MarkerStorageTest, TheListCacheFileReadsBackAsTheOverlaysList) {
+  auto write = [&](const std::string& name, const std::string& body, bool finish) {
+    OverlayListFileWriter w(Path(name));
+    EXPECT_TRUE(w.Begin());
+    EXPECT_TRUE(w.Write(body.data(), uint32(body.size())));
+    if (finish) {
+      EXPECT_TRUE(w.Finish());
+    }
+  };
+  auto load = [&](const std::string& name, std::vector<std::string>* names) {
+    OverlaysListLoaderImpl loader(Path(name), TLanguageCode("eng"));
+    TSharedOverlaysList list(new TOverlaysList);
+    const bool ok = loader.Load(list);
+    if (names)
+      for (CMarkerOverlayInfo& info : *list) {
+        tq7ApiImpl::TStringImpl text;
+        info.GetName(text);
+        names->push_back(std::to_string(info.GetId()) + " " + tq7PAString(text.GetBuffer()).GetString());
+      }
+    return ok;
+  };
+  write("overlay.list", ListEntry(7, "Fuel") + ListEntry(9, "Parking"), true);
+  std::vector<std::string> names;
+  EXPECT_TRUE(load("overlay.list", &names));
+  EXPECT_EQ((std::vector<std::string>{"7 Fuel", "9 Parking"}), names);
+  // The header alone: an empty list.
+  write("empty.list", "", true);
+  names.clear();
+  EXPECT_TRUE(load("empty.list", &names));
+  EXPECT_TRUE(names.empty());
+  // Many entries over the reader's blocks.
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += ListEntry(uint8(i % 100), "Overlay" + std::to_string(i));
+  ASSERT_GT(many.size(), 3000u);
+  write("many.list", many, true);
+  names.clear();
+  EXPECT_TRUE(load("many.list", &names));
+  ASSERT_EQ(300u, names.size());
+  EXPECT_EQ("99 Overlay299", names.back());
+  // Cut inside the second entry: the first is kept.
+  const std::string two = ListEntry(7, "Fuel") + ListEntry(9, "Parking");
+  write("cut.list", two.substr(0, two.size() - 3), true);
+  names.clear();
+  EXPECT_TRUE(load("cut.list", &names));
+  EXPECT_EQ((std::vector<std::string>{"7 Fuel"}), names);
+  // Refused: an unfinished file ("fail"), another format, no file, content
+  // that is no list (a name beyond the 64 KiB a text may hold).
+  write("unfinished.list", two, false);
+  EXPECT_FALSE(load("unfinished.list", nullptr));
+  {
+    std::ofstream f(File("v2.list"), std::ios::binary);
+    f << "olst" << U32(2) << two;
+  }
+  EXPECT_FALSE(load("v2.list", nullptr));
+  EXPECT_FALSE(load("missing.list", nullptr));
+  write("broken.list", std::string("\x03\x12\xF0\xA2\x04") + std::string(70000, 'a') + "\x04", true);
+  EXPECT_FALSE(load("broken.list", nullptr));
 }
 
 TEST_F(MarkerStorageTest, UpdateTimesSavedAndLoaded) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CVG/cvg_writer.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/MapOverlay/Markers/OnlineMarker.h"
 #include "Platform/CVG/CVGRenderer.h"
 #include "Platform/Imaging/Offscreen.h"
@@ -247,3 +248,104 @@ TEST_F(OnlineMarkerTest, PictureOfTheIcons) {
 }
 
 }  // namespace
+
+namespace {
+
+// An entry of the service's overlay list as the list decoder fills it.
+OverlaysOffboard::OverlayInfo Entry() {
+  OverlaysOffboard::OverlayInfo e;
+  e.id = 40960;
+  e.name.Write("Fuel", 4);
+  e.byte5 = 9;
+  e.optionalByte12 = 255;
+  e.optionalByte18 = 254;
+  e.optionalByte19 = 0;
+  e.flag7 = 1;
+  e.byte9 = 24;
+  e.word10 = 300;
+  e.number14 = 20;
+  e.number15 = 16;
+  e.text16.Write("http://p/?lat=%%TQ7_LATITUDE%%&lon=%%TQ7_LONGITUDE%%", 52);
+  return e;
+}
+
+std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer()).GetString(); }
+
+}  // namespace
+
+TEST_F(OnlineMarkerTest, AnOverlayOfTheListDescribesItself) {
+  OverlaysOffboard::OverlayInfo e = Entry();
+  CMarkerOverlayInfo info(e);
+  EXPECT_EQ(40960, info.GetId());
+  EXPECT_EQ(9, info.GetZoomLevel());
+  EXPECT_EQ(-1, info.GetLevel()) << "255 is none";
+  EXPECT_EQ(254, info.GetMinLevel());
+  EXPECT_EQ(0, info.GetMaxLevel());
+  EXPECT_EQ(20u, info.GetIconWidth());
+  EXPECT_EQ(16u, info.GetIconHeight());
+  EXPECT_TRUE(info.IsFixedSize());
+  EXPECT_EQ(24, info.GetIconSize());
+  EXPECT_EQ(300, info.GetPriority());
+  tq7ApiImpl::TStringImpl name;
+  info.GetName(name);
+  EXPECT_EQ("Fuel", Utf8(name)) << "no translation: the default name";
+  e.translatedName.Write("Benzin\xc3\xa4", 8);
+  CMarkerOverlayInfo translated(e);
+  translated.GetName(name);
+  EXPECT_EQ("Benzin\xc3\xa4", Utf8(name));
+
+  // The preview address of a position; none without a template.
+  tq7ApiImpl::TStringImpl address;
+  EXPECT_EQ(0, info.GetPreviewAddress(address, tq7ApiImpl::TCoordinates(52.5, 13.4), TWindowSize{0, 0}));
+  EXPECT_EQ("http://p/?lat=52.500000&lon=13.400000", Utf8(address));
+  EXPECT_EQ(info.GetPreviewTemplate(), info.GetPreviewTemplate()) << "made once";
+  OverlaysOffboard::OverlayInfo bare;
+  CMarkerOverlayInfo none(bare);
+  EXPECT_EQ(-4, none.GetPreviewAddress(address, tq7ApiImpl::TCoordinates(52.5, 13.4), TWindowSize{0, 0}));
+
+  // The overlay's own icon: a PNG of the entry drawn into a bitmap; an
+  // unknown format gives none, asked again each time.
+  EXPECT_EQ(nullptr, info.GetIcon());
+  const std::vector<uint8> png = Encoded(16, 16, 220, 30, 40, true);
+  e.iconFormat = 3;
+  e.iconData.Write(png.data(), uint32(png.size()));
+  CMarkerOverlayInfo iconic(e);
+  tq7Api::IMarkerIcon* icon = iconic.GetIcon();
+  ASSERT_NE(nullptr, icon);
+  EXPECT_EQ(icon, iconic.GetIcon());
+  EXPECT_EQ(CMarkerOverlayInfo::KOverlayIconId, icon->GetIconId());
+  Bitmap target(24, 24, 2);
+  ASSERT_EQ(0, icon->Draw(target));
+  int32 rgb[3];
+  target.Rgb(12, 12, rgb);
+  EXPECT_NEAR(220, rgb[0], 2);
+  e.iconFormat = 6;
+  CMarkerOverlayInfo unknown(e);
+  EXPECT_EQ(nullptr, unknown.GetIcon());
+  EXPECT_EQ(nullptr, unknown.GetIcon());
+}
+
+TEST(OverlayCountriesTest, BaseThirtySixNumbersAndThreeLetterCodes) {
+  EXPECT_EQ(17382, OverlayReplies::PackIso3(0x554544)) << "DEU";
+  EXPECT_EQ(17388, OverlayReplies::PackIso3(0x4544)) << "DE with a zero third letter";
+  OverlaysOffboard::OverlayInfo e;
+  e.words21.push_back(17382);
+  e.words21.push_back(OverlayReplies::PackIso3('A' | 'N' << 8 | 'D' << 16));
+  tq7std::vector<uint32> codes;
+  ASSERT_TRUE(e.GetCountries(codes));
+  ASSERT_EQ(2u, codes.size());
+  EXPECT_EQ(0x554544u, codes[0]);
+  EXPECT_EQ(uint32('A' | 'N' << 8 | 'D' << 16), codes[1]);
+}
+
+// The icon database provider hands out one record: both holders see the
+// id last asked for.
+TEST(DatabaseIconProviderTest, OneSharedRecordForEveryId) {
+  CDatabaseIconDataProvider provider;
+  TSharedIcon first = provider.GetIconRawData(7);
+  TSharedIcon second = provider.GetIconRawData(9);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(uint32(IconRawData::kPoiCategory), first->GetType());
+  EXPECT_EQ(9u, static_cast<const IconRawDataDB&>(*first).GetIconId());
+}

@@ -86,6 +86,14 @@ TEST_F(StringOpsTest, ReplaceGrowsAndCounts) {
   EXPECT_EQ(-1, t.Replace(u"zz", u"x"));
   t.ReplaceChars(u"a", u'b');
   EXPECT_EQ(u"bbbbbb", W(t));
+  // An empty string asked to replace with another empty string's text (the
+  // text both share): nothing found, no endless copying.
+  tq7PWString empty, other;
+  EXPECT_EQ(-1, empty.Replace(u"%%X%%", other.GetString()));
+  EXPECT_EQ(0, empty.ReplaceAll(u"%%X%%", other.GetString()));
+  tq7PWString named(u"a%%X%%b");
+  EXPECT_EQ(1, named.Replace(u"%%X%%", other.GetString()));
+  EXPECT_EQ(u"ab", W(named));
 
   tq7PInlineWString<5> fixed(u"abcd");
   EXPECT_EQ(-1, fixed.Replace(u"b", u"xyz"));

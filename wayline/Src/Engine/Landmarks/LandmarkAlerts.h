@@ -12,6 +12,10 @@
 class CLandmarkAlerts {
  public:
   enum : int32 { kMaxRadius = 100000, kMinHalfSize = 30 };
+  // The alert landmark's icon, drawn as kAlertOffIcon while switched off;
+  // the circle's texture and its colour (opacity added on top).
+  enum : int32 { kAlertIcon = 6060, kAlertOffIcon = 6061, kCircleTexture = 6062 };
+  enum : uint32 { kCircleColour = 0x5FD9 };
   static const wchar kStoreName[];
   static const wchar kEnabledKey[];
   static const wchar kRadiusKey[];

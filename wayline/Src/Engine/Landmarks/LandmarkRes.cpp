@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
@@ -32,7 +33,7 @@ bool CLandmarkRes::IsCategorySelected(tq7Api::ILandmarkStoresSelection& selectio
 
 void CLandmarkRes::CheckLandmarkAlarm(ILandmarkAlarmSearch& check, tq7Api::ILandmarkStoresSelection& selection,
                                       tq7Api::ILandmarkStore& store, CJSRLandmark& landmark) {
-  if (!IsCategorySelected(selection, store, landmark)) return;
+  if (!IsCategoryAlarmed(selection, store, landmark)) return;
   const vec2i p = landmark.GetIntCoordinates();
   if (!check.IsPointInAlarmArea(p)) return;
   // Distances along the followed route are not measured by this build's
@@ -173,9 +174,10 @@ bool CLandmarkRes::AddItem(tq7Api::ILandmarkStoresSelection& selection, tq7Api::
     (*it)->SetSeen(true);
     return true;
   }
-  if (!IsCategorySelected(selection, store, l)) return true;
+  if (!IsCategoryShown(selection, store, l)) return true;
   CLandmarkItem* item = new CLandmarkItem();
   if (!item) return false;
+  item->SetResource(this);
   item->InitItem(l, storeId);
   item->SetSeen(true);
   try {
@@ -246,7 +248,7 @@ bool CLandmarkRes::CollectVisible(const recti& view) {
   return ok;
 }
 
-bool CLandmarkRes::ReleaseItems(bool all) {
+bool CLandmarkRes::PurgeItems(bool all) {
   // Label records point at their items: they go before any labelled item.
   bool labelled = false;
   for (CLandmarkItem* item : m_items)
@@ -264,7 +266,47 @@ bool CLandmarkRes::ReleaseItems(bool all) {
     m_items.erase(kept, m_items.end());
   }
   m_purgePending = false;
+  return false;
+}
+
+bool CLandmarkRes::SaveState(TLandmarkViewState& state, bool flagOnly) {
+  state.visible = uint8(m_visible);
+  if (flagOnly) return true;
+  state.items.clear();
+  try {
+    state.items.reserve(m_items.size());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  state.items.assign(m_items.begin(), m_items.end());
   return true;
+}
+
+bool CLandmarkRes::LoadState(TLandmarkViewState& state) {
+  // The items put away keep their label records: those travel with the
+  // view's label state. Copies of those records the next view may hold
+  // (its label state was captured from this view) go at its first label
+  // pass: the items put away count as unseen until their view's next pass.
+  for (CLandmarkItem* item : m_items)
+    if (std::find(state.items.begin(), state.items.end(), item) == state.items.end()) item->SetSeen(false);
+  m_visible = state.visible;
+  m_items.assign(state.items.begin(), state.items.end());
+  state.items.clear();
+  for (CLandmarkItem* item : m_items) item->SetResource(this);
+  // Another view's pass is not this one's: nothing goes before a new pass.
+  m_purgePending = false;
+  return false;
+}
+
+void CLandmarkRes::ReleaseState(TLandmarkViewState& state) {
+  // No label record may outlive its item.
+  bool deleting = false;
+  for (CLandmarkItem* item : state.items)
+    deleting = deleting || std::find(m_items.begin(), m_items.end(), item) == m_items.end();
+  if (deleting && m_pScene) m_pScene->DropLabels(this);
+  for (CLandmarkItem* item : state.items)
+    if (std::find(m_items.begin(), m_items.end(), item) == m_items.end()) delete item;
+  state.items.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -442,5 +484,95 @@ void CLandmarkRes::Pick(ILandmarkDisplayHost& host, const recti& pickRect, const
       take = Meet(r, best->screenRect);
     }
     if (take) out.push_back(item);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+namespace {
+bool IsUnstyledIcon(int32 icon) {
+  return icon == CLandmarkItem::kDefaultIcon || icon == 6060 || icon == 6061 || icon == 8056 || icon == 8112 ||
+         icon == 22039;
+}
+}  // namespace
+
+bool CLandmarkRes::IsGroupDrawn(uint32 group) const {
+  return std::binary_search(m_drawnGroups.begin(), m_drawnGroups.end(), group);
+}
+
+void CLandmarkRes::FillIconRequest(ILandmarkDisplayHost& host, const CLandmarkItem& item, bool forDrawing,
+                                   TLandmarkIconRequest& out) {
+  const CJSRLandmark& l = item.GetLandmark();
+  out.position = *item.GetPosition();
+  out.icon = l.GetIconId();
+  if (forDrawing && out.icon == CLandmarkAlerts::kAlertIcon && !CLandmarkAlerts::IsEnabled(l))
+    out.icon = CLandmarkAlerts::kAlertOffIcon;
+  const int32 mode = host.GetDisplayMode(item.GetStoreId());
+  out.mode = (mode == 1 || mode == 2) && out.icon != CLandmarkItem::kDefaultIcon ? 3 : 0;
+  out.overlaps = (item.GetFlags() & CLandmarkItem::kOverlaps) != 0;
+  out.number = forDrawing && mode == 2 ? l.GetHashTagNumber() : -1;
+  out.style = IsUnstyledIcon(out.icon) ? -1 : host.GetPoiStyle();
+  out.pickNumber = item.pickNumber;
+  out.opacity = 255;
+}
+
+bool CLandmarkRes::RenderItem(CLandmarkItem& item, bool force) {
+  ILandmarkDisplayHost* host = m_pScene ? m_pScene->GetLandmarkDisplay() : nullptr;
+  if (!host || IsGroupDrawn(item.groupId) || host->IsBeyondHorizon(*item.GetPosition())) {
+    item.SetFlag(CLandmarkItem::kDrawnNow, false);
+    return false;
+  }
+  TLandmarkIconRequest request;
+  FillIconRequest(*host, item, true, request);
+  request.force = force;
+  rectf icon;
+  if (!host->DrawItemIcon(request, icon)) {
+    item.SetFlag(CLandmarkItem::kDrawnNow, false);
+    return false;
+  }
+  m_drawnGroups.insert(std::lower_bound(m_drawnGroups.begin(), m_drawnGroups.end(), item.groupId), item.groupId);
+  item.SetFlag(CLandmarkItem::kDrawn | CLandmarkItem::kDrawnNow, true);
+  item.labelPosition = uint8(host->PlaceItemName(item, request, icon, item.labelPosition));
+  host->ReserveItemIcon(icon);
+  return true;
+}
+
+bool CLandmarkItem::Render(bool force) { return m_pRes && m_pRes->RenderItem(*this, force); }
+
+bool CLandmarkItem::DrawLabel(CSceneMgr*, bool, bool, bool force) { return Render(force); }
+
+void CLandmarkRes::DrawAlertCircle(ILandmarkDisplayHost& host, const CJSRLandmark& landmark) {
+  vec2i fan[10];
+  if (!AlertCircle(host, landmark, fan)) return;
+  // A quarter disc mirrored into a whole one: its centre (1, 1) at the
+  // circle's centre, its far corner (0, 0) at the corners.
+  static const vec2 uv[10] = {vec2(1, 1), vec2(0, 0), vec2(1, 0), vec2(0, 0), vec2(0, 1),
+                              vec2(0, 0), vec2(1, 0), vec2(0, 0), vec2(0, 1), vec2(0, 0)};
+  const uint32 colour = (uint32(host.GetOpacity()) << 24) | CLandmarkAlerts::kCircleColour;
+  host.DrawAlertFan(fan, uv, 10, colour);
+}
+
+void CLandmarkRes::DrawAlerts() {
+  ILandmarkDisplayHost* host = m_pScene ? m_pScene->GetLandmarkDisplay() : nullptr;
+  if (!host || !host->HasMapController()) return;
+  tq7Api::ILandmarkStoreManager* stores = host->GetStoreManager();
+  tq7Api::ILandmarkStoresSelection* selection = host->GetDisplaySelection();
+  if (!stores || !selection) return;
+  const int count = selection->GetStoreCount();
+  for (int i = 0; i < count; ++i) {
+    tq7Api::ILandmarkStore* store = stores->OpenLandmarkStore(selection->GetStoreId(i));
+    if (!store) continue;
+    const bool alerts = CLandmarkAlerts::IsAlertStore(store->GetName());
+    if (alerts) {
+      tq7ApiImpl::CLandmarkListImpl all;
+      if (store->GetLandmarks(all, -1) == 0)
+        for (uint32 k = 0; k < all.GetCount(); ++k) {
+          const CJSRLandmark& l = *static_cast<const CJSRLandmark*>(all.GetAt(int(k)));
+          if (CLandmarkAlerts::IsEnabled(l) && CLandmarkAlerts::GetRadius(l) >= 1) DrawAlertCircle(*host, l);
+        }
+    }
+    stores->ReleaseLandmarkStore(store);
+    if (alerts) return;
   }
 }

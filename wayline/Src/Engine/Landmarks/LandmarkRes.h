@@ -18,6 +18,23 @@
 
 class CJSRLandmark;
 class CLandmarkItem;
+class CLandmarkRes;
+
+// What an item asks the label manager to draw: its icon at its position,
+// the icon mode (3: with the name plate of shown names, else 0), the
+// overlap mark, the number (-1 none), the style (-1 none), the pick
+// number, the opacity and the label manager's force flag.
+struct TLandmarkIconRequest {
+  vec2i position;     // map units
+  int32 icon = 0;
+  int32 mode = 0;
+  bool overlaps = false;
+  int32 number = -1;
+  int32 style = -1;
+  int32 pickNumber = -1;
+  uint8 opacity = 255;
+  bool force = false;
+};
 
 // What the landmark alarm search reads of the running check and where it
 // puts what it finds.
@@ -61,6 +78,25 @@ class ILandmarkDisplayHost {
   virtual bool MeasureIcon(const CLandmarkItem&, rectf&) { return false; }
   // The map controller's view kind (1: every item takes part in grouping).
   virtual int32 GetViewKind() { return 0; }
+  // Drawing an item through the label manager: the icon (false when it was
+  // not drawn; rect its screen rectangle), its name beside the icon
+  // rectangle trying lastPosition first (the position used, 1 to 8, or 0),
+  // and the icon's rectangle kept clear of later labels.
+  virtual bool DrawItemIcon(const TLandmarkIconRequest&, rectf&) { return false; }
+  virtual int32 PlaceItemName(const CLandmarkItem&, const TLandmarkIconRequest&, const rectf&, int32) { return 0; }
+  virtual void ReserveItemIcon(const rectf&) {}
+  // The position (map units) lies beyond the controller's far horizon
+  // (tested only while neither view flag of the controller is set).
+  virtual bool IsBeyondHorizon(const vec2i&) { return false; }
+  // An alert circle: a textured, blended triangle fan of ten vertices in
+  // 1/32 map units with the texture coordinates given, in the colour
+  // (opacity in the top byte); nothing without the circle texture.
+  virtual void DrawAlertFan(const vec2i*, const vec2*, uint32 /*count*/, uint32 /*colour*/) {}
+  // The info tool's current pick number (-1 without one), the engine's
+  // opacity byte, whether an icon gets the points-of-interest style.
+  virtual int32 GetPickNumber() { return -1; }
+  virtual uint8 GetOpacity() { return 255; }
+  virtual int32 GetPoiStyle() { return -1; }
 };
 
 // The stores of a selection held open by their user (a map view, an alarm
@@ -98,6 +134,15 @@ class CLandmarkItem : public CMapResExtItem {
   // else the item's copy: 0, or the store's error.
   int32 FillInfo(tq7Api::ILandmarkStoreManager& stores, tq7Api::ILandmark& out) const;
   bool Render(IMapResExtScene*) override { return false; }
+  // Never hidden by itself.
+  bool IsHidden() const { return false; }
+  // The label manager's drawing of the item: its icon and name through its
+  // resource (false when not drawn).
+  bool DrawLabel(CSceneMgr*, bool, bool, bool force) override;
+  bool Render(bool force);
+  void SetResource(CLandmarkRes* res) { m_pRes = res; }
+  // The label record's order: drawn before others of its layer while drawn.
+  uint32 GetLandmarkFlags() const override { return m_flags & (kDrawnNow | kLeader); }
   const tq7PWString& GetLabelText() const { return m_name; }
   // The label class pair's first value of the item's label record (91
   // when names of the map's points of interest show beside a non-default
@@ -123,6 +168,14 @@ class CLandmarkItem : public CMapResExtItem {
 
  private:
   CJSRLandmark m_landmark;
+  CLandmarkRes* m_pRes = nullptr;
+};
+
+// A map view's saved part of the resource while another view is current:
+// the visible flag and the items (owned by the state until taken back).
+struct TLandmarkViewState {
+  uint8 visible = 1;
+  std::vector<CLandmarkItem*> items;
 };
 
 class CLandmarkRes : public IMapResExt {
@@ -133,6 +186,13 @@ class CLandmarkRes : public IMapResExt {
   ~CLandmarkRes() override;
   bool Init() override { return true; }
   uint32 CountEntries(int32) override { return 0; }
+  uint32 GetItemCount(int32) const { return 0; }
+  // Nothing to prepare before culling.
+  bool PrepareCull() { return false; }
+  bool PrepareCulling() override { return PrepareCull(); }
+  bool ReservedResOp1() { return false; }
+  bool ReservedResOp2() { return false; }
+  bool ReservedResOp3() { return true; }
   // Shown while the render styles' landmark layer is; hiding it drops
   // every item.
   bool UpdateVisibility(float altitude) override;
@@ -140,8 +200,12 @@ class CLandmarkRes : public IMapResExt {
   bool Culling(IMapResExtScene* scene, const recti& view) override;
   bool CollectVisible(const recti& view);
   // all: every item goes; otherwise, after a culling pass, the items it did
-  // not see.
-  bool ReleaseItems(bool all) override;
+  // not see. Answers false (0).
+  bool PurgeItems(bool all);
+  bool ReleaseItems(bool all) override {
+    PurgeItems(all);
+    return true;
+  }
   uint32 GetItemCount() const { return uint32(m_items.size()); }
   CLandmarkItem* GetItem(uint32 i) const { return m_items[i]; }
   CLandmarkItem* FindItem(int32 landmarkId, int32 storeId) const;
@@ -161,6 +225,26 @@ class CLandmarkRes : public IMapResExt {
     m_visible = saved;
     return true;
   }
+  // A map view's state: the visible flag and (unless flagOnly) the items,
+  // which the state then holds while another view is current. LoadState
+  // takes a state's items in place of the resource's own (not deleted:
+  // their view's state holds them) and empties the state; ReleaseState
+  // deletes a state's items (those the resource does not show).
+  bool SaveState(TLandmarkViewState& state, bool flagOnly);
+  bool LoadState(TLandmarkViewState& state);
+  void ReleaseState(TLandmarkViewState& state);
+  // The alert circles of the first displayed store named "Alerts", once a
+  // frame while the labels draw; DrawAlertCircle one landmark's.
+  void DrawAlerts();
+  void DrawAlertCircle(ILandmarkDisplayHost& host, const CJSRLandmark& landmark);
+  // The groups drawn this frame (emptied before each frame's labels).
+  void BeginFrameDrawing() { m_drawnGroups.clear(); }
+  bool IsGroupDrawn(uint32 group) const;
+  // Fills an item's icon request (the alert replacement only for drawing).
+  void FillIconRequest(ILandmarkDisplayHost& host, const CLandmarkItem& item, bool forDrawing,
+                       TLandmarkIconRequest& out);
+  // Draws an item (label manager's pass): false when not drawn.
+  bool RenderItem(CLandmarkItem& item, bool force);
   void SearchAlarms(ILandmarkAlarmSearch& check) override;
 
   // Items draw as labels: the resource itself draws nothing.
@@ -190,6 +274,16 @@ class CLandmarkRes : public IMapResExt {
   // categories) and the local-search results always do.
   static bool IsCategorySelected(tq7Api::ILandmarkStoresSelection& selection, tq7Api::ILandmarkStore& store,
                                 const CJSRLandmark& landmark);
+  // The two filters: display under the map view's selection, alarms under
+  // the alarm service's.
+  static bool IsCategoryShown(tq7Api::ILandmarkStoresSelection& shown, tq7Api::ILandmarkStore& store,
+                              const CJSRLandmark& landmark) {
+    return IsCategorySelected(shown, store, landmark);
+  }
+  static bool IsCategoryAlarmed(tq7Api::ILandmarkStoresSelection& alarmed, tq7Api::ILandmarkStore& store,
+                                const CJSRLandmark& landmark) {
+    return IsCategorySelected(alarmed, store, landmark);
+  }
   // Measures one landmark and inserts it (kind 1) when it lies in the area,
   // ahead, nearer than the alarm distance.
   static void CheckLandmarkAlarm(ILandmarkAlarmSearch& check, tq7Api::ILandmarkStoresSelection& selection,
@@ -200,6 +294,7 @@ class CLandmarkRes : public IMapResExt {
   // The item of a hit, found or made; false when it could not be made.
   bool AddItem(tq7Api::ILandmarkStoresSelection& selection, tq7Api::ILandmarkStore& store, const CJSRLandmark& l);
   std::vector<CLandmarkItem*> m_items;
+  std::vector<uint32> m_drawnGroups;
   bool m_purgePending = false;
   uint32 m_groupCounter = 0;
 };

@@ -6,7 +6,9 @@
 #include <deque>
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/MapRes/MapInfo.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
@@ -214,4 +216,34 @@ void CRouteWaypointLabels::RemoveWaypointLabels(const void* route) {
 void CRouteWaypointLabels::RefreshWaypointLabels(const void* route) {
   if (m_pLabels && route)
     m_pLabels->RefreshWaypointNames(nullptr, static_cast<CRouteDrawingData*>(const_cast<void*>(route)));
+}
+
+void CScenePassHost::DrawBeforeLabels() {
+  auto* res = static_cast<CLandmarkRes*>(m_pPassScene->GetMapResExtMgr().GetResource(CLandmarkRes::kKind));
+  if (!res) return;
+  res->BeginFrameDrawing();
+  if (res->IsActive()) res->DrawAlerts();
+}
+
+void CSceneLabelKinds::CollectExtensionLabels(CLabelMgr& labels) {
+  class TTarget : public IMapResExtLabels {
+   public:
+    explicit TTarget(CLabelMgr& m) : m_labels(m) {}
+    bool AddLabel(CMapResExtItem* item) override {
+      TLabelExt* label = new TLabelExt;
+      if (!label) return false;
+      const CLandmarkItem* landmark = dynamic_cast<const CLandmarkItem*>(item);
+      label->m_nLayer = landmark ? landmark->labelClass : kLayerEXTR;
+      label->m_WorldPos = vec2i(item->GetPosition()->x * 32, item->GetPosition()->y * 32);
+      label->m_bWorldUnits = 1;
+      label->m_pExtItem = item;
+      const size_t before = m_labels.GetLabels().size();
+      m_labels.AddLabel(label);
+      return m_labels.GetLabels().size() > before;
+    }
+
+   private:
+    CLabelMgr& m_labels;
+  } target(labels);
+  m_pKindsScene->GetMapResExtMgr().CollectLabels(&target);
 }

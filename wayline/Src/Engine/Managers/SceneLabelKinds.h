@@ -17,6 +17,8 @@ class CSceneLabelKinds : public ILabelSource {
   // The world map's labels: the flat map's squares (the globe's own labels
   // in globe mode).
   void CollectWorldLabels(CLabelMgr& labels) override;
+  // The extension resources' items (landmarks), each with a label record.
+  void CollectExtensionLabels(CLabelMgr& labels) override;
 
   // Countries: on below style level 71 while their anchor shows.
   bool IsCountryLabelVisible(const TLabelItemBase& label) override;
@@ -54,6 +56,9 @@ class CScenePassHost : public ILabelPassHost {
   explicit CScenePassHost(CSceneMgr* scene) : m_pPassScene(scene) {}
   bool IsWorldView() override;
   bool IsOnVisibleGlobe(const vec2& screen) override;
+  // The landmarks' frame: the groups drawn are forgotten and the alert
+  // circles drawn under the labels.
+  void DrawBeforeLabels() override;
 
  private:
   CSceneMgr* m_pPassScene;

@@ -11,6 +11,8 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/Buildings.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Landmarks/LandmarkAlerts.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
@@ -54,6 +56,93 @@ bool CSceneMapResExt::TLandmarkDisplay::IsAboveAltitudeThreshold() {
 
 bool CSceneMapResExt::TLandmarkDisplay::IsLandmarkLayerVisible() {
   return m_pScene && m_pScene->GetLayerVisibility(3, 6, uint32(-1));
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::PointOf(const TLandmarkIconRequest& request, TPoiDrawStructure& s,
+                                                vec2& screen) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  if (!mc) return false;
+  s.m_x = request.position.x * 32;
+  s.m_y = request.position.y * 32;
+  if (!mc->GetCamera().TransformToScreenS(vec2i(s.m_x, s.m_y), screen)) return false;
+  s.m_pScreenPos = &screen;
+  s.m_side = 0;
+  s.m_bWasShown = 1;
+  s.m_iconId = request.icon;
+  s.m_badgeNumber = request.number;
+  s.m_styleSize = -1;
+  s.m_objectId = request.pickNumber;
+  s.m_layer = kLayerLMK;
+  s.m_bNoCollision = request.force ? 1 : 0;
+  return true;
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::MeasureIcon(const CLandmarkItem& item, rectf& out) {
+  CLabelMgr* labels = m_pScene ? m_pScene->GetLabelMgr() : nullptr;
+  CLandmarkRes* res = m_pScene ? static_cast<CLandmarkRes*>(m_pScene->GetMapResExtMgr().GetResource(CLandmarkRes::kKind))
+                               : nullptr;
+  if (!labels || !res) return false;
+  TLandmarkIconRequest request;
+  res->FillIconRequest(*this, item, false, request);
+  TPoiDrawStructure s;
+  vec2 screen;
+  if (!PointOf(request, s, screen)) return false;
+  s.m_bDraw = 0;
+  return labels->DrawPoi(s, &out, false, true);
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::DrawItemIcon(const TLandmarkIconRequest& request, rectf& out) {
+  CLabelMgr* labels = m_pScene ? m_pScene->GetLabelMgr() : nullptr;
+  TPoiDrawStructure s;
+  vec2 screen;
+  if (!labels || !PointOf(request, s, screen)) return false;
+  s.m_alpha = request.opacity;
+  return labels->DrawPoi(s, &out, true, true);
+}
+
+int32 CSceneMapResExt::TLandmarkDisplay::PlaceItemName(const CLandmarkItem& item, const TLandmarkIconRequest& request,
+                                                       const rectf& icon, int32 lastPosition) {
+  CLabelMgr* labels = m_pScene ? m_pScene->GetLabelMgr() : nullptr;
+  const tq7Api::IString& name = item.GetLandmark().GetName();
+  TPoiDrawStructure s;
+  vec2 screen;
+  if (!labels || name.GetLength() == 0 || !PointOf(request, s, screen)) return 0;
+  rectf placed;
+  return labels->DrawPoiText(name.GetBuffer(), s, lastPosition, -1, icon, &placed, 0, false);
+}
+
+void CSceneMapResExt::TLandmarkDisplay::ReserveItemIcon(const rectf& icon) {
+  if (CLabelMgr* labels = m_pScene ? m_pScene->GetLabelMgr() : nullptr)
+    labels->ReserveRect(recti(int32(std::floor(icon.left)), int32(std::floor(icon.top)), int32(std::ceil(icon.right)),
+                              int32(std::ceil(icon.bottom))),
+                        1);
+}
+
+bool CSceneMapResExt::TLandmarkDisplay::IsBeyondHorizon(const vec2i& p) {
+  CMapController* mc = m_pScene ? m_pScene->GetMapController() : nullptr;
+  return mc && !mc->IsAboveAltitudeThreshold() && mc->GetTileDisplay().IsBeyondHorizon(p, 6);
+}
+
+void CSceneMapResExt::TLandmarkDisplay::DrawAlertFan(const vec2i* fan, const vec2* uv, uint32 count, uint32 colour) {
+  IEngineRenderer* r = m_pScene ? m_pScene->GetRenderer() : nullptr;
+  CLabelMgr* labels = m_pScene ? m_pScene->GetLabelMgr() : nullptr;
+  if (!r || !labels || !fan || count < 3 || count > 16) return;
+  const int32 texture = labels->GetIconTextureId(CLandmarkAlerts::kCircleTexture, vec2i(512, 512), false);
+  if (texture == -1) return;
+  // The ground takes map units: the fan's 1/32 units rounded.
+  vec2i points[16];
+  for (uint32 i = 0; i < count; ++i) points[i] = vec2i((fan[i].x + 16) >> 5, (fan[i].y + 16) >> 5);
+  // Drawn on the map's ground between the labels' screen drawing.
+  r->SetScreenProjection(0);
+  r->PushState();
+  r->GetAtlasHost()->SetActiveTexture(uint32(texture));
+  r->EnableState(32);
+  r->EnableState(256);
+  r->SetColor(colour, 1);
+  r->DrawGroundShape(IEngineRenderer::eGroundFan, points, count, nullptr, 0, uv);
+  r->PopState();
+  r->SetColor(0xFFFFFFFFu, 1);
+  r->SetScreenProjection(1);
 }
 
 void CSceneMapResExt::DropLabels(IMapResExt*) {

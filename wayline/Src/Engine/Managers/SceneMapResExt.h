@@ -8,6 +8,7 @@
 #include "Platform/stl/vector.h"
 
 class ILandmarkDrawer;
+struct TPoiDrawStructure;
 
 class CSceneMgr;
 class CMapResExtMgr;
@@ -55,8 +56,17 @@ class CSceneMapResExt : public IMapResExtScene {
     bool IsRectVisible(const recti& r) override;
     bool IsAboveAltitudeThreshold() override;
     bool IsLandmarkLayerVisible() override;
+    bool MeasureIcon(const CLandmarkItem& item, rectf& out) override;
+    bool DrawItemIcon(const TLandmarkIconRequest& request, rectf& out) override;
+    int32 PlaceItemName(const CLandmarkItem& item, const TLandmarkIconRequest& request, const rectf& icon,
+                        int32 lastPosition) override;
+    void ReserveItemIcon(const rectf& icon) override;
+    bool IsBeyondHorizon(const vec2i& p) override;
+    void DrawAlertFan(const vec2i* fan, const vec2* uv, uint32 count, uint32 colour) override;
 
    private:
+    // The icon request as the label manager's point drawing takes it.
+    bool PointOf(const TLandmarkIconRequest& request, TPoiDrawStructure& s, vec2& screen);
     CSceneMgr* m_pScene;
   };
   CSceneMgr* m_pScene;

@@ -10,6 +10,9 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Managers/SceneCityModels.h"
 #include "Engine/Managers/SceneHeldActions.h"
@@ -81,6 +84,33 @@ void CSceneMgr::ConnectInfoTool() {
 void CSceneMgr::TInfoToolHost::PickOverlays(CInfoToolMgr& tool) {
   C3DCamera* camera = m_pScene->GetCamera();
   if (m_pScene->m_pMapOverlays && camera) m_pScene->m_pMapOverlays->Pick(&tool, GetCursor(), *camera);
+}
+
+void CSceneMgr::TInfoToolHost::CollectExtensionLandmarks(const recti& mapBox, CInfoToolMgr& tool) {
+  CMapResExtMgr& extras = m_pScene->m_mapResExtMgr;
+  CJSRServer* server = m_pScene->GetJSRServer();
+  CJSRClient* client = server ? server->GetClient() : nullptr;
+  if (!client || !extras.CanPick()) return;
+  const recti pick(mapBox.left * 32, mapBox.top * 32, mapBox.right * 32, mapBox.bottom * 32);
+  tq7std::vector<CLandmarkItem*> items;
+  extras.Pick(pick, tool.GetPickCount(), items);
+  for (CLandmarkItem* item : items) {
+    CJSRLandmark landmark;
+    if (item->FillInfo(client->GetLandmarkStoreMgr(), landmark) == 0) {
+      landmark.SetStoreId(item->GetStoreId());
+      tool.AddLandmark(landmark);
+    }
+  }
+}
+
+bool CSceneMgr::TInfoToolHost::ScreenToWorld(const vec2& screen, vec2i& world) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera && camera->TransformToWorldS(screen, world, 0);
+}
+
+bool CSceneMgr::TInfoToolHost::WorldToScreen(const vec2i& world, vec2& screen) {
+  C3DCamera* camera = m_pScene->GetCamera();
+  return camera && camera->TransformToScreenS(world, screen);
 }
 
 vec2i CSceneMgr::TInfoToolHost::GetMapCentre() {
@@ -302,8 +332,11 @@ bool CSceneMgr::CreateViewState(TMapViewState& record, uint32 width, uint32 heig
 }
 
 void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
-  (void)flag;
   if (m_pLabelMgr) m_pLabelMgr->SaveLabelState(record.labels, false);
+  // A capture for a new view (flag) takes the landmarks' visibility only:
+  // the items stay the current view's.
+  if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
+    landmarks->SaveState(record.landmarks, flag);
   record.showMapLayers = m_bShowMapLayers;
   record.mapModeChosen = m_bMapModeChosen;
   record.satelliteMode = m_nSatelliteMode;
@@ -332,6 +365,8 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
 
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
   if (m_pLabelMgr) m_pLabelMgr->RestoreLabelState(record.labels);
+  if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
+    landmarks->LoadState(record.landmarks);
   m_bShowMapLayers = record.showMapLayers;
   m_bMapModeChosen = record.mapModeChosen;
   m_nSatelliteMode = record.satelliteMode;
@@ -359,6 +394,8 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
 
 void CSceneMgr::DiscardViewState(TMapViewState& record) {
   m_worldMap.DiscardState(record.worldMap, true);
+  if (auto* landmarks = static_cast<CLandmarkRes*>(m_mapResExtMgr.GetResource(CLandmarkRes::kKind)))
+    landmarks->ReleaseState(record.landmarks);
   // The record's info tool goes with it (its owner deletes it): the scene
   // lets go of it first when it is the one in use.
   if (record.infoTool && record.infoTool == m_pInfoTool) {

@@ -664,6 +664,12 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     CLabelMgr* GetLabelMgr() override { return m_pScene->m_pLabelMgr; }
     // The overlay quadtrees pick at the cursor.
     void PickOverlays(CInfoToolMgr& tool) override;
+    // The landmark items drawn in the box, best first, as the info tool's
+    // landmarks (their stores' own records).
+    void CollectExtensionLandmarks(const recti& mapBox, CInfoToolMgr& tool) override;
+    // Screen points and the ground (world units) through the map camera.
+    bool ScreenToWorld(const vec2& screen, vec2i& world) override;
+    bool WorldToScreen(const vec2i& world, vec2& screen) override;
 
    private:
     CSceneMgr* m_pScene;

@@ -5,6 +5,7 @@
 #include <cfloat>
 
 #include "Engine/Standins/Camera.h"
+#include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Navigation/HorizonData.h"
@@ -86,6 +87,8 @@ struct TMapViewState {
 
   // Label part.
   TLabelViewState labels;
+  // The landmarks shown by the view while another view is current.
+  TLandmarkViewState landmarks;
   THorizonState horizon;
   // The navigation arrow's position (INT_MAX, INT_MAX: hidden).
   int32 navArrow[2] = {TQ7INT_MAX, TQ7INT_MAX};

@@ -93,6 +93,20 @@ void CMapResExtMgr::SearchAlarms(ILandmarkAlarmSearch& check) {
   for (uint32 i = 0; i < m_resources.size(); ++i) m_resources[i]->SearchAlarms(check);
 }
 
+bool CMapResExtMgr::CanPick() {
+  auto* res = static_cast<CLandmarkRes*>(GetResource(CLandmarkRes::kKind));
+  return res && res->IsActive() && res->CanPick();
+}
+
+void CMapResExtMgr::Pick(const recti& pickRect, int32 pickNumber, tq7std::vector<CLandmarkItem*>& out) {
+  auto* res = static_cast<CLandmarkRes*>(GetResource(CLandmarkRes::kKind));
+  ILandmarkDisplayHost* host = m_pScene ? m_pScene->GetLandmarkDisplay() : nullptr;
+  if (!res || !res->IsActive() || !host) return;
+  std::vector<CLandmarkItem*> found;
+  res->Pick(*host, pickRect, nullptr, pickNumber, found);
+  for (CLandmarkItem* item : found) out.push_back(item);
+}
+
 bool CMapResExtMgr::UpdateFollowedRoute() { return m_pScene && m_pScene->RefreshFollowedRoute() == 1; }
 
 bool CMapResExtMgr::Refresh() {

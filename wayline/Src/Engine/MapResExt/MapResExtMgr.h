@@ -9,6 +9,8 @@
 #include "Engine/MapResExt/MapResExt.h"
 #include "Platform/Imaging/Offscreen.h"
 
+class CLandmarkItem;
+
 class CMapResExtMgr : public IOpenGLStatus, public tq7Alloc {
  public:
   explicit CMapResExtMgr(IMapResExtScene* scene) : m_pScene(scene) {}
@@ -35,6 +37,11 @@ class CMapResExtMgr : public IOpenGLStatus, public tq7Alloc {
   bool UpdateAlarms(uint32 arg);
   // The landmark alarms of an alarm check; nothing without a current map.
   void SearchAlarms(ILandmarkAlarmSearch& check);
+  // Picking for the info tool: whether a resource picks, and the landmark
+  // items a pick rectangle (1/32 map units) finds, best first (the first
+  // one's pick number becomes pickNumber).
+  bool CanPick();
+  void Pick(const recti& pickRect, int32 pickNumber, tq7std::vector<CLandmarkItem*>& out);
   bool UpdateFollowedRoute();
   bool Refresh();
   void ResetDatasets(bool items);

@@ -229,3 +229,15 @@ void DecoderOverlayInfo::OnDecodeEnd(uint8&) {
   ++entries;
   if (sink) sink->OnEntry(*this);
 }
+
+bool OverlaysOffboard::OverlayInfo::GetCountries(tq7std::vector<uint32>& out) const {
+  static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  out.clear();
+  for (uint32 i = 0; i < words21.size(); ++i) {
+    const uint32 n = words21[i];
+    const uint32 code = uint32(uint8(kDigits[(n / 1296) % 36])) | uint32(uint8(kDigits[(n / 36) % 36])) << 8 |
+                        uint32(uint8(kDigits[n % 36])) << 16;
+    if (!out.push_back(code)) return false;
+  }
+  return true;
+}

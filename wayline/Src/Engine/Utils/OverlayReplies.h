@@ -281,9 +281,11 @@ struct TOverlayTilesResponse {
 // The tiles of a set of countries: the header values and the countries'
 // codes; the body itself is stored by the client as received.
 struct TMultipleOverlayTilesResponse {
+  // A message consumed unparsed, without a complete step.
+  typedef FakeLengthDelimited TSkipStructure;
   struct CountryItems {
     OverlayReplies::TText iso;
-    FakeLengthDelimited skipped;
+    TSkipStructure skipped;
     TMultipleOverlayTilesResponse* reply = nullptr;
     void BindFields(AbstractStructureDecoder& d) {
       d.BindBytes(1, &iso);
@@ -296,7 +298,7 @@ struct TMultipleOverlayTilesResponse {
   uint32 initVersion = 0;
   uint32 updateTime = 0;
   uint32 reserved4 = 0;
-  FakeLengthDelimited skipped;
+  TSkipStructure skipped;
   CountryItems countries;
   OverlayReplies::TCappedList<uint16, 65536> countryCodes;
   bool decoded = false;
@@ -308,8 +310,10 @@ struct TMultipleOverlayTilesResponse {
   void OnDecodeEnd(uint8&) { decoded = true; }
 };
 
-// One entry of the overlay list (each a group-0 message of its own).
-struct TOverlayInfoRecord {
+namespace OverlaysOffboard {
+// One entry of the overlay list (each a group-0 message of its own): the
+// description of one overlay the service offers.
+struct OverlayInfo {
   uint16 id = 0xFFFF;
   OverlayReplies::TText name;
   uint8 iconFormat = 0xFF;
@@ -330,7 +334,12 @@ struct TOverlayInfoRecord {
   uint8 optionalByte19 = 0xFF;
   uint32 initVersion = 0;
   OverlayReplies::TCappedList<uint16, 65536> words21;
+  // The countries as packed three-letter codes (first letter in the lowest
+  // byte) from their base-36 numbers; true.
+  bool GetCountries(tq7std::vector<uint32>& out) const;
 };
+}  // namespace OverlaysOffboard
+typedef OverlaysOffboard::OverlayInfo TOverlayInfoRecord;
 
 struct DecoderOverlayInfo : TOverlayInfoRecord {
   struct ISink {

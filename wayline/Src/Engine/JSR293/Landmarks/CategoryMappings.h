@@ -23,6 +23,40 @@ struct TLandmarkNoFilter {
 // position in the attached list; sorting permutes the entries) and the
 // order of the visible entries. Lists of more than 16,384 elements are
 // refused.
+// A read-only list over the marked elements of a view (the view keeps the
+// marks); Clear and Release do nothing: the view owns it.
+template <typename I>
+class TMarkedList : public IList<I> {
+ public:
+  TMarkedList(const std::vector<uint16>& marked, const std::vector<uint16>& entries, IList<I>* const& list)
+      : m_marked(marked), m_entries(entries), m_list(list) {}
+  int Assign(const IList<I>&) override { return -4; }
+  int Count() const override { return int(m_marked.size()); }
+  const I* GetAt(int index) const override { return Item(index); }
+  I* GetAt(int index) override { return Item(index); }
+  int CopyAt(I& out, int index) override {
+    const I* item = Item(index);
+    if (!item) return -12;
+    out.CopyFrom(*item);
+    return 0;
+  }
+  void Clear() override {}
+  int Remove(int) override { return -4; }
+  int Add(const I&) override { return -4; }
+  I* AddNew() override { return nullptr; }
+  int Insert(const I&, int) override { return -4; }
+  void Release() override {}
+
+ private:
+  I* Item(int index) const {
+    if (index < 0 || uint32(index) >= m_marked.size() || !m_list) return nullptr;
+    return m_list->GetAt(int(m_entries[m_marked[uint32(index)]] & 0x3FFF));
+  }
+  const std::vector<uint16>& m_marked;
+  const std::vector<uint16>& m_entries;
+  IList<I>* const& m_list;
+};
+
 template <typename I, typename Filter, typename Sort>
 class TEnhancedList : public IList<I>, public tq7Alloc {
  public:
@@ -51,8 +85,11 @@ class TEnhancedList : public IList<I>, public tq7Alloc {
     m_list = nullptr;
     m_entries.clear();
     m_order.clear();
+    m_marked.clear();
   }
   bool IsAttached() const { return m_list != nullptr; }
+  // The marked elements (none under a filter that marks nothing).
+  IList<I>& GetMarkedList() { return m_markedList; }
   // Sorts by the sort method (equal elements keep their order).
   void SortList(bool ascending) {
     m_ascending = ascending;
@@ -101,13 +138,18 @@ class TEnhancedList : public IList<I>, public tq7Alloc {
   }
   void Rebuild() {
     m_order.clear();
-    for (uint32 i = 0; i < m_entries.size(); ++i)
+    m_marked.clear();
+    for (uint32 i = 0; i < m_entries.size(); ++i) {
       if (m_entries[i] & kPasses) m_order.push_back(uint16(i));
+      if (m_entries[i] & kMarked) m_marked.push_back(uint16(i));
+    }
   }
 
   IList<I>* m_list = nullptr;
   std::vector<uint16> m_entries;
   std::vector<uint16> m_order;
+  std::vector<uint16> m_marked;
+  TMarkedList<I> m_markedList{m_marked, m_entries, m_list};
   bool m_ascending = true;
 };
 

@@ -359,19 +359,22 @@ bool OverlayInitFileWriter::AddDescriptionText(uint16 code, const tq7PAString& l
   return true;
 }
 
+bool OverlayInitFileWriter::OverlayDescriptionBuilder::WriteTo(tq7PBuffBinFile& file) {
+  const uint32 count = m_CodeToDataOffset.size();
+  bool ok = file.WriteUInt16(uint16(count));
+  for (uint32 i = 0; ok && i < count; ++i) {
+    const TPair& pr = m_CodeToDataOffset[i];
+    ok = file.WriteInt32(int32(pr.language.language)) && file.WriteInt32(int32(pr.language.region)) &&
+         file.WriteInt32(int32(pr.language.script)) && file.WriteInt32(int32(pr.language.variant)) &&
+         file.WriteUInt32(2 + 20 * count + pr.textPosition);
+  }
+  const uint32 textBytes = uint32(m_texts.GetSize());
+  return ok && (textBytes == 0 || file.Write(m_texts.GetData(), textBytes) == textBytes);
+}
+
 bool OverlayInitFileWriter::CloseDescription() {
   TQ7_ASSERT_TEXT(!m_builder.m_CodeToDataOffset.empty(), "!m_CodeToDataOffset.empty()");
-  const uint32 count = m_builder.m_CodeToDataOffset.size();
-  bool ok = m_File.WriteUInt16(uint16(count));
-  for (uint32 i = 0; ok && i < count; ++i) {
-    const OverlayDescriptionBuilder::TPair& pr = m_builder.m_CodeToDataOffset[i];
-    ok = m_File.WriteInt32(int32(pr.language.language)) && m_File.WriteInt32(int32(pr.language.region)) &&
-         m_File.WriteInt32(int32(pr.language.script)) && m_File.WriteInt32(int32(pr.language.variant)) &&
-         m_File.WriteUInt32(2 + 20 * count + pr.textPosition);
-  }
-  const uint32 textBytes = uint32(m_builder.m_texts.GetSize());
-  ok = ok && (textBytes == 0 || m_File.Write(m_builder.m_texts.GetData(), textBytes) == textBytes);
-  if (!ok) {
+  if (!m_builder.WriteTo(m_File)) {
     TQ7_ASSERT_TEXT(false, "false");
     RequestStorageCleanUp();
     return false;
@@ -414,14 +417,35 @@ bool OverlayInitFileWriter::Finish() {
 // ---------------------------------------------------------------------------
 // Tile and list cache writers
 
-OverlayTileFileWriter::OverlayTileFileWriter(uint16 overlayId, uint32 tileId, TSharedPath path)
-    : m_path(std::move(path)), m_magic(kFail), m_overlayId(overlayId), m_tileId(tileId) {}
+namespace {
+uint32 Le32(const uint8* p) { return uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24; }
+}  // namespace
+
+bool OverlayTileFileHeader::Read(const uint8* bytes, uint32 size) {
+  if (!bytes || size < kSize) return false;
+  magic = Le32(bytes);
+  formatVersion = Le32(bytes + 4);
+  overlayId = uint16(bytes[8] | bytes[9] << 8);
+  tileId = Le32(bytes + 10);
+  version = Le32(bytes + 14);
+  expirationTime = Le32(bytes + 18);
+  return true;
+}
+
+bool OverlayTileFileHeader::IsComplete() const { return magic == kTileMagic && formatVersion == 1; }
+
+OverlayTileFileWriter::OverlayTileFileWriter(uint16 overlayId, uint32 tileId, TSharedPath path) : m_path(std::move(path)) {
+  m_header.magic = kFail;
+  m_header.overlayId = overlayId;
+  m_header.tileId = tileId;
+}
 
 bool OverlayTileFileWriter::Begin() {
-  m_magic = kFail;
-  bool ok = HasPath(m_path) && m_File.Open(m_path->GetString(), 5, kFileBuffer, 0) && m_File.WriteUInt32(m_magic) &&
-            m_File.WriteUInt32(m_formatVersion) && m_File.WriteUInt16(m_overlayId) && m_File.WriteUInt32(m_tileId) &&
-            m_File.WriteUInt32(m_version) && m_File.WriteUInt32(m_expirationTime);
+  OverlayTileFileHeader& h = m_header;
+  h.magic = kFail;
+  bool ok = HasPath(m_path) && m_File.Open(m_path->GetString(), 5, kFileBuffer, 0) && m_File.WriteUInt32(h.magic) &&
+            m_File.WriteUInt32(h.formatVersion) && m_File.WriteUInt16(h.overlayId) && m_File.WriteUInt32(h.tileId) &&
+            m_File.WriteUInt32(h.version) && m_File.WriteUInt32(h.expirationTime);
   if (!ok) RequestStorageCleanUp();
   return ok;
 }
@@ -437,14 +461,15 @@ bool OverlayTileFileWriter::Write(const void* data, uint32 size) {
 }
 
 bool OverlayTileFileWriter::Finish() {
-  bool ok = m_File.IsOpen() && m_File.Seek(10, 0) && m_File.WriteUInt32(m_tileId) && m_File.WriteUInt32(m_version) &&
-            m_File.WriteUInt32(m_expirationTime) && m_File.Flush();
+  OverlayTileFileHeader& h = m_header;
+  bool ok = m_File.IsOpen() && m_File.Seek(10, 0) && m_File.WriteUInt32(h.tileId) && m_File.WriteUInt32(h.version) &&
+            m_File.WriteUInt32(h.expirationTime) && m_File.Flush();
   if (!ok) {
     RequestStorageCleanUp();
     return false;
   }
-  m_magic = kTileMagic;
-  if (!m_File.Seek(0, 0) || !m_File.WriteUInt32(m_magic)) return false;
+  h.magic = kTileMagic;
+  if (!m_File.Seek(0, 0) || !m_File.WriteUInt32(h.magic)) return false;
   ok = m_File.Flush() != 0;
   m_File.Close();
   return ok;
@@ -484,21 +509,21 @@ bool OverlayListFileWriter::Finish() {
 
 namespace {
 
-struct TUpdateEntry {
-  uint16 country = 0;
-  uint32 time = 0;
-};
-
-void BindUpdateEntry(AbstractStructureDecoder* d, TUpdateEntry& e) {
-  d->BindVarInt(1, &e.country);
-  d->BindVarInt(2, &e.time);
-}
-
 struct TOverlayUpdateInfoDecoder {
+  // One country's entry: field 1 the country number, field 2 its time.
+  struct TOverlayUpdateInfoEntryDecoder {
+    uint16 country = 0;
+    uint32 time = 0;
+    static void Bind(AbstractStructureDecoder* d, TOverlayUpdateInfoEntryDecoder& e) {
+      d->BindVarInt(1, &e.country);
+      d->BindVarInt(2, &e.time);
+    }
+  };
+  typedef TOverlayUpdateInfoEntryDecoder TUpdateEntry;
   tq7std::vector<TUpdateEntry> entries;
   bool complete = false;
   void BindFields(AbstractStructureDecoder& d) {
-    d.BindStructArray(1, &entries, tq7std::function<void, AbstractStructureDecoder*, TUpdateEntry&>(&BindUpdateEntry));
+    d.BindStructArray(1, &entries, tq7std::function<void, AbstractStructureDecoder*, TUpdateEntry&>(&TUpdateEntry::Bind));
   }
   void OnDecodeEnd(uint8&) { complete = true; }
 };
@@ -546,7 +571,7 @@ bool OverlayUpdateInfoStorage::Load(TSharedPath path) {
   file.Close();
   if (!good) return tq7PFiles::DeleteFile(m_path->GetString());
   for (uint32 i = 0; i < message.entries.size(); ++i) {
-    const TUpdateEntry& e = message.entries[i];
+    const TOverlayUpdateInfoDecoder::TUpdateEntry& e = message.entries[i];
     if (!m_IsoToTimestamp.lookup(e.country)) m_IsoToTimestamp.insert(e.country, e.time);
   }
   return true;

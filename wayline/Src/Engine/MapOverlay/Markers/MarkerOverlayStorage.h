@@ -26,12 +26,21 @@ void RequestStorageCleanUp();
 
 // One icon's bytes. Types: 1 vector image, 2 PNG, 3 JPEG, 4 built-in POI
 // category icon (the data word holds the category code, nothing is owned).
-class IconRawData : public tq7Alloc {
+// A base of what must not be copied.
+class NonCopyable {
+ protected:
+  NonCopyable() = default;
+  ~NonCopyable() = default;
+
+ public:
+  NonCopyable(const NonCopyable&) = delete;
+  NonCopyable& operator=(const NonCopyable&) = delete;
+};
+
+class IconRawData : public NonCopyable, public tq7Alloc {
  public:
   enum EType : uint32 { kNone = 0, kCvg = 1, kPng = 2, kJpeg = 3, kPoiCategory = 4 };
   IconRawData() = default;
-  IconRawData(const IconRawData&) = delete;
-  IconRawData& operator=(const IconRawData&) = delete;
   virtual ~IconRawData();
   uint32 GetType() const { return m_type; }
   uint32 GetSize() const { return m_Size; }
@@ -53,6 +62,22 @@ class IconRawDataWriteApi : public IconRawData {
   // Allocates the data once; false when already allocated or out of memory.
   bool Allocate(uint32 size);
   uint8* GetWritableData() { return m_Data; }
+};
+
+// An icon of the engine's icon database: kind 4 with the database id in
+// place of bytes; it owns nothing but itself.
+class IconRawDataDB : public IconRawData {
+ public:
+  IconRawDataDB() { m_type = kPoiCategory; }
+  ~IconRawDataDB() override { m_Data = nullptr; }
+  void SetIconId(uint32 id) {
+    m_type = kPoiCategory;
+    m_iconId = id;
+  }
+  uint32 GetIconId() const { return m_iconId; }
+
+ private:
+  uint32 m_iconId = 0;
 };
 
 typedef std::shared_ptr<IconRawData> TSharedIcon;
@@ -167,6 +192,9 @@ class OverlayInitFileWriter : public tq7Alloc {
     tq7std::vector<TPair> m_CodeToDataOffset;
     tq7PBinMem m_texts;
     void Clear();
+    // The description record: the pair count, each pair's language and
+    // text offset, then the texts; false when the file takes less.
+    bool WriteTo(tq7PBuffBinFile& file);
   };
   bool CloseDescription();
   bool AppendToc(tq7PBinMem& toc, uint16 code, uint32 offset);
@@ -184,28 +212,42 @@ class OverlayInitFileWriter : public tq7Alloc {
 
 // The cached body of one overlay tile: a 22-byte header, then the tile reply
 // as received.
+// The 22-byte header of a tile cache file (little-endian): magic "otil"
+// ("fail" while written), format version 1, overlay id (16 bits), tile id,
+// the tile's data version and its expiry in whole seconds of the engine
+// clock; the tile reply's bytes follow.
+struct OverlayTileFileHeader {
+  enum : uint32 { kSize = 22 };
+  uint32 magic = 0;
+  uint32 formatVersion = 1;
+  uint16 overlayId = 0;
+  uint32 tileId = 0;
+  uint32 version = 0;
+  uint32 expirationTime = 0;
+  // Reads the fields of the first kSize bytes; false when fewer are given.
+  bool Read(const uint8* bytes, uint32 size);
+  // A finished file of format 1.
+  bool IsComplete() const;
+};
+
 class OverlayTileFileWriter : public tq7Alloc {
  public:
-  enum { kHeaderSize = 22 };
+  enum { kHeaderSize = OverlayTileFileHeader::kSize };
   OverlayTileFileWriter(uint16 overlayId, uint32 tileId, TSharedPath path);
   OverlayTileFileWriter(const OverlayTileFileWriter&) = delete;
   OverlayTileFileWriter& operator=(const OverlayTileFileWriter&) = delete;
   bool Begin();
   bool Write(const void* data, uint32 size);
-  void SetTileId(uint32 tileId) { m_tileId = tileId; }
-  void SetVersion(uint32 version) { m_version = version; }
-  void SetExpirationTime(uint32 seconds) { m_expirationTime = seconds; }
+  void SetTileId(uint32 tileId) { m_header.tileId = tileId; }
+  void SetVersion(uint32 version) { m_header.version = version; }
+  void SetExpirationTime(uint32 seconds) { m_header.expirationTime = seconds; }
+  const OverlayTileFileHeader& GetHeader() const { return m_header; }
   bool Finish();
 
  private:
   TSharedPath m_path;
   tq7PBuffBinFile m_File;
-  uint32 m_magic;
-  uint32 m_formatVersion = 1;
-  uint16 m_overlayId;
-  uint32 m_tileId;
-  uint32 m_version = 0;
-  uint32 m_expirationTime = 0;
+  OverlayTileFileHeader m_header;
 };
 
 // The cached overlay list: an 8-byte header, then the list reply as received.

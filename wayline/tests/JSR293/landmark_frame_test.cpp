@@ -1,0 +1,267 @@
+// Landmarks in the engine's own frame: the engine started with the
+// product's GL renderer on an 800 x 480 Mesa context over the written
+// Andorra map, a map view made through the client showing the stores
+// "Favourites" and "Alerts". Each frame the scene's landmarks resource
+// culls the stores, hands its items to the label manager, which draws
+// their icons (overlapping ones once a group) and names; the alert
+// landmarks get their translucent circles under the labels. The pixels
+// are read back at the landmarks' places and around the circles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Landmarks/LandmarkAlerts.h"
+#include "Engine/Landmarks/LandmarkRes.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/ViewState.h"
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/MapResExt/MapResExtMgr.h"
+#include "Graphics/gl_picture.h"
+#include "Graphics/graphics_fixture.h"
+#include "Graphics/test_fonts.h"
+#include "routing_service_host.h"
+#include "testing/egl_headless.h"
+
+namespace jsr_test {
+namespace {
+
+const int kWidth = 800, kHeight = 480;
+// Icon colours (red in the lowest byte): the default landmark icon, the
+// alert icon and the switched-off alert icon.
+const uint32 kDefaultColour = 0xFFE02020u, kAlertColour = 0xFF20C020u, kAlertOffColour = 0xFF2020E0u;
+// A street of Andorra la Vella under the centre of the view.
+const double kLat = 42.5082, kLon = 1.5284;
+
+int Channel(uint32 c, int k) { return int((c >> (8 * k)) & 0xFF); }
+bool Near(uint32 a, uint32 b, int tolerance) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(Channel(a, k) - Channel(b, k)) > tolerance) return false;
+  return true;
+}
+
+// The icons of the frame: each landmark icon a solid square of its colour,
+// the circle texture a 512 x 512 quarter disc (its centre at the far
+// corner) of white at alpha 160.
+class FrameIcons : public ILabelIconImages {
+ public:
+  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    requested.push_back(id);
+    for (int32 y = 0; y < h; ++y) {
+      uint8* row = out.GetBits() + size_t(y) * out.GetLineSize();
+      for (int32 x = 0; x < w; ++x) {
+        uint32 v = 0;
+        if (id == uint32(CLandmarkAlerts::kCircleTexture)) {
+          const double dx = 1.0 - (x + 0.5) / w, dy = 1.0 - (y + 0.5) / h;
+          v = dx * dx + dy * dy <= 1.0 ? 0xA0FFFFFFu : 0;
+        } else {
+          v = id == 6060 ? kAlertColour : id == 6061 ? kAlertOffColour : kDefaultColour;
+        }
+        std::memcpy(row + 4 * x, &v, 4);
+      }
+    }
+    return true;
+  }
+  std::vector<uint32> requested;
+};
+
+class LandmarkFrameTest : public RoutingServiceHost {
+ protected:
+  void SetUp() override {
+    gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    context.reset(new testing_graphics::HeadlessContext(gl.get(), kWidth, kHeight));
+    manager.SetGLContext(context.get());
+    rendererMaker = &CEngineRendererGL::Make;
+    RoutingServiceHost::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    MakeResourceFiles();
+  }
+  void BeforeEngine() override {
+    RoutingServiceHost::BeforeEngine();
+    CEngineRendererGL::NameAsEngineRenderer();
+    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
+  }
+  void TearDown() override {
+    if (scene().GetLabelMgr()) scene().GetLabelMgr()->SetIconImages(nullptr);
+    RoutingServiceHost::TearDown();
+    manager.SetGLContext(nullptr);
+    context.reset();
+    gl.reset();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene().SetRedrawFlags(3);
+      Tick(50);
+    }
+    pixels = gl->readPixels();
+  }
+  uint32 Pixel(int x, int y) const { return testing_graphics::PixelAt(pixels, kWidth, kHeight, x, y); }
+  vec2i OnScreen(CMapService* s, double lat, double lon) {
+    vec2i out(-1, -1);
+    s->WorldToScreen(out, tq7ApiImpl::TCoordinates(lat, lon));
+    return out;
+  }
+  // A landmark at metres north and east of the view's centre.
+  static CJSRLandmark Place(const char16_t* name, double north, double east, int32 icon = 0) {
+    CJSRLandmark l;
+    l.SetName(name);
+    l.SetPosition(kLat + north / 111320.0, kLon + east / (111320.0 * std::cos(kLat * M_PI / 180.0)));
+    if (icon) l.SetIconId(icon);
+    return l;
+  }
+  static CJSRLandmark Alert(const char16_t* name, double north, double east, const char16_t* enabled,
+                            const char16_t* radius) {
+    CJSRLandmark l = Place(name, north, east, 6060);
+    tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> texts;
+    texts.Add(tq7ApiImpl::TStringImpl(enabled));
+    texts.Add(tq7ApiImpl::TStringImpl(radius));
+    l.SetExtraTexts(texts);
+    return l;
+  }
+  int32 Store(const char16_t* name, const std::vector<CJSRLandmark>& landmarks) {
+    CLandmarkStoreMgr& stores = client().GetLandmarkStoreMgr();
+    const int32 id = stores.CreateLandmarkStore(tq7ApiImpl::TStringImpl(name),
+                                                tq7Api::ILandmarkStoreManager::EPublic, -1, nullptr);
+    EXPECT_GT(id, 0);
+    tq7Api::ILandmarkStore* store = stores.OpenLandmarkStore(id);
+    EXPECT_NE(nullptr, store);
+    if (!store) return id;
+    for (CJSRLandmark l : landmarks) EXPECT_EQ(0, store->AddLandmark(l, -1));
+    stores.ReleaseLandmarkStore(store);
+    return id;
+  }
+  static double Lat(double north) { return kLat + north / 111320.0; }
+  static double Lon(double east) { return kLon + east / (111320.0 * std::cos(kLat * M_PI / 180.0)); }
+
+  std::unique_ptr<testing_support::HeadlessGL> gl;
+  std::unique_ptr<testing_graphics::HeadlessContext> context;
+  std::vector<uint8_t> pixels;
+  FrameIcons icons;
+};
+
+TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
+  // Favourites: one alone west of the centre, two a metre apart east of it
+  // (one overlap group: one icon drawn). Alerts: one of 250 m north of the
+  // centre, one switched off south of it.
+  const int32 favourites =
+      Store(u"Favourites", {Place(u"Casa", 0, -400), Place(u"Forn", 0, 400), Place(u"Font", 1, 401)});
+  const int32 alerts = Store(u"Alerts", {Alert(u"Gate", 350, 0, u"alert_enabled = 1", u"alert_radius = 250"),
+                                         Alert(u"Quiet", -350, 0, u"alert_enabled = 0", u"alert_radius = 250")});
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  ASSERT_NE(nullptr, scene().GetLabelMgr());
+  scene().GetLabelMgr()->SetIconImages(&icons);
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  Frames(4);
+  const std::vector<uint8_t> without = pixels;
+
+  ASSERT_EQ(0, service->GetLandmarkStores().AddStore(favourites));
+  ASSERT_EQ(0, service->GetLandmarkStores().AddStore(alerts));
+  Frames(8);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_landmarks_frame.png");
+
+  auto* res = static_cast<CLandmarkRes*>(scene().GetMapResExtMgr().GetResource(CLandmarkRes::kKind));
+  ASSERT_NE(nullptr, res);
+  ASSERT_EQ(5u, res->GetItemCount());
+  // Every icon where its landmark is; the switched-off alert in its own icon.
+  struct Case {
+    double north, east;
+    uint32 colour;
+  } cases[] = {{0, -400, kDefaultColour}, {0, 400, kDefaultColour}, {350, 0, kAlertColour}, {-350, 0, kAlertOffColour}};
+  for (const Case& c : cases) {
+    const vec2i s = OnScreen(service, Lat(c.north), Lon(c.east));
+    ASSERT_TRUE(s.x > 8 && s.y > 8 && s.x < kWidth - 8 && s.y < kHeight - 8) << s.x << "," << s.y;
+    EXPECT_TRUE(Near(Pixel(s.x, s.y), c.colour, 24))
+        << c.north << "/" << c.east << ": " << std::hex << Pixel(s.x, s.y);
+    EXPECT_FALSE(Near(testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y), c.colour, 24));
+  }
+  // Of the overlapping pair one item drew in this frame, the other not.
+  int drawnPair = 0, drawnAll = 0;
+  for (uint32 i = 0; i < res->GetItemCount(); ++i) {
+    const CLandmarkItem& item = *res->GetItem(i);
+    const bool now = (item.GetFlags() & CLandmarkItem::kDrawnNow) != 0;
+    drawnAll += now;
+    const std::u16string name(item.GetLandmark().GetName().GetBuffer());
+    if (name == u"Forn" || name == u"Font") {
+      drawnPair += now;
+      EXPECT_NE(0u, item.GetFlags() & CLandmarkItem::kOverlaps) << "the pair overlaps";
+    }
+  }
+  EXPECT_EQ(1, drawnPair);
+  EXPECT_EQ(4, drawnAll);
+
+  // The circle of 250 m: the circle's orange over the map 150 m from its
+  // centre (beside the icon) on four sides, nothing of it 330 m away; the
+  // switched-off alert has no circle.
+  auto orange = [](uint32 p) { return Channel(p, 0) > Channel(p, 1) + 40 && Channel(p, 0) > Channel(p, 2) + 60; };
+  int inside = 0;
+  for (const auto& d : {std::pair<double, double>{150, 0}, {-150, 0}, {0, 150}, {0, -150}}) {
+    const vec2i s = OnScreen(service, Lat(350 + d.first), Lon(d.second));
+    const uint32 before = testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y);
+    inside += orange(Pixel(s.x, s.y)) && !orange(before);
+  }
+  EXPECT_EQ(4, inside);
+  for (const auto& d : {std::pair<double, double>{330, 0}, {0, 330}, {0, -330}}) {
+    const vec2i s = OnScreen(service, Lat(350 + d.first), Lon(d.second));
+    if (s.x < 0 || s.y < 0 || s.x >= kWidth || s.y >= kHeight) continue;
+    EXPECT_FALSE(orange(Pixel(s.x, s.y)) && !orange(testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y)))
+        << d.first << "/" << d.second;
+  }
+  for (const auto& d : {std::pair<double, double>{150, 0}, {0, 150}}) {
+    const vec2i s = OnScreen(service, Lat(-350 + d.first), Lon(d.second));
+    EXPECT_FALSE(orange(Pixel(s.x, s.y)) && !orange(testing_graphics::PixelAt(without, kWidth, kHeight, s.x, s.y)));
+  }
+  // The circle took its texture from icon 6062 at 512 x 512.
+  EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), 6062u));
+
+  // A tap on an icon: the info tool's landmarks, nearest first, read from
+  // their store; on the pair, the drawn one (the tool keeps the landmarks
+  // whose label shows), while the resource's pick finds the whole group.
+  CInfoToolMgr* tool = service->viewState ? service->viewState->infoTool : nullptr;
+  ASSERT_NE(nullptr, tool);
+  auto tap = [&](double north, double east) {
+    scene().SetCursorPosition(OnScreen(service, Lat(north), Lon(east)));
+    tool->PickObjects(&scene());
+    tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> picked;
+    tool->GetLandmarks(picked);
+    std::vector<std::u16string> names;
+    for (uint32 i = 0; i < picked.GetCount(); ++i) names.push_back(picked.GetAt(int(i))->GetName().GetBuffer());
+    return names;
+  };
+  EXPECT_EQ(std::vector<std::u16string>{u"Casa"}, tap(0, -400));
+  const std::vector<std::u16string> pair = tap(0, 400);
+  ASSERT_EQ(1u, pair.size());
+  EXPECT_TRUE(pair[0] == u"Forn" || pair[0] == u"Font");
+  const vec2i at = OnScreen(service, Lat(0), Lon(400));
+  vec2i ground;
+  ASSERT_TRUE(scene().GetCamera()->TransformToWorldS(vec2(float(at.x), float(at.y)), ground, 0));
+  tq7std::vector<CLandmarkItem*> group;
+  scene().GetMapResExtMgr().Pick(recti(ground.x - 256, ground.y - 256, ground.x + 256, ground.y + 256), 7, group);
+  ASSERT_EQ(2u, group.size());
+  EXPECT_EQ(pair[0], std::u16string(group[0]->GetLandmark().GetName().GetBuffer())) << "the drawn one first";
+  EXPECT_EQ(7, group[0]->pickNumber);
+  EXPECT_TRUE(tap(0, 0).empty()) << "nothing between the icons";
+
+  service->StopRendering();
+  server->SetCurrentMapService(nullptr);
+  service->Release();
+}
+
+}  // namespace
+}  // namespace jsr_test
