@@ -317,6 +317,7 @@ bool CTrafficManager::AddPickedIcon(IOverlaySelection* selection, const IOverlay
   if (icon->m_EventType != CTrafficIcon::kUserRoadblockType) FormatFullDetailsURL(e->detailsUrl, icon->m_EventId);
   else e->detailsUrl.Empty();
   icon->GetCameraPosition(e->anchor.x, e->anchor.y);
+  e->mapId = m_mapId;
   return true;
 }
 
