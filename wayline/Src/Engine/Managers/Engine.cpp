@@ -1,5 +1,7 @@
 #include "Engine/Managers/Engine.h"
 
+#include "Engine/ApiImpl/Traffic.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -722,8 +724,9 @@ bool CEngine::TTrafficServices::ReportUnavailable(const char* url, uint32 kind, 
                                                                       onlyIfAlternative);
 }
 
-HTTPConnectionPool::ITransfer* CEngine::TTrafficServices::GetTransferStatistics() {
-  return m_pEngine->m_onlineHost.GetStatistics();
+std::shared_ptr<TOffboardDataTransferStatistics> CEngine::TTrafficServices::GetTrafficStatistics() {
+  CTraffic* traffic = m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetTraffic() : nullptr;
+  return traffic ? traffic->GetSharedTransferStatistics() : nullptr;
 }
 
 bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.GetAllowOffboardServices(); }
