@@ -3,6 +3,8 @@
 // the event icons' ids, priorities and side shifts.
 #include <gtest/gtest.h>
 
+#include "Icon/IconHandles.h"
+
 #include <climits>
 #include <cmath>
 #include <string>
@@ -306,6 +308,14 @@ TEST(TrafficIcon, IconsOfTypesAndCodes) {
   roadblock.m_ValueB = 0xFFFF;
   EXPECT_EQ(0xFFFFFF9Bu, roadblock.GetPriority());
   EXPECT_EQ(0xA1000000u | 14013u, roadblock.GetIconId());
+  // the public event's icon: the icon of the type and code
+  tq7Api::IconImpl api;
+  SetTrafficApiIcon(roadblock, api);
+  EXPECT_EQ(14013u, api.GetId());
+  CTrafficIcon closure;
+  closure.m_EventType = 24;
+  SetTrafficApiIcon(closure, api);
+  EXPECT_EQ(14065u, api.GetId());
   // side shifts: x in the low half, y in the high one
   EXPECT_EQ(0u, CTrafficIcon::PackSideShift(0, 0));
   EXPECT_EQ(0x80010000u | 0u, CTrafficIcon::PackSideShift(0, -1));

@@ -1,5 +1,7 @@
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 
+#include "Icon/IconHandles.h"
+
 #include <climits>
 #include <cmath>
 
@@ -120,4 +122,8 @@ void CTrafficIcon::Hide() {
 void CTrafficIcon::BeginPass() {
   m_ScreenBox = TScreenBox();
   m_Flags &= ~uint32(kDrawn | kOverlapping);
+}
+
+void SetTrafficApiIcon(const CTrafficIcon& icon, tq7Api::BaseIconImpl& out) {
+  out.SetId(uint32(GetTrafficIconId(icon.m_EventType, icon.m_EventCode)));
 }

@@ -6,6 +6,13 @@
 // The icon of an event type and code (14000 the generic one).
 int32 GetTrafficIconId(uint16 type, int32 code);
 
+namespace tq7Api {
+class BaseIconImpl;
+}
+class CTrafficIcon;
+// The public icon of a traffic event: the icon of its type and code.
+void SetTrafficApiIcon(const CTrafficIcon& icon, tq7Api::BaseIconImpl& out);
+
 class CTrafficIcon : public IOverlayIcon {
  public:
   enum : uint16 { kUserRoadblockType = 100, kNoRoadLayer = 255 };
