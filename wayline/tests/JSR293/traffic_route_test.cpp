@@ -460,6 +460,27 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
   EXPECT_EQ(-1, ev.delay);
   EXPECT_EQ(int32(stretch.front()), ev.firstIndex);
   EXPECT_STREQ(static_cast<const char*>(traffic->GetTranslation(401)), static_cast<const char*>(tq7PAString(ev.text)));
+  // Its start is told by the street of its first link, at its start point.
+  {
+    std::unique_ptr<CJSRLandmark> where;
+    ASSERT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, false, where));
+    ASSERT_NE(nullptr, where);
+    CJSRLandmark first;
+    bool needsDownload = true;
+    ASSERT_TRUE(CTrafficDetailsDownloader::GetLocationDetails(kMapId, uint32(links[stretch.front()].m_nLinkOffset),
+                                                              uint32(links[stretch.front()].m_nTileID), first,
+                                                              needsDownload));
+    EXPECT_GT(where->GetName().GetLength(), 0);
+    EXPECT_EQ(wayline_test::Text(tq7PWString(first.GetName().GetBuffer())),
+              wayline_test::Text(tq7PWString(where->GetName().GetBuffer())));
+    EXPECT_EQ(ev.start.x, where->MapPosition().x);
+    EXPECT_EQ(ev.start.y, where->MapPosition().y);
+    EXPECT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, true, where));
+    EXPECT_NE(nullptr, where);
+    TRouteTrafficEvent nowhere;
+    EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(nowhere, false, where));
+    EXPECT_EQ(nullptr, where);
+  }
   const TRouteInstanceRecord* r = service.GetRouteInstances()->Find(id);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(uint32(-1), r->totalDelay) << "a closed route";

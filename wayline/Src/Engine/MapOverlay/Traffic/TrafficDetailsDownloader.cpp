@@ -13,6 +13,7 @@
 #include "Engine/QTMap/QTreeNode.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Utils/HTTPOffboard.h"
+#include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
@@ -190,11 +191,10 @@ void CTrafficDetailsDownloader::CheckCompletion(TRequestPtr request) {
   Complete(request, 0);
 }
 
-int32 CTrafficDetailsDownloader::GetEventLocation(const CTrafficEventImpl& event, bool end,
-                                                  std::unique_ptr<CJSRLandmark>& out) {
+int32 CTrafficDetailsDownloader::Locate(uint32 mapId, uint32 linkId, uint32 tileId, const vec2i& point,
+                                        std::unique_ptr<CJSRLandmark>& out) {
   out.reset();
-  const CTrafficEventImpl::TLinkRef& link = end ? event.endLink : event.startLink;
-  if (!event.mapId || !link.tileId) return -15;
+  if (!mapId || !tileId) return -15;
   std::unique_ptr<CJSRLandmark> landmark;
   try {
     landmark.reset(new CJSRLandmark());
@@ -202,12 +202,27 @@ int32 CTrafficDetailsDownloader::GetEventLocation(const CTrafficEventImpl& event
     return -14;
   }
   bool needsDownload = false;
-  if (!GetLocationDetails(event.mapId, link.linkId, link.tileId, *landmark, needsDownload)) return -1;
+  if (!GetLocationDetails(mapId, linkId, tileId, *landmark, needsDownload)) return -1;
   if (needsDownload) return 0;
-  const vec2i& at = end ? event.endPoint : event.startPoint;
-  landmark->SetPosition(at.y / 100000.0, at.x / 100000.0);
+  landmark->SetPosition(point.y / 100000.0, point.x / 100000.0);
   out = std::move(landmark);
   return 0;
+}
+
+int32 CTrafficDetailsDownloader::GetEventLocation(const CTrafficEventImpl& event, bool end,
+                                                  std::unique_ptr<CJSRLandmark>& out) {
+  const CTrafficEventImpl::TLinkRef& link = end ? event.endLink : event.startLink;
+  return Locate(event.mapId, link.linkId, link.tileId, end ? event.endPoint : event.startPoint, out);
+}
+
+int32 CTrafficDetailsDownloader::GetEventLocation(const TRouteTrafficEvent& event, bool end,
+                                                  std::unique_ptr<CJSRLandmark>& out) {
+  const int32 link = end ? event.lastLinkId : event.firstLinkId, tile = end ? event.lastTileId : event.firstTileId;
+  if (tile < 0 || link < 0) {
+    out.reset();
+    return -15;
+  }
+  return Locate(event.mapId, uint32(link), uint32(tile), end ? event.end : event.start, out);
 }
 
 int32 CTrafficDetailsDownloader::DownloadEventDetails(CTrafficEventImpl& event,

@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
@@ -17,6 +18,7 @@ class CQTMultiMapMgr;
 class CStringResourceManager;
 class HTTPOffboard;
 struct CTrafficEventImpl;
+struct TRouteTrafficEvent;
 struct TOffboardDataTransferStatistics;
 
 class CTrafficDetailsDownloader {
@@ -70,6 +72,8 @@ class CTrafficDetailsDownloader {
   // when the details cannot be read; 0 with the landmark (at the event's
   // point of that end), or 0 and no landmark when a download is needed.
   static int32 GetEventLocation(const CTrafficEventImpl& event, bool end, std::unique_ptr<CJSRLandmark>& out);
+  // The same for an event of a calculated route.
+  static int32 GetEventLocation(const TRouteTrafficEvent& event, bool end, std::unique_ptr<CJSRLandmark>& out);
   // The details download: -15 without map id, tiles or listener cell, -10
   // while one runs; else the cell takes the listener and StartDownload's
   // result is returned (a failure clears the cell again).
@@ -77,6 +81,10 @@ class CTrafficDetailsDownloader {
 
  private:
   static TContext Context();
+  // A location of an event: the landmark at point (map units) named from
+  // the link.
+  static int32 Locate(uint32 mapId, uint32 linkId, uint32 tileId, const vec2i& point,
+                      std::unique_ptr<CJSRLandmark>& out);
   static bool HasTileData(CQTMapMgr* map, uint32 tileId);
   static uint32 NameTile(CQTMapMgr* map, uint32 tileId);
   static void Schedule(void (*step)(TRequestPtr), const TRequestPtr& request);
