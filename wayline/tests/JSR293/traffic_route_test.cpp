@@ -475,8 +475,13 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
               wayline_test::Text(tq7PWString(where->GetName().GetBuffer())));
     EXPECT_EQ(ev.start.x, where->MapPosition().x);
     EXPECT_EQ(ev.start.y, where->MapPosition().y);
-    EXPECT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, true, where));
-    EXPECT_NE(nullptr, where);
+    std::unique_ptr<CJSRLandmark> end;
+    EXPECT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, true, end));
+    ASSERT_NE(nullptr, end);
+    if (std::getenv("SERVICE_HOST_DEMO"))
+      std::printf("route traffic event location: from %s to %s\n",
+                  wayline_test::Text(tq7PWString(where->GetName().GetBuffer())).c_str(),
+                  wayline_test::Text(tq7PWString(end->GetName().GetBuffer())).c_str());
     TRouteTrafficEvent nowhere;
     EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(nowhere, false, where));
     EXPECT_EQ(nullptr, where);
