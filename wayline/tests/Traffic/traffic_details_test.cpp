@@ -224,12 +224,23 @@ TEST_F(TrafficDetailsTest, AFailedDownloadIsReportedAndAnAbandonedOneEndsSilentl
   EXPECT_EQ(0u, calls[1].find("complete -"));
   EXPECT_NE("complete -10", calls[1]);
   EXPECT_EQ(nullptr, *cell);
+  // the tiles are asked again by the next download
+  Listener again;
+  *cell = &again;
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply({a, NameTile(a)}) + "]"));
+  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, a, cell));
+  ASSERT_TRUE(TickUntil([&] { return again.Calls().size() == 2; }));
+  EXPECT_EQ(Calls({"start", "complete 0"}), again.Calls());
+  EXPECT_EQ(1u, server->Requests().size());
+  EXPECT_TRUE(Present({a, NameTile(a)}));
 
   // the event let go of its listener while the tiles were coming
   Listener gone;
   *cell = &gone;
+  const uint32 b = detailed[1]->id;
   ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold\": true, \"chunks\": []}]"));
-  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, a, cell));
+  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, b, b, cell));
   ASSERT_EQ(1, server->WaitHeld(1));
   *cell = nullptr;
   server->Release(true);
