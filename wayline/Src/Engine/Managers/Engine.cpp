@@ -1,12 +1,11 @@
 #include "Engine/Managers/Engine.h"
 
-#include "Engine/ApiImpl/Traffic.h"
-
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/QTMap/QTMapLoader.h"
