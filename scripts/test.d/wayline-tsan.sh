@@ -77,7 +77,7 @@ suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_t
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
   wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests \
   wayline_search_andorra_tests wayline_apiimpl_tests wayline_apiimpl_services_list_tests wayline_traffic_downloader_tests \
-  wayline_extras_download_tests wayline_extras_login_tests wayline_extras_login_parameters_tests \
+  wayline_traffic_details_tests wayline_extras_download_tests wayline_extras_login_tests wayline_extras_login_parameters_tests \
   wayline_local_search_tests wayline_jni_tests wayline_online_locations_tests \
   wayline_commonui_position_tests wayline_commonui_replay_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
@@ -108,6 +108,7 @@ run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
 run_ctest service-host-routes '^RouteCalculationTest\.'
 run_ctest service-host-online-routes '^OnlineRouteTest\.'
 run_gtest traffic-downloader wayline_traffic_downloader_tests 'TrafficDownloaderTest.*:TrafficTranslationsTest.*'
+run_gtest traffic-details wayline_traffic_details_tests 'TrafficDetailsTest.*'
 run_ctest service-host-traffic '^TrafficMapTest\.'
 run_ctest service-host-traffic-routes '^TrafficRouteTest\.'
 run_ctest service-host-traffic-requests '^TrafficRequestsTest\.'

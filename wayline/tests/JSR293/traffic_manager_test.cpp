@@ -15,6 +15,7 @@
 
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapRes/MapBaseValues.h"
 #include "Engine/MapRes/MapFormat.h"
@@ -331,6 +332,48 @@ TEST_F(TrafficMapTest, AServiceThatIsNotThereMakesTheManagerInactive) {
   ASSERT_TRUE(TickUntil([&] { return !traffic->IsActive(); }, 5000));
   ASSERT_TRUE(TickUntil([&] { return traffic->GetTranslations()->GetPendingLanguage().language == 0; }, 5000));
   EXPECT_EQ(1, LogSince(0, "Error receiving traffic translations: -15"));
+}
+
+
+// The traffic downloads count into the traffic object's counters while
+// there is one, and into none without it.
+TEST_F(TrafficMapTest, TrafficDownloadsCountIntoTheTrafficObjectsCounters) {
+  Connect();
+  ScriptEnglishTexts({{401, "Closed"}});
+  std::shared_ptr<TOffboardDataTransferStatistics> counters;
+  {
+    CTraffic object(&scene());
+    counters = object.GetSharedTransferStatistics();
+    ASSERT_NE(nullptr, counters);
+    scene().GetMultiMapMgr().SetTraffic(true);
+    CTrafficManager* traffic = map->GetTrafficManager();
+    ASSERT_NE(nullptr, traffic);
+    ASSERT_TRUE(TickUntil([&] { return counters->GetReceivedCount() == 1; }, 5000));
+    EXPECT_EQ(1u, counters->GetSentCount());
+    EXPECT_GT(counters->counters[0].load(), 0u);  // the request's bytes
+    EXPECT_GT(counters->counters[2].load(), 0u);  // the reply's
+    EXPECT_EQ(counters, traffic->GetDownloader().GetTransferStatistics());
+    scene().GetMultiMapMgr().SetTraffic(false);
+  }
+  // no traffic object: a tiles request counts nowhere
+  scene().GetMultiMapMgr().SetTraffic(true);
+  CTrafficManager* traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  const recti& rect = *map->GetMapRect();
+  const uint32 tile = map->GetTileId(vec2i((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2), map->GetDepth());
+  online->Clear();
+  ASSERT_TRUE(online->Script("/tr/rawtraffic",
+                             "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {{tile, 0x15, "events"}})) +
+                                 "]"));
+  CTrafficDownloader::TReqTilesLits tiles;
+  tiles.push_back({tile, 0, 0});
+  size_t session = 0;
+  ASSERT_TRUE(traffic->GetDownloader().RequestTiles(kMapId, traffic->GetMapFileNumber(), tiles, nullptr, nullptr,
+                                                    false, nullptr, 0, traffic->GetListener(), &session));
+  ASSERT_TRUE(TickUntil([&] { return traffic->GetDownloader().GetBusySessionCount() == 0; }, 5000));
+  EXPECT_EQ(1, online->WaitRequests(1));
+  EXPECT_EQ(nullptr, traffic->GetDownloader().GetTransferStatistics());
+  EXPECT_EQ(1u, counters->GetSentCount());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <tuple>
 
 #include "Engine/MapOverlay/Traffic/RouteTraffic.h"
+#include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
@@ -459,6 +460,32 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
   EXPECT_EQ(-1, ev.delay);
   EXPECT_EQ(int32(stretch.front()), ev.firstIndex);
   EXPECT_STREQ(static_cast<const char*>(traffic->GetTranslation(401)), static_cast<const char*>(tq7PAString(ev.text)));
+  // Its start is told by the street of its first link, at its start point.
+  {
+    std::unique_ptr<CJSRLandmark> where;
+    ASSERT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, false, where));
+    ASSERT_NE(nullptr, where);
+    CJSRLandmark first;
+    bool needsDownload = true;
+    ASSERT_TRUE(CTrafficDetailsDownloader::GetLocationDetails(kMapId, uint32(links[stretch.front()].m_nLinkOffset),
+                                                              uint32(links[stretch.front()].m_nTileID), first,
+                                                              needsDownload));
+    EXPECT_GT(where->GetName().GetLength(), 0);
+    EXPECT_EQ(wayline_test::Text(tq7PWString(first.GetName().GetBuffer())),
+              wayline_test::Text(tq7PWString(where->GetName().GetBuffer())));
+    EXPECT_EQ(ev.start.x, where->MapPosition().x);
+    EXPECT_EQ(ev.start.y, where->MapPosition().y);
+    std::unique_ptr<CJSRLandmark> end;
+    EXPECT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, true, end));
+    ASSERT_NE(nullptr, end);
+    if (std::getenv("SERVICE_HOST_DEMO"))
+      std::printf("route traffic event location: from %s to %s\n",
+                  wayline_test::Text(tq7PWString(where->GetName().GetBuffer())).c_str(),
+                  wayline_test::Text(tq7PWString(end->GetName().GetBuffer())).c_str());
+    TRouteTrafficEvent nowhere;
+    EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(nowhere, false, where));
+    EXPECT_EQ(nullptr, where);
+  }
   const TRouteInstanceRecord* r = service.GetRouteInstances()->Find(id);
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(uint32(-1), r->totalDelay) << "a closed route";
@@ -656,6 +683,44 @@ TEST_F(TrafficRouteTest, TwoRoutesOfARequestPartWhereTheirLinksFirstDiffer) {
   EXPECT_GT(d.distanceA, 0u);
   EXPECT_FALSE(FindRouteDivergence(a, a, nullptr, nullptr, int32(pa.size()) - 1, int32(pa.size()) - 1, d))
       << "a route never parts from itself";
+}
+
+
+// The ends of a traffic event on the route are told by street name: the
+// names of the route's links read from the map as the road tiles hold
+// them, a link without a name given the interface's text for an unnamed
+// road.
+TEST_F(TrafficRouteTest, TheEndsOfAnEventAreNamedAsTheMapNamesTheirStreets) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  Route(&links);
+  ASSERT_GT(links.size(), 12u);
+  std::set<std::string> names;
+  for (uint32 i = 0; i < links.size(); ++i) {
+    CJSRLandmark where;
+    bool needsDownload = true;
+    ASSERT_TRUE(CTrafficDetailsDownloader::GetLocationDetails(kMapId, uint32(links[i].m_nLinkOffset),
+                                                              uint32(links[i].m_nTileID), where, needsDownload))
+        << i;
+    EXPECT_FALSE(needsDownload);
+    std::string name;
+    for (const wchar* c = where.GetName().GetBuffer(); c && *c; ++c) name += char(*c);
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_EQ(std::string::npos, name.find_first_of("\r\n")) << name;
+    names.insert(name);
+  }
+  // streets of the route as the extract names them, and its unnamed links
+  std::string unnamed;
+  for (const wchar* c = scene().GetUIStrings().GetString(71); c && *c; ++c) unnamed += char(*c);
+  ASSERT_FALSE(unnamed.empty());
+  for (const std::string& street : {std::string("CG-2"), std::string("Avinguda Carlemany"), unnamed})
+    EXPECT_EQ(1u, names.count(street)) << street;
+  // a link of a tile the map does not have asks for a download
+  CJSRLandmark where;
+  bool needsDownload = false;
+  EXPECT_FALSE(CTrafficDetailsDownloader::GetLocationDetails(kMapId + 1, uint32(links[0].m_nLinkOffset),
+                                                             uint32(links[0].m_nTileID), where, needsDownload));
 }
 
 }  // namespace

@@ -3,17 +3,28 @@
 // the event icons' ids, priorities and side shifts.
 #include <gtest/gtest.h>
 
+#include "Icon/IconHandles.h"
+
+#include <algorithm>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
 #include "Engine/MapOverlay/Traffic/TrafficTileReader.h"
 #include "Platform/Files/CompactInt.h"
 #include "Platform/Streams/MemStream.h"
+#include "plain_source.h"
+#include "platform_fixture.h"
+#include "support/fake_clock.h"
+#include "support/recording_renderer.h"
 #include "support/traffic_writer.h"
+#include "test_icons.h"
 
 namespace {
 
@@ -306,6 +317,14 @@ TEST(TrafficIcon, IconsOfTypesAndCodes) {
   roadblock.m_ValueB = 0xFFFF;
   EXPECT_EQ(0xFFFFFF9Bu, roadblock.GetPriority());
   EXPECT_EQ(0xA1000000u | 14013u, roadblock.GetIconId());
+  // the public event's icon: the icon of the type and code
+  tq7Api::IconImpl api;
+  SetTrafficApiIcon(roadblock, api);
+  EXPECT_EQ(14013u, api.GetId());
+  CTrafficIcon closure;
+  closure.m_EventType = 24;
+  SetTrafficApiIcon(closure, api);
+  EXPECT_EQ(14065u, api.GetId());
   // side shifts: x in the low half, y in the high one
   EXPECT_EQ(0u, CTrafficIcon::PackSideShift(0, 0));
   EXPECT_EQ(0x80010000u | 0u, CTrafficIcon::PackSideShift(0, -1));
@@ -318,4 +337,70 @@ TEST(TrafficIcon, IconsOfTypesAndCodes) {
   EXPECT_EQ(0.0f, roadblock.GetScreenBox()->x1);
 }
 
+// The label pass places a traffic icon through its overlay label with the
+// map's other point icons: drawn at its point (the plain pass host maps map
+// units to pixels one to one), kept out of the place of an icon drawn
+// before it; measured, its box is one pixel larger on every side.
+class TrafficIconLabelsTest : public testing_platform::PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    wayline_test::FakeClock::Install();
+    mgr.reset(new CLabelMgr(&pRenderer));
+    mgr->SetIconImages(&icons);
+    ASSERT_TRUE(mgr->Init());
+    mgr->SetLabelSource(&source);
+    mgr->SetScreenRect(recti(0, 0, 480, 800));
+    mgr->SetPoiMetrics(50, 86, 46, 60, 24, 24);
+    mgr->DrawLabels(true, true);  // the frame time
+  }
+  void TearDown() override {
+    mgr->ClearLabels(false);
+    mgr.reset();
+    wayline_test::FakeClock::Remove();
+    PlatformTest::TearDown();
+  }
+  static IOverlayIconPtr Icon(int32 x, int32 y, uint16 type) {
+    CTrafficIcon* icon = new CTrafficIcon();
+    icon->m_X = x;
+    icon->m_Y = y;
+    icon->m_EventType = type;
+    icon->m_EventCode = 401;
+    icon->m_RoadClass = CTrafficIcon::kNoRoadLayer;
+    return IOverlayIconPtr(icon);
+  }
+  CRecordingRenderer renderer{nullptr};
+  IEngineRenderer* pRenderer = &renderer;
+  PlainSource source;
+  NumberedIcons icons;
+  std::unique_ptr<CLabelMgr> mgr;
+  const uint32 style[2] = {103, 0};
+};
+
+TEST_F(TrafficIconLabelsTest, TheLabelPassPlacesTrafficIconsAtTheirPoints) {
+  IOverlayIconPtr closure = Icon(200, 300, 5), hidden = Icon(201, 301, 1), apart = Icon(100, 600, 100);
+  for (const IOverlayIconPtr& i : {closure, hidden, apart}) mgr->AddLabel(new TOverlayLabel(i, style));
+  mgr->DrawLabels(true, true);
+  EXPECT_NE(0u, closure->m_Flags & IOverlayIcon::kDrawn);
+  EXPECT_NE(0u, closure->m_Flags & IOverlayIcon::kSecondHorizon);
+  EXPECT_EQ(0u, hidden->m_Flags & IOverlayIcon::kDrawn) << "the place is taken";
+  EXPECT_EQ(0u, hidden->m_Flags & IOverlayIcon::kSecondHorizon);
+  EXPECT_NE(0u, apart->m_Flags & IOverlayIcon::kDrawn);
+  // two icons drawn, each centred on its point with the closure's image
+  ASSERT_EQ(2u, renderer.quads.size());
+  std::vector<std::pair<float, float>> centres;
+  for (const auto& q : renderer.quads) centres.emplace_back((q.rc.left + q.rc.right) / 2, (q.rc.top + q.rc.bottom) / 2);
+  EXPECT_NE(centres.end(), std::find(centres.begin(), centres.end(), std::make_pair(200.f, 300.f)));
+  EXPECT_NE(centres.end(), std::find(centres.begin(), centres.end(), std::make_pair(100.f, 600.f)));
+
+  // measured: the label manager's box grown by one pixel
+  CTrafficIcon* c = static_cast<CTrafficIcon*>(closure.get());
+  ASSERT_TRUE(c->PlaceInLabelManager(*mgr, nullptr, false));
+  EXPECT_FLOAT_EQ(200 - 12 - 1, c->m_ScreenBox.x0);
+  EXPECT_FLOAT_EQ(300 - 12 - 1, c->m_ScreenBox.y0);
+  EXPECT_FLOAT_EQ(200 + 12 + 1, c->m_ScreenBox.x1);
+  EXPECT_FLOAT_EQ(300 + 12 + 1, c->m_ScreenBox.y1);
+}
+
 }  // namespace
+

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapRes/HeldMapActions.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -722,8 +723,9 @@ bool CEngine::TTrafficServices::ReportUnavailable(const char* url, uint32 kind, 
                                                                       onlyIfAlternative);
 }
 
-HTTPConnectionPool::ITransfer* CEngine::TTrafficServices::GetTransferStatistics() {
-  return m_pEngine->m_onlineHost.GetStatistics();
+std::shared_ptr<TOffboardDataTransferStatistics> CEngine::TTrafficServices::GetTrafficStatistics() {
+  CTraffic* traffic = m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetTraffic() : nullptr;
+  return traffic ? traffic->GetSharedTransferStatistics() : nullptr;
 }
 
 bool CEngine::TOnlineHost::AllowsOnlineServices() { return m_pEngine->m_commonSettings.GetAllowOffboardServices(); }

@@ -187,7 +187,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     bool HasServiceUrl(uint32 kind, const char* url, uint32 mapId) override;
     bool ReportUnavailable(const char* url, uint32 kind, int32 country, bool onlyIfAlternative) override;
     bool IsConnected() override { return m_pEngine->IsOffboardConnected(); }
-    HTTPConnectionPool::ITransfer* GetTransferStatistics() override;
+    std::shared_ptr<TOffboardDataTransferStatistics> GetTrafficStatistics() override;
 
    private:
     CEngine* m_pEngine;

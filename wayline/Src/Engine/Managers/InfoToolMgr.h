@@ -4,6 +4,8 @@
 // selected landmark with its info bubble, highlighted landmarks that fade in
 // and out over the map's own labels, a pulse).
 #pragma once
+#include <memory>
+
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
@@ -12,6 +14,9 @@
 #include "Platform/TQ7Time.h"
 #include "Platform/stl/vector.h"
 
+namespace tq7Api {
+class IProgressListener;
+}
 class CEngine;
 class CLink;
 class CInfoToolMgr;
@@ -44,6 +49,16 @@ struct CTrafficEventImpl : tq7Alloc {
   double box[4] = {0, 0, 0, 0};
   tq7PWString detailsUrl;
   vec2i anchor;
+  // Where the event lies on the map: its map, its first and last link
+  // (link id, map tile) and their points (map units); and the cell holding
+  // the listener of its running details download (empty cell: none runs).
+  struct TLinkRef {
+    uint32 linkId = 0, tileId = 0;
+  };
+  uint32 mapId = 0;
+  TLinkRef startLink, endLink;
+  vec2i startPoint, endPoint;
+  std::shared_ptr<tq7Api::IProgressListener*> listenerCell;
 };
 
 // A picked route: the route's index and its picked point (world units).

@@ -669,6 +669,13 @@ bool CLabelMgr::DrawLogo(TLabelNode& node) {
   return placed;
 }
 
+bool ILabelKindDrawer::DrawOverlay(CLabelMgr& labels, TLabelItemBase& item, bool shownBefore, uint32& objectFlags) {
+  (void)shownBefore;
+  objectFlags = 0;
+  TOverlayLabel* label = dynamic_cast<TOverlayLabel*>(&item);
+  return label && label->GetIcon() && label->GetIcon()->PlaceInLabelManager(labels, label, true);
+}
+
 bool CLabelMgr::DrawOverlayItem(TLabelItemBase& item) {
   if (item.TestObjectFlag()) return true;
   uint32 flags = 0;

@@ -387,11 +387,8 @@ class ILabelKindDrawer {
   virtual bool DrawCountryName(CLabelMgr&, TLabelItemBase&);
   // Overlays: objectFlags receives the object's flags (0x80 and 0x100:
   // marker objects).
-  virtual bool DrawOverlay(CLabelMgr&, TLabelItemBase&, bool shownBefore, uint32& objectFlags) {
-    (void)shownBefore;
-    objectFlags = 0;
-    return false;
-  }
+  // An overlay label is placed by its icon.
+  virtual bool DrawOverlay(CLabelMgr&, TLabelItemBase&, bool shownBefore, uint32& objectFlags);
   // The marker image of an overlay marker (icon id; -1: none).
   virtual int32 GetOverlayMarkerIcon(const TLabelItemBase&) { return -1; }
 };

@@ -6,6 +6,8 @@
 
 class tq7POffscreen;
 class IOverlayAlarmQuery;
+class CLabelMgr;
+class TLabelItemBase;
 
 class IOverlayIcon : public tq7Alloc {
  public:
@@ -62,6 +64,12 @@ class IOverlayIcon : public tq7Alloc {
   // whether the image is ready.
   virtual tq7POffscreen* GetImage() = 0;
   virtual uint32 GetIconId() const = 0;
+  // The label pass (place, with the icon's label) or a measurement into the
+  // screen box (label null): true when the label manager placed the icon.
+  virtual bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) {
+    (void)labels, (void)label, (void)place;
+    return false;
+  }
   virtual bool IsImageReady() const { return true; }
 
   int32 m_X = 0, m_Y = 0;

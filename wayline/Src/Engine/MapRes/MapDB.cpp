@@ -1,5 +1,7 @@
 #include "Engine/MapRes/MapDB.h"
 
+#include "Engine/MapRes/NodTileData.h"
+
 #include "Engine/Managers/InitMapData.h"
 #include "Engine/Managers/MapScene.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -281,6 +283,10 @@ bool CMapDB::IsTileCached(uint32 tile) {
   uint32 index = 0;
   uint32 zone = m_zones.GetZone(tile, &index);
   return m_pDiskCache->GetTileOffset(zone, index) != -1;
+}
+
+bool CMapDB::FillAddress(TNodeDetails& out, uint32 tile, uint32 value) {
+  return CNodData::GetAdminFields(this, out, value, tile);
 }
 
 void CMapDB::InvalidateTileData(uint32 zone, uint32 offset, uint32 size) {

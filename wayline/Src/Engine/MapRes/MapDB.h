@@ -124,6 +124,9 @@ class CMapDB {
   bool InitLocHuffman(const uint8* block, uint32 size);
   // The zone of the tile held by the tile disk cache (under the map lock).
   bool IsTileCached(uint32 tile);
+  // The address fields of a record value of a tile (its administrative
+  // area in the node data); false when they cannot be read.
+  bool FillAddress(struct TNodeDetails& out, uint32 tile, uint32 value);
   // Drops cached blocks of bytes [offset, offset + size) of a zone.
   void InvalidateTileData(uint32 zone, uint32 offset, uint32 size);
   void Release();

@@ -198,6 +198,11 @@ bool CNodData::GetString(wchar* out, uint32 capacity, CQTMapMgr* map, bool after
   return true;
 }
 
+const wchar* CNodTileData::GetNameText(CMapDB* db, uint32 nameTile, uint32 index, wchar* buffer, uint32 capacity) {
+  if (!db || !buffer || !capacity) return nullptr;
+  return db->ReadStringCopy(index, nameTile, true, buffer, capacity) ? buffer : nullptr;
+}
+
 bool CNodData::GetAdminFields(CMapDB* db, TNodeDetails& info, uint32 areaId, uint32 stringTile) {
   if (!db) return false;
   static const struct {

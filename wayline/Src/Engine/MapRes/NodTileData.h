@@ -135,6 +135,9 @@ class CNodTileData {
   CNodData* GetNodes(uint32 type) const { return type < kTypes ? m_nodes[type] : nullptr; }
   uint32 GetStringBase() const { return m_stringBase; }
   uint32 GetStringTileId() const { return m_stringTileId; }
+  // The text of a name index in a name tile's name tables, copied into
+  // buffer (capacity units); null when there is none.
+  static const wchar* GetNameText(CMapDB* db, uint32 nameTile, uint32 index, wchar* buffer, uint32 capacity);
 
  private:
   // Layer, view, route and name-filter tests of one node.

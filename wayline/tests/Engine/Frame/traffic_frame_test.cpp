@@ -139,7 +139,8 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
 
   // A tap on the closure's icon picks it into the info tool as a traffic
   // event with its text, details address and anchor. (The icon is marked
-  // drawn here: the label pass does not draw overlay icons yet.)
+  // drawn here: the scene's label pass host does not map points to the
+  // screen yet, so the label manager cannot place it.)
   const TOverlayIconList& icons = traffic->GetQuadtree()->GetVisibleIcons();
   ASSERT_EQ(1u, icons.size());
   IOverlayIcon* icon = icons[0].get();

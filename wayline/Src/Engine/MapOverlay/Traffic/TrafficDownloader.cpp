@@ -190,9 +190,13 @@ bool CTrafficDownloader::Post(TSession* s, uint32 mapId, IListener* listener, co
   }
   // Busy before the pool may complete it.
   MoveToBack(s);
-  HTTPConnectionPool::ITransfer* statistics = m_pServices ? m_pServices->GetTransferStatistics() : nullptr;
+  {
+    tq7PAutoLock lock(m_lock);
+    m_TransferStatistics = m_pServices ? m_pServices->GetTrafficStatistics() : nullptr;
+    s->m_Statistics = m_TransferStatistics;
+  }
   if (!m_pPool || m_pPool->Request(tq7PAString(url), s->m_RequestBody, s, kOwnerId, s->m_RequestId, false,
-                                   statistics, 0, 0, nullptr) != 1) {
+                                   s->m_Statistics.get(), 0, 0, nullptr) != 1) {
     TQ7_LOG(TQ7_LOG_ERROR, "%s", what);
     if (tiles) tiles->swap(s->m_Tiles);
     MoveToFront(s);

@@ -5,7 +5,10 @@
 // bytes arrive and every record goes straight to the requesting listener.
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <mutex>
+
+#include "Engine/ApiImpl/TransferStatistics.h"
 
 #include "Platform/DString.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
@@ -34,8 +37,9 @@ class ITrafficServices {
   virtual bool ReportUnavailable(const char* url, uint32 kind, int32 country, bool onlyIfAlternative) = 0;
   // Whether the engine is connected to the online services.
   virtual bool IsConnected() = 0;
-  // The statistics the transfers count into; null for none.
-  virtual HTTPConnectionPool::ITransfer* GetTransferStatistics() { return nullptr; }
+  // The counters the traffic transfers count into (the traffic object's);
+  // null: the transfers count nowhere.
+  virtual std::shared_ptr<TOffboardDataTransferStatistics> GetTrafficStatistics() { return nullptr; }
 };
 
 class CTrafficDownloader : public tq7Alloc {
@@ -87,6 +91,11 @@ class CTrafficDownloader : public tq7Alloc {
   CTrafficDownloader& operator=(const CTrafficDownloader&) = delete;
 
   tq7PCriticalSection& GetCriticalSection() { return m_lock; }
+  // The counters the last request counts into (null: none).
+  std::shared_ptr<TOffboardDataTransferStatistics> GetTransferStatistics() {
+    tq7PAutoLock lock(m_lock);
+    return m_TransferStatistics;
+  }
 
   bool RequestTranslation(uint32 mapId, const TLanguageCode& language, IListener* listener);
   // On success the session holds the entries (the lists are exchanged);
@@ -125,6 +134,8 @@ class CTrafficDownloader : public tq7Alloc {
 
   ITrafficServices* m_pServices;
   HTTPConnectionPool* m_pPool;
+  // The counters of the last request, taken anew at every request.
+  std::shared_ptr<TOffboardDataTransferStatistics> m_TransferStatistics;
   tq7PAString m_BaseUrl;
   // Guards m_BaseUrl's changes for GetBaseUrl, which the tile store asks
   // while it holds its own lock: a leaf lock, under which nothing else is
@@ -171,6 +182,8 @@ class CTrafficDownloader::TSession : public HttpEngineObserver {
   IListener* m_pListener = nullptr;
   CTrafficDownloader* m_pOwner;
   TReqTilesLits m_Tiles;
+  // The counters its transfer counts into, held while it may run.
+  std::shared_ptr<TOffboardDataTransferStatistics> m_Statistics;
   tq7PStreamPtr m_RequestBody;
   tq7PBinMem m_Reply;
   tq7std::vector<uint8> m_Inflated;

@@ -1,8 +1,11 @@
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 
+#include "Icon/IconHandles.h"
+
 #include <climits>
 #include <cmath>
 
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
@@ -117,7 +120,44 @@ void CTrafficIcon::Hide() {
   m_Flags &= ~uint32(kHidden);
 }
 
+bool CTrafficIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) {
+  CLabelMgr::PoiDrawStructure s;
+  GetCameraPosition(s.m_x, s.m_y);
+  s.m_iconId = GetTrafficIconId(m_EventType, m_EventCode);
+  s.m_sizePercent = 100;
+  s.m_layer = kLayerOVR0;  // sized as the map's point icons
+  if (!place) {
+    rectf box;
+    if (!labels.DrawPoi(s, &box, false, true)) return false;
+    m_ScreenBox.x0 = box.left - 1;
+    m_ScreenBox.y0 = box.top - 1;
+    m_ScreenBox.x1 = box.right + 1;
+    m_ScreenBox.y1 = box.bottom + 1;
+    return true;
+  }
+  if (label) {
+    s.m_fadeOutStart = label->m_nFadeOutStart;
+    s.m_fadeInStart = label->m_nFadeInStart;
+    s.m_bWasShown = label->m_nShown != 0;
+  }
+  s.m_bNoCollision = (m_Flags & kOverlapping) ? 1 : 0;
+  const bool placed = labels.DrawPoi(s, nullptr, true, false);
+  if (label) {
+    label->m_nFadeOutStart = s.m_fadeOutStart;
+    label->m_nFadeInStart = s.m_fadeInStart;
+  }
+  if (placed)
+    m_Flags |= kDrawn | kSecondHorizon;
+  else
+    m_Flags &= ~uint32(kSecondHorizon);
+  return placed;
+}
+
 void CTrafficIcon::BeginPass() {
   m_ScreenBox = TScreenBox();
   m_Flags &= ~uint32(kDrawn | kOverlapping);
+}
+
+void SetTrafficApiIcon(const CTrafficIcon& icon, tq7Api::BaseIconImpl& out) {
+  out.SetId(uint32(GetTrafficIconId(icon.m_EventType, icon.m_EventCode)));
 }

@@ -6,6 +6,13 @@
 // The icon of an event type and code (14000 the generic one).
 int32 GetTrafficIconId(uint16 type, int32 code);
 
+namespace tq7Api {
+class BaseIconImpl;
+}
+class CTrafficIcon;
+// The public icon of a traffic event: the icon of its type and code.
+void SetTrafficApiIcon(const CTrafficIcon& icon, tq7Api::BaseIconImpl& out);
+
 class CTrafficIcon : public IOverlayIcon {
  public:
   enum : uint16 { kUserRoadblockType = 100, kNoRoadLayer = 255 };
@@ -25,6 +32,11 @@ class CTrafficIcon : public IOverlayIcon {
   tq7POffscreen* GetImage() override { return nullptr; }
   uint32 GetIconId() const override { return 0xA1000000u | uint32(GetTrafficIconId(m_EventType, m_EventCode)); }
   bool IsImageReady() const override { return false; }
+  // Through the label manager's point drawing at the icon's camera
+  // position, at the size of the map's point icons: placed with the
+  // label's fade times (flag kDrawn set; kSecondHorizon set when placed),
+  // or measured into the screen box, 1 pixel larger on every side.
+  bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
 
   // Packs a unit side offset (x in the low half, y in the high one, each
   // times 32767 rounded half away from zero); 0 for a zero offset.

@@ -119,7 +119,7 @@ bool CTrafficManager::Init(CQTMapMgr* map, CSceneMgr* scene) {
   const wchar* folder = scene ? scene->GetMapScene().GetOnlineDataFolder().GetString() : nullptr;
   m_store.SetFile(folder, int32(m_mapId), int32(m_fileNumber));
   m_store.SetCountries(countries);
-  m_store.Open(false);
+  OpenTileStore(false);
   // The road network's answers for the links the traffic names.
   m_pClient = COpenLR_ClientTraffic::Create(map, nullptr);
   // 7. The quadtree with the manager as its customization.
@@ -248,7 +248,7 @@ COverlayQuadtreeTilePtr CTrafficManager::GetTile(const TQuadtreeDefinitionPtr& d
   const uint32 key = definition->GetTileId(x, y, level);
   COverlayQuadtreeTilePtr tile = m_tilesCache.Lookup(key);
   if (tile) return tile;
-  tile = COverlayQuadtreeTilePtr(new COverlayTrafficTile(*definition, x, y, level));
+  tile = CreateTile(*definition, x, y, level);
   if (!tile) return tile;
   if (!m_tilesCache.Insert(tile)) {
     m_tilesCache.ClearFull();
@@ -317,7 +317,23 @@ bool CTrafficManager::AddPickedIcon(IOverlaySelection* selection, const IOverlay
   if (icon->m_EventType != CTrafficIcon::kUserRoadblockType) FormatFullDetailsURL(e->detailsUrl, icon->m_EventId);
   else e->detailsUrl.Empty();
   icon->GetCameraPosition(e->anchor.x, e->anchor.y);
+  e->mapId = m_mapId;
   return true;
+}
+
+COverlayQuadtreeTilePtr CTrafficManager::CreateTile(const TQuadtreeDefinition& definition, int32 x, int32 y,
+                                                    uint32 level) {
+  return COverlayQuadtreeTilePtr(new COverlayTrafficTile(definition, x, y, level));
+}
+
+void CTrafficManager::SetStoreHeaderCallbacks() {
+  m_store.SetHeaderCallbacks(CStreamsCache::TCallback(this, &CTrafficManager::CheckStoreHeader),
+                             CStreamsCache::TCallback(this, &CTrafficManager::WriteStoreHeader));
+}
+
+bool CTrafficManager::OpenTileStore(bool discard) {
+  SetStoreHeaderCallbacks();
+  return m_store.Open(discard);
 }
 
 void CTrafficManager::ClearCachedTiles() {

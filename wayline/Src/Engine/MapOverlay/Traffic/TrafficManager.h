@@ -35,6 +35,7 @@ class CTrafficManager : public IQuadtreeCustomization,
                         public IUserRoadblocks {
  public:
   typedef CTrafficTranslations TTranslations;
+  typedef TOverlayTilesCache TTilesCache;
   using IQuadtreeCustomization::operator new;
   using IQuadtreeCustomization::operator delete;
   enum : uint32 {
@@ -179,6 +180,23 @@ class CTrafficManager : public IQuadtreeCustomization,
   uint32 GetMapFileNumber() const { return m_fileNumber; }
   const tq7std::vector<uint8>& GetCountries() const { return m_store.GetCountries(); }
   CTrafficTileStore& GetTileStore() { return m_store; }
+  // The tile store of the map: opened (discard: its file made anew) with
+  // the manager's header writer and checker; the cached tiles dropped so
+  // that they are read again. False when it cannot be opened (the manager
+  // then runs without one, its country list empty).
+  bool OpenTileStore(bool discard);
+  void SetStoreHeaderCallbacks();
+  // The store header: magic, the downloader's URL, the creation time and the
+  // countries; a header of other countries is invalid (the store starts
+  // empty), a recent one gives its URL back to the downloader.
+  bool WriteStoreHeader(tq7PStream& out) { return m_store.WriteStoreHeader(out); }
+  bool CheckStoreHeader(tq7PStream& in) { return m_store.CheckStoreHeader(in); }
+  // A record of the store (found false without store or record).
+  bool ReadTileRecord(tq7PBinMem& out, uint32 key, bool& found, tq7PTime* expiry) {
+    return m_store.ReadTileRecord(out, key, found, expiry);
+  }
+  // A new, empty traffic tile of the quadtree.
+  COverlayQuadtreeTilePtr CreateTile(const TQuadtreeDefinition& definition, int32 x, int32 y, uint32 level);
   CTrafficDownloader& GetDownloader() { return m_downloader; }
   CTrafficDownloader::IListener* GetListener() { return this; }
   const COverlayQuadtreePtr& GetQuadtree() const { return m_quadtree; }
@@ -314,7 +332,7 @@ class CTrafficManager : public IQuadtreeCustomization,
   TQuadtreeDefinitionPtr m_definition;
   COverlayQuadtreePtr m_quadtree;
   std::shared_ptr<CTrafficManager> m_self;
-  TOverlayTilesCache m_tilesCache;
+  TTilesCache m_tilesCache;
   CSceneMgr* m_pScene = nullptr;
   CQTMapMgr* m_pMap = nullptr;
   uint32 m_mapId = 0;

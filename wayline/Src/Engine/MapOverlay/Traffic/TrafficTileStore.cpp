@@ -40,8 +40,10 @@ bool CTrafficTileStore::Open(bool discard) {
   if (!m_countries.empty()) {
     m_pCache = new CStreamsCache();
     if (!m_pCache) return false;
-    m_pCache->SetLoadCallback(CStreamsCache::TCallback(this, &CTrafficTileStore::CheckStoreHeader));
-    m_pCache->SetSaveCallback(CStreamsCache::TCallback(this, &CTrafficTileStore::WriteStoreHeader));
+    m_pCache->SetLoadCallback(m_checkHeader.GetKey() ? m_checkHeader
+                                                      : CStreamsCache::TCallback(this, &CTrafficTileStore::CheckStoreHeader));
+    m_pCache->SetSaveCallback(m_writeHeader.GetKey() ? m_writeHeader
+                                                     : CStreamsCache::TCallback(this, &CTrafficTileStore::WriteStoreHeader));
     if (discard) tq7PFiles::DeleteFile(m_path.GetString());
     if (!m_pCache->Open(uint16(kMaxRecords), kChunkSize, m_path.GetString(), true)) {
       delete m_pCache;

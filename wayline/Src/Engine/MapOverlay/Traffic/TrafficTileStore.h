@@ -54,6 +54,12 @@ class CTrafficTileStore : public tq7Alloc {
   uint32 GetExpiryTolerance() const { return m_toleranceSec; }
   const tq7PWString& GetPath() const { return m_path; }
 
+  // The header writer and checker the streams cache is given when it opens
+  // (unset: the store's own).
+  void SetHeaderCallbacks(const CStreamsCache::TCallback& check, const CStreamsCache::TCallback& write) {
+    m_checkHeader = check;
+    m_writeHeader = write;
+  }
   // Opens the store (discard: its file deleted first). Without countries
   // nothing is opened (true); a failed open empties the country list. Either
   // way the cached tiles are dropped.
@@ -92,4 +98,5 @@ class CTrafficTileStore : public tq7Alloc {
   tq7PWString m_path;
   tq7std::vector<uint8> m_countries;
   uint32 m_toleranceSec = kDefaultToleranceSec;
+  CStreamsCache::TCallback m_checkHeader, m_writeHeader;
 };

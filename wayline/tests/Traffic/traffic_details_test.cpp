@@ -1,0 +1,294 @@
+// The download of the tiles a traffic event's location needs: the town's
+// map opened online with no tiles of its own, the tiles of the event's ends
+// and their name tiles fetched from the loopback map service, the caller's
+// listener told when they are there; a busy service retried, a failure
+// reported, an abandoned download ended silently.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/MapScene.h"
+#include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "MapWriter.h"
+#include "Online/online_fixture.h"
+#include "Platform/Internet/ProgressListener.h"
+
+namespace {
+
+using namespace online_test;
+
+std::string U32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// What a progress listener heard, in order.
+class Listener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override { Add("start"); }
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { Add("complete " + std::to_string(code)); }
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+
+ private:
+  void Add(const std::string& s) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(s);
+  }
+  std::mutex m_mutex;
+  std::vector<std::string> m_calls;
+};
+
+typedef std::vector<std::string> Calls;
+
+class TrafficDetailsTest : public OnlineTest {
+ protected:
+  void SetUp() override {
+    OnlineTest::SetUp();
+    GoOnline();
+    town.WriteTo(root);
+    for (auto& z : town.zoneFiles) ASSERT_EQ(0, unlink(ZonePath(z.first).c_str()));
+    scene.reset(new CMapScene(tq7PWString(root.c_str()).GetString()));
+    map = scene->GetMultiMapMgr().CreateMap(town.options.mapId);
+    ASSERT_NE(nullptr, map);
+    host.openMap = map;
+    host.openMapId = town.options.mapId;
+    context.maps = &scene->GetMultiMapMgr();
+    context.offboard = offboard.get();
+    context.statistics = &host.statistics;
+    CTrafficDetailsDownloader::SetContext(&context);
+    cell = std::make_shared<tq7Api::IProgressListener*>(&listener);
+    // two detailed tiles of the town with roads
+    for (auto& t : town.tiles)
+      if (!t.empty && t.level == map->GetDepth()) detailed.push_back(&t);
+    ASSERT_GE(detailed.size(), 2u);
+  }
+  void TearDown() override {
+    // the pending steps hold the request (and the listener cell): run them out
+    if (cell) *cell = nullptr;
+    TickFor(600);
+    CTrafficDetailsDownloader::SetContext(nullptr);
+    offboard.reset();
+    if (scene) scene->GetMultiMapMgr().ReleaseMap(town.options.mapId);
+    scene.reset();
+    OnlineTest::TearDown();
+  }
+  std::string ZonePath(uint32 zone) {
+    return folder + std::to_string(town.options.mapId) + "_" + std::to_string(zone) + ".dat1";
+  }
+  const mapwriter::TownTile* Tile(uint32 id) {
+    for (auto& t : town.tiles)
+      if (t.id == id) return &t;
+    return nullptr;
+  }
+  // The map service's reply holding the towns's records of ids.
+  std::string Reply(const std::set<uint32>& ids) {
+    std::string chunks;
+    for (uint32 id : ids) {
+      const mapwriter::TownTile* t = Tile(id);
+      if (!t) continue;
+      const mapwriter::Bytes& z = town.zoneFiles.at(t->zone);
+      const uint32 size = t->empty ? 9 : t->size;
+      const std::string record(z.begin() + t->fileOffset, z.begin() + t->fileOffset + size);
+      if (!chunks.empty()) chunks += ", ";
+      chunks += "[\"p\", \"" + wayline_test::Hex(U32(0) + record) + "\"]";
+    }
+    return "{\"status\": 200, \"chunks\": [" + chunks + "]}";
+  }
+  uint32 NameTile(uint32 id) {
+    const uint32 n = map->GetStringLevelTileId(id);
+    return n == kNoTile ? id : n;
+  }
+  // The tile ids a request of the map service asked for.
+  static std::set<uint32> Asked(const wayline_test::ServerRequest& r) {
+    std::set<uint32> out;
+    for (const Field& f : Fields(r.body)) {
+      if (f.tag != 0x1A) continue;
+      uint32 v = 0, shift = 0;
+      for (char c : f.bytes) {
+        v |= uint32(uint8(c) & 0x7F) << shift;
+        shift += 7;
+        if (!(uint8(c) & 0x80)) {
+          out.insert(v);
+          v = shift = 0;
+        }
+      }
+    }
+    return out;
+  }
+  bool Present(const std::set<uint32>& ids) {
+    for (uint32 id : ids)
+      if (!map->IsTileDataAvailable(id)) return false;
+    return true;
+  }
+
+  mapwriter::Town town;
+  std::unique_ptr<CMapScene> scene;
+  CQTMapMgr* map = nullptr;
+  CTrafficDetailsDownloader::TContext context;
+  Listener listener;
+  CTrafficDetailsDownloader::TListenerCell cell;
+  std::vector<const mapwriter::TownTile*> detailed;
+};
+
+// Downloads the tiles of an event from tile a to tile b and checks what went
+// out, what arrived and what the listener heard.
+#define EXPECT_DOWNLOAD_OF(a, b, count)                                                               \
+  do {                                                                                                \
+    const std::set<uint32> want = {a, b, NameTile(a), NameTile(b)};                                   \
+    EXPECT_EQ(size_t(count), want.size());                                                           \
+    ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply(want) + "]"));                          \
+    EXPECT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, b, cell));           \
+    EXPECT_EQ(Calls({"start"}), listener.Calls());                                                    \
+    ASSERT_TRUE(TickUntil([&] { return listener.Calls().size() == 2; }));                             \
+    EXPECT_EQ(Calls({"start", "complete 0"}), listener.Calls());                                      \
+    EXPECT_EQ(nullptr, *cell);                                                                        \
+    EXPECT_TRUE(Present(want));                                                                       \
+    std::vector<wayline_test::ServerRequest> r = server->Requests();                                  \
+    ASSERT_EQ(1u, r.size());                                                                          \
+    EXPECT_EQ("/tilemap_terra6", r[0].path);                                                          \
+    EXPECT_EQ(want, Asked(r[0]));                                                                     \
+  } while (0)
+
+TEST_F(TrafficDetailsTest, TheTilesOfBothEndsAndTheirNameTilesArriveAndTheListenerHearsOfIt) {
+  const uint32 a = detailed[0]->id, b = detailed[1]->id;
+  ASSERT_NE(NameTile(a), a);
+  EXPECT_DOWNLOAD_OF(a, b, (NameTile(a) == NameTile(b) ? 3 : 4));
+}
+
+TEST_F(TrafficDetailsTest, StartAndEndInOneTileAskTheTileAndItsNameTile) {
+  const uint32 a = detailed[0]->id;
+  EXPECT_DOWNLOAD_OF(a, a, 2);
+}
+
+TEST_F(TrafficDetailsTest, TilesAlreadyThereCompleteAtTheFirstCheck) {
+  const uint32 a = detailed[0]->id, b = detailed[1]->id;
+  const std::set<uint32> want = {a, b, NameTile(a), NameTile(b)};
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply(want) + "]"));
+  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, b, cell));
+  ASSERT_TRUE(TickUntil([&] { return listener.Calls().size() == 2; }));
+  server->Clear();
+
+  Listener second;
+  *cell = &second;
+  EXPECT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, b, cell));
+  EXPECT_EQ(Calls({"start"}), second.Calls());
+  TickFor(450);
+  EXPECT_EQ(Calls({"start"}), second.Calls());  // the check comes 500 ms later
+  ASSERT_TRUE(TickUntil([&] { return second.Calls().size() == 2; }, 200));
+  EXPECT_EQ(Calls({"start", "complete 0"}), second.Calls());
+  EXPECT_TRUE(server->Requests().empty());
+}
+
+TEST_F(TrafficDetailsTest, ABusyServiceIsAskedAgainEvery500Ms) {
+  const uint32 a = detailed[0]->id;
+  const std::set<uint32> want = {a, NameTile(a)};
+  // another tile download holds the service
+  tq7std::vector<uint32> other, none;
+  other.push_back(detailed[1]->id);
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold\": true, \"chunks\": []}, " +
+                                                    Reply(want) + "]"));
+  ASSERT_TRUE(offboard->DownloadTileIds(town.options.mapId, other, none, nullptr, Observer()));
+  ASSERT_EQ(1, server->WaitHeld(1));
+  EXPECT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, a, cell));
+  EXPECT_EQ(Calls({"start"}), listener.Calls());
+  TickFor(1200);  // retried while busy, still waiting
+  EXPECT_EQ(Calls({"start"}), listener.Calls());
+  server->Release(true);
+  ASSERT_TRUE(TickUntil([&] { return listener.Calls().size() == 2; }));
+  EXPECT_EQ(Calls({"start", "complete 0"}), listener.Calls());
+  EXPECT_TRUE(Present(want));
+  std::vector<wayline_test::ServerRequest> r = server->Requests();
+  ASSERT_EQ(2u, r.size());
+  EXPECT_EQ(want, Asked(r[1]));
+}
+
+TEST_F(TrafficDetailsTest, AFailedDownloadIsReportedAndAnAbandonedOneEndsSilently) {
+  const uint32 a = detailed[0]->id;
+  // the service fails the transfer
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + OnlineServer::Reply(500, "<html>down</html>") + "]"));
+  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, a, cell));
+  ASSERT_TRUE(TickUntil([&] { return listener.Calls().size() == 2; }));
+  const Calls calls = listener.Calls();
+  EXPECT_EQ("start", calls[0]);
+  EXPECT_EQ(0u, calls[1].find("complete -"));
+  EXPECT_NE("complete -10", calls[1]);
+  EXPECT_EQ(nullptr, *cell);
+  // the tiles are asked again by the next download
+  Listener again;
+  *cell = &again;
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply({a, NameTile(a)}) + "]"));
+  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, a, cell));
+  ASSERT_TRUE(TickUntil([&] { return again.Calls().size() == 2; }));
+  EXPECT_EQ(Calls({"start", "complete 0"}), again.Calls());
+  EXPECT_EQ(1u, server->Requests().size());
+  EXPECT_TRUE(Present({a, NameTile(a)}));
+
+  // the event let go of its listener while the tiles were coming
+  Listener gone;
+  *cell = &gone;
+  const uint32 b = detailed[1]->id;
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 200, \"hold\": true, \"chunks\": []}]"));
+  ASSERT_EQ(0, CTrafficDetailsDownloader::StartDownload(town.options.mapId, b, b, cell));
+  ASSERT_EQ(1, server->WaitHeld(1));
+  *cell = nullptr;
+  server->Release(true);
+  TickFor(1500);
+  EXPECT_EQ(Calls({"start"}), gone.Calls());
+}
+
+TEST_F(TrafficDetailsTest, StartingRefusals) {
+  const uint32 a = detailed[0]->id;
+  EXPECT_EQ(-1, CTrafficDetailsDownloader::StartDownload(99, a, a, cell));
+  // without a connection the download cannot run: said at once, not waited for
+  offboard->Disconnect();
+  EXPECT_EQ(-25, CTrafficDetailsDownloader::StartDownload(town.options.mapId, a, a, cell));
+  TickFor(600);
+  EXPECT_TRUE(listener.Calls().empty());
+}
+
+// The event's details download: one at a time, guarded by its listener cell.
+TEST_F(TrafficDetailsTest, AnEventRunsOneDetailsDownloadAtATime) {
+  CTrafficEventImpl event;
+  Listener mine;
+  EXPECT_EQ(-15, CTrafficDetailsDownloader::DownloadEventDetails(event, &mine));  // no map id, tiles, cell
+  event.mapId = town.options.mapId;
+  event.startLink.tileId = detailed[0]->id;
+  event.endLink.tileId = detailed[1]->id;
+  EXPECT_EQ(-15, CTrafficDetailsDownloader::DownloadEventDetails(event, &mine));  // no cell
+  event.listenerCell = std::make_shared<tq7Api::IProgressListener*>(nullptr);
+  const uint32 a = detailed[0]->id, b = detailed[1]->id;
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply({a, b, NameTile(a), NameTile(b)}) + "]"));
+  EXPECT_EQ(0, CTrafficDetailsDownloader::DownloadEventDetails(event, &mine));
+  EXPECT_EQ(&mine, *event.listenerCell);
+  Listener other;
+  EXPECT_EQ(-10, CTrafficDetailsDownloader::DownloadEventDetails(event, &other));
+  EXPECT_EQ(&mine, *event.listenerCell);
+  ASSERT_TRUE(TickUntil([&] { return mine.Calls().size() == 2; }));
+  EXPECT_EQ(Calls({"start", "complete 0"}), mine.Calls());
+  EXPECT_TRUE(other.Calls().empty());
+  // done: the cell is free again; a failing start clears it at once
+  EXPECT_EQ(nullptr, *event.listenerCell);
+  event.mapId = 99;
+  EXPECT_EQ(-1, CTrafficDetailsDownloader::DownloadEventDetails(event, &other));
+  EXPECT_EQ(nullptr, *event.listenerCell);
+  // without map, the locations cannot be told
+  std::unique_ptr<CJSRLandmark> where;
+  EXPECT_EQ(-1, CTrafficDetailsDownloader::GetEventLocation(event, false, where));
+  EXPECT_EQ(nullptr, where);
+  event.mapId = 0;
+  EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(event, true, where));
+}
+
+}  // namespace
