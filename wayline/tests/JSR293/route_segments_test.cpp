@@ -11,6 +11,7 @@
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Navigation/InstructionDetails.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -333,6 +334,54 @@ TEST_F(RouteSegmentsTest, AnInstructionScansOnlyItsOwnLinks) {
     EXPECT_FALSE(in.ContainsFlaggedLinks()) << other;
   }
   link = saved;
+}
+
+TEST_F(RouteSegmentsTest, ACollectionAttachedToAMapServicePreparesTheRoutesDrawingForIt) {
+  CNavigationService& nav = navigation();
+  const CRouteImpl& route = Calculate(kThree);
+  ASSERT_FALSE(HasFailure());
+  MakeResourceFiles();
+  CMapService* map = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, map);
+  CRouteDrawingData* drawing = nav.GetRoute(route.GetRouteId());
+  ASSERT_NE(nullptr, drawing);
+  drawing->RemoveMapService(map);
+  {
+    tq7ApiImpl::CRoutesCollection shown;
+    shown.Attach(map);
+    EXPECT_EQ(map, shown.GetMapService());
+    ASSERT_EQ(0, shown.AddRoute(route, 1, 2, 3, tq7Api::IRoutesCollection::TDisplayMode(2), 7, nullptr, 0, 0, 0));
+    EXPECT_TRUE(drawing->HasCurrentState());
+    ASSERT_EQ(0, shown.RemoveRoute(0));
+    EXPECT_FALSE(drawing->HasCurrentState());
+
+    // Insert puts a default record before the index and takes a route
+    // that is there already; CopyAt and Assign hand out and take routes.
+    const CRouteImpl none(&nav, CRouteImpl::kNoRoute);
+    ASSERT_EQ(0, shown.Insert(route, 0));
+    ASSERT_EQ(0, shown.Insert(none, 0));
+    ASSERT_EQ(0, shown.Insert(route, 2));
+    EXPECT_EQ(-15, shown.Insert(route, 4));
+    EXPECT_EQ(-15, shown.Insert(route, -1));
+    ASSERT_EQ(3, shown.GetCount());
+    EXPECT_TRUE(shown.Route(1)->IsEqual(route));
+    EXPECT_EQ(-1, shown.GetLabelValue(1));
+    EXPECT_EQ(0, shown.GetDisplayMode(1));
+    CRouteImpl out;
+    EXPECT_EQ(0, shown.CopyAt(out, 2));
+    EXPECT_TRUE(out.IsEqual(route));
+    EXPECT_EQ(-11, shown.CopyAt(out, 3));
+    CRouteListImpl two;
+    two.Add(none);
+    two.Add(route);
+    EXPECT_EQ(0, shown.Assign(two));
+    ASSERT_EQ(2, shown.GetCount());
+    EXPECT_TRUE(shown.Route(1)->IsEqual(route));
+    two.Add(route);
+    EXPECT_EQ(-5, shown.Assign(two)) << "the second equal route is refused";
+    EXPECT_EQ(2, shown.GetCount());
+  }
+  client().ReleaseMapService(map);
 }
 
 }  // namespace

@@ -625,8 +625,8 @@ int32 CRoutesCollection::GetLabelValue(int32 index) const {
 
 namespace {
 
-TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow, int32 displayMode, int32 index,
-                          const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
+TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow, tq7Api::IRoutesCollection::TDisplayMode displayMode,
+                          int32 index, const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
   TRouteDisplay d;
   d.Color1 = colour;
   d.Color2 = outline;
@@ -642,19 +642,63 @@ TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow, int32 dis
 
 }  // namespace
 
-int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, uint32 colour, uint32 outline, uint32 arrow,
-                                  int32 displayMode, int32 index, const tq7Api::IString* name, uint32 c1, uint32 c2,
-                                  uint32 c3) {
+int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, tq7Api::TRgba colour, tq7Api::TRgba outline,
+                                  tq7Api::TRgba arrow, TDisplayMode displayMode, int32 index,
+                                  const tq7Api::IString* name, tq7Api::TRgba c1, tq7Api::TRgba c2, tq7Api::TRgba c3) {
   const TRouteDisplay display = MakeDisplay(colour, outline, arrow, displayMode, index, name, c1, c2, c3);
   for (uint32 i = 0; i < m_Routes.size(); ++i)
     if (m_Routes[i].IsEqual(route)) return -5;
   CRouteImpl copy;
   copy.Assign(route);
-  if (m_Display.push_back(display) && m_Routes.push_back(copy)) return 0;
+  if (m_Display.push_back(display) && m_Routes.push_back(copy)) {
+    PrepareDrawing(copy, true);
+    return 0;
+  }
   TQ7_LOG(TQ7_LOG_ERROR, "CRoutesCollection::AddRoute - error on appending item in routes or in color list (%d)",
           int32(-14));
   if (m_Routes.size() > m_Display.size()) m_Routes.erase(m_Routes.end() - 1);
   if (m_Display.size() > m_Routes.size()) m_Display.erase(m_Display.end() - 1);
+  if (m_Routes.size() != m_Display.size()) Clear();
+  return -14;
+}
+
+void CRoutesCollection::PrepareDrawing(const CRouteImpl& route, bool show) {
+  CNavigationService* service = route.GetNavService();
+  if (!m_pMapService || !service || route.GetRouteId() == CRouteImpl::kNoRoute) return;
+  CRouteDrawingData* drawing = service->GetRoute(route.GetRouteId());
+  if (!drawing) return;
+  if (show)
+    drawing->SetCurrentState(m_pMapService);
+  else
+    drawing->RemoveMapService(m_pMapService);
+}
+
+int32 CRoutesCollection::Assign(const tq7Api::IList<tq7Api::IRoute>& other) {
+  Clear();
+  for (int32 i = 0; i < other.Count(); ++i) {
+    const tq7Api::IRoute* route = other.GetAt(i);
+    if (!route) continue;
+    const int32 result = Add(*route);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+int32 CRoutesCollection::CopyAt(tq7Api::IRoute& out, int32 index) const {
+  const CRouteImpl* route = Route(index);
+  if (!route) return -11;
+  out.Assign(*route);
+  return 0;
+}
+
+int32 CRoutesCollection::Insert(const tq7Api::IRoute& route, int32 index) {
+  if (index < 0 || uint32(index) > m_Routes.size() || uint32(index) > m_Display.size()) return -15;
+  CRouteImpl copy;
+  copy.Assign(route);
+  if (m_Display.insert(m_Display.begin() + index, TRouteDisplay()) &&
+      m_Routes.insert(m_Routes.begin() + index, copy))
+    return 0;
+  if (m_Display.size() > m_Routes.size()) m_Display.erase(m_Display.begin() + index);
   if (m_Routes.size() != m_Display.size()) Clear();
   return -14;
 }
@@ -667,9 +711,10 @@ int32 CRoutesCollection::FindById(const tq7Api::IRoute& route) const {
   return -1;
 }
 
-int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, uint32 colour,
-                                     uint32 outline, uint32 arrow, int32 displayMode, int32 index,
-                                     const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
+int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, tq7Api::TRgba colour,
+                                     tq7Api::TRgba outline, tq7Api::TRgba arrow, TDisplayMode displayMode,
+                                     int32 index, const tq7Api::IString* name, tq7Api::TRgba c1, tq7Api::TRgba c2,
+                                     tq7Api::TRgba c3) {
   const int32 at = FindById(route);
   if (at < 0 || !CheckCounts()) return -11;
   m_Display[uint32(at)] = MakeDisplay(colour, outline, arrow, displayMode, index, name, c1, c2, c3);
@@ -691,6 +736,7 @@ int32 CRoutesCollection::RemoveRoute(int32 index) {
   CheckCounts();
   TQ7_ASSERT_TEXT(0 <= index && index < int32(m_Routes.size()), "0 <= index && index < m_Routes.GetCount()");
   if (index < 0 || uint32(index) >= m_Routes.size() || uint32(index) >= m_Display.size()) return -11;
+  PrepareDrawing(m_Routes[uint32(index)], false);
   m_Display.erase(m_Display.begin() + index);
   m_Routes.erase(m_Routes.begin() + index);
   return 0;

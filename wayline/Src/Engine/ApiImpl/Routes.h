@@ -23,6 +23,7 @@
 #include "Platform/stl/vector.h"
 
 class CNavigationService;
+class CMapService;
 
 namespace tq7Api {
 
@@ -300,7 +301,7 @@ class CRouteInstructionImpl : public tq7Api::IRouteInstruction, public tq7Alloc 
 // label colours.
 struct TRouteDisplay {
   tq7Api::TRgba Color1 = 0, Color2 = 0, Color3 = 0;
-  int32 DisplayMode = 0;
+  tq7Api::ILandmarkDisplayCustomization::TDisplayMode DisplayMode = 0;
   int32 LabelValue = -1;
   TStringImpl Label;
   tq7Api::TRgba LabelColor1 = 0, LabelColor2 = 0, LabelColor3 = 0;
@@ -326,7 +327,7 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
   tq7Api::TRgba GetColor1(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color1 : 0; }
   tq7Api::TRgba GetColor2(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color2 : 0; }
   tq7Api::TRgba GetColor3(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color3 : 0; }
-  int32 GetDisplayMode(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->DisplayMode : 0; }
+  TDisplayMode GetDisplayMode(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->DisplayMode : 0; }
   tq7Api::TRgba GetLabelColor1(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor1 : 0; }
   tq7Api::TRgba GetLabelColor2(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor2 : 0; }
   tq7Api::TRgba GetLabelColor3(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor3 : 0; }
@@ -337,14 +338,16 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
   // Appends the route with its display values; -5 (nothing changed) when an
   // equal route is already shown, -14 without memory (both lists kept the
   // same length).
-  int32 AddRoute(const tq7Api::IRoute& route, uint32 colour, uint32 outline, uint32 arrow, int32 displayMode,
-                 int32 index, const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) override;
+  int32 AddRoute(const tq7Api::IRoute& route, tq7Api::TRgba color1, tq7Api::TRgba color2, tq7Api::TRgba color3,
+                 TDisplayMode mode, int32 labelValue, const tq7Api::IString* label, tq7Api::TRgba labelColor1,
+                 tq7Api::TRgba labelColor2, tq7Api::TRgba labelColor3) override;
   // AddRoute with zero colours, display mode 0, label value -1, no label.
   int32 Add(const tq7Api::IRoute& route) { return AddRoute(route, 0, 0, 0, 0, -1, nullptr, 0, 0, 0); }
   // Overwrites the display record of the first route with route's id
   // (-11 when none); bringToFront moves route and record last.
-  int32 UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, uint32 colour, uint32 outline, uint32 arrow,
-                    int32 displayMode, int32 index, const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3);
+  int32 UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, tq7Api::TRgba color1, tq7Api::TRgba color2,
+                    tq7Api::TRgba color3, TDisplayMode mode, int32 labelValue, const tq7Api::IString* label,
+                    tq7Api::TRgba labelColor1, tq7Api::TRgba labelColor2, tq7Api::TRgba labelColor3);
   // Removes route index and its record; -11 out of range.
   int32 RemoveRoute(int32 index);
   // Removes the first route with route's id; -11 when none.
@@ -353,12 +356,30 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
     m_Display.clear();
     m_Routes.clear();
   }
+  // Clear, then Add of each route of other in order; the first failure's
+  // result (0 when all were added).
+  int32 Assign(const tq7Api::IList<tq7Api::IRoute>& other);
+  // out.Assign(route index): 0; -11 out of range.
+  int32 CopyAt(tq7Api::IRoute& out, int32 index) const;
+  // The route before index with a default display record (neither the
+  // equality check nor the drawing preparation of AddRoute): 0; -15 for an
+  // index outside 0..GetCount(), -14 without memory.
+  int32 Insert(const tq7Api::IRoute& route, int32 index);
+  // The map service that shows the collection (null detaches): routes
+  // added afterwards have their drawing prepared for that map, removed
+  // ones dropped from it.
+  void Attach(CMapService* service) { m_pMapService = service; }
+  CMapService* GetMapService() const { return m_pMapService; }
 
  private:
   int32 FindById(const tq7Api::IRoute& route) const;
   bool CheckCounts() const;
+  // With a map service attached: the route's drawing prepared for (show)
+  // or dropped from its map.
+  void PrepareDrawing(const CRouteImpl& route, bool show);
   tq7std::vector<CRouteImpl> m_Routes;
   tq7std::vector<TRouteDisplay> m_Display;
+  CMapService* m_pMapService = nullptr;
 };
 
 }  // namespace tq7ApiImpl
