@@ -15,6 +15,7 @@
 #include "Engine/Navigation/InstructionDetails.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "Platform/Periphery/RouteInstances.h"
 #include "support/route_fakes.h"
 
 #include "routing_service_host.h"
@@ -382,6 +383,57 @@ TEST_F(RouteSegmentsTest, ACollectionAttachedToAMapServicePreparesTheRoutesDrawi
     EXPECT_EQ(2, shown.GetCount());
   }
   client().ReleaseMapService(map);
+}
+
+struct LookAhead : tq7Api::IRouteListener {
+  bool RouteTrafficEventsUpdated(int32) override { return true; }
+  int32 GetTrafficLookAhead() override { return 45; }
+};
+
+TEST_F(RouteSegmentsTest, ARouteGivesItsWaypointsListenerAndTrafficEvents) {
+  CNavigationService& nav = navigation();
+  const CRouteImpl& route = Calculate(kThree);
+  ASSERT_FALSE(HasFailure());
+  // The waypoints come back as landmarks near the requested places; the
+  // list is emptied first.
+  CLandmarkListImpl waypoints;
+  waypoints.Append(At(0, 0));
+  ASSERT_EQ(0, route.GetWaypoints(waypoints));
+  ASSERT_EQ(3, waypoints.Count());
+  for (int i = 0; i < 3; ++i) {
+    const tq7Api::ICoordinates& at = waypoints.GetAt(i)->GetQualifiedCoordinates().GetCoordinates();
+    EXPECT_LT(Metres(at.GetLongitude(), at.GetLatitude(), kThree[size_t(i)].first, kThree[size_t(i)].second), 5.0)
+        << i;
+  }
+  tq7Api::ILandmarkList* made = nullptr;
+  ASSERT_EQ(0, route.GetWaypoints(made));
+  ASSERT_NE(nullptr, made);
+  EXPECT_EQ(3, made->Count());
+  made->Release();
+  const CRouteImpl none, unknown(&nav, 12345);
+  EXPECT_EQ(-7, none.GetWaypoints(waypoints));
+  EXPECT_EQ(-11, unknown.GetWaypoints(waypoints));
+  EXPECT_EQ(0, waypoints.Count());
+
+  // The listener is kept with the route in the store: every handle of the
+  // route sees it.
+  LookAhead listener;
+  CRouteImpl handle = route;
+  EXPECT_TRUE(handle.SetListener(&listener));
+  EXPECT_EQ(&listener, route.GetListener());
+  EXPECT_FALSE(const_cast<CRouteImpl&>(unknown).SetListener(&listener));
+  EXPECT_EQ(nullptr, unknown.GetListener());
+  EXPECT_EQ(nullptr, none.GetListener());
+  EXPECT_TRUE(handle.SetListener(nullptr));
+
+  // Traffic events: a new (here empty) list; none without a service.
+  auto* events = reinterpret_cast<tq7Api::IList<tq7Api::IRouteTrafficEvent>*>(&nav);  // overwritten
+  EXPECT_EQ(-15, none.GetTrafficEvents(events));
+  EXPECT_EQ(nullptr, events);
+  ASSERT_EQ(0, route.GetTrafficEvents(events));
+  ASSERT_NE(nullptr, events);
+  EXPECT_EQ(0, events->Count());
+  events->Release();
 }
 
 }  // namespace

@@ -261,11 +261,11 @@ int32 GetRouteSegments(CNavigationService& service, uint32 routeId, tq7Api::ILis
       box.SetTopLeft(TCoordinates(top / 100000.0, left / 100000.0, 0));
     }
     tq7PWString text;
-    engine->GetInstructionText(text, 0, int32(first), u"", u"");
+    service.GetInstructionSummaryText(text, routeId, first);
     CRouteSegmentImpl segment;
-    segment.Init(&service, routeId, index, box, flagged, int32(s[last].m_nCumulateDist) - int32(s[first].m_nCumulateDist),
-                 TStringImpl(text.GetString()),
-                 int32(s[last].m_nCumulateTime) - int32(s[first].m_nCumulateTime));
+    const int32 length = int32(s[last].m_nCumulateDist) - int32(s[first].m_nCumulateDist);
+    const int32 duration = int32(s[last].m_nCumulateTime) - int32(s[first].m_nCumulateTime);
+    segment.Init(&service, routeId, index, box, flagged, length, TStringImpl(text.GetString()), duration);
     const int32 added = out.Add(segment);
     if (added != 0) return 0;
   }
@@ -416,7 +416,8 @@ const tq7Api::ITurnDetails& CRouteInstructionImpl::GetTurnDetails() const {
     m_pNavService->GetInstructionGeometry(geometry, m_RouteId, m_Index);
     m_TurnDetails.details.SetGeometry(geometry);
     TPathSegmentData* record = nullptr;
-    const int32 value = m_pNavService->GetInstructionData(record, m_RouteId, m_Index) == 0 ? int32(record->m_nTurnID) : 0;
+    const int32 value =
+        m_pNavService->GetInstructionData(record, m_RouteId, m_Index) == 0 ? int32(record->m_nTurnID) : 0;
     m_TurnDetails.details.Update(TurnIconNumber(), value);
   }
   return m_TurnDetails;
@@ -625,8 +626,9 @@ int32 CRoutesCollection::GetLabelValue(int32 index) const {
 
 namespace {
 
-TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow, tq7Api::IRoutesCollection::TDisplayMode displayMode,
-                          int32 index, const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
+TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow,
+                          tq7Api::IRoutesCollection::TDisplayMode displayMode, int32 index,
+                          const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
   TRouteDisplay d;
   d.Color1 = colour;
   d.Color2 = outline;
