@@ -164,7 +164,10 @@ class IRouteInstruction : public INavigationInstructionBase {
   virtual uint32 GetIndex() const = 0;
 };
 
-// The routes a map view shows, each with its display values.
+// The routes a map view shows, each with its display values: three line
+// colours, the display mode, a label value, a label and three label
+// colours. Indexes are 0-based; out of range the getters answer 0 (the
+// label value -1, the label null).
 class IRoutesCollection {
  public:
   typedef ILandmarkDisplayCustomization::TDisplayMode TDisplayMode;
@@ -172,11 +175,29 @@ class IRoutesCollection {
   virtual int32 GetCount() = 0;
   // Null out of range.
   virtual const IRoute* GetRoute(int32 index) = 0;
+  virtual TRgba GetColor1(int32 index) const = 0;
+  virtual TRgba GetColor2(int32 index) const = 0;
+  virtual TRgba GetColor3(int32 index) const = 0;
+  virtual TDisplayMode GetDisplayMode(int32 index) const = 0;
+  virtual TRgba GetLabelColor1(int32 index) const = 0;
+  virtual TRgba GetLabelColor2(int32 index) const = 0;
+  virtual TRgba GetLabelColor3(int32 index) const = 0;
+  virtual const IString* GetLabel(int32 index) const = 0;
+  virtual int32 GetLabelValue(int32 index) const = 0;
   // -5 (nothing changed) when an equal route is shown already; -14 without
   // memory.
   virtual int32 AddRoute(const IRoute& route, TRgba color1, TRgba color2, TRgba color3, TDisplayMode mode,
                          int32 labelValue, const IString* label, TRgba labelColor1, TRgba labelColor2,
                          TRgba labelColor3) = 0;
+  // New display values for the first route with route's id (-11 when
+  // none); bringToFront moves it last.
+  virtual int32 UpdateRoute(const IRoute& route, bool bringToFront, TRgba color1, TRgba color2, TRgba color3,
+                            TDisplayMode mode, int32 labelValue, const IString* label, TRgba labelColor1,
+                            TRgba labelColor2, TRgba labelColor3) = 0;
+  // -11 out of range or when no route has route's id.
+  virtual int32 RemoveRoute(int32 index) = 0;
+  virtual int32 RemoveRoute(const IRoute& route) = 0;
+  virtual void Clear() = 0;
 };
 
 }  // namespace tq7Api

@@ -324,17 +324,27 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
     return index >= 0 && uint32(index) < m_Display.size() ? &m_Display[uint32(index)] : nullptr;
   }
   // The display values of route index; 0 (the label: null) out of range.
-  tq7Api::TRgba GetColor1(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color1 : 0; }
-  tq7Api::TRgba GetColor2(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color2 : 0; }
-  tq7Api::TRgba GetColor3(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->Color3 : 0; }
-  TDisplayMode GetDisplayMode(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->DisplayMode : 0; }
-  tq7Api::TRgba GetLabelColor1(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor1 : 0; }
-  tq7Api::TRgba GetLabelColor2(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor2 : 0; }
-  tq7Api::TRgba GetLabelColor3(int32 index) const { return GetDisplay(index) ? GetDisplay(index)->LabelColor3 : 0; }
-  const tq7Api::IString* GetLabel(int32 index) const { return GetDisplay(index) ? &GetDisplay(index)->Label : nullptr; }
+  tq7Api::TRgba GetColor1(int32 index) const override { return GetDisplay(index) ? GetDisplay(index)->Color1 : 0; }
+  tq7Api::TRgba GetColor2(int32 index) const override { return GetDisplay(index) ? GetDisplay(index)->Color2 : 0; }
+  tq7Api::TRgba GetColor3(int32 index) const override { return GetDisplay(index) ? GetDisplay(index)->Color3 : 0; }
+  TDisplayMode GetDisplayMode(int32 index) const override {
+    return GetDisplay(index) ? GetDisplay(index)->DisplayMode : 0;
+  }
+  tq7Api::TRgba GetLabelColor1(int32 index) const override {
+    return GetDisplay(index) ? GetDisplay(index)->LabelColor1 : 0;
+  }
+  tq7Api::TRgba GetLabelColor2(int32 index) const override {
+    return GetDisplay(index) ? GetDisplay(index)->LabelColor2 : 0;
+  }
+  tq7Api::TRgba GetLabelColor3(int32 index) const override {
+    return GetDisplay(index) ? GetDisplay(index)->LabelColor3 : 0;
+  }
+  const tq7Api::IString* GetLabel(int32 index) const override {
+    return GetDisplay(index) ? &GetDisplay(index)->Label : nullptr;
+  }
   // The label value of route index; -1 (with an assertion report) out of
   // range.
-  int32 GetLabelValue(int32 index) const;
+  int32 GetLabelValue(int32 index) const override;
   // Appends the route with its display values; -5 (nothing changed) when an
   // equal route is already shown, -14 without memory (both lists kept the
   // same length).
@@ -347,12 +357,12 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
   // (-11 when none); bringToFront moves route and record last.
   int32 UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, tq7Api::TRgba color1, tq7Api::TRgba color2,
                     tq7Api::TRgba color3, TDisplayMode mode, int32 labelValue, const tq7Api::IString* label,
-                    tq7Api::TRgba labelColor1, tq7Api::TRgba labelColor2, tq7Api::TRgba labelColor3);
+                    tq7Api::TRgba labelColor1, tq7Api::TRgba labelColor2, tq7Api::TRgba labelColor3) override;
   // Removes route index and its record; -11 out of range.
-  int32 RemoveRoute(int32 index);
+  int32 RemoveRoute(int32 index) override;
   // Removes the first route with route's id; -11 when none.
-  int32 RemoveRoute(const tq7Api::IRoute& route);
-  void Clear() {
+  int32 RemoveRoute(const tq7Api::IRoute& route) override;
+  void Clear() override {
     m_Display.clear();
     m_Routes.clear();
   }
