@@ -42,6 +42,14 @@ class IAdminArea {
   virtual void SetSecondText(const IString& text) = 0;
   virtual int32 GetFlags() const = 0;
   virtual void SetFlags(int32 flags) = 0;
+  // The names and texts of the areas above this one, 0..4 (GetText reads
+  // the same parent texts); an index outside gives an empty text, never
+  // null.
+  virtual const IString* GetParentName(int32 index) const = 0;
+  virtual const IString* GetParentText(int32 index) const = 0;
+  // The two marks the search sets on the area.
+  virtual bool GetFirstFlag() const = 0;
+  virtual bool GetSecondFlag() const = 0;
   // The order of the search's areas: by identifier, then by location id,
   // both as unsigned numbers (an area made from a country, identifier 0
   // and location id -2, comes after the other areas of identifier 0).

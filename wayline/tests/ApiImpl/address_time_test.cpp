@@ -350,4 +350,45 @@ TEST_F(AddressTimeTest, AdminAreasOrderByTheirTwoIdentifiers) {
   EXPECT_FALSE(country.IsLess(area(0, 3)));
 }
 
+TEST_F(AddressTimeTest, AdminAreaParentTextsAndFlags) {
+  auto texts = [](const tq7ApiImpl::TAdminAreaImpl& a) {
+    std::string all;
+    for (int32 i = 0; i < 5; ++i) all += (i ? "|" : "") + Utf8(*a.GetParentText(i));
+    return all;
+  };
+  const struct {
+    std::u16string text;
+    std::string parents;
+  } cases[] = {{u"Ordino\aAndorra", "Ordino|Andorra|||"},
+               {u"a\ab\ac\ad\ae\af", "a|b|c|d|e"},
+               {u"\aSecond", "|Second|||"},
+               {u"One", "One||||"},
+               {u"", "Old|||Old4|"}};
+  for (const auto& c : cases) {
+    tq7ApiImpl::TAdminAreaImpl a;
+    a.SetText(0, tq7ApiImpl::TStringImpl(u"Old"));
+    a.SetText(3, tq7ApiImpl::TStringImpl(u"Old4"));
+    a.SetParentTexts(tq7ApiImpl::TStringImpl(c.text));
+    EXPECT_EQ(c.parents, texts(a)) << Utf8(tq7ApiImpl::TStringImpl(c.text));
+  }
+
+  // Names, texts and flags are copied; indexes outside 0..4 give an empty
+  // text, never null.
+  tq7ApiImpl::TAdminAreaImpl a, b;
+  a.SetParentName(1, tq7ApiImpl::TStringImpl(u"Canillo"));
+  a.SetParentTexts(tq7ApiImpl::TStringImpl(u"x"));
+  a.SetSecondFlag(true);
+  b.Assign(a);
+  EXPECT_EQ("Canillo", Utf8(*b.GetParentName(1)));
+  EXPECT_EQ("x", Utf8(*b.GetParentText(0)));
+  EXPECT_FALSE(b.GetFirstFlag());
+  EXPECT_TRUE(b.GetSecondFlag());
+  for (int32 bad : {-1, 5, 100}) {
+    ASSERT_NE(nullptr, b.GetParentName(bad));
+    ASSERT_NE(nullptr, b.GetParentText(bad));
+    EXPECT_EQ(0, b.GetParentName(bad)->GetLength());
+    EXPECT_EQ(0, b.GetParentText(bad)->GetLength());
+  }
+}
+
 }  // namespace

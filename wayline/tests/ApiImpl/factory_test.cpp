@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
@@ -736,6 +737,29 @@ TEST_F(FactoryTest, ValueRowsGiveNewObjectsOfTheirClasses) {
           }),
       row("admin areas", static_cast<tq7Api::IList<tq7Api::IAdminArea>*>(nullptr),
           [](tq7Api::IList<tq7Api::IAdminArea>* l) { return l->Count() == 0 && l->AddNew() && l->Count() == 1; }),
+      row("route", static_cast<tq7Api::IRoute*>(nullptr),
+          [](tq7Api::IRoute* r) {
+            auto* route = dynamic_cast<tq7ApiImpl::CRouteImpl*>(r);
+            return route && route->GetRouteId() == tq7ApiImpl::CRouteImpl::kNoRoute && r->GetLength() == 0;
+          }),
+      row("route segments", static_cast<tq7Api::IList<tq7Api::IRouteSegment>*>(nullptr),
+          [](tq7Api::IList<tq7Api::IRouteSegment>* l) { return l->Count() == 0 && l->AddNew() && l->Count() == 1; }),
+      row("route segment", static_cast<tq7Api::IRouteSegment*>(nullptr),
+          [](tq7Api::IRouteSegment* s) {
+            tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> none;
+            return dynamic_cast<tq7ApiImpl::CRouteSegmentImpl*>(s) && s->GetInstructions(none) == 0 &&
+                   s->GetLength() == 0;
+          }),
+      row("route instructions", static_cast<tq7Api::IList<tq7Api::IRouteInstruction>*>(nullptr),
+          [](tq7Api::IList<tq7Api::IRouteInstruction>* l) {
+            return l->Count() == 0 && l->AddNew() && l->Count() == 1;
+          }),
+      row("route instruction", static_cast<tq7Api::IRouteInstruction*>(nullptr),
+          [](tq7Api::IRouteInstruction* i) {
+            auto* in = dynamic_cast<tq7ApiImpl::CRouteInstructionImpl*>(i);
+            return in && in->GetIndex() == tq7ApiImpl::CRouteInstructionImpl::kNone &&
+                   in->GetDirty() == tq7ApiImpl::CRouteInstructionImpl::kAllDirty;
+          }),
   };
   for (const Row& r : rows) {
     void* first = nullptr;

@@ -141,6 +141,31 @@ class RouteList : public tq7Api::IRoutesCollection {
     routes.push_back(&r);
     return 0;
   }
+  // The display values are not kept: the controller only hands routes on.
+  tq7Api::TRgba GetColor1(int32) const override { return 0; }
+  tq7Api::TRgba GetColor2(int32) const override { return 0; }
+  tq7Api::TRgba GetColor3(int32) const override { return 0; }
+  TDisplayMode GetDisplayMode(int32) const override { return 0; }
+  tq7Api::TRgba GetLabelColor1(int32) const override { return 0; }
+  tq7Api::TRgba GetLabelColor2(int32) const override { return 0; }
+  tq7Api::TRgba GetLabelColor3(int32) const override { return 0; }
+  const tq7Api::IString* GetLabel(int32) const override { return nullptr; }
+  int32 GetLabelValue(int32) const override { return -1; }
+  int32 UpdateRoute(const tq7Api::IRoute&, bool, uint32, uint32, uint32, TDisplayMode, int32, const tq7Api::IString*,
+                    uint32, uint32, uint32) override {
+    return -11;
+  }
+  int32 RemoveRoute(int32 index) override {
+    if (index < 0 || size_t(index) >= routes.size()) return -11;
+    routes.erase(routes.begin() + index);
+    return 0;
+  }
+  int32 RemoveRoute(const tq7Api::IRoute& r) override {
+    for (size_t i = 0; i < routes.size(); ++i)
+      if (routes[i] == &r) return RemoveRoute(int32(i));
+    return -11;
+  }
+  void Clear() override { routes.clear(); }
   std::vector<const tq7Api::IRoute*> routes;
 };
 

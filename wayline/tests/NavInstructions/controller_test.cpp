@@ -22,6 +22,7 @@
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "support/fake_clock.h"
+#include "support/no_route.h"
 #include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
@@ -1508,8 +1509,7 @@ TEST_F(ProxyTest, TheLatestScreensListenerGetsTheEventsAndTheInnerOneItsTwo) {
   ASSERT_EQ(0, c->CreateNavigationService(b));
   ASSERT_NE(nullptr, a);
   EXPECT_NE(static_cast<tq7Api::INavigationService*>(&manager.service), a) << "a proxy, not the service";
-  struct : tq7Api::IRoute {
-  } routeObject;
+  wayline_test::NoRoute routeObject;
   const tq7Api::IRoute* route = &routeObject;
   a->StartNavigation(*route, nullptr, &first, nullptr, false);
   EXPECT_EQ(&proxy, manager.service.listener) << "the service is given the proxy listener";
@@ -3014,7 +3014,7 @@ TEST_F(MapTapTest, ASecondMapStartsWithTheMainMapsViewAndRoute) {
   taps.zoom[&main] = 14.5;
   taps.heading[&main] = 90;
   taps.animating = {&main, &second};
-  tq7Api::IRoute route;
+  wayline_test::NoRoute route;
   taps.route[&main] = &route;
   taps.routeName[&main] = "To Work";
   taps.routeChanged = &scene.routeChanged;

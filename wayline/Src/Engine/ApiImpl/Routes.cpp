@@ -1,7 +1,18 @@
 #include "Engine/ApiImpl/Routes.h"
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/JSR293/NavigationServiceCalls.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "SearchSys/inc/Common/RoutePreferences.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -85,6 +96,504 @@ bool CRouteImpl::GetUseTraffic() const {
   return p && p->GetUseTraffic() != 0;
 }
 
+namespace {
+
+typedef CLandmarkListImpl TLandmarks;
+
+bool IsBusy(const CRoutingEngine* engine) { return engine->IsComputing() || engine->HasThread(); }
+
+// The routing result of a route that is known and not being recalculated.
+CRoutingEngine* ReadyEngine(CNavigationService* service, uint32 id) {
+  if (!service || id == CRouteImpl::kNoRoute) return nullptr;
+  CRoutingEngine* engine = service->GetRouteInstanceData(id);
+  return engine && !IsBusy(engine) ? engine : nullptr;
+}
+
+void AssignText(tq7Api::IString& out, const tq7PWString& text) {
+  out.Assign(text.GetString(), int32(TQ7StrLen(text.GetString())));
+}
+
+// The path links of instructions first to last, as a range of link indexes
+// (the links run from the destination: hi is driven first).
+void SegmentLinks(const CRoutingEngine& engine, uint32 first, uint32 last, int32& hi, int32& lo) {
+  CRoutingEngine& e = const_cast<CRoutingEngine&>(engine);
+  const CPathSegmentArray& s = e.GetPathSegmentArray();
+  const int32 links = e.GetPathLinkSize();
+  hi = first == 0 ? links - 1 : s[first - 1].m_nLinkArrayID;
+  lo = s[last].m_nLinkArrayID;
+  if (hi > links - 1) hi = links - 1;
+  if (lo < 0) lo = 0;
+}
+
+// The route shape of a link range in map units, in driving order.
+bool LinkShape(CNavigationService& service, uint32 id, int32 hi, int32 lo, std::vector<vec2i>& points) {
+  CRouteDrawingData* drawing = service.GetRoute(id);
+  return drawing && drawing->GetRoutePoints(points, hi, lo);
+}
+
+}  // namespace
+
+int32 CRouteImpl::GetWaypoints(tq7Api::ILandmarkList& out) const {
+  out.Clear();
+  if (!m_pNavService) return -7;
+  if (m_RouteId == kNoRoute || !m_pNavService->GetWaypointLandmarks(m_RouteId, out)) return -11;
+  return 0;
+}
+
+int32 CRouteImpl::GetWaypoints(tq7Api::ILandmarkList*& out) const {
+  TLandmarks* list = new TLandmarks();
+  out = list;
+  if (!list) return -14;
+  return GetWaypoints(*list);
+}
+
+bool CRouteImpl::SetListener(tq7Api::IRouteListener* listener) {
+  return m_pNavService && m_RouteId != kNoRoute && m_pNavService->SetRouteListener(m_RouteId, listener);
+}
+
+tq7Api::IRouteListener* CRouteImpl::GetListener() const {
+  return m_pNavService && m_RouteId != kNoRoute ? m_pNavService->GetRouteListener(m_RouteId) : nullptr;
+}
+
+int32 CRouteImpl::GetTrafficEvents(tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const {
+  out = nullptr;
+  if (!m_pNavService) return -15;
+  TRouteInstanceRecord::TTrafficEvents* list = new TRouteInstanceRecord::TTrafficEvents();
+  if (!list) return -14;
+  out = list;
+  const TRouteInstanceRecord* record =
+      m_pNavService->GetRouteInstances() ? m_pNavService->GetRouteInstances()->Find(m_RouteId) : nullptr;
+  if (!record) return 0;
+  // Under guidance only the events whose far end still lies ahead.
+  uint32 remaining = 0;
+  CSceneMgr* scene = navservice::Scene();
+  if (scene && m_pNavService->GetGuidedRouteId() == m_RouteId && scene->GetNavigationSys().IsNavigationActive() &&
+      scene->GetNavigationSys().GetNavigationInfo())
+    remaining = uint32(scene->GetNavigationSys().GetNavigationInfo()->GetDistanceToDestination());
+  if (remaining == 0) {
+    list->Assign(record->trafficEvents);
+    return 0;
+  }
+  for (int32 i = 0; i < record->trafficEvents.Count(); ++i) {
+    const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(record->trafficEvents.GetAt(i));
+    if (e && uint32(e->event.distanceToEnd - uint32(e->event.length)) <= remaining) list->Add(*e);
+  }
+  return 0;
+}
+
+int32 CRouteImpl::GetSegments(tq7Api::IList<tq7Api::IRouteSegment>& out) const {
+  out.Clear();
+  return m_pNavService && m_RouteId != kNoRoute ? GetRouteSegments(*m_pNavService, m_RouteId, out) : 0;
+}
+
+int32 CRouteImpl::GetLegIndex(const tq7Api::ICoordinates& position) const {
+  CRoutingEngine* engine = ReadyEngine(m_pNavService, m_RouteId);
+  if (!engine || engine->GetPathLinkSize() == 0) return -1;
+  CSSWaypoints* waypoints = engine->GetWaypoints();
+  const int32 count = waypoints ? waypoints->GetCount() : 0;
+  const bool guided = m_pNavService->GetGuidedRouteId() == m_RouteId;
+  if (count < 2 || (count == 2 && !guided)) return 0;
+  // The shape of every leg one after the other, with the first point of
+  // each leg (and the shape's end) as boundaries.
+  std::vector<vec2i> shape;
+  std::vector<uint32> boundaries;
+  uint32 first = 0, last = 0;
+  for (uint32 leg = 0; GetSegmentInstructionRange(*m_pNavService, m_RouteId, leg, first, last); ++leg) {
+    int32 hi = 0, lo = 0;
+    SegmentLinks(*engine, first, last, hi, lo);
+    std::vector<vec2i> points;
+    if (!LinkShape(*m_pNavService, m_RouteId, hi, lo, points)) return -1;
+    boundaries.push_back(uint32(shape.size()));
+    shape.insert(shape.end(), points.begin(), points.end());
+  }
+  boundaries.push_back(uint32(shape.size()));
+  if (boundaries.size() < 2 || shape.empty()) return boundaries.size() < 2 ? 0 : -1;
+  const double x = std::floor(position.GetLongitude() * 100000.0 + 0.5);
+  const double y = std::floor(position.GetLatitude() * 100000.0 + 0.5);
+  uint32 nearest = 0;
+  double best = std::numeric_limits<double>::max();
+  for (uint32 i = 0; i < shape.size(); ++i) {
+    const double dx = shape[i].x - x, dy = shape[i].y - y, d = dx * dx + dy * dy;
+    if (d < best) best = d, nearest = i;
+  }
+  for (uint32 i = 0; i + 1 < boundaries.size(); ++i)
+    if (boundaries[i + 1] > nearest) return int32(i);
+  return -1;
+}
+
+bool GetSegmentInstructionRange(CNavigationService& service, uint32 routeId, uint32 index, uint32& first,
+                                uint32& last) {
+  CRoutingEngine* engine = ReadyEngine(&service, routeId);
+  if (!engine) return false;
+  const CPathSegmentArray& s = engine->GetPathSegmentArray();
+  const uint32 n = uint32(s.size());
+  first = 0;
+  for (uint32 k = 0; first < n; ++k) {
+    int32 end = s[first].m_nNextWpSeg;
+    if (end < int32(first) || uint32(end) >= n) end = int32(n - 1);
+    last = uint32(end);
+    if (k == index) return true;
+    first = last + 1;
+  }
+  return false;
+}
+
+int32 GetRouteSegments(CNavigationService& service, uint32 routeId, tq7Api::IList<tq7Api::IRouteSegment>& out) {
+  CRoutingEngine* engine = ReadyEngine(&service, routeId);
+  if (!engine) return 0;
+  const CPathSegmentArray& s = engine->GetPathSegmentArray();
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  uint32 first = 0, last = 0;
+  for (uint32 index = 0; GetSegmentInstructionRange(service, routeId, index, first, last); ++index) {
+    int32 hi = 0, lo = 0;
+    SegmentLinks(*engine, first, last, hi, lo);
+    bool flagged = false;
+    for (int32 k = lo; k <= hi; ++k) flagged = flagged || (links[uint32(k)].m_nLinkFlags & 0x1000) != 0;
+    TRectangleGeographicArea box;
+    std::vector<vec2i> points;
+    if (LinkShape(service, routeId, hi, lo, points) && !points.empty()) {
+      int32 left = points[0].x, right = points[0].x, top = points[0].y, bottom = points[0].y;
+      for (const vec2i& p : points) {
+        left = p.x < left ? p.x : left, right = p.x > right ? p.x : right;
+        bottom = p.y < bottom ? p.y : bottom, top = p.y > top ? p.y : top;
+      }
+      box.SetBottomRight(TCoordinates(bottom / 100000.0, right / 100000.0, 0));
+      box.SetTopLeft(TCoordinates(top / 100000.0, left / 100000.0, 0));
+    }
+    tq7PWString text;
+    service.GetInstructionSummaryText(text, routeId, first);
+    CRouteSegmentImpl segment;
+    const int32 length = int32(s[last].m_nCumulateDist) - int32(s[first].m_nCumulateDist);
+    const int32 duration = int32(s[last].m_nCumulateTime) - int32(s[first].m_nCumulateTime);
+    segment.Init(&service, routeId, index, box, flagged, length, TStringImpl(text.GetString()), duration);
+    const int32 added = out.Add(segment);
+    if (added != 0) return 0;
+  }
+  return 1;
+}
+
+void CRouteSegmentImpl::Init(CNavigationService* service, uint32 routeId, uint32 index,
+                             const tq7Api::IRectangleGeographicArea& box, bool hasFlaggedLinks, int32 length,
+                             const tq7Api::IString& name, int32 duration) {
+  m_pNavService = service;
+  m_RouteId = routeId;
+  m_Index = index;
+  m_BoundingBox.Assign(box);
+  m_HasFlaggedLinks = hasFlaggedLinks;
+  m_Length = length;
+  m_Name.Assign(name);
+  m_Duration = duration;
+}
+
+CRouteSegmentImpl& CRouteSegmentImpl::Assign(const tq7Api::IRouteSegment& other) {
+  const CRouteSegmentImpl* o = dynamic_cast<const CRouteSegmentImpl*>(&other);
+  if (!o || o == this) return *this;
+  Init(o->m_pNavService, o->m_RouteId, o->m_Index, o->m_BoundingBox, o->m_HasFlaggedLinks, o->m_Length, o->m_Name,
+       o->m_Duration);
+  return *this;
+}
+
+int32 CRouteSegmentImpl::GetWaypoints(tq7Api::ILandmarkList*& out) const {
+  TLandmarks* list = new TLandmarks();
+  out = list;
+  if (!list) return -14;
+  return GetWaypoints(*list);
+}
+
+bool CRouteSegmentImpl::GetShape(tq7Api::IList<tq7Api::ICoordinates>& out) const {
+  if (!m_pNavService || m_RouteId == kNone || m_Index == kNone) return false;
+  CRoutingEngine* engine = ReadyEngine(m_pNavService, m_RouteId);
+  uint32 first = 0, last = 0;
+  if (!engine || !GetSegmentInstructionRange(*m_pNavService, m_RouteId, m_Index, first, last)) return false;
+  int32 hi = 0, lo = 0;
+  SegmentLinks(*engine, first, last, hi, lo);
+  std::vector<vec2i> points;
+  if (!LinkShape(*m_pNavService, m_RouteId, hi, lo, points)) return false;
+  for (const vec2i& p : points)
+    if (out.Add(TCoordinates(p.y / 100000.0, p.x / 100000.0, 0)) != 0) return false;
+  return true;
+}
+
+int32 CRouteSegmentImpl::GetInstructions(tq7Api::IList<tq7Api::IRouteInstruction>& out) const {
+  if (!m_pNavService || m_RouteId == kNone || m_Index == kNone) return 0;
+  uint32 first = 0, last = 0;
+  if (!GetSegmentInstructionRange(*m_pNavService, m_RouteId, m_Index, first, last)) return 0;
+  for (uint32 i = first; i <= last; ++i)
+    if (out.Add(CRouteInstructionImpl(m_pNavService, m_RouteId, i)) != 0) return 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Instructions
+
+const tq7Api::IString& TSignpostDetailsImpl::GetItemText(int32 index) const {
+  if (index < 0 || index >= int32(m_texts.size())) return m_empty;
+  return m_texts[uint32(index)];
+}
+
+void TSignpostDetailsImpl::Refill() {
+  m_texts.clear();
+  for (uint32 i = 0; i < details.GetItemCount(); ++i)
+    m_texts.push_back(TStringImpl(details.GetItem(i)->text.GetString()));
+}
+
+CRouteInstructionImpl::CRouteInstructionImpl() {
+  m_LaneIcon.SetLanes(&m_LaneRecord);
+  m_SignpostIcon.SetDetails(&m_SignpostDetails.details);
+}
+
+CRouteInstructionImpl::CRouteInstructionImpl(CNavigationService* service, uint32 id, uint32 index)
+    : CRouteInstructionImpl() {
+  Set(service, id, index);
+}
+
+CRouteInstructionImpl::CRouteInstructionImpl(const CRouteInstructionImpl& other) : CRouteInstructionImpl() {
+  Assign(other);
+}
+
+CRouteInstructionImpl& CRouteInstructionImpl::operator=(const CRouteInstructionImpl& other) {
+  Assign(other);
+  return *this;
+}
+
+CRouteInstructionImpl::~CRouteInstructionImpl() { delete m_pExtra; }
+
+void CRouteInstructionImpl::Set(CNavigationService* service, uint32 id, uint32 index) {
+  if (service == m_pNavService && id == m_RouteId && index == m_Index) return;
+  m_pNavService = service;
+  m_RouteId = id;
+  m_Index = index;
+  m_Dirty = kAllDirty;
+}
+
+void CRouteInstructionImpl::Assign(const tq7Api::IRouteInstruction& other) {
+  const CRouteInstructionImpl* o = dynamic_cast<const CRouteInstructionImpl*>(&other);
+  if (o == this) return;
+  m_pNavService = o ? o->m_pNavService : nullptr;
+  m_RouteId = other.GetRouteId();
+  m_Index = other.GetIndex();
+  m_Dirty = kAllDirty;
+}
+
+bool CRouteInstructionImpl::IsEqual(const tq7Api::IRouteInstruction& other) const {
+  const CRouteInstructionImpl* o = dynamic_cast<const CRouteInstructionImpl*>(&other);
+  return o && o->m_pNavService == m_pNavService && o->m_RouteId == m_RouteId && o->m_Index == m_Index;
+}
+
+bool CRouteInstructionImpl::HasService() const {
+  TQ7_ASSERT_TEXT(m_pNavService != nullptr, "m_pNavService != NULL");
+  return m_pNavService != nullptr;
+}
+
+bool CRouteInstructionImpl::Refresh(uint32 bit) const {
+  if (!(m_Dirty & bit)) return false;
+  m_Dirty &= ~bit;
+  return HasService();
+}
+
+uint32 CRouteInstructionImpl::Flags() const {
+  if (Refresh(kDirtyFlags)) m_Flags = m_pNavService->GetInstructionFlags(m_RouteId, m_Index);
+  return m_Flags;
+}
+
+int32 CRouteInstructionImpl::TurnIconNumber() const {
+  int32 exit = -1;
+  return m_pNavService->GetInstructionIconId(m_RouteId, m_Index, exit);
+}
+
+const tq7Api::IIconBase& CRouteInstructionImpl::GetTurnIcon() const {
+  if (Refresh(kDirtyTurnIcon)) {
+    const int32 number = TurnIconNumber();
+    m_TurnIcon.SetId(number < 0 ? 0xFFFFFFFFu : tq7Api::IconImpl(0, 0, uint32(number)).GetId());
+  }
+  return m_TurnIcon;
+}
+
+const tq7Api::ITurnDetails& CRouteInstructionImpl::GetTurnDetails() const {
+  if (Refresh(kDirtyTurnDetails)) {
+    m_TurnDetails.details.Clear();
+    CAbstractGeometry geometry;
+    m_pNavService->GetInstructionGeometry(geometry, m_RouteId, m_Index);
+    m_TurnDetails.details.SetGeometry(geometry);
+    TPathSegmentData* record = nullptr;
+    const int32 value =
+        m_pNavService->GetInstructionData(record, m_RouteId, m_Index) == 0 ? int32(record->m_nTurnID) : 0;
+    m_TurnDetails.details.Update(TurnIconNumber(), value);
+  }
+  return m_TurnDetails;
+}
+
+const tq7Api::IString& CRouteInstructionImpl::GetTurnText() const {
+  // The first instruction of the guided route names the next waypoint,
+  // which changes as the drive goes on: it is never kept.
+  const bool live = HasService() && m_pNavService->IsStartInstruction(m_RouteId, m_Index);
+  if (Refresh(kDirtyTurnText) || live) {
+    tq7PWString text;
+    m_pNavService->GetTurnInstruction(text, m_RouteId, m_Index);
+    AssignText(m_TurnText, text);
+  }
+  return m_TurnText;
+}
+
+const tq7Api::IString& CRouteInstructionImpl::GetFollowRoadText() const {
+  if (Refresh(kDirtyFollowRoad)) {
+    tq7PWString text;
+    m_pNavService->GetFollowRoadInstruction(text, m_RouteId, m_Index);
+    AssignText(m_FollowRoadText, text);
+  }
+  return m_FollowRoadText;
+}
+
+const tq7Api::ISignpostDetails& CRouteInstructionImpl::GetSignpostDetails() const {
+  if (Refresh(kDirtySignpost)) {
+    tq7PWString next;
+    m_pNavService->GetInstructionSignpost(m_SignpostDetails.details, next, m_RouteId, m_Index);
+    AssignText(m_SignpostDetails.nextStreet, next);
+    m_SignpostDetails.Refill();
+  }
+  return m_SignpostDetails;
+}
+
+const tq7Api::IIconBase& CRouteInstructionImpl::GetSignpostIcon() const {
+  GetSignpostDetails();
+  return m_SignpostIcon;
+}
+
+const tq7Api::IString& CRouteInstructionImpl::GetStreetName() const {
+  if (Refresh(kDirtyStreet)) {
+    tq7PWString text;
+    m_pNavService->GetInstructionStreetName(text, m_RouteId, m_Index);
+    AssignText(m_StreetName, text);
+  }
+  return m_StreetName;
+}
+
+const tq7Api::ILaneDetails& CRouteInstructionImpl::GetLaneDetails() const {
+  if (Refresh(kDirtyLanes)) {
+    tq7std::vector<CLaneDetailsRecord> lanes;
+    tq7PWString text;
+    m_pNavService->GetInstructionLaneInfo(lanes, text, m_RouteId, m_Index);
+    m_LaneRecord = lanes.empty() ? CLaneDetailsRecord() : lanes[0];
+    m_LaneDetails.Clear();
+    if (!lanes.empty()) m_LaneDetails.SetFromRecord(m_LaneRecord);
+  }
+  return m_LaneDetails;
+}
+
+const tq7Api::IIconBase& CRouteInstructionImpl::GetLaneIcon() const {
+  GetLaneDetails();
+  return m_LaneIcon;
+}
+
+const tq7Api::IString& CRouteInstructionImpl::GetSignpostText() const {
+  if (Refresh(kDirtySignpostText)) {
+    tq7PWString text;
+    m_pNavService->GetLaneInstruction(text, m_RouteId, m_Index);
+    AssignText(m_SignpostText, text);
+  }
+  return m_SignpostText;
+}
+
+const tq7Api::Sound::IdList& CRouteInstructionImpl::GetSounds() const {
+  if (Refresh(kDirtySounds)) {
+    m_Sounds.Clear();
+    tq7std::vector<uint16> ids;
+    if (m_pNavService->GetInstructionPromptIds(ids, m_RouteId, m_Index))
+      for (uint32 i = 0; i < ids.size(); ++i) m_Sounds.Add(ids[i]);
+  }
+  return m_Sounds;
+}
+
+const tq7Api::ICoordinates& CRouteInstructionImpl::GetJunctionPosition() const {
+  if (Refresh(kDirtyJunction)) {
+    m_JunctionPosition.Reset();
+    m_pNavService->GetInstructionPosition(m_JunctionPosition, m_RouteId, m_Index);
+  }
+  return m_JunctionPosition;
+}
+
+const tq7Api::IString& CRouteInstructionImpl::GetSegmentText() const {
+  if (Refresh(kDirtySegmentText)) {
+    TPathSegmentData* record = nullptr;
+    tq7PWString fallback;
+    m_pNavService->GetInstructionStreetName(fallback, kNone, 0);  // the service's default text
+    // The record's second text field (the first is the sign text that
+    // HasSegmentText reports).
+    if (m_pNavService->GetInstructionData(record, m_RouteId, m_Index) == 0 && record->m_wszName.GetLength() != 0)
+      AssignText(m_SegmentText, record->m_wszName);
+    else
+      AssignText(m_SegmentText, fallback);
+  }
+  return m_SegmentText;
+}
+
+bool CRouteInstructionImpl::Records(const TPathSegmentData*& record, const CPathSegmentArray*& all) const {
+  record = nullptr;
+  all = nullptr;
+  if (!HasService()) return false;
+  TPathSegmentData* r = nullptr;
+  if (m_pNavService->GetInstructionData(r, m_RouteId, m_Index) != 0) return false;
+  record = r;
+  all = &m_pNavService->GetRouteInstanceData(m_RouteId)->GetPathSegmentArray();
+  return true;
+}
+
+double CRouteInstructionImpl::GetInstructionDistance() const {
+  const TPathSegmentData* r = nullptr;
+  const CPathSegmentArray* all = nullptr;
+  return Records(r, all) ? double(r->m_nDist) : -1.0;
+}
+
+int32 CRouteInstructionImpl::GetInstructionTime() const {
+  const TPathSegmentData* r = nullptr;
+  const CPathSegmentArray* all = nullptr;
+  return Records(r, all) ? int32(r->m_nTime) : -1;
+}
+
+int32 CRouteInstructionImpl::GetTimeToDestination() const {
+  return HasService() ? m_pNavService->GetTimeToDestination(m_RouteId, m_Index) : -1;
+}
+
+double CRouteInstructionImpl::GetDistanceToDestination() const {
+  return HasService() ? double(m_pNavService->GetDistanceToDestination(m_RouteId, m_Index)) : -1.0;
+}
+
+int32 CRouteInstructionImpl::GetTimeToNextSegment() const {
+  return HasService() ? m_pNavService->GetTimeToNextWaypoint(m_RouteId, m_Index) : -1;
+}
+
+double CRouteInstructionImpl::GetDistanceToNextSegment() const {
+  return HasService() ? double(m_pNavService->GetDistanceToNextWaypoint(m_RouteId, m_Index)) : -1.0;
+}
+
+double CRouteInstructionImpl::GetDistanceFromStart() const {
+  return HasService() ? double(m_pNavService->GetInstructionDistanceFromStart(m_RouteId, m_Index)) : -1.0;
+}
+
+int32 CRouteInstructionImpl::GetTimeFromStart() const {
+  return HasService() ? m_pNavService->GetInstructionTimeFromStart(m_RouteId, m_Index) : -1;
+}
+
+bool CRouteInstructionImpl::ScanLinks(bool ferry) const {
+  if (!HasService()) return false;
+  CRoutingEngine* engine = ReadyEngine(m_pNavService, m_RouteId);
+  if (!engine || !engine->IsRouteAvailable(false) || m_Index >= uint32(engine->GetPathSegmentSize())) return false;
+  int32 first = -1, last = -1;
+  if (!m_pNavService->GetInstructionLinkRange(m_RouteId, m_Index, first, last)) return false;
+  if (m_Index == 0) last = engine->GetPathLinkSize() - 1;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  for (int32 k = first < 0 ? 0 : first; k <= last && k < engine->GetPathLinkSize(); ++k) {
+    const TLinkPathData& link = links[uint32(k)];
+    const uint8 roadClass = link.m_nLinkType & 0x0F;
+    if (ferry ? (roadClass == 9 || roadClass == 10) : (link.m_nLinkFlags & 0x1000) != 0) return true;
+  }
+  return false;
+}
+
+bool CRouteInstructionImpl::ContainsFerry() const { return ScanLinks(true); }
+
+bool CRouteInstructionImpl::ContainsFlaggedLinks() const { return ScanLinks(false); }
+
 bool CRoutesCollection::CheckCounts() const {
   const bool same = m_Routes.size() == m_Display.size();
   TQ7_ASSERT_TEXT(same, "m_Routes.GetCount() == m_Display.GetCount()");
@@ -117,7 +626,8 @@ int32 CRoutesCollection::GetLabelValue(int32 index) const {
 
 namespace {
 
-TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow, int32 displayMode, int32 index,
+TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow,
+                          tq7Api::IRoutesCollection::TDisplayMode displayMode, int32 index,
                           const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
   TRouteDisplay d;
   d.Color1 = colour;
@@ -134,19 +644,63 @@ TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow, int32 dis
 
 }  // namespace
 
-int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, uint32 colour, uint32 outline, uint32 arrow,
-                                  int32 displayMode, int32 index, const tq7Api::IString* name, uint32 c1, uint32 c2,
-                                  uint32 c3) {
+int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, tq7Api::TRgba colour, tq7Api::TRgba outline,
+                                  tq7Api::TRgba arrow, TDisplayMode displayMode, int32 index,
+                                  const tq7Api::IString* name, tq7Api::TRgba c1, tq7Api::TRgba c2, tq7Api::TRgba c3) {
   const TRouteDisplay display = MakeDisplay(colour, outline, arrow, displayMode, index, name, c1, c2, c3);
   for (uint32 i = 0; i < m_Routes.size(); ++i)
     if (m_Routes[i].IsEqual(route)) return -5;
   CRouteImpl copy;
   copy.Assign(route);
-  if (m_Display.push_back(display) && m_Routes.push_back(copy)) return 0;
+  if (m_Display.push_back(display) && m_Routes.push_back(copy)) {
+    PrepareDrawing(copy, true);
+    return 0;
+  }
   TQ7_LOG(TQ7_LOG_ERROR, "CRoutesCollection::AddRoute - error on appending item in routes or in color list (%d)",
           int32(-14));
   if (m_Routes.size() > m_Display.size()) m_Routes.erase(m_Routes.end() - 1);
   if (m_Display.size() > m_Routes.size()) m_Display.erase(m_Display.end() - 1);
+  if (m_Routes.size() != m_Display.size()) Clear();
+  return -14;
+}
+
+void CRoutesCollection::PrepareDrawing(const CRouteImpl& route, bool show) {
+  CNavigationService* service = route.GetNavService();
+  if (!m_pMapService || !service || route.GetRouteId() == CRouteImpl::kNoRoute) return;
+  CRouteDrawingData* drawing = service->GetRoute(route.GetRouteId());
+  if (!drawing) return;
+  if (show)
+    drawing->SetCurrentState(m_pMapService);
+  else
+    drawing->RemoveMapService(m_pMapService);
+}
+
+int32 CRoutesCollection::Assign(const tq7Api::IList<tq7Api::IRoute>& other) {
+  Clear();
+  for (int32 i = 0; i < other.Count(); ++i) {
+    const tq7Api::IRoute* route = other.GetAt(i);
+    if (!route) continue;
+    const int32 result = Add(*route);
+    if (result != 0) return result;
+  }
+  return 0;
+}
+
+int32 CRoutesCollection::CopyAt(tq7Api::IRoute& out, int32 index) const {
+  const CRouteImpl* route = Route(index);
+  if (!route) return -11;
+  out.Assign(*route);
+  return 0;
+}
+
+int32 CRoutesCollection::Insert(const tq7Api::IRoute& route, int32 index) {
+  if (index < 0 || uint32(index) > m_Routes.size() || uint32(index) > m_Display.size()) return -15;
+  CRouteImpl copy;
+  copy.Assign(route);
+  if (m_Display.insert(m_Display.begin() + index, TRouteDisplay()) &&
+      m_Routes.insert(m_Routes.begin() + index, copy))
+    return 0;
+  if (m_Display.size() > m_Routes.size()) m_Display.erase(m_Display.begin() + index);
   if (m_Routes.size() != m_Display.size()) Clear();
   return -14;
 }
@@ -159,9 +713,10 @@ int32 CRoutesCollection::FindById(const tq7Api::IRoute& route) const {
   return -1;
 }
 
-int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, uint32 colour,
-                                     uint32 outline, uint32 arrow, int32 displayMode, int32 index,
-                                     const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
+int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, tq7Api::TRgba colour,
+                                     tq7Api::TRgba outline, tq7Api::TRgba arrow, TDisplayMode displayMode,
+                                     int32 index, const tq7Api::IString* name, tq7Api::TRgba c1, tq7Api::TRgba c2,
+                                     tq7Api::TRgba c3) {
   const int32 at = FindById(route);
   if (at < 0 || !CheckCounts()) return -11;
   m_Display[uint32(at)] = MakeDisplay(colour, outline, arrow, displayMode, index, name, c1, c2, c3);
@@ -183,6 +738,7 @@ int32 CRoutesCollection::RemoveRoute(int32 index) {
   CheckCounts();
   TQ7_ASSERT_TEXT(0 <= index && index < int32(m_Routes.size()), "0 <= index && index < m_Routes.GetCount()");
   if (index < 0 || uint32(index) >= m_Routes.size() || uint32(index) >= m_Display.size()) return -11;
+  PrepareDrawing(m_Routes[uint32(index)], false);
   m_Display.erase(m_Display.begin() + index);
   m_Routes.erase(m_Routes.begin() + index);
   return 0;

@@ -901,6 +901,32 @@ int32 CServicesManager::Produce(IList<IRoute>*& out) {
 void CServicesManager::Release(IList<IRoute>* list) {
   if (list) list->Release();
 }
+int32 CServicesManager::Produce(IRoute*& out) { return ProduceValue<tq7ApiImpl::CRouteImpl>(out); }
+void CServicesManager::Release(IRoute* route) { delete static_cast<tq7ApiImpl::CRouteImpl*>(route); }
+int32 CServicesManager::Produce(IList<IRouteSegment>*& out) {
+  out = new tq7ApiImpl::CListImpl<IRouteSegment, tq7ApiImpl::CRouteSegmentImpl>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IRouteSegment>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IRouteSegment*& out) { return ProduceValue<tq7ApiImpl::CRouteSegmentImpl>(out); }
+void CServicesManager::Release(IRouteSegment* segment) {
+  delete static_cast<tq7ApiImpl::CRouteSegmentImpl*>(segment);
+}
+int32 CServicesManager::Produce(IList<IRouteInstruction>*& out) {
+  out = new tq7ApiImpl::CListImpl<IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IRouteInstruction>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IRouteInstruction*& out) {
+  return ProduceValue<tq7ApiImpl::CRouteInstructionImpl>(out);
+}
+void CServicesManager::Release(IRouteInstruction* instruction) {
+  if (instruction) instruction->Release();
+}
 int32 CServicesManager::Produce(IList<IString>*& out) {
   out = new tq7ApiImpl::CListImpl<IString, tq7ApiImpl::TStringImpl>();
   return out ? 0 : -14;

@@ -254,6 +254,17 @@ class CServicesManager : public IServicesManager,
   int32 Produce(IPath*& out, IPositionStream* stream) override;
   int32 Produce(IList<IRoute>*& out) override;
   void Release(IList<IRoute>* list) override;
+  // Route, segment and instruction handles naming nothing, and their lists.
+  int32 Produce(IRoute*& out) override;
+  void Release(IRoute* route) override;
+  int32 Produce(IList<IRouteSegment>*& out) override;
+  void Release(IList<IRouteSegment>* list) override;
+  int32 Produce(IRouteSegment*& out) override;
+  void Release(IRouteSegment* segment) override;
+  int32 Produce(IList<IRouteInstruction>*& out) override;
+  void Release(IList<IRouteInstruction>* list) override;
+  int32 Produce(IRouteInstruction*& out) override;
+  void Release(IRouteInstruction* instruction) override;
   int32 Produce(IList<IString>*& out) override;
   void Release(IList<IString>* list) override;
   int32 Produce(IList<int>*& out) override;

@@ -3,6 +3,7 @@
 // switches the three sensor feeds on and off for their owners.
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Gps/SensorSource.h"
 #include "Engine/Standins/Position.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"

@@ -269,6 +269,10 @@ class CNavigationService : public tq7Api::IRoutingService,
   void GetSignpostInstruction(tq7PWString& text, uint32 id, uint32 index);
   // Left unchanged while the instance computes.
   void GetRouteSummaryText(tq7PWString& text, uint32 id);
+  // The summary text (kind 0) at an instruction: a segment's name.
+  void GetInstructionSummaryText(tq7PWString& text, uint32 id, uint32 index) {
+    TakeInstructionText(text, 0, id, index);
+  }
   void GetInstructionStreetName(tq7PWString& text, uint32 id, uint32 index);
   static void GetWaypointName(const CBaseWaypoint& waypoint, tq7PWString& text, bool completeAddress);
   // Bit 0 always, bit 1 unless the destination, bit 2 lanes at a manoeuvre

@@ -1,10 +1,10 @@
 // Stand-in of the public API's position side as the sensor system reads it:
-// the location object a position source delivers, the position source, the
-// second sensor source.
+// the location object a position source delivers and the position source.
 #pragma once
 #include "Engine/ApiImpl/CompassService.h"
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Gps/SensorSource.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
@@ -63,17 +63,6 @@ class IPositionSource {
   virtual bool IsAvailable() = 0;
   // The prediction value handed to guidance (milliseconds).
   virtual int32 GetKind() = 0;
-};
-
-// A source of three sensor values and their time.
-class ISensorSource {
- public:
-  enum { kNoData = -11 };
-  virtual ~ISensorSource() {}
-  virtual bool Start() = 0;
-  virtual void Stop() = 0;
-  // 0 with values and time, kNoData without data.
-  virtual int32 Read(double values[3], int64& time) = 0;
 };
 
 }  // namespace tq7Api

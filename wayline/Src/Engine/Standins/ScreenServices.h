@@ -5,6 +5,7 @@
 // Each of those subsystems replaces its part of this file with its own header.
 #pragma once
 #include "OpenGLContext.h"
+#include <RouteApi.h>
 #include <ServicesManager.h>
 #include "Engine/Standins/CommonUi.h"
 #include <CameraApi.h>
@@ -83,39 +84,6 @@ class IMapServiceListener {
   // missing offline).
   virtual void OnFrameRendered(int32 state) { (void)state; }
   virtual void OnMapDataStatus(int32 status) { (void)status; }
-};
-
-// A calculated route; a route that is unknown or being recalculated
-// answers neutral values.
-class IRoute {
- public:
-  virtual ~IRoute() {}
-  virtual int32 GetLength() const { return 0; }
-  virtual int32 GetDuration() const { return 0; }
-  virtual bool HasFlaggedLinks() const { return false; }
-  virtual bool IsEqual(const IRoute& other) const { return this == &other; }
-  virtual bool ContainsFerry() const { return false; }
-  virtual bool ContainsFlaggedLinks() const { return false; }
-  // The route's extent (out unchanged without one) and its name text (out
-  // unchanged without navigation service).
-  virtual void GetBoundingBox(IRectangleGeographicArea& out) const { (void)out; }
-  virtual void GetName(IString& out) const { (void)out; }
-  // What the route was calculated with: driving mode, car type, traffic.
-  virtual int32 GetDrivingMode() const { return 0; }
-  virtual int32 GetCarType() const { return 0; }
-  virtual bool GetUseTraffic() const { return false; }
-};
-
-// A colour: red in the low byte, then green, blue and alpha.
-typedef uint32 TRgba;
-
-class IRoutesCollection {
- public:
-  virtual ~IRoutesCollection() {}
-  virtual int32 GetCount() = 0;
-  virtual const IRoute* GetRoute(int32 index) = 0;
-  virtual int32 AddRoute(const IRoute& route, uint32 colour, uint32 outline, uint32 arrow, int32 displayMode,
-                         int32 index, const IString* name, uint32 c1, uint32 c2, uint32 c3) = 0;
 };
 
 // A point of the logical screen.

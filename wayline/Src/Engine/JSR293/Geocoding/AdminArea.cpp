@@ -14,7 +14,12 @@ void TAdminAreaImpl::Assign(const tq7Api::IAdminArea& other) {
   m_code.Assign(other.GetCountryCode());
   m_centre.Assign(other.GetCentre());
   m_name.Assign(other.GetName());
-  for (int32 i = 0; i < kTexts; ++i) m_texts[i].Assign(other.GetText(i));
+  for (int32 i = 0; i < kTexts; ++i) {
+    m_parentNames[i].Assign(*other.GetParentName(i));
+    m_texts[i].Assign(*other.GetParentText(i));
+  }
+  m_firstFlag = other.GetFirstFlag() ? 1 : 0;
+  m_secondFlag = other.GetSecondFlag() ? 1 : 0;
   m_second.Assign(other.GetSecondText());
   m_flags = other.GetFlags();
 }
@@ -25,6 +30,23 @@ const tq7Api::IString& TAdminAreaImpl::GetText(int32 index) const {
 
 void TAdminAreaImpl::SetText(int32 index, const tq7Api::IString& text) {
   if (index >= 0 && index < kTexts) m_texts[index].Assign(text);
+}
+
+void TAdminAreaImpl::SetParentTexts(const tq7Api::IString& text) {
+  const int32 n = text.GetLength();
+  if (n <= 0) return;
+  const wchar* p = text.GetBuffer();
+  int32 from = 0;
+  for (int32 i = 0; i < kTexts; ++i) {
+    if (from > n) {
+      m_texts[i].Assign(u"", 0);
+      continue;
+    }
+    int32 end = from;
+    while (end < n && p[end] != 7) ++end;
+    m_texts[i].Assign(p + from, end - from);
+    from = end + 1;
+  }
 }
 
 namespace {

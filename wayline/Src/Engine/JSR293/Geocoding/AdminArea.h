@@ -48,6 +48,21 @@ class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
   void SetSecondText(const tq7Api::IString& text) override { m_second.Assign(text); }
   int32 GetFlags() const override { return m_flags; }
   void SetFlags(int32 flags) override { m_flags = flags; }
+  const tq7Api::IString* GetParentName(int32 index) const override {
+    return index >= 0 && index < kTexts ? &m_parentNames[index] : &m_empty;
+  }
+  void SetParentName(int32 index, const tq7Api::IString& name) {
+    if (index >= 0 && index < kTexts) m_parentNames[index].Assign(name);
+  }
+  const tq7Api::IString* GetParentText(int32 index) const override { return &GetText(index); }
+  // The parts of text between characters 7 become parent texts 0..4 (the
+  // later ones empty when there are fewer parts); an empty text changes
+  // nothing.
+  void SetParentTexts(const tq7Api::IString& text);
+  bool GetFirstFlag() const override { return m_firstFlag != 0; }
+  bool GetSecondFlag() const override { return m_secondFlag != 0; }
+  void SetFirstFlag(bool on) { m_firstFlag = on ? 1 : 0; }
+  void SetSecondFlag(bool on) { m_secondFlag = on ? 1 : 0; }
   bool IsLess(const tq7Api::IAdminArea& other) const override {
     const uint32 a = uint32(m_id), b = uint32(other.GetIdentifier());
     return a < b || (a == b && uint32(m_locationId) < uint32(other.GetLocationId()));
@@ -62,8 +77,10 @@ class TAdminAreaImpl : public tq7Api::IAdminArea, public tq7Alloc {
   CISOCodeImpl m_code;
   TCoordinates m_centre;
   TStringImpl m_name;
+  TStringImpl m_parentNames[kTexts];
   TStringImpl m_texts[kTexts];
   TStringImpl m_second;
+  uint8 m_firstFlag = 0, m_secondFlag = 0;
   TStringImpl m_empty;
   int32 m_flags = 0;
 };
