@@ -49,8 +49,9 @@
 // - areas and line features (Network::features) in the area sections of the
 //   string tiles that hold names: polygons clipped to the tile (their cut
 //   points rounded to whole units), lines cut into their pieces inside it;
-//   unnamed, polygons without a triangle list (triangulated when first
-//   shown); the base values' point limit covers the largest;
+//   unnamed, polygons with their triangle list (ear cutting of the clipped
+//   ring: the engine draws a polygon with the triangles its map gives); the
+//   base values' point limit covers the largest;
 // - with Options::buildings (the Network's buildings read): map flag 0x10,
 //   a buildings section of the map rectangle without keys, and a buildings
 //   block in every detailed tile with streets: one outline building of one
