@@ -368,7 +368,9 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (p.key == "place" ? PlaceNodeType(p.value) < 0 : PoiCategoryOf(p.key, p.value) < 0) continue;
     auto it = names.find(stringTileAt(p.point));
     if (it == names.end()) continue;
-    const std::u16string s = u"0" + Utf16(p.name);
+    // a node's string is its name itself (no name-kind digits: those are
+    // the street records' name lists)
+    const std::u16string s = Utf16(p.name);
     if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
   }
   // Administrative areas: for each record in a string tile with names, the
@@ -779,7 +781,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       r.x = uint32_t(p.point.first - l) / step;
       r.y = uint32_t(t - p.point.second) / step;
       if (r.y == 0 || r.x * step == uint32_t(stringSpan)) continue;  // on the tile's top or right edge
-      r.strings = {it->second.at(u"0" + Utf16(p.name))};
+      r.strings = {it->second.at(Utf16(p.name))};
       nodes[cell].push_back(r);
       placeNodes[MakeTileId(cell.first, cell.second, kLevels - 2)].push_back(
           PlaceNode{i, r.type, {l + int32_t(r.x * step), t - int32_t(r.y * step)}, r.strings[0]});
@@ -940,7 +942,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       n.x = uint32_t(p.point.first - west) - c * kDetailSide;
       n.y = (r + 1) * kDetailSide - uint32_t(p.point.second - south);
       n.category = category;
-      n.strings = {it->second.at(u"0" + Utf16(p.name))};
+      n.strings = {it->second.at(Utf16(p.name))};
       n.identifier = uint32_t(recs.size());
       recs.push_back(n);
       poiNodes[id].push_back(PoiNode{i, uint8_t(category), p.point, n.strings[0]});
