@@ -114,7 +114,8 @@ if [ -x "$sheet" ]; then
   frames="$build/wayline/tests/support/wayline_engine_frame_tests"
   if [ -x "$frames" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$frames" >/dev/null
-    echo "Andorra la Vella through the engine's frame: $out/renderer/andorra_street_frame.png, overview: $out/renderer/andorra_overview_frame.png"
+    echo "Andorra la Vella through the engine's frame (streets, their names along them, the river, forests and built-up areas): $out/renderer/andorra_street_frame.png"
+    echo "the valley at a lower display level (main roads, forests, the river, the towns' and villages' names): $out/renderer/andorra_overview_frame.png"
     echo "the world map under the Andorra map at low display levels (lands, the sea where no land lies, the border along the Pyrenees): about 400 km across $out/renderer/andorra_world_frame.png, about 1400 km across $out/renderer/andorra_world_wide_frame.png"
     echo "a map service's screenshots of Andorra la Vella: 800 x 480 $out/renderer/map_service_andorra_800x480.png, turned by 30 degrees and tilted $out/renderer/map_service_andorra_turned.png, re-attached at 480 x 480 with the same place under the cursor $out/renderer/map_service_andorra_480x480.png"
     echo "on-map controls an application draws over its map (a filled red and an outlined blue rectangle, a green texture from a 16-bit bitmap, a centred text): $out/renderer/map_controls.png"

@@ -1291,6 +1291,11 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   ReadVisibleHeaders(map);
   if (HasFatalFailure()) return;
   labels().SetScreenRect(recti(0, 0, 480, 640));  // the pass's collision mask
+  // the road names alone: a pass host that puts no point label (the town's
+  // name, its points of interest) on the screen, where it would take the
+  // few places the town's short streets offer
+  static ILabelPassHost roadsOnly;  // outlives the manager should an assertion end the test
+  labels().SetPassHost(&roadsOnly);
   // the camera straight above the view's centre
   C3DCamera& camera = controller().GetCamera();
   camera.SetPositionS(1068450 * 32, int32(camera.GetAltitude() * 32), 4930450 * 32, nullptr, false);
@@ -1329,6 +1334,7 @@ TEST_F(SceneTest, TheRoadLabellerSeesTheNamedRoadsOfTheVisibleTiles) {
   EXPECT_TRUE(roads->Records().empty());
   OneFrame();
   EXPECT_FALSE(roads->Records().empty());
+  labels().SetPassHost(nullptr);
   scene().SetMapVBORenderer(nullptr);
   vbo_test::DropBuilders(scene().GetCurrentMap()->GetVisibleTiles());
 }

@@ -272,8 +272,7 @@ TEST_F(OsmMapTest, SettlementsComeBackAsNamedNodes) {
         EXPECT_LE(std::abs(d.y - place.point.second), 8) << place.name;
         wchar name[256] = {0}, detail[256] = {0};
         ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
-        EXPECT_EQ(std::u16string(u"0") + std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()),
-                  std::u16string(name))
+        EXPECT_EQ(std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()), std::u16string(name))
             << place.name;
         seen.insert(place.name);
         ++nodes;
@@ -342,8 +341,7 @@ TEST_F(OsmMapTest, PointsOfInterestComeBackAsTileNodes) {
       EXPECT_EQ(t.second[k].category, d.category);
       wchar name[256] = {0}, detail[256] = {0};
       ASSERT_TRUE(d.GetNameAndDetail(map, 1, name, detail, 256)) << place.name;
-      EXPECT_EQ(std::u16string(u"0") + std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()),
-                std::u16string(name));
+      EXPECT_EQ(std::u16string(tq7PWString(tq7PAString(place.name.c_str())).GetString()), std::u16string(name));
       found.insert(t.second[k].place);
     }
   }

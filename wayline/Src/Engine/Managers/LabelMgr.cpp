@@ -1268,7 +1268,11 @@ void CLabelMgr::RestoreLabelState(TLabelViewState& state) {
   // The record carries the count, not the rectangles: never more than the
   // manager's own array holds.
   m_nNoLabelsRect = state.nNoLabelsRect < 0 ? 0 : state.nNoLabelsRect > m_nNoLabelsCap ? m_nNoLabelsCap : state.nNoLabelsRect;
-  m_screenRect = state.screenRect;
+  // A record no frame has drawn yet holds no screen rectangle: the one the
+  // renderer's viewport of the view just gave stays (an empty one would
+  // keep every point label off the screen).
+  if (state.screenRect.right != state.screenRect.left && state.screenRect.bottom != state.screenRect.top)
+    m_screenRect = state.screenRect;
   m_labels.swap(state.labels);
   state.labels.clear();
   m_altitude = state.altitude;

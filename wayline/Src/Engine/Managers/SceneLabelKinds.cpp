@@ -7,6 +7,8 @@
 
 #include "Engine/Camera/MapController.h"
 #include "Engine/Landmarks/LandmarkRes.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -153,6 +155,44 @@ bool CSceneLabelKinds::FollowGlobeLabel(TLabelItemBase& label) {
   if (!record || !m_pKindsScene->IsGlobeMode() || !(record->flags & CWorldSphere::kShown)) return false;
   label.m_WorldPos = vec2i(Fixed(record->sx), Fixed(record->sy));
   return true;
+}
+
+bool CScenePassHost::WorldToScreen(const vec2i& map, vec2& screen) {
+  const CMapController* controller = m_pPassScene->GetMapController();
+  vec2i s;
+  if (!controller || !controller->GetCamera().TransformToScreen(map, s)) return false;
+  screen = vec2(float(s.x), float(s.y));
+  return true;
+}
+
+bool CScenePassHost::ScreenToWorld(const vec2i& screen, vec2i& map) {
+  const CMapController* controller = m_pPassScene->GetMapController();
+  return controller && controller->GetCamera().TransformToWorld(vec2(float(screen.x), float(screen.y)), map, 0.f);
+}
+
+void CScenePassHost::GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) {
+  ILabelPassHost::GetLayerColors(group, index, text, halo, haloColor);
+  const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
+  if (!layers || group < 0 || index < 0) return;
+  const CLayerMgr::ELayerGroup g = CLayerMgr::ELayerGroup(group);
+  uint32 c = 0;
+  if (layers->GetLayerColor(g, uint32(index), false, c, CLayer::eColor2)) text = c;
+  int32 on = 0;
+  if (layers->GetLayerIntegerProperty(on, g, uint32(index), CLayer::eInteger1)) halo = on != 0;
+  if (layers->GetLayerColor(g, uint32(index), false, c, CLayer::eColor3)) haloColor = c;
+}
+
+bool CScenePassHost::IsLayerUnderlined(int32 group, int32 index) {
+  const CLayerMgr* layers = m_pPassScene->GetLayerMgr();
+  int32 on = 0;
+  return layers && group >= 0 && index >= 0 &&
+         layers->GetLayerIntegerProperty(on, CLayerMgr::ELayerGroup(group), uint32(index), CLayer::eInteger0) &&
+         on != 0;
+}
+
+int32 CScenePassHost::GetStyleLevelValue() {
+  const CRenderStyleMgr* styles = m_pPassScene->GetRenderStyleMgr();
+  return styles && styles->GetZoomLevel() >= 0 ? styles->GetZoomLevel() : ILabelPassHost::GetStyleLevelValue();
 }
 
 bool CScenePassHost::IsWorldView() { return m_pPassScene->IsGlobeMode(); }

@@ -49,11 +49,18 @@ class CSceneLabelKinds : public ILabelSource {
   CSceneMgr* m_pKindsScene;
 };
 
-// What the label pass asks of the scene beyond the plain host: the world
-// view is the globe, and a screen point's place on it.
+// What the label pass asks of the scene beyond the plain host: map points
+// on the screen through the map controller's camera (and back), the layer
+// manager's label colours, the render style's level, the world view is the
+// globe, and a screen point's place on it.
 class CScenePassHost : public ILabelPassHost {
  public:
   explicit CScenePassHost(CSceneMgr* scene) : m_pPassScene(scene) {}
+  bool WorldToScreen(const vec2i& map, vec2& screen) override;
+  bool ScreenToWorld(const vec2i& screen, vec2i& map) override;
+  void GetLayerColors(int32 group, int32 index, uint32& text, bool& halo, uint32& haloColor) override;
+  bool IsLayerUnderlined(int32 group, int32 index) override;
+  int32 GetStyleLevelValue() override;
   bool IsWorldView() override;
   bool IsOnVisibleGlobe(const vec2& screen) override;
   // The landmarks' frame: the groups drawn are forgotten and the alert

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -60,6 +61,7 @@ class RunKeepingRenderer : public CEngineRendererGL {
   }
   void BeginFrame() override {
     runs.clear();
+    texts.clear();
     CEngineRendererGL::BeginFrame();
   }
   void SetTextPosition(int32 x, int32 y) override {
@@ -72,7 +74,15 @@ class RunKeepingRenderer : public CEngineRendererGL {
                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
     CEngineRendererGL::DrawTextAlong(text, cosine, sine, outline, outlineWidth);
   }
-  std::vector<TRun> runs;
+  // The texts drawn at a point (settlement names, the scale bar's text):
+  // the point and the text's width and height.
+  void DrawText(const wchar* text, float scale, uint32 outline, float outlineWidth) override {
+    std::u16string t(text);
+    texts.push_back({t, double(position.x), double(position.y), 1, 0,
+                     double(GetTextWidth(text, int32(t.size()), nullptr, 0)), double(GetFontHeight())});
+    CEngineRendererGL::DrawText(text, scale, outline, outlineWidth);
+  }
+  std::vector<TRun> runs, texts;
   vec2i position;
 };
 
@@ -111,6 +121,81 @@ class EngineFrameTest : public EngineGLTest {
   }
   const std::vector<RunKeepingRenderer::TRun>& Runs() {
     return static_cast<RunKeepingRenderer*>(engine->GetRenderer())->runs;
+  }
+  const std::vector<RunKeepingRenderer::TRun>& PointTexts() {
+    return static_cast<RunKeepingRenderer*>(engine->GetRenderer())->texts;
+  }
+  uint32 AreaColour(uint32 type) const { return scene().GetColorCache()[CSceneVBOScene::kAreaColours + type]; }
+  // The screen points of the written area pieces of a type (string tiles
+  // of the view): for polygons the points of a 6-pixel grid inside them
+  // and inside no piece of a type drawn over them, for lines the points
+  // along them; in both cases 12 pixels or more away from every street.
+  std::vector<vec2i> AreaOnScreen(uint8_t type, const std::vector<uint8_t>& nearRoad) const {
+    const C3DCamera& camera = engine->GetMapController()->GetCamera();
+    std::vector<vec2i> out;
+    auto keep = [&](const vec2i& s) {
+      return s.x >= 2 && s.y >= 2 && s.x < kWidth - 2 && s.y < kHeight - 2 && !nearRoad[size_t(s.y) * kWidth + s.x];
+    };
+    // the view's extent on the map (its corners), a little grown
+    int32 x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+    for (const vec2& c : {vec2(0, 0), vec2(kWidth, 0), vec2(0, kHeight), vec2(kWidth, kHeight)}) {
+      vec2i m;
+      if (!camera.TransformToWorld(c, m, 0.f)) continue;
+      x0 = std::min(x0, m.x - 100), y0 = std::min(y0, m.y - 100), x1 = std::max(x1, m.x + 100), y1 = std::max(y1, m.y + 100);
+    }
+    auto inView = [&](const osmmap::AreaPiece& a) {
+      for (const auto& q : a.points)
+        if (q.first >= x0 && q.first <= x1 && q.second >= y0 && q.second <= y1) return true;
+      return false;
+    };
+    std::vector<const osmmap::AreaPiece*> above;  // the polygons drawn over this type
+    for (const auto& tile : map->areas)
+      for (const osmmap::AreaPiece& b : tile.second)
+        if (b.type > type && b.type < 10 && inView(b)) above.push_back(&b);
+    for (const auto& tile : map->areas)
+      for (const osmmap::AreaPiece& a : tile.second) {
+        if (a.type != type || !inView(a)) continue;
+        if (type >= 10) {
+          osmmap::Record line;
+          line.points = a.points;
+          std::vector<vec2i> pts;
+          Sample(line, 2, 0, pts);
+          for (const vec2i& p : pts)
+            if (keep(p)) out.push_back(p);
+          continue;
+        }
+        for (int y = 0; y < kHeight; y += 6)
+          for (int x = 0; x < kWidth; x += 6) {
+            vec2i m;
+            if (!keep(vec2i(x, y)) || !camera.TransformToWorld(vec2(float(x), float(y)), m, 0.f)) continue;
+            if (!osmmap::Inside(a.points, {m.x, m.y})) continue;
+            bool over = false;
+            for (const osmmap::AreaPiece* b : above) over = over || osmmap::Inside(b->points, {m.x, m.y});
+            if (!over) out.push_back(vec2i(x, y));
+          }
+      }
+    return out;
+  }
+  double ShareNear(const std::vector<vec2i>& points, uint32 colour, int reach = 0) const {
+    int hits = 0;
+    for (const vec2i& p : points) {
+      bool hit = false;
+      for (int dy = -reach; dy <= reach && !hit; ++dy)
+        for (int dx = -reach; dx <= reach && !hit; ++dx) hit = Near(Pixel(p.x + dx, p.y + dy), colour, 6);
+      hits += hit;
+    }
+    return points.empty() ? 0 : double(hits) / double(points.size());
+  }
+  // Pixels within the given distance of every street point of the map.
+  std::vector<uint8_t> NearStreets(int reach) const {
+    std::vector<uint8_t> near(size_t(kWidth) * kHeight, 0);
+    for (const vec2i& s : AllStreetsOnScreen())
+      for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+          const int x = s.x + dx, y = s.y + dy;
+          if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) near[size_t(y) * kWidth + x] = 1;
+        }
+    return near;
   }
   // The scene's road colours (fills and casings of every class, tunnels).
   bool IsRoadColour(uint32 c) const {
@@ -259,6 +344,20 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   EXPECT_GT(markedCells, 0);
   EXPECT_LT(markedCells, cells / 20);
 
+  // The forests and the river the map holds in the view, in their layers'
+  // colours (apart from the streets, which are drawn over them).
+  {
+    ASSERT_FALSE(Near(AreaColour(2), Land(), 8));
+    ASSERT_FALSE(Near(AreaColour(10), Land(), 8));
+    const std::vector<uint8_t> nearStreets = NearStreets(12);
+    const std::vector<vec2i> forest = AreaOnScreen(2, nearStreets), river = AreaOnScreen(10, nearStreets);
+    ASSERT_GT(forest.size(), 200u) << "a forest lies in the view";
+    EXPECT_GT(ShareNear(forest, AreaColour(2)), 0.9);
+    ASSERT_GT(river.size(), 50u) << "the river crosses the view";
+    EXPECT_GT(ShareNear(river, AreaColour(10), 1), 0.8);
+    std::printf("street level: %zu forest points, %zu river points\n", forest.size(), river.size());
+  }
+
   // The names' runs: each run of a name starts where the run before it
   // ends (the glyphs stand as far apart as the font sets them), and no run
   // of one name lies over a run of another.
@@ -394,6 +493,48 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
   const std::vector<vec2i> street = StreetOnScreen(u"Avinguda de Tarragona", 16);
   ASSERT_GT(street.size(), 5u);
   EXPECT_GT(RoadShare(street), 0.6);
+
+  // The forests on the valley's slopes in their colour.
+  const std::vector<vec2i> forest = AreaOnScreen(2, NearStreets(6));
+  ASSERT_GT(forest.size(), 1000u);
+  EXPECT_GT(ShareNear(forest, AreaColour(2)), 0.9);
+
+  // The settlements' names: the towns and villages of the valley, as the
+  // extract names them, each drawn in glyphs at its place, none over
+  // another.
+  std::set<std::u16string> places;
+  for (const osmroads::Place& p : AndorraNetwork().places)
+    if (p.key == "place") places.insert(std::u16string(tq7PWString(tq7PAString(p.name.c_str())).GetString()));
+  std::vector<RunKeepingRenderer::TRun> names;
+  for (const RunKeepingRenderer::TRun& t : PointTexts())
+    if (places.count(t.text)) names.push_back(t);
+  std::set<std::u16string> shown;
+  for (const RunKeepingRenderer::TRun& t : names) shown.insert(t.text);
+  EXPECT_GE(shown.size(), 6u);
+  for (const std::u16string town : {u"Andorra la Vella", u"Santa Coloma", u"Engordany"})
+    EXPECT_TRUE(shown.count(town)) << std::string(town.begin(), town.end());
+  auto box = [](const RunKeepingRenderer::TRun& t) {
+    return recti(int32(t.x - t.width / 2), int32(t.y - t.height / 2), int32(t.x + t.width / 2),
+                 int32(t.y + t.height / 2));
+  };
+  for (size_t i = 0; i < names.size(); ++i) {
+    const recti b = box(names[i]);
+    SCOPED_TRACE(std::string(names[i].text.begin(), names[i].text.end()));
+    int glyphs = 0, pixels = 0;
+    for (int y = std::max(0, b.top); y < std::min(kHeight, b.bottom); ++y)
+      for (int x = std::max(0, b.left); x < std::min(kWidth, b.right); ++x) {
+        ++pixels;
+        glyphs += !IsMapColour(Pixel(x, y));
+      }
+    EXPECT_GT(glyphs, pixels / 20) << "the letters in the name's place";
+    EXPECT_LT(glyphs, pixels * 3 / 4);
+    for (size_t j = i + 1; j < names.size(); ++j) {
+      const recti c = box(names[j]);
+      EXPECT_FALSE(b.left + 1 < c.right - 1 && c.left + 1 < b.right - 1 && b.top + 1 < c.bottom - 1 &&
+                   c.top + 1 < b.bottom - 1)
+          << "over " << std::string(names[j].text.begin(), names[j].text.end());
+    }
+  }
 }
 
 // Low display levels: the world map under the detailed map, its lands in

@@ -24,8 +24,17 @@
 
 namespace engine_test {
 
+// The extract's streets with its areas and line features (forests, waters,
+// rivers) and its settlements and points of interest, as a map of the
+// device holds them.
 inline const osmroads::Network& AndorraNetwork() {
-  static osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  static osmroads::Network net = [] {
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+    osmroads::Network n = osmroads::Read(path);
+    n.features = osmroads::ReadFeatures(path);
+    n.places = osmroads::ReadPlaces(path);
+    return n;
+  }();
   return net;
 }
 

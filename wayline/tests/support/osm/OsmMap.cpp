@@ -184,6 +184,56 @@ std::vector<Pt> ClipPolygon(std::vector<Pt> ring, int32_t west, int32_t south, i
 }
 
 
+// The triangles of a simple ring (no closing point) by ear cutting, three
+// indexes into the ring each: a vertex on a straight line (or a spike the
+// clipping left along a tile edge) goes without a triangle; where no ear is
+// left (a ring that touches itself) the next convex corner is cut anyway.
+std::vector<uint16_t> Triangulate(const std::vector<Pt>& ring) {
+  std::vector<uint16_t> out;
+  const size_t n = ring.size();
+  if (n < 3 || n > 0xFFFF) return out;
+  auto cross = [&](size_t a, size_t b, size_t c) {
+    return (int64_t(ring[b].first) - ring[a].first) * (int64_t(ring[c].second) - ring[a].second) -
+           (int64_t(ring[b].second) - ring[a].second) * (int64_t(ring[c].first) - ring[a].first);
+  };
+  int64_t area = 0;
+  for (size_t i = 0; i < n; ++i)
+    area += int64_t(ring[i].first) * ring[(i + 1) % n].second - int64_t(ring[(i + 1) % n].first) * ring[i].second;
+  const int64_t turn = area < 0 ? -1 : 1;  // the ring's own sense of turning
+  std::vector<size_t> left(n);
+  for (size_t i = 0; i < n; ++i) left[i] = i;
+  size_t at = 0, misses = 0;
+  while (left.size() > 3) {
+    const size_t m = left.size();
+    at %= m;
+    const size_t a = left[(at + m - 1) % m], b = left[at], c = left[(at + 1) % m];
+    const int64_t z = cross(a, b, c) * turn;
+    if (z == 0) {
+      left.erase(left.begin() + long(at));
+      misses = 0;
+      continue;
+    }
+    bool ear = z > 0;
+    for (size_t k = 0; ear && k < m; ++k) {
+      const size_t q = left[k];
+      if (ring[q] == ring[a] || ring[q] == ring[b] || ring[q] == ring[c]) continue;
+      ear = !(cross(a, b, q) * turn >= 0 && cross(b, c, q) * turn >= 0 && cross(c, a, q) * turn >= 0);
+    }
+    if (ear || (z > 0 && misses >= m)) {
+      out.insert(out.end(), {uint16_t(a), uint16_t(b), uint16_t(c)});
+      left.erase(left.begin() + long(at));
+      misses = 0;
+      continue;
+    }
+    ++at;
+    if (++misses > 2 * m) break;  // nothing convex left: a ring without area
+  }
+  if (left.size() == 3 && cross(left[0], left[1], left[2]) != 0)
+    out.insert(out.end(), {uint16_t(left[0]), uint16_t(left[1]), uint16_t(left[2])});
+  return out;
+}
+
+
 }  // namespace
 
 std::u16string SignTextOf(const osmroads::Way& way) {
@@ -318,7 +368,9 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (p.key == "place" ? PlaceNodeType(p.value) < 0 : PoiCategoryOf(p.key, p.value) < 0) continue;
     auto it = names.find(stringTileAt(p.point));
     if (it == names.end()) continue;
-    const std::u16string s = u"0" + Utf16(p.name);
+    // a node's string is its name itself (no name-kind digits: those are
+    // the street records' name lists)
+    const std::u16string s = Utf16(p.name);
     if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
   }
   // Administrative areas: for each record in a string tile with names, the
@@ -729,7 +781,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       r.x = uint32_t(p.point.first - l) / step;
       r.y = uint32_t(t - p.point.second) / step;
       if (r.y == 0 || r.x * step == uint32_t(stringSpan)) continue;  // on the tile's top or right edge
-      r.strings = {it->second.at(u"0" + Utf16(p.name))};
+      r.strings = {it->second.at(Utf16(p.name))};
       nodes[cell].push_back(r);
       placeNodes[MakeTileId(cell.first, cell.second, kLevels - 2)].push_back(
           PlaceNode{i, r.type, {l + int32_t(r.x * step), t - int32_t(r.y * step)}, r.strings[0]});
@@ -832,7 +884,11 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
           AreaRecordSpec a;
           a.type = f.type;
           a.points = piece;
-          a.fan = false;  // no triangle list: triangulated when first shown
+          if (polygon) {
+            // the triangle list the engine draws the polygon with
+            a.fan = false;
+            a.triangles = Triangulate(piece);
+          }
           areaPoints = std::max(areaPoints, uint32_t(piece.size() - 2));
           areaSpecs[{c, r}].push_back({fi, a});
         }
@@ -886,7 +942,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       n.x = uint32_t(p.point.first - west) - c * kDetailSide;
       n.y = (r + 1) * kDetailSide - uint32_t(p.point.second - south);
       n.category = category;
-      n.strings = {it->second.at(u"0" + Utf16(p.name))};
+      n.strings = {it->second.at(Utf16(p.name))};
       n.identifier = uint32_t(recs.size());
       recs.push_back(n);
       poiNodes[id].push_back(PoiNode{i, uint8_t(category), p.point, n.strings[0]});

@@ -49,8 +49,9 @@
 // - areas and line features (Network::features) in the area sections of the
 //   string tiles that hold names: polygons clipped to the tile (their cut
 //   points rounded to whole units), lines cut into their pieces inside it;
-//   unnamed, polygons without a triangle list (triangulated when first
-//   shown); the base values' point limit covers the largest;
+//   unnamed, polygons with their triangle list (ear cutting of the clipped
+//   ring: the engine draws a polygon with the triangles its map gives); the
+//   base values' point limit covers the largest;
 // - with Options::buildings (the Network's buildings read): map flag 0x10,
 //   a buildings section of the map rectangle without keys, and a buildings
 //   block in every detailed tile with streets: one outline building of one
@@ -65,12 +66,13 @@
 // - settlements (Network::places with place=*, PlaceNodeType) as nodes in
 //   the node section of the string tile holding them, where it holds street
 //   names: on the tile's node grid of 8 units (nodes on its top or right
-//   edge left out), named "0<name>" in that tile's strings;
+//   edge left out), named in that tile's strings by the name itself (node
+//   strings carry no name-kind digits);
 // - points of interest (Network::places with amenity, shop or tourism,
 //   PoiCategoryOf) as nodes of type kPoiNodeType with their category byte
 //   in the node section of the detailed tile holding them, where it holds
 //   streets and its string tile holds names: at their own map unit, named
-//   "0<name>" in the string tile's strings, numbered in the tile from 0;
+//   "<name>" in the string tile's strings, numbered in the tile from 0;
 // - house numbers (Network::addresses): each on the nearest record, within
 //   150 units, of a way named as its addr:street; a record with numbers
 //   carries an address part: the odd ones from the smallest to the largest
