@@ -10,6 +10,7 @@
 #include "Coordinates.h"
 #include "GeographicArea.h"
 #include "LandmarkApi.h"
+#include "LandmarkDisplayApi.h"
 
 namespace tq7Api {
 
@@ -25,13 +26,6 @@ class IdList;
 
 // A colour: red in the low byte, then green, blue and alpha.
 typedef uint32 TRgba;
-
-// How the landmarks (and the routes) of a map view are drawn.
-class ILandmarkDisplayCustomization {
- public:
-  typedef int32 TDisplayMode;
-  virtual ~ILandmarkDisplayCustomization() {}
-};
 
 // What routes and their segments share.
 class IRouteBase {
