@@ -17,6 +17,7 @@
 #include "AndroidCamera.h"
 #include "PositionManager.h"
 #include "IconsManager.h"
+#include "NetworkProvider.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
 #include "TString.h"
@@ -218,6 +219,33 @@ jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
 }
 
 jint JNIEngineShowSearchResultOnMap(JNIEnv*, jclass, jbyteArray, jint) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Network facts
+
+TQ7::NetworkProvider* Network() {
+  JNIEngine* e = Engine();
+  return e ? e->GetNetworkProvider() : nullptr;
+}
+
+void JNIConnectionStatusChanged(JNIEnv* env, jclass, jint method, jint proxyType, jstring proxyHost, jint port) {
+  if (TQ7::NetworkProvider* n = Network()) n->ConnectionStatusChanged(env, method, proxyType, proxyHost, port);
+}
+void JNISetSimMobileCountryCode(JNIEnv*, jclass, jint code) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetSimMobileCountryCode(code);
+}
+void JNISetMobileCountryCode(JNIEnv*, jclass, jint code) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetMobileCountryCode(code);
+}
+void JNISetSimOperator(JNIEnv* env, jclass, jstring text) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetSimOperator(env, text);
+}
+void JNISetNetworkOperator(JNIEnv* env, jclass, jstring text) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetNetworkOperator(env, text);
+}
+void JNISetNetworkImsi(JNIEnv* env, jclass, jstring text) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetNetworkImsi(env, text);
+}
 
 // ---------------------------------------------------------------------------
 // Landmark records

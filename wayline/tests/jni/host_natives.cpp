@@ -12,13 +12,16 @@
 #include <vector>
 
 #include <ApiServices.h>
+#include <CommonSettings.h>
 #include <ServicesManager.h>
 #include <TimerService.h>
 
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/CompassService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
 #include "AndroidCamera.h"
@@ -704,6 +707,34 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_proxyAddress(JNI
   const tq7Api::IString& a = proxy->GetProxyAddress();
   if (!a.GetBuffer()) return nullptr;
   return env->NewString(reinterpret_cast<const jchar*>(a.GetBuffer()), a.GetLength());
+}
+
+
+// The common UI's network provider and the engine's network state: method,
+// SIM country code, country code, the settings' connected flag, online
+// services allowed, the settings' provider is the common UI's, then the
+// three texts ("-" when none) after a "|" each. Null before start-up has
+// finished.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostNetwork_state(JNIEnv* env, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* p = e ? e->GetCommonUiNetworkProvider() : nullptr;
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  if (!p || !settings) return nullptr;
+  auto text = [](const tq7Api::IString* t) {
+    if (!t) return std::string("-");
+    std::string out;
+    for (int i = 0; i < t->GetLength(); ++i) out += char(t->GetBuffer()[i]);
+    return out;
+  };
+  const std::string state = std::to_string(p->GetConnectionMethod()) + " " + std::to_string(p->GetSimMobileCountryCode()) +
+                            " " + std::to_string(p->GetMobileCountryCode()) + " " +
+                            std::to_string(static_cast<CCommonSettingsImpl*>(settings)->IsConnected() ? 1 : 0) + " " +
+                            std::to_string(settings->GetAllowOffboardServices() ? 1 : 0) + " " +
+                            std::to_string(settings->GetNetworkProvider() == p ? 1 : 0) + "|" +
+                            text(p->GetSimOperator()) + "|" + text(p->GetNetworkOperator()) + "|" +
+                            text(p->GetNetworkImsi());
+  return env->NewStringUTF(state.c_str());
 }
 
 }  // extern "C"
