@@ -715,6 +715,14 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_proxyAddress(JNI
 // services allowed, the settings' provider is the common UI's, then the
 // three texts ("-" when none) after a "|" each. Null before start-up has
 // finished.
+// Points the engine's services directory at address (its connections then
+// stay where the test wants them).
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostNetwork_setServicesDirectory(JNIEnv* env, jclass, jstring address) {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  if (settings) static_cast<CCommonSettingsImpl*>(settings)->SetServicesDirectory(Utf8(env, address).c_str());
+}
+
 JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostNetwork_state(JNIEnv* env, jclass) {
   TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
   tq7CommonUi::CTQ7CommonUiNetworkProvider* p = e ? e->GetCommonUiNetworkProvider() : nullptr;

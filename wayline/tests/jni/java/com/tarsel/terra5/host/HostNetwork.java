@@ -9,4 +9,7 @@ public final class HostNetwork {
    * ("-" for a text not set), or null before start-up has finished.
    */
   public static native String state();
+
+  /** Points the engine's services directory at the address ("scheme://host:port"). */
+  public static native void setServicesDirectory(String address);
 }

@@ -21,6 +21,13 @@ final class NetworkTests {
     Native.JNISetNetworkImsi(null);
     BridgeTests.check(HostNetwork.state().endsWith("|Movistar|-"), "a null text forgets: " + HostNetwork.state());
 
+    // A connection makes the engine ask its services directory: one on
+    // this machine that refuses.
+    int port;
+    try (java.net.ServerSocket s = new java.net.ServerSocket(0, 1, java.net.InetAddress.getLoopbackAddress())) {
+      port = s.getLocalPort();
+    }
+    HostNetwork.setServicesDirectory("http://127.0.0.1:" + port);
     HostLog.start();
     Native.JNIConnectionStatusChanged(1, 0, null, 0);
     BridgeTests.check(HostNetwork.state().startsWith("1 213 214 1 1 "), "Wi-Fi: " + HostNetwork.state());
