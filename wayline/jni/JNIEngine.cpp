@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Log.h"
 #include "NetworkProvider.h"
+#include "OnlineListeners.h"
 #include "AndroidCamera.h"
 #include "CloudSync.h"
 #include "Engine/Managers/AugReal.h"
@@ -101,6 +102,10 @@ JNIEngine::~JNIEngine() {
   // log goes with the services manager: the bridge log leaves engine mode
   // first, also when a second start replaces this engine.
   if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  delete m_onlineListener;
+  m_onlineListener = nullptr;
+  delete m_webLbsObserver;
+  m_webLbsObserver = nullptr;
   // The network provider leaves the common settings before it goes.
   delete m_networkProvider;
   m_networkProvider = nullptr;
@@ -387,6 +392,13 @@ int JNIEngine::InitDone() {
     m_commonUiNetwork->Initialize();
   }
   if (!m_networkProvider) m_networkProvider = new NetworkProvider(this, m_commonUiNetwork);
+  // The online mode's connection and the online helper's web pages go to
+  // Java.
+  if (!m_onlineListener) m_onlineListener = new OnlineListener(this);
+  if (!m_webLbsObserver) {
+    JNI_LOG(kLogInfo, "################## Settings Web LBS Observer");
+    m_webLbsObserver = new WebLBSObserver(this);
+  }
   // What the engine asks of Java's UI.
   if (!m_uiListener) m_uiListener = new UITouchListener(this);
   // The camera of the augmented-reality view.

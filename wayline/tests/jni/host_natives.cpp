@@ -24,6 +24,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
+#include "OnlineListeners.h"
 #include "AndroidCamera.h"
 #include "CloudSync.h"
 #include "Icon/IconService.h"
@@ -743,6 +744,32 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostNetwork_state(JNIEnv* 
                             text(p->GetSimOperator()) + "|" + text(p->GetNetworkOperator()) + "|" +
                             text(p->GetNetworkImsi());
   return env->NewStringUTF(state.c_str());
+}
+
+// The engine's online notices as the common UI would give them; false when
+// start-up has not finished.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostNetwork_onlineStatus(JNIEnv*, jclass, jboolean connected) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  TQ7::OnlineListener* l = e ? e->GetOnlineListener() : nullptr;
+  if (!l) return JNI_FALSE;
+  static_cast<tq7Api::ITQ7CommonUiOnlineListener*>(l)->OnConnectionStatusUpdate(connected);
+  return JNI_TRUE;
+}
+
+// A null url: a string without text. close: the web view is closed instead.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostNetwork_webPage(JNIEnv* env, jclass, jstring url,
+                                                                          jboolean close) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  tq7Api::ITQ7CommonUiOnlineHelperObserver* o = e ? e->GetWebLBSObserver() : nullptr;
+  if (!o) return JNI_FALSE;
+  if (close) {
+    o->CloseWebView(0);
+    return JNI_TRUE;
+  }
+  tq7Api::TString text;
+  if (url) TQ7::CopyJavaString(env, text, url);
+  o->LoadURL(text);
+  return JNI_TRUE;
 }
 
 }  // extern "C"

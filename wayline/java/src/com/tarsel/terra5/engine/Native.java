@@ -254,6 +254,15 @@ public final class Native {
     record("JNICallback_OnlineModeConnectionStatusUpdate", a0);
   }
 
+  // The online helper's web pages.
+  public static void onWebLBSLoadURL(String a0) {
+    record("onWebLBSLoadURL", a0);
+  }
+
+  public static void onWebLBSCloseWebView() {
+    record("onWebLBSCloseWebView");
+  }
+
   // The GL context Java owns.
   public static boolean EglInitialize() {
     return record("EglInitialize");

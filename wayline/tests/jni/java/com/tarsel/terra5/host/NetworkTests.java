@@ -2,7 +2,7 @@ package com.tarsel.terra5.host;
 
 import com.tarsel.terra5.engine.Native;
 
-/** The device's network facts from Java reach the engine's network state. */
+/** The device's network facts reach the engine; its online notices reach Java. */
 final class NetworkTests {
   private NetworkTests() {}
 
@@ -42,7 +42,23 @@ final class NetworkTests {
     BridgeTests.check(log.contains("CCommonSettingsImpl::OnNetworkFailed reason:-23"), log);
     HostLog.stop();
     Native.JNIConnectionStatusChanged(0, 0, null, 0);
+
+    // The online mode's connection and the online helper's pages reach Java.
+    Native.clearCalls();
+    HostLog.start();
+    BridgeTests.check(HostNetwork.onlineStatus(true) && HostNetwork.onlineStatus(false), "online listener");
+    BridgeTests.check(HostNetwork.webPage("https://127.0.0.1/lbs?a=\u00e9", false), "web observer");
+    HostNetwork.webPage(null, false);
+    HostNetwork.webPage(null, true);
+    BridgeTests.equal(java.util.List.of("JNICallback_OnlineModeConnectionStatusUpdate(true)",
+            "JNICallback_OnlineModeConnectionStatusUpdate(false)", "onWebLBSLoadURL(https://127.0.0.1/lbs?a=\u00e9)",
+            "onWebLBSCloseWebView()"), BridgeTests.callNames(), "online notices");
+    log = HostLog.drain();
+    BridgeTests.check(log.contains("OnlineListener::OnConnectionStatusUpdate( ~~~ CONNECTED ~~~ )")
+        && log.contains("OnlineListener::OnConnectionStatusUpdate( ~~~ DISCONNECTED ~~~ )"), log);
+    HostLog.stop();
     Native.JNIUninitializePlatform();
+    BridgeTests.check(!HostNetwork.onlineStatus(true), "no engine: no listener");
     BridgeTests.equal(null, HostNetwork.state(), "no engine");
   }
 }
