@@ -260,6 +260,8 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, j
   int32_t type = -5;
   tq7Api::TString name, id;
   l->GetCurrentUserAccount(type, name, id);
+  tq7Api::TString account(u"Anna"), accountId(u"anna@example.org");
+  l->SetUserAccount(3, account, accountId);
   tq7Api::TString subject(u"Wayline"), message(u"Try it");
   l->ShareThisApp(subject, message);
   l->SetScreenBrightness(40, 0.5f);

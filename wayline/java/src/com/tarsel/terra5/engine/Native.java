@@ -460,6 +460,10 @@ public final class Native {
     record("SetCurrentUserAccount", a0, a1, a2);
   }
 
+  public static void SetUserAccount(int a0, String a1, String a2) {
+    record("SetUserAccount", a0, a1, a2);
+  }
+
   public static String GetLastKnownPosition() {
     record("GetLastKnownPosition");
     return (String) value("GetLastKnownPosition", null);
