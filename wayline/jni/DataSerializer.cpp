@@ -98,12 +98,10 @@ void CommonUiLandmarkTexts::Label(const tq7Api::ILandmark& landmark, tq7Api::TSt
 
 void CommonUiLandmarkTexts::Details(const tq7Api::ILandmark& landmark, tq7Api::TString& title,
                                     std::vector<tq7Api::TString>& lines) {
-  tq7Api::TString secondary;
-  Label(landmark, title, secondary);
-  const tq7Api::TString description = Trimmed(landmark.GetDescription());
+  TStringList details;
+  CTQ7CommonUiUtil::Get()->FormatLandmarkDetails(title, details, landmark);
   lines.clear();
-  if (description.GetLength() > 0) lines.push_back(description);
-  lines.push_back(secondary.GetLength() > 0 ? secondary : title);
+  for (int i = 0; i < details.Count(); ++i) lines.push_back(tq7Api::TString(*details.GetAt(i)));
 }
 
 void CommonUiLandmarkTexts::MessageLines(const tq7Api::ILandmark& landmark, std::vector<tq7Api::TString>& lines) {

@@ -44,7 +44,7 @@ class ILandmarkTexts {
 
 // The texts as the common UI's utility gives them: the label is the name
 // (the address when there is none) and the address line; the details are
-// the description, when there is one, and the address line.
+// the utility's detail lines of the landmark.
 class CommonUiLandmarkTexts : public ILandmarkTexts {
  public:
   void Label(const tq7Api::ILandmark& landmark, tq7Api::TString& primary, tq7Api::TString& secondary) override;

@@ -267,11 +267,9 @@ TEST_F(LandmarkRecord, CommonUiTextsOfALandmark) {
   texts.Label(l, primary, secondary);
   EXPECT_EQ(Units(primary), u"Casa");
   EXPECT_EQ(Units(secondary), u"Av. Meritxell, 5, Andorra la Vella");
-  std::vector<tq7Api::TString> lines;
+  std::vector<tq7Api::TString> lines{tq7Api::TString(u"kept")};
   texts.Details(l, title, lines);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(Units(lines[0]), u"note");
-  EXPECT_EQ(Units(lines[1]), u"Av. Meritxell, 5, Andorra la Vella");
+  EXPECT_TRUE(lines.empty()) << "no detail lines without the controller";
   tq7ApiImpl::TQualifiedCoordinates c(42.5063, -1.5218, 0);
   l.SetQualifiedCoordinates(c);
   texts.MessageLines(l, lines);
