@@ -60,6 +60,10 @@ class ITQ7CommonUIListener {
   virtual void SetCurrentUserAccount(int32_t type, const IString& name, const IString& id) {
     (void)type, (void)name, (void)id;
   }
+  // The stored account of a type (an empty name and id forget it).
+  virtual void SetUserAccount(int32_t type, const IString& name, const IString& id) {
+    (void)type, (void)name, (void)id;
+  }
   virtual void GetLastKnownPosition(IString& out) { (void)out; }
   virtual void SetLastKnownPosition(const IString& text) { (void)text; }
   virtual void RegisterBatteryStateListener(int32_t level) { (void)level; }

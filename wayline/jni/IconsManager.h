@@ -56,6 +56,8 @@ class IconsManager {
   // Draws icon id at width x height; false without set-up, for a size
   // beyond the set-up one, or when the icon gives no picture.
   bool GetIcon(int32 id, int32 width, int32 height);
+  // The icon database the draws take their icons from (may be null).
+  tq7Api::Icon::Service* GetIconService() const { return m_icons; }
   // Lane pictures, store-item states and car previews come from the top-level
   // controller and the content manager: false while there are none.
   bool GetLaneIcon(int32 dldType, int32 dldValue, int32 bdgType, int32 bdgValue, int32 width, int32 height);

@@ -7,11 +7,15 @@
 
 #include <ApiList.h>
 #include <ApiServices.h>
+#include <CommonSettings.h>
 #include <ServicesManager.h>
 
 #include "ByteBuffer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Log.h"
+#include "NetworkProvider.h"
+#include "OnlineListeners.h"
 #include "AndroidCamera.h"
 #include "CloudSync.h"
 #include "Engine/Managers/AugReal.h"
@@ -98,6 +102,19 @@ JNIEngine::~JNIEngine() {
   // log goes with the services manager: the bridge log leaves engine mode
   // first, also when a second start replaces this engine.
   if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  delete m_onlineListener;
+  m_onlineListener = nullptr;
+  delete m_webLbsObserver;
+  m_webLbsObserver = nullptr;
+  // The network provider leaves the common settings before it goes.
+  delete m_networkProvider;
+  m_networkProvider = nullptr;
+  if (m_commonUiNetwork) {
+    tq7Api::ICommonSettings* settings = m_servicesManager ? m_servicesManager->GetCommonSettings() : nullptr;
+    if (settings && settings->GetNetworkProvider() == m_commonUiNetwork) settings->SetNetworkProvider(nullptr);
+    delete m_commonUiNetwork;
+    m_commonUiNetwork = nullptr;
+  }
   // The Java-fed sources leave the engine's services before they go.
   delete m_positionManager;
   m_positionManager = nullptr;
@@ -367,6 +384,20 @@ int JNIEngine::InitDone() {
     tq7Api::CServicesManager* services = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
     tq7Api::IIconDatabase* icons = services ? services->GetIconDatabase() : nullptr;
     m_iconsManager = new IconsManager(this, icons ? static_cast<tq7Api::Icon::Service*>(icons) : nullptr);
+  }
+  // The device's network facts go to the common UI's network provider,
+  // which tells the engine's network listeners.
+  if (!m_commonUiNetwork) {
+    m_commonUiNetwork = new tq7CommonUi::CTQ7CommonUiNetworkProvider();
+    m_commonUiNetwork->Initialize();
+  }
+  if (!m_networkProvider) m_networkProvider = new NetworkProvider(this, m_commonUiNetwork);
+  // The online mode's connection and the online helper's web pages go to
+  // Java.
+  if (!m_onlineListener) m_onlineListener = new OnlineListener(this);
+  if (!m_webLbsObserver) {
+    JNI_LOG(kLogInfo, "################## Settings Web LBS Observer");
+    m_webLbsObserver = new WebLBSObserver(this);
   }
   // What the engine asks of Java's UI.
   if (!m_uiListener) m_uiListener = new UITouchListener(this);

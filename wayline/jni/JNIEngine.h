@@ -20,12 +20,18 @@ namespace tq7Api {
 class IServicesManager;
 class ISoundPlayingService;
 }
+namespace tq7CommonUi {
+class CTQ7CommonUiNetworkProvider;
+}
 
 namespace TQ7 {
 
 class ByteBuffer;
 class CameraManager;
 class IconsManager;
+class NetworkProvider;
+class OnlineListener;
+class WebLBSObserver;
 class PositionManager;
 class PromptOutput;
 class TtsPlayer;
@@ -185,6 +191,14 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   UITouchListener* GetUIListener() const { return m_uiListener; }
   // Engine icons drawn for Java (null until start-up has finished).
   IconsManager* GetIconsManager() const { return m_iconsManager; }
+  // The device's network facts from Java, and the common UI's network
+  // provider they go to (both null until start-up has finished).
+  NetworkProvider* GetNetworkProvider() const { return m_networkProvider; }
+  // The online notices to Java (null until start-up has finished): the
+  // online mode's connection and the online helper's web pages.
+  OnlineListener* GetOnlineListener() const { return m_onlineListener; }
+  WebLBSObserver* GetWebLBSObserver() const { return m_webLbsObserver; }
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* GetCommonUiNetworkProvider() const { return m_commonUiNetwork; }
   void SetStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
   bool IsStatusBarHidden() const { return m_statusBarHidden; }
   tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }
@@ -250,6 +264,10 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   CameraManager* m_cameraManager = nullptr;
   UITouchListener* m_uiListener = nullptr;
   IconsManager* m_iconsManager = nullptr;
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* m_commonUiNetwork = nullptr;
+  NetworkProvider* m_networkProvider = nullptr;
+  OnlineListener* m_onlineListener = nullptr;
+  WebLBSObserver* m_webLbsObserver = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };
 

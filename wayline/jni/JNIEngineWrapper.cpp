@@ -3,9 +3,13 @@
 #include <jni.h>
 #include <string.h>
 
+#include <vector>
+
 #include <ServicesManager.h>
 
 #include "ByteBuffer.h"
+#include "DataSerializer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "JNIEngine.h"
 #include "JNIEngineWrapper.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
@@ -13,6 +17,7 @@
 #include "AndroidCamera.h"
 #include "PositionManager.h"
 #include "IconsManager.h"
+#include "NetworkProvider.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
 #include "TString.h"
@@ -214,6 +219,86 @@ jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
 }
 
 jint JNIEngineShowSearchResultOnMap(JNIEnv*, jclass, jbyteArray, jint) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Network facts
+
+TQ7::NetworkProvider* Network() {
+  JNIEngine* e = Engine();
+  return e ? e->GetNetworkProvider() : nullptr;
+}
+
+void JNIConnectionStatusChanged(JNIEnv* env, jclass, jint method, jint proxyType, jstring proxyHost, jint port) {
+  if (TQ7::NetworkProvider* n = Network()) n->ConnectionStatusChanged(env, method, proxyType, proxyHost, port);
+}
+void JNISetSimMobileCountryCode(JNIEnv*, jclass, jint code) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetSimMobileCountryCode(code);
+}
+void JNISetMobileCountryCode(JNIEnv*, jclass, jint code) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetMobileCountryCode(code);
+}
+void JNISetSimOperator(JNIEnv* env, jclass, jstring text) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetSimOperator(env, text);
+}
+void JNISetNetworkOperator(JNIEnv* env, jclass, jstring text) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetNetworkOperator(env, text);
+}
+void JNISetNetworkImsi(JNIEnv* env, jclass, jstring text) {
+  if (TQ7::NetworkProvider* n = Network()) n->SetNetworkImsi(env, text);
+}
+
+// ---------------------------------------------------------------------------
+// Landmark records
+
+tq7Api::Icon::Service* IconService() {
+  JNIEngine* e = Engine();
+  TQ7::IconsManager* icons = e ? e->GetIconsManager() : nullptr;
+  return icons ? icons->GetIconService() : nullptr;
+}
+
+// Reads a full landmark record from Java's bytes (left unchanged); a record
+// that ends early leaves the fields after it as they were. False for a null
+// array or one whose bytes cannot be had.
+bool ReadLandmarkRecord(JNIEnv* env, jbyteArray bytes, CJSRLandmark& landmark) {
+  if (!env || !bytes) return false;
+  const jsize size = env->GetArrayLength(bytes);
+  jbyte* data = env->GetByteArrayElements(bytes, nullptr);
+  if (!data) {
+    if (env->ExceptionCheck()) env->ExceptionClear();
+    return false;
+  }
+  TQ7::ByteBufferInput in(reinterpret_cast<const uint8_t*>(data), int32_t(size));
+  int32_t idA = 0, idB = 0;
+  TQ7::DataSerializer::deserialize(in, landmark, idA, idB, IconService());
+  env->ReleaseByteArrayElements(bytes, data, JNI_ABORT);
+  return true;
+}
+
+jbyteArray JNIEngineGetGpsPosAsLandmark(JNIEnv* env, jclass) {
+  JNIEngine* e = Engine();
+  TQ7::PositionManager* positions = e ? e->GetPositionManager() : nullptr;
+  TQ7::ExternalPositionSource* source = positions ? positions->GetPositionSource() : nullptr;
+  if (!source) return nullptr;
+  CJSRLandmark landmark;
+  landmark.SetQualifiedCoordinates(source->CurrentPosition().GetQualifiedCoordinates());
+  TQ7::CommonUiLandmarkTexts texts;
+  TQ7::ByteBuffer buffer;
+  TQ7::DataSerializer::serialize(buffer, landmark, 0, nullptr, nullptr, texts);
+  return buffer.ToJavaByteArray(env);
+}
+
+jbyteArray JNIFormatLandmarkForMessage(JNIEnv* env, jclass, jbyteArray record) {
+  if (!Engine()) return nullptr;
+  CJSRLandmark landmark;
+  if (!ReadLandmarkRecord(env, record, landmark)) return nullptr;
+  TQ7::CommonUiLandmarkTexts texts;
+  std::vector<tq7Api::TString> lines;
+  texts.MessageLines(landmark, lines);
+  TQ7::ByteBuffer buffer;
+  buffer.WriteInt(int32_t(lines.size()));
+  for (const tq7Api::TString& line : lines) buffer.WriteString(line);
+  return buffer.ToJavaByteArray(env);
+}
 
 // ---------------------------------------------------------------------------
 // Positions, satellites and compass

@@ -63,6 +63,7 @@ UITouchListener::UITouchListener(JNIEngine* engine) : m_engine(engine) {
   m_userAccountName = m("GetUserAccountName", "(I)Ljava/lang/String;");
   m_userAccountId = m("GetUserAccountId", "(I)Ljava/lang/String;");
   m_setCurrentAccount = m("SetCurrentUserAccount", "(ILjava/lang/String;Ljava/lang/String;)V");
+  m_setAccount = m("SetUserAccount", "(ILjava/lang/String;Ljava/lang/String;)V");
   m_getLastKnown = m("GetLastKnownPosition", "()Ljava/lang/String;");
   m_setLastKnown = m("SetLastKnownPosition", "(Ljava/lang/String;)V");
   m_registerBattery = m("RegisterBatteryStateListener", "(I)V");
@@ -215,6 +216,11 @@ void UITouchListener::GetUserAccount(int32_t index, tq7Api::IString& name, tq7Ap
 void UITouchListener::SetCurrentUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) {
   LocalString n(Env(), &name), i(Env(), &id);
   CallVoid(m_setCurrentAccount, jint(type), n.get(), i.get());
+}
+
+void UITouchListener::SetUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) {
+  LocalString n(Env(), &name), i(Env(), &id);
+  CallVoid(m_setAccount, jint(type), n.get(), i.get());
 }
 
 void UITouchListener::GetLastKnownPosition(tq7Api::IString& out) { CopyResult(CallString(m_getLastKnown), out); }

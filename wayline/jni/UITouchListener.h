@@ -32,6 +32,7 @@ class UITouchListener : public tq7Api::ITQ7CommonUIListener {
   void GetCurrentUserAccount(int32_t& type, tq7Api::IString& name, tq7Api::IString& id) override;
   void GetUserAccount(int32_t index, tq7Api::IString& name, tq7Api::IString& id) override;
   void SetCurrentUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override;
+  void SetUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override;
   void GetLastKnownPosition(tq7Api::IString& out) override;
   void SetLastKnownPosition(const tq7Api::IString& text) override;
   void RegisterBatteryStateListener(int32_t level) override;
@@ -82,7 +83,7 @@ class UITouchListener : public tq7Api::ITQ7CommonUIListener {
   std::map<int32_t, tq7Api::ITQ7CommonUiConfirmationListener*> m_social;
   jmethodID m_displayMessage, m_networkNeeded, m_yesNo, m_backlight, m_autoColors, m_emailCount, m_email,
       m_fullScreen, m_shopStatus, m_accountName, m_accountId, m_accountType, m_userAccountName, m_userAccountId,
-      m_setCurrentAccount, m_getLastKnown, m_setLastKnown, m_registerBattery, m_unregisterBattery, m_brightness,
+      m_setCurrentAccount, m_setAccount, m_getLastKnown, m_setLastKnown, m_registerBattery, m_unregisterBattery, m_brightness,
       m_setBrightness, m_use24, m_share, m_rate, m_screenState, m_exit, m_magnetic, m_isPositioning, m_isGps,
       m_isNetwork, m_openLocation, m_unmute, m_touch, m_formatDate, m_oldLandmarks, m_feature, m_apiLevel,
       m_socialRequest, m_socialPost, m_isInMapView;

@@ -12,15 +12,19 @@
 #include <vector>
 
 #include <ApiServices.h>
+#include <CommonSettings.h>
 #include <ServicesManager.h>
 #include <TimerService.h>
 
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/CompassService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "JNIEngine.h"
+#include "OnlineListeners.h"
 #include "AndroidCamera.h"
 #include "CloudSync.h"
 #include "Icon/IconService.h"
@@ -256,6 +260,8 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, j
   int32_t type = -5;
   tq7Api::TString name, id;
   l->GetCurrentUserAccount(type, name, id);
+  tq7Api::TString account(u"Anna"), accountId(u"anna@example.org");
+  l->SetUserAccount(3, account, accountId);
   tq7Api::TString subject(u"Wayline"), message(u"Try it");
   l->ShareThisApp(subject, message);
   l->SetScreenBrightness(40, 0.5f);
@@ -704,6 +710,68 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostClock_proxyAddress(JNI
   const tq7Api::IString& a = proxy->GetProxyAddress();
   if (!a.GetBuffer()) return nullptr;
   return env->NewString(reinterpret_cast<const jchar*>(a.GetBuffer()), a.GetLength());
+}
+
+
+// The common UI's network provider and the engine's network state: method,
+// SIM country code, country code, the settings' connected flag, online
+// services allowed, the settings' provider is the common UI's, then the
+// three texts ("-" when none) after a "|" each. Null before start-up has
+// finished.
+// Points the engine's services directory at address (its connections then
+// stay where the test wants them).
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostNetwork_setServicesDirectory(JNIEnv* env, jclass, jstring address) {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  if (settings) static_cast<CCommonSettingsImpl*>(settings)->SetServicesDirectory(Utf8(env, address).c_str());
+}
+
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostNetwork_state(JNIEnv* env, jclass) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* p = e ? e->GetCommonUiNetworkProvider() : nullptr;
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  if (!p || !settings) return nullptr;
+  auto text = [](const tq7Api::IString* t) {
+    if (!t) return std::string("-");
+    std::string out;
+    for (int i = 0; i < t->GetLength(); ++i) out += char(t->GetBuffer()[i]);
+    return out;
+  };
+  const std::string state = std::to_string(p->GetConnectionMethod()) + " " + std::to_string(p->GetSimMobileCountryCode()) +
+                            " " + std::to_string(p->GetMobileCountryCode()) + " " +
+                            std::to_string(static_cast<CCommonSettingsImpl*>(settings)->IsConnected() ? 1 : 0) + " " +
+                            std::to_string(settings->GetAllowOffboardServices() ? 1 : 0) + " " +
+                            std::to_string(settings->GetNetworkProvider() == p ? 1 : 0) + "|" +
+                            text(p->GetSimOperator()) + "|" + text(p->GetNetworkOperator()) + "|" +
+                            text(p->GetNetworkImsi());
+  return env->NewStringUTF(state.c_str());
+}
+
+// The engine's online notices as the common UI would give them; false when
+// start-up has not finished.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostNetwork_onlineStatus(JNIEnv*, jclass, jboolean connected) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  TQ7::OnlineListener* l = e ? e->GetOnlineListener() : nullptr;
+  if (!l) return JNI_FALSE;
+  static_cast<tq7Api::ITQ7CommonUiOnlineListener*>(l)->OnConnectionStatusUpdate(connected);
+  return JNI_TRUE;
+}
+
+// A null url: a string without text. close: the web view is closed instead.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostNetwork_webPage(JNIEnv* env, jclass, jstring url,
+                                                                          jboolean close) {
+  TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+  tq7Api::ITQ7CommonUiOnlineHelperObserver* o = e ? e->GetWebLBSObserver() : nullptr;
+  if (!o) return JNI_FALSE;
+  if (close) {
+    o->CloseWebView(0);
+    return JNI_TRUE;
+  }
+  tq7Api::TString text;
+  if (url) TQ7::CopyJavaString(env, text, url);
+  o->LoadURL(text);
+  return JNI_TRUE;
 }
 
 }  // extern "C"

@@ -57,6 +57,12 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
 
   // tq7Api::ITQ7CommonUiUtil
   void FormatLandmarkAddress(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
+  // The title and the detail lines of a landmark: with the controller
+  // running, its address line, after its description when the description
+  // carries the details marker (text 203, taken out); nothing without the
+  // controller. The title is the landmark's name.
+  void FormatLandmarkDetails(tq7Api::IString& title, tq7Api::IList<tq7Api::IString>& lines,
+                             const tq7Api::ILandmark& landmark);
   bool FormatAddressInfo(const tq7Api::IAddressInfo& address, tq7Api::IString& out) override;
   int GetErrorStringId(int errorCode) override;
   void CreateEngineInitializer(tq7Api::ITQ7CommonUiEngineInitializer** out) override;

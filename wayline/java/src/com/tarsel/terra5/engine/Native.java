@@ -254,6 +254,15 @@ public final class Native {
     record("JNICallback_OnlineModeConnectionStatusUpdate", a0);
   }
 
+  // The online helper's web pages.
+  public static void onWebLBSLoadURL(String a0) {
+    record("onWebLBSLoadURL", a0);
+  }
+
+  public static void onWebLBSCloseWebView() {
+    record("onWebLBSCloseWebView");
+  }
+
   // The GL context Java owns.
   public static boolean EglInitialize() {
     return record("EglInitialize");
@@ -449,6 +458,10 @@ public final class Native {
 
   public static void SetCurrentUserAccount(int a0, String a1, String a2) {
     record("SetCurrentUserAccount", a0, a1, a2);
+  }
+
+  public static void SetUserAccount(int a0, String a1, String a2) {
+    record("SetUserAccount", a0, a1, a2);
   }
 
   public static String GetLastKnownPosition() {

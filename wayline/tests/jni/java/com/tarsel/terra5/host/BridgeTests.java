@@ -578,6 +578,8 @@ public final class BridgeTests {
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);
     test("Java's UI answers reach the engine", UiListenerTests::javasAnswersReachTheEngine);
     test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);
+    test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);
+    test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
     System.out.println(passed + " passed, " + failed + " failed");
     System.exit(failed == 0 ? 0 : 1);
   }

@@ -88,7 +88,7 @@ final class UiListenerTests {
     BridgeTests.equal("2 Anna anna@example.org 33 3", HostUI.misc(), "the answers");
     BridgeTests.equal(List.of("DisplayMessage(12, Route calculated)", "DisplayMessage(13, null)", "OnSwitchBacklight(true)",
             "GetCurrentUserAccountName()", "GetCurrentUserAccountId()", "GetCurrentUserAccountType()",
-            "ShareThisApp(Wayline, Try it)", "SetScreenBrightness(40, 0.5)", "GetAndroidAPILevel()",
+            "SetUserAccount(3, Anna, anna@example.org)", "ShareThisApp(Wayline, Try it)", "SetScreenBrightness(40, 0.5)", "GetAndroidAPILevel()",
             "GetEmailAccountsCount()"),
         BridgeTests.callNames(), "the calls in order");
     Native.JNIUninitializePlatform();

@@ -1,0 +1,60 @@
+#include "NetworkProvider.h"
+
+#include "JNIEngineWrapper.h"
+#include "Log.h"
+#include "TString.h"
+
+namespace TQ7 {
+namespace {
+
+typedef void (tq7Api::ITQ7CommonUiNetworkProvider::*TextSetter)(const tq7Api::IString*);
+
+// A Java text or none; false when the text could not be read (nothing is
+// passed on then).
+bool ReadText(JNIEnv* env, jstring text, tq7Api::TString& out, bool& given) {
+  given = text != nullptr;
+  return !given || CopyJavaString(env, out, text);
+}
+
+void PassText(tq7Api::ITQ7CommonUiNetworkProvider* provider, TextSetter setter, JNIEnv* env, jstring text) {
+  if (!provider) return;
+  tq7Api::TString value;
+  bool given = false;
+  if (!ReadText(env, text, value, given)) return;
+  (provider->*setter)(given ? &value : nullptr);
+}
+
+}  // namespace
+
+void NetworkProvider::ConnectionStatusChanged(JNIEnv* env, jint method, jint proxyType, jstring proxyHost,
+                                              jint port) {
+  if (!m_provider) return;
+  tq7Api::TString host;
+  bool given = false;
+  if (!ReadText(env, proxyHost, host, given)) return;
+  m_provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod(method),
+                                        tq7Api::INetworkListener::TProxyType(proxyType), given ? &host : nullptr,
+                                        port);
+}
+
+void NetworkProvider::SetSimMobileCountryCode(jint code) {
+  if (m_provider) m_provider->SetSimMobileCountryCode(code);
+}
+
+void NetworkProvider::SetMobileCountryCode(jint code) {
+  if (m_provider) m_provider->SetMobileCountryCode(code);
+}
+
+void NetworkProvider::SetSimOperator(JNIEnv* env, jstring text) {
+  PassText(m_provider, &tq7Api::ITQ7CommonUiNetworkProvider::SetSimOperator, env, text);
+}
+
+void NetworkProvider::SetNetworkOperator(JNIEnv* env, jstring text) {
+  PassText(m_provider, &tq7Api::ITQ7CommonUiNetworkProvider::SetNetworkOperator, env, text);
+}
+
+void NetworkProvider::SetNetworkImsi(JNIEnv* env, jstring text) {
+  PassText(m_provider, &tq7Api::ITQ7CommonUiNetworkProvider::SetNetworkImsi, env, text);
+}
+
+}  // namespace TQ7
