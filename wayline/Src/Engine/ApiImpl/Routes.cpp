@@ -142,7 +142,10 @@ int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, uint32 colour, ui
     if (m_Routes[i].IsEqual(route)) return -5;
   CRouteImpl copy;
   copy.Assign(route);
-  if (m_Display.push_back(display) && m_Routes.push_back(copy)) return 0;
+  if (m_Display.push_back(display) && m_Routes.push_back(copy)) {
+    if (m_pObserver) m_pObserver->OnRoutesChanged();
+    return 0;
+  }
   TQ7_LOG(TQ7_LOG_ERROR, "CRoutesCollection::AddRoute - error on appending item in routes or in color list (%d)",
           int32(-14));
   if (m_Routes.size() > m_Display.size()) m_Routes.erase(m_Routes.end() - 1);
@@ -176,6 +179,7 @@ int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFr
       m_Display[i + 1] = d;
     }
   }
+  if (m_pObserver) m_pObserver->OnRoutesChanged();
   return 0;
 }
 
@@ -183,8 +187,10 @@ int32 CRoutesCollection::RemoveRoute(int32 index) {
   CheckCounts();
   TQ7_ASSERT_TEXT(0 <= index && index < int32(m_Routes.size()), "0 <= index && index < m_Routes.GetCount()");
   if (index < 0 || uint32(index) >= m_Routes.size() || uint32(index) >= m_Display.size()) return -11;
+  CRouteImpl removed = m_Routes[uint32(index)];
   m_Display.erase(m_Display.begin() + index);
   m_Routes.erase(m_Routes.begin() + index);
+  if (m_pObserver) m_pObserver->OnRouteRemoved(&removed);
   return 0;
 }
 
