@@ -16,6 +16,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Standins/MapServiceStyle.h"
 #include "MapControlsApi.h"
+#include "MapCustomizationApi.h"
 #include "Platform/TQ7Platform.h"
 #include "support/recording_renderer.h"
 #include "Platform/Periphery/ApiList.h"
@@ -385,6 +386,64 @@ TEST_F(MapPreferencesTest, TurnIconsTakeTheSetColoursReversedOrTheDayAndNightOne
   s->GetPreferences()->SetNightColors(false, 2000);
   EXPECT_FALSE(CurrentMapServiceStyle().night);
   EXPECT_TRUE(s->GetPreferences()->GetNightColors() == false);
+}
+
+// The customisation interface answers the service's query; the fade line
+// and transparencies wait for the view's camera controller and reach it
+// with the rendering context.
+TEST_F(MapPreferencesTest, TheCustomisationInterfaceKeepsFadeValuesUntilTheControllerExists) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  auto* c = static_cast<tq7Api::IMapCustomization*>(s->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(static_cast<tq7Api::IMapCustomization*>(&s->Customization()), c);
+  uint32 from = 7, to = 9;
+  c->GetMapFadeTransparency(from, to);
+  EXPECT_EQ(7u, from) << "nothing kept: the outputs stay";
+  EXPECT_EQ(9u, to);
+  tq7Api::TXy a, b;
+  a.x = 10, a.y = 700;
+  b.x = 10, b.y = 500;
+  c->SetMapFadeLine(1, a, b);
+  EXPECT_EQ(uint16(CMapService::kPendingFocus), s->GetPendingSettings().mask) << "the line alone is kept";
+  c->GetMapFadeTransparency(from, to);
+  EXPECT_EQ(7u, from);
+  EXPECT_EQ(-4, c->SetMapFadeTransparency(101, 0));
+  EXPECT_EQ(0, c->SetMapFadeTransparency(50, 100));
+  c->GetMapFadeTransparency(from, to);
+  EXPECT_EQ(50u, from);
+  EXPECT_EQ(100u, to);
+
+  ASSERT_EQ(0, s->AttachRenderingArea(&portrait, 0));
+  EXPECT_EQ(0, s->GetPendingSettings().mask);
+  CMapController* mc = engine->GetMapController();
+  ASSERT_NE(nullptr, mc);
+  EXPECT_TRUE(mc->IsFadeEnabled());
+  vec2i p1, p2;
+  mc->GetScreenLine(p1, p2);
+  EXPECT_EQ(vec2i(10, 700), p1);
+  EXPECT_EQ(vec2i(10, 500), p2);
+  EXPECT_EQ(128, mc->GetFadeOpacity(0));
+  EXPECT_EQ(0, mc->GetFadeOpacity(1));
+  EXPECT_EQ(0, c->SetMapFadeTransparency(0, 100));
+  EXPECT_EQ(255, mc->GetFadeOpacity(0));
+  EXPECT_EQ(0, mc->GetFadeOpacity(1));
+  c->GetMapFadeTransparency(from, to);
+  EXPECT_EQ(0u, from);
+  EXPECT_EQ(100u, to);
+  c->SetMapFadeLine(0, a, b);
+  EXPECT_FALSE(mc->IsFadeEnabled());
+  // The focus point goes to the controller in device coordinates and comes
+  // back logical.
+  s->GetPreferences()->SetScreenOrientation(1);
+  tq7Api::TXy focus;
+  focus.x = 100, focus.y = 200;
+  c->SetScreenFocusPoint(focus);
+  EXPECT_EQ(s->RotatePoint(vec2i(100, 200), false), mc->GetScreenPivot());
+  EXPECT_NE(vec2i(100, 200), mc->GetScreenPivot());
+  const tq7Api::TXy back = c->GetScreenFocusPoint();
+  EXPECT_EQ(100, back.x);
+  EXPECT_EQ(200, back.y);
 }
 
 TEST_F(MapPreferencesTest, TheScaleBarTextGoesWithTheViewState) {

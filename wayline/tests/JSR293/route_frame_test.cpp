@@ -12,7 +12,10 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/Graphics/SurfaceRenderer.h"
+#include "MapCustomizationApi.h"
 #include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapService.h"
@@ -103,8 +106,7 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
   ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
   ASSERT_EQ(1, service->SetMap(kMapId));
   server->SetCurrentMapService(service);
-  tq7ApiImpl::CRoutesCollection shown;
-  service->SetRoutesCollection(&shown);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
   ASSERT_EQ(0, service->StartRendering(false, nullptr));
   // The route's middle under the centre of the surface at street level.
   const tq7ApiImpl::TCoordinates middle(42.5082, 1.5284, 2500);
@@ -154,6 +156,151 @@ TEST_F(RouteFrameTest, TheComputedRouteIsDrawnInTheEnginesFrameAlongItsLinks) {
   service->Release();
 }
 
+// The routes a view shows tell it of every change: the scene's routes flag
+// follows the collection (one of two removed keeps it, the last or a clear
+// drops it) and a removed route leaves the engine's frame.
+TEST_F(RouteFrameTest, TheScenesRoutesFlagFollowsTheShownRoutesAndARemovedRouteLeavesTheFrame) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5350, 42.5100));
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 0));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u);
+  tq7ApiImpl::CRouteListImpl other;
+  CLandmarkListImpl elsewhere;
+  elsewhere.Append(At(1.5805, 42.5343));
+  elsewhere.Append(At(1.5600, 42.5400));
+  wayline_test::ProgressRecorder progress2;
+  ASSERT_EQ(0, nav.CalculateRoute(other, elsewhere, preferences, &progress2, 0));
+  Complete(progress2);
+  ASSERT_GE(other.GetCount(), 1u);
+
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates middle(42.5082, 1.5284, 2500);
+  service->SetCenterEx(middle, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  Frames(4);
+  auto FillPixels = [this] {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += Near(Pixel(x, y), kFill, 12);
+    return n;
+  };
+  ASSERT_EQ(0, FillPixels()) << "no route shown yet";
+
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
+  EXPECT_FALSE(scene().AreRoutesDisplayed());
+  ASSERT_EQ(0, shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0));
+  EXPECT_TRUE(scene().AreRoutesDisplayed());
+  ASSERT_EQ(0, shown.AddRoute(*other.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0));
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+  Frames(6);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_routes_shown.png");
+  EXPECT_GT(FillPixels(), 200);
+
+  EXPECT_EQ(0, shown.RemoveRoute(*other.GetRoute(0)));
+  EXPECT_TRUE(scene().AreRoutesDisplayed()) << "one route is still shown";
+  EXPECT_EQ(0, shown.RemoveRoute(0));
+  EXPECT_FALSE(scene().AreRoutesDisplayed());
+  nav.UpdateRouteDrawingsState();
+  Frames(6);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_routes_removed.png");
+  EXPECT_EQ(0, FillPixels()) << "the removed routes left the frame";
+
+  // A clear tells of no route: the flag drops all the same.
+  ASSERT_EQ(0, shown.AddRoute(*routes.GetRoute(0), kFill, kBorder, kFill, 0, -1, nullptr, 0, 0, 0));
+  EXPECT_TRUE(scene().AreRoutesDisplayed());
+  shown.Clear();
+  EXPECT_FALSE(scene().AreRoutesDisplayed());
+
+  service->StopRendering();
+  server->SetCurrentMapService(nullptr);
+  service->Release();
+  other.Clear();
+}
+
+// Each view keeps its own drawing state of a route both show: the switch
+// to a view gives every route it shows that view's state, and a view that
+// goes takes its states from the routes' drawing data.
+TEST_F(RouteFrameTest, EachViewDrawsAShownRouteWithItsOwnStateUntilItGoes) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5350, 42.5100));
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 0));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u);
+  CRouteDrawingData* drawing = nav.GetRoute(routes.GetRoute(0)->GetRouteId());
+  ASSERT_NE(nullptr, drawing);
+
+  CMapService* a = client().CreateMapService(nullptr);
+  CMapService* b = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, a);
+  ASSERT_NE(nullptr, b);
+  ASSERT_EQ(0, a->GetRoutesCollection()->Add(*routes.GetRoute(0)));
+  ASSERT_EQ(0, b->GetRoutesCollection()->Add(*routes.GetRoute(0)));
+  a->ActivateView();
+  const void* stateOfA = drawing->GetCurrentState();
+  ASSERT_NE(nullptr, stateOfA);
+  const void* stateOfB = nullptr;
+  {
+    CMapServiceScope scope(b);
+    stateOfB = drawing->GetCurrentState();
+    EXPECT_NE(nullptr, stateOfB);
+    EXPECT_NE(stateOfA, stateOfB);
+  }
+  EXPECT_EQ(stateOfA, drawing->GetCurrentState()) << "back to the first view's";
+  EXPECT_EQ(2u, drawing->GetMapServiceStateCount());
+  b->Release();
+  EXPECT_EQ(1u, drawing->GetMapServiceStateCount());
+  EXPECT_EQ(stateOfA, drawing->GetCurrentState());
+  a->Release();
+  EXPECT_EQ(0u, drawing->GetMapServiceStateCount());
+  EXPECT_EQ(nullptr, drawing->GetCurrentState());
+  server->SetCurrentMapService(nullptr);
+}
+
+// The customisation's surface lighting and horizon on the GL side's scene.
+TEST_F(RouteFrameTest, TheSurfaceTimeIsKeptAlwaysAndReachesTheSurfaceWithAContext) {
+  CMapService* s = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapCustomization& c = s->Customization();
+  tq7ApiImpl::TTimeImpl when;
+  when.Set(2011, 6, 21, 18, 30, 0, 0);
+  c.SetSurfaceTime(when);
+  EXPECT_EQ(when.GetMillisecondsSince1970(), c.GetSurfaceTime().GetMillisecondsSince1970());
+  ASSERT_EQ(0, s->AttachRenderingArea(context.get(), 0));
+  CSurfaceRenderer* surface = scene().GetSurfaceRenderer();
+  ASSERT_NE(nullptr, surface);
+  // The surface's own time is read back first.
+  EXPECT_NE(when.GetMillisecondsSince1970(), c.GetSurfaceTime().GetMillisecondsSince1970());
+  c.SetSurfaceTime(when);
+  EXPECT_EQ(tq7ApiImpl::TTimeImpl(when).GetValue(), surface->GetSunLightingTime().GetValue());
+  EXPECT_EQ(when.GetMillisecondsSince1970(), c.GetSurfaceTime().GetMillisecondsSince1970());
+  c.SetSurfaceRendering(1, 3);
+  EXPECT_TRUE(surface->IsSunLightingEnabled());
+  EXPECT_EQ(3, surface->GetSunLightingMode());
+  c.SetSurfaceRendering(0, 5);
+  EXPECT_FALSE(surface->IsSunLightingEnabled());
+  EXPECT_EQ(3, surface->GetSunLightingMode());
+  c.SetHorizonVisible(false);
+  EXPECT_FALSE(scene().GetHorizon().IsEnabled());
+  c.SetHorizonVisible(true);
+  EXPECT_TRUE(scene().GetHorizon().IsEnabled());
+  server->SetCurrentMapService(nullptr);
+  s->Release();
+}
+
 // The route animation of a map view: started through the view's route
 // animation interface on a shown route, it runs on that route's drawing
 // (its listener hears the start) and the navigation service remembers the
@@ -176,8 +323,7 @@ TEST_F(RouteFrameTest, ARouteAnimationRunsOnTheShownRoutesDrawingUntilItStops) {
   ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
   ASSERT_EQ(1, service->SetMap(kMapId));
   server->SetCurrentMapService(service);
-  tq7ApiImpl::CRoutesCollection shown;
-  service->SetRoutesCollection(&shown);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
   ASSERT_EQ(0, service->StartRendering(false, nullptr));
   service->SetCenterEx(tq7ApiImpl::TCoordinates(42.5082, 1.5284, 2500), nullptr, nullptr, -1,
                        vec2i(kWidth / 2, kHeight / 2), 0, nullptr);

@@ -78,8 +78,7 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
   SetRoots(true);
   CMapService* service = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, service);
-  tq7ApiImpl::CRoutesCollection shown;
-  service->SetRoutesCollection(&shown);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
   ASSERT_EQ(1, service->SetMap(kMapId));
   server->SetCurrentMapService(service);
   for (uint32 i = 0; i < routes.GetCount(); ++i) {

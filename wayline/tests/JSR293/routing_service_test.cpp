@@ -590,8 +590,7 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   MakeResourceFiles();
   CMapService* service = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, service);
-  tq7ApiImpl::CRoutesCollection shown;
-  service->SetRoutesCollection(&shown);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
   ASSERT_EQ(1, service->SetMap(kMapId));
   server->SetCurrentMapService(service);
   EXPECT_FALSE(nav.IsLinkOnDisplayedRoute(uint32(link.m_nLinkOffset), link.m_nTileID)) << "not shown on the map";
@@ -617,13 +616,14 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   // culled.
   CMapService* other = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, other);
-  other->SetRoutesCollection(&shown);
+  other->GetRoutesCollection()->Add(*routes.GetRoute(0));
   server->SetCurrentMapService(other);
   nav.UpdateRouteDrawingsState();
   EXPECT_TRUE(drawing->GetCurrentState()->routeLinks.empty());
   EXPECT_FALSE(drawing->GetCurrentState()->visible);
   server->SetCurrentMapService(nullptr);
   shown.Clear();
+  other->GetRoutesCollection()->Clear();
 }
 
 TEST(RouteOrderTest, CostIsTimePlusLengthAtSixtyKilometresAnHour) {

@@ -121,7 +121,6 @@ struct TShownRoutes {
   RoutingBenchHost h;
   tq7ApiImpl::CRouteListImpl routes;
   CMapService* service = nullptr;
-  tq7ApiImpl::CRoutesCollection shown;
   std::vector<std::pair<uint32, int32>> probes;
   TShownRoutes() {
     h.Start();
@@ -133,11 +132,10 @@ struct TShownRoutes {
     h.Complete(progress);
     service = h.client().CreateMapService(nullptr);
     if (!service) return;
-    service->SetRoutesCollection(&shown);
     service->SetMap(20);  // the written Andorra map
     h.server->SetCurrentMapService(service);
     for (uint32 i = 0; i < routes.GetCount(); ++i) {
-      shown.AddRoute(*routes.GetRoute(i), 0, 0, 0, 0, -1, nullptr, 0, 0, 0);
+      service->GetRoutesCollection()->AddRoute(*routes.GetRoute(i), 0, 0, 0, 0, -1, nullptr, 0, 0, 0);
       CRoutingEngine* engine = h.navigation().GetRouteInstanceData(routes.GetRoute(i)->GetRouteId());
       for (int32 k = 0; k < engine->GetPathLinkSize(); ++k) {
         probes.push_back({uint32(engine->GetPathLink(k).m_nLinkOffset), engine->GetPathLink(k).m_nTileID});
@@ -147,7 +145,7 @@ struct TShownRoutes {
   }
   ~TShownRoutes() {
     h.server->SetCurrentMapService(nullptr);
-    shown.Clear();
+    if (service) service->GetRoutesCollection()->Clear();
     routes.Clear();
     h.Finish();
   }

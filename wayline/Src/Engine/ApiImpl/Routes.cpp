@@ -654,6 +654,7 @@ int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, tq7Api::TRgba col
   copy.Assign(route);
   if (m_Display.push_back(display) && m_Routes.push_back(copy)) {
     PrepareDrawing(copy, true);
+    if (m_pObserver) m_pObserver->OnRoutesChanged();
     return 0;
   }
   TQ7_LOG(TQ7_LOG_ERROR, "CRoutesCollection::AddRoute - error on appending item in routes or in color list (%d)",
@@ -731,6 +732,7 @@ int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFr
       m_Display[i + 1] = d;
     }
   }
+  if (m_pObserver) m_pObserver->OnRoutesChanged();
   return 0;
 }
 
@@ -739,8 +741,10 @@ int32 CRoutesCollection::RemoveRoute(int32 index) {
   TQ7_ASSERT_TEXT(0 <= index && index < int32(m_Routes.size()), "0 <= index && index < m_Routes.GetCount()");
   if (index < 0 || uint32(index) >= m_Routes.size() || uint32(index) >= m_Display.size()) return -11;
   PrepareDrawing(m_Routes[uint32(index)], false);
+  CRouteImpl removed = m_Routes[uint32(index)];
   m_Display.erase(m_Display.begin() + index);
   m_Routes.erase(m_Routes.begin() + index);
+  if (m_pObserver) m_pObserver->OnRouteRemoved(&removed);
   return 0;
 }
 

@@ -311,6 +311,20 @@ struct TRouteDisplay {
 // the display records describes route i.
 class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
  public:
+  // Told after routes were added or a display record changed, and after a
+  // route left the collection (the removed handle, still alive during the
+  // call; null when all were cleared).
+  class IObserver {
+   public:
+    virtual void OnRoutesChanged() = 0;
+    virtual void OnRouteRemoved(const tq7Api::IRoute* route) = 0;
+
+   protected:
+    ~IObserver() {}
+  };
+  void SetObserver(IObserver* observer) { m_pObserver = observer; }
+  IObserver* GetObserver() const { return m_pObserver; }
+
   int32 GetCount() override;
   const tq7Api::IRoute* GetRoute(int32 index) override { return Route(index); }
   const CRouteImpl* Route(int32 index) const {
@@ -365,6 +379,7 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
   void Clear() override {
     m_Display.clear();
     m_Routes.clear();
+    if (m_pObserver) m_pObserver->OnRouteRemoved(nullptr);
   }
   // Clear, then Add of each route of other in order; the first failure's
   // result (0 when all were added).
@@ -390,6 +405,7 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
   tq7std::vector<CRouteImpl> m_Routes;
   tq7std::vector<TRouteDisplay> m_Display;
   CMapService* m_pMapService = nullptr;
+  IObserver* m_pObserver = nullptr;
 };
 
 }  // namespace tq7ApiImpl

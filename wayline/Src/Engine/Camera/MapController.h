@@ -463,6 +463,20 @@ class CMapController : public tq7Alloc {
   void UpdateView(bool recordMotion);
   void SetScreenLine(const vec2i& p1, const vec2i& p2);
   void GetScreenLine(vec2i& p1, vec2i& p2) const { p1 = m_tScreenLine.p1; p2 = m_tScreenLine.p2; }
+  // The map fades along the screen line while on (a new controller: on,
+  // 85 % and 25 %); each percentage comes with its opacity.
+  void SetFadeEnabled(bool on) { m_bFadeEnabled = on; }
+  bool IsFadeEnabled() const { return m_bFadeEnabled; }
+  void SetFadeTransparency(uint32 fromPercent, uint32 toPercent) {
+    m_uFadePercent[0] = fromPercent;
+    m_uFadePercent[1] = toPercent;
+    for (int i = 0; i < 2; ++i) m_iFadeOpacity[i] = (int32(100 - m_uFadePercent[i]) * 255 + 50) / 100;
+  }
+  void GetFadeTransparency(uint32& fromPercent, uint32& toPercent) const {
+    fromPercent = m_uFadePercent[0];
+    toPercent = m_uFadePercent[1];
+  }
+  int32 GetFadeOpacity(int32 end) const { return m_iFadeOpacity[end ? 1 : 0]; }
   void SetScreenPivot(const vec2i& pt) { m_tScreenPivot = pt; }
   const vec2i& GetScreenPivot() const { return m_tScreenPivot; }
   bool IsRectVisible(const recti& r, bool exact) const;
@@ -702,6 +716,9 @@ class CMapController : public tq7Alloc {
   bool m_bKeepScreenPivot = false;
   TScreenLine m_tScreenLine;
   bool m_bScreenLineSet = false;
+  bool m_bFadeEnabled = true;
+  uint32 m_uFadePercent[2] = {85, 25};
+  int32 m_iFadeOpacity[2] = {38, 191};
   bool m_bPivotStale = false;
   // pivot and tilt state
   vec2i m_tPivotWorld = vec2i(kUnset, kUnset);

@@ -10,6 +10,8 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LayerHost.h"
@@ -118,6 +120,12 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
 
 CMapService::~CMapService() {
   tq7PEmulTimer::CancelCalls(this);
+  // The routes drop the drawing state they keep for this view, then the
+  // handles go.
+  for (int32 i = 0; i < m_DisplayedRoutes.GetCount(); ++i)
+    if (CRouteDrawingData* drawing = DrawingOf(m_DisplayedRoutes.Route(i))) drawing->RemoveMapService(this);
+  m_DisplayedRoutes.Clear();
+  m_DisplayedRoutes.SetObserver(nullptr);
   if (HasRenderingContext()) DetachRenderingArea();
   if (m_pClient) m_pClient->GetLandmarkStoreMgr().RemoveListener(this);
   m_heldStores.ReleaseAll();
@@ -195,6 +203,8 @@ bool CMapService::SetAugmentedRealityMode(bool on, bool flag) {
 
 void* CMapService::QueryInterface(int32 interfaceId) {
   switch (interfaceId) {
+    case kMapCustomizationId:
+      return static_cast<tq7Api::IMapCustomization*>(&m_Customization);
     case kMapControlsId:
       return static_cast<tq7Api::IMapControls*>(this);
     case kRouteAnimationId:
@@ -473,6 +483,15 @@ bool CMapService::IsCurrent() const { return CurrentService() == this; }
 void CMapService::SetAsCurrent(int32 mode) {
   if (CJSRServer* server = Server()) server->SetCurrentMapService(this);
   if (m_pEngine && viewState) m_pEngine->LoadViewState(*viewState, mode == 1 ? m_nMapId : 0);
+  // Every shown route draws with the state it keeps for this view.
+  for (int32 i = 0; i < m_DisplayedRoutes.GetCount(); ++i)
+    if (CRouteDrawingData* drawing = DrawingOf(m_DisplayedRoutes.Route(i))) drawing->SetCurrentState(this);
+}
+
+CRouteDrawingData* CMapService::DrawingOf(const tq7Api::IRoute* route) {
+  const tq7ApiImpl::CRouteImpl* handle = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
+  if (!handle || !handle->GetNavService()) return nullptr;
+  return handle->GetNavService()->GetRoute(handle->GetRouteIndex());
 }
 
 void CMapService::ActivateView() {
@@ -748,6 +767,31 @@ void CMapService::Redraw() {
 void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   if (!HasRenderingContext() || !m_LandmarkStores.IsStoreSelected(storeId)) return;
   Redraw();
+}
+
+void CMapService::OnRoutesChanged() {
+  if (!HasRenderingContext()) return;
+  CMapServiceScope scope(this);
+  if (m_pSceneMgr) m_pSceneMgr->SetRoutesDisplayed(true);
+  RequestRedraw(3);
+}
+
+void CMapService::OnRouteRemoved(const tq7Api::IRoute* route) {
+  if (!HasRenderingContext()) return;
+  CMapServiceScope scope(this);
+  if (route) {
+    if (CRouteDrawingData* drawing = DrawingOf(route))
+      if (CLabelMgr* labels = m_pSceneMgr ? m_pSceneMgr->GetLabelMgr() : nullptr)
+        labels->RemoveWaypointLabels(drawing, nullptr);
+    const tq7ApiImpl::CRouteImpl* handle = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
+    if (handle && viewState && viewState->infoTool) {
+      ::CRouteImpl picked;
+      picked.index = int32(handle->GetRouteIndex());
+      viewState->infoTool->RemoveRoute(&picked);
+    }
+  }
+  if (m_pSceneMgr && m_DisplayedRoutes.GetCount() == 0) m_pSceneMgr->SetRoutesDisplayed(false);
+  RequestRedraw(3);
 }
 
 void CMapService::OnStoreChanged(int32, int32) { Redraw(); }

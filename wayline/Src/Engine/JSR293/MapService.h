@@ -6,6 +6,7 @@
 // context first arrives, and posts progress notifications to the listener
 // of its running operation on the next timer tick.
 #pragma once
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapServiceCustomization.h"
 #include "Engine/JSR293/MapServicePreferences.h"
 #include "Engine/MapRes/DrawnPaths.h"
@@ -24,6 +25,7 @@
 
 struct TMapViewState;
 class CQTreeNode;
+class CRouteDrawingData;
 class CEngine;
 class CSceneMgr;
 class CJSRClient;
@@ -35,9 +37,6 @@ class CMapService;
 class CMapServiceMarkerOverlayCollection;
 class CQTreeNode;
 
-namespace tq7ApiImpl {
-class CRoutesCollection;
-}
 namespace tq7Api {
 class IProgressListener;
 class IMapServiceListener;
@@ -89,6 +88,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                     public tq7Api::ILandmarkStoreListener,
                     public TLandmarkStoresSelection::IObserver,
                     public CPathsCollection::IOwner,
+                    public tq7ApiImpl::CRoutesCollection::IObserver,
                     public tq7Api::IMapService,
                     public tq7Api::IRouteAnimation,
                     public tq7Api::IMapControls,
@@ -333,10 +333,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void NotifyMapDataState(int32 mode);
   void OnMapDataChanged(const recti* area, int32 flag, int32 mode);
   uint32 GetMapId() const { return m_nMapId; }
-  // The routes the service shows on its map (none: null); the service
-  // does not own them.
-  tq7ApiImpl::CRoutesCollection* GetRoutesCollection() { return m_pRoutesCollection; }
-  void SetRoutesCollection(tq7ApiImpl::CRoutesCollection* routes) { m_pRoutesCollection = routes; }
+  // The routes the service shows on its map. Asking for them makes this
+  // service the collection's observer.
+  tq7ApiImpl::CRoutesCollection* GetRoutesCollection() {
+    m_DisplayedRoutes.SetObserver(this);
+    return &m_DisplayedRoutes;
+  }
   uint32 GetPendingMapId() const { return m_nPendingMapId; }
   uint32 GetRemovedMapId() const { return m_nRemovedMapId; }
   int32 GetDataNotificationState() const { return m_nDataNotificationState; }
@@ -361,6 +363,13 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // A category left the shown ones: its labels go, the map is redrawn.
   void OnCategoryRemoved(CJSRLandmarkCategoryRecord* category) override;
   void RefreshPaths() override { Redraw(); }
+  // The shown routes changed: the scene shows routes, the map is redrawn
+  // (with a rendering context; the service is made current for it).
+  void OnRoutesChanged() override;
+  // A route left the shown ones (null: all): its waypoint labels and its
+  // pick go, the scene's routes flag follows the collection, the map is
+  // redrawn (with a rendering context).
+  void OnRouteRemoved(const tq7Api::IRoute* route) override;
   // The landmark item refreshed last (tests: the store and item id; -1 none).
   int32 lastRefreshedLandmark = -1;
 
@@ -437,9 +446,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // below two pi.
   void AddSurfaceRotation(double& angle) const;
 
-  // The interfaces of the service by id: 20100113 the on-map controls,
+  // The interfaces of the service by id: 20091118 the customisation,
+  // 20100113 the on-map controls,
   // 20100119 the route animation; null for any other.
-  enum : int32 { kMapControlsId = 20100113, kRouteAnimationId = 20100119 };
+  enum : int32 { kMapCustomizationId = 20091118, kMapControlsId = 20100113, kRouteAnimationId = 20100119 };
   void* QueryInterface(int32 interfaceId) override;
   int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
   // The engine's per-frame call: the frame hook of the tests, then the
@@ -534,6 +544,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // Leaves the current service for this one (false: already current).
   CMapService* EnterView();
   void LeaveView(CMapService* previous);
+  // The drawing data of a shown route (its navigation service's), or null.
+  static CRouteDrawingData* DrawingOf(const tq7Api::IRoute* route);
   void ReleaseViewState();
 
   CJSRClient* m_pClient;
@@ -557,7 +569,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   TPendingSettings m_PendingSettings;
   int32 m_ElementArea[3][4] = {};
   uint32 m_nMapId = 0;
-  tq7ApiImpl::CRoutesCollection* m_pRoutesCollection = nullptr;
+  tq7ApiImpl::CRoutesCollection m_DisplayedRoutes;
   uint32 m_nPendingMapId = 0;
   uint32 m_nRemovedMapId = 0;
   int32 m_nRenderingState = 0;

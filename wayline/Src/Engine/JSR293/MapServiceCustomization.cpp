@@ -1,7 +1,11 @@
 #include "Engine/JSR293/MapServiceCustomization.h"
 
+#include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/SurfaceRenderer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/Standins/MapServiceStyle.h"
+#include "Platform/Logger.h"
 
 namespace {
 
@@ -34,7 +38,8 @@ int32 CMapServiceCustomization::SetMaxZoomLevel(int32 level) {
   return 0;
 }
 
-void CMapServiceCustomization::SetTurnIconColors(uint32 first, uint32 second, uint32 third, uint32 fourth) {
+void CMapServiceCustomization::SetTurnIconColors(const tq7Api::TRgba& first, const tq7Api::TRgba& second,
+                                                 const tq7Api::TRgba& third, const tq7Api::TRgba& fourth) {
   m_TurnIconColors[0] = first;
   m_TurnIconColors[1] = second;
   m_TurnIconColors[2] = third;
@@ -71,4 +76,181 @@ tq7Api::IIcon* CMapServiceCustomization::Keep(tq7Api::IIcon*& slot, const tq7Api
   if (slot) slot->Release();
   slot = copy;
   return copy;
+}
+
+// ---------------------------------------------------------------------------
+// The view's engine objects
+
+namespace {
+
+vec2i ToVec(const tq7Api::TXy& p) { return vec2i(p.x, p.y); }
+
+tq7Api::TXy ToXy(const vec2i& p) {
+  tq7Api::TXy out;
+  out.x = p.x;
+  out.y = p.y;
+  return out;
+}
+
+void NotOffered(const char* operation) {
+  TQ7_LOG(TQ7_LOG_WARNING, "CMapService::%s - not offered by this view", operation);
+}
+
+}  // namespace
+
+void CMapServiceCustomization::SetScreenFocusPoint(const tq7Api::TXy& point) {
+  if (!m_service.HasRenderingContext()) return;
+  CMapServiceScope scope(&m_service);
+  if (CMapController* mc = m_service.Controller()) mc->SetScreenPivot(m_service.RotatePoint(ToVec(point), false));
+}
+
+tq7Api::TXy CMapServiceCustomization::GetScreenFocusPoint() {
+  if (!m_service.HasRenderingContext()) return tq7Api::TXy();
+  CMapServiceScope scope(&m_service);
+  CMapController* mc = m_service.Controller();
+  return mc ? ToXy(m_service.RotatePoint(mc->GetScreenPivot(), true)) : tq7Api::TXy();
+}
+
+void CMapServiceCustomization::SetSurfaceRendering(int32 enable, int32 value) {
+  if (!m_service.HasRenderingContext()) return;
+  CMapServiceScope scope(&m_service);
+  CSurfaceRenderer* surface = m_service.Scene() ? m_service.Scene()->GetSurfaceRenderer() : nullptr;
+  if (!surface) return;
+  if (enable == 1) {
+    surface->EnableSunLighting();
+    surface->SetSunLightingMode(value);
+  } else {
+    surface->DisableSunLighting();
+  }
+}
+
+void CMapServiceCustomization::SetSurfaceTime(const tq7Api::ITime& time) {
+  m_SurfaceTime = tq7ApiImpl::TTimeImpl(time);
+  if (!m_service.HasRenderingContext()) return;
+  CMapServiceScope scope(&m_service);
+  if (CSurfaceRenderer* surface = m_service.Scene() ? m_service.Scene()->GetSurfaceRenderer() : nullptr)
+    surface->SetSunLightingTime(tq7PTime(m_SurfaceTime.GetValue()));
+}
+
+const tq7Api::ITime& CMapServiceCustomization::GetSurfaceTime() {
+  if (m_service.HasRenderingContext()) {
+    CMapServiceScope scope(&m_service);
+    if (CSurfaceRenderer* surface = m_service.Scene() ? m_service.Scene()->GetSurfaceRenderer() : nullptr)
+      m_SurfaceTime.SetTime(surface->GetSunLightingTime());
+  }
+  return m_SurfaceTime;
+}
+
+void CMapServiceCustomization::SetMapFadeLine(int32 enable, const tq7Api::TXy& from, const tq7Api::TXy& to) {
+  if (!m_service.Controller()) {
+    CMapService::TPendingSettings& pending = m_service.GetPendingSettings();
+    pending.focusMode = enable;
+    pending.focus[0] = ToVec(from);
+    pending.focus[1] = ToVec(to);
+    pending.mask |= CMapService::kPendingFocus;
+    return;
+  }
+  CMapServiceScope scope(&m_service);
+  ApplyFadeLine(enable, ToVec(from), ToVec(to));
+}
+
+void CMapServiceCustomization::ApplyFadeLine(int32 enable, const vec2i& from, const vec2i& to) {
+  CMapController* mc = m_service.Controller();
+  if (!mc) return;
+  if (enable != 1) {
+    mc->SetFadeEnabled(false);
+    return;
+  }
+  mc->SetFadeEnabled(true);
+  mc->SetScreenLine(m_service.RotatePoint(from, false), m_service.RotatePoint(to, false));
+}
+
+int32 CMapServiceCustomization::SetMapFadeTransparency(uint32 fromPercent, uint32 toPercent) {
+  if (fromPercent > 100 || toPercent > 100) return -4;
+  if (!m_service.Controller()) {
+    CMapService::TPendingSettings& pending = m_service.GetPendingSettings();
+    pending.zoomRange[0] = int32(fromPercent);
+    pending.zoomRange[1] = int32(toPercent);
+    pending.mask |= CMapService::kPendingZoomRange;
+    return 0;
+  }
+  CMapServiceScope scope(&m_service);
+  ApplyFadeTransparency(fromPercent, toPercent);
+  return 0;
+}
+
+void CMapServiceCustomization::ApplyFadeTransparency(uint32 fromPercent, uint32 toPercent) {
+  if (CMapController* mc = m_service.Controller()) mc->SetFadeTransparency(fromPercent, toPercent);
+}
+
+void CMapServiceCustomization::GetMapFadeTransparency(uint32& fromPercent, uint32& toPercent) {
+  if (CMapController* mc = m_service.Controller()) {
+    mc->GetFadeTransparency(fromPercent, toPercent);
+    return;
+  }
+  const CMapService::TPendingSettings& pending = m_service.GetPendingSettings();
+  if (!(pending.mask & CMapService::kPendingZoomRange)) return;
+  fromPercent = uint32(pending.zoomRange[0]);
+  toPercent = uint32(pending.zoomRange[1]);
+}
+
+void CMapServiceCustomization::SetHorizonVisible(bool visible) {
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return;
+  CMapServiceScope scope(&m_service);
+  m_service.Scene()->GetHorizon().Enable(visible);
+}
+
+void CMapServiceCustomization::SetNavigationViewMode(int32) {
+  if (m_service.HasRenderingContext()) NotOffered("SetNavigationViewMode");
+}
+
+int32 CMapServiceCustomization::GetNavigationArrowType() {
+  if (m_service.HasRenderingContext()) NotOffered("GetNavigationArrowType");
+  return 1;
+}
+
+void CMapServiceCustomization::SetGpsTexture(const tq7Api::IIcon&, const tq7Api::IIcon&, const tq7Api::IIcon&,
+                                             const tq7Api::IIcon&, const tq7Api::IIcon&, const tq7Api::IIcon&,
+                                             const tq7Api::IIcon&, const tq7Api::IIcon&) {
+  if (m_service.HasRenderingContext()) NotOffered("SetGpsTexture");
+}
+
+void CMapServiceCustomization::SetPositionCursorIcon(const tq7Api::IIcon&, const tq7Api::TSize&) {
+  if (m_service.HasRenderingContext()) NotOffered("SetPositionCursorIcon");
+}
+
+void CMapServiceCustomization::SetHorizonColors(tq7Api::TRgba, tq7Api::TRgba) {
+  if (m_service.HasRenderingContext()) NotOffered("SetHorizonColors");
+}
+
+int32 CMapServiceCustomization::SetNavigationArrowOffset(const tq7Api::TXy&) {
+  if (m_service.HasRenderingContext()) NotOffered("SetNavigationArrowOffset");
+  return 0;
+}
+
+tq7Api::TXy CMapServiceCustomization::GetNavigationArrowOffset() {
+  if (m_service.HasRenderingContext()) NotOffered("GetNavigationArrowOffset");
+  return tq7Api::TXy();
+}
+
+void CMapServiceCustomization::SetSceneDisplaySwitch(bool) {
+  if (m_service.HasRenderingContext()) NotOffered("SetSceneDisplaySwitch");
+}
+
+bool CMapServiceCustomization::GetSceneDisplaySwitch() {
+  if (m_service.HasRenderingContext()) NotOffered("GetSceneDisplaySwitch");
+  return false;
+}
+
+void CMapServiceCustomization::SetCompassIcons(const tq7Api::IIcon*, const tq7Api::IIcon*) {
+  if (m_service.HasRenderingContext()) NotOffered("SetCompassIcons");
+}
+
+tq7Api::TRgba CMapServiceCustomization::GetRouteLineColor(int32) {
+  if (m_service.HasRenderingContext()) NotOffered("GetRouteLineColor");
+  return 0;
+}
+
+void CMapServiceCustomization::SetRouteLineColor(int32, const tq7Api::TRgba&) {
+  if (m_service.HasRenderingContext()) NotOffered("SetRouteLineColor");
 }

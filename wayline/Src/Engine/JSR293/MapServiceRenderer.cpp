@@ -9,9 +9,11 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Graphics/Renderer.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
@@ -59,6 +61,16 @@ int32 CMapService::FontSizeFor(double density, int32 factor) { return MeasuringF
 int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
   CEngine* engine = m_pEngine;
   if (!engine || !viewState || !m_pOwnViewState) return 0;
+  // The names placed so far go, in the engine and in every view of the
+  // client: each view places its labels anew.
+  if (CLabelMgr* labels = m_pSceneMgr ? m_pSceneMgr->GetLabelMgr() : nullptr) {
+    labels->ClearNameIndex();
+    for (uint32 i = 0; CMapService* s = m_pClient ? m_pClient->GetMapServiceAt(i) : nullptr; ++i) {
+      if (!s->viewState) continue;
+      s->viewState->labels.names.Clear();
+      s->viewState->labels.maskDirty = 1;
+    }
+  }
   CJSRServer* server = CStaticData::GetJSRServer();
   CMapService* current = server ? server->GetCurrentMapService() : nullptr;
   if (current && current->viewState) engine->SaveViewState(*current->viewState, false);
@@ -123,8 +135,17 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
 }
 
 void CMapService::ApplyPendingSettings() {
-  if (m_PendingSettings.mask & kPendingFocus) replayedSettings.push_back(kPendingFocus);
-  if (m_PendingSettings.mask & kPendingZoomRange) replayedSettings.push_back(kPendingZoomRange);
+  if (m_PendingSettings.mask & kPendingFocus) {
+    replayedSettings.push_back(kPendingFocus);
+    CMapServiceScope scope(this);
+    m_Customization.ApplyFadeLine(m_PendingSettings.focusMode, m_PendingSettings.focus[0], m_PendingSettings.focus[1]);
+  }
+  if (m_PendingSettings.mask & kPendingZoomRange) {
+    replayedSettings.push_back(kPendingZoomRange);
+    CMapServiceScope scope(this);
+    m_Customization.ApplyFadeTransparency(uint32(m_PendingSettings.zoomRange[0]),
+                                          uint32(m_PendingSettings.zoomRange[1]));
+  }
   if (m_PendingSettings.mask & kPendingTilt) {
     replayedSettings.push_back(kPendingTilt);
     if (CMapController* mc = m_pEngine && IsCurrent() ? m_pEngine->GetMapController() : nullptr)

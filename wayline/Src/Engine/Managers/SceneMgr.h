@@ -233,6 +233,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetTrafficServices(ITrafficServices* services) { m_pTrafficServices = services; }
   bool IsTrafficDisplayed() const { return m_trafficDisplayed; }
   void SetTrafficDisplayed(bool on) { m_trafficDisplayed = on; }
+  // The current map service shows routes (its routes observer keeps it).
+  bool AreRoutesDisplayed() const { return m_bRoutesDisplayed; }
+  void SetRoutesDisplayed(bool on) { m_bRoutesDisplayed = on; }
   void SetTraffic(CTraffic* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
@@ -734,6 +737,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CTraffic* m_pTraffic = nullptr;
   ITrafficServices* m_pTrafficServices = nullptr;
   bool m_trafficDisplayed = true;
+  bool m_bRoutesDisplayed = false;
   float m_storedArView[2] = {FLT_MAX, FLT_MAX};
   uint32 m_colorCache[kColorCache] = {};
   TOffboardDataTransferStatistics m_transferStatistics;

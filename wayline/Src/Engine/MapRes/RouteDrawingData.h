@@ -278,6 +278,8 @@ class CRouteDrawingData {
   void SetCurrentState(const void* mapService);
   void RemoveMapService(const void* mapService);
   TMapServiceState* GetCurrentState() const { return m_pCurrent; }
+  // The map services the route keeps a drawing state for.
+  uint32 GetMapServiceStateCount() const { return uint32(m_States.size()); }
   bool HasCurrentState() const { return m_pCurrent != nullptr; }
   // For a route another map service shows: the current state's route links
   // and visible flag go, and every waypoint's visible and retained flags.

@@ -83,6 +83,7 @@ class CHorizonData : public IOpenGLStatus {
   void ReleaseTextures(CRenderer& r);
 
   void Enable(bool on) { m_enabled = on; }
+  bool IsEnabled() const { return m_enabled; }
   int32 GetHorizonLine() const { return m_horizonLine; }
   int32 GetBandHeight() const { return m_bandHeight; }
   bool IsActive() const { return m_active; }
