@@ -276,6 +276,19 @@ if [ -x "$service_host" ]; then
     grep '^guided drive' | uniq -c | sed 's/^ *1 /  /')
   ls -l "$build/route_snapshot_guided.png" 2>/dev/null || echo "no route_snapshot_guided.png"
 fi
+# Alarms on a guided drive: the favourites placed on the route ahead (a row
+# of 24 fills the table of 20) and one beside it; an alarm service of the
+# client checks every 800 ms on the host-ticked timer while the NMEA replay
+# drives the route. One line per landmark of every report, as it came: the
+# fix's time of day, the landmark, its distance (nearest first).
+if [ -x "$service_host" ]; then
+  alarms="$out/guided_alarms.txt"
+  rm -f "$alarms"
+  ALARM_DEMO_LOG="$alarms" "$service_host" \
+    --gtest_filter='GuidedAlarmTest.AGuidedDriveHearsTheFavouritesAheadOnItsRouteNearestFirst' >/dev/null 2>&1 ||
+    echo "guided alarms: the drive failed"
+  if [ -s "$alarms" ]; then cat "$alarms"; else echo "guided alarms: none heard"; fi
+fi
 # Traffic on a route: a closure served by the loopback traffic service
 # reaches the displayed route through the traffic manager's pass; its event
 # (text, length, delay, distance) and guidance's event ahead link by link.

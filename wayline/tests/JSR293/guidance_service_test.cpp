@@ -7,14 +7,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 
+#include "Engine/JSR293/AlarmService.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/MapRes/RouteSnapshot.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "OpenGLContext.h"
+#include "Platform/Periphery/ApiString.h"
 #include "SearchSys/inc/Navigation/Smoother.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
@@ -685,6 +693,196 @@ TEST_F(GuidedReplayTest, ADriveAlongTheRouteIsMatchedLinkByLinkAndHearsItLeaveAn
       std::printf("guidance turn %u: %s (prompts%s)\n", i, utf8.GetString(), spoken.c_str());
     }
   }
+}
+
+// The favourites of a guided drive as an alarm service of the client hears
+// them: each check of the engine's 800 ms timer (ticked by the host) hands
+// the listener the landmarks ahead within the alarm distance, nearest first.
+class AlarmReports : public tq7Api::IAlarmListener {
+ public:
+  struct Report {
+    std::vector<std::string> names;
+    std::vector<double> distances;
+  };
+  void OnGeographicAreaAlarm(tq7Api::IList<tq7Api::IGeographicArea>&, const tq7Api::IPosition&) override {}
+  void OnPositionStatusChanged(bool) override {}
+  void OnUTurnWaitingStarted() override {}
+  void OnUTurnWaitingEnded() override {}
+  void OnGuidanceNotice1() override {}
+  void OnGuidanceNotice2() override {}
+  void OnLandmarkAlarms(tq7Api::ILandmarkAlarms& alarms) override {
+    Report r;
+    for (int i = 0; i < alarms.GetCount(); ++i) {
+      CJSRLandmark l;
+      EXPECT_EQ(0, alarms.GetLandmark(l, unsigned(i)));
+      r.names.push_back(tq7PAString(l.GetName().GetBuffer()).GetString());
+      r.distances.push_back(alarms.GetDistance(unsigned(i)));
+    }
+    reports.push_back(r);
+  }
+  void OnMarkerAlarms(tq7Api::IAlarmList<tq7Api::IMarkerWrapper>&) override {}
+  void OnSpeedBelowMinimum(double) override {}
+  void OnSpeedAboveMaximum(double) override {}
+  void OnSpeedNormal() override {}
+  std::vector<Report> reports;
+};
+
+class GuidedAlarmTest : public GuidedReplayTest {
+ protected:
+  void SetUp() override {
+    GuidedReplayTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    MakeResourceFiles();
+    alarm = client().CreateAlarmService();
+    ASSERT_NE(nullptr, alarm);
+    // the checks run over a drawn map view (the engine's map controller)
+    view = client().CreateMapService(nullptr);
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(0, view->AttachRenderingArea(&context, 0));
+    view->ActivateView();
+    ASSERT_NE(nullptr, engine->GetMapController());
+    ASSERT_TRUE(scene().SelectMap(kMapId) || scene().GetCurrentMap() != nullptr);
+  }
+  void TearDown() override {
+    if (alarm) {
+      alarm->SetListener(nullptr);
+      client().ReleaseAlarmService(alarm);
+    }
+    if (view) client().ReleaseMapService(view);
+    GuidedReplayTest::TearDown();
+  }
+  // A persistent store "Favourites" holding the named places; its id.
+  int32 Favourites(const std::vector<std::pair<std::string, andorra_drive::Fix>>& places) {
+    CLandmarkStoreMgr& stores = client().GetLandmarkStoreMgr();
+    const int32 store = stores.CreateLandmarkStore(tq7ApiImpl::TStringImpl(u"Favourites"),
+                                                   tq7Api::ILandmarkStoreManager::EPublic, -1, nullptr);
+    EXPECT_GT(store, 0);
+    tq7Api::ILandmarkStore* s = stores.OpenLandmarkStore(store);
+    EXPECT_NE(nullptr, s);
+    if (!s) return store;
+    for (const auto& p : places) {
+      CJSRLandmark l;
+      const std::u16string name(p.first.begin(), p.first.end());
+      l.SetName(name.c_str());
+      l.SetPosition(p.second.y / 100000.0, p.second.x / 100000.0);
+      EXPECT_EQ(0, s->AddLandmark(l, -1));
+    }
+    stores.ReleaseLandmarkStore(s);
+    return store;
+  }
+  static double Metres(const andorra_drive::Fix& a, const andorra_drive::Fix& b) {
+    const double e = (b.x - a.x) * andorra_drive::MetresPerUnitEast(a.y);
+    const double n = (b.y - a.y) * andorra_drive::kMetresPerUnitNorth;
+    return std::sqrt(e * e + n * n);
+  }
+  CAlarmService* alarm = nullptr;
+  CMapService* view = nullptr;
+  struct Context : tq7Api::IOpenGLContext {
+    const int* GetDrawingArea() override { return area; }
+    int32 area[4] = {0, 0, 480, 800};
+    int32 GetColorFormat() override { return 2; }
+    bool Create(int32) override { return true; }
+    bool IsCreated() override { return true; }
+    bool MakeCurrent() override { return true; }
+    void SwapBuffers() override {}
+    int32 GetReadBackState(int32) override { return 0; }
+    void SetReadBackState(int32) override {}
+  } context;
+};
+
+// The route computed by the service host, guided through the NMEA replay
+// of a drive along it: favourites lie on the road ahead (single ones and a
+// row of 24 places 10 m apart) and one well beside it. Every report of the
+// timer's checks holds at most 20 landmarks in rank order, each within the
+// alarm distance of the fix at which it is heard and ahead of it; a place
+// passed is no longer heard; the row is cut to its 20 nearest.
+TEST_F(GuidedAlarmTest, AGuidedDriveHearsTheFavouritesAheadOnItsRouteNearestFirst) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  CRoutingEngine* routing = service.GetRouteInstanceData(id);
+  std::vector<vec2i> line;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const vec2i& p : line) points.push_back({p.x, p.y});
+  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const size_t fixes = 300;
+  ASSERT_GT(track.size(), fixes);
+
+  // places on the route (their fix index along the drive) and one aside
+  std::map<std::string, size_t> on;
+  std::vector<std::pair<std::string, andorra_drive::Fix>> places;
+  for (size_t i : {40u, 90u, 140u}) {
+    const std::string name = "stop " + std::to_string(i);
+    on[name] = i;
+    places.push_back({name, track[i]});
+  }
+  for (size_t k = 0; k < 24; ++k) {
+    const std::string name = "row " + std::to_string(k + 10);  // names sort as their order on the road
+    on[name] = 200 + k;
+    places.push_back({name, track[200 + k]});
+  }
+  andorra_drive::Fix aside = track[90];
+  aside.x += 900;  // some 740 m east of the road
+  places.push_back({"aside", aside});
+  const double distance = 250;
+
+  AlarmReports reports;
+  alarm->SetListener(&reports);
+  ASSERT_EQ(0, alarm->SetAlarmDistance(distance));
+  ASSERT_EQ(0, alarm->GetLandmarkStoresSelection().AddStore(Favourites(places)));
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+
+  std::FILE* out = nullptr;
+  if (const char* path = std::getenv("ALARM_DEMO_LOG")) out = std::fopen(path, "w");
+  std::map<std::string, std::vector<size_t>> heardAt;  // fixes at which a place was heard
+  std::map<std::string, double> closest;
+  size_t full = 0;  // reports of 20
+  for (size_t f = 0; f < fixes; ++f) {
+    const size_t before = reports.reports.size();
+    Drive(track[f]);
+    ASSERT_FALSE(HasFatalFailure());
+    for (size_t r = before; r < reports.reports.size(); ++r) {
+      const AlarmReports::Report& report = reports.reports[r];
+      SCOPED_TRACE(testing::Message() << "fix " << f);
+      ASSERT_LE(report.names.size(), 20u);
+      if (report.names.size() == 20) ++full;
+      for (size_t i = 0; i < report.names.size(); ++i) {
+        const std::string& name = report.names[i];
+        if (out) {
+          std::fprintf(out, "alarm %02d:%02d:%02d %s %.0f m\n", (second - 1) / 3600, (second - 1) / 60 % 60,
+                       (second - 1) % 60, name.c_str(), report.distances[i]);
+        }
+        ASSERT_TRUE(on.count(name)) << name << " is not on the road";
+        heardAt[name].push_back(f);
+        if (!closest.count(name) || report.distances[i] < closest[name]) closest[name] = report.distances[i];
+        if (i > 0) {
+          EXPECT_LE(report.distances[i - 1], report.distances[i]) << "rank order";
+        }
+        EXPECT_LT(report.distances[i], distance) << name;
+        // the fix the check saw is this one (or the one before it)
+        const double from = std::min(Metres(track[f], track[on[name]]), Metres(track[f ? f - 1 : 0], track[on[name]]));
+        EXPECT_LT(from, distance + 15) << name;
+        EXPECT_NEAR(from, report.distances[i], 25) << name;
+        EXPECT_LE(f, on[name] + 1) << name << " is behind the car";
+      }
+      // the row is cut to its nearest: the places heard follow each other
+      // along the road, nearest first, none skipped
+      std::vector<int> row;
+      for (const std::string& n : report.names)
+        if (n.compare(0, 4, "row ") == 0) row.push_back(std::stoi(n.substr(4)));
+      for (size_t i = 1; i < row.size(); ++i) EXPECT_EQ(row[i - 1] + 1, row[i]) << "the row nearest first";
+    }
+  }
+  if (out) std::fclose(out);
+  EXPECT_GT(full, 0u) << "the row ahead fills the table";
+  for (const auto& [name, at] : on) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(heardAt.count(name)) << "heard while ahead";
+    EXPECT_LT(closest[name], 20.0) << "heard close up";
+    EXPECT_LE(heardAt[name].back(), at + 1) << "never once passed";
+  }
+  EXPECT_FALSE(heardAt.count("aside"));
+  service.StopNavigation();
 }
 
 }  // namespace
