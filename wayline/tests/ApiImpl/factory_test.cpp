@@ -21,6 +21,10 @@
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/ApiImpl/PositionValues.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/MapRes/DrawnPaths.h"
@@ -287,6 +291,7 @@ TEST_F(FactoryTest, HostTimerThroughThePlatformHook) {
   tq7PMultiTimer other;
   const size_t before = timer.Calls().size();
   EXPECT_EQ(0, hook->IsHostTimerAvailable());
+  EXPECT_FALSE(hook->CanStartTimer());
   EXPECT_EQ(0, hook->StartHostTimer(10, &other)) << "another owner is registered";
   EXPECT_EQ(before, timer.Calls().size()) << "the host timer is not touched";
   hook->StopHostTimer(&other);
@@ -296,6 +301,7 @@ TEST_F(FactoryTest, HostTimerThroughThePlatformHook) {
   hook->StopHostTimer(engineTimers);
   EXPECT_EQ("StopTimer", timer.Calls().back());
   EXPECT_EQ(1, hook->IsHostTimerAvailable());
+  EXPECT_TRUE(hook->CanStartTimer());
   timer.refuse = true;
   EXPECT_EQ(0, hook->StartHostTimer(5, engineTimers));
   EXPECT_EQ(nullptr, hook->GetTimerOwner()) << "a refused start keeps no owner";
@@ -736,6 +742,33 @@ TEST_F(FactoryTest, ValueRowsGiveNewObjectsOfTheirClasses) {
           }),
       row("admin areas", static_cast<tq7Api::IList<tq7Api::IAdminArea>*>(nullptr),
           [](tq7Api::IList<tq7Api::IAdminArea>* l) { return l->Count() == 0 && l->AddNew() && l->Count() == 1; }),
+      row("address", static_cast<tq7Api::IAddressInfo*>(nullptr),
+          [](tq7Api::IAddressInfo* a) {
+            if (!dynamic_cast<tq7ApiImpl::TAddressInfoImpl*>(a) || a->GetField(0).GetLength() != 0) return false;
+            return a->SetField(2, TStringImpl("Canillo")) == 0 && Utf8(a->GetField(2)) == "Canillo";
+          }),
+      row("route", static_cast<tq7Api::IRoute*>(nullptr),
+          [](tq7Api::IRoute* r) {
+            auto* route = dynamic_cast<tq7ApiImpl::CRouteImpl*>(r);
+            return route && route->GetRouteId() == tq7ApiImpl::CRouteImpl::kNoRoute && !route->GetNavService();
+          }),
+      row("instruction", static_cast<tq7Api::IRouteInstruction*>(nullptr),
+          [](tq7Api::IRouteInstruction* i) {
+            auto* instruction = dynamic_cast<tq7ApiImpl::CRouteInstructionImpl*>(i);
+            return instruction && i->GetRouteId() == tq7ApiImpl::CRouteImpl::kNoRoute && i->GetIndex() == 0 &&
+                   !instruction->GetNavService();
+          }),
+      row("circles", static_cast<tq7Api::IList<tq7Api::ICircleGeographicArea>*>(nullptr),
+          [](tq7Api::IList<tq7Api::ICircleGeographicArea>* l) {
+            tq7ApiImpl::TCircleGeographicArea circle;
+            circle.SetRadius(250);
+            return l->Count() == 0 && l->Add(circle) == 0 && l->GetAt(0) != &circle && l->GetAt(0)->GetRadius() == 250;
+          }),
+      row("polygons", static_cast<tq7Api::IList<tq7Api::IPolygonGeographicArea>*>(nullptr),
+          [](tq7Api::IList<tq7Api::IPolygonGeographicArea>* l) {
+            return l->Count() == 0 && l->AddNew() && l->Count() == 1 &&
+                   dynamic_cast<tq7ApiImpl::TPolygonGeographicArea*>(l->GetAt(0));
+          }),
   };
   for (const Row& r : rows) {
     void* first = nullptr;
@@ -864,6 +897,55 @@ TEST_F(FactoryTest, RoutingStoresAndTheLandmarkExchange) {
 
 // A map path follows a position stream: it reads the stream's chunks, and
 // the positions written later reach it.
+// A path over coordinate lists takes the points as the lists hold them when
+// it is made, in map units (longitude first), with its box around them.
+TEST_F(FactoryTest, APathOverCoordinateLists) {
+  tq7Api::IList<tq7Api::ICoordinates>* points = nullptr;
+  tq7Api::IList<tq7Api::ICoordinates>* marks = nullptr;
+  ASSERT_EQ(0, m->Produce(points));
+  ASSERT_EQ(0, m->Produce(marks));
+  const double route[][2] = {{42.5063, 1.5218}, {42.5447, 1.5156}, {42.4616, 1.4898}};
+  for (const auto& p : route) {
+    tq7ApiImpl::TCoordinates c;
+    c.Set(p[0], p[1], 0);
+    ASSERT_EQ(0, points->Add(c));
+  }
+  tq7ApiImpl::TCoordinates start;
+  start.Set(42.5063, 1.5218, 0);
+  ASSERT_EQ(0, marks->Add(start));
+
+  tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
+  ASSERT_EQ(0, m->Produce(path, points, marks));
+  auto* drawn = dynamic_cast<CCoordListPath*>(path);
+  ASSERT_NE(nullptr, drawn);
+  EXPECT_EQ(0, drawn->GetKind());
+  ASSERT_NE(nullptr, drawn->GetCoordinates());
+  ASSERT_EQ(3u, drawn->GetCoordinates()->size());
+  EXPECT_DOUBLE_EQ(1.5156, (*drawn->GetCoordinates())[1].x);
+  EXPECT_DOUBLE_EQ(42.5447, (*drawn->GetCoordinates())[1].y);
+  ASSERT_NE(nullptr, drawn->GetMarkers());
+  EXPECT_EQ(1u, drawn->GetMarkers()->size());
+  const recti* box = drawn->GetLinkRect(0);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(148980, box->left);
+  EXPECT_EQ(152180, box->right);
+  EXPECT_EQ(4246160, box->top);
+  EXPECT_EQ(4254470, box->bottom);
+
+  // The lists stay the caller's: emptying and releasing them leaves the path whole.
+  points->Clear();
+  m->Release(points);
+  m->Release(marks);
+  EXPECT_EQ(3u, drawn->GetCoordinates()->size());
+  path->Release();
+
+  path = reinterpret_cast<tq7Api::IPath*>(m);
+  ASSERT_EQ(0, m->Produce(path, nullptr, nullptr)) << "missing lists count as empty";
+  ASSERT_NE(nullptr, dynamic_cast<CCoordListPath*>(path));
+  EXPECT_EQ(0u, dynamic_cast<CCoordListPath*>(path)->GetCoordinates()->size());
+  path->Release();
+}
+
 TEST_F(FactoryTest, APathOverAPositionStream) {
   tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
   EXPECT_EQ(-15, m->Produce(path, static_cast<tq7Api::IPositionStream*>(nullptr)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -12,6 +13,7 @@
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "Sound/Prompt.h"
@@ -392,6 +394,9 @@ int32 CCommonSettingsImpl::RefreshLanguage() {
     scene->SetRedrawFlags(3);
     scene->GetMultiMapMgr().Reload();
   }
+  // The category mappings made so far read their names again when next asked.
+  if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr)
+    manager->ResetPoiCategoryMappings();
   return RebuildVoices(true);
 }
 

@@ -659,10 +659,10 @@ TLandmarkToPoiCategoryMapping* CServicesManager::GetLandmarkToPoiCategoryMapping
 TTarselToPoiCategoryMapping* CServicesManager::GetTarselToPoiCategoryMapping() { return MakeMapping(m_pTarselMapping); }
 TKorvexToPoiCategoryMapping* CServicesManager::GetKorvexToPoiCategoryMapping() { return MakeMapping(m_pKorvexMapping); }
 
-void CServicesManager::ReleaseCategoryMappingCaches() {
-  if (m_pLandmarkMapping) m_pLandmarkMapping->ReleaseCaches();
-  if (m_pTarselMapping) m_pTarselMapping->ReleaseCaches();
-  if (m_pKorvexMapping) m_pKorvexMapping->ReleaseCaches();
+void CServicesManager::ResetPoiCategoryMappings() {
+  if (m_pLandmarkMapping) m_pLandmarkMapping->Reset();
+  if (m_pTarselMapping) m_pTarselMapping->Reset();
+  if (m_pKorvexMapping) m_pKorvexMapping->Reset();
 }
 
 void CServicesManager::DeleteCategoryMappings() {
@@ -814,6 +814,70 @@ int32 CServicesManager::Produce(IList<IRectangleGeographicArea>*& out) {
 }
 void CServicesManager::Release(IList<IRectangleGeographicArea>* list) {
   if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(IList<ICircleGeographicArea>*& out) {
+  out = new tq7ApiImpl::CListImpl<ICircleGeographicArea, tq7ApiImpl::TCircleGeographicArea>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<ICircleGeographicArea>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IList<IPolygonGeographicArea>*& out) {
+  out = new tq7ApiImpl::CListImpl<IPolygonGeographicArea, tq7ApiImpl::TPolygonGeographicArea>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IPolygonGeographicArea>* list) {
+  if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(IAddressInfo*& out) { return ProduceValue<tq7ApiImpl::TAddressInfoImpl>(out); }
+void CServicesManager::Release(IAddressInfo* address) { delete address; }
+int32 CServicesManager::Produce(IRoute*& out) { return ProduceValue<tq7ApiImpl::CRouteImpl>(out); }
+void CServicesManager::Release(IRoute* route) { delete static_cast<tq7ApiImpl::CRouteImpl*>(route); }
+int32 CServicesManager::Produce(IRouteInstruction*& out) {
+  out = new tq7ApiImpl::CRouteInstructionImpl(nullptr, tq7ApiImpl::CRouteImpl::kNoRoute, 0);
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IRouteInstruction* instruction) {
+  delete static_cast<tq7ApiImpl::CRouteInstructionImpl*>(instruction);
+}
+
+namespace {
+// Longitude and latitude in degrees, the path's form.
+std::vector<vec2d>* CopyCoordinates(const IList<ICoordinates>* list) {
+  std::vector<vec2d>* out = new (std::nothrow) std::vector<vec2d>();
+  if (!out || !list) return out;
+  try {
+    out->reserve(size_t(list->Count() > 0 ? list->Count() : 0));
+    for (int32 i = 0; i < list->Count(); ++i) {
+      const ICoordinates* c = list->GetAt(i);
+      if (c) out->push_back(vec2d(c->GetLongitude(), c->GetLatitude()));
+    }
+  } catch (...) {
+    delete out;
+    return nullptr;
+  }
+  return out;
+}
+}  // namespace
+
+int32 CServicesManager::Produce(IPath*& out, IList<ICoordinates>* coordinates, IList<ICoordinates>* markers) {
+  out = nullptr;
+  std::vector<vec2d>* points = CopyCoordinates(coordinates);
+  std::vector<vec2d>* marks = points ? CopyCoordinates(markers) : nullptr;
+  if (!marks) {
+    delete points;
+    return -14;
+  }
+  CCoordListPath* path = new CCoordListPath(points, marks, true);
+  if (!path) {
+    delete points;
+    delete marks;
+    return -14;
+  }
+  out = path;
+  return 0;
 }
 
 int32 CServicesManager::Produce(IDataBuffer*& out) {

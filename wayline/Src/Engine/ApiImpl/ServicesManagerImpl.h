@@ -195,8 +195,9 @@ class CServicesManager : public IServicesManager,
   TLandmarkToPoiCategoryMapping* GetLandmarkToPoiCategoryMapping() override;
   TTarselToPoiCategoryMapping* GetTarselToPoiCategoryMapping() override;
   TKorvexToPoiCategoryMapping* GetKorvexToPoiCategoryMapping();
-  // The mappings read their names again on next use (language reload).
-  void ReleaseCategoryMappingCaches();
+  // Each mapping made so far drops its loaded categories and its lookup;
+  // they are read again (in the new language) on next use.
+  void ResetPoiCategoryMappings();
   int32 Produce(IString*& out) override;
   void Release(IString* s) override;
   // The value types: coordinates (invalid), areas, a list of coordinates.
@@ -235,6 +236,21 @@ class CServicesManager : public IServicesManager,
   void Release(ITime* time) override;
   int32 Produce(IList<IRectangleGeographicArea>*& out) override;
   void Release(IList<IRectangleGeographicArea>* list) override;
+  int32 Produce(IList<ICircleGeographicArea>*& out) override;
+  void Release(IList<ICircleGeographicArea>* list) override;
+  int32 Produce(IList<IPolygonGeographicArea>*& out) override;
+  void Release(IList<IPolygonGeographicArea>* list) override;
+  // An empty address, an empty route handle (naming no route) and an
+  // instruction of no route.
+  int32 Produce(IAddressInfo*& out) override;
+  void Release(IAddressInfo* address) override;
+  int32 Produce(IRoute*& out) override;
+  void Release(IRoute* route) override;
+  int32 Produce(IRouteInstruction*& out) override;
+  void Release(IRouteInstruction* instruction) override;
+  // A path over the coordinates and the markers as the lists hold them now
+  // (a missing list counts as empty): 0, or -14.
+  int32 Produce(IPath*& out, IList<ICoordinates>* coordinates, IList<ICoordinates>* markers) override;
   int32 Produce(IDataBuffer*& out) override;
   void Release(IDataBuffer* buffer) override;
   // A settings service over the INI file (null: "default.ini"); the
