@@ -42,6 +42,9 @@
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Timers.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "OffboardListener.h"
 #include "product_root.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
@@ -135,9 +138,9 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   EXPECT_EQ(0, routes->Count());
   m->Release(routes);
   // A row whose class is not built yet answers -4 and null.
-  tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
-  EXPECT_EQ(-4, m->Produce(path, nullptr, nullptr));
-  EXPECT_EQ(nullptr, path);
+  tq7Api::IRouteSegment* segment = reinterpret_cast<tq7Api::IRouteSegment*>(m);
+  EXPECT_EQ(-4, m->Produce(segment));
+  EXPECT_EQ(nullptr, segment);
   EXPECT_EQ(static_cast<tq7Api::IOpenGLRequirements*>(m), m->GetOpenGLRequirements());
 }
 
@@ -602,6 +605,63 @@ TEST_F(FactoryTest, TheEngineGoesOnlineThroughTheServicesDirectory) {
 }
 
 // Counts the traffic downloader's completed tile requests.
+// The application's online listener: the common settings hand it to the
+// online map service and report the totals of the engine's transfers to it.
+struct TotalsListener : tq7Api::IOffboardListener {
+  void OnTrafficTotals(int32_t sent, int32_t received) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    totals.emplace_back(sent, received);
+  }
+  std::vector<std::pair<int32_t, int32_t>> Totals() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return totals;
+  }
+  std::mutex mutex;
+  std::vector<std::pair<int32_t, int32_t>> totals;
+};
+
+TEST_F(FactoryTest, TheOnlineListenerHearsTheTrafficTotalsInKilobytes) {
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  CCommonSettingsImpl& impl = engine->GetCommonSettings();
+  auto* details = static_cast<tq7Api::IOffboardDetails*>(m->GetFeature(tq7Api::IOffboardDetails::kFeatureId));
+  ASSERT_EQ(static_cast<tq7Api::IOffboardDetails*>(&impl), details);
+  details->SetOffboardDetails(3);
+  ASSERT_NE(nullptr, engine->GetOffboard());
+  EXPECT_EQ(3, engine->GetOffboard()->offboardDetails);
+
+  TotalsListener listener;
+  EXPECT_EQ(0, m->GetCommonSettings()->SetOffboardListener(&listener));
+  EXPECT_EQ(&listener, engine->GetOffboard()->offboardListener);
+  EXPECT_EQ(&listener, impl.GetOffboardListener());
+
+  // A services list of some kilobytes: its transfer alone passes the report threshold.
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  std::string list = wayline_test::Record(1, online.Base());
+  for (int i = 0; i < 40; ++i)
+    list += wayline_test::Record(7, "http://mirror-" + std::to_string(i) + ".example.test/a/long/enough/path/of/it");
+  ASSERT_GT(list.size(), 2048u);
+  ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  impl.SetServicesDirectory(online.Base().c_str());
+  tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter();
+  ASSERT_NE(nullptr, counter);
+  m->GetCommonSettings()->SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] { return !listener.Totals().empty(); }));
+  const std::pair<int32_t, int32_t> first = listener.Totals().front();
+  EXPECT_GE(first.second, 2) << "received, in KiB";
+  EXPECT_LE(int64(first.second), counter->GetReceived() / 1024);
+  EXPECT_LE(int64(first.first), counter->GetSent() / 1024);
+
+  // Without a listener the totals are dropped.
+  EXPECT_EQ(0, m->GetCommonSettings()->SetOffboardListener(nullptr));
+  const size_t heard = listener.Totals().size();
+  static_cast<HttpEngineCounterListener&>(impl).OnCountersChanged(7, 9);
+  EXPECT_EQ(heard, listener.Totals().size());
+  EXPECT_EQ(nullptr, engine->GetOffboard()->offboardListener);
+  m->GetCommonSettings()->SetAllowConnection(false);
+}
+
 struct TrafficCompletions : CTrafficDownloader::IListener {
   void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {
     std::lock_guard<std::mutex> g(m);

@@ -36,6 +36,7 @@ CCommonSettingsImpl::CCommonSettingsImpl(CEngine* engine) : m_pEngine(engine) {
 }
 
 CCommonSettingsImpl::~CCommonSettingsImpl() {
+  if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) counter->RemoveListener(this);
   // The pool outlives the engine: its failure reports stop reaching the list
   // before the list goes.
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) pool->SetRequestFinishedCallback(TFinishedCallback());
@@ -102,6 +103,21 @@ int32 CCommonSettingsImpl::GetScreenDpi(int32& x, int32& y) const {
   x = set ? m_dpiX : 250;
   y = set ? m_dpiY : 250;
   return 0;
+}
+
+int32 CCommonSettingsImpl::SetOffboardListener(tq7Api::IOffboardListener* listener) {
+  if (HTTPOffboard* offboard = m_pEngine ? m_pEngine->GetOffboard() : nullptr) offboard->offboardListener = listener;
+  m_pOffboardListener.store(listener);
+  if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) counter->SetListener(this);
+  return 0;
+}
+
+void CCommonSettingsImpl::SetOffboardDetails(int32 value) {
+  if (HTTPOffboard* offboard = m_pEngine ? m_pEngine->GetOffboard() : nullptr) offboard->offboardDetails = value;
+}
+
+void CCommonSettingsImpl::OnCountersChanged(int32 sentKiB, int32 receivedKiB) {
+  if (tq7Api::IOffboardListener* listener = m_pOffboardListener.load()) listener->OnTrafficTotals(sentKiB, receivedKiB);
 }
 
 int32 CCommonSettingsImpl::SetNetworkProvider(tq7Api::INetworkProvider* provider) {

@@ -621,6 +621,10 @@ void* CServicesManager::GetFeature(int32 id) {
     case 20091130:
       if (!m_pDebug) m_pDebug = new tq7ApiImpl::CDebug();
       return static_cast<IDebug*>(m_pDebug);
+    case IOffboardDetails::kFeatureId: {
+      auto* settings = static_cast<CCommonSettingsImpl*>(GetCommonSettings());
+      return settings ? static_cast<IOffboardDetails*>(settings) : nullptr;
+    }
     case 20100222:
       return CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
     case 20100423:
