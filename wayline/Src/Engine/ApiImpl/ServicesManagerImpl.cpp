@@ -11,6 +11,7 @@
 #include <ContentStoreApi.h>
 
 #include "Engine/ApiImpl/DmSms.h"
+#include "Engine/ApiImpl/MapDetails.h"
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/ApiImpl/PositionStream.h"
@@ -278,6 +279,8 @@ CServicesManager::~CServicesManager() {
   m_pDebug = nullptr;
   delete m_pDmSms;
   m_pDmSms = nullptr;
+  delete m_pMapDetails;
+  m_pMapDetails = nullptr;
   delete m_pProxy;
   m_pProxy = nullptr;
   // Their transfers and pending calls end with them.
@@ -582,6 +585,11 @@ ICommonSettings* CServicesManager::GetCommonSettings() {
 IRoutesUtils* CServicesManager::GetRoutesUtils() {
   if (!m_pRoutesUtils) m_pRoutesUtils = new tq7ApiImpl::CRouteUtils();
   return m_pRoutesUtils;
+}
+
+IMapDetails* CServicesManager::GetMapDetails() {
+  if (!m_pMapDetails) m_pMapDetails = new tq7ApiImpl::CMapDetails();
+  return m_pMapDetails;
 }
 
 IDmSmsTest* CServicesManager::GetDmSmsTest() {

@@ -32,6 +32,7 @@ namespace tq7ApiImpl {
 class CDebug;
 class CCompassServiceImpl;
 class CRouteUtils;
+class CMapDetails;
 }  // namespace tq7ApiImpl
 
 namespace tq7Api {
@@ -180,6 +181,8 @@ class CServicesManager : public IServicesManager,
   void Release(ISimulationService*) override {}
   IIconDatabase* GetIconDatabase() override;
   ICompassService* GetCompassService() override;
+  // The map details (one object, kept).
+  IMapDetails* GetMapDetails() override;
   // The SMS text of landmarks and routes (one object, kept).
   IDmSmsTest* GetDmSmsTest() override;
   // The trip files' utility, made on first use.
@@ -346,6 +349,7 @@ class CServicesManager : public IServicesManager,
   tq7ApiImpl::CRouteUtils* m_pRoutesUtils = nullptr;
   tq7ApiImpl::CDebug* m_pDebug = nullptr;
   CDmSms* m_pDmSms = nullptr;
+  tq7ApiImpl::CMapDetails* m_pMapDetails = nullptr;
   COffboardProxyFeature* m_pProxy = nullptr;
   // The shop's notifications and push registration (features 20100720 and
   // 20100721) over the shop host, made on first request.
