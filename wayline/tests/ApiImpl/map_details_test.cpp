@@ -1,7 +1,9 @@
-// The map details over the started product: flags, names, codes and boxes
+// The map details over the started product, and the listener of the
+// installed maps: flags, names, codes and boxes
 // of the country table, mobile country codes, the installed Andorra map's
 // status, country value and id, the status texts and icons, and sunrise and
 // sunset.
+#include <InstalledMapsListener.h>
 #include <MapDetailsApi.h>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,34 @@ TEST_F(MapDetailsTest, TheInstalledAndorraMap) {
   value = -1;
   EXPECT_EQ(-11, details->GetCountryMapValue(&value, TStringImpl("AUS")));
   EXPECT_EQ(0, value) << "set to 0 first";
+}
+
+struct ReloadCounter : tq7Api::IInstalledMapsListener {
+  void OnInstalledMapsReloaded() override { ++calls; }
+  int calls = 0;
+};
+
+// The installed-maps listener of the services manager hears every reload of
+// the list, the one that installs a map among them.
+TEST_F(MapDetailsTest, TheInstalledMapsListenerHearsEachReload) {
+  ReloadCounter counter;
+  m->SetInstalledMapsListener(&counter);
+  CSceneMgr* scene = m->GetEngine()->GetSceneMgr();
+  EXPECT_EQ(&counter, scene->GetInstalledMapsListener());
+  ASSERT_NE(nullptr, WriteAndorraMap(*m, true));
+  EXPECT_EQ(1, counter.calls);
+  tq7Api::IList<int>* ids = nullptr;
+  ASSERT_EQ(0, m->Produce(ids));
+  ASSERT_EQ(0, details->GetInstalledMapIds(*ids));
+  bool listed = false;
+  for (int i = 0; i < ids->Count(); ++i) listed = listed || *ids->GetAt(i) == 20;
+  EXPECT_TRUE(listed) << "heard after the map was listed";
+  m->Release(ids);
+  ASSERT_TRUE(scene->GetInstalledMaps()->Reload(false, nullptr));
+  EXPECT_EQ(2, counter.calls);
+  m->SetInstalledMapsListener(nullptr);
+  ASSERT_TRUE(scene->GetInstalledMaps()->Reload(false, nullptr));
+  EXPECT_EQ(2, counter.calls);
 }
 
 TEST_F(MapDetailsTest, StatusTextsAndIcons) {

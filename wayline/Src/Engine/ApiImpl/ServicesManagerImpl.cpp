@@ -458,6 +458,10 @@ bool CServicesManager::Suspend(bool suspend) {
   return true;
 }
 
+void CServicesManager::SetInstalledMapsListener(IInstalledMapsListener* listener) {
+  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetInstalledMapsListener(listener);
+}
+
 void CServicesManager::SetAutoUpdate(bool on) {
   if (!m_pEngine) return;
   if (!on) {

@@ -159,6 +159,8 @@ class CServicesManager : public IServicesManager,
   using IServicesManager::Release;
   IOpenGLRequirements* GetOpenGLRequirements() override { return this; }
   bool Suspend(bool suspend) override;
+  // Kept by the scene manager; told after the installed maps were read again.
+  void SetInstalledMapsListener(IInstalledMapsListener* listener) override;
   void SetAutoUpdate(bool on) override;
   int32 Produce(INavigationService*& out) override;
   // A map service of the client (its start run): 0, or the engine's last
