@@ -106,6 +106,12 @@ TEST_F(MapDetailsTest, TheInstalledAndorraMap) {
   m->Release(ids);
 
   EXPECT_EQ(tq7Api::IMapDetails::eNoMap, details->GetMapStatus(At(-33.87, 151.21))) << "Sydney";
+  // Out at sea no country: the code is emptied, the name left alone.
+  TStringImpl code("ESP"), name("kept");
+  details->GetCountryIso3(code, At(38.0, 5.0));
+  EXPECT_EQ("", Utf8(code));
+  details->GetCountryName(name, At(38.0, 5.0));
+  EXPECT_EQ("kept", Utf8(name));
   EXPECT_EQ(tq7Api::IMapDetails::eNoMap, details->GetCountryMapStatus(TStringImpl("QQQ")));
   EXPECT_EQ(tq7Api::IMapDetails::eNoMap, details->GetCountryMapStatus(TStringImpl("AUS")));
 
