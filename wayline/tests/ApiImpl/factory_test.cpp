@@ -39,6 +39,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Timers.h"
@@ -324,6 +325,32 @@ TEST_F(FactoryTest, HostTimerThroughThePlatformHook) {
   probe.Stop();
 }
 
+
+// Switching the automatic updates off pauses them: the engine's timer runs
+// on while guidance is active and stops at the first tick without it; on
+// again, it starts. On while not paused changes nothing.
+TEST_F(FactoryTest, AutomaticUpdatesPauseOutsideGuidanceAndResume) {
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  ASSERT_TRUE(TickUntil([&] { return engine->IsAutoUpdateRunning(); }));
+  CNavigationSys& navigation = engine->GetSceneMgr()->GetNavigationSys();
+  navigation.SetNavigationActive(true);
+  m->SetAutoUpdate(false);
+  EXPECT_TRUE(engine->IsPauseRequested());
+  for (int i = 0; i < 10; ++i) timer.Tick();
+  EXPECT_TRUE(engine->IsAutoUpdateRunning()) << "guidance keeps the updates";
+  navigation.SetNavigationActive(false);
+  ASSERT_TRUE(TickUntil([&] { return !engine->IsAutoUpdateRunning(); }));
+
+  m->SetAutoUpdate(true);
+  EXPECT_FALSE(engine->IsPauseRequested());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+
+  engine->StopAutoUpdateMode();
+  m->SetAutoUpdate(true);
+  EXPECT_FALSE(engine->IsAutoUpdateRunning()) << "not paused: nothing to resume";
+  engine->StartAutoUpdateMode();
+}
 
 TEST_F(FactoryTest, CurrentTimeAndLanguage) {
   tq7Api::CExternalFunctionsImpl* hook = m->GetExternalFunctions();

@@ -462,14 +462,15 @@ void CServicesManager::SetInstalledMapsListener(IInstalledMapsListener* listener
   if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetInstalledMapsListener(listener);
 }
 
+// false: the engine pauses its updates (the timer stops at the next tick
+// outside guidance); true after a pause: the updates resume (the timer
+// starts again unless it still runs, and the sensor feed with it).
 void CServicesManager::SetAutoUpdate(bool on) {
   if (!m_pEngine) return;
-  if (!on) {
-    m_pEngine->StopAutoUpdateMode();
-    return;
-  }
-  if (!m_pEngine->IsAutoUpdateRunning() && !m_pEngine->StartAutoUpdateMode())
-    Log(TQ7_LOG_ERROR, "SetAutoUpdate", __LINE__, "Cannot start engine auto-update timer!");
+  if (!on)
+    m_pEngine->PauseAutoUpdateMode();
+  else
+    m_pEngine->ResumeAutoUpdateMode();
 }
 
 // The client's navigation service (made on first use and kept by it).
