@@ -352,6 +352,18 @@ TEST_F(FactoryTest, AutomaticUpdatesPauseOutsideGuidanceAndResume) {
   engine->StartAutoUpdateMode();
 }
 
+// Suspending closes the open files (their positions kept) and marks the
+// engine; resuming runs the updates again.
+TEST_F(FactoryTest, SuspendAndResume) {
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  EXPECT_TRUE(m->Suspend(true));
+  EXPECT_TRUE(engine->IsSuspended());
+  m->Suspend(false);
+  EXPECT_FALSE(engine->IsSuspended());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+}
+
 TEST_F(FactoryTest, CurrentTimeAndLanguage) {
   tq7Api::CExternalFunctionsImpl* hook = m->GetExternalFunctions();
   EXPECT_EQ(0, hook->GetCurrentTime(true)) << "no GPS time";

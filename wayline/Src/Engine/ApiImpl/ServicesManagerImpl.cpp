@@ -449,11 +449,9 @@ bool CServicesManager::SetOpenGLRequirementResult(int32 identifier, bool granted
 
 bool CServicesManager::Suspend(bool suspend) {
   if (!m_pEngine) return false;
-  if (suspend) {
-    if (m_pEngine->AreResourcesOnMemoryCard()) m_pEngine->StopAutoUpdateMode();
-    m_pEngine->Suspend();
-    return tq7PRegistries::SuspendActiveFiles();
-  }
+  // The engine's own suspension answers whether every open file was
+  // suspended (asking the files a second time would hide a failure).
+  if (suspend) return m_pEngine->Suspend();
   m_pEngine->Resume();
   return true;
 }
