@@ -36,7 +36,9 @@ CCommonSettingsImpl::CCommonSettingsImpl(CEngine* engine) : m_pEngine(engine) {
 }
 
 CCommonSettingsImpl::~CCommonSettingsImpl() {
-  if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) counter->RemoveListener(this);
+  // (Asked only when this object registered: asking makes the counter.)
+  if (m_bCountsTraffic)
+    if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) counter->RemoveListener(this);
   // The pool outlives the engine: its failure reports stop reaching the list
   // before the list goes.
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) pool->SetRequestFinishedCallback(TFinishedCallback());
@@ -108,7 +110,10 @@ int32 CCommonSettingsImpl::GetScreenDpi(int32& x, int32& y) const {
 int32 CCommonSettingsImpl::SetOffboardListener(tq7Api::IOffboardListener* listener) {
   if (HTTPOffboard* offboard = m_pEngine ? m_pEngine->GetOffboard() : nullptr) offboard->offboardListener = listener;
   m_pOffboardListener.store(listener);
-  if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) counter->SetListener(this);
+  if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) {
+    counter->SetListener(this);
+    m_bCountsTraffic = true;
+  }
   return 0;
 }
 

@@ -149,6 +149,7 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   bool m_bMapCacheSizeInUse = true;
   tq7Api::INetworkProvider* m_pProvider = nullptr;
   std::atomic<tq7Api::IOffboardListener*> m_pOffboardListener{nullptr};
+  bool m_bCountsTraffic = false;
   tq7ApiImpl::TStringImpl m_productName{"TARSEL Maps"};
   tq7ApiImpl::TStringImpl m_hostText1, m_hostText2;
   int32 m_version[3];
