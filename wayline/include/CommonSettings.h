@@ -8,6 +8,7 @@
 #include "ApiList.h"
 #include "ApiString.h"
 #include "ISOCode.h"
+#include "OffboardListener.h"
 
 namespace tq7Api {
 
@@ -86,6 +87,9 @@ class ICommonSettings {
   virtual int32_t GetVoices(IVoiceList*& out) = 0;
   // Selects the voice of that name (-11 none, -15 recordings that do not load).
   virtual int32_t SetVoice(const IString& name) = 0;
+  // The application's listener of the online services (may be null); it
+  // also hears the traffic totals of the engine's transfers.
+  virtual int32_t SetOffboardListener(IOffboardListener* listener) { return (void)listener, 0; }
   virtual int32_t SetNetworkProvider(INetworkProvider* provider) = 0;
   // Seconds; below 1 leaves the transfer library's default.
   virtual void SetConnectTimeout(int32_t seconds) = 0;
@@ -98,6 +102,9 @@ class ICommonSettings {
   virtual int32_t GetMapCacheSize() const = 0;
   virtual void SetMapCacheSizeInUse(bool inUse) = 0;
   virtual bool GetMapCacheSizeInUse() const = 0;
+  // Two slots without state: the setter does nothing, the getter answers 0.
+  virtual void SetReservedValue(int32_t value) { (void)value; }
+  virtual int32_t GetReservedValue() const { return 0; }
   virtual void SetProductName(const IString& name) = 0;
   virtual const IString& GetProductName() const = 0;
   virtual void SetVersion(int32_t major, int32_t minor, int32_t build) = 0;

@@ -22,6 +22,10 @@
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/ApiImpl/PositionValues.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/MapRes/DrawnPaths.h"
@@ -36,9 +40,13 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Timers.h"
+#include "Platform/Streams/PlatformRegistries.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "OffboardListener.h"
 #include "product_root.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
@@ -132,9 +140,9 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   EXPECT_EQ(0, routes->Count());
   m->Release(routes);
   // A row whose class is not built yet answers -4 and null.
-  tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
-  EXPECT_EQ(-4, m->Produce(path, nullptr, nullptr));
-  EXPECT_EQ(nullptr, path);
+  tq7Api::IRouteSegment* segment = reinterpret_cast<tq7Api::IRouteSegment*>(m);
+  EXPECT_EQ(-4, m->Produce(segment));
+  EXPECT_EQ(nullptr, segment);
   EXPECT_EQ(static_cast<tq7Api::IOpenGLRequirements*>(m), m->GetOpenGLRequirements());
 }
 
@@ -288,6 +296,7 @@ TEST_F(FactoryTest, HostTimerThroughThePlatformHook) {
   tq7PMultiTimer other;
   const size_t before = timer.Calls().size();
   EXPECT_EQ(0, hook->IsHostTimerAvailable());
+  EXPECT_FALSE(hook->CanStartTimer());
   EXPECT_EQ(0, hook->StartHostTimer(10, &other)) << "another owner is registered";
   EXPECT_EQ(before, timer.Calls().size()) << "the host timer is not touched";
   hook->StopHostTimer(&other);
@@ -297,6 +306,7 @@ TEST_F(FactoryTest, HostTimerThroughThePlatformHook) {
   hook->StopHostTimer(engineTimers);
   EXPECT_EQ("StopTimer", timer.Calls().back());
   EXPECT_EQ(1, hook->IsHostTimerAvailable());
+  EXPECT_TRUE(hook->CanStartTimer());
   timer.refuse = true;
   EXPECT_EQ(0, hook->StartHostTimer(5, engineTimers));
   EXPECT_EQ(nullptr, hook->GetTimerOwner()) << "a refused start keeps no owner";
@@ -316,6 +326,44 @@ TEST_F(FactoryTest, HostTimerThroughThePlatformHook) {
   probe.Stop();
 }
 
+
+// Switching the automatic updates off pauses them: the engine's timer runs
+// on while guidance is active and stops at the first tick without it; on
+// again, it starts. On while not paused changes nothing.
+TEST_F(FactoryTest, AutomaticUpdatesPauseOutsideGuidanceAndResume) {
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  ASSERT_TRUE(TickUntil([&] { return engine->IsAutoUpdateRunning(); }));
+  CNavigationSys& navigation = engine->GetSceneMgr()->GetNavigationSys();
+  navigation.SetNavigationActive(true);
+  m->SetAutoUpdate(false);
+  EXPECT_TRUE(engine->IsPauseRequested());
+  for (int i = 0; i < 10; ++i) timer.Tick();
+  EXPECT_TRUE(engine->IsAutoUpdateRunning()) << "guidance keeps the updates";
+  navigation.SetNavigationActive(false);
+  ASSERT_TRUE(TickUntil([&] { return !engine->IsAutoUpdateRunning(); }));
+
+  m->SetAutoUpdate(true);
+  EXPECT_FALSE(engine->IsPauseRequested());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+
+  engine->StopAutoUpdateMode();
+  m->SetAutoUpdate(true);
+  EXPECT_FALSE(engine->IsAutoUpdateRunning()) << "not paused: nothing to resume";
+  engine->StartAutoUpdateMode();
+}
+
+// Suspending closes the open files (their positions kept) and marks the
+// engine; resuming runs the updates again.
+TEST_F(FactoryTest, SuspendAndResume) {
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  EXPECT_TRUE(m->Suspend(true));
+  EXPECT_TRUE(engine->IsSuspended());
+  m->Suspend(false);
+  EXPECT_FALSE(engine->IsSuspended());
+  EXPECT_TRUE(engine->IsAutoUpdateRunning());
+}
 
 TEST_F(FactoryTest, CurrentTimeAndLanguage) {
   tq7Api::CExternalFunctionsImpl* hook = m->GetExternalFunctions();
@@ -597,6 +645,63 @@ TEST_F(FactoryTest, TheEngineGoesOnlineThroughTheServicesDirectory) {
 }
 
 // Counts the traffic downloader's completed tile requests.
+// The application's online listener: the common settings hand it to the
+// online map service and report the totals of the engine's transfers to it.
+struct TotalsListener : tq7Api::IOffboardListener {
+  void OnTrafficTotals(int32_t sent, int32_t received) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    totals.emplace_back(sent, received);
+  }
+  std::vector<std::pair<int32_t, int32_t>> Totals() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return totals;
+  }
+  std::mutex mutex;
+  std::vector<std::pair<int32_t, int32_t>> totals;
+};
+
+TEST_F(FactoryTest, TheOnlineListenerHearsTheTrafficTotalsInKilobytes) {
+  CEngine* engine = m->GetEngine();
+  ASSERT_NE(nullptr, engine);
+  CCommonSettingsImpl& impl = engine->GetCommonSettings();
+  auto* details = static_cast<tq7Api::IOffboardDetails*>(m->GetFeature(tq7Api::IOffboardDetails::kFeatureId));
+  ASSERT_EQ(static_cast<tq7Api::IOffboardDetails*>(&impl), details);
+  details->SetOffboardDetails(3);
+  ASSERT_NE(nullptr, engine->GetOffboard());
+  EXPECT_EQ(3, engine->GetOffboard()->offboardDetails);
+
+  TotalsListener listener;
+  EXPECT_EQ(0, m->GetCommonSettings()->SetOffboardListener(&listener));
+  EXPECT_EQ(&listener, engine->GetOffboard()->offboardListener);
+  EXPECT_EQ(&listener, impl.GetOffboardListener());
+
+  // A services list of some kilobytes: its transfer alone passes the report threshold.
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  std::string list = wayline_test::Record(1, online.Base());
+  for (int i = 0; i < 40; ++i)
+    list += wayline_test::Record(7, "http://mirror-" + std::to_string(i) + ".example.test/a/long/enough/path/of/it");
+  ASSERT_GT(list.size(), 2048u);
+  ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  impl.SetServicesDirectory(online.Base().c_str());
+  tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter();
+  ASSERT_NE(nullptr, counter);
+  m->GetCommonSettings()->SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] { return !listener.Totals().empty(); }));
+  const std::pair<int32_t, int32_t> first = listener.Totals().front();
+  EXPECT_GE(first.second, 2) << "received, in KiB";
+  EXPECT_LE(int64(first.second), counter->GetReceived() / 1024);
+  EXPECT_LE(int64(first.first), counter->GetSent() / 1024);
+
+  // Without a listener the totals are dropped.
+  EXPECT_EQ(0, m->GetCommonSettings()->SetOffboardListener(nullptr));
+  const size_t heard = listener.Totals().size();
+  static_cast<HttpEngineCounterListener&>(impl).OnCountersChanged(7, 9);
+  EXPECT_EQ(heard, listener.Totals().size());
+  EXPECT_EQ(nullptr, engine->GetOffboard()->offboardListener);
+  m->GetCommonSettings()->SetAllowConnection(false);
+}
+
 struct TrafficCompletions : CTrafficDownloader::IListener {
   void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {
     std::lock_guard<std::mutex> g(m);
@@ -760,6 +865,22 @@ TEST_F(FactoryTest, ValueRowsGiveNewObjectsOfTheirClasses) {
             return in && in->GetIndex() == tq7ApiImpl::CRouteInstructionImpl::kNone &&
                    in->GetDirty() == tq7ApiImpl::CRouteInstructionImpl::kAllDirty;
           }),
+      row("address", static_cast<tq7Api::IAddressInfo*>(nullptr),
+          [](tq7Api::IAddressInfo* a) {
+            if (!dynamic_cast<tq7ApiImpl::TAddressInfoImpl*>(a) || a->GetField(0).GetLength() != 0) return false;
+            return a->SetField(2, TStringImpl("Canillo")) == 0 && Utf8(a->GetField(2)) == "Canillo";
+          }),
+      row("circles", static_cast<tq7Api::IList<tq7Api::ICircleGeographicArea>*>(nullptr),
+          [](tq7Api::IList<tq7Api::ICircleGeographicArea>* l) {
+            tq7ApiImpl::TCircleGeographicArea circle;
+            circle.SetRadius(250);
+            return l->Count() == 0 && l->Add(circle) == 0 && l->GetAt(0) != &circle && l->GetAt(0)->GetRadius() == 250;
+          }),
+      row("polygons", static_cast<tq7Api::IList<tq7Api::IPolygonGeographicArea>*>(nullptr),
+          [](tq7Api::IList<tq7Api::IPolygonGeographicArea>* l) {
+            return l->Count() == 0 && l->AddNew() && l->Count() == 1 &&
+                   dynamic_cast<tq7ApiImpl::TPolygonGeographicArea*>(l->GetAt(0));
+          }),
   };
   for (const Row& r : rows) {
     void* first = nullptr;
@@ -888,6 +1009,55 @@ TEST_F(FactoryTest, RoutingStoresAndTheLandmarkExchange) {
 
 // A map path follows a position stream: it reads the stream's chunks, and
 // the positions written later reach it.
+// A path over coordinate lists takes the points as the lists hold them when
+// it is made, in map units (longitude first), with its box around them.
+TEST_F(FactoryTest, APathOverCoordinateLists) {
+  tq7Api::IList<tq7Api::ICoordinates>* points = nullptr;
+  tq7Api::IList<tq7Api::ICoordinates>* marks = nullptr;
+  ASSERT_EQ(0, m->Produce(points));
+  ASSERT_EQ(0, m->Produce(marks));
+  const double route[][2] = {{42.5063, 1.5218}, {42.5447, 1.5156}, {42.4616, 1.4898}};
+  for (const auto& p : route) {
+    tq7ApiImpl::TCoordinates c;
+    c.Set(p[0], p[1], 0);
+    ASSERT_EQ(0, points->Add(c));
+  }
+  tq7ApiImpl::TCoordinates start;
+  start.Set(42.5063, 1.5218, 0);
+  ASSERT_EQ(0, marks->Add(start));
+
+  tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
+  ASSERT_EQ(0, m->Produce(path, points, marks));
+  auto* drawn = dynamic_cast<CCoordListPath*>(path);
+  ASSERT_NE(nullptr, drawn);
+  EXPECT_EQ(0, drawn->GetKind());
+  ASSERT_NE(nullptr, drawn->GetCoordinates());
+  ASSERT_EQ(3u, drawn->GetCoordinates()->size());
+  EXPECT_DOUBLE_EQ(1.5156, (*drawn->GetCoordinates())[1].x);
+  EXPECT_DOUBLE_EQ(42.5447, (*drawn->GetCoordinates())[1].y);
+  ASSERT_NE(nullptr, drawn->GetMarkers());
+  EXPECT_EQ(1u, drawn->GetMarkers()->size());
+  const recti* box = drawn->GetLinkRect(0);
+  ASSERT_NE(nullptr, box);
+  EXPECT_EQ(148980, box->left);
+  EXPECT_EQ(152180, box->right);
+  EXPECT_EQ(4246160, box->top);
+  EXPECT_EQ(4254470, box->bottom);
+
+  // The lists stay the caller's: emptying and releasing them leaves the path whole.
+  points->Clear();
+  m->Release(points);
+  m->Release(marks);
+  EXPECT_EQ(3u, drawn->GetCoordinates()->size());
+  path->Release();
+
+  path = reinterpret_cast<tq7Api::IPath*>(m);
+  ASSERT_EQ(0, m->Produce(path, nullptr, nullptr)) << "missing lists count as empty";
+  ASSERT_NE(nullptr, dynamic_cast<CCoordListPath*>(path));
+  EXPECT_EQ(0u, dynamic_cast<CCoordListPath*>(path)->GetCoordinates()->size());
+  path->Release();
+}
+
 TEST_F(FactoryTest, APathOverAPositionStream) {
   tq7Api::IPath* path = reinterpret_cast<tq7Api::IPath*>(m);
   EXPECT_EQ(-15, m->Produce(path, static_cast<tq7Api::IPositionStream*>(nullptr)));

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Sound/Prompt.h"
 #include "product_root.h"
@@ -106,6 +108,27 @@ TEST_F(LanguageSettingsTest, InstalledTablesAreListedAndSwitchTheInterfaceAndThe
   EXPECT_EQ("qaa", MapLanguage());
   EXPECT_EQ(0, settings->SetNativeMapLanguage(false));
   EXPECT_EQ("", MapLanguage());
+}
+
+// A new interface language makes the category mappings made so far drop
+// what they loaded; the same objects load again when next asked.
+TEST_F(LanguageSettingsTest, ANewLanguageResetsTheLoadedCategoryMappings) {
+  TLandmarkToPoiCategoryMapping* landmarks = Manager()->GetLandmarkToPoiCategoryMapping();
+  TTarselToPoiCategoryMapping* tarsel = Manager()->GetTarselToPoiCategoryMapping();
+  ASSERT_NE(nullptr, landmarks);
+  ASSERT_NE(nullptr, tarsel);
+  ASSERT_NE(nullptr, landmarks->GetSourceCategories());
+  EXPECT_TRUE(landmarks->IsLoaded());
+  EXPECT_FALSE(tarsel->IsLoaded()) << "not asked yet";
+
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
+  EXPECT_FALSE(landmarks->IsLoaded());
+  EXPECT_FALSE(tarsel->IsLoaded());
+  EXPECT_EQ(landmarks, Manager()->GetLandmarkToPoiCategoryMapping()) << "the mapping object stays";
+  ASSERT_NE(nullptr, landmarks->GetSourceCategories());
+  EXPECT_TRUE(landmarks->IsLoaded());
+  EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
+  EXPECT_FALSE(landmarks->IsLoaded()) << "every language refresh resets them";
 }
 
 TEST_F(LanguageSettingsTest, BestLanguageIsTheClosestInstalledTable) {

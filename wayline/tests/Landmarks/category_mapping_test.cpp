@@ -151,7 +151,7 @@ TEST_F(CategoryMappingTest, TheLandmarkMappingShowsTheBuiltInCategoriesThatOwnPo
             (map->GetPoiCategories(0), client().GetLandmarkStoreMgr().FindInfo(0x6000000)->useCount));
 }
 
-TEST_F(CategoryMappingTest, ListsAreCachedUntilTheCachesAreReleased) {
+TEST_F(CategoryMappingTest, ListsAreCachedUntilTheMappingsAreReset) {
   TTarselToPoiCategoryMapping* map = manager.GetTarselToPoiCategoryMapping();
   ASSERT_NE(nullptr, map);
   EXPECT_EQ(map, manager.GetTarselToPoiCategoryMapping());
@@ -163,7 +163,7 @@ TEST_F(CategoryMappingTest, ListsAreCachedUntilTheCachesAreReleased) {
   tq7Api::IList<tq7Api::ILandmarkCategory>* sources = map->GetSourceCategories();
   ASSERT_NE(nullptr, sources);
   const uint32 count = sources->GetCount();
-  manager.ReleaseCategoryMappingCaches();
+  manager.ResetPoiCategoryMappings();
   // made again (the freed list's address may come back: the machine's own
   // test counts the reads)
   tq7Api::IList<tq7Api::ILandmarkCategory>* again = map->GetPoiCategories(3);

@@ -171,8 +171,8 @@ TEST_F(RegistriesTest, ProxySettings) {
   EXPECT_TRUE(host.IsEmpty());
 }
 
-struct CountingListener : tq7PTrafficListener {
-  void OnTraffic(const int64& s, const int64& r) override {
+struct CountingListener : HttpEngineCounterListener {
+  void OnCountersChanged(int32 s, int32 r) override {
     ++calls;
     sent = s;
     received = r;

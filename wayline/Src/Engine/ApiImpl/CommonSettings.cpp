@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -12,6 +13,7 @@
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Platform.h"
 #include "Sound/Prompt.h"
@@ -34,6 +36,9 @@ CCommonSettingsImpl::CCommonSettingsImpl(CEngine* engine) : m_pEngine(engine) {
 }
 
 CCommonSettingsImpl::~CCommonSettingsImpl() {
+  // (Asked only when this object registered: asking makes the counter.)
+  if (m_bCountsTraffic)
+    if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) counter->RemoveListener(this);
   // The pool outlives the engine: its failure reports stop reaching the list
   // before the list goes.
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) pool->SetRequestFinishedCallback(TFinishedCallback());
@@ -100,6 +105,24 @@ int32 CCommonSettingsImpl::GetScreenDpi(int32& x, int32& y) const {
   x = set ? m_dpiX : 250;
   y = set ? m_dpiY : 250;
   return 0;
+}
+
+int32 CCommonSettingsImpl::SetOffboardListener(tq7Api::IOffboardListener* listener) {
+  if (HTTPOffboard* offboard = m_pEngine ? m_pEngine->GetOffboard() : nullptr) offboard->offboardListener = listener;
+  m_pOffboardListener.store(listener);
+  if (tq7PTrafficCounter* counter = tq7PRegistries::GetTrafficCounter()) {
+    counter->SetListener(this);
+    m_bCountsTraffic = true;
+  }
+  return 0;
+}
+
+void CCommonSettingsImpl::SetOffboardDetails(int32 value) {
+  if (HTTPOffboard* offboard = m_pEngine ? m_pEngine->GetOffboard() : nullptr) offboard->offboardDetails = value;
+}
+
+void CCommonSettingsImpl::OnCountersChanged(int32 sentKiB, int32 receivedKiB) {
+  if (tq7Api::IOffboardListener* listener = m_pOffboardListener.load()) listener->OnTrafficTotals(sentKiB, receivedKiB);
 }
 
 int32 CCommonSettingsImpl::SetNetworkProvider(tq7Api::INetworkProvider* provider) {
@@ -392,6 +415,9 @@ int32 CCommonSettingsImpl::RefreshLanguage() {
     scene->SetRedrawFlags(3);
     scene->GetMultiMapMgr().Reload();
   }
+  // The category mappings made so far read their names again when next asked.
+  if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr)
+    manager->ResetPoiCategoryMappings();
   return RebuildVoices(true);
 }
 

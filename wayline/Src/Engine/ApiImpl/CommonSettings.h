@@ -5,6 +5,7 @@
 #pragma once
 #include <CommonSettings.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Platform/Periphery/ApiString.h"
+#include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/TQ7Types.h"
 
 class CEngine;
@@ -19,7 +21,9 @@ class CStringResourceManager;
 struct TLanguageCode;
 
 class CCommonSettingsImpl : public tq7Api::ICommonSettings,
+                            public tq7Api::IOffboardDetails,
                             public tq7Api::INetworkListener,
+                            public HttpEngineCounterListener,
                             private ServicesListService::IOwner {
  public:
   // engine: the owner (its scene, renderer, API server and online
@@ -52,6 +56,10 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   int32 GetVoices(tq7Api::IVoiceList*& out) override;
   int32 SetVoice(const tq7Api::IString& name) override;
   int32 SetVoiceByPath(const tq7Api::IString& path) override;
+  // Kept here and by the online map service; this object then reports the
+  // transfer totals to it.
+  int32 SetOffboardListener(tq7Api::IOffboardListener* listener) override;
+  tq7Api::IOffboardListener* GetOffboardListener() const { return m_pOffboardListener.load(); }
   int32 SetNetworkProvider(tq7Api::INetworkProvider* provider) override;
   void SetConnectTimeout(int32 seconds) override;
   int32 GetConnectTimeout() const override { return m_connectTimeout; }
@@ -72,6 +80,12 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   tq7Api::INetworkProvider* GetNetworkProvider() const override { return m_pProvider; }
   int32 SetHostValue(int32 value) override;
   int32 GetHostValue() const override;
+
+  // IOffboardDetails: the value goes to the online map service.
+  void SetOffboardDetails(int32 value) override;
+  // HttpEngineCounterListener (called on HTTP threads under the counter's
+  // lock): the totals go to the offboard listener, when there is one.
+  void OnCountersChanged(int32 sentKiB, int32 receivedKiB) override;
 
   // INetworkListener.
   void OnConnectFinished(int32 result, TNetworkType type, TProxyType proxyType, const tq7Api::IString* proxyHost,
@@ -134,6 +148,8 @@ class CCommonSettingsImpl : public tq7Api::ICommonSettings,
   int32 m_mapCacheSize = 0;
   bool m_bMapCacheSizeInUse = true;
   tq7Api::INetworkProvider* m_pProvider = nullptr;
+  std::atomic<tq7Api::IOffboardListener*> m_pOffboardListener{nullptr};
+  bool m_bCountsTraffic = false;
   tq7ApiImpl::TStringImpl m_productName{"TARSEL Maps"};
   tq7ApiImpl::TStringImpl m_hostText1, m_hostText2;
   int32 m_version[3];

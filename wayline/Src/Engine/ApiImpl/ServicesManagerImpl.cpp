@@ -11,6 +11,7 @@
 #include <ContentStoreApi.h>
 
 #include "Engine/ApiImpl/DmSms.h"
+#include "Engine/ApiImpl/MapDetails.h"
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/ApiImpl/PositionStream.h"
@@ -278,6 +279,8 @@ CServicesManager::~CServicesManager() {
   m_pDebug = nullptr;
   delete m_pDmSms;
   m_pDmSms = nullptr;
+  delete m_pMapDetails;
+  m_pMapDetails = nullptr;
   delete m_pProxy;
   m_pProxy = nullptr;
   // Their transfers and pending calls end with them.
@@ -446,23 +449,26 @@ bool CServicesManager::SetOpenGLRequirementResult(int32 identifier, bool granted
 
 bool CServicesManager::Suspend(bool suspend) {
   if (!m_pEngine) return false;
-  if (suspend) {
-    if (m_pEngine->AreResourcesOnMemoryCard()) m_pEngine->StopAutoUpdateMode();
-    m_pEngine->Suspend();
-    return tq7PRegistries::SuspendActiveFiles();
-  }
+  // The engine's own suspension answers whether every open file was
+  // suspended (asking the files a second time would hide a failure).
+  if (suspend) return m_pEngine->Suspend();
   m_pEngine->Resume();
   return true;
 }
 
+void CServicesManager::SetInstalledMapsListener(IInstalledMapsListener* listener) {
+  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetInstalledMapsListener(listener);
+}
+
+// false: the engine pauses its updates (the timer stops at the next tick
+// outside guidance); true after a pause: the updates resume (the timer
+// starts again unless it still runs, and the sensor feed with it).
 void CServicesManager::SetAutoUpdate(bool on) {
   if (!m_pEngine) return;
-  if (!on) {
-    m_pEngine->StopAutoUpdateMode();
-    return;
-  }
-  if (!m_pEngine->IsAutoUpdateRunning() && !m_pEngine->StartAutoUpdateMode())
-    Log(TQ7_LOG_ERROR, "SetAutoUpdate", __LINE__, "Cannot start engine auto-update timer!");
+  if (!on)
+    m_pEngine->PauseAutoUpdateMode();
+  else
+    m_pEngine->ResumeAutoUpdateMode();
 }
 
 // The client's navigation service (made on first use and kept by it).
@@ -584,6 +590,11 @@ IRoutesUtils* CServicesManager::GetRoutesUtils() {
   return m_pRoutesUtils;
 }
 
+IMapDetails* CServicesManager::GetMapDetails() {
+  if (!m_pMapDetails) m_pMapDetails = new tq7ApiImpl::CMapDetails();
+  return m_pMapDetails;
+}
+
 IDmSmsTest* CServicesManager::GetDmSmsTest() {
   if (!m_pDmSms) m_pDmSms = new CDmSms();
   return m_pDmSms;
@@ -621,6 +632,10 @@ void* CServicesManager::GetFeature(int32 id) {
     case 20091130:
       if (!m_pDebug) m_pDebug = new tq7ApiImpl::CDebug();
       return static_cast<IDebug*>(m_pDebug);
+    case IOffboardDetails::kFeatureId: {
+      auto* settings = static_cast<CCommonSettingsImpl*>(GetCommonSettings());
+      return settings ? static_cast<IOffboardDetails*>(settings) : nullptr;
+    }
     case 20100222:
       return CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr;
     case 20100423:
@@ -659,10 +674,10 @@ TLandmarkToPoiCategoryMapping* CServicesManager::GetLandmarkToPoiCategoryMapping
 TTarselToPoiCategoryMapping* CServicesManager::GetTarselToPoiCategoryMapping() { return MakeMapping(m_pTarselMapping); }
 TKorvexToPoiCategoryMapping* CServicesManager::GetKorvexToPoiCategoryMapping() { return MakeMapping(m_pKorvexMapping); }
 
-void CServicesManager::ReleaseCategoryMappingCaches() {
-  if (m_pLandmarkMapping) m_pLandmarkMapping->ReleaseCaches();
-  if (m_pTarselMapping) m_pTarselMapping->ReleaseCaches();
-  if (m_pKorvexMapping) m_pKorvexMapping->ReleaseCaches();
+void CServicesManager::ResetPoiCategoryMappings() {
+  if (m_pLandmarkMapping) m_pLandmarkMapping->Reset();
+  if (m_pTarselMapping) m_pTarselMapping->Reset();
+  if (m_pKorvexMapping) m_pKorvexMapping->Reset();
 }
 
 void CServicesManager::DeleteCategoryMappings() {
@@ -814,6 +829,70 @@ int32 CServicesManager::Produce(IList<IRectangleGeographicArea>*& out) {
 }
 void CServicesManager::Release(IList<IRectangleGeographicArea>* list) {
   if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(IList<ICircleGeographicArea>*& out) {
+  out = new tq7ApiImpl::CListImpl<ICircleGeographicArea, tq7ApiImpl::TCircleGeographicArea>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<ICircleGeographicArea>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IList<IPolygonGeographicArea>*& out) {
+  out = new tq7ApiImpl::CListImpl<IPolygonGeographicArea, tq7ApiImpl::TPolygonGeographicArea>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IPolygonGeographicArea>* list) {
+  if (list) list->Release();
+}
+
+int32 CServicesManager::Produce(IAddressInfo*& out) { return ProduceValue<tq7ApiImpl::TAddressInfoImpl>(out); }
+void CServicesManager::Release(IAddressInfo* address) { delete address; }
+int32 CServicesManager::Produce(IRoute*& out) { return ProduceValue<tq7ApiImpl::CRouteImpl>(out); }
+void CServicesManager::Release(IRoute* route) { delete static_cast<tq7ApiImpl::CRouteImpl*>(route); }
+int32 CServicesManager::Produce(IRouteInstruction*& out) {
+  out = new tq7ApiImpl::CRouteInstructionImpl(nullptr, tq7ApiImpl::CRouteImpl::kNoRoute, 0);
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IRouteInstruction* instruction) {
+  delete static_cast<tq7ApiImpl::CRouteInstructionImpl*>(instruction);
+}
+
+namespace {
+// Longitude and latitude in degrees, the path's form.
+std::vector<vec2d>* CopyCoordinates(const IList<ICoordinates>* list) {
+  std::vector<vec2d>* out = new (std::nothrow) std::vector<vec2d>();
+  if (!out || !list) return out;
+  try {
+    out->reserve(size_t(list->Count() > 0 ? list->Count() : 0));
+    for (int32 i = 0; i < list->Count(); ++i) {
+      const ICoordinates* c = list->GetAt(i);
+      if (c) out->push_back(vec2d(c->GetLongitude(), c->GetLatitude()));
+    }
+  } catch (...) {
+    delete out;
+    return nullptr;
+  }
+  return out;
+}
+}  // namespace
+
+int32 CServicesManager::Produce(IPath*& out, IList<ICoordinates>* coordinates, IList<ICoordinates>* markers) {
+  out = nullptr;
+  std::vector<vec2d>* points = CopyCoordinates(coordinates);
+  std::vector<vec2d>* marks = points ? CopyCoordinates(markers) : nullptr;
+  if (!marks) {
+    delete points;
+    return -14;
+  }
+  CCoordListPath* path = new CCoordListPath(points, marks, true);
+  if (!path) {
+    delete points;
+    delete marks;
+    return -14;
+  }
+  out = path;
+  return 0;
 }
 
 int32 CServicesManager::Produce(IDataBuffer*& out) {

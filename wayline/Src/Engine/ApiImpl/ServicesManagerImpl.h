@@ -32,6 +32,7 @@ namespace tq7ApiImpl {
 class CDebug;
 class CCompassServiceImpl;
 class CRouteUtils;
+class CMapDetails;
 }  // namespace tq7ApiImpl
 
 namespace tq7Api {
@@ -158,6 +159,8 @@ class CServicesManager : public IServicesManager,
   using IServicesManager::Release;
   IOpenGLRequirements* GetOpenGLRequirements() override { return this; }
   bool Suspend(bool suspend) override;
+  // Kept by the scene manager; told after the installed maps were read again.
+  void SetInstalledMapsListener(IInstalledMapsListener* listener) override;
   void SetAutoUpdate(bool on) override;
   int32 Produce(INavigationService*& out) override;
   // A map service of the client (its start run): 0, or the engine's last
@@ -180,6 +183,8 @@ class CServicesManager : public IServicesManager,
   void Release(ISimulationService*) override {}
   IIconDatabase* GetIconDatabase() override;
   ICompassService* GetCompassService() override;
+  // The map details (one object, kept).
+  IMapDetails* GetMapDetails() override;
   // The SMS text of landmarks and routes (one object, kept).
   IDmSmsTest* GetDmSmsTest() override;
   // The trip files' utility, made on first use.
@@ -195,8 +200,9 @@ class CServicesManager : public IServicesManager,
   TLandmarkToPoiCategoryMapping* GetLandmarkToPoiCategoryMapping() override;
   TTarselToPoiCategoryMapping* GetTarselToPoiCategoryMapping() override;
   TKorvexToPoiCategoryMapping* GetKorvexToPoiCategoryMapping();
-  // The mappings read their names again on next use (language reload).
-  void ReleaseCategoryMappingCaches();
+  // Each mapping made so far drops its loaded categories and its lookup;
+  // they are read again (in the new language) on next use.
+  void ResetPoiCategoryMappings();
   int32 Produce(IString*& out) override;
   void Release(IString* s) override;
   // The value types: coordinates (invalid), areas, a list of coordinates.
@@ -235,6 +241,21 @@ class CServicesManager : public IServicesManager,
   void Release(ITime* time) override;
   int32 Produce(IList<IRectangleGeographicArea>*& out) override;
   void Release(IList<IRectangleGeographicArea>* list) override;
+  int32 Produce(IList<ICircleGeographicArea>*& out) override;
+  void Release(IList<ICircleGeographicArea>* list) override;
+  int32 Produce(IList<IPolygonGeographicArea>*& out) override;
+  void Release(IList<IPolygonGeographicArea>* list) override;
+  // An empty address, an empty route handle (naming no route) and an
+  // instruction of no route.
+  int32 Produce(IAddressInfo*& out) override;
+  void Release(IAddressInfo* address) override;
+  int32 Produce(IRoute*& out) override;
+  void Release(IRoute* route) override;
+  int32 Produce(IRouteInstruction*& out) override;
+  void Release(IRouteInstruction* instruction) override;
+  // A path over the coordinates and the markers as the lists hold them now
+  // (a missing list counts as empty): 0, or -14.
+  int32 Produce(IPath*& out, IList<ICoordinates>* coordinates, IList<ICoordinates>* markers) override;
   int32 Produce(IDataBuffer*& out) override;
   void Release(IDataBuffer* buffer) override;
   // A settings service over the INI file (null: "default.ini"); the
@@ -341,6 +362,7 @@ class CServicesManager : public IServicesManager,
   tq7ApiImpl::CRouteUtils* m_pRoutesUtils = nullptr;
   tq7ApiImpl::CDebug* m_pDebug = nullptr;
   CDmSms* m_pDmSms = nullptr;
+  tq7ApiImpl::CMapDetails* m_pMapDetails = nullptr;
   COffboardProxyFeature* m_pProxy = nullptr;
   // The shop's notifications and push registration (features 20100720 and
   // 20100721) over the shop host, made on first request.

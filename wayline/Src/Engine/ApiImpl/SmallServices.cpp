@@ -69,8 +69,8 @@ void CExternalFunctionsImpl::LeaveCallback() {
 }
 
 int32 CExternalFunctionsImpl::StartHostTimer(uint32 intervalMs, tq7PMultiTimer* owner) {
-  ITimerService* timer = m_pServicesMgr ? m_pServicesMgr->GetTimerService() : nullptr;
-  if (m_pOwner || !timer) return 0;
+  if (!CanStartTimer()) return 0;
+  ITimerService* timer = m_pServicesMgr->GetTimerService();
   // The owner is kept only when the host accepted the start: a refused
   // start must not block every later one.
   if (timer->StartTimer(int(intervalMs)) != 0) return 0;
@@ -84,8 +84,8 @@ void CExternalFunctionsImpl::StopHostTimer(tq7PMultiTimer* owner) {
   if (ITimerService* timer = m_pServicesMgr ? m_pServicesMgr->GetTimerService() : nullptr) timer->StopTimer();
 }
 
-int32 CExternalFunctionsImpl::IsHostTimerAvailable() {
-  return !m_pOwner && m_pServicesMgr && m_pServicesMgr->GetTimerService() ? 1 : 0;
+bool CExternalFunctionsImpl::CanStartTimer() const {
+  return !m_pOwner && m_pServicesMgr && m_pServicesMgr->GetTimerService();
 }
 
 void CExternalThreadSupport::EnterEngine() {

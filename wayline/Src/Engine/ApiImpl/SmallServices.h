@@ -35,7 +35,11 @@ class CExternalFunctionsImpl : public tq7PExternalFunctions, public tq7Alloc {
   // started; the owner is kept only then.
   int32 StartHostTimer(uint32 intervalMs, tq7PMultiTimer* owner) override;
   void StopHostTimer(tq7PMultiTimer* owner) override;
-  int32 IsHostTimerAvailable() override;
+  // No owner is registered and the manager has a timer service.
+  bool CanStartTimer() const;
+  // The platform's question (1 = the host timer can be started) takes that
+  // answer.
+  int32 IsHostTimerAvailable() override { return CanStartTimer() ? 1 : 0; }
   // The platform timer that started the host timer, or null.
   tq7PMultiTimer* GetTimerOwner() const { return m_pOwner; }
 

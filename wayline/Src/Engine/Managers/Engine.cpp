@@ -224,12 +224,12 @@ void CEngine::ResumeAutoUpdateMode() {
   StartAutoUpdateMode();
 }
 
-void CEngine::Suspend() {
+bool CEngine::Suspend() {
   m_bSuspended = true;
   bool fontOpen = m_pRenderer && m_pRenderer->KeepsFontFileOpen();
   if (AreResourcesOnMemoryCard() || fontOpen) StopAutoUpdateMode();
   if (fontOpen) m_pRenderer->UnloadFonts();
-  tq7PRegistries::SuspendActiveFiles();
+  return tq7PRegistries::SuspendActiveFiles();
 }
 
 void CEngine::Resume() {

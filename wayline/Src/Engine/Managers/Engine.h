@@ -56,7 +56,8 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void PauseAutoUpdateMode() { m_bPauseRequested = true; }
   void ResumeAutoUpdateMode();
   bool IsAutoUpdateRunning() { return m_autoUpdateTimer.IsActive(); }
-  void Suspend();
+  // False when an open file could not be suspended.
+  bool Suspend();
   void Resume();
 
   bool UpdateFrame(bool primary);

@@ -2,6 +2,8 @@
 // services.
 #include "Engine/Managers/SceneMgr.h"
 
+#include <InstalledMapsListener.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -535,6 +537,10 @@ const wchar* CSceneMgr::TInstalledMapsHost::GetOnlineFolder() {
 bool CSceneMgr::TInstalledMapsHost::WaitUntilCommandsFinished() {
   CJSRServer* server = m_pScene->GetJSRServer();
   return !server || server->WaitUntilIsFinished(0);
+}
+
+void CSceneMgr::TInstalledMapsHost::OnListReloaded() {
+  if (tq7Api::IInstalledMapsListener* listener = m_pScene->m_pInstalledMapsListener) listener->OnInstalledMapsReloaded();
 }
 
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {

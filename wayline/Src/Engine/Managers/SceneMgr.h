@@ -52,6 +52,9 @@
 #include "Platform/TQ7Types.h"
 #include "SearchSys/inc/Common/UIString.h"
 
+namespace tq7Api {
+class IInstalledMapsListener;
+}
 class CSceneRoadLabelHost;
 class CSceneCityModelsHost;
 class CSceneHeldActions;
@@ -238,6 +241,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetRoutesDisplayed(bool on) { m_bRoutesDisplayed = on; }
   void SetTraffic(CTraffic* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
+  // Told after the installed maps were read again (not owned; may be null).
+  void SetInstalledMapsListener(tq7Api::IInstalledMapsListener* listener) { m_pInstalledMapsListener = listener; }
+  tq7Api::IInstalledMapsListener* GetInstalledMapsListener() const { return m_pInstalledMapsListener; }
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
   // The drawing side of the current map; null without a current map.
   // The renderer that builds and draws the map tiles' vertex buffers (its
@@ -462,6 +468,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     int32 GetCountryAt(const vec2i& p, int32 radius) override;
     // The command server's queue and its running command are waited for.
     bool WaitUntilCommandsFinished() override;
+    void OnListReloaded() override;
 
    private:
     CSceneMgr* m_pScene;
@@ -681,6 +688,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Hands the current info tool to its host and to the label manager.
   void ConnectInfoTool();
   CInstalledMapsList* m_pInstalledMaps = nullptr;
+  tq7Api::IInstalledMapsListener* m_pInstalledMapsListener = nullptr;
   CInstalledColorSchemesList* m_pColorSchemes = nullptr;
   // before the map scene: the maps it closes give their datasets back here
   CSceneBuildingsLoader m_buildingsLoader{&m_mapResExtScene, &m_mapResExtMgr};

@@ -471,6 +471,7 @@ bool CInstalledMapsList::Reload(bool clearRegions, tq7PStream* serverList) {
     }
   }
   if (mustDisconnect && m_pHost) m_pHost->Disconnect();
+  if (m_pHost) m_pHost->OnListReloaded();
   return true;
 }
 

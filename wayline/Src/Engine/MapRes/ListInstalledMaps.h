@@ -48,6 +48,8 @@ class CInstalledMapsList : public tq7Alloc {
     virtual bool RefreshTileCache() { return true; }
     // The online connection closes (a region newer than the online map).
     virtual void Disconnect() {}
+    // The list was read again.
+    virtual void OnListReloaded() {}
   };
 
   // One outline of a region: the ring closed by its first point.

@@ -19,6 +19,9 @@
 #include "Platform/stl/vector.h"
 #include "Platform/stl_bind.h"
 
+namespace tq7Api {
+class IOffboardListener;
+}
 class COnlineDataStorage;
 class HTTPOffboardInitMap;
 class HTTPOffboardCalculateRoute;
@@ -224,6 +227,10 @@ class HTTPOffboard : public HttpEngineObserver {
 
   std::atomic<int32> state{kOffline};
   IConnectionStatusListener* statusListener = nullptr;
+  // The application's listener of the online services and the online
+  // services' detail value, both given by the common settings.
+  tq7Api::IOffboardListener* offboardListener = nullptr;
+  int32 offboardDetails = 0;
 
  private:
   void Reconnect(uint32 generation);

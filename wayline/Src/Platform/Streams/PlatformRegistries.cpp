@@ -400,9 +400,16 @@ void tq7PTrafficCounter::Evaluate() {
               : 0;
 }
 
-void tq7PTrafficCounter::SetListener(tq7PTrafficListener* listener) {
+void tq7PTrafficCounter::SetListener(HttpEngineCounterListener* listener) {
   tq7PAutoLock lock(m_lock);
   m_pListener = listener;
+  Evaluate();
+}
+
+void tq7PTrafficCounter::RemoveListener(HttpEngineCounterListener* listener) {
+  tq7PAutoLock lock(m_lock);
+  if (m_pListener != listener) return;
+  m_pListener = nullptr;
   Evaluate();
 }
 
@@ -428,6 +435,6 @@ void tq7PTrafficCounter::Report() {
   m_lastReport = now;
   m_sentSnapshot = m_sent;
   m_receivedSnapshot = m_received;
-  if (m_pListener) m_pListener->OnTraffic(m_sent / 1024, m_received / 1024);
+  if (m_pListener) m_pListener->OnCountersChanged(int32(m_sent / 1024), int32(m_received / 1024));
   m_due = 0;
 }

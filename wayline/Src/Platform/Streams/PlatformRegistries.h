@@ -23,11 +23,11 @@ class tq7PNetworkClient {
   virtual void Cancel(bool wait, int32 code) = 0;
 };
 
-// Receives the traffic totals in KiB.
-class tq7PTrafficListener {
+// Receives the traffic totals of HTTP transfers, in KiB.
+class HttpEngineCounterListener {
  public:
-  virtual ~tq7PTrafficListener() {}
-  virtual void OnTraffic(const int64& sentKiB, const int64& receivedKiB) = 0;
+  virtual ~HttpEngineCounterListener() {}
+  virtual void OnCountersChanged(int32 sentKiB, int32 receivedKiB) = 0;
 };
 
 class tq7PTrafficCounter : public tq7Alloc {
@@ -35,7 +35,9 @@ class tq7PTrafficCounter : public tq7Alloc {
   enum : int64 { kReportThreshold = 1024, kReportIntervalUs = 500000 };
 
   tq7PTrafficCounter();
-  void SetListener(tq7PTrafficListener* listener);
+  void SetListener(HttpEngineCounterListener* listener);
+  // Clears the listener when it is this one (a listener going away).
+  void RemoveListener(HttpEngineCounterListener* listener);
   void AddSent(int32 bytes);
   void AddReceived(int32 bytes);
   // Hands the totals to the listener when due and half a second has passed
@@ -49,7 +51,7 @@ class tq7PTrafficCounter : public tq7Alloc {
  private:
   void Evaluate();
 
-  tq7PTrafficListener* m_pListener;
+  HttpEngineCounterListener* m_pListener;
   int64 m_sentSnapshot;
   int64 m_receivedSnapshot;
   int64 m_sent;

@@ -258,6 +258,13 @@ class TPoiCategoryMapping : public IFace, public CCustomCategoryMapping::ICatego
   void ReleaseCaches() {
     if (m_mapping) m_mapping->ReleaseCaches();
   }
+  // Drops the loaded categories and the lookup itself; the next question
+  // loads them again (in the language then current).
+  void Reset() {
+    delete m_mapping;
+    m_mapping = nullptr;
+  }
+  bool IsLoaded() const { return m_mapping != nullptr; }
   tq7Api::ILandmarkStoreManager* GetStoreManager() const { return m_stores; }
 
  private:

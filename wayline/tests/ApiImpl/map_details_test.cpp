@@ -1,0 +1,203 @@
+// The map details over the started product, and the listener of the
+// installed maps: flags, names, codes and boxes
+// of the country table, mobile country codes, the installed Andorra map's
+// status, country value and id, the status texts and icons, and sunrise and
+// sunset.
+#include <InstalledMapsListener.h>
+#include <MapDetailsApi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Engine/ApiImpl/MapDetails.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Icon/IconHandles.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Platform/LanguageCode.h"
+#include "product_root.h"
+
+namespace apiimpl_test {
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+
+std::string Utf8(const tq7Api::IString& s) { return s.GetBuffer() ? tq7PAString(s.GetBuffer()).GetString() : ""; }
+
+tq7ApiImpl::TCoordinates At(double latitude, double longitude) {
+  tq7ApiImpl::TCoordinates c;
+  c.Set(latitude, longitude, 0);
+  return c;
+}
+
+class MapDetailsTest : public StartedProduct {
+ protected:
+  void SetUp() override {
+    StartedProduct::SetUp();
+    details = m->GetMapDetails();
+    ASSERT_NE(nullptr, details);
+  }
+  tq7Api::IMapDetails* details = nullptr;
+};
+
+TEST_F(MapDetailsTest, FlagsNamesAndBoxesOfTheCountryTable) {
+  EXPECT_EQ(details, m->GetMapDetails()) << "one object, kept";
+  EXPECT_NE(nullptr, dynamic_cast<tq7ApiImpl::CMapDetails*>(details));
+  struct Flag {
+    const char* code;
+    int result;
+    uint32 icon;
+  };
+  for (const Flag& f : {Flag{"DEU", 0, 2058}, Flag{"deu", -11, 0}, Flag{"FRA", 0, 2074}, Flag{"FXX", 0, 2074},
+                        Flag{"KOS", 0, 2245}, Flag{"DE", -11, 0}, Flag{"DEUT", -11, 0}, Flag{"XYZ", -11, 0}}) {
+    tq7Api::IconImpl icon;
+    EXPECT_EQ(f.result, details->GetCountryFlag(icon, TStringImpl(f.code))) << f.code;
+    EXPECT_EQ(f.result == 0 ? f.icon : 0xFFFFFFFFu, icon.GetId()) << f.code;
+  }
+
+  TStringImpl name("unchanged");
+  EXPECT_EQ(-15, details->GetCountryName(name, TStringImpl("AN")));
+  EXPECT_EQ(-11, details->GetCountryName(name, TStringImpl("QQQ")));
+  EXPECT_EQ("unchanged", Utf8(name));
+  ASSERT_EQ(0, details->GetCountryName(name, TStringImpl("andorra")));
+  EXPECT_EQ("Andorra", Utf8(name)) << "the first three characters, any case";
+
+  // The box of the row, in degrees (the table keeps 1e-5 degrees).
+  const TCountryRow* andorra = CountryRow(CountryIndexFromIso3("AND"));
+  ASSERT_NE(nullptr, andorra);
+  tq7ApiImpl::TRectangleGeographicArea box, expected;
+  box.Set(1, 2, 3, 4);
+  expected.Set(andorra->box[1] / 1e5, andorra->box[3] / 1e5, andorra->box[0] / 1e5, andorra->box[2] / 1e5);
+  EXPECT_EQ(0, details->GetCountryBoundingBox(box, TStringImpl("and")));
+  EXPECT_TRUE(box.IsEqual(expected)) << "the code is compared ignoring case";
+  tq7ApiImpl::TRectangleGeographicArea untouched;
+  untouched.Set(1, 2, 3, 4);
+  const tq7ApiImpl::TRectangleGeographicArea before(untouched);
+  EXPECT_EQ(0, details->GetCountryBoundingBox(untouched, TStringImpl("QQQ")));
+  EXPECT_TRUE(untouched.IsEqual(before)) << "no row: nothing set";
+
+  struct Mcc {
+    int mcc;
+    const char* iso3;
+  };
+  for (const Mcc& c : {Mcc{440, "JPN"}, Mcc{441, "JPN"}, Mcc{213, "AND"}, Mcc{262, "DEU"}, Mcc{202, "GRC"},
+                       Mcc{310, "USA"}, Mcc{316, "USA"}, Mcc{750, "FLK"}, Mcc{201, nullptr}, Mcc{999, nullptr},
+                       Mcc{-1, nullptr}}) {
+    TStringImpl code("none");
+    EXPECT_EQ(c.iso3 ? 0 : -11, details->GetCountryIso3FromMcc(code, c.mcc)) << c.mcc;
+    EXPECT_EQ(c.iso3 ? c.iso3 : "none", Utf8(code)) << c.mcc;
+  }
+}
+
+TEST_F(MapDetailsTest, TheInstalledAndorraMap) {
+  tq7Api::IList<int>* ids = nullptr;
+  ASSERT_EQ(0, m->Produce(ids));
+  EXPECT_EQ(0, details->GetInstalledMapIds(*ids));
+  const int before = ids->Count();
+  ASSERT_NE(nullptr, WriteAndorraMap(*m, true));
+  EXPECT_EQ(0, details->GetInstalledMapIds(*ids));
+  EXPECT_EQ(0, details->GetInstalledMapIds(*ids)) << "ids already listed are not added again";
+  ASSERT_EQ(before + 1, ids->Count());
+  EXPECT_EQ(20, *ids->GetAt(ids->Count() - 1));
+  m->Release(ids);
+
+  EXPECT_EQ(tq7Api::IMapDetails::eNoMap, details->GetMapStatus(At(-33.87, 151.21))) << "Sydney";
+  // Out at sea no country: the code is emptied, the name left alone.
+  TStringImpl code("ESP"), name("kept");
+  details->GetCountryIso3(code, At(38.0, 5.0));
+  EXPECT_EQ("", Utf8(code));
+  details->GetCountryName(name, At(38.0, 5.0));
+  EXPECT_EQ("kept", Utf8(name));
+  EXPECT_EQ(tq7Api::IMapDetails::eNoMap, details->GetCountryMapStatus(TStringImpl("QQQ")));
+  EXPECT_EQ(tq7Api::IMapDetails::eNoMap, details->GetCountryMapStatus(TStringImpl("AUS")));
+
+  // The value byte of the map's first Andorra pair.
+  CInstalledMapsList* installed = m->GetEngine()->GetSceneMgr()->GetInstalledMaps();
+  const CInstalledMapsList::TMapEntry* entry = installed->GetEntry(uint32(installed->FindMapIndex(20)));
+  ASSERT_NE(nullptr, entry);
+  int expectedValue = -1;
+  for (uint16 pair : entry->pairs)
+    if (expectedValue < 0 && int32(pair & 0xFF) == CountryIndexFromIso3("AND")) expectedValue = pair >> 8;
+  ASSERT_GE(expectedValue, 0) << "the written map names Andorra";
+  int value = -1;
+  EXPECT_EQ(0, details->GetCountryMapValue(&value, TStringImpl("AND")));
+  EXPECT_EQ(expectedValue, value);
+  value = -1;
+  EXPECT_EQ(-11, details->GetCountryMapValue(&value, TStringImpl("AUS")));
+  EXPECT_EQ(0, value) << "set to 0 first";
+}
+
+struct ReloadCounter : tq7Api::IInstalledMapsListener {
+  void OnInstalledMapsReloaded() override { ++calls; }
+  int calls = 0;
+};
+
+// The installed-maps listener of the services manager hears every reload of
+// the list, the one that installs a map among them.
+TEST_F(MapDetailsTest, TheInstalledMapsListenerHearsEachReload) {
+  ReloadCounter counter;
+  m->SetInstalledMapsListener(&counter);
+  CSceneMgr* scene = m->GetEngine()->GetSceneMgr();
+  EXPECT_EQ(&counter, scene->GetInstalledMapsListener());
+  ASSERT_NE(nullptr, WriteAndorraMap(*m, true));
+  EXPECT_EQ(1, counter.calls);
+  tq7Api::IList<int>* ids = nullptr;
+  ASSERT_EQ(0, m->Produce(ids));
+  ASSERT_EQ(0, details->GetInstalledMapIds(*ids));
+  bool listed = false;
+  for (int i = 0; i < ids->Count(); ++i) listed = listed || *ids->GetAt(i) == 20;
+  EXPECT_TRUE(listed) << "heard after the map was listed";
+  m->Release(ids);
+  ASSERT_TRUE(scene->GetInstalledMaps()->Reload(false, nullptr));
+  EXPECT_EQ(2, counter.calls);
+  m->SetInstalledMapsListener(nullptr);
+  ASSERT_TRUE(scene->GetInstalledMaps()->Reload(false, nullptr));
+  EXPECT_EQ(2, counter.calls);
+}
+
+TEST_F(MapDetailsTest, StatusTextsAndIcons) {
+  for (unsigned index : {0u, 14u}) {
+    TStringImpl text("x");
+    EXPECT_EQ(0, details->GetStatusText(text, index)) << index;
+    EXPECT_EQ(0, details->FormatStatusText(text, index)) << index;
+  }
+  TStringImpl text("kept");
+  EXPECT_EQ(-11, details->GetStatusText(text, 15));
+  EXPECT_EQ(-11, details->FormatStatusText(text, 15));
+  EXPECT_EQ("kept", Utf8(text));
+  struct Icon {
+    unsigned index;
+    int result;
+    uint32 id;
+  };
+  for (const Icon& c : {Icon{0, -11, 0xFFFFFFFFu}, Icon{1, 0, 30000}, Icon{2, 0, 30001}, Icon{3, -11, 0xFFFFFFFFu},
+                        Icon{8, -11, 0xFFFFFFFFu}, Icon{9, -11, 0xFFFFFFFFu}}) {
+    tq7Api::IconImpl icon;
+    EXPECT_EQ(c.result, details->GetStatusIcon(icon, c.index)) << c.index;
+    EXPECT_EQ(c.id, icon.GetId()) << c.index;
+  }
+}
+
+// Andorra lies in the time zone 0 of the rule (whole hours of the
+// longitude), so the times read as UTC.
+TEST_F(MapDetailsTest, SunriseAndSunsetOfADay) {
+  tq7ApiImpl::TTimeImpl date, rise, set;
+  date.SetYear(2013);
+  date.SetMonth(6);
+  date.SetDay(21);
+  ASSERT_EQ(0, details->GetSunriseSunset(rise, set, At(42.5063, 1.5218), &date));
+  const int riseMinutes = rise.GetHour() * 60 + rise.GetMinute();
+  const int setMinutes = set.GetHour() * 60 + set.GetMinute();
+  EXPECT_NEAR(4 * 60 + 17, riseMinutes, 5);
+  EXPECT_NEAR(19 * 60 + 33, setMinutes, 5);
+  EXPECT_EQ(2013, rise.GetYear());
+  EXPECT_EQ(21, set.GetDay());
+  ASSERT_EQ(0, details->GetSunriseSunset(rise, set, At(42.5063, 1.5218), nullptr)) << "today";
+}
+
+}  // namespace
+}  // namespace apiimpl_test
