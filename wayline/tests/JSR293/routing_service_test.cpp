@@ -112,6 +112,53 @@ TEST_F(RoutingServiceTest, ALinkIsDescribedFromTheMapAtThePosition) {
   ASSERT_NE(nullptr, map);
 }
 
+// The map's shared road reader outlives a map that closes while an engine
+// still holds it. The map opened again is a new object, most often at the
+// address of the closed one: the next route is read through the new map,
+// never through what the shared reader kept of the old one.
+TEST_F(RoutingServiceTest, AMapClosedAndOpenedAgainIsRoutedThroughItsNewObject) {
+  CNavigationService& nav = navigation();
+  CQTMultiMapMgr& maps = scene().GetMultiMapMgr();
+  // This engine keeps the map's shared reader alive across the closes.
+  CRoutingEngine* holder = CRoutingEngine::Create();
+  ASSERT_TRUE(holder->Init(map, &scene(), kMapId, nullptr, nullptr));
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  int32 firstLength = -1;
+  int sameAddress = 0;
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE(round);
+    const void* before = map;
+    maps.ReleaseMap(kMapId);
+    maps.RemoveMap(kMapId);
+    ASSERT_EQ(nullptr, maps.GetMap(kMapId));
+    map = maps.CreateMap(kMapId);
+    ASSERT_NE(nullptr, map);
+    sameAddress += static_cast<const void*>(map) == before;
+    // The held engine is bound again as the service binds its engines.
+    ASSERT_TRUE(holder->Init(map, &scene(), kMapId, nullptr, nullptr));
+    EXPECT_TRUE(holder->GetMapReader()->IsAttachedTo(map));
+    const size_t logMark = log().lines.size();
+    ProgressRecorder progress;
+    std::unique_ptr<CRouteListImpl> routes(new CRouteListImpl());
+    ASSERT_EQ(0, nav.CalculateRoute(*routes, landmarks, preferences, &progress, 1));
+    Complete(progress);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(1u, progress.Count("NotifyComplete"));
+    EXPECT_EQ("NotifyComplete 0", progress.Lines().back());
+    EXPECT_EQ(0, LogSince(logMark, "could not be read"));
+    ASSERT_GE(routes->GetCount(), 1u);
+    const int32 length = routes->GetRoute(0)->GetLength();
+    if (firstLength < 0) firstLength = length;
+    EXPECT_EQ(firstLength, length) << "the same route every time";
+  }
+  CRoutingEngine::Destroy(holder);
+  // How often the allocator gave the closed map's address back (not under
+  // every allocator: the checks above hold either way).
+  printf("map reopened at the same address in %d of 12 rounds\n", sameAddress);
+}
+
 // The capability: two landmarks, driving mode 0, car type 1.
 TEST_F(RoutingServiceTest, ARequestComputesTheRouteWithItsAlternativesAndTheListHoldsThemByCost) {
   CNavigationService& nav = navigation();
@@ -624,6 +671,85 @@ TEST_F(RoutingServiceTest, TheShownRoutesLinksAndTilesAreFoundAndAnotherMapsRout
   server->SetCurrentMapService(nullptr);
   shown.Clear();
   other->GetRoutesCollection()->Clear();
+}
+
+// Path-link arrays from the destination (index 0) to the start, one link
+// per id (tile 0); a negative id is the same link with no tile (counts as 0).
+CPathLinkArray Links(std::initializer_list<int32> ids) {
+  CPathLinkArray links;
+  for (int32 id : ids) {
+    TLinkPathData l;
+    l.m_nLinkOffset = id < 0 ? -id : id;
+    l.m_nTileID = id < 0 ? int32(0xFFFFFFFFu) : 0;
+    links.push_back(l);
+  }
+  return links;
+}
+
+TEST(RouteDifferenceTest, TheStretchWhereTwoRoutesDifferIsFoundFromBothEnds) {
+  struct Case {
+    const char* what;
+    CPathLinkArray a, b;
+    int32 result, firstA, firstB, lastA, lastB;
+  } cases[] = {
+      {"identical", Links({1, 2, 3, 4}), Links({1, 2, 3, 4}), -15, -1, -1, -1, -1},
+      {"no tile is tile 0", Links({1, -2, 3}), Links({1, 2, 3}), -15, -1, -1, -1, -1},
+      {"differ in the middle", Links({1, 2, 3, 4, 5}), Links({1, 2, 8, 9, 7, 5}), 0, 2, 2, 3, 4},
+      {"b starts on a", Links({1, 2, 3, 4, 5, 6}), Links({1, 9, 4}), 0, 1, 1, 2, 1},
+      {"a starts on b", Links({1, 9, 4}), Links({1, 2, 3, 4, 5, 6}), 0, 1, 1, 1, 2},
+      {"no common start", Links({1, 2, 3}), Links({1, 4, 5}), -15, -1, -1, -1, -1},
+      {"one is the other's end", Links({1, 2}), Links({1, 2, 3}), -15, -1, -1, -1, -1},
+      {"empty", Links({}), Links({1}), -15, -1, -1, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    int32 firstA = -1, firstB = -1, lastA = -1, lastB = -1;
+    EXPECT_EQ(c.result, CNavigationService::FindRouteDifference(c.a, c.b, firstA, firstB, lastA, lastB));
+    EXPECT_EQ(c.firstA, firstA);
+    EXPECT_EQ(c.firstB, firstB);
+    EXPECT_EQ(c.lastA, lastA);
+    EXPECT_EQ(c.lastB, lastB);
+  }
+}
+
+// Two alternatives of one Andorra request: the box where they differ is
+// the box of the links one route has and the other has not.
+TEST_F(RoutingServiceTest, TheBoundsOfTwoAlternativesCoverTheLinksWhereTheyDiffer) {
+  CNavigationService& nav = navigation();
+  ProgressRecorder progress;
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 2u) << "the main route and an alternative";
+  const uint32 a = routes.GetRoute(0)->GetRouteId(), b = routes.GetRoute(1)->GetRouteId();
+  const CPathLinkArray& la = nav.GetRouteInstanceData(a)->GetPathLinkArray();
+  const CPathLinkArray& lb = nav.GetRouteInstanceData(b)->GetPathLinkArray();
+  auto key = [](const TLinkPathData& l) {
+    return (uint64(uint32(l.m_nTileID) == 0xFFFFFFFFu ? 0u : uint32(l.m_nTileID)) << 32) | uint32(l.m_nLinkOffset);
+  };
+  std::set<uint64> onA, onB;
+  for (uint32 i = 0; i < la.size(); ++i) onA.insert(key(la[i]));
+  for (uint32 i = 0; i < lb.size(); ++i) onB.insert(key(lb[i]));
+  recti want(0, 0, 0, 0);
+  size_t own = 0;
+  for (uint32 i = 0; i < la.size(); ++i)
+    if (!onB.count(key(la[i]))) want.Union(la[i].m_rcLinkBounds), ++own;
+  for (uint32 i = 0; i < lb.size(); ++i)
+    if (!onA.count(key(lb[i]))) want.Union(lb[i].m_rcLinkBounds), ++own;
+  ASSERT_GT(own, 0u) << "the alternatives differ";
+  recti bounds(1, 2, 3, 4);
+  EXPECT_EQ(0, nav.GetRouteDifferenceBounds(a, b, bounds));
+  EXPECT_EQ(want, bounds);
+  // The routes share their destination link, which lies outside the stretch.
+  EXPECT_TRUE(onB.count(key(la[0])));
+  // A route against itself, or against an unknown one: the bounds stay.
+  recti kept(1, 2, 3, 4);
+  EXPECT_EQ(-15, nav.GetRouteDifferenceBounds(a, a, kept));
+  EXPECT_EQ(-15, nav.GetRouteDifferenceBounds(a, 9999, kept));
+  EXPECT_EQ(recti(1, 2, 3, 4), kept);
 }
 
 TEST(RouteOrderTest, CostIsTimePlusLengthAtSixtyKilometresAnHour) {

@@ -34,6 +34,10 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool IsAttached() const override { return m_attached; }
   bool AttachReader(IReader* reader, IUIString* strings, bool routing) override;
   IReader* GetReader() const override { return m_reader; }
+  // As the map file reader: the very map object, by its instance number.
+  bool IsAttachedTo(const IReader* reader) const override {
+    return m_attached && reader && m_reader == reader && m_readerInstance == reader->GetInstance();
+  }
   IUIString* GetUIString() const override { return m_strings; }
 
   double GetOriginX() const override { return m_spec.originX; }
@@ -177,6 +181,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   bool m_attachFails = false;
   int32 m_attachCount = 0;
   IReader* m_reader = nullptr;
+  uint64 m_readerInstance = 0;
   IUIString* m_strings = nullptr;
   double m_longitudeScale = 1.0;
   int32 m_scaledLongitude = 0;

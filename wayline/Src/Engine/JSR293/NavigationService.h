@@ -395,6 +395,20 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool MatchLinkDebug(const vec2i& position, TLinkDebugData& data, uint32 tileId, uint32 routeOffset);
   CRoutingEngine* GetSpareRoutingEngine() const { return m_pSpareEngine; }
 
+  // The stretch where two routes differ. The arrays run from the
+  // destination (index 0) to the start. The routes must share their
+  // destination and a start link (the start of one found on the other);
+  // firstA/firstB are the first links, counted from the destination, in
+  // which they differ, lastA/lastB the first ones counted from the start
+  // pair. 0 when they differ, -15 when they are the same or share no start.
+  static int32 FindRouteDifference(const CPathLinkArray& a, const CPathLinkArray& b, int32& firstA, int32& firstB,
+                                   int32& lastA, int32& lastB);
+  // The box of the links of two displayed routes where they differ (the
+  // link boxes of both stretches); the result of FindRouteDifference, -15
+  // also when a route has no engine, drawing or links. bounds is left as it
+  // is unless the routes differ.
+  int32 GetRouteDifferenceBounds(uint32 routeA, uint32 routeB, recti& bounds) const;
+
   // Displayed route drawings, in id order.
   bool SyncRouteDrawings(uint32* ids, uint32 count, bool dropOthers);
   CRouteDrawingData* CreateRouteDrawing(uint32 id);

@@ -13,6 +13,8 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Platform/Periphery/RouteInstances.h"
+#include "Platform/System.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 // What a drawing is bound to: the instance engine's route and the road
 // links of its map.
@@ -366,4 +368,71 @@ int32 CNavigationService::DrawRoute() {
     frame.border = style->GetLineWidth(CRenderStyleMgr::eRoutes, 0, CRenderStyleMgr::eOutline);
   }
   return RenderDisplayedRoutes(canvas, frame, scene->GetNavigationSys().GetRouteIndex());
+}
+
+namespace {
+
+// Two path links are one link when their ids and tiles agree (no tile
+// counts as tile 0).
+bool SameLink(const TLinkPathData& x, const TLinkPathData& y) {
+  const uint32 tx = uint32(x.m_nTileID) == 0xFFFFFFFFu ? 0u : uint32(x.m_nTileID);
+  const uint32 ty = uint32(y.m_nTileID) == 0xFFFFFFFFu ? 0u : uint32(y.m_nTileID);
+  return x.m_nLinkOffset == y.m_nLinkOffset && tx == ty;
+}
+
+}  // namespace
+
+int32 CNavigationService::FindRouteDifference(const CPathLinkArray& a, const CPathLinkArray& b, int32& firstA,
+                                              int32& firstB, int32& lastA, int32& lastB) {
+  const int32 na = int32(a.size()), nb = int32(b.size());
+  if (na == 0 || nb == 0) return -15;
+  // The start pair: the start of b found on a, walking a from its start,
+  // else the start of a found on b.
+  int32 startA = -1, startB = -1;
+  for (int32 i = na - 1; i >= 0 && startA < 0; --i)
+    if (SameLink(a[size_t(i)], b[size_t(nb - 1)])) startA = i, startB = nb - 1;
+  for (int32 j = nb - 1; j >= 0 && startA < 0; --j)
+    if (SameLink(a[size_t(na - 1)], b[size_t(j)])) startA = na - 1, startB = j;
+  if (startA < 0) return -15;
+  TQ7_ASSERT_TEXT(SameLink(a[0], b[0]), "itFirst1->GetDrawOff64() == itFirst2->GetDrawOff64()");
+  TQ7_ASSERT_TEXT(SameLink(a[size_t(startA)], b[size_t(startB)]),
+                  "itLast1->GetDrawOff64() == itLast2->GetDrawOff64()");
+  // From the destinations towards the start while the links agree.
+  int32 k = 0;
+  while (k < na && k < nb && SameLink(a[size_t(k)], b[size_t(k)])) ++k;
+  if (k >= na || k >= nb) return -15;
+  // From the start pair towards the destination while the links agree.
+  int32 ia = startA, ib = startB;
+  while (ia >= 0 && ib >= 0 && SameLink(a[size_t(ia)], b[size_t(ib)])) {
+    // Still the same at a's destination (or b's): no stretch differs.
+    if (ia == 0 || ib == 0) return -15;
+    --ia, --ib;
+  }
+  firstA = firstB = k;
+  lastA = ia;
+  lastB = ib;
+  return 0;
+}
+
+int32 CNavigationService::GetRouteDifferenceBounds(uint32 routeA, uint32 routeB, recti& bounds) const {
+  CRoutingEngine* ea = GetRouteInstanceData(routeA);
+  CRoutingEngine* eb = GetRouteInstanceData(routeB);
+  if (!ea || !eb || !GetRoute(routeA) || !GetRoute(routeB)) return -15;
+  const CPathLinkArray& a = ea->GetPathLinkArray();
+  const CPathLinkArray& b = eb->GetPathLinkArray();
+  if (a.empty() || b.empty()) return -15;
+  int32 firstA = 0, firstB = 0, lastA = 0, lastB = 0;
+  const int32 result = FindRouteDifference(a, b, firstA, firstB, lastA, lastB);
+  if (result != 0) return result;
+  // Each stretch walked in index order, whichever end is the lower one.
+  auto add = [](recti& box, const CPathLinkArray& links, int32 from, int32 to) {
+    const int32 lo = std::max<int32>(0, std::min(from, to));
+    const int32 hi = std::min<int32>(int32(links.size()) - 1, std::max(from, to));
+    for (int32 i = lo; i <= hi; ++i) box.Union(links[size_t(i)].m_rcLinkBounds);
+  };
+  recti box = a[size_t(firstA)].m_rcLinkBounds;
+  add(box, a, firstA, lastA);
+  add(box, b, firstB, lastB);
+  bounds = box;
+  return 0;
 }

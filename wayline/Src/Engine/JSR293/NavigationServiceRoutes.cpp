@@ -118,14 +118,10 @@ bool CNavigationService::MatchLinkDebug(const vec2i& position, TLinkDebugData& d
     m_nSpareMapId = mapId;
   }
   CQTMapMgr* map = maps.GetMap(uint32(mapId));
-  // Init binds the engine again when the map or its reader changed. A map
+  // Init binds the engine again when the map or its reader changed: a map
   // opened here is a new object, even where it took the address of one
-  // closed before: the map's shared reader is attached to it anew.
-  bool bound = map && m_pSpareEngine->Init(map, scene, uint32(mapId), nullptr, nullptr);
-  if (bound && openedHere) {
-    IRoadNetworkReader* shared = m_pSpareEngine->GetMapReader();
-    bound = shared && shared->AttachReader(map, scene, false);
-  }
+  // closed before, and the map's shared reader is attached to it anew.
+  const bool bound = map && m_pSpareEngine->Init(map, scene, uint32(mapId), nullptr, nullptr);
   const bool found = bound && m_pSpareEngine->DoMatchForLinkDebug(position, data, tileId, routeOffset);
   // A failed binding drops the engine; a map opened for this look-up
   // closes again, with the engine bound to it.

@@ -40,7 +40,18 @@ class IReader {
     virtual uint8 GetTileLevel() const = 0;
   };
 
+  IReader() : m_instance(NextInstance()) {}
+  // A copy is another reader: it gets its own instance number.
+  IReader(const IReader&) : m_instance(NextInstance()) {}
+  IReader& operator=(const IReader&) { return *this; }
   virtual ~IReader() {}
+
+  // The number of this reader object, unique for the life of the process
+  // (never 0). A map closed and opened again is a new reader even where it
+  // takes the address of the closed one: whoever keeps state derived from a
+  // reader compares this number, not the address.
+  uint64 GetInstance() const { return m_instance; }
+
   virtual void ClearCollectedTiles() = 0;
   virtual int32 CollectVisibleTiles(const recti& rect, uint32& count, bool download, bool detailedOnly) = 0;
   virtual ITileData* GetTileData(uint32 idOrIndex, bool byIndex) = 0;
@@ -147,4 +158,7 @@ class IReader {
     (void)index, (void)out, (void)mode, (void)names;
     return false;
   }
+ private:
+  static uint64 NextInstance();
+  uint64 m_instance;
 };

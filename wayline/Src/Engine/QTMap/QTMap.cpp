@@ -1,5 +1,6 @@
 #include "Engine/QTMap/QTMap.h"
 
+#include <atomic>
 #include <cmath>
 #include <pthread.h>
 
@@ -60,6 +61,11 @@ uint32 CQTMap::TSearchSysTileData::GetInfo(uint32 type) const {
   if (type == kTT_Links) return m_pNode->m_linkHeaderSize;
   TQ7_LOG(TQ7_LOG_ERROR, "Resource type %d is not processed!", int32(type));
   return kNoTile;
+}
+
+uint64 IReader::NextInstance() {
+  static std::atomic<uint64> s_next{0};
+  return ++s_next;
 }
 
 CQTMap::CQTMap() {}

@@ -145,6 +145,9 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   bool IsAttached() const override { return m_bInitialised && m_pReader; }
   bool AttachReader(IReader* reader, IUIString* strings, bool routing) override;
   IReader* GetReader() const override { return m_pReader; }
+  // Compares the map's instance number: the reader's caches and decode
+  // trees belong to the map object it was attached to.
+  bool IsAttachedTo(const IReader* reader) const override;
   IUIString* GetUIString() const override { return m_pStrings; }
   double GetOriginX() const override { return m_wgs84.GetOriginX(); }
   double GetOriginY() const override { return m_wgs84.GetOriginY(); }
@@ -288,6 +291,8 @@ class C3DFile : public IRoadNetworkReader, public tq7Alloc {
   int32 m_nMapHeight = kWorldHeight;
   recti m_mapRect;
   IReader* m_pReader = nullptr;
+  // The instance number of m_pReader when it was attached (0: none).
+  uint64 m_readerInstance = 0;
   IUIString* m_pStrings = nullptr;
   CReadingBuffers* m_pWorkBuffer = nullptr;
   bool m_bOwnsBuffers = false;

@@ -36,6 +36,9 @@ class IRoadNetworkReader {
   virtual bool AttachReader(IReader* reader, IUIString* strings, bool routing) = 0;
   virtual IReader* GetReader() const = 0;
   virtual IUIString* GetUIString() const = 0;
+  // Whether the reader is attached to this very map data source: the same
+  // object, not a later one that took the address of a closed one.
+  virtual bool IsAttachedTo(const IReader* reader) const { return IsAttached() && GetReader() == reader; }
 
   // The local frame: x - round(origin x), round(origin y) - y.
   virtual double GetOriginX() const = 0;

@@ -147,8 +147,13 @@ bool C3DFile::AttachReader(IReader* reader, IUIString* strings, bool routing) {
   return Init(reader, strings, routing);
 }
 
+bool C3DFile::IsAttachedTo(const IReader* reader) const {
+  return IsAttached() && reader && m_pReader == reader && m_readerInstance == reader->GetInstance();
+}
+
 bool C3DFile::Bind(IReader* reader, IUIString* strings, bool makeCache, bool ownBuffers, bool noMainMinimum) {
   m_pReader = reader;
+  m_readerInstance = reader ? reader->GetInstance() : 0;
   m_pStrings = strings;
   if (!m_pTileWork) {
     m_pTileWork = static_cast<uint32*>(TQ7Alloc(kTileWorkEntries * 3 * sizeof(uint32)));
@@ -212,6 +217,7 @@ void C3DFile::SizeBuffers(bool noMainMinimum) {
 
 void C3DFile::SetReader(IReader* reader) {
   m_pReader = reader;
+  m_readerInstance = reader ? reader->GetInstance() : 0;
   if (m_bOwnsBuffers) {
     delete m_pWorkBuffer;
     m_bOwnsBuffers = false;

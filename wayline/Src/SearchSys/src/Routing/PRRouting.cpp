@@ -85,8 +85,9 @@ bool CRoutingEngine::Init(IReader* reader, IUIString* strings, uint32 mapId, ITr
     // Another map than the bound one re-binds to it.
     if ((!m_pDBReader || m_nReaderMapId != mapId) && !Rebind(mapId)) return false;
     // The map's reader may have been made anew (the maps reopened on going
-    // online): the shared reader follows the one given, never an old one.
-    if ((!m_pDBReader->IsAttached() || m_pDBReader->GetReader() != reader) &&
+    // online, or closed and opened again, even at the same address): the
+    // shared reader follows the map object given, never an old one.
+    if (!m_pDBReader->IsAttachedTo(reader) &&
         !AttachShared(m_pDBReader, reader, strings, false))
       return false;
     m_pWorkBuffer = C3DFile::GetSearchBuffer(mapId);
