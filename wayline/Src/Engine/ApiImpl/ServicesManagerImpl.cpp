@@ -848,15 +848,6 @@ void CServicesManager::Release(IList<IPolygonGeographicArea>* list) {
 
 int32 CServicesManager::Produce(IAddressInfo*& out) { return ProduceValue<tq7ApiImpl::TAddressInfoImpl>(out); }
 void CServicesManager::Release(IAddressInfo* address) { delete address; }
-int32 CServicesManager::Produce(IRoute*& out) { return ProduceValue<tq7ApiImpl::CRouteImpl>(out); }
-void CServicesManager::Release(IRoute* route) { delete static_cast<tq7ApiImpl::CRouteImpl*>(route); }
-int32 CServicesManager::Produce(IRouteInstruction*& out) {
-  out = new tq7ApiImpl::CRouteInstructionImpl(nullptr, tq7ApiImpl::CRouteImpl::kNoRoute, 0);
-  return out ? 0 : -14;
-}
-void CServicesManager::Release(IRouteInstruction* instruction) {
-  delete static_cast<tq7ApiImpl::CRouteInstructionImpl*>(instruction);
-}
 
 namespace {
 // Longitude and latitude in degrees, the path's form.

@@ -245,14 +245,9 @@ class CServicesManager : public IServicesManager,
   void Release(IList<ICircleGeographicArea>* list) override;
   int32 Produce(IList<IPolygonGeographicArea>*& out) override;
   void Release(IList<IPolygonGeographicArea>* list) override;
-  // An empty address, an empty route handle (naming no route) and an
-  // instruction of no route.
+  // An empty address.
   int32 Produce(IAddressInfo*& out) override;
   void Release(IAddressInfo* address) override;
-  int32 Produce(IRoute*& out) override;
-  void Release(IRoute* route) override;
-  int32 Produce(IRouteInstruction*& out) override;
-  void Release(IRouteInstruction* instruction) override;
   // A path over the coordinates and the markers as the lists hold them now
   // (a missing list counts as empty): 0, or -14.
   int32 Produce(IPath*& out, IList<ICoordinates>* coordinates, IList<ICoordinates>* markers) override;
