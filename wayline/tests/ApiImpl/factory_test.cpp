@@ -140,9 +140,9 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   EXPECT_EQ(0, routes->Count());
   m->Release(routes);
   // A row whose class is not built yet answers -4 and null.
-  tq7Api::IRouteSegment* segment = reinterpret_cast<tq7Api::IRouteSegment*>(m);
-  EXPECT_EQ(-4, m->Produce(segment));
-  EXPECT_EQ(nullptr, segment);
+  tq7Api::IMapDownloaderService* downloader = reinterpret_cast<tq7Api::IMapDownloaderService*>(m);
+  EXPECT_EQ(-4, m->Produce(downloader));
+  EXPECT_EQ(nullptr, downloader);
   EXPECT_EQ(static_cast<tq7Api::IOpenGLRequirements*>(m), m->GetOpenGLRequirements());
 }
 

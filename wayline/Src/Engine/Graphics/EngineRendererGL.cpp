@@ -93,9 +93,17 @@ int32 CEngineRendererGL::GetDisplayDensity() const {
 }
 
 void CEngineRendererGL::ApplyStateFlags(uint32 flags) {
-  const uint32 on = flags & ~m_stateFlags, off = m_stateFlags & ~flags;
-  if (on) m_pGL->Enable(on);
-  if (off) m_pGL->Disable(off);
+  // Against the renderer's own word, one state at a time: text batches and
+  // the texture modes change it without passing through here, and the
+  // renderer takes its states singly.
+  const uint32 current = m_pGL->GetFlags();
+  for (uint32 bit = 0; bit < 32; ++bit) {
+    const uint32 mask = 1u << bit;
+    if ((flags & mask) && !(current & mask))
+      m_pGL->Enable(mask);
+    else if (!(flags & mask) && (current & mask))
+      m_pGL->Disable(mask);
+  }
   m_stateFlags = flags;
 }
 
