@@ -644,6 +644,16 @@ int32 TestPoints(TLabelMask& mask, const vec2* pts, int32 n, uint32& flags) {
   }
   return 0;
 }
+// Whether a glyph box (screen corners) reaches beyond the owner's frame: the
+// frame's edge counts as space taken, so that no name is cut by it.
+bool LeavesFrame(ILineLabelOwner& owner, const vec2 c[4]) {
+  recti f;
+  if (!owner.GetFrameRect(f)) return false;
+  for (int32 i = 0; i < 4; ++i)
+    if (!(c[i].x >= float(f.left) && c[i].x <= float(f.right) && c[i].y >= float(f.top) && c[i].y <= float(f.bottom)))
+      return true;
+  return false;
+}
 void MarkCorners(TLabelMask& mask, const vec2i c[4]) {
   const vec2i poly[5] = {c[0], c[1], c[2], c[3], c[0]};
   mask.MarkPolygon(poly, 5);
@@ -700,6 +710,14 @@ int32 CWorldLineLabeller::TestGlyphRun(const vec2& start, const vec2& dir, float
         return 0;
       }
   for (vec2& p : c) p = m_pLabeller->ProjectToScreen(p, false);
+  // the glyphs' own box (without a candidate's padding) inside the frame
+  vec2 own[4];
+  RunBox(start, dir, width, m_boxMargin, m_boxHeight, true, own);
+  for (vec2& p : own) p = m_pLabeller->ProjectToScreen(p, false);
+  if (LeavesFrame(*m_pLabeller, own)) {
+    flags |= kLabelCollision;
+    return 1;
+  }
   vec2 from[6], to[6];
   const int32 n = BoxEdges(c, from, to);
   return TestEdges(m_pLabeller->GetLabelMask(), from, to, n, flags);
@@ -744,6 +762,12 @@ int32 CScreenLineLabeller::TestPolyline(const vec2* pts, int32 n, uint32& flags)
 int32 CScreenLineLabeller::TestGlyphRun(const vec2& start, const vec2& dir, float width, uint32& flags) {
   vec2 c[4];
   RunBox(start, dir, width, m_bBigBox ? m_bigBoxMargin : m_boxMargin, m_bBigBox ? m_bigBoxHeight : m_boxHeight, true, c);
+  vec2 own[4];
+  RunBox(start, dir, width, m_boxMargin, m_boxHeight, true, own);
+  if (LeavesFrame(*m_pLabeller, own)) {
+    flags |= kLabelCollision;
+    return 1;
+  }
   vec2 from[6], to[6];
   const int32 n = BoxEdges(c, from, to);
   return TestEdges(m_pLabeller->GetLabelMask(), from, to, n, flags);

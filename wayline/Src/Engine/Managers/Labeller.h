@@ -169,6 +169,12 @@ class ILineLabelOwner {
  public:
   virtual ~ILineLabelOwner() {}
   virtual TLabelMask& GetLabelMask() = 0;
+  // The frame (screen pixels) that every glyph of a name must lie in; false
+  // when the owner sets none.
+  virtual bool GetFrameRect(recti& frame) {
+    (void)frame;
+    return false;
+  }
   // Local world units to screen pixels (rounded to whole pixels or not).
   virtual vec2 ProjectToScreen(const vec2& local, bool round) {
     return round ? vec2(float(std::lround(local.x)), float(std::lround(local.y))) : local;

@@ -82,6 +82,14 @@ CRoadLabeller::~CRoadLabeller() {}
 
 TLabelMask& CRoadLabeller::GetLabelMask() { return m_pLabelMgr ? m_pLabelMgr->GetMask() : m_ownMask; }
 
+bool CRoadLabeller::GetFrameRect(recti& frame) {
+  if (!m_pLabelMgr) return false;
+  const recti& v = m_pLabelMgr->GetViewRect();
+  if (v.right <= v.left || v.bottom <= v.top) return false;
+  frame = v;
+  return true;
+}
+
 uint8 CRoadLabeller::BeginFrame() {
   IRoadLabelHost& h = Host();
   m_centre = h.GetViewCentre();

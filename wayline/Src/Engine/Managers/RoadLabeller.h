@@ -281,6 +281,9 @@ class CRoadLabeller : public ILineLabelOwner, public tq7Alloc {
 
   // The line labellers' owner.
   TLabelMask& GetLabelMask() override;
+  // The label manager's view rectangle: a name cut by the screen's edge is
+  // not readable.
+  bool GetFrameRect(recti& frame) override;
   vec2 ProjectToScreen(const vec2& local, bool round) override { return Host().ProjectToScreen(local, round); }
   bool IsClipLineActive() override { return m_bClipLine != 0; }
   bool IsBeyondClipLine(const vec2& local) override;

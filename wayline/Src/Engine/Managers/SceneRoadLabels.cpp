@@ -63,27 +63,80 @@ void TSceneRoadTile::DropItems() {
   filled = false;
 }
 
-void TSceneRoadTile::Fill(const CRoaTileData& roads) {
+namespace {
+// The road's first plain name (its names read from the map when no label
+// collection has read them yet), or null.
+const wchar* PlainName(CLink& link, CRoaTileData& roads) {
+  if (link.m_nameOffset == CLink::kNone || !link.FillValidNames(&roads)) return nullptr;
+  const TLinkNameList* names = link.GetNames();
+  if (!names) return nullptr;
+  for (uint32 k = 0; k < names->count; ++k)
+    if (names->items[k].type == -1 && names->items[k].text && names->items[k].text[0]) return names->items[k].text;
+  return nullptr;
+}
+}  // namespace
+
+void TSceneRoadTile::Fill(CRoaTileData& roads) {
   filled = true;
-  for (uint32 cls = 0; cls < uint32(kRoadLabelClasses) && cls < CRoaTileData::kClasses; ++cls) {
-    const CLink* links = roads.GetLinks(cls);
-    for (uint32 i = 0; links && i < roads.GetLinkCount(cls); ++i) {
-      const CLink& link = links[i];
-      // the names the tile's label collection has read
-      const TLinkNameList* names = link.GetNames();
-      if (!names || link.GetNumPoints() < 2 || !link.GetPoints()) continue;
-      for (uint32 k = 0; k < names->count; ++k) {
-        if (names->items[k].type != -1 || !names->items[k].text || !names->items[k].text[0]) continue;
-        TLinkRoadLabelItem* item = new TLinkRoadLabelItem(link.GetPoints(), link.GetNumPoints(), names->items[k].text);
-        if (!item) break;
-        if (!owned.push_back(item)) {
-          delete item;
-          break;
-        }
+  // A street is stored as many short links: its name goes along the chain
+  // of consecutive links of one class that carry the same name and meet end
+  // to end, not along each link on its own.
+  std::vector<vec2i> chain;
+  const wchar* chainName = nullptr;
+  uint32 chainNameId = CLink::kNone;
+  bool failed = false;
+  auto flush = [&](uint32 cls) {
+    if (chainName && chain.size() >= 2 && !failed) {
+      TLinkRoadLabelItem* item = new TLinkRoadLabelItem(chain.data(), int32(chain.size()), chainName);
+      if (!item || !owned.push_back(item)) {
+        delete item;
+        failed = true;
+      } else {
         lists[cls].push_back(item);
-        break;  // the road's first plain name
       }
     }
+    chain.clear();
+    chainName = nullptr;
+    chainNameId = CLink::kNone;
+  };
+  for (uint32 cls = 0; cls < uint32(kRoadLabelClasses) && cls < CRoaTileData::kClasses; ++cls) {
+    CLink* links = roads.GetLinks(cls);
+    for (uint32 i = 0; links && i < roads.GetLinkCount(cls); ++i) {
+      CLink& link = links[i];
+      const wchar* name = PlainName(link, roads);
+      if (getenv("J96DBG") && link.m_nameOffset != CLink::kNone && !name) fprintf(stderr, "NONAME cls %u names %p\n", cls, (void*)link.GetNames());
+      if (!name || link.m_nameOffset == CLink::kNone || link.GetNumPoints() < 2 || !link.GetPoints()) continue;
+      const vec2i* p = link.GetPoints();
+      const uint32 n = link.GetNumPoints();
+      const vec2i f = p[0], l = p[n - 1];
+      if (!chain.empty() && chainNameId == link.m_nameOffset) {
+        const vec2i S = chain.front(), E = chain.back();
+        // the ends tried in the order the tile's street chains take them
+        if (f == S) {
+          std::vector<vec2i> head;
+          for (uint32 k = n; k-- > 1;) head.push_back(p[k]);
+          chain.insert(chain.begin(), head.begin(), head.end());
+          continue;
+        }
+        if (l == S) {
+          chain.insert(chain.begin(), p, p + n - 1);
+          continue;
+        }
+        if (f == E) {
+          chain.insert(chain.end(), p + 1, p + n);
+          continue;
+        }
+        if (l == E) {
+          for (uint32 k = n - 1; k-- > 0;) chain.push_back(p[k]);
+          continue;
+        }
+      }
+      flush(cls);
+      chain.assign(p, p + n);
+      chainName = name;
+      chainNameId = link.m_nameOffset;
+    }
+    flush(cls);
   }
 }
 

@@ -36,7 +36,7 @@ class TLinkRoadLabelItem : public TRoadLabelItem {
 struct TSceneRoadTile : TRoadLabelTile {
   ~TSceneRoadTile() override { DropItems(); }
   void DropItems() override;
-  void Fill(const CRoaTileData& roads);
+  void Fill(CRoaTileData& roads);
   tq7std::vector<TLinkRoadLabelItem*> owned;
   bool filled = false;
 };

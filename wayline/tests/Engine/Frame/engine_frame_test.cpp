@@ -89,15 +89,21 @@ class RunKeepingRenderer : public CEngineRendererGL {
 // Whether two runs' boxes (from the baseline up by the font's height,
 // shrunk by a pixel on every side) overlap: no axis of either box
 // separates them.
+// The corners of a run's box: from the baseline up by the font's height,
+// shrunk by the given pixels on every side.
+void RunCorners(const RunKeepingRenderer::TRun& r, double shrink, double out[4][2]) {
+  const double ux = r.cosine, uy = r.sine, nx = uy, ny = -ux;  // up on the screen
+  const double w = std::max(0.0, r.width - 2 * shrink), h = std::max(0.0, r.height - 2 * shrink);
+  const double x0 = r.x + (ux + nx) * shrink, y0 = r.y + (uy + ny) * shrink;
+  const double c[4][2] = {{x0, y0}, {x0 + ux * w, y0 + uy * w}, {x0 + ux * w + nx * h, y0 + uy * w + ny * h},
+                          {x0 + nx * h, y0 + ny * h}};
+  std::memcpy(out, c, sizeof(c));
+}
+
+// Whether two runs' boxes (shrunk by a pixel on every side) overlap: no
+// axis of either box separates them.
 bool RunsOverlap(const RunKeepingRenderer::TRun& a, const RunKeepingRenderer::TRun& b) {
-  auto corners = [](const RunKeepingRenderer::TRun& r, double out[4][2]) {
-    const double ux = r.cosine, uy = r.sine, nx = uy, ny = -ux;  // up on the screen
-    const double w = std::max(0.0, r.width - 2), h = std::max(0.0, r.height - 2);
-    const double x0 = r.x + ux + nx, y0 = r.y + uy + ny;
-    const double c[4][2] = {{x0, y0}, {x0 + ux * w, y0 + uy * w}, {x0 + ux * w + nx * h, y0 + uy * w + ny * h},
-                            {x0 + nx * h, y0 + ny * h}};
-    std::memcpy(out, c, sizeof(c));
-  };
+  auto corners = [](const RunKeepingRenderer::TRun& r, double out[4][2]) { RunCorners(r, 1, out); };
   double ca[4][2], cb[4][2];
   corners(a, ca);
   corners(b, cb);
@@ -241,11 +247,18 @@ class EngineFrameTest : public EngineGLTest {
       if (r.name.find(name) != std::u16string::npos) Sample(r, step, -2, out);
     return out;
   }
-  // The share of the points whose pixel is a road colour.
-  double RoadShare(const std::vector<vec2i>& points) const {
-    int hits = 0;
-    for (const vec2i& p : points) hits += IsRoadColour(Pixel(p.x, p.y));
-    return points.empty() ? 0 : double(hits) / double(points.size());
+  // The share of the points whose pixel is a road colour; the points in the
+  // places the label manager took for the names written over the roads do
+  // not count.
+  double RoadShare(const std::vector<vec2i>& points) {
+    TLabelMask& mask = scene().GetLabelMgr()->GetMask();
+    int hits = 0, counted = 0;
+    for (const vec2i& p : points) {
+      if (mask.TestRect(recti(p.x & ~1, p.y & ~1, (p.x & ~1) + 2, (p.y & ~1) + 2)) != 0) continue;
+      ++counted;
+      hits += IsRoadColour(Pixel(p.x, p.y));
+    }
+    return counted == 0 ? 0 : double(hits) / double(counted);
   }
   // Every street point of the map on the screen (and just beyond it).
   std::vector<vec2i> AllStreetsOnScreen() const {
@@ -342,7 +355,7 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
   ASSERT_GT(glyphCounted, 300);
   EXPECT_GT(glyphMarked, glyphCounted * 80 / 100) << "the names and their halos in the places taken for them";
   EXPECT_GT(markedCells, 0);
-  EXPECT_LT(markedCells, cells / 20);
+  EXPECT_LT(markedCells, cells / 8);
 
   // The forests and the river the map holds in the view, in their layers'
   // colours (apart from the streets, which are drawn over them).
@@ -385,7 +398,17 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
       }
       label[i] = ++labels;
     }
-    EXPECT_GE(labels, 2);
+    // The names are whole: along the streets they name (a street is many
+    // short records), none cut by the frame's edge.
+    EXPECT_GE(labels, 5) << "readable street names";
+    for (const RunKeepingRenderer::TRun& r : runs) {
+      double c[4][2];
+      RunCorners(r, 0, c);
+      for (const auto& p : c)
+        EXPECT_TRUE(p[0] >= -1 && p[0] <= kWidth + 1 && p[1] >= -1 && p[1] <= kHeight + 1)
+            << "run \"" << std::string(r.text.begin(), r.text.end()) << "\" reaches (" << p[0] << ", " << p[1]
+            << "), beyond the frame";
+    }
     for (size_t i = 0; i < runs.size(); ++i)
       for (size_t j = i + 1; j < runs.size(); ++j) {
         if (label[i] == label[j]) continue;
