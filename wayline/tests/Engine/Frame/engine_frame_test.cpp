@@ -19,6 +19,8 @@
 
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/ScaleBar.h"
+#include "Engine/Managers/SceneRoadLabels.h"
+#include "Engine/MapRes/RoaTileData.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "Engine/MapRes/WorldMap/SatZones.h"
 #include "Frame/engine_gl_fixture.h"
@@ -369,6 +371,42 @@ TEST_F(EngineFrameTest, StreetLevelFrameShowsTheStreetsTheirNamesAndMovesWithThe
     ASSERT_GT(river.size(), 50u) << "the river crosses the view";
     EXPECT_GT(ShareNear(river, AreaColour(10), 1), 0.8);
     std::printf("street level: %zu forest points, %zu river points\n", forest.size(), river.size());
+  }
+
+  // A street is stored as many short links: its name goes along the run of
+  // consecutive links that carry it and meet end to end, so the road label
+  // items of the tiles are far fewer than the links.
+  {
+    const std::u16string street = u"Avinguda de Tarragona";
+    size_t links = 0, items = 0;
+    double longest = 0;
+    for (CQTreeNode* n : scene().GetCurrentMap()->GetVisibleTiles()) {
+      const CRoaTileData* roads = n ? n->GetRoads() : nullptr;
+      for (uint32 cls = 0; roads && cls < CRoaTileData::kClasses; ++cls)
+        for (uint32 i = 0; i < roads->GetLinkCount(cls); ++i) {
+          const TLinkNameList* names = roads->GetLinks(cls)[i].GetNames();
+          for (uint32 k = 0; names && k < names->count; ++k)
+            if (names->items[k].type == -1 && names->items[k].text && names->items[k].text == street) {
+              ++links;
+              break;
+            }
+        }
+    }
+    tq7std::vector<TRoadLabelTile*> tiles;
+    scene().GetRoadLabelHost()->GetVisibleTiles(tiles);
+    const float unitsPerPixel = scene().GetLabelMgr()->GetLineLabeller()->GetUnitsPerPixel();
+    ASSERT_GT(unitsPerPixel, 0);
+    for (TRoadLabelTile* t : tiles)
+      for (auto& list : t->lists)
+        for (TRoadLabelItem* item : list)
+          if (item->m_pText && item->m_pText == street) {
+            ++items;
+            longest = std::max(longest, double(item->m_path.length / unitsPerPixel));
+          }
+    std::printf("%s: %zu links, %zu road label items, the longest %.0f pixels\n",
+                std::string(street.begin(), street.end()).c_str(), links, items, longest);
+    ASSERT_GT(items, 0u);
+    EXPECT_LE(items * 3, links);
   }
 
   // The names' runs: each run of a name starts where the run before it
