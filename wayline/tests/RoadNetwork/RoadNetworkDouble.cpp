@@ -301,7 +301,7 @@ bool RoadNetworkDouble::AttachReader(IReader* reader, IUIString* strings, bool) 
   ++m_attachCount;
   if (m_attachFails) return false;
   m_reader = reader;
-  m_readerInstance = reader ? reader->GetInstance() : 0;
+  m_readerInstance = InstanceOf(reader);
   m_strings = strings;
   m_attached = true;
   return true;

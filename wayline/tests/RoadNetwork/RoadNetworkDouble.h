@@ -4,6 +4,7 @@
 // reads, hide tiles, and records whether its caller holds the matching
 // lock of the reading buffers at every call.
 #pragma once
+#include "RoadNetwork/TestStrings.h"
 #include <atomic>
 #include <map>
 #include <memory>
@@ -36,7 +37,7 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   IReader* GetReader() const override { return m_reader; }
   // As the map file reader: the very map object, by its instance number.
   bool IsAttachedTo(const IReader* reader) const override {
-    return m_attached && reader && m_reader == reader && m_readerInstance == reader->GetInstance();
+    return m_attached && reader && m_reader == reader && m_readerInstance == InstanceOf(reader);
   }
   IUIString* GetUIString() const override { return m_strings; }
 
@@ -182,6 +183,10 @@ class RoadNetworkDouble : public IRoadNetworkReader {
   int32 m_attachCount = 0;
   IReader* m_reader = nullptr;
   uint64 m_readerInstance = 0;
+  // The tests' stand-in reader is a bare address with no object behind it.
+  static uint64 InstanceOf(const IReader* reader) {
+    return reader && reader != FakeReader() ? reader->GetInstance() : 0;
+  }
   IUIString* m_strings = nullptr;
   double m_longitudeScale = 1.0;
   int32 m_scaledLongitude = 0;

@@ -333,7 +333,13 @@ void CTrafficManager::SetStoreHeaderCallbacks() {
 
 bool CTrafficManager::OpenTileStore(bool discard) {
   SetStoreHeaderCallbacks();
-  return m_store.Open(discard);
+  m_hasStoredBaseUrl = false;
+  const bool opened = m_store.Open(discard);
+  if (m_hasStoredBaseUrl) {
+    m_hasStoredBaseUrl = false;
+    m_downloader.SetBaseUrl(m_storedBaseUrl.GetString());
+  }
+  return opened;
 }
 
 void CTrafficManager::ClearCachedTiles() {

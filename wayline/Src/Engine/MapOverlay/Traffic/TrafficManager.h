@@ -323,7 +323,14 @@ class CTrafficManager : public IQuadtreeCustomization,
 
   // CTrafficTileStore::IHost.
   const char* GetBaseUrl() override { return m_downloader.GetBaseUrl(); }
-  void SetBaseUrl(const char* url) override { m_downloader.SetBaseUrl(url); }
+  // Asked by the store's header check, which runs under the manager's lock:
+  // the address is handed to the downloader once the store is open (the
+  // downloader's lock is never taken under the manager's, the order its
+  // transfers take them in is the other way round).
+  void SetBaseUrl(const char* url) override {
+    m_storedBaseUrl = url ? url : "";
+    m_hasStoredBaseUrl = true;
+  }
   void ClearCachedTiles() override;
   void CleanUpStorage() override;
   static void CleanUpLater(void* manager);
@@ -339,6 +346,9 @@ class CTrafficManager : public IQuadtreeCustomization,
   uint32 m_fileNumber = 0;
   mutable tq7PCriticalSection m_lock;
   CTrafficTileStore m_store;
+  // The address the last store header check found (see SetBaseUrl).
+  tq7PAString m_storedBaseUrl;
+  bool m_hasStoredBaseUrl = false;
   CTrafficDownloader m_downloader;
   tq7std::vector<TTileStatus> m_statusQueue;
   std::atomic<bool> m_active{false};
