@@ -8,8 +8,9 @@ namespace tq7Api {
 
 class ITQ7CommonUiNetworkProvider {
  public:
-  // 0 none, 1 Wi-Fi, 2 mobile network; other values an unknown kind.
-  enum TConnectionMethod { eNone = 0, eWifi = 1, eMobile = 2 };
+  // 0 none, 1 Wi-Fi, 2 mobile network; other values (any int32 the host
+  // reports) an unknown kind.
+  enum TConnectionMethod : int32_t { eNone = 0, eWifi = 1, eMobile = 2 };
   virtual ~ITQ7CommonUiNetworkProvider() {}                                                  // 0, 1
   virtual void OnConnectionStatusChanged(TConnectionMethod method, INetworkListener::TProxyType proxyType,
                                          const IString* proxyHost, int32_t port) = 0;        // 2

@@ -49,6 +49,11 @@ class RouteSegmentsTest : public RoutingServiceHost {
     return *routes.GetRoute(0);
   }
   CRoutingEngine& Engine(const CRouteImpl& route) { return *navigation().GetRouteInstanceData(route.GetRouteId()); }
+  // The route handles give their references back before the service goes.
+  void TearDown() override {
+    routes.Clear();
+    RoutingServiceHost::TearDown();
+  }
   CRouteListImpl routes;
 };
 
