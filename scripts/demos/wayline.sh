@@ -14,6 +14,13 @@ fi
 out="$build/demo-output/wayline"
 mkdir -p "$out"
 export ANDROID_LOG_FILE="${ANDROID_LOG_FILE:-$out/wayline-demo.log}"
+# Every line printed is kept too: at the end each picture written must be
+# named by a line saying what it shows.
+find "$out" -name '*.png' -delete
+lines="$out/demo-lines.txt"
+exec 3>&1
+exec > >(tee "$lines" >&3)
+tee_pid=$!
 "$demo" "$out"
 
 # The guidance icons over the tests' drawn icon set: every junction template
@@ -87,7 +94,7 @@ if [ -x "$sheet" ]; then
   echo "screenshot file written by the renderer of a frame of the primitives sheet: $out/renderer/screenshot.png"
   echo "the same frame read back with glReadPixels (the file holds the same pixels): $out/renderer/screenshot_readback.png"
 
-  echo "route (driven part, turn arrow): $out/renderer/route.png, animation: $out/renderer/route_animation_{25,50,100}.png"
+  echo "route (driven part, turn arrow): $out/renderer/route.png, animation at 25, 50 and 100 per cent: $out/renderer/route_animation_25.png, route_animation_50.png, route_animation_100.png"
   echo "augmented-reality band (textures behind and ahead, direction markers): $out/renderer/route_ar_band.png, centre line: $out/renderer/route_ar_centre_line.png, fading in: $out/renderer/route_ar_fading.png"
   echo "streets and areas drawn from the map vertex buffers: $out/renderer/map_vbo.png"
   # the route snapshot the application asks for: the route ahead, the
@@ -305,6 +312,9 @@ if [ -x "$route_picture" ]; then
   # drawn by the scene's route pass over Andorra la Vella
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteFrameTest.*' >/dev/null
   echo "a route computed through the navigation service in the engine's frame, red over the streets: $out/renderer/andorra_route_frame.png (the same view before the route is shown: $out/renderer/andorra_route_frame_before.png)"
+  echo "a route a map view shows through its routes collection, drawn red: $out/renderer/andorra_routes_shown.png; the same view after the route left the collection, streets only: $out/renderer/andorra_routes_removed.png"
+  echo "the shown route's drawing after its animation ran to the end, the whole route red: $out/renderer/andorra_route_animation_end.png"
+  echo "a speed sign (50) shown through the service at its place on the street frame: $out/renderer/andorra_speed_sign.png"
   # the stores "Favourites" and "Alerts" shown by a map view: the landmarks'
   # icons and names (an overlapping pair drawn once), the alert circle of
   # 250 m, and taps picking the icons
@@ -360,6 +370,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     -Dwayline.golden="$(cd "$(dirname "$0")/../.." && pwd)/wayline/tests/jni/golden/list_screen.txt" \
     -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
     com.tarsel.terra5.host.ListScreenTests 2>/dev/null | grep '^java list screen\|passed,' || true
+  echo "the first 40 rows' pictures as Java received them through the list natives, 8 a line (each row's 48 x 48 gradient beside its 16 x 16 status picture): ${java_root%/java_root}/jni/list-screen-pictures.png"
 else
   echo "Java host tests not built ($jni)"
 fi
@@ -480,8 +491,12 @@ if [ -x "$augreal" ]; then
   "$augreal" --gtest_filter='VanishingPointScenes.StraightRoadInEveryRotation:VanishingPointScenes.TheLearntMaskRemovesTheStaticPillar' |
     tail -n 1
   mkdir -p "$out/vanishing_point"
-  cp "$(dirname "$augreal")"/augreal_png/{straight,unmasked}_*.png "$out/vanishing_point/" 2>/dev/null &&
-    echo "vanishing point pictures in $out/vanishing_point"
+  if cp "$(dirname "$augreal")"/augreal_png/{straight,unmasked}_*.png "$out/vanishing_point/" 2>/dev/null; then
+    for r in 0 90 180 270; do
+      echo "the straight road turned by $r degrees: the camera frame $out/vanishing_point/straight_${r}_frame.png, the learnt mask of the static parts $out/vanishing_point/straight_${r}_mask.png, the collected road edges (green) with the vanishing point found (red) beside the drawn one (blue) $out/vanishing_point/straight_${r}_found.png"
+    done
+    echo "the same road without a learnt mask: the static pillar's edge is collected too and the point found (red) lands far from the drawn one (blue): the frame $out/vanishing_point/unmasked_frame.png, the edges $out/vanishing_point/unmasked_found.png"
+  fi
 else
   echo "vanishing-point tests not built ($augreal)"
 fi
@@ -559,3 +574,15 @@ if [ -x "$commonui" ]; then
 else
   echo "common-UI start tests not built ($commonui)"
 fi
+
+# Each picture written above is named by a line of this demonstration.
+exec >&3
+wait "$tee_pid" 2>/dev/null || true
+unnamed=0
+while IFS= read -r picture; do
+  if ! grep -qF "$(basename "$picture")" "$lines"; then
+    echo "picture written without a line saying what it shows: $picture"
+    unnamed=1
+  fi
+done < <(find "$out" -name '*.png' | sort)
+exit $unnamed
