@@ -230,7 +230,11 @@ if [ -x "$online" ]; then
   # written after each download.
   "$online" --gtest_filter='DownloadTilesTest.TheTownsTilesArriveInOneTransfer:DownloadTilesTest.AFullDiskEndsTheTransfer' |
     grep -E '^\[ +(OK|FAILED) +\]'
-  ls "$build"/wayline/Src/Engine/Utils/tests_online/online_png/*.png 2>/dev/null
+  online_png="$build/wayline/Src/Engine/Utils/tests_online/online_png"
+  [ -f "$online_png/tiles_arrived.png" ] &&
+    echo "the town's zone grids after its tiles arrived in one transfer (one band per level; green the zone files written, grey empty tiles, black none): $online_png/tiles_arrived.png"
+  [ -f "$online_png/full_disk.png" ] &&
+    echo "the same grids after a full disk ended the transfer (nothing written): $online_png/full_disk.png"
 else
   echo "online tests not built ($online)"
 fi
@@ -281,7 +285,11 @@ if [ -x "$service_host" ]; then
   (cd "$build" && SERVICE_HOST_DEMO=1 "$service_host" \
     --gtest_filter='GuidedReplayTest.ADriveToTheDestinationArrivesAndSpeaksItsTurns' 2>/dev/null |
     grep '^guided drive' | uniq -c | sed 's/^ *1 /  /')
-  ls -l "$build/route_snapshot_guided.png" 2>/dev/null || echo "no route_snapshot_guided.png"
+  if [ -f "$build/route_snapshot_guided.png" ]; then
+    echo "the guided route's snapshot half way: the track driven blue, the route ahead red from the car (red square) to the destination (green): $build/route_snapshot_guided.png"
+  else
+    echo "no route_snapshot_guided.png"
+  fi
 fi
 # Alarms on a guided drive: the favourites placed on the route ahead (a row
 # of 24 fills the table of 20) and one beside it; an alarm service of the
@@ -307,7 +315,8 @@ fi
 route_picture="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_picture_tests"
 if [ -x "$route_picture" ]; then
   (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route request drawn')
-  ls "$build"/route_request_andorra.png 2>/dev/null
+  [ -f "$build/route_request_andorra.png" ] &&
+    echo "the requested route's drawing over the Andorra streets (grey): the main route red, the alternative blue: $build/route_request_andorra.png"
   # a computed route in the engine's own frame (GL renderer, 800 x 480),
   # drawn by the scene's route pass over Andorra la Vella
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteFrameTest.*' >/dev/null
@@ -417,8 +426,19 @@ fi
 labelpics="$build/wayline/Src/Engine/Graphics/tests/wayline_label_pictures_tests"
 if [ -x "$labelpics" ]; then
   mkdir -p "$out/labels"
-  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/labels" "$labelpics" 2>/dev/null | grep '^picture' |
-    sed 's/^picture/label picture/'
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/labels" "$labelpics" >/dev/null 2>&1
+  for f in "$out"/labels/*.png; do
+    case "$(basename "$f" .png)" in
+      area_labels) d="area and water names inside their outlines (the U-shaped lake named in its wider arm)" ;;
+      country_labels_70) d="country names at style level 70" ;;
+      country_labels_71) d="country names at style level 71" ;;
+      waypoint_labels) d="a route's start, via and destination flags" ;;
+      settlement_labels) d="settlement names with a junction number and an exit" ;;
+      label_preview) d="the label manager's pass on the GL renderer: points of interest named beside their icons, numbered plates with badges, road number shields, and the frame's collision mask to their right" ;;
+      *) d="a label picture" ;;
+    esac
+    echo "labels, $d: $f"
+  done
 else
   echo "label picture tests not built ($labelpics)"
 fi
@@ -517,9 +537,24 @@ if [ -x "$guidance" ]; then
   # after and before the turn, the turn with dropouts, frozen repeats and a
   # jump).
   DEMO_OUTPUT=1 "$guidance" --gtest_filter='TownDriveTest.DriveThroughTheTurnIsDrawnWithItsAnnouncements' 2>/dev/null |
-    grep '^town drive'
+    grep "^town drive" | sed "s/^town drive picture: /town drive through the turn, the announcements boxed beside their places: /"
   DEMO_OUTPUT=1 "$guidance" --gtest_filter='TownDriveTest.ThroughAWaypointToTheDestination:TownDriveTest.DetourLeavesAndRejoinsTheRoute:TownDriveTest.StopBeforeTheTurn:LongRoadRecalculationTest.*:RouteEventDriveTest.*:DisturbedDriveTest.*' 2>/dev/null |
-    grep '^town drive picture'
+    grep '^town drive picture' | while read -r _ _ _ f; do
+      case "$(basename "$f" .png)" in
+        guidance_waypoint_drive) d="through a waypoint to the destination" ;;
+        guidance_detour_drive) d="a detour leaving the route and the new route back to it" ;;
+        guidance_stop_drive) d="a stop before the turn" ;;
+        guidance_turn_dropouts) d="the turn with fixes dropping out" ;;
+        guidance_turn_frozen) d="the turn with the same fix repeated (frozen)" ;;
+        guidance_turn_dropouts_frozen) d="the turn with dropouts and frozen fixes" ;;
+        guidance_turn_jump) d="the turn with the position jumping" ;;
+        guidance_long_road_drive) d="the long road, its recalculation kept beyond its radius" ;;
+        guidance_event_after_turn_drive) d="a route event just after the turn" ;;
+        guidance_event_before_turn_drive) d="a route event just before the turn" ;;
+        *) d="a drive" ;;
+      esac
+      echo "town drive, $d (route orange, fixes green, each announcement boxed beside its place with its words, the ids beside): $f"
+    done
 else
   echo "guidance tests not built ($guidance)"
 fi
