@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/list/ExtrasModelItem.h"
 
 #include "Engine/Extras/ContentStoreItem.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -41,7 +42,13 @@ ExtrasModelItem::ExtrasModelItem(CContentStoreItem* item) : m_item(item) {
       const std::string& c = countries.front();
       for (size_t i = 0; i < 3 && i < c.size(); ++i) code |= int32(uint8(c[i])) << (8 * i);
     }
-    CStringResourceManager* strings = CStaticData::GetStringTable();
+    // The interface language's country names (the scene's strings), else
+    // the engine's string table.
+    CStringResourceManager* strings = nullptr;
+    if (CStaticData::Exists() && CStaticData::GetSceneMgr())
+      strings = &CStaticData::GetSceneMgr()->GetUIStrings();
+    else if (CStaticData::Exists())
+      strings = CStaticData::GetStringTable();
     const wchar* country = strings ? strings->GetCountryName(code) : nullptr;
     if (country) key.Append(country);
     key.Append(name.GetString());
