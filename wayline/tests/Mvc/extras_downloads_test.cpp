@@ -302,6 +302,10 @@ TEST_F(ExtrasDownloadsTest, AVoiceIsDownloadedFromItsRowAndSelected) {
   EXPECT_EQ(voiceFile, shop_test::ReadFile(Narrow(voice->GetFilePath())));
   EXPECT_EQ(ExtrasModelItem::kIconInstalled, row->getStatusImageId());
   EXPECT_EQ(0, row->getItemType());
+  TStringImpl info;
+  ExtrasDownloadManager::Instance()->GetItemInfoText(5, Id(voice), 1, info);
+  EXPECT_EQ("V 2.1, ", UiText(&info).substr(0, 7)) << UiText(&info);
+  EXPECT_EQ(0, ExtrasDownloadManager::Instance()->PauseDownload(5, Id(voice))) << "installed: nothing to pause";
 
   view->Close();
   EXPECT_TRUE(mvc::Displayable::isValidDisplayable(controller));
@@ -321,6 +325,11 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   ASSERT_TRUE(Until([&] { return voice->GetDownloadedSize() == 12000; }));
   EXPECT_EQ(CContentStoreItem::kStatusReceiving, voice->GetStatus());
   EXPECT_TRUE(m->IsItemPresent(5, Id(voice)) == false) << "state 7 is not counted as present";
+  ExtrasModelItem row(voice);
+  EXPECT_EQ(1, row.getItemType()) << "receiving: a tap pauses";
+  EXPECT_EQ(ExtrasModelItem::kIconDownloading, row.getStatusImageId());
+  EXPECT_TRUE(row.hasProgress());
+  EXPECT_EQ(voice->GetProgress(), m->GetDownloadProgress(5, Id(voice))) << "the item's own value";
   TStringImpl text;
   m->GetItemInfoText(5, Id(voice), 1, text);
   EXPECT_NE(std::string::npos, UiText(&text).find(" of ")) << UiText(&text);
@@ -331,6 +340,9 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   EXPECT_EQ(CContentStoreItem::kStatusPaused, voice->GetStatus());
   EXPECT_TRUE(m->IsItemPresent(5, Id(voice)));
   EXPECT_EQ(0, m->PauseDownload(5, Id(voice))) << "nothing to pause";
+  EXPECT_EQ(2, row.getItemType()) << "paused: a tap continues";
+  EXPECT_EQ(ExtrasModelItem::kIconPartial, row.getStatusImageId());
+  EXPECT_NEAR(float(12000) / float(voiceFile.size()), row.getProgress(), 0.01f);
   EXPECT_EQ(12000 * 100 / int64(voiceFile.size()), m->GetDownloadProgress(5, Id(voice)));
   m->GetItemInfoText(5, Id(voice), 1, text);
   EXPECT_NE(std::string::npos, UiText(&text).find(" - paused")) << UiText(&text);
