@@ -18,6 +18,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/simpletextlist/SimpleTextListControllerImpl.h"
 #include "support/common_ui_host.h"
+#include "support/generated_icons.h"
 #include "support/ui_views.h"
 
 namespace {
@@ -563,6 +564,39 @@ TEST_F(ListScreensTest, TheSimpleTextListReportsTheTappedRowAndCloses) {
   EXPECT_EQ(1, w->closeRequests);
   w->Close();
   ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(second); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The pictures the Java list gets: the empty list's picture and a sort
+// menu's check mark, drawn from the icon database.
+TEST_F(ListScreensTest, PicturesComeFromTheIconDatabase) {
+  wayline_test::GeneratedIcons icons({22014, 22055});
+  ASSERT_TRUE(icons.ok);
+  GenericControllerImpl* c = Show(Fruits());
+  const uint32* empty = c->getNoDataSectionImage(64, 64);
+  ASSERT_NE(nullptr, empty);
+  EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22055), empty[0]);
+  EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22055), empty[64 * 64 - 1]);
+  c->destroyNow();
+
+  OwnerController* owner = new OwnerController();
+  SortMenuModelImpl* menuModel = new SortMenuModelImpl();
+  menuModel->addChapter(u"", -1);
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By name"), true));
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By date"), false));
+  SortMenuControllerImpl* menu = SortMenuControllerImpl::create(owner, menuModel);
+  ASSERT_NE(nullptr, menu);
+  ui->factory.Last()->Read();
+  EXPECT_TRUE(ui->factory.Last()->chapters[0].rows[0].hasStatusImage);
+  EXPECT_FALSE(ui->factory.Last()->chapters[0].rows[1].hasStatusImage);
+  const uint32* check = menu->getStatusImage(0, 0, 64, 64);
+  ASSERT_NE(nullptr, check);
+  EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22014), check[100]);
+  menu->destroyNow();
+  owner->destroyNow();
 }
 
 }  // namespace
