@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -274,6 +275,12 @@ TEST_F(ExtrasDownloadsTest, AVoiceIsDownloadedFromItsRowAndSelected) {
   EXPECT_EQ(5, row->getItemType());
   EXPECT_EQ(Id(voice), model->getItemExtrasId(0, 0));
 
+  const bool demo = getenv("LIST_DEMO") != nullptr;
+  if (demo)
+    for (const auto& r : view->chapters[0].rows)
+      printf("voices list: chapter \"%s\" row \"%s\" status icon %d tap kind %d state %d\n",
+             view->chapters[0].title.c_str(), r.text.c_str(), row->getStatusImageId(), row->getItemType(),
+             voice->GetStatus());
   view->Tap(0, 0);
   EXPECT_TRUE(ExtrasDownloadManager::Instance()->HasActiveDownload(Id(voice)));
   ASSERT_TRUE(Until([&] { return !hostListener.results.empty(); }));
@@ -295,6 +302,13 @@ TEST_F(ExtrasDownloadsTest, AVoiceIsDownloadedFromItsRowAndSelected) {
   for (float p : view->progressValues) {
     EXPECT_GE(p, 0.0f);
     EXPECT_LE(p, 1.0f);
+  }
+  if (demo) {
+    for (int32 p : hostListener.progress) printf("voices list: download progress %d%%\n", p);
+    for (float p : view->progressValues) printf("voices list: row progress %.2f\n", double(p));
+    printf("voices list: completed %d, state %d, status icon %d, setting VoiceLanguage = %s\n",
+           hostListener.results.back(), voice->GetStatus(), row->getStatusImageId(),
+           Setting(ExtrasDownloadManager::kSettingVoiceLanguage).c_str());
   }
   EXPECT_EQ(CContentStoreItem::kStatusInstalled, voice->GetStatus());
   EXPECT_EQ(Narrow(voice->GetFilePath()), Setting(ExtrasDownloadManager::kSettingVoiceLanguage))
