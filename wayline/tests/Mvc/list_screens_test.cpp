@@ -600,3 +600,60 @@ TEST_F(ListScreensTest, PicturesComeFromTheIconDatabase) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListScreensTest, ACollectionShowsTheFirstChaptersOfItsModelsAsOneSortedList) {
+  RowsModel* first = new RowsModel();
+  first->addChapter(u"A", -1);
+  first->addItem(0, new Row("Pear"));
+  first->addItem(0, new Row("apple"));
+  RowsModel* second = new RowsModel();
+  second->addChapter(u"B", -1);
+  second->addItem(0, new Row("Mango"));
+  second->addChapter(u"ignored", -1);
+  second->addItem(1, new Row("Zucchini"));
+  std::vector<GenericModelImpl*> collection{first, second};
+  EXPECT_EQ(nullptr, CollectionListModel::create(nullptr));
+  std::vector<GenericModelImpl*> none;
+  EXPECT_EQ(nullptr, CollectionListModel::create(&none));
+  CollectionListModel* all = CollectionListModel::create(&collection);
+  ASSERT_NE(nullptr, all);
+  EXPECT_FALSE(all->initialize());
+  GenericControllerImpl* c = Show(all);
+  RecordingListView* v = ui->factory.Last();
+  EXPECT_EQ((std::vector<std::string>{"apple", "Mango", "Pear"}), Texts(*v, 0)) << "sorted ignoring case";
+  EXPECT_TRUE(c->hasDetailedText(0));
+  v->notices.clear();
+  all->selectCollection(1);
+  EXPECT_EQ(std::vector<std::string>{"all"}, v->notices);
+  EXPECT_EQ(std::vector<std::string>{"Mango"}, Texts(*v, 0));
+  all->selectCollection(1);
+  EXPECT_EQ(1u, v->notices.size()) << "the same selection changes nothing";
+  all->selectCollection(-1);
+  EXPECT_EQ(3u, Texts(*v, 0).size());
+  c->destroyNow();
+  first->release();
+  second->release();
+}
+
+TEST_F(ListScreensTest, TheItemIteratorWalksTheShownRowsSkippingEmptyChapters) {
+  RowsModel* m = new RowsModel();
+  m->addChapter(u"empty", -1);
+  m->addChapter(u"two", -1);
+  m->addChapter(u"also empty", -1);
+  m->addChapter(u"one", -1);
+  m->addItem(1, new Row("a"));
+  m->addItem(1, new Row("b"));
+  m->addItem(3, new Row("c"));
+  std::vector<std::string> seen;
+  for (GenericModelImpl::ItemIterator it = m->beginItems(); !it.atEnd(); ++it)
+    seen.push_back(std::to_string(it.chapter()) + ":" + UiText((*it)->getSimpleText()));
+  EXPECT_EQ((std::vector<std::string>{"1:a", "1:b", "3:c"}), seen);
+  RowsModel* empty = new RowsModel();
+  EXPECT_TRUE(empty->beginItems().atEnd());
+  m->release();
+  empty->release();
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/list/ExtrasModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
@@ -517,4 +518,57 @@ bool GenericModelImpl::isAlmostEmpty() {
   int32 total = 0;
   for (Chapter* c : m_filteredChapters) total += c->shownCount();
   return total < 2;
+}
+
+// ---- the collection of lists ----
+
+CollectionListModel* CollectionListModel::create(const std::vector<GenericModelImpl*>* collection) {
+  if (!collection || collection->empty()) return nullptr;
+  CollectionListModel* model = new CollectionListModel(collection);
+  model->setContentIcons(ListIconsCache::create());
+  model->clear();
+  model->addChapter(u"", -1);
+  model->fill(false, false);
+  model->sortItems(0, nullptr);
+  return model;
+}
+
+void CollectionListModel::reload() {
+  clear();
+  addChapter(u"", -1);
+  fill(false, true);
+  sortItems(0, nullptr);
+}
+
+int32 CollectionListModel::getItemStyle(int32 chapter, int32 item) {
+  ModelItem* row = getItem(chapter, item);
+  return row ? row->getTag() : 0;
+}
+
+bool CollectionListModel::fill(bool attach, bool reloadSources) {
+  if (m_chapters.empty() || !m_collection) return false;
+  for (size_t m = 0; m < m_collection->size(); ++m) {
+    if (m_selection >= 0 && int32(m) != m_selection) continue;
+    GenericModelImpl* source = (*m_collection)[m];
+    if (!source) continue;
+    if (reloadSources) source->reload();
+    if (source->getChaptersCount() == 0) continue;
+    for (int32 i = 0; i < source->getItemsCount(0); ++i) {
+      ModelItem* item = source->getItem(0, i);
+      if (!item) continue;
+      CollectionModelItem* row = CollectionModelItem::fromItem(item, 0, i);
+      if (!row) continue;
+      if (attach) item->setObserver(this);
+      addItem(0, row, -1);
+    }
+  }
+  applyFilter(&m_filter);
+  return true;
+}
+
+void CollectionListModel::selectCollection(int32 index) {
+  if (index == m_selection) return;
+  m_selection = index;
+  reload();
+  if (m_delegate) m_delegate->didUpdateAllItems();
 }

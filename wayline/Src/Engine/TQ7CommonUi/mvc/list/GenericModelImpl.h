@@ -190,6 +190,35 @@ class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
   void setStatusIcons(ListIconsCache* cache);
   int32 getPlaceholderChapter() const { return m_placeholderChapter; }
 
+  // The (chapter, row) pairs of the shown list in order, chapters without
+  // rows skipped.
+  class ItemIterator {
+   public:
+    ItemIterator(GenericModelImpl* model, int32 chapter, int32 item) : m_model(model), m_chapter(chapter), m_item(item) {
+      skipEmpty();
+    }
+    bool atEnd() const { return m_chapter >= m_model->getChaptersCount(); }
+    int32 chapter() const { return m_chapter; }
+    int32 item() const { return m_item; }
+    ModelItem* operator*() const { return atEnd() ? nullptr : m_model->getItem(m_chapter, m_item); }
+    ItemIterator& operator++() {
+      if (!atEnd() && ++m_item >= m_model->getItemsCount(m_chapter)) {
+        ++m_chapter;
+        m_item = 0;
+        skipEmpty();
+      }
+      return *this;
+    }
+
+   private:
+    void skipEmpty() {
+      while (!atEnd() && m_model->getItemsCount(m_chapter) == 0) ++m_chapter;
+    }
+    GenericModelImpl* m_model;
+    int32 m_chapter, m_item;
+  };
+  ItemIterator beginItems() { return ItemIterator(this, 0, 0); }
+
  protected:
   ~GenericModelImpl() override;
   void applyFilterToChapter(Chapter* chapter, const tq7Api::IString* filter);
@@ -209,4 +238,31 @@ class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
   ListIconsCache* m_statusIcons = nullptr;
   tq7ApiImpl::TStringImpl m_filter;
   bool m_registeredWithShop = false;
+};
+
+// The first chapters of several list models shown as one list: each row
+// stands for a row of its model.
+class CollectionListModel : public GenericModelImpl {
+ public:
+  // Null for a null or empty collection.
+  static CollectionListModel* create(const std::vector<GenericModelImpl*>* collection);
+
+  void reload() override;
+  bool allowSimpleTextWrapping(int32) override { return true; }
+  bool hasDetailedText(int32) override { return true; }
+  bool hasSimpleStatusText(int32) override { return true; }
+  bool hasDetailedStatusText(int32) override { return true; }
+  int32 getItemStyle(int32 chapter, int32 item) override;
+  bool initialize() override { return false; }
+  // Wraps the rows of chapter 0 of each collected model (or the selected
+  // one) into chapter 0; attach makes this model the rows' observer.
+  bool fill(bool attach, bool reloadSources);
+  // -1 shows every collected model.
+  void selectCollection(int32 index);
+  int32 getSelection() const { return m_selection; }
+
+ private:
+  explicit CollectionListModel(const std::vector<GenericModelImpl*>* collection) : m_collection(collection) {}
+  const std::vector<GenericModelImpl*>* m_collection;
+  int32 m_selection = -1;
 };
