@@ -150,6 +150,16 @@ class Overlays : public OverlaysController {
   std::vector<std::pair<int32, std::vector<std::string>>> calls;
 };
 
+class Decorations : public IExtrasIconDecorator {
+ public:
+  void Decorate(void* icon, int32 decoration, int32 flag, int32, int32) override {
+    calls.push_back({decoration, flag});
+    icons.push_back(icon);
+  }
+  std::vector<std::pair<int32, int32>> calls;
+  std::vector<void*> icons;
+};
+
 class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
  protected:
   static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
@@ -357,6 +367,14 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   EXPECT_EQ(2, row.getItemType()) << "paused: a tap continues";
   EXPECT_EQ(ExtrasModelItem::kIconPartial, row.getStatusImageId());
   EXPECT_NEAR(float(12000) / float(voiceFile.size()), row.getProgress(), 0.01f);
+  Decorations badges;
+  m->SetIconDecorator(&badges);
+  int icon = 0;
+  m->DecorateItemIcon(5, Id(voice), &icon);
+  m->DecorateItemIcon(5, 4242, &icon);
+  EXPECT_EQ((std::vector<std::pair<int32, int32>>{{2, 0}}), badges.calls) << "a partial item's badge; none without one";
+  EXPECT_EQ(&icon, badges.icons[0]);
+  m->SetIconDecorator(nullptr);
   EXPECT_EQ(12000 * 100 / int64(voiceFile.size()), m->GetDownloadProgress(5, Id(voice)));
   m->GetItemInfoText(5, Id(voice), 1, text);
   EXPECT_NE(std::string::npos, UiText(&text).find(" - paused")) << UiText(&text);
@@ -375,6 +393,24 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   EXPECT_EQ(CContentStoreItem::kStatusNone, voice->GetStatus());
   EXPECT_FALSE(m->HasActiveDownload(Id(voice)));
   EXPECT_EQ(-15, m->CancelDownload(5, Id(voice))) << "nothing local left";
+}
+
+// Resuming without room cancels the item: its paused data go.
+TEST_F(ExtrasDownloadsTest, AResumeWithoutRoomCancelsTheItem) {
+  CContentStoreItem* voice = CatalogueItem(5, voiceFile);
+  ExtrasDownloadManager* m = ExtrasDownloadManager::Instance();
+  ASSERT_TRUE(server->Script("/tq7_content", "[" + OnlineServer::Reply(200, voiceFile, "\"hold_after\": 9000") + "]"));
+  ASSERT_EQ(0, m->StartDownload(5, Id(voice), 0));
+  ASSERT_TRUE(Until([&] { return voice->GetDownloadedSize() == 9000; }));
+  ASSERT_EQ(0, m->PauseDownload(5, Id(voice)));
+  ASSERT_TRUE(Until([&] { return !hostListener.results.empty(); }));
+  server->Release(true);
+  ASSERT_EQ(CContentStoreItem::kStatusPaused, voice->GetStatus());
+  g_free = 1000;
+  EXPECT_EQ(-9, m->ResumeDownload(5, Id(voice)));
+  EXPECT_EQ(CContentStoreItem::kStatusNone, voice->GetStatus());
+  EXPECT_FALSE(m->HasActiveDownload(Id(voice)));
+  EXPECT_EQ("status 0", hostListener.events.back());
 }
 
 TEST_F(ExtrasDownloadsTest, ListenersAreKeptOnceInOrderAndHearEveryStep) {
