@@ -78,7 +78,7 @@ void ExtrasDownloadManager::GetItemInfoText(tq7Api::TExtrasType, tq7Api::TLargeI
   if (!item) return;
   if ((item->GetType() & ~2) == 101) return;
   const int32 state = item->GetStatus();
-  const bool catalogueOnly = !item->IsInstalled() && local != 1;
+  const bool catalogueOnly = !item->IsInstalled();
   const int64 total = catalogueOnly ? item->GetSize(1) : item->GetLocalSize();
   const int32 version = catalogueOnly ? item->GetCatalogueVersion().Word() : item->GetInstalledVersion().Word();
   const int64 downloaded = item->GetDownloadedSize();
