@@ -610,6 +610,18 @@ else
   echo "common-UI start tests not built ($commonui)"
 fi
 
+# A voices list on the engine started through the common UI, read as the
+# Java list reads it (row, status icon, tap kind, state), then the voice's
+# download from the loopback content server: its progress as the host and
+# the row hear it, and the voice setting it selects.
+lists="$build/wayline/tests/support/mvc_tests/wayline_mvc_extras_tests"
+if [ -x "$lists" ]; then
+  LIST_DEMO=1 "$lists" --gtest_filter='ExtrasDownloadsTest.AVoiceIsDownloadedFromItsRowAndSelected' 2>/dev/null |
+    grep '^voices list'
+else
+  echo "list screens' tests not built ($lists)"
+fi
+
 # Each picture written above is named by a line of this demonstration.
 exec >&3
 wait "$tee_pid" 2>/dev/null || true

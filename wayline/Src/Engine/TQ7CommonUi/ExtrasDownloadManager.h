@@ -1,0 +1,206 @@
+// The common UI's one point for content downloads ("extras": car models,
+// colour schemes, maps, recorded and text-to-speech voices): starts, pauses,
+// resumes and cancels the content items' downloads, keeps one record per
+// running download, fans each item's progress out to the registered list
+// models, selects a finished car model, colour scheme or voice in the UI
+// settings, and frees space when a download fails for lack of it.
+// Everything runs on the thread that ticks the engine; nothing here locks.
+#pragma once
+#include <CommonUiApi.h>
+#include <CommonUiListener.h>
+#include <ExtrasManagerApi.h>
+#include <ProgressListener.h>
+#include <TQ7CommonUiSettings.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class CContentManager;
+class CContentStoreItem;
+
+// The online overlays of the main map service as the downloads switch them
+// on for the countries of a new map.
+class OverlaysController {
+ public:
+  enum { kSafetyOverlay = 0x8100 };
+  virtual ~OverlaysController() {}
+  // 0; -11 when no overlay has that identifier.
+  virtual int32 enableOverlayForCountries(int32 overlay, const std::vector<std::string>& countries) = 0;
+  // The process-wide controller (null: none yet).
+  static OverlaysController* Instance();
+  static void SetInstance(OverlaysController* controller);
+};
+
+// The badges the common UI's icons draw on an item's icon.
+class IExtrasIconDecorator {
+ public:
+  virtual ~IExtrasIconDecorator() {}
+  virtual void Decorate(void* icon, int32 decoration, int32 flag, int32 a, int32 b) = 0;
+};
+
+class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager {
+ public:
+  enum : int32 { kInterval = 300 };
+  enum : int32 { kCarModel = 1, kColorScheme = 2, kMap = 3, kVoice = 4, kTtsVoice = 5 };
+  // UI settings the finished downloads select.
+  enum : int32 { kSettingColorScheme = 81, kSettingVoiceLanguage = 82, kSettingCar = 89 };
+
+  class DownloadListener {
+   public:
+    virtual ~DownloadListener() {}
+    virtual void OnItemDownloadStarted(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, bool value) = 0;
+    virtual void OnItemProgressUpdated(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32 percent) = 0;
+    virtual void OnItemDownloadCompleted(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32 reason) = 0;
+    virtual void OnItemStatusChanged(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) = 0;
+  };
+
+  class ProgressListenerWrapper;
+  struct TActiveDownloadInfo : public tq7Alloc {
+    ProgressListenerWrapper* wrapper;
+  };
+
+  // One per started download; deletes itself on completion.
+  class ProgressListenerWrapper : public tq7Api::IProgressListener, public tq7Alloc {
+   public:
+    ProgressListenerWrapper(ExtrasDownloadManager* parent, CContentStoreItem* item, tq7Api::IProgressListener* listener);
+    void SetDownloadInfo(TActiveDownloadInfo* info);
+    TActiveDownloadInfo* GetDownloadInfo() const { return m_info; }
+    void NotifyStart(bool value) override;
+    int GetProgressInterval() override { return kInterval; }
+    void NotifyProgress(int value) override;
+    void NotifyStatusChanged() override;
+    void NotifyComplete(int code, const tq7Api::IString* message) override;
+
+   private:
+    ExtrasDownloadManager* m_parent;
+    tq7Api::TLargeInteger m_id;
+    tq7Api::TExtrasType m_type;
+    tq7Api::IProgressListener* m_listener;
+    TActiveDownloadInfo* m_info = nullptr;
+    int32 m_lastProgress = -1;
+  };
+
+  // The process-wide manager, made on first use.
+  static ExtrasDownloadManager* Instance();
+  // Null until Instance made it.
+  static ExtrasDownloadManager* Existing();
+  static void Release();
+
+  // The services the manager works over (not owned; null: none).
+  void SetContentManager(CContentManager* manager) { m_contentManager = manager; }
+  CContentManager* GetContentManager() const { return m_contentManager; }
+  void SetCommonUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_uiListener = listener; }
+  tq7Api::ITQ7CommonUIListener* GetCommonUiListener() const { return m_uiListener; }
+  void SetSettings(tq7Api::ITQ7CommonUiSettings* settings) { m_settings = settings; }
+  void SetIconDecorator(IExtrasIconDecorator* decorator) { m_decorator = decorator; }
+
+  // tq7Api::ICUIExtrasManager
+  void GetItemInfoText(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32_t local,
+                       tq7Api::IString& text) override;
+  bool IsItemPresent(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) override;
+  void DecorateItemIcon(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, void* icon) override;
+  int32_t GetDownloadProgress(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) override;
+  int32_t StartDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32_t option) override;
+  int32_t ResumeDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) override;
+  int32_t PauseDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) override;
+  int32_t CancelDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) override;
+
+  int32 StartItemDownload(CContentStoreItem* item, tq7Api::IProgressListener* listener, int32 a, int32 b);
+  int32 ResumeItemDownload(CContentStoreItem* item, tq7Api::IProgressListener* listener, int32 flag);
+  int32 PauseItemDownload(CContentStoreItem* item);
+  int32 CancelItemDownload(CContentStoreItem* item);
+  void CancelAllDownloads();
+
+  void AddDownlodListener(DownloadListener* listener);
+  void RemoveDownlodListener(DownloadListener* listener);
+  uint32 GetListenersCount() const { return uint32(m_listeners.size()); }
+  bool HasActiveDownload(tq7Api::TLargeInteger id) const { return m_active.count(id) != 0; }
+
+  void NotifyOnItemDownloadStarted(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, bool value);
+  void NotifyOnItemProgressUpdated(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32 percent);
+  void NotifyOnItemDownloadCompleted(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32 reason);
+  void NotifyOnItemStatusChanged(tq7Api::TExtrasType type, tq7Api::TLargeInteger id);
+
+  // The content manager's item with a state, or null.
+  CContentStoreItem* LocalItem(tq7Api::TLargeInteger id);
+  // The content store's item, or null.
+  CContentStoreItem* CatalogueItem(tq7Api::TLargeInteger id);
+
+ private:
+  ExtrasDownloadManager() {}
+  ~ExtrasDownloadManager() override;
+
+  void Register(tq7Api::TLargeInteger id, ProgressListenerWrapper* wrapper);
+  // Erases the entry while it still holds the wrapper's record.
+  void Unregister(tq7Api::TLargeInteger id, ProgressListenerWrapper* wrapper);
+  void SelectInstalledItem(tq7Api::TExtrasType type, CContentStoreItem* item);
+
+  CContentManager* m_contentManager = nullptr;
+  tq7Api::ITQ7CommonUIListener* m_uiListener = nullptr;
+  tq7Api::ITQ7CommonUiSettings* m_settings = nullptr;
+  IExtrasIconDecorator* m_decorator = nullptr;
+  std::map<tq7Api::TLargeInteger, TActiveDownloadInfo*> m_active;
+  std::vector<DownloadListener*> m_listeners;
+};
+
+// The caller's listener that the manager's own start and resume make: it
+// reports to the common UI's listener and deletes itself on completion.
+class DownloadProgressListener : public tq7Api::IProgressListener, public tq7Alloc {
+ public:
+  DownloadProgressListener(tq7Api::ITQ7CommonUIListener* target, tq7Api::TExtrasType type, tq7Api::TLargeInteger id);
+  void NotifyStart(bool value) override;
+  int GetProgressInterval() override { return ExtrasDownloadManager::kInterval; }
+  void NotifyProgress(int value) override;
+  void NotifyStatusChanged() override;
+  void NotifyComplete(int code, const tq7Api::IString* message) override;
+
+ private:
+  // What the common UI's listener is handed.
+  class Item : public tq7Api::IExtrasItem {
+   public:
+    tq7Api::TExtrasType GetType() const override { return type; }
+    tq7Api::TLargeInteger GetId() const override { return id; }
+    int32_t GetState() const override { return state; }
+    tq7Api::TExtrasType type = 0;
+    tq7Api::TLargeInteger id = 0;
+    int32_t state = 0;
+  };
+  tq7Api::ITQ7CommonUIListener* m_target;
+  Item m_item;
+  int32 m_lastProgress = -1;
+};
+
+// Starts one item's download for a caller, at once or once the user
+// confirmed a large download.
+class CTQ7CommonUiContentDownloader {
+ public:
+  class LargeDownloadConfirmationListener : public tq7Api::ITQ7CommonUiConfirmationListener {
+   public:
+    explicit LargeDownloadConfirmationListener(CTQ7CommonUiContentDownloader* owner) : m_owner(owner) {}
+    void OnConfirmation(int answer) override;
+
+   private:
+    CTQ7CommonUiContentDownloader* m_owner;
+  };
+
+  CTQ7CommonUiContentDownloader() : m_confirmation(this) {}
+  virtual ~CTQ7CommonUiContentDownloader() {}
+  virtual int32 AsyncDownload(CContentStoreItem* item, tq7Api::IProgressListener* listener, bool flag);
+  LargeDownloadConfirmationListener* GetConfirmationListener() { return &m_confirmation; }
+  // The kept item and listener (the answer to the question starts them).
+  void SetPending(CContentStoreItem* item, tq7Api::IProgressListener* listener) {
+    m_item = item;
+    m_listener = listener;
+  }
+  int32 GetLastResult() const { return m_lastResult; }
+
+ private:
+  CContentStoreItem* m_item = nullptr;
+  tq7Api::IProgressListener* m_listener = nullptr;
+  LargeDownloadConfirmationListener m_confirmation;
+  int32 m_lastResult = 0;
+};

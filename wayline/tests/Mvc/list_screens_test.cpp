@@ -1,0 +1,659 @@
+// The list framework on the engine started through the common UI (its
+// string resources written with "S<id>" texts): filtering and its change
+// notices, deletion and the placeholder chapter, moves and sorting, the
+// release during a catalogue operation, download notices, the controller's
+// close sequence and taps, the model factory, sort menus, the help menu and
+// the simple text list, each read through the recording views.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
+#include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
+#include "Engine/TQ7CommonUi/mvc/simpletextlist/SimpleTextListControllerImpl.h"
+#include "support/common_ui_host.h"
+#include "support/generated_icons.h"
+#include "support/ui_views.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+using wayline_test::ListScreensScope;
+using wayline_test::RecordingListView;
+using wayline_test::UiText;
+
+// A row with a delete action and, optionally, an extras id.
+class Row : public SimpleModelItem {
+ public:
+  explicit Row(const char* text, int64 extrasId = -1, bool removable = true)
+      : SimpleModelItem(&Text(text)), m_id(extrasId), m_removable(removable) {
+    addAction(1, TStringImpl("Delete"));
+  }
+  bool remove() override { return m_removable; }
+  bool hasContentId() override { return m_id != -1; }
+  int64 getContentId() override { return m_id; }
+  int32 getItemType() override { return tapKind; }
+  void download(int32 option) override { downloads.push_back(option); }
+  void cancel() override { ++opens; }
+  int32 tapKind = 3;
+  std::vector<int32> downloads;
+  int opens = 0;
+
+ private:
+  static TStringImpl& Text(const char* t) {
+    static TStringImpl s;
+    s = TStringImpl(t);
+    return s;
+  }
+  int64 m_id;
+  bool m_removable;
+};
+
+struct ModelLog {
+  int destroyed = 0, nextSteps = 0, failures = 0;
+};
+
+class Cancellable : public AsyncCall {
+ public:
+  void Cancel() override { ++cancels; }
+  int cancels = 0;
+};
+
+class RowsModel : public GenericModelImpl {
+ public:
+  explicit RowsModel(ModelLog* log = nullptr, bool filtering = true) : m_log(log) {
+    setFilteringFlag(filtering);
+    setTitle(u"Rows");
+  }
+  bool supportsFiltering() override { return true; }
+  bool supportFastScroll() override { return true; }
+  int32 getItemActionsCount(int32 ch, int32 it) override {
+    ModelItem* item = getItem(ch, it);
+    return item ? item->getActionsCount() : 0;
+  }
+  bool acceptsExtrasType(tq7Api::TExtrasType type) override { return type == 5; }
+  bool performNextStep() override {
+    if (m_log) ++m_log->nextSteps;
+    return false;
+  }
+  void onAsyncOperationFailed(int32) override {
+    if (m_log) ++m_log->failures;
+  }
+  Row* row(int32 ch, int32 it) { return static_cast<Row*>(getItem(ch, it)); }
+
+ protected:
+  ~RowsModel() override {
+    if (m_log) ++m_log->destroyed;
+  }
+
+ private:
+  ModelLog* m_log;
+};
+
+// A list controller that keeps what its sort menu told it.
+class OwnerController : public GenericControllerImpl {
+ public:
+  OwnerController() : GenericControllerImpl(nullptr) {}
+  void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* model) override {
+    chosen.push_back({chapter, item});
+    chosenModel = model;
+    menuValidAtChoice = isValidDisplayable(menu);
+  }
+  void onSortMenuClosed() override { ++closed; }
+  std::vector<std::pair<int32, int32>> chosen;
+  SortMenuModelImpl* chosenModel = nullptr;
+  mvc::Displayable* menu = nullptr;
+  bool menuValidAtChoice = false;
+  int closed = 0;
+};
+
+class Listener : public mvc::ITQ7TapItemListener {
+ public:
+  void didTapItem(int32 item) override { taps.push_back(item); }
+  std::vector<int32> taps;
+};
+
+std::vector<std::string> Titles(const RecordingListView& v) {
+  std::vector<std::string> out;
+  for (const auto& c : v.chapters) out.push_back(c.title);
+  return out;
+}
+
+std::vector<std::string> Texts(const RecordingListView& v, size_t chapter) {
+  std::vector<std::string> out;
+  if (chapter < v.chapters.size())
+    for (const auto& r : v.chapters[chapter].rows) out.push_back(r.text);
+  return out;
+}
+
+class ListScreensTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    std::map<int32, std::u16string> texts;
+    for (int32 id : {33, 35, 459, 460, 461, 503, 643, 669, 712}) {
+      const std::string s = "S" + std::to_string(id);
+      texts[id] = std::u16string(s.begin(), s.end());
+    }
+    WriteUiStrings(texts);
+    ASSERT_EQ(0, StartCommonUi());
+    ui.reset(new ListScreensScope());
+  }
+  void TearDown() override {
+    // Controllers a failed case left are ticked away while the engine runs.
+    TickFor([] { return mvc::Displayable::getActiveViewsCount() == 0; }, 5, 2000);
+    ui.reset();
+    CommonUiHost::TearDown();
+  }
+  // A shown controller of the model, read once.
+  GenericControllerImpl* Show(GenericModelImpl* model, GenericControllerImpl* controller = nullptr) {
+    if (!controller) controller = new GenericControllerImpl(nullptr);
+    controller->setModel(model);
+    controller->display();
+    if (RecordingListView* v = ui->factory.Last()) v->Read();
+    return controller;
+  }
+  // The model's chapters "Fruit" (Apple, Amarant, New Main-street) and
+  // "Trees" (Maple, Oak).
+  RowsModel* Fruits(ModelLog* log = nullptr) {
+    RowsModel* m = new RowsModel(log);
+    m->setFastScrollFlag(true);
+    m->addChapter(u"Fruit", -1);
+    m->addChapter(u"Trees", -1);
+    m->addItem(0, new Row("Apple"));
+    m->addItem(0, new Row("Amarant"));
+    m->addItem(0, new Row("New Main-street"));
+    m->addItem(1, new Row("Maple"));
+    m->addItem(1, new Row("Oak"));
+    return m;
+  }
+  bool NextTick() {
+    timer.Tick(5);
+    return true;
+  }
+
+  std::unique_ptr<ListScreensScope> ui;
+};
+
+TEST_F(ListScreensTest, FilterMatchesWordStartsAndSendsTheListsNotices) {
+  GenericControllerImpl* c = Show(Fruits());
+  RecordingListView* v = ui->factory.Last();
+  ASSERT_NE(nullptr, v);
+  EXPECT_EQ("Rows", v->title);
+  EXPECT_EQ((std::vector<std::string>{"Fruit", "Trees"}), Titles(*v));
+
+  v->notices.clear();
+  c->didChangeFilterValue(TStringImpl("m"));
+  EXPECT_EQ((std::vector<std::string>{"all", "layout"}), v->notices) << "a first letter";
+  EXPECT_EQ((std::vector<std::string>{"New Main-street"}), Texts(*v, 0)) << "Amarant has no word starting so";
+  EXPECT_EQ((std::vector<std::string>{"Maple"}), Texts(*v, 1));
+
+  v->notices.clear();
+  c->didChangeFilterValue(TStringImpl("ma"));
+  EXPECT_EQ((std::vector<std::string>{"all", "all"}), v->notices) << "a further letter";
+  EXPECT_EQ((std::vector<std::string>{"New Main-street"}), Texts(*v, 0)) << "word starts only, ignoring case";
+  EXPECT_EQ((std::vector<std::string>{"Maple"}), Texts(*v, 1));
+
+  c->didChangeFilterValue(TStringImpl("AM"));
+  EXPECT_EQ((std::vector<std::string>{"Amarant"}), Texts(*v, 0));
+  c->didChangeFilterValue(TStringImpl("str"));
+  EXPECT_EQ((std::vector<std::string>{"Fruit"}), Titles(*v)) << "a chapter without matches goes";
+  EXPECT_EQ((std::vector<std::string>{"New Main-street"}), Texts(*v, 0)) << "hyphens split words";
+  EXPECT_FALSE(c->isFastScrollEnabled()) << "no fast scroll while filtering";
+
+  v->notices.clear();
+  c->didChangeFilterValue(TStringImpl(""));
+  EXPECT_EQ((std::vector<std::string>{"layout"}), v->notices) << "clearing";
+  EXPECT_EQ((std::vector<std::string>{"Fruit", "Trees"}), Titles(*v)) << "and it comes back";
+  EXPECT_EQ(3u, Texts(*v, 0).size());
+  EXPECT_TRUE(c->isFastScrollEnabled());
+
+  // Without the filtering flag the filter text is kept but shows all.
+  RowsModel* plain = new RowsModel(nullptr, false);
+  plain->addChapter(u"A", -1);
+  plain->addItem(0, new Row("Oak"));
+  GenericControllerImpl* c2 = Show(plain);
+  c2->didChangeFilterValue(TStringImpl("x"));
+  EXPECT_EQ(1u, Texts(*ui->factory.Last(), 0).size());
+  c->destroyNow();
+  c2->destroyNow();
+}
+
+TEST_F(ListScreensTest, DeletingTheLastRowButOneAppendsTheUntitledPlaceholderChapter) {
+  RowsModel* m = new RowsModel();
+  m->addChapter(u"Places", -1);
+  m->addItem(0, new Row("One"));
+  m->addItem(0, new Row("Two"));
+  m->addItem(0, new Row("Three", -1, false));
+  GenericControllerImpl* c = Show(m);
+  RecordingListView* v = ui->factory.Last();
+  EXPECT_EQ(std::vector<int32>{1}, v->chapters[0].rows[0].actions);
+
+  // A row whose data cannot go stays, its row is redrawn.
+  v->notices.clear();
+  c->didChooseAction(0, 2, 1);
+  EXPECT_EQ(std::vector<std::string>{"item 0,2"}, v->notices);
+  c->didChooseAction(0, 0, 7);
+  EXPECT_EQ(3, c->getItemsCount(0)) << "other action ids do nothing";
+
+  c->didChooseAction(0, 0, 1);
+  EXPECT_EQ((std::vector<std::string>{"Two", "Three"}), Texts(*v, 0));
+  EXPECT_EQ(1u, v->chapters.size());
+  c->didChooseAction(0, 0, 1);
+  ASSERT_EQ(2u, v->chapters.size()) << "one row left: the placeholder chapter follows";
+  EXPECT_EQ(0, v->chapters[0].type);
+  EXPECT_EQ(1, v->chapters[1].type);
+  EXPECT_EQ("", v->chapters[1].title);
+  EXPECT_TRUE(v->chapters[1].rows.empty());
+  EXPECT_EQ(1, m->getPlaceholderChapter());
+  // The title stays empty even when the model holds one for it.
+  m->setTitle(u"Renamed");
+  EXPECT_EQ("", UiText(c->getChapterTitle(1)));
+  c->destroyNow();
+}
+
+TEST_F(ListScreensTest, MovesKeepTheOrderOfTheOthersAndChaptersSortWithoutAccents) {
+  RowsModel* m = Fruits();
+  GenericControllerImpl* c = Show(m);
+  RecordingListView* v = ui->factory.Last();
+  c->didMoveItem(0, 0, 1, 1);
+  EXPECT_EQ((std::vector<std::string>{"Amarant", "New Main-street"}), Texts(*v, 0));
+  EXPECT_EQ((std::vector<std::string>{"Maple", "Apple", "Oak"}), Texts(*v, 1));
+  // Not to the end, not outside.
+  const size_t reads = size_t(v->reads);
+  c->didMoveItem(0, 0, 1, 3);
+  c->didMoveItem(0, 5, 1, 0);
+  c->didMoveItem(3, 0, 0, 0);
+  EXPECT_EQ(reads, size_t(v->reads));
+
+  RowsModel* s = new RowsModel();
+  for (const char16_t* t : {u"\u00c9cole", u"zebra", u"Apfel", u"eagle", u"\u00e4rger"}) s->addChapter(t, -1);
+  s->sortChapters();
+  std::vector<std::string> titles;
+  for (int32 i = 0; i < s->getChaptersCount(); ++i) titles.push_back(UiText(s->getChapterTitle(i)));
+  EXPECT_EQ((std::vector<std::string>{"Apfel", "\xc3\xa4rger", "eagle", "\xc3\x89" "cole", "zebra"}), titles);
+  EXPECT_EQ(-1, s->findChapter(TStringImpl("none")));
+  EXPECT_EQ(4, s->findChapter(TStringImpl("ZEBRA")));
+  s->release();
+  c->destroyNow();
+}
+
+TEST_F(ListScreensTest, ReleaseDuringACatalogueOperationWaitsForItsEnd) {
+  ModelLog log;
+  Cancellable call;
+  RowsModel* m = Fruits(&log);
+  m->setAsyncCall(&call);
+  m->release();
+  EXPECT_EQ(0, log.destroyed) << "kept while the operation runs";
+  EXPECT_EQ(1, call.cancels);
+  EXPECT_EQ(0, m->getChaptersCount()) << "its rows are gone";
+  m->NotifyComplete(0, nullptr);
+  EXPECT_EQ(1, log.destroyed);
+  EXPECT_EQ(0, log.nextSteps);
+  EXPECT_EQ(0, log.failures);
+
+  // Without a release the end runs the next step or the failure hook.
+  ModelLog log2;
+  RowsModel* n = Fruits(&log2);
+  n->setAsyncCall(&call);
+  n->NotifyComplete(0, nullptr);
+  EXPECT_EQ(nullptr, n->getAsyncCall());
+  n->setAsyncCall(&call);
+  n->NotifyComplete(-11, nullptr);
+  EXPECT_EQ(1, log2.nextSteps);
+  EXPECT_EQ(1, log2.failures);
+  n->release();
+  EXPECT_EQ(1, log2.destroyed);
+}
+
+TEST_F(ListScreensTest, DownloadNoticesReachTheFirstRowOfAnIdProgressReachesEvery) {
+  RowsModel* m = new RowsModel();
+  m->addChapter(u"Voices", -1);
+  m->addChapter(u"More", -1);
+  m->addItem(0, new Row("Anna", 77));
+  m->addItem(0, new Row("Bob", 78));
+  m->addItem(1, new Row("Anna again", 77));
+  GenericControllerImpl* c = Show(m);
+  RecordingListView* v = ui->factory.Last();
+  v->notices.clear();
+  m->OnItemDownloadStarted(5, 77, true);
+  m->OnItemDownloadCompleted(5, 77, 0);
+  m->OnItemStatusChanged(5, 78);
+  m->OnItemProgressUpdated(5, 77, 40);
+  EXPECT_EQ((std::vector<std::string>{"item 0,0", "item 0,0", "item 0,1", "progress 0,0", "progress 1,0"}),
+            v->notices);
+  v->notices.clear();
+  m->OnItemDownloadStarted(3, 77, true);
+  m->OnItemProgressUpdated(4, 77, 40);
+  EXPECT_TRUE(v->notices.empty()) << "kinds the model does not take";
+  // The shop's notices reload the list.
+  EXPECT_TRUE(m->onShopUpdated());
+  EXPECT_TRUE(m->onShopStatusChanged());
+  EXPECT_TRUE(m->onShopItemsChanged());
+  c->destroyNow();
+}
+
+TEST_F(ListScreensTest, ClosingTheViewDestroysTheControllerOnTheNextTick) {
+  GenericControllerImpl* c = Show(Fruits());
+  RecordingListView* v = ui->factory.Last();
+  EXPECT_EQ(2, c->getChaptersCount());
+  c->closeView(true);
+  EXPECT_EQ(1, v->closeRequests) << "the platform is asked to close";
+  ui->factory.PlayRequestedCloses();
+  EXPECT_TRUE(mvc::Displayable::isValidDisplayable(c)) << "still there inside the close";
+  EXPECT_EQ(0, c->getChaptersCount()) << "the model went at once";
+  EXPECT_TRUE(c->isChapterExpanded(0));
+  EXPECT_EQ("", UiText(c->getTitle()));
+  EXPECT_FALSE(v->released);
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(c); }));
+  EXPECT_TRUE(v->released) << "the view proxy is released with the controller";
+}
+
+TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
+  RowsModel* m = Fruits();
+  GenericControllerImpl* c = Show(m);
+  RecordingListView* v = ui->factory.Last();
+  m->row(0, 0)->tapKind = 2;
+  m->row(0, 1)->tapKind = 1;
+  m->row(0, 2)->tapKind = 4;
+  m->row(1, 0)->tapKind = 4;
+  v->Tap(0, 0);
+  EXPECT_EQ(std::vector<int32>{0}, m->row(0, 0)->downloads) << "kind 2: the online action";
+  ui->services.connected = false;
+  v->Tap(0, 0);
+  EXPECT_EQ(1u, m->row(0, 0)->downloads.size()) << "no download without a connection";
+  ASSERT_EQ(1u, ui->services.messages.size());
+  EXPECT_FALSE(ui->services.messages[0].titled);
+  ui->services.connected = true;
+  v->Tap(0, 1);
+  EXPECT_EQ(1, m->row(0, 1)->opens) << "kind 1 opens";
+  v->Tap(0, 2);
+  ASSERT_NE(nullptr, mvc::DownloadOverMobileNetworkDialog::getInstance());
+  EXPECT_EQ(1, ui->services.mobileQuestions);
+  EXPECT_EQ(2, mvc::DownloadOverMobileNetworkDialog::getInstance()->getItem());
+  v->Tap(1, 0);
+  EXPECT_EQ(1, ui->services.mobileQuestions) << "a second kind-4 tap while it is asked";
+  EXPECT_EQ(0, mvc::DownloadOverMobileNetworkDialog::getInstance()->getChapter());
+  // A change of the whole list drops the question.
+  c->didUpdateAllItems();
+  ASSERT_TRUE(TickFor([] { return mvc::DownloadOverMobileNetworkDialog::getInstance() == nullptr; }));
+
+  EXPECT_FALSE(c->onHardwareButtonPressed(3));
+  EXPECT_TRUE(c->onHardwareButtonPressed(2)) << "filtering screen";
+  RowsModel* plain = Fruits();
+  GenericControllerImpl* other = Show(plain, nullptr);
+  EXPECT_TRUE(other->onHardwareButtonPressed(2));
+
+  // Fast scroll: the first chapter at or after the letter; none: 0.
+  int32 chapter = -5;
+  c->onChangeFastScrollValue(TStringImpl("t"), &chapter);
+  EXPECT_EQ(1, chapter);
+  c->onChangeFastScrollValue(TStringImpl("Z"), &chapter);
+  EXPECT_EQ(0, chapter);
+
+  // The empty list's texts and picture.
+  EXPECT_EQ("S643", UiText(c->getNoDataSimpleText()));
+  EXPECT_EQ("S712", UiText(c->getNoDataDetailedText()));
+  EXPECT_EQ(nullptr, c->getNoDataSectionImage(0, 0));
+  EXPECT_EQ(nullptr, c->getNoDataSectionImage(5000, 5000)) << "a size above 4096 is refused";
+  EXPECT_EQ(nullptr, c->getNoDataSectionImage(64, -1));
+  c->destroyNow();
+  other->destroyNow();
+}
+
+// A screen without filtering hands the submit key back to the host.
+TEST_F(ListScreensTest, HardwareButtonTwoWithoutFilteringIsTheHosts) {
+  class Plain : public GenericModelImpl {};
+  GenericModelImpl* m = new Plain();
+  GenericControllerImpl* c = Show(m);
+  EXPECT_FALSE(c->onHardwareButtonPressed(2));
+  EXPECT_FALSE(m->hasButtons(5));
+  EXPECT_EQ(nullptr, m->ensureButtons(5)) << "five button rows";
+  EXPECT_EQ(nullptr, m->ensureButtons(-1));
+  ASSERT_NE(nullptr, m->ensureButtons(4));
+  EXPECT_TRUE(m->hasButtons(4));
+  EXPECT_EQ(m->ensureButtons(4), m->getButtons(4));
+  c->destroyNow();
+}
+
+TEST_F(ListScreensTest, TheFactoryMakesTheHelpModelAndNothingForOtherIds) {
+  for (int32 id : {3, 5, 10, 16, 0, 1, 2, 4, 99}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(nullptr, ModelFactory::instance()->createModel(id));
+    EXPECT_TRUE(log().Count("~~~model factory create model " + std::to_string(id)) > 0);
+    EXPECT_EQ(nullptr, GenericControllerImpl::createForFeature(id));
+  }
+  EXPECT_EQ(0u, mvc::Displayable::getActiveViewsCount()) << "failed screens are deleted";
+  EXPECT_TRUE(ui->factory.views.empty()) << "and show nothing";
+  GenericModelImpl* help = GenericControllerImpl::createModelForFeature(6);
+  ASSERT_NE(nullptr, help);
+  EXPECT_EQ(4, help->getItemsCount(0));
+  help->release();
+}
+
+TEST_F(ListScreensTest, ASortMenuReportsTheChoiceBeforeItClosesAndItsEndOnTheNextTick) {
+  OwnerController* owner = new OwnerController();
+  owner->setModel(Fruits());
+  owner->display();
+  SortMenuModelImpl* menuModel = new SortMenuModelImpl();
+  menuModel->addChapter(u"", -1);
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By name"), true));
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By distance"), false));
+  SortMenuControllerImpl* menu = SortMenuControllerImpl::create(owner, menuModel);
+  ASSERT_NE(nullptr, menu);
+  owner->menu = menu;
+  RecordingListView* v = ui->factory.Last();
+  v->Read();
+  EXPECT_EQ(5, menu->getStyleType());
+  EXPECT_FALSE(menu->hasContentImage(0));
+  ASSERT_EQ(2u, v->chapters[0].rows.size());
+  EXPECT_TRUE(v->chapters[0].rows[0].checked);
+  EXPECT_FALSE(v->chapters[0].rows[1].checked);
+  EXPECT_EQ(nullptr, menu->getStatusImage(0, 1, 16, 16)) << "no picture for an unchecked row";
+
+  v->Tap(0, 1);
+  ASSERT_EQ(1u, owner->chosen.size());
+  EXPECT_EQ(std::make_pair(0, 1), owner->chosen[0]);
+  EXPECT_EQ(menuModel, owner->chosenModel);
+  EXPECT_TRUE(owner->menuValidAtChoice);
+  EXPECT_EQ(1, v->closeRequests) << "then the menu closes";
+  EXPECT_EQ(0, owner->closed);
+  ui->factory.PlayRequestedCloses();
+  EXPECT_EQ(0, owner->closed) << "not inside the close";
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(menu); }));
+  EXPECT_EQ(1, owner->closed);
+
+  // Without a view the menu is not shown; the owner still hears its end.
+  ui->factory.refuse = true;
+  SortMenuModelImpl* second = new SortMenuModelImpl();
+  EXPECT_EQ(nullptr, SortMenuControllerImpl::create(owner, second));
+  EXPECT_EQ(2, owner->closed);
+  EXPECT_EQ(nullptr, SortMenuControllerImpl::create(owner, nullptr));
+  ui->factory.refuse = false;
+  owner->destroyNow();
+}
+
+TEST_F(ListScreensTest, ASortMenuWhoseOwnerWentTellsNobody) {
+  OwnerController* owner = new OwnerController();
+  SortMenuModelImpl* menuModel = new SortMenuModelImpl();
+  menuModel->addChapter(u"", -1);
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By name"), false));
+  SortMenuControllerImpl* menu = SortMenuControllerImpl::create(owner, menuModel);
+  ASSERT_NE(nullptr, menu);
+  owner->destroyNow();
+  ui->factory.Last()->Tap(0, 0);
+  EXPECT_EQ(1, ui->factory.Last()->closeRequests) << "the menu closes all the same";
+  ui->factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(menu); }));
+}
+
+TEST_F(ListScreensTest, HelpRowsOpenTheirPagesAndTheAboutScreen) {
+  GenericControllerImpl* help = GenericControllerImpl::createForFeature(6);
+  ASSERT_NE(nullptr, help);
+  EXPECT_NE(nullptr, dynamic_cast<mvc::HelpController*>(help));
+  EXPECT_TRUE(log().Count("~~~create help controller") > 0);
+  RecordingListView* v = ui->factory.Last();
+  ASSERT_NE(nullptr, v);
+  v->Read();
+  EXPECT_EQ("S33", v->title);
+  ASSERT_EQ(1u, v->chapters.size());
+  EXPECT_EQ((std::vector<std::string>{"S459", "S460", "S461", "S35"}), Texts(*v, 0));
+  EXPECT_FALSE(v->chapters[0].rows[0].hasContentImage);
+
+  for (int32 row = 0; row < 3; ++row) v->Tap(0, row);
+  ASSERT_EQ(3u, ui->services.webViews.size());
+  for (int32 row = 0; row < 3; ++row) {
+    SCOPED_TRACE(row);
+    const auto& w = ui->services.webViews[size_t(row)];
+    EXPECT_EQ("S" + std::to_string(459 + row), w.title);
+    EXPECT_EQ("help page " + std::to_string(row + 1), w.content);
+    EXPECT_EQ(2, w.orientation);
+    EXPECT_FALSE(w.pageText);
+    EXPECT_FALSE(w.hasBasePath);
+    EXPECT_TRUE(w.flag1);
+    EXPECT_FALSE(w.flag2);
+    EXPECT_FALSE(w.flag3);
+    EXPECT_EQ(1000.0, w.latitude);
+    EXPECT_EQ(1000.0, w.longitude);
+  }
+  v->Tap(0, 3);
+  EXPECT_EQ(1, ui->services.aboutScreens);
+  EXPECT_EQ(3u, ui->services.webViews.size()) << "the about screen is no web view";
+  help->didTapItem(1, 0);
+  help->didTapItem(0, 4);
+  EXPECT_EQ(3u, ui->services.webViews.size());
+  EXPECT_EQ(1, ui->services.aboutScreens);
+  v->Close();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(help); }));
+}
+
+TEST_F(ListScreensTest, TheSimpleTextListReportsTheTappedRowAndCloses) {
+  Listener listener;
+  mvc::SimpleTextListControllerImpl* list = new mvc::SimpleTextListControllerImpl();
+  EXPECT_TRUE(log().Count("~~~ create simpletextList controller") > 0);
+  RecordingListView* v = ui->factory.Last();
+  ASSERT_NE(nullptr, v);
+  list->addText(TStringImpl("+1 555 0100"));
+  list->addText(TStringImpl("+1 555 0199"));
+  list->setListener(&listener);
+  v->Read();
+  EXPECT_EQ("S669", v->title);
+  EXPECT_EQ((std::vector<std::string>{"+1 555 0100", "+1 555 0199"}), Texts(*v, 0));
+  EXPECT_EQ(static_cast<mvc::IView*>(v), list->getView());
+  list->didTapItem(0, 1);
+  EXPECT_EQ(std::vector<int32>{1}, listener.taps) << "rows of chapter 0 counted from 0";
+  EXPECT_EQ(1, v->closeRequests);
+  v->Close();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(list); }));
+  EXPECT_TRUE(v->released);
+
+  // Without a listener a tap only closes.
+  mvc::SimpleTextListControllerImpl* second = new mvc::SimpleTextListControllerImpl();
+  second->addText(TStringImpl("one"));
+  RecordingListView* w = ui->factory.Last();
+  second->clearListener();
+  w->Tap(0, 0);
+  EXPECT_EQ(1u, listener.taps.size());
+  EXPECT_EQ(1, w->closeRequests);
+  w->Close();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(second); }));
+}
+
+}  // namespace
+
+namespace {
+
+// The pictures the Java list gets: the empty list's picture and a sort
+// menu's check mark, drawn from the icon database.
+TEST_F(ListScreensTest, PicturesComeFromTheIconDatabase) {
+  wayline_test::GeneratedIcons icons({22014, 22055});
+  ASSERT_TRUE(icons.ok);
+  GenericControllerImpl* c = Show(Fruits());
+  const uint32* empty = c->getNoDataSectionImage(64, 64);
+  ASSERT_NE(nullptr, empty);
+  EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22055), empty[0]);
+  EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22055), empty[64 * 64 - 1]);
+  c->destroyNow();
+
+  OwnerController* owner = new OwnerController();
+  SortMenuModelImpl* menuModel = new SortMenuModelImpl();
+  menuModel->addChapter(u"", -1);
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By name"), true));
+  menuModel->addItem(0, new SortMenuModelImpl::SortMenuModelItem(TStringImpl("By date"), false));
+  SortMenuControllerImpl* menu = SortMenuControllerImpl::create(owner, menuModel);
+  ASSERT_NE(nullptr, menu);
+  ui->factory.Last()->Read();
+  EXPECT_TRUE(ui->factory.Last()->chapters[0].rows[0].hasStatusImage);
+  EXPECT_FALSE(ui->factory.Last()->chapters[0].rows[1].hasStatusImage);
+  const uint32* check = menu->getStatusImage(0, 0, 64, 64);
+  ASSERT_NE(nullptr, check);
+  EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22014), check[100]);
+  menu->destroyNow();
+  owner->destroyNow();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListScreensTest, ACollectionShowsTheFirstChaptersOfItsModelsAsOneSortedList) {
+  RowsModel* first = new RowsModel();
+  first->addChapter(u"A", -1);
+  first->addItem(0, new Row("Pear"));
+  first->addItem(0, new Row("apple"));
+  RowsModel* second = new RowsModel();
+  second->addChapter(u"B", -1);
+  second->addItem(0, new Row("Mango"));
+  second->addChapter(u"ignored", -1);
+  second->addItem(1, new Row("Zucchini"));
+  std::vector<GenericModelImpl*> collection{first, second};
+  EXPECT_EQ(nullptr, CollectionListModel::create(nullptr));
+  std::vector<GenericModelImpl*> none;
+  EXPECT_EQ(nullptr, CollectionListModel::create(&none));
+  CollectionListModel* all = CollectionListModel::create(&collection);
+  ASSERT_NE(nullptr, all);
+  EXPECT_FALSE(all->initialize());
+  GenericControllerImpl* c = Show(all);
+  RecordingListView* v = ui->factory.Last();
+  EXPECT_EQ((std::vector<std::string>{"apple", "Mango", "Pear"}), Texts(*v, 0)) << "sorted ignoring case";
+  EXPECT_TRUE(c->hasDetailedText(0));
+  v->notices.clear();
+  all->selectCollection(1);
+  EXPECT_EQ(std::vector<std::string>{"all"}, v->notices);
+  EXPECT_EQ(std::vector<std::string>{"Mango"}, Texts(*v, 0));
+  all->selectCollection(1);
+  EXPECT_EQ(1u, v->notices.size()) << "the same selection changes nothing";
+  all->selectCollection(-1);
+  EXPECT_EQ(3u, Texts(*v, 0).size());
+  c->destroyNow();
+  first->release();
+  second->release();
+}
+
+TEST_F(ListScreensTest, TheItemIteratorWalksTheShownRowsSkippingEmptyChapters) {
+  RowsModel* m = new RowsModel();
+  m->addChapter(u"empty", -1);
+  m->addChapter(u"two", -1);
+  m->addChapter(u"also empty", -1);
+  m->addChapter(u"one", -1);
+  m->addItem(1, new Row("a"));
+  m->addItem(1, new Row("b"));
+  m->addItem(3, new Row("c"));
+  std::vector<std::string> seen;
+  for (GenericModelImpl::ItemIterator it = m->beginItems(); !it.atEnd(); ++it)
+    seen.push_back(std::to_string(it.chapter()) + ":" + UiText((*it)->getSimpleText()));
+  EXPECT_EQ((std::vector<std::string>{"1:a", "1:b", "3:c"}), seen);
+  RowsModel* empty = new RowsModel();
+  EXPECT_TRUE(empty->beginItems().atEnd());
+  m->release();
+  empty->release();
+}
+
+}  // namespace

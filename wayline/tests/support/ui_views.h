@@ -1,0 +1,229 @@
+// The platform's side of the list screens as the Java bridge plays it: a
+// recording view factory (set with mvc::SetViewFactory) whose views re-read
+// the whole list on every didUpdateAllItems the way the Java list does,
+// answering 0, false or null themselves for indexes outside the counts as
+// the bridge's natives do; Close() plays the Java close. A recorder of the
+// dialogs, web views, the about screen and the help pages that the list
+// screens open (set with mvc::SetListScreenServices), which tests answer.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Platform/DString.h"
+#include "Platform/Periphery/ApiString.h"
+
+namespace wayline_test {
+
+inline std::string UiText(const tq7Api::IString* s) {
+  if (!s) return "<null>";
+  return tq7PAString(tq7PWString(s->GetBuffer(), uint32(s->GetLength()))).GetString();
+}
+
+// One row as the Java list read it.
+struct ReadRow {
+  std::string text, detailed, status, detailedStatus;
+  bool hasContentImage = false, hasStatusImage = false;
+  bool hasProgress = false;
+  float progress = 0;
+  bool checked = false, enabled = false;
+  std::vector<int32> actions;
+  std::vector<std::string> actionLabels;
+};
+
+struct ReadChapter {
+  std::string title;
+  int32 type = 0;
+  std::vector<ReadRow> rows;
+};
+
+class RecordingListView : public mvc::GenericView {
+ public:
+  // The side of the pictures the list asks for.
+  enum { kImageSide = 32 };
+
+  explicit RecordingListView(mvc::GenericViewData* data) : data(data) {}
+
+  // mvc::IView
+  void release() override {
+    released = true;
+    data = nullptr;
+  }
+  void close() override { ++closeRequests; }
+  void showBusyIndicator() override { busy = true; }
+  void hideBusyIndicator() override { busy = false; }
+  // mvc::GenericView
+  void setDelegate(mvc::GenericViewDelegate* d) override { delegate = d; }
+  void didChangeViewLayout() override {
+    notices.push_back("layout");
+    if (data) Read();
+  }
+  void didUpdateItem(int32 chapter, int32 item) override {
+    notices.push_back("item " + std::to_string(chapter) + "," + std::to_string(item));
+  }
+  void didUpdateItemProgress(int32 chapter, int32 item) override {
+    notices.push_back("progress " + std::to_string(chapter) + "," + std::to_string(item));
+    if (data && InRange(chapter, item)) progressValues.push_back(data->getProgressValue(chapter, item));
+  }
+  void didUpdateAllItems() override {
+    notices.push_back("all");
+    if (data) Read();
+  }
+  void didUpdateButton(int32, int32) override { notices.push_back("button"); }
+  void didUpdateAllButtons(int32) override { notices.push_back("buttons"); }
+
+  // The bridge's index checks.
+  bool InRange(int32 chapter, int32 item) {
+    if (!data || chapter < 0 || chapter >= data->getChaptersCount()) return false;
+    return item >= 0 && item < data->getItemsCount(chapter);
+  }
+  // The whole list, read as the Java list reads it.
+  void Read() {
+    ++reads;
+    title = UiText(data->getTitle());
+    chapters.clear();
+    const int32 count = data->getChaptersCount();
+    for (int32 c = 0; c < count; ++c) {
+      ReadChapter ch;
+      ch.title = UiText(data->getChapterTitle(c));
+      ch.type = data->getChapterType(c);
+      const int32 items = data->getItemsCount(c);
+      for (int32 i = 0; i < items; ++i) ch.rows.push_back(ReadItem(c, i));
+      chapters.push_back(ch);
+    }
+  }
+  ReadRow ReadItem(int32 c, int32 i) {
+    ReadRow r;
+    if (!InRange(c, i)) return r;
+    r.text = UiText(data->getSimpleText(c, i));
+    if (data->hasDetailedText(c)) r.detailed = UiText(data->getDetailedText(c, i));
+    if (data->hasSimpleStatusText(c)) r.status = UiText(data->getSimpleStatusText(c, i));
+    if (data->hasDetailedStatusText(c)) r.detailedStatus = UiText(data->getDetailedStatusText(c, i));
+    if (data->hasContentImage(c)) r.hasContentImage = data->getContentImage(c, i, kImageSide, kImageSide) != nullptr;
+    if (data->hasStatusImage(c)) r.hasStatusImage = data->getStatusImage(c, i, kImageSide, kImageSide) != nullptr;
+    r.hasProgress = data->itemHasProgress(c, i);
+    if (r.hasProgress) r.progress = data->getProgressValue(c, i);
+    r.checked = data->isChecked(c, i);
+    r.enabled = data->isEnabled(c, i);
+    const int32 actions = data->getItemActionsCount(c, i);
+    for (int32 a = 0; a < actions; ++a) {
+      r.actions.push_back(data->getItemActionId(c, i, a));
+      r.actionLabels.push_back(UiText(data->getItemActionLabel(c, i, a)));
+    }
+    return r;
+  }
+  // A tap as the bridge passes it (nothing outside the counts).
+  void Tap(int32 chapter, int32 item) {
+    if (delegate && InRange(chapter, item)) delegate->onTap(chapter, item);
+  }
+  // The Java activity closed: the delegate hears it.
+  void Close() {
+    if (delegate && !released) delegate->notifyCloseView();
+  }
+
+  mvc::GenericViewData* data;
+  mvc::GenericViewDelegate* delegate = nullptr;
+  bool released = false;
+  bool busy = false;
+  int closeRequests = 0;
+  int reads = 0;
+  std::string title;
+  std::vector<ReadChapter> chapters;
+  std::vector<std::string> notices;
+  std::vector<float> progressValues;
+};
+
+class RecordingViewFactory : public mvc::GenericViewFactory {
+ public:
+  mvc::GenericView* createGenericView(mvc::GenericViewData* data) override {
+    if (refuse) return nullptr;
+    if (data && data->opensInBackground()) ++backgroundViews;
+    views.emplace_back(new RecordingListView(data));
+    return views.back().get();
+  }
+  void createUnmanagedView(int32 kind, const void* data) override { unmanaged.push_back({kind, data}); }
+  void popToView(mvc::IView* view) override { broughtToFront.push_back(view); }
+  void popToMap() override { ++popsToMap; }
+  void showBackgroundView() override { ++backgroundShown; }
+  void hideBackgroundView() override { ++backgroundHidden; }
+  void showBusyIndicator() override { busy = true; }
+  void hideBusyIndicator() override { busy = false; }
+
+  RecordingListView* Last() { return views.empty() ? nullptr : views.back().get(); }
+  // Plays the Java close of every view whose close the engine asked for.
+  void PlayRequestedCloses() {
+    for (auto& v : views)
+      if (v->closeRequests > 0 && !v->released) {
+        v->closeRequests = 0;
+        v->Close();
+      }
+  }
+
+  bool refuse = false;
+  std::vector<std::unique_ptr<RecordingListView>> views;
+  std::vector<std::pair<int32, const void*>> unmanaged;
+  std::vector<mvc::IView*> broughtToFront;
+  int popsToMap = 0, backgroundViews = 0, backgroundShown = 0, backgroundHidden = 0;
+  bool busy = false;
+};
+
+// The dialogs, web views, about screen and help pages, recorded.
+class RecordingListServices : public mvc::ListScreenServices {
+ public:
+  struct Message {
+    std::string title, text;
+    bool titled;
+    int32 flag;
+  };
+  struct WebView {
+    std::string title, content;
+    int32 orientation;
+    bool pageText, hasBasePath, flag1, flag2, flag3;
+    double latitude, longitude;
+  };
+  int32 showMessageDialog(const tq7Api::IString* title, const tq7Api::IString& message, int32 flag) override {
+    messages.push_back({title ? UiText(title) : "", UiText(&message), title != nullptr, flag});
+    return messageResult;
+  }
+  bool isNetworkConnected() override { return connected; }
+  bool createWebView(const tq7Api::IString* title, const tq7Api::IString& content, int32 orientation, bool pageText,
+                     const tq7Api::IString* basePath, bool flag1, bool flag2, double latitude, double longitude,
+                     bool flag3) override {
+    webViews.push_back({title ? UiText(title) : "<none>", UiText(&content), orientation, pageText, basePath != nullptr,
+                        flag1, flag2, flag3, latitude, longitude});
+    return content.GetLength() > 0;
+  }
+  void showAboutScreen() override { ++aboutScreens; }
+  bool getHelpContent(int32 topic, tq7Api::IString& out) override {
+    const std::string text = "help page " + std::to_string(topic);
+    out.AssignUtf8(text.c_str(), int(text.size()));
+    return true;
+  }
+  void showMobileDownloadQuestion() override { ++mobileQuestions; }
+
+  bool connected = true;
+  int32 messageResult = 0;
+  std::vector<Message> messages;
+  std::vector<WebView> webViews;
+  int aboutScreens = 0;
+  int mobileQuestions = 0;
+};
+
+// Sets both for a test's lifetime.
+class ListScreensScope {
+ public:
+  ListScreensScope() {
+    mvc::SetViewFactory(&factory);
+    mvc::SetListScreenServices(&services);
+  }
+  ~ListScreensScope() {
+    mvc::SetViewFactory(nullptr);
+    mvc::SetListScreenServices(nullptr);
+  }
+  RecordingViewFactory factory;
+  RecordingListServices services;
+};
+
+}  // namespace wayline_test
