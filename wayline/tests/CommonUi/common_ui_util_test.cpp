@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
@@ -21,6 +22,8 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Icon/IconHandles.h"
+#include "MapDetailsApi.h"
 #include "support/langz_writer.h"
 #include "support/heap_counter.h"
 #include "support/service_host.h"
@@ -70,6 +73,144 @@ TEST_F(CommonUiUtilTest, TextsComeFromTheStringTableById) {
   EXPECT_EQ("S282", wayline_test::Text(util->GetHemisphereText(true, -0.5)));
   EXPECT_EQ("S281", wayline_test::Text(util->GetHemisphereText(false, 12.0)));
   EXPECT_EQ("S283", wayline_test::Text(util->GetHemisphereText(false, -12.0)));
+}
+
+// A place with a street, a house number, a city and a country, two
+// telephone numbers and a web page.
+CJSRLandmark Casa(double latitude, double longitude) {
+  CJSRLandmark l;
+  l.SetName(u" Casa ");
+  l.Address().Field(5).Assign("Av. Meritxell");
+  l.Address().Field(6).Assign("12");
+  l.Address().Field(9).Assign("Andorra la Vella");
+  l.Address().Field(13).Assign("Andorra");
+  l.GetQualifiedCoordinates().GetCoordinates().Set(latitude, longitude, 0);
+  l.GetContactInfo().Add(TStringImpl("home"), TStringImpl("+376 800 001"), 0);
+  l.GetContactInfo().Add(TStringImpl("mail"), TStringImpl("casa@example.ad"), 1);
+  l.GetContactInfo().Add(TStringImpl("web"), TStringImpl("http://casa.example.ad/"), 2);
+  l.GetContactInfo().Add(TStringImpl("office"), TStringImpl("+376 800 002"), 0);
+  return l;
+}
+
+std::vector<std::string> Lines(const tq7Api::IList<tq7Api::IString>& lines) {
+  std::vector<std::string> out;
+  for (int i = 0; i < lines.Count(); ++i) out.push_back(Utf8(*lines.GetAt(i)));
+  return out;
+}
+
+TEST_F(CommonUiUtilTest, LandmarkTitlesNamesAndDetailLines) {
+  const CJSRLandmark l = Casa(42.5063, 1.5218);
+  TStringImpl title, subtitle, out;
+  util->FormatLandmarkTitles(title, subtitle, l, 0);
+  EXPECT_EQ("Casa", Utf8(title));
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(subtitle));
+  util->FormatLandmarkTitles(title, subtitle, l, 1);
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella", Utf8(subtitle)) << "without the country";
+  util->FormatLandmarkOneLine(out, l, 0);
+  EXPECT_EQ("Casa, Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(out));
+  util->FormatLandmarkName(out, l);
+  EXPECT_EQ("Casa", Utf8(out));
+  util->FormatLandmarkTitle(out, l, 1, 0);
+  EXPECT_EQ("Av. Meritxell, 12", Utf8(out)) << "the name ignored";
+  util->FormatLandmarkTitle(out, l, 1, 1);
+  EXPECT_EQ("Av. Meritxell", Utf8(out)) << "nor the house number";
+
+  // Without a name the street leads and the one-line text has no empty part.
+  CJSRLandmark street = Casa(42.5063, 1.5218);
+  street.SetName(u"");
+  util->FormatLandmarkName(out, street);
+  EXPECT_EQ("Av. Meritxell", Utf8(out));
+  util->FormatLandmarkOneLine(out, street, 0);
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(out));
+
+  CAddressFieldsCollection fields;
+  fields.Add(9);
+  fields.Add(5);
+  util->FormatAddressFields(out, l, &fields, false);
+  EXPECT_EQ("Andorra la Vella, Av. Meritxell", Utf8(out));
+  util->FormatAddressFields(out, l, nullptr, false);
+  EXPECT_EQ("12, Av. Meritxell, Andorra la Vella, Andorra", Utf8(out));
+  util->FormatAddressFields(out, l, nullptr, true);
+  EXPECT_EQ("12, Av. Meritxell, Andorra la Vella", Utf8(out));
+
+  // Detail lines: the last telephone number and the web page after the
+  // coordinates with their hemisphere texts.
+  tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> lines;
+  util->FormatLandmarkDetailLines(lines, l);
+  EXPECT_EQ((std::vector<std::string>{"Casa", "Av. Meritxell, 12, Andorra la Vella, Andorra",
+                                      "42.506300 S280, 1.521800 S281", "+376 800 002", "http://casa.example.ad/"}),
+            Lines(lines));
+  CJSRLandmark south;
+  south.GetQualifiedCoordinates().GetCoordinates().Set(-33.5, -70.25, 0);
+  south.Address().Field(9).Assign("Santiago");
+  lines.Clear();
+  util->FormatLandmarkDetailLines(lines, south);
+  EXPECT_EQ((std::vector<std::string>{"Santiago", "-33.500000 S282, -70.250000 S283"}), Lines(lines))
+      << "empty lines left out";
+}
+
+TEST_F(CommonUiUtilTest, TheCountryListHoldsTheTablesCodesNamesAndFlags) {
+  std::ifstream in("/usr/share/iso-codes/json/iso_3166-1.json");
+  ASSERT_TRUE(in.good());
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::set<std::string> iso;
+  const std::regex code("\"alpha_3\": \"([A-Z]{3})\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it)
+    iso.insert((*it)[1].str());
+  ASSERT_GT(iso.size(), 240u);
+
+  tq7Api::IList<tq7Api::TCountryDetails>* list = nullptr;
+  util->ListCountries(list, true, false, false);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(255, list->Count()) << "every entry of the table without names";
+  std::set<std::string> listed;
+  TStringImpl value;
+  for (int i = 0; i < list->Count(); ++i) {
+    list->GetAt(i)->GetCode(value);
+    if (value.GetLength() > 0) listed.insert(Utf8(value));
+    list->GetAt(i)->GetName(value);
+    EXPECT_EQ(0, value.GetLength()) << "no names asked";
+  }
+  list->Release();
+  size_t known = 0;
+  for (const std::string& c : listed) known += iso.count(c);
+  EXPECT_GT(known, 230u) << "the codes are ISO 3166-1 alpha-3 codes";
+  EXPECT_EQ(1u, listed.count("AND"));
+
+  // With names and flags: each entry has the map details' name and flag of
+  // its code; an entry whose name cannot be had is not listed.
+  list = nullptr;
+  util->ListCountries(list, true, true, true);
+  ASSERT_NE(nullptr, list);
+  EXPECT_GT(list->Count(), 230);
+  EXPECT_LE(list->Count(), 255);
+  tq7Api::IMapDetails* details = tq7Api::IServicesManager::ServicesManager(true)->GetMapDetails();
+  ASSERT_NE(nullptr, details);
+  bool sawAndorra = false;
+  for (int i = 0; i < list->Count(); ++i) {
+    TStringImpl c, name, expected;
+    list->GetAt(i)->GetCode(c);
+    list->GetAt(i)->GetName(name);
+    ASSERT_EQ(0, details->GetCountryName(expected, c)) << Utf8(c);
+    EXPECT_EQ(Utf8(expected), Utf8(name)) << Utf8(c);
+    tq7Api::IconImpl flag, expectedFlag;
+    list->GetAt(i)->GetFlag(flag);
+    details->GetCountryFlag(expectedFlag, c);
+    EXPECT_EQ(expectedFlag.GetId(), flag.GetId()) << Utf8(c);
+    if (Utf8(c) == "AND") {
+      sawAndorra = true;
+      EXPECT_NE(0xFFFFFFFFu, flag.GetId());
+    }
+  }
+  EXPECT_TRUE(sawAndorra);
+  // A copy of a record is a record of its own.
+  TCountryDetailsImpl copy;
+  copy.CopyFrom(*list->GetAt(0));
+  list->Release();
+  copy.GetCode(value);
+  EXPECT_GT(value.GetLength(), 0);
 }
 
 TEST_F(CommonUiUtilTest, FileSizesAndDurations) {

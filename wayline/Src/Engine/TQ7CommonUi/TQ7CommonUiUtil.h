@@ -15,6 +15,7 @@
 
 namespace tq7Api {
 class ICoordinates;
+class IconImpl;
 }
 
 class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
@@ -40,6 +41,30 @@ class CAddressFieldsCollection : public tq7Api::IAddressFieldsCollection {
   std::vector<int> m_ids;
 };
 
+// A country record of ListCountries: code, name and flag, each its own.
+class TCountryDetailsImpl : public tq7Api::TCountryDetails, public tq7Alloc {
+ public:
+  TCountryDetailsImpl();
+  ~TCountryDetailsImpl() override;
+  TCountryDetailsImpl(const TCountryDetailsImpl&) = delete;
+  TCountryDetailsImpl& operator=(const TCountryDetailsImpl&) = delete;
+
+  void CopyFrom(const tq7Api::TCountryDetails& other) override;
+  void GetCode(tq7Api::IString& out) const override { out.Assign(m_code); }
+  void GetName(tq7Api::IString& out) const override { out.Assign(m_name); }
+  void GetFlag(tq7Api::IIcon& out) const override;
+
+  tq7Api::IString& Code() { return m_code; }
+  tq7Api::IString& Name() { return m_name; }
+  // The flag icon (null when it could not be made).
+  tq7Api::IconImpl* Flag() { return m_flag; }
+
+ private:
+  tq7ApiImpl::TStringImpl m_code;
+  tq7ApiImpl::TStringImpl m_name;
+  tq7Api::IconImpl* m_flag;
+};
+
 // True when the text, trimmed of white space at both ends, is empty.
 bool IsEmptyText(const tq7Api::IString& text);
 // True when both texts, each trimmed of white space at both ends, are equal.
@@ -56,14 +81,25 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   ~CTQ7CommonUiUtil() override;
 
   // tq7Api::ITQ7CommonUiUtil
+  void FormatAddressFields(tq7Api::IString& out, const tq7Api::ILandmark& landmark,
+                           const tq7Api::IAddressFieldsCollection* fields, bool shortOrder) override;
+  void FormatLandmarkTitle(tq7Api::IString& title, const tq7Api::ILandmark& landmark, int ignoreName,
+                           int noHouseNumber) override;
+  void FormatLandmarkTitles(tq7Api::IString& title, tq7Api::IString& subtitle, const tq7Api::ILandmark& landmark,
+                            int mode) override;
   void FormatLandmarkAddress(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
   // The title and the detail lines of a landmark: with the controller
   // running, its address line, after its description when the description
   // carries the details marker (text 203, taken out); nothing without the
-  // controller. The title is the landmark's name.
+  // controller. Title and address line are the landmark's titles.
   void FormatLandmarkDetails(tq7Api::IString& title, tq7Api::IList<tq7Api::IString>& lines,
-                             const tq7Api::ILandmark& landmark);
+                             const tq7Api::ILandmark& landmark) override;
+  void FormatLandmarkOneLine(tq7Api::IString& out, const tq7Api::ILandmark& landmark, int mode) override;
+  void FormatLandmarkName(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
   bool FormatAddressInfo(const tq7Api::IAddressInfo& address, tq7Api::IString& out) override;
+  void ListCountries(tq7Api::IList<tq7Api::TCountryDetails>*& out, bool withCodes, bool withNames,
+                     bool withFlags) override;
+  void FormatLandmarkDetailLines(tq7Api::IList<tq7Api::IString>& out, const tq7Api::ILandmark& landmark) override;
   int GetErrorStringId(int errorCode) override;
   void CreateEngineInitializer(tq7Api::ITQ7CommonUiEngineInitializer** out) override;
   tq7Api::IISOCode* LanguageCode2To3(const tq7Api::IISOCode& code) override;
