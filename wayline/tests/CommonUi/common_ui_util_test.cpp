@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -22,6 +23,7 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Icon/IconHandles.h"
 #include "MapDetailsApi.h"
 #include "support/langz_writer.h"
@@ -147,6 +149,26 @@ TEST_F(CommonUiUtilTest, LandmarkTitlesNamesAndDetailLines) {
   util->FormatLandmarkDetailLines(lines, south);
   EXPECT_EQ((std::vector<std::string>{"Santiago", "-33.500000 S282, -70.250000 S283"}), Lines(lines))
       << "empty lines left out";
+}
+
+TEST_F(CommonUiUtilTest, ALandmarkRowKeepsItsOwnCopyAndItsTitles) {
+  CJSRLandmark l = Casa(42.5063, 1.5218);
+  std::unique_ptr<LandmarkModelItem> row(LandmarkModelItem::create(l));
+  ASSERT_NE(nullptr, row);
+  l.SetName(u"changed afterwards");
+  EXPECT_EQ("Casa", Utf8(*row->getSimpleText()));
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(*row->getDetailedText()));
+  EXPECT_EQ(row->getSimpleText(), row->getSortText());
+  ASSERT_NE(nullptr, row->getLandmark());
+  EXPECT_EQ(" Casa ", Utf8(row->getLandmark()->GetName())) << "its own copy";
+  EXPECT_EQ(0, row->getSimpleStatusText()->GetLength()) << "no position, no distance";
+  // No icon: the row's picture stays empty.
+  EXPECT_EQ(nullptr, row->getContentImagePixels(0, 16));
+  const uint32* pixels = row->getContentImagePixels(16, 16);
+  ASSERT_NE(nullptr, pixels);
+  for (int i = 0; i < 16 * 16; ++i) ASSERT_EQ(0u, pixels[i]);
+  LandmarkModelItem::release(row.release());
+  LandmarkModelItem::release(nullptr);
 }
 
 TEST_F(CommonUiUtilTest, TheCountryListHoldsTheTablesCodesNamesAndFlags) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/ListIconsCache.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "mvc_fixture.h"
@@ -302,6 +304,16 @@ TEST_F(ModelItemTest, AnIconIsRenderedIntoTheSharedBitmap) {
   EXPECT_EQ(nullptr, RenderIconToBitmap(-1, 16, 16));
   for (const auto& size : {std::pair<int32, int32>{0, 16}, {16, -1}, {5000, 16}, {1 << 16, 1 << 16}})
     EXPECT_EQ(nullptr, RenderIconToBitmap(500, size.first, size.second)) << size.first << "x" << size.second;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelItemTest, ALandmarkRowNeedsTheServicesManager) {
+  CJSRLandmark place;
+  place.SetName(u"Casa");
+  EXPECT_EQ(nullptr, LandmarkModelItem::create(place));
 }
 
 }  // namespace
