@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/GenericButtons.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
@@ -300,6 +301,17 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostList_factoryRequests(JNIE
   f->createUnmanagedView(4, nullptr);
   f->createUnmanagedView(4, &text);
   f->createUnmanagedView(0, &dummy);
+  // A place: its location record, then its lines for a message.
+  CJSRLandmark place;
+  place.SetName(u"Casa");
+  place.Address().Field(5).Assign("Av. Meritxell");
+  place.Address().Field(6).Assign("12");
+  place.Address().Field(9).Assign("Andorra la Vella");
+  place.Address().Field(14).Assign("AND");
+  place.GetQualifiedCoordinates().GetCoordinates().Set(42.5063, 1.5218, 0);
+  place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("office"), tq7ApiImpl::TStringImpl("+376 800 002"), 0);
+  f->createUnmanagedView(mvc::GenericViewFactory::kUnmanagedLocation, &place);
+  f->createUnmanagedView(mvc::GenericViewFactory::kUnmanagedMessage, &place);
   if (TestList* l = ListOf(viewId)) f->popToView(l->liveView());
   f->popToMap();
   f->showBackgroundView();
