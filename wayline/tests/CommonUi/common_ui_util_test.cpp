@@ -312,6 +312,18 @@ TEST_F(CommonUiUtilTest, WithoutTheMainMapServiceThereAreNoCurrentCoordinates) {
   EXPECT_DOUBLE_EQ(1.5, out.GetLongitude());
 }
 
+TEST_F(CommonUiUtilTest, ThePositionStateNeedsTheScreenAndItsMainMapService) {
+  const tq7Api::ICoordinates* coordinates = nullptr;
+  bool available = true, fromFix = true;
+  util->GetPositionState(coordinates, available, fromFix);
+  EXPECT_TRUE(available && fromFix) << "nothing written without the screen controller";
+  CNavInstructionsRenderer::GetInstance();
+  util->GetPositionState(coordinates, available, fromFix);
+  EXPECT_FALSE(available) << "the screen shows no map service of the augmented-reality controller";
+  EXPECT_EQ(nullptr, coordinates);
+  CNavInstructionsRenderer::GetInstance()->Release(true);
+}
+
 TEST_F(CommonUiUtilTest, TheCategoryHelperPicksTheMappingByEdition) {
   tq7Api::IServicesManager* m = tq7Api::IServicesManager::ServicesManager(true);
   tq7Api::ITQ7LandmarkCategoryHelper* helper = util->GetLandmarkCategoryHelper();

@@ -134,6 +134,12 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   // main map service of the augmented-reality controller; else 0 and the
   // map point under the screen controller's position point.
   int32 GetCurrentCoordinates(tq7Api::ICoordinates& out);
+  // Whether the screen can show where the device is: nothing written
+  // without the screen controller; unavailable when the controller's map
+  // service is not the main one; else the guidance position with fromFix
+  // while a fix is held, the last valid position without (fromFix false),
+  // or unavailable. The coordinates stay the utility's until the next call.
+  void GetPositionState(const tq7Api::ICoordinates*& coordinates, bool& available, bool& fromFix);
   tq7Api::IAddressFieldsCollection& GetAddressFields() { return m_addressFields; }
   // The hemisphere word of a latitude or longitude (ids 280 to 283).
   tq7PWString GetHemisphereText(bool latitude, double value);
@@ -171,6 +177,7 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   tq7ApiImpl::TStringImpl m_groupingSeparator;
   CTQ7LandmarkCategoryHelper m_categoryHelper;
   CTQ7CommonUiTextSource m_textSource{m_decimalSeparator, m_groupingSeparator};
+  tq7Api::ICoordinates* m_positionState = nullptr;
   IUITextSource* m_previousTextSource = nullptr;
   bool m_connectionLossNotice = false;
   bool m_debugFlag = false;
