@@ -18,10 +18,13 @@ jclass g_bench = nullptr;
 jmethodID g_dump = nullptr, g_read = nullptr;
 jlong g_view = -1;
 
+std::string g_dir;
+
 bool MakeRoot(std::string& root) {
   char dir[] = "/tmp/wayline_list_bench_XXXXXX";
   if (!mkdtemp(dir)) return false;
-  root = std::string(dir) + "/root";
+  g_dir = dir;
+  root = g_dir + "/root";
   const std::string command = std::string("'") + WAYLINE_MAKE_ROOT + "' '" + root + "' && touch '" + root +
                               "/phone/Data/Res/atm_128.stx' '" + root + "/card/Data/Res/atm_128.stx'";
   return system(command.c_str()) == 0;
@@ -67,13 +70,21 @@ BENCHMARK(BM_TheSameReadsOnTheModel);
 
 }  // namespace
 
+// The run's product root goes with the program.
+void RemoveRoot() {
+  if (!g_dir.empty() && system(("rm -rf '" + g_dir + "'").c_str()) != 0) fprintf(stderr, "%s was left\n", g_dir.c_str());
+}
+
 int main(int argc, char** argv) {
   std::string root;
-  if (!MakeRoot(root) || !StartVm(root)) {
+  const bool made = MakeRoot(root);
+  if (!made || !StartVm(root)) {
     fprintf(stderr, "cannot start the engine with the test list in the Java VM\n");
+    RemoveRoot();
     return 1;
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  RemoveRoot();
   return 0;
 }
