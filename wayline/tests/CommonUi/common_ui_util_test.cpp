@@ -25,8 +25,10 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Icon/IconHandles.h"
+#include "Platform/Periphery/EngineServices.h"
 #include "MapDetailsApi.h"
 #include "support/langz_writer.h"
+#include "support/generated_icons.h"
 #include "support/heap_counter.h"
 #include "support/service_host.h"
 
@@ -169,6 +171,22 @@ TEST_F(CommonUiUtilTest, ALandmarkRowKeepsItsOwnCopyAndItsTitles) {
   for (int i = 0; i < 16 * 16; ++i) ASSERT_EQ(0u, pixels[i]);
   LandmarkModelItem::release(row.release());
   LandmarkModelItem::release(nullptr);
+
+  // With an icon: the row's picture is the landmark's icon from the
+  // database (generated icons put in for the time of the check).
+  tq7Api::IEngineServices* product = TQ7GetEngineServices();
+  {
+    wayline_test::GeneratedIcons icons({500});
+    ASSERT_TRUE(icons.ok);
+    l.SetIcon(tq7Api::IconImpl(500));
+    row.reset(LandmarkModelItem::create(l));
+    ASSERT_NE(nullptr, row);
+    pixels = row->getContentImagePixels(64, 64);
+    ASSERT_NE(nullptr, pixels);
+    for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(wayline_test::GeneratedIcons::PixelOf(500), pixels[i]) << i;
+    row.reset();
+  }
+  TQ7SetEngineServices(product);
 }
 
 TEST_F(CommonUiUtilTest, TheCountryListHoldsTheTablesCodesNamesAndFlags) {
