@@ -1,5 +1,6 @@
-// The detail lines of a landmark for its details screen and the records
-// handed to the host.
+// The texts of a landmark for the screens and the records handed to the
+// host: titles and names through the navigation service's landmark texts,
+// address fields, detail lines and the details screen's lines.
 #include <LandmarkApi.h>
 #include <stdio.h>
 
