@@ -12,6 +12,8 @@
 namespace tq7Api {
 
 class IAddressInfo;
+class IAddressFieldsCollection;
+class IIcon;
 class ILandmark;
 class IMapService;
 class IMapServiceListener;
@@ -102,6 +104,17 @@ class IAddressFieldsCollection {
   virtual void Clear() = 0;
 };
 
+// A country of the built-in table: its ISO 3166 alpha-3 code, its localized
+// name and its flag.
+class TCountryDetails {
+ public:
+  virtual ~TCountryDetails() {}
+  virtual void CopyFrom(const TCountryDetails& other) = 0;
+  virtual void GetCode(IString& out) const = 0;
+  virtual void GetName(IString& out) const = 0;
+  virtual void GetFlag(IIcon& out) const = 0;
+};
+
 class ITQ7CommonUiUtil {
  public:
   // The one object, made on the first call.
@@ -110,13 +123,39 @@ class ITQ7CommonUiUtil {
   static void Release();
 
   virtual ~ITQ7CommonUiUtil() {}
+  // The landmark's address fields in the order given (null: the default
+  // order, or the short one without the country), trimmed, empty ones and
+  // repeats of the one before left out, joined by ", ".
+  virtual void FormatAddressFields(IString& out, const ILandmark& landmark, const IAddressFieldsCollection* fields,
+                                   bool shortOrder) = 0;
+  // The landmark's first description line: its name unless ignoreName, else
+  // its street (with the house number unless noHouseNumber) or its place.
+  virtual void FormatLandmarkTitle(IString& title, const ILandmark& landmark, int ignoreName, int noHouseNumber) = 0;
+  // Both description lines: the title, and the address fields not in it
+  // (the country left out when mode is not 0).
+  virtual void FormatLandmarkTitles(IString& title, IString& subtitle, const ILandmark& landmark, int mode) = 0;
   // Street (with its house number), country code, postal code, settlement,
   // city, county and country, those not empty, joined by ", "; the name
   // when none is.
   virtual void FormatLandmarkAddress(IString& out, const ILandmark& landmark) = 0;
+  // The title and the detail lines of a landmark's details screen: the
+  // address line, after the description when it carries the details marker
+  // (text 203, taken out). Nothing without the screen controller.
+  virtual void FormatLandmarkDetails(IString& title, IList<IString>& lines, const ILandmark& landmark) = 0;
+  // Title and subtitle joined by ", " (the title alone without a subtitle).
+  virtual void FormatLandmarkOneLine(IString& out, const ILandmark& landmark, int mode) = 0;
+  // The street-first title without the house number, trimmed.
+  virtual void FormatLandmarkName(IString& out, const ILandmark& landmark) = 0;
   // The address's fields that are not empty, each trimmed, in field order,
   // joined by ", "; true.
   virtual bool FormatAddressInfo(const IAddressInfo& address, IString& out) = 0;
+  // A new list (the caller releases it) of the 255 countries of the
+  // built-in table, each with its ISO 3166 alpha-3 code, its localized name
+  // (an entry whose name cannot be had is left out) and its flag, as asked.
+  virtual void ListCountries(IList<TCountryDetails>*& out, bool withCodes, bool withNames, bool withFlags) = 0;
+  // Title, subtitle, the coordinates with their hemisphere words, the last
+  // telephone number and the last web address, those not empty.
+  virtual void FormatLandmarkDetailLines(IList<IString>& out, const ILandmark& landmark) = 0;
   // The message text id of an engine error code (503 for codes it does not
   // know).
   virtual int GetErrorStringId(int errorCode) = 0;

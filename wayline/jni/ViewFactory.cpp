@@ -1,8 +1,12 @@
 #include "ViewFactory.h"
 
 #include <ApiString.h>
+#include <LandmarkApi.h>
+
+#include <vector>
 
 #include "ByteBuffer.h"
+#include "DataSerializer.h"
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "UIGenericViewData.h"
@@ -60,10 +64,20 @@ void ViewFactory::createUnmanagedView(int32 kind, const void* data) {
     if (text) env->DeleteLocalRef(text);
     return;
   }
-  // (The landmark records of kinds 2 and 3 need the byte records of
-  // landmarks, not part of the bridge yet: their buffer stays empty too.)
   static jmethodID method = nullptr;
   TQ7::ByteBuffer buffer;
+  if (kind == kUnmanagedLocation || kind == kUnmanagedMessage) {
+    const tq7Api::ILandmark& landmark = *static_cast<const tq7Api::ILandmark*>(data);
+    TQ7::CommonUiLandmarkTexts texts;
+    if (kind == kUnmanagedLocation) {
+      TQ7::DataSerializer::serializeLocation(buffer, landmark, texts);
+    } else {
+      std::vector<tq7Api::TString> lines;
+      texts.MessageLines(landmark, lines);
+      buffer.WriteInt(int32_t(lines.size()));
+      for (const tq7Api::TString& line : lines) buffer.WriteString(line);
+    }
+  }
   jbyteArray bytes = buffer.ToJavaByteArray(env);
   if (!bytes) {
     env->ExceptionClear();

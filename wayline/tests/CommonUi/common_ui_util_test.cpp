@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
@@ -21,7 +23,12 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
+#include "Icon/IconHandles.h"
+#include "Platform/Periphery/EngineServices.h"
+#include "MapDetailsApi.h"
 #include "support/langz_writer.h"
+#include "support/generated_icons.h"
 #include "support/heap_counter.h"
 #include "support/service_host.h"
 
@@ -70,6 +77,180 @@ TEST_F(CommonUiUtilTest, TextsComeFromTheStringTableById) {
   EXPECT_EQ("S282", wayline_test::Text(util->GetHemisphereText(true, -0.5)));
   EXPECT_EQ("S281", wayline_test::Text(util->GetHemisphereText(false, 12.0)));
   EXPECT_EQ("S283", wayline_test::Text(util->GetHemisphereText(false, -12.0)));
+}
+
+// A place with a street, a house number, a city and a country, two
+// telephone numbers and a web page.
+CJSRLandmark Casa(double latitude, double longitude) {
+  CJSRLandmark l;
+  l.SetName(u" Casa ");
+  l.Address().Field(5).Assign("Av. Meritxell");
+  l.Address().Field(6).Assign("12");
+  l.Address().Field(9).Assign("Andorra la Vella");
+  l.Address().Field(13).Assign("Andorra");
+  l.GetQualifiedCoordinates().GetCoordinates().Set(latitude, longitude, 0);
+  l.GetContactInfo().Add(TStringImpl("home"), TStringImpl("+376 800 001"), 0);
+  l.GetContactInfo().Add(TStringImpl("mail"), TStringImpl("casa@example.ad"), 1);
+  l.GetContactInfo().Add(TStringImpl("web"), TStringImpl("http://casa.example.ad/"), 2);
+  l.GetContactInfo().Add(TStringImpl("office"), TStringImpl("+376 800 002"), 0);
+  return l;
+}
+
+std::vector<std::string> Lines(const tq7Api::IList<tq7Api::IString>& lines) {
+  std::vector<std::string> out;
+  for (int i = 0; i < lines.Count(); ++i) out.push_back(Utf8(*lines.GetAt(i)));
+  return out;
+}
+
+TEST_F(CommonUiUtilTest, LandmarkTitlesNamesAndDetailLines) {
+  const CJSRLandmark l = Casa(42.5063, 1.5218);
+  TStringImpl title, subtitle, out;
+  util->FormatLandmarkTitles(title, subtitle, l, 0);
+  EXPECT_EQ("Casa", Utf8(title));
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(subtitle));
+  util->FormatLandmarkTitles(title, subtitle, l, 1);
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella", Utf8(subtitle)) << "without the country";
+  util->FormatLandmarkOneLine(out, l, 0);
+  EXPECT_EQ("Casa, Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(out));
+  util->FormatLandmarkName(out, l);
+  EXPECT_EQ("Casa", Utf8(out));
+  util->FormatLandmarkTitle(out, l, 1, 0);
+  EXPECT_EQ("Av. Meritxell, 12", Utf8(out)) << "the name ignored";
+  util->FormatLandmarkTitle(out, l, 1, 1);
+  EXPECT_EQ("Av. Meritxell", Utf8(out)) << "nor the house number";
+
+  // Without a name the street leads and the one-line text has no empty part.
+  CJSRLandmark street = Casa(42.5063, 1.5218);
+  street.SetName(u"");
+  util->FormatLandmarkName(out, street);
+  EXPECT_EQ("Av. Meritxell", Utf8(out));
+  util->FormatLandmarkOneLine(out, street, 0);
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(out));
+
+  CAddressFieldsCollection fields;
+  fields.Add(9);
+  fields.Add(5);
+  util->FormatAddressFields(out, l, &fields, false);
+  EXPECT_EQ("Andorra la Vella, Av. Meritxell", Utf8(out));
+  util->FormatAddressFields(out, l, nullptr, false);
+  EXPECT_EQ("12, Av. Meritxell, Andorra la Vella, Andorra", Utf8(out));
+  util->FormatAddressFields(out, l, nullptr, true);
+  EXPECT_EQ("12, Av. Meritxell, Andorra la Vella", Utf8(out));
+
+  // Detail lines: the last telephone number and the web page after the
+  // coordinates with their hemisphere texts.
+  tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> lines;
+  util->FormatLandmarkDetailLines(lines, l);
+  EXPECT_EQ((std::vector<std::string>{"Casa", "Av. Meritxell, 12, Andorra la Vella, Andorra",
+                                      "42.506300 S280, 1.521800 S281", "+376 800 002", "http://casa.example.ad/"}),
+            Lines(lines));
+  CJSRLandmark south;
+  south.GetQualifiedCoordinates().GetCoordinates().Set(-33.5, -70.25, 0);
+  south.Address().Field(9).Assign("Santiago");
+  lines.Clear();
+  util->FormatLandmarkDetailLines(lines, south);
+  EXPECT_EQ((std::vector<std::string>{"Santiago", "-33.500000 S282, -70.250000 S283"}), Lines(lines))
+      << "empty lines left out";
+}
+
+TEST_F(CommonUiUtilTest, ALandmarkRowKeepsItsOwnCopyAndItsTitles) {
+  CJSRLandmark l = Casa(42.5063, 1.5218);
+  std::unique_ptr<LandmarkModelItem> row(LandmarkModelItem::create(l));
+  ASSERT_NE(nullptr, row);
+  l.SetName(u"changed afterwards");
+  EXPECT_EQ("Casa", Utf8(*row->getSimpleText()));
+  EXPECT_EQ("Av. Meritxell, 12, Andorra la Vella, Andorra", Utf8(*row->getDetailedText()));
+  EXPECT_EQ(row->getSimpleText(), row->getSortText());
+  ASSERT_NE(nullptr, row->getLandmark());
+  EXPECT_EQ(" Casa ", Utf8(row->getLandmark()->GetName())) << "its own copy";
+  EXPECT_EQ(0, row->getSimpleStatusText()->GetLength()) << "no position, no distance";
+  // No icon: the row's picture stays empty.
+  EXPECT_EQ(nullptr, row->getContentImagePixels(0, 16));
+  const uint32* pixels = row->getContentImagePixels(16, 16);
+  ASSERT_NE(nullptr, pixels);
+  for (int i = 0; i < 16 * 16; ++i) ASSERT_EQ(0u, pixels[i]);
+  LandmarkModelItem::release(row.release());
+  LandmarkModelItem::release(nullptr);
+
+  // With an icon: the row's picture is the landmark's icon from the
+  // database (generated icons put in for the time of the check).
+  tq7Api::IEngineServices* product = TQ7GetEngineServices();
+  {
+    wayline_test::GeneratedIcons icons({500});
+    ASSERT_TRUE(icons.ok);
+    l.SetIcon(tq7Api::IconImpl(500));
+    row.reset(LandmarkModelItem::create(l));
+    ASSERT_NE(nullptr, row);
+    pixels = row->getContentImagePixels(64, 64);
+    ASSERT_NE(nullptr, pixels);
+    for (int i = 0; i < 64 * 64; ++i) ASSERT_EQ(wayline_test::GeneratedIcons::PixelOf(500), pixels[i]) << i;
+    row.reset();
+  }
+  TQ7SetEngineServices(product);
+}
+
+TEST_F(CommonUiUtilTest, TheCountryListHoldsTheTablesCodesNamesAndFlags) {
+  std::ifstream in("/usr/share/iso-codes/json/iso_3166-1.json");
+  ASSERT_TRUE(in.good());
+  std::stringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::set<std::string> iso;
+  const std::regex code("\"alpha_3\": \"([A-Z]{3})\"");
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), code); it != std::sregex_iterator(); ++it)
+    iso.insert((*it)[1].str());
+  ASSERT_GT(iso.size(), 240u);
+
+  tq7Api::IList<tq7Api::TCountryDetails>* list = nullptr;
+  util->ListCountries(list, true, false, false);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(255, list->Count()) << "every entry of the table without names";
+  std::set<std::string> listed;
+  TStringImpl value;
+  for (int i = 0; i < list->Count(); ++i) {
+    list->GetAt(i)->GetCode(value);
+    if (value.GetLength() > 0) listed.insert(Utf8(value));
+    list->GetAt(i)->GetName(value);
+    EXPECT_EQ(0, value.GetLength()) << "no names asked";
+  }
+  list->Release();
+  size_t known = 0;
+  for (const std::string& c : listed) known += iso.count(c);
+  EXPECT_GT(known, 230u) << "the codes are ISO 3166-1 alpha-3 codes";
+  EXPECT_EQ(1u, listed.count("AND"));
+
+  // With names and flags: each entry has the map details' name and flag of
+  // its code; an entry whose name cannot be had is not listed.
+  list = nullptr;
+  util->ListCountries(list, true, true, true);
+  ASSERT_NE(nullptr, list);
+  EXPECT_GT(list->Count(), 230);
+  EXPECT_LE(list->Count(), 255);
+  tq7Api::IMapDetails* details = tq7Api::IServicesManager::ServicesManager(true)->GetMapDetails();
+  ASSERT_NE(nullptr, details);
+  bool sawAndorra = false;
+  for (int i = 0; i < list->Count(); ++i) {
+    TStringImpl c, name, expected;
+    list->GetAt(i)->GetCode(c);
+    list->GetAt(i)->GetName(name);
+    ASSERT_EQ(0, details->GetCountryName(expected, c)) << Utf8(c);
+    EXPECT_EQ(Utf8(expected), Utf8(name)) << Utf8(c);
+    tq7Api::IconImpl flag, expectedFlag;
+    list->GetAt(i)->GetFlag(flag);
+    details->GetCountryFlag(expectedFlag, c);
+    EXPECT_EQ(expectedFlag.GetId(), flag.GetId()) << Utf8(c);
+    if (Utf8(c) == "AND") {
+      sawAndorra = true;
+      EXPECT_NE(0xFFFFFFFFu, flag.GetId());
+    }
+  }
+  EXPECT_TRUE(sawAndorra);
+  // A copy of a record is a record of its own.
+  TCountryDetailsImpl copy;
+  copy.CopyFrom(*list->GetAt(0));
+  list->Release();
+  copy.GetCode(value);
+  EXPECT_GT(value.GetLength(), 0);
 }
 
 TEST_F(CommonUiUtilTest, FileSizesAndDurations) {
@@ -147,6 +328,18 @@ TEST_F(CommonUiUtilTest, WithoutTheMainMapServiceThereAreNoCurrentCoordinates) {
   CTQ7CommonUiAugRealController::DestroyInstance();
   EXPECT_DOUBLE_EQ(42.5, out.GetLatitude());
   EXPECT_DOUBLE_EQ(1.5, out.GetLongitude());
+}
+
+TEST_F(CommonUiUtilTest, ThePositionStateNeedsTheScreenAndItsMainMapService) {
+  const tq7Api::ICoordinates* coordinates = nullptr;
+  bool available = true, fromFix = true;
+  util->GetPositionState(coordinates, available, fromFix);
+  EXPECT_TRUE(available && fromFix) << "nothing written without the screen controller";
+  CNavInstructionsRenderer::GetInstance();
+  util->GetPositionState(coordinates, available, fromFix);
+  EXPECT_FALSE(available) << "the screen shows no map service of the augmented-reality controller";
+  EXPECT_EQ(nullptr, coordinates);
+  CNavInstructionsRenderer::GetInstance()->Release(true);
 }
 
 TEST_F(CommonUiUtilTest, TheCategoryHelperPicksTheMappingByEdition) {

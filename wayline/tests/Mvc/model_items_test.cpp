@@ -5,6 +5,8 @@
 #include <string>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/ListIconsCache.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "mvc_fixture.h"
@@ -282,6 +284,36 @@ TEST_F(ModelItemTest, TheIconsCacheDrawsEachIconOnce) {
   EXPECT_EQ(nullptr, cache->getIconById(500, -1, 32, 1));
   ListIconsCache::destroy(cache.release());
   ListIconsCache::destroy(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelItemTest, AnIconIsRenderedIntoTheSharedBitmap) {
+  uint32* large = RenderIconToBitmap(500, 64, 64);
+  ASSERT_NE(nullptr, large);
+  EXPECT_TRUE(AllOf(large, 64 * 64, GeneratedIcons::PixelOf(500)));
+  // A smaller picture reuses the buffer and draws only its own pixels.
+  uint32* small = RenderIconToBitmap(ModelItem::kCheckedIconId, 16, 16);
+  EXPECT_EQ(large, small);
+  EXPECT_TRUE(AllOf(small, 16 * 16, GeneratedIcons::PixelOf(ModelItem::kCheckedIconId)));
+  EXPECT_EQ(GeneratedIcons::PixelOf(500), small[16 * 16]) << "past the new area nothing is touched";
+  // Unknown icons, icons without an id and refused sizes give nothing.
+  EXPECT_EQ(nullptr, RenderIconToBitmap(900, 16, 16));
+  EXPECT_EQ(nullptr, RenderIconToBitmap(-1, 16, 16));
+  for (const auto& size : {std::pair<int32, int32>{0, 16}, {16, -1}, {5000, 16}, {1 << 16, 1 << 16}})
+    EXPECT_EQ(nullptr, RenderIconToBitmap(500, size.first, size.second)) << size.first << "x" << size.second;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModelItemTest, ALandmarkRowNeedsTheServicesManager) {
+  CJSRLandmark place;
+  place.SetName(u"Casa");
+  EXPECT_EQ(nullptr, LandmarkModelItem::create(place));
 }
 
 }  // namespace

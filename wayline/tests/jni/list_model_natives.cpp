@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/GenericButtons.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
@@ -300,6 +301,17 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostList_factoryRequests(JNIE
   f->createUnmanagedView(4, nullptr);
   f->createUnmanagedView(4, &text);
   f->createUnmanagedView(0, &dummy);
+  // A place: its location record, then its lines for a message.
+  CJSRLandmark place;
+  place.SetName(u"Casa");
+  place.Address().Field(5).Assign("Av. Meritxell");
+  place.Address().Field(6).Assign("12");
+  place.Address().Field(9).Assign("Andorra la Vella");
+  place.Address().Field(14).Assign("AND");
+  place.GetQualifiedCoordinates().GetCoordinates().Set(42.5063, 1.5218, 0);
+  place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("office"), tq7ApiImpl::TStringImpl("+376 800 002"), 0);
+  f->createUnmanagedView(mvc::GenericViewFactory::kUnmanagedLocation, &place);
+  f->createUnmanagedView(mvc::GenericViewFactory::kUnmanagedMessage, &place);
   if (TestList* l = ListOf(viewId)) f->popToView(l->liveView());
   f->popToMap();
   f->showBackgroundView();
@@ -309,6 +321,69 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostList_factoryRequests(JNIE
   busy->show();
   busy->hide();
   BusyIndicatorController::release(busy);
+}
+
+// Every read of the screen dump made on the model directly, each text's
+// units and each picture's bytes summed (the benchmark's yardstick for the
+// bridge's cost per screen); 0 for an unknown view.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostList_readInEngine(JNIEnv*, jclass, jlong viewId) {
+  TestList* l = ListOf(viewId);
+  mvc::GenericViewData* d = l;
+  if (!d) return 0;
+  uint32 sum = 0;
+  auto text = [&sum](const tq7Api::IString* s) {
+    if (!s) return;
+    for (int i = 0; i < s->GetLength(); ++i) sum += s->GetBuffer()[i];
+  };
+  auto picture = [&sum](const uint32* p, int n) {
+    if (!p) return;
+    const uint8* b = reinterpret_cast<const uint8*>(p);
+    for (int i = 0; i < n * 4; ++i) sum += b[i];
+  };
+  text(d->getTitle());
+  sum += uint32(d->getKeyboardType() + d->isExpandable() + d->isGrid() + d->supportFastScroll() +
+                d->isFastScrollEnabled() + d->supportsFiltering() + d->dimListWhenFiltering());
+  text(d->getFilterHint());
+  text(d->getFilter());
+  for (int32 i = 0; i < d->getFilterBarButtonsCount(); ++i) text(d->getFilterBarButtonLabel(i));
+  text(d->getNoDataSimpleText());
+  text(d->getNoDataDetailedText());
+  picture(d->getNoDataSectionImage(8, 8), 64);
+  for (int32 ch = 0; ch < d->getChaptersCount(); ++ch) {
+    text(d->getChapterTitle(ch));
+    sum += uint32(d->getChapterType(ch) + d->isChapterExpanded(ch) + d->getChapterItemSize(ch) + d->hasSimpleText(ch) +
+                  d->hasDetailedText(ch) + d->hasSimpleStatusText(ch) + d->hasDetailedStatusText(ch) +
+                  d->hasContentImage(ch) + d->hasStatusImage(ch) + d->hasProgress(ch));
+    sum += uint32(d->getContentImageAspectRatio(ch) * 100);
+    for (int32 it = 0; it < d->getItemsCount(ch); ++it) {
+      text(d->getSimpleText(ch, it));
+      text(d->getDetailedText(ch, it));
+      text(d->getSimpleStatusText(ch, it));
+      text(d->getDetailedStatusText(ch, it));
+      sum += uint32(d->allowSimpleTextWrapping(ch) + d->allowDetailedTextWrapping(ch) + d->hasRichText(ch, it) +
+                    d->getItemStyle(ch, it) + d->isChecked(ch, it) + d->isEnabled(ch, it) +
+                    d->showSelectionWhenPressed(ch, it) + d->itemHasProgress(ch, it));
+      sum += uint32(d->getProgressValue(ch, it) * 100);
+      picture(d->getContentImage(ch, it, 4, 3), 12);
+      picture(d->getStatusImage(ch, it, 2, 2), 4);
+      for (int32 a = 0; a < d->getItemActionsCount(ch, it); ++a) {
+        sum += uint32(d->getItemActionId(ch, it, a));
+        text(d->getItemActionLabel(ch, it, a));
+      }
+    }
+  }
+  for (int32 b = 0; b < 2; ++b) {
+    mvc::IGenericButtonsArray* buttons = d->hasButtons(b) ? d->getButtons(b) : nullptr;
+    if (!buttons) continue;
+    sum += uint32(buttons->getCount() + buttons->hasUniqueSelection() + buttons->getUniqueSelectionIndex());
+    for (int32 i = 0; i < buttons->getCount(); ++i) {
+      mvc::IGenericButton* button = buttons->getButtonAt(i);
+      text(button->getLabel());
+      sum += uint32(button->isEnabled() + button->isSelected());
+      picture(button->getIcon(4, 4), 16);
+    }
+  }
+  return jint(sum);
 }
 
 JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostList_backgroundViewId(JNIEnv*, jclass) {

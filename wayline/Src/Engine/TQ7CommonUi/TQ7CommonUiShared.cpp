@@ -3,6 +3,9 @@
 #include <string.h>
 
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Standins/PublicApi.h"
+#include "Icon/IconHandles.h"
+#include "Icon/IconService.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7MemMgr.h"
@@ -20,6 +23,20 @@ mvc::SharedBitmap*& Bitmap() {
 }
 
 const int32 kLargestSide = 4096;
+
+// The shared bitmap as a drawing target (32-bit pixels, rows unpadded).
+class SharedBitmapTarget : public tq7Api::IBitmap {
+ public:
+  explicit SharedBitmapTarget(mvc::SharedBitmap& bitmap) : m_bitmap(bitmap) {}
+  int32 GetWidth() const override { return m_bitmap.width; }
+  int32 GetHeight() const override { return m_bitmap.height; }
+  int32 GetFormat() const override { return 2; }
+  int32 GetRowLength() const override { return m_bitmap.width * 4; }
+  void* GetBits() override { return m_bitmap.pixels; }
+
+ private:
+  mvc::SharedBitmap& m_bitmap;
+};
 
 }  // namespace
 
@@ -53,6 +70,22 @@ mvc::SharedBitmap* GetSharedOffBitmap(int32 width, int32 height) {
   b.height = b.visibleHeight = height;
   memset(b.pixels, 0, size_t(count) * 4);
   return &b;
+}
+
+uint32* RenderIconToBitmap(int32 iconId, int32 width, int32 height) {
+  tq7Api::Icon::Service* db = tq7Api::Icon::InstalledService();
+  if (!db || iconId < 0) return nullptr;
+  tq7Api::IIcon* icon = nullptr;
+  if (db->GetIcon(icon, uint32(iconId)) != 0 || !icon) return nullptr;
+  uint32* pixels = nullptr;
+  if (icon->GetIndex() != 0x3FFFFu) {
+    if (mvc::SharedBitmap* bitmap = GetSharedOffBitmap(width, height)) {
+      SharedBitmapTarget target(*bitmap);
+      if (icon->Render(target, false) == 0) pixels = bitmap->pixels;
+    }
+  }
+  icon->Release();
+  return pixels;
 }
 
 void ReleaseSharedObjects() {

@@ -29,6 +29,10 @@ tq7Api::IString& GetSharedEmptyString();
 // of 0 or less or above 4096 (the buffer keeps its size then) or when the
 // buffer cannot grow.
 mvc::SharedBitmap* GetSharedOffBitmap(int32 width, int32 height);
+// The icon of the icon database drawn into the shared bitmap at that size:
+// its pixels, or null when the icon is unknown or has no valid index, or
+// the size is refused. Valid until the shared bitmap's next use.
+uint32* RenderIconToBitmap(int32 iconId, int32 width, int32 height);
 // Dialog ids apart from the screens' ids.
 inline int32 OffsetDialogId(int32 id) { return id + 1000000; }
 // Destroys the shared bitmap and text (when the screen controller shuts down).

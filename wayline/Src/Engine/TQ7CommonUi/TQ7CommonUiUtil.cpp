@@ -10,7 +10,11 @@
 #include <LandmarkApi.h>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -45,6 +49,7 @@ void ITQ7CommonUiUtil::Release() {
 CTQ7CommonUiUtil::CTQ7CommonUiUtil() : m_previousTextSource(GetUITextSource()) { SetUITextSource(&m_textSource); }
 
 CTQ7CommonUiUtil::~CTQ7CommonUiUtil() {
+  delete m_positionState;
   if (GetUITextSource() == &m_textSource) SetUITextSource(m_previousTextSource);
 }
 
@@ -436,6 +441,40 @@ int32 CTQ7CommonUiUtil::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
   CMapService* map = dynamic_cast<CMapService*>(main);
   if (screen && map && screen->GetPositionPoint(main, point, percent)) map->ScreenToWorld(out, vec2i(point.x, point.y));
   return 0;
+}
+
+void CTQ7CommonUiUtil::GetPositionState(const tq7Api::ICoordinates*& coordinates, bool& available, bool& fromFix) {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
+  CTQ7CommonUiAugRealController* ar =
+      CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
+  tq7Api::IMapService* current = screen->GetCurrentMapService();
+  if (!current || !ar || current != ar->GetMapService()) {
+    available = false;
+    return;
+  }
+  available = true;
+  fromFix = true;
+  if (!m_positionState) m_positionState = new tq7ApiImpl::TCoordinates();
+  // The position the screens go by: that of the common UI's position
+  // service, which follows a running simulation too.
+  TNavCoordinates p;
+  CTQ7CommonUiPositionService* positions = screen->GetPositionService();
+  const bool known = positions && positions->GetCurrentPosition(0, p);
+  m_positionState->Set(p.latitude, p.longitude, 0);
+  const bool valid = known && m_positionState->IsValid();
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  tq7Api::ITQ7CommonUiNavigation* navigation = screen->GetNavigation();
+  const bool simulating = navigation && navigation->IsSimulating(false);
+  if (known && (simulating || (scene && scene->GetNavigationSys().HasGpsFix(false)))) {
+    coordinates = m_positionState;
+  } else if (valid) {
+    fromFix = false;
+    coordinates = m_positionState;
+  } else {
+    available = false;
+    fromFix = false;
+  }
 }
 
 tq7Api::IISOCode* CTQ7CommonUiUtil::LanguageCode2To3(const tq7Api::IISOCode& code) {

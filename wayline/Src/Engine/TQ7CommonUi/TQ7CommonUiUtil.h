@@ -15,6 +15,7 @@
 
 namespace tq7Api {
 class ICoordinates;
+class IconImpl;
 }
 
 class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
@@ -40,6 +41,30 @@ class CAddressFieldsCollection : public tq7Api::IAddressFieldsCollection {
   std::vector<int> m_ids;
 };
 
+// A country record of ListCountries: code, name and flag, each its own.
+class TCountryDetailsImpl : public tq7Api::TCountryDetails, public tq7Alloc {
+ public:
+  TCountryDetailsImpl();
+  ~TCountryDetailsImpl() override;
+  TCountryDetailsImpl(const TCountryDetailsImpl&) = delete;
+  TCountryDetailsImpl& operator=(const TCountryDetailsImpl&) = delete;
+
+  void CopyFrom(const tq7Api::TCountryDetails& other) override;
+  void GetCode(tq7Api::IString& out) const override { out.Assign(m_code); }
+  void GetName(tq7Api::IString& out) const override { out.Assign(m_name); }
+  void GetFlag(tq7Api::IIcon& out) const override;
+
+  tq7Api::IString& Code() { return m_code; }
+  tq7Api::IString& Name() { return m_name; }
+  // The flag icon (null when it could not be made).
+  tq7Api::IconImpl* Flag() { return m_flag; }
+
+ private:
+  tq7ApiImpl::TStringImpl m_code;
+  tq7ApiImpl::TStringImpl m_name;
+  tq7Api::IconImpl* m_flag;
+};
+
 // True when the text, trimmed of white space at both ends, is empty.
 bool IsEmptyText(const tq7Api::IString& text);
 // True when both texts, each trimmed of white space at both ends, are equal.
@@ -56,14 +81,25 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   ~CTQ7CommonUiUtil() override;
 
   // tq7Api::ITQ7CommonUiUtil
+  void FormatAddressFields(tq7Api::IString& out, const tq7Api::ILandmark& landmark,
+                           const tq7Api::IAddressFieldsCollection* fields, bool shortOrder) override;
+  void FormatLandmarkTitle(tq7Api::IString& title, const tq7Api::ILandmark& landmark, int ignoreName,
+                           int noHouseNumber) override;
+  void FormatLandmarkTitles(tq7Api::IString& title, tq7Api::IString& subtitle, const tq7Api::ILandmark& landmark,
+                            int mode) override;
   void FormatLandmarkAddress(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
   // The title and the detail lines of a landmark: with the controller
   // running, its address line, after its description when the description
   // carries the details marker (text 203, taken out); nothing without the
-  // controller. The title is the landmark's name.
+  // controller. Title and address line are the landmark's titles.
   void FormatLandmarkDetails(tq7Api::IString& title, tq7Api::IList<tq7Api::IString>& lines,
-                             const tq7Api::ILandmark& landmark);
+                             const tq7Api::ILandmark& landmark) override;
+  void FormatLandmarkOneLine(tq7Api::IString& out, const tq7Api::ILandmark& landmark, int mode) override;
+  void FormatLandmarkName(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
   bool FormatAddressInfo(const tq7Api::IAddressInfo& address, tq7Api::IString& out) override;
+  void ListCountries(tq7Api::IList<tq7Api::TCountryDetails>*& out, bool withCodes, bool withNames,
+                     bool withFlags) override;
+  void FormatLandmarkDetailLines(tq7Api::IList<tq7Api::IString>& out, const tq7Api::ILandmark& landmark) override;
   int GetErrorStringId(int errorCode) override;
   void CreateEngineInitializer(tq7Api::ITQ7CommonUiEngineInitializer** out) override;
   tq7Api::IISOCode* LanguageCode2To3(const tq7Api::IISOCode& code) override;
@@ -98,6 +134,12 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   // main map service of the augmented-reality controller; else 0 and the
   // map point under the screen controller's position point.
   int32 GetCurrentCoordinates(tq7Api::ICoordinates& out);
+  // Whether the screen can show where the device is: nothing written
+  // without the screen controller; unavailable when the controller's map
+  // service is not the main one; else the guidance position with fromFix
+  // while a fix is held, the last valid position without (fromFix false),
+  // or unavailable. The coordinates stay the utility's until the next call.
+  void GetPositionState(const tq7Api::ICoordinates*& coordinates, bool& available, bool& fromFix);
   tq7Api::IAddressFieldsCollection& GetAddressFields() { return m_addressFields; }
   // The hemisphere word of a latitude or longitude (ids 280 to 283).
   tq7PWString GetHemisphereText(bool latitude, double value);
@@ -135,6 +177,7 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   tq7ApiImpl::TStringImpl m_groupingSeparator;
   CTQ7LandmarkCategoryHelper m_categoryHelper;
   CTQ7CommonUiTextSource m_textSource{m_decimalSeparator, m_groupingSeparator};
+  tq7Api::ICoordinates* m_positionState = nullptr;
   IUITextSource* m_previousTextSource = nullptr;
   bool m_connectionLossNotice = false;
   bool m_debugFlag = false;

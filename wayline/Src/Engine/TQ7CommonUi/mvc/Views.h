@@ -128,8 +128,9 @@ class GenericView : public IView {
 // navigation requests.
 class GenericViewFactory {
  public:
-  // Kinds of the unmanaged views whose data is not a byte record.
-  enum { kUnmanagedText = 4 };
+  // Kinds of createUnmanagedView: a place's location record (2), its lines
+  // shared in a message (3), a text (4).
+  enum { kUnmanagedLocation = 2, kUnmanagedMessage = 3, kUnmanagedText = 4 };
 
   virtual ~GenericViewFactory() {}
   // The list screen's view, opened (as the background screen when the data

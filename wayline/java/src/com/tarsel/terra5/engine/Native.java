@@ -588,7 +588,13 @@ public final class Native {
     record("createUnmanagedView", a0, a1);
   }
 
+  /** The byte records of the unmanaged views, in order. */
+  public static final List<byte[]> unmanagedRecords = new ArrayList<>();
+
   public static void createUnmanagedView(int a0, byte[] a1) {
+    synchronized (Native.class) {
+      unmanagedRecords.add(a1.clone());
+    }
     record("createUnmanagedView", a0, "byte[" + a1.length + "]");
   }
 

@@ -15,4 +15,5 @@ final class HostList {
   static native long backgroundViewId();
   static native long activityIdOf(long viewId);
   static native String missingJava();
+  static native int readInEngine(long viewId);
 }

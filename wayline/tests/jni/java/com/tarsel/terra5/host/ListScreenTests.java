@@ -297,15 +297,64 @@ public final class ListScreenTests {
     HostList.events();
   }
 
+  /** A text of the byte records: its byte count, then UTF-16LE units. */
+  static String recordText(java.nio.ByteBuffer in) {
+    int n = in.getInt();
+    check(n >= 0 && n % 2 == 0 && n <= in.remaining(), "a text's byte count: " + n);
+    char[] units = new char[n / 2];
+    for (int i = 0; i < units.length; ++i) units[i] = in.getChar();
+    return new String(units);
+  }
+
   static void theFactoryCarriesOutNavigation() throws Exception {
     long id = HostList.open(false);
+    synchronized (Native.class) {
+      Native.unmanagedRecords.clear();
+    }
     HostList.factoryRequests(id);
     List<String> calls = new ArrayList<>();
     for (Native.Call c : Native.calls()) calls.add(c.toString());
-    equal("[createUnmanagedView(4), createUnmanagedView(4, Terms), createUnmanagedView(0, byte[0]), popToView("
-            + HostList.activityIdOf(id) + "), popToMap(), ShowBackgroundView(true), ShowBackgroundView(false), "
+    List<byte[]> records;
+    synchronized (Native.class) {
+      records = new ArrayList<>(Native.unmanagedRecords);
+    }
+    check(records.size() == 3, "three byte records: " + records.size());
+    String location = "createUnmanagedView(2, byte[" + records.get(1).length + "])";
+    String message = "createUnmanagedView(3, byte[" + records.get(2).length + "])";
+    equal("[createUnmanagedView(4), createUnmanagedView(4, Terms), createUnmanagedView(0, byte[0]), " + location
+            + ", " + message + ", popToView(" + HostList.activityIdOf(id)
+            + "), popToMap(), ShowBackgroundView(true), ShowBackgroundView(false), "
             + "ShowBusyIndicator(true), ShowBusyIndicator(false)]",
         calls.toString(), "calls into Native");
+
+    // The place's compact location record, read back field by field.
+    java.nio.ByteBuffer in = java.nio.ByteBuffer.wrap(records.get(1)).order(java.nio.ByteOrder.LITTLE_ENDIAN);
+    equal(42.5063, in.getDouble(), "latitude");
+    equal(1.5218, in.getDouble(), "longitude");
+    // (The details title comes from the screen controller, which this
+    // start does not run: it is empty.)
+    equal("", recordText(in), "title");
+    List<String> fields = new ArrayList<>();
+    for (int i = 0; i < 8; ++i) fields.add(recordText(in));
+    equal("[Av. Meritxell, 12, , , Andorra la Vella, , , AND]", fields.toString(), "address fields");
+    equal("Av. Meritxell, 12, AND, Andorra la Vella", recordText(in), "one-line address");
+    equal(1, in.getInt(), "contact count");
+    equal(0, in.getInt(), "contact kind");
+    equal("+376 800 002", recordText(in), "telephone");
+    equal(0, in.remaining(), "nothing after the record");
+
+    // Its lines for a message: count, then the texts.
+    in = java.nio.ByteBuffer.wrap(records.get(2)).order(java.nio.ByteOrder.LITTLE_ENDIAN);
+    int count = in.getInt();
+    List<String> lines = new ArrayList<>();
+    for (int i = 0; i < count; ++i) lines.add(recordText(in));
+    equal(0, in.remaining(), "nothing after the lines");
+    equal(4, lines.size(), "message lines " + lines);
+    equal("Casa", lines.get(0), "message name");
+    equal("Av. Meritxell, 12, AND, Andorra la Vella", lines.get(1), "message address");
+    check(lines.get(2).startsWith("42.506300 ") && lines.get(2).contains(", 1.521800 "),
+        "message coordinates: " + lines.get(2));
+    equal("+376 800 002", lines.get(3), "message telephone");
     HostList.closeFromEngine(id);
     UIGenericViewData.jniNotifyCloseView(id);
     check(tickUntil(() -> !HostList.registered(id)), "released");
