@@ -124,7 +124,12 @@ uint32 CNavPanelDrawer::GetPlainTexture(uint32 icon, int32 w, int32 h, bool dark
 void CNavPanelDrawer::DrawTexture(uint32 texture, const recti& r, uint8 alpha) {
   if (!m_pRenderer || texture == 0xFFFFFFFFu) return;
   m_pRenderer->SetColor(0x00FFFFFFu | uint32(alpha) << 24, true);
+  // Inside a text batch the glyphs' alpha-only texturing may be on: an icon
+  // shows its own colours.
+  const bool alphaTexture = m_pRenderer->ApplyState(PF_AlphaTexture);
+  if (alphaTexture) m_pRenderer->Disable(PF_AlphaTexture);
   m_pRenderer->DrawTexture(r, texture);
+  if (alphaTexture) m_pRenderer->Enable(PF_AlphaTexture);
 }
 
 bool CNavPanelDrawer::DrawPanel(const recti& rect, const uint32* pieces, int32 r, int32 style, uint32 fill,

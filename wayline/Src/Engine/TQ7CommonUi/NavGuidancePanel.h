@@ -1,0 +1,109 @@
+// The guidance panel of the navigation screen and its bottom boxes, laid
+// out from physical millimetres and drawn through the renderer: the turn
+// icon with the distance to the turn, the next street's lines (the panel at
+// least 24 mm wide), the arrival (or travel time) box with its clock, the
+// distance or speed box with the speed limit, the battery box and, in
+// landscape, the current street. The layout runs again only when something
+// it depends on changed; a width change fades the panel in over 350 ms (a
+// day/night switch over 2000 ms) from half opacity, the previous panel
+// fading out under it. Elements are those of the instruction layer (0 the
+// previous panel, 1 background, 2 distance, 3 turn icon, 4 street lines,
+// 9 arrival box, 10 distance/speed box, 11 battery, 13 current street,
+// 21 the map-screen control square).
+#pragma once
+#include <vector>
+
+#include "Engine/TQ7CommonUi/NavLayoutMetrics.h"
+#include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class CRenderer;
+class CNavPanelDrawer;
+
+// What the panel shows of the guidance instruction, its texts formatted.
+struct TGuidanceFacts {
+  int32 turnIcon = -1;
+  tq7PWString distanceValue, distanceUnit;  // to the turn
+  tq7PWString nextStreet, currentStreet;
+  tq7PWString speedValue, speedUnit;        // or the distance to the destination
+  tq7PWString speedLimit;                   // empty: none
+  bool showDistanceToDestination = false;
+  tq7PWString arrivalValue, arrivalUnit;    // arrival clock or travel time
+  bool showTravelTime = false;
+  int32 batteryLevel = -1;                  // 0 .. 100, -1 unknown
+  bool charging = false;
+  bool night = false;
+};
+
+class CNavGuidancePanel : public tq7Alloc {
+ public:
+  enum { kElementCount = NavLayoutMetrics::kElementCount, kClockIcon = 22158, kTravelTimeIcon = 22159 };
+  CNavGuidancePanel(CRenderer* renderer, CNavPanelDrawer* drawer) : m_pRenderer(renderer), m_pDrawer(drawer) {}
+
+  // The screen in pixels and its dots per inch (the size table's inches).
+  void SetScreen(int32 width, int32 height, int32 dpi);
+  // 0 panel and all boxes, 1 without the arrival, distance/speed and
+  // battery boxes, 2 only the distance/speed box.
+  void SetVariant(int32 variant);
+  void SetScaleFactor(float factor);
+  void SetTopInset(int32 inset);
+  // Lays out when needed (true when a pass ran).
+  bool Update(const TGuidanceFacts& facts, int64 nowMs);
+  // One frame at nowMs inside one text batch: false when an element failed.
+  bool Draw(const TGuidanceFacts& facts, int64 nowMs);
+
+  const recti& GetElement(int32 e) const { return m_rects[e]; }
+  bool HasHandler(int32 e) const { return m_handler[e]; }
+  int32 GetLayoutPasses() const { return m_nLayoutPasses; }
+  int32 GetPanelWidth() const { return m_nPanelWidth; }
+  int32 GetPanelHeight() const { return m_nPanelHeight; }
+  int32 GetBottomRowHeight() const { return m_nBottomRowHeight; }
+  int32 GetMargin() const { return m_nMargin; }
+  uint8 GetAlpha() const { return m_nAlpha; }
+  bool IsFading() const { return m_nFadeStart != 0; }
+  float GetFadeDuration() const { return m_fFadeDuration; }
+  // The distance box's style (4 with the limit box, 6 without) of the last frame.
+  int32 GetDistanceBoxStyle() const { return m_nDistanceStyle; }
+  bool IsLandscape() const { return m_nWidth > m_nHeight; }
+  const std::vector<tq7PWString>& GetTextLines() const { return m_lines; }
+  // The hit-test view of the laid-out elements.
+  NavLayoutMetrics::THitTestInput HitTestInput() const;
+
+ private:
+  bool NeedsLayout(const TGuidanceFacts& f);
+  void ComputeSizes();
+  void Layout(const TGuidanceFacts& f, int64 nowMs);
+  int32 TextWidth(const tq7PWString& s, int32 size);
+  int32 FontHeight(int32 size);
+  void Text(const tq7PWString& s, int32 size, float x, float y, int32 h, int32 v, uint32 colour);
+  void DrawValueWithUnit(const tq7PWString& value, const tq7PWString& unit, const recti& r, int32 align,
+                         bool plainUnit, bool bottomFonts);
+  bool DrawElement(int32 e, const TGuidanceFacts& f);
+  void DrawIcon(int32 icon, const recti& r, uint32 tint);
+  uint32 Background() const { return NavLayoutMetrics::PanelBackground(m_bNight); }
+
+  CRenderer* m_pRenderer;
+  CNavPanelDrawer* m_pDrawer;
+  int32 m_nWidth = 0, m_nHeight = 0, m_nDpi = 160;
+  int32 m_nVariant = 0, m_nTopInset = 0;
+  float m_fFontScale = 1.0f, m_fPanelScale = 1.0f;
+  bool m_bDirty = true, m_bNight = false, m_bPreviousNight = false, m_bLaidOut = false;
+  int32 m_nLaidWidth = -1, m_nLaidHeight = -1;
+  tq7PWString m_strNextStreet, m_strCurrentStreet;
+  recti m_rects[kElementCount];
+  bool m_handler[kElementCount] = {};
+  std::vector<tq7PWString> m_lines;
+  int32 m_nMargin = 0, m_nPanelTop = 0, m_nPanelLeft = 0, m_nPanelWidth = 0, m_nPanelHeight = 0;
+  int32 m_nBottomRowHeight = 0, m_nRow = 0, m_nMapElementSize = 0;
+  int32 m_nPanelFont = 0, m_nPanelSmallFont = 0, m_nBottomFont = 0, m_nBottomSmallFont = 0;
+  int32 m_nLayoutPasses = 0;
+  int32 m_nDistanceStyle = -1;
+  // Fade.
+  uint8 m_nAlpha = 255;
+  int64 m_nFadeStart = 0;
+  float m_fFadeDuration = 350.0f;
+  int32 m_nAnimatedWidth = 0, m_nWidthChange = 0;
+  float m_fAnimatedInset = 0;
+};

@@ -1,0 +1,226 @@
+// The guidance panel and its bottom boxes laid out and drawn through the
+// engine's GL renderer on Mesa's llvmpipe over a grey map: portrait by day
+// at 480 x 800 and landscape by night at 800 x 480 (240 dpi), with the
+// panel's pieces, clock, battery and turn icons read from an icon database
+// written here. Pictures: guidance_portrait_day.png,
+// guidance_landscape_night.png.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
+#include "Engine/TQ7CommonUi/NavPanelDrawer.h"
+#include "gl_picture.h"
+#include "graphics_fixture.h"
+#include "real_icons.h"
+
+namespace {
+
+using testing_graphics::PixelAt;
+using testing_graphics::TestScene;
+
+constexpr uint32 kTurnIcon = 22032;
+
+std::vector<uint32> Icons() {
+  std::vector<uint32> ids(NavPanel::kDefaultPieces, NavPanel::kDefaultPieces + 9);
+  for (uint32 id : {kTurnIcon, 22158u, 22159u, 6038u, 6039u, 6041u, 6043u, 6044u, 6045u, 6046u, 6047u, 6048u, 6049u,
+                    6050u, 6059u})
+    ids.push_back(id);
+  return ids;
+}
+
+TGuidanceFacts Facts(bool night) {
+  TGuidanceFacts f;
+  f.turnIcon = int32(kTurnIcon);
+  f.distanceValue = tq7PWString("300");
+  f.distanceUnit = tq7PWString("M");
+  f.nextStreet = tq7PWString("Avinguda Meritxell");
+  f.currentStreet = tq7PWString("Carrer de la Unio");
+  f.speedValue = tq7PWString("48");
+  f.speedUnit = tq7PWString("KM/H");
+  f.speedLimit = tq7PWString("50");
+  f.arrivalValue = tq7PWString("12:05");
+  f.arrivalUnit = tq7PWString("PM");
+  f.batteryLevel = 95;
+  f.night = night;
+  return f;
+}
+
+class GuidancePanelTest : public testing_graphics::GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    if (HasFatalFailure()) return;
+    icons.reset(new testing_graphics::RealIcons(Icons(), 64));
+    ASSERT_TRUE(icons->ok);
+    scene.realIcons = true;
+    scene.SetDpi(240, 240);
+  }
+  void Display(int w, int h) {
+    W = w, H = h;
+    panel.reset();
+    drawer.reset();
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(w, h));
+    ASSERT_TRUE(renderer->AdjustOnScreenResolution());
+    ASSERT_NEAR(240 / 25.4, renderer->GetPixelsPerMm(), 0.5);
+    drawer.reset(new CNavPanelDrawer(renderer.get(), &scene));
+    panel.reset(new CNavGuidancePanel(renderer.get(), drawer.get()));
+    panel->SetScreen(w, h, 240);
+  }
+  void TearDown() override {
+    panel.reset();
+    drawer.reset();
+    icons.reset();
+    GraphicsTest::TearDown();
+  }
+  // One frame over a mid-grey map at time now.
+  bool Frame(const TGuidanceFacts& f, int64 now, const char* picture) {
+    renderer->BeginFrame();
+    glClearColor(0.5f, 0.5f, 0.5f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    renderer->Set2DMode(true);
+    const bool ok = panel->Draw(f, now);
+    glFinish();
+    frame = gl->readPixels();
+    if (picture) testing_graphics::DumpFramebuffer(*gl, picture);
+    return ok;
+  }
+  uint32 Px(int x, int y) const { return PixelAt(frame, W, H, x, y); }
+  int Grey(int x, int y) const { return int(Px(x, y) & 0xFF); }
+  // Pixels of a rectangle darker (or brighter) than level.
+  int Count(const recti& r, bool darker, int level) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += darker ? Grey(x, y) < level : Grey(x, y) > level;
+    return n;
+  }
+
+  int W = 0, H = 0;
+  std::unique_ptr<testing_graphics::RealIcons> icons;
+  std::unique_ptr<CNavPanelDrawer> drawer;
+  std::unique_ptr<CNavGuidancePanel> panel;
+  std::vector<uint8_t> frame;
+};
+
+TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  const TGuidanceFacts f = Facts(false);
+  ASSERT_TRUE(Frame(f, 1000, nullptr));
+  ASSERT_TRUE(Frame(f, 2000, "guidance_portrait_day.png"));  // the fade has ended
+  EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_EQ(255, panel->GetAlpha());
+  // 2 whole inches: 4.8 mm; panel 3 x 4.8 mm high, margins 0.8 mm.
+  EXPECT_EQ(8, panel->GetMargin());
+  EXPECT_EQ(136, panel->GetPanelHeight());
+  EXPECT_EQ(46, panel->GetBottomRowHeight());
+  const recti icon = panel->GetElement(3), dist = panel->GetElement(2), lines = panel->GetElement(4);
+  const recti bg = panel->GetElement(1);
+  EXPECT_LE(icon.bottom, dist.top) << "the icon above the distance";
+  EXPECT_EQ(bg.top + 2 * 45, dist.top) << "the distance in the third row";
+  EXPECT_EQ((480 - panel->GetPanelWidth()) / 2, bg.left) << "centred";
+  EXPECT_GE(lines.left, dist.right);
+  // Pixels: the day panel light over the grey map, beside it the map.
+  EXPECT_GT(Grey(bg.right - 6, bg.bottom - 4), 200);
+  EXPECT_NEAR(128, Grey(bg.left + 20, bg.bottom + 20), 2) << "the map under the panel";
+  EXPECT_GT(Count(lines, true, 100), 80) << "dark text on the panel";
+  EXPECT_GT(Count(recti(dist.left, dist.top, dist.right, dist.bottom), true, 100), 40) << "the distance";
+  // The turn icon's own colour in its lower right.
+  const uint32 turn = TestScene::IconColor(kTurnIcon) & 0xFFFFFF;
+  const uint32 got = Px(icon.right - 4, icon.bottom - 4);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(int(turn >> (8 * k) & 0xFF), int(got >> (8 * k) & 0xFF), 4) << std::hex << got;
+  // Bottom boxes: the arrival box right, the distance/speed box left with
+  // its limit box, the battery in the corner; the map between them.
+  const recti arrival = panel->GetElement(9), speed = panel->GetElement(10), battery = panel->GetElement(11);
+  EXPECT_EQ(800, arrival.bottom);
+  EXPECT_EQ(800 - 46, arrival.top);
+  EXPECT_EQ(0, speed.left);
+  EXPECT_EQ(4, panel->GetDistanceBoxStyle()) << "with the limit box";
+  EXPECT_EQ(480, battery.right);
+  EXPECT_EQ(arrival.right + 8, battery.left + 8) << "battery right of the arrival box";
+  EXPECT_GT(Grey(speed.left + 4, 800 - 4), 200);
+  EXPECT_GT(Count(arrival, true, 100), 40) << "the arrival time";
+  EXPECT_GT(Count(battery, true, 60), 10) << "the battery icon in the text colour";
+  EXPECT_NEAR(128, Grey((speed.right + arrival.left) / 2, 800 - 20), 2) << "the map between the boxes";
+  // Touches: the boxes answer, the map between them does not.
+  const auto hit = panel->HitTestInput();
+  EXPECT_EQ(10, NavLayoutMetrics::HitTest(hit, speed.left + 10, speed.top + 10));
+  EXPECT_EQ(9, NavLayoutMetrics::HitTest(hit, arrival.left + 10, arrival.top + 10));
+  EXPECT_EQ(-1, NavLayoutMetrics::HitTest(hit, (speed.right + arrival.left) / 2, 800 - 20));
+}
+
+TEST_F(GuidancePanelTest, LandscapeByNightShowsTheCurrentStreet) {
+  ASSERT_NO_FATAL_FAILURE(Display(800, 480));
+  const TGuidanceFacts f = Facts(true);
+  ASSERT_TRUE(Frame(f, 1000, nullptr));
+  ASSERT_TRUE(Frame(f, 2000, "guidance_landscape_night.png"));
+  EXPECT_EQ(92, panel->GetPanelHeight()) << "2 x 4.8 mm";
+  const recti icon = panel->GetElement(3), dist = panel->GetElement(2), bg = panel->GetElement(1);
+  EXPECT_LE(icon.right, dist.left + 1) << "icon left of the distance";
+  EXPECT_EQ(bg.top, dist.top);
+  EXPECT_LT(Grey(bg.right - 6, bg.bottom - 4), 40) << "the night panel is dark";
+  EXPECT_GT(Count(panel->GetElement(4), false, 200), 60) << "white text";
+  ASSERT_TRUE(panel->HasHandler(13));
+  const recti street = panel->GetElement(13);
+  EXPECT_GT(Count(street, false, 200), 30) << "the current street's name";
+  EXPECT_EQ(480, street.bottom);
+}
+
+TEST_F(GuidancePanelTest, LayoutRunsOnlyOnChangesAndFades) {
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  TGuidanceFacts f = Facts(false);
+  for (int i = 0; i < 5; ++i) Frame(f, 1000 + i, nullptr);
+  EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_TRUE(panel->IsFading());
+  EXPECT_FLOAT_EQ(350.0f, panel->GetFadeDuration());
+  Frame(f, 1000 + 175, nullptr);
+  EXPECT_EQ(191, panel->GetAlpha()) << "half way";
+  Frame(f, 1000 + 350, nullptr);
+  EXPECT_FALSE(panel->IsFading());
+  EXPECT_EQ(255, panel->GetAlpha());
+  // The same street again: nothing to lay out.
+  f.nextStreet = tq7PWString("Avinguda Meritxell");
+  Frame(f, 1400, nullptr);
+  EXPECT_EQ(1, panel->GetLayoutPasses());
+  // Another street of another width: a pass, the old panel fades out under the new.
+  const int32 before = panel->GetPanelWidth();
+  f.nextStreet = tq7PWString("Carretera General de Canillo a la Cortinada");
+  Frame(f, 2000, nullptr);
+  EXPECT_EQ(2, panel->GetLayoutPasses());
+  ASSERT_NE(before, panel->GetPanelWidth());
+  EXPECT_TRUE(panel->HasHandler(0));
+  EXPECT_EQ(before, panel->GetElement(0).right - panel->GetElement(0).left);
+  EXPECT_FLOAT_EQ(350.0f, panel->GetFadeDuration());
+  Frame(f, 2175, "guidance_fade_half.png");
+  // Day to night with the same width: a pass and a 2 s fade.
+  Frame(f, 3000, nullptr);
+  f.night = true;
+  Frame(f, 4000, nullptr);
+  EXPECT_EQ(3, panel->GetLayoutPasses());
+  EXPECT_FLOAT_EQ(2000.0f, panel->GetFadeDuration());
+  Frame(f, 5000, nullptr);
+  EXPECT_EQ(191, panel->GetAlpha());
+}
+
+TEST_F(GuidancePanelTest, ShortTextLimitDropAndVariantTwo) {
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  TGuidanceFacts f = Facts(false);
+  f.nextStreet = tq7PWString("A");
+  Frame(f, 1000, nullptr);
+  EXPECT_EQ(int32(renderer->GetPixelsPerMm() * 24), panel->GetPanelWidth()) << "at least 24 mm";
+  // A speed text so wide that the limit box would reach the arrival box.
+  f.speedValue = tq7PWString("1888888888");
+  Frame(f, 1001, nullptr);
+  EXPECT_EQ(6, panel->GetDistanceBoxStyle());
+  EXPECT_LE(panel->GetElement(10).right, panel->GetElement(9).left + 1000);
+  // Variant 2: the distance/speed box and the map control square only.
+  panel->SetTopInset(30);
+  panel->SetVariant(2);
+  Frame(f, 1002, nullptr);
+  for (int32 e = 0; e < CNavGuidancePanel::kElementCount; ++e)
+    EXPECT_EQ(e == 10 || e == 21, panel->HasHandler(e)) << e;
+  EXPECT_EQ(30 + panel->GetMargin(), panel->GetElement(21).top);
+  EXPECT_EQ(480 - panel->GetMargin(), panel->GetElement(21).right);
+}
+
+}  // namespace
