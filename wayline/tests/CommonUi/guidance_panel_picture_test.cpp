@@ -11,6 +11,7 @@
 
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "real_icons.h"
@@ -24,7 +25,7 @@ constexpr uint32 kTurnIcon = 22032;
 
 std::vector<uint32> Icons() {
   std::vector<uint32> ids(NavPanel::kDefaultPieces, NavPanel::kDefaultPieces + 9);
-  for (uint32 id : {kTurnIcon, 22158u, 22159u, 6038u, 6039u, 6041u, 6043u, 6044u, 6045u, 6046u, 6047u, 6048u, 6049u,
+  for (uint32 id : {kTurnIcon, 22148u, 20111u, 20112u, 20113u, 22169u, 22172u, 22158u, 22159u, 6038u, 6039u, 6041u, 6043u, 6044u, 6045u, 6046u, 6047u, 6048u, 6049u,
                     6050u, 6059u})
     ids.push_back(id);
   return ids;
@@ -76,17 +77,26 @@ class GuidancePanelTest : public testing_graphics::GraphicsTest {
   }
   // One frame over a mid-grey map at time now.
   bool Frame(const TGuidanceFacts& f, int64 now, const char* picture) {
+    Begin();
+    const bool ok = panel->Draw(f, now);
+    Finish(picture);
+    return ok;
+  }
+  void Begin() {
     renderer->BeginFrame();
     glClearColor(0.5f, 0.5f, 0.5f, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     renderer->Set2DMode(true);
-    const bool ok = panel->Draw(f, now);
+  }
+  void Finish(const char* picture) {
     glFinish();
     frame = gl->readPixels();
     if (picture) testing_graphics::DumpFramebuffer(*gl, picture);
-    return ok;
   }
-  uint32 Px(int x, int y) const { return PixelAt(frame, W, H, x, y); }
+  uint32 Px(int x, int y) const {
+    EXPECT_TRUE(x >= 0 && y >= 0 && x < W && y < H && frame.size() == size_t(W) * H * 4) << x << ", " << y;
+    return x >= 0 && y >= 0 && x < W && y < H && frame.size() == size_t(W) * H * 4 ? PixelAt(frame, W, H, x, y) : 0;
+  }
   int Grey(int x, int y) const { return int(Px(x, y) & 0xFF); }
   // Pixels of a rectangle darker (or brighter) than level.
   int Count(const recti& r, bool darker, int level) const {
@@ -101,6 +111,7 @@ class GuidancePanelTest : public testing_graphics::GraphicsTest {
   std::unique_ptr<CNavPanelDrawer> drawer;
   std::unique_ptr<CNavGuidancePanel> panel;
   std::vector<uint8_t> frame;
+  recti rects[3][4];
 };
 
 TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
@@ -221,6 +232,134 @@ TEST_F(GuidancePanelTest, ShortTextLimitDropAndVariantTwo) {
     EXPECT_EQ(e == 10 || e == 21, panel->HasHandler(e)) << e;
   EXPECT_EQ(30 + panel->GetMargin(), panel->GetElement(21).top);
   EXPECT_EQ(480 - panel->GetMargin(), panel->GetElement(21).right);
+}
+
+TEST(StepCardTextTest, OnlyTrailingFullStopsGo) {
+  struct Case {
+    const char *in, *out;
+  } cases[] = {{"Turn right.", "Turn right"}, {"Exit 3...", "Exit 3"}, {"Exit. ", "Exit. "}, {"...", ""}, {"", ""}};
+  for (const Case& c : cases) EXPECT_STREQ(c.out, tq7PAString(TrimFullStops(tq7PWString(c.in))).GetString()) << c.in;
+}
+
+std::vector<TStepItem> Steps() {
+  std::vector<TStepItem> items(3);
+  const char* texts[3] = {"Turn left onto Carrer Major.", "Traffic jam on CG-2.", "Turn right onto Avinguda Meritxell."};
+  const char* values[3] = {"120", "1.5", "300"};
+  for (int i = 0; i < 3; ++i) {
+    items[size_t(i)].kind = i == 1 ? 2 : 1;
+    items[size_t(i)].icon = int32(i == 1 ? 22148 : kTurnIcon);
+    items[size_t(i)].text = tq7PWString(texts[i]);
+    items[size_t(i)].distanceValue = tq7PWString(values[i]);
+    items[size_t(i)].distanceUnit = tq7PWString(i == 1 ? "KM" : "M");
+  }
+  return items;
+}
+
+TEST_F(GuidancePanelTest, StepCardBetweenItsNeighbours) {
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  const auto items = Steps();
+  Begin();
+  ASSERT_TRUE(panel->DrawStepByStep(items, 1, 0, false));
+  Finish("step_card.png");
+  const recti card = panel->GetElement(1);
+  EXPECT_NEAR(240, (card.left + card.right) / 2, 1) << "the shown card centred";
+  for (const tq7PWString& line : panel->GetTextLines()) {
+    const std::string l(tq7PAString(line).GetString());
+    EXPECT_FALSE(!l.empty() && l.back() == '.') << l;
+  }
+  EXPECT_GT(Grey(card.left + 6, card.bottom - 4), 200) << "the card";
+  EXPECT_GT(Count(panel->GetElement(4), true, 100), 80) << "its text";
+  const int32 Mt = int32(renderer->GetPixelsPerMm() * 0.8);
+  const int y = card.bottom - 4;
+  EXPECT_GT(Grey(Mt / 2, y), 200) << "the previous card's right end at the left edge";
+  EXPECT_GT(Grey(480 - Mt / 2, y), 200) << "the next card's left end at the right edge";
+  EXPECT_NEAR(128, Grey(Mt + 3, y), 2);
+  EXPECT_NEAR(128, Grey(480 - Mt - 3, y), 2);
+  // A drag moves the row; the first item has no previous neighbour.
+  Begin();
+  ASSERT_TRUE(panel->DrawStepByStep(items, 0, 0, false));
+  Finish(nullptr);
+  EXPECT_NEAR(128, Grey(Mt / 2, y), 2) << "nothing before the first card";
+  EXPECT_GT(Grey(480 - Mt / 2, y), 200);
+  Begin();
+  ASSERT_TRUE(panel->DrawStepByStep(items, 2, 0, false));
+  Finish(nullptr);
+  EXPECT_NEAR(128, Grey(480 - Mt / 2, y), 2) << "nothing after the last card";
+  Begin();
+  ASSERT_TRUE(panel->DrawStepByStep(items, 1, 40, false));
+  Finish(nullptr);
+  EXPECT_GT(Grey(Mt + 30, y), 200) << "the previous card dragged right";
+  EXPECT_FALSE(panel->DrawStepByStep(items, 3, 0, false));
+  EXPECT_FALSE(panel->DrawStepByStep(items, -1, 0, false));
+  // A short card is 24 mm wide.
+  std::vector<TStepItem> one(1);
+  one[0].icon = int32(kTurnIcon);
+  one[0].text = tq7PWString("Go");
+  Begin();
+  ASSERT_TRUE(panel->DrawStepByStep(one, 0, 0, false));
+  Finish(nullptr);
+  EXPECT_GE(panel->GetPanelWidth(), int32(renderer->GetPixelsPerMm() * 24));
+}
+
+// Units of the strip's texts; separators and language left as they are.
+class StripTexts : public IUITextSource {
+ public:
+  tq7PWString GetUIString(int32 id) override { return tq7PWString(id == 239 ? "KM" : id == 290 ? "MIN" : "U"); }
+  int32 GetUnitSystem() override { return 0; }
+};
+
+TEST_F(GuidancePanelTest, RouteStripOfThreeAlternatives) {
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  StripTexts source;
+  // In comparison mode the active route keeps absolute values; one 90 s
+  // slower and 1,200 m longer shows +2 minutes and +1.2.
+  const TRouteStripTexts active = RouteStripTexts(&source, 1800, 12000, 0, true, true, 0, 0);
+  TRouteStripTexts slower = RouteStripTexts(&source, 1890, 13200, 4, true, false, 90, 1200);
+  TRouteStripTexts faster = RouteStripTexts(&source, 1500, 11000, 12, true, false, -300, -1000);
+  EXPECT_STREQ("+2", tq7PAString(slower.timeValue).GetString());
+  EXPECT_STREQ("+1.2", tq7PAString(slower.distanceValue).GetString());
+  EXPECT_STREQ("-5", tq7PAString(faster.timeValue).GetString());
+  EXPECT_EQ('-', tq7PAString(faster.distanceValue).GetString()[0]);
+  EXPECT_NE('+', tq7PAString(active.distanceValue).GetString()[0]);
+  EXPECT_EQ(2, RoundedMinutes(90));
+  EXPECT_EQ(1, RoundedMinutes(89));
+  EXPECT_EQ(2, RoundedMinutes(-90));
+  // Both marks widen the strip by 2 (sm + M).
+  int32 w0 = 0, h0 = 0, w2 = 0, h2 = 0;
+  panel->GetRouteDescriptionSize(slower, w0, h0);
+  slower.mark1 = slower.mark2 = true;
+  panel->GetRouteDescriptionSize(slower, w2, h2);
+  const int32 M = panel->GetMargin(), h = h0, sm = NavLayoutMetrics::RoundHalfAway(h * 0.8 * 0.5);
+  EXPECT_EQ(h0, h2);
+  EXPECT_EQ(w0 + 2 * (sm + M), w2);
+  EXPECT_EQ(NavLayoutMetrics::RoundHalfAway(4.8 * renderer->GetPixelsPerMm()), h) << "one row of the size table";
+
+  // The host places the three strips on plates of its own.
+  Begin();
+  const TRouteStripTexts strips[3] = {active, slower, faster};
+  for (int i = 0; i < 3; ++i) {
+    int32 w = 0, hh = 0;
+    panel->GetRouteDescriptionSize(strips[i], w, hh);
+    const int32 x = (480 - w) / 2, y = 200 + i * (hh + 20);
+    drawer->DrawPanel(recti(x - 8, y, x + w + 8, y + hh), nullptr, NavPanel::kCornerSize, 9, 0xFFFFFFFFu, 0xFFFFFFFFu);
+    panel->DrawRouteDescription(strips[i], x, y, false);
+    rects[i][0] = panel->GetElement(9), rects[i][1] = panel->GetElement(10), rects[i][2] = panel->GetElement(16);
+    rects[i][3] = panel->GetElement(17);
+  }
+  Finish("route_strip.png");
+  const uint32 traffic[3] = {20111, 20113, 20112};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_GT(Count(rects[i][0], true, 100), 30) << "time of route " << i;
+    EXPECT_GT(Count(rects[i][1], true, 100), 30) << "distance of route " << i;
+    const recti& t = rects[i][2];
+    const uint32 want = TestScene::IconColor(traffic[i]) & 0xFFFFFF, got = Px(t.right - 3, (t.top + t.bottom) / 2 + 2);
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(int(want >> (8 * k) & 0xFF), int(got >> (8 * k) & 0xFF), 6) << "traffic symbol " << i << std::hex << " " << got;
+  }
+  const recti& mark = rects[1][3];
+  ASSERT_LT(mark.left, mark.right);
+  const uint32 want = TestScene::IconColor(22169) & 0xFFFFFF, got = Px(mark.right - M - 3, (mark.top + mark.bottom) / 2 + 2);
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(int(want >> (8 * k) & 0xFF), int(got >> (8 * k) & 0xFF), 6) << "mark" << std::hex << " " << got;
 }
 
 }  // namespace

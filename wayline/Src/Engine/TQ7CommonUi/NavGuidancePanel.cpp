@@ -364,3 +364,229 @@ NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput() const {
   in.margin = m_nMargin;
   return in;
 }
+
+// ---------------------------------------------------------------------------
+// The step-by-step card.
+
+tq7PWString TrimFullStops(const tq7PWString& text) {
+  const wchar* p = text.GetString();
+  if (!p) return tq7PWString();
+  int32 n = 0;
+  while (p[n]) ++n;
+  while (n > 0 && p[n - 1] == '.') --n;
+  std::vector<wchar> out(p, p + n);
+  out.push_back(0);
+  return tq7PWString(out.data());
+}
+
+bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
+  ++m_nLayoutPasses;
+  m_bRouteDescription = false;
+  ComputeSizes();
+  const bool landscape = IsLandscape();
+  const int32 W = m_nWidth, H = m_nHeight;
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  m_nPanelTop = M / 2;
+  m_nRow = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
+  const int32 row = m_nRow;
+  m_nPanelFont = RoundHalfAway(row * 0.8);
+  m_nPanelSmallFont = RoundHalfAway(row * 0.8 * 0.5);
+  m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
+  m_strNextStreet = TrimFullStops(item.text);
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_lines.clear();
+  int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFont) + 2 * M;
+  if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFont) + TextWidth(item.distanceUnit, m_nPanelSmallFont);
+  const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
+  if (landscape) {
+    m_rects[3] = recti(M, M / 2, M + s, M / 2 + s);
+    m_rects[2] = recti(M + s, 0, M + s + dw, m_nPanelHeight);
+  } else {
+    const int32 cw = std::max(s + M, dw);
+    m_rects[3] = recti((cw - s) / 2, M / 2, (cw - s) / 2 + s, M / 2 + s);
+    m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+  }
+  const int32 x2 = m_rects[2].right, Mt = int32(ppmm * 0.8);
+  m_pRenderer->SetFontSize(m_nPanelFont, true);
+  RendererWidths widths(m_pRenderer);
+  if (!m_strNextStreet.IsEmpty())
+    WrapTextToLines(widths, &m_lines, m_strNextStreet.GetString(), kSpace,
+                    recti(M, 0, std::min(int32(ppmm * 130), W - M - 2 * Mt) - x2 - M, m_nPanelHeight),
+                    landscape ? 2 : 3);
+  int32 lw = 0;
+  for (const tq7PWString& line : m_lines) lw = std::max(lw, TextWidth(line, m_nPanelFont));
+  const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24));
+  m_nPanelWidth = x2 + tc;
+  m_nPanelLeft = (W - m_nPanelWidth) / 2;
+  for (int32 e = 2; e <= 3; ++e) {
+    recti& r = m_rects[e];
+    r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
+  }
+  m_rects[4] = recti(x2 + m_nPanelLeft, m_nPanelTop, m_nPanelWidth + m_nPanelLeft, m_nPanelHeight + m_nPanelTop);
+  m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+  const int32 t = m_nPanelHeight + m_nPanelTop + M;
+  m_rects[21] = recti(W - M - m_nMapElementSize, t, W - M, t + m_nMapElementSize);
+  m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = m_handler[21] = true;
+  m_bLaidOut = false;  // the navigation layout is laid out afresh after the card
+  return true;
+}
+
+bool CNavGuidancePanel::DrawCard(const TStepItem& item, int32 dx) {
+  TGuidanceFacts f;
+  f.turnIcon = item.icon;
+  f.distanceValue = item.distanceValue;
+  f.distanceUnit = item.distanceUnit;
+  f.night = m_bNight;
+  recti saved[kElementCount];
+  for (int32 e = 0; e < kElementCount; ++e) {
+    saved[e] = m_rects[e];
+    if (m_handler[e] && e != 21) m_rects[e] = recti(m_rects[e].left + dx, m_rects[e].top, m_rects[e].right + dx, m_rects[e].bottom);
+  }
+  bool ok = true;
+  for (int32 e = 0; e < kElementCount && ok; ++e)
+    if (m_handler[e] && e != 21) ok = DrawElement(e, f);
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = saved[e];
+  return ok;
+}
+
+bool CNavGuidancePanel::DrawStepByStep(const std::vector<TStepItem>& items, int32 current, int32 dragOffset,
+                                       bool night) {
+  if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return false;
+  if (current < 0 || current >= int32(items.size())) return false;
+  m_bNight = night;
+  m_nAlpha = 255;
+  CFontManagerHW* fonts = m_pRenderer->GetFontManager();
+  if (fonts) fonts->BeginTextBatch(0);
+  LayoutStepByStep(items[size_t(current)]);
+  bool ok = DrawCard(items[size_t(current)], dragOffset);
+  const int32 Mt = int32(m_pRenderer->GetPixelsPerMm() * 0.8);
+  // The neighbours: the previous ending Mt from the left edge, the next
+  // starting Mt before the right edge, both moved by the drag.
+  if (ok && current > 0) {
+    LayoutStepByStep(items[size_t(current - 1)]);
+    ok = DrawCard(items[size_t(current - 1)], dragOffset + Mt - m_nPanelLeft - m_nPanelWidth);
+  }
+  if (ok && current + 1 < int32(items.size())) {
+    LayoutStepByStep(items[size_t(current + 1)]);
+    ok = DrawCard(items[size_t(current + 1)], dragOffset + m_nWidth - Mt - m_nPanelLeft);
+  }
+  LayoutStepByStep(items[size_t(current)]);  // the shown card's rectangles stay for hit tests
+  if (fonts) fonts->EndTextBatch();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The route-description strip.
+
+int32 RoundedMinutes(int32 seconds) {
+  const int32 a = seconds < 0 ? -seconds : seconds;
+  return a / 60 + (a % 60 >= 30 ? 1 : 0);
+}
+
+TRouteStripTexts RouteStripTexts(IUITextSource* source, uint32 seconds, uint32 metres, int32 delayMinutes,
+                                 bool comparison, bool active, int32 dt, int32 dd) {
+  TRouteStripTexts t;
+  t.trafficDelayMinutes = delayMinutes;
+  if (!comparison || active) {
+    FormatDuration(source, t.timeValue, t.timeUnit, seconds, true, false, true);
+    FormatDistance(source, t.distanceValue, t.distanceUnit, metres, true, true);
+    return t;
+  }
+  FormatDistance(source, t.distanceValue, t.distanceUnit, uint32(dd < 0 ? -dd : dd), true, true);
+  FormatDuration(source, t.timeValue, t.timeUnit, uint32(RoundedMinutes(dt) * 60), false, true, true);
+  tq7PWString sign(dd < 0 ? "-" : "+");
+  sign.Append(t.distanceValue.GetString());
+  t.distanceValue = sign;
+  tq7PWString timeSign(dt < 0 ? "-" : "+");
+  timeSign.Append(t.timeValue.GetString());
+  t.timeValue = timeSign;
+  return t;
+}
+
+void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
+  ++m_nLayoutPasses;
+  m_bRouteDescription = true;
+  const bool landscape = IsLandscape();
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nWidth, m_nHeight)
+                                                             : std::min(m_nWidth, m_nHeight),
+                                                   m_nDpi, landscape);
+  const int32 h = RoundHalfAway(double(size) * ppmm);
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  m_nRow = h;
+  m_nPanelFont = RoundHalfAway(h * 0.8);
+  const int32 sm = m_nPanelSmallFont = RoundHalfAway(h * 0.8 * 0.5);
+  const int32 sp = TextWidth(tq7PWString(" "), sm);
+  const int32 db = 2 * M + TextWidth(t.distanceValue, m_nPanelFont) + TextWidth(t.distanceUnit, sm) + sp;
+  const int32 tb = 2 * M + TextWidth(t.timeValue, m_nPanelFont) + TextWidth(t.timeUnit, sm) + sp;
+  int32 w = tb + db + sm;
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_rects[16] = recti(M, 0, sm + M, h);
+  m_rects[9] = recti(sm + M, 0, sm + M + tb, h);
+  m_rects[10] = recti(sm + tb, 0, sm + tb + db, h);
+  m_handler[16] = m_handler[9] = m_handler[10] = m_handler[1] = true;
+  if (t.mark2) {
+    m_rects[18] = recti(sm + tb + db - M, 0, 2 * sm + M + tb + db, h);
+    m_handler[18] = true;
+    w += sm + M;
+  }
+  if (t.mark1) {
+    const int32 e = t.mark2 ? m_rects[18].right : m_rects[10].right;
+    m_rects[17] = recti(e - M, 0, e + M + sm, h);
+    m_handler[17] = true;
+    w += sm + M;
+  }
+  const int32 x0 = (m_nWidth - w) / 2, y0 = m_nHeight - M / 2 - h;
+  for (int32 e : {9, 10, 16, 17, 18})
+    if (m_handler[e]) {
+      recti& r = m_rects[e];
+      r = recti(r.left + x0, r.top + y0, r.right + x0, r.bottom + y0);
+    }
+  m_rects[1] = recti(x0, y0, x0 + w, y0 + h);
+  m_bLaidOut = false;
+}
+
+void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height) {
+  width = height = 0;
+  if (!m_pRenderer || m_nWidth <= 0) return;
+  LayoutRouteDescription(texts);
+  width = m_rects[1].right - m_rects[1].left;
+  height = m_rects[1].bottom - m_rects[1].top;
+}
+
+void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x, int32 y, bool night) {
+  if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return;
+  m_bNight = night;
+  m_nAlpha = 255;
+  LayoutRouteDescription(t);
+  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top, M = m_nMargin, sm = m_nPanelSmallFont;
+  for (int32 e : {9, 10, 16, 17, 18})
+    if (m_handler[e]) {
+      recti& r = m_rects[e];
+      r = recti(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    }
+  CFontManagerHW* fonts = m_pRenderer->GetFontManager();
+  if (fonts) fonts->BeginTextBatch(0);
+  const uint32 text = NavLayoutMetrics::TextColour(night, 255);
+  auto valueWithUnit = [&](const tq7PWString& value, const tq7PWString& unit, const recti& r0) {
+    const recti r(r0.left - M, r0.top, r0.right + M, r0.bottom);
+    const int32 vw = TextWidth(value, m_nPanelFont), uw = TextWidth(unit, sm);
+    const int32 sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), sm);
+    const int32 x0 = r.left + (r.right - r.left - (vw + uw + sw)) / 2, mid = (r.top + r.bottom) / 2;
+    const int32 h = FontHeight(m_nPanelFont);
+    Text(value, m_nPanelFont, float(x0), float(mid), 1, 32, text);
+    Text(unit, sm, float(x0 + vw + sw), float(mid + h / 4 - 1), 1, 32, NavLayoutMetrics::UnitColour(night, true, 255));
+  };
+  valueWithUnit(t.distanceValue, t.distanceUnit, m_rects[10]);
+  valueWithUnit(t.timeValue, t.timeUnit, m_rects[9]);
+  const int32 k = (m_rects[16].bottom - m_rects[16].top - (sm & ~1)) / 2;
+  if (t.hasTraffic) {
+    const int32 icon = t.trafficDelayMinutes <= 0 ? kTrafficNone : t.trafficDelayMinutes < 10 ? kTrafficSome : kTrafficMuch;
+    const recti& r = m_rects[16];
+    DrawIcon(icon, recti(r.left, r.top + k, r.right, r.bottom - k), 0);
+  }
+  if (m_handler[17]) DrawIcon(kMark1, recti(m_rects[17].left + M, m_rects[17].top + k, m_rects[17].right - M, m_rects[17].bottom - k), 0);
+  if (m_handler[18]) DrawIcon(kMark2, recti(m_rects[18].left + M, m_rects[18].top + k, m_rects[18].right - M, m_rects[18].bottom - k), 0);
+  if (fonts) fonts->EndTextBatch();
+}

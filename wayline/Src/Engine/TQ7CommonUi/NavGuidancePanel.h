@@ -21,6 +21,35 @@
 
 class CRenderer;
 class CNavPanelDrawer;
+class IUITextSource;
+
+// One item of the step-by-step list (chapter 0 of the item model): kind 1 a
+// route instruction, kind 2 a traffic event, with its icon, text and
+// formatted distance.
+struct TStepItem {
+  int32 kind = 1;
+  int32 icon = -1;
+  tq7PWString text;
+  tq7PWString distanceValue, distanceUnit;
+};
+
+// The texts of one route alternative's description strip.
+struct TRouteStripTexts {
+  tq7PWString timeValue, timeUnit, distanceValue, distanceUnit;
+  int32 trafficDelayMinutes = 0;
+  bool hasTraffic = true;  // the route is the navigation's own: the delay symbol shows
+  bool mark1 = false;      // passes a road of class 9 or 10
+  bool mark2 = false;      // has a link with flag 0x10
+};
+// The strip's texts of a route: absolute values, or in comparison mode for
+// a route other than the active one its differences to the active route
+// (minutes rounded half up, "+" or "-" before each value).
+TRouteStripTexts RouteStripTexts(IUITextSource* source, uint32 seconds, uint32 metres, int32 delayMinutes,
+                                 bool comparison, bool active, int32 dtSeconds, int32 ddMetres);
+// Whole minutes of a time difference, a remainder of 30 s or more rounding up.
+int32 RoundedMinutes(int32 seconds);
+// The card's text without its trailing full stops.
+tq7PWString TrimFullStops(const tq7PWString& text);
 
 // What the panel shows of the guidance instruction, its texts formatted.
 struct TGuidanceFacts {
@@ -68,11 +97,24 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 GetDistanceBoxStyle() const { return m_nDistanceStyle; }
   bool IsLandscape() const { return m_nWidth > m_nHeight; }
   const std::vector<tq7PWString>& GetTextLines() const { return m_lines; }
+  // The step-by-step card of item current of the list, its neighbours
+  // beside it, the row moved right by the drag offset; false for an index
+  // outside the list.
+  bool DrawStepByStep(const std::vector<TStepItem>& items, int32 current, int32 dragOffset, bool night);
+  // The route-description strip: its size, and the strip drawn with its
+  // top-left corner at (x, y) (the host draws its background).
+  void GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height);
+  void DrawRouteDescription(const TRouteStripTexts& texts, int32 x, int32 y, bool night);
+  enum { kTrafficNone = 20111, kTrafficSome = 20113, kTrafficMuch = 20112, kMark1 = 22169, kMark2 = 22172 };
+
   // The hit-test view of the laid-out elements.
   NavLayoutMetrics::THitTestInput HitTestInput() const;
 
  private:
   bool NeedsLayout(const TGuidanceFacts& f);
+  bool LayoutStepByStep(const TStepItem& item);
+  bool DrawCard(const TStepItem& item, int32 dx);
+  void LayoutRouteDescription(const TRouteStripTexts& t);
   void ComputeSizes();
   void Layout(const TGuidanceFacts& f, int64 nowMs);
   int32 TextWidth(const tq7PWString& s, int32 size);
@@ -100,6 +142,7 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 m_nPanelFont = 0, m_nPanelSmallFont = 0, m_nBottomFont = 0, m_nBottomSmallFont = 0;
   int32 m_nLayoutPasses = 0;
   int32 m_nDistanceStyle = -1;
+  bool m_bRouteDescription = false;
   // Fade.
   uint8 m_nAlpha = 255;
   int64 m_nFadeStart = 0;
