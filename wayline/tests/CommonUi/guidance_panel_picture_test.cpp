@@ -118,8 +118,10 @@ TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
   ASSERT_NO_FATAL_FAILURE(Display(480, 800));
   const TGuidanceFacts f = Facts(false);
   ASSERT_TRUE(Frame(f, 1000, nullptr));
+  const int32 uploads = drawer->GetTextureUploads();
   ASSERT_TRUE(Frame(f, 2000, "guidance_portrait_day.png"));  // the fade has ended
   EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_EQ(uploads, drawer->GetTextureUploads()) << "an unchanged frame makes no texture";
   EXPECT_EQ(255, panel->GetAlpha());
   // 2 whole inches: 4.8 mm; panel 3 x 4.8 mm high, margins 0.8 mm.
   EXPECT_EQ(8, panel->GetMargin());
@@ -232,6 +234,43 @@ TEST_F(GuidancePanelTest, ShortTextLimitDropAndVariantTwo) {
     EXPECT_EQ(e == 10 || e == 21, panel->HasHandler(e)) << e;
   EXPECT_EQ(30 + panel->GetMargin(), panel->GetElement(21).top);
   EXPECT_EQ(480 - panel->GetMargin(), panel->GetElement(21).right);
+}
+
+// The screens of the handsets: the panel's height follows the size table
+// (whole inches of the screen side), it lies centred at the top, the boxes
+// along the bottom edge.
+TEST_F(GuidancePanelTest, ListedScreens) {
+  struct Screen {
+    int w, h, dpi;
+    double mm;
+  } screens[] = {{480, 800, 240, 4.8}, {800, 480, 240, 4.8}, {1080, 1920, 480, 4.8}, {1080, 1920, 400, 4.8},
+                 {1024, 768, 160, 6.2}};
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(::testing::Message() << s.w << " x " << s.h << " at " << s.dpi);
+    scene.SetDpi(s.dpi, s.dpi);
+    W = s.w, H = s.h;
+    panel.reset();
+    drawer.reset();
+    ASSERT_NO_FATAL_FAILURE(UseDisplay(s.w, s.h));
+    ASSERT_TRUE(renderer->AdjustOnScreenResolution());
+    drawer.reset(new CNavPanelDrawer(renderer.get(), &scene));
+    panel.reset(new CNavGuidancePanel(renderer.get(), drawer.get()));
+    panel->SetScreen(s.w, s.h, s.dpi);
+    ASSERT_TRUE(Frame(Facts(false), 1000, nullptr));
+    ASSERT_TRUE(Frame(Facts(false), 2000, nullptr));
+    const double ppmm = renderer->GetPixelsPerMm();
+    const bool landscape = s.w > s.h;
+    int32 height = NavLayoutMetrics::RoundHalfAway((landscape ? 2 : 3) * s.mm * ppmm);
+    height += height & 1;
+    EXPECT_EQ(height, panel->GetPanelHeight());
+    const recti bg = panel->GetElement(1);
+    EXPECT_NEAR(s.w / 2, (bg.left + bg.right) / 2, 1);
+    EXPECT_GT(Grey(bg.right - 6, bg.bottom - 4), 200);
+    EXPECT_EQ(s.h, panel->GetElement(9).bottom);
+    EXPECT_EQ(s.w, panel->GetElement(11).right);
+    EXPECT_GT(Grey(4, s.h - 4), 200) << "the distance box";
+    EXPECT_NEAR(128, Grey(s.w / 2, s.h / 2), 2) << "the map in the middle";
+  }
 }
 
 TEST(StepCardTextTest, OnlyTrailingFullStopsGo) {
