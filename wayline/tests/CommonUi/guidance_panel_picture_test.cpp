@@ -68,6 +68,7 @@ class GuidancePanelTest : public testing_graphics::GraphicsTest {
     drawer.reset(new CNavPanelDrawer(renderer.get(), &scene));
     panel.reset(new CNavGuidancePanel(renderer.get(), drawer.get()));
     panel->SetScreen(w, h, 240);
+    panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);
   }
   void TearDown() override {
     panel.reset();
@@ -215,6 +216,30 @@ TEST_F(GuidancePanelTest, LayoutRunsOnlyOnChangesAndFades) {
   EXPECT_EQ(191, panel->GetAlpha());
 }
 
+TEST_F(GuidancePanelTest, LayoutSwitchesDragAndDirtyState) {
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  Frame(Facts(false), 1000, nullptr);
+  EXPECT_FALSE(panel->IsDirty());
+  panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);
+  EXPECT_FALSE(panel->IsDirty()) << "the same layout and variant mark nothing";
+  Frame(Facts(false), 1010, nullptr);
+  EXPECT_EQ(1, panel->GetLayoutPasses());
+  EXPECT_TRUE(panel->IsFading());
+  panel->SetLayout(CNavGuidancePanel::eLTStepByStep, 0);
+  EXPECT_TRUE(panel->IsDirty());
+  EXPECT_FALSE(panel->IsFading()) << "leaving the navigation layout ends the fade";
+  EXPECT_EQ(255, panel->GetAlpha());
+  panel->SetDragOffset(20);
+  EXPECT_EQ(20, panel->GetDragOffset());
+  panel->SetLayout(CNavGuidancePanel::eLTNone, 0);
+  EXPECT_EQ(0, panel->GetDragOffset());
+  panel->SetDragOffset(20);
+  EXPECT_EQ(0, panel->GetDragOffset()) << "no drag without a panel layout";
+  EXPECT_TRUE(Frame(Facts(false), 1020, nullptr));
+  EXPECT_EQ(1, panel->GetLayoutPasses()) << "the empty layout draws no panel";
+  EXPECT_NEAR(128, Grey(240, 40), 2);
+}
+
 TEST_F(GuidancePanelTest, ShortTextLimitDropAndVariantTwo) {
   ASSERT_NO_FATAL_FAILURE(Display(480, 800));
   TGuidanceFacts f = Facts(false);
@@ -228,7 +253,7 @@ TEST_F(GuidancePanelTest, ShortTextLimitDropAndVariantTwo) {
   EXPECT_LE(panel->GetElement(10).right, panel->GetElement(9).left + 1000);
   // Variant 2: the distance/speed box and the map control square only.
   panel->SetTopInset(30);
-  panel->SetVariant(2);
+  panel->SetLayout(CNavGuidancePanel::eLTNavigation, 2);
   Frame(f, 1002, nullptr);
   for (int32 e = 0; e < CNavGuidancePanel::kElementCount; ++e)
     EXPECT_EQ(e == 10 || e == 21, panel->HasHandler(e)) << e;
@@ -256,6 +281,7 @@ TEST_F(GuidancePanelTest, ListedScreens) {
     drawer.reset(new CNavPanelDrawer(renderer.get(), &scene));
     panel.reset(new CNavGuidancePanel(renderer.get(), drawer.get()));
     panel->SetScreen(s.w, s.h, s.dpi);
+    panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);
     ASSERT_TRUE(Frame(Facts(false), 1000, nullptr));
     ASSERT_TRUE(Frame(Facts(false), 2000, nullptr));
     const double ppmm = renderer->GetPixelsPerMm();
@@ -363,8 +389,12 @@ TEST_F(GuidancePanelTest, RouteStripOfThreeAlternatives) {
   EXPECT_EQ(2, RoundedMinutes(90));
   EXPECT_EQ(1, RoundedMinutes(89));
   EXPECT_EQ(2, RoundedMinutes(-90));
-  // Both marks widen the strip by 2 (sm + M).
-  int32 w0 = 0, h0 = 0, w2 = 0, h2 = 0;
+  // Outside its layout the strip has no size; both marks widen it by 2 (sm + M).
+  int32 w0 = 1, h0 = 1, w2 = 0, h2 = 0;
+  panel->GetRouteDescriptionSize(slower, w0, h0);
+  EXPECT_EQ(0, w0);
+  EXPECT_EQ(0, h0);
+  panel->SetLayout(CNavGuidancePanel::eLTRouteDescription, 1);
   panel->GetRouteDescriptionSize(slower, w0, h0);
   slower.mark1 = slower.mark2 = true;
   panel->GetRouteDescriptionSize(slower, w2, h2);

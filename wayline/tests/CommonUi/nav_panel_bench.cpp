@@ -58,6 +58,7 @@ void BM_GuidanceFrameWithLayer(benchmark::State& state) {
   CNavPanelDrawer drawer(g.renderer.get(), &icons);
   CNavGuidancePanel panel(g.renderer.get(), &drawer);
   panel.SetScreen(480, 800, 240);
+  panel.SetLayout(CNavGuidancePanel::eLTNavigation, 0);
   const TGuidanceFacts f = Facts();
   int64 now = 1000;
   Frame(g, &panel, f, now);

@@ -40,6 +40,19 @@ void CNavGuidancePanel::SetScreen(int32 width, int32 height, int32 dpi) {
   m_bDirty = true;
 }
 
+void CNavGuidancePanel::SetLayout(int32 layout, int32 variant) {
+  if (layout == m_nLayout && variant == m_nVariant) return;
+  m_nLayout = layout;
+  if (layout != eLTStepByStep) m_nDragOffset = 0;
+  m_nVariant = variant;
+  m_bDirty = true;
+  if (layout != eLTNavigation) m_nFadeStart = 0, m_nAlpha = 255, m_nAnimatedWidth = 0;
+}
+
+void CNavGuidancePanel::SetDragOffset(int32 offset) {
+  m_nDragOffset = m_nLayout >= eLTNavigation && m_nLayout <= eLTRouteDescription ? offset : 0;
+}
+
 void CNavGuidancePanel::SetVariant(int32 variant) {
   if (variant == m_nVariant) return;
   m_nVariant = variant;
@@ -335,6 +348,7 @@ bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
 
 bool CNavGuidancePanel::Draw(const TGuidanceFacts& f, int64 nowMs) {
   if (!m_pRenderer || !m_pDrawer) return false;
+  if (m_nLayout != eLTNavigation) return true;
   Update(f, nowMs);
   if (!m_bLaidOut) return false;
   CFontManagerHW* fonts = m_pRenderer->GetFontManager();
@@ -549,7 +563,7 @@ void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
 
 void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height) {
   width = height = 0;
-  if (!m_pRenderer || m_nWidth <= 0) return;
+  if (!m_pRenderer || m_nWidth <= 0 || m_nLayout != eLTRouteDescription) return;
   LayoutRouteDescription(texts);
   width = m_rects[1].right - m_rects[1].left;
   height = m_rects[1].bottom - m_rects[1].top;

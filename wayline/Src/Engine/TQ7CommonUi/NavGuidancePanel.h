@@ -71,6 +71,17 @@ class CNavGuidancePanel : public tq7Alloc {
   enum { kElementCount = NavLayoutMetrics::kElementCount, kClockIcon = 22158, kTravelTimeIcon = 22159 };
   CNavGuidancePanel(CRenderer* renderer, CNavPanelDrawer* drawer) : m_pRenderer(renderer), m_pDrawer(drawer) {}
 
+  enum { eLTNone = -1, eLTNavigation = 0, eLTStepByStep = 1, eLTRouteDescription = 2 };
+  // The layout shown and its variant; the same pair again changes nothing.
+  // Leaving the navigation layout ends its fade; the drag offset stays only
+  // in the step-by-step layout.
+  void SetLayout(int32 layout, int32 variant);
+  int32 GetLayout() const { return m_nLayout; }
+  bool IsDirty() const { return m_bDirty; }
+  // The drag of the step-by-step row; 0 outside the panel layouts.
+  void SetDragOffset(int32 offset);
+  int32 GetDragOffset() const { return m_nDragOffset; }
+
   // The screen in pixels and its dots per inch (the size table's inches).
   void SetScreen(int32 width, int32 height, int32 dpi);
   // 0 panel and all boxes, 1 without the arrival, distance/speed and
@@ -80,7 +91,8 @@ class CNavGuidancePanel : public tq7Alloc {
   void SetTopInset(int32 inset);
   // Lays out when needed (true when a pass ran).
   bool Update(const TGuidanceFacts& facts, int64 nowMs);
-  // One frame at nowMs inside one text batch: false when an element failed.
+  // One frame of the navigation layout at nowMs inside one text batch:
+  // false when an element failed; other layouts draw nothing here.
   bool Draw(const TGuidanceFacts& facts, int64 nowMs);
 
   const recti& GetElement(int32 e) const { return m_rects[e]; }
@@ -101,8 +113,9 @@ class CNavGuidancePanel : public tq7Alloc {
   // beside it, the row moved right by the drag offset; false for an index
   // outside the list.
   bool DrawStepByStep(const std::vector<TStepItem>& items, int32 current, int32 dragOffset, bool night);
-  // The route-description strip: its size, and the strip drawn with its
-  // top-left corner at (x, y) (the host draws its background).
+  // The route-description strip: its size (0 x 0 outside its layout), and
+  // the strip drawn with its top-left corner at (x, y) (the host draws its
+  // background).
   void GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height);
   void DrawRouteDescription(const TRouteStripTexts& texts, int32 x, int32 y, bool night);
   enum { kTrafficNone = 20111, kTrafficSome = 20113, kTrafficMuch = 20112, kMark1 = 22169, kMark2 = 22172 };
@@ -143,6 +156,7 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 m_nLayoutPasses = 0;
   int32 m_nDistanceStyle = -1;
   bool m_bRouteDescription = false;
+  int32 m_nLayout = eLTNone, m_nDragOffset = 0;
   // Fade.
   uint8 m_nAlpha = 255;
   int64 m_nFadeStart = 0;
