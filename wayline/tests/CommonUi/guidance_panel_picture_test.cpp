@@ -123,6 +123,15 @@ TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
   ASSERT_TRUE(Frame(f, 2000, "guidance_portrait_day.png"));  // the fade has ended
   EXPECT_EQ(1, panel->GetLayoutPasses());
   EXPECT_EQ(uploads, drawer->GetTextureUploads()) << "an unchanged frame makes no texture";
+  // Icons are asked at power-of-two sides; the panel pieces at their own.
+  int icons = 0;
+  for (const auto& s : scene.iconSizes)
+    if (s[0] == int32(kTurnIcon) || s[0] == 22158 || s[0] == 6039) {
+      EXPECT_EQ(0, s[1] & (s[1] - 1)) << s[0] << " " << s[1];
+      EXPECT_EQ(0, s[2] & (s[2] - 1)) << s[0] << " " << s[2];
+      ++icons;
+    }
+  EXPECT_EQ(3, icons);
   EXPECT_EQ(255, panel->GetAlpha());
   // 2 whole inches: 4.8 mm; panel 3 x 4.8 mm high, margins 0.8 mm.
   EXPECT_EQ(8, panel->GetMargin());

@@ -225,8 +225,10 @@ void CNavGuidancePanel::DrawValueWithUnit(const tq7PWString& value, const tq7PWS
 
 void CNavGuidancePanel::DrawIcon(int32 icon, const recti& r, uint32 tint) {
   if (icon < 0 || r.right <= r.left || r.bottom <= r.top) return;
-  const uint32 tex = tint ? m_pDrawer->GetTintedTexture(uint32(icon), r.right - r.left, r.bottom - r.top, tint, tint)
-                          : m_pDrawer->GetPlainTexture(uint32(icon), r.right - r.left, r.bottom - r.top, false);
+  // Textures at the power-of-two sizes near the box keep the cached sizes few.
+  const int32 w = NavLayoutMetrics::IconTextureSide(r.right - r.left), h = NavLayoutMetrics::IconTextureSide(r.bottom - r.top);
+  const uint32 tex = tint ? m_pDrawer->GetTintedTexture(uint32(icon), w, h, tint, tint)
+                          : m_pDrawer->GetPlainTexture(uint32(icon), w, h, false);
   m_pDrawer->DrawTexture(tex, r, m_nAlpha);
 }
 
