@@ -376,9 +376,21 @@ TEST_F(GuidancePanelTest, StepCardBetweenItsNeighbours) {
 }
 
 // Units of the strip's texts; separators and language left as they are.
+static const char* Unit(int32 id) {
+  switch (id) {
+    case 238: return "M";
+    case 239: return "KM";
+    case 244: return "KM/H";
+    case 679: return "MIN";
+    case 680: return "S";
+    case 699: return "H";
+    default: return "?";
+  }
+}
+
 class StripTexts : public IUITextSource {
  public:
-  tq7PWString GetUIString(int32 id) override { return tq7PWString(id == 239 ? "KM" : id == 290 ? "MIN" : "U"); }
+  tq7PWString GetUIString(int32 id) override { return tq7PWString(Unit(id)); }
   int32 GetUnitSystem() override { return 0; }
 };
 
