@@ -161,6 +161,11 @@ if [ -x "$panels" ]; then
 else
   echo "navigation screen panel pictures not built ($panels)"
 fi
+panelroute="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_route_tests"
+if [ -x "$panelroute" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panelroute" >/dev/null
+  echo "navigation screen over the simulated Andorra route: $out/panels/guidance_andorra_frame.png"
+fi
 
 # Location intake: a real receiver log replayed through the sensor system
 # with the track log on; prints the fixes handed on and the NMEA file written.
