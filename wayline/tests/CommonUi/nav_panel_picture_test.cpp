@@ -211,4 +211,23 @@ TEST_F(NavPanelPictureTest, ThreeRowBubbleBackgroundWithItsTail) {
   EXPECT_EQ(uploads, drawer->GetTextureUploads()) << "the next frame makes no texture";
 }
 
+TEST_F(NavPanelPictureTest, StatusBackgroundIsDarkenedAtNight) {
+  BackgroundRenderer background;
+  const recti r(0, 740, kW, 800);
+  Begin();
+  EXPECT_TRUE(background.DrawStatusBackground(*drawer, r, false));
+  EXPECT_TRUE(background.DrawStatusBackground(*drawer, recti(0, 600, kW, 660), true));
+  End(nullptr);
+  const uint32 plain = TestScene::IconColor(20078) & 0xFFFFFF;
+  EXPECT_TRUE(Near(plain, Px(400, 780))) << std::hex << Px(400, 780);
+  // The darkened form: the icon's grey mixed with black, darker than the plain one.
+  const uint32 dark = Px(400, 640);
+  int sumPlain = 0, sumDark = 0;
+  for (int k = 0; k < 3; ++k) sumPlain += int(plain >> (8 * k) & 0xFF), sumDark += int(dark >> (8 * k) & 0xFF);
+  EXPECT_LT(sumDark, sumPlain) << std::hex << dark;
+  EXPECT_TRUE(Near(dark, (dark & 0xFF) * 0x010101u, 2)) << "grey " << std::hex << dark;
+  EXPECT_EQ(0u, Px(400, 700));
+  EXPECT_EQ(2, drawer->GetTextureUploads()) << "the plain and the darkened form";
+}
+
 }  // namespace
