@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Engine/TQ7CommonUi/BackgroundRenderer.h"
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayoutMetrics.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 
@@ -339,6 +340,29 @@ TEST(BubbleBackgroundTest, OneRowWithIconSegmentRedrawsTheBaseLineHighlighted) {
   other.mainIcon = 5;
   EXPECT_EQ(3u + 2u, BackgroundRenderer::BubblePieces(R, recti(0, 0, 40, 0), {other}, 0, 140, false, 1.0).size());
   EXPECT_EQ(2u * 4u + 2u, BackgroundRenderer::BubblePieces(R, recti(0, 0, 40, 0), {seg, seg}, 0, 140, false, 1.0).size());
+}
+
+TEST(TrafficItemsTest, AheadInsideAndReached) {
+  TStepItem turn, jam;
+  jam.kind = 2;
+  jam.eventDistance = 5000;  // 5 km before the destination
+  jam.eventLength = 800;
+  const std::vector<TStepItem> items = {turn, jam};
+  EXPECT_DOUBLE_EQ(1000, TrafficEventDistance(6000, jam));
+  EXPECT_DOUBLE_EQ(500, TrafficEventDistance(4700, jam)) << "inside the jam: its length counts";
+  EXPECT_TRUE(IsAnyTrafficItemAhead(&items, 6000));
+  EXPECT_TRUE(IsAnyTrafficItemAhead(&items, 4300)) << "d = -700, d + l = 100";
+  EXPECT_FALSE(IsAnyTrafficItemAhead(&items, 4100)) << "past its end";
+  EXPECT_FALSE(IsAnyTrafficItemAhead(nullptr, 6000));
+  const std::vector<TStepItem> turns = {turn};
+  EXPECT_FALSE(IsAnyTrafficItemAhead(&turns, 6000));
+  EXPECT_TRUE(IsTrafficItemReached(nullptr, 0, 6000)) << "without a list";
+  EXPECT_FALSE(IsTrafficItemReached(&items, 1, 5001.5));
+  EXPECT_TRUE(IsTrafficItemReached(&items, 1, 5000.9)) << "(int)(r - d) below 1, no length";
+  EXPECT_TRUE(IsTrafficItemReached(&items, 1, 4000));
+  EXPECT_FALSE(IsTrafficItemReached(&items, 0, 4000)) << "an instruction";
+  EXPECT_FALSE(IsTrafficItemReached(&items, 2, 4000));
+  EXPECT_FALSE(IsTrafficItemReached(&items, -1, 4000));
 }
 
 }  // namespace

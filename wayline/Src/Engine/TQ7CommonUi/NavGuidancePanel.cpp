@@ -606,3 +606,26 @@ void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x,
   if (m_handler[18]) DrawIcon(kMark2, recti(m_rects[18].left + M, m_rects[18].top + k, m_rects[18].right - M, m_rects[18].bottom - k), 0);
   if (fonts) fonts->EndTextBatch();
 }
+
+// ---------------------------------------------------------------------------
+// Traffic events of the item list.
+
+double TrafficEventDistance(double remaining, const TStepItem& e) {
+  double d = remaining - e.eventDistance;
+  if (d < 0) d += e.eventLength;
+  return d;
+}
+
+bool IsAnyTrafficItemAhead(const std::vector<TStepItem>* items, double remaining) {
+  if (!items) return false;
+  for (const TStepItem& item : *items)
+    if (item.kind == 2 && TrafficEventDistance(remaining, item) >= 0) return true;
+  return false;
+}
+
+bool IsTrafficItemReached(const std::vector<TStepItem>* items, int32 first, double remaining) {
+  if (!items) return true;
+  if (first < 0 || first >= int32(items->size())) return false;
+  const TStepItem& item = (*items)[size_t(first)];
+  return item.kind == 2 && int32(remaining - item.eventDistance) < 1;
+}

@@ -31,7 +31,20 @@ struct TStepItem {
   int32 icon = -1;
   tq7PWString text;
   tq7PWString distanceValue, distanceUnit;
+  // A traffic event's distance to the destination along the route and its
+  // length, metres.
+  double eventDistance = 0, eventLength = 0;
 };
+
+// A traffic event's distance ahead for the remaining distance r: r minus
+// its distance to the destination, its length added while inside it.
+double TrafficEventDistance(double remaining, const TStepItem& event);
+// Some traffic event of the list lies ahead (or the position inside it);
+// false without a list.
+bool IsAnyTrafficItemAhead(const std::vector<TStepItem>* items, double remaining);
+// The item at first is a traffic event already reached; true without a
+// list, false for an index outside it or an instruction.
+bool IsTrafficItemReached(const std::vector<TStepItem>* items, int32 first, double remaining);
 
 // The texts of one route alternative's description strip.
 struct TRouteStripTexts {
