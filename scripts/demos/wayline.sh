@@ -155,6 +155,25 @@ else
   echo "instruction layer pictures not built ($layer)"
 fi
 
+# The navigation screen's panels through the GL renderer: the guidance
+# panel with its bottom boxes (portrait by day, landscape by night), the
+# step-by-step card between its neighbours, the route strip of three
+# alternatives, a three-row bubble background and the panel fade half way.
+panels="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_picture_tests"
+if [ -x "$panels" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panels" >/dev/null
+  for p in guidance_portrait_day guidance_landscape_night step_card route_strip bubble_background panel_fade; do
+    echo "navigation screen: $out/panels/$p.png"
+  done
+else
+  echo "navigation screen panel pictures not built ($panels)"
+fi
+panelroute="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_route_tests"
+if [ -x "$panelroute" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panelroute" >/dev/null
+  echo "navigation screen over the simulated Andorra route: $out/panels/guidance_andorra_frame.png"
+fi
+
 # Location intake: a real receiver log replayed through the sensor system
 # with the track log on; prints the fixes handed on and the NMEA file written.
 sensors="$build/wayline/Src/Engine/Gps/wayline_sensor_tests"

@@ -108,6 +108,8 @@ class CNavigationInfo : public tq7Api::INavigationInstruction, public tq7Alloc {
   // The junction icon of the next turn.
   CTurnAGIcon& GetJunctionIcon() { return turns[kNextTurn].GetJunctionIcon(); }
   double GetDistanceToNextTurn() const { return distToNextTurn; }
+  const tq7PWString& GetCurrentStreet() const { return currentStreet; }
+  const tq7PWString& GetNextStreet() const { return nextStreet; }
   uint32 GetTimeToNextTurn() const { return uint32(timeToNextTurn); }
   uint32 GetTimeToDestination() const { return uint32(timeToDestination); }
   // tq7Api::INavigationInstruction

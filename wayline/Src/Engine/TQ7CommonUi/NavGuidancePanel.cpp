@@ -1,0 +1,631 @@
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Engine/Graphics/Hardware/FontManagerOGL.h"
+#include "Engine/Graphics/Renderer.h"
+#include "Engine/TQ7CommonUi/NavPanelDrawer.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+
+using NavLayoutMetrics::RoundHalfAway;
+
+namespace {
+
+int32 Even(int32 v) { return v + (v & 1); }
+
+class RendererWidths : public ITextWidth {
+ public:
+  explicit RendererWidths(CRenderer* r) : m_r(r) {}
+  int32 GetTextWidth(const wchar* text, int32 length) override { return m_r->GetTextWidth(text, length, nullptr, false); }
+
+ private:
+  CRenderer* m_r;
+};
+
+const wchar kSpace[] = {' ', 0};
+
+bool Same(const tq7PWString& a, const tq7PWString& b) {
+  const wchar *p = a.GetString(), *q = b.GetString();
+  if (!p || !q) return (!p || !*p) && (!q || !*q);
+  while (*p && *p == *q) ++p, ++q;
+  return *p == *q;
+}
+
+}  // namespace
+
+void CNavGuidancePanel::SetScreen(int32 width, int32 height, int32 dpi) {
+  if (width == m_nWidth && height == m_nHeight && dpi == m_nDpi) return;
+  m_nWidth = width, m_nHeight = height, m_nDpi = dpi;
+  m_bDirty = true;
+}
+
+void CNavGuidancePanel::SetLayout(int32 layout, int32 variant) {
+  if (layout == m_nLayout && variant == m_nVariant) return;
+  m_nLayout = layout;
+  if (layout != eLTStepByStep) m_nDragOffset = 0;
+  m_nVariant = variant;
+  m_bDirty = true;
+  if (layout != eLTNavigation) m_nFadeStart = 0, m_nAlpha = 255, m_nAnimatedWidth = 0;
+}
+
+void CNavGuidancePanel::SetDragOffset(int32 offset) {
+  m_nDragOffset = m_nLayout >= eLTNavigation && m_nLayout <= eLTRouteDescription ? offset : 0;
+}
+
+void CNavGuidancePanel::SetVariant(int32 variant) {
+  if (variant == m_nVariant) return;
+  m_nVariant = variant;
+  m_bDirty = true;
+}
+
+void CNavGuidancePanel::SetScaleFactor(float factor) {
+  if (NavLayoutMetrics::ApplyScaleFactor(factor, m_fFontScale, m_fPanelScale)) m_bDirty = true;
+}
+
+void CNavGuidancePanel::SetTopInset(int32 inset) {
+  if (inset == m_nTopInset) return;
+  m_nTopInset = inset;
+  m_bDirty = true;
+}
+
+bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
+  if (!m_pRenderer || m_nWidth <= 0 || m_nHeight <= 0) return false;
+  return m_bDirty || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nWidth || m_nLaidHeight != m_nHeight ||
+         !Same(f.nextStreet, m_strNextStreet) || !Same(f.currentStreet, m_strCurrentStreet);
+}
+
+void CNavGuidancePanel::ComputeSizes() {
+  const bool landscape = IsLandscape();
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nWidth, m_nHeight)
+                                                             : std::min(m_nWidth, m_nHeight),
+                                                   m_nDpi, landscape);
+  m_nBottomRowHeight = Even(RoundHalfAway(double(size) * ppmm * m_fFontScale));
+  m_nPanelHeight = Even(RoundHalfAway((landscape ? 2 : 3) * double(size) * m_fPanelScale * ppmm));
+}
+
+int32 CNavGuidancePanel::TextWidth(const tq7PWString& s, int32 size) {
+  if (s.IsEmpty()) return 0;
+  m_pRenderer->SetFontSize(size, true);
+  return m_pRenderer->GetTextWidth(s.GetString(), -1, nullptr, false);
+}
+
+int32 CNavGuidancePanel::FontHeight(int32 size) {
+  m_pRenderer->SetFontSize(size, true);
+  return m_pRenderer->GetFontHeight();
+}
+
+void CNavGuidancePanel::Layout(const TGuidanceFacts& f, int64 nowMs) {
+  ++m_nLayoutPasses;
+  const bool nightSwitched = m_bLaidOut && f.night != m_bNight;
+  if (m_nLaidWidth != m_nWidth) m_nAnimatedWidth = 0;  // a new screen width starts afresh
+  m_bPreviousNight = m_bNight;
+  m_bNight = f.night;
+  m_nLaidWidth = m_nWidth, m_nLaidHeight = m_nHeight;
+  m_bDirty = false;
+  m_bLaidOut = true;
+  m_strNextStreet = f.nextStreet;
+  m_strCurrentStreet = f.currentStreet;
+  ComputeSizes();
+
+  const bool landscape = IsLandscape();
+  const int32 W = m_nWidth, H = m_nHeight;
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  m_nPanelTop = M / 2;
+  m_nRow = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
+  const int32 row = m_nRow;
+  m_nBottomFont = RoundHalfAway(m_nBottomRowHeight * 0.8);
+  m_nBottomSmallFont = RoundHalfAway(m_nBottomRowHeight * 0.8 * 0.5);
+  m_nPanelFont = RoundHalfAway(row * 0.8);
+  m_nPanelSmallFont = RoundHalfAway(row * 0.8 * 0.5);
+  m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_lines.clear();
+
+  if (m_nVariant != 2) {
+    int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFont) + 2 * M;
+    if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFont) + TextWidth(f.distanceUnit, m_nPanelSmallFont);
+    const int32 s = Even(landscape ? m_nPanelHeight - 2 * M : 2 * row - M);
+    const int32 cw = landscape ? dw : std::max(M + s, dw);
+    if (landscape) {
+      m_rects[3] = recti(M / 2, M, M / 2 + s, M + s);
+      m_rects[2] = recti(M / 2 + s, 0, M / 2 + s + cw, m_nPanelHeight);
+    } else {
+      const int32 left = (cw - s) / 2;
+      m_rects[3] = recti(left, M, left + s, M + s);
+      m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+    }
+    const int32 x2 = m_rects[2].right;
+    const int32 tw = std::min(int32(ppmm * 130), W - M) - x2;
+    m_pRenderer->SetFontSize(m_nPanelFont, true);
+    RendererWidths widths(m_pRenderer);
+    if (!m_strNextStreet.IsEmpty())
+      WrapTextToLines(widths, &m_lines, m_strNextStreet.GetString(), kSpace, recti(M, 0, tw - M, m_nPanelHeight),
+                      landscape ? 2 : 3);
+    int32 lw = 0;
+    for (const tq7PWString& line : m_lines) lw = std::max(lw, TextWidth(line, m_nPanelFont));
+    const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
+    const int32 n = int32(m_lines.size());
+    const int32 y0 = (m_nPanelHeight - n * row) / 2;
+    m_rects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
+    m_nPanelWidth = x2 + tc;
+    m_nPanelLeft = (W - m_nPanelWidth) / 2;
+    for (int32 e = 2; e <= 4; ++e) {
+      recti& r = m_rects[e];
+      r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
+    }
+    m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+    m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = true;
+    if (landscape && !m_strCurrentStreet.IsEmpty()) {
+      const int32 bw = std::min(TextWidth(m_strCurrentStreet, m_nBottomFont) + 2 * M, int32(ppmm * 100));
+      m_rects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
+      m_handler[13] = true;
+    }
+    if (m_nVariant == 0) m_handler[9] = m_handler[10] = m_handler[11] = true;
+  } else {
+    m_nPanelWidth = 0;
+    m_handler[10] = true;
+  }
+  const int32 t = m_nVariant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
+  m_rects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
+  m_handler[21] = true;
+
+  // The fade: a new width, or the same width across a day/night switch.
+  if (m_nVariant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
+    m_nFadeStart = nowMs ? nowMs : 1;
+    m_nAlpha = 0;
+    m_fFadeDuration = nightSwitched && m_nPanelWidth == m_nAnimatedWidth ? 2000.0f : 350.0f;
+    if (m_nAnimatedWidth != 0) {
+      const int32 oldLeft = (W - m_nAnimatedWidth) / 2;
+      m_rects[0] = recti(oldLeft, m_nPanelTop, oldLeft + m_nAnimatedWidth, m_nPanelTop + m_nPanelHeight);
+      m_handler[0] = true;
+      m_nWidthChange = (m_nPanelWidth - m_nAnimatedWidth) / 2;
+    } else {
+      m_nWidthChange = 0;
+    }
+    m_nAnimatedWidth = m_nPanelWidth;
+  }
+}
+
+bool CNavGuidancePanel::Update(const TGuidanceFacts& f, int64 nowMs) {
+  if (!NeedsLayout(f)) return false;
+  Layout(f, nowMs);
+  return true;
+}
+
+void CNavGuidancePanel::Text(const tq7PWString& s, int32 size, float x, float y, int32 h, int32 v, uint32 colour) {
+  if (s.IsEmpty()) return;
+  const float k = 1;
+  m_pRenderer->SetFontSize(size, true);
+  m_pRenderer->SetTextAlign(h, v);
+  m_pRenderer->SetColor(colour, true);
+  m_pRenderer->SetTextPosition(x, y);
+  m_pRenderer->DrawText(s.GetString(), &k, nullptr, 0, 0, false);
+}
+
+void CNavGuidancePanel::DrawValueWithUnit(const tq7PWString& value, const tq7PWString& unit, const recti& r,
+                                          int32 align, bool plainUnit, bool bottomFonts) {
+  const int32 big = bottomFonts ? m_nBottomFont : m_nPanelFont, small = bottomFonts ? m_nBottomSmallFont : m_nPanelSmallFont;
+  const int32 vw = TextWidth(value, big);
+  const int32 uw = unit.IsEmpty() ? 0 : TextWidth(unit, small), sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), small);
+  const int32 total = vw + uw + sw;
+  int32 x = 0;
+  if (align == 4) x = r.left + (r.right - r.left - total) / 2;
+  if (align == 2) x = r.right - m_nMargin - total;
+  if (align == 1) x = r.left + m_nMargin;
+  const int32 mid = (r.top + r.bottom) / 2;
+  const int32 h = FontHeight(big);
+  const uint32 text = NavLayoutMetrics::TextColour(m_bNight, m_nAlpha);
+  Text(value, big, float(x), float(mid), 1, 32, text);
+  Text(unit, small, float(x + vw + sw), float(mid + h / 4 - 1), 1, 32,
+       plainUnit ? text : NavLayoutMetrics::UnitColour(m_bNight, false, m_nAlpha));
+}
+
+void CNavGuidancePanel::DrawIcon(int32 icon, const recti& r, uint32 tint) {
+  if (icon < 0 || r.right <= r.left || r.bottom <= r.top) return;
+  // Textures at the power-of-two sizes near the box keep the cached sizes few.
+  const int32 w = NavLayoutMetrics::IconTextureSide(r.right - r.left), h = NavLayoutMetrics::IconTextureSide(r.bottom - r.top);
+  const uint32 tex = tint ? m_pDrawer->GetTintedTexture(uint32(icon), w, h, tint, tint)
+                          : m_pDrawer->GetPlainTexture(uint32(icon), w, h, false);
+  m_pDrawer->DrawTexture(tex, r, m_nAlpha);
+}
+
+bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
+  const bool landscape = IsLandscape();
+  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  const uint32 bg = Background();
+  recti& r = m_rects[e];
+  switch (e) {
+    case 0: {  // the previous panel, fading out and widening towards the new width
+      const int32 inset = RoundHalfAway(m_fAnimatedInset);
+      const recti old(r.left - inset, r.top, r.right + inset, r.bottom);
+      return m_pDrawer->DrawPanel(old, nullptr, NavPanel::kCornerSize, 0, bg, bg, uint8(255 - m_nAlpha));
+    }
+    case 1:
+      return m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 0, bg, bg, m_nAlpha);
+    case 2:
+      if (landscape) {
+        const int32 h = FontHeight(m_nPanelFont);
+        const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
+        const float cx = float(r.left + r.right) / 2;
+        Text(f.distanceValue, m_nPanelFont, cx, float(y), 4, 32, NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
+        Text(f.distanceUnit, m_nPanelSmallFont, cx, float(y + M + 3 * h / 4), 4, 32,
+             NavLayoutMetrics::UnitColour(m_bNight, false, m_nAlpha));
+      } else {
+        DrawValueWithUnit(f.distanceValue, f.distanceUnit, r, 4, false, false);
+      }
+      return true;
+    case 3:
+      DrawIcon(f.turnIcon, r, 0);
+      return true;
+    case 4: {
+      const int32 n = int32(m_lines.size());
+      int32 y = r.top + (r.bottom - r.top - n * m_nRow) / 2 + m_nRow / 2;
+      for (const tq7PWString& line : m_lines) {
+        Text(line, m_nPanelFont, float(r.left + r.right) / 2, float(y), 4, 32,
+             NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
+        y += m_nRow;
+      }
+      return true;
+    }
+    case 9: {
+      const int32 vw = TextWidth(f.arrivalValue, m_nBottomFont), dg = TextWidth(tq7PWString("0"), m_nBottomFont);
+      const int32 uw = TextWidth(f.arrivalUnit, m_nBottomSmallFont);
+      const int32 sw = f.arrivalUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFont);
+      const int32 fh = FontHeight(m_nBottomFont);
+      const int32 bw = 2 * M + vw + uw + sw, iw = M + dg;
+      r = recti(W - bw - 2 * iw, H - m_nBottomRowHeight, W - iw, H);
+      m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 8, bg, bg, m_nAlpha);
+      const int32 top = r.top + (r.bottom - r.top - fh) / 2;
+      const int32 side = (std::min(fh, r.right - M - (r.right - iw)) / 2) * 2;
+      DrawIcon(f.showTravelTime ? kTravelTimeIcon : kClockIcon, recti(r.right - iw, top, r.right - iw + side, top + side),
+               f.showTravelTime ? NavLayoutMetrics::TextColour(m_bNight, 255) : 0xFFFFFFFFu);
+      DrawValueWithUnit(f.arrivalValue, f.arrivalUnit, recti(r.left, r.top, r.right - iw, r.bottom), 2, false, true);
+      return true;
+    }
+    case 10: {
+      const int32 vw = TextWidth(f.speedValue, m_nBottomFont), uw = TextWidth(f.speedUnit, m_nBottomSmallFont);
+      const int32 sw = f.speedUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFont);
+      const int32 bw = 2 * M + vw + uw + sw;
+      const bool hasLimit = !f.speedLimit.IsEmpty();
+      int32 total = bw;
+      if (hasLimit) total = bw + TextWidth(f.speedLimit, m_nBottomFont) + 2 * M;
+      bool limit = hasLimit;
+      if (m_nVariant != 2 && m_handler[9] && total > m_rects[9].left) limit = false, total = bw;
+      const bool speeding = limit && !f.showDistanceToDestination &&
+                            std::atoi(tq7PAString(f.speedLimit).GetString()) <
+                                std::atoi(tq7PAString(f.speedValue).GetString());
+      r = recti(0, H - m_nBottomRowHeight, total, H);
+      const uint32 fill = speeding ? NavLayoutMetrics::kLimitBorder : bg;
+      m_nDistanceStyle = limit ? 4 : 6;
+      m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, m_nDistanceStyle, fill, fill, m_nAlpha);
+      DrawValueWithUnit(f.speedValue, f.speedUnit, r, 1, speeding, true);
+      if (limit) {
+        const recti box(bw, r.top, total, r.bottom);
+        const uint32 boxFill = speeding ? (m_bNight ? 0xFF000000u : 0xFFFFFFFFu) : bg;
+        m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 0, boxFill, NavLayoutMetrics::kLimitBorder,
+                             m_nAlpha);
+        DrawValueWithUnit(f.speedLimit, tq7PWString(), box, 1, false, true);
+      }
+      return true;
+    }
+    case 11: {
+      const int32 dg = TextWidth(tq7PWString("0"), m_nBottomFont), fh = FontHeight(m_nBottomFont);
+      r = recti(W - (M + dg), H - m_nBottomRowHeight, W, H);
+      m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 9, bg, bg, m_nAlpha);
+      const int32 icon = NavLayoutMetrics::BatteryIcon(f.batteryLevel);
+      const int32 w = ((r.right - M / 2) - (r.left + M / 2)) & ~1, h = std::min(fh, r.bottom - r.top) & ~1;
+      const int32 top = r.top + (r.bottom - r.top - h) / 2;
+      const recti box(r.left + M / 2, top, r.left + M / 2 + w, top + h);
+      if (icon >= 0) DrawIcon(icon, box, NavLayoutMetrics::TextColour(m_bNight, 255) | 0xFF000000u);
+      if (icon >= 0 && f.charging) DrawIcon(NavLayoutMetrics::kChargingIcon, box, 0xFF0000FFu);
+      return true;
+    }
+    case 13: {
+      if (m_strCurrentStreet.IsEmpty() || !landscape) return true;
+      // Fitted between the distance box and the arrival box.
+      const int32 lo = m_rects[10].right + M, hi = m_handler[9] ? m_rects[9].left - M : W;
+      recti box = r;
+      if (box.left < lo) box = recti(lo, box.top, lo + (box.right - box.left), box.bottom);
+      if (box.right > hi) box.right = hi;
+      if (box.right - box.left < 2 * M) return true;
+      m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 7, bg, bg, m_nAlpha);
+      m_pRenderer->SetFontSize(m_nBottomFont, true);
+      RendererWidths widths(m_pRenderer);
+      std::vector<tq7PWString> one;
+      WrapTextToLines(widths, &one, m_strCurrentStreet.GetString(), kSpace,
+                      recti(box.left + M, box.top, box.right - M, box.bottom), 1);
+      if (!one.empty())
+        Text(one[0], m_nBottomFont, float(box.left + M),
+             float(box.top + (box.bottom - box.top - m_nBottomRowHeight) / 2 + m_nBottomRowHeight / 2), 1, 32,
+             NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
+      return true;
+    }
+    default:
+      return true;  // the map-screen control square is the map service's own
+  }
+}
+
+bool CNavGuidancePanel::Draw(const TGuidanceFacts& f, int64 nowMs) {
+  if (!m_pRenderer || !m_pDrawer) return false;
+  if (m_nLayout != eLTNavigation) return true;
+  Update(f, nowMs);
+  if (!m_bLaidOut) return false;
+  CFontManagerHW* fonts = m_pRenderer->GetFontManager();
+  if (fonts) fonts->BeginTextBatch(0);
+  if (m_nFadeStart != 0) {
+    const double t = NavLayoutMetrics::FadeProgress(nowMs, m_nFadeStart, m_fFadeDuration);
+    m_fAnimatedInset = float(t * m_nWidthChange);
+    if (t >= 1) m_nFadeStart = 0, m_handler[0] = false;
+    m_nAlpha = NavLayoutMetrics::FadeAlpha(t);
+  }
+  const uint8 kept = m_nAlpha;
+  bool ok = true;
+  for (int32 e = 0; e < kElementCount && ok; ++e) {
+    if (e == 12) m_nAlpha = 255;
+    if (m_handler[e]) ok = DrawElement(e, f);
+  }
+  m_nAlpha = kept;
+  if (fonts) fonts->EndTextBatch();
+  return ok;
+}
+
+NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput() const {
+  NavLayoutMetrics::THitTestInput in;
+  in.rects = m_rects;
+  in.hasHandler = m_handler;
+  in.layout = 0;
+  in.margin = m_nMargin;
+  return in;
+}
+
+// ---------------------------------------------------------------------------
+// The step-by-step card.
+
+tq7PWString TrimFullStops(const tq7PWString& text) {
+  const wchar* p = text.GetString();
+  if (!p) return tq7PWString();
+  int32 n = 0;
+  while (p[n]) ++n;
+  while (n > 0 && p[n - 1] == '.') --n;
+  std::vector<wchar> out(p, p + n);
+  out.push_back(0);
+  return tq7PWString(out.data());
+}
+
+bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
+  ++m_nLayoutPasses;
+  m_bRouteDescription = false;
+  ComputeSizes();
+  const bool landscape = IsLandscape();
+  const int32 W = m_nWidth, H = m_nHeight;
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  m_nPanelTop = M / 2;
+  m_nRow = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
+  const int32 row = m_nRow;
+  m_nPanelFont = RoundHalfAway(row * 0.8);
+  m_nPanelSmallFont = RoundHalfAway(row * 0.8 * 0.5);
+  m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
+  m_strNextStreet = TrimFullStops(item.text);
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_lines.clear();
+  int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFont) + 2 * M;
+  if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFont) + TextWidth(item.distanceUnit, m_nPanelSmallFont);
+  const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
+  if (landscape) {
+    m_rects[3] = recti(M, M / 2, M + s, M / 2 + s);
+    m_rects[2] = recti(M + s, 0, M + s + dw, m_nPanelHeight);
+  } else {
+    const int32 cw = std::max(s + M, dw);
+    m_rects[3] = recti((cw - s) / 2, M / 2, (cw - s) / 2 + s, M / 2 + s);
+    m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
+  }
+  const int32 x2 = m_rects[2].right, Mt = int32(ppmm * 0.8);
+  m_pRenderer->SetFontSize(m_nPanelFont, true);
+  RendererWidths widths(m_pRenderer);
+  if (!m_strNextStreet.IsEmpty())
+    WrapTextToLines(widths, &m_lines, m_strNextStreet.GetString(), kSpace,
+                    recti(M, 0, std::min(int32(ppmm * 130), W - M - 2 * Mt) - x2 - M, m_nPanelHeight),
+                    landscape ? 2 : 3);
+  int32 lw = 0;
+  for (const tq7PWString& line : m_lines) lw = std::max(lw, TextWidth(line, m_nPanelFont));
+  const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24));
+  m_nPanelWidth = x2 + tc;
+  m_nPanelLeft = (W - m_nPanelWidth) / 2;
+  for (int32 e = 2; e <= 3; ++e) {
+    recti& r = m_rects[e];
+    r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
+  }
+  m_rects[4] = recti(x2 + m_nPanelLeft, m_nPanelTop, m_nPanelWidth + m_nPanelLeft, m_nPanelHeight + m_nPanelTop);
+  m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
+  const int32 t = m_nPanelHeight + m_nPanelTop + M;
+  m_rects[21] = recti(W - M - m_nMapElementSize, t, W - M, t + m_nMapElementSize);
+  m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = m_handler[21] = true;
+  m_bLaidOut = false;  // the navigation layout is laid out afresh after the card
+  return true;
+}
+
+bool CNavGuidancePanel::DrawCard(const TStepItem& item, int32 dx) {
+  TGuidanceFacts f;
+  f.turnIcon = item.icon;
+  f.distanceValue = item.distanceValue;
+  f.distanceUnit = item.distanceUnit;
+  f.night = m_bNight;
+  recti saved[kElementCount];
+  for (int32 e = 0; e < kElementCount; ++e) {
+    saved[e] = m_rects[e];
+    if (m_handler[e] && e != 21) m_rects[e] = recti(m_rects[e].left + dx, m_rects[e].top, m_rects[e].right + dx, m_rects[e].bottom);
+  }
+  bool ok = true;
+  for (int32 e = 0; e < kElementCount && ok; ++e)
+    if (m_handler[e] && e != 21) ok = DrawElement(e, f);
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = saved[e];
+  return ok;
+}
+
+bool CNavGuidancePanel::DrawStepByStep(const std::vector<TStepItem>& items, int32 current, int32 dragOffset,
+                                       bool night) {
+  if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return false;
+  if (current < 0 || current >= int32(items.size())) return false;
+  m_bNight = night;
+  m_nAlpha = 255;
+  CFontManagerHW* fonts = m_pRenderer->GetFontManager();
+  if (fonts) fonts->BeginTextBatch(0);
+  LayoutStepByStep(items[size_t(current)]);
+  bool ok = DrawCard(items[size_t(current)], dragOffset);
+  const int32 Mt = int32(m_pRenderer->GetPixelsPerMm() * 0.8);
+  // The neighbours: the previous ending Mt from the left edge, the next
+  // starting Mt before the right edge, both moved by the drag.
+  if (ok && current > 0) {
+    LayoutStepByStep(items[size_t(current - 1)]);
+    ok = DrawCard(items[size_t(current - 1)], dragOffset + Mt - m_nPanelLeft - m_nPanelWidth);
+  }
+  if (ok && current + 1 < int32(items.size())) {
+    LayoutStepByStep(items[size_t(current + 1)]);
+    ok = DrawCard(items[size_t(current + 1)], dragOffset + m_nWidth - Mt - m_nPanelLeft);
+  }
+  LayoutStepByStep(items[size_t(current)]);  // the shown card's rectangles stay for hit tests
+  if (fonts) fonts->EndTextBatch();
+  return ok;
+}
+
+// ---------------------------------------------------------------------------
+// The route-description strip.
+
+int32 RoundedMinutes(int32 seconds) {
+  const int32 a = seconds < 0 ? -seconds : seconds;
+  return a / 60 + (a % 60 >= 30 ? 1 : 0);
+}
+
+TRouteStripTexts RouteStripTexts(IUITextSource* source, uint32 seconds, uint32 metres, int32 delayMinutes,
+                                 bool comparison, bool active, int32 dt, int32 dd) {
+  TRouteStripTexts t;
+  t.trafficDelayMinutes = delayMinutes;
+  if (!comparison || active) {
+    FormatDuration(source, t.timeValue, t.timeUnit, seconds, true, false, true);
+    FormatDistance(source, t.distanceValue, t.distanceUnit, metres, true, true);
+    return t;
+  }
+  FormatDistance(source, t.distanceValue, t.distanceUnit, uint32(dd < 0 ? -dd : dd), true, true);
+  FormatDuration(source, t.timeValue, t.timeUnit, uint32(RoundedMinutes(dt) * 60), false, true, true);
+  tq7PWString sign(dd < 0 ? "-" : "+");
+  sign.Append(t.distanceValue.GetString());
+  t.distanceValue = sign;
+  tq7PWString timeSign(dt < 0 ? "-" : "+");
+  timeSign.Append(t.timeValue.GetString());
+  t.timeValue = timeSign;
+  return t;
+}
+
+void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
+  ++m_nLayoutPasses;
+  m_bRouteDescription = true;
+  const bool landscape = IsLandscape();
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const float size = NavLayoutMetrics::PanelSizeMm(landscape ? std::max(m_nWidth, m_nHeight)
+                                                             : std::min(m_nWidth, m_nHeight),
+                                                   m_nDpi, landscape);
+  const int32 h = RoundHalfAway(double(size) * ppmm);
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  m_nRow = h;
+  m_nPanelFont = RoundHalfAway(h * 0.8);
+  const int32 sm = m_nPanelSmallFont = RoundHalfAway(h * 0.8 * 0.5);
+  const int32 sp = TextWidth(tq7PWString(" "), sm);
+  const int32 db = 2 * M + TextWidth(t.distanceValue, m_nPanelFont) + TextWidth(t.distanceUnit, sm) + sp;
+  const int32 tb = 2 * M + TextWidth(t.timeValue, m_nPanelFont) + TextWidth(t.timeUnit, sm) + sp;
+  int32 w = tb + db + sm;
+  for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_rects[16] = recti(M, 0, sm + M, h);
+  m_rects[9] = recti(sm + M, 0, sm + M + tb, h);
+  m_rects[10] = recti(sm + tb, 0, sm + tb + db, h);
+  m_handler[16] = m_handler[9] = m_handler[10] = m_handler[1] = true;
+  if (t.mark2) {
+    m_rects[18] = recti(sm + tb + db - M, 0, 2 * sm + M + tb + db, h);
+    m_handler[18] = true;
+    w += sm + M;
+  }
+  if (t.mark1) {
+    const int32 e = t.mark2 ? m_rects[18].right : m_rects[10].right;
+    m_rects[17] = recti(e - M, 0, e + M + sm, h);
+    m_handler[17] = true;
+    w += sm + M;
+  }
+  const int32 x0 = (m_nWidth - w) / 2, y0 = m_nHeight - M / 2 - h;
+  for (int32 e : {9, 10, 16, 17, 18})
+    if (m_handler[e]) {
+      recti& r = m_rects[e];
+      r = recti(r.left + x0, r.top + y0, r.right + x0, r.bottom + y0);
+    }
+  m_rects[1] = recti(x0, y0, x0 + w, y0 + h);
+  m_bLaidOut = false;
+}
+
+void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height) {
+  width = height = 0;
+  if (!m_pRenderer || m_nWidth <= 0 || m_nLayout != eLTRouteDescription) return;
+  LayoutRouteDescription(texts);
+  width = m_rects[1].right - m_rects[1].left;
+  height = m_rects[1].bottom - m_rects[1].top;
+}
+
+void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x, int32 y, bool night) {
+  if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return;
+  m_bNight = night;
+  m_nAlpha = 255;
+  LayoutRouteDescription(t);
+  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top, M = m_nMargin, sm = m_nPanelSmallFont;
+  for (int32 e : {9, 10, 16, 17, 18})
+    if (m_handler[e]) {
+      recti& r = m_rects[e];
+      r = recti(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+    }
+  CFontManagerHW* fonts = m_pRenderer->GetFontManager();
+  if (fonts) fonts->BeginTextBatch(0);
+  const uint32 text = NavLayoutMetrics::TextColour(night, 255);
+  auto valueWithUnit = [&](const tq7PWString& value, const tq7PWString& unit, const recti& r0) {
+    const recti r(r0.left - M, r0.top, r0.right + M, r0.bottom);
+    const int32 vw = TextWidth(value, m_nPanelFont), uw = TextWidth(unit, sm);
+    const int32 sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), sm);
+    const int32 x0 = r.left + (r.right - r.left - (vw + uw + sw)) / 2, mid = (r.top + r.bottom) / 2;
+    const int32 h = FontHeight(m_nPanelFont);
+    Text(value, m_nPanelFont, float(x0), float(mid), 1, 32, text);
+    Text(unit, sm, float(x0 + vw + sw), float(mid + h / 4 - 1), 1, 32, NavLayoutMetrics::UnitColour(night, true, 255));
+  };
+  valueWithUnit(t.distanceValue, t.distanceUnit, m_rects[10]);
+  valueWithUnit(t.timeValue, t.timeUnit, m_rects[9]);
+  const int32 k = (m_rects[16].bottom - m_rects[16].top - (sm & ~1)) / 2;
+  if (t.hasTraffic) {
+    const int32 icon = t.trafficDelayMinutes <= 0 ? kTrafficNone : t.trafficDelayMinutes < 10 ? kTrafficSome : kTrafficMuch;
+    const recti& r = m_rects[16];
+    DrawIcon(icon, recti(r.left, r.top + k, r.right, r.bottom - k), 0);
+  }
+  if (m_handler[17]) DrawIcon(kMark1, recti(m_rects[17].left + M, m_rects[17].top + k, m_rects[17].right - M, m_rects[17].bottom - k), 0);
+  if (m_handler[18]) DrawIcon(kMark2, recti(m_rects[18].left + M, m_rects[18].top + k, m_rects[18].right - M, m_rects[18].bottom - k), 0);
+  if (fonts) fonts->EndTextBatch();
+}
+
+// ---------------------------------------------------------------------------
+// Traffic events of the item list.
+
+double TrafficEventDistance(double remaining, const TStepItem& e) {
+  double d = remaining - e.eventDistance;
+  if (d < 0) d += e.eventLength;
+  return d;
+}
+
+bool IsAnyTrafficItemAhead(const std::vector<TStepItem>* items, double remaining) {
+  if (!items) return false;
+  for (const TStepItem& item : *items)
+    if (item.kind == 2 && TrafficEventDistance(remaining, item) >= 0) return true;
+  return false;
+}
+
+bool IsTrafficItemReached(const std::vector<TStepItem>* items, int32 first, double remaining) {
+  if (!items) return true;
+  if (first < 0 || first >= int32(items->size())) return false;
+  const TStepItem& item = (*items)[size_t(first)];
+  return item.kind == 2 && int32(remaining - item.eventDistance) < 1;
+}

@@ -1,0 +1,179 @@
+// The guidance panel of the navigation screen and its bottom boxes, laid
+// out from physical millimetres and drawn through the renderer: the turn
+// icon with the distance to the turn, the next street's lines (the panel at
+// least 24 mm wide), the arrival (or travel time) box with its clock, the
+// distance or speed box with the speed limit, the battery box and, in
+// landscape, the current street. The layout runs again only when something
+// it depends on changed; a width change fades the panel in over 350 ms (a
+// day/night switch over 2000 ms) from half opacity, the previous panel
+// fading out under it. Elements are those of the instruction layer (0 the
+// previous panel, 1 background, 2 distance, 3 turn icon, 4 street lines,
+// 9 arrival box, 10 distance/speed box, 11 battery, 13 current street,
+// 21 the map-screen control square).
+#pragma once
+#include <vector>
+
+#include "Engine/TQ7CommonUi/NavLayoutMetrics.h"
+#include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+class CRenderer;
+class CNavPanelDrawer;
+class IUITextSource;
+
+// One item of the step-by-step list (chapter 0 of the item model): kind 1 a
+// route instruction, kind 2 a traffic event, with its icon, text and
+// formatted distance.
+struct TStepItem {
+  int32 kind = 1;
+  int32 icon = -1;
+  tq7PWString text;
+  tq7PWString distanceValue, distanceUnit;
+  // A traffic event's distance to the destination along the route and its
+  // length, metres.
+  double eventDistance = 0, eventLength = 0;
+};
+
+// A traffic event's distance ahead for the remaining distance r: r minus
+// its distance to the destination, its length added while inside it.
+double TrafficEventDistance(double remaining, const TStepItem& event);
+// Some traffic event of the list lies ahead (or the position inside it);
+// false without a list.
+bool IsAnyTrafficItemAhead(const std::vector<TStepItem>* items, double remaining);
+// The item at first is a traffic event already reached; true without a
+// list, false for an index outside it or an instruction.
+bool IsTrafficItemReached(const std::vector<TStepItem>* items, int32 first, double remaining);
+
+// The texts of one route alternative's description strip.
+struct TRouteStripTexts {
+  tq7PWString timeValue, timeUnit, distanceValue, distanceUnit;
+  int32 trafficDelayMinutes = 0;
+  bool hasTraffic = true;  // the route is the navigation's own: the delay symbol shows
+  bool mark1 = false;      // passes a road of class 9 or 10
+  bool mark2 = false;      // has a link with flag 0x10
+};
+// The strip's texts of a route: absolute values, or in comparison mode for
+// a route other than the active one its differences to the active route
+// (minutes rounded half up, "+" or "-" before each value).
+TRouteStripTexts RouteStripTexts(IUITextSource* source, uint32 seconds, uint32 metres, int32 delayMinutes,
+                                 bool comparison, bool active, int32 dtSeconds, int32 ddMetres);
+// Whole minutes of a time difference, a remainder of 30 s or more rounding up.
+int32 RoundedMinutes(int32 seconds);
+// The card's text without its trailing full stops.
+tq7PWString TrimFullStops(const tq7PWString& text);
+
+// What the panel shows of the guidance instruction, its texts formatted.
+struct TGuidanceFacts {
+  int32 turnIcon = -1;
+  tq7PWString distanceValue, distanceUnit;  // to the turn
+  tq7PWString nextStreet, currentStreet;
+  tq7PWString speedValue, speedUnit;        // or the distance to the destination
+  tq7PWString speedLimit;                   // empty: none
+  bool showDistanceToDestination = false;
+  tq7PWString arrivalValue, arrivalUnit;    // arrival clock or travel time
+  bool showTravelTime = false;
+  int32 batteryLevel = -1;                  // 0 .. 100, -1 unknown
+  bool charging = false;
+  bool night = false;
+};
+
+class CNavGuidancePanel : public tq7Alloc {
+ public:
+  enum { kElementCount = NavLayoutMetrics::kElementCount, kClockIcon = 22158, kTravelTimeIcon = 22159 };
+  CNavGuidancePanel(CRenderer* renderer, CNavPanelDrawer* drawer) : m_pRenderer(renderer), m_pDrawer(drawer) {}
+
+  enum { eLTNone = -1, eLTNavigation = 0, eLTStepByStep = 1, eLTRouteDescription = 2 };
+  // The layout shown and its variant; the same pair again changes nothing.
+  // Leaving the navigation layout ends its fade; the drag offset stays only
+  // in the step-by-step layout.
+  void SetLayout(int32 layout, int32 variant);
+  int32 GetLayout() const { return m_nLayout; }
+  bool IsDirty() const { return m_bDirty; }
+  // The drag of the step-by-step row; 0 outside the panel layouts.
+  void SetDragOffset(int32 offset);
+  int32 GetDragOffset() const { return m_nDragOffset; }
+
+  // The screen in pixels and its dots per inch (the size table's inches).
+  void SetScreen(int32 width, int32 height, int32 dpi);
+  // 0 panel and all boxes, 1 without the arrival, distance/speed and
+  // battery boxes, 2 only the distance/speed box.
+  void SetVariant(int32 variant);
+  void SetScaleFactor(float factor);
+  void SetTopInset(int32 inset);
+  // Lays out when needed (true when a pass ran).
+  bool Update(const TGuidanceFacts& facts, int64 nowMs);
+  // One frame of the navigation layout at nowMs inside one text batch:
+  // false when an element failed; other layouts draw nothing here.
+  bool Draw(const TGuidanceFacts& facts, int64 nowMs);
+
+  const recti& GetElement(int32 e) const { return m_rects[e]; }
+  bool HasHandler(int32 e) const { return m_handler[e]; }
+  int32 GetLayoutPasses() const { return m_nLayoutPasses; }
+  int32 GetPanelWidth() const { return m_nPanelWidth; }
+  int32 GetPanelHeight() const { return m_nPanelHeight; }
+  int32 GetBottomRowHeight() const { return m_nBottomRowHeight; }
+  int32 GetMargin() const { return m_nMargin; }
+  uint8 GetAlpha() const { return m_nAlpha; }
+  bool IsFading() const { return m_nFadeStart != 0; }
+  float GetFadeDuration() const { return m_fFadeDuration; }
+  // The distance box's style (4 with the limit box, 6 without) of the last frame.
+  int32 GetDistanceBoxStyle() const { return m_nDistanceStyle; }
+  bool IsLandscape() const { return m_nWidth > m_nHeight; }
+  const std::vector<tq7PWString>& GetTextLines() const { return m_lines; }
+  // The step-by-step card of item current of the list, its neighbours
+  // beside it, the row moved right by the drag offset; false for an index
+  // outside the list.
+  bool DrawStepByStep(const std::vector<TStepItem>& items, int32 current, int32 dragOffset, bool night);
+  // The route-description strip: its size (0 x 0 outside its layout), and
+  // the strip drawn with its top-left corner at (x, y) (the host draws its
+  // background).
+  void GetRouteDescriptionSize(const TRouteStripTexts& texts, int32& width, int32& height);
+  void DrawRouteDescription(const TRouteStripTexts& texts, int32 x, int32 y, bool night);
+  enum { kTrafficNone = 20111, kTrafficSome = 20113, kTrafficMuch = 20112, kMark1 = 22169, kMark2 = 22172 };
+
+  // The hit-test view of the laid-out elements.
+  NavLayoutMetrics::THitTestInput HitTestInput() const;
+
+ private:
+  bool NeedsLayout(const TGuidanceFacts& f);
+  bool LayoutStepByStep(const TStepItem& item);
+  bool DrawCard(const TStepItem& item, int32 dx);
+  void LayoutRouteDescription(const TRouteStripTexts& t);
+  void ComputeSizes();
+  void Layout(const TGuidanceFacts& f, int64 nowMs);
+  int32 TextWidth(const tq7PWString& s, int32 size);
+  int32 FontHeight(int32 size);
+  void Text(const tq7PWString& s, int32 size, float x, float y, int32 h, int32 v, uint32 colour);
+  void DrawValueWithUnit(const tq7PWString& value, const tq7PWString& unit, const recti& r, int32 align,
+                         bool plainUnit, bool bottomFonts);
+  bool DrawElement(int32 e, const TGuidanceFacts& f);
+  void DrawIcon(int32 icon, const recti& r, uint32 tint);
+  uint32 Background() const { return NavLayoutMetrics::PanelBackground(m_bNight); }
+
+  CRenderer* m_pRenderer;
+  CNavPanelDrawer* m_pDrawer;
+  int32 m_nWidth = 0, m_nHeight = 0, m_nDpi = 160;
+  int32 m_nVariant = 0, m_nTopInset = 0;
+  float m_fFontScale = 1.0f, m_fPanelScale = 1.0f;
+  bool m_bDirty = true, m_bNight = false, m_bPreviousNight = false, m_bLaidOut = false;
+  int32 m_nLaidWidth = -1, m_nLaidHeight = -1;
+  tq7PWString m_strNextStreet, m_strCurrentStreet;
+  recti m_rects[kElementCount];
+  bool m_handler[kElementCount] = {};
+  std::vector<tq7PWString> m_lines;
+  int32 m_nMargin = 0, m_nPanelTop = 0, m_nPanelLeft = 0, m_nPanelWidth = 0, m_nPanelHeight = 0;
+  int32 m_nBottomRowHeight = 0, m_nRow = 0, m_nMapElementSize = 0;
+  int32 m_nPanelFont = 0, m_nPanelSmallFont = 0, m_nBottomFont = 0, m_nBottomSmallFont = 0;
+  int32 m_nLayoutPasses = 0;
+  int32 m_nDistanceStyle = -1;
+  bool m_bRouteDescription = false;
+  int32 m_nLayout = eLTNone, m_nDragOffset = 0;
+  // Fade.
+  uint8 m_nAlpha = 255;
+  int64 m_nFadeStart = 0;
+  float m_fFadeDuration = 350.0f;
+  int32 m_nAnimatedWidth = 0, m_nWidthChange = 0;
+  float m_fAnimatedInset = 0;
+};

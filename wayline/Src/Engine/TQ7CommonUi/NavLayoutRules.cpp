@@ -1,0 +1,155 @@
+#include "Engine/TQ7CommonUi/NavLayoutRules.h"
+
+#include "Engine/TQ7CommonUi/NavLayoutMetrics.h"
+
+namespace NavLayout {
+
+int32 SelectTopToolbar(const TFrameFacts& f) {
+  if (f.routeOverview) return f.betterRouteOnOverview ? kToolbarTraffic : kToolbarRouteOverview;
+  if (f.styleMode < 0) return kToolbarMapBrowsing;
+  if (f.styleMode >= 1 && f.styleMode <= 3) return kToolbarNone;
+  if (f.navigating) return kToolbarNone;
+  return f.simulating ? kToolbarNone : kToolbarMapBrowsing;
+}
+
+int32 LaneIconBoxWidth(int32 w, int32 h, int32 bh, int32 margin) {
+  if (w <= 0 || h <= 0) return -1;
+  return NavLayoutMetrics::RoundHalfAway(double(w) / double(h) * double(bh - 2 * margin) + 1.0) + 2 * margin;
+}
+
+bool CNavLayoutRules::IsElementVisible(int32 id) const {
+  auto it = m_visible.find(id);
+  return it != m_visible.end() && it->second;
+}
+
+int32 CNavLayoutRules::GetElementIcon(int32 id) const {
+  auto it = m_icons.find(id);
+  return it == m_icons.end() ? -1 : it->second;
+}
+
+namespace {
+bool Kept(int32 id) { return id == kCompass || id == kDirectionArrow || id == kAutoZoomOff || id == kMenu; }
+}  // namespace
+
+void CNavLayoutRules::ResetVisibility(bool all) {
+  for (auto& e : m_visible)
+    if (all || !Kept(e.first)) e.second = false;
+}
+
+void CNavLayoutRules::ResetIcons(bool all) {
+  for (auto& e : m_icons)
+    if (all || !Kept(e.first)) e.second = -1;
+}
+
+void CNavLayoutRules::Update(const TFrameFacts& f) {
+  // Common elements.
+  ResetVisibility(f.mainService);
+  ResetIcons(f.mainService);
+  if (f.muted && (f.styleMode == 2 || (f.styleMode == 3 && !f.draggingToNeighbour))) {
+    SetVisible(kMute, true);
+    SetIcon(kMute, kMuteIcon);
+  }
+  if (f.mainService && f.showPosition) {
+    if (!f.followingPosition) {
+      SetVisible(kDirectionArrow, true), SetIcon(kDirectionArrow, -1);
+      SetVisible(kDistanceToArrow, true), SetIcon(kDistanceToArrow, -1);
+    } else if (!f.inAR && (f.navigating || f.simulating)) {
+      SetVisible(kAutoZoomOff, true), SetIcon(kAutoZoomOff, -1);
+    }
+  }
+  if ((!f.mainService && !f.twoViews) || (f.mainService && f.twoViews && f.secondViewAR)) {
+    SetVisible(kMenu, false);
+  } else {
+    SetVisible(kMenu, f.menuAvailable);
+    SetIcon(kMenu, kMenuIcon);
+  }
+  if (f.styleMode == 1) {
+    SetVisible(kStatusTextBgr, true);
+    SetVisible(kStatusText, true);
+    return;
+  }
+  if (f.routeOverview || !f.hasNavigationInfo) return;
+  if (f.styleMode == 2) {
+    for (int32 id = 27; id <= 32; ++id) SetVisible(id, true);
+    SetVisible(kNextStreetBgr, true);
+    if (!f.traffic) {
+      SetVisible(f.signpost ? kSignPostBgr : kNextStreetName, true);
+    } else {
+      SetVisible(f.signpost ? kSignPostBgrWhenTraffic : kNextStreetWhenTraffic, true);
+      SetVisible(kTrafficIncident, true);
+      SetVisible(kDistanceToTrafficIncident, true);
+      SetVisible(kUnitsToTrafficIncident, true);
+      if (f.betterRouteGain) SetVisible(kTrafficDelay, true);
+    }
+    SetVisible(kNextTurn, true);
+    SetVisible(kDistanceToNextTurn, true);
+    SetVisible(kLaneBgr, f.lanes);
+    SetVisible(kLanes, f.lanes);
+    UpdateStreetOrDemoPanel(f);
+  } else if (f.styleMode == 3) {
+    const bool show = !f.draggingToNeighbour;
+    if (!f.stepIsInstruction) {
+      SetVisible(kTrafficSign, show), SetVisible(kDistanceToTrafficSign, show), SetVisible(kTrafficInstruction, show);
+    } else {
+      SetVisible(kRouteInstruction, show), SetVisible(kNextTurn, show), SetVisible(kDistanceToNextTurn, show);
+    }
+    for (int32 id = 27; id <= 32; ++id) SetVisible(id, true);
+    UpdateStreetOrDemoPanel(f);
+  }
+}
+
+void CNavLayoutRules::UpdateStreetOrDemoPanel(const TFrameFacts& f) {
+  const bool hide = f.lanes && (f.orientation == 1 || f.orientation == 3) && !f.secondViewAR;
+  const bool elapsed = f.nowMs - m_demoToggleTime > 4999;
+  if (!f.simulating && !f.simulationPaused) {
+    m_demoToggleTime = 0;
+    SetVisible(kCurrentStreet, !hide);
+  } else if (m_streetWasShown) {
+    if (hide) {
+      m_demoToggleTime = 0;
+    } else if (elapsed) {
+      m_demoToggleTime = f.nowMs;
+      SetVisible(kDemoPanel, true);
+    } else {
+      SetVisible(kCurrentStreet, true);
+    }
+  } else if (!m_demoPanelWasShown) {
+    SetVisible(kCurrentStreet, !hide);
+    m_demoToggleTime = hide ? 0 : f.nowMs;
+  } else if (hide) {
+    m_demoToggleTime = 0;
+  } else if (elapsed) {
+    m_demoToggleTime = f.nowMs;
+    SetVisible(kCurrentStreet, true);
+  } else {
+    SetVisible(kDemoPanel, true);
+  }
+  if (!IsElementVisible(kDemoPanel)) m_demoPanelAlpha = 0;
+}
+
+void CNavLayoutRules::Animate() {
+  m_streetWasShown = IsElementVisible(kCurrentStreet);
+  m_demoPanelWasShown = IsElementVisible(kDemoPanel);
+}
+
+void CNavLayoutRules::UpdateDemoPanelAlpha(int64 nowMs) {
+  if (!IsElementVisible(kDemoPanel)) {
+    m_demoPanelAlpha = 0;
+    return;
+  }
+  m_demoPanelAlpha = NavLayoutMetrics::DemoPanelAlpha(nowMs - m_demoToggleTime, m_demoPanelAlpha);
+}
+
+void CNavLayoutRules::SetBarsShown(IFullScreenHost& host, bool shown) {
+  if (!host.FullScreenAllowed()) return;
+  m_barsShown = shown;
+  host.OnSetFullScreenMode(!shown);
+}
+
+void CNavLayoutRules::EnterFullScreen(IFullScreenHost& host) {
+  if (!host.FullScreenAllowed()) return;
+  m_barsShown = false;
+  host.OnSetFullScreenMode(true);
+}
+
+}  // namespace NavLayout

@@ -1,0 +1,184 @@
+// The guidance panel over the engine's own frame of a guided Andorra route:
+// the engine started with the product's GL renderer on a 480 x 800 Mesa
+// context over the written Andorra map, a route from Andorra la Vella to
+// Encamp computed through the navigation service and driven by its
+// simulation; the live guidance instruction gives the panel's texts, and the
+// panel is drawn through the engine's GL renderer over the map frame.
+// Picture: guidance_andorra_frame.png.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
+#include "Engine/TQ7CommonUi/NavPanelDrawer.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Graphics/gl_picture.h"
+#include "Graphics/graphics_fixture.h"
+#include "Graphics/test_fonts.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "routing_service_host.h"
+#include "testing/egl_headless.h"
+
+namespace jsr_test {
+namespace {
+
+const int kW = 480, kH = 800;
+
+// The panel's icons: the test images of each id (a colour of its own with
+// a black top-left quarter).
+class PanelIcons : public INavIconImages {
+ public:
+  bool GetIconImage(uint32 id, int32 w, int32 h, tq7POffscreen& out) override {
+    return testing_graphics::TestScene::SyntheticIcon(id, w, h, out);
+  }
+};
+
+// The unit texts of the screens.
+static const char* Unit(int32 id) {
+  switch (id) {
+    case 238: return "M";
+    case 239: return "KM";
+    case 244: return "KM/H";
+    case 679: return "MIN";
+    case 680: return "S";
+    case 699: return "H";
+    default: return "?";
+  }
+}
+
+class Texts : public IUITextSource {
+ public:
+  tq7PWString GetUIString(int32 id) override { return tq7PWString(Unit(id)); }
+  int32 GetUnitSystem() override { return 0; }
+};
+
+class GuidanceRouteFrameTest : public RoutingServiceHost {
+ protected:
+  void SetUp() override {
+    gl.reset(new testing_support::HeadlessGL(kW, kH));
+    ASSERT_TRUE(gl->ok()) << gl->error();
+    context.reset(new testing_graphics::HeadlessContext(gl.get(), kW, kH));
+    manager.SetGLContext(context.get());
+    rendererMaker = &CEngineRendererGL::Make;
+    RoutingServiceHost::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    MakeResourceFiles();
+  }
+  void BeforeEngine() override {
+    RoutingServiceHost::BeforeEngine();
+    CEngineRendererGL::NameAsEngineRenderer();
+    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
+  }
+  void TearDown() override {
+    panel.reset();
+    drawer.reset();
+    routes.Clear();
+    RoutingServiceHost::TearDown();
+    manager.SetGLContext(nullptr);
+    context.reset();
+    gl.reset();
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      scene().SetRedrawFlags(3);
+      Tick(50);
+    }
+  }
+  int Grey(int x, int y) const { return int(testing_graphics::PixelAt(pixels, kW, kH, x, y) & 0xFF); }
+
+  std::unique_ptr<testing_support::HeadlessGL> gl;
+  std::unique_ptr<testing_graphics::HeadlessContext> context;
+  std::vector<uint8_t> pixels;
+  tq7ApiImpl::CRouteListImpl routes;
+  PanelIcons icons;
+  std::unique_ptr<CNavPanelDrawer> drawer;
+  std::unique_ptr<CNavGuidancePanel> panel;
+};
+
+TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  wayline_test::ProgressRecorder progress;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 1u);
+
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates start(42.5063, 1.5218, 2500);
+  service->SetCenterEx(start, nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0, nullptr);
+  service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), 0xFF2020E0u, 0xFF101060u, 0xFF2020E0u, 0, -1, nullptr,
+                                           0, 0, 0);
+  wayline_test::NavigationRecorder listener;
+  ASSERT_EQ(0, nav.StartSimulation(*routes.GetRoute(0), &listener, nullptr, false));
+  nav.SetSimulationSpeedFactor(2);
+  // The simulation moves the vehicle on its timer; guidance fills the
+  // live instruction.
+  CNavigationInfo* info = scene().GetNavigationSys().GetNavigationInfo();
+  ASSERT_NE(nullptr, info);
+  for (int i = 0; i < 40 && !(info->GetDistanceToNextTurn() > 0 && info->GetTimeToDestination() > 0); ++i) Tick(950);
+  ASSERT_GT(info->GetDistanceToNextTurn(), 0.0);
+  ASSERT_GT(info->GetTimeToDestination(), 0u);
+  Frames(20);
+
+  Texts texts;
+  TGuidanceOptions options;
+  options.turnIcon = 22032;
+  options.batteryLevel = 80;
+  const TGuidanceFacts facts = GuidanceFactsOf(&texts, *info, options);
+  ASSERT_FALSE(facts.distanceValue.IsEmpty());
+  ASSERT_FALSE(facts.arrivalValue.IsEmpty());
+  EXPECT_EQ("KM/H", std::string(tq7PAString(facts.speedUnit).GetString()));
+
+  auto* engineRenderer = static_cast<CEngineRendererGL*>(scene().GetRenderer());
+  ASSERT_NE(nullptr, engineRenderer);
+  COpenGLRenderer& r = engineRenderer->GL();
+  drawer.reset(new CNavPanelDrawer(&r, &icons));
+  panel.reset(new CNavGuidancePanel(&r, drawer.get()));
+  panel->SetScreen(kW, kH, 240);
+  panel->SetLayout(CNavGuidancePanel::eLTNavigation, 0);
+  // The map frame, then the layer over it (the fade done).
+  ASSERT_TRUE(gl->makeCurrent());
+  glFinish();
+  const std::vector<uint8_t> map = gl->readPixels();
+  r.Set2DMode(true);
+  ASSERT_TRUE(panel->Draw(facts, 1000));
+  ASSERT_TRUE(panel->Draw(facts, 2000));
+  glFinish();
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "guidance_andorra_frame.png");
+
+  // The panel light over the map, the distance's text dark on it; the map
+  // under the middle untouched.
+  const recti bg = panel->GetElement(1), dist = panel->GetElement(2);
+  EXPECT_GT(Grey(bg.right - 6, bg.bottom - 4), 200);
+  int ink = 0;
+  for (int y = dist.top; y < dist.bottom; ++y)
+    for (int x = dist.left; x < dist.right; ++x) ink += Grey(x, y) < 100;
+  EXPECT_GT(ink, 30) << "the distance to the turn";
+  EXPECT_EQ(testing_graphics::PixelAt(map, kW, kH, kW / 2, kH / 2), testing_graphics::PixelAt(pixels, kW, kH, kW / 2, kH / 2));
+  int differs = 0;
+  for (int y = 0; y < kH; y += 8)
+    for (int x = 0; x < kW; x += 8)
+      differs += testing_graphics::PixelAt(map, kW, kH, x, y) != testing_graphics::PixelAt(map, kW, kH, kW / 2, kH / 2);
+  EXPECT_GT(differs, 100) << "the frame shows the map, not a plain surface";
+  nav.StopSimulation();
+}
+
+}  // namespace
+}  // namespace jsr_test
