@@ -121,8 +121,9 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
   EXPECT_EQ(0, control->GetRouteDifferences(0, &l, &t, &d));
 
   // The request waits for the next tick of the control's timer: routing in
-  // the loose sense only.
-  control->StartRouting(false, false);
+  // the loose sense only. The stored driving mode chooses the route type.
+  CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt("DrivingMode", 0);
+  control->StartRouting(false, true);
   EXPECT_TRUE(control->IsRouting(false));
   EXPECT_FALSE(control->IsRouting(true));
   EXPECT_FALSE(control->IsSimulating(false));

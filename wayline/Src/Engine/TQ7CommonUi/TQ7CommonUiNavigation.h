@@ -86,20 +86,63 @@ class RoutingServiceListener {
 };
 
 // The progress and drive listeners of simulation and navigation.
-class SimulationProgressListener {
+class SimulationProgressListener : public IProgressListener {
  public:
+  void NotifyStart(bool offline) override { (void)offline; }
+  void NotifyProgress(int value) override { (void)value; }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const IString* message) override { (void)code, (void)message; }
   bool overview = false;
+  bool refresh = false;
 };
 class SimulationServiceListener : public INavigationListener {};
-class NavigationProgressListener {
+class NavigationProgressListener : public IProgressListener {
  public:
+  void NotifyStart(bool offline) override { (void)offline; }
+  void NotifyProgress(int value) override { (void)value; }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const IString* message) override { (void)code, (void)message; }
   bool overview = false;
+  bool refresh = false;
 };
 class NavigationServiceListener : public INavigationListener {};
 class ZoomingProgressListener {
  public:
   bool zoomInProgress = false;
   bool resumeAfterZoom = false;
+};
+
+// Who puts the control's questions to the user and shows its messages: the
+// common UI's notifications object with the host's UI listener, the
+// driving-mode screen and the menu. Every answer comes back through the
+// confirmation handed over with the question.
+class INavigationQuestions {
+ public:
+  virtual ~INavigationQuestions() {}
+  // Stop the running operation? kind 0 routing, 1 simulation, 2 navigation.
+  virtual void AskToStop(int32 kind, ITQ7CommonUiConfirmationListener* answer) = 0;
+  virtual void AskDisclaimer(ITQ7CommonUiConfirmationListener* answer) = 0;
+  // The driving-mode screen; its answer calls SetRouteType, then
+  // ContinueAfterVoices.
+  virtual void OpenDrivingModeScreen() = 0;
+  virtual bool IsLocationDialogShown() = 0;
+  virtual void AskLocationServices(int32 kind, ITQ7CommonUiConfirmationListener* answer) = 0;
+  virtual void OpenLocationSettings() = 0;
+  // A message of a service's code with its text.
+  virtual void DisplayMessage(int32 code, const tq7PWString& text) = 0;
+  // A message dialog with one text.
+  virtual void ShowMessageDialog(const tq7PWString& text) = 0;
+  // The host UI listener's data-connection question; false without a host
+  // UI listener.
+  virtual bool OnNetworkConnectionNeeded(ITQ7CommonUiConfirmationListener* answer) = 0;
+  virtual void RefreshMenu() = 0;
+  // The common-UI utility's voice component.
+  virtual void RefreshVoices() = 0;
+  // The spoken prompt of a resource string; whether it was spoken.
+  virtual bool SpeakPrompt(const tq7PWString& text) {
+    (void)text;
+    return false;
+  }
 };
 
 // A question's answer comes back to the navigation control through these.
@@ -114,30 +157,30 @@ class CConfirmationBaseClass {
 };
 class CShouldStopConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   bool clearRoutesOnStop = false;
   int lastAnswer = -1;
 };
 class CLocationServicesConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   int lastAnswer = -1;
 };
 class CAcceptDisclaimerConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   int lastAnswer = -1;
 };
 class CVoicesNeededConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   int lastAnswer = -1;
 };
 class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
-  // The data connection changed.
-  virtual void OnOnlineStatusChanged(bool connected) { (void)connected; }
+  void OnConfirmation(int answer) override;
+  // The data connection changed; true when handled.
+  virtual bool OnOnlineStatusChanged(bool connected);
   bool forRouting = false;
   bool awaitingAnswer = false;
   int lastAnswer = -1;
@@ -146,7 +189,13 @@ class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListene
 class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::PTimerObserver, public tq7Alloc {
  public:
   enum : int32 { kActionNone = -1, kActionRouting = 0, kActionSimulation = 1, kActionNavigation = 2 };
-  enum : uint32 { kRequestIntervalMs = 500, kRestartIntervalMs = 50, kFirstTrimMs = 10000, kNextTrimMs = 5000 };
+  enum : uint32 {
+    kRequestIntervalMs = 500,
+    kRestartIntervalMs = 50,
+    kFirstTrimMs = 10000,
+    kNextTrimMs = 5000,
+    kBacklightDelayMs = 30000
+  };
   enum : int32 { kMaxOfferedRoutes = 3 };
 
   // The waypoints' list is produced through the engine's services manager
@@ -211,7 +260,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool GetUseTraffic() const { return useTraffic; }
   bool AreRoutesShown() const { return routesShown; }
   void SetRoutesShown(bool on) { routesShown = on; }
-  void OnPositionAvailability(bool available) { positionAvailable = available; }
+  // The position service's report: a waiting request may go on.
+  void OnPositionAvailability(bool available);
   void AddGuidanceEventListener(void* listener);
   void RemoveGuidanceEventListener(void* listener);
   bool GetRouteTypeForDisplay(bool* out);
@@ -219,14 +269,63 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The routes of the last calculation (null before Initialize).
   tq7ApiImpl::CRouteListImpl* GetRoutes() const { return routes; }
   IRoutingService* GetRoutingService() const { return routingService; }
+  INavigationService* GetNavigationService() const { return navigationService; }
+  ISimulationService* GetSimulationService() const { return simulationService; }
+  RoutingProgressListener& GetRoutingProgressListener() { return routingProgressListener; }
+  CDataConnectionRequiredForRouting& GetDataConnectionConfirmation() { return dataConnectionConfirmation; }
   // The last known position the waypoints manager adds as start or end.
   virtual const IPosition* GetLastKnownPosition();
   // The distance as value and unit texts.
   virtual void FormatDistance(int32 metres, tq7PWString& value, tq7PWString& unit);
   // The top-level controller (null without one).
   virtual CNavInstructionsRenderer* Controller();
-  // The routing listener's completion.
+  // The routing listener's start and completion.
+  void OnRoutingStarted();
   void OnRoutingComplete(int32 code);
+
+  // The requests: each stops the running operation first (asking when ask
+  // is set), puts the questions that precede a start and starts on the
+  // next tick of the request timer.
+  void SetQuestions(INavigationQuestions* questions) { m_questions = questions; }
+  INavigationQuestions* GetQuestions() const { return m_questions; }
+  void RequestNavigation(bool ask);
+  void RequestSimulation(bool ask);
+  void RequestRouting();
+  // Stops what runs without changing the waiting request.
+  void StopCurrent(bool ask);
+  // A route setting changed during guidance: guidance stops quietly and
+  // starts again on 50 ms ticks.
+  void Restart();
+  // The driving-mode screen's answer.
+  void SetRouteType(bool shortest);
+  void ContinueAfterVoices();
+  // The answers of the questions.
+  void OnStopAnswer(int32 answer, bool clearRoutes);
+  void OnDisclaimerAnswer(int32 answer);
+  void OnLocationServicesAnswer(int32 answer);
+  void OnDataConnectionAnswer(int32 answer);
+  bool OnConnectionChanged(bool connected);
+  // A route calculation or guidance start needs a data connection.
+  void OnDataConnectionRequired(bool forRouting);
+  // No usable position: the spoken prompt and the location question.
+  void PromptForPosition(int32 mode);
+  // The waiting request's state.
+  int32 GetPendingAction() const { return pendingAction; }
+  int32 GetPreviousPendingAction() const { return previousPendingAction; }
+  bool IsStopPending() const { return stopPending; }
+  bool IsProceeding() const { return proceed; }
+  bool IsRestarting() const { return restarting; }
+  int32 GetRouteType() const { return routeType; }
+  // The screens' mode the control asked for (0 map, 1 operation in
+  // progress) and whether an operation keeps it busy.
+  int32 GetViewMode() const { return viewMode; }
+  bool IsOperationBusy() const { return operationBusy; }
+  bool IsScreenDimmed() const { return screenDimmed; }
+  uint32 GetRequestInterval() const { return requestInterval; }
+  // Latitude within -90..90 and longitude within -180..180 degrees.
+  static bool IsValidPosition(double latitude, double longitude);
+  // What ended: 0 routing, 1 simulation, 2 navigation.
+  void OnStopped(int32 kind);
 
   // What the top-level screen controller asks of the navigation control.
   void AddOperationStatusListener(IOperationStatusListener* listener) override;
@@ -314,9 +413,32 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   enum : int32 { kMaxTrips = 50 };
 
  protected:
-  // The request machinery's hooks: a request waits for the next tick.
-  void RequestRouting();
-  void StartRoutingNow();
+  // The request machinery.
+  void BeginRequest(int32 action);
+  void CancelRequest();
+  void RestorePendingAction();
+  void StopRouting(bool ask, bool clearRoutes);
+  void StopSimulation(bool ask);
+  void StopNavigation(bool ask);
+  void CheckDisclaimer();
+  void CheckRouteType();
+  bool HasPositionForRequest();
+  void UpdatePreferencesFromSettings();
+  int32 SelectOptions();
+  bool BuildWaypointList(tq7ApiImpl::CLandmarkListImpl& out);
+  bool GetSelectedRoute(tq7ApiImpl::CRouteImpl& out);
+  void StartRoutingReal();
+  void StartSimulationReal();
+  void StartNavigationReal();
+  void ShowError(int32 code, int32 stringId);
+  bool ReadBool(const char* id, bool fallback);
+  int32 ReadInt(const char* id, int32 fallback);
+  void WriteBool(const char* id, bool value);
+  void WriteInt(const char* id, int32 value);
+  void UpdateBacklight(int32 reason);
+  void SetViewMode(int32 mode, bool busy);
+  void UpdateBacklightLater();
+  void NavigateSingleRoute();
   void NotifyOperationStatus();
   void Teardown();
   const tq7ApiImpl::CRouteImpl* CurrentRoute();
@@ -388,6 +510,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7PWString storedRequestKey, storedRequestValue;
   // The recent-trips folder, made at Initialize.
   tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
+  INavigationQuestions* m_questions = nullptr;
+  int32 viewMode = 0;
+  uint32 requestInterval = kRequestIntervalMs;
 
  private:
   void ScheduleTrim(uint32 delayMs);
