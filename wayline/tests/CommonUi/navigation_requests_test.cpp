@@ -30,7 +30,16 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
                     {483, u"Routing failed"},
                     {484, u"No position for routing"},
                     {485, u"No route"},
-                    {813, u"No data connection"}});
+                    {683, u"minute"},
+                    {684, u"minutes"},
+                    {685, u"hour"},
+                    {686, u"hours"},
+                    {813, u"No data connection"},
+                    {1080, u"A better route saves %s"},
+                    {1115, u"Destination on the right"},
+                    {1116, u"Destination on the left"},
+                    {1117, u"Waypoint on the right"},
+                    {1118, u"Waypoint on the left"}});
     wwm_test::Writer w;
     wwm_test::Area land;
     land.cls = osmmap::Options().country;
@@ -46,6 +55,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     ASSERT_TRUE(control->IsInitialized());
     control->SetQuestions(&questions);
     Settings()->SetInt("DrivingMode", 0);
+
     Settings()->SetBool("NaviDisclaimerAccepted", false);
   }
   void TearDown() override {
@@ -270,6 +280,94 @@ TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionI
   control->OnDataConnectionRequired(false);
   EXPECT_EQ(1, questions.Count("network"));
   EXPECT_FALSE(control->GetDataConnectionConfirmation().awaitingAnswer);
+}
+
+std::string Utf8(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
+
+TEST_F(NavigationRequestsTest, DelayAndGainTextsCountWholeMinutesInHoursAndMinutes) {
+  struct Case {
+    int32 seconds;
+    int32 minutes;
+    const char* text;
+  } cases[] = {{29, 0, "0 minutes"},          {30, 1, "1 minute"},          {89, 1, "1 minute"},
+               {90, 2, "2 minutes"},          {3599, 60, "1 hour"},         {3660, 61, "1 hour 1 minute"},
+               {5400, 90, "1 hour 30 minutes"}, {7200, 120, "2 hours"},     {7500, 125, "2 hours 5 minutes"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.minutes, CTQ7CommonUiNavigation::RoundMinutes(c.seconds)) << c.seconds;
+    EXPECT_EQ(c.text, Utf8(CTQ7CommonUiNavigation::FormatMinutesText(c.minutes))) << c.seconds;
+  }
+  struct Delay {
+    int32 seconds;
+    int64 sinceMs;
+    bool layout, announce;
+  } delays[] = {{61, 121000, false, true},  {60, 121000, false, false}, {61, 120999, false, false},
+                {-61, 121000, false, true}, {0, 0, true, true},          {-60, 500000, false, false}};
+  for (const Delay& d : delays)
+    EXPECT_EQ(d.announce, CTQ7CommonUiNavigation::ShouldAnnounceDelay(d.seconds, d.sinceMs, d.layout))
+        << d.seconds << " after " << d.sinceMs;
+}
+
+TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
+  // The side of a reached place, from its description.
+  struct Side {
+    const char* description;
+    bool waypoint;
+    int32 string;
+  } sides[] = {{"landmark_orientation = left", true, 1118},
+               {"landmark_orientation = left", false, 1116},
+               {"Shop\nlandmark_orientation = right", true, 1117},
+               {"landmark_orientation = right", false, 1115},
+               {"landmark_orientation = ahead", true, 0},
+               {"landmark_orientation = lefty", false, 0},
+               {"no side", true, 0}};
+  for (const Side& side : sides)
+    EXPECT_EQ(side.string, CTQ7CommonUiNavigation::SideStringId(TStringImpl(side.description), side.waypoint))
+        << side.description;
+
+  // The no-data dialog: once while shown, again only 10 s after the last.
+  control->ShowNoDataMessage();
+  control->ShowNoDataMessage();
+  ASSERT_EQ(1u, questions.dialogs.size());
+  EXPECT_EQ("No data connection", questions.dialogs[0]);
+  control->OnStopped(CTQ7CommonUiNavigation::kActionNavigation);  // the message state is cleared
+  control->ShowNoDataMessage();
+  EXPECT_EQ(2u, questions.dialogs.size()) << "shown state and time were reset";
+
+  // Errors during guidance: a missing connection becomes the network
+  // question, others a message; a restart hides them.
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  tq7Api::INavigationListener& guidance = control->GetNavigationServiceListener();
+  guidance.NavigationError(-25);
+  EXPECT_EQ(1, questions.Count("network"));
+  EXPECT_TRUE(control->IsGuidanceFailed());
+  EXPECT_EQ(1, log().Count("NavigationServiceListener::NavigationError  -25"));
+  guidance.NavigationError(-24);
+  EXPECT_EQ(1, questions.Count("network")) << "one question at a time";
+  EXPECT_EQ(1, log().Count("CTQ7CommonUiNavigation::OnDataConnectionRequired. Still expecting confirmation - "
+                           "notification not sent"));
+  EXPECT_TRUE(questions.messages.empty());
+  guidance.NavigationError(-15);
+  ASSERT_EQ(1u, questions.messages.size());
+  EXPECT_EQ(-15, questions.messages[0].first);
+  EXPECT_EQ("Routing failed", questions.messages[0].second);
+  EXPECT_EQ(0, guidance.GetBetterRouteMinTimeGain() - 300);
+  EXPECT_EQ(1, guidance.IsSoundAllowed());
+  Settings()->SetBool("Mute", true);
+  EXPECT_EQ(0, guidance.IsSoundAllowed());
+}
+
+TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  const tq7ApiImpl::CRouteImpl* offered = control->GetRoutes()->GetRoute(0);
+  control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, -1);
+  EXPECT_TRUE(control->HasBetterRoute());
+  EXPECT_EQ(3600, control->GetBetterRouteGain());
+  control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, 125);
+  EXPECT_EQ(125, control->GetBetterRouteGain());
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {

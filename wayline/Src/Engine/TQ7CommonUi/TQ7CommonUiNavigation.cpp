@@ -55,7 +55,12 @@ void RoutingProgressListener::NotifyComplete(int code, const IString* message) {
 // ---- Navigation control ----
 
 CTQ7CommonUiNavigation::CTQ7CommonUiNavigation()
-    : waypoints(IServicesManager::ServicesManager(true), this), routingProgressListener(this) {
+    : waypoints(IServicesManager::ServicesManager(true), this),
+      routingProgressListener(this),
+      simulationProgressListener(this),
+      simulationServiceListener(this),
+      navigationProgressListener(this),
+      navigationServiceListener(this) {
   for (int32 i = 0; i < kMaxOfferedRoutes; ++i) routeListeners[i].routeIndex = i;
 }
 
@@ -137,6 +142,7 @@ void CTQ7CommonUiNavigation::Teardown() {
   waypoints.Clear();
   delete routePreferences;
   routePreferences = nullptr;
+  delete betterRoute;
   betterRoute = nullptr;
   routingActive = false;
   timer.Stop();

@@ -85,27 +85,54 @@ class RoutingServiceListener {
   bool overview = false;
 };
 
-// The progress and drive listeners of simulation and navigation.
-class SimulationProgressListener : public IProgressListener {
+// The progress and drive listeners of simulation and navigation: they hand
+// every report to the navigation control (kind 1 simulation, 2 navigation).
+class GuidanceProgressListener : public IProgressListener {
  public:
-  void NotifyStart(bool offline) override { (void)offline; }
+  GuidanceProgressListener(CTQ7CommonUiNavigation* owner, int32 kind) : m_owner(owner), m_kind(kind) {}
+  void NotifyStart(bool offline) override;
   void NotifyProgress(int value) override { (void)value; }
   void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const IString* message) override { (void)code, (void)message; }
+  void NotifyComplete(int code, const IString* message) override;
   bool overview = false;
   bool refresh = false;
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
+  int32 m_kind;
 };
-class SimulationServiceListener : public INavigationListener {};
-class NavigationProgressListener : public IProgressListener {
+class SimulationProgressListener : public GuidanceProgressListener {
  public:
-  void NotifyStart(bool offline) override { (void)offline; }
-  void NotifyProgress(int value) override { (void)value; }
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const IString* message) override { (void)code, (void)message; }
-  bool overview = false;
-  bool refresh = false;
+  explicit SimulationProgressListener(CTQ7CommonUiNavigation* owner) : GuidanceProgressListener(owner, 1) {}
 };
-class NavigationServiceListener : public INavigationListener {};
+class NavigationProgressListener : public GuidanceProgressListener {
+ public:
+  explicit NavigationProgressListener(CTQ7CommonUiNavigation* owner) : GuidanceProgressListener(owner, 2) {}
+};
+class GuidanceServiceListener : public INavigationListener {
+ public:
+  GuidanceServiceListener(CTQ7CommonUiNavigation* owner, int32 kind) : m_owner(owner), m_kind(kind) {}
+  void WaypointReached(const ILandmark& waypoint) override;
+  void DestinationReached(const ILandmark& destination) override;
+  void NavigationError(int32 code) override;
+  void RouteUpdated() override;
+  void InstructionToPlay(int32 value) override;
+  int32 IsSoundAllowed() override;
+  void BetterRouteFound(const IRoute& route, int32 first, int32 second, int32 gain) override;
+  int32 GetBetterRouteMinTimeGain() override { return 300; }
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
+  int32 m_kind;
+};
+class SimulationServiceListener : public GuidanceServiceListener {
+ public:
+  explicit SimulationServiceListener(CTQ7CommonUiNavigation* owner) : GuidanceServiceListener(owner, 1) {}
+};
+class NavigationServiceListener : public GuidanceServiceListener {
+ public:
+  explicit NavigationServiceListener(CTQ7CommonUiNavigation* owner) : GuidanceServiceListener(owner, 2) {}
+};
 class ZoomingProgressListener {
  public:
   bool zoomInProgress = false;
@@ -272,6 +299,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   INavigationService* GetNavigationService() const { return navigationService; }
   ISimulationService* GetSimulationService() const { return simulationService; }
   RoutingProgressListener& GetRoutingProgressListener() { return routingProgressListener; }
+  NavigationServiceListener& GetNavigationServiceListener() { return navigationServiceListener; }
+  SimulationServiceListener& GetSimulationServiceListener() { return simulationServiceListener; }
   CDataConnectionRequiredForRouting& GetDataConnectionConfirmation() { return dataConnectionConfirmation; }
   // The last known position the waypoints manager adds as start or end.
   virtual const IPosition* GetLastKnownPosition();
@@ -326,6 +355,39 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   static bool IsValidPosition(double latitude, double longitude);
   // What ended: 0 routing, 1 simulation, 2 navigation.
   void OnStopped(int32 kind);
+
+  // The guidance listeners' reports (kind 1 simulation, 2 navigation).
+  void OnGuidanceProgressStart(int32 kind);
+  void OnGuidanceProgressComplete(int32 kind, int32 code);
+  void OnGuidanceStarted(int32 kind);
+  void OnWaypointReached(int32 kind, const ILandmark& landmark);
+  void OnDestinationReached(int32 kind, const ILandmark& landmark);
+  void OnNavigationError(int32 kind, int32 code);
+  void OnRouteUpdated(int32 kind);
+  void OnInstruction(int32 kind, int32 value);
+  void OnBetterRoute(const IRoute& route, int32 seconds);
+  // The side of a reached waypoint or destination spoken from its
+  // "landmark_orientation = " description; whether a text was spoken.
+  bool AnnounceSide(const ILandmark& landmark, bool waypoint);
+  // The resource string of the side a description names (1115 to 1118),
+  // 0 when it names none.
+  static int32 SideStringId(const IString& description, bool waypoint);
+  // The "no data" dialog, at most once per 10 s and not while shown.
+  void ShowNoDataMessage();
+  // The spoken text of a delay or gain of minutes (683 to 686).
+  static tq7PWString FormatMinutesText(int32 minutes);
+  // Whole minutes of seconds, a remainder over 29 s counting one more.
+  static int32 RoundMinutes(int32 seconds);
+  // The delay is announced when the layout asks, or when it changed by
+  // more than a minute at least 121 s after the last announcement.
+  static bool ShouldAnnounceDelay(int32 seconds, int64 sinceLastMs, bool layoutAsks);
+  // Speaks a text (the screens' prompt first, else the engine's prompt).
+  bool Speak(const tq7PWString& text);
+  int32 GetLastInstruction() const { return lastInstruction; }
+  int32 GetBetterRouteGain() const { return betterRouteGain; }
+  bool HasBetterRoute() const { return betterRoute != nullptr; }
+  bool IsGuidanceFailed() const { return guidanceFailed; }
+  bool IsNoDataMessageShown() const { return noDataMessageShown; }
 
   // What the top-level screen controller asks of the navigation control.
   void AddOperationStatusListener(IOperationStatusListener* listener) override;
@@ -498,7 +560,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   CRouteDefinition routeDefinition;
   tq7std::vector<IOperationStatusListener*> operationStatusListeners;
   bool useTraffic = false;
-  IRoute* betterRoute = nullptr;
+  tq7ApiImpl::CRouteImpl* betterRoute = nullptr;
   int32 betterRouteGain = 0;
   bool routeChoiceAllowed = true, startedFromRoute = false, singleRouteShown = false, overlayShown = false,
        betterRouteQuestionSuppressed = false;
@@ -511,6 +573,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The recent-trips folder, made at Initialize.
   tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
   INavigationQuestions* m_questions = nullptr;
+  int32 lastInstruction = -1;
   int32 viewMode = 0;
   uint32 requestInterval = kRequestIntervalMs;
 

@@ -556,13 +556,9 @@ void CTQ7CommonUiNavigation::StartRoutingReal() {
   NotifyOperationStatus();
 }
 
+// The navigation layout keeps no routes of its own (it would hand out the
+// better route): the current route of the list.
 bool CTQ7CommonUiNavigation::GetSelectedRoute(tq7ApiImpl::CRouteImpl& out) {
-  if (betterRoute) {
-    if (const tq7ApiImpl::CRouteImpl* b = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(betterRoute)) {
-      out.Assign(*b);
-      return true;
-    }
-  }
   const tq7ApiImpl::CRouteImpl* r = CurrentRoute();
   if (!r) return false;
   out.Assign(*r);
