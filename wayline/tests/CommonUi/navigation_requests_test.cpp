@@ -10,6 +10,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
@@ -118,6 +119,48 @@ TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfte
   ASSERT_TRUE(CalculateRoutes());
   EXPECT_EQ(1, questions.Count("disclaimer"));
   EXPECT_EQ(1, log().Count("CheckDisclaimer::AcceptNavigationDisclaimer - already accepted!"));
+}
+
+// The alternatives on the current map service's route layer, the selected
+// one orange, and the choice recolours them; guidance shows its route alone.
+TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceRecoloursThem) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  // The start's first map service is the one shown.
+  CMapService* shown = dynamic_cast<CMapService*>(init->GetMapService());
+  ASSERT_NE(nullptr, shown);
+  shown->SetAsCurrent(0);
+  ASSERT_TRUE(CalculateRoutes());
+  tq7Api::IRoutesCollection* layer = control->RouteLayer();
+  ASSERT_NE(nullptr, layer) << "the start made a map service";
+  const int32 count = control->GetRouteCount();
+  ASSERT_EQ(count, layer->GetCount());
+  auto check = [&](int32 selected) {
+    for (int32 i = 0; i < layer->GetCount(); ++i) {
+      // The layer brings the selected route to the front (last).
+      const tq7Api::IRoute* shown = layer->GetRoute(i);
+      int32 index = -1;
+      ASSERT_EQ(1, control->FindRouteIndex(shown, &index));
+      const bool on = count == 1 || index == selected;
+      EXPECT_EQ(on ? 0xFFFF7200u : 0xFF4B4B4Bu, layer->GetColor1(i)) << index;
+      EXPECT_EQ(on ? 0xFFFFDB00u : 0xFFFFFFFFu, layer->GetColor2(i)) << index;
+      EXPECT_EQ(0xFF808080u, layer->GetColor3(i)) << index;
+    }
+  };
+  check(0);
+  if (count > 1) {
+    control->SelectRoute(1);
+    EXPECT_EQ(1, control->GetCurrentRouteIndex());
+    check(1);
+  }
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  ASSERT_EQ(1, layer->GetCount()) << "the guided route alone";
+  EXPECT_EQ(0xFFFF7200u, layer->GetColor1(0));
+  control->StopCurrent(false);
+  EXPECT_EQ(0, layer->GetCount()) << "the end of guidance clears the layer";
+  uint32 fill = 0, border = 0, outline = 0;
+  CTQ7CommonUiNavigation::GetRouteColours(false, fill, border, outline, true);
+  EXPECT_EQ(0xFF969696u, fill);
 }
 
 TEST_F(NavigationRequestsTest, RefusingTheDisclaimerCancelsTheRequest) {

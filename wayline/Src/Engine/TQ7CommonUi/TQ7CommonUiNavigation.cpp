@@ -475,10 +475,6 @@ void CTQ7CommonUiNavigation::CalculateRoute(double fromLatitude, double fromLong
 
 int32 CTQ7CommonUiNavigation::GetCurrentRouteIndex() { return CurrentRoute() ? currentRouteIndex : -1; }
 
-void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
-  if (RouteAt(index)) currentRouteIndex = index;
-}
-
 int32 CTQ7CommonUiNavigation::GetRouteId(int32 index) {
   const tq7ApiImpl::CRouteImpl* r = RouteAt(index);
   return r ? int32(r->GetRouteId()) : -1;

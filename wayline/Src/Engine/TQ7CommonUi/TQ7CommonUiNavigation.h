@@ -36,6 +36,7 @@ namespace tq7Api {
 class IRoute;
 class IRouteList;
 class IRoutePreferences;
+class IRoutesCollection;
 class IIconBase;
 class CTQ7CommonUiNavigation;
 
@@ -356,6 +357,24 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // What ended: 0 routing, 1 simulation, 2 navigation.
   void OnStopped(int32 kind);
 
+  // The offered routes on the current map service's route layer: the
+  // selected (or only) one in orange with a yellow border, the others grey.
+  enum : uint32 {
+    kSelectedRouteFill = 0xFFFF7200u,
+    kSelectedRouteBorder = 0xFFFFDB00u,
+    kRouteOutline = 0xFF808080u,
+    kAlternativeFill = 0xFF4B4B4Bu,
+    kAlternativeFillLight = 0xFF969696u,
+    kAlternativeBorder = 0xFFFFFFFFu
+  };
+  void ShowRoutes();
+  void RefreshRouteColours();
+  void ClearRouteLayer();
+  static void GetRouteColours(bool selected, uint32& fill, uint32& border, uint32& outline, bool light = false);
+  // The alternatives' lighter grey (the engine's colour-scheme state 1).
+  void SetAlternativeSchemeColours(bool light) { alternativeSchemeColours = light; }
+  IRoutesCollection* RouteLayer();
+
   // The guidance listeners' reports (kind 1 simulation, 2 navigation).
   void OnGuidanceProgressStart(int32 kind);
   void OnGuidanceProgressComplete(int32 kind, int32 code);
@@ -434,7 +453,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetRouteId(int32 index) override;
   int32 GetRouteChoice() override { return routesShown ? 1 : 0; }
   void TrafficDelayAction() override {}
-  void ColourRoutes(int32 style) override { (void)style; }
+  void ColourRoutes(int32 style) override {
+    (void)style;
+    RefreshRouteColours();
+  }
   // Guidance ends with the application.
   void Shutdown() override;
 
@@ -574,6 +596,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
   INavigationQuestions* m_questions = nullptr;
   int32 lastInstruction = -1;
+  bool alternativeSchemeColours = false;
   int32 viewMode = 0;
   uint32 requestInterval = kRequestIntervalMs;
 

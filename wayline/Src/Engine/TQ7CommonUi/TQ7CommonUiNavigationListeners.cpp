@@ -4,6 +4,9 @@
 // better routes) and the spoken delay and gain texts.
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Platform/Logger.h"
@@ -91,6 +94,69 @@ int32 GuidanceServiceListener::IsSoundAllowed() {
 void GuidanceServiceListener::BetterRouteFound(const IRoute& route, int32 first, int32 second, int32 gain) {
   (void)first, (void)second;
   if (m_owner) m_owner->OnBetterRoute(route, gain);
+}
+
+// ---- The routes on the map ----
+
+// The map service drawn last by the controller, else the scene's current
+// one, else the application's first.
+IRoutesCollection* CTQ7CommonUiNavigation::RouteLayer() {
+  CNavInstructionsRenderer* c = Controller();
+  CMapService* ms = c ? dynamic_cast<CMapService*>(c->GetCurrentMapService()) : nullptr;
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  if (!ms && scene) ms = scene->GetCurrentMapService();
+  if (!ms && scene) ms = scene->GetAppMapService();
+  return ms ? ms->GetRoutesCollection() : nullptr;
+}
+
+void CTQ7CommonUiNavigation::GetRouteColours(bool selected, uint32& fill, uint32& border, uint32& outline,
+                                             bool light) {
+  outline = kRouteOutline;
+  if (selected) {
+    fill = kSelectedRouteFill;
+    border = kSelectedRouteBorder;
+  } else {
+    fill = light ? kAlternativeFillLight : kAlternativeFill;
+    border = kAlternativeBorder;
+  }
+}
+
+void CTQ7CommonUiNavigation::ShowRoutes() {
+  IRoutesCollection* layer = RouteLayer();
+  if (!layer || !routes) return;
+  layer->Clear();
+  const int32 count = routes->Count();
+  for (int32 i = 0; i < count; ++i) {
+    uint32 fill = 0, border = 0, outline = 0;
+    GetRouteColours(count == 1 || i == currentRouteIndex, fill, border, outline, alternativeSchemeColours);
+    layer->AddRoute(*routes->GetRoute(uint32(i)), fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  }
+}
+
+void CTQ7CommonUiNavigation::RefreshRouteColours() {
+  IRoutesCollection* layer = RouteLayer();
+  if (!layer || !routes) return;
+  const int32 count = routes->Count();
+  for (int32 i = 0; i < count; ++i) {
+    const bool selected = count == 1 || i == currentRouteIndex;
+    uint32 fill = 0, border = 0, outline = 0;
+    GetRouteColours(selected, fill, border, outline, alternativeSchemeColours);
+    layer->UpdateRoute(*routes->GetRoute(uint32(i)), selected, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  }
+}
+
+void CTQ7CommonUiNavigation::ClearRouteLayer() {
+  if (IRoutesCollection* layer = RouteLayer()) layer->Clear();
+}
+
+void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
+  const int32 count = routes ? routes->Count() : 0;
+  if (count >= 2 && count <= kMaxOfferedRoutes && index >= 0 && index < count && index != currentRouteIndex) {
+    currentRouteIndex = index;
+    RefreshRouteColours();
+    return;
+  }
+  if (RouteAt(index)) routesShown = true;
 }
 
 // ---- Texts ----

@@ -516,6 +516,7 @@ void CTQ7CommonUiNavigation::ShowError(int32 code, int32 stringId) {
 void CTQ7CommonUiNavigation::StartRoutingReal() {
   if (!routingService || !routes || !routePreferences) return;
   routingProgressListener.overview = false;
+  ClearRouteLayer();
   routes->Clear();
   currentRouteIndex = 0;
   routesShown = false;
@@ -575,6 +576,7 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
   routes->Clear();
   currentRouteIndex = 0;
   if (startedFromRoute) routes->Add(selected);
+  ShowRoutes();
   const int32 remembered = SelectOptions();
   tq7ApiImpl::CLandmarkListImpl list;
   BuildWaypointList(list);
@@ -612,6 +614,8 @@ void CTQ7CommonUiNavigation::StartNavigationReal() {
   routes->Clear();
   currentRouteIndex = 0;
   if (startedFromRoute) routes->Add(selected);
+  // The guided route in the selected route's colours.
+  ShowRoutes();
   const int32 remembered = SelectOptions();
   int r;
   if (startedFromRoute) {
@@ -682,7 +686,10 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
   routingActive = false;
   currentRouteIndex = 0;
   const bool offer = count >= 2 || singleRouteShown;
-  if (offer && count > 0) routesShown = true;
+  if (offer && count > 0) {
+    ShowRoutes();
+    routesShown = true;
+  }
   reloadRouteType = false;
   if (offer && routingProgressListener.overview)
     ShowRouteOverview();
@@ -714,6 +721,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
     if (!guidanceFailed && routes) {
       routes->Clear();
       currentRouteIndex = 0;
+      ClearRouteLayer();
     }
     routesShown = false;
     // The backlight follows half a minute later unless an update came
