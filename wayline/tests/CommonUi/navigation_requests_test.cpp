@@ -151,6 +151,13 @@ TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceReco
     control->SelectRoute(1);
     EXPECT_EQ(1, control->GetCurrentRouteIndex());
     check(1);
+    // The map screen's previous and next route buttons go through the same
+    // choice.
+    CNavInstructionsRenderer::GetInstance()->SelectPreviousRoute();
+    EXPECT_EQ(0, control->GetCurrentRouteIndex());
+    check(0);
+    CNavInstructionsRenderer::GetInstance()->SelectNextRoute();
+    check(1);
   }
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -400,6 +407,34 @@ TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
   EXPECT_EQ(1, guidance.IsSoundAllowed());
   Settings()->SetBool("Mute", true);
   EXPECT_EQ(0, guidance.IsSoundAllowed());
+}
+
+// Messages kept during guidance come at its end; a page opens only when it
+// is a web page.
+TEST_F(NavigationRequestsTest, KeptMessagesComeAtTheEndAndOnlyWebPagesOpen) {
+  struct Case {
+    const char* title;
+    const char* text;
+    int yesNo, dialogs, refused;
+  } cases[] = {{"News", "javascript:alert(1)", 1, 0, 1},
+               {"News", "https://example.org/news", 1, 0, 0},
+               {"Only a title", "", 0, 1, 0},
+               {"", "file:///data/secret", 0, 0, 1}};
+  int refused = 0;
+  for (const Case& c : cases) {
+    questions.asked.clear();
+    questions.dialogs.clear();
+    questions.yesNoTitles.clear();
+    control->AddPendingMessage(tq7PWString(TStringImpl(c.title).GetBuffer()), tq7PWString(TStringImpl(c.text).GetBuffer()));
+    control->AddPendingMessage(tq7PWString(u"second"), tq7PWString());
+    control->OnStopped(CTQ7CommonUiNavigation::kActionSimulation);
+    EXPECT_EQ(0, control->GetPendingMessageCount()) << "the list is emptied";
+    EXPECT_EQ(c.yesNo, int(questions.yesNoTitles.size())) << c.title;
+    EXPECT_EQ(c.dialogs, int(questions.dialogs.size())) << c.title;
+    if (c.yesNo) questions.Answer(1);
+    refused += c.refused;
+    EXPECT_EQ(refused, log().Count("CNavInstructionsRenderer::OpenWebView(): not a web page, ignored")) << c.text;
+  }
 }
 
 TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {

@@ -21,6 +21,7 @@ class NavigationQuestionsRecorder : public tq7Api::INavigationQuestions {
   std::vector<std::string> asked;
   std::vector<std::pair<int32, std::string>> messages;
   std::vector<std::string> dialogs;
+  std::vector<std::string> yesNoTitles;
   int drivingModeScreens = 0;
   int menuRefreshes = 0;
   int voiceRefreshes = 0;
@@ -64,6 +65,12 @@ class NavigationQuestionsRecorder : public tq7Api::INavigationQuestions {
     return true;
   }
   void RefreshMenu() override { ++menuRefreshes; }
+  void AskYesNo(const tq7PWString& title, const tq7PWString& text, const tq7PWString& yes, const tq7PWString& no,
+                tq7Api::ITQ7CommonUiConfirmationListener* answer) override {
+    (void)text, (void)yes, (void)no;
+    yesNoTitles.push_back(std::string(tq7PAString(title.GetString()).GetString()));
+    Ask("yesno", answer);
+  }
   void RefreshVoices() override { ++voiceRefreshes; }
   bool SpeakPrompt(const tq7PWString& text) override {
     spoken.push_back(std::string(tq7PAString(text.GetString()).GetString()));

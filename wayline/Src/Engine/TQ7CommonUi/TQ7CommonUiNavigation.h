@@ -164,6 +164,11 @@ class INavigationQuestions {
   // UI listener.
   virtual bool OnNetworkConnectionNeeded(ITQ7CommonUiConfirmationListener* answer) = 0;
   virtual void RefreshMenu() = 0;
+  // A yes/no dialog of a title and a text with its two button texts.
+  virtual void AskYesNo(const tq7PWString& title, const tq7PWString& text, const tq7PWString& yes,
+                        const tq7PWString& no, ITQ7CommonUiConfirmationListener* answer) {
+    (void)title, (void)text, (void)yes, (void)no, (void)answer;
+  }
   // The common-UI utility's voice component.
   virtual void RefreshVoices() = 0;
   // The spoken prompt of a resource string; whether it was spoken.
@@ -203,6 +208,12 @@ class CVoicesNeededConfirmation : public ITQ7CommonUiConfirmationListener, publi
  public:
   void OnConfirmation(int answer) override;
   int lastAnswer = -1;
+};
+// The answer to a kept message that offers a web page.
+class CPendingMessageConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override;
+  tq7PWString page;
 };
 class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
@@ -391,6 +402,13 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The resource string of the side a description names (1115 to 1118),
   // 0 when it names none.
   static int32 SideStringId(const IString& description, bool waypoint);
+  // Messages kept during an operation, shown when it ends: a title and a
+  // text (a web page offered), a title alone, or a page alone. Only http
+  // and https pages open.
+  void AddPendingMessage(const tq7PWString& title, const tq7PWString& text);
+  void ShowPendingMessages();
+  int32 GetPendingMessageCount() const { return int32(pendingTitles.size()); }
+  void OpenPendingPage(const tq7PWString& page);
   // The "no data" dialog, at most once per 10 s and not while shown.
   void ShowNoDataMessage();
   // The spoken text of a delay or gain of minutes (683 to 686).
@@ -596,6 +614,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
   INavigationQuestions* m_questions = nullptr;
   int32 lastInstruction = -1;
+  tq7std::vector<tq7PWString> pendingTitles, pendingTexts;
+  CPendingMessageConfirmation pendingMessageConfirmation;
   bool alternativeSchemeColours = false;
   int32 viewMode = 0;
   uint32 requestInterval = kRequestIntervalMs;

@@ -219,6 +219,37 @@ bool CTQ7CommonUiNavigation::AnnounceSide(const ILandmark& landmark, bool waypoi
   return id != 0 && Speak(UiText(id));
 }
 
+void CPendingMessageConfirmation::OnConfirmation(int answer) {
+  if (answer == 1 && Owner()) Owner()->OpenPendingPage(page);
+}
+
+void CTQ7CommonUiNavigation::AddPendingMessage(const tq7PWString& title, const tq7PWString& text) {
+  pendingTitles.push_back(title);
+  pendingTexts.push_back(text);
+}
+
+// The controller opens web pages only (http and https); any other address
+// is logged and dropped there.
+void CTQ7CommonUiNavigation::OpenPendingPage(const tq7PWString& page) {
+  if (CNavInstructionsRenderer* c = Controller()) c->OpenWebView(tq7PWString(), page);
+}
+
+void CTQ7CommonUiNavigation::ShowPendingMessages() {
+  if (pendingTitles.empty()) return;
+  const tq7PWString title = pendingTitles[0], text = pendingTexts[0];
+  pendingTitles.clear();
+  pendingTexts.clear();
+  if (!title.IsEmpty() && !text.IsEmpty()) {
+    pendingMessageConfirmation.SetOwner(this);
+    pendingMessageConfirmation.page = text;
+    if (m_questions) m_questions->AskYesNo(title, tq7PWString(), UiText(600), UiText(139), &pendingMessageConfirmation);
+  } else if (!title.IsEmpty()) {
+    if (m_questions) m_questions->ShowMessageDialog(title);
+  } else if (!text.IsEmpty()) {
+    OpenPendingPage(text);
+  }
+}
+
 void CTQ7CommonUiNavigation::ShowNoDataMessage() {
   if (noDataMessageShown) return;
   const int64 now = NowMs();

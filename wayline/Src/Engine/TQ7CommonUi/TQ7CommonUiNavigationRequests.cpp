@@ -743,6 +743,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
       }
       navigationProgressListener.refresh = true;
     }
+    ShowPendingMessages();
   }
   if (m_questions) m_questions->RefreshMenu();
   NotifyOperationStatus();
