@@ -222,18 +222,22 @@ void CTQ7CommonUiNavigation::NotifyOperationStatus() {
 
 void CTQ7CommonUiNavigation::ResumeGuidance() {}
 
+// The running operation stops without a question; the stop's answer then
+// cancels the waiting request too (it runs at once, so the flag goes again
+// here and no later answer sees it).
 void CTQ7CommonUiNavigation::Reset() {
   resetRequested = true;
-  if (routingService && routingActive) routingService->CancelRouteCalculation(&routingProgressListener);
-  routingActive = false;
   if (routes) routes->Clear();
   currentRouteIndex = 0;
   routesShown = false;
+  if (initialized) StopCurrent(false);
+  if (routingService && routingActive) routingService->CancelRouteCalculation(&routingProgressListener);
+  routingActive = false;
+  routingProgressListener.inProgress = false;
   markedItem = -1;
-  Shutdown();
-  pendingAction = kActionNone;
-  stopPending = proceed = false;
+  ClearRouteLayer();
   disclaimerAsked = false;
+  resetRequested = false;
 }
 
 int32 CTQ7CommonUiNavigation::ResetQuietly() {
