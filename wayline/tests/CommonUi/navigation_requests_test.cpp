@@ -425,7 +425,8 @@ TEST_F(NavigationRequestsTest, KeptMessagesComeAtTheEndAndOnlyWebPagesOpen) {
     questions.asked.clear();
     questions.dialogs.clear();
     questions.yesNoTitles.clear();
-    control->AddPendingMessage(tq7PWString(TStringImpl(c.title).GetBuffer()), tq7PWString(TStringImpl(c.text).GetBuffer()));
+    control->AddPendingMessage(tq7PWString(TStringImpl(c.title).GetBuffer()),
+                               tq7PWString(TStringImpl(c.text).GetBuffer()));
     control->AddPendingMessage(tq7PWString(u"second"), tq7PWString());
     control->OnStopped(CTQ7CommonUiNavigation::kActionSimulation);
     EXPECT_EQ(0, control->GetPendingMessageCount()) << "the list is emptied";

@@ -817,7 +817,8 @@ void CTQ7CommonUiNavigation::PromptForPosition(int32 mode) {
     }
   }
   CSceneMgr* scene = CStaticData::GetSceneMgr();
-  const bool located = scene && scene->GetNavigationSys().HasGpsFix(false) && scene->GetNavigationSys().HasUsablePosition();
+  const bool located =
+      scene && scene->GetNavigationSys().HasGpsFix(false) && scene->GetNavigationSys().HasUsablePosition();
   if (m_questions && !located && ReadBool(kLocationAccess, false) && !m_questions->IsLocationDialogShown())
     m_questions->AskLocationServices(1, &locationServicesConfirmation);
   if (viewMode != 4 || mode == 1) SetViewMode(mode, mode != 0);
