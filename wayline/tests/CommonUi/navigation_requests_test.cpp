@@ -449,6 +449,50 @@ TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
   EXPECT_EQ(125, control->GetBetterRouteGain());
 }
 
+// The traffic option follows the route kind: walking and shortest routes
+// take none; the routing mode of the preferences comes back after a start.
+TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  struct Case {
+    bool vehicle;
+    int32 drivingMode;
+    bool traffic;
+    int32 routeType;
+  } cases[] = {{true, 0, true, 0}, {true, 1, false, 1}, {false, 1, false, 0}};
+  for (const Case& c : cases) {
+    Settings()->SetInt("DrivingMode", c.drivingMode);
+    SetWaypoints(true);
+    ASSERT_EQ(1, control->SetRouteWaypoints(places, c.vehicle));
+    control->StartRouting(false, true);
+    ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; }))
+        << c.vehicle << " " << c.drivingMode;
+    EXPECT_EQ(c.traffic, control->GetUseTraffic()) << c.vehicle << " " << c.drivingMode;
+    EXPECT_EQ(c.routeType, control->GetRouteType()) << c.vehicle << " " << c.drivingMode;
+    EXPECT_EQ(c.routeType, control->GetRoutePreferences()->GetDrivingMode()) << "written back";
+  }
+}
+
+// Without a position the location question is put while location access is
+// allowed and its dialog is not up.
+TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDialog) {
+  struct Case {
+    bool access, dialogUp;
+    int asked;
+  } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+  for (const Case& c : cases) {
+    questions.asked.clear();
+    Settings()->SetBool("LocationAccess", c.access);
+    questions.locationDialogShown = c.dialogUp;
+    control->PromptForPosition(1);
+    EXPECT_EQ(c.asked, questions.Count("location")) << c.access << c.dialogUp;
+    EXPECT_EQ(1, control->GetViewMode());
+    if (c.asked) {
+      questions.Answer(1);
+      EXPECT_EQ(1, questions.locationSettingsOpened);
+    }
+  }
+}
+
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {
   struct Case {
     double lat, lon;

@@ -309,6 +309,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7ApiImpl::CRouteListImpl* GetRoutes() const { return routes; }
   IRoutingService* GetRoutingService() const { return routingService; }
   INavigationService* GetNavigationService() const { return navigationService; }
+  const IRoutePreferences* GetRoutePreferences() const;
   ISimulationService* GetSimulationService() const { return simulationService; }
   RoutingProgressListener& GetRoutingProgressListener() { return routingProgressListener; }
   NavigationServiceListener& GetNavigationServiceListener() { return navigationServiceListener; }

@@ -124,6 +124,8 @@ void CTQ7CommonUiNavigation::SetViewMode(int32 mode, bool busy) {
   operationBusy = busy;
 }
 
+const IRoutePreferences* CTQ7CommonUiNavigation::GetRoutePreferences() const { return routePreferences; }
+
 bool CTQ7CommonUiNavigation::IsValidPosition(double latitude, double longitude) {
   return latitude >= -90.0 && latitude <= 90.0 && longitude >= -180.0 && longitude <= 180.0;
 }
