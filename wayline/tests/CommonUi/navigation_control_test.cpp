@@ -140,6 +140,8 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
   ASSERT_TRUE(control->GetTripsFolder()->GetName(0, tripName));
   EXPECT_EQ("Route1;1;1;0;;", std::string(tq7PAString(tripName.GetString()).GetString()));
   EXPECT_EQ(0, log().Count("CTQ7CommonUiNavigation::StartRouting() -"));
+  EXPECT_FALSE(CNavInstructionsRenderer::GetInstance()->GetSettings()->IsOn("NaviDisclaimerAccepted"))
+      << "nobody was asked: no acceptance is stored";
 
   // The route and its alternatives, the first selected.
   ASSERT_GE(control->GetRouteCount(), 1);

@@ -381,7 +381,9 @@ void CTQ7CommonUiNavigation::CheckDisclaimer() {
   }
   TQ7_LOG(TQ7_LOG_INFO, "CheckDisclaimer::AcceptNavigationDisclaimer - already accepted!");
   TQ7_LOG(TQ7_LOG_INFO, "CAcceptDisclaimerConfirmation::OnConfirmation(%d) - replied!", 1);
-  WriteBool(kNaviDisclaimerAccepted, true);
+  // With nobody to ask (no screens) the request goes on, but no acceptance
+  // is recorded that the user never gave.
+  if (m_questions || accepted) WriteBool(kNaviDisclaimerAccepted, true);
   disclaimerAsked = true;
   CheckRouteType();
 }
