@@ -121,8 +121,9 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
   EXPECT_EQ(0, control->GetRouteDifferences(0, &l, &t, &d));
 
   // The request waits for the next tick of the control's timer: routing in
-  // the loose sense only.
-  control->StartRouting(false, false);
+  // the loose sense only. The stored driving mode chooses the route type.
+  CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt("DrivingMode", 0);
+  control->StartRouting(false, true);
   EXPECT_TRUE(control->IsRouting(false));
   EXPECT_FALSE(control->IsRouting(true));
   EXPECT_FALSE(control->IsSimulating(false));
@@ -139,6 +140,8 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
   ASSERT_TRUE(control->GetTripsFolder()->GetName(0, tripName));
   EXPECT_EQ("Route1;1;1;0;;", std::string(tq7PAString(tripName.GetString()).GetString()));
   EXPECT_EQ(0, log().Count("CTQ7CommonUiNavigation::StartRouting() -"));
+  EXPECT_FALSE(CNavInstructionsRenderer::GetInstance()->GetSettings()->IsOn("NaviDisclaimerAccepted"))
+      << "nobody was asked: no acceptance is stored";
 
   // The route and its alternatives, the first selected.
   ASSERT_GE(control->GetRouteCount(), 1);

@@ -43,6 +43,7 @@ void RoutingProgressListener::NotifyStart(bool offline) {
   (void)offline;
   inProgress = true;
   progress = 0;
+  if (m_owner) m_owner->OnRoutingStarted();
 }
 
 void RoutingProgressListener::NotifyComplete(int code, const IString* message) {
@@ -54,7 +55,12 @@ void RoutingProgressListener::NotifyComplete(int code, const IString* message) {
 // ---- Navigation control ----
 
 CTQ7CommonUiNavigation::CTQ7CommonUiNavigation()
-    : waypoints(IServicesManager::ServicesManager(true), this), routingProgressListener(this) {
+    : waypoints(IServicesManager::ServicesManager(true), this),
+      routingProgressListener(this),
+      simulationProgressListener(this),
+      simulationServiceListener(this),
+      navigationProgressListener(this),
+      navigationServiceListener(this) {
   for (int32 i = 0; i < kMaxOfferedRoutes; ++i) routeListeners[i].routeIndex = i;
 }
 
@@ -136,6 +142,7 @@ void CTQ7CommonUiNavigation::Teardown() {
   waypoints.Clear();
   delete routePreferences;
   routePreferences = nullptr;
+  delete betterRoute;
   betterRoute = nullptr;
   routingActive = false;
   timer.Stop();
@@ -209,89 +216,28 @@ int32 CTQ7CommonUiNavigation::SetRoute(const IRoute* route, bool vehicle, bool m
   return 1;
 }
 
-void CTQ7CommonUiNavigation::StartRouting(bool directToGuidance, bool offerSingleRoute) {
-  if (!Controller()) return;
-  questionAnswered = false;
-  if (directToGuidance) {
-    singleRouteShown = false;
-    TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::StartRouting() - guidance requests are not taken yet");
-    return;
-  }
-  singleRouteShown = offerSingleRoute;
-  RequestRouting();
-}
-
-// The least request: the calculation starts on the next tick of the request
-// timer; the questions and checks before it are the requests' own.
-void CTQ7CommonUiNavigation::RequestRouting() {
-  if (!initialized || !routingService) {
-    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiNavigation::RequestRouting() - not initialized!");
-    return;
-  }
-  previousPendingAction = pendingAction;
-  pendingAction = kActionRouting;
-  stopPending = true;
-  proceed = true;
-  timer.Start(kRequestIntervalMs, 0, 0);
-}
-
-void CTQ7CommonUiNavigation::OnTimer() {
-  if (!proceed) return;
-  proceed = false;
-  stopPending = false;
-  const int32 action = pendingAction;
-  pendingAction = kActionNone;
-  timer.Stop();
-  if (action == kActionRouting) StartRoutingNow();
-}
-
-void CTQ7CommonUiNavigation::StartRoutingNow() {
-  if (!routingService || !routes || !routePreferences) return;
-  tq7ApiImpl::CLandmarkListImpl list;
-  if (!waypoints.FillWaypointList(list) || list.Count() < 2) {
-    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiNavigation::StartRouting() - too few waypoints (%d)", list.Count());
-    return;
-  }
-  routePreferences->SetUseTraffic(useTraffic ? 1 : 0);
-  if (routeType >= 0) routePreferences->SetDrivingMode(routeType);
-  routeDefinition.Waypoints().Assign(list);
-  StoreRouteDefinition();
-  routes->Clear();
-  currentRouteIndex = 0;
-  routingActive = true;
-  const int32 r = routingService->CalculateRoute(*routes, list, *routePreferences, &routingProgressListener, 0);
-  if (r != 0) {
-    routingActive = false;
-    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiNavigation::StartRouting() - the calculation was refused (%d)", r);
-  }
-  NotifyOperationStatus();
-}
-
-void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
-  routingActive = false;
-  currentRouteIndex = 0;
-  routesShown = code == 0 && routes && routes->Count() > 0;
-  NotifyOperationStatus();
-}
-
 void CTQ7CommonUiNavigation::NotifyOperationStatus() {
   for (IOperationStatusListener* l : operationStatusListeners) l->OnOperationStatusChanged();
 }
 
 void CTQ7CommonUiNavigation::ResumeGuidance() {}
 
+// The running operation stops without a question; the stop's answer then
+// cancels the waiting request too (it runs at once, so the flag goes again
+// here and no later answer sees it).
 void CTQ7CommonUiNavigation::Reset() {
   resetRequested = true;
-  if (routingService && routingActive) routingService->CancelRouteCalculation(&routingProgressListener);
-  routingActive = false;
   if (routes) routes->Clear();
   currentRouteIndex = 0;
   routesShown = false;
+  if (initialized) StopCurrent(false);
+  if (routingService && routingActive) routingService->CancelRouteCalculation(&routingProgressListener);
+  routingActive = false;
+  routingProgressListener.inProgress = false;
   markedItem = -1;
-  Shutdown();
-  pendingAction = kActionNone;
-  stopPending = proceed = false;
+  ClearRouteLayer();
   disclaimerAsked = false;
+  resetRequested = false;
 }
 
 int32 CTQ7CommonUiNavigation::ResetQuietly() {
@@ -360,14 +306,6 @@ bool CTQ7CommonUiNavigation::IsRouteOverviewShown() {
 
 void CTQ7CommonUiNavigation::GetTransportType(int32* out) {
   if (out) *out = vehicleRoute ? 0 : 2;
-}
-
-void CTQ7CommonUiNavigation::StartSimulation() {
-  TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::StartSimulation() - simulation requests are not taken yet");
-}
-
-void CTQ7CommonUiNavigation::StartNavigation() {
-  TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::StartNavigation() - navigation requests are not taken yet");
 }
 
 void CTQ7CommonUiNavigation::SetRoadblock(int32 a, int32 b) {
@@ -540,10 +478,6 @@ void CTQ7CommonUiNavigation::CalculateRoute(double fromLatitude, double fromLong
 }
 
 int32 CTQ7CommonUiNavigation::GetCurrentRouteIndex() { return CurrentRoute() ? currentRouteIndex : -1; }
-
-void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
-  if (RouteAt(index)) currentRouteIndex = index;
-}
 
 int32 CTQ7CommonUiNavigation::GetRouteId(int32 index) {
   const tq7ApiImpl::CRouteImpl* r = RouteAt(index);

@@ -36,6 +36,7 @@ namespace tq7Api {
 class IRoute;
 class IRouteList;
 class IRoutePreferences;
+class IRoutesCollection;
 class IIconBase;
 class CTQ7CommonUiNavigation;
 
@@ -85,21 +86,96 @@ class RoutingServiceListener {
   bool overview = false;
 };
 
-// The progress and drive listeners of simulation and navigation.
-class SimulationProgressListener {
+// The progress and drive listeners of simulation and navigation: they hand
+// every report to the navigation control (kind 1 simulation, 2 navigation).
+class GuidanceProgressListener : public IProgressListener {
  public:
+  GuidanceProgressListener(CTQ7CommonUiNavigation* owner, int32 kind) : m_owner(owner), m_kind(kind) {}
+  void NotifyStart(bool offline) override;
+  void NotifyProgress(int value) override { (void)value; }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const IString* message) override;
   bool overview = false;
+  bool refresh = false;
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
+  int32 m_kind;
 };
-class SimulationServiceListener : public INavigationListener {};
-class NavigationProgressListener {
+class SimulationProgressListener : public GuidanceProgressListener {
  public:
-  bool overview = false;
+  explicit SimulationProgressListener(CTQ7CommonUiNavigation* owner) : GuidanceProgressListener(owner, 1) {}
 };
-class NavigationServiceListener : public INavigationListener {};
+class NavigationProgressListener : public GuidanceProgressListener {
+ public:
+  explicit NavigationProgressListener(CTQ7CommonUiNavigation* owner) : GuidanceProgressListener(owner, 2) {}
+};
+class GuidanceServiceListener : public INavigationListener {
+ public:
+  GuidanceServiceListener(CTQ7CommonUiNavigation* owner, int32 kind) : m_owner(owner), m_kind(kind) {}
+  void WaypointReached(const ILandmark& waypoint) override;
+  void DestinationReached(const ILandmark& destination) override;
+  void NavigationError(int32 code) override;
+  void RouteUpdated() override;
+  void InstructionToPlay(int32 value) override;
+  int32 IsSoundAllowed() override;
+  void BetterRouteFound(const IRoute& route, int32 first, int32 second, int32 gain) override;
+  int32 GetBetterRouteMinTimeGain() override { return 300; }
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
+  int32 m_kind;
+};
+class SimulationServiceListener : public GuidanceServiceListener {
+ public:
+  explicit SimulationServiceListener(CTQ7CommonUiNavigation* owner) : GuidanceServiceListener(owner, 1) {}
+};
+class NavigationServiceListener : public GuidanceServiceListener {
+ public:
+  explicit NavigationServiceListener(CTQ7CommonUiNavigation* owner) : GuidanceServiceListener(owner, 2) {}
+};
 class ZoomingProgressListener {
  public:
   bool zoomInProgress = false;
   bool resumeAfterZoom = false;
+};
+
+// Who puts the control's questions to the user and shows its messages: the
+// common UI's notifications object with the host's UI listener, the
+// driving-mode screen and the menu. Every answer comes back through the
+// confirmation handed over with the question.
+class INavigationQuestions {
+ public:
+  virtual ~INavigationQuestions() {}
+  // Stop the running operation? kind 0 routing, 1 simulation, 2 navigation.
+  virtual void AskToStop(int32 kind, ITQ7CommonUiConfirmationListener* answer) = 0;
+  virtual void AskDisclaimer(ITQ7CommonUiConfirmationListener* answer) = 0;
+  // The driving-mode screen; its answer calls SetRouteType, then
+  // ContinueAfterVoices.
+  virtual void OpenDrivingModeScreen() = 0;
+  virtual bool IsLocationDialogShown() = 0;
+  virtual void AskLocationServices(int32 kind, ITQ7CommonUiConfirmationListener* answer) = 0;
+  virtual void OpenLocationSettings() = 0;
+  // A message of a service's code with its text.
+  virtual void DisplayMessage(int32 code, const tq7PWString& text) = 0;
+  // A message dialog with one text.
+  virtual void ShowMessageDialog(const tq7PWString& text) = 0;
+  // The host UI listener's data-connection question; false without a host
+  // UI listener.
+  virtual bool OnNetworkConnectionNeeded(ITQ7CommonUiConfirmationListener* answer) = 0;
+  virtual void RefreshMenu() = 0;
+  // A yes/no dialog of a title and a text with its two button texts.
+  virtual void AskYesNo(const tq7PWString& title, const tq7PWString& text, const tq7PWString& yes,
+                        const tq7PWString& no, ITQ7CommonUiConfirmationListener* answer) {
+    (void)title, (void)text, (void)yes, (void)no, (void)answer;
+  }
+  // The common-UI utility's voice component.
+  virtual void RefreshVoices() = 0;
+  // The spoken prompt of a resource string; whether it was spoken.
+  virtual bool SpeakPrompt(const tq7PWString& text) {
+    (void)text;
+    return false;
+  }
 };
 
 // A question's answer comes back to the navigation control through these.
@@ -114,30 +190,36 @@ class CConfirmationBaseClass {
 };
 class CShouldStopConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   bool clearRoutesOnStop = false;
   int lastAnswer = -1;
 };
 class CLocationServicesConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   int lastAnswer = -1;
 };
 class CAcceptDisclaimerConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   int lastAnswer = -1;
 };
 class CVoicesNeededConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
+  void OnConfirmation(int answer) override;
   int lastAnswer = -1;
+};
+// The answer to a kept message that offers a web page.
+class CPendingMessageConfirmation : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+ public:
+  void OnConfirmation(int answer) override;
+  tq7PWString page;
 };
 class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
  public:
-  void OnConfirmation(int answer) override { lastAnswer = answer; }
-  // The data connection changed.
-  virtual void OnOnlineStatusChanged(bool connected) { (void)connected; }
+  void OnConfirmation(int answer) override;
+  // The data connection changed; true when handled.
+  virtual bool OnOnlineStatusChanged(bool connected);
   bool forRouting = false;
   bool awaitingAnswer = false;
   int lastAnswer = -1;
@@ -146,7 +228,13 @@ class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListene
 class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::PTimerObserver, public tq7Alloc {
  public:
   enum : int32 { kActionNone = -1, kActionRouting = 0, kActionSimulation = 1, kActionNavigation = 2 };
-  enum : uint32 { kRequestIntervalMs = 500, kRestartIntervalMs = 50, kFirstTrimMs = 10000, kNextTrimMs = 5000 };
+  enum : uint32 {
+    kRequestIntervalMs = 500,
+    kRestartIntervalMs = 50,
+    kFirstTrimMs = 10000,
+    kNextTrimMs = 5000,
+    kBacklightDelayMs = 30000
+  };
   enum : int32 { kMaxOfferedRoutes = 3 };
 
   // The waypoints' list is produced through the engine's services manager
@@ -211,7 +299,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool GetUseTraffic() const { return useTraffic; }
   bool AreRoutesShown() const { return routesShown; }
   void SetRoutesShown(bool on) { routesShown = on; }
-  void OnPositionAvailability(bool available) { positionAvailable = available; }
+  // The position service's report: a waiting request may go on.
+  void OnPositionAvailability(bool available);
   void AddGuidanceEventListener(void* listener);
   void RemoveGuidanceEventListener(void* listener);
   bool GetRouteTypeForDisplay(bool* out);
@@ -219,14 +308,124 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The routes of the last calculation (null before Initialize).
   tq7ApiImpl::CRouteListImpl* GetRoutes() const { return routes; }
   IRoutingService* GetRoutingService() const { return routingService; }
+  INavigationService* GetNavigationService() const { return navigationService; }
+  const IRoutePreferences* GetRoutePreferences() const;
+  ISimulationService* GetSimulationService() const { return simulationService; }
+  RoutingProgressListener& GetRoutingProgressListener() { return routingProgressListener; }
+  NavigationServiceListener& GetNavigationServiceListener() { return navigationServiceListener; }
+  SimulationServiceListener& GetSimulationServiceListener() { return simulationServiceListener; }
+  CDataConnectionRequiredForRouting& GetDataConnectionConfirmation() { return dataConnectionConfirmation; }
   // The last known position the waypoints manager adds as start or end.
   virtual const IPosition* GetLastKnownPosition();
   // The distance as value and unit texts.
   virtual void FormatDistance(int32 metres, tq7PWString& value, tq7PWString& unit);
   // The top-level controller (null without one).
   virtual CNavInstructionsRenderer* Controller();
-  // The routing listener's completion.
+  // The routing listener's start and completion.
+  void OnRoutingStarted();
   void OnRoutingComplete(int32 code);
+
+  // The requests: each stops the running operation first (asking when ask
+  // is set), puts the questions that precede a start and starts on the
+  // next tick of the request timer.
+  void SetQuestions(INavigationQuestions* questions) { m_questions = questions; }
+  INavigationQuestions* GetQuestions() const { return m_questions; }
+  void RequestNavigation(bool ask);
+  void RequestSimulation(bool ask);
+  void RequestRouting();
+  // Stops what runs without changing the waiting request.
+  void StopCurrent(bool ask);
+  // A route setting changed during guidance: guidance stops quietly and
+  // starts again on 50 ms ticks.
+  void Restart();
+  // The driving-mode screen's answer.
+  void SetRouteType(bool shortest);
+  void ContinueAfterVoices();
+  // The answers of the questions.
+  void OnStopAnswer(int32 answer, bool clearRoutes);
+  void OnDisclaimerAnswer(int32 answer);
+  void OnLocationServicesAnswer(int32 answer);
+  void OnDataConnectionAnswer(int32 answer);
+  bool OnConnectionChanged(bool connected);
+  // A route calculation or guidance start needs a data connection.
+  void OnDataConnectionRequired(bool forRouting);
+  // No usable position: the spoken prompt and the location question.
+  void PromptForPosition(int32 mode);
+  // The waiting request's state.
+  int32 GetPendingAction() const { return pendingAction; }
+  int32 GetPreviousPendingAction() const { return previousPendingAction; }
+  bool IsStopPending() const { return stopPending; }
+  bool IsProceeding() const { return proceed; }
+  bool IsRestarting() const { return restarting; }
+  int32 GetRouteType() const { return routeType; }
+  // The screens' mode the control asked for (0 map, 1 operation in
+  // progress) and whether an operation keeps it busy.
+  int32 GetViewMode() const { return viewMode; }
+  bool IsOperationBusy() const { return operationBusy; }
+  bool IsScreenDimmed() const { return screenDimmed; }
+  uint32 GetRequestInterval() const { return requestInterval; }
+  // Latitude within -90..90 and longitude within -180..180 degrees.
+  static bool IsValidPosition(double latitude, double longitude);
+  // What ended: 0 routing, 1 simulation, 2 navigation.
+  void OnStopped(int32 kind);
+
+  // The offered routes on the current map service's route layer: the
+  // selected (or only) one in orange with a yellow border, the others grey.
+  enum : uint32 {
+    kSelectedRouteFill = 0xFFFF7200u,
+    kSelectedRouteBorder = 0xFFFFDB00u,
+    kRouteOutline = 0xFF808080u,
+    kAlternativeFill = 0xFF4B4B4Bu,
+    kAlternativeFillLight = 0xFF969696u,
+    kAlternativeBorder = 0xFFFFFFFFu
+  };
+  void ShowRoutes();
+  void RefreshRouteColours();
+  void ClearRouteLayer();
+  static void GetRouteColours(bool selected, uint32& fill, uint32& border, uint32& outline, bool light = false);
+  // The alternatives' lighter grey (the engine's colour-scheme state 1).
+  void SetAlternativeSchemeColours(bool light) { alternativeSchemeColours = light; }
+  IRoutesCollection* RouteLayer();
+
+  // The guidance listeners' reports (kind 1 simulation, 2 navigation).
+  void OnGuidanceProgressStart(int32 kind);
+  void OnGuidanceProgressComplete(int32 kind, int32 code);
+  void OnGuidanceStarted(int32 kind);
+  void OnWaypointReached(int32 kind, const ILandmark& landmark);
+  void OnDestinationReached(int32 kind, const ILandmark& landmark);
+  void OnNavigationError(int32 kind, int32 code);
+  void OnRouteUpdated(int32 kind);
+  void OnInstruction(int32 kind, int32 value);
+  void OnBetterRoute(const IRoute& route, int32 seconds);
+  // The side of a reached waypoint or destination spoken from its
+  // "landmark_orientation = " description; whether a text was spoken.
+  bool AnnounceSide(const ILandmark& landmark, bool waypoint);
+  // The resource string of the side a description names (1115 to 1118),
+  // 0 when it names none.
+  static int32 SideStringId(const IString& description, bool waypoint);
+  // Messages kept during an operation, shown when it ends: a title and a
+  // text (a web page offered), a title alone, or a page alone. Only http
+  // and https pages open.
+  void AddPendingMessage(const tq7PWString& title, const tq7PWString& text);
+  void ShowPendingMessages();
+  int32 GetPendingMessageCount() const { return int32(pendingTitles.size()); }
+  void OpenPendingPage(const tq7PWString& page);
+  // The "no data" dialog, at most once per 10 s and not while shown.
+  void ShowNoDataMessage();
+  // The spoken text of a delay or gain of minutes (683 to 686).
+  static tq7PWString FormatMinutesText(int32 minutes);
+  // Whole minutes of seconds, a remainder over 29 s counting one more.
+  static int32 RoundMinutes(int32 seconds);
+  // The delay is announced when the layout asks, or when it changed by
+  // more than a minute at least 121 s after the last announcement.
+  static bool ShouldAnnounceDelay(int32 seconds, int64 sinceLastMs, bool layoutAsks);
+  // Speaks a text (the screens' prompt first, else the engine's prompt).
+  bool Speak(const tq7PWString& text);
+  int32 GetLastInstruction() const { return lastInstruction; }
+  int32 GetBetterRouteGain() const { return betterRouteGain; }
+  bool HasBetterRoute() const { return betterRoute != nullptr; }
+  bool IsGuidanceFailed() const { return guidanceFailed; }
+  bool IsNoDataMessageShown() const { return noDataMessageShown; }
 
   // What the top-level screen controller asks of the navigation control.
   void AddOperationStatusListener(IOperationStatusListener* listener) override;
@@ -273,7 +472,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetRouteId(int32 index) override;
   int32 GetRouteChoice() override { return routesShown ? 1 : 0; }
   void TrafficDelayAction() override {}
-  void ColourRoutes(int32 style) override { (void)style; }
+  void ColourRoutes(int32 style) override {
+    (void)style;
+    RefreshRouteColours();
+  }
   // Guidance ends with the application.
   void Shutdown() override;
 
@@ -314,9 +516,32 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   enum : int32 { kMaxTrips = 50 };
 
  protected:
-  // The request machinery's hooks: a request waits for the next tick.
-  void RequestRouting();
-  void StartRoutingNow();
+  // The request machinery.
+  void BeginRequest(int32 action);
+  void CancelRequest();
+  void RestorePendingAction();
+  void StopRouting(bool ask, bool clearRoutes);
+  void StopSimulation(bool ask);
+  void StopNavigation(bool ask);
+  void CheckDisclaimer();
+  void CheckRouteType();
+  bool HasPositionForRequest();
+  void UpdatePreferencesFromSettings();
+  int32 SelectOptions();
+  bool BuildWaypointList(tq7ApiImpl::CLandmarkListImpl& out);
+  bool GetSelectedRoute(tq7ApiImpl::CRouteImpl& out);
+  void StartRoutingReal();
+  void StartSimulationReal();
+  void StartNavigationReal();
+  void ShowError(int32 code, int32 stringId);
+  bool ReadBool(const char* id, bool fallback);
+  int32 ReadInt(const char* id, int32 fallback);
+  void WriteBool(const char* id, bool value);
+  void WriteInt(const char* id, int32 value);
+  void UpdateBacklight(int32 reason);
+  void SetViewMode(int32 mode, bool busy);
+  void UpdateBacklightLater();
+  void NavigateSingleRoute();
   void NotifyOperationStatus();
   void Teardown();
   const tq7ApiImpl::CRouteImpl* CurrentRoute();
@@ -376,7 +601,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   CRouteDefinition routeDefinition;
   tq7std::vector<IOperationStatusListener*> operationStatusListeners;
   bool useTraffic = false;
-  IRoute* betterRoute = nullptr;
+  tq7ApiImpl::CRouteImpl* betterRoute = nullptr;
   int32 betterRouteGain = 0;
   bool routeChoiceAllowed = true, startedFromRoute = false, singleRouteShown = false, overlayShown = false,
        betterRouteQuestionSuppressed = false;
@@ -388,6 +613,13 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7PWString storedRequestKey, storedRequestValue;
   // The recent-trips folder, made at Initialize.
   tq7CommonUi::CRecentTripsFolder* m_trips = nullptr;
+  INavigationQuestions* m_questions = nullptr;
+  int32 lastInstruction = -1;
+  tq7std::vector<tq7PWString> pendingTitles, pendingTexts;
+  CPendingMessageConfirmation pendingMessageConfirmation;
+  bool alternativeSchemeColours = false;
+  int32 viewMode = 0;
+  uint32 requestInterval = kRequestIntervalMs;
 
  private:
   void ScheduleTrim(uint32 delayMs);

@@ -1,0 +1,369 @@
+// The navigation control's listeners of simulation and navigation: the
+// starts and ends of a run, the guidance callbacks (waypoints and the
+// destination announced by side, errors, route updates, instructions,
+// better routes) and the spoken delay and gain texts.
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
+#include "Platform/Logger.h"
+#include "Platform/Timers.h"
+#include "Sound/Prompt.h"
+
+namespace tq7Api {
+
+namespace {
+
+enum : int32 {
+  kMinuteString = 683,
+  kMinutesString = 684,
+  kHourString = 685,
+  kHoursString = 686,
+  kBetterRoutePrompt = 1080,
+  kRouteRecalculatedPrompt = 1081,
+  kDestinationRightString = 1115,
+  kDestinationLeftString = 1116,
+  kWaypointRightString = 1117,
+  kWaypointLeftString = 1118,
+  kNoDataText = 813,
+};
+
+enum : int64 { kNoDataIntervalMs = 10000, kDelayAnnouncementMs = 121000 };
+
+bool IsDataConnectionError(int32 code) { return code >= -27 && code <= -22; }
+
+tq7PWString UiText(int32 id) {
+  const wchar* t = GetUiString(id);
+  return tq7PWString(t ? t : u"");
+}
+
+// text starts with word, followed by its end or a character that is no
+// letter.
+bool IsWord(const wchar* text, const wchar* word) {
+  while (*word) {
+    if (*text++ != *word++) return false;
+  }
+  return !((*text >= u'a' && *text <= u'z') || (*text >= u'A' && *text <= u'Z'));
+}
+
+int64 NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
+
+}  // namespace
+
+// ---- Listeners ----
+
+void GuidanceProgressListener::NotifyStart(bool offline) {
+  (void)offline;
+  overview = true;
+  if (m_owner) m_owner->OnGuidanceProgressStart(m_kind);
+}
+
+void GuidanceProgressListener::NotifyComplete(int code, const IString* message) {
+  (void)message;
+  if (m_owner) m_owner->OnGuidanceProgressComplete(m_kind, code);
+}
+
+void GuidanceServiceListener::WaypointReached(const ILandmark& waypoint) {
+  if (m_owner) m_owner->OnWaypointReached(m_kind, waypoint);
+}
+
+void GuidanceServiceListener::DestinationReached(const ILandmark& destination) {
+  if (m_owner) m_owner->OnDestinationReached(m_kind, destination);
+}
+
+void GuidanceServiceListener::NavigationError(int32 code) {
+  if (m_owner) m_owner->OnNavigationError(m_kind, code);
+}
+
+void GuidanceServiceListener::RouteUpdated() {
+  if (m_owner) m_owner->OnRouteUpdated(m_kind);
+}
+
+void GuidanceServiceListener::InstructionToPlay(int32 value) {
+  if (m_owner) m_owner->OnInstruction(m_kind, value);
+}
+
+int32 GuidanceServiceListener::IsSoundAllowed() {
+  CNavInstructionsRenderer* c = m_owner ? m_owner->Controller() : nullptr;
+  return c && c->IsMuteSettingOn() ? 0 : 1;
+}
+
+void GuidanceServiceListener::BetterRouteFound(const IRoute& route, int32 first, int32 second, int32 gain) {
+  (void)first, (void)second;
+  if (m_owner) m_owner->OnBetterRoute(route, gain);
+}
+
+// ---- The routes on the map ----
+
+// The map service drawn last by the controller, else the scene's current
+// one, else the application's first.
+IRoutesCollection* CTQ7CommonUiNavigation::RouteLayer() {
+  CNavInstructionsRenderer* c = Controller();
+  CMapService* ms = c ? dynamic_cast<CMapService*>(c->GetCurrentMapService()) : nullptr;
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  if (!ms && scene) ms = scene->GetCurrentMapService();
+  if (!ms && scene) ms = scene->GetAppMapService();
+  return ms ? ms->GetRoutesCollection() : nullptr;
+}
+
+void CTQ7CommonUiNavigation::GetRouteColours(bool selected, uint32& fill, uint32& border, uint32& outline,
+                                             bool light) {
+  outline = kRouteOutline;
+  if (selected) {
+    fill = kSelectedRouteFill;
+    border = kSelectedRouteBorder;
+  } else {
+    fill = light ? kAlternativeFillLight : kAlternativeFill;
+    border = kAlternativeBorder;
+  }
+}
+
+void CTQ7CommonUiNavigation::ShowRoutes() {
+  IRoutesCollection* layer = RouteLayer();
+  if (!layer || !routes) return;
+  layer->Clear();
+  const int32 count = routes->Count();
+  for (int32 i = 0; i < count; ++i) {
+    uint32 fill = 0, border = 0, outline = 0;
+    GetRouteColours(count == 1 || i == currentRouteIndex, fill, border, outline, alternativeSchemeColours);
+    layer->AddRoute(*routes->GetRoute(uint32(i)), fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  }
+}
+
+void CTQ7CommonUiNavigation::RefreshRouteColours() {
+  IRoutesCollection* layer = RouteLayer();
+  if (!layer || !routes) return;
+  const int32 count = routes->Count();
+  for (int32 i = 0; i < count; ++i) {
+    const bool selected = count == 1 || i == currentRouteIndex;
+    uint32 fill = 0, border = 0, outline = 0;
+    GetRouteColours(selected, fill, border, outline, alternativeSchemeColours);
+    layer->UpdateRoute(*routes->GetRoute(uint32(i)), selected, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  }
+}
+
+void CTQ7CommonUiNavigation::ClearRouteLayer() {
+  if (IRoutesCollection* layer = RouteLayer()) layer->Clear();
+}
+
+void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
+  const int32 count = routes ? routes->Count() : 0;
+  if (count >= 2 && count <= kMaxOfferedRoutes && index >= 0 && index < count && index != currentRouteIndex) {
+    currentRouteIndex = index;
+    RefreshRouteColours();
+    return;
+  }
+  if (RouteAt(index)) routesShown = true;
+}
+
+// ---- Texts ----
+
+int32 CTQ7CommonUiNavigation::RoundMinutes(int32 seconds) {
+  int32 minutes = seconds / 60;
+  if (seconds % 60 > 29) ++minutes;
+  return minutes;
+}
+
+tq7PWString CTQ7CommonUiNavigation::FormatMinutesText(int32 minutes) {
+  tq7PWString text;
+  if (minutes >= 60) {
+    const int32 h = minutes / 60, r = minutes % 60;
+    const tq7PWString hours = UiText(minutes < 120 ? kHourString : kHoursString);
+    if (r == 0) {
+      text.Format(u"%d %s", h, hours.GetString());
+    } else {
+      const tq7PWString rest = UiText(r == 1 ? kMinuteString : kMinutesString);
+      text.Format(u"%d %s %d %s", h, hours.GetString(), r, rest.GetString());
+    }
+    return text;
+  }
+  text.Format(u"%d %s", minutes, UiText(minutes == 1 ? kMinuteString : kMinutesString).GetString());
+  return text;
+}
+
+bool CTQ7CommonUiNavigation::ShouldAnnounceDelay(int32 seconds, int64 sinceLastMs, bool layoutAsks) {
+  if (layoutAsks) return true;
+  const int32 magnitude = seconds < 0 ? -seconds : seconds;
+  return magnitude > 60 && sinceLastMs >= kDelayAnnouncementMs;
+}
+
+bool CTQ7CommonUiNavigation::Speak(const tq7PWString& text) {
+  if (text.IsEmpty()) return false;
+  if (m_questions && m_questions->SpeakPrompt(text)) return true;
+  Audio::Prompt* prompt = Audio::GetEnginePrompt();
+  if (!prompt || !prompt->IsTtsEnabled()) return false;
+  prompt->Clear();
+  prompt->AddText(text, text);
+  return prompt->Play();
+}
+
+int32 CTQ7CommonUiNavigation::SideStringId(const IString& d, bool waypoint) {
+  static const wchar kKey[] = u"landmark_orientation = ";
+  if (!d.GetBuffer()) return 0;
+  const tq7PWString description(d.GetBuffer());
+  const int32 at = description.FindString(kKey);
+  if (at < 0) return 0;
+  const wchar* value = description.GetString() + at + (sizeof(kKey) / sizeof(kKey[0]) - 1);
+  if (IsWord(value, u"left")) return waypoint ? kWaypointLeftString : kDestinationLeftString;
+  if (IsWord(value, u"right")) return waypoint ? kWaypointRightString : kDestinationRightString;
+  return 0;
+}
+
+bool CTQ7CommonUiNavigation::AnnounceSide(const ILandmark& landmark, bool waypoint) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c || c->GetAudioStatus() != 1) return false;
+  const int32 id = SideStringId(landmark.GetDescription(), waypoint);
+  return id != 0 && Speak(UiText(id));
+}
+
+void CPendingMessageConfirmation::OnConfirmation(int answer) {
+  if (answer == 1 && Owner()) Owner()->OpenPendingPage(page);
+}
+
+void CTQ7CommonUiNavigation::AddPendingMessage(const tq7PWString& title, const tq7PWString& text) {
+  pendingTitles.push_back(title);
+  pendingTexts.push_back(text);
+}
+
+// The controller opens web pages only (http and https); any other address
+// is logged and dropped there.
+void CTQ7CommonUiNavigation::OpenPendingPage(const tq7PWString& page) {
+  if (CNavInstructionsRenderer* c = Controller()) c->OpenWebView(tq7PWString(), page);
+}
+
+void CTQ7CommonUiNavigation::ShowPendingMessages() {
+  if (pendingTitles.empty()) return;
+  const tq7PWString title = pendingTitles[0], text = pendingTexts[0];
+  pendingTitles.clear();
+  pendingTexts.clear();
+  if (!title.IsEmpty() && !text.IsEmpty()) {
+    pendingMessageConfirmation.SetOwner(this);
+    pendingMessageConfirmation.page = text;
+    if (m_questions) m_questions->AskYesNo(title, tq7PWString(), UiText(600), UiText(139), &pendingMessageConfirmation);
+  } else if (!title.IsEmpty()) {
+    if (m_questions) m_questions->ShowMessageDialog(title);
+  } else if (!text.IsEmpty()) {
+    OpenPendingPage(text);
+  }
+}
+
+void CTQ7CommonUiNavigation::ShowNoDataMessage() {
+  if (noDataMessageShown) return;
+  const int64 now = NowMs();
+  if (noDataMessageTime >= 0 && now - noDataMessageTime < kNoDataIntervalMs) return;
+  noDataMessageShown = true;
+  noDataMessageTime = now;
+  if (m_questions) m_questions->ShowMessageDialog(UiText(kNoDataText));
+}
+
+// ---- Runs ----
+
+void CTQ7CommonUiNavigation::OnGuidanceProgressStart(int32 kind) {
+  routingActive = false;
+  if (kind == kActionSimulation) TQ7_LOG(TQ7_LOG_INFO, "~~~SimulationProgressListener::NotifyStart");
+  SetViewMode(1, true);
+  NotifyOperationStatus();
+  if (m_questions) m_questions->RefreshMenu();
+}
+
+void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) {
+  GuidanceProgressListener& l = kind == kActionSimulation
+                                    ? static_cast<GuidanceProgressListener&>(simulationProgressListener)
+                                    : static_cast<GuidanceProgressListener&>(navigationProgressListener);
+  if (kind == kActionSimulation) {
+    routeChoiceAllowed = true;
+    l.overview = false;
+  }
+  if (code != 0) {
+    if (kind == kActionNavigation) TQ7_LOG(TQ7_LOG_ERROR, "NavigationProgressListener::NotifyComplete %d", code);
+    if (routes) routes->Clear();
+    currentRouteIndex = 0;
+    routesShown = false;
+    SetViewMode(0, false);
+    if (kind == kActionNavigation && IsDataConnectionError(code)) {
+      if (navigationService) navigationService->StopNavigation();
+      OnDataConnectionRequired(false);
+    } else if (kind == kActionSimulation) {
+      ShowError(code, 483);
+    }
+    return;
+  }
+  OnGuidanceStarted(kind);
+  screenDimmed = false;
+  l.refresh = false;
+  if (m_questions) m_questions->RefreshMenu();
+}
+
+void CTQ7CommonUiNavigation::OnGuidanceStarted(int32 kind) {
+  if (kind == kActionSimulation) {
+    simulationStarted = true;
+    if (m_questions) m_questions->RefreshMenu();
+  }
+  reloadRouteType = false;
+  NotifyOperationStatus();
+}
+
+void CTQ7CommonUiNavigation::OnWaypointReached(int32 kind, const ILandmark& landmark) {
+  (void)kind;
+  AnnounceSide(landmark, true);
+}
+
+void CTQ7CommonUiNavigation::OnDestinationReached(int32 kind, const ILandmark& landmark) {
+  if (kind == kActionNavigation) guidanceFailed = false;
+  SetViewMode(0, false);
+  AnnounceSide(landmark, false);
+  OnStopped(kind);
+}
+
+void CTQ7CommonUiNavigation::OnNavigationError(int32 kind, int32 code) {
+  if (restarting) return;
+  if (IsDataConnectionError(code)) guidanceFailed = true;
+  if (kind == kActionSimulation) {
+    ShowError(code, 483);
+    SetViewMode(0, false);
+    OnStopped(kActionSimulation);
+    return;
+  }
+  SetViewMode(0, false);
+  if (IsDataConnectionError(code)) {
+    TQ7_LOG(TQ7_LOG_VERBOSE, "NavigationServiceListener::NavigationError  %d", code);
+    OnDataConnectionRequired(false);
+    return;
+  }
+  OnStopped(kActionNavigation);
+  TQ7_LOG(TQ7_LOG_VERBOSE, "NavigationServiceListener::NavigationError  %d", code);
+  ShowError(code, 483);
+}
+
+void CTQ7CommonUiNavigation::OnRouteUpdated(int32 kind) {
+  if (kind == kActionNavigation) TQ7_LOG(TQ7_LOG_INFO, "~~~NavigationServiceListener ROUTE UPDATED");
+  const bool running = kind == kActionNavigation ? IsNavigating(false) : IsSimulating(false);
+  if (running) NotifyOperationStatus();
+}
+
+void CTQ7CommonUiNavigation::OnInstruction(int32 kind, int32 value) {
+  (void)kind;
+  lastInstruction = value;
+}
+
+void CTQ7CommonUiNavigation::OnBetterRoute(const IRoute& route, int32 seconds) {
+  const tq7ApiImpl::CRouteImpl* given = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(&route);
+  if (!given || !CurrentRoute()) return;
+  // An unknown gain counts as an hour.
+  if (seconds < 0) seconds = 3600;
+  const int32 minutes = RoundMinutes(seconds);
+  if (!betterRoute) betterRoute = new tq7ApiImpl::CRouteImpl();
+  betterRoute->Assign(*given);
+  betterRouteGain = seconds;
+  CNavInstructionsRenderer* c = Controller();
+  if (c && c->GetAudioStatus() == 1 && minutes != 0) {
+    tq7PWString text;
+    text.Format(UiText(kBetterRoutePrompt).GetString(), FormatMinutesText(minutes).GetString());
+    Speak(text);
+  }
+}
+
+}  // namespace tq7Api

@@ -1,0 +1,506 @@
+// The navigation control's requests on the engine started through the
+// common UI with the written Andorra map: the questions before a start and
+// their answers, the stop of a running operation, the route type from the
+// settings, the position check, the data-connection question, and the
+// starts of guidance and simulation along the chosen route.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Platform/Periphery/ApiString.h"
+#include "support/common_ui_host.h"
+#include "support/navigation_questions_recorder.h"
+#include "support/wwm_writer.h"
+
+namespace {
+
+using tq7Api::CTQ7CommonUiNavigation;
+using tq7ApiImpl::TStringImpl;
+
+class NavigationRequestsTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    WriteUiStrings({{6, u"No position"},
+                    {483, u"Routing failed"},
+                    {484, u"No position for routing"},
+                    {485, u"No route"},
+                    {683, u"minute"},
+                    {684, u"minutes"},
+                    {685, u"hour"},
+                    {686, u"hours"},
+                    {813, u"No data connection"},
+                    {1080, u"A better route saves %s"},
+                    {1115, u"Destination on the right"},
+                    {1116, u"Destination on the left"},
+                    {1117, u"Waypoint on the right"},
+                    {1118, u"Waypoint on the left"}});
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = osmmap::Options().country;
+    land.count = 5;
+    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", w.Build());
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    ASSERT_EQ(0, StartCommonUi());
+    ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    control = dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+    ASSERT_NE(nullptr, control);
+    ASSERT_TRUE(control->IsInitialized());
+    control->SetQuestions(&questions);
+    Settings()->SetInt("DrivingMode", 0);
+
+    Settings()->SetBool("NaviDisclaimerAccepted", false);
+  }
+  void TearDown() override {
+    if (control) {
+      control->SetQuestions(nullptr);
+      control->ResetQuietly();
+    }
+    if (places) Manager()->Release(places);
+    places = nullptr;
+    CommonUiHost::TearDown();
+  }
+  CTQ7CommonUiSettings* Settings() { return CNavInstructionsRenderer::GetInstance()->GetSettings(); }
+
+  // The waypoints of the request: Andorra la Vella, then up the valley (or
+  // only the destination).
+  void SetWaypoints(bool withStart) {
+    if (!places) {
+      ASSERT_EQ(0, Manager()->Produce(places));
+    }
+    places->Clear();
+    if (withStart) Add("Andorra la Vella", 42.5063, 1.5218);
+    Add("Canillo", 42.5343, 1.5805);
+    ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
+  }
+  void Add(const char* name, double lat, double lon) {
+    tq7Api::ILandmark* l = places->AddNew();
+    ASSERT_NE(nullptr, l);
+    l->SetName(TStringImpl(name));
+    l->GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
+  }
+  // Ticks until the routes of a calculation are offered.
+  bool CalculateRoutes() {
+    SetWaypoints(true);
+    control->StartRouting(false, true);
+    return TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; });
+  }
+  bool Navigating() {
+    return TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); });
+  }
+
+  CTQ7CommonUiNavigation* control = nullptr;
+  wayline_test::NavigationQuestionsRecorder questions;
+  tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
+};
+
+TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfterItsAnswer) {
+  questions.answers["disclaimer"] = 1;
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(1, questions.Count("disclaimer"));
+  EXPECT_EQ(0, questions.Count("stop0")) << "nothing ran, nothing is stopped";
+  EXPECT_TRUE(Settings()->IsOn("NaviDisclaimerAccepted"));
+  EXPECT_EQ(0, control->GetRouteType()) << "driving mode 0 chooses the fastest route";
+  EXPECT_EQ(1, control->GetRouteChoice());
+  EXPECT_TRUE(questions.messages.empty());
+  EXPECT_GE(questions.voiceRefreshes, 1);
+  EXPECT_EQ(1, log().Count("CheckRouteType::NavigationRouteType - used from settings!"));
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionNone, control->GetPendingAction());
+
+  // A second request in the same run: the disclaimer is accepted now.
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_EQ(1, questions.Count("disclaimer"));
+  EXPECT_EQ(1, log().Count("CheckDisclaimer::AcceptNavigationDisclaimer - already accepted!"));
+}
+
+// The alternatives on the current map service's route layer, the selected
+// one orange, and the choice recolours them; guidance shows its route alone.
+TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceRecoloursThem) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  // The start's first map service is the one shown.
+  CMapService* shown = dynamic_cast<CMapService*>(init->GetMapService());
+  ASSERT_NE(nullptr, shown);
+  shown->SetAsCurrent(0);
+  ASSERT_TRUE(CalculateRoutes());
+  tq7Api::IRoutesCollection* layer = control->RouteLayer();
+  ASSERT_NE(nullptr, layer) << "the start made a map service";
+  const int32 count = control->GetRouteCount();
+  ASSERT_EQ(count, layer->GetCount());
+  auto check = [&](int32 selected) {
+    for (int32 i = 0; i < layer->GetCount(); ++i) {
+      // The layer brings the selected route to the front (last).
+      const tq7Api::IRoute* shown = layer->GetRoute(i);
+      int32 index = -1;
+      ASSERT_EQ(1, control->FindRouteIndex(shown, &index));
+      const bool on = count == 1 || index == selected;
+      EXPECT_EQ(on ? 0xFFFF7200u : 0xFF4B4B4Bu, layer->GetColor1(i)) << index;
+      EXPECT_EQ(on ? 0xFFFFDB00u : 0xFFFFFFFFu, layer->GetColor2(i)) << index;
+      EXPECT_EQ(0xFF808080u, layer->GetColor3(i)) << index;
+    }
+  };
+  check(0);
+  if (count > 1) {
+    control->SelectRoute(1);
+    EXPECT_EQ(1, control->GetCurrentRouteIndex());
+    check(1);
+    // The map screen's previous and next route buttons go through the same
+    // choice.
+    CNavInstructionsRenderer::GetInstance()->SelectPreviousRoute();
+    EXPECT_EQ(0, control->GetCurrentRouteIndex());
+    check(0);
+    CNavInstructionsRenderer::GetInstance()->SelectNextRoute();
+    check(1);
+  }
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  ASSERT_EQ(1, layer->GetCount()) << "the guided route alone";
+  EXPECT_EQ(0xFFFF7200u, layer->GetColor1(0));
+  control->StopCurrent(false);
+  EXPECT_EQ(0, layer->GetCount()) << "the end of guidance clears the layer";
+  uint32 fill = 0, border = 0, outline = 0;
+  CTQ7CommonUiNavigation::GetRouteColours(false, fill, border, outline, true);
+  EXPECT_EQ(0xFF969696u, fill);
+}
+
+TEST_F(NavigationRequestsTest, RefusingTheDisclaimerCancelsTheRequest) {
+  SetWaypoints(true);
+  control->StartRouting(false, true);
+  ASSERT_EQ(1, questions.Count("disclaimer"));
+  EXPECT_TRUE(control->IsStopPending());
+  questions.Answer(0);
+  EXPECT_FALSE(control->IsStopPending());
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionNone, control->GetPendingAction());
+  EXPECT_EQ(0, control->GetViewMode());
+  timer.Tick(1000);
+  EXPECT_FALSE(control->IsRouting(false));
+  EXPECT_EQ(0, control->GetRouteCount());
+  EXPECT_FALSE(Settings()->IsOn("NaviDisclaimerAccepted"));
+}
+
+TEST_F(NavigationRequestsTest, DrivingModeTwoWaitsForTheDrivingModeScreen) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetInt("DrivingMode", 2);
+  SetWaypoints(true);
+  control->StartRouting(false, true);
+  EXPECT_EQ(1, questions.drivingModeScreens);
+  EXPECT_FALSE(control->IsProceeding());
+  timer.Tick(1000);
+  timer.Tick(1000);
+  EXPECT_EQ(0, control->GetRouteCount()) << "nothing starts before the screen's answer";
+  EXPECT_TRUE(control->IsRouting(false));
+  // The screen's answer: the shortest route.
+  control->SetRouteType(true);
+  control->ContinueAfterVoices();
+  EXPECT_TRUE(control->IsProceeding());
+  EXPECT_EQ(1, control->GetViewMode());
+  ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; }));
+  EXPECT_EQ(1, control->GetRouteType());
+}
+
+TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalculated) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  SetWaypoints(false);
+  const int32 trips = control->GetTripCount();
+  control->StartRouting(false, true);
+  ASSERT_TRUE(TickFor([&] { return !questions.messages.empty(); }));
+  ASSERT_EQ(1u, questions.messages.size());
+  EXPECT_EQ(-19, questions.messages[0].first);
+  EXPECT_EQ("No position", questions.messages[0].second);
+  EXPECT_EQ(0, control->GetRouteCount());
+  EXPECT_FALSE(control->IsRouting(false));
+  EXPECT_EQ(0, control->GetViewMode());
+  EXPECT_EQ(trips + 1, control->GetTripCount()) << "the route definition is still stored";
+}
+
+TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigationStopsIt) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  SetWaypoints(true);
+  control->StartRouting(false, true);
+  ASSERT_TRUE(TickFor([&] { return control->IsRouting(true); }, 1));
+  ASSERT_TRUE(control->GetRoutingProgressListener().inProgress);
+  // Another calculation: refused with -10, the running one goes on.
+  control->StartRouting(false, true);
+  ASSERT_EQ(1u, questions.messages.size());
+  EXPECT_EQ(-10, questions.messages[0].first);
+  EXPECT_TRUE(control->IsRouting(true));
+  // Guidance requested meanwhile: the calculation stops without a question.
+  control->StartNavigation();
+  EXPECT_EQ(0, questions.Count("stop0"));
+  EXPECT_EQ(1, log().Count("StopNavigation::ShouldStop(ERouting) - no confirmation is required!"));
+  EXPECT_FALSE(control->IsRouting(true));
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionNavigation, control->GetPendingAction());
+  EXPECT_TRUE(control->IsNavigating(false));
+}
+
+TEST_F(NavigationRequestsTest, GuidanceStartsAlongTheSelectedRouteAndTheStopQuestionDecides) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  const int32 count = control->GetRouteCount();
+  const int32 chosen = count > 1 ? 1 : 0;
+  control->SelectRoute(chosen);
+  int32 length = 0, seconds = 0, delay = 0;
+  ASSERT_EQ(1, control->GetRouteTotals(&length, &seconds, &delay, nullptr));
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  EXPECT_EQ(1, control->GetRouteCount()) << "the route list holds the guided route";
+  int32 guidedLength = 0;
+  ASSERT_EQ(1, control->GetRouteTotals(&guidedLength, nullptr, nullptr, nullptr));
+  EXPECT_EQ(length, guidedLength);
+
+  // A calculation during guidance asks to stop it; keep running: the
+  // request disappears and guidance goes on.
+  SetWaypoints(true);
+  control->StartRouting(false, true);
+  ASSERT_EQ(1, questions.Count("stop2"));
+  questions.Answer(0);
+  EXPECT_FALSE(control->IsStopPending());
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionNone, control->GetPendingAction());
+  timer.Tick(1000);
+  EXPECT_TRUE(control->GetNavigationService()->IsNavigationActive());
+
+  // A route setting changed: guidance restarts quietly on 50 ms ticks.
+  control->Restart();
+  EXPECT_EQ(uint32(CTQ7CommonUiNavigation::kRestartIntervalMs), control->GetRequestInterval());
+  EXPECT_TRUE(control->IsProceeding());
+  EXPECT_FALSE(control->IsRestarting());
+  ASSERT_TRUE(Navigating());
+  EXPECT_TRUE(questions.messages.empty()) << "no stop or error message of the interrupted guidance";
+  EXPECT_EQ(1, questions.Count("stop2"));
+
+  // Now stop it: the operation ends and the backlight follows 30 s later.
+  control->StopCurrent(false);
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
+  EXPECT_TRUE(control->IsScreenDimmed());
+  const size_t updates = Settings()->backlightUpdates.size();
+  timer.Tick(29000);
+  EXPECT_TRUE(control->IsScreenDimmed());
+  timer.Tick(1500);
+  EXPECT_FALSE(control->IsScreenDimmed());
+  ASSERT_EQ(updates + 1, Settings()->backlightUpdates.size());
+  EXPECT_EQ(4, Settings()->backlightUpdates.back().first);
+}
+
+TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  EXPECT_TRUE(control->IsSimulating(true));
+  // Simulating: a new simulation asks to stop the running one first.
+  control->StartSimulation();
+  EXPECT_EQ(1, questions.Count("stop1"));
+  EXPECT_EQ(1, log().Count("StopSimulation::ShouldStop(ESimulation) - notification sent!"));
+  questions.Answer(1);
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+}
+
+TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionIssuesTheRequestAgain) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  SetWaypoints(true);
+  control->OnDataConnectionRequired(true);
+  control->OnDataConnectionRequired(true);
+  EXPECT_EQ(1, questions.Count("network"));
+  EXPECT_EQ(1, log().Count(" ############### CTQ7CommonUiNavigation::OnDataConnectionRequired ###############"));
+  EXPECT_EQ(1, log().Count("CTQ7CommonUiNavigation::OnDataConnectionRequired. Still expecting confirmation - "
+                           "notification not sent"));
+  // Any answer: the no-data dialog, and the routing request waits.
+  questions.Answer(0);
+  ASSERT_EQ(1u, questions.dialogs.size());
+  EXPECT_EQ("No data connection", questions.dialogs[0]);
+  EXPECT_TRUE(control->IsStopPending());
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionRouting, control->GetPendingAction());
+  EXPECT_FALSE(control->IsProceeding());
+  // Still offline: nothing; connected: the request is issued again.
+  EXPECT_TRUE(control->GetDataConnectionConfirmation().OnOnlineStatusChanged(false));
+  EXPECT_EQ(0, control->GetRouteCount());
+  EXPECT_TRUE(control->GetDataConnectionConfirmation().OnOnlineStatusChanged(true));
+  EXPECT_FALSE(control->GetDataConnectionConfirmation().awaitingAnswer);
+  ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; }));
+  // Without a host UI listener nobody is asked and nothing waits.
+  questions.hostListener = false;
+  control->OnDataConnectionRequired(false);
+  EXPECT_EQ(1, questions.Count("network"));
+  EXPECT_FALSE(control->GetDataConnectionConfirmation().awaitingAnswer);
+}
+
+std::string Utf8(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
+
+TEST_F(NavigationRequestsTest, DelayAndGainTextsCountWholeMinutesInHoursAndMinutes) {
+  struct Case {
+    int32 seconds;
+    int32 minutes;
+    const char* text;
+  } cases[] = {{29, 0, "0 minutes"},          {30, 1, "1 minute"},          {89, 1, "1 minute"},
+               {90, 2, "2 minutes"},          {3599, 60, "1 hour"},         {3660, 61, "1 hour 1 minute"},
+               {5400, 90, "1 hour 30 minutes"}, {7200, 120, "2 hours"},     {7500, 125, "2 hours 5 minutes"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.minutes, CTQ7CommonUiNavigation::RoundMinutes(c.seconds)) << c.seconds;
+    EXPECT_EQ(c.text, Utf8(CTQ7CommonUiNavigation::FormatMinutesText(c.minutes))) << c.seconds;
+  }
+  struct Delay {
+    int32 seconds;
+    int64 sinceMs;
+    bool layout, announce;
+  } delays[] = {{61, 121000, false, true},  {60, 121000, false, false}, {61, 120999, false, false},
+                {-61, 121000, false, true}, {0, 0, true, true},          {-60, 500000, false, false}};
+  for (const Delay& d : delays)
+    EXPECT_EQ(d.announce, CTQ7CommonUiNavigation::ShouldAnnounceDelay(d.seconds, d.sinceMs, d.layout))
+        << d.seconds << " after " << d.sinceMs;
+}
+
+TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
+  // The side of a reached place, from its description.
+  struct Side {
+    const char* description;
+    bool waypoint;
+    int32 string;
+  } sides[] = {{"landmark_orientation = left", true, 1118},
+               {"landmark_orientation = left", false, 1116},
+               {"Shop\nlandmark_orientation = right", true, 1117},
+               {"landmark_orientation = right", false, 1115},
+               {"landmark_orientation = ahead", true, 0},
+               {"landmark_orientation = lefty", false, 0},
+               {"no side", true, 0}};
+  for (const Side& side : sides)
+    EXPECT_EQ(side.string, CTQ7CommonUiNavigation::SideStringId(TStringImpl(side.description), side.waypoint))
+        << side.description;
+
+  // The no-data dialog: once while shown, again only 10 s after the last.
+  control->ShowNoDataMessage();
+  control->ShowNoDataMessage();
+  ASSERT_EQ(1u, questions.dialogs.size());
+  EXPECT_EQ("No data connection", questions.dialogs[0]);
+  control->OnStopped(CTQ7CommonUiNavigation::kActionNavigation);  // the message state is cleared
+  control->ShowNoDataMessage();
+  EXPECT_EQ(2u, questions.dialogs.size()) << "shown state and time were reset";
+
+  // Errors during guidance: a missing connection becomes the network
+  // question, others a message; a restart hides them.
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  tq7Api::INavigationListener& guidance = control->GetNavigationServiceListener();
+  guidance.NavigationError(-25);
+  EXPECT_EQ(1, questions.Count("network"));
+  EXPECT_TRUE(control->IsGuidanceFailed());
+  EXPECT_EQ(1, log().Count("NavigationServiceListener::NavigationError  -25"));
+  guidance.NavigationError(-24);
+  EXPECT_EQ(1, questions.Count("network")) << "one question at a time";
+  EXPECT_EQ(1, log().Count("CTQ7CommonUiNavigation::OnDataConnectionRequired. Still expecting confirmation - "
+                           "notification not sent"));
+  EXPECT_TRUE(questions.messages.empty());
+  guidance.NavigationError(-15);
+  ASSERT_EQ(1u, questions.messages.size());
+  EXPECT_EQ(-15, questions.messages[0].first);
+  EXPECT_EQ("Routing failed", questions.messages[0].second);
+  EXPECT_EQ(0, guidance.GetBetterRouteMinTimeGain() - 300);
+  EXPECT_EQ(1, guidance.IsSoundAllowed());
+  Settings()->SetBool("Mute", true);
+  EXPECT_EQ(0, guidance.IsSoundAllowed());
+}
+
+// Messages kept during guidance come at its end; a page opens only when it
+// is a web page.
+TEST_F(NavigationRequestsTest, KeptMessagesComeAtTheEndAndOnlyWebPagesOpen) {
+  struct Case {
+    const char* title;
+    const char* text;
+    int yesNo, dialogs, refused;
+  } cases[] = {{"News", "javascript:alert(1)", 1, 0, 1},
+               {"News", "https://example.org/news", 1, 0, 0},
+               {"Only a title", "", 0, 1, 0},
+               {"", "file:///data/secret", 0, 0, 1}};
+  int refused = 0;
+  for (const Case& c : cases) {
+    questions.asked.clear();
+    questions.dialogs.clear();
+    questions.yesNoTitles.clear();
+    control->AddPendingMessage(tq7PWString(TStringImpl(c.title).GetBuffer()),
+                               tq7PWString(TStringImpl(c.text).GetBuffer()));
+    control->AddPendingMessage(tq7PWString(u"second"), tq7PWString());
+    control->OnStopped(CTQ7CommonUiNavigation::kActionSimulation);
+    EXPECT_EQ(0, control->GetPendingMessageCount()) << "the list is emptied";
+    EXPECT_EQ(c.yesNo, int(questions.yesNoTitles.size())) << c.title;
+    EXPECT_EQ(c.dialogs, int(questions.dialogs.size())) << c.title;
+    if (c.yesNo) questions.Answer(1);
+    refused += c.refused;
+    EXPECT_EQ(refused, log().Count("CNavInstructionsRenderer::OpenWebView(): not a web page, ignored")) << c.text;
+  }
+}
+
+TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  const tq7ApiImpl::CRouteImpl* offered = control->GetRoutes()->GetRoute(0);
+  control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, -1);
+  EXPECT_TRUE(control->HasBetterRoute());
+  EXPECT_EQ(3600, control->GetBetterRouteGain());
+  control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, 125);
+  EXPECT_EQ(125, control->GetBetterRouteGain());
+}
+
+// The traffic option follows the route kind: walking and shortest routes
+// take none; the routing mode of the preferences comes back after a start.
+TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  struct Case {
+    bool vehicle;
+    int32 drivingMode;
+    bool traffic;
+    int32 routeType;
+  } cases[] = {{true, 0, true, 0}, {true, 1, false, 1}, {false, 1, false, 0}};
+  for (const Case& c : cases) {
+    Settings()->SetInt("DrivingMode", c.drivingMode);
+    SetWaypoints(true);
+    ASSERT_EQ(1, control->SetRouteWaypoints(places, c.vehicle));
+    control->StartRouting(false, true);
+    ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; }))
+        << c.vehicle << " " << c.drivingMode;
+    EXPECT_EQ(c.traffic, control->GetUseTraffic()) << c.vehicle << " " << c.drivingMode;
+    EXPECT_EQ(c.routeType, control->GetRouteType()) << c.vehicle << " " << c.drivingMode;
+    EXPECT_EQ(c.routeType, control->GetRoutePreferences()->GetDrivingMode()) << "written back";
+  }
+}
+
+// Without a position the location question is put while location access is
+// allowed and its dialog is not up.
+TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDialog) {
+  struct Case {
+    bool access, dialogUp;
+    int asked;
+  } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+  for (const Case& c : cases) {
+    questions.asked.clear();
+    Settings()->SetBool("LocationAccess", c.access);
+    questions.locationDialogShown = c.dialogUp;
+    control->PromptForPosition(1);
+    EXPECT_EQ(c.asked, questions.Count("location")) << c.access << c.dialogUp;
+    EXPECT_EQ(1, control->GetViewMode());
+    if (c.asked) {
+      questions.Answer(1);
+      EXPECT_EQ(1, questions.locationSettingsOpened);
+    }
+  }
+}
+
+TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {
+  struct Case {
+    double lat, lon;
+    bool valid;
+  } cases[] = {{90, 0, true},         {-90, 0, true},    {0, 180, true},   {0, -180, true},
+               {90.0001, 0, false},   {0, 180.0001, false}, {-91, 10, false}, {42.5, 1.5, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.valid, CTQ7CommonUiNavigation::IsValidPosition(c.lat, c.lon)) << c.lat << " " << c.lon;
+}
+
+}  // namespace
