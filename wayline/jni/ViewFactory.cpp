@@ -5,6 +5,8 @@
 #include "ByteBuffer.h"
 #include "JNIEngineWrapper.h"
 #include "Log.h"
+#include "UIGenericDialogView.h"
+#include "UIGenericFormView.h"
 #include "UIGenericViewData.h"
 
 namespace {
@@ -109,4 +111,15 @@ void ViewFactory::hideBusyIndicator() {
   static jmethodID method = nullptr;
   TQ7::CallJavaStatic(kOwner, "hideBusyIndicator", TQ7::kNativeClass, "ShowBusyIndicator", "(Z)V", &method,
                       jboolean(JNI_FALSE));
+}
+
+mvc::GenericFormView* ViewFactory::createFormView(mvc::GenericFormViewData* data) {
+  if (!data) return nullptr;
+  UIGenericFormView* view = new UIGenericFormView(data);
+  view->openView(ActivityId(view));
+  return view;
+}
+
+mvc::GenericDialogView* ViewFactory::createDialogView(mvc::GenericDialogViewData* data) {
+  return data ? new UIGenericDialogView(data) : nullptr;
 }

@@ -17,6 +17,8 @@ class ViewFactory : public mvc::GenericViewFactory {
   void hideBackgroundView() override;
   void showBusyIndicator() override;
   void hideBusyIndicator() override;
+  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override;
+  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override;
 
   // The list proxy that shows the background screen (-1: none yet).
   static int64 backgroundViewId();
