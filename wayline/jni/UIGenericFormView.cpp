@@ -2,6 +2,7 @@
 
 #include "Log.h"
 #include "UIGenericViewData.h"
+#include "UIScreenViews.h"
 
 namespace {
 
@@ -29,7 +30,15 @@ UIGenericFormView* UIGenericFormView::find(jlong viewId) {
   return it == views.end() ? nullptr : it->second;
 }
 
-UIGenericFormView::UIGenericFormView(mvc::GenericFormViewData* data) : m_data(data), m_viewId(Counter()++) {
+namespace {
+// The next form id that no alerts proxy holds.
+int64 TakeFormId() {
+  while (UIAlertsViewData::holdsId(Counter())) ++Counter();
+  return Counter()++;
+}
+}  // namespace
+
+UIGenericFormView::UIGenericFormView(mvc::GenericFormViewData* data) : m_data(data), m_viewId(TakeFormId()) {
   registerSelf();
 }
 

@@ -3,6 +3,7 @@ package com.tarsel.terra5.host;
 import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.GenericDialogData;
 import com.tarsel.terra5.mvc.GenericFormData;
+import com.tarsel.terra5.mvc.UIGenericViewData;
 import com.tarsel.terra5.mvc.ViewCalls;
 import java.io.File;
 import java.nio.charset.StandardCharsets;
@@ -266,6 +267,126 @@ public final class DialogFormTests {
     check(tickUntil(() -> HostDialogs.formsLive() == 0), "the second form deleted");
   }
 
+  static java.util.List<String> nativeCalls() {
+    java.util.List<String> calls = new java.util.ArrayList<>();
+    for (Native.Call c : Native.calls()) calls.add(c.toString());
+    return calls;
+  }
+
+  static void settingsAndDirectionsOpenAsTheirKindsOfListScreen() throws Exception {
+    Native.clearCalls();
+    long settings = HostScreens.openSettings();
+    check(settings >= 0, "a settings view");
+    String open = ViewCalls.calls().get(0);
+    check(open.startsWith("startGenericActivity(") && open.endsWith(", " + settings + ", 2)"), open);
+    equal("Sound settings", UIGenericViewData.JNIGetTitle(settings), "the list natives serve it");
+    equal(1, UIGenericViewData.JNIGetStatusValueType(settings, 0, 0), "a boolean row");
+    equal(true, UIGenericViewData.JNIGetViewStatusValueAsBoolean(settings, 0, 0), "on");
+    equal(2, UIGenericViewData.JNIGetStatusValueType(settings, 0, 1), "an integer row");
+    equal(true, UIGenericViewData.JNIIsBounded(settings, 0, 1), "bounded");
+    equal("1..9", UIGenericViewData.JNIGetLowerBoundValueAsInt(settings, 0, 1) + ".."
+            + UIGenericViewData.JNIGetUpperBoundValueAsInt(settings, 0, 1), "bounds");
+    equal(0, UIGenericViewData.JNIGetStatusValueType(settings, 0, 2), "a row past the end");
+    equal(null, UIGenericViewData.JNIGetViewStatusValueAsString(settings, 1, 0), "a chapter past the end");
+    UIGenericViewData.JNIOnViewStatusBooleanValueChanged(settings, 0, 0, false);
+    UIGenericViewData.JNIOnViewStatusIntegerValueChanged(settings, 0, 1, 7);
+    UIGenericViewData.JNIOnViewStatusStringValueChanged(settings, 0, 0, "1");
+    equal("value 0 0 kind 1 0;value 0 1 kind 2 7;value 0 0 kind 4 1;", HostScreens.events(), "the values handed over");
+    equal("1", UIGenericViewData.JNIGetViewStatusValueAsString(settings, 0, 0), "the text value stored");
+    equal(4, UIGenericViewData.JNIGetStatusValueType(settings, 0, 0), "as a text");
+    equal(7, UIGenericViewData.JNIGetViewStatusValueAsInt(settings, 0, 1), "the volume stored");
+    equal("didUpdateItemValue(" + settings + ", 0, 1)", ViewCalls.calls().get(2), "the value's notice");
+    HostScreens.settingsBusy();
+    equal("[JNICallback_showBusyIndicator(" + settings + ")]", nativeCalls().toString(),
+        "the settings screen's busy indicator; its button notice calls nothing");
+    equal(4, ViewCalls.calls().size(), "Java calls: " + ViewCalls.calls());
+    // The header's and the directions' natives give nothing for a settings id.
+    equal(null, UIGenericViewData.JNIGetHeaderSimpleText(settings), "header text of a settings screen");
+    equal(null, UIGenericViewData.JNIGetFieldText(settings, 0), "field of a settings screen");
+
+    ViewCalls.clear();
+    long directions = HostScreens.openDirections();
+    open = ViewCalls.calls().get(0);
+    check(open.startsWith("startGenericActivity(") && open.endsWith(", " + directions + ", 1)"), open);
+    equal("Encamp", UIGenericViewData.JNIGetFieldText(directions, 1), "field 1");
+    equal("From", UIGenericViewData.JNIGetFieldHint(directions, 0), "hint 0");
+    equal(1, UIGenericViewData.JNIGetFocusedField(directions), "focus");
+    equal("Current location", UIGenericViewData.JNIGetCurrentLocationText(directions), "current location");
+    equal(true, UIGenericViewData.JNIHasSwitchButton(directions), "switch button");
+    UIGenericViewData.JNIOnChangeFieldValue(directions, 0, "Andorra la Vella");
+    UIGenericViewData.JNIOnFocusField(directions, 0);
+    UIGenericViewData.JNIOnPushSwitchButton(directions);
+    UIGenericViewData.JNIOnPushSwitchFieldsButton(directions);
+    equal("field 0 Andorra la Vella;focus 0;switch;switch fields;", HostScreens.events(), "the directions' delegate");
+    equal(1, UIGenericViewData.JNIGetSwitchButtonState(directions), "switched");
+    equal("[didChangeFieldValue(" + directions + ", 0), requestFocus(" + directions + ", 0), didUpdateSwitchButton("
+            + directions + ")]",
+        ViewCalls.calls().subList(1, 4).toString(), "the directions' notices");
+    equal(0, UIGenericViewData.JNIGetStatusValueType(directions, 0, 0), "a settings native on directions");
+    HostScreens.releaseSettings();
+    HostScreens.releaseDirections();
+    equal(null, UIGenericViewData.JNIGetFieldText(directions, 1), "released");
+    equal(null, UIGenericViewData.JNIGetTitle(settings), "released");
+  }
+
+  static void theHeaderScreenAnswersOnlyItsOwnNatives() throws Exception {
+    Native.clearCalls();
+    long header = HostScreens.openHeader();
+    String open = ViewCalls.calls().get(0);
+    check(open.startsWith("startGenericActivityWithHeader(") && open.endsWith(", " + header + ")"), open);
+    equal("didUpdateStatusImage(" + header + ")", ViewCalls.calls().get(1), "status image notice");
+    equal(0, nativeCalls().size(), "no busy indicator for the header screen: " + nativeCalls());
+    equal("Casa de la Vall", UIGenericViewData.JNIGetHeaderSimpleText(header), "header");
+    equal(2, UIGenericViewData.JNIGetHeaderDetailedTextLinesCount(header), "lines");
+    equal("Andorra la Vella", UIGenericViewData.JNIGetHeaderDetailedTextLine(header, 1), "line 1");
+    equal(null, UIGenericViewData.JNIGetHeaderDetailedTextLine(header, 2), "line = count");
+    equal(null, UIGenericViewData.JNIGetHeaderContentImage(header, 8, 8), "no picture");
+    UIGenericViewData.JNIDidTapHeaderStatusImage(header);
+    equal("header tap;", HostScreens.events(), "tap");
+    HostScreens.releaseHeader();
+    equal(null, UIGenericViewData.JNIGetHeaderSimpleText(header), "released");
+  }
+
+  static void alertScreensTakeIdsFromAHundredThatNoOtherScreenTakes() throws Exception {
+    Native.clearCalls();
+    long first = HostScreens.openAlerts();
+    long second = HostScreens.openAlerts();
+    equal(100L, first, "the first alerts id");
+    equal(101L, second, "the second");
+    List<String> calls = ViewCalls.calls();
+    check(calls.get(0).startsWith("createAlertsView(") && calls.get(0).endsWith(", 100)"), calls.toString());
+    equal("alertsDidUpdateAllValues(100, 3)", calls.get(1), "values notice");
+    equal("alertsDidUpdateValue(100, 1, 2, 3)", calls.get(2), "value notice");
+    equal(0, nativeCalls().size(), "no busy indicator for alerts: " + nativeCalls());
+    equal("Alert list", UIGenericViewData.JNIGetTitle(first), "the list face");
+    equal("Alert", GenericFormData.jniGetTitle(first), "the form face");
+    equal("250", GenericFormData.jniGetValueAsString(first, 0, 0), "the form's row");
+    ViewCalls.clear();
+    HostScreens.closeAlerts(first);
+    equal("[releaseAlertsView(100)]", ViewCalls.calls().toString(), "close asks Java");
+    equal("Alert", GenericFormData.jniGetTitle(first), "still registered after close");
+    // Many list screens and forms later, none takes an alerts id.
+    for (int i = 0; i < 110; ++i) {
+      long list = HostScreens.openSettings();
+      check(list != first && list != second, "list id " + list + " is an alerts id");
+      HostScreens.releaseSettings();
+      long form = HostDialogs.form();
+      check(form != first && form != second, "form id " + form + " is an alerts id");
+      HostDialogs.closeForm();
+      GenericFormData.jniNotifyCloseView(form);
+    }
+    check(tickUntil(() -> HostDialogs.formsLive() == 0), "the forms deleted");
+    equal("Alert list", UIGenericViewData.JNIGetTitle(first), "the alert's list face still its own");
+    equal("Alert", GenericFormData.jniGetTitle(second), "the second alert's form face still its own");
+    HostScreens.releaseAlerts(first);
+    HostScreens.releaseAlerts(second);
+    equal(null, UIGenericViewData.JNIGetTitle(first), "list natives after release");
+    equal(null, GenericFormData.jniGetTitle(first), "form natives after release");
+    equal(5, GenericFormData.jniGetItemAction(second, 0, 0, 0), "form natives after release");
+    HostScreens.events();
+    HostDialogs.events();
+  }
+
   public static void main(String[] argv) throws Exception {
     String root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -287,6 +408,11 @@ public final class DialogFormTests {
     test("messages, busy dialogs and the location question",
         DialogFormTests::messagesBusyDialogsAndTheLocationQuestion);
     test("the form is read, edited, submitted and released", DialogFormTests::theFormIsReadEditedSubmittedAndReleased);
+    test("settings and directions open as their kinds of list screen",
+        DialogFormTests::settingsAndDirectionsOpenAsTheirKindsOfListScreen);
+    test("the header screen answers only its own natives", DialogFormTests::theHeaderScreenAnswersOnlyItsOwnNatives);
+    test("alert screens take ids from a hundred that no other screen takes",
+        DialogFormTests::alertScreensTakeIdsFromAHundredThatNoOtherScreenTakes);
     Files.writeString(Path.of(out, "dialogs-and-forms.txt"), dumps.toString(), StandardCharsets.UTF_8);
     Native.JNIUninitializePlatform();
     System.out.println(passed + " passed, " + failed + " failed");
