@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
 
@@ -199,6 +200,40 @@ TEST_F(DialogsTest, TheCheckBoxAppearsWithItsFirstNonEmptyTextAndCloseBeforeDisp
   EXPECT_EQ(nullptr, d->getDialogView()) << "no factory, no view";
   d->destroy();
   EXPECT_TRUE(factory.data.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogsTest, AFailedUnmanagedViewShowsItsMessageForKnownReasonsOnly) {
+  ApplicationController::createInstance();
+  ApplicationController* app = ApplicationController::getInstance();
+  ASSERT_NE(nullptr, app);
+  ApplicationController::createInstance();
+  EXPECT_EQ(app, ApplicationController::getInstance()) << "one instance";
+  for (int32 reason = -1; reason <= 5; ++reason) {
+    const size_t before = factory.data.size();
+    app->createUnmanagedViewFailed(reason);
+    const bool known = reason >= 0 && reason <= 4;
+    ASSERT_EQ(before + (known ? 1 : 0), factory.data.size()) << reason;
+    if (!known) continue;
+    GenericDialogImpl* d = Shown(before);
+    EXPECT_EQ(1, d->getButtonsCount());
+    EXPECT_FALSE(d->getStyleFlag());
+    d->destroy();
+  }
+  int32 flags = 0;
+  EXPECT_TRUE(app->getBusyState(nullptr));
+  EXPECT_TRUE(app->getBusyState(&flags));
+  EXPECT_EQ(4, flags);
+  ViewNavigationController* nav = app->getViewNavigationController();
+  EXPECT_TRUE(nav->isEnabled());
+  uint32* first = nav->getBackgroundBitmap(100, 50);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(first, nav->getBackgroundBitmap(200, 100)) << "the first size's bitmap stays";
+  ApplicationController::destroyInstance();
+  EXPECT_EQ(nullptr, ApplicationController::getInstance());
 }
 
 }  // namespace

@@ -267,6 +267,20 @@ public final class DialogFormTests {
     check(tickUntil(() -> HostDialogs.formsLive() == 0), "the second form deleted");
   }
 
+  static void aViewJavaCouldNotMakeIsReportedInAMessage() throws Exception {
+    Native.JNICreateUnmanagedViewFailed(7);
+    equal(0, ViewCalls.calls().size(), "an unknown reason shows nothing");
+    Native.JNICreateUnmanagedViewFailed(3);
+    equal(1, ViewCalls.calls().size(), "a dialog for reason 3: " + ViewCalls.calls());
+    long id = Long.parseLong(ViewCalls.calls().get(0).replaceAll("[^0-9]", ""));
+    String d = dumpDialog("view failure 3", id);
+    check(d.contains("message " + q(HostDialogs.text(755))), d);
+    check(d.contains("buttons 1 null " + q(HostDialogs.text(178))), d);
+    GenericDialogData.jniNotifyButtonPressed(id, 0);
+    GenericDialogData.jniNotifyClosedDialog(id);
+    check(tickUntil(() -> !HostDialogs.dialogRegistered(id)), "released");
+  }
+
   static java.util.List<String> nativeCalls() {
     java.util.List<String> calls = new java.util.ArrayList<>();
     for (Native.Call c : Native.calls()) calls.add(c.toString());
@@ -408,6 +422,8 @@ public final class DialogFormTests {
     test("messages, busy dialogs and the location question",
         DialogFormTests::messagesBusyDialogsAndTheLocationQuestion);
     test("the form is read, edited, submitted and released", DialogFormTests::theFormIsReadEditedSubmittedAndReleased);
+    test("a view Java could not make is reported in a message",
+        DialogFormTests::aViewJavaCouldNotMakeIsReportedInAMessage);
     test("settings and directions open as their kinds of list screen",
         DialogFormTests::settingsAndDirectionsOpenAsTheirKindsOfListScreen);
     test("the header screen answers only its own natives", DialogFormTests::theHeaderScreenAnswersOnlyItsOwnNatives);
