@@ -27,7 +27,8 @@ UIGenericDialogView::Registry& UIGenericDialogView::registry() {
 
 UIGenericDialogView* UIGenericDialogView::find(jlong viewId) {
   Registry& views = registry();
-  auto it = views.find(int64(viewId));
+  // (Compared as a 32-bit value, as the list screens' ids are.)
+  auto it = views.find(int64(int32(uint32(uint64(viewId) & 0xFFFFFFFFu))));
   return it == views.end() ? nullptr : it->second;
 }
 
