@@ -31,6 +31,7 @@
 #include "UITouchListener.h"
 #include "ScreenAdapter.h"
 #include "ViewFactory.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 
 namespace TQ7 {
 namespace {
@@ -146,6 +147,7 @@ JNIEngine::~JNIEngine() {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
   }
+  ApplicationController::destroyInstance();
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
@@ -412,6 +414,8 @@ int JNIEngine::InitDone() {
   AttachScreen();
   // The controllers take their views from the bridge's factory.
   mvc::SetViewFactory(&ViewFactory::Instance());
+  // The application-wide answers of the natives.
+  ApplicationController::createInstance();
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");

@@ -1,5 +1,6 @@
 // The natives of com/tarsel/terra5/engine/Native, registered by JNI_OnLoad:
 // thin adapters from Java's arguments to the one engine object.
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include <jni.h>
 #include <string.h>
 
@@ -479,6 +480,15 @@ jboolean JNIGetCarPreviewIcon(JNIEnv*, jclass, jlong car) {
 }
 
 #include "UnhookedNatives.inc"
+
+// The application controller's natives (nothing before the engine started).
+void JNICreateUnmanagedViewFailed(JNIEnv*, jclass, jint reason) {
+  if (ApplicationController* app = ApplicationController::getInstance()) app->createUnmanagedViewFailed(reason);
+}
+void JNICreateBackgroundView(JNIEnv*, jclass) {
+  if (ApplicationController* app = ApplicationController::getInstance())
+    app->getViewNavigationController()->createBackgroundView();
+}
 
 JNINativeMethod g_methods[] = {
 #include "NativeMethods.inc"

@@ -6,6 +6,7 @@
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "TString.h"
+#include "UIScreenViews.h"
 
 namespace TQ7 {
 
@@ -66,7 +67,11 @@ UIGenericViewData::Registry& UIGenericViewData::registry() {
   return views;
 }
 
-int64 UIGenericViewData::nextViewId() { return Counter(); }
+int64 UIGenericViewData::nextViewId() {
+  int64 next = Counter();
+  while (UIAlertsViewData::holdsId(next)) ++next;
+  return next;
+}
 
 UIGenericViewData* UIGenericViewData::find(jlong viewId) {
   const int64 id = int64(int32(uint32(uint64(viewId) & 0xFFFFFFFFu)));
@@ -75,7 +80,15 @@ UIGenericViewData* UIGenericViewData::find(jlong viewId) {
   return it == views.end() ? nullptr : it->second;
 }
 
-UIGenericViewData::UIGenericViewData(mvc::GenericViewData* data) : m_data(data), m_viewId(Counter()++) {
+namespace {
+// The next list id that no alerts proxy holds.
+int64 TakeListId() {
+  while (UIAlertsViewData::holdsId(Counter())) ++Counter();
+  return Counter()++;
+}
+}  // namespace
+
+UIGenericViewData::UIGenericViewData(mvc::GenericViewData* data) : m_data(data), m_viewId(TakeListId()) {
   registerSelf();
 }
 

@@ -9,7 +9,10 @@
 #include "DataSerializer.h"
 #include "JNIEngineWrapper.h"
 #include "Log.h"
+#include "UIGenericDialogView.h"
+#include "UIGenericFormView.h"
 #include "UIGenericViewData.h"
+#include "UIScreenViews.h"
 
 namespace {
 
@@ -123,4 +126,43 @@ void ViewFactory::hideBusyIndicator() {
   static jmethodID method = nullptr;
   TQ7::CallJavaStatic(kOwner, "hideBusyIndicator", TQ7::kNativeClass, "ShowBusyIndicator", "(Z)V", &method,
                       jboolean(JNI_FALSE));
+}
+
+mvc::GenericFormView* ViewFactory::createFormView(mvc::GenericFormViewData* data) {
+  if (!data) return nullptr;
+  UIGenericFormView* view = new UIGenericFormView(data);
+  view->openView(ActivityId(view));
+  return view;
+}
+
+mvc::GenericDialogView* ViewFactory::createDialogView(mvc::GenericDialogViewData* data) {
+  return data ? new UIGenericDialogView(data) : nullptr;
+}
+
+mvc::LocationDetailsView* ViewFactory::createLocationDetailsView(mvc::LocationDetailsViewData* data) {
+  if (!data) return nullptr;
+  UIGenericViewWithHeader* view = new UIGenericViewWithHeader(data);
+  view->openView(ActivityId(static_cast<mvc::GenericView*>(view)));
+  return view;
+}
+
+mvc::SettingsView* ViewFactory::createSettingsView(mvc::SettingsViewData* data) {
+  if (!data) return nullptr;
+  UIGenericSettingsView* view = new UIGenericSettingsView(data);
+  view->openView(ActivityId(static_cast<mvc::GenericView*>(view)));
+  return view;
+}
+
+mvc::DirectionsView* ViewFactory::createDirectionsView(mvc::DirectionsViewData* data) {
+  if (!data) return nullptr;
+  UIGenericDirectionsView* view = new UIGenericDirectionsView(data);
+  view->openView(ActivityId(static_cast<mvc::GenericView*>(view)));
+  return view;
+}
+
+mvc::AlertView* ViewFactory::createAlertView(mvc::GenericFormViewData* form, mvc::GenericViewData* list) {
+  if (!form || !list) return nullptr;
+  UIAlertsViewData* view = new UIAlertsViewData(form, list);
+  view->openView(ActivityId(static_cast<mvc::GenericView*>(view)));
+  return view;
 }

@@ -2,10 +2,11 @@
 // the UI models' controllers, carries out their navigation requests on the
 // Java side and switches the background view and the busy indicator.
 #pragma once
+#include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Platform/TQ7Types.h"
 
-class ViewFactory : public mvc::GenericViewFactory {
+class ViewFactory : public mvc::GenericViewFactory, public mvc::ScreenViewFactory {
  public:
   static ViewFactory& Instance();
 
@@ -17,6 +18,12 @@ class ViewFactory : public mvc::GenericViewFactory {
   void hideBackgroundView() override;
   void showBusyIndicator() override;
   void hideBusyIndicator() override;
+  mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override;
+  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override;
+  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override;
+  mvc::SettingsView* createSettingsView(mvc::SettingsViewData* data) override;
+  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData* data) override;
+  mvc::AlertView* createAlertView(mvc::GenericFormViewData* form, mvc::GenericViewData* list) override;
 
   // The list proxy that shows the background screen (-1: none yet).
   static int64 backgroundViewId();

@@ -4,6 +4,7 @@
 
 #include "Platform/Periphery/NavRecords.h"
 #include "SearchSys/inc/Location/SearchResults.h"
+#include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Platform/Periphery/ValueCompanions.h"
 #include "periphery_fixture.h"
 
@@ -77,24 +78,24 @@ TEST_F(Records, LandmarkCategoryIdsConvertBothWays) {
     EXPECT_EQ(id < 15 || id >= 29, LandmarkCategoryFromStoredId(LandmarkCategoryToStoredId(id)) == id) << id;
 }
 
-TEST_F(Records, MissingCompanionsAreTheOneSharedEmptyValue) {
+TEST_F(Records, MissingBoundsAreTheOneSharedEmptyValue) {
   mvc::CValue* v = new mvc::CValue();
-  mvc::CValue* shared = GetSharedEmptyValue();
-  EXPECT_EQ(shared, v->GetMinValue());
-  EXPECT_EQ(shared, v->GetMaxValue());
-  EXPECT_EQ(shared, v->GetStepValue());
-  v->SetRange(1);
-  mvc::CValue* lo = v->GetMinValue();
+  mvc::IValue* shared = GetSharedEmptyValue();
+  EXPECT_EQ(shared, v->getLowerBoundValue());
+  EXPECT_EQ(shared, v->getUpperBoundValue());
+  EXPECT_EQ(shared, v->getIterationStep());
+  v->setBounded(true);
+  mvc::IValue* lo = v->getLowerBoundValue();
   EXPECT_NE(shared, lo);
-  EXPECT_NE(lo, v->GetMaxValue());
-  EXPECT_NE(lo, v->GetStepValue());
-  const uint32 withCompanions = Usage();
-  v->SetRange(0);
-  EXPECT_LT(Usage(), withCompanions);
-  EXPECT_EQ(shared, v->GetStepValue());
-  v->SetRange(1);
+  EXPECT_NE(lo, v->getUpperBoundValue());
+  EXPECT_NE(lo, v->getIterationStep());
+  const uint32 withBounds = Usage();
+  v->setBounded(false);
+  EXPECT_LT(Usage(), withBounds);
+  EXPECT_EQ(shared, v->getIterationStep());
+  v->setBounded(true);
   const uint32 before = Usage();
-  delete v;  // the companions go with it
+  delete v;  // the bounds go with it
   EXPECT_LE(Usage() + 3 * sizeof(mvc::CValue), before);
   EXPECT_EQ(shared, GetSharedEmptyValue());
 }

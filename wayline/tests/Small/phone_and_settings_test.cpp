@@ -65,17 +65,6 @@ class FakeStore : public wayline_test::RefusingCommonUiSettings {
   std::map<int, int> ints;
 };
 
-class RowValue : public mvc::IValue {
- public:
-  bool GetBool() const override { return value; }
-  void SetBool(bool v) override {
-    value = v;
-    ++sets;
-  }
-  bool value = false;
-  int sets = 0;
-};
-
 class SettingAccessors : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
@@ -90,24 +79,25 @@ class SettingAccessors : public testing_platform::PlatformTest {
 };
 
 TEST_F(SettingAccessors, YesNoRowsLoadAndStore) {
-  RowValue row;
+  mvc::CValue row;
   store.bools[7] = false;
   EXPECT_EQ(0u, CommonUiBoolSettingAccessor(7, &row, 0));
-  EXPECT_FALSE(row.value);
-  EXPECT_EQ(1, row.sets);
+  EXPECT_TRUE(row.isValid());
+  EXPECT_EQ(mvc::IValue::Boolean, row.getType());
+  EXPECT_FALSE(row.getValueAsBoolean());
   // A key the store does not hold loads as true.
   EXPECT_EQ(1u, CommonUiBoolSettingAccessor(12, &row, 0));
-  EXPECT_TRUE(row.value);
+  EXPECT_TRUE(row.getValueAsBoolean());
   // Store: the row's value written under the key, the store's answer returned.
-  row.value = true;
+  row.setValueAsBoolean(true);
   EXPECT_EQ(1u, CommonUiBoolSettingAccessor(7, &row, 1));
   EXPECT_TRUE(store.bools[7]);
   EXPECT_EQ(0u, CommonUiBoolSettingAccessor(50, &row, 1));  // refused by the store
   EXPECT_EQ(0u, store.bools.count(50));
   // Activation: nothing, the key back.
-  const int sets = row.sets;
+  row.reset();
   EXPECT_EQ(7u, CommonUiBoolSettingAccessor(7, &row, 2));
-  EXPECT_EQ(sets, row.sets);
+  EXPECT_FALSE(row.isValid());
 }
 
 TEST_F(SettingAccessors, DistanceUnit) {

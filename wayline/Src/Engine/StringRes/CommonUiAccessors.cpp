@@ -53,12 +53,12 @@ uint32 CommonUiBoolSettingAccessor(uint32 key, mvc::IValue* value, uint32 direct
   tq7Api::ITQ7CommonUiSettings* store = Store();
   if (direction == 1) {
     if (!value || !store) return 0;
-    return store->SetBool(int(key), value->GetBool()) ? 1 : 0;
+    return store->SetBool(int(key), value->getValueAsBoolean()) ? 1 : 0;
   }
   if (direction == 0) {
     bool setting = true;
     if (store) store->GetBool(int(key), setting);
-    if (value) value->SetBool(setting);
+    if (value) value->setValueAsBoolean(setting);
     return setting ? 1 : 0;
   }
   return key;

@@ -3,6 +3,7 @@
 // common-UI settings store.
 #pragma once
 #include "Engine/Standins/CommonUi.h"
+#include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 

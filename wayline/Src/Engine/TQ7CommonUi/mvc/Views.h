@@ -9,6 +9,10 @@
 namespace mvc {
 
 class IGenericButtonsArray;
+class GenericFormView;
+class GenericFormViewData;
+class GenericDialogView;
+class GenericDialogViewData;
 
 class IView {
  public:
@@ -146,6 +150,10 @@ class GenericViewFactory {
   virtual void hideBackgroundView() = 0;
   virtual void showBusyIndicator() = 0;
   virtual void hideBusyIndicator() = 0;
+  // A form's view, opened at once; null when none can be made.
+  virtual GenericFormView* createFormView(GenericFormViewData*) { return nullptr; }
+  // A dialog's view, opened at once; null when none can be made.
+  virtual GenericDialogView* createDialogView(GenericDialogViewData*) { return nullptr; }
 };
 
 // The factory every controller takes its views from (not owned; null: none).

@@ -31,4 +31,24 @@ public final class JNI_Callbacks {
   public static void JNICallback_releaseGenericView(long viewId) {
     ViewCalls.record("releaseGenericView", viewId);
   }
+
+  public static void JNICallback_didUpdateStatusImage(long viewId) {
+    ViewCalls.record("didUpdateStatusImage", viewId);
+  }
+
+  public static void JNICallback_didUpdateItemValue(long viewId, int chapter, int item) {
+    ViewCalls.record("didUpdateItemValue", viewId, chapter, item);
+  }
+
+  public static void JNICallback_didChangeFieldValue(long viewId, int field) {
+    ViewCalls.record("didChangeFieldValue", viewId, field);
+  }
+
+  public static void JNICallback_requestFocus(long viewId, int field) {
+    ViewCalls.record("requestFocus", viewId, field);
+  }
+
+  public static void JNICallback_didUpdateSwitchButton(long viewId) {
+    ViewCalls.record("didUpdateSwitchButton", viewId);
+  }
 }

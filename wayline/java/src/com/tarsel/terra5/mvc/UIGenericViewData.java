@@ -78,4 +78,39 @@ public final class UIGenericViewData {
   public static native void jniNotifyCloseView(long id);
   public static native boolean jniOnHardwareButtonPressed(long id, int button);
   public static native void JNIReleaseMVC(long id);
+
+  // The location details' header.
+  public static native String JNIGetHeaderSimpleText(long id);
+  public static native int JNIGetHeaderDetailedTextLinesCount(long id);
+  public static native String JNIGetHeaderDetailedTextLine(long id, int index);
+  public static native byte[] JNIGetHeaderContentImage(long id, int width, int height);
+  public static native byte[] JNIGetHeaderStatusImage(long id, int width, int height);
+  public static native void JNIDidTapHeaderStatusImage(long id);
+
+  // The settings rows' values.
+  public static native int JNIGetStatusValueType(long id, int ch, int it);
+  public static native int JNIGetViewStatusValueAsInt(long id, int ch, int it);
+  public static native boolean JNIGetViewStatusValueAsBoolean(long id, int ch, int it);
+  public static native String JNIGetViewStatusValueAsString(long id, int ch, int it);
+  public static native boolean JNIIsBounded(long id, int ch, int it);
+  public static native int JNIGetLowerBoundValueAsInt(long id, int ch, int it);
+  public static native int JNIGetUpperBoundValueAsInt(long id, int ch, int it);
+  public static native void JNIOnViewStatusIntegerValueChanged(long id, int ch, int it, int value);
+  public static native void JNIOnViewStatusBooleanValueChanged(long id, int ch, int it, boolean value);
+  public static native void JNIOnViewStatusStringValueChanged(long id, int ch, int it, String value);
+
+  // The directions screen.
+  public static native String JNIGetFieldHint(long id, int field);
+  public static native String JNIGetFieldText(long id, int field);
+  public static native int JNIGetFieldForCurrentLocation(long id);
+  public static native int JNIGetFocusedField(long id);
+  public static native String JNIGetCurrentLocationText(long id);
+  public static native boolean JNIHasSwitchButton(long id);
+  public static native int JNIGetSwitchButtonState(long id);
+  public static native byte[] JNIGetSwitchButtonIconForState(long id, boolean state, int width, int height);
+  public static native byte[] JNIGetSwitchFieldsButtonIcon(long id, int width, int height);
+  public static native void JNIOnPushSwitchFieldsButton(long id);
+  public static native void JNIOnPushSwitchButton(long id);
+  public static native void JNIOnFocusField(long id, int field);
+  public static native void JNIOnChangeFieldValue(long id, int field, String text);
 }

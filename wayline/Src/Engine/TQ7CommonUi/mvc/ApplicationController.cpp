@@ -1,0 +1,68 @@
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
+
+#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/IconPixels.h"
+#include "Engine/TQ7CommonUi/mvc/ModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Platform/System.h"
+
+namespace {
+ViewNavigationController* s_navigation = nullptr;
+ApplicationController* s_application = nullptr;
+}  // namespace
+
+ViewNavigationController* ViewNavigationController::getInstance() {
+  if (!s_navigation) s_navigation = new ViewNavigationControllerImpl();
+  return s_navigation;
+}
+
+void ViewNavigationController::destroyInstance() {
+  delete s_navigation;
+  s_navigation = nullptr;
+}
+
+ViewNavigationControllerImpl::~ViewNavigationControllerImpl() { delete m_background; }
+
+uint32* ViewNavigationControllerImpl::getBackgroundBitmap(int32 width, int32 height) {
+  if (!m_background) {
+    m_background = mvc::OffBitmap::create(width, height);
+    if (!m_background) return nullptr;
+    ModelItem::drawIconById(*m_background, kBackgroundIcon);
+  }
+  return m_background->lock();
+}
+
+void ViewNavigationControllerImpl::createBackgroundView() {
+  mvc::ControllerLauncher::Instance().CreateController(kMenuScreen);
+}
+
+void ApplicationController::createInstance() {
+  if (!s_application) s_application = new ApplicationControllerImpl();
+}
+
+ApplicationController* ApplicationController::getInstance() { return s_application; }
+
+void ApplicationController::destroyInstance() {
+  delete s_application;
+  s_application = nullptr;
+}
+
+ApplicationControllerImpl::~ApplicationControllerImpl() { ViewNavigationController::destroyInstance(); }
+
+bool ApplicationControllerImpl::getBusyState(int32* flags) {
+  if (!flags) return true;
+  *flags = 4;
+  return true;
+}
+
+void ApplicationControllerImpl::createUnmanagedViewFailed(int32 reason) {
+  static const int32 kMessages[] = {753, 754, 83, 755, 756};
+  if (reason < 0 || reason > 4) {
+    TQ7_ASSERT_TEXT(false, "unknown reason");
+    return;
+  }
+  const tq7PWString text = GetLocalizedString(kMessages[reason]);
+  MessageDialog::show(nullptr, text.GetString(), false);
+}

@@ -1,0 +1,64 @@
+// The application-wide answers the Java bridge's natives reach: failures of
+// the Java side to make a view, the busy flags, and the view-navigation
+// object with the background screen and the bitmap shown behind views.
+#pragma once
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+namespace mvc {
+class OffBitmap;
+}
+
+class ViewNavigationController {
+ public:
+  // Made on first use.
+  static ViewNavigationController* getInstance();
+  static void destroyInstance();
+
+  // The pixels of the background bitmap: made at the first call's size with
+  // icon 22131 drawn at (0, 0), the same bitmap whatever later calls ask.
+  virtual uint32* getBackgroundBitmap(int32 width, int32 height) = 0;
+  // Opens the menu screen (screen 8).
+  virtual void createBackgroundView() = 0;
+  virtual bool isEnabled() = 0;
+  virtual ~ViewNavigationController() {}
+};
+
+class ViewNavigationControllerImpl : public ViewNavigationController, public tq7Alloc {
+ public:
+  enum { kBackgroundIcon = 22131, kMenuScreen = 8 };
+  ~ViewNavigationControllerImpl() override;
+  uint32* getBackgroundBitmap(int32 width, int32 height) override;
+  void createBackgroundView() override;
+  bool isEnabled() override { return m_enabled != 0; }
+
+ private:
+  mvc::OffBitmap* m_background = nullptr;
+  uint8 m_enabled = 1;
+};
+
+class ApplicationController {
+ public:
+  // Nothing happens when it exists.
+  static void createInstance();
+  // Null before creation.
+  static ApplicationController* getInstance();
+  static void destroyInstance();
+
+  virtual ViewNavigationController* getViewNavigationController() = 0;
+  // flags: 4, plus what the engine is busy with; a null out pointer answers
+  // true at once.
+  virtual bool getBusyState(int32* flags) = 0;
+  // Reasons 0-4: a message dialog with strings 753, 754, 83, 755 or 756;
+  // another reason is reported and shows nothing.
+  virtual void createUnmanagedViewFailed(int32 reason) = 0;
+  virtual ~ApplicationController() {}
+};
+
+class ApplicationControllerImpl : public ApplicationController, public tq7Alloc {
+ public:
+  ~ApplicationControllerImpl() override;
+  ViewNavigationController* getViewNavigationController() override { return ViewNavigationController::getInstance(); }
+  bool getBusyState(int32* flags) override;
+  void createUnmanagedViewFailed(int32 reason) override;
+};

@@ -1,0 +1,190 @@
+// The host's dialogs and test form: the application's general dialogs and a
+// scripted form (title, two groups, rows of each value kind, bounds, a step
+// and a display format) opened through the bridge's view factory, with the
+// answers and presses they receive kept as events for the Java side.
+#include <jni.h>
+
+#include <string>
+
+#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/form/controller/GenericFormController.h"
+#include "JNIEngineWrapper.h"
+#include "Platform/Periphery/ApiString.h"
+#include "TString.h"
+#include "UIGenericDialogView.h"
+#include "UIGenericFormView.h"
+
+namespace {
+
+std::string g_events;
+
+struct Listener : DialogAnswerListener {
+  void onDialogAnswer(bool yes) override { g_events += yes ? "answer yes;" : "answer no;"; }
+} g_listener;
+
+MessageDialog* g_busy = nullptr;
+
+template <typename Registry>
+jlong Newest(const Registry& views) {
+  return views.empty() ? -1 : jlong(views.rbegin()->first);
+}
+
+std::string Utf8(const tq7Api::IString* s) {
+  tq7PAString a;
+  a.AssignW(s && s->GetBuffer() ? s->GetBuffer() : u"");
+  return a.GetString();
+}
+
+class TestForm : public mvc::GenericFormController, public mvc::GenericFormModelImpl {
+ public:
+  TestForm() : GenericFormController(nullptr) {
+    setModel(this);
+    GenericFormModelImpl::setDelegate(this);
+    setTitle(u"Coordinates");
+    addButton(u"Show");
+    addButton(u"Cancel");
+    addGroup(u"Position", u"Degrees, '.' as separator", false, false, false);
+    mvc::CValue empty(u"");
+    mvc::CValue hint(u"E.g. 42.50000");
+    addRowWithHint(0, true, u"Latitude", &empty, &hint, false);
+    addRowWithHint(0, true, u"Longitude", &empty, &hint, false);
+    addGroup(u"Options", nullptr, true, false, false);
+    mvc::CValue on(true);
+    addRow(1, true, u"Show on map", &on, -1, -1, false);
+    mvc::CValue zoom(1.34);
+    zoom.setBounded(true);
+    zoom.getLowerBoundValue()->setValueAsReal(1.0);
+    zoom.getUpperBoundValue()->setValueAsReal(2.0);
+    zoom.getIterationStep()->setValueAsReal(0.05);
+    tq7ApiImpl::TStringImpl unit(u"% zoom"), format;
+    mvc::CValue::MakeUnitFormat("%.2f ", unit, &format);
+    zoom.setFormat(format);
+    static_cast<mvc::CValue*>(zoom.getLowerBoundValue())->setFormat(format);
+    static_cast<mvc::CValue*>(zoom.getUpperBoundValue())->setFormat(format);
+    addRow(1, true, u"Zoom", &zoom, -1, -1, false);
+    mvc::CValue count(3);
+    count.setBounded(true);
+    count.getLowerBoundValue()->setValueAsInt(1);
+    count.getUpperBoundValue()->setValueAsInt(9);
+    addRow(1, false, u"Pins", &count, 22131, -1, false);
+    tq7ApiImpl::TStringImpl remove(u"Remove");
+    addItemAction(1, 2, 3, remove);
+    ++s_live;
+    s_form = this;
+  }
+  ~TestForm() override {
+    --s_live;
+    if (s_form == this) s_form = nullptr;
+  }
+  using mvc::GenericFormController::operator new;
+  using mvc::GenericFormController::operator delete;
+  void destroy() override { delete this; }
+
+  int32 getKeyboardType(int32 g, int32) override { return g == 0 ? 3 : 0; }
+  void notifyButtonPressed(int32 index) override {
+    g_events += "button " + std::to_string(index) + ";";
+    if (index == 0) notifySubmitButtonPressed();
+  }
+  void notifySubmitButtonPressed() override {
+    g_events += "submit " + Utf8(GenericFormModelImpl::getValue(0, 0)->getValueAsString()) + " " +
+                Utf8(GenericFormModelImpl::getValue(0, 1)->getValueAsString()) + ";";
+    closeView(true);
+  }
+  void notifyCloseView() override {
+    g_events += "close;";
+    GenericFormController::notifyCloseView();
+  }
+
+  static int s_live;
+  static TestForm* s_form;
+};
+
+int TestForm::s_live = 0;
+TestForm* TestForm::s_form = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDialogs_events(JNIEnv* env, jclass) {
+  jstring s = env->NewStringUTF(g_events.c_str());
+  g_events.clear();
+  return s;
+}
+
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDialogs_text(JNIEnv* env, jclass, jint id) {
+  tq7ApiImpl::TStringImpl t(GetLocalizedString(id).GetString());
+  return TQ7::NewJavaString(env, t);
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_yesNo(JNIEnv*, jclass, jboolean noFirst,
+                                                                       jboolean listener) {
+  mvc::YesNoDialog* d = mvc::YesNoDialog::create(noFirst != JNI_FALSE);
+  d->setupWithCheckBox(tq7ApiImpl::TStringImpl(u"Leave"), tq7ApiImpl::TStringImpl(u"Leave the map?"),
+                       tq7ApiImpl::TStringImpl(u"Ask again"), tq7ApiImpl::TStringImpl(u""),
+                       tq7ApiImpl::TStringImpl(u""));
+  d->setCallbacks([] { g_events += "yes;"; }, [] { g_events += "no;"; }, [] { g_events += "check on;"; },
+                  [] { g_events += "check off;"; });
+  if (listener) d->setListener(&g_listener);
+  const jlong before = Newest(UIGenericDialogView::registry());
+  d->show();
+  const jlong id = Newest(UIGenericDialogView::registry());
+  return id == before ? -1 : id;
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_message(JNIEnv*, jclass) {
+  const jlong before = Newest(UIGenericDialogView::registry());
+  MessageDialog::show(u"Maps", u"No map is installed.", false);
+  const jlong id = Newest(UIGenericDialogView::registry());
+  return id == before ? -1 : id;
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_busy(JNIEnv*, jclass) {
+  g_busy = MessageDialog::showBusy(nullptr, u"Downloading");
+  return Newest(UIGenericDialogView::registry());
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDialogs_closeBusy(JNIEnv*, jclass) {
+  if (g_busy && mvc::Displayable::isValidDisplayable(g_busy)) g_busy->closeView(false);
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_locationServices(JNIEnv*, jclass, jboolean mode) {
+  mvc::LocationServicesDialog::setListener(&g_listener);
+  mvc::LocationServicesDialog::show(mode != JNI_FALSE);
+  return Newest(UIGenericDialogView::registry());
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDialogs_dialogRegistered(JNIEnv*, jclass, jlong id) {
+  return UIGenericDialogView::find(id) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_form(JNIEnv*, jclass) {
+  const jlong before = Newest(UIGenericFormView::registry());
+  TestForm* form = new TestForm();
+  mvc::ControllerLauncher::Instance().Launch(form);
+  const jlong id = Newest(UIGenericFormView::registry());
+  if (id != before) return id;
+  form->destroy();  // no view: nothing would ever end it
+  return -1;
+}
+
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDialogs_formsLive(JNIEnv*, jclass) { return TestForm::s_live; }
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDialogs_formRegistered(JNIEnv*, jclass, jlong id) {
+  return UIGenericFormView::find(id) ? JNI_TRUE : JNI_FALSE;
+}
+
+// The form's own change notices, then its close from the engine.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDialogs_formNotices(JNIEnv*, jclass) {
+  if (!TestForm::s_form) return;
+  TestForm::s_form->notifyDidUpdateValue(1, 0);
+  TestForm::s_form->notifyDidUpdateAllValues();
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDialogs_closeForm(JNIEnv*, jclass) {
+  if (TestForm::s_form) TestForm::s_form->closeView(true);
+}
+
+}  // extern "C"
