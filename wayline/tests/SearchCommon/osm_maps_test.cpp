@@ -1458,7 +1458,8 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
                {1, k, {1 << 8 | 1 << 6, 1 << 0, 1 << 10}, 1u << 16 | k},
                {0, 0, {}, 0},
                {1, 3, {}, 1u << 16 | 3},
-               {2, 1, {}, 2u << 16 | 1},
+               {2, 1, {(2 << 5) | 1}, 2u << 16 | 1},
+               {2, 2, {}, 2u << 16 | 2},
                {5, k, {}, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index);

@@ -353,6 +353,13 @@ class OsmMap {
   // way index (Network::ways) -> the pattern indexes along and against its
   // nodes (0: none), for the ways with turn markings
   std::map<size_t, std::pair<uint32_t, uint32_t>> wayLanes;
+  // The lane-connection patterns (index k is laneConnections[k - 1]): per
+  // lane that leads on, (lane number from the left << 5) | 1. The records
+  // of such ways carry the pattern indexes of their travel directions, and
+  // each record leaving the junction a way leads into (its last node
+  // along, its first against) names the way's record there with the
+  // pattern of the lanes whose arrows point its way.
+  std::vector<std::vector<uint16_t>> laneConnections;
   mapwriter::Bytes mapFile;
   mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file
