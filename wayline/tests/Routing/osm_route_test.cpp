@@ -21,7 +21,9 @@
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
 #include "SearchSys/RoutingTrellis/RoutingPathArrayGen.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
+#include "Engine/ApiImpl/LaneDetails.h"
 #include "RoadNetwork/TownPicture.h"
+#include "Routing/routing_fixture.h"
 #include "InstalledOsmMap.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
@@ -532,6 +534,90 @@ TEST_F(OsmRouteTest, TurnRestrictionsAreObeyed) {
       for (const osmmap::Record* r : got.records)
         if (ways.empty() || ways.back() != wayOf(r)) ways.push_back(wayOf(r));
       EXPECT_EQ(c.ways, ways);
+    }
+  }
+}
+
+// The test town's avenue before Church Road, written from turn markings: a
+// 3-lane approach from the west (straight on, straight on, straight on and
+// bearing right) meets Church Road at a crossing. The map carries the
+// approach's lane patterns and, on the avenue beyond and on Church Road
+// southwards, the lanes that lead there (all three; the third, whose arrow
+// bears right, the only one on the right). The route from the west into
+// Church Road southwards turns right with the lanes the route dump draws
+// as |ST|ST|ST-<SR>|, and the public lane objects made from them hold
+// three lanes with the third's bear-right arrow highlighted. Straight on
+// along the avenue is no manoeuvre and gives no lanes; nor does the route
+// from the south into the avenue westwards (against the marked direction).
+TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
+  const std::string path = std::string(testing::TempDir()) + "osm_avenue_lanes.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5300"/>
+ <node id="2" lat="42.5080" lon="1.5320"/>
+ <node id="3" lat="42.5080" lon="1.5340"/>
+ <node id="4" lat="42.5068" lon="1.5320"/>
+ <node id="5" lat="42.5092" lon="1.5320"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/>
+  <tag k="turn:lanes" v="through|through|through;slight_right"/></way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Church Road"/></way>
+ <way id="13"><nd ref="2"/><nd ref="5"/><tag k="highway" v="residential"/><tag k="name" v="Church Road"/></way>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  Open(town);
+  CRoutingEngine* e = router.engine;
+  const struct {
+    int64_t from, to;
+    std::vector<std::string> lanes;  // the lane pictures of the route's segments, in order
+  } cases[] = {
+      {1, 4, {"|ST|ST|ST-<SR>|"}},      // right into Church Road: only the third lane
+      {1, 3, {}},                       // straight on: no manoeuvre
+      {4, 1, {}},                       // into the avenue against its marked direction
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    // the waypoints in the engine's list: the segment building reads them
+    TWayPoint w[2];
+    const osmmap::Record* r = nullptr;
+    bool atStart = false;
+    ASSERT_TRUE(router.At(c.from, 0, &w[0], &r, &atStart));
+    ASSERT_TRUE(router.At(c.to, 1, &w[1], &r, &atStart));
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    ASSERT_TRUE(e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)));
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    segs.clear();
+    ASSERT_TRUE(e->BuildPathSegments(links, segs));
+    std::vector<std::string> pictures;
+    const CLaneDetailsRecord* first = nullptr;
+    for (uint32 s = 0; s < segs.size(); ++s)
+      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) {
+        pictures.push_back(routing_test::LanePicture(r));
+        if (!first) first = &r;
+      }
+    EXPECT_EQ(c.lanes, pictures);
+    if (c.to != 4 || !first) continue;
+    CLaneDetails details;
+    details.SetFromRecord(*first);
+    ASSERT_EQ(3, details.GetLanes().Count());
+    for (int lane = 0; lane < 3; ++lane) {
+      SCOPED_TRACE(lane);
+      const tq7Api::IList<tq7Api::ILaneDirection>& arrows =
+          static_cast<const CLaneItem*>(details.GetLanes().GetAt(lane))->GetDirections();
+      ASSERT_EQ(lane == 2 ? 2 : 1, arrows.Count());
+      EXPECT_EQ(0, arrows.GetAt(0)->GetDirection());  // straight on
+      EXPECT_FALSE(arrows.GetAt(0)->IsHighlighted());
+      if (lane == 2) {
+        EXPECT_EQ(1, arrows.GetAt(1)->GetDirection());  // bearing right
+        EXPECT_TRUE(arrows.GetAt(1)->IsHighlighted());
+      }
     }
   }
 }
