@@ -622,6 +622,94 @@ TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
   }
 }
 
+// Routes over Andorra with turn markings on its major roads (the extract
+// has none of its own, osmmap::MarkMajorRoads): from the start of each of
+// the first marked approaches with lane connections into the far end of a
+// record its lanes lead into. Every lane record of the routes' segments has
+// the lanes of the approach it was read from, each with the arrows of its
+// part of the approach's turn:lanes value, and the route takes an arrow of
+// at least one lane.
+TEST_F(OsmRouteTest, LanesOnAndorraRoutesAreTheirApproachesTurnMarkings) {
+  osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  ASSERT_GT(osmmap::MarkMajorRoads(net), 0u);
+  const ExtractMap a(std::move(net));
+  const osmmap::OsmMap& m = *a.map;
+  Open(a);
+  CRoutingEngine* e = router.engine;
+  IRoadNetworkReader* reader = e->GetMapReader();
+  auto arrowsOf = [](const std::string& value) {
+    std::vector<uint16> out;
+    size_t from = 0;
+    while (from <= value.size()) {
+      size_t end = value.find('|', from);
+      if (end == std::string::npos) end = value.size();
+      out.push_back(osmmap::LaneArrowsOf(value.substr(from, end - from)));
+      from = end + 1;
+    }
+    return out;
+  };
+  uint32 routes = 0, records = 0;
+  for (const auto& r : m.records) {
+    if (routes >= 40) break;
+    TLinkAllData d;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &d, nullptr, size, kRLT_LANES_SIGNS, r.tile));
+    if (d.arrLaneCons.empty()) continue;
+    const TLaneConnection c = d.arrLaneCons[0];
+    const osmmap::Record* from = m.Find(c.nTileId, c.nLinkOffset);
+    ASSERT_NE(nullptr, from);
+    const int64_t start = c.nFlags ? from->nodeB : from->nodeA;
+    const int64_t shared = c.nFlags ? from->nodeA : from->nodeB;
+    const int64_t end = r.nodeA == shared ? r.nodeB : r.nodeA;
+    if (!start || !end || start == end) continue;
+    SCOPED_TRACE(testing::Message() << "node " << start << " to node " << end);
+    TWayPoint w[2];
+    const osmmap::Record* at = nullptr;
+    bool atStart = false;
+    if (!router.At(start, 0, &w[0], &at, &atStart) || !router.At(end, 1, &w[1], &at, &atStart)) continue;
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    if (!e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)))
+      continue;
+    ++routes;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    segs.clear();
+    ASSERT_TRUE(e->BuildPathSegments(links, segs));
+    for (uint32 s = 0; s < segs.size(); ++s)
+      for (const CLaneDetailsRecord& lanes : segs[s].m_arrLaneDetails) {
+        ++records;
+        SCOPED_TRACE(routing_test::LanePicture(lanes));
+        ASSERT_GE(lanes.m_nPathLinkIndex, 0);
+        ASSERT_LT(uint32(lanes.m_nPathLinkIndex), links.size());
+        const TLinkPathData& l = links[uint32(lanes.m_nPathLinkIndex)];
+        const osmmap::Record* approach = m.Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
+        ASSERT_NE(nullptr, approach);
+        const osmroads::Way& way = a.net.ways[a.net.links[approach->link].way];
+        const bool against = (l.m_nLinkFlags & ePathLinkAgainst) != 0;
+        const std::vector<uint16> want = arrowsOf(against ? way.turnLanesBackward : way.turnLanes);
+        ASSERT_EQ(want.size(), lanes.m_arrItems.size()) << "way " << way.id;
+        bool followed = false;
+        for (uint32 i = 0; i < want.size(); ++i) {
+          uint16 got = 0;
+          for (const CLaneDirectionRecord& arrow : lanes.m_arrItems[i].m_arrDirections) {
+            got = uint16(got | 1u << arrow.m_eType);
+            followed = followed || arrow.m_bFollowed;
+          }
+          EXPECT_EQ(want[i], got) << "way " << way.id << " lane " << i + 1;
+        }
+        EXPECT_TRUE(followed) << "way " << way.id;
+      }
+  }
+  EXPECT_GE(routes, 20u);
+  EXPECT_GT(records, 0u);
+  std::printf("andorra routes through marked approaches: %u, lane records on them: %u\n", routes, records);
+}
+
 // Long legs on the map as written at format 400 (no upper-level routing
 // network, upper-level count 0): the Trellis leg search, whose level switch
 // narrows the expandable road classes as a leg grows, finds a route for

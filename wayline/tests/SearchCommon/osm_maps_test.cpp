@@ -1547,22 +1547,14 @@ TEST_F(OsmMapTest, RecordsCarryTheirLanesAndTheLanesLeadingIntoThem) {
 // none. Every lane connection names a record of a marked way that ends at
 // one of the record's ends, with lanes that way has. The extract's ways
 // carry no turn:lanes (nor :forward, :backward), so its major roads get
-// markings here, from a few values in turn (both directions of every
-// third two-way road), on their real geometry: junctions of many roads,
-// one-way roads, approaches that end at tile borders.
+// markings here (osmmap::MarkMajorRoads), on their real geometry:
+// junctions of many roads, one-way roads, approaches at tile borders.
 TEST_F(OsmMapTest, TheLanesOfAndorrasMarkedApproachesAreTheirTurnMarkings) {
   const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
   osmroads::Network net = osmroads::Read(path);
-  const char* const values[] = {"left|through", "through|through;right", "left;through|right",
-                                "reverse;left|through|slight_right", "none|merge_to_left"};
-  size_t next = 0, ways = 0;
-  for (osmroads::Way& way : net.ways) {
+  for (const osmroads::Way& way : net.ways)
     EXPECT_TRUE(way.turnLanes.empty() && way.turnLanesBackward.empty()) << "way " << way.id;
-    if (way.highway != "primary" && way.highway != "secondary" && way.highway != "tertiary") continue;
-    ++ways;
-    if (way.oneWay != 2) way.turnLanes = values[next++ % 5];
-    if (way.oneWay != 1 && ways % 3 == 0) way.turnLanesBackward = values[next++ % 5];
-  }
+  EXPECT_GT(osmmap::MarkMajorRoads(net), 100u);
   std::unique_ptr<Written> written = Write(std::move(net));
   const Written& w = *written;
   Open(w);

@@ -55,6 +55,20 @@ int PlaceNodeType(const std::string& place) {
   return it == types.end() ? -1 : it->second;
 }
 
+size_t MarkMajorRoads(osmroads::Network& net) {
+  static const char* const kValues[] = {"left|through", "through|through;right", "left;through|right",
+                                        "reverse;left|through|slight_right", "none|merge_to_left"};
+  size_t next = 0, ways = 0, marked = 0;
+  for (osmroads::Way& way : net.ways) {
+    if (way.highway != "primary" && way.highway != "secondary" && way.highway != "tertiary") continue;
+    ++ways;
+    if (way.oneWay != 2) way.turnLanes = kValues[next++ % 5];
+    if (way.oneWay != 1 && ways % 3 == 0) way.turnLanesBackward = kValues[next++ % 5];
+    marked += !way.turnLanes.empty() || !way.turnLanesBackward.empty();
+  }
+  return marked;
+}
+
 uint16_t LaneArrowsOf(const std::string& lane) {
   static const std::map<std::string, int> arrows = {
       {"through", 0},     {"slight_right", 1}, {"right", 2},          {"sharp_right", 3},

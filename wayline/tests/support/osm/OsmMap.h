@@ -155,6 +155,12 @@ int AdminLevelOf(int adminLevel);
 // a lane without a known marking ("", "none") is a straight lane.
 uint16_t LaneArrowsOf(const std::string& lane);
 
+// Turn markings for an extract that has none: on the primary, secondary and
+// tertiary ways a few turn:lanes values in turn, along each way that may be
+// driven along its nodes and, on every third such way that may be driven
+// against them, backward too. Returns the number of ways marked.
+size_t MarkMajorRoads(osmroads::Network& net);
+
 // The sign text of a way's signpost: one item a destination (place name,
 // towards) and one a destination:ref (route number with shield type 0,
 // towards), on rows 0, 1, ... (at most 8), separated by U+0007; empty when
