@@ -376,7 +376,10 @@ int32 RoadNetworkDouble::ReadLinkDraw(void*, uint32 routeOffset, TLinkAllData* d
   const tq7PWString name = data->wszName;
   *data = d;
   if (!(flags & kRLT_POINTS)) data->arrPoints.clear(), data->arrPointValues.clear();
-  if (!(flags & kRLT_LANES_SIGNS)) data->arrSigns.clear(), data->arrLaneCons.clear(), data->nLanes = 0;
+  if (!(flags & kRLT_LANES_SIGNS)) {
+    data->arrSigns.clear(), data->arrLaneCons.clear(), data->nLanes = 0;
+    for (uint32 k = 0; k < 2; ++k) data->arrLanePatterns[k] = data->arrLaneFigures[k] = 0;
+  }
   if (!(flags & kRLT_ADDRESS) || !address) data->nAddressRecord = -1;
   if (!(flags & kRLT_TEXTS)) data->wszName = name;
   if (address) address->nRecord = data->nAddressRecord;

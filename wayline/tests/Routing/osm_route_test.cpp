@@ -21,7 +21,9 @@
 #include "SearchSys/RoutingTrellis/RoutingDijkstra.h"
 #include "SearchSys/RoutingTrellis/RoutingPathArrayGen.h"
 #include "SearchSys/inc/Common/RouteEstimates.h"
+#include "Engine/ApiImpl/LaneDetails.h"
 #include "RoadNetwork/TownPicture.h"
+#include "Routing/routing_fixture.h"
 #include "InstalledOsmMap.h"
 #include "osm_routes.h"
 #include "platform_fixture.h"
@@ -534,6 +536,178 @@ TEST_F(OsmRouteTest, TurnRestrictionsAreObeyed) {
       EXPECT_EQ(c.ways, ways);
     }
   }
+}
+
+// The test town's avenue before Church Road, written from turn markings: a
+// 3-lane approach from the west (straight on, straight on, straight on and
+// bearing right) meets Church Road at a crossing. The map carries the
+// approach's lane patterns and, on the avenue beyond and on Church Road
+// southwards, the lanes that lead there (all three; the third, whose arrow
+// bears right, the only one on the right). The route from the west into
+// Church Road southwards turns right with the lanes the route dump draws
+// as |ST|ST|ST-<SR>|, and the public lane objects made from them hold
+// three lanes with the third's bear-right arrow highlighted. Straight on
+// along the avenue is no manoeuvre and gives no lanes; nor does the route
+// from the south into the avenue westwards (against the marked direction).
+TEST_F(OsmRouteTest, TheAvenuesLanesComeFromTheWrittenMap) {
+  const std::string path = std::string(testing::TempDir()) + "osm_avenue_lanes.osm";
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+ <node id="1" lat="42.5080" lon="1.5300"/>
+ <node id="2" lat="42.5080" lon="1.5320"/>
+ <node id="3" lat="42.5080" lon="1.5340"/>
+ <node id="4" lat="42.5068" lon="1.5320"/>
+ <node id="5" lat="42.5092" lon="1.5320"/>
+ <way id="10"><nd ref="1"/><nd ref="2"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/>
+  <tag k="turn:lanes" v="through|through|through;slight_right"/></way>
+ <way id="11"><nd ref="2"/><nd ref="3"/><tag k="highway" v="secondary"/><tag k="name" v="The Avenue"/></way>
+ <way id="12"><nd ref="2"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Church Road"/></way>
+ <way id="13"><nd ref="2"/><nd ref="5"/><tag k="highway" v="residential"/><tag k="name" v="Church Road"/></way>
+</osm>
+)";
+  const ExtractMap town(osmroads::Read(path));
+  Open(town);
+  CRoutingEngine* e = router.engine;
+  const struct {
+    int64_t from, to;
+    std::vector<std::string> lanes;  // the lane pictures of the route's segments, in order
+  } cases[] = {
+      {1, 4, {"|ST|ST|ST-<SR>|"}},      // right into Church Road: only the third lane
+      {1, 3, {}},                       // straight on: no manoeuvre
+      {4, 1, {}},                       // into the avenue against its marked direction
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+    // the waypoints in the engine's list: the segment building reads them
+    TWayPoint w[2];
+    const osmmap::Record* r = nullptr;
+    bool atStart = false;
+    ASSERT_TRUE(router.At(c.from, 0, &w[0], &r, &atStart));
+    ASSERT_TRUE(router.At(c.to, 1, &w[1], &r, &atStart));
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    ASSERT_TRUE(e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)));
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    segs.clear();
+    ASSERT_TRUE(e->BuildPathSegments(links, segs));
+    std::vector<std::string> pictures;
+    const CLaneDetailsRecord* first = nullptr;
+    for (uint32 s = 0; s < segs.size(); ++s)
+      for (const CLaneDetailsRecord& r : segs[s].m_arrLaneDetails) {
+        pictures.push_back(routing_test::LanePicture(r));
+        if (!first) first = &r;
+      }
+    EXPECT_EQ(c.lanes, pictures);
+    if (c.to != 4 || !first) continue;
+    CLaneDetails details;
+    details.SetFromRecord(*first);
+    ASSERT_EQ(3, details.GetLanes().Count());
+    for (int lane = 0; lane < 3; ++lane) {
+      SCOPED_TRACE(lane);
+      const tq7Api::IList<tq7Api::ILaneDirection>& arrows =
+          static_cast<const CLaneItem*>(details.GetLanes().GetAt(lane))->GetDirections();
+      ASSERT_EQ(lane == 2 ? 2 : 1, arrows.Count());
+      EXPECT_EQ(0, arrows.GetAt(0)->GetDirection());  // straight on
+      EXPECT_FALSE(arrows.GetAt(0)->IsHighlighted());
+      if (lane == 2) {
+        EXPECT_EQ(1, arrows.GetAt(1)->GetDirection());  // bearing right
+        EXPECT_TRUE(arrows.GetAt(1)->IsHighlighted());
+      }
+    }
+  }
+}
+
+// Routes over Andorra with turn markings on its major roads (the extract
+// has none of its own, osmmap::MarkMajorRoads): from the start of each of
+// the first marked approaches with lane connections into the far end of a
+// record its lanes lead into. Every lane record of the routes' segments has
+// the lanes of the approach it was read from, each with the arrows of its
+// part of the approach's turn:lanes value, and the route takes an arrow of
+// at least one lane.
+TEST_F(OsmRouteTest, LanesOnAndorraRoutesAreTheirApproachesTurnMarkings) {
+  osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  ASSERT_GT(osmmap::MarkMajorRoads(net), 0u);
+  const ExtractMap a(std::move(net));
+  const osmmap::OsmMap& m = *a.map;
+  Open(a);
+  CRoutingEngine* e = router.engine;
+  IRoadNetworkReader* reader = e->GetMapReader();
+  auto arrowsOf = [](const std::string& value) {
+    std::vector<uint16> out;
+    size_t from = 0;
+    while (from <= value.size()) {
+      size_t end = value.find('|', from);
+      if (end == std::string::npos) end = value.size();
+      out.push_back(osmmap::LaneArrowsOf(value.substr(from, end - from)));
+      from = end + 1;
+    }
+    return out;
+  };
+  uint32 routes = 0, records = 0;
+  for (const auto& r : m.records) {
+    if (routes >= 40) break;
+    TLinkAllData d;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &d, nullptr, size, kRLT_LANES_SIGNS, r.tile));
+    if (d.arrLaneCons.empty()) continue;
+    const TLaneConnection c = d.arrLaneCons[0];
+    const osmmap::Record* from = m.Find(c.nTileId, c.nLinkOffset);
+    ASSERT_NE(nullptr, from);
+    const int64_t start = c.nFlags ? from->nodeB : from->nodeA;
+    const int64_t shared = c.nFlags ? from->nodeA : from->nodeB;
+    const int64_t end = r.nodeA == shared ? r.nodeB : r.nodeA;
+    if (!start || !end || start == end) continue;
+    SCOPED_TRACE(testing::Message() << "node " << start << " to node " << end);
+    TWayPoint w[2];
+    const osmmap::Record* at = nullptr;
+    bool atStart = false;
+    if (!router.At(start, 0, &w[0], &at, &atStart) || !router.At(end, 1, &w[1], &at, &atStart)) continue;
+    e->GetWaypoints()->DeleteAllWaypoints();
+    for (int32 k = 0; k < 2; ++k) {
+      ASSERT_TRUE(e->GetWaypoints()->InsertWaypoint(w[k], k, true));
+      *e->GetWaypoints()->GetWaypoint(k) = w[k];
+    }
+    CPathLinkArray& links = e->GetPathLinkArray();
+    links.clear();
+    if (!e->DoSearchPath_Original(0, links, e->GetWaypoints()->GetWaypoint(0), e->GetWaypoints()->GetWaypoint(1)))
+      continue;
+    ++routes;
+    CPathSegmentArray& segs = e->GetPathSegmentArray();
+    segs.clear();
+    ASSERT_TRUE(e->BuildPathSegments(links, segs));
+    for (uint32 s = 0; s < segs.size(); ++s)
+      for (const CLaneDetailsRecord& lanes : segs[s].m_arrLaneDetails) {
+        ++records;
+        SCOPED_TRACE(routing_test::LanePicture(lanes));
+        ASSERT_GE(lanes.m_nPathLinkIndex, 0);
+        ASSERT_LT(uint32(lanes.m_nPathLinkIndex), links.size());
+        const TLinkPathData& l = links[uint32(lanes.m_nPathLinkIndex)];
+        const osmmap::Record* approach = m.Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
+        ASSERT_NE(nullptr, approach);
+        const osmroads::Way& way = a.net.ways[a.net.links[approach->link].way];
+        const bool against = (l.m_nLinkFlags & ePathLinkAgainst) != 0;
+        const std::vector<uint16> want = arrowsOf(against ? way.turnLanesBackward : way.turnLanes);
+        ASSERT_EQ(want.size(), lanes.m_arrItems.size()) << "way " << way.id;
+        bool followed = false;
+        for (uint32 i = 0; i < want.size(); ++i) {
+          uint16 got = 0;
+          for (const CLaneDirectionRecord& arrow : lanes.m_arrItems[i].m_arrDirections) {
+            got = uint16(got | 1u << arrow.m_eType);
+            followed = followed || arrow.m_bFollowed;
+          }
+          EXPECT_EQ(want[i], got) << "way " << way.id << " lane " << i + 1;
+        }
+        EXPECT_TRUE(followed) << "way " << way.id;
+      }
+  }
+  EXPECT_GE(routes, 20u);
+  EXPECT_GT(records, 0u);
+  std::printf("andorra routes through marked approaches: %u, lane records on them: %u\n", routes, records);
 }
 
 // Long legs on the map as written at format 400 (no upper-level routing

@@ -797,6 +797,96 @@ TEST_F(LinkDrawDecoderTest, SlavesTakeTheirPointsFromTheMaster) {
   EXPECT_EQ(-1, d.nSpeedValue);
 }
 
+// A record's lanes: the values of each travel direction are its lane and
+// lane-figure pattern indexes (a figure only after a lane pattern that is
+// not 0; none for a direction the record is closed in), list L1 its lane
+// connections (the link named, in its tile or a neighbour, and the value:
+// the connection pattern index << 1 | driven against). The signs and the
+// address after them still read; the lists' bounds hold.
+TEST_F(LinkDrawDecoderTest, LanePatternsAndLaneConnectionsOfARecord) {
+  mapwriter::StreetRecord r;
+  r.length = 5;
+  r.endA = r.endB = {0};
+  r.points = {{1000100, 4999000}, {1000110, 4999000}};
+  mapwriter::Weights w;
+  mapwriter::StreetSymbols(r, 1000000, 5000000, w);
+  mapwriter::HuffTable table(w);
+  Bytes t = table.Serialize();
+  const uint8* p = t.data();
+  ASSERT_TRUE(huffman.Load(p, t.data() + t.size()));
+  base.LANE_COUNT_A = 2;
+  base.LANE_COUNT_B = 1;
+  const uint32 neighbour = 9u << 9 | 1u << 6 | 1u << 2 | 1u;  // record 9 one column east, one row north
+  const struct {
+    uint16 attributes;
+    uint32 patterns[2], figures[2];
+    std::vector<mapwriter::StreetRecord::LaneConnection> lanes;
+  } cases[] = {
+      {0, {3, 0}, {4, 0}, {}},
+      {0, {0, 2}, {0, 0}, {{7u << 1, 5u << 1 | 1}}},
+      {0, {300, 4464}, {65535, 1}, {{7u << 1, 5u << 1 | 1}, {neighbour, 32767u << 1}}},
+      {1, {6, 0}, {1, 0}, {}},  // one-way along the points: no values against them
+      {2, {0, 6}, {0, 1}, {}},  // one-way against them
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "patterns " << c.patterns[0] << ", " << c.patterns[1]);
+    mapwriter::StreetRecord lanes = r;
+    lanes.attributes = c.attributes;
+    for (int k = 0; k < 2; ++k) lanes.lanePatterns[k] = c.patterns[k], lanes.laneFigures[k] = c.figures[k];
+    lanes.lanes = c.lanes;
+    lanes.signs = {{5, 3u << 1}};
+    const Bytes b = mapwriter::StreetRecordBytes(lanes, 1000000, 5000000, table);
+    TLinkAllData d;
+    TLinkDecodeStatus st;
+    ASSERT_TRUE(Draw(b, 0, d, st, kRLT_POINTS | kRLT_LANES_SIGNS)) << st.fault;
+    EXPECT_EQ(b.size(), st.size);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(c.patterns[k], d.arrLanePatterns[k]) << k;
+      EXPECT_EQ(c.figures[k], d.arrLaneFigures[k]) << k;
+    }
+    ASSERT_EQ(c.lanes.size(), d.arrLaneCons.size());
+    EXPECT_EQ(c.lanes.size(), d.nLanes);
+    for (size_t i = 0; i < c.lanes.size(); ++i) {
+      const TLaneConnection& l = d.arrLaneCons[i];
+      const bool far = c.lanes[i].link == neighbour;
+      EXPECT_EQ(far ? 9u : 7u, l.nLinkOffset) << i;
+      EXPECT_EQ(far ? tile.Neighbour(1, 1) : tile.id, l.nTileId) << i;
+      EXPECT_EQ(c.lanes[i].value >> 1, l.nPatternIndex) << i;
+      EXPECT_EQ(c.lanes[i].value >> 1, l.wValue) << i;
+      EXPECT_EQ(c.lanes[i].value & 1, l.nFlags) << i;
+    }
+    ASSERT_EQ(1u, d.arrSigns.size());
+    EXPECT_EQ(3u, d.arrSigns[0].nLinkOffset);
+    // without the lanes flag the values are stepped over
+    ASSERT_TRUE(Draw(b, 0, d, st, kRLT_POINTS)) << st.fault;
+    EXPECT_EQ(b.size(), st.size);
+    EXPECT_EQ(0, d.arrLanePatterns[0] | d.arrLanePatterns[1] | d.arrLaneFigures[0] | d.arrLaneFigures[1]);
+    EXPECT_TRUE(d.arrLaneCons.empty());
+    for (uint32 cut = 0; cut + 1 < b.size(); ++cut) EXPECT_FALSE(Draw(Bytes(b.begin(), b.begin() + cut), 0, d, st)) << cut;
+  }
+  // More connections than the map's largest lane count.
+  mapwriter::StreetRecord many = r;
+  many.lanes.assign(3, {7u << 1, 1u << 1});
+  TLinkAllData d;
+  TLinkDecodeStatus st;
+  EXPECT_FALSE(Draw(mapwriter::StreetRecordBytes(many, 1000000, 5000000, table), 0, d, st, kRLT_LANES_SIGNS));
+  EXPECT_EQ(kLRF_Lanes, st.fault);
+  EXPECT_EQ(3u, st.value);
+  // A pattern index past 16 bits: the record is refused.
+  mapwriter::StreetRecord wide = r;
+  wide.lanePatterns[0] = 1;
+  Bytes b = mapwriter::StreetRecordBytes(wide, 1000000, 5000000, table);
+  // the values: along 1, then its figure 0; against 0
+  ASSERT_EQ((Bytes{1, 0, 0}), Bytes(b.end() - 3, b.end()));
+  b.resize(b.size() - 3);
+  mapwriter::PutVarint(b, 0x10000);
+  mapwriter::PutVarint(b, 0);
+  mapwriter::PutVarint(b, 0);
+  EXPECT_FALSE(Draw(b, 0, d, st, kRLT_LANES_SIGNS));
+  EXPECT_EQ(kLRF_Bytes, st.fault);
+  EXPECT_EQ(0x10000u, st.value);
+}
+
 TEST_F(LinkDrawDecoderTest, RefusedSlavesAndMasters) {
   TLinkAllData d;
   TLinkDecodeStatus st;

@@ -1458,7 +1458,8 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
                {1, k, {1 << 8 | 1 << 6, 1 << 0, 1 << 10}, 1u << 16 | k},
                {0, 0, {}, 0},
                {1, 3, {}, 1u << 16 | 3},
-               {2, 1, {}, 2u << 16 | 1},
+               {2, 1, {(2 << 5) | 1}, 2u << 16 | 1},
+               {2, 2, {}, 2u << 16 | 2},
                {5, k, {}, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << c.kind << " index " << c.index);
@@ -1472,6 +1473,141 @@ TEST_F(OsmMapTest, TurnMarkingsAreTheMapsLanePatterns) {
     EXPECT_EQ(!c.entries.empty(), reader->GetLanePatternEntries(c.kind, c.index, entries));
     EXPECT_EQ(c.entries, std::vector<uint16>(entries.begin(), entries.end()));
   }
+}
+
+// The arrows of each lane of a turn:lanes value, from the left: what the
+// map's figure pattern of that value must hold.
+std::vector<uint16> ArrowsOfValue(const std::string& value) {
+  std::vector<uint16> out;
+  size_t from = 0;
+  while (from <= value.size()) {
+    size_t end = value.find('|', from);
+    if (end == std::string::npos) end = value.size();
+    out.push_back(osmmap::LaneArrowsOf(value.substr(from, end - from)));
+    from = end + 1;
+  }
+  return out;
+}
+
+// The records of a way with turn markings carry, for each marked travel
+// direction, the lane and figure pattern of its value; a record leaving the
+// junction such a way leads into names the way's record there with the
+// lanes that point its way. In the fixture: way 13 against its nodes
+// (westwards into node 4) goes on straight into the one-way lane (way 12,
+// entered at node 4): its second lane, the one without a marking.
+TEST_F(OsmMapTest, RecordsCarryTheirLanesAndTheLanesLeadingIntoThem) {
+  std::unique_ptr<Written> w = Write(osmroads::Read(Fixture()));
+  Open(*w);
+  const osmmap::OsmMap& m = *w->map;
+  auto wayOf = [&](const osmmap::Record& r) { return w->net.ways[w->net.links[r.link].way].id; };
+  const uint16 kAll = kRLT_LANES_SIGNS | kRLT_POINTS;
+  const osmmap::Record *lane = nullptr, *refOnly = nullptr;
+  for (const auto& r : m.records) {
+    TLinkAllData a;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &a, nullptr, size, kAll, r.tile));
+    const int64_t way = wayOf(r);
+    SCOPED_TRACE(testing::Message() << "way " << way);
+    if (way == 12) lane = &r;
+    if (way == 13 && r.nodeA == 4) refOnly = &r;  // the way's record at node 4
+    const uint16 along = way == 10 ? 1 : 0, against = way == 13 ? 2 : 0;
+    EXPECT_EQ(along, a.arrLanePatterns[0]);
+    EXPECT_EQ(along, a.arrLaneFigures[0]);
+    EXPECT_EQ(against, a.arrLanePatterns[1]);
+    EXPECT_EQ(against, a.arrLaneFigures[1]);
+    EXPECT_EQ(way == 12 ? 1u : 0u, a.arrLaneCons.size());
+    EXPECT_EQ(a.arrLaneCons.size(), a.nLanes);
+    // without the lanes flag nothing of them is decoded
+    TLinkAllData plain;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &plain, nullptr, size, kRLT_POINTS, r.tile));
+    EXPECT_EQ(0, plain.arrLanePatterns[0] | plain.arrLanePatterns[1] | plain.arrLaneFigures[0] | plain.arrLaneFigures[1]);
+    EXPECT_TRUE(plain.arrLaneCons.empty());
+  }
+  ASSERT_TRUE(lane && refOnly);
+  TLinkAllData a;
+  uint32 size = 0;
+  ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, lane->offset, &a, nullptr, size, kAll, lane->tile));
+  ASSERT_EQ(1u, a.arrLaneCons.size());
+  const TLaneConnection& c = a.arrLaneCons[0];
+  EXPECT_EQ(refOnly->offset, c.nLinkOffset);
+  EXPECT_EQ(refOnly->tile, c.nTileId);
+  EXPECT_EQ(1, c.nFlags);  // way 13 is driven against its nodes
+  EXPECT_EQ(1, c.nPatternIndex);
+  EXPECT_EQ(c.nPatternIndex, c.wValue);
+  tq7std::vector<uint16> entries;
+  ASSERT_TRUE(reader->GetLanePatternEntries(2, c.nPatternIndex, entries));
+  EXPECT_EQ(std::vector<uint16>{(2 << 5) | 1}, std::vector<uint16>(entries.begin(), entries.end()));
+  EXPECT_EQ(1u, map->GetMapBaseVal()->LINK_MAX_LANE_CON_PATTERN);
+  EXPECT_EQ(1, map->GetMapBaseVal()->GetMaxLaneCount());
+}
+
+// On Andorra every record of a way with turn markings reads back, for each
+// direction its way is marked in and may be driven in, the patterns whose
+// lanes and arrows are the way's turn:lanes value; every other record reads
+// none. Every lane connection names a record of a marked way that ends at
+// one of the record's ends, with lanes that way has. The extract's ways
+// carry no turn:lanes (nor :forward, :backward), so its major roads get
+// markings here (osmmap::MarkMajorRoads), on their real geometry:
+// junctions of many roads, one-way roads, approaches at tile borders.
+TEST_F(OsmMapTest, TheLanesOfAndorrasMarkedApproachesAreTheirTurnMarkings) {
+  const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+  osmroads::Network net = osmroads::Read(path);
+  for (const osmroads::Way& way : net.ways)
+    EXPECT_TRUE(way.turnLanes.empty() && way.turnLanesBackward.empty()) << "way " << way.id;
+  EXPECT_GT(osmmap::MarkMajorRoads(net), 100u);
+  std::unique_ptr<Written> written = Write(std::move(net));
+  const Written& w = *written;
+  Open(w);
+  const osmmap::OsmMap& m = *w.map;
+  ASSERT_FALSE(m.wayLanes.empty());
+  uint32 marked = 0, connections = 0;
+  std::map<std::pair<uint32, uint32>, const osmmap::Record*> byId;
+  for (const auto& r : m.records) byId[{r.tile, r.offset}] = &r;
+  for (const auto& r : m.records) {
+    const size_t wi = w.net.links[r.link].way;
+    const osmroads::Way& way = w.net.ways[wi];
+    SCOPED_TRACE(testing::Message() << "way " << way.id);
+    TLinkAllData a;
+    uint32 size = 0;
+    ASSERT_EQ(0, reader->ReadLinkDraw(nullptr, r.offset, &a, nullptr, size, kRLT_LANES_SIGNS, r.tile));
+    const std::string values[2] = {way.turnLanes, way.turnLanesBackward};
+    for (int d = 0; d < 2; ++d) {
+      const bool drivable = way.oneWay != (d == 0 ? 2 : 1);
+      if (values[d].empty() || !drivable) {
+        EXPECT_EQ(0, a.arrLanePatterns[d]);
+        EXPECT_EQ(0, a.arrLaneFigures[d]);
+        continue;
+      }
+      ++marked;
+      tq7std::vector<uint16> lanes, figures;
+      ASSERT_TRUE(reader->GetLanePatternEntries(0, a.arrLanePatterns[d], lanes));
+      ASSERT_TRUE(reader->GetLanePatternEntries(1, a.arrLaneFigures[d], figures));
+      const std::vector<uint16> want = ArrowsOfValue(values[d]);
+      EXPECT_EQ(want, std::vector<uint16>(figures.begin(), figures.end())) << values[d];
+      EXPECT_EQ(want.size(), lanes.size());
+    }
+    for (const TLaneConnection& c : a.arrLaneCons) {
+      ++connections;
+      auto it = byId.find({c.nTileId, c.nLinkOffset});
+      ASSERT_NE(byId.end(), it);
+      const osmmap::Record& from = *it->second;
+      const osmroads::Way& fromWay = w.net.ways[w.net.links[from.link].way];
+      const std::string& value = c.nFlags ? fromWay.turnLanesBackward : fromWay.turnLanes;
+      ASSERT_FALSE(value.empty()) << "way " << fromWay.id;
+      const int64_t end = c.nFlags ? from.nodeA : from.nodeB;
+      EXPECT_TRUE(end && (end == r.nodeA || end == r.nodeB)) << "way " << fromWay.id;
+      tq7std::vector<uint16> entries;
+      ASSERT_TRUE(reader->GetLanePatternEntries(2, c.nPatternIndex, entries));
+      for (uint16 e : entries) {
+        EXPECT_GE(e >> 5, 1);
+        EXPECT_LE(size_t(e >> 5), ArrowsOfValue(value).size());
+      }
+    }
+  }
+  EXPECT_GT(marked, 0u);
+  EXPECT_GT(connections, 0u);
+  std::printf("andorra lanes: %u marked record directions, %u lane connections, %zu connection patterns\n", marked,
+              connections, m.laneConnections.size());
 }
 
 }  // namespace

@@ -236,12 +236,17 @@ bool ReadSlaveRange(TQ7SymbolStream& s, uint32& start, uint32& count) {
 
 bool ReadTail(TQ7MapBytes& in, const TLinkRecordHead& h, TLinkTail* out) {
   if (h.display & kD_DirectionValues) {
-    uint32 along = (h.attributes & 0x02) ? 0 : in.Varint();
-    uint32 against = (h.attributes & 0x01) ? 0 : in.Varint();
-    if (out) {
-      out->direction[0] = along;
-      out->direction[1] = against;
+    uint32 first[2] = {0, 0}, second[2] = {0, 0};
+    for (uint32 k = 0; k < 2; ++k) {
+      if (h.attributes & (k == 0 ? 0x02 : 0x01)) continue;  // no travel that way
+      first[k] = in.Varint();
+      if (first[k] != 0) second[k] = in.Varint();
     }
+    if (out)
+      for (uint32 k = 0; k < 2; ++k) {
+        out->direction[k] = first[k];
+        out->second[k] = second[k];
+      }
   }
   if (h.display & kD_List1) {
     uint32 n = in.U8();

@@ -177,11 +177,13 @@ bool ReadNames(TQ7SymbolStream& s, bool named, TLinkNames& names);
 // A slave's range of its master's points: start and count.
 bool ReadSlaveRange(TQ7SymbolStream& s, uint32& start, uint32& count);
 
-// The fields after the geometry, up to the address record: one value per
-// travel direction the attribute word allows, list L1 (lanes: a link
-// reference and a value each) and list L2 (signs: a text number whose bit 0
-// says that a value follows, and a link reference). The lists keep at most
-// kTailItems entries each; their counts are the record's own.
+// The fields after the geometry, up to the address record: the values of
+// each travel direction the attribute word allows (a first value, and a
+// second one when the first is not 0: the direction's lane pattern and
+// lane-figure pattern indexes), list L1 (lanes: a link reference and a
+// value each) and list L2 (signs: a text number whose bit 0 says that a
+// value follows, and a link reference). The lists keep at most kTailItems
+// entries each; their counts are the record's own.
 struct TLinkTail {
   enum { kTailItems = 255 };
   struct TItem {
@@ -189,7 +191,8 @@ struct TLinkTail {
     uint32 value = 0;
     uint32 text = 0;  // signs: the text number
   };
-  uint32 direction[2] = {0, 0};  // along, against
+  uint32 direction[2] = {0, 0};  // first values: along, against
+  uint32 second[2] = {0, 0};     // second values: along, against (0 when the first is 0)
   uint32 laneCount = 0, signCount = 0;
   TItem lanes[kTailItems], signs[kTailItems];
 };

@@ -1105,7 +1105,18 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
     PutU8(b, uint8_t(r.scheme << 1 | (r.master ? 0x80 : 0)));  // selector 0: explicit attributes
   }
   if (r.signs.size() > 30) throw std::runtime_error("at most 30 signposts");
+  if (r.lanes.size() > 255) throw std::runtime_error("at most 255 lane connections");
+  for (int k = 0; k < 2; ++k) {
+    if (r.lanePatterns[k] > 0xFFFF || r.laneFigures[k] > 0xFFFF)
+      throw std::runtime_error("lane pattern indexes take 16 bits");
+    if (!r.lanePatterns[k] && r.laneFigures[k]) throw std::runtime_error("a figure pattern needs a lane pattern");
+    if ((r.attributes & (k == 0 ? 2 : 1)) && r.lanePatterns[k])
+      throw std::runtime_error("lanes for a direction the record cannot be driven in");
+  }
+  const bool directionValues = r.lanePatterns[0] || r.lanePatterns[1];
   uint8_t f = 0;
+  if (directionValues) f |= 0x01;
+  if (!r.lanes.empty()) f |= 0x02;
   if (!r.address.empty()) f |= 0x10;
   if (!r.signs.empty()) f |= 0x40;
   if (r.master && r.nameNumber >= 0) f |= 0x20;
@@ -1140,6 +1151,19 @@ Bytes StreetRecordBytes(const StreetRecord& r, int32_t left, int32_t top, const 
   GeometrySink g{&w, &table, nullptr};
   Geometry(r, left, top, g);
   PutBytes(b, w.Data());
+  if (directionValues)
+    for (int k = 0; k < 2; ++k) {
+      if (r.attributes & (k == 0 ? 2 : 1)) continue;
+      PutVarint(b, r.lanePatterns[k]);
+      if (r.lanePatterns[k]) PutVarint(b, r.laneFigures[k]);
+    }
+  if (!r.lanes.empty()) {
+    PutU8(b, uint8_t(r.lanes.size()));
+    for (const StreetRecord::LaneConnection& l : r.lanes) {
+      PutCompactU(b, l.link);
+      PutVarint(b, l.value);
+    }
+  }
   if (!r.signs.empty()) {
     PutU8(b, uint8_t(r.signs.size()));
     for (const StreetRecord::Sign& sg : r.signs) {
@@ -1324,20 +1348,25 @@ DetailedStreets PlaceStreets(std::vector<StreetPiece>& pieces, const std::vector
               throw std::runtime_error("a turn restriction into a neighbour tile needs an end across the border");
             r.cdm.push_back(CdmEntry{ru.flags, r.neighbourA || r.neighbourB ? first << 4 | nibble : first, 0});
           }
-        r.signs.clear();
-        for (const auto& sg : pieces[i].signsTo) {
-          if (sg.first >= n) throw std::runtime_error("a signpost names no record");
-          const int dc = int(pieces[sg.first].column) - int(pieces[i].column),
-                    dr = int(pieces[sg.first].row) - int(pieces[i].row);
+        // link references of signposts and lane connections: the link in
+        // the record's tile, or in a neighbour tile
+        auto referenceTo = [&](size_t other, const char* what) {
+          if (other >= n) throw std::runtime_error(std::string(what) + " names no record");
+          const int dc = int(pieces[other].column) - int(pieces[i].column),
+                    dr = int(pieces[other].row) - int(pieces[i].row);
           if (dc < -1 || dc > 1 || dr < -1 || dr > 1)
-            throw std::runtime_error("a signpost points into its record's tile or a neighbour tile");
-          const uint32_t link = before[sg.first];
-          const uint32_t v = dc == 0 && dr == 0
-                                 ? link << 1
-                                 : link << 9 | uint32_t(std::abs(dr)) << 6 | (dr < 0 ? 1u << 5 : 0u) |
-                                       uint32_t(std::abs(dc)) << 2 | (dc < 0 ? 1u << 1 : 0u) | 1u;
-          r.signs.push_back(StreetRecord::Sign{sg.second, v});
-        }
+            throw std::runtime_error(std::string(what) + " points into its record's tile or a neighbour tile");
+          const uint32_t link = before[other];
+          return dc == 0 && dr == 0 ? link << 1
+                                    : link << 9 | uint32_t(std::abs(dr)) << 6 | (dr < 0 ? 1u << 5 : 0u) |
+                                          uint32_t(std::abs(dc)) << 2 | (dc < 0 ? 1u << 1 : 0u) | 1u;
+        };
+        r.signs.clear();
+        for (const auto& sg : pieces[i].signsTo)
+          r.signs.push_back(StreetRecord::Sign{sg.second, referenceTo(sg.first, "a signpost")});
+        r.lanes.clear();
+        for (const auto& ln : pieces[i].lanesTo)
+          r.lanes.push_back(StreetRecord::LaneConnection{referenceTo(ln.first, "a lane connection"), ln.second});
         PutBytes(recs, StreetRecordBytes(r, left(pieces[i]), top(pieces[i]), table, &out.addressAt[i]));
       }
     }
@@ -2049,7 +2078,7 @@ void Town::TownSections(std::vector<TileSpec>& specs, TileSpec& st) {
   // turn restrictions go to the first record of the from-link in the first tile
   // that holds both links
   std::vector<StreetPiece> pieces;
-  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own, {0, 0}, {}});
+  for (auto& p : all) pieces.push_back(StreetPiece{p.tile->column, p.tile->row, p.link->id, p.rec, p.own, {0, 0}, {}, {}});
   std::vector<StreetRule> rules;
   std::vector<size_t> ruleOf(restrictions.size(), SIZE_MAX);
   for (auto& t : specs) {

@@ -421,6 +421,21 @@ struct StreetRecord {
     uint32_t link = 0;
   };
   std::vector<Sign> signs;
+  // lanes of each travel direction (0 along the points, 1 against them):
+  // the lane pattern and lane-figure pattern indexes (1-based, 0 none),
+  // written as the direction values (display bit 0): the lane pattern, and
+  // after a lane pattern that is not 0 the figure pattern
+  uint32_t lanePatterns[2] = {0, 0};
+  uint32_t laneFigures[2] = {0, 0};
+  // lane connections (display bit 1, list L1): the link reference of the
+  // link whose lanes lead into this one (the sign form) and the value
+  // (lane-connection pattern index << 1 | 1 when that link is driven
+  // against its points)
+  struct LaneConnection {
+    uint32_t link = 0;
+    uint32_t value = 0;
+  };
+  std::vector<LaneConnection> lanes;
   // false for format versions up to 363 (version / 4 <= 90): no speeds,
   // transition nibbles or position bytes after the manoeuvres
   bool routingTail = true;
@@ -498,6 +513,9 @@ struct StreetPiece {
   // signposts pointing to other pieces (piece index, sign text offset
   // relative to the string base): the link references are filled here
   std::vector<std::pair<size_t, uint32_t>> signsTo;
+  // lane connections naming other pieces (piece index, value as in
+  // StreetRecord::LaneConnection): the link references are filled here
+  std::vector<std::pair<size_t, uint32_t>> lanesTo;
 };
 // A manoeuvre entry: the from-record carries one entry naming the to-record
 // (the flags given, first link = its offset + 1, in the nibble form when the

@@ -55,6 +55,20 @@ int PlaceNodeType(const std::string& place) {
   return it == types.end() ? -1 : it->second;
 }
 
+size_t MarkMajorRoads(osmroads::Network& net) {
+  static const char* const kValues[] = {"left|through", "through|through;right", "left;through|right",
+                                        "reverse;left|through|slight_right", "none|merge_to_left"};
+  size_t next = 0, ways = 0, marked = 0;
+  for (osmroads::Way& way : net.ways) {
+    if (way.highway != "primary" && way.highway != "secondary" && way.highway != "tertiary") continue;
+    ++ways;
+    if (way.oneWay != 2) way.turnLanes = kValues[next++ % 5];
+    if (way.oneWay != 1 && ways % 3 == 0) way.turnLanesBackward = kValues[next++ % 5];
+    marked += !way.turnLanes.empty() || !way.turnLanesBackward.empty();
+  }
+  return marked;
+}
+
 uint16_t LaneArrowsOf(const std::string& lane) {
   static const std::map<std::string, int> arrows = {
       {"through", 0},     {"slight_right", 1}, {"right", 2},          {"sharp_right", 3},
@@ -641,6 +655,102 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     }
   }
 
+  // lane patterns: one per distinct turn:lanes value
+  {
+    std::map<std::string, uint32_t> indexOf;
+    auto patternOf = [&](const std::string& value) -> uint32_t {
+      if (value.empty()) return 0;
+      auto it = indexOf.find(value);
+      if (it != indexOf.end()) return it->second;
+      LanePattern p;
+      p.turnLanes = value;
+      size_t from = 0;
+      while (from <= value.size()) {
+        size_t end = value.find('|', from);
+        if (end == std::string::npos) end = value.size();
+        p.lanes.push_back(1);
+        p.figures.push_back(LaneArrowsOf(value.substr(from, end - from)));
+        from = end + 1;
+      }
+      lanePatterns.push_back(p);
+      return indexOf[value] = uint32_t(lanePatterns.size());
+    };
+    for (size_t i = 0; i < net.ways.size(); ++i) {
+      const uint32_t along = patternOf(net.ways[i].turnLanes), against = patternOf(net.ways[i].turnLanesBackward);
+      if (along || against) wayLanes[i] = {along, against};
+    }
+  }
+  // Lane connections: at the junction a marked approach leads into, each
+  // record leaving it (other than the approach) names the approach with
+  // the lanes whose arrows point its way: an arrow of the turn's own kind,
+  // else one on the same side (straight on: the merging arrows).
+  {
+    std::map<std::vector<uint16_t>, uint32_t> connectionOf;
+    std::map<int64_t, std::vector<size_t>> atNode;  // junction -> pieces with an end there
+    for (size_t k = 0; k < pieces.size(); ++k)
+      for (int64_t node : {all[k].nodeA, all[k].nodeB}) {
+        if (!node) continue;
+        std::vector<size_t>& v = atNode[junction(node)];
+        if (v.empty() || v.back() != k) v.push_back(k);
+      }
+    auto heading = [](const Pt& from, const Pt& to) {
+      return std::atan2(double(to.second - from.second), double(to.first - from.first));
+    };
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      const size_t wi = net.links[all[k].link].way;
+      auto it = wayLanes.find(wi);
+      if (it == wayLanes.end()) continue;
+      StreetRecord& r = pieces[k].rec;
+      const osmroads::Way& way = net.ways[wi];
+      for (int d = 0; d < 2; ++d) {
+        const uint32_t pattern = d == 0 ? it->second.first : it->second.second;
+        if (!pattern || (r.attributes & (d == 0 ? 2 : 1))) continue;
+        r.lanePatterns[d] = r.laneFigures[d] = pattern;
+        // the approach: the piece that ends at the way's end in this direction
+        const int64_t end = d == 0 ? all[k].nodeB : all[k].nodeA;
+        if (!end || end != (d == 0 ? way.nodes.back() : way.nodes.front())) continue;
+        const std::vector<Pt>& pts = all[k].points;
+        const size_t n = pts.size();
+        const double in = d == 0 ? heading(pts[n - 2], pts[n - 1]) : heading(pts[1], pts[0]);
+        const std::vector<uint16_t>& figures = lanePatterns[pattern - 1].figures;
+        if (figures.size() > 31) continue;
+        const int64_t at = junction(end);
+        for (size_t o : atNode[at]) {
+          if (o == k) continue;
+          const std::vector<Pt>& op = all[o].points;
+          const size_t m = op.size();
+          const bool fromA = all[o].nodeA && junction(all[o].nodeA) == at;
+          const uint16_t code = uint16_t(pieces[o].rec.attributes & 3);
+          if (fromA ? code == 2 : code == 1) continue;  // cannot be entered from here
+          const double out = fromA ? heading(op[0], op[1]) : heading(op[m - 1], op[m - 2]);
+          double right = (in - out) * 180.0 / 3.14159265358979323846;  // the turn to the right, degrees
+          while (right > 180) right -= 360;
+          while (right <= -180) right += 360;
+          const double a = std::fabs(right);
+          const int side = a <= 30 ? 0 : right > 0 ? 1 : -1;
+          const uint16_t kind = side == 0 ? 1u << 0
+                                          : uint16_t(1u << ((a <= 60 ? 1 : a <= 135 ? 2 : 3) + (side < 0 ? 4 : 0)));
+          const uint16_t near = side == 0 ? uint16_t(1u << 9 | 1u << 10)
+                                          : side > 0 ? uint16_t(1u << 1 | 1u << 2 | 1u << 3)
+                                                     : uint16_t(1u << 5 | 1u << 6 | 1u << 7);
+          std::vector<uint16_t> entries;
+          for (uint16_t mask : {kind, near}) {
+            for (size_t l = 0; l < figures.size(); ++l)
+              if (figures[l] & mask) entries.push_back(uint16_t((l + 1) << 5 | 1));
+            if (!entries.empty()) break;
+          }
+          if (entries.empty() || pieces[o].lanesTo.size() >= 255) continue;
+          auto c = connectionOf.find(entries);
+          if (c == connectionOf.end()) {
+            laneConnections.push_back(entries);
+            c = connectionOf.emplace(entries, uint32_t(laneConnections.size())).first;
+          }
+          pieces[o].lanesTo.emplace_back(k, c->second << 1 | uint32_t(d));
+          base.laneCountA = uint8_t(std::max<size_t>(base.laneCountA, pieces[o].lanesTo.size()));
+        }
+      }
+    }
+  }
   std::vector<std::pair<uint32_t, uint32_t>> detailed;
   for (auto& t : byTile) detailed.push_back({t.first.second, t.first.first});
   // the records of the upper level name their parent (a field of fixed size: offsets do not move)
@@ -1134,30 +1244,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   base.SetExt(19, 0, locations.largest);
   base.SetPair(9, locations.index.size(), ~0ull);
   base.SetPair(10, locations.records.size(), ~0ull);
-  // lane patterns: one per distinct turn:lanes value
+  // the lane patterns block
   {
-    std::map<std::string, uint32_t> indexOf;
-    auto patternOf = [&](const std::string& value) -> uint32_t {
-      if (value.empty()) return 0;
-      auto it = indexOf.find(value);
-      if (it != indexOf.end()) return it->second;
-      LanePattern p;
-      p.turnLanes = value;
-      size_t from = 0;
-      while (from <= value.size()) {
-        size_t end = value.find('|', from);
-        if (end == std::string::npos) end = value.size();
-        p.lanes.push_back(1);
-        p.figures.push_back(LaneArrowsOf(value.substr(from, end - from)));
-        from = end + 1;
-      }
-      lanePatterns.push_back(p);
-      return indexOf[value] = uint32_t(lanePatterns.size());
-    };
-    for (size_t i = 0; i < net.ways.size(); ++i) {
-      const uint32_t along = patternOf(net.ways[i].turnLanes), against = patternOf(net.ways[i].turnLanesBackward);
-      if (along || against) wayLanes[i] = {along, against};
-    }
     std::vector<std::vector<uint8_t>> lanes;
     std::vector<std::vector<uint16_t>> figures;
     for (const LanePattern& p : lanePatterns) {
@@ -1165,9 +1253,9 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
       figures.push_back(p.figures);
       for (uint16_t& f : figures.back()) ++f;  // the file holds each figure plus 1
     }
-    blocks.lanes = LaneBlock(lanes, figures, {});
+    blocks.lanes = LaneBlock(lanes, figures, laneConnections);
     base.maxLane = base.maxLaneFig = uint32_t(lanePatterns.size());
-    base.maxLaneCon = 0;
+    base.maxLaneCon = uint32_t(laneConnections.size());
   }
   blocks.baseValues = base.Serialize();
   blocks.decoder = codec.DecoderBlock(maxEncoded);

@@ -155,6 +155,12 @@ int AdminLevelOf(int adminLevel);
 // a lane without a known marking ("", "none") is a straight lane.
 uint16_t LaneArrowsOf(const std::string& lane);
 
+// Turn markings for an extract that has none: on the primary, secondary and
+// tertiary ways a few turn:lanes values in turn, along each way that may be
+// driven along its nodes and, on every third such way that may be driven
+// against them, backward too. Returns the number of ways marked.
+size_t MarkMajorRoads(osmroads::Network& net);
+
 // The sign text of a way's signpost: one item a destination (place name,
 // towards) and one a destination:ref (route number with shield type 0,
 // towards), on rows 0, 1, ... (at most 8), separated by U+0007; empty when
@@ -353,6 +359,13 @@ class OsmMap {
   // way index (Network::ways) -> the pattern indexes along and against its
   // nodes (0: none), for the ways with turn markings
   std::map<size_t, std::pair<uint32_t, uint32_t>> wayLanes;
+  // The lane-connection patterns (index k is laneConnections[k - 1]): per
+  // lane that leads on, (lane number from the left << 5) | 1. The records
+  // of such ways carry the pattern indexes of their travel directions, and
+  // each record leaving the junction a way leads into (its last node
+  // along, its first against) names the way's record there with the
+  // pattern of the lanes whose arrows point its way.
+  std::vector<std::vector<uint16_t>> laneConnections;
   mapwriter::Bytes mapFile;
   mapwriter::MapFileBlocks mapBlocks;  // the blocks of mapFile
   std::map<uint32_t, mapwriter::Bytes> zoneFiles;  // zone id -> file

@@ -299,6 +299,7 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
   link->arrSigns.clear();
   link->arrLaneCons.clear();
   link->nLanes = 0;
+  for (uint32 k = 0; k < 2; ++k) link->arrLanePatterns[k] = link->arrLaneFigures[k] = 0;
   link->nAddressRecord = -1;
   link->nSpeedValue = -1;
   link->bPointsInverted = false;
@@ -355,15 +356,31 @@ bool TQ7DecodeLinkDraw(const uint8* record, uint32 size, uint32 offset, const CM
   TLinkTail tail;
   TLinkTail* t = &tail;
   if (!ReadTail(in, h, t)) return Fail(st, kLRF_Bytes);
+  // The values of each travel direction: its lane pattern and lane-figure
+  // pattern indexes (16 bits each).
+  if ((h.display & kD_DirectionValues) && (flags & kRLT_LANES_SIGNS)) {
+    for (uint32 k = 0; k < 2; ++k) {
+      if (t->direction[k] > 0xFFFFu || t->second[k] > 0xFFFFu)
+        return Fail(st, kLRF_Bytes, std::max(t->direction[k], t->second[k]));
+      link->arrLanePatterns[k] = uint16(t->direction[k]);
+      link->arrLaneFigures[k] = uint16(t->second[k]);
+    }
+  }
   if (h.display & kD_List1) {
     const uint32 most = mbv ? mbv->GetMaxLaneCount() : 0;
     if (t->laneCount > most || t->laneCount > TLinkTail::kTailItems) return Fail(st, kLRF_Lanes, t->laneCount);
     if (flags & kRLT_LANES_SIGNS) {
+      // One lane connection per item: the link it names (driven against its
+      // stored order when the flag is set) and the 15-bit value, which is
+      // the index of the connection's lane-connection pattern.
       link->nLanes = uint8(t->laneCount);
       link->arrLaneCons.resize(t->laneCount);
       for (uint32 i = 0; i < t->laneCount; ++i) {
-        link->arrLaneCons[i].wValue = uint16((t->lanes[i].value >> 1) & 0x7FFF);
-        link->arrLaneCons[i].nFlags = uint8(t->lanes[i].value & 1);
+        TLaneConnection& c = link->arrLaneCons[i];
+        c.wValue = uint16((t->lanes[i].value >> 1) & 0x7FFF);
+        c.nPatternIndex = c.wValue;
+        c.nFlags = uint8(t->lanes[i].value & 1);
+        ResolveReference(t->lanes[i].reference, tile, c.nLinkOffset, c.nTileId);
       }
     }
   }

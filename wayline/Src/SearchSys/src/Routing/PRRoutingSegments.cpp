@@ -126,7 +126,9 @@ bool CRoutingEngine::BuildPathSegments(CPathLinkArray& arrPathLinks, CPathSegmen
       ok = false;
       break;
     }
-    if (link->nLanes) rec.m_nLinkFlags |= 0x2000 | 0x0010;
+    // A lane link: lane connections, or lanes in its driving direction.
+    if (link->nLanes || ReadLinkLanes(link, (rec.m_nLinkFlags & 0x0002) != 0, nullptr) != 0)
+      rec.m_nLinkFlags |= 0x2000 | 0x0010;
     // A link driven straight back: its direction follows from where the
     // previous one ended.
     const bool repeated = i < n - 1 && rec.m_nLinkOffset == prevOffset && rec.m_nTileID == prevTile &&
