@@ -17,7 +17,10 @@
 class AsyncOpenCatalogCall;
 class CContentStore;
 class CContentStoreItem;
+namespace tq7CommonUi {
 class CTQ7CommonUiMapsManager;
+}
+using tq7CommonUi::CTQ7CommonUiMapsManager;
 
 // The local record of one downloadable item, shared by every catalogue
 // object that lists it (found by id in the process-wide registry).

@@ -13,6 +13,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Timers.h"
 
+namespace tq7CommonUi {
 namespace {
 
 CTQ7CommonUiMapsManager* g_current = nullptr;
@@ -174,6 +175,10 @@ int32 CTQ7CommonUiMapsManager::CanUseNetwork() {
   }
   return 1;
 }
+
+}  // namespace tq7CommonUi
+
+using namespace tq7CommonUi;
 
 int32 CanUseNetwork() {
   CTQ7CommonUiMapsManager* manager = CTQ7CommonUiMapsManager::Current();

@@ -27,6 +27,8 @@ class IMapListChangeObserver {
   virtual void MapListChanged() = 0;
 };
 
+namespace tq7CommonUi {
+
 class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
                                 public IMapListChangeObserver,
                                 public CExtrasList::IObserver {
@@ -44,7 +46,7 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   // question), the host's download events and the "AllowDownloadUsing3G"
   // setting.
   void SetContentManager(CContentManager* manager);
-  void SetNetworkProvider(tq7CommonUi::CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
+  void SetNetworkProvider(CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
   void SetUiListener(tq7Api::ITQ7CommonUIListener* listener) { m_pUi = listener; }
   void SetDownloadEvents(tq7Api::ITQ7CommonUiDownloadEvents* events) { m_pEvents = events; }
   void SetAllowMobileDownloads(const std::function<bool()>& allowed) { m_allowMobile = allowed; }
@@ -94,13 +96,15 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   tq7Api::ITQ7CommonUiMapsManagerObserver* m_pObserver = nullptr;
   CMapsCatalog* m_pCatalogue = nullptr;
   CContentManager* m_pManager = nullptr;
-  tq7CommonUi::CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
+  CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
   tq7Api::ITQ7CommonUIListener* m_pUi = nullptr;
   tq7Api::ITQ7CommonUiDownloadEvents* m_pEvents = nullptr;
   std::function<bool()> m_allowMobile;
   const CStringResourceManager* m_pStrings = nullptr;
   bool m_listChangePending = false;
 };
+
+}  // namespace tq7CommonUi
 
 // 1 yes, 0 no (shared with the maps catalogue).
 int32 CanUseNetwork();
