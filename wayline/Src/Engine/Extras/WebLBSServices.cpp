@@ -1,5 +1,10 @@
 #include "Engine/Extras/WebLBSServices.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <string>
+
 #include <cstdio>
 #include <cstring>
 
@@ -194,6 +199,35 @@ ServicePrivateData::~ServicePrivateData() {
   tq7PEmulTimer::CancelCalls(this);
 }
 
+namespace {
+
+// The unquoted value of key as the link carries it: the pair parser folds
+// unquoted values to lower case, which would break addresses and titles.
+bool ValueAsSent(const char* pairs, const char* key, std::string& out) {
+  const size_t keyLength = std::strlen(key);
+  for (const char* pos = pairs; pos && *pos;) {
+    const char* end = std::strchr(pos, '&');
+    const std::string piece(pos, end ? size_t(end - pos) : std::strlen(pos));
+    pos = end ? end + 1 : nullptr;
+    const size_t eq = piece.find('=');
+    if (eq == std::string::npos) continue;
+    size_t b = 0, e = eq;
+    while (b < e && std::isspace(static_cast<unsigned char>(piece[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(piece[e - 1]))) --e;
+    if (e - b != keyLength || strncasecmp(piece.c_str() + b, key, keyLength) != 0) continue;
+    size_t v = eq + 1;
+    while (v < piece.size() && std::isspace(static_cast<unsigned char>(piece[v]))) ++v;
+    if (v < piece.size() && piece[v] == '"') return false;
+    size_t ve = piece.size();
+    while (ve > v && std::isspace(static_cast<unsigned char>(piece[ve - 1]))) --ve;
+    out = piece.substr(v, ve - v);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ServicePrivateData::HandleUrl(const tq7Api::IString& url) {
   m_linkParameters.Clear();
   const tq7PAString text = Utf8(url);
@@ -203,6 +237,11 @@ bool ServicePrivateData::HandleUrl(const tq7Api::IString& url) {
   ParsePropertyString(pairs, text.GetString() + scheme, '&', '=');
   if (!pairs.lookup(tq7PAString("commands"))) return false;
   for (auto it = pairs.begin(); it != pairs.end(); ++it) m_linkParameters.SetTyped(it->first.GetString(), it->second.GetString());
+  // The page's address and title keep their case.
+  for (const char* key : {"openurl_url", "openurl_title"}) {
+    std::string value;
+    if (ValueAsSent(text.GetString() + scheme, key, value)) m_linkParameters.SetTyped(key, value.c_str());
+  }
   if (m_pObserver) tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &ServicePrivateData::DeliverOperation));
   return true;
 }
