@@ -174,12 +174,6 @@ WebLBSNotificationWebView* CTQ7CommonUiOnlineHelper::OpenView(const tq7Api::IStr
     TQ7_LOG(TQ7_LOG_WARNING, "[CTQ7CommonUiOnlineHelper] page not opened: not a web address");
     return nullptr;
   }
-  // Views closed earlier are gone from the host by now.
-  m_views.erase(std::remove_if(m_views.begin(), m_views.end(),
-                               [this](const std::unique_ptr<WebLBSNotificationWebView>& v) {
-                                 return v->IsClosed() && v.get() != m_pCurrentView;
-                               }),
-                m_views.end());
   m_views.emplace_back(new WebLBSNotificationWebView(this, url, title, clientFlag));
   WebLBSNotificationWebView* view = m_views.back().get();
   m_pHost->Launch(view);

@@ -138,8 +138,9 @@ class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
   tq7Api::WebLBS::IPushNotificationService* m_pPush;
   bool m_retrieving = false;
   WebLBSNotificationWebView* m_pCurrentView = nullptr;
-  // Every view opened, freed with the helper (a view the user closed may
-  // still be on the host's stack while it unwinds).
+  // Every view opened, freed with the helper: the host may still call a
+  // view it was told to close, or one the user closed while its call
+  // unwinds (a few pages per run).
   std::vector<std::unique_ptr<WebLBSNotificationWebView>> m_views;
   IOnlineHelperHost* m_pHost = nullptr;
   CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
