@@ -207,20 +207,20 @@ bool ValueAsSent(const char* pairs, const char* key, std::string& out) {
   const size_t keyLength = std::strlen(key);
   for (const char* pos = pairs; pos && *pos;) {
     const char* end = std::strchr(pos, '&');
-    const std::string piece(pos, end ? size_t(end - pos) : std::strlen(pos));
+    const std::string pairText(pos, end ? size_t(end - pos) : std::strlen(pos));
     pos = end ? end + 1 : nullptr;
-    const size_t eq = piece.find('=');
+    const size_t eq = pairText.find('=');
     if (eq == std::string::npos) continue;
     size_t b = 0, e = eq;
-    while (b < e && std::isspace(static_cast<unsigned char>(piece[b]))) ++b;
-    while (e > b && std::isspace(static_cast<unsigned char>(piece[e - 1]))) --e;
-    if (e - b != keyLength || strncasecmp(piece.c_str() + b, key, keyLength) != 0) continue;
+    while (b < e && std::isspace(static_cast<unsigned char>(pairText[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(pairText[e - 1]))) --e;
+    if (e - b != keyLength || strncasecmp(pairText.c_str() + b, key, keyLength) != 0) continue;
     size_t v = eq + 1;
-    while (v < piece.size() && std::isspace(static_cast<unsigned char>(piece[v]))) ++v;
-    if (v < piece.size() && piece[v] == '"') return false;
-    size_t ve = piece.size();
-    while (ve > v && std::isspace(static_cast<unsigned char>(piece[ve - 1]))) --ve;
-    out = piece.substr(v, ve - v);
+    while (v < pairText.size() && std::isspace(static_cast<unsigned char>(pairText[v]))) ++v;
+    if (v < pairText.size() && pairText[v] == '"') return false;
+    size_t ve = pairText.size();
+    while (ve > v && std::isspace(static_cast<unsigned char>(pairText[ve - 1]))) --ve;
+    out = pairText.substr(v, ve - v);
     return true;
   }
   return false;
