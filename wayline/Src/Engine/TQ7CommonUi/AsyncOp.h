@@ -89,8 +89,8 @@ class AsyncOpGroup : public tq7Api::IProgressListener, public tq7Alloc {
   void OperationCompleted();
   void OperationFailed(int code, const tq7Api::IString* text);
 
+  // In execution order; the first is the running one (ended ones go).
   std::vector<AsyncOp*> ops;
-  size_t current = 0;
   // Set while an operation is called that may end (and delete) the group.
   bool* deletedFlag = nullptr;
   bool cancelRequested = false;

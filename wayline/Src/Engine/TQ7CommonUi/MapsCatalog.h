@@ -176,7 +176,7 @@ class DownloadMapOp : public AsyncOp {
 class ActivateMapOp : public AsyncOp {
  public:
   ActivateMapOp(CMapsCatalog* catalogue, CContentStoreItemWrapper* wrapper)
-      : m_pCatalogue(catalogue), m_pWrapper(wrapper), m_pManager(catalogue->GetMapsManager()) {}
+      : m_pWrapper(wrapper), m_pManager(catalogue->GetMapsManager()) {}
   int32 execute(tq7Api::IProgressListener* listener) override {
     Finish(0, listener);
     return 0;
@@ -186,7 +186,7 @@ class ActivateMapOp : public AsyncOp {
   void NotifyComplete(int code, const tq7Api::IString* text) override;
 
  private:
-  CMapsCatalog* m_pCatalogue;
+  // (Not the catalogue: it may be gone when the download ends.)
   CContentStoreItemWrapper* m_pWrapper;
   CTQ7CommonUiMapsManager* m_pManager;
 };

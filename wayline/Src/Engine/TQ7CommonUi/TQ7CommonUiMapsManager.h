@@ -101,7 +101,6 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
   tq7Api::ITQ7CommonUiDownloadEvents* m_pEvents = nullptr;
   std::function<bool()> m_allowMobile;
   const CStringResourceManager* m_pStrings = nullptr;
-  bool m_listChangePending = false;
 };
 
 }  // namespace tq7CommonUi
