@@ -86,6 +86,11 @@ class Host : public tq7Api::ITQ7CommonUIListener,
              public tq7Api::ITQ7CommonUiMapsManagerObserver,
              public IMapListChangeObserver {
  public:
+  // (The UI listener's item forms stay as they are.)
+  using tq7Api::ITQ7CommonUIListener::OnItemDownloadCompleted;
+  using tq7Api::ITQ7CommonUIListener::OnItemDownloadProgress;
+  using tq7Api::ITQ7CommonUIListener::OnItemDownloadStarted;
+  using tq7Api::ITQ7CommonUIListener::OnItemStatusChanged;
   void DisplayMessage(int32_t code, const tq7Api::IString* text) override {
     std::string t;
     for (int i = 0; text && i < text->GetLength(); ++i) t += char(text->GetBuffer()[i]);
