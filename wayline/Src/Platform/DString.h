@@ -158,6 +158,9 @@ class tq7PWStringBase : public tq7PStringBaseT<wchar> {
   int32 FormatForLanguage(const TLanguageCode& language, const wchar* format, ...);
   // "500B", "1.50KB", "50.0MB", "123GB"; style 1 writes "KiB" and so on.
   int32 FormatByteSize(uint64 bytes, int32 style);
+  // "500B", "20MB", "1.5KB", "2.25GB": at most two fraction digits, no
+  // trailing zeros; binaryUnits writes "MiB" and so on.
+  int32 FormatSize(uint64 bytes, bool binaryUnits);
   // TQ7VSScanfW over the characters: the number of fields stored.
   int32 Scan(const wchar* format, ...);
 

@@ -164,6 +164,27 @@ int32 tq7PWStringBase::FormatForLanguage(const TLanguageCode& language, const wc
   return ApplySeparator(m_pString, wchar(SeparatorOf(language))) ? 1 : 0;
 }
 
+int32 tq7PWStringBase::FormatSize(uint64 bytes, bool binaryUnits) {
+  char text[48];
+  if (bytes < 1024) {
+    std::snprintf(text, sizeof text, "%lluB", static_cast<unsigned long long>(bytes));
+    return AssignUTF8(text);
+  }
+  static const char kUnits[] = "KMGTPE";
+  int k = 0;
+  while (k < 5 && bytes >= (uint64(1) << (10 * (k + 2)))) ++k;
+  const uint64 whole = bytes >> (10 * (k + 1));
+  // Hundredths, cut (not rounded) so that the whole part never grows.
+  const uint64 hundredths = ((bytes >> (10 * k)) & 0x3FF) * 100 >> 10;
+  int n = std::snprintf(text, sizeof text, "%llu", static_cast<unsigned long long>(whole));
+  if (hundredths != 0) {
+    n += std::snprintf(text + n, sizeof text - size_t(n), hundredths % 10 ? ".%02u" : ".%u",
+                       unsigned(hundredths % 10 ? hundredths : hundredths / 10));
+  }
+  std::snprintf(text + n, sizeof text - size_t(n), "%c%s", kUnits[k], binaryUnits ? "iB" : "B");
+  return AssignUTF8(text);
+}
+
 int32 tq7PWStringBase::FormatByteSize(uint64 bytes, int32 style) {
   char text[48];
   if (bytes < 1024) {

@@ -200,10 +200,41 @@ TEST_F(NetworkProviderTest, MobileTrafficIsNoticedEvery20MiB) {
   provider.OnFirstTrafficTotal(60480);
   EXPECT_EQ(before + 1, CTQ7CommonUiNetworkProvider::TrafficBlocksReported());
   ASSERT_EQ(1u, messages.size());
-  EXPECT_EQ(std::to_string((before + 1) * 20) + " MB moved over the mobile network", messages[0]);
+  EXPECT_EQ(std::to_string((before + 1) * 20) + "MB moved over the mobile network", messages[0]);
   EXPECT_EQ(0, provider.GetMobileTrafficKiB()) << "what went over is dropped";
   provider.OnSecondTrafficTotal(40480);
   EXPECT_EQ(2u, messages.size());
+  EXPECT_EQ(std::to_string((before + 2) * 20) + "MB moved over the mobile network", messages[1]);
+}
+
+// A host counter that starts again from zero is a new baseline: nothing is
+// counted for the fall, and the growth after it counts as usual.
+TEST_F(NetworkProviderTest, ARestartedTrafficCounterIsANewBaseline) {
+  ASSERT_TRUE(provider.Initialize());
+  Report(2);
+  provider.OnFirstTrafficTotal(1000);
+  provider.OnFirstTrafficTotal(15000);
+  EXPECT_EQ(15000, provider.GetMobileTrafficKiB());
+  provider.OnFirstTrafficTotal(200);
+  EXPECT_EQ(15000, provider.GetMobileTrafficKiB());
+  EXPECT_TRUE(messages.empty());
+  provider.OnFirstTrafficTotal(6680);
+  EXPECT_EQ(1u, messages.size());
+}
+
+TEST(SizeTextTest, SizesHaveAtMostTwoFractionDigitsAndNoTrailingZeros) {
+  struct Case {
+    uint64 bytes;
+    bool binary;
+    const char* text;
+  } cases[] = {{0, false, "0B"},         {1023, false, "1023B"},          {1024, false, "1KB"},
+               {1536, false, "1.5KB"},   {20971520, false, "20MB"},       {41943040, true, "40MiB"},
+               {2415919104ull, false, "2.25GB"}, {1025, false, "1KB"},   {(1ull << 60) * 3, false, "3EB"}};
+  for (const Case& c : cases) {
+    tq7PWString text;
+    text.FormatSize(c.bytes, c.binary);
+    EXPECT_EQ(std::string(c.text), std::string(tq7PAString(text).GetString())) << c.bytes;
+  }
 }
 
 }  // namespace

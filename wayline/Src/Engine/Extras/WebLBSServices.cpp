@@ -1,5 +1,10 @@
 #include "Engine/Extras/WebLBSServices.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <string>
+
 #include <cstdio>
 #include <cstring>
 
@@ -194,6 +199,35 @@ ServicePrivateData::~ServicePrivateData() {
   tq7PEmulTimer::CancelCalls(this);
 }
 
+namespace {
+
+// The unquoted value of key as the link carries it: the pair parser folds
+// unquoted values to lower case, which would break addresses and titles.
+bool ValueAsSent(const char* pairs, const char* key, std::string& out) {
+  const size_t keyLength = std::strlen(key);
+  for (const char* pos = pairs; pos && *pos;) {
+    const char* end = std::strchr(pos, '&');
+    const std::string pairText(pos, end ? size_t(end - pos) : std::strlen(pos));
+    pos = end ? end + 1 : nullptr;
+    const size_t eq = pairText.find('=');
+    if (eq == std::string::npos) continue;
+    size_t b = 0, e = eq;
+    while (b < e && std::isspace(static_cast<unsigned char>(pairText[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(pairText[e - 1]))) --e;
+    if (e - b != keyLength || strncasecmp(pairText.c_str() + b, key, keyLength) != 0) continue;
+    size_t v = eq + 1;
+    while (v < pairText.size() && std::isspace(static_cast<unsigned char>(pairText[v]))) ++v;
+    if (v < pairText.size() && pairText[v] == '"') return false;
+    size_t ve = pairText.size();
+    while (ve > v && std::isspace(static_cast<unsigned char>(pairText[ve - 1]))) --ve;
+    out = pairText.substr(v, ve - v);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool ServicePrivateData::HandleUrl(const tq7Api::IString& url) {
   m_linkParameters.Clear();
   const tq7PAString text = Utf8(url);
@@ -203,6 +237,11 @@ bool ServicePrivateData::HandleUrl(const tq7Api::IString& url) {
   ParsePropertyString(pairs, text.GetString() + scheme, '&', '=');
   if (!pairs.lookup(tq7PAString("commands"))) return false;
   for (auto it = pairs.begin(); it != pairs.end(); ++it) m_linkParameters.SetTyped(it->first.GetString(), it->second.GetString());
+  // The page's address and title keep their case.
+  for (const char* key : {"openurl_url", "openurl_title"}) {
+    std::string value;
+    if (ValueAsSent(text.GetString() + scheme, key, value)) m_linkParameters.SetTyped(key, value.c_str());
+  }
   if (m_pObserver) tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &ServicePrivateData::DeliverOperation));
   return true;
 }

@@ -4,6 +4,8 @@
 
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/Extras/ContentStoreItem.h"
+#include "Engine/TQ7CommonUi/AsyncOp.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Platform/Logger.h"
@@ -245,6 +247,46 @@ void ExtrasDownloadManager::CancelAllDownloads() {
       if (state != 1 && state != 3) CancelItemDownload(item);
     }
   }
+}
+
+bool ExtrasDownloadManager::HasActiveDownloader(CContentStoreItem* item) const {
+  return item && (HasActiveDownload(IdOf(item)) || item->IsDownloading());
+}
+
+CContentStoreItem* ExtrasDownloadManager::ItemById(tq7Api::TLargeInteger id) {
+  CContentStoreItem* item = CatalogueItem(id);
+  return item ? item : LocalItem(id);
+}
+
+int32 ExtrasDownloadManager::ResumeDownloadById(tq7Api::TLargeInteger id, tq7Api::IProgressListener* listener) {
+  CContentStoreItem* item = ItemById(id);
+  if (!item) return -11;
+  if (!listener) return -15;
+  return ResumeItemDownload(item, listener, 0);
+}
+
+int32 ExtrasDownloadManager::PauseDownloadById(tq7Api::TLargeInteger id) {
+  CContentStoreItem* item = ItemById(id);
+  return item ? PauseItemDownload(item) : -11;
+}
+
+int32 ExtrasDownloadManager::CancelDownloadById(tq7Api::TLargeInteger id) {
+  CContentStoreItem* item = ItemById(id);
+  return item ? CancelItemDownload(item) : -11;
+}
+
+int32 ExtrasDownloadManager::GetDownloadProgress(tq7Api::TLargeInteger id) {
+  CContentStoreItem* item = ItemById(id);
+  return item ? item->GetProgress() : 0;
+}
+
+int32 ExtrasDownloadManager::ResumePausedDownloads() {
+  if (!tq7CommonUi::CTQ7CommonUiMapsManager::Current()) return -21;
+  TQ7_LOG(TQ7_LOG_INFO, "[ExtrasDownloadManager] Resuming suspended downloads");
+  AsyncOpGroup* group = new AsyncOpGroup();
+  group->AddOperation(new StartSuspendedDownloadsOp());
+  group->Start();
+  return 0;
 }
 
 void ExtrasDownloadManager::AddDownlodListener(DownloadListener* listener) {

@@ -114,6 +114,20 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   int32 PauseItemDownload(CContentStoreItem* item);
   int32 CancelItemDownload(CContentStoreItem* item);
   void CancelAllDownloads();
+  // True while the item's download runs (its downloader or a record here).
+  bool HasActiveDownloader(CContentStoreItem* item) const;
+
+  // The item operations by identifier (the catalogue's item, else the
+  // local one): -11 for an unknown identifier; resume -15 without a
+  // listener.
+  int32 ResumeDownloadById(tq7Api::TLargeInteger id, tq7Api::IProgressListener* listener);
+  int32 PauseDownloadById(tq7Api::TLargeInteger id);
+  int32 CancelDownloadById(tq7Api::TLargeInteger id);
+  // Percent of the item's running download; 0 for an unknown identifier.
+  int32 GetDownloadProgress(tq7Api::TLargeInteger id);
+  // Resumes, one timer step later, the downloads an earlier run left
+  // partial (status 2); -21 while no maps manager exists, else 0.
+  int32 ResumePausedDownloads();
 
   void AddDownlodListener(DownloadListener* listener);
   void RemoveDownlodListener(DownloadListener* listener);
@@ -138,6 +152,8 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   // Erases the entry while it still holds the wrapper's record.
   void Unregister(tq7Api::TLargeInteger id, ProgressListenerWrapper* wrapper);
   void SelectInstalledItem(tq7Api::TExtrasType type, CContentStoreItem* item);
+  // The catalogue's item of that identifier, else the local one, or null.
+  CContentStoreItem* ItemById(tq7Api::TLargeInteger id);
 
   CContentManager* m_contentManager = nullptr;
   tq7Api::ITQ7CommonUIListener* m_uiListener = nullptr;

@@ -11,6 +11,7 @@
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Platform/DString.h"
 #include "Platform/Logger.h"
 #include "Platform/Timers.h"
 
@@ -37,20 +38,11 @@ tq7Api::ICommonSettings* CommonSettings() {
   return manager ? manager->GetCommonSettings() : nullptr;
 }
 
-// A byte count in binary units ("K", "M", "G", "T", "P", "E", then "B"),
-// whole or with up to two decimals.
+// A byte count as the traffic notice shows it ("20MB", "1.5GB").
 std::u16string SizeText(uint64 bytes) {
-  static const char* const kUnits[] = {"", "K", "M", "G", "T", "P", "E"};
-  double value = double(bytes);
-  size_t unit = 0;
-  while (value >= 1024.0 && unit + 1 < sizeof kUnits / sizeof kUnits[0]) {
-    value /= 1024.0;
-    ++unit;
-  }
-  char text[48];
-  if (value == double(uint64(value))) snprintf(text, sizeof text, "%llu %sB", (unsigned long long)value, kUnits[unit]);
-  else snprintf(text, sizeof text, "%.2f %sB", value, kUnits[unit]);
-  return std::u16string(text, text + strlen(text));
+  tq7PWString text;
+  text.FormatSize(bytes, false);
+  return std::u16string(text.GetString(), size_t(text.GetLength()));
 }
 
 // The wide format with its one text argument ("%s" or "%ls") filled in.
@@ -197,7 +189,9 @@ void CTQ7CommonUiNetworkProvider::OnTrafficTotal(int64& last, int32 totalKiB) {
     last = int64(totalKiB);
     return;
   }
-  m_mobileTrafficKiB += int64(totalKiB) - last;
+  // A total below the last one is a restarted counter: a new baseline that
+  // adds nothing (taken as a huge growth it would show the notice).
+  if (int64(totalKiB) >= last) m_mobileTrafficKiB += int64(totalKiB) - last;
   last = int64(totalKiB);
   if (m_mobileTrafficKiB < kTrafficBlockKiB) return;
   const uint64 blocks = ++g_trafficBlocksReported;

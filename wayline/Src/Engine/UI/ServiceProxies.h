@@ -18,6 +18,9 @@ class ProxyNavigationListener : public INavigationListener {
   void SetTarget(INavigationListener* l) { m_pTarget = l; }
   INavigationListener* GetTarget() const { return m_pTarget; }
   void SetInnerListener(INavigationListener* l) { m_pInner = l; }
+  // Hears the waypoint and destination events after the others.
+  void SetSecondaryListener(INavigationListener* l) { m_pSecondary = l; }
+  INavigationListener* GetSecondaryListener() const { return m_pSecondary; }
 
   void NavigationInfoUpdated(const CNavigationInfo* info) override {
     if (m_pTarget) m_pTarget->NavigationInfoUpdated(info);
@@ -25,10 +28,12 @@ class ProxyNavigationListener : public INavigationListener {
   void WaypointReached(const ILandmark& waypoint) override {
     if (m_pTarget) m_pTarget->WaypointReached(waypoint);
     if (m_pInner) m_pInner->WaypointReached(waypoint);
+    if (m_pSecondary) m_pSecondary->WaypointReached(waypoint);
   }
   void DestinationReached(const ILandmark& destination) override {
     if (m_pTarget) m_pTarget->DestinationReached(destination);
     if (m_pInner) m_pInner->DestinationReached(destination);
+    if (m_pSecondary) m_pSecondary->DestinationReached(destination);
   }
   void NavigationError(int32 code) override {
     if (m_pTarget) m_pTarget->NavigationError(code);
@@ -54,6 +59,7 @@ class ProxyNavigationListener : public INavigationListener {
  private:
   INavigationListener* m_pTarget = nullptr;
   INavigationListener* m_pInner = nullptr;
+  INavigationListener* m_pSecondary = nullptr;
 };
 
 class NavigationServiceProxy : public INavigationService, public tq7Alloc {

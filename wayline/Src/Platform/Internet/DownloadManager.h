@@ -18,6 +18,9 @@ class tq7PDownloadManager : public tq7Alloc {
 
   void SetLargeDownloadLimit(uint64 threshold, uint32 maxRunning);
   void SetMeteredSizeLimit(uint64 limit);
+  uint64 GetLargeThreshold() const { return m_largeThreshold; }
+  uint32 GetMaxLargeRunning() const { return m_maxLarge; }
+  uint64 GetMeteredSizeLimit() const { return m_meteredLimit; }
   // 0 started; 1 waiting; 2 waiting for the metered-network permission.
   int32 Add(TQ7Downloader* operation);
   void Remove(TQ7Downloader* operation, bool startNext);

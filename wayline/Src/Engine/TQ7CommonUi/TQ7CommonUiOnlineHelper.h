@@ -1,0 +1,150 @@
+// The common UI's link to the product's web site and to the in-app
+// notifications of the user's account: the site's fixed pages, the
+// account's notifications retrieved and their pages shown at once, at the
+// next waypoint or at the destination, and the commands the site sends
+// (open a page, close it, open the shop).
+#pragma once
+#include <NavigationApi.h>
+#include <WebLBSApi.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/UI/ServiceProxies.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/TQ7MemMgr.h"
+#include "Platform/TQ7Types.h"
+
+namespace tq7CommonUi {
+
+class CTQ7CommonUiNetworkProvider;
+class CTQ7CommonUiOnlineHelper;
+
+struct TNotificationData {
+  tq7ApiImpl::TStringImpl url;
+  bool clientFlag = false;
+};
+
+// A page the helper shows. The user closing it (OnClose) tells the helper
+// once; the engine closing it (Close) does not.
+class WebLBSNotificationWebView : public tq7Alloc {
+ public:
+  WebLBSNotificationWebView(CTQ7CommonUiOnlineHelper* owner, const tq7Api::IString& url, const tq7Api::IString* title,
+                            bool clientFlag);
+  void OnClose();
+  void Close(bool now);
+  bool IsClosed() const { return m_closed; }
+  const tq7ApiImpl::TStringImpl& GetUrl() const { return m_url; }
+  const tq7ApiImpl::TStringImpl& GetTitle() const { return m_title; }
+  bool GetClientFlag() const { return m_clientFlag; }
+
+ private:
+  CTQ7CommonUiOnlineHelper* m_pOwner;
+  tq7ApiImpl::TStringImpl m_url;
+  tq7ApiImpl::TStringImpl m_title;
+  bool m_clientFlag;
+  bool m_closed = false;
+};
+
+// What the helper asks of the host side: the view layer and the state of
+// the screens.
+class IOnlineHelperHost {
+ public:
+  virtual ~IOnlineHelperHost() {}
+  // Shows view (the helper keeps it).
+  virtual void Launch(WebLBSNotificationWebView* view) = 0;
+  // The engine closes a shown view.
+  virtual void Dismiss(WebLBSNotificationWebView* view) = 0;
+  // Back to the map ("popToMap"), then a shop screen.
+  virtual void PopToMap() = 0;
+  virtual void OpenShopScreen(int32 screen) = 0;
+  virtual bool IsNightColors() { return false; }
+  // Real guidance runs (a simulation does not count).
+  virtual bool IsNavigating() { return false; }
+  // The controller registers its stored push token again.
+  virtual void RegisterPushToken() {}
+};
+
+// The guidance listener that opens the stored pages.
+class WebLbsNavigationListener : public tq7Api::INavigationListener {
+ public:
+  explicit WebLbsNavigationListener(CTQ7CommonUiOnlineHelper* owner) : m_pOwner(owner) {}
+  void WaypointReached(const tq7Api::ILandmark& waypoint) override;
+  void DestinationReached(const tq7Api::ILandmark& destination) override;
+  int32 IsSoundAllowed() override { return 0; }
+  int32 GetBetterRouteMinTimeGain() override { return 60; }
+
+ private:
+  CTQ7CommonUiOnlineHelper* m_pOwner;
+};
+
+class CTQ7CommonUiOnlineHelper : public tq7Api::WebLBS::IObserver {
+ public:
+  enum { kPageHome = 0, kPageTerms = 1, kPagePrivacy = 2, kPageLegal = 3, kPageHome2 = 4 };
+
+  // proxy: the controller's navigation listener proxy; service: the
+  // notifications service (the helper becomes its observer); push: the push
+  // registration (may be null).
+  CTQ7CommonUiOnlineHelper(tq7Api::ProxyNavigationListener* proxy, tq7Api::WebLBS::IService* service,
+                           tq7Api::WebLBS::IPushNotificationService* push);
+  ~CTQ7CommonUiOnlineHelper() override;
+  CTQ7CommonUiOnlineHelper(const CTQ7CommonUiOnlineHelper&) = delete;
+  CTQ7CommonUiOnlineHelper& operator=(const CTQ7CommonUiOnlineHelper&) = delete;
+
+  void SetHost(IOnlineHelperHost* host) { m_pHost = host; }
+  void SetNetworkProvider(CTQ7CommonUiNetworkProvider* provider) { m_pProvider = provider; }
+  // The site's address ("http://host:port"; the setting the host fills).
+  void SetSiteAddress(const char* address) { m_site = address ? address : ""; }
+
+  // The address of a fixed page of the site.
+  void OpenWebPage(int32 page, tq7Api::IString* url);
+  // The host's observer (notifications are retrieved only while one is set).
+  void SetObserver(void* observer);
+  // The user closed a page the helper opened.
+  void OnBrowserClosed();
+
+  // tq7Api::WebLBS::IObserver
+  void OnOperation(const tq7Api::IParameters& parameters) override;
+  void OnNotificationsRetrieved(const tq7Api::WebLBS::INotificationList& list) override;
+  void OnNotificationsRetrieveError(int code) override;
+
+  void RetrieveNotifications();
+  void CancelRetrieveNotifications();
+  void SetAccountActive(bool active);
+  void CallOpenUrl(const TNotificationData& data);
+  void ShowImmediateNotification(const TNotificationData& data);
+  void HandleCommandUrl(const tq7Api::IString* url);
+
+  bool IsRetrieving() const { return m_retrieving; }
+  WebLBSNotificationWebView* GetCurrentView() { return m_pCurrentView; }
+  const TNotificationData& GetWaypointPage() const { return m_waypointPage; }
+  const TNotificationData& GetDestinationPage() const { return m_destinationPage; }
+  IOnlineHelperHost* GetHost() { return m_pHost; }
+  bool IsNavigating() { return m_pHost && m_pHost->IsNavigating(); }
+
+ private:
+  bool HasConnection() const;
+  // Opens a view of the page (http and https only): the view or null.
+  WebLBSNotificationWebView* OpenView(const tq7Api::IString& url, const tq7Api::IString* title, bool clientFlag);
+  void CloseCurrentView();
+
+  WebLbsNavigationListener m_navigationListener;
+  void* m_pObserver = nullptr;
+  TNotificationData m_destinationPage;
+  TNotificationData m_waypointPage;
+  tq7Api::ProxyNavigationListener* m_pProxy;
+  tq7Api::WebLBS::IService* m_pService;
+  tq7Api::WebLBS::IPushNotificationService* m_pPush;
+  bool m_retrieving = false;
+  WebLBSNotificationWebView* m_pCurrentView = nullptr;
+  // Every view opened, freed with the helper: the host may still call a
+  // view it was told to close, or one the user closed while its call
+  // unwinds (a few pages per run).
+  std::vector<std::unique_ptr<WebLBSNotificationWebView>> m_views;
+  IOnlineHelperHost* m_pHost = nullptr;
+  CTQ7CommonUiNetworkProvider* m_pProvider = nullptr;
+  std::string m_site;
+};
+
+}  // namespace tq7CommonUi

@@ -1,0 +1,365 @@
+// The online helper against the scripted loopback shop (HTTPS, a user
+// signed in with the real login) through the real notifications service:
+// the site's pages, notifications opened at once, at the next waypoint and
+// at the destination (heard through the controller's navigation proxy),
+// the site's command links, and the pages' closing by the user or the
+// engine. The host's view layer is a recorder.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Extras/ContentManager.h"
+#include "Engine/Extras/WebLBSServices.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
+#include "Platform/Internet/HTTPConnectionPool.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Startup/PlatformMembers.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "platform_fixture.h"
+#include "shop_fixtures.h"
+#include "shop_tls.h"
+#include "support/fake_clock.h"
+#include "support/online_server.h"
+
+namespace {
+
+using tq7CommonUi::CTQ7CommonUiOnlineHelper;
+using tq7CommonUi::WebLBSNotificationWebView;
+using wayline_test::OnlineServer;
+
+class Parameters : public login::ILoginParameters {
+ public:
+  const char* GetShopUrl() override { return shop.c_str(); }
+  const char* GetLanguageCodes() override { return "eng-GBR-Latn"; }
+  const char* GetApplicationId() override { return "7"; }
+  const char* GetProductName() override { return "Wayline"; }
+  const char* GetProductVersion() override { return "1.2.3"; }
+  const char* GetEngineVersion() override { return "4.5.b"; }
+  const char* GetSystemIdentifier() override { return "WAYLINE-LBS-ID1"; }
+  const char* GetHostText1() override { return "host one"; }
+  const char* GetHostText2() override { return ""; }
+  const char* GetPlatformName() override { return "Android"; }
+  void Release() override {}
+  std::string shop;
+};
+
+class ServiceHost : public weblbs::IHost {
+ public:
+  CContentManager* GetContentManager() override { return manager; }
+  tq7PAString GetShopAddress() override { return tq7PAString(shop.c_str()); }
+  tq7PAString GetLanguageCodeText() override { return tq7PAString("eng-GBR-Latn-0"); }
+  CContentManager* manager = nullptr;
+  std::string shop;
+};
+
+std::string Narrow(const tq7Api::IString& s) {
+  std::string out;
+  for (int i = 0; i < s.GetLength(); ++i) out += char(s.GetBuffer()[i]);
+  return out;
+}
+
+// The view layer: what was shown, dismissed and asked for.
+class Views : public tq7CommonUi::IOnlineHelperHost {
+ public:
+  void Launch(WebLBSNotificationWebView* view) override {
+    shown.push_back(view);
+    trace.push_back("open " + Narrow(view->GetUrl()) + (view->GetClientFlag() ? " client" : ""));
+  }
+  void Dismiss(WebLBSNotificationWebView* view) override { trace.push_back("close " + Narrow(view->GetUrl())); }
+  void PopToMap() override { trace.push_back("popToMap"); }
+  void OpenShopScreen(int32 screen) override { trace.push_back("shop " + std::to_string(screen)); }
+  bool IsNightColors() override { return night; }
+  bool IsNavigating() override { return navigating; }
+  void RegisterPushToken() override { ++pushTokens; }
+  std::vector<WebLBSNotificationWebView*> shown;
+  std::vector<std::string> trace;
+  bool night = false;
+  bool navigating = false;
+  int pushTokens = 0;
+};
+
+// A notification record: field 1 type, 2 address, 3 flags.
+std::string Notification(int type, const std::string& url, int flags = 0) {
+  std::string r("\x03\x08", 2);
+  r += char(type);
+  r += '\x12';
+  r += char(url.size());
+  r += url;
+  if (flags) {
+    r += '\x18';
+    r += char(flags);
+  }
+  return r + "\x04";
+}
+
+const std::string kSignedInReply("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10);
+
+class OnlineHelperTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+ protected:
+  static void SetUpTestSuite() {
+    curl_global_init(CURL_GLOBAL_ALL);
+    certDir = shop_test::StartTlsSuite(false);
+    ASSERT_FALSE(certDir.empty());
+  }
+  static void TearDownTestSuite() {
+    EXPECT_TRUE(shop_test::EndTlsSuite(certDir));
+    curl_global_cleanup();
+  }
+  void SetUp() override {
+    TQ7InstallPlatformMembers();
+    FakeClockTest::SetUp();
+    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
+    char d[] = "/tmp/onlinehelperXXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(d));
+    root = std::string(d) + "/";
+    const tq7PWString a(root.c_str());
+    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(), false));
+    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
+    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
+    ASSERT_NE(0, shop->Port());
+    pool.reset(new HTTPConnectionPool(5));
+    pool->SetLimits(5, 3, 20);
+    parameters.shop = shop->Base("https");
+    manager.reset(new CContentManager(&parameters, nullptr, pool.get()));
+    serviceHost.manager = manager.get();
+    serviceHost.shop = shop->Base("https");
+    service.reset(new weblbs::Service(&serviceHost, pool.get()));
+    push.reset(new weblbs::PushNotificationService(&serviceHost, pool.get()));
+    provider.reset(new tq7CommonUi::CTQ7CommonUiNetworkProvider());
+    Connect(tq7Api::ITQ7CommonUiNetworkProvider::eWifi);
+    helper.reset(new CTQ7CommonUiOnlineHelper(&proxy, service.get(), push.get()));
+    helper->SetHost(&views);
+    helper->SetNetworkProvider(provider.get());
+    site = "http://127.0.0.1:" + std::to_string(shop->Port());
+    helper->SetSiteAddress(site.c_str());
+  }
+  void TearDown() override {
+    helper.reset();
+    push.reset();
+    service.reset();
+    manager.reset();
+    pool.reset();
+    shop.reset();
+    provider.reset();
+    HttpEngine::SetCertificateAuthorities(nullptr);
+    if (!root.empty()) {
+      EXPECT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
+    }
+    FakeClockTest::TearDown();
+  }
+  void Connect(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod method) {
+    provider->OnConnectionStatusChanged(method, tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  }
+  bool SignIn() {
+    if (!shop->Script("/shop_login", "[" + OnlineServer::Reply(200, kSignedInReply) + "]")) return false;
+    struct L : tq7Api::IProgressListener {
+      void NotifyStart(bool) override {}
+      void NotifyProgress(int) override {}
+      void NotifyStatusChanged() override {}
+      void NotifyComplete(int c, const tq7Api::IString*) override { codes.push_back(c); }
+      std::vector<int> codes;
+    } l;
+    tq7ApiImpl::TStringImpl account("a@b.c");
+    if (manager->GetLoginService()->AsyncLogin(&account, &l, tq7Api::ILoginService::EAccountEmail, nullptr) != 0)
+      return false;
+    return TickUntilDone([&] { return !l.codes.empty(); }, 20000) && l.codes[0] == 0;
+  }
+  void ScriptNotifications(const std::string& body, int status = 200, const std::string& more = "") {
+    ASSERT_TRUE(shop->Script("/shop_retrieve_notifications", "[" + OnlineServer::Reply(status, body, more) + "]"));
+  }
+  int Retrievals() {
+    int n = 0;
+    for (const wayline_test::ServerRequest& r : shop->Requests()) n += r.path == "/shop_retrieve_notifications";
+    return n;
+  }
+  bool Idle() {
+    return TickUntilDone([&] { return !helper->IsRetrieving(); }, 20000);
+  }
+  void Command(const std::string& link) {
+    tq7ApiImpl::TStringImpl url(link.c_str());
+    helper->HandleCommandUrl(&url);
+    for (int i = 0; i < 3; ++i) TickAfter(1);
+  }
+
+  static inline std::string certDir;
+  std::string root, site;
+  std::unique_ptr<OnlineServer> shop;
+  std::unique_ptr<HTTPConnectionPool> pool;
+  Parameters parameters;
+  ServiceHost serviceHost;
+  std::unique_ptr<CContentManager> manager;
+  std::unique_ptr<weblbs::Service> service;
+  std::unique_ptr<weblbs::PushNotificationService> push;
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiNetworkProvider> provider;
+  tq7Api::ProxyNavigationListener proxy;
+  Views views;
+  std::unique_ptr<CTQ7CommonUiOnlineHelper> helper;
+  int observer = 0;
+};
+
+TEST_F(OnlineHelperTest, TheSitesPagesByDayAndByNight) {
+  struct Case {
+    int page;
+    bool night;
+    std::string path;
+  } cases[] = {{0, false, ""},          {4, false, ""},
+               {1, false, "/terms-for-online-sales/"}, {2, false, "/privacy-policy/"},
+               {3, false, "/legal/"},   {3, true, "/legal/&style=dark"}};
+  for (const Case& c : cases) {
+    views.night = c.night;
+    tq7ApiImpl::TStringImpl url;
+    helper->OpenWebPage(c.page, &url);
+    EXPECT_EQ(site + c.path, Narrow(url)) << c.page;
+  }
+  // Other pages: empty, but the night form still appended.
+  tq7ApiImpl::TStringImpl url("x");
+  views.night = false;
+  helper->OpenWebPage(7, &url);
+  EXPECT_EQ("", Narrow(url));
+  views.night = true;
+  helper->OpenWebPage(7, &url);
+  EXPECT_EQ("&style=dark", Narrow(url));
+}
+
+TEST_F(OnlineHelperTest, NotificationsOpenAtOnceAtTheNextWaypointAndAtTheDestinationOfAGuidedDrive) {
+  ASSERT_TRUE(SignIn());
+  const std::string a = site + "/now", b = site + "/waypoint", c = site + "/arrival";
+  ScriptNotifications(Notification(2, b) + Notification(3, c) + Notification(1, a, 2));
+  shop->Clear();
+  helper->SetObserver(&observer);
+  EXPECT_TRUE(helper->IsRetrieving());
+  EXPECT_EQ(1, views.pushTokens);
+  // A second activation while the request runs starts nothing more.
+  helper->SetAccountActive(true);
+  helper->SetAccountActive(true);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(1, Retrievals());
+  EXPECT_EQ(std::vector<std::string>{"open " + a + " client"}, views.trace);
+  ASSERT_NE(nullptr, proxy.GetSecondaryListener());
+
+  CJSRLandmark waypoint;
+  proxy.WaypointReached(waypoint);
+  ASSERT_EQ(2u, views.trace.size());
+  EXPECT_EQ("open " + b, views.trace[1]);  // no client flag
+  // A simulation reaching the destination opens nothing; guidance does.
+  views.navigating = false;
+  proxy.DestinationReached(waypoint);
+  EXPECT_EQ(2u, views.trace.size());
+  views.navigating = true;
+  proxy.DestinationReached(waypoint);
+  ASSERT_EQ(3u, views.trace.size());
+  EXPECT_EQ("open " + c, views.trace[2]);
+
+  // Logged out: nothing runs any more.
+  helper->SetAccountActive(false);
+  EXPECT_FALSE(helper->IsRetrieving());
+}
+
+TEST_F(OnlineHelperTest, ServerRepliesEndTheRequest) {
+  ASSERT_TRUE(SignIn());
+  struct Case {
+    const char* what;
+    std::string body;
+    int status;
+    std::string more;
+    size_t pages;
+  } cases[] = {
+      {"empty list", "", 200, "", 0},
+      {"conflict", "busy", 409, "", 0},
+      {"unavailable", "down", 503, "", 0},
+      {"dropped", Notification(1, site + "/x"), 200, "\"no_headers\": true", 0},
+      {"one page", Notification(1, site + "/one"), 200, "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    views.trace.clear();
+    ScriptNotifications(c.body, c.status, c.more);
+    helper->SetObserver(&observer);
+    ASSERT_TRUE(helper->IsRetrieving());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(c.pages, views.trace.size());
+  }
+}
+
+TEST_F(OnlineHelperTest, WithoutAConnectionOrAnObserverNothingIsAsked) {
+  ASSERT_TRUE(SignIn());
+  shop->Clear();
+  helper->SetObserver(nullptr);
+  EXPECT_EQ(1, log->Count("~~~LBS connection activated"));
+  EXPECT_FALSE(helper->IsRetrieving());
+  Connect(tq7Api::ITQ7CommonUiNetworkProvider::eNone);
+  helper->SetObserver(&observer);
+  EXPECT_FALSE(helper->IsRetrieving());
+  EXPECT_EQ(1, log->Count("~~~LBS connection activated"));
+  for (int i = 0; i < 20; ++i) TickAfter(1);
+  EXPECT_EQ(0, Retrievals());
+}
+
+TEST_F(OnlineHelperTest, TheSitesCommands) {
+  const std::string page = site + "/Offers/Summer?Id=AbC";
+  // 4: opens the page as sent (address and title keep their case); a
+  // later 4 closes it first; 1 closes.
+  Command("tq7://commands=4&openurl_url=" + page + "&openurl_title=Summer Offers");
+  ASSERT_EQ(std::vector<std::string>{"open " + page + " client"}, views.trace);
+  ASSERT_NE(nullptr, helper->GetCurrentView());
+  EXPECT_EQ("Summer Offers", Narrow(helper->GetCurrentView()->GetTitle()));
+  // 4 without an address: nothing opened, the page stays.
+  Command("tq7://commands=4");
+  EXPECT_EQ(1u, views.trace.size());
+  EXPECT_NE(nullptr, helper->GetCurrentView());
+  Command("tq7://commands=1");
+  EXPECT_EQ("close " + page, views.trace.back());
+  EXPECT_EQ(nullptr, helper->GetCurrentView());
+  // 5: opened and closed at once.
+  views.trace.clear();
+  Command("tq7://commands=5&openurl_url=" + page);
+  EXPECT_EQ((std::vector<std::string>{"open " + page + " client", "close " + page}), views.trace);
+  // 8: back to the map, shop screen 3.
+  views.trace.clear();
+  Command("tq7://commands=8");
+  EXPECT_EQ((std::vector<std::string>{"popToMap", "shop 3"}), views.trace);
+  // Not web addresses, no commands, another scheme: nothing.
+  views.trace.clear();
+  for (const char* link : {"tq7://commands=4&openurl_url=file:///etc/passwd",
+                           "tq7://commands=4&openurl_url=javascript:alert(1)", "tq7://openurl_url=http://x/",
+                           "http://commands=4&openurl_url=http://x/"}) {
+    Command(link);
+  }
+  EXPECT_TRUE(views.trace.empty());
+  EXPECT_EQ(nullptr, helper->GetCurrentView());
+}
+
+TEST_F(OnlineHelperTest, TheUserClosingAPageTellsTheHelperOnceTheEngineClosingItDoesNot) {
+  const std::string page = site + "/p";
+  Command("tq7://commands=4&openurl_url=" + page);
+  WebLBSNotificationWebView* view = helper->GetCurrentView();
+  ASSERT_NE(nullptr, view);
+  view->OnClose();
+  EXPECT_EQ(nullptr, helper->GetCurrentView());
+  view->OnClose();
+  // A close command after the user closed it closes nothing.
+  Command("tq7://commands=1");
+  EXPECT_EQ(std::vector<std::string>{"open " + page + " client"}, views.trace);
+
+  Command("tq7://commands=4&openurl_url=" + page);
+  WebLBSNotificationWebView* second = helper->GetCurrentView();
+  ASSERT_NE(nullptr, second);
+  Command("tq7://commands=1");
+  EXPECT_TRUE(second->IsClosed());
+  // Closed by the engine: the user's close later reports nothing, and the
+  // page now open stays the helper's.
+  Command("tq7://commands=4&openurl_url=" + page + "3");
+  WebLBSNotificationWebView* third = helper->GetCurrentView();
+  second->OnClose();
+  EXPECT_EQ(third, helper->GetCurrentView());
+}
+
+}  // namespace
