@@ -249,6 +249,44 @@ TEST_F(RecentTripsTest, RenamesRefuseTakenTitlesAndEditsRewriteTheTrip) {
   EXPECT_EQ(0, control->GetTripCount());
 }
 
+TEST_F(RecentTripsTest, FlagUpdatesAndNameClearingRewriteTheDescription) {
+  struct Case {
+    const char* description;
+    bool startGiven, secondFlag;
+    const char* withFlags;
+    const char* withoutName;
+  } cases[] = {
+      {"Route1;0;1;0;;", true, false, "Route1;1;0;0;;", "Route1;0;1;0;;"},
+      {"Mine;0;1;1;My way;", false, false, "Mine;0;0;1;My way;", "Mine;0;1;0;;"},
+      {"Trip;1", false, true, "Trip;0;1;0;;", "Trip;1;1;0;;"},
+      {"Trip", true, true, "Trip;1;1;0;;", "Trip;1;1;0;;"},  // one field: start from the waypoints
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(control->DeleteAllRecentTrips());
+    Store(c.description, {kVella, kCanillo});
+    ASSERT_TRUE(control->SetRecentTripFlags(0, c.startGiven, c.secondFlag)) << c.description;
+    EXPECT_EQ(std::vector<std::string>{c.withFlags}, Names()) << c.description;
+    CRouteDefinition read;
+    ASSERT_TRUE(control->ReadTrip(0, read));
+    EXPECT_EQ(c.startGiven, read.startGiven) << c.description;
+    EXPECT_EQ(c.secondFlag, read.secondFlag) << c.description;
+    EXPECT_EQ(2, read.Waypoints().Count()) << "the waypoints stay";
+
+    ASSERT_TRUE(control->DeleteAllRecentTrips());
+    Store(c.description, {kVella, kCanillo});
+    ASSERT_TRUE(control->ClearRecentTripName(0)) << c.description;
+    EXPECT_EQ(std::vector<std::string>{c.withoutName}, Names()) << c.description;
+  }
+  // The custom name gone, the title is made from the waypoints again.
+  ASSERT_TRUE(control->DeleteAllRecentTrips());
+  Store("Mine;1;1;1;My way;", {kVella, kCanillo});
+  ASSERT_EQ("My way", Title(0));
+  ASSERT_TRUE(control->ClearRecentTripName(0));
+  EXPECT_EQ("Vella > Canillo", Title(0));
+  EXPECT_FALSE(control->SetRecentTripFlags(1, true, true));
+  EXPECT_FALSE(control->ClearRecentTripName(-1));
+}
+
 TEST_F(RecentTripsTest, AboveFiftyTripsTheOldestGoOnTheControlsTimer) {
   const uint64 start = tq7PEmulTimer::Now();
   for (int i = 1; i <= 53; ++i) Store(("Route" + std::to_string(i) + ";0;1;0;;").c_str(), {kCanillo});

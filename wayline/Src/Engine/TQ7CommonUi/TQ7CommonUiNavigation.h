@@ -490,6 +490,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // 0; -15 for an empty name, a name holding ";" or an unreadable trip; -5
   // when another trip has that title (ignoring case and accents).
   int32 RenameRecentTrip(int32 index, const IString* name);
+  // The trip's start and second flags rewritten into its description.
+  bool SetRecentTripFlags(int32 index, bool startGiven, bool secondFlag);
+  // The trip's custom name dropped: its title is made from its waypoints.
+  bool ClearRecentTripName(int32 index);
   bool GetRecentTripWaypoints(int32 index, IList<ILandmark>* out);
   bool SetRecentTripWaypoints(int32 index, const IList<ILandmark>* list);
   int32 UpdateRecentTrip(int32 index, const IString* name, const IList<ILandmark>* list);

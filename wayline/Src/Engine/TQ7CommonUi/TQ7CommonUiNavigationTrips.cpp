@@ -173,6 +173,20 @@ int32 CTQ7CommonUiNavigation::RenameRecentTrip(int32 index, const IString* name)
   return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences());
 }
 
+bool CTQ7CommonUiNavigation::SetRecentTripFlags(int32 index, bool startGiven, bool secondFlag) {
+  CRouteDefinition trip;
+  if (!ReadTrip(index, trip)) return false;
+  const tq7PWString description = tq7CommonUi::TripDescriptionWithFlags(trip.description, startGiven, secondFlag);
+  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
+}
+
+bool CTQ7CommonUiNavigation::ClearRecentTripName(int32 index) {
+  CRouteDefinition trip;
+  if (!ReadTrip(index, trip)) return false;
+  const tq7PWString description = tq7CommonUi::TripDescriptionWithoutName(trip.description, trip.startGiven, trip.secondFlag);
+  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
+}
+
 bool CTQ7CommonUiNavigation::GetRecentTripWaypoints(int32 index, IList<ILandmark>* out) {
   CRouteDefinition trip;
   if (!out || !ReadTrip(index, trip)) return false;
