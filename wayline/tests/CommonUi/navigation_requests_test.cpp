@@ -447,6 +447,20 @@ TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
   EXPECT_EQ(3600, control->GetBetterRouteGain());
   control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, 125);
   EXPECT_EQ(125, control->GetBetterRouteGain());
+
+  // The offer handed out as a copy until it is released.
+  tq7ApiImpl::CRouteImpl taken;
+  int32 gain = 0;
+  ASSERT_TRUE(control->GetBetterRoute(&taken, &gain));
+  EXPECT_EQ(125, gain);
+  EXPECT_EQ(offered->GetRouteId(), taken.GetRouteId());
+  EXPECT_EQ(offered->GetLength(), taken.GetLength());
+  EXPECT_FALSE(control->GetBetterRoute(nullptr, &gain));
+  control->ReleaseBetterRoute();
+  EXPECT_FALSE(control->HasBetterRoute());
+  gain = -7;
+  EXPECT_FALSE(control->GetBetterRoute(&taken, &gain));
+  EXPECT_EQ(-7, gain) << "nothing offered, nothing written";
 }
 
 // The traffic option follows the route kind: walking and shortest routes

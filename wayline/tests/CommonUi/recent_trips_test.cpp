@@ -13,6 +13,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Timers.h"
 #include "support/common_ui_host.h"
@@ -247,6 +248,98 @@ TEST_F(RecentTripsTest, RenamesRefuseTakenTitlesAndEditsRewriteTheTrip) {
   EXPECT_EQ(-15, control->GetRecentTripImage(5, icon));
   EXPECT_TRUE(control->DeleteAllRecentTrips());
   EXPECT_EQ(0, control->GetTripCount());
+}
+
+TEST_F(RecentTripsTest, TripsCompareByCarTypeAndPlacesAndNumbersAreCollectedInOrder) {
+  using tq7CommonUi::CTQ7CommonUiSettings;
+  struct Case {
+    std::vector<Place> a, b;
+    int32 carA, carB;
+    bool same;
+  } cases[] = {
+      {{kVella, kCanillo}, {kVella, kCanillo}, 0, 0, true},
+      {{kVella, kCanillo}, {{"Near", 42.5064, 1.5217}, {"Far", 42.5343, 1.5805}}, 0, 0, true},  // 0.0001 apart
+      {{kVella, kCanillo}, {kVella, kEncamp}, 0, 0, false},
+      {{kVella, kCanillo}, {kVella, kCanillo}, 0, 1, false},
+      {{kVella, kCanillo}, {kCanillo}, 0, 0, false},
+      {{}, {}, 0, 0, false},  // no waypoints never match
+  };
+  for (const Case& c : cases) {
+    CRouteDefinition a, b;
+    Fill(a.Waypoints(), c.a);
+    Fill(b.Waypoints(), c.b);
+    a.Preferences().SetCarType(c.carA);
+    b.Preferences().SetCarType(c.carB);
+    a.description = u"Route1;0;1;0;;";  // names and flags do not count
+    b.startGiven = !a.startGiven;
+    EXPECT_EQ(c.same, CTQ7CommonUiSettings::SameTrip(a, b)) << c.a.size() << " " << c.b.size() << " " << c.carB;
+  }
+
+  std::vector<int32> numbers(4, 2147483647);
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Route3;0;1;0;;"), true);
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"OldRoute1Route7;1;1;0;;"), true);
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Route1;0;1;0;;"), true);
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Route2;0;1;0;;"), false);  // unreadable
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Trip;0;1;0;;"), true);     // no number
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(), true);
+  EXPECT_EQ((std::vector<int32>{1, 3, 7, 2147483647}), numbers);
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Route5;0;1;0;;"), true);
+  CTQ7CommonUiSettings::CollectTripNumber(numbers, tq7PWString(u"Route4;0;1;0;;"), true);
+  EXPECT_EQ((std::vector<int32>{1, 3, 4, 5}), numbers) << "the largest drops out";
+
+  // The store's trip count follows the folder.
+  CTQ7CommonUiSettings store;
+  ASSERT_TRUE(store.Initialize());
+  Store("Route1;0;1;0;;", {kCanillo});
+  Store("Route2;0;1;0;;", {kEncamp});
+  EXPECT_FALSE(store.UpdateRecentTripCount(nullptr));
+  ASSERT_TRUE(store.UpdateRecentTripCount(folder));
+  int count = -1;
+  ASSERT_TRUE(store.GetInt(57, count));
+  EXPECT_EQ(2, count);
+  ASSERT_TRUE(control->DeleteRecentTrip(0));
+  ASSERT_TRUE(store.UpdateRecentTripCount(folder));
+  ASSERT_TRUE(store.GetInt(57, count));
+  EXPECT_EQ(1, count);
+  store.Uninitialize();
+}
+
+TEST_F(RecentTripsTest, FlagUpdatesAndNameClearingRewriteTheDescription) {
+  struct Case {
+    const char* description;
+    bool startGiven, secondFlag;
+    const char* withFlags;
+    const char* withoutName;
+  } cases[] = {
+      {"Route1;0;1;0;;", true, false, "Route1;1;0;0;;", "Route1;0;1;0;;"},
+      {"Mine;0;1;1;My way;", false, false, "Mine;0;0;1;My way;", "Mine;0;1;0;;"},
+      {"Trip;1", false, true, "Trip;0;1;0;;", "Trip;1;1;0;;"},
+      {"Trip", true, true, "Trip;1;1;0;;", "Trip;1;1;0;;"},  // one field: start from the waypoints
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(control->DeleteAllRecentTrips());
+    Store(c.description, {kVella, kCanillo});
+    ASSERT_TRUE(control->SetRecentTripFlags(0, c.startGiven, c.secondFlag)) << c.description;
+    EXPECT_EQ(std::vector<std::string>{c.withFlags}, Names()) << c.description;
+    CRouteDefinition read;
+    ASSERT_TRUE(control->ReadTrip(0, read));
+    EXPECT_EQ(c.startGiven, read.startGiven) << c.description;
+    EXPECT_EQ(c.secondFlag, read.secondFlag) << c.description;
+    EXPECT_EQ(2, read.Waypoints().Count()) << "the waypoints stay";
+
+    ASSERT_TRUE(control->DeleteAllRecentTrips());
+    Store(c.description, {kVella, kCanillo});
+    ASSERT_TRUE(control->ClearRecentTripName(0)) << c.description;
+    EXPECT_EQ(std::vector<std::string>{c.withoutName}, Names()) << c.description;
+  }
+  // The custom name gone, the title is made from the waypoints again.
+  ASSERT_TRUE(control->DeleteAllRecentTrips());
+  Store("Mine;1;1;1;My way;", {kVella, kCanillo});
+  ASSERT_EQ("My way", Title(0));
+  ASSERT_TRUE(control->ClearRecentTripName(0));
+  EXPECT_EQ("Vella > Canillo", Title(0));
+  EXPECT_FALSE(control->SetRecentTripFlags(1, true, true));
+  EXPECT_FALSE(control->ClearRecentTripName(-1));
 }
 
 TEST_F(RecentTripsTest, AboveFiftyTripsTheOldestGoOnTheControlsTimer) {

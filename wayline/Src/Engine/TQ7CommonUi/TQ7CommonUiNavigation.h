@@ -215,11 +215,19 @@ class CPendingMessageConfirmation : public ITQ7CommonUiConfirmationListener, pub
   void OnConfirmation(int answer) override;
   tq7PWString page;
 };
-class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListener, public CConfirmationBaseClass {
+// Told when the data connection comes or goes.
+class ITQ7CommonUiOnlineStatusListener {
+ public:
+  virtual ~ITQ7CommonUiOnlineStatusListener() {}
+  // The data connection changed; true when handled.
+  virtual bool OnOnlineStatusChanged(bool connected) = 0;
+};
+class CDataConnectionRequiredForRouting : public ITQ7CommonUiConfirmationListener,
+                                          public ITQ7CommonUiOnlineStatusListener,
+                                          public CConfirmationBaseClass {
  public:
   void OnConfirmation(int answer) override;
-  // The data connection changed; true when handled.
-  virtual bool OnOnlineStatusChanged(bool connected);
+  bool OnOnlineStatusChanged(bool connected) override;
   bool forRouting = false;
   bool awaitingAnswer = false;
   int lastAnswer = -1;
@@ -424,6 +432,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetLastInstruction() const { return lastInstruction; }
   int32 GetBetterRouteGain() const { return betterRouteGain; }
   bool HasBetterRoute() const { return betterRoute != nullptr; }
+  // The better route offered during guidance copied into out with its time
+  // gain in seconds; false (out and gain untouched) when none is offered.
+  bool GetBetterRoute(IRoute* out, int32* gain);
+  // The offered better route dropped.
+  void ReleaseBetterRoute();
   bool IsGuidanceFailed() const { return guidanceFailed; }
   bool IsNoDataMessageShown() const { return noDataMessageShown; }
 
@@ -490,6 +503,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // 0; -15 for an empty name, a name holding ";" or an unreadable trip; -5
   // when another trip has that title (ignoring case and accents).
   int32 RenameRecentTrip(int32 index, const IString* name);
+  // The trip's start and second flags rewritten into its description.
+  bool SetRecentTripFlags(int32 index, bool startGiven, bool secondFlag);
+  // The trip's custom name dropped: its title is made from its waypoints.
+  bool ClearRecentTripName(int32 index);
   bool GetRecentTripWaypoints(int32 index, IList<ILandmark>* out);
   bool SetRecentTripWaypoints(int32 index, const IList<ILandmark>* list);
   int32 UpdateRecentTrip(int32 index, const IString* name, const IList<ILandmark>* list);

@@ -366,4 +366,17 @@ void CTQ7CommonUiNavigation::OnBetterRoute(const IRoute& route, int32 seconds) {
   }
 }
 
+bool CTQ7CommonUiNavigation::GetBetterRoute(IRoute* out, int32* gain) {
+  if (!betterRoute || !out) return false;
+  out->Assign(*betterRoute);
+  if (gain) *gain = betterRouteGain;
+  return true;
+}
+
+void CTQ7CommonUiNavigation::ReleaseBetterRoute() {
+  delete betterRoute;
+  betterRoute = nullptr;
+  betterRouteGain = 0;
+}
+
 }  // namespace tq7Api

@@ -13,6 +13,7 @@
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTripNames.h"
 #include "Engine/TQ7CommonUi/TQ7WaypointsMgr.h"
@@ -38,16 +39,6 @@ tq7PWString DisplayText(const ILandmark& landmark) {
   tq7PWString text;
   GetLandmarkDisplayName(shown, text, true);
   return text;
-}
-
-// The same car type and the same waypoints, at least one.
-bool SameTrip(CRouteDefinition& a, CRouteDefinition& b) {
-  if (a.Preferences().GetCarType() != b.Preferences().GetCarType()) return false;
-  const int32 n = a.Waypoints().Count();
-  if (n < 1 || n != b.Waypoints().Count()) return false;
-  for (int32 i = 0; i < n; ++i)
-    if (!tq7CommonUi::SameWaypointPlace(*a.Waypoints().GetAt(i), *b.Waypoints().GetAt(i))) return false;
-  return true;
 }
 
 }  // namespace
@@ -173,6 +164,20 @@ int32 CTQ7CommonUiNavigation::RenameRecentTrip(int32 index, const IString* name)
   return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences());
 }
 
+bool CTQ7CommonUiNavigation::SetRecentTripFlags(int32 index, bool startGiven, bool secondFlag) {
+  CRouteDefinition trip;
+  if (!ReadTrip(index, trip)) return false;
+  const tq7PWString description = tq7CommonUi::TripDescriptionWithFlags(trip.description, startGiven, secondFlag);
+  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
+}
+
+bool CTQ7CommonUiNavigation::ClearRecentTripName(int32 index) {
+  CRouteDefinition trip;
+  if (!ReadTrip(index, trip)) return false;
+  const tq7PWString description = tq7CommonUi::TripDescriptionWithoutName(trip.description, trip.startGiven, trip.secondFlag);
+  return m_trips->Update(index, description, trip.Waypoints(), trip.Preferences()) == 0;
+}
+
 bool CTQ7CommonUiNavigation::GetRecentTripWaypoints(int32 index, IList<ILandmark>* out) {
   CRouteDefinition trip;
   if (!out || !ReadTrip(index, trip)) return false;
@@ -292,7 +297,7 @@ bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
     tq7PWString storedName;
     const bool ok = m_trips->Load(i, stored.Waypoints(), stored.Preferences(), storedName, stored.timestamp);
     if (trip.description.GetLength() == 0) {
-      matched = ok && SameTrip(trip, stored);
+      matched = ok && tq7CommonUi::CTQ7CommonUiSettings::SameTrip(trip, stored);
     } else {
       matched = ok && TQ7StrICmp(trip.description.GetString(), storedName.GetString()) == 0;
     }
@@ -300,17 +305,7 @@ bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
       m_trips->Update(i, storedName, trip.Waypoints(), stored.Preferences());
       break;
     }
-    // The trip's number: after the last "Route" of the name's first field.
-    if (!ok || storedName.GetLength() == 0) continue;
-    const int32 number = tq7CommonUi::GetTripNumber(storedName);
-    if (number < 1) continue;
-    for (size_t k = 0; k < numbers.size(); ++k) {
-      if (numbers[k] >= number) {
-        for (size_t m = numbers.size() - 1; m > k; --m) numbers[m] = numbers[m - 1];
-        numbers[k] = number;
-        break;
-      }
-    }
+    tq7CommonUi::CTQ7CommonUiSettings::CollectTripNumber(numbers, storedName, ok);
   }
   if (!matched) {
     int32 next = 1;
@@ -325,3 +320,33 @@ bool CTQ7CommonUiNavigation::AddRecentTrip(CRouteDefinition& trip) {
 }
 
 }  // namespace tq7Api
+
+// The store's trip comparison and numbering, shared with the control's trip
+// keeping above.
+namespace tq7CommonUi {
+
+bool CTQ7CommonUiSettings::SameTrip(tq7Api::CRouteDefinition& a, tq7Api::CRouteDefinition& b) {
+  if (a.Preferences().GetCarType() != b.Preferences().GetCarType()) return false;
+  const int32 n = a.Waypoints().Count();
+  if (n < 1 || n != b.Waypoints().Count()) return false;
+  for (int32 i = 0; i < n; ++i) {
+    const tq7Api::ILandmark* wa = a.Waypoints().GetAt(i);
+    const tq7Api::ILandmark* wb = b.Waypoints().GetAt(i);
+    if (!wa || !wb || !SameWaypointPlace(*wa, *wb)) return false;
+  }
+  return true;
+}
+
+void CTQ7CommonUiSettings::CollectTripNumber(std::vector<int32>& numbers, const tq7PWString& name, bool ok) {
+  if (!ok || name.GetLength() == 0) return;
+  const int32 number = GetTripNumber(name);
+  if (number < 1) return;
+  for (size_t k = 0; k < numbers.size(); ++k) {
+    if (numbers[k] < number) continue;
+    for (size_t m = numbers.size() - 1; m > k; --m) numbers[m] = numbers[m - 1];
+    numbers[k] = number;
+    return;
+  }
+}
+
+}  // namespace tq7CommonUi

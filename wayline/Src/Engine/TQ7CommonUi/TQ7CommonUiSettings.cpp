@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 
+#include "Engine/TQ7CommonUi/TQ7CommonUiRecentTrips.h"
+
 #include <sys/stat.h>
 
 #include <memory>
@@ -372,6 +374,12 @@ bool CTQ7CommonUiSettings::AddRecentTrip(int, const tq7Api::IRoute&) { return fa
 bool CTQ7CommonUiSettings::SetRoutePreferences(int, const tq7Api::IRoutePreferences&) { return false; }
 bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString&) { return false; }
 bool CTQ7CommonUiSettings::TTSVoiceUpdated() { return false; }
+
+bool CTQ7CommonUiSettings::UpdateRecentTripCount(const CRecentTripsFolder* folder) {
+  if (!folder) return false;
+  m_ints[57 - kIntFirst] = folder->GetCount();
+  return true;
+}
 
 bool CTQ7CommonUiSettings::Flush() {
   if (!m_file || !m_saveAtOnce) return false;

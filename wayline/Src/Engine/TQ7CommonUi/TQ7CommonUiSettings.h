@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 class CTQ7PoiCategories;
 
 namespace tq7Api {
 class IMapService;
+class CRouteDefinition;
 }
 
 namespace tq7CommonUi {
+
+class CRecentTripsFolder;
 
 class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
  public:
@@ -49,6 +53,18 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool CreatePoiSets();
   // Called after a display-state change.
   bool OnStateChanged() { return true; }
+
+  // The number of recent trips (setting 57) taken from the routes folder
+  // the trips are stored in; false without folder.
+  bool UpdateRecentTripCount(const CRecentTripsFolder* folder);
+  // Two trips are the same when their car types are equal and their
+  // waypoints, at least one, lie at the same places (within 0.0001 degree,
+  // or on the same route waypoint); flags, names and times do not count.
+  static bool SameTrip(tq7Api::CRouteDefinition& a, tq7Api::CRouteDefinition& b);
+  // The trip number of a stored trip's name (after the last "Route" of its
+  // first field) put into the ascending numbers (the last entry drops out);
+  // nothing when the trip could not be read (ok false) or has no number.
+  static void CollectTripNumber(std::vector<int32>& numbers, const tq7PWString& name, bool ok);
 
   bool GetBool(int id, bool& out) override;
   bool GetInt(int id, int& out) override;

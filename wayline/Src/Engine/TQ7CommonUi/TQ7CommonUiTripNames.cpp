@@ -9,6 +9,21 @@ namespace {
 
 int32 AsInt(const tq7PWString& s) { return atoi(tq7PAString(s.GetString()).GetString()); }
 
+// "%s;%s;%s;%s;%s;" with five fields, else "%s;%s;%s;%s;;".
+tq7PWString WriteFields(std::vector<tq7PWString> f) {
+  if (f.size() < 4) {
+    f.resize(4);
+    f[3] = u"0";
+  }
+  tq7PWString out;
+  if (f.size() >= 5)
+    out.Format(u"%s;%s;%s;%s;%s;", f[0].GetString(), f[1].GetString(), f[2].GetString(), f[3].GetString(),
+               f[4].GetString());
+  else
+    out.Format(u"%s;%s;%s;%s;;", f[0].GetString(), f[1].GetString(), f[2].GetString(), f[3].GetString());
+  return out;
+}
+
 }  // namespace
 
 std::vector<tq7PWString> TripDescriptionFields(const tq7PWString& description) {
@@ -67,6 +82,24 @@ tq7PWString RenamedTripDescription(const tq7PWString& description, int32 waypoin
     out.Format(u"%s;%s;%s;%d;%s;", f[0].GetString(), f[1].GetString(), f[2].GetString(), 1, name.GetString());
   }
   return out;
+}
+
+tq7PWString TripDescriptionWithFlags(const tq7PWString& description, bool startGiven, bool secondFlag) {
+  std::vector<tq7PWString> f = TripDescriptionFields(description);
+  if (f.size() < 3) f.resize(3);
+  f[1] = startGiven ? u"1" : u"0";
+  f[2] = secondFlag ? u"1" : u"0";
+  return WriteFields(f);
+}
+
+tq7PWString TripDescriptionWithoutName(const tq7PWString& description, bool startGiven, bool secondFlag) {
+  std::vector<tq7PWString> f = TripDescriptionFields(description);
+  if (f.size() < 2) f.resize(2), f[1] = startGiven ? u"1" : u"0";
+  if (f.size() < 3) f.resize(3), f[2] = secondFlag ? u"1" : u"0";
+  if (f.size() < 5) f.resize(5);
+  f[3] = u"0";
+  f[4].Empty();
+  return WriteFields(f);
 }
 
 }  // namespace tq7CommonUi

@@ -30,4 +30,13 @@ int32 GetTripNumber(const tq7PWString& name);
 tq7PWString RenamedTripDescription(const tq7PWString& description, int32 waypointCount, bool secondFlag,
                                    const tq7PWString& name);
 
+// The description with fields 1 and 2 set from the flags ("1" or "0"); the
+// custom name is kept when the description has one (five fields), missing
+// fields before it are written empty (field 3 as "0").
+tq7PWString TripDescriptionWithFlags(const tq7PWString& description, bool startGiven, bool secondFlag);
+
+// The description without its custom name: field 3 "0" and field 4 empty;
+// fields 1 and 2 it lacks are written from the flags read from it.
+tq7PWString TripDescriptionWithoutName(const tq7PWString& description, bool startGiven, bool secondFlag);
+
 }  // namespace tq7CommonUi
