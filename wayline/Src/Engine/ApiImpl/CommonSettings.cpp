@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Extras/ContentManager.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -415,9 +416,12 @@ int32 CCommonSettingsImpl::RefreshLanguage() {
     scene->SetRedrawFlags(3);
     scene->GetMultiMapMgr().Reload();
   }
-  // The category mappings made so far read their names again when next asked.
-  if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr)
+  // The category mappings made so far read their names again when next asked;
+  // installed content items read their localised names again.
+  if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr) {
     manager->ResetPoiCategoryMappings();
+    if (CContentManager* content = manager->GetContentManager(false)) content->RefreshInstalledContent();
+  }
   return RebuildVoices(true);
 }
 

@@ -1,0 +1,217 @@
+// The shop through the product start: the services list names the loopback
+// shop (HTTPS, the test authority) as service 4 and the content server as
+// service 8; the services manager's content manager signs in, lists the
+// maps catalogue and installs the Monaco map the OSM-fed map writer makes
+// (its region file, content id 12) into the scene's installed maps; a
+// restarted engine finds the installed item again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/Extras/ContentManager.h"
+#include "WebLBSApi.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "OsmMap.h"
+#include "OsmRoads.h"
+#include "Platform/Internet/DownloadManager.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/TQ7Platform.h"
+#include "shop_fixtures.h"
+#include "shop_tls.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+using wayline_test::OnlineServer;
+
+class Listener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int v) override { progress.push_back(v); }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+  std::vector<int> progress;
+  std::vector<int> codes;
+};
+
+std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+// The Monaco extract written as map 12: its region file is a content file
+// of type 3 with content id 12.
+const std::string& MonacoRegion() {
+  static const std::string bytes = [] {
+    osmmap::Options o;
+    o.mapId = 12;
+    const osmmap::OsmMap map(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz"), o);
+    const mapwriter::Bytes b = mapwriter::RegionFile(map.RegionSpecOf());
+    return std::string(b.begin(), b.end());
+  }();
+  return bytes;
+}
+
+class ShopProductTest : public apiimpl_test::StartedProduct {
+ protected:
+  static void SetUpTestSuite() {
+    certDir = shop_test::StartTlsSuite(false);
+    ASSERT_FALSE(certDir.empty());
+  }
+  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
+  void SetUp() override {
+    StartedProduct::SetUp();
+    if (HasFatalFailure()) return;
+    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
+    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
+    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
+    content.reset(new OnlineServer());
+    ASSERT_NE(0, shop->Port());
+    ASSERT_NE(0, content->Port());
+    Connect();
+  }
+  void TearDown() override {
+    Release();
+    shop.reset();
+    content.reset();
+    HttpEngine::SetCertificateAuthorities(nullptr);
+    StartedProduct::TearDown();
+  }
+  // The directory (the content server) names the shop as service 4 (plain
+  // http: it is reached over https all the same) and itself as service 8.
+  void Connect() {
+    const std::string shopHttp = "http://127.0.0.1:" + std::to_string(shop->Port());
+    const std::string list = wayline_test::Record(4, shopHttp) + wayline_test::Record(8, content->Base());
+    ASSERT_TRUE(content->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+    CCommonSettingsImpl& settings = m->GetEngine()->GetCommonSettings();
+    settings.SetServicesDirectory(content->Base().c_str());
+    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    settings.SetAllowConnection(true);
+    ASSERT_TRUE(TickUntil([&] { return settings.GetServicesList().IsLoaded(); }));
+  }
+  bool Completed(const Listener& l) {
+    return TickUntil([&] { return !l.codes.empty(); });
+  }
+  CInstalledMapsList* InstalledMaps() { return m->GetEngine()->GetSceneMgr()->GetInstalledMaps(); }
+
+  static inline std::string certDir;
+  std::unique_ptr<OnlineServer> shop, content;
+};
+
+TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
+  ASSERT_EQ(nullptr, m->GetContentManager(false)) << "made on first use only";
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_EQ(manager, m->GetContentManager(false));
+  EXPECT_EQ(manager, m->GetContentManager(true));
+
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  ASSERT_EQ(std::vector<int>{0}, login.codes);
+  EXPECT_STREQ("S1", manager->GetSessionString().GetString());
+
+  const std::string& monaco = MonacoRegion();
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(monaco.size()));
+  const std::string catalogue =
+      shop_test::Record(record) + shop_test::Record("type: 0 id: 2 name: \"Zeta\" catalogue_id: \"Zeta\" sort_number: 1");
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, catalogue) + "]"));
+  CContentStoreBrowser* browser = manager->GetBrowser();
+  Listener listing;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &listing));
+  ASSERT_TRUE(Completed(listing));
+  ASSERT_EQ(std::vector<int>{0}, listing.codes);
+  ASSERT_EQ(2, browser->GetItemCount());
+  EXPECT_EQ("Zeta", Narrow(browser->GetItem(0)->GetName())) << "folders first";
+  CContentStoreItem* item = browser->GetItem(1);
+  ASSERT_EQ("Monaco", Narrow(item->GetName()));
+  const std::vector<wayline_test::ServerRequest> requests = shop->Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("/shop_list_catalog", requests[1].path);
+  // The session, the interface language's code text, the catalogue.
+  tq7PAString language;
+  {
+    tq7Api::ILanguage* l = nullptr;
+    ASSERT_EQ(0, m->GetCommonSettings()->GetLanguage(l));
+    language = tq7PAString(l->GetCodeStringA());
+    l->Release();
+  }
+  EXPECT_EQ("1: \"S1\"\n2: \"" + std::string(language.GetString()) + "\"\n3: \"Maps\"\n",
+            shop_test::DecodeRaw(requests[1].body));
+
+  CExtrasList* maps = manager->GetMapsList();
+  ASSERT_EQ(0, maps->Count());
+  ASSERT_EQ(-1, InstalledMaps()->FindMapIndex(12));
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"split\": 20000") + "]"));
+  Listener download;
+  ASSERT_EQ(0, item->Download(&download, false));
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+  EXPECT_FALSE(download.progress.empty());
+  EXPECT_EQ("/tq7_content?type=3&id=12&major=2&minor=1", content->Requests().back().path);
+  // Moved into the installed maps' folder and read back by the list.
+  const std::string path = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap";
+  EXPECT_EQ(path, Narrow(item->GetFilePath()));
+  EXPECT_EQ(monaco, shop_test::ReadFile(path));
+  EXPECT_TRUE(item->IsInstalled());
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_EQ(item, maps->GetAt(0));
+  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0) << "the installed maps list reloaded";
+  EXPECT_NE(nullptr, m->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(12)) << "the new map opens";
+
+  // A restarted engine over the same root finds the installed item again.
+  ASSERT_EQ(1, Release());
+  ASSERT_EQ(0, StartProduct());
+  m = Manager();
+  ASSERT_NE(nullptr, m);
+  CContentManager* again = m->GetContentManager(true);
+  ASSERT_NE(nullptr, again);
+  CContentStoreItem* found = again->FindLocalItem(int64(3) << 32 | 12);
+  ASSERT_NE(nullptr, found);
+  EXPECT_TRUE(found->IsInstalled());
+  EXPECT_EQ(path, Narrow(found->GetFilePath()));
+  ASSERT_EQ(1, again->GetMapsList()->Count());
+  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0);
+}
+
+// The push registration of the services manager signs with the content
+// manager's session once its login has one.
+TEST_F(ShopProductTest, ThePushRegistrationCarriesTheContentManagersSession) {
+  auto* push = static_cast<tq7Api::WebLBS::IPushNotificationService*>(
+      m->GetFeature(tq7Api::WebLBS::IPushNotificationService::kFeatureId));
+  ASSERT_NE(nullptr, push);
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_FALSE(manager->IsSignedIn());
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  ASSERT_EQ(std::vector<int>{0}, login.codes);
+  EXPECT_TRUE(manager->IsSignedIn());
+
+  ASSERT_TRUE(shop->Script("/shop_add_push_notification",
+                           "[" + OnlineServer::Reply(200, std::string("\x03\x08\x00\x04", 4)) + "]"));
+  Listener registered;
+  ASSERT_EQ(0, push->AsyncSetPushNotificationToken(TStringImpl("tokenA"), &registered));
+  ASSERT_TRUE(Completed(registered));
+  EXPECT_EQ(std::vector<int>{0}, registered.codes);
+  const std::vector<wayline_test::ServerRequest> requests = shop->Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ("/shop_add_push_notification", requests.back().path);
+  const std::string body = shop_test::DecodeRaw(requests.back().body);
+  EXPECT_NE(std::string::npos, body.find("4: \"tokenA\"\n5: \"S1\"\n")) << body;
+}
+
+}  // namespace
