@@ -12,6 +12,11 @@
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Extras/ContentManager.h"
 #include "WebLBSApi.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -42,20 +47,38 @@ class Listener : public tq7Api::IProgressListener {
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
-// The Monaco extract written as map 12: its region file is a content file
-// of type 3 with content id 12.
+// The Monaco extract written as map 12 of Monaco's country: its region
+// file is a content file of type 3 with content id 12.
 const std::string& MonacoRegion() {
   static const std::string bytes = [] {
     osmmap::Options o;
     o.mapId = 12;
-    const osmmap::OsmMap map(osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz"), o);
+    o.country = uint8_t(CountryIndexFromIso3("MCO"));
+    // with its places, addresses and admin areas (waypoints are named from
+    // them) and the keyword index
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz";
+    osmroads::Network n = osmroads::Read(path);
+    n.places = osmroads::ReadPlaces(path, &n.addresses);
+    n.admins = osmroads::ReadAdminAreas(path);
+    o.keywordIndex = true;
+    const osmmap::OsmMap map(n, o);
     const mapwriter::Bytes b = mapwriter::RegionFile(map.RegionSpecOf());
     return std::string(b.begin(), b.end());
   }();
   return bytes;
 }
 
-class ShopProductTest : public apiimpl_test::StartedProduct {
+void AddPoint(tq7Api::IList<tq7Api::ILandmark>& list, const char* name, double lat, double lon) {
+  CJSRLandmark l;
+  l.SetName(TStringImpl(name));
+  l.SetPosition(lat, lon);
+  ASSERT_EQ(0, list.Add(l));
+}
+
+// The product over a world map whose land round the principality is
+// Monaco's country (a route's map is found by the country at its
+// waypoints); no map is installed.
+class ShopProductTest : public wayline_test::ProductHost {
  protected:
   static void SetUpTestSuite() {
     certDir = shop_test::StartTlsSuite(false);
@@ -63,8 +86,19 @@ class ShopProductTest : public apiimpl_test::StartedProduct {
   }
   static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
   void SetUp() override {
-    StartedProduct::SetUp();
-    if (HasFatalFailure()) return;
+    ProductHost::SetUp();
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(phone));
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(card));
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = uint8_t(CountryIndexFromIso3("MCO"));
+    land.count = 5;
+    land.stored = {{735000, 4368000}, {750000, 4368000}, {750000, 4380000}, {735000, 4380000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    ASSERT_EQ(0, StartProduct());
+    m = Manager();
+    ASSERT_NE(nullptr, m);
     if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
     HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
     shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
@@ -78,7 +112,7 @@ class ShopProductTest : public apiimpl_test::StartedProduct {
     shop.reset();
     content.reset();
     HttpEngine::SetCertificateAuthorities(nullptr);
-    StartedProduct::TearDown();
+    ProductHost::TearDown();
   }
   // The directory (the content server) names the shop as service 4 (plain
   // http: it is reached over https all the same) and itself as service 8.
@@ -96,7 +130,31 @@ class ShopProductTest : public apiimpl_test::StartedProduct {
     return TickUntil([&] { return !l.codes.empty(); });
   }
   CInstalledMapsList* InstalledMaps() { return m->GetEngine()->GetSceneMgr()->GetInstalledMaps(); }
+  // The duration of a car route from Fontvieille to Monte Carlo, 0 when none
+  // is made.
+  int32 RouteDuration() {
+    tq7Api::IRoutePreferences* car = nullptr;
+    tq7Api::IRoutingService* routing = nullptr;
+    EXPECT_EQ(0, m->Produce(car));
+    EXPECT_EQ(0, m->Produce(routing));
+    int32 duration = 0;
+    if (car && routing) {
+      tq7ApiImpl::CRouteListImpl routes;
+      tq7ApiImpl::CLandmarkListImpl waypoints;
+      AddPoint(waypoints, "Fontvieille", 43.7316, 7.4167);
+      AddPoint(waypoints, "Monte Carlo", 43.7396, 7.4277);
+      wayline_test::ProgressRecorder done;
+      CNavigationService* nav = static_cast<CNavigationService*>(routing);
+      if (nav->CalculateRoute(routes, waypoints, *car, &done, 1) == 0 &&
+          TickUntil([&] { return done.Count("NotifyComplete") == 1; }) && routes.GetCount() >= 1)
+        duration = routes.GetRoute(0)->GetDuration();
+    }
+    if (routing) m->Release(routing);
+    if (car) m->Release(car);
+    return duration;
+  }
 
+  tq7Api::CServicesManager* m = nullptr;
   static inline std::string certDir;
   std::unique_ptr<OnlineServer> shop, content;
 };
@@ -166,6 +224,7 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   EXPECT_EQ(item, maps->GetAt(0));
   EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0) << "the installed maps list reloaded";
   EXPECT_NE(nullptr, m->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(12)) << "the new map opens";
+  EXPECT_GT(RouteDuration(), 0) << "a route inside Monaco on the new map";
 
   // A restarted engine over the same root finds the installed item again.
   ASSERT_EQ(1, Release());
