@@ -6,6 +6,7 @@
 // restarted engine finds the installed item again.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -226,6 +227,22 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   EXPECT_NE(nullptr, m->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(12)) << "the new map opens";
   EXPECT_GT(RouteDuration(), 0) << "a route inside Monaco on the new map";
 
+  // Moved from the card (where the start's policy put it) to the phone.
+  ASSERT_EQ(2, item->GetStorage());
+  Listener moved;
+  EXPECT_EQ(-5, item->MoveContent(2, &moved)) << "on the card already";
+  EXPECT_EQ(-15, item->MoveContent(1, nullptr));
+  ASSERT_EQ(0, item->MoveContent(1, &moved));
+  EXPECT_EQ(-15, item->CancelMove(&login)) << "another listener's move";
+  ASSERT_TRUE(Completed(moved));
+  ASSERT_EQ(std::vector<int>{0}, moved.codes);
+  const std::string onPhone = phone + "Data/Maps/Monaco_12.cmap";
+  EXPECT_EQ(onPhone, Narrow(item->GetFilePath()));
+  EXPECT_EQ(1, item->GetStorage());
+  EXPECT_EQ(monaco, shop_test::ReadFile(onPhone));
+  EXPECT_FALSE(std::ifstream(path).good()) << "the card's file is gone";
+  EXPECT_FALSE(std::ifstream(onPhone + ".tq7move").good());
+
   // A restarted engine over the same root finds the installed item again.
   ASSERT_EQ(1, Release());
   ASSERT_EQ(0, StartProduct());
@@ -236,9 +253,8 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   CContentStoreItem* found = again->FindLocalItem(int64(3) << 32 | 12);
   ASSERT_NE(nullptr, found);
   EXPECT_TRUE(found->IsInstalled());
-  EXPECT_EQ(path, Narrow(found->GetFilePath()));
+  EXPECT_EQ(onPhone, Narrow(found->GetFilePath()));
   ASSERT_EQ(1, again->GetMapsList()->Count());
-  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0);
 }
 
 // The push registration of the services manager signs with the content

@@ -7,11 +7,14 @@
 #include <iterator>
 
 #include "Engine/Extras/ContentFile.h"
+#include "Engine/Extras/ContentItemRegistry.h"
+#include "Platform/Files/AsyncCopyFile.h"
 #include "Platform/DString.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 
@@ -196,7 +199,31 @@ const std::u16string kPartSuffix = u"_part";
 
 CContentStoreItem::CContentStoreItem() : m_currentLanguage("eng") {}
 
+// The running move of an item: the copy's thread reports through the
+// platform timer, so its notices arrive on the engine thread.
+class CContentStoreItem::MoveContentHelper : public tq7Alloc, public tq7Api::IProgressListener {
+ public:
+  explicit MoveContentHelper(CContentStoreItem* item) : m_pItem(item) {}
+  void NotifyStart(bool value) override {
+    if (m_pListener) m_pListener->NotifyStart(value);
+  }
+  void NotifyProgress(int value) override {
+    if (m_pListener) m_pListener->NotifyProgress(value);
+  }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { m_pItem->FinishMove(code); }
+
+  CContentStoreItem* m_pItem;
+  tq7Api::IProgressListener* m_pListener = nullptr;
+  tq7PWString m_destination;
+  tq7PWString m_temporary;
+  tq7PAsyncCopyFile m_copy;
+};
+
 CContentStoreItem::~CContentStoreItem() {
+  // A running copy is cancelled and waited for; its copy is left to the
+  // next scan, which deletes unfinished moves.
+  m_move.reset();
   // The downloader waits for its transfer and drops its queued notices;
   // without the item lock, which its callbacks take.
   m_downloader.reset();
@@ -531,6 +558,71 @@ int32 CContentStoreItem::GetStorage() {
     if (under(phone)) return 1;
   }
   return 0;
+}
+
+int32 CContentStoreItem::MoveContent(int32 storage, tq7Api::IProgressListener* listener) {
+  if (!listener || storage <= 0 || storage > 2 || IsDownloading()) return -15;
+  if (storage == GetStorage()) return -5;
+  tq7PWString source, destination;
+  int64 size = 0;
+  {
+    tq7PAutoLock lock(m_lock);
+    if (m_filePath.IsEmpty()) return -15;
+    source = m_filePath;
+    size = m_localSize;
+    destination = GetContentFolder(m_type, storage == 1 ? 0 : 1, 0);
+  }
+  if (destination.IsEmpty()) return -15;
+  const tq7PWString folder = destination;
+  tq7PWString name = source;
+  tq7PFiles::StripFolder(name);
+  destination.Append(name.GetString());
+  tq7PFiles::CreateFolder(folder.GetString());
+  tq7PSystem* system = tq7PSystem::Get();
+  if (!system || system->GetFreeDiskSpace(folder.GetString()) <= uint64(size < 0 ? 0 : size)) return -9;
+  if (!m_move) m_move.reset(new MoveContentHelper(this));
+  if (!m_move || m_move->m_copy.IsBusy()) return -38;
+  m_move->m_pListener = listener;
+  m_move->m_destination = destination;
+  m_move->m_temporary = destination;
+  m_move->m_temporary.Append(CContentItemRegistry::kMoveSuffix);
+  if (!m_move->m_copy.Start(m_move.get(), source.GetString(), m_move->m_temporary.GetString(), true)) return -38;
+  return 0;
+}
+
+int32 CContentStoreItem::CancelMove(tq7Api::IProgressListener* listener) {
+  if (!m_move || !listener || m_move->m_pListener != listener || !m_move->m_copy.IsBusy()) return -15;
+  return m_move->m_copy.Cancel() ? 0 : -15;
+}
+
+void CContentStoreItem::FinishMove(int32 code) {
+  if (!m_move) return;
+  tq7Api::IProgressListener* listener = m_move->m_pListener;
+  m_move->m_pListener = nullptr;
+  const tq7PWString temporary = m_move->m_temporary, destination = m_move->m_destination;
+  if (code == 0) {
+    tq7PWString source;
+    {
+      tq7PAutoLock lock(m_lock);
+      source = m_filePath;
+    }
+    // The whole copy takes its name; then the old file goes and its open
+    // streams (a shown map's) re-open at the new place.
+    if (tq7PRegistries::MoveOrDeleteOpenFile(temporary.GetString(), destination.GetString(),
+                                             tq7PRegistries::kModeMove) == 1 &&
+        tq7PFiles::Exists(destination.GetString())) {
+      tq7PRegistries::MoveOrDeleteOpenFile(source.GetString(), destination.GetString(), tq7PRegistries::kModeCopied);
+      {
+        tq7PAutoLock lock(m_lock);
+        m_filePath = destination;
+      }
+      if (m_type == 3 && m_pHost) m_pHost->ReloadInstalledMaps();
+    } else {
+      code = -6;
+    }
+  }
+  if (code != 0 && tq7PFiles::Exists(temporary.GetString())) tq7PFiles::DeleteFile(temporary.GetString());
+  if (listener) listener->NotifyComplete(code, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -280,6 +280,17 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   static tq7PWString GetContentFolder(int32 type, int32 policy, int64 size);
   // 0 one storage (or the file on neither), 1 the phone, 2 the memory card.
   int32 GetStorage();
+  // Moves the local file to the content folder of the other storage (1 the
+  // phone, 2 the memory card), copying on a thread of its own: 0 started
+  // (the listener hears of progress and completion on the engine thread);
+  // -15 no listener, storage 0 or a running download; -5 the file is on
+  // that storage already; -9 not enough free space there; -38 a move runs.
+  // The copy is written as "<destination>.tq7move" and renamed when whole,
+  // so a copy cut short never passes for content.
+  int32 MoveContent(int32 storage, tq7Api::IProgressListener* listener);
+  // 0 and the running move of this listener is asked to stop (its listener
+  // gets the copy's failure); -15 no such move.
+  int32 CancelMove(tq7Api::IProgressListener* listener);
   // Null without that price.
   const CPrice* GetPrice(int32 which);
   tq7PCriticalSection& GetLock() { return m_lock; }
@@ -296,6 +307,11 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   // A name of the catalogue is used when it is plain: a title and an
   // extension, no folder parts, "..", or control characters.
   static bool IsPlainFileName(const tq7PWString& name);
+
+  class MoveContentHelper;
+  // The move's end (engine thread): the whole copy takes the destination's
+  // name, the old file goes and the open streams of it follow.
+  void FinishMove(int32 code);
 
   tq7PCriticalSection m_lock;
   TLanguageCode m_currentLanguage;
@@ -329,6 +345,7 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   int32 m_downloaderStatus = EDownloaderIdle;
   // Created by the first download and kept.
   std::unique_ptr<tq7Extras::TQ7Downloader> m_downloader;
+  std::unique_ptr<MoveContentHelper> m_move;
   tq7Api::IProgressListener* m_downloadListener = nullptr;
   // Whether the running download made its partial file.
   bool m_newDownload = false;
