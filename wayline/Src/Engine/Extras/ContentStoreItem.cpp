@@ -8,6 +8,7 @@
 
 #include "Engine/Extras/ContentFile.h"
 #include "Engine/Extras/ContentItemRegistry.h"
+#include "Icon/IconHandles.h"
 #include "Platform/Files/AsyncCopyFile.h"
 #include "Platform/DString.h"
 #include "Platform/Files/FileUtils.h"
@@ -220,6 +221,43 @@ class CContentStoreItem::MoveContentHelper : public tq7Alloc, public tq7Api::IPr
   tq7PAsyncCopyFile m_copy;
 };
 
+void CContentStoreItem::SetPreview(int32 kind, const uint8* data, uint32 size) {
+  // Per kind (BMP, PNG, GIF, JPEG, CVG): the icon's format code and the
+  // item's image type.
+  static const struct {
+    uint32 iconFormat;
+    int32 type;
+  } kKinds[5] = {{0, kPreviewBmp}, {2, kPreviewPng}, {3, kPreviewGif}, {1, kPreviewJpeg}, {5, kPreviewCvg}};
+  tq7PAutoLock lock(m_lock);
+  m_preview.reset();
+  m_previewType = kPreviewNone;
+  if (kind < 0 || kind > 4 || !data || size == 0) return;
+  m_preview.reset(new tq7Api::StreamIconImpl(kKinds[kind].iconFormat, data, size));
+  if (m_preview) m_previewType = kKinds[kind].type;
+}
+
+uint64 CContentStoreItem::GetParentId() {
+  tq7PAutoLock lock(m_lock);
+  return m_parentNumber ? uint64(uint32(m_parentNumber)) << 32 | uint32(m_type) : 0;
+}
+
+bool CContentStoreItem::HasPreviewType() {
+  tq7PAutoLock lock(m_lock);
+  return m_previewType != kPreviewNone;
+}
+
+bool CContentStoreItem::HasPreview() {
+  tq7PAutoLock lock(m_lock);
+  return m_previewType >= kPreviewPng && m_previewType <= kPreviewGif && m_preview;
+}
+
+int32 CContentStoreItem::GetPreview(const tq7Api::StreamIconImpl*& out) {
+  tq7PAutoLock lock(m_lock);
+  if (!(m_previewType >= kPreviewPng && m_previewType <= kPreviewGif && m_preview)) return -11;
+  out = m_preview.get();
+  return 0;
+}
+
 CContentStoreItem::~CContentStoreItem() {
   // A running copy is cancelled and waited for; its copy is left to the
   // next scan, which deletes unfinished moves.
@@ -281,6 +319,8 @@ int32 CContentStoreItem::UpdateItemFromFile(const wchar* path, bool flag) {
     ReadContentInfo(file, m_currentLanguage, info);
     if (!info.name.IsEmpty()) m_name = info.name;
     if (!info.description.IsEmpty()) m_description = info.description;
+    if (info.imageFormat != TContentInfo::kNoImage)
+      SetPreview(info.imageFormat, reinterpret_cast<const uint8*>(info.image.GetString()), info.imageLength);
     for (uint32 i = 0; i < info.properties.size(); ++i) {
       const TContentInfo::Property& p = info.properties[i];
       if (p.kind == 0) {
@@ -369,6 +409,14 @@ void CContentStoreItem::FillFromRecord(const ItemStruct& record) {
   m_description = FromUtf8(record.description);
   for (auto it = record.parameters.begin(); it != record.parameters.end(); ++it)
     m_parameters.SetTyped(it->first.GetString(), it->second.GetString());
+  m_parentNumber = int32(record.parentNumber);
+  if (record.imageFormat.GetDataLength() > 0 && record.image.GetDataLength() > 0) {
+    // The record's formats (BMP, PNG, GIF, JPEG, CVG from 1) in the info
+    // block's order; another text leaves no preview.
+    const int32 format = int32(record.GetImageFormat());
+    SetPreview(format >= ItemStruct::kImageBmp && format <= ItemStruct::kImageCvg ? format - 1 : -1,
+               reinterpret_cast<const uint8*>(record.image.GetString()), record.image.GetDataLength());
+  }
   if (m_isFolder) return;
 
   m_countries.clear();
@@ -400,7 +448,6 @@ void CContentStoreItem::FillFromRecord(const ItemStruct& record) {
     m_catalogueFullSize = m_catalogueUpdateSize = int64(record.size);
   }
   m_sortNumber = int32(record.sortNumber);
-  m_parentNumber = int32(record.parentNumber);
   m_catalogueVersion.major = record.versionMajor;
   m_catalogueVersion.minor = record.versionMinor;
   for (int i = 0; i < 2; ++i) {

@@ -24,6 +24,9 @@
 #include "Platform/TQ7Types.h"
 
 class CContentStoreItem;
+namespace tq7Api {
+class StreamIconImpl;
+}
 
 // What the engine gives content items: the content server's address, the
 // data save policy, the installed maps list and the content manager's
@@ -293,6 +296,23 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   int32 CancelMove(tq7Api::IProgressListener* listener);
   // Null without that price.
   const CPrice* GetPrice(int32 which);
+  const CPrice* GetSecondPrice() { return GetPrice(1); }
+  bool IsNotInstalled() { return !IsInstalled(); }
+  int32 GetCount0() { return GetCount(0); }
+  int32 GetCount1() { return GetCount(1); }
+  int32 GetCount2() { return GetCount(2); }
+  // The type in the low word and the catalogue's parent number in the high
+  // word (not a registry key); 0 without a parent number.
+  uint64 GetParentId();
+  // Preview image types: 1 PNG, 2 CVG, 3 BMP, 4 JPEG, 5 GIF; 0 none.
+  enum : int32 { kPreviewNone = 0, kPreviewPng = 1, kPreviewCvg = 2, kPreviewBmp = 3, kPreviewJpeg = 4,
+                 kPreviewGif = 5 };
+  bool HasPreviewType();
+  // An image type and its icon.
+  bool HasPreview();
+  // 0 and the item's preview icon (valid while the item keeps it); -11
+  // without a usable preview.
+  int32 GetPreview(const tq7Api::StreamIconImpl*& out);
   tq7PCriticalSection& GetLock() { return m_lock; }
 
  private:
@@ -307,6 +327,10 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   // A name of the catalogue is used when it is plain: a title and an
   // extension, no folder parts, "..", or control characters.
   static bool IsPlainFileName(const tq7PWString& name);
+
+  // Drops the preview; with a kind of the info block's order (0 BMP, 1 PNG,
+  // 2 GIF, 3 JPEG, 4 CVG) and bytes makes the new one.
+  void SetPreview(int32 kind, const uint8* data, uint32 size);
 
   class MoveContentHelper;
   // The move's end (engine thread): the whole copy takes the destination's
@@ -346,6 +370,8 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   // Created by the first download and kept.
   std::unique_ptr<tq7Extras::TQ7Downloader> m_downloader;
   std::unique_ptr<MoveContentHelper> m_move;
+  int32 m_previewType = kPreviewNone;
+  std::unique_ptr<tq7Api::StreamIconImpl> m_preview;
   tq7Api::IProgressListener* m_downloadListener = nullptr;
   // Whether the running download made its partial file.
   bool m_newDownload = false;
