@@ -257,6 +257,30 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   ASSERT_EQ(1, again->GetMapsList()->Count());
 }
 
+// The common settings' voices are the installed recorded voices, then the
+// synthetic ones: a voice content file on the card is one.
+TEST_F(ShopProductTest, InstalledRecordedVoicesAreVoicesOfTheSettings) {
+  const std::string folder = card + "Data/AudioRes/";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+  const std::string file = folder + "Anna_12.vox";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << shop_test::ContentFileBytes(4, "voice", shop_test::Record(shop_test::MonacoInfoText(), "InfoData"));
+  }
+  tq7Api::IVoiceList* voices = nullptr;
+  ASSERT_EQ(0, m->GetCommonSettings()->GetVoices(voices));
+  ASSERT_NE(nullptr, voices);
+  ASSERT_GE(voices->Count(), 1);
+  const tq7Api::IVoice* first = voices->GetAt(0);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(file, tq7PAString(first->GetPath().GetBuffer()).GetString());
+  EXPECT_EQ(tq7Api::IVoice::eHuman, first->GetType());
+  EXPECT_EQ(0, first->GetName().Compare("Monaco")) << "the item's name from its info block";
+  EXPECT_STREQ("fra", first->GetLanguage().GetLanguageCode().GetStringA()) << "the info block's language";
+  ASSERT_NE(nullptr, m->GetContentManager(false)) << "made for the voices";
+  voices->Release();
+}
+
 // The push registration of the services manager signs with the content
 // manager's session once its login has one.
 TEST_F(ShopProductTest, ThePushRegistrationCarriesTheContentManagersSession) {
