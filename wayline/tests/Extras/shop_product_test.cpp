@@ -14,6 +14,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
@@ -255,6 +256,25 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   EXPECT_TRUE(found->IsInstalled());
   EXPECT_EQ(onPhone, Narrow(found->GetFilePath()));
   ASSERT_EQ(1, again->GetMapsList()->Count());
+}
+
+// The content manager's live-traffic settings are the scene's while they
+// live, and its list of kind 103.
+TEST_F(ShopProductTest, TheContentManagersTrafficIsRegisteredWithTheScene) {
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  CSceneMgr* scene = m->GetEngine()->GetSceneMgr();
+  EXPECT_EQ(nullptr, manager->GetExtrasList(CContentManager::kTraffic, false));
+  tq7Api::ITraffic* traffic = manager->GetTraffic();
+  ASSERT_NE(nullptr, traffic);
+  EXPECT_EQ(traffic, manager->GetTraffic());
+  ASSERT_NE(nullptr, scene->GetTraffic());
+  EXPECT_EQ(traffic, static_cast<tq7Api::ITraffic*>(scene->GetTraffic()));
+  EXPECT_EQ(static_cast<CExtrasList*>(scene->GetTraffic()), manager->GetExtrasList(CContentManager::kTraffic, false));
+  EXPECT_EQ(240, traffic->GetPreferences()->GetUpdateInterval());
+  EXPECT_EQ(nullptr, manager->GetExtrasList(104, true)) << "no list of another kind";
+  // Released with the engine: the scene forgets them first.
+  ASSERT_EQ(1, Release());
 }
 
 // The common settings' voices are the installed recorded voices, then the

@@ -20,6 +20,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/TextFilter.h"
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
@@ -285,6 +286,13 @@ class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost,
   void ReloadInstalledMaps() override {
     CInstalledMapsList* maps = InstalledMaps();
     if (maps && !maps->Reload(false, nullptr)) Log(TQ7_LOG_ERROR, "ReloadInstalledMaps", __LINE__, "The installed maps failed to reload");
+  }
+  // The traffic settings, registered with the scene while they live.
+  CExtrasList* MakeTrafficList(tq7Api::ITraffic*& traffic) override {
+    CEngine* engine = m_pManager->GetEngine();
+    ::CTraffic* made = new ::CTraffic(engine ? engine->GetSceneMgr() : nullptr);
+    traffic = made;
+    return made;
   }
   // CSceneMgr::IContentRefresh: items whose files have gone are forgotten.
   void RefreshContent() override {

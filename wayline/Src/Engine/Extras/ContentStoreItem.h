@@ -24,7 +24,9 @@
 #include "Platform/TQ7Types.h"
 
 class CContentStoreItem;
+class CExtrasList;
 namespace tq7Api {
+class ITraffic;
 class StreamIconImpl;
 }
 
@@ -61,6 +63,12 @@ class IContentItemHost {
   // The content manager's list of the item's kind takes or drops it.
   virtual void AddItem(CContentStoreItem* item) { (void)item; }
   virtual void RemoveItem(CContentStoreItem* item) { (void)item; }
+  // The live-traffic settings (content kind 103): a list the content manager
+  // owns that is also the traffic interface; null when the engine has none.
+  virtual CExtrasList* MakeTrafficList(tq7Api::ITraffic*& traffic) {
+    traffic = nullptr;
+    return nullptr;
+  }
 };
 
 class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, public DownloaderHandler {
