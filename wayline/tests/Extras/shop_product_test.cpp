@@ -210,13 +210,34 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   CExtrasList* maps = manager->GetMapsList();
   ASSERT_EQ(0, maps->Count());
   ASSERT_EQ(-1, InstalledMaps()->FindMapIndex(12));
-  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"split\": 20000") + "]"));
+  // The download pauses half-way into "Monaco_12.cmap_part" and resumes
+  // from the partial file's size.
+  const size_t half = 20000;
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"hold_after\": 20000") + "]"));
+  Listener paused;
+  ASSERT_EQ(0, item->Download(&paused, false));
+  ASSERT_TRUE(TickUntil([&] { return item->GetDownloadedSize() == int64(half); }));
+  ASSERT_EQ(0, item->Pause(true));
+  ASSERT_TRUE(Completed(paused));
+  content->Release(true);
+  EXPECT_EQ(std::vector<int>{-34}, paused.codes);
+  const std::string partial = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap_part";
+  EXPECT_EQ(monaco.substr(64, half - 64), shop_test::ReadFile(partial).substr(64));
+  content->Clear();
+  ASSERT_TRUE(content->Script(
+      "/tq7_content", "[" + OnlineServer::Reply(206, monaco.substr(half),
+                                                "\"headers\": [[\"X-TQ7-OFFSET\", \"" + std::to_string(half) +
+                                                    "\"]]") +
+                          "]"));
   Listener download;
   ASSERT_EQ(0, item->Download(&download, false));
   ASSERT_TRUE(Completed(download));
   ASSERT_EQ(std::vector<int>{0}, download.codes);
-  EXPECT_FALSE(download.progress.empty());
+  ASSERT_FALSE(download.progress.empty());
+  EXPECT_EQ(100, download.progress.back());
   EXPECT_EQ("/tq7_content?type=3&id=12&major=2&minor=1", content->Requests().back().path);
+  EXPECT_EQ("bytes=20000-", content->Header(int(content->Requests().size()) - 1, "Range"));
+  EXPECT_FALSE(std::ifstream(partial).good());
   // Moved into the installed maps' folder and read back by the list.
   const std::string path = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap";
   EXPECT_EQ(path, Narrow(item->GetFilePath()));

@@ -174,12 +174,17 @@ int32 CContentManager::GetDataSavePolicy() {
 
 bool CContentManager::GetInstalledMapVersion(int32& word) {
   if (m_pEngine && m_pEngine->GetInstalledMapVersion(word)) return true;
-  // Else the installed map item's version.
+  // Else the first installed map item's version: a partial file's header
+  // is no installed version (its own paused download would count as newer
+  // than the catalogue and never resume).
   CExtrasList* maps = ExistingList(kMaps);
-  CContentStoreItem* first = maps ? maps->GetAt(0) : nullptr;
-  if (!first || first->IsFolder()) return false;
-  word = first->GetInstalledVersion().Word();
-  return true;
+  for (int32 i = 0; maps && i < maps->Count(); ++i) {
+    CContentStoreItem* item = maps->GetAt(i);
+    if (!item || item->IsFolder() || !item->IsInstalled()) continue;
+    word = item->GetInstalledVersion().Word();
+    return true;
+  }
+  return false;
 }
 
 bool CContentManager::RemoveInstalledMap(int32 id) { return m_pEngine && m_pEngine->RemoveInstalledMap(id); }
