@@ -276,6 +276,11 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   ASSERT_NE(nullptr, found);
   EXPECT_TRUE(found->IsInstalled());
   EXPECT_EQ(onPhone, Narrow(found->GetFilePath()));
+  // The listing's catalogue file gave it back its shop values; the shop has
+  // not listed it in this run.
+  ASSERT_NE(nullptr, found->GetPrice(0));
+  EXPECT_DOUBLE_EQ(4.99, found->GetPrice(0)->GetValue());
+  EXPECT_EQ(nullptr, again->GetContentStore()->GetKnownItem(uint64(3) << 32 | 12));
   ASSERT_EQ(1, again->GetMapsList()->Count());
 }
 
