@@ -284,6 +284,27 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   ASSERT_EQ(1, again->GetMapsList()->Count());
 }
 
+// Region files the installed maps list deletes leave the content manager's
+// lists through the scene's refresh.
+TEST_F(ShopProductTest, RegionsDeletedByTheInstalledMapsLeaveTheMapsList) {
+  const std::string path = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << MonacoRegion();
+  }
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  ASSERT_GE(InstalledMaps()->FindMapIndex(12), 0);
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  ASSERT_EQ(1, manager->GetMapsList()->Count());
+  ASSERT_NE(nullptr, manager->FindLocalItem(int64(3) << 32 | 12));
+
+  InstalledMaps()->DeleteOffboardMapCache(12, true);
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_EQ(0, manager->GetMapsList()->Count());
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64(3) << 32 | 12));
+}
+
 // The content manager's live-traffic settings are the scene's while they
 // live, and its list of kind 103.
 TEST_F(ShopProductTest, TheContentManagersTrafficIsRegisteredWithTheScene) {

@@ -309,7 +309,13 @@ class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost,
 };
 
 CContentManager* CServicesManager::GetContentManager(bool create) {
-  if (m_pContentManager || !create) return m_pContentManager;
+  if (m_pContentManager) {
+    // Made before the scene (the voices of an early settings call): the
+    // scene's refresh is wired once it is there.
+    if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetContentRefresh(m_pContentHost);
+    return m_pContentManager;
+  }
+  if (!create) return nullptr;
   auto* settings = static_cast<CCommonSettingsImpl*>(GetCommonSettings());
   if (!settings) return nullptr;
   if (!m_pContentHost) m_pContentHost = new CContentHost(this);
