@@ -506,6 +506,32 @@ namespace {
 
 // Two catalogues whose identifiers hash alike share one file: the later
 // listing is what it holds.
+// A 50 MB listing (records with a large field the browser does not keep)
+// is decoded as it arrives and goes straight to its catalogue file: the
+// memory manager's peak stays far below the body.
+TEST_F(ContentBrowserTest, ALargeListingIsNeverHeldWhole) {
+  ASSERT_TRUE(SignIn());
+  std::string record = shop_test::Record(shop_test::MonacoText());
+  const std::string big(1u << 20, 'x');
+  std::string field = "\xFA\x06";  // field 111, length-delimited
+  for (uint64 n = big.size(); n; n >>= 7) field += char(n >= 0x80 ? (n & 0x7F) | 0x80 : n);
+  record.insert(record.size() - 1, field + big);
+  std::string body;
+  for (int i = 0; i < 50; ++i) body += record;
+  Script("/shop_list_catalog", body, 200, "\"split\": 65536");
+  tq7PMemMgr* mm = tq7Platform::Get()->GetMemMgr();
+  const uint32 before = mm->GetUsage();
+  mm->ResetPeak();
+  Listener l;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &l));
+  ASSERT_TRUE(Completed(l));
+  EXPECT_EQ(std::vector<int>{0}, l.codes);
+  ASSERT_EQ(50, browser->GetItemCount());
+  EXPECT_EQ(browser->GetItem(0), browser->GetItem(49)) << "one item, listed fifty times";
+  EXPECT_LT(mm->GetPeak(), before + (8u << 20));
+  EXPECT_EQ(body.size(), shop_test::ReadFile(CatalogueFile("Maps")).size());
+}
+
 TEST_F(ContentBrowserTest, CataloguesOfOneHashShareTheirFile) {
   ASSERT_TRUE(SignIn());
   const std::string root = shop_test::Record("type: 0 id: 5 name: \"A\" catalogue_id: \"Aa\"") +

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/Extras/ContentStoreItem.h"
+#include "Icon/IconHandles.h"
 #include "Platform/DString.h"
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
@@ -248,6 +249,50 @@ TEST_F(ContentItemRecords, TheMonacoItemAndAFolder) {
   EXPECT_FALSE(folder.IsFilled());
 }
 
+// A 2 x 1 PNG as a record's preview bytes (text-format escapes).
+const char kPreviewPng[] =
+    "\\211\\120\\116\\107\\015\\012\\032\\012\\000\\000\\000\\015\\111\\110\\104\\122\\000\\000\\000\\002\\000\\000"
+    "\\000\\001\\010\\002\\000\\000\\000\\173\\100\\350\\335\\000\\000\\000\\015\\111\\104\\101\\124\\170\\234\\143"
+    "\\370\\317\\000\\004\\377\\001\\007\\000\\001\\377\\342\\043\\236\\131\\000\\000\\000\\000\\111\\105\\116\\104"
+    "\\256\\102\\140\\202";
+
+TEST_F(ContentItemRecords, PreviewsAndParentsOfRecords) {
+  const struct {
+    const char* format;
+    int32 type;
+  } cases[] = {{"PNG", CContentStoreItem::kPreviewPng}, {"png", CContentStoreItem::kPreviewPng},
+               {"jpg", CContentStoreItem::kPreviewJpeg}, {"bmp", CContentStoreItem::kPreviewBmp},
+               {"gif", CContentStoreItem::kPreviewGif},  {"cvg", CContentStoreItem::kPreviewCvg},
+               {"tiff", CContentStoreItem::kPreviewNone}};
+  for (const auto& c : cases) {
+    CContentStoreItem item;
+    Fill(item, std::string(shop_test::MonacoText()) + " image_format: \"" + c.format + "\" image: \"" + kPreviewPng +
+                   "\"");
+    EXPECT_EQ(c.type != CContentStoreItem::kPreviewNone, item.HasPreviewType()) << c.format;
+    EXPECT_EQ(c.type != CContentStoreItem::kPreviewNone, item.HasPreview()) << c.format;
+    const tq7Api::StreamIconImpl* icon = nullptr;
+    EXPECT_EQ(c.type != CContentStoreItem::kPreviewNone ? 0 : -11, item.GetPreview(icon)) << c.format;
+    if (c.type == CContentStoreItem::kPreviewPng) {
+      ASSERT_NE(nullptr, icon);
+      EXPECT_EQ(2, int(icon->GetSize().width)) << "the PNG was read";
+    }
+  }
+  // Neither a record without an image nor a format without bytes makes one.
+  CContentStoreItem item;
+  Fill(item, shop_test::MonacoText());
+  EXPECT_FALSE(item.HasPreviewType());
+  Fill(item, std::string(shop_test::MonacoText()) + " image_format: \"png\"");
+  EXPECT_FALSE(item.HasPreview());
+
+  // Type low, parent number high (not the key's layout); none without one.
+  EXPECT_EQ(uint64(1) << 32 | 3, item.GetParentId());
+  CContentStoreItem folder;
+  Fill(folder, shop_test::MapsFolderText());
+  EXPECT_EQ(0u, folder.GetParentId());
+  EXPECT_EQ(nullptr, item.GetSecondPrice());
+  EXPECT_TRUE(item.IsNotInstalled());
+}
+
 TEST_F(ContentItemRecords, FileNamesOfTheCatalogueStayInTheirFolder) {
   struct Case {
     const char* name;  // protoc text
@@ -363,6 +408,8 @@ TEST_F(ContentItemFiles, TheInfoBlockFillsTheItem) {
   bool b = false;
   EXPECT_EQ(0, v->GetBool(&b));
   EXPECT_TRUE(b);
+  // The info block's image (format 1, PNG) is the preview.
+  EXPECT_TRUE(item.HasPreview());
 
   // A pause asked for before a whole file is read still lets its info in.
   CContentStoreItem paused;

@@ -77,6 +77,30 @@ class ContentRegistryTest : public testing_platform::PlatformTest {
   Owner owner;
 };
 
+// A kill between a download's last byte and its rename leaves a whole
+// "_part" beside the older map: the next start finishes it over the old one;
+// a "_part" that is not whole stays partial and leaves the old file alone.
+TEST_F(ContentRegistryTest, AWholePartialFileIsFinishedByTheScan) {
+  std::string newer = Content(3, 12);
+  const int16 minor = 2;
+  newer.replace(15, 2, reinterpret_cast<const char*>(&minor), 2);
+  Write(phone + "Data/Maps/Monaco_12.cmap", Content(3, 12));
+  Write(phone + "Data/Maps/Monaco_12.cmap_part", newer);
+  Write(phone + "Data/Maps/Andorra_13.cmap", Content(3, 13));
+  Write(phone + "Data/Maps/Andorra_13.cmap_part", Content(3, 13, 5000));
+  CContentItemRegistry registry(lock, &owner);
+  registry.ScanInstalledContent();
+  EXPECT_FALSE(Exists(phone + "Data/Maps/Monaco_12.cmap_part"));
+  EXPECT_EQ(newer, shop_test::ReadFile(phone + "Data/Maps/Monaco_12.cmap"));
+  CContentStoreItem* monaco = registry.GetRegistryItem(kMonaco);
+  ASSERT_NE(nullptr, monaco);
+  EXPECT_TRUE(monaco->IsInstalled());
+  EXPECT_EQ(2, monaco->GetInstalledVersion().minor);
+  EXPECT_EQ(phone + "Data/Maps/Monaco_12.cmap", tq7PAString(monaco->GetFilePath()).GetString());
+  EXPECT_TRUE(Exists(phone + "Data/Maps/Andorra_13.cmap_part")) << "not whole: kept for its resume";
+  EXPECT_EQ(Content(3, 13), shop_test::ReadFile(phone + "Data/Maps/Andorra_13.cmap"));
+}
+
 TEST_F(ContentRegistryTest, TheScanRegistersEachContentOnce) {
   Write(phone + "Data/Maps/Monaco_12.cmap", Content(3, 12));
   Write(card + "Data/Maps/Monaco_12.cmap", Content(3, 12));

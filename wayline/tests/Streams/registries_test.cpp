@@ -54,6 +54,27 @@ TEST_F(RegistriesTest, MoveSuspendsAndResumesEveryStreamOnThePath) {
   EXPECT_EQ(3u, tq7PRegistries::GetActiveFileCount());
 }
 
+// A file copied to another storage: the original goes and its streams read
+// on from the copy at their positions.
+TEST_F(RegistriesTest, ACopiedFileTakesOverTheStreamsOfTheOriginal) {
+  std::string from = rootA + "map.bin", to = rootA + "copy.bin";
+  WriteAll(from, {1, 2, 3, 4, 5, 6});
+  WriteAll(to, {1, 2, 3, 4, 5, 6});
+  std::u16string wf = W(from), wt = W(to);
+  tq7PBinFile a(wf.c_str(), 2);
+  a.Seek(4, 0);
+  EXPECT_EQ(1, tq7PRegistries::MoveOrDeleteOpenFile(wf.c_str(), wt.c_str(), tq7PRegistries::kModeCopied));
+  EXPECT_FALSE(Exists(from));
+  EXPECT_TRUE(Exists(to));
+  EXPECT_EQ(std::u16string(wt), std::u16string(a.GetPath().GetString()));
+  uint8 x = 0;
+  EXPECT_EQ(1u, a.ReadUInt8(&x));
+  EXPECT_EQ(5, x);
+  // Without a copy to go to nothing is deleted.
+  EXPECT_EQ(0, tq7PRegistries::MoveOrDeleteOpenFile(wt.c_str(), nullptr, tq7PRegistries::kModeCopied));
+  EXPECT_TRUE(Exists(to));
+}
+
 TEST_F(RegistriesTest, FailedMoveLeavesTheStreamsSuspended) {
   std::string from = rootA + "f.bin";
   WriteAll(from, {9});

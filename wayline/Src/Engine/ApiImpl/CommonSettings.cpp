@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Extras/ContentManager.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -415,9 +416,12 @@ int32 CCommonSettingsImpl::RefreshLanguage() {
     scene->SetRedrawFlags(3);
     scene->GetMultiMapMgr().Reload();
   }
-  // The category mappings made so far read their names again when next asked.
-  if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr)
+  // The category mappings made so far read their names again when next asked;
+  // installed content items read their localised names again.
+  if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr) {
     manager->ResetPoiCategoryMappings();
+    if (CContentManager* content = manager->GetContentManager(false)) content->RefreshInstalledContent();
+  }
   return RebuildVoices(true);
 }
 
@@ -426,8 +430,22 @@ int32 CCommonSettingsImpl::RebuildVoices(bool dropping) {
     m_voices.clear();
   else if (!m_voices.empty())
     return 0;
-  // Recorded voices come with the content manager's installed items; until
-  // it is there, there are none of them.
+  // Recorded voices are the content manager's installed voice items (the
+  // settings of a start through the services manager; standalone settings
+  // have none). The current voice takes its item's name.
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  if (manager && manager->GetEngine() && &manager->GetEngine()->GetCommonSettings() == this) {
+    CContentManager* content = manager->GetContentManager(true);
+    if (!content) return -1;
+    CExtrasList* installed = content->GetVoicesList();
+    for (int32 i = 0; installed && i < installed->Count(); ++i) {
+      CContentStoreItem* item = installed->GetAt(i);
+      if (!item) continue;
+      const tq7ApiImpl::TStringImpl name(item->GetName().GetString()), path(item->GetFilePath().GetString());
+      m_voices.emplace_back(item->GetLanguage(), name, path, int32(tq7Api::IVoice::eHuman));
+      if (!path.IsEmpty() && path.Compare(m_currentVoice.GetPath()) == 0) m_currentVoice.SetName(name);
+    }
+  }
   if (CStringResourceManager* tts = VoiceStrings()) {
     for (const CStringResourceManager::TLanguage& l : tts->GetAvailableLanguages()) {
       const tq7ApiImpl::TStringImpl name(l.name.GetString()), path(l.path.GetString());

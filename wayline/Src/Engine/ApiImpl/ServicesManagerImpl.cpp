@@ -20,6 +20,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/TextFilter.h"
+#include "Engine/ApiImpl/Traffic.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
@@ -42,6 +43,8 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/SettingsService.h"
+#include "Engine/Extras/ContentManager.h"
+#include "Engine/Extras/LoginParameters.h"
 #include "Engine/Extras/WebLBSServices.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
@@ -213,41 +216,141 @@ CServicesManager::CServicesManager(ITimerService* timer, int32 appId)
   if (m_pTimer) m_pTimer->RegisterListener(this);
 }
 
+namespace {
+// A base address of the services list (secure for the shop), empty without
+// one.
+tq7PAString ServiceAddress(CServicesManager* manager, uint32 service) {
+  tq7PAString out;
+  auto* settings = static_cast<CCommonSettingsImpl*>(manager->GetCommonSettings());
+  if (!settings || !settings->GetServiceAddress(service, -1, out)) out.Empty();
+  return out;
+}
+// The code text of the interface language ("eng-GBR-Latn-0"), empty without
+// one.
+tq7PAString LanguageCodeText(CServicesManager* manager) {
+  ICommonSettings* settings = manager->GetCommonSettings();
+  ILanguage* language = nullptr;
+  tq7PAString out;
+  if (settings && settings->GetLanguage(language) == 0 && language) {
+    const char* code = language->GetCodeStringA();
+    out = tq7PAString(code ? code : "");
+  }
+  if (language) language->Release();
+  return out;
+}
+}  // namespace
+
 // What the notifications and the push registration take from the manager:
-// the shop's secure address from the services list, the interface language's
-// code text from the common settings. The manager makes no content manager
-// yet, so nobody counts as signed in.
+// the content manager once made (its login tells who is signed in), the
+// shop's secure address from the services list, the interface language's
+// code text from the common settings.
 class CServicesManager::CShopHost : public tq7Alloc, public weblbs::IHost {
  public:
   explicit CShopHost(CServicesManager* manager) : m_pManager(manager) {}
-  CContentManager* GetContentManager() override { return nullptr; }
-  tq7PAString GetShopAddress() override {
-    tq7PAString out;
-    auto* settings = static_cast<CCommonSettingsImpl*>(m_pManager->GetCommonSettings());
-    if (!settings || !settings->GetServiceAddress(4, -1, out)) out.Empty();
-    return out;
-  }
-  tq7PAString GetLanguageCodeText() override {
-    ICommonSettings* settings = m_pManager->GetCommonSettings();
-    ILanguage* language = nullptr;
-    tq7PAString out;
-    if (settings && settings->GetLanguage(language) == 0 && language) {
-      const char* code = language->GetCodeStringA();
-      out = tq7PAString(code ? code : "");
-    }
-    if (language) language->Release();
-    return out;
-  }
+  CContentManager* GetContentManager() override { return m_pManager->GetContentManager(false); }
+  tq7PAString GetShopAddress() override { return ServiceAddress(m_pManager, 4); }
+  tq7PAString GetLanguageCodeText() override { return LanguageCodeText(m_pManager); }
 
  private:
   CServicesManager* m_pManager;
 };
+
+// What content items and the content manager ask of the engine: the content
+// server (service 8) and the shop (service 4) of the services list, the data
+// save policy of the start, the interface language, and the scene's
+// installed maps; the scene asks back for a refresh when region files went.
+class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost, public CSceneMgr::IContentRefresh {
+ public:
+  explicit CContentHost(CServicesManager* manager) : m_pManager(manager) {}
+  tq7PAString GetContentServiceAddress(const char* country) override {
+    (void)country;
+    return ServiceAddress(m_pManager, 8);
+  }
+  int32 GetDataSavePolicy() override { return int32(m_pManager->GetDataSavePolicy()); }
+  tq7PAString GetShopAddress() override { return ServiceAddress(m_pManager, 4); }
+  tq7PAString GetLanguageCodeText() override { return LanguageCodeText(m_pManager); }
+  bool GetInstalledMapVersion(int32& word) override {
+    CInstalledMapsList* maps = InstalledMaps();
+    if (!maps || maps->GetCount() == 0) return false;
+    const int32 number = maps->GetMaxFileNumber(maps->GetMapId(0), false);
+    if (number < 0) return false;
+    word = number;
+    return true;
+  }
+  // The list has no removal of its own yet: the item deletes the file and
+  // the list reloads after the change.
+  bool RemoveInstalledMap(int32 id) override {
+    (void)id;
+    return false;
+  }
+  void ReloadInstalledMaps() override {
+    CInstalledMapsList* maps = InstalledMaps();
+    if (maps && !maps->Reload(false, nullptr)) Log(TQ7_LOG_ERROR, "ReloadInstalledMaps", __LINE__, "The installed maps failed to reload");
+  }
+  // The traffic settings, registered with the scene while they live.
+  CExtrasList* MakeTrafficList(tq7Api::ITraffic*& traffic) override {
+    CEngine* engine = m_pManager->GetEngine();
+    ::CTraffic* made = new ::CTraffic(engine ? engine->GetSceneMgr() : nullptr);
+    traffic = made;
+    return made;
+  }
+  // CSceneMgr::IContentRefresh: items whose files have gone are forgotten.
+  void RefreshContent() override {
+    if (CContentManager* content = m_pManager->GetContentManager(false)) content->DropVanishedContent();
+  }
+
+ private:
+  CInstalledMapsList* InstalledMaps() {
+    CEngine* engine = m_pManager->GetEngine();
+    CSceneMgr* scene = engine ? engine->GetSceneMgr() : nullptr;
+    return scene ? scene->GetInstalledMaps() : nullptr;
+  }
+  CServicesManager* m_pManager;
+};
+
+CContentManager* CServicesManager::GetContentManager(bool create) {
+  if (m_pContentManager) {
+    // Made before the scene (the voices of an early settings call): the
+    // scene's refresh is wired once it is there.
+    if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetContentRefresh(m_pContentHost);
+    return m_pContentManager;
+  }
+  if (!create) return nullptr;
+  auto* settings = static_cast<CCommonSettingsImpl*>(GetCommonSettings());
+  if (!settings) return nullptr;
+  if (!m_pContentHost) m_pContentHost = new CContentHost(this);
+  if (!m_pContentHost) return nullptr;
+  auto* parameters = new CLoginParameters(*settings, CStaticData::Exists() ? CStaticData::GetStringTable() : nullptr);
+  if (!parameters) return nullptr;
+  m_pContentManager = new CContentManager(parameters, m_pContentHost);
+  if (!m_pContentManager) {
+    parameters->Release();
+    return nullptr;
+  }
+  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetContentRefresh(m_pContentHost);
+  return m_pContentManager;
+}
+
+void CServicesManager::DestroyContentManager() {
+  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetContentRefresh(nullptr);
+  // Its downloads and shop transfers end with it.
+  delete m_pContentManager;
+  m_pContentManager = nullptr;
+  delete m_pContentHost;
+  m_pContentHost = nullptr;
+}
 
 CServicesManager::~CServicesManager() {
   // The start-up thread ends before anything it may still use goes.
   delete m_pAsync;
   m_pAsync = nullptr;
   DestroyResourceUpdater();
+  // The shop's services ask the content manager; it asks the engine.
+  delete m_pPush;
+  m_pPush = nullptr;
+  delete m_pNotifications;
+  m_pNotifications = nullptr;
+  DestroyContentManager();
   if (m_pTimer) m_pTimer->UnregisterListener(this);
   if (m_pIconDb) {
     if (CEngine* e = m_pEngine) (void)e;

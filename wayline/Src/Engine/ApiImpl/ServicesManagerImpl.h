@@ -17,6 +17,7 @@
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
+class CContentManager;
 class CEngine;
 class CJSRServer;
 class COffboardProxyFeature;
@@ -115,6 +116,11 @@ class CServicesManager : public IServicesManager,
   bool GetUseHardware() const { return m_bUseHardware; }
   TDataSavePolicy GetDataSavePolicy() const { return m_savePolicy; }
   CEngine* GetEngine() const { return m_pEngine; }
+  // The content manager: made on the first call with create set (over the
+  // services list's shop and content server, the interface language and the
+  // scene's installed maps), null until then otherwise.
+  CContentManager* GetContentManager(bool create);
+  using IServicesManager::GetContentManager;
   CJSRServer* GetJSRServer() const { return m_pJSRServer; }
   int32 GetAppId() const { return m_appId; }
   const tq7ApiImpl::TStringImpl& GetDeviceIdString() const { return m_strings[0]; }
@@ -365,6 +371,11 @@ class CServicesManager : public IServicesManager,
   CShopHost* m_pShopHost = nullptr;
   weblbs::Service* m_pNotifications = nullptr;
   weblbs::PushNotificationService* m_pPush = nullptr;
+  // What content items ask of the engine, and the content manager over it.
+  class CContentHost;
+  CContentHost* m_pContentHost = nullptr;
+  CContentManager* m_pContentManager = nullptr;
+  void DestroyContentManager();
   int32 m_clientValue = 0;
   bool m_bAsync = false;
   std::atomic<int32> m_progress{0};

@@ -70,6 +70,16 @@ void CContentItemRegistry::ScanInstalledContent() {
         delete item;
         continue;
       }
+      if (EndsWith(path, kPartSuffix) && item->IsInstalled()) {
+        // A whole download whose rename was cut short (a killed engine):
+        // finished now, over the older file of the same name.
+        tq7PWString final(path);
+        final.SetLength(final.GetLength() - uint32(std::char_traits<wchar>::length(kPartSuffix)));
+        if (tq7PFiles::MoveFile(path, final.GetString(), true)) {
+          TQ7_LOG(TQ7_LOG_WARNING, "CContentItemRegistry: finishing a whole download");
+          item->UpdateItemFromFile(final.GetString(), true);
+        }
+      }
       Register(item);
     }
   }

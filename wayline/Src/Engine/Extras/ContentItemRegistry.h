@@ -27,6 +27,7 @@ class CContentItemRegistry {
   };
   // Left to copies a killed move between storages leaves.
   static constexpr const wchar* kMoveSuffix = u".tq7move";
+  static constexpr const wchar* kPartSuffix = u"_part";
 
   // lock: the owner's (held by every operation); owner may be null.
   CContentItemRegistry(tq7PCriticalSection& lock, IOwner* owner);

@@ -74,6 +74,7 @@ CContentManager::~CContentManager() {
     tq7PAutoLock lock(m_listsLock);
     for (auto& entry : m_lists) delete entry.second;
     m_lists.clear();
+    m_pTraffic = nullptr;
   }
   // The items go with the store's registry; the login before its
   // parameters.
@@ -104,14 +105,28 @@ CExtrasList* CContentManager::GetExtrasList(int32 kind, bool create) {
     tq7PAutoLock lock(m_listsLock);
     auto it = m_lists.find(kind);
     if (it != m_lists.end()) return it->second;
-    if (!create || kind < kCarModels || kind > kTtsVoices) return nullptr;
-    list = new CExtrasList();
+    if (!create) return nullptr;
+    if (kind == kTraffic) {
+      tq7Api::ITraffic* traffic = nullptr;
+      list = m_pEngine ? m_pEngine->MakeTrafficList(traffic) : nullptr;
+      if (!list) return nullptr;
+      m_pTraffic = traffic;
+    } else {
+      if (kind < kCarModels || kind > kTtsVoices) return nullptr;
+      list = new CExtrasList();
+    }
     m_lists[kind] = list;
   }
   // Handed over without the lists' lock: the registry's and the items' locks
   // come first.
   GetBrowser()->Registry().NotifyInstalledOfType(kind, [list](CContentStoreItem* item) { list->Add(item); });
   return list;
+}
+
+tq7Api::ITraffic* CContentManager::GetTraffic() {
+  if (!GetExtrasList(kTraffic, true)) return nullptr;
+  tq7PAutoLock lock(m_listsLock);
+  return m_pTraffic;
 }
 
 CContentStoreItem* CContentManager::FindLocalItem(int64 key) {
@@ -159,12 +174,17 @@ int32 CContentManager::GetDataSavePolicy() {
 
 bool CContentManager::GetInstalledMapVersion(int32& word) {
   if (m_pEngine && m_pEngine->GetInstalledMapVersion(word)) return true;
-  // Else the installed map item's version.
+  // Else the first installed map item's version: a partial file's header
+  // is no installed version (its own paused download would count as newer
+  // than the catalogue and never resume).
   CExtrasList* maps = ExistingList(kMaps);
-  CContentStoreItem* first = maps ? maps->GetAt(0) : nullptr;
-  if (!first || first->IsFolder()) return false;
-  word = first->GetInstalledVersion().Word();
-  return true;
+  for (int32 i = 0; maps && i < maps->Count(); ++i) {
+    CContentStoreItem* item = maps->GetAt(i);
+    if (!item || item->IsFolder() || !item->IsInstalled()) continue;
+    word = item->GetInstalledVersion().Word();
+    return true;
+  }
+  return false;
 }
 
 bool CContentManager::RemoveInstalledMap(int32 id) { return m_pEngine && m_pEngine->RemoveInstalledMap(id); }

@@ -62,7 +62,7 @@ class CContentManager : public tq7Alloc,
                         public login::ILoginOwner,
                         public IContentItemHost {
  public:
-  enum : int32 { kCarModels = 1, kColorSchemes = 2, kMaps = 3, kVoices = 4, kTtsVoices = 5 };
+  enum : int32 { kCarModels = 1, kColorSchemes = 2, kMaps = 3, kVoices = 4, kTtsVoices = 5, kTraffic = 103 };
 
   // parameters: the login's (owned, released with the manager); engine: the
   // content server's address, the data save policy and the installed maps
@@ -92,8 +92,11 @@ class CContentManager : public tq7Alloc,
   CExtrasList* GetTtsVoicesList() { return GetExtrasList(kTtsVoices, true); }
   CExtrasList* GetColorSchemesList() { return GetExtrasList(kColorSchemes, true); }
   CExtrasList* GetCarModelsList() { return GetExtrasList(kCarModels, true); }
-  // The list of a kind (1 to 5), made when create is set and handed the
-  // installed items of that kind; null otherwise.
+  // The live-traffic settings (kind 103), made by the engine on first use;
+  // null without an engine that makes them.
+  tq7Api::ITraffic* GetTraffic();
+  // The list of a kind (1 to 5, 103 the traffic's), made when create is set
+  // and handed the installed items of that kind; null otherwise.
   CExtrasList* GetExtrasList(int32 kind, bool create);
   // The registered item of the key when it has a status, else null.
   CContentStoreItem* FindLocalItem(int64 key);
@@ -139,4 +142,5 @@ class CContentManager : public tq7Alloc,
   // Guards m_lists only: items take it while they hold their own lock.
   tq7PCriticalSection m_listsLock;
   std::map<int32, CExtrasList*> m_lists;
+  tq7Api::ITraffic* m_pTraffic = nullptr;
 };

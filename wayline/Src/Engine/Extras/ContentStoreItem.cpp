@@ -7,11 +7,15 @@
 #include <iterator>
 
 #include "Engine/Extras/ContentFile.h"
+#include "Engine/Extras/ContentItemRegistry.h"
+#include "Icon/IconHandles.h"
+#include "Platform/Files/AsyncCopyFile.h"
 #include "Platform/DString.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/NotificationsManager.h"
 #include "Platform/Streams/FileStream.h"
+#include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
 
@@ -196,7 +200,68 @@ const std::u16string kPartSuffix = u"_part";
 
 CContentStoreItem::CContentStoreItem() : m_currentLanguage("eng") {}
 
+// The running move of an item: the copy's thread reports through the
+// platform timer, so its notices arrive on the engine thread.
+class CContentStoreItem::MoveContentHelper : public tq7Alloc, public tq7Api::IProgressListener {
+ public:
+  explicit MoveContentHelper(CContentStoreItem* item) : m_pItem(item) {}
+  void NotifyStart(bool value) override {
+    if (m_pListener) m_pListener->NotifyStart(value);
+  }
+  void NotifyProgress(int value) override {
+    if (m_pListener) m_pListener->NotifyProgress(value);
+  }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { m_pItem->FinishMove(code); }
+
+  CContentStoreItem* m_pItem;
+  tq7Api::IProgressListener* m_pListener = nullptr;
+  tq7PWString m_destination;
+  tq7PWString m_temporary;
+  tq7PAsyncCopyFile m_copy;
+};
+
+void CContentStoreItem::SetPreview(int32 kind, const uint8* data, uint32 size) {
+  // Per kind (BMP, PNG, GIF, JPEG, CVG): the icon's format code and the
+  // item's image type.
+  static const struct {
+    uint32 iconFormat;
+    int32 type;
+  } kKinds[5] = {{0, kPreviewBmp}, {2, kPreviewPng}, {3, kPreviewGif}, {1, kPreviewJpeg}, {5, kPreviewCvg}};
+  tq7PAutoLock lock(m_lock);
+  m_preview.reset();
+  m_previewType = kPreviewNone;
+  if (kind < 0 || kind > 4 || !data || size == 0) return;
+  m_preview.reset(new tq7Api::StreamIconImpl(kKinds[kind].iconFormat, data, size));
+  if (m_preview) m_previewType = kKinds[kind].type;
+}
+
+uint64 CContentStoreItem::GetParentId() {
+  tq7PAutoLock lock(m_lock);
+  return m_parentNumber ? uint64(uint32(m_parentNumber)) << 32 | uint32(m_type) : 0;
+}
+
+bool CContentStoreItem::HasPreviewType() {
+  tq7PAutoLock lock(m_lock);
+  return m_previewType != kPreviewNone;
+}
+
+bool CContentStoreItem::HasPreview() {
+  tq7PAutoLock lock(m_lock);
+  return m_previewType >= kPreviewPng && m_previewType <= kPreviewGif && m_preview;
+}
+
+int32 CContentStoreItem::GetPreview(const tq7Api::StreamIconImpl*& out) {
+  tq7PAutoLock lock(m_lock);
+  if (!(m_previewType >= kPreviewPng && m_previewType <= kPreviewGif && m_preview)) return -11;
+  out = m_preview.get();
+  return 0;
+}
+
 CContentStoreItem::~CContentStoreItem() {
+  // A running copy is cancelled and waited for; its copy is left to the
+  // next scan, which deletes unfinished moves.
+  m_move.reset();
   // The downloader waits for its transfer and drops its queued notices;
   // without the item lock, which its callbacks take.
   m_downloader.reset();
@@ -254,6 +319,8 @@ int32 CContentStoreItem::UpdateItemFromFile(const wchar* path, bool flag) {
     ReadContentInfo(file, m_currentLanguage, info);
     if (!info.name.IsEmpty()) m_name = info.name;
     if (!info.description.IsEmpty()) m_description = info.description;
+    if (info.imageFormat != TContentInfo::kNoImage)
+      SetPreview(info.imageFormat, reinterpret_cast<const uint8*>(info.image.GetString()), info.imageLength);
     for (uint32 i = 0; i < info.properties.size(); ++i) {
       const TContentInfo::Property& p = info.properties[i];
       if (p.kind == 0) {
@@ -342,6 +409,14 @@ void CContentStoreItem::FillFromRecord(const ItemStruct& record) {
   m_description = FromUtf8(record.description);
   for (auto it = record.parameters.begin(); it != record.parameters.end(); ++it)
     m_parameters.SetTyped(it->first.GetString(), it->second.GetString());
+  m_parentNumber = int32(record.parentNumber);
+  if (record.imageFormat.GetDataLength() > 0 && record.image.GetDataLength() > 0) {
+    // The record's formats (BMP, PNG, GIF, JPEG, CVG from 1) in the info
+    // block's order; another text leaves no preview.
+    const int32 format = int32(record.GetImageFormat());
+    SetPreview(format >= ItemStruct::kImageBmp && format <= ItemStruct::kImageCvg ? format - 1 : -1,
+               reinterpret_cast<const uint8*>(record.image.GetString()), record.image.GetDataLength());
+  }
   if (m_isFolder) return;
 
   m_countries.clear();
@@ -373,7 +448,6 @@ void CContentStoreItem::FillFromRecord(const ItemStruct& record) {
     m_catalogueFullSize = m_catalogueUpdateSize = int64(record.size);
   }
   m_sortNumber = int32(record.sortNumber);
-  m_parentNumber = int32(record.parentNumber);
   m_catalogueVersion.major = record.versionMajor;
   m_catalogueVersion.minor = record.versionMinor;
   for (int i = 0; i < 2; ++i) {
@@ -531,6 +605,71 @@ int32 CContentStoreItem::GetStorage() {
     if (under(phone)) return 1;
   }
   return 0;
+}
+
+int32 CContentStoreItem::MoveContent(int32 storage, tq7Api::IProgressListener* listener) {
+  if (!listener || storage <= 0 || storage > 2 || IsDownloading()) return -15;
+  if (storage == GetStorage()) return -5;
+  tq7PWString source, destination;
+  int64 size = 0;
+  {
+    tq7PAutoLock lock(m_lock);
+    if (m_filePath.IsEmpty()) return -15;
+    source = m_filePath;
+    size = m_localSize;
+    destination = GetContentFolder(m_type, storage == 1 ? 0 : 1, 0);
+  }
+  if (destination.IsEmpty()) return -15;
+  const tq7PWString folder = destination;
+  tq7PWString name = source;
+  tq7PFiles::StripFolder(name);
+  destination.Append(name.GetString());
+  tq7PFiles::CreateFolder(folder.GetString());
+  tq7PSystem* system = tq7PSystem::Get();
+  if (!system || system->GetFreeDiskSpace(folder.GetString()) <= uint64(size < 0 ? 0 : size)) return -9;
+  if (!m_move) m_move.reset(new MoveContentHelper(this));
+  if (!m_move || m_move->m_copy.IsBusy()) return -38;
+  m_move->m_pListener = listener;
+  m_move->m_destination = destination;
+  m_move->m_temporary = destination;
+  m_move->m_temporary.Append(CContentItemRegistry::kMoveSuffix);
+  if (!m_move->m_copy.Start(m_move.get(), source.GetString(), m_move->m_temporary.GetString(), true)) return -38;
+  return 0;
+}
+
+int32 CContentStoreItem::CancelMove(tq7Api::IProgressListener* listener) {
+  if (!m_move || !listener || m_move->m_pListener != listener || !m_move->m_copy.IsBusy()) return -15;
+  return m_move->m_copy.Cancel() ? 0 : -15;
+}
+
+void CContentStoreItem::FinishMove(int32 code) {
+  if (!m_move) return;
+  tq7Api::IProgressListener* listener = m_move->m_pListener;
+  m_move->m_pListener = nullptr;
+  const tq7PWString temporary = m_move->m_temporary, destination = m_move->m_destination;
+  if (code == 0) {
+    tq7PWString source;
+    {
+      tq7PAutoLock lock(m_lock);
+      source = m_filePath;
+    }
+    // The whole copy takes its name; then the old file goes and its open
+    // streams (a shown map's) re-open at the new place.
+    if (tq7PRegistries::MoveOrDeleteOpenFile(temporary.GetString(), destination.GetString(),
+                                             tq7PRegistries::kModeMove) == 1 &&
+        tq7PFiles::Exists(destination.GetString())) {
+      tq7PRegistries::MoveOrDeleteOpenFile(source.GetString(), destination.GetString(), tq7PRegistries::kModeCopied);
+      {
+        tq7PAutoLock lock(m_lock);
+        m_filePath = destination;
+      }
+      if (m_type == 3 && m_pHost) m_pHost->ReloadInstalledMaps();
+    } else {
+      code = -6;
+    }
+  }
+  if (code != 0 && tq7PFiles::Exists(temporary.GetString())) tq7PFiles::DeleteFile(temporary.GetString());
+  if (listener) listener->NotifyComplete(code, nullptr);
 }
 
 // ---------------------------------------------------------------------------

@@ -24,6 +24,11 @@
 #include "Platform/TQ7Types.h"
 
 class CContentStoreItem;
+class CExtrasList;
+namespace tq7Api {
+class ITraffic;
+class StreamIconImpl;
+}
 
 // What the engine gives content items: the content server's address, the
 // data save policy, the installed maps list and the content manager's
@@ -58,6 +63,12 @@ class IContentItemHost {
   // The content manager's list of the item's kind takes or drops it.
   virtual void AddItem(CContentStoreItem* item) { (void)item; }
   virtual void RemoveItem(CContentStoreItem* item) { (void)item; }
+  // The live-traffic settings (content kind 103): a list the content manager
+  // owns that is also the traffic interface; null when the engine has none.
+  virtual CExtrasList* MakeTrafficList(tq7Api::ITraffic*& traffic) {
+    traffic = nullptr;
+    return nullptr;
+  }
 };
 
 class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, public DownloaderHandler {
@@ -280,8 +291,36 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   static tq7PWString GetContentFolder(int32 type, int32 policy, int64 size);
   // 0 one storage (or the file on neither), 1 the phone, 2 the memory card.
   int32 GetStorage();
+  // Moves the local file to the content folder of the other storage (1 the
+  // phone, 2 the memory card), copying on a thread of its own: 0 started
+  // (the listener hears of progress and completion on the engine thread);
+  // -15 no listener, storage 0 or a running download; -5 the file is on
+  // that storage already; -9 not enough free space there; -38 a move runs.
+  // The copy is written as "<destination>.tq7move" and renamed when whole,
+  // so a copy cut short never passes for content.
+  int32 MoveContent(int32 storage, tq7Api::IProgressListener* listener);
+  // 0 and the running move of this listener is asked to stop (its listener
+  // gets the copy's failure); -15 no such move.
+  int32 CancelMove(tq7Api::IProgressListener* listener);
   // Null without that price.
   const CPrice* GetPrice(int32 which);
+  const CPrice* GetSecondPrice() { return GetPrice(1); }
+  bool IsNotInstalled() { return !IsInstalled(); }
+  int32 GetCount0() { return GetCount(0); }
+  int32 GetCount1() { return GetCount(1); }
+  int32 GetCount2() { return GetCount(2); }
+  // The type in the low word and the catalogue's parent number in the high
+  // word (not a registry key); 0 without a parent number.
+  uint64 GetParentId();
+  // Preview image types: 1 PNG, 2 CVG, 3 BMP, 4 JPEG, 5 GIF; 0 none.
+  enum : int32 { kPreviewNone = 0, kPreviewPng = 1, kPreviewCvg = 2, kPreviewBmp = 3, kPreviewJpeg = 4,
+                 kPreviewGif = 5 };
+  bool HasPreviewType();
+  // An image type and its icon.
+  bool HasPreview();
+  // 0 and the item's preview icon (valid while the item keeps it); -11
+  // without a usable preview.
+  int32 GetPreview(const tq7Api::StreamIconImpl*& out);
   tq7PCriticalSection& GetLock() { return m_lock; }
 
  private:
@@ -296,6 +335,15 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   // A name of the catalogue is used when it is plain: a title and an
   // extension, no folder parts, "..", or control characters.
   static bool IsPlainFileName(const tq7PWString& name);
+
+  // Drops the preview; with a kind of the info block's order (0 BMP, 1 PNG,
+  // 2 GIF, 3 JPEG, 4 CVG) and bytes makes the new one.
+  void SetPreview(int32 kind, const uint8* data, uint32 size);
+
+  class MoveContentHelper;
+  // The move's end (engine thread): the whole copy takes the destination's
+  // name, the old file goes and the open streams of it follow.
+  void FinishMove(int32 code);
 
   tq7PCriticalSection m_lock;
   TLanguageCode m_currentLanguage;
@@ -329,6 +377,9 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   int32 m_downloaderStatus = EDownloaderIdle;
   // Created by the first download and kept.
   std::unique_ptr<tq7Extras::TQ7Downloader> m_downloader;
+  std::unique_ptr<MoveContentHelper> m_move;
+  int32 m_previewType = kPreviewNone;
+  std::unique_ptr<tq7Api::StreamIconImpl> m_preview;
   tq7Api::IProgressListener* m_downloadListener = nullptr;
   // Whether the running download made its partial file.
   bool m_newDownload = false;

@@ -543,6 +543,10 @@ void CSceneMgr::TInstalledMapsHost::OnListReloaded() {
   if (tq7Api::IInstalledMapsListener* listener = m_pScene->m_pInstalledMapsListener) listener->OnInstalledMapsReloaded();
 }
 
+void CSceneMgr::TInstalledMapsHost::RefreshContent() {
+  if (IContentRefresh* refresh = m_pScene->m_pContentRefresh) refresh->RefreshContent();
+}
+
 int32 CSceneMgr::TInstalledMapsHost::GetShownMapId() {
   CQTMapMgr* map = m_pScene->GetCurrentMap();
   return map ? int32(map->GetMapId()) : -1;

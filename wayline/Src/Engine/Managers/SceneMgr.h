@@ -243,6 +243,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
   // Told after the installed maps were read again (not owned; may be null).
   void SetInstalledMapsListener(tq7Api::IInstalledMapsListener* listener) { m_pInstalledMapsListener = listener; }
+  // Called when installed content may have gone (region files deleted by the
+  // installed maps list): the content manager forgets the vanished items.
+  class IContentRefresh {
+   public:
+    virtual ~IContentRefresh() {}
+    virtual void RefreshContent() = 0;
+  };
+  void SetContentRefresh(IContentRefresh* refresh) { m_pContentRefresh = refresh; }
   tq7Api::IInstalledMapsListener* GetInstalledMapsListener() const { return m_pInstalledMapsListener; }
   CQTMapMgr* GetCurrentMap() const { return m_mapScene.GetCurrentMap(); }
   // The drawing side of the current map; null without a current map.
@@ -469,11 +477,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
     // The command server's queue and its running command are waited for.
     bool WaitUntilCommandsFinished() override;
     void OnListReloaded() override;
+    void RefreshContent() override;
 
    private:
     CSceneMgr* m_pScene;
   };
   TInstalledMapsHost m_installedMapsHost{this};
+  IContentRefresh* m_pContentRefresh = nullptr;
   // What the world map's data ask of the scene: the resource folder, the
   // map controller's thresholds and view, the scene's lock, the area
   // layers' colours, and the drawing of the lands, waters and borders on

@@ -195,6 +195,7 @@ void tq7PRegistries::CloseFileByPath(const wchar* path) {
 
 int32 tq7PRegistries::MoveOrDeleteOpenFile(const wchar* path, const wchar* newPath, int32 mode) {
   RegistryState* s = g_state;
+  if (!s && mode == kModeCopied) return path && newPath && ::unlink(tq7PAString(path).GetString()) == 0 ? 1 : 0;
   if (!s) return PlainMove(path, newPath) ? 1 : 0;
   if (!path) return 0;
   tq7PAutoLock lock(s->filesLock);
@@ -209,6 +210,12 @@ int32 tq7PRegistries::MoveOrDeleteOpenFile(const wchar* path, const wchar* newPa
       open.push_back(f);
       f->Suspend();
     }
+  }
+  if (mode == kModeCopied) {
+    tq7PAString narrow(path);
+    const bool deleted = newPath && ::unlink(narrow.GetString()) == 0;
+    for (uint32 i = 0; i < open.size(); ++i) open[i]->Resume(deleted ? newPath : nullptr);
+    return deleted ? 1 : 0;
   }
   if (mode == kModeMove) {
     if (!PlainMove(path, newPath)) {

@@ -64,8 +64,10 @@ class tq7PTrafficCounter : public tq7Alloc {
 class tq7PRegistries {
  public:
   enum { kProxyHostUnits = 254 };
-  // MoveOrDeleteOpenFile modes.
-  enum { kModeDelete = 0, kModeMove = 1 };
+  // MoveOrDeleteOpenFile modes: delete path (its streams closed); rename it
+  // to newPath (its streams re-open there); or delete path once its copy at
+  // newPath is whole (its streams re-open at the copy: a move that copied).
+  enum { kModeDelete = 0, kModeMove = 1, kModeCopied = 2 };
 
   // 1 when made (or already there); 0 when memory ran out.
   static int32 Init();

@@ -1,0 +1,225 @@
+// Content downloads survive a killed engine: a child process downloads the
+// Monaco map from the loopback content server and is killed with SIGKILL
+// while the body arrives (at points from a fixed seed). The next start's
+// scan registers the partial file as incomplete, and the resumed download
+// ends with the server's bytes.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Engine/Extras/ContentItemRegistry.h"
+#include "Engine/Extras/ContentStoreItem.h"
+#include "Platform/Internet/DownloadManager.h"
+#include "Platform/Startup/PlatformMembers.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "platform_fixture.h"
+#include "shop_fixtures.h"
+#include "support/fake_clock.h"
+#include "support/online_server.h"
+
+namespace {
+
+using wayline_test::OnlineServer;
+
+const int64 kMonaco = int64(3) << 32 | 12;
+
+class Listener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+  std::vector<int> codes;
+};
+
+class Host : public IContentItemHost {
+ public:
+  tq7PAString GetContentServiceAddress(const char*) override { return address; }
+  int32 GetDataSavePolicy() override { return 0; }
+  tq7PAString address;
+};
+
+struct Owner : CContentItemRegistry::IOwner {
+  void OnItemVanished(CContentStoreItem*) override {}
+  bool IsSignedIn() override { return false; }
+  void OnItemInstalled(CContentStoreItem*) override {}
+};
+
+std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+std::string Md5(const std::string& path) {
+  std::string out;
+  if (FILE* p = popen(("md5sum < '" + path + "'").c_str(), "r")) {
+    char buf[64] = {0};
+    if (fgets(buf, sizeof buf, p)) out.assign(buf, strnlen(buf, 32));
+    pclose(p);
+  }
+  return out;
+}
+
+class ContentCrashTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+ protected:
+  static void SetUpTestSuite() { curl_global_init(CURL_GLOBAL_ALL); }
+  static void TearDownTestSuite() { curl_global_cleanup(); }
+  void SetUp() override {
+    TQ7InstallPlatformMembers();
+    FakeClockTest::SetUp();
+    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
+    const char* given = std::getenv("CONTENT_CRASH_ROOT");
+    if (given) {
+      root = given;
+    } else {
+      char dir[] = "/tmp/contentcrashXXXXXX";
+      ASSERT_NE(nullptr, mkdtemp(dir));
+      root = std::string(dir) + "/";
+      owned = true;
+    }
+    tq7PWString a(root.c_str());
+    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
+                                             false));
+    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    folder = Narrow(CContentStoreItem::GetContentFolder(3, 0, 0));
+    ASSERT_FALSE(folder.empty());
+    std::string body(30000, '\0');
+    unsigned seed = 7;
+    for (char& c : body) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+    content = shop_test::ContentFileBytes(3, body, shop_test::Record(shop_test::MonacoInfoText(), "InfoData"));
+  }
+  void TearDown() override {
+    server.reset();
+    if (owned) {
+      EXPECT_EQ(0, std::system(("rm -rf '" + root + "'").c_str()));
+    }
+    FakeClockTest::TearDown();
+  }
+  // The shop's Monaco record on the item, as the browser gives it.
+  void Fill(CContentStoreItem* item) {
+    ItemReplyDecoder decoder;
+    struct Take {
+      CContentStoreItem* item;
+      void Fill(ItemStruct& r) { item->FillFromRecord(r); }
+    } take{item};
+    decoder.GetRecord().onComplete = tq7std::function<void, ItemStruct&>(&take, &Take::Fill);
+    std::string text = shop_test::MonacoText();
+    text.replace(text.find("size: 5000"), 10, "size: " + std::to_string(content.size()));
+    const std::string reply = shop_test::Record(text);
+    EXPECT_EQ(1, decoder.Feed(reply.data(), uint32(reply.size())));
+  }
+  static int64 Size(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? int64(st.st_size) : -1;
+  }
+  std::string Final() const { return folder + "Monaco_12.cmap"; }
+  std::string Partial() const { return Final() + "_part"; }
+
+  std::string root, folder, content;
+  bool owned = false;
+  std::unique_ptr<OnlineServer> server;
+  Host host;
+};
+
+// The child: downloads from CONTENT_CRASH_URL into CONTENT_CRASH_ROOT until
+// it is killed (run only by the test below).
+TEST_F(ContentCrashTest, DISABLED_ChildDownloadsUntilKilled) {
+  const char* url = std::getenv("CONTENT_CRASH_URL");
+  ASSERT_NE(nullptr, url);
+  host.address = tq7PAString(url);
+  CContentStoreItem item;
+  item.SetHost(&host);
+  Fill(&item);
+  Listener listener;
+  ASSERT_EQ(0, item.Download(&listener, false));
+  TickUntilDone([&] { return !listener.codes.empty(); }, 30000);
+}
+
+TEST_F(ContentCrashTest, AKillDuringTheBodyLeavesAPartialFileThatResumes) {
+  server.reset(new OnlineServer());
+  ASSERT_NE(0, server->Port());
+  host.address = tq7PAString(server->Base().c_str());
+  std::string serverCopy = root + "served.bin";
+  {
+    FILE* f = std::fopen(serverCopy.c_str(), "wb");
+    ASSERT_NE(nullptr, f);
+    ASSERT_EQ(content.size(), std::fwrite(content.data(), 1, content.size(), f));
+    std::fclose(f);
+  }
+  std::mt19937 rng(120);
+  for (int round = 0; round < 3; ++round) {
+    const int64 cut = 1000 + int64(rng() % (content.size() - 2000));
+    std::remove(Partial().c_str());
+    std::remove(Final().c_str());
+    server->Clear();
+    ASSERT_TRUE(server->Script(
+        "/tq7_content", "[" + OnlineServer::Reply(200, content, "\"hold_after\": " + std::to_string(cut)) + "]"));
+    // The child is this program again, running only the child test.
+    setenv("CONTENT_CRASH_ROOT", root.c_str(), 1);
+    setenv("CONTENT_CRASH_URL", server->Base().c_str(), 1);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      execl("/proc/self/exe", "content_crash_child", "--gtest_also_run_disabled_tests",
+            "--gtest_filter=ContentCrashTest.DISABLED_ChildDownloadsUntilKilled", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    unsetenv("CONTENT_CRASH_ROOT");
+    unsetenv("CONTENT_CRASH_URL");
+    ASSERT_GE(pid, 0);
+    // Killed once the server has sent the body up to the held point (the
+    // partial file holds what was written of it).
+    const bool reached = server->WaitHeld(1, 20000) == 1 && Size(Partial()) >= 0;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    server->Release(true);
+    ASSERT_TRUE(reached) << "round " << round << " cut " << cut;
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const int64 kept = Size(Partial());
+    ASSERT_LE(kept, cut);
+    EXPECT_FALSE(Size(Final()) >= 0) << "nothing complete";
+
+    // The next start registers the incomplete file.
+    tq7PCriticalSection lock;
+    Owner owner;
+    CContentItemRegistry registry(lock, &owner);
+    registry.ScanInstalledContent();
+    CContentStoreItem* item = registry.GetRegistryItem(kMonaco);
+    ASSERT_NE(nullptr, item) << round;
+    EXPECT_EQ(CContentStoreItem::kStatusPartial, item->GetStatus()) << round;
+    EXPECT_EQ(kept > 64 ? kept : 0, item->GetDownloadedSize()) << round;
+    EXPECT_FALSE(item->IsInstalled());
+
+    // Resumed from the partial file's size (from 0 when it holds no more
+    // than the header), it ends with the server's bytes.
+    item->SetHost(&host);
+    Fill(item);
+    server->Clear();
+    const int64 from = kept > 64 ? kept : 0;
+    const std::string tail = from ? OnlineServer::Reply(206, content.substr(size_t(from)),
+                                                         "\"headers\": [[\"X-TQ7-OFFSET\", \"" +
+                                                             std::to_string(from) + "\"]]")
+                                  : OnlineServer::Reply(200, content);
+    ASSERT_TRUE(server->Script("/tq7_content", "[" + tail + "]"));
+    Listener resumed;
+    ASSERT_EQ(0, item->Download(&resumed, false));
+    ASSERT_TRUE(TickUntilDone([&] { return !resumed.codes.empty(); }, 20000));
+    EXPECT_EQ(std::vector<int>{0}, resumed.codes) << round;
+    EXPECT_EQ(from ? "bytes=" + std::to_string(from) + "-" : std::string("-"), server->Header(0, "Range")) << round;
+    EXPECT_EQ(Md5(serverCopy), Md5(Final())) << round;
+    EXPECT_EQ(32u, Md5(Final()).size());
+    EXPECT_TRUE(item->IsInstalled()) << round;
+  }
+}
+
+}  // namespace

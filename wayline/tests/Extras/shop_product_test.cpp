@@ -1,0 +1,383 @@
+// The shop through the product start: the services list names the loopback
+// shop (HTTPS, the test authority) as service 4 and the content server as
+// service 8; the services manager's content manager signs in, lists the
+// maps catalogue and installs the Monaco map the OSM-fed map writer makes
+// (its region file, content id 12) into the scene's installed maps; a
+// restarted engine finds the installed item again.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Traffic.h"
+#include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Extras/ContentManager.h"
+#include "WebLBSApi.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "OsmMap.h"
+#include "OsmRoads.h"
+#include "Platform/Internet/DownloadManager.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/TQ7Platform.h"
+#include "shop_fixtures.h"
+#include "shop_tls.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+using wayline_test::OnlineServer;
+
+class Listener : public tq7Api::IProgressListener {
+ public:
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int v) override { progress.push_back(v); }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
+  std::vector<int> progress;
+  std::vector<int> codes;
+};
+
+std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+
+// The Monaco extract written as map 12 of Monaco's country: its region
+// file is a content file of type 3 with content id 12.
+const std::string& MonacoRegion() {
+  static const std::string bytes = [] {
+    osmmap::Options o;
+    o.mapId = 12;
+    o.country = uint8_t(CountryIndexFromIso3("MCO"));
+    // with its places, addresses and admin areas (waypoints are named from
+    // them) and the keyword index
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz";
+    osmroads::Network n = osmroads::Read(path);
+    n.places = osmroads::ReadPlaces(path, &n.addresses);
+    n.admins = osmroads::ReadAdminAreas(path);
+    o.keywordIndex = true;
+    const osmmap::OsmMap map(n, o);
+    const mapwriter::Bytes b = mapwriter::RegionFile(map.RegionSpecOf());
+    return std::string(b.begin(), b.end());
+  }();
+  return bytes;
+}
+
+void AddPoint(tq7Api::IList<tq7Api::ILandmark>& list, const char* name, double lat, double lon) {
+  CJSRLandmark l;
+  l.SetName(TStringImpl(name));
+  l.SetPosition(lat, lon);
+  ASSERT_EQ(0, list.Add(l));
+}
+
+// The product over a world map whose land round the principality is
+// Monaco's country (a route's map is found by the country at its
+// waypoints); no map is installed.
+class ShopProductTest : public wayline_test::ProductHost {
+ protected:
+  static void SetUpTestSuite() {
+    certDir = shop_test::StartTlsSuite(false);
+    ASSERT_FALSE(certDir.empty());
+  }
+  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(phone));
+    ASSERT_TRUE(apiimpl_test::FillProductRoot(card));
+    wwm_test::Writer w;
+    wwm_test::Area land;
+    land.cls = uint8_t(CountryIndexFromIso3("MCO"));
+    land.count = 5;
+    land.stored = {{735000, 4368000}, {750000, 4368000}, {750000, 4380000}, {735000, 4380000}};
+    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    ASSERT_EQ(0, StartProduct());
+    m = Manager();
+    ASSERT_NE(nullptr, m);
+    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
+    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
+    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
+    content.reset(new OnlineServer());
+    ASSERT_NE(0, shop->Port());
+    ASSERT_NE(0, content->Port());
+    Connect();
+  }
+  void TearDown() override {
+    Release();
+    shop.reset();
+    content.reset();
+    HttpEngine::SetCertificateAuthorities(nullptr);
+    ProductHost::TearDown();
+  }
+  // The directory (the content server) names the shop as service 4 (plain
+  // http: it is reached over https all the same) and itself as service 8.
+  void Connect() {
+    const std::string shopHttp = "http://127.0.0.1:" + std::to_string(shop->Port());
+    const std::string list = wayline_test::Record(4, shopHttp) + wayline_test::Record(8, content->Base());
+    ASSERT_TRUE(content->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+    CCommonSettingsImpl& settings = m->GetEngine()->GetCommonSettings();
+    settings.SetServicesDirectory(content->Base().c_str());
+    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    settings.SetAllowConnection(true);
+    ASSERT_TRUE(TickUntil([&] { return settings.GetServicesList().IsLoaded(); }));
+  }
+  bool Completed(const Listener& l) {
+    return TickUntil([&] { return !l.codes.empty(); });
+  }
+  CInstalledMapsList* InstalledMaps() { return m->GetEngine()->GetSceneMgr()->GetInstalledMaps(); }
+  // The duration of a car route from Fontvieille to Monte Carlo, 0 when none
+  // is made.
+  int32 RouteDuration() {
+    tq7Api::IRoutePreferences* car = nullptr;
+    tq7Api::IRoutingService* routing = nullptr;
+    EXPECT_EQ(0, m->Produce(car));
+    EXPECT_EQ(0, m->Produce(routing));
+    int32 duration = 0;
+    if (car && routing) {
+      tq7ApiImpl::CRouteListImpl routes;
+      tq7ApiImpl::CLandmarkListImpl waypoints;
+      AddPoint(waypoints, "Fontvieille", 43.7316, 7.4167);
+      AddPoint(waypoints, "Monte Carlo", 43.7396, 7.4277);
+      wayline_test::ProgressRecorder done;
+      CNavigationService* nav = static_cast<CNavigationService*>(routing);
+      if (nav->CalculateRoute(routes, waypoints, *car, &done, 1) == 0 &&
+          TickUntil([&] { return done.Count("NotifyComplete") == 1; }) && routes.GetCount() >= 1)
+        duration = routes.GetRoute(0)->GetDuration();
+    }
+    if (routing) m->Release(routing);
+    if (car) m->Release(car);
+    return duration;
+  }
+
+  tq7Api::CServicesManager* m = nullptr;
+  static inline std::string certDir;
+  std::unique_ptr<OnlineServer> shop, content;
+};
+
+TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
+  ASSERT_EQ(nullptr, m->GetContentManager(false)) << "made on first use only";
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_EQ(manager, m->GetContentManager(false));
+  EXPECT_EQ(manager, m->GetContentManager(true));
+
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  ASSERT_EQ(std::vector<int>{0}, login.codes);
+  EXPECT_STREQ("S1", manager->GetSessionString().GetString());
+
+  const std::string& monaco = MonacoRegion();
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(monaco.size()));
+  const std::string catalogue =
+      shop_test::Record(record) + shop_test::Record("type: 0 id: 2 name: \"Zeta\" catalogue_id: \"Zeta\" sort_number: 1");
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, catalogue) + "]"));
+  CContentStoreBrowser* browser = manager->GetBrowser();
+  Listener listing;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &listing));
+  ASSERT_TRUE(Completed(listing));
+  ASSERT_EQ(std::vector<int>{0}, listing.codes);
+  ASSERT_EQ(2, browser->GetItemCount());
+  EXPECT_EQ("Zeta", Narrow(browser->GetItem(0)->GetName())) << "folders first";
+  CContentStoreItem* item = browser->GetItem(1);
+  ASSERT_EQ("Monaco", Narrow(item->GetName()));
+  const std::vector<wayline_test::ServerRequest> requests = shop->Requests();
+  ASSERT_EQ(2u, requests.size());
+  EXPECT_EQ("/shop_list_catalog", requests[1].path);
+  // The session, the interface language's code text, the catalogue.
+  tq7PAString language;
+  {
+    tq7Api::ILanguage* l = nullptr;
+    ASSERT_EQ(0, m->GetCommonSettings()->GetLanguage(l));
+    language = tq7PAString(l->GetCodeStringA());
+    l->Release();
+  }
+  EXPECT_EQ("1: \"S1\"\n2: \"" + std::string(language.GetString()) + "\"\n3: \"Maps\"\n",
+            shop_test::DecodeRaw(requests[1].body));
+
+  CExtrasList* maps = manager->GetMapsList();
+  ASSERT_EQ(0, maps->Count());
+  ASSERT_EQ(-1, InstalledMaps()->FindMapIndex(12));
+  // The download pauses half-way into "Monaco_12.cmap_part" and resumes
+  // from the partial file's size.
+  const size_t half = 20000;
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"hold_after\": 20000") + "]"));
+  Listener paused;
+  ASSERT_EQ(0, item->Download(&paused, false));
+  ASSERT_TRUE(TickUntil([&] { return item->GetDownloadedSize() == int64(half); }));
+  ASSERT_EQ(0, item->Pause(true));
+  ASSERT_TRUE(Completed(paused));
+  content->Release(true);
+  EXPECT_EQ(std::vector<int>{-34}, paused.codes);
+  const std::string partial = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap_part";
+  EXPECT_EQ(monaco.substr(64, half - 64), shop_test::ReadFile(partial).substr(64));
+  content->Clear();
+  ASSERT_TRUE(content->Script(
+      "/tq7_content", "[" + OnlineServer::Reply(206, monaco.substr(half),
+                                                "\"headers\": [[\"X-TQ7-OFFSET\", \"" + std::to_string(half) +
+                                                    "\"]]") +
+                          "]"));
+  Listener download;
+  ASSERT_EQ(0, item->Download(&download, false));
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+  ASSERT_FALSE(download.progress.empty());
+  EXPECT_EQ(100, download.progress.back());
+  EXPECT_EQ("/tq7_content?type=3&id=12&major=2&minor=1", content->Requests().back().path);
+  EXPECT_EQ("bytes=20000-", content->Header(int(content->Requests().size()) - 1, "Range"));
+  EXPECT_FALSE(std::ifstream(partial).good());
+  // Moved into the installed maps' folder and read back by the list.
+  const std::string path = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap";
+  EXPECT_EQ(path, Narrow(item->GetFilePath()));
+  EXPECT_EQ(monaco, shop_test::ReadFile(path));
+  EXPECT_TRUE(item->IsInstalled());
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_EQ(item, maps->GetAt(0));
+  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0) << "the installed maps list reloaded";
+  EXPECT_NE(nullptr, m->GetEngine()->GetSceneMgr()->GetMultiMapMgr().CreateMap(12)) << "the new map opens";
+  EXPECT_GT(RouteDuration(), 0) << "a route inside Monaco on the new map";
+
+  // Moved from the card (where the start's policy put it) to the phone.
+  ASSERT_EQ(2, item->GetStorage());
+  Listener moved;
+  EXPECT_EQ(-5, item->MoveContent(2, &moved)) << "on the card already";
+  EXPECT_EQ(-15, item->MoveContent(1, nullptr));
+  ASSERT_EQ(0, item->MoveContent(1, &moved));
+  EXPECT_EQ(-15, item->CancelMove(&login)) << "another listener's move";
+  ASSERT_TRUE(Completed(moved));
+  ASSERT_EQ(std::vector<int>{0}, moved.codes);
+  const std::string onPhone = phone + "Data/Maps/Monaco_12.cmap";
+  EXPECT_EQ(onPhone, Narrow(item->GetFilePath()));
+  EXPECT_EQ(1, item->GetStorage());
+  EXPECT_EQ(monaco, shop_test::ReadFile(onPhone));
+  EXPECT_FALSE(std::ifstream(path).good()) << "the card's file is gone";
+  EXPECT_FALSE(std::ifstream(onPhone + ".tq7move").good());
+
+  // A restarted engine over the same root finds the installed item again.
+  ASSERT_EQ(1, Release());
+  ASSERT_EQ(0, StartProduct());
+  m = Manager();
+  ASSERT_NE(nullptr, m);
+  CContentManager* again = m->GetContentManager(true);
+  ASSERT_NE(nullptr, again);
+  CContentStoreItem* found = again->FindLocalItem(int64(3) << 32 | 12);
+  ASSERT_NE(nullptr, found);
+  EXPECT_TRUE(found->IsInstalled());
+  EXPECT_EQ(onPhone, Narrow(found->GetFilePath()));
+  // The listing's catalogue file gave it back its shop values; the shop has
+  // not listed it in this run.
+  ASSERT_NE(nullptr, found->GetPrice(0));
+  EXPECT_DOUBLE_EQ(4.99, found->GetPrice(0)->GetValue());
+  EXPECT_EQ(nullptr, again->GetContentStore()->GetKnownItem(uint64(3) << 32 | 12));
+  ASSERT_EQ(1, again->GetMapsList()->Count());
+}
+
+// Region files the installed maps list deletes leave the content manager's
+// lists through the scene's refresh.
+TEST_F(ShopProductTest, RegionsDeletedByTheInstalledMapsLeaveTheMapsList) {
+  const std::string path = Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << MonacoRegion();
+  }
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  ASSERT_GE(InstalledMaps()->FindMapIndex(12), 0);
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  ASSERT_EQ(1, manager->GetMapsList()->Count());
+  ASSERT_NE(nullptr, manager->FindLocalItem(int64(3) << 32 | 12));
+
+  InstalledMaps()->DeleteOffboardMapCache(12, true);
+  EXPECT_FALSE(std::ifstream(path).good());
+  EXPECT_EQ(0, manager->GetMapsList()->Count());
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64(3) << 32 | 12));
+}
+
+// The content manager's live-traffic settings are the scene's while they
+// live, and its list of kind 103.
+TEST_F(ShopProductTest, TheContentManagersTrafficIsRegisteredWithTheScene) {
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  CSceneMgr* scene = m->GetEngine()->GetSceneMgr();
+  EXPECT_EQ(nullptr, manager->GetExtrasList(CContentManager::kTraffic, false));
+  tq7Api::ITraffic* traffic = manager->GetTraffic();
+  ASSERT_NE(nullptr, traffic);
+  EXPECT_EQ(traffic, manager->GetTraffic());
+  ASSERT_NE(nullptr, scene->GetTraffic());
+  EXPECT_EQ(traffic, static_cast<tq7Api::ITraffic*>(scene->GetTraffic()));
+  EXPECT_EQ(static_cast<CExtrasList*>(scene->GetTraffic()), manager->GetExtrasList(CContentManager::kTraffic, false));
+  EXPECT_EQ(240, traffic->GetPreferences()->GetUpdateInterval());
+  EXPECT_EQ(nullptr, manager->GetExtrasList(104, true)) << "no list of another kind";
+  // Released with the engine: the scene forgets them first.
+  ASSERT_EQ(1, Release());
+}
+
+// The common settings' voices are the installed recorded voices, then the
+// synthetic ones: a voice content file on the card is one.
+TEST_F(ShopProductTest, InstalledRecordedVoicesAreVoicesOfTheSettings) {
+  const std::string folder = card + "Data/AudioRes/";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+  const std::string file = folder + "Anna_12.vox";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << shop_test::ContentFileBytes(4, "voice", shop_test::Record(shop_test::MonacoInfoText(), "InfoData"));
+  }
+  tq7Api::IVoiceList* voices = nullptr;
+  ASSERT_EQ(0, m->GetCommonSettings()->GetVoices(voices));
+  ASSERT_NE(nullptr, voices);
+  ASSERT_GE(voices->Count(), 1);
+  const tq7Api::IVoice* first = voices->GetAt(0);
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(file, tq7PAString(first->GetPath().GetBuffer()).GetString());
+  EXPECT_EQ(tq7Api::IVoice::eHuman, first->GetType());
+  EXPECT_EQ(0, first->GetName().Compare("Monaco")) << "the item's name from its info block";
+  EXPECT_STREQ("fra", first->GetLanguage().GetLanguageCode().GetStringA()) << "the info block's language";
+  ASSERT_NE(nullptr, m->GetContentManager(false)) << "made for the voices";
+  voices->Release();
+}
+
+// The push registration of the services manager signs with the content
+// manager's session once its login has one.
+TEST_F(ShopProductTest, ThePushRegistrationCarriesTheContentManagersSession) {
+  auto* push = static_cast<tq7Api::WebLBS::IPushNotificationService*>(
+      m->GetFeature(tq7Api::WebLBS::IPushNotificationService::kFeatureId));
+  ASSERT_NE(nullptr, push);
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_FALSE(manager->IsSignedIn());
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  ASSERT_EQ(std::vector<int>{0}, login.codes);
+  EXPECT_TRUE(manager->IsSignedIn());
+
+  ASSERT_TRUE(shop->Script("/shop_add_push_notification",
+                           "[" + OnlineServer::Reply(200, std::string("\x03\x08\x00\x04", 4)) + "]"));
+  Listener registered;
+  ASSERT_EQ(0, push->AsyncSetPushNotificationToken(TStringImpl("tokenA"), &registered));
+  ASSERT_TRUE(Completed(registered));
+  EXPECT_EQ(std::vector<int>{0}, registered.codes);
+  const std::vector<wayline_test::ServerRequest> requests = shop->Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ("/shop_add_push_notification", requests.back().path);
+  const std::string body = shop_test::DecodeRaw(requests.back().body);
+  EXPECT_NE(std::string::npos, body.find("4: \"tokenA\"\n5: \"S1\"\n")) << body;
+}
+
+}  // namespace
