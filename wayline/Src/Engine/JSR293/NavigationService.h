@@ -26,6 +26,7 @@
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/RouteLabel.h"
 #include "LandmarkApi.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "ProgressListener.h"
@@ -40,7 +41,9 @@ struct TRouteInstanceRecord;
 struct TLinkPathData;
 struct TWaypointMatchData;
 class tq7PBinMem;
+struct TRouteDrawingEntry;
 namespace tq7Api {
+class IRoutesCollection;
 class IRoutePreferences;
 class IRouteListener;
 }  // namespace tq7Api
@@ -561,7 +564,74 @@ class CNavigationService : public tq7Api::IRoutingService,
   // routes drawn. Journalled for the scene's order.
   int32 DrawRoute();
   IRouteCanvas* routeCanvas = nullptr;
-  void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
+  // The labels of the shown routes: one per route the current map service
+  // shows with a label, placed each frame where the routes differ, without
+  // overlaps, keeping last frame's places when it can, and drawn.
+  class CRouteLabelMgr : public tq7Api::IProgressListener {
+   public:
+    // What the manager takes of the scene each frame.
+    class IHost {
+     public:
+      virtual ~IHost() {}
+      // The current map service's map id (0 counts as -1) and its routes.
+      virtual int32 GetMapId() = 0;
+      virtual tq7Api::IRoutesCollection* GetRoutes() = 0;
+      // The scene's traffic object's two values of a route; false when
+      // the scene has no traffic object.
+      virtual bool GetRouteTrafficValues(uint32 route, int32& a, int32& b) = 0;
+      virtual int32 GetDpi() = 0;
+      virtual void SetLabelFont(int32 height) = 0;
+      virtual int32 GetTextWidth(const tq7PWString& text) = 0;
+      virtual int32 GetFontHeight() = 0;
+      // The view in screen units (left, top, right, bottom).
+      virtual rectf GetViewRect() = 0;
+      // One of the scene's two layout flags is up.
+      virtual bool IsLayoutDone() = 0;
+      virtual void SetRedrawFlags(uint32 flags) = 0;
+      virtual IRouteLabelRenderer* GetLabelRenderer() = 0;
+    };
+    explicit CRouteLabelMgr(CNavigationService* owner) : m_pOwner(owner) {}
+    void SetHost(IHost* host) { m_pHost = host; }
+    IHost* GetHost() const { return m_pHost; }
+    // Once per frame (nothing without a host).
+    void Update();
+    void NotifyStart(bool) override { m_bLabelsReady = false; }
+    void NotifyProgress(int) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int, const tq7Api::IString*) override;
+    bool AreLabelsReady() const { return m_bLabelsReady; }
+    bool HaveTextsChanged() const { return m_bTextsChanged; }
+    // Placements tried by the last search (at most kMaxTries a frame).
+    uint32 GetTries() const { return m_nTries; }
+    static const uint32 kMaxTries = 20000;
+    // The font height of a density: 4 mm plus 2 pixels.
+    static int32 FontHeightForDpi(int32 dpi);
+    // Boxes whose edges touch overlap; inside: no edge outside the view.
+    static bool BoxesOverlap(const rectf& a, const rectf& b);
+    static bool BoxInside(const rectf& box, const rectf& view);
+
+   private:
+    void ComputeCandidates(const std::vector<TRouteDrawingEntry*>& entries);
+    void AddCandidates(TRouteDrawingEntry* e, int32 from, int32 to, int32 levels);
+    // false: stop the whole search.
+    bool Search(const std::vector<TRouteDrawingEntry*>& entries, size_t k, uint32 score);
+    bool BoxAt(const CRouteLabel& label, int32 candidate, int32 anchor, rectf& out) const;
+
+    CNavigationService* m_pOwner;
+    IHost* m_pHost = nullptr;
+    const std::vector<TRouteDrawingEntry*>* m_pRoutes = nullptr;
+    uint32 m_nBestScore = 0, m_nMaxScore = 0, m_nBestKept = 0, m_nTries = 0;
+    rectf m_view;
+    bool m_bLabelsReady = false, m_bTextsChanged = false, m_bFound = false;
+  };
+  CRouteLabelMgr& GetRouteLabels() { return m_routeLabels; }
+  // The label of a shown route (null without one).
+  CRouteLabel* GetRouteLabel(uint32 id) const;
+  // The scene's per-frame label call (journalled for the scene's order).
+  void DrawRouteSymbols() {
+    standin::Record("CNavigationService::DrawRouteSymbols");
+    m_routeLabels.Update();
+  }
   // The scene's per-frame calls: the displayed routes of the current map
   // service get their state, culling and style (journalled for the
   // scene's order).
@@ -786,6 +856,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   mutable std::recursive_mutex m_tableLock;
   // The routes as the traffic managers see them (made on first use).
   std::unique_ptr<CTrafficManager::IRouteTraffic> m_routeTraffic;
+  CRouteLabelMgr m_routeLabels{this};
 };
 
 // Posted 500 ms after a route computation ends (and for the next tick by
