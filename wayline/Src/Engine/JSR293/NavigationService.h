@@ -557,6 +557,36 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const;
   // A copy of the traffic events the instance keeps; false when absent.
   bool GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  // Link tests over a route (instruction -1) or one instruction's links
+  // (from its first path link towards the start, up to the previous
+  // instruction's; instruction 0 to the start): toll links, and ferry or
+  // car-train links (kinds 9 and 10). False for a route not calculated,
+  // queued or computing, or an instruction out of range.
+  bool HasTollLinksInRange(uint32 id, int32 instruction) const;
+  bool HasLinkKindInRange(uint32 id, int32 instruction) const;
+  // The route's total traffic delay in seconds from path link startLink
+  // (-1 its start) with delays below lookAhead left out: 0, -1 without
+  // engine, map or traffic manager (delay 0).
+  int32 ComputeRouteTrafficDelay(CRoutingEngine* engine, uint32 id, int32 startLink, int32 lookAhead,
+                                 uint32& delay);
+  // -1 without engine; 0 leaving delay as it is when the map is not open or
+  // has no traffic manager; else the delay at the route listener's
+  // look-ahead (30 without listener).
+  int32 GetRouteTrafficDelay(uint32 id, uint32& delay);
+  // The route's events; while guidance follows it with a remaining
+  // distance, only those whose end (distance to the destination less the
+  // length, 0 at the least) is at most that far.
+  bool GetRouteTrafficEventsAhead(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  static bool IsTrafficEventAhead(const TRouteTrafficEvent& event, uint32 remaining);
+  // Guidance cannot go on: the guided route stopped and dropped, the
+  // navigation system given no route, the listener told -2 and forgotten.
+  void AbortGuidance();
+  // The instance's progress listener hears a start and a completion (0).
+  void NotifyImmediateCompletion(uint32 id);
+  // An instance of a car route (types 0 and 1), using traffic when asked.
+  bool HasTrafficRoutes(bool onlyWithTrafficUse) const;
+  // The two texts the instruction texts use.
+  void SetInstructionStrings(const tq7PWString& first, const tq7PWString& second);
   // The scene's route drawing of a frame: the routes the current map
   // service shows, on the service's route canvas when one is set, else on
   // the scene's (the GL side's; none: nothing is drawn), at the widths of
@@ -765,6 +795,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   void NotifyProgress(tq7Api::IProgressListener* l, int32 percent);
   void SendNavigationError(int32 code);
   bool IsGuidedRoute(uint32 id) const;
+  bool HasLinksInRange(uint32 id, int32 instruction, bool (*test)(const TLinkPathData&)) const;
   // The rejected online reply, on the tick thread.
   void OnOnlineRouteRejected(uint32 id);
   // Deletes the instance and the alternatives its engine names.
