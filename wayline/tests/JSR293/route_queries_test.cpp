@@ -4,7 +4,11 @@
 // calculations that end at once and guidance that cannot go on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 
@@ -146,6 +150,53 @@ TEST_F(RouteQueriesTest, AnImmediateCompletionIsHeardAndAbortedGuidanceEndsWithM
   EXPECT_EQ(-2, listener.Calls().back().a);
   EXPECT_EQ(nullptr, nav.GetNavigationListener());
   EXPECT_EQ(-2, nav.GetLastNavigationError());
+}
+
+// The remaining values of a route: the whole route's, live while guided,
+// and for the guided route's candidate the live value moved by what the
+// two routes have left where they part.
+TEST_F(RouteQueriesTest, RemainingDistanceAndTimeFollowGuidanceAndTheCandidatesPartingValues) {
+  CNavigationService& nav = navigation();
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  ProgressRecorder progress;
+  tq7ApiImpl::CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 2u);
+  const uint32 a = routes.GetRoute(0)->GetRouteId(), b = routes.GetRoute(1)->GetRouteId();
+  EXPECT_EQ(0u, nav.GetRemainingDistance(9999));
+  EXPECT_EQ(0u, nav.GetRemainingTime(9999));
+  ASSERT_GT(nav.GetRouteLength(a), 0);
+  EXPECT_EQ(uint32(nav.GetRouteLength(a)), nav.GetRemainingDistance(a));
+  EXPECT_EQ(uint32(nav.GetRouteTime(a)), nav.GetRemainingTime(a));
+  // A computing instance has nothing left yet.
+  nav.GetRouteInstances()->Get(b)->status = 2;
+  EXPECT_EQ(0u, nav.GetRemainingDistance(b));
+  nav.GetRouteInstances()->Get(b)->status = 0;
+
+  NavigationRecorder listener;
+  ASSERT_EQ(0, nav.StartNavigation(*routes.GetRoute(0), nullptr, &listener, nullptr, false));
+  const CNavigationInfo* info = scene().GetNavigationSys().GetNavigationInfo();
+  ASSERT_NE(nullptr, info);
+  const uint32 liveDistance = uint32(info->GetDistanceToDestination()), liveTime = info->GetTimeToDestination();
+  EXPECT_EQ(liveDistance, nav.GetRemainingDistance(a));
+  EXPECT_EQ(liveTime, nav.GetRemainingTime(a));
+  TRouteInstanceRecord* candidate = nav.GetRouteInstances()->Get(b);
+  candidate->betterRouteParent = int32(a);
+  const int32 values[4] = {1000, 100, 1500, 160};  // guided, then candidate: metres, seconds
+  std::copy(values, values + 4, candidate->candidateValues);
+  EXPECT_EQ(liveDistance + 500, nav.GetRemainingDistance(b));
+  EXPECT_EQ(liveTime + 60, nav.GetRemainingTime(b));
+
+  // A candidate that went is forgotten without a withdrawal.
+  candidate->betterRouteParent = -1;
+  nav.GetRouteInstances()->Get(a)->candidate = 9999;
+  nav.CheckBetterRouteValidity();
+  EXPECT_EQ(-1, nav.GetRouteInstances()->Get(a)->candidate);
+  EXPECT_EQ(0u, listener.Count("BetterRouteWithdrawn"));
+  nav.StopNavigation();
 }
 
 }  // namespace

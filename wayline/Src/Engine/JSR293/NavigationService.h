@@ -710,7 +710,16 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The shown drawing of the route follows the vehicle's path link while
   // guidance runs on the route (else it shows no vehicle, -1).
   void SetRouteDrawingLink(uint32 route, int32 link);
-  void CheckBetterRouteValidity() { standin::Record("CNavigationService::CheckBetterRouteValidity"); }
+  // Called from the guidance loop: a candidate that went is forgotten; one
+  // the vehicle can no longer reach is withdrawn from the listener (once),
+  // the guided route's traffic marked for refresh.
+  void CheckBetterRouteValidity();
+  // Remaining distance (metres) and time (seconds) of an instance: live
+  // while guided; for the guided route's candidate the live value plus the
+  // candidate's own from where the routes part less the guided route's
+  // there; else the whole route's. 0 when absent, computing or empty.
+  uint32 GetRemainingDistance(uint32 id) const { return GetRemainingValue(id, false); }
+  uint32 GetRemainingTime(uint32 id) const { return GetRemainingValue(id, true); }
   // The route's driven track (map units): the snapshot renderer of the
   // route's shown drawing takes each new position; with trackRecorder set
   // the positions are also kept in drivenTrack. A repeat of the last point
@@ -795,6 +804,11 @@ class CNavigationService : public tq7Api::IRoutingService,
   void NotifyProgress(tq7Api::IProgressListener* l, int32 percent);
   void SendNavigationError(int32 code);
   bool IsGuidedRoute(uint32 id) const;
+  uint32 GetRemainingValue(uint32 id, bool time) const;
+  // Where the candidate takes up the guided route from the position link
+  // (rule of the better-route validation); false when it cannot be reached.
+  bool FindCandidateStart(uint32 guidedId, uint32 candidateId, int32 position, int32& guidedIndex,
+                          int32& candidateIndex) const;
   bool HasLinksInRange(uint32 id, int32 instruction, bool (*test)(const TLinkPathData&)) const;
   // The rejected online reply, on the tick thread.
   void OnOnlineRouteRejected(uint32 id);
