@@ -299,8 +299,10 @@ if [ -x "$service_host" ]; then
 fi
 route_picture="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_picture_tests"
 if [ -x "$route_picture" ]; then
-  (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route request drawn')
+  (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route \(request\|labels\) drawn')
   ls "$build"/route_request_andorra.png 2>/dev/null
+  # the shown routes' labels placed where the routes differ, without overlaps
+  ls "$build"/route_labels_andorra.png 2>/dev/null
   # a computed route in the engine's own frame (GL renderer, 800 x 480),
   # drawn by the scene's route pass over Andorra la Vella
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteFrameTest.*' >/dev/null

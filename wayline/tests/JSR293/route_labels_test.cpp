@@ -35,7 +35,7 @@ class RouteLabelsTest : public RoutingServiceHost {
     navigation().GetRouteLabels().SetHost(&host);
   }
   void TearDown() override {
-    navigation().GetRouteLabels().SetHost(nullptr);
+    navigation().GetRouteLabels().SetHost(Mgr::SceneHost());
     RoutingServiceHost::TearDown();
   }
   // Calculates a route between the points (alternatives when two) and

@@ -620,7 +620,9 @@ class CNavigationService : public tq7Api::IRoutingService,
       virtual void SetRedrawFlags(uint32 flags) = 0;
       virtual IRouteLabelRenderer* GetLabelRenderer() = 0;
     };
-    explicit CRouteLabelMgr(CNavigationService* owner) : m_pOwner(owner) {}
+    explicit CRouteLabelMgr(CNavigationService* owner) : m_pOwner(owner), m_pHost(SceneHost()) {}
+    // The engine's scene (the default host).
+    static IHost* SceneHost();
     void SetHost(IHost* host) { m_pHost = host; }
     IHost* GetHost() const { return m_pHost; }
     // Once per frame (nothing without a host).
@@ -648,7 +650,7 @@ class CNavigationService : public tq7Api::IRoutingService,
     bool BoxAt(const CRouteLabel& label, int32 candidate, int32 anchor, rectf& out) const;
 
     CNavigationService* m_pOwner;
-    IHost* m_pHost = nullptr;
+    IHost* m_pHost;
     const std::vector<TRouteDrawingEntry*>* m_pRoutes = nullptr;
     uint32 m_nBestScore = 0, m_nMaxScore = 0, m_nBestKept = 0, m_nTries = 0;
     rectf m_view;

@@ -13,6 +13,9 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -443,6 +446,70 @@ int32 CNavigationService::GetRouteDifferenceBounds(uint32 routeA, uint32 routeB,
 
 // The route labels.
 
+namespace {
+
+// The engine's scene as the label manager's host: the current map service's
+// routes, the label manager's density, the engine's renderer and the GL
+// side's label drawing. The scene's traffic object answers no route values
+// here, so "CUSTOM" routes get name labels.
+class CSceneRouteLabelHost : public CNavigationService::CRouteLabelMgr::IHost {
+ public:
+  int32 GetMapId() override {
+    CSceneMgr* scene = navservice::Scene();
+    CMapService* service = scene ? scene->GetCurrentMapService() : nullptr;
+    return service ? int32(service->GetMapId()) : -1;
+  }
+  tq7Api::IRoutesCollection* GetRoutes() override {
+    CSceneMgr* scene = navservice::Scene();
+    CMapService* service = scene ? scene->GetCurrentMapService() : nullptr;
+    return service ? service->GetRoutesCollection() : nullptr;
+  }
+  bool GetRouteTrafficValues(uint32, int32&, int32&) override { return false; }
+  int32 GetDpi() override {
+    CSceneMgr* scene = navservice::Scene();
+    return scene && scene->GetLabelMgr() ? scene->GetLabelMgr()->GetDpi() : 160;
+  }
+  void SetLabelFont(int32 height) override {
+    if (IEngineRenderer* r = Renderer()) {
+      IEngineRenderer::TFont font;
+      font.size = height;
+      r->SetFont(font);
+    }
+  }
+  int32 GetTextWidth(const tq7PWString& text) override {
+    IEngineRenderer* r = Renderer();
+    return r ? r->GetTextWidth(text, int32(text.GetLength()), nullptr, 0) : 0;
+  }
+  int32 GetFontHeight() override { return Renderer() ? Renderer()->GetFontHeight() : 0; }
+  rectf GetViewRect() override {
+    IEngineRenderer* r = Renderer();
+    if (!r) return rectf(0, 0, 0, 0);
+    const recti& v = r->GetViewportRect();
+    return rectf(float(v.left), float(v.top), float(v.right), float(v.bottom));
+  }
+  bool IsLayoutDone() override { return true; }
+  void SetRedrawFlags(uint32 flags) override {
+    if (CSceneMgr* scene = navservice::Scene()) scene->SetRedrawFlags(flags);
+  }
+  IRouteLabelRenderer* GetLabelRenderer() override {
+    CSceneMgr* scene = navservice::Scene();
+    return scene ? scene->GetRouteLabelRenderer() : nullptr;
+  }
+
+ private:
+  IEngineRenderer* Renderer() {
+    CSceneMgr* scene = navservice::Scene();
+    return scene ? scene->GetRenderer() : nullptr;
+  }
+};
+
+}  // namespace
+
+CNavigationService::CRouteLabelMgr::IHost* CNavigationService::CRouteLabelMgr::SceneHost() {
+  static CSceneRouteLabelHost host;
+  return &host;
+}
+
 CRouteLabel* CNavigationService::GetRouteLabel(uint32 id) const {
   const TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(id) : nullptr;
   return e ? e->label : nullptr;
@@ -625,7 +692,8 @@ bool CNavigationService::CRouteLabelMgr::Search(const std::vector<TRouteDrawingE
 }
 
 void CNavigationService::CRouteLabelMgr::Update() {
-  if (!m_pHost) return;
+  // Labels are drawn only where something can draw them.
+  if (!m_pHost || !m_pHost->GetLabelRenderer()) return;
   CRouteDrawingSet* set = m_pOwner->m_pDrawings;
   if (!set || set->entries.empty()) {
     m_pRoutes = nullptr;
