@@ -16,6 +16,7 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -493,4 +494,24 @@ void CMapService::StopRouteAnimation() {
   CMapServiceScope scope(this);
   CNavigationService* navigation = m_pSceneMgr ? m_pSceneMgr->GetNavigationService() : nullptr;
   if (navigation) navigation->StopRouteAnimation();
+}
+
+bool CMapService::DecodeTileId(uint32 id, uint32& column, uint32& row, uint32& level) {
+  for (uint32 k = 0; k <= 12; ++k) {
+    if (!(id & (0x80000000u >> (2 * k)))) continue;
+    column = id & (0xFFFFFFFFu >> (k + 16));
+    row = (id & (0xFFFFFFFFu >> (2 * k + 1))) >> (16 - k);
+    level = 12 - k;
+    return true;
+  }
+  return false;
+}
+
+void CMapService::GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area) {
+  uint32 column = 0, row = 0, level = 0;
+  CQTMapMgr* map = m_pSceneMgr ? m_pSceneMgr->GetCurrentMap() : nullptr;
+  if (!map || !DecodeTileId(tileId, column, row, level)) return;
+  recti r;
+  map->GetTileRect(column, row, level, r);
+  area.Set(r.bottom / 100000.0, r.top / 100000.0, r.left / 100000.0, r.right / 100000.0);
 }
