@@ -7,6 +7,7 @@
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Platform/LanguageCode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -412,6 +413,29 @@ TEST_F(MapServiceTest, ATilesAreaIsItsRectangleOnTheMapInDegrees) {
     holding += tl.GetLongitude() <= 1.5218 && 1.5218 < br.GetLongitude() && lat0 <= 42.5063 && 42.5063 < lat1;
   }
   EXPECT_GE(holding, 1) << "a tile under the view's centre";
+  // The countries of the tile under the centre: the names of its record's
+  // country bytes.
+  tq7ApiImpl::TCoordinates centre;
+  centre.SetLatitude(42.5063);
+  centre.SetLongitude(1.5218);
+  tq7Api::IList<tq7Api::IString>* names = nullptr;
+  a->GetCountriesAtPosition(centre, &names);
+  ASSERT_NE(nullptr, names);
+  uint32 c = 0, rw = 0, lv = 0;
+  ASSERT_TRUE(CMapService::DecodeTileId(tiles.back()->GetTileId(), c, rw, lv));
+  uint32 available = 0;
+  const uint8* record = map->LookupTile(map->GetTileId(vec2i(152180, 4250630), lv), available);
+  std::vector<std::string> want;
+  for (uint32 i = 0; record && i < available && record[i]; ++i)
+    if (record[i] < 255) want.push_back(CountryNameFromIndex(record[i]));
+  ASSERT_FALSE(want.empty()) << "the written map names its country";
+  ASSERT_EQ(int(want.size()), names->Count());
+  for (int i = 0; i < names->Count(); ++i) {
+    const tq7Api::IString* n = names->GetAt(i);
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(0, n->Compare(want[size_t(i)].c_str())) << want[size_t(i)];
+  }
+  delete names;
   // An id without a marker leaves the area as it was.
   tq7ApiImpl::TRectangleGeographicArea kept;
   kept.Set(1, 2, 3, 4);

@@ -336,6 +336,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // rectangle's top and left, bottom right at its bottom and right); the
   // area stays for an invalid id or without a map.
   void GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area);
+  // The English names of the countries of the scene's quadtree tile at
+  // the position (at the level of the last tile of the map's list), as a
+  // new list the caller owns; names is not written without a quadtree map
+  // or tiles. Indexes of 255 ("none") and above are skipped and the list
+  // ends at the end of the tile records even without its terminator.
+  void GetCountriesAtPosition(const tq7Api::ICoordinates& position, tq7Api::IList<tq7Api::IString>** names);
   // Whether the area layer 16 was visible when the view was last saved.
   bool WasLayer16Visible() const;
   int32 GetMapDataState(int32 mode);
