@@ -333,9 +333,11 @@ if [ -x "$service_host" ]; then
 fi
 route_picture="$build/wayline/tests/support/jsr293_tests/wayline_jsr293_picture_tests"
 if [ -x "$route_picture" ]; then
-  (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route request drawn')
+  (cd "$build" && LIBGL_ALWAYS_SOFTWARE=1 SERVICE_HOST_DEMO=1 "$route_picture" | grep '^route \(request\|labels\) drawn')
   [ -f "$build/route_request_andorra.png" ] &&
     echo "the requested route's drawing over the Andorra streets (grey): the main route red, the alternative blue: $build/route_request_andorra.png"
+  [ -f "$build/route_labels_andorra.png" ] &&
+    echo "the shown routes' labels placed beside the stretches where the routes differ, without overlaps: $build/route_labels_andorra.png"
   # a computed route in the engine's own frame (GL renderer, 800 x 480),
   # drawn by the scene's route pass over Andorra la Vella
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteFrameTest.*' >/dev/null

@@ -5,6 +5,10 @@
 // fixed metrics and the posted progress notifications.
 #include <gtest/gtest.h>
 
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
+#include "Platform/LanguageCode.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -351,6 +355,97 @@ TEST_F(MapServiceTest, MapSelectionKeepsTheReferencesBalanced) {
 // visible tiles of the service's map, that very object; a service that is
 // not current keeps no tile list, so the client finds no other service
 // holding a tile.
+TEST(TileIdTest, ATileIdDecodesFromItsMarkerAtAnEvenDistance) {
+  struct Case {
+    uint32 id;
+    bool valid;
+    uint32 column, row, level;
+  } cases[] = {
+      {0x80000000u, true, 0, 0, 12},
+      {0x20000005u, true, 5, 0, 11},
+      {0x80000000u | (3u << 16) | 7u, true, 7, 3, 12},
+      {0x20000000u | (9u << 15) | 0x7FFFu, true, 0x7FFF, 9, 11},
+      {0x00000080u | (5u << 4) | 9u, true, 9, 5, 0},  // level 0: the marker at bit 7
+      {0x00000020u, false, 0, 0, 0},  // below level 0
+      {0x00000001u, false, 0, 0, 0},  // the marker at an odd distance only
+      {0u, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32 column = 99, row = 99, level = 99;
+    EXPECT_EQ(c.valid, CMapService::DecodeTileId(c.id, column, row, level)) << std::hex << c.id;
+    if (!c.valid) continue;
+    EXPECT_EQ(c.column, column) << std::hex << c.id;
+    EXPECT_EQ(c.row, row) << std::hex << c.id;
+    EXPECT_EQ(c.level, level) << std::hex << c.id;
+  }
+}
+
+// The area of each tile the scene shows is its rectangle on the map in
+// degrees, and holds the view's centre for the tile under it.
+TEST_F(MapServiceTest, ATilesAreaIsItsRectangleOnTheMapInDegrees) {
+  CMapService* a = Attached();
+  ASSERT_NE(nullptr, a);
+  a->ActivateView();
+  ASSERT_EQ(1, a->SetMap(kMapId));
+  CentreOn(a, Units(1.5218), Units(42.5063));
+  CQTMapMgr* map = scene().GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  bool allLoaded = false;
+  ASSERT_TRUE(map->Culling(allLoaded, *engine->GetMapController()));
+  const CQTMap::TQTNodeVector& tiles = map->GetVisibleTiles();
+  ASSERT_FALSE(tiles.empty());
+  int32 holding = 0;
+  for (const CQTreeNode* t : tiles) {
+    uint32 column = 0, row = 0, level = 0;
+    ASSERT_TRUE(CMapService::DecodeTileId(t->GetTileId(), column, row, level)) << std::hex << t->GetTileId();
+    recti r;
+    map->GetTileRect(column, row, level, r);
+    tq7ApiImpl::TRectangleGeographicArea area;
+    a->GetTileArea(t->GetTileId(), area);
+    tq7ApiImpl::TCoordinates tl, br;
+    area.GetTopLeft(tl);
+    area.GetBottomRight(br);
+    EXPECT_DOUBLE_EQ(r.top / 100000.0, tl.GetLatitude());
+    EXPECT_DOUBLE_EQ(r.left / 100000.0, tl.GetLongitude());
+    EXPECT_DOUBLE_EQ(r.bottom / 100000.0, br.GetLatitude());
+    EXPECT_DOUBLE_EQ(r.right / 100000.0, br.GetLongitude());
+    const double lat0 = std::min(tl.GetLatitude(), br.GetLatitude()), lat1 = std::max(tl.GetLatitude(), br.GetLatitude());
+    holding += tl.GetLongitude() <= 1.5218 && 1.5218 < br.GetLongitude() && lat0 <= 42.5063 && 42.5063 < lat1;
+  }
+  EXPECT_GE(holding, 1) << "a tile under the view's centre";
+  // The countries of the tile under the centre: the names of its record's
+  // country bytes.
+  tq7ApiImpl::TCoordinates centre;
+  centre.SetLatitude(42.5063);
+  centre.SetLongitude(1.5218);
+  tq7Api::IList<tq7Api::IString>* names = nullptr;
+  a->GetCountriesAtPosition(centre, &names);
+  ASSERT_NE(nullptr, names);
+  uint32 c = 0, rw = 0, lv = 0;
+  ASSERT_TRUE(CMapService::DecodeTileId(tiles.back()->GetTileId(), c, rw, lv));
+  uint32 available = 0;
+  const uint8* record = map->LookupTile(map->GetTileId(vec2i(152180, 4250630), lv), available);
+  std::vector<std::string> want;
+  for (uint32 i = 0; record && i < available && record[i]; ++i)
+    if (record[i] < 255) want.push_back(CountryNameFromIndex(record[i]));
+  ASSERT_FALSE(want.empty()) << "the written map names its country";
+  ASSERT_EQ(int(want.size()), names->Count());
+  for (int i = 0; i < names->Count(); ++i) {
+    const tq7Api::IString* n = names->GetAt(i);
+    ASSERT_NE(nullptr, n);
+    EXPECT_EQ(0, n->Compare(want[size_t(i)].c_str())) << want[size_t(i)];
+  }
+  delete names;
+  // An id without a marker leaves the area as it was.
+  tq7ApiImpl::TRectangleGeographicArea kept;
+  kept.Set(1, 2, 3, 4);
+  a->GetTileArea(0, kept);
+  tq7ApiImpl::TCoordinates tl;
+  kept.GetTopLeft(tl);
+  EXPECT_DOUBLE_EQ(2.0, tl.GetLatitude());
+  EXPECT_DOUBLE_EQ(3.0, tl.GetLongitude());
+}
+
 TEST_F(MapServiceTest, ATileIsTheCurrentServicesWhileTheSceneShowsIt) {
   CMapService* a = Attached();
   CMapService* b = Attached();

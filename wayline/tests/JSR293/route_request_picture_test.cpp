@@ -17,11 +17,17 @@
 #include "Graphics/test_fonts.h"
 #include "Routing/route_gl_screen.h"
 #include "support/route_fakes.h"
+#include "support/route_label_host.h"
+#include "Engine/Graphics/PeripheryGL.h"
+#include "Platform/Imaging/SignFrame.h"
+#include "Platform/Periphery/ApiString.h"
 
 #include "routing_service_host.h"
 
 namespace jsr_test {
 namespace {
+
+using tq7ApiImpl::TStringImpl;
 
 const uint32 kMainFill = 0xFF0000FFu, kAltFill = 0xFFFF8000u, kOutline = 0xFFFFFFFFu, kStreets = 0xFF606060u;
 
@@ -168,6 +174,160 @@ TEST_F(RouteRequestPictureTest, TheRoutesOfARequestAreDrawnTheMainOneOnTop) {
     printf("\n");
     fflush(stdout);
   }
+  server->SetCurrentMapService(nullptr);
+  nav.routeView = nullptr;
+  shown.Clear();
+}
+
+// The frame pieces of a label: a dark two-pixel edge around a white inside.
+struct SolidFrameIcons : ISignTemplateIcons {
+  int32 DrawIcon(tq7POffscreen& image, int32) override {
+    image.Lock();
+    const int32 w = image.GetWidth(), h = image.GetHeight();
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) {
+        uint8* p = image.GetBits() + y * image.GetLineSize() + 4 * x;
+        const uint8 v = (x < 2 || y < 2 || x >= w - 2 || y >= h - 2) ? 0x20 : 0xFF;
+        p[0] = p[1] = p[2] = v, p[3] = 0xFF;
+      }
+    image.Unlock();
+    return 0;
+  }
+  void SetCacheBypass(int32) override {}
+};
+
+// The labels of the shown routes drawn on GL over the routes: map points
+// to the screen's pixels (y downwards).
+struct ScreenLabels : wayline_test::RouteLabelHost {
+  struct Renderer : CRouteLabelRendererGL {
+    Renderer(COpenGLRenderer* r, int32 x0, int32 y0, int32 span, int32 size)
+        : CRouteLabelRendererGL(r), x0(x0), y0(y0), span(span), size(size) {}
+    bool WorldToScreen(const vec2& m, vec2& s) override {
+      s = vec2(float((m.x - float(x0)) * float(size) / float(span)),
+               float(size) - float((m.y - float(y0)) * float(size) / float(span)));
+      return true;
+    }
+    int32 GetLabelTopLimit() override { return 0; }
+    bool DrawRouteLabelContents(int32, int32, int32) override { return false; }
+    int32 x0, y0, span, size;
+  };
+  explicit ScreenLabels(Renderer* r) : gl(r) {}
+  IRouteLabelRenderer* GetLabelRenderer() override { return gl; }
+  Renderer* gl;
+};
+
+TEST_F(RouteRequestPictureTest, TheShownRoutesAreLabelledWhereTheyDiffer) {
+  routing_test::GLRouteScreen screen(512);
+  ASSERT_EQ("", screen.Error());
+  CNavigationService& nav = navigation();
+  route_fakes::FakeView view;
+  nav.routeView = &view;
+  CLandmarkListImpl landmarks;
+  landmarks.Append(At(1.5218, 42.5063));
+  landmarks.Append(At(1.5805, 42.5343));
+  wayline_test::ProgressRecorder progress;
+  tq7ApiImpl::CRouteListImpl routes;
+  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
+  Complete(progress);
+  ASSERT_GE(routes.GetCount(), 2u);
+  const uint32 mainId = nav.GetRouteInstances()->First();
+  SetRoots(true);
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  tq7ApiImpl::CRoutesCollection& shown = *service->GetRoutesCollection();
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  const char* names[] = {"Fastest", "Second", "Third"};
+  for (uint32 i = 0; i < routes.GetCount() && i < 3; ++i) {
+    const bool main = routes.GetRoute(i)->GetRouteId() == mainId;
+    shown.AddRoute(*routes.GetRoute(i), main ? kMainFill : kAltFill, kOutline, main ? kMainFill : kAltFill, 0, -1,
+                   nullptr, 0, 0, 0);
+  }
+  nav.UpdateRouteDrawingsStyle();
+  nav.UpdateRouteDrawingsState();
+  double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+  for (uint32 i = 0; i < routes.GetCount(); ++i) {
+    const uint32 id = routes.GetRoute(i)->GetRouteId();
+    for (int32 k = 0; k < nav.GetRouteInstanceData(id)->GetPathLinkSize(); ++k) {
+      const vec2d m = LinkMiddle(*nav.GetRoute(id), k);
+      if (m.x < 0) continue;
+      minX = std::min(minX, m.x), maxX = std::max(maxX, m.x);
+      minY = std::min(minY, m.y), maxY = std::max(maxY, m.y);
+    }
+  }
+  const int32 span = int32(std::max(maxX - minX, maxY - minY) * 1.25);
+  const int32 x0 = int32((minX + maxX) / 2) - span / 2, y0 = int32((minY + maxY) / 2) - span / 2;
+  IRouteCanvas* canvas = screen.BeginFrame(x0, y0, span);
+  CRouteDrawingData::TRouteFrame frame;
+  frame.width = float(span) / 160.f;
+  frame.border = float(span) / 400.f;
+  nav.RenderDisplayedRoutes(canvas, frame, mainId);
+  screen.Read();
+  const std::vector<uint8_t> before = screen.Pixels();
+
+  // The labels: the route's names, white boxes with dark frames.
+  SolidFrameIcons icons;
+  SetSignTemplateIcons(&icons);
+  ScreenLabels::Renderer gl(screen.Renderer(), x0, y0, span, screen.Size());
+  ScreenLabels host(&gl);
+  host.mapId = int32(kMapId);
+  host.width = host.height = screen.Size();
+  for (int32 i = 0; i < shown.GetCount(); ++i) {
+    TStringImpl label;
+    label.SetUTF8(names[i]);
+    ASSERT_EQ(0, host.routes.AddRoute(*shown.Route(i), kMainFill, kOutline, 0, 0, -1, &label, 0xFF000000u,
+                                      0xFFFFFFFFu, 0xFF000000u));
+  }
+  nav.GetRouteLabels().SetHost(&host);
+  nav.GetRouteLabels().Update();
+  screen.Read();
+  WritePng(screen, "route_labels_andorra.png");
+  SetSignTemplateIcons(nullptr);
+
+  std::vector<rectf> boxes;
+  for (int32 i = 0; i < shown.GetCount(); ++i) {
+    const CRouteLabel* l = nav.GetRouteLabel(shown.Route(i)->GetRouteId());
+    ASSERT_NE(nullptr, l);
+    ASSERT_FALSE(l->m_anchors.empty());
+    const vec2i& p = l->m_anchors[size_t(l->m_chosenAnchor)];
+    rectf r;
+    ASSERT_TRUE(l->GetScreenRect(r, vec2(float(p.x), float(p.y)), l->m_chosenKind));
+    for (const rectf& o : boxes) EXPECT_FALSE(CNavigationService::CRouteLabelMgr::BoxesOverlap(r, o));
+    EXPECT_TRUE(CNavigationService::CRouteLabelMgr::BoxInside(r, rectf(0, 0, 512, 512)));
+    boxes.push_back(r);
+    // The box shows the label's white pieces (their dark edges merge with the black ground).
+    auto count = [&](const std::vector<uint8_t>& px, uint32 colour) {
+      size_t n = 0;
+      for (int y = int(r.top); y < int(r.bottom); ++y)
+        for (int x = int(r.left); x < int(r.right); ++x) {
+          const uint8_t* c = &px[(size_t(screen.Size() - 1 - y) * size_t(screen.Size()) + size_t(x)) * 4];
+          n += (uint32(c[0]) | uint32(c[1]) << 8 | uint32(c[2]) << 16 | uint32(c[3]) << 24) == colour;
+        }
+      return n;
+    };
+    const size_t area = size_t(r.right - r.left) * size_t(r.bottom - r.top);
+    EXPECT_GT(count(screen.Pixels(), 0xFFFFFFFFu), count(before, 0xFFFFFFFFu) + area / 3) << names[i];
+  }
+  // Nothing changed outside the boxes.
+  size_t changed = 0, outside = 0;
+  for (int y = 0; y < screen.Size(); ++y)
+    for (int x = 0; x < screen.Size(); ++x) {
+      const size_t at = (size_t(screen.Size() - 1 - y) * size_t(screen.Size()) + size_t(x)) * 4;
+      if (std::equal(before.begin() + long(at), before.begin() + long(at) + 4, screen.Pixels().begin() + long(at)))
+        continue;
+      ++changed;
+      bool in = false;
+      for (const rectf& r : boxes) in = in || (x >= r.left - 1 && x <= r.right + 1 && y >= r.top - 1 && y <= r.bottom + 1);
+      outside += !in;
+    }
+  EXPECT_GT(changed, 0u);
+  EXPECT_EQ(0u, outside);
+  if (getenv("SERVICE_HOST_DEMO")) {
+    printf("route labels drawn: route_labels_andorra.png (%d labels on the stretches where the routes differ)\n",
+           shown.GetCount());
+    fflush(stdout);
+  }
+  nav.GetRouteLabels().SetHost(CNavigationService::CRouteLabelMgr::SceneHost());
   server->SetCurrentMapService(nullptr);
   nav.routeView = nullptr;
   shown.Clear();

@@ -70,6 +70,15 @@ IRouteCanvas* GLRouteScreen::BeginFrame(int32 x0, int32 y0, int32 span) {
   return m->canvas.get();
 }
 
+COpenGLRenderer* GLRouteScreen::Renderer() const { return m->renderer.get(); }
+
+uint32 GLRouteScreen::ScreenPixel(int x, int y) const {
+  const int py = m->size - 1 - y;
+  if (x < 0 || py < 0 || x >= m->size || py >= m->size || m->pixels.empty()) return 0;
+  const uint8_t* c = &m->pixels[(size_t(py) * size_t(m->size) + size_t(x)) * 4];
+  return uint32(c[0]) | uint32(c[1]) << 8 | uint32(c[2]) << 16 | uint32(c[3]) << 24;
+}
+
 void GLRouteScreen::Read() { m->pixels = m->gl->readPixels(); }
 
 uint32 GLRouteScreen::PixelAt(double x, double y) const {

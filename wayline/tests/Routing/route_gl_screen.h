@@ -12,6 +12,8 @@
 
 class IRouteCanvas;
 
+class COpenGLRenderer;
+
 namespace routing_test {
 
 class GLRouteScreen {
@@ -29,6 +31,11 @@ class GLRouteScreen {
   // The read-back pixels (RGBA, bottom row first) of the size x size screen.
   const std::vector<uint8_t>& Pixels() const;
   int Size() const;
+  // The renderer drawing into the screen.
+  COpenGLRenderer* Renderer() const;
+  // RGBA of the last read-back at screen pixel (x, y), y downwards; 0 off
+  // the screen.
+  uint32 ScreenPixel(int x, int y) const;
 
  private:
   struct State;

@@ -1,5 +1,6 @@
 #include "Engine/Graphics/SceneGL.h"
 
+#include "Engine/Camera/MapController.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/SceneSurfaces.h"
 
@@ -15,7 +16,15 @@ TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
     : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
-      m_routes(&renderer, &m_routeTables) {}
+      m_routes(&renderer, &m_routeTables), m_routeLabels(scene, &renderer) {}
+
+bool CSceneRouteLabelsGL::WorldToScreen(const vec2& map, vec2& screen) {
+  const CMapController* controller = m_scene.GetMapController();
+  vec2i s;
+  if (!controller || !controller->GetCamera().TransformToScreen(vec2i(int32(map.x), int32(map.y)), s)) return false;
+  screen = vec2(float(s.x), float(s.y));
+  return true;
+}
 
 CSceneGL::~CSceneGL() { Detach(); }
 
@@ -36,6 +45,7 @@ void CSceneGL::Attach() {
   m_scene.SetStreetArrowCanvas(&m_arrows);
   m_scene.SetOverlayCanvas(&m_overlays);
   m_scene.SetRouteCanvas(&m_routes);
+  m_scene.SetRouteLabelRenderer(&m_routeLabels);
   m_renderer.RegisterObserver(&m_routes);
   m_scene.SetCityModelsRenderer(&m_cityModels);
   // a lost context: the landmarks and the surfaces forget their textures
@@ -68,6 +78,7 @@ void CSceneGL::Detach() {
   m_scene.SetOverlayCanvas(nullptr);
   m_renderer.UnregisterObserver(&m_routes);
   m_scene.SetRouteCanvas(nullptr);
+  m_scene.SetRouteLabelRenderer(nullptr);
   m_scene.SetMapVBORenderer(nullptr);
   m_pLandmarks.reset();
   m_pBuildingTextures.reset();

@@ -17,6 +17,19 @@
 
 class CSceneMgr;
 
+// The shown routes' labels on GL: map points through the scene's map
+// camera; the application draws no contents.
+class CSceneRouteLabelsGL : public CRouteLabelRendererGL {
+ public:
+  CSceneRouteLabelsGL(CSceneMgr& scene, COpenGLRenderer* renderer) : CRouteLabelRendererGL(renderer), m_scene(scene) {}
+  bool WorldToScreen(const vec2& map, vec2& screen) override;
+  int32 GetLabelTopLimit() override { return 0; }
+  bool DrawRouteLabelContents(int32, int32, int32) override { return false; }
+
+ private:
+  CSceneMgr& m_scene;
+};
+
 // The building blocks' textures on GL: the wall and shade textures of a
 // surface renderer. Once the walls are drawn the surfaces are told that the
 // buffers drew them.
@@ -70,6 +83,7 @@ class CSceneGL {
   COverlayCanvasGL m_overlays;
   CLineTables m_routeTables;
   CRouteCanvasGL m_routes;
+  CSceneRouteLabelsGL m_routeLabels;
   std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
   std::unique_ptr<CBuildingTexturesGL> m_pBuildingTextures;
   bool m_bAttached = false;

@@ -6,6 +6,7 @@
 // context first arrives, and posts progress notifications to the listener
 // of its running operation on the next timer tick.
 #pragma once
+#include "GeographicArea.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/MapServiceCustomization.h"
 #include "Engine/JSR293/MapServicePreferences.h"
@@ -327,6 +328,20 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // current (a saved view keeps no tile list, so a service that is not
   // current answers false).
   bool HasTile(uint32 mapId, const CQTreeNode* tile) const;
+  // A quadtree tile id: from the top, 2k zero bits, a marker bit, the row
+  // (15 - k bits) and the column (16 - k bits), at level 12 - k (k up to
+  // 12). False for an id without such a marker.
+  static bool DecodeTileId(uint32 id, uint32& column, uint32& row, uint32& level);
+  // The tile's area on the scene's quadtree map (top left at the
+  // rectangle's top and left, bottom right at its bottom and right); the
+  // area stays for an invalid id or without a map.
+  void GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area);
+  // The English names of the countries of the scene's quadtree tile at
+  // the position (at the level of the last tile of the map's list), as a
+  // new list the caller owns; names is not written without a quadtree map
+  // or tiles. Indexes of 255 ("none") and above are skipped and the list
+  // ends at the end of the tile records even without its terminator.
+  void GetCountriesAtPosition(const tq7Api::ICoordinates& position, tq7Api::IList<tq7Api::IString>** names);
   // Whether the area layer 16 was visible when the view was last saved.
   bool WasLayer16Visible() const;
   int32 GetMapDataState(int32 mode);

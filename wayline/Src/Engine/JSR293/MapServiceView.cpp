@@ -16,6 +16,10 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/LanguageCode.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -493,4 +497,46 @@ void CMapService::StopRouteAnimation() {
   CMapServiceScope scope(this);
   CNavigationService* navigation = m_pSceneMgr ? m_pSceneMgr->GetNavigationService() : nullptr;
   if (navigation) navigation->StopRouteAnimation();
+}
+
+bool CMapService::DecodeTileId(uint32 id, uint32& column, uint32& row, uint32& level) {
+  for (uint32 k = 0; k <= 12; ++k) {
+    if (!(id & (0x80000000u >> (2 * k)))) continue;
+    column = id & (0xFFFFFFFFu >> (k + 16));
+    row = (id & (0xFFFFFFFFu >> (2 * k + 1))) >> (16 - k);
+    level = 12 - k;
+    return true;
+  }
+  return false;
+}
+
+void CMapService::GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area) {
+  uint32 column = 0, row = 0, level = 0;
+  CQTMapMgr* map = m_pSceneMgr ? m_pSceneMgr->GetCurrentMap() : nullptr;
+  if (!map || !DecodeTileId(tileId, column, row, level)) return;
+  recti r;
+  map->GetTileRect(column, row, level, r);
+  area.Set(r.bottom / 100000.0, r.top / 100000.0, r.left / 100000.0, r.right / 100000.0);
+}
+
+void CMapService::GetCountriesAtPosition(const tq7Api::ICoordinates& position,
+                                         tq7Api::IList<tq7Api::IString>** names) {
+  CQTMapMgr* map = m_pSceneMgr ? m_pSceneMgr->GetCurrentMap() : nullptr;
+  if (!map || !names || map->GetVisibleTiles().empty()) return;
+  const uint32 last = map->GetVisibleTiles().back()->GetTileId();
+  uint32 column = 0, row = 0, level = 0;
+  if (!DecodeTileId(last, column, row, level)) return;
+  const vec2i p(int32(position.GetLongitude() * 100000.0), int32(position.GetLatitude() * 100000.0));
+  uint32 available = 0;
+  const uint8* record = map->LookupTile(map->GetTileId(p, level), available);
+  typedef tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> TNames;
+  TNames* list = new TNames();
+  if (!list) return;
+  for (uint32 i = 0; record && i < available && record[i] != 0; ++i) {
+    if (record[i] >= 255) continue;  // no country
+    const char* name = CountryNameFromIndex(record[i]);
+    tq7Api::IString* item = name ? list->AddNew() : nullptr;
+    if (item) item->SetUTF8(name);
+  }
+  *names = list;
 }

@@ -26,6 +26,7 @@
 #include "SearchSys/inc/Routing/PathArrays.h"
 #include "SearchSys/inc/Routing/RoutingServices.h"
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/MapRes/RouteLabel.h"
 #include "LandmarkApi.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "ProgressListener.h"
@@ -40,7 +41,9 @@ struct TRouteInstanceRecord;
 struct TLinkPathData;
 struct TWaypointMatchData;
 class tq7PBinMem;
+struct TRouteDrawingEntry;
 namespace tq7Api {
+class IRoutesCollection;
 class IRoutePreferences;
 class IRouteListener;
 }  // namespace tq7Api
@@ -554,6 +557,36 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const;
   // A copy of the traffic events the instance keeps; false when absent.
   bool GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  // Link tests over a route (instruction -1) or one instruction's links
+  // (from its first path link towards the start, up to the previous
+  // instruction's; instruction 0 to the start): toll links, and ferry or
+  // car-train links (kinds 9 and 10). False for a route not calculated,
+  // queued or computing, or an instruction out of range.
+  bool HasTollLinksInRange(uint32 id, int32 instruction) const;
+  bool HasLinkKindInRange(uint32 id, int32 instruction) const;
+  // The route's total traffic delay in seconds from path link startLink
+  // (-1 its start) with delays below lookAhead left out: 0, -1 without
+  // engine, map or traffic manager (delay 0).
+  int32 ComputeRouteTrafficDelay(CRoutingEngine* engine, uint32 id, int32 startLink, int32 lookAhead,
+                                 uint32& delay);
+  // -1 without engine; 0 leaving delay as it is when the map is not open or
+  // has no traffic manager; else the delay at the route listener's
+  // look-ahead (30 without listener).
+  int32 GetRouteTrafficDelay(uint32 id, uint32& delay);
+  // The route's events; while guidance follows it with a remaining
+  // distance, only those whose end (distance to the destination less the
+  // length, 0 at the least) is at most that far.
+  bool GetRouteTrafficEventsAhead(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  static bool IsTrafficEventAhead(const TRouteTrafficEvent& event, uint32 remaining);
+  // Guidance cannot go on: the guided route stopped and dropped, the
+  // navigation system given no route, the listener told -2 and forgotten.
+  void AbortGuidance();
+  // The instance's progress listener hears a start and a completion (0).
+  void NotifyImmediateCompletion(uint32 id);
+  // An instance of a car route (types 0 and 1), using traffic when asked.
+  bool HasTrafficRoutes(bool onlyWithTrafficUse) const;
+  // The two texts the instruction texts use.
+  void SetInstructionStrings(const tq7PWString& first, const tq7PWString& second);
   // The scene's route drawing of a frame: the routes the current map
   // service shows, on the service's route canvas when one is set, else on
   // the scene's (the GL side's; none: nothing is drawn), at the widths of
@@ -561,7 +594,76 @@ class CNavigationService : public tq7Api::IRoutingService,
   // routes drawn. Journalled for the scene's order.
   int32 DrawRoute();
   IRouteCanvas* routeCanvas = nullptr;
-  void DrawRouteSymbols() { standin::Record("CNavigationService::DrawRouteSymbols"); }
+  // The labels of the shown routes: one per route the current map service
+  // shows with a label, placed each frame where the routes differ, without
+  // overlaps, keeping last frame's places when it can, and drawn.
+  class CRouteLabelMgr : public tq7Api::IProgressListener {
+   public:
+    // What the manager takes of the scene each frame.
+    class IHost {
+     public:
+      virtual ~IHost() {}
+      // The current map service's map id (0 counts as -1) and its routes.
+      virtual int32 GetMapId() = 0;
+      virtual tq7Api::IRoutesCollection* GetRoutes() = 0;
+      // The scene's traffic object's two values of a route; false when
+      // the scene has no traffic object.
+      virtual bool GetRouteTrafficValues(uint32 route, int32& a, int32& b) = 0;
+      virtual int32 GetDpi() = 0;
+      virtual void SetLabelFont(int32 height) = 0;
+      virtual int32 GetTextWidth(const tq7PWString& text) = 0;
+      virtual int32 GetFontHeight() = 0;
+      // The view in screen units (left, top, right, bottom).
+      virtual rectf GetViewRect() = 0;
+      // One of the scene's two layout flags is up.
+      virtual bool IsLayoutDone() = 0;
+      virtual void SetRedrawFlags(uint32 flags) = 0;
+      virtual IRouteLabelRenderer* GetLabelRenderer() = 0;
+    };
+    explicit CRouteLabelMgr(CNavigationService* owner) : m_pOwner(owner), m_pHost(SceneHost()) {}
+    // The engine's scene (the default host).
+    static IHost* SceneHost();
+    void SetHost(IHost* host) { m_pHost = host; }
+    IHost* GetHost() const { return m_pHost; }
+    // Once per frame (nothing without a host).
+    void Update();
+    void NotifyStart(bool) override { m_bLabelsReady = false; }
+    void NotifyProgress(int) override {}
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int, const tq7Api::IString*) override;
+    bool AreLabelsReady() const { return m_bLabelsReady; }
+    bool HaveTextsChanged() const { return m_bTextsChanged; }
+    // Placements tried by the last search (at most kMaxTries a frame).
+    uint32 GetTries() const { return m_nTries; }
+    static const uint32 kMaxTries = 20000;
+    // The font height of a density: 4 mm plus 2 pixels.
+    static int32 FontHeightForDpi(int32 dpi);
+    // Boxes whose edges touch overlap; inside: no edge outside the view.
+    static bool BoxesOverlap(const rectf& a, const rectf& b);
+    static bool BoxInside(const rectf& box, const rectf& view);
+
+   private:
+    void ComputeCandidates(const std::vector<TRouteDrawingEntry*>& entries);
+    void AddCandidates(TRouteDrawingEntry* e, int32 from, int32 to, int32 levels);
+    // false: stop the whole search.
+    bool Search(const std::vector<TRouteDrawingEntry*>& entries, size_t k, uint32 score);
+    bool BoxAt(const CRouteLabel& label, int32 candidate, int32 anchor, rectf& out) const;
+
+    CNavigationService* m_pOwner;
+    IHost* m_pHost;
+    const std::vector<TRouteDrawingEntry*>* m_pRoutes = nullptr;
+    uint32 m_nBestScore = 0, m_nMaxScore = 0, m_nBestKept = 0, m_nTries = 0;
+    rectf m_view;
+    bool m_bLabelsReady = false, m_bTextsChanged = false, m_bFound = false;
+  };
+  CRouteLabelMgr& GetRouteLabels() { return m_routeLabels; }
+  // The label of a shown route (null without one).
+  CRouteLabel* GetRouteLabel(uint32 id) const;
+  // The scene's per-frame label call (journalled for the scene's order).
+  void DrawRouteSymbols() {
+    standin::Record("CNavigationService::DrawRouteSymbols");
+    m_routeLabels.Update();
+  }
   // The scene's per-frame calls: the displayed routes of the current map
   // service get their state, culling and style (journalled for the
   // scene's order).
@@ -610,7 +712,16 @@ class CNavigationService : public tq7Api::IRoutingService,
   // The shown drawing of the route follows the vehicle's path link while
   // guidance runs on the route (else it shows no vehicle, -1).
   void SetRouteDrawingLink(uint32 route, int32 link);
-  void CheckBetterRouteValidity() { standin::Record("CNavigationService::CheckBetterRouteValidity"); }
+  // Called from the guidance loop: a candidate that went is forgotten; one
+  // the vehicle can no longer reach is withdrawn from the listener (once),
+  // the guided route's traffic marked for refresh.
+  void CheckBetterRouteValidity();
+  // Remaining distance (metres) and time (seconds) of an instance: live
+  // while guided; for the guided route's candidate the live value plus the
+  // candidate's own from where the routes part less the guided route's
+  // there; else the whole route's. 0 when absent, computing or empty.
+  uint32 GetRemainingDistance(uint32 id) const { return GetRemainingValue(id, false); }
+  uint32 GetRemainingTime(uint32 id) const { return GetRemainingValue(id, true); }
   // The route's driven track (map units): the snapshot renderer of the
   // route's shown drawing takes each new position; with trackRecorder set
   // the positions are also kept in drivenTrack. A repeat of the last point
@@ -695,6 +806,12 @@ class CNavigationService : public tq7Api::IRoutingService,
   void NotifyProgress(tq7Api::IProgressListener* l, int32 percent);
   void SendNavigationError(int32 code);
   bool IsGuidedRoute(uint32 id) const;
+  uint32 GetRemainingValue(uint32 id, bool time) const;
+  // Where the candidate takes up the guided route from the position link
+  // (rule of the better-route validation); false when it cannot be reached.
+  bool FindCandidateStart(uint32 guidedId, uint32 candidateId, int32 position, int32& guidedIndex,
+                          int32& candidateIndex) const;
+  bool HasLinksInRange(uint32 id, int32 instruction, bool (*test)(const TLinkPathData&)) const;
   // The rejected online reply, on the tick thread.
   void OnOnlineRouteRejected(uint32 id);
   // Deletes the instance and the alternatives its engine names.
@@ -786,6 +903,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   mutable std::recursive_mutex m_tableLock;
   // The routes as the traffic managers see them (made on first use).
   std::unique_ptr<CTrafficManager::IRouteTraffic> m_routeTraffic;
+  CRouteLabelMgr m_routeLabels{this};
 };
 
 // Posted 500 ms after a route computation ends (and for the next tick by

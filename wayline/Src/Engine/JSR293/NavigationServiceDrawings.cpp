@@ -3,6 +3,7 @@
 // instance's routing engine and map, and the (link, tile) pairs of the
 // drawn route for the map content's look-ups.
 #include <algorithm>
+#include <cmath>
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -12,6 +13,9 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/System.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -36,10 +40,13 @@ struct TRouteDrawingEntry : public tq7Alloc {
   int32 mapId = -1;
   CBoundRouteDrawing* drawing = nullptr;
   IRouteAttachment* extra = nullptr;
+  // Made by the route label manager while the route is shown with a label.
+  CRouteLabel* label = nullptr;
   TRouteColours style;
   // (tile << 32 | link) of every path link, ascending.
   std::vector<uint64> pairs;
   ~TRouteDrawingEntry() {
+    delete label;
     delete drawing;
     delete extra;
   }
@@ -435,4 +442,359 @@ int32 CNavigationService::GetRouteDifferenceBounds(uint32 routeA, uint32 routeB,
   add(box, b, firstB, lastB);
   bounds = box;
   return 0;
+}
+
+// The route labels.
+
+namespace {
+
+// The engine's scene as the label manager's host: the current map service's
+// routes, the label manager's density, the engine's renderer and the GL
+// side's label drawing. The scene's traffic object answers no route values
+// here, so "CUSTOM" routes get name labels.
+class CSceneRouteLabelHost : public CNavigationService::CRouteLabelMgr::IHost {
+ public:
+  int32 GetMapId() override {
+    CSceneMgr* scene = navservice::Scene();
+    CMapService* service = scene ? scene->GetCurrentMapService() : nullptr;
+    return service ? int32(service->GetMapId()) : -1;
+  }
+  tq7Api::IRoutesCollection* GetRoutes() override {
+    CSceneMgr* scene = navservice::Scene();
+    CMapService* service = scene ? scene->GetCurrentMapService() : nullptr;
+    return service ? service->GetRoutesCollection() : nullptr;
+  }
+  bool GetRouteTrafficValues(uint32, int32&, int32&) override { return false; }
+  int32 GetDpi() override {
+    CSceneMgr* scene = navservice::Scene();
+    return scene && scene->GetLabelMgr() ? scene->GetLabelMgr()->GetDpi() : 160;
+  }
+  void SetLabelFont(int32 height) override {
+    if (IEngineRenderer* r = Renderer()) {
+      IEngineRenderer::TFont font;
+      font.size = height;
+      r->SetFont(font);
+    }
+  }
+  int32 GetTextWidth(const tq7PWString& text) override {
+    IEngineRenderer* r = Renderer();
+    return r ? r->GetTextWidth(text, int32(text.GetLength()), nullptr, 0) : 0;
+  }
+  int32 GetFontHeight() override { return Renderer() ? Renderer()->GetFontHeight() : 0; }
+  rectf GetViewRect() override {
+    IEngineRenderer* r = Renderer();
+    if (!r) return rectf(0, 0, 0, 0);
+    const recti& v = r->GetViewportRect();
+    return rectf(float(v.left), float(v.top), float(v.right), float(v.bottom));
+  }
+  bool IsLayoutDone() override { return true; }
+  void SetRedrawFlags(uint32 flags) override {
+    if (CSceneMgr* scene = navservice::Scene()) scene->SetRedrawFlags(flags);
+  }
+  IRouteLabelRenderer* GetLabelRenderer() override {
+    CSceneMgr* scene = navservice::Scene();
+    return scene ? scene->GetRouteLabelRenderer() : nullptr;
+  }
+
+ private:
+  IEngineRenderer* Renderer() {
+    CSceneMgr* scene = navservice::Scene();
+    return scene ? scene->GetRenderer() : nullptr;
+  }
+};
+
+}  // namespace
+
+CNavigationService::CRouteLabelMgr::IHost* CNavigationService::CRouteLabelMgr::SceneHost() {
+  static CSceneRouteLabelHost host;
+  return &host;
+}
+
+CRouteLabel* CNavigationService::GetRouteLabel(uint32 id) const {
+  const TRouteDrawingEntry* e = m_pDrawings ? m_pDrawings->Find(id) : nullptr;
+  return e ? e->label : nullptr;
+}
+
+int32 CNavigationService::CRouteLabelMgr::FontHeightForDpi(int32 dpi) {
+  return int32(std::lround(double(dpi) * 4.0 / 25.4)) + 2;
+}
+
+bool CNavigationService::CRouteLabelMgr::BoxesOverlap(const rectf& a, const rectf& b) {
+  return !(a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top);
+}
+
+bool CNavigationService::CRouteLabelMgr::BoxInside(const rectf& box, const rectf& view) {
+  if (view.right - view.left == 0 || view.bottom - view.top == 0) return true;
+  return box.left >= view.left && box.right <= view.right && box.top >= view.top && box.bottom <= view.bottom;
+}
+
+void CNavigationService::CRouteLabelMgr::NotifyComplete(int, const tq7Api::IString*) {
+  m_bLabelsReady = true;
+  if (m_pHost) m_pHost->SetRedrawFlags(3);
+}
+
+namespace {
+
+bool SameText(const tq7PWString& a, const tq7Api::IString& b) {
+  const uint32 n = a.GetLength();
+  if (int32(n) != b.GetLength()) return false;
+  const wchar* pa = a;
+  const char16_t* pb = b.GetBuffer();
+  for (uint32 i = 0; i < n; ++i)
+    if (pa[i] != pb[i]) return false;
+  return true;
+}
+
+// The point at fraction f of a polyline's length.
+vec2i PointAlong(const vec2i* p, uint32 n, double f) {
+  double total = 0;
+  for (uint32 i = 1; i < n; ++i) total += std::hypot(double(p[i].x - p[i - 1].x), double(p[i].y - p[i - 1].y));
+  if (n == 0) return vec2i(0, 0);
+  if (total <= 0) return p[0];
+  double want = f * total;
+  for (uint32 i = 1; i < n; ++i) {
+    const double d = std::hypot(double(p[i].x - p[i - 1].x), double(p[i].y - p[i - 1].y));
+    if (want <= d && d > 0) {
+      const double t = want / d;
+      return vec2i(int32(std::lround(p[i - 1].x + t * (p[i].x - p[i - 1].x))),
+                   int32(std::lround(p[i - 1].y + t * (p[i].y - p[i - 1].y))));
+    }
+    want -= d;
+  }
+  return p[n - 1];
+}
+
+void AddCandidatePoint(CRouteLabel& label, const vec2i& p) {
+  for (const vec2i& q : label.m_anchors)
+    if (q.x == p.x && q.y == p.y) return;
+  label.m_anchors.push_back(p);
+}
+
+}  // namespace
+
+void CNavigationService::CRouteLabelMgr::AddCandidates(TRouteDrawingEntry* e, int32 from, int32 to, int32 levels) {
+  CRoutingEngine* engine = m_pOwner->GetRouteInstanceData(e->id);
+  if (!engine || !e->drawing || !e->label) return;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  const int32 n = int32(links.size());
+  const int32 lo = std::max<int32>(0, std::min(from, to)), hi = std::min<int32>(n - 1, std::max(from, to));
+  if (lo > hi) return;
+  // The stretch walked from its start side (the higher index) on.
+  uint64 sum = 0;
+  for (int32 k = hi; k >= lo; --k) sum += e->drawing->GetPathLinkLength(k);
+  auto pointAt = [&](uint64 distance) {
+    uint64 at = 0;
+    for (int32 k = hi; k >= lo; --k) {
+      const uint64 len = e->drawing->GetPathLinkLength(k);
+      if (len > 0 && distance < at + len) {
+        uint32 count = 0;
+        int32 flags = 0;
+        const vec2i* points = e->drawing->GetRouteLinkPoints(k, count, flags);
+        if (points && count > 0) return PointAlong(points, count, double(distance - at) / double(len));
+        return links[size_t(k)].m_ptLinkFirstPoint;
+      }
+      at += len;
+    }
+    return links[size_t(lo)].m_ptLinkFirstPoint;
+  };
+  if (sum < 2) {
+    AddCandidatePoint(*e->label, links[size_t(lo)].m_ptLinkFirstPoint);
+    return;
+  }
+  for (int32 level = 1; level <= levels; ++level) {
+    const uint64 step = sum >> level;
+    if (step == 0 || step >= sum) continue;
+    for (uint64 d = step; d < sum; d += 2 * step) AddCandidatePoint(*e->label, pointAt(d));
+  }
+}
+
+void CNavigationService::CRouteLabelMgr::ComputeCandidates(const std::vector<TRouteDrawingEntry*>& entries) {
+  auto usable = [&](const TRouteDrawingEntry* e) {
+    CRoutingEngine* engine = m_pOwner->GetRouteInstanceData(e->id);
+    return e->label && e->label->m_active && e->drawing && engine && !engine->GetPathLinkArray().empty();
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    TRouteDrawingEntry* a = entries[i];
+    if (!usable(a)) continue;
+    const CPathLinkArray& la = m_pOwner->GetRouteInstanceData(a->id)->GetPathLinkArray();
+    for (size_t j = i + 1; j < entries.size(); ++j) {
+      TRouteDrawingEntry* b = entries[j];
+      if (!usable(b)) continue;
+      const CPathLinkArray& lb = m_pOwner->GetRouteInstanceData(b->id)->GetPathLinkArray();
+      int32 firstA = 0, firstB = 0, lastA = 0, lastB = 0;
+      if (FindRouteDifference(la, lb, firstA, firstB, lastA, lastB) != 0) continue;
+      AddCandidates(a, firstA, lastA, 2);
+      AddCandidates(b, firstB, lastB, 2);
+    }
+    if (a->label->m_anchors.empty()) AddCandidates(a, 0, int32(la.size()) - 1, 2);
+  }
+  m_bTextsChanged = false;
+}
+
+bool CNavigationService::CRouteLabelMgr::BoxAt(const CRouteLabel& label, int32 candidate, int32 anchor,
+                                               rectf& out) const {
+  if (candidate < 0 || size_t(candidate) >= label.m_anchors.size()) return false;
+  const vec2i& p = label.m_anchors[size_t(candidate)];
+  return label.GetScreenRect(out, vec2(float(p.x), float(p.y)), anchor);
+}
+
+bool CNavigationService::CRouteLabelMgr::Search(const std::vector<TRouteDrawingEntry*>& entries, size_t k,
+                                                uint32 score) {
+  if (k == entries.size()) {
+    uint32 kept = 0;
+    for (const TRouteDrawingEntry* e : entries) {
+      const CRouteLabel* l = e->label;
+      if (!l || !l->m_active) continue;
+      if (l->m_committedKind == 0 || (l->m_kind == l->m_committedKind && l->m_anchor == l->m_committedAnchor))
+        ++kept;
+    }
+    if (score > m_nBestScore || (score == m_nBestScore && kept > m_nBestKept) || !m_bFound) {
+      m_bFound = true;
+      m_nBestScore = score;
+      m_nBestKept = kept;
+      for (TRouteDrawingEntry* e : entries)
+        if (e->label && e->label->m_active)
+          e->label->m_chosenKind = e->label->m_kind, e->label->m_chosenAnchor = e->label->m_anchor;
+    }
+    return m_nBestScore + m_nBestKept != m_nMaxScore;
+  }
+  CRouteLabel* label = entries[k]->label;
+  if (!label || !label->m_active) return Search(entries, k + 1, score);
+  const int32 n = int32(label->m_anchors.size());
+  if (n == 0) return true;
+  const bool placedBefore = label->m_kind != 0;
+  const int32 startCandidate = label->m_anchor >= 0 && label->m_anchor < n ? label->m_anchor : 0;
+  const int32 startAnchor = placedBefore ? label->m_kind : int32(k % 4) + 1;
+  for (int32 c = 0; c < n; ++c) {
+    const int32 candidate = (startCandidate + c) % n;
+    int32 anchor = c == 0 ? startAnchor : 1;
+    for (int32 t = 0; t < 4; ++t, anchor = anchor % 4 + 1) {
+      if (++m_nTries > kMaxTries) return false;
+      rectf box;
+      if (!BoxAt(*label, candidate, anchor, box)) continue;
+      if (!(c == 0 && t == 0 && placedBefore)) {
+        box.left -= 1, box.top -= 1, box.right += 1, box.bottom += 1;
+      }
+      bool clear = true;
+      for (size_t j = 0; j < k && clear; ++j) {
+        const CRouteLabel* other = entries[j]->label;
+        if (!other || !other->m_active || other->m_anchors.empty()) continue;
+        rectf otherBox;
+        if (BoxAt(*other, other->m_anchor, other->m_kind, otherBox) && BoxesOverlap(box, otherBox)) clear = false;
+      }
+      if (!clear) continue;
+      label->m_kind = anchor;
+      label->m_anchor = candidate;
+      if (!Search(entries, k + 1, score + (BoxInside(box, m_view) ? 1u : 0u))) return false;
+    }
+  }
+  return true;
+}
+
+void CNavigationService::CRouteLabelMgr::Update() {
+  // Labels are drawn only where something can draw them.
+  if (!m_pHost || !m_pHost->GetLabelRenderer()) return;
+  CRouteDrawingSet* set = m_pOwner->m_pDrawings;
+  if (!set || set->entries.empty()) {
+    m_pRoutes = nullptr;
+    m_bLabelsReady = false;
+    return;
+  }
+  const std::vector<TRouteDrawingEntry*>& entries = set->entries;
+  m_pRoutes = &entries;
+  m_pHost->SetLabelFont(FontHeightForDpi(m_pHost->GetDpi()));
+  int32 mapId = m_pHost->GetMapId();
+  if (mapId == 0) mapId = -1;
+  tq7Api::IRoutesCollection* routes = m_pHost->GetRoutes();
+  m_nBestScore = m_nMaxScore = m_nBestKept = 0;
+  for (TRouteDrawingEntry* e : entries)
+    if (e->label) e->label->m_active = false;
+  const int32 count = routes ? routes->GetCount() : 0;
+  for (int32 i = 0; i < count; ++i) {
+    const tq7Api::IRoute* route = routes->GetRoute(i);
+    if (!route) continue;
+    const uint32 id = static_cast<const tq7ApiImpl::CRouteImpl*>(route)->GetRouteId();
+    TRouteDrawingEntry* e = set->Find(id);
+    if (!e || e->mapId != mapId) continue;
+    const tq7Api::IString* text = routes->GetLabel(i);
+    if (!text || text->GetLength() == 0) {
+      delete e->label;
+      e->label = nullptr;
+      continue;
+    }
+    if (!e->label) {
+      e->label = new CRouteLabel(int32(id), m_pHost->GetLabelRenderer());
+      if (!e->label) continue;
+      e->label->m_routeId = id;
+      e->label->m_labelKind = -1;
+    }
+    CRouteLabel& label = *e->label;
+    int32 a = 0, b = 0;
+    const bool traffic = text->Compare("CUSTOM") == 0 && m_pHost->GetRouteTrafficValues(id, a, b);
+    auto changed = [&]() {
+      label.ResetPlacement();
+      label.DropTexture();
+      if (!m_bTextsChanged) m_bTextsChanged = true, m_bLabelsReady = false;
+    };
+    uint32 colours[3];
+    if (!traffic) {
+      if (label.m_labelKind != 0 || !SameText(label.m_text, *text)) {
+        label.m_text.AssignN(text->GetBuffer(), uint32(text->GetLength()));
+        label.SetSize(m_pHost->GetTextWidth(label.m_text), m_pHost->GetFontHeight());
+        label.m_contentA = label.m_contentB = 0;
+        label.m_labelKind = 0;
+        label.m_drawnExternally = 0;
+        changed();
+      }
+      colours[0] = routes->GetLabelColor1(i), colours[1] = routes->GetLabelColor2(i),
+      colours[2] = routes->GetLabelColor3(i);
+    } else {
+      if (a < 1 || b <= 0) continue;  // no label this frame
+      if (label.m_labelKind != 1 || a != label.m_contentA || b != label.m_contentB) {
+        label.SetSize(a, b);
+        label.m_contentA = a, label.m_contentB = b;
+        label.m_text.Assign(u"");
+        label.m_labelKind = 1;
+        label.m_drawnExternally = 1;
+        changed();
+      }
+      colours[0] = 0xFF000000u;
+      colours[1] = (routes->GetColor1(i) & 0x00FFFFFFu) | 0xE6000000u;
+      colours[2] = (routes->GetColor2(i) & 0x00FFFFFFu) | 0xE6000000u;
+    }
+    if (label.m_textColour != colours[0] || label.m_fillColour != colours[1] || label.m_borderColour != colours[2]) {
+      label.m_textColour = colours[0], label.m_fillColour = colours[1], label.m_borderColour = colours[2];
+      label.DropTexture();
+    }
+    label.m_active = true;
+    label.CommitPlacement();
+    m_nMaxScore += 2;
+  }
+  bool any = false;
+  for (TRouteDrawingEntry* e : entries) {
+    if (e->label && !e->label->m_active) {
+      delete e->label;
+      e->label = nullptr;
+    }
+    any = any || e->label;
+  }
+  if (!any) {
+    m_bLabelsReady = m_bTextsChanged = false;
+    return;
+  }
+  if (!m_bTextsChanged) {
+    m_view = rectf(0, 0, 0, 0);
+  } else {
+    if (!m_bLabelsReady) {
+      if (!m_pHost->IsLayoutDone()) return;
+      m_bLabelsReady = true;
+    }
+    ComputeCandidates(entries);
+    m_view = m_pHost->GetViewRect();
+  }
+  m_nTries = 0;
+  m_bFound = false;
+  Search(entries, 0, 0);
+  for (TRouteDrawingEntry* e : entries)
+    if (e->label) e->label->Draw();
 }

@@ -14,6 +14,10 @@
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/JSR293/RouteOrder.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/MapOverlay/Traffic/RouteTraffic.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
@@ -620,16 +624,46 @@ void CNavigationService::EndBetterRouteCandidate(uint32 id, uint32 parent) {
   TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on client side: time diff %d", timeGain);
 }
 
+bool CNavigationService::FindCandidateStart(uint32 guidedId, uint32 candidateId, int32 position, int32& guidedIndex,
+                                            int32& candidateIndex) const {
+  CRoutingEngine* guided = GetRouteInstanceData(guidedId);
+  CRoutingEngine* candidate = GetRouteInstanceData(candidateId);
+  if (!guided || !candidate || candidate->GetPathLinkSize() == 0 || position < 0 ||
+      position >= guided->GetPathLinkSize())
+    return false;
+  // The candidate takes up the guided route at the position link, or
+  // starts on a link the guided route still has ahead.
+  auto same = [](const TLinkPathData& a, const TLinkPathData& b) {
+    return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID &&
+           (a.m_nLinkFlags & 2) == (b.m_nLinkFlags & 2);
+  };
+  const CPathLinkArray& g = guided->GetPathLinkArray();
+  const CPathLinkArray& c = candidate->GetPathLinkArray();
+  for (int32 k = int32(c.size()) - 1; k >= 0; --k)
+    if (same(c[uint32(k)], g[uint32(position)])) {
+      guidedIndex = position;
+      candidateIndex = k;
+      return true;
+    }
+  for (int32 k = position; k >= 0; --k)
+    if (same(g[uint32(k)], c[c.size() - 1])) {
+      guidedIndex = k;
+      candidateIndex = int32(c.size()) - 1;
+      return true;
+    }
+  return false;
+}
+
 bool CNavigationService::CompareRouteVsBetterRoute(int32 guidedId, int32 candidateId, uint32& candidateTime,
                                                    uint32& candidateDelay, int32& timeGain) {
-  (void)candidateTime;
-  (void)candidateDelay;
   timeGain = 0;
   CSceneMgr* scene = Scene();
   if (!scene || guidedId < 0 || uint32(guidedId) != scene->GetNavigationSys().GetRouteIndex()) return false;
   CRoutingEngine* guided = GetRouteInstanceData(uint32(guidedId));
   CRoutingEngine* candidate = GetRouteInstanceData(uint32(candidateId));
-  if (!guided || !candidate) return false;
+  TRouteInstanceRecord* c = m_pRouteInstances ? m_pRouteInstances->Get(uint32(candidateId)) : nullptr;
+  const TRouteInstanceRecord* g = m_pRouteInstances ? m_pRouteInstances->Find(uint32(guidedId)) : nullptr;
+  if (!guided || !candidate || !c || !g) return false;
   if (candidate->GetPathLinkSize() == 0) {
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because is empty");
     return false;
@@ -639,25 +673,86 @@ bool CNavigationService::CompareRouteVsBetterRoute(int32 guidedId, int32 candida
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because of invalid GPS link");
     return false;
   }
-  // The candidate must take up the guided route at the position link, or
-  // start on a link the guided route still has ahead.
-  auto same = [](const TLinkPathData& a, const TLinkPathData& b) {
-    return a.m_nLinkOffset == b.m_nLinkOffset && a.m_nTileID == b.m_nTileID &&
-           (a.m_nLinkFlags & 2) == (b.m_nLinkFlags & 2);
-  };
-  const CPathLinkArray& g = guided->GetPathLinkArray();
-  const CPathLinkArray& c = candidate->GetPathLinkArray();
-  bool reachable = false;
-  for (int32 k = int32(c.size()) - 1; k >= 0 && !reachable; --k) reachable = same(c[uint32(k)], g[uint32(position)]);
-  for (int32 k = position; k >= 0 && !reachable; --k) reachable = same(g[uint32(k)], c[c.size() - 1]);
-  if (!reachable) {
+  int32 guidedIndex = -1, candidateIndex = -1;
+  if (!FindCandidateStart(uint32(guidedId), uint32(candidateId), position, guidedIndex, candidateIndex)) {
     TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because is unreachable");
     return false;
   }
-  // The decision weighs both routes' traffic delays from the parting
-  // point; without traffic routing data on the map they are unknown and
-  // the candidate is not proposed.
-  return false;
+  TRouteDivergence parting;
+  if (!FindRouteDivergence(guided, candidate, GetRoute(uint32(guidedId)), GetRoute(uint32(candidateId)),
+                           guidedIndex, candidateIndex, parting)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "### Better route validation: fails because is identical");
+    return false;
+  }
+  // What the guided route and the candidate have left from where they part.
+  c->candidateValues[0] = int32(parting.distanceA);
+  c->candidateValues[1] = int32(parting.timeA);
+  c->candidateValues[2] = int32(parting.distanceB);
+  c->candidateValues[3] = int32(parting.timeB);
+  const int32 lookAhead = g->routeListener ? g->routeListener->GetTrafficLookAhead() : 30;
+  const CNavigationInfo* info = scene->GetNavigationSys().GetNavigationInfo();
+  const uint32 liveTime = info ? info->GetTimeToDestination() : 0u;
+  uint32 guidedDelay = 0;
+  if (ComputeRouteTrafficDelay(guided, uint32(guidedId), position, lookAhead, guidedDelay) != 0) return false;
+  candidateTime = GetRemainingTime(uint32(candidateId));
+  if (ComputeRouteTrafficDelay(candidate, uint32(candidateId), candidateIndex, lookAhead, candidateDelay) != 0)
+    return false;
+  const int32 minGain = GetBetterRouteMinTimeGain();
+  return CTrafficRoutingData::CompareRouteVsBetterRoute(liveTime, guidedDelay, candidateTime, candidateDelay,
+                                                        uint32(minGain), timeGain);
+}
+
+uint32 CNavigationService::GetRemainingValue(uint32 id, bool time) const {
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!r || !engine || r->status == 2 || engine->GetPathLinkSize() == 0) return 0;
+  CSceneMgr* scene = Scene();
+  CNavigationSys* nav = scene ? &scene->GetNavigationSys() : nullptr;
+  const CNavigationInfo* info = nav ? nav->GetNavigationInfo() : nullptr;
+  auto live = [&]() -> uint32 {
+    if (!info) return 0;
+    return time ? info->GetTimeToDestination() : uint32(info->GetDistanceToDestination());
+  };
+  if (nav && nav->IsNavigationActive() && nav->GetRouteIndex() == id) return live();
+  const uint32 guided = nav && nav->IsNavigationActive() ? nav->GetRouteIndex() : kNoRoute;
+  const TRouteInstanceRecord* g = guided != kNoRoute ? m_pRouteInstances->Find(guided) : nullptr;
+  if (g && (g->candidate == int32(id) || (r->betterRouteParent >= 0 && uint32(r->betterRouteParent) == guided))) {
+    const int64 own = time ? r->candidateValues[3] : r->candidateValues[2];
+    const int64 theirs = time ? r->candidateValues[1] : r->candidateValues[0];
+    const int64 v = int64(live()) + own - theirs;
+    return v < 0 ? 0u : uint32(v);
+  }
+  return uint32(time ? GetRouteTime(id) : GetRouteLength(id));
+}
+
+void CNavigationService::CheckBetterRouteValidity() {
+  standin::Record("CNavigationService::CheckBetterRouteValidity");
+  CSceneMgr* scene = Scene();
+  if (!scene || !m_pGuidedRoute || !m_pNavigationListener || !m_pRouteInstances) return;
+  const uint32 guidedId = m_pGuidedRoute->GetRouteId();
+  TRouteInstanceRecord* g = m_pRouteInstances->Get(guidedId);
+  CRoutingEngine* engine = GetRouteInstanceData(guidedId);
+  if (!g || !engine || !engine->IsRouteAvailable(true) || g->candidate < 0) return;
+  if (!m_pRouteInstances->Find(uint32(g->candidate))) {
+    TQ7_LOG(TQ7_LOG_ERROR, "### Previous better doesn't exist anymore");
+    g->candidate = -1;
+    return;
+  }
+  const int32 position = scene->GetNavigationSys().GetNearestPathLinkIndex();
+  if (position < 0 || position >= engine->GetPathLinkSize()) return;
+  int32 guidedIndex = -1, candidateIndex = -1;
+  if (FindCandidateStart(guidedId, uint32(g->candidate), position, guidedIndex, candidateIndex)) return;
+  TQ7_LOG(TQ7_LOG_ERROR, "### Previous better route not reachable, invalidate it");
+  {
+    navservice::TCallOut call;
+    m_pNavigationListener->BetterRouteWithdrawn();
+  }
+  g->candidate = -1;
+  CQTMapMgr* map = g->mapId >= 0 ? scene->GetMultiMapMgr().GetMap(uint32(g->mapId)) : nullptr;
+  if (map && map->GetTrafficManager()) {
+    map->GetTrafficManager()->StampRoutingTimes();
+    m_pRouteInstances->InvalidateRouteTraffic(guidedId, true, false, true);
+  }
 }
 
 void CNavigationService::DownloadRouteMapTiles(uint32 id, uint32 mapId) {

@@ -61,6 +61,7 @@ class CSceneHeldActions;
 class CHeldMapActions;
 class ICityModelsRenderer;
 class IRouteCanvas;
+class IRouteLabelRenderer;
 class IScreenOverlays;
 class CEngine;
 class tq7POffscreen;
@@ -207,6 +208,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // canvas; none without it).
   void SetRouteCanvas(IRouteCanvas* canvas) { m_pRouteCanvas = canvas; }
   IRouteCanvas* GetRouteCanvas() const { return m_pRouteCanvas; }
+  // What the shown routes' labels draw through (the GL side's; none: no
+  // route labels are drawn).
+  void SetRouteLabelRenderer(IRouteLabelRenderer* renderer) { m_pRouteLabelRenderer = renderer; }
+  IRouteLabelRenderer* GetRouteLabelRenderer() const { return m_pRouteLabelRenderer; }
   // The view the displayed routes are culled and drawn for: the map
   // controller's.
   IRouteView* GetRouteView() { return &m_routeViewHost; }
@@ -751,6 +756,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   COverlayQuadtreesManager* m_pMapOverlays = nullptr;
   IOverlayCanvas* m_pOverlayCanvas = nullptr;
   IRouteCanvas* m_pRouteCanvas = nullptr;
+  IRouteLabelRenderer* m_pRouteLabelRenderer = nullptr;
   bool DrawMapOverlays();
   CTraffic* m_pTraffic = nullptr;
   ITrafficServices* m_pTrafficServices = nullptr;

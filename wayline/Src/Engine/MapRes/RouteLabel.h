@@ -61,6 +61,11 @@ class CRouteLabel : public IOpenGLStatus, public tq7Alloc {
   std::vector<vec2i> m_anchors;                      // map units
   bool m_active = false;
   int32 m_drawnExternally = 0;
+  // The two content values of a traffic label (the name label's are
+  // (width, height) of its text) and the label's kind: 0 name, 1 traffic.
+  int32 m_contentA = 0, m_contentB = 0;
+  int32 m_labelKind = 0;
+  uint32 m_routeId = 0xFFFFFFFFu;
 
   int32 GetTexture() const { return m_texture; }
   float GetExtentU() const { return m_extentU; }

@@ -57,6 +57,13 @@ class CQTMap : public CWGS84Transf, public IReader {
   void GetGridCellRect(uint32 column, uint32 row, recti& rect) const;
   void GetTileRect(uint32 column, uint32 row, uint32 level, recti& rect) const;
   const uint8* LookupTile(uint32 tileId) const;
+  // The same, with the number of bytes from the record to the end of the
+  // tile records (0 with a null record).
+  const uint8* LookupTile(uint32 tileId, uint32& available) const {
+    const uint8* p = LookupTile(tileId);
+    available = p ? uint32(m_countryPool.data() + m_countryPool.size() - p) : 0u;
+    return p;
+  }
   // The stamp of the map's data that online overlay data are compared with.
   uint32 GetDataStamp() const { return m_dataStamp; }
   void SetDataStamp(uint32 stamp) { m_dataStamp = stamp; }

@@ -166,6 +166,9 @@ class CTrafficManager : public IQuadtreeCustomization,
   TMissingTiles GetMissingTiles();
   tq7PTime GetLastRoutingCheck();
   tq7PTime GetLastFullRoutingDownload();
+  // Both routing time stamps set to now (the next routing check waits its
+  // full interval).
+  void StampRoutingTimes() { PostponeRouting(0); }
   uint32 GetRoutingDataRequestCount() const { return m_routingRequests.load(); }
   vec2i GetLastRoutingDataRequest() const;
   // Asks the translations of the interface language (when missing).
