@@ -149,6 +149,8 @@ class ITQ7CommonUiUtil {
   // The address's fields that are not empty, each trimmed, in field order,
   // joined by ", "; true.
   virtual bool FormatAddressInfo(const IAddressInfo& address, IString& out) = 0;
+  // Kept for the slot order: returns its argument.
+  virtual int Reserved9(int value) = 0;
   // A new list (the caller releases it) of the 255 countries of the
   // built-in table, each with its ISO 3166 alpha-3 code, its localized name
   // (an entry whose name cannot be had is left out) and its flag, as asked.
@@ -183,6 +185,8 @@ class ITQ7CommonUiUtil {
   // from the one given at start-up); empty without an engine.
   virtual void GetDeviceIdentifier(IString& out) = 0;
   virtual bool IsValidEmailAddress(const IString& address) = 0;
+  // Kept for the slot order: returns 0.
+  virtual int Reserved29() = 0;
 };
 
 }  // namespace tq7Api

@@ -338,7 +338,7 @@ TEST_F(EngineInitializerTest, TheScreenControllerIsHookedIntoTheEngine) {
   TStringImpl rendererText("renderer 1");
   init->SetRendererText(&rendererText);
   ASSERT_EQ(0, init->Start(true));
-  EXPECT_EQ(static_cast<tq7Api::INavInstructionsRenderer*>(controller), CStaticData::GetSceneMgr()->GetNavInstructions());
+  EXPECT_EQ(static_cast<tq7Api::ITQ7UICustomization*>(controller), CStaticData::GetSceneMgr()->GetNavInstructions());
   EXPECT_EQ("renderer 1", wayline_test::Text(controller->GetRendererText()));
   // Without a controller the scene gets none.
   init->Release();

@@ -29,6 +29,9 @@
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include <CommonSettings.h>
 #include "Engine/TQ7CommonUi/mvc/list/ExtrasModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Platform/Files/FileUtils.h"
@@ -168,7 +171,8 @@ class ExtrasDownloadsTest : public wayline_test::CommonUiHost {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    WriteUiStrings({{503, u"S503"}, {545, u"%s of %s"}, {548, u"paused"}, {549, u"waiting"}});
+    WriteUiStrings({{503, u"S503"}, {545, u"%s of %s"}, {548, u"paused"}, {549, u"waiting"}, {656, u"S656"},
+                    {898, u"S898"}});
     ASSERT_EQ(0, StartCommonUi());
     g_free = 1ull << 40;
     tq7PBinFile::SetFreeSpaceFunction(&FreeSpace);
@@ -640,3 +644,56 @@ TEST_F(ExtrasDownloadsTest, AReadOnlyInstalledFileIsNotRemoved) {
 }
 
 }  // namespace
+
+namespace {
+struct KindOnly : tq7Api::IExtrasItem {
+  explicit KindOnly(tq7Api::TExtrasType t) : type(t) {}
+  tq7Api::TExtrasType GetType() const override { return type; }
+  tq7Api::TLargeInteger GetId() const override { return 0; }
+  int32_t GetState() const override { return 0; }
+  tq7Api::TExtrasType type;
+};
+}  // namespace
+
+// The utility names voice items of the content lists: the language before a
+// bracket, else the text of the item's language; the bracketed qualifier.
+TEST_F(ExtrasDownloadsTest, TheUtilityNamesVoiceItemsAndTheSelectedVoice) {
+  CContentStoreItem* plain = CatalogueItem(5, voiceFile, "Marie", "FRA");
+  CContentStoreItem* qualified = CatalogueItem(4, voiceFile, "Paul (premium)", "FRA");
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  TStringImpl text;
+  util->GetVoiceLanguageName(*plain, text);
+  EXPECT_EQ("S898", UiText(&text)) << "the text of the item's language, fra";
+  util->GetVoiceQualifier(*plain, text);
+  EXPECT_EQ("Marie", UiText(&text));
+  util->GetVoiceLanguageName(*qualified, text);
+  EXPECT_EQ("Paul", UiText(&text));
+  util->GetVoiceQualifier(*qualified, text);
+  EXPECT_EQ("premium", UiText(&text));
+
+  const struct {
+    tq7Api::TExtrasType type;
+    bool recorded, tts;
+  } kinds[] = {{4, true, false}, {5, false, true}, {3, false, false}, {1, false, false}};
+  for (const auto& k : kinds) {
+    EXPECT_EQ(k.recorded, IsRecordedVoiceItem(KindOnly(k.type))) << k.type;
+    EXPECT_EQ(k.tts, IsTtsVoiceItem(KindOnly(k.type))) << k.type;
+    EXPECT_EQ(k.recorded || k.tts, IsVoiceItemType(k.type)) << k.type;
+  }
+
+  // The engine's selected voice has no file among the content lists: no
+  // item, and the name of a synthetic voice is text 656.
+  tq7Api::IVoice* selected = nullptr;
+  ASSERT_EQ(0, CStaticData::GetServicesManager()->GetCommonSettings()->GetVoice(selected));
+  ASSERT_NE(nullptr, selected);
+  const int selectedType = selected->GetType();
+  selected->Release();
+  EXPECT_EQ(nullptr, util->FindCurrentVoiceItem());
+  text.Assign(TStringImpl("stale"));
+  util->GetCurrentVoiceName(text);
+  EXPECT_EQ(selectedType == tq7Api::IVoice::eComputer ? "S656" : "", UiText(&text));
+
+  ExtrasDownloadManager::Instance()->SetContentManager(nullptr);
+  EXPECT_EQ(nullptr, util->FindCurrentVoiceItem()) << "no content manager";
+  ExtrasDownloadManager::Instance()->SetContentManager(manager.get());
+}

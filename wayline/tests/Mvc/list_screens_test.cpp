@@ -13,7 +13,9 @@
 
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShowItems.h"
 #include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/simpletextlist/SimpleTextListControllerImpl.h"
@@ -138,7 +140,7 @@ class ListScreensTest : public wayline_test::CommonUiHost {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     std::map<int32, std::u16string> texts;
-    for (int32 id : {33, 35, 459, 460, 461, 503, 643, 669, 712}) {
+    for (int32 id : {33, 35, 118, 143, 459, 460, 461, 503, 643, 669, 712}) {
       const std::string s = "S" + std::to_string(id);
       texts[id] = std::u16string(s.begin(), s.end());
     }
@@ -657,3 +659,59 @@ TEST_F(ListScreensTest, TheItemIteratorWalksTheShownRowsSkippingEmptyChapters) {
 }
 
 }  // namespace
+
+// A sort-menu row carries the value its owner applies.
+TEST_F(ListScreensTest, ASortMenuRowKeepsItsValueAndCheckMark) {
+  SortMenuModelImpl::SortMenuModelItem byDate(TStringImpl("By date"), 3, true);
+  SortMenuModelImpl::SortMenuModelItem byName(TStringImpl("By name"), false);
+  EXPECT_EQ(3, byDate.getValue());
+  EXPECT_TRUE(byDate.isChecked());
+  EXPECT_EQ(0, byName.getValue());
+  EXPECT_FALSE(byName.isChecked());
+  EXPECT_EQ("By date", UiText(byDate.getSimpleText()));
+}
+
+// The traffic and buildings rows of the show screen follow their settings in
+// the real store, and a toggle is kept in "Settings.ini".
+TEST_F(ListScreensTest, TheTrafficAndBuildingsRowsSwitchTheirSettings) {
+  TStringImpl folder(root.c_str());
+  tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&folder);
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings(new tq7CommonUi::CTQ7CommonUiSettings());
+  ASSERT_TRUE(settings->Initialize());
+  {
+    ShowTrafficItem traffic(settings.get());
+    ShowBuildingsItem buildings(settings.get());
+    EXPECT_EQ("S143", UiText(traffic.getSimpleText()));
+    EXPECT_EQ(22082, traffic.getIconId());
+    EXPECT_EQ("S118", UiText(buildings.getSimpleText()));
+    EXPECT_EQ(22076, buildings.getIconId());
+    EXPECT_TRUE(traffic.isChecked()) << "both layers are on by default";
+    EXPECT_TRUE(buildings.isChecked());
+    EXPECT_EQ(22014, traffic.getStatusImageId());
+
+    traffic.toggle();
+    bool on = true;
+    ASSERT_TRUE(settings->GetBool(23, on));
+    EXPECT_FALSE(on);
+    EXPECT_FALSE(traffic.isChecked());
+    EXPECT_EQ(-1, traffic.getStatusImageId()) << "no check mark once off";
+    EXPECT_TRUE(buildings.isChecked()) << "the other layer is left alone";
+    buildings.toggle();
+    buildings.toggle();
+    ASSERT_TRUE(settings->GetBool(25, on));
+    EXPECT_TRUE(on);
+  }
+  settings->Uninitialize();
+  settings.reset(new tq7CommonUi::CTQ7CommonUiSettings());
+  ASSERT_TRUE(settings->Initialize());
+  EXPECT_FALSE(ShowTrafficItem(settings.get()).isChecked()) << "kept across a restart of the store";
+  EXPECT_TRUE(ShowBuildingsItem(settings.get()).isChecked());
+  settings->Uninitialize();
+  settings.reset();
+  tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
+
+  ShowTrafficItem unbound(nullptr);
+  EXPECT_FALSE(unbound.isChecked()) << "without settings the row stays off";
+  unbound.toggle();
+  EXPECT_FALSE(unbound.isChecked());
+}

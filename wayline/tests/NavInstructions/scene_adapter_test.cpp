@@ -113,7 +113,7 @@ TEST_F(NavInstructionsSceneTest, TheRouteTypeIsTheOneOfTheFollowedRoute) {
 
 TEST_F(NavInstructionsSceneTest, TheSceneDrawsTheLayerInOneTextBatchAfterTheMap) {
   CNavInstructionsRenderer* c = Controller();
-  EXPECT_EQ(static_cast<tq7Api::INavInstructionsRenderer*>(c), scene().GetNavInstructions());
+  EXPECT_EQ(static_cast<tq7Api::ITQ7UICustomization*>(c), scene().GetNavInstructions());
   AttachView(4);
   Ticks(4);
   const std::vector<std::string> frame = OneFrame();

@@ -2,10 +2,10 @@
 // engine's journal, for the scene tests that check when the scene calls it
 // (the real renderer is Engine/Graphics/NavInstructions).
 #pragma once
-#include "Engine/Standins/NavInstructionsApi.h"
+#include <UICustomizationApi.h>
 #include "Engine/Standins/Standins.h"
 
-class CRecordingNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer {
+class CRecordingNavInstructionsRenderer : public tq7Api::ITQ7UICustomization {
  public:
   bool Initialize() override { return standin::Call("CNavInstructionsRenderer::Initialize"); }
   void Close(int32 reason) override { standin::Record("CNavInstructionsRenderer::Close %d", reason); }

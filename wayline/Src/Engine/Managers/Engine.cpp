@@ -100,7 +100,7 @@ CEngine::~CEngine() {
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) pool->Cancel(0, true, 0, true, false);
   if (m_pSceneMgr) {
     if (CLabelMgr* labels = m_pSceneMgr->GetLabelMgr()) labels->ClearLabels();
-    if (tq7Api::INavInstructionsRenderer* nav = m_pSceneMgr->GetNavInstructions()) nav->Close(1);
+    if (tq7Api::ITQ7UICustomization* nav = m_pSceneMgr->GetNavInstructions()) nav->Close(1);
   }
   if (m_pJSRServer) {
     m_pJSRServer->Shutdown();
@@ -399,7 +399,7 @@ void CEngine::RunCameraCommands() {
 
 bool CEngine::UpdateFrame(bool primary) {
   CSceneMgr& scene = *m_pSceneMgr;
-  if (tq7Api::INavInstructionsRenderer* nav = scene.GetNavInstructions()) nav->OnTick();
+  if (tq7Api::ITQ7UICustomization* nav = scene.GetNavInstructions()) nav->OnTick();
   if (m_bCallbackInProgress) return true;
   if (m_bPauseRequested && !scene.GetNavigationSys().IsNavigationActive()) {
     StopAutoUpdateMode();
@@ -663,7 +663,7 @@ void CEngine::SetOnlineState(bool online) {
     m_bCallbackInProgress = true;
     Log(TQ7_LOG_ERROR, "#### Engine sent OnConnectionStatusUpdate : %d", online ? 1 : 0);
     m_pOffboard->statusListener->OnConnectionStatusUpdate(online ? 1 : 0);
-    if (tq7Api::INavInstructionsRenderer* nav = m_pSceneMgr->GetNavInstructions()) nav->OnOnlineState(online);
+    if (tq7Api::ITQ7UICustomization* nav = m_pSceneMgr->GetNavInstructions()) nav->OnOnlineState(online);
     m_bCallbackInProgress = false;
   }
   for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnConnectionStatus(online);

@@ -20,7 +20,7 @@
 #include "Engine/Standins/Camera.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Graphics/OpenGLStatus.h"
-#include "Engine/Standins/NavInstructionsApi.h"
+#include <UICustomizationApi.h>
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -306,10 +306,10 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Makes the surface renderer anew with the maker named (none: the scene
   // has none); a failure is logged and the scene goes on without one.
   void MakeSurfaceRenderer();
-  tq7Api::INavInstructionsRenderer* GetNavInstructions() const { return m_pNavInstructions; }
+  tq7Api::ITQ7UICustomization* GetNavInstructions() const { return m_pNavInstructions; }
   IInstructionListener* GetInstructionListener() const { return m_pInstructionListener; }
   void SetInstructionListener(IInstructionListener* l) { m_pInstructionListener = l; }
-  void SetNavInstructions(tq7Api::INavInstructionsRenderer* r) { m_pNavInstructions = r; }
+  void SetNavInstructions(tq7Api::ITQ7UICustomization* r) { m_pNavInstructions = r; }
   bool IsMapAnimating() const;
   bool IsControllerGlobeTarget() const;
   int32 GetScreenRotation() const;
@@ -728,7 +728,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CCityModels* m_pCityModels = nullptr;
   CSceneCityModelsHost* m_pCityModelsHost = nullptr;
   CSceneHeldActions* m_pHeldActions = nullptr;
-  tq7Api::INavInstructionsRenderer* m_pNavInstructions = nullptr;
+  tq7Api::ITQ7UICustomization* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
   int32 m_glSurfaceSize[2] = {0, 0};
   vec2i m_cursorPosition{0, 0};

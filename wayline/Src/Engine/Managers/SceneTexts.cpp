@@ -25,7 +25,7 @@ void AppendInt(tq7PAString& out, int32 v) {
 
 }  // namespace
 
-void FormatDistance(IUIString& ui, tq7Api::INavInstructionsRenderer* nav, tq7PWString& out, uint32 metres,
+void FormatDistance(IUIString& ui, tq7Api::ITQ7UICustomization* nav, tq7PWString& out, uint32 metres,
                     int32 unitSystem) {
   if (nav) {
     tq7PWString value, unit;

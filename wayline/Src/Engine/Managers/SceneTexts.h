@@ -8,7 +8,7 @@
 
 class IUIString;
 namespace tq7Api {
-class INavInstructionsRenderer;
+class ITQ7UICustomization;
 }
 
 namespace scene_texts {
@@ -30,7 +30,7 @@ enum : int32 { kMetric = 0, kMilesYards = 1, kMilesFeet = 2 };
 
 // "<value> <unit>"; a registered navigation-instructions renderer that
 // formats distances has the say. Yards rounding to 0 give the empty text.
-void FormatDistance(IUIString& ui, tq7Api::INavInstructionsRenderer* nav, tq7PWString& out, uint32 metres,
+void FormatDistance(IUIString& ui, tq7Api::ITQ7UICustomization* nav, tq7PWString& out, uint32 metres,
                     int32 unitSystem);
 // The empty text for 0 seconds.
 void FormatDuration(IUIString& ui, tq7PWString& out, uint32 seconds);

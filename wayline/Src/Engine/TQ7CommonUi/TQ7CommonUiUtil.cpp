@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <ExtrasManagerApi.h>
 #include <LandmarkApi.h>
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
@@ -114,6 +115,10 @@ std::u16string Trim(const std::u16string& text) {
 bool IsEmptyText(const tq7Api::IString& text) { return Trim(Units(text)).empty(); }
 
 bool TextsEqual(const tq7Api::IString& a, const tq7Api::IString& b) { return Trim(Units(a)) == Trim(Units(b)); }
+
+bool IsVoiceItemType(int type) { return type == 4 || type == 5; }
+bool IsRecordedVoiceItem(const tq7Api::IExtrasItem& item) { return item.GetType() == 4; }
+bool IsTtsVoiceItem(const tq7Api::IExtrasItem& item) { return item.GetType() == 5; }
 
 void CTQ7CommonUiUtil::FormatFileSize(int64 bytes, tq7Api::IString& out) {
   double value = double(bytes);
@@ -432,10 +437,23 @@ int32 CTQ7CommonUiUtil::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
       CTQ7CommonUiAugRealController::HasInstance() ? CTQ7CommonUiAugRealController::GetInstance() : nullptr;
   tq7Api::IMapService* main = ar ? ar->GetMapService() : nullptr;
   if (!main) return -21;
-  // The guidance and simulation positions belong to the common UI's
-  // navigation control, which is not part of the product yet: the map
-  // point under the position point of the screen.
   CNavInstructionsRenderer* screen = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  // While guidance or a simulation runs: the position of the common UI's
+  // position service (which follows the simulation), when it is valid.
+  tq7Api::ITQ7CommonUiNavigation* navigation = screen ? screen->GetNavigation() : nullptr;
+  CTQ7CommonUiPositionService* positions = screen ? screen->GetPositionService() : nullptr;
+  if (navigation && positions && (navigation->IsNavigating(false) || navigation->IsSimulating(false))) {
+    TNavCoordinates p;
+    tq7ApiImpl::TCoordinates position;
+    if (positions->GetCurrentPosition(0, p)) {
+      position.Set(p.latitude, p.longitude, 0);
+      if (position.IsValid()) {
+        out.Set(p.latitude, p.longitude, 0);
+        return 0;
+      }
+    }
+  }
+  // Otherwise the map point under the position point of the screen.
   TScreenPoint point;
   int32 percent = 0;
   CMapService* map = dynamic_cast<CMapService*>(main);

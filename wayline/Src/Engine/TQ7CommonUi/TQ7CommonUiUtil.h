@@ -13,9 +13,12 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
 
+class CContentStoreItem;
+
 namespace tq7Api {
 class ICoordinates;
 class IconImpl;
+class IExtrasItem;
 }
 
 class CTQ7LandmarkCategoryHelper : public tq7Api::ITQ7LandmarkCategoryHelper {
@@ -70,6 +73,13 @@ bool IsEmptyText(const tq7Api::IString& text);
 // True when both texts, each trimmed of white space at both ends, are equal.
 bool TextsEqual(const tq7Api::IString& a, const tq7Api::IString& b);
 
+// The item is a recorded voice (content type 4).
+bool IsRecordedVoiceItem(const tq7Api::IExtrasItem& item);
+// The item is a text-to-speech voice (content type 5).
+bool IsTtsVoiceItem(const tq7Api::IExtrasItem& item);
+// The content type is a voice (4 or 5).
+bool IsVoiceItemType(int type);
+
 class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
  public:
   // The one object (made on first use), the same as ITQ7CommonUiUtil::Instance().
@@ -97,6 +107,7 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   void FormatLandmarkOneLine(tq7Api::IString& out, const tq7Api::ILandmark& landmark, int mode) override;
   void FormatLandmarkName(tq7Api::IString& out, const tq7Api::ILandmark& landmark) override;
   bool FormatAddressInfo(const tq7Api::IAddressInfo& address, tq7Api::IString& out) override;
+  int Reserved9(int value) override { return value; }
   void ListCountries(tq7Api::IList<tq7Api::TCountryDetails>*& out, bool withCodes, bool withNames,
                      bool withFlags) override;
   void FormatLandmarkDetailLines(tq7Api::IList<tq7Api::IString>& out, const tq7Api::ILandmark& landmark) override;
@@ -112,6 +123,7 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   int ParseLongitude(const tq7Api::IString& text, double& out) override;
   void GetDeviceIdentifier(tq7Api::IString& out) override;
   bool IsValidEmailAddress(const tq7Api::IString& address) override;
+  int Reserved29() override { return 0; }
 
   // A message dialog of the text, or (no text) of the code's message text;
   // nothing for -3 (cancelled).
@@ -152,6 +164,18 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   // The text between the first "(" and the first ")" of a voice item's
   // name, or the whole name.
   void GetVoiceQualifier(const tq7Api::IString& itemName, tq7Api::IString& out);
+  // The same for a voice content item of the extras (its name and language).
+  void GetVoiceLanguageName(CContentStoreItem& voiceItem, tq7Api::IString& out);
+  void GetVoiceQualifier(CContentStoreItem& voiceItem, tq7Api::IString& out);
+  // The content item of the voice selected in the common settings: the
+  // first of the recorded voices (a recorded selection) or of the
+  // text-to-speech voices whose file is the voice's path, letter case
+  // ignored; null without one, without the extras' content manager, or for
+  // a voice of another type. (With the extras: wayline_mvc_list.)
+  CContentStoreItem* FindCurrentVoiceItem();
+  // That item's name; without one, text 656 for a text-to-speech voice,
+  // else empty.
+  void GetCurrentVoiceName(tq7Api::IString& out);
   // The coordinate parser behind ParseLatitude and ParseLongitude (the value
   // unchecked against the range).
   static int ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out);

@@ -65,7 +65,7 @@ void CNavInstructionsRenderer::OnEnterForeground() {
   NotifyCarKit(1, 1);
 }
 
-void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::INavInstructionsRenderer::TPhoneCallState state) {
+void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state) {
   if (state == m_phoneCallState) return;
   const int32 volume = m_soundPlayer.GetVolume();
   const bool fade = !InCall(m_phoneCallState) && InCall(state) && volume > 0;

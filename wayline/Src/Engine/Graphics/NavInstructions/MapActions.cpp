@@ -184,7 +184,7 @@ void CNavInstructionsRenderer::OnTick() {
   TickControllerTimer(now);
 }
 
-void CNavInstructionsRenderer::TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x,
+void CNavInstructionsRenderer::TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent kind, int32 id, int32 x,
                                           int32 y) {
   if (!m_mapServices) return;
   tq7Api::IMapService* ms = nullptr;

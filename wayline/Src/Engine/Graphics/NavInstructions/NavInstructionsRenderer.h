@@ -11,7 +11,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/Graphics/OpenGLStatus.h"
-#include "Engine/Standins/NavInstructionsApi.h"
+#include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/UI/ServiceProxies.h"
@@ -348,7 +348,7 @@ struct TCloudItem {
   bool pending = false;
 };
 
-class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
+class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public IOpenGLStatus,
                                  public ITQ7AugRealListener,
                                  public INavInstructionsHost,
@@ -427,7 +427,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
 
   // Touches: handed to the touch handler of the map service under the
   // finger (0 down, 1 move, 2 up).
-  void TouchEvent(tq7Api::INavInstructionsRenderer::TTouchEvent kind, int32 id, int32 x, int32 y);
+  void TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent kind, int32 id, int32 x, int32 y);
   CMapActions* GetMapActions(tq7Api::IMapService* ms);
   bool AreMapActionsShown(tq7Api::IMapService* ms);
   void DisableMapActions() { m_mapActionsDisabled = true; }
@@ -537,7 +537,7 @@ class CNavInstructionsRenderer : public tq7Api::INavInstructionsRenderer,
   // The stored "Mute" setting (the UI mute aside).
   bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn("Mute"); }
   // -1 and 0: no call; 1 and 2: a call.
-  void NotifyPhoneCallState(tq7Api::INavInstructionsRenderer::TPhoneCallState state);
+  void NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state);
   int32 SetUiVolume(int32 v);
   int32 GetUiVolume() const { return m_soundPlayer.GetVolume(); }
   // Reason 1: the server refused; 0 and 2: no connection.

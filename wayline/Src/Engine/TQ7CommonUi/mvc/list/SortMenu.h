@@ -10,6 +10,11 @@ class SortMenuModelImpl : public GenericModelImpl {
   class SortMenuModelItem : public SimpleModelItem {
    public:
     SortMenuModelItem(const tq7Api::IString& text, bool checked) : SimpleModelItem(&text) { setChecked(checked); }
+    // A row that carries the value the menu's owner applies when it is chosen.
+    SortMenuModelItem(const tq7Api::IString& text, int32 value, bool checked) : SimpleModelItem(&text) {
+      setValue(value);
+      setChecked(checked);
+    }
   };
 
   bool initialize() override { return true; }

@@ -1,18 +1,19 @@
-// The scene's face of the top-level screen controller: start-up, close,
-// the engine tick, the online state, the two calls of each frame (after the
-// scene, over it) and the distance words.
+// The UI customization the scene manager is given at start-up: the
+// top-level screen controller's start-up, close, the engine tick, the online
+// state, the two calls of each frame (after the scene, over it) and the
+// distance words.
 #pragma once
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
-class INavInstructionsRenderer {
+class ITQ7UICustomization {
  public:
   // A touch: 0 down, 1 move, 2 up; higher values are passed on as they are.
   typedef int32 TTouchEvent;
   // The phone: -1 unknown and 0 idle are no call, 1 and 2 a call.
   typedef int32 TPhoneCallState;
-  virtual ~INavInstructionsRenderer() {}
+  virtual ~ITQ7UICustomization() {}
   virtual bool Initialize() = 0;
   virtual void Close(int32 reason) = 0;
   virtual void OnTick() = 0;
