@@ -25,6 +25,7 @@
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/test_fonts.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "gl_frame_host.h"
 #include "routing_service_host.h"
 #include "testing/egl_headless.h"
 
@@ -61,43 +62,17 @@ class Texts : public IUITextSource {
   int32 GetUnitSystem() override { return 0; }
 };
 
-class GuidanceRouteFrameTest : public RoutingServiceHost {
+class GuidanceRouteFrameTest : public GLFrameHost {
  protected:
-  void SetUp() override {
-    gl.reset(new testing_support::HeadlessGL(kW, kH));
-    ASSERT_TRUE(gl->ok()) << gl->error();
-    context.reset(new testing_graphics::HeadlessContext(gl.get(), kW, kH));
-    manager.SetGLContext(context.get());
-    rendererMaker = &CEngineRendererGL::Make;
-    RoutingServiceHost::SetUp();
-    ASSERT_FALSE(HasFatalFailure());
-    MakeResourceFiles();
-  }
-  void BeforeEngine() override {
-    RoutingServiceHost::BeforeEngine();
-    CEngineRendererGL::NameAsEngineRenderer();
-    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
-  }
+  GuidanceRouteFrameTest() : GLFrameHost(kW, kH) {}
   void TearDown() override {
     panel.reset();
     drawer.reset();
     routes.Clear();
-    RoutingServiceHost::TearDown();
-    manager.SetGLContext(nullptr);
-    context.reset();
-    gl.reset();
+    GLFrameHost::TearDown();
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene().SetRedrawFlags(3);
-      Tick(50);
-    }
-  }
-  int Grey(int x, int y) const { return int(testing_graphics::PixelAt(pixels, kW, kH, x, y) & 0xFF); }
+  int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
 
-  std::unique_ptr<testing_support::HeadlessGL> gl;
-  std::unique_ptr<testing_graphics::HeadlessContext> context;
-  std::vector<uint8_t> pixels;
   tq7ApiImpl::CRouteListImpl routes;
   PanelIcons icons;
   std::unique_ptr<CNavPanelDrawer> drawer;
@@ -134,7 +109,7 @@ TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
   for (int i = 0; i < 40 && !(info->GetDistanceToNextTurn() > 0 && info->GetTimeToDestination() > 0); ++i) Tick(950);
   ASSERT_GT(info->GetDistanceToNextTurn(), 0.0);
   ASSERT_GT(info->GetTimeToDestination(), 0u);
-  Frames(20);
+  DrawFrames(20);
 
   Texts texts;
   TGuidanceOptions options;

@@ -36,39 +36,15 @@
 #include "shop_tls.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/shop_servers.h"
 
 namespace {
 
 using wayline_test::OnlineServer;
+using wayline_test::kShopSignedInReply;
 
 pthread_t g_tickThread;
 bool OnTickThread() { return pthread_equal(pthread_self(), g_tickThread) != 0; }
-
-class Parameters : public login::ILoginParameters {
- public:
-  const char* GetShopUrl() override { return shop.c_str(); }
-  const char* GetLanguageCodes() override { return "eng-GBR-Latn"; }
-  const char* GetApplicationId() override { return "7"; }
-  const char* GetProductName() override { return "Wayline"; }
-  const char* GetProductVersion() override { return "1.2.3"; }
-  const char* GetEngineVersion() override { return "4.5.b"; }
-  const char* GetSystemIdentifier() override { return "WAYLINE-MAPS-ID1"; }
-  const char* GetHostText1() override { return "host one"; }
-  const char* GetHostText2() override { return ""; }
-  const char* GetPlatformName() override { return "Android"; }
-  void Release() override {}
-  std::string shop;
-};
-
-class Engine : public IContentItemHost {
- public:
-  tq7PAString GetContentServiceAddress(const char*) override { return tq7PAString(content.c_str()); }
-  int32 GetDataSavePolicy() override { return 0; }
-  tq7PAString GetLanguageCodeText() override { return tq7PAString("eng-GBR-Latn-0"); }
-  void ReloadInstalledMaps() override { ++reloads; }
-  std::string content;
-  int reloads = 0;
-};
 
 class Listener : public tq7Api::IProgressListener {
  public:
@@ -137,41 +113,17 @@ class Host : public tq7Api::ITQ7CommonUIListener,
   int mapListChanged = 0;
 };
 
-const std::string kSignedInReply("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10);
 const int64 kMonaco = int64(3) << 32 | 12;
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
-class MapsCatalogueTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+class MapsCatalogueTest : public wayline_test::ShopServersTest {
  protected:
-  static void SetUpTestSuite() {
-    curl_global_init(CURL_GLOBAL_ALL);
-    certDir = shop_test::StartTlsSuite(false);
-    ASSERT_FALSE(certDir.empty());
-  }
-  static void TearDownTestSuite() {
-    EXPECT_TRUE(shop_test::EndTlsSuite(certDir));
-    curl_global_cleanup();
-  }
+  MapsCatalogueTest() : ShopServersTest("WAYLINE-MAPS-ID1", true) {}
   void SetUp() override {
     g_tickThread = pthread_self();
-    TQ7InstallPlatformMembers();
-    FakeClockTest::SetUp();
-    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    char d[] = "/tmp/mapscatalogueXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(d));
-    root = std::string(d) + "/";
-    const tq7PWString a(root.c_str());
-    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(), false));
-    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
-    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
-    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
-    ASSERT_NE(0, shop->Port());
-    content.reset(new OnlineServer());
-    ASSERT_NE(0, content->Port());
-    pool.reset(new HTTPConnectionPool(5));
-    pool->SetLimits(5, 3, 20);
-    parameters.shop = shop->Base("https");
+    ShopServersTest::SetUp();
+    if (!Started()) return;
     engine.content = content->Base();
 
     monaco = shop_test::ContentFileBytes(3, std::string(20000, 'm'),
@@ -212,21 +164,14 @@ class MapsCatalogueTest : public wayline_test::FakeClockTest<testing_platform::P
     ExtrasDownloadManager::Release();
     AsyncCallRunner::SetContentStore(nullptr);
     provider.reset();
-    pool.reset();
-    shop.reset();
-    content.reset();
-    HttpEngine::SetCertificateAuthorities(nullptr);
-    if (!root.empty()) {
-      EXPECT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
-    }
-    FakeClockTest::TearDown();
+    ShopServersTest::TearDown();
   }
   void Script(const std::string& path, const std::string& replies) { ASSERT_TRUE(shop->Script(path, replies)); }
   static std::string Reply(const std::string& body, int status = 200, const std::string& more = "") {
     return OnlineServer::Reply(status, body, more);
   }
   bool SignIn() {
-    Script("/shop_login", "[" + Reply(kSignedInReply) + "]");
+    Script("/shop_login", "[" + Reply(kShopSignedInReply) + "]");
     Listener l;
     tq7ApiImpl::TStringImpl account("a@b.c");
     if (manager->GetLoginService()->AsyncLogin(&account, &l, tq7Api::ILoginService::EAccountEmail, nullptr) != 0)
@@ -287,12 +232,8 @@ class MapsCatalogueTest : public wayline_test::FakeClockTest<testing_platform::P
   }
   std::string MonacoPath() { return Narrow(CContentStoreItem::GetContentFolder(3, 0, 0)) + "Monaco_12.cmap"; }
 
-  static inline std::string certDir;
-  std::string root, monaco, mapsReply, europeReply, southReply;
-  std::unique_ptr<OnlineServer> shop, content;
-  std::unique_ptr<HTTPConnectionPool> pool;
-  Parameters parameters;
-  Engine engine;
+  std::string monaco, mapsReply, europeReply, southReply;
+  wayline_test::ShopContentEngine engine;
   Host host;
   bool allowMobile = false;
   std::unique_ptr<CContentManager> manager;

@@ -28,37 +28,14 @@
 #include "shop_tls.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/shop_servers.h"
 
 namespace {
 
 using tq7CommonUi::CTQ7CommonUiOnlineHelper;
 using tq7CommonUi::WebLBSNotificationWebView;
 using wayline_test::OnlineServer;
-
-class Parameters : public login::ILoginParameters {
- public:
-  const char* GetShopUrl() override { return shop.c_str(); }
-  const char* GetLanguageCodes() override { return "eng-GBR-Latn"; }
-  const char* GetApplicationId() override { return "7"; }
-  const char* GetProductName() override { return "Wayline"; }
-  const char* GetProductVersion() override { return "1.2.3"; }
-  const char* GetEngineVersion() override { return "4.5.b"; }
-  const char* GetSystemIdentifier() override { return "WAYLINE-LBS-ID1"; }
-  const char* GetHostText1() override { return "host one"; }
-  const char* GetHostText2() override { return ""; }
-  const char* GetPlatformName() override { return "Android"; }
-  void Release() override {}
-  std::string shop;
-};
-
-class ServiceHost : public weblbs::IHost {
- public:
-  CContentManager* GetContentManager() override { return manager; }
-  tq7PAString GetShopAddress() override { return tq7PAString(shop.c_str()); }
-  tq7PAString GetLanguageCodeText() override { return tq7PAString("eng-GBR-Latn-0"); }
-  CContentManager* manager = nullptr;
-  std::string shop;
-};
+using wayline_test::kShopSignedInReply;
 
 std::string Narrow(const tq7Api::IString& s) {
   std::string out;
@@ -100,34 +77,12 @@ std::string Notification(int type, const std::string& url, int flags = 0) {
   return r + "\x04";
 }
 
-const std::string kSignedInReply("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10);
-
-class OnlineHelperTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+class OnlineHelperTest : public wayline_test::ShopServersTest {
  protected:
-  static void SetUpTestSuite() {
-    curl_global_init(CURL_GLOBAL_ALL);
-    certDir = shop_test::StartTlsSuite(false);
-    ASSERT_FALSE(certDir.empty());
-  }
-  static void TearDownTestSuite() {
-    EXPECT_TRUE(shop_test::EndTlsSuite(certDir));
-    curl_global_cleanup();
-  }
+  OnlineHelperTest() : ShopServersTest("WAYLINE-LBS-ID1", false) {}
   void SetUp() override {
-    TQ7InstallPlatformMembers();
-    FakeClockTest::SetUp();
-    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    char d[] = "/tmp/onlinehelperXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(d));
-    root = std::string(d) + "/";
-    const tq7PWString a(root.c_str());
-    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(), false));
-    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
-    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
-    ASSERT_NE(0, shop->Port());
-    pool.reset(new HTTPConnectionPool(5));
-    pool->SetLimits(5, 3, 20);
-    parameters.shop = shop->Base("https");
+    ShopServersTest::SetUp();
+    if (!Started()) return;
     manager.reset(new CContentManager(&parameters, nullptr, pool.get()));
     serviceHost.manager = manager.get();
     serviceHost.shop = shop->Base("https");
@@ -146,20 +101,14 @@ class OnlineHelperTest : public wayline_test::FakeClockTest<testing_platform::Pl
     push.reset();
     service.reset();
     manager.reset();
-    pool.reset();
-    shop.reset();
     provider.reset();
-    HttpEngine::SetCertificateAuthorities(nullptr);
-    if (!root.empty()) {
-      EXPECT_EQ(0, system(("rm -rf '" + root + "'").c_str()));
-    }
-    FakeClockTest::TearDown();
+    ShopServersTest::TearDown();
   }
   void Connect(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod method) {
     provider->OnConnectionStatusChanged(method, tq7Api::INetworkListener::eNoProxy, nullptr, 0);
   }
   bool SignIn() {
-    if (!shop->Script("/shop_login", "[" + OnlineServer::Reply(200, kSignedInReply) + "]")) return false;
+    if (!shop->Script("/shop_login", "[" + OnlineServer::Reply(200, kShopSignedInReply) + "]")) return false;
     struct L : tq7Api::IProgressListener {
       void NotifyStart(bool) override {}
       void NotifyProgress(int) override {}
@@ -189,12 +138,8 @@ class OnlineHelperTest : public wayline_test::FakeClockTest<testing_platform::Pl
     for (int i = 0; i < 3; ++i) TickAfter(1);
   }
 
-  static inline std::string certDir;
-  std::string root, site;
-  std::unique_ptr<OnlineServer> shop;
-  std::unique_ptr<HTTPConnectionPool> pool;
-  Parameters parameters;
-  ServiceHost serviceHost;
+  std::string site;
+  wayline_test::ShopServiceHost serviceHost;
   std::unique_ptr<CContentManager> manager;
   std::unique_ptr<weblbs::Service> service;
   std::unique_ptr<weblbs::PushNotificationService> push;

@@ -26,40 +26,13 @@
 #include "shop_tls.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/shop_servers.h"
 
 namespace {
 
 using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
-
-class Parameters : public login::ILoginParameters {
- public:
-  const char* GetShopUrl() override { return shop.c_str(); }
-  const char* GetLanguageCodes() override { return "eng-GBR-Latn"; }
-  const char* GetApplicationId() override { return "7"; }
-  const char* GetProductName() override { return "Wayline"; }
-  const char* GetProductVersion() override { return "1.2.3"; }
-  const char* GetEngineVersion() override { return "4.5.b"; }
-  const char* GetSystemIdentifier() override { return "WAYLINE-SRCH-ID1"; }
-  const char* GetHostText1() override { return "host one"; }
-  const char* GetHostText2() override { return ""; }
-  const char* GetPlatformName() override { return "Android"; }
-  void Release() override { ++releases; }
-  std::string shop;
-  int releases = 0;
-};
-
-// The engine's side: the content server of the services list, the
-// interface language.
-class Engine : public IContentItemHost {
- public:
-  tq7PAString GetContentServiceAddress(const char*) override { return tq7PAString(content.c_str()); }
-  int32 GetDataSavePolicy() override { return 0; }
-  tq7PAString GetLanguageCodeText() override { return tq7PAString("eng-GBR-Latn-0"); }
-  void ReloadInstalledMaps() override { ++reloads; }
-  std::string content;
-  int reloads = 0;
-};
+using wayline_test::kShopSignedInReply;
 
 class Listener : public tq7Api::IProgressListener {
  public:
@@ -74,33 +47,12 @@ class Listener : public tq7Api::IProgressListener {
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
-const std::string kSignedInReply("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10);
-
-class ContentBrowserTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+class ContentBrowserTest : public wayline_test::ShopServersTest {
  protected:
-  static void SetUpTestSuite() {
-    certDir = shop_test::StartTlsSuite(false);
-    ASSERT_FALSE(certDir.empty());
-  }
-  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
+  ContentBrowserTest() : ShopServersTest("WAYLINE-SRCH-ID1", true) {}
   void SetUp() override {
-    TQ7InstallPlatformMembers();
-    FakeClockTest::SetUp();
-    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    char d[] = "/tmp/contentbrowserXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(d));
-    root = std::string(d) + "/";
-    const tq7PWString a(root.c_str());
-    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(), false));
-    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
-    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
-    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
-    ASSERT_NE(0, shop->Port());
-    content.reset(new OnlineServer());
-    ASSERT_NE(0, content->Port());
-    pool.reset(new HTTPConnectionPool(5));
-    pool->SetLimits(5, 3, 20);
-    parameters.shop = shop->Base("https");
+    ShopServersTest::SetUp();
+    if (!Started()) return;
     engine.content = content->Base();
     manager.reset(new CContentManager(&parameters, &engine, pool.get()));
     browser = manager->GetBrowser();
@@ -119,14 +71,7 @@ class ContentBrowserTest : public wayline_test::FakeClockTest<testing_platform::
   }
   void TearDown() override {
     manager.reset();
-    pool.reset();
-    shop.reset();
-    content.reset();
-    HttpEngine::SetCertificateAuthorities(nullptr);
-    if (!root.empty()) {
-      EXPECT_EQ(0, std::system(("rm -rf '" + root + "'").c_str()));
-    }
-    FakeClockTest::TearDown();
+    ShopServersTest::TearDown();
   }
   bool Completed(const Listener& l, size_t n = 1) {
     return TickUntilDone([&] { return l.codes.size() >= n; }, 20000);
@@ -135,7 +80,7 @@ class ContentBrowserTest : public wayline_test::FakeClockTest<testing_platform::
     ASSERT_TRUE(shop->Script(path, "[" + OnlineServer::Reply(status, body, more) + "]"));
   }
   bool SignIn() {
-    Script("/shop_login", kSignedInReply);
+    Script("/shop_login", kShopSignedInReply);
     Listener l;
     TStringImpl account("a@b.c");
     if (manager->GetLoginService()->AsyncLogin(&account, &l, tq7Api::ILoginService::EAccountEmail, nullptr) != 0)
@@ -156,12 +101,8 @@ class ContentBrowserTest : public wayline_test::FakeClockTest<testing_platform::
     return stat(path.c_str(), &st) == 0;
   }
 
-  static inline std::string certDir;
-  std::string root, monaco, mapsReply, zetaReply;
-  std::unique_ptr<OnlineServer> shop, content;
-  std::unique_ptr<HTTPConnectionPool> pool;
-  Parameters parameters;
-  Engine engine;
+  std::string monaco, mapsReply, zetaReply;
+  wayline_test::ShopContentEngine engine;
   std::unique_ptr<CContentManager> manager;
   CContentStoreBrowser* browser = nullptr;
 };

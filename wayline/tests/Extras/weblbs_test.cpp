@@ -24,36 +24,13 @@
 #include "shop_tls.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
+#include "support/shop_servers.h"
 
 namespace {
 
 using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
-
-class Parameters : public login::ILoginParameters {
- public:
-  const char* GetShopUrl() override { return shop.c_str(); }
-  const char* GetLanguageCodes() override { return "eng-GBR-Latn"; }
-  const char* GetApplicationId() override { return "7"; }
-  const char* GetProductName() override { return "Wayline"; }
-  const char* GetProductVersion() override { return "1.2.3"; }
-  const char* GetEngineVersion() override { return "4.5.b"; }
-  const char* GetSystemIdentifier() override { return "WAYLINE-SRCH-ID1"; }
-  const char* GetHostText1() override { return "host one"; }
-  const char* GetHostText2() override { return ""; }
-  const char* GetPlatformName() override { return "Android"; }
-  void Release() override {}
-  std::string shop;
-};
-
-class Host : public weblbs::IHost {
- public:
-  CContentManager* GetContentManager() override { return manager; }
-  tq7PAString GetShopAddress() override { return tq7PAString(shop.c_str()); }
-  tq7PAString GetLanguageCodeText() override { return tq7PAString("eng-GBR-Latn-0"); }
-  CContentManager* manager = nullptr;
-  std::string shop;
-};
+using wayline_test::kShopSignedInReply;
 
 class Observer : public tq7Api::WebLBS::IObserver {
  public:
@@ -91,35 +68,18 @@ std::string Narrow(const tq7Api::IString& s) {
   return tq7PAString(tq7PWString(reinterpret_cast<const wchar*>(s.GetBuffer()))).GetString();
 }
 
-const std::string kSignedInReply("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10);
 const std::string kTwoNotifications =
     std::string("\x03\x08\x01\x12\x12", 5) + "http://127.0.0.1/a" + std::string("\x18\x02\x04\x03\x08\x03\x12\x12", 8) +
     "http://127.0.0.1/b" + "\x04";
 const std::string kPushAccepted("\x03\x08\x00\x04", 4);
 const std::string kPushRefused("\x03\x08\x01\x04", 4);
 
-class WebLBSTest : public wayline_test::FakeClockTest<testing_platform::PlatformTest> {
+class WebLBSTest : public wayline_test::ShopServersTest {
  protected:
-  static void SetUpTestSuite() {
-    certDir = shop_test::StartTlsSuite(false);
-    ASSERT_FALSE(certDir.empty());
-  }
-  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
+  WebLBSTest() : ShopServersTest("WAYLINE-SRCH-ID1", false) {}
   void SetUp() override {
-    TQ7InstallPlatformMembers();
-    FakeClockTest::SetUp();
-    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    char d[] = "/tmp/weblbsXXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(d));
-    root = std::string(d) + "/";
-    const tq7PWString a(root.c_str());
-    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(), false));
-    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
-    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
-    ASSERT_NE(0, shop->Port());
-    pool.reset(new HTTPConnectionPool(5));
-    pool->SetLimits(5, 3, 20);
-    parameters.shop = shop->Base("https");
+    ShopServersTest::SetUp();
+    if (!Started()) return;
     manager.reset(new CContentManager(&parameters, nullptr, pool.get()));
     host.manager = manager.get();
     host.shop = shop->Base("https");
@@ -130,19 +90,13 @@ class WebLBSTest : public wayline_test::FakeClockTest<testing_platform::Platform
     push.reset();
     notifications.reset();
     manager.reset();
-    pool.reset();
-    shop.reset();
-    HttpEngine::SetCertificateAuthorities(nullptr);
-    if (!root.empty()) {
-      EXPECT_EQ(0, std::system(("rm -rf '" + root + "'").c_str()));
-    }
-    FakeClockTest::TearDown();
+    ShopServersTest::TearDown();
   }
   void Script(const std::string& path, const std::string& body, int status = 200, const std::string& more = "") {
     ASSERT_TRUE(shop->Script(path, "[" + OnlineServer::Reply(status, body, more) + "]"));
   }
   bool SignIn() {
-    Script("/shop_login", kSignedInReply);
+    Script("/shop_login", kShopSignedInReply);
     Listener l;
     TStringImpl account("a@b.c");
     if (manager->GetLoginService()->AsyncLogin(&account, &l, tq7Api::ILoginService::EAccountEmail, nullptr) != 0)
@@ -163,12 +117,7 @@ class WebLBSTest : public wayline_test::FakeClockTest<testing_platform::Platform
   }
   int32 PushState() { return push->GetData()->GetState(); }
 
-  static inline std::string certDir;
-  std::string root;
-  std::unique_ptr<OnlineServer> shop;
-  std::unique_ptr<HTTPConnectionPool> pool;
-  Parameters parameters;
-  Host host;
+  wayline_test::ShopServiceHost host;
   std::unique_ptr<CContentManager> manager;
   std::unique_ptr<weblbs::Service> notifications;
   std::unique_ptr<weblbs::PushNotificationService> push;

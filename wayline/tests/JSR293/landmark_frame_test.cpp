@@ -27,6 +27,7 @@
 #include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/test_fonts.h"
+#include "gl_frame_host.h"
 #include "routing_service_host.h"
 #include "testing/egl_headless.h"
 
@@ -73,38 +74,13 @@ class FrameIcons : public ILabelIconImages {
   std::vector<uint32> requested;
 };
 
-class LandmarkFrameTest : public RoutingServiceHost {
+class LandmarkFrameTest : public GLFrameHost {
  protected:
-  void SetUp() override {
-    gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
-    ASSERT_TRUE(gl->ok()) << gl->error();
-    context.reset(new testing_graphics::HeadlessContext(gl.get(), kWidth, kHeight));
-    manager.SetGLContext(context.get());
-    rendererMaker = &CEngineRendererGL::Make;
-    RoutingServiceHost::SetUp();
-    ASSERT_FALSE(HasFatalFailure());
-    MakeResourceFiles();
-  }
-  void BeforeEngine() override {
-    RoutingServiceHost::BeforeEngine();
-    CEngineRendererGL::NameAsEngineRenderer();
-    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
-  }
+  LandmarkFrameTest() : GLFrameHost(kWidth, kHeight) {}
   void TearDown() override {
     if (scene().GetLabelMgr()) scene().GetLabelMgr()->SetIconImages(nullptr);
-    RoutingServiceHost::TearDown();
-    manager.SetGLContext(nullptr);
-    context.reset();
-    gl.reset();
+    GLFrameHost::TearDown();
   }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene().SetRedrawFlags(3);
-      Tick(50);
-    }
-    pixels = gl->readPixels();
-  }
-  uint32 Pixel(int x, int y) const { return testing_graphics::PixelAt(pixels, kWidth, kHeight, x, y); }
   vec2i OnScreen(CMapService* s, double lat, double lon) {
     vec2i out(-1, -1);
     s->WorldToScreen(out, tq7ApiImpl::TCoordinates(lat, lon));
@@ -142,9 +118,6 @@ class LandmarkFrameTest : public RoutingServiceHost {
   static double Lat(double north) { return kLat + north / 111320.0; }
   static double Lon(double east) { return kLon + east / (111320.0 * std::cos(kLat * M_PI / 180.0)); }
 
-  std::unique_ptr<testing_support::HeadlessGL> gl;
-  std::unique_ptr<testing_graphics::HeadlessContext> context;
-  std::vector<uint8_t> pixels;
   FrameIcons icons;
 };
 

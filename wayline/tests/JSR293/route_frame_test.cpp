@@ -26,6 +26,7 @@
 #include "Graphics/real_icons.h"
 #include "Platform/Periphery/EngineServices.h"
 #include "Graphics/test_fonts.h"
+#include "gl_frame_host.h"
 #include "routing_service_host.h"
 #include "testing/egl_headless.h"
 
@@ -42,50 +43,19 @@ bool Near(uint32 a, uint32 b, int tolerance) {
   return true;
 }
 
-class RouteFrameTest : public RoutingServiceHost {
+class RouteFrameTest : public GLFrameHost {
  protected:
-  void SetUp() override {
-    gl.reset(new testing_support::HeadlessGL(kWidth, kHeight));
-    ASSERT_TRUE(gl->ok()) << gl->error();
-    context.reset(new testing_graphics::HeadlessContext(gl.get(), kWidth, kHeight));
-    manager.SetGLContext(context.get());
-    rendererMaker = &CEngineRendererGL::Make;
-    RoutingServiceHost::SetUp();
-    ASSERT_FALSE(HasFatalFailure());
-    MakeResourceFiles();
-  }
-  // The GL side named and the fonts in the resource roots before the
-  // engine starts.
-  void BeforeEngine() override {
-    RoutingServiceHost::BeforeEngine();
-    CEngineRendererGL::NameAsEngineRenderer();
-    for (const std::string& res : {phone + "Data/Res/", card + "Data/Res/"}) testing_graphics::TestFonts::CopyInto(res);
-  }
+  RouteFrameTest() : GLFrameHost(kWidth, kHeight) {}
   void TearDown() override {
     routes.Clear();
-    RoutingServiceHost::TearDown();
-    manager.SetGLContext(nullptr);
-    context.reset();
-    gl.reset();
+    GLFrameHost::TearDown();
   }
-  // Ticks a few frames and reads the pixels back.
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      scene().SetRedrawFlags(3);
-      Tick(50);
-    }
-    pixels = gl->readPixels();
-  }
-  uint32 Pixel(int x, int y) const { return testing_graphics::PixelAt(pixels, kWidth, kHeight, x, y); }
   vec2i OnScreen(CMapService* s, double x, double y) {
     vec2i out(-1, -1);
     s->WorldToScreen(out, tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0));
     return out;
   }
 
-  std::unique_ptr<testing_support::HeadlessGL> gl;
-  std::unique_ptr<testing_graphics::HeadlessContext> context;
-  std::vector<uint8_t> pixels;
   tq7ApiImpl::CRouteListImpl routes;
 };
 

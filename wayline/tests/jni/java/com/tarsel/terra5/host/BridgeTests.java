@@ -16,41 +16,19 @@ import java.util.TreeMap;
  * The Java host of the engine: loads libwayline.so, calls its natives and
  * records the engine's callbacks. Run under -Xcheck:jni.
  */
-public final class BridgeTests {
-  private static int passed = 0;
-  private static int failed = 0;
+public final class BridgeTests extends HostTestBase {
   private static String root;
   static String out;
   static boolean demo = System.getProperty("wayline.demo") != null;
 
-  interface Body {
-    void run() throws Exception;
-  }
-
-  static void check(boolean condition, String what) {
-    if (!condition) throw new AssertionError(what);
-  }
-
-  static void equal(Object expected, Object actual, String what) {
-    if (expected == null ? actual != null : !expected.equals(actual))
-      throw new AssertionError(what + ": expected <" + expected + "> but was <" + actual + ">");
-  }
-
   static void test(String name, Body body) {
-    Native.clearCalls();
-    Native.clearAnswers();
-    try {
-      body.run();
-      ++passed;
-      System.out.println("[ ok ] " + name);
-    } catch (Throwable t) {
-      ++failed;
-      System.out.println("[FAILED] " + name + ": " + t);
-      t.printStackTrace(System.out);
-    } finally {
+    run(name, body, () -> {
+      Native.clearCalls();
+      Native.clearAnswers();
+    }, () -> {
       if (Native.calls().size() > 0 && System.getProperty("wayline.verbose") != null)
         System.out.println("  callbacks: " + Native.calls());
-    }
+    });
   }
 
   // --- the natives without an engine ----------------------------------------
@@ -580,7 +558,6 @@ public final class BridgeTests {
     test("icons are drawn into the shared area", IconTests::iconsAreDrawnIntoTheSharedArea);
     test("landmark records cross both ways", LandmarkRecordTests::landmarkRecordsCrossBothWays);
     test("network facts reach the engine", NetworkTests::networkFactsReachTheEngine);
-    System.out.println(passed + " passed, " + failed + " failed");
-    System.exit(failed == 0 ? 0 : 1);
+    finish();
   }
 }

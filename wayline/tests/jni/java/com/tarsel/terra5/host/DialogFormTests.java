@@ -17,49 +17,14 @@ import java.util.List;
  * whole through their natives (the dumps go to the output folder), answered,
  * closed by Java and released on a later tick. Run under -Xcheck:jni.
  */
-public final class DialogFormTests {
-  private static int passed = 0;
-  private static int failed = 0;
+public final class DialogFormTests extends HostTestBase {
   private static String out;
 
-  interface Body {
-    void run() throws Exception;
-  }
-
-  static void check(boolean condition, String what) {
-    if (!condition) throw new AssertionError(what);
-  }
-
-  static void equal(Object expected, Object actual, String what) {
-    if (expected == null ? actual != null : !expected.equals(actual))
-      throw new AssertionError(what + ": expected <" + expected + "> but was <" + actual + ">");
-  }
-
   static void test(String name, Body body) {
-    ViewCalls.clear();
-    HostDialogs.events();
-    try {
-      body.run();
-      ++passed;
-      System.out.println("[ ok ] " + name);
-    } catch (Throwable t) {
-      ++failed;
-      System.out.println("[FAILED] " + name + ": " + t);
-      t.printStackTrace(System.out);
-    }
-  }
-
-  static boolean tickUntil(java.util.function.BooleanSupplier done) throws InterruptedException {
-    for (int i = 0; i < 20000; ++i) {
-      Native.JNIEngineNotifyObservers();
-      if (done.getAsBoolean()) return true;
-      Thread.sleep(1);
-    }
-    return false;
-  }
-
-  static String q(String s) {
-    return s == null ? "null" : "\"" + s + "\"";
+    run(name, body, () -> {
+      ViewCalls.clear();
+      HostDialogs.events();
+    }, null);
   }
 
   static StringBuilder dumps = new StringBuilder();
@@ -431,7 +396,6 @@ public final class DialogFormTests {
         DialogFormTests::alertScreensTakeIdsFromAHundredThatNoOtherScreenTakes);
     Files.writeString(Path.of(out, "dialogs-and-forms.txt"), dumps.toString(), StandardCharsets.UTF_8);
     Native.JNIUninitializePlatform();
-    System.out.println(passed + " passed, " + failed + " failed");
-    System.exit(failed == 0 ? 0 : 1);
+    finish();
   }
 }

@@ -17,51 +17,15 @@ import java.util.zip.CRC32;
  * list natives by a screen dumper and compared with its golden dump, then
  * tapped, filtered and closed. Run under -Xcheck:jni.
  */
-public final class ListScreenTests {
-  private static int passed = 0;
-  private static int failed = 0;
+public final class ListScreenTests extends HostTestBase {
   private static String out;
   private static String golden;
 
-  interface Body {
-    void run() throws Exception;
-  }
-
-  static void check(boolean condition, String what) {
-    if (!condition) throw new AssertionError(what);
-  }
-
-  static void equal(Object expected, Object actual, String what) {
-    if (expected == null ? actual != null : !expected.equals(actual))
-      throw new AssertionError(what + ": expected <" + expected + "> but was <" + actual + ">");
-  }
-
   static void test(String name, Body body) {
-    Native.clearCalls();
-    ViewCalls.clear();
-    try {
-      body.run();
-      ++passed;
-      System.out.println("[ ok ] " + name);
-    } catch (Throwable t) {
-      ++failed;
-      System.out.println("[FAILED] " + name + ": " + t);
-      t.printStackTrace(System.out);
-    }
-  }
-
-  /** Ticks the engine until done holds (false after about 20 s). */
-  static boolean tickUntil(java.util.function.BooleanSupplier done) throws InterruptedException {
-    for (int i = 0; i < 20000; ++i) {
-      Native.JNIEngineNotifyObservers();
-      if (done.getAsBoolean()) return true;
-      Thread.sleep(1);
-    }
-    return false;
-  }
-
-  static String q(String s) {
-    return s == null ? "null" : "\"" + s + "\"";
+    run(name, body, () -> {
+      Native.clearCalls();
+      ViewCalls.clear();
+    }, null);
   }
 
   static String image(byte[] b) {
@@ -386,7 +350,6 @@ public final class ListScreenTests {
     test("the factory carries out navigation", ListScreenTests::theFactoryCarriesOutNavigation);
     Native.JNIUninitializePlatform();
     equal(-1L, HostList.open(false), "no view after the engine went");
-    System.out.println(passed + " passed, " + failed + " failed");
-    System.exit(failed == 0 ? 0 : 1);
+    finish();
   }
 }
