@@ -162,9 +162,13 @@ fi
 panels="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_picture_tests"
 if [ -x "$panels" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panels" >/dev/null
-  for p in guidance_portrait_day guidance_landscape_night step_card route_strip bubble_background panel_fade; do
-    echo "navigation screen: $out/panels/$p.png"
-  done
+  echo "navigation screen, portrait by day: the guidance panel (turn icon as a plain square, 300 m, the next street) and the bottom boxes (speed 48 km/h beside the limit 50, the arrival time 12:05 PM, the battery): $out/panels/guidance_portrait_day.png"
+  echo "navigation screen, landscape by night: the same panel and boxes in the night colours: $out/panels/guidance_landscape_night.png"
+  echo "navigation screen, the step-by-step card between its neighbours: $out/panels/step_card.png"
+  echo "navigation screen, the route strip of three alternatives with their time and distance differences: $out/panels/route_strip.png"
+  echo "navigation screen, a three-row bubble background: $out/panels/bubble_background.png"
+  echo "navigation screen, the panel fading in after a width change: $out/panels/panel_fade.png; half way through a new panel (a longer street name) fading in over the old one: $out/panels/guidance_fade_half.png"
+  echo "navigation screen, one panel piece tinted with two colour pairs that share the low bits of their key, each with its own colours (grey above, red below): $out/panels/panel_tint.png"
 else
   echo "navigation screen panel pictures not built ($panels)"
 fi
@@ -532,7 +536,7 @@ if [ -x "$augreal" ]; then
   "$augreal" --gtest_filter='VanishingPointScenes.StraightRoadInEveryRotation:VanishingPointScenes.TheLearntMaskRemovesTheStaticPillar' |
     tail -n 1
   mkdir -p "$out/vanishing_point"
-  if cp "$(dirname "$augreal")"/augreal_png/{straight,unmasked}_*.png "$out/vanishing_point/" 2>/dev/null; then
+  if cp "$(dirname "$augreal")"/augreal_png/{straight_{0,90,180,270}_{frame,mask,found},unmasked_{frame,found}}.png "$out/vanishing_point/" 2>/dev/null; then
     for r in 0 90 180 270; do
       echo "the straight road turned by $r degrees: the camera frame $out/vanishing_point/straight_${r}_frame.png, the learnt mask of the static parts $out/vanishing_point/straight_${r}_mask.png, the collected road edges (green) with the vanishing point found (red) beside the drawn one (blue) $out/vanishing_point/straight_${r}_found.png"
     done
