@@ -36,6 +36,7 @@ class RouteLabelsTest : public RoutingServiceHost {
   }
   void TearDown() override {
     navigation().GetRouteLabels().SetHost(Mgr::SceneHost());
+    host.routes.Clear();  // its route handles go back before the service
     RoutingServiceHost::TearDown();
   }
   // Calculates a route between the points (alternatives when two) and

@@ -13,19 +13,21 @@ CJSRClient::CJSRClient(CJSRServer* server) : m_LandmarkStoreMgr(this), m_pServer
 
 CJSRClient::~CJSRClient() {
   m_bClosing = true;
+  // The map services go first: their shown routes give their drawing
+  // state and references back to the navigation service. Each leaves the
+  // list before it goes: a service's tear-down walks the services still
+  // listed.
+  while (m_MapServices.size()) {
+    CMapService* s = m_MapServices[0];
+    m_MapServices.erase(m_MapServices.begin());
+    delete s;
+  }
   delete m_pGeocodingService;
   m_pGeocodingService = nullptr;
   delete m_pNavigationService;
   m_pNavigationService = nullptr;
   delete m_pPositionService;
   m_pPositionService = nullptr;
-  // Each leaves the list before it goes: a service's tear-down walks the
-  // services still listed.
-  while (m_MapServices.size()) {
-    CMapService* s = m_MapServices[0];
-    m_MapServices.erase(m_MapServices.begin());
-    delete s;
-  }
   for (uint32 i = 0; i < m_AlarmServices.size(); ++i) delete m_AlarmServices[i];
   m_AlarmServices.clear();
 }

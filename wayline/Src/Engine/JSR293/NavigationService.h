@@ -623,7 +623,9 @@ class CNavigationService : public tq7Api::IRoutingService,
     explicit CRouteLabelMgr(CNavigationService* owner) : m_pOwner(owner), m_pHost(SceneHost()) {}
     // The engine's scene (the default host).
     static IHost* SceneHost();
-    void SetHost(IHost* host) { m_pHost = host; }
+    // A new host: the labels made for the old one (its renderer holds
+    // their textures) are dropped first, while that renderer still exists.
+    void SetHost(IHost* host);
     IHost* GetHost() const { return m_pHost; }
     // Once per frame (nothing without a host).
     void Update();

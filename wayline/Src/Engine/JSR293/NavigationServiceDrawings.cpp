@@ -54,11 +54,18 @@ struct TRouteDrawingEntry : public tq7Alloc {
 
 class CRouteDrawingSet : public tq7Alloc {
  public:
+  explicit CRouteDrawingSet(CTripTour* tour) : tour(tour) {}
   ~CRouteDrawingSet() { Clear(); }
   void Clear() {
-    for (TRouteDrawingEntry* e : entries) delete e;
+    for (TRouteDrawingEntry* e : entries) Drop(e);
     entries.clear();
   }
+  // Deletes an entry; the simulation's tour forgets its drawing first.
+  void Drop(TRouteDrawingEntry* e) {
+    if (e && tour) tour->ForgetRoute(e->drawing);
+    delete e;
+  }
+  CTripTour* tour;
   TRouteDrawingEntry* Find(uint32 id) const {
     auto it = std::lower_bound(entries.begin(), entries.end(), id,
                                [](const TRouteDrawingEntry* e, uint32 v) { return e->id < v; });
@@ -117,7 +124,7 @@ CRouteDrawingData* CNavigationService::CreateRouteDrawing(uint32 id) {
 }
 
 bool CNavigationService::SyncRouteDrawings(uint32* ids, uint32 count, bool dropOthers) {
-  if (!m_pDrawings && !(m_pDrawings = new CRouteDrawingSet())) return true;
+  if (!m_pDrawings && !(m_pDrawings = new CRouteDrawingSet(&m_tripTour))) return true;
   std::vector<TRouteDrawingEntry*>& entries = m_pDrawings->entries;
   if (!ids || count == 0) {
     m_pDrawings->Clear();
@@ -130,7 +137,7 @@ bool CNavigationService::SyncRouteDrawings(uint32* ids, uint32 count, bool dropO
       if (std::binary_search(ids, ids + count, entries[i]->id))
         entries[kept++] = entries[i];
       else
-        delete entries[i];
+        m_pDrawings->Drop(entries[i]);
     }
     entries.resize(kept);
   }
@@ -160,7 +167,7 @@ void CNavigationService::RemoveRouteDrawing(uint32 id) {
   std::vector<TRouteDrawingEntry*>& entries = m_pDrawings->entries;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i]->id != id) continue;
-    delete entries[i];
+    m_pDrawings->Drop(entries[i]);
     entries.erase(entries.begin() + long(i));
     if (m_pDrawings->cursor > i) --m_pDrawings->cursor;
     return;
@@ -689,6 +696,19 @@ bool CNavigationService::CRouteLabelMgr::Search(const std::vector<TRouteDrawingE
     }
   }
   return true;
+}
+
+void CNavigationService::CRouteLabelMgr::SetHost(IHost* host) {
+  if (host == m_pHost) return;
+  if (CRouteDrawingSet* set = m_pOwner->m_pDrawings) {
+    for (TRouteDrawingEntry* e : set->entries) {
+      delete e->label;
+      e->label = nullptr;
+    }
+  }
+  m_pRoutes = nullptr;
+  m_bLabelsReady = false;
+  m_pHost = host;
 }
 
 void CNavigationService::CRouteLabelMgr::Update() {

@@ -60,6 +60,13 @@ class CTripTour : public tq7PTimer::PTimerObserver {
   int32 SetFixedSpeed(double metresPerSecond);
   double GetFixedSpeed() const { return m_dFixedSpeed; }
   CRouteDrawingData* GetRouteDrawingData() const { return m_pRoute; }
+  // The route's drawing is going: the tour stops using it (a new Init
+  // gives it a route again).
+  void ForgetRoute(const CRouteDrawingData* route) {
+    if (!route || route != m_pRoute) return;
+    m_pRoute = nullptr;
+    m_bInit = m_bMoving = m_bRunning = false;
+  }
   void SetLogEnabled(bool enabled);
   // The country named in the log's header (the first row of the country
   // table).

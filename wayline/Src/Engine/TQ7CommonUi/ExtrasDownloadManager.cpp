@@ -155,13 +155,20 @@ int32_t ExtrasDownloadManager::GetDownloadProgress(tq7Api::TExtrasType, tq7Api::
 int32_t ExtrasDownloadManager::StartDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id, int32_t option) {
   CContentStoreItem* item = CatalogueItem(id);
   if (!item) return -11;
-  return StartItemDownload(item, new DownloadProgressListener(m_uiListener, type, id), 0, option);
+  // The listener goes with a download that did not start.
+  DownloadProgressListener* listener = new DownloadProgressListener(m_uiListener, type, id);
+  const int32 result = StartItemDownload(item, listener, 0, option);
+  if (result != 0) delete listener;
+  return result;
 }
 
 int32_t ExtrasDownloadManager::ResumeDownload(tq7Api::TExtrasType type, tq7Api::TLargeInteger id) {
   CContentStoreItem* item = LocalItem(id);
   if (!item) return -11;
-  return ResumeItemDownload(item, new DownloadProgressListener(m_uiListener, type, id), 0);
+  DownloadProgressListener* listener = new DownloadProgressListener(m_uiListener, type, id);
+  const int32 result = ResumeItemDownload(item, listener, 0);
+  if (result != 0) delete listener;
+  return result;
 }
 
 int32_t ExtrasDownloadManager::PauseDownload(tq7Api::TExtrasType, tq7Api::TLargeInteger id) {
