@@ -540,6 +540,9 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void StopRouting(bool ask, bool clearRoutes);
   void StopSimulation(bool ask);
   void StopNavigation(bool ask);
+  // Asks the stop question of the kind (0 routing, 1 simulation, 2
+  // navigation) when asked to and someone can ask it, else answers yes.
+  void AskToStop(int32 kind, bool ask, const char* sentLog, const char* unaskedLog);
   void CheckDisclaimer();
   void CheckRouteType();
   bool HasPositionForRequest();

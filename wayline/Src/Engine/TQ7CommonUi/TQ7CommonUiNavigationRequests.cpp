@@ -283,35 +283,30 @@ void CTQ7CommonUiNavigation::Restart() {
 
 // ---- The stop question ----
 
-void CTQ7CommonUiNavigation::StopRouting(bool ask, bool clearRoutes) {
-  shouldStopConfirmation.clearRoutesOnStop = clearRoutes;
+void CTQ7CommonUiNavigation::AskToStop(int32 kind, bool ask, const char* sentLog, const char* unaskedLog) {
   if (ask && m_questions) {
-    m_questions->AskToStop(0, &shouldStopConfirmation);
-    TQ7_LOG(TQ7_LOG_INFO, "StopSimulation::ShouldStop(ERouting) - notification sent!");
+    m_questions->AskToStop(kind, &shouldStopConfirmation);
+    TQ7_LOG(TQ7_LOG_INFO, "%s", sentLog);
     return;
   }
-  TQ7_LOG(TQ7_LOG_INFO, "StopNavigation::ShouldStop(ERouting) - no confirmation is required!");
+  TQ7_LOG(TQ7_LOG_INFO, "%s", unaskedLog);
   shouldStopConfirmation.OnConfirmation(1);
+}
+
+void CTQ7CommonUiNavigation::StopRouting(bool ask, bool clearRoutes) {
+  shouldStopConfirmation.clearRoutesOnStop = clearRoutes;
+  AskToStop(0, ask, "StopSimulation::ShouldStop(ERouting) - notification sent!",
+            "StopNavigation::ShouldStop(ERouting) - no confirmation is required!");
 }
 
 void CTQ7CommonUiNavigation::StopSimulation(bool ask) {
-  if (ask && m_questions) {
-    m_questions->AskToStop(1, &shouldStopConfirmation);
-    TQ7_LOG(TQ7_LOG_INFO, "StopSimulation::ShouldStop(ESimulation) - notification sent!");
-    return;
-  }
-  TQ7_LOG(TQ7_LOG_INFO, "StopNavigation::ShouldStop(ENavigation) - no confirmation is required!");
-  shouldStopConfirmation.OnConfirmation(1);
+  AskToStop(1, ask, "StopSimulation::ShouldStop(ESimulation) - notification sent!",
+            "StopNavigation::ShouldStop(ENavigation) - no confirmation is required!");
 }
 
 void CTQ7CommonUiNavigation::StopNavigation(bool ask) {
-  if (ask && m_questions) {
-    m_questions->AskToStop(2, &shouldStopConfirmation);
-    TQ7_LOG(TQ7_LOG_INFO, "StopNavigation::ShouldStop(ENavigation) - notification sent!");
-    return;
-  }
-  TQ7_LOG(TQ7_LOG_INFO, "StopNavigation::ShouldStop(ENavigation) - no confirmation is required!");
-  shouldStopConfirmation.OnConfirmation(1);
+  AskToStop(2, ask, "StopNavigation::ShouldStop(ENavigation) - notification sent!",
+            "StopNavigation::ShouldStop(ENavigation) - no confirmation is required!");
 }
 
 void CTQ7CommonUiNavigation::OnStopAnswer(int32 answer, bool clearRoutes) {
