@@ -8,8 +8,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,13 +44,31 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
 }
 
-int ThreadCount() {
-  int n = 0;
+std::set<std::string> Threads() {
+  std::set<std::string> ids;
   if (DIR* d = opendir("/proc/self/task")) {
-    while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') ids.insert(e->d_name);
     closedir(d);
   }
-  return n;
+  return ids;
+}
+
+// The threads of this process that were not there before, each with the
+// kernel function it waits in.
+std::string NewThreads(const std::set<std::string>& before) {
+  std::string out;
+  for (const std::string& id : Threads()) {
+    if (before.count(id)) continue;
+    std::string wchan = "?";
+    if (FILE* f = fopen(("/proc/self/task/" + id + "/wchan").c_str(), "r")) {
+      char buf[128] = {};
+      if (fgets(buf, sizeof buf, f)) wchan = buf;
+      fclose(f);
+    }
+    out += id + " (" + wchan + ") ";
+  }
+  return out;
 }
 
 const char* const kTree[] = {"Data",      "Data/AudioRes",  "Data/Download",        "Data/Maps",
@@ -72,7 +92,7 @@ class ServicesManagerTest : public wayline_test::ProductHost {
 };
 
 TEST_F(ServicesManagerTest, SynchronousStartReportsEveryStepAndBuildsTheEngine) {
-  const int threadsBefore = ThreadCount();
+  const std::set<std::string> threadsBefore = Threads();
   ASSERT_EQ(0, StartProduct());
   const std::vector<std::string> expected = {
       "NotifyStart 1",     "NotifyProgress 10", "NotifyProgress 20", "NotifyProgress 21", "NotifyProgress 23",
@@ -112,9 +132,10 @@ TEST_F(ServicesManagerTest, SynchronousStartReportsEveryStepAndBuildsTheEngine) 
   EXPECT_EQ(1, std::count(after.begin(), after.end(), "UnregisterListener"));
   EXPECT_EQ(nullptr, timer.listener.load());
   EXPECT_EQ(nullptr, IServicesManager::ServicesManager(false));
-  // Threads that were told to end may still be leaving on a loaded machine.
-  for (int wait = 0; wait < 300 && ThreadCount() != threadsBefore; ++wait) usleep(10000);
-  EXPECT_EQ(threadsBefore, ThreadCount()) << "the release leaves no thread";
+  // Threads that were told to end may still be leaving on a loaded machine
+  // (sanitizer builds run many of these processes at once).
+  for (int wait = 0; wait < 3000 && !NewThreads(threadsBefore).empty(); ++wait) usleep(10000);
+  EXPECT_EQ("", NewThreads(threadsBefore)) << "the release leaves no thread";
   EXPECT_EQ(0, IServicesManager::ReleaseServicesManager()) << "nothing left to release";
 
   // A second start over the same root works.
