@@ -690,11 +690,14 @@ bool CAtomicSearchObj::AttachDatasets() {
   if (m_input.datasetFlags & 4) {
     TQ7_ASSERT_TEXT(!m_pWorldMapCitySearchModel, "NULL == m_pWorldMapCitySearchModel");
     if (!m_pWorldMapCitySearchModel) {
-      CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
-      CTQ7WwmReader* reader = scene ? scene->GetWorldMap().data.Reader() : nullptr;
-      m_pWorldMapCitySearchModel = new CWorldMapLocationsSearchModel(reader, m_pPreferences);
+      // On the map of the search (the offline map when the position names none).
+      const int32 mapId = m_input.mapId != kNoPosition ? m_input.mapId : m_input.offlineMapId;
+      m_pWorldMapCitySearchModel = new CWorldMapLocationsSearchModel(m_pEngine, m_pPreferences, uint32(mapId));
       if (m_pWorldMapCitySearchModel) {
-        m_pWorldMapCitySearchModel->maxResults = m_pPreferences ? m_pPreferences->GetMaxResults() : -1;
+        // The own limit, or the default one when the own is unbounded.
+        const int32 own = m_pPreferences ? m_pPreferences->GetMaxResults() : -1;
+        m_pWorldMapCitySearchModel->maxResults =
+            own == tq7ApiImpl::TGeocodingPreferencesImpl::kNoLimit ? tq7ApiImpl::TGeocodingPreferencesImpl::kDefaultMaxResults : own;
         m_pSearch->AddSearchable(m_pWorldMapCitySearchModel);
       }
     }
