@@ -3,7 +3,14 @@
 // order, world cities first, the area filter and the read-only list.
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,6 +166,52 @@ TEST_F(CombinedSearchTest, MergesByClassThenFoldedNameThenLength) {
                                              tq7ApiImpl::TStringImpl(b.GetString())))
         << c.a << " / " << c.b;
   }
+}
+
+// The merge against an independent order: Python's sorted() over the keys
+// (class, then the name folded by Unicode case folding and decomposition
+// without marks below U+2000). Each searchable's results come in that order
+// (dealt out in turn from the sorted list), so the merge must give back
+// the whole sorted list.
+TEST_F(CombinedSearchTest, TheMergedOrderIsTheFoldedKeyOrder) {
+  const std::vector<std::pair<uint8, std::string>> entries = {
+      {1, "Zürich"},   {1, "zug"},       {1, "Ávila"},     {0, "avignon"},  {1, "Český Krumlov"}, {1, "cesena"},
+      {0, "Škofja Loka"}, {0, "Salzburg"}, {1, "São Paulo"}, {1, "Sankt Gallen"}, {2, "Óbuda"},  {2, "oslo"},
+      {0, "Ñuñoa"},    {0, "Nuremberg"}, {1, "Ürümqi"},    {1, "ULM"},      {255, "Zaragoza"},  {255, "Žilina"},
+      {1, "東京"},     {1, "北京"},      {1, "Αθήνα"},     {1, "αθηναι"},   {0, "Москва"},      {0, "москв"},
+      {0, "Київ"},     {0, "КИЇВСЬКА"},  {2, "Bern"},      {2, "berlin"},   {2, "Berne"},       {1, "Éze"}};
+  char tmpl[] = "/tmp/wayline_merge_keys_XXXXXX";
+  const int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream keys(tmpl);
+    for (const auto& e : entries) keys << int(e.first) << '\t' << e.second << '\n';
+  }
+  std::vector<size_t> order;
+  FILE* p = popen(("python3 '" MERGE_ORDER_ORACLE "' < '" + std::string(tmpl) + "'").c_str(), "r");
+  ASSERT_NE(nullptr, p);
+  char line[32];
+  while (fgets(line, sizeof line, p)) order.push_back(size_t(std::stoul(line)));
+  ASSERT_EQ(0, pclose(p));
+  std::remove(tmpl);
+  ASSERT_EQ(entries.size(), order.size());
+
+  const int32 kinds[] = {ISearchLocationDataset::kKindMapLocations, ISearchLocationDataset::kKindLandmarkStore,
+                         ISearchLocationDataset::kKindVirtualStore, ISearchLocationDataset::kKindLocalSearch, -1};
+  std::vector<std::unique_ptr<ScriptedSearchable>> sets;
+  for (int32 k : kinds) {
+    sets.emplace_back(new ScriptedSearchable(k));
+    search->AddSearchable(sets.back().get());
+  }
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto& e = entries[order[i]];
+    sets[i % sets.size()]->results.push_back(Result(e.second.c_str(), e.first));
+    expected.push_back(e.second);
+  }
+  ASSERT_TRUE(RunText("x"));
+  EXPECT_EQ(expected, Names());
 }
 
 TEST_F(CombinedSearchTest, WorldCitiesLeadOnlyBeforeMapLocationsOfAnotherClass) {
@@ -422,11 +475,19 @@ TEST_F(WorldCitiesTest, ByNameTheCitiesCarryClassZeroWithinTheLimit) {
   EXPECT_EQ(0, model.GetResultSet()->GetAt(0)->resultClass);
   EXPECT_EQ(6028, model.GetResultSet()->GetAt(0)->GetIconId());
   // Found inside their names too ("e" begins only two), each with its name,
-  // closest first.
+  // closest first by the geodesic distance on the WGS-84 ellipsoid.
   model.AsyncSearchText(tq7ApiImpl::TStringImpl("e"), nullptr, 0);
-  EXPECT_EQ((std::vector<std::string>{"Andorra la Vella", "Escaldes-Engordany", "Sant Julià de Lòria", "Encamp",
-                                      "La Seu d'Urgell", "Toulouse", "Barcelona"}),
-            Names(*model.GetResultSet()));
+  std::vector<std::pair<double, std::string>> byDistance;
+  for (const wwm_test::WorldCity& c : wwm_test::CitiesAroundAndorra()) {
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(42.5063, 1.5218, c.lat, c.lon, metres);
+    byDistance.push_back({metres, c.name});
+  }
+  std::stable_sort(byDistance.begin(), byDistance.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> closestFirst;
+  for (const auto& d : byDistance) closestFirst.push_back(d.second);
+  EXPECT_EQ(closestFirst, Names(*model.GetResultSet()));
   model.maxResults = 0;
   model.AsyncSearchText(tq7ApiImpl::TStringImpl("encamp"), nullptr, 0);
   EXPECT_EQ(0, model.GetResultSet()->Count());

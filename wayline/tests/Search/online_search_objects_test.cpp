@@ -62,8 +62,7 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     ASSERT_TRUE(apiimpl_test::FillProductRoot(phone));
     ASSERT_TRUE(apiimpl_test::FillProductRoot(card));
     // The world map of the seven cities around Andorra.
-    const wwm_test::Bytes world = wwm_test::CitiesWorldMap(wwm_test::CitiesAroundAndorra(), true);
-    for (const std::string& root : {phone, card}) ASSERT_TRUE(wwm_test::WriteWorldMap(root + "Data/Res/WWM.mmd", world));
+    ASSERT_TRUE(wwm_test::WriteCitiesAroundAndorra({phone, card}));
     ASSERT_EQ(0, StartProduct(wayline_test::ProductOptions()));
     engine = Manager()->GetEngine();
     online.reset(new OnlineServer());

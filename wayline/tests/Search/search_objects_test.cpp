@@ -93,10 +93,7 @@ class SearchObjectsTest : public wayline_test::ProductHost {
     api = Manager()->GetJSRServer()->GetClient()->GetGeocodingService()->GetSearchApi();
   }
   // The world map of the seven cities around Andorra on both storages.
-  void WriteWorldCities() {
-    const wwm_test::Bytes world = wwm_test::CitiesWorldMap(wwm_test::CitiesAroundAndorra(), true);
-    for (const std::string& root : {phone, card}) ASSERT_TRUE(wwm_test::WriteWorldMap(root + "Data/Res/WWM.mmd", world));
-  }
+  void WriteWorldCities() { ASSERT_TRUE(wwm_test::WriteCitiesAroundAndorra({phone, card})); }
   bool Completed() { return search ? listener.Count("NotifyComplete") > 0 : true; }
   int32 CompletionCode() {
     for (const wayline_test::ListenerCall& c : listener.Calls())

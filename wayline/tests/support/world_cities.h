@@ -81,4 +81,13 @@ inline bool WriteWorldMap(const std::string& path, const Bytes& bytes) {
   return bool(out);
 }
 
+// The world map of the seven cities around Andorra (each of its country) as
+// the world map of each data root ("Data/Res/WWM.mmd").
+inline bool WriteCitiesAroundAndorra(const std::vector<std::string>& roots) {
+  const Bytes world = CitiesWorldMap(CitiesAroundAndorra(), true);
+  for (const std::string& root : roots)
+    if (!WriteWorldMap(root + "Data/Res/WWM.mmd", world)) return false;
+  return true;
+}
+
 }  // namespace wwm_test

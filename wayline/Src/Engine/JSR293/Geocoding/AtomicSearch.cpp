@@ -695,9 +695,9 @@ bool CAtomicSearchObj::AttachDatasets() {
       m_pWorldMapCitySearchModel = new CWorldMapLocationsSearchModel(m_pEngine, m_pPreferences, uint32(mapId));
       if (m_pWorldMapCitySearchModel) {
         // The own limit, or the default one when the own is unbounded.
+        typedef tq7ApiImpl::TGeocodingPreferencesImpl TPrefs;
         const int32 own = m_pPreferences ? m_pPreferences->GetMaxResults() : -1;
-        m_pWorldMapCitySearchModel->maxResults =
-            own == tq7ApiImpl::TGeocodingPreferencesImpl::kNoLimit ? tq7ApiImpl::TGeocodingPreferencesImpl::kDefaultMaxResults : own;
+        m_pWorldMapCitySearchModel->maxResults = own == TPrefs::kNoLimit ? TPrefs::kDefaultMaxResults : own;
         m_pSearch->AddSearchable(m_pWorldMapCitySearchModel);
       }
     }
