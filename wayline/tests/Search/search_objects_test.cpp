@@ -22,6 +22,8 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "LandmarkSelectionApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/StrOps.h"
@@ -781,6 +783,53 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesLeadTheMapsLocationsByTheMergeRule) 
     }
     EXPECT_EQ(c.cities, cities);
   }
+}
+
+// One combined search over the world map's cities, the offline map's
+// locations and an in-memory store of two favourites selected through its
+// category 0: the city leads (one map location of class 0 leads), then
+// the rest by class and folded name, each dataset's results in their own
+// order (the store's in the order added); the store stays with the client.
+TEST_F(SearchObjectsTest, CitiesMapLocationsAndFavouritesMergeInOneSearch) {
+  WriteWorldCities();
+  Start();
+  CLandmarkStoreMgr& stores = Manager()->GetJSRServer()->GetClient()->GetLandmarkStoreMgr();
+  const int32 id = stores.CreateVirtualLandmarkStore(tq7ApiImpl::TStringImpl(u"Favourites"), -1);
+  ASSERT_GT(id, 0);
+  auto* favourites = dynamic_cast<CVirtualLandmarkStore*>(stores.OpenLandmarkStore(id));
+  ASSERT_NE(nullptr, favourites);
+  for (const char* name : {"Funicamp encamp", "Casa Cristo (encamp)", "Caldea"}) {
+    CJSRLandmark l;
+    tq7PWString w;
+    w.AssignUTF8(name);
+    l.SetName(w.GetString());
+    l.SetPosition(42.5347, 1.5801);
+    ASSERT_EQ(0, favourites->AddLandmark(l, -1));
+  }
+  prefs->SetSearchWorldCities(true);
+  const tq7ApiImpl::TStringImpl text("encamp");
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "selected" : "not selected");
+    if (selected) {
+      ASSERT_EQ(0, prefs->GetStoresSelection().AddCategory(id, 0));
+    }
+    if (list) list->Release();
+    list = nullptr;
+    listener.calls.clear();
+    ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
+    ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+    EXPECT_EQ(0, CompletionCode());
+    ASSERT_NE(nullptr, list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i) names.push_back(Utf8(list->GetAt(i)->GetName()));
+    const std::vector<std::string> expected =
+        selected ? std::vector<std::string>{"Encamp", "Encamp", "Funicamp encamp", "Casa Cristo (encamp)"}
+                 : std::vector<std::string>{"Encamp", "Encamp"};
+    EXPECT_EQ(expected, names);
+    EXPECT_EQ(6028, dynamic_cast<const CJSRLandmark&>(*list->GetAt(0)).GetIconId());
+  }
+  EXPECT_NE(nullptr, stores.FindInfo(id));
+  stores.ReleaseLandmarkStore(favourites);
 }
 
 // The cities of the countries the search's map covers are left out of a
