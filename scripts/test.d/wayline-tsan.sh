@@ -124,7 +124,7 @@ run_ctest services-manager-async '^ServicesManagerTest\.(Asynchronous|ReleaseDur
 # Search objects: the location engine's worker and the local search's HTTP worker against the tick thread.
 run_ctest search-objects '^SearchObjectsTest\.(AFreeText|ACancelled|TheSelectedLocalSearch)'
 # Online search objects: the reply streams into the object's model on the HTTP worker.
-run_ctest online-search-objects '^OnlineSearchObjectsTest\.(AnOnlineTextSearch|OnlineCountries)'
+run_ctest online-search-objects '^OnlineSearchObjectsTest\.(AnOnlineTextSearch|OnlineCountries|TheWorldMapsCities)'
 run_gtest services-list wayline_apiimpl_services_list_tests 'ServicesListTest.LookupsFromThreadsWhileRepliesArrive:ServicesListTest.FetchedFromTheDirectoryOverThePool'
 run_gtest content-downloader wayline_extras_download_tests 'DownloaderTest.*'
 run_gtest account-login wayline_extras_login_tests 'LoginTest.*'

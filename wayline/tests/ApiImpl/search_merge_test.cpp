@@ -3,7 +3,14 @@
 // order, world cities first, the area filter and the read-only list.
 #include <gtest/gtest.h>
 
+#include <GeographicLib/Geodesic.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,7 +20,7 @@
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "platform_fixture.h"
-#include "support/wwm_writer.h"
+#include "support/world_cities.h"
 
 using testing_platform::PlatformTest;
 using tq7ApiImpl::TGeocodingPreferencesImpl;
@@ -159,6 +166,52 @@ TEST_F(CombinedSearchTest, MergesByClassThenFoldedNameThenLength) {
                                              tq7ApiImpl::TStringImpl(b.GetString())))
         << c.a << " / " << c.b;
   }
+}
+
+// The merge against an independent order: Python's sorted() over the keys
+// (class, then the name folded by Unicode case folding and decomposition
+// without marks below U+2000). Each searchable's results come in that order
+// (dealt out in turn from the sorted list), so the merge must give back
+// the whole sorted list.
+TEST_F(CombinedSearchTest, TheMergedOrderIsTheFoldedKeyOrder) {
+  const std::vector<std::pair<uint8, std::string>> entries = {
+      {1, "Zürich"},   {1, "zug"},       {1, "Ávila"},     {0, "avignon"},  {1, "Český Krumlov"}, {1, "cesena"},
+      {0, "Škofja Loka"}, {0, "Salzburg"}, {1, "São Paulo"}, {1, "Sankt Gallen"}, {2, "Óbuda"},  {2, "oslo"},
+      {0, "Ñuñoa"},    {0, "Nuremberg"}, {1, "Ürümqi"},    {1, "ULM"},      {255, "Zaragoza"},  {255, "Žilina"},
+      {1, "東京"},     {1, "北京"},      {1, "Αθήνα"},     {1, "αθηναι"},   {0, "Москва"},      {0, "москв"},
+      {0, "Київ"},     {0, "КИЇВСЬКА"},  {2, "Bern"},      {2, "berlin"},   {2, "Berne"},       {1, "Éze"}};
+  char tmpl[] = "/tmp/wayline_merge_keys_XXXXXX";
+  const int fd = mkstemp(tmpl);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream keys(tmpl);
+    for (const auto& e : entries) keys << int(e.first) << '\t' << e.second << '\n';
+  }
+  std::vector<size_t> order;
+  FILE* p = popen(("python3 '" MERGE_ORDER_ORACLE "' < '" + std::string(tmpl) + "'").c_str(), "r");
+  ASSERT_NE(nullptr, p);
+  char line[32];
+  while (fgets(line, sizeof line, p)) order.push_back(size_t(std::stoul(line)));
+  ASSERT_EQ(0, pclose(p));
+  std::remove(tmpl);
+  ASSERT_EQ(entries.size(), order.size());
+
+  const int32 kinds[] = {ISearchLocationDataset::kKindMapLocations, ISearchLocationDataset::kKindLandmarkStore,
+                         ISearchLocationDataset::kKindVirtualStore, ISearchLocationDataset::kKindLocalSearch, -1};
+  std::vector<std::unique_ptr<ScriptedSearchable>> sets;
+  for (int32 k : kinds) {
+    sets.emplace_back(new ScriptedSearchable(k));
+    search->AddSearchable(sets.back().get());
+  }
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const auto& e = entries[order[i]];
+    sets[i % sets.size()]->results.push_back(Result(e.second.c_str(), e.first));
+    expected.push_back(e.second);
+  }
+  ASSERT_TRUE(RunText("x"));
+  EXPECT_EQ(expected, Names());
 }
 
 TEST_F(CombinedSearchTest, WorldCitiesLeadOnlyBeforeMapLocationsOfAnotherClass) {
@@ -344,41 +397,6 @@ TEST_F(CombinedSearchTest, UnknownKindsAreReported) {
 // ---------------------------------------------------------------------------
 // The world map's cities.
 
-struct City {
-  const char* name;
-  double lat, lon;
-};
-// In the order of their search forms (the written name index).
-const City kCities[] = {{"Andorra la Vella", 42.5063, 1.5218}, {"Barcelona", 41.3874, 2.1686},
-                        {"Encamp", 42.5347, 1.5801},           {"Escaldes-Engordany", 42.5098, 1.5389},
-                        {"La Seu d'Urgell", 42.3578, 1.4561},  {"Sant Julià de Lòria", 42.4636, 1.4912},
-                        {"Toulouse", 43.6045, 1.4440}};
-
-// The writer stores each byte as one UTF-16 unit: names go in as Latin-1.
-std::string Latin1(const char* utf8) {
-  std::string out;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p; ++p) {
-    if (*p >= 0xC0 && p[1]) {
-      out.push_back(char(((*p & 0x1F) << 6) | (p[1] & 0x3F)));
-      ++p;
-    } else {
-      out.push_back(char(*p));
-    }
-  }
-  return out;
-}
-
-// A node record with 4-byte position forms.
-wwm_test::Bytes CityNode(uint32_t x, uint32_t y, uint32_t name) {
-  wwm_test::Bytes b;
-  b.push_back(1);
-  wwm_test::ShortForm(b, x << 2, 0);
-  wwm_test::ShortForm(b, y << 2, 0);
-  wwm_test::ShortForm(b, 10000u << 3, 0);
-  wwm_test::Compact(b, name);
-  return b;
-}
-
 class WorldCitiesTest : public PlatformTest {
  protected:
   void SetUp() override {
@@ -386,23 +404,8 @@ class WorldCitiesTest : public PlatformTest {
     char tmpl[] = "/tmp/wayline_cities_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     dir = tmpl;
-    wwm_test::Writer w;
-    w.languages = {"eng"};
-    for (const City& c : kCities) w.names.push_back({{0, Latin1(c.name)}});
-    std::vector<uint32_t> names;
-    w.Build(&names);
-    // All in level-0 square 20 (origin 0, 0).
-    wwm_test::Bytes nodes;
-    for (size_t i = 0; i < std::size(kCities); ++i) {
-      w.pairs.push_back({i, 0, uint32_t(nodes.size())});
-      const wwm_test::Bytes n = CityNode(uint32_t(std::lround(kCities[i].lon * 100000)),
-                                         uint32_t(std::lround(kCities[i].lat * 100000)), names[i]);
-      nodes.insert(nodes.end(), n.begin(), n.end());
-    }
-    w.blocks[wwm_test::Writer::kNodes][0][20] = nodes;
-    const wwm_test::Bytes file = w.Build();
     const std::string path = dir + "/WWM.mmd";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ASSERT_TRUE(wwm_test::WriteWorldMap(path, wwm_test::CitiesWorldMap(wwm_test::CitiesAroundAndorra(), true)));
     ASSERT_TRUE(reader.Open(std::u16string(path.begin(), path.end()).c_str()));
     prefs = new TGeocodingPreferencesImpl(nullptr);
     prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(42.5063, 1.5218));
@@ -471,6 +474,20 @@ TEST_F(WorldCitiesTest, ByNameTheCitiesCarryClassZeroWithinTheLimit) {
   EXPECT_EQ((std::vector<std::string>{"Encamp"}), Names(*model.GetResultSet()));
   EXPECT_EQ(0, model.GetResultSet()->GetAt(0)->resultClass);
   EXPECT_EQ(6028, model.GetResultSet()->GetAt(0)->GetIconId());
+  // Found inside their names too ("e" begins only two), each with its name,
+  // closest first by the geodesic distance on the WGS-84 ellipsoid.
+  model.AsyncSearchText(tq7ApiImpl::TStringImpl("e"), nullptr, 0);
+  std::vector<std::pair<double, std::string>> byDistance;
+  for (const wwm_test::WorldCity& c : wwm_test::CitiesAroundAndorra()) {
+    double metres = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(42.5063, 1.5218, c.lat, c.lon, metres);
+    byDistance.push_back({metres, c.name});
+  }
+  std::stable_sort(byDistance.begin(), byDistance.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> closestFirst;
+  for (const auto& d : byDistance) closestFirst.push_back(d.second);
+  EXPECT_EQ(closestFirst, Names(*model.GetResultSet()));
   model.maxResults = 0;
   model.AsyncSearchText(tq7ApiImpl::TStringImpl("encamp"), nullptr, 0);
   EXPECT_EQ(0, model.GetResultSet()->Count());

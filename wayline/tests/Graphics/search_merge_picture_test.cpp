@@ -20,7 +20,7 @@
 #include "gl_picture.h"
 #include "graphics_fixture.h"
 #include "map_view.h"
-#include "support/wwm_writer.h"
+#include "support/world_cities.h"
 
 namespace {
 
@@ -30,25 +30,12 @@ std::string Utf8(const tq7Api::IString& s) {
   return tq7PAString(tq7PWString(s.GetBuffer(), uint32(s.GetLength())).GetString()).GetString();
 }
 
-struct City {
-  const char* name;
-  double lat, lon;
-};
-const City kCities[] = {{"Andorra la Vella", 42.5063, 1.5218}, {"Barcelona", 41.3874, 2.1686},
-                        {"Encamp", 42.5347, 1.5801},           {"Escaldes-Engordany", 42.5098, 1.5389},
-                        {"La Seu d'Urgell", 42.3578, 1.4561},  {"Sant Julia de Loria", 42.4636, 1.4912},
-                        {"Toulouse", 43.6045, 1.4440}};
-
-// A node record with 4-byte position forms.
-wwm_test::Bytes CityNode(uint32_t x, uint32_t y, uint32_t name) {
-  wwm_test::Bytes b;
-  b.push_back(1);
-  wwm_test::ShortForm(b, x << 2, 0);
-  wwm_test::ShortForm(b, y << 2, 0);
-  wwm_test::ShortForm(b, 10000u << 3, 0);
-  wwm_test::Compact(b, name);
-  return b;
-}
+// (plain letters: the sheet's font)
+const std::vector<wwm_test::WorldCity> kCities = {
+    {"Andorra la Vella", 42.5063, 1.5218, "AND"}, {"Barcelona", 41.3874, 2.1686, "ESP"},
+    {"Encamp", 42.5347, 1.5801, "AND"},           {"Escaldes-Engordany", 42.5098, 1.5389, "AND"},
+    {"La Seu d'Urgell", 42.3578, 1.4561, "ESP"},  {"Sant Julia de Loria", 42.4636, 1.4912, "AND"},
+    {"Toulouse", 43.6045, 1.4440, "FRA"}};
 
 struct AreaOwner : ISearchAreaOwner {
   bool IsInArea(int32, int32) const override { return true; }
@@ -98,22 +85,8 @@ class SearchMergePictureTest : public testing_graphics::GraphicsTest {
     char tmpl[] = "/tmp/wayline_merge_picture_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     dir = tmpl;
-    wwm_test::Writer w;
-    w.languages = {"eng"};
-    for (const City& c : kCities) w.names.push_back({{0, c.name}});
-    std::vector<uint32_t> names;
-    w.Build(&names);
-    wwm_test::Bytes nodes;
-    for (size_t i = 0; i < std::size(kCities); ++i) {
-      w.pairs.push_back({i, 0, uint32_t(nodes.size())});
-      const wwm_test::Bytes n = CityNode(uint32_t(std::lround(kCities[i].lon * 100000)),
-                                         uint32_t(std::lround(kCities[i].lat * 100000)), names[i]);
-      nodes.insert(nodes.end(), n.begin(), n.end());
-    }
-    w.blocks[wwm_test::Writer::kNodes][0][20] = nodes;
-    const wwm_test::Bytes file = w.Build();
     const std::string path = dir + "/WWM.mmd";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    ASSERT_TRUE(wwm_test::WriteWorldMap(path, wwm_test::CitiesWorldMap(kCities, true)));
     ASSERT_TRUE(reader.Open(std::u16string(path.begin(), path.end()).c_str()));
     prefs = new TGeocodingPreferencesImpl(nullptr);
     prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(42.5063, 1.5218));

@@ -33,6 +33,7 @@
 #include "online_replies.pb.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
+#include "support/world_cities.h"
 
 namespace online_search_objects_test {
 namespace {
@@ -60,6 +61,8 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     ProductHost::SetUp();
     ASSERT_TRUE(apiimpl_test::FillProductRoot(phone));
     ASSERT_TRUE(apiimpl_test::FillProductRoot(card));
+    // The world map of the seven cities around Andorra.
+    ASSERT_TRUE(wwm_test::WriteCitiesAroundAndorra({phone, card}));
     ASSERT_EQ(0, StartProduct(wayline_test::ProductOptions()));
     engine = Manager()->GetEngine();
     online.reset(new OnlineServer());
@@ -107,13 +110,15 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
       if (r.path.find("/search_terra6") == 0) out.push_back(r);
     return out;
   }
-  static std::string TwoStreets() {
+  static std::string TwoStreets() { return Streets(2); }
+  // The first count of two streets of Andorra la Vella.
+  static std::string Streets(int count) {
     online_test::SearchReply reply;
     reply.set_status(0);
     reply.set_hint(19);
     const int32 at[2][2] = {{152180, 4250630}, {30, -20}};  // the second as a difference
     const char* names[2] = {"Avinguda Meritxell [Andorra la Vella;Andorra]", "Carrer Major [Andorra la Vella;Andorra]"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count && i < 2; ++i) {
       online_test::Location* l = reply.add_locations();
       l->set_x(at[i][0]);
       l->set_y(at[i][1]);
@@ -162,6 +167,56 @@ TEST_F(OnlineSearchObjectsTest, AnOnlineTextSearchSendsItsInputAndPublishesTheRe
   EXPECT_NEAR(42.5063, c.GetLatitude(), 1e-9);
   EXPECT_NEAR(1.5218, c.GetLongitude(), 1e-9);
   EXPECT_NE(nullptr, Find("Carrer Major"));
+}
+
+// With the world cities asked for, the world map's cities run beside the
+// online locations in one combined search. Every online location is of
+// class 0: no location lets the cities merge by class and name (all seven
+// match "e", closest to the reference first), one leading location lets
+// one city in front of it, two leave the cities out; cities outside the
+// search area are skipped and counted.
+TEST_F(OnlineSearchObjectsTest, TheWorldMapsCitiesLeadTheOnlineLocationsByTheMergeRule) {
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  prefs->SetSearchWorldCities(true);
+  const tq7ApiImpl::TCircleGeographicArea near(tq7ApiImpl::TCoordinates(kLat, kLon, 0), 5000);
+  struct Case {
+    int locations;
+    const tq7Api::IGeographicArea* area;
+    std::vector<std::string> names;
+    int excluded;
+  } cases[] = {
+      {0, nullptr,
+       {"Andorra la Vella", "Escaldes-Engordany", "Sant Julià de Lòria", "Encamp", "La Seu d'Urgell", "Toulouse",
+        "Barcelona"},
+       0},
+      {0, &near, {"Andorra la Vella", "Escaldes-Engordany"}, 5},
+      {1, nullptr, {"Andorra la Vella", "Avinguda Meritxell"}, 0},
+      {2, nullptr, {"Avinguda Meritxell", "Carrer Major"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.locations) + (c.area ? " in the area" : ""));
+    online->Clear();
+    ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(200, Streets(c.locations)) + "]"));
+    if (list) list->Release();
+    list = nullptr;
+    listener.calls.clear();
+    const size_t from = log().lines.size();
+    const tq7ApiImpl::TStringImpl text("e");
+    ASSERT_EQ(0, api->SearchInArea(&list, &listener, &text, c.area, prefs.get(), 1));
+    ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+    EXPECT_EQ(0, CompletionCode());
+    EXPECT_EQ(1u, SearchRequests().size());
+    ASSERT_NE(nullptr, list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i) names.push_back(Utf8(list->GetAt(i)->GetName()));
+    EXPECT_EQ(c.names, names);
+    // the cities, in front of the locations
+    for (int i = 0; i + c.locations < list->Count(); ++i)
+      EXPECT_EQ(6028, dynamic_cast<const CJSRLandmark&>(*list->GetAt(i)).GetIconId()) << names[i];
+    const std::string warning =
+        "Found " + std::to_string(c.excluded) + " locations which are not included in provided geographical area !";
+    EXPECT_EQ(c.excluded ? 1 : 0, log().CountSince(from, warning));
+  }
 }
 
 TEST_F(OnlineSearchObjectsTest, AFailedTransferEndsTheSearchAsAFailure) {

@@ -22,6 +22,8 @@
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/JSR293/Landmarks/VirtualLandmarkStore.h"
 #include "LandmarkSelectionApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/StrOps.h"
@@ -37,7 +39,7 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "ISOCode.h"
 #include "support/online_server.h"
-#include "support/wwm_writer.h"
+#include "support/world_cities.h"
 
 namespace search_objects_test {
 namespace {
@@ -92,6 +94,8 @@ class SearchObjectsTest : public wayline_test::ProductHost {
     prefs->SetMaxResults(10);
     api = Manager()->GetJSRServer()->GetClient()->GetGeocodingService()->GetSearchApi();
   }
+  // The world map of the seven cities around Andorra on both storages.
+  void WriteWorldCities() { ASSERT_TRUE(wwm_test::WriteCitiesAroundAndorra({phone, card})); }
   bool Completed() { return search ? listener.Count("NotifyComplete") > 0 : true; }
   int32 CompletionCode() {
     for (const wayline_test::ListenerCall& c : listener.Calls())
@@ -712,36 +716,8 @@ TEST_F(SearchObjectsTest, TheAddressStepsGoFromTheCountryToItsRegions) {
 
 // With the world cities asked for, the world map's cities are searched in
 // the same run: a city far off the installed map is found by its name.
-// A world map file of three cities in its level-0 square 20, names in
-// Latin-1 (the writer stores a byte a unit).
-std::vector<uint8_t> WorldCities() {
-  struct City {
-    const char* name;
-    double lat, lon;
-  } cities[] = {{"Barcelona", 41.3874, 2.1686}, {"Perpignan", 42.6887, 2.8948}, {"Toulouse", 43.6045, 1.4440}};
-  wwm_test::Writer w;
-  w.languages = {"eng"};
-  for (const City& c : cities) w.names.push_back({{0, c.name}});
-  std::vector<uint32_t> names;
-  w.Build(&names);
-  wwm_test::Bytes nodes;
-  for (size_t i = 0; i < std::size(cities); ++i) {
-    w.pairs.push_back({i, 0, uint32_t(nodes.size())});
-    nodes.push_back(1);  // a node record with 4-byte position forms
-    wwm_test::ShortForm(nodes, uint32_t(std::lround(cities[i].lon * 100000)) << 2, 0);
-    wwm_test::ShortForm(nodes, uint32_t(std::lround(cities[i].lat * 100000)) << 2, 0);
-    wwm_test::ShortForm(nodes, 10000u << 3, 0);
-    wwm_test::Compact(nodes, names[i]);
-  }
-  w.blocks[wwm_test::Writer::kNodes][0][20] = nodes;
-  return w.Build();
-}
-
 TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
-  const std::vector<uint8_t> world = WorldCities();
-  for (const std::string& root : {phone, card})
-    std::ofstream(root + "Data/Res/WWM.mmd", std::ios::binary)
-        .write(reinterpret_cast<const char*>(world.data()), std::streamsize(world.size()));
+  WriteWorldCities();
   Start();
   const tq7ApiImpl::TStringImpl text("toulouse");
   ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
@@ -764,6 +740,125 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
 // The countries at a position, offline: the country of the map there. A
 // list handed in is emptied (its first area is the search's country, kept
 // as a copy) and receives the areas found.
+// The world map's cities and the offline map's locations in one combined
+// search: every map location is of class 0, so a city leads only while
+// fewer than two of them do (one location: one city in front of it; two or
+// more: no city), and alone the cities are the list.
+TEST_F(SearchObjectsTest, TheWorldMapsCitiesLeadTheMapsLocationsByTheMergeRule) {
+  WriteWorldCities();
+  Start();
+  prefs->SetSearchWorldCities(true);
+  prefs->SetMaxResults(40);
+  struct Case {
+    const char* text;
+    std::vector<std::pair<std::string, bool>> first;  // name, a world city
+    int cities;
+  } cases[] = {
+      {"toulouse", {{"Toulouse", true}}, 1},
+      {"encamp", {{"Encamp", true}, {"Encamp", false}}, 1},
+      {"sant julia", {{"Sant Julià de Lòria", true}, {"Sant Julià de Lòria", false}}, 1},
+      {"andorra", {{"Andorra la Vella", false}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (list) list->Release();
+    list = nullptr;
+    listener.calls.clear();
+    const tq7ApiImpl::TStringImpl text(c.text);
+    ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
+    ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+    EXPECT_EQ(0, CompletionCode());
+    ASSERT_NE(nullptr, list);
+    ASSERT_GE(list->Count(), int(c.first.size()));
+    int cities = 0;
+    for (int i = 0; i < list->Count(); ++i) {
+      const CJSRLandmark& l = dynamic_cast<const CJSRLandmark&>(*list->GetAt(i));
+      const bool city = l.GetIconId() == 6028;
+      cities += city ? 1 : 0;
+      if (i < int(c.first.size())) {
+        EXPECT_EQ(c.first[size_t(i)].first, Utf8(l.GetName()));
+        EXPECT_EQ(c.first[size_t(i)].second, city) << i;
+      }
+      EXPECT_EQ(0, l.resultClass);
+    }
+    EXPECT_EQ(c.cities, cities);
+  }
+}
+
+// One combined search over the world map's cities, the offline map's
+// locations and an in-memory store of two favourites selected through its
+// category 0: the city leads (one map location of class 0 leads), then
+// the rest by class and folded name, each dataset's results in their own
+// order (the store's in the order added); the store stays with the client.
+TEST_F(SearchObjectsTest, CitiesMapLocationsAndFavouritesMergeInOneSearch) {
+  WriteWorldCities();
+  Start();
+  CLandmarkStoreMgr& stores = Manager()->GetJSRServer()->GetClient()->GetLandmarkStoreMgr();
+  const int32 id = stores.CreateVirtualLandmarkStore(tq7ApiImpl::TStringImpl(u"Favourites"), -1);
+  ASSERT_GT(id, 0);
+  auto* favourites = dynamic_cast<CVirtualLandmarkStore*>(stores.OpenLandmarkStore(id));
+  ASSERT_NE(nullptr, favourites);
+  for (const char* name : {"Funicamp encamp", "Casa Cristo (encamp)", "Caldea"}) {
+    CJSRLandmark l;
+    tq7PWString w;
+    w.AssignUTF8(name);
+    l.SetName(w.GetString());
+    l.SetPosition(42.5347, 1.5801);
+    ASSERT_EQ(0, favourites->AddLandmark(l, -1));
+  }
+  prefs->SetSearchWorldCities(true);
+  const tq7ApiImpl::TStringImpl text("encamp");
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "selected" : "not selected");
+    if (selected) {
+      ASSERT_EQ(0, prefs->GetStoresSelection().AddCategory(id, 0));
+    }
+    if (list) list->Release();
+    list = nullptr;
+    listener.calls.clear();
+    ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
+    ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+    EXPECT_EQ(0, CompletionCode());
+    ASSERT_NE(nullptr, list);
+    std::vector<std::string> names;
+    for (int i = 0; i < list->Count(); ++i) names.push_back(Utf8(list->GetAt(i)->GetName()));
+    const std::vector<std::string> expected =
+        selected ? std::vector<std::string>{"Encamp", "Encamp", "Funicamp encamp", "Casa Cristo (encamp)"}
+                 : std::vector<std::string>{"Encamp", "Encamp"};
+    EXPECT_EQ(expected, names);
+    EXPECT_EQ(6028, dynamic_cast<const CJSRLandmark&>(*list->GetAt(0)).GetIconId());
+  }
+  EXPECT_NE(nullptr, stores.FindInfo(id));
+  stores.ReleaseLandmarkStore(favourites);
+}
+
+// The cities of the countries the search's map covers are left out of a
+// search for world cities alone (the map's own places are not searched);
+// the others stay.
+TEST_F(SearchObjectsTest, ACitiesOnlySearchLeavesOutTheCitiesOfTheMapsCountries) {
+  WriteWorldCities();
+  Start();
+  prefs->SetSearchWorldCities(true);
+  prefs->SetSearchAddresses(false);
+  for (const char* text : {"encamp", "toulouse"}) {
+    SCOPED_TRACE(text);
+    if (list) list->Release();
+    list = nullptr;
+    listener.calls.clear();
+    const tq7ApiImpl::TStringImpl query(text);
+    ASSERT_EQ(0, search->SearchInArea(&list, &listener, &query, nullptr, prefs, 1));
+    ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+    EXPECT_EQ(0, CompletionCode());
+    if (std::string(text) == "encamp") {
+      EXPECT_EQ(nullptr, list);  // nothing found, nothing published
+    } else {
+      ASSERT_NE(nullptr, list);
+      ASSERT_EQ(1, list->Count());
+      EXPECT_EQ("Toulouse", Utf8(list->GetAt(0)->GetName()));
+    }
+  }
+}
+
 TEST_F(SearchObjectsTest, TheCountriesAtAPositionAreTheMapsCountry) {
   Start();
   EXPECT_EQ(-15, api->SearchCountriesAt(nullptr, nullptr, &listener, 1));

@@ -1,6 +1,11 @@
 #include "Engine/ApiImpl/SearchWorldData.h"
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/MapRes/MapInfo.h"
+#include "Engine/QTMap/QTMapLoader.h"
 #include "Platform/System.h"
 
 namespace world_cities {
@@ -64,6 +69,31 @@ CWorldMapLocationsSearchModel::CWorldMapLocationsSearchModel(CTQ7WwmReader* read
                                                              const tq7Api::ISearchPreferences* prefs)
     : m_pReader(reader), m_pPreferences(prefs), m_pResultSet(new CWorldMapSearchResultSet()) {}
 
+CWorldMapLocationsSearchModel::CWorldMapLocationsSearchModel(CEngine* engine, const tq7Api::ISearchPreferences* prefs,
+                                                             uint32 mapId)
+    : m_pEngine(engine), m_mapId(mapId), m_pReader(nullptr), m_pPreferences(prefs),
+      m_pResultSet(new CWorldMapSearchResultSet()) {}
+
+CTQ7WwmReader* CWorldMapLocationsSearchModel::Reader() const {
+  if (!m_pEngine) return m_pReader;
+  CSceneMgr* scene = m_pEngine->GetSceneMgr();
+  return scene ? scene->GetWorldMap().data.Reader() : nullptr;
+}
+
+bool CWorldMapLocationsSearchModel::SkipCoveredCountry(uint32 country) {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  CInstalledMapsList* installed = scene ? scene->GetInstalledMaps() : nullptr;
+  if (!installed || m_mapId == kNoMap || !installed->IsCountryAvailable(country, m_mapId)) return false;
+  return !m_pPreferences || (!m_pPreferences->SearchAddresses() && m_pPreferences->SearchWorldCities());
+}
+
+bool CWorldMapLocationsSearchModel::IsCurrentMapCountry(uint32 country) {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  CQTMapMgr* map = scene ? scene->GetCurrentMap() : nullptr;
+  const CTQ7MapInfo* info = map ? map->GetMapDB().GetMapInfo() : nullptr;
+  return info && country <= 254 && info->HasCountry(uint8(country));
+}
+
 void CWorldMapLocationsSearchModel::TakeFound(bool limit) {
   if (!m_pResultSet) return;
   m_pResultSet->Clear();
@@ -88,7 +118,7 @@ void CWorldMapLocationsSearchModel::AsyncSearchAround(const vec2i& point, ISearc
   m_found.clear();
   if (m_pResultSet) m_pResultSet->Clear();
   // A failure of the world map ends its search with what it found.
-  if (m_pReader) m_pReader->FindLocationsNear(point, *this);
+  if (CTQ7WwmReader* reader = Reader()) reader->FindLocationsNear(point, *this);
   TakeFound(false);
   if (listener) listener->OnSearchFinished(kKindWorldCities);
 }
@@ -99,7 +129,7 @@ void CWorldMapLocationsSearchModel::AsyncSearchText(const tq7ApiImpl::TStringImp
   if (m_pResultSet) m_pResultSet->Clear();
   tq7PWString query;
   query.Assign(text.GetBuffer() ? text.GetBuffer() : u"");
-  if (m_pReader) m_pReader->FindLocationsByName(query, *this);
+  if (CTQ7WwmReader* reader = Reader()) reader->FindLocationsByName(query, *this);
   TakeFound(true);
   if (listener) listener->OnSearchFinished(kKindWorldCities);
 }

@@ -41,19 +41,30 @@ class CWorldMapSearchResultSet : public ISearchResultSet, public tq7Alloc {
   std::vector<double> m_distances;
 };
 
+class CEngine;
+
 // The world map's city search.
 class CWorldMapLocationsSearchModel : public ISearchLocationDataset, public CTQ7WwmReader::ISearchModel, public tq7Alloc {
  public:
-  // reader: the scene's world map reader (null: no world map); prefs: the
-  // creating search object's preferences, whose reference position the
-  // distances are measured from. Neither is owned.
+  enum : uint32 { kNoMap = 0x7FFFFFFF };
+  // reader: a world map reader (null: no world map); prefs: the creating
+  // search object's preferences, whose reference position the distances
+  // are measured from. Neither is owned. No country is left out.
   CWorldMapLocationsSearchModel(CTQ7WwmReader* reader, const tq7Api::ISearchPreferences* prefs);
+  // The search of a geocoding object: the engine's scene world map (read at
+  // each start), on the map of the search (kNoMap: none). A search by name
+  // leaves out the cities of a country that map covers when there are no
+  // preferences, or when they ask for world cities without the map's
+  // addresses; a search around a point leaves out the cities of the
+  // countries the current map lists.
+  CWorldMapLocationsSearchModel(CEngine* engine, const tq7Api::ISearchPreferences* prefs, uint32 mapId);
   ~CWorldMapLocationsSearchModel() override { delete m_pResultSet; }
   CWorldMapLocationsSearchModel(const CWorldMapLocationsSearchModel&) = delete;
   CWorldMapLocationsSearchModel& operator=(const CWorldMapLocationsSearchModel&) = delete;
 
   // The most cities a search by name gives (-1: no limit).
   int32 maxResults = -1;
+  uint32 GetMapId() const { return m_mapId; }
 
   // ISearchLocationDataset
   int32 GetKind() const override { return kKindWorldCities; }
@@ -67,13 +78,16 @@ class CWorldMapLocationsSearchModel : public ISearchLocationDataset, public CTQ7
   std::vector<CTQ7WwmReader::TSearchItem>* GetResults() override { return &m_found; }
   bool WholeWord() override { return false; }
   int32 GetRadius() override { return m_radius; }
-  bool SkipCoveredCountry(uint32) override { return false; }
-  bool IsCurrentMapCountry(uint32) override { return false; }
+  bool SkipCoveredCountry(uint32 country) override;
+  bool IsCurrentMapCountry(uint32 country) override;
   void GetCountryName(uint32, tq7PWString& name) override { name.Assign(u""); }
 
  private:
   void TakeFound(bool limit);
+  CTQ7WwmReader* Reader() const;
 
+  CEngine* m_pEngine = nullptr;
+  uint32 m_mapId = kNoMap;
   CTQ7WwmReader* m_pReader;
   const tq7Api::ISearchPreferences* m_pPreferences;
   CWorldMapSearchResultSet* m_pResultSet;

@@ -111,6 +111,66 @@ void CLandmarkStoreDataset::CopyAt(int32 index, CJSRLandmark* out, uint32) {
   m_pStore->GetLandmark(*out, int32(m_pStore->GetResultIds()[uint32(index)]));
 }
 
+CVirtualStoreDataset::CVirtualStoreDataset(CLandmarkStoreMgr* manager, int32 storeId) : m_pManager(manager) {
+  m_pOpened = manager ? manager->OpenLandmarkStore(storeId) : nullptr;
+  m_pStore = dynamic_cast<CVirtualLandmarkStore*>(m_pOpened);
+}
+
+CVirtualStoreDataset::~CVirtualStoreDataset() {
+  if (m_pOpened) m_pManager->ReleaseLandmarkStore(m_pOpened);
+}
+
+void CVirtualStoreDataset::SelectCategories(tq7Api::ILandmarkStoresSelection& selection) {
+  if (!m_pStore) return;
+  const int id = m_pStore->GetId();
+  tq7ApiImpl::CListImpl<tq7Api::ILandmarkCategory, CJSRLandmarkCategoryRecord> categories;
+  for (int i = 0; i < selection.GetCategoryCount(id); ++i) {
+    CJSRLandmarkCategoryRecord c;
+    c.SetId(uint32(selection.GetCategoryId(id, i)));
+    categories.Add(c);
+  }
+  m_pStore->SetCategoryFilter(categories);
+}
+
+void CVirtualStoreDataset::SetRadius(int32 metres) {
+  if (m_pStore) m_pStore->SetRadius(metres);
+}
+
+void CVirtualStoreDataset::Finished() {
+  ISearchListener* l = m_pListener;
+  m_pListener = nullptr;
+  if (l) l->OnSearchFinished(GetKind());
+}
+
+void CVirtualStoreDataset::AsyncSearchAround(const vec2i& point, ISearchListener* listener, tq7Api::IString*) {
+  m_pListener = listener;
+  if (m_pStore) m_pStore->SearchAround(point.x, point.y);
+  Finished();
+}
+
+void CVirtualStoreDataset::AsyncSearchText(const tq7ApiImpl::TStringImpl& text, ISearchListener* listener, int32) {
+  m_pListener = listener;
+  if (m_pStore) m_pStore->SearchByName(text.GetBuffer() ? text.GetBuffer() : u"", this);
+  // (a store whose filter refuses the search tells nobody)
+  Finished();
+}
+
+void CVirtualStoreDataset::OnDatasetFinished(int32) { Finished(); }
+
+int32 CVirtualStoreDataset::Count() const {
+  const int32 n = m_pStore ? m_pStore->GetResultSet().GetCount() : 0;
+  return m_maxResults > 0 && n > m_maxResults ? m_maxResults : n;
+}
+
+const CJSRLandmark* CVirtualStoreDataset::GetAt(int32 index) {
+  if (index < 0 || index >= Count() || !m_pStore->GetResultSet().GetAt(index, m_scratch)) return nullptr;
+  return &m_scratch;
+}
+
+void CVirtualStoreDataset::CopyAt(int32 index, CJSRLandmark* out, uint32) {
+  if (out && index >= 0 && index < Count()) m_pStore->GetResultSet().GetAt(index, *out);
+}
+
 CLocalSearchDataset::CLocalSearchDataset() : m_pSearch(new CZembraLocalSearch()) {}
 
 CLocalSearchDataset::~CLocalSearchDataset() {
@@ -243,6 +303,8 @@ bool CAtomicSearchObj::IsInArea(int32 x, int32 y) const {
 void CAtomicSearchObj::CloseStores() {
   for (CLandmarkStoreDataset* d : m_stores) delete d;
   m_stores.clear();
+  delete m_pVirtualStore;
+  m_pVirtualStore = nullptr;
 }
 
 void CAtomicSearchObj::AddSelectedStore(int index) {
@@ -263,6 +325,17 @@ void CAtomicSearchObj::AddSelectedStore(int index) {
     case 13:
       m_bLocalSearch = true;  // its dataset is made with the search's datasets
       break;
+    case CVirtualLandmarkStore::kKind: {
+      if (m_pVirtualStore) return;  // one store of a kind per search
+      CVirtualStoreDataset* d = new CVirtualStoreDataset(m_pStoreMgr, id);
+      if (d && d->IsOpen()) {
+        d->SelectCategories(selection);
+        m_pVirtualStore = d;
+      } else {
+        delete d;
+      }
+      break;
+    }
     case 6:
       m_bMapPoiStore = true;
       if (!m_pPreferences->SearchPOIs()) break;
@@ -690,11 +763,14 @@ bool CAtomicSearchObj::AttachDatasets() {
   if (m_input.datasetFlags & 4) {
     TQ7_ASSERT_TEXT(!m_pWorldMapCitySearchModel, "NULL == m_pWorldMapCitySearchModel");
     if (!m_pWorldMapCitySearchModel) {
-      CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
-      CTQ7WwmReader* reader = scene ? scene->GetWorldMap().data.Reader() : nullptr;
-      m_pWorldMapCitySearchModel = new CWorldMapLocationsSearchModel(reader, m_pPreferences);
+      // On the map of the search (the offline map when the position names none).
+      const int32 mapId = m_input.mapId != kNoPosition ? m_input.mapId : m_input.offlineMapId;
+      m_pWorldMapCitySearchModel = new CWorldMapLocationsSearchModel(m_pEngine, m_pPreferences, uint32(mapId));
       if (m_pWorldMapCitySearchModel) {
-        m_pWorldMapCitySearchModel->maxResults = m_pPreferences ? m_pPreferences->GetMaxResults() : -1;
+        // The own limit, or the default one when the own is unbounded.
+        typedef tq7ApiImpl::TGeocodingPreferencesImpl TPrefs;
+        const int32 own = m_pPreferences ? m_pPreferences->GetMaxResults() : -1;
+        m_pWorldMapCitySearchModel->maxResults = own == TPrefs::kNoLimit ? TPrefs::kDefaultMaxResults : own;
         m_pSearch->AddSearchable(m_pWorldMapCitySearchModel);
       }
     }
@@ -705,6 +781,7 @@ bool CAtomicSearchObj::AttachDatasets() {
     if (m_pZembraLocalSearch && m_pZembraLocalSearch->IsMade()) m_pSearch->AddSearchable(m_pZembraLocalSearch);
   }
   for (CLandmarkStoreDataset* d : m_stores) m_pSearch->AddSearchable(d);
+  if (m_pVirtualStore) m_pSearch->AddSearchable(m_pVirtualStore);
   return true;
 }
 

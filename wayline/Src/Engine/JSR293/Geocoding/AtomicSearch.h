@@ -66,6 +66,45 @@ class CLandmarkStoreDataset : public ISearchLocationDataset, public ISearchResul
   CJSRLandmark* m_pScratch = nullptr;
 };
 
+// An in-memory landmark store searched as a dataset (kind 6): by the name
+// containing the text (exact case) for a text search, within the radius
+// around the point otherwise; it finds something only when the selection
+// gives it category 0. The store is kept open by the store manager.
+class CVirtualStoreDataset : public ISearchLocationDataset,
+                             public ISearchResultSet,
+                             public ILandmarkSearchListener,
+                             public tq7Alloc {
+ public:
+  CVirtualStoreDataset(CLandmarkStoreMgr* manager, int32 storeId);
+  ~CVirtualStoreDataset() override;
+  CVirtualStoreDataset(const CVirtualStoreDataset&) = delete;
+  CVirtualStoreDataset& operator=(const CVirtualStoreDataset&) = delete;
+  bool IsOpen() const { return m_pStore != nullptr; }
+  void SelectCategories(tq7Api::ILandmarkStoresSelection& selection);
+
+  int32 GetKind() const override { return kKindVirtualStore; }
+  ISearchResultSet* GetResultSet() override { return this; }
+  void SetRadius(int32 metres) override;
+  void SetMaxResults(int32 value) override { m_maxResults = value; }
+  void AsyncSearchAround(const vec2i& point, ISearchListener* listener, tq7Api::IString* text) override;
+  void AsyncSearchText(const tq7ApiImpl::TStringImpl& text, ISearchListener* listener, int32 mask) override;
+  void OnDatasetFinished(int32 type) override;
+
+  int32 Count() const override;
+  const CJSRLandmark* GetAt(int32 index) override;
+  void CopyAt(int32 index, CJSRLandmark* out, uint32 fillFlags) override;
+
+ private:
+  // Tells the listener once.
+  void Finished();
+  CLandmarkStoreMgr* m_pManager;
+  tq7Api::ILandmarkStore* m_pOpened = nullptr;
+  CVirtualLandmarkStore* m_pStore = nullptr;
+  ISearchListener* m_pListener = nullptr;
+  int32 m_maxResults = 0;
+  CJSRLandmark m_scratch;
+};
+
 // The online local search as a dataset: its reply's records as the results.
 class CLocalSearchDataset : public ISearchLocationDataset,
                             public ISearchResultSet,
@@ -212,6 +251,8 @@ class CAtomicSearchObj : public IAtomicSearchObj, public ISearchAreaOwner {
   // The persistent stores opened for this search (one per search: the
   // combined search tells its datasets apart by kind).
   std::vector<CLandmarkStoreDataset*> m_stores;
+  // The in-memory store opened for this search (the first one selected).
+  CVirtualStoreDataset* m_pVirtualStore = nullptr;
   // The local-search store is selected; its dataset, made for the search.
   bool m_bLocalSearch = false;
   CLocalSearchDataset* m_pZembraLocalSearch = nullptr;

@@ -230,6 +230,9 @@ bool CTQ7WwmReader::ScanNameMatches(const wchar* text, int32 start, int32 step, 
     if (!ReadNodeAt(nodeOffset, node)) return false;
     display[0] = 0;
     if (!ReadMultilanguageStringMatching(node.nameOffset, raw, display)) return false;
+    // Matched inside the name (no variant begins with the text): the name
+    // in the best language, not an empty one.
+    if (!display[0] && !ReadMultilanguageString(node.nameOffset, display, true, false)) return false;
     visited.insert(nodeOffset);
     if (cls == 254 || model.SkipCoveredCountry(node.country)) continue;
     model.GetCountryName(node.country, country);
