@@ -12,13 +12,16 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteDescriptionModel.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficEventsModel.h"
 #include "Platform/Periphery/RouteInstances.h"
+#include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/common_ui_host.h"
 #include "support/ui_views.h"
@@ -365,6 +368,101 @@ TEST_F(RouteScreensTest, TheScreenFollowsTheRouteDescription) {
   CloseScreen();
   // Gone from the listeners: a later notice reaches nobody.
   control->NotifyRouteDescription(CTQ7CommonUiNavigation::kDescriptionRemoved);
+}
+
+// The traffic tab: the events the navigation service keeps on the route,
+// nearest first (one behind the start counts as 0 m while no guidance
+// runs), each row named by the streets at its two ends as the map names
+// them (one name when both ends lie on the same street), with its length
+// and delay; a finished details download updates the row that shows it.
+TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  control->StopCurrent(false);
+  ASSERT_FALSE(control->IsNavigating(false) || control->IsSimulating(false));
+  TRouteInstanceRecord* record = CurrentRecord();
+  ASSERT_NE(nullptr, record);
+  ASSERT_NE(nullptr, record->routingEngine);
+  CPathLinkArray& links = record->routingEngine->GetPathLinkArray();
+  ASSERT_GT(links.size(), 20u);
+  tq7ApiImpl::CRouteImpl route;
+  ASSERT_EQ(1, control->GetCurrentRoute(&route));
+  const int32 length = route.GetLength();
+  ASSERT_GT(length, 3000);
+  // An event ahead / behind of this many metres, between two path links.
+  auto add = [&](int32 ahead, uint32 first, uint32 last, const char* text, int32 delay) {
+    CRouteTrafficEventImpl e;
+    TRouteTrafficEvent w;
+    w.text.AssignUTF8(text);
+    w.iconId = 22082;
+    w.mapId = uint32(record->mapId);
+    w.firstLinkId = int32(links[first].m_nLinkOffset);
+    w.firstTileId = int32(links[first].m_nTileID);
+    w.lastLinkId = int32(links[last].m_nLinkOffset);
+    w.lastTileId = int32(links[last].m_nTileID);
+    w.length = 200;
+    w.delay = delay;
+    w.distanceToEnd = uint32(length - ahead);
+    e.Assign(w);
+    record->trafficEvents.Add(e);
+  };
+  // Traffic on: the map's traffic manager reads the names of links.
+  Scene()->GetMultiMapMgr().SetTraffic(true);
+  auto name = [&](uint32 i) {
+    CJSRLandmark where;
+    bool needsDownload = false;
+    EXPECT_TRUE(CTrafficDetailsDownloader::GetLocationDetails(uint32(record->mapId), uint32(links[i].m_nLinkOffset),
+                                                              uint32(links[i].m_nTileID), where, needsDownload));
+    return UiText(&where.GetName());
+  };
+  // A link further on whose street is named otherwise than link 3's.
+  uint32 other = 4;
+  while (other + 1 < links.size() && name(other) == name(3)) ++other;
+  ASSERT_NE(name(3), name(other));
+  add(2000, 3, other, "Queue far ahead", 240);
+  add(30, 3, 3, "Queue near", 60);
+  add(-500, 0, 0, "Behind the start", -1);
+
+  RouteInfoController* c = Open(RouteInfoController::kTrafficScreen);
+  ASSERT_NE(nullptr, view);
+  const auto& rows = view->chapters.at(0).rows;
+  ASSERT_EQ(3u, rows.size()) << "no title on the traffic tab";
+  EXPECT_EQ("0", rows[0].status);
+  EXPECT_EQ("30", rows[1].status);
+  EXPECT_EQ("m", rows[1].detailedStatus);
+  EXPECT_EQ("2.0", rows[2].status);
+  EXPECT_EQ("km", rows[2].detailedStatus);
+  for (const auto& r : rows) EXPECT_NE(std::string::npos, r.detailed.find("200")) << r.detailed;
+  EXPECT_EQ(0u, rows[0].detailed.find("Closed")) << "a blocked road: " << rows[0].detailed;
+  // The ends as the map names their streets.
+  EXPECT_EQ("At " + name(3), rows[1].text);
+  EXPECT_EQ(name(3) + " to " + name(other), rows[2].text);
+  for (const auto& r : rows) EXPECT_EQ(std::string::npos, r.text.find("Queue")) << r.text;
+
+  // The row of the near event hears its details download end.
+  CollectionModelItem* wrapper = static_cast<CollectionModelItem*>(c->getModel()->getItem(0, 1));
+  ASSERT_NE(nullptr, wrapper);
+  mvc::TrafficEventItem* item = dynamic_cast<mvc::TrafficEventItem*>(wrapper->getSourceItem());
+  ASSERT_NE(nullptr, item);
+  view->notices.clear();
+  item->NotifyComplete(-3, nullptr);
+  EXPECT_TRUE(view->notices.empty()) << "a failed download leaves the row";
+  item->NotifyComplete(0, nullptr);
+  ASSERT_EQ(1u, view->notices.size());
+  EXPECT_EQ("item 0,1", view->notices[0]);
+
+  // While a simulation runs along the route, the event behind the start
+  // has been passed and is left out.
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->IsSimulating(true); }));
+  c->descriptionUpdated();
+  ASSERT_EQ(2u, view->chapters.at(0).rows.size());
+  for (const auto& r : view->chapters[0].rows) EXPECT_EQ(std::string::npos, r.detailed.find("Closed")) << r.text;
+
+  // An event tap returns to the map.
+  view->Tap(0, 1);
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  CloseScreen();
 }
 
 // Screen 13 opens a fourth tab that selects nothing.
