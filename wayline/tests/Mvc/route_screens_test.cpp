@@ -56,13 +56,8 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
                     {705, u"At %s"}, {727, u"Ferry"}, {728, u"Flagged road"}});
     // The world map names Andorra's country round the principality, so
     // that the route's landmarks find the written map through it.
-    wwm_test::Writer w;
-    wwm_test::Area land;
-    land.cls = osmmap::Options().country;
-    land.count = 5;
-    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
-    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
-    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", w.Build());
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
   }
   void TearDown() override {
     if (places) Manager()->Release(places);

@@ -75,9 +75,4 @@ void RouteDescriptionModel::reload() {
   for (int32 i = 0; i < m_provider.GetCount(); ++i) addItem(0, new RouteDescriptionItem(m_provider, i));
 }
 
-int32 RouteDescriptionModel::getItemStyle(int32 chapter, int32 item) {
-  ModelItem* row = getItem(chapter, item);
-  return row ? row->getTag() : 0;
-}
-
 }  // namespace mvc

@@ -33,18 +33,27 @@ class RouteDescriptionItem : public ModelItem {
 
 namespace mvc {
 
-class RouteDescriptionModel : public GenericModelImpl {
+// The lists of the route screens: wrapped texts, a detailed text, a value
+// and a unit per row, and each row's own style.
+class RouteRowsModel : public GenericModelImpl {
+ public:
+  bool allowSimpleTextWrapping(int32) override { return true; }
+  bool hasDetailedText(int32) override { return true; }
+  bool hasSimpleStatusText(int32) override { return true; }
+  bool hasDetailedStatusText(int32) override { return true; }
+  int32 getItemStyle(int32 chapter, int32 item) override {
+    ModelItem* row = getItem(chapter, item);
+    return row ? row->getTag() : 0;
+  }
+};
+
+class RouteDescriptionModel : public RouteRowsModel {
  public:
   enum { kTitleText = 23 };
   RouteDescriptionModel() {}
   bool initialize() override;
   void reload() override;
-  bool allowSimpleTextWrapping(int32) override { return true; }
-  bool hasDetailedText(int32) override { return true; }
-  bool hasSimpleStatusText(int32) override { return true; }
-  bool hasDetailedStatusText(int32) override { return true; }
   bool showSelectionWhenPressed(int32, int32 item) override { return item != 0; }
-  int32 getItemStyle(int32 chapter, int32 item) override;
   const RouteInstructionsProvider& getProvider() const { return m_provider; }
 
  private:

@@ -106,7 +106,7 @@ bool TrafficEventsModel::initialize() {
 }
 
 TrafficEventsModel::~TrafficEventsModel() {
-  delete m_events;
+  if (m_events) m_events->Release();
 }
 
 void TrafficEventsModel::reload() {
@@ -115,7 +115,7 @@ void TrafficEventsModel::reload() {
   tq7Api::CTQ7CommonUiNavigation* navigation = CurrentNavigationControl();
   tq7ApiImpl::CRouteImpl route;
   if (!navigation || navigation->GetCurrentRoute(&route) != 1) return;
-  delete m_events;
+  if (m_events) m_events->Release();
   m_events = nullptr;
   route.GetTrafficEvents(m_events);
   if (!m_events) return;
@@ -132,11 +132,6 @@ void TrafficEventsModel::reload() {
     addItem(0, new TrafficEventItem(*e, remaining));
   }
   sortItems(0, nullptr);
-}
-
-int32 TrafficEventsModel::getItemStyle(int32 chapter, int32 item) {
-  ModelItem* row = getItem(chapter, item);
-  return row ? row->getTag() : 0;
 }
 
 }  // namespace mvc

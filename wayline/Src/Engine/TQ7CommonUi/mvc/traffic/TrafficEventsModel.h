@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/routedescription/RouteDescriptionModel.h"
 #include "Platform/Periphery/RouteInstances.h"
 
 namespace mvc {
@@ -43,17 +43,12 @@ class TrafficEventItem : public ModelItem, public tq7Api::IProgressListener {
   std::shared_ptr<tq7Api::IProgressListener*> m_listenerCell;
 };
 
-class TrafficEventsModel : public GenericModelImpl {
+class TrafficEventsModel : public RouteRowsModel {
  public:
   enum { kTitleText = 143 };
   TrafficEventsModel() {}
   bool initialize() override;
   void reload() override;
-  bool allowSimpleTextWrapping(int32) override { return true; }
-  bool hasDetailedText(int32) override { return true; }
-  bool hasSimpleStatusText(int32) override { return true; }
-  bool hasDetailedStatusText(int32) override { return true; }
-  int32 getItemStyle(int32 chapter, int32 item) override;
 
  protected:
   ~TrafficEventsModel() override;
