@@ -200,13 +200,8 @@ class RoutedTripsTest : public TripsTest {
     wayline_test::ProductHost::SetUp();
     ASSERT_TRUE(FillProductRoot(phone));
     ASSERT_TRUE(FillProductRoot(card));
-    wwm_test::Writer w;
-    wwm_test::Area land;
-    land.cls = uint8_t(CountryIndexFromIso3("AND"));
-    land.count = 5;
-    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
-    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
-    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd",
+                            wwm_test::AndorraWorld(uint8_t(CountryIndexFromIso3("AND"))));
     ASSERT_EQ(0, StartProduct());
     m = Manager();
     ASSERT_NE(nullptr, m);

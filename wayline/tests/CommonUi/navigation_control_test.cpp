@@ -35,13 +35,9 @@ class NavigationControlTest : public wayline_test::CommonUiHost {
     WriteUiStrings({{107, u"Current position"}, {199, u"%d h %d min"}, {200, u"%d min"}, {201, u"%d s"}});
     // The world map names Andorra's country round the principality, so that
     // a route's landmarks find the written map through it.
-    wwm_test::Writer w;
-    wwm_test::Area land;
-    land.cls = osmmap::Options().country;  // the installed entry's country
-    land.count = 5;
-    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
-    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
-    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", w.Build());
+    // (the installed entry's country)
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
   }
   void TearDown() override {
     if (places) Manager()->Release(places);

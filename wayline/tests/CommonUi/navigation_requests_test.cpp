@@ -41,13 +41,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
                     {1116, u"Destination on the left"},
                     {1117, u"Waypoint on the right"},
                     {1118, u"Waypoint on the left"}});
-    wwm_test::Writer w;
-    wwm_test::Area land;
-    land.cls = osmmap::Options().country;
-    land.count = 5;
-    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
-    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
-    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", w.Build());
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));

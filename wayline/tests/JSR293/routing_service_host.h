@@ -64,13 +64,7 @@ class RoutingServiceHost : public AndorraHost {
   // The world map holds Andorra's country around the principality, and
   // the installed list names the written map with that country.
   void BeforeEngine() override {
-    wwm_test::Writer w;
-    wwm_test::Area land;
-    land.cls = kAndorraCountry;
-    land.count = 5;
-    land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
-    w.blocks[wwm_test::Writer::kLands][0][20] = wwm_test::AreaRecord(land);
-    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", w.Build());
+    wayline_test::WriteFile(phone + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(kAndorraCountry)));
   }
   // Waypoints take their area texts from the map: the areas are written.
   const osmroads::Network& Network() override {

@@ -242,4 +242,16 @@ class Writer {
   }
 };
 
+// A world map whose one land is the country (index) round the principality
+// of Andorra, so that places there find the map written with that country.
+inline Bytes AndorraWorld(uint8_t country) {
+  Writer w;
+  Area land;
+  land.cls = country;
+  land.count = 5;
+  land.stored = {{140000, 4240000}, {170000, 4240000}, {170000, 4265000}, {140000, 4265000}};
+  w.blocks[Writer::kLands][0][20] = AreaRecord(land);
+  return w.Build();
+}
+
 }  // namespace wwm_test

@@ -227,6 +227,7 @@ void CTQ7CommonUiNavigation::ResumeGuidance() {}
 // here and no later answer sees it).
 void CTQ7CommonUiNavigation::Reset() {
   resetRequested = true;
+  const bool hadRoute = routes && routes->Count() > 0;
   if (routes) routes->Clear();
   currentRouteIndex = 0;
   routesShown = false;
@@ -238,6 +239,7 @@ void CTQ7CommonUiNavigation::Reset() {
   ClearRouteLayer();
   disclaimerAsked = false;
   resetRequested = false;
+  if (hadRoute) NotifyRouteDescription(kDescriptionRemoved);
 }
 
 int32 CTQ7CommonUiNavigation::ResetQuietly() {

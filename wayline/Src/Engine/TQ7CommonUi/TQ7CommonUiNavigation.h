@@ -13,6 +13,7 @@
 #include <ServicesManager.h>
 
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/RouteDescriptionListener.h"
 #include "Engine/TQ7CommonUi/TQ7WaypointsMgr.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -437,6 +438,19 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool GetBetterRoute(IRoute* out, int32* gain);
   // The offered better route dropped.
   void ReleaseBetterRoute();
+  // The offered better route becomes the route (guidance or simulation
+  // go on along it); false when none is offered.
+  bool AcceptBetterRoute();
+  // The route description's listeners: adding one already listed does
+  // nothing, removing drops the first match. Told in list order; a listener
+  // may remove itself while it is told.
+  void AddRouteDescriptionListener(ITQ7RouteDescriptionListener* listener);
+  void RemoveRouteDescriptionListener(ITQ7RouteDescriptionListener* listener);
+  enum : int32 { kDescriptionUpdating = 0, kDescriptionUpdated = 1, kDescriptionRemoved = 2 };
+  void NotifyRouteDescription(int32 kind);
+  // The current route's summary (distance and time), start and destination
+  // names; false without a route.
+  bool GetRouteDescription(IString* summary, IString* start, IString* destination);
   bool IsGuidanceFailed() const { return guidanceFailed; }
   bool IsNoDataMessageShown() const { return noDataMessageShown; }
 
@@ -620,6 +634,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool quietReset = false;
   CRouteDefinition routeDefinition;
   tq7std::vector<IOperationStatusListener*> operationStatusListeners;
+  tq7std::vector<ITQ7RouteDescriptionListener*> routeDescriptionListeners;
   bool useTraffic = false;
   tq7ApiImpl::CRouteImpl* betterRoute = nullptr;
   int32 betterRouteGain = 0;

@@ -379,4 +379,62 @@ void CTQ7CommonUiNavigation::ReleaseBetterRoute() {
   betterRouteGain = 0;
 }
 
+bool CTQ7CommonUiNavigation::AcceptBetterRoute() {
+  if (!betterRoute || !routes) return false;
+  tq7ApiImpl::CRouteImpl chosen;
+  chosen.Assign(*betterRoute);
+  ReleaseBetterRoute();
+  routes->Clear();
+  routes->Add(chosen);
+  currentRouteIndex = 0;
+  ShowRoutes();
+  if (navigationService && IsNavigating(true))
+    navigationService->StartNavigation(chosen, nullptr, &navigationServiceListener, &navigationProgressListener, true);
+  else if (simulationService && IsSimulating(true))
+    simulationService->StartSimulation(chosen, &simulationServiceListener, &simulationProgressListener, true);
+  NotifyRouteDescription(kDescriptionUpdated);
+  return true;
+}
+
+void CTQ7CommonUiNavigation::AddRouteDescriptionListener(ITQ7RouteDescriptionListener* listener) {
+  if (!listener) return;
+  for (ITQ7RouteDescriptionListener* l : routeDescriptionListeners)
+    if (l == listener) return;
+  routeDescriptionListeners.push_back(listener);
+}
+
+void CTQ7CommonUiNavigation::RemoveRouteDescriptionListener(ITQ7RouteDescriptionListener* listener) {
+  for (size_t i = 0; i < routeDescriptionListeners.size(); ++i) {
+    if (routeDescriptionListeners[i] == listener) {
+      routeDescriptionListeners.erase(routeDescriptionListeners.begin() + i);
+      return;
+    }
+  }
+}
+
+void CTQ7CommonUiNavigation::NotifyRouteDescription(int32 kind) {
+  // A copy: a listener that closes its screen leaves the list meanwhile.
+  const tq7std::vector<ITQ7RouteDescriptionListener*> listeners = routeDescriptionListeners;
+  for (ITQ7RouteDescriptionListener* l : listeners) {
+    bool still = false;
+    for (ITQ7RouteDescriptionListener* each : routeDescriptionListeners) still = still || each == l;
+    if (!still) continue;
+    if (kind == kDescriptionUpdating)
+      l->descriptionUpdating();
+    else if (kind == kDescriptionUpdated)
+      l->descriptionUpdated();
+    else
+      l->descriptionRemoved();
+  }
+}
+
+bool CTQ7CommonUiNavigation::GetRouteDescription(IString* summary, IString* start, IString* destination) {
+  if (!CurrentRoute()) return false;
+  bool any = false;
+  if (summary) any = GetRouteSummaryText(summary) || any;
+  if (start) any = GetOriginText(start) || any;
+  if (destination) any = GetDestinationText(destination) || any;
+  return any;
+}
+
 }  // namespace tq7Api

@@ -657,6 +657,7 @@ void CTQ7CommonUiNavigation::OnRoutingStarted() {
   routingActive = true;
   routingProgressListener.inProgress = true;
   if (routingProgressListener.showProgress) SetViewMode(1, true);
+  NotifyRouteDescription(kDescriptionUpdating);
   if (m_questions) m_questions->RefreshMenu();
 }
 
@@ -667,6 +668,7 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
     routingProgressListener.overview = false;
     routingActive = false;
     SetViewMode(0, false);
+    NotifyRouteDescription(kDescriptionUpdated);
     return;
   }
   if (code != 0) {
@@ -679,6 +681,7 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
     SetViewMode(0, false);
     routingProgressListener.overview = false;
     NotifyOperationStatus();
+    NotifyRouteDescription(kDescriptionUpdated);
     return;
   }
   const int32 count = routes ? routes->Count() : 0;
@@ -705,6 +708,7 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
     tq7PEmulTimer::CallLater(0, tq7std::bind(this, &CTQ7CommonUiNavigation::NavigateSingleRoute));
   }
   NotifyOperationStatus();
+  NotifyRouteDescription(kDescriptionUpdated);
 }
 
 void CTQ7CommonUiNavigation::NavigateSingleRoute() { RequestNavigation(false); }

@@ -710,6 +710,15 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // With the route overview in the route-information view, the map zooms
   // to the routes on the next engine tick.
   void ScheduleZoomToRoutes();
+  // The route information screen's taps: an instruction of the route list
+  // selected for the step-by-step view (its navigation-layout row, -1 when
+  // the layout shows none), and the whole route shown (the route overview,
+  // zoomed to on the next engine tick); each updates the layout.
+  void ShowRouteInstruction(int32 index, int32 layoutRow);
+  void ShowWholeRoute();
+  // The rectangle (x, y, width, height) of the route box drawn over a map
+  // view; false while none is drawn (the layout draws none yet).
+  bool GetOnMapRouteBox(tq7Api::IMapService* ms, int32 out[4]);
   void ResetDefault3DAngleFlags();
   // The map selection is never armed: false, place untouched.
   bool GetMapSelection(TStoredLandmark& place) {

@@ -202,6 +202,24 @@ void CNavInstructionsRenderer::ScheduleZoomToRoutes() {
   tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&CNavInstructionsOrganizer::ZoomToRoutes));
 }
 
+void CNavInstructionsRenderer::ShowRouteInstruction(int32 index, int32 layoutRow) {
+  SelectInstruction(index, layoutRow < 0 ? 0 : layoutRow);
+  UpdateLayout(Main(), true);
+}
+
+void CNavInstructionsRenderer::ShowWholeRoute() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
+  if (navigation && navigation->ShowRouteOverview() == 1)
+    tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&CNavInstructionsOrganizer::ZoomToRoutes));
+  UpdateLayout(Main(), true);
+}
+
+bool CNavInstructionsRenderer::GetOnMapRouteBox(tq7Api::IMapService* ms, int32 out[4]) {
+  (void)ms;
+  out[0] = out[1] = out[2] = out[3] = 0;
+  return false;
+}
+
 bool CNavInstructionsRenderer::MainMapShowsRoutes() {
   tq7Api::IMapService* ms = Main();
   return ms && m_services.mapOperations && m_services.mapOperations->ShowsRoutes(ms);

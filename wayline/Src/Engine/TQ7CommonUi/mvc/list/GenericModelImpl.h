@@ -256,13 +256,16 @@ class CollectionListModel : public GenericModelImpl {
   bool initialize() override { return false; }
   // Wraps the rows of chapter 0 of each collected model (or the selected
   // one) into chapter 0; attach makes this model the rows' observer.
-  bool fill(bool attach, bool reloadSources);
+  virtual bool fill(bool attach, bool reloadSources);
   // -1 shows every collected model.
   void selectCollection(int32 index);
   int32 getSelection() const { return m_selection; }
 
- private:
+ protected:
   explicit CollectionListModel(const std::vector<GenericModelImpl*>* collection) : m_collection(collection) {}
+  const std::vector<GenericModelImpl*>* getCollection() const { return m_collection; }
+
+ private:
   const std::vector<GenericModelImpl*>* m_collection;
   int32 m_selection = -1;
 };

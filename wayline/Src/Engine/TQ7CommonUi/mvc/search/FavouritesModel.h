@@ -1,0 +1,99 @@
+// The favourites screen: the Home and Work places (a placeholder row while
+// one is not set), the parked car's place while one is stored, then the
+// favourite places, each row referring back to its entry in the top-level
+// controller's stores. Typing filters by the words of the titles.
+#pragma once
+#include <vector>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
+
+namespace mvc {
+
+class FavouritesModel : public GenericModelImpl {
+ public:
+  enum { kHomeText = 718, kWorkText = 719, kNotSetText = 722, kCarText = 729, kTitleText = 39, kFilterHint = 21,
+         kEditLabel = 84, kDeleteLabel = 135 };
+  enum { kHome = 0, kWork = 1, kCar = 2 };
+
+  class FavouritesModelItem : public ModelItem {
+   public:
+    // A row of a stored place (with the edit and delete actions when
+    // asked), or a placeholder of two texts without actions.
+    FavouritesModelItem(const TStoredLandmark& place, bool actions);
+    FavouritesModelItem(const tq7PWString& text, const tq7PWString& detailed);
+    int32 getActionsCount() override { return int32(m_actions.size()); }
+    int32 getAction(int32 index) override;
+    tq7Api::IString* getActionLabel(int32 index) override;
+    tq7Api::IString* getSortText() override { return &m_simpleText; }
+
+   private:
+    std::vector<int32> m_actions;
+    std::vector<tq7ApiImpl::TStringImpl> m_labels;
+  };
+
+  explicit FavouritesModel(bool actions);
+  bool initialize() override;
+  bool hasDetailedText(int32) override { return true; }
+  bool hasSimpleStatusText(int32) override { return true; }
+  bool hasDetailedStatusText(int32) override { return true; }
+  bool supportsFiltering() override { return true; }
+  bool hasContentImage(int32) override { return false; }
+  tq7Api::IString* getFilterHint() override;
+  int32 getItemActionsCount(int32 chapter, int32 item) override;
+
+  // The virtual index a row shows (0 Home, 1 Work, 2 Car while one is
+  // stored, then the favourites after the offset); -1 outside the rows.
+  int32 virtualIndexAt(int32 row) const;
+  // The place a row shows, copied into out; false for a placeholder or a
+  // row outside the list.
+  bool landmarkAt(int32 row, TStoredLandmark& out) const;
+  void rebuildAll();
+  void filterRows(const tq7PWString& filter);
+  void rebuildFromRowMap();
+  // Deletes the entry of the row from its store, then rebuilds.
+  void deleteRow(int32 row);
+  // Rebuilds as the list shows now (full or filtered).
+  void refresh();
+  bool isFullMode() const { return m_fullMode; }
+  int32 offset() const;
+
+ private:
+  CTQ7CommonUiLandmarkStore* storeOf(int32 virtualIndex, int32& index) const;
+  ModelItem* rowFor(int32 virtualIndex) const;
+  CTQ7CommonUiLandmarkStore* m_favourites = nullptr;
+  CTQ7CommonUiLandmarkStore* m_home = nullptr;
+  CTQ7CommonUiLandmarkStore* m_work = nullptr;
+  CTQ7CommonUiLandmarkStore* m_car = nullptr;
+  tq7PWString m_filterText;
+  std::vector<int32> m_rowMap;
+  bool m_fullMode = true;
+  bool m_actions;
+};
+
+class FavouritesController : public GenericControllerImpl {
+ public:
+  // The screens of the launcher that search a new Home or Work address.
+  enum { kHomeSearchScreen = 26, kWorkSearchScreen = 27 };
+  // In selection mode a tapped place is written into *result (a new
+  // landmark the caller owns) and the screen closes.
+  FavouritesController(mvc::Displayable* parent, bool selectionMode, tq7Api::ILandmark** result);
+  ~FavouritesController() override;
+  static FavouritesController* getInstance();
+
+  void didTapItem(int32 chapter, int32 item) override;
+  void didChooseAction(int32 chapter, int32 item, int32 actionId) override;
+  void didChangeFilterValue(const tq7Api::IString& text) override;
+  void didUpdateAllItems() override;
+  void notifyCloseView() override;
+  void childDetached(mvc::Displayable* child) override;
+  void refresh();
+
+ private:
+  FavouritesModel* model() const { return static_cast<FavouritesModel*>(m_model); }
+  bool m_selectionMode;
+  tq7Api::ILandmark** m_result;
+};
+
+}  // namespace mvc

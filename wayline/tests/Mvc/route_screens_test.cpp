@@ -1,0 +1,479 @@
+// The route information screen on the engine started through the common UI:
+// the common UI's navigation control calculates the route from Andorra la
+// Vella up the valley on the written Andorra map; the screen's three tabs
+// (summary, instructions, traffic) are read through the recording view the
+// way the Java list reads them, and its taps, tabs and the navigation
+// control's route-description notices are played on it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Engine/TQ7CommonUi/mvc/routedescription/RouteDescriptionModel.h"
+#include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
+#include "Engine/TQ7CommonUi/mvc/traffic/TrafficEventsModel.h"
+#include "Platform/Periphery/RouteInstances.h"
+#include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "support/common_ui_host.h"
+#include "support/ui_views.h"
+#include "support/wwm_writer.h"
+
+namespace {
+
+using mvc::RouteInfoController;
+using tq7Api::CTQ7CommonUiNavigation;
+using tq7ApiImpl::TStringImpl;
+using wayline_test::ListScreensScope;
+using wayline_test::RecordingListView;
+using wayline_test::UiText;
+
+typedef tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> TSegments;
+typedef tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> TInstructions;
+
+std::string Trimmed(const tq7Api::IString& s) {
+  std::string t = UiText(&s);
+  while (!t.empty() && t.back() == '.') t.pop_back();
+  return t;
+}
+
+class RouteScreensTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    WriteUiStrings({{23, u"Route"}, {107, u"Current position"}, {112, u"%s to %s"}, {143, u"Traffic"},
+                    {199, u"%d h %d min"}, {200, u"%d min"}, {201, u"%d s"}, {238, u"m"}, {239, u"km"},
+                    {442, u"Summary"}, {691, u"Closed"}, {701, u"Saves %s min"}, {702, u"Saves %d min"},
+                    {705, u"At %s"}, {727, u"Ferry"}, {728, u"Flagged road"}});
+    // The world map names Andorra's country round the principality, so
+    // that the route's landmarks find the written map through it.
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
+  }
+  void TearDown() override {
+    if (places) Manager()->Release(places);
+    places = nullptr;
+    scope.reset();
+    CommonUiHost::TearDown();
+  }
+
+  CTQ7CommonUiNavigation* Control() {
+    if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+    return dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+  }
+  void Add(const char* name, double lat, double lon) {
+    tq7Api::ILandmark* l = places->AddNew();
+    ASSERT_NE(nullptr, l);
+    l->SetName(TStringImpl(name));
+    l->GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
+  }
+  // The engine up with the Andorra map; the navigation control asks the
+  // route from Andorra la Vella to Canillo and the routing service
+  // calculates it.
+  void CalculateRoute() {
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    ASSERT_EQ(0, StartCommonUi());
+    ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    control = Control();
+    ASSERT_NE(nullptr, control);
+    ASSERT_EQ(0, Manager()->Produce(places));
+    Add("Andorra la Vella", 42.5063, 1.5218);
+    Add("Canillo", 42.5343, 1.5805);
+    ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
+    CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt("DrivingMode", 0);
+    Recalculate();
+    scope.reset(new ListScreensScope());
+  }
+  void Recalculate() {
+    control->StartRouting(false, true);
+    ASSERT_TRUE(TickFor([&] { return !control->IsRouting(false); }));
+    ASSERT_TRUE(control->HasRoute());
+  }
+  // The current route's instructions, read through its segments.
+  TInstructions RouteInstructions() {
+    TInstructions all;
+    tq7ApiImpl::CRouteImpl route;
+    EXPECT_EQ(1, control->GetCurrentRoute(&route));
+    TSegments segments;
+    EXPECT_EQ(1, route.GetSegments(segments));
+    for (int32 s = 0; s < segments.Count(); ++s) {
+      TInstructions part;
+      EXPECT_EQ(1, segments.GetAt(s)->GetInstructions(part));
+      for (int32 i = 0; i < part.Count(); ++i) all.Add(*part.GetAt(i));
+    }
+    return all;
+  }
+  // The record of the current route in the navigation service.
+  TRouteInstanceRecord* CurrentRecord() {
+    tq7ApiImpl::CRouteImpl route;
+    if (control->GetCurrentRoute(&route) != 1) return nullptr;
+    CNavigationService* nav = route.GetNavService();
+    return nav && nav->GetRouteInstances() ? nav->GetRouteInstances()->Get(route.GetRouteId()) : nullptr;
+  }
+  RouteInfoController* Open(int32 screenId) {
+    RouteInfoController* c = RouteInfoController::create(screenId);
+    EXPECT_NE(nullptr, c);
+    view = scope->factory.Last();
+    EXPECT_NE(nullptr, view);
+    if (view) view->Read();
+    return c;
+  }
+  std::vector<std::string> Texts() {
+    std::vector<std::string> out;
+    if (view && !view->chapters.empty())
+      for (const auto& r : view->chapters[0].rows) out.push_back(r.text);
+    return out;
+  }
+  void CloseScreen() {
+    scope->factory.PlayRequestedCloses();
+    if (view && !view->released) view->Close();
+    timer.Tick(5);
+  }
+
+  tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
+  CTQ7CommonUiNavigation* control = nullptr;
+  std::unique_ptr<ListScreensScope> scope;
+  RecordingListView* view = nullptr;
+};
+
+// The instructions tab lists the route's own instructions in order, each
+// with its text and street (trailing dots trimmed), its distance from the
+// start, and the warning style where it has a warning; a tap selects the
+// instruction for the step-by-step view and returns to the map.
+TEST_F(RouteScreensTest, TheInstructionsTabListsTheRoutesInstructions) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  const TInstructions instructions = RouteInstructions();
+  ASSERT_GT(instructions.Count(), 3);
+
+  RouteInfoController* c = Open(RouteInfoController::kInstructionsScreen);
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ("Route", view->title);
+  ASSERT_EQ(1u, view->chapters.size());
+  const auto& all = view->chapters[0].rows;
+  ASSERT_EQ(size_t(instructions.Count()) + 1, all.size()) << "the title, then the instructions";
+  EXPECT_EQ("<b>Andorra la Vella</b> to <b>Canillo</b>", all[0].text);
+  const std::vector<wayline_test::ReadRow> rows(all.begin() + 1, all.end());
+  bool anyStreet = false;
+  for (int32 i = 0; i < instructions.Count(); ++i) {
+    const tq7Api::IRouteInstruction& in = *instructions.GetAt(i);
+    const wayline_test::ReadRow& row = rows[size_t(i)];
+    EXPECT_EQ(Trimmed(in.GetTurnText()), row.text) << i;
+    EXPECT_FALSE(row.text.empty()) << i;
+    EXPECT_NE('.', row.text.back()) << i;
+    EXPECT_EQ(Trimmed(in.GetStreetName()), row.detailed) << i;
+    anyStreet = anyStreet || !row.detailed.empty();
+    tq7PWString value, unit;
+    FormatDistance(value, unit, uint32(in.GetDistanceFromStart()), false, false);
+    EXPECT_EQ(std::string(tq7PAString(value).GetString()), row.status) << i;
+    EXPECT_EQ(std::string(tq7PAString(unit).GetString()), row.detailedStatus) << i;
+    const bool warning = in.ContainsFerry() || in.ContainsFlaggedLinks();
+    EXPECT_EQ(warning ? 5 : 1, c->getItemStyle(0, i + 1)) << i;
+  }
+  EXPECT_TRUE(anyStreet);
+  EXPECT_EQ("0", rows[0].status) << "the first instruction lies at the start";
+  EXPECT_EQ("m", rows[0].detailedStatus);
+  // The instruction list of its own: its first row shows no selection.
+  mvc::RouteDescriptionModel* list = new mvc::RouteDescriptionModel();
+  ASSERT_TRUE(list->initialize());
+  ASSERT_EQ(instructions.Count(), list->getItemsCount(0));
+  EXPECT_FALSE(list->showSelectionWhenPressed(0, 0));
+  EXPECT_TRUE(list->showSelectionWhenPressed(0, 1));
+  list->release();
+  EXPECT_EQ(1, c->getChapterItemSize(0));
+
+  // A tap on the third instruction. (The start through the common UI does
+  // not yet run the controller's own initialisation, which readies its
+  // step-by-step instructions element: done here as it would.)
+  CNavInstructionsRenderer* renderer = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(renderer->GetRouteInstructions().CustomInitialization());
+  view->Tap(0, 3);
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  EXPECT_EQ(2, renderer->GetSelectedInstructionIndex());
+  EXPECT_EQ(instructions.Count(), renderer->GetRouteInstructions().GetCount());
+  TRouteInstructionItem item;
+  ASSERT_EQ(0, renderer->GetRouteInstructions().GetAt(item, 2));
+  EXPECT_DOUBLE_EQ(instructions.GetAt(2)->GetDistanceFromStart(), item.distance);
+  EXPECT_DOUBLE_EQ(instructions.GetAt(2)->GetJunctionPosition().GetLongitude(), item.x);
+  // It left the route-description listeners: a new description reaches it
+  // no more.
+  const size_t notices = view->notices.size();
+  control->NotifyRouteDescription(CTQ7CommonUiNavigation::kDescriptionUpdating);
+  EXPECT_EQ(notices, view->notices.size());
+  CloseScreen();
+}
+
+// Without a route both lists have one empty chapter.
+TEST_F(RouteScreensTest, WithoutARouteTheListsHaveOneEmptyChapter) {
+  ASSERT_EQ(0, StartCommonUi());
+  GenericModelImpl* lists[] = {new mvc::RouteDescriptionModel(), new mvc::TrafficEventsModel()};
+  for (GenericModelImpl* m : lists) {
+    ASSERT_TRUE(m->initialize());
+    EXPECT_EQ(1, m->getChaptersCount());
+    EXPECT_EQ(0, m->getItemsCount(0));
+    EXPECT_EQ("", UiText(m->getChapterTitle(0)));
+    m->release();
+  }
+}
+
+// Without the scene's unit texts a distance reads in kilometres with two
+// decimals and text 239, and nothing at all reads "0".
+TEST_F(RouteScreensTest, WithoutUnitTextsDistancesReadInKilometres) {
+  ASSERT_EQ(0, StartCommonUi());
+  IUITextSource* source = GetUITextSource();
+  SetUITextSource(nullptr);
+  struct Case {
+    int32 metres;
+    const char* value;
+  } cases[] = {{0, "0"}, {4, "0"}, {5, "0.01"}, {1234, "1.23"}, {-3, "0"}};
+  for (const Case& k : cases) {
+    TStringImpl value, unit;
+    FormatRouteListDistance(k.metres, value, unit);
+    EXPECT_EQ(k.value, UiText(&value)) << k.metres;
+    EXPECT_EQ("km", UiText(&unit)) << k.metres;
+  }
+  SetUITextSource(source);
+}
+
+// The summary tab: the title from start to destination (the names in bold)
+// with distance and time, and, while the navigation control offers a better
+// route, its row first with the minutes it saves. A title tap turns the map
+// to 90 degrees and shows the whole route.
+TEST_F(RouteScreensTest, TheSummaryTabShowsTheTitleAndTheBetterRouteOffer) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  TStringImpl summary;
+  ASSERT_TRUE(control->GetRouteSummaryText(&summary));
+
+  RouteInfoController* c = Open(RouteInfoController::kSummaryScreen);
+  ASSERT_NE(nullptr, view);
+  const std::vector<std::string> texts = Texts();
+  const size_t count = size_t(RouteInstructions().Count());
+  ASSERT_EQ(count + 1, texts.size()) << "the title, then the instructions";
+  EXPECT_EQ("<b>Andorra la Vella</b> to <b>Canillo</b>", texts[0]);
+  EXPECT_EQ(UiText(&summary), view->chapters[0].rows[0].detailed);
+  EXPECT_TRUE(c->hasRichText(0, 0));
+  EXPECT_EQ(1, c->getItemStyle(0, 0));
+  mvc::IGenericButtonsArray* tabs = c->getButtons(0);
+  ASSERT_NE(nullptr, tabs);
+  ASSERT_EQ(3, tabs->getCount());
+  EXPECT_EQ("Summary", UiText(tabs->getButtonAt(0)->getLabel()));
+  EXPECT_EQ(0, tabs->getUniqueSelectionIndex());
+
+  // Better routes saving these many seconds, offered by the navigation
+  // control: the row's text, before the title.
+  tq7ApiImpl::CRouteImpl route;
+  ASSERT_EQ(1, control->GetCurrentRoute(&route));
+  struct Case {
+    int32 seconds;
+    const char* text;
+  } cases[] = {{59, "Saves <1 min"}, {60, "Saves 1 min"}, {119, "Saves 1 min"}, {120, "Saves 2 min"}};
+  for (const Case& k : cases) {
+    control->OnBetterRoute(route, k.seconds);
+    c->descriptionUpdated();
+    ASSERT_EQ(count + 2, view->chapters[0].rows.size()) << k.seconds;
+    EXPECT_EQ(k.text, view->chapters[0].rows[0].text) << k.seconds;
+    EXPECT_EQ(2, c->getItemStyle(0, 0));
+    EXPECT_EQ("<b>Andorra la Vella</b> to <b>Canillo</b>", view->chapters[0].rows[1].text);
+  }
+  // The traffic tab: the better route and the events (none) only.
+  c->onPushButton(0, 2);
+  EXPECT_EQ(2, tabs->getUniqueSelectionIndex());
+  ASSERT_EQ(1u, view->chapters[0].rows.size());
+  EXPECT_EQ("Saves 2 min", view->chapters[0].rows[0].text);
+  c->onPushButton(0, 3);  // no such tab
+  EXPECT_EQ(2, tabs->getUniqueSelectionIndex());
+  c->onPushButton(0, 0);
+  ASSERT_EQ(count + 2, view->chapters[0].rows.size());
+
+  // The title tap.
+  CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings();
+  settings->SetInt("3DAngle", 30);
+  view->Tap(0, 1);
+  int32 angle = 0;
+  ASSERT_TRUE(settings->GetInt("3DAngle", angle));
+  EXPECT_EQ(90, angle);
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  EXPECT_TRUE(control->IsRouteOverviewShown() || !control->IsAnyOperationActive());
+  CloseScreen();
+}
+
+// The better-route tap makes the offered route the route.
+TEST_F(RouteScreensTest, ABetterRouteTapTakesTheOfferedRoute) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  tq7ApiImpl::CRouteImpl route;
+  ASSERT_EQ(1, control->GetCurrentRoute(&route));
+  control->OnBetterRoute(route, 600);
+  ASSERT_TRUE(control->HasBetterRoute());
+  Open(RouteInfoController::kTrafficScreen);
+  ASSERT_NE(nullptr, view);
+  ASSERT_EQ(std::vector<std::string>{"Saves 10 min"}, Texts());
+  view->Tap(0, 0);
+  EXPECT_FALSE(control->HasBetterRoute());
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  tq7ApiImpl::CRouteImpl now;
+  ASSERT_EQ(1, control->GetCurrentRoute(&now));
+  EXPECT_TRUE(now.IsEqual(route));
+  CloseScreen();
+}
+
+// The screen follows the navigation control's route description: a new
+// calculation greys the tabs and shows the busy indicator until the route
+// is there, then the list is read again; a reset of the route closes it.
+TEST_F(RouteScreensTest, TheScreenFollowsTheRouteDescription) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  RouteInfoController* c = Open(RouteInfoController::kSummaryScreen);
+  ASSERT_NE(nullptr, view);
+  mvc::IGenericButtonsArray* tabs = c->getButtons(0);
+  ASSERT_NE(nullptr, tabs);
+
+  control->NotifyRouteDescription(CTQ7CommonUiNavigation::kDescriptionUpdating);
+  for (int32 i = 0; i < 3; ++i) EXPECT_FALSE(tabs->getButtonAt(i)->isEnabled()) << i;
+  EXPECT_TRUE(view->busy);
+  EXPECT_EQ("buttons", view->notices.back());
+
+  // The real calculation tells it when it starts and when it is done.
+  const int reads = view->reads;
+  Recalculate();
+  ASSERT_FALSE(HasFatalFailure());
+  for (int32 i = 0; i < 3; ++i) EXPECT_TRUE(tabs->getButtonAt(i)->isEnabled()) << i;
+  EXPECT_FALSE(view->busy);
+  EXPECT_GT(view->reads, reads);
+  EXPECT_EQ("<b>Andorra la Vella</b> to <b>Canillo</b>", Texts().at(0));
+
+  // A warning row or the tabs' own row 1 do nothing.
+  c->onPushButton(1, 0);
+  EXPECT_EQ(0, tabs->getUniqueSelectionIndex());
+
+  // The route goes: the screen closes.
+  EXPECT_EQ(0, view->closeRequests);
+  EXPECT_EQ(0, control->ResetQuietly());
+  EXPECT_EQ(1, view->closeRequests);
+  CloseScreen();
+  // Gone from the listeners: a later notice reaches nobody.
+  control->NotifyRouteDescription(CTQ7CommonUiNavigation::kDescriptionRemoved);
+}
+
+// The traffic tab: the events the navigation service keeps on the route,
+// nearest first (one behind the start counts as 0 m while no guidance
+// runs), each row named by the streets at its two ends as the map names
+// them (one name when both ends lie on the same street), with its length
+// and delay; a finished details download updates the row that shows it.
+TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  control->StopCurrent(false);
+  ASSERT_FALSE(control->IsNavigating(false) || control->IsSimulating(false));
+  TRouteInstanceRecord* record = CurrentRecord();
+  ASSERT_NE(nullptr, record);
+  ASSERT_NE(nullptr, record->routingEngine);
+  CPathLinkArray& links = record->routingEngine->GetPathLinkArray();
+  ASSERT_GT(links.size(), 20u);
+  tq7ApiImpl::CRouteImpl route;
+  ASSERT_EQ(1, control->GetCurrentRoute(&route));
+  const int32 length = route.GetLength();
+  ASSERT_GT(length, 3000);
+  // An event ahead / behind of this many metres, between two path links.
+  auto add = [&](int32 ahead, uint32 first, uint32 last, const char* text, int32 delay) {
+    CRouteTrafficEventImpl e;
+    TRouteTrafficEvent w;
+    w.text.AssignUTF8(text);
+    w.iconId = 22082;
+    w.mapId = uint32(record->mapId);
+    w.firstLinkId = int32(links[first].m_nLinkOffset);
+    w.firstTileId = int32(links[first].m_nTileID);
+    w.lastLinkId = int32(links[last].m_nLinkOffset);
+    w.lastTileId = int32(links[last].m_nTileID);
+    w.length = 200;
+    w.delay = delay;
+    w.distanceToEnd = uint32(length - ahead);
+    e.Assign(w);
+    record->trafficEvents.Add(e);
+  };
+  // Traffic on: the map's traffic manager reads the names of links.
+  Scene()->GetMultiMapMgr().SetTraffic(true);
+  auto name = [&](uint32 i) {
+    CJSRLandmark where;
+    bool needsDownload = false;
+    EXPECT_TRUE(CTrafficDetailsDownloader::GetLocationDetails(uint32(record->mapId), uint32(links[i].m_nLinkOffset),
+                                                              uint32(links[i].m_nTileID), where, needsDownload));
+    return UiText(&where.GetName());
+  };
+  // A link further on whose street is named otherwise than link 3's.
+  uint32 other = 4;
+  while (other + 1 < links.size() && name(other) == name(3)) ++other;
+  ASSERT_NE(name(3), name(other));
+  add(2000, 3, other, "Queue far ahead", 240);
+  add(30, 3, 3, "Queue near", 60);
+  add(-500, 0, 0, "Behind the start", -1);
+
+  RouteInfoController* c = Open(RouteInfoController::kTrafficScreen);
+  ASSERT_NE(nullptr, view);
+  const auto& rows = view->chapters.at(0).rows;
+  ASSERT_EQ(3u, rows.size()) << "no title on the traffic tab";
+  EXPECT_EQ("0", rows[0].status);
+  EXPECT_EQ("30", rows[1].status);
+  EXPECT_EQ("m", rows[1].detailedStatus);
+  EXPECT_EQ("2.0", rows[2].status);
+  EXPECT_EQ("km", rows[2].detailedStatus);
+  for (const auto& r : rows) EXPECT_NE(std::string::npos, r.detailed.find("200")) << r.detailed;
+  EXPECT_EQ(0u, rows[0].detailed.find("Closed")) << "a blocked road: " << rows[0].detailed;
+  // The ends as the map names their streets.
+  EXPECT_EQ("At " + name(3), rows[1].text);
+  EXPECT_EQ(name(3) + " to " + name(other), rows[2].text);
+  for (const auto& r : rows) EXPECT_EQ(std::string::npos, r.text.find("Queue")) << r.text;
+
+  // The row of the near event hears its details download end.
+  CollectionModelItem* wrapper = static_cast<CollectionModelItem*>(c->getModel()->getItem(0, 1));
+  ASSERT_NE(nullptr, wrapper);
+  mvc::TrafficEventItem* item = dynamic_cast<mvc::TrafficEventItem*>(wrapper->getSourceItem());
+  ASSERT_NE(nullptr, item);
+  view->notices.clear();
+  item->NotifyComplete(-3, nullptr);
+  EXPECT_TRUE(view->notices.empty()) << "a failed download leaves the row";
+  item->NotifyComplete(0, nullptr);
+  ASSERT_EQ(1u, view->notices.size());
+  EXPECT_EQ("item 0,1", view->notices[0]);
+
+  // While a simulation runs along the route, the event behind the start
+  // has been passed and is left out.
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->IsSimulating(true); }));
+  c->descriptionUpdated();
+  ASSERT_EQ(2u, view->chapters.at(0).rows.size());
+  for (const auto& r : view->chapters[0].rows) EXPECT_EQ(std::string::npos, r.detailed.find("Closed")) << r.text;
+
+  // An event tap returns to the map.
+  view->Tap(0, 1);
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  CloseScreen();
+}
+
+// Screen 13 opens a fourth tab that selects nothing.
+TEST_F(RouteScreensTest, ScreenThirteenSelectsNoTab) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  RouteInfoController* c = Open(RouteInfoController::kLastScreen);
+  ASSERT_NE(nullptr, view);
+  EXPECT_EQ(3, c->getButtons(0)->getUniqueSelectionIndex());
+  for (int32 i = 0; i < 3; ++i) EXPECT_FALSE(c->getButtons(0)->getButtonAt(i)->isSelected()) << i;
+  EXPECT_TRUE(Texts().empty());
+  int32 x = 0, y = 0;
+  c->getViewExtraValue(x, y);
+  EXPECT_EQ(-1, x);
+  EXPECT_EQ(-1, y);
+  CloseScreen();
+}
+
+}  // namespace
