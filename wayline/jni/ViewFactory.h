@@ -20,6 +20,9 @@ class ViewFactory : public mvc::GenericViewFactory, public mvc::ScreenViewFactor
   void hideBusyIndicator() override;
   mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override;
   mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override;
+  mvc::WebView* createWebView(mvc::WebViewData* data) override;
+  mvc::AboutView* createAboutView(mvc::AboutViewData* data) override;
+  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* data) override;
   mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override;
   mvc::SettingsView* createSettingsView(mvc::SettingsViewData* data) override;
   mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData* data) override;
