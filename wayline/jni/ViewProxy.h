@@ -44,6 +44,8 @@ class ViewProxyRegistry {
     return true;
   }
   size_t size() const { return m_views.size(); }
+  // The highest id registered, or -1.
+  int64 newest() const { return m_views.empty() ? -1 : m_views.rbegin()->first; }
 
  private:
   std::map<int64, Proxy*> m_views;

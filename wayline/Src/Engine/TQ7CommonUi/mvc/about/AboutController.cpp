@@ -51,7 +51,7 @@ void AboutControllerImpl::show() {
 }
 
 bool AboutControllerImpl::initialize() {
-  m_hasIcon = GetIconPixels(kAppIcon, 1, 1) != nullptr;
+  m_hasIcon = GetDatabaseIconPixels(kAppIcon, 1, 1) != nullptr;
   ReleaseIconPixels();
   SetText(m_title, GetLocalizedString(kTitle));
   SetText(m_appName, GetLocalizedString(kAppName));
@@ -78,7 +78,7 @@ AboutControllerImpl::~AboutControllerImpl() {
 }
 
 uint32* AboutControllerImpl::getAppIcon(int32 width, int32 height) {
-  return m_hasIcon ? GetIconPixels(kAppIcon, width, height) : nullptr;
+  return m_hasIcon ? GetDatabaseIconPixels(kAppIcon, width, height) : nullptr;
 }
 
 void AboutControllerImpl::close() {

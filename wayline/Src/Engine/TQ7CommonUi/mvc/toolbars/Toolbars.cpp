@@ -146,7 +146,7 @@ uint32* ShortcutsToolbarImpl::getButtonIcon(int32 index, int32 width, int32 heig
       break;
     }
     case 1:
-      if (CNavInstructionsRenderer* r = Renderer()) icon = r->IsMuted() ? kMuted : kSound;
+      icon = Renderer() && Renderer()->IsMuted() ? kMuted : kSound;
       break;
     case 2:
       icon = m_viewModeIcon;
@@ -157,7 +157,7 @@ uint32* ShortcutsToolbarImpl::getButtonIcon(int32 index, int32 width, int32 heig
     default:
       break;
   }
-  return icon < 0 ? nullptr : GetIconPixels(icon, width, height);
+  return icon < 0 ? nullptr : GetDatabaseIconPixels(icon, width, height);
 }
 
 void ShortcutsToolbarImpl::didPushButton(int32 index) {
@@ -225,8 +225,8 @@ tq7Api::IString* RouteOverviewToolbarImpl::getButtonLabel(int32 index) {
 }
 
 uint32* RouteOverviewToolbarImpl::getButtonIcon(int32 index, int32 width, int32 height) {
-  if (index == 0) return GetIconPixels(kStartIcon, width, height);
-  if (index == 1) return GetIconPixels(kDetailsIcon, width, height);
+  if (index == 0) return GetDatabaseIconPixels(kStartIcon, width, height);
+  if (index == 1) return GetDatabaseIconPixels(kDetailsIcon, width, height);
   return nullptr;
 }
 

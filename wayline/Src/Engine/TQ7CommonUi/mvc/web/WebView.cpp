@@ -22,6 +22,8 @@ bool StartsWithNoCase(const wchar* text, const char* prefix) {
 
 bool Empty(const wchar* text) { return !text || !*text; }
 
+bool (*g_connected)() = nullptr;
+
 void Set(tq7ApiImpl::TStringImpl& out, const wchar* text) {
   int32 n = 0;
   while (text[n]) ++n;
@@ -29,6 +31,8 @@ void Set(tq7ApiImpl::TStringImpl& out, const wchar* text) {
 }
 
 }  // namespace
+
+void SetWebNetworkState(bool (*connected)()) { g_connected = connected; }
 
 bool WebViewImpl::isWebPageAddress(const wchar* url) {
   if (Empty(url)) return false;
@@ -62,9 +66,14 @@ bool WebViewImpl::mayShow(const wchar* url, bool html) {
       return false;
     }
   }
-  if (!CNavInstructionsRenderer::HasInstance()) return false;
-  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  if (!controller->GetNetworkProvider().IsConnected() && !html) {
+  bool connected = false;
+  if (g_connected)
+    connected = g_connected();
+  else if (CNavInstructionsRenderer::HasInstance())
+    connected = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().IsConnected();
+  else
+    return false;
+  if (!connected && !html) {
     const tq7PWString text = GetLocalizedString(kOfflineMessage);
     MessageDialog::show(nullptr, text.GetString(), false);
     return false;

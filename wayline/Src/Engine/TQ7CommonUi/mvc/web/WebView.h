@@ -41,6 +41,10 @@ class WebView {
   virtual void close(bool animated) = 0;
 };
 
+// Whether the device is connected, as the web views ask it; the platform's
+// UI sets it (null: the top-level controller's network state).
+void SetWebNetworkState(bool (*connected)());
+
 class WebViewImpl : public WebViewData, public WebViewDelegate, public Displayable {
  public:
   // Degrees; 1000 in both: no point.
@@ -52,7 +56,7 @@ class WebViewImpl : public WebViewData, public WebViewDelegate, public Displayab
 
   // The new model, launched, or null: for an empty address, for an address
   // that is not an http or https page (unless html is true), without the
-  // top-level controller, or offline with a remote address (a message then
+  // network state, or offline with a remote address (a message then
   // says so). The model owns itself from then on.
   static WebViewImpl* createWebView(const wchar* title, const wchar* url, TViewOrientation orientation, bool html,
                                     const wchar* basePath, bool setWebViewClient, bool preloadBeforeDisplay,
