@@ -162,7 +162,9 @@ TEST_F(ScreensTest, WebPagesOpenOnlyForWebAddressesAndOnline) {
     mvc::WebViewImpl* page = Page(c.url, c.html);
     EXPECT_EQ(c.made, page != nullptr) << Narrow(c.url);
     EXPECT_EQ(c.message ? "message;" : "", g_events) << Narrow(c.url);
-    if (page) EXPECT_EQ(c.url, Text(page->getUrl()));
+    if (page) {
+      EXPECT_EQ(c.url, Text(page->getUrl()));
+    }
   }
 }
 
