@@ -13,6 +13,7 @@
 #include "UIGenericFormView.h"
 #include "UIGenericViewData.h"
 #include "UIScreenViews.h"
+#include "UISearchViews.h"
 #include "UISimpleViews.h"
 
 namespace {
@@ -184,4 +185,15 @@ mvc::AboutView* ViewFactory::createAboutView(mvc::AboutViewData* data) {
 
 mvc::ToolBarView* ViewFactory::createToolBarView(mvc::ToolBarViewData* data) {
   return data ? new UIToolBarData(data) : nullptr;
+}
+
+mvc::AddressSearchView* ViewFactory::createAddressSearchView(mvc::AddressSearchViewData* data) {
+  if (!data) return nullptr;
+  UISearchAddressData* view = new UISearchAddressData(data);
+  view->openView(int64(uint64(reinterpret_cast<uintptr_t>(static_cast<mvc::IView*>(view)))));
+  return view;
+}
+
+mvc::SearchBarView* ViewFactory::createSearchBarView(mvc::SearchBarViewData* data) {
+  return data ? new UISearchBarData(data) : nullptr;
 }

@@ -6,12 +6,15 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 #include "JNIEngineWrapper.h"
 #include "Platform/Periphery/ApiString.h"
 #include "TString.h"
+#include "UISearchViews.h"
 #include "UISimpleViews.h"
+#include "ViewFactory.h"
 
 namespace {
 
@@ -90,9 +93,131 @@ std::u16string Units(JNIEnv* env, jstring s) {
   return std::u16string(t.GetBuffer() ? t.GetBuffer() : u"", size_t(t.GetLength()));
 }
 
+// The address form as its controller answers: four fields (country, city,
+// street, number), the results of the last typed text.
+struct AddressForm : mvc::AddressSearchViewData, mvc::AddressSearchViewDelegate {
+  enum { kFields = 4 };
+  tq7Api::IString* getTitle() override { return &title; }
+  tq7Api::IString* getValue(int32 f) override { return f < kFields ? &values[f] : nullptr; }
+  tq7Api::IString* getHint(int32 f) override { return f < kFields ? &hints[f] : nullptr; }
+  bool isVisible(int32 f) override { return f < kFields; }
+  bool isEnabled(int32 f) override { return f == 0 || (f < kFields && values[f - 1].GetLength() > 0); }
+  bool isSearchButtonEnabled() override { return values[1].GetLength() > 0; }
+  uint32* getCountryIcon(int32, int32) override { return nullptr; }
+  uint32* getSearchButtonIcon(int32, int32) override { return nullptr; }
+  int32 getItemsCount() override { return int32(items.size()); }
+  tq7Api::IString* getText(int32 i) override { return &items[size_t(i)]; }
+  bool hasContentImage(int32) override { return false; }
+  uint32* getContentImage(int32, mvc::TImageSize) override { return nullptr; }
+  void notifyCloseView() override { g_events += "address closed;"; }
+  void didTapField(int32 f) override { g_events += "tap field " + std::to_string(f) + ";"; }
+  void didChangeFieldValue(int32 f, const tq7Api::IString& v) override {
+    if (f < kFields) values[f].Assign(v);
+    g_events += "field " + std::to_string(f) + " " + Utf8(tq7PWString(v.GetBuffer() ? v.GetBuffer() : u"")) + ";";
+    items.clear();
+    items.emplace_back(v.GetBuffer() ? v.GetBuffer() : u"");
+  }
+  void didTapItem(int32 i) override { g_events += "item " + std::to_string(i) + ";"; }
+  void didTapCountryButton() override { g_events += "country;"; }
+  void didTapSearchButton() override { g_events += "search;"; }
+  tq7ApiImpl::TStringImpl title{"Address"};
+  tq7ApiImpl::TStringImpl values[kFields];
+  tq7ApiImpl::TStringImpl hints[kFields] = {tq7ApiImpl::TStringImpl("Country"), tq7ApiImpl::TStringImpl("City"),
+                                            tq7ApiImpl::TStringImpl("Street"), tq7ApiImpl::TStringImpl("Number")};
+  std::vector<tq7ApiImpl::TStringImpl> items;
+  mvc::AddressSearchView* view = nullptr;
+} g_address;
+
+// The pop-up actions of the search bar: a list of one chapter, or none.
+struct PopupList : mvc::GenericViewData, mvc::GenericViewDelegate {
+  tq7Api::IString* getTitle() override { return &label; }
+  int32 getChaptersCount() override { return chapters; }
+  int32 getItemsCount(int32) override { return 2; }
+  tq7Api::IString* getChapterTitle(int32) override { return &label; }
+  tq7Api::IString* getSimpleText(int32, int32 it) override {
+    label.Assign(it == 0 ? u"Around here" : u"Along the route", it == 0 ? 11 : 15);
+    return &label;
+  }
+  void onTap(int32 ch, int32 it) override { g_events += "popup " + std::to_string(ch) + " " + std::to_string(it) + ";"; }
+  void notifyCloseView() override {}
+  tq7ApiImpl::TStringImpl label;
+  int32 chapters = 1;
+};
+
+struct SearchBar : mvc::SearchBarViewData, mvc::SearchBarViewDelegate {
+  tq7Api::IString* getFilterValue() override { return &filter; }
+  tq7Api::IString* getFilterHint() override { return &hint; }
+  tq7Api::IString* getLeftButtonLabel() override { return &left; }
+  uint32* getLeftButtonIcon(int32, int32) override { return nullptr; }
+  tq7Api::IString* getRightButtonLabel() override { return &right; }
+  uint32* getRightButtonIcon(int32, int32) override { return nullptr; }
+  bool hasActionsPopup() override { return true; }
+  mvc::GenericViewData* getPopupActionsData() override { return &popup; }
+  mvc::GenericViewDelegate* getPopupActionsDelegate() override { return &popup; }
+  void notifyCloseView() override { g_events += "bar closed;"; }
+  void didPushLeftButton() override { g_events += "left;"; }
+  void didPushRightButton() override { g_events += "right;"; }
+  void didChangeFilterValue(const tq7Api::IString& v) override {
+    filter.Assign(v);
+    g_events += "filter " + Utf8(tq7PWString(v.GetBuffer() ? v.GetBuffer() : u"")) + ";";
+  }
+  void didTapFilter() override { g_events += "tap filter;"; }
+  tq7ApiImpl::TStringImpl filter, hint{"Search"}, left{"Menu"}, right{"Map"};
+  PopupList popup;
+  mvc::SearchBarView* view = nullptr;
+} g_bar;
+
 }  // namespace
 
 extern "C" {
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostLinks_openAddressSearch(JNIEnv*, jclass) {
+  g_address.view = ViewFactory::Instance().createAddressSearchView(&g_address);
+  if (!g_address.view) return -1;
+  g_address.view->setDelegate(&g_address);
+  return jlong(UISearchAddressData::registry().newest());
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLinks_addressNotices(JNIEnv*, jclass) {
+  mvc::AddressSearchView* v = g_address.view;
+  v->requestFocus(2);
+  v->didChangeFieldState(1);
+  v->didChangeSearchButtonState();
+  v->didChangeFieldValue(3);
+  v->didUpdateCountryIcon();
+  v->didUpdateAllItems();
+  v->showBusyIndicator();
+  v->hideBusyIndicator();
+  v->close();
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLinks_releaseAddressSearch(JNIEnv*, jclass) {
+  mvc::AddressSearchView* v = g_address.view;
+  g_address.view = nullptr;
+  if (v) v->release();
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostLinks_openSearchBar(JNIEnv*, jclass, jint chapters) {
+  g_bar.popup.chapters = chapters;
+  g_bar.view = ViewFactory::Instance().createSearchBarView(&g_bar);
+  if (!g_bar.view) return -1;
+  g_bar.view->setDelegate(&g_bar);
+  return jlong(UISearchBarData::registry().newest());
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLinks_searchBarNotices(JNIEnv*, jclass) {
+  mvc::SearchBarView* v = g_bar.view;
+  v->showBusyIndicator();
+  v->didChangeFilterValue();
+  v->didChangeFilterHint();
+  v->close();
+}
+
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLinks_releaseSearchBar(JNIEnv*, jclass) {
+  mvc::SearchBarView* v = g_bar.view;
+  g_bar.view = nullptr;
+  if (v) v->release();
+}
 
 JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostLinks_install(JNIEnv*, jclass) {
   mvc::SetToolbarServices(&g_toolbars);

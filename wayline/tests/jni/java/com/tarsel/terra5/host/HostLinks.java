@@ -21,4 +21,11 @@ final class HostLinks {
   static native void setSimulation(boolean on);
   static native void trafficAnswer(int value);
   static native int toolBars();
+  /** The host's address form and search bar, opened through the bridge's factory. */
+  static native long openAddressSearch();
+  static native void addressNotices();
+  static native void releaseAddressSearch();
+  static native long openSearchBar(int popupChapters);
+  static native void searchBarNotices();
+  static native void releaseSearchBar();
 }

@@ -4,6 +4,8 @@ import com.tarsel.terra5.engine.Native;
 import com.tarsel.terra5.mvc.AboutViewData;
 import com.tarsel.terra5.mvc.GenericDialogData;
 import com.tarsel.terra5.mvc.GenericWebViewData;
+import com.tarsel.terra5.mvc.SearchAddressData;
+import com.tarsel.terra5.mvc.SearchBarData;
 import com.tarsel.terra5.mvc.ToolBarData;
 import com.tarsel.terra5.mvc.ViewCalls;
 import java.awt.image.BufferedImage;
@@ -246,6 +248,80 @@ public final class ScreenLinkTests extends HostTestBase {
     HostLinks.uninstall();
   }
 
+  static void theAddressFormIsReadAndTypedInByItsFullId() throws Exception {
+    long id = HostLinks.openAddressSearch();
+    check(id >= 0, "an address form view");
+    equal("[createSearchAddressView(" + id + ")]", ViewCalls.calls().toString(), "opened");
+    equal("Address", SearchAddressData.jniGetTitle(id), "title");
+    equal("City", SearchAddressData.jniGetHint(id, 1), "hint");
+    equal(null, SearchAddressData.jniGetHint(id, -1), "a negative field");
+    equal(null, SearchAddressData.jniGetValue(id, 9), "a field the form does not have");
+    equal(false, SearchAddressData.jniIsEnabled(id, 1), "city waits for the country");
+    SearchAddressData.jniDidChangeFieldValue(id, 0, "Andorra");
+    SearchAddressData.jniDidChangeFieldValue(id, 1, "Encamp");
+    SearchAddressData.jniDidChangeFieldValue(id, 2, "Carrer Major");
+    equal("field 0 Andorra;field 1 Encamp;field 2 Carrer Major;", HostLinks.events(), "typed through the natives");
+    equal("Encamp", SearchAddressData.jniGetValue(id, 1), "kept by the form");
+    equal(true, SearchAddressData.jniIsSearchButtonEnabled(id), "search possible");
+    equal(1, SearchAddressData.jniGetItemsCount(id), "one result");
+    equal("Carrer Major", SearchAddressData.jniGetText(id, 0), "the result");
+    equal(null, SearchAddressData.jniGetText(id, 1), "item = count");
+    equal(null, SearchAddressData.jniGetContentImage(id, 0, 8, 8), "no picture");
+    SearchAddressData.jniDidTapItem(id, 5);
+    SearchAddressData.jniDidTapItem(id, 0);
+    SearchAddressData.jniDidTapField(id, 3);
+    SearchAddressData.jniDidTapCountryButton(id);
+    SearchAddressData.jniDidTapSearchButton(id);
+    equal("item 0;tap field 3;country;search;", HostLinks.events(), "taps; a missing item reaches nobody");
+    long otherHalf = (1L << 32) | id;
+    equal(null, SearchAddressData.jniGetTitle(otherHalf), "same low half, other high half");
+    SearchAddressData.jniDidTapSearchButton(otherHalf);
+    equal("", HostLinks.events(), "nothing for another id");
+    ViewCalls.clear();
+    HostLinks.addressNotices();
+    equal("[addressRequestFocus(" + id + ", 2), didChangeFieldState(" + id + ", 1), didChangeSearchButtonState(" + id
+            + "), addressDidChangeFieldValue(" + id + ", 3), didUpdateCountryIcon(" + id + "), addressDidUpdateAllItems("
+            + id + "), addressShowBusyIndicator(" + id + "), addressHideBusyIndicator(" + id
+            + "), releaseSearchAddressActivity(" + id + ")]",
+        ViewCalls.calls().toString(), "the form's notices");
+    SearchAddressData.jniNotifyCloseView(id);
+    equal("address closed;", HostLinks.events(), "Java closed it");
+    HostLinks.releaseAddressSearch();
+    equal(null, SearchAddressData.jniGetTitle(id), "released");
+  }
+
+  static void theSearchBarOpensAtOnceAndServesItsPopup() throws Exception {
+    Native.clearCalls();
+    long id = HostLinks.openSearchBar(1);
+    check(id >= 0, "a search bar view");
+    equal("[createSearchBar(" + id + ")]", ViewCalls.calls().toString(), "opened by the proxy itself");
+    equal("Search", SearchBarData.jniGetFilterHint(id), "hint");
+    equal("Menu Map", SearchBarData.jniGetLeftButtonLabel(id) + " " + SearchBarData.jniGetRightButtonLabel(id),
+        "buttons");
+    equal(2, SearchBarData.jniGetPopupActionsCount(id), "two actions");
+    equal("Along the route", SearchBarData.jniGetPopupActionLabel(id, 1), "an action");
+    equal(null, SearchBarData.jniGetPopupActionLabel(id, 2), "index = count");
+    SearchBarData.jniDidPushPopupAction(id, 2);
+    SearchBarData.jniDidPushPopupAction(id, 0);
+    SearchBarData.jniDidChangeFilterValue(id, "encamp");
+    SearchBarData.jniDidTapFilter(id);
+    SearchBarData.jniDidPushLeftButton(id);
+    SearchBarData.jniDidPushRightButton(id);
+    equal("popup 0 0;filter encamp;tap filter;left;right;", HostLinks.events(), "typed and pushed");
+    equal("encamp", SearchBarData.jniGetFilterValue(id), "the filter kept");
+    ViewCalls.clear();
+    HostLinks.searchBarNotices();
+    equal("[searchBarDidChangeFilterValue(" + id + "), hideSearchBar()]", ViewCalls.calls().toString(),
+        "no busy indicator; hidden without an id");
+    check(Native.calls().toString().contains("onChangeSearchBarHintValue(" + id + ")"), "the hint through Native");
+    HostLinks.releaseSearchBar();
+    equal(null, SearchBarData.jniGetFilterHint(id), "released");
+    long empty = HostLinks.openSearchBar(0);
+    equal(0, SearchBarData.jniGetPopupActionsCount(empty), "a pop-up of no chapters");
+    equal(null, SearchBarData.jniGetPopupActionLabel(empty, 0), "no action");
+    HostLinks.releaseSearchBar();
+  }
+
   public static void main(String[] argv) throws Exception {
     String root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -268,6 +344,10 @@ public final class ScreenLinkTests extends HostTestBase {
         ScreenLinkTests::webPagesOpenOnlyForWebAddressesAndOnline);
     test("the About screen shows version, device and icon", ScreenLinkTests::theAboutScreenShowsVersionDeviceAndIcon);
     test("tool bars follow the top bar", ScreenLinkTests::toolBarsFollowTheTopBar);
+    test("the address form is read and typed in by its full id",
+        ScreenLinkTests::theAddressFormIsReadAndTypedInByItsFullId);
+    test("the search bar opens at once and serves its pop-up",
+        ScreenLinkTests::theSearchBarOpensAtOnceAndServesItsPopup);
     Native.JNIUninitializePlatform();
     finish();
   }
