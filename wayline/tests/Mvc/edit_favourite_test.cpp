@@ -16,6 +16,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "recording_factory.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -48,35 +49,16 @@ struct FormView : mvc::GenericFormView {
   int closes = 0;
 };
 
-struct DialogView : mvc::GenericDialogView {
-  void setDelegate(mvc::GenericDialogViewDelegate*) override {}
-  void release() override {}
-  void close() override {}
-};
-
-struct Factory : mvc::GenericViewFactory {
-  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32, const void*) override {}
-  void popToView(mvc::IView*) override {}
-  void popToMap() override { ++popsToMap; }
-  void showBackgroundView() override {}
-  void hideBackgroundView() override {}
-  void showBusyIndicator() override {}
-  void hideBusyIndicator() override {}
+struct Factory : mvc_test::RecordingFactory {
   mvc::GenericFormView* createFormView(mvc::GenericFormViewData*) override {
     forms.emplace_back(new FormView());
     return forms.back().get();
   }
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
-    messages.push_back(Utf8(d->getMessage()));
-    dialogs.emplace_back(new DialogView());
-    return dialogs.back().get();
-  }
   std::vector<std::unique_ptr<FormView>> forms;
-  std::vector<std::unique_ptr<DialogView>> dialogs;
-  std::vector<std::string> messages;
-  int popsToMap = 0;
 };
+
+// The form as its view reads it.
+mvc::GenericFormViewData& View(Form* f) { return *f; }
 
 class EditFavouriteTest : public wayline_test::CommonUiHost {
  protected:
@@ -141,14 +123,14 @@ TEST_F(EditFavouriteTest, ALandmarkGivesItsRowsAndOnlyValidCoordinatesAFourthGro
   Form* f = Open(empty, true);
   ASSERT_TRUE(f);
   EXPECT_FALSE(Form::create(empty, true, nullptr)) << "one form at a time";
-  ASSERT_EQ(3, f->getGroupsCount());
-  EXPECT_EQ(1, f->getRowsCount(0));
-  EXPECT_EQ(6, f->getRowsCount(1));
-  EXPECT_EQ(2, f->getRowsCount(2));
-  EXPECT_EQ("", Utf8(f->getValue(0, 0)->getValueAsString()));
-  for (int32 r = 0; r < 6; ++r) EXPECT_EQ("", Utf8(f->getValue(1, r)->getValueAsString())) << r;
-  EXPECT_EQ("", Utf8(f->getValue(2, 0)->getValueAsString()));
-  EXPECT_EQ("http://", Utf8(f->getValue(2, 1)->getValueAsString()));
+  ASSERT_EQ(3, View(f).getGroupsCount());
+  EXPECT_EQ(1, View(f).getRowsCount(0));
+  EXPECT_EQ(6, View(f).getRowsCount(1));
+  EXPECT_EQ(2, View(f).getRowsCount(2));
+  EXPECT_EQ("", Utf8(View(f).getValue(0, 0)->getValueAsString()));
+  for (int32 r = 0; r < 6; ++r) EXPECT_EQ("", Utf8(View(f).getValue(1, r)->getValueAsString())) << r;
+  EXPECT_EQ("", Utf8(View(f).getValue(2, 0)->getValueAsString()));
+  EXPECT_EQ("http://", Utf8(View(f).getValue(2, 1)->getValueAsString()));
   EXPECT_EQ(6, f->getKeyboardType(2, 0));
   EXPECT_EQ(7, f->getKeyboardType(2, 1));
   EXPECT_EQ(0, f->getKeyboardType(0, 0));
@@ -156,11 +138,11 @@ TEST_F(EditFavouriteTest, ALandmarkGivesItsRowsAndOnlyValidCoordinatesAFourthGro
   f->destroy();
   Form* g = Open(Place(u"Dam", 52.1, 4.3), false);
   ASSERT_TRUE(g);
-  ASSERT_EQ(4, g->getGroupsCount());
-  EXPECT_EQ("52.10000", Utf8(g->getValue(3, 0)->getValueAsString()));
-  EXPECT_EQ("4.30000", Utf8(g->getValue(3, 1)->getValueAsString()));
-  EXPECT_FALSE(g->isRowEnabled(3, 0));
-  EXPECT_FALSE(g->isRowEnabled(3, 1));
+  ASSERT_EQ(4, View(g).getGroupsCount());
+  EXPECT_EQ("52.10000", Utf8(View(g).getValue(3, 0)->getValueAsString()));
+  EXPECT_EQ("4.30000", Utf8(View(g).getValue(3, 1)->getValueAsString()));
+  EXPECT_FALSE(View(g).isRowEnabled(3, 0));
+  EXPECT_FALSE(View(g).isRowEnabled(3, 1));
   EXPECT_EQ(1, g->getReservedInt());
 }
 

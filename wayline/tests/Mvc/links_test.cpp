@@ -13,6 +13,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Text/RegExp.h"
 #include "mvc_fixture.h"
+#include "recording_factory.h"
 
 namespace {
 
@@ -21,32 +22,6 @@ std::string U8(const tq7PWString& w) {
   a.AssignW(w.GetString());
   return a.GetString();
 }
-
-struct DialogView : mvc::GenericDialogView {
-  void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
-  void release() override {}
-  void close() override {}
-  mvc::GenericDialogViewDelegate* delegate = nullptr;
-};
-
-struct Factory : mvc::GenericViewFactory {
-  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32, const void*) override {}
-  void popToView(mvc::IView*) override {}
-  void popToMap() override { ++popsToMap; }
-  void showBackgroundView() override {}
-  void hideBackgroundView() override {}
-  void showBusyIndicator() override {}
-  void hideBusyIndicator() override {}
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
-    dialogs.push_back(d);
-    views.emplace_back(new DialogView());
-    return views.back().get();
-  }
-  std::vector<mvc::GenericDialogViewData*> dialogs;
-  std::vector<std::unique_ptr<DialogView>> views;
-  int popsToMap = 0;
-};
 
 std::string Describe(const mvc::UriPlace& p) {
   std::string s = U8(p.name);
@@ -126,7 +101,7 @@ class LinksTest : public mvc_test::MvcTest {
     factory.views.back()->delegate->didPushButton(0);
   }
 
-  Factory factory;
+  mvc_test::RecordingFactory factory;
   Actions actions;
   mvc::IntentsUriControllerImpl* controller = nullptr;
 };

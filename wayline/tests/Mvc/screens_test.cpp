@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "mvc_fixture.h"
+#include "recording_factory.h"
 
 namespace {
 
@@ -46,25 +47,10 @@ struct Bar : mvc::ToolBarView {
   int redraws = 0;
 };
 
-struct DialogView : mvc::GenericDialogView {
-  void setDelegate(mvc::GenericDialogViewDelegate*) override {}
-  void release() override {}
-  void close() override {}
-};
-
-struct Factory : mvc::GenericViewFactory {
-  mvc::GenericView* createGenericView(mvc::GenericViewData*) override { return nullptr; }
-  void createUnmanagedView(int32, const void*) override {}
-  void popToView(mvc::IView*) override {}
-  void popToMap() override {}
-  void showBackgroundView() override {}
-  void hideBackgroundView() override {}
-  void showBusyIndicator() override {}
-  void hideBusyIndicator() override {}
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData*) override {
+struct Factory : mvc_test::RecordingFactory {
+  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
     g_events += "message;";
-    dialogs.emplace_back(new DialogView());
-    return dialogs.back().get();
+    return RecordingFactory::createDialogView(d);
   }
   mvc::WebView* createWebView(mvc::WebViewData* d) override {
     pages.emplace_back(new WebPage());
@@ -81,7 +67,6 @@ struct Factory : mvc::GenericViewFactory {
     barData.push_back(d);
     return bars.back().get();
   }
-  std::vector<std::unique_ptr<DialogView>> dialogs;
   std::vector<std::unique_ptr<WebPage>> pages;
   std::vector<mvc::WebViewData*> pageData;
   std::vector<std::unique_ptr<AboutPage>> abouts;

@@ -445,6 +445,11 @@ void SearchQueue::forget(UriSearchListener* listener) {
   if (m_current.listener == listener) m_current.listener = nullptr;
 }
 
+void SearchQueue::clear() {
+  m_queue.clear();
+  finishCurrent();
+}
+
 void SearchQueue::process() {
   while (!m_queue.empty() && !m_busy) {
     m_current = m_queue.front();
@@ -497,6 +502,7 @@ IntentsUriControllerImpl* IntentsUriControllerImpl::getInstance() {
 void IntentsUriControllerImpl::releaseInstance() {
   delete g_controller;
   g_controller = nullptr;
+  SearchQueue::instance().clear();
 }
 
 IntentsUriControllerImpl::IntentsUriControllerImpl() {

@@ -193,6 +193,8 @@ class SearchQueue : public UriSearchListener, public tq7Alloc {
   void enqueue(const tq7PWString& text, const UriPlace* near, UriSearchListener* listener);
   // Forgets the requests of a listener that goes away.
   void forget(UriSearchListener* listener);
+  // Forgets every request, the running one too (the engine stops).
+  void clear();
   void onFreeTextSearchFinished(int32 reason, bool found, const UriPlace& first) override;
   void onSearchError(int32 reason) override;
   size_t pending() const { return m_queue.size() + (m_busy ? 1 : 0); }

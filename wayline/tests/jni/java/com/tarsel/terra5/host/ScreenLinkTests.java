@@ -22,6 +22,12 @@ import java.util.List;
 public final class ScreenLinkTests extends HostTestBase {
   private static String out;
   static final long UNKNOWN = 1L << 40;
+  static final boolean demo = System.getProperty("wayline.demo") != null;
+
+  /** In the demonstration: what a link did. */
+  static void said(String uri, String did) {
+    if (demo) System.out.println("java link " + uri + " -> " + did);
+  }
 
   static void test(String name, Body body) {
     run(name, body, () -> {
@@ -66,11 +72,16 @@ public final class ScreenLinkTests extends HostTestBase {
     StringBuilder seen = new StringBuilder();
     check(tickUntil(() -> seen.append(HostLinks.events()).indexOf("route") >= 0), "the request ran: " + seen);
     equal("search encamp;route here -> Encamp@42.5343,1.5805 driving;", seen.toString(), "only the newest link, once");
+    said("geo:0,0?daddr=Encamp (before the UI was ready)", seen.toString());
     Native.JNIHandleIntentURI("geo:42.5343,1.5805");
-    equal("show @42.5343,1.5805;", HostLinks.events(), "coordinates need no search; ready: at once");
+    String shown = HostLinks.events();
+    equal("show @42.5343,1.5805;", shown, "coordinates need no search; ready: at once");
+    said("geo:42.5343,1.5805", shown);
     Native.JNIHandleIntentURI("tarsel://?show_on_map&name=Caf%C3%A9+au+lait&lat=42.5063&lon=1.5218");
+    String action = HostLinks.events();
     equal("action tarsel://?show_on_map&name=Caf%C3%A9+au+lait&lat=42.5063&lon=1.5218 Café au lait@42.5063,1.5218;",
-        HostLinks.events(), "the place with its decoded name");
+        action, "the place with its decoded name");
+    said("tarsel://?show_on_map&name=Caf%C3%A9+au+lait&lat=42.5063&lon=1.5218", action);
     Native.JNIHandleIntentURI("tarsel://?add_to_favorites&name=Casa+de+la+Vall&lat=42.5067&lon=1.5213");
     equal("", HostLinks.events(), "a link that stores asks first");
     long question = lastId("createDialog");
@@ -329,14 +340,8 @@ public final class ScreenLinkTests extends HostTestBase {
     System.load(System.getProperty("wayline.library"));
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
-    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
     Native.JNIHandleIntentURI("geo:0,0?q=before-the-engine");
-    Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
-        root + "/card/", "first text", "second text", "third text", "fourth text", null, null);
-    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
+    startEngine(root);
     HostLinks.install();
     test("a link before the UI is ready waits, then plans the route",
         ScreenLinkTests::aLinkBeforeTheUiIsReadyWaitsThenPlansTheRoute);
