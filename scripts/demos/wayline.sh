@@ -405,6 +405,24 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
     com.tarsel.terra5.host.ListScreenTests 2>/dev/null | grep '^java list screen\|passed,' || true
   echo "the first 40 rows' pictures as Java received them through the list natives, 8 a line (each row's 48 x 48 gradient beside its 16 x 16 status picture): ${java_root%/java_root}/jni/list-screen-pictures.png"
+  # Three links handed to the engine with JNIHandleIntentURI (a destination
+  # before the UI is ready, coordinates, a place action) and what each did;
+  # the tool bars' icons as Java read them through the tool-bar natives.
+  links_root="${java_root}_links"
+  rm -rf "$links_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$links_root"
+  touch "$links_root/phone/Data/Res/atm_128.stx" "$links_root/card/Data/Res/atm_128.stx"
+  if [ -x "$jni/wayline_jni_icon_db" ]; then
+    rm -f "$links_root/phone/Data/Res/Icon.db"
+    "$jni/wayline_jni_icon_db" "$links_root/phone/Data/Res/Icon.db" 48 22055 22058 22067 22070 22071 22072 22073 22117 22118 &&
+      cp "$links_root/phone/Data/Res/Icon.db" "$links_root/card/Data/Res/Icon.db"
+  fi
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$links_root" \
+    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+    com.tarsel.terra5.host.ScreenLinkTests 2>/dev/null | grep '^java link\|passed,' || true
+  rm -rf "$links_root"
+  echo "the tool bars' icons as Java read them at 48 x 48 (shortcuts menu and sound, the view mode, route overview start and details): ${java_root%/java_root}/jni/toolbar-icons.png"
 else
   echo "Java host tests not built ($jni)"
 fi

@@ -32,6 +32,9 @@
 #include "ScreenAdapter.h"
 #include "ViewFactory.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
+#include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 
 namespace TQ7 {
 namespace {
@@ -148,6 +151,9 @@ JNIEngine::~JNIEngine() {
     CloudSync::Release();
   }
   ApplicationController::destroyInstance();
+  mvc::IntentsUriControllerImpl::releaseInstance();
+  mvc::SetWebNetworkState(nullptr);
+  mvc::ToolbarsControllerImpl::destroyInstance();
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
@@ -416,6 +422,13 @@ int JNIEngine::InitDone() {
   mvc::SetViewFactory(&ViewFactory::Instance());
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
+  // Links wait until the start-up timer ends or the device goes online.
+  mvc::IntentsUriControllerImpl::getInstance()->startWaiting();
+  // Web pages ask the device's network state.
+  mvc::SetWebNetworkState([]() {
+    JNIEngine* engine = JNIEngine::Instance();
+    return engine && engine->GetCommonUiNetworkProvider() && engine->GetCommonUiNetworkProvider()->IsConnected();
+  });
   // (Released once the initializer's call that reported the end returns.)
   m_initializerDone = true;
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");

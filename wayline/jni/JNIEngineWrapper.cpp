@@ -485,6 +485,17 @@ jboolean JNIGetCarPreviewIcon(JNIEnv*, jclass, jlong car) {
 void JNICreateUnmanagedViewFailed(JNIEnv*, jclass, jint reason) {
   if (ApplicationController* app = ApplicationController::getInstance()) app->createUnmanagedViewFailed(reason);
 }
+jboolean JNIIsTarselUriScheme(JNIEnv* env, jclass, jstring text) {
+  ApplicationController* app = ApplicationController::getInstance();
+  tq7Api::TString uri;
+  if (!app || !text || !TQ7::CopyJavaString(env, uri, text)) return JNI_FALSE;
+  return app->isTarselUriScheme(uri) ? JNI_TRUE : JNI_FALSE;
+}
+void JNIHandleIntentURI(JNIEnv* env, jclass, jstring text) {
+  ApplicationController* app = ApplicationController::getInstance();
+  tq7Api::TString uri;
+  if (app && text && TQ7::CopyJavaString(env, uri, text)) app->handleIntentURI(uri);
+}
 void JNICreateBackgroundView(JNIEnv*, jclass) {
   if (ApplicationController* app = ApplicationController::getInstance())
     app->getViewNavigationController()->createBackgroundView();

@@ -1,5 +1,8 @@
 #include "NetworkProvider.h"
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
+
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "TString.h"
@@ -35,6 +38,12 @@ void NetworkProvider::ConnectionStatusChanged(JNIEnv* env, jint method, jint pro
   m_provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod(method),
                                         tq7Api::INetworkListener::TProxyType(proxyType), given ? &host : nullptr,
                                         port);
+  // The top-level controller's network state, and the links waiting for it.
+  const bool connected = method == tq7Api::ITQ7CommonUiNetworkProvider::eWifi ||
+                         method == tq7Api::ITQ7CommonUiNetworkProvider::eMobile;
+  if (CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().SetConnectionStatus(connected);
+  mvc::IntentsUriControllerImpl::getInstance()->OnConnectionStatusUpdate(connected);
 }
 
 void NetworkProvider::SetSimMobileCountryCode(jint code) {

@@ -7,6 +7,7 @@
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "TString.h"
+#include "ViewProxy.h"
 #include "UIGenericDialogView.h"
 
 namespace {
@@ -21,7 +22,7 @@ mvc::GenericDialogViewDelegate* Delegate(jlong id) {
   return view ? view->getDelegate() : nullptr;
 }
 
-jstring Text(JNIEnv* env, const tq7Api::IString* text) { return text ? TQ7::NewJavaString(env, *text) : nullptr; }
+jstring Text(JNIEnv* env, const tq7Api::IString* text) { return TQ7::JavaText(env, text); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "TString.h"
+#include "ViewProxy.h"
 #include "UIGenericFormView.h"
 
 namespace {
@@ -43,18 +44,10 @@ mvc::IValue* Hint(jlong id, jint g, jint r) {
   return d ? d->getHint(g, r) : nullptr;
 }
 
-jstring Text(JNIEnv* env, const tq7Api::IString* text) { return text ? TQ7::NewJavaString(env, *text) : nullptr; }
+jstring Text(JNIEnv* env, const tq7Api::IString* text) { return TQ7::JavaText(env, text); }
 
 jbyteArray Pixels(JNIEnv* env, const uint32* pixels, jint width, jint height) {
-  if (!pixels || !mvc::OffBitmap::isAcceptedSize(width, height)) return nullptr;
-  const jsize bytes = jsize(width) * jsize(height) * 4;
-  jbyteArray array = env->NewByteArray(bytes);
-  if (!array) {
-    env->ExceptionClear();
-    return nullptr;
-  }
-  env->SetByteArrayRegion(array, 0, bytes, reinterpret_cast<const jbyte*>(pixels));
-  return array;
+  return TQ7::JavaPixels(env, pixels, width, height);
 }
 
 jboolean B(bool b) { return b ? JNI_TRUE : JNI_FALSE; }

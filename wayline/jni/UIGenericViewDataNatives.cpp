@@ -10,6 +10,7 @@
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "TString.h"
+#include "ViewProxy.h"
 #include "UIGenericViewData.h"
 
 namespace {
@@ -30,19 +31,10 @@ bool ItemOk(mvc::GenericViewData* d, jint ch, jint it) {
   return ChapterOk(d, ch) && it >= 0 && it < d->getItemsCount(ch);
 }
 
-jstring Text(JNIEnv* env, const tq7Api::IString* text) { return text ? TQ7::NewJavaString(env, *text) : nullptr; }
+jstring Text(JNIEnv* env, const tq7Api::IString* text) { return TQ7::JavaText(env, text); }
 
-// width x height x 4 bytes of the pixels; null for none or a refused size.
 jbyteArray Pixels(JNIEnv* env, const uint32* pixels, jint width, jint height) {
-  if (!pixels || !mvc::OffBitmap::isAcceptedSize(width, height)) return nullptr;
-  const jsize bytes = jsize(width) * jsize(height) * 4;
-  jbyteArray array = env->NewByteArray(bytes);
-  if (!array) {
-    env->ExceptionClear();
-    return nullptr;
-  }
-  env->SetByteArrayRegion(array, 0, bytes, reinterpret_cast<const jbyte*>(pixels));
-  return array;
+  return TQ7::JavaPixels(env, pixels, width, height);
 }
 
 mvc::IGenericButtonsArray* Bar(jlong id, jint bar) {

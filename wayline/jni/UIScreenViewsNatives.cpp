@@ -8,6 +8,7 @@
 #include "JNIEngineWrapper.h"
 #include "Log.h"
 #include "TString.h"
+#include "ViewProxy.h"
 #include "UIScreenViews.h"
 
 namespace {
@@ -30,18 +31,10 @@ mvc::DirectionsViewData* Directions(jlong id) {
   return v ? v->directions() : nullptr;
 }
 
-jstring Text(JNIEnv* env, const tq7Api::IString* text) { return text ? TQ7::NewJavaString(env, *text) : nullptr; }
+jstring Text(JNIEnv* env, const tq7Api::IString* text) { return TQ7::JavaText(env, text); }
 
 jbyteArray Pixels(JNIEnv* env, const uint32* pixels, jint width, jint height) {
-  if (!pixels || !mvc::OffBitmap::isAcceptedSize(width, height)) return nullptr;
-  const jsize bytes = jsize(width) * jsize(height) * 4;
-  jbyteArray array = env->NewByteArray(bytes);
-  if (!array) {
-    env->ExceptionClear();
-    return nullptr;
-  }
-  env->SetByteArrayRegion(array, 0, bytes, reinterpret_cast<const jbyte*>(pixels));
-  return array;
+  return TQ7::JavaPixels(env, pixels, width, height);
 }
 
 // The settings row's value when the row exists.

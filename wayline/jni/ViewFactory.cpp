@@ -13,6 +13,8 @@
 #include "UIGenericFormView.h"
 #include "UIGenericViewData.h"
 #include "UIScreenViews.h"
+#include "UISearchViews.h"
+#include "UISimpleViews.h"
 
 namespace {
 
@@ -165,4 +167,33 @@ mvc::AlertView* ViewFactory::createAlertView(mvc::GenericFormViewData* form, mvc
   UIAlertsViewData* view = new UIAlertsViewData(form, list);
   view->openView(ActivityId(static_cast<mvc::GenericView*>(view)));
   return view;
+}
+
+mvc::WebView* ViewFactory::createWebView(mvc::WebViewData* data) {
+  if (!data) return nullptr;
+  UIGenericWebViewData* view = new UIGenericWebViewData(data);
+  view->openView(int64(uint64(reinterpret_cast<uintptr_t>(static_cast<mvc::WebView*>(view)))));
+  return view;
+}
+
+mvc::AboutView* ViewFactory::createAboutView(mvc::AboutViewData* data) {
+  if (!data) return nullptr;
+  UIAboutViewData* view = new UIAboutViewData(data);
+  view->openView(int64(uint64(reinterpret_cast<uintptr_t>(static_cast<mvc::AboutView*>(view)))));
+  return view;
+}
+
+mvc::ToolBarView* ViewFactory::createToolBarView(mvc::ToolBarViewData* data) {
+  return data ? new UIToolBarData(data) : nullptr;
+}
+
+mvc::AddressSearchView* ViewFactory::createAddressSearchView(mvc::AddressSearchViewData* data) {
+  if (!data) return nullptr;
+  UISearchAddressData* view = new UISearchAddressData(data);
+  view->openView(int64(uint64(reinterpret_cast<uintptr_t>(static_cast<mvc::IView*>(view)))));
+  return view;
+}
+
+mvc::SearchBarView* ViewFactory::createSearchBarView(mvc::SearchBarViewData* data) {
+  return data ? new UISearchBarData(data) : nullptr;
 }

@@ -3,10 +3,11 @@
 // Java side and switches the background view and the busy indicator.
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
+#include "Engine/TQ7CommonUi/mvc/SearchViews.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Platform/TQ7Types.h"
 
-class ViewFactory : public mvc::GenericViewFactory, public mvc::ScreenViewFactory {
+class ViewFactory : public mvc::GenericViewFactory, public mvc::ScreenViewFactory, public mvc::SearchViewFactory {
  public:
   static ViewFactory& Instance();
 
@@ -20,6 +21,11 @@ class ViewFactory : public mvc::GenericViewFactory, public mvc::ScreenViewFactor
   void hideBusyIndicator() override;
   mvc::GenericFormView* createFormView(mvc::GenericFormViewData* data) override;
   mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override;
+  mvc::WebView* createWebView(mvc::WebViewData* data) override;
+  mvc::AboutView* createAboutView(mvc::AboutViewData* data) override;
+  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* data) override;
+  mvc::AddressSearchView* createAddressSearchView(mvc::AddressSearchViewData* data) override;
+  mvc::SearchBarView* createSearchBarView(mvc::SearchBarViewData* data) override;
   mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override;
   mvc::SettingsView* createSettingsView(mvc::SettingsViewData* data) override;
   mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData* data) override;

@@ -1,7 +1,8 @@
 // Writes the icon file of the Java host's engine root: icons 1 to 12, each
 // a PNG of side x side pixels in a colour of its own with a black top-left
-// quarter (IconPixel gives the colour).
-//   wayline_jni_icon_db <Icon.db path> <side>
+// quarter (IconPixel gives the colour), and the further ids given after the
+// side the same way.
+//   wayline_jni_icon_db <Icon.db path> <side> [id ...]
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -29,8 +30,8 @@ tq7PWString Wide(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s <Icon.db> <side>\n", argv[0]);
+  if (argc < 3) {
+    fprintf(stderr, "usage: %s <Icon.db> <side> [id ...]\n", argv[0]);
     return 2;
   }
   const int32 side = atoi(argv[2]);
@@ -42,7 +43,11 @@ int main(int argc, char** argv) {
     ok = db.Create(path.GetString(), nullptr, 0);
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
     ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
-    for (uint32 id = 1; ok && id <= 12; ++id) {
+    std::vector<uint32> ids;
+    for (uint32 id = 1; id <= 12; ++id) ids.push_back(id);
+    for (int i = 3; i < argc; ++i) ids.push_back(uint32(strtoul(argv[i], nullptr, 10)));
+    for (uint32 id : ids) {
+      if (!ok) break;
       tq7POffscreen image;
       ok = image.Create(side, side, 32, tq7POffscreen::clrTypeRGB, 4);
       for (int32 y = 0; ok && y < side; ++y) {

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 
+#include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
+
 #include "Engine/Standins/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
@@ -65,4 +67,12 @@ void ApplicationControllerImpl::createUnmanagedViewFailed(int32 reason) {
   }
   const tq7PWString text = GetLocalizedString(kMessages[reason]);
   MessageDialog::show(nullptr, text.GetString(), false);
+}
+
+bool ApplicationControllerImpl::isTarselUriScheme(const tq7Api::IString& text) {
+  return mvc::IntentsUriControllerImpl::getInstance()->isTarselURIScheme(text);
+}
+
+void ApplicationControllerImpl::handleIntentURI(const tq7Api::IString& text) {
+  mvc::IntentsUriControllerImpl::getInstance()->handleIntentURI(text);
 }

@@ -2,6 +2,8 @@
 // the Java side to make a view, the busy flags, and the view-navigation
 // object with the background screen and the bitmap shown behind views.
 #pragma once
+#include <ApiString.h>
+
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -52,6 +54,9 @@ class ApplicationController {
   // Reasons 0-4: a message dialog with strings 753, 754, 83, 755 or 756;
   // another reason is reported and shows nothing.
   virtual void createUnmanagedViewFailed(int32 reason) = 0;
+  // Links and intents, handed to the intents controller.
+  virtual bool isTarselUriScheme(const tq7Api::IString& text) = 0;
+  virtual void handleIntentURI(const tq7Api::IString& text) = 0;
   virtual ~ApplicationController() {}
 };
 
@@ -61,4 +66,6 @@ class ApplicationControllerImpl : public ApplicationController, public tq7Alloc 
   ViewNavigationController* getViewNavigationController() override { return ViewNavigationController::getInstance(); }
   bool getBusyState(int32* flags) override;
   void createUnmanagedViewFailed(int32 reason) override;
+  bool isTarselUriScheme(const tq7Api::IString& text) override;
+  void handleIntentURI(const tq7Api::IString& text) override;
 };

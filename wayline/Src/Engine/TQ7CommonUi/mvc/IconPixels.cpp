@@ -1,5 +1,9 @@
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Icon/IconService.h"
+#include "Platform/Startup/StaticData.h"
+
 #include "Engine/TQ7CommonUi/mvc/ModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/OffBitmap.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
@@ -29,6 +33,26 @@ uint32* GetIconPixels(int32 iconId, int32 width, int32 height) {
     mvc::OffBitmap::clearPixels(bitmap);
   }
   return ModelItem::drawIconById(*bitmap, iconId);
+}
+
+uint32* GetDatabaseIconPixels(int32 iconId, int32 width, int32 height) {
+  if (iconId == -1 || !mvc::OffBitmap::isAcceptedSize(width, height)) return nullptr;
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  tq7Api::IIconDatabase* db = manager ? manager->GetIconDatabase() : nullptr;
+  tq7Api::Icon::Service* icons = db ? dynamic_cast<tq7Api::Icon::Service*>(db) : nullptr;
+  if (!icons) return GetIconPixels(iconId, width, height);
+  tq7Api::IIcon* icon = nullptr;
+  if (icons->GetIcon(icon, uint32(iconId)) != 0 || !icon) return nullptr;
+  mvc::OffBitmap*& bitmap = IconBitmap();
+  if (!bitmap || bitmap->GetWidth() != width || bitmap->GetHeight() != height) {
+    delete bitmap;
+    bitmap = mvc::OffBitmap::create(width, height);
+  } else {
+    mvc::OffBitmap::clearPixels(bitmap);
+  }
+  const bool drawn = bitmap && icon->GetId() != 0xFFFFFFFFu && icons->RenderIcon(*bitmap, *icon, false) == 0;
+  icon->Release();
+  return drawn ? bitmap->lock() : nullptr;
 }
 
 void ReleaseIconPixels() {

@@ -8,3 +8,7 @@
 uint32* GetIconPixels(int32 iconId, int32 width, int32 height);
 // Frees the bitmap of GetIconPixels.
 void ReleaseIconPixels();
+// The icon of the services manager's icon database (the engine's own, not
+// the test-installed services) drawn as GetIconPixels does; null for an
+// unknown id, a refused size or no database.
+uint32* GetDatabaseIconPixels(int32 iconId, int32 width, int32 height);

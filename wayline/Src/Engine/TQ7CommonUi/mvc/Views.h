@@ -13,6 +13,12 @@ class GenericFormView;
 class GenericFormViewData;
 class GenericDialogView;
 class GenericDialogViewData;
+class WebView;
+class WebViewData;
+class AboutView;
+class AboutViewData;
+class ToolBarView;
+class ToolBarViewData;
 
 class IView {
  public:
@@ -154,6 +160,12 @@ class GenericViewFactory {
   virtual GenericFormView* createFormView(GenericFormViewData*) { return nullptr; }
   // A dialog's view, opened at once; null when none can be made.
   virtual GenericDialogView* createDialogView(GenericDialogViewData*) { return nullptr; }
+  // A web page's view, opened at once; null when none can be made.
+  virtual WebView* createWebView(WebViewData*) { return nullptr; }
+  // The About screen's view, opened at once; null when none can be made.
+  virtual AboutView* createAboutView(AboutViewData*) { return nullptr; }
+  // A tool bar's view, opened at once; null when none can be made.
+  virtual ToolBarView* createToolBarView(ToolBarViewData*) { return nullptr; }
 };
 
 // The factory every controller takes its views from (not owned; null: none).

@@ -374,13 +374,7 @@ public final class DialogFormTests extends HostTestBase {
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
     equal(-1L, HostDialogs.form(), "no form view before the engine starts");
-    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
-        root + "/card/", "first text", "second text", "third text", "fourth text", null, null);
-    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
+    startEngine(root);
     test("a yes/no question is read, answered, closed and released",
         DialogFormTests::aYesNoQuestionIsReadAnsweredClosedAndReleased);
     test("the listener alone answers a question", DialogFormTests::theListenerAloneAnswersAQuestion);

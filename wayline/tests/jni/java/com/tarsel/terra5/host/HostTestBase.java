@@ -52,6 +52,20 @@ abstract class HostTestBase {
     return false;
   }
 
+  /**
+   * Starts the engine over the root (phone and card folders) on the current
+   * off-screen GL context, as the host application does.
+   */
+  static void startEngine(String root) {
+    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
+      Native.answer(m, true);
+    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
+    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
+    Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
+        root + "/card/", "first text", "second text", "third text", "fourth text", null, null);
+    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
+  }
+
   static String q(String s) {
     return s == null ? "null" : "\"" + s + "\"";
   }

@@ -334,13 +334,7 @@ public final class ListScreenTests extends HostTestBase {
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
     equal(-1L, HostList.open(false), "no view before the engine starts");
-    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
-      Native.answer(m, true);
-    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
-    Native.JNIInitializePlatform(48, -1, false, false, false, false, "123456789012", root + "/phone/",
-        root + "/card/", "first text", "second text", "third text", "fourth text", null, null);
-    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
+    startEngine(root);
     test("the factory opens the list screen and Java reads it whole",
         ListScreenTests::theFactoryOpensTheScreenAndJavaReadsItWhole);
     test("taps, filters and notices reach the controller", ListScreenTests::tapsFiltersAndNoticesReachTheController);

@@ -1,0 +1,100 @@
+#include "Engine/TQ7CommonUi/mvc/about/AboutController.h"
+
+#include <CommonSettings.h>
+#include <ServicesManager.h>
+
+#include <cstdio>
+
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/IconPixels.h"
+#include "Platform/DString.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/TQ7Platform.h"
+
+namespace mvc {
+
+namespace {
+
+AboutControllerImpl*& Instance() {
+  static AboutControllerImpl* instance = nullptr;
+  return instance;
+}
+
+void SetText(tq7ApiImpl::TStringImpl& out, const tq7PWString& text) {
+  out.Assign(text.GetString(), int32(text.GetLength()));
+}
+
+}  // namespace
+
+AboutControllerImpl* AboutControllerImpl::getInstance() { return Instance(); }
+
+tq7PWString AboutControllerImpl::formatVersion(int32 major, int32 minor, int32 build, int32 revision, int32 third) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%d.%d.%d.%d.%%s.%07X", int(major), int(minor), int(build), int(revision),
+                unsigned(third));
+  tq7PWString out;
+  out.AssignUTF8(text);
+  return out;
+}
+
+void AboutControllerImpl::show() {
+  if (Instance()) return;
+  AboutControllerImpl* model = new AboutControllerImpl();
+  Instance() = model;
+  if (!model->initialize()) {
+    Instance() = nullptr;
+    delete model;
+  }
+}
+
+bool AboutControllerImpl::initialize() {
+  m_hasIcon = GetDatabaseIconPixels(kAppIcon, 1, 1) != nullptr;
+  ReleaseIconPixels();
+  SetText(m_title, GetLocalizedString(kTitle));
+  SetText(m_appName, GetLocalizedString(kAppName));
+  int32_t major = 0, minor = 0, third = 0;
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  if (tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr)
+    settings->GetVersion(major, minor, third);
+  const TVersionInfo engine;
+  SetText(m_appVersion, formatVersion(major, minor, engine.GetBuild(), engine.GetRevision(), third));
+  SetText(m_copyright, GetLocalizedString(kCopyright));
+  SetText(m_deviceIdName, GetLocalizedString(kDeviceIdName));
+  CTQ7CommonUiUtil::Get()->GetDeviceIdentifier(m_deviceIdValue);
+  ControllerLauncher::Instance().Launch(this);
+  return m_view != nullptr;
+}
+
+AboutControllerImpl::~AboutControllerImpl() {
+  if (Instance() == this) Instance() = nullptr;
+  if (m_view) {
+    AboutView* view = m_view;
+    m_view = nullptr;
+    view->release();
+  }
+}
+
+uint32* AboutControllerImpl::getAppIcon(int32 width, int32 height) {
+  return m_hasIcon ? GetDatabaseIconPixels(kAppIcon, width, height) : nullptr;
+}
+
+void AboutControllerImpl::close() {
+  detachFromParent();
+  asyncDestroy();
+}
+
+void AboutControllerImpl::display() {
+  GenericViewFactory* factory = GetViewFactory();
+  if (!factory) return;
+  m_view = factory->createAboutView(this);
+  if (m_view) m_view->setDelegate(this);
+}
+
+void AboutControllerImpl::closeView(bool animated) {
+  if (m_view) m_view->close(animated);
+}
+
+}  // namespace mvc

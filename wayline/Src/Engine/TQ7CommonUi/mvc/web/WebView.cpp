@@ -1,0 +1,147 @@
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Platform/DString.h"
+#include "Platform/Logger.h"
+
+namespace mvc {
+
+namespace {
+
+bool StartsWithNoCase(const wchar* text, const char* prefix) {
+  for (; *prefix; ++prefix, ++text) {
+    wchar c = *text;
+    if (c >= 'A' && c <= 'Z') c = wchar(c - 'A' + 'a');
+    if (c != wchar(*prefix)) return false;
+  }
+  return true;
+}
+
+bool Empty(const wchar* text) { return !text || !*text; }
+
+bool (*g_connected)() = nullptr;
+
+void Set(tq7ApiImpl::TStringImpl& out, const wchar* text) {
+  int32 n = 0;
+  while (text[n]) ++n;
+  out.Assign(text, n);
+}
+
+}  // namespace
+
+void SetWebNetworkState(bool (*connected)()) { g_connected = connected; }
+
+bool WebViewImpl::isWebPageAddress(const wchar* url) {
+  if (Empty(url)) return false;
+  const wchar* rest = nullptr;
+  if (StartsWithNoCase(url, "http://"))
+    rest = url + 7;
+  else if (StartsWithNoCase(url, "https://"))
+    rest = url + 8;
+  return rest && *rest;
+}
+
+WebViewImpl::WebViewImpl() {}
+
+WebViewImpl::~WebViewImpl() {
+  if (m_view) {
+    WebView* view = m_view;
+    m_view = nullptr;
+    view->release();
+  }
+}
+
+bool WebViewImpl::mayShow(const wchar* url, bool html) {
+  if (Empty(url)) return false;
+  if (!html) {
+    tq7PAString address;
+    address.AssignW(url);
+    TQ7_LOG(TQ7_LOG_DEBUG, "mvc::WebViewImpl::createWebView(): url = %s", address.GetString());
+    // Addresses come from map data, links and landmarks: only web pages open.
+    if (!isWebPageAddress(url)) {
+      TQ7_LOG(TQ7_LOG_WARNING, "mvc::WebViewImpl::createWebView(): not a web page, refused");
+      return false;
+    }
+  }
+  bool connected = false;
+  if (g_connected)
+    connected = g_connected();
+  else if (CNavInstructionsRenderer::HasInstance())
+    connected = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().IsConnected();
+  else
+    return false;
+  if (!connected && !html) {
+    const tq7PWString text = GetLocalizedString(kOfflineMessage);
+    MessageDialog::show(nullptr, text.GetString(), false);
+    return false;
+  }
+  return true;
+}
+
+WebViewImpl* WebViewImpl::fill(WebViewImpl* model, const wchar* title, const wchar* url, TViewOrientation orientation,
+                               bool html, const wchar* basePath, bool setWebViewClient, bool preloadBeforeDisplay,
+                               TReferencePoint referencePoint, bool extraFlag) {
+  if (title) Set(model->m_title, title);
+  Set(model->m_url, url);
+  if (basePath) Set(model->m_basePath, basePath);
+  model->m_orientation = orientation;
+  model->m_loadHtml = html;
+  model->m_setWebViewClient = setWebViewClient;
+  model->m_preloadBeforeDisplay = preloadBeforeDisplay;
+  model->m_referencePoint = referencePoint;
+  model->m_extraFlag = extraFlag;
+  ControllerLauncher::Instance().Launch(model);
+  return model;
+}
+
+WebViewImpl* WebViewImpl::createWebView(const wchar* title, const wchar* url, TViewOrientation orientation, bool html,
+                                        const wchar* basePath, bool setWebViewClient, bool preloadBeforeDisplay,
+                                        TReferencePoint referencePoint, bool extraFlag) {
+  if (!mayShow(url, html)) return nullptr;
+  return fill(new WebViewImpl(), title, url, orientation, html, basePath, setWebViewClient, preloadBeforeDisplay,
+              referencePoint, extraFlag);
+}
+
+int64 WebViewImpl::getReservedValue() {
+  // (No map position of a point is offered to the UI models yet: a point
+  // gives the map's origin, as one the map cannot place does.)
+  return 0;
+}
+
+void WebViewImpl::notifyCloseView() { asyncDestroy(); }
+
+void WebViewImpl::display() {
+  GenericViewFactory* factory = GetViewFactory();
+  if (!factory) return;
+  m_view = factory->createWebView(this);
+  if (m_view) m_view->setDelegate(this);
+}
+
+void WebViewImpl::closeView(bool animated) {
+  if (m_view) m_view->close(animated);
+}
+
+NotifyingWebView* NotifyingWebView::create(CloseListener* listener, const wchar* title, const wchar* url, bool html) {
+  if (!mayShow(url, html)) return nullptr;
+  NotifyingWebView* model = new NotifyingWebView(listener);
+  fill(model, title, url, 2, html, nullptr, true, false, {1000.0, 1000.0}, false);
+  return model;
+}
+
+void NotifyingWebView::notifyCloseView() {
+  if (!m_closeReported) {
+    m_closeReported = true;
+    if (m_listener) m_listener->onWebViewClosed(this);
+  }
+  WebViewImpl::notifyCloseView();
+}
+
+void NotifyingWebView::closeView(bool animated) {
+  m_closeReported = true;
+  WebViewImpl::closeView(animated);
+}
+
+}  // namespace mvc

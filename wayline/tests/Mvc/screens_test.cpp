@@ -1,0 +1,291 @@
+// Web pages, the About screen and the tool bars on the fake clock, with
+// recording views from a view factory: what each model refuses, shows and
+// answers, and when it goes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/TQ7CommonUi/mvc/about/AboutController.h"
+#include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "mvc_fixture.h"
+#include "recording_factory.h"
+
+namespace {
+
+std::u16string Text(const tq7Api::IString* s) { return s && s->GetBuffer() ? std::u16string(s->GetBuffer()) : u""; }
+std::string Narrow(const std::u16string& s) { return std::string(s.begin(), s.end()); }
+
+std::string g_events;
+bool g_online = true;
+bool Online() { return g_online; }
+
+struct WebPage : mvc::WebView {
+  void setDelegate(mvc::WebViewDelegate* d) override { delegate = d; }
+  void release() override { g_events += "web released;"; }
+  void close(bool) override { g_events += "web closed;"; }
+  mvc::WebViewDelegate* delegate = nullptr;
+};
+
+struct AboutPage : mvc::AboutView {
+  void setDelegate(mvc::IViewDelegate* d) override { delegate = d; }
+  void release() override { g_events += "about released;"; }
+  void close(bool) override {}
+  mvc::IViewDelegate* delegate = nullptr;
+};
+
+struct Bar : mvc::ToolBarView {
+  void release() override { g_events += "bar released;"; }
+  void close() override { g_events += "bar closed;"; }
+  void setDelegate(mvc::ToolBarViewDelegate* d) override { delegate = d; }
+  void didUpdateButton(int32 i) override { g_events += "button " + std::to_string(i) + ";"; }
+  void didUpdateAllButtons() override { ++redraws; }
+  mvc::ToolBarViewDelegate* delegate = nullptr;
+  int redraws = 0;
+};
+
+struct Factory : mvc_test::RecordingFactory {
+  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
+    g_events += "message;";
+    return RecordingFactory::createDialogView(d);
+  }
+  mvc::WebView* createWebView(mvc::WebViewData* d) override {
+    pages.emplace_back(new WebPage());
+    pageData.push_back(d);
+    return pages.back().get();
+  }
+  mvc::AboutView* createAboutView(mvc::AboutViewData* d) override {
+    abouts.emplace_back(new AboutPage());
+    aboutData.push_back(d);
+    return abouts.back().get();
+  }
+  mvc::ToolBarView* createToolBarView(mvc::ToolBarViewData* d) override {
+    bars.emplace_back(new Bar());
+    barData.push_back(d);
+    return bars.back().get();
+  }
+  std::vector<std::unique_ptr<WebPage>> pages;
+  std::vector<mvc::WebViewData*> pageData;
+  std::vector<std::unique_ptr<AboutPage>> abouts;
+  std::vector<mvc::AboutViewData*> aboutData;
+  std::vector<std::unique_ptr<Bar>> bars;
+  std::vector<mvc::ToolBarViewData*> barData;
+};
+
+struct Services : mvc::ToolbarServices {
+  tq7Api::ITQ7CommonUiSettings* uiSettings() override { return nullptr; }
+  void showSearchBar(bool navigation) override { g_events += navigation ? "search nav;" : "search map;"; }
+  void hideSearchBar() override { g_events += "search hidden;"; }
+  bool searchBarHardwareButton(int32) override { return true; }
+  void toolbarShown() override { g_events += "came;"; }
+  void toolbarGone() override { g_events += "went;"; }
+  bool isViewModeAvailable() override { return viewMode; }
+  int32 getViewModeIcon() override { return viewMode ? 22068 : -1; }
+  void cycleViewMode() override {}
+  void takeBetterRoute() override { g_events += "better;"; }
+  void keepCurrentRoute() override { g_events += "keep;"; }
+  void hideTrafficProposal() override {}
+  int32 trafficDefaultAnswer() override { return answer; }
+  bool isSimulationActive() override { return false; }
+  void startGuidance() override {}
+  void stopRoute() override {}
+  void navigationBack() override { g_events += "back;"; }
+  void openScreen(int32 s) override { g_events += "screen " + std::to_string(s) + ";"; }
+  bool viewMode = false;
+  int32 answer = 1;
+};
+
+class ScreensTest : public mvc_test::MvcTest {
+ protected:
+  void SetUp() override {
+    mvc_test::MvcTest::SetUp();
+    g_events.clear();
+    g_online = true;
+    mvc::SetViewFactory(&factory);
+    mvc::SetWebNetworkState(&Online);
+    mvc::SetToolbarServices(&services);
+  }
+  void TearDown() override {
+    mvc::ToolbarsControllerImpl::destroyInstance();
+    for (mvc::ToolbarModel* m : {static_cast<mvc::ToolbarModel*>(mvc::ShortcutsToolbarImpl::getInstance()),
+                                 static_cast<mvc::ToolbarModel*>(mvc::RouteOverviewToolbarImpl::getInstance()),
+                                 static_cast<mvc::ToolbarModel*>(mvc::TrafficToolbarImpl::getInstance())})
+      if (m) m->notifyCloseView();
+    for (mvc::WebViewData* d : factory.pageData) {
+      mvc::WebViewImpl* page = static_cast<mvc::WebViewImpl*>(d);
+      if (mvc::Displayable::isValidDisplayable(page) && !page->isDestroyPending()) page->notifyCloseView();
+    }
+    if (mvc::AboutControllerImpl* a = mvc::AboutControllerImpl::getInstance()) a->close();
+    Tick(2);
+    mvc::SetToolbarServices(nullptr);
+    mvc::SetWebNetworkState(nullptr);
+    mvc::SetViewFactory(nullptr);
+    mvc_test::MvcTest::TearDown();
+  }
+  mvc::WebViewImpl* Page(const char16_t* url, bool html) {
+    return mvc::WebViewImpl::createWebView(u"Title", url, 1, html, nullptr, true, false, {1000.0, 1000.0}, false);
+  }
+
+  Factory factory;
+  Services services;
+};
+
+TEST_F(ScreensTest, WebPagesOpenOnlyForWebAddressesAndOnline) {
+  const struct {
+    const char16_t* url;
+    bool html, online, made, message;
+  } cases[] = {{u"https://a.ad/x", false, true, true, false}, {u"HTTP://a.ad", false, true, true, false},
+               {u"", false, true, false, false},               {u"javascript:alert(1)", false, true, false, false},
+               {u"file:///etc/passwd", false, true, false, false}, {u"https://", false, true, false, false},
+               {u"http://a.ad", false, false, false, true},    {u"<p>x</p>", true, false, true, false}};
+  for (const auto& c : cases) {
+    g_online = c.online;
+    g_events.clear();
+    mvc::WebViewImpl* page = Page(c.url, c.html);
+    EXPECT_EQ(c.made, page != nullptr) << Narrow(c.url);
+    EXPECT_EQ(c.message ? "message;" : "", g_events) << Narrow(c.url);
+    if (page) {
+      EXPECT_EQ(c.url, Text(page->getUrl()));
+    }
+  }
+}
+
+TEST_F(ScreensTest, AWebPageKeepsItsSwitchesAndGoesAfterItsClose) {
+  mvc::WebViewImpl* page =
+      mvc::WebViewImpl::createWebView(nullptr, u"https://a.ad", 1, false, nullptr, false, true, {1000.0, 1000.0}, true);
+  ASSERT_TRUE(page);
+  ASSERT_EQ(1u, factory.pages.size());
+  EXPECT_EQ(page, factory.pages[0]->delegate) << "the model is the view's delegate";
+  EXPECT_EQ(u"", Text(page->getTitle()));
+  EXPECT_EQ(u"", Text(page->getBasePath()));
+  EXPECT_EQ(1, page->getScreenOrientation());
+  EXPECT_FALSE(page->shouldSetWebViewClient());
+  EXPECT_TRUE(page->shouldPreloadViewBeforeDisplay());
+  EXPECT_TRUE(page->getExtraFlag());
+  EXPECT_EQ(0, page->getReservedValue()) << "no point: the origin";
+  page->closeView(true);
+  EXPECT_EQ("web closed;", g_events);
+  page->notifyCloseView();
+  EXPECT_TRUE(mvc::Displayable::isValidDisplayable(page)) << "not inside the call";
+  Tick(2);
+  EXPECT_FALSE(mvc::Displayable::isValidDisplayable(page));
+  EXPECT_EQ("web closed;web released;", g_events);
+}
+
+struct CloseListener : mvc::NotifyingWebView::CloseListener {
+  void onWebViewClosed(mvc::NotifyingWebView*) override { ++closes; }
+  int closes = 0;
+};
+
+TEST_F(ScreensTest, ANotifyingPageReportsTheUsersCloseOnce) {
+  CloseListener listener;
+  mvc::NotifyingWebView* page = mvc::NotifyingWebView::create(&listener, nullptr, u"https://a.ad", false);
+  ASSERT_TRUE(page);
+  page->notifyCloseView();
+  page->notifyCloseView();
+  EXPECT_EQ(1, listener.closes);
+  Tick(2);
+  mvc::NotifyingWebView* closed = mvc::NotifyingWebView::create(&listener, nullptr, u"https://a.ad", false);
+  closed->closeView(true);
+  closed->notifyCloseView();
+  EXPECT_EQ(1, listener.closes) << "closed by the engine: not reported";
+  Tick(2);
+}
+
+TEST_F(ScreensTest, TheVersionTextKeepsItsPercentS) {
+  EXPECT_EQ("1.2.15.48.%s.00000FF", Narrow(std::u16string(
+                                        mvc::AboutControllerImpl::formatVersion(1, 2, 15, 48, 255).GetString())));
+  mvc::AboutControllerImpl::show();
+  mvc::AboutControllerImpl::show();
+  EXPECT_EQ(1u, factory.abouts.size()) << "one About screen";
+  ASSERT_TRUE(mvc::AboutControllerImpl::getInstance());
+  factory.abouts[0]->delegate->notifyCloseView();
+  Tick(2);
+  EXPECT_FALSE(mvc::AboutControllerImpl::getInstance());
+  EXPECT_EQ("about released;", g_events);
+}
+
+TEST_F(ScreensTest, TheTrafficBarCountsDownAndAnswersOnceByItsDefault) {
+  mvc::TrafficToolbarImpl::show();
+  mvc::TrafficToolbarImpl* bar = mvc::TrafficToolbarImpl::getInstance();
+  ASSERT_TRUE(bar);
+  auto label = [&] { return Narrow(Text(bar->getButtonLabel(0))); };
+  EXPECT_EQ(" 20", label().substr(label().size() - 3));
+  for (int i = 0; i < 5; ++i) Tick(1000);
+  EXPECT_EQ(" 15", label().substr(label().size() - 3));
+  for (int i = 0; i < 14; ++i) Tick(1000);
+  EXPECT_EQ("", g_events) << "no answer before 20 s";
+  Tick(1000);
+  EXPECT_EQ("better;", g_events) << "the default answer at 20";
+  for (int i = 0; i < 5; ++i) Tick(1000);
+  EXPECT_EQ("better;", g_events) << "once";
+  EXPECT_TRUE(bar->onHardwareButtonPressed(0));
+  EXPECT_FALSE(bar->onHardwareButtonPressed(1));
+  EXPECT_EQ("better;keep;", g_events) << "the back key keeps the route";
+}
+
+TEST_F(ScreensTest, ATrafficBarClosedWithoutAnAnswerNeverAnswers) {
+  services.answer = 0;
+  mvc::TrafficToolbarImpl::show();
+  ASSERT_TRUE(mvc::TrafficToolbarImpl::getInstance());
+  Tick(1000);
+  mvc::TrafficToolbarImpl::answer(0);
+  EXPECT_EQ("bar closed;", g_events);
+  for (int i = 0; i < 25; ++i) Tick(1000);
+  EXPECT_EQ("bar closed;", g_events) << "the closed bar's countdown answers nothing";
+  mvc::TrafficToolbarImpl::getInstance()->notifyCloseView();
+  Tick(2);
+  EXPECT_FALSE(mvc::TrafficToolbarImpl::getInstance());
+}
+
+TEST_F(ScreensTest, TheTopBarDecidesTheSecondary) {
+  mvc::ToolbarsControllerImpl* c = mvc::ToolbarsControllerImpl::getInstance();
+  EXPECT_TRUE(c->setTopToolbar(2));
+  EXPECT_EQ("search nav;", g_events);
+  EXPECT_EQ(5, c->getSecondaryToolbar());
+  mvc::ShortcutsToolbarImpl* shortcuts = mvc::ShortcutsToolbarImpl::getInstance();
+  ASSERT_TRUE(shortcuts);
+  EXPECT_EQ(3, shortcuts->getButtonsCount());
+  EXPECT_EQ(3, shortcuts->kindOf(2)) << "index 2 is the menu without the view mode";
+  g_events.clear();
+  EXPECT_TRUE(c->setTopToolbar(2)) << "the current bar";
+  EXPECT_FALSE(c->setTopToolbar(5));
+  EXPECT_EQ("", g_events);
+  EXPECT_TRUE(c->onHardwareButtonPressed(0)) << "the search bar's key";
+  EXPECT_TRUE(c->setTopToolbar(3));
+  EXPECT_EQ("search hidden;came;bar closed;", g_events) << "search bar and shortcuts go, the overview comes";
+  EXPECT_EQ(0, c->getSecondaryToolbar());
+  mvc::RouteOverviewToolbarImpl* overview = mvc::RouteOverviewToolbarImpl::getInstance();
+  ASSERT_TRUE(overview);
+  EXPECT_TRUE(overview->buttonIsHighlighted(2));
+  EXPECT_FALSE(overview->buttonIsHighlighted(0));
+  g_events.clear();
+  EXPECT_TRUE(c->onHardwareButtonPressed(0));
+  EXPECT_FALSE(c->onHardwareButtonPressed(4));
+  EXPECT_EQ("back;", g_events);
+  EXPECT_TRUE(c->setTopToolbar(4));
+  EXPECT_EQ("back;bar closed;went;came;", g_events);
+  EXPECT_EQ(std::string("Unknown"), mvc::ToolbarsControllerImpl::typeName(6));
+}
+
+TEST_F(ScreensTest, TheShortcutsFollowTheViewMode) {
+  mvc::ShortcutsToolbarImpl::show();
+  mvc::ShortcutsToolbarImpl* bar = mvc::ShortcutsToolbarImpl::getInstance();
+  ASSERT_TRUE(bar);
+  services.viewMode = true;
+  mvc::ShortcutsToolbarImpl::update();
+  EXPECT_EQ(1, factory.bars.back()->redraws) << "availability changed: every button";
+  EXPECT_EQ(4, bar->getButtonsCount());
+  EXPECT_EQ(2, bar->kindOf(2));
+  EXPECT_EQ(3, bar->kindOf(3));
+  g_events.clear();
+  bar->didPushButton(3);
+  EXPECT_EQ("screen 11;", g_events) << "the menu";
+  bar->didPushButton(2);
+  EXPECT_EQ("screen 11;button 2;", g_events) << "the view mode button redrawn";
+}
+
+}  // namespace
