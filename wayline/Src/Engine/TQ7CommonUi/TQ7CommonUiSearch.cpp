@@ -95,6 +95,7 @@ void CTQ7CommonUiSearch::SearchProgressListener::NotifyProgress(int value) {
 }
 
 void CTQ7CommonUiSearch::SearchProgressListener::NotifyComplete(int code, const IString* text) {
+  if (owner && owner->m_inFlight == this) owner->m_inFlight = nullptr;
   if (owner && !cancelled) {
     ILandmarkList* list = result;
     result = nullptr;
@@ -215,6 +216,11 @@ void CTQ7CommonUiSearch::ToIdle() {
 void CTQ7CommonUiSearch::CancelSearch(bool notify) {
   if (m_kind != kIdle && m_timer.IsActive()) {
     m_timer.Stop();
+    // A free-text search withdrawn before it reached the engine still ends
+    // for its screen, which would wait for it otherwise.
+    const bool around = m_kind == kAround;
+    ToIdle();
+    if (around && notify) Error(-3, nullptr);
     return;
   }
   SearchProgressListener* l = m_inFlight;
@@ -558,7 +564,6 @@ void CTQ7CommonUiSearch::FinishLevel(int32 kind, int32 code, const IString* text
 }
 
 void CTQ7CommonUiSearch::SearchFinished(int32 code, const IString* text, ILandmarkList* result) {
-  m_inFlight = nullptr;
   for (int32 i = 1; i <= 6; ++i) m_levels[i].partial = false;
   if (code == -16) {
     const int32 level = m_kind == kPostalCountry ? kCountry : m_kind;
