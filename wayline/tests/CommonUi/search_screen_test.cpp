@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchModel.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
@@ -63,7 +65,7 @@ class Screen : public mvc::FTSSearcherListener {
   void setBusy(bool on) override { busy = on; }
   void restartBusyDelay() override {}
   const tq7Api::IString* getSearchFilter() override { return model->getSearchFilter(); }
-  tq7Api::ILandmark* getReferenceLandmark() override { return nullptr; }
+  tq7Api::ILandmark* getReferenceLandmark() override { return reference; }
   // Typing into the field.
   void Type(const char* text) {
     const tq7ApiImpl::TStringImpl t(text);
@@ -74,6 +76,7 @@ class Screen : public mvc::FTSSearcherListener {
   mvc::FTSSearcher* searcher = nullptr;
   std::vector<int> reasons;
   bool busy = false;
+  tq7Api::ILandmark* reference = nullptr;
 };
 
 std::vector<int32> Icons(mvc::SearchModel& m) {
@@ -208,6 +211,53 @@ TEST_F(SearchScreenTest, WithoutMapsAndOfflineTypingSearchesNothing) {
   for (int i = 0; i < 10; ++i) timer.Tick();
   EXPECT_EQ(0, searcher->getSearchCount());
   EXPECT_TRUE(model->isMenuShown());
+}
+
+// The search over the started controller's own services: its settings keep
+// the country, its navigation control answers the state, formats the
+// distances and the screen's list shows the avenue.
+TEST_F(SearchScreenTest, OverTheControllersServicesTheAvenueReachesTheList) {
+  ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());  // made by the bridge before the start
+  ASSERT_EQ(0, StartCommonUi());
+  ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+  ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_NE(nullptr, controller->GetSettings());
+  controller->GetSettings()->SetString("AddressSearchSelectedCountryISO", "AND");
+  tq7CommonUi::CControllerSearchHost host;
+  EXPECT_TRUE(host.HasNavigation());
+  EXPECT_FALSE(host.IsRouting());
+  EXPECT_GE(host.GetInstalledMapCount(), 1);
+  main.reset(new CTQ7CommonUiSearch(Manager(), &host));
+  ASSERT_TRUE(main->Initialize());
+  tq7ApiImpl::TStringImpl country;
+  ASSERT_TRUE(main->GetSelectedCountry(country));
+  EXPECT_EQ("Andorra", Utf8(country));
+  EXPECT_EQ("AND", controller->GetSettings()->GetString("AddressSearchSelectedCountryISO"));
+  model = new mvc::SearchModel(false);
+  ASSERT_TRUE(model->initialize());
+  screen.reset(new Screen(model));
+  searcher = new mvc::FTSSearcher(main.get());
+  ASSERT_TRUE(searcher->setListener(screen.get()));
+  screen->searcher = searcher;
+  // The engine has no position yet: the search goes around a shown place
+  // (as from its location details page).
+  CJSRLandmark place;
+  place.SetName(u"Casa de la Vall");
+  place.SetPosition(42.5063, 1.5218);
+  screen->reference = &place;
+  screen->Type("meritxell");
+  ASSERT_TRUE(TickUntil([&] { return !screen->reasons.empty(); }));
+  ASSERT_EQ(std::vector<int>{0}, screen->reasons);
+  int32 avenue = -1;
+  const std::vector<std::string> rows = Rows();
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] == "Avinguda Meritxell") avenue = int32(i);
+  ASSERT_GE(avenue, 0) << (rows.empty() ? "" : rows.front());
+  tq7ApiImpl::TStringImpl value, unit;
+  ASSERT_TRUE(searcher->getSearch()->GetAroundResultDistance(value, unit, 0, avenue));
+  EXPECT_TRUE(Utf8(unit) == "m" || Utf8(unit) == "km") << Utf8(unit);
+  EXPECT_FALSE(Utf8(value).empty());
 }
 
 }  // namespace
