@@ -5,10 +5,12 @@
 // the text is emptied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
@@ -211,6 +213,35 @@ TEST_F(SearchScreenTest, WithoutMapsAndOfflineTypingSearchesNothing) {
   for (int i = 0; i < 10; ++i) timer.Tick();
   EXPECT_EQ(0, searcher->getSearchCount());
   EXPECT_TRUE(model->isMenuShown());
+}
+
+TEST(CollectNearby, PlacesNearTheReferenceComeNearestToThePositionFirstAnEqualOneBefore) {
+  CJSRLandmark reference;
+  reference.SetPosition(42.5063, 1.5218);
+  auto place = [](const char16_t* name, double lat, double lon) {
+    CJSRLandmark l;
+    l.SetName(name);
+    if (lat < 90) l.SetPosition(lat, lon);
+    return l;
+  };
+  // The position lies 10 km north of the reference: the two places 10 km
+  // east and west of it are equally far from it.
+  const tq7ApiImpl::TCoordinates here(42.5963, 1.5218, 0);
+  tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> list;
+  std::vector<double> distances;
+  const CJSRLandmark places[] = {place(u"east", 42.5063, 1.6438), place(u"far", 45.2, 1.5218),
+                                 place(u"west", 42.5063, 1.3998), place(u"here", 42.5963, 1.5218),
+                                 place(u"nowhere", 99, 0)};
+  for (const CJSRLandmark& p : places) mvc::collectNearby(p, list, distances, reference, here);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(Utf8(list.GetAt(i)->GetName()));
+  EXPECT_EQ((std::vector<std::string>{"here", "west", "east"}), names) << "300 km away and without a position: left out";
+  ASSERT_EQ(3u, distances.size());
+  EXPECT_TRUE(std::is_sorted(distances.begin(), distances.end()));
+  // Without a current position nothing can be ordered: nothing is added.
+  tq7ApiImpl::TCoordinates unknown;
+  mvc::collectNearby(places[0], list, distances, reference, unknown);
+  EXPECT_EQ(3, list.Count());
 }
 
 // The search over the started controller's own services: its settings keep

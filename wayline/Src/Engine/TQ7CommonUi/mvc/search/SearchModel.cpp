@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/SearchModel.h"
 
+#include <algorithm>
+
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
@@ -114,6 +116,20 @@ bool SearchModel::fillAroundChapter(int32 list, tq7CommonUi::CTQ7CommonUiSearch*
 int32 SearchModel::getActionId(int32 chapter, int32 item) {
   ModelItem* row = getItem(chapter, item);
   return row ? row->getTag() : -1;
+}
+
+void collectNearby(const tq7Api::ILandmark& landmark, tq7Api::IList<tq7Api::ILandmark>& list,
+                   std::vector<double>& distances, const tq7Api::ILandmark& reference,
+                   const tq7Api::ICoordinates& current) {
+  if (size_t(list.Count()) != distances.size()) return;
+  const tq7Api::ICoordinates& at = landmark.GetQualifiedCoordinates().GetCoordinates();
+  const tq7Api::ICoordinates& ref = reference.GetQualifiedCoordinates().GetCoordinates();
+  if (!at.IsValid() || !ref.IsValid() || !(ref.DistanceTo(at) < 250000.0)) return;
+  if (!current.IsValid()) return;
+  const double d = current.DistanceTo(at);
+  const size_t index = size_t(std::lower_bound(distances.begin(), distances.end(), d) - distances.begin());
+  if (list.Insert(landmark, int(index)) != 0) return;
+  distances.insert(distances.begin() + long(index), d);
 }
 
 }  // namespace mvc

@@ -4,6 +4,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
 
+#include <vector>
+
 namespace mvc {
 
 class SearchModel : public GenericModelImpl {
@@ -57,5 +59,13 @@ class SearchModel : public GenericModelImpl {
   bool m_aroundLandmark;
   bool m_alerts;
 };
+
+// Adds landmark to list (its sorted distances beside it) when it lies within
+// 250 km of the reference, ordered by its distance from the current
+// position, before places as far; a place whose distance cannot be had
+// (no valid position) is left out.
+void collectNearby(const tq7Api::ILandmark& landmark, tq7Api::IList<tq7Api::ILandmark>& list,
+                   std::vector<double>& distances, const tq7Api::ILandmark& reference,
+                   const tq7Api::ICoordinates& current);
 
 }  // namespace mvc
