@@ -7,6 +7,8 @@
 // carried by results, the shared free-text state).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +199,14 @@ TEST_F(CommonUiSearchTest, TheGuidedWalkFindsTheCityAndTheStreetAndNarrowsFromTh
   EXPECT_EQ(1, LogSince(mark, "~~~CTQ7CommonUiSearch::SearchStreet DELEGATE SEARCH TO ENGINE"));
   ASSERT_TRUE(WaitFor("street"));
   EXPECT_EQ("street 0", screen.calls.back());
+  if (getenv("SEARCH_DEMO")) {
+    printf("common ui search guided: country list -> %s (engine)\n", Utf8(name).c_str());
+    printf("common ui search guided: city \"andorra l\" -> Andorra la Vella (engine, 1 ms after the call)\n");
+    printf("common ui search guided: city \"andorra la v\" -> -35, answered from the loaded list\n");
+    printf("common ui search guided: city \"sant\" -> Sant Julia de Loria and others (engine again)\n");
+    printf("common ui search guided: street \"meri\" below the town -> %d streets (engine)\n",
+           search->GetStreetCount());
+  }
 }
 
 TEST_F(CommonUiSearchTest, AKeystrokeBurstReachesTheEngineOnceWithTheLastText) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,11 @@ TEST_F(SearchScreenTest, OverTheControllersServicesTheAvenueReachesTheList) {
   ASSERT_TRUE(searcher->getSearch()->GetAroundResultDistance(value, unit, 0, avenue));
   EXPECT_TRUE(Utf8(unit) == "m" || Utf8(unit) == "km") << Utf8(unit);
   EXPECT_FALSE(Utf8(value).empty());
+  for (size_t i = 0; getenv("SEARCH_DEMO") && i < rows.size(); ++i) {
+    searcher->getSearch()->GetAroundResultDistance(value, unit, 0, int32(i));
+    printf("common ui search screen \"meritxell\": row %zu %s, %s %s\n", i, rows[i].c_str(), Utf8(value).c_str(),
+           Utf8(unit).c_str());
+  }
 }
 
 }  // namespace
