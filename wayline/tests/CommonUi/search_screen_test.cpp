@@ -111,6 +111,10 @@ class SearchScreenTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
     main.reset(new CTQ7CommonUiSearch(Manager(), &side));
     ASSERT_TRUE(main->Initialize());
+    MakeScreen();
+  }
+  // The list, the screen and its searcher over the main search object.
+  void MakeScreen() {
     model = new mvc::SearchModel(false);
     ASSERT_TRUE(model->initialize());
     screen.reset(new Screen(model));
@@ -267,12 +271,7 @@ TEST_F(SearchScreenTest, OverTheControllersServicesTheAvenueReachesTheList) {
   ASSERT_TRUE(main->GetSelectedCountry(country));
   EXPECT_EQ("Andorra", Utf8(country));
   EXPECT_EQ("AND", controller->GetSettings()->GetString("AddressSearchSelectedCountryISO"));
-  model = new mvc::SearchModel(false);
-  ASSERT_TRUE(model->initialize());
-  screen.reset(new Screen(model));
-  searcher = new mvc::FTSSearcher(main.get());
-  ASSERT_TRUE(searcher->setListener(screen.get()));
-  screen->searcher = searcher;
+  MakeScreen();
   // The engine has no position yet: the search goes around a shown place
   // (as from its location details page).
   CJSRLandmark place;

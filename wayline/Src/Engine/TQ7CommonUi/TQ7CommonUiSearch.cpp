@@ -540,27 +540,15 @@ void CTQ7CommonUiSearch::FinishLevel(int32 kind, int32 code, const IString* text
       TQ7_LOG(TQ7_LOG_WARNING, "~~~. CTQ7CommonUiSearch::NotifyComplete - %s Different matching criteria",
               names[level]);
   }
-  if (!m_listener) return;
-  switch (level) {
-    case kCountry:
-      m_listener->OnCountrySearchFinished(code, text);
-      break;
-    case kState:
-      m_listener->OnStateSearchFinished(code, text);
-      break;
-    case kCity:
-      m_listener->OnCitySearchFinished(code, text);
-      break;
-    case kStreet:
-      m_listener->OnStreetSearchFinished(code, text);
-      break;
-    case kHouseNumber:
-      m_listener->OnHouseNumberSearchFinished(code, text);
-      break;
-    default:
-      m_listener->OnCrossingSearchFinished(code, text);
-      break;
-  }
+  typedef void (tq7Api::ITQ7CommonUISearchListener::*TFinished)(int, const IString*);
+  static const TFinished finished[7] = {nullptr,
+                                        &tq7Api::ITQ7CommonUISearchListener::OnCountrySearchFinished,
+                                        &tq7Api::ITQ7CommonUISearchListener::OnStateSearchFinished,
+                                        &tq7Api::ITQ7CommonUISearchListener::OnCitySearchFinished,
+                                        &tq7Api::ITQ7CommonUISearchListener::OnStreetSearchFinished,
+                                        &tq7Api::ITQ7CommonUISearchListener::OnHouseNumberSearchFinished,
+                                        &tq7Api::ITQ7CommonUISearchListener::OnCrossingSearchFinished};
+  if (m_listener) (m_listener->*finished[level])(code, text);
 }
 
 void CTQ7CommonUiSearch::SearchFinished(int32 code, const IString* text, ILandmarkList* result) {
