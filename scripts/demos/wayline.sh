@@ -537,6 +537,15 @@ search="$build/wayline/tests/support/wayline_search_andorra_tests"
 if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$search" ]; then
   "$search" --gtest_filter='AndorraSearchTest.TypedNames*:AndorraSearchTest.EveryName*:AndorraSearchTest.AHouseNumber*:AndorraSearchTest.AStreetsHouseNumbers:AndorraSearchTest.AStreetsCrossings:AndorraSearchTest.TheCountryList*:AndorraSearchTest.AStreetsAddressPoints:AndorraSearchTest.ASettlementsName*:AndorraSearchTest.AStreetsLabel*' | grep '^andorra search'
 fi
+# The common UI's search on the engine started through the common UI over
+# the Andorra map: the guided walk (country, city, the narrower text answered
+# from the loaded list, the street level) and the search screen's rows for
+# "meritxell" with their distances.
+cuisearch="$build/wayline/tests/support/commonui_tests/wayline_commonui_search_tests"
+if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$cuisearch" ]; then
+  SEARCH_DEMO=1 "$cuisearch" --gtest_filter='CommonUiSearchTest.TheGuidedWalk*:SearchScreenTest.OverTheControllers*' \
+    2>/dev/null | grep '^common ui search'
+fi
 # The online local search against the loopback server: the request line the
 # server received and the landmarks of its reply.
 localsearch="$build/wayline/Src/Engine/ZembraSearch/wayline_local_search_tests"

@@ -1,0 +1,310 @@
+// The common UI's search service behind the search screens: the guided
+// address search level by level (country, state, city, street, house number
+// or crossing), a whole-address search, the free-text searches around a
+// place, around the route's destination and along the route, and the
+// free-text state the search screens share. Engine searches start from a
+// one-shot timer 1 ms after they were asked for, so a burst of keystrokes
+// reaches the engine once; a complete level list answers narrower texts by
+// itself (-35).
+#pragma once
+#include <LandmarkApi.h>
+#include <RouteApi.h>
+#include <SearchApi.h>
+#include <SearchPreferences.h>
+#include <ServicesManager.h>
+
+#include <vector>
+
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Timers.h"
+
+namespace tq7Api {
+
+// How the search service reports to a screen.
+class ITQ7CommonUISearchListener {
+ public:
+  virtual ~ITQ7CommonUISearchListener() {}
+  virtual void OnSearchStarted(bool value) = 0;
+  virtual void OnSearchProgress(int value) = 0;
+  virtual void OnFreeTextSearchFinished(int code, const IString* text) = 0;
+  virtual void OnCountrySearchFinished(int code, const IString* text) = 0;
+  virtual void OnStateSearchFinished(int code, const IString* text) = 0;
+  virtual void OnCitySearchFinished(int code, const IString* text) = 0;
+  virtual void OnStreetSearchFinished(int code, const IString* text) = 0;
+  virtual void OnHouseNumberSearchFinished(int code, const IString* text) = 0;
+  virtual void OnCrossingSearchFinished(int code, const IString* text) = 0;
+  virtual void OnAddressSearchFinished(int code, const IString* text) = 0;
+  virtual void OnPostalCodesSearchFinished(int code, const IString* text) = 0;
+  virtual void OnReverseGeocodeSearchFinished(int code, const IString* text) = 0;
+  virtual void OnSearchError(int code, const IString* text) = 0;
+};
+
+}  // namespace tq7Api
+
+namespace tq7CommonUi {
+
+// What the search needs of the screen controller and its services.
+class ISearchHost {
+ public:
+  virtual ~ISearchHost() {}
+  // Setting 87, the ISO code of the last search country; false when the
+  // settings cannot be read.
+  virtual bool ReadSearchCountry(tq7PWString& out) = 0;
+  virtual void WriteSearchCountry(const tq7PWString& iso) = 0;
+  // The position service's last fix, when it is valid.
+  virtual bool GetLastFix(double& latitude, double& longitude) = 0;
+  // The network provider's connection flag (0 offline, 1 online).
+  virtual int32 GetOperatingMode() = 0;
+  // The guidance or simulation position, else the map point under the
+  // position marker.
+  virtual bool GetCurrentCoordinates(tq7Api::ICoordinates& out) = 0;
+  // The navigation control: whether there is one, a route calculation
+  // running, guidance running, its active route, its last waypoint.
+  virtual bool HasNavigation() = 0;
+  virtual bool IsRouting() = 0;
+  virtual bool IsNavigating() = 0;
+  virtual bool GetActiveRoute(tq7Api::IRoute& out) = 0;
+  virtual bool GetDestination(tq7Api::ICoordinates& out) = 0;
+  // The main map service's state query (1: the map follows the position).
+  virtual int32 GetMainMapServiceState() = 0;
+  virtual void FormatDistance(int32 metres, tq7Api::IString& value, tq7Api::IString& unit) = 0;
+  virtual void GetUiString(int32 id, tq7Api::IString& out) = 0;
+  // Online connection up (the engine's offboard state 2) and installed maps.
+  virtual bool IsOnlineConnected() = 0;
+  virtual int32 GetInstalledMapCount() = 0;
+};
+
+class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public tq7Alloc {
+ public:
+  // Search kinds (-1 idle).
+  enum : int32 {
+    kIdle = -1,
+    kAround = 0,
+    kCountry = 1,
+    kState = 2,
+    kCity = 3,
+    kStreet = 4,
+    kHouseNumber = 5,
+    kCrossing = 6,
+    kAddress = 7,
+    kPostalCountry = 8,
+    kPostalCodes = 9,
+    kReverseGeocode = 10
+  };
+  // Around sub-kinds.
+  enum : int32 { ESTAroundLandmark = 0, ESTAroundDestination = 1, ESTAlongRoute = 2 };
+  enum : int32 { kCountryLimit = 250, kLevelLimit = 40, kCompleteCountries = 200, kCompleteLevel = 40 };
+  enum : uint32 { kCoordinatesIcon = 22064 };
+
+  // The request in flight: the engine writes its result list here, so the
+  // list outlives a search object that went away meanwhile.
+  class SearchProgressListener : public tq7Api::IProgressListener, public tq7Alloc {
+   public:
+    explicit SearchProgressListener(CTQ7CommonUiSearch* owner) : owner(owner) {}
+    ~SearchProgressListener() override;
+    void NotifyStart(bool) override;
+    void NotifyProgress(int value) override;
+    void NotifyStatusChanged() override {}
+    void NotifyComplete(int code, const tq7Api::IString* text) override;
+
+    CTQ7CommonUiSearch* owner;
+    bool cancelled = false;
+    tq7Api::ILandmarkList* result = nullptr;
+  };
+
+  CTQ7CommonUiSearch(tq7Api::IServicesManager* manager, ISearchHost* host);
+  ~CTQ7CommonUiSearch() override;
+  CTQ7CommonUiSearch(const CTQ7CommonUiSearch&) = delete;
+  CTQ7CommonUiSearch& operator=(const CTQ7CommonUiSearch&) = delete;
+
+  bool Initialize();
+  void Uninitialize();
+  bool IsInitialized() const { return m_initialized; }
+
+  void SetSearchListener(tq7Api::ITQ7CommonUISearchListener* listener) { m_listener = listener; }
+  // A further, independent search object (initialised), and its end.
+  CTQ7CommonUiSearch* CreateSearch();
+  void ReleaseSearch(CTQ7CommonUiSearch* search);
+
+  // Around a place, the destination and along the route.
+  int32 SearchAround(const tq7Api::IString* text, const tq7Api::ILandmark* centre);
+  int32 SearchPOIsAround(int32 category, const tq7Api::ILandmark* centre);
+  int32 SearchAllPOIsAround(const tq7Api::ILandmark* centre);
+  int32 GetAroundResultCount(int32 list) const;
+  int32 GetCurrentSearchKind() const { return m_kind; }
+  bool GetAroundResult(tq7Api::ILandmark& out, int32 list, int32 index);
+  tq7Api::ILandmark* GetAroundResultEntry(int32 list, int32 index);
+  bool GetAroundResultTitle(int32 list, tq7Api::IString& out);
+  bool GetAroundResultDistance(tq7Api::IString& value, tq7Api::IString& unit, int32 list, int32 index);
+  int32 GetAroundSubKind() const { return m_subKind; }
+
+  int32 Search(const tq7Api::IAddressInfo& address, bool keep);
+  bool IsSearchAvailable();
+
+  // Postal codes and reverse geocoding (their engine service does not exist
+  // here: both end with an error on the timer).
+  int32 SearchPostalCodeCountry(const tq7Api::IString* filter);
+  int32 SearchPostalCodes(const tq7Api::IString* filter);
+  int32 ReverseGeocode(const tq7Api::ICoordinates& point, int32 value);
+  int32 GetPostalCodeCount() const { return 0; }
+  bool GetReverseGeocodeResult(tq7Api::ILandmark&) { return false; }
+
+  // The guided levels.
+  int32 SearchCountry(const tq7Api::IString* filter);
+  int32 GetCountryCount() const { return m_countries.Count(); }
+  const tq7Api::ILandmark* GetCountryEntry(int32 index) const { return m_countries.GetAt(index); }
+  bool SelectCountry(int32 index);
+  bool GetCountry(int32 index, tq7Api::IString& name);
+  bool GetSelectedCountry(tq7Api::IString& name);
+  const tq7Api::IString* GetCountryFilter() const { return &m_levels[kCountry].lastFilter; }
+  int32 SearchState(const tq7Api::IString* filter);
+  int32 GetStateCount() const { return m_states.Count(); }
+  bool SelectState(int32 index);
+  bool GetStateName(tq7Api::IString& out, int32 index);
+  bool HasStates() const { return m_hasStates; }
+  void UpdateStateSupport();
+  int32 SearchCity(const tq7Api::IString* filter);
+  int32 GetCityCount() const { return m_cities.Count(); }
+  bool SelectCity(int32 index);
+  bool GetCityName(tq7Api::IString& out, int32 index);
+  bool GetSelectedCityName(tq7Api::IString& out);
+  const tq7Api::IString* GetCityFilter() const { return &m_levels[kCity].lastFilter; }
+  int32 SearchStreet(const tq7Api::IString* filter);
+  int32 GetStreetCount() const { return m_streets.Count(); }
+  bool SelectStreet(int32 index);
+  bool GetStreetName(tq7Api::IString& out, int32 index);
+  bool GetSelectedStreetName(tq7Api::IString& out);
+  const tq7Api::IString* GetStreetFilter() const { return &m_levels[kStreet].lastFilter; }
+  int32 SearchHouseNumber(const tq7Api::IString* filter);
+  int32 GetHouseNumberCount() const { return m_houseNumbers.Count(); }
+  bool SelectHouseNumber(int32 index);
+  int32 GetHouseNumberName(tq7Api::IString& out, int32 index);
+  bool GetSelectedHouseNumber(tq7Api::IString& out);
+  int32 SearchCrossing(const tq7Api::IString* filter);
+  int32 GetCrossingCount() const { return m_crossings.Count(); }
+  bool SelectCrossing(int32 index);
+  bool GetCrossingName(tq7Api::IString& out, int32 index);
+  bool GetSelectedCrossingName(tq7Api::IString& out);
+  void CancelSearch(bool notify);
+
+  bool GetSelectedState(tq7Api::ILandmark& out) const { return CopySelected(kState, out); }
+  bool GetSelectedCity(tq7Api::ILandmark& out) const { return CopySelected(kCity, out); }
+  bool GetSelectedStreet(tq7Api::ILandmark& out) const { return CopySelected(kStreet, out); }
+  bool GetSelectedCrossingLandmark(tq7Api::ILandmark& out) const;
+  bool GetSelectedHouseNumberLandmark(tq7Api::ILandmark& out) const;
+
+  void EnableSearchAlongRoute(bool on);
+  bool IsSearchAlongRouteEnabled() const { return m_alongRoute; }
+  bool HasActiveRoute();
+  void SetOnlineSearch(bool on);
+  bool IsOnlineSearch() const { return m_online; }
+  // 0 no country, 1 a country with installed maps, 2 known but its maps not
+  // installed; -1 without the map details.
+  int32 SetCountry(const tq7Api::IString* iso);
+  void* GetPOISearchHelper() { return nullptr; }
+  void MapListChanged();
+  void OnTimer() override;
+
+  const tq7Api::IString* GetCurrentFilter() const { return &m_filter; }
+  void SetFreeTextSearchMode(bool on) { m_freeTextMode = on; }
+  bool MakeCoordinatesLandmark(double latitude, double longitude, tq7Api::ILandmark& out);
+  void SearchFinished(int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);
+  // Whether the level's list was complete when loaded; its partial flag.
+  bool IsListComplete(int32 level) const { return m_levels[level].complete; }
+  bool IsListPartial(int32 level) const { return m_levels[level].partial; }
+  tq7PTimer& GetTimer() { return m_timer; }
+  // The road side of an along-route result (1 left, 2 right) in bits 28-31
+  // of its icon id, from its last side marker; false without one.
+  static bool MarkRoadSide(CJSRLandmark& result);
+  // The distance an around result carries in an extra text "~~<metres>".
+  static bool ExtraTextDistance(const CJSRLandmark& result, int32& metres);
+
+  // The screens' shared free-text state.
+  static void SetSharedSearchText(const tq7Api::IString& text, bool refresh, int32 mode);
+  static const tq7Api::IString* GetSharedSearchText();
+  static int32 GetSharedSearchMode();
+  static void SetSharedSearchMode(int32 mode);
+  static tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>* GetSharedSearchResults();
+  static void ReleaseSharedSearchState();
+  // CancelSearch(true) on every initialised search object.
+  static void CancelAllSearches();
+
+ private:
+  struct Level {
+    bool complete = false, criteria = false, partial = false;
+    int32 mode = -1;
+    tq7ApiImpl::TStringImpl lastFilter, completeFilter;
+    CJSRLandmark* selected = nullptr;
+  };
+  typedef tq7Api::TEnhancedList<tq7Api::ILandmark, CCountryFilter, CountrySortMethod> TCountryList;
+  typedef tq7Api::TEnhancedList<tq7Api::ILandmark, CLandmarkFilter, StateSortMethod> TStateList;
+  typedef tq7Api::TEnhancedList<tq7Api::ILandmark, CLandmarkFilter, tq7Api::TLandmarkNoSortMethod> TLevelList;
+
+  static const char* LevelName(int32 kind);
+  int32 StartLevel(int32 kind, const tq7Api::IString* filter);
+  void Defer(int32 kind);
+  void StepLevel(int32 kind);
+  void StartSearch();
+  void StartAroundStep();
+  void FinishLevel(int32 kind, int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);
+  void EndStep();
+  void Clear(int32 level, bool cascade);
+  void DefaultCountrySelection();
+  void SelectCountryCode(const tq7PWString& iso);
+  bool Select(int32 level, tq7Api::IList<tq7Api::ILandmark>& list, int32 index);
+  bool CopySelected(int32 level, tq7Api::ILandmark& out) const;
+  TLevelList* LevelList(int32 level);
+  int32 LevelField(int32 level) const;
+  SearchProgressListener* NewListener();
+  void DropListener();
+  void ClearAround(int32 list);
+  void FillAddressPreferences(bool keep);
+  int32 AddressFallback();
+  void Error(int32 code, const tq7Api::IString* text);
+  void ToIdle();
+  int32 Finish(tq7Api::ILandmarkList*& slot, tq7Api::ILandmarkList* result);
+
+  tq7Api::IServicesManager* m_manager;
+  ISearchHost* m_host;
+  bool m_initialized = false;
+  tq7Api::ISearchService* m_search = nullptr;
+  tq7Api::IGuidedAddressSearch* m_guided = nullptr;
+  tq7Api::ISearchPreferences* m_prefs = nullptr;
+  tq7Api::ITQ7CommonUISearchListener* m_listener = nullptr;
+  SearchProgressListener* m_inFlight = nullptr;
+  tq7Api::IMapDetails* m_details = nullptr;
+
+  TCountryList m_countries;
+  TStateList m_states;
+  TLevelList m_cities, m_streets, m_houseNumbers, m_crossings;
+  Level m_levels[7];
+  tq7Api::ILandmarkList* m_around[4] = {nullptr, nullptr, nullptr, nullptr};
+  CJSRLandmark* m_countrySelected = nullptr;
+  bool m_hasCountry = false;
+  bool m_hasStates = false;
+
+  CJSRLandmark m_centre;
+  bool m_hasCentre = false;
+  double m_centreLat = 0, m_centreLon = 0;
+  bool m_centreValid = false;
+
+  tq7ApiImpl::TStringImpl m_filter, m_lastSearched;
+  tq7ApiImpl::TTextFilterImpl m_newFilter, m_loadedFilter;
+  int32 m_kind = kIdle;
+  int32 m_subKind = -1;
+  int32 m_category = -1;
+  bool m_categoryFlag = false, m_allPois = false;
+  bool m_running = false, m_restartPending = false, m_silent = false;
+  bool m_alongRoute = false, m_online = false, m_freeTextMode = false;
+  bool m_keep = false;
+  tq7ApiImpl::TStringImpl m_keptAddress[19];
+  int32 m_operatingMode = 0;
+  int32 m_reverseValue = 3600;
+  bool m_ownsSharedText = false;
+  tq7PEmulTimer m_timer;
+};
+
+}  // namespace tq7CommonUi

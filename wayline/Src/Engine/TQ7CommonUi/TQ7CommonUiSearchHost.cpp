@@ -1,0 +1,124 @@
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
+
+#include <PositionApi.h>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace tq7CommonUi {
+
+namespace {
+// Setting 87 by its name in the settings file.
+const char kSearchCountrySetting[] = "AddressSearchSelectedCountryISO";
+
+tq7Api::CTQ7CommonUiNavigation* Navigation(CNavInstructionsRenderer* c) {
+  return c ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(c->GetNavigation()) : nullptr;
+}
+}  // namespace
+
+CNavInstructionsRenderer* CControllerSearchHost::Controller() {
+  if (m_controller) return m_controller;
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+bool CControllerSearchHost::ReadSearchCountry(tq7PWString& out) {
+  CNavInstructionsRenderer* c = Controller();
+  ::CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
+  if (!settings) return false;
+  out.AssignUTF8(settings->GetString(kSearchCountrySetting).c_str());
+  return true;
+}
+
+void CControllerSearchHost::WriteSearchCountry(const tq7PWString& iso) {
+  CNavInstructionsRenderer* c = Controller();
+  ::CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
+  if (settings) settings->SetString(kSearchCountrySetting, tq7PAString(iso.GetString()).GetString());
+}
+
+bool CControllerSearchHost::GetLastFix(double& latitude, double& longitude) {
+  CNavInstructionsRenderer* c = Controller();
+  tq7CommonUi::CTQ7CommonUiPositionService* ps =
+      c ? dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(c->GetPositionService()) : nullptr;
+  const tq7Api::IPosition* fix = ps ? ps->GetLastKnownPosition(nullptr) : nullptr;
+  if (!fix || !fix->GetQualifiedCoordinates().GetCoordinates().IsValid()) return false;
+  latitude = fix->GetQualifiedCoordinates().GetCoordinates().GetLatitude();
+  longitude = fix->GetQualifiedCoordinates().GetCoordinates().GetLongitude();
+  return true;
+}
+
+int32 CControllerSearchHost::GetOperatingMode() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->GetNetworkProvider().IsConnected() ? 1 : 0;
+}
+
+bool CControllerSearchHost::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  return util && util->GetCurrentCoordinates(out) == 0 && out.IsValid();
+}
+
+bool CControllerSearchHost::HasNavigation() { return Navigation(Controller()) != nullptr; }
+
+bool CControllerSearchHost::IsRouting() {
+  tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
+  return n && n->IsRouting(false);
+}
+
+bool CControllerSearchHost::IsNavigating() {
+  tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
+  return n && n->IsNavigating(false);
+}
+
+bool CControllerSearchHost::GetActiveRoute(tq7Api::IRoute& out) {
+  tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
+  return n && n->GetCurrentRoute(&out) == 1;
+}
+
+bool CControllerSearchHost::GetDestination(tq7Api::ICoordinates& out) {
+  tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
+  const tq7Api::ILandmark* last = n ? n->GetWaypointsManager().GetDestination() : nullptr;
+  if (!last || !last->GetQualifiedCoordinates().GetCoordinates().IsValid()) return false;
+  out.Assign(last->GetQualifiedCoordinates().GetCoordinates());
+  return true;
+}
+
+int32 CControllerSearchHost::GetMainMapServiceState() {
+  tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
+  return n ? n->GetMainMapServiceState() : 0;
+}
+
+void CControllerSearchHost::FormatDistance(int32 metres, tq7Api::IString& value, tq7Api::IString& unit) {
+  tq7PWString v, u;
+  tq7Api::CTQ7CommonUiNavigation* n = Navigation(Controller());
+  if (n) {
+    n->FormatDistance(metres, v, u);
+  } else {
+    v.Format(u"%d", metres);
+    u = u"m";
+  }
+  value.Set(v.GetString());
+  unit.Set(u.GetString());
+}
+
+void CControllerSearchHost::GetUiString(int32 id, tq7Api::IString& out) {
+  CNavInstructionsRenderer* c = Controller();
+  const tq7PWString text = c ? c->GetUIString(id) : tq7PWString();
+  out.Set(text.GetString());
+}
+
+bool CControllerSearchHost::IsOnlineConnected() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->GetNetworkProvider().IsConnected() && c->GetNetworkProvider().IsOnline();
+}
+
+int32 CControllerSearchHost::GetInstalledMapCount() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
+  return maps ? int32(maps->GetCount()) : 0;
+}
+
+}  // namespace tq7CommonUi
