@@ -180,16 +180,14 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_EQ(eDSKStepByStep, c->GetStyleKind(ms));
   EXPECT_EQ(CNavGuidancePanel::eLTStepByStep, renderer->GetLayout());
   EXPECT_TRUE(layout->IsARToggleBlocked());
-  // The card pages through the route's instructions ahead, the second one
-  // shown between its neighbours.
-  ASSERT_GE(renderer->TakeRouteInstructions(*routes.GetRoute(0)), 3);
-  layout->SetPage(1);
+  // Without an item list the card shows the instruction ahead.
+  layout->SetPage(0);
   const int32 before = renderer->GetFramesDrawn();
   DrawFrames(5);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_step_card.png");
   EXPECT_GT(renderer->GetFramesDrawn(), before);
-  EXPECT_EQ(1, renderer->GetCurrentItem());
+  EXPECT_EQ(0, renderer->GetCurrentItem());
   const recti card = panel->GetElement(1);
   ASSERT_GT(card.Width(), 0);
   EXPECT_GT(Grey((card.left + card.right) / 2, card.bottom - 4), 200) << "the card's light background";

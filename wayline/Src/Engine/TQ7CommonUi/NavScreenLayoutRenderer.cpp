@@ -1,8 +1,5 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 
-#include <RouteApi.h>
-
-#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/LabelMgr.h"
@@ -12,8 +9,6 @@
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
-#include "Icon/IconHandles.h"
-#include "Platform/Periphery/ApiList.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
 
@@ -37,28 +32,6 @@ class SceneTexts : public IUITextSource {
 int64 NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
 
 }  // namespace
-
-std::vector<TStepItem> StepItemsOfRoute(IUITextSource* texts, const tq7Api::IRoute& route, double travelled) {
-  std::vector<TStepItem> items;
-  tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> list;
-  if (route.GetInstructions(list) != 0) return items;
-  for (int i = 0; i < list.Count(); ++i) {
-    const tq7Api::IRouteInstruction* instruction = list.GetAt(i);
-    if (!instruction || !instruction->IsValid()) continue;
-    const double ahead = instruction->GetDistanceFromStart() - travelled;
-    if (ahead < 0) continue;
-    TStepItem item;
-    item.kind = 1;
-    const uint32 icon = instruction->GetTurnIcon().GetId();
-    item.icon = icon == 0xFFFFFFFFu ? -1 : int32(icon);
-    const wchar* turn = instruction->GetTurnText().GetBuffer();
-    const wchar* segment = instruction->GetSegmentText().GetBuffer();
-    item.text = TrimFullStops(tq7PWString(turn[0] ? turn : segment));
-    FormatDistance(texts, item.distanceValue, item.distanceUnit, uint32(ahead + 0.5), true, true);
-    items.push_back(item);
-  }
-  return items;
-}
 
 CNavScreenLayoutRenderer::CNavScreenLayoutRenderer(CSceneMgr* scene) : m_pSceneMgr(scene) {}
 
@@ -129,14 +102,6 @@ IUITextSource* CNavScreenLayoutRenderer::Texts() {
   if (IUITextSource* process = GetUITextSource()) return process;
   if (!m_sceneTexts) m_sceneTexts.reset(new SceneTexts(m_pSceneMgr));
   return m_sceneTexts.get();
-}
-
-int32 CNavScreenLayoutRenderer::TakeRouteInstructions(const tq7Api::IRoute& route) {
-  CNavigationInfo* info = Instruction();
-  double travelled = 0;
-  if (info && info->GetDistanceToDestination() > 0) travelled = double(route.GetLength()) - info->GetDistanceToDestination();
-  m_stepItems = StepItemsOfRoute(Texts(), route, travelled < 0 ? 0 : travelled);
-  return int32(m_stepItems.size());
 }
 
 bool CNavScreenLayoutRenderer::Draw() {

@@ -20,14 +20,6 @@ class CNavPanelDrawer;
 class CNavGuidancePanel;
 class CNavigationInfo;
 
-namespace tq7Api {
-class IRoute;
-}  // namespace tq7Api
-
-// The step-by-step items of a route: each instruction ahead of the
-// travelled metres (kind 1) with its turn icon, its turn text (else its
-// segment text) and its distance ahead in the screens' texts.
-std::vector<TStepItem> StepItemsOfRoute(IUITextSource* texts, const tq7Api::IRoute& route, double travelled);
 
 class CNavScreenLayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
  public:
@@ -56,10 +48,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
   void SetDragOffset(int32 offset);
   // The items the card pages through (empty: the instruction ahead alone).
   void SetStepItems(const std::vector<TStepItem>& items) { m_stepItems = items; }
-  int32 GetStepItemCount() const { return int32(m_stepItems.size()); }
-  // The items of a route's instructions still ahead of the guidance
-  // position, in the interface's texts; the count taken.
-  int32 TakeRouteInstructions(const tq7Api::IRoute& route);
+  const std::vector<TStepItem>& GetStepItems() const { return m_stepItems; }
 
   int32 GetLayout() const { return m_nCurrentLayout; }
   int32 GetVariant() const { return m_nLayoutVariant; }
