@@ -176,6 +176,8 @@ panelroute="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_
 if [ -x "$panelroute" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panelroute" >/dev/null
   echo "navigation screen over the simulated Andorra route: $out/panels/guidance_andorra_frame.png"
+  echo "navigation screen drawn by the screen controller inside the engine's own Andorra frame: the guidance panel in words (turn icon, distance, the instruction) and the speed and arrival boxes: $out/panels/navscreen_guidance.png"
+  echo "the same frame in the step-by-step layout: the card of the instruction ahead (turn icon, distance, the instruction): $out/panels/navscreen_step_card.png"
 fi
 
 # Location intake: a real receiver log replayed through the sensor system

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "support/service_host.h"
@@ -340,10 +343,22 @@ TEST_F(EngineInitializerTest, TheScreenControllerIsHookedIntoTheEngine) {
   ASSERT_EQ(0, init->Start(true));
   EXPECT_EQ(static_cast<tq7Api::ITQ7UICustomization*>(controller), CStaticData::GetSceneMgr()->GetNavInstructions());
   EXPECT_EQ("renderer 1", wayline_test::Text(controller->GetRendererText()));
+  // Its scene side is the engine's, and makes the common UI's layout
+  // renderer and navigation layout manager for it.
+  INavInstructionsScene* side = controller->GetServices().scene;
+  ASSERT_NE(nullptr, side);
+  EXPECT_TRUE(side->EndsWithEngine());
+  std::unique_ptr<IUILayoutRenderer> made(side->MakeLayoutRenderer());
+  EXPECT_NE(nullptr, dynamic_cast<CNavScreenLayoutRenderer*>(made.get()));
+  std::unique_ptr<CTQ7NavLayoutMgr> manager(side->MakeNavLayout());
+  EXPECT_NE(nullptr, dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(manager.get()));
+  made.reset();
+  manager.reset();
   // Without a controller the scene gets none.
   init->Release();
   init = nullptr;
   tq7Api::IServicesManager::ReleaseServicesManager();
+  EXPECT_EQ(nullptr, controller->GetServices().scene) << "the scene side went with the engine";
   controller->Release(true);
   ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
   Configure(phone, card, "123456789012345");

@@ -25,7 +25,7 @@
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/test_fonts.h"
 #include "Platform/Imaging/Offscreen.h"
-#include "gl_frame_host.h"
+#include "guided_route_frame.h"
 #include "routing_service_host.h"
 #include "testing/egl_headless.h"
 
@@ -62,53 +62,24 @@ class Texts : public IUITextSource {
   int32 GetUnitSystem() override { return 0; }
 };
 
-class GuidanceRouteFrameTest : public GLFrameHost {
+class GuidanceRouteFrameTest : public GuidedRouteFrameHost {
  protected:
-  GuidanceRouteFrameTest() : GLFrameHost(kW, kH) {}
+  GuidanceRouteFrameTest() : GuidedRouteFrameHost(kW, kH) {}
   void TearDown() override {
     panel.reset();
     drawer.reset();
-    routes.Clear();
-    GLFrameHost::TearDown();
+    GuidedRouteFrameHost::TearDown();
   }
   int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
 
-  tq7ApiImpl::CRouteListImpl routes;
   PanelIcons icons;
   std::unique_ptr<CNavPanelDrawer> drawer;
   std::unique_ptr<CNavGuidancePanel> panel;
 };
 
 TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
-  CNavigationService& nav = navigation();
-  CLandmarkListImpl landmarks;
-  landmarks.Append(At(1.5218, 42.5063));
-  landmarks.Append(At(1.5805, 42.5343));
-  wayline_test::ProgressRecorder progress;
-  ASSERT_EQ(0, nav.CalculateRoute(routes, landmarks, preferences, &progress, 1));
-  Complete(progress);
-  ASSERT_GE(routes.GetCount(), 1u);
-
-  CMapService* service = client().CreateMapService(nullptr);
-  ASSERT_NE(nullptr, service);
-  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
-  ASSERT_EQ(1, service->SetMap(kMapId));
-  server->SetCurrentMapService(service);
-  ASSERT_EQ(0, service->StartRendering(false, nullptr));
-  const tq7ApiImpl::TCoordinates start(42.5063, 1.5218, 2500);
-  service->SetCenterEx(start, nullptr, nullptr, -1, vec2i(kW / 2, kH / 2), 0, nullptr);
-  service->GetRoutesCollection()->AddRoute(*routes.GetRoute(0), 0xFF2020E0u, 0xFF101060u, 0xFF2020E0u, 0, -1, nullptr,
-                                           0, 0, 0);
-  wayline_test::NavigationRecorder listener;
-  ASSERT_EQ(0, nav.StartSimulation(*routes.GetRoute(0), &listener, nullptr, false));
-  nav.SetSimulationSpeedFactor(2);
-  // The simulation moves the vehicle on its timer; guidance fills the
-  // live instruction.
-  CNavigationInfo* info = scene().GetNavigationSys().GetNavigationInfo();
+  CNavigationInfo* info = StartGuidedRoute();
   ASSERT_NE(nullptr, info);
-  for (int i = 0; i < 40 && !(info->GetDistanceToNextTurn() > 0 && info->GetTimeToDestination() > 0); ++i) Tick(950);
-  ASSERT_GT(info->GetDistanceToNextTurn(), 0.0);
-  ASSERT_GT(info->GetTimeToDestination(), 0u);
   DrawFrames(20);
 
   Texts texts;
@@ -152,7 +123,7 @@ TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
     for (int x = 0; x < kW; x += 8)
       differs += testing_graphics::PixelAt(map, kW, kH, x, y) != testing_graphics::PixelAt(map, kW, kH, kW / 2, kH / 2);
   EXPECT_GT(differs, 100) << "the frame shows the map, not a plain surface";
-  nav.StopSimulation();
+  navigation().StopSimulation();
 }
 
 }  // namespace

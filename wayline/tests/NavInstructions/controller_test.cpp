@@ -261,7 +261,10 @@ class FakeLayout : public CTQ7NavLayoutMgr {
     toggles.push_back("set page " + std::to_string(p));
   }
   void ShowPageOfInstruction(int32 index) override { toggles.push_back("instruction page " + std::to_string(index)); }
-  void ShowNavigationLayout(tq7Api::IMapService*) override { toggles.push_back("navigation layout"); }
+  bool ShowNavigationLayout() override {
+    toggles.push_back("navigation layout");
+    return true;
+  }
   int32 page = 0;
   bool instructionPage = false, acceptsTaps = true, arPage = false;
   std::vector<std::string> toggles;

@@ -12,6 +12,7 @@
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -295,61 +296,6 @@ class OpenGLContextDecorator : public IOpenGLContext, public tq7Alloc {
 };
 
 }  // namespace tq7Api
-
-// The navigation layout of the common UI as the AR controller uses it.
-class CTQ7NavLayoutMgr {
- public:
-  virtual ~CTQ7NavLayoutMgr() {}
-  // 2 = the AR display.
-  virtual void SetDisplayMode(int32 mode) = 0;
-  // True while the layout does not allow the AR button.
-  virtual bool IsARToggleBlocked() = 0;
-
-  // The instruction layer's frame: prepared, one call per element kind
-  // (with the viewport size, the rectangle x, y, width, height and the
-  // style's arrow percentage), then the queued items are drawn.
-  virtual void PrepareFrame() {}
-  virtual void DrawItem(int32 kind, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
-                        int32 height, int32 arrowPercent) {
-    (void)kind, (void)viewportWidth, (void)viewportHeight, (void)x, (void)y, (void)width, (void)height,
-        (void)arrowPercent;
-  }
-  virtual void FinishFrame() {}
-  virtual void RefreshStepByStepPage() {}
-  // The layout's page (step-by-step pages), the page showing a route
-  // instruction, and the navigation layout shown for a map service.
-  virtual int32 GetPage() { return 0; }
-  virtual void SetPage(int32 page) { (void)page; }
-  virtual void ShowPageOfInstruction(int32 index) { (void)index; }
-  virtual void ShowNavigationLayout(tq7Api::IMapService* ms) { (void)ms; }
-  virtual void UpdatePages() {}
-  // The speed display, in its own unit (km/h, or mph with imperial units).
-  virtual double GetCurrentSpeed() { return 0; }
-  virtual void GetSpeedLimit(double& limit, double& second) { limit = second = 0; }
-  virtual void SetSpeedLimit(double limit, double second) { (void)limit, (void)second; }
-  // Hit testing: whether the layout shows an element kind, the boxes of the
-  // distance and the arrival time (x, y, width, height), and whether the
-  // layout takes the taps itself.
-  virtual bool IsItemShown(int32 kind) {
-    (void)kind;
-    return false;
-  }
-  virtual void GetDistanceBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
-  virtual void GetArrivalTimeBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
-  virtual bool IsActive() { return false; }
-  // Taps on the layout's own elements: whether the instruction page is
-  // active, whether it takes a tap on an element kind, the arrival-time and
-  // distance toggles, the step-by-step pages and whether the AR page shows.
-  virtual bool IsInstructionPageActive() { return false; }
-  virtual bool AcceptsTap(int32 kind) {
-    (void)kind;
-    return true;
-  }
-  virtual void ToggleArrivalTime() {}
-  virtual void ToggleDistance() {}
-  virtual void ShowInstructionPage(int32 step) { (void)step; }
-  virtual bool IsARPageShown() { return false; }
-};
 
 namespace mvc {
 

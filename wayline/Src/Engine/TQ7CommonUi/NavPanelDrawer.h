@@ -76,6 +76,8 @@ class CNavPanelDrawer : public tq7Alloc {
   int32 GetTextureUploads() const { return m_nUploads; }
   // Forgets (and deletes) the cached textures.
   void Clear();
+  // Forgets them without deleting (their context is gone).
+  void Forget() { m_cache.clear(); }
   CRenderer* GetRenderer() const { return m_pRenderer; }
 
  private:

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 
+#include "Engine/TQ7CommonUi/NavScreenScene.h"
+
 #include <CommonSettings.h>
 
 #include "Engine/Graphics/EngineRenderer.h"
@@ -159,7 +161,20 @@ void CTQ7CommonUiEngineInitializer::HookController() {
   if (!CStaticData::Exists()) return;
   CNavInstructionsRenderer* controller =
       CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
-  if (CSceneMgr* scene = CStaticData::GetSceneMgr()) scene->SetNavInstructions(controller);
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  if (scene) scene->SetNavInstructions(controller);
+  // The controller's scene side over this engine's scene, which also makes
+  // the common UI's layout renderer and navigation layout for it (a scene
+  // side the host wired stays).
+  if (controller && scene && !controller->GetServices().scene) {
+    if (m_navScene) m_navScene->Forget();
+    delete m_navScene;
+    m_navScene = new CTQ7CommonUiNavScene(*scene);
+    TNavInstructionsServices services = controller->GetServices();
+    services.scene = m_navScene;
+    controller->SetServices(services);
+    m_navScene->Connect(controller);
+  }
   // (A null observer would be called on every context reset: only a
   // controller is registered.)
   IEngineRenderer* renderer = CStaticData::GetRenderer();
@@ -176,6 +191,18 @@ void CTQ7CommonUiEngineInitializer::HookController() {
 }
 
 CTQ7CommonUiEngineInitializer::~CTQ7CommonUiEngineInitializer() {
+  if (m_navScene) {
+    if (CNavInstructionsRenderer::HasInstance() &&
+        CNavInstructionsRenderer::GetInstance()->GetServices().scene == m_navScene) {
+      TNavInstructionsServices services = CNavInstructionsRenderer::GetInstance()->GetServices();
+      services.scene = nullptr;
+      CNavInstructionsRenderer::GetInstance()->SetServices(services);
+    }
+    // (The scene may be gone already: it is not touched.)
+    m_navScene->Forget();
+    delete m_navScene;
+    m_navScene = nullptr;
+  }
   if (!m_navigation) return;
   if (CNavInstructionsRenderer::HasInstance() &&
       CNavInstructionsRenderer::GetInstance()->GetNavigation() == m_navigation)

@@ -16,6 +16,8 @@ namespace tq7Api {
 class CTQ7CommonUiNavigation;
 }  // namespace tq7Api
 
+class CTQ7CommonUiNavScene;
+
 class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializer,
                                       public tq7Api::IProgressListener,
                                       public tq7Api::ITQ7CommonUiConfirmationListener,
@@ -128,4 +130,6 @@ class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializ
   tq7Api::ITimerListener* m_engineTimerListener = nullptr;
   // Made once the services manager is up, for the top-level controller.
   tq7Api::CTQ7CommonUiNavigation* m_navigation = nullptr;
+  // The controller's scene side made for the running engine.
+  CTQ7CommonUiNavScene* m_navScene = nullptr;
 };

@@ -113,6 +113,10 @@ class IUILayoutRenderer {
   // The route-description strip: its size (0, 0 in other layouts) and a move.
   virtual void GetRouteDescriptionPanelSize(int32& width, int32& height) { width = height = 0; }
   virtual void MoveRouteDescriptionPanel(int32 dx, int32 dy) { (void)dx, (void)dy; }
+  // The drawing resources given back while their renderer lives, or
+  // forgotten when the context that held them was lost; made again at the
+  // next frame.
+  virtual void ReleaseGraphics(bool contextLost) { (void)contextLost; }
 };
 
 class CUILayoutRenderer : public IUILayoutRenderer, public tq7Alloc {

@@ -53,6 +53,8 @@ void CNavInstructionsRenderer::Render() {
     m_currentMapService = nullptr;
     return;
   }
+  // A scene side that came with the engine is taken at its first frame.
+  if (!m_scene && m_services.scene->EndsWithEngine()) Initialize();
   if (!m_scene) {
     TQ7_LOG(TQ7_LOG_ERROR, "[split_view] SCENE MANAGER IS NULL");
     m_currentMapService = nullptr;
@@ -85,7 +87,7 @@ void CNavInstructionsRenderer::Render() {
     navigation->ReenterFollowing();
 
   m_routeInstructions.Update();
-  if (layout) layout->PrepareFrame();
+  if (layout) layout->Update();
   const bool secondInAR = IsSecondMapServiceInAR();
   for (int32 item = 0; style && item < cui::kMapItemCount; ++item) {
     if (item == cui::EMIAutoZoomOff && !secondInAR) continue;
@@ -98,10 +100,10 @@ void CNavInstructionsRenderer::Render() {
       continue;
     }
     if (layout)
-      layout->DrawItem(item, w, h, record.left, record.top, record.right - record.left, record.bottom - record.top,
+      layout->DrawElement(item, w, h, record.left, record.top, record.right - record.left, record.bottom - record.top,
                        record.yArrowPoint);
   }
-  if (layout) layout->FinishFrame();
+  if (layout) layout->Animate();
   CheckSpeedAlarm();
   if (style) style->ResetScreenSize();
   m_scene->EndTextBatch();
@@ -269,7 +271,13 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
 }
 
 void CNavInstructionsRenderer::UpdateLayout(tq7Api::IMapService* ms, bool redraw) {
-  if (!m_services.layoutRenderer && !m_ownLayoutRenderer) m_ownLayoutRenderer.reset(new CUILayoutRenderer(this));
+  if (!m_services.layoutRenderer && !m_ownLayoutRenderer) {
+    IUILayoutRenderer* made = m_services.scene ? m_services.scene->MakeLayoutRenderer() : nullptr;
+    m_ownLayoutRenderer.reset(made ? made : new CUILayoutRenderer(this));
+    // A renderer made now learns what the controller already holds.
+    m_ownLayoutRenderer->SetNavigationInfo(m_navigationInfo);
+    m_ownLayoutRenderer->SetShowDistanceToDestination(m_showDistanceToDestination);
+  }
   if (!m_mapServices) return;
   if (!ms) ms = Main();
   if (!ms) return;

@@ -68,6 +68,7 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
 
 void CNavInstructionsRenderer::SetServices(const TNavInstructionsServices& services) {
   if (m_mapServices) m_mapServices->RemoveListener(this);
+  if (m_scene && m_scene != services.scene) m_scene = services.scene;
   m_services = services;
   m_mapServices = services.mapServices;
   if (m_mapServices) m_mapServices->AddListener(this);
@@ -85,6 +86,7 @@ bool CNavInstructionsRenderer::Initialize() {
   INavInstructionsScene* scene = m_services.scene;
   if (!scene) return false;
   m_scene = scene;
+  if (!m_services.navLayout && !m_ownNavLayout) m_ownNavLayout.reset(scene->MakeNavLayout());
   if (!m_mapServices) {
     m_mapServices = AugRealMapServices();
     m_services.mapServices = m_mapServices;
@@ -173,7 +175,14 @@ bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
 }
 
 void CNavInstructionsRenderer::Close(int32 reason) {
-  (void)reason;
+  // (The engine closes the layer before its renderer goes.)
+  if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->ReleaseGraphics(false);
+  if (reason == 1 && m_services.scene && m_services.scene->EndsWithEngine()) {
+    m_ownLayoutRenderer.reset();
+    m_ownNavLayout.reset();
+    m_services.scene = nullptr;
+    m_scene = nullptr;
+  }
   Release(false);
 }
 

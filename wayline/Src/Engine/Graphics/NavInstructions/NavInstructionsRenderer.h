@@ -421,6 +421,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
 
   // The GL context was lost: drawing resources are made again at the next frame.
   void OnContextReset() override {
+    if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->ReleaseGraphics(true);
     m_reinitialiseAtNextFrame = true;
     Release(false);
   }
@@ -727,7 +728,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   }
 
   // The layout renderer: the wired one, else the controller's own, made
-  // by the first UpdateLayout (null until then).
+  // by the first UpdateLayout (the scene's, else the reduced one; null
+  // until then).
   IUILayoutRenderer* GetLayoutRenderer() const {
     return m_services.layoutRenderer ? m_services.layoutRenderer : m_ownLayoutRenderer.get();
   }
@@ -747,7 +749,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7Api::ITQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
   // The navigation control the common UI's start hands over (null: none).
   void SetNavigation(tq7Api::ITQ7CommonUiNavigation* navigation) { m_services.navigation = navigation; }
-  CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout; }
+  // The navigation layout: the wired one, else the one the scene made for
+  // the controller at its first initialization (null: none).
+  CTQ7NavLayoutMgr* GetNavLayout() const { return m_services.navLayout ? m_services.navLayout : m_ownNavLayout.get(); }
+  const TNavInstructionsServices& GetServices() const { return m_services; }
   INavInstructionsScene* GetScene() const { return m_scene; }
   INavMapServices* MapServices() const { return m_mapServices; }
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
@@ -1001,7 +1006,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_timerRunning = false;
   int64 m_timerDue = 0;
   CFollowGPSListener m_followGpsListener;
-  std::unique_ptr<CUILayoutRenderer> m_ownLayoutRenderer;
+  std::unique_ptr<IUILayoutRenderer> m_ownLayoutRenderer;
+  std::unique_ptr<CTQ7NavLayoutMgr> m_ownNavLayout;
   std::vector<std::unique_ptr<CSocialNetworkConfirmationListener>> m_socialQuestions;
   IOffboardEventListener* m_offboardListener = nullptr;
   CTQ7CommonUiNetworkProvider m_networkProvider;

@@ -69,6 +69,15 @@ class INavInstructionsScene {
   // The scene's route-changed flag.
   virtual bool GetRouteChanged() { return false; }
   virtual void SetRouteChanged(bool on) { (void)on; }
+  // The common UI's own layout renderer and navigation layout manager for
+  // the controller, made once by the controller and owned by it (null: the
+  // scene has none; the controller then keeps its reduced renderer and no
+  // manager).
+  virtual IUILayoutRenderer* MakeLayoutRenderer() { return nullptr; }
+  virtual CTQ7NavLayoutMgr* MakeNavLayout() { return nullptr; }
+  // True for a scene side that ends with the engine: when the engine closes
+  // the controller, the controller lets go of it and of what it made.
+  virtual bool EndsWithEngine() { return false; }
 };
 
 // The map services on the screen (the AR controller's view of them).
@@ -335,6 +344,8 @@ class ITQ7CommonUiHost {
   // False when the host cannot tell.
   virtual bool GetAndroidAPILevel(int32& level) = 0;
   virtual void RefreshSettingsScreen() {}
+  // The system bars hidden (true) or shown around guidance.
+  virtual void OnSetFullScreenMode(bool fullScreen) { (void)fullScreen; }
   // The touch in progress on the host's view: kind (1 down), x, y and
   // pointer; false when there is none.
   virtual bool GetCurrentTouchEvent(int32& kind, int32& x, int32& y, int32& pointer) {

@@ -150,7 +150,7 @@ void CNavInstructionsRenderer::SelectInstruction(int32 index, int32 page) {
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   CTQ7NavLayoutMgr* layout = GetNavLayout();
   if (layout && navigation && navigation->IsNavigating(false)) {
-    layout->ShowNavigationLayout(Main());
+    layout->ShowNavigationLayout();
     layout->SetPage(page);
   }
   m_routeInstructions.Select(index);

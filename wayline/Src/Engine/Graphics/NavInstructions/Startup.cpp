@@ -139,7 +139,7 @@ bool CNavInstructionsRenderer::HandleIntentAction(const tq7PWString& action,
     if (!Place(parameters, "latitude", "longitude", place)) return false;
     if (CTQ7NavLayoutMgr* layout = GetNavLayout()) {
       layout->SetDisplayMode(0);
-      layout->ShowNavigationLayout(Main());
+      layout->ShowNavigationLayout();
     }
     ShowLandmarkBubble(place);
     if (m_hostListener) m_hostListener->BringMapScreenForward();

@@ -19,6 +19,8 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   // it; Disconnect (or the adapter's end) undoes that.
   void Connect(CNavInstructionsRenderer* controller);
   void Disconnect();
+  // Lets go of the controller without touching the scene (which may be gone).
+  void Forget() { m_controller = nullptr; }
   // The public interface's face of the map service the scene draws.
   void SetDrawnMapService(tq7Api::IMapService* ms) { m_drawn = ms; }
 

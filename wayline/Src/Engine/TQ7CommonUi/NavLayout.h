@@ -1,0 +1,82 @@
+// The navigation layout of the common UI as the screen controller, the AR
+// controller and the taps use it: an abstract face only, so that no user
+// needs the type of the common UI's own manager (which lives in another
+// library). The controller asks it every frame for the element rules
+// (Update, then DrawElement for each element of the display style, then
+// Animate), and asks it which elements show when one is tapped.
+#pragma once
+#include "Platform/TQ7Types.h"
+
+class CTQ7NavLayoutMgr {
+ public:
+  virtual ~CTQ7NavLayoutMgr() {}
+  // 2 = the AR display.
+  virtual void SetDisplayMode(int32 mode) = 0;
+  // True while the layout does not allow the AR button.
+  virtual bool IsARToggleBlocked() = 0;
+
+  // The instruction layer's frame: the element rules of the frame, one call
+  // per element of the display style (with the viewport size, the rectangle
+  // x, y, width, height and the style's arrow percentage), then the frame's
+  // animations. By default they are the older frame steps below.
+  virtual void Update() { PrepareFrame(); }
+  virtual void DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
+                           int32 height, int32 arrowPercent) {
+    DrawItem(id, viewportWidth, viewportHeight, x, y, width, height, arrowPercent);
+  }
+  virtual void Animate() { FinishFrame(); }
+  virtual void PrepareFrame() {}
+  virtual void DrawItem(int32 kind, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
+                        int32 height, int32 arrowPercent) {
+    (void)kind, (void)viewportWidth, (void)viewportHeight, (void)x, (void)y, (void)width, (void)height,
+        (void)arrowPercent;
+  }
+  virtual void FinishFrame() {}
+  virtual void RefreshStepByStepPage() {}
+  // Whether an element (ids 0 to 47) shows in this frame, and its icon (-1
+  // none); by default the older item question.
+  virtual bool IsElementVisible(int32 id) { return IsItemShown(id); }
+  virtual int32 GetElementIcon(int32 id) {
+    (void)id;
+    return -1;
+  }
+  // Layout modes of the main map view (2 guidance, 3 step by step): the
+  // mode asked for, applied to the display style when guidance shows it;
+  // ShowNavigationLayout switches the main map view to step by step during
+  // guidance (false when it cannot).
+  virtual void SetLayoutMode(int32 mode) { (void)mode; }
+  virtual void ApplyLayoutMode() {}
+  virtual bool ShowNavigationLayout() { return false; }
+  // The layout's page (step-by-step pages) and the page showing a route
+  // instruction.
+  virtual int32 GetPage() { return 0; }
+  virtual void SetPage(int32 page) { (void)page; }
+  virtual void ShowPageOfInstruction(int32 index) { (void)index; }
+  virtual void UpdatePages() {}
+  // The speed display, in its own unit (km/h, or mph with imperial units).
+  virtual double GetCurrentSpeed() { return 0; }
+  virtual void GetSpeedLimit(double& limit, double& second) { limit = second = 0; }
+  virtual void SetSpeedLimit(double limit, double second) { (void)limit, (void)second; }
+  // Hit testing: whether the layout shows an element kind, the boxes of the
+  // distance and the arrival time (x, y, width, height), and whether the
+  // layout takes the taps itself.
+  virtual bool IsItemShown(int32 kind) {
+    (void)kind;
+    return false;
+  }
+  virtual void GetDistanceBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+  virtual void GetArrivalTimeBoxRect(int32 out[4]) { out[0] = out[1] = out[2] = out[3] = 0; }
+  virtual bool IsActive() { return false; }
+  // Taps on the layout's own elements: whether the instruction page is
+  // active, whether it takes a tap on an element kind, the arrival-time and
+  // distance toggles, the step-by-step pages and whether the AR page shows.
+  virtual bool IsInstructionPageActive() { return false; }
+  virtual bool AcceptsTap(int32 kind) {
+    (void)kind;
+    return true;
+  }
+  virtual void ToggleArrivalTime() {}
+  virtual void ToggleDistance() {}
+  virtual void ShowInstructionPage(int32 step) { (void)step; }
+  virtual bool IsARPageShown() { return false; }
+};

@@ -1,0 +1,84 @@
+// The common UI's navigation layout manager: decides in every frame of the
+// instruction layer which elements (ids 0 to 47) show and with which icon,
+// switches the main map view between the guidance layout (display style 2)
+// and the step-by-step layout (3), hides the system bars for guidance
+// (gated by the "FullScreen" setting) and keeps the step-by-step item the
+// layout renderer shows. The screen controller owns it (made through its
+// scene side) and reaches it through the abstract ::CTQ7NavLayoutMgr only.
+#pragma once
+#include <vector>
+
+#include "Engine/TQ7CommonUi/NavLayout.h"
+#include "Engine/TQ7CommonUi/NavLayoutRules.h"
+#include "Platform/TQ7MemMgr.h"
+
+class CNavInstructionsRenderer;
+class CNavScreenLayoutRenderer;
+
+namespace tq7CommonUi {
+
+class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr, public NavLayout::IFullScreenHost, public tq7Alloc {
+ public:
+  enum { kGuidanceMode = 2, kStepByStepMode = 3 };
+  explicit CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller);
+  ~CTQ7NavLayoutMgr() override;
+  CTQ7NavLayoutMgr(const CTQ7NavLayoutMgr&) = delete;
+  CTQ7NavLayoutMgr& operator=(const CTQ7NavLayoutMgr&) = delete;
+
+  void SetDisplayMode(int32 mode) override { m_displayMode = mode; }
+  int32 GetDisplayMode() const { return m_displayMode; }
+  // The AR button waits while the step-by-step layout shows.
+  bool IsARToggleBlocked() override;
+
+  // The frame: the element rules from the controller's state, the
+  // elements of the display style handed over one by one, the snapshots.
+  void Update() override;
+  void DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width, int32 height,
+                   int32 arrowPercent) override;
+  void Animate() override;
+  bool IsElementVisible(int32 id) override { return m_rules.IsElementVisible(id); }
+  int32 GetElementIcon(int32 id) override { return m_rules.GetElementIcon(id); }
+  bool IsItemShown(int32 kind) override { return IsElementVisible(kind); }
+  // The elements of this frame's style that were visible when handed over.
+  const std::vector<int32>& GetDrawnElements() const { return m_drawn; }
+  // The top tool bar the last frame chose (NavLayout::kToolbar*).
+  int32 GetTopToolbar() const { return m_topToolbar; }
+
+  // Layout modes.
+  void SetLayoutMode(int32 mode) override;
+  void ApplyLayoutMode() override;
+  bool ShowNavigationLayout() override;
+  void ShowGuidanceLayout();
+  void ResetRequestedMode() { m_requestedMode = kGuidanceMode; }
+  int32 GetRequestedMode() const { return m_requestedMode; }
+
+  // The step-by-step item shown (the layout renderer's current item).
+  int32 GetPage() override { return m_currentItem; }
+  void SetPage(int32 page) override;
+  void ShowPageOfInstruction(int32 index) override { SetPage(index); }
+
+  // The system bars, and the screen orientation (0 .. 3) the host reports.
+  void SetBarsShown(bool shown) { m_rules.SetBarsShown(*this, shown); }
+  bool AreBarsShown() const { return m_rules.AreBarsShown(); }
+  void SetOrientation(int32 orientation) { m_orientation = orientation; }
+  bool FullScreenAllowed() override;
+  void OnSetFullScreenMode(bool fullScreen) override;
+
+  const NavLayout::CNavLayoutRules& GetRules() const { return m_rules; }
+
+ private:
+  CNavScreenLayoutRenderer* Renderer() const;
+  bool GuidanceRuns();
+  CNavInstructionsRenderer* m_controller;
+  NavLayout::CNavLayoutRules m_rules;
+  std::vector<int32> m_drawn;
+  int32 m_displayMode = 0;
+  int32 m_requestedMode = kGuidanceMode;
+  int32 m_currentItem = 0;
+  int32 m_orientation = 0;
+  int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
+  int32 m_dragOffset = 0, m_nextStreetSlideIn = 0, m_arrivalSlideIn = 0;
+  int64 m_slideInStart = -1;
+};
+
+}  // namespace tq7CommonUi

@@ -1,0 +1,77 @@
+// The navigation screen's layout renderer of the running product: the
+// guidance panel with its bottom boxes and the step-by-step card, drawn
+// through the engine's GL renderer over the map frame from the live
+// guidance instruction, in the texts of the interface strings and with the
+// icon service's panel pieces. The screen controller makes it through its
+// scene side, tells it the layout and the instruction, asks it where a tap
+// falls, and draws it once per frame after the layer's own elements.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
+#include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Platform/TQ7MemMgr.h"
+
+class CSceneMgr;
+class CRenderer;
+class IEngineRenderer;
+class CNavPanelDrawer;
+class CNavGuidancePanel;
+class CNavigationInfo;
+
+
+class CNavScreenLayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
+ public:
+  explicit CNavScreenLayoutRenderer(CSceneMgr* scene);
+  ~CNavScreenLayoutRenderer() override;
+  CNavScreenLayoutRenderer(const CNavScreenLayoutRenderer&) = delete;
+  CNavScreenLayoutRenderer& operator=(const CNavScreenLayoutRenderer&) = delete;
+
+  int32 GetTopPanelHeight() override;
+  // The element of the laid-out layer under a point (-1 none; 22 the
+  // better-route box), margins from the settings' "NavLayoutScaleFactor".
+  int32 HitTest(int32 x, int32 y) override;
+  void SetLayout(int32 layout, int32 variant) override;
+  void SetNavigationInfo(tq7Api::INavigationInstruction* info) override { m_pUiNavInfo = info; }
+  void SetShowDistanceToDestination(bool on) override { m_bShowDistanceToDestination = on; }
+  void SetShowETA(bool on) { m_bShowETA = on; }
+  // One frame: the navigation panel or the step-by-step card; true when
+  // nothing failed (also when the layout shows nothing).
+  bool Draw() override;
+  void GetRouteDescriptionPanelSize(int32& width, int32& height) override;
+  void ReleaseGraphics(bool contextLost) override;
+
+  // The shown step-by-step item and the drag of the card row.
+  void SetCurrentItem(int32 item) { m_nCurrentItem = item; }
+  int32 GetCurrentItem() const { return m_nCurrentItem; }
+  void SetDragOffset(int32 offset);
+  // The items the card pages through (empty: the instruction ahead alone).
+  void SetStepItems(const std::vector<TStepItem>& items) { m_stepItems = items; }
+  const std::vector<TStepItem>& GetStepItems() const { return m_stepItems; }
+
+  int32 GetLayout() const { return m_nCurrentLayout; }
+  int32 GetVariant() const { return m_nLayoutVariant; }
+  // The panel of the last frame (null before the first), and what it showed.
+  const CNavGuidancePanel* GetPanel() const { return m_panel.get(); }
+  const TGuidanceFacts& GetLastFacts() const { return m_facts; }
+  int32 GetFramesDrawn() const { return m_nFrames; }
+
+ private:
+  bool Prepare();
+  IUITextSource* Texts();
+  CNavigationInfo* Instruction();
+  CSceneMgr* m_pSceneMgr;
+  IEngineRenderer* m_pEngineRenderer = nullptr;
+  CRenderer* m_pRenderer = nullptr;
+  std::unique_ptr<CNavPanelDrawer> m_drawer;
+  std::unique_ptr<CNavGuidancePanel> m_panel;
+  tq7Api::INavigationInstruction* m_pUiNavInfo = nullptr;
+  std::vector<TStepItem> m_stepItems;
+  int32 m_nCurrentLayout = -1, m_nLayoutVariant = 0;
+  int32 m_nCurrentItem = 0, m_nDragOffset = 0;
+  bool m_bShowETA = false, m_bShowDistanceToDestination = true;
+  TGuidanceFacts m_facts;
+  int32 m_nFrames = 0;
+  std::unique_ptr<IUITextSource> m_sceneTexts;
+};

@@ -1,0 +1,199 @@
+// The navigation screen of the product in the engine's own frame: the
+// engine started with its GL renderer on a 480 x 800 Mesa context over the
+// written Andorra map, a route from Andorra la Vella to Encamp driven by the
+// navigation service's simulation; the top-level screen controller wired to
+// the common UI's scene side, which makes the real layout renderer and
+// navigation layout manager for it. The engine's frames draw the guidance
+// panel (then the step-by-step card) from the live guidance instruction in
+// the words of the interface strings. Pictures: navscreen_guidance.png,
+// navscreen_step_card.png.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
+#include "Engine/TQ7CommonUi/NavScreenScene.h"
+#include "Graphics/gl_picture.h"
+#include "Graphics/real_icons.h"
+#include "guided_route_frame.h"
+#include "routing_service_host.h"
+#include "support/langz_writer.h"
+#include "support/nav_instructions_doubles.h"
+
+namespace jsr_test {
+namespace {
+
+const int kW = 480, kH = 800;
+
+// The strings the panel takes, as a product's language file has them: the
+// instruction of each turn kind, the unit texts.
+const std::map<int32, std::u16string> kWords = {
+    {21, u"Start"},           {22, u"Waypoint"},         {24, u"Turn right"},
+    {25, u"Turn left"},       {26, u"Bear left"},        {27, u"Bear right"},
+    {28, u"Sharp right"},     {29, u"Sharp left"},       {30, u"Leave the roundabout"},
+    {31, u"In the roundabout"}, {32, u"Turn back right"}, {33, u"Turn back left"},
+    {34, u"Take the exit"},   {37, u"Take exit %s"},     {38, u"Take the exit"},
+    {39, u"Leave the roundabout"}, {40, u"Enter the roundabout"}, {41, u"Follow the road"},
+    {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
+    {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
+    {239, u"km"},             {244, u"km/h"},            {679, u"min"},
+    {680, u"s"},              {699, u"h"}};
+
+// The navigation control's answers while the navigation service simulates
+// the route (the test starts the simulation on the service itself).
+class SimulatingNavigation : public wayline_test::IdleNavigation {
+ public:
+  bool IsSimulating(bool) override { return true; }
+  bool IsNavigating(bool) override { return false; }
+  int32 IsGuidanceRunning(bool) override { return 1; }
+};
+
+std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
+
+class NavScreenFrameTest : public GuidedRouteFrameHost {
+ protected:
+  NavScreenFrameTest() : GuidedRouteFrameHost(kW, kH) {}
+  void BeforeEngine() override {
+    GuidedRouteFrameHost::BeforeEngine();
+    wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 700, "text");
+    for (const auto& t : kWords) w.strings[size_t(t.first)] = t.second;
+    using wayline_test::StyleElement;
+    const std::string guidance = StyleElement("EMINextTurn", 10, 10, 80, 80) +
+                                 StyleElement("EMIDistanceToNextTurn", 10, 90, 80, 30) +
+                                 StyleElement("EMIArrivalTimeBgr", 0, 740, 160, 60) +
+                                 StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
+    for (const std::string& base : {phone, card}) {
+      wayline_test::WriteFile(base + "Data/StringRes/eng.langz", w.Build());
+      for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml",
+                               "NavigationStyle_AR.xml", "NavigationStyle_StepByStep.xml", "RouteInfoStyle.xml"})
+        wayline_test::WriteFileText(base + "Data/Res/" + name, guidance);
+    }
+  }
+  void TearDown() override {
+    // The controller and its scene side go while the engine still runs.
+    if (sceneSide) sceneSide->Disconnect();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    sceneSide.reset();
+    GuidedRouteFrameHost::TearDown();
+  }
+  int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
+  int Ink(const recti& r) const {
+    int ink = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) ink += Grey(x, y) < 100;
+    return ink;
+  }
+
+  SimulatingNavigation navigationControl;
+  std::unique_ptr<wayline_test::OneMapServices> screen;
+  std::unique_ptr<CTQ7CommonUiNavScene> sceneSide;
+};
+
+TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsTapsReachTheElements) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // The icon service: the panel pieces, the instruction's turn icon, the
+  // clock and the battery.
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
+  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
+  testing_graphics::RealIcons icons(ids, 64);
+  ASSERT_TRUE(icons.ok);
+
+  // The controller wired as the common UI's start wires it: its scene side
+  // over the engine's scene, which makes its renderer and layout manager.
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7Api::IMapService* ms = service;
+  screen.reset(new wayline_test::OneMapServices(ms, kW, kH));
+  sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+  sceneSide->Connect(c);
+  c->OnMapServiceCreated(ms);
+  c->Initialize();
+  auto* layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(c->GetNavLayout());
+  ASSERT_NE(nullptr, layout) << "the scene side made the common UI's layout manager";
+  service->SetViewMode(1);  // following the position: the panel with all its boxes
+  c->SetDisplayStyleKind(eDSKNavigation, ms);
+  c->SetNavigationInfo(info);
+  auto* renderer = dynamic_cast<CNavScreenLayoutRenderer*>(c->GetLayoutRenderer());
+  ASSERT_NE(nullptr, renderer) << "the scene side made the real layout renderer, not the reduced one";
+  EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout());
+  EXPECT_EQ(0, renderer->GetVariant());
+
+  // The engine's frames: the map, then the layer with the panel over it
+  // (the fade done after 2 s of frames).
+  DrawFrames(50);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_guidance.png");
+  ASSERT_GT(renderer->GetFramesDrawn(), 0) << "the engine's frame drew the controller's layer";
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+
+  // The texts are words of the interface strings, not string ids.
+  const TGuidanceFacts& facts = renderer->GetLastFacts();
+  const std::string unit = Text(facts.distanceUnit), speed = Text(facts.speedUnit);
+  EXPECT_TRUE(unit == "m" || unit == "km" || unit == "M" || unit == "KM") << unit;
+  EXPECT_TRUE(speed == "km/h" || speed == "KM/H") << speed;
+  const std::string next = Text(facts.nextStreet);
+  EXPECT_FALSE(next.empty());
+  EXPECT_NE(0u, next.rfind("text ", 0)) << next;
+  EXPECT_FALSE(facts.distanceValue.IsEmpty());
+  EXPECT_FALSE(facts.arrivalValue.IsEmpty());
+
+  // The panel light over the map, the distance's text dark on it.
+  const recti bg = panel->GetElement(1), dist = panel->GetElement(2);
+  ASSERT_GT(bg.Width(), 0);
+  EXPECT_GT(Grey(bg.right - 6, bg.bottom - 4), 200);
+  EXPECT_GT(Ink(dist), 30) << "the distance to the turn";
+
+  // The manager's rules of the frame: guidance elements visible, the
+  // style's elements handed over; the top bar off during guidance.
+  EXPECT_TRUE(layout->IsElementVisible(23));
+  EXPECT_TRUE(layout->IsElementVisible(27));
+  EXPECT_FALSE(layout->IsElementVisible(47));
+  EXPECT_EQ(-1, layout->GetElementIcon(23));
+  const std::vector<int32>& drawn = layout->GetDrawnElements();
+  EXPECT_NE(drawn.end(), std::find(drawn.begin(), drawn.end(), 23));
+  EXPECT_EQ(NavLayout::kToolbarNone, layout->GetTopToolbar());
+
+  // A tap on the distance reaches its element; one on the map below none of the panel's.
+  EXPECT_EQ(cui::EMIDistanceToNextTurn, c->GetTappedElement((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, ms));
+  EXPECT_EQ(-1, renderer->HitTest(kW / 2, kH / 2));
+
+  // The step-by-step layout through the manager: the card in the next
+  // frames; with "FullScreen" off the system bars stay.
+  c->GetSettings()->SetBool("FullScreen", false);
+  ASSERT_TRUE(layout->ShowNavigationLayout());
+  EXPECT_TRUE(layout->AreBarsShown());
+  EXPECT_EQ(eDSKStepByStep, c->GetStyleKind(ms));
+  EXPECT_EQ(CNavGuidancePanel::eLTStepByStep, renderer->GetLayout());
+  EXPECT_TRUE(layout->IsARToggleBlocked());
+  // Without an item list the card shows the instruction ahead.
+  layout->SetPage(0);
+  const int32 before = renderer->GetFramesDrawn();
+  DrawFrames(5);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_step_card.png");
+  EXPECT_GT(renderer->GetFramesDrawn(), before);
+  EXPECT_EQ(0, renderer->GetCurrentItem());
+  const recti card = panel->GetElement(1);
+  ASSERT_GT(card.Width(), 0);
+  EXPECT_GT(Grey((card.left + card.right) / 2, card.bottom - 4), 200) << "the card's light background";
+  EXPECT_GT(Ink(panel->GetElement(2)), 10) << "the card's distance";
+  navigation().StopSimulation();
+}
+
+}  // namespace
+}  // namespace jsr_test
