@@ -1,14 +1,22 @@
-// The screen controller's position listener on the engine started with the
-// product's GL renderer over the written Andorra map: the controller makes
-// the listener and starts it over the common UI's settings store; the
-// first valid fix centres the real map service once on Andorra la Vella
-// (at zoom level 88, the fix under the position point), every fix reaches
-// the navigation control and the UI listener, the valid ones the position
-// service, and a change of validity asks for one layout update.
+// The map screen's services on the engine started with the product's GL
+// renderer over the written Andorra map. The screen controller's position
+// listener: the controller makes it and starts it over the common UI's
+// settings store; the first valid fix centres the real map service once on
+// Andorra la Vella (at zoom level 88, the fix under the position point),
+// every fix reaches the navigation control and the UI listener, the valid
+// ones the position service, and a change of validity asks for one layout
+// update. The immediate map screenshot: Andorra la Vella rendered through
+// the map service into a file of the asked size, the view as before
+// afterwards, the old file kept when the view's tiles were incomplete.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <fstream>
+
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +30,12 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Graphics/gl_picture.h"
 #include "gl_frame_host.h"
+#include "support/generated_icons.h"
 
 namespace {
 
@@ -261,6 +271,108 @@ TEST_F(PositionListenerTest, InitializeWithoutSettingsOrOwnerWarns) {
   orphan.SetForwardListener(&heard);
   orphan.PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0), 0);
   EXPECT_TRUE(heard.valid.empty());
+}
+
+// The pixels of a PNG file (RGBA rows from the top); false when unreadable.
+bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  w = int(image.width);
+  h = int(image.height);
+  rgba.assign(PNG_IMAGE_SIZE(image), 0);
+  return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+using Screenshots = CTQ7MapScreenshotsHelper;
+
+TEST_F(PositionListenerTest, AnImmediateScreenshotRendersAndorraLaVellaAndKeepsTheView) {
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  {
+    // Without every one of the position icons: nothing is rendered.
+    wayline_test::GeneratedIcons three({6019, 6020, 6021});
+    ASSERT_TRUE(three.ok);
+    const std::string path = root + "/screenshot_without_icons.png";
+    EXPECT_EQ(-21, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 320, 240, false, nullptr));
+    EXPECT_EQ(1, log().Count("~~~Could not save screenshot. Invalid gps icons"));
+    EXPECT_FALSE(Exists(path) || Exists(path + "_temp"));
+  }
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  // The map shows the town a little off the picture's centre, its tiles
+  // loaded by the engine's frames, turned by 30 degrees.
+  service->SetCenter(vella, Screenshots::kScreenshotZoom, vec2i(kW / 2 + 20, kH / 2 + 20), 0, nullptr);
+  DrawFrames(3);
+  scene().UpdateMapLayersShown();
+  ASSERT_EQ(0, service->SetRotationAt(vec2i(kW / 2, kH / 2), 30, 0));
+  DrawFrames(3);
+  const vec2i vellaBefore = ScreenOf(vella);
+  const int32 rotationBefore = service->GetRotation();
+  const int32 levelBefore = service->GetZoomLevel();
+  ASSERT_TRUE(service->Preferences().IsPositionCursorVisible());
+  struct Case {
+    const char* name;
+    bool showPosition;
+  };
+  for (const Case& c : {Case{"screenshot_andorra_la_vella.png", false},
+                        Case{"screenshot_andorra_la_vella_position.png", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root + "/" + c.name;
+    std::remove(path.c_str());
+    int32 tiles = -1;
+    ASSERT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 320, 240, c.showPosition, &tiles));
+    EXPECT_EQ(Screenshots::kTilesComplete, tiles);
+    EXPECT_FALSE(Exists(path + "_temp")) << "moved onto the path";
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadPng(path, w, h, rgba));
+    EXPECT_EQ(320, w);
+    EXPECT_EQ(240, h);
+    // The view, its level and the cursor as before.
+    DrawFrames(1);
+    const vec2i vellaAfter = ScreenOf(vella);
+    EXPECT_NEAR(vellaBefore.x, vellaAfter.x, 2);
+    EXPECT_NEAR(vellaBefore.y, vellaAfter.y, 2);
+    EXPECT_EQ(levelBefore, service->GetZoomLevel());
+    EXPECT_EQ(rotationBefore, service->GetRotation());
+    EXPECT_TRUE(service->Preferences().IsPositionCursorVisible());
+  }
+}
+
+TEST_F(PositionListenerTest, AScreenshotOfIncompleteTilesKeepsTheOldFile) {
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  const std::string path = root + "/screenshot_kept.png";
+  { std::ofstream(path) << "old"; }
+  std::remove((path + "_temp").c_str());
+  // The view's tiles as the last engine frame left them: not all loaded.
+  service->tilesInViewStatus = 1;
+  int32 tiles = -1;
+  EXPECT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, &tiles));
+  EXPECT_EQ(1, tiles);
+  std::ifstream old(path);
+  std::string text;
+  old >> text;
+  EXPECT_EQ("old", text);
+  EXPECT_TRUE(Exists(path + "_temp")) << "only the temporary picture written";
+  EXPECT_EQ(1, log().Count("tilesInViewStatus != ETivComplete --> do not save screenshot"));
+  std::remove((path + "_temp").c_str());
+  std::remove(path.c_str());
+
+  // Without a map service with a view, or without the controller: -21.
+  EXPECT_EQ(-21, Screenshots::SaveMapAsImage(nullptr, vella, path.c_str(), 200, 200, true, nullptr));
+  controller->Release(true);
+  controller = nullptr;
+  EXPECT_EQ(-21, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, nullptr));
+  EXPECT_FALSE(Exists(path));
 }
 
 }  // namespace
