@@ -230,6 +230,17 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                  tq7Api::IProgressListener* listener) {
     SetCenterEx(pos, nullptr, nullptr, level, anchor, animation, listener);
   }
+  // Shows an area (degrees): at a level from 0 to 95 the camera stands over
+  // its centre at that level's altitude, the anchor under the centre; at
+  // any other level the area is fitted into the view around the anchor.
+  void ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, int32 animation,
+                tq7Api::IProgressListener* listener);
+  void CentreOnArea(const tq7Api::IGeographicArea& area, int32 level, int32 x, int32 y, int32 animation) override {
+    ShowArea(area, level, vec2i(x, y), animation, nullptr);
+  }
+  void CentreOnPosition(const tq7Api::ICoordinates& pos, int32 level, int32 x, int32 y, int32 animation) override {
+    SetCenter(pos, level, vec2i(x, y), animation, nullptr);
+  }
   // The altitude (metres) SetCenterEx puts the camera at.
   float CentringAltitude(int32 level, int32 altitude, const vec2i& point) const;
   int32 GetCursorPosition(tq7Api::ICoordinates& out) const;

@@ -190,6 +190,8 @@ void CMapService::NotifyProgress() {
 
 void CMapService::OnFrameDrawn(bool allLoaded) {
   ++framesDrawn;
+  // What a screenshot reports of the view's tiles: 0 all loaded.
+  tilesInViewStatus = allLoaded ? 0 : 1;
   standin::Record("CMapService::OnFrameDrawn %d", allLoaded ? 1 : 0);
   if (frameHook) frameHook(frameHookArg);
   NotifyMapDataState(1);

@@ -4,6 +4,8 @@
 // screenshots, the view mode and the lock on the current position. Each
 // runs with its own service current and does nothing (or answers -17)
 // without a rendering area.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/MapService.h"
@@ -340,6 +343,43 @@ void CMapService::SetCenterEx(const tq7Api::ICoordinates& pos, const double* hea
   if (heading) angles[1] = float(*heading * kDegToRad);
   if (tilt) angles[0] = float(*tilt * kDegToRad);
   mc->SetCameraPosition(target, screen, animate ? 1 : 0, angles, tilt != nullptr, false);
+  if (!animate && m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
+}
+
+void CMapService::ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, int32 animation,
+                           tq7Api::IProgressListener* listener) {
+  if (!m_pContext) return;
+  tq7ApiImpl::TRectangleGeographicArea box;
+  area.GetBoundingRectangle(box);
+  tq7ApiImpl::TCoordinates topLeft(0, 0), bottomRight(0, 0);
+  box.GetTopLeft(topLeft);
+  box.GetBottomRight(bottomRight);
+  const double corners[4] = {topLeft.GetLongitude() * 100000.0, topLeft.GetLatitude() * 100000.0,
+                             bottomRight.GetLongitude() * 100000.0, bottomRight.GetLatitude() * 100000.0};
+  for (double c : corners)
+    if (!(std::fabs(c) <= 18000000.0)) return;
+  const recti rect(RoundHalfAway(corners[0]), RoundHalfAway(corners[1]), RoundHalfAway(corners[2]),
+                   RoundHalfAway(corners[3]), true);
+  const vec2i centre(int32((int64(rect.left) + rect.right) / 2), int32((int64(rect.top) + rect.bottom) / 2));
+  CMapServiceScope scope(this);
+  const int32 halfWidth = int32((int64(rect.right) - rect.left) / 2);
+  const int32 halfHeight = int32((int64(rect.bottom) - rect.top) / 2);
+  SetMapId(centre, std::max(halfWidth, halfHeight));
+  CMapController* mc = Controller();
+  if (!mc) return;
+  const bool animate = animation != 0 && IsRendering();
+  if (animate)
+    BeginAnimatedViewChange(listener);
+  else
+    StopMapAnimation();
+  const vec2i screen = RotatePoint(anchor, false);
+  if (level >= 0 && level <= kHighestZoomLevel) {
+    const float angles[3] = {mc->GetCamera().GetAngle(C3DCamera::eAxeX), 0.0f, 0.0f};
+    mc->SetCameraPosition(centre, mc->GetLevelValue(level + kLevelOffset), screen, animate ? 1 : 0, angles, false,
+                          false);
+  } else {
+    mc->ZoomToRect(rect, FLT_MAX, &screen);
+  }
   if (!animate && m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
 }
 

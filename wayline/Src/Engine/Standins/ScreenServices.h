@@ -231,6 +231,14 @@ class IMapService {
   virtual void GetCursorPosition(double& latitude, double& longitude) { latitude = longitude = 0; }
   virtual void GetCursorPoint(int32& x, int32& y) { x = y = 0; }
   virtual void ClearHighlight() {}
+  // The view centred on an area or a place (degrees) at a zoom level, the
+  // screen point (x, y) under the centre; animation 0 moves at once.
+  virtual void CentreOnArea(const IGeographicArea& area, int32 level, int32 x, int32 y, int32 animation) {
+    (void)area, (void)level, (void)x, (void)y, (void)animation;
+  }
+  virtual void CentreOnPosition(const ICoordinates& pos, int32 level, int32 x, int32 y, int32 animation) {
+    (void)pos, (void)level, (void)x, (void)y, (void)animation;
+  }
 };
 
 

@@ -114,6 +114,9 @@ class ITQ7CommonUiNavigation {
     return 0;
   }
   virtual bool HasGpsFix() { return false; }
+  // Every fix of the position listener: the navigation system's fix state
+  // and the fix's position state.
+  virtual void UpdateFixState(bool fix, int32 positionState) { (void)fix, (void)positionState; }
   virtual void ReenterFollowing() {}
   virtual void RestoreViewAngle(bool a, bool b) { (void)a, (void)b; }
   virtual void RefreshInstructionView() {}

@@ -461,6 +461,15 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // 1 while simulation or navigation runs (query 1: counting a waiting start).
   int32 IsGuidanceRunning(bool query) override { return IsNavigating(!query) || IsSimulating(!query) ? 1 : 0; }
   bool HasGpsFix() override;
+  // The last fix state the position listener handed over, and the fixes counted.
+  void UpdateFixState(bool fix, int32 positionState) override {
+    lastFixState = fix;
+    lastPositionState = positionState;
+    ++fixUpdates;
+  }
+  bool lastFixState = false;
+  int32 lastPositionState = -1;
+  int32 fixUpdates = 0;
   void ReenterFollowing() override {}
   void RestoreViewAngle(bool animate, bool forGuidance) override { (void)animate, (void)forGuidance; }
   void RefreshInstructionView() override {}

@@ -85,6 +85,13 @@ bool CTQ7CommonUiPositionService::SwitchSource() {
   return true;
 }
 
+void CTQ7CommonUiPositionService::SetPositionListener(tq7Api::IPositionListener* listener) {
+  if (listener == m_pListener) return;
+  if (m_pEngineService && m_pListener) m_pEngineService->RemoveListener(m_pListener);
+  m_pListener = listener;
+  if (m_pEngineService && m_pListener) m_pEngineService->AddListener(m_pListener, kListenerIntervalMs);
+}
+
 void CTQ7CommonUiPositionService::Teardown() {
   if (!m_pManager) return;
   // The engine stops reading this source first, then the replay ends.

@@ -57,6 +57,13 @@ class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
   void LoadLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
   // Every new valid position of the position listener.
   void UpdateLastKnownPosition(const tq7Api::IPosition& position);
+  void TakePosition(const tq7Api::IPosition& position, int32 status) override {
+    (void)status;
+    UpdateLastKnownPosition(position);
+  }
+  // Replaces the listener of the engine position service.
+  void SetPositionListener(tq7Api::IPositionListener* listener) override;
+  tq7Api::IPositionListener* GetPositionListener() const { return m_pListener; }
   const tq7Api::IPosition& LastKnown() const { return m_lastKnown; }
   // The scene's heading and speed (set by a restored position).
   TSceneMotion& SceneMotion() { return m_motion; }

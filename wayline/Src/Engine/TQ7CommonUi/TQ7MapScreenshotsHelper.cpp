@@ -4,6 +4,13 @@
 #include <SettingsService.h>
 
 #include <cstdio>
+#include <vector>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "Platform/Startup/StaticData.h"
 
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
@@ -153,4 +160,58 @@ int32 CTQ7MapScreenshotsHelper::LoadRequests() {
   if (m_timer.IsActive()) m_timer.Stop();
   m_timer.Start(kAfterLoadMs, 0, 1);
   return 0;
+}
+
+int32 CTQ7MapScreenshotsHelper::SaveMapAsImage(tq7Api::IMapService* ms, const tq7Api::ICoordinates& centre,
+                                               const char* path, int32 width, int32 height, bool showPosition,
+                                               int32* tilesStatus) {
+  CMapService* service = dynamic_cast<CMapService*>(ms);
+  if (!service || !service->HasRenderingContext() || !CNavInstructionsRenderer::HasInstance() || !path) return -21;
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  if (!scene) return -21;
+  // The position marker's four icons (moving and standing, with and
+  // without a fix).
+  for (uint32 icon = 6019; icon <= 6022; ++icon) {
+    tq7POffscreen image;
+    if (!scene->GetIconImage(icon, kMarkerExtent, kMarkerExtent, image)) {
+      TQ7_LOG(TQ7_LOG_ERROR, "~~~Could not save screenshot. Invalid gps icons");
+      return -21;
+    }
+  }
+  // The view and the cursor as they are, for afterwards.
+  const tq7std::vector<uint8>& saved = service->GetViewState64();
+  const std::vector<uint8> view(saved.begin(), saved.end());
+  CMapServicePreferences& preferences = service->Preferences();
+  const bool cursorShown = preferences.IsPositionCursorVisible();
+  if (!showPosition) preferences.SetPositionCursorVisible(false);
+  // The picture's area in the middle of the screen.
+  const int32* area = service->GetRenderingArea() ? service->GetRenderingArea()->GetDrawingArea() : nullptr;
+  const int32 screenW = area ? area[2] : width, screenH = area ? area[3] : height;
+  const int32 rect[4] = {(screenW - width) / 2, (screenH - height) / 2, width, height};
+  service->SetCenter(centre, kScreenshotZoom, vec2i(rect[0] + width / 2, rect[1] + height / 2), 0, nullptr);
+  // One whole engine frame of the new view: its layers, its visible tiles
+  // and whether they were all loaded.
+  // Engine frames of the new view (its layers chosen, its visible tiles
+  // read) until the tiles are all there, a few at most.
+  for (int32 i = 0; i < kPreparingFrames; ++i) {
+    scene->UpdateMapLayersShown();
+    service->RenderOneFrame();
+    if (service->GetTilesInViewStatus(false) == kTilesComplete && (scene->ShowsMapLayers() || !scene->CanShowMapLayers()))
+      break;
+  }
+  const std::string temp = std::string(path) + "_temp";
+  int32 status = kTilesComplete;
+  const int32 result = service->SaveScreenshot(tq7PWString(temp.c_str()).GetString(), rect, &status);
+  if (tilesStatus) *tilesStatus = status;
+  if (tilesStatus && status != kTilesComplete) {
+    TQ7_LOG(TQ7_LOG_INFO,
+            "~~~ [CUI] SaveMapAsImage - tilesInViewStatus != ETivComplete --> do not save screenshot");
+  } else {
+    TQ7_LOG(TQ7_LOG_INFO, "~~~ [CUI] SaveMapAsImage - tilesInViewStatus == ETivComplete --> save the screenshot");
+    if (result == 0) std::rename(temp.c_str(), path);
+  }
+  if (!showPosition) preferences.SetPositionCursorVisible(cursorShown);
+  service->SetViewState(view.data(), uint32(view.size()));
+  scene->UpdateMapLayersShown();
+  return result;
 }

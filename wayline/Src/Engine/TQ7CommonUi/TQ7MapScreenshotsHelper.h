@@ -18,6 +18,7 @@
 #include "Platform/Timers.h"
 
 namespace tq7Api {
+class ICoordinates;
 class IMapService;
 class IServicesManager;
 class ISettingsService;
@@ -74,6 +75,18 @@ class CTQ7MapScreenshotsHelper : public tq7Alloc {
   int32 LoadRequests();
   // 0 when the file's settings service is there; -21 without a services manager.
   int32 OpenRequestFile();
+
+  // The map around a place rendered now into path (a picture of width x
+  // height from the middle of the screen, zoom level 84): -21 without a map
+  // service with a view, without the screen controller or when one of the
+  // position icons 6019 to 6022 is missing; else the rendering result. The
+  // picture is written to "<path>_temp" and moved onto path only when the
+  // view's tiles were complete (tilesStatus, when given, receives the
+  // status). Without showPosition the position cursor is hidden during the
+  // rendering; the view and the cursor are as before afterwards.
+  enum : int32 { kScreenshotZoom = 84, kMarkerExtent = 54, kTilesComplete = 0, kPreparingFrames = 4 };
+  static int32 SaveMapAsImage(tq7Api::IMapService* ms, const tq7Api::ICoordinates& centre, const char* path,
+                              int32 width, int32 height, bool showPosition, int32* tilesStatus);
 
   std::vector<ScreenshotReq>& GetRequests() { return m_requests; }
   tq7PEmulTimer& GetTimer() { return m_timer; }

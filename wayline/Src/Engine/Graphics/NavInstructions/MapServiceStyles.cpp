@@ -68,6 +68,7 @@ bool CNavInstructionsRenderer::OnMapServiceCreated(tq7Api::IMapService* ms) {
   if (set) LoadStyles(ms, set);
 
   if (ms == Main()) {
+    if (m_positionListener) m_positionListener->SetMapService(ms);
     SetDisplayStyleKind(eDSKMap, ms);
     return true;
   }
@@ -79,6 +80,7 @@ bool CNavInstructionsRenderer::OnMapServiceCreated(tq7Api::IMapService* ms) {
 bool CNavInstructionsRenderer::OnMapServiceDestroyed(tq7Api::IMapService* ms) {
   if (!ms) return false;
   if (CTQ7CommonUiTouchHandler::LastTouched() == ms) CTQ7CommonUiTouchHandler::LastTouched() = nullptr;
+  if (m_positionListener && m_positionListener->GetMapService() == ms) m_positionListener->SetMapService(nullptr);
   if (ms == Main())
     if (CTQ7CommonUiSettings* settings = GetSettings()) {
       settings->SaveCameraState();

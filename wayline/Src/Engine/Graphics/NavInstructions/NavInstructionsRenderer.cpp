@@ -52,9 +52,12 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
     if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
   });
   CNavInstructionsOrganizer::SetHost(this);
+  m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
 }
 
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
+  if (m_services.position && m_positionListener) m_services.position->SetPositionListener(nullptr);
+  m_positionListener.reset();
   if (m_mapServices) m_mapServices->RemoveListener(this);
   for (auto& t : m_touchHandlers) delete t.second;
   for (auto& a : m_mapActions) delete a.second;
@@ -66,10 +69,38 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   if (Instance() == this) Instance() = nullptr;
 }
 
+bool CNavInstructionsRenderer::StartPositionListener(tq7Api::ITQ7CommonUiSettings* settings,
+                                                     tq7Api::ITQ7CommonUIListener* forward) {
+  if (!m_positionListener) return false;
+  m_positionListener->SetForwardListener(forward);
+  if (!m_positionListener->GetMapService()) m_positionListener->SetMapService(Main());
+  const bool ok = m_positionListener->Initialize(settings);
+  if (m_services.position) m_services.position->SetPositionListener(m_positionListener.get());
+  m_positionListenerStarted = true;
+  return ok;
+}
+
+bool CNavInstructionsRenderer::GetPositionScreenPoint(tq7Api::IMapService* ms, int32& x, int32& y) {
+  TScreenPoint p;
+  int32 percent = 0;
+  if (GetPositionPoint(ms, p, percent)) {
+    x = p.x;
+    y = p.y;
+    return true;
+  }
+  // Without a screen layout: the map's own cursor point.
+  if (!ms) return false;
+  ms->GetCursorPoint(x, y);
+  return true;
+}
+
 void CNavInstructionsRenderer::SetServices(const TNavInstructionsServices& services) {
   if (m_mapServices) m_mapServices->RemoveListener(this);
   if (m_scene && m_scene != services.scene) m_scene = services.scene;
+  // A new position service takes the listener over from the old one.
+  if (m_services.position != services.position && m_services.position) m_services.position->SetPositionListener(nullptr);
   m_services = services;
+  if (m_positionListenerStarted && m_services.position) m_services.position->SetPositionListener(m_positionListener.get());
   m_mapServices = services.mapServices;
   if (m_mapServices) m_mapServices->AddListener(this);
 }

@@ -11,9 +11,11 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/Graphics/OpenGLStatus.h"
+#include <PositionApi.h>
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
 #include "Engine/UI/Bubble.h"
@@ -315,6 +317,10 @@ class CTQ7CommonUiPositionService {
     (void)settings;
     return true;
   }
+  // A valid fix of the position listener.
+  virtual void TakePosition(const tq7Api::IPosition& position, int32 status) { (void)position, (void)status; }
+  // The listener registered with the engine position service (null: none).
+  virtual void SetPositionListener(tq7Api::IPositionListener* listener) { (void)listener; }
 };
 
 // The maps manager of the screens: told when the set of installed maps changed.
@@ -358,6 +364,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public tq7Api::ITQ7AlertsListener,
                                  public IImportLandmarksListener,
                                  public IUILayoutHost,
+                                 public tq7Api::IPositionListenerOwner,
                                  public tq7Alloc {
  public:
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
@@ -747,6 +754,22 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CTQ7CommonUiLandmarkStore& GetFavourites() { return *m_stores[kStoreFavourites]; }
   CTQ7CommonUiLandmarkStore& GetHistory() { return *m_stores[kStoreHistory]; }
   tq7Api::ITQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
+  // The position listener: initialised over the common UI's settings, the
+  // fixes passed on to forward, registered with the position service and
+  // centring the main map service. False as the listener's Initialize.
+  bool StartPositionListener(tq7Api::ITQ7CommonUiSettings* settings, tq7Api::ITQ7CommonUIListener* forward);
+  CTQ7CommonUiPositionListener* GetPositionListener() const { return m_positionListener.get(); }
+  // What the position listener asks of its owner.
+  tq7Api::ITQ7CommonUiNavigation* GetUiNavigation() override { return GetNavigation(); }
+  ::CTQ7CommonUiPositionService* GetUiPositionService() override { return m_services.position; }
+  bool HasUiSettings() override { return GetSettings() != nullptr; }
+  bool GetPositionScreenPoint(tq7Api::IMapService* ms, int32& x, int32& y) override;
+  bool IsLayoutActive() override { return m_services.navLayout && m_services.navLayout->IsActive(); }
+  void UpdatePositionLayout() override {
+    ++positionLayoutUpdates;
+    UpdateLayout(Main(), true);
+  }
+  int32 positionLayoutUpdates = 0;
   // The navigation control the common UI's start hands over (null: none).
   void SetNavigation(tq7Api::ITQ7CommonUiNavigation* navigation) { m_services.navigation = navigation; }
   // The navigation layout: the wired one, else the one the scene made for
@@ -893,6 +916,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   UiAlarmsManager m_alarms;
   tq7Api::UiSoundOutputPlayer m_soundPlayer;
   CTQ7CommonUiSettings* m_settings = nullptr;
+  std::unique_ptr<CTQ7CommonUiPositionListener> m_positionListener;
+  bool m_positionListenerStarted = false;
   CTQ7CommonUiLandmarkStore* m_stores[kStoreCount];
 
   std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;

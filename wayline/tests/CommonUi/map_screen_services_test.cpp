@@ -1,0 +1,378 @@
+// The map screen's services on the engine started with the product's GL
+// renderer over the written Andorra map. The screen controller's position
+// listener: the controller makes it and starts it over the common UI's
+// settings store; the first valid fix centres the real map service once on
+// Andorra la Vella (at zoom level 88, the fix under the position point),
+// every fix reaches the navigation control and the UI listener, the valid
+// ones the position service, and a change of validity asks for one layout
+// update. The immediate map screenshot: Andorra la Vella rendered through
+// the map service into a file of the asked size, the view as before
+// afterwards, the old file kept when the view's tiles were incomplete.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <CommonUiListener.h>
+
+#include "Engine/ApiImpl/PositionValues.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Graphics/gl_picture.h"
+#include "gl_frame_host.h"
+#include "support/generated_icons.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+
+const int kW = 480, kH = 800;
+
+// The host's listener behind the notifications object: the fixes it hears.
+struct HeardFixes : tq7Api::ITQ7CommonUIListener {
+  void OnPositionInfoUpdated(const tq7Api::IPosition* p, int32_t status) override {
+    valid.push_back(p && p->IsValid());
+    statuses.push_back(status);
+  }
+  std::vector<bool> valid;
+  std::vector<int32_t> statuses;
+};
+
+// The navigation layout's activity, which the controller reports.
+struct Layout : CTQ7NavLayoutMgr {
+  void SetDisplayMode(int32) override {}
+  bool IsARToggleBlocked() override { return false; }
+  bool IsActive() override { return active; }
+  bool active = true;
+};
+
+tq7ApiImpl::TPositionImpl Fix(double latitude, double longitude, double accuracy, bool valid = true) {
+  tq7ApiImpl::TPositionImpl p;
+  p.SetValid(valid);
+  p.SetPositionState(valid ? 3 : 0);
+  p.Coordinates().GetCoordinates().Set(latitude, longitude, 1050);
+  p.Coordinates().SetHorizontalAccuracy(accuracy);
+  return p;
+}
+
+class PositionListenerTest : public jsr_test::GLFrameHost {
+ protected:
+  PositionListenerTest() : GLFrameHost(kW, kH) {}
+  void SetUp() override {
+    GLFrameHost::SetUp();
+    if (HasFatalFailure()) return;
+    // The host's services manager is the one the common UI reaches.
+    CStaticData::SetServicesManager(&manager);
+    const std::string folder = root + "/settings";
+    mkdir(folder.c_str(), 0755);
+    const TStringImpl f(folder.c_str());
+    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
+    store.reset(new tq7CommonUi::CTQ7CommonUiSettings);
+    ASSERT_TRUE(store->Initialize());
+    service = client().CreateMapService(nullptr);
+    ASSERT_NE(nullptr, service);
+    ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+    ASSERT_EQ(1, service->SetMap(kMapId));
+    server->SetCurrentMapService(service);
+    ASSERT_EQ(0, service->StartRendering(false, nullptr));
+    // The map starts over Encamp, high up.
+    service->SetCenterEx(encamp, nullptr, nullptr, 40, vec2i(kW / 2, kH / 2), 0, nullptr);
+    DrawFrames(2);
+    controller = CNavInstructionsRenderer::GetInstance();
+    TNavInstructionsServices s;
+    s.navigation = &navigation;
+    s.position = &positions;
+    s.navLayout = &layout;
+    controller->SetServices(s);
+    listener = controller->GetPositionListener();
+    ASSERT_NE(nullptr, listener);
+    listener->SetMapService(service);
+  }
+  void TearDown() override {
+    if (controller) controller->Release(true);
+    controller = nullptr;
+    store.reset();
+    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
+    if (CStaticData::Exists()) CStaticData::SetServicesManager(nullptr);
+    GLFrameHost::TearDown();
+  }
+  // Where a place lies on the screen.
+  vec2i ScreenOf(const tq7Api::ICoordinates& c) {
+    vec2i p(-1, -1);
+    EXPECT_EQ(0, service->WorldToScreen(p, c));
+    return p;
+  }
+  vec2i CursorPoint() {
+    int32 x = -1, y = -1;
+    service->GetCursorPoint(x, y);
+    return vec2i(x, y);
+  }
+
+  const tq7ApiImpl::TCoordinates encamp{42.5343, 1.5805, 2500};
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> store;
+  CMapService* service = nullptr;
+  CNavInstructionsRenderer* controller = nullptr;
+  CTQ7CommonUiPositionListener* listener = nullptr;
+  tq7Api::CTQ7CommonUiNavigation navigation;
+  tq7CommonUi::CTQ7CommonUiPositionService positions{nullptr, "", nullptr};
+  Layout layout;
+  HeardFixes heard;
+};
+
+// The capability: the first valid fix brings the map to Andorra la Vella,
+// the next one leaves the view where it is.
+TEST_F(PositionListenerTest, TheFirstValidFixCentresTheMapOnce) {
+  struct Case {
+    double accuracy;
+    int areaLogs;  // centred on an area of the accuracy, or on the position
+  };
+  ASSERT_TRUE(controller->StartPositionListener(store.get(), &heard));
+  ASSERT_TRUE(listener->WillCentreOnFirstFix()) << "FirstRun is on in a new store";
+  for (const Case& c : {Case{20.0, 1}, Case{-1.0, 0}}) {
+    SCOPED_TRACE(c.accuracy);
+    // Each case from Encamp, with a listener just made by the controller's start.
+    service->SetCenterEx(encamp, nullptr, nullptr, 40, vec2i(kW / 2, kH / 2), 0, nullptr);
+    DrawFrames(2);
+    heard.valid.clear();
+    std::unique_ptr<CTQ7CommonUiPositionListener> made;
+    if (c.accuracy < 0) {
+      made.reset(new CTQ7CommonUiPositionListener(controller));
+      made->SetMapService(service);
+      made->SetForwardListener(&heard);
+      ASSERT_TRUE(made->Initialize(store.get()));
+    }
+    CTQ7CommonUiPositionListener* l = made ? made.get() : listener;
+    const size_t from = log().lines.size();
+    // Before any fix the map shows Encamp, far from the town.
+    const tq7ApiImpl::TPositionImpl first = Fix(42.5063, 1.5218, c.accuracy);
+    const vec2i cursor = CursorPoint();
+    const vec2i before = ScreenOf(first.GetQualifiedCoordinates().GetCoordinates());
+    EXPECT_GT(std::abs(before.x - cursor.x) + std::abs(before.y - cursor.y), 20);
+
+    l->PositionInfoUpdated(first, 0);
+    DrawFrames(2);
+    EXPECT_FALSE(l->WillCentreOnFirstFix());
+    EXPECT_EQ(88, service->GetZoomLevel());
+    const vec2i at = ScreenOf(first.GetQualifiedCoordinates().GetCoordinates());
+    EXPECT_NEAR(cursor.x, at.x, 2);
+    EXPECT_NEAR(cursor.y, at.y, 2);
+    EXPECT_EQ(c.areaLogs, log().CountSince(from, "PositionInfoUpdated CENTER ON AREA"));
+    EXPECT_EQ(1, log().CountSince(from, "PositionInfoUpdated pos.isValid = 1"));
+
+    // A later fix up the valley: the view stays.
+    l->PositionInfoUpdated(Fix(42.5100, 1.5300, c.accuracy), 0);
+    DrawFrames(2);
+    const vec2i still = ScreenOf(first.GetQualifiedCoordinates().GetCoordinates());
+    EXPECT_NEAR(at.x, still.x, 1);
+    EXPECT_NEAR(at.y, still.y, 1);
+    EXPECT_EQ(2u, heard.valid.size());
+  }
+}
+
+TEST_F(PositionListenerTest, FirstRunOffOrAnInvalidOrNonZeroStatusFixDoesNotCentre) {
+  ASSERT_TRUE(store->SetBool(CTQ7CommonUiPositionListener::kFirstRun, false));
+  ASSERT_TRUE(controller->StartPositionListener(store.get(), &heard));
+  EXPECT_FALSE(listener->WillCentreOnFirstFix());
+  const tq7ApiImpl::TPositionImpl fix = Fix(42.5063, 1.5218, 20.0);
+  const vec2i before = ScreenOf(fix.GetQualifiedCoordinates().GetCoordinates());
+  listener->PositionInfoUpdated(fix, 0);
+  DrawFrames(2);
+  const vec2i after = ScreenOf(fix.GetQualifiedCoordinates().GetCoordinates());
+  EXPECT_NEAR(before.x, after.x, 1);
+  EXPECT_NEAR(before.y, after.y, 1);
+
+  // With FirstRun on, neither an invalid fix nor a source status other than
+  // 0 centres; the first valid fix of status 0 does.
+  ASSERT_TRUE(store->SetBool(CTQ7CommonUiPositionListener::kFirstRun, true));
+  CTQ7CommonUiPositionListener fresh(controller);
+  fresh.SetMapService(service);
+  ASSERT_TRUE(fresh.Initialize(store.get()));
+  fresh.PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0, false), 0);
+  fresh.PositionInfoUpdated(fix, 1);
+  EXPECT_TRUE(fresh.WillCentreOnFirstFix());
+  fresh.PositionInfoUpdated(fix, 0);
+  EXPECT_FALSE(fresh.WillCentreOnFirstFix());
+  // A later Initialize does not bring the centring back.
+  ASSERT_TRUE(fresh.Initialize(store.get()));
+  EXPECT_FALSE(fresh.WillCentreOnFirstFix());
+}
+
+TEST_F(PositionListenerTest, EveryFixIsPassedOnAndTheValidOnesReachThePositionService) {
+  ASSERT_TRUE(controller->StartPositionListener(store.get(), &heard));
+  EXPECT_EQ(listener, positions.GetPositionListener()) << "registered with the position service";
+  listener->PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0), 0);
+  EXPECT_NEAR(42.5063, positions.LastKnown().GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
+  // An invalid fix: heard by the host, not kept as the last known position.
+  listener->PositionInfoUpdated(Fix(42.6, 1.6, 20.0, false), 2);
+  EXPECT_NEAR(42.5063, positions.LastKnown().GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
+  EXPECT_EQ((std::vector<bool>{true, false}), heard.valid);
+  EXPECT_EQ((std::vector<int32_t>{0, 2}), heard.statuses);
+  // The navigation control was handed the fix state of each (no fix in the
+  // navigation system here) and the fix's position state.
+  EXPECT_EQ(2, navigation.fixUpdates);
+  EXPECT_FALSE(navigation.lastFixState);
+  EXPECT_EQ(0, navigation.lastPositionState);
+
+  // Without a map service the fixes are not even passed on.
+  listener->SetMapService(nullptr);
+  listener->PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0), 0);
+  EXPECT_EQ(2u, heard.valid.size());
+  EXPECT_EQ(2, navigation.fixUpdates);
+  // The controller gives the listener up with the position service.
+  controller->Release(true);
+  controller = nullptr;
+  EXPECT_EQ(nullptr, positions.GetPositionListener());
+}
+
+TEST_F(PositionListenerTest, OneLayoutUpdatePerChangeOfValidityWhileTheLayoutIsActive) {
+  ASSERT_TRUE(controller->StartPositionListener(store.get(), &heard));
+  struct Case {
+    bool layoutActive;
+    std::vector<bool> fixes;
+    int updates;
+  };
+  const Case cases[] = {
+      {true, {true, true, false, false, true, false}, 4},
+      // Inactive: nothing is remembered, so every fix asks again.
+      {false, {true, true, false}, 3},
+  };
+  for (const Case& c : cases) {
+    layout.active = c.layoutActive;
+    controller->positionLayoutUpdates = 0;
+    ASSERT_TRUE(listener->Initialize(store.get()));  // validity unknown again
+    for (bool v : c.fixes) listener->PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0, v), 0);
+    EXPECT_EQ(c.updates, controller->positionLayoutUpdates) << c.layoutActive;
+  }
+}
+
+TEST_F(PositionListenerTest, InitializeWithoutSettingsOrOwnerWarns) {
+  const size_t from = log().lines.size();
+  EXPECT_FALSE(controller->StartPositionListener(nullptr, &heard));
+  CTQ7CommonUiPositionListener orphan(nullptr);
+  EXPECT_FALSE(orphan.Initialize(store.get()));
+  EXPECT_EQ(2, log().CountSince(from, "CTQ7CommonUiPositionListener::Initialize() - WARNING!"));
+  // A listener without an owner ignores fixes.
+  orphan.SetMapService(service);
+  orphan.SetForwardListener(&heard);
+  orphan.PositionInfoUpdated(Fix(42.5063, 1.5218, 20.0), 0);
+  EXPECT_TRUE(heard.valid.empty());
+}
+
+// The pixels of a PNG file (RGBA rows from the top); false when unreadable.
+bool ReadPng(const std::string& path, int& w, int& h, std::vector<uint8_t>& rgba) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGBA;
+  w = int(image.width);
+  h = int(image.height);
+  rgba.assign(PNG_IMAGE_SIZE(image), 0);
+  return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+using Screenshots = CTQ7MapScreenshotsHelper;
+
+TEST_F(PositionListenerTest, AnImmediateScreenshotRendersAndorraLaVellaAndKeepsTheView) {
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  {
+    // Without every one of the position icons: nothing is rendered.
+    wayline_test::GeneratedIcons three({6019, 6020, 6021});
+    ASSERT_TRUE(three.ok);
+    const std::string path = root + "/screenshot_without_icons.png";
+    EXPECT_EQ(-21, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 320, 240, false, nullptr));
+    EXPECT_EQ(1, log().Count("~~~Could not save screenshot. Invalid gps icons"));
+    EXPECT_FALSE(Exists(path) || Exists(path + "_temp"));
+  }
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  // The map shows the town a little off the picture's centre, its tiles
+  // loaded by the engine's frames, turned by 30 degrees.
+  service->SetCenter(vella, Screenshots::kScreenshotZoom, vec2i(kW / 2 + 20, kH / 2 + 20), 0, nullptr);
+  DrawFrames(3);
+  scene().UpdateMapLayersShown();
+  ASSERT_EQ(0, service->SetRotationAt(vec2i(kW / 2, kH / 2), 30, 0));
+  DrawFrames(3);
+  const vec2i vellaBefore = ScreenOf(vella);
+  const int32 rotationBefore = service->GetRotation();
+  const int32 levelBefore = service->GetZoomLevel();
+  ASSERT_TRUE(service->Preferences().IsPositionCursorVisible());
+  struct Case {
+    const char* name;
+    bool showPosition;
+  };
+  for (const Case& c : {Case{"screenshot_andorra_la_vella.png", false},
+                        Case{"screenshot_andorra_la_vella_position.png", true}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root + "/" + c.name;
+    std::remove(path.c_str());
+    int32 tiles = -1;
+    ASSERT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 320, 240, c.showPosition, &tiles));
+    EXPECT_EQ(Screenshots::kTilesComplete, tiles);
+    EXPECT_FALSE(Exists(path + "_temp")) << "moved onto the path";
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadPng(path, w, h, rgba));
+    EXPECT_EQ(320, w);
+    EXPECT_EQ(240, h);
+    // The view, its level and the cursor as before.
+    DrawFrames(1);
+    const vec2i vellaAfter = ScreenOf(vella);
+    EXPECT_NEAR(vellaBefore.x, vellaAfter.x, 2);
+    EXPECT_NEAR(vellaBefore.y, vellaAfter.y, 2);
+    EXPECT_EQ(levelBefore, service->GetZoomLevel());
+    EXPECT_EQ(rotationBefore, service->GetRotation());
+    EXPECT_TRUE(service->Preferences().IsPositionCursorVisible());
+  }
+}
+
+TEST_F(PositionListenerTest, AScreenshotOfIncompleteTilesKeepsTheOldFile) {
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  const std::string path = root + "/screenshot_kept.png";
+  { std::ofstream(path) << "old"; }
+  std::remove((path + "_temp").c_str());
+  // The view's tiles as the last engine frame left them: not all loaded.
+  service->tilesInViewStatus = 1;
+  int32 tiles = -1;
+  EXPECT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, &tiles));
+  EXPECT_EQ(1, tiles);
+  std::ifstream old(path);
+  std::string text;
+  old >> text;
+  EXPECT_EQ("old", text);
+  EXPECT_TRUE(Exists(path + "_temp")) << "only the temporary picture written";
+  EXPECT_EQ(1, log().Count("tilesInViewStatus != ETivComplete --> do not save screenshot"));
+  std::remove((path + "_temp").c_str());
+  std::remove(path.c_str());
+
+  // Without a map service with a view, or without the controller: -21.
+  EXPECT_EQ(-21, Screenshots::SaveMapAsImage(nullptr, vella, path.c_str(), 200, 200, true, nullptr));
+  controller->Release(true);
+  controller = nullptr;
+  EXPECT_EQ(-21, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, nullptr));
+  EXPECT_FALSE(Exists(path));
+}
+
+}  // namespace
