@@ -51,10 +51,27 @@ inline bool FillProductRoot(const std::string& base, RootParts parts = RootParts
   return !parts.iconDb || WriteIconDb(base + "Data/Res/Icon.db");
 }
 
+// The Andorra map (id 20) with the extract's places, addresses and
+// administrative areas and the keyword index the offline search reads (its
+// country Andorra), made once per program.
+inline const osmmap::OsmMap& AndorraKeywordMap() {
+  static const osmmap::OsmMap written = [] {
+    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+    osmroads::Network n = osmroads::Read(path);
+    n.places = osmroads::ReadPlaces(path, &n.addresses);
+    n.admins = osmroads::ReadAdminAreas(path);
+    osmmap::Options o;
+    o.mapId = 20;
+    o.country = uint8_t(CountryIndexFromIso3("AND"));
+    o.keywordIndex = true;
+    return osmmap::OsmMap(n, o);
+  }();
+  return written;
+}
+
 // Writes the Andorra map (id 20) into the maps folder of the started
 // product and opens it: null when it cannot be opened. With keywordIndex
-// the map carries the extract's places and addresses and the keyword index
-// the offline search reads (its country Andorra).
+// the map is AndorraKeywordMap().
 inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex = false) {
   CSceneMgr& scene = *m.GetEngine()->GetSceneMgr();
   std::string mapsRoot = tq7PAString(scene.GetMapScene().GetOnlineDataFolder()).GetString();
@@ -62,19 +79,10 @@ inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex
   if (mapsRoot.size() <= tail.size()) return nullptr;
   mapsRoot.resize(mapsRoot.size() - tail.size());
   const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
-  static const osmroads::Network net = osmroads::Read(path);
   osmmap::Options o;
   o.mapId = 20;
   if (keywordIndex) {
-    static const osmroads::Network withPlaces = [&path] {
-      osmroads::Network n = osmroads::Read(path);
-      n.places = osmroads::ReadPlaces(path, &n.addresses);
-      n.admins = osmroads::ReadAdminAreas(path);
-      return n;
-    }();
-    o.country = uint8_t(CountryIndexFromIso3("AND"));
-    o.keywordIndex = true;
-    osmmap::OsmMap(withPlaces, o).WriteTo(mapsRoot);
+    AndorraKeywordMap().WriteTo(mapsRoot);
     // The installed-maps list takes the written region (the map search reads
     // its location index through the list), the written list as the server's.
     CInstalledMapsList* installed = scene.GetInstalledMaps();
@@ -87,6 +95,7 @@ inline CQTMapMgr* WriteAndorraMap(tq7Api::CServicesManager& m, bool keywordIndex
     list.Close();
     if (!reloaded || installed->FindMapIndex(20) < 0) return nullptr;
   } else {
+    static const osmroads::Network net = osmroads::Read(path);
     osmmap::OsmMap(net, o).WriteTo(mapsRoot);
   }
   return scene.GetMultiMapMgr().CreateMap(20);

@@ -5,9 +5,11 @@
 // callback flag set; the results arrive as landmarks in the caller's list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -638,7 +640,7 @@ TEST(SearchResultLandmarks, AStreetsAdministrativeTextFillsCityAndCountry) {
 namespace search_objects_test {
 namespace {
 
-TEST_F(SearchObjectsTest, TheDetailLevelSearchBelowACountryFindsItsRegions) {
+TEST_F(SearchObjectsTest, TheDetailLevelSearchBelowACountryFindsItsCities) {
   Start();
   tq7Api::IGuidedAddressSearch* guided = nullptr;
   ASSERT_EQ(0, Manager()->Produce(guided));
@@ -649,16 +651,16 @@ TEST_F(SearchObjectsTest, TheDetailLevelSearchBelowACountryFindsItsRegions) {
   ASSERT_EQ(0, guided->Search(&list, andorra.get(), &text, tq7Api::IGuidedAddressSearch::eLevel5, &listener));
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
   EXPECT_EQ(0, CompletionCode());
-  // The region of the town's name, annotated for the next step: a region
-  // of country 5 (Andorra) on map 20 that refines to its cities.
-  const CJSRLandmark* region = Find("Andorra la Vella");
-  ASSERT_NE(nullptr, region);
-  EXPECT_EQ(tq7Api::IGuidedAddressSearch::eLevel2, guided->GetMatchLevel(region));
-  EXPECT_EQ(5 | 20 << 8, region->GetTaggedValue(u"TQ7_ESD", u"_MC"));
-  std::unique_ptr<tq7Api::IList<int>> levels(guided->GetAvailableLevels(region));
+  // The town of the name, annotated for the next step: a city of country
+  // 5 (Andorra) on map 20 that refines to its streets.
+  const CJSRLandmark* town = Find("Andorra la Vella");
+  ASSERT_NE(nullptr, town);
+  EXPECT_EQ(tq7Api::IGuidedAddressSearch::eLevel5, guided->GetMatchLevel(town));
+  EXPECT_EQ(5 | 20 << 8, town->GetTaggedValue(u"TQ7_ESD", u"_MC"));
+  std::unique_ptr<tq7Api::IList<int>> levels(guided->GetAvailableLevels(town));
   ASSERT_NE(nullptr, levels);
   ASSERT_EQ(1, levels->Count());
-  EXPECT_EQ(5, *levels->GetAt(0));
+  EXPECT_EQ(8, *levels->GetAt(0));
   // The guided preferences became the search's: addresses only, offline.
   const tq7Api::ISearchPreferences* own = api->GetOwnPreferences();
   ASSERT_NE(nullptr, own);
@@ -672,7 +674,7 @@ TEST_F(SearchObjectsTest, TheDetailLevelSearchBelowACountryFindsItsRegions) {
 }  // namespace search_objects_test
 namespace search_objects_test {
 namespace {
-TEST_F(SearchObjectsTest, TheAddressStepsGoFromTheCountryToItsRegions) {
+TEST_F(SearchObjectsTest, TheAddressStepsGoFromTheCountryToItsCities) {
   Start();
   tq7Api::IAddressSearchService* address = nullptr;
   ASSERT_EQ(0, Manager()->Produce(address));
@@ -891,6 +893,142 @@ TEST_F(SearchObjectsTest, TheCountriesAtAPositionAreTheMapsCountry) {
   EXPECT_EQ(20, country->GetLocationId() >> 8);  // on map 20
   EXPECT_EQ(nullptr, list);
   areas->Release();
+}
+
+}  // namespace
+}  // namespace search_objects_test
+namespace search_objects_test {
+namespace {
+
+// The house numbers the writer gave the records of a street: each side's
+// numbers from its smallest to its largest, odd and even apart.
+std::set<uint32> WrittenHouseNumbers(const std::string& street) {
+  const osmmap::OsmMap& w = apiimpl_test::AndorraKeywordMap();
+  std::set<uint32> numbers;
+  for (const osmmap::Record& r : w.records) {
+    if (r.houseNumbers.empty() || Utf8(tq7ApiImpl::TStringImpl(r.name.substr(1))) != street) continue;
+    for (uint32 parity : {1u, 0u}) {
+      std::vector<uint32> side;
+      for (uint32 n : r.houseNumbers)
+        if (n % 2 == parity) side.push_back(n);
+      for (uint32 n = side.empty() ? 1 : side.front(); !side.empty() && n <= side.back(); n += 2) numbers.insert(n);
+    }
+  }
+  return numbers;
+}
+
+uint32 WrittenCity(const std::string& name) {
+  for (const osmmap::SearchLocation& l : apiimpl_test::AndorraKeywordMap().searchLocations)
+    if (l.group == 1 && l.name == name) return l.city;
+  return 0;
+}
+
+std::vector<int> Levels(tq7Api::IGuidedAddressSearch& guided, const tq7Api::ILandmark* l) {
+  std::unique_ptr<tq7Api::IList<int>> levels(guided.GetAvailableLevels(l));
+  std::vector<int> out;
+  for (int i = 0; levels && i < levels->Count(); ++i) out.push_back(*levels->GetAt(i));
+  return out;
+}
+
+// Country, city, street and house number, each step taking the result of
+// the one before: the city is a city of its streets, the street one of its
+// house numbers, and the house numbers those the map gives the street.
+TEST_F(SearchObjectsTest, AGuidedAddressGoesFromTheCountryToAHouseNumber) {
+  Start();
+  tq7Api::IAddressSearchService* address = nullptr;
+  ASSERT_EQ(0, Manager()->Produce(address));
+  prefs->SetSourceFlag(true);  // offline
+  auto step = [this](int32 started) {
+    listener.calls.clear();
+    EXPECT_EQ(0, started);
+    EXPECT_TRUE(TickUntil([this] { return Completed(); }));
+    EXPECT_EQ(0, CompletionCode());
+  };
+  tq7Api::IAdminAreaList* countries = nullptr;
+  const tq7ApiImpl::TStringImpl andorra("andorra");
+  step(address->SearchCountry(&countries, &andorra, &listener, prefs));
+  ASSERT_NE(nullptr, countries);
+  ASSERT_EQ(1, countries->Count());
+  EXPECT_EQ("Andorra", Utf8(countries->GetAt(0)->GetName()));
+
+  listener.calls.clear();
+  const tq7ApiImpl::TStringImpl town("andorra la vella");
+  step(address->SearchCity(&list, countries->GetAt(0), &town, &listener, prefs));
+  countries->Release();
+  const CJSRLandmark* city = Find("Andorra la Vella");
+  ASSERT_NE(nullptr, city);
+  EXPECT_EQ(tq7Api::IGuidedAddressSearch::eLevel5, api->GetMatchLevel(city));
+  EXPECT_EQ(std::vector<int>{8}, Levels(*api, city));  // refines to its streets
+  EXPECT_EQ(WrittenCity("Andorra la Vella"), uint32(city->GetTaggedValue(u"TQ7_ESD", u"_MA")));
+  EXPECT_EQ(5 | 20 << 8, city->GetTaggedValue(u"TQ7_ESD", u"_MC"));
+
+  tq7Api::ILandmarkList* streets = nullptr;
+  const tq7ApiImpl::TStringImpl typedStreet("meritxell");
+  step(address->SearchStreet(&streets, city, &typedStreet, &listener, prefs));
+  ASSERT_NE(nullptr, streets);
+  const tq7Api::ILandmark* street = nullptr;
+  for (int i = 0; i < streets->Count(); ++i) {
+    const CJSRLandmark* l = dynamic_cast<const CJSRLandmark*>(streets->GetAt(i));
+    ASSERT_NE(nullptr, l);
+    EXPECT_EQ(tq7Api::IGuidedAddressSearch::eLevel8, api->GetMatchLevel(l)) << Utf8(l->GetName());
+    EXPECT_EQ(city->GetTaggedValue(u"TQ7_ESD", u"_MA"), l->GetTaggedValue(u"TQ7_ESD", u"_MA"));  // of that city
+    if (Utf8(l->GetName()) == "Avinguda Meritxell") street = l;
+  }
+  ASSERT_NE(nullptr, street);
+  EXPECT_EQ((std::vector<int>{12, 13}), Levels(*api, street));  // house numbers and crossings
+
+  // the first digit of the street's smallest number typed (the extract
+  // numbers few houses of the street)
+  const std::set<uint32> written = WrittenHouseNumbers("Avinguda Meritxell");
+  ASSERT_FALSE(written.empty());
+  const char digit = std::to_string(*written.begin())[0];
+  std::vector<std::string> want;
+  for (uint32 n : written)
+    if (std::to_string(n)[0] == digit && want.size() < 10) want.push_back(std::to_string(n));
+  tq7Api::ILandmarkList* numbers = nullptr;
+  const tq7ApiImpl::TStringImpl typed(std::string(1, digit).c_str());
+  step(address->SearchHouseNumber(&numbers, street, &typed, &listener, prefs));
+  ASSERT_NE(nullptr, numbers);
+  std::vector<std::string> got;
+  for (int i = 0; i < numbers->Count(); ++i) {
+    const CJSRLandmark* l = dynamic_cast<const CJSRLandmark*>(numbers->GetAt(i));
+    ASSERT_NE(nullptr, l);
+    got.push_back(Utf8(l->GetAddressInfo().GetField(6)));
+    EXPECT_EQ("Avinguda Meritxell", Utf8(l->GetAddressInfo().GetField(5)));
+    EXPECT_EQ(tq7Api::IGuidedAddressSearch::eLevelHouseNumber, api->GetMatchLevel(l));
+    // on the street, near Andorra la Vella
+    const tq7Api::ICoordinates& c = l->GetQualifiedCoordinates().GetCoordinates();
+    ASSERT_TRUE(c.IsValid());
+    EXPECT_NEAR(kLat, c.GetLatitude(), 0.05);
+    EXPECT_NEAR(kLon, c.GetLongitude(), 0.05);
+  }
+  EXPECT_EQ(want, got);
+  std::printf("guided address: Andorra > Andorra la Vella > %d streets of \"meritxell\" > house numbers \"%c\":",
+              streets->Count(), digit);
+  for (const std::string& n : got) std::printf(" %s", n.c_str());
+  std::printf("\n");
+  numbers->Release();
+  streets->Release();
+}
+
+// A whole address down to its house number: the one copy of that number.
+TEST_F(SearchObjectsTest, AWholeAddressWithAHouseNumberEndsAtThatNumber) {
+  Start();
+  const std::set<uint32> written = WrittenHouseNumbers("Avinguda Meritxell");
+  ASSERT_FALSE(written.empty());
+  const std::string number = std::to_string(*written.rbegin());
+  tq7ApiImpl::TAddressInfoImpl address;
+  address.SetField(14, tq7ApiImpl::TStringImpl("AND"));
+  address.SetField(9, tq7ApiImpl::TStringImpl("Andorra la Vella"));
+  address.SetField(5, tq7ApiImpl::TStringImpl("Avinguda Meritxell"));
+  address.SetField(6, tq7ApiImpl::TStringImpl(number.c_str()));
+  ASSERT_EQ(0, search->SearchAddress(&list, &listener, &address, nullptr, prefs, 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  ASSERT_NE(nullptr, list);
+  ASSERT_EQ(1, list->Count());
+  EXPECT_EQ(number, Utf8(list->GetAt(0)->GetAddressInfo().GetField(6)));
+  EXPECT_EQ("Avinguda Meritxell", Utf8(list->GetAt(0)->GetAddressInfo().GetField(5)));
 }
 
 }  // namespace

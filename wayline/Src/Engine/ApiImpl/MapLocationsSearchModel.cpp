@@ -111,7 +111,14 @@ void FillLandmark(const TLocationData& item, uint32 locationCode, CJSRLandmark& 
     }
     if (fillFlags & 0x08) {
       for (uint32 f = 0; f < 19; ++f) out.GetAddressInfo().SetField(f, tq7ApiImpl::TStringImpl());
-      SetField(out, level == 2 ? 9 : 5, name);
+      // a house number's label begins "<number> " before its street
+      const size_t gt = name.size() > 2 && name[0] == u'<' ? name.find(u'>') : std::u16string::npos;
+      if (gt != std::u16string::npos) {
+        SetField(out, 6, name.substr(1, gt - 1));
+        SetField(out, 5, Trimmed(name.substr(gt + 1)));
+      } else {
+        SetField(out, level == 2 ? 9 : 5, name);
+      }
       const size_t close = open == std::u16string::npos ? open : first.find(u']', open);
       if (close != std::u16string::npos) Distribute(first.substr(open + 1, close - open - 1), out);
     }

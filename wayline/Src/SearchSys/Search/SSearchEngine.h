@@ -314,6 +314,8 @@ class CSSearchMaps : public tq7Alloc {
   // Appends the name at a location-string offset to the label: the name
   // variant that the query's keywords match (the plain name otherwise).
   void ReadLinkNames(uint32 offset, tq7PWString& label);
+  // The keyword list of the current map (null without one).
+  const wchar* CurrentKeywords() const;
   // The label becomes the location's: a right-to-left label ends with the
   // right-to-left mark, and it is cut to the label's length.
   void SetLocationLabel(TLocationData& location, tq7PWString& label);

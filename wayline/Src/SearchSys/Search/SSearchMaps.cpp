@@ -341,14 +341,16 @@ bool CSSearchMaps::ReadMainIndex(uint32 offset, uint32 length, uint8*& data, uin
   return true;
 }
 
+const wchar* CSSearchMaps::CurrentKeywords() const {
+  return m_current >= 0 && uint32(m_current) < m_targets.size() ? m_targets[uint32(m_current)].keywords.GetString()
+                                                                 : nullptr;
+}
+
 void CSSearchMaps::ReadLinkNames(uint32 offset, tq7PWString& label) {
   IMultiFileLocations* locations = LocationsOf(m_pEngine);
   const uint32 base = locations ? locations->GetStringBase() : 0;
   // the name variant that the query's keywords match (the plain name otherwise)
-  const wchar* keys = m_current >= 0 && uint32(m_current) < m_targets.size()
-                          ? m_targets[uint32(m_current)].keywords.GetString()
-                          : nullptr;
-  const wchar* name = m_pEngine->reader->GetReader()->ReadMatchingString(keys, -1, nullptr, base + offset, kNone);
+  const wchar* name = m_pEngine->reader->GetReader()->ReadMatchingString(CurrentKeywords(), -1, nullptr, base + offset, kNone);
   // the map's strings keep their part-type digit
   if (name && *name >= u'0' && *name <= u'9') ++name;
   if (name) label.Append(name);
@@ -471,6 +473,13 @@ bool CSSearchMaps::ReadLocationStreet(const uint8* data, uint32 size, TLocationD
   if ((options & kOptNames) && !(options & kOptCrossings) && count && !AppendAdminNames(record, tileIndex, m_label))
     return false;
   SetLocationLabel(location, m_label);
+  if (options & kOptArea) {
+    // the area data: the step's city or zip, its country and map, and the
+    // place kind over the street's level (the next step's context)
+    location.values[3] = int32(e.place);
+    location.values[4] = int32(uint32(e.country & 0xFF) | (uint32(e.locationMap) & 0x7FFFFF) << 8);
+    location.SetSubType(uint8(e.placeKind * 16 + 4));
+  }
   if ((options & kOptCrossings) && count && e.results) {
     // the street's name as its first link gives it, then the walk over its links
     const uint32 tile = e.reader->GetGridTileId(tileIndex);
@@ -728,8 +737,10 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
   const uint32 stringTile = e.reader->GetStringTileId(tile, false);
   IReader::ITileData* strings = r->GetTileData(stringTile, false);
   const uint32 stringBase = strings ? strings->GetOffset(kTT_Strings) : 0;
+  // the name variant that the query's keywords match (the plain name otherwise)
   if (node.dwMainRef != kNone)
-    if (const wchar* name = r->ReadString(stringBase + node.dwMainRef, false, stringTile, nullptr, nullptr))
+    if (const wchar* name =
+            r->ReadMatchingString(CurrentKeywords(), -1, nullptr, stringBase + node.dwMainRef, stringTile))
       m_label.Append(name + (*name >= u'0' && *name <= u'9' ? 1 : 0));
   if (type == 11 || type == 12) {
     IUIString* ui = e.reader->GetUIString();

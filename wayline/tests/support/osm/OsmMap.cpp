@@ -378,6 +378,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     if (q.first < west || q.second < south || q.first >= west + kSide || q.second >= south + kSide) return {~0u, ~0u};
     return {uint32_t(q.first - west) / uint32_t(stringSpan), uint32_t(q.second - south) / uint32_t(stringSpan)};
   };
+  // string tile -> a city's name -> its names by language
+  std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, std::map<std::string, std::string>>> variantNames;
   for (const osmroads::Place& p : net.places) {
     if (p.key == "place" ? PlaceNodeType(p.value) < 0 : PoiCategoryOf(p.key, p.value) < 0) continue;
     auto it = names.find(stringTileAt(p.point));
@@ -386,7 +388,27 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     // the street records' name lists)
     const std::u16string s = Utf16(p.name);
     if (it->second.emplace(s, 0).second) codec.Register(MapString{NameEntry{s, 1, u""}, {}, false});
+    // with the keyword index a city's node string carries its names in the
+    // other languages too (the search labels it with the name typed)
+    // (each language's first name among the cities of that name there)
+    const int type = p.key == "place" ? PlaceNodeType(p.value) : -1;
+    if (o.keywordIndex && type >= 0 && type <= 4)
+      for (const auto& v : p.names) variantNames[it->first][s].emplace(v.first, v.second);
   }
+  std::map<std::pair<uint32_t, uint32_t>, std::map<std::u16string, MapString>> nodeVariants;  // string tile -> text
+  for (const auto& cell : variantNames)
+    for (const auto& text : cell.second) {
+      // with the street names' part-type digit, as the location strings
+      // (the map reader weighs a name's words the same way in both)
+      MapString v = VariantString(std::string(), text.second);
+      v.main.text = u"0" + text.first;
+      v.alternatives.erase(std::remove_if(v.alternatives.begin(), v.alternatives.end(),
+                                          [&](const NameEntry& e) { return e.text == v.main.text; }),
+                           v.alternatives.end());
+      if (v.alternatives.empty()) continue;
+      codec.Register(v);
+      nodeVariants[cell.first].emplace(text.first, v);
+    }
   // Administrative areas: for each record in a string tile with names, the
   // smallest area of each level holding its middle point; their names in
   // the string tile's strings.
@@ -459,7 +481,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   // the settlements' location strings with their variants
   if (o.keywordIndex)
     for (const osmroads::Place& p : net.places)
-      if (p.key == "place") codec.Register(PlaceString(p));
+      if (p.key == "place") codec.Register(VariantString(p.name, p.names));
   // the house-number texts of the address points (location strings)
   if (o.keywordIndex)
     for (const osmroads::Address& a : net.addresses) {
@@ -473,7 +495,9 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     Bytes& sec = stringSections[st.first];
     for (auto& n : st.second) {
       n.second = uint32_t(sec.size());
-      Bytes e = codec.Encode(MapString{NameEntry{n.first, 1, u""}, {}, false});
+      auto variant = nodeVariants[st.first].find(n.first);
+      Bytes e = codec.Encode(variant != nodeVariants[st.first].end() ? variant->second
+                                                                     : MapString{NameEntry{n.first, 1, u""}, {}, false});
       maxEncoded = std::max<uint16_t>(maxEncoded, uint16_t(e.size()));
       PutBytes(sec, e);
     }
@@ -1034,42 +1058,83 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   // Points of interest: nodes of the detailed tile holding them (one map
   // unit a step, from the tile's left and top edges), named in its string
   // tile's strings; tiles without streets or string tiles without names
-  // hold none.
+  // hold none. With the keyword index the cities, towns and villages of the
+  // string tiles' node sections are nodes of their detailed tiles as well
+  // (their own type, numbered apart from the points of interest).
   {
-    std::map<uint32_t, std::vector<NodeRecordSpec>> nodes;
+    struct Placed {
+      NodeRecordSpec spec;
+      PoiNode* poi;
+      PlaceNode* place;
+    };
+    std::map<uint32_t, std::vector<Placed>> nodes;
+    auto tileOf = [&](const Pt& point, uint32_t& c, uint32_t& r) {
+      c = uint32_t(point.first - west) / kDetailSide;
+      r = uint32_t(point.second - south) / kDetailSide;
+      return placed.sections.count({c, r}) != 0;
+    };
+    auto specAt = [&](const Pt& point, uint32_t c, uint32_t r, uint8_t type, uint32_t name) {
+      NodeRecordSpec n;
+      n.type = type;
+      n.x = uint32_t(point.first - west) - c * kDetailSide;
+      n.y = (r + 1) * kDetailSide - uint32_t(point.second - south);
+      n.strings = {name};
+      return n;
+    };
+    std::map<uint32_t, uint32_t> pois;  // tile -> points of interest in it
     for (size_t i = 0; i < net.places.size(); ++i) {
       const osmroads::Place& p = net.places[i];
       const int category = p.key == "place" ? -1 : PoiCategoryOf(p.key, p.value);
       auto it = names.find(stringTileAt(p.point));
-      if (category < 0 || it == names.end()) continue;
-      const uint32_t c = uint32_t(p.point.first - west) / kDetailSide, r = uint32_t(p.point.second - south) / kDetailSide;
-      if (!placed.sections.count({c, r})) continue;
+      uint32_t c = 0, r = 0;
+      if (category < 0 || it == names.end() || !tileOf(p.point, c, r)) continue;
       const uint32_t id = MakeTileId(c, r, kLevels);
-      std::vector<NodeRecordSpec>& recs = nodes[id];
-      if (recs.size() >= 0x3FFF) continue;  // identifiers of 14 bits
-      NodeRecordSpec n;
-      n.type = kPoiNodeType;
-      n.x = uint32_t(p.point.first - west) - c * kDetailSide;
-      n.y = (r + 1) * kDetailSide - uint32_t(p.point.second - south);
+      if (pois[id] >= 0x3FFF) continue;  // identifiers of 14 bits
+      NodeRecordSpec n = specAt(p.point, c, r, kPoiNodeType, it->second.at(Utf16(p.name)));
       n.category = category;
-      n.strings = {it->second.at(Utf16(p.name))};
-      n.identifier = uint32_t(recs.size());
-      recs.push_back(n);
+      n.identifier = pois[id]++;
       poiNodes[id].push_back(PoiNode{i, uint8_t(category), p.point, n.strings[0]});
+      nodes[id].push_back(Placed{n, nullptr, nullptr});
+    }
+    for (auto& t : poiNodes) {
+      size_t k = 0;
+      for (Placed& n : nodes[t.first]) n.poi = &t.second[k++];
+    }
+    if (o.keywordIndex) {
+      std::map<uint32_t, uint32_t> settlements;  // tile -> settlements in it
+      for (auto& t : placeNodes)
+        for (PlaceNode& pn : t.second) {
+          const osmroads::Place& p = net.places[pn.place];
+          uint32_t c = 0, r = 0;
+          if (pn.type > 4 || !tileOf(p.point, c, r)) continue;
+          const uint32_t id = MakeTileId(c, r, kLevels);
+          NodeRecordSpec n = specAt(p.point, c, r, pn.type, pn.nameOffset);
+          n.identifier = settlements[id]++;
+          pn.detailed = true;
+          pn.detailedTile = id;
+          nodes[id].push_back(Placed{n, nullptr, &pn});
+        }
     }
     for (auto& n : nodes) {
       const uint32_t level = kLevels, column = n.first & ((1u << (4 + level)) - 1),
                      row = (n.first >> (4 + level)) & ((1u << (3 + level)) - 1);
       TileSpec& t = spec(column, row, level);
+      std::vector<NodeRecordSpec> specs;
+      for (const Placed& p : n.second) specs.push_back(p.spec);
       t.present[kNodes] = true;
-      t.sections[kNodes] = NodeSection(n.second, true);
-      // every record is of kPoiNodeType: the counts of the types before it
-      // take a byte each, then its own count, then the records in order
-      uint32_t at = kPoiNodeType + (n.second.size() < 128 ? 1 : 2);
-      std::vector<PoiNode>& written = poiNodes[n.first];
-      for (size_t k = 0; k < n.second.size(); ++k) {
-        written[k].recordOffset = at;
-        at += uint32_t(NodeSection({n.second[k]}, true).size()) - 15;
+      t.sections[kNodes] = NodeSection(specs, true);
+      // the records by type, each type's count before them (a byte below 128)
+      uint32_t at = 0;
+      for (uint8_t type = 0; type < 15; ++type) {
+        size_t count = 0;
+        for (const Placed& p : n.second) count += p.spec.type == type;
+        at += count < 128 ? 1 : 2;
+        for (const Placed& p : n.second) {
+          if (p.spec.type != type) continue;
+          if (p.poi) p.poi->recordOffset = at;
+          if (p.place) p.place->detailedOffset = at;
+          at += uint32_t(NodeSection({p.spec}, true).size()) - 15;
+        }
       }
     }
   }
@@ -1376,7 +1441,12 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
 // - group 1, one per written settlement: an area-name record, B = 15 << 1 | 1,
 //   packed node offset 0, packed grid number of the detailed tile holding
 //   the settlement (its centre is where the reader puts it), packed offset of
-//   its name in the location strings;
+//   its name in the location strings; a city, town or village that is a
+//   node of its detailed tile (PlaceNode::detailed) a node record instead,
+//   B = type << 1 | 1, packed offset of the node in the tile's node section,
+//   packed grid number of the tile, packed city number (its
+//   SearchLocation::city, the place its streets' key names), so that the
+//   address step below the country lists it as a city;
 // - group 5, one per street name of the written records: a street record
 //   naming every record of that name as its links (at most 4095, by record
 //   offset): B = C << 4 (C > 15: (C >> 8) << 4 | 2, then the byte C & 255),
@@ -1449,25 +1519,26 @@ uint32_t CellCode(int32_t x, int32_t y, int32_t west, int32_t north) {
 }
 }  // namespace
 
-mapwriter::MapString OsmMap::PlaceString(const osmroads::Place& p) {
+mapwriter::MapString OsmMap::VariantString(const std::string& name, const std::map<std::string, std::string>& names) {
   using namespace mapwriter;
-  MapString s{NameEntry{u"0" + Utf16(p.name), 1, u""}, {}, false};
+  MapString s{NameEntry{u"0" + Utf16(name), 1, u""}, {}, false};
   const struct {
     const char* tag;
     int language;
   } kVariants[] = {{"ca", 2}, {"fr", 3}, {"es", 4}};
   for (const auto& v : kVariants) {
-    auto it = p.names.find(v.tag);
-    if (it == p.names.end() || it->second == p.name) continue;
+    auto it = names.find(v.tag);
+    if (it == names.end() || it->second == name) continue;
     s.alternatives.push_back(NameEntry{u"0" + Utf16(it->second), v.language, u""});
   }
   return s;
 }
 
-uint32_t OsmMap::PlaceStringOffset(const osmroads::Place& p, const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
+uint32_t OsmMap::VariantStringOffset(const std::string& name, const std::map<std::string, std::string>& names,
+                                     const mapwriter::StringCodec& codec, uint16_t& maxEncoded) {
   using namespace mapwriter;
-  const MapString s = PlaceString(p);
-  if (s.alternatives.empty()) return LocationString(p.name, codec, maxEncoded);
+  const MapString s = VariantString(name, names);
+  if (s.alternatives.empty()) return LocationString(name, codec, maxEncoded);
   if (locationStrings.empty()) locationStrings.assign(1, 0);
   const uint32_t at = uint32_t(locationStrings.size());
   const Bytes e = codec.Encode(s);
@@ -1495,7 +1566,6 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
   const uint32_t columns = uint32_t(kSide) / kDetailSide;
   searchLocations.clear();
   locationBlock.clear();
-  auto nameOffset = [&](const std::string& name) { return LocationString(name, codec, maxEncoded); };
   auto gridOf = [&](const Pt& p) {
     return uint32_t(p.second - south) / kDetailSide * columns + uint32_t(p.first - west) / kDetailSide;
   };
@@ -1513,13 +1583,24 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
       l.name = p.name;
       l.place = pn.place;
       l.city = uint32_t(searchLocations.size()) + 1;
+      if (pn.detailed) {
+        // a city: its node in the detailed tile and its city number
+        l.type = pn.type;
+        l.point = p.point;
+        add(l);
+        PutU8(locationBlock, uint8_t(pn.type << 1 | 1));
+        PutCompactU(locationBlock, pn.detailedOffset);
+        PutCompactU(locationBlock, gridOf(p.point));
+        PutCompactU(locationBlock, l.city);
+        continue;
+      }
       l.point = {west + int32_t(grid % columns * kDetailSide + kDetailSide / 2),
                  south + int32_t(grid / columns * kDetailSide + kDetailSide / 2)};
       add(l);
       PutU8(locationBlock, 15 << 1 | 1);
       PutCompactU(locationBlock, 0);
       PutCompactU(locationBlock, grid);
-      PutCompactU(locationBlock, PlaceStringOffset(p, codec, maxEncoded));
+      PutCompactU(locationBlock, VariantStringOffset(p.name, p.names, codec, maxEncoded));
     }
   const uint32_t placesEnd = uint32_t(locationBlock.size());
   // the city number of the nearest city, town or village (0 without one)
@@ -1586,7 +1667,7 @@ void OsmMap::KeywordIndex(const osmroads::Network& net, const mapwriter::StringC
     const uint32_t count = uint32_t(links.size());
     PutU8(locationBlock, uint8_t((count > 15 ? (count >> 8) : count) << 4 | (count > 15 ? 2 : 0)));
     if (count > 15) PutU8(locationBlock, uint8_t(count));
-    PutCompactU(locationBlock, nameOffset(name) << 2);
+    PutCompactU(locationBlock, LocationString(name, codec, maxEncoded) << 2);
     PutCompactU(locationBlock, uint32_t(l.point.first - west));
     PutCompactU(locationBlock, uint32_t(north - l.point.second));
     for (uint32_t k = 0; k < count; ++k) {

@@ -271,6 +271,12 @@ struct PlaceNode {
   uint8_t type = 0;
   std::pair<int32_t, int32_t> pos;  // as the tile's node grid gives it back (map units)
   uint32_t nameOffset = 0;          // in the tile's strings section
+  // With the keyword index a city, town or village whose detailed tile
+  // holds streets is a node of that tile too (its type, at its own map
+  // unit, the same name): the keyword search's location record of the
+  // settlement names that node and its city number.
+  bool detailed = false;
+  uint32_t detailedTile = 0, detailedOffset = 0;  // the tile's id, the node's offset in its node section
 };
 
 // One point of interest of a detailed tile's node section, in section order.
@@ -294,6 +300,8 @@ struct AddressNode {
 struct SearchLocation {
   uint32_t number = 0;  // the record's offset in the location block
   uint8_t group = 0;    // 1 settlements, 7 address points, 5 streets, 8 points of interest
+  // the record's type: 15 an area name, 0-4 a city's node (settlements, PlaceNode::detailed)
+  uint8_t type = 15;
   std::string name;     // UTF-8, as the map names it
   std::pair<int32_t, int32_t> point;  // where the reader puts it (map units)
   size_t place = SIZE_MAX;            // Network::places index (settlements, points of interest)
@@ -399,8 +407,9 @@ class OsmMap {
   void KeywordIndex(const osmroads::Network& net, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
   // A settlement's location string: its name, with its names in the
   // extract's other languages (name:ca, :fr, :es) as its variants.
-  static mapwriter::MapString PlaceString(const osmroads::Place& p);
-  uint32_t PlaceStringOffset(const osmroads::Place& p, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
+  static mapwriter::MapString VariantString(const std::string& name, const std::map<std::string, std::string>& names);
+  uint32_t VariantStringOffset(const std::string& name, const std::map<std::string, std::string>& names,
+                               const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
   // The offset of a name ("0<name>") in the location strings, written once.
   uint32_t LocationString(const std::string& name, const mapwriter::StringCodec& codec, uint16_t& maxEncoded);
   std::map<std::pair<uint32_t, uint32_t>, size_t> m_index;
