@@ -3,6 +3,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -54,6 +55,34 @@ CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireLocal(tq7Api::IMarkerOve
   return manager;
 }
 
+CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireOnline(tq7Api::IMarkerOverlayInfo* info) {
+  TQ7_ASSERT_TEXT(info, "overlay");
+  if (!info) return CMarkerOverlayManagerPtr();
+  const uint16 id = info->GetId();
+  CMarkerOverlayManagerPtr manager = Acquire(id);
+  if (manager) return manager;
+  CEngine* engine = CStaticData::GetEngine();
+  OverlaysOffboard* client = engine ? engine->GetOverlaysOffboard() : nullptr;
+  TQ7_ASSERT_TEXT(client, "overlaysOffboard");
+  if (!client) return manager;
+  OverlaysOffboard::OverlayInfo entry;
+  if (!client->FindOverlayInfo(id, &entry)) return manager;
+  TMarkerOverlayEntry record;
+  record.m_Key = id;
+  record.m_References = 1;
+  if (!m_Entries.push_back(record)) {
+    m_Entries.clear_failed();
+    return manager;
+  }
+  manager = COnlineMarkerOverlayManager::Create(entry);
+  if (!manager) {
+    m_Entries.pop_back();
+    return manager;
+  }
+  m_Entries.back().m_OverlayPtr = manager;
+  return manager;
+}
+
 void CMarkerOverlayRegistry::Release(const CMarkerOverlayManagerPtr& manager) {
   if (!manager) return;
   for (uint32 i = 0; i < m_Entries.size(); ++i) {
@@ -78,6 +107,20 @@ void CMarkerOverlayRegistry::ResetAll() {
   }
 }
 
+void CMarkerOverlayRegistry::UpdateOverlayInfos(const TOverlaysList& list) {
+  for (uint32 i = 0; i < m_Entries.size(); ++i) {
+    TMarkerOverlayEntry& e = m_Entries[i];
+    TQ7_ASSERT_TEXT(e.m_OverlayPtr.get(), "(*it).m_OverlayPtr.get()");
+    if (!e.m_OverlayPtr) continue;
+    const uint32 id = e.m_OverlayPtr->GetOverlayId();
+    for (const CMarkerOverlayInfo& info : list) {
+      if (info.GetId() != id) continue;
+      e.m_OverlayPtr->UpdateOverlayInfo(info);
+      break;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Collection
 
@@ -90,13 +133,23 @@ CMarkerOverlayCollectionBase::~CMarkerOverlayCollectionBase() {
   }
 }
 
-int CMarkerOverlayCollectionBase::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
+int CMarkerOverlayCollectionBase::AddOverlay(tq7Api::IMarkerOverlay* overlay) { return AddManager(overlay, nullptr); }
+
+int CMarkerOverlayCollectionBase::AddOnlineOverlay(tq7Api::IMarkerOverlayInfo* info) {
+  TQ7_ASSERT_TEXT(info, "overlay");
+  if (!info) return -14;
+  if (IndexOf(info->GetId()) >= 0) return -5;
+  return AddManager(nullptr, info);
+}
+
+int CMarkerOverlayCollectionBase::AddManager(tq7Api::IMarkerOverlay* overlay, tq7Api::IMarkerOverlayInfo* info) {
   if (!m_Overlays.push_back(CMarkerOverlayManagerPtr())) {
     m_Overlays.clear_failed();
     return -14;
   }
   CMarkerOverlayRegistry* registry = CMarkerOverlayRegistry::Get();
-  CMarkerOverlayManagerPtr manager = registry ? registry->AcquireLocal(overlay) : CMarkerOverlayManagerPtr();
+  CMarkerOverlayManagerPtr manager;
+  if (registry) manager = info ? registry->AcquireOnline(info) : registry->AcquireLocal(overlay);
   if (!manager) {
     m_Overlays.pop_back();
     return -14;
@@ -180,12 +233,19 @@ void CMapServiceMarkerOverlayCollection::Attach(const CMarkerOverlayManagerPtr& 
   if (manager && overlays && manager->EnsureQuadtree()) overlays->AddQuadtree(manager->GetQuadtree());
 }
 
-int CMapServiceMarkerOverlayCollection::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
-  const int result = CMarkerOverlayCollectionBase::AddOverlay(overlay);
+int CMapServiceMarkerOverlayCollection::AttachAdded(int result) {
   if (result != 0 || !IsCurrent()) return result;
   Attach(m_Overlays.back());
   RequestRedraw();
   return result;
+}
+
+int CMapServiceMarkerOverlayCollection::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
+  return AttachAdded(CMarkerOverlayCollectionBase::AddOverlay(overlay));
+}
+
+int CMapServiceMarkerOverlayCollection::AddOnlineOverlay(tq7Api::IMarkerOverlayInfo* info) {
+  return AttachAdded(CMarkerOverlayCollectionBase::AddOnlineOverlay(info));
 }
 
 int CMapServiceMarkerOverlayCollection::RemoveOverlay(int index) {
