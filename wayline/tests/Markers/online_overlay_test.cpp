@@ -16,25 +16,11 @@
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Platform/Startup/StaticData.h"
+#include "support/overlay_list_body.h"
 
 namespace {
 
-std::string Varint(uint64 v) {
-  std::string out;
-  do {
-    uint8 b = uint8(v & 0x7F);
-    v >>= 7;
-    out += char(v ? b | 0x80 : b);
-  } while (v);
-  return out;
-}
-
-// One entry of the service's overlay list: id, name, level range 3-6 and the
-// version of the overlay's init data, framed 03 ... 04.
-std::string Entry(uint16 id, const std::string& name, uint32 initVersion) {
-  return "\x03\x08" + Varint(id) + "\x12" + Varint(name.size()) + name + std::string("\x90\x01") + Varint(3) +
-         std::string("\x98\x01") + Varint(6) + std::string("\xA0\x01") + Varint(initVersion) + "\x04";
-}
+using wayline_test::OverlayListEntry;
 
 std::string Narrow(const tq7PWString& w) {
   tq7PAString a(w);
@@ -54,10 +40,7 @@ class OnlineOverlayTest : public apiimpl_test::StartedProduct {
   }
   TSharedPath Path(const std::string& name) { return TSharedPath(new tq7PWString((folder + name).c_str())); }
   void WriteList(const std::string& name, const std::string& body) {
-    OverlayListFileWriter w(Path(name));
-    ASSERT_TRUE(w.Begin());
-    ASSERT_TRUE(w.Write(body.data(), uint32(body.size())));
-    ASSERT_TRUE(w.Finish());
+    ASSERT_TRUE(wayline_test::WriteOverlayListFile(Path(name), body));
   }
   void WriteInit(uint16 id, uint32 version) {
     OverlayInitFileWriter w(id, Path("overlay." + std::to_string(id) + ".info"));
@@ -84,7 +67,7 @@ TEST_F(OnlineOverlayTest, ListedOverlaysGetOneOnlineManagerAcrossCollections) {
   EXPECT_EQ(0u, Registry()->GetCount());
   EXPECT_FALSE(client->GetOverlaysList()) << "no cache file yet";
 
-  WriteList("overlay.list", Entry(7, "Fuel", 2) + Entry(9, "Parking", 1));
+  WriteList("overlay.list", OverlayListEntry(7, "Fuel", 2) + OverlayListEntry(9, "Parking", 1));
   EXPECT_EQ(0, client->FindOverlayInfo(7, &bare)) << "the cache file is only read for the list";
   OverlaysOffboard::TSharedOverlaysList list = client->GetOverlaysList();
   ASSERT_TRUE(list);
@@ -133,7 +116,7 @@ TEST_F(OnlineOverlayTest, ListedOverlaysGetOneOnlineManagerAcrossCollections) {
 }
 
 TEST_F(OnlineOverlayTest, TheInitFileIsLoadedAndANewerListEntryIsTaken) {
-  WriteList("overlay.list", Entry(7, "Fuel", 2));
+  WriteList("overlay.list", OverlayListEntry(7, "Fuel", 2));
   OverlaysOffboard::TSharedOverlaysList list = client->GetOverlaysList();
   ASSERT_TRUE(list && list->size() == 1u);
   CMarkerOverlayCollectionBase collection;
@@ -172,7 +155,7 @@ TEST_F(OnlineOverlayTest, TheInitFileIsLoadedAndANewerListEntryIsTaken) {
 
   // A completed list request: the part file replaces the cache file and the
   // running overlay takes its newer entry; an older one changes nothing.
-  WriteList("overlay.list.part", Entry(7, "Fuel 2", 5) + Entry(9, "Parking", 1));
+  WriteList("overlay.list.part", OverlayListEntry(7, "Fuel 2", 5) + OverlayListEntry(9, "Parking", 1));
   OverlaysOffboard::TSharedOverlaysList newer(new OverlaysOffboard::TOverlaysList());
   {
     OverlaysListLoaderImpl loader(Path("overlay.list.part"), TLanguageCode("eng"));
@@ -199,7 +182,7 @@ TEST_F(OnlineOverlayTest, TheInitFileIsLoadedAndANewerListEntryIsTaken) {
 // On the current map service the online overlay's quadtree joins the scene
 // when it is added and leaves it when it is removed.
 TEST_F(OnlineOverlayTest, TheCurrentServiceAttachesItsOnlineOverlay) {
-  WriteList("overlay.list", Entry(7, "Fuel", 2));
+  WriteList("overlay.list", OverlayListEntry(7, "Fuel", 2));
   OverlaysOffboard::TSharedOverlaysList list = client->GetOverlaysList();
   ASSERT_TRUE(list && list->size() == 1u);
   CSceneMgr* scene = CStaticData::GetSceneMgr();
