@@ -78,9 +78,13 @@ TEST_F(OnlineOverlayTest, ListedOverlaysGetOneOnlineManagerAcrossCollections) {
   EXPECT_EQ(1u, bare.initVersion);
   EXPECT_EQ(0, client->FindOverlayInfo(8, &bare));
 
-  ASSERT_EQ(0, a.AddOnlineOverlay(&(*list)[0]));
-  EXPECT_EQ(-5, a.AddOnlineOverlay(&(*list)[0])) << "an overlay of that id is shown already";
-  EXPECT_EQ(1, a.GetOverlayCount());
+  // Through the public collection.
+  tq7Api::IMarkerOverlayCollection& shown = a;
+  ASSERT_EQ(0, shown.AddOnlineOverlay(&(*list)[0]));
+  EXPECT_EQ(-5, shown.AddOnlineOverlay(&(*list)[0])) << "an overlay of that id is shown already";
+  EXPECT_EQ(1, shown.GetOverlayCount());
+  EXPECT_EQ(-4, shown.RequestTilesForInstalledCountries(7, nullptr)) << "country downloads are not made yet";
+  EXPECT_EQ(-11, shown.RequestTilesForCountries(8, nullptr, nullptr));
   ASSERT_EQ(0, b.AddOnlineOverlay(&unlisted)) << "any information of a listed id";
   ASSERT_EQ(1u, Registry()->GetCount());
   EXPECT_EQ(2u, Registry()->GetEntry(0)->m_References);

@@ -148,7 +148,8 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   // Asks the overlay for the markers of the request's tile: its status (0 started).
   virtual int RequestTile(TReqTile* request, tq7PTime* expiration);
   virtual int CancelRequest(TReqTile* request);
-  virtual int RequestTilesForCountries(const void* countries, tq7Api::IProgressListener* listener) {
+  virtual int RequestTilesForCountries(const tq7Api::IList<tq7Api::IString>* countries,
+                                       tq7Api::IProgressListener* listener) {
     (void)countries, (void)listener;
     return -4;
   }

@@ -196,7 +196,7 @@ int CMarkerOverlayCollectionBase::RemoveOverlayById(uint32 id) {
   return index < 0 ? -12 : RemoveOverlay(index);
 }
 
-int CMarkerOverlayCollectionBase::RequestTilesForCountries(uint32 id, const void* countries,
+int CMarkerOverlayCollectionBase::RequestTilesForCountries(uint32 id, const tq7Api::IList<tq7Api::IString>* countries,
                                                            tq7Api::IProgressListener* listener) {
   const int index = IndexOf(id);
   return index < 0 ? -11 : GetManagerAt(index)->RequestTilesForCountries(countries, listener);

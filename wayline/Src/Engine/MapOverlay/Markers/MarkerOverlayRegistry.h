@@ -51,28 +51,29 @@ class CMapService;
 
 // The overlays an application shows through one collection, in the order
 // added; each index is an overlay's position.
-class CMarkerOverlayCollectionBase : public tq7Alloc {
+class CMarkerOverlayCollectionBase : public tq7Api::IMarkerOverlayCollection, public tq7Alloc {
  public:
   CMarkerOverlayCollectionBase() = default;
   // Gives every manager back to the registry.
-  virtual ~CMarkerOverlayCollectionBase();
+  ~CMarkerOverlayCollectionBase() override;
   CMarkerOverlayCollectionBase(const CMarkerOverlayCollectionBase&) = delete;
   CMarkerOverlayCollectionBase& operator=(const CMarkerOverlayCollectionBase&) = delete;
 
-  virtual int GetOverlayCount() const { return int(m_Overlays.size()); }
+  int GetOverlayCount() const override { return int(m_Overlays.size()); }
   // 0; -14 without memory, a registry or a manager.
-  virtual int AddOverlay(tq7Api::IMarkerOverlay* overlay);
+  int AddOverlay(tq7Api::IMarkerOverlay* overlay) override;
   // An overlay of the online overlay service: as AddOverlay; -5 when the
   // collection shows an overlay of that id already.
-  virtual int AddOnlineOverlay(tq7Api::IMarkerOverlayInfo* info);
-  virtual tq7Api::IMarkerOverlayInfo* GetOverlayInfo(int index);
-  virtual tq7Api::IMarkerOverlayInfo* GetOverlayInfoById(uint32 id);
+  int AddOnlineOverlay(tq7Api::IMarkerOverlayInfo* info) override;
+  tq7Api::IMarkerOverlayInfo* GetOverlayInfo(int index) override;
+  tq7Api::IMarkerOverlayInfo* GetOverlayInfoById(uint32 id) override;
   // 0; -12 for an index out of range, -1 without a registry.
-  virtual int RemoveOverlay(int index);
-  virtual int RemoveOverlayById(uint32 id);
+  int RemoveOverlay(int index) override;
+  int RemoveOverlayById(uint32 id) override;
   // The manager's answer, -11 for an overlay not in the collection.
-  virtual int RequestTilesForCountries(uint32 id, const void* countries, tq7Api::IProgressListener* listener);
-  virtual int RequestTilesForInstalledCountries(uint32 id, tq7Api::IProgressListener* listener);
+  int RequestTilesForCountries(uint32 id, const tq7Api::IList<tq7Api::IString>* countries,
+                               tq7Api::IProgressListener* listener) override;
+  int RequestTilesForInstalledCountries(uint32 id, tq7Api::IProgressListener* listener) override;
 
   CMarkerOverlayManagerPtr GetManagerAt(int index) const;
 
