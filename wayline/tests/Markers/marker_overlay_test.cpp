@@ -11,6 +11,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "MarkerApi.h"
 #include "Platform/Periphery/ApiString.h"
@@ -391,13 +392,38 @@ TEST_F(MarkerOverlayTest, MarkerIconsTakePooledBoxesAndDrawTheirMarkersIcons) {
   m->BeginIconsPass();
   EXPECT_TRUE(m->MarkGroupDrawn(3));
 
+  // A picked icon becomes the info tool's marker: the nearest at the front.
+  {
+    tile = m->GetTileById(tile->m_Id);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(m->LoadTileData(items, icons, tile.get()));
+    m->RequestMissingData();
+    ASSERT_EQ(3u, overlay.queries.size());
+    overlay.Answer(2, 0, 1, 42.5, 1.25);
+    ASSERT_EQ(1u, tile->m_Icons.size());
+    CInfoToolMgr tool(CStaticData::GetEngine());
+    EXPECT_TRUE(m->AddPickedIcon(&tool, tile->m_Icons[0], false));
+    EXPECT_TRUE(m->AddPickedIcon(&tool, tile->m_Icons[0], true));
+    tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> picked;
+    ASSERT_TRUE(tool.GetMarkers(picked));
+    ASSERT_EQ(2, picked.Count());
+    const CMarkerOverlayWrapper* first = picked.GetAt(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(nullptr, first->marker);
+    EXPECT_EQ(125000, first->position.x);
+    EXPECT_EQ(4250000, first->position.y);
+    EXPECT_EQ(static_cast<tq7Api::IMarker*>(const_cast<void*>(first->marker))->GetCoordinates().GetLatitude(), 42.5);
+    EXPECT_FALSE(m->AddPickedIcon(nullptr, tile->m_Icons[0], true));
+    m->ReleaseTile(tile, true);
+  }
+
   // The engine is not connected: no tile is asked for online.
   EXPECT_FALSE(m->IsOnline());
   EXPECT_FALSE(m->CanRequestTile(tile->m_Id));
   m->Shutdown();
   tile.reset();
   m.reset();
-  EXPECT_EQ(13, overlay.released);
+  EXPECT_EQ(14, overlay.released);
 }
 
 // The public bitmap over an off-screen image: its format number by depth.

@@ -4,8 +4,10 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapOverlay/OverlaySelection.h"
 #include "MarkerApi.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -53,6 +55,7 @@ class CMarkerIconLite : public IOverlayIcon {
   }
   uint32 GetIconId() const override { return m_IconId; }
   bool IsImageReady() const override { return m_Ready; }
+  tq7Api::IMarker* GetMarker() const { return m_pMarker; }
 
  private:
   std::weak_ptr<CMarkerOverlayManager> m_Manager;
@@ -465,7 +468,14 @@ bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscre
   return image.Duplicate(m_Bitmap, nullptr, true, tq7POffscreen::clrTypeRGB, 4);
 }
 
-bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection*, const IOverlayIconPtr&, bool) { return false; }
+bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& icon, bool primary) {
+  const CMarkerIconLite* marker = dynamic_cast<const CMarkerIconLite*>(icon.get());
+  if (!selection || !marker) return false;
+  CMarkerOverlayWrapper picked;
+  picked.marker = marker->GetMarker();
+  picked.position = vec2i(marker->m_X, marker->m_Y);
+  return selection->AddMarker(picked, primary);
+}
 
 const uint32* CMarkerOverlayManager::GetLabelStyle() {
   m_LabelStyle[0] = GetOverlayId() == kPoiOverlayId ? kPoiLabelStyle : kLabelStyle;

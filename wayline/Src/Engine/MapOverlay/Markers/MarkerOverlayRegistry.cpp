@@ -39,6 +39,11 @@ CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireLocal(tq7Api::IMarkerOve
   const uintptr_t key = reinterpret_cast<uintptr_t>(overlay);
   CMarkerOverlayManagerPtr manager = Acquire(key);
   if (manager) return manager;
+  return AddEntry(key, [overlay] { return CMarkerOverlayManager::Create(overlay); });
+}
+
+template <typename Make>
+CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AddEntry(uintptr_t key, const Make& make) {
   TMarkerOverlayEntry entry;
   entry.m_Key = key;
   entry.m_References = 1;
@@ -46,7 +51,7 @@ CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireLocal(tq7Api::IMarkerOve
     m_Entries.clear_failed();
     return CMarkerOverlayManagerPtr();
   }
-  manager = CMarkerOverlayManager::Create(overlay);
+  CMarkerOverlayManagerPtr manager = make();
   if (!manager) {
     m_Entries.pop_back();
     return manager;
@@ -67,20 +72,7 @@ CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireOnline(tq7Api::IMarkerOv
   if (!client) return manager;
   OverlaysOffboard::OverlayInfo entry;
   if (!client->FindOverlayInfo(id, &entry)) return manager;
-  TMarkerOverlayEntry record;
-  record.m_Key = id;
-  record.m_References = 1;
-  if (!m_Entries.push_back(record)) {
-    m_Entries.clear_failed();
-    return manager;
-  }
-  manager = COnlineMarkerOverlayManager::Create(entry);
-  if (!manager) {
-    m_Entries.pop_back();
-    return manager;
-  }
-  m_Entries.back().m_OverlayPtr = manager;
-  return manager;
+  return AddEntry(id, [&entry] { return COnlineMarkerOverlayManager::Create(entry); });
 }
 
 void CMarkerOverlayRegistry::Release(const CMarkerOverlayManagerPtr& manager) {

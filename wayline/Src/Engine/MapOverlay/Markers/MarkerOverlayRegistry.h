@@ -44,6 +44,10 @@ class CMarkerOverlayRegistry : public tq7Alloc {
   const TMarkerOverlayEntry* GetEntry(uint32 i) const { return i < m_Entries.size() ? &m_Entries[i] : nullptr; }
 
  private:
+  // A new entry of key with one user and the manager make gives; nothing is
+  // kept when either cannot be made.
+  template <typename Make>
+  CMarkerOverlayManagerPtr AddEntry(uintptr_t key, const Make& make);
   tq7std::deque<TMarkerOverlayEntry> m_Entries;
 };
 
