@@ -10,6 +10,7 @@ namespace tq7Api {
 
 class IMarker;
 class IProgressListener;
+class IString;
 
 // What the engine reads of an overlay's description.
 class IMarkerOverlayInfo {
@@ -51,6 +52,28 @@ class IMarkerOverlay {
   virtual int CancelGetMarkers(IProgressListener* listener) = 0;           // 5
   // The engine's manager of the overlay is going away.
   virtual void OnManagerDestroyed() = 0;                                    // 6
+};
+
+// The marker overlays an application shows on a map, in the order added;
+// an overlay's index is its position. Results: 0 done, -5 the online overlay
+// is shown already, -11 no overlay of that id, -12 index out of range, -14
+// out of memory or no manager, -1 no registry, -4 not supported.
+class IMarkerOverlayCollection {
+ public:
+  virtual ~IMarkerOverlayCollection() {}                                          // 0, 1
+  virtual int GetOverlayCount() const = 0;                                        // 2
+  virtual int AddOverlay(IMarkerOverlay* overlay) = 0;                            // 3
+  // An overlay of the online overlay service's list.
+  virtual int AddOnlineOverlay(IMarkerOverlayInfo* info) = 0;                     // 4
+  virtual IMarkerOverlayInfo* GetOverlayInfo(int index) = 0;                      // 5
+  virtual IMarkerOverlayInfo* GetOverlayInfoById(uint32_t id) = 0;                // 6
+  virtual int RemoveOverlay(int index) = 0;                                       // 7
+  virtual int RemoveOverlayById(uint32_t id) = 0;                                 // 8
+  // Downloads every tile of the countries (three-letter codes) of an online
+  // overlay; the listener hears the end.
+  virtual int RequestTilesForCountries(uint32_t id, const IList<IString>* countries,
+                                       IProgressListener* listener) = 0;          // 9
+  virtual int RequestTilesForInstalledCountries(uint32_t id, IProgressListener* listener) = 0;  // 10
 };
 
 }  // namespace tq7Api

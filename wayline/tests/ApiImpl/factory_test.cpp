@@ -34,6 +34,8 @@
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Icon/IconHandles.h"
+#include "MarkerOverlayApi.h"
+#include "support/overlay_list_body.h"
 #include "LandmarkExchangeApi.h"
 #include "AdminAreaApi.h"
 #include "Sound/SoundSources.h"
@@ -283,6 +285,18 @@ TEST_F(FactoryTest, OnlineOverlaysOfAnOfflineEngine) {
   EXPECT_EQ(-25, overlays->RequestOverlaysList(nullptr)) << "the engine is not online";
   EXPECT_EQ(0, overlays->GetOverlayCount());
   for (int index : {-1, 0, 1}) EXPECT_EQ(nullptr, overlays->GetOverlayInfo(index)) << index;
+  // The list the engine keeps in its online data folder.
+  tq7PWString folder(CStaticData::GetSceneMgr()->GetOnlineDataStorage().GetPath());
+  ASSERT_FALSE(folder.IsEmpty());
+  ASSERT_TRUE(folder.Append(tq7PWString("overlay.list").GetString()));
+  ASSERT_TRUE(wayline_test::WriteOverlayListFile(
+      TSharedPath(new tq7PWString(folder)),
+      wayline_test::OverlayListEntry(7, "Fuel", 1) + wayline_test::OverlayListEntry(9, "Parking", 1)));
+  ASSERT_EQ(2, overlays->GetOverlayCount());
+  ASSERT_NE(nullptr, overlays->GetOverlayInfo(1));
+  EXPECT_EQ(9, overlays->GetOverlayInfo(1)->GetId());
+  EXPECT_EQ(overlays->GetOverlayInfo(1), overlays->GetOverlayInfo(1)) << "the same list element";
+  for (int index : {-1, 2}) EXPECT_EQ(nullptr, overlays->GetOverlayInfo(index)) << index;
 }
 
 // The host timer through the platform's hook: one owner at a time, kept only

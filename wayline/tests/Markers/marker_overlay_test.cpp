@@ -3,12 +3,15 @@
 // does), shown through collections that share one manager per overlay.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "MarkerApi.h"
 #include "Platform/Periphery/ApiString.h"
@@ -29,15 +32,35 @@ class TestInfo : public tq7Api::IMarkerOverlayInfo {
   int32_t zoom = 3, level = -1, minLevel = 3, maxLevel = 6;
 };
 
+// Fills the whole target with one 32-bit colour; refuses other formats.
+class SolidIcon : public tq7Api::IMarkerIcon {
+ public:
+  uint16_t GetIconId() const override { return 21; }
+  int Draw(tq7Api::IBitmap& target) override {
+    ++draws;
+    if (target.GetFormat() != 2) return -4;
+    auto* bits = static_cast<uint8*>(target.GetBits());
+    for (int32 y = 0; y < target.GetHeight(); ++y)
+      for (int32 x = 0; x < target.GetWidth(); ++x)
+        std::memcpy(bits + y * target.GetRowLength() + x * 4, &kColour, 4);
+    return 0;
+  }
+  static constexpr uint32 kColour = 0xFF2060A0u;
+  int draws = 0;
+};
+
 class TestMarker : public tq7Api::IMarker {
  public:
-  TestMarker(double lat, double lon, int* released) : m_released(released) { m_coords.Set(lat, lon, 0); }
+  TestMarker(double lat, double lon, int* released, tq7Api::IMarkerIcon* icon = nullptr)
+      : m_released(released), m_icon(icon) {
+    m_coords.Set(lat, lon, 0);
+  }
   uint64_t GetId() const override { return 1; }
   const TSize* GetIconSize() const override { return &m_size; }
   uint16_t GetShortValue() const override { return 0; }
   const tq7Api::ICoordinates& GetCoordinates() const override { return m_coords; }
   const tq7Api::IString& GetName() const override { return m_name; }
-  tq7Api::IMarkerIcon* GetIcon() override { return nullptr; }
+  tq7Api::IMarkerIcon* GetIcon() override { return m_icon; }
   const tq7Api::IList<float>* GetValues() const override { return nullptr; }
   const tq7Api::IString& GetPreviewUrl(int, int64_t, const TWindowSize*) override { return m_name; }
   void Release() override {
@@ -50,6 +73,7 @@ class TestMarker : public tq7Api::IMarker {
   tq7ApiImpl::TStringImpl m_name;
   TSize m_size{24, 24};
   int* m_released;
+  tq7Api::IMarkerIcon* m_icon;
 };
 
 // Records the queries; answers them when the test says so.
@@ -83,8 +107,8 @@ class TestOverlay : public tq7Api::IMarkerOverlay {
   void OnManagerDestroyed() override { ++gone; }
 
   // Answers query i with n markers at (lat, lon).
-  void Answer(size_t i, int status, int n, double lat = 43.5, double lon = 1.5) {
-    for (int k = 0; k < n; ++k) queries[i].markers->Add(new TestMarker(lat, lon, &released));
+  void Answer(size_t i, int status, int n, double lat = 43.5, double lon = 1.5, tq7Api::IMarkerIcon* icon = nullptr) {
+    for (int k = 0; k < n; ++k) queries[i].markers->Add(new TestMarker(lat, lon, &released, icon));
     queries[i].listener->NotifyComplete(status, nullptr);
   }
 
@@ -295,6 +319,128 @@ TEST_F(MarkerOverlayTest, RequestsStartInTileOrderAndTheirMarkersBecomeIcons) {
   m.reset();
   EXPECT_EQ(1, overlay.gone);
   EXPECT_EQ(8, overlay.released) << "every icon gave its marker back";
+}
+
+// Marker icons take their screen boxes from the manager's pool (which grows
+// in steps of 128 and gets every box back) and draw the marker's icon at the
+// marker's size through the manager's 32-bit bitmap.
+TEST_F(MarkerOverlayTest, MarkerIconsTakePooledBoxesAndDrawTheirMarkersIcons) {
+  TestOverlay overlay;
+  overlay.info.minLevel = overlay.info.maxLevel = 3;
+  CMarkerOverlayManagerPtr m = CMarkerOverlayManager::Create(&overlay);
+  ASSERT_TRUE(m && m->EnsureQuadtree());
+  EXPECT_EQ(10u, m->GetIconBoxPool().GetCapacity());
+  EXPECT_EQ(10u, m->GetIconBoxPool().GetFreeCount());
+  COverlayQuadtreeTilePtr tile = m->GetTileById(m->GetDefinition()->GetTileId(1, 1, 3));
+  ASSERT_TRUE(tile);
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  EXPECT_FALSE(m->LoadTileData(items, icons, tile.get()));
+  m->RequestMissingData();
+  ASSERT_EQ(1u, overlay.queries.size());
+  SolidIcon solid;
+  overlay.Answer(0, 0, 12, 43.5, 1.5, &solid);
+  ASSERT_EQ(12u, tile->m_Icons.size());
+  EXPECT_EQ(10u + 128u, m->GetIconBoxPool().GetCapacity());
+  EXPECT_EQ(10u + 128u - 12u, m->GetIconBoxPool().GetFreeCount());
+  std::set<IOverlayIcon::TScreenBox*> boxes;
+  for (uint32 i = 0; i < tile->m_Icons.size(); ++i) boxes.insert(tile->m_Icons[i]->m_pScreenBox);
+  EXPECT_EQ(12u, boxes.size());
+  EXPECT_EQ(0u, boxes.count(nullptr));
+
+  IOverlayIcon& icon = *tile->m_Icons[0];
+  EXPECT_EQ(21u, icon.GetIconId());
+  EXPECT_FALSE(icon.IsImageReady()) << "drawn when first asked for";
+  tq7POffscreen* image = icon.GetImage();
+  ASSERT_NE(nullptr, image);
+  EXPECT_TRUE(icon.IsImageReady());
+  EXPECT_EQ(24, image->GetWidth());
+  EXPECT_EQ(24, image->GetHeight());
+  EXPECT_EQ(32, image->GetColorDepth());
+  for (int32 y : {0, 11, 23})
+    for (int32 x : {0, 12, 23}) {
+      uint32 pixel = 0;
+      std::memcpy(&pixel, image->GetBits() + y * image->GetLineSize() + x * 4, 4);
+      EXPECT_EQ(SolidIcon::kColour, pixel) << x << "," << y;
+    }
+  EXPECT_EQ(image, icon.GetImage());
+  EXPECT_EQ(1, solid.draws) << "drawn once";
+  EXPECT_EQ(2, m->GetBitmap().GetFormat());
+
+  // A marker without an icon shows no image.
+  EXPECT_FALSE(m->LoadTileData(items, icons, tile.get()));
+  m->RequestMissingData();
+  ASSERT_EQ(2u, overlay.queries.size());
+  overlay.Answer(1, 0, 1);
+  ASSERT_EQ(1u, tile->m_Icons.size());
+  EXPECT_EQ(0xFFFFu, tile->m_Icons[0]->GetIconId());
+  EXPECT_EQ(nullptr, tile->m_Icons[0]->GetImage());
+  EXPECT_EQ(m->GetIconBoxPool().GetCapacity() - 1, m->GetIconBoxPool().GetFreeCount())
+      << "the replaced icons gave their boxes back";
+  m->ReleaseTile(tile, true);
+  EXPECT_EQ(m->GetIconBoxPool().GetCapacity(), m->GetIconBoxPool().GetFreeCount());
+
+  // Grouping: one icon drawn per group in a pass.
+  EXPECT_TRUE(m->MarkGroupDrawn(3));
+  EXPECT_TRUE(m->MarkGroupDrawn(3)) << "without grouping every icon is drawn";
+  m->m_GroupIcons = true;
+  EXPECT_TRUE(m->IsGroupingEnabled());
+  m->BeginIconsPass();
+  EXPECT_TRUE(m->MarkGroupDrawn(3));
+  EXPECT_FALSE(m->MarkGroupDrawn(3));
+  EXPECT_TRUE(m->MarkGroupDrawn(4));
+  m->BeginIconsPass();
+  EXPECT_TRUE(m->MarkGroupDrawn(3));
+
+  // A picked icon becomes the info tool's marker: the nearest at the front.
+  {
+    tile = m->GetTileById(tile->m_Id);
+    ASSERT_TRUE(tile);
+    EXPECT_FALSE(m->LoadTileData(items, icons, tile.get()));
+    m->RequestMissingData();
+    ASSERT_EQ(3u, overlay.queries.size());
+    overlay.Answer(2, 0, 1, 42.5, 1.25);
+    ASSERT_EQ(1u, tile->m_Icons.size());
+    CInfoToolMgr tool(CStaticData::GetEngine());
+    EXPECT_TRUE(m->AddPickedIcon(&tool, tile->m_Icons[0], false));
+    EXPECT_TRUE(m->AddPickedIcon(&tool, tile->m_Icons[0], true));
+    tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> picked;
+    ASSERT_TRUE(tool.GetMarkers(picked));
+    ASSERT_EQ(2, picked.Count());
+    const CMarkerOverlayWrapper* first = picked.GetAt(0);
+    ASSERT_NE(nullptr, first);
+    EXPECT_NE(nullptr, first->marker);
+    EXPECT_EQ(125000, first->position.x);
+    EXPECT_EQ(4250000, first->position.y);
+    EXPECT_EQ(static_cast<tq7Api::IMarker*>(const_cast<void*>(first->marker))->GetCoordinates().GetLatitude(), 42.5);
+    EXPECT_FALSE(m->AddPickedIcon(nullptr, tile->m_Icons[0], true));
+    m->ReleaseTile(tile, true);
+  }
+
+  // The engine is not connected: no tile is asked for online.
+  EXPECT_FALSE(m->IsOnline());
+  EXPECT_FALSE(m->CanRequestTile(tile->m_Id));
+  m->Shutdown();
+  tile.reset();
+  m.reset();
+  EXPECT_EQ(14, overlay.released);
+}
+
+// The public bitmap over an off-screen image: its format number by depth.
+TEST(BitmapImplTest, FormatsByDepth) {
+  struct Case {
+    int32 depth, format;
+  } cases[] = {{16, 1}, {24, 0}, {32, 2}};
+  for (const Case& c : cases) {
+    tq7ApiImpl::CBitmapImpl bitmap;
+    ASSERT_TRUE(bitmap.Create(5, 3, c.depth, tq7POffscreen::clrTypeRGB, 4)) << c.depth;
+    EXPECT_EQ(c.format, bitmap.GetFormat()) << c.depth;
+    EXPECT_EQ(5, bitmap.GetWidth());
+    EXPECT_EQ(3, bitmap.GetHeight());
+    EXPECT_EQ(bitmap.GetLineSize(), bitmap.GetRowLength());
+    EXPECT_GE(bitmap.GetRowLength(), 5 * c.depth / 8);
+    EXPECT_EQ(static_cast<void*>(bitmap.tq7POffscreen::GetBits()), bitmap.GetBits());
+  }
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/Online.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -209,13 +210,14 @@ int COnlineMarkerOverlays::RequestOverlaysList(tq7Api::IOverlaysListListener* li
 
 int COnlineMarkerOverlays::GetOverlayCount() {
   OverlaysOffboard* client = OverlayClient(m_pServicesMgr);
-  const OverlaysOffboard::TOverlaysList* list = client ? client->GetOverlaysList() : nullptr;
+  OverlaysOffboard::TSharedOverlaysList list = client ? client->GetOverlaysList() : nullptr;
   return list ? int(list->size()) : 0;
 }
 
 tq7Api::IMarkerOverlayInfo* COnlineMarkerOverlays::GetOverlayInfo(int index) {
   OverlaysOffboard* client = OverlayClient(m_pServicesMgr);
-  const OverlaysOffboard::TOverlaysList* list = client ? client->GetOverlaysList() : nullptr;
-  if (!list || index < 0 || uint32(index) >= list->size()) return nullptr;
-  return (*list)[uint32(index)];
+  OverlaysOffboard::TSharedOverlaysList list = client ? client->GetOverlaysList() : nullptr;
+  if (!list || index < 0 || size_t(index) >= list->size()) return nullptr;
+  // Valid while the client keeps this list.
+  return &(*list)[size_t(index)];
 }

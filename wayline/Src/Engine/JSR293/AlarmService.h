@@ -108,7 +108,7 @@ class CAlarmService : public tq7Api::IAlarmService,
   int SetAlarmDistance(double metres) override;
   double GetAlarmDistance() override { return m_alarmDistance; }
   tq7Api::ILandmarkStoresSelection& GetLandmarkStoresSelection() override { return m_selection; }
-  tq7Api::IMarkerOverlayCollection& GetMarkerOverlays() override { return m_overlays; }
+  CAlarmMarkerOverlays& GetMarkerOverlays() override { return m_overlays; }
   tq7Api::IList<tq7Api::ILandmark>& GetLandmarks() override { return m_landmarks; }
   void SetAlongRoute(bool alongRoute) override;
   bool IsAlongRoute() override { return m_alongRoute; }
@@ -208,7 +208,7 @@ class CAlarmService : public tq7Api::IAlarmService,
   // The map points the finder filled this check, by pool record.
   std::vector<std::pair<CJSRLandmark*, TPoiAlarmLandmark>> m_poiFills;
   TMarkerAlarmsImplementation m_markers;
-  tq7Api::IMarkerOverlayCollection m_overlays;
+  CAlarmMarkerOverlays m_overlays;
   vec2i m_position{0, 0};
   double m_heading = 0;
   float m_headingSin = 0, m_headingCos = 1;

@@ -83,6 +83,10 @@ CTrafficEventImpl* CInfoToolMgr::NewTrafficEvent(bool front) {
   return m_trafficEvents.GetAt(0);
 }
 
+bool CInfoToolMgr::AddMarker(const CMarkerOverlayWrapper& marker, bool front) {
+  return (front ? m_markers.Insert(marker, 0) : m_markers.Add(marker)) == 0;
+}
+
 CInfoToolMgr::CInfoToolMgr(CEngine* engine) : m_pEngine(engine), m_ptFirstPick(kNone, kNone) {}
 
 CInfoToolMgr::~CInfoToolMgr() {}

@@ -262,6 +262,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   bool AddTrafficEvent(const CTrafficEventImpl& event) { return m_trafficEvents.Add(event) == 0; }
   // IOverlaySelection: the picked traffic icons' events.
   CTrafficEventImpl* NewTrafficEvent(bool front) override;
+  bool AddMarker(const CMarkerOverlayWrapper& marker, bool front) override;
   // The entry beside the road at the house number's side (world units).
   static vec2i ComputeHouseNoWorldPos(const CLink* pLink, const vec2i& footPoint, const uint32 nFootSeg,
                                       const uint32 nRoadClass, const bool bLeft, float lineWidth);

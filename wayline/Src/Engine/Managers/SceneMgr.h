@@ -36,7 +36,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Navigation/HorizonData.h"
 #include "Engine/StringRes/StringResourceManager.h"
-#include "Engine/Standins/Online.h"
+#include "Engine/Utils/OverlaysOffboard.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"

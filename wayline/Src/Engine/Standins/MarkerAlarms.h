@@ -1,11 +1,12 @@
 // What the alarm service uses of the marker overlays until they land: the
 // marker data an overlay owns (the flags word with the nearest and
 // second-nearest alarm marks and the alarm distance), a reference to one
-// marker, its public wrapper, and the service's collection of overlays,
+// marker, its public wrapper, and the overlays of the service's collection,
 // each of which adds its markers inside the alarm area.
 #pragma once
 #include <vector>
 
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -47,27 +48,25 @@ class IAlarmMarkerOverlay {
   virtual void SearchAlarms(IAlarmServiceData& data) = 0;
 };
 
-namespace tq7Api {
-// The overlays whose markers raise alarms, in the order added (not owned).
-class IMarkerOverlayCollection : public tq7Alloc {
+// The alarm service's marker overlays: the public collection, and the
+// overlays whose markers raise alarms, in the order added (not owned).
+class CAlarmMarkerOverlays : public CMarkerOverlayCollectionBase {
  public:
-  virtual ~IMarkerOverlayCollection() {}
   virtual int Add(IAlarmMarkerOverlay* overlay) {
-    m_overlays.push_back(overlay);
+    m_alarmOverlays.push_back(overlay);
     return 0;
   }
   virtual int Remove(IAlarmMarkerOverlay* overlay) {
-    for (size_t i = 0; i < m_overlays.size(); ++i)
-      if (m_overlays[i] == overlay) {
-        m_overlays.erase(m_overlays.begin() + long(i));
+    for (size_t i = 0; i < m_alarmOverlays.size(); ++i)
+      if (m_alarmOverlays[i] == overlay) {
+        m_alarmOverlays.erase(m_alarmOverlays.begin() + long(i));
         return 0;
       }
     return -11;
   }
-  int GetCount() const { return int(m_overlays.size()); }
-  IAlarmMarkerOverlay* GetAt(int i) const { return m_overlays[size_t(i)]; }
+  int GetCount() const { return int(m_alarmOverlays.size()); }
+  IAlarmMarkerOverlay* GetAt(int i) const { return m_alarmOverlays[size_t(i)]; }
 
  private:
-  std::vector<IAlarmMarkerOverlay*> m_overlays;
+  std::vector<IAlarmMarkerOverlay*> m_alarmOverlays;
 };
-}  // namespace tq7Api

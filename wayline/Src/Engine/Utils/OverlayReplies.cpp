@@ -28,7 +28,7 @@ void TNameTranslation::BindFields(AbstractStructureDecoder& d) {
   d.BindVarInt(3, &isDefault);
 }
 
-void TNameTranslation::OnDecodeBegin(uint8&) {
+void TNameTranslation::OnStructureBegin(uint8&) {
   language.Clear();
   text.Clear();
   isDefault = 0;
@@ -40,7 +40,7 @@ int32 TNameTranslation::Score(const TLanguageCode& preferred, const char* langua
   return TLanguageCode::GetMatchScore(preferred, parsed);
 }
 
-void TNameTranslation::OnDecodeEnd(uint8&) {
+void TNameTranslation::OnStructureComplete(uint8&) {
   if (!nameTranslation) {
     TQ7_ASSERT_TEXT(false, "nameTranslation != NULL");
     return;
@@ -70,7 +70,7 @@ void TOverlayInitResponse::BindFields(AbstractStructureDecoder& d) {
   d.BindStruct(3, &icons);
 }
 
-void TOverlayInitResponse::OnDecodeEnd(uint8&) {
+void TOverlayInitResponse::OnStructureComplete(uint8&) {
   completed = true;
   if (sink) sink->OnComplete(*this);
 }
@@ -88,6 +88,12 @@ void TOverlayTilesResponse::SetSink(ISink* s) {
   initSection.icons.icon.sink = s;
 }
 
+void TOverlayTilesResponse::PrepareStorage(std::shared_ptr<OverlayTileFileWriter> writer,
+                                           std::shared_ptr<OverlayInitMemoryStorage> localStorage) {
+  m_TileWriter = std::move(writer);
+  m_LocalStorage = std::move(localStorage);
+}
+
 void TOverlayTilesResponse::BindFields(AbstractStructureDecoder& d) {
   d.BindVarInt(1, &tileId);
   d.BindVarInt(2, &initVersion);
@@ -97,7 +103,7 @@ void TOverlayTilesResponse::BindFields(AbstractStructureDecoder& d) {
   d.BindStruct(6, &countrySection);
 }
 
-void TOverlayTilesResponse::OnDecodeEnd(uint8&) {
+void TOverlayTilesResponse::OnStructureComplete(uint8&) {
   completed = true;
   if (sink) sink->OnComplete(*this);
 }
@@ -120,7 +126,7 @@ void TOverlayTilesResponse::Item::BindFields(AbstractStructureDecoder& d) {
   d.BindStruct(15, &translation);
 }
 
-void TOverlayTilesResponse::Item::OnDecodeBegin(uint8&) {
+void TOverlayTilesResponse::Item::OnStructureBegin(uint8&) {
   id = 0;
   latitude = -1;
   longitude = -1;
@@ -140,7 +146,7 @@ void TOverlayTilesResponse::Item::OnDecodeBegin(uint8&) {
   if (reply) translation.preferredLanguage = reply->preferredLanguage;
 }
 
-void TOverlayTilesResponse::Item::OnDecodeEnd(uint8&) {
+void TOverlayTilesResponse::Item::OnStructureComplete(uint8&) {
   if (reply && reply->sink) reply->sink->OnItem(*reply, *this);
 }
 
@@ -155,7 +161,7 @@ void TMultipleOverlayTilesResponse::BindFields(AbstractStructureDecoder& d) {
   d.BindStruct(6, &countries);
 }
 
-void TMultipleOverlayTilesResponse::CountryItems::OnDecodeEnd(uint8&) {
+void TMultipleOverlayTilesResponse::CountryItems::OnStructureComplete(uint8&) {
   if (iso.GetDataLength() != 3) {
     TQ7_ASSERT_TEXT(false, "iso.GetLength() == 3");
     return;
@@ -190,7 +196,7 @@ void DecoderOverlayInfo::BindFields(AbstractStructureDecoder& d) {
   d.BindPacked<uint16>(21, &words21);
 }
 
-void DecoderOverlayInfo::OnDecodeBegin(uint8&) {
+void DecoderOverlayInfo::OnStructureBegin(uint8&) {
   id = 0xFFFF;
   name.Clear();
   iconFormat = 0xFF;
@@ -216,7 +222,7 @@ void DecoderOverlayInfo::OnDecodeBegin(uint8&) {
   translation.preferredLanguage = preferredLanguage;
 }
 
-void DecoderOverlayInfo::OnDecodeEnd(uint8&) {
+void DecoderOverlayInfo::OnStructureComplete(uint8&) {
   if (number14 == 0 || number15 == 0) {
     if (flag7 == 1) {
       number14 = number15 = 8;
@@ -230,7 +236,7 @@ void DecoderOverlayInfo::OnDecodeEnd(uint8&) {
   if (sink) sink->OnEntry(*this);
 }
 
-bool OverlaysOffboard::OverlayInfo::GetCountries(tq7std::vector<uint32>& out) const {
+bool TOverlayInfoRecord::GetCountries(tq7std::vector<uint32>& out) const {
   static const char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
   out.clear();
   for (uint32 i = 0; i < words21.size(); ++i) {

@@ -12,6 +12,18 @@
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
 
+#include <memory>
+
+class OverlayTileFileWriter;
+class OverlayInitMemoryStorage;
+class OverlayInit;
+class PreviewUrlTemplate;
+namespace tq7Api {
+class IMarker;
+template <typename I>
+class IList;
+}  // namespace tq7Api
+
 namespace OverlayReplies {
 
 // The largest text and the largest icon one field may carry; a field beyond
@@ -68,8 +80,8 @@ struct TNameTranslation {
   int32 bestScore = 0;
 
   void BindFields(AbstractStructureDecoder& d);
-  void OnDecodeBegin(uint8& state);
-  void OnDecodeEnd(uint8& state);
+  void OnStructureBegin(uint8& state);
+  void OnStructureComplete(uint8& state);
   // The score of a translation's language: with no preferred language (the
   // reserved code qaa) 12 for the default translation and 0 otherwise.
   static int32 Score(const TLanguageCode& preferred, const char* language, uint8 isDefault);
@@ -108,11 +120,11 @@ struct TDescription {
       d.BindBytes(1, &language);
       d.BindBytes(2, &text);
     }
-    void OnDecodeBegin(uint8&) {
+    void OnStructureBegin(uint8&) {
       language.Clear();
       text.Clear();
     }
-    void OnDecodeEnd(uint8&) {
+    void OnStructureComplete(uint8&) {
       if (!owner) return;
       if (kTilesForm<Id> && owner->translations.size()) return;
       TTextPair pair;
@@ -133,8 +145,8 @@ struct TDescription {
     d.BindVarInt(1, &id);
     d.BindStruct(2, &translation);
   }
-  void OnDecodeBegin(uint8&) { translations.clear(); }
-  void OnDecodeEnd(uint8&) {
+  void OnStructureBegin(uint8&) { translations.clear(); }
+  void OnStructureComplete(uint8&) {
     if (kTilesForm<Id> && translations.empty()) return;
     if (sink) sink->OnDescription(*this);
   }
@@ -151,8 +163,8 @@ struct TIcon {
     d.BindVarInt(2, &format);
     d.BindBytes(3, &data);
   }
-  void OnDecodeBegin(uint8&) { data.clear(); }
-  void OnDecodeEnd(uint8&) {
+  void OnStructureBegin(uint8&) { data.clear(); }
+  void OnStructureComplete(uint8&) {
     if (kTilesForm<Id> && data.empty()) return;
     if (sink) sink->OnIcon(id, format, data);
   }
@@ -160,13 +172,15 @@ struct TIcon {
 
 template <typename Id>
 struct TAllDescriptions {
-  TDescription<Id> description;
+  typedef TDescription<Id> Description;
+  Description description;
   void BindFields(AbstractStructureDecoder& d) { d.BindStruct(1, &description); }
 };
 
 template <typename Id>
 struct TAllIcons {
-  TIcon<Id> icon;
+  typedef TIcon<Id> Icon;
+  Icon icon;
   void BindFields(AbstractStructureDecoder& d) { d.BindStruct(1, &icon); }
 };
 
@@ -192,7 +206,7 @@ struct TOverlayInitResponse {
   TOverlayInitResponse& operator=(const TOverlayInitResponse&) = delete;
   void SetSink(ISink* s);
   void BindFields(AbstractStructureDecoder& d);
-  void OnDecodeEnd(uint8& state);
+  void OnStructureComplete(uint8& state);
 };
 
 // The markers of one tile (or of the countries of a per-country download) in
@@ -227,8 +241,8 @@ struct TOverlayTilesResponse {
         Item(const Item&) = delete;
         Item& operator=(const Item&) = delete;
         void BindFields(AbstractStructureDecoder& d);
-        void OnDecodeBegin(uint8& state);
-        void OnDecodeEnd(uint8& state);
+        void OnStructureBegin(uint8& state);
+        void OnStructureComplete(uint8& state);
       };
       Item item;
       void BindFields(AbstractStructureDecoder& d) { d.BindStruct(1, &item); }
@@ -239,11 +253,13 @@ struct TOverlayTilesResponse {
       d.BindBytes(1, &iso);
       d.BindStruct(2, &items);
     }
-    void OnDecodeBegin(uint8&) { iso.Clear(); }
+    void OnStructureBegin(uint8&) { iso.Clear(); }
   };
   struct TInitSection {
-    OverlayReplies::TAllDescriptions<uint32> descriptions;
-    OverlayReplies::TAllIcons<uint32> icons;
+    typedef OverlayReplies::TAllDescriptions<uint32> TAllDescriptions;
+    typedef OverlayReplies::TAllIcons<uint32> TAllIcons;
+    TAllDescriptions descriptions;
+    TAllIcons icons;
     void BindFields(AbstractStructureDecoder& d) {
       d.BindStruct(1, &descriptions);
       d.BindStruct(2, &icons);
@@ -263,9 +279,17 @@ struct TOverlayTilesResponse {
   TInitSection initSection;
   CountrySection countrySection;
   // Set by the client before decoding: the expiry time (microseconds) when
-  // known, the overlay's default marker size and the language of names.
+  // known, where the reply is stored (PrepareStorage), the overlay's init
+  // data, the preview template of markers without their own address, the
+  // overlay's default marker size, the list the built markers go to and the
+  // language of names.
   int64* m_ExpirationTimestamp = nullptr;
+  std::shared_ptr<OverlayTileFileWriter> m_TileWriter;
+  std::shared_ptr<OverlayInitMemoryStorage> m_LocalStorage;
+  std::shared_ptr<OverlayInit> m_OverlayInit;
+  std::shared_ptr<PreviewUrlTemplate> previewUrlTemplate;
   TSize defaultSize;
+  tq7Api::IList<tq7Api::IMarker*>* markerSink = nullptr;
   TLanguageCode preferredLanguage;
   ISink* sink = nullptr;
   bool completed = false;
@@ -274,8 +298,12 @@ struct TOverlayTilesResponse {
   TOverlayTilesResponse(const TOverlayTilesResponse&) = delete;
   TOverlayTilesResponse& operator=(const TOverlayTilesResponse&) = delete;
   void SetSink(ISink* s);
+  // The tile file the reply is written to (none for a cached tile read back)
+  // and the store of the icons and descriptions of its init section.
+  void PrepareStorage(std::shared_ptr<OverlayTileFileWriter> writer,
+                      std::shared_ptr<OverlayInitMemoryStorage> localStorage);
   void BindFields(AbstractStructureDecoder& d);
-  void OnDecodeEnd(uint8& state);
+  void OnStructureComplete(uint8& state);
 };
 
 // The tiles of a set of countries: the header values and the countries'
@@ -291,8 +319,8 @@ struct TMultipleOverlayTilesResponse {
       d.BindBytes(1, &iso);
       d.BindBytes(2, &skipped);
     }
-    void OnDecodeBegin(uint8&) { iso.Clear(); }
-    void OnDecodeEnd(uint8& state);
+    void OnStructureBegin(uint8&) { iso.Clear(); }
+    void OnStructureComplete(uint8& state);
   };
   uint32 tileId = 0;
   uint32 initVersion = 0;
@@ -307,13 +335,13 @@ struct TMultipleOverlayTilesResponse {
   TMultipleOverlayTilesResponse(const TMultipleOverlayTilesResponse&) = delete;
   TMultipleOverlayTilesResponse& operator=(const TMultipleOverlayTilesResponse&) = delete;
   void BindFields(AbstractStructureDecoder& d);
-  void OnDecodeEnd(uint8&) { decoded = true; }
+  void OnStructureComplete(uint8&) { decoded = true; }
 };
 
-namespace OverlaysOffboard {
 // One entry of the overlay list (each a group-0 message of its own): the
-// description of one overlay the service offers.
-struct OverlayInfo {
+// description of one overlay the service offers (the overlay client's
+// OverlaysOffboard::OverlayInfo).
+struct TOverlayInfoRecord {
   uint16 id = 0xFFFF;
   OverlayReplies::TText name;
   uint8 iconFormat = 0xFF;
@@ -338,8 +366,6 @@ struct OverlayInfo {
   // byte) from their base-36 numbers; true.
   bool GetCountries(tq7std::vector<uint32>& out) const;
 };
-}  // namespace OverlaysOffboard
-typedef OverlaysOffboard::OverlayInfo TOverlayInfoRecord;
 
 struct DecoderOverlayInfo : TOverlayInfoRecord {
   struct ISink {
@@ -358,6 +384,6 @@ struct DecoderOverlayInfo : TOverlayInfoRecord {
   DecoderOverlayInfo(const DecoderOverlayInfo&) = delete;
   DecoderOverlayInfo& operator=(const DecoderOverlayInfo&) = delete;
   void BindFields(AbstractStructureDecoder& d);
-  void OnDecodeBegin(uint8& state);
-  void OnDecodeEnd(uint8& state);
+  void OnStructureBegin(uint8& state);
+  void OnStructureComplete(uint8& state);
 };

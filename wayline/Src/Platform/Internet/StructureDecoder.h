@@ -618,7 +618,8 @@ class StructureDecoderBase;
 
 // How a message type binds its fields and what it does when a message
 // begins and ends: T::BindFields(AbstractStructureDecoder&),
-// T::OnDecodeBegin(uint8& state) and T::OnDecodeEnd(uint8& state), each
+// T::OnDecodeBegin(uint8& state) and T::OnDecodeEnd(uint8& state) (or their
+// other names T::OnStructureBegin and T::OnStructureComplete), each
 // optional.
 template <typename T>
 struct StructureTraits {
@@ -626,10 +627,16 @@ struct StructureTraits {
     if constexpr (requires { t.BindFields(d); }) t.BindFields(d);
   }
   static void Begin(T& t, uint8& state) {
-    if constexpr (requires { t.OnDecodeBegin(state); }) t.OnDecodeBegin(state);
+    if constexpr (requires { t.OnStructureBegin(state); })
+      t.OnStructureBegin(state);
+    else if constexpr (requires { t.OnDecodeBegin(state); })
+      t.OnDecodeBegin(state);
   }
   static void End(T& t, uint8& state) {
-    if constexpr (requires { t.OnDecodeEnd(state); }) t.OnDecodeEnd(state);
+    if constexpr (requires { t.OnStructureComplete(state); })
+      t.OnStructureComplete(state);
+    else if constexpr (requires { t.OnDecodeEnd(state); })
+      t.OnDecodeEnd(state);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "Engine/MapOverlay/Markers/OnlineMarker.h"
 #include "Engine/MapOverlay/Markers/PreviewUrl.h"
 #include "Engine/Utils/OverlayReplies.h"
+#include "Engine/Utils/OverlaysOffboard.h"
 #include "MarkerOverlayApi.h"
 
 // One icon for every id: the overlay's own icon of the list entry.
@@ -42,7 +43,15 @@ class CMarkerOverlayInfo : public tq7Api::IMarkerOverlayInfo, public tq7Alloc {
   explicit CMarkerOverlayInfo(const OverlaysOffboard::OverlayInfo& info) : m_info(info) {}
   // A copy keeps the description; icon and templates are made again.
   CMarkerOverlayInfo(const CMarkerOverlayInfo& other) : tq7Api::IMarkerOverlayInfo(), tq7Alloc(), m_info(other.m_info) {}
-  CMarkerOverlayInfo& operator=(const CMarkerOverlayInfo&) = delete;
+  // Takes the other's description and shares its icon and templates.
+  CMarkerOverlayInfo& operator=(const CMarkerOverlayInfo& other) {
+    if (this == &other) return *this;
+    m_info = other.m_info;
+    m_icon = other.m_icon;
+    m_details = other.m_details;
+    m_preview = other.m_preview;
+    return *this;
+  }
 
   uint16_t GetId() const override { return m_info.id; }
   // The zoom level from which the markers show.

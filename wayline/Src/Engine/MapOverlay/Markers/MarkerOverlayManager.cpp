@@ -4,11 +4,15 @@
 #include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapOverlay/OverlaySelection.h"
 #include "MarkerApi.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
+
+#include <new>
 
 namespace {
 
@@ -25,24 +29,40 @@ void Redraw() {
   if (CSceneMgr* scene = Scene()) scene->SetRedrawFlags(3);
 }
 
-// The icon of one marker: at the marker's place, with the id of its icon;
+// The icon of one marker: at the marker's place, with the id of its icon,
+// a screen box of its manager's pool and the image the marker's icon draws;
 // it holds the marker until it goes.
 class CMarkerIconLite : public IOverlayIcon {
  public:
-  CMarkerIconLite(tq7Api::IMarker* marker, int32 x, int32 y, uint32 iconId)
-      : IOverlayIcon(x, y), m_pMarker(marker), m_IconId(iconId) {}
+  CMarkerIconLite(const CMarkerOverlayManagerPtr& manager, tq7Api::IMarker* marker, int32 x, int32 y, uint32 iconId)
+      : IOverlayIcon(x, y), m_Manager(manager), m_pMarker(marker), m_IconId(iconId) {
+    if (manager) m_pScreenBox = manager->GetIconBoxPool().Take();
+  }
   ~CMarkerIconLite() override {
+    // A manager already gone freed its boxes with its pool.
+    if (CMarkerOverlayManagerPtr manager = m_Manager.lock()) manager->GetIconBoxPool().Give(m_pScreenBox);
     if (m_pMarker) m_pMarker->Release();
   }
   CMarkerIconLite(const CMarkerIconLite&) = delete;
   CMarkerIconLite& operator=(const CMarkerIconLite&) = delete;
-  tq7POffscreen* GetImage() override { return nullptr; }
+  tq7POffscreen* GetImage() override {
+    if (!m_Drawn) {
+      m_Drawn = true;
+      CMarkerOverlayManagerPtr manager = m_Manager.lock();
+      m_Ready = manager && manager->DrawMarkerImage(m_pMarker, m_Image);
+    }
+    return m_Ready ? &m_Image : nullptr;
+  }
   uint32 GetIconId() const override { return m_IconId; }
-  bool IsImageReady() const override { return false; }
+  bool IsImageReady() const override { return m_Ready; }
+  tq7Api::IMarker* GetMarker() const { return m_pMarker; }
 
  private:
+  std::weak_ptr<CMarkerOverlayManager> m_Manager;
   tq7Api::IMarker* m_pMarker;
   uint32 m_IconId;
+  tq7POffscreen m_Image;
+  bool m_Drawn = false, m_Ready = false;
 };
 
 int32 ToMapUnits(double degrees) {
@@ -51,6 +71,40 @@ int32 ToMapUnits(double degrees) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Icon boxes
+
+TIconBoxPool::~TIconBoxPool() {
+  for (uint32 i = 0; i < m_Blocks.size(); ++i) delete[] m_Blocks[i];
+}
+
+bool TIconBoxPool::Grow(uint32 count) {
+  if (count == 0) return true;
+  if (!m_Free.reserve(m_Free.size() + count)) return false;
+  TBox* block = new (std::nothrow) TBox[count];
+  if (!block) return false;
+  if (!m_Blocks.push_back(block)) {
+    delete[] block;
+    return false;
+  }
+  for (uint32 i = 0; i < count; ++i) m_Free.push_back(&block[i]);
+  m_Capacity += count;
+  return true;
+}
+
+TIconBoxPool::TBox* TIconBoxPool::Take() {
+  if (m_Free.empty() && !Grow(kGrowStep)) return nullptr;
+  TBox* box = m_Free.back();
+  m_Free.pop_back();
+  *box = TBox();
+  return box;
+}
+
+void TIconBoxPool::Give(TBox* box) {
+  // Room for every record was reserved when its block was added.
+  if (box) m_Free.push_back(box);
+}
 
 // ---------------------------------------------------------------------------
 // Requests
@@ -142,7 +196,8 @@ bool CMarkerOverlayManager::EnsureQuadtree() {
   m_QuadtreeDefinition = CreateQuadtreeDefinition();
   if (m_QuadtreeDefinition) {
     m_Quadtree = COverlayQuadtreePtr(new COverlayQuadtree());
-    if (m_Quadtree && m_Quadtree->Init(m_QuadtreeDefinition, m_Self)) {
+    if (m_Quadtree && m_Quadtree->Init(m_QuadtreeDefinition, m_Self) &&
+        (m_IconBoxPool.GetCapacity() || m_IconBoxPool.Grow(kInitialIconBoxes))) {
       tq7Api::IMarkerOverlayInfo* info = m_pAPIMarker->GetInfo();
       IEngineRenderer* renderer = CStaticData::GetRenderer();
       const double density = renderer ? renderer->GetDensityFactor() : 1.0;
@@ -249,8 +304,8 @@ IOverlayIconPtr CMarkerOverlayManager::CreateMarkerIcon(tq7Api::IMarker* marker)
   if (!marker) return IOverlayIconPtr();
   const tq7Api::ICoordinates& c = marker->GetCoordinates();
   tq7Api::IMarkerIcon* icon = marker->GetIcon();
-  return IOverlayIconPtr(new CMarkerIconLite(marker, ToMapUnits(c.GetLongitude()), ToMapUnits(c.GetLatitude()),
-                                             icon ? icon->GetIconId() : 0xFFFFu));
+  return IOverlayIconPtr(new CMarkerIconLite(m_Self, marker, ToMapUnits(c.GetLongitude()),
+                                             ToMapUnits(c.GetLatitude()), icon ? icon->GetIconId() : 0xFFFFu));
 }
 
 bool CMarkerOverlayManager::LoadTileData(TOverlayItemList&, TOverlayIconList& icons, COverlayQuadtreeTile* tile) {
@@ -383,7 +438,44 @@ void CMarkerOverlayManager::BeginIconsPass() {
   if (m_GroupIcons) m_DrawnGroups.clear();
 }
 
-bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection*, const IOverlayIconPtr&, bool) { return false; }
+bool CMarkerOverlayManager::MarkGroupDrawn(uint32 group) {
+  if (!m_GroupIcons) return true;
+  return m_DrawnGroups.insert(group).second;
+}
+
+bool CMarkerOverlayManager::IsOnline() {
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  CSceneMgr* scene = Scene();
+  return engine && scene && engine->IsOffboardConnected() &&
+         scene->GetOnlineDataStorage().GetState() == COnlineDataStorage::kReadWrite;
+}
+
+bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscreen& image) {
+  tq7Api::IMarkerIcon* icon = marker ? marker->GetIcon() : nullptr;
+  if (!icon) return false;
+  const tq7Api::IMarker::TSize* size = marker->GetIconSize();
+  const int32 w = size && size->width > 0 ? int32(size->width) : int32(m_IconWidth);
+  const int32 h = size && size->height > 0 ? int32(size->height) : int32(m_IconHeight);
+  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
+  if (m_Bitmap.GetWidth() != w || m_Bitmap.GetHeight() != h || !m_Bitmap.HasBits()) {
+    m_Bitmap.Destroy();
+    if (!m_Bitmap.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+  }
+  const int status = icon->Draw(m_Bitmap);
+  m_Bitmap.Unlock();
+  if (status != 0) return false;
+  image.Destroy();
+  return image.Duplicate(m_Bitmap, nullptr, true, tq7POffscreen::clrTypeRGB, 4);
+}
+
+bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& icon, bool primary) {
+  const CMarkerIconLite* marker = dynamic_cast<const CMarkerIconLite*>(icon.get());
+  if (!selection || !marker) return false;
+  CMarkerOverlayWrapper picked;
+  picked.marker = marker->GetMarker();
+  picked.position = vec2i(marker->m_X, marker->m_Y);
+  return selection->AddMarker(picked, primary);
+}
 
 const uint32* CMarkerOverlayManager::GetLabelStyle() {
   m_LabelStyle[0] = GetOverlayId() == kPoiOverlayId ? kPoiLabelStyle : kLabelStyle;

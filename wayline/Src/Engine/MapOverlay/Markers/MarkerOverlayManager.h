@@ -5,6 +5,8 @@
 #pragma once
 #include <memory>
 
+#include "Engine/MapOverlay/Markers/BitmapImpl.h"
+#include "Engine/MapOverlay/OverlayIcon.h"
 #include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/MapOverlay/OverlayTile.h"
 #include "Engine/MapOverlay/QuadtreeDefinition.h"
@@ -12,10 +14,37 @@
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/stl/tree.h"
+#include "Platform/stl/vector.h"
 #include "ProgressListener.h"
 
 class CMarkerOverlayManager;
+class CMarkerOverlayInfo;
 typedef std::shared_ptr<CMarkerOverlayManager> CMarkerOverlayManagerPtr;
+
+// The screen boxes of one manager's icons: records in blocks, handed out
+// from a free list and given back when an icon goes.
+class TIconBoxPool {
+ public:
+  typedef IOverlayIcon::TScreenBox TBox;
+  enum : uint32 { kGrowStep = 128 };
+  TIconBoxPool() = default;
+  ~TIconBoxPool();
+  TIconBoxPool(const TIconBoxPool&) = delete;
+  TIconBoxPool& operator=(const TIconBoxPool&) = delete;
+  // Adds a block of count records; false without memory.
+  bool Grow(uint32 count);
+  // A cleared record (the pool grows by kGrowStep when none is free); null
+  // without memory.
+  TBox* Take();
+  void Give(TBox* box);
+  uint32 GetFreeCount() const { return m_Free.size(); }
+  uint32 GetCapacity() const { return m_Capacity; }
+
+ private:
+  tq7std::vector<TBox*> m_Blocks;
+  tq7std::vector<TBox*> m_Free;
+  uint32 m_Capacity = 0;
+};
 
 // A tile of marker icons with the time its markers expire.
 class COverlayMarkerTile : public COverlayQuadtreeTile {
@@ -36,6 +65,7 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
     kLabelStyle = 103,
     kPoiLabelStyle = 104,
     kDeepestLevel = 15,
+    kInitialIconBoxes = 10,
   };
   static const int64 kExpiryMicros = 600000000;  // 10 minutes
 
@@ -114,11 +144,12 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   void OnMarkersChanged() override { RefreshOverlay(); }
 
   // Own operations (the online managers override them).
-  virtual void UpdateOverlayInfo(const void* info) { (void)info; }
+  virtual void UpdateOverlayInfo(const CMarkerOverlayInfo& info) { (void)info; }
   // Asks the overlay for the markers of the request's tile: its status (0 started).
   virtual int RequestTile(TReqTile* request, tq7PTime* expiration);
   virtual int CancelRequest(TReqTile* request);
-  virtual int RequestTilesForCountries(const void* countries, tq7Api::IProgressListener* listener) {
+  virtual int RequestTilesForCountries(const tq7Api::IList<tq7Api::IString>* countries,
+                                       tq7Api::IProgressListener* listener) {
     (void)countries, (void)listener;
     return -4;
   }
@@ -133,6 +164,22 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   COverlayQuadtreeTilePtr GetTileById(uint32 id);
   // Empties the quadtree's lists and asks the scene for a redraw.
   virtual void RefreshOverlay();
+  // The scene is online and the engine's online connection connected.
+  virtual bool IsOnline();
+  virtual bool CanRequestTile(uint32 tileId) {
+    (void)tileId;
+    return IsOnline();
+  }
+
+  // With grouping on, true for the first icon of group drawn in this icon
+  // pass (one icon is drawn per group); always true without grouping.
+  bool MarkGroupDrawn(uint32 group);
+  // Draws marker's icon at the marker's icon size (else the overlay's) into
+  // the manager's bitmap and copies it into image; false when the marker
+  // has no icon or it cannot be drawn.
+  bool DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscreen& image);
+  TIconBoxPool& GetIconBoxPool() { return m_IconBoxPool; }
+  tq7ApiImpl::CBitmapImpl& GetBitmap() { return m_Bitmap; }
 
   // A query's answer (called by the request).
   void OnTileMarkers(TReqTile* request, int status);
@@ -161,7 +208,9 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   TRequests m_Requests;
   TMarkerList* m_LoadingMarkers = nullptr;
   uint32 m_RequestCounter = 0;
+  tq7ApiImpl::CBitmapImpl m_Bitmap;
   uint32 m_IconWidth = 0, m_IconHeight = 0;
+  TIconBoxPool m_IconBoxPool;
   tq7std::set<uint32> m_DrawnGroups;
   TOverlayTilesCache m_TilesCache;
   bool m_Stopping = false;

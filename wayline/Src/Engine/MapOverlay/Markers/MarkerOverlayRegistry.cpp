@@ -3,6 +3,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -38,6 +39,11 @@ CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireLocal(tq7Api::IMarkerOve
   const uintptr_t key = reinterpret_cast<uintptr_t>(overlay);
   CMarkerOverlayManagerPtr manager = Acquire(key);
   if (manager) return manager;
+  return AddEntry(key, [overlay] { return CMarkerOverlayManager::Create(overlay); });
+}
+
+template <typename Make>
+CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AddEntry(uintptr_t key, const Make& make) {
   TMarkerOverlayEntry entry;
   entry.m_Key = key;
   entry.m_References = 1;
@@ -45,13 +51,28 @@ CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireLocal(tq7Api::IMarkerOve
     m_Entries.clear_failed();
     return CMarkerOverlayManagerPtr();
   }
-  manager = CMarkerOverlayManager::Create(overlay);
+  CMarkerOverlayManagerPtr manager = make();
   if (!manager) {
     m_Entries.pop_back();
     return manager;
   }
   m_Entries.back().m_OverlayPtr = manager;
   return manager;
+}
+
+CMarkerOverlayManagerPtr CMarkerOverlayRegistry::AcquireOnline(tq7Api::IMarkerOverlayInfo* info) {
+  TQ7_ASSERT_TEXT(info, "overlay");
+  if (!info) return CMarkerOverlayManagerPtr();
+  const uint16 id = info->GetId();
+  CMarkerOverlayManagerPtr manager = Acquire(id);
+  if (manager) return manager;
+  CEngine* engine = CStaticData::GetEngine();
+  OverlaysOffboard* client = engine ? engine->GetOverlaysOffboard() : nullptr;
+  TQ7_ASSERT_TEXT(client, "overlaysOffboard");
+  if (!client) return manager;
+  OverlaysOffboard::OverlayInfo entry;
+  if (!client->FindOverlayInfo(id, &entry)) return manager;
+  return AddEntry(id, [&entry] { return COnlineMarkerOverlayManager::Create(entry); });
 }
 
 void CMarkerOverlayRegistry::Release(const CMarkerOverlayManagerPtr& manager) {
@@ -78,6 +99,20 @@ void CMarkerOverlayRegistry::ResetAll() {
   }
 }
 
+void CMarkerOverlayRegistry::UpdateOverlayInfos(const TOverlaysList& list) {
+  for (uint32 i = 0; i < m_Entries.size(); ++i) {
+    TMarkerOverlayEntry& e = m_Entries[i];
+    TQ7_ASSERT_TEXT(e.m_OverlayPtr.get(), "(*it).m_OverlayPtr.get()");
+    if (!e.m_OverlayPtr) continue;
+    const uint32 id = e.m_OverlayPtr->GetOverlayId();
+    for (const CMarkerOverlayInfo& info : list) {
+      if (info.GetId() != id) continue;
+      e.m_OverlayPtr->UpdateOverlayInfo(info);
+      break;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Collection
 
@@ -90,13 +125,23 @@ CMarkerOverlayCollectionBase::~CMarkerOverlayCollectionBase() {
   }
 }
 
-int CMarkerOverlayCollectionBase::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
+int CMarkerOverlayCollectionBase::AddOverlay(tq7Api::IMarkerOverlay* overlay) { return AddManager(overlay, nullptr); }
+
+int CMarkerOverlayCollectionBase::AddOnlineOverlay(tq7Api::IMarkerOverlayInfo* info) {
+  TQ7_ASSERT_TEXT(info, "overlay");
+  if (!info) return -14;
+  if (IndexOf(info->GetId()) >= 0) return -5;
+  return AddManager(nullptr, info);
+}
+
+int CMarkerOverlayCollectionBase::AddManager(tq7Api::IMarkerOverlay* overlay, tq7Api::IMarkerOverlayInfo* info) {
   if (!m_Overlays.push_back(CMarkerOverlayManagerPtr())) {
     m_Overlays.clear_failed();
     return -14;
   }
   CMarkerOverlayRegistry* registry = CMarkerOverlayRegistry::Get();
-  CMarkerOverlayManagerPtr manager = registry ? registry->AcquireLocal(overlay) : CMarkerOverlayManagerPtr();
+  CMarkerOverlayManagerPtr manager;
+  if (registry) manager = info ? registry->AcquireOnline(info) : registry->AcquireLocal(overlay);
   if (!manager) {
     m_Overlays.pop_back();
     return -14;
@@ -143,7 +188,7 @@ int CMarkerOverlayCollectionBase::RemoveOverlayById(uint32 id) {
   return index < 0 ? -12 : RemoveOverlay(index);
 }
 
-int CMarkerOverlayCollectionBase::RequestTilesForCountries(uint32 id, const void* countries,
+int CMarkerOverlayCollectionBase::RequestTilesForCountries(uint32 id, const tq7Api::IList<tq7Api::IString>* countries,
                                                            tq7Api::IProgressListener* listener) {
   const int index = IndexOf(id);
   return index < 0 ? -11 : GetManagerAt(index)->RequestTilesForCountries(countries, listener);
@@ -180,12 +225,19 @@ void CMapServiceMarkerOverlayCollection::Attach(const CMarkerOverlayManagerPtr& 
   if (manager && overlays && manager->EnsureQuadtree()) overlays->AddQuadtree(manager->GetQuadtree());
 }
 
-int CMapServiceMarkerOverlayCollection::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
-  const int result = CMarkerOverlayCollectionBase::AddOverlay(overlay);
+int CMapServiceMarkerOverlayCollection::AttachAdded(int result) {
   if (result != 0 || !IsCurrent()) return result;
   Attach(m_Overlays.back());
   RequestRedraw();
   return result;
+}
+
+int CMapServiceMarkerOverlayCollection::AddOverlay(tq7Api::IMarkerOverlay* overlay) {
+  return AttachAdded(CMarkerOverlayCollectionBase::AddOverlay(overlay));
+}
+
+int CMapServiceMarkerOverlayCollection::AddOnlineOverlay(tq7Api::IMarkerOverlayInfo* info) {
+  return AttachAdded(CMarkerOverlayCollectionBase::AddOnlineOverlay(info));
 }
 
 int CMapServiceMarkerOverlayCollection::RemoveOverlay(int index) {

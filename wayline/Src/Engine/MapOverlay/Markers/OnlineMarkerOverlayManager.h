@@ -1,0 +1,81 @@
+// A marker overlay whose markers come from the online overlay service: made
+// from the overlay's entry of the service's overlay list, it is its own
+// public overlay object, keeps the overlay's init data (icons and texts) in
+// the "overlay.<id>.info" cache file of the online data folder and names the
+// overlay's other cache files.
+#pragma once
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayStorage.h"
+#include "ProgressListener.h"
+
+class COnlineMarkerOverlayManager : public CMarkerOverlayManager,
+                                    public tq7Api::IMarkerOverlay,
+                                    public tq7Api::IProgressListener {
+ public:
+  using CMarkerOverlayManager::operator new;
+  using CMarkerOverlayManager::operator delete;
+  enum : uint32 { kTimerIntervalMs = 30000 };
+
+  // The manager of a listed overlay; null when it cannot be made.
+  static CMarkerOverlayManagerPtr Create(const OverlaysOffboard::OverlayInfo& info);
+  ~COnlineMarkerOverlayManager() override;
+
+  // The overlay's cache files in the online data folder; empty when the
+  // path cannot be made.
+  static TSharedPath GetInfoPath(uint32 overlayId);
+  static TSharedPath GetInfoPartPath(uint32 overlayId);
+  static TSharedPath GetTilePath(uint32 overlayId, uint32 tileId);
+  static TSharedPath GetTilePartPath(uint32 overlayId, uint32 tileId);
+  static TSharedPath GetRequestTilePartPath(uint32 overlayId, uint32 requestNumber);
+
+  // The init data is loaded (from the cache file when needed); false while
+  // it is not, a download then being asked for.
+  bool EnsureOverlayInit();
+  bool IsInitLoaded() const { return m_InitLoaded; }
+  bool IsInitRequestPending() const { return m_InitRequestPending; }
+  const std::shared_ptr<OverlayInit>& GetOverlayInit() const { return m_OverlayInit; }
+  CMarkerOverlayInfo& GetInfoObject() { return m_Info; }
+
+  // IQuadtreeCustomization
+  uint32 GetTimerInterval() override { return kTimerIntervalMs; }
+  void Reset() override;
+
+  // CMarkerOverlayManager
+  void UpdateOverlayInfo(const CMarkerOverlayInfo& info) override;
+  // -28 while the init data is not loaded (or the tile cannot be served
+  // now), -5 for a tile already being served.
+  int RequestTile(TReqTile* request, tq7PTime* expiration) override;
+  // -11: no request of this manager is being served.
+  int CancelRequest(TReqTile* request) override;
+
+  // tq7Api::IMarkerOverlay: the markers are served tile by tile by the
+  // manager itself, never through a query.
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return &m_Info; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* listener) override;
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>& markers, int32_t maxCount, double west, double east, double south,
+                 double north, tq7Api::IProgressListener* listener) override;
+  int CancelGetMarkers(tq7Api::IProgressListener* listener) override;
+  void OnManagerDestroyed() override {}
+
+  // tq7Api::IProgressListener: the end of an init download.
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int error, const tq7Api::IString* message) override;
+
+ protected:
+  explicit COnlineMarkerOverlayManager(const OverlaysOffboard::OverlayInfo& info);
+  virtual void OnInitLoaded() { m_InitLoaded = true; }
+  bool LoadOverlayInit();
+  // Asks for init data of at least minimumVersion unless it is loaded or
+  // being fetched.
+  void RequestInit(uint32 minimumVersion);
+  static void RunMissingData(CMarkerOverlayManagerPtr self);
+
+  tq7Api::IMarkerOverlayListener* m_Listener = nullptr;
+  std::shared_ptr<OverlayInit> m_OverlayInit;
+  CMarkerOverlayInfo m_Info;
+  bool m_InitLoaded = false;
+  bool m_InitRequestPending = false;
+};
