@@ -605,14 +605,25 @@ TEST_F(PositionTest, KilledWriterLeavesCompleteRecords) {
   std::mt19937 random(119);
   for (int round = 0; round < 6; ++round) {
     std::remove(path.c_str());
+    // The child says when its first record is out, so the kill always falls
+    // inside the writing however slowly the child got going.
+    int started[2];
+    ASSERT_EQ(0, pipe(started));
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      close(started[0]);
       CPositionStream s;
       if (s.Open(W(path).c_str()) != 0) _exit(2);
-      for (int i = 0;; ++i)
+      for (int i = 0;; ++i) {
         if (s.Write(Fix(40 + (i % 1000) * 1e-3, 1 + (i % 1000) * 1e-3, kT0 + int64(i) * 1000000)) != 0) _exit(3);
+        if (i == 0 && (write(started[1], "s", 1) != 1 || close(started[1]) != 0)) _exit(4);
+      }
     }
+    close(started[1]);
+    char mark = 0;
+    ASSERT_EQ(1, read(started[0], &mark, 1)) << round << " the writer ended before its first record";
+    close(started[0]);
     usleep(useconds_t(2000 + random() % 20000));
     kill(pid, SIGKILL);
     int status = 0;
