@@ -82,6 +82,7 @@ class EditFavouriteTest : public wayline_test::CommonUiHost {
   }
   void TearDown() override {
     if (Form* f = Form::getInstance()) f->destroy();
+    factory.DestroyOpenDialogs();
     Form::setFavouritesStore(nullptr);
     mvc::SetViewFactory(nullptr);
     if (favourites) favourites->Close();

@@ -87,6 +87,7 @@ class LinksTest : public mvc_test::MvcTest {
   }
   void TearDown() override {
     mvc::IntentsUriControllerImpl::releaseInstance();
+    factory.DestroyOpenDialogs();
     mvc::SetIntentActions(nullptr);
     mvc::SetViewFactory(nullptr);
     Tick(2);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
 #include "Platform/DString.h"
@@ -34,11 +35,20 @@ struct RecordingFactory : mvc::GenericViewFactory {
     const tq7Api::IString* m = d->getMessage();
     messages.push_back(m ? tq7PAString(m->GetBuffer(), m->GetLength()).GetString() : "");
     dialogs.push_back(d);
+    dialogModels.push_back(dynamic_cast<mvc::Displayable*>(d));
     views.emplace_back(new QuietDialogView());
     return views.back().get();
   }
+  // Destroys the dialogs nobody answered (the user's dismissal), while the
+  // platform they were made on is still up.
+  void DestroyOpenDialogs() {
+    for (mvc::Displayable* m : dialogModels)
+      if (mvc::Displayable::isValidDisplayable(m)) m->destroy();
+    dialogModels.clear();
+  }
   std::vector<std::string> messages;
   std::vector<mvc::GenericDialogViewData*> dialogs;
+  std::vector<mvc::Displayable*> dialogModels;
   std::vector<std::unique_ptr<QuietDialogView>> views;
   int popsToMap = 0;
 };

@@ -55,6 +55,9 @@ struct Factory : mvc_test::RecordingFactory {
   mvc::WebView* createWebView(mvc::WebViewData* d) override {
     pages.emplace_back(new WebPage());
     pageData.push_back(d);
+    // Kept as the displayable while the page is alive: a page that went is
+    // then told apart without touching its memory.
+    pageModels.push_back(static_cast<mvc::WebViewImpl*>(d));
     return pages.back().get();
   }
   mvc::AboutView* createAboutView(mvc::AboutViewData* d) override {
@@ -69,6 +72,7 @@ struct Factory : mvc_test::RecordingFactory {
   }
   std::vector<std::unique_ptr<WebPage>> pages;
   std::vector<mvc::WebViewData*> pageData;
+  std::vector<mvc::Displayable*> pageModels;
   std::vector<std::unique_ptr<AboutPage>> abouts;
   std::vector<mvc::AboutViewData*> aboutData;
   std::vector<std::unique_ptr<Bar>> bars;
@@ -114,11 +118,13 @@ class ScreensTest : public mvc_test::MvcTest {
                                  static_cast<mvc::ToolbarModel*>(mvc::RouteOverviewToolbarImpl::getInstance()),
                                  static_cast<mvc::ToolbarModel*>(mvc::TrafficToolbarImpl::getInstance())})
       if (m) m->notifyCloseView();
-    for (mvc::WebViewData* d : factory.pageData) {
-      mvc::WebViewImpl* page = static_cast<mvc::WebViewImpl*>(d);
-      if (mvc::Displayable::isValidDisplayable(page) && !page->isDestroyPending()) page->notifyCloseView();
+    for (mvc::Displayable* model : factory.pageModels) {
+      if (!mvc::Displayable::isValidDisplayable(model)) continue;
+      mvc::WebViewImpl* page = static_cast<mvc::WebViewImpl*>(model);
+      if (!page->isDestroyPending()) page->notifyCloseView();
     }
     if (mvc::AboutControllerImpl* a = mvc::AboutControllerImpl::getInstance()) a->close();
+    factory.DestroyOpenDialogs();
     Tick(2);
     mvc::SetToolbarServices(nullptr);
     mvc::SetWebNetworkState(nullptr);

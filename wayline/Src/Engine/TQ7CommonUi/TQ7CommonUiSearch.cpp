@@ -24,7 +24,10 @@ using tq7Api::IString;
 std::vector<CTQ7CommonUiSearch*>* g_searchers = nullptr;
 tq7ApiImpl::TStringImpl* g_sharedText = nullptr;
 int32 g_sharedMode = 0;
-tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark> g_sharedResults;
+// Made on first use and freed with the shared state, never by a static
+// destructor: its storage comes from the platform's memory manager, which is
+// gone by the time the process's statics are destroyed.
+tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>* g_sharedResults = nullptr;
 
 const IString& Empty() {
   static const tq7ApiImpl::TStringImpl empty;
@@ -1333,16 +1336,20 @@ bool CTQ7CommonUiSearch::MakeCoordinatesLandmark(double latitude, double longitu
 void CTQ7CommonUiSearch::SetSharedSearchText(const IString& text, bool, int32 mode) {
   if (g_sharedText) g_sharedText->Assign(text);
   g_sharedMode = mode;
-  if (text.GetLength() == 0) g_sharedResults.Clear();
+  if (text.GetLength() == 0 && g_sharedResults) g_sharedResults->Clear();
 }
 
 const IString* CTQ7CommonUiSearch::GetSharedSearchText() { return g_sharedText; }
 int32 CTQ7CommonUiSearch::GetSharedSearchMode() { return g_sharedMode; }
 void CTQ7CommonUiSearch::SetSharedSearchMode(int32 mode) { g_sharedMode = mode; }
-tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>* CTQ7CommonUiSearch::GetSharedSearchResults() { return &g_sharedResults; }
+tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>* CTQ7CommonUiSearch::GetSharedSearchResults() {
+  if (!g_sharedResults) g_sharedResults = new tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>();
+  return g_sharedResults;
+}
 
 void CTQ7CommonUiSearch::ReleaseSharedSearchState() {
-  g_sharedResults.Clear();
+  delete g_sharedResults;
+  g_sharedResults = nullptr;
   delete g_searchers;
   g_searchers = nullptr;
 }

@@ -56,7 +56,8 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
 }
 
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
-  if (m_services.position && m_positionListener) m_services.position->SetPositionListener(nullptr);
+  if (m_positionListenerStarted && m_services.position && m_positionListener)
+    m_services.position->SetPositionListener(nullptr);
   m_positionListener.reset();
   if (m_mapServices) m_mapServices->RemoveListener(this);
   for (auto& t : m_touchHandlers) delete t.second;
@@ -98,7 +99,8 @@ void CNavInstructionsRenderer::SetServices(const TNavInstructionsServices& servi
   if (m_mapServices) m_mapServices->RemoveListener(this);
   if (m_scene && m_scene != services.scene) m_scene = services.scene;
   // A new position service takes the listener over from the old one.
-  if (m_services.position != services.position && m_services.position) m_services.position->SetPositionListener(nullptr);
+  if (m_positionListenerStarted && m_services.position != services.position && m_services.position)
+    m_services.position->SetPositionListener(nullptr);
   m_services = services;
   if (m_positionListenerStarted && m_services.position) m_services.position->SetPositionListener(m_positionListener.get());
   m_mapServices = services.mapServices;

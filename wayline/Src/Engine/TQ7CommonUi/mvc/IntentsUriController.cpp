@@ -423,8 +423,10 @@ void SearchParameter::execute() {
 // ---- the search queue ----
 
 SearchQueue& SearchQueue::instance() {
-  static SearchQueue queue;
-  return queue;
+  // Never destroyed: its texts come from the platform's memory manager,
+  // which is gone by the time the process's statics are destroyed.
+  static SearchQueue* queue = ::new SearchQueue();
+  return *queue;
 }
 
 void SearchQueue::enqueue(const tq7PWString& text, const UriPlace* near, UriSearchListener* listener) {
