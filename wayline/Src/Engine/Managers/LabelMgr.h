@@ -122,7 +122,7 @@ struct TShieldCandidate {
   int32 length;
 };
 // Longest first, the walking order kept among equal lengths: insertion for
-// up to 256 candidates, a stable merge above.
+// short lists, insertion-sorted runs merged stably above.
 void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c);
 
 // The label part of a map service's view record.

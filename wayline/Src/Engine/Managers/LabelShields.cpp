@@ -2,6 +2,7 @@
 // it, the shield and text colour by country and road class, placement along
 // the road (the anchor kept once drawn), fading and repeat suppression.
 #include <cstdlib>
+#include <utility>
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Navigation/RoadShields.h"
@@ -124,29 +125,54 @@ bool CLabelMgr::DrawRoadShield(const wchar* text, const vec2i& position, int32 r
   return done(true, false);
 }
 
+namespace {
+// Longest first; an element moves only past shorter ones, so equal lengths
+// keep their order.
+void InsertionSortShields(TShieldCandidate* c, uint32 n) {
+  for (uint32 i = 1; i < n; ++i) {
+    const TShieldCandidate x = c[i];
+    uint32 j = i;
+    for (; j > 0 && c[j - 1].length < x.length; --j) c[j] = c[j - 1];
+    c[j] = x;
+  }
+}
+}  // namespace
+
 void TQ7SortShieldCandidates(tq7std::vector<TShieldCandidate>& c) {
   const uint32 n = c.size();
-  if (n <= 256) {
-    for (uint32 i = 1; i < n; ++i) {
-      const TShieldCandidate x = c[i];
-      uint32 j = i;
-      for (; j > 0 && c[j - 1].length < x.length; --j) c[j] = c[j - 1];
-      c[j] = x;
-    }
+  // Short runs sorted in place, then merged pairwise; the merge takes from
+  // the left run on equal lengths, so the whole sort is stable.
+  const uint32 kRun = 32;
+  if (n <= kRun) {
+    InsertionSortShields(c.begin(), n);
     return;
   }
   tq7std::vector<TShieldCandidate> tmp;
-  if (!tmp.resize(n)) return;
-  for (uint32 width = 1; width < n; width *= 2) {
+  if (!tmp.resize(n)) {
+    InsertionSortShields(c.begin(), n);
+    return;
+  }
+  for (uint32 lo = 0; lo < n; lo += kRun) InsertionSortShields(c.begin() + lo, lo + kRun < n ? kRun : n - lo);
+  TShieldCandidate* from = c.begin();
+  TShieldCandidate* to = tmp.begin();
+  for (uint32 width = kRun; width < n; width *= 2) {
     for (uint32 lo = 0; lo < n; lo += 2 * width) {
       const uint32 mid = lo + width < n ? lo + width : n, hi = lo + 2 * width < n ? lo + 2 * width : n;
-      uint32 i = lo, j = mid, k = lo;
-      while (i < mid && j < hi) tmp[k++] = c[j].length > c[i].length ? c[j++] : c[i++];
-      while (i < mid) tmp[k++] = c[i++];
-      while (j < hi) tmp[k++] = c[j++];
+      const TShieldCandidate *left = from + lo, *leftEnd = from + mid, *right = from + mid, *rightEnd = from + hi;
+      TShieldCandidate* out = to + lo;
+      // Branch-free selection: on random lengths a branch mispredicts half the time.
+      while (left < leftEnd && right < rightEnd) {
+        const bool takeRight = right->length > left->length;
+        *out++ = takeRight ? *right : *left;
+        right += takeRight;
+        left += !takeRight;
+      }
+      while (left < leftEnd) *out++ = *left++;
+      while (right < rightEnd) *out++ = *right++;
     }
-    c.swap(tmp);
+    std::swap(from, to);
   }
+  if (from != c.begin()) c.swap(tmp);
 }
 
 bool CLabelMgr::PlaceRoadShield(TLabelItemBase& item) {

@@ -3,6 +3,7 @@
 // suppression, fading, and where along the road a shield is placed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -201,3 +202,30 @@ TEST_F(RoadShieldTest, HighAboveTheLongestSegmentCarriesTheShield) {
 }
 
 }  // namespace
+
+// The candidate order is std::stable_sort's by falling length at every list
+// size around the short-run and merge boundaries, with many equal lengths.
+TEST_F(RoadShieldTest, CandidatesSortLongestFirstKeepingTheWalkingOrderOfEqualLengths) {
+  uint32 seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  for (uint32 n : {0u, 1u, 2u, 31u, 32u, 33u, 64u, 100u, 256u, 257u, 1000u, 2048u}) {
+    tq7std::vector<TShieldCandidate> c;
+    std::vector<TShieldCandidate> expected;
+    for (uint32 i = 0; i < n; ++i) {
+      TShieldCandidate item{vec2i(int32(i), 0), vec2i(0, 0), int32(next() % 17)};
+      ASSERT_TRUE(c.push_back(item));
+      expected.push_back(item);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const TShieldCandidate& a, const TShieldCandidate& b) { return a.length > b.length; });
+    TQ7SortShieldCandidates(c);
+    ASSERT_EQ(c.size(), n);
+    for (uint32 i = 0; i < n; ++i) {
+      ASSERT_EQ(c[i].length, expected[i].length) << "n=" << n << " at " << i;
+      ASSERT_EQ(c[i].a.x, expected[i].a.x) << "n=" << n << " at " << i << ": equal lengths left their order";
+    }
+  }
+}
