@@ -19,6 +19,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_host.h"
 #include "support/bare_timer_bench.h"
+#include "support/wwm_writer.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ void BM_EngineIdleTick(benchmark::State& state) {
   mkdir((root + "Data").c_str(), 0755);
   mkdir((root + "Data/StringRes").c_str(), 0755);
   wayline_test::WriteFile(root + "Data/StringRes/eng.langz", wayline_test::Numbered("eng", u"English", 4, "text").Build());
+  // The world-wide map the scene opens at its start, and the globe's texture.
+  mkdir((root + "Data/Res").c_str(), 0755);
+  wayline_test::WriteFile(root + "Data/Res/WWM.mmd", wwm_test::Writer().Build());
+  wayline_test::WriteFile(root + "Data/Res/earth.stx", std::vector<uint8>());
   {
     Platform platform;
     tq7PWString r(root.c_str());
@@ -48,6 +53,7 @@ void BM_EngineIdleTick(benchmark::State& state) {
     CMapService service;
     TLayerHost host;
     CLayerMgr layers(&host);
+    layers.Init(true);  // the built-in layers when no colour scheme file is installed
     CEngine* engine = nullptr;
     CEngine::SetRendererMaker(&CRecordingRenderer::Make);
     CEngine::Create(engine, &manager);
