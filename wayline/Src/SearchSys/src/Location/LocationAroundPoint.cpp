@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Platform/Logger.h"
+#include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
 #include "SearchSys/inc/Location/LocationEngine.h"
@@ -24,12 +25,45 @@ bool IsPlace(uint8 type) { return type == TLocationData::kTypePlace || type == T
 }  // namespace
 
 void CLocationEngine::SortPOIsByDistance(TPoiStruct* pois, int32 count, const vec2i& point) {
+  if (!pois || count < 2) return;
   auto manhattan = [&point](const TPoiStruct& p) {
     return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
   };
-  auto farther = [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); };
-  std::make_heap(pois, pois + count, farther);
-  std::sort_heap(pois, pois + count, farther);
+  // The heap sort runs on (distance, index) pairs: the same comparisons give
+  // the same order as sorting the records themselves, without moving the
+  // large records at every step or measuring each distance again.
+  struct TKeyed {
+    int64 distance;
+    int32 index;
+  };
+  tq7std::vector<TKeyed> keyed;
+  if (!keyed.resize(uint32(count))) {
+    auto farther = [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); };
+    std::make_heap(pois, pois + count, farther);
+    std::sort_heap(pois, pois + count, farther);
+    return;
+  }
+  for (int32 i = 0; i < count; ++i) keyed[uint32(i)] = TKeyed{manhattan(pois[i]), i};
+  auto farther = [](const TKeyed& a, const TKeyed& b) { return a.distance < b.distance; };
+  std::make_heap(keyed.begin(), keyed.end(), farther);
+  std::sort_heap(keyed.begin(), keyed.end(), farther);
+  // Position i takes the record that was at keyed[i].index: each cycle of the
+  // permutation is walked once, the places done marked with -1.
+  for (int32 start = 0; start < count; ++start) {
+    if (keyed[uint32(start)].index < 0 || keyed[uint32(start)].index == start) continue;
+    const TPoiStruct first = pois[start];
+    int32 at = start;
+    for (;;) {
+      const int32 from = keyed[uint32(at)].index;
+      keyed[uint32(at)].index = -1;
+      if (from == start) {
+        pois[at] = first;
+        break;
+      }
+      pois[at] = pois[from];
+      at = from;
+    }
+  }
 }
 
 bool CLocationEngine::SetPOIStrings(const TPoiStruct* poi, tq7PWString& text, uint32 tileId) {
