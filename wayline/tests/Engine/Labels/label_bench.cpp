@@ -1,7 +1,8 @@
 // Label texture cache look-ups against a std::unordered_map + std::list LRU of
-// the same capacity, and mask box tests against a full-resolution byte mask.
+// the same capacity, and mask box tests against a byte-per-cell mask tested on the same rows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -73,34 +74,61 @@ void BM_MaskTestRect(benchmark::State& state) {
   mask.Clear();
   std::vector<recti> boxes = Boxes();
   for (uint32 i = 0; i < 200; ++i) mask.MarkRect(boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom);
+  int32 hits = 0;
   for (auto _ : state) {
-    int32 hits = 0;
+    hits = 0;
     for (const recti& b : boxes) hits += mask.TestRect(b);
     benchmark::DoNotOptimize(hits);
   }
+  state.counters["hits"] = hits;
 }
 BENCHMARK(BM_MaskTestRect);
 
+// The same work on a byte per cell: the label mask's cells (half the screen
+// resolution, offset by a quarter of the screen) marked the same way, and a
+// box tested on the same sampled rows (every row step, then the last row),
+// so both sides must report the same hit count.
 void BM_ByteMaskTestRect(benchmark::State& state) {
+  TLabelMask sampling;
+  sampling.SetSampling(240);
+  const int32 step = sampling.GetRowStep() > 0 ? sampling.GetRowStep() : 1;
+  const int32 offsetX = (2 * kW) >> 3, offsetY = (2 * kH) >> 3;
+  auto cell = [&](int32 x, int32 y) { return vec2i(offsetX + (x >> 1), offsetY + (y >> 1)); };
+  auto clip = [&](const recti& box, recti& r) {
+    const vec2i a = cell(box.left, box.top), b = cell(box.right, box.bottom);
+    r = recti(std::max(a.x, 0), std::max(a.y, 0), std::min(b.x, kW), std::min(b.y, kH));
+    return r.right > r.left && r.bottom > r.top;
+  };
   std::vector<uint8> mask(size_t(kW) * kH, 0);
   std::vector<recti> boxes = Boxes();
-  for (uint32 i = 0; i < 200; ++i)
-    for (int32 y = boxes[i].top; y < boxes[i].bottom; ++y)
-      for (int32 x = boxes[i].left; x < boxes[i].right; ++x) mask[size_t(y) * kW + x] = 1;
+  for (uint32 i = 0; i < 200; ++i) {
+    recti r;
+    if (!clip(boxes[i], r)) continue;
+    for (int32 y = r.top; y < r.bottom; ++y)
+      for (int32 x = r.left; x < r.right; ++x) mask[size_t(y) * kW + x] = 1;
+  }
+  auto rowHit = [&](int32 y, int32 left, int32 right) {
+    const uint8* row = mask.data() + size_t(y) * kW;
+    for (int32 x = left; x < right; ++x)
+      if (row[x]) return true;
+    return false;
+  };
+  int32 hits = 0;
   for (auto _ : state) {
-    int32 hits = 0;
+    hits = 0;
     for (const recti& b : boxes) {
-      int32 hit = 0;
-      for (int32 y = b.top; y < b.bottom && !hit; ++y)
-        for (int32 x = b.left; x < b.right; ++x)
-          if (mask[size_t(y) * kW + x]) {
-            hit = 1;
-            break;
-          }
-      hits += hit;
+      recti r;
+      if (!clip(b, r)) continue;
+      const int32 last = r.bottom - 1;
+      int32 y = r.top;
+      bool hit = false;
+      for (; y <= last && !hit; y += step) hit = rowHit(y, r.left, r.right);
+      if (!hit && y - step != last) hit = rowHit(last, r.left, r.right);
+      hits += hit ? 1 : 0;
     }
     benchmark::DoNotOptimize(hits);
   }
+  state.counters["hits"] = hits;
 }
 BENCHMARK(BM_ByteMaskTestRect);
 
