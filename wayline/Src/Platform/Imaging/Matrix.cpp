@@ -61,18 +61,6 @@ void mat4::FromMat3(mat4& m, const float* a) {
   m.m[15] = 1.f;
 }
 
-void mat4::Multiply(mat4& out, const mat4& a, const mat4& b) {
-  float r[16];
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      float s = 0.f;
-      for (int k = 0; k < 4; ++k) s += a.m[i * 4 + k] * b.m[k * 4 + j];
-      r[i * 4 + j] = s;
-    }
-  }
-  std::memcpy(out.m, r, sizeof r);
-}
-
 void mat4::TransformVec4(vec4& out, const mat4& m, const vec4& v) {
   float r[4];
   for (int i = 0; i < 4; ++i) {

@@ -44,8 +44,21 @@ struct mat4 {
   static void SetIdentity(mat4& m);
   // The 3x3 row-major block a widened to 4x4 (no translation, m[15] = 1).
   static void FromMat3(mat4& m, const float* a);
-  // out = a x b; out may be a or b.
-  static void Multiply(mat4& out, const mat4& a, const mat4& b);
+  // out = a x b; out may be a or b. Each element adds its four products in
+  // order; whole rows at a time so that the compiler can use vectors.
+  static void Multiply(mat4& out, const mat4& a, const mat4& b) {
+    float r[16];
+    for (int i = 0; i < 4; ++i) {
+      float row[4];
+      for (int j = 0; j < 4; ++j) row[j] = a.m[i * 4] * b.m[j];
+      for (int k = 1; k < 4; ++k) {
+        const float f = a.m[i * 4 + k];
+        for (int j = 0; j < 4; ++j) row[j] += f * b.m[k * 4 + j];
+      }
+      for (int j = 0; j < 4; ++j) r[i * 4 + j] = row[j];
+    }
+    for (int i = 0; i < 16; ++i) out.m[i] = r[i];
+  }
   static void TransformVec4(vec4& out, const mat4& m, const vec4& v);
   // Projects p: the first three rows divided by the fourth (no check for 0).
   static void TransformPoint(vec3& out, const mat4& m, const vec3& p);
