@@ -16,8 +16,7 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
   size_t mark = Mark();
   ASSERT_TRUE(MakeEngine());
   std::vector<std::string> order =
-      Filter(Since(mark), {"progress",
-                           "LoadSpaData"});
+      Filter(Since(mark), {"progress"});
   std::vector<std::string> expected = {
       "progress 21",
       "progress 23",
@@ -26,9 +25,11 @@ TEST_F(EngineTest, InitRunsItsStepsInOrder) {
       "progress 30",
       "progress 40",
       "progress 70",
-      "LoadSpaData",
   };
   EXPECT_EQ(expected, order);
+  // The sun's tables are set up: a calculation is no longer refused.
+  TQ7SpaData sun;
+  EXPECT_EQ(0, TQ7SpaValidate(sun));
   EXPECT_EQ(1, scene().GetWorldMap().displayMode);
   // The engine asked for the position feed; the test gave it no source.
   EXPECT_EQ(1, log().CountLevel(TQ7_LOG_WARNING, "Sensor source(0) is not set! Required by 0 id owner"));
@@ -84,7 +85,6 @@ TEST_F(EngineTest, EachFailingInitStepLogsAndLeavesNothing) {
       {"new CRecordingRenderer", "Renderer initialization failed!", nullptr},
       {"new OverlaysOffboard", "Error creating overlays offboard communication object.", nullptr},
       {"new CMarkerOverlayRegistry", "Error creating overall overlays manager.", nullptr},
-      {"LoadSpaData", "Error loading SPA data", nullptr},
   };
   uint32 before = mm()->GetUsage();
   for (const Case& c : cases) {

@@ -212,6 +212,8 @@ TEST_F(SurfaceTest, NightFollowsTheSunAtThePlace) {
   } cases[] = {{52.37, 4.90, 12, false}, {52.37, 4.90, 22, true}, {52.37, 4.90, 5, true},
                {-33.87, 151.21, 2, false},  // a summer afternoon in Sydney (UTC + 11)
                {69.65, 18.96, 11, true}};   // polar night in Tromso
+  // The sun's tables, which the engine sets up when it starts.
+  ASSERT_EQ(1, LoadSpaData());
   for (const Case& c : cases) {
     tq7PTime t;
     t.FromFields(2026, 12, 21, uint32(c.h), 0, 0, 0);

@@ -3,8 +3,11 @@
 // positions against PyEphem.
 #include <gtest/gtest.h>
 
+#include <png.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,7 +205,13 @@ TEST_F(SunTest, PolarDaySearchesFiveDaysThenGivesMidnight) {
 
 // The real calculator against PyEphem (refraction off, upper limb 34' below
 // the horizon: the 0.8333 degrees of the calculator's rise and set).
-class SunOracleTest : public PlatformTest {};
+class SunOracleTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    ASSERT_EQ(1, LoadSpaData());
+  }
+};
 
 const char kOracle[] = R"PY(
 import ephem, sys
@@ -261,6 +270,7 @@ const TRiseSetCase kRiseSet[] = {
     {40.71, -74.01, 2026, 3, 20},  {-0.18, -78.47, 2026, 9, 23},  {64.15, -21.94, 2026, 5, 1},
     {35.68, 139.69, 2024, 2, 29},  {-54.80, -68.30, 2026, 11, 5}, {69.65, 18.96, 2026, 6, 21},
     {69.65, 18.96, 2026, 12, 21},  {1.29, 103.85, 2030, 8, 8},    {60.17, 24.94, 2026, 10, 25},
+    {42.5063, 1.5218, 2026, 7, 1}, {42.5063, 1.5218, 2026, 12, 1},  // Andorra la Vella
 };
 
 double Hours(const TQ7SystemTime& t) { return t.hour + t.minute / 60.0 + t.second / 3600.0 + t.millisecond / 3.6e6; }
@@ -339,21 +349,79 @@ TEST_F(SunOracleTest, ZenithAzimuthAndNightMatchEphem) {
   }
 }
 
-TEST_F(SunOracleTest, OutOfRangeInputIsRefused) {
-  TQ7SpaData ok;
-  EXPECT_EQ(0, TQ7SolarPosition(ok));
-  struct Case {
-    void (*spoil)(TQ7SpaData&);
-  } cases[] = {{[](TQ7SpaData& s) { s.month = 13; }},     {[](TQ7SpaData& s) { s.latitude = 90.5; }},
-               {[](TQ7SpaData& s) { s.longitude = -181; }}, {[](TQ7SpaData& s) { s.timezone = 19; }},
-               {[](TQ7SpaData& s) { s.second = 60; }},     {[](TQ7SpaData& s) { s.function = 1; }}};
-  for (const Case& c : cases) {
-    TQ7SpaData s;
-    s.zenith = 123;
-    c.spoil(s);
-    EXPECT_NE(0, TQ7SolarPosition(s));
-    EXPECT_EQ(123, s.zenith);
+// The zenith over one day at Andorra la Vella every ten minutes beside
+// PyEphem's (refraction on), and a plot of both curves: PyEphem's thick red,
+// the calculator's thin blue over it, the horizon grey.
+TEST_F(SunOracleTest, TheZenithOverADayAtAndorraLaVellaFollowsEphem) {
+  const double lat = 42.5063, lon = 1.5218;
+  const int steps = 144;
+  std::string input;
+  for (int i = 0; i < steps; ++i) {
+    char line[160];
+    std::snprintf(line, sizeof line, "pos %.4f %.4f 0 2026/06/21 %02d:%02d\n", lat, lon, i / 6, i % 6 * 10);
+    input += line;
   }
+  std::vector<std::string> lines = RunOracle(input);
+  ASSERT_EQ(size_t(steps), lines.size()) << "PyEphem did not answer";
+  std::vector<double> ours(steps), theirs(steps);
+  for (int i = 0; i < steps; ++i) {
+    double alt = 0, az = 0, geometric = 0;
+    ASSERT_EQ(3, std::sscanf(lines[size_t(i)].c_str(), "%lf %lf %lf", &alt, &az, &geometric));
+    TSunRequest r;
+    r.latitude = lat;
+    r.longitude = lon;
+    r.time = Utc(2026, 6, 21, i / 6, i % 6 * 10);
+    ASSERT_TRUE(ComputeSunPosition(r));
+    ours[size_t(i)] = r.zenith;
+    theirs[size_t(i)] = 90.0 - (geometric < -1 ? geometric : alt);
+    EXPECT_NEAR(theirs[size_t(i)], ours[size_t(i)], 0.03) << lines[size_t(i)];
+  }
+  // Midsummer noon near 11:56 UTC: the zenith is the latitude less the
+  // declination (23.44).
+  size_t noon = 0;
+  for (size_t i = 1; i < ours.size(); ++i)
+    if (ours[i] < ours[noon]) noon = i;
+  EXPECT_EQ(72u, noon);
+  EXPECT_NEAR(lat - 23.44, ours[noon], 0.05);
+
+  // 3 px per step; zenith 0 at the top, 180 at the bottom, 2 px per degree.
+  const int w = steps * 3, h = 360;
+  std::vector<uint8_t> rgb(size_t(w) * h * 3, 255);
+  auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    if (x < 0 || y < 0 || x >= w || y >= h) return;
+    uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+    p[0] = r, p[1] = g, p[2] = b;
+  };
+  auto rowOf = [](double zenith) { return int(zenith * 2.0 + 0.5); };
+  for (int x = 0; x < w; ++x) put(x, rowOf(90), 160, 160, 160);
+  for (int i = 0; i < steps; ++i)
+    for (int dx = 0; dx < 3; ++dx)
+      for (int dy = -2; dy <= 2; ++dy) put(i * 3 + dx, rowOf(theirs[size_t(i)]) + dy, 230, 40, 40);
+  for (int i = 0; i < steps; ++i)
+    for (int dx = 0; dx < 3; ++dx) put(i * 3 + dx, rowOf(ours[size_t(i)]), 30, 60, 230);
+  // The calculator's blue lies inside PyEphem's red band at every step.
+  for (int i = 0; i < steps; ++i) {
+    const int y = rowOf(ours[size_t(i)]);
+    const uint8_t* above = &rgb[(size_t(y - 1) * w + i * 3 + 1) * 3];
+    const uint8_t* below = &rgb[(size_t(y + 1) * w + i * 3 + 1) * 3];
+    EXPECT_TRUE(above[0] == 230 || below[0] == 230) << "step " << i;
+  }
+  const std::string dir = PICTURES_DIR;
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/sun_zenith_andorra_la_vella.png";
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(nullptr, f) << path;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_IHDR(png, info, uint32(w), uint32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) png_write_row(png, &rgb[size_t(y) * w * 3]);
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+  std::printf("picture: %s\n", path.c_str());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@
 #include "Engine/MapRes/WorldMap/SceneWorldMap.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/ColorSchemeRes/ListInstalledColorSchemes.h"
-#include "Engine/Standins/UiModels.h"
+#include "SearchSys/inc/Common/SolarPosition.h"
 #include "OpenGLContext.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"

@@ -102,7 +102,6 @@ bool ComputeSunPosition(TSunRequest& r) {
   spa.minute = st.minute;
   spa.second = st.second;
   spa.timezone = r.timeZone;
-  spa.delta_ut1 = 0;
   spa.delta_t = 66.184;
   spa.longitude = r.longitude;
   spa.latitude = r.latitude;
