@@ -591,7 +591,14 @@ TEST_F(LocationDetailsProductTest, ASearchResultGoesToTheMapItsPageAndItsDriveTo
   EXPECT_EQ(std::string::npos, html.find("{{location_json}}"));
   const size_t start = html.find("id=\"place-data\">") + 16, end = html.find("</script>", start);
   ASSERT_LT(start, end);
-  const std::string read = PythonReads(html.substr(start, end - start));
+  const std::string json = html.substr(start, end - start);
+  const std::string read = PythonReads(json);
+  const bool demo = getenv("DETAILS_DEMO") != nullptr;
+  if (demo) printf("location details json %s\n", json.c_str());
+  for (const auto& a : LocationDetailsController::getInstance()->facts(avenue).actions) {
+    ASSERT_NE(nullptr, mvc::ActionLinkName(a.first)) << a.first;
+    if (demo) printf("location details link: tarsel://?%s (%s)\n", mvc::ActionLinkName(a.first), Utf8(a.second).c_str());
+  }
   EXPECT_NE(std::string::npos, read.find("\"name\": \"Avinguda Meritxell\"")) << read;
   EXPECT_NE(std::string::npos, read.find("{\"id\": 3, \"name\": \"S58\"}")) << read;
   EXPECT_NE(std::string::npos, read.find("\"language\": \"en-GB\", \"favorite\": 0, \"view_mode\": 1, \"width\": 480, "
@@ -615,6 +622,12 @@ TEST_F(LocationDetailsProductTest, ASearchResultGoesToTheMapItsPageAndItsDriveTo
   control->CalculateRoute(42.5063, 1.5218, to.GetLatitude(), to.GetLongitude(), 0);
   ASSERT_TRUE(Routed());
   EXPECT_NEAR(viaLink, RouteLength(), 30) << "the same place from the same fix";
+  if (demo) {
+    int32 l = -1, t = -1, d = -1;
+    control->GetRouteTotals(&l, &t, &d, nullptr);
+    printf("location details drive_to: from 42.5063, 1.5218 to %.5f, %.5f: %d m, %d s\n", to.GetLatitude(),
+           to.GetLongitude(), viaLink, t);
+  }
 }
 
 // The map's info bubble asks for the details of its place: the page opens.

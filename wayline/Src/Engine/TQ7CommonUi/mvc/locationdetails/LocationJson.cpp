@@ -167,6 +167,16 @@ std::string LocationJson(const LocationFacts& f, const ProviderTable& providers)
   return j + "}}";
 }
 
+const char* ActionLinkName(int32_t id) {
+  static const char* const kNames[] = {"add_to_favorites", "show_on_map",     "drive_to",      "drive_via",
+                                       "walk_to",          "walk_via",        "get_directions", "call",
+                                       "open_website",     "save_as_contact", "what_is_nearby", "search_around",
+                                       "show_weather",     "send",            "save_as_home",  "save_as_work",
+                                       "save_alert",       "edit_alert"};
+  if (id == 19) id = 1;
+  return id >= 1 && id <= 18 ? kNames[id - 1] : nullptr;
+}
+
 std::string FillTemplate(const std::string& templ, const std::string& json) {
   static const char kMark[] = "{{location_json}}";
   const size_t at = templ.find(kMark);

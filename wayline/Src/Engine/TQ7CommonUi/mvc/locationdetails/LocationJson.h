@@ -69,6 +69,10 @@ int32_t ScaledCoordinate(double degrees);
 // The location JSON: "landmark", "parameters", "actions", "translations".
 std::string LocationJson(const LocationFacts& facts, const ProviderTable& providers);
 
+// The action link name of an offered action id (1..18, 19 as 1), null for
+// any other id: the page's link is "tarsel://?" and the name.
+const char* ActionLinkName(int32_t id);
+
 // The page: the template with its first "{{location_json}}" replaced.
 std::string FillTemplate(const std::string& templ, const std::string& json);
 
