@@ -5,6 +5,8 @@
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
+#include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/directions/DirectionsModels.h"
 #include "Platform/DString.h"
 
 namespace details_test {
@@ -50,4 +52,36 @@ bool FindSearchResult(tq7Api::IServicesManager* manager, const char* text, const
 
 namespace details_test {
 void ReleaseSearchState() { tq7CommonUi::CTQ7CommonUiSearch::ReleaseSharedSearchState(); }
+}  // namespace details_test
+
+namespace details_test {
+
+ShortcutLists DirectionsShortcuts(tq7Api::ITQ7CommonUiLandmarkStore* home, tq7Api::ITQ7CommonUiLandmarkStore* work,
+                                  tq7Api::ITQ7CommonUiLandmarkStore* car, bool alerts) {
+  ShortcutLists out;
+  mvc::DirectionsSearchModel* m = new mvc::DirectionsSearchModel(home, work, car, alerts);
+  if (!m->initialize()) {
+    m->release();
+    return out;
+  }
+  auto rows = [m] {
+    std::vector<std::string> r;
+    for (int32 i = 0; i < m->getItemsCount(0); ++i) {
+      auto* row = static_cast<SimpleModelItem*>(m->getItem(0, i));
+      const tq7Api::IString* t = m->getSimpleText(0, i);
+      const tq7Api::IString* d = row->getDetailedText();
+      r.push_back(std::string(tq7PAString(t->GetBuffer(), t->GetLength()).GetString()) + "|" +
+                  tq7PAString(d->GetBuffer(), d->GetLength()).GetString() + "|" + std::to_string(row->getIconId()) +
+                  "|" + std::to_string(m->getActionId(0, i)));
+    }
+    return r;
+  };
+  out.car = rows();
+  m->setWalkingMode(true, out.changed);
+  m->update();
+  out.walking = rows();
+  m->release();
+  return out;
+}
+
 }  // namespace details_test

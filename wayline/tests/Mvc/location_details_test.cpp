@@ -832,4 +832,39 @@ TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   EXPECT_EQ(22064, here.GetIconId());
 }
 
+// The shortcut rows under the fields, over the real Home and Work stores
+// and a car place store.
+TEST_F(LocationDetailsProductTest, TheDirectionsShortcutsFollowTheStoresAndTheMode) {
+  tq7Api::ITQ7CommonUiLandmarkStore* home = services.stores[LocationDetailsServices::kHome];
+  tq7Api::ITQ7CommonUiLandmarkStore* work = services.stores[LocationDetailsServices::kWork];
+  Store car(u"Car", 1, false);
+  ASSERT_TRUE(car.Initialize(6005, false));
+  const std::vector<std::string> tail = {"text 39||22063|1",  "text 38||22062|2",  "text 37||22061|4",
+                                         "text 40||22065|5",  "text 530||22064|6", "text 640||22123|10"};
+  auto with = [&tail](std::vector<std::string> head) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  // Nothing stored: the "not set" rows; walking changes nothing without a car.
+  details_test::ShortcutLists lists = details_test::DirectionsShortcuts(home, work, &car, false);
+  EXPECT_EQ(with({"text 41||22066|0", "text 718|text 722|22177|7", "text 719|text 722|22181|8"}), lists.car);
+  EXPECT_EQ(lists.car, lists.walking);
+  EXPECT_FALSE(lists.changed);
+  // Home and a car place stored: the car row after work, on foot only.
+  CJSRLandmark house, parked;
+  house.SetName(tq7ApiImpl::TStringImpl("Casa"));
+  house.SetPosition(42.5067, 1.5205);
+  parked.SetName(tq7ApiImpl::TStringImpl("Parking"));
+  parked.SetPosition(42.509, 1.53);
+  ASSERT_GE(home->AddLandmark(house, -1), 0);
+  ASSERT_GE(car.AddLandmark(parked, -1), 0);
+  lists = details_test::DirectionsShortcuts(home, work, &car, true);
+  std::vector<std::string> expected = with({"text 41||22066|0", "Casa||22177|7", "text 719|text 722|22181|8"});
+  expected.insert(expected.begin() + 5, "text 750||22190|3");
+  EXPECT_EQ(expected, lists.car);
+  expected.insert(expected.begin() + 3, "Parking||22039|9");
+  EXPECT_EQ(expected, lists.walking);
+  EXPECT_TRUE(lists.changed);
+}
+
 }  // namespace

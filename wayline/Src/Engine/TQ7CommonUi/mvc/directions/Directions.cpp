@@ -5,6 +5,7 @@
 
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
@@ -153,4 +154,10 @@ bool DirectionsController::startRoute() {
   return true;
 }
 
+}  // namespace mvc
+
+namespace mvc {
+const tq7Api::ILandmark* FirstStoredLandmark(tq7Api::ITQ7CommonUiLandmarkStore* store) {
+  return store && store->GetLandmarkCount() > 0 ? store->GetLandmarkAt(0) : nullptr;
+}
 }  // namespace mvc

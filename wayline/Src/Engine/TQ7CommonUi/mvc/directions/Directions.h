@@ -15,8 +15,14 @@
 #include "Platform/TQ7Types.h"
 
 class CJSRLandmark;
+namespace tq7Api {
+class ITQ7CommonUiLandmarkStore;
+}
 
 namespace mvc {
+
+// The first entry of a landmark store, or null (store missing or empty).
+const tq7Api::ILandmark* FirstStoredLandmark(tq7Api::ITQ7CommonUiLandmarkStore* store);
 
 // What the screen needs of the application: the last valid fix, the UI
 // texts and the message dialog.
