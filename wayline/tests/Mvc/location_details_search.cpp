@@ -6,6 +6,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "Engine/TQ7CommonUi/mvc/directions/DirectionsModels.h"
 #include "Platform/DString.h"
 
@@ -13,38 +14,38 @@ namespace details_test {
 
 bool FindSearchResult(tq7Api::IServicesManager* manager, const char* text, const char* name,
                       const std::function<bool(const std::function<bool()>&)>& tickUntil, CJSRLandmark& out) {
+  // The search screen's searcher over the controller's search object, typed
+  // into around the shown place.
   tq7CommonUi::CControllerSearchHost host;
-  tq7CommonUi::CTQ7CommonUiSearch search(manager, &host);
-  if (!search.Initialize()) return false;
-  struct Listener : tq7Api::ITQ7CommonUISearchListener {
-    void OnSearchStarted(bool) override {}
-    void OnSearchProgress(int) override {}
-    void OnFreeTextSearchFinished(int, const tq7Api::IString*) override { done = true; }
-    void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
-    void OnStateSearchFinished(int, const tq7Api::IString*) override {}
-    void OnCitySearchFinished(int, const tq7Api::IString*) override {}
-    void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
-    void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
-    void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
-    void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
-    void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
-    void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
-    void OnSearchError(int, const tq7Api::IString*) override { done = true; }
-    bool done = false;
-  } listener;
-  search.SetSearchListener(&listener);
-  CJSRLandmark around;
-  around.SetPosition(42.5063, 1.5218);
-  tq7ApiImpl::TStringImpl t(text);
+  tq7CommonUi::CTQ7CommonUiSearch main(manager, &host);
+  if (!main.Initialize()) return false;
+  struct Screen : mvc::FTSSearcherListener {
+    void searchFinished(int r) override { reason = r; }
+    void setBusy(bool) override {}
+    void restartBusyDelay() override {}
+    const tq7Api::IString* getSearchFilter() override { return &filter; }
+    tq7Api::ILandmark* getReferenceLandmark() override { return &around; }
+    tq7ApiImpl::TStringImpl filter;
+    CJSRLandmark around;
+    int reason = 1;
+  } screen;
+  screen.filter.SetUTF8(text);
+  screen.around.SetPosition(42.5063, 1.5218);
+  mvc::FTSSearcher* searcher = new mvc::FTSSearcher(&main);
   bool found = false;
-  if (search.SearchAround(&t, &around) == 0 && tickUntil([&] { return listener.done; })) {
-    for (int32 i = 0; i < search.GetAroundResultCount(0) && !found; ++i) {
-      const tq7Api::IString& n = search.GetAroundResultEntry(0, i)->GetName();
-      if (std::string(tq7PAString(n.GetBuffer(), n.GetLength()).GetString()) == name)
-        found = search.GetAroundResult(out, 0, i);
+  if (searcher->setListener(&screen)) {
+    screen.reason = 1;
+    searcher->search();
+    if (tickUntil([&] { return screen.reason != 1; }) && screen.reason == 0) {
+      tq7CommonUi::CTQ7CommonUiSearch* search = searcher->getSearch();
+      for (int32 i = 0; i < search->GetAroundResultCount(0) && !found; ++i) {
+        const tq7Api::IString& n = search->GetAroundResultEntry(0, i)->GetName();
+        if (std::string(tq7PAString(n.GetBuffer(), n.GetLength()).GetString()) == name)
+          found = search->GetAroundResult(out, 0, i);
+      }
     }
   }
-  search.SetSearchListener(nullptr);
+  searcher->release();
   return found;
 }
 

@@ -31,6 +31,7 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "location_details_search.h"
 #include "recording_factory.h"
+#include "store_host.h"
 #include "support/common_ui_host.h"
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
@@ -367,16 +368,12 @@ TEST(LocationResourcesTest, ThePageFoldersAreCopiedOnceAndOlderMarkersGo) {
 
 // ---- on the product ----
 
-struct StoreSide : tq7CommonUi::ILandmarkStoreHost {
-  tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
-  tq7Api::IMapService* GetMapService() override { return nullptr; }
-  tq7PWString GetCloudFolder() override { return tq7PWString(); }
-  void UpdateContentOnCloud(const tq7PWString&) override {}
-  void AddAlertZone(double, double, int32, const tq7PWString&) override {}
-  void RemoveAlertZone(const tq7PWString&) override {}
-  tq7Api::ITQ7CommonUiSettings* settings = nullptr;
-};
+void NamePlace(CJSRLandmark& place, const char* name, double latitude, double longitude) {
+  place.SetName(tq7ApiImpl::TStringImpl(name));
+  place.SetPosition(latitude, longitude);
+}
+
+using StoreSide = mvc_test::StoreHost;
 
 struct WebPage : mvc::WebView {
   void setDelegate(mvc::WebViewDelegate*) override {}
@@ -653,8 +650,7 @@ TEST_F(LocationDetailsProductTest, TheMapBubbleAsksForThePageOfItsPlace) {
 
 TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
   CJSRLandmark place;
-  place.SetName(tq7ApiImpl::TStringImpl("Casa de la Vall"));
-  place.SetPosition(42.5067, 1.5205);
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
   place.SetIconId(6008);
   LocationDetailsController* c = LocationDetailsController::getInstance();
   ASSERT_NE(nullptr, c);
@@ -691,8 +687,7 @@ TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
   EXPECT_EQ("S718", Utf8(&home.GetLandmarkNameAt(0)));
   EXPECT_EQ(1, services.popsToMap);
   CJSRLandmark office;
-  office.SetName(tq7ApiImpl::TStringImpl("Office"));
-  office.SetPosition(42.51, 1.53);
+  NamePlace(office, "Office", 42.51, 1.53);
   ASSERT_GE(work.AddLandmark(office, -1), 0);
   LocationDetailsController::handleActionUri(c, "tarsel://?save_as_work", &place);
   EXPECT_EQ("replace 0 S726", services.events.back());
@@ -721,10 +716,40 @@ TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
   EXPECT_EQ("unmanaged 2 ", services.events.back());
 }
 
+// Web addresses of places open only as http or https pages; a directory
+// place opens its own address instead of the details page.
+TEST_F(LocationDetailsProductTest, PlacesWebAddressesOpenOnlyAsWebPages) {
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  const struct {
+    const char* address;
+    bool directory;
+    bool opens;
+  } cases[] = {{"https://casa.ad", false, true}, {"javascript:alert(1)", false, false}, {"file:///etc/passwd", false, false},
+               {"intent:#Intent;end", false, false}, {"http://guia.ad/casa", true, true}, {"javascript:x", true, false}};
+  for (const auto& k : cases) {
+    CJSRLandmark place;
+    NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+    place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("web"), tq7ApiImpl::TStringImpl(k.address), 2);
+    const size_t before = factory.pageData.size();
+    if (k.directory) {
+      const tq7ApiImpl::TStringImpl source("YELLOW_PAGES");
+      Store::AddExtraField(place, u"Source", &source);
+      EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&place, false, nullptr, 0));
+    } else {
+      LocationDetailsController::handleActionUri(c, "tarsel://?open_website", &place);
+    }
+    ASSERT_EQ(before + (k.opens ? 1 : 0), factory.pageData.size()) << k.address;
+    if (!k.opens) continue;
+    mvc::WebViewData* page = factory.pageData.back();
+    EXPECT_EQ(k.address, Utf8(page->getUrl()));
+    EXPECT_FALSE(page->shouldLoadHtml()) << "a remote page";
+    EXPECT_EQ(k.directory ? "S55" : "", Utf8(page->getTitle()));
+  }
+}
+
 TEST_F(LocationDetailsProductTest, LinksFromOutsideAskBeforeChangingStoredPlaces) {
   CJSRLandmark place;
-  place.SetName(tq7ApiImpl::TStringImpl("Casa de la Vall"));
-  place.SetPosition(42.5067, 1.5205);
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
   LocationDetailsController* c = LocationDetailsController::getInstance();
   tq7Api::ITQ7CommonUiLandmarkStore& home = *services.stores[LocationDetailsServices::kHome];
   services.confirm = false;
@@ -743,8 +768,7 @@ TEST_F(LocationDetailsProductTest, LinksFromOutsideAskBeforeChangingStoredPlaces
 
 TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage) {
   CJSRLandmark place;
-  place.SetName(tq7ApiImpl::TStringImpl("Casa de la Vall"));
-  place.SetPosition(42.5067, 1.5205);
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
   place.SetIconId(22039);
   LocationDetailsController* c = LocationDetailsController::getInstance();
   mvc::LocationDetailsModel& m = c->getModel();
@@ -754,8 +778,7 @@ TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage)
   for (const std::u16string& line : m.getDetailLines()) EXPECT_NE(u"0.3km", line) << "below one unit: no line";
   services.distance = u"12";
   CJSRLandmark second;
-  second.SetName(tq7ApiImpl::TStringImpl("Second"));
-  second.SetPosition(42.51, 1.53);
+  NamePlace(second, "Second", 42.51, 1.53);
   m.setLandmark(&second);
   EXPECT_EQ(u"Second", c->getHeaderSimpleText());
   ASSERT_GE(c->getHeaderDetailedTextLinesCount(), 1);
@@ -782,8 +805,7 @@ TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage)
 
 TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   CJSRLandmark place;
-  place.SetName(tq7ApiImpl::TStringImpl("Canillo"));
-  place.SetPosition(42.5343, 1.5805);
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
   mvc::DirectionsController* d = mvc::DirectionsController::open(&place, control);
   ASSERT_NE(nullptr, d);
   EXPECT_EQ(d, mvc::DirectionsController::open(nullptr, control)) << "one screen";
@@ -810,8 +832,7 @@ TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   ASSERT_TRUE(Routed());
   // Opening a place's details while the screen is open fills its field.
   CJSRLandmark from;
-  from.SetName(tq7ApiImpl::TStringImpl("Encamp"));
-  from.SetPosition(42.5345, 1.5803 - 0.0501);
+  NamePlace(from, "Encamp", 42.5345, 1.5803 - 0.0501);
   d->setFocusedField(mvc::DirectionsController::kStartField);
   EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&from, true, nullptr, 2));
   EXPECT_TRUE(services.shownOnMap.empty());

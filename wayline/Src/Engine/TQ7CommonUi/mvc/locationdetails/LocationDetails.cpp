@@ -402,7 +402,7 @@ void LocationDetailsController::handleActionUri(LocationDetailsController* contr
       {"tarsel://?drive_via", &LocationDetailsController::didTapDriveVia, false},
       {"tarsel://?walk_to", &LocationDetailsController::didTapWalkTo, false},
       {"tarsel://?walk_via", &LocationDetailsController::didTapWalkVia, false},
-      {"tarsel://?get_directions", &LocationDetailsController::didTapGetDirections, true},
+      {"tarsel://?get_directions", &LocationDetailsController::didTapGetDirections, false},
       {"tarsel://?call", &LocationDetailsController::didTapCall, false},
       {"tarsel://?open_website", &LocationDetailsController::didTapOpenWebPage, false},
       {"tarsel://?save_as_contact", &LocationDetailsController::didTapSaveAsContact, true},
