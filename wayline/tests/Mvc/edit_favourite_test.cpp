@@ -59,14 +59,8 @@ class EditFavouriteTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     WriteUiStrings({{98, u"Enter a name"}, {534, u"The name is used"}, {63, u"Phone"}, {64, u"Web page"}});
     ASSERT_EQ(0, StartCommonUi());
-    const std::string folder = root + "/settings";
-    mkdir(folder.c_str(), 0755);
-    const tq7ApiImpl::TStringImpl f(folder.c_str());
-    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
-    settings.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(settings->Initialize());
-    side.settings = settings.get();
-    Store::SetHost(&side);
+    settings = side.Start(root);
+    ASSERT_NE(nullptr, settings);
     favourites.reset(new Store(u"Favourites", 50, false));
     ASSERT_TRUE(favourites->Initialize(6005, false));
     mvc::SetViewFactory(&factory);

@@ -478,14 +478,8 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
     controller->GetSettings()->SetBool("NaviDisclaimerAccepted", true);
     controller->GetSettings()->SetString("AddressSearchSelectedCountryISO", "AND");
     // The real stores of favourites, Home, Work and History.
-    const std::string folder = root + "/settings";
-    mkdir(folder.c_str(), 0755);
-    const tq7ApiImpl::TStringImpl f(folder.c_str());
-    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
-    settings.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(settings->Initialize());
-    side.settings = settings.get();
-    Store::SetHost(&side);
+    settings = side.Start(root);
+    ASSERT_NE(nullptr, settings);
     const struct {
       int32 which;
       const wchar* name;
