@@ -548,6 +548,20 @@ if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$cuisearch" ]; then
   SEARCH_DEMO=1 "$cuisearch" --gtest_filter='CommonUiSearchTest.TheGuidedWalk*:SearchScreenTest.OverTheControllers*' \
     2>/dev/null | grep '^common ui search'
 fi
+# A chosen place's details: the "meritxell" avenue's location JSON (read by
+# jq), the action links its page offers, and the route its drive_to link
+# asked for, with its length and time.
+details="$build/wayline/tests/support/mvc_tests/wayline_mvc_details_tests"
+if [ -e "$osmdata/andorra.osm.pbf" ] && [ -x "$details" ]; then
+  DETAILS_DEMO=1 "$details" --gtest_filter='LocationDetailsProductTest.ASearchResult*' 2>/dev/null |
+    grep '^location details' | while IFS= read -r line; do
+      case "$line" in
+        "location details json "*) printf '%s\n' "${line#location details json }" | jq -c '.landmark' |
+          sed 's/^/location details json: /' ;;
+        *) printf '%s\n' "$line" ;;
+      esac
+    done
+fi
 # The online local search against the loopback server: the request line the
 # server received and the landmarks of its reply.
 localsearch="$build/wayline/Src/Engine/ZembraSearch/wayline_local_search_tests"

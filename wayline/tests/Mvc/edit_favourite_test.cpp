@@ -17,6 +17,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "recording_factory.h"
+#include "store_host.h"
 #include "support/common_ui_host.h"
 
 namespace {
@@ -28,16 +29,7 @@ std::string Utf8(const tq7Api::IString* s) {
   return s ? std::string(tq7PAString(s->GetBuffer(), s->GetLength()).GetString()) : "<null>";
 }
 
-struct Side : tq7CommonUi::ILandmarkStoreHost {
-  tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
-  tq7Api::IMapService* GetMapService() override { return nullptr; }
-  tq7PWString GetCloudFolder() override { return tq7PWString(); }
-  void UpdateContentOnCloud(const tq7PWString&) override {}
-  void AddAlertZone(double, double, int32, const tq7PWString&) override {}
-  void RemoveAlertZone(const tq7PWString&) override {}
-  tq7Api::ITQ7CommonUiSettings* settings = nullptr;
-};
+using Side = mvc_test::StoreHost;
 
 struct FormView : mvc::GenericFormView {
   void setDelegate(mvc::GenericFormViewDelegate* d) override { delegate = d; }
@@ -67,14 +59,8 @@ class EditFavouriteTest : public wayline_test::CommonUiHost {
     if (HasFatalFailure()) return;
     WriteUiStrings({{98, u"Enter a name"}, {534, u"The name is used"}, {63, u"Phone"}, {64, u"Web page"}});
     ASSERT_EQ(0, StartCommonUi());
-    const std::string folder = root + "/settings";
-    mkdir(folder.c_str(), 0755);
-    const tq7ApiImpl::TStringImpl f(folder.c_str());
-    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
-    settings.reset(new tq7CommonUi::CTQ7CommonUiSettings);
-    ASSERT_TRUE(settings->Initialize());
-    side.settings = settings.get();
-    Store::SetHost(&side);
+    settings = side.Start(root);
+    ASSERT_NE(nullptr, settings);
     favourites.reset(new Store(u"Favourites", 50, false));
     ASSERT_TRUE(favourites->Initialize(6005, false));
     mvc::SetViewFactory(&factory);

@@ -5,6 +5,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Logger.h"
+#include "Platform/StrOps.h"
 
 recti CNavInstructionsBubbleHost::GetItemRect(cui::TMapItem item) {
   int32 w = 0, h = 0;
@@ -52,8 +53,23 @@ void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int
 
 void CNavInstructionsBubbleHost::RouteFollowUp() { TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::RouteFollowUp()"); }
 
+namespace {
+CNavInstructionsBubbleHost::DetailsHandler g_detailsHandler = nullptr;
+}  // namespace
+
+void CNavInstructionsBubbleHost::SetDetailsHandler(DetailsHandler handler) { g_detailsHandler = handler; }
+
 void CNavInstructionsBubbleHost::ShowLandmarkDetails(const TBubbleLandmark& landmark) {
+  ShowDetails(m_controller, landmark);
+}
+
+void CNavInstructionsBubbleHost::ShowDetails(CNavInstructionsRenderer& controller, const TBubbleLandmark& landmark) {
   TQ7_LOG(TQ7_LOG_INFO, "CNavInstructionsBubbleHost::ShowLandmarkDetails(%s)", tq7PAString(landmark.text).GetString());
+  if (!g_detailsHandler) return;
+  // The row's place among the bubble's items, else the bubble's own place.
+  for (const TStoredLandmark& item : controller.GetBubbleItems())
+    if (TQ7StrCmp(item.name.GetString(), landmark.text.GetString()) == 0) return g_detailsHandler(item);
+  g_detailsHandler(controller.GetBubblePlace());
 }
 
 void CNavInstructionsBubbleHost::OpenWebView(const tq7PWString& title, const tq7PWString&, double, double) {

@@ -28,6 +28,12 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   void ShowLandmarkDetails(const TBubbleLandmark& landmark) override;
   void OpenWebView(const tq7PWString& title, const tq7PWString& plainText, double latitude, double longitude) override;
   void RoutePointAction(int32 code, int32 id) override;
+  // Who shows a bubble place's details (the location details); null: the
+  // request is only logged.
+  typedef void (*DetailsHandler)(const struct TStoredLandmark& place);
+  static void SetDetailsHandler(DetailsHandler handler);
+  // The details request of a bubble row of the controller's bubble.
+  static void ShowDetails(CNavInstructionsRenderer& controller, const TBubbleLandmark& landmark);
 
  private:
   CNavInstructionsRenderer& m_controller;

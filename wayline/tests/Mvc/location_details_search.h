@@ -1,0 +1,38 @@
+// A place found by the common UI's free-text search around Andorra la Vella.
+#pragma once
+#include <ServicesManager.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+
+namespace details_test {
+
+// The result named name of the search for text; false when none came.
+bool FindSearchResult(tq7Api::IServicesManager* manager, const char* text, const char* name,
+                      const std::function<bool(const std::function<bool()>&)>& tickUntil, CJSRLandmark& out);
+
+}  // namespace details_test
+
+namespace details_test {
+// The search's shared state given back (at the end of a test).
+void ReleaseSearchState();
+}  // namespace details_test
+
+namespace tq7Api {
+class ITQ7CommonUiLandmarkStore;
+}
+
+namespace details_test {
+// One row of the directions screen's shortcuts: "text|detail|icon|action".
+// The rows in car mode, then after switching to walking mode (whether that
+// reported a change).
+struct ShortcutLists {
+  std::vector<std::string> car, walking;
+  bool changed = false;
+};
+ShortcutLists DirectionsShortcuts(tq7Api::ITQ7CommonUiLandmarkStore* home, tq7Api::ITQ7CommonUiLandmarkStore* work,
+                                  tq7Api::ITQ7CommonUiLandmarkStore* car, bool alerts);
+}  // namespace details_test

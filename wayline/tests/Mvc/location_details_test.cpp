@@ -1,0 +1,885 @@
+// A chosen place's details: the location JSON read back by Python's json
+// module, the escaping that keeps hostile names inside the page's script
+// element (checked with Python's html.parser and node), the provider table
+// read from files our writer makes (damaged ones included), the page's
+// resource installation; then, on the engine started through the common UI
+// with the written Andorra map, a "meritxell" result of the search screen
+// shown on the map, its details page made from our template into the real
+// web view, and its drive_to link routed by the real navigation control
+// from the current position; the directions screen's route requests.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApiImpl/product_root.h"
+#include "Engine/ApiImpl/PositionValues.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
+#include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+#include "location_details_search.h"
+#include "recording_factory.h"
+#include "store_host.h"
+#include "support/common_ui_host.h"
+#include "support/run_command.h"
+#include "support/wwm_writer.h"
+
+namespace {
+
+using mvc::LocationDetailsController;
+using mvc::LocationDetailsServices;
+using Store = tq7CommonUi::CTQ7CommonUiLandmarkStore;
+
+std::string Utf8(const std::u16string& s) {
+  tq7ApiImpl::TStringImpl t(s);
+  return std::string(tq7PAString(t.GetBuffer(), t.GetLength()).GetString());
+}
+std::string Utf8(const tq7Api::IString* s) {
+  return s ? std::string(tq7PAString(s->GetBuffer(), s->GetLength()).GetString()) : "<null>";
+}
+
+// UTF-8 of every unit (NUL included; surrogate pairs joined).
+std::string Utf8Units(const std::u16string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size()) c = 0x10000 + ((c - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)), out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18)), out += char(0x80 | ((c >> 12) & 0x3F)), out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string TempFile(const std::string& text, const char* suffix) {
+  char name[] = "/tmp/wayline_details_XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd >= 0) close(fd);
+  const std::string path = std::string(name) + suffix;
+  std::rename(name, path.c_str());
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+// Python's reading of a JSON text: its members re-dumped (order kept,
+// non-ASCII escaped), or "error".
+std::string PythonReads(const std::string& json) {
+  const std::string path = TempFile(json, ".json");
+  const std::string out = wayline_test::RunCommand(
+      "python3 -c 'import json,sys\ntry:\n print(json.dumps(json.load(open(sys.argv[1],encoding=\"utf-8\"))))\n"
+      "except Exception as e:\n print(\"error\", e)' '" + path + "'");
+  std::remove(path.c_str());
+  return out.empty() ? out : out.substr(0, out.size() - 1);
+}
+
+// ---- the JSON ----
+
+mvc::LocationFacts Sample() {
+  mvc::LocationFacts f;
+  f.iconId = 6008;
+  f.latitude = 52.123456;
+  f.longitude = -0.000004;
+  f.name = u"Casa \"A\" \\ B";
+  f.description = {u"Andorra la Vella", u"Andorra"};
+  f.address = {{"country", u"Andorra"}, {"city", u"Andorra la Vella"}, {"street", u""}};
+  f.url = u"https://casa.ad";
+  f.actions = {{3, u"Drive"}, {7, u"Directions"}};
+  f.translations[0] = u"Phone";
+  return f;
+}
+
+TEST(LocationJsonTest, MembersValuesAndOrderAsPythonReadsThem) {
+  mvc::ProviderTable none;
+  EXPECT_EQ(
+      "{\"landmark\": {\"icon_id\": 6008, \"latitude\": 5212346, \"longitude\": 0, \"name\": \"Casa \\\"A\\\" \\\\ B\", "
+      "\"description\": [\"Andorra la Vella\", \"Andorra\"], \"address\": {\"country\": \"Andorra\", \"city\": "
+      "\"Andorra la Vella\"}, \"contact\": {\"url\": [\"https://casa.ad\"]}}, \"parameters\": {\"color_scheme\": \"D\", "
+      "\"favorite\": 0, \"view_mode\": 1}, \"actions\": [{\"id\": 3, \"name\": \"Drive\"}, {\"id\": 7, \"name\": "
+      "\"Directions\"}], \"translations\": {\"phone\": \"Phone\", \"address\": \"\", \"website\": \"\", \"email\": \"\", "
+      "\"source\": \"\"}}",
+      PythonReads(mvc::LocationJson(Sample(), none)));
+}
+
+TEST(LocationJsonTest, ProviderMembersContactAndParametersByCase) {
+  std::vector<uint8_t> file;  // one provider, id 7
+  mvc::ProviderTable table;
+  {
+    auto i32 = [&file](int32_t v) {
+      for (int k = 0; k < 4; ++k) file.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+    };
+    auto str = [&](const std::u16string& s) {
+      i32(int32_t(s.size()));
+      for (char16_t c : s) file.push_back(uint8_t(c)), file.push_back(uint8_t(c >> 8));
+    };
+    i32(1);
+    file.push_back(1), file.push_back(0);
+    i32(17 + 2 * 6);
+    i32(7);
+    file.push_back(3);
+    str(u"Guide");
+    str(u"");
+    str(u"x");
+    table.Read(file.data(), file.size());
+  }
+  struct Case {
+    int32_t provider;
+    bool night;
+    int32_t w, h;
+    const char* expected;  // the members after "description" .. "parameters"
+  } cases[] = {
+      {0, false, 0, 0, "\"contact\": {}}, \"parameters\": {\"color_scheme\": \"D\", \"favorite\": 0, \"view_mode\": 1}"},
+      {9, true, 320, 0,
+       "\"contact\": {}}, \"parameters\": {\"color_scheme\": \"N\", \"favorite\": 0, \"view_mode\": 1}"},
+      {7, false, 320, 410,
+       "\"contact\": {}}, \"parameters\": {\"color_scheme\": \"D\", \"favorite\": 0, \"view_mode\": 1, \"width\": 320, "
+       "\"height\": 410}"},
+  };
+  for (const Case& c : cases) {
+    mvc::LocationFacts f;
+    f.providerId = c.provider;
+    f.night = c.night;
+    f.width = c.w;
+    f.height = c.h;
+    const std::string read = PythonReads(mvc::LocationJson(f, table));
+    EXPECT_NE(std::string::npos, read.find(c.expected)) << read;
+    const bool hasProvider = read.find("\"provider_type\"") != std::string::npos;
+    EXPECT_EQ(c.provider > 0, hasProvider) << read;
+    if (c.provider == 9) {
+      EXPECT_NE(std::string::npos, read.find("\"provider_type\": 255, \"provider_id\": 9")) << read;
+    }
+    if (c.provider == 7) {
+      EXPECT_NE(std::string::npos,
+                read.find("\"provider\": \"Guide\", \"provider_type\": 3, \"provider_id\": 7, \"provider_url\": \"x\""))
+          << read;
+    }
+    EXPECT_EQ(std::string::npos, read.find("\"address\": {")) << "no address fields";
+  }
+}
+
+// Hostile names stay one string literal inside the page's script element
+// and read back as the same text (a lone surrogate as U+FFFD).
+TEST(LocationJsonTest, HostileNamesStayInsideTheScriptAndReadBackUnchanged) {
+  const std::u16string control = [] {
+    std::u16string s;
+    for (char16_t c = 0; c < 0x20; ++c) s += c;
+    return s;
+  }();
+  struct Case {
+    std::u16string name, readBack;
+  } cases[] = {
+      {u"</script><script>document.body.dataset.pwned=1</script>", u""},
+      {u"<!-- x", u""},
+      {u"\"\\", u""},
+      {u"a\u2028b\u2029c", u""},
+      {control, u""},
+      {u"caf\u00e9 \U0001F600 \u200Fxyz\u200E", u""},
+      {std::u16string(u"x") + char16_t(0xD800) + u"y", std::u16string(u"x\uFFFDy")},
+  };
+  std::ifstream in(std::string(WAYLINE_DETAILS_TEMPLATE));
+  const std::string templ((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_NE(std::string::npos, templ.find("{{location_json}}"));
+  for (const Case& c : cases) {
+    const std::u16string expected = c.readBack.empty() ? c.name : c.readBack;
+    const std::string literal = mvc::JsonString(c.name);
+    for (char bad : {'<', '>', '&'}) EXPECT_EQ(std::string::npos, literal.find(bad)) << literal;
+    EXPECT_EQ(std::string::npos, literal.find("\xE2\x80\xA8")) << "U+2028 raw";
+    EXPECT_EQ(std::string::npos, literal.find("\xE2\x80\xA9")) << "U+2029 raw";
+    mvc::LocationFacts f;
+    f.name = c.name;
+    const std::string page = mvc::FillTemplate(templ, mvc::LocationJson(f, mvc::ProviderTable()));
+    const std::string pagePath = TempFile(page, ".html");
+    const std::string expectedPath = TempFile(Utf8Units(expected), ".txt");
+    // The page's data script as html.parser splits it, then node parses it
+    // as the page does; the name compared with the expected text.
+    const std::string script =
+        "import html.parser,sys,subprocess\n"
+        "class P(html.parser.HTMLParser):\n"
+        " def __init__(s):\n  super().__init__(); s.inside=False; s.data=[]; s.scripts=0\n"
+        " def handle_starttag(s,t,a):\n  s.scripts+= t=='script'\n  s.inside = dict(a).get('id')=='place-data'\n"
+        " def handle_data(s,d):\n  s.inside and s.data.append(d)\n"
+        " def handle_endtag(s,t):\n  s.inside=False\n"
+        "p=P(); p.feed(open(sys.argv[1],encoding='utf-8').read())\n"
+        "data=''.join(p.data)\n"
+        "js='const p=JSON.parse(require(\"fs\").readFileSync(0,\"utf8\")); process.stdout.write(p.landmark.name||\"\")'\n"
+        "r=subprocess.run(['node','-e',js],input=data.encode(),capture_output=True)\n"
+        "want=open(sys.argv[2],'rb').read()\n"
+        "print(p.scripts, r.returncode, r.stdout==want)\n";
+    const std::string scriptPath = TempFile(script, ".py");
+    const std::string out = wayline_test::RunCommand("python3 '" + scriptPath + "' '" + pagePath + "' '" + expectedPath + "'");
+    std::remove(scriptPath.c_str());
+    EXPECT_EQ("2 0 True\n", out) << Utf8(c.name);
+    std::remove(pagePath.c_str());
+    std::remove(expectedPath.c_str());
+  }
+}
+
+TEST(LocationJsonTest, CoordinatesRoundHalfAwayFromZeroAndOnlyThePlaceholderIsReplacedOnce) {
+  const struct {
+    double degrees;
+    int32_t scaled;
+  } cases[] = {{52.123456, 5212346}, {-0.000004, 0}, {-52.123455, -5212346}, {1.000005, 100001}, {0.000005, 1}};
+  for (const auto& c : cases) EXPECT_EQ(c.scaled, mvc::ScaledCoordinate(c.degrees)) << c.degrees;
+  EXPECT_EQ("a[1]b{{location_json}}", mvc::FillTemplate("a{{location_json}}b{{location_json}}", "[1]"));
+  EXPECT_EQ("no mark", mvc::FillTemplate("no mark", "[1]"));
+}
+
+// ---- the provider table ----
+
+struct ProviderWriter {
+  std::vector<uint8_t> bytes;
+  void I32(int32_t v) {
+    for (int k = 0; k < 4; ++k) bytes.push_back(uint8_t(uint32_t(v) >> (8 * k)));
+  }
+  void Str(const std::u16string& s, int32_t count = -1) {
+    I32(count < 0 ? int32_t(s.size()) : count);
+    for (char16_t c : s) bytes.push_back(uint8_t(c)), bytes.push_back(uint8_t(c >> 8));
+  }
+  void Header(int16_t count) {
+    I32(0x50524F56);
+    bytes.push_back(uint8_t(count)), bytes.push_back(uint8_t(uint16_t(count) >> 8));
+  }
+  // A record with padding bytes after its strings.
+  void Record(int32_t id, uint8_t type, const std::u16string& name, const std::u16string& url, int32_t padding = 0) {
+    I32(int32_t(17 + 2 * (name.size() + 1 + url.size())) + padding);
+    I32(id);
+    bytes.push_back(type);
+    Str(name);
+    Str(u"-");
+    Str(url);
+    for (int32_t i = 0; i < padding; ++i) bytes.push_back(0xEE);
+  }
+};
+
+std::vector<int32_t> Ids(const mvc::ProviderTable& t) {
+  std::vector<int32_t> out;
+  for (const auto& r : t.Records()) out.push_back(r.id);
+  return out;
+}
+
+TEST(ProviderTableTest, RecordsAreSortedPaddingSkippedAndDamagedFilesKeepWhatWasRead) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<int32_t> ids;
+  };
+  std::vector<Case> cases;
+  {
+    ProviderWriter w;
+    w.Header(3);
+    w.Record(30, 1, u"C", u"https://c.ad");
+    w.Record(10, 2, u"A", u"", 5);
+    w.Record(20, 3, u"B", u"https://b.ad");
+    cases.push_back({"out of order, padding", w.bytes, {10, 20, 30}});
+  }
+  for (int16_t count : {int16_t(0), int16_t(-2)}) {
+    ProviderWriter w;
+    w.Header(count);
+    w.Record(1, 1, u"A", u"");
+    cases.push_back({"count 0 or less", w.bytes, {}});
+  }
+  {
+    ProviderWriter w;
+    w.Header(3);
+    w.Record(5, 1, u"A", u"");
+    // A string count far beyond the record and the file.
+    w.I32(40);
+    w.I32(6);
+    w.bytes.push_back(1);
+    w.Str(u"B", 0x7FFFFFF0);
+    w.Record(7, 1, u"C", u"");
+    cases.push_back({"string past the record", w.bytes, {5}});
+  }
+  {
+    ProviderWriter w;
+    w.Header(2);
+    w.Record(5, 1, u"A", u"");
+    w.Record(6, 1, u"Bee", u"https://b.ad");
+    w.bytes.resize(w.bytes.size() - 3);
+    cases.push_back({"cut short", w.bytes, {5}});
+  }
+  {
+    ProviderWriter w;
+    w.Header(2);
+    w.I32(-30);
+    cases.push_back({"negative size", w.bytes, {}});
+  }
+  for (const Case& c : cases) {
+    mvc::ProviderTable t;
+    t.Read(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(c.ids, Ids(t)) << c.what;
+  }
+  mvc::ProviderTable t;
+  t.Read(cases[0].bytes.data(), cases[0].bytes.size());
+  ASSERT_NE(nullptr, t.Find(20));
+  EXPECT_EQ(u"B", t.Find(20)->name);
+  EXPECT_EQ(u"https://b.ad", t.Find(20)->url);
+  EXPECT_EQ(3, t.Find(20)->type);
+  EXPECT_EQ(nullptr, t.Find(15));
+  EXPECT_EQ(nullptr, t.Find(31));
+}
+
+TEST(LocationResourcesTest, ThePageFoldersAreCopiedOnceAndOlderMarkersGo) {
+  char base[] = "/tmp/wayline_res_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(base));
+  const std::string from = std::string(base) + "/ro/", to = std::string(base) + "/rw/";
+  ASSERT_EQ(0, system(("mkdir -p '" + from + "location_details/css/fonts' '" + from + "location_details/js/vendor' '" +
+                       to + "location_details/test1/x' '" + to + "location_details/test'")
+                          .c_str()));
+  std::ofstream(from + "location_details/template.html") << "t1";
+  std::ofstream(from + "location_details/css/fonts/f.ttf") << "f";
+  std::ofstream(from + "location_details/js/vendor/v.js") << "v";
+  LocationDetailsController::installResources(from, to);
+  auto read = [](const std::string& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ("t1", read(to + "location_details/template.html"));
+  EXPECT_EQ("f", read(to + "location_details/css/fonts/f.ttf"));
+  EXPECT_EQ("v", read(to + "location_details/js/vendor/v.js"));
+  struct stat st;
+  EXPECT_EQ(0, stat((to + "location_details/test3").c_str(), &st));
+  EXPECT_NE(0, stat((to + "location_details/test1").c_str(), &st));
+  EXPECT_NE(0, stat((to + "location_details/test").c_str(), &st));
+  // Once only: a newer read-only file is not copied again.
+  std::ofstream(from + "location_details/template.html") << "t2";
+  LocationDetailsController::installResources(from, to);
+  EXPECT_EQ("t1", read(to + "location_details/template.html"));
+  ASSERT_EQ(0, system(("rm -rf '" + std::string(base) + "'").c_str()));
+}
+
+// ---- on the product ----
+
+void NamePlace(CJSRLandmark& place, const char* name, double latitude, double longitude) {
+  place.SetName(tq7ApiImpl::TStringImpl(name));
+  place.SetPosition(latitude, longitude);
+}
+
+using StoreSide = mvc_test::StoreHost;
+
+struct WebPage : mvc::WebView {
+  void setDelegate(mvc::WebViewDelegate*) override {}
+  void release() override {}
+  void close(bool) override {}
+};
+
+struct Factory : mvc_test::RecordingFactory {
+  mvc::WebView* createWebView(mvc::WebViewData* d) override {
+    pages.emplace_back(new WebPage());
+    pageData.push_back(d);
+    pageModels.push_back(static_cast<mvc::WebViewImpl*>(d));
+    return pages.back().get();
+  }
+  void ClosePages() {
+    for (mvc::Displayable* model : pageModels) {
+      if (!mvc::Displayable::isValidDisplayable(model)) continue;
+      auto* page = static_cast<mvc::WebViewImpl*>(model);
+      if (!page->isDestroyPending()) page->notifyCloseView();
+    }
+  }
+  std::vector<std::unique_ptr<WebPage>> pages;
+  std::vector<mvc::WebViewData*> pageData;
+  std::vector<mvc::Displayable*> pageModels;
+};
+
+bool Connected() { return true; }
+
+// The application's side over the real stores and the controller's
+// navigation control; the screens not built here are recorded.
+struct Services : LocationDetailsServices, mvc::DirectionsServices {
+  tq7Api::ITQ7CommonUiLandmarkStore* GetStore(int32 which) override {
+    return which >= 0 && which < kStoreCount ? stores[which] : nullptr;
+  }
+  tq7Api::ITQ7CommonUiNavigation* GetNavigation() override { return navigation; }
+  void ShowOnMap(const tq7Api::ILandmark& place, int32 origin) override {
+    shownOnMap.push_back(Utf8(&place.GetName()));
+    origins.push_back(origin);
+  }
+  void PopToMap() override { ++popsToMap; }
+  bool IsNightColours() override { return false; }
+  bool AlertsSwitchOn() override { return alertsOn; }
+  bool HostCapability(int32 q) override { return q == 2 ? calls : contacts; }
+  void GetPageSize(int32& w, int32& h) override { w = 480, h = 800 - 48; }
+  std::u16string GetLanguage() override { return u"en-GB"; }
+  std::u16string GetUiString(int32 id) override {
+    tq7ApiImpl::TStringImpl t(("S" + std::to_string(id)).c_str());
+    return std::u16string(t.GetBuffer());
+  }
+  bool FormatDistance(const tq7Api::ILandmark&, std::u16string& value, std::u16string& unit) override {
+    value = distance;
+    unit = u"km";
+    return true;
+  }
+  void DeleteCustomPlace(const tq7Api::ILandmark& p, bool withTrips) override {
+    events.push_back("delete custom " + Utf8(&p.GetName()) + (withTrips ? " with trips" : ""));
+  }
+  void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark*, const std::u16string& text) override {
+    events.push_back("unmanaged " + std::to_string(kind) + " " + Utf8(text));
+  }
+  void OpenEditFavourite(const tq7Api::ILandmark& p) override { events.push_back("edit favourite " + Utf8(&p.GetName())); }
+  void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark&, const std::u16string& q) override {
+    events.push_back("replace " + std::to_string(kind) + " " + Utf8(q));
+  }
+  void OpenSearchAround(const tq7Api::ILandmark& p) override { events.push_back("search around " + Utf8(&p.GetName())); }
+  void SearchAllPOIsAround(const tq7Api::ILandmark& p) override { events.push_back("pois around " + Utf8(&p.GetName())); }
+  std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return u""; }
+  bool ConfirmOutsideAction(const char* action) override {
+    events.push_back(std::string("confirm ") + action);
+    return confirm;
+  }
+  bool GetCurrentPosition(double& lat, double& lon) override {
+    lat = fixLat, lon = fixLon;
+    return fix;
+  }
+  void ShowMessage(const std::u16string& text) override { events.push_back("message " + Utf8(text)); }
+
+  tq7Api::ITQ7CommonUiLandmarkStore* stores[kStoreCount] = {};
+  tq7Api::ITQ7CommonUiNavigation* navigation = nullptr;
+  std::vector<std::string> shownOnMap, events;
+  std::vector<int32> origins;
+  std::u16string distance = u"1.2";
+  int popsToMap = 0;
+  bool alertsOn = false, calls = true, contacts = false, confirm = false, fix = true;
+  double fixLat = 42.5063, fixLon = 1.5218;
+};
+
+class LocationDetailsProductTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
+    for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    ASSERT_EQ(0, StartCommonUi());
+    ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    controller = CNavInstructionsRenderer::GetInstance();
+    control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
+    ASSERT_NE(nullptr, control);
+    controller->GetSettings()->SetInt("DrivingMode", 0);
+    controller->GetSettings()->SetBool("NaviDisclaimerAccepted", true);
+    controller->GetSettings()->SetString("AddressSearchSelectedCountryISO", "AND");
+    // The real stores of favourites, Home, Work and History.
+    settings = side.Start(root);
+    ASSERT_NE(nullptr, settings);
+    const struct {
+      int32 which;
+      const wchar* name;
+      int32 max;
+    } kinds[] = {{LocationDetailsServices::kFavourites, u"Favourites", 50},
+                 {LocationDetailsServices::kHome, u"Home", 1},
+                 {LocationDetailsServices::kWork, u"Work", 1},
+                 {LocationDetailsServices::kHistory, u"History", 50},
+                 {LocationDetailsServices::kContacts, u"Contacts", 50}};
+    for (const auto& k : kinds) {
+      stores.emplace_back(new Store(k.name, k.max, false));
+      ASSERT_TRUE(stores.back()->Initialize(6005, false));
+      services.stores[k.which] = stores.back().get();
+    }
+    services.navigation = control;
+    // The page's template in the application's read-only resources.
+    const std::string ro = LocationDetailsController::readOnlyResourceFolder() + "location_details/";
+    ASSERT_EQ(0, system(("mkdir -p '" + ro + "' && cp '" WAYLINE_DETAILS_TEMPLATE "' '" + ro + "'").c_str()));
+    mvc::SetViewFactory(&factory);
+    mvc::SetWebNetworkState(&Connected);
+    LocationDetailsController::setServices(&services);
+    mvc::DirectionsController::setServices(&services);
+    // A valid fix in Andorra la Vella.
+    TNavInstructionsServices s = controller->GetServices();
+    s.position = &positions;
+    controller->SetServices(s);
+    tq7ApiImpl::TPositionImpl fix;
+    fix.SetValid(true);
+    fix.SetPositionState(3);
+    fix.Coordinates().GetCoordinates().Set(42.5063, 1.5218, 1050);
+    fix.Coordinates().SetHorizontalAccuracy(10);
+    positions.UpdateLastKnownPosition(fix);
+  }
+  void TearDown() override {
+    mvc::DirectionsController::close();
+    LocationDetailsController::destroyInstance();
+    LocationDetailsController::setServices(nullptr);
+    mvc::DirectionsController::setServices(nullptr);
+    factory.ClosePages();
+    factory.DestroyOpenDialogs();
+    if (control) control->ResetQuietly();
+    for (int i = 0; i < 4; ++i) timer.Tick();
+    if (controller) {
+      TNavInstructionsServices s = controller->GetServices();
+      s.position = nullptr;
+      controller->SetServices(s);
+    }
+    mvc::SetWebNetworkState(nullptr);
+    mvc::SetViewFactory(nullptr);
+    stores.clear();
+    Store::SetHost(nullptr);
+    settings.reset();
+    details_test::ReleaseSearchState();
+    CommonUiHost::TearDown();
+  }
+  // The search screen's "meritxell" result: the avenue.
+  bool FindAvenue(CJSRLandmark& out) {
+    return details_test::FindSearchResult(Manager(), "meritxell", "Avinguda Meritxell",
+                                          [this](const std::function<bool()>& done) { return TickUntil(done); }, out);
+  }
+  bool Routed() { return TickFor([&] { return !control->IsRouting(false) && control->GetRouteCount() > 0; }); }
+  int32 RouteLength() {
+    int32 l = -1, t = -1, d = -1;
+    control->GetRouteTotals(&l, &t, &d, nullptr);
+    return l;
+  }
+
+  CNavInstructionsRenderer* controller = nullptr;
+  tq7Api::CTQ7CommonUiNavigation* control = nullptr;
+  tq7CommonUi::CTQ7CommonUiPositionService positions{nullptr, "", nullptr};
+  StoreSide side;
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
+  std::vector<std::unique_ptr<Store>> stores;
+  Services services;
+  Factory factory;
+};
+
+TEST_F(LocationDetailsProductTest, ASearchResultGoesToTheMapItsPageAndItsDriveToLinkIsRouted) {
+  CJSRLandmark avenue;
+  ASSERT_TRUE(FindAvenue(avenue));
+  // The search screen's tap: shown on the map with its origin.
+  EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&avenue, true, nullptr, 2));
+  ASSERT_EQ(std::vector<std::string>{"Avinguda Meritxell"}, services.shownOnMap);
+  EXPECT_EQ(std::vector<int32>{2}, services.origins);
+  EXPECT_EQ(0, LocationDetailsController::showLocationDetails(nullptr, true, nullptr, 2));
+
+  // The bubble asks for the page: our template with the place's JSON in the
+  // real web view.
+  EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&avenue, false, nullptr, 2));
+  ASSERT_EQ(1u, factory.pageData.size());
+  mvc::WebViewData* page = factory.pageData[0];
+  EXPECT_EQ("S55", Utf8(page->getTitle()));
+  EXPECT_TRUE(page->shouldLoadHtml());
+  EXPECT_TRUE(page->shouldPreloadViewBeforeDisplay());
+  EXPECT_EQ(LocationDetailsController::writableResourceFolder() + "location_details/template.html",
+            Utf8(page->getBasePath()));
+  const auto& point = static_cast<mvc::WebViewImpl*>(page)->getReferencePoint();
+  EXPECT_NEAR(avenue.GetQualifiedCoordinates().GetCoordinates().GetLatitude(), point.latitude, 1e-9);
+  const std::string html = Utf8(page->getUrl());
+  EXPECT_EQ(std::string::npos, html.find("{{location_json}}"));
+  const size_t start = html.find("id=\"place-data\">") + 16, end = html.find("</script>", start);
+  ASSERT_LT(start, end);
+  const std::string json = html.substr(start, end - start);
+  const std::string read = PythonReads(json);
+  const bool demo = getenv("DETAILS_DEMO") != nullptr;
+  if (demo) printf("location details json %s\n", json.c_str());
+  for (const auto& a : LocationDetailsController::getInstance()->facts(avenue).actions) {
+    ASSERT_NE(nullptr, mvc::ActionLinkName(a.first)) << a.first;
+    if (demo) printf("location details link: tarsel://?%s (%s)\n", mvc::ActionLinkName(a.first), Utf8(a.second).c_str());
+  }
+  EXPECT_NE(std::string::npos, read.find("\"name\": \"Avinguda Meritxell\"")) << read;
+  EXPECT_NE(std::string::npos, read.find("{\"id\": 3, \"name\": \"S58\"}")) << read;
+  EXPECT_NE(std::string::npos, read.find("\"language\": \"en-GB\", \"favorite\": 0, \"view_mode\": 1, \"width\": 480, "
+                                          "\"height\": 752"))
+      << read;
+  EXPECT_EQ(1, log().Count("json = {\"landmark\""));
+
+  // The page's drive_to link (parameters after the name still select it):
+  // one destination from the current position, routed on the map.
+  LocationDetailsController::handleActionUri(LocationDetailsController::getInstance(), "tarsel://?drive_to&x=1",
+                                             &avenue);
+  EXPECT_EQ(1, log().Count("~~~~~ location details : didTapDriveTo"));
+  EXPECT_EQ(1, control->GetWaypointCount());
+  EXPECT_FALSE(control->GetRouteDefinition().startGiven) << "from the current position";
+  ASSERT_TRUE(Routed());
+  const int32 viaLink = RouteLength();
+  EXPECT_GT(viaLink, 100);
+  // The same route asked directly of the control: the same length.
+  const tq7Api::ICoordinates& to = avenue.GetQualifiedCoordinates().GetCoordinates();
+  control->ResetQuietly();
+  control->CalculateRoute(42.5063, 1.5218, to.GetLatitude(), to.GetLongitude(), 0);
+  ASSERT_TRUE(Routed());
+  EXPECT_NEAR(viaLink, RouteLength(), 30) << "the same place from the same fix";
+  if (demo) {
+    int32 l = -1, t = -1, d = -1;
+    control->GetRouteTotals(&l, &t, &d, nullptr);
+    printf("location details drive_to: from 42.5063, 1.5218 to %.5f, %.5f: %d m, %d s\n", to.GetLatitude(),
+           to.GetLongitude(), viaLink, t);
+  }
+}
+
+// The map's info bubble asks for the details of its place: the page opens.
+TEST_F(LocationDetailsProductTest, TheMapBubbleAsksForThePageOfItsPlace) {
+  TStoredLandmark item;
+  item.name.Assign(u"Casa de la Vall");
+  item.latitude = 42.5067, item.longitude = 1.5205, item.iconId = 6008;
+  controller->ShowItemBubble(item);
+  TBubbleLandmark row;
+  row.text.Assign(u"Casa de la Vall");
+  row.iconId = 6008;
+  CNavInstructionsBubbleHost::ShowDetails(*controller, row);
+  ASSERT_EQ(1u, factory.pageData.size());
+  const std::string html = Utf8(factory.pageData[0]->getUrl());
+  EXPECT_NE(std::string::npos, html.find("\"name\": \"Casa de la Vall\",\"description\"")) << html;
+  EXPECT_NE(std::string::npos, html.find("\"latitude\": 4250670,\"longitude\": 152050")) << html;
+  // Without the details the request is only logged.
+  LocationDetailsController::setServices(nullptr);
+  CNavInstructionsBubbleHost::ShowDetails(*controller, row);
+  EXPECT_EQ(1u, factory.pageData.size());
+  EXPECT_EQ(2, log().Count("CNavInstructionsBubbleHost::ShowLandmarkDetails(Casa de la Vall)"));
+}
+
+TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  place.SetIconId(6008);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  ASSERT_NE(nullptr, c);
+  tq7Api::ITQ7CommonUiLandmarkStore& favourites = *services.stores[LocationDetailsServices::kFavourites];
+  tq7Api::ITQ7CommonUiLandmarkStore& home = *services.stores[LocationDetailsServices::kHome];
+  tq7Api::ITQ7CommonUiLandmarkStore& work = *services.stores[LocationDetailsServices::kWork];
+  // Nothing for an empty link, a null place or an unknown link.
+  for (const char* link : {"", "tarsel://?fly_to", "tarsel://?"}) LocationDetailsController::handleActionUri(c, link, &place);
+  LocationDetailsController::handleActionUri(c, "tarsel://?drive_to", nullptr);
+  EXPECT_TRUE(services.events.empty());
+  EXPECT_EQ(0, control->GetWaypointCount());
+  // call and open_website without a phone or a web entry: nothing.
+  LocationDetailsController::handleActionUri(c, "tarsel://?call", &place);
+  LocationDetailsController::handleActionUri(c, "tarsel://?open_website", &place);
+  EXPECT_TRUE(services.events.empty());
+  EXPECT_TRUE(factory.pageData.empty());
+
+  // The favourite toggle: not a favourite, the form opens; a favourite is
+  // removed, its custom place first.
+  LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
+  EXPECT_EQ("edit favourite Casa de la Vall", services.events.back());
+  ASSERT_GE(favourites.AddLandmark(place, -1), 0);
+  ASSERT_TRUE(favourites.ContainsLandmark(place, false));
+  LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
+  EXPECT_EQ("delete custom Casa de la Vall", services.events.back());
+  EXPECT_FALSE(favourites.ContainsLandmark(place, false));
+
+  // Home from a favourite: moved, named S718; Work while one is stored: the
+  // question S726 and nothing stored.
+  ASSERT_GE(favourites.AddLandmark(place, -1), 0);
+  LocationDetailsController::handleActionUri(c, "tarsel://?save_as_home", &place);
+  EXPECT_FALSE(favourites.ContainsLandmark(place, false));
+  ASSERT_EQ(1, home.GetLandmarkCount());
+  EXPECT_EQ("S718", Utf8(&home.GetLandmarkNameAt(0)));
+  EXPECT_EQ(1, services.popsToMap);
+  CJSRLandmark office;
+  NamePlace(office, "Office", 42.51, 1.53);
+  ASSERT_GE(work.AddLandmark(office, -1), 0);
+  LocationDetailsController::handleActionUri(c, "tarsel://?save_as_work", &place);
+  EXPECT_EQ("replace 0 S726", services.events.back());
+  ASSERT_EQ(1, work.GetLandmarkCount());
+  EXPECT_EQ("Office", Utf8(&work.GetLandmarkNameAt(0)));
+
+  // get_directions opens the directions screen with the place and adds it
+  // to History; search_around, what_is_nearby and send go to their screens.
+  LocationDetailsController::handleActionUri(c, "tarsel://?get_directions", &place);
+  EXPECT_EQ(1, log().Count("~~~~~ location details : didGetDirections"));
+  ASSERT_TRUE(mvc::DirectionsController::isOpen());
+  EXPECT_EQ(1, services.stores[LocationDetailsServices::kHistory]->GetLandmarkCount());
+  for (const char* link : {"tarsel://?search_around", "tarsel://?what_is_nearby", "tarsel://?send"})
+    LocationDetailsController::handleActionUri(c, link, &place);
+  const std::vector<std::string> last(services.events.end() - 3, services.events.end());
+  EXPECT_EQ((std::vector<std::string>{"search around Casa de la Vall", "pois around Casa de la Vall", "unmanaged 3 "}),
+            last);
+  // save_as_contact stores the formatted address under its key.
+  LocationDetailsController::handleActionUri(c, "tarsel://?save_as_contact", &place);
+  tq7Api::ITQ7CommonUiLandmarkStore& contacts = *services.stores[LocationDetailsServices::kContacts];
+  ASSERT_EQ(1, contacts.GetLandmarkCount());
+  const tq7Api::ILandmark* stored = contacts.GetLandmarkAt(0);  // the store's own copy
+  ASSERT_NE(nullptr, stored);
+  std::unique_ptr<tq7ApiImpl::TStringImpl> address(Store::GetExtraFieldValue(*stored, u"Contact address id"));
+  EXPECT_NE(nullptr, address);
+  EXPECT_EQ("unmanaged 2 ", services.events.back());
+}
+
+// Web addresses of places open only as http or https pages; a directory
+// place opens its own address instead of the details page.
+TEST_F(LocationDetailsProductTest, PlacesWebAddressesOpenOnlyAsWebPages) {
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  const struct {
+    const char* address;
+    bool directory;
+    bool opens;
+  } cases[] = {{"https://casa.ad", false, true}, {"javascript:alert(1)", false, false}, {"file:///etc/passwd", false, false},
+               {"intent:#Intent;end", false, false}, {"http://guia.ad/casa", true, true}, {"javascript:x", true, false}};
+  for (const auto& k : cases) {
+    CJSRLandmark place;
+    NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+    place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("web"), tq7ApiImpl::TStringImpl(k.address), 2);
+    const size_t before = factory.pageData.size();
+    if (k.directory) {
+      const tq7ApiImpl::TStringImpl source("YELLOW_PAGES");
+      Store::AddExtraField(place, u"Source", &source);
+      EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&place, false, nullptr, 0));
+    } else {
+      LocationDetailsController::handleActionUri(c, "tarsel://?open_website", &place);
+    }
+    ASSERT_EQ(before + (k.opens ? 1 : 0), factory.pageData.size()) << k.address;
+    if (!k.opens) continue;
+    mvc::WebViewData* page = factory.pageData.back();
+    EXPECT_EQ(k.address, Utf8(page->getUrl()));
+    EXPECT_FALSE(page->shouldLoadHtml()) << "a remote page";
+    EXPECT_EQ(k.directory ? "S55" : "", Utf8(page->getTitle()));
+  }
+}
+
+TEST_F(LocationDetailsProductTest, LinksFromOutsideAskBeforeChangingStoredPlaces) {
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  tq7Api::ITQ7CommonUiLandmarkStore& home = *services.stores[LocationDetailsServices::kHome];
+  services.confirm = false;
+  LocationDetailsController::handleActionUri(c, "tarsel://?save_as_home", &place, false);
+  EXPECT_EQ("confirm save_as_home", services.events.back());
+  EXPECT_EQ(0, home.GetLandmarkCount()) << "refused";
+  services.confirm = true;
+  LocationDetailsController::handleActionUri(c, "tarsel://?save_as_home", &place, false);
+  EXPECT_EQ(1, home.GetLandmarkCount());
+  // Viewing and routing go ahead without a question.
+  const size_t asked = services.events.size();
+  LocationDetailsController::handleActionUri(c, "tarsel://?show_on_map", &place, false);
+  EXPECT_EQ(asked, services.events.size());
+  EXPECT_EQ(std::vector<int32>{-1}, services.origins);
+}
+
+TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage) {
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  place.SetIconId(22039);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  mvc::LocationDetailsModel& m = c->getModel();
+  services.distance = u"0.3";
+  m.setLandmark(&place);
+  EXPECT_EQ(u"Casa de la Vall", m.getTitle());
+  for (const std::u16string& line : m.getDetailLines()) EXPECT_NE(u"0.3km", line) << "below one unit: no line";
+  services.distance = u"12";
+  CJSRLandmark second;
+  NamePlace(second, "Second", 42.51, 1.53);
+  m.setLandmark(&second);
+  EXPECT_EQ(u"Second", c->getHeaderSimpleText());
+  ASSERT_GE(c->getHeaderDetailedTextLinesCount(), 1);
+  EXPECT_EQ(u"12km", *c->getHeaderDetailedTextLine(c->getHeaderDetailedTextLinesCount() - 1));
+  // Actions: icon 22039 offers no favourite, Home or Work; the phone only
+  // with the host's calls; the original icon id wins.
+  std::vector<int32_t> ids;
+  for (const auto& a : c->facts(place).actions) ids.push_back(a.first);
+  EXPECT_EQ((std::vector<int32_t>{3, 5, 7, 11, 12, 13, 14}), ids);
+  tq7ApiImpl::TStringImpl phoneText("+376 123"), label("tel");
+  place.GetContactInfo().Add(label, phoneText, 0);
+  const tq7ApiImpl::TStringImpl original("8001x");
+  Store::AddExtraField(place, u"Original icon id", &original);
+  services.alertsOn = true;
+  ids.clear();
+  const mvc::LocationFacts f = c->facts(place);
+  for (const auto& a : f.actions) ids.push_back(a.first);
+  EXPECT_EQ(8001u, f.iconId);
+  EXPECT_EQ(u"+376 123", f.phone);
+  EXPECT_EQ((std::vector<int32_t>{1, 19, 3, 5, 7, 8, 11, 12, 13, 14, 15, 16, 17}), ids);
+  services.calls = false;
+  EXPECT_TRUE(c->facts(place).phone.empty());
+}
+
+TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  mvc::DirectionsController* d = mvc::DirectionsController::open(&place, control);
+  ASSERT_NE(nullptr, d);
+  EXPECT_EQ(d, mvc::DirectionsController::open(nullptr, control)) << "one screen";
+  EXPECT_EQ(mvc::DirectionsController::kDestinationField, d->getFocusedField());
+  EXPECT_TRUE(d->isCurrentLocation(mvc::DirectionsController::kStartField));
+  EXPECT_EQ(u"Canillo", d->getFieldText(2));
+  // The route button: a fix and two different places.
+  struct Case {
+    bool fix;
+    double lat, lon;
+    bool enabled;
+  } cases[] = {{true, 42.5063, 1.5218, true}, {false, 42.5063, 1.5218, false}, {true, 42.5343005, 1.5805, false}};
+  for (const Case& k : cases) {
+    services.fix = k.fix, services.fixLat = k.lat, services.fixLon = k.lon;
+    EXPECT_EQ(k.enabled, d->isRouteEnabled()) << k.fix << " " << k.lat;
+  }
+  services.fix = false;
+  EXPECT_FALSE(d->startRoute());
+  EXPECT_EQ("message S483", services.events.back());
+  EXPECT_EQ(0, control->GetWaypointCount());
+  services.fix = true, services.fixLat = 42.5063, services.fixLon = 1.5218;
+  ASSERT_TRUE(d->startRoute());
+  EXPECT_EQ(1, control->GetWaypointCount()) << "from the current position";
+  ASSERT_TRUE(Routed());
+  // Opening a place's details while the screen is open fills its field.
+  CJSRLandmark from;
+  NamePlace(from, "Encamp", 42.5345, 1.5803 - 0.0501);
+  d->setFocusedField(mvc::DirectionsController::kStartField);
+  EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&from, true, nullptr, 2));
+  EXPECT_TRUE(services.shownOnMap.empty());
+  EXPECT_EQ(u"Encamp", d->getFieldText(1));
+  control->ResetQuietly();
+  d->selectWalkMode();
+  ASSERT_TRUE(d->startRoute());
+  EXPECT_EQ(2, control->GetWaypointCount()) << "a trip of the two places";
+  EXPECT_TRUE(control->GetRouteDefinition().startGiven);
+  int32 transport = -1;
+  control->GetTransportType(&transport);
+  EXPECT_NE(0, transport) << "on foot";
+  // The current position as a named place.
+  CJSRLandmark here;
+  services.fixLat = -33.5, services.fixLon = -70.25;
+  ASSERT_TRUE(d->makeCurrentPositionLandmark(here));
+  EXPECT_EQ("33.500000 S281, 70.250000 S283", Utf8(&here.GetName()));
+  EXPECT_EQ(22064, here.GetIconId());
+}
+
+// The shortcut rows under the fields, over the real Home and Work stores
+// and a car place store.
+TEST_F(LocationDetailsProductTest, TheDirectionsShortcutsFollowTheStoresAndTheMode) {
+  tq7Api::ITQ7CommonUiLandmarkStore* home = services.stores[LocationDetailsServices::kHome];
+  tq7Api::ITQ7CommonUiLandmarkStore* work = services.stores[LocationDetailsServices::kWork];
+  Store car(u"Car", 1, false);
+  ASSERT_TRUE(car.Initialize(6005, false));
+  const std::vector<std::string> tail = {"text 39||22063|1",  "text 38||22062|2",  "text 37||22061|4",
+                                         "text 40||22065|5",  "text 530||22064|6", "text 640||22123|10"};
+  auto with = [&tail](std::vector<std::string> head) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  // Nothing stored: the "not set" rows; walking changes nothing without a car.
+  details_test::ShortcutLists lists = details_test::DirectionsShortcuts(home, work, &car, false);
+  EXPECT_EQ(with({"text 41||22066|0", "text 718|text 722|22177|7", "text 719|text 722|22181|8"}), lists.car);
+  EXPECT_EQ(lists.car, lists.walking);
+  EXPECT_FALSE(lists.changed);
+  // Home and a car place stored: the car row after work, on foot only.
+  CJSRLandmark house, parked;
+  house.SetName(tq7ApiImpl::TStringImpl("Casa"));
+  house.SetPosition(42.5067, 1.5205);
+  parked.SetName(tq7ApiImpl::TStringImpl("Parking"));
+  parked.SetPosition(42.509, 1.53);
+  ASSERT_GE(home->AddLandmark(house, -1), 0);
+  ASSERT_GE(car.AddLandmark(parked, -1), 0);
+  lists = details_test::DirectionsShortcuts(home, work, &car, true);
+  std::vector<std::string> expected = with({"text 41||22066|0", "Casa||22177|7", "text 719|text 722|22181|8"});
+  expected.insert(expected.begin() + 5, "text 750||22190|3");
+  EXPECT_EQ(expected, lists.car);
+  expected.insert(expected.begin() + 3, "Parking||22039|9");
+  EXPECT_EQ(expected, lists.walking);
+  EXPECT_TRUE(lists.changed);
+}
+
+}  // namespace
