@@ -429,6 +429,34 @@ else
   echo "Java host tests not built ($jni)"
 fi
 
+# The Andorra drive through the Java bridge: the fixture writes the root,
+# the reference route to Encamp and its drive (drive.nmea); the Java host
+# starts the engine, feeds the drive a fix a second and reads frames back.
+# Each check's line, the frames with what they show, the spoken texts and
+# the callbacks heard during the drive (spoken.txt, events.txt).
+e2e="$build/wayline/tests/support/e2e_tests"
+if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
+  abs="$(cd "$build" && pwd)"
+  drive_root="$(cd "$out" && pwd)/drive_root"
+  rm -rf "$drive_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$drive_root"
+  touch "$drive_root/phone/Data/Res/atm_128.stx" "$drive_root/card/Data/Res/atm_128.stx"
+  if [ -x "$jni/wayline_jni_icon_db" ]; then
+    rm -f "$drive_root/phone/Data/Res/Icon.db"
+    "$jni/wayline_jni_icon_db" "$drive_root/phone/Data/Res/Icon.db" 48 &&
+      cp "$drive_root/phone/Data/Res/Icon.db" "$drive_root/card/Data/Res/Icon.db"
+  fi
+  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep '^reference route' || true
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$drive_root" \
+    -Dwayline.out="$(cd "$out" && pwd)/drive" -Dwayline.demo=1 \
+    -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar:$abs/java/wayline-drive.jar" \
+    com.tarsel.terra5.host.AndorraDrive 2>/dev/null | grep '^java drive\|^\[ ok \]\|^\[ skip \]\|^\[FAILED\]\|passed,' || true
+  rm -rf "$drive_root"
+else
+  echo "Andorra drive not built ($e2e)"
+fi
+
 # Route calculation over map files: the test writer's town written, opened
 # and read by the map's road-network reader; the longest route of the town
 # with its leg start and arrival, the search's end line and a picture; the

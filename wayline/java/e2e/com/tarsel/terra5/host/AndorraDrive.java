@@ -80,6 +80,8 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   static Map<String, Integer> threadsBefore;
+  static final StringBuilder spoken = new StringBuilder(), events = new StringBuilder();
+  static final boolean demo = System.getProperty("wayline.demo") != null;
 
   static void theEngineStartsOverTheRoot() throws Exception {
     // Java's location service starts and is available.
@@ -126,6 +128,49 @@ public final class AndorraDrive extends HostTestBase {
     check(metres(f[0], f[1], s[0], s[1]) < 10.0, "the engine's location is the fix: " + s[0] + ", " + s[1]);
   }
 
+  /** The rest of the drive, a fix a second of the fixes' clock with the engine's ticks between. */
+  static void theEngineFollowsTheWholeDrive() throws Exception {
+    long t = System.currentTimeMillis();
+    double worst = 0;
+    int withoutFix = 0, navigationFixes = 0;
+    boolean speaking = false;
+    Native.clearCalls();
+    for (int i = 1; i < fixes.size(); ++i) {
+      t += 1000;
+      feed(i, t);
+      Native.JNIEngineNotifyObservers();
+      // Java's speech engine ends a text one tick after it began.
+      if (speaking) {
+        Native.JNITTSPlayerNotifyFinished();
+        speaking = false;
+      }
+      for (Native.Call c : Native.calls()) {
+        if (c.method.equals("JNICallback_TTS_OnPlayerSpeak")) {
+          spoken.append("t+").append(i).append(" s, fix ").append(i).append(": ").append(c.args[0]).append('\n');
+          String text = String.valueOf(c.args[0]);
+          check(!text.isEmpty() && !text.contains("%") && !text.matches("[0-9 ]+"), "a spoken text in words: <" + text + ">");
+          speaking = true;
+        } else if (!c.method.startsWith("Egl")) {
+          events.append("t+").append(i).append(" s: ").append(c).append('\n');
+        }
+      }
+      Native.clearCalls();
+      double[] s = HostSources.sensorLocation();
+      double[] f = fixes.get(i);
+      if (s[2] != 1.0) {
+        ++withoutFix;
+        continue;
+      }
+      worst = Math.max(worst, metres(f[0], f[1], s[0], s[1]));
+      if (s[3] == 1.0) ++navigationFixes;
+    }
+    equal(0, withoutFix, "fixes the engine's sensors did not take");
+    check(worst < 10.0, "the engine's location follows the drive within 10 m: " + worst + " m");
+    check(navigationFixes >= fixes.size() - 10, "navigation has a fix along the drive: " + navigationFixes + " of " + fixes.size());
+    equal(20, HostDrive.mapAtPosition(fixes.get(fixes.size() - 1)[0], fixes.get(fixes.size() - 1)[1]),
+        "the installed map at the last fix (Encamp)");
+  }
+
   static void theStartFrameIsDrawn() throws Exception {
     check(HostGL.makeCurrent(), "current");
     HostGL.clear(1, 0, 1);
@@ -141,6 +186,9 @@ public final class AndorraDrive extends HostTestBase {
       for (int x = 0; x < 800; x += 20)
         check(HostGL.pixel(x, y) != 0xFFFF00FF, "the engine drew at " + x + ", " + y);
     check(magenta != 0xFFFF00FF, "the corner was drawn");
+    if (demo)
+      System.out.println("java drive start frame (800 x 480 as Java's surface got it at the first fix: the world map's "
+          + "default view with its scale bar, not yet the streets round the fix): " + frame);
   }
 
   static void theEngineStopsAndLeavesNoThread() throws Exception {
@@ -170,6 +218,8 @@ public final class AndorraDrive extends HostTestBase {
     check("position: the first fix and its satellites reach the engine", AndorraDrive::theFirstFixReachesTheEngine);
     check("start: the installed maps hold Andorra, found at the first fix", AndorraDrive::theInstalledMapsHoldAndorraAtTheFirstFix);
     check("frames: the start frame is drawn over the whole surface", AndorraDrive::theStartFrameIsDrawn);
+    skip("frames: the start frame shows the streets round the first fix", 132,
+        "the product start does not start the common UI's position listener, so nothing centres the map on a fix");
     skip("search by name: \"Encamp\" through a link and through the search screen", 143,
         "the links' free-text searcher and the directions through the real directions service are not built");
     skip("route on streets: the route to the place found equals the reference route", 135,
@@ -179,7 +229,13 @@ public final class AndorraDrive extends HostTestBase {
     skip("recalculation: exactly one after the detour", 135, "no route is asked from Java; the drive has no detour yet");
     skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 135,
         "no route is shown; the placed labels' rectangles are not reachable from the host");
+    check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
+    Files.writeString(new File(out, "spoken.txt").toPath(),
+        spoken.length() > 0 ? spoken.toString() : "(nothing spoken: no route is guided)\n");
+    Files.writeString(new File(out, "events.txt").toPath(),
+        events.length() > 0 ? events.toString() : "(no callback but the GL context's during the drive)\n");
+    if (demo) System.out.println("java drive texts: " + new File(out, "spoken.txt") + ", " + new File(out, "events.txt"));
     System.out.println(skipped + " skipped");
     finish();
   }
