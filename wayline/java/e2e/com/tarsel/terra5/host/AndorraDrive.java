@@ -226,7 +226,7 @@ public final class AndorraDrive extends HostTestBase {
         "no directions service turns a chosen place into a route request");
     skip("prompts in words: each turn announced before its junction", 135, "no route is asked from Java");
     skip("instruction events: the navigation listener sees the route's instructions", 135, "no route is asked from Java");
-    skip("recalculation: exactly one after the detour", 135, "no route is asked from Java; the drive has no detour yet");
+    skip("recalculation: exactly one after the detour", 135, "no route is asked from Java");
     skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 135,
         "no route is shown; the placed labels' rectangles are not reachable from the host");
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
