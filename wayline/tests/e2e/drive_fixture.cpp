@@ -75,6 +75,15 @@ struct Route {
   uint32 links = 0;
 };
 
+// The Andorra map of the run, in the base-values format WAYLINE_E2E_FORMAT
+// names (the writer's default without it).
+const osmmap::OsmMap& DriveMap() {
+  const char* format = getenv("WAYLINE_E2E_FORMAT");
+  if (!format) return apiimpl_test::AndorraKeywordMap();
+  static const osmmap::OsmMap map = apiimpl_test::MakeAndorraKeywordMap(uint16_t(std::atoi(format)));
+  return map;
+}
+
 class DriveFixture : public jsr_test::AndorraHost {
  protected:
   // The car route through the points (map units): its polyline in driving
@@ -133,7 +142,7 @@ class DriveFixture : public jsr_test::AndorraHost {
 
   // The route runs on the map the Java host's engine gets.
   void WriteAndInstallMap() override {
-    apiimpl_test::AndorraKeywordMap().WriteTo(MapsRoot());
+    DriveMap().WriteTo(MapsRoot());
     ASSERT_TRUE(InstallWrittenMap(kMapId));
   }
 };
@@ -143,9 +152,8 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   ASSERT_NE(nullptr, out) << "WAYLINE_E2E_ROOT names the folder to write into";
   const std::string dir = std::string(out) + "/";
   for (const char* part : {"phone/", "card/"}) {
-    apiimpl_test::AndorraKeywordMap().WriteTo(dir + part);
-    wayline_test::WriteFile(dir + part + "Data/Res/WWM.mmd",
-                            wwm_test::AndorraWorld(uint8_t(apiimpl_test::AndorraKeywordMap().options.country)));
+    DriveMap().WriteTo(dir + part);
+    wayline_test::WriteFile(dir + part + "Data/Res/WWM.mmd", wwm_test::AndorraWorld(uint8_t(DriveMap().options.country)));
   }
 
   const Point start(jsr_test::Units(kStartLon), jsr_test::Units(kStartLat));
@@ -351,9 +359,9 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   for (size_t i = leave; i <= rejoin; ++i) e << "detour " << drive[i].first << " " << drive[i].second << "\n";
   for (const Point& p : line) e << "vertex " << p.first << " " << p.second << "\n";
   ASSERT_TRUE(e.good());
-  printf("reference route: %u links, %llu m, %llu s, %zu vertices; the drive: %zu fixes, %ld m off the route "
+  printf("map format %u, reference route: %u links, %llu m, %llu s, %zu vertices; the drive: %zu fixes, %ld m off the route "
          "(%d candidates tried)\n",
-         reference.links, static_cast<unsigned long long>(reference.metres),
+         unsigned(DriveMap().options.formatVersion), reference.links, static_cast<unsigned long long>(reference.metres),
          static_cast<unsigned long long>(reference.seconds), line.size(), fixes.size(), std::lround(offMetres), tried);
 }
 
