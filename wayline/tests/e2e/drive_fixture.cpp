@@ -73,6 +73,8 @@ struct Route {
   std::vector<Point> line;
   uint64_t metres = 0, seconds = 0;
   uint32 links = 0;
+  double plainSeconds = 0;  // the links' distances at their records' own km/h
+  bool allRecords = true;   // every link found among the written records
 };
 
 // The Andorra map of the run, in the base-values format WAYLINE_E2E_FORMAT
@@ -123,6 +125,11 @@ class DriveFixture : public jsr_test::AndorraHost {
       const TLinkPathData& l = links[k];
       out.metres += uint32(l.m_nLinkLength);
       out.seconds += l.m_nLinkTime;
+      const osmmap::Record* written = DriveMap().Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
+      const uint8_t kmh = !written ? 0 : (l.m_nLinkFlags & ePathLinkAgainst) ? written->speedBackward : written->speed;
+      if (kmh) out.plainSeconds += l.m_nLinkDist / (kmh / 3.6);
+      else out.allRecords = false;
+
       int32 n = 0;
       const vec2i* shape = client->GetLinkShape(uint32(l.m_nTileID), uint32(l.m_nLinkOffset), n);
       if (!shape) {
@@ -163,6 +170,12 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   ASSERT_GT(reference.links, 10u);
   const std::vector<Point>& line = reference.line;
   ASSERT_GE(line.size(), 2u);
+  // Car speeds: the route's time is the time its records' km/h give, up to
+  // 15 % more (older formats carry speeds in steps of 5 km/h; the
+  // bidirectional search adds its turn costs to the links after turns).
+  EXPECT_TRUE(reference.allRecords) << "every link of the route is a written record with a speed";
+  EXPECT_GE(double(reference.seconds), 0.95 * reference.plainSeconds) << "the route's time against its records' speeds";
+  EXPECT_LE(double(reference.seconds), 1.15 * reference.plainSeconds) << "the route's time against its records' speeds";
   // The line runs from the start to Encamp.
   EXPECT_LT(Metres(line.front(), start), 150.0) << "the route begins at the start";
   EXPECT_LT(Metres(line.back(), end), 300.0) << "the route ends at Encamp";
@@ -359,10 +372,10 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   for (size_t i = leave; i <= rejoin; ++i) e << "detour " << drive[i].first << " " << drive[i].second << "\n";
   for (const Point& p : line) e << "vertex " << p.first << " " << p.second << "\n";
   ASSERT_TRUE(e.good());
-  printf("map format %u, reference route: %u links, %llu m, %llu s, %zu vertices; the drive: %zu fixes, %ld m off the route "
+  printf("map format %u, reference route: %u links, %llu m, %llu s (%.0f s at its records' speeds), %zu vertices; the drive: %zu fixes, %ld m off the route "
          "(%d candidates tried)\n",
          unsigned(DriveMap().options.formatVersion), reference.links, static_cast<unsigned long long>(reference.metres),
-         static_cast<unsigned long long>(reference.seconds), line.size(), fixes.size(), std::lround(offMetres), tried);
+         static_cast<unsigned long long>(reference.seconds), reference.plainSeconds, line.size(), fixes.size(), std::lround(offMetres), tried);
 }
 
 }  // namespace
