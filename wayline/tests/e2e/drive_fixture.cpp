@@ -75,6 +75,7 @@ struct Route {
   uint32 links = 0;
   double plainSeconds = 0;  // the links' distances at their records' own km/h
   bool allRecords = true;   // every link found among the written records
+  std::vector<const osmmap::Record*> records;  // of the links in driving order
 };
 
 // The Andorra map of the run, in the base-values format WAYLINE_E2E_FORMAT
@@ -127,6 +128,7 @@ class DriveFixture : public jsr_test::AndorraHost {
       out.seconds += l.m_nLinkTime;
       const osmmap::Record* written = DriveMap().Find(uint32(l.m_nTileID), uint32(l.m_nLinkOffset));
       const uint8_t kmh = !written ? 0 : (l.m_nLinkFlags & ePathLinkAgainst) ? written->speedBackward : written->speed;
+      out.records.push_back(written);
       if (kmh) out.plainSeconds += l.m_nLinkDist / (kmh / 3.6);
       else out.allRecords = false;
 
@@ -176,6 +178,31 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   EXPECT_TRUE(reference.allRecords) << "every link of the route is a written record with a speed";
   EXPECT_GE(double(reference.seconds), 0.95 * reference.plainSeconds) << "the route's time against its records' speeds";
   EXPECT_LE(double(reference.seconds), 1.15 * reference.plainSeconds) << "the route's time against its records' speeds";
+  // On streets: every link is a written record of a way open to cars, and
+  // every vertex lies within 5 m of the extract's way it was written from.
+  // (the extract read again: the same ways and links the map was written from)
+  const osmroads::Network& roads = Network();
+  for (const osmmap::Record* r : reference.records) {
+    if (!r) continue;
+    ASSERT_LT(r->link, roads.links.size());
+    const osmroads::Way& way = roads.ways[roads.links[r->link].way];
+    EXPECT_TRUE(way.car) << "the route drives way " << way.id << " (" << way.name << "), closed to cars";
+  }
+  for (const Point& p : line) {
+    double nearest = 1e9;
+    for (const osmmap::Record* r : reference.records)
+      if (r) nearest = std::min(nearest, DistanceToLine(p, roads.links[r->link].points));
+    EXPECT_LT(nearest, 5.0) << "vertex " << p.first << ", " << p.second << " off the extract's ways";
+  }
+  // No U-turn at the start: over the first 100 m the heading never turns back.
+  for (size_t i = 2; i < line.size() && LineMetres(line, 0, i) < 100.0; ++i) {
+    const double e1 = (line[i - 1].first - line[i - 2].first) * andorra_drive::MetresPerUnitEast(line[i].second);
+    const double n1 = (line[i - 1].second - line[i - 2].second) * andorra_drive::kMetresPerUnitNorth;
+    const double e2 = (line[i].first - line[i - 1].first) * andorra_drive::MetresPerUnitEast(line[i].second);
+    const double n2 = (line[i].second - line[i - 1].second) * andorra_drive::kMetresPerUnitNorth;
+    const double cosine = (e1 * e2 + n1 * n2) / (std::hypot(e1, n1) * std::hypot(e2, n2) + 1e-9);
+    EXPECT_GT(cosine, -0.85) << "the route turns back at vertex " << i << " of its start";
+  }
   // The line runs from the start to Encamp.
   EXPECT_LT(Metres(line.front(), start), 150.0) << "the route begins at the start";
   EXPECT_LT(Metres(line.back(), end), 300.0) << "the route ends at Encamp";

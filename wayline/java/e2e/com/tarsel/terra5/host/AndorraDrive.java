@@ -171,6 +171,22 @@ public final class AndorraDrive extends HostTestBase {
         "the installed map at the last fix (Encamp)");
   }
 
+  /** The user's two ways to Encamp handed over as links; what Java heard goes into events.txt. */
+  static void sendTheLinks() throws Exception {
+    Native.clearCalls();
+    for (String uri : new String[] {"geo:0,0?daddr=Encamp", "tarsel://?open_search"}) {
+      Native.JNIHandleIntentURI(uri);
+      // past the links' start-up wait of 4 s
+      for (int i = 0; i < 50; ++i) {
+        Native.JNIEngineNotifyObservers();
+        Thread.sleep(100);
+      }
+      for (Native.Call c : Native.calls())
+        if (!c.method.startsWith("Egl")) events.append("link ").append(uri).append(": ").append(c).append('\n');
+      Native.clearCalls();
+    }
+  }
+
   static void theStartFrameIsDrawn() throws Exception {
     check(HostGL.makeCurrent(), "current");
     HostGL.clear(1, 0, 1);
@@ -220,6 +236,7 @@ public final class AndorraDrive extends HostTestBase {
     check("frames: the start frame is drawn over the whole surface", AndorraDrive::theStartFrameIsDrawn);
     skip("frames: the start frame shows the streets round the first fix", 132,
         "the product start does not start the common UI's position listener, so nothing centres the map on a fix");
+    sendTheLinks();
     skip("search by name: \"Encamp\" through a link and through the search screen", 143,
         "the links' free-text searcher and the directions through the real directions service are not built");
     skip("route on streets: the route to the place found equals the reference route", 135,
