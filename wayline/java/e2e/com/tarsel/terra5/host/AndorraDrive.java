@@ -245,13 +245,14 @@ public final class AndorraDrive extends HostTestBase {
     skip("instruction events: the navigation listener sees the route's instructions", 135, "no route is asked from Java");
     skip("recalculation: exactly one after the detour", 135, "no route is asked from Java");
     skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 135,
-        "no route is shown; the placed labels' rectangles are not reachable from the host");
+        "no route is shown; nor are streets in view while issue 132 is open");
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
     Files.writeString(new File(out, "spoken.txt").toPath(),
         spoken.length() > 0 ? spoken.toString() : "(nothing spoken: no route is guided)\n");
     Files.writeString(new File(out, "events.txt").toPath(),
-        events.length() > 0 ? events.toString() : "(no callback but the GL context's during the drive)\n");
+        events.length() > 0 ? events.toString()
+                            : "(no callback but the GL context's while the links were handled and during the drive)\n");
     if (demo) System.out.println("java drive texts: " + new File(out, "spoken.txt") + ", " + new File(out, "events.txt"));
     System.out.println(skipped + " skipped");
     finish();
