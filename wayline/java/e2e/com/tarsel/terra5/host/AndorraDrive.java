@@ -204,7 +204,7 @@ public final class AndorraDrive extends HostTestBase {
     check(magenta != 0xFFFF00FF, "the corner was drawn");
     if (demo)
       System.out.println("java drive start frame (800 x 480 as Java's surface got it at the first fix: the world map's "
-          + "default view with its scale bar, not yet the streets round the fix): " + frame);
+          + "sea at its default view with the 100 km scale bar, not yet the streets round the fix): " + frame);
   }
 
   static void theEngineStopsAndLeavesNoThread() throws Exception {
