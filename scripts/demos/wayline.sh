@@ -380,20 +380,27 @@ fi
 # callbacks Java received, the first frame drawn into the host's
 # off-screen GL surface, the spoken prompts of a drive and the icons.
 jni="$build/wayline/tests/support/jni_tests"
+# An engine root of the Java hosts: the product root, the start-up's marker
+# files and an icon file of 48-pixel icons (drawn ones, with the ids given).
+write_java_root() {
+  local root="$1"
+  shift
+  rm -rf "$root"
+  "$apiimpl/wayline_apiimpl_make_root" "$root"
+  touch "$root/phone/Data/Res/atm_128.stx" "$root/card/Data/Res/atm_128.stx"
+  if [ -x "$jni/wayline_jni_icon_db" ]; then
+    rm -f "$root/phone/Data/Res/Icon.db"
+    "$jni/wayline_jni_icon_db" "$root/phone/Data/Res/Icon.db" 48 "$@" &&
+      cp "$root/phone/Data/Res/Icon.db" "$root/card/Data/Res/Icon.db"
+  fi
+}
 if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
   abs="$(cd "$build" && pwd)"
   java_root="$(cd "$out" && pwd)/java_root"
-  rm -rf "$java_root"
-  "$apiimpl/wayline_apiimpl_make_root" "$java_root"
-  touch "$java_root/phone/Data/Res/atm_128.stx" "$java_root/card/Data/Res/atm_128.stx"
   # Twelve icons Java reads from the shared pixel area (a sheet of them is
   # written beside the frames); the drive Java feeds prints each prompt as
   # Java's speech engine received it.
-  if [ -x "$jni/wayline_jni_icon_db" ]; then
-    rm -f "$java_root/phone/Data/Res/Icon.db"
-    "$jni/wayline_jni_icon_db" "$java_root/phone/Data/Res/Icon.db" 48 &&
-      cp "$java_root/phone/Data/Res/Icon.db" "$java_root/card/Data/Res/Icon.db"
-  fi
+  write_java_root "$java_root"
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$java_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
@@ -411,14 +418,7 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
   # before the UI is ready, coordinates, a place action) and what each did;
   # the tool bars' icons as Java read them through the tool-bar natives.
   links_root="${java_root}_links"
-  rm -rf "$links_root"
-  "$apiimpl/wayline_apiimpl_make_root" "$links_root"
-  touch "$links_root/phone/Data/Res/atm_128.stx" "$links_root/card/Data/Res/atm_128.stx"
-  if [ -x "$jni/wayline_jni_icon_db" ]; then
-    rm -f "$links_root/phone/Data/Res/Icon.db"
-    "$jni/wayline_jni_icon_db" "$links_root/phone/Data/Res/Icon.db" 48 22055 22058 22067 22070 22071 22072 22073 22117 22118 &&
-      cp "$links_root/phone/Data/Res/Icon.db" "$links_root/card/Data/Res/Icon.db"
-  fi
+  write_java_root "$links_root" 22055 22058 22067 22070 22071 22072 22073 22117 22118
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$links_root" \
     -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
@@ -427,6 +427,27 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
   echo "the tool bars' icons as Java read them at 48 x 48 (shortcuts menu and sound, the view mode, route overview start and details): ${java_root%/java_root}/jni/toolbar-icons.png"
 else
   echo "Java host tests not built ($jni)"
+fi
+
+# The Andorra drive through the Java bridge: the fixture writes the root,
+# the reference route to Encamp and its drive (drive.nmea); the Java host
+# starts the engine, feeds the drive a fix a second and reads frames back.
+# Each check's line, the frames with what they show, the spoken texts and
+# the callbacks heard during the drive (spoken.txt, events.txt).
+e2e="$build/wayline/tests/support/e2e_tests"
+if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
+  abs="$(cd "$build" && pwd)"
+  drive_root="$(cd "$out" && pwd)/drive_root"
+  write_java_root "$drive_root"
+  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep '^reference route' || true
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$drive_root" \
+    -Dwayline.out="$(cd "$out" && pwd)/drive" -Dwayline.demo=1 \
+    -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar:$abs/java/wayline-drive.jar" \
+    com.tarsel.terra5.host.AndorraDrive 2>/dev/null | grep '^java drive\|^\[ ok \]\|^\[ skip \]\|^\[FAILED\]\|passed,' || true
+  rm -rf "$drive_root"
+else
+  echo "Andorra drive not built ($e2e)"
 fi
 
 # Route calculation over map files: the test writer's town written, opened

@@ -54,18 +54,22 @@ inline bool FillProductRoot(const std::string& base, RootParts parts = RootParts
 // The Andorra map (id 20) with the extract's places, addresses and
 // administrative areas and the keyword index the offline search reads (its
 // country Andorra), made once per program.
+// The same map in another base-values format (from 364 on the routes take
+// the Trellis search).
+inline osmmap::OsmMap MakeAndorraKeywordMap(uint16_t formatVersion = osmmap::Options().formatVersion) {
+  const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
+  osmroads::Network n = osmroads::Read(path);
+  n.places = osmroads::ReadPlaces(path, &n.addresses);
+  n.admins = osmroads::ReadAdminAreas(path);
+  osmmap::Options o;
+  o.mapId = 20;
+  o.country = uint8_t(CountryIndexFromIso3("AND"));
+  o.keywordIndex = true;
+  o.formatVersion = formatVersion;
+  return osmmap::OsmMap(n, o);
+}
 inline const osmmap::OsmMap& AndorraKeywordMap() {
-  static const osmmap::OsmMap written = [] {
-    const std::string path = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
-    osmroads::Network n = osmroads::Read(path);
-    n.places = osmroads::ReadPlaces(path, &n.addresses);
-    n.admins = osmroads::ReadAdminAreas(path);
-    osmmap::Options o;
-    o.mapId = 20;
-    o.country = uint8_t(CountryIndexFromIso3("AND"));
-    o.keywordIndex = true;
-    return osmmap::OsmMap(n, o);
-  }();
+  static const osmmap::OsmMap written = MakeAndorraKeywordMap();
   return written;
 }
 
