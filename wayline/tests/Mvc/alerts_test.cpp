@@ -20,6 +20,7 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEvents.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
 #include "Extras/shop_fixtures.h"
 #include "Extras/shop_tls.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
@@ -30,6 +31,7 @@
 #include "support/online_server.h"
 #include "support/recording_speech.h"
 #include "support/shop_servers.h"
+#include "support/ui_views.h"
 
 namespace {
 
@@ -97,8 +99,13 @@ class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkSto
   void ShowMessage(const tq7PWString& text) override { messages.push_back(Utf8(text)); }
   void UpdateHistoryEntry(const tq7Api::ILandmark& l) override { history.push_back(Utf8(l.GetName())); }
   int32 GetDistanceUnit() override { return unit; }
-  void RefreshAlertsList() override { ++refreshes; }
+  void CloseAlertEditor() override { ++refreshes; }
   void PopToMap() override { ++pops; }
+  void DeleteCustomPlace(const tq7Api::ILandmark& l) override { deleted.push_back(Utf8(l.GetName())); }
+  void ShowLocationDetails(const tq7Api::ILandmark& l, bool onMap, mvc::Displayable* parent, int32 origin) override {
+    details.push_back(Utf8(l.GetName()) + (onMap ? " on map " : " ") + std::to_string(origin));
+    detailsParent = parent;
+  }
 
   // tq7CommonUi::ILandmarkStoreHost
   tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
@@ -117,7 +124,8 @@ class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkSto
   mvc::IAlertController* editor = nullptr;
   bool statusBar = true, social = true;
   int32 audio = 1, unit = 0, refreshes = 0, pops = 0;
-  std::vector<std::string> areas, statusTexts, socialRequests, connects, posts, messages, history;
+  mvc::Displayable* detailsParent = nullptr;
+  std::vector<std::string> areas, statusTexts, socialRequests, connects, posts, messages, history, deleted, details;
 };
 
 // The shop's send-mail request body: one structure 0x03 ... 0x04 whose
@@ -164,7 +172,7 @@ class AlertsTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{622, u"Invalid e-mail address"}, {769, u"Arriving at %s"}, {770, u"Leaving %s"},
+    WriteUiStrings({{84, u"Edit"}, {135, u"Delete"}, {750, u"Alerts"}, {622, u"Invalid e-mail address"}, {769, u"Arriving at %s"}, {770, u"Leaving %s"},
                     {788, u"Connecting..."}});
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
@@ -563,6 +571,82 @@ TEST_F(AlertsTest, ASendRefusedAtOnceShowsTheMappedMessage) {
   CNavInstructionsRenderer::GetInstance()->OnExitAlertArea(W("42.534500,1.580300"));
   EXPECT_EQ(1u, side.messages.size());
   EXPECT_EQ(2u, side.statusTexts.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AlertsTest, TheListShowsFiltersAndDeletesThroughTheRowMap) {
+  wayline_test::ListScreensScope scope;
+  struct {
+    const char16_t* name;
+    double lat, lon;
+    const char16_t* enabled;
+    const char16_t* id;
+  } places[] = {{u"Hamstraat", 42.5075, 1.5310, u"0", u"ham"},
+                {u"Encamp", kLat, kLon, u"1", u"enc"},
+                {u"Canillo", 42.5665, 1.5990, u"1", u"can"}};
+  for (const auto& p : places) {
+    CJSRLandmark l = Place(p.name, p.lat, p.lon);
+    l.SetIconId(6060);
+    mvc::SetAlertField(l, mvc::kAlertEnabledKey, p.enabled);
+    mvc::SetAlertField(l, mvc::kAlertIdKey, p.id);
+    ASSERT_EQ(0, alerts->AddLandmark(l, -1));
+  }
+  mvc::AlertsViewController* c = new mvc::AlertsViewController();
+  wayline_test::RecordingListView* view = scope.factory.Last();
+  ASSERT_NE(nullptr, view);
+  auto rows = [&] {
+    view->Read();
+    std::vector<std::string> out;
+    for (const auto& r : view->chapters.at(0).rows) out.push_back(r.text);
+    return out;
+  };
+  auto icons = [&] {
+    std::vector<int32> out;
+    for (int32 i = 0; i < c->model()->getItemsCount(0); ++i) out.push_back(c->model()->getItem(0, i)->getContentImageId());
+    return out;
+  };
+  view->Read();
+  EXPECT_EQ("Alerts", view->title);
+  EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp", "Hamstraat"}), rows());
+  EXPECT_EQ((std::vector<int32>{6060, 6060, 6061}), icons()) << "a switched-off alert shows 6061";
+  EXPECT_EQ((std::vector<std::string>{"Edit", "Delete"}), view->chapters.at(0).rows[0].actionLabels);
+
+  // Inside a word, unlike the favourites.
+  c->didChangeFilterValue(TStringImpl("ams"));
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat"}, rows());
+  c->didTapItem(0, 0);
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat on map 7"}, side.details);
+  EXPECT_EQ(c, side.detailsParent);
+
+  // Edit from the filtered row: switched on, it shows its own icon.
+  c->didChooseAction(0, 0, 0);
+  ASSERT_NE(nullptr, c->GetEditor());
+  EXPECT_EQ("Hamstraat", Utf8(c->GetEditor()->GetName()));
+  c->GetEditor()->changeSwitch(0, 0, true);
+  ASSERT_TRUE(c->GetEditor()->save());
+  EXPECT_EQ(1, side.refreshes);
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat"}, rows());
+  EXPECT_EQ(std::vector<int32>{6060}, icons());
+  EXPECT_EQ(std::vector<std::string>{"add 42.5075,1.5310 300 ham"}, side.areas);
+
+  // A filtered delete removes the entry the row shows.
+  side.areas.clear();
+  c->didChooseAction(0, 0, 1);
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat"}, side.deleted);
+  EXPECT_EQ(std::vector<std::string>{"remove ham"}, side.areas);
+  EXPECT_TRUE(rows().empty());
+  c->didChangeFilterValue(TStringImpl(""));
+  EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp"}), rows());
+  c->didChooseAction(0, 5, 1);
+  EXPECT_EQ(2, alerts->GetLandmarkCount()) << "a row outside the list deletes nothing";
+
+  scope.factory.PlayRequestedCloses();
+  if (!view->released) view->Close();
+  timer.Tick(5);
+  ASSERT_TRUE(TickFor([] { return mvc::AlertsViewController::getInstance() == nullptr; }));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
 #include "Platform/Logger.h"
 
 namespace mvc {
@@ -236,11 +237,12 @@ bool AlertEditor::save() {
       host->AddAlertArea(c.GetLatitude(), c.GetLongitude(), whole, savedId);
     }
   }
+  if (m_mode != 1) RefreshAlertsList();
   if (host) {
     if (m_mode == 1)
       host->PopToMap();
     else
-      host->RefreshAlertsList();
+      host->CloseAlertEditor();
     host->UpdateHistoryEntry(m_landmark);
   }
   return true;

@@ -16,6 +16,7 @@ class CTQ7CommonUiLandmarkStore;
 
 namespace mvc {
 
+class Displayable;
 class IAlertController;
 
 class IAlertsHost {
@@ -52,10 +53,17 @@ class IAlertsHost {
   virtual void UpdateHistoryEntry(const tq7Api::ILandmark& landmark) = 0;
   // The display distance unit: 0 metres, 1 yards, 2 feet.
   virtual int32 GetDistanceUnit() = 0;
-  // The alerts list is shown again (after a save from it) and the map
+  // The editor's view closes (after a save from the alerts list) or the map
   // screen comes back (after a save from the location details).
-  virtual void RefreshAlertsList() {}
+  virtual void CloseAlertEditor() {}
   virtual void PopToMap() {}
+  // The place leaves the custom places (its trips kept).
+  virtual void DeleteCustomPlace(const tq7Api::ILandmark& landmark) { (void)landmark; }
+  // The location details of a place (shown on the map when onMap is set);
+  // origin tells the page which screen asks (7: the alerts list).
+  virtual void ShowLocationDetails(const tq7Api::ILandmark& landmark, bool onMap, Displayable* parent, int32 origin) {
+    (void)landmark, (void)onMap, (void)parent, (void)origin;
+  }
 };
 
 // Installing a host also makes the area events the controller's alert
