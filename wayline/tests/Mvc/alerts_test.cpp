@@ -172,8 +172,8 @@ class AlertsTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{84, u"Edit"}, {135, u"Delete"}, {750, u"Alerts"}, {622, u"Invalid e-mail address"}, {769, u"Arriving at %s"}, {770, u"Leaving %s"},
-                    {788, u"Connecting..."}});
+    WriteUiStrings({{84, u"Edit"}, {135, u"Delete"}, {750, u"Alerts"}, {622, u"Invalid e-mail address"},
+                    {769, u"Arriving at %s"}, {770, u"Leaving %s"}, {788, u"Connecting..."}});
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
     const TStringImpl f(folder.c_str());
@@ -341,6 +341,17 @@ TEST_F(AlertsTest, AddressTextsAreSplitAtCommasAndSemicolons) {
     for (int i = 0; i < out.Count(); ++i) parts.push_back(Utf8(*out.GetAt(i)));
     EXPECT_EQ(r.parts, parts);
   }
+}
+
+// A text resource fills only its one "%s": other conversions in a
+// translated text are never read as arguments.
+TEST_F(AlertsTest, NoticeTextsFillOnlyTheName) {
+  struct {
+    const char* format;
+    const char* text;
+  } rows[] = {{"Arriving at %s", "Arriving at Encamp"}, {"%s %s", "Encamp %s"}, {"%d%n %s", "%d%n Encamp"},
+              {"100%% at %s", "100% at Encamp"}, {"no name", "no name"}, {"end %", "end %"}};
+  for (const auto& r : rows) EXPECT_EQ(r.text, Utf8(mvc::FillAlertText(W(r.format), W("Encamp")))) << r.format;
 }
 
 TEST_F(AlertsTest, RadiusRowsFollowTheDistanceUnit) {

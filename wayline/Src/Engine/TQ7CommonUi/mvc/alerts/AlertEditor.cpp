@@ -24,6 +24,14 @@ tq7PWString Number(const char* format, double a) {
   return tq7PWString(b);
 }
 const wchar* Flag(bool on) { return on ? u"1" : u"0"; }
+// The channels in the order their settings are written, with their keys.
+const struct {
+  int32 key;
+  const wchar *enabled, *arriving, *leaving;
+} kChannels[] = {{AlertEditor::kEmail, kAlertEmailEnabledKey, kAlertArrivingEmailKey, kAlertLeavingEmailKey},
+                 {AlertEditor::kTwitter, kAlertTwitterEnabledKey, kAlertArrivingTwitterKey, kAlertLeavingTwitterKey},
+                 {AlertEditor::kFacebook, kAlertFacebookEnabledKey, kAlertArrivingFacebookKey, kAlertLeavingFacebookKey}};
+
 int32 RoundHalfAway(double v) { return int32(v < 0 ? ceil(v - 0.5) : floor(v + 0.5)); }
 
 }  // namespace
@@ -68,12 +76,6 @@ AlertEditor::AlertEditor(const tq7Api::ILandmark& landmark, int32 mode)
       m_mode(mode) {
   m_landmark.CopyFrom(landmark);
   if (GetAlertFlag(&landmark, kAlertDefinedKey)) m_radius = GetAlertNumber(&landmark, kAlertRadiusKey);
-  const struct {
-    int32 key;
-    const wchar *enabled, *arriving, *leaving;
-  } kChannels[] = {{kEmail, kAlertEmailEnabledKey, kAlertArrivingEmailKey, kAlertLeavingEmailKey},
-                   {kTwitter, kAlertTwitterEnabledKey, kAlertArrivingTwitterKey, kAlertLeavingTwitterKey},
-                   {kFacebook, kAlertFacebookEnabledKey, kAlertArrivingFacebookKey, kAlertLeavingFacebookKey}};
   for (const auto& c : kChannels) {
     TAlertChannel& ch = m_channels[c.key];
     ch.kind = c.key;
@@ -208,12 +210,6 @@ bool AlertEditor::save() {
     SetAlertField(m_landmark, kAlertIdKey, id);
     SetAlertField(m_landmark, kAlertRadiusKey, Number("%f", m_radius));
     SetAlertField(m_landmark, kAlertEmailKey, m_address);
-    const struct {
-      int32 key;
-      const wchar *enabled, *arriving, *leaving;
-    } kChannels[] = {{kEmail, kAlertEmailEnabledKey, kAlertArrivingEmailKey, kAlertLeavingEmailKey},
-                     {kTwitter, kAlertTwitterEnabledKey, kAlertArrivingTwitterKey, kAlertLeavingTwitterKey},
-                     {kFacebook, kAlertFacebookEnabledKey, kAlertArrivingFacebookKey, kAlertLeavingFacebookKey}};
     for (const auto& k : kChannels) {
       auto it = m_channels.find(k.key);
       const bool present = it != m_channels.end();

@@ -61,9 +61,8 @@ bool AlertsModel::initialize() {
 }
 
 tq7Api::IString* AlertsModel::getFilterHint() {
-  static tq7ApiImpl::TStringImpl hint;
-  hint.Assign(GetLocalizedString(kFilterHint).GetString());
-  return &hint;
+  m_hint.Assign(GetLocalizedString(kFilterHint).GetString());
+  return &m_hint;
 }
 
 int32 AlertsModel::getItemActionsCount(int32 chapter, int32 item) {

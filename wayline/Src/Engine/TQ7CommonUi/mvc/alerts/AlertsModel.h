@@ -49,6 +49,7 @@ class AlertsModel : public GenericModelImpl {
 
  private:
   tq7PWString m_filterText;
+  tq7ApiImpl::TStringImpl m_hint;
   std::vector<int32> m_rowMap;
   bool m_fullMode = true;
 };
