@@ -19,6 +19,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "support/common_ui_host.h"
 #include "support/fake_clock.h"
 #include "support/run_command.h"
@@ -29,7 +30,12 @@ namespace fs = std::filesystem;
 using tq7CommonUi::CTQ7CommonUiLandmarkStore;
 using Store = tq7CommonUi::CTQ7CommonUiLandmarkStore;
 using tq7CommonUi::CTQ7CommonUiSettings;
-namespace fields = tq7CommonUi::landmark_fields;
+// The extra fields through the alert-field functions.
+namespace fields {
+inline tq7PWString GetText(const tq7Api::ILandmark& l, const wchar* key) { return mvc::GetAlertField(&l, key); }
+inline int64 GetInt64(const tq7Api::ILandmark& l, const wchar* key) { return mvc::GetAlertInteger64(&l, key); }
+inline void Set(tq7Api::ILandmark& l, const wchar* key, const wchar* value) { mvc::SetAlertField(l, key, value); }
+}  // namespace fields
 
 std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
 std::string Utf8(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }

@@ -12,6 +12,7 @@
 
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -68,46 +69,11 @@ void SortByTime(tq7ApiImpl::CLandmarkListImpl& list) {
 }
 
 int64 UpdateStamp(const tq7Api::ILandmark& l) {
-  return landmark_fields::GetInt64(l, CTQ7CommonUiLandmarkStore::kUpdateStampKey);
+  return mvc::GetAlertInteger64(&l, CTQ7CommonUiLandmarkStore::kUpdateStampKey);
 }
 
 }  // namespace
 
-namespace landmark_fields {
-
-tq7PWString GetText(const tq7Api::ILandmark& landmark, const wchar* key) {
-  const std::u16string k(key);
-  for (const std::u16string& t : Texts(landmark))
-    if (StartsWith(t, k)) return tq7PWString(t.substr(k.size()).c_str());
-  return tq7PWString(u"");
-}
-
-int32 GetInt(const tq7Api::ILandmark& landmark, const wchar* key) {
-  return int32(strtol(Narrow(GetText(landmark, key).GetString()).c_str(), nullptr, 10));
-}
-
-int64 GetInt64(const tq7Api::ILandmark& landmark, const wchar* key) {
-  return int64(strtoll(Narrow(GetText(landmark, key).GetString()).c_str(), nullptr, 10));
-}
-
-double GetDouble(const tq7Api::ILandmark& landmark, const wchar* key) {
-  const double v = strtod(Narrow(GetText(landmark, key).GetString()).c_str(), nullptr);
-  return isfinite(v) ? v : 0.0;
-}
-
-void Set(tq7Api::ILandmark& landmark, const wchar* key, const wchar* value) {
-  const std::u16string k(key);
-  std::vector<std::u16string> texts = Texts(landmark);
-  const std::u16string entry = k + (value ? value : u"");
-  auto it = std::find_if(texts.begin(), texts.end(), [&k](const std::u16string& t) { return StartsWith(t, k); });
-  if (it != texts.end())
-    *it = entry;
-  else
-    texts.push_back(entry);
-  SetTexts(landmark, texts);
-}
-
-}  // namespace landmark_fields
 
 CTQ7CommonUiLandmarkStore::CTQ7CommonUiLandmarkStore(const wchar* name, int32 maxCount, bool history)
     : m_maxCount(maxCount),
@@ -556,7 +522,7 @@ int32 CTQ7CommonUiLandmarkStore::Update(const tq7Api::ILandmark& landmark, int32
     now.SetNowUTC();
     char stamp[32];
     snprintf(stamp, sizeof stamp, "%llu", (unsigned long long)now.GetValue());
-    landmark_fields::Set(old, kUpdateStampKey, tq7PWString(stamp).GetString());
+    mvc::SetAlertField(old, kUpdateStampKey, tq7PWString(stamp).GetString());
   }
   const int32 r = m_store->UpdateLandmark(old);
   if (r == 0) {
@@ -655,12 +621,12 @@ void CTQ7CommonUiLandmarkStore::Import(const tq7ApiImpl::TStringImpl& path, IImp
 
 void CTQ7CommonUiLandmarkStore::RegisterAlert(const tq7Api::ILandmark* landmark, ILandmarkStoreHost* host) {
   if (!landmark || !host) return;
-  const bool enabled = landmark_fields::GetInt(*landmark, kAlertEnabledKey) != 0;
-  const tq7PWString id = landmark_fields::GetText(*landmark, kAlertIdKey);
+  const bool enabled = mvc::GetAlertFlag(landmark, kAlertEnabledKey);
+  const tq7PWString id = mvc::GetAlertField(landmark, kAlertIdKey);
   if (id.IsEmpty()) return;
   host->RemoveAlertZone(id);
   if (!enabled) return;
-  const double r = landmark_fields::GetDouble(*landmark, kAlertRadiusKey);
+  const double r = mvc::GetAlertNumber(landmark, kAlertRadiusKey);
   const double rounded = r < 0 ? ceil(r - 0.5) : floor(r + 0.5);
   const double clamped = std::max(-2147483647.0, std::min(2147483647.0, rounded));
   const tq7Api::ICoordinates& c = landmark->GetQualifiedCoordinates().GetCoordinates();
@@ -708,7 +674,7 @@ void CTQ7CommonUiLandmarkStore::MergeLandmarks(tq7ApiImpl::CLandmarkListImpl& re
       } else if (RemoveLandmark(*l) == 0) {
         changed = true;
         if (alerts && g_host) {
-          const tq7PWString id = landmark_fields::GetText(*l, kAlertIdKey);
+          const tq7PWString id = mvc::GetAlertField(l, kAlertIdKey);
           if (!id.IsEmpty()) g_host->RemoveAlertZone(id);
         }
       }

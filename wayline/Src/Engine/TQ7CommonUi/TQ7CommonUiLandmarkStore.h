@@ -72,16 +72,8 @@ class ILandmarkStoreHost {
   virtual uint32 GetAppVariant() { return 0; }
 };
 
-// The extra-field values of a landmark's "<key><value>" texts (keys such as
-// "alert_enabled = "): the value after the key of the first text beginning
-// with it (empty, 0 when missing); Set replaces that text or appends one.
-namespace landmark_fields {
-tq7PWString GetText(const tq7Api::ILandmark& landmark, const wchar* key);
-int32 GetInt(const tq7Api::ILandmark& landmark, const wchar* key);
-int64 GetInt64(const tq7Api::ILandmark& landmark, const wchar* key);
-double GetDouble(const tq7Api::ILandmark& landmark, const wchar* key);
-void Set(tq7Api::ILandmark& landmark, const wchar* key, const wchar* value);
-}  // namespace landmark_fields
+// The extra fields ("<key><value>" texts) are read and written with the
+// alert-field functions (Engine/TQ7CommonUi/mvc/alerts/AlertFields.h).
 
 class CTQ7CommonUiLandmarkStore : public tq7Api::ITQ7CommonUiLandmarkStore, public tq7Alloc {
  public:

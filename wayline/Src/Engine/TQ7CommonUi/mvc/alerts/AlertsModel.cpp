@@ -1,0 +1,197 @@
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
+
+#include <string>
+
+#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
+#include "Platform/Logger.h"
+#include "Platform/StrOps.h"
+
+namespace mvc {
+
+namespace {
+
+AlertsViewController* g_current = nullptr;
+
+tq7CommonUi::CTQ7CommonUiLandmarkStore* AlertsStore() {
+  IAlertsHost* host = GetAlertsHost();
+  return host ? host->GetAlertsStore() : nullptr;
+}
+
+// The title folded for search (accents dropped, lower case), trimmed.
+tq7PWString FoldedTitle(const tq7Api::ILandmark& l) {
+  tq7ApiImpl::TStringImpl title, subtitle;
+  if (CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get()) util->FormatLandmarkTitles(title, subtitle, l, 0);
+  std::u16string buffer(title.GetBuffer(), size_t(title.GetLength()));
+  buffer.push_back(0);
+  TQ7StrNormalizeForSearch(&buffer[0], false);
+  tq7PWString out(buffer.c_str());
+  out.TrimLeft();
+  out.TrimRight();
+  return out;
+}
+
+}  // namespace
+
+AlertsModel::AlertsModelItem::AlertsModelItem(const tq7Api::ILandmark& alert)
+    : m_icon(GetAlertFlag(&alert, kAlertEnabledKey) ? int32(alert.GetIcon().GetId()) : int32(kOffIcon)) {
+  if (CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get()) util->FormatLandmarkTitles(m_simpleText, m_detailedText, alert, 0);
+  m_labels[0].Assign(GetLocalizedString(kEditLabel).GetString());
+  m_labels[1].Assign(GetLocalizedString(kDeleteLabel).GetString());
+}
+
+tq7Api::IString* AlertsModel::AlertsModelItem::getActionLabel(int32 index) {
+  if (index == 0 || index == 1) return &m_labels[index];
+  return &GetSharedEmptyString();
+}
+
+AlertsModel::AlertsModel() {
+  TQ7_LOG(TQ7_LOG_DEBUG, "~~~ create alerts model");
+  setFilteringFlag(true);
+}
+
+bool AlertsModel::initialize() {
+  rebuildAll();
+  setTitle(GetLocalizedString(kTitleText).GetString());
+  setFastScrollFlag(true);
+  return true;
+}
+
+tq7Api::IString* AlertsModel::getFilterHint() {
+  m_hint.Assign(GetLocalizedString(kFilterHint).GetString());
+  return &m_hint;
+}
+
+int32 AlertsModel::getItemActionsCount(int32 chapter, int32 item) {
+  ModelItem* row = getItem(chapter, item);
+  return row ? row->getActionsCount() : 0;
+}
+
+int32 AlertsModel::storeIndexAt(int32 row) const {
+  if (row < 0) return -1;
+  if (!m_fullMode) return row < int32(m_rowMap.size()) ? m_rowMap[size_t(row)] : -1;
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  return store && row < store->GetLandmarkCount() ? row : -1;
+}
+
+void AlertsModel::rebuildAll() {
+  m_fullMode = true;
+  clear();
+  addChapter(u"", -1);
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  for (int32 i = 0; store && i < store->GetLandmarkCount(); ++i)
+    if (const tq7Api::ILandmark* l = store->GetLandmarkAt(i)) addItem(0, new AlertsModelItem(*l));
+}
+
+void AlertsModel::filterRows(const tq7PWString& filter) {
+  m_filterText = filter;
+  if (filter.IsEmpty()) {
+    if (!m_fullMode) rebuildAll();
+    return;
+  }
+  m_fullMode = false;
+  m_rowMap.clear();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  for (int32 i = 0; store && i < store->GetLandmarkCount(); ++i) {
+    const tq7Api::ILandmark* l = store->GetLandmarkAt(i);
+    if (l && FoldedTitle(*l).FindStringNoCase(filter.GetString()) != -1) m_rowMap.push_back(i);
+  }
+  clear();
+  addChapter(u"", -1);
+  for (int32 i : m_rowMap)
+    if (const tq7Api::ILandmark* l = store->GetLandmarkAt(i)) addItem(0, new AlertsModelItem(*l));
+}
+
+void AlertsModel::refresh() {
+  if (m_fullMode)
+    rebuildAll();
+  else
+    filterRows(m_filterText);
+}
+
+void AlertsModel::deleteRow(int32 row) {
+  IAlertsHost* host = GetAlertsHost();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  const int32 index = storeIndexAt(row);
+  if (!host || !store || index < 0) return;
+  const tq7Api::ILandmark* l = store->GetLandmarkAt(index);
+  if (!l) return;
+  CJSRLandmark alert;
+  alert.CopyFrom(*l);
+  host->DeleteCustomPlace(alert);
+  host->RemoveAlertArea(GetAlertField(&alert, kAlertIdKey));
+  // The entry of that place (the custom-place deletion may have moved it).
+  const int32 at = FindAlertIndex(alert);
+  store->RemoveLandmarkAt(at >= 0 ? at : index);
+  refresh();
+}
+
+AlertsViewController* AlertsViewController::getInstance() { return g_current; }
+
+AlertsViewController::AlertsViewController() : GenericControllerImpl(nullptr) {
+  AlertsModel* m = new AlertsModel();
+  TQ7_LOG(TQ7_LOG_DEBUG, "mvc::AlertsViewController::AlertsViewController()");
+  m->initialize();
+  setModel(m);
+  g_current = this;
+  ControllerLauncher::Instance().Launch(this);
+}
+
+AlertsViewController::~AlertsViewController() {
+  m_editor.reset();
+  if (g_current == this) g_current = nullptr;
+}
+
+void AlertsViewController::didTapItem(int32, int32 item) {
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  const int32 index = m_model ? model()->storeIndexAt(item) : -1;
+  const tq7Api::ILandmark* l = store && index >= 0 ? store->GetLandmarkAt(index) : nullptr;
+  if (!l) return;
+  CJSRLandmark alert;
+  alert.CopyFrom(*l);
+  if (IAlertsHost* host = GetAlertsHost()) host->ShowLocationDetails(alert, true, this, kAlertsOrigin);
+}
+
+void AlertsViewController::didChooseAction(int32, int32 item, int32 actionId) {
+  if (!m_model) return;
+  if (actionId == 1) {
+    model()->deleteRow(item);
+    if (m_view) m_view->didUpdateAllItems();
+  } else if (actionId == 0) {
+    tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+    const int32 index = model()->storeIndexAt(item);
+    const tq7Api::ILandmark* l = store && index >= 0 ? store->GetLandmarkAt(index) : nullptr;
+    if (!l) return;
+    const CJSRLandmark alert(*static_cast<const CJSRLandmark*>(l));
+    m_editor.reset();
+    m_editor.reset(AlertEditor::open(&alert, 0));
+  }
+}
+
+void AlertsViewController::didChangeFilterValue(const tq7Api::IString& text) {
+  if (!m_model) return;
+  model()->filterRows(tq7PWString(text.GetBuffer(), uint32(text.GetLength())));
+  if (m_view) m_view->didUpdateAllItems();
+}
+
+void AlertsViewController::refresh() {
+  if (!m_model) return;
+  model()->refresh();
+  if (m_view) m_view->didUpdateAllItems();
+}
+
+void AlertsViewController::didUpdateAllItems() { refresh(); }
+
+void AlertsViewController::childDetached(mvc::Displayable* child) {
+  GenericControllerImpl::childDetached(child);
+  refresh();
+}
+
+void RefreshAlertsList() {
+  if (AlertsViewController* c = AlertsViewController::getInstance()) c->refresh();
+}
+
+}  // namespace mvc

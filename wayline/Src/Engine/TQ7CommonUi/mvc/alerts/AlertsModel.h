@@ -1,0 +1,82 @@
+// The alerts list: one row per alert of the Alerts store (its titles, its
+// icon or the switched-off icon 6061), edit and delete actions, and typing
+// keeps the alerts whose title contains the text anywhere.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
+
+namespace mvc {
+
+class AlertsModel : public GenericModelImpl {
+ public:
+  enum { kTitleText = 750, kFilterHint = 21, kEditLabel = 84, kDeleteLabel = 135, kOffIcon = 6061 };
+
+  class AlertsModelItem : public ModelItem {
+   public:
+    explicit AlertsModelItem(const tq7Api::ILandmark& alert);
+    int32 getContentImageId() override { return m_icon; }
+    int32 getActionsCount() override { return 2; }
+    int32 getAction(int32 index) override { return index == 0 || index == 1 ? index : 5; }
+    tq7Api::IString* getActionLabel(int32 index) override;
+
+   private:
+    int32 m_icon;
+    tq7ApiImpl::TStringImpl m_labels[2];
+  };
+
+  AlertsModel();
+  bool initialize() override;
+  bool hasDetailedText(int32) override { return true; }
+  bool hasSimpleStatusText(int32) override { return true; }
+  bool hasDetailedStatusText(int32) override { return true; }
+  bool hasContentImage(int32) override { return true; }
+  bool supportsFiltering() override { return true; }
+  tq7Api::IString* getFilterHint() override;
+  int32 getItemActionsCount(int32 chapter, int32 item) override;
+
+  // The Alerts store's index of a row; -1 outside the rows.
+  int32 storeIndexAt(int32 row) const;
+  void rebuildAll();
+  void filterRows(const tq7PWString& filter);
+  // Deletes the row's place and alert (its watched area removed), then rebuilds.
+  void deleteRow(int32 row);
+  void refresh();
+  bool isFullMode() const { return m_fullMode; }
+
+ private:
+  tq7PWString m_filterText;
+  tq7ApiImpl::TStringImpl m_hint;
+  std::vector<int32> m_rowMap;
+  bool m_fullMode = true;
+};
+
+class AlertsViewController : public GenericControllerImpl {
+ public:
+  // The origin code of the alerts list on the location details.
+  enum { kAlertsOrigin = 7 };
+  AlertsViewController();
+  ~AlertsViewController() override;
+  static AlertsViewController* getInstance();
+
+  void didTapItem(int32 chapter, int32 item) override;
+  void didChooseAction(int32 chapter, int32 item, int32 actionId) override;
+  void didChangeFilterValue(const tq7Api::IString& text) override;
+  void didUpdateAllItems() override;
+  void childDetached(mvc::Displayable* child) override;
+  void refresh();
+  // The editor opened from a row (kept until the next one or the list goes).
+  AlertEditor* GetEditor() const { return m_editor.get(); }
+  AlertsModel* model() const { return static_cast<AlertsModel*>(m_model); }
+
+ private:
+  std::unique_ptr<AlertEditor> m_editor;
+};
+
+// Refreshes the alerts list while one exists.
+void RefreshAlertsList();
+
+}  // namespace mvc

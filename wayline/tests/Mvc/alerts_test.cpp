@@ -1,0 +1,663 @@
+// Alerts on the engine started through the common UI with the Andorra map:
+// the alert settings of a landmark (first entry wins, the address text
+// split), the editor's radius rows, tabs and save into the real Alerts store
+// with the watched areas, and the area events: the e-mail through the real
+// account service to the loopback shop server, the status-bar text, speech
+// through the real UI sound player, and the social posts.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Extras/LoginService.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertEvents.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
+#include "Extras/shop_fixtures.h"
+#include "Extras/shop_tls.h"
+#include "Platform/Internet/HTTPConnectionPool.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/Periphery/ApiString.h"
+#include "support/common_ui_host.h"
+#include "support/online_server.h"
+#include "support/recording_speech.h"
+#include "support/shop_servers.h"
+#include "support/ui_views.h"
+
+namespace {
+
+using Store = tq7CommonUi::CTQ7CommonUiLandmarkStore;
+using mvc::AlertEditor;
+using tq7ApiImpl::TStringImpl;
+using wayline_test::OnlineServer;
+typedef tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> StringList;
+
+std::string Utf8(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
+std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
+tq7PWString W(const char* s) { return tq7PWString(s); }
+
+std::vector<std::string> Texts(const tq7Api::ILandmark& l) {
+  StringList list;
+  l.GetExtraTexts(list);
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(Utf8(*list.GetAt(i)));
+  return out;
+}
+
+CJSRLandmark Place(const char16_t* name, double lat, double lon, std::vector<const char16_t*> texts = {}) {
+  CJSRLandmark l;
+  l.SetName(name);
+  l.SetPosition(lat, lon);
+  StringList list;
+  for (const char16_t* t : texts) list.Add(TStringImpl(t));
+  l.SetExtraTexts(list);
+  return l;
+}
+
+// The screen controller's side of the alert screens and of the landmark
+// stores: the real Alerts store, account service and UI sound player; the
+// area calls, status-bar texts, dialogs and social requests recorded.
+class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkStoreHost {
+ public:
+  // mvc::IAlertsHost
+  Store* GetAlertsStore() override { return store; }
+  void AddAlertArea(double la, double lo, int32 radius, const tq7PWString& id) override {
+    char b[96];
+    snprintf(b, sizeof b, "add %.4f,%.4f %d ", la, lo, radius);
+    areas.push_back(b + Utf8(id));
+  }
+  void RemoveAlertArea(const tq7PWString& id) override { areas.push_back("remove " + Utf8(id)); }
+  tq7Api::ILoginService* GetAccountService() override { return login; }
+  bool IsStatusBarNotificationOn() override { return statusBar; }
+  void ShowStatusBarText(const tq7PWString& text, int32 duration, int32 kind) override {
+    statusTexts.push_back(Utf8(text) + " " + std::to_string(duration) + " " + std::to_string(kind));
+  }
+  int32 GetAudioStatus() override { return audio; }
+  void SpeakText(const tq7PWString& text) override {
+    if (player) player->PlayText(TStringImpl(text.GetString()), false);
+  }
+  void RequestSocialNetworkPost(const tq7Api::ILandmark& alert, int32 network, int32 kind) override {
+    socialRequests.push_back(Utf8(alert.GetName()) + " " + std::to_string(network) + " " + std::to_string(kind));
+  }
+  void ConnectSocialNetwork(mvc::IAlertController* e, const tq7Api::ILandmark& alert, int32 network) override {
+    editor = e;
+    connects.push_back(Utf8(alert.GetName()) + " " + std::to_string(network));
+  }
+  bool HasSocialNetwork() override { return social; }
+  void PostSocialMessage(int32 network, const tq7PWString& text) override {
+    posts.push_back(std::to_string(network) + " " + Utf8(text));
+  }
+  void ShowMessage(const tq7PWString& text) override { messages.push_back(Utf8(text)); }
+  void UpdateHistoryEntry(const tq7Api::ILandmark& l) override { history.push_back(Utf8(l.GetName())); }
+  int32 GetDistanceUnit() override { return unit; }
+  void CloseAlertEditor() override { ++refreshes; }
+  void PopToMap() override { ++pops; }
+  void DeleteCustomPlace(const tq7Api::ILandmark& l) override { deleted.push_back(Utf8(l.GetName())); }
+  void ShowLocationDetails(const tq7Api::ILandmark& l, bool onMap, mvc::Displayable* parent, int32 origin) override {
+    details.push_back(Utf8(l.GetName()) + (onMap ? " on map " : " ") + std::to_string(origin));
+    detailsParent = parent;
+  }
+
+  // tq7CommonUi::ILandmarkStoreHost
+  tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
+  int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
+  tq7Api::IMapService* GetMapService() override { return map; }
+  tq7PWString GetCloudFolder() override { return tq7PWString(u""); }
+  void UpdateContentOnCloud(const tq7PWString&) override {}
+  void AddAlertZone(double la, double lo, int32 radius, const tq7PWString& id) override { AddAlertArea(la, lo, radius, id); }
+  void RemoveAlertZone(const tq7PWString& id) override { RemoveAlertArea(id); }
+
+  Store* store = nullptr;
+  tq7Api::ILoginService* login = nullptr;
+  tq7Api::UiSoundPlayer* player = nullptr;
+  tq7Api::ITQ7CommonUiSettings* settings = nullptr;
+  tq7Api::IMapService* map = nullptr;
+  mvc::IAlertController* editor = nullptr;
+  bool statusBar = true, social = true;
+  int32 audio = 1, unit = 0, refreshes = 0, pops = 0;
+  mvc::Displayable* detailsParent = nullptr;
+  std::vector<std::string> areas, statusTexts, socialRequests, connects, posts, messages, history, deleted, details;
+};
+
+// The shop's send-mail request body: one structure 0x03 ... 0x04 whose
+// length-delimited fields are read as "field: text", a field 3 or 4
+// (recipients) as "field { 1: text }"; anything else gives "bad".
+std::string Mail(const std::string& framed) {
+  if (framed.size() < 2 || framed.front() != '\x03' || framed.back() != '\x04') return "bad";
+  const std::string in = framed.substr(1, framed.size() - 2);
+  size_t p = 0;
+  auto varint = [&](size_t& at, uint64_t& v) {
+    v = 0;
+    for (int shift = 0; at < in.size() && shift < 64; shift += 7) {
+      const uint8_t b = uint8_t(in[at++]);
+      v |= uint64_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) return true;
+    }
+    return false;
+  };
+  std::string out;
+  while (p < in.size()) {
+    uint64_t tag = 0, n = 0;
+    if (!varint(p, tag) || (tag & 7) != 2 || !varint(p, n) || p + n > in.size()) return "bad";
+    std::string value = in.substr(p, size_t(n));
+    p += size_t(n);
+    const uint64_t field = tag >> 3;
+    if (field == 3 || field == 4) {
+      if (value.size() < 2 || value[0] != '\x0A' || size_t(uint8_t(value[1])) + 2 != value.size()) return "bad";
+      out += std::to_string(field) + " { 1: \"" + value.substr(2) + "\" }\n";
+    } else {
+      out += std::to_string(field) + ": \"" + value + "\"\n";
+    }
+  }
+  return out;
+}
+
+class AlertsTest : public wayline_test::CommonUiHost {
+ protected:
+  static void SetUpTestSuite() {
+    certDir = shop_test::StartTlsSuite(false);
+    ASSERT_FALSE(certDir.empty());
+  }
+  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
+
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    WriteUiStrings({{84, u"Edit"}, {135, u"Delete"}, {750, u"Alerts"}, {622, u"Invalid e-mail address"},
+                    {769, u"Arriving at %s"}, {770, u"Leaving %s"}, {788, u"Connecting..."}});
+    const std::string folder = root + "/settings";
+    ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
+    const TStringImpl f(folder.c_str());
+    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
+    ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    ASSERT_EQ(0, StartCommonUi());
+    settings.reset(new tq7CommonUi::CTQ7CommonUiSettings);
+    ASSERT_TRUE(settings->Initialize());
+    side.settings = settings.get();
+    side.map = init->GetMapService();
+    Store::SetHost(&side);
+    alerts.reset(new Store(u"Alerts", 20, false));
+    ASSERT_TRUE(alerts->Initialize(6060, true));
+    side.store = alerts.get();
+
+    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
+    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
+    ASSERT_NE(0, shop->Port());
+    pool.reset(new HTTPConnectionPool(5));
+    pool->SetLimits(5, 3, 20);
+    parameters.shop = shop->Base("https");
+    login.reset(new login::CLoginService(nullptr, &parameters, pool.get()));
+    side.login = login.get();
+
+    ASSERT_TRUE(player.Initialize());
+    tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
+    ASSERT_NE(nullptr, prompt);
+    prompt->SetOutput(&output);
+    ASSERT_EQ(0, player.SetPlayer(&speech, tq7Api::ISound::eMimeTts));
+    side.player = &player;
+    mvc::SetAlertsHost(&side);
+  }
+  void TearDown() override {
+    mvc::SetAlertsHost(nullptr);
+    editor.reset();
+    login.reset();
+    pool.reset();
+    shop.reset();
+    HttpEngine::SetCertificateAuthorities(nullptr);
+    if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt()) {
+      prompt->SetOutput(nullptr);
+      if (prompt->GetTtsPlayer() == &speech) prompt->SetTtsPlayer(nullptr);
+    }
+    player.Uninitialize();
+    if (alerts) alerts->Close();
+    alerts.reset();
+    Store::SetHost(nullptr);
+    settings.reset();
+    tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
+    CommonUiHost::TearDown();
+  }
+
+  AlertEditor* Open(const tq7Api::ILandmark& l, int32 mode = 0) {
+    editor.reset(AlertEditor::open(&l, mode));
+    EXPECT_NE(nullptr, editor.get());
+    return editor.get();
+  }
+  // The stored copy of the Alerts store's entry i.
+  CJSRLandmark Stored(int32 i) {
+    const tq7Api::ILandmark* l = alerts->GetLandmarkAt(i);
+    EXPECT_NE(nullptr, l);
+    CJSRLandmark out;
+    if (l) out.CopyFrom(*l);
+    return out;
+  }
+  // An enabled alert with e-mail to the addresses, saved through the editor.
+  void SaveMailAlert(const char16_t* name, double lat, double lon, const char* addresses, const char* arriving,
+                     const char* leaving) {
+    AlertEditor* e = Open(Place(name, lat, lon));
+    ASSERT_NE(nullptr, e);
+    e->changeSwitch(0, 0, true);
+    e->changeSwitch(1, 0, true);
+    e->changeText(1, 1, W(addresses));
+    e->changeText(1, 2, W(arriving));
+    e->changeText(1, 3, W(leaving));
+    ASSERT_TRUE(e->save());
+    editor.reset();
+  }
+  std::vector<std::string> MailRequests() {
+    std::vector<std::string> out;
+    for (const auto& r : shop->Requests())
+      if (r.path.find("/shop_send_email") != std::string::npos) out.push_back(r.body);
+    return out;
+  }
+  // The account service takes a new request (a start without a listener is
+  // refused with -15 once nothing runs, -10 while one does).
+  bool Idle() {
+    const StringList none;
+    return login->AsyncSendEmail(TStringImpl("s"), TStringImpl("b"), none, nullptr, nullptr) == -15;
+  }
+  bool SpokenIdle() {
+    speech.Finish();
+    return !player.IsPlaying();
+  }
+
+  static inline std::string certDir;
+  ControllerSide side;
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
+  std::unique_ptr<Store> alerts;
+  std::unique_ptr<OnlineServer> shop;
+  std::unique_ptr<HTTPConnectionPool> pool;
+  wayline_test::ShopLoginParameters parameters{"WAYLINE-ALRT-ID1"};
+  std::unique_ptr<login::CLoginService> login;
+  wayline_test::RecordingSpeech speech;
+  wayline_test::IdleOutput output;
+  tq7Api::UiSoundPlayer player;
+  std::unique_ptr<AlertEditor> editor;
+};
+
+const double kLat = 42.5345, kLon = 1.5803;  // Encamp
+
+TEST_F(AlertsTest, FieldsAreReadFromTheFirstEntryAndWrittenInPlace) {
+  CJSRLandmark l = Place(u"Encamp", kLat, kLon,
+                         {u"", u" alert_radius = 500", u"alert_enabled = 1", u"Original icon id = 6005",
+                          u"alert_enabled = 0", u"alert_radius = 250.5", u"alert_email_enabled = word",
+                          u"alert_twitter_enabled = 2", u"alert_id = a = b"});
+  struct {
+    const wchar* key;
+    const char* text;
+    bool flag;
+    double number;
+  } rows[] = {{mvc::kAlertEnabledKey, "1", true, 1},
+              {mvc::kAlertRadiusKey, "250.5", true, 250.5},
+              {mvc::kAlertEmailEnabledKey, "word", false, 0},
+              {mvc::kAlertTwitterEnabledKey, "2", true, 2},
+              {mvc::kAlertIdKey, "a = b", false, 0},
+              {mvc::kAlertFacebookEnabledKey, "", false, 0}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(Utf8(tq7PWString(r.key)));
+    EXPECT_EQ(r.text, Utf8(mvc::GetAlertField(&l, r.key)));
+    EXPECT_EQ(r.flag, mvc::GetAlertFlag(&l, r.key));
+    EXPECT_DOUBLE_EQ(r.number, mvc::GetAlertNumber(&l, r.key));
+  }
+  EXPECT_EQ("", Utf8(mvc::GetAlertField(nullptr, mvc::kAlertIdKey)));
+  EXPECT_FALSE(mvc::GetAlertFlag(nullptr, mvc::kAlertEnabledKey));
+
+  // Only the first entry changes; a missing key is appended.
+  mvc::SetAlertField(l, mvc::kAlertEnabledKey, u"0");
+  mvc::SetAlertField(l, mvc::kAlertDefinedKey, u"1");
+  EXPECT_EQ((std::vector<std::string>{"", " alert_radius = 500", "alert_enabled = 0", "Original icon id = 6005",
+                                      "alert_enabled = 0", "alert_radius = 250.5", "alert_email_enabled = word",
+                                      "alert_twitter_enabled = 2", "alert_id = a = b", "alert_defined = 1"}),
+            Texts(l));
+  EXPECT_FALSE(mvc::GetAlertFlag(&l, mvc::kAlertEnabledKey));
+}
+
+TEST_F(AlertsTest, AddressTextsAreSplitAtCommasAndSemicolons) {
+  struct {
+    const char* text;
+    bool validate;
+    bool ok;
+    std::vector<std::string> parts;
+  } rows[] = {{"a@x.org;b@y.org", true, true, {"a@x.org", "b@y.org"}},
+              {"a@x.org, b@y.org", false, true, {"a@x.org", " b@y.org"}},
+              {"a@x.org, b@y.org", true, false, {"a@x.org", " b@y.org"}},
+              {"a@x.org", true, true, {"a@x.org"}},
+              {"nobody", true, false, {"nobody"}},
+              {"", false, false, {}},
+              {"é@x.org;z@y.org", false, true, {"é@x.org", "z@y.org"}}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.text);
+    StringList out;
+    EXPECT_EQ(r.ok, mvc::SplitEmailAddresses(TStringImpl(r.text), out, r.validate));
+    std::vector<std::string> parts;
+    for (int i = 0; i < out.Count(); ++i) parts.push_back(Utf8(*out.GetAt(i)));
+    EXPECT_EQ(r.parts, parts);
+  }
+}
+
+// A text resource fills only its one "%s": other conversions in a
+// translated text are never read as arguments.
+TEST_F(AlertsTest, NoticeTextsFillOnlyTheName) {
+  struct {
+    const char* format;
+    const char* text;
+  } rows[] = {{"Arriving at %s", "Arriving at Encamp"}, {"%s %s", "Encamp %s"}, {"%d%n %s", "%d%n Encamp"},
+              {"100%% at %s", "100% at Encamp"}, {"no name", "no name"}, {"end %", "end %"}};
+  for (const auto& r : rows) EXPECT_EQ(r.text, Utf8(mvc::FillAlertText(W(r.format), W("Encamp")))) << r.format;
+}
+
+TEST_F(AlertsTest, RadiusRowsFollowTheDistanceUnit) {
+  AlertEditor* e = Open(Place(u"Encamp", kLat, kLon));
+  ASSERT_NE(nullptr, e);
+  EXPECT_FALSE(e->IsEnabled());
+  EXPECT_DOUBLE_EQ(300.0, e->GetRadius());
+  struct {
+    int32 unit, low, high, value, text;
+  } rows[] = {{0, 200, 1000, 300, 238}, {1, 200, 1100, 350, 240}, {2, 650, 3300, 1000, 242}};
+  for (const auto& r : rows) {
+    side.unit = r.unit;
+    const mvc::TAlertRadiusRow row = e->BuildRadiusRow();
+    EXPECT_EQ(r.low, row.low) << r.unit;
+    EXPECT_EQ(r.high, row.high) << r.unit;
+    EXPECT_EQ(50, row.step);
+    EXPECT_EQ(r.value, row.value) << r.unit;
+    EXPECT_EQ(r.text, row.unitTextId);
+  }
+  // 350 yards are 320 m.
+  side.unit = 1;
+  e->BuildRadiusRow();
+  e->changeRadius(350);
+  EXPECT_NEAR(320.04, e->GetRadius(), 0.01);
+  EXPECT_EQ(50, AlertEditor::RoundTo50(24.6));
+  EXPECT_EQ(0, AlertEditor::RoundTo50(24.4));
+}
+
+TEST_F(AlertsTest, SavingWritesTheAlertKeysStoresTheAlertAndWatchesItsArea) {
+  // A place with extra texts of its own, which the save keeps.
+  CJSRLandmark place = Place(u"Encamp", kLat, kLon, {u"Contact address id = 7", u"Original icon id = 6005"});
+  AlertEditor* e = Open(place);
+  ASSERT_NE(nullptr, e);
+  e->changeSwitch(0, 0, true);
+  e->changeRadius(150);
+  e->changeText(0, 1, W("Encamp gate"));
+  ASSERT_TRUE(e->save());
+  EXPECT_EQ(1, side.refreshes);
+  EXPECT_EQ(std::vector<std::string>{"Encamp gate"}, side.history);
+  ASSERT_EQ(1, alerts->GetLandmarkCount());
+  CJSRLandmark saved = Stored(0);
+  EXPECT_EQ("Encamp gate", Utf8(saved.GetName()));
+  const std::vector<std::string> texts = Texts(saved);
+  ASSERT_GE(texts.size(), 16u);
+  EXPECT_EQ("Contact address id = 7", texts[0]);
+  EXPECT_EQ("Original icon id = 6005", texts[1]);
+  EXPECT_EQ((std::vector<std::string>{"alert_defined = 1", "alert_enabled = 1", "alert_id = 42.534500,1.580300",
+                                      "alert_radius = 200.000000", "alert_email = ", "alert_email_enabled = 0",
+                                      "alert_arriving_message_email = ", "alert_leaving_message_email = ",
+                                      "alert_twitter_enabled = 0", "alert_arriving_message_twitter = ",
+                                      "alert_leaving_message_twitter = ", "alert_facebook_enabled = 0",
+                                      "alert_arriving_message_facebook = ", "alert_leaving_message_facebook = "}),
+            std::vector<std::string>(texts.begin() + 2, texts.begin() + 16));
+  EXPECT_EQ(std::vector<std::string>{"add 42.5345,1.5803 200 42.534500,1.580300"}, side.areas);
+  EXPECT_TRUE(mvc::IsAlertLandmark(&saved));
+
+  struct Step {
+    const char* what;
+    std::function<void(AlertEditor&)> change;
+    const char* radius;
+    std::vector<std::string> areas;
+  };
+  const std::string id = "42.534500,1.580300";
+  const std::vector<Step> steps = {
+      {"a message only", [](AlertEditor& x) { x.changeText(1, 2, W("Hello")); }, "200.000000", {}},
+      {"the radius", [](AlertEditor& x) { x.changeRadius(1200); }, "1000.000000",
+       {"remove " + id, "add 42.5345,1.5803 1000 " + id}},
+      {"a moved place", [](AlertEditor& x) { x.GetLandmark().SetPosition(42.5350, 1.5810); }, "1000.000000", {}},
+      {"switched off", [](AlertEditor& x) { x.changeSwitch(0, 0, false); }, "1000.000000", {"remove " + id}},
+      {"saved again while off", [](AlertEditor&) {}, "1000.000000", {}}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    side.areas.clear();
+    CJSRLandmark current = Stored(0);
+    // From the location details: the stored alert of the place is edited.
+    AlertEditor* again = Open(Place(u"encamp GATE", current.GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
+                                    current.GetQualifiedCoordinates().GetCoordinates().GetLongitude()),
+                              1);
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ("Encamp gate", Utf8(again->GetName()));
+    s.change(*again);
+    ASSERT_TRUE(again->save());
+    ASSERT_EQ(1, alerts->GetLandmarkCount()) << "the stored entry is replaced";
+    CJSRLandmark after = Stored(0);
+    EXPECT_EQ(s.radius, Utf8(mvc::GetAlertField(&after, mvc::kAlertRadiusKey)));
+    EXPECT_EQ(id, Utf8(mvc::GetAlertField(&after, mvc::kAlertIdKey)));
+    EXPECT_EQ("Contact address id = 7", Texts(after)[0]);
+    EXPECT_EQ(s.areas, side.areas);
+  }
+  EXPECT_EQ(5, side.pops);
+  const CJSRLandmark last = Stored(0);
+  EXPECT_EQ("Hello", Utf8(mvc::GetAlertField(&last, mvc::kAlertArrivingEmailKey)));
+}
+
+TEST_F(AlertsTest, TabsCheckTheAddressAndSocialSwitchesWaitForTheAccount) {
+  AlertEditor* e = Open(Place(u"Encamp", kLat, kLon));
+  ASSERT_NE(nullptr, e);
+  e->changeSwitch(0, 0, true);
+  // An empty address passes.
+  EXPECT_TRUE(e->tapTab(1));
+  EXPECT_EQ(AlertEditor::kTwitter, e->GetShownChannel());
+  EXPECT_TRUE(e->tapTab(0));
+  e->changeText(1, 1, W("a@x.org, b@y.org"));
+  EXPECT_FALSE(e->tapTab(2));
+  EXPECT_EQ(std::vector<std::string>{"Invalid e-mail address"}, side.messages);
+  EXPECT_EQ(0, e->GetSelectedTab());
+  EXPECT_EQ(AlertEditor::kEmail, e->GetShownChannel());
+  EXPECT_FALSE(e->save()) << "an invalid address blocks the save";
+  EXPECT_EQ(0, alerts->GetLandmarkCount());
+  EXPECT_EQ(2u, side.messages.size());
+
+  e->changeText(1, 1, W("a@x.org;b@y.org"));
+  ASSERT_TRUE(e->tapTab(1));
+  e->changeSwitch(1, 0, true);
+  EXPECT_EQ("Connecting...", Utf8(e->GetSwitchDetail()));
+  EXPECT_EQ(std::vector<std::string>{"Encamp 1"}, side.connects);
+  ASSERT_EQ(e, side.editor);
+  side.editor->setChannelAccountText(AlertEditor::kTwitter, W("@walker"));
+  EXPECT_EQ("@walker", Utf8(e->GetSwitchDetail()));
+  // Facebook: its own tab; a failed connection switches the channel off.
+  ASSERT_TRUE(e->tapTab(2));
+  EXPECT_EQ("", Utf8(e->GetSwitchDetail()));
+  e->changeSwitch(1, 0, true);
+  side.editor->disableChannel(AlertEditor::kFacebook, 1);
+  EXPECT_FALSE(e->Channel(AlertEditor::kFacebook).enabled);
+  EXPECT_EQ("", Utf8(e->GetSwitchDetail()));
+  // Back on Twitter the account shows again.
+  ASSERT_TRUE(e->tapTab(1));
+  EXPECT_EQ("@walker", Utf8(e->GetSwitchDetail()));
+  ASSERT_TRUE(e->save());
+  CJSRLandmark saved = Stored(0);
+  EXPECT_TRUE(mvc::GetAlertFlag(&saved, mvc::kAlertTwitterEnabledKey));
+  EXPECT_FALSE(mvc::GetAlertFlag(&saved, mvc::kAlertFacebookEnabledKey));
+  EXPECT_EQ("a@x.org;b@y.org", Utf8(mvc::GetAlertField(&saved, mvc::kAlertEmailKey)));
+}
+
+TEST_F(AlertsTest, EnteringAnAreaMailsBothRecipientsShowsAndSpeaksTheNotice) {
+  SaveMailAlert(u"Encamp", kLat, kLon, "a@x.org;b@y.org", "We are here", "We are gone");
+  ASSERT_TRUE(shop->Script("/shop_send_email", "[" + OnlineServer::Reply(200, std::string("\x03\x08\x00\x04", 4)) + "]"));
+  // The host reports the transition through the screen controller.
+  CNavInstructionsRenderer::GetInstance()->OnEnterAlertArea(W("42.534500,1.580300"));
+  EXPECT_EQ(std::vector<std::string>{"Arriving at Encamp 3000 0"}, side.statusTexts);
+  EXPECT_EQ(std::vector<std::string>{"Arriving at Encamp"}, speech.spoken);
+  EXPECT_EQ(1, log().Count("arrving_message = We are here"));
+  EXPECT_EQ(1, log().Count("notification_email = a@x.org;b@y.org"));
+  ASSERT_TRUE(TickFor([&] { return MailRequests().size() == 1 && SpokenIdle(); }));
+  ASSERT_TRUE(TickFor([&] { return Idle(); }));
+  const std::vector<std::string> mails = MailRequests();
+  ASSERT_EQ(1u, mails.size());
+  EXPECT_EQ("1: \"Arriving at Encamp\"\n2: \"We are here\"\n3 { 1: \"a@x.org\" }\n3 { 1: \"b@y.org\" }\n",
+            Mail(mails[0]));
+  EXPECT_TRUE(side.messages.empty());
+  EXPECT_EQ(0, log().Count("CSendEmailProgressListener::NotifyComplete()"));
+
+  // Leaving: the same recipients, the leaving text; the server refuses now
+  // and only the log hears of it.
+  ASSERT_TRUE(shop->Script("/shop_send_email", "[" + OnlineServer::Reply(200, std::string("\x03\x08\x01\x04", 4)) + "]"));
+  mvc::CAlertAreaEvents::onExitAlertArea(W("42.534500,1.580300"));
+  ASSERT_TRUE(TickFor([&] { return Idle(); }));
+  EXPECT_EQ(1, log().CountLevel(TQ7_LOG_ERROR, "CSendEmailProgressListener::NotifyComplete(): error message = "));
+  const std::vector<std::string> after = MailRequests();
+  ASSERT_EQ(2u, after.size());
+  EXPECT_EQ("1: \"Leaving Encamp\"\n2: \"We are gone\"\n3 { 1: \"a@x.org\" }\n3 { 1: \"b@y.org\" }\n",
+            Mail(after[1]));
+  EXPECT_EQ(1, log().Count("leaving_message = We are gone"));
+  EXPECT_TRUE(side.messages.empty());
+  EXPECT_EQ((std::vector<std::string>{"Arriving at Encamp 3000 0", "Leaving Encamp 3000 0"}), side.statusTexts);
+}
+
+TEST_F(AlertsTest, TransitionsActOnTheFirstMatchingAlertOnly) {
+  // Two alerts carrying the same id (two places).
+  for (const char16_t* name : {u"First", u"Second"}) {
+    CJSRLandmark l = Place(name, name[0] == u'F' ? kLat : 42.5665, name[0] == u'F' ? kLon : 1.5990);
+    mvc::SetAlertField(l, mvc::kAlertEnabledKey, u"1");
+    mvc::SetAlertField(l, mvc::kAlertIdKey, u"Gate");
+    mvc::SetAlertField(l, mvc::kAlertEmailEnabledKey, u"1");
+    mvc::SetAlertField(l, mvc::kAlertEmailKey, u"a@x.org");
+    mvc::SetAlertField(l, mvc::kAlertTwitterEnabledKey, u"1");
+    mvc::SetAlertField(l, mvc::kAlertArrivingTwitterKey, u"Hello from the gate");
+    ASSERT_EQ(0, alerts->AddLandmark(l, -1));
+  }
+  ASSERT_EQ(2, alerts->GetLandmarkCount());
+  const std::string first = Utf8(Stored(0).GetName());
+  // An id differing in letter case matches nothing.
+  mvc::CAlertAreaEvents::onEnterAlertArea(W("gate"));
+  EXPECT_TRUE(side.statusTexts.empty());
+  EXPECT_TRUE(side.socialRequests.empty());
+
+  side.audio = 0;
+  mvc::CAlertAreaEvents::onEnterAlertArea(W("Gate"));
+  // The message is empty: no e-mail, but the notice; no speech without audio.
+  EXPECT_EQ(std::vector<std::string>{"Arriving at " + first + " 3000 0"}, side.statusTexts);
+  EXPECT_TRUE(speech.spoken.empty());
+  EXPECT_EQ(std::vector<std::string>{first + " 1 1"}, side.socialRequests);
+  mvc::CAlertAreaEvents::onExitAlertArea(W("Gate"));
+  EXPECT_EQ((std::vector<std::string>{first + " 1 1", first + " 1 2"}), side.socialRequests);
+  EXPECT_EQ(0, log().Count("notification_email"));
+
+  // The confirmed posts: the leaving text is empty, so nothing is posted.
+  CJSRLandmark alert = Stored(0);
+  mvc::PostAlertSocialMessage(&alert, 1, 2);
+  EXPECT_TRUE(side.posts.empty());
+  mvc::PostAlertSocialMessage(&alert, 1, 1);
+  mvc::PostAlertSocialMessage(&alert, 0, 1);
+  mvc::PostAlertSocialMessage(nullptr, 1, 1);
+  EXPECT_EQ(std::vector<std::string>{"1 Hello from the gate"}, side.posts);
+  side.social = false;
+  mvc::PostAlertSocialMessage(&alert, 1, 1);
+  EXPECT_EQ(1u, side.posts.size());
+  // Without the status-bar setting nothing is shown.
+  side.statusBar = false;
+  mvc::CAlertAreaEvents::onExitAlertArea(W("Gate"));
+  EXPECT_EQ(2u, side.statusTexts.size());
+  EXPECT_TRUE(shop->Requests().empty());
+}
+
+TEST_F(AlertsTest, ASendRefusedAtOnceShowsTheMappedMessage) {
+  SaveMailAlert(u"Encamp", kLat, kLon, "a@x.org", "We are here", "We are gone");
+  // The account service has no shop address: it refuses the send.
+  parameters.shop.clear();
+  CNavInstructionsRenderer::GetInstance()->OnEnterAlertArea(W("42.534500,1.580300"));
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  ASSERT_NE(nullptr, util);
+  EXPECT_EQ(std::vector<std::string>{Utf8(GetLocalizedString(util->GetErrorStringId(-24)))}, side.messages);
+  EXPECT_EQ(1u, side.statusTexts.size());
+  // Without an account service: no e-mail and no message.
+  side.login = nullptr;
+  CNavInstructionsRenderer::GetInstance()->OnExitAlertArea(W("42.534500,1.580300"));
+  EXPECT_EQ(1u, side.messages.size());
+  EXPECT_EQ(2u, side.statusTexts.size());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AlertsTest, TheListShowsFiltersAndDeletesThroughTheRowMap) {
+  wayline_test::ListScreensScope scope;
+  struct {
+    const char16_t* name;
+    double lat, lon;
+    const char16_t* enabled;
+    const char16_t* id;
+  } places[] = {{u"Hamstraat", 42.5075, 1.5310, u"0", u"ham"},
+                {u"Encamp", kLat, kLon, u"1", u"enc"},
+                {u"Canillo", 42.5665, 1.5990, u"1", u"can"}};
+  for (const auto& p : places) {
+    CJSRLandmark l = Place(p.name, p.lat, p.lon);
+    l.SetIconId(6060);
+    mvc::SetAlertField(l, mvc::kAlertEnabledKey, p.enabled);
+    mvc::SetAlertField(l, mvc::kAlertIdKey, p.id);
+    ASSERT_EQ(0, alerts->AddLandmark(l, -1));
+  }
+  mvc::AlertsViewController* c = new mvc::AlertsViewController();
+  wayline_test::RecordingListView* view = scope.factory.Last();
+  ASSERT_NE(nullptr, view);
+  auto rows = [&] {
+    view->Read();
+    std::vector<std::string> out;
+    for (const auto& r : view->chapters.at(0).rows) out.push_back(r.text);
+    return out;
+  };
+  auto icons = [&] {
+    std::vector<int32> out;
+    for (int32 i = 0; i < c->model()->getItemsCount(0); ++i) out.push_back(c->model()->getItem(0, i)->getContentImageId());
+    return out;
+  };
+  view->Read();
+  EXPECT_EQ("Alerts", view->title);
+  EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp", "Hamstraat"}), rows());
+  EXPECT_EQ((std::vector<int32>{6060, 6060, 6061}), icons()) << "a switched-off alert shows 6061";
+  EXPECT_EQ((std::vector<std::string>{"Edit", "Delete"}), view->chapters.at(0).rows[0].actionLabels);
+
+  // Inside a word, unlike the favourites.
+  c->didChangeFilterValue(TStringImpl("ams"));
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat"}, rows());
+  c->didTapItem(0, 0);
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat on map 7"}, side.details);
+  EXPECT_EQ(c, side.detailsParent);
+
+  // Edit from the filtered row: switched on, it shows its own icon.
+  c->didChooseAction(0, 0, 0);
+  ASSERT_NE(nullptr, c->GetEditor());
+  EXPECT_EQ("Hamstraat", Utf8(c->GetEditor()->GetName()));
+  c->GetEditor()->changeSwitch(0, 0, true);
+  ASSERT_TRUE(c->GetEditor()->save());
+  EXPECT_EQ(1, side.refreshes);
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat"}, rows());
+  EXPECT_EQ(std::vector<int32>{6060}, icons());
+  EXPECT_EQ(std::vector<std::string>{"add 42.5075,1.5310 300 ham"}, side.areas);
+
+  // A filtered delete removes the entry the row shows.
+  side.areas.clear();
+  c->didChooseAction(0, 0, 1);
+  EXPECT_EQ(std::vector<std::string>{"Hamstraat"}, side.deleted);
+  EXPECT_EQ(std::vector<std::string>{"remove ham"}, side.areas);
+  EXPECT_TRUE(rows().empty());
+  c->didChangeFilterValue(TStringImpl(""));
+  EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp"}), rows());
+  c->didChooseAction(0, 5, 1);
+  EXPECT_EQ(2, alerts->GetLandmarkCount()) << "a row outside the list deletes nothing";
+
+  scope.factory.PlayRequestedCloses();
+  if (!view->released) view->Close();
+  timer.Tick(5);
+  ASSERT_TRUE(TickFor([] { return mvc::AlertsViewController::getInstance() == nullptr; }));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// The host's side of spoken texts: a speech player that keeps what it is
+// asked to say (the test ends each text) and an idle prompt output.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Platform/DString.h"
+#include "Sound/Prompt.h"
+#include "Sound/SoundService.h"
+#include "Sound/SoundSources.h"
+
+namespace wayline_test {
+
+// The host's speech player: keeps what it is asked to say; the test ends
+// each text.
+class RecordingSpeech : public tq7Api::ISoundPlayer {
+ public:
+  int32 Play(tq7Api::ISoundSource* source, const tq7Api::ISoundPreferences&,
+             tq7Api::ISoundPlayingListener* listener) override {
+    if (source) source->Release();
+    m_listener = listener;
+    return 0;
+  }
+  int32 PlayList(tq7Api::ISoundSourceList* list, const tq7Api::ISoundPreferences& prefs,
+                 tq7Api::ISoundPlayingListener* listener) override {
+    for (uint32 i = 0; list && i < list->GetCount(); ++i) {
+      const auto* s = static_cast<const tq7Api::Sound::Tts::TtsSoundSource*>(list->GetAt(i));
+      spoken.push_back(tq7PAString(s->GetText()).GetString());
+    }
+    volumes.push_back(prefs.GetVolume());
+    m_listener = listener;
+    listener->NotifyStart(true);
+    return 0;
+  }
+  int32 SetPreferences(const tq7Api::ISoundPreferences& prefs) override {
+    volumes.push_back(prefs.GetVolume());
+    return 0;
+  }
+  tq7Api::ISoundPreferences* GetPreferences() override { return nullptr; }
+  int32 Cancel(tq7Api::ISoundPlayingListener*) override {
+    ++cancels;
+    Finish(-3);
+    return 0;
+  }
+  bool SupportsMimeType(tq7Api::ISound::TMimeType kind) const override { return kind == tq7Api::ISound::eMimeTts; }
+  bool SupportsTtsMimeType(tq7Api::ISoundSource::TTtsMimeType) const override { return true; }
+  bool IsBusy() const override { return m_listener != nullptr; }
+  void Release() override {}
+  void Finish(int32 reason = 0) {
+    tq7Api::ISoundPlayingListener* l = m_listener;
+    m_listener = nullptr;
+    if (l) l->NotifyComplete(reason, nullptr);
+  }
+
+  std::vector<std::string> spoken;
+  std::vector<int32> volumes;
+  int cancels = 0;
+
+ private:
+  tq7Api::ISoundPlayingListener* m_listener = nullptr;
+};
+
+// The prompt's output: idle, so speech may be spoken.
+struct IdleOutput : tq7Api::Audio::IPromptOutput {
+  int32 Play(const tq7Api::ISound&) override { return 0; }
+  bool IsBusy() const override { return busy; }
+  bool busy = false;
+};
+
+}  // namespace wayline_test
