@@ -95,6 +95,25 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     return ink;
   }
 
+  // The computed route's instructions as the step-by-step view browses
+  // them (one segment, distances from the start).
+  TBrowsedRoute DrivenRoute() {
+    TBrowsedRoute out;
+    out.segments.assign(1, std::vector<TRouteInstructionItem>());
+    tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
+    if (routes.GetRoute(0)->GetSegments(segments) != 1) return out;
+    for (int32 s = 0; s < segments.Count(); ++s) {
+      tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
+      if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
+      for (int32 i = 0; i < part.Count(); ++i) {
+        TRouteInstructionItem item;
+        item.distance = part.GetAt(i)->GetDistanceFromStart();
+        out.segments[0].push_back(item);
+      }
+    }
+    return out;
+  }
+
   SimulatingNavigation navigationControl;
   std::unique_ptr<wayline_test::OneMapServices> screen;
   std::unique_ptr<CTQ7CommonUiNavScene> sceneSide;
@@ -192,6 +211,35 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   ASSERT_GT(card.Width(), 0);
   EXPECT_GT(Grey((card.left + card.right) / 2, card.bottom - 4), 200) << "the card's light background";
   EXPECT_GT(Ink(panel->GetElement(2)), 10) << "the card's distance";
+
+  // The card pages through the driven route's instructions: the right
+  // arrow (what the tap flow calls in this layout) and a sideways drag of
+  // more than half the screen each turn a page; the left arrow one back.
+  TBrowsedRoute browsed = DrivenRoute();
+  ASSERT_GE(browsed.segments[0].size(), 3u) << "the route to Encamp has a few turns";
+  c->SetInstructionsRoute(browsed, false);
+  layout->SetPage(0);
+  layout->ShowInstructionPage(1);
+  EXPECT_EQ(1, layout->GetPage());
+  EXPECT_EQ(1, c->GetSelectedInstructionIndex());
+  EXPECT_EQ(1, renderer->GetCurrentItem());
+  layout->OnDrag(-kW / 4);
+  EXPECT_TRUE(layout->IsDragging());
+  layout->OnDrag(-kW * 5 / 8);
+  layout->OnDragEnd(false);
+  EXPECT_FALSE(layout->IsDragging());
+  EXPECT_EQ(2, layout->GetPage());
+  EXPECT_EQ(2, c->GetSelectedInstructionIndex());
+  EXPECT_EQ(2, renderer->GetCurrentItem());
+  layout->ShowInstructionPage(-1);
+  EXPECT_EQ(1, c->GetSelectedInstructionIndex());
+  EXPECT_EQ(1, renderer->GetCurrentItem());
+  // While the map follows the vehicle the frames bring the card back to
+  // the item of the guidance position (the first instruction reached).
+  ASSERT_EQ(1, service->GetViewMode());
+  DrawFrames(3);
+  EXPECT_EQ(0, renderer->GetCurrentItem());
+  EXPECT_EQ(0, layout->GetPage());
   navigation().StopSimulation();
 }
 
