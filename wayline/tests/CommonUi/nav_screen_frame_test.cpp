@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -241,6 +242,33 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_EQ(0, renderer->GetCurrentItem());
   EXPECT_EQ(0, layout->GetPage());
   navigation().StopSimulation();
+
+  // In car mode, the phone taken out of its holder with the vehicle
+  // standing: the car's place is saved in the Car store under its word.
+  c->GetSettings()->SetBool("CarMode", true);
+  c->StartCarKitListener();
+  ASSERT_NE(nullptr, info->GetInstructionPosition());
+  tq7ApiImpl::TPositionImpl stopped(*static_cast<const tq7ApiImpl::TPositionImpl*>(info->GetInstructionPosition()));
+  ASSERT_TRUE(stopped.IsValid());
+  stopped.SetSpeed(0.0);
+  info->SetPosition(stopped);
+  CTQ7CommonUiLandmarkStore& car = c->GetStore(CNavInstructionsRenderer::kStoreCar);
+  ASSERT_EQ(0, car.GetCount());
+  c->SetCarKitIndicator(true, true);
+  EXPECT_EQ(0, car.GetCount()) << "put into the holder";
+  c->SetCarKitIndicator(false, true);
+  ASSERT_EQ(1, car.GetCount());
+  TStoredLandmark place;
+  ASSERT_TRUE(car.GetAt(0, place));
+  const tq7Api::ICoordinates& at = stopped.GetQualifiedCoordinates().GetCoordinates();
+  EXPECT_DOUBLE_EQ(at.GetLatitude(), place.latitude);
+  EXPECT_DOUBLE_EQ(at.GetLongitude(), place.longitude);
+  EXPECT_NEAR(42.5, place.latitude, 0.1) << "in Andorra";
+  EXPECT_EQ(Text(c->GetUIString(729)), Text(place.name));
+  EXPECT_FALSE(place.name.IsEmpty());
+  // Taken out again: the one car place replaced, not a second one.
+  c->SetCarKitIndicator(false, true);
+  EXPECT_EQ(1, car.GetCount());
 }
 
 }  // namespace
