@@ -249,11 +249,21 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   c->StartCarKitListener();
   ASSERT_NE(nullptr, info->GetInstructionPosition());
   tq7ApiImpl::TPositionImpl stopped(*static_cast<const tq7ApiImpl::TPositionImpl*>(info->GetInstructionPosition()));
-  ASSERT_TRUE(stopped.IsValid());
+  // A simulated place is no fix and has no coordinates: no car place is
+  // stored from it.
+  EXPECT_FALSE(stopped.IsValid());
+  stopped.SetValid(true);
   stopped.SetSpeed(0.0);
   info->SetPosition(stopped);
   CTQ7CommonUiLandmarkStore& car = c->GetStore(CNavInstructionsRenderer::kStoreCar);
   ASSERT_EQ(0, car.GetCount());
+  c->SetCarKitIndicator(true, true);
+  c->SetCarKitIndicator(false, true);
+  EXPECT_EQ(0, car.GetCount()) << "no coordinates";
+  // Standing with a fix in Andorra la Vella.
+  stopped.Coordinates().GetCoordinates().SetLatitude(42.5063);
+  stopped.Coordinates().GetCoordinates().SetLongitude(1.5218);
+  info->SetPosition(stopped);
   c->SetCarKitIndicator(true, true);
   EXPECT_EQ(0, car.GetCount()) << "put into the holder";
   c->SetCarKitIndicator(false, true);
@@ -263,7 +273,6 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   const tq7Api::ICoordinates& at = stopped.GetQualifiedCoordinates().GetCoordinates();
   EXPECT_DOUBLE_EQ(at.GetLatitude(), place.latitude);
   EXPECT_DOUBLE_EQ(at.GetLongitude(), place.longitude);
-  EXPECT_NEAR(42.5, place.latitude, 0.1) << "in Andorra";
   EXPECT_EQ(Text(c->GetUIString(729)), Text(place.name));
   EXPECT_FALSE(place.name.IsEmpty());
   // Taken out again: the one car place replaced, not a second one.

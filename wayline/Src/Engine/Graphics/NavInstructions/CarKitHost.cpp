@@ -65,6 +65,7 @@ bool CControllerCarKitHost::SaveCarPlace() {
   const tq7Api::IPosition* position = info ? info->GetInstructionPosition() : nullptr;
   if (!position || !position->IsValid()) return false;
   const tq7Api::ICoordinates& at = position->GetQualifiedCoordinates().GetCoordinates();
+  if (!at.IsValid()) return false;
   TStoredLandmark place;
   place.latitude = at.GetLatitude();
   place.longitude = at.GetLongitude();
