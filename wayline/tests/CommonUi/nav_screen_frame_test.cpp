@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -93,6 +94,25 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) ink += Grey(x, y) < 100;
     return ink;
+  }
+
+  // The computed route's instructions as the step-by-step view browses
+  // them (one segment, distances from the start).
+  TBrowsedRoute DrivenRoute() {
+    TBrowsedRoute out;
+    out.segments.assign(1, std::vector<TRouteInstructionItem>());
+    tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
+    if (routes.GetRoute(0)->GetSegments(segments) != 1) return out;
+    for (int32 s = 0; s < segments.Count(); ++s) {
+      tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
+      if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
+      for (int32 i = 0; i < part.Count(); ++i) {
+        TRouteInstructionItem item;
+        item.distance = part.GetAt(i)->GetDistanceFromStart();
+        out.segments[0].push_back(item);
+      }
+    }
+    return out;
   }
 
   SimulatingNavigation navigationControl;
@@ -192,7 +212,72 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   ASSERT_GT(card.Width(), 0);
   EXPECT_GT(Grey((card.left + card.right) / 2, card.bottom - 4), 200) << "the card's light background";
   EXPECT_GT(Ink(panel->GetElement(2)), 10) << "the card's distance";
+
+  // The card pages through the driven route's instructions: the right
+  // arrow (what the tap flow calls in this layout) and a sideways drag of
+  // more than half the screen each turn a page; the left arrow one back.
+  TBrowsedRoute browsed = DrivenRoute();
+  ASSERT_GE(browsed.segments[0].size(), 3u) << "the route to Encamp has a few turns";
+  c->SetInstructionsRoute(browsed, false);
+  layout->SetPage(0);
+  layout->ShowInstructionPage(1);
+  EXPECT_EQ(1, layout->GetPage());
+  EXPECT_EQ(1, c->GetSelectedInstructionIndex());
+  EXPECT_EQ(1, renderer->GetCurrentItem());
+  layout->OnDrag(-kW / 4);
+  EXPECT_TRUE(layout->IsDragging());
+  layout->OnDrag(-kW * 5 / 8);
+  layout->OnDragEnd(false);
+  EXPECT_FALSE(layout->IsDragging());
+  EXPECT_EQ(2, layout->GetPage());
+  EXPECT_EQ(2, c->GetSelectedInstructionIndex());
+  EXPECT_EQ(2, renderer->GetCurrentItem());
+  layout->ShowInstructionPage(-1);
+  EXPECT_EQ(1, c->GetSelectedInstructionIndex());
+  EXPECT_EQ(1, renderer->GetCurrentItem());
+  // While the map follows the vehicle the frames bring the card back to
+  // the item of the guidance position (the first instruction reached).
+  ASSERT_EQ(1, service->GetViewMode());
+  DrawFrames(3);
+  EXPECT_EQ(0, renderer->GetCurrentItem());
+  EXPECT_EQ(0, layout->GetPage());
   navigation().StopSimulation();
+
+  // In car mode, the phone taken out of its holder with the vehicle
+  // standing: the car's place is saved in the Car store under its word.
+  c->GetSettings()->SetBool("CarMode", true);
+  c->StartCarKitListener();
+  ASSERT_NE(nullptr, info->GetInstructionPosition());
+  tq7ApiImpl::TPositionImpl stopped(*static_cast<const tq7ApiImpl::TPositionImpl*>(info->GetInstructionPosition()));
+  // A simulated place is no fix and has no coordinates: no car place is
+  // stored from it.
+  EXPECT_FALSE(stopped.IsValid());
+  stopped.SetValid(true);
+  stopped.SetSpeed(0.0);
+  info->SetPosition(stopped);
+  CTQ7CommonUiLandmarkStore& car = c->GetStore(CNavInstructionsRenderer::kStoreCar);
+  ASSERT_EQ(0, car.GetCount());
+  c->SetCarKitIndicator(true, true);
+  c->SetCarKitIndicator(false, true);
+  EXPECT_EQ(0, car.GetCount()) << "no coordinates";
+  // Standing with a fix in Andorra la Vella.
+  stopped.Coordinates().GetCoordinates().SetLatitude(42.5063);
+  stopped.Coordinates().GetCoordinates().SetLongitude(1.5218);
+  info->SetPosition(stopped);
+  c->SetCarKitIndicator(true, true);
+  EXPECT_EQ(0, car.GetCount()) << "put into the holder";
+  c->SetCarKitIndicator(false, true);
+  ASSERT_EQ(1, car.GetCount());
+  TStoredLandmark place;
+  ASSERT_TRUE(car.GetAt(0, place));
+  const tq7Api::ICoordinates& at = stopped.GetQualifiedCoordinates().GetCoordinates();
+  EXPECT_DOUBLE_EQ(at.GetLatitude(), place.latitude);
+  EXPECT_DOUBLE_EQ(at.GetLongitude(), place.longitude);
+  EXPECT_EQ(Text(c->GetUIString(729)), Text(place.name));
+  EXPECT_FALSE(place.name.IsEmpty());
+  // Taken out again: the one car place replaced, not a second one.
+  c->SetCarKitIndicator(false, true);
+  EXPECT_EQ(1, car.GetCount());
 }
 
 }  // namespace

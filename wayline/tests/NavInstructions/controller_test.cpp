@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "../Platform/platform_fixture.h"
+#include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "support/fake_clock.h"
@@ -302,6 +304,8 @@ class FakeHostUi : public ITQ7CommonUiHost {
   int32 touchAsks = 0;
   bool IsInMapView() override { return inMapView; }
   void ExitApplication() override { ++exits; }
+  void SetScreenState(bool on) override { screenStates.push_back(on); }
+  std::vector<bool> screenStates;
   bool inMapView = false;
   int32 exits = 0;
   void DisplayMessage(const tq7PWString& text, int32 code) override {
@@ -2494,20 +2498,61 @@ TEST_F(ControllerTest, AnExitRequestedForTheBackgroundClosesOnlyFromTheMapView) 
   EXPECT_EQ(1, log->CountLevel(1, "CNavInstructionsRenderer::OnEnterBackground(): exit application due to resource updating"));
 }
 
-TEST_F(ControllerTest, TheCarKitHearsOfScreensAndItsIndicator) {
+TEST_F(ControllerTest, TheCarKitListenerHearsTheHostsReportsWhileCarModeIsOn) {
+  Start();
+  c->SetCommonUiListener(&host);
+  EXPECT_EQ(nullptr, c->GetCarKitHost()) << "no listener without \"CarMode\"";
+  EXPECT_EQ(nullptr, CUIQuenzelListener::Get());
+  c->GetSettings()->SetBool("CarMode", true);
+  ASSERT_TRUE(c->Initialize());
+  CUIQuenzelListener* listener = CUIQuenzelListener::Get();
+  ASSERT_NE(nullptr, listener);
+  ASSERT_NE(nullptr, c->GetCarKitHost());
+
+  // Screens and background: the inputs and the flags read from the controller.
   c->OnEnterBackground();
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kBackground));
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kInBackground));
   c->OnEnterForeground();
-  c->OnMapScreenLeft();
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kForeground));
+  EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kInBackground));
   c->OnMapScreenShown();
-  c->SetCarKitIndicator(true, false);
-  c->SetCarKitIndicator(true, true);
-  EXPECT_FALSE(c->HasCarKitIndicatorChanged());
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kScreenOn));
+  c->OnMapScreenLeft();
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kScreenSwitchedOff));
+  EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kScreenOn));
+  c->OnMapScreenShown();
+
+  // The first detached report equals the start state: nothing decided.
   c->SetCarKitIndicator(false, true);
-  EXPECT_TRUE(c->HasCarKitIndicatorChanged());
+  EXPECT_TRUE(scene.screens.empty());
+  EXPECT_EQ(1, listener->GetState(CUIQuenzelListener::kForeground));
+  // Put into the holder while idle: the grid main menu.
+  c->SetCarKitIndicator(true, true);
+  EXPECT_EQ((std::vector<std::string>{"25@-1,-1"}), scene.screens);
+  EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kForeground)) << "the inputs were cleared";
+  EXPECT_FALSE(listener->IsIdle());
+  // Taken out after guidance began in car mode: screen off and exit.
+  c->GetCarKitHost()->SetCarModeGuidance(true);
+  c->SetCarKitIndicator(false, true);
+  EXPECT_EQ(std::vector<bool>{false}, host.screenStates);
+  EXPECT_EQ(1, host.exits);
+  EXPECT_FALSE(c->GetCarKitHost()->IsCarModeGuidance());
+  // Taken out during guidance while moving on: nothing.
+  navigation.navigating = true;
+  c->SetCarKitIndicator(false, true);
+  EXPECT_EQ(1, host.exits);
+  EXPECT_EQ(1u, scene.screens.size());
+  navigation.navigating = false;
+
+  // "CarMode" off: the indicator cleared, the listener gone, reports unheard.
   c->ClearCarKitIndicator();
-  const std::vector<std::pair<int32, int32>> want{{2, 1}, {1, 1}, {4, 1}, {3, 1}, {5, 1}, {5, 1},
-                                                  {0, 0}, {5, 0}, {0, 1}, {5, 0}};
-  EXPECT_EQ(want, c->GetCarKitNotifications());
+  EXPECT_EQ(0, listener->GetState(CUIQuenzelListener::kAttached));
+  c->StopCarKitListener();
+  EXPECT_EQ(nullptr, CUIQuenzelListener::Get());
+  c->SetCarKitIndicator(true, true);
+  EXPECT_EQ(1u, scene.screens.size());
+  EXPECT_TRUE(c->HasCarKitIndicatorChanged());
   EXPECT_FALSE(c->IsInBackground());
 }
 

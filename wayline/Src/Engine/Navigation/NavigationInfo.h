@@ -115,6 +115,7 @@ class CNavigationInfo : public tq7Api::INavigationInstruction, public tq7Alloc {
   // tq7Api::INavigationInstruction
   int32 GetRemainingTravelTime() const override { return int32(timeToDestination); }
   double GetPositionSpeed() const override { return double(position.GetSpeed()); }
+  const tq7Api::IPosition* GetInstructionPosition() const override { return &position; }
   double GetDistanceToDestination() const { return distToDestination; }
   uint32 GetTimeToNextWaypoint() const { return uint32(timeToWaypoint); }
   double GetDistanceToNextWaypoint() const { return distToWaypoint; }

@@ -5,6 +5,7 @@
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
+class IPosition;
 class INavigationInstruction {
  public:
   virtual ~INavigationInstruction() {}
@@ -12,5 +13,7 @@ class INavigationInstruction {
   virtual int32 GetRemainingTravelTime() const { return 0; }
   // The speed of the instruction's position, metres per second.
   virtual double GetPositionSpeed() const { return 0.0; }
+  // The position the instruction was made for; null when unknown.
+  virtual const IPosition* GetInstructionPosition() const { return nullptr; }
 };
 }  // namespace tq7Api

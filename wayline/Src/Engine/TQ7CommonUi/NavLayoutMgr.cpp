@@ -45,7 +45,7 @@ void CTQ7NavLayoutMgr::Update() {
   f.mainService = ms == main;
   f.styleMode = m_controller->GetStyleKind(ms);
   f.muted = m_controller->IsMuted();
-  f.draggingToNeighbour = false;  // (no drags of the card yet)
+  f.draggingToNeighbour = m_browser.IsDraggingToNeighbour();
   tq7Api::INavigationInstruction* info = m_controller->GetNavigationInfo();
   f.hasNavigationInfo = info != nullptr;
   if (navigation) {
@@ -61,8 +61,9 @@ void CTQ7NavLayoutMgr::Update() {
   f.nowMs = scene->NowMs();
   m_rules.Update(f);
   m_topToolbar = NavLayout::SelectTopToolbar(f);
+  SyncItems();
   if (f.styleMode == kStepByStepMode)
-    if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(m_currentItem);
+    if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
 }
 
 void CTQ7NavLayoutMgr::DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y,
@@ -74,12 +75,116 @@ void CTQ7NavLayoutMgr::DrawElement(int32 id, int32 viewportWidth, int32 viewport
 void CTQ7NavLayoutMgr::Animate() {
   INavInstructionsScene* scene = m_controller ? m_controller->GetScene() : nullptr;
   if (scene) m_rules.UpdateDemoPanelAlpha(scene->NowMs());
+  m_browser.SlideInStep();
   m_rules.Animate();
 }
 
+void CTQ7NavLayoutMgr::SyncItems() {
+  const int32 count = m_controller ? m_controller->GetRouteInstructions().GetCount() : 0;
+  if (count == m_browser.GetItemCount()) return;
+  std::vector<NavLayout::TBrowseItem> items(size_t(count < 0 ? 0 : count));
+  for (size_t i = 0; i < items.size(); ++i) items[i].type = NavLayout::kItemInstruction, items[i].index = int32(i);
+  m_browser.SetItems(items);
+}
+
+int32 CTQ7NavLayoutMgr::GetPage() {
+  // (A base item below 0, as on an empty list, reads as 0.)
+  return (m_browser.GetCurrentItem() < 0 ? 0 : m_browser.GetCurrentItem()) + m_browser.GetBrowseOffset();
+}
+
 void CTQ7NavLayoutMgr::SetPage(int32 page) {
-  m_currentItem = page < 0 ? 0 : page;
-  if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(m_currentItem);
+  SyncItems();
+  m_browser.SetCurrentItem(page);
+  // (Outside the guidance layouts the renderer learns the item next frame.)
+  if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
+}
+
+void CTQ7NavLayoutMgr::ShowInstructionPage(int32 step) {
+  SyncItems();
+  if (step < 0)
+    m_browser.ShowPreviousItem();
+  else if (step > 0)
+    m_browser.ShowNextItem(true);
+}
+
+void CTQ7NavLayoutMgr::RefreshCurrentItem() {
+  SyncItems();
+  tq7Api::INavigationInstruction* info = m_controller ? m_controller->GetNavigationInfo() : nullptr;
+  // The distance travelled along the route (instructions count from the start).
+  double distance = 0;
+  if (CNavigationInfo* own = dynamic_cast<CNavigationInfo*>(info)) distance = own->GetTripDistance();
+  m_browser.SetNavigationInfo(info != nullptr, distance);
+  m_browser.RefreshCurrentItem();
+}
+
+tq7Api::IMapService* CTQ7NavLayoutMgr::MainService() const {
+  INavMapServices* services = m_controller ? m_controller->MapServices() : nullptr;
+  return services ? services->GetMainMapService() : nullptr;
+}
+
+bool CTQ7NavLayoutMgr::HasNavigationControl() { return m_controller && m_controller->GetNavigation(); }
+
+bool CTQ7NavLayoutMgr::GetInstructionDistance(int32 index, double& distance) {
+  TRouteInstructionItem item;
+  if (!m_controller || m_controller->GetRouteInstructions().GetAt(item, index) != 0) return false;
+  distance = item.distance;
+  return true;
+}
+
+void CTQ7NavLayoutMgr::SelectInstruction(int32 index) {
+  if (m_controller) m_controller->GetRouteInstructions().Select(index);
+}
+
+void CTQ7NavLayoutMgr::SetShownItem(int32 item) {
+  CNavScreenLayoutRenderer* renderer = Renderer();
+  TQ7_ASSERT_TEXT(renderer != nullptr, "pLayoutRenderer");
+  if (renderer) renderer->SetCurrentItem(item);
+}
+
+void CTQ7NavLayoutMgr::SetRendererDragOffset(int32 offset) {
+  if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetDragOffset(offset);
+}
+
+void CTQ7NavLayoutMgr::Redraw() {
+  if (m_controller) m_controller->RequestRedraw();
+}
+
+bool CTQ7NavLayoutMgr::AnyMapServiceInAR() {
+  INavMapServices* services = m_controller ? m_controller->MapServices() : nullptr;
+  return services && services->IsAnyMapServiceInARMode();
+}
+
+int32 CTQ7NavLayoutMgr::GetScreenWidth() {
+  int32 width = 0, height = 0;
+  if (m_controller) m_controller->GetScreenSize(width, height);
+  return width;
+}
+
+int32 CTQ7NavLayoutMgr::GetStyleMode() {
+  tq7Api::IMapService* main = MainService();
+  return main ? m_controller->GetStyleKind(main) : -1;
+}
+
+bool CTQ7NavLayoutMgr::IsFollowingPosition() {
+  tq7Api::IMapService* main = MainService();
+  return main && main->IsFollowingPosition();
+}
+
+void CTQ7NavLayoutMgr::StopFollowingPosition() {
+  if (tq7Api::IMapService* main = MainService()) main->StopFollowPosition();
+}
+
+void CTQ7NavLayoutMgr::SelectPreviousRoute() {
+  if (m_controller) m_controller->SelectPreviousRoute();
+}
+
+void CTQ7NavLayoutMgr::SelectNextRoute() {
+  if (m_controller) m_controller->SelectNextRoute();
+}
+
+int64 CTQ7NavLayoutMgr::NowMs() {
+  INavInstructionsScene* scene = m_controller ? m_controller->GetScene() : nullptr;
+  return scene ? scene->NowMs() : 0;
 }
 
 void CTQ7NavLayoutMgr::SetLayoutMode(int32 mode) {
@@ -102,14 +207,15 @@ void CTQ7NavLayoutMgr::ApplyLayoutMode() {
   TQ7_ASSERT_TEXT(previous != -1, "currentStyle");
   if (previous == -1 || previous == m_requestedMode) return;
   m_controller->SetDisplayStyleKind(m_requestedMode, main);
+  m_browser.ResetDrag();
   if (m_requestedMode == kStepByStepMode) {
-    m_dragOffset = m_nextStreetSlideIn = m_arrivalSlideIn = 0;
-    m_slideInStart = -1;
+    m_browser.StopSlideIn();
   } else if (m_requestedMode == kGuidanceMode) {
-    m_dragOffset = 0;
-    // (The slide-in of the guidance panels is not animated: it starts done.)
-    m_nextStreetSlideIn = m_arrivalSlideIn = 0;
-    m_slideInStart = -1;
+    RefreshCurrentItem();
+    if (previous != kStepByStepMode)
+      m_browser.StartSlideIn();
+    else
+      m_browser.StopSlideIn();
   }
 }
 

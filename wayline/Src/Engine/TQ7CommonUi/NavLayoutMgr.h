@@ -10,14 +10,21 @@
 
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
+#include "Engine/TQ7CommonUi/NavStepBrowser.h"
 #include "Platform/TQ7MemMgr.h"
 
 class CNavInstructionsRenderer;
+namespace tq7Api {
+class IMapService;
+}
 class CNavScreenLayoutRenderer;
 
 namespace tq7CommonUi {
 
-class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr, public NavLayout::IFullScreenHost, public tq7Alloc {
+class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
+                         public NavLayout::IFullScreenHost,
+                         private NavLayout::IStepBrowserHost,
+                         public tq7Alloc {
  public:
   enum { kGuidanceMode = 2, kStepByStepMode = 3 };
   explicit CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller);
@@ -52,10 +59,22 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr, public NavLayout::IFullScree
   void ResetRequestedMode() { m_requestedMode = kGuidanceMode; }
   int32 GetRequestedMode() const { return m_requestedMode; }
 
-  // The step-by-step item shown (the layout renderer's current item).
-  int32 GetPage() override { return m_currentItem; }
+  // The step-by-step card: one item per route instruction of the
+  // controller; the page is the item shown (base item plus browsing).
+  int32 GetPage() override;
   void SetPage(int32 page) override;
   void ShowPageOfInstruction(int32 index) override { SetPage(index); }
+  void ShowInstructionPage(int32 step) override;
+  void RefreshStepByStepPage() override { RefreshCurrentItem(); }
+  void RefreshCurrentItem();
+  bool ShowNextItem(bool step) { return m_browser.ShowNextItem(step); }
+  bool ShowPreviousItem() { return m_browser.ShowPreviousItem(); }
+  // The sideways drag of the instruction panel (the map's touch handling).
+  void OnDrag(int32 offset) { m_browser.OnDrag(offset); }
+  void OnDragEnd(bool chooseRoute) { m_browser.OnDragEnd(chooseRoute); }
+  void ResetDrag() { m_browser.ResetDrag(); }
+  bool IsDragging() const { return m_browser.IsDragging(); }
+  NavLayout::CStepBrowser& GetBrowser() { return m_browser; }
 
   // The system bars, and the screen orientation (0 .. 3) the host reports.
   void SetBarsShown(bool shown) { m_rules.SetBarsShown(*this, shown); }
@@ -68,17 +87,38 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr, public NavLayout::IFullScree
 
  private:
   CNavScreenLayoutRenderer* Renderer() const;
+  tq7Api::IMapService* MainService() const;
+  void SyncItems();
+  // The browser's questions, answered from the controller.
+  bool HasNavigationControl() override;
+  bool GetInstructionDistance(int32 index, double& distance) override;
+  void SelectInstruction(int32 index) override;
+  void ShowTrafficEvent(const NavLayout::TBrowseItem& item) override { (void)item; }
+  void SetShownItem(int32 item) override;
+  void SetFirstTrafficItem(int32 item) override { m_firstTrafficItem = item; }
+  void SetRendererDragOffset(int32 offset) override;
+  void Redraw() override;
+  bool AnyMapServiceInAR() override;
+  int32 GetScreenWidth() override;
+  int32 GetStyleMode() override;
+  bool IsFollowingPosition() override;
+  void StopFollowingPosition() override;
+  void SelectPreviousRoute() override;
+  void SelectNextRoute() override;
+  int64 NowMicros() override { return NowMs() * 1000; }
+  int64 NowMs() override;
+  int32 GetNextStreetPanelHeight() override { return 0; }
+  int32 GetArrivalPanelHeight() override { return 0; }
   bool GuidanceRuns();
   CNavInstructionsRenderer* m_controller;
   NavLayout::CNavLayoutRules m_rules;
   std::vector<int32> m_drawn;
   int32 m_displayMode = 0;
   int32 m_requestedMode = kGuidanceMode;
-  int32 m_currentItem = 0;
+  NavLayout::CStepBrowser m_browser{*this};
+  int32 m_firstTrafficItem = -1;
   int32 m_orientation = 0;
   int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
-  int32 m_dragOffset = 0, m_nextStreetSlideIn = 0, m_arrivalSlideIn = 0;
-  int64 m_slideInStart = -1;
 };
 
 }  // namespace tq7CommonUi

@@ -2,6 +2,7 @@
 // the mute switch, the online questions and the screen brightness kept
 // during guidance.
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -294,6 +295,23 @@ void CNavInstructionsRenderer::SetCarKitIndicator(bool value, bool trackChange) 
   m_carKitIndicator = value;
   NotifyCarKit(5, value ? 1 : 0);
   if (trackChange) NotifyCarKit(0, m_carKitChanged ? 1 : 0);
+}
+
+void CNavInstructionsRenderer::NotifyCarKit(int32 kind, int32 value) {
+  if (CUIQuenzelListener* listener = m_carKitHost ? CUIQuenzelListener::Get() : nullptr)
+    listener->SetState(uint32(kind), uint8(value));
+}
+
+void CNavInstructionsRenderer::StartCarKitListener() {
+  if (!m_carKitHost) m_carKitHost = new CControllerCarKitHost(*this);
+  CUIQuenzelListener::Instance(m_carKitHost);
+}
+
+void CNavInstructionsRenderer::StopCarKitListener() {
+  if (!m_carKitHost) return;
+  CUIQuenzelListener::Destroy();
+  delete m_carKitHost;
+  m_carKitHost = nullptr;
 }
 
 void CNavInstructionsRenderer::ClearCarKitIndicator() {

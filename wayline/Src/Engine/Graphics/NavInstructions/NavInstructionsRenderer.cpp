@@ -142,6 +142,7 @@ bool CNavInstructionsRenderer::Initialize() {
   if (m_alertsSupported) ok = m_stores[kStoreAlerts]->Initialize(kStores[kStoreAlerts].icon, true) && ok;
   ok = m_stores[kStoreHistory]->Initialize(kStores[kStoreHistory].icon, kStores[kStoreHistory].shown) && ok;
   m_reinitialiseAtNextFrame = false;
+  if (settings && settings->IsOn("CarMode")) StartCarKitListener();
 
   if (ok) {
     // The one entry of Home, Work and Car carries the current word for it.
@@ -224,6 +225,7 @@ void CNavInstructionsRenderer::Release(bool full) {
   for (auto& a : m_mapActions)
     if (a.second) a.second->Release(full);
   if (!full) return;
+  StopCarKitListener();
   m_alarms.Release(true);
   if (m_cloudState != 0) ReleaseCloudSync();
   if (m_settings) m_settings->Release();

@@ -354,6 +354,7 @@ struct TCloudItem {
   bool pending = false;
 };
 
+class CControllerCarKitHost;
 class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public IOpenGLStatus,
                                  public ITQ7AugRealListener,
@@ -567,8 +568,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool GetCarKitIndicator() const { return m_carKitIndicator; }
   bool HasCarKitIndicatorChanged() const { return m_carKitChanged; }
   void ClearCarKitIndicator();
-  // The car-kit listener's notifications: (kind, value).
-  const std::vector<std::pair<int32, int32>>& GetCarKitNotifications() const { return m_carKitNotes; }
+  // The car-kit listener (while "CarMode" is on; made at initialisation)
+  // and its view of this controller, which keeps the host's display states.
+  void StartCarKitListener();
+  void StopCarKitListener();
+  CControllerCarKitHost* GetCarKitHost() const { return m_carKitHost; }
   // -1716 when a resume-navigation dialog already exists.
   int32 OnMapScreenShown();
   bool IsMapScreenShown() const { return m_mapScreen; }
@@ -1043,8 +1047,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_inBackground = false;
   bool m_mapScreen = true;
   bool m_carKitIndicator = false, m_carKitChanged = false;
-  std::vector<std::pair<int32, int32>> m_carKitNotes;
-  void NotifyCarKit(int32 kind, int32 value) { m_carKitNotes.emplace_back(kind, value); }
+  CControllerCarKitHost* m_carKitHost = nullptr;
+  void NotifyCarKit(int32 kind, int32 value);
   bool m_exitInBackground = false;
   int32 m_phoneCallState = -1;
   int32 m_nVolumeBeforeCallFade = 0;

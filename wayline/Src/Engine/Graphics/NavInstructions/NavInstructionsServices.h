@@ -384,6 +384,8 @@ class ITQ7CommonUiHost {
   // The host shows the map view; asks the host to close the application.
   virtual bool IsInMapView() { return false; }
   virtual void ExitApplication() {}
+  // Switches the device's screen on or off.
+  virtual void SetScreenState(bool on) { (void)on; }
   // The maps screen takes local maps to offer (their ids).
   virtual void OfferLocalMaps(const std::vector<uint64>& ids) { (void)ids; }
   // The alert controller lets an alert post to a network when arriving or leaving.

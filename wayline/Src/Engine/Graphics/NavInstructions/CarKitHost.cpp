@@ -1,0 +1,101 @@
+#include "Engine/Graphics/NavInstructions/CarKitHost.h"
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Navigation/NavigationInstruction.h"
+#include "PositionApi.h"
+
+bool CControllerCarKitHost::IsScreenOn() { return m_controller.IsMapScreenShown(); }
+
+bool CControllerCarKitHost::IsInBackground() { return m_controller.IsInBackground(); }
+
+bool CControllerCarKitHost::IsRouting() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  return navigation && navigation->IsRouting(false);
+}
+
+bool CControllerCarKitHost::IsSimulating() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  return navigation && navigation->IsSimulating(false);
+}
+
+bool CControllerCarKitHost::IsNavigating() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  return navigation && navigation->IsNavigating(false);
+}
+
+bool CControllerCarKitHost::IsNavigatingInStatusLayout() {
+  INavMapServices* services = m_controller.MapServices();
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  return IsNavigating() && main && m_controller.GetStyleKind(main) == kStatusLayout;
+}
+
+bool CControllerCarKitHost::IsRouteOverviewShown() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  return navigation && navigation->IsRouteOverviewShown();
+}
+
+bool CControllerCarKitHost::IsStandingStill() {
+  const tq7Api::INavigationInstruction* info = m_controller.GetNavigationInfo();
+  return info && info->GetPositionSpeed() == 0.0;
+}
+
+void CControllerCarKitHost::SetScreenState(bool on) {
+  if (ITQ7CommonUiHost* host = m_controller.GetHostListener()) host->SetScreenState(on);
+}
+
+void CControllerCarKitHost::ExitApplication() {
+  if (ITQ7CommonUiHost* host = m_controller.GetHostListener()) host->ExitApplication();
+}
+
+void CControllerCarKitHost::ReturnToGuidanceDisplay(bool navigating) {
+  m_controller.HideBubble(false);
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller.GetNavigation();
+  TQ7_ASSERT_TEXT(navigation != nullptr, "commonUiNavigation");
+  if (!navigation) return;
+  if (navigating)
+    navigation->ResumeGuidance();
+  else
+    navigation->StartNavigation();
+}
+
+bool CControllerCarKitHost::SaveCarPlace() {
+  // The place of the standing vehicle: the live guidance instruction's
+  // position when it is a fix.
+  const tq7Api::INavigationInstruction* info = m_controller.GetNavigationInfo();
+  const tq7Api::IPosition* position = info ? info->GetInstructionPosition() : nullptr;
+  if (!position || !position->IsValid()) return false;
+  const tq7Api::ICoordinates& at = position->GetQualifiedCoordinates().GetCoordinates();
+  if (!at.IsValid()) return false;
+  TStoredLandmark place;
+  place.latitude = at.GetLatitude();
+  place.longitude = at.GetLongitude();
+  place.name = m_controller.GetUIString(kCarPlaceText);
+  CTQ7CommonUiLandmarkStore& store = m_controller.GetStore(CNavInstructionsRenderer::kStoreCar);
+  TStoredLandmark previous;
+  if (store.GetCount() > 0 && store.GetAt(0, previous)) {
+    m_controller.DeleteCustomPlace(&previous, true);
+    return store.Store(0, place);
+  }
+  return store.Add(place);
+}
+
+void CControllerCarKitHost::ClearCarPlace() {
+  CTQ7CommonUiLandmarkStore& store = m_controller.GetStore(CNavInstructionsRenderer::kStoreCar);
+  TStoredLandmark previous;
+  if (store.GetCount() < 1 || !store.GetAt(0, previous)) return;
+  m_controller.DeleteCustomPlace(&previous, true);
+  store.Delete(0);
+}
+
+bool CControllerCarKitHost::HasResumeQuestion() {
+  ITQ7CommonUiHost* host = m_controller.GetHostListener();
+  return host && host->HasResumeNavigationDialog();
+}
+
+void CControllerCarKitHost::ShowResumeQuestion() {
+  if (ITQ7CommonUiHost* host = m_controller.GetHostListener()) host->ShowResumeNavigationDialog();
+}
+
+void CControllerCarKitHost::OpenGridMenu() {
+  if (INavInstructionsScene* scene = m_controller.GetScene()) scene->LaunchScreen(kGridMenuScreen, -1, -1);
+}

@@ -1,0 +1,57 @@
+// The car-kit listener's view of the running screen controller: the
+// guidance state it reads (navigation control, display style, the live
+// guidance instruction's speed, the screen and background flags), the
+// display states the host reports, and the reactions carried out through
+// the controller (the "Car" store, the host's screen state, exit and the
+// resume dialog, the grid main menu).
+#pragma once
+#include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
+
+class CNavInstructionsRenderer;
+
+class CControllerCarKitHost : public ICUIQuenzelHost, public tq7Alloc {
+ public:
+  enum { kCarPlaceText = 729, kGridMenuScreen = 25, kStatusLayout = 1 };
+  explicit CControllerCarKitHost(CNavInstructionsRenderer& controller) : m_controller(controller) {}
+
+  // The display states the host reports, kept for the listener.
+  void SetDefaultScreenState(bool on) { m_defaultScreen = on; }
+  void SetDefaultApplicationState(bool on) { m_defaultApplication = on; }
+  void SetPopoverGridViewVisibilityState(bool on) { m_gridView = on; }
+  // Guidance started with the phone in the holder in car mode.
+  void SetCarModeGuidance(bool on) { m_carModeGuidance = on; }
+
+  bool IsScreenOn() override;
+  bool GetDefaultScreenState() override { return m_defaultScreen; }
+  bool GetDefaultApplicationState() override { return m_defaultApplication; }
+  bool IsPopoverGridViewVisible() override { return m_gridView; }
+  bool IsCarModeGuidance() override { return m_carModeGuidance; }
+  bool IsInBackground() override;
+  bool IsRouting() override;
+  bool IsSimulating() override;
+  bool IsSimulationPaused() override { return false; }
+  bool IsNavigating() override;
+  bool IsNavigatingInStatusLayout() override;
+  bool IsGuidanceSuspended() override { return false; }
+  bool IsRouteOverviewShown() override;
+  bool IsBetterRouteOnOverview() override { return false; }
+  bool IsTrafficItemReached() override { return false; }
+  bool IsStandingStill() override;
+
+  void ClearCarModeGuidance() override { m_carModeGuidance = false; }
+  void SetScreenState(bool on) override;
+  void ExitApplication() override;
+  void ReturnToGuidanceDisplay(bool navigating) override;
+  void ApplyTrafficToolbarChoice() override {}
+  bool SaveCarPlace() override;
+  void ClearCarPlace() override;
+  void RerouteRemaining() override {}
+  void AskSuspend() override {}
+  bool HasResumeQuestion() override;
+  void ShowResumeQuestion() override;
+  void OpenGridMenu() override;
+
+ private:
+  CNavInstructionsRenderer& m_controller;
+  bool m_defaultScreen = false, m_defaultApplication = false, m_gridView = false, m_carModeGuidance = false;
+};
