@@ -38,6 +38,7 @@ void CNavInstructionsRenderer::OnEnterBackground() {
   SaveLastPositionAndCamera();
   if (m_services.engineServices) m_services.engineServices->SetApplicationActive(0);
   m_inBackground = true;
+  if (m_owned) m_owned->OnEnterBackground();
   if (m_hostListener)
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(5, -1);
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();

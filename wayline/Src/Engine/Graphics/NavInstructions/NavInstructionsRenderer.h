@@ -385,6 +385,13 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void Overlay() override { Render(); }
 
   void Release(bool full);
+  // The engine's services go: the owned common-UI services are shut down.
+  void OnServicesClosing() override { ReleaseOwnedServices(); }
+  // The common-UI services the controller owns from now on (an earlier set
+  // is shut down first); initialised with the controller.
+  void AdoptOwnedServices(IOwnedCommonUiServices* services);
+  IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
+  void ReleaseOwnedServices();
   bool SetCommonUiListener(ITQ7CommonUiHost* listener);
   void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
   bool GetShowLaneInformation() const { return m_showLaneInformation; }
@@ -679,6 +686,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }
   void OnAvailableMapsChanged() {
     if (m_services.mapsManager) m_services.mapsManager->OnAvailableMapsChanged();
+    if (m_owned) m_owned->OnAvailableMapsChanged();
   }
   // Value and unit texts of the distance from `from` (when null, from the
   // current position of kind `mode`) to `to`. False, both texts empty, when
@@ -1038,6 +1046,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CTQ7CommonUiNetworkProvider m_networkProvider;
   std::vector<IMapListListener*> m_mapListListeners;
   IScreenshotHelper* m_screenshots = nullptr;
+  IOwnedCommonUiServices* m_owned = nullptr;
   CTQ7CommonUiOnlineHelper m_onlineHelper;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;

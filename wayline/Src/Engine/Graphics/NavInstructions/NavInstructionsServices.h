@@ -281,6 +281,25 @@ class IOffboardEventListener {
   virtual void OnOffboardStatus(int32 a, int32 b) { (void)a, (void)b; }
 };
 
+// The common-UI services the screen controller owns once the engine has
+// started (maps manager, online helper, call runner, UI alarms, UI sound
+// player, screenshot helper, search): made by the common UI's start and
+// handed to the controller, initialised with it, told of the background and
+// of installed-map changes, and shut down while the engine's services still
+// exist.
+class IOwnedCommonUiServices {
+ public:
+  virtual ~IOwnedCommonUiServices() {}
+  // True once every piece that can start has started (again: nothing new).
+  virtual bool Initialize() = 0;
+  // The application went to the background: running searches end.
+  virtual void OnEnterBackground() = 0;
+  // The installed maps changed.
+  virtual void OnAvailableMapsChanged() = 0;
+  // Every piece released, listeners given back where they were registered.
+  virtual void Shutdown() = 0;
+};
+
 // Listeners of changes of the installed maps.
 class IMapListListener {
  public:
