@@ -24,6 +24,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
+#include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include <WebLBSApi.h>
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -448,12 +449,19 @@ class OwnedServicesTest : public EngineInitializerTest {
     EngineInitializerTest::TearDown();
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
   }
+  // The engine started with its controller, the start-up's resume of
+  // suspended downloads run to its end.
+  void StartEngine() {
+    Configure(phone, card, "123456789012345");
+    ASSERT_EQ(0, init->Start(true));
+    for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
+    ASSERT_EQ(0, AsyncOpGroup::LiveGroups());
+  }
   CNavInstructionsRenderer* controller = nullptr;
 };
 
 TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunningEngine) {
-  Configure(phone, card, "123456789012345");
-  ASSERT_EQ(0, init->Start(true));
+  StartEngine();
   ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
   CTQ7CommonUiOwnedServices* owned = OwnedServices();
   ASSERT_NE(nullptr, owned);
@@ -493,8 +501,7 @@ TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunn
 }
 
 TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAndTheSearch) {
-  Configure(phone, card, "123456789012345");
-  ASSERT_EQ(0, init->Start(true));
+  StartEngine();
   CTQ7CommonUiOwnedServices* owned = OwnedServices();
   ASSERT_NE(nullptr, owned);
   MapsObserver observer;
@@ -515,8 +522,7 @@ TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAn
 }
 
 TEST_F(OwnedServicesTest, GoingToTheBackgroundEndsTheSearchStillWaitingForTheEngine) {
-  Configure(phone, card, "123456789012345");
-  ASSERT_EQ(0, init->Start(true));
+  StartEngine();
   CTQ7CommonUiOwnedServices* owned = OwnedServices();
   ASSERT_NE(nullptr, owned);
   SearchErrors screen;
@@ -534,11 +540,11 @@ TEST_F(OwnedServicesTest, GoingToTheBackgroundEndsTheSearchStillWaitingForTheEng
 }
 
 TEST_F(OwnedServicesTest, TheOwnedServicesGoBeforeTheEnginesServicesAndComeBackWithARestart) {
-  Configure(phone, card, "123456789012345");
-  ASSERT_EQ(0, init->Start(true));
+  StartEngine();
   ASSERT_NE(nullptr, OwnedServices());
   // A restart: the first set goes with the first engine, a new one comes.
   ASSERT_EQ(0, init->Start(true));
+  for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
   CTQ7CommonUiOwnedServices* second = OwnedServices();
   ASSERT_NE(nullptr, second);
   EXPECT_TRUE(second->IsInitialized());

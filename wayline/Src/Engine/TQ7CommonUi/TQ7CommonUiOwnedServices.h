@@ -49,6 +49,13 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   void OnEnterBackground() override;
   void OnAvailableMapsChanged() override;
   void Shutdown() override;
+  void SetAccountActive(bool active) override {
+    if (m_online) m_online->SetAccountActive(active);
+  }
+  void CancelRetrieveNotifications() override {
+    if (m_online) m_online->CancelRetrieveNotifications();
+  }
+  void RefreshMaps() override { OnMapListChanged(0); }
 
   // tq7Api::IInstalledMapsListener: the engine read its installed maps again.
   void OnInstalledMapsReloaded() override;

@@ -48,9 +48,6 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
   m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
   m_statusText.m_fAlpha = m_routeInstructions.m_fAlpha = 0.5f;
   m_soundPlayer.SetListener(this);
-  m_onlineHelper.SetOnActivated([this] {
-    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
-  });
   CNavInstructionsOrganizer::SetHost(this);
   m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
 }

@@ -323,15 +323,6 @@ class CTQ7CommonUiPositionService {
   virtual void SetPositionListener(tq7Api::IPositionListener* listener) { (void)listener; }
 };
 
-// The maps manager of the screens: told when the set of installed maps changed.
-class CTQ7CommonUiMapsManager {
- public:
-  virtual ~CTQ7CommonUiMapsManager() {}
-  virtual void OnAvailableMapsChanged() = 0;
-  // The installed maps read again.
-  virtual void Refresh() {}
-};
-
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -343,7 +334,6 @@ struct TNavInstructionsServices {
   IEngineServices* engineServices = nullptr;
   IMapOperations* mapOperations = nullptr;
   CTQ7CommonUiPositionService* position = nullptr;
-  CTQ7CommonUiMapsManager* mapsManager = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -685,7 +675,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnEnterAlertArea(const tq7PWString& id) { mvc::AlertController::onEnterAlertArea(id); }
   void OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }
   void OnAvailableMapsChanged() {
-    if (m_services.mapsManager) m_services.mapsManager->OnAvailableMapsChanged();
     if (m_owned) m_owned->OnAvailableMapsChanged();
   }
   // Value and unit texts of the distance from `from` (when null, from the
@@ -756,9 +745,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
 
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();
-  CTQ7CommonUiOnlineHelper& GetOnlineHelper() { return m_onlineHelper; }
   CTQ7CommonUiPositionService* GetPositionService() const { return m_services.position; }
-  CTQ7CommonUiMapsManager* GetMapsManager() const { return m_services.mapsManager; }
   CTQ7CommonUiLandmarkStore& GetFavourites() { return *m_stores[kStoreFavourites]; }
   CTQ7CommonUiLandmarkStore& GetHistory() { return *m_stores[kStoreHistory]; }
   tq7Api::ITQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
@@ -1047,7 +1034,6 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   std::vector<IMapListListener*> m_mapListListeners;
   IScreenshotHelper* m_screenshots = nullptr;
   IOwnedCommonUiServices* m_owned = nullptr;
-  CTQ7CommonUiOnlineHelper m_onlineHelper;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

@@ -298,6 +298,12 @@ class IOwnedCommonUiServices {
   virtual void OnAvailableMapsChanged() = 0;
   // Every piece released, listeners given back where they were registered.
   virtual void Shutdown() = 0;
+  // A logged-in shop user's account notifications on or off.
+  virtual void SetAccountActive(bool active) { (void)active; }
+  // A running retrieval of the account's notifications ends.
+  virtual void CancelRetrieveNotifications() {}
+  // What is known of the installed maps read again.
+  virtual void RefreshMaps() {}
 };
 
 // Listeners of changes of the installed maps.
@@ -318,25 +324,6 @@ class CTQ7CommonUiNetworkProvider {
 
  private:
   bool m_connected = false, m_online = false;
-};
-
-// The common UI's online helper: the web notifications of a logged-in shop
-// user and their retrieval. Switching them on runs the activation call
-// (the controller sends its push token again).
-class CTQ7CommonUiOnlineHelper {
- public:
-  void SetOnActivated(const std::function<void()>& f) { m_onActivated = f; }
-  void SetNotificationsActive(bool on) {
-    m_active = on;
-    if (on && m_onActivated) m_onActivated();
-  }
-  bool AreNotificationsActive() const { return m_active; }
-  void CancelRetrieveNotifications() { ++retrievalCancels; }
-  int32 retrievalCancels = 0;
-
- private:
-  std::function<void()> m_onActivated;
-  bool m_active = false;
 };
 
 // The common UI's map screenshots: the helper takes the map service that
