@@ -26,5 +26,8 @@ class ITQ7UICustomization {
     (void)metres, (void)mode, (void)value, (void)unit;
     return false;
   }
+  // The engine's services are about to go (before the engine closes): what
+  // was made over them is given back now.
+  virtual void OnServicesClosing() {}
 };
 }  // namespace tq7Api

@@ -21,6 +21,12 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/TQ7CommonUi/AsyncCallRunner.h"
+#include "Engine/TQ7CommonUi/AsyncOp.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include <WebLBSApi.h>
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "support/service_host.h"
 
@@ -397,6 +403,160 @@ TEST_F(EngineInitializerTest, StartUpAsTheHostSeesIt) {
   EXPECT_EQ((Events{"OnResourcesDownloadConfirmation", "OnStartupNetworkConnectionRequest",
                     "OnResourcesDownloadStarted(true)", "OnResourcesDownloadFinished(-24)", "OnInitFinished(-24)"}),
             host.Take());
+}
+
+// The screen controller's own common-UI services on the started engine.
+using tq7CommonUi::CTQ7CommonUiOwnedServices;
+
+CTQ7CommonUiOwnedServices* OwnedServices() {
+  return CNavInstructionsRenderer::HasInstance() ? CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer::GetInstance())
+                                                 : nullptr;
+}
+
+// The host's observer of the maps manager.
+struct MapsObserver : tq7Api::ITQ7CommonUiMapsManagerObserver {
+  void OnCatalogOpened(tq7Api::IMapsCatalog*, int32_t) override {}
+  void OnAvailableMapsChanged() override { ++changes; }
+  int changes = 0;
+};
+
+// A search screen hearing only its errors.
+struct SearchErrors : tq7Api::ITQ7CommonUISearchListener {
+  void OnSearchStarted(bool) override {}
+  void OnSearchProgress(int) override {}
+  void OnFreeTextSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
+  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
+  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
+  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
+  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
+  void OnSearchError(int code, const tq7Api::IString*) override { errors.push_back(code); }
+  std::vector<int> errors;
+};
+
+// The host made the screen controller before the engine start.
+class OwnedServicesTest : public EngineInitializerTest {
+ protected:
+  void SetUp() override {
+    EngineInitializerTest::SetUp();
+    controller = CNavInstructionsRenderer::GetInstance();
+  }
+  void TearDown() override {
+    EngineInitializerTest::TearDown();
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+  }
+  // The engine started with its controller, the start-up's resume of
+  // suspended downloads run to its end.
+  void StartEngine() {
+    Configure(phone, card, "123456789012345");
+    ASSERT_EQ(0, init->Start(true));
+    for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
+    ASSERT_EQ(0, AsyncOpGroup::LiveGroups());
+  }
+  CNavInstructionsRenderer* controller = nullptr;
+};
+
+TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunningEngine) {
+  StartEngine();
+  ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  EXPECT_TRUE(owned->IsInitialized());
+  // The maps manager over the engine's content manager, the search its
+  // map-list observer's receiver; downloads and catalogue requests ready.
+  ASSERT_NE(nullptr, owned->GetMapsManager());
+  EXPECT_EQ(Manager()->GetContentManager(false), owned->GetMapsManager()->GetContentManager());
+  ASSERT_NE(nullptr, ExtrasDownloadManager::Existing());
+  EXPECT_EQ(Manager()->GetContentManager(false), ExtrasDownloadManager::Existing()->GetContentManager());
+  EXPECT_EQ(Manager()->GetContentManager(false)->GetContentStore(), AsyncCallRunner::ContentStore());
+  // The online helper is the observer of the engine's notification service.
+  auto* notifications =
+      static_cast<tq7Api::WebLBS::IService*>(Manager()->GetFeature(tq7Api::WebLBS::IService::kFeatureId));
+  ASSERT_NE(nullptr, notifications);
+  EXPECT_EQ(static_cast<tq7Api::WebLBS::IObserver*>(owned->GetOnlineHelper()), notifications->GetObserver());
+  // Four alarm kinds; speed without the proximity flag.
+  for (int32 kind = 0; kind < CTQ7CommonUiOwnedServices::kAlarmKinds; ++kind) {
+    SCOPED_TRACE(kind);
+    ASSERT_NE(nullptr, owned->GetAlarms(kind));
+    EXPECT_EQ(kind, owned->GetAlarms(kind)->GetType());
+    EXPECT_EQ(kind == 2 ? 127 : 128, int(CTQ7CommonUiOwnedServices::AlarmFlags(kind)));
+  }
+  ASSERT_NE(nullptr, owned->GetSoundPlayer());
+  EXPECT_TRUE(owned->GetSoundPlayer()->IsInitialized());
+  ASSERT_NE(nullptr, owned->GetScreenshots());
+  EXPECT_FALSE(owned->GetScreenshots()->GetRequestFilePath().IsEmpty());
+  ASSERT_NE(nullptr, owned->GetSearch());
+  EXPECT_TRUE(owned->GetSearch()->IsInitialized());
+  // The engine's installed-maps listener.
+  EXPECT_EQ(static_cast<tq7Api::IInstalledMapsListener*>(owned),
+            CStaticData::GetSceneMgr()->GetInstalledMapsListener());
+  // A second initialisation (the controller's own) changes nothing.
+  tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
+  EXPECT_TRUE(owned->Initialize());
+  EXPECT_EQ(maps, owned->GetMapsManager());
+}
+
+TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAndTheSearch) {
+  StartEngine();
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  MapsObserver observer;
+  owned->GetMapsManager()->SetObserver(&observer);
+  // The installed maps read again, as after an install.
+  CInstalledMapsList* installed = CStaticData::GetSceneMgr()->GetInstalledMaps();
+  ASSERT_NE(nullptr, installed);
+  const int32 before = owned->mapListRefreshes;
+  ASSERT_TRUE(installed->Reload(false, nullptr));
+  EXPECT_EQ(1, observer.changes);
+  EXPECT_EQ(before + 1, owned->mapListRefreshes);
+  // A catalogue download or delete: the controller's map-list change, whose
+  // listener refreshes the search.
+  owned->GetMapsManager()->MapListChanged();
+  EXPECT_EQ(before + 2, owned->mapListRefreshes);
+  EXPECT_EQ(1, observer.changes);
+  owned->GetMapsManager()->SetObserver(nullptr);
+}
+
+TEST_F(OwnedServicesTest, GoingToTheBackgroundEndsTheSearchStillWaitingForTheEngine) {
+  StartEngine();
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  SearchErrors screen;
+  owned->GetSearch()->SetSearchListener(&screen);
+  TStringImpl text("meritxell");
+  ASSERT_EQ(0, owned->GetSearch()->SearchAround(&text, nullptr));
+  EXPECT_NE(int32(tq7CommonUi::CTQ7CommonUiSearch::kIdle), owned->GetSearch()->GetCurrentSearchKind());
+  CNavInstructionsRenderer::GetInstance()->OnEnterBackground();
+  EXPECT_EQ(int32(tq7CommonUi::CTQ7CommonUiSearch::kIdle), owned->GetSearch()->GetCurrentSearchKind());
+  EXPECT_EQ(std::vector<int>{-3}, screen.errors);
+  for (int i = 0; i < 5; ++i) timer.Tick(25);
+  EXPECT_EQ(std::vector<int>{-3}, screen.errors) << "nothing reached the engine afterwards";
+  CNavInstructionsRenderer::GetInstance()->OnEnterForeground();
+  owned->GetSearch()->SetSearchListener(nullptr);
+}
+
+TEST_F(OwnedServicesTest, TheOwnedServicesGoBeforeTheEnginesServicesAndComeBackWithARestart) {
+  StartEngine();
+  ASSERT_NE(nullptr, OwnedServices());
+  // A restart: the first set goes with the first engine, a new one comes.
+  ASSERT_EQ(0, init->Start(true));
+  for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
+  CTQ7CommonUiOwnedServices* second = OwnedServices();
+  ASSERT_NE(nullptr, second);
+  EXPECT_TRUE(second->IsInitialized());
+  EXPECT_EQ(static_cast<tq7Api::IInstalledMapsListener*>(second), CStaticData::GetSceneMgr()->GetInstalledMapsListener());
+  // The engine goes: nothing is left of them.
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
+  EXPECT_EQ(nullptr, CNavInstructionsRenderer::GetInstance()->GetOwnedServices());
+  EXPECT_EQ(nullptr, ExtrasDownloadManager::Existing());
+  EXPECT_EQ(nullptr, tq7CommonUi::CTQ7CommonUiSearch::GetSharedSearchText());
 }
 
 }  // namespace

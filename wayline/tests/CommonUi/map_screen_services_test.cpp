@@ -335,6 +335,26 @@ TEST_F(PositionListenerTest, AnImmediateScreenshotRendersAndorraLaVellaAndKeepsT
     ASSERT_TRUE(ReadPng(path, w, h, rgba));
     EXPECT_EQ(320, w);
     EXPECT_EQ(240, h);
+    // The map itself, not only its labels: the town's crossing in the
+    // middle in the street colour, streets across the picture, land around.
+    auto at = [&](int x, int y) {
+      const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+      return uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+    };
+    auto street = [](uint32 c) { return (c >> 16) > 180 && ((c >> 8) & 0xFF) > 90 && ((c >> 8) & 0xFF) < 160 && (c & 0xFF) < 60; };
+    auto land = [](uint32 c) { return (c >> 16) > 225 && ((c >> 8) & 0xFF) > 240 && (c & 0xFF) > 200; };
+    EXPECT_TRUE(street(at(w / 2, h / 2))) << std::hex << at(w / 2, h / 2);
+    int streets = 0, lands = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) streets += street(at(x, y)), lands += land(at(x, y));
+    EXPECT_GT(streets, w * h / 20);
+    EXPECT_GT(lands, w * h / 2);
+    // (Kept for a person to look at.)
+    if (!c.showPosition) {
+      std::ifstream in(path, std::ios::binary);
+      std::ofstream out(testing_graphics::DumpDir() + c.name, std::ios::binary);
+      out << in.rdbuf();
+    }
     // The view, its level and the cursor as before.
     DrawFrames(1);
     const vec2i vellaAfter = ScreenOf(vella);

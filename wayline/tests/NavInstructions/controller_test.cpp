@@ -24,6 +24,7 @@
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "support/fake_clock.h"
+#include "support/owned_services_recorder.h"
 #include "support/no_route.h"
 #include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
@@ -1300,16 +1301,14 @@ TEST_F(ControllerTest, DistancesAreMeasuredOnTheEllipsoidAndFormattedForTheUnits
   EXPECT_FALSE(c->GetFormattedDistance(value, unit, {0, 1}, 2, nullptr));
 }
 
-// The alerts screens and the maps manager, recording what they are told.
-class FakeAlertsAndMaps : public mvc::AlertController, public CTQ7CommonUiMapsManager {
+// The alerts screens, recording what they are told.
+class FakeAlerts : public mvc::AlertController {
  public:
-  ~FakeAlertsAndMaps() override {
+  ~FakeAlerts() override {
     if (Instance() == this) Instance() = nullptr;
   }
   void EnterAlertArea(const tq7PWString& id) override { calls.push_back("enter " + Narrow(id)); }
   void ExitAlertArea(const tq7PWString& id) override { calls.push_back("exit " + Narrow(id)); }
-  void OnAvailableMapsChanged() override { calls.push_back("maps"); }
-  void Refresh() override { calls.push_back("refresh"); }
   std::vector<std::string> calls;
 };
 
@@ -1317,17 +1316,25 @@ TEST_F(ControllerTest, AlertAreasAndMapChangesReachTheirScreens) {
   // Nothing is wired: nothing happens.
   c->OnEnterAlertArea(tq7PWString("a1"));
   c->OnAvailableMapsChanged();
-  FakeAlertsAndMaps screens;
+  FakeAlerts screens;
+  std::vector<std::string> owned;
   TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
-  s.mapsManager = &screens;
   c->SetServices(s);
+  auto* recorder = new wayline_test::OwnedServicesRecorder(&owned);
+  c->AdoptOwnedServices(recorder);
   mvc::AlertController::Instance() = &screens;
-  EXPECT_EQ(&screens, c->GetMapsManager());
+  EXPECT_EQ(recorder, c->GetOwnedServices());
   c->OnEnterAlertArea(tq7PWString("a1"));
   c->OnAvailableMapsChanged();
   c->OnExitAlertArea(tq7PWString("a1"));
   c->OnEnterAlertArea(tq7PWString("b2"));
-  EXPECT_EQ((std::vector<std::string>{"enter a1", "maps", "exit a1", "enter b2"}), screens.calls);
+  EXPECT_EQ((std::vector<std::string>{"enter a1", "exit a1", "enter b2"}), screens.calls);
+  EXPECT_EQ((std::vector<std::string>{"maps"}), owned);
+  // The engine's services go: shut down, then deleted, once.
+  c->OnServicesClosing();
+  c->OnServicesClosing();
+  EXPECT_EQ(nullptr, c->GetOwnedServices());
+  EXPECT_EQ((std::vector<std::string>{"maps", "shutdown", "deleted"}), owned);
 }
 
 // A player of one kind of sound, busy on demand.
@@ -3249,18 +3256,21 @@ TEST_F(MapTapTest, ScreenshotsAreTakenFromTheMapServiceTheyAreGivenAndSavedAtThe
 }
 
 TEST_F(StartupTest, ALoggedInShopUserSendsThePushTokenAgainInTheForeground) {
+  std::vector<std::string> owned;
+  c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
   c->SetPushNotificationToken(u"tok");
   ASSERT_EQ(1u, engine.sent.size());
   c->OnEnterForeground();
   EXPECT_EQ(1u, engine.sent.size());
-  EXPECT_FALSE(c->GetOnlineHelper().AreNotificationsActive());
+  EXPECT_TRUE(owned.empty()) << "no account notifications without a shop user";
   host.shopLogin = true;
   c->OnEnterForeground();
-  EXPECT_TRUE(c->GetOnlineHelper().AreNotificationsActive());
+  EXPECT_EQ(std::vector<std::string>{"account on"}, owned);
   EXPECT_EQ(2u, engine.sent.size()) << "not yet accepted";
   c->NotifyPushComplete(0);
   c->OnEnterForeground();
   EXPECT_EQ(2u, engine.sent.size());
+  c->ReleaseOwnedServices();
 }
 
 TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheBacklightAgain) {
@@ -3269,6 +3279,8 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   s.position = &positions;
   c->SetServices(s);
   Start();
+  std::vector<std::string> owned;
+  c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
   CTQ7CommonUiSettings* settings = c->GetSettings();
   EXPECT_EQ(1, positions.loads) << "the start reads the last known position back";
   EXPECT_EQ(settings, positions.savedInto);
@@ -3294,18 +3306,19 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   EXPECT_EQ(3u, settings->backlightUpdates.size());
   c->OnExitApplication();
   EXPECT_EQ(1, positions.saves);
-  EXPECT_EQ(1, c->GetOnlineHelper().retrievalCancels);
+  EXPECT_EQ((std::vector<std::string>{"background", "background", "cancel notifications"}), owned);
   services.cameraView = false;
   c->OnExitApplication();
   EXPECT_EQ(2, positions.saves) << "leaving the application keeps the position too";
+  c->ReleaseOwnedServices();
 }
 
 TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
-  FakeAlertsAndMaps maps;
+  std::vector<std::string> maps;
   TNavInstructionsServices s = Neighbours();
-  s.mapsManager = &maps;
   c->SetServices(s);
   Start();
+  c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&maps));
   auto Route = [](std::vector<double> xs) {
     TBrowsedRoute r;
     r.segments.emplace_back();
@@ -3322,7 +3335,7 @@ TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
   engine.hasRoute = true;
 
   c->RefreshRouteInstructions();
-  EXPECT_EQ(std::vector<std::string>{"refresh"}, maps.calls);
+  EXPECT_EQ(std::vector<std::string>{"refresh"}, maps);
   EXPECT_EQ(0, engine.routeReads) << "no navigation, no route";
   EXPECT_EQ(3, c->GetRouteInstructions().GetCount());
   EXPECT_EQ(1, c->GetSettings()->poiCategoryReloads);
@@ -3340,6 +3353,7 @@ TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
   EXPECT_EQ(4, list.GetCount());
   EXPECT_EQ(2, engine.routeReads);
   EXPECT_EQ(3, c->GetSettings()->poiCategoryReloads);
+  c->ReleaseOwnedServices();
 }
 
 }  // namespace

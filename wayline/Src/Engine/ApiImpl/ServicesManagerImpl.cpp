@@ -341,6 +341,9 @@ void CServicesManager::DestroyContentManager() {
 }
 
 CServicesManager::~CServicesManager() {
+  // What the screens made over these services goes first.
+  if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr)
+    if (tq7Api::ITQ7UICustomization* screen = scene->GetNavInstructions()) screen->OnServicesClosing();
   // The start-up thread ends before anything it may still use goes.
   delete m_pAsync;
   m_pAsync = nullptr;

@@ -126,6 +126,11 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   virtual void BeginFrame() = 0;
   void EndFrame();
   int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus);
+  // The two halves around a frame drawn by the caller: the next EndFrame
+  // writes the rectangle into the file (0, or -15 for an empty rectangle,
+  // -14 without a name); then the frame's result and the view's tiles.
+  int32 ArmScreenshot(const wchar* fileName, const recti& rect);
+  int32 FinishScreenshot(bool flag, int32* tilesInViewStatus);
 
   // Context.
   bool MakeCurrent();

@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 
@@ -78,7 +79,7 @@ int CTQ7CommonUiEngineInitializer::Start(bool allowConfirmation) {
   if (tq7Api::IServicesManager::ServicesManager(false)) {
     // (The first map service goes with the engine.)
     m_mapService = nullptr;
-    tq7Api::IServicesManager::ReleaseServicesManager();
+    ReleaseEngine();
   }
   const int r = CreateServicesManager();
   int result;
@@ -179,15 +180,29 @@ void CTQ7CommonUiEngineInitializer::HookController() {
   // controller is registered.)
   IEngineRenderer* renderer = CStaticData::GetRenderer();
   if (renderer && controller) renderer->RegisterObserver(controller);
+  // The common-UI services the controller owns from now on, started over
+  // the running engine (given back before the engine's services go).
+  if (controller && !controller->GetOwnedServices()) {
+    auto* owned = new tq7CommonUi::CTQ7CommonUiOwnedServices(controller);
+    controller->AdoptOwnedServices(owned);
+    if (!owned->Initialize())
+      TQ7_LOG(TQ7_LOG_WARNING, "CTQ7CommonUiEngineInitializer::HookController() - owned services incomplete");
+  }
   // The controller's navigation control, initialized over the running
   // services manager.
   if (controller && !controller->GetNavigation()) {
     if (!m_navigation) m_navigation = new tq7Api::CTQ7CommonUiNavigation();
-    if (m_navigation) {
-      controller->SetNavigation(m_navigation);
-      m_navigation->Initialize();
-    }
+    if (m_navigation) controller->SetNavigation(m_navigation);
   }
+  // (After a restart: over the new engine's services.)
+  if (controller && m_navigation && controller->GetNavigation() == m_navigation) m_navigation->Initialize();
+}
+
+void CTQ7CommonUiEngineInitializer::ReleaseEngine() {
+  // The navigation control gives back what it holds of the engine first;
+  // the next hook initialises it over the new one.
+  if (m_navigation) m_navigation->Release();
+  tq7Api::IServicesManager::ReleaseServicesManager();
 }
 
 CTQ7CommonUiEngineInitializer::~CTQ7CommonUiEngineInitializer() {
@@ -219,7 +234,7 @@ void CTQ7CommonUiEngineInitializer::OnTimer() {
   if (m_hostTimer) m_hostTimer->UnregisterListener(this);
   switch (m_state) {
     case eConfirmationPending:
-      tq7Api::IServicesManager::ReleaseServicesManager();
+      ReleaseEngine();
       if (m_initListener) {
         m_state = eAwaitingDownloadAnswer;
         m_initListener->OnResourcesDownloadConfirmation(this);

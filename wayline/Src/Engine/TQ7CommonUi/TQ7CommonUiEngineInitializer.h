@@ -100,6 +100,8 @@ class CTQ7CommonUiEngineInitializer : public tq7Api::ITQ7CommonUiEngineInitializ
   void ArmHostTimer();
   void ApplyTexts();
   void HookController();
+  // The running engine released (what this start made over it first).
+  void ReleaseEngine();
 
   int m_appId = -1;
   bool m_useHardware = true;

@@ -39,6 +39,7 @@ void CNavInstructionsRenderer::OnEnterBackground() {
   SaveLastPositionAndCamera();
   if (m_services.engineServices) m_services.engineServices->SetApplicationActive(0);
   m_inBackground = true;
+  if (m_owned) m_owned->OnEnterBackground();
   if (m_hostListener)
     if (CTQ7CommonUiSettings* settings = GetSettings()) settings->UpdateBacklight(5, -1);
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
@@ -55,7 +56,10 @@ void CNavInstructionsRenderer::OnEnterForeground() {
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
   if (m_services.engineServices) m_services.engineServices->SetApplicationActive(1);
   // A logged-in shop user gets web notifications, which sends the push token again.
-  if (m_hostListener && m_hostListener->IsShopUserLoggedIn()) m_onlineHelper.SetNotificationsActive(true);
+  if (m_hostListener && m_hostListener->IsShopUserLoggedIn()) {
+    if (m_owned) m_owned->SetAccountActive(true);
+    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
+  }
   m_inBackground = false;
   const bool guiding = navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true));
   if (m_hostListener) {
@@ -283,7 +287,7 @@ void CNavInstructionsRenderer::OnExitApplication() {
   if (m_screenshots) m_screenshots->Finish();
   if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Shutdown();
   SaveLastPositionAndCamera();
-  m_onlineHelper.CancelRetrieveNotifications();
+  if (m_owned) m_owned->CancelRetrieveNotifications();
   if (!m_mapServices) return;
   std::vector<tq7Api::IMapService*> services;
   for (int32 i = 0; i < m_mapServices->GetMapServiceCount(); ++i) services.push_back(m_mapServices->GetMapServiceAt(i));

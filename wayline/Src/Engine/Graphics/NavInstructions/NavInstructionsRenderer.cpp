@@ -48,14 +48,12 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
   m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
   m_statusText.m_fAlpha = m_routeInstructions.m_fAlpha = 0.5f;
   m_soundPlayer.SetListener(this);
-  m_onlineHelper.SetOnActivated([this] {
-    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
-  });
   CNavInstructionsOrganizer::SetHost(this);
   m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
 }
 
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
+  ReleaseOwnedServices();
   if (m_positionListenerStarted && m_services.position && m_positionListener)
     m_services.position->SetPositionListener(nullptr);
   m_positionListener.reset();
@@ -68,6 +66,20 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   delete m_settings;
   if (CNavInstructionsOrganizer::GetHost() == this) CNavInstructionsOrganizer::SetHost(nullptr);
   if (Instance() == this) Instance() = nullptr;
+}
+
+void CNavInstructionsRenderer::AdoptOwnedServices(IOwnedCommonUiServices* services) {
+  if (services == m_owned) return;
+  ReleaseOwnedServices();
+  m_owned = services;
+}
+
+void CNavInstructionsRenderer::ReleaseOwnedServices() {
+  IOwnedCommonUiServices* owned = m_owned;
+  m_owned = nullptr;
+  if (!owned) return;
+  owned->Shutdown();
+  delete owned;
 }
 
 bool CNavInstructionsRenderer::StartPositionListener(tq7Api::ITQ7CommonUiSettings* settings,
@@ -143,6 +155,9 @@ bool CNavInstructionsRenderer::Initialize() {
   ok = m_stores[kStoreHistory]->Initialize(kStores[kStoreHistory].icon, kStores[kStoreHistory].shown) && ok;
   m_reinitialiseAtNextFrame = false;
   if (settings && settings->IsOn("CarMode")) StartCarKitListener();
+  // (A piece that cannot start leaves the screens running without it.)
+  if (m_owned && !m_owned->Initialize())
+    TQ7_LOG(TQ7_LOG_WARNING, "CNavInstructionsRenderer::Initialize - owned services incomplete");
 
   if (ok) {
     // The one entry of Home, Work and Car carries the current word for it.
@@ -211,6 +226,8 @@ bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
 void CNavInstructionsRenderer::Close(int32 reason) {
   // (The engine closes the layer before its renderer goes.)
   if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->ReleaseGraphics(false);
+  // (Normally given back already, while the engine's services existed.)
+  if (reason == 1) ReleaseOwnedServices();
   if (reason == 1 && m_services.scene && m_services.scene->EndsWithEngine()) {
     m_ownLayoutRenderer.reset();
     m_ownNavLayout.reset();

@@ -323,15 +323,6 @@ class CTQ7CommonUiPositionService {
   virtual void SetPositionListener(tq7Api::IPositionListener* listener) { (void)listener; }
 };
 
-// The maps manager of the screens: told when the set of installed maps changed.
-class CTQ7CommonUiMapsManager {
- public:
-  virtual ~CTQ7CommonUiMapsManager() {}
-  virtual void OnAvailableMapsChanged() = 0;
-  // The installed maps read again.
-  virtual void Refresh() {}
-};
-
 // The neighbours the controller is wired to by the host.
 struct TNavInstructionsServices {
   INavInstructionsScene* scene = nullptr;
@@ -343,7 +334,6 @@ struct TNavInstructionsServices {
   IEngineServices* engineServices = nullptr;
   IMapOperations* mapOperations = nullptr;
   CTQ7CommonUiPositionService* position = nullptr;
-  CTQ7CommonUiMapsManager* mapsManager = nullptr;
 };
 
 // A store registered for cloud backup: its file, its type bit and whether an
@@ -386,6 +376,13 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void Overlay() override { Render(); }
 
   void Release(bool full);
+  // The engine's services go: the owned common-UI services are shut down.
+  void OnServicesClosing() override { ReleaseOwnedServices(); }
+  // The common-UI services the controller owns from now on (an earlier set
+  // is shut down first); initialised with the controller.
+  void AdoptOwnedServices(IOwnedCommonUiServices* services);
+  IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
+  void ReleaseOwnedServices();
   bool SetCommonUiListener(ITQ7CommonUiHost* listener);
   void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
   bool GetShowLaneInformation() const { return m_showLaneInformation; }
@@ -682,7 +679,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnEnterAlertArea(const tq7PWString& id) { mvc::AlertController::onEnterAlertArea(id); }
   void OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }
   void OnAvailableMapsChanged() {
-    if (m_services.mapsManager) m_services.mapsManager->OnAvailableMapsChanged();
+    if (m_owned) m_owned->OnAvailableMapsChanged();
   }
   // Value and unit texts of the distance from `from` (when null, from the
   // current position of kind `mode`) to `to`. False, both texts empty, when
@@ -752,9 +749,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
 
   // Accessors.
   CTQ7CommonUiSettings* GetSettings();
-  CTQ7CommonUiOnlineHelper& GetOnlineHelper() { return m_onlineHelper; }
   CTQ7CommonUiPositionService* GetPositionService() const { return m_services.position; }
-  CTQ7CommonUiMapsManager* GetMapsManager() const { return m_services.mapsManager; }
   CTQ7CommonUiLandmarkStore& GetFavourites() { return *m_stores[kStoreFavourites]; }
   CTQ7CommonUiLandmarkStore& GetHistory() { return *m_stores[kStoreHistory]; }
   tq7Api::ITQ7CommonUiNavigation* GetNavigation() const { return m_services.navigation; }
@@ -1042,7 +1037,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CTQ7CommonUiNetworkProvider m_networkProvider;
   std::vector<IMapListListener*> m_mapListListeners;
   IScreenshotHelper* m_screenshots = nullptr;
-  CTQ7CommonUiOnlineHelper m_onlineHelper;
+  IOwnedCommonUiServices* m_owned = nullptr;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

@@ -281,6 +281,31 @@ class IOffboardEventListener {
   virtual void OnOffboardStatus(int32 a, int32 b) { (void)a, (void)b; }
 };
 
+// The common-UI services the screen controller owns once the engine has
+// started (maps manager, online helper, call runner, UI alarms, UI sound
+// player, screenshot helper, search): made by the common UI's start and
+// handed to the controller, initialised with it, told of the background and
+// of installed-map changes, and shut down while the engine's services still
+// exist.
+class IOwnedCommonUiServices {
+ public:
+  virtual ~IOwnedCommonUiServices() {}
+  // True once every piece that can start has started (again: nothing new).
+  virtual bool Initialize() = 0;
+  // The application went to the background: running searches end.
+  virtual void OnEnterBackground() = 0;
+  // The installed maps changed.
+  virtual void OnAvailableMapsChanged() = 0;
+  // Every piece released, listeners given back where they were registered.
+  virtual void Shutdown() = 0;
+  // A logged-in shop user's account notifications on or off.
+  virtual void SetAccountActive(bool active) { (void)active; }
+  // A running retrieval of the account's notifications ends.
+  virtual void CancelRetrieveNotifications() {}
+  // What is known of the installed maps read again.
+  virtual void RefreshMaps() {}
+};
+
 // Listeners of changes of the installed maps.
 class IMapListListener {
  public:
@@ -299,25 +324,6 @@ class CTQ7CommonUiNetworkProvider {
 
  private:
   bool m_connected = false, m_online = false;
-};
-
-// The common UI's online helper: the web notifications of a logged-in shop
-// user and their retrieval. Switching them on runs the activation call
-// (the controller sends its push token again).
-class CTQ7CommonUiOnlineHelper {
- public:
-  void SetOnActivated(const std::function<void()>& f) { m_onActivated = f; }
-  void SetNotificationsActive(bool on) {
-    m_active = on;
-    if (on && m_onActivated) m_onActivated();
-  }
-  bool AreNotificationsActive() const { return m_active; }
-  void CancelRetrieveNotifications() { ++retrievalCancels; }
-  int32 retrievalCancels = 0;
-
- private:
-  std::function<void()> m_onActivated;
-  bool m_active = false;
 };
 
 // The common UI's map screenshots: the helper takes the map service that

@@ -181,7 +181,7 @@ void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {
 }
 
 void CNavInstructionsRenderer::RefreshRouteInstructions() {
-  if (m_services.mapsManager) m_services.mapsManager->Refresh();
+  if (m_owned) m_owned->RefreshMaps();
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (navigation && navigation->IsNavigating(true) && m_services.engineServices) {
     TBrowsedRoute route;

@@ -1,0 +1,167 @@
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+
+#include <ServicesManager.h>
+#include <WebLBSApi.h>
+
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/AsyncCallRunner.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace tq7CommonUi {
+
+namespace {
+
+CSceneMgr* RunningScene() { return CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr; }
+
+tq7PWString Wide(const tq7Api::IString& s) { return tq7PWString(s.GetBuffer() ? s.GetBuffer() : u""); }
+
+}  // namespace
+
+CTQ7CommonUiOwnedServices::CTQ7CommonUiOwnedServices(CNavInstructionsRenderer* controller)
+    : m_controller(controller), m_searchHost(controller) {}
+
+CTQ7CommonUiOwnedServices::~CTQ7CommonUiOwnedServices() { Shutdown(); }
+
+CTQ7CommonUiOwnedServices* CTQ7CommonUiOwnedServices::Of(CNavInstructionsRenderer* controller) {
+  return controller ? dynamic_cast<CTQ7CommonUiOwnedServices*>(controller->GetOwnedServices()) : nullptr;
+}
+
+bool CTQ7CommonUiOwnedServices::Initialize() {
+  if (m_initialized) return true;
+  m_manager = tq7Api::IServicesManager::ServicesManager(false);
+  if (!m_manager || !m_controller) {
+    TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiOwnedServices::Initialize() - no running engine");
+    return false;
+  }
+  auto* services = static_cast<tq7Api::CServicesManager*>(m_manager);
+  bool ok = true;
+
+  // The downloads and the catalogue requests go over the engine's content manager.
+  m_ownsDownloads = ExtrasDownloadManager::Existing() == nullptr;
+  m_provider.reset(new CTQ7CommonUiNetworkProvider());
+  m_maps.reset(new CTQ7CommonUiMapsManager());
+  m_maps->SetNetworkProvider(m_provider.get());
+  m_maps->SetContentManager(services->GetContentManager(true));
+  m_maps->SetMapListObserver(this);
+  (void)AsyncCallRunner::Instance();
+  ok = m_maps->Initialize() && ok;
+
+  // The account's notifications along the drive, on the controller's proxy.
+  auto* notifications =
+      static_cast<tq7Api::WebLBS::IService*>(m_manager->GetFeature(tq7Api::WebLBS::IService::kFeatureId));
+  auto* push = static_cast<tq7Api::WebLBS::IPushNotificationService*>(
+      m_manager->GetFeature(tq7Api::WebLBS::IPushNotificationService::kFeatureId));
+  m_online.reset(new CTQ7CommonUiOnlineHelper(&m_controller->GetProxyListener(), notifications, push));
+  m_online->SetHost(this);
+  m_online->SetNetworkProvider(m_provider.get());
+
+  for (int32 kind = 0; kind < kAlarmKinds; ++kind)
+    m_alarms[kind].reset(new tq7Api::UiAlarms(this, kind, AlarmFlags(kind)));
+
+  m_sound.reset(new tq7Api::UiSoundPlayer());
+  m_sound->SetListener(m_controller);
+  ok = m_sound->Initialize() && ok;
+
+  m_screenshots.reset(new CTQ7MapScreenshotsHelper());
+  ok = m_screenshots->OpenRequestFile() == 0 && ok;
+
+  m_search.reset(new CTQ7CommonUiSearch(m_manager, &m_searchHost));
+  ok = m_search->Initialize() && ok;
+
+  // Installed-map changes of the engine, and the controller's map-list changes.
+  m_manager->SetInstalledMapsListener(this);
+  m_controller->AddMapListListener(this);
+  m_listening = true;
+  m_initialized = true;
+  return ok;
+}
+
+void CTQ7CommonUiOwnedServices::OnEnterBackground() {
+  if (m_search) CTQ7CommonUiSearch::CancelAllSearches();
+}
+
+void CTQ7CommonUiOwnedServices::OnAvailableMapsChanged() {
+  if (m_maps) m_maps->OnAvailableMapsChanged();
+  if (m_search) {
+    m_search->MapListChanged();
+    ++mapListRefreshes;
+  }
+}
+
+void CTQ7CommonUiOwnedServices::OnInstalledMapsReloaded() {
+  if (m_controller) m_controller->OnAvailableMapsChanged();
+}
+
+void CTQ7CommonUiOwnedServices::MapListChanged() {
+  if (m_controller) m_controller->OnMapListChanged(0);
+}
+
+void CTQ7CommonUiOwnedServices::OnMapListChanged(int32 code) {
+  (void)code;
+  if (!m_search) return;
+  m_search->MapListChanged();
+  ++mapListRefreshes;
+}
+
+void CTQ7CommonUiOwnedServices::Launch(WebLBSNotificationWebView* view) {
+  if (!view || !m_controller) return;
+  ++pagesLaunched;
+  m_controller->OpenWebView(Wide(view->GetTitle()), Wide(view->GetUrl()));
+}
+
+bool CTQ7CommonUiOwnedServices::IsNavigating() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
+  return navigation && navigation->IsNavigating(false);
+}
+
+void CTQ7CommonUiOwnedServices::DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible,
+                                             int32 changed, float value, int32 last) {
+  (void)type, (void)landmark, (void)changed, (void)value, (void)last;
+  if (visible) ++alarmsDisplayed;
+  if (m_controller) m_controller->RequestRedraw();
+}
+
+bool CTQ7CommonUiOwnedServices::IsGuidingOrSimulating(int32 arg) {
+  (void)arg;
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
+  return navigation && (navigation->IsNavigating(false) || navigation->IsSimulating(false));
+}
+
+void CTQ7CommonUiOwnedServices::Shutdown() {
+  // Listeners go back where they were registered, while the engine lives.
+  if (m_listening) {
+    CSceneMgr* scene = RunningScene();
+    if (m_manager && scene && scene->GetInstalledMapsListener() == this) m_manager->SetInstalledMapsListener(nullptr);
+    if (m_controller) m_controller->RemoveMapListListener(this);
+    m_listening = false;
+  }
+  if (m_search) {
+    m_search->Uninitialize();
+    m_search.reset();
+    CTQ7CommonUiSearch::ReleaseSharedSearchState();
+  }
+  m_screenshots.reset();
+  if (m_sound) m_sound->Uninitialize();
+  m_sound.reset();
+  for (auto& alarm : m_alarms) alarm.reset();
+  m_online.reset();
+  if (m_maps) {
+    m_maps->CloseMapsCatalog();
+    m_maps->Uninitialize();
+    m_maps->SetMapListObserver(nullptr);
+    m_maps->SetContentManager(nullptr);
+  }
+  // The call runner's active request is cancelled, its queued calls end.
+  if (m_initialized) AsyncCallRunner::Destroy();
+  m_maps.reset();
+  if (m_ownsDownloads) ExtrasDownloadManager::Release();
+  m_ownsDownloads = false;
+  m_provider.reset();
+  m_manager = nullptr;
+  m_initialized = false;
+}
+
+}  // namespace tq7CommonUi

@@ -1,0 +1,114 @@
+// The common-UI services the screen controller owns on the running engine:
+// the maps manager (over the engine's content manager, its map-list
+// observer the search), the online helper (over the engine's notification
+// and push services, on the controller's navigation listener proxy), the
+// call runner of the catalogue requests, the four UI alarms, the UI sound
+// player, the screenshot helper and the common-UI search. Made by the
+// common UI's start, handed to the controller, which initialises it with
+// itself and shuts it down before the engine's services go.
+#pragma once
+#include <InstalledMapsListener.h>
+
+#include <memory>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+#include "Platform/TQ7MemMgr.h"
+
+namespace tq7CommonUi {
+
+class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
+                                  public tq7Api::IInstalledMapsListener,
+                                  public IMapListChangeObserver,
+                                  public IMapListListener,
+                                  public IOnlineHelperHost,
+                                  public tq7Api::IUiAlarmsOwner,
+                                  public tq7Alloc {
+ public:
+  // The alarm kinds shown, and their flags (proximity for all but speed).
+  enum : int32 { kAlarmKinds = tq7Api::UiAlarms::eTypeCount };
+  static uint8 AlarmFlags(int32 kind) { return kind == tq7Api::UiAlarms::eSpeed ? 127 : 128; }
+
+  explicit CTQ7CommonUiOwnedServices(CNavInstructionsRenderer* controller);
+  ~CTQ7CommonUiOwnedServices() override;
+  CTQ7CommonUiOwnedServices(const CTQ7CommonUiOwnedServices&) = delete;
+  CTQ7CommonUiOwnedServices& operator=(const CTQ7CommonUiOwnedServices&) = delete;
+
+  // The controller's owned services (null when it has none or others).
+  static CTQ7CommonUiOwnedServices* Of(CNavInstructionsRenderer* controller);
+
+  // IOwnedCommonUiServices
+  bool Initialize() override;
+  void OnEnterBackground() override;
+  void OnAvailableMapsChanged() override;
+  void Shutdown() override;
+  void SetAccountActive(bool active) override {
+    if (m_online) m_online->SetAccountActive(active);
+  }
+  void CancelRetrieveNotifications() override {
+    if (m_online) m_online->CancelRetrieveNotifications();
+  }
+  void RefreshMaps() override { OnMapListChanged(0); }
+
+  // tq7Api::IInstalledMapsListener: the engine read its installed maps again.
+  void OnInstalledMapsReloaded() override;
+  // IMapListChangeObserver: a catalogue download or delete changed the maps.
+  void MapListChanged() override;
+  // IMapListListener: the controller's map-list change.
+  void OnMapListChanged(int32 code) override;
+
+  // IOnlineHelperHost
+  void Launch(WebLBSNotificationWebView* view) override;
+  void Dismiss(WebLBSNotificationWebView* view) override { (void)view; }
+  void PopToMap() override {}
+  void OpenShopScreen(int32 screen) override { (void)screen; }
+  bool IsNavigating() override;
+
+  // tq7Api::IUiAlarmsOwner
+  void DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible, int32 changed, float value,
+                    int32 last) override;
+  void SetAlarmFlag(int32 on) override { m_alarmFlag = on != 0; }
+  bool IsGuidingOrSimulating(int32 arg) override;
+  tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return nullptr; }
+
+  bool IsInitialized() const { return m_initialized; }
+  CTQ7CommonUiMapsManager* GetMapsManager() const { return m_maps.get(); }
+  CTQ7CommonUiOnlineHelper* GetOnlineHelper() const { return m_online.get(); }
+  CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_provider.get(); }
+  tq7Api::UiAlarms* GetAlarms(int32 kind) const {
+    return kind >= 0 && kind < kAlarmKinds ? m_alarms[kind].get() : nullptr;
+  }
+  tq7Api::UiSoundPlayer* GetSoundPlayer() const { return m_sound.get(); }
+  CTQ7MapScreenshotsHelper* GetScreenshots() const { return m_screenshots.get(); }
+  CTQ7CommonUiSearch* GetSearch() const { return m_search.get(); }
+  // What reached the owner (the search's map-list refreshes, the alarms
+  // shown, the pages launched).
+  int32 mapListRefreshes = 0;
+  int32 alarmsDisplayed = 0;
+  int32 pagesLaunched = 0;
+
+ private:
+  CNavInstructionsRenderer* m_controller;
+  tq7Api::IServicesManager* m_manager = nullptr;
+  bool m_initialized = false;
+  bool m_listening = false;
+  bool m_ownsDownloads = false;
+  bool m_alarmFlag = false;
+  std::unique_ptr<CTQ7CommonUiNetworkProvider> m_provider;
+  std::unique_ptr<CTQ7CommonUiMapsManager> m_maps;
+  std::unique_ptr<CTQ7CommonUiOnlineHelper> m_online;
+  std::unique_ptr<tq7Api::UiAlarms> m_alarms[kAlarmKinds];
+  std::unique_ptr<tq7Api::UiSoundPlayer> m_sound;
+  std::unique_ptr<CTQ7MapScreenshotsHelper> m_screenshots;
+  CControllerSearchHost m_searchHost;
+  std::unique_ptr<CTQ7CommonUiSearch> m_search;
+};
+
+}  // namespace tq7CommonUi
