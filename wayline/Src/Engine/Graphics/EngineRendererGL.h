@@ -96,9 +96,9 @@ class CEngineRendererGL : public IEngineRenderer {
   bool MakeCurrent() override { return m_pGL->MakeCurrent(); }
   bool ResetContext() override { return m_pGL->ResetContext(); }
   bool InitRenderingAPI() override { return m_pGL->InitRenderingAPI(); }
-  int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override {
-    return m_pGL->SaveScreenshot(fileName, rect, flag, tilesInViewStatus);
-  }
+  // The engine's own frame (its camera matrices and scene passes) read
+  // into the picture.
+  int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override;
 
  private:
   // The label atlases' textures through the renderer, with the bound one kept.

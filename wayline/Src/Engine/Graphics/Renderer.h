@@ -126,6 +126,11 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   virtual void BeginFrame() = 0;
   void EndFrame();
   int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus);
+  // The two ends of SaveScreenshot around a frame drawn by its owner: the
+  // file and the rectangle taken (0, -15 for an empty rectangle, -14), and
+  // the frame's result once its end read the pixels.
+  int32 BeginScreenshot(const wchar* fileName, const recti& rect);
+  int32 EndScreenshot(bool flag, int32* tilesInViewStatus);
 
   // Context.
   bool MakeCurrent();
