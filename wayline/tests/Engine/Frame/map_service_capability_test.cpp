@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneVBOScene.h"
-#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/Periphery/ApiString.h"
-#include "engine_gl_fixture.h"
+#include "map_service_gl_fixture.h"
 
 namespace engine_test {
 namespace {
@@ -57,13 +55,13 @@ struct Png {
   }
 };
 
-class MapServiceCapabilityTest : public EngineGLTest {
+class MapServiceCapabilityTest : public MapServiceGLFixture {
  protected:
   static constexpr int kSide = 800;
   // A square surface, so that the service's area can stand upright
   // (480 x 800) and lie (800 x 480) on it.
   void SetUp() override {
-    EngineGLTest::SetUp();
+    MapServiceGLFixture::SetUp();
     manager.SetGLContext(nullptr);
     context.reset();
     // (The display is shared: the old one ends before the new one starts.)
@@ -72,29 +70,6 @@ class MapServiceCapabilityTest : public EngineGLTest {
     ASSERT_TRUE(gl->ok()) << gl->error();
     context.reset(new testing_graphics::HeadlessContext(gl.get(), 480, 800));
     manager.SetGLContext(context.get());
-  }
-  // The engine with the Andorra map written and installed, and a service
-  // made through the client on the upright area.
-  CMapService* StartService() {
-    if (!MakeEngine()) return nullptr;
-    map.reset(new osmmap::OsmMap(AndorraNetwork()));
-    map->WriteTo(MapsRoot());
-    writtenMaps.insert(kAndorra);
-    auto* entry = new CInstalledMapsList::TMapEntry();
-    entry->mapId = kAndorra;
-    entry->onDevice = true;
-    if (!scene().GetInstalledMaps() || !scene().GetInstalledMaps()->Append(entry)) return nullptr;
-    MakeResourceFiles();
-    CMapService* s = client().CreateMapService(nullptr);
-    if (!s) return nullptr;
-    EXPECT_EQ(0, s->AttachRenderingArea(context.get(), 0));
-    EXPECT_EQ(1, s->SetMap(kAndorra));
-    return s;
-  }
-  vec2i OnScreen(CMapService* s, int32 x, int32 y) {
-    vec2i out(-1, -1);
-    EXPECT_EQ(0, s->WorldToScreen(out, tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0)));
-    return out;
   }
   vec2i Under(CMapService* s, const vec2i& screen) {
     tq7ApiImpl::TCoordinates at;
