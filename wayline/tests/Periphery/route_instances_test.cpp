@@ -387,3 +387,147 @@ TEST_F(RouteTraffic, AResetCanClearTheEventsAndTheQueueAndSetANotification) {
 
 }  // namespace
 }  // namespace periphery_test
+
+namespace periphery_test {
+namespace {
+
+TEST_F(RouteTraffic, TheRecordFamilyAnswersItsDefaultsForIndexesAboveTheCounterOrWithoutARecord) {
+  // Empty table: index 0 and anything above the counter (0).
+  auto expectDefaults = [&](uint32 i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(nullptr, table->GetRouteRoutingEngine(i));
+    EXPECT_EQ(-1, table->GetRouteState(i));
+    EXPECT_FALSE(table->SetRouteState(i, 1));
+    EXPECT_EQ(-1, table->GetRouteMapId(i));
+    EXPECT_FALSE(table->SetRouteMapId(i, 3));
+    EXPECT_FALSE(table->GetRouteFlag(i));
+    EXPECT_FALSE(table->SetRouteFlag(i, true));
+    EXPECT_EQ(nullptr, table->GetRouteListener(i));
+    EXPECT_EQ(nullptr, table->GetRouteAttachedObject(i));
+    EXPECT_EQ(nullptr, table->GetRouteInstanceObject(i));
+    EXPECT_EQ(0, table->GetRouteCalculationMode(i));
+    EXPECT_EQ(0, table->GetRouteSecondValue(i));
+    EXPECT_FALSE(table->SetRouteSecondValue(i, 2));
+    EXPECT_EQ(-1, table->GetRouteRequestKey(i));
+    EXPECT_FALSE(table->SetRouteRequestKey(i, 2));
+    EXPECT_EQ(0, table->GetRouteOptionBits(i));
+    EXPECT_EQ(0, table->GetRouteTrafficValue(i));
+    EXPECT_EQ(nullptr, table->GetRouteTrafficQueue(i));
+    EXPECT_EQ(nullptr, table->GetRouteTrafficEvents(i));
+    EXPECT_EQ(-1, table->GetRouteComparisonValue1(i));
+    EXPECT_EQ(-1, table->GetRouteComparisonValue2(i));
+    EXPECT_FALSE(table->SetRouteTrafficRectangle(i, recti(0, 0, 1, 1)));
+    EXPECT_EQ(-1, table->ChangeReference(i, true));
+    EXPECT_FALSE(table->EraseRouteInstance(i));
+  };
+  for (uint32 i : {0u, 1u, 7u}) expectDefaults(i);
+  uint32 last = 0;
+  EXPECT_EQ(0u, table->GetLastRouteIndex(last));
+  EXPECT_EQ(CRouteInstanceTable::kNoRoute, last);
+  EXPECT_EQ(CRouteInstanceTable::kNoRoute, table->FirstRouteIndex());
+  // With records 1 and 2: 0 has none, 3 is above the counter, and an
+  // erased record gives its defaults again.
+  ASSERT_EQ(1u, CRouteInstanceTable::Add(table, nullptr));
+  ASSERT_EQ(2u, CRouteInstanceTable::Add(table, nullptr));
+  ASSERT_TRUE(table->EraseRouteInstance(1));
+  for (uint32 i : {0u, 1u, 3u}) expectDefaults(i);
+  EXPECT_EQ(1u, table->GetLastRouteIndex(last));
+  EXPECT_EQ(2u, last);
+}
+
+TEST_F(RouteTraffic, TheRecordFamilyStoresEachFieldAndTheEngineBoundOnesWantAnEngine) {
+  Listener listener;
+  int deletedListeners = 0;
+  listener.deleted = &deletedListeners;
+  const uint32 a = CRouteInstanceTable::Add(table, &listener);
+  const uint32 b = CRouteInstanceTable::Add(table, &listener);
+  ASSERT_EQ(2u, b);
+  // Fresh record: the construction values.
+  EXPECT_NE(nullptr, table->GetRouteRoutingEngine(a));
+  EXPECT_EQ(0, table->GetRouteState(a));
+  EXPECT_EQ(&listener, table->GetRouteListener(a));
+  EXPECT_NE(nullptr, table->GetRouteInstanceObject(a)) << "the owner made it";
+  EXPECT_EQ(-1, table->GetRouteComparisonValue1(a));
+  EXPECT_EQ(-1, table->GetRouteComparisonValue2(a));
+  int32 r[4] = {9, 9, 9, 9};
+  ASSERT_TRUE(table->GetRouteComparisonResults(a, r[0], r[1], r[2], r[3]));
+  EXPECT_EQ((std::vector<int32>{0, 0, 0, 0}), std::vector<int32>(r, r + 4));
+
+  ASSERT_TRUE(table->SetRouteState(a, 2));
+  ASSERT_TRUE(table->SetRouteMapId(a, 12));
+  ASSERT_TRUE(table->SetRouteFlag(a, true));
+  ASSERT_TRUE(table->SetRouteCalculationMode(a, 1));
+  ASSERT_TRUE(table->SetRouteRequestKey(a, 44));
+  ASSERT_TRUE(table->SetRouteOptionBits(a, 1));
+  ASSERT_TRUE(table->SetRouteComparisonValue1(a, 5));
+  ASSERT_TRUE(table->SetRouteComparisonValue2(a, 6));
+  ASSERT_TRUE(table->SetRouteComparisonResults(a, 100, 200, 300, 400));
+  ASSERT_TRUE(table->SetRouteTrafficRectangle(a, recti(1, 2, 3, 4)));
+  EXPECT_EQ(2, table->GetRouteState(a));
+  EXPECT_EQ(12, table->GetRouteMapId(a));
+  EXPECT_TRUE(table->GetRouteFlag(a));
+  EXPECT_EQ(1, table->GetRouteCalculationMode(a));
+  EXPECT_EQ(a, table->FindByRequestKey(44));
+  EXPECT_EQ(1, table->GetRouteOptionBits(a));
+  EXPECT_EQ(5, table->GetRouteComparisonValue1(a));
+  EXPECT_EQ(6, table->GetRouteComparisonValue2(a));
+  ASSERT_TRUE(table->GetRouteComparisonResults(a, r[0], r[1], r[2], r[3]));
+  EXPECT_EQ((std::vector<int32>{100, 200, 300, 400}), std::vector<int32>(r, r + 4));
+  EXPECT_EQ(recti(1, 2, 3, 4), table->Find(a)->area);
+
+  // Only the active record with the listener, in index order.
+  EXPECT_EQ(a, table->FindByListener(&listener, false));
+  EXPECT_EQ(a, table->FindByListener(&listener, true));
+  ASSERT_TRUE(table->SetRouteState(a, 0));
+  EXPECT_EQ(CRouteInstanceTable::kNoRoute, table->FindByListener(&listener, true));
+  ASSERT_TRUE(table->SetRouteState(b, 1));
+  EXPECT_EQ(b, table->FindByListener(&listener, true));
+  EXPECT_EQ(b, table->FindByRoutingEngine(table->GetRouteRoutingEngine(b)));
+
+  // The second value makes the traffic be looked at again.
+  tq7std::set<uint32> tiles;
+  tiles.insert(0x80000001u);
+  CRouteInstanceTable::TTrafficEvents events;
+  bool changed = true;
+  ASSERT_TRUE(table->ReplaceTrafficData(a, tiles, events, 3, changed));
+  EXPECT_FALSE(table->IsTrafficUpdateNeeded(a));
+  EXPECT_EQ(3, table->GetRouteTrafficValue(a));
+  ASSERT_TRUE(table->SetRouteSecondValue(a, 2));
+  EXPECT_EQ(2, table->GetRouteSecondValue(a));
+  EXPECT_TRUE(table->IsTrafficUpdateNeeded(a));
+
+  // The queue is exchanged whole.
+  tq7std::deque<TRouteInstanceRecord::TPair> queue;
+  queue.push_back(TRouteInstanceRecord::TPair{1, 2});
+  queue.push_back(TRouteInstanceRecord::TPair{3, 4});
+  ASSERT_TRUE(table->SwapTrafficQueue(a, queue));
+  EXPECT_TRUE(queue.empty());
+  ASSERT_EQ(2u, table->GetRouteTrafficQueue(a)->size());
+  EXPECT_EQ(3, (*table->GetRouteTrafficQueue(a))[1].a);
+
+  // References, the walk and the erase.
+  EXPECT_EQ(1, table->ChangeReference(b, true));
+  EXPECT_EQ(0, table->ChangeReference(b, false));
+  EXPECT_EQ(a, table->FirstRouteIndex());
+  EXPECT_EQ(b, table->NextRouteIndex());
+  EXPECT_EQ(CRouteInstanceTable::kNoRoute, table->NextRouteIndex());
+
+  // Without its routing engine the engine-bound operations refuse.
+  TRouteInstanceRecord* rec = table->Get(a);
+  CRoutingEngine::Destroy(rec->routingEngine);
+  rec->routingEngine = nullptr;
+  EXPECT_EQ(-1, table->GetRouteComparisonValue1(a));
+  EXPECT_EQ(-1, table->GetRouteComparisonValue2(a));
+  EXPECT_FALSE(table->SetRouteComparisonValue1(a, 1));
+  EXPECT_FALSE(table->SetRouteComparisonResults(a, 1, 2, 3, 4));
+  EXPECT_FALSE(table->GetRouteComparisonResults(a, r[0], r[1], r[2], r[3]));
+  EXPECT_FALSE(table->SetRouteTrafficRectangle(a, recti(0, 0, 1, 1)));
+  EXPECT_EQ(12, table->GetRouteMapId(a)) << "the plain fields still answer";
+  ASSERT_TRUE(table->EraseRouteInstance(a));
+  EXPECT_EQ(nullptr, table->GetRouteTrafficQueue(a));
+  EXPECT_EQ(1u, services.released);
+  EXPECT_EQ(0, deletedListeners) << "the listener is the caller's";
+}
+
+}  // namespace
+}  // namespace periphery_test

@@ -60,6 +60,16 @@ void CEngineRendererGL::BeginFrame() {
 
 void CEngineRendererGL::EndFrame() { m_pGL->EndFrame(); }
 
+int32 CEngineRendererGL::SaveScreenshot(const wchar* fileName, const recti& rect, bool flag,
+                                        int32* tilesInViewStatus) {
+  const int32 refused = m_pGL->BeginScreenshot(fileName, rect);
+  if (refused != 0) return refused;
+  BeginFrame();
+  if (m_pScene) m_pScene->DrawScene();
+  EndFrame();
+  return m_pGL->EndScreenshot(flag, tilesInViewStatus);
+}
+
 void CEngineRendererGL::RegisterObserver(IOpenGLStatus* observer) {
   for (uint32 i = 0; i < m_observers.size(); ++i)
     if (m_observers[i] == observer) return;

@@ -96,16 +96,9 @@ class CEngineRendererGL : public IEngineRenderer {
   bool MakeCurrent() override { return m_pGL->MakeCurrent(); }
   bool ResetContext() override { return m_pGL->ResetContext(); }
   bool InitRenderingAPI() override { return m_pGL->InitRenderingAPI(); }
-  // The picture is a whole frame of this renderer (the scene's camera and
-  // GL state set up by BeginFrame): without them only the labels show.
-  int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override {
-    const int32 armed = m_pGL->ArmScreenshot(fileName, rect);
-    if (armed != 0) return armed;
-    BeginFrame();
-    m_pScene->DrawScene();
-    EndFrame();
-    return m_pGL->FinishScreenshot(flag, tilesInViewStatus);
-  }
+  // The engine's own frame (its camera matrices and scene passes) read
+  // into the picture.
+  int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) override;
 
  private:
   // The label atlases' textures through the renderer, with the bound one kept.

@@ -361,15 +361,15 @@ void CRenderer::EndFrame() {
 }
 
 int32 CRenderer::SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus) {
-  const int32 armed = ArmScreenshot(fileName, rect);
-  if (armed != 0) return armed;
+  const int32 refused = BeginScreenshot(fileName, rect);
+  if (refused != 0) return refused;
   BeginFrame();
   if (m_pScene) m_pScene->DrawScene();
   EndFrame();
-  return FinishScreenshot(flag, tilesInViewStatus);
+  return EndScreenshot(flag, tilesInViewStatus);
 }
 
-int32 CRenderer::ArmScreenshot(const wchar* fileName, const recti& rect) {
+int32 CRenderer::BeginScreenshot(const wchar* fileName, const recti& rect) {
   int32 w = m_viewportSize[0], h = m_viewportSize[1];
   if (GetScreenOrientation() & 1) { int32 t = w; w = h; h = t; }
   recti r = rect;
@@ -387,7 +387,7 @@ int32 CRenderer::ArmScreenshot(const wchar* fileName, const recti& rect) {
   return 0;
 }
 
-int32 CRenderer::FinishScreenshot(bool flag, int32* tilesInViewStatus) {
+int32 CRenderer::EndScreenshot(bool flag, int32* tilesInViewStatus) {
   int32 status = 0;
   if (CMapService* service = m_pScene ? m_pScene->GetCurrentMapService() : nullptr)
     status = service->GetTilesInViewStatus(flag);

@@ -126,11 +126,11 @@ class CRenderer : public tq7IPipelineOperations, public IHardwareComputation, pu
   virtual void BeginFrame() = 0;
   void EndFrame();
   int32 SaveScreenshot(const wchar* fileName, const recti& rect, bool flag, int32* tilesInViewStatus);
-  // The two halves around a frame drawn by the caller: the next EndFrame
-  // writes the rectangle into the file (0, or -15 for an empty rectangle,
-  // -14 without a name); then the frame's result and the view's tiles.
-  int32 ArmScreenshot(const wchar* fileName, const recti& rect);
-  int32 FinishScreenshot(bool flag, int32* tilesInViewStatus);
+  // The two ends of SaveScreenshot around a frame drawn by its owner: the
+  // file and the rectangle taken (0, -15 for an empty rectangle, -14), and
+  // the frame's result once its end read the pixels.
+  int32 BeginScreenshot(const wchar* fileName, const recti& rect);
+  int32 EndScreenshot(bool flag, int32* tilesInViewStatus);
 
   // Context.
   bool MakeCurrent();

@@ -8,6 +8,7 @@
 #pragma once
 #include "GeographicArea.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/JSR293/MapServiceCustomization.h"
 #include "Engine/JSR293/MapServicePreferences.h"
 #include "Engine/MapRes/DrawnPaths.h"
@@ -25,6 +26,7 @@
 #include "Platform/stl/vector.h"
 
 struct TMapViewState;
+struct TOffboardDataTransferStatistics;
 class CQTreeNode;
 class CRouteDrawingData;
 class CEngine;
@@ -235,6 +237,49 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // any other level the area is fitted into the view around the anchor.
   void ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, int32 animation,
                 tq7Api::IProgressListener* listener);
+  // The same into a screen area: at a level its centre is the anchor,
+  // otherwise the area is fitted into it.
+  void ShowAreaInRect(const tq7Api::IGeographicArea& area, int32 level, const tq7Api::TScreenRect& screenArea,
+                      int32 animation, tq7Api::IProgressListener* listener);
+  // The two-finger gesture from the previous to the current touch points
+  // (not turned to the renderer's orientation); the flag is handed on
+  // inverted. Nothing without a camera.
+  void Pinch(const vec2i& previous1, const vec2i& previous2, const vec2i& current1, const vec2i& current2,
+             bool keepHeading);
+  // The last position the command server broadcast ({longitude, latitude}
+  // in degrees; altitude 0).
+  void SetLastPosition(const vec2d& position);
+  const tq7Api::ICoordinates& GetLastPosition() const;
+  // The scene's online data volumes (also without an area; null without
+  // an engine).
+  TOffboardDataTransferStatistics* GetDataTransferStatistics();
+  // The service as the interface of the id (QueryInterface).
+  void* GetInterface(int32 interfaceId) { return QueryInterface(interfaceId); }
+
+  // ---- What lies at a place (a new list the caller owns, also on a
+  // failure after it was made): on a shown installed map the street the
+  // routing engine matches there, else the world map's place of the
+  // country within 15000 map units (0 and an empty list without one). -1
+  // without an area or when the country has no place, -14 when the list
+  // cannot grow.
+  int32 GetLandmarksAt(tq7Api::IList<tq7Api::ILandmark>*& out, const tq7Api::ICoordinates& pos);
+  // A new list with the picked landmarks (the caller owns it whatever the
+  // result); GetPickedLandmarks's result.
+  int32 GetPickedLandmarkList(tq7Api::IList<tq7Api::ILandmark>*& out) const;
+  // The pick's screen rectangle in the caller's orientation: its width; -1
+  // without an area.
+  int32 GetPickedArea(tq7Api::TScreenRect& out) const;
+  // The following car model is loaded and the point (not turned) lies in
+  // its screen rectangle, left and top inclusive.
+  bool HitTestFollowCar(const vec2i& point) const;
+  // Moves the map to a route instruction through the navigation system (a
+  // level outside 0 to 95: its own choice; else clamped to the allowed
+  // levels), the instruction under the anchor or inside the screen area.
+  void ShowRouteInstruction(const tq7Api::IRouteInstruction& instruction, int32 level, const vec2i& anchor,
+                            int32 animation, tq7Api::IProgressListener* listener);
+  void ShowRouteInstructionInRect(const tq7Api::IRouteInstruction& instruction, int32 level,
+                                  const tq7Api::TScreenRect& area, int32 animation,
+                                  tq7Api::IProgressListener* listener);
   void CentreOnArea(const tq7Api::IGeographicArea& area, int32 level, int32 x, int32 y, int32 animation) override {
     ShowArea(area, level, vec2i(x, y), animation, nullptr);
   }
@@ -567,6 +612,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   CEngine* Engine() const;
   CSceneMgr* Scene() const;
   bool IsOnline() const;
+  void ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor,
+                  const tq7Api::TScreenRect* screenArea, int32 animation, tq7Api::IProgressListener* listener);
+  // The navigation system's internal level of an interface level (-1
+  // outside 0 to 95).
+  int32 InstructionLevel(int32 level) const;
   // Leaves the current service for this one (false: already current).
   CMapService* EnterView();
   void LeaveView(CMapService* previous);
@@ -608,6 +658,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool m_bDragKinetic = false;
   bool m_bLevelKeeping = true;
   TSavedView m_SavedView;
+  tq7ApiImpl::TCoordinates m_LastPosition;
   tq7std::vector<uint8> m_ViewStateBuffer;
   // The map a failed attach keeps; the view's camera controller (null
   // while none).

@@ -348,6 +348,18 @@ void CMapService::SetCenterEx(const tq7Api::ICoordinates& pos, const double* hea
 
 void CMapService::ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, int32 animation,
                            tq7Api::IProgressListener* listener) {
+  ShowAreaOn(area, level, anchor, nullptr, animation, listener);
+}
+
+void CMapService::ShowAreaInRect(const tq7Api::IGeographicArea& area, int32 level,
+                                 const tq7Api::TScreenRect& screenArea, int32 animation,
+                                 tq7Api::IProgressListener* listener) {
+  ShowAreaOn(area, level, vec2i(0, 0), &screenArea, animation, listener);
+}
+
+void CMapService::ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor,
+                             const tq7Api::TScreenRect* screenArea, int32 animation,
+                             tq7Api::IProgressListener* listener) {
   if (!m_pContext) return;
   tq7ApiImpl::TRectangleGeographicArea box;
   area.GetBoundingRectangle(box);
@@ -372,11 +384,23 @@ void CMapService::ShowArea(const tq7Api::IGeographicArea& area, int32 level, con
     BeginAnimatedViewChange(listener);
   else
     StopMapAnimation();
-  const vec2i screen = RotatePoint(anchor, false);
+  // In a screen area: its centre is the anchor, and the area is fitted
+  // into it.
+  recti screenRect;
+  vec2i screen = RotatePoint(anchor, false);
+  if (screenArea) {
+    int32 corners[4];
+    ToDeviceCorners(*screenArea, corners, false);
+    screenRect = recti(corners[0], corners[1], corners[2], corners[3], true);
+    screen = vec2i(int32((int64(screenRect.left) + screenRect.right) / 2),
+                   int32((int64(screenRect.top) + screenRect.bottom) / 2));
+  }
   if (level >= 0 && level <= kHighestZoomLevel) {
     const float angles[3] = {mc->GetCamera().GetAngle(C3DCamera::eAxeX), 0.0f, 0.0f};
     mc->SetCameraPosition(centre, mc->GetLevelValue(level + kLevelOffset), screen, animate ? 1 : 0, angles, false,
                           false);
+  } else if (screenArea) {
+    mc->CenterOnRect(rect, screenRect, FLT_MAX);
   } else {
     mc->ZoomToRect(rect, FLT_MAX, &screen);
   }

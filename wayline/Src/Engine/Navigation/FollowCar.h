@@ -198,6 +198,7 @@ class CArrowFollowCar : public IArrowFollowCar, public tq7Alloc {
   CArrowFollowCar& operator=(const CArrowFollowCar&) = delete;
   void Update(const vec2i& nextTurn) override;
   void Render(CRenderer& renderer) override;
+  bool HitTest(int32 x, int32 y) const override { return m_pCar && m_pCar->IsPointInside(x, y); }
   CFollowCar* GetCar() const { return m_pCar; }
 
  private:

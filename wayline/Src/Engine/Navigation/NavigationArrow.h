@@ -67,6 +67,12 @@ class IArrowFollowCar {
   // position (map units).
   virtual void Update(const vec2i& nextTurn) = 0;
   virtual void Render(CRenderer& renderer) = 0;
+  // The model is loaded and the screen point lies in its screen rectangle
+  // (left and top inclusive).
+  virtual bool HitTest(int32 x, int32 y) const {
+    (void)x, (void)y;
+    return false;
+  }
 };
 
 // A texture made from an icon: the icon drawn at its content size into the

@@ -261,3 +261,127 @@ bool CRouteInstanceTable::TakeNotificationDue(uint32 id) {
   r->notificationDue = false;
   return due;
 }
+
+// ---- One record's fields by route index.
+
+#define ROUTE_GETTER(Type, Name, field, fallback)            \
+  Type CRouteInstanceTable::Name(uint32 index) const {       \
+    const TRouteInstanceRecord* r = At(index);               \
+    return r ? r->field : fallback;                          \
+  }
+#define ROUTE_SETTER(Type, Name, field)                      \
+  bool CRouteInstanceTable::Name(uint32 index, Type value) { \
+    TRouteInstanceRecord* r = At(index);                     \
+    if (!r) return false;                                    \
+    r->field = value;                                        \
+    return true;                                             \
+  }
+
+ROUTE_GETTER(CRoutingEngine*, GetRouteRoutingEngine, routingEngine, nullptr)
+ROUTE_GETTER(int32, GetRouteState, status, -1)
+ROUTE_SETTER(int32, SetRouteState, status)
+ROUTE_GETTER(int32, GetRouteMapId, mapId, -1)
+ROUTE_SETTER(int32, SetRouteMapId, mapId)
+ROUTE_GETTER(bool, GetRouteFlag, holdsMap, false)
+ROUTE_SETTER(bool, SetRouteFlag, holdsMap)
+ROUTE_GETTER(tq7Api::IProgressListener*, GetRouteListener, progressListener, nullptr)
+ROUTE_SETTER(tq7Api::IProgressListener*, SetRouteListener, progressListener)
+ROUTE_GETTER(IRouteAttachment*, GetRouteAttachedObject, resultRoutes, nullptr)
+ROUTE_GETTER(tq7Api::IRoutePreferences*, GetRouteInstanceObject, routePreferences, nullptr)
+ROUTE_GETTER(int32, GetRouteCalculationMode, calculationMode, 0)
+ROUTE_SETTER(int32, SetRouteCalculationMode, calculationMode)
+ROUTE_GETTER(int32, GetRouteSecondValue, betterRouteParent, 0)
+ROUTE_GETTER(int32, GetRouteRequestKey, requestKey, -1)
+ROUTE_GETTER(uint8, GetRouteOptionBits, flags, 0)
+ROUTE_SETTER(uint8, SetRouteOptionBits, flags)
+ROUTE_GETTER(int32, GetRouteTrafficValue, trafficValue, 0)
+
+#undef ROUTE_GETTER
+#undef ROUTE_SETTER
+
+bool CRouteInstanceTable::SetRouteSecondValue(uint32 index, int32 value) {
+  TRouteInstanceRecord* r = At(index);
+  if (!r) return false;
+  r->betterRouteParent = value;
+  r->trafficRefresh = true;
+  return true;
+}
+
+tq7std::deque<TRouteInstanceRecord::TPair>* CRouteInstanceTable::GetRouteTrafficQueue(uint32 index) {
+  TRouteInstanceRecord* r = At(index);
+  return r ? &r->delayTable : nullptr;
+}
+
+CRouteInstanceTable::TTrafficEvents* CRouteInstanceTable::GetRouteTrafficEvents(uint32 index) {
+  TRouteInstanceRecord* r = At(index);
+  return r ? &r->trafficEvents : nullptr;
+}
+
+bool CRouteInstanceTable::SetRouteTrafficRectangle(uint32 index, const recti& area) {
+  TRouteInstanceRecord* r = WithEngine(index);
+  if (!r) return false;
+  r->area = area;
+  return true;
+}
+
+int32 CRouteInstanceTable::GetRouteComparisonValue1(uint32 index) const {
+  const TRouteInstanceRecord* r = WithEngine(index);
+  return r ? r->candidate : -1;
+}
+
+bool CRouteInstanceTable::SetRouteComparisonValue1(uint32 index, int32 value) {
+  TRouteInstanceRecord* r = WithEngine(index);
+  if (!r) return false;
+  r->candidate = value;
+  return true;
+}
+
+int32 CRouteInstanceTable::GetRouteComparisonValue2(uint32 index) const {
+  const TRouteInstanceRecord* r = WithEngine(index);
+  return r ? r->candidateStart : -1;
+}
+
+bool CRouteInstanceTable::SetRouteComparisonValue2(uint32 index, int32 value) {
+  TRouteInstanceRecord* r = WithEngine(index);
+  if (!r) return false;
+  r->candidateStart = value;
+  return true;
+}
+
+bool CRouteInstanceTable::SetRouteComparisonResults(uint32 index, int32 a, int32 b, int32 c, int32 d) {
+  TRouteInstanceRecord* r = WithEngine(index);
+  if (!r) return false;
+  r->candidateValues[0] = a;
+  r->candidateValues[1] = b;
+  r->candidateValues[2] = c;
+  r->candidateValues[3] = d;
+  return true;
+}
+
+bool CRouteInstanceTable::GetRouteComparisonResults(uint32 index, int32& a, int32& b, int32& c, int32& d) const {
+  const TRouteInstanceRecord* r = WithEngine(index);
+  if (!r) return false;
+  a = r->candidateValues[0];
+  b = r->candidateValues[1];
+  c = r->candidateValues[2];
+  d = r->candidateValues[3];
+  return true;
+}
+
+uint32 CRouteInstanceTable::FindByListener(const tq7Api::IProgressListener* listener, bool onlyActive) const {
+  if (!listener) return kNoRoute;
+  for (TInstances::iterator it = m_instances.begin(); it != m_instances.end(); ++it) {
+    const TRouteInstanceRecord& r = it->second;
+    if (r.progressListener != listener) continue;
+    if (onlyActive && r.status != 1 && r.status != 2) continue;
+    return it->first;
+  }
+  return kNoRoute;
+}
+
+bool CRouteInstanceTable::SwapTrafficQueue(uint32 index, tq7std::deque<TRouteInstanceRecord::TPair>& queue) {
+  TRouteInstanceRecord* r = At(index);
+  if (!r) return false;
+  r->delayTable.swap(queue);
+  return true;
+}

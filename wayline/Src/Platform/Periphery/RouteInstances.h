@@ -181,10 +181,84 @@ class CRouteInstanceTable : public tq7Alloc {
   // without an engine.
   bool TakeNotificationDue(uint32 id);
 
+  // ---- One record's fields by route index. An index above the last one
+  // handed out, or one without a record, gives the default in brackets
+  // without a look-up; setters answer true once stored. The operations
+  // marked (engine) refuse a record without a routing engine too.
+  CRoutingEngine* GetRouteRoutingEngine(uint32 index) const;  // [null]
+  int32 GetRouteState(uint32 index) const;                    // [-1]
+  bool SetRouteState(uint32 index, int32 state);
+  int32 GetRouteMapId(uint32 index) const;  // [-1]
+  bool SetRouteMapId(uint32 index, int32 mapId);
+  bool GetRouteFlag(uint32 index) const;  // [false]
+  bool SetRouteFlag(uint32 index, bool flag);
+  tq7Api::IProgressListener* GetRouteListener(uint32 index) const;  // [null]
+  bool SetRouteListener(uint32 index, tq7Api::IProgressListener* listener);
+  IRouteAttachment* GetRouteAttachedObject(uint32 index) const;  // [null]
+  bool SetRouteAttachedObject(uint32 index, IRouteAttachment* object, bool owned) {
+    return index <= m_lastId && SetAttachedObject(index, object, owned);
+  }
+  // The route-instance object the owner made for the record (the route
+  // preferences).
+  tq7Api::IRoutePreferences* GetRouteInstanceObject(uint32 index) const;  // [null]
+  int32 GetRouteCalculationMode(uint32 index) const;                      // [0]
+  bool SetRouteCalculationMode(uint32 index, int32 mode);
+  // The second route value is the better-route parent (-1 none); storing
+  // it makes the route's traffic be looked at again.
+  int32 GetRouteSecondValue(uint32 index) const;  // [0]
+  bool SetRouteSecondValue(uint32 index, int32 value);
+  int32 GetRouteRequestKey(uint32 index) const;  // [-1]
+  bool SetRouteRequestKey(uint32 index, int32 key) { return index <= m_lastId && SetRequestKey(index, key); }
+  uint8 GetRouteOptionBits(uint32 index) const;  // [0]
+  bool SetRouteOptionBits(uint32 index, uint8 bits);
+  int32 GetRouteTrafficValue(uint32 index) const;  // [0]
+  tq7std::deque<TRouteInstanceRecord::TPair>* GetRouteTrafficQueue(uint32 index);  // [null]
+  TTrafficEvents* GetRouteTrafficEvents(uint32 index);                             // [null]
+  bool SetRouteTrafficRectangle(uint32 index, const recti& area);                  // (engine) [false]
+  // The better-route comparison: the candidate and the index it starts at
+  // (-1 each), and its four results (distance and time of both routes).
+  int32 GetRouteComparisonValue1(uint32 index) const;  // (engine) [-1]
+  bool SetRouteComparisonValue1(uint32 index, int32 value);
+  int32 GetRouteComparisonValue2(uint32 index) const;  // (engine) [-1]
+  bool SetRouteComparisonValue2(uint32 index, int32 value);
+  bool SetRouteComparisonResults(uint32 index, int32 a, int32 b, int32 c, int32 d);  // (engine) [false]
+  bool GetRouteComparisonResults(uint32 index, int32& a, int32& b, int32& c, int32& d) const;
+
+  // The table's walk and counts under the navigation service's names.
+  bool EraseRouteInstance(uint32 index) { return DeleteInstance(index); }
+  int32 ChangeReference(uint32 index, bool add) { return Reference(index, add ? 1 : -1); }
+  uint32 FirstRouteIndex() { return First(); }
+  uint32 NextRouteIndex() { return Next(); }
+  // The number of records; index gets the greatest route index (kNoRoute
+  // for an empty table).
+  uint32 GetLastRouteIndex(uint32& index) const {
+    index = GetNewestId();
+    return Count();
+  }
+  // The first record in index order with the listener (with onlyActive: one
+  // being queued or computed, state 1 or 2); kNoRoute when none.
+  uint32 FindByListener(const tq7Api::IProgressListener* listener, bool onlyActive) const;
+  uint32 FindByRoutingEngine(const CRoutingEngine* engine) const { return FindByEngine(engine); }
+  // Exchanges the record's traffic queue with the given one; false when
+  // absent.
+  bool SwapTrafficQueue(uint32 index, tq7std::deque<TRouteInstanceRecord::TPair>& queue);
+
  private:
   explicit CRouteInstanceTable(tq7Api::IEngineServices* services) : m_pServicesManager(services) {}
   ~CRouteInstanceTable();
   void Release(TRouteInstanceRecord& r);
+  // The record of an index not above the counter (null otherwise), and one
+  // that also has a routing engine.
+  const TRouteInstanceRecord* At(uint32 index) const { return index <= m_lastId ? Find(index) : nullptr; }
+  TRouteInstanceRecord* At(uint32 index) { return index <= m_lastId ? Get(index) : nullptr; }
+  TRouteInstanceRecord* WithEngine(uint32 index) {
+    TRouteInstanceRecord* r = At(index);
+    return r && r->routingEngine ? r : nullptr;
+  }
+  const TRouteInstanceRecord* WithEngine(uint32 index) const {
+    const TRouteInstanceRecord* r = At(index);
+    return r && r->routingEngine ? r : nullptr;
+  }
 
   TInstances m_instances;
   uint32 m_lastId = 0;

@@ -5,7 +5,7 @@
 
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneVBOScene.h"
-#include "engine_gl_fixture.h"
+#include "map_service_gl_fixture.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "MapControlsApi.h"
@@ -70,35 +70,8 @@ bool IsPngOf(const std::string& path, uint32 w, uint32 h) {
   return be(16) == w && be(20) == h;
 }
 
-class MapServiceGLTest : public EngineGLTest {
+class MapServiceGLTest : public MapServiceGLFixture {
  protected:
-  // The engine on the host context with the Andorra map written, and a map
-  // service made through the client showing it on the fixture's surface.
-  CMapService* StartService() {
-    if (!MakeEngine()) return nullptr;
-    map.reset(new osmmap::OsmMap(AndorraNetwork()));
-    map->WriteTo(MapsRoot());
-    writtenMaps.insert(kAndorra);
-    // Entered in the scene's installed maps (the harness's world map has
-    // no countries, so no map is found by position).
-    auto* entry = new CInstalledMapsList::TMapEntry();
-    entry->mapId = kAndorra;
-    entry->onDevice = true;
-    if (!scene().GetInstalledMaps() || !scene().GetInstalledMaps()->Append(entry)) return nullptr;
-    MakeResourceFiles();
-    CMapService* s = client().CreateMapService(nullptr);
-    if (!s) return nullptr;
-    EXPECT_EQ(0, s->AttachRenderingArea(context.get(), 0));
-    EXPECT_EQ(1, s->SetMap(kAndorra));
-    return s;
-  }
-  // The screen point of a map point through the service (pixels from the
-  // top left).
-  vec2i OnScreen(CMapService* s, int32 x, int32 y) {
-    vec2i out(-1, -1);
-    EXPECT_EQ(0, s->WorldToScreen(out, tq7ApiImpl::TCoordinates(y / 100000.0, x / 100000.0)));
-    return out;
-  }
   // The share of the map's street points inside w x h whose pixel is not
   // the land's colour, and how many there were.
   double StreetInk(CMapService* s, int w, int h, int& count) {
