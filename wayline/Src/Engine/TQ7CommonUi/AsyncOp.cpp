@@ -7,6 +7,7 @@
 
 namespace {
 std::atomic<int32> g_liveGroups{0};
+AsyncOpGroup* g_firstStarted = nullptr;
 
 std::string Narrow(const wchar* text) {
   std::string out;
@@ -55,12 +56,44 @@ void AsyncOp::TimerEvent() {
 }
 
 AsyncOpGroup::~AsyncOpGroup() {
+  Unlink();
   if (deletedFlag) *deletedFlag = true;
   if (tq7PNotificationsManager* m = tq7PNotificationsManager::GetInstance()) m->RemoveProgress(this);
   for (AsyncOp* op : ops) delete op;
 }
 
 int32 AsyncOpGroup::LiveGroups() { return g_liveGroups.load(); }
+
+void AsyncOpGroup::Link() {
+  if (started) return;
+  started = true;
+  prevStarted = nullptr;
+  nextStarted = g_firstStarted;
+  if (g_firstStarted) g_firstStarted->prevStarted = this;
+  g_firstStarted = this;
+  ++g_liveGroups;
+}
+
+void AsyncOpGroup::Unlink() {
+  if (!started) return;
+  started = false;
+  if (prevStarted) prevStarted->nextStarted = nextStarted;
+  else g_firstStarted = nextStarted;
+  if (nextStarted) nextStarted->prevStarted = prevStarted;
+  prevStarted = nextStarted = nullptr;
+  --g_liveGroups;
+}
+
+int32 AsyncOpGroup::DestroyStartedGroups() {
+  int32 count = 0;
+  while (AsyncOpGroup* group = g_firstStarted) {
+    TQ7_LOG(TQ7_LOG_VERBOSE, "[AsyncOpGroup] dropping a group that did not end (%d operations left)",
+            int32(group->ops.size()));
+    delete group;  // unlinks itself
+    ++count;
+  }
+  return count;
+}
 
 void AsyncOpGroup::AddOperation(AsyncOp* op) {
   if (op) ops.push_back(op);
@@ -72,13 +105,12 @@ void AsyncOpGroup::InsertOperation(AsyncOp* op) {
 
 void AsyncOpGroup::Start() {
   cancelRequested = false;
-  ++g_liveGroups;
   if (!ops.empty()) {
+    Link();
     ops.front()->Reschedule(this, 1);
     return;
   }
   // Nothing to run: the group ends at once.
-  --g_liveGroups;
   delete this;
 }
 
@@ -127,13 +159,11 @@ void AsyncOpGroup::OperationCompleted() {
     ops.front()->Reschedule(this, 1);
     return;
   }
-  --g_liveGroups;
   delete this;
 }
 
 void AsyncOpGroup::OperationFailed(int code, const tq7Api::IString* text) {
   TQ7_LOG(TQ7_LOG_VERBOSE, "[AsyncOpGroup] operation [%s] failed %d", ops.front()->NameText().c_str(), code);
   ops.back()->NotifyComplete(code, text);
-  --g_liveGroups;
   delete this;
 }

@@ -84,6 +84,10 @@ class AsyncOpGroup : public tq7Api::IProgressListener, public tq7Alloc {
 
   // Groups alive in this process (a test's leak check).
   static int32 LiveGroups();
+  // Deletes every started group that has not ended (the owner's shutdown:
+  // a group still waiting for its next step would outlive everything it
+  // works on); the number deleted.
+  static int32 DestroyStartedGroups();
 
  private:
   void OperationCompleted();
@@ -94,4 +98,10 @@ class AsyncOpGroup : public tq7Api::IProgressListener, public tq7Alloc {
   // Set while an operation is called that may end (and delete) the group.
   bool* deletedFlag = nullptr;
   bool cancelRequested = false;
+  // The started groups that have not ended, linked through themselves.
+  void Link();
+  void Unlink();
+  AsyncOpGroup* prevStarted = nullptr;
+  AsyncOpGroup* nextStarted = nullptr;
+  bool started = false;
 };

@@ -6,6 +6,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
+#include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
@@ -157,6 +158,10 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   // The call runner's active request is cancelled, its queued calls end.
   if (m_initialized) AsyncCallRunner::Destroy();
   m_maps.reset();
+  // Steps still waiting for their timer (a download resume begun at the
+  // start, a catalogue request just cancelled) would outlive what they
+  // work on.
+  if (m_initialized) AsyncOpGroup::DestroyStartedGroups();
   if (m_ownsDownloads) ExtrasDownloadManager::Release();
   m_ownsDownloads = false;
   m_provider.reset();
