@@ -373,8 +373,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool OnRouteTrafficChanged(bool listenerFlag, int32 seconds);
   // The layout's request to announce the delay on the next change.
   void RequestDelayAnnouncement() { delayAnnouncementAsked = true; }
-  // The destinations of the current route (its waypoints after the start)
-  // as name and details texts.
+  // The destinations of the current route (a route keeps its destinations,
+  // not its start) as name and details texts.
   void RefreshDestinationList();
   // The route listeners on the offered routes (each route i heard by
   // listener i); given back before new ones and at tear-down.
@@ -547,6 +547,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The map view's tilt and perspective: for guidance tilt 20 and 3D (2D
   // for transport type 2), else "3DAngle" and "3DView" of the settings.
   void RestoreViewAngle(bool animate, bool forGuidance) override;
+  // The perspective to switch to (0 2D, 1 3D), -1 to keep the current one.
+  static int32 ChooseViewPerspective(bool forGuidance, bool walking, int32 current, int32 setting);
   void RefreshInstructionView() override {}
   void RefreshState() override {}
   // Route alternatives: travel time in seconds, length in metres and the

@@ -598,6 +598,7 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
     return;
   }
   simulationStarted = true;
+  if (startedFromRoute) RefreshDestinationList();
   if (m_questions) m_questions->RefreshMenu();
   NotifyOperationStatus();
 }
@@ -645,6 +646,8 @@ void CTQ7CommonUiNavigation::StartNavigationReal() {
     return;
   }
   navigationStarted = true;
+  // A route handed over starts at once: its destinations are known now.
+  if (startedFromRoute) RefreshDestinationList();
   if (ReadInt(kNightColors, 0) == 2) WriteInt(kNightColors, 2);
   UpdateBacklight(3);
   if (m_questions) m_questions->RefreshMenu();

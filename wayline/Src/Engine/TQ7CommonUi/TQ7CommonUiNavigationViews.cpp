@@ -177,31 +177,30 @@ void CTQ7CommonUiNavigation::ShowFinish() {
   ++finishShown;
 }
 
+int32 CTQ7CommonUiNavigation::ChooseViewPerspective(bool forGuidance, bool walking, int32 current, int32 setting) {
+  if (forGuidance) return walking ? CMapServicePreferences::EMVP_2D : CMapServicePreferences::EMVP_3D;
+  const bool in3D = current == CMapServicePreferences::EMVP_3D;
+  if (!in3D && setting == 1) return CMapServicePreferences::EMVP_3D;
+  if (in3D && setting == 0) return CMapServicePreferences::EMVP_2D;
+  return -1;
+}
+
 void CTQ7CommonUiNavigation::RestoreViewAngle(bool animate, bool forGuidance) {
   CMapService* ms = ViewMapService();
   if (!ms) return;
   CMapServicePreferences& view = ms->Preferences();
+  const int32 perspective =
+      ChooseViewPerspective(forGuidance, !vehicleRoute, view.GetMapViewPerspective(), ReadInt(k3DViewSetting, 0));
   if (forGuidance) {
     view.SetTiltAngle(kGuidanceTilt);
-    if (!vehicleRoute) {
-      view.SetMapViewPerspective(CMapServicePreferences::EMVP_2D, animate, nullptr);
-    } else {
+    if (perspective == CMapServicePreferences::EMVP_3D)
       TQ7_LOG(TQ7_LOG_ERROR,
               "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ RestoreViewAngle: "
               "SetMapViewPerspective(tq7Api::IMapServicePreferences::EMVP_3D)");
-      view.SetMapViewPerspective(CMapServicePreferences::EMVP_3D, animate, nullptr);
-    }
-    return;
+  } else if (perspective == CMapServicePreferences::EMVP_3D) {
+    view.SetTiltAngle(ReadInt(k3DAngleSetting, kGuidanceTilt));
   }
-  const int32 angle = ReadInt(k3DAngleSetting, kGuidanceTilt);
-  const int32 wanted = ReadInt(k3DViewSetting, 0);
-  const bool in3D = view.GetMapViewPerspective() == CMapServicePreferences::EMVP_3D;
-  if (!in3D && wanted == 1) {
-    view.SetTiltAngle(angle);
-    view.SetMapViewPerspective(CMapServicePreferences::EMVP_3D, animate, nullptr);
-  } else if (in3D && wanted == 0) {
-    view.SetMapViewPerspective(CMapServicePreferences::EMVP_2D, animate, nullptr);
-  }
+  if (perspective >= 0) view.SetMapViewPerspective(perspective, animate, nullptr);
 }
 
 // ---- Traffic ----
@@ -307,7 +306,7 @@ void CTQ7CommonUiNavigation::RefreshDestinationList() {
   tq7ApiImpl::CLandmarkListImpl stops;
   if (!r || r->GetWaypoints(stops) != 0) return;
   destinationListMade = true;
-  for (int32 i = 1; i < stops.Count(); ++i) {
+  for (int32 i = 0; i < stops.Count(); ++i) {
     const ILandmark* l = stops.GetAt(i);
     destinationNames.push_back(Text(l->GetName()));
     tq7PWString details;
@@ -338,8 +337,7 @@ bool CTQ7CommonUiNavigation::DescribeLocation(const ILandmark& landmark, tq7PWSt
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
   if (util) {
     tq7ApiImpl::TStringImpl address;
-    util->FormatLandmarkAddress(address, landmark);
-    text = Text(address);
+    if (util->FormatAddressInfo(landmark.GetAddressInfo(), address)) text = Text(address);
   }
   if (!text.IsEmpty()) {
     icon = kAddressIcon;
