@@ -5,6 +5,10 @@
 // starts of guidance and simulation along the chosen route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,19 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Gps/GpsSys.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Navigation/GPSLogGenerator.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "Sound/Prompt.h"
+#include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
@@ -727,6 +743,125 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
   control->RequestDelayAnnouncement();
   EXPECT_FALSE(control->OnRouteTrafficChanged(false, 600)) << "no delay: nothing to announce";
   EXPECT_TRUE(questions.spoken.empty());
+}
+
+// What the engine's voice plays: each prompt's ids and its words.
+class SpokenPrompts : public tq7Api::Audio::IPromptOutput {
+ public:
+  explicit SpokenPrompts(tq7Api::Audio::Prompt* voice) : m_voice(voice) {}
+  int32 Play(const tq7Api::ISound& sound) override {
+    const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound);
+    if (!ids) return 0;
+    lists.push_back(ids->GetIds());
+    tq7PWString text;
+    m_voice->GetDisplayedPrompt(text, *ids);
+    words.push_back(tq7PAString(text).GetString());
+    return 0;
+  }
+  bool IsBusy() const override { return false; }
+  std::vector<std::vector<uint16>> lists;
+  std::vector<std::string> words;
+
+ private:
+  tq7Api::Audio::Prompt* m_voice;
+};
+
+// The calculated route driven as a GPS log: "gpsdemo.nmea" written along
+// the route by the engine's log writer, found by the common UI's position
+// service, replayed on its thread one fix a second into the engine; the
+// guidance the control started follows it, the voice speaks the turns and
+// the destination, and the control tidies up at the arrival.
+TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestination) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  CMapService* shown = ShowStartMap();
+  ASSERT_NE(nullptr, shown);
+  ASSERT_TRUE(CalculateRoutes());
+  control->SelectRoute(0);
+  const tq7ApiImpl::CRouteImpl* route = control->GetRoutes()->GetRoute(0);
+  CNavigationService* engineRoutes = route->GetNavService();
+  CRoutingEngine* routing = engineRoutes->GetRouteInstanceData(route->GetRouteId());
+  ASSERT_NE(nullptr, routing);
+  std::vector<vec2i> line;
+  ASSERT_TRUE(engineRoutes->GetRoute(route->GetRouteId())->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const vec2i& p : line) points.push_back({p.x, p.y});
+  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 12.0);
+  ASSERT_GT(track.size(), 200u);
+
+  // The log: 12 m a second (43 km/h), then a minute standing at the end.
+  const std::string log = DataRoot() + "gpsdemo.nmea";
+  {
+    GPSLogGenerator writer(tq7PWString(log.c_str()), 1);
+    ASSERT_TRUE(writer.Init());
+    tq7PTime t;
+    t.FromFields(2019, 4, 7, 13, 0, 0, 0);
+    for (size_t i = 0; i < track.size() + 60; ++i) {
+      const andorra_drive::Fix& f = track[std::min(i, track.size() - 1)];
+      TQ7::TAdvancedLocation l;
+      l.latitude = f.y / 100000.0;
+      l.longitude = f.x / 100000.0;
+      l.altitude = 1100.0f;
+      l.fixValid = l.speedValid = l.headingValid = 1;
+      l.satellites = 8;
+      l.accuracy = 5.0f;
+      l.speed = i < track.size() ? 12.0f : 0.0f;
+      l.heading = float(f.heading);
+      ASSERT_TRUE(writer.AddGPGGA(t, l));
+      ASSERT_TRUE(writer.AddGPRMC(t, l));
+      t.SetValue(t.GetValue() + 1000000);
+    }
+    ASSERT_TRUE(writer.FlushData());
+  }
+  // The position service finds the log and feeds the engine; the
+  // controller's position listener hears it.
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
+  ASSERT_NE(nullptr, heard);
+  heard->SetMapService(shown);
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> positions(
+      new tq7CommonUi::CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), heard));
+  ASSERT_TRUE(positions->IsGpsLogActive());
+  ASSERT_NE(nullptr, positions->GetEnginePositionService());
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  ASSERT_TRUE(TickFor([&] {
+    sensors.SensorDataUpdate();
+    return Scene()->GetNavigationSys().HasGpsFix(false);
+  }));
+
+  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
+  SpokenPrompts spoken(voice);
+  voice->SetOutput(&spoken);
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  const int32 fixesBefore = control->fixUpdates;
+  // The drive: engine frames on the fake clock until guidance ends at the
+  // destination (each fix a second, the frames four times as often).
+  int frames = 0;
+  const int limit = int(track.size() + 60) * 4;
+  while (control->GetNavigationService()->IsNavigationActive() && frames < limit) {
+    timer.Tick(250);
+    sensors.SensorDataUpdate();
+    ++frames;
+  }
+  voice->SetOutput(nullptr);
+  positions.reset();
+  heard->SetMapService(nullptr);
+
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
+  EXPECT_GT(frames, int(track.size()) * 3) << "the drive took the log's time";
+  EXPECT_FALSE(control->IsNavigating(false));
+  EXPECT_EQ(0, control->GetRouteCount()) << "the arrival tidied the routes up";
+  EXPECT_TRUE(control->IsScreenDimmed()) << "the backlight follows half a minute later";
+  EXPECT_GT(control->fixUpdates - fixesBefore, int32(track.size())) << "the listener heard the drive";
+  EXPECT_TRUE(control->lastFixState);
+  // The voice spoke the turns on the way and the destination last.
+  ASSERT_GE(spoken.lists.size(), 2u);
+  EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back()) << "the destination";
+  size_t worded = 0;
+  for (const std::string& w : spoken.words) worded += w.empty() ? 0 : 1;
+  EXPECT_EQ(spoken.words.size(), worded) << "every prompt has its words";
+  if (std::getenv("WAYLINE_DEMO"))
+    for (const std::string& w : spoken.words) std::printf("replayed drive spoke: %s\n", w.c_str());
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {
