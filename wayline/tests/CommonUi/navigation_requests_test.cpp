@@ -836,11 +836,23 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
   const int32 fixesBefore = control->fixUpdates;
   // The drive: engine frames on the fake clock until guidance ends at the
   // destination (each fix a second, the frames four times as often).
+  // Each step waits (bounded) until the replay thread's next fix reached
+  // the sensor system.
   int frames = 0;
-  const int limit = int(track.size() + 60) * 4;
+  const int limit = int(track.size() + 60);
+  uint64 lastFix = 0;
+  sensors.GetLastFixTime(&lastFix);
   while (control->GetNavigationService()->IsNavigationActive() && frames < limit) {
-    timer.Tick(250);
-    sensors.SensorDataUpdate();
+    ASSERT_TRUE(TickFor(
+        [&] {
+          sensors.SensorDataUpdate();
+          uint64 t = 0;
+          return !control->GetNavigationService()->IsNavigationActive() ||
+                 (sensors.GetLastFixTime(&t) && t > lastFix);
+        },
+        50))
+        << frames;
+    sensors.GetLastFixTime(&lastFix);
     ++frames;
   }
   voice->SetOutput(nullptr);
@@ -848,7 +860,7 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
   heard->SetMapService(nullptr);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
-  EXPECT_GT(frames, int(track.size()) * 3) << "the drive took the log's time";
+  EXPECT_GT(frames, int(track.size()) * 3 / 4) << "the drive took the log's time";
   EXPECT_FALSE(control->IsNavigating(false));
   EXPECT_EQ(0, control->GetRouteCount()) << "the arrival tidied the routes up";
   EXPECT_TRUE(control->IsScreenDimmed()) << "the backlight follows half a minute later";
