@@ -769,8 +769,8 @@ class SpokenPrompts : public tq7Api::Audio::IPromptOutput {
 // The calculated route driven as a GPS log: "gpsdemo.nmea" written along
 // the route by the engine's log writer, found by the common UI's position
 // service, replayed on its thread one fix a second into the engine; the
-// guidance the control started follows it, the voice speaks the turns and
-// the destination, and the control tidies up at the arrival.
+// guidance the control started follows it, the voice speaks on the way and
+// announces the destination last, and the control tidies up at the arrival.
 TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestination) {
   Settings()->SetBool("NaviDisclaimerAccepted", true);
   CMapService* shown = ShowStartMap();
@@ -866,7 +866,7 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
   EXPECT_TRUE(control->IsScreenDimmed()) << "the backlight follows half a minute later";
   EXPECT_GT(control->fixUpdates - fixesBefore, int32(track.size())) << "the listener heard the drive";
   EXPECT_TRUE(control->lastFixState);
-  // The voice spoke the turns on the way and the destination last.
+  // The voice spoke on the way and the destination last, each in words.
   ASSERT_GE(spoken.lists.size(), 2u);
   EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back()) << "the destination";
   size_t worded = 0;
