@@ -5,13 +5,32 @@
 // starts of guidance and simulation along the chosen route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Gps/AdvancedLocation.h"
+#include "Engine/Gps/GpsSys.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Navigation/GPSLogGenerator.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Platform/TQ7Time.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
+#include "Sound/Prompt.h"
+#include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
@@ -28,6 +47,10 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     WriteUiStrings({{6, u"No position"},
+                    {280, u"North"},
+                    {281, u"East"},
+                    {282, u"South"},
+                    {283, u"West"},
                     {483, u"Routing failed"},
                     {484, u"No position for routing"},
                     {485, u"No route"},
@@ -64,6 +87,16 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     CommonUiHost::TearDown();
   }
   CTQ7CommonUiSettings* Settings() { return CNavInstructionsRenderer::GetInstance()->GetSettings(); }
+  // The start's first map service, made current.
+  CMapService* ShowStartMap() {
+    CMapService* shown = dynamic_cast<CMapService*>(init->GetMapService());
+    if (shown) shown->SetAsCurrent(0);
+    return shown;
+  }
+  int32 IntSetting(const char* id) {
+    int32 v = -1;
+    return Settings()->GetInt(id, v) ? v : -1;
+  }
 
   // The waypoints of the request: Andorra la Vella, then up the valley (or
   // only the destination).
@@ -121,9 +154,7 @@ TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfte
 TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceRecoloursThem) {
   Settings()->SetBool("NaviDisclaimerAccepted", true);
   // The start's first map service is the one shown.
-  CMapService* shown = dynamic_cast<CMapService*>(init->GetMapService());
-  ASSERT_NE(nullptr, shown);
-  shown->SetAsCurrent(0);
+  ASSERT_NE(nullptr, ShowStartMap());
   ASSERT_TRUE(CalculateRoutes());
   tq7Api::IRoutesCollection* layer = control->RouteLayer();
   ASSERT_NE(nullptr, layer) << "the start made a map service";
@@ -500,6 +531,349 @@ TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDi
       EXPECT_EQ(1, questions.locationSettingsOpened);
     }
   }
+}
+
+// The zoom before a simulation: its end starts the simulation, or brings a
+// running simulation's view back; a touch cancels it with the same
+// continuation, a stop ends it without.
+TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  ASSERT_TRUE(CalculateRoutes());
+  tq7Api::IProgressListener& zoom = control->GetZoomingProgressListener();
+
+  // A stop ends the zoom: nothing follows.
+  control->GetZoomingProgressListener().resumeAfterZoom = false;
+  zoom.NotifyStart(false);
+  EXPECT_TRUE(control->IsZoomInProgress());
+  EXPECT_TRUE(control->IsSimulating(true)) << "the zoom counts as the simulation";
+  control->StopSimulationZoom();
+  EXPECT_FALSE(control->IsZoomInProgress());
+  zoom.NotifyComplete(-3, nullptr);
+  EXPECT_EQ(1, log().Count("ZoomingProgressListener::NotifyComplete -3"));
+  EXPECT_EQ(CTQ7CommonUiNavigation::kActionNone, control->GetPendingAction());
+
+  // Its end starts the simulation.
+  zoom.NotifyStart(false);
+  zoom.NotifyComplete(0, nullptr);
+  EXPECT_FALSE(control->IsZoomInProgress());
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+
+  // During the simulation a touch cancels a zoom that resumes its view:
+  // the guidance screen comes back at once.
+  control->GetZoomingProgressListener().resumeAfterZoom = true;
+  zoom.NotifyStart(false);
+  const int32 finishes = control->GetFinishCount();
+  control->CancelZoom();
+  EXPECT_FALSE(control->IsZoomInProgress());
+  EXPECT_EQ(finishes + 1, control->GetFinishCount());
+  EXPECT_TRUE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_EQ(2, IntSetting("InstrRendLayout")) << "the guidance layout";
+  control->CancelZoom();  // no zoom: nothing
+  EXPECT_EQ(finishes + 1, control->GetFinishCount());
+
+  // A zoom the map cannot animate continues at once.
+  EXPECT_FALSE(control->StartSimulationZoom(true));
+  EXPECT_EQ(finishes + 2, control->GetFinishCount());
+}
+
+// The guidance screen waits for the layout and gives way to the no-data
+// message; the simulation view is left at the end of a simulation.
+TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMessage) {
+  Settings()->SetInt("InstrRendLayout", 0);
+  control->SetLayoutReady(false);
+  control->ShowFinish();
+  EXPECT_TRUE(control->IsFinishPending());
+  EXPECT_EQ(0, control->GetFinishCount());
+  EXPECT_EQ(0, IntSetting("InstrRendLayout"));
+  control->SetLayoutReady(true);
+  control->ShowFinish();
+  EXPECT_FALSE(control->IsFinishPending());
+  EXPECT_EQ(1, control->GetFinishCount());
+  EXPECT_EQ(2, IntSetting("InstrRendLayout"));
+  control->ShowNoDataMessage();
+  ASSERT_TRUE(control->IsNoDataMessageShown());
+  control->ShowFinish();
+  EXPECT_EQ(1, control->GetFinishCount()) << "the map alone while the message is up";
+  EXPECT_EQ(0, control->GetViewMode());
+}
+
+// The map's perspective: guidance switches to 3D (2D on foot); otherwise
+// the view setting decides against the current view.
+TEST_F(NavigationRequestsTest, TheViewAngleFollowsGuidanceOrTheViewSettings) {
+  enum { k2D = CMapServicePreferences::EMVP_2D, k3D = CMapServicePreferences::EMVP_3D };
+  struct Case {
+    bool guidance, walking;
+    int32 current, setting, expected;
+  } cases[] = {{true, false, k2D, 0, k3D},  {true, true, k3D, 1, k2D},   {false, false, k2D, 1, k3D},
+               {false, false, k3D, 0, k2D}, {false, false, k2D, 0, -1},  {false, false, k3D, 1, -1},
+               {false, true, k2D, 1, k3D}};
+  for (const Case& c : cases)
+    EXPECT_EQ(c.expected, CTQ7CommonUiNavigation::ChooseViewPerspective(c.guidance, c.walking, c.current, c.setting))
+        << c.guidance << c.walking << c.current << c.setting;
+  // On the shown map (it has no drawing surface here, so its view reads
+  // 2D): guidance asks for 3D and says so.
+  ASSERT_NE(nullptr, ShowStartMap());
+  control->RestoreViewAngle(false, true);
+  EXPECT_EQ(1, log().Count("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ RestoreViewAngle: "
+                           "SetMapViewPerspective(tq7Api::IMapServicePreferences::EMVP_3D)"));
+}
+
+// The car kit's suspend answer: guidance stops, its route stays as the only
+// one, backlight and screen go off; without guidance nothing happens.
+TEST_F(NavigationRequestsTest, SuspendingGuidanceKeepsItsRouteAndSwitchesTheScreenOff) {
+  control->SuspendGuidance();
+  EXPECT_FALSE(control->IsGuidanceSuspended());
+  EXPECT_TRUE(questions.screen.empty());
+
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  tq7ApiImpl::CRouteImpl guided;
+  ASSERT_EQ(1, control->GetCurrentRoute(&guided));
+  control->SuspendGuidance();
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
+  EXPECT_TRUE(control->IsGuidanceSuspended());
+  ASSERT_EQ(1, control->GetRouteCount());
+  tq7ApiImpl::CRouteImpl kept;
+  ASSERT_EQ(1, control->GetCurrentRoute(&kept));
+  EXPECT_EQ(guided.GetLength(), kept.GetLength());
+  EXPECT_EQ(std::vector<bool>{false}, questions.backlight);
+  EXPECT_EQ(std::vector<bool>{false}, questions.screen);
+  EXPECT_NE(nullptr, kept.GetNavService()->GetRouteListener(kept.GetRouteId())) << "its traffic is heard";
+  // The resume answer clears the flag; guidance starts again along it.
+  control->ClearGuidanceSuspended();
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+}
+
+// The destinations of the guided route as name and details texts, and the
+// navigation system's mode.
+TEST_F(NavigationRequestsTest, TheGuidedRoutesDestinationsHaveTexts) {
+  tq7ApiImpl::TStringImpl name, details;
+  EXPECT_EQ(-15, control->GetWaypointTexts(0, &name, &details)) << "no list before guidance";
+  EXPECT_EQ(0, control->GetWaypointTextCount());
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  ASSERT_EQ(1, control->GetWaypointTextCount());
+  ASSERT_EQ(0, control->GetWaypointTexts(0, &name, &details));
+  // The route's waypoint name as the navigation service keeps it (the
+  // place's name first).
+  EXPECT_EQ(0u, std::u16string(name.GetBuffer()).find(u"Canillo"));
+  const std::u16string d = details.GetBuffer();
+  ASSERT_GE(d.size(), 2u);
+  EXPECT_EQ(u", ", d.substr(d.size() - 2)) << tq7PAString(tq7PWString(d.c_str())).GetString();
+  EXPECT_EQ(-12, control->GetWaypointTexts(1, &name, &details));
+  EXPECT_EQ(-12, control->GetWaypointTexts(-1, &name, &details));
+  control->StopCurrent(false);
+  EXPECT_EQ(-15, control->GetWaypointTexts(0, &name, &details)) << "the list goes with guidance";
+
+  control->SetNavigationSysMode(3);
+  EXPECT_EQ(3, Scene()->GetNavigationSys().GetMode());
+  control->SetNavigationSysMode(0);
+  EXPECT_EQ(0, Scene()->GetNavigationSys().GetMode());
+}
+
+// A place's text: its address, else its coordinates with the hemisphere
+// words (the sign in the word, not the number).
+TEST_F(NavigationRequestsTest, APlaceIsDescribedByItsAddressElseItsCoordinates) {
+  ASSERT_EQ(0, Manager()->Produce(places));
+  struct Case {
+    double lat, lon;
+    const char* street;
+    const char* text;
+    int32 icon;
+  } cases[] = {{42.5063, 1.5218, nullptr, "42.506300 North, 1.521800 East", CTQ7CommonUiNavigation::kCoordinatesIcon},
+               {-33.5, -70.25, nullptr, "33.500000 South, 70.250000 West", CTQ7CommonUiNavigation::kCoordinatesIcon},
+               {42.5063, 1.5218, "Avinguda Meritxell", "Avinguda Meritxell", CTQ7CommonUiNavigation::kAddressIcon}};
+  for (const Case& c : cases) {
+    places->Clear();
+    Add("Place", c.lat, c.lon);
+    tq7Api::ILandmark* l = places->GetAt(0);
+    if (c.street) l->GetAddressInfo().SetField(5, TStringImpl(c.street));
+    tq7PWString text;
+    int32 icon = 0;
+    ASSERT_TRUE(CTQ7CommonUiNavigation::DescribeLocation(*l, text, icon));
+    EXPECT_STREQ(c.text, tq7PAString(text).GetString());
+    EXPECT_EQ(c.icon, icon);
+  }
+}
+
+// Traffic on a route: a closure counts an hour once, other events their
+// delay; a change is announced only during guidance.
+TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGuidance) {
+  struct Event {
+    uint8 type;
+    int32 delay;
+  };
+  struct Case {
+    std::vector<Event> events;
+    int32 seconds;
+  } cases[] = {{{}, 0},
+               {{{0, 120}, {2, 45}}, 165},
+               {{{1, 0}, {1, 0}, {0, 30}}, 3630},
+               {{{0, -1}, {0, 90}}, 90}};
+  for (const Case& c : cases) {
+    TRouteInstanceRecord::TTrafficEvents list;
+    for (const Event& e : c.events) {
+      CRouteTrafficEventImpl* item = static_cast<CRouteTrafficEventImpl*>(list.AddNew());
+      ASSERT_NE(nullptr, item);
+      item->type = e.type;
+      item->measured = e.delay;
+    }
+    EXPECT_EQ(c.seconds, CTQ7CommonUiNavigation::SumTrafficDelay(list)) << c.events.size();
+  }
+
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  EXPECT_FALSE(control->OnRouteTrafficChanged(false, 600)) << "nothing runs";
+  // Every offered route is heard; its report reaches the control.
+  const tq7ApiImpl::CRouteImpl* offered = control->GetRoutes()->GetRoute(0);
+  tq7Api::IRouteListener* heard = offered->GetNavService()->GetRouteListener(offered->GetRouteId());
+  ASSERT_NE(nullptr, heard);
+  EXPECT_TRUE(heard->RouteTrafficEventsUpdated(90));
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  int32 delay = -1;
+  ASSERT_EQ(1, control->GetRouteTotals(nullptr, nullptr, &delay, nullptr));
+  EXPECT_EQ(0, delay) << "no traffic on the Andorra map";
+  control->RequestDelayAnnouncement();
+  EXPECT_FALSE(control->OnRouteTrafficChanged(false, 600)) << "no delay: nothing to announce";
+  EXPECT_TRUE(questions.spoken.empty());
+}
+
+// What the engine's voice plays: each prompt's ids and its words.
+class SpokenPrompts : public tq7Api::Audio::IPromptOutput {
+ public:
+  explicit SpokenPrompts(tq7Api::Audio::Prompt* voice) : m_voice(voice) {}
+  int32 Play(const tq7Api::ISound& sound) override {
+    const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound);
+    if (!ids) return 0;
+    lists.push_back(ids->GetIds());
+    tq7PWString text;
+    m_voice->GetDisplayedPrompt(text, *ids);
+    words.push_back(tq7PAString(text).GetString());
+    return 0;
+  }
+  bool IsBusy() const override { return false; }
+  std::vector<std::vector<uint16>> lists;
+  std::vector<std::string> words;
+
+ private:
+  tq7Api::Audio::Prompt* m_voice;
+};
+
+// The calculated route driven as a GPS log: "gpsdemo.nmea" written along
+// the route by the engine's log writer, found by the common UI's position
+// service, replayed on its thread one fix a second into the engine; the
+// guidance the control started follows it, the voice speaks on the way and
+// announces the destination last, and the control tidies up at the arrival.
+TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestination) {
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  CMapService* shown = ShowStartMap();
+  ASSERT_NE(nullptr, shown);
+  ASSERT_TRUE(CalculateRoutes());
+  control->SelectRoute(0);
+  const tq7ApiImpl::CRouteImpl* route = control->GetRoutes()->GetRoute(0);
+  CNavigationService* engineRoutes = route->GetNavService();
+  CRoutingEngine* routing = engineRoutes->GetRouteInstanceData(route->GetRouteId());
+  ASSERT_NE(nullptr, routing);
+  std::vector<vec2i> line;
+  ASSERT_TRUE(engineRoutes->GetRoute(route->GetRouteId())->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+  std::vector<std::pair<int32_t, int32_t>> points;
+  for (const vec2i& p : line) points.push_back({p.x, p.y});
+  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 12.0);
+  ASSERT_GT(track.size(), 200u);
+
+  // The log: 12 m a second (43 km/h), then a minute standing at the end.
+  const std::string log = DataRoot() + "gpsdemo.nmea";
+  {
+    GPSLogGenerator writer(tq7PWString(log.c_str()), 1);
+    ASSERT_TRUE(writer.Init());
+    tq7PTime t;
+    t.FromFields(2019, 4, 7, 13, 0, 0, 0);
+    for (size_t i = 0; i < track.size() + 60; ++i) {
+      const andorra_drive::Fix& f = track[std::min(i, track.size() - 1)];
+      TQ7::TAdvancedLocation l;
+      l.latitude = f.y / 100000.0;
+      l.longitude = f.x / 100000.0;
+      l.altitude = 1100.0f;
+      l.fixValid = l.speedValid = l.headingValid = 1;
+      l.satellites = 8;
+      l.accuracy = 5.0f;
+      l.speed = i < track.size() ? 12.0f : 0.0f;
+      l.heading = float(f.heading);
+      ASSERT_TRUE(writer.AddGPGGA(t, l));
+      ASSERT_TRUE(writer.AddGPRMC(t, l));
+      t.SetValue(t.GetValue() + 1000000);
+    }
+    ASSERT_TRUE(writer.FlushData());
+  }
+  // The position service finds the log and feeds the engine; the
+  // controller's position listener hears it.
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
+  ASSERT_NE(nullptr, heard);
+  heard->SetMapService(shown);
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> positions(
+      new tq7CommonUi::CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), heard));
+  ASSERT_TRUE(positions->IsGpsLogActive());
+  ASSERT_NE(nullptr, positions->GetEnginePositionService());
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  ASSERT_TRUE(TickFor([&] {
+    sensors.SensorDataUpdate();
+    return Scene()->GetNavigationSys().HasGpsFix(false);
+  }));
+
+  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
+  SpokenPrompts spoken(voice);
+  voice->SetOutput(&spoken);
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  const int32 fixesBefore = control->fixUpdates;
+  // The drive: engine frames on the fake clock until guidance ends at the
+  // destination (each fix a second, the frames four times as often).
+  // Each step waits (bounded) until the replay thread's next fix reached
+  // the sensor system.
+  int frames = 0;
+  const int limit = int(track.size() + 60);
+  uint64 lastFix = 0;
+  sensors.GetLastFixTime(&lastFix);
+  while (control->GetNavigationService()->IsNavigationActive() && frames < limit) {
+    ASSERT_TRUE(TickFor(
+        [&] {
+          sensors.SensorDataUpdate();
+          uint64 t = 0;
+          return !control->GetNavigationService()->IsNavigationActive() ||
+                 (sensors.GetLastFixTime(&t) && t > lastFix);
+        },
+        50))
+        << frames;
+    sensors.GetLastFixTime(&lastFix);
+    ++frames;
+  }
+  voice->SetOutput(nullptr);
+  positions.reset();
+  heard->SetMapService(nullptr);
+
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
+  EXPECT_GT(frames, int(track.size()) * 3 / 4) << "the drive took the log's time";
+  EXPECT_FALSE(control->IsNavigating(false));
+  EXPECT_EQ(0, control->GetRouteCount()) << "the arrival tidied the routes up";
+  EXPECT_TRUE(control->IsScreenDimmed()) << "the backlight follows half a minute later";
+  EXPECT_GT(control->fixUpdates - fixesBefore, int32(track.size())) << "the listener heard the drive";
+  EXPECT_TRUE(control->lastFixState);
+  // The voice spoke on the way and the destination last, each in words.
+  ASSERT_GE(spoken.lists.size(), 2u);
+  EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back()) << "the destination";
+  size_t worded = 0;
+  for (const std::string& w : spoken.words) worded += w.empty() ? 0 : 1;
+  EXPECT_EQ(spoken.words.size(), worded) << "every prompt has its words";
+  if (std::getenv("WAYLINE_DEMO"))
+    for (const std::string& w : spoken.words) std::printf("replayed drive spoke: %s\n", w.c_str());
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {

@@ -115,21 +115,25 @@ TEST_F(PositionServiceTest, TheDemonstrationLogWinsOverTheHostsSource) {
 TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   ASSERT_EQ(0, StartCommonUi());
   service = new CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), &listener);
+  // The screens and the bridge hold it by its interface.
+  tq7Api::ITQ7CommonUiPositionService& face = *service;
   EXPECT_EQ(1, log().Count("~~~ Real GPS position source"));
-  EXPECT_FALSE(service->IsGpsLogActive());
+  EXPECT_FALSE(face.IsGpsLogActive());
   // No source at all: the defaults, the last known position (none yet).
-  EXPECT_EQ(nullptr, service->GetEnginePositionService());
-  EXPECT_EQ(2, service->GetStatus());
+  EXPECT_EQ(nullptr, face.GetEnginePositionService());
+  EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, service->GetStatus());
+  EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, static_cast<tq7Api::IPositionSource&>(*service).GetState());
   EXPECT_EQ(-1, service->GetUpdateInterval());
   EXPECT_FALSE(service->IsAvailable());
   TNavCoordinates here;
   EXPECT_FALSE(service->GetCurrentPosition(0, here));
-  EXPECT_FALSE(service->InitPositionService(nullptr, 0));
+  EXPECT_FALSE(face.InitPositionService(nullptr, 0));
 
-  external.state = 0;
-  ASSERT_TRUE(service->InitPositionService(&external, 1));
-  EXPECT_FALSE(service->IsGpsLogActive());
-  ASSERT_NE(nullptr, service->GetEnginePositionService());
+  external.state = tq7Api::IPositionSource::EAvailable;
+  ASSERT_TRUE(face.InitPositionService(&external, 1));
+  EXPECT_FALSE(face.IsGpsLogActive());
+  ASSERT_NE(nullptr, face.GetEnginePositionService());
+  EXPECT_EQ(tq7Api::IPositionSource::EAvailable, service->GetStatus()) << "the host's source's state";
   EXPECT_EQ(1, external.starts);  // the sensor system switched the feed on
   tq7Api::IGpsLocation l;
   l.latitude = 42.5063;

@@ -27,6 +27,8 @@ class NavigationQuestionsRecorder : public tq7Api::INavigationQuestions {
   int voiceRefreshes = 0;
   int locationSettingsOpened = 0;
   std::vector<std::string> spoken;
+  // The host's backlight and screen switches, in order.
+  std::vector<bool> backlight, screen;
   bool locationDialogShown = false;
   bool hostListener = true;
   // The scripted answers; a question without one stays open.
@@ -72,6 +74,8 @@ class NavigationQuestionsRecorder : public tq7Api::INavigationQuestions {
     Ask("yesno", answer);
   }
   void RefreshVoices() override { ++voiceRefreshes; }
+  void OnSwitchBacklight(bool on) override { backlight.push_back(on); }
+  void SetScreenState(bool on) override { screen.push_back(on); }
   bool SpeakPrompt(const tq7PWString& text) override {
     spoken.push_back(std::string(tq7PAString(text.GetString()).GetString()));
     return true;

@@ -64,6 +64,10 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // The pause flag of guidance (1 when set); 0 without a GPS-and-navigation engine.
   int32 IsNavPaused() const { return m_pEngine && m_bNavPaused ? 1 : 0; }
   void SetNavPaused(bool paused) { m_bNavPaused = paused; }
+  // The navigation system's mode, set by the screens (0 after the map view
+  // mode changes).
+  void SetMode(int32 mode) { m_nMode = mode; }
+  int32 GetMode() const { return m_nMode; }
   // The GPS-and-navigation engine's state value; -1 without an engine.
   int32 GetNavState() const { return m_pEngine && m_pEngine->GetEngine() ? m_pEngine->GetEngine()->GetState() : -1; }
   CJSRClient* GetClient() const { return m_pClient; }
@@ -323,6 +327,7 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   tq7Api::IRoutePreferences* m_pRoutePreferences = nullptr;
   uint32 m_nRouteIndex = kNoRoute;
   bool m_bNavPaused = false;
+  int32 m_nMode = 0;
   CJSRClient* m_pClient = nullptr;
   tq7ApiImpl::TPositionImpl m_position;
   bool m_bRoadAlarm = false;

@@ -50,12 +50,16 @@ class IAvailabilityListener {
 
 class IPositionSource {
  public:
+  // The state of a source: delivering, waiting for its first fix, or
+  // without positions (also the state of no source at all).
+  typedef int32 TStatus;
+  enum : TStatus { EAvailable = 0, ETemporarilyUnavailable = 1, EOutOfService = 2 };
   virtual ~IPositionSource() {}
   // The newest location, null when none has come yet.
   virtual const IGpsLocation* GetLatestLocation() = 0;
   // The location before the newest one (null when none).
   virtual const IGpsLocation* GetLastLocation() = 0;
-  virtual int32 GetState() = 0;
+  virtual TStatus GetState() = 0;
   virtual bool Start() = 0;
   virtual void Stop() = 0;
   virtual void SetAvailabilityListener(IAvailabilityListener* listener) = 0;

@@ -117,6 +117,8 @@ class ITQ7CommonUiNavigation {
   // Every fix of the position listener: the navigation system's fix state
   // and the fix's position state.
   virtual void UpdateFixState(bool fix, int32 positionState) { (void)fix, (void)positionState; }
+  // Whether the position listener's fix is a valid position.
+  virtual void OnPositionAvailability(bool available) { (void)available; }
   virtual void ReenterFollowing() {}
   virtual void RestoreViewAngle(bool a, bool b) { (void)a, (void)b; }
   virtual void RefreshInstructionView() {}

@@ -60,8 +60,12 @@ CTQ7CommonUiNavigation::CTQ7CommonUiNavigation()
       simulationProgressListener(this),
       simulationServiceListener(this),
       navigationProgressListener(this),
-      navigationServiceListener(this) {
-  for (int32 i = 0; i < kMaxOfferedRoutes; ++i) routeListeners[i].routeIndex = i;
+      navigationServiceListener(this),
+      zoomingProgressListener(this) {
+  for (int32 i = 0; i < kMaxOfferedRoutes; ++i) {
+    routeListeners[i].routeIndex = i;
+    routeListeners[i].SetOwner(this);
+  }
 }
 
 CTQ7CommonUiNavigation::~CTQ7CommonUiNavigation() {
@@ -131,6 +135,7 @@ void CTQ7CommonUiNavigation::Teardown() {
     if (servicesManager) servicesManager->Release(routingService);
   }
   routingService = nullptr;
+  StopListeningToRoutes();
   if (navigationService) navigationService->Release();
   navigationService = nullptr;
   if (simulationService) simulationService->Release();
@@ -335,7 +340,7 @@ int32 CTQ7CommonUiNavigation::GetRouteTotals(int32* length, int32* time, int32* 
   const tq7ApiImpl::CRouteImpl* r =
       route ? dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route) : CurrentRoute();
   if (!r) return 0;
-  const int32 d = r->GetTrafficDelay();
+  const int32 d = GetTrafficDelay(r, true);
   if (length) *length = r->GetLength();
   if (time) *time = r->GetDuration() + d;
   if (delay) *delay = d;
@@ -373,14 +378,6 @@ bool CTQ7CommonUiNavigation::FindCurrentRouteIndex(int32* index) {
   if (index) *index = currentRouteIndex;
   return true;
 }
-
-int32 CTQ7CommonUiNavigation::GetWaypointTexts(int32 index, IString* name, IString* details) {
-  // The controller keeps no destination list yet.
-  (void)index, (void)name, (void)details;
-  return -15;
-}
-
-int32 CTQ7CommonUiNavigation::GetWaypointTextCount() { return 0; }
 
 bool CTQ7CommonUiNavigation::GetOriginText(IString* out) { return out && waypoints.GetOriginText(*out); }
 bool CTQ7CommonUiNavigation::GetDestinationText(IString* out) { return out && waypoints.GetDestinationText(*out); }

@@ -22,6 +22,8 @@
 #include "Platform/stl/vector.h"
 
 class CNavInstructionsRenderer;
+class CNavigationService;
+class CMapService;
 namespace tq7CommonUi {
 class CRecentTripsFolder;
 }  // namespace tq7CommonUi
@@ -35,6 +37,7 @@ class CRouteImpl;
 namespace tq7Api {
 
 class IRoute;
+class IRouteTrafficEvent;
 class IRouteList;
 class IRoutePreferences;
 class IRoutesCollection;
@@ -81,10 +84,19 @@ class RoutingProgressListener : public IProgressListener {
   CTQ7CommonUiNavigation* m_owner;
 };
 
-class RoutingServiceListener {
+// The listener of one offered route: its traffic changes reach the
+// navigation control.
+class RoutingServiceListener : public IRouteListener {
  public:
+  bool RouteTrafficEventsUpdated(int32 delayChange) override;
+  int32 GetTrafficLookAhead() override { return kTrafficLookAhead; }
+  void SetOwner(CTQ7CommonUiNavigation* owner) { m_owner = owner; }
+  enum : int32 { kTrafficLookAhead = 30 };
   int32 routeIndex = 0;
   bool overview = false;
+
+ private:
+  CTQ7CommonUiNavigation* m_owner = nullptr;
 };
 
 // The progress and drive listeners of simulation and navigation: they hand
@@ -135,10 +147,20 @@ class NavigationServiceListener : public GuidanceServiceListener {
  public:
   explicit NavigationServiceListener(CTQ7CommonUiNavigation* owner) : GuidanceServiceListener(owner, 2) {}
 };
-class ZoomingProgressListener {
+// The map's zoom to the route before a simulation (re)starts: its end
+// starts the simulation or brings its view back.
+class ZoomingProgressListener : public IProgressListener {
  public:
+  explicit ZoomingProgressListener(CTQ7CommonUiNavigation* owner) : m_owner(owner) {}
+  void NotifyStart(bool offline) override;
+  void NotifyProgress(int value) override { (void)value; }
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const IString* message) override;
   bool zoomInProgress = false;
   bool resumeAfterZoom = false;
+
+ private:
+  CTQ7CommonUiNavigation* m_owner;
 };
 
 // Who puts the control's questions to the user and shows its messages: the
@@ -177,6 +199,9 @@ class INavigationQuestions {
     (void)text;
     return false;
   }
+  // The host UI listener's backlight and screen switches.
+  virtual void OnSwitchBacklight(bool on) { (void)on; }
+  virtual void SetScreenState(bool on) { (void)on; }
 };
 
 // A question's answer comes back to the navigation control through these.
@@ -309,7 +334,55 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool AreRoutesShown() const { return routesShown; }
   void SetRoutesShown(bool on) { routesShown = on; }
   // The position service's report: a waiting request may go on.
-  void OnPositionAvailability(bool available);
+  void OnPositionAvailability(bool available) override;
+  // The engine navigation system's mode.
+  void SetNavigationSysMode(int32 mode);
+  // The car kit's "suspend guidance" answer: guidance stops, its route stays
+  // offered as the only route, backlight and screen go off.
+  void SuspendGuidance();
+  bool IsGuidanceSuspended() const { return guidanceSuspended; }
+  void ClearGuidanceSuspended() { guidanceSuspended = false; }
+  // The zoom before a simulation: started on the map service with the
+  // zooming listener (resume: bring the running simulation's view back,
+  // else start the simulation); a touch cancels it and the continuation
+  // runs at once; a stop ends it without continuation.
+  bool StartSimulationZoom(bool resume);
+  void CancelZoom();
+  void StopSimulationZoom();
+  bool IsZoomInProgress() const { return zoomingProgressListener.zoomInProgress; }
+  ZoomingProgressListener& GetZoomingProgressListener() { return zoomingProgressListener; }
+  void OnZoomStarted();
+  void OnZoomComplete(int32 code);
+  // The simulation's view back after a zoom or a free view; the view left
+  // when a simulation ends.
+  void ResumeSimulationView();
+  void LeaveSimulationView();
+  // The guidance screen after a start: postponed (finish pending) while
+  // the controller's layout is not ready, the map alone while the no-data
+  // message is up.
+  void ShowFinish();
+  void SetLayoutReady(bool ready) { layoutReady = ready; }
+  bool IsFinishPending() const { return finishPending; }
+  int32 GetFinishCount() const { return finishShown; }
+  // Traffic: the delay in seconds of a route's events (kind 1 counts 3,600 s
+  // once; all: also events behind the vehicle), its spoken announcement and
+  // a route listener's report of a change.
+  int32 GetTrafficDelay(const IRoute* route, bool all);
+  static int32 SumTrafficDelay(const IList<IRouteTrafficEvent>& events);
+  bool AnnounceTrafficDelay();
+  bool OnRouteTrafficChanged(bool listenerFlag, int32 seconds);
+  // The layout's request to announce the delay on the next change.
+  void RequestDelayAnnouncement() { delayAnnouncementAsked = true; }
+  // The destinations of the current route (a route keeps its destinations,
+  // not its start) as name and details texts.
+  void RefreshDestinationList();
+  // The route listeners on the offered routes (each route i heard by
+  // listener i); given back before new ones and at tear-down.
+  void ListenToRoutes();
+  void StopListeningToRoutes();
+  // The map service the control's view changes go to: the controller's
+  // current one, else the scene's current one, else the application's.
+  CMapService* ViewMapService();
   void AddGuidanceEventListener(void* listener);
   void RemoveGuidanceEventListener(void* listener);
   bool GetRouteTypeForDisplay(bool* out);
@@ -471,7 +544,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 lastPositionState = -1;
   int32 fixUpdates = 0;
   void ReenterFollowing() override {}
-  void RestoreViewAngle(bool animate, bool forGuidance) override { (void)animate, (void)forGuidance; }
+  // The map view's tilt and perspective: for guidance tilt 20 and 3D (2D
+  // for transport type 2), else "3DAngle" and "3DView" of the settings.
+  void RestoreViewAngle(bool animate, bool forGuidance) override;
+  // The perspective to switch to (0 2D, 1 3D), -1 to keep the current one.
+  static int32 ChooseViewPerspective(bool forGuidance, bool walking, int32 current, int32 setting);
   void RefreshInstructionView() override {}
   void RefreshState() override {}
   // Route alternatives: travel time in seconds, length in metres and the
@@ -553,6 +630,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The trip's title: its custom name, or one made from its waypoints.
   bool GetTripTitle(int32 index, tq7PWString& out, bool& custom);
   tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
+  // A place as the route screens show it: its address, else its
+  // coordinates with their hemisphere words; icon 22064 for an address,
+  // 6008 for coordinates. False when neither gives a text.
+  static bool DescribeLocation(const ILandmark& landmark, tq7PWString& text, int32& icon);
+  enum : int32 { kAddressIcon = 22064, kCoordinatesIcon = 6008 };
   enum : int32 { kMaxTrips = 50 };
 
  protected:
@@ -601,7 +683,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7ApiImpl::CRoutePreferencesImpl* routePreferences = nullptr;
   tq7ApiImpl::CRouteListImpl* routes = nullptr;
   int32 currentRouteIndex = 0;
-  IList<ILandmark>* trafficEvents = nullptr;
+  IList<IRouteTrafficEvent>* trafficEvents = nullptr;
   bool routingActive = false;
   bool questionAnswered = false;
   bool operationBusy = false;
@@ -662,6 +744,16 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7std::vector<tq7PWString> pendingTitles, pendingTexts;
   CPendingMessageConfirmation pendingMessageConfirmation;
   bool alternativeSchemeColours = false;
+  bool guidanceSuspended = false;
+  bool layoutReady = true, finishPending = false, delayAnnouncementAsked = false;
+  int32 finishShown = 0;
+  tq7std::vector<tq7PWString> destinationNames, destinationDetails;
+  bool destinationListMade = false;
+  struct TListenedRoute {
+    CNavigationService* service;
+    uint32 id;
+  };
+  tq7std::vector<TListenedRoute> listenedRoutes;
   int32 viewMode = 0;
   uint32 requestInterval = kRequestIntervalMs;
 

@@ -273,10 +273,8 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   GuidanceProgressListener& l = kind == kActionSimulation
                                     ? static_cast<GuidanceProgressListener&>(simulationProgressListener)
                                     : static_cast<GuidanceProgressListener&>(navigationProgressListener);
-  if (kind == kActionSimulation) {
-    routeChoiceAllowed = true;
-    l.overview = false;
-  }
+  routeChoiceAllowed = true;
+  l.overview = false;
   if (code != 0) {
     if (kind == kActionNavigation) TQ7_LOG(TQ7_LOG_ERROR, "NavigationProgressListener::NotifyComplete %d", code);
     if (routes) routes->Clear();
@@ -293,6 +291,9 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   }
   OnGuidanceStarted(kind);
   screenDimmed = false;
+  ListenToRoutes();
+  ShowFinish();
+  RefreshDestinationList();
   l.refresh = false;
   if (m_questions) m_questions->RefreshMenu();
 }

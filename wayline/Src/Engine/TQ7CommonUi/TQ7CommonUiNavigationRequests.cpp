@@ -598,6 +598,7 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
     return;
   }
   simulationStarted = true;
+  if (startedFromRoute) RefreshDestinationList();
   if (m_questions) m_questions->RefreshMenu();
   NotifyOperationStatus();
 }
@@ -645,6 +646,8 @@ void CTQ7CommonUiNavigation::StartNavigationReal() {
     return;
   }
   navigationStarted = true;
+  // A route handed over starts at once: its destinations are known now.
+  if (startedFromRoute) RefreshDestinationList();
   if (ReadInt(kNightColors, 0) == 2) WriteInt(kNightColors, 2);
   UpdateBacklight(3);
   if (m_questions) m_questions->RefreshMenu();
@@ -701,7 +704,7 @@ void CTQ7CommonUiNavigation::OnRoutingComplete(int32 code) {
   pendingAction = previousPendingAction = kActionNone;
   timer.Stop();
   if (m_questions) m_questions->RefreshMenu();
-  for (int32 i = 0; i < kMaxOfferedRoutes; ++i) routeListeners[i].routeIndex = i;
+  ListenToRoutes();
   // A single result goes to guidance without a choice.
   if (count == 1 && !singleRouteShown) {
     singleRouteShown = true;
@@ -716,11 +719,17 @@ void CTQ7CommonUiNavigation::NavigateSingleRoute() { RequestNavigation(false); }
 // ---- The end of an operation ----
 
 void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
+  // A simulation still reported as running without a stop request ends its
+  // zoom with it.
+  if (simulationService && simulationService->IsSimulationActive()) zoomingProgressListener.zoomInProgress = false;
   reloadRouteType = false;
   if (kind == kActionRouting) {
     routingProgressListener.overview = false;
   } else {
     simulationProgressListener.overview = navigationProgressListener.overview = false;
+    destinationListMade = false;
+    destinationNames.clear();
+    destinationDetails.clear();
     if (!guidanceFailed && routes) {
       routes->Clear();
       currentRouteIndex = 0;
@@ -736,6 +745,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
     disclaimerAsked = false;
     if (kind == kActionSimulation) {
       simulationStarted = false;
+      LeaveSimulationView();
       if (!guidanceFailed) WriteInt(k3DView, 0);
       simulationProgressListener.refresh = true;
     } else {
@@ -838,7 +848,10 @@ void CTQ7CommonUiNavigation::OnPositionAvailability(bool available) {
     if (IsNavigating(false)) PromptForPosition(0);
   } else if (IsNavigating(true)) {
     CSceneMgr* scene = CStaticData::GetSceneMgr();
-    if (!(scene && scene->GetNavigationSys().HasUsablePosition())) PromptForPosition(0);
+    if (!(scene && scene->GetNavigationSys().HasUsablePosition()))
+      PromptForPosition(0);
+    else if (viewMode == 1 && !operationBusy)
+      ShowFinish();
   } else if (stopPending && routeType < 2 && routeType >= 0) {
     proceed = true;
   }

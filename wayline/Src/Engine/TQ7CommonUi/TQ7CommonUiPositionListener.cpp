@@ -48,6 +48,7 @@ void CTQ7CommonUiPositionListener::PositionInfoUpdated(const tq7Api::IPosition& 
   if (tq7Api::ITQ7CommonUiNavigation* navigation = m_owner->GetUiNavigation()) {
     CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
     navigation->UpdateFixState(scene && scene->GetNavigationSys().HasGpsFix(false), position.GetPositionState());
+    navigation->OnPositionAvailability(status == 0 && position.IsValid());
   }
   const bool valid = position.IsValid();
   if (status == 0 && valid && m_centreOnFirstFix) {

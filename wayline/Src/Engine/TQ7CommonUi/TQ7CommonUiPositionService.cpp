@@ -213,7 +213,9 @@ int32 CTQ7CommonUiPositionService::GetUpdateInterval() {
   return m_pActive == m_pReplay ? m_pReplay->GetUpdateInterval() : CommonUiGPSLogSource::kUpdateIntervalMs;
 }
 
-int32 CTQ7CommonUiPositionService::GetStatus() { return m_pActive ? m_pActive->GetState() : kNoSourceState; }
+tq7Api::IPositionSource::TStatus CTQ7CommonUiPositionService::GetStatus() {
+  return m_pActive ? m_pActive->GetState() : tq7Api::IPositionSource::EOutOfService;
+}
 
 bool CTQ7CommonUiPositionService::GetCurrentPosition(int32 mode, TNavCoordinates& out) {
   (void)mode;

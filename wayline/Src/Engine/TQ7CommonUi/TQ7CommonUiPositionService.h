@@ -12,6 +12,7 @@
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Standins/Position.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionSource.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -26,7 +27,8 @@ struct TSceneMotion {
   float speedKmh = 0.0f;
 };
 
-class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
+class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
+                                    public ::CTQ7CommonUiPositionService,
                                     public tq7Api::IPositionSource,
                                     public tq7Alloc {
  public:
@@ -42,18 +44,18 @@ class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
 
   // Records the host's source and flag and runs the source switch; false
   // when no engine position service results.
-  bool InitPositionService(tq7Api::IPositionSource* externalSource, int32 engineFlag);
-  bool IsGpsLogActive() const { return m_logActive; }
-  tq7Api::IPositionService* GetEnginePositionService() { return m_pEngineService; }
+  bool InitPositionService(tq7Api::IPositionSource* externalSource, int32 engineFlag) override;
+  bool IsGpsLogActive() const override { return m_logActive; }
+  tq7Api::IPositionService* GetEnginePositionService() override { return m_pEngineService; }
   // The host's last location (seconds since 1970; the accuracy becomes both).
   void SetLastKnownLocation(double latitude, double longitude, double altitude, double accuracy, int64 time,
-                            int32 state);
+                            int32 state) override;
   // Writes the last known position's text to the host (empty when invalid);
   // false without a host listener.
-  bool SaveLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
+  bool SaveLastKnownPosition(tq7Api::ITQ7CommonUIListener* host) override;
   // Loads (once per process) and answers the last known position; null
   // without a host listener.
-  const tq7Api::IPosition* GetLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
+  const tq7Api::IPosition* GetLastKnownPosition(tq7Api::ITQ7CommonUIListener* host) override;
   void LoadLastKnownPosition(tq7Api::ITQ7CommonUIListener* host);
   // Every new valid position of the position listener.
   void UpdateLastKnownPosition(const tq7Api::IPosition& position);
@@ -70,7 +72,7 @@ class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
 
   // The position operations, forwarded to the active source.
   int32 GetUpdateInterval();
-  int32 GetStatus();
+  tq7Api::IPositionSource::TStatus GetStatus();
 
   // The controller's view: the active source's valid fix, else the last
   // known position.
@@ -79,7 +81,7 @@ class CTQ7CommonUiPositionService : public ::CTQ7CommonUiPositionService,
   // The sensor system's side: forwarded to the active source.
   const tq7Api::IGpsLocation* GetLatestLocation() override;
   const tq7Api::IGpsLocation* GetLastLocation() override;
-  int32 GetState() override { return GetStatus(); }
+  TStatus GetState() override { return GetStatus(); }
   bool Start() override;
   void Stop() override;
   void SetAvailabilityListener(tq7Api::IAvailabilityListener* listener) override;
