@@ -112,6 +112,9 @@ CEngine::~CEngine() {
   m_pOffboard = nullptr;
   delete m_pRenderer;
   m_pRenderer = nullptr;
+  // Transfers still running write into the scene's transfer statistics:
+  // they are cancelled above, and have ended before the scene goes.
+  if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) pool->Cancel(0, true, 0, true, true);
   delete m_pSceneMgr;
   m_pSceneMgr = nullptr;
   // The managers still held are shut down.

@@ -91,6 +91,7 @@ bool CTQ7CommonUiNavigation::Initialize() {
     return false;
   }
   initialized = true;
+  if (waypoints.GetManager() != servicesManager) waypoints.Rebind(servicesManager);
   noDataMessageShown = false;
   noDataMessageTime = -1;
   if (!routingService && (servicesManager->Produce(routingService) != 0)) routingService = nullptr;
@@ -158,6 +159,8 @@ void CTQ7CommonUiNavigation::Teardown() {
 void CTQ7CommonUiNavigation::Release() {
   tq7PEmulTimer::CancelCalls(this);
   Teardown();
+  // The engine may go next: its waypoint list goes back now.
+  waypoints.Rebind(nullptr);
 }
 
 void CTQ7CommonUiNavigation::Shutdown() {

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPOISearch.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "Platform/Logger.h"
@@ -58,6 +60,8 @@ CPOISearch::~CPOISearch() {
   }
   delete m_running;
   delete m_pending;
+  for (TSearchData::POISearchProgressListener* withdrawn : m_withdrawn) delete withdrawn;
+  m_withdrawn.clear();
   for (TSearchData*& l : m_levels) {
     delete l;
     l = nullptr;
@@ -65,6 +69,7 @@ CPOISearch::~CPOISearch() {
 }
 
 void CPOISearch::Finished(TSearchData::POISearchProgressListener* listener) {
+  m_withdrawn.erase(std::remove(m_withdrawn.begin(), m_withdrawn.end(), listener), m_withdrawn.end());
   if (listener == m_running) {
     m_running = nullptr;
     m_current = nullptr;
@@ -124,7 +129,9 @@ int32 CPOISearch::ScheduleSearch(const tq7Api::IString& filter, tq7Api::IProgres
     } else {
       m_service->Cancel(m_running);
     }
-    // It still completes through its own listener.
+    // It may still complete through its own listener; else it goes with
+    // the helper.
+    m_withdrawn.push_back(m_running);
     m_running = nullptr;
   }
   m_current->filter.SetN(filter.GetBuffer(), filter.GetLength());

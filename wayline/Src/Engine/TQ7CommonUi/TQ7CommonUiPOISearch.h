@@ -153,6 +153,9 @@ class CPOISearch : public tq7PEmulTimer {
   TSearchData* m_current = nullptr;
   TSearchData::POISearchProgressListener* m_running = nullptr;
   TSearchData::POISearchProgressListener* m_pending = nullptr;
+  // Requests withdrawn for a newer one that have not completed yet: they go
+  // when they complete, or with the helper.
+  std::vector<TSearchData::POISearchProgressListener*> m_withdrawn;
 };
 
 }  // namespace tq7CommonUi

@@ -48,6 +48,13 @@ CTQ7WaypointsMgr::~CTQ7WaypointsMgr() {
   if (m_pManager && m_pWaypoints) m_pManager->Release(m_pWaypoints);
 }
 
+void CTQ7WaypointsMgr::Rebind(tq7Api::IServicesManager* manager) {
+  if (m_pManager && m_pWaypoints) m_pManager->Release(m_pWaypoints);
+  m_pWaypoints = nullptr;
+  m_pManager = manager;
+  if (m_pManager && m_pManager->Produce(m_pWaypoints) != 0) m_pWaypoints = nullptr;
+}
+
 bool CTQ7WaypointsMgr::Insert(const tq7Api::ILandmark& landmark, int32 index) {
   if (!m_pWaypoints) return false;
   if (index < 0) index = m_pWaypoints->Count();

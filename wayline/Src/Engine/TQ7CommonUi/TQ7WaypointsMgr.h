@@ -35,6 +35,11 @@ class CTQ7WaypointsMgr : public tq7Alloc {
   virtual ~CTQ7WaypointsMgr();
   CTQ7WaypointsMgr(const CTQ7WaypointsMgr&) = delete;
   CTQ7WaypointsMgr& operator=(const CTQ7WaypointsMgr&) = delete;
+  // The list goes back to the manager it came from and a new one comes from
+  // manager (none: the list stays away until the next binding), so that no
+  // list outlives the engine that made it.
+  void Rebind(tq7Api::IServicesManager* manager);
+  tq7Api::IServicesManager* GetManager() const { return m_pManager; }
 
   // Index -1 (or -2) appends a copy.
   bool Insert(const tq7Api::ILandmark& landmark, int32 index);

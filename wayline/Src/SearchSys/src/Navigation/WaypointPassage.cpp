@@ -18,10 +18,12 @@ bool tq7GpsAndNav::OnWaypointReached() {
     m_pPrompt->AddSoundId(n > 1 ? 5 : 6);
     m_pPrompt->Play();
   }
-  if (m_pNavSys) m_pNavSys->OnRouteCalculated(n - 1);
-  // The number the reached waypoint carries on the route's links.
+  // The number the reached waypoint carries on the route's links, read
+  // before the report: at the destination the report ends guidance, and the
+  // route with its waypoint list may be gone when it returns.
   const TWayPoint* reached = list->GetWaypoint(0);
   const int32 reachedNum = reached ? int32(reached->m_nWaypointNum) : 0;
+  if (m_pNavSys) m_pNavSys->OnRouteCalculated(n - 1);
   if (n > 1) {
     list->DeleteWaypoint(0, false);
     for (int32 i = 0; i < list->GetCount(); ++i) {
