@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
 #include "wayline_fuzz.h"
 
 namespace {
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Zones zones;
   for (int i = 0; i < list->Count(); ++i) {
     const CJSRLandmark* l = list->At(i);
-    if (tq7CommonUi::landmark_fields::GetInt64(*l, tq7CommonUi::CTQ7CommonUiLandmarkStore::kUpdateStampKey) < 0) ++zones.count;
+    if (mvc::GetAlertInteger64(l, tq7CommonUi::CTQ7CommonUiLandmarkStore::kUpdateStampKey) < 0) ++zones.count;
     tq7CommonUi::CTQ7CommonUiLandmarkStore::RegisterAlert(l, &zones);
   }
   tq7CommonUi::TCommonUiLandmarkView view;
