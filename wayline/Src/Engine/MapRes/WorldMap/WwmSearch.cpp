@@ -328,10 +328,12 @@ bool CTQ7WwmReader::PickLocation(const double position[2], TSearchItem& result, 
                  e = GetSquareIndexAt(cx + hx, cy - hy);
     const uint32 rows = a > b ? (a - b) / perRow : 0;
     float bestDistance = 0;
-    for (uint32 q = b; q <= e; ++q) {
+    // Squares past the file's count end a column and the walk (the corners
+    // come from the file's grid and may lie far outside it).
+    for (uint64 q = b; q <= e && q < squares; ++q) {
       for (uint32 r = 0; r <= rows; ++r) {
-        const uint64 square = uint64(q) + uint64(r) * perRow;
-        if (square >= squares) continue;
+        const uint64 square = q + uint64(r) * perRow;
+        if (square >= squares) break;
         CSquareData::TNodes nodes;
         uint32 count;
         if (!ReadSquareNodes(nodes, uint32(square), count)) return false;
