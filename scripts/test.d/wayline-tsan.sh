@@ -82,10 +82,29 @@ suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_t
   wayline_commonui_position_tests wayline_commonui_replay_tests
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
 suite_runner
+# The selections run side by side, at most one per two cores (each holds a
+# few threads and the sanitizer's shadow memory); their output is printed in
+# the order of the lines below once all have ended.
+parallel=$(( $(nproc) / 2 )); [ "$parallel" -lt 1 ] && parallel=1
+parallel="${TSAN_PARALLEL:-$parallel}"
+runs="$build/wayline-tsan-runs"
+rm -rf "$runs"
+mkdir -p "$runs"
+labels=()
+suite_tests_from
+# start_selection LABEL COMMAND...: runs the command in the background once a
+# slot is free; its output and status go to files named after LABEL.
+start_selection() {
+  local label="$1"
+  shift
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  labels+=("$label")
+  (suite_status=0; "$@"; echo "$suite_status" >"$runs/$label.status") >"$runs/$label.out" 2>&1 &
+}
 # run_ctest NAME PATTERN: the CTest entries matching PATTERN.
-run_ctest() { suite_ctest "$1" --timeout 300 -R "$2"; }
+run_ctest() { start_selection "$1" suite_ctest "$1" --timeout 300 -R "$2"; }
 # run_gtest NAME PROGRAM FILTER: one test program with a gtest filter.
-run_gtest() { suite_gtest "$@"; }
+run_gtest() { start_selection "$1" suite_gtest "$@"; }
 # The routing tests, without the long single-threaded search loops (thousands
 # of links searched on the caller's thread: minutes under the sanitizer, and
 # nothing shared); the other builds run them.
@@ -134,4 +153,13 @@ run_gtest bridge-log wayline_jni_tests 'BridgeLog.EngineModeRecordsFromManyThrea
 run_gtest online-locations wayline_online_locations_tests 'OnlineLocationsTest.*'
 run_gtest position-replay wayline_commonui_position_tests 'PositionSourceTest.*'
 run_ctest position-replay-engine '^GpsLogReplayTest\.'
+wait
+for label in "${labels[@]}"; do
+  echo "--- $label"
+  cat "$runs/$label.out"
+  if [ "$(cat "$runs/$label.status" 2>/dev/null)" != 0 ]; then
+    echo "$label: did not pass"
+    suite_status=1
+  fi
+done
 suite_end
