@@ -628,12 +628,46 @@ void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, i
   height = m_rects[1].bottom - m_rects[1].top;
 }
 
+// A value with its unit centred in a strip element widened by the margin.
+void CNavGuidancePanel::DrawStripValue(const tq7PWString& value, const tq7PWString& unit, const recti& r0) {
+  const int32 M = m_nMargin, sm = m_nPanelSmallFontHeight;
+  const recti r(r0.left - M, r0.top, r0.right + M, r0.bottom);
+  const int32 vw = TextWidth(value, m_nPanelFontHeight), uw = TextWidth(unit, sm);
+  const int32 sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), sm);
+  const int32 x0 = r.left + (r.right - r.left - (vw + uw + sw)) / 2, mid = (r.top + r.bottom) / 2;
+  const int32 h = FontHeight(m_nPanelFontHeight);
+  Text(value, m_nPanelFontHeight, float(x0), float(mid), 1, 32, NavLayoutMetrics::TextColour(m_bNight, 255));
+  Text(unit, sm, float(x0 + vw + sw), float(mid + h / 4 - 1), 1, 32, NavLayoutMetrics::UnitColour(m_bNight, true, 255));
+}
+
+void CNavGuidancePanel::DrawRouteDistance(const TRouteStripTexts& t) {
+  DrawStripValue(t.distanceValue, t.distanceUnit, m_rects[10]);
+}
+
+void CNavGuidancePanel::DrawRouteTime(const TRouteStripTexts& t) { DrawStripValue(t.timeValue, t.timeUnit, m_rects[9]); }
+
+// The icons of the strip: the small font's even height, centred in the row.
+recti CNavGuidancePanel::StripIconRect(int32 e, int32 inset) const {
+  const recti& r = m_rects[e];
+  const int32 k = (m_rects[16].bottom - m_rects[16].top - (m_nPanelSmallFontHeight & ~1)) / 2;
+  return recti(r.left + inset, r.top + k, r.right - inset, r.bottom - k);
+}
+
+void CNavGuidancePanel::DrawRouteTrafficIcon(const TRouteStripTexts& t) {
+  const int32 icon = t.trafficDelayMinutes <= 0 ? kTrafficNone : t.trafficDelayMinutes < 10 ? kTrafficSome : kTrafficMuch;
+  DrawIcon(icon, StripIconRect(16, 0), 0);
+}
+
+void CNavGuidancePanel::DrawRouteMarkIcon1() { DrawIcon(kMark1, StripIconRect(17, m_nMargin), 0); }
+
+void CNavGuidancePanel::DrawRouteMarkIcon2() { DrawIcon(kMark2, StripIconRect(18, m_nMargin), 0); }
+
 void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x, int32 y, bool night) {
   if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return;
   m_bNight = night;
   m_nAlpha = 255;
   LayoutRouteDescription(t);
-  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top, M = m_nMargin, sm = m_nPanelSmallFontHeight;
+  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top;
   for (int32 e : {9, 10, 16, 17, 18})
     if (m_handler[e]) {
       recti& r = m_rects[e];
@@ -641,26 +675,11 @@ void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x,
     }
   CFontManagerHW* fonts = m_pRenderer->GetFontManager();
   if (fonts) fonts->BeginTextBatch(0);
-  const uint32 text = NavLayoutMetrics::TextColour(night, 255);
-  auto valueWithUnit = [&](const tq7PWString& value, const tq7PWString& unit, const recti& r0) {
-    const recti r(r0.left - M, r0.top, r0.right + M, r0.bottom);
-    const int32 vw = TextWidth(value, m_nPanelFontHeight), uw = TextWidth(unit, sm);
-    const int32 sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), sm);
-    const int32 x0 = r.left + (r.right - r.left - (vw + uw + sw)) / 2, mid = (r.top + r.bottom) / 2;
-    const int32 h = FontHeight(m_nPanelFontHeight);
-    Text(value, m_nPanelFontHeight, float(x0), float(mid), 1, 32, text);
-    Text(unit, sm, float(x0 + vw + sw), float(mid + h / 4 - 1), 1, 32, NavLayoutMetrics::UnitColour(night, true, 255));
-  };
-  valueWithUnit(t.distanceValue, t.distanceUnit, m_rects[10]);
-  valueWithUnit(t.timeValue, t.timeUnit, m_rects[9]);
-  const int32 k = (m_rects[16].bottom - m_rects[16].top - (sm & ~1)) / 2;
-  if (t.hasTraffic) {
-    const int32 icon = t.trafficDelayMinutes <= 0 ? kTrafficNone : t.trafficDelayMinutes < 10 ? kTrafficSome : kTrafficMuch;
-    const recti& r = m_rects[16];
-    DrawIcon(icon, recti(r.left, r.top + k, r.right, r.bottom - k), 0);
-  }
-  if (m_handler[17]) DrawIcon(kMark1, recti(m_rects[17].left + M, m_rects[17].top + k, m_rects[17].right - M, m_rects[17].bottom - k), 0);
-  if (m_handler[18]) DrawIcon(kMark2, recti(m_rects[18].left + M, m_rects[18].top + k, m_rects[18].right - M, m_rects[18].bottom - k), 0);
+  DrawRouteDistance(t);
+  DrawRouteTime(t);
+  if (t.hasTraffic) DrawRouteTrafficIcon(t);
+  if (m_handler[17]) DrawRouteMarkIcon1();
+  if (m_handler[18]) DrawRouteMarkIcon2();
   if (fonts) fonts->EndTextBatch();
 }
 

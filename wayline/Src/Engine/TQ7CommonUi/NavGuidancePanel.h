@@ -171,6 +171,14 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawBatteryBox(const TGuidanceFacts& f);
   bool DrawCurrentStreetBox(const TGuidanceFacts& f);
   bool DrawMapElementPlaceholder(const TGuidanceFacts& f);
+  // The strip's element handlers.
+  void DrawRouteTime(const TRouteStripTexts& t);
+  void DrawRouteDistance(const TRouteStripTexts& t);
+  void DrawRouteTrafficIcon(const TRouteStripTexts& t);
+  void DrawRouteMarkIcon1();
+  void DrawRouteMarkIcon2();
+  void DrawStripValue(const tq7PWString& value, const tq7PWString& unit, const recti& r);
+  recti StripIconRect(int32 e, int32 inset) const;
   void DrawIcon(int32 icon, const recti& r, uint32 tint);
   uint32 Background() const { return NavLayoutMetrics::PanelBackground(m_bNight); }
 
