@@ -6,7 +6,8 @@
 // navigation layout manager for it. The engine's frames draw the guidance
 // panel (then the step-by-step card) from the live guidance instruction in
 // the words of the interface strings. Pictures: navscreen_guidance.png,
-// navscreen_step_card.png.
+// navscreen_step_card.png, navscreen_junction_guidance.png (the turn's
+// junction picture over an icon file with junction pieces).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -31,6 +32,9 @@
 #include "routing_service_host.h"
 #include "support/langz_writer.h"
 #include "support/nav_instructions_doubles.h"
+#include "CVG/cvg_writer.h"
+#include "guidance_artwork.h"
+#include "synthetic_pieces.h"
 
 namespace jsr_test {
 namespace {
@@ -89,11 +93,45 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     GuidedRouteFrameHost::TearDown();
   }
   int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
+  // Pixels of r whose three colour bytes lie within lo .. hi.
+  int CountLevel(const recti& r, int lo, int hi) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const uint32 p = Pixel(x, y);
+        bool in = true;
+        for (int k = 0; k < 3; ++k) in = in && int(p >> (8 * k) & 0xFF) >= lo && int(p >> (8 * k) & 0xFF) <= hi;
+        n += in;
+      }
+    return n;
+  }
   int Ink(const recti& r) const {
     int ink = 0;
     for (int y = r.top; y < r.bottom; ++y)
       for (int x = r.left; x < r.right; ++x) ink += Grey(x, y) < 100;
     return ink;
+  }
+
+  // The controller wired as the common UI's start wires it: its scene side
+  // over the engine's scene, which makes its renderer and layout manager;
+  // the map following the position (the panel with all its boxes).
+  void WireController(CNavigationInfo* info, tq7CommonUi::CTQ7NavLayoutMgr*& layout,
+                      CNavScreenLayoutRenderer*& renderer) {
+    CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+    tq7Api::IMapService* ms = service;
+    screen.reset(new wayline_test::OneMapServices(ms, kW, kH));
+    sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
+    c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+    sceneSide->Connect(c);
+    c->OnMapServiceCreated(ms);
+    c->Initialize();
+    layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(c->GetNavLayout());
+    ASSERT_NE(nullptr, layout) << "the scene side made the common UI's layout manager";
+    service->SetViewMode(1);
+    c->SetDisplayStyleKind(eDSKNavigation, ms);
+    c->SetNavigationInfo(info);
+    renderer = dynamic_cast<CNavScreenLayoutRenderer*>(c->GetLayoutRenderer());
+    ASSERT_NE(nullptr, renderer) << "the scene side made the real layout renderer, not the reduced one";
   }
 
   // The computed route's instructions as the step-by-step view browses
@@ -132,23 +170,11 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   testing_graphics::RealIcons icons(ids, 64);
   ASSERT_TRUE(icons.ok);
 
-  // The controller wired as the common UI's start wires it: its scene side
-  // over the engine's scene, which makes its renderer and layout manager.
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   tq7Api::IMapService* ms = service;
-  screen.reset(new wayline_test::OneMapServices(ms, kW, kH));
-  sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
-  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
-  sceneSide->Connect(c);
-  c->OnMapServiceCreated(ms);
-  c->Initialize();
-  auto* layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(c->GetNavLayout());
-  ASSERT_NE(nullptr, layout) << "the scene side made the common UI's layout manager";
-  service->SetViewMode(1);  // following the position: the panel with all its boxes
-  c->SetDisplayStyleKind(eDSKNavigation, ms);
-  c->SetNavigationInfo(info);
-  auto* renderer = dynamic_cast<CNavScreenLayoutRenderer*>(c->GetLayoutRenderer());
-  ASSERT_NE(nullptr, renderer) << "the scene side made the real layout renderer, not the reduced one";
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
   EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout());
   EXPECT_EQ(0, renderer->GetVariant());
 
@@ -278,6 +304,124 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // Taken out again: the one car place replaced, not a second one.
   c->SetCarKitIndicator(false, true);
   EXPECT_EQ(1, car.GetCount());
+}
+
+// The junction pieces of the synthetic artwork (arms, ring, marks, route
+// arrows) as vector records of the real icon file (vector records carry the
+// natural size the junction picture is composed by): each row of a piece's
+// natural pixels a run of rectangles in the artwork's key colours.
+class JunctionArtwork {
+ public:
+  JunctionArtwork() { guidance_test::AddJunctionArtwork(pieces); }
+  std::vector<uint32> Ids() const {
+    std::vector<uint32> ids;
+    for (const auto& p : pieces.pieces) ids.push_back(p.first);
+    return ids;
+  }
+  bool Draw(uint32 id, std::vector<uint8>& cvg) const {
+    auto it = pieces.pieces.find(id);
+    if (it == pieces.pieces.end()) return false;
+    const guidance_test::SyntheticPieces::Piece& piece = it->second;
+    auto colour = [&](int32 x, int32 y) {
+      return piece.shape ? piece.shape(float(x) + 0.5f, float(y) + 0.5f) : piece.rgba;
+    };
+    cvgtest::Writer w(2);
+    w.Size(piece.size.width, piece.size.height);
+    for (int32 y = 0; y < piece.size.height; ++y)
+      for (int32 x = 0; x < piece.size.width;) {
+        const uint32 c = colour(x, y);
+        int32 end = x + 1;
+        while (end < piece.size.width && colour(end, y) == c) ++end;
+        if ((c & 0xFF) != 0)
+          // A little overlap: no seams between the rows; the colour's bytes
+          // blue, green, red from high to low.
+          w.Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, x - 0.1, y - 0.1, end - x + 0.2, 1.2)
+              .U32((c >> 24) | (c >> 8 & 0xFF00u) | (c << 8 & 0xFF0000u));
+        x = end;
+      }
+    w.Eof();
+    cvg = w.File();
+    return true;
+  }
+
+ private:
+  tq7Api::Icon::Service scratch;  // the piece set's own service, never drawn from
+  guidance_test::SyntheticPieces pieces{scratch};
+};
+
+// The guidance frame in portrait by day: the panel shows the junction
+// picture of the instruction's turn (grey arms, the white route arrow), not
+// the database's plain turn icon; the bottom boxes carry their texts; the
+// route-description strip of the route sits where the host put it, above
+// the bottom boxes. Picture: navscreen_junction_guidance.png.
+TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTheRouteStrip) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // Guidance gives the turn ahead its junction geometry.
+  for (int i = 0; i < 40 && info->GetJunctionIcon().GetTemplate() <= 0; ++i) Tick(950);
+  ASSERT_GT(info->GetJunctionIcon().GetTemplate(), 0) << "the turn ahead has a junction picture";
+  JunctionArtwork artwork;
+  std::vector<uint32> ids = artwork.Ids();
+  for (uint32 id : {22158u, 22159u, 6039u, 6050u, 6059u, 20111u, 20112u, 20113u}) ids.push_back(id);
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
+  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
+  testing_graphics::RealIcons icons(ids, 64, [&](uint32 id, std::vector<uint8>& cvg) { return artwork.Draw(id, cvg); });
+  ASSERT_TRUE(icons.ok);
+
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  // The host's turn-icon colours: a dark outline, grey arms, a blue arrow
+  // with a white edge.
+  service->Customization().SetTurnIconColors(0xFFFFFFFFu, 0xFF1F5FD0u, 0xFFAFAFAFu, 0xFF404040u);
+  // The strip of the route, as the route screen lays it out, above the
+  // bottom row.
+  const TRouteStripTexts strip = RouteStripTexts(renderer->Texts(), info->GetTimeToDestination(),
+                                                 uint32(info->GetDistanceToDestination()), 4, false, true, 0, 0);
+  DrawFrames(2);
+  int32 sw = 0, sh = 0;
+  renderer->GetRouteStripSize(strip, sw, sh);
+  ASSERT_GT(sw, 0);
+  ASSERT_GT(sh, 0);
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  const int32 stripX = (kW - sw) / 2, stripY = kH - panel->GetBottomRowHeight() - sh - 8;
+  renderer->SetRouteStrip(strip, stripX, stripY);
+  DrawFrames(50);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_junction_guidance.png");
+
+  // The turn icon: the blue route arrow and grey side arms on the light
+  // panel; a texture per turn, not per frame.
+  const recti icon = panel->GetElement(3);
+  ASSERT_GT(icon.Width(), 20);
+  const int area = icon.Width() * icon.Height();
+  int arrow = 0;
+  for (int y = icon.top; y < icon.bottom; ++y)
+    for (int x = icon.left; x < icon.right; ++x) {
+      const uint32 p = Pixel(x, y);
+      arrow += (p & 0xFF) < 90 && (p >> 16 & 0xFF) > 150;
+    }
+  const int arms = CountLevel(icon, 150, 200), light = CountLevel(icon, 235, 255);
+  EXPECT_GT(arrow, area / 30) << "the blue route arrow";
+  EXPECT_GT(arms, area / 60) << "the junction's grey side arms";
+  EXPECT_GT(light, area / 4) << "the panel around the junction";
+  EXPECT_GE(renderer->GetTurnPictureUploads(), 1);
+  EXPECT_LE(renderer->GetTurnPictureUploads(), 3) << "the picture is kept while the turn stays";
+  // Distance, arrival and speed boxes with their texts.
+  EXPECT_GT(Ink(panel->GetElement(2)), 30) << "the distance to the turn";
+  for (int32 e : {9, 10}) {
+    const recti box = panel->GetElement(e);
+    ASSERT_GT(box.Width(), 0) << e;
+    EXPECT_EQ(kH, box.bottom) << e;
+    EXPECT_GT(Ink(box), 20) << "the texts of box " << e;
+  }
+  // The strip: its light panel and its dark texts.
+  const recti stripRect(stripX, stripY, stripX + sw, stripY + sh);
+  EXPECT_GT(Grey(stripX + sw / 2, stripY + 3), 200) << "the strip's background";
+  EXPECT_GT(Ink(stripRect), 40) << "the strip's time and distance";
+  navigation().StopSimulation();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,11 @@ namespace testing_graphics {
 
 class RealIcons : public tq7Api::IEngineServices {
  public:
-  // Records of side x side pixels for the ids.
-  RealIcons(const std::vector<uint32>& ids, int32 side = 128) {
+  // Records of side x side pixels for the ids; an id the drawer gives a
+  // vector picture (it answers true with the bytes of a CVG file) is stored
+  // as that vector record instead.
+  typedef std::function<bool(uint32 id, std::vector<uint8>& cvg)> Drawer;
+  RealIcons(const std::vector<uint32>& ids, int32 side = 128, const Drawer& drawer = nullptr) {
     namespace fs = std::filesystem;
     dir = fs::path(::testing::TempDir()) / ("graphics_icons_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -29,6 +33,13 @@ class RealIcons : public tq7Api::IEngineServices {
     tq7Api::Icon::DB::Table table(tq7Api::Icon::DB::gReadOnlyResId);
     ok = ok && table.Create(db, u"icons", 15, true, false, 0, 0, false);
     for (uint32 id : ids) {
+      std::vector<uint8> cvg;
+      if (drawer && drawer(id, cvg)) {
+        tq7PBinMem bytes(cvg.data(), uint32(cvg.size()));
+        tq7Api::Icon::DB::WriteRecord record(tq7Api::Icon::DB::kFormatCvg, bytes, uint32(cvg.size()));
+        ok = ok && table.Insert(int32(id), record, uint32(cvg.size()) + tq7Api::Icon::DB::Table::kSpareDiskSpace, 0);
+        continue;
+      }
       tq7POffscreen image;
       std::vector<uint8> png(size_t(side) * side * 8 + 4096);
       uint32 size = uint32(png.size());

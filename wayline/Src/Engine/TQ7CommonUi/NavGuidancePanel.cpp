@@ -96,7 +96,7 @@ int32 CNavGuidancePanel::FontHeight(int32 size) {
   return m_pRenderer->GetFontHeight();
 }
 
-void CNavGuidancePanel::Layout(const TGuidanceFacts& f, int64 nowMs) {
+bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   ++m_nLayoutPasses;
   const bool nightSwitched = m_bLaidOut && f.night != m_bNight;
   if (m_nLaidWidth != m_nWidth) m_nAnimatedWidth = 0;  // a new screen width starts afresh
@@ -114,19 +114,19 @@ void CNavGuidancePanel::Layout(const TGuidanceFacts& f, int64 nowMs) {
   const float ppmm = m_pRenderer->GetPixelsPerMm();
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
   m_nPanelTop = M / 2;
-  m_nRow = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
-  const int32 row = m_nRow;
-  m_nBottomFont = RoundHalfAway(m_nBottomRowHeight * 0.8);
-  m_nBottomSmallFont = RoundHalfAway(m_nBottomRowHeight * 0.8 * 0.5);
-  m_nPanelFont = RoundHalfAway(row * 0.8);
-  m_nPanelSmallFont = RoundHalfAway(row * 0.8 * 0.5);
+  m_nRowHeight = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
+  const int32 row = m_nRowHeight;
+  m_nBottomFontHeight = RoundHalfAway(m_nBottomRowHeight * 0.8);
+  m_nBottomSmallFontHeight = RoundHalfAway(m_nBottomRowHeight * 0.8 * 0.5);
+  m_nPanelFontHeight = RoundHalfAway(row * 0.8);
+  m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
   m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
   for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
-  m_lines.clear();
+  m_aTextLines.clear();
 
   if (m_nVariant != 2) {
-    int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFont) + 2 * M;
-    if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFont) + TextWidth(f.distanceUnit, m_nPanelSmallFont);
+    int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
+    if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(f.distanceUnit, m_nPanelSmallFontHeight);
     const int32 s = Even(landscape ? m_nPanelHeight - 2 * M : 2 * row - M);
     const int32 cw = landscape ? dw : std::max(M + s, dw);
     if (landscape) {
@@ -139,15 +139,15 @@ void CNavGuidancePanel::Layout(const TGuidanceFacts& f, int64 nowMs) {
     }
     const int32 x2 = m_rects[2].right;
     const int32 tw = std::min(int32(ppmm * 130), W - M) - x2;
-    m_pRenderer->SetFontSize(m_nPanelFont, true);
+    m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
     RendererWidths widths(m_pRenderer);
     if (!m_strNextStreet.IsEmpty())
-      WrapTextToLines(widths, &m_lines, m_strNextStreet.GetString(), kSpace, recti(M, 0, tw - M, m_nPanelHeight),
+      WrapTextToLines(widths, &m_aTextLines, m_strNextStreet.GetString(), kSpace, recti(M, 0, tw - M, m_nPanelHeight),
                       landscape ? 2 : 3);
     int32 lw = 0;
-    for (const tq7PWString& line : m_lines) lw = std::max(lw, TextWidth(line, m_nPanelFont));
+    for (const tq7PWString& line : m_aTextLines) lw = std::max(lw, TextWidth(line, m_nPanelFontHeight));
     const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
-    const int32 n = int32(m_lines.size());
+    const int32 n = int32(m_aTextLines.size());
     const int32 y0 = (m_nPanelHeight - n * row) / 2;
     m_rects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
     m_nPanelWidth = x2 + tc;
@@ -159,7 +159,7 @@ void CNavGuidancePanel::Layout(const TGuidanceFacts& f, int64 nowMs) {
     m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
     m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = true;
     if (landscape && !m_strCurrentStreet.IsEmpty()) {
-      const int32 bw = std::min(TextWidth(m_strCurrentStreet, m_nBottomFont) + 2 * M, int32(ppmm * 100));
+      const int32 bw = std::min(TextWidth(m_strCurrentStreet, m_nBottomFontHeight) + 2 * M, int32(ppmm * 100));
       m_rects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
       m_handler[13] = true;
     }
@@ -187,12 +187,12 @@ void CNavGuidancePanel::Layout(const TGuidanceFacts& f, int64 nowMs) {
     }
     m_nAnimatedWidth = m_nPanelWidth;
   }
+  return true;
 }
 
 bool CNavGuidancePanel::Update(const TGuidanceFacts& f, int64 nowMs) {
   if (!NeedsLayout(f)) return false;
-  Layout(f, nowMs);
-  return true;
+  return LayoutNavigation(f, nowMs);
 }
 
 void CNavGuidancePanel::Text(const tq7PWString& s, int32 size, float x, float y, int32 h, int32 v, uint32 colour) {
@@ -207,7 +207,7 @@ void CNavGuidancePanel::Text(const tq7PWString& s, int32 size, float x, float y,
 
 void CNavGuidancePanel::DrawValueWithUnit(const tq7PWString& value, const tq7PWString& unit, const recti& r,
                                           int32 align, bool plainUnit, bool bottomFonts) {
-  const int32 big = bottomFonts ? m_nBottomFont : m_nPanelFont, small = bottomFonts ? m_nBottomSmallFont : m_nPanelSmallFont;
+  const int32 big = bottomFonts ? m_nBottomFontHeight : m_nPanelFontHeight, small = bottomFonts ? m_nBottomSmallFontHeight : m_nPanelSmallFontHeight;
   const int32 vw = TextWidth(value, big);
   const int32 uw = unit.IsEmpty() ? 0 : TextWidth(unit, small), sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), small);
   const int32 total = vw + uw + sw;
@@ -232,119 +232,176 @@ void CNavGuidancePanel::DrawIcon(int32 icon, const recti& r, uint32 tint) {
   m_pDrawer->DrawTexture(tex, r, m_nAlpha);
 }
 
-bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
+bool CNavGuidancePanel::DrawPreviousPanel(const TGuidanceFacts&) {
+  const uint32 bg = Background();
+  recti& r = m_rects[0];
+  // The previous panel, fading out and widening towards the new width.
+  const int32 inset = RoundHalfAway(m_fAnimatedInset);
+  const recti old(r.left - inset, r.top, r.right + inset, r.bottom);
+  return m_pDrawer->DrawPanel(old, nullptr, NavPanel::kCornerSize, 0, bg, bg, uint8(255 - m_nAlpha));
+}
+
+bool CNavGuidancePanel::DrawPanelBackground(const TGuidanceFacts&) {
+  const uint32 bg = Background();
+  recti& r = m_rects[1];
+  return m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 0, bg, bg, m_nAlpha);
+}
+
+bool CNavGuidancePanel::DrawInstructionDistance(const TGuidanceFacts& f) {
   const bool landscape = IsLandscape();
+  const int32 M = m_nMargin;
+  recti& r = m_rects[2];
+  if (landscape) {
+    const int32 h = FontHeight(m_nPanelFontHeight);
+    const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
+    const float cx = float(r.left + r.right) / 2;
+    Text(f.distanceValue, m_nPanelFontHeight, cx, float(y), 4, 32, NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
+    Text(f.distanceUnit, m_nPanelSmallFontHeight, cx, float(y + M + 3 * h / 4), 4, 32,
+         NavLayoutMetrics::UnitColour(m_bNight, false, m_nAlpha));
+  } else {
+    DrawValueWithUnit(f.distanceValue, f.distanceUnit, r, 4, false, false);
+  }
+  return true;
+}
+
+bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
+  const recti& r = m_rects[3];
+  // The junction picture of the instruction's turn; the database's turn
+  // icon where the turn has none (and on the step-by-step card).
+  if (m_pTurnPicture && m_nLayout == eLTNavigation) {
+    const uint32 tex = m_pTurnPicture->GetTurnTexture(r.right - r.left, r.bottom - r.top);
+    if (tex != 0xFFFFFFFFu) {
+      m_pDrawer->DrawTexture(tex, r, m_nAlpha);
+      return true;
+    }
+  }
+  DrawIcon(f.turnIcon, r, 0);
+  return true;
+}
+
+bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts&) {
+  recti& r = m_rects[4];
+
+  const int32 n = int32(m_aTextLines.size());
+  int32 y = r.top + (r.bottom - r.top - n * m_nRowHeight) / 2 + m_nRowHeight / 2;
+  for (const tq7PWString& line : m_aTextLines) {
+    Text(line, m_nPanelFontHeight, float(r.left + r.right) / 2, float(y), 4, 32,
+         NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
+    y += m_nRowHeight;
+  }
+  return true;
+}
+
+bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
   const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
   const uint32 bg = Background();
-  recti& r = m_rects[e];
+  recti& r = m_rects[9];
+
+  const int32 vw = TextWidth(f.arrivalValue, m_nBottomFontHeight), dg = TextWidth(tq7PWString("0"), m_nBottomFontHeight);
+  const int32 uw = TextWidth(f.arrivalUnit, m_nBottomSmallFontHeight);
+  const int32 sw = f.arrivalUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFontHeight);
+  const int32 fh = FontHeight(m_nBottomFontHeight);
+  const int32 bw = 2 * M + vw + uw + sw, iw = M + dg;
+  r = recti(W - bw - 2 * iw, H - m_nBottomRowHeight, W - iw, H);
+  m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 8, bg, bg, m_nAlpha);
+  const int32 top = r.top + (r.bottom - r.top - fh) / 2;
+  const int32 side = (std::min(fh, r.right - M - (r.right - iw)) / 2) * 2;
+  DrawIcon(f.showTravelTime ? kTravelTimeIcon : kClockIcon, recti(r.right - iw, top, r.right - iw + side, top + side),
+           f.showTravelTime ? NavLayoutMetrics::TextColour(m_bNight, 255) : 0xFFFFFFFFu);
+  DrawValueWithUnit(f.arrivalValue, f.arrivalUnit, recti(r.left, r.top, r.right - iw, r.bottom), 2, false, true);
+  return true;
+}
+
+bool CNavGuidancePanel::DrawDistanceSpeedBox(const TGuidanceFacts& f) {
+  const int32 M = m_nMargin, H = m_nHeight;
+  const uint32 bg = Background();
+  recti& r = m_rects[10];
+
+  const int32 vw = TextWidth(f.speedValue, m_nBottomFontHeight), uw = TextWidth(f.speedUnit, m_nBottomSmallFontHeight);
+  const int32 sw = f.speedUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFontHeight);
+  const int32 bw = 2 * M + vw + uw + sw;
+  const bool hasLimit = !f.speedLimit.IsEmpty();
+  int32 total = bw;
+  if (hasLimit) total = bw + TextWidth(f.speedLimit, m_nBottomFontHeight) + 2 * M;
+  bool limit = hasLimit;
+  if (m_nVariant != 2 && m_handler[9] && total > m_rects[9].left) limit = false, total = bw;
+  const bool speeding =
+      limit && !f.showDistanceToDestination &&
+      std::atoi(tq7PAString(f.speedLimit).GetString()) < std::atoi(tq7PAString(f.speedValue).GetString());
+  r = recti(0, H - m_nBottomRowHeight, total, H);
+  const uint32 fill = speeding ? NavLayoutMetrics::kLimitBorder : bg;
+  m_nDistanceStyle = limit ? 4 : 6;
+  m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, m_nDistanceStyle, fill, fill, m_nAlpha);
+  DrawValueWithUnit(f.speedValue, f.speedUnit, r, 1, speeding, true);
+  if (limit) {
+    const recti box(bw, r.top, total, r.bottom);
+    const uint32 boxFill = speeding ? (m_bNight ? 0xFF000000u : 0xFFFFFFFFu) : bg;
+    m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 0, boxFill, NavLayoutMetrics::kLimitBorder, m_nAlpha);
+    DrawValueWithUnit(f.speedLimit, tq7PWString(), box, 1, false, true);
+  }
+  return true;
+}
+
+bool CNavGuidancePanel::DrawBatteryBox(const TGuidanceFacts& f) {
+  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  const uint32 bg = Background();
+  recti& r = m_rects[11];
+
+  const int32 dg = TextWidth(tq7PWString("0"), m_nBottomFontHeight), fh = FontHeight(m_nBottomFontHeight);
+  r = recti(W - (M + dg), H - m_nBottomRowHeight, W, H);
+  m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 9, bg, bg, m_nAlpha);
+  const int32 icon = NavLayoutMetrics::BatteryIcon(f.batteryLevel);
+  const int32 w = ((r.right - M / 2) - (r.left + M / 2)) & ~1, h = std::min(fh, r.bottom - r.top) & ~1;
+  const int32 top = r.top + (r.bottom - r.top - h) / 2;
+  const recti box(r.left + M / 2, top, r.left + M / 2 + w, top + h);
+  if (icon >= 0) DrawIcon(icon, box, NavLayoutMetrics::TextColour(m_bNight, 255) | 0xFF000000u);
+  if (icon >= 0 && f.charging) DrawIcon(NavLayoutMetrics::kChargingIcon, box, 0xFF0000FFu);
+  return true;
+}
+
+bool CNavGuidancePanel::DrawCurrentStreetBox(const TGuidanceFacts&) {
+  const bool landscape = IsLandscape();
+  const int32 M = m_nMargin, W = m_nWidth;
+  const uint32 bg = Background();
+  recti& r = m_rects[13];
+
+  if (m_strCurrentStreet.IsEmpty() || !landscape) return true;
+  // Fitted between the distance box and the arrival box.
+  const int32 lo = m_rects[10].right + M, hi = m_handler[9] ? m_rects[9].left - M : W;
+  recti box = r;
+  if (box.left < lo) box = recti(lo, box.top, lo + (box.right - box.left), box.bottom);
+  if (box.right > hi) box.right = hi;
+  if (box.right - box.left < 2 * M) return true;
+  m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 7, bg, bg, m_nAlpha);
+  m_pRenderer->SetFontSize(m_nBottomFontHeight, true);
+  RendererWidths widths(m_pRenderer);
+  std::vector<tq7PWString> one;
+  WrapTextToLines(widths, &one, m_strCurrentStreet.GetString(), kSpace,
+                  recti(box.left + M, box.top, box.right - M, box.bottom), 1);
+  if (!one.empty())
+    Text(one[0], m_nBottomFontHeight, float(box.left + M),
+         float(box.top + (box.bottom - box.top - m_nBottomRowHeight) / 2 + m_nBottomRowHeight / 2), 1, 32,
+         NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
+  return true;
+}
+
+bool CNavGuidancePanel::DrawMapElementPlaceholder(const TGuidanceFacts&) {
+  return true;  // the map-screen control square is the map service's own
+}
+
+bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
   switch (e) {
-    case 0: {  // the previous panel, fading out and widening towards the new width
-      const int32 inset = RoundHalfAway(m_fAnimatedInset);
-      const recti old(r.left - inset, r.top, r.right + inset, r.bottom);
-      return m_pDrawer->DrawPanel(old, nullptr, NavPanel::kCornerSize, 0, bg, bg, uint8(255 - m_nAlpha));
-    }
-    case 1:
-      return m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 0, bg, bg, m_nAlpha);
-    case 2:
-      if (landscape) {
-        const int32 h = FontHeight(m_nPanelFont);
-        const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
-        const float cx = float(r.left + r.right) / 2;
-        Text(f.distanceValue, m_nPanelFont, cx, float(y), 4, 32, NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
-        Text(f.distanceUnit, m_nPanelSmallFont, cx, float(y + M + 3 * h / 4), 4, 32,
-             NavLayoutMetrics::UnitColour(m_bNight, false, m_nAlpha));
-      } else {
-        DrawValueWithUnit(f.distanceValue, f.distanceUnit, r, 4, false, false);
-      }
-      return true;
-    case 3:
-      DrawIcon(f.turnIcon, r, 0);
-      return true;
-    case 4: {
-      const int32 n = int32(m_lines.size());
-      int32 y = r.top + (r.bottom - r.top - n * m_nRow) / 2 + m_nRow / 2;
-      for (const tq7PWString& line : m_lines) {
-        Text(line, m_nPanelFont, float(r.left + r.right) / 2, float(y), 4, 32,
-             NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
-        y += m_nRow;
-      }
-      return true;
-    }
-    case 9: {
-      const int32 vw = TextWidth(f.arrivalValue, m_nBottomFont), dg = TextWidth(tq7PWString("0"), m_nBottomFont);
-      const int32 uw = TextWidth(f.arrivalUnit, m_nBottomSmallFont);
-      const int32 sw = f.arrivalUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFont);
-      const int32 fh = FontHeight(m_nBottomFont);
-      const int32 bw = 2 * M + vw + uw + sw, iw = M + dg;
-      r = recti(W - bw - 2 * iw, H - m_nBottomRowHeight, W - iw, H);
-      m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 8, bg, bg, m_nAlpha);
-      const int32 top = r.top + (r.bottom - r.top - fh) / 2;
-      const int32 side = (std::min(fh, r.right - M - (r.right - iw)) / 2) * 2;
-      DrawIcon(f.showTravelTime ? kTravelTimeIcon : kClockIcon, recti(r.right - iw, top, r.right - iw + side, top + side),
-               f.showTravelTime ? NavLayoutMetrics::TextColour(m_bNight, 255) : 0xFFFFFFFFu);
-      DrawValueWithUnit(f.arrivalValue, f.arrivalUnit, recti(r.left, r.top, r.right - iw, r.bottom), 2, false, true);
-      return true;
-    }
-    case 10: {
-      const int32 vw = TextWidth(f.speedValue, m_nBottomFont), uw = TextWidth(f.speedUnit, m_nBottomSmallFont);
-      const int32 sw = f.speedUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFont);
-      const int32 bw = 2 * M + vw + uw + sw;
-      const bool hasLimit = !f.speedLimit.IsEmpty();
-      int32 total = bw;
-      if (hasLimit) total = bw + TextWidth(f.speedLimit, m_nBottomFont) + 2 * M;
-      bool limit = hasLimit;
-      if (m_nVariant != 2 && m_handler[9] && total > m_rects[9].left) limit = false, total = bw;
-      const bool speeding = limit && !f.showDistanceToDestination &&
-                            std::atoi(tq7PAString(f.speedLimit).GetString()) <
-                                std::atoi(tq7PAString(f.speedValue).GetString());
-      r = recti(0, H - m_nBottomRowHeight, total, H);
-      const uint32 fill = speeding ? NavLayoutMetrics::kLimitBorder : bg;
-      m_nDistanceStyle = limit ? 4 : 6;
-      m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, m_nDistanceStyle, fill, fill, m_nAlpha);
-      DrawValueWithUnit(f.speedValue, f.speedUnit, r, 1, speeding, true);
-      if (limit) {
-        const recti box(bw, r.top, total, r.bottom);
-        const uint32 boxFill = speeding ? (m_bNight ? 0xFF000000u : 0xFFFFFFFFu) : bg;
-        m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 0, boxFill, NavLayoutMetrics::kLimitBorder,
-                             m_nAlpha);
-        DrawValueWithUnit(f.speedLimit, tq7PWString(), box, 1, false, true);
-      }
-      return true;
-    }
-    case 11: {
-      const int32 dg = TextWidth(tq7PWString("0"), m_nBottomFont), fh = FontHeight(m_nBottomFont);
-      r = recti(W - (M + dg), H - m_nBottomRowHeight, W, H);
-      m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 9, bg, bg, m_nAlpha);
-      const int32 icon = NavLayoutMetrics::BatteryIcon(f.batteryLevel);
-      const int32 w = ((r.right - M / 2) - (r.left + M / 2)) & ~1, h = std::min(fh, r.bottom - r.top) & ~1;
-      const int32 top = r.top + (r.bottom - r.top - h) / 2;
-      const recti box(r.left + M / 2, top, r.left + M / 2 + w, top + h);
-      if (icon >= 0) DrawIcon(icon, box, NavLayoutMetrics::TextColour(m_bNight, 255) | 0xFF000000u);
-      if (icon >= 0 && f.charging) DrawIcon(NavLayoutMetrics::kChargingIcon, box, 0xFF0000FFu);
-      return true;
-    }
-    case 13: {
-      if (m_strCurrentStreet.IsEmpty() || !landscape) return true;
-      // Fitted between the distance box and the arrival box.
-      const int32 lo = m_rects[10].right + M, hi = m_handler[9] ? m_rects[9].left - M : W;
-      recti box = r;
-      if (box.left < lo) box = recti(lo, box.top, lo + (box.right - box.left), box.bottom);
-      if (box.right > hi) box.right = hi;
-      if (box.right - box.left < 2 * M) return true;
-      m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 7, bg, bg, m_nAlpha);
-      m_pRenderer->SetFontSize(m_nBottomFont, true);
-      RendererWidths widths(m_pRenderer);
-      std::vector<tq7PWString> one;
-      WrapTextToLines(widths, &one, m_strCurrentStreet.GetString(), kSpace,
-                      recti(box.left + M, box.top, box.right - M, box.bottom), 1);
-      if (!one.empty())
-        Text(one[0], m_nBottomFont, float(box.left + M),
-             float(box.top + (box.bottom - box.top - m_nBottomRowHeight) / 2 + m_nBottomRowHeight / 2), 1, 32,
-             NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
-      return true;
-    }
-    default:
-      return true;  // the map-screen control square is the map service's own
+    case 0: return DrawPreviousPanel(f);
+    case 1: return DrawPanelBackground(f);
+    case 2: return DrawInstructionDistance(f);
+    case 3: return DrawInstructionIcon(f);
+    case 4: return DrawInstructionText(f);
+    case 9: return DrawArrivalBox(f);
+    case 10: return DrawDistanceSpeedBox(f);
+    case 11: return DrawBatteryBox(f);
+    case 13: return DrawCurrentStreetBox(f);
+    case 21: return DrawMapElementPlaceholder(f);
+    default: return true;
   }
 }
 
@@ -404,16 +461,16 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
   const float ppmm = m_pRenderer->GetPixelsPerMm();
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
   m_nPanelTop = M / 2;
-  m_nRow = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
-  const int32 row = m_nRow;
-  m_nPanelFont = RoundHalfAway(row * 0.8);
-  m_nPanelSmallFont = RoundHalfAway(row * 0.8 * 0.5);
+  m_nRowHeight = RoundHalfAway(double(m_nPanelHeight) / (landscape ? 2 : 3));
+  const int32 row = m_nRowHeight;
+  m_nPanelFontHeight = RoundHalfAway(row * 0.8);
+  m_nPanelSmallFontHeight = RoundHalfAway(row * 0.8 * 0.5);
   m_nMapElementSize = std::min(std::min(W, H) / 11, int32(ppmm * 6.0));
   m_strNextStreet = TrimFullStops(item.text);
   for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
-  m_lines.clear();
-  int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFont) + 2 * M;
-  if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFont) + TextWidth(item.distanceUnit, m_nPanelSmallFont);
+  m_aTextLines.clear();
+  int32 dw = TextWidth(tq7PWString("99.9"), m_nPanelFontHeight) + 2 * M;
+  if (!landscape) dw += TextWidth(tq7PWString(" "), m_nPanelSmallFontHeight) + TextWidth(item.distanceUnit, m_nPanelSmallFontHeight);
   const int32 s = Even(landscape ? m_nPanelHeight - 2 * (M / 2) : 2 * row - M / 2);
   if (landscape) {
     m_rects[3] = recti(M, M / 2, M + s, M / 2 + s);
@@ -424,14 +481,14 @@ bool CNavGuidancePanel::LayoutStepByStep(const TStepItem& item) {
     m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
   }
   const int32 x2 = m_rects[2].right, Mt = int32(ppmm * 0.8);
-  m_pRenderer->SetFontSize(m_nPanelFont, true);
+  m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
   RendererWidths widths(m_pRenderer);
   if (!m_strNextStreet.IsEmpty())
-    WrapTextToLines(widths, &m_lines, m_strNextStreet.GetString(), kSpace,
+    WrapTextToLines(widths, &m_aTextLines, m_strNextStreet.GetString(), kSpace,
                     recti(M, 0, std::min(int32(ppmm * 130), W - M - 2 * Mt) - x2 - M, m_nPanelHeight),
                     landscape ? 2 : 3);
   int32 lw = 0;
-  for (const tq7PWString& line : m_lines) lw = std::max(lw, TextWidth(line, m_nPanelFont));
+  for (const tq7PWString& line : m_aTextLines) lw = std::max(lw, TextWidth(line, m_nPanelFontHeight));
   const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24));
   m_nPanelWidth = x2 + tc;
   m_nPanelLeft = (W - m_nPanelWidth) / 2;
@@ -530,12 +587,12 @@ void CNavGuidancePanel::LayoutRouteDescription(const TRouteStripTexts& t) {
                                                    m_nDpi, landscape);
   const int32 h = RoundHalfAway(double(size) * ppmm);
   const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
-  m_nRow = h;
-  m_nPanelFont = RoundHalfAway(h * 0.8);
-  const int32 sm = m_nPanelSmallFont = RoundHalfAway(h * 0.8 * 0.5);
+  m_nRowHeight = h;
+  m_nPanelFontHeight = RoundHalfAway(h * 0.8);
+  const int32 sm = m_nPanelSmallFontHeight = RoundHalfAway(h * 0.8 * 0.5);
   const int32 sp = TextWidth(tq7PWString(" "), sm);
-  const int32 db = 2 * M + TextWidth(t.distanceValue, m_nPanelFont) + TextWidth(t.distanceUnit, sm) + sp;
-  const int32 tb = 2 * M + TextWidth(t.timeValue, m_nPanelFont) + TextWidth(t.timeUnit, sm) + sp;
+  const int32 db = 2 * M + TextWidth(t.distanceValue, m_nPanelFontHeight) + TextWidth(t.distanceUnit, sm) + sp;
+  const int32 tb = 2 * M + TextWidth(t.timeValue, m_nPanelFontHeight) + TextWidth(t.timeUnit, sm) + sp;
   int32 w = tb + db + sm;
   for (int32 e = 0; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
   m_rects[16] = recti(M, 0, sm + M, h);
@@ -571,12 +628,46 @@ void CNavGuidancePanel::GetRouteDescriptionSize(const TRouteStripTexts& texts, i
   height = m_rects[1].bottom - m_rects[1].top;
 }
 
+// A value with its unit centred in a strip element widened by the margin.
+void CNavGuidancePanel::DrawStripValue(const tq7PWString& value, const tq7PWString& unit, const recti& r0) {
+  const int32 M = m_nMargin, sm = m_nPanelSmallFontHeight;
+  const recti r(r0.left - M, r0.top, r0.right + M, r0.bottom);
+  const int32 vw = TextWidth(value, m_nPanelFontHeight), uw = TextWidth(unit, sm);
+  const int32 sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), sm);
+  const int32 x0 = r.left + (r.right - r.left - (vw + uw + sw)) / 2, mid = (r.top + r.bottom) / 2;
+  const int32 h = FontHeight(m_nPanelFontHeight);
+  Text(value, m_nPanelFontHeight, float(x0), float(mid), 1, 32, NavLayoutMetrics::TextColour(m_bNight, 255));
+  Text(unit, sm, float(x0 + vw + sw), float(mid + h / 4 - 1), 1, 32, NavLayoutMetrics::UnitColour(m_bNight, true, 255));
+}
+
+void CNavGuidancePanel::DrawRouteDistance(const TRouteStripTexts& t) {
+  DrawStripValue(t.distanceValue, t.distanceUnit, m_rects[10]);
+}
+
+void CNavGuidancePanel::DrawRouteTime(const TRouteStripTexts& t) { DrawStripValue(t.timeValue, t.timeUnit, m_rects[9]); }
+
+// The icons of the strip: the small font's even height, centred in the row.
+recti CNavGuidancePanel::StripIconRect(int32 e, int32 inset) const {
+  const recti& r = m_rects[e];
+  const int32 k = (m_rects[16].bottom - m_rects[16].top - (m_nPanelSmallFontHeight & ~1)) / 2;
+  return recti(r.left + inset, r.top + k, r.right - inset, r.bottom - k);
+}
+
+void CNavGuidancePanel::DrawRouteTrafficIcon(const TRouteStripTexts& t) {
+  const int32 icon = t.trafficDelayMinutes <= 0 ? kTrafficNone : t.trafficDelayMinutes < 10 ? kTrafficSome : kTrafficMuch;
+  DrawIcon(icon, StripIconRect(16, 0), 0);
+}
+
+void CNavGuidancePanel::DrawRouteMarkIcon1() { DrawIcon(kMark1, StripIconRect(17, m_nMargin), 0); }
+
+void CNavGuidancePanel::DrawRouteMarkIcon2() { DrawIcon(kMark2, StripIconRect(18, m_nMargin), 0); }
+
 void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x, int32 y, bool night) {
   if (!m_pRenderer || !m_pDrawer || m_nWidth <= 0) return;
   m_bNight = night;
   m_nAlpha = 255;
   LayoutRouteDescription(t);
-  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top, M = m_nMargin, sm = m_nPanelSmallFont;
+  const int32 dx = x - m_rects[1].left, dy = y - m_rects[1].top;
   for (int32 e : {9, 10, 16, 17, 18})
     if (m_handler[e]) {
       recti& r = m_rects[e];
@@ -584,26 +675,11 @@ void CNavGuidancePanel::DrawRouteDescription(const TRouteStripTexts& t, int32 x,
     }
   CFontManagerHW* fonts = m_pRenderer->GetFontManager();
   if (fonts) fonts->BeginTextBatch(0);
-  const uint32 text = NavLayoutMetrics::TextColour(night, 255);
-  auto valueWithUnit = [&](const tq7PWString& value, const tq7PWString& unit, const recti& r0) {
-    const recti r(r0.left - M, r0.top, r0.right + M, r0.bottom);
-    const int32 vw = TextWidth(value, m_nPanelFont), uw = TextWidth(unit, sm);
-    const int32 sw = unit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), sm);
-    const int32 x0 = r.left + (r.right - r.left - (vw + uw + sw)) / 2, mid = (r.top + r.bottom) / 2;
-    const int32 h = FontHeight(m_nPanelFont);
-    Text(value, m_nPanelFont, float(x0), float(mid), 1, 32, text);
-    Text(unit, sm, float(x0 + vw + sw), float(mid + h / 4 - 1), 1, 32, NavLayoutMetrics::UnitColour(night, true, 255));
-  };
-  valueWithUnit(t.distanceValue, t.distanceUnit, m_rects[10]);
-  valueWithUnit(t.timeValue, t.timeUnit, m_rects[9]);
-  const int32 k = (m_rects[16].bottom - m_rects[16].top - (sm & ~1)) / 2;
-  if (t.hasTraffic) {
-    const int32 icon = t.trafficDelayMinutes <= 0 ? kTrafficNone : t.trafficDelayMinutes < 10 ? kTrafficSome : kTrafficMuch;
-    const recti& r = m_rects[16];
-    DrawIcon(icon, recti(r.left, r.top + k, r.right, r.bottom - k), 0);
-  }
-  if (m_handler[17]) DrawIcon(kMark1, recti(m_rects[17].left + M, m_rects[17].top + k, m_rects[17].right - M, m_rects[17].bottom - k), 0);
-  if (m_handler[18]) DrawIcon(kMark2, recti(m_rects[18].left + M, m_rects[18].top + k, m_rects[18].right - M, m_rects[18].bottom - k), 0);
+  DrawRouteDistance(t);
+  DrawRouteTime(t);
+  if (t.hasTraffic) DrawRouteTrafficIcon(t);
+  if (m_handler[17]) DrawRouteMarkIcon1();
+  if (m_handler[18]) DrawRouteMarkIcon2();
   if (fonts) fonts->EndTextBatch();
 }
 

@@ -79,6 +79,14 @@ struct TGuidanceFacts {
   bool night = false;
 };
 
+// The junction picture of the instruction's turn, as a texture of w x h
+// pixels (0xFFFFFFFF: the turn has none).
+class INavTurnPicture {
+ public:
+  virtual ~INavTurnPicture() {}
+  virtual uint32 GetTurnTexture(int32 w, int32 h) = 0;
+};
+
 class CNavGuidancePanel : public tq7Alloc {
  public:
   enum { kElementCount = NavLayoutMetrics::kElementCount, kClockIcon = 22158, kTravelTimeIcon = 22159 };
@@ -102,6 +110,9 @@ class CNavGuidancePanel : public tq7Alloc {
   void SetVariant(int32 variant);
   void SetScaleFactor(float factor);
   void SetTopInset(int32 inset);
+  // Where the turn icon's junction picture comes from (null: the database's
+  // turn icon alone).
+  void SetTurnPicture(INavTurnPicture* picture) { m_pTurnPicture = picture; }
   // Lays out when needed (true when a pass ran).
   bool Update(const TGuidanceFacts& facts, int64 nowMs);
   // One frame of the navigation layout at nowMs inside one text batch:
@@ -121,7 +132,7 @@ class CNavGuidancePanel : public tq7Alloc {
   // The distance box's style (4 with the limit box, 6 without) of the last frame.
   int32 GetDistanceBoxStyle() const { return m_nDistanceStyle; }
   bool IsLandscape() const { return m_nWidth > m_nHeight; }
-  const std::vector<tq7PWString>& GetTextLines() const { return m_lines; }
+  const std::vector<tq7PWString>& GetTextLines() const { return m_aTextLines; }
   // The step-by-step card of item current of the list, its neighbours
   // beside it, the row moved right by the drag offset; false for an index
   // outside the list.
@@ -142,18 +153,38 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawCard(const TStepItem& item, int32 dx);
   void LayoutRouteDescription(const TRouteStripTexts& t);
   void ComputeSizes();
-  void Layout(const TGuidanceFacts& f, int64 nowMs);
+  bool LayoutNavigation(const TGuidanceFacts& f, int64 nowMs);
   int32 TextWidth(const tq7PWString& s, int32 size);
   int32 FontHeight(int32 size);
   void Text(const tq7PWString& s, int32 size, float x, float y, int32 h, int32 v, uint32 colour);
   void DrawValueWithUnit(const tq7PWString& value, const tq7PWString& unit, const recti& r, int32 align,
                          bool plainUnit, bool bottomFonts);
   bool DrawElement(int32 e, const TGuidanceFacts& f);
+  // The element handlers of the navigation layout (the card reuses 1 to 4).
+  bool DrawPreviousPanel(const TGuidanceFacts& f);
+  bool DrawPanelBackground(const TGuidanceFacts& f);
+  bool DrawInstructionDistance(const TGuidanceFacts& f);
+  bool DrawInstructionIcon(const TGuidanceFacts& f);
+  bool DrawInstructionText(const TGuidanceFacts& f);
+  bool DrawArrivalBox(const TGuidanceFacts& f);
+  bool DrawDistanceSpeedBox(const TGuidanceFacts& f);
+  bool DrawBatteryBox(const TGuidanceFacts& f);
+  bool DrawCurrentStreetBox(const TGuidanceFacts& f);
+  bool DrawMapElementPlaceholder(const TGuidanceFacts& f);
+  // The strip's element handlers.
+  void DrawRouteTime(const TRouteStripTexts& t);
+  void DrawRouteDistance(const TRouteStripTexts& t);
+  void DrawRouteTrafficIcon(const TRouteStripTexts& t);
+  void DrawRouteMarkIcon1();
+  void DrawRouteMarkIcon2();
+  void DrawStripValue(const tq7PWString& value, const tq7PWString& unit, const recti& r);
+  recti StripIconRect(int32 e, int32 inset) const;
   void DrawIcon(int32 icon, const recti& r, uint32 tint);
   uint32 Background() const { return NavLayoutMetrics::PanelBackground(m_bNight); }
 
   CRenderer* m_pRenderer;
   CNavPanelDrawer* m_pDrawer;
+  INavTurnPicture* m_pTurnPicture = nullptr;
   int32 m_nWidth = 0, m_nHeight = 0, m_nDpi = 160;
   int32 m_nVariant = 0, m_nTopInset = 0;
   float m_fFontScale = 1.0f, m_fPanelScale = 1.0f;
@@ -162,10 +193,10 @@ class CNavGuidancePanel : public tq7Alloc {
   tq7PWString m_strNextStreet, m_strCurrentStreet;
   recti m_rects[kElementCount];
   bool m_handler[kElementCount] = {};
-  std::vector<tq7PWString> m_lines;
+  std::vector<tq7PWString> m_aTextLines;
   int32 m_nMargin = 0, m_nPanelTop = 0, m_nPanelLeft = 0, m_nPanelWidth = 0, m_nPanelHeight = 0;
-  int32 m_nBottomRowHeight = 0, m_nRow = 0, m_nMapElementSize = 0;
-  int32 m_nPanelFont = 0, m_nPanelSmallFont = 0, m_nBottomFont = 0, m_nBottomSmallFont = 0;
+  int32 m_nBottomRowHeight = 0, m_nRowHeight = 0, m_nMapElementSize = 0;
+  int32 m_nPanelFontHeight = 0, m_nPanelSmallFontHeight = 0, m_nBottomFontHeight = 0, m_nBottomSmallFontHeight = 0;
   int32 m_nLayoutPasses = 0;
   int32 m_nDistanceStyle = -1;
   bool m_bRouteDescription = false;

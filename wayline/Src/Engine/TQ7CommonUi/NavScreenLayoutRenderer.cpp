@@ -1,11 +1,16 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Standins/MapServiceStyle.h"
+#include "Icon/IconHandles.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
@@ -31,6 +36,28 @@ class SceneTexts : public IUITextSource {
 
 int64 NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
 
+// A square 32-bit picture (bytes blue, green, red, alpha) the junction icon
+// draws into.
+class PictureBitmap : public tq7Api::IBitmap {
+ public:
+  explicit PictureBitmap(int32 side) : m_side(side), m_bytes(size_t(side) * size_t(side) * 4, 0) {}
+  int32 GetWidth() const override { return m_side; }
+  int32 GetHeight() const override { return m_side; }
+  int32 GetFormat() const override { return 2; }
+  int32 GetRowLength() const override { return m_side * 4; }
+  void* GetBits() override { return m_bytes.data(); }
+  // The texels in the renderer's byte order (red, green, blue, alpha).
+  std::vector<uint8> Texels() const {
+    std::vector<uint8> out(m_bytes);
+    for (size_t i = 0; i + 3 < out.size(); i += 4) std::swap(out[i], out[i + 2]);
+    return out;
+  }
+
+ private:
+  int32 m_side;
+  std::vector<uint8> m_bytes;
+};
+
 }  // namespace
 
 CNavScreenLayoutRenderer::CNavScreenLayoutRenderer(CSceneMgr* scene) : m_pSceneMgr(scene) {}
@@ -43,8 +70,66 @@ CNavScreenLayoutRenderer::~CNavScreenLayoutRenderer() {
   ReleaseGraphics(!alive);
 }
 
+void CNavScreenLayoutRenderer::DropTurnTexture(bool contextLost) {
+  if (m_nTurnTexture != 0xFFFFFFFFu && !contextLost && m_pRenderer) m_pRenderer->DeleteTexture(m_nTurnTexture);
+  m_nTurnTexture = 0xFFFFFFFFu;
+  m_nTurnSide = 0;
+}
+
+uint32 CNavScreenLayoutRenderer::GetTurnTexture(int32 w, int32 h) {
+  CNavigationInfo* info = Instruction();
+  if (!info || !m_pRenderer) return 0xFFFFFFFFu;
+  const CTurnAGIcon& junction = info->GetJunctionIcon();
+  const CAbstractGeometry* geometry = junction.GetGeometry();
+  if (!junction.IsValid() || !geometry || junction.GetTemplate() <= 0) return 0xFFFFFFFFu;
+  const int32 side = std::min(w, h);
+  tq7Api::Icon::Service* icons = tq7Api::Icon::InstalledService();
+  if (side <= 2 || !icons) return 0xFFFFFFFFu;
+  // The colours the picture takes: the map service's own or those of day
+  // or night.
+  const TMapServiceStyle& style = CurrentMapServiceStyle();
+  uint32 colours[5] = {style.night ? 1u : 0u, 0, 0, 0, 0};
+  if (style.hasJunctionColours)
+    for (int i = 0; i < 4; ++i) colours[i + 1] = style.junctionColours[i];
+  // The same turn at the same size in the same colours keeps its texture.
+  if (m_nTurnTexture != 0xFFFFFFFFu && side == m_nTurnSide && std::equal(colours, colours + 5, m_turnColours) &&
+      m_turnGeometry.IsEqual(*geometry))
+    return m_nTurnTexture;
+  DropTurnTexture(false);
+  m_turnGeometry.CopyFrom(*geometry);
+  m_turnIcon.SetGeometry(&m_turnGeometry);
+  m_turnIcon.SetIconService(icons);
+  PictureBitmap picture(side);
+  if (m_turnIcon.Render(picture, true) != 0) return 0xFFFFFFFFu;
+  const std::vector<uint8> texels = picture.Texels();
+  CRenderer::TTextureParam p;
+  p.width = side;
+  p.height = side;
+  m_nTurnTexture = m_pRenderer->LoadTexture(p, texels.data(), ETO_Engine);
+  if (m_nTurnTexture == 0xFFFFFFFFu) return m_nTurnTexture;
+  ++m_nTurnUploads;
+  m_nTurnSide = side;
+  std::copy(colours, colours + 5, m_turnColours);
+  return m_nTurnTexture;
+}
+
+void CNavScreenLayoutRenderer::SetRouteStrip(const TRouteStripTexts& texts, int32 x, int32 y) {
+  m_strip = texts;
+  m_nStripX = x, m_nStripY = y;
+  m_bRouteStripShown = true;
+}
+
+void CNavScreenLayoutRenderer::GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height) {
+  width = height = 0;
+  if (!m_stripPanel) return;
+  m_stripPanel->SetLayout(CNavGuidancePanel::eLTRouteDescription, 0);
+  m_stripPanel->GetRouteDescriptionSize(texts, width, height);
+}
+
 void CNavScreenLayoutRenderer::ReleaseGraphics(bool contextLost) {
+  DropTurnTexture(contextLost);
   if (m_drawer && contextLost) m_drawer->Forget();
+  m_stripPanel.reset();
   m_panel.reset();
   m_drawer.reset();
   m_pRenderer = nullptr;
@@ -70,7 +155,9 @@ bool CNavScreenLayoutRenderer::Prepare() {
   IEngineRenderer* engine = m_pSceneMgr ? m_pSceneMgr->GetRenderer() : nullptr;
   if (engine != m_pEngineRenderer) {
     // A new renderer: the old one's textures are not this one's.
+    DropTurnTexture(true);
     if (m_drawer) m_drawer->Forget();
+    m_stripPanel.reset();
     m_panel.reset();
     m_drawer.reset();
     m_pEngineRenderer = engine;
@@ -82,10 +169,13 @@ bool CNavScreenLayoutRenderer::Prepare() {
     m_drawer.reset(new CNavPanelDrawer(m_pRenderer, m_pSceneMgr));
     m_panel.reset(new CNavGuidancePanel(m_pRenderer, m_drawer.get()));
     m_panel->SetLayout(m_nCurrentLayout, m_nLayoutVariant);
+    m_panel->SetTurnPicture(this);
+    m_stripPanel.reset(new CNavGuidancePanel(m_pRenderer, m_drawer.get()));
   }
   const recti& view = m_pRenderer->GetViewportRect();
   CLabelMgr* labels = m_pSceneMgr->GetLabelMgr();
   m_panel->SetScreen(view.Width(), view.Height(), labels ? int32(labels->GetDpi()) : 0);
+  m_stripPanel->SetScreen(view.Width(), view.Height(), labels ? int32(labels->GetDpi()) : 0);
   m_panel->SetTopInset(0);
   m_panel->SetVariant(m_nLayoutVariant);
   return true;
@@ -125,6 +215,16 @@ bool CNavScreenLayoutRenderer::Draw() {
   bool ok = true;
   if (m_nCurrentLayout == CNavGuidancePanel::eLTNavigation) {
     ok = m_panel->Draw(m_facts, NowMs());
+    if (ok && m_bRouteStripShown) {
+      // The strip on its own panel at the host's place.
+      int32 w = 0, h = 0;
+      GetRouteStripSize(m_strip, w, h);
+      const uint32 bg = NavLayoutMetrics::PanelBackground(m_facts.night);
+      if (w > 0 && h > 0)
+        m_drawer->DrawPanel(recti(m_nStripX, m_nStripY, m_nStripX + w, m_nStripY + h), nullptr,
+                            NavPanel::kCornerSize, 0, bg, bg);
+      m_stripPanel->DrawRouteDescription(m_strip, m_nStripX, m_nStripY, m_facts.night);
+    }
   } else {
     std::vector<TStepItem> items = m_stepItems;
     if (items.empty()) {

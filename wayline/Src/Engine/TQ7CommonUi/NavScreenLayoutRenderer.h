@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "Engine/Navigation/AbstractGeometry.h"
+#include "Engine/Navigation/TurnAGIcon.h"
 #include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/TQ7MemMgr.h"
@@ -21,7 +23,7 @@ class CNavGuidancePanel;
 class CNavigationInfo;
 
 
-class CNavScreenLayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
+class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPicture, public tq7Alloc {
  public:
   explicit CNavScreenLayoutRenderer(CSceneMgr* scene);
   ~CNavScreenLayoutRenderer() override;
@@ -56,10 +58,22 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
   const CNavGuidancePanel* GetPanel() const { return m_panel.get(); }
   const TGuidanceFacts& GetLastFacts() const { return m_facts; }
   int32 GetFramesDrawn() const { return m_nFrames; }
+  // The route-description strip of a route drawn in every frame of the
+  // navigation layout with its top-left corner at (x, y) (the host's place);
+  // ClearRouteStrip takes it away. Its size for these texts: 0 x 0 before
+  // the first frame.
+  void SetRouteStrip(const TRouteStripTexts& texts, int32 x, int32 y);
+  void ClearRouteStrip() { m_bRouteStripShown = false; }
+  void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
+  // The texts the panels are drawn in (the process's, else the scene's).
+  IUITextSource* Texts();
+  // Junction pictures of the turn made into textures so far.
+  int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
 
  private:
   bool Prepare();
-  IUITextSource* Texts();
+  uint32 GetTurnTexture(int32 w, int32 h) override;
+  void DropTurnTexture(bool contextLost);
   CNavigationInfo* Instruction();
   CSceneMgr* m_pSceneMgr;
   IEngineRenderer* m_pEngineRenderer = nullptr;
@@ -74,4 +88,17 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, public tq7Alloc {
   TGuidanceFacts m_facts;
   int32 m_nFrames = 0;
   std::unique_ptr<IUITextSource> m_sceneTexts;
+  // The turn's junction picture: a copy of the instruction's geometry, the
+  // icon drawing it and the texture of the last size and colours.
+  CAbstractGeometry m_turnGeometry;
+  CTurnAGIcon m_turnIcon;
+  uint32 m_nTurnTexture = 0xFFFFFFFFu;
+  int32 m_nTurnSide = 0;
+  uint32 m_turnColours[5] = {0, 0, 0, 0, 0};  // night, then the map service's own colours
+  int32 m_nTurnUploads = 0;
+  // The strip drawn at the host's place.
+  std::unique_ptr<CNavGuidancePanel> m_stripPanel;
+  TRouteStripTexts m_strip;
+  int32 m_nStripX = 0, m_nStripY = 0;
+  bool m_bRouteStripShown = false;
 };
