@@ -192,8 +192,13 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   void SetConnectionLossNotice(bool on) { m_connectionLossNotice = on; }
   bool GetDebugFlag() const { return m_debugFlag; }
   void SetDebugFlag(bool on) { m_debugFlag = on; }
+  // Set by the engine start: the interface language the host gives next is
+  // the first of this run, and its region may choose the unit system.
+  bool IsFirstLanguage() const { return m_firstLanguage; }
+  void SetFirstLanguage(bool on) { m_firstLanguage = on; }
 
  private:
+  bool m_firstLanguage = false;
   CAddressFieldsCollection m_addressFields;
   tq7ApiImpl::TStringImpl m_manufacturer;
   tq7ApiImpl::TStringImpl m_commonSettingsText;
