@@ -16,6 +16,7 @@
 
 #include "Engine/JSR293/MapService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "settings_reads.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
@@ -47,7 +48,7 @@ struct ColourHost : tq7Api::ITQ7CommonUIListener {
   std::vector<bool> days;
 };
 
-class SettingsHandlersTest : public jsr_test::GLFrameHost {
+class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test::StoreReads {
  protected:
   SettingsHandlersTest() : GLFrameHost(kW, kH) {}
   void SetUp() override {
@@ -79,24 +80,10 @@ class SettingsHandlersTest : public jsr_test::GLFrameHost {
   }
   CTQ7CommonUiSettings& Start() {
     store.reset(new CTQ7CommonUiSettings);
+    reads = store.get();
     EXPECT_TRUE(store->Initialize());
     store->SetHostListener(&host);
     return *store;
-  }
-  int Int(int id) {
-    int v = -12345;
-    EXPECT_TRUE(store->GetInt(id, v)) << id;
-    return v;
-  }
-  bool Bool(int id) {
-    bool v = false;
-    EXPECT_TRUE(store->GetBool(id, v)) << id;
-    return v;
-  }
-  std::string String(int id) {
-    TStringImpl v;
-    EXPECT_TRUE(store->GetString(id, v)) << id;
-    return Utf8(v);
   }
   bool Written(const std::string& line) { return FileText(path).find(line + "\r\n") != std::string::npos; }
   std::string ViewState() {

@@ -11,6 +11,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "settings_reads.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include <CommonSettings.h>
 #include <ISOCode.h>
@@ -25,7 +26,7 @@ using wayline_test::WriteFileText;
 
 std::string Utf8(const tq7Api::IString& s) { return tq7CommonUi::Utf8Text(s); }
 
-class SettingsStoreTest : public apiimpl_test::StartedProduct {
+class SettingsStoreTest : public apiimpl_test::StartedProduct, public settings_test::StoreReads {
  protected:
   void SetUp() override {
     StartedProduct::SetUp();
@@ -46,6 +47,7 @@ class SettingsStoreTest : public apiimpl_test::StartedProduct {
   }
   CTQ7CommonUiSettings& Start() {
     store.reset(new CTQ7CommonUiSettings);
+    reads = store.get();
     EXPECT_TRUE(store->Initialize());
     return *store;
   }
@@ -60,26 +62,6 @@ class SettingsStoreTest : public apiimpl_test::StartedProduct {
     list->Clear();
     for (const std::string& s : items) list->Add(TStringImpl(s.c_str()));
     return store->SetStringList(id, *list);
-  }
-  int Int(int id) {
-    int v = -12345;
-    EXPECT_TRUE(store->GetInt(id, v)) << id;
-    return v;
-  }
-  double Double(int id) {
-    double v = -12345;
-    EXPECT_TRUE(store->GetDouble(id, v)) << id;
-    return v;
-  }
-  bool Bool(int id) {
-    bool v = false;
-    EXPECT_TRUE(store->GetBool(id, v)) << id;
-    return v;
-  }
-  std::string String(int id) {
-    TStringImpl v;
-    EXPECT_TRUE(store->GetString(id, v)) << id;
-    return Utf8(v);
   }
 
   std::string folder, path;
@@ -277,6 +259,12 @@ TEST_F(SettingsStoreTest, TheUnitSystemIsTheEnginesAndTheFirstLanguageMayChooseI
   EXPECT_EQ(1, Int(48));
   ASSERT_TRUE(s.SetInt(48, 0));
   EXPECT_EQ(0, common->GetUnitSystem());
+  // The map cache is the engine's too; a negative size is refused.
+  EXPECT_TRUE(s.SetInt(60, 2048));
+  EXPECT_EQ(2048, common->GetMapCacheSize());
+  EXPECT_TRUE(common->GetMapCacheSizeInUse());
+  EXPECT_FALSE(s.SetInt(60, -1));
+  EXPECT_EQ(2048, Int(60));
 
   // Before any interface language the voice is stored without a choice.
   EXPECT_FALSE(CTQ7CommonUiSettings::ApiLanguageSet());

@@ -481,11 +481,38 @@ bool Voice(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   return ok;
 }
 
+// Traffic on every shown map service.
+bool ShowTraffic(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  const bool on = *static_cast<bool*>(value);
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) {
+    if (tq7Api::IMapServicePreferences* p = ms->GetPreferences()) p->SetTrafficVisible(on);
+    ms->RequestFrame(3);
+  }
+  return true;
+}
+
+// The engine's map cache in kilobytes, switched on with its size.
+bool MapCacheSize(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::ICommonSettings* common = CommonSettings();
+  if (!common) return false;
+  int32& kilobytes = *static_cast<int32*>(value);
+  if (!Setting(c)) {
+    kilobytes = common->GetMapCacheSize();
+    return true;
+  }
+  common->SetMapCacheSizeInUse(true);
+  return common->SetMapCacheSize(kilobytes) == 0;
+}
+
 THandler HandlerOf(int32 id) {
   switch (id) {
     case 3: return &ShowScale;
     case 4: return &MapLanguage;
     case 13: return &AutoZoom;
+    case 23: return &ShowTraffic;
     case 25: return &ShowBuildings;
     case 26: return &ShowWeather;
     case 33: return &CameraAutomaticFOV;
@@ -496,6 +523,7 @@ THandler HandlerOf(int32 id) {
     case 49: return &NightColors;
     case 50: return &Map3DView;
     case 51: return &Map3DAngle;
+    case 60: return &MapCacheSize;
     case 72: return &CameraHeight;
     case 73: return &CameraHorizontalFOVAngle;
     case 74: return &CameraVerticalFOVAngle;

@@ -55,6 +55,8 @@ bool AutoZoom(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells
 bool ShowBuildings(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool ShowWeather(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool UseMapColorScheme(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool ShowTraffic(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool MapCacheSize(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool MapLanguage(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool UnitSystem(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool Voice(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
