@@ -268,7 +268,8 @@ bool AllowedLocationAccess(void* value, THandlerContext* c, CTQ7CommonUiSettings
 bool ColorScheme(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   if (!Setting(c)) return true;
-  if (!c->mapService) return false;
+  // Without a map view the scheme is kept for the next attach, which sets it.
+  if (!c->mapService) return true;
   std::string& v = *static_cast<std::string*>(value);
   TQ7_LOG(TQ7_LOG_INFO, "Set color scheme [%s]", v.c_str());
   if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr) engine->SetRedraw();
@@ -310,7 +311,8 @@ bool CarModel(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   if (!Setting(c)) return true;
   tq7Api::IMapServicePreferences* p = Preferences(c);
-  if (!p) return false;
+  // Without a map view the model is kept for the next attach, which sets it.
+  if (!p) return true;
   std::string path = *static_cast<std::string*>(value);
   if (!tq7CommonUi::ResolveResourceFile(path, "Data/CarModels/", ".3dm", cells->DataRoots(), FileExists)) return false;
   p->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str()));
