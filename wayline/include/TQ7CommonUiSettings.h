@@ -29,6 +29,22 @@ class ITQ7PoiCategories {
 
 class ITQ7CommonUiSettings {
  public:
+  // Setting ids the engine's callers name.
+  enum {
+    EUCSMute = 1,
+    EUCSShowScale = 3,
+    EUCSShowBuildings = 25,
+    EUCSFirstRun = 29,
+    EUCSVolume = 46,
+    EUCSUnitSystem = 48,
+    EUCSMapNightColors = 49,
+    EUCSMap3DView = 50,
+    EUCSMap3DAngle = 51,
+    EUCSColorScheme = 81,
+    EUCSVoiceLanguage = 82,
+    EUCSStartupCameraState = 86,
+    EUCSShowPois = 93
+  };
   virtual ~ITQ7CommonUiSettings() {}                                                  // 0, 1
   virtual bool GetBool(int id, bool& out) = 0;                                         // 2
   virtual bool GetInt(int id, int& out) = 0;                                           // 3

@@ -23,6 +23,7 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Periphery/EngineServices.h"
@@ -535,6 +536,19 @@ TEST(CommonUiShared, TheSharedBitmapOnlyGrowsAndRefusesBadSizes) {
   ReleaseSharedObjects();
 }
 
+TEST(CommonUiShared, TheSharedValueIsOneObjectUntilTheSharedObjectsGo) {
+  mvc::CValue* value = GetSharedValue();
+  ASSERT_NE(nullptr, value);
+  EXPECT_EQ(value, GetSharedValue());
+  value->setValueAsInt(42);
+  EXPECT_EQ(42, GetSharedValue()->getValueAsInt());
+  ReleaseSharedObjects();
+  // Made again, with nothing of the old value.
+  ASSERT_NE(nullptr, GetSharedValue());
+  EXPECT_EQ(0, GetSharedValue()->getValueAsInt());
+  ReleaseSharedObjects();
+}
+
 TEST(CommonUiShared, TheSharedEmptyTextAndDialogIds) {
   tq7Api::IString& text = GetSharedEmptyString();
   text.AssignUtf8("left over", 9);
@@ -888,3 +902,30 @@ TEST_F(NotificationsTest, TheUtilityShowsMessagesOfCodesAndTexts) {
 
 }  // namespace
 
+
+namespace {
+
+// The list helpers: an item found by its comparison, a service's new list
+// for an id released after the look.
+TEST_F(CommonUiUtilTest, ListHelpersFindAnItemAndTellWhetherAServiceListHasEntries) {
+  typedef tq7ApiImpl::CListImpl<int, int> Ids;
+  Ids ids;
+  for (int id : {7, 20, 31}) ids.Add(id);
+  EXPECT_TRUE(ListHasItem(ids, 20));
+  EXPECT_TRUE(ListHasItem(ids, 31));
+  EXPECT_FALSE(ListHasItem(ids, -5));
+  EXPECT_FALSE(ListHasItem(Ids(), 0));
+  int asked = -1;
+  auto service = [&](int32 id) -> tq7Api::IList<int>* {
+    asked = id;
+    Ids* list = new Ids;
+    if (id == 1) list->Assign(ids);
+    return list;
+  };
+  EXPECT_TRUE(HasEntries<int>(1, service));
+  EXPECT_EQ(1, asked);
+  EXPECT_FALSE(HasEntries<int>(2, service));
+  EXPECT_FALSE(HasEntries<int>(3, [](int32) -> tq7Api::IList<int>* { return nullptr; }));
+}
+
+}  // namespace

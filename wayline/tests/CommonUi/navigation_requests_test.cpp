@@ -185,6 +185,20 @@ TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceReco
     CNavInstructionsRenderer::GetInstance()->SelectNextRoute();
     check(1);
   }
+  // The drawings of the other routes go; the current one stays, unmarked.
+  control->SetMarkedItem(2);
+  control->RemoveRouteDrawings(false);
+  int32 marked = -1;
+  EXPECT_TRUE(control->GetMarkedItem(&marked));
+  EXPECT_EQ(2, marked);
+  ASSERT_EQ(1, layer->GetCount());
+  int32 left = -1;
+  ASSERT_EQ(1, control->FindRouteIndex(layer->GetRoute(0), &left));
+  EXPECT_EQ(control->GetCurrentRouteIndex(), left);
+  control->RemoveRouteDrawings(true);
+  EXPECT_EQ(1, layer->GetCount());
+  EXPECT_FALSE(control->GetMarkedItem(&marked));
+  EXPECT_EQ(-1, marked);
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
   ASSERT_EQ(1, layer->GetCount()) << "the guided route alone";

@@ -11,6 +11,10 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "settings_reads.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include <CommonSettings.h>
+#include <ISOCode.h>
 
 namespace {
 
@@ -22,7 +26,7 @@ using wayline_test::WriteFileText;
 
 std::string Utf8(const tq7Api::IString& s) { return tq7CommonUi::Utf8Text(s); }
 
-class SettingsStoreTest : public apiimpl_test::StartedProduct {
+class SettingsStoreTest : public apiimpl_test::StartedProduct, public settings_test::StoreReads {
  protected:
   void SetUp() override {
     StartedProduct::SetUp();
@@ -43,6 +47,7 @@ class SettingsStoreTest : public apiimpl_test::StartedProduct {
   }
   CTQ7CommonUiSettings& Start() {
     store.reset(new CTQ7CommonUiSettings);
+    reads = store.get();
     EXPECT_TRUE(store->Initialize());
     return *store;
   }
@@ -57,26 +62,6 @@ class SettingsStoreTest : public apiimpl_test::StartedProduct {
     list->Clear();
     for (const std::string& s : items) list->Add(TStringImpl(s.c_str()));
     return store->SetStringList(id, *list);
-  }
-  int Int(int id) {
-    int v = -12345;
-    EXPECT_TRUE(store->GetInt(id, v)) << id;
-    return v;
-  }
-  double Double(int id) {
-    double v = -12345;
-    EXPECT_TRUE(store->GetDouble(id, v)) << id;
-    return v;
-  }
-  bool Bool(int id) {
-    bool v = false;
-    EXPECT_TRUE(store->GetBool(id, v)) << id;
-    return v;
-  }
-  std::string String(int id) {
-    TStringImpl v;
-    EXPECT_TRUE(store->GetString(id, v)) << id;
-    return Utf8(v);
   }
 
   std::string folder, path;
@@ -110,14 +95,17 @@ TEST_F(SettingsStoreTest, EachSetIsWrittenAtOnceAndARestartAnswersTheSameValues)
   EXPECT_TRUE(s.SetInt(46, 7));
   EXPECT_EQ("[DEFAULT]\r\nALARMSPEEDTHRESHOLD=-2147483648.000000\r\nMUTE=false\r\nVOLUME=7\r\n",
             FileBytes(path));
-  EXPECT_TRUE(s.SetBool(3, true));
-  EXPECT_TRUE(s.SetDouble(72, 2.5));
+  // The scale bar and the camera height act on a map view: none is attached.
+  EXPECT_FALSE(s.SetBool(3, true));
+  EXPECT_FALSE(s.SetDouble(72, 2.5));
+  EXPECT_TRUE(s.SetBool(7, false));
+  EXPECT_TRUE(s.SetDouble(70, 2.5));
   // A text stays one line of the file.
   EXPECT_TRUE(s.SetString(88, TStringImpl("Andorra la Vella\r\nVOLUME=1")));
   EXPECT_EQ("Andorra la Vella  VOLUME=1", String(88));
   EXPECT_EQ(
-      "[DEFAULT]\r\nALARMSPEEDTHRESHOLD=-2147483648.000000\r\nCAMERAHEIGHT=2.500000\r\nLASTKNOWNPOSITION=Andorra la Vella  VOLUME=1\r\nMUTE=false\r\n"
-      "SHOWSCALE=true\r\nVOLUME=7\r\n",
+      "[DEFAULT]\r\nALARMSPEEDTHRESHOLD=-2147483648.000000\r\nLASTKNOWNPOSITION=Andorra la Vella  VOLUME=1\r\nLOWSPEED=2.500000\r\n"
+      "MUTE=false\r\nSHOWDISTANCETODESTINATION=false\r\nVOLUME=7\r\n",
       FileBytes(path));
   // The raw keys share the file.
   EXPECT_TRUE(s.SetRawString(TStringImpl("DefaultWebPage"), TStringImpl("http://localhost/")));
@@ -133,8 +121,8 @@ TEST_F(SettingsStoreTest, EachSetIsWrittenAtOnceAndARestartAnswersTheSameValues)
   EXPECT_NE(std::string::npos, all.find("\r\nNAVLAYOUTSCALEFACTOR=1.250000\r\n"));
   Start();
   EXPECT_EQ(7, Int(46));
-  EXPECT_TRUE(Bool(3));
-  EXPECT_DOUBLE_EQ(2.5, Double(72));
+  EXPECT_FALSE(Bool(7));
+  EXPECT_DOUBLE_EQ(2.5, Double(70));
   EXPECT_EQ("Andorra la Vella  VOLUME=1", String(88));
   // The online switch offered on the first run was written at shutdown.
   EXPECT_NE(std::string::npos, all.find("\r\nONLINE=false\r\n"));
@@ -247,18 +235,62 @@ TEST_F(SettingsStoreTest, TheWarningSoundsAreTheSoundFilesOfBothRoots) {
 TEST_F(SettingsStoreTest, AResetWritesTheDefaultsAndKeepsTheRecentSearches) {
   CTQ7CommonUiSettings& s = Start();
   ASSERT_TRUE(s.SetInt(46, 2));
-  ASSERT_TRUE(s.SetString(81, TStringImpl("Dusk")));
+  ASSERT_TRUE(s.SetString(88, TStringImpl("Encamp")));
   ASSERT_TRUE(s.SetDouble(69, 100.0));
   ASSERT_TRUE(SetList(96, {"Encamp"}));
   s.ResetToDefaults();
   EXPECT_EQ(9, Int(46));
-  EXPECT_EQ("Default", String(81));
+  EXPECT_EQ("", String(88));
   EXPECT_DOUBLE_EQ(500.0, Double(69));
   EXPECT_EQ(std::vector<std::string>{"Encamp"}, List(96));
   const std::string after = FileBytes(path);
-  for (const char* line : {"\r\nVOLUME=9\r\n", "\r\nCOLORSCHEME=Default\r\n", "\r\nSAFETYDISTANCE=500.000000\r\n",
+  for (const char* line : {"\r\nVOLUME=9\r\n", "\r\nLASTKNOWNPOSITION=\r\n", "\r\nSAFETYDISTANCE=500.000000\r\n",
                            "\r\nRECENTSEARCH=Encamp<TQ7>\r\n", "\r\nSIMULATIONSPEED=1\r\n", "\r\nFIRSTRUN=true\r\n"})
     EXPECT_NE(std::string::npos, after.find(line)) << line;
+}
+
+TEST_F(SettingsStoreTest, TheUnitSystemIsTheEnginesAndTheFirstLanguageMayChooseIt) {
+  CTQ7CommonUiSettings& s = Start();
+  tq7Api::ICommonSettings* common = m->GetCommonSettings();
+  ASSERT_NE(nullptr, common);
+  ASSERT_TRUE(s.SetInt(48, 2));
+  EXPECT_EQ(2, common->GetUnitSystem());
+  common->SetUnitSystem(1);
+  EXPECT_EQ(1, Int(48));
+  ASSERT_TRUE(s.SetInt(48, 0));
+  EXPECT_EQ(0, common->GetUnitSystem());
+  // The map cache is the engine's too; a negative size is refused.
+  EXPECT_TRUE(s.SetInt(60, 2048));
+  EXPECT_EQ(2048, common->GetMapCacheSize());
+  EXPECT_TRUE(common->GetMapCacheSizeInUse());
+  EXPECT_FALSE(s.SetInt(60, -1));
+  EXPECT_EQ(2048, Int(60));
+
+  // Before any interface language the voice is stored without a choice.
+  EXPECT_FALSE(CTQ7CommonUiSettings::ApiLanguageSet());
+  EXPECT_TRUE(s.SetString(82, TStringImpl("Automatic")));
+  EXPECT_EQ("Automatic", String(82));
+  EXPECT_EQ(1, log().Count("TQ7CommonUiSettings::Voice(): API LANGUAGE NOT SET YET"));
+
+  // The first language of the run: English of Great Britain gives miles and
+  // yards, of the United States miles and feet, other regions nothing.
+  CTQ7CommonUiUtil::Get()->SetFirstLanguage(true);
+  EXPECT_FALSE(s.SetAPILanguage(TStringImpl("Klingon")));
+  ASSERT_TRUE(s.SetAPILanguage(TStringImpl("English")));
+  EXPECT_TRUE(CTQ7CommonUiSettings::ApiLanguageSet());
+  tq7Api::ILanguage* language = nullptr;
+  ASSERT_EQ(0, common->GetLanguage(language));
+  const std::string region = language->GetRegionCode().GetStringA();
+  language->Release();
+  const int expected = region == "GBR" ? 1 : region == "USA" ? 2 : 0;
+  EXPECT_EQ(expected, Int(48)) << region;
+  EXPECT_EQ(1, log().Count("CTQ7CommonUiSettings::SetAPILanguage: languageCode = eng, languageRegion = " + region));
+  // Only once per store.
+  ASSERT_TRUE(s.SetInt(48, 0));
+  ASSERT_TRUE(s.SetAPILanguage(TStringImpl("English")));
+  EXPECT_EQ(0, Int(48));
+  // The voice was chosen again for the language.
+  EXPECT_LE(2, log().Count("TQ7CommonUiSettings::Voice(): Device UI language code = eng"));
 }
 
 TEST_F(SettingsStoreTest, TheScreenBoundsFollowTheUnitSystem) {
@@ -291,8 +323,7 @@ TEST_F(SettingsStoreTest, DistancesAndSpeedsAreShownInTheUnitSystemAndKeptInMetr
     double shown, stored, readBack;
   } cases[] = {
       {2, 69, 3281, 1000.0, 3281},     {2, 69, 100, 50.0, 164},        {1, 69, 1000, 914.4, 1000},
-      {0, 69, 20, 50.0, 50},           {0, 69, 700.4, 700.4, 700},     {2, 72, 5, 1.524, 1.524},
-      {0, 72, 5, 4.0, 4.0},            {1, 72, 0.1, 0.5, 0.5},         {2, 77, 10, 16.093, 10},
+      {0, 69, 20, 50.0, 50},           {0, 69, 700.4, 700.4, 700},     {2, 77, 10, 16.093, 10},
       {0, 77, 25, 20.0, 20},           {0, 78, -7.4, -5.0, -5},        {0, 78, 2.5, 2.5, 3},
       {0, 77, -2.5, -2.5, -3},         {1, 78, -10, -5.0, -3},
   };

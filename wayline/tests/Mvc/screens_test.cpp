@@ -3,6 +3,8 @@
 // answers, and when it goes.
 #include <gtest/gtest.h>
 
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,6 +247,18 @@ TEST_F(ScreensTest, ATrafficBarClosedWithoutAnAnswerNeverAnswers) {
   mvc::TrafficToolbarImpl::getInstance()->notifyCloseView();
   Tick(2);
   EXPECT_FALSE(mvc::TrafficToolbarImpl::getInstance());
+}
+
+TEST_F(ScreensTest, TheUtilityMakesTheToolBarsControllerOnceAndDestroysItWithItself) {
+  mvc::ToolbarsControllerImpl* c = CTQ7CommonUiUtil::Get()->GetToolbarsController();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(c, CTQ7CommonUiUtil::Get()->GetToolbarsController());
+  EXPECT_EQ(c, mvc::ToolbarsControllerImpl::getInstance());
+  EXPECT_TRUE(c->setTopToolbar(2));
+  tq7Api::ITQ7CommonUiUtil::Release();
+  // A new controller after the utility went: nothing of the old one's state.
+  mvc::ToolbarsControllerImpl* again = mvc::ToolbarsControllerImpl::getInstance();
+  EXPECT_EQ(0, again->getTopToolbar());
 }
 
 TEST_F(ScreensTest, TheTopBarDecidesTheSecondary) {

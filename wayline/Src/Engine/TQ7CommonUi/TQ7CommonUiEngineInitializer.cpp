@@ -72,6 +72,7 @@ int CTQ7CommonUiEngineInitializer::Start(bool allowConfirmation) {
   m_allowConfirmation = allowConfirmation;
   if (IsEmpty(m_phoneDataPath) && IsEmpty(m_mmcDataPath)) return -15;
   if (IsEmpty(m_imei)) return -15;
+  CTQ7CommonUiUtil::Get()->SetFirstLanguage(true);
   m_mapServiceResult = 0;
   m_lastResult = 0;
   m_state = eIdle;

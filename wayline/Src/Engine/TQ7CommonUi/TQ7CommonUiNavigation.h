@@ -66,9 +66,17 @@ class CRouteDefinition : public tq7Alloc {
   tq7ApiImpl::CLandmarkListImpl* m_pWaypoints;
 };
 
+// The progress tuning the control's listeners give the services: a report
+// at most every 100 percent and 200 ms.
+class ProgressHelper : public IProgressListener {
+ public:
+  int GetProgressStep() override { return 100; }
+  int GetProgressInterval() override { return 200; }
+};
+
 // The routing listeners the control hands to the routing service; the
 // reactions to offered routes belong to the listeners' own code.
-class RoutingProgressListener : public IProgressListener {
+class RoutingProgressListener : public ProgressHelper {
  public:
   explicit RoutingProgressListener(CTQ7CommonUiNavigation* owner) : m_owner(owner) {}
   void NotifyStart(bool offline) override;
@@ -101,7 +109,7 @@ class RoutingServiceListener : public IRouteListener {
 
 // The progress and drive listeners of simulation and navigation: they hand
 // every report to the navigation control (kind 1 simulation, 2 navigation).
-class GuidanceProgressListener : public IProgressListener {
+class GuidanceProgressListener : public ProgressHelper {
  public:
   GuidanceProgressListener(CTQ7CommonUiNavigation* owner, int32 kind) : m_owner(owner), m_kind(kind) {}
   void NotifyStart(bool offline) override;
@@ -464,6 +472,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void ShowRoutes();
   void RefreshRouteColours();
   void ClearRouteLayer();
+  // Every drawn route but the current one leaves the map; resetMark also
+  // forgets the marked item.
+  void RemoveRouteDrawings(bool resetMark);
+  // The marked item (-1 none).
+  void SetMarkedItem(int32 item) { markedItem = item; }
   static void GetRouteColours(bool selected, uint32& fill, uint32& border, uint32& outline, bool light = false);
   // The alternatives' lighter grey (the engine's colour-scheme state 1).
   void SetAlternativeSchemeColours(bool light) { alternativeSchemeColours = light; }

@@ -149,6 +149,15 @@ void CTQ7CommonUiNavigation::ClearRouteLayer() {
   if (IRoutesCollection* layer = RouteLayer()) layer->Clear();
 }
 
+void CTQ7CommonUiNavigation::RemoveRouteDrawings(bool resetMark) {
+  if (resetMark) markedItem = -1;
+  IRoutesCollection* layer = RouteLayer();
+  if (!layer || !routes) return;
+  for (int32 i = 0; i < routes->Count(); ++i)
+    if (i != currentRouteIndex)
+      if (const IRoute* route = routes->GetRoute(uint32(i))) layer->RemoveRoute(*route);
+}
+
 void CTQ7CommonUiNavigation::SelectRoute(int32 index) {
   const int32 count = routes ? routes->Count() : 0;
   if (count >= 2 && count <= kMaxOfferedRoutes && index >= 0 && index < count && index != currentRouteIndex) {

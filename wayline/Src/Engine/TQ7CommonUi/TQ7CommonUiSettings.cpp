@@ -7,10 +7,25 @@
 #include <memory>
 #include <new>
 
-#include <CommonUiApi.h>
+#include <strings.h>
 
+#include <CommonUiApi.h>
+#include <CommonUiListener.h>
+#include <CommonSettings.h>
+
+#include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Standins/ScreenServices.h"
+#include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingHandlers.h"
+#include "Platform/Startup/StaticData.h"
+#include "SearchSys/inc/Common/SunriseSunset.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingTable.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSounds.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
@@ -47,9 +62,21 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
-CTQ7CommonUiSettings::CTQ7CommonUiSettings() { LoadDefaults(); }
+CTQ7CommonUiSettings::CTQ7CommonUiSettings() {
+  LoadDefaults();
+  m_nightTimer.SetCallback(tq7std::bind(this, &CTQ7CommonUiSettings::RefreshAutomaticNightColors));
+}
 
-CTQ7CommonUiSettings::~CTQ7CommonUiSettings() { Uninitialize(); }
+CTQ7CommonUiSettings::~CTQ7CommonUiSettings() {
+  Uninitialize();
+  m_nightTimer.Stop();
+  m_nightTimer.ClearCallback();
+}
+
+bool& CTQ7CommonUiSettings::AngleChangedWhileAutomatic() {
+  static bool changed = false;
+  return changed;
+}
 
 void CTQ7CommonUiSettings::SetSettingsFolder(const tq7Api::IString* folder) {
   if (folder)
@@ -91,6 +118,7 @@ bool CTQ7CommonUiSettings::Initialize() {
     return false;
   }
   LoadDefaults();
+  AngleChangedWhileAutomatic() = false;
   // The car model shipped with the data is the default of the AR car.
   std::string car = "MINI_Cooper_2001";
   if (ResolveResourceFile(car, "Data/CarModels/", ".3dm", Roots(), FileExists))
@@ -194,6 +222,7 @@ void CTQ7CommonUiSettings::Uninitialize() {
   if (m_tmpString) m_manager->Release(m_tmpString);
   m_tmpString = nullptr;
   m_mapService = nullptr;
+  m_nightTimer.Stop();
   m_manager = nullptr;
 }
 
@@ -277,8 +306,12 @@ bool CTQ7CommonUiSettings::SetDouble(int id, double value) {
 bool CTQ7CommonUiSettings::SetString(int id, const tq7Api::IString& value) {
   if (!m_file || !Accepts(SettingKind::String, id, true)) return false;
   // Kept as the file keeps it: one line.
-  m_strings[id - kStringFirst] = OneLine(Utf8Text(value));
-  WriteString(*m_file, id, m_strings[id - kStringFirst]);
+  std::string text = OneLine(Utf8Text(value));
+  m_followUp = -1;
+  if (!HandleString(id, true, text)) return false;
+  m_strings[id - kStringFirst] = text;
+  WriteString(*m_file, id, text);
+  WriteFollowUp();
   SaveIfAtOnce();
   return true;
 }
@@ -299,13 +332,26 @@ bool CTQ7CommonUiSettings::SetStringList(int id, const tq7Api::IList<tq7Api::ISt
 
 // --- change handlers -------------------------------------------------------------
 
-bool CTQ7CommonUiSettings::HandleBool(int32, bool, bool&) { return true; }
+bool CTQ7CommonUiSettings::RunHandler(int32 id, bool set, void* value) {
+  tq7CommonUiSettings::THandler handler = tq7CommonUiSettings::HandlerOf(id);
+  if (!handler) return true;
+  tq7CommonUi::THandlerContext context;
+  context.mode = set ? 1 : 0;
+  context.mapService = m_mapService;
+  context.store = this;
+  const bool ok = handler(value, &context, this);
+  if (set && ok && context.followUp >= 0) m_followUp = context.followUp;
+  return ok;
+}
+
+bool CTQ7CommonUiSettings::HandleBool(int32 id, bool set, bool& value) { return RunHandler(id, set, &value); }
+
+bool CTQ7CommonUiSettings::HandleString(int32 id, bool set, std::string& value) {
+  return RunHandler(id, set, &value);
+}
 
 bool CTQ7CommonUiSettings::HandleInt(int32 id, bool set, int32& value) {
   switch (id) {
-    case 48:  // UnitSystem
-      if (set && (value < 0 || value > 2)) value = 0;
-      return true;
     case 56:  // TrafficInterval: the feature keeps its own interval
       return !set;
     case 65:  // SimulationSpeed
@@ -313,7 +359,7 @@ bool CTQ7CommonUiSettings::HandleInt(int32 id, bool set, int32& value) {
                                                        : (value > GetSimulationSpeedMax() ? GetSimulationSpeedMax() : value);
       return true;
     default:
-      return true;
+      return RunHandler(id, set, &value);
   }
 }
 
@@ -325,15 +371,16 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
     case 69:  // SafetyDistance
       value = set ? SafetyDistanceToMetres(u, value) : SafetyDistanceForDisplay(u, value);
       return true;
-    case 72:  // CameraHeight (read from the shown map service; none yet)
-      if (set) value = CameraHeightToMetres(u, value);
-      return true;
+    case 72:  // CameraHeight (the map services keep no readable height)
+      if (!set) return true;
+      value = CameraHeightToMetres(u, value);
+      return RunHandler(id, set, &value);
     case 77:  // AlarmSpeedThresholdInsideBuildUpAreas
     case 78:  // AlarmSpeedThresholdOutsideBuildUpAreas
       value = set ? SpeedToleranceToKmh(u, value) : SpeedToleranceForDisplay(u, value);
       return true;
     default:
-      return true;
+      return RunHandler(id, set, &value);
   }
 }
 
@@ -372,8 +419,49 @@ bool CTQ7CommonUiSettings::SavePoiCategories(int id) {
 }
 bool CTQ7CommonUiSettings::AddRecentTrip(int, const tq7Api::IRoute&) { return false; }
 bool CTQ7CommonUiSettings::SetRoutePreferences(int, const tq7Api::IRoutePreferences&) { return false; }
-bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString&) { return false; }
-bool CTQ7CommonUiSettings::TTSVoiceUpdated() { return false; }
+bool& CTQ7CommonUiSettings::ApiLanguageSet() {
+  static bool set = false;
+  return set;
+}
+
+bool CTQ7CommonUiSettings::SetAPILanguage(const tq7Api::IString& language) {
+  TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiSettings::SetAPILanguage(): languageName = %s", Utf8Text(language).c_str());
+  ApiLanguageSet() = true;
+  tq7Api::ICommonSettings* common = m_manager ? m_manager->GetCommonSettings() : nullptr;
+  if (!common || common->SetLanguage(language) != 0) return false;
+  ReapplyVoice();
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  if (util && util->IsFirstLanguage() && m_regionUnits) {
+    tq7Api::ILanguage* current = nullptr;
+    if (common->GetLanguage(current) == 0 && current) {
+      m_regionUnits = false;
+      const char* code = current->GetLanguageCode().GetStringA();
+      const char* region = current->GetRegionCode().GetStringA();
+      const std::string c = code ? code : "", r = region ? region : "";
+      TQ7_LOG(TQ7_LOG_INFO, "CTQ7CommonUiSettings::SetAPILanguage: languageCode = %s, languageRegion = %s", c.c_str(),
+              r.c_str());
+      if (strcasecmp(c.c_str(), "eng") == 0) {
+        if (strcasecmp(r.c_str(), "GBR") == 0) SetInt(48, 1);
+        if (strcasecmp(r.c_str(), "USA") == 0) SetInt(48, 2);
+      }
+      current->Release();
+    }
+  }
+  // The POI sets are named in the interface language.
+  CreatePoiSets();
+  return true;
+}
+
+void CTQ7CommonUiSettings::ReapplyVoice() {
+  const tq7ApiImpl::TStringImpl voice(m_strings[82 - kStringFirst].c_str());
+  SetString(82, voice);
+}
+
+bool CTQ7CommonUiSettings::TTSVoiceUpdated() {
+  TQ7_LOG(TQ7_LOG_DEBUG, "~~~ TTS voice updated");
+  ReapplyVoice();
+  return true;
+}
 
 bool CTQ7CommonUiSettings::UpdateRecentTripCount(const CRecentTripsFolder* folder) {
   if (!folder) return false;
@@ -454,11 +542,173 @@ void CTQ7CommonUiSettings::ResetToDefaults() {
   Flush();
 }
 
+
+// --- the attached map view --------------------------------------------------
+
+namespace {
+
+// The view's camera state as the text the service gives (up to its end).
+std::string CameraStateText(tq7Api::IMapService* service) {
+  CMapService* ms = dynamic_cast<CMapService*>(service);
+  if (!ms) return std::string();
+  const tq7std::vector<uint8>& bytes = ms->GetViewState64();
+  std::string text;
+  for (uint32 i = 0; i < bytes.size() && bytes[i]; ++i) text += char(bytes[i]);
+  return text;
+}
+
+// Degrees in units of 1e-5, rounded half away from zero.
+int64 FifthDecimals(double degrees) { return int64(RoundHalfAway(degrees * 100000.0)); }
+
+}  // namespace
+
+bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
+  if (service && service == m_mapService) return true;
+  if (!Initialize()) return false;
+  if (!service) {
+    SetBool(29, false);
+    if (!m_mapService) return false;
+    SetBool(21, m_mapService->IsFollowingPosition());
+    SetString(86, tq7ApiImpl::TStringImpl(CameraStateText(m_mapService).c_str()));
+    m_mapService = nullptr;
+    return true;
+  }
+  m_saveAtOnce = false;
+  m_mapService = service;
+  CMapService* ms = dynamic_cast<CMapService*>(service);
+  if (!m_bools[29]) {
+    const std::string& state = m_strings[86 - kStringFirst];
+    if (ms && !state.empty()) ms->SetViewState(reinterpret_cast<const uint8*>(state.c_str()), uint32(state.size()));
+    int32 width = 0, height = 0;
+    ViewSize(width, height);
+    tq7ApiImpl::TCoordinates centre;
+    if (ms && ms->ScreenToWorld(centre, vec2i(width / 2, height / 2)) == 0) {
+      const int64 lat = FifthDecimals(centre.GetLatitude()), lon = FifthDecimals(centre.GetLongitude());
+      if (lat >= -9000000 && lat <= 9000000 && lon >= -18000000 && lon <= 18000000)
+        ms->SetMapId(vec2i(int32(lon), int32(lat)), -1);
+    }
+  } else {
+    SetInt(50, m_ints[50 - kIntFirst]);
+    if (m_ints[50 - kIntFirst] != 0) SetInt(51, m_ints[51 - kIntFirst]);
+  }
+  ApplyViewSettings();
+  m_saveAtOnce = true;
+  Flush();
+  return true;
+}
+
+void CTQ7CommonUiSettings::ApplyViewSettings() {
+  SetInt(49, m_ints[49 - kIntFirst]);
+  SetBool(3, m_bools[3]);
+  SetBool(13, m_bools[13]);
+  SetString(81, tq7ApiImpl::TStringImpl(m_strings[81 - kStringFirst].c_str()));
+  SetBool(25, m_bools[25]);
+  if (!m_bools[21] && m_mapService) m_mapService->StopFollowPosition();
+  for (int32 id : {22, 23, 24, 26}) SetBool(id, m_bools[id]);
+  SetInt(58, m_ints[58 - kIntFirst]);
+  SavePoiCategories(93);
+  // (Every attach starts at volume 10.)
+  SetInt(46, 10);
+  SetBool(34, m_bools[34]);
+  SetBool(35, m_bools[35]);
+  for (int32 id : {62, 63, 64}) SetInt(id, m_ints[id - kIntFirst]);
+  SetDouble(75, m_doubles[75 - kDoubleFirst]);
+  const int32 u = UnitSystem();
+  SetDouble(72, CameraHeightForDisplay(u, m_doubles[72 - kDoubleFirst]));
+  SetDouble(77, SpeedToleranceForDisplay(u, m_doubles[77 - kDoubleFirst]));
+  SetDouble(78, SpeedToleranceForDisplay(u, m_doubles[78 - kDoubleFirst]));
+  std::string car = m_strings[89 - kStringFirst];
+  tq7CommonUiSettings::THandler handler = tq7CommonUiSettings::HandlerOf(89);
+  tq7CommonUi::THandlerContext context;
+  context.mode = 1;
+  context.mapService = m_mapService;
+  context.store = this;
+  if (handler) handler(&car, &context, this);
+}
+
 bool CTQ7CommonUiSettings::SaveViewState() {
   if (!Initialize()) return false;
   SetBool(29, false);
-  // (The view state itself comes with the attached map service.)
-  return m_mapService != nullptr;
+  if (!m_mapService) return false;
+  SetBool(21, m_mapService->IsFollowingPosition());
+  SetString(86, tq7ApiImpl::TStringImpl(CameraStateText(m_mapService).c_str()));
+  return true;
 }
+
+bool CTQ7CommonUiSettings::LoadViewAngle() {
+  tq7Api::IMapServicePreferences* p = m_mapService ? m_mapService->GetPreferences() : nullptr;
+  if (!p) return false;
+  const int32 perspective = p->GetMapViewPerspective();
+  if (perspective == 0 || perspective == 1) m_ints[50 - kIntFirst] = perspective;
+  m_ints[51 - kIntFirst] = p->GetTiltAngle();
+  return true;
+}
+
+// --- what the handlers ask of the engine ---------------------------------------
+
+int32 CTQ7CommonUiSettings::UnitSystem() {
+  tq7Api::ICommonSettings* common = m_manager ? m_manager->GetCommonSettings() : nullptr;
+  return common ? common->GetUnitSystem() : m_ints[48 - kIntFirst];
+}
+
+void CTQ7CommonUiSettings::StartNightColorsTimer() {
+  if (!m_nightTimer.IsActive()) m_nightTimer.Start(5000, 0, 0);
+}
+
+void CTQ7CommonUiSettings::StopNightColorsTimer() {
+  if (m_nightTimer.IsActive()) m_nightTimer.Stop();
+}
+
+void CTQ7CommonUiSettings::RefreshAutomaticNightColors() {
+  if (!m_initialized || m_ints[49 - kIntFirst] != 2) return;
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  vec2d fix;
+  if (!engine || !engine->GetSensorSys().GetLastFixPositionExact(&fix)) return;
+  SetInt(49, 2);
+}
+
+bool CTQ7CommonUiSettings::AutomaticNightAt(int32& night) {
+  night = -1;
+  ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
+  tq7Api::ITQ7CommonUiNavigation* navigation = top ? top->GetNavigation() : nullptr;
+  if (!navigation || !navigation->IsNavigating(false) || navigation->IsGuidanceRunning(true) <= 0) return false;
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  vec2d fix;
+  if (!engine || !engine->GetSensorSys().GetLastFixPositionExact(&fix)) return false;
+  tq7PTime now;
+  now.SetNowUTC();
+  night = IsNightAt(fix.y / 100000.0, fix.x / 100000.0, 0.0f, now) ? 1 : 0;
+  return true;
+}
+
+void CTQ7CommonUiSettings::OnColorsSwitched(bool day) {
+  ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
+  if (top) top->RedrawAllMapServices();
+  if (m_host) m_host->OnAutomaticColorsNotification(day);
+}
+
+bool CTQ7CommonUiSettings::ReadDeviceTilt(double& pitch, double& roll) {
+  // The sensor system reads the compass heading only: no tilt.
+  pitch = roll = 0;
+  return false;
+}
+
+void CTQ7CommonUiSettings::ViewSize(int32& width, int32& height) {
+  width = height = 0;
+  IEngineRenderer* renderer = CStaticData::Exists() ? CStaticData::GetRenderer() : nullptr;
+  if (!renderer) return;
+  const recti& r = renderer->GetViewportRect();
+  width = r.Width();
+  height = r.Height();
+}
+
+std::string CTQ7CommonUiSettings::UiText(int32 id) {
+  const wchar* text = GetUiString(id);
+  if (!text || !*text) return std::string();
+  const char* utf8 = tq7PAString(text).GetString();
+  return utf8 ? utf8 : "";
+}
+
+tq7CommonUi::DataRoots CTQ7CommonUiSettings::DataRoots() { return Roots(); }
 
 }  // namespace tq7CommonUi

@@ -11,13 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
 #include "Platform/DString.h"
+#include "Platform/Timers.h"
 #include "Platform/TQ7Types.h"
 
 class CTQ7PoiCategories;
 
 namespace tq7Api {
 class IMapService;
+class ITQ7CommonUIListener;
 class CRouteDefinition;
 }
 
@@ -28,6 +31,8 @@ class CRecentTripsFolder;
 class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
  public:
   CTQ7CommonUiSettings();
+  CTQ7CommonUiSettings(const CTQ7CommonUiSettings&) = delete;
+  CTQ7CommonUiSettings& operator=(const CTQ7CommonUiSettings&) = delete;
   ~CTQ7CommonUiSettings() override;
 
   // The folder of "Settings.ini" for the stores initialised later (null:
@@ -45,8 +50,18 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // Every bool, int, double and text setting back to its default, written
   // once; lists, POI categories, trips and route preferences stay.
   void ResetToDefaults();
-  // The first run ends; false while no map service is attached.
+  // The map view the settings act on (null detaches it). A detach keeps the
+  // view's camera state and follow flag; an attach gives them back, selects
+  // the map under the screen centre and applies every view setting again,
+  // writing the file once.
+  bool AttachMapService(tq7Api::IMapService* service);
+  tq7Api::IMapService* GetMapService() const { return m_mapService; }
+  // The first run ends; the view's camera state and follow flag are kept;
+  // false while no map service is attached.
   bool SaveViewState();
+  // 3DView and 3DAngle take the attached view's perspective and angle
+  // (no handler, nothing written); false without a map service.
+  bool LoadViewAngle();
   // The three POI sets (92-94) made again from the category helper's
   // current categories, 93 then loaded from "ShowPois" (after the
   // interface language changed); false when a set cannot be made.
@@ -100,7 +115,36 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool GetMaxCameraHeight(double& out) override;
   bool IsDayColors() override { return m_dayColors; }
   void SetDayColors(bool day) override { m_dayColors = day; }
-  void RefreshAutomaticNightColors() override {}
+  // The host's UI listener, told of automatic colour switches (null: none).
+  void SetHostListener(tq7Api::ITQ7CommonUIListener* host) { m_host = host; }
+  // Automatic night colours asked again (the timer's call).
+  void RefreshAutomaticNightColors() override;
+
+  // What the change handlers use of the store: its cells by id (no handler
+  // runs, nothing is written), the night-colours timer, and the engine's
+  // answers they need.
+  bool& BoolCell(int32 id) { return m_bools[id - kBoolFirst]; }
+  int32& IntCell(int32 id) { return m_ints[id - kIntFirst]; }
+  double& DoubleCell(int32 id) { return m_doubles[id - kDoubleFirst]; }
+  std::string& StringCell(int32 id) { return m_strings[id - kStringFirst]; }
+  void StartNightColorsTimer();
+  void StopNightColorsTimer();
+  bool IsNightColorsTimerActive() { return m_nightTimer.IsActive(); }
+  // 1 night, 0 day at the guided position now; false (and -1) while there
+  // is no guidance or no valid position.
+  bool AutomaticNightAt(int32& night);
+  // The routes redrawn in the new colours, the host told of them.
+  void OnColorsSwitched(bool day);
+  // The device's pitch and roll in degrees; false when no tilt reading exists.
+  bool ReadDeviceTilt(double& pitch, double& roll);
+  void ViewSize(int32& width, int32& height);
+  // The UI text of a string id ("" without a string table).
+  std::string UiText(int32 id);
+  tq7CommonUi::DataRoots DataRoots();
+  // Set by the first SetAPILanguage of the process; the voice is applied only then.
+  static bool& ApiLanguageSet();
+  // Set when the 3D angle changed while the view follows the device's tilt.
+  static bool& AngleChangedWhileAutomatic();
 
  private:
   static constexpr int32 kBoolFirst = 0, kIntFirst = 45, kDoubleFirst = 68, kStringFirst = 80, kListFirst = 95;
@@ -114,6 +158,10 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool HandleBool(int32 id, bool set, bool& value);
   bool HandleInt(int32 id, bool set, int32& value);
   bool HandleDouble(int32 id, bool set, double& value);
+  bool HandleString(int32 id, bool set, std::string& value);
+  bool RunHandler(int32 id, bool set, void* value);
+  void ApplyViewSettings();
+  void ReapplyVoice();
   void WriteFollowUp();
 
   void LoadDefaults();
@@ -125,7 +173,8 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // The change handler of set 93: the flags into the attached map
   // service's landmark filter.
   bool ApplyPoiSet();
-  int32 UnitSystem() const { return m_ints[48 - kIntFirst]; }
+  // The engine's unit system (the cell's without common settings).
+  int32 UnitSystem();
 
   tq7Api::IServicesManager* m_manager = nullptr;
   tq7Api::ISettingsService* m_file = nullptr;
@@ -136,6 +185,8 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool m_regionUnits = true;
   tq7Api::IMapService* m_mapService = nullptr;
   int32 m_followUp = -1;
+  tq7PEmulTimer m_nightTimer;
+  tq7Api::ITQ7CommonUIListener* m_host = nullptr;
 
   bool m_bools[kBools];
   int32 m_ints[kInts];

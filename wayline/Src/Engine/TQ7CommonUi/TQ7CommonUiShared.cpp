@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Icon/IconHandles.h"
 #include "Icon/IconService.h"
@@ -88,7 +89,21 @@ uint32* RenderIconToBitmap(int32 iconId, int32 width, int32 height) {
   return pixels;
 }
 
+namespace {
+mvc::CValue*& SharedValue() {
+  static mvc::CValue* value = nullptr;
+  return value;
+}
+}  // namespace
+
+mvc::CValue* GetSharedValue() {
+  if (!SharedValue()) SharedValue() = new mvc::CValue();
+  return SharedValue();
+}
+
 void ReleaseSharedObjects() {
+  delete SharedValue();
+  SharedValue() = nullptr;
   if (Bitmap()) TQ7Free(Bitmap()->pixels);
   delete Bitmap();
   Bitmap() = nullptr;

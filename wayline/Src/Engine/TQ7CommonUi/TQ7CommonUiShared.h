@@ -10,6 +10,8 @@
 
 namespace mvc {
 
+class CValue;
+
 // A 32-bit picture: the visible area is the whole size; the pixel buffer
 // only grows.
 struct SharedBitmap {
@@ -33,7 +35,10 @@ mvc::SharedBitmap* GetSharedOffBitmap(int32 width, int32 height);
 // its pixels, or null when the icon is unknown or has no valid index, or
 // the size is refused. Valid until the shared bitmap's next use.
 uint32* RenderIconToBitmap(int32 iconId, int32 width, int32 height);
+// The shared value object the screens hand out where a value is asked for
+// (made on first use, kept until ReleaseSharedObjects).
+mvc::CValue* GetSharedValue();
 // Dialog ids apart from the screens' ids.
 inline int32 OffsetDialogId(int32 id) { return id + 1000000; }
-// Destroys the shared bitmap and text (when the screen controller shuts down).
+// Destroys the shared bitmap, text and value (when the screen controller shuts down).
 void ReleaseSharedObjects();

@@ -50,6 +50,7 @@ void ITQ7CommonUiUtil::Release() {
 CTQ7CommonUiUtil::CTQ7CommonUiUtil() : m_previousTextSource(GetUITextSource()) { SetUITextSource(&m_textSource); }
 
 CTQ7CommonUiUtil::~CTQ7CommonUiUtil() {
+  if (m_releaseToolbars) m_releaseToolbars();
   delete m_positionState;
   if (GetUITextSource() == &m_textSource) SetUITextSource(m_previousTextSource);
 }

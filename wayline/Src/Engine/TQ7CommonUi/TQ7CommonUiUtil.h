@@ -14,6 +14,9 @@
 #include "Platform/TQ7Types.h"
 
 class CContentStoreItem;
+namespace mvc {
+class ToolbarsControllerImpl;
+}
 
 namespace tq7Api {
 class ICoordinates;
@@ -79,6 +82,25 @@ bool IsRecordedVoiceItem(const tq7Api::IExtrasItem& item);
 bool IsTtsVoiceItem(const tq7Api::IExtrasItem& item);
 // The content type is a voice (4 or 5).
 bool IsVoiceItemType(int type);
+
+// Some item of the list compares equal to id.
+template <typename I, typename Id>
+bool ListHasItem(const tq7Api::IList<I>& list, const Id& id) {
+  for (int i = 0; i < list.Count(); ++i)
+    if (const I* item = list.GetAt(i))
+      if (*item == id) return true;
+  return false;
+}
+
+// The list a service gives for id (a new list, released here) has an item.
+template <typename I, typename Service>
+bool HasEntries(int32 id, Service&& service) {
+  tq7Api::IList<I>* list = service(id);
+  if (!list) return false;
+  const bool any = list->Count() > 0;
+  list->Release();
+  return any;
+}
 
 class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
  public:
@@ -192,8 +214,17 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   void SetConnectionLossNotice(bool on) { m_connectionLossNotice = on; }
   bool GetDebugFlag() const { return m_debugFlag; }
   void SetDebugFlag(bool on) { m_debugFlag = on; }
+  // Set by the engine start: the interface language the host gives next is
+  // the first of this run, and its region may choose the unit system.
+  bool IsFirstLanguage() const { return m_firstLanguage; }
+  // The tool-bars controller of the screens, made on the first call and
+  // destroyed with this object (built with the tool bars).
+  mvc::ToolbarsControllerImpl* GetToolbarsController();
+  void SetFirstLanguage(bool on) { m_firstLanguage = on; }
 
  private:
+  bool m_firstLanguage = false;
+  void (*m_releaseToolbars)() = nullptr;
   CAddressFieldsCollection m_addressFields;
   tq7ApiImpl::TStringImpl m_manufacturer;
   tq7ApiImpl::TStringImpl m_commonSettingsText;

@@ -7,6 +7,7 @@
 #include <TQ7CommonUiSettings.h>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
@@ -362,6 +363,15 @@ ToolbarsControllerImpl* ToolbarsControllerImpl::getInstance() {
   if (!g_controller) g_controller = new ToolbarsControllerImpl();
   return g_controller;
 }
+
+}  // namespace mvc
+
+mvc::ToolbarsControllerImpl* CTQ7CommonUiUtil::GetToolbarsController() {
+  m_releaseToolbars = &mvc::ToolbarsControllerImpl::destroyInstance;
+  return mvc::ToolbarsControllerImpl::getInstance();
+}
+
+namespace mvc {
 
 void ToolbarsControllerImpl::destroyInstance() {
   delete g_controller;

@@ -1,0 +1,539 @@
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingHandlers.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include <CommonSettings.h>
+#include <ServicesManager.h>
+
+#include "Engine/Gps/GpsSys.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiViewRules.h"
+#include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Engine/JSR293/MapService.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/TQ7Platform.h"
+
+namespace tq7CommonUi {
+
+std::vector<tq7Api::IMapService*> ShownMapServices(tq7Api::IMapService* attached) {
+  std::vector<tq7Api::IMapService*> all;
+  if (CTQ7CommonUiAugRealController::HasInstance()) {
+    CTQ7CommonUiAugRealController* ar = CTQ7CommonUiAugRealController::GetInstance();
+    for (int32 i = 0; i < ar->GetMapServiceCount(); ++i)
+      if (tq7Api::IMapService* ms = ar->GetMapServiceAt(i)) all.push_back(ms);
+  }
+  if (all.empty() && attached) all.push_back(attached);
+  return all;
+}
+
+}  // namespace tq7CommonUi
+
+namespace tq7CommonUiSettings {
+
+namespace {
+
+using tq7CommonUi::ShownMapServices;
+
+bool Setting(const THandlerContext* c) { return c->mode == 1; }
+
+tq7Api::IMapServicePreferences* Preferences(const THandlerContext* c) {
+  return c->mapService ? c->mapService->GetPreferences() : nullptr;
+}
+
+tq7Api::ICommonSettings* CommonSettings() {
+  tq7Api::IServicesManager* m = tq7Api::IServicesManager::ServicesManager(true);
+  return m ? m->GetCommonSettings() : nullptr;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Every shown map service back to its built-in colours.
+void BuiltInSchemeEverywhere(tq7Api::IMapService* attached) {
+  for (tq7Api::IMapService* ms : ShownMapServices(attached))
+    if (tq7Api::IMapServicePreferences* p = ms->GetPreferences())
+      if (tq7Api::IColorScheme* scheme = p->GetColorScheme()) scheme->LoadDefault();
+}
+
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(uint8(a[i])) != std::tolower(uint8(b[i]))) return false;
+  return true;
+}
+
+// The layer's three visibility values: their defaults when shown, -1 each
+// when hidden.
+bool SwitchLayer(const THandlerContext* c, bool on, int32 group, int32 layer) {
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  tq7Api::IMapLayers* layers = p ? p->GetMapLayers() : nullptr;
+  if (!layers) return false;
+  layers->SetZoomLimit(group, layer, on ? layers->GetDefaultZoomLimit(group, layer) : -1);
+  layers->SetZoomingZoomLimit(group, layer, on ? layers->GetDefaultZoomingZoomLimit(group, layer) : -1);
+  layers->SetMovingZoomLimit(group, layer, on ? layers->GetDefaultMovingZoomLimit(group, layer) : -1);
+  return true;
+}
+
+}  // namespace
+
+// Day (0), night (1) or automatic (2) colours on every shown map service.
+bool NightColors(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  if (!p) return false;
+  const int32 v = *static_cast<int32*>(value);
+  cells->StopNightColorsTimer();
+  const bool night = p->GetNightColors();
+  bool switched = false;
+  if (v == 1 || v == 0) {
+    if ((v == 1) != night) {
+      for (tq7Api::IMapService* ms : ShownMapServices(c->mapService))
+        if (tq7Api::IMapServicePreferences* q = ms->GetPreferences()) q->SetNightColors(v == 1, 0);
+      switched = true;
+    }
+  } else if (v == 2) {
+    // The colours follow the sun only during guidance with a usable position;
+    // until then the timer asks again.
+    int32 wanted = -1;
+    if (!cells->AutomaticNightAt(wanted) || wanted < 0) {
+      cells->StartNightColorsTimer();
+      return true;
+    }
+    if ((wanted == 1) != night) {
+      TQ7_LOG(TQ7_LOG_INFO, wanted == 1 ? "~~~CTQ7CommonUiSettings Switch automatic day colors OFF"
+                                        : "~~~CTQ7CommonUiSettings Switch automatic day colors ON");
+      for (tq7Api::IMapService* ms : ShownMapServices(c->mapService))
+        if (tq7Api::IMapServicePreferences* q = ms->GetPreferences()) q->SetNightColors(wanted == 1, 2000);
+      switched = true;
+    }
+  } else {
+    return false;
+  }
+  if (switched) cells->OnColorsSwitched(!p->GetNightColors());
+  cells->SetDayColors(!p->GetNightColors());
+  return true;
+}
+
+// 2D (0), 3D (1) or the view chosen by the device's tilt (2).
+bool Map3DView(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  if (!p) return false;
+  const int32 v = *static_cast<int32*>(value);
+  CTQ7CommonUiSettings::AngleChangedWhileAutomatic() = false;
+  const int32 perspective = p->GetMapViewPerspective();
+  if (v == perspective) return true;
+  if (v == 0) {
+    p->SetMapViewPerspective(0, true, nullptr);
+    return true;
+  }
+  if (v == 1) {
+    int32 angle = p->GetTiltAngle();
+    const int32 allowed = tq7CommonUi::Allowed3DAngle(angle, int32(tq7Platform::GetAppVariant()));
+    if (allowed != angle) {
+      TQ7_LOG(TQ7_LOG_INFO, "~~~3D angle too big [%d]. Set in to %d", angle, allowed);
+      angle = allowed;
+      cells->SetInt(51, angle);
+    }
+    p->SetTiltAngle(angle);
+    p->SetMapViewPerspective(1, true, nullptr);
+    return true;
+  }
+  if (v == 2) {
+    double pitch = 0, roll = 0;
+    if (!cells->ReadDeviceTilt(pitch, roll)) return false;
+    int32 width = 0, height = 0;
+    cells->ViewSize(width, height);
+    switch (tq7CommonUi::ViewForTilt(pitch, roll, width > height)) {
+      case tq7CommonUi::TiltView::Flat:
+        if (!CTQ7CommonUiSettings::AngleChangedWhileAutomatic() && perspective == 1)
+          p->SetMapViewPerspective(0, true, nullptr);
+        break;
+      case tq7CommonUi::TiltView::Upright:
+        CTQ7CommonUiSettings::AngleChangedWhileAutomatic() = false;
+        if (perspective == 0) p->SetMapViewPerspective(1, true, nullptr);
+        break;
+      default:
+        break;
+    }
+    return true;
+  }
+  return false;
+}
+
+bool Map3DAngle(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  int32& a = *static_cast<int32*>(value);
+  if (!Setting(c)) {
+    if (p) a = p->GetTiltAngle();
+    return true;
+  }
+  if (!p) return false;
+  if (CMapService* ms = dynamic_cast<CMapService*>(c->mapService)) ms->StopMapAnimation();
+  p->SetTiltAngle(a);
+  if (cells->IntCell(50) == 2) {
+    CTQ7CommonUiSettings::AngleChangedWhileAutomatic() = true;
+  } else {
+    cells->IntCell(50) = a == 90 ? 0 : 1;
+    c->followUp = 50;
+  }
+  return true;
+}
+
+namespace {
+
+bool FieldOfView(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells, bool horizontal) {
+  if (!value || !c || !cells) return false;
+  double& angle = *static_cast<double*>(value);
+  if (!Setting(c)) return true;
+  if (!c->mapService) return false;
+  bool automatic = false;
+  if (!cells->GetBool(33, automatic)) return false;
+  if (automatic) return true;
+  TQ7_LOG(TQ7_LOG_INFO,
+          horizontal ? "~~~CTQ7CommonUiSettings Set FOV horizontal angle = %f: " : "~~~CTQ7CommonUiSettings Set FOV vertical angle = %f: ",
+          angle);
+  // The map services keep no readable field of view: the other angle is the
+  // stored one.
+  const double h = horizontal ? angle : cells->DoubleCell(73);
+  const double v = horizontal ? cells->DoubleCell(74) : angle;
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetFieldOfView(float(h), float(v));
+  return true;
+}
+
+}  // namespace
+
+bool CameraHorizontalFOVAngle(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  return FieldOfView(value, c, cells, true);
+}
+bool CameraVerticalFOVAngle(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  return FieldOfView(value, c, cells, false);
+}
+
+bool CameraAutomaticFOV(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  const bool on = *static_cast<bool*>(value);
+  TQ7_LOG(TQ7_LOG_INFO, "~~~CTQ7CommonUiSettings Set automatic FOV: %d", on ? 1 : 0);
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetAutomaticFieldOfView(on);
+  return true;
+}
+
+// Metres (the value has been turned into metres by the store).
+bool CameraHeight(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (!c->mapService) return false;
+  const double metres = *static_cast<double*>(value);
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) ms->SetCameraHeight(float(metres));
+  return true;
+}
+
+// The host's cloud backup; its cloud-sync object lives in the Java bridge.
+bool CloudBackup(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  TQ7_LOG(TQ7_LOG_INFO, "tq7CommonUiSettings::AllowCloudBackup(): value = %d", *static_cast<bool*>(value) ? 1 : 0);
+  return true;
+}
+
+// The position feed of the engine's sensor system.
+bool AllowedLocationAccess(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  const bool on = *static_cast<bool*>(value);
+  TQ7_LOG(TQ7_LOG_INFO, "tq7CommonUiSettings::AllowedLocationAccess(): value = %d", on ? 1 : 0);
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  if (!engine) return false;
+  engine->GetSensorSys().SetSensorFeed(0, on, 0);
+  return true;
+}
+
+// The value is the scheme's name or path as the caller gave it; it is turned
+// into what is stored ("Default" or the scheme file's path).
+bool ColorScheme(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  // Without a map view the scheme is kept for the next attach, which sets it.
+  if (!c->mapService) return true;
+  std::string& v = *static_cast<std::string*>(value);
+  TQ7_LOG(TQ7_LOG_INFO, "Set color scheme [%s]", v.c_str());
+  if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr) engine->SetRedraw();
+  if (v.empty() || SameTextIgnoringCase(v, "Default") || SameTextIgnoringCase(v, cells->UiText(423))) {
+    BuiltInSchemeEverywhere(c->mapService);
+    v = "Default";
+    return true;
+  }
+  const tq7CommonUi::DataRoots roots = cells->DataRoots();
+  std::string path = v;
+  bool found = tq7CommonUi::ResolveResourceFile(path, "Data/ColorSchemes/", ".lgd", roots, FileExists) && FileExists(path);
+  if (!found) {
+    const size_t at = v.find("Data/ColorSchemes");
+    if (at != std::string::npos && at > 0) {
+      path = roots.type1 + v.substr(at);
+      found = tq7CommonUi::ResolveResourceFile(path, "Data/ColorSchemes/", ".lgd", roots, FileExists) &&
+              FileExists(path);
+    }
+  }
+  if (!found) {
+    BuiltInSchemeEverywhere(c->mapService);
+    v = "Default";
+    return false;
+  }
+  v = path;
+  const tq7ApiImpl::TStringImpl name(path.c_str());
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) {
+    tq7Api::IMapServicePreferences* p = ms->GetPreferences();
+    if (!p || !p->SetColorScheme(name)) {
+      BuiltInSchemeEverywhere(c->mapService);
+      v = "Default";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CarModel(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  // Without a map view the model is kept for the next attach, which sets it.
+  if (!p) return true;
+  std::string path = *static_cast<std::string*>(value);
+  if (!tq7CommonUi::ResolveResourceFile(path, "Data/CarModels/", ".3dm", cells->DataRoots(), FileExists)) return false;
+  p->SetCarModel(tq7ApiImpl::TStringImpl(path.c_str()));
+  return true;
+}
+
+// Screen element 1, the scale bar.
+bool ShowScale(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  if (!p) return false;
+  bool& on = *static_cast<bool*>(value);
+  if (Setting(c))
+    p->SetScreenElementVisible(1, on);
+  else
+    on = p->IsScreenElementVisible(1);
+  return true;
+}
+
+bool AutoZoom(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::IMapServicePreferences* p = Preferences(c);
+  if (!p) return false;
+  bool& on = *static_cast<bool*>(value);
+  if (Setting(c))
+    p->SetUserOption1(on ? 1 : 0);
+  else
+    on = p->GetUserOption1();
+  return true;
+}
+
+bool ShowBuildings(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  return SwitchLayer(c, *static_cast<bool*>(value), 3, 12);
+}
+
+bool ShowWeather(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  return SwitchLayer(c, *static_cast<bool*>(value), 6, 5);
+}
+
+bool UseMapColorScheme(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService))
+    if (tq7Api::IMapServicePreferences* p = ms->GetPreferences())
+      p->SetUseMapColorSchemeDuringNavigation(*static_cast<bool*>(value));
+  return true;
+}
+
+// Local map-label names (true) or the default language.
+bool MapLanguage(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::ICommonSettings* common = CommonSettings();
+  if (!common) return false;
+  bool& on = *static_cast<bool*>(value);
+  if (!Setting(c)) {
+    on = common->GetNativeMapLanguage();
+    return true;
+  }
+  if (common->GetNativeMapLanguage() != on) common->SetNativeMapLanguage(on);
+  return true;
+}
+
+// 0 metric, 1 miles and yards, 2 miles and feet (above 2: metric), kept by
+// the engine's common settings.
+bool UnitSystem(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  int32& u = *static_cast<int32*>(value);
+  tq7Api::ICommonSettings* common = CommonSettings();
+  if (!Setting(c)) {
+    if (common) u = common->GetUnitSystem();
+    return true;
+  }
+  if (u < 0 || u > 2) u = 0;
+  if (common && common->GetUnitSystem() != u) common->SetUnitSystem(u);
+  return true;
+}
+
+namespace {
+
+std::string LanguageCode(tq7Api::ICommonSettings& common) {
+  tq7Api::ILanguage* language = nullptr;
+  if (common.GetLanguage(language) != 0 || !language) return std::string();
+  const char* code = language->GetLanguageCode().GetStringA();
+  std::string text = code ? code : "";
+  language->Release();
+  return text.empty() ? std::string("-") : text;
+}
+
+}  // namespace
+
+// The guidance voice: "Automatic_TTS" the best text-to-speech voice,
+// "Automatic" the best recorded one, anything else the voice of that path.
+bool Voice(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return false;
+  tq7Api::ICommonSettings* common = CommonSettings();
+  if (!common) return false;
+  std::string& v = *static_cast<std::string*>(value);
+  if (!CTQ7CommonUiSettings::ApiLanguageSet()) {
+    TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): API LANGUAGE NOT SET YET");
+    return true;
+  }
+  const bool ttsAutomatic = SameTextIgnoringCase(v, "Automatic_TTS");
+  const bool humanAutomatic = !ttsAutomatic && SameTextIgnoringCase(v, "Automatic");
+  const std::string code = LanguageCode(*common);
+  if (code.empty()) {
+    TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): No API language set");
+    return false;
+  }
+  TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Device UI language code = %s", code.c_str());
+  bool needBest = true, ok = false;
+  if (!ttsAutomatic && !humanAutomatic) {
+    int32 rc = common->SetVoiceByPath(tq7ApiImpl::TStringImpl(v.c_str()));
+    TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Voice %s set with return code %d", v.c_str(), rc);
+    ok = rc == 0;
+    const size_t at = v.find("Data/AudioRes");
+    if (rc != 0 && at != std::string::npos && at > 0) {
+      const std::string retry = cells->DataRoots().type1 + v.substr(at);
+      rc = common->SetVoiceByPath(tq7ApiImpl::TStringImpl(retry.c_str()));
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Voice %s set with return code %d", retry.c_str(), rc);
+      ok = rc == 0;
+      if (ok) v = retry;
+    }
+    tq7Api::IVoice* voice = nullptr;
+    if (common->GetVoice(voice) != 0 || !voice) {
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Failed to set voice %s", v.c_str());
+    } else {
+      const char* lang = voice->GetLanguage().GetLanguageCode().GetStringA();
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Language code = %s", lang ? lang : "");
+      voice->Release();
+      needBest = !ok;
+    }
+  }
+  // The text-to-speech player is the screen controller's; without one there
+  // is no text-to-speech.
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  int32 bestMatch = 0;
+  const int32 ttsResult = controller ? controller->ConfigureTtsPlayer(bestMatch) : -17;
+  TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): nTtsRes = %d, nTtsBestMatch = %d", ttsResult, bestMatch);
+  if (ttsResult == -17) return !needBest;
+  if (!needBest) return true;
+  const bool wantTts = !humanAutomatic && ttsResult == 0;
+  TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Find the best %s voice", wantTts ? "TTS" : "human");
+  TVoiceList* list = nullptr;
+  ok = false;
+  if (controller && controller->GetBestVoiceMatch(list, wantTts ? 1 : 0) == 0 && list && !list->empty()) {
+    const TVoice& best = list->front();
+    const std::string id = tq7PAString(best.name.GetString()).GetString() ? tq7PAString(best.name.GetString()).GetString() : "";
+    ok = common->SetVoiceByPath(tq7ApiImpl::TStringImpl(id.c_str())) == 0 ||
+         common->SetVoice(tq7ApiImpl::TStringImpl(id.c_str())) == 0;
+    if (ok && best.type == 1) {
+      v = "Automatic_TTS";
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): SET BEST TTS %s", id.c_str());
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): SET TTS %s", v.c_str());
+    } else if (ok) {
+      v = id;
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): SET BEST human %s", id.c_str());
+      TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): SET human %s", v.c_str());
+    }
+  } else {
+    TQ7_LOG(TQ7_LOG_INFO, "TQ7CommonUiSettings::Voice(): Failed to find a voice");
+  }
+  delete list;
+  return ok;
+}
+
+// Traffic on every shown map service.
+bool ShowTraffic(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  const bool on = *static_cast<bool*>(value);
+  for (tq7Api::IMapService* ms : ShownMapServices(c->mapService)) {
+    if (tq7Api::IMapServicePreferences* p = ms->GetPreferences()) p->SetTrafficVisible(on);
+    ms->RequestFrame(3);
+  }
+  return true;
+}
+
+// The engine's map cache in kilobytes, switched on with its size.
+bool MapCacheSize(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  tq7Api::ICommonSettings* common = CommonSettings();
+  if (!common) return false;
+  int32& kilobytes = *static_cast<int32*>(value);
+  if (!Setting(c)) {
+    kilobytes = common->GetMapCacheSize();
+    return true;
+  }
+  common->SetMapCacheSizeInUse(true);
+  return common->SetMapCacheSize(kilobytes) == 0;
+}
+
+THandler HandlerOf(int32 id) {
+  switch (id) {
+    case 3: return &ShowScale;
+    case 4: return &MapLanguage;
+    case 13: return &AutoZoom;
+    case 23: return &ShowTraffic;
+    case 25: return &ShowBuildings;
+    case 26: return &ShowWeather;
+    case 33: return &CameraAutomaticFOV;
+    case 34: return &UseMapColorScheme;
+    case 38: return &CloudBackup;
+    case 41: return &AllowedLocationAccess;
+    case 48: return &UnitSystem;
+    case 49: return &NightColors;
+    case 50: return &Map3DView;
+    case 51: return &Map3DAngle;
+    case 60: return &MapCacheSize;
+    case 72: return &CameraHeight;
+    case 73: return &CameraHorizontalFOVAngle;
+    case 74: return &CameraVerticalFOVAngle;
+    case 81: return &ColorScheme;
+    case 82: return &Voice;
+    case 89: return &CarModel;
+    default: return nullptr;
+  }
+}
+
+}  // namespace tq7CommonUiSettings

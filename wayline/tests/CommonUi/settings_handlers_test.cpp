@@ -1,0 +1,288 @@
+// The common UI's settings store acting on the engine: a map service of the
+// GL renderer over the written Andorra map attached to the store, each set
+// running its change handler on the real view (night colours, 3D view and
+// angle, the scale bar, the buildings layer, a saved colour scheme, the car
+// model, the sensor feed), the value written to "Settings.ini" at once, and
+// the view's camera state kept by a detach and given back by the attach.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <CommonUiListener.h>
+
+#include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "settings_reads.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
+#include "Graphics/gl_picture.h"
+#include "gl_frame_host.h"
+#include "support/fake_position_source.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+using tq7CommonUi::CTQ7CommonUiSettings;
+
+const int kW = 800, kH = 480;
+
+std::string Utf8(const tq7Api::IString& s) { return tq7CommonUi::Utf8Text(s); }
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The host's UI listener: the automatic colour switches it hears.
+struct ColourHost : tq7Api::ITQ7CommonUIListener {
+  void OnAutomaticColorsNotification(bool day) override { days.push_back(day); }
+  std::vector<bool> days;
+};
+
+class SettingsHandlersTest : public jsr_test::GLFrameHost, public settings_test::StoreReads {
+ protected:
+  SettingsHandlersTest() : GLFrameHost(kW, kH) {}
+  void SetUp() override {
+    GLFrameHost::SetUp();
+    if (HasFatalFailure()) return;
+    CStaticData::SetServicesManager(&manager);
+    folder = root + "/settings";
+    path = folder + "/Settings.ini";
+    mkdir(folder.c_str(), 0755);
+    const TStringImpl f(folder.c_str());
+    CTQ7CommonUiSettings::SetSettingsFolder(&f);
+    service = client().CreateMapService(nullptr);
+    ASSERT_NE(nullptr, service);
+    ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+    ASSERT_EQ(1, service->SetMap(kMapId));
+    server->SetCurrentMapService(service);
+    ASSERT_EQ(0, service->StartRendering(false, nullptr));
+    service->SetCenterEx(andorraLaVella, nullptr, nullptr, 80, vec2i(kW / 2, kH / 2), 0, nullptr);
+    DrawFrames(2);
+    prefs = service->GetPreferences();
+    Start();
+  }
+  void TearDown() override {
+    store.reset();
+    CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
+    tq7Platform::SetAppVariant(0);
+    if (CStaticData::Exists()) CStaticData::SetServicesManager(nullptr);
+    GLFrameHost::TearDown();
+  }
+  CTQ7CommonUiSettings& Start() {
+    store.reset(new CTQ7CommonUiSettings);
+    reads = store.get();
+    EXPECT_TRUE(store->Initialize());
+    store->SetHostListener(&host);
+    return *store;
+  }
+  bool Written(const std::string& line) { return FileText(path).find(line + "\r\n") != std::string::npos; }
+  std::string ViewState() {
+    const tq7std::vector<uint8>& bytes = service->GetViewState64();
+    std::string text;
+    for (uint32 i = 0; i < bytes.size() && bytes[i]; ++i) text += char(bytes[i]);
+    return text;
+  }
+
+  const tq7ApiImpl::TCoordinates andorraLaVella{42.5063, 1.5218, 0};
+  std::string folder, path;
+  std::unique_ptr<CTQ7CommonUiSettings> store;
+  CMapService* service = nullptr;
+  tq7Api::IMapServicePreferences* prefs = nullptr;
+  ColourHost host;
+};
+
+TEST_F(SettingsHandlersTest, WithoutAMapViewTheViewSettingsAreRefused) {
+  EXPECT_EQ(nullptr, store->GetMapService());
+  EXPECT_FALSE(store->SetInt(49, 1));
+  EXPECT_FALSE(store->SetBool(3, true));
+  EXPECT_FALSE(store->SetInt(50, 1));
+  EXPECT_FALSE(store->LoadViewAngle());
+  EXPECT_FALSE(store->SaveViewState());
+  EXPECT_FALSE(prefs->GetNightColors());
+  EXPECT_FALSE(Written("NIGHTCOLORS=1"));
+}
+
+TEST_F(SettingsHandlersTest, NightColoursSwitchTheViewAndAutomaticWaitsForGuidance) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  EXPECT_EQ(service, store->GetMapService());
+  EXPECT_TRUE(store->SetInt(tq7Api::ITQ7CommonUiSettings::EUCSMapNightColors, 1));
+  EXPECT_TRUE(prefs->GetNightColors());
+  EXPECT_FALSE(store->IsDayColors());
+  EXPECT_TRUE(Written("NIGHTCOLORS=1"));
+  EXPECT_EQ(std::vector<bool>{false}, host.days);
+  EXPECT_TRUE(store->SetInt(49, 0));
+  EXPECT_FALSE(prefs->GetNightColors());
+  EXPECT_TRUE(store->IsDayColors());
+  EXPECT_EQ((std::vector<bool>{false, true}), host.days);
+  // Day again: nothing switches.
+  EXPECT_TRUE(store->SetInt(49, 0));
+  EXPECT_EQ(2u, host.days.size());
+  // Automatic without guidance: accepted, the timer asks again every 5 s.
+  EXPECT_FALSE(store->IsNightColorsTimerActive());
+  EXPECT_TRUE(store->SetInt(49, 2));
+  EXPECT_TRUE(store->IsNightColorsTimerActive());
+  EXPECT_TRUE(Written("NIGHTCOLORS=2"));
+  EXPECT_FALSE(prefs->GetNightColors());
+  Ticks(4, 2000);
+  EXPECT_EQ(2u, host.days.size());
+  EXPECT_TRUE(store->SetInt(49, 1));
+  EXPECT_FALSE(store->IsNightColorsTimerActive());
+  EXPECT_FALSE(store->SetInt(49, 3));
+  EXPECT_EQ(1, Int(49));
+}
+
+TEST_F(SettingsHandlersTest, TheThreeDViewAndItsAngleTiltTheView) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  // The angle alone marks the view as 3D, written with it.
+  EXPECT_TRUE(store->SetInt(51, 45));
+  EXPECT_EQ(45, prefs->GetTiltAngle());
+  EXPECT_EQ(1, Int(50));
+  EXPECT_TRUE(Written("3DANGLE=45"));
+  EXPECT_TRUE(Written("3DVIEW=1"));
+  EXPECT_TRUE(store->SetInt(50, 1));
+  EXPECT_EQ(1, prefs->GetMapViewPerspective());
+  EXPECT_EQ(45, Int(51));
+  // 90 degrees is the flat view.
+  EXPECT_TRUE(store->SetInt(51, 90));
+  EXPECT_EQ(0, Int(50));
+  EXPECT_TRUE(Written("3DVIEW=0"));
+  EXPECT_TRUE(store->SetInt(50, 0));
+  EXPECT_EQ(0, prefs->GetMapViewPerspective());
+  // The perspective and angle read back into the cells without a write.
+  ASSERT_TRUE(store->SetInt(51, 30));
+  ASSERT_TRUE(store->SetInt(50, 1));
+  const std::string before = FileText(path);
+  EXPECT_TRUE(store->LoadViewAngle());
+  EXPECT_EQ(1, Int(50));
+  EXPECT_EQ(30, Int(51));
+  EXPECT_EQ(before, FileText(path));
+  // Device tilt: no tilt reading on this engine, refused.
+  EXPECT_FALSE(store->SetInt(50, 2));
+  EXPECT_FALSE(store->SetInt(50, 5));
+}
+
+TEST_F(SettingsHandlersTest, OnTheSmallScreenVariantTheAngleStaysAtForty) {
+  tq7Platform::SetAppVariant(16);
+  ASSERT_TRUE(store->AttachMapService(service));
+  ASSERT_TRUE(store->SetInt(51, 45));
+  // The view made flat at once (the setting's switch animates).
+  prefs->SetMapViewPerspective(0, false, nullptr);
+  ASSERT_EQ(0, prefs->GetMapViewPerspective());
+  EXPECT_TRUE(store->SetInt(50, 1));
+  EXPECT_EQ(1, prefs->GetMapViewPerspective());
+  EXPECT_EQ(40, prefs->GetTiltAngle());
+  EXPECT_EQ(40, Int(51));
+  EXPECT_TRUE(Written("3DANGLE=40"));
+  EXPECT_EQ(1, log().Count("~~~3D angle too big [45]. Set in to 40"));
+}
+
+TEST_F(SettingsHandlersTest, TheScaleBarAndTheBuildingsLayerFollowTheirSettings) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  tq7Api::IMapLayers* layers = prefs->GetMapLayers();
+  ASSERT_NE(nullptr, layers);
+  for (bool on : {true, false, true}) {
+    EXPECT_TRUE(store->SetBool(3, on));
+    EXPECT_EQ(on, prefs->IsScreenElementVisible(1));
+    EXPECT_EQ(on, Bool(3));
+    EXPECT_TRUE(store->SetBool(25, on));
+    EXPECT_EQ(on ? layers->GetDefaultZoomLimit(3, 12) : -1, layers->GetZoomLimit(3, 12)) << on;
+    EXPECT_EQ(on ? layers->GetDefaultZoomingZoomLimit(3, 12) : -1, layers->GetZoomingZoomLimit(3, 12)) << on;
+    EXPECT_EQ(on ? layers->GetDefaultMovingZoomLimit(3, 12) : -1, layers->GetMovingZoomLimit(3, 12)) << on;
+    EXPECT_TRUE(Written(std::string("SHOWBUILDINGS=") + (on ? "true" : "false")));
+  }
+  // The view answers the scale bar's state even when it was switched elsewhere.
+  prefs->SetScreenElementVisible(1, false);
+  EXPECT_FALSE(Bool(3));
+}
+
+TEST_F(SettingsHandlersTest, AColourSchemeIsLoadedByNameAndAMissingOneFallsBackToTheBuiltIn) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  tq7PWString base;
+  tq7PSystem::GetAppResBasePath(base, tq7PSystem::ertRootA, false);
+  std::string dir = tq7PAString(base).GetString();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  dir += "Data/ColorSchemes/";
+  ASSERT_EQ(0, system(("mkdir -p '" + dir + "'").c_str()));
+  ASSERT_EQ(0, prefs->GetColorScheme()->Save(TStringImpl((dir + "Dusk.lgd").c_str()), true));
+  TStringImpl name;
+  EXPECT_TRUE(store->SetString(81, TStringImpl("Dusk")));
+  EXPECT_EQ(dir + "Dusk.lgd", String(81));
+  prefs->GetColorSchemeName(name);
+  EXPECT_EQ("Dusk", Utf8(name));
+  EXPECT_FALSE(service->GetLayerMgr()->Host()->builtInScheme);
+  EXPECT_TRUE(Written("COLORSCHEME=" + dir + "Dusk.lgd"));
+  EXPECT_EQ(1, log().Count("Set color scheme [Dusk]"));
+  // A scheme that is not there: the built-in one, the stored value stays.
+  EXPECT_FALSE(store->SetString(81, TStringImpl("Midnight")));
+  EXPECT_EQ(dir + "Dusk.lgd", String(81));
+  EXPECT_TRUE(service->GetLayerMgr()->Host()->builtInScheme);
+  // "Default" and the empty text are the built-in scheme.
+  for (const char* text : {"Dusk", "default", ""}) {
+    EXPECT_TRUE(store->SetString(81, TStringImpl(text))) << text;
+  }
+  EXPECT_EQ("Default", String(81));
+  EXPECT_TRUE(Written("COLORSCHEME=Default"));
+}
+
+TEST_F(SettingsHandlersTest, ADetachKeepsTheCameraStateAndTheNextAttachGivesItBack) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  // The first run ends with the detach.
+  EXPECT_TRUE(Bool(29));
+  DrawFrames(1);
+  const std::string state = ViewState();
+  ASSERT_FALSE(state.empty());
+  EXPECT_TRUE(store->AttachMapService(nullptr));
+  EXPECT_EQ(nullptr, store->GetMapService());
+  EXPECT_FALSE(Bool(29));
+  EXPECT_EQ(state, String(86));
+  EXPECT_TRUE(Written("STARTUPCAMERASTATE=" + state));
+  EXPECT_TRUE(Written("FIRSTRUN=false"));
+  // The view moves away; a restart of the store and the attach bring it back.
+  const tq7ApiImpl::TCoordinates encamp{42.5343, 1.5805, 0};
+  service->SetCenterEx(encamp, nullptr, nullptr, 60, vec2i(kW / 2, kH / 2), 0, nullptr);
+  DrawFrames(1);
+  ASSERT_NE(state, ViewState());
+  Start();
+  EXPECT_EQ(state, String(86));
+  ASSERT_TRUE(store->AttachMapService(service));
+  DrawFrames(1);
+  EXPECT_EQ(state, ViewState());
+  EXPECT_EQ(kMapId, service->GetMapId());
+  // The attach writes every view setting once, the volume at 10.
+  EXPECT_EQ(10, Int(46));
+  EXPECT_TRUE(Written("VOLUME=10"));
+  // Attaching the same view again changes nothing.
+  EXPECT_TRUE(store->AttachMapService(service));
+  // SaveViewState keeps the state without detaching.
+  EXPECT_TRUE(store->SaveViewState());
+  EXPECT_EQ(service, store->GetMapService());
+}
+
+TEST_F(SettingsHandlersTest, LocationAccessSwitchesThePositionFeed) {
+  CSensorSys& sensors = engine->GetSensorSys();
+  wayline_test::FakePositionSource source;
+  sensors.SetPositionSource(&source);
+  ASSERT_TRUE(source.running);
+  EXPECT_TRUE(store->SetBool(41, false));
+  EXPECT_FALSE(sensors.IsFeedOn(0));
+  EXPECT_FALSE(source.running);
+  EXPECT_TRUE(Written("LOCATIONACCESS=false"));
+  EXPECT_EQ(1, log().Count("tq7CommonUiSettings::AllowedLocationAccess(): value = 0"));
+  EXPECT_TRUE(store->SetBool(41, true));
+  EXPECT_TRUE(sensors.IsFeedOn(0));
+  EXPECT_TRUE(source.running);
+  EXPECT_TRUE(Written("LOCATIONACCESS=true"));
+  sensors.SetPositionSource(nullptr);
+}
+
+}  // namespace
