@@ -98,6 +98,35 @@ class ITurnDetails {
   virtual const IIconBase& GetIcon() const = 0;
 };
 
+// A route number of a road and the shield type it is drawn with.
+class IRoadInfo {
+ public:
+  virtual ~IRoadInfo() {}                                                    // 0, 1
+  // The other's number text and type.
+  virtual void CopyFrom(const IRoadInfo& other) = 0;                         // 2
+  virtual int32 GetType() const = 0;                                         // 3
+  virtual void GetNumberText(IString& out) const = 0;                        // 4
+};
+
+// One element of a signpost: its kind (direction, route number, route
+// name, exit sign, hidden, pictogram, other direction), texts, row and
+// column on the board, two flags and three values.
+class ISignpostItem {
+ public:
+  virtual ~ISignpostItem() {}                                                // 0, 1
+  virtual void CopyFrom(const ISignpostItem& other) = 0;                     // 2
+  virtual int32 GetKind() const = 0;                                         // 3
+  virtual void GetText(IString& out) const = 0;                              // 4
+  virtual void GetPhoneticText(IString& out) const = 0;                      // 5
+  virtual int32 GetLevel() const = 0;                                        // 6
+  virtual int32 GetPosition() const = 0;                                     // 7
+  virtual int32 GetFlagA() const = 0;                                        // 8
+  virtual int32 GetFlagB() const = 0;                                        // 9
+  virtual int32 GetValueA() const = 0;                                       // 10
+  virtual int32 GetValueB() const = 0;                                       // 11
+  virtual int32 GetValueC() const = 0;                                       // 12
+};
+
 // The signpost of an instruction: its elements' texts in order, and the
 // street the manoeuvre leads into.
 class ISignpostDetails {
