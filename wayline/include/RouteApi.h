@@ -219,8 +219,21 @@ class IRoutesCollection {
                             TRgba labelColor2, TRgba labelColor3) = 0;
   // -11 out of range or when no route has route's id.
   virtual int32 RemoveRoute(int32 index) = 0;
-  virtual int32 RemoveRoute(const IRoute& route) = 0;
-  virtual void Clear() = 0;
+  virtual int32 RemoveRoute(const IRoute& route) = 0;                       // 16
+  virtual void Clear() = 0;                                                  // 17
+  // The list slots (the collection is also an IList of its routes): Add
+  // shows a route with zero colours and label value -1, Insert with a
+  // default record (taking a route that is shown already); AddNew is not
+  // supported (null).
+  virtual int Assign(const IList<IRoute>& other) = 0;                        // 18
+  virtual const IRoute* GetAt(int index) const = 0;                          // 19
+  virtual IRoute* GetAt(int index) = 0;                                      // 20
+  virtual int CopyAt(IRoute& out, int index) = 0;                            // 21
+  virtual int Remove(int index) = 0;                                         // 22
+  virtual int Insert(const IRoute& route, int index) = 0;                    // 23
+  virtual int Add(const IRoute& route) = 0;                                  // 24
+  virtual IRoute* AddNew() = 0;                                              // 25
+  virtual void Release() = 0;                                                // 26
 };
 
 }  // namespace tq7Api

@@ -42,6 +42,13 @@ class RouteObjectsTest : public RoutingServiceHost {
     ASSERT_GE(routes.GetCount(), 1u);
   }
   bool Known(uint32 id) { return navigation().GetRouteInstances()->Find(id) != nullptr; }
+  // The Andorra route calculated into the fixture's list: its first route,
+  // null when the calculation failed.
+  const CRouteImpl* FirstRoute() {
+    Calculate(calculated);
+    return HasFatalFailure() ? nullptr : calculated.GetRoute(0);
+  }
+  CRouteListImpl calculated;
 };
 
 TEST_F(RouteObjectsTest, ARouteAnswersTheRoutingResultsTotalsAndItsLinkScans) {
@@ -267,10 +274,9 @@ TEST_F(RouteObjectsTest, RouteReferencesKeepARouteUntilTheLastIsGivenBack) {
 
   // Without traffic details on the map (or without a route) a route has
   // no traffic delay.
-  CRouteListImpl again;
-  Calculate(again);
-  ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(0, again.GetRoute(0)->GetTrafficDelay());
+  const CRouteImpl* again = FirstRoute();
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(0, again->GetTrafficDelay());
   EXPECT_EQ(0, CRouteImpl().GetTrafficDelay());
   EXPECT_EQ(0, CRouteImpl(&nav, CRouteImpl::kNoRoute).GetTrafficDelay());
 }
@@ -279,10 +285,9 @@ TEST_F(RouteObjectsTest, RouteReferencesKeepARouteUntilTheLastIsGivenBack) {
 // forward to the collection's, a release deletes it with its handles.
 TEST_F(RouteObjectsTest, TheRoutesCollectionIsAListOfItsRoutes) {
   CNavigationService& nav = navigation();
-  CRouteListImpl routes;
-  Calculate(routes);
-  ASSERT_FALSE(HasFatalFailure());
-  const CRouteImpl& route = *routes.GetRoute(0);
+  const CRouteImpl* first = FirstRoute();
+  ASSERT_NE(nullptr, first);
+  const CRouteImpl& route = *first;
   const uint32 id = route.GetRouteId();
   const CRouteImpl other(&nav, id + 1000);
   CRoutesCollection* shown = new CRoutesCollection();
@@ -317,7 +322,7 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionIsAListOfItsRoutes) {
   EXPECT_EQ(2, list.Count());
 
   // The collection's handles hold the route until it is released.
-  routes.Clear();
+  calculated.Clear();
   two.Clear();
   out = CRouteImpl();
   ASSERT_TRUE(Known(id));
@@ -339,10 +344,9 @@ void* Malloc(size_t n) {
 // records keep the same length, and what was shown before stays.
 TEST_F(RouteObjectsTest, AFailedAllocationKeepsTheRoutesAndTheirRecordsOfOneLength) {
   CNavigationService& nav = navigation();
-  CRouteListImpl routes;
-  Calculate(routes);
-  ASSERT_FALSE(HasFatalFailure());
-  const CRouteImpl& route = *routes.GetRoute(0);
+  const CRouteImpl* first = FirstRoute();
+  ASSERT_NE(nullptr, first);
+  const CRouteImpl& route = *first;
   const uint32 id = route.GetRouteId();
   bool failed = false, added = false;
   for (int allowed = 0; allowed < 12 && !added; ++allowed) {
@@ -381,10 +385,9 @@ TEST_F(RouteObjectsTest, AFailedAllocationKeepsTheRoutesAndTheirRecordsOfOneLeng
 // prepared for the map when it comes and dropped when it goes.
 TEST_F(RouteObjectsTest, AMapServicesOwnCollectionPreparesTheRoutesDrawing) {
   CNavigationService& nav = navigation();
-  CRouteListImpl routes;
-  Calculate(routes);
-  ASSERT_FALSE(HasFatalFailure());
-  const CRouteImpl& route = *routes.GetRoute(0);
+  const CRouteImpl* first = FirstRoute();
+  ASSERT_NE(nullptr, first);
+  const CRouteImpl& route = *first;
   MakeResourceFiles();
   CMapService* map = client().CreateMapService(nullptr);
   ASSERT_NE(nullptr, map);
