@@ -98,6 +98,35 @@ class ITurnDetails {
   virtual const IIconBase& GetIcon() const = 0;
 };
 
+// A route number of a road and the shield type it is drawn with.
+class IRoadInfo {
+ public:
+  virtual ~IRoadInfo() {}                                                    // 0, 1
+  // The other's number text and type.
+  virtual void CopyFrom(const IRoadInfo& other) = 0;                         // 2
+  virtual int32 GetType() const = 0;                                         // 3
+  virtual void GetNumberText(IString& out) const = 0;                        // 4
+};
+
+// One element of a signpost: its kind (direction, route number, route
+// name, exit sign, hidden, pictogram, other direction), texts, row and
+// column on the board, two flags and three values.
+class ISignpostItem {
+ public:
+  virtual ~ISignpostItem() {}                                                // 0, 1
+  virtual void CopyFrom(const ISignpostItem& other) = 0;                     // 2
+  virtual int32 GetKind() const = 0;                                         // 3
+  virtual void GetText(IString& out) const = 0;                              // 4
+  virtual void GetPhoneticText(IString& out) const = 0;                      // 5
+  virtual int32 GetLevel() const = 0;                                        // 6
+  virtual int32 GetPosition() const = 0;                                     // 7
+  virtual int32 GetFlagA() const = 0;                                        // 8
+  virtual int32 GetFlagB() const = 0;                                        // 9
+  virtual int32 GetValueA() const = 0;                                       // 10
+  virtual int32 GetValueB() const = 0;                                       // 11
+  virtual int32 GetValueC() const = 0;                                       // 12
+};
+
 // The signpost of an instruction: its elements' texts in order, and the
 // street the manoeuvre leads into.
 class ISignpostDetails {
@@ -190,8 +219,21 @@ class IRoutesCollection {
                             TRgba labelColor2, TRgba labelColor3) = 0;
   // -11 out of range or when no route has route's id.
   virtual int32 RemoveRoute(int32 index) = 0;
-  virtual int32 RemoveRoute(const IRoute& route) = 0;
-  virtual void Clear() = 0;
+  virtual int32 RemoveRoute(const IRoute& route) = 0;                       // 16
+  virtual void Clear() = 0;                                                  // 17
+  // The list slots (the collection is also an IList of its routes): Add
+  // shows a route with zero colours and label value -1, Insert with a
+  // default record (taking a route that is shown already); AddNew is not
+  // supported (null).
+  virtual int Assign(const IList<IRoute>& other) = 0;                        // 18
+  virtual const IRoute* GetAt(int index) const = 0;                          // 19
+  virtual IRoute* GetAt(int index) = 0;                                      // 20
+  virtual int CopyAt(IRoute& out, int index) = 0;                            // 21
+  virtual int Remove(int index) = 0;                                         // 22
+  virtual int Insert(const IRoute& route, int index) = 0;                    // 23
+  virtual int Add(const IRoute& route) = 0;                                  // 24
+  virtual IRoute* AddNew() = 0;                                              // 25
+  virtual void Release() = 0;                                                // 26
 };
 
 }  // namespace tq7Api

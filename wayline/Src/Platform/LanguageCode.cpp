@@ -209,7 +209,7 @@ const IsoPair kIsoCountries[] = {
 #include "Platform/IsoTables.inc"
 #undef TQ7_ISO_COUNTRIES
 };
-const TCountryRow kCountries[kCountryRows] = {
+const TCountryTableEntry kCountries[kCountryRows] = {
 #define TQ7_COUNTRY_ROWS
 #include "Platform/IsoTables.inc"
 #undef TQ7_COUNTRY_ROWS
@@ -385,7 +385,7 @@ uint32 TQ7IsoLanguage3To2(uint32 code3) { return Convert(kIsoLanguages, code3 & 
 uint32 TQ7IsoCountry2To3(uint32 code2) { return Convert(kIsoCountries, code2 & 0xFFFF, true); }
 uint32 TQ7IsoCountry3To2(uint32 code3) { return Convert(kIsoCountries, code3 & 0xFFFFFF, false); }
 
-const TCountryRow* CountryRow(int32 index) {
+const TCountryTableEntry* CountryRow(int32 index) {
   return (index >= 0 && index < kCountryRows) ? &kCountries[index] : nullptr;
 }
 
@@ -399,12 +399,12 @@ int32 CountryIndexFromIso3(const char* iso3) {
 }
 
 const char* CountryIso3FromIndex(int32 index) {
-  const TCountryRow* row = CountryRow(index);
+  const TCountryTableEntry* row = CountryRow(index);
   return row ? row->iso3 : "";
 }
 
 const char* CountryNameFromIndex(int32 index) {
-  const TCountryRow* row = CountryRow(index);
+  const TCountryTableEntry* row = CountryRow(index);
   return row ? row->name : "None";
 }
 
@@ -415,7 +415,7 @@ TQ7CountryNameSource* g_countryNames = nullptr;
 void TQ7SetCountryNameSource(TQ7CountryNameSource* source) { g_countryNames = source; }
 
 void CountryLocalizedNameFromIndex(int32 index, tq7PWString& out) {
-  const TCountryRow* row = CountryRow(index);
+  const TCountryTableEntry* row = CountryRow(index);
   if (!row) {
     out.AssignUTF8("None");
     return;

@@ -56,7 +56,7 @@ uint32 TQ7IsoCountry3To2(uint32 code3);
 
 // The built-in country table: rows 0 ("None") to 254 ("Worldwide"); index
 // 255 stands for no country.
-struct TCountryRow {
+struct TCountryTableEntry {
   const char* name;
   const char* iso3;
   const char* iso2;
@@ -69,7 +69,7 @@ struct TCountryRow {
   int32 box[4];     // min longitude, min latitude, max longitude, max latitude
 };
 enum { kCountryRows = 255, kNoCountry = 255 };
-const TCountryRow* CountryRow(int32 index);
+const TCountryTableEntry* CountryRow(int32 index);
 // The first row whose alpha-3 equals the first 3 characters (ASCII case
 // ignored), or -1.
 int32 CountryIndexFromIso3(const char* iso3);

@@ -67,7 +67,7 @@ TEST_F(MapDetailsTest, FlagsNamesAndBoxesOfTheCountryTable) {
   EXPECT_EQ("Andorra", Utf8(name)) << "the first three characters, any case";
 
   // The box of the row, in degrees (the table keeps 1e-5 degrees).
-  const TCountryRow* andorra = CountryRow(CountryIndexFromIso3("AND"));
+  const TCountryTableEntry* andorra = CountryRow(CountryIndexFromIso3("AND"));
   ASSERT_NE(nullptr, andorra);
   tq7ApiImpl::TRectangleGeographicArea box, expected;
   box.Set(1, 2, 3, 4);

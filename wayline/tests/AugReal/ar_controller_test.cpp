@@ -166,6 +166,18 @@ class RouteList : public tq7Api::IRoutesCollection {
     return -11;
   }
   void Clear() override { routes.clear(); }
+  // The list slots: the controller uses none of them.
+  int Assign(const tq7Api::IList<tq7Api::IRoute>&) override { return -4; }
+  const tq7Api::IRoute* GetAt(int i) const override {
+    return i >= 0 && size_t(i) < routes.size() ? routes[size_t(i)] : nullptr;
+  }
+  tq7Api::IRoute* GetAt(int) override { return nullptr; }
+  int CopyAt(tq7Api::IRoute&, int) override { return -11; }
+  int Remove(int index) override { return RemoveRoute(index); }
+  int Insert(const tq7Api::IRoute&, int) override { return -4; }
+  int Add(const tq7Api::IRoute& r) override { return AddRoute(r, 0, 0, 0, 0, -1, nullptr, 0, 0, 0); }
+  tq7Api::IRoute* AddNew() override { return nullptr; }
+  void Release() override {}
   std::vector<const tq7Api::IRoute*> routes;
 };
 

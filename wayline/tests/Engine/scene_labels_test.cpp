@@ -331,10 +331,10 @@ TEST_F(SceneLabelsTest, TheGlobesCityNamesGoThroughTheLabelPass) {
 
 // Country rows with label positions, for the label manager of the scene.
 struct CountryRows : PlainSource {
-  TCountryRow rows[2] = {};
+  TCountryTableEntry rows[2] = {};
   bool IsMapLanguageUnknown() override { return false; }
   void GetLocalizedString(uint32 id, tq7PWString& out) override { out.Assign(id == 1 ? u"Austria" : u"Hungary"); }
-  const TCountryRow* GetCountryRow(int32 index) override { return index < 2 ? &rows[index] : nullptr; }
+  const TCountryTableEntry* GetCountryRow(int32 index) override { return index < 2 ? &rows[index] : nullptr; }
 };
 
 TEST_F(SceneLabelsTest, ReleasingTheViewDestroysTheCountryLabels) {

@@ -98,7 +98,7 @@ struct PictureHost : ILabelPassHost {
 // Country rows with label positions (screen pixels here) and names.
 struct CountrySource : PlainSource {
   int32 level = 70;
-  std::vector<TCountryRow> rows;
+  std::vector<TCountryTableEntry> rows;
   std::vector<std::u16string> names;
   int32 GetStyleLevel() override { return level; }
   bool IsMapLanguageUnknown() override { return false; }
@@ -106,7 +106,7 @@ struct CountrySource : PlainSource {
     out.Assign(id >= 1 && id <= names.size() ? names[id - 1].c_str() : u"");
   }
   const wchar* GetPlaceholderText() override { return u"ERROR"; }
-  const TCountryRow* GetCountryRow(int32 index) override {
+  const TCountryTableEntry* GetCountryRow(int32 index) override {
     return index >= 0 && index < int32(rows.size()) ? &rows[size_t(index)] : nullptr;
   }
   // the route of the waypoint picture
@@ -358,7 +358,7 @@ TEST_F(LabelPictureTest, CountryNamesAtStyleLevelsSeventyAndSeventyOne) {
   source.names = {u"Portugal", u"Espa\u00F1a", u"France", u"ERROR"};
   const int32 at[4][2] = {{70, kH - 200}, {230, kH - 230}, {300, kH - 90}, {400, kH - 330}};
   for (int32 i = 0; i < 4; ++i) {
-    TCountryRow row = {};
+    TCountryTableEntry row = {};
     row.nameStringId = uint16(i + 1);
     row.centre[0] = at[i][0];
     row.centre[1] = at[i][1];

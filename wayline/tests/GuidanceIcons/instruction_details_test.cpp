@@ -47,7 +47,7 @@ TEST_F(InstructionDetailsTest, InstructionTypesGiveIconsCategoriesAndKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "type " << c.type << " variant " << c.variant);
-    const int32 icon = TurnIconIdFromInstructionType(c.type, c.variant);
+    const int32 icon = ManoeuvreIconFromCode(c.type, c.variant);
     EXPECT_EQ(c.icon, icon);
     CTurnDetails turn;
     EXPECT_EQ(c.category != 0, turn.Update(icon, -1)) << "changed only when category or kind moved";
@@ -150,6 +150,80 @@ TEST_F(InstructionDetailsTest, SignpostFromRoadNumbersIsARowOfShields) {
   EXPECT_FALSE(s.IsColourSet(0));
   EXPECT_FALSE(s.IsColourSet(1));
   EXPECT_EQ(0xFFFFFFFFu, s.GetColour(2));
+}
+
+// Another implementation of the signpost-item interface, as a caller may
+// hand one in.
+class PlainSignpostItem : public tq7Api::ISignpostItem {
+ public:
+  void CopyFrom(const tq7Api::ISignpostItem& other) override {
+    kind = other.GetKind();
+    other.GetText(text);
+    other.GetPhoneticText(phonetic);
+    level = other.GetLevel();
+    valueC = other.GetValueC();
+    flagA = other.GetFlagA();
+  }
+  int32 GetKind() const override { return kind; }
+  void GetText(tq7Api::IString& out) const override { out.Assign(text); }
+  void GetPhoneticText(tq7Api::IString& out) const override { out.Assign(phonetic); }
+  int32 GetLevel() const override { return level; }
+  int32 GetPosition() const override { return 5; }
+  int32 GetFlagA() const override { return flagA; }
+  int32 GetFlagB() const override { return 6; }
+  int32 GetValueA() const override { return 11; }
+  int32 GetValueB() const override { return 12; }
+  int32 GetValueC() const override { return valueC; }
+  int32 kind = 4, level = 2, valueC = 13, flagA = 1;
+  tq7ApiImpl::TStringImpl text{u"Exit 3"}, phonetic{u"eksit"};
+};
+
+// The signpost items and road numbers go into and out of their lists
+// through their interfaces: every field, texts whole.
+TEST_F(InstructionDetailsTest, SignpostItemsAndRoadNumbersCopyThroughTheirInterfaces) {
+  CSignDetailRecord record;
+  record.arrItems.push_back(SignItem(u"Encamp", CSignpostItem::eDirection, 1, 21));
+  CSignpostDetails details;
+  details.SetFromRecord(record, W(u"AND"));
+  ASSERT_EQ(1u, details.GetItemCount());
+  PlainSignpostItem plain;
+  TSignpostItemList items;
+  ASSERT_EQ(0, items.Assign(details.GetItems()));
+  ASSERT_EQ(0, items.CopyAt(plain, 0));
+  EXPECT_EQ(CSignpostItem::eDirection, plain.kind);
+  EXPECT_EQ(0, plain.text.Compare(tq7ApiImpl::TStringImpl(u"Encamp")));
+  EXPECT_EQ(0, plain.phonetic.Compare(tq7ApiImpl::TStringImpl(u"ph")));
+  EXPECT_EQ(1, plain.level);
+  EXPECT_EQ(9, plain.valueC);
+  EXPECT_EQ(3, plain.flagA);
+  EXPECT_TRUE(items.At(0)->IsEqual(*details.GetItem(0)));
+  EXPECT_EQ(21, items.At(0)->GetValueB());
+
+  // In from the other implementation: every getter's value.
+  PlainSignpostItem exit;
+  ASSERT_EQ(0, items.Add(exit));
+  const CSignpostItem& in = *items.At(1);
+  EXPECT_EQ(u"Exit 3", Str(in.text));
+  EXPECT_EQ(u"eksit", Str(in.phonetic));
+  EXPECT_EQ(4, in.kind);
+  EXPECT_EQ(2, in.level);
+  EXPECT_EQ(5, in.position);
+  EXPECT_EQ(1, in.flagA);
+  EXPECT_EQ(6, in.flagB);
+  EXPECT_EQ(11, in.valueA);
+  EXPECT_EQ(12, in.valueB);
+  EXPECT_EQ(13, in.valueC);
+
+  TRoadInfoList numbers;
+  ASSERT_EQ(0, numbers.Add(TRoadInfo(W(u"CG-2"), 3)));
+  TRoadInfo copy;
+  ASSERT_EQ(0, numbers.CopyAt(copy, 0));
+  EXPECT_EQ(u"CG-2", Str(copy.m_wszText));
+  EXPECT_EQ(3, copy.GetType());
+  tq7ApiImpl::TStringImpl text;
+  numbers.GetAt(0)->GetNumberText(text);
+  EXPECT_EQ(0, text.Compare(tq7ApiImpl::TStringImpl(u"CG-2")));
+  EXPECT_EQ(1, TRoadInfo().GetType());
 }
 
 TEST_F(InstructionDetailsTest, DirectionTextsOfOneLevelAreNumberedOnce) {

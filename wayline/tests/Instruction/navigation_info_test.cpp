@@ -62,7 +62,7 @@ TEST_F(NavigationInfoTest, RoadNumbersCountAsChangedWhenTheListDiffersInAnyWay) 
   EXPECT_FALSE(Changes([&] { info.SetRoadNumbers(ab, road); }));
   EXPECT_TRUE(Changes([&] { info.SetRoadNumbers(ba, road); })) << "order";
   ASSERT_EQ(2u, info.GetCurrentRoadNumbers().GetCount());
-  EXPECT_EQ(u"E19", Str(info.GetCurrentRoadNumbers().GetAt(0)->m_wszText));
+  EXPECT_EQ(u"E19", Str(info.GetCurrentRoadNumbers().At(0)->m_wszText));
   EXPECT_EQ(3, info.GetCurrentRoadNumbers().GetAt(0)->GetType());
   EXPECT_TRUE(Changes([&] { info.SetRoadNumbers(retyped, road); })) << "shield type";
   EXPECT_TRUE(Changes([&] { info.SetRoadNumbers(none, road); })) << "emptied";

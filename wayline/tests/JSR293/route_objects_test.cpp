@@ -4,6 +4,10 @@
 // keep a route alive, and the collection a map view shows.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -38,6 +42,13 @@ class RouteObjectsTest : public RoutingServiceHost {
     ASSERT_GE(routes.GetCount(), 1u);
   }
   bool Known(uint32 id) { return navigation().GetRouteInstances()->Find(id) != nullptr; }
+  // The Andorra route calculated into the fixture's list: its first route,
+  // null when the calculation failed.
+  const CRouteImpl* FirstRoute() {
+    Calculate(calculated);
+    return HasFatalFailure() ? nullptr : calculated.GetRoute(0);
+  }
+  CRouteListImpl calculated;
 };
 
 TEST_F(RouteObjectsTest, ARouteAnswersTheRoutingResultsTotalsAndItsLinkScans) {
@@ -240,6 +251,157 @@ TEST_F(RouteObjectsTest, TheRoutesCollectionKeepsOneRecordPerRouteAndItsOrder) {
   ASSERT_TRUE(Known(id));
   EXPECT_EQ(0, shown->RemoveRoute(1));
   EXPECT_FALSE(Known(id));
+}
+
+// The route store's reference operations: true while the store knows the
+// route, the last reference given back deletes it.
+TEST_F(RouteObjectsTest, RouteReferencesKeepARouteUntilTheLastIsGivenBack) {
+  CNavigationService& nav = navigation();
+  auto routes = std::make_unique<CRouteListImpl>();
+  Calculate(*routes);
+  ASSERT_FALSE(HasFatalFailure());
+  const uint32 id = routes->GetRoute(0)->GetRouteId();
+  EXPECT_TRUE(nav.AddRouteReference(id));
+  routes.reset();
+  ASSERT_TRUE(Known(id)) << "the extra reference holds it";
+  EXPECT_TRUE(nav.AddRouteReference(id));
+  EXPECT_TRUE(nav.ReleaseRouteReference(id));
+  ASSERT_TRUE(Known(id));
+  EXPECT_TRUE(nav.ReleaseRouteReference(id));
+  EXPECT_FALSE(Known(id));
+  EXPECT_FALSE(nav.AddRouteReference(id));
+  EXPECT_FALSE(nav.ReleaseRouteReference(id));
+
+  // Without traffic details on the map (or without a route) a route has
+  // no traffic delay.
+  const CRouteImpl* again = FirstRoute();
+  ASSERT_NE(nullptr, again);
+  EXPECT_EQ(0, again->GetTrafficDelay());
+  EXPECT_EQ(0, CRouteImpl().GetTrafficDelay());
+  EXPECT_EQ(0, CRouteImpl(&nav, CRouteImpl::kNoRoute).GetTrafficDelay());
+}
+
+// The collection is also the list of its routes: the list operations
+// forward to the collection's, a release deletes it with its handles.
+TEST_F(RouteObjectsTest, TheRoutesCollectionIsAListOfItsRoutes) {
+  CNavigationService& nav = navigation();
+  const CRouteImpl* first = FirstRoute();
+  ASSERT_NE(nullptr, first);
+  const CRouteImpl& route = *first;
+  const uint32 id = route.GetRouteId();
+  const CRouteImpl other(&nav, id + 1000);
+  CRoutesCollection* shown = new CRoutesCollection();
+  tq7Api::IList<tq7Api::IRoute>& list = *shown;
+  ASSERT_EQ(0, list.Add(route));
+  EXPECT_EQ(-5, list.Add(CRouteImpl(&nav, id))) << "already shown";
+  ASSERT_EQ(0, list.Insert(other, 0));
+  EXPECT_EQ(-15, list.Insert(other, 3));
+  ASSERT_EQ(2, list.Count());
+  EXPECT_EQ(-1, shown->GetLabelValue(0));
+  EXPECT_TRUE(static_cast<const CRouteImpl*>(list.GetAt(0))->IsEqual(other));
+  EXPECT_EQ(nullptr, list.GetAt(2));
+  EXPECT_EQ(nullptr, list.AddNew());
+  CRouteImpl out;
+  ASSERT_EQ(0, list.CopyAt(out, 1));
+  EXPECT_TRUE(out.IsEqual(route));
+  EXPECT_EQ(-11, list.CopyAt(out, 2));
+  ASSERT_EQ(0, list.Remove(0));
+  ASSERT_EQ(1, shown->GetCount());
+  EXPECT_EQ(-11, list.Remove(1));
+
+  // Assign takes the other list's routes with default records; a list
+  // assigned to itself keeps its routes.
+  CRouteListImpl two;
+  ASSERT_EQ(0, two.Add(other));
+  ASSERT_EQ(0, two.Add(route));
+  ASSERT_EQ(0, list.Assign(two));
+  ASSERT_EQ(2, list.Count());
+  EXPECT_TRUE(shown->Route(0)->IsEqual(other));
+  EXPECT_EQ(0u, shown->GetColor1(1));
+  ASSERT_EQ(0, list.Assign(list));
+  EXPECT_EQ(2, list.Count());
+
+  // The collection's handles hold the route until it is released.
+  calculated.Clear();
+  two.Clear();
+  out = CRouteImpl();
+  ASSERT_TRUE(Known(id));
+  list.Release();
+  EXPECT_FALSE(Known(id));
+}
+
+namespace failing_heap {
+// From the given number of the test thread's heap calls on, every one fails.
+std::atomic<int> allowed{0};
+std::atomic<pthread_t> tester{};
+void* Malloc(size_t n) {
+  if (!pthread_equal(pthread_self(), tester.load())) return malloc(n);
+  return allowed.fetch_sub(1) > 0 ? malloc(n) : nullptr;
+}
+}  // namespace failing_heap
+
+// Whichever allocation fails while a route goes in, the routes and their
+// records keep the same length, and what was shown before stays.
+TEST_F(RouteObjectsTest, AFailedAllocationKeepsTheRoutesAndTheirRecordsOfOneLength) {
+  CNavigationService& nav = navigation();
+  const CRouteImpl* first = FirstRoute();
+  ASSERT_NE(nullptr, first);
+  const CRouteImpl& route = *first;
+  const uint32 id = route.GetRouteId();
+  bool failed = false, added = false;
+  for (int allowed = 0; allowed < 12 && !added; ++allowed) {
+    CRoutesCollection shown;
+    ASSERT_EQ(0, shown.Add(CRouteImpl(&nav, id + 1000)));
+    const size_t mark = log().lines.size();
+    failing_heap::allowed = allowed;
+    failing_heap::tester = pthread_self();
+    tq7PMemMgr::SetHeapFunctions(failing_heap::Malloc, nullptr);
+    const int32 viaAdd = shown.AddRoute(route, 1, 2, 3, 0, 4, nullptr, 0, 0, 0);
+    const int32 countAfterAdd = shown.GetDisplayList().Count();
+    const int32 viaInsert = viaAdd == 0 ? 0 : shown.Insert(route, 0);
+    tq7PMemMgr::SetHeapFunctions(nullptr, nullptr);
+    EXPECT_EQ(0, LogSince(mark, "m_Routes.GetCount() == m_Display.GetCount()")) << allowed;
+    EXPECT_EQ(shown.Count(), shown.GetDisplayList().Count()) << allowed;
+    if (viaAdd == 0) {
+      added = true;
+      EXPECT_EQ(2, shown.GetCount());
+      EXPECT_EQ(4, shown.GetLabelValue(1));
+      continue;
+    }
+    failed = true;
+    EXPECT_EQ(-14, viaAdd) << allowed;
+    EXPECT_EQ(1, countAfterAdd) << allowed;
+    EXPECT_EQ(1, LogSince(mark, "error on appending item in routes or in color list (-14)")) << allowed;
+    EXPECT_TRUE(viaInsert == 0 || viaInsert == -14) << allowed;
+    EXPECT_EQ(viaInsert == 0 ? 2 : 1, shown.GetCount()) << allowed;
+    EXPECT_EQ(id + 1000, shown.Route(viaInsert == 0 ? 1 : 0)->GetRouteId()) << allowed;
+  }
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(added);
+}
+
+// A map service shows the routes of its own collection: attached to it,
+// with the service as the route list's observer; the route's drawing is
+// prepared for the map when it comes and dropped when it goes.
+TEST_F(RouteObjectsTest, AMapServicesOwnCollectionPreparesTheRoutesDrawing) {
+  CNavigationService& nav = navigation();
+  const CRouteImpl* first = FirstRoute();
+  ASSERT_NE(nullptr, first);
+  const CRouteImpl& route = *first;
+  MakeResourceFiles();
+  CMapService* map = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, map);
+  CRoutesCollection& shown = *map->GetRoutesCollection();
+  EXPECT_EQ(map, shown.GetMapService());
+  EXPECT_EQ(static_cast<CRoutesCollection::IRoutesObserver*>(map), shown.GetRoutesObserver());
+  CRouteDrawingData* drawing = nav.GetRoute(route.GetRouteId());
+  ASSERT_NE(nullptr, drawing);
+  drawing->RemoveMapService(map);
+  ASSERT_EQ(0, shown.Add(route));
+  EXPECT_TRUE(drawing->HasCurrentState());
+  ASSERT_EQ(0, shown.RemoveRoute(route));
+  EXPECT_FALSE(drawing->HasCurrentState());
+  client().ReleaseMapService(map);
 }
 
 std::vector<char> FileBytes(const std::string& path) {

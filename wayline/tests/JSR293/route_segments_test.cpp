@@ -222,7 +222,7 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
   EXPECT_EQ(std::u16string(turn.GetString()), Text(in.GetTurnText()));
   EXPECT_EQ(std::u16string(follow.GetString()), Text(in.GetFollowRoadText()));
   EXPECT_EQ(std::u16string(records[k].m_wszName.GetString()), Text(in.GetStreetName()));
-  EXPECT_EQ(tq7Api::IconImpl(0, 0, uint32(TurnIconIdFromInstructionType(int32(records[k].m_nTurnID), 0))).GetId(),
+  EXPECT_EQ(tq7Api::IconImpl(0, 0, uint32(ManoeuvreIconFromCode(int32(records[k].m_nTurnID), 0))).GetId(),
             in.GetTurnIcon().GetId());
   EXPECT_TRUE(in.IsValid());
   EXPECT_TRUE(in.IsNotDestination());
@@ -290,7 +290,7 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
   struct {
     uint32 index;
     int32 icon;
-  } icons[] = {{11, 6035}, {12, 6036}, {0, TurnIconIdFromInstructionType(int32(records[0].m_nTurnID), 0)}};
+  } icons[] = {{11, 6035}, {12, 6036}, {0, ManoeuvreIconFromCode(int32(records[0].m_nTurnID), 0)}};
   for (const auto& c : icons) {
     in.Set(&nav, id, c.index);
     EXPECT_EQ(uint32(c.icon), tq7Api::IconImpl::ToIconDbImpl(&in.GetTurnIcon())->GetIndex()) << c.index;

@@ -611,7 +611,7 @@ TEST_F(NavigationSysTest, WithoutGuidanceOnlyTheCurrentRoadReachesTheInstruction
   EXPECT_EQ(u"NLD", Str(info().currentCountry));
   EXPECT_EQ(u"Main Street", Str(info().currentStreet));
   ASSERT_EQ(1u, info().currentNumbers.GetCount());
-  EXPECT_EQ(u"N201", Str(info().currentNumbers.GetAt(0)->m_wszText));
+  EXPECT_EQ(u"N201", Str(info().currentNumbers.At(0)->m_wszText));
   EXPECT_EQ(3, info().currentRoadClass);
   EXPECT_FALSE(info().linkData);
   EXPECT_EQ(u"", Str(info().nextStreet));

@@ -254,7 +254,7 @@ TEST(IsoCodes, ConvertersAndCountryTable) {
   EXPECT_STREQ("", CountryIso3FromIndex(255));
   EXPECT_STREQ("None", CountryNameFromIndex(255));
   EXPECT_STREQ("None", CountryNameFromIndex(0));
-  const TCountryRow* albania = CountryRow(2);
+  const TCountryTableEntry* albania = CountryRow(2);
   ASSERT_NE(nullptr, albania);
   EXPECT_STREQ("ALB", albania->iso3);
   EXPECT_STREQ("355", albania->dialling);

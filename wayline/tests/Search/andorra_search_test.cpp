@@ -767,7 +767,7 @@ TEST_F(AndorraSearchTest, TheStreetsOfATownBeginningAsTyped) {
 TEST_F(AndorraSearchTest, TheCountryListAndATaggedCountry) {
   const Written& w = Andorra();
   const uint8 andorra = w.map->options.country;
-  const TCountryRow* row = CountryRow(andorra);
+  const TCountryTableEntry* row = CountryRow(andorra);
   ASSERT_NE(nullptr, row);
   ASSERT_STREQ("AND", row->iso3);
   struct Case {

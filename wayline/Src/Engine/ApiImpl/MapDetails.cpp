@@ -602,7 +602,7 @@ int CMapDetails::GetMapStatus(const tq7Api::ICoordinates& position) {
 int CMapDetails::GetCountryMapStatus(const tq7Api::IString& iso3) {
   const std::string code = Code3(iso3);
   const int32 index = code.empty() ? -1 : CountryIndexFromIso3(code.c_str());
-  const TCountryRow* row = index >= 0 ? CountryRow(index) : nullptr;
+  const TCountryTableEntry* row = index >= 0 ? CountryRow(index) : nullptr;
   if (!row) return eNoMap;
   tq7ApiImpl::TCoordinates centre;
   centre.Set(row->centre[1] / 100000.0, row->centre[0] / 100000.0, 0);
@@ -676,7 +676,7 @@ int CMapDetails::GetCountryBoundingBox(tq7Api::IRectangleGeographicArea& out, co
   const std::string code = Code3(iso3);
   if (code.empty() || iso3.GetLength() != 3) return 0;
   for (int32 i = 0; i < kCountryRows; ++i) {
-    const TCountryRow* row = CountryRow(i);
+    const TCountryTableEntry* row = CountryRow(i);
     if (!row || !row->iso3 || strcasecmp(row->iso3, code.c_str()) != 0) continue;
     out.Set(row->box[1] / 100000.0, row->box[3] / 100000.0, row->box[0] / 100000.0, row->box[2] / 100000.0);
   }

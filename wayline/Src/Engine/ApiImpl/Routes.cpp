@@ -6,6 +6,7 @@
 
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/MapRes/RouteDrawingData.h"
@@ -39,8 +40,19 @@ CRouteImpl& CRouteImpl::Assign(const tq7Api::IRoute& route) {
 
 CRouteImpl::~CRouteImpl() { Hold(false); }
 
+int32 CRouteImpl::GetTrafficDelay() const {
+  if (!m_pNavService || m_RouteId == kNoRoute) return 0;
+  uint32 delay = 0;
+  if (m_pNavService->GetRouteTrafficDelay(m_RouteId, delay) != 0) return 0;
+  return int32(delay);
+}
+
 void CRouteImpl::Hold(bool add) {
-  if (m_pNavService && m_RouteId != kNoRoute) m_pNavService->ReferenceRouteInstance(m_RouteId, add);
+  if (!m_pNavService || m_RouteId == kNoRoute) return;
+  if (add)
+    m_pNavService->AddRouteReference(m_RouteId);
+  else
+    m_pNavService->ReleaseRouteReference(m_RouteId);
 }
 
 int32 CRouteImpl::GetLength() const { return m_pNavService ? m_pNavService->GetRouteLength(m_RouteId) : 0; }
@@ -595,14 +607,14 @@ bool CRouteInstructionImpl::ContainsFerry() const { return ScanLinks(true); }
 bool CRouteInstructionImpl::ContainsFlaggedLinks() const { return ScanLinks(false); }
 
 bool CRoutesCollection::CheckCounts() const {
-  const bool same = m_Routes.size() == m_Display.size();
+  const bool same = m_Routes.Count() == m_Display.Count();
   TQ7_ASSERT_TEXT(same, "m_Routes.GetCount() == m_Display.GetCount()");
   return same;
 }
 
 int32 CRoutesCollection::GetCount() {
   CheckCounts();
-  return int32(m_Routes.size());
+  return int32(m_Routes.Count());
 }
 
 int32 CRoutesCollection::GetDisplayValue(int32 index, int32 k) const {
@@ -626,43 +638,54 @@ int32 CRoutesCollection::GetLabelValue(int32 index) const {
 
 namespace {
 
-TRouteDisplay MakeDisplay(uint32 colour, uint32 outline, uint32 arrow,
-                          tq7Api::IRoutesCollection::TDisplayMode displayMode, int32 index,
-                          const tq7Api::IString* name, uint32 c1, uint32 c2, uint32 c3) {
-  TRouteDisplay d;
+void FillDisplay(TRouteDisplay& d, uint32 colour, uint32 outline, uint32 arrow,
+                 tq7Api::IRoutesCollection::TDisplayMode displayMode, int32 index, const tq7Api::IString* name,
+                 uint32 c1, uint32 c2, uint32 c3) {
   d.Color1 = colour;
   d.Color2 = outline;
   d.Color3 = arrow;
   d.DisplayMode = displayMode;
   d.LabelValue = index;
-  if (name) d.Label.Assign(*name);
+  if (name)
+    d.Label.Assign(*name);
+  else
+    d.Label = TStringImpl();
   d.LabelColor1 = c1;
   d.LabelColor2 = c2;
   d.LabelColor3 = c3;
-  return d;
 }
 
 }  // namespace
 
+void CRoutesCollection::Attach(CMapService* service) {
+  m_pMapService = service;
+  m_Routes.SetObserver(service ? static_cast<IRoutesObserver*>(service) : nullptr);
+}
+
+void CRoutesCollection::RestoreCounts(int32 index) {
+  if (m_Routes.Count() > m_Display.Count()) m_Routes.Remove(index);
+  if (m_Display.Count() > m_Routes.Count()) m_Display.Remove(index);
+  if (m_Routes.Count() != m_Display.Count()) Clear();
+}
+
 int32 CRoutesCollection::AddRoute(const tq7Api::IRoute& route, tq7Api::TRgba colour, tq7Api::TRgba outline,
                                   tq7Api::TRgba arrow, TDisplayMode displayMode, int32 index,
                                   const tq7Api::IString* name, tq7Api::TRgba c1, tq7Api::TRgba c2, tq7Api::TRgba c3) {
-  const TRouteDisplay display = MakeDisplay(colour, outline, arrow, displayMode, index, name, c1, c2, c3);
-  for (uint32 i = 0; i < m_Routes.size(); ++i)
-    if (m_Routes[i].IsEqual(route)) return -5;
-  CRouteImpl copy;
-  copy.Assign(route);
-  if (m_Display.push_back(display) && m_Routes.push_back(copy)) {
-    PrepareDrawing(copy, true);
-    if (m_pObserver) m_pObserver->OnRoutesChanged();
+  TRouteDisplay display;
+  FillDisplay(display, colour, outline, arrow, displayMode, index, name, c1, c2, c3);
+  for (int32 i = 0; i < m_Routes.Count(); ++i)
+    if (m_Routes.At(i)->IsEqual(route)) return -5;
+  const int32 at = m_Routes.Count();
+  int32 result = m_Display.Add(display);
+  if (result == 0) result = m_Routes.Add(route);
+  if (result == 0) {
+    PrepareDrawing(*m_Routes.At(at), true);
     return 0;
   }
   TQ7_LOG(TQ7_LOG_ERROR, "CRoutesCollection::AddRoute - error on appending item in routes or in color list (%d)",
-          int32(-14));
-  if (m_Routes.size() > m_Display.size()) m_Routes.erase(m_Routes.end() - 1);
-  if (m_Display.size() > m_Routes.size()) m_Display.erase(m_Display.end() - 1);
-  if (m_Routes.size() != m_Display.size()) Clear();
-  return -14;
+          result);
+  RestoreCounts(at);
+  return result;
 }
 
 void CRoutesCollection::PrepareDrawing(const CRouteImpl& route, bool show) {
@@ -676,7 +699,8 @@ void CRoutesCollection::PrepareDrawing(const CRouteImpl& route, bool show) {
     drawing->RemoveMapService(m_pMapService);
 }
 
-int32 CRoutesCollection::Assign(const tq7Api::IList<tq7Api::IRoute>& other) {
+int CRoutesCollection::Assign(const tq7Api::IList<tq7Api::IRoute>& other) {
+  if (&other == static_cast<const tq7Api::IList<tq7Api::IRoute>*>(this)) return 0;
   Clear();
   for (int32 i = 0; i < other.Count(); ++i) {
     const tq7Api::IRoute* route = other.GetAt(i);
@@ -687,30 +711,27 @@ int32 CRoutesCollection::Assign(const tq7Api::IList<tq7Api::IRoute>& other) {
   return 0;
 }
 
-int32 CRoutesCollection::CopyAt(tq7Api::IRoute& out, int32 index) const {
+int CRoutesCollection::CopyAt(tq7Api::IRoute& out, int index) {
   const CRouteImpl* route = Route(index);
   if (!route) return -11;
   out.Assign(*route);
   return 0;
 }
 
-int32 CRoutesCollection::Insert(const tq7Api::IRoute& route, int32 index) {
-  if (index < 0 || uint32(index) > m_Routes.size() || uint32(index) > m_Display.size()) return -15;
-  CRouteImpl copy;
-  copy.Assign(route);
-  if (m_Display.insert(m_Display.begin() + index, TRouteDisplay()) &&
-      m_Routes.insert(m_Routes.begin() + index, copy))
-    return 0;
-  if (m_Display.size() > m_Routes.size()) m_Display.erase(m_Display.begin() + index);
-  if (m_Routes.size() != m_Display.size()) Clear();
-  return -14;
+int CRoutesCollection::Insert(const tq7Api::IRoute& route, int index) {
+  if (index < 0 || index > m_Routes.Count() || index > m_Display.Count()) return -15;
+  int32 result = m_Display.Insert(TRouteDisplay(), index);
+  if (result == 0) result = m_Routes.Insert(route, index);
+  if (result == 0) return 0;
+  RestoreCounts(index);
+  return result;
 }
 
 int32 CRoutesCollection::FindById(const tq7Api::IRoute& route) const {
   const CRouteImpl* r = dynamic_cast<const CRouteImpl*>(&route);
   if (!r) return -1;
-  for (uint32 i = 0; i < m_Routes.size(); ++i)
-    if (m_Routes[i].GetRouteId() == r->GetRouteId()) return int32(i);
+  for (int32 i = 0; i < m_Routes.Count(); ++i)
+    if (m_Routes.At(i)->GetRouteId() == r->GetRouteId()) return i;
   return -1;
 }
 
@@ -720,31 +741,25 @@ int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFr
                                      tq7Api::TRgba c3) {
   const int32 at = FindById(route);
   if (at < 0 || !CheckCounts()) return -11;
-  m_Display[uint32(at)] = MakeDisplay(colour, outline, arrow, displayMode, index, name, c1, c2, c3);
+  FillDisplay(*m_Display.At(at), colour, outline, arrow, displayMode, index, name, c1, c2, c3);
   if (bringToFront) {
     // Rotate the entry to the end; the others keep their order.
-    for (uint32 i = uint32(at); i + 1 < m_Routes.size(); ++i) {
-      CRouteImpl r = m_Routes[i];
-      m_Routes[i] = m_Routes[i + 1];
-      m_Routes[i + 1] = r;
-      TRouteDisplay d = m_Display[i];
-      m_Display[i] = m_Display[i + 1];
-      m_Display[i + 1] = d;
+    for (int32 i = at; i + 1 < m_Routes.Count(); ++i) {
+      m_Routes.Swap(i, i + 1);
+      m_Display.Swap(i, i + 1);
     }
   }
-  if (m_pObserver) m_pObserver->OnRoutesChanged();
+  if (m_pMapService) m_pMapService->OnShownRoutesUpdated();
   return 0;
 }
 
 int32 CRoutesCollection::RemoveRoute(int32 index) {
   CheckCounts();
-  TQ7_ASSERT_TEXT(0 <= index && index < int32(m_Routes.size()), "0 <= index && index < m_Routes.GetCount()");
-  if (index < 0 || uint32(index) >= m_Routes.size() || uint32(index) >= m_Display.size()) return -11;
-  PrepareDrawing(m_Routes[uint32(index)], false);
-  CRouteImpl removed = m_Routes[uint32(index)];
-  m_Display.erase(m_Display.begin() + index);
-  m_Routes.erase(m_Routes.begin() + index);
-  if (m_pObserver) m_pObserver->OnRouteRemoved(&removed);
+  TQ7_ASSERT_TEXT(0 <= index && index < m_Routes.Count(), "0 <= index && index < m_Routes.GetCount()");
+  if (index < 0 || index >= m_Routes.Count() || index >= m_Display.Count()) return -11;
+  PrepareDrawing(*m_Routes.At(index), false);
+  m_Display.Remove(index);
+  m_Routes.Remove(index);
   return 0;
 }
 

@@ -91,9 +91,11 @@ class CRouteImpl : public tq7Api::IRoute, public tq7Alloc {
   bool GetUseTraffic() const override;
   int32 GetSegments(tq7Api::IList<tq7Api::IRouteSegment>& out) const override;
   int32 GetLegIndex(const tq7Api::ICoordinates& position) const override;
-  // The extra travel time of traffic on the route (seconds); 0 while the
-  // maps carry no traffic details.
-  int32 GetTrafficDelay() const { return 0; }
+  // The extra travel time of traffic on the route (seconds), as the route's
+  // map's traffic details give it at the route listener's look-ahead (30
+  // without listener); 0 without service or route, or when the map has no
+  // traffic details.
+  int32 GetTrafficDelay() const;
 
   // The info bubble the map draws for the route (kNoBubble: none); the
   // anchor in map units (degrees x 100000).
@@ -299,7 +301,7 @@ class CRouteInstructionImpl : public tq7Api::IRouteInstruction, public tq7Alloc 
 // The display record of a route shown on a map: the five leading values
 // (three colours, the display mode, the label value), the label and the
 // label colours.
-struct TRouteDisplay {
+struct TRouteDisplay : public tq7Alloc {
   tq7Api::TRgba Color1 = 0, Color2 = 0, Color3 = 0;
   tq7Api::ILandmarkDisplayCustomization::TDisplayMode DisplayMode = 0;
   int32 LabelValue = -1;
@@ -308,35 +310,35 @@ struct TRouteDisplay {
 };
 
 // The routes one map view shows, each with its display record; entry i of
-// the display records describes route i.
-class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
+// the display records describes route i. It is also a list of its routes:
+// the list operations forward to the collection's own.
+class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Api::IList<tq7Api::IRoute>, public tq7Alloc {
  public:
-  // Told after routes were added or a display record changed, and after a
-  // route left the collection (the removed handle, still alive during the
-  // call; null when all were cleared).
-  class IObserver {
-   public:
-    virtual void OnRoutesChanged() = 0;
-    virtual void OnRouteRemoved(const tq7Api::IRoute* route) = 0;
+  typedef CListImpl<tq7Api::IRoute, CRouteImpl> TRouteList;
+  typedef CListImpl<TRouteDisplay, TRouteDisplay> TDisplayList;
+  // The route list's observer: told of each route added or inserted (null:
+  // several changed) and of each route about to leave, still alive during
+  // the call (null: all were removed).
+  typedef TRouteList::IListImplObserver IRoutesObserver;
 
-   protected:
-    ~IObserver() {}
-  };
-  void SetObserver(IObserver* observer) { m_pObserver = observer; }
-  IObserver* GetObserver() const { return m_pObserver; }
+  CRoutesCollection() {}
+  CRoutesCollection(const CRoutesCollection&) = delete;
+  CRoutesCollection& operator=(const CRoutesCollection&) = delete;
 
   int32 GetCount() override;
-  const tq7Api::IRoute* GetRoute(int32 index) override { return Route(index); }
-  const CRouteImpl* Route(int32 index) const {
-    return index >= 0 && uint32(index) < m_Routes.size() ? &m_Routes[uint32(index)] : nullptr;
+  int Count() const override {
+    CheckCounts();
+    return m_Routes.Count();
   }
+  const tq7Api::IRoute* GetRoute(int32 index) override { return Route(index); }
+  const CRouteImpl* Route(int32 index) const { return m_Routes.At(index); }
+  const tq7Api::IRoute* GetAt(int index) const override { return m_Routes.At(index); }
+  tq7Api::IRoute* GetAt(int index) override { return m_Routes.At(index); }
   // Value k (0 to 4) of the leading values of route index's record; 0 out
   // of range.
   int32 GetDisplayValue(int32 index, int32 k) const;
   // The display record of route index, null out of range.
-  const TRouteDisplay* GetDisplay(int32 index) const {
-    return index >= 0 && uint32(index) < m_Display.size() ? &m_Display[uint32(index)] : nullptr;
-  }
+  const TRouteDisplay* GetDisplay(int32 index) const { return m_Display.At(index); }
   // The display values of route index; 0 (the label: null) out of range.
   tq7Api::TRgba GetColor1(int32 index) const override { return GetDisplay(index) ? GetDisplay(index)->Color1 : 0; }
   tq7Api::TRgba GetColor2(int32 index) const override { return GetDisplay(index) ? GetDisplay(index)->Color2 : 0; }
@@ -366,46 +368,58 @@ class CRoutesCollection : public tq7Api::IRoutesCollection, public tq7Alloc {
                  TDisplayMode mode, int32 labelValue, const tq7Api::IString* label, tq7Api::TRgba labelColor1,
                  tq7Api::TRgba labelColor2, tq7Api::TRgba labelColor3) override;
   // AddRoute with zero colours, display mode 0, label value -1, no label.
-  int32 Add(const tq7Api::IRoute& route) { return AddRoute(route, 0, 0, 0, 0, -1, nullptr, 0, 0, 0); }
+  int Add(const tq7Api::IRoute& route) override { return AddRoute(route, 0, 0, 0, 0, -1, nullptr, 0, 0, 0); }
+  // Not supported: null.
+  tq7Api::IRoute* AddNew() override { return nullptr; }
   // Overwrites the display record of the first route with route's id
-  // (-11 when none); bringToFront moves route and record last.
+  // (-11 when none); bringToFront moves route and record last (the route
+  // list's observer hears nothing of the move; an attached map redraws).
   int32 UpdateRoute(const tq7Api::IRoute& route, bool bringToFront, tq7Api::TRgba color1, tq7Api::TRgba color2,
                     tq7Api::TRgba color3, TDisplayMode mode, int32 labelValue, const tq7Api::IString* label,
                     tq7Api::TRgba labelColor1, tq7Api::TRgba labelColor2, tq7Api::TRgba labelColor3) override;
   // Removes route index and its record; -11 out of range.
   int32 RemoveRoute(int32 index) override;
+  int Remove(int index) override { return RemoveRoute(index); }
   // Removes the first route with route's id; -11 when none.
   int32 RemoveRoute(const tq7Api::IRoute& route) override;
+  // The display records go, then the routes (each list's observer told
+  // with null).
   void Clear() override {
-    m_Display.clear();
-    m_Routes.clear();
-    if (m_pObserver) m_pObserver->OnRouteRemoved(nullptr);
+    m_Display.Clear();
+    m_Routes.Clear();
   }
   // Clear, then Add of each route of other in order; the first failure's
   // result (0 when all were added).
-  int32 Assign(const tq7Api::IList<tq7Api::IRoute>& other);
+  int Assign(const tq7Api::IList<tq7Api::IRoute>& other) override;
   // out.Assign(route index): 0; -11 out of range.
-  int32 CopyAt(tq7Api::IRoute& out, int32 index) const;
+  int CopyAt(tq7Api::IRoute& out, int index) override;
   // The route before index with a default display record (neither the
   // equality check nor the drawing preparation of AddRoute): 0; -15 for an
   // index outside 0..GetCount(), -14 without memory.
-  int32 Insert(const tq7Api::IRoute& route, int32 index);
-  // The map service that shows the collection (null detaches): routes
-  // added afterwards have their drawing prepared for that map, removed
-  // ones dropped from it.
-  void Attach(CMapService* service) { m_pMapService = service; }
+  int Insert(const tq7Api::IRoute& route, int index) override;
+  void Release() override { delete this; }
+  // The map service that shows the collection (null detaches): it becomes
+  // the route list's observer; routes added afterwards have their drawing
+  // prepared for that map, removed ones dropped from it.
+  void Attach(CMapService* service);
   CMapService* GetMapService() const { return m_pMapService; }
+  IRoutesObserver* GetRoutesObserver() const { return m_Routes.GetObserver(); }
+  // The display records, entry i describing route i.
+  const TDisplayList& GetDisplayList() const { return m_Display; }
 
  private:
   int32 FindById(const tq7Api::IRoute& route) const;
   bool CheckCounts() const;
+  // Brings the two lists back to the same length after a failed append or
+  // insert at index (the extra route goes; both lists are cleared when the
+  // lengths still differ).
+  void RestoreCounts(int32 index);
   // With a map service attached: the route's drawing prepared for (show)
   // or dropped from its map.
   void PrepareDrawing(const CRouteImpl& route, bool show);
-  tq7std::vector<CRouteImpl> m_Routes;
-  tq7std::vector<TRouteDisplay> m_Display;
+  TRouteList m_Routes;
+  TDisplayList m_Display;
   CMapService* m_pMapService = nullptr;
-  IObserver* m_pObserver = nullptr;
 };
 
 }  // namespace tq7ApiImpl

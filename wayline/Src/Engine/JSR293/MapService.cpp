@@ -111,6 +111,7 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
   // view without a client) in 0, not following the vehicle.
   viewMode = client ? 4 : 0;
   m_LandmarkStores.SetObserver(this);
+  m_DisplayedRoutes.Attach(this);
   if (client) client->GetLandmarkStoreMgr().AddListener(this);
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().AddObserver(this);
   ShowWatermark();
@@ -125,7 +126,7 @@ CMapService::~CMapService() {
   for (int32 i = 0; i < m_DisplayedRoutes.GetCount(); ++i)
     if (CRouteDrawingData* drawing = DrawingOf(m_DisplayedRoutes.Route(i))) drawing->RemoveMapService(this);
   m_DisplayedRoutes.Clear();
-  m_DisplayedRoutes.SetObserver(nullptr);
+  m_DisplayedRoutes.Attach(nullptr);
   if (HasRenderingContext()) DetachRenderingArea();
   if (m_pClient) m_pClient->GetLandmarkStoreMgr().RemoveListener(this);
   m_heldStores.ReleaseAll();
@@ -769,24 +770,23 @@ void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   Redraw();
 }
 
-void CMapService::OnRoutesChanged() {
+void CMapService::OnItemAdded(tq7ApiImpl::CRouteImpl*) {
   if (!HasRenderingContext()) return;
   CMapServiceScope scope(this);
   if (m_pSceneMgr) m_pSceneMgr->SetRoutesDisplayed(true);
   RequestRedraw(3);
 }
 
-void CMapService::OnRouteRemoved(const tq7Api::IRoute* route) {
+void CMapService::OnItemRemoved(tq7ApiImpl::CRouteImpl* route) {
   if (!HasRenderingContext()) return;
   CMapServiceScope scope(this);
   if (route) {
     if (CRouteDrawingData* drawing = DrawingOf(route))
       if (CLabelMgr* labels = m_pSceneMgr ? m_pSceneMgr->GetLabelMgr() : nullptr)
         labels->RemoveWaypointLabels(drawing, nullptr);
-    const tq7ApiImpl::CRouteImpl* handle = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(route);
-    if (handle && viewState && viewState->infoTool) {
+    if (viewState && viewState->infoTool) {
       ::CRouteImpl picked;
-      picked.index = int32(handle->GetRouteIndex());
+      picked.index = int32(route->GetRouteIndex());
       viewState->infoTool->RemoveRoute(&picked);
     }
   }

@@ -91,7 +91,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                     public tq7Api::ILandmarkStoreListener,
                     public TLandmarkStoresSelection::IObserver,
                     public CPathsCollection::IOwner,
-                    public tq7ApiImpl::CRoutesCollection::IObserver,
+                    public tq7ApiImpl::CRoutesCollection::IRoutesObserver,
                     public tq7Api::IMapService,
                     public tq7Api::IRouteAnimation,
                     public tq7Api::IMapControls,
@@ -404,12 +404,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void NotifyMapDataState(int32 mode);
   void OnMapDataChanged(const recti* area, int32 flag, int32 mode);
   uint32 GetMapId() const { return m_nMapId; }
-  // The routes the service shows on its map. Asking for them makes this
-  // service the collection's observer.
-  tq7ApiImpl::CRoutesCollection* GetRoutesCollection() {
-    m_DisplayedRoutes.SetObserver(this);
-    return &m_DisplayedRoutes;
-  }
+  // The routes the service shows on its map (attached to this service,
+  // which observes its route list).
+  tq7ApiImpl::CRoutesCollection* GetRoutesCollection() { return &m_DisplayedRoutes; }
   uint32 GetPendingMapId() const { return m_nPendingMapId; }
   uint32 GetRemovedMapId() const { return m_nRemovedMapId; }
   int32 GetDataNotificationState() const { return m_nDataNotificationState; }
@@ -436,11 +433,13 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void RefreshPaths() override { Redraw(); }
   // The shown routes changed: the scene shows routes, the map is redrawn
   // (with a rendering context; the service is made current for it).
-  void OnRoutesChanged() override;
+  void OnItemAdded(tq7ApiImpl::CRouteImpl* route) override;
+  // A shown route's display values or place changed: as a route added.
+  void OnShownRoutesUpdated() { OnItemAdded(nullptr); }
   // A route left the shown ones (null: all): its waypoint labels and its
   // pick go, the scene's routes flag follows the collection, the map is
   // redrawn (with a rendering context).
-  void OnRouteRemoved(const tq7Api::IRoute* route) override;
+  void OnItemRemoved(tq7ApiImpl::CRouteImpl* route) override;
   // The landmark item refreshed last (tests: the store and item id; -1 none).
   int32 lastRefreshedLandmark = -1;
 

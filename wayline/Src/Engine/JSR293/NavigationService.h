@@ -348,6 +348,8 @@ class CNavigationService : public tq7Api::IRoutingService,
   // Release: one reference more or less (the last one deletes the
   // instance); false for an absent instance.
   bool ReferenceRouteInstance(uint32 id, bool add);
+  bool AddRouteReference(uint32 id) { return ReferenceRouteInstance(id, true); }
+  bool ReleaseRouteReference(uint32 id) { return ReferenceRouteInstance(id, false); }
   // Route length (metres) and travel time (seconds) of an instance; 0
   // without route.
   int32 GetRouteLength(uint32 id) const;

@@ -212,7 +212,7 @@ int32 CNavigationService::GetInstructionIconId(uint32 id, uint32 index, int32& e
   if (CSmoother::GetApplicationId() == CNavigationInfo::kWaypointIconApp &&
       (code == kArrivalAtWaypoint || code == kArrivalAtDestination) && index != 0 && index + 1 != count)
     return code == kArrivalAtWaypoint ? 6036 : 6035;
-  return TurnIconIdFromInstructionType(code, 0);
+  return ManoeuvreIconFromCode(code, 0);
 }
 
 bool CNavigationService::GetInstructionPromptIds(tq7std::vector<uint16>& ids, uint32 id, uint32 index) {

@@ -10,7 +10,7 @@ void ILabelSource::GetLocalizedString(uint32 id, tq7PWString& out) {
   out.Empty();
 }
 
-const TCountryRow* ILabelSource::GetCountryRow(int32 index) { return CountryRow(index); }
+const TCountryTableEntry* ILabelSource::GetCountryRow(int32 index) { return CountryRow(index); }
 
 void CLabelMgr::DestroyCountryLabels() {
   for (uint32 i = 0; i < m_labels.size();) {
@@ -37,7 +37,7 @@ void CLabelMgr::CollectCountryLabels() {
     if (!m_countryLabels.reserve(254)) return;
     wchar buffer[256];
     for (int32 i = 0; i < 254; ++i) {
-      const TCountryRow* row = src->GetCountryRow(i);
+      const TCountryTableEntry* row = src->GetCountryRow(i);
       if (!row || row->nameStringId == 0 || row->centre[0] == 0 || row->centre[1] == 0) continue;
       tq7PWString name;
       if (native) {

@@ -22,7 +22,7 @@ class IEngineRenderer;
 class CRoadLabeller;
 class CRouteDrawingData;
 class IRouteWaypointLabels;
-struct TCountryRow;
+struct TCountryTableEntry;
 class CSceneMgr;
 class CInfoToolMgr;
 class tq7PThreadsPool;
@@ -109,7 +109,7 @@ class ILabelSource {
   virtual const CRouteDrawingData* GetNavigatedRoute() { return nullptr; }
   virtual bool HoldsRoute(const CRouteDrawingData*) { return true; }
   // A row of the country table (the built-in one by default).
-  virtual const TCountryRow* GetCountryRow(int32 index);
+  virtual const TCountryTableEntry* GetCountryRow(int32 index);
   virtual bool IsCountryAnchorVisible(const vec2i& position) {
     (void)position;
     return true;

@@ -621,7 +621,7 @@ bool CMapDB::GetCountryRecord(uint32 index, IReader::TCountryRecord& out, uint32
   if (!list || index > 0xFF || !list->SelectCountryBlock(int32(index))) return false;
   CInstalledMapsList::TCountryBlock* b = list->GetSelectedCountryBlock();
   const CInstalledMapsList::TRegion* owner = b->owner >= 0 ? list->GetRegion(uint32(b->owner), false) : nullptr;
-  const TCountryRow* row = CountryRow(int32(b->country));
+  const TCountryTableEntry* row = CountryRow(int32(b->country));
   const char* iso = CountryIso3FromIndex(int32(b->country));
   out.address[0] = 0;
   for (uint32 i = 0; iso && i < 3 && iso[i]; ++i) out.address[0] |= int32(uint32(uint8(iso[i])) << (8 * i));

@@ -1,6 +1,7 @@
 #include "Engine/Navigation/InstructionDetails.h"
 
 #include "Platform/LanguageCode.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/StrOps.h"
 
 namespace {
@@ -60,12 +61,54 @@ uint64 Fold(uint64 sig, uint64 value, uint32& position) {
 
 }  // namespace
 
-int32 TurnIconIdFromInstructionType(int32 type, int32 variant) {
+int32 ManoeuvreIconFromCode(int32 type, int32 variant) {
   if (type < kFirstTurnType || type >= kFirstTurnType + kTurnTypes) return -1;
   const TTurnIconRow& row = kTurnIcons[type - kFirstTurnType];
   if (!row.variants || variant < 0 || variant >= 3) variant = 0;
   return row.icons[variant];
 }
+
+namespace {
+
+void TextOut(const tq7PWString& text, tq7Api::IString& out) { out.Assign(text.GetString(), int32(text.GetLength())); }
+
+void TextIn(tq7PWString& text, const tq7Api::ISignpostItem& item, bool phonetic) {
+  tq7ApiImpl::TStringImpl s;
+  if (phonetic)
+    item.GetPhoneticText(s);
+  else
+    item.GetText(s);
+  text.AssignN(s.GetBuffer(), uint32(s.GetLength()));
+}
+
+}  // namespace
+
+void TRoadInfo::CopyFrom(const tq7Api::IRoadInfo& other) {
+  if (&other == this) return;
+  tq7ApiImpl::TStringImpl text;
+  other.GetNumberText(text);
+  m_wszText.AssignN(text.GetBuffer(), uint32(text.GetLength()));
+  m_nType = other.GetType();
+}
+
+void TRoadInfo::GetNumberText(tq7Api::IString& out) const { TextOut(m_wszText, out); }
+
+void CSignpostItem::CopyFrom(const tq7Api::ISignpostItem& other) {
+  if (&other == this) return;
+  kind = other.GetKind();
+  TextIn(text, other, false);
+  TextIn(phonetic, other, true);
+  level = uint8(other.GetLevel());
+  position = uint8(other.GetPosition());
+  flagA = uint8(other.GetFlagA());
+  flagB = uint8(other.GetFlagB());
+  valueA = other.GetValueA();
+  valueB = other.GetValueB();
+  valueC = other.GetValueC();
+}
+
+void CSignpostItem::GetText(tq7Api::IString& out) const { TextOut(text, out); }
+void CSignpostItem::GetPhoneticText(tq7Api::IString& out) const { TextOut(phonetic, out); }
 
 CSignpostItem::CSignpostItem(const TSignDetailItem& item)
     : flagA(item.bFlag),
@@ -122,12 +165,12 @@ void CSignpostDetails::SetFromRoadNumbers(const TRoadInfoList& numbers, const tq
   for (uint32 i = 0; i < numbers.GetCount(); ++i) {
     CSignpostItem item;
     item.kind = CSignpostItem::eRouteNumber;
-    item.text = numbers.GetAt(i)->m_wszText;
+    item.text = numbers.At(int32(i))->m_wszText;
     item.level = 1;
     item.position = uint8(i + 1);
     item.valueA = 1;
     item.valueB = 0;
-    item.valueC = numbers.GetAt(i)->m_nType;
+    item.valueC = numbers.At(int32(i))->m_nType;
     item.flagA = item.flagB = 0;
     if (!AddItem(item)) break;
   }
@@ -163,8 +206,8 @@ void CSignpostDetails::NumberItems() {
   }
   if (texts < 2) return;
   for (uint32 i = 0; i < GetItemCount(); ++i) {
-    m_items.GetAt(i)->position = uint8(i + 1);
-    m_items.GetAt(i)->level = 1;
+    m_items.At(int32(i))->position = uint8(i + 1);
+    m_items.At(int32(i))->level = 1;
   }
 }
 

@@ -3,6 +3,8 @@
 // numbers, signpost items and signposts, and the turn-icon numbers of the
 // routing engine's instruction types.
 #pragma once
+#include <RouteApi.h>
+
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "Platform/DString.h"
@@ -18,34 +20,56 @@
 // variant (the turn count); -1 for a type without icon. Types 24-29, 34 and
 // 38 take variants 0-2, a variant of 3 or more counts as 0; the other types
 // ignore it.
-int32 TurnIconIdFromInstructionType(int32 type, int32 variant);
+int32 ManoeuvreIconFromCode(int32 type, int32 variant);
 enum : int32 { kWaypointTurnIcon = 6035 };
 
 // A route number and its shield type.
-class TRoadInfo : public tq7Alloc {
+class TRoadInfo : public tq7Api::IRoadInfo, public tq7Alloc {
  public:
   TRoadInfo() {}
   TRoadInfo(const tq7PWString& text, int32 type) : m_wszText(text), m_nType(type) {}
+  TRoadInfo(const TRoadInfo& other) : tq7Api::IRoadInfo(), tq7Alloc() { CopyFrom(other); }
+  TRoadInfo& operator=(const TRoadInfo& other) {
+    CopyFrom(other);
+    return *this;
+  }
   void CopyFrom(const TRoadInfo& other) {
     m_wszText.AssignN(other.m_wszText.GetString(), other.m_wszText.GetLength());
     m_nType = other.m_nType;
   }
-  int32 GetType() const { return m_nType; }
+  // The text through the other's buffer and length, then the type.
+  void CopyFrom(const tq7Api::IRoadInfo& other) override;
+  int32 GetType() const override { return m_nType; }
+  void GetNumberText(tq7Api::IString& out) const override;
   const tq7PWString& GetNumber() const { return m_wszText; }
 
   tq7PWString m_wszText;
   int32 m_nType = 1;
 };
-typedef tq7ApiImpl::CListImpl<TRoadInfo, TRoadInfo> TRoadInfoList;
+typedef tq7ApiImpl::CListImpl<tq7Api::IRoadInfo, TRoadInfo> TRoadInfoList;
 
 // One element of a signpost.
-class CSignpostItem : public tq7Alloc {
+class CSignpostItem : public tq7Api::ISignpostItem, public tq7Alloc {
  public:
   enum { eDirection = 1, eRouteNumber = 2, eRouteName = 3, eExitSign = 4, eHidden = 5, ePictogram = 6,
          eOtherDirection = 7 };
   CSignpostItem() {}
   explicit CSignpostItem(const TSignDetailItem& item);
+  CSignpostItem(const CSignpostItem&) = default;
+  CSignpostItem& operator=(const CSignpostItem&) = default;
   void CopyFrom(const CSignpostItem& other) { *this = other; }
+  // Every field through the other's getters.
+  void CopyFrom(const tq7Api::ISignpostItem& other) override;
+  int32 GetKind() const override { return kind; }
+  void GetText(tq7Api::IString& out) const override;
+  void GetPhoneticText(tq7Api::IString& out) const override;
+  int32 GetLevel() const override { return level; }
+  int32 GetPosition() const override { return position; }
+  int32 GetFlagA() const override { return flagA; }
+  int32 GetFlagB() const override { return flagB; }
+  int32 GetValueA() const override { return valueA; }
+  int32 GetValueB() const override { return valueB; }
+  int32 GetValueC() const override { return valueC; }
   // All fields; texts compared exactly.
   bool IsEqual(const CSignpostItem& other) const;
   bool IsDirectionText() const { return kind == eDirection || kind == eRouteName || kind == eOtherDirection; }
@@ -59,7 +83,7 @@ class CSignpostItem : public tq7Alloc {
   uint8 position = 0;
   int32 valueA = 0, valueB = 0, valueC = 0;
 };
-typedef tq7ApiImpl::CListImpl<CSignpostItem, CSignpostItem> TSignpostItemList;
+typedef tq7ApiImpl::CListImpl<tq7Api::ISignpostItem, CSignpostItem> TSignpostItemList;
 
 // A signpost: its items, three colours (0xFF000000 = not set), the country
 // index of the built-in country table (-1 unknown) and a signature of the
@@ -88,7 +112,7 @@ class CSignpostDetails : public tq7Alloc {
 
   const TSignpostItemList& GetItems() const { return m_items; }
   uint32 GetItemCount() const { return m_items.GetCount(); }
-  const CSignpostItem* GetItem(uint32 i) const { return m_items.GetAt(i); }
+  const CSignpostItem* GetItem(uint32 i) const { return m_items.At(int32(i)); }
   // i = 0, 1, 2 for colours 1, 2 and 3.
   bool IsColourSet(uint32 i) const { return i < 3 && m_colours[i] != kNoColour; }
   uint32 GetColour(uint32 i) const { return i < 3 ? m_colours[i] : kNoColour; }

@@ -42,7 +42,7 @@ void CNavigationInfo::SetRoadNumbers(const tq7std::vector<CRoadInfoRecord>& numb
   TRoadInfoList& list = which == kCurrentRoad ? currentNumbers : nextNumbers;
   bool same = list.GetCount() == numbers.size();
   for (uint32 i = 0; same && i < numbers.size(); ++i)
-    same = SameText(list.GetAt(i)->m_wszText, numbers[i].m_wszText) && list.GetAt(i)->m_nType == numbers[i].m_nOrder;
+    same = SameText(list.At(int32(i))->m_wszText, numbers[i].m_wszText) && list.At(int32(i))->m_nType == numbers[i].m_nOrder;
   if (same) return;
   list.Clear();
   for (uint32 i = 0; i < numbers.size(); ++i) list.Add(TRoadInfo(numbers[i].m_wszText, numbers[i].m_nOrder));
@@ -52,7 +52,7 @@ void CNavigationInfo::SetRoadNumbers(const tq7std::vector<CRoadInfoRecord>& numb
 void CNavigationInfo::SetTurnIcon(int32 type, int32 count, bool waypoint, int32 which) {
   const int32 number = waypoint && CSmoother::GetApplicationId() == kWaypointIconApp
                            ? int32(kWaypointTurnIcon)
-                           : TurnIconIdFromInstructionType(type, count);
+                           : ManoeuvreIconFromCode(type, count);
   tq7Api::IconImpl& icon = icons[which == kSecondTurn ? 1 : 0];
   // A database icon of the read-only resource; no icon leaves the handle
   // at "none".

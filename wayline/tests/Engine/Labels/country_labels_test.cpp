@@ -35,7 +35,7 @@ struct CountrySource : PlainSource {
   bool IsCountryAnchorVisible(const vec2i& p) override { return !(p.x == hidden.x && p.y == hidden.y); }
   // The built-in rows with label positions: row i at (1000 + i, 2000 + i),
   // row 3 at (0, 500).
-  TCountryRow rows[255];
+  TCountryTableEntry rows[255];
   CountrySource() {
     for (int32 i = 0; i < 255; ++i) {
       rows[i] = *CountryRow(i);
@@ -43,7 +43,7 @@ struct CountrySource : PlainSource {
       rows[i].centre[1] = i == 3 ? 500 : 2000 + i;
     }
   }
-  const TCountryRow* GetCountryRow(int32 i) override { return i >= 0 && i < 255 ? &rows[i] : nullptr; }
+  const TCountryTableEntry* GetCountryRow(int32 i) override { return i >= 0 && i < 255 ? &rows[i] : nullptr; }
 };
 
 class CountryLabelTest : public PlatformTest {
@@ -64,7 +64,7 @@ class CountryLabelTest : public PlatformTest {
     mgr.reset();
     PlatformTest::TearDown();
   }
-  const TCountryLabel* Find(const TCountryRow* row) {
+  const TCountryLabel* Find(const TCountryTableEntry* row) {
     for (const TCountryLabel* l : mgr->GetCountryLabels())
       if (l->m_WorldPos.x == row->centre[0] && l->m_WorldPos.y == row->centre[1]) return l;
     return nullptr;
@@ -79,8 +79,8 @@ class CountryLabelTest : public PlatformTest {
   CRecordingRenderer renderer{nullptr};
   IEngineRenderer* pRenderer = &renderer;
   std::unique_ptr<CLabelMgr> mgr;
-  const TCountryRow* france = nullptr;
-  const TCountryRow* germany = nullptr;
+  const TCountryTableEntry* france = nullptr;
+  const TCountryTableEntry* germany = nullptr;
 };
 
 TEST_F(CountryLabelTest, LocalizedNamesInCapitals) {
