@@ -354,8 +354,13 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   record.storedArView[0] = m_storedArView[0];
   record.storedArView[1] = m_storedArView[1];
   m_worldMap.SaveState(record.worldMap);
-  if (GetCurrentMap()) {
+  record.visibleTiles.clear();
+  if (CQTMapMgr* map = GetCurrentMap()) {
     record.visibleNodes = 1;
+    for (const CQTreeNode* tile : map->GetVisibleTiles())
+      if (tile) record.visibleTiles.push_back(TMapViewState::TSavedTile{tile->GetTileId(), tile});
+    std::sort(record.visibleTiles.begin(), record.visibleTiles.end(),
+              [](const TMapViewState::TSavedTile& a, const TMapViewState::TSavedTile& b) { return a.id < b.id; });
     record.layer16Visible = m_pLayerMgr && m_pLayerMgr->IsVisible(3, 16);
   } else {
     record.visibleNodes = 0;
