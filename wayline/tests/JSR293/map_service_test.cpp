@@ -490,6 +490,8 @@ TEST_F(MapServiceTest, ATileIsTheCurrentServicesWhileTheSceneShowsIt) {
       EXPECT_TRUE(a->HasTile(kMapId, t)) << t->GetTileId();
       EXPECT_FALSE(a->HasTile(kOtherId, t));
       EXPECT_EQ(buildings, client().IsTileUsedByOtherMapService(kMapId, t)) << t->GetTileId();
+      // (the question the map's tiles ask before they drop their buildings)
+      EXPECT_EQ(buildings, scene().GetMapScene().IsTileShownElsewhere(kMapId, *t));
     }
     EXPECT_FALSE(a->HasTile(kMapId, &stranger)) << "by object, not by id";
     EXPECT_FALSE(client().IsTileUsedByOtherMapService(kMapId, &stranger));

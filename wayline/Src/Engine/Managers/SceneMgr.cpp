@@ -49,6 +49,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   tq7PSystem::GetCurrentLanguage(m_language);
   m_mapScene.SetMapLanguage(m_language);
   m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
+  m_mapScene.SetTileViews(&m_buildingsLoader);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
