@@ -10,6 +10,8 @@
 
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/LandmarkTexts.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "support/sized_gl_context.h"
@@ -104,6 +106,58 @@ TEST_F(MapContentTest, BesideAStreetLiesThatStreetAndFarFromEveryMapAndCountryNo
   EXPECT_EQ(-1, service->GetLandmarksAt(found, tq7ApiImpl::TCoordinates(95.0, 0.5)));
   EXPECT_EQ(nullptr, found);
   EXPECT_FALSE(service->HitTestFollowCar(vec2i(240, 400))) << "no following car";
+  service->DetachRenderingArea();
+}
+
+std::u16string Field(const CJSRLandmark& l, uint32 f) {
+  const tq7Api::IString& text = l.GetAddressInfo().GetField(f);
+  return std::u16string(text.GetBuffer(), text.GetLength());
+}
+
+TEST_F(MapContentTest, ALandmarkWithoutPlaceOrCityTakesTheStreetTheMapFindsWhereItLies) {
+  ASSERT_NO_FATAL_FAILURE(AttachOverTheTown());
+  std::u16string street;
+  vec2i beside;
+  ASSERT_TRUE(StreetBeside(vec2i(152180, 4250630), street, beside));
+  // (a place without name or address is the short description's fallback)
+  const std::u16string noWords(scene().GetUIString(209));
+  ASSERT_FALSE(noWords.empty());
+  auto at = [&](CJSRLandmark& l) { l.SetPosition(beside.y / 100000.0, beside.x / 100000.0); };
+
+  // Without the look-up a bare place has no words of its own.
+  CJSRLandmark bare;
+  at(bare);
+  tq7PWString name;
+  GetLandmarkDisplayName(bare, name, false);
+  EXPECT_EQ(noWords, std::u16string(name.GetString()));
+  EXPECT_TRUE(Field(bare, 5).empty());
+
+  // With it the street there becomes the landmark's, and its name.
+  GetLandmarkDisplayName(bare, name, true);
+  const std::u16string completed(name.GetString());
+  EXPECT_EQ(0u, completed.find(street)) << std::string(completed.begin(), completed.end());
+  EXPECT_EQ(0u, Field(bare, 5).find(street));
+
+  // A landmark that names its street and city keeps them: nothing is asked.
+  CJSRLandmark own;
+  at(own);
+  own.Address().Field(5).Assign(u"Carrer Major");
+  own.Address().Field(8).Assign(u"Encamp");
+  GetLandmarkDisplayName(own, name, true);
+  EXPECT_EQ(u"Carrer Major", Field(own, 5));
+  EXPECT_EQ(0u, std::u16string(name.GetString()).find(u"Carrer Major"));
+  // Only empty fields are filled: a named street stays, the city is added.
+  CJSRLandmark street5;
+  at(street5);
+  street5.Address().Field(5).Assign(u"Carrer Major");
+  GetLandmarkDisplayName(street5, name, true);
+  EXPECT_EQ(u"Carrer Major", Field(street5, 5));
+
+  // Far from every map and country nothing is found and nothing changes.
+  CJSRLandmark sea;
+  sea.SetPosition(0.5, 0.5);
+  GetLandmarkDisplayName(sea, name, true);
+  EXPECT_EQ(noWords, std::u16string(name.GetString()));
   service->DetachRenderingArea();
 }
 

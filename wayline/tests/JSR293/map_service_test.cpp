@@ -464,7 +464,7 @@ TEST_F(MapServiceTest, ATileIsTheCurrentServicesWhileTheSceneShowsIt) {
   for (const CQTreeNode* t : tiles) {
     EXPECT_TRUE(a->HasTile(kMapId, t)) << t->GetTileId();
     EXPECT_FALSE(a->HasTile(kOtherId, t)) << "another map";
-    EXPECT_FALSE(b->HasTile(kMapId, t)) << "not current: no saved tile list";
+    EXPECT_FALSE(b->HasTile(kMapId, t)) << "b's view never showed it";
     EXPECT_FALSE(client().IsTileUsedByOtherMapService(kMapId, t));
   }
   // The same id on another object is not the tile.
@@ -472,6 +472,33 @@ TEST_F(MapServiceTest, ATileIsTheCurrentServicesWhileTheSceneShowsIt) {
   stranger.Init(map, tiles[1]->GetTileId());
   ASSERT_EQ(tiles[1]->GetTileId(), stranger.GetTileId());
   EXPECT_FALSE(a->HasTile(kMapId, &stranger));
+
+  // Once b is current, a keeps the tiles its view showed: the very objects
+  // are a's still, and in use by another service than the current one while
+  // a's view showed the building layer.
+  for (const bool buildings : {false, true}) {
+    ASSERT_TRUE(a->IsCurrent());
+    ASSERT_TRUE(map->Culling(allLoaded, *engine->GetMapController()));
+    const std::vector<const CQTreeNode*> shown(tiles.begin(), tiles.end());
+    ASSERT_FALSE(shown.empty());
+    ASSERT_NE(nullptr, scene().GetLayerMgr());
+    scene().GetLayerMgr()->Current(3, 16).m_bVisible = buildings;
+    CMapServiceScope scope(b);
+    ASSERT_FALSE(a->IsCurrent());
+    EXPECT_EQ(buildings, a->WasLayer16Visible());
+    for (const CQTreeNode* t : shown) {
+      EXPECT_TRUE(a->HasTile(kMapId, t)) << t->GetTileId();
+      EXPECT_FALSE(a->HasTile(kOtherId, t));
+      EXPECT_EQ(buildings, client().IsTileUsedByOtherMapService(kMapId, t)) << t->GetTileId();
+      // (the question the map's tiles ask before they drop their buildings)
+      EXPECT_EQ(buildings, scene().GetMapScene().IsTileShownElsewhere(kMapId, *t));
+    }
+    EXPECT_FALSE(a->HasTile(kMapId, &stranger)) << "by object, not by id";
+    EXPECT_FALSE(client().IsTileUsedByOtherMapService(kMapId, &stranger));
+  }
+  ASSERT_TRUE(a->IsCurrent());
+  ASSERT_TRUE(map->Culling(allLoaded, *engine->GetMapController()));
+  ASSERT_FALSE(tiles.empty());
   EXPECT_FALSE(a->HasTile(kMapId, nullptr));
   EXPECT_FALSE(a->HasTile(0, tiles[0]));
   // Tiles that left the list are no longer the service's.

@@ -685,7 +685,7 @@ struct RecordingBuildingsLoader : IMapBuildingsLoader {
 };
 
 struct FixedTileViews : ITileViews {
-  bool IsTileShownElsewhere(uint32, uint32) override { return shown; }
+  bool IsTileShownElsewhere(uint32, const CQTreeNode&) override { return shown; }
   bool shown = false;
 };
 

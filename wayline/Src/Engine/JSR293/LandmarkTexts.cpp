@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Logger.h"
 #include "Platform/stl/deque.h"
 #include "SearchSys/inc/Routing/PRWaypoints.h"
@@ -241,10 +245,33 @@ void GetLandmarkDescriptionLines(tq7PWString& first, tq7PWString& second, const 
   if (first.IsEmpty() && second.IsEmpty()) second = Text(landmark.GetName());
 }
 
+namespace {
+
+// Without a street, place or city of its own, a landmark takes those the
+// current map service finds at its position (street 5, place 9, city 8 and
+// field 10, each only where the landmark's own is empty).
+void CompleteAddressFromMap(CJSRLandmark& landmark) {
+  if (!Field(landmark, 9).IsEmpty() || !Field(landmark, 8).IsEmpty() || !Field(landmark, 10).IsEmpty()) return;
+  CJSRServer* server = CStaticData::Exists() ? CStaticData::GetJSRServer() : nullptr;
+  CMapService* service = server ? server->GetCurrentMapService() : nullptr;
+  if (!service) return;
+  const tq7Api::ICoordinates& at = landmark.GetQualifiedCoordinates().GetCoordinates();
+  tq7Api::IList<tq7Api::ILandmark>* found = nullptr;
+  service->GetLandmarksAt(found, tq7ApiImpl::TCoordinates(at.GetLatitude(), at.GetLongitude()));
+  const tq7Api::ILandmark* first = found && found->GetCount() > 0 ? found->GetAt(0) : nullptr;
+  if (first) {
+    for (const int32 f : {5, 9, 8, 10}) {
+      const tq7PWString theirs = Text(first->GetAddressInfo().GetField(uint32(f)));
+      if (Field(landmark, f).IsEmpty() && !theirs.IsEmpty()) SetField(landmark, f, theirs);
+    }
+  }
+  delete found;
+}
+
+}  // namespace
+
 void GetLandmarkDisplayName(CJSRLandmark& landmark, tq7PWString& out, bool completeAddress) {
-  // The address completion from the map's landmarks at the position comes
-  // with the map service's look-up.
-  (void)completeAddress;
+  if (completeAddress) CompleteAddressFromMap(landmark);
   const tq7PWString name = Text(landmark.GetName()), street = Field(landmark, 5), number = Field(landmark, 6),
                     city = Field(landmark, 8), place = Field(landmark, 9);
   static const wchar kUnknown[] = u"Unknown_xyz";

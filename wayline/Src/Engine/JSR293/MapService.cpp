@@ -4,6 +4,7 @@
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Engine/Camera/3DCamera.h"
@@ -660,7 +661,17 @@ void CMapService::PurgeLabels() {
 
 bool CMapService::HasTile(uint32 mapId, const CQTreeNode* tile) const {
   if (!tile || mapId == 0 || mapId != m_nMapId || !m_pSceneMgr) return false;
-  if (Server() && !IsCurrent()) return false;
+  if (Server() && !IsCurrent()) {
+    // The tiles its view showed when it was current, by id; only the very
+    // object counts.
+    if (!viewState) return false;
+    const tq7std::vector<TMapViewState::TSavedTile>& saved = viewState->visibleTiles;
+    auto at = std::lower_bound(saved.begin(), saved.end(), tile->GetTileId(),
+                               [](const TMapViewState::TSavedTile& t, uint32 id) { return t.id < id; });
+    for (; at != saved.end() && at->id == tile->GetTileId(); ++at)
+      if (at->node == tile) return true;
+    return false;
+  }
   CQTMapMgr* map = m_pSceneMgr->GetCurrentMap();
   if (!map || map->GetMapId() != mapId) return false;
   // The list is ordered by tile id.

@@ -95,7 +95,7 @@ class IMapBuildingsLoader {
 class ITileViews {
  public:
   virtual ~ITileViews() {}
-  virtual bool IsTileShownElsewhere(uint32 mapId, uint32 tileId) = 0;
+  virtual bool IsTileShownElsewhere(uint32 mapId, const CQTreeNode& tile) = 0;
 };
 
 class CMapScene {
@@ -191,8 +191,8 @@ class CMapScene {
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
   // Without views no tile is shown elsewhere.
   void SetTileViews(ITileViews* views) { m_pTileViews = views; }
-  bool IsTileShownElsewhere(uint32 mapId, uint32 tileId) const {
-    return m_pTileViews && m_pTileViews->IsTileShownElsewhere(mapId, tileId);
+  bool IsTileShownElsewhere(uint32 mapId, const CQTreeNode& tile) const {
+    return m_pTileViews && m_pTileViews->IsTileShownElsewhere(mapId, tile);
   }
   // Gives a map's buildings dataset back to the loader (null: nothing).
   void DestroyBuildings(CBuildingDataset* dataset) {

@@ -16,6 +16,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/System.h"
 
@@ -261,6 +262,12 @@ int32 CSceneBuildingsLoader::LoadTileBuildings(CQTMapMgr* map, CQTreeNode& node,
   }
   node.SetBuildings(this, data, &data->vertexList);
   return 0;
+}
+
+bool CSceneBuildingsLoader::IsTileShownElsewhere(uint32 mapId, const CQTreeNode& tile) {
+  CJSRServer* server = CStaticData::Exists() ? CStaticData::GetJSRServer() : nullptr;
+  const CJSRClient* client = server ? server->GetClient() : nullptr;
+  return client && client->IsTileUsedByOtherMapService(mapId, &tile);
 }
 
 bool CSceneBuildingsLoader::HasTileDataset(CQTMapMgr* map) { return MapDataset(map) != nullptr; }

@@ -82,8 +82,11 @@ class CSceneMapResExt : public IMapResExtScene {
 // dataset, for the scene given).
 // The buildings resource of the extras (when made) follows the current map:
 // it is handed that map's dataset and forgets a dataset before it goes.
-class CSceneBuildingsLoader : public IMapBuildingsLoader {
+class CSceneBuildingsLoader : public IMapBuildingsLoader, public ITileViews {
  public:
+  // Whether a map service other than the current one showed the tile when
+  // it was last current, with the building layer (the API client's answer).
+  bool IsTileShownElsewhere(uint32 mapId, const CQTreeNode& tile) override;
   CSceneBuildingsLoader(IMapResExtScene* scene, CMapResExtMgr* extras) : m_pScene(scene), m_pExtras(extras) {}
   // Makes the dataset (null: none) the buildings resource's current one;
   // false when the resource could not take it.

@@ -49,6 +49,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   tq7PSystem::GetCurrentLanguage(m_language);
   m_mapScene.SetMapLanguage(m_language);
   m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
+  m_mapScene.SetTileViews(&m_buildingsLoader);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
@@ -354,8 +355,13 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   record.storedArView[0] = m_storedArView[0];
   record.storedArView[1] = m_storedArView[1];
   m_worldMap.SaveState(record.worldMap);
-  if (GetCurrentMap()) {
+  record.visibleTiles.clear();
+  if (CQTMapMgr* map = GetCurrentMap()) {
     record.visibleNodes = 1;
+    for (const CQTreeNode* tile : map->GetVisibleTiles())
+      if (tile) record.visibleTiles.push_back(TMapViewState::TSavedTile{tile->GetTileId(), tile});
+    std::sort(record.visibleTiles.begin(), record.visibleTiles.end(),
+              [](const TMapViewState::TSavedTile& a, const TMapViewState::TSavedTile& b) { return a.id < b.id; });
     record.layer16Visible = m_pLayerMgr && m_pLayerMgr->IsVisible(3, 16);
   } else {
     record.visibleNodes = 0;

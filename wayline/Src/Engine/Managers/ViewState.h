@@ -13,6 +13,7 @@
 #include "Platform/TQ7Types.h"
 
 class CMapController;
+class CQTreeNode;
 class CInfoToolMgr;
 class CLabelMgr;
 class CLayerMgr;
@@ -82,6 +83,14 @@ struct TMapViewState {
   // The world data's squares and level, the globe flag, the imagery.
   CSceneWorldMap::TState worldMap;
   uint32 visibleNodes = 0;
+  // The current map's visible tiles when the record was saved, ascending by
+  // tile id; the tiles are only compared with, never read through (they may
+  // be gone while another view is current).
+  struct TSavedTile {
+    uint32 id;
+    const CQTreeNode* node;
+  };
+  tq7std::vector<TSavedTile> visibleTiles;
   bool layer16Visible = false;
   TScreenGeometry geometry;
 

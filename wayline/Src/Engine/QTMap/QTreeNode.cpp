@@ -167,7 +167,7 @@ bool CQTreeNode::LoadBuildings(CQTMapMgr* map, tq7std::vector<uint8>& data, bool
   if (m_levelKind != 2 || m_buildingMarker == kNoTile || !m_buildingSize) return true;
   CMapScene* scene = map ? map->GetScene() : nullptr;
   IMapBuildingsLoader* loader = scene ? scene->GetBuildingsLoader() : nullptr;
-  const bool elsewhere = scene && scene->IsTileShownElsewhere(map->GetMapId(), m_tileId);
+  const bool elsewhere = scene && scene->IsTileShownElsewhere(map->GetMapId(), *this);
   bool dirty = false;
   auto release = [&] {
     if (!m_pBuildingData) return;
