@@ -27,8 +27,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Frame/engine_gl_fixture.h"
-#include "support/online_server.h"
-#include "support/services_list_reply.h"
+#include "Frame/online_frame.h"
 #include "support/traffic_writer.h"
 
 namespace engine_test {
@@ -109,6 +108,13 @@ class TrafficFrameTest : public EngineGLTest {
       near += found;
     }
     return near;
+  }
+  // Where an icon is drawn (its camera position, side shift included) on the screen.
+  bool IconOnScreen(const IOverlayIcon* icon, vec2& at, vec2i* camera = nullptr) {
+    int32 cx = 0, cy = 0;
+    icon->GetCameraPosition(cx, cy);
+    if (camera) *camera = vec2i(cx, cy);
+    return engine->GetMapController()->GetCamera().TransformToScreenS(vec2i(cx, cy), at);
   }
   // A colour word (0xAABBGGRR, as the renderer takes it) against a pixel's 0xBBGGRR.
   static bool Matches(uint32 colour, uint32 pixel) {
@@ -196,10 +202,9 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_EQ(icon, label->GetIcon().get());
   EXPECT_NE(0u, icon->m_Flags & IOverlayIcon::kLabelled);
   icon->m_Flags |= IOverlayIcon::kDrawn;
-  int32 cx = 0, cy = 0;
-  icon->GetCameraPosition(cx, cy);
   vec2 at;
-  ASSERT_TRUE(engine->GetMapController()->GetCamera().TransformToScreenS(vec2i(cx, cy), at));
+  vec2i anchor;
+  ASSERT_TRUE(IconOnScreen(icon, at, &anchor));
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());
@@ -213,7 +218,7 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const std::string url = static_cast<const char*>(tq7PAString(picked.detailsUrl));
   EXPECT_NE(std::string::npos, url.find("&Event=600&")) << url;
   EXPECT_NE(std::string::npos, url.find("&Metric=")) << "the full form: " << url;
-  EXPECT_EQ(vec2i(cx, cy), picked.anchor);
+  EXPECT_EQ(anchor, picked.anchor);
   EXPECT_NEAR(icon->m_Y / 100000.0, picked.latitude, 1e-9);
   EXPECT_LT(picked.box[0], picked.longitude);
   EXPECT_GT(picked.box[2], picked.longitude);
@@ -264,13 +269,8 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   SolidIcons icons;
   wayline_test::OnlineServer online;
   ASSERT_NE(0, online.Port());
-  const osmmap::Options o;
-  const std::string maps = online.MapsList("[{\"id\": " + std::to_string(o.mapId) + ", \"version\": " +
-                                           std::to_string(o.version) + ", \"kind\": 4, \"name\": \"Andorra\", " +
-                                           "\"countries\": [[" + std::to_string(unsigned(o.country)) + ", 0]]}]");
-  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + wayline_test::OnlineServer::Reply(200, maps) + "]"));
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");
-  ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  ASSERT_TRUE(ScriptAndorraServices(online, list));
   CCommonSettingsImpl& settings = engine->GetCommonSettings();
   settings.SetServicesDirectory(online.Base().c_str());
   const int reloads = log().Count("Multi map files caches size");
@@ -345,10 +345,8 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   // manager's images for its picture; a tap where it lies picks it.
   IOverlayIcon* icon = shownIcons[0].get();
   EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), iconId));
-  int32 cx = 0, cy = 0;
-  icon->GetCameraPosition(cx, cy);
   vec2 at;
-  ASSERT_TRUE(engine->GetMapController()->GetCamera().TransformToScreenS(vec2i(cx, cy), at));
+  ASSERT_TRUE(IconOnScreen(icon, at));
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());

@@ -98,20 +98,11 @@ bool CTrafficTileReader::Read(const uint8* data, uint32 size, bool detailed, con
   return true;
 }
 
-bool CTrafficTileReader::ReadEventRecords(const uint8*& pos, const uint8* end, uint32 count, bool detailed,
-                                          const recti& rect, ITrafficTileSink& sink) {
+bool CTrafficTileReader::ReadRecords(bool events, const uint8*& pos, const uint8* end, uint32 count, bool detailed,
+                                     const recti& rect, ITrafficTileSink& sink) {
   if (!pos || pos > end) return false;
   TInput in{pos, end};
-  const bool ok = ReadEvents(in, count, detailed, rect, sink);
-  pos = in.p;
-  return ok;
-}
-
-bool CTrafficTileReader::ReadFlowRecords(const uint8*& pos, const uint8* end, uint32 count, bool detailed,
-                                         const recti& rect, ITrafficTileSink& sink) {
-  if (!pos || pos > end) return false;
-  TInput in{pos, end};
-  const bool ok = ReadFlows(in, count, detailed, rect, sink);
+  const bool ok = events ? ReadEvents(in, count, detailed, rect, sink) : ReadFlows(in, count, detailed, rect, sink);
   pos = in.p;
   return ok;
 }
