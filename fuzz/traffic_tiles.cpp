@@ -1,7 +1,8 @@
 // The traffic tile reader: a stored tile record's payload read at the
 // detailed level (links grouped by road class) or an overview level
 // (points), each reported polyline made into a traffic item whose side
-// offsets and draw points are computed (into a room that may be too small).
+// offsets, draw points (into a room that may be too small) and drawn quads
+// are computed.
 //
 // Input: a mode byte (bit 0: detailed; bits 1-7: the draw room, in points),
 // then the payload.
@@ -10,6 +11,7 @@
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
 #include "Engine/MapOverlay/Traffic/TrafficTileReader.h"
+#include "Engine/MapRes/LineQuads.h"
 #include "wayline_fuzz.h"
 
 namespace {
@@ -58,6 +60,14 @@ class Sink : public ITrafficTileSink {
       const vec2i* d = item->GetDrawPoints(count, 3.0f, 1.0f, out, room);
       FUZZ_CHECK(count == n);
       FUZZ_CHECK(!d || item->m_SideOffsets.size() == 0 || n <= room);
+      // the drawn quads of the points, with texture coordinates
+      if (d && n <= 128) {
+        vec2i quads[4 * 128];
+        float texture[8 * 128];
+        uint32 made = 99;
+        BuildLineQuads(d, n, 3.0f, made, quads, texture, item->m_SideOffsets.size() != 0, 0.75f);
+        FUZZ_CHECK(made == (n < 2 ? 0 : 4 * (n - 1)));
+      }
     }
     delete item;
     return ok;

@@ -130,6 +130,7 @@ if [ -x "$sheet" ]; then
     echo "stored satellite squares of one colour drawn as textured ground quads over the overview: $out/renderer/andorra_satellite_frame.png"
     echo "the same imagery downloaded: satellite squares of one colour asked of the loopback satellite service that the services list names, stored in the zone files and drawn: $out/renderer/andorra_downloaded_satellite_frame.png"
     echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"
+    echo "traffic served by the loopback traffic service that the services list names: a slow flow in its speed colour and a closure in the closure colour beside two streets of Andorra la Vella, the closure's icon from the icon file where the label pass placed it: $out/renderer/andorra_served_traffic.png"
     echo "a map overlay's item (a magenta square) drawn over the street frame on the overlay tile where it lies: $out/renderer/andorra_overlay_frame.png"
   fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Engine/QTMap/QTreeNode.h"
 #include "Engine/MapOverlay/Traffic/TrafficTile.h"
 #include "Engine/MapRes/MapFormat.h"
 #include "Engine/QTMap/QTMapLoader.h"
@@ -142,8 +143,12 @@ TEST_F(TrafficRequestsTest, TheMapsMissingTilesGoOutOnceInOneBatchWithoutCountri
 
   // The next reading asks for both again; this reply has A's record.
   online->Clear();
-  // (a point event: its icon needs no road of the map)
+  // (a point event: its icon needs no road of the map, only the map tile
+  // read, which the culling of the map does)
   const std::string payload = traffic_test::EventsSection({{600, 0x10, 5, 401, 0, 0, {}}});
+  CQTreeNode* node = map->GetNode(keyA, true, false);
+  ASSERT_NE(nullptr, node);
+  ASSERT_TRUE(node->LoadResources_Offbrd(map));
   ASSERT_TRUE(online->Script(
       "/tr/rawtraffic",
       "[" + OnlineServer::Reply(200, traffic_test::TilesReply(300, {{keyA, 0x05, payload}})) + "]"));

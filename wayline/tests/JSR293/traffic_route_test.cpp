@@ -288,7 +288,7 @@ TEST_F(TrafficRouteTest, AUserRoadblockIsDrawnAlongItsLinksWithOneIcon) {
     for (uint32 k = 0; k < itemList.size(); ++k) {
       const CTrafficItem* item = static_cast<const CTrafficItem*>(itemList[k].get());
       EXPECT_EQ(2, item->GetType());
-      EXPECT_EQ(map->GetRouteLineColor(0, 0), item->m_Colour);
+      EXPECT_EQ(map->GetRouteLineColor(0, 0), item->m_Color);
       EXPECT_GE(item->m_Points.size(), 2u);
       EXPECT_EQ(item->m_Points.size(), item->m_SideOffsets.size());
     }

@@ -16,6 +16,7 @@
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Platform/Streams/MemStream.h"
 #include "traffic_service_host.h"
 #include "support/traffic_writer.h"
 
@@ -118,8 +119,8 @@ TEST_F(TrafficTilesTest, EventsAndFlowsFollowTheRoadsOfTheMapTile) {
   EXPECT_EQ(both, Points(items[1]));
   EXPECT_EQ(roadClass, event->m_RoadClass);
   // Colours of the speed classes: a closure (0 %) and 40 % blended.
-  EXPECT_EQ(map->GetRouteLineColor(0, 0), event->m_Colour);
-  EXPECT_EQ(map->GetRouteLineColor(1, 40), flow->m_Colour);
+  EXPECT_EQ(map->GetRouteLineColor(0, 0), event->m_Color);
+  EXPECT_EQ(map->GetRouteLineColor(1, 40), flow->m_Color);
   // The items cover the map's links, keyed id << 1 | against.
   const CTrafficItem_DetLevel* det = static_cast<const CTrafficItem_DetLevel*>(event);
   ASSERT_EQ(2u, det->m_LinkKeys.size());
@@ -174,6 +175,48 @@ TEST_F(TrafficTilesTest, BrokenAndEmptyRecordsLeaveTheTileUnloaded) {
   // A payload of no sections is a loaded tile without traffic.
   Store("", "");
   EXPECT_TRUE(traffic->LoadTileData(items, icons, tile));
+}
+
+// Each section is read from just after its count: flows go in front of the
+// items already made, events behind; a detailed section of a map tile whose
+// roads are not loaded reads nothing and waits for them.
+TEST_F(TrafficTilesTest, SectionsAreReadFromAfterTheirCount) {
+  const std::string flows = traffic_test::FlowsSection({{700, 100, 40, {Link(second, 2000, true)}}});
+  const std::string events = traffic_test::EventsSection({{600, 0x00, 5, 401, 50, 0, {Link(first, 1000)}}});
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  tq7PBinMem ev(const_cast<char*>(events.data()), uint32(events.size()));
+  ev.Seek(6, 0);
+  ASSERT_TRUE(traffic->ParseDetailedEvents(ev, 1, items, icons, key));
+  EXPECT_EQ(events.size(), size_t(ev.GetPosition()));
+  tq7PBinMem fl(const_cast<char*>(flows.data()), uint32(flows.size()));
+  fl.Seek(6, 0);
+  ASSERT_TRUE(traffic->ParseDetailedFlows(fl, 1, items, key));
+  EXPECT_EQ(flows.size(), size_t(fl.GetPosition()));
+  ASSERT_EQ(2u, items.size());
+  EXPECT_EQ(0, static_cast<const CTrafficItem*>(items[0].get())->GetType());
+  EXPECT_EQ(1, static_cast<const CTrafficItem*>(items[1].get())->GetType());
+  EXPECT_EQ(Shape(second, true), Points(items[0]));
+  EXPECT_EQ(Shape(first), Points(items[1]));
+  EXPECT_EQ(0u, icons.size());
+  // A record cut short fails.
+  tq7PBinMem cut(const_cast<char*>(flows.data()), uint32(flows.size() - 1));
+  cut.Seek(6, 0);
+  EXPECT_FALSE(traffic->ParseDetailedFlows(cut, 1, items, key));
+
+  // The tile beside the town's, whose roads nobody loaded.
+  const TQuadtreeDefinition& d = *traffic->GetDefinition();
+  int32 x = 0, y = 0;
+  uint32 level = 0;
+  d.DecodeTileId(key, x, y, level);
+  const uint32 other = d.GetTileId(x + 3, y + 3, level);
+  ASSERT_EQ(nullptr, map->FindCachedNode(other, false));
+  TOverlayItemList none;
+  tq7PBinMem again(const_cast<char*>(events.data()), uint32(events.size()));
+  again.Seek(6, 0);
+  EXPECT_TRUE(traffic->ParseDetailedEvents(again, 1, none, icons, other));
+  EXPECT_EQ(6u, again.GetPosition());
+  EXPECT_EQ(0u, none.size());
 }
 
 }  // namespace

@@ -436,6 +436,9 @@ class CNavigationService : public tq7Api::IRoutingService,
   // service shows.
   bool IsLinkOnDisplayedRoute(uint32 linkId, int32 tileId) const;
   bool IsTileOnDisplayedRoute(int32 tileId) const;
+  // The traffic culling's question: the drawing data of a displayed route
+  // holds links of the tile.
+  bool HasRouteLinksInTile(uint32 tileId) const { return IsTileOnDisplayedRoute(int32(tileId)); }
   bool CheckRouteAnimation();
   // The drawing animation of a displayed route: started on the route's
   // drawing with the duration and the listener (nothing without a drawing),

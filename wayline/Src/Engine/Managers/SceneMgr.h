@@ -82,6 +82,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
 
   // IUIString
   void GetLanguage(TLanguageCode& out, bool insist) override;
+  void GetInterfaceLanguage(TLanguageCode& out) override { out = m_language; }
   void GetResourceLanguage(TLanguageCode& out) override;
   const wchar* GetUIString(uint32 id) override;
   // The string resources of the user interface and of the voice.

@@ -129,7 +129,7 @@ bool COverlayQuadtree::DrawItems(const TOverlayDrawContext& draw) {
   canvas->SetColour(0xFFFFFFFFu, true);
   for (uint32 i = 0; i < m_VisibleItems.size(); ++i) {
     const IOverlayItemPtr& item = m_VisibleItems[i];
-    canvas->SetColour(item->m_Colour, true);
+    canvas->SetColour(item->m_Color, true);
     if (!item->Draw(*canvas)) return false;
   }
   canvas->FlushBatch();

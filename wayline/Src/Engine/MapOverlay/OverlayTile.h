@@ -17,11 +17,11 @@ class IOverlayCanvas;
 class IOverlayItem : public tq7Alloc {
  public:
   IOverlayItem() = default;
-  explicit IOverlayItem(const recti& rect, uint32 colour = 0xFFFFFFFFu) : m_Rect(rect), m_Colour(colour) {}
+  explicit IOverlayItem(const recti& rect, uint32 colour = 0xFFFFFFFFu) : m_Rect(rect), m_Color(colour) {}
   virtual ~IOverlayItem() {}
   virtual bool Draw(IOverlayCanvas& canvas) = 0;
   recti m_Rect;
-  uint32 m_Colour = 0xFFFFFFFFu;
+  uint32 m_Color = 0xFFFFFFFFu;
 };
 
 typedef TOverlayPtr<IOverlayItem> IOverlayItemPtr;

@@ -63,3 +63,12 @@ bool ZLibStreamInflate(tq7PZStream& handle, const void* src, uint32& srcSize, vo
 // to the end of the compressed data; srcSize becomes the bytes consumed.
 bool ZLibStreamInflateToStream(tq7PZStream& handle, const void* src, uint32& srcSize, tq7PStream& out);
 void ZLibStreamEnd(tq7PZStream& handle);
+// The same steps under the names the online readers use: ZLibInflateInit
+// (zlibOrGzip: zlib and gzip headers detected, else raw deflate; an
+// existing stream is reset), ZLibInflate (one step; the lengths are the room
+// on entry and the bytes consumed and produced on return) and ZLibInflateEnd.
+inline bool ZLibInflateInit(tq7PZStream& handle, bool zlibOrGzip) { return ZLibStreamBegin(handle, zlibOrGzip); }
+inline bool ZLibInflate(tq7PZStream& handle, const void* src, uint32& srcSize, void* dst, uint32& dstSize) {
+  return ZLibStreamInflate(handle, src, srcSize, dst, dstSize);
+}
+inline void ZLibInflateEnd(tq7PZStream& handle) { ZLibStreamEnd(handle); }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdio>
 
+#include "Platform/Files/CompactInt.h"
 #include "Platform/Streams/Stream.h"
 
 class tq7PBinFile : public tq7PStream {
@@ -27,6 +28,25 @@ class tq7PBinFile : public tq7PStream {
   uint32 Skip(int64 offset) override { return Seek(offset, 1); }
   uint32 Read(void* buffer, uint32 count) override;
   uint32 Write(const void* buffer, uint32 count) override;
+
+  // The compact integer codings of the engine's formats (CompactInt.h) on
+  // any stream: the 2-bit-tag form (30 value bits), its 1-bit-tag 16-bit
+  // sibling and the 3-bit-tag form whose code 4 escapes to a full word.
+  static bool WriteCompactInt(tq7PStream& stream, int32 value, bool isSigned) {
+    return TQ7WriteCompactInt(stream, value, isSigned);
+  }
+  static bool ReadCompactInt(tq7PStream& stream, uint32* value, bool isSigned) {
+    return TQ7ReadCompactInt(stream, value, isSigned);
+  }
+  static bool ReadCompactInt16(tq7PStream& stream, uint16* value, bool isSigned) {
+    return TQ7ReadCompactInt16(stream, value, isSigned);
+  }
+  static bool WriteCompactInt32(tq7PStream& stream, int32 value, bool isSigned) {
+    return TQ7WriteCompactInt3(stream, value, isSigned);
+  }
+  static bool ReadCompactInt32(tq7PStream& stream, uint32* value, bool isSigned) {
+    return TQ7ReadCompactInt3(stream, value, isSigned);
+  }
 
   using tq7PStream::ReadString;
   uint32 WriteChar(char v) override { return PutValue(&v, 1); }

@@ -26,8 +26,7 @@
 #include "Frame/engine_gl_fixture.h"
 #include "WorldMap/jpeg_fixture.h"
 #include "WorldMap/sat_fixture.h"
-#include "support/online_server.h"
-#include "support/services_list_reply.h"
+#include "Frame/online_frame.h"
 
 namespace engine_test {
 namespace {
@@ -811,13 +810,8 @@ TEST_F(SatelliteFrameTest, DownloadedSatelliteSquaresAreDrawnAsTexturedQuads) {
   wayline_test::OnlineServer online;
   ASSERT_NE(0, online.Port());
   // the server's map list names the written map, which stays on the device
-  const osmmap::Options o;
-  const std::string maps = online.MapsList("[{\"id\": " + std::to_string(o.mapId) + ", \"version\": " +
-                                           std::to_string(o.version) + ", \"kind\": 4, \"name\": \"Andorra\", " +
-                                           "\"countries\": [[" + std::to_string(unsigned(o.country)) + ", 0]]}]");
-  ASSERT_TRUE(online.Script("/listmap_terra6", "[" + wayline_test::OnlineServer::Reply(200, maps) + "]"));
   const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(2, online.Base() + "/sat");
-  ASSERT_TRUE(online.Script("/services_list", "[" + wayline_test::OnlineServer::Reply(200, list) + "]"));
+  ASSERT_TRUE(ScriptAndorraServices(online, list));
   // The first reply holds the squares of level 7 around the centre (the
   // first level of the zones the view's squares lie in), every later one
   // the squares of levels 2 to 12 around it; one chunk per square.

@@ -3,12 +3,16 @@
 // closure on a street of the centre tile and draws it beside the street in
 // the closure's colour; the pixels are read back along the street and far
 // from it; the frame is written as town_traffic.png.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
-#include "Engine/MapOverlay/Traffic/TrafficTile.h"
+#include <vector>
 
 #include "Engine/MapOverlay/Traffic/TrafficItem.h"
 #include "Engine/Managers/InfoToolMgr.h"
@@ -23,6 +27,7 @@
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
 #include "Frame/engine_gl_fixture.h"
+#include "Frame/online_frame.h"
 #include "support/traffic_writer.h"
 
 namespace engine_test {
@@ -31,12 +36,85 @@ namespace {
 const int32 kCentreX = 152180, kCentreY = 4250740;
 const float kStreetAltitude = 1500.f;
 
+// The label manager's icons: each a solid square of one colour (green,
+// which neither the map nor the traffic lines use).
+class SolidIcons : public ILabelIconImages {
+ public:
+  static constexpr uint32 kColour = 0xFF20C020u;
+  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    requested.push_back(id);
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &kColour, 4);
+    return true;
+  }
+  std::vector<uint32> requested;
+};
+
 class TrafficFrameTest : public EngineGLTest {
  protected:
   vec2i Screen(int32 x, int32 y) const {
     vec2i s;
     EXPECT_TRUE(engine->GetMapController()->GetCamera().TransformToScreen(vec2i(x, y), s));
     return s;
+  }
+  struct ShownLink {
+    const CLink* link;
+    uint8 roadClass;
+    uint32 key;
+    uint32 shown;  // points well inside the screen
+  };
+  // The links of the detailed map tiles in view, most points on the screen first.
+  std::vector<ShownLink> ShownLinks(CQTMapMgr* map) {
+    std::vector<ShownLink> out;
+    const CMapController* controller = engine->GetMapController();
+    for (CQTreeNode* node : map->GetVisibleTiles()) {
+      CRoaTileData* roads = node ? node->GetRoads() : nullptr;
+      if (!roads || node->GetLevel() != map->GetDepth()) continue;
+      for (uint32 c = 0; c < 8; ++c)
+        for (uint32 i = 0; i < roads->GetLinkCount(c); ++i) {
+          const CLink& l = roads->GetLinks(c)[i];
+          if (!l.GetPoints() || l.GetNumPoints() < 2 || !map->IsRoadLayerVisible(c) ||
+              !controller->IsRectVisible(l.GetBoundingBox(), false))
+            continue;
+          uint32 shown = 0;
+          for (uint32 k = 0; k < l.GetNumPoints(); ++k) {
+            vec2i q;
+            shown += controller->GetCamera().TransformToScreen(l.GetPoints()[k], q) && q.x >= 40 && q.y >= 40 &&
+                     q.x < kWidth - 40 && q.y < kHeight - 40;
+          }
+          if (shown) out.push_back(ShownLink{&l, uint8(c), node->GetTileId(), shown});
+        }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const ShownLink& a, const ShownLink& b) { return a.shown > b.shown; });
+    return out;
+  }
+  // Segments of the link with the colour within a few pixels of their
+  // inner points (where the line beside the street runs).
+  int SegmentsShowing(const CLink* link, uint32 colour) {
+    int near = 0;
+    const vec2i* p = link->GetPoints();
+    for (uint32 i = 0; i + 1 < link->GetNumPoints(); ++i) {
+      const vec2i a = Screen(p[i].x, p[i].y), b = Screen(p[i + 1].x, p[i + 1].y);
+      bool found = false;
+      for (int t = 1; t < 4 && !found; ++t) {
+        const int x = a.x + (b.x - a.x) * t / 4, y = a.y + (b.y - a.y) * t / 4;
+        for (int dy = -8; dy <= 8 && !found; ++dy)
+          for (int dx = -8; dx <= 8 && !found; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px >= 0 && py >= 0 && px < kWidth && py < kHeight) found = Matches(colour, Pixel(px, py));
+          }
+      }
+      near += found;
+    }
+    return near;
+  }
+  // Where an icon is drawn (its camera position, side shift included) on the screen.
+  bool IconOnScreen(const IOverlayIcon* icon, vec2& at, vec2i* camera = nullptr) {
+    int32 cx = 0, cy = 0;
+    icon->GetCameraPosition(cx, cy);
+    if (camera) *camera = vec2i(cx, cy);
+    return engine->GetMapController()->GetCamera().TransformToScreenS(vec2i(cx, cy), at);
   }
   // A colour word (0xAABBGGRR, as the renderer takes it) against a pixel's 0xBBGGRR.
   static bool Matches(uint32 colour, uint32 pixel) {
@@ -63,31 +141,12 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const uint32 closure = 0xFF1010E0u;
   map->SetRouteLineColor(0, closure);
   // The link of the map tiles in view with the most points on the screen.
-  const CLink* link = nullptr;
-  uint32 best = 0;
-  uint8 roadClass = 0;
-  uint32 key = 0;
-  const CMapController* controller = engine->GetMapController();
-  for (CQTreeNode* node : map->GetVisibleTiles()) {
-    CRoaTileData* roads = node ? node->GetRoads() : nullptr;
-    if (!roads || node->GetLevel() != map->GetDepth()) continue;
-    for (uint32 c = 0; c < 8; ++c)
-      for (uint32 i = 0; i < roads->GetLinkCount(c); ++i) {
-        const CLink& l = roads->GetLinks(c)[i];
-        if (!l.GetPoints() || l.GetNumPoints() < 2 || !map->IsRoadLayerVisible(c) ||
-            !controller->IsRectVisible(l.GetBoundingBox(), false))
-          continue;
-        uint32 shown = 0;
-        for (uint32 k = 0; k < l.GetNumPoints(); ++k) {
-          vec2i q;
-          shown += controller->GetCamera().TransformToScreen(l.GetPoints()[k], q) && q.x >= 40 && q.y >= 40 &&
-                   q.x < kWidth - 40 && q.y < kHeight - 40;
-        }
-        if (shown > best) best = shown, link = &l, roadClass = uint8(c), key = node->GetTileId();
-      }
-  }
-  ASSERT_NE(nullptr, link);
-  ASSERT_GE(best, 3u);
+  const std::vector<ShownLink> shownLinks = ShownLinks(map);
+  ASSERT_FALSE(shownLinks.empty());
+  const CLink* link = shownLinks[0].link;
+  const uint8 roadClass = shownLinks[0].roadClass;
+  const uint32 key = shownLinks[0].key;
+  ASSERT_GE(shownLinks[0].shown, 3u);
   // A closure on it, stored for the tile.
   const std::string events = traffic_test::EventsSection(
       {{600, 0x30, 5, 401, 50, 0, {{uint32(link->m_recordPosition - 1000), false, roadClass}}}});
@@ -103,26 +162,13 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_EQ(1u, traffic->GetQuadtree()->GetVisibleItems().size());
   const CTrafficItem* item =
       static_cast<const CTrafficItem*>(traffic->GetQuadtree()->GetVisibleItems()[0].get());
-  EXPECT_EQ(closure, item->m_Colour);
+  EXPECT_EQ(closure, item->m_Color);
 
   // Near the street's segments (within a few pixels of its shifted line)
   // the closure's colour shows; far from the street it does not.
-  int near = 0, far = 0, farSamples = 0;
+  EXPECT_GT(SegmentsShowing(link, closure), 0);
+  int far = 0, farSamples = 0;
   const vec2i* p = link->GetPoints();
-  for (uint32 i = 0; i + 1 < link->GetNumPoints(); ++i) {
-    const vec2i a = Screen(p[i].x, p[i].y), b = Screen(p[i + 1].x, p[i + 1].y);
-    bool found = false;
-    for (int t = 1; t < 4 && !found; ++t) {
-      const int x = a.x + (b.x - a.x) * t / 4, y = a.y + (b.y - a.y) * t / 4;
-      for (int dy = -8; dy <= 8 && !found; ++dy)
-        for (int dx = -8; dx <= 8 && !found; ++dx) {
-          const int px = x + dx, py = y + dy;
-          if (px >= 0 && py >= 0 && px < kWidth && py < kHeight) found = Matches(closure, Pixel(px, py));
-        }
-    }
-    near += found;
-  }
-  EXPECT_GT(near, 0);
   for (int y = 0; y < kHeight; y += 6)
     for (int x = 0; x < kWidth; x += 6) {
       bool away = true;
@@ -139,8 +185,8 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
 
   // A tap on the closure's icon picks it into the info tool as a traffic
   // event with its text, details address and anchor. (The icon is marked
-  // drawn here: the scene's label pass host does not map points to the
-  // screen yet, so the label manager cannot place it.)
+  // drawn here, so that the pick does not hang on where the label pass
+  // placed it: the served-traffic test below takes the pass's mark.)
   const TOverlayIconList& icons = traffic->GetQuadtree()->GetVisibleIcons();
   ASSERT_EQ(1u, icons.size());
   IOverlayIcon* icon = icons[0].get();
@@ -156,10 +202,9 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_EQ(icon, label->GetIcon().get());
   EXPECT_NE(0u, icon->m_Flags & IOverlayIcon::kLabelled);
   icon->m_Flags |= IOverlayIcon::kDrawn;
-  int32 cx = 0, cy = 0;
-  icon->GetCameraPosition(cx, cy);
   vec2 at;
-  ASSERT_TRUE(engine->GetMapController()->GetCamera().TransformToScreenS(vec2i(cx, cy), at));
+  vec2i anchor;
+  ASSERT_TRUE(IconOnScreen(icon, at, &anchor));
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());
@@ -173,7 +218,7 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const std::string url = static_cast<const char*>(tq7PAString(picked.detailsUrl));
   EXPECT_NE(std::string::npos, url.find("&Event=600&")) << url;
   EXPECT_NE(std::string::npos, url.find("&Metric=")) << "the full form: " << url;
-  EXPECT_EQ(vec2i(cx, cy), picked.anchor);
+  EXPECT_EQ(anchor, picked.anchor);
   EXPECT_NEAR(icon->m_Y / 100000.0, picked.latitude, 1e-9);
   EXPECT_LT(picked.box[0], picked.longitude);
   EXPECT_GT(picked.box[2], picked.longitude);
@@ -207,6 +252,110 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_EQ(0, withClosure->m_Loaded);
   EXPECT_EQ(0u, withClosure->m_Items.size());
   scene.GetMultiMapMgr().SetTraffic(false);
+}
+
+// Traffic as the product gets it: the engine connects through the services
+// directory of the loopback server, whose list names its traffic service;
+// with traffic on, the map's manager asks that service for the texts and
+// for the traffic tiles in view. The reply's slow flow and closure are drawn
+// beside their streets in their speed colours, and the closure's icon is
+// placed by the frame's label pass, which asks the label manager's images
+// for its picture; a tap on it picks it. The frame is written as
+// andorra_served_traffic.png.
+TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
+  curl_global_init(CURL_GLOBAL_ALL);
+  ASSERT_TRUE(MakeEngine());
+  const uint32 iconId = uint32(GetTrafficIconId(5, 401));
+  SolidIcons icons;
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(5, online.Base() + "/tr");
+  ASSERT_TRUE(ScriptAndorraServices(online, list));
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  settings.SetServicesDirectory(online.Base().c_str());
+  const int reloads = log().Count("Multi map files caches size");
+  settings.SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] {
+    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+  }));
+  ASSERT_TRUE(StartOverAndorra(false));
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  ASSERT_NE(nullptr, scene.GetLabelMgr());
+  scene.GetLabelMgr()->SetIconImages(&icons);
+  CQTMapMgr* map = scene.GetMultiMapMgr().GetMap(kAndorra);
+  ASSERT_NE(nullptr, map);
+  const uint32 closure = 0xFF1010E0u;
+  map->SetRouteLineColor(0, closure);
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+
+  // The closure on the link with the most points on the screen, a slow
+  // flow on another link of its map tile.
+  const std::vector<ShownLink> shown = ShownLinks(map);
+  ASSERT_FALSE(shown.empty());
+  const ShownLink closed = shown[0];
+  const ShownLink* slow = nullptr;
+  for (const ShownLink& l : shown)
+    if (l.key == closed.key && l.link != closed.link && l.shown >= 2 && !slow) slow = &l;
+  ASSERT_NE(nullptr, slow);
+  const std::string events = traffic_test::EventsSection(
+      {{600, 0x30, 5, 401, 50, 0, {{uint32(closed.link->m_recordPosition - 1000), false, closed.roadClass}}}});
+  const std::string flows = traffic_test::FlowsSection(
+      {{700, 100, 40, {{uint32(slow->link->m_recordPosition - 2000), false, slow->roadClass}}}});
+  const uint32 english[4] = {TLanguageCode::Letters("eng"), 0, 0, 0};
+  const std::string texts = traffic_test::U32(1) + traffic_test::U16(401) + char(6) + "Closed";
+  const std::string tiles =
+      traffic_test::TilesReply(600, {{closed.key, 0x0F, events + flows, uint32(events.size())}});
+  ASSERT_TRUE(online.Script("/tr/rawtraffic",
+                            "[" + wayline_test::OnlineServer::Reply(200, traffic_test::TranslationReply(english, texts)) +
+                                ", " + wayline_test::OnlineServer::Reply(200, tiles) + "]"));
+
+  scene.GetMultiMapMgr().SetTraffic(true);
+  CTrafficManager* traffic = map->GetTrafficManager();
+  ASSERT_NE(nullptr, traffic);
+  const TOverlayIconList& shownIcons = traffic->GetQuadtree()->GetVisibleIcons();
+  bool drawn = false;
+  for (int i = 0; i < 40 && !drawn; ++i) {
+    Frame(40);
+    drawn = traffic->GetQuadtree()->GetVisibleItems().size() == 2 && shownIcons.size() == 1 &&
+            (shownIcons[0]->m_Flags & IOverlayIcon::kDrawn);
+  }
+  testing_graphics::DumpFramebuffer(*gl, "andorra_served_traffic.png");
+  ASSERT_TRUE(drawn) << "the served traffic was never shown with its icon";
+
+  // The tiles went to the traffic service's address as a raw request.
+  int tileRequests = 0;
+  for (const wayline_test::ServerRequest& r : online.Requests())
+    if (r.path == "/tr/rawtraffic" && r.body.compare(0, 5, "tfchd") == 0) ++tileRequests;
+  EXPECT_GE(tileRequests, 2) << "the texts and the tiles";
+  EXPECT_EQ("Closed", std::string(static_cast<const char*>(traffic->GetTranslation(401))));
+
+  // The flow underneath in its speed colour, the closure on top.
+  const TOverlayItemList& items = traffic->GetQuadtree()->GetVisibleItems();
+  const CTrafficItem* flow = static_cast<const CTrafficItem*>(items[0].get());
+  const CTrafficItem* event = static_cast<const CTrafficItem*>(items[1].get());
+  EXPECT_EQ(0, flow->GetType());
+  EXPECT_EQ(1, event->GetType());
+  EXPECT_EQ(closure, event->m_Color);
+  EXPECT_EQ(map->GetRouteLineColor(1, 40), flow->m_Color);
+  EXPECT_GT(SegmentsShowing(closed.link, closure), 0);
+  EXPECT_GT(SegmentsShowing(slow->link, flow->m_Color), 0);
+
+  // The label pass placed the icon (its drawn mark) and asked the label
+  // manager's images for its picture; a tap where it lies picks it.
+  IOverlayIcon* icon = shownIcons[0].get();
+  EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), iconId));
+  vec2 at;
+  ASSERT_TRUE(IconOnScreen(icon, at));
+  CInfoToolMgr tool(&*engine);
+  ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
+  ASSERT_EQ(1, tool.TrafficEvents().Count());
+  EXPECT_EQ(600u, tool.TrafficEvents().GetAt(0)->eventId);
+
+  scene.GetMultiMapMgr().SetTraffic(false);
+  settings.SetAllowConnection(false);
+  scene.GetLabelMgr()->SetIconImages(nullptr);
+  curl_global_cleanup();
 }
 
 }  // namespace

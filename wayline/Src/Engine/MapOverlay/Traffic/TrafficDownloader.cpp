@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Platform/Files/CompactInt.h"
+#include "Platform/Streams/FileStream.h"
 #include "Platform/Logger.h"
 #include "Platform/TQ7Platform.h"
 
@@ -134,9 +134,9 @@ void CTrafficDownloader::SessionDone(TSession* s) {
 
 bool CTrafficDownloader::WriteTilesRequest(tq7PStream& out, uint32 mapId, uint32 mapFileNumber,
                                            const TReqTilesLits& tiles, const recti* tileRange,
-                                           const recti* gridRectRB, bool setFlag10, const uint8* countries,
+                                           const recti* pGridRectRB, bool setFlag10, const uint8* countries,
                                            uint32 countryCount) {
-  const bool rects = tileRange && gridRectRB;
+  const bool rects = tileRange && pGridRectRB;
   const bool withCountries = countries != nullptr;
   if (withCountries && countryCount > 255) return false;
   uint16 flags = 0x01;
@@ -155,22 +155,22 @@ bool CTrafficDownloader::WriteTilesRequest(tq7PStream& out, uint32 mapId, uint32
   for (uint32 i = 0; i < n; ++i) {
     const TReqTileEntry& e = tiles[i];
     if (i == 0) {
-      if (!out.WriteUInt32(e.nTileKey) || !TQ7WriteCompactInt(out, int32(e.nEvtValue), true) ||
-          !TQ7WriteCompactInt(out, int32(e.nFlowValue), true))
+      if (!out.WriteUInt32(e.nTileKey) || !tq7PBinFile::WriteCompactInt(out, int32(e.nEvtValue), true) ||
+          !tq7PBinFile::WriteCompactInt(out, int32(e.nFlowValue), true))
         return false;
       continue;
     }
     const TReqTileEntry& p = tiles[i - 1];
-    if (!TQ7WriteCompactInt3(out, int32(e.nTileKey - p.nTileKey), false) ||
-        !TQ7WriteCompactInt(out, int32(e.nEvtValue - p.nEvtValue), true) ||
-        !TQ7WriteCompactInt(out, int32(e.nFlowValue - p.nFlowValue), true))
+    if (!tq7PBinFile::WriteCompactInt32(out, int32(e.nTileKey - p.nTileKey), false) ||
+        !tq7PBinFile::WriteCompactInt(out, int32(e.nEvtValue - p.nEvtValue), true) ||
+        !tq7PBinFile::WriteCompactInt(out, int32(e.nFlowValue - p.nFlowValue), true))
       return false;
   }
   if (withCountries) {
     if (!out.WriteUInt8(uint8(countryCount))) return false;
     if (countryCount && out.Write(countries, countryCount) != countryCount) return false;
   }
-  if (rects && !rect(*gridRectRB)) return false;
+  if (rects && !rect(*pGridRectRB)) return false;
   return true;
 }
 
@@ -229,7 +229,7 @@ bool CTrafficDownloader::RequestTranslation(uint32 mapId, const TLanguageCode& l
 }
 
 bool CTrafficDownloader::RequestTiles(uint32 mapId, uint32 mapFileNumber, TReqTilesLits& tiles,
-                                      const recti* tileRange, const recti* gridRectRB, bool setFlag10,
+                                      const recti* tileRange, const recti* pGridRectRB, bool setFlag10,
                                       const uint8* countries, uint32 countryCount, IListener* listener,
                                       size_t* session) {
   tq7PAutoLock lock(m_lock);
@@ -248,7 +248,7 @@ bool CTrafficDownloader::RequestTiles(uint32 mapId, uint32 mapFileNumber, TReqTi
     body.SetSize(uint64(64) + uint64(12) * tiles.size());
     body.SetSize(0);
     body.SeekToBegin();
-    if (WriteTilesRequest(body, mapId, mapFileNumber, tiles, tileRange, gridRectRB, setFlag10, countries,
+    if (WriteTilesRequest(body, mapId, mapFileNumber, tiles, tileRange, pGridRectRB, setFlag10, countries,
                           countryCount)) {
       body.SeekToBegin();
       s->BeginReply(listener, 1);
@@ -332,7 +332,7 @@ uint32 CTrafficDownloader::GetBusySessionCount() {
 
 CTrafficDownloader::TSession::TSession(CTrafficDownloader* owner) : m_pOwner(owner) {}
 
-CTrafficDownloader::TSession::~TSession() { ZLibStreamEnd(m_pInflate); }
+CTrafficDownloader::TSession::~TSession() { ZLibInflateEnd(m_pInflate); }
 
 void CTrafficDownloader::TSession::BeginReply(IListener* listener, uint32 kind) {
   m_pListener = listener;
@@ -391,9 +391,9 @@ bool CTrafficDownloader::TSession::Inflate(const uint8* src, uint32 srcSize, uin
     m_Inflated.clear_failed();
     return false;
   }
-  if (!ZLibStreamBegin(m_pInflate, false)) return false;
+  if (!ZLibInflateInit(m_pInflate, false)) return false;
   uint32 in = srcSize, out = expected + 1;
-  return ZLibStreamInflate(m_pInflate, src, in, m_Inflated.data(), out) && out == expected;
+  return ZLibInflate(m_pInflate, src, in, m_Inflated.data(), out) && out == expected;
 }
 
 int32 CTrafficDownloader::TSession::ParseTiles(const uint8* data, uint32 size, uint32& consumed) {

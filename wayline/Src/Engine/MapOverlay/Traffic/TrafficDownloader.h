@@ -99,9 +99,9 @@ class CTrafficDownloader : public tq7Alloc {
 
   bool RequestTranslation(uint32 mapId, const TLanguageCode& language, IListener* listener);
   // On success the session holds the entries (the lists are exchanged);
-  // tileRange and gridRectRB come together or not at all.
+  // tileRange and pGridRectRB come together or not at all.
   bool RequestTiles(uint32 mapId, uint32 mapFileNumber, TReqTilesLits& tiles, const recti* tileRange,
-                    const recti* gridRectRB, bool setFlag10, const uint8* countries, uint32 countryCount,
+                    const recti* pGridRectRB, bool setFlag10, const uint8* countries, uint32 countryCount,
                     IListener* listener, size_t* session);
   // Cancels every request in flight; returns when all sessions are idle.
   void CancelAll();
@@ -120,7 +120,7 @@ class CTrafficDownloader : public tq7Alloc {
   // The request bodies (fuzzed and pinned by the tests); false when a value
   // cannot be written.
   static bool WriteTilesRequest(tq7PStream& out, uint32 mapId, uint32 mapFileNumber, const TReqTilesLits& tiles,
-                                const recti* tileRange, const recti* gridRectRB, bool setFlag10,
+                                const recti* tileRange, const recti* pGridRectRB, bool setFlag10,
                                 const uint8* countries, uint32 countryCount);
   static bool WriteTranslationRequest(tq7PStream& out, const TLanguageCode& language);
 

@@ -7,6 +7,7 @@
 #include "Engine/Managers/RenderStyleMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayCanvas.h"
+#include "Engine/MapRes/LineQuads.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace {
@@ -138,22 +139,16 @@ bool CTrafficItem::Draw(IOverlayCanvas& canvas) {
   if (!points || n < 2) return true;
   // Plain strips: no texture coordinates are made.
   canvas.DisableState(IOverlayCanvas::kTextureState);
-  // Side-offset points are in camera units (x 32).
-  const double unit = m_SideOffsets.size() ? 32.0 : 1.0;
+  // Four camera-unit vertices a segment (side-offset points already are in
+  // camera units), each quad drawn in map units.
   const uint32 need = 4 * (n - 1);
   if (t_vertices.size() < need) t_vertices.resize(need);
-  for (uint32 i = 0; i + 1 < n; ++i) {
-    const double ax = points[i].x / unit, ay = points[i].y / unit;
-    const double bx = points[i + 1].x / unit, by = points[i + 1].y / unit;
-    double dx = bx - ax, dy = by - ay;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    if (len <= 0) continue;
-    const double nx = -dy / len * half, ny = dx / len * half;
-    vec2i* v = &t_vertices[4 * i];
-    v[0] = vec2i(RoundAway(ax + nx), RoundAway(ay + ny));
-    v[1] = vec2i(RoundAway(ax - nx), RoundAway(ay - ny));
-    v[2] = vec2i(RoundAway(bx + nx), RoundAway(by + ny));
-    v[3] = vec2i(RoundAway(bx - nx), RoundAway(by - ny));
+  uint32 made = 0;
+  BuildLineQuads(points, n, half * 2, made, t_vertices.data(), nullptr, m_SideOffsets.size() != 0);
+  for (uint32 q = 0; q + 4 <= made; q += 4) {
+    vec2i* v = &t_vertices[q];
+    if (v[0].x == v[2].x && v[0].y == v[2].y && v[1].x == v[3].x && v[1].y == v[3].y) continue;
+    for (uint32 k = 0; k < 4; ++k) v[k] = vec2i(RoundAway(v[k].x / 32.0), RoundAway(v[k].y / 32.0));
     canvas.DrawArea(v, nullptr, 4);
   }
   return true;

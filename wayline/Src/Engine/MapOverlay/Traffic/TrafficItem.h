@@ -14,7 +14,7 @@ class CTrafficItem : public IOverlayItem {
  public:
   enum EKind { eFlow = 0, eEvent = 1, eUserRoadblock = 2 };
   enum : uint32 { kMaxDrawPoints = 8192 };
-  CTrafficItem(uint32 colour, uint8 roadClass) : m_RoadClass(roadClass) { m_Colour = colour; }
+  CTrafficItem(uint32 colour, uint8 roadClass) : m_RoadClass(roadClass) { m_Color = colour; }
   ~CTrafficItem() override {}
   virtual int32 GetType() const { return eEvent; }
   virtual bool IsDetailed() const { return false; }

@@ -138,11 +138,6 @@ bool CTrafficManager::Init(CQTMapMgr* map, CSceneMgr* scene) {
   if (!m_translations) return false;
   m_translations->SetFolder(folder);
   m_translations->SetCleanUp(&CTrafficManager::CleanUpLater, this);
-  if (scene) {
-    TLanguageCode language;
-    scene->GetLanguage(language, false);
-    if (language.language) m_language = language;
-  }
   OpenTranslations();
   // 13. The manager's own timer.
   m_timer.SetCallback(tq7std::procedure<void>(this, &CTrafficManager::TimerEvent));
@@ -199,6 +194,12 @@ const tq7PAString& CTrafficManager::GetTranslation(uint32 code) {
 }
 
 void CTrafficManager::OpenTranslations() {
+  // The texts of the user's current language: asked anew at every request.
+  if (m_pScene) {
+    TLanguageCode language;
+    m_pScene->GetInterfaceLanguage(language);
+    if (language.language) m_language = language;
+  }
   if (m_translations) m_translations->Open(m_mapId, m_language, &m_downloader, this, m_downloader.IsAvailable());
 }
 

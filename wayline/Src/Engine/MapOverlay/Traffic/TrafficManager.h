@@ -137,6 +137,18 @@ class CTrafficManager : public IQuadtreeCustomization,
   // not in the table or the node has no roads.
   bool BuildLinkPolyline(CQTreeNode* node, const TTrafficDecodedLink* links, uint32 count, uint8 roadClass,
                          uint32 linkBase);
+  // A stored record's section of tile key, read from the stream's position
+  // (just after the section's count) to its end: the link base and count
+  // records, made into items (flows at the front, events at the back) and
+  // event icons. The detailed forms read nothing and answer true while the
+  // map tile's roads are not loaded. False when a record cannot be read
+  // whole or an item cannot be made.
+  bool ParseDetailedEvents(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, TOverlayIconList& icons,
+                           uint32 key);
+  bool ParseOverviewEvents(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, TOverlayIconList& icons,
+                           uint32 key);
+  bool ParseDetailedFlows(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, uint32 key);
+  bool ParseOverviewFlows(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, uint32 key);
   const tq7std::vector<vec2i>& GetDecodedPolyline() const { return m_decodedPolyline; }
   // One link's item: the decode buffers set to it, its polyline built from
   // the road network's shape of the link (a route's link id, which the
@@ -383,6 +395,13 @@ class CTrafficManager : public IQuadtreeCustomization,
   tq7std::vector<vec2i> m_decodedPolyline;
   tq7std::vector<TTrafficDecodedLink> m_decodedLinks;
   class TTileSink;
+  bool ParseSection(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, TOverlayIconList* icons, uint32 key,
+                    bool detailed, bool events);
+  // The sections of a stored record into the lists and the tile's values;
+  // unready: a detailed record that gave nothing (the map tile's roads are
+  // not there yet).
+  bool ParseTileRecord(tq7PBinMem& record, uint32 key, bool detailed, TOverlayItemList& items,
+                       TOverlayIconList& icons, COverlayTrafficTile* tile, bool& unready);
   IOpenLR_ClientTraffic* m_pClient = nullptr;
   // The polyline of links from the road network's shapes.
   bool BuildNetworkPolyline(uint32 tileId, const TTrafficDecodedLink* links, uint32 count);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/QTMap/IReader.h"
-#include "Platform/Files/CompactInt.h"
+#include "Platform/Streams/FileStream.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/Stream.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -31,7 +31,7 @@ bool ReadLinks(tq7PStream& s, uint32 count, bool insert, F&& add) {
   uint32 link = 0;
   for (uint32 i = 0; i < count; ++i) {
     uint32 raw = 0;
-    if (!TQ7ReadCompactInt(s, &raw, true)) return false;
+    if (!tq7PBinFile::ReadCompactInt(s, &raw, true)) return false;
     link += uint32(int32(raw) >> 4);
     if (insert && !add(link * 2 + ((raw & 1) ^ 1))) return false;
   }
@@ -72,12 +72,12 @@ bool CTrafficRoutingData::LoadTileRoutingData(uint32 tileKey, const recti&, tq7P
       uint32 id = 0;
       uint8 flags = 0, type = 0;
       uint16 code = 0;
-      ok = s.ReadUInt32(&id) && s.ReadUInt8(&flags) && s.ReadUInt8(&type) && TQ7ReadCompactInt16(s, &code, false);
+      ok = s.ReadUInt32(&id) && s.ReadUInt8(&flags) && s.ReadUInt8(&type) && tq7PBinFile::ReadCompactInt16(s, &code, false);
       if (!ok) break;
       const bool icon = (flags & 0x10) != 0;
       if (icon) {
         uint32 skip = 0;
-        if (!(flags & 0x20)) ok = TQ7ReadCompactInt(s, &skip, false) && TQ7ReadCompactInt(s, &skip, false);
+        if (!(flags & 0x20)) ok = tq7PBinFile::ReadCompactInt(s, &skip, false) && tq7PBinFile::ReadCompactInt(s, &skip, false);
         if (ok) ok = s.Skip((flags & 0x02) ? 2 : 4) != 0 && s.Skip((flags & 0x01) ? 1 : 2) != 0;
         if (!ok || !(flags & 0x20)) continue;  // a point event ends here
       }
@@ -186,7 +186,7 @@ bool CTrafficRoutingData::LoadUFTileRoutingData(uint32 tileKey, tq7PStream& s, i
   uint32 link = 0;
   for (uint32 i = 0; ok && !empty && i < count; ++i) {
     uint32 v = 0;
-    ok = TQ7ReadCompactInt(s, &v, false);
+    ok = tq7PBinFile::ReadCompactInt(s, &v, false);
     if (!ok) break;
     link += v >> 2;
     uint8 speed = 0;
@@ -212,7 +212,7 @@ bool CTrafficRoutingData::LoadRBTileRoutingData(uint32 recordKey, tq7PStream& s,
       ok = s.ReadUInt32(&t) != 0;
       tile = t;
     } else {
-      ok = TQ7ReadCompactInt3(s, &t, false);
+      ok = tq7PBinFile::ReadCompactInt32(s, &t, false);
       tile += t;
     }
     uint16 links = 0;
@@ -220,7 +220,7 @@ bool CTrafficRoutingData::LoadRBTileRoutingData(uint32 recordKey, tq7PStream& s,
     uint32 link = 0;
     for (uint32 i = 0; ok && i < links; ++i) {
       uint32 v = 0;
-      ok = TQ7ReadCompactInt(s, &v, false);
+      ok = tq7PBinFile::ReadCompactInt(s, &v, false);
       if (!ok) break;
       link += v >> 2;
       for (uint32 bit = 0; ok && bit < 2; ++bit) {

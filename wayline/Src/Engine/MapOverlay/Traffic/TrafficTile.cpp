@@ -41,7 +41,7 @@ bool COverlayTrafficTile::CullingItems(const IQuadtreeCustomizationPtr& owner, c
   CNavigationService* nav = Navigation(manager);
   const TQuadtreeDefinitionPtr& definition = manager ? manager->GetDefinition() : TQuadtreeDefinitionPtr();
   if (!manager || !nav || !definition || uint32(m_Level) != definition->m_MaxLevel ||
-      !nav->IsTileOnDisplayedRoute(int32(m_Id)))
+      !nav->HasRouteLinksInTile(m_Id))
     return COverlayQuadtreeTile::CullingItems(owner, view, out);
   // The displayed route is drawn where it runs: traffic on its links is not.
   for (uint32 i = 0; i < m_Items.size(); ++i) {

@@ -175,6 +175,100 @@ bool CTrafficManager::BuildLinkPolyline(CQTreeNode* node, const TTrafficDecodedL
   return true;
 }
 
+namespace {
+
+// A section's value and count (uint32, uint16, little-endian) at p.
+bool ReadSectionHead(const uint8* p, const uint8* end, uint32& value, uint32& count) {
+  if (end - p < 6) return false;
+  value = uint32(p[0]) | uint32(p[1]) << 8 | uint32(p[2]) << 16 | uint32(p[3]) << 24;
+  count = uint32(p[4]) | uint32(p[5]) << 8;
+  return true;
+}
+
+}  // namespace
+
+bool CTrafficManager::ParseSection(tq7PBinMem& stream, uint32 count, TOverlayItemList& items,
+                                   TOverlayIconList* icons, uint32 key, bool detailed, bool events) {
+  CQTreeNode* node = nullptr;
+  if (detailed) {
+    node = m_pMap ? m_pMap->FindCachedNode(key, false) : nullptr;
+    if (!node || !node->GetRoads()) return true;
+  }
+  int32 x = 0, y = 0;
+  uint32 level = 0;
+  m_definition->DecodeTileId(key, x, y, level);
+  recti rect;
+  m_definition->GetTileRect(x, y, level, rect);
+  TOverlayIconList noIcons;
+  TTileSink sink(*this, items, icons ? *icons : noIcons, node, detailed);
+  const uint8* data = stream.GetData();
+  if (!data || stream.GetPosition() > stream.GetSize()) return false;
+  const uint8* pos = data + stream.GetPosition();
+  const uint8* end = data + stream.GetSize();
+  const bool ok = events ? m_reader.ReadEventRecords(pos, end, count, detailed, rect, sink)
+                         : m_reader.ReadFlowRecords(pos, end, count, detailed, rect, sink);
+  stream.Seek(int64(pos - data), 0);
+  return ok;
+}
+
+bool CTrafficManager::ParseDetailedEvents(tq7PBinMem& stream, uint32 count, TOverlayItemList& items,
+                                          TOverlayIconList& icons, uint32 key) {
+  return ParseSection(stream, count, items, &icons, key, true, true);
+}
+
+bool CTrafficManager::ParseOverviewEvents(tq7PBinMem& stream, uint32 count, TOverlayItemList& items,
+                                          TOverlayIconList& icons, uint32 key) {
+  return ParseSection(stream, count, items, &icons, key, false, true);
+}
+
+bool CTrafficManager::ParseDetailedFlows(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, uint32 key) {
+  return ParseSection(stream, count, items, nullptr, key, true, false);
+}
+
+bool CTrafficManager::ParseOverviewFlows(tq7PBinMem& stream, uint32 count, TOverlayItemList& items, uint32 key) {
+  return ParseSection(stream, count, items, nullptr, key, false, false);
+}
+
+bool CTrafficManager::ParseTileRecord(tq7PBinMem& record, uint32 key, bool detailed, TOverlayItemList& items,
+                                      TOverlayIconList& icons, COverlayTrafficTile* tile, bool& unready) {
+  unready = false;
+  uint32 eventsValue = 0, flowsValue = 0;
+  const uint32 size = uint32(record.GetSize());
+  if (size) {
+    uint8* data = record.GetData();
+    const uint8* end = data + size;
+    if (size < 4) return false;
+    const uint32 length = uint32(data[0]) | uint32(data[1]) << 8 | uint32(data[2]) << 16 | uint32(data[3]) << 24;
+    if (length > size - 4) return false;
+    uint32 count = 0;
+    if (length) {
+      // The events section, read within its length.
+      if (!ReadSectionHead(data + 4, data + 4 + length, eventsValue, count)) return false;
+      tq7PBinMem events(data, 4 + length);
+      events.Seek(10, 0);
+      if (!(detailed ? ParseDetailedEvents(events, count, items, icons, key)
+                     : ParseOverviewEvents(events, count, items, icons, key)))
+        return false;
+    }
+    if (uint64(size) > uint64(length) + 4) {
+      const uint8* flowsAt = data + 4 + length;
+      if (!ReadSectionHead(flowsAt, end, flowsValue, count)) return false;
+      tq7PBinMem flows(data, size);
+      flows.Seek(int64(4 + length + 6), 0);
+      if (!(detailed ? ParseDetailedFlows(flows, count, items, key) : ParseOverviewFlows(flows, count, items, key)))
+        return false;
+    }
+    // A detailed record whose sections gave nothing: the map tile's roads
+    // were not there yet. (Tested once both sections are read, so that
+    // events that make nothing do not hide the flows.)
+    if (detailed && (length || uint64(size) > uint64(length) + 4) && items.empty() && icons.empty())
+      return unready = true, false;
+  }
+  tile->m_EventsValue = eventsValue;
+  tile->m_FlowsValue = flowsValue;
+  return true;
+}
+
 bool CTrafficManager::LoadTileData(TOverlayItemList& items, TOverlayIconList& icons, COverlayQuadtreeTile* base) {
   if (!base || !m_definition) return false;
   COverlayTrafficTile* tile = AsTrafficTile(base);
@@ -196,25 +290,10 @@ bool CTrafficManager::LoadTileData(TOverlayItemList& items, TOverlayIconList& ic
     now.SetNowLocal();
     const bool fresh = now.GetValue() - expiry.GetValue() <= int64(m_store.GetExpiryTolerance()) * 1000000;
     if (!fresh && !(MayRequestTile(key, level, false) && m_downloader.HasServiceForMap(m_mapId))) return false;
-    const bool detailed = level == m_definition->m_MaxLevel;
-    recti rect;
-    m_definition->GetTileRect(tile->m_X, tile->m_Y, level, rect);
-    CQTreeNode* node = nullptr;
-    if (detailed && m_pMap) {
-      node = m_pMap->FindCachedNode(key, false);
-      if (node && !node->GetRoads()) node = nullptr;
-    }
-    TTileSink sink(*this, items, icons, node, detailed);
-    CTrafficTileReader::TSections sections;
-    ok = m_reader.Read(static_cast<const uint8*>(record.GetData()), uint32(record.GetSize()), detailed, rect, sink,
-                       sections);
-    if (ok) {
-      // A detailed tile whose map roads gave nothing is read again later.
-      if (detailed && (sections.hasEvents || sections.hasFlows) && items.empty() && icons.empty()) return false;
-      tile->m_EventsValue = sections.eventsValue;
-      tile->m_FlowsValue = sections.flowsValue;
-      return true;
-    }
+    bool unready = false;
+    ok = ParseTileRecord(record, key, level == m_definition->m_MaxLevel, items, icons, tile, unready);
+    if (ok) return true;
+    if (unready) return false;  // read again once the map tile's roads are there
   }
   TQ7_LOG(TQ7_LOG_ERROR, "Error loading traffic tile: %d", int32(key));
   items.clear();

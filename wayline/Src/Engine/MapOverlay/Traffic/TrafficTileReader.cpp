@@ -98,6 +98,15 @@ bool CTrafficTileReader::Read(const uint8* data, uint32 size, bool detailed, con
   return true;
 }
 
+bool CTrafficTileReader::ReadRecords(bool events, const uint8*& pos, const uint8* end, uint32 count, bool detailed,
+                                     const recti& rect, ITrafficTileSink& sink) {
+  if (!pos || pos > end) return false;
+  TInput in{pos, end};
+  const bool ok = events ? ReadEvents(in, count, detailed, rect, sink) : ReadFlows(in, count, detailed, rect, sink);
+  pos = in.p;
+  return ok;
+}
+
 bool CTrafficTileReader::ReadLinks(TInput& in, uint32 count, const TTrafficRecordInfo& record, int32 kind,
                                    uint32 linkBase, ITrafficTileSink& sink) {
   m_links.clear();

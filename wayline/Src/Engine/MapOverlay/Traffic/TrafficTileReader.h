@@ -66,8 +66,22 @@ class CTrafficTileReader {
   static uint8 Percentage(uint8 reference, uint8 current);
   static uint8 SpeedClass(uint32 percentage);
 
+  // One section's link base and records, read from pos (just after the
+  // section's count) up to end; pos moves past what was read. False as for
+  // Read.
+  bool ReadEventRecords(const uint8*& pos, const uint8* end, uint32 count, bool detailed, const recti& tileRect,
+                        ITrafficTileSink& sink) {
+    return ReadRecords(true, pos, end, count, detailed, tileRect, sink);
+  }
+  bool ReadFlowRecords(const uint8*& pos, const uint8* end, uint32 count, bool detailed, const recti& tileRect,
+                       ITrafficTileSink& sink) {
+    return ReadRecords(false, pos, end, count, detailed, tileRect, sink);
+  }
+
  private:
   struct TInput;
+  bool ReadRecords(bool events, const uint8*& pos, const uint8* end, uint32 count, bool detailed,
+                   const recti& tileRect, ITrafficTileSink& sink);
   bool ReadEvents(TInput& in, uint32 count, bool detailed, const recti& rect, ITrafficTileSink& sink);
   bool ReadFlows(TInput& in, uint32 count, bool detailed, const recti& rect, ITrafficTileSink& sink);
   bool ReadLinks(TInput& in, uint32 count, const TTrafficRecordInfo& record, int32 kind, uint32 linkBase,

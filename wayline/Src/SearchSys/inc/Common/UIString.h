@@ -16,6 +16,9 @@ class IUIString {
     (void)insist;
   }
   virtual void GetResourceLanguage(TLanguageCode& out) { (void)out; }
+  // The user interface's language (the language setting itself, whatever
+  // the map texts are shown in).
+  virtual void GetInterfaceLanguage(TLanguageCode& out) { GetLanguage(out, false); }
   virtual const wchar* GetUIString(uint32 id) {
     (void)id;
     return nullptr;
