@@ -807,6 +807,11 @@ TEST_F(AndorraSearchTest, TheCountryListAndATaggedCountry) {
     if (l.group == 1) settlements.insert(l.name);
   for (const std::string& l : Labels()) regions.insert(NameOf(l));
   EXPECT_EQ(settlements, regions);
+  // each region carries its country and map, the next step's context
+  for (uint32 i = 0; i < engine->GetResults()->GetPOICount(); ++i) {
+    const TLocationData& d = engine->GetResults()->results[i];
+    EXPECT_EQ(int32(andorra | mapId << 8), d.TileId()) << Utf8(d.name.GetString());
+  }
   std::printf("andorra search: regions of Andorra: %zu\n", regions.size());
   q.maxResults = 10;
   Run(q);

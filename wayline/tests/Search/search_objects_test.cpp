@@ -262,6 +262,7 @@ TEST_F(SearchObjectsTest, ASearchAlongACalculatedRouteFindsPlacesOnIt) {
   for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
     CBaseWaypoint w;
     w.SetPosition(vec2i(int32(p.first * 100000), int32(p.second * 100000)));
+    w.m_nWptFlags |= CBaseWaypoint::eFlagUpdateTexts;  // named from the matched street and its areas
     ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, index++, true));
   }
   const tq7ApiImpl::CRouteImpl route(&nav, id);
@@ -270,6 +271,21 @@ TEST_F(SearchObjectsTest, ASearchAlongACalculatedRouteFindsPlacesOnIt) {
   ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return routeListener.Count("NotifyComplete") == 1; }));
   ASSERT_TRUE(engine->IsRouteAvailable(false));
+  // The matched waypoints name their parishes as the map names them,
+  // without the plain-name mark of the map's strings ("0Encamp").
+  ASSERT_EQ(2, engine->GetWaypoints()->GetCount());
+  std::string parishes;
+  for (int32 i = 0; i < 2; ++i) {
+    const TWayPoint* w = engine->GetWaypoints()->GetWaypoint(i);
+    ASSERT_NE(nullptr, w);
+    for (int32 field = 0; field < CBaseWaypoint::kTexts; ++field) {
+      const std::string t = tq7PAString(w->GetText(field)).GetString();
+      EXPECT_FALSE(t.size() > 1 && t[0] == '0') << "field " << field << ": " << t;
+      parishes += t + "|";
+    }
+  }
+  EXPECT_NE(std::string::npos, parishes.find("|Andorra la Vella|")) << parishes;
+  EXPECT_NE(std::string::npos, parishes.find("|Encamp|")) << parishes;
 
   prefs->SetSearchPOIs(true);
   ASSERT_EQ(0, prefs->GetStoresSelection().AddStore(0x6000000));  // every POI category

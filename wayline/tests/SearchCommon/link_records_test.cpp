@@ -212,7 +212,7 @@ TEST_F(LinkRecordsTest, NearestNamedNodeAndLinkOfTheTown) {
                                          eMatchDebug));
   EXPECT_EQ(8, node.nClass);
   EXPECT_EQ(Local(place8->pos), node.ptPosition);
-  EXPECT_EQ(u"0Town District; 0Town", std::u16string(node.wszName)) << "the area's text without its brackets";
+  EXPECT_EQ(u"Town District; Town", std::u16string(node.wszName)) << "the area's text without its brackets";
   // far outside the town: nothing, and still true
   ASSERT_TRUE(full.FindNearestMapObjects(vec2i(100, 100), link, linkDistance, nodeOut, nodeDistance, kRLT_POINTS,
                                          true, eMatchWaypoint));
@@ -245,11 +245,11 @@ TEST_F(LinkRecordsTest, DrawingDataWithTheCountryAndAdminTextsOfTheArea) {
   EXPECT_EQ(1, reader->ReadAdminRecord(int32(d.dwAdminRef), stringTile, &wp, 0x1F));
   EXPECT_EQ(3u, text(d.wszCountryISO3).size());
   EXPECT_EQ(text(wp.GetText(9).GetString()), text(d.wszCountryISO3));
-  EXPECT_EQ(u"0Town District", text(wp.GetText(14).GetString()));  // level 2
-  EXPECT_EQ(u"0Town", text(wp.GetText(17).GetString()));  // level 0
+  EXPECT_EQ(u"Town District", text(wp.GetText(14).GetString()));  // level 2
+  EXPECT_EQ(u"Town", text(wp.GetText(17).GetString()));  // level 0
   tq7PWString line;
   ASSERT_TRUE(reader->GetAdminAreaText(int32(d.dwAdminRef), stringTile, line, 0x07));
-  EXPECT_EQ(u"[0Town District; 0Town]", text(line.GetString()));
+  EXPECT_EQ(u"[Town District; Town]", text(line.GetString()));
   EXPECT_EQ(0, reader->ReadAdminRecord(-1, stringTile, &wp, 0x1F));
   // voice names: the name as spoken (the town's streets have no spoken form)
   uint32 size = 0;
@@ -317,7 +317,7 @@ TEST_F(LinkRecordsTest, NearestAdminAreaOfThePointsAroundTheTown) {
   EXPECT_EQ(3, admin.type);
   EXPECT_EQ(0x51u, admin.country);
   // the district's own name, level 2 above its one parent (level 0): level value 1
-  EXPECT_EQ(std::u16string(u"0Town District"), std::u16string(admin.name));
+  EXPECT_EQ(std::u16string(u"Town District"), std::u16string(admin.name));
   EXPECT_EQ(1u, admin.level);
   // the same search through the reader interface guidance holds
   TAdminData again;

@@ -399,11 +399,11 @@ TEST_F(OsmMapTest, StreetsNameTheirAdministrativeAreas) {
     const std::string text = textOf(rec);
     ++streets[text];
     EXPECT_TRUE(text == "[AND]" || std::any_of(parishes.begin(), parishes.end(), [&](const std::string& p) {
-                  return text == "[0" + p + "; AND]";
+                  return text == "[" + p + "; AND]";
                 })) << text;
   }
-  EXPECT_GE(streets["[0Encamp; AND]"], 100u);
-  EXPECT_GE(streets["[0Andorra la Vella; AND]"], 100u);
+  EXPECT_GE(streets["[Encamp; AND]"], 100u);
+  EXPECT_GE(streets["[Andorra la Vella; AND]"], 100u);
   EXPECT_LE(streets["[AND]"] * 4, uint32(w.map->records.size()));
   const struct {
     double lon, lat;
@@ -413,7 +413,7 @@ TEST_F(OsmMapTest, StreetsNameTheirAdministrativeAreas) {
     const int64_t node = osmmap::NearestJunction(*w.map, w.net, c.lon, c.lat);
     for (const auto& rec : w.map->records)
       if (rec.nodeA == node || rec.nodeB == node) {
-        EXPECT_EQ("[0" + std::string(c.parish) + "; AND]", textOf(rec));
+        EXPECT_EQ("[" + std::string(c.parish) + "; AND]", textOf(rec));
       }
   }
   for (const auto& s : streets) std::printf("andorra street records in \"%s\": %u\n", s.first.c_str(), s.second);

@@ -49,6 +49,13 @@ void CopyCut(const tq7PWString& from, wchar* to, uint32 capacity) {
   to[n] = 0;
 }
 
+// An area's name is a map name: a leading '0' marks it as a plain name
+// (not a road number) and is not part of the name.
+void DropPlainNameMark(tq7PWString& name) {
+  const wchar* t = name.GetString();
+  if (t && t[0] == u'0' && t[1]) name.Delete(0, 1);
+}
+
 uint32 CountOf(const tq7PWString& s, wchar c) {
   uint32 n = 0;
   for (const wchar* t = s.GetString(); t && *t; ++t) n += *t == c;
@@ -158,6 +165,7 @@ void CMapDB::ReadAdminLevel(const TAdminRecord& r, int32 level, uint32 tile, boo
   uint8** languages = pick ? &pick : nullptr;
   const wchar* t = ReadString_Offbrd(uint32(r.names[level]), tile, afterMark, nullptr, languages, false, 255, nullptr);
   out.Assign(t ? t : u"");
+  DropPlainNameMark(out);
 }
 
 bool CMapDB::GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels,
@@ -194,6 +202,7 @@ bool CMapDB::GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint
       uint32 selector = 0;
       const wchar* t = GetMatchingName(keys, -1, &hit, &selector, uint32(r.names[k]), tile);
       names[k].Assign(t ? t : u"");
+      DropPlainNameMark(names[k]);
       if (hit) {
         matched = true;
         matchLevel = k;
@@ -261,6 +270,7 @@ bool CMapDB::GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoin
       uint32 selector = 0;
       const wchar* t = GetMatchingName(keys, -1, &hit, &selector, uint32(r.names[k]), tile);
       text.Assign(t ? t : u"");
+      DropPlainNameMark(text);
       if (hit) {
         matched = true;
         if (language && selector) *language = int32(selector);
@@ -271,6 +281,7 @@ bool CMapDB::GetAdminAreaName(uint32 offset, uint32 tile, CBaseWaypoint& waypoin
       const wchar* t = ReadString_Offbrd(uint32(r.names[k]), tile, true, nullptr, pick ? &pick : nullptr, false, 255,
                                          nullptr);
       text.Assign(t ? t : u"");
+      DropPlainNameMark(text);
     }
     waypoint.SetText(kLevelField[k], text);
     named |= uint8(1u << k);

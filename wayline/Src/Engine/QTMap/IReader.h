@@ -65,10 +65,13 @@ class IReader {
   // The name variant of the string at offset that best matches the keys
   // (a tab, then zero-terminated keys ended by an empty one; script code
   // or -1); matched tells whether one matched. A reader without variants
-  // gives the string's name.
-  virtual wchar* ReadMatchingString(const wchar* keys, int32 script, bool* matched, uint32 offset, uint32 tileId) {
+  // gives the string's name. languageSelector (may be null) gets the
+  // matched variant's language selector for ReadString (below 2: none).
+  virtual wchar* ReadMatchingString(const wchar* keys, int32 script, bool* matched, uint32 offset, uint32 tileId,
+                                    uint32* languageSelector = nullptr) {
     (void)keys, (void)script;
     if (matched) *matched = false;
+    if (languageSelector) *languageSelector = 0;
     return ReadString(offset, false, tileId, nullptr, nullptr);
   }
   virtual bool IsReaderReady() { return true; }

@@ -29,8 +29,10 @@ class CQTMapLoader : public CQTMap {
   bool ResizeFileCaches(uint32 mainSize, uint32 auxSize, uint32, uint32, bool ownTileCache) override;
   wchar* ReadString(uint32 offset, bool afterMark, uint32 tileId, uint8* count, uint8** languages) override;
   wchar* ReadVoiceString(uint32 offset, uint32 tileId, uint8 country) override;
-  wchar* ReadMatchingString(const wchar* keys, int32 script, bool* matched, uint32 offset, uint32 tileId) override {
-    return m_mapDB.GetMatchingName(keys, script, matched, nullptr, offset, tileId);
+  wchar* ReadMatchingString(const wchar* keys, int32 script, bool* matched, uint32 offset, uint32 tileId,
+                            uint32* languageSelector = nullptr) override {
+    if (languageSelector) *languageSelector = 0;
+    return m_mapDB.GetMatchingName(keys, script, matched, languageSelector, offset, tileId);
   }
   bool GetAdminAreaName(uint32 offset, uint32 tile, tq7PWString& out, uint16& country, uint16& levels, bool oneLine,
                         bool removeDuplicates, bool afterMark) override;

@@ -313,7 +313,15 @@ class CSSearchMaps : public tq7Alloc {
   bool ReadStreetLink(uint32 record, uint32 tile, uint32 what, TLinkAllData& link, TLocAddressRecord& address);
   // Appends the name at a location-string offset to the label: the name
   // variant that the query's keywords match (the plain name otherwise).
-  void ReadLinkNames(uint32 offset, tq7PWString& label);
+  // With a location its first name's matched variant is kept in its
+  // distance field (below 2: none) and its later names are read in it.
+  void ReadLinkNames(uint32 offset, tq7PWString& label, TLocationData* location = nullptr);
+  // The name at a string offset (tile, or kNone for the location strings)
+  // as ReadLinkNames reads it.
+  const wchar* ReadNameVariant(uint32 offset, uint32 tile, TLocationData* location);
+  // The "tile or area" value of a location read with area data: the step's
+  // country index with its map id above it.
+  int32 AreaCode() const;
   // The keyword list of the current map (null without one).
   const wchar* CurrentKeywords() const;
   // The label becomes the location's: a right-to-left label ends with the

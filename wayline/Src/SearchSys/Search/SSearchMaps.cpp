@@ -346,14 +346,32 @@ const wchar* CSSearchMaps::CurrentKeywords() const {
                                                                  : nullptr;
 }
 
-void CSSearchMaps::ReadLinkNames(uint32 offset, tq7PWString& label) {
+const wchar* CSSearchMaps::ReadNameVariant(uint32 offset, uint32 tile, TLocationData* location) {
+  IReader* r = m_pEngine->reader->GetReader();
+  // a later name of the location: in the variant its first name matched
+  if (location && location->order >= 2 && location->order < 256) {
+    uint8 pick = uint8(location->order);
+    uint8* languages = &pick;
+    return r->ReadString(offset, false, tile, nullptr, &languages);
+  }
+  // the name variant that the query's keywords match (the plain name otherwise)
+  uint32 selector = 0;
+  const wchar* name = r->ReadMatchingString(CurrentKeywords(), -1, nullptr, offset, tile, &selector);
+  if (location) location->order = selector >= 2 && selector < 256 ? int32(selector) : 0;
+  return name;
+}
+
+void CSSearchMaps::ReadLinkNames(uint32 offset, tq7PWString& label, TLocationData* location) {
   IMultiFileLocations* locations = LocationsOf(m_pEngine);
   const uint32 base = locations ? locations->GetStringBase() : 0;
-  // the name variant that the query's keywords match (the plain name otherwise)
-  const wchar* name = m_pEngine->reader->GetReader()->ReadMatchingString(CurrentKeywords(), -1, nullptr, base + offset, kNone);
+  const wchar* name = ReadNameVariant(base + offset, kNone, location);
   // the map's strings keep their part-type digit
   if (name && *name >= u'0' && *name <= u'9') ++name;
   if (name) label.Append(name);
+}
+
+int32 CSSearchMaps::AreaCode() const {
+  return int32(uint32(m_pEngine->country & 0xFF) | (uint32(m_pEngine->locationMap) & 0x7FFFFF) << 8);
 }
 
 void CSSearchMaps::SetLocationLabel(TLocationData& location, tq7PWString& label) {
@@ -430,10 +448,14 @@ bool CSSearchMaps::ReadLocation(uint32 number, TLocationData& location, uint8 op
   }
   location.SetGroup(GroupOf(number));
   const uint8 b = data[0];
-  if (!(b & 1)) return ReadLocationStreet(data, want, location, options);
   const uint8 type = uint8(b >> 1);
-  if (type == 14) return ReadLocationAddress(data + 1, want - 1, data + want, room - want, location, options);
-  return ReadLocationNode(data + 1, want - 1, type, location, options);
+  const bool ok = !(b & 1)     ? ReadLocationStreet(data, want, location, options)
+                  : type == 14 ? ReadLocationAddress(data + 1, want - 1, data + want, room - want, location, options)
+                               : ReadLocationNode(data + 1, want - 1, type, location, options);
+  // the matched variant was the record's while it was read; the distance is
+  // the result set's
+  location.order = 0x7FFFFFFF;
+  return ok;
 }
 
 bool CSSearchMaps::ReadLocationStreet(const uint8* data, uint32 size, TLocationData& location, uint8 options) {
@@ -466,7 +488,7 @@ bool CSSearchMaps::ReadLocationStreet(const uint8* data, uint32 size, TLocationD
     if (options & kOptArea) location.SetCategory(uint8(w & 1));
   }
   m_label.Empty();
-  if (name) ReadLinkNames(name, m_label);
+  if (name) ReadLinkNames(name, m_label, &location);
   CleanStreetName(m_label);
   // the names of the first link's administrative areas after the name
   // (not for a crossing walk, whose names are compared as they stand)
@@ -477,7 +499,7 @@ bool CSSearchMaps::ReadLocationStreet(const uint8* data, uint32 size, TLocationD
     // the area data: the step's city or zip, its country and map, and the
     // place kind over the street's level (the next step's context)
     location.values[3] = int32(e.place);
-    location.values[4] = int32(uint32(e.country & 0xFF) | (uint32(e.locationMap) & 0x7FFFFF) << 8);
+    location.values[4] = AreaCode();
     location.SetSubType(uint8(e.placeKind * 16 + 4));
   }
   if ((options & kOptCrossings) && count && e.results) {
@@ -576,14 +598,9 @@ bool CSSearchMaps::AppendAdminNames(uint32 record, uint32 tileIndex, tq7PWString
                                                levels, true, true, false) ||
       names.GetLength() <= 2)
     return true;  // no names: the label stays the street's
-  // "[a; b; ISO]": each of the map's names keeps its part-type digit
+  // "[a; b; ISO]" (the reader gives the names without their plain-name mark)
   label.AppendChar(u' ');
-  const wchar* t = names.GetString();
-  for (uint32 k = 0; t[k]; ++k) {
-    const bool partStart = k > 0 && (t[k - 1] == u'[' || (k > 1 && t[k - 1] == u' ' && t[k - 2] == u';'));
-    if (partStart && t[k] >= u'0' && t[k] <= u'9') continue;
-    label.AppendChar(t[k]);
-  }
+  label.Append(names.GetString());
   return true;
 }
 
@@ -672,7 +689,7 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
       return false;
     }
     m_label.Empty();
-    ReadLinkNames(name, m_label);
+    ReadLinkNames(name, m_label, &location);
     tq7PWString folded(m_label.GetString());
     if (folded.GetBuffer()) TQ7StrNormalizeForSearch(folded.GetBuffer(), false);
     folded.TrimLeft();
@@ -695,12 +712,14 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
     if (options & kOptArea) {
       location.SetSubType(1);
       location.values[3] = int32(nodeOffset);
+      location.values[4] = AreaCode();
     }
     return true;
   }
   if ((options & kOptArea) && type < 9) {
     location.values[3] = int32(in.Packed());
     location.SetSubType(type < 8 ? 2 : 3);
+    location.values[4] = AreaCode();
   }
   uint32 nodeBase = kNone, nodeSize = 0;
   if (!NodeBlockOf(tile, nodeBase, nodeSize)) return false;
@@ -739,8 +758,7 @@ bool CSSearchMaps::ReadLocationNode(const uint8* data, uint32 size, uint8 type, 
   const uint32 stringBase = strings ? strings->GetOffset(kTT_Strings) : 0;
   // the name variant that the query's keywords match (the plain name otherwise)
   if (node.dwMainRef != kNone)
-    if (const wchar* name =
-            r->ReadMatchingString(CurrentKeywords(), -1, nullptr, stringBase + node.dwMainRef, stringTile))
+    if (const wchar* name = ReadNameVariant(stringBase + node.dwMainRef, stringTile, &location))
       m_label.Append(name + (*name >= u'0' && *name <= u'9' ? 1 : 0));
   if (type == 11 || type == 12) {
     IUIString* ui = e.reader->GetUIString();
@@ -846,7 +864,7 @@ bool CSSearchMaps::ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint
     m_label.Empty();
     for (uint32 k = 0; k < nameCount; ++k) {
       if (k) m_label.AppendChar(u'\r');
-      ReadLinkNames(names[k], m_label);
+      ReadLinkNames(names[k], m_label, &location);
       if (k == 0) CleanStreetName(m_label);
     }
     SetLocationLabel(location, m_label);
@@ -876,7 +894,7 @@ bool CSSearchMaps::ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint
     location.SetPosition(px, py);
     if (!list && !place) continue;
     text.Empty();
-    ReadLinkNames(textOffset, text);
+    ReadLinkNames(textOffset, text, &location);
     if (list) {
       if (typedLength && (text.GetLength() < typedLength ||
                           std::char_traits<wchar>::compare(text.GetString(), typed, typedLength) != 0))

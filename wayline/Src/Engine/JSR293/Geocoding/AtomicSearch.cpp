@@ -826,8 +826,38 @@ bool CAtomicOfflineSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32
   if ((kind == 6 || kind == 7) && in.addressStep[TSearchInput::eLocationCode] != -1 &&
       in.addressStep[TSearchInput::eParentValue] != -2 && in.addressStep[TSearchInput::eAreaCode] != -2)
     in.offlineMapId = int32(uint32(in.addressStep[TSearchInput::eLocationCode]) >> 8);
+  const bool completeCode = in.addressStep[TSearchInput::eLocationCode] != -1 &&
+                            in.addressStep[TSearchInput::eParentValue] != -2 &&
+                            in.addressStep[TSearchInput::eAreaCode] != -2;
+  if (kind == 0 || ((kind == 6 || kind == 7) && !completeCode && !(in.scenario & 0x480))) CheckCountryNames();
   m_nProgressStep = tq7Platform::GetAppVariant() == 32 ? 5 : 1;
   return true;
+}
+
+void CAtomicOfflineSearchObj::CheckCountryNames() {
+  CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
+  CInstalledMapsList* list = scene ? scene->GetInstalledMaps() : nullptr;
+  if (!list) return;
+  CQTMultiMapMgr& maps = scene->GetMultiMapMgr();
+  bool opened = false;
+  uint32 previous = 0;
+  for (uint32 i = 0; i < list->GetCount(); ++i) {
+    const CInstalledMapsList::TMapEntry* entry = list->GetEntry(i);
+    if (!entry || (opened && entry->mapId == previous)) continue;  // one opening for one map's entries
+    previous = entry->mapId;
+    opened = true;
+    CQTMapMgr* map = maps.CreateMap(entry->mapId);
+    if (!map) continue;
+    // the names of every country block of the map's regions
+    for (uint32 b = 0; b < list->GetCountryBlockCount(); ++b) {
+      const CInstalledMapsList::TCountryBlock* block = list->GetCountryBlock(b);
+      const CInstalledMapsList::TRegion* owner =
+          block && block->owner >= 0 ? list->GetRegion(uint32(block->owner), false) : nullptr;
+      if (!owner || owner->mapId != entry->mapId || !list->SelectCountryBlock(int32(b))) continue;
+      map->GetMapDB().FillAdmCtryNames();
+    }
+    maps.ReleaseMap(entry->mapId);
+  }
 }
 
 bool CAtomicOfflineSearchObj::AttachDatasets() {

@@ -273,6 +273,8 @@ class CAtomicOfflineSearchObj : public CAtomicSearchObj {
                   int32 y) override;
   bool AttachDatasets() override;
   const CRoutingEngine* GetRoute() const override { return m_pRoute; }
+  // Opens every installed map in turn and loads its country names.
+  void CheckCountryNames();
 
  private:
   int32 m_nLastProgress = -1;
