@@ -61,9 +61,16 @@ struct ModelLog {
   int destroyed = 0, nextSteps = 0, failures = 0;
 };
 
+// A started catalogue operation whose request only counts its cancels.
 class Cancellable : public AsyncCall {
  public:
-  void Cancel() override { ++cancels; }
+  Cancellable() : AsyncCall(nullptr) { started = true; }
+  int32 ExecuteCall(tq7Api::IProgressListener*) override { return 0; }
+  int32 CancelCall(tq7Api::IProgressListener*) override {
+    ++cancels;
+    return 0;
+  }
+  const wchar* GetName() override { return u"TEST"; }
   int cancels = 0;
 };
 

@@ -56,7 +56,7 @@ class GuidanceMapFileTest : public OpenTownTest {
   CGpsAndNavEng* facade = nullptr;
 };
 
-// The town's streets all lie in its district ("0Town District", level 2
+// The town's streets all lie in its district ("Town District", level 2
 // above one named parent: level value 1), whose name goes into text 15.
 TEST_F(GuidanceMapFileTest, UnmatchedPositionIsNamedByTheNearestArea) {
   // A place 150 to 250 m from every street, near the first street's start.
@@ -85,7 +85,7 @@ TEST_F(GuidanceMapFileTest, UnmatchedPositionIsNamedByTheNearestArea) {
     facade->ProcessLocation(&l);
   }
   EXPECT_EQ(-1, facade->GetEngine()->GetProgress().match.nLinkID) << "no street is matched";
-  EXPECT_EQ((std::map<int32, std::u16string>{{15, u"0Town District"}}), Texts());
+  EXPECT_EQ((std::map<int32, std::u16string>{{15, u"Town District"}}), Texts());
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_F(AdminAreasTest, RecordTypeCountryAndParents) {
 }
 
 TEST_F(AdminAreasTest, NamesAsOneText) {
-  const std::u16string district = u"0Town District", city = u"0Town", lane = Best(u"0Park Lane");
+  const std::u16string district = u"Town District", city = u"Town", lane = AreaText(Best(u"0Park Lane"));
   const std::u16string street = Best(u"Hauptstraße");
   const std::u16string cr = u"\r";
   struct Case {
@@ -147,7 +147,7 @@ TEST_F(AdminAreasTest, KeysPickTheMatchingName) {
   Names n = Name(all, 0x04 | 0x08, true, true, keys, &language);
   ASSERT_TRUE(n.ok);
   EXPECT_TRUE(n.matched);
-  EXPECT_EQ(u"[0Town District; Main Street]", n.text);
+  EXPECT_EQ(u"[Town District; Main Street]", n.text);
   EXPECT_LT(language, 0);  // matched below the first level searched
 }
 
@@ -214,18 +214,18 @@ TEST_F(AdminAreasTest, NamesAsWaypointFields) {
   ASSERT_TRUE(db().GetAdminAreaName(all, town->adminTile, w, levels, matched, nullptr, nullptr));
   EXPECT_FALSE(matched);
   EXPECT_EQ(u"ALB", Text(w.GetText(9).GetString()));
-  EXPECT_EQ(u"0Town District", Text(w.GetText(13).GetString()));
-  EXPECT_EQ(u"0Town District", Text(w.GetText(2).GetString()));
+  EXPECT_EQ(u"Town District", Text(w.GetText(13).GetString()));
+  EXPECT_EQ(u"Town District", Text(w.GetText(2).GetString()));
   EXPECT_EQ(Best(u"Hauptstraße"), Text(w.GetText(14).GetString()));
-  EXPECT_EQ(u"0Town", Text(w.GetText(15).GetString()));
-  EXPECT_EQ(Best(u"0Park Lane"), Text(w.GetText(17).GetString()));
+  EXPECT_EQ(u"Town", Text(w.GetText(15).GetString()));
+  EXPECT_EQ(AreaText(Best(u"0Park Lane")), Text(w.GetText(17).GetString()));
   EXPECT_EQ(0x1F1F, levels);
   // level 0 only when asked for
   CBaseWaypoint v;
   levels = 0x1E;
   ASSERT_TRUE(db().GetAdminAreaName(all, town->adminTile, v, levels, matched, nullptr, nullptr));
   EXPECT_EQ(u"", Text(v.GetText(17).GetString()));
-  EXPECT_EQ(u"0Town", Text(v.GetText(15).GetString()));
+  EXPECT_EQ(u"Town", Text(v.GetText(15).GetString()));
 }
 
 TEST_F(AdminAreasTest, DetailedLinksTakeTheCountryOfTheirArea) {

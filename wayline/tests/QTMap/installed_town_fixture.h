@@ -10,6 +10,11 @@
 #include "qtmap_fixture.h"
 
 inline std::u16string Text(const wchar* t) { return t ? std::u16string(t) : std::u16string(); }
+// An area name as the area readers give it: without the plain-name mark "0"
+// the map's strings carry in front (a lone "0" stays).
+inline std::u16string AreaText(const std::u16string& t) {
+  return t.size() > 1 && t[0] == u'0' ? t.substr(1) : t;
+}
 inline std::u16string Iso3(int32 country) {
   std::string s = CountryIso3FromIndex(country);
   return std::u16string(s.begin(), s.end());

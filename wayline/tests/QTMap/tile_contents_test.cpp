@@ -916,6 +916,8 @@ class NodeTextsTest : public TileContentsTest {
     ASSERT_EQ(town->adminTile, town->stringTile);
   }
   uint32 Rel(const std::u16string& text) { return town->String(text)->offset - StringBase(); }
+  // An area name as the area readers give it: without the leading plain-name mark.
+  static std::u16string AreaText(const std::u16string& t) { return t.size() > 1 && t[0] == u'0' ? t.substr(1) : t; }
   std::u16string Best(const std::u16string& text) {
     const TownString* s = town->String(text);
     return Text(map->GetMapDB().ReadString_Offbrd(s->offset, s->tile, true, nullptr, nullptr, false, 255, nullptr));
@@ -975,8 +977,8 @@ TEST_F(NodeTextsTest, DescriptionAddressAndLandmark) {
                              {12, 20, 20, 41, 5, {Rel(u"0Fuel Station")}, area}});
   CNodData& museum = data.GetNodes(12)[0];
   ASSERT_TRUE(museum.HasIdentifier());
-  const std::u16string district = Best(u"0Town District"), street = Best(u"Hauptstraße"), city = Best(u"0Town"),
-                       lane = Best(u"0Park Lane");
+  const std::u16string district = AreaText(Best(u"0Town District")), street = Best(u"Hauptstraße"),
+                       city = AreaText(Best(u"0Town")), lane = AreaText(Best(u"0Park Lane"));
   // string 0, the area on one line without duplicates, string 1
   wchar text[512];
   ASSERT_TRUE(museum.GetString(text, 512, map, true));

@@ -105,8 +105,8 @@ TEST_F(MapFileRouteTest, WaypointsMatchTheirStreetWithItsAreaTexts) {
     EXPECT_EQ(1, w.m_bRoutingPossible);
     EXPECT_EQ(int32(s.tile), w.m_nLinkTileId);
     EXPECT_EQ(int32(s.offset), w.m_nLinkId);
-    EXPECT_EQ(u"0Town District", text(w.GetText(14)));
-    EXPECT_EQ(u"0Town", text(w.GetText(17)));
+    EXPECT_EQ(u"Town District", text(w.GetText(14)));
+    EXPECT_EQ(u"Town", text(w.GetText(17)));
     ++checked;
   }
   EXPECT_GT(checked, 3);

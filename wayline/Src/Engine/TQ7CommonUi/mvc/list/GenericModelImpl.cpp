@@ -117,7 +117,8 @@ void GenericModelImpl::release() {
   m_released = true;
   AsyncCall* call = m_asyncCall;
   m_asyncCall = nullptr;
-  call->Cancel();
+  // A cancelled operation still reports its end, which deletes the model.
+  call->Abort();
 }
 
 void GenericModelImpl::NotifyComplete(int result, const tq7Api::IString*) {

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/mvc/GenericButtons.h"
 #include "Engine/TQ7CommonUi/mvc/ListIconsCache.h"
@@ -34,12 +35,6 @@ class GenericModelDelegate {
 
 }  // namespace mvc
 
-// A running catalogue operation of the model (cancelled on release).
-class AsyncCall {
- public:
-  virtual ~AsyncCall() {}
-  virtual void Cancel() = 0;
-};
 
 class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
                          public tq7Api::IProgressListener,
