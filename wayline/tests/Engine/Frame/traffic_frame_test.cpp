@@ -314,11 +314,14 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   CTrafficManager* traffic = map->GetTrafficManager();
   ASSERT_NE(nullptr, traffic);
   const TOverlayIconList& shownIcons = traffic->GetQuadtree()->GetVisibleIcons();
-  bool drawn = false;
-  for (int i = 0; i < 40 && !drawn; ++i) {
+  // Both replies arrive on the transfer thread, in either order: frames run
+  // until the items and their icon are shown and the texts are in.
+  bool drawn = false, translated = false;
+  for (int i = 0; i < 250 && !(drawn && translated); ++i) {
     Frame(40);
     drawn = traffic->GetQuadtree()->GetVisibleItems().size() == 2 && shownIcons.size() == 1 &&
             (shownIcons[0]->m_Flags & IOverlayIcon::kDrawn);
+    translated = std::string(static_cast<const char*>(traffic->GetTranslation(401))) == "Closed";
   }
   testing_graphics::DumpFramebuffer(*gl, "andorra_served_traffic.png");
   ASSERT_TRUE(drawn) << "the served traffic was never shown with its icon";
