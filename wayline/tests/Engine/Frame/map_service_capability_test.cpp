@@ -170,10 +170,10 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   ASSERT_FALSE(flung.heard.empty()) << "the fling is the service's view change";
   EXPECT_EQ("start 1", flung.heard[0]);
   EXPECT_GT(OnScreen(s, place.x, place.y).x, dragged.x) << "carried on in the drag's direction";
-  // Back over the town, once the fling has ended (it runs on the clock, so
-  // a fast machine may still be in it after the ticks above).
-  s->StopMapAnimation();
-  EXPECT_FALSE(s->IsMapAnimationRunning());
+  // Back over the town once the fling has ended (it runs on the clock: a
+  // fast machine may still be in it after the ticks above).
+  for (int i = 0; i < 400 && s->IsMapAnimationRunning(); ++i) Tick(50);
+  ASSERT_FALSE(s->IsMapAnimationRunning()) << "the fling ends";
   s->SetCenterEx(vella, nullptr, nullptr, -1, middle, 0, nullptr);
 
   // Turned by 30 degrees and tilted: the town stays under the pivot.
