@@ -48,6 +48,11 @@ class RouteObjectsTest : public RoutingServiceHost {
     Calculate(calculated);
     return HasFatalFailure() ? nullptr : calculated.GetRoute(0);
   }
+  // The fixture's routes give their references back before the service goes.
+  void TearDown() override {
+    calculated.Clear();
+    RoutingServiceHost::TearDown();
+  }
   CRouteListImpl calculated;
 };
 
