@@ -705,8 +705,8 @@ void CTQ7CommonUiSettings::ViewSize(int32& width, int32& height) {
 std::string CTQ7CommonUiSettings::UiText(int32 id) {
   const wchar* text = GetUiString(id);
   if (!text || !*text) return std::string();
-  const char* utf8 = tq7PAString(text).GetString();
-  return utf8 ? utf8 : "";
+  const tq7PAString utf8(text);
+  return utf8.GetString() ? std::string(utf8.GetString()) : std::string();
 }
 
 tq7CommonUi::DataRoots CTQ7CommonUiSettings::DataRoots() { return Roots(); }
