@@ -3,6 +3,7 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 
@@ -38,10 +39,14 @@ double InUnit(uint64 micros, int32 unit) {
   return double(micros) / 1000000.0;
 }
 
-// Decimal digits from s; s is left behind them.
+// Decimal digits from s into a field of the system-time record; s is left
+// behind them. -1 when the number does not fit the field.
 int32 ReadNumber(const wchar*& s) {
   int32 v = 0;
-  while (*s >= u'0' && *s <= u'9') v = v * 10 + (*s++ - u'0');
+  for (; *s >= u'0' && *s <= u'9'; ++s) {
+    if (v >= 0) v = v * 10 + (*s - u'0');
+    if (v > INT16_MAX) v = -1;
+  }
   return v;
 }
 
@@ -118,11 +123,15 @@ int32 tq7PTime::ParseIsoText(const wchar* text, TQ7SystemTime& out) {
     while (*sep && *sep != kSeparators[i]) ++sep;
     if (!*sep) return 0;
     const wchar* digits = s;
-    *fields[i] = int16(ReadNumber(digits));
+    const int32 value = ReadNumber(digits);
+    if (value < 0) return 0;
+    *fields[i] = int16(value);
     s = sep + 1;
   }
   const wchar* digits = s;
-  out.second = int16(ReadNumber(digits));
+  const int32 second = ReadNumber(digits);
+  if (second < 0) return 0;
+  out.second = int16(second);
   return 1;
 }
 

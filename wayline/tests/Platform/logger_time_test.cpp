@@ -216,6 +216,11 @@ TEST(TimeValues, EpochEdgesAndText) {
   TQ7SystemTime partial;
   EXPECT_EQ(0, tq7PTime::ParseIsoText(u"2014-03-07 09:05", partial));
   EXPECT_EQ(2014, partial.year);  // fields before the missing separator stay written
+  // A number too long for its field is refused, not wrapped.
+  EXPECT_EQ(0, tq7PTime::ParseIsoText(u"2014-03-07T09:05:3000000000Z", partial));
+  EXPECT_EQ(0, tq7PTime::ParseIsoText(u"32768-03-07T09:05:03Z", partial));
+  EXPECT_EQ(1, tq7PTime::ParseIsoText(u"32767-03-07T09:05:03Z", partial));
+  EXPECT_EQ(32767, partial.year);
   t.FromSystemTime(parsed);
   EXPECT_EQ(At(2014, 3, 7, 9, 5, 3, 0), t.GetValue());
 
