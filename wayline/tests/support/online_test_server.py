@@ -7,7 +7,7 @@ lines on stdout. Ends when stdin closes or --lifetime seconds pass.
 
 Every request is recorded (method, path, headers, raw body; bodies are never
 URL-decoded) and answered from the script of its path. A script is a list of
-replies; each request takes the next one and the last one stays. A reply is
+replies; each request takes the next one (see match) and the last one stays. A reply is
 a JSON object:
   status      HTTP status (default 200)
   body        body bytes in hex
@@ -27,6 +27,9 @@ a JSON object:
               "p" a plain chunk, "z" an LZMA chunk; sent with
               "X-TQ7-ENCODING: Chunked" unless encoding names another value
   encoding    the X-TQ7-ENCODING value of a chunked reply
+  match       hex bytes: the reply answers only requests whose body starts
+              with them (a request takes the first reply of the list it
+              matches; a request that matches none gets 404)
 Control lines:
   script PATH JSON-LIST   -> ok
   requests                -> N, then N lines "METHOD PATH BODYHEX"
@@ -97,9 +100,15 @@ class Handler(socketserver.StreamRequestHandler):
                 requests.append((method, path, headers, body))
                 lock.notify_all()
                 script = scripts.get(route)
-                reply = dict(script[0]) if script else {"status": 404}
-                if script and len(script) > 1:
-                    script.pop(0)
+                reply = {"status": 404}
+                if script:
+                    # The first reply whose match the body starts with.
+                    pick = next((i for i, r in enumerate(script)
+                                 if body.startswith(bytes.fromhex(r.get("match", "")))), None)
+                    if pick is not None:
+                        reply = dict(script[pick])
+                        if len(script) > 1:
+                            script.pop(pick)
             self.answer(reply)
         except (OSError, ValueError):
             pass

@@ -306,9 +306,15 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   const std::string texts = traffic_test::U32(1) + traffic_test::U16(401) + char(6) + "Closed";
   const std::string tiles =
       traffic_test::TilesReply(600, {{closed.key, 0x0F, events + flows, uint32(events.size())}});
-  ASSERT_TRUE(online.Script("/tr/rawtraffic",
-                            "[" + wayline_test::OnlineServer::Reply(200, traffic_test::TranslationReply(english, texts)) +
-                                ", " + wayline_test::OnlineServer::Reply(200, tiles) + "]"));
+  // The texts request and the tiles request go to one address, in either
+  // order: the texts reply answers the request without tile flags.
+  const std::string textsRequest = std::string("tfchd\x01", 6) + std::string(2, '\0');
+  ASSERT_TRUE(online.Script(
+      "/tr/rawtraffic",
+      "[" +
+          wayline_test::OnlineServer::Reply(200, traffic_test::TranslationReply(english, texts),
+                                            "\"match\": \"" + wayline_test::Hex(textsRequest) + "\"") +
+          ", " + wayline_test::OnlineServer::Reply(200, tiles) + "]"));
 
   scene.GetMultiMapMgr().SetTraffic(true);
   CTrafficManager* traffic = map->GetTrafficManager();
