@@ -283,7 +283,8 @@ void CMapController::LeaveFreeViewMode() {
     if (std::fabs(pitch - 90) > 0.001f) RecordUserTilt(pitch);
     if (m_bAnimEndsAutoZoom && (anim.m_uFlags & 8)) StopAutoZoom();
   }
-  if (m_bFollowAfterAnim) {
+  const bool follow = m_bFollowAfterAnim;
+  if (follow) {
     ++m_tLinks.followStarts;
     m_tLinks.followLevel = m_iFollowLevel == -1 ? -1 : m_iFollowLevel - 17;
     m_bFollowAfterAnim = false;
@@ -298,4 +299,6 @@ void CMapController::LeaveFreeViewMode() {
   }
   m_bForcedPivot = false;
   m_bPivotStale = true;
+  // Last, as the follow moves the camera again.
+  if (follow && m_pHost) m_pHost->FollowAfterAnimation(m_tLinks.followLevel);
 }

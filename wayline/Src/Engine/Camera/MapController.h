@@ -253,6 +253,20 @@ class CMapController : public tq7Alloc {
   void SetBaseMap(const TBaseMap* base) { m_bHasBase = base != nullptr; if (base) m_tBase = *base; }
   TLinks& Links() { return m_tLinks; }
   const TLinks& Links() const { return m_tLinks; }
+  // Where an animation's end goes besides the counters of TLinks: the map
+  // service whose view the controller moves (the engine sets it).
+  class IHost {
+   public:
+    // The running view change ended: 0 finished, -34 cut short.
+    virtual void AnimationEnded(int32 result) = 0;
+    // Follow the position once the animation ended, at this zoom level
+    // (-1 keeps the level).
+    virtual void FollowAfterAnimation(int32 level) = 0;
+
+   protected:
+    ~IHost() = default;
+  };
+  void SetHost(IHost* host) { m_pHost = host; }
   const TBaseMap* BaseMap() const { return m_bHasBase ? &m_tBase : nullptr; }
 
   // Zoom levels.
@@ -637,6 +651,7 @@ class CMapController : public tq7Alloc {
   void ReportProgress(int32 v) {
     ++m_tLinks.progressReports;
     m_tLinks.lastProgress = v;
+    if (m_pHost) m_pHost->AnimationEnded(v);
   }
   float ClampToZoomRange(float a) const;
   bool GroundUnderS(const vec2i& screen, vec2i& out) const;
@@ -662,6 +677,7 @@ class CMapController : public tq7Alloc {
   C3DCamera* m_pCamera;
   CCameraAnimation* m_pAnimation;
   TLinks m_tLinks;
+  IHost* m_pHost = nullptr;
   TBaseMap m_tBase;
   bool m_bHasBase = false;
   bool m_bBasePlaced = false;

@@ -116,8 +116,10 @@ void CMapService::StopMapAnimation() {
   CMapServiceScope scope(this);
   CMapController* mc = Controller();
   if (!mc || !mc->IsFreeViewMode()) return;
-  if (m_pEngine) m_pEngine->EndFreeView();
+  // The listener hears -3 before the camera's own end report (-34) of the
+  // animation cut short here.
   NotifyProgressListener(0, -3);
+  if (m_pEngine) m_pEngine->EndFreeView();
 }
 
 bool CMapService::IsMapAnimationRunning() const {

@@ -562,6 +562,18 @@ void CEngine::EndFreeView() {
 // ---------------------------------------------------------------------------
 // Per-view state
 
+void CEngine::TControllerHost::AnimationEnded(int32 result) {
+  CJSRServer* server = m_pEngine->m_pJSRServer;
+  if (CMapService* current = server ? server->GetCurrentMapService() : nullptr)
+    current->NotifyProgressListener(0, result);
+}
+
+void CEngine::TControllerHost::FollowAfterAnimation(int32 level) {
+  CJSRServer* server = m_pEngine->m_pJSRServer;
+  if (CMapService* current = server ? server->GetCurrentMapService() : nullptr)
+    current->StartFollowPosition(false, 0, level);
+}
+
 bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height) {
   if (!m_pSceneMgr->CreateViewState(record, uint32(width), uint32(height))) return false;
   CMapController* mc = new CMapController();
@@ -569,6 +581,7 @@ bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 wid
   record.mapController = mc;
   if (!mc->Init(0)) return false;
   mc->SetViewport(width, height, nullptr);
+  mc->SetHost(&m_controllerHost);
   record.downloadNotified = false;
   record.renderingActive = false;
   record.startupState = kStartupDone;

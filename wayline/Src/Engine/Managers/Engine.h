@@ -194,7 +194,19 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
     CEngine* m_pEngine;
   };
 
+  // The end of a view's animation, told to the current map service.
+  class TControllerHost : public CMapController::IHost {
+   public:
+    explicit TControllerHost(CEngine* engine) : m_pEngine(engine) {}
+    void AnimationEnded(int32 result) override;
+    void FollowAfterAnimation(int32 level) override;
+
+   private:
+    CEngine* m_pEngine;
+  };
+
   CCommonSettingsImpl m_commonSettings{this};
+  TControllerHost m_controllerHost{this};
   TOnlineHost m_onlineHost{this};
   TTrafficServices m_trafficServices{this};
   int32 m_nWidth = 480;

@@ -174,6 +174,8 @@ TEST_F(MapServiceCapabilityTest, TheServiceDrivesTheViewOverAndorraAndKeepsTheCu
   // fast machine may still be in it after the ticks above).
   for (int i = 0; i < 400 && s->IsMapAnimationRunning(); ++i) Tick(50);
   ASSERT_FALSE(s->IsMapAnimationRunning()) << "the fling ends";
+  Tick(20);  // the end is posted to the next tick
+  EXPECT_EQ((std::vector<std::string>{"start 1", "complete 0"}), flung.heard) << "the fling reports its end";
   s->SetCenterEx(vella, nullptr, nullptr, -1, middle, 0, nullptr);
 
   // Turned by 30 degrees and tilted: the town stays under the pivot.
