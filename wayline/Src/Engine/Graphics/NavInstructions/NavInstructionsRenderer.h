@@ -382,6 +382,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // is shut down first); initialised with the controller.
   void AdoptOwnedServices(IOwnedCommonUiServices* services);
   IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
+  // The screens that live as long as the controller (made once at its first
+  // initialisation, destroyed with it), set by the library that has them.
+  static void SetScreenHooks(void (*made)(), void (*gone)());
   void ReleaseOwnedServices();
   bool SetCommonUiListener(ITQ7CommonUiHost* listener);
   void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
@@ -1038,6 +1041,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   std::vector<IMapListListener*> m_mapListListeners;
   IScreenshotHelper* m_screenshots = nullptr;
   IOwnedCommonUiServices* m_owned = nullptr;
+  void (*m_screensGone)() = nullptr;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

@@ -1,55 +1,96 @@
 // The directions screen's controller: a start (field 1) and a destination
-// (field 2), each the current location or a chosen place, the travel mode,
-// the route button's rule (a valid fix where the current location is used,
-// and two different places) and the route request it makes of the
-// navigation control: a single destination from the current position, or a
-// trip of the two places. At most one screen is open; places shown while it
-// is open go into its focused field.
+// (field 2), each the current location, a chosen place or typed text, the
+// travel mode, the route button's rule (a valid fix where the current
+// location is used, and two different places) and the route request it
+// makes of the navigation control: a single destination from the current
+// position, or a trip of the two places. While the user types in a field
+// the list under the fields shows the free-text results of that text (the
+// first one the field's tentative place), else the shortcuts. At most one
+// screen is open; places shown while it is open go into its focused field.
 #pragma once
 #include <LandmarkApi.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
 
 class CJSRLandmark;
 namespace tq7Api {
 class ITQ7CommonUiLandmarkStore;
 }
+namespace tq7CommonUi {
+class CTQ7CommonUiSearch;
+}
 
 namespace mvc {
+
+class DirectionsModel;
 
 // The first entry of a landmark store, or null (store missing or empty).
 const tq7Api::ILandmark* FirstStoredLandmark(tq7Api::ITQ7CommonUiLandmarkStore* store);
 
 // What the screen needs of the application: the last valid fix, the UI
-// texts and the message dialog.
+// texts, the message dialog, the search the screen's own search is made
+// from, the Home, Work and Car stores, the alerts switch and the screens
+// the shortcuts open.
 class DirectionsServices {
  public:
+  enum ShortcutStore : int32 { kHomeStore = 0, kWorkStore, kCarStore };
   virtual ~DirectionsServices() {}
   // False without a valid fix.
   virtual bool GetCurrentPosition(double& latitude, double& longitude) = 0;
   virtual std::u16string GetUiString(int32 id) = 0;
   virtual void ShowMessage(const std::u16string& text) = 0;
+  // The search factory (null: the screen cannot search).
+  virtual tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() { return nullptr; }
+  virtual tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) {
+    (void)which;
+    return nullptr;
+  }
+  virtual bool AlertsSwitchOn() { return false; }
+  // A shortcut's screen: the row's action (0 history, 1 favourites, 2 the
+  // contact picker, 3 alerts, 4 address, 5 points of interest, 6
+  // coordinates, 7 the Home search, 8 the Work search).
+  virtual void OpenShortcutScreen(int32 action) { (void)action; }
 };
 
-class DirectionsController {
+class DirectionsController : public GenericControllerImpl {
  public:
-  enum : int32 { kStartField = 1, kDestinationField = 2, kRouteFailedText = 483 };
+  enum : int32 { kNoField = 0, kStartField = 1, kDestinationField = 2 };
+  enum : int32 {
+    kRouteFailedText = 483,
+    kTitleText = 22,
+    kRouteText = 637,
+    kStartHint = 638,
+    kDestinationHint = 639,
+    kCurrentLocationText = 640,
+    kUnnamedStreet = 71
+  };
+  enum : int32 { kDriveIcon = 22113, kDriveSelected = 22114, kWalkIcon = 22121, kWalkSelected = 22122 };
   // Set before open (not owned).
   static void setServices(DirectionsServices* services);
+  static DirectionsServices* getServices();
 
   static bool isOpen();
   static DirectionsController* instance();
   // Opens the screen with the place as destination (focused) and the
-  // current location as start; an open screen is kept as it is.
+  // current location as start; an open screen is kept as it is (its
+  // instance answered).
   static DirectionsController* open(const tq7Api::ILandmark* place, tq7Api::ITQ7CommonUiNavigation* navigation);
+  // The screen closed at once (its view closed, the controller deleted).
   static void close();
-  // A place handed in while the screen is open: into the focused field, the
-  // focus moving on to the next field without a place; 1 taken, 0 not.
+  // A place handed in while the screen is open: into the focused field; a
+  // focused destination with the route button enabled starts the route;
+  // 1 taken, 0 not.
   static int32 setLocation(const tq7Api::ILandmark* place);
+  // The shortcuts rebuilt (Home or Work changed).
+  static void refreshShortcuts();
 
   // The navigation control's single destination (dest, car, not a waypoint,
   // from the current position); via adds the place before the destination
@@ -60,37 +101,190 @@ class DirectionsController {
   // The field's place; null for the current location or an empty field.
   const tq7Api::ILandmark* getPlace(int32 field) const;
   bool isCurrentLocation(int32 field) const;
-  // The field's shown text (the place's name or the current location's).
-  std::u16string getFieldText(int32 field) const;
-  int32 getFocusedField() const { return m_focused; }
-  void setFocusedField(int32 field);
   void setCurrentLocation(int32 field);
-  void switchFields();
-  void selectWalkMode() { m_walking = true; }
-  void selectDriveMode() { m_walking = false; }
-  bool isWalking() const { return m_walking; }
+  void selectWalkMode();
+  void selectDriveMode();
+  bool isWalking() const;
   bool isRouteEnabled() const;
+  DirectionsModel* getDirectionsModel() const { return m_directionsModel; }
   // The route request; false (a message with text 483) when the route
-  // button is disabled.
+  // button is disabled or a place is missing.
   bool startRoute();
   // The current position as a place named "%.6f %s, %.6f %s" with the
-  // hemisphere texts 280 (N), 281 (S), 282 (E), 283 (W); false without a fix.
+  // hemisphere texts 280 (N) or 282 (S) and 281 (E) or 283 (W), icon 22064;
+  // false without a fix.
   bool makeCurrentPositionLandmark(CJSRLandmark& out) const;
 
- private:
-  explicit DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation);
-  ~DirectionsController();
-  bool usable(int32 field, double& lat, double& lon) const;
-  struct Field {
-    bool current = false;
-    std::unique_ptr<CJSRLandmark> place;
+  // GenericControllerImpl
+  tq7Api::IString* getTitle() override;
+  void createView() override;
+  void closeView(bool animated) override;
+  void notifyCloseView() override;
+  void didTapItem(int32 chapter, int32 item) override;
+  void onPushButton(int32 row, int32 index) override;
+  void onPushKeyboardSubmitButton() override { startRoute(); }
+
+  // The screen's data and delegate for its view: the list's (the
+  // controller's) and the fields'.
+  class ViewSide : public DirectionsViewData, public DirectionsViewDelegate {
+   public:
+    explicit ViewSide(DirectionsController& owner) : m_owner(owner) {}
+    int32 getStyleType() override { return m_owner.getStyleType(); }
+    int32 getViewPosition() override { return m_owner.getViewPosition(); }
+    int64 getReservedValue() override { return m_owner.getReservedValue(); }
+    int32 getReservedInt() override { return m_owner.getReservedInt(); }
+    tq7Api::IString* getTitle() override { return m_owner.getTitle(); }
+    bool isExpandable() override { return m_owner.isExpandable(); }
+    int32 opensInBackground() override { return m_owner.opensInBackground(); }
+    bool isGrid() override { return m_owner.isGrid(); }
+    int32 getChaptersCount() override { return m_owner.getChaptersCount(); }
+    int32 getItemsCount(int32 ch) override { return m_owner.getItemsCount(ch); }
+    tq7Api::IString* getChapterTitle(int32 ch) override { return m_owner.getChapterTitle(ch); }
+    int32 getChapterType(int32 a0) override { return m_owner.getChapterType(a0); }
+    bool isChapterExpanded(int32 a0) override { return m_owner.isChapterExpanded(a0); }
+    int32 getChapterItemSize(int32 a0) override { return m_owner.getChapterItemSize(a0); }
+    bool hasSimpleText(int32 a0) override { return m_owner.hasSimpleText(a0); }
+    tq7Api::IString* getSimpleText(int32 ch, int32 it) override { return m_owner.getSimpleText(ch, it); }
+    bool allowSimpleTextWrapping(int32 a0) override { return m_owner.allowSimpleTextWrapping(a0); }
+    bool hasDetailedText(int32 a0) override { return m_owner.hasDetailedText(a0); }
+    tq7Api::IString* getDetailedText(int32 a0, int32 a1) override { return m_owner.getDetailedText(a0, a1); }
+    bool allowDetailedTextWrapping(int32 a0) override { return m_owner.allowDetailedTextWrapping(a0); }
+    bool hasSimpleStatusText(int32 a0) override { return m_owner.hasSimpleStatusText(a0); }
+    tq7Api::IString* getSimpleStatusText(int32 a0, int32 a1) override { return m_owner.getSimpleStatusText(a0, a1); }
+    bool hasDetailedStatusText(int32 a0) override { return m_owner.hasDetailedStatusText(a0); }
+    tq7Api::IString* getDetailedStatusText(int32 a0, int32 a1) override { return m_owner.getDetailedStatusText(a0, a1); }
+    bool hasRichText(int32 a0, int32 a1) override { return m_owner.hasRichText(a0, a1); }
+    bool hasContentImage(int32 a0) override { return m_owner.hasContentImage(a0); }
+    uint32* getContentImage(int32 a0, int32 a1, int32 a2, int32 a3) override { return m_owner.getContentImage(a0, a1, a2, a3); }
+    float getContentImageAspectRatio(int32 a0) override { return m_owner.getContentImageAspectRatio(a0); }
+    bool hasStatusImage(int32 a0) override { return m_owner.hasStatusImage(a0); }
+    uint32* getStatusImage(int32 a0, int32 a1, int32 a2, int32 a3) override { return m_owner.getStatusImage(a0, a1, a2, a3); }
+    bool hasProgress(int32 a0) override { return m_owner.hasProgress(a0); }
+    bool itemHasProgress(int32 a0, int32 a1) override { return m_owner.itemHasProgress(a0, a1); }
+    float getProgressValue(int32 a0, int32 a1) override { return m_owner.getProgressValue(a0, a1); }
+    bool isChecked(int32 a0, int32 a1) override { return m_owner.isChecked(a0, a1); }
+    bool isEnabled(int32 a0, int32 a1) override { return m_owner.isEnabled(a0, a1); }
+    int32 getItemActionsCount(int32 a0, int32 a1) override { return m_owner.getItemActionsCount(a0, a1); }
+    int32 getItemActionId(int32 a0, int32 a1, int32 a2) override { return m_owner.getItemActionId(a0, a1, a2); }
+    tq7Api::IString* getItemActionLabel(int32 a0, int32 a1, int32 a2) override { return m_owner.getItemActionLabel(a0, a1, a2); }
+    bool supportFastScroll() override { return m_owner.supportFastScroll(); }
+    bool isFastScrollEnabled() override { return m_owner.isFastScrollEnabled(); }
+    bool supportsFiltering() override { return m_owner.supportsFiltering(); }
+    bool reservedFilterFlag() override { return m_owner.reservedFilterFlag(); }
+    bool dimListWhenFiltering() override { return m_owner.dimListWhenFiltering(); }
+    tq7Api::IString* getFilterHint() override { return m_owner.getFilterHint(); }
+    tq7Api::IString* getFilter() override { return m_owner.getFilter(); }
+    int32 getFilterBarButtonsCount() override { return m_owner.getFilterBarButtonsCount(); }
+    tq7Api::IString* getFilterBarButtonLabel(int32 a0) override { return m_owner.getFilterBarButtonLabel(a0); }
+    void reservedBarOperation(int32 a0) override { m_owner.reservedBarOperation(a0); }
+    bool hasButtons(int32 a0) override { return m_owner.hasButtons(a0); }
+    IGenericButtonsArray* getButtons(int32 a0) override { return m_owner.getButtons(a0); }
+    int32 getItemStyle(int32 a0, int32 a1) override { return m_owner.getItemStyle(a0, a1); }
+    uint32* getNoDataSectionImage(int32 a0, int32 a1) override { return m_owner.getNoDataSectionImage(a0, a1); }
+    tq7Api::IString* getNoDataSimpleText() override { return m_owner.getNoDataSimpleText(); }
+    tq7Api::IString* getNoDataDetailedText() override { return m_owner.getNoDataDetailedText(); }
+    void reservedItemOperation(int32 a0, int32 a1) override { m_owner.reservedItemOperation(a0, a1); }
+    bool showSelectionWhenPressed(int32 a0, int32 a1) override { return m_owner.showSelectionWhenPressed(a0, a1); }
+    int32 getKeyboardType() override { return m_owner.getKeyboardType(); }
+    void notifyCloseView() override { m_owner.notifyCloseView(); }
+    bool onHardwareButtonPressed(int32 a0) override { return m_owner.onHardwareButtonPressed(a0); }
+    void onTap(int32 ch, int32 it) override { m_owner.onTap(ch, it); }
+    void onPushButton(int32 a0, int32 a1) override { m_owner.onPushButton(a0, a1); }
+    void onPushFilterBarButton(int32 a0) override { m_owner.onPushFilterBarButton(a0); }
+    void onPushKeyboardSubmitButton() override { m_owner.onPushKeyboardSubmitButton(); }
+    void didChangeFilterValue(const tq7Api::IString& a0) override { m_owner.didChangeFilterValue(a0); }
+    void onChangeFastScrollValue(const tq7Api::IString& a0, int32* a1) override { m_owner.onChangeFastScrollValue(a0, a1); }
+    void didChooseAction(int32 a0, int32 a1, int32 a2) override { m_owner.didChooseAction(a0, a1, a2); }
+    void reservedDelegateOperation() override { m_owner.reservedDelegateOperation(); }
+    uint32* getSwitchFieldsButtonIcon(int32 w, int32 h) override { return m_owner.getSwitchFieldsButtonIcon(w, h); }
+    tq7Api::IString* getFieldHint(int32 f) override { return m_owner.getFieldHint(f); }
+    tq7Api::IString* getFieldText(int32 f) override { return m_owner.getFieldText(f); }
+    int32 getFieldForCurrentLocation() override { return m_owner.getFieldForCurrentLocation(); }
+    int32 getFocusedField() override { return m_owner.getFocusedField(); }
+    tq7Api::IString* getCurrentLocationText() override { return m_owner.getCurrentLocationText(); }
+    bool hasSwitchButton() override { return m_owner.hasSwitchButton(); }
+    int32 getSwitchButtonState() override { return m_owner.getSwitchButtonState(); }
+    uint32* getSwitchButtonIconForState(bool s, int32 w, int32 h) override { return m_owner.getSwitchButtonIconForState(s, w, h); }
+    void onPushSwitchFieldsButton() override { m_owner.onPushSwitchFieldsButton(); }
+    void onChangeFieldValue(int32 f, const tq7Api::IString& t) override { m_owner.onChangeFieldValue(f, t); }
+    void onFocusField(int32 f) override { m_owner.onFocusField(f); }
+    void onPushSwitchButton() override { m_owner.onPushSwitchButton(); }
+
+   private:
+    DirectionsController& m_owner;
   };
-  Field& field(int32 f) { return f == kStartField ? m_start : m_destination; }
-  const Field& field(int32 f) const { return f == kStartField ? m_start : m_destination; }
+  ViewSide& getViewSide() { return m_side; }
+
+  // The fields' data and delegate (through ViewSide).
+  uint32* getSwitchFieldsButtonIcon(int32 width, int32 height);
+  tq7Api::IString* getFieldHint(int32 field);
+  tq7Api::IString* getFieldText(int32 field);
+  int32 getFieldForCurrentLocation();
+  int32 getFocusedField();
+  tq7Api::IString* getCurrentLocationText();
+  bool hasSwitchButton() { return false; }
+  int32 getSwitchButtonState() { return m_switchState ? 1 : 0; }
+  uint32* getSwitchButtonIconForState(bool state, int32 width, int32 height);
+
+  // DirectionsViewDelegate
+  void onPushSwitchFieldsButton();
+  void onChangeFieldValue(int32 field, const tq7Api::IString& text);
+  void onFocusField(int32 field);
+  void onPushSwitchButton();
+
+  // The list's taps.
+  void onResultTapped(int32 item);
+  void onShortcutTapped(int32 chapter, int32 item);
+  // The search's end (0: results).
+  void searchFinished(int32 result);
+  bool isSearching() const;
+  // The list shows the search results (else the shortcuts).
+  bool isShowingResults() const;
+
+ private:
+  struct Waypoint {
+    tq7ApiImpl::TStringImpl text;
+    std::unique_ptr<CJSRLandmark> landmark;
+    bool isCurrentLocation = false;
+    bool isFocused = false;
+    bool fromResults = false;
+    void setText(const tq7Api::IString& t, bool dropLandmark);
+    void setLandmark(const tq7Api::ILandmark& place, bool fromResults, bool rewriteText);
+    void becomeCurrentLocation();
+    void releaseLandmark() { landmark.reset(); }
+    bool isEmpty() const;
+  };
+  class SearchSide;
+
+  explicit DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation);
+  ~DirectionsController() override;
+  bool initialize(const tq7Api::ILandmark* destination);
+  bool usable(const Waypoint& w) const;
+  Waypoint* focused();
+  Waypoint& field(int32 f) { return f == kStartField ? *m_start : *m_destination; }
+  const Waypoint& field(int32 f) const { return f == kStartField ? *m_start : *m_destination; }
+  int32 focusedNumber() const;
+  void updateRouteButton();
+  void updateListMode();
+  void runSearch();
+  void selectFirstResult();
+  void focusNextEmptyField();
+  void takeLocation(const tq7Api::ILandmark& place);
+  void selectMode(bool walking);
+  void tellFieldChanged(int32 f);
+  void detachSearch();
+  void dropSearch();
+
   tq7Api::ITQ7CommonUiNavigation* m_navigation;
-  Field m_start, m_destination;
-  int32 m_focused = kDestinationField;
-  bool m_walking = false;
+  DirectionsView* m_directionsView = nullptr;
+  DirectionsModel* m_directionsModel = nullptr;
+  std::unique_ptr<Waypoint> m_start, m_destination;
+  SearchSide* m_searchSide = nullptr;
+  bool m_switchState = true;
+  bool m_routeEnabled = false;
+  std::vector<IGenericButton*> m_buttons;  // drive, walk, route (owned by the model's rows)
+  tq7ApiImpl::TStringImpl m_text;
+  ViewSide m_side{*this};
 };
 
 }  // namespace mvc

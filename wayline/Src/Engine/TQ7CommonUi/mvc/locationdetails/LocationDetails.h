@@ -51,10 +51,9 @@ class LocationDetailsServices {
   virtual void DeleteCustomPlace(const tq7Api::ILandmark& place, bool withTrips) = 0;
   // The places of the screens not in this library: the view factory's
   // unmanaged views (2 new phone contact, 3 send, 4 call), the edit-favourite
-  // form, the replace question of Home (1) or Work (0), the search screen
+  // the replace question of Home (1) or Work (0), the search screen
   // around a place, the search of points around a place and the results.
   virtual void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) = 0;
-  virtual void OpenEditFavourite(const tq7Api::ILandmark& place) = 0;
   virtual void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark& place, const std::u16string& question) = 0;
   virtual void OpenSearchAround(const tq7Api::ILandmark& place) = 0;
   virtual void SearchAllPOIsAround(const tq7Api::ILandmark& place) = 0;
@@ -85,7 +84,7 @@ class LocationAlertsHook {
 // The current place and its texts.
 class LocationDetailsModel {
  public:
-  explicit LocationDetailsModel(LocationDetailsServices* services) : m_services(services) {}
+  LocationDetailsModel() {}
   ~LocationDetailsModel();
   void setLandmark(const tq7Api::ILandmark* place);
   const tq7Api::ILandmark* getLandmark() const { return m_place; }
@@ -104,7 +103,6 @@ class LocationDetailsModel {
 
  private:
   bool navigate(bool car, bool via);
-  LocationDetailsServices* m_services;
   tq7Api::ILandmark* m_place = nullptr;
   std::u16string m_title, m_detail, m_contact;
   std::vector<std::u16string> m_lines;
@@ -113,14 +111,17 @@ class LocationDetailsModel {
 class LocationDetailsController {
  public:
   enum : int32 { kTitleText = 55, kWeatherTitle = 119, kHomeName = 718, kWorkName = 719 };
-  // The services the details work with (not owned; set before the first
-  // getInstance and kept until destroyInstance). The alerts hook likewise.
+  // The services the details work with (not owned; kept until set again);
+  // without them the details work over the running screen controller
+  // (ControllerDetailsServices). The alerts hook likewise.
   static void setServices(LocationDetailsServices* services);
+  static LocationDetailsServices* getServices();
   static void setAlertsHook(LocationAlertsHook* hook);
   static LocationAlertsHook* getAlertsHook();
 
-  // Made on the first call: loads the provider table and installs the
-  // page's resource files; null without services.
+  // Made on the first call: listens to the resource updater, loads the
+  // provider table and installs the page's resource files. The screen
+  // controller makes it at its initialisation and destroys it with itself.
   static LocationDetailsController* getInstance();
   static void destroyInstance();
   static bool hasInstance();
@@ -131,6 +132,9 @@ class LocationDetailsController {
   // The details page of the place in the web view; false when the page
   // could not be made (no template) or the web view refused it.
   static bool openWebPage(const tq7Api::ILandmark* place);
+  // The coordinates' place (the search's coordinates landmark) shown as
+  // showLocationDetails(place, onMap, none, 0) does.
+  static void showCoordinates(double latitude, double longitude, bool onMap);
   // An action link of the page for the place. fromPage is false for links
   // from outside the engine's own page: actions that change or delete
   // stored places are then confirmed first.
@@ -172,19 +176,21 @@ class LocationDetailsController {
   static void installResources(const std::string& readOnly, const std::string& writable);
   // The resource updater's report of a new file.
   static void onResourceUpdated(const std::u16string& name);
+  // Its listener, registered with the updater while the controller lives.
+  class CResourceUpdateListener;
 
   // The folders of the page (with trailing separators).
   static std::string writableResourceFolder();
   static std::string readOnlyResourceFolder();
 
  private:
-  explicit LocationDetailsController(LocationDetailsServices* services);
+  LocationDetailsController();
   ~LocationDetailsController();
   bool isFavourite(const tq7Api::ILandmark& place);
   int32 travelState();
-  LocationDetailsServices* m_services;
   LocationDetailsModel m_model;
   ProviderTable m_providers;
+  CResourceUpdateListener* m_resourceListener = nullptr;
 };
 
 }  // namespace mvc
