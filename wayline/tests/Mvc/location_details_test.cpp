@@ -473,7 +473,9 @@ struct Services : LocationDetailsServices, mvc::DirectionsServices {
     events.push_back("replace " + std::to_string(kind) + " " + Utf8(q));
   }
   void OpenSearchAround(const tq7Api::ILandmark& p) override { events.push_back("search around " + Utf8(&p.GetName())); }
-  void SearchAllPOIsAround(const tq7Api::ILandmark& p) override { events.push_back("pois around " + Utf8(&p.GetName())); }
+  void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override {
+    events.push_back("results " + std::to_string(mvc::AroundResultCount(results)));
+  }
   std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return u""; }
   bool ConfirmOutsideAction(const char* action) override {
     events.push_back(std::string("confirm ") + action);
@@ -739,11 +741,19 @@ TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
   EXPECT_EQ(1, log().Count("~~~~~ location details : didGetDirections"));
   ASSERT_TRUE(mvc::DirectionsController::isOpen());
   EXPECT_EQ(1, services.stores[LocationDetailsServices::kHistory]->GetLandmarkCount());
-  for (const char* link : {"tarsel://?search_around", "tarsel://?what_is_nearby", "tarsel://?send"})
+  for (const char* link : {"tarsel://?search_around", "tarsel://?send"})
     LocationDetailsController::handleActionUri(c, link, &place);
-  const std::vector<std::string> last(services.events.end() - 3, services.events.end());
-  EXPECT_EQ((std::vector<std::string>{"search around Casa de la Vall", "pois around Casa de la Vall", "unmanaged 3 "}),
-            last);
+  const std::vector<std::string> last(services.events.end() - 2, services.events.end());
+  EXPECT_EQ((std::vector<std::string>{"search around Casa de la Vall", "unmanaged 3 "}), last);
+  // what_is_nearby: the details' own search around the place on the map,
+  // its progress dialog (text 128) while it runs, then the results screen.
+  ASSERT_NE(nullptr, c->getOwnSearch());
+  LocationDetailsController::handleActionUri(c, "tarsel://?what_is_nearby", &place);
+  ASSERT_TRUE(TickUntil([&] { return services.events.back().rfind("results ", 0) == 0; }));
+  ASSERT_FALSE(factory.messages.empty());
+  EXPECT_EQ("text 128", factory.messages.back());
+  EXPECT_FALSE(mvc::IsProgressShown(*c->getOwnSearch()));
+  EXPECT_EQ(1, log().Count("CLOSING THE DIALOG"));
   // save_as_contact stores the formatted address under its key.
   LocationDetailsController::handleActionUri(c, "tarsel://?save_as_contact", &place);
   tq7Api::ITQ7CommonUiLandmarkStore& contacts = *services.stores[LocationDetailsServices::kContacts];

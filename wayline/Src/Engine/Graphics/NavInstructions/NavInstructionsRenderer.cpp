@@ -63,7 +63,6 @@ void CNavInstructionsRenderer::SetScreenHooks(void (*made)(), void (*gone)()) {
 }
 
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
-  if (m_screensGone) m_screensGone();
   ReleaseOwnedServices();
   if (m_positionListenerStarted && m_services.position && m_positionListener)
     m_services.position->SetPositionListener(nullptr);
@@ -86,6 +85,11 @@ void CNavInstructionsRenderer::AdoptOwnedServices(IOwnedCommonUiServices* servic
 }
 
 void CNavInstructionsRenderer::ReleaseOwnedServices() {
+  // The screens go first, while the services they use exist.
+  if (void (*gone)() = m_screensGone) {
+    m_screensGone = nullptr;
+    gone();
+  }
   IOwnedCommonUiServices* owned = m_owned;
   m_owned = nullptr;
   if (!owned) return;

@@ -382,8 +382,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // is shut down first); initialised with the controller.
   void AdoptOwnedServices(IOwnedCommonUiServices* services);
   IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
-  // The screens that live as long as the controller (made once at its first
-  // initialisation, destroyed with it), set by the library that has them.
+  // The screens that live with the controller's services (made at its
+  // initialisation, destroyed before its owned services go, at the engine's
+  // close or with the controller), set by the library that has them.
   static void SetScreenHooks(void (*made)(), void (*gone)());
   void ReleaseOwnedServices();
   bool SetCommonUiListener(ITQ7CommonUiHost* listener);

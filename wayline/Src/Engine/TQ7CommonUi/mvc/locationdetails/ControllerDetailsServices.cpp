@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
+#include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace mvc {
@@ -154,6 +155,10 @@ bool ControllerDetailsServices::GetCurrentPosition(double& latitude, double& lon
 
 void ControllerDetailsServices::ShowMessage(const std::u16string& text) {
   MessageDialog::show(u"", text.c_str(), false);
+}
+
+void ControllerDetailsServices::OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) {
+  TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : %d places around", int(AroundResultCount(results)));
 }
 
 tq7CommonUi::CTQ7CommonUiSearch* ControllerDetailsServices::GetMainSearch() { return ControllerMainSearch(); }

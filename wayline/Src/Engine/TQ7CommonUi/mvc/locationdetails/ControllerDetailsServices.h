@@ -31,7 +31,8 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) override;
   void AskReplaceCustomPlace(int32, const tq7Api::ILandmark&, const std::u16string&) override {}
   void OpenSearchAround(const tq7Api::ILandmark&) override {}
-  void SearchAllPOIsAround(const tq7Api::ILandmark&) override {}
+  // No results screen of places exists yet: the results are logged.
+  void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override;
   std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return std::u16string(); }
   // Only the engine's own page reaches the controller here: refused.
   bool ConfirmOutsideAction(const char*) override { return false; }

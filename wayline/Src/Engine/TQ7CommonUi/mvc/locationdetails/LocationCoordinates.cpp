@@ -5,6 +5,9 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace mvc {
@@ -31,5 +34,78 @@ void ReleaseCoordinatesPlace(tq7Api::ILandmark* place) {
   tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
   if (manager && place) manager->Release(place);
 }
+
+class DetailsOwnSearch : public tq7Api::ITQ7CommonUISearchListener {
+ public:
+  DetailsOwnSearch(tq7CommonUi::CTQ7CommonUiSearch* main, tq7CommonUi::CTQ7CommonUiSearch* own,
+                   DetailsResultsHandler handler)
+      : m_main(main), m_search(own), m_handler(handler) {
+    m_search->SetSearchListener(this);
+  }
+  ~DetailsOwnSearch() override {
+    m_search->SetSearchListener(nullptr);
+    m_search->CancelSearch(false);
+    closeDialog();
+    m_main->ReleaseSearch(m_search);
+  }
+  bool searchAround(const tq7Api::ILandmark& centre) { return m_search->SearchAllPOIsAround(&centre) == 0; }
+  bool progressShown() const { return m_dialog != nullptr; }
+
+  void OnSearchStarted(bool) override {
+    if (m_dialog) return;
+    const tq7PWString text = GetLocalizedString(128);
+    m_dialog = MessageDialog::showBusy(u"", text.GetString());
+  }
+  void OnSearchProgress(int) override {}
+  void OnFreeTextSearchFinished(int, const tq7Api::IString*) override {
+    closeDialog();
+    if (m_handler) m_handler(*m_search);
+  }
+  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
+  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
+  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
+  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
+  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
+  void OnSearchError(int code, const tq7Api::IString*) override {
+    TQ7_LOG(TQ7_LOG_ERROR, "SearchController search error %d", code);
+    closeDialog();
+  }
+
+ private:
+  void closeDialog() {
+    if (!m_dialog) return;
+    TQ7_LOG(TQ7_LOG_INFO, "CLOSING THE DIALOG");
+    // (Destroyed when its view reports the close.)
+    if (Displayable::isValidDisplayable(m_dialog)) m_dialog->closeView(true);
+    m_dialog = nullptr;
+  }
+  tq7CommonUi::CTQ7CommonUiSearch* m_main;
+  tq7CommonUi::CTQ7CommonUiSearch* m_search;
+  DetailsResultsHandler m_handler;
+  MessageDialog* m_dialog = nullptr;
+};
+
+int32 AroundResultCount(tq7CommonUi::CTQ7CommonUiSearch& results) { return results.GetAroundResultCount(0); }
+
+DetailsOwnSearch* MakeDetailsOwnSearch(DetailsResultsHandler handler) {
+  tq7CommonUi::CTQ7CommonUiSearch* main = ControllerMainSearch();
+  tq7CommonUi::CTQ7CommonUiSearch* own = main ? main->CreateSearch() : nullptr;
+  if (!own) return nullptr;
+  if (!own->IsInitialized() && !own->Initialize()) {
+    main->ReleaseSearch(own);
+    return nullptr;
+  }
+  return new DetailsOwnSearch(main, own, handler);
+}
+
+void ReleaseDetailsOwnSearch(DetailsOwnSearch* search) { delete search; }
+bool SearchPlacesAround(DetailsOwnSearch& search, const tq7Api::ILandmark& centre) {
+  return search.searchAround(centre);
+}
+bool IsProgressShown(const DetailsOwnSearch& search) { return search.progressShown(); }
 
 }  // namespace mvc

@@ -200,6 +200,10 @@ void LocationDetailsController::setAlertsHook(LocationAlertsHook* hook) { g_aler
 LocationAlertsHook* LocationDetailsController::getAlertsHook() { return g_alerts; }
 bool LocationDetailsController::hasInstance() { return g_instance != nullptr; }
 
+namespace {
+void OpenOwnResults(tq7CommonUi::CTQ7CommonUiSearch& results) { Services()->OpenSearchResults(results); }
+}  // namespace
+
 class LocationDetailsController::CResourceUpdateListener : public tq7Api::CServicesManager::IResourceUpdateListener {
  public:
   virtual ~CResourceUpdateListener() {}
@@ -213,6 +217,7 @@ LocationDetailsController::LocationDetailsController() {
 }
 
 LocationDetailsController::~LocationDetailsController() {
+  ReleaseDetailsOwnSearch(m_ownSearch);
   if (m_resourceListener) tq7Api::CServicesManager::RemoveResourceUpdateListener(m_resourceListener);
   delete m_resourceListener;
 }
@@ -222,6 +227,7 @@ LocationDetailsController* LocationDetailsController::getInstance() {
   g_instance = new LocationDetailsController();
   g_instance->m_resourceListener = new CResourceUpdateListener();
   tq7Api::CServicesManager::AddResourceUpdateListener(g_instance->m_resourceListener);
+  g_instance->m_ownSearch = MakeDetailsOwnSearch(&OpenOwnResults);
   g_instance->loadProviders();
   installResources(readOnlyResourceFolder(), writableResourceFolder());
   return g_instance;
@@ -535,7 +541,9 @@ void LocationDetailsController::didTapSaveAsContact() {
 }
 void LocationDetailsController::didTapWhatsNearby() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapWhatsNearby");
-  if (const tq7Api::ILandmark* p = m_model.getLandmark()) Services()->SearchAllPOIsAround(*p);
+  const tq7Api::ILandmark* p = m_model.getLandmark();
+  if (p && m_ownSearch && !SearchPlacesAround(*m_ownSearch, *p))
+    TQ7_LOG(TQ7_LOG_WARNING, "~~~~~ location details : the search around the place did not start");
 }
 void LocationDetailsController::didTapSearchAround() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapSearchAround");

@@ -18,7 +18,13 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationJson.h"
 #include "Platform/TQ7Types.h"
 
+namespace tq7CommonUi {
+class CTQ7CommonUiSearch;
+}
+
 namespace mvc {
+
+class DetailsOwnSearch;
 
 // What the details need of the application around them (the top-level
 // controller's side): its stores, its navigation control, the map, the
@@ -52,11 +58,13 @@ class LocationDetailsServices {
   // The places of the screens not in this library: the view factory's
   // unmanaged views (2 new phone contact, 3 send, 4 call), the edit-favourite
   // the replace question of Home (1) or Work (0), the search screen
-  // around a place, the search of points around a place and the results.
+  // around a place and the results of the places around one.
   virtual void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) = 0;
   virtual void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark& place, const std::u16string& question) = 0;
   virtual void OpenSearchAround(const tq7Api::ILandmark& place) = 0;
-  virtual void SearchAllPOIsAround(const tq7Api::ILandmark& place) = 0;
+  // The search results screen for the details' own search (the places
+  // around a place).
+  virtual void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) = 0;
   // The weather page's address for the place (empty: none).
   virtual std::u16string GetWeatherAddress(const tq7Api::ILandmark& place) = 0;
   // The web view (mvc::WebViewImpl::createWebView, orientation 2): title,
@@ -164,6 +172,7 @@ class LocationDetailsController {
   const std::u16string* getHeaderDetailedTextLine(int32 i) const;
 
   LocationDetailsModel& getModel() { return m_model; }
+  DetailsOwnSearch* getOwnSearch() const { return m_ownSearch; }
   const ProviderTable& getProviders() const { return m_providers; }
   // The location JSON of a place (the page's facts from its services).
   std::string locationJson(const tq7Api::ILandmark& place);
@@ -191,6 +200,9 @@ class LocationDetailsController {
   LocationDetailsModel m_model;
   ProviderTable m_providers;
   CResourceUpdateListener* m_resourceListener = nullptr;
+  // Its own search of the places around a place (null without the screen
+  // controller's search).
+  DetailsOwnSearch* m_ownSearch = nullptr;
 };
 
 }  // namespace mvc
