@@ -9,6 +9,9 @@
 // from the current position; the directions screen's route requests.
 #include <gtest/gtest.h>
 
+#include <CommonSettings.h>
+#include <ISOCode.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,6 +31,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Engine/ApiImpl/ResourceUpdater.h"
@@ -938,6 +942,66 @@ TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   EXPECT_EQ(1, control->GetWaypointCount());
   EXPECT_FALSE(control->GetRouteDefinition().startGiven);
   EXPECT_TRUE(Routed());
+}
+
+// Without services of their own the details work over the running
+// application: the controller's navigation and fix, the engine's
+// language, colours and screen, the localized texts.
+TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControllerAndTheEngine) {
+  LocationDetailsController::setServices(nullptr);
+  LocationDetailsServices* s = LocationDetailsController::getServices();
+  ASSERT_NE(nullptr, dynamic_cast<mvc::ControllerDetailsServices*>(s));
+  EXPECT_EQ(control, s->GetNavigation());
+  tq7Api::ILanguage* language = nullptr;
+  ASSERT_EQ(0, Manager()->GetCommonSettings()->GetLanguage(language));
+  const std::string expected = Utf8(&language->GetLanguageCode().GetString()) + "-" +
+                               Utf8(&language->GetRegionCode().GetString());
+  language->Release();
+  EXPECT_EQ(expected, Utf8(s->GetLanguage()));
+  EXPECT_FALSE(Utf8(s->GetLanguage()).empty());
+  EXPECT_FALSE(s->IsNightColours()) << "the engine's day colours";
+  int32 w = -1, h = -1, cw = -2, ch = -2;
+  s->GetPageSize(w, h);
+  controller->GetScreenSize(cw, ch);
+  EXPECT_EQ(cw, w);
+  EXPECT_EQ(ch, h);
+  EXPECT_EQ("text 55", Utf8(s->GetUiString(55)));
+  auto* d = dynamic_cast<mvc::DirectionsServices*>(s);
+  ASSERT_NE(nullptr, d);
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(d->GetCurrentPosition(lat, lon));
+  EXPECT_NEAR(42.5063, lat, 1e-9);
+  EXPECT_EQ(mvc::ControllerMainSearch(), d->GetMainSearch());
+  // The distance line from the fix, in the navigation's units.
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  std::u16string value, unit;
+  ASSERT_TRUE(s->FormatDistance(place, value, unit));
+  EXPECT_FALSE(value.empty());
+  EXPECT_FALSE(unit.empty());
+  // The page of a place through them: the engine's language in its JSON.
+  EXPECT_NE(std::string::npos, LocationDetailsController::getInstance()->locationJson(place).find(
+                                   "\"language\": \"" + expected + "\""));
+}
+
+// Another application's directions: from the fix when there is one, else
+// the trip of the two places; nothing without a destination.
+TEST_F(LocationDetailsProductTest, ARouteBetweenTwoPlacesStartsAtTheFixWhenThereIsOne) {
+  CJSRLandmark start, destination;
+  NamePlace(start, "Encamp", 42.5345, 1.5302);
+  NamePlace(destination, "Canillo", 42.5343, 1.5805);
+  EXPECT_FALSE(mvc::DirectionsController::routeBetween(&start, nullptr, false, control));
+  EXPECT_EQ(0, control->GetWaypointCount());
+  ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, false, control));
+  EXPECT_EQ(1, control->GetWaypointCount());
+  EXPECT_FALSE(control->GetRouteDefinition().startGiven);
+  ASSERT_TRUE(Routed());
+  control->ResetQuietly();
+  services.fix = false;
+  ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, true, control));
+  EXPECT_EQ(2, control->GetWaypointCount());
+  EXPECT_TRUE(control->GetRouteDefinition().startGiven);
+  EXPECT_FALSE(mvc::DirectionsController::isOpen()) << "no screen";
 }
 
 // Typing in the destination field searches the Andorra map through the

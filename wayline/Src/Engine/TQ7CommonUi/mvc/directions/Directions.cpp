@@ -161,6 +161,22 @@ bool DirectionsController::setSingleDestination(tq7Api::ITQ7CommonUiNavigation& 
   return navigation.SetRouteWaypoints(&list, car) == 1;
 }
 
+bool DirectionsController::routeBetween(const tq7Api::ILandmark* start, const tq7Api::ILandmark* destination,
+                                        bool walking, tq7Api::ITQ7CommonUiNavigation* navigation) {
+  if (!destination || !navigation) return false;
+  double lat = 0, lon = 0;
+  if (!start || (g_services && g_services->GetCurrentPosition(lat, lon))) {
+    if (!setSingleDestination(*navigation, *destination, !walking, false)) return false;
+  } else {
+    tq7ApiImpl::CLandmarkListImpl trip;
+    for (const tq7Api::ILandmark* p : {start, destination})
+      if (tq7Api::ILandmark* l = trip.AddNew()) l->CopyFrom(*p);
+    if (navigation->SetRouteWaypoints(&trip, !walking) != 1) return false;
+  }
+  navigation->StartRouting(false, true);
+  return true;
+}
+
 // ---- fields and focus ----
 
 const tq7Api::ILandmark* DirectionsController::getPlace(int32 f) const {

@@ -91,6 +91,12 @@ class DirectionsController : public GenericControllerImpl {
   static int32 setLocation(const tq7Api::ILandmark* place);
   // The shortcuts rebuilt (Home or Work changed).
   static void refreshShortcuts();
+  // A route asked for without the screen (another application's
+  // directions): with a valid fix the destination is reached from the
+  // current position (the start dropped), else by a trip of the two
+  // places; false for no destination or a refused request.
+  static bool routeBetween(const tq7Api::ILandmark* start, const tq7Api::ILandmark* destination, bool walking,
+                           tq7Api::ITQ7CommonUiNavigation* navigation);
 
   // The navigation control's single destination (dest, car, not a waypoint,
   // from the current position); via adds the place before the destination
