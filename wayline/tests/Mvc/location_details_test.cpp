@@ -1118,6 +1118,13 @@ TEST_F(LocationDetailsProductTest, TheControllerMakesTheDetailsWhichFollowTheRes
   EXPECT_NE(std::string::npos, services.shownOnMap[0].find("42.5063")) << services.shownOnMap[0];
   LocationDetailsController::showCoordinates(142.0, 1.5218, true);
   EXPECT_EQ(1u, services.shownOnMap.size()) << "out of range: nothing";
+  // The engine's close: the details and the directions screen (its search
+  // made from the controller's) go before the controller's services.
+  LocationDetailsController::getInstance();
+  ASSERT_NE(nullptr, mvc::DirectionsController::open(nullptr, control));
+  controller->ReleaseOwnedServices();
+  EXPECT_FALSE(mvc::DirectionsController::isOpen());
+  EXPECT_FALSE(LocationDetailsController::hasInstance());
 }
 
 // The shortcut rows under the fields, over the real Home and Work stores

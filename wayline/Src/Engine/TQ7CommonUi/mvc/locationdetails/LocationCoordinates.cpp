@@ -7,6 +7,7 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -35,7 +36,7 @@ void ReleaseCoordinatesPlace(tq7Api::ILandmark* place) {
   if (manager && place) manager->Release(place);
 }
 
-class DetailsOwnSearch : public tq7Api::ITQ7CommonUISearchListener {
+class DetailsOwnSearch : public AroundSearchListener {
  public:
   DetailsOwnSearch(tq7CommonUi::CTQ7CommonUiSearch* main, tq7CommonUi::CTQ7CommonUiSearch* own,
                    DetailsResultsHandler handler)
@@ -61,15 +62,6 @@ class DetailsOwnSearch : public tq7Api::ITQ7CommonUISearchListener {
     closeDialog();
     if (m_handler) m_handler(*m_search);
   }
-  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
-  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
-  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
-  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
-  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
   void OnSearchError(int code, const tq7Api::IString*) override {
     TQ7_LOG(TQ7_LOG_ERROR, "SearchController search error %d", code);
     closeDialog();

@@ -245,7 +245,12 @@ namespace {
 // destroys them with itself; the map bubble's details request reaches them
 // (wherever this library is part of the program).
 void MadeWithController() { LocationDetailsController::getInstance(); }
-void GoneWithController() { LocationDetailsController::destroyInstance(); }
+// (The directions screen's search is made from the controller's: it goes
+// too.)
+void GoneWithController() {
+  DirectionsController::close();
+  LocationDetailsController::destroyInstance();
+}
 struct ControllerHooks {
   ControllerHooks() {
     CNavInstructionsRenderer::SetScreenHooks(&MadeWithController, &GoneWithController);
