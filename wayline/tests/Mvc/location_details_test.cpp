@@ -968,6 +968,8 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   EXPECT_EQ("text 55", Utf8(s->GetUiString(55)));
   auto* d = dynamic_cast<mvc::DirectionsServices*>(s);
   ASSERT_NE(nullptr, d);
+  mvc::DirectionsController::setServices(nullptr);
+  EXPECT_EQ(d, mvc::DirectionsController::getServices()) << "the directions screen's too";
   double lat = 0, lon = 0;
   ASSERT_TRUE(d->GetCurrentPosition(lat, lon));
   EXPECT_NEAR(42.5063, lat, 1e-9);

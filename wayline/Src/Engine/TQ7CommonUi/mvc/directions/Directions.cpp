@@ -9,14 +9,21 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
 
 namespace mvc {
 namespace {
 
-DirectionsServices* g_services = nullptr;
+DirectionsServices* g_set = nullptr;
 DirectionsController* g_open = nullptr;
+
+// The set services, else the details' (those over the running screen
+// controller unless set).
+DirectionsServices* Services() {
+  return g_set ? g_set : dynamic_cast<DirectionsServices*>(LocationDetailsController::getServices());
+}
 
 bool ValidCoordinates(double lat, double lon) { return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180; }
 
@@ -28,7 +35,7 @@ bool SamePosition(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b) {
   return std::fabs(x.GetLatitude() - y.GetLatitude()) <= 1e-6 && std::fabs(x.GetLongitude() - y.GetLongitude()) <= 1e-6;
 }
 
-std::u16string UiString(int32 id) { return g_services ? g_services->GetUiString(id) : std::u16string(); }
+std::u16string UiString(int32 id) { return Services() ? Services()->GetUiString(id) : std::u16string(); }
 
 }  // namespace
 
@@ -64,8 +71,8 @@ bool DirectionsController::Waypoint::isEmpty() const {
 
 // ---- the one screen ----
 
-void DirectionsController::setServices(DirectionsServices* services) { g_services = services; }
-DirectionsServices* DirectionsController::getServices() { return g_services; }
+void DirectionsController::setServices(DirectionsServices* services) { g_set = services; }
+DirectionsServices* DirectionsController::getServices() { return Services(); }
 bool DirectionsController::isOpen() { return g_open != nullptr; }
 DirectionsController* DirectionsController::instance() { return g_open; }
 
@@ -165,7 +172,7 @@ bool DirectionsController::routeBetween(const tq7Api::ILandmark* start, const tq
                                         bool walking, tq7Api::ITQ7CommonUiNavigation* navigation) {
   if (!destination || !navigation) return false;
   double lat = 0, lon = 0;
-  if (!start || (g_services && g_services->GetCurrentPosition(lat, lon))) {
+  if (!start || (Services() && Services()->GetCurrentPosition(lat, lon))) {
     if (!setSingleDestination(*navigation, *destination, !walking, false)) return false;
   } else {
     tq7ApiImpl::CLandmarkListImpl trip;
@@ -288,7 +295,7 @@ void DirectionsController::onPushSwitchButton() {
 bool DirectionsController::usable(const Waypoint& w) const {
   if (w.landmark) return true;
   double lat = 0, lon = 0;
-  return w.isCurrentLocation && g_services && g_services->GetCurrentPosition(lat, lon);
+  return w.isCurrentLocation && Services() && Services()->GetCurrentPosition(lat, lon);
 }
 
 bool DirectionsController::isRouteEnabled() const {
@@ -308,7 +315,7 @@ void DirectionsController::updateRouteButton() {
 
 bool DirectionsController::makeCurrentPositionLandmark(CJSRLandmark& out) const {
   double lat = 0, lon = 0;
-  if (!g_services || !g_services->GetCurrentPosition(lat, lon) || !ValidCoordinates(lat, lon)) return false;
+  if (!Services() || !Services()->GetCurrentPosition(lat, lon) || !ValidCoordinates(lat, lon)) return false;
   out.GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
   const std::string ns = tq7PAString(UiString(lat >= 0 ? 280 : 282).c_str()).GetString();
   const std::string ew = tq7PAString(UiString(lon >= 0 ? 281 : 283).c_str()).GetString();
@@ -321,7 +328,7 @@ bool DirectionsController::makeCurrentPositionLandmark(CJSRLandmark& out) const 
 
 bool DirectionsController::startRoute() {
   auto refuse = [] {
-    if (g_services) g_services->ShowMessage(UiString(kRouteFailedText));
+    if (Services()) Services()->ShowMessage(UiString(kRouteFailedText));
     return false;
   };
   if (!isRouteEnabled() || !m_navigation) return refuse();
@@ -335,7 +342,7 @@ bool DirectionsController::startRoute() {
   }
   if (!from) {
     double lat = 0, lon = 0;
-    if (!g_services || !g_services->GetCurrentPosition(lat, lon)) return refuse();
+    if (!Services() || !Services()->GetCurrentPosition(lat, lon)) return refuse();
     start.SetPosition(lat, lon);
     from = &start;
   }
