@@ -34,6 +34,7 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "location_details_search.h"
@@ -409,8 +410,27 @@ struct DirectionsPage : mvc::DirectionsView {
   bool closed = false;
 };
 
+// The details' list form's view.
+struct DetailsFormPage : mvc::LocationDetailsView {
+  void release() override {}
+  void close() override { closed = true; }
+  void setDelegate(mvc::LocationDetailsViewDelegate* d) override { delegate = d; }
+  void didUpdateItem(int32, int32) override {}
+  void didUpdateAllItems() override {}
+  void didUpdateStatusImage() override { ++statusUpdates; }
+  mvc::LocationDetailsViewDelegate* delegate = nullptr;
+  int statusUpdates = 0;
+  bool closed = false;
+};
+
 struct Factory : mvc_test::RecordingFactory, mvc::ScreenViewFactory {
-  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData*) override { return nullptr; }
+  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override {
+    detailsData = data;
+    detailsPage.reset(new DetailsFormPage());
+    return detailsPage.get();
+  }
+  mvc::LocationDetailsViewData* detailsData = nullptr;
+  std::unique_ptr<DetailsFormPage> detailsPage;
   mvc::SettingsView* createSettingsView(mvc::SettingsViewData*) override { return nullptr; }
   mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData* data) override {
     directionsData = data;
@@ -854,6 +874,41 @@ TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage)
   EXPECT_EQ((std::vector<int32_t>{1, 19, 3, 5, 7, 8, 11, 12, 13, 14, 15, 16, 17}), ids);
   services.calls = false;
   EXPECT_TRUE(c->facts(place).phone.empty());
+}
+
+// The details launched as a screen: the header of the place, one row per
+// action the place and the host allow, the star following the favourites.
+TEST_F(LocationDetailsProductTest, TheListFormShowsThePlacesHeaderAndItsActionRows) {
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  place.SetIconId(6008);
+  place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("tel"), tq7ApiImpl::TStringImpl("+376 123"), 0);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  c->getModel().setLandmark(&place);
+  mvc::LocationDetailsForm* form = c->showForm();
+  ASSERT_NE(nullptr, form);
+  EXPECT_EQ(form, c->showForm()) << "one form";
+  ASSERT_NE(nullptr, factory.detailsData);
+  mvc::LocationDetailsViewData& data = *factory.detailsData;
+  EXPECT_EQ("S55", Utf8(data.getTitle()));
+  EXPECT_EQ("Casa de la Vall", Utf8(data.getHeaderSimpleText()));
+  ASSERT_GE(data.getHeaderDetailedTextLinesCount(), 1);
+  EXPECT_EQ("1.2km", Utf8(data.getHeaderDetailedTextLine(data.getHeaderDetailedTextLinesCount() - 1)));
+  std::vector<std::string> rows;
+  for (int32 i = 0; i < data.getItemsCount(0); ++i) rows.push_back(Utf8(data.getSimpleText(0, i)));
+  // Idle navigation: neither drive nor walk via; the phone with the host's
+  // calls; no web address, no contacts writer.
+  EXPECT_EQ((std::vector<std::string>{"S57", "S58", "S59", "S62", "S63 +376 123", "S66", "S67", "S68", "S69"}), rows);
+  // The star: a favourite's tap removes it and the header is drawn again.
+  tq7Api::ITQ7CommonUiLandmarkStore& favourites = *services.stores[LocationDetailsServices::kFavourites];
+  ASSERT_GE(favourites.AddLandmark(place, -1), 0);
+  factory.detailsPage->delegate->didTapHeaderStatusImage();
+  EXPECT_FALSE(favourites.ContainsLandmark(place, false));
+  EXPECT_EQ(1, factory.detailsPage->statusUpdates);
+  // The view's close: the form goes at the next tick.
+  factory.detailsPage->delegate->notifyCloseView();
+  for (int i = 0; i < 3; ++i) timer.Tick();
+  EXPECT_EQ(nullptr, c->getForm());
 }
 
 std::string FieldText(mvc::DirectionsController& d, int32 field) { return Utf8(d.getFieldText(field)); }

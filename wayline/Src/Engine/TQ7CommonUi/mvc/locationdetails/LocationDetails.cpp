@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
@@ -217,6 +218,7 @@ LocationDetailsController::LocationDetailsController() {
 }
 
 LocationDetailsController::~LocationDetailsController() {
+  if (m_form) m_form->destroyNow();
   ReleaseDetailsOwnSearch(m_ownSearch);
   if (m_resourceListener) tq7Api::CServicesManager::RemoveResourceUpdateListener(m_resourceListener);
   delete m_resourceListener;
@@ -581,6 +583,12 @@ void LocationDetailsController::didTapHeaderStatusImage() {
   }
   Services()->DeleteCustomPlace(*p, false);
   f->RemoveLandmark(*p);
+  if (m_form && m_form->getDetailsView()) m_form->getDetailsView()->didUpdateStatusImage();
+}
+
+LocationDetailsForm* LocationDetailsController::showForm() {
+  if (!m_form) m_form = LocationDetailsForm::show(*this);
+  return m_form;
 }
 
 void LocationDetailsController::saveAsCustomPlace(int32 which) {

@@ -25,6 +25,7 @@ class CTQ7CommonUiSearch;
 namespace mvc {
 
 class DetailsOwnSearch;
+class LocationDetailsForm;
 
 // What the details need of the application around them (the top-level
 // controller's side): its stores, its navigation control, the map, the
@@ -192,17 +193,27 @@ class LocationDetailsController {
   static std::string writableResourceFolder();
   static std::string readOnlyResourceFolder();
 
+  bool isFavourite(const tq7Api::ILandmark& place);
+  // -1 while the navigation control is idle, else 0 by car or 2 on foot.
+  int32 travelState();
+  // The list form over the current place (launched as a screen); null when
+  // it cannot be made. The open form, or null.
+  LocationDetailsForm* showForm();
+  LocationDetailsForm* getForm() const { return m_form; }
+  void forgetForm(LocationDetailsForm* form) {
+    if (m_form == form) m_form = nullptr;
+  }
+
  private:
   LocationDetailsController();
   ~LocationDetailsController();
-  bool isFavourite(const tq7Api::ILandmark& place);
-  int32 travelState();
   LocationDetailsModel m_model;
   ProviderTable m_providers;
   CResourceUpdateListener* m_resourceListener = nullptr;
   // Its own search of the places around a place (null without the screen
   // controller's search).
   DetailsOwnSearch* m_ownSearch = nullptr;
+  LocationDetailsForm* m_form = nullptr;
 };
 
 }  // namespace mvc
