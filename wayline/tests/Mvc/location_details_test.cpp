@@ -9,6 +9,9 @@
 // from the current position; the directions screen's route requests.
 #include <gtest/gtest.h>
 
+#include <CommonSettings.h>
+#include <ISOCode.h>
+
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -27,7 +30,12 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
+#include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "location_details_search.h"
 #include "recording_factory.h"
@@ -381,7 +389,58 @@ struct WebPage : mvc::WebView {
   void close(bool) override {}
 };
 
-struct Factory : mvc_test::RecordingFactory {
+// The directions screen's view: what the controller asked of it; a focus
+// request is answered as the platform does (the field reports its focus).
+struct DirectionsPage : mvc::DirectionsView {
+  void release() override {}
+  void close() override { closed = true; }
+  void setDelegate(mvc::DirectionsViewDelegate* d) override { delegate = d; }
+  void didUpdateItem(int32, int32) override {}
+  void didUpdateAllItems() override { ++listUpdates; }
+  void didUpdateButton(int32 row, int32 index) override { buttons.emplace_back(row, index); }
+  void requestFocus(int32 field) override {
+    focusRequests.push_back(field);
+    if (delegate) delegate->onFocusField(field);
+  }
+  void didChangeFieldValue(int32 field) override { changedFields.push_back(field); }
+  mvc::DirectionsViewDelegate* delegate = nullptr;
+  std::vector<int32> focusRequests, changedFields;
+  std::vector<std::pair<int32, int32>> buttons;
+  int listUpdates = 0;
+  bool closed = false;
+};
+
+// The details' list form's view.
+struct DetailsFormPage : mvc::LocationDetailsView {
+  void release() override {}
+  void close() override { closed = true; }
+  void setDelegate(mvc::LocationDetailsViewDelegate* d) override { delegate = d; }
+  void didUpdateItem(int32, int32) override {}
+  void didUpdateAllItems() override {}
+  void didUpdateStatusImage() override { ++statusUpdates; }
+  mvc::LocationDetailsViewDelegate* delegate = nullptr;
+  int statusUpdates = 0;
+  bool closed = false;
+};
+
+struct Factory : mvc_test::RecordingFactory, mvc::ScreenViewFactory {
+  mvc::LocationDetailsView* createLocationDetailsView(mvc::LocationDetailsViewData* data) override {
+    detailsData = data;
+    detailsPage.reset(new DetailsFormPage());
+    return detailsPage.get();
+  }
+  mvc::LocationDetailsViewData* detailsData = nullptr;
+  std::unique_ptr<DetailsFormPage> detailsPage;
+  mvc::SettingsView* createSettingsView(mvc::SettingsViewData*) override { return nullptr; }
+  mvc::DirectionsView* createDirectionsView(mvc::DirectionsViewData* data) override {
+    directionsData = data;
+    directions.emplace_back(new DirectionsPage());
+    return directions.back().get();
+  }
+  mvc::AlertView* createAlertView(mvc::GenericFormViewData*, mvc::GenericViewData*) override { return nullptr; }
+  std::vector<std::unique_ptr<DirectionsPage>> directions;
+  mvc::DirectionsViewData* directionsData = nullptr;
+
   mvc::WebView* createWebView(mvc::WebViewData* d) override {
     pages.emplace_back(new WebPage());
     pageData.push_back(d);
@@ -434,12 +493,13 @@ struct Services : LocationDetailsServices, mvc::DirectionsServices {
   void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark*, const std::u16string& text) override {
     events.push_back("unmanaged " + std::to_string(kind) + " " + Utf8(text));
   }
-  void OpenEditFavourite(const tq7Api::ILandmark& p) override { events.push_back("edit favourite " + Utf8(&p.GetName())); }
   void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark&, const std::u16string& q) override {
     events.push_back("replace " + std::to_string(kind) + " " + Utf8(q));
   }
   void OpenSearchAround(const tq7Api::ILandmark& p) override { events.push_back("search around " + Utf8(&p.GetName())); }
-  void SearchAllPOIsAround(const tq7Api::ILandmark& p) override { events.push_back("pois around " + Utf8(&p.GetName())); }
+  void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override {
+    events.push_back("results " + std::to_string(mvc::AroundResultCount(results)));
+  }
   std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return u""; }
   bool ConfirmOutsideAction(const char* action) override {
     events.push_back(std::string("confirm ") + action);
@@ -450,6 +510,12 @@ struct Services : LocationDetailsServices, mvc::DirectionsServices {
     return fix;
   }
   void ShowMessage(const std::u16string& text) override { events.push_back("message " + Utf8(text)); }
+  tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() override { return mvc::ControllerMainSearch(); }
+  tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override {
+    return which == kHomeStore ? stores[kHome] : which == kWorkStore ? stores[kWork] : car;
+  }
+  void OpenShortcutScreen(int32 action) override { events.push_back("shortcut screen " + std::to_string(action)); }
+  tq7Api::ITQ7CommonUiLandmarkStore* car = nullptr;
 
   tq7Api::ITQ7CommonUiLandmarkStore* stores[kStoreCount] = {};
   tq7Api::ITQ7CommonUiNavigation* navigation = nullptr;
@@ -635,11 +701,7 @@ TEST_F(LocationDetailsProductTest, TheMapBubbleAsksForThePageOfItsPlace) {
   const std::string html = Utf8(factory.pageData[0]->getUrl());
   EXPECT_NE(std::string::npos, html.find("\"name\": \"Casa de la Vall\",\"description\"")) << html;
   EXPECT_NE(std::string::npos, html.find("\"latitude\": 4250670,\"longitude\": 152050")) << html;
-  // Without the details the request is only logged.
-  LocationDetailsController::setServices(nullptr);
-  CNavInstructionsBubbleHost::ShowDetails(*controller, row);
-  EXPECT_EQ(1u, factory.pageData.size());
-  EXPECT_EQ(2, log().Count("CNavInstructionsBubbleHost::ShowLandmarkDetails(Casa de la Vall)"));
+  EXPECT_EQ(1, log().Count("CNavInstructionsBubbleHost::ShowLandmarkDetails(Casa de la Vall)"));
 }
 
 TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
@@ -662,11 +724,20 @@ TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
   EXPECT_TRUE(services.events.empty());
   EXPECT_TRUE(factory.pageData.empty());
 
-  // The favourite toggle: not a favourite, the form opens; a favourite is
-  // removed, its custom place first.
+  // The favourite toggle: not a favourite, the edit-favourite form opens
+  // (after the return to the map) and further taps wait for it; a
+  // favourite is removed, its custom place first.
   LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
-  EXPECT_EQ("edit favourite Casa de la Vall", services.events.back());
+  mvc::EditFavouriteFormController* form = mvc::EditFavouriteFormController::getInstance();
+  ASSERT_NE(nullptr, form);
+  EXPECT_EQ("Casa de la Vall", Utf8(&form->landmark().GetName()));
+  EXPECT_EQ(1, services.popsToMap);
   ASSERT_GE(favourites.AddLandmark(place, -1), 0);
+  LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
+  EXPECT_TRUE(favourites.ContainsLandmark(place, false)) << "the open form comes first";
+  EXPECT_TRUE(services.events.empty());
+  form->destroy();
+  services.popsToMap = 0;
   ASSERT_TRUE(favourites.ContainsLandmark(place, false));
   LocationDetailsController::handleActionUri(c, "tarsel://?add_to_favorites", &place);
   EXPECT_EQ("delete custom Casa de la Vall", services.events.back());
@@ -694,11 +765,19 @@ TEST_F(LocationDetailsProductTest, ActionLinksOnTheRealStores) {
   EXPECT_EQ(1, log().Count("~~~~~ location details : didGetDirections"));
   ASSERT_TRUE(mvc::DirectionsController::isOpen());
   EXPECT_EQ(1, services.stores[LocationDetailsServices::kHistory]->GetLandmarkCount());
-  for (const char* link : {"tarsel://?search_around", "tarsel://?what_is_nearby", "tarsel://?send"})
+  for (const char* link : {"tarsel://?search_around", "tarsel://?send"})
     LocationDetailsController::handleActionUri(c, link, &place);
-  const std::vector<std::string> last(services.events.end() - 3, services.events.end());
-  EXPECT_EQ((std::vector<std::string>{"search around Casa de la Vall", "pois around Casa de la Vall", "unmanaged 3 "}),
-            last);
+  const std::vector<std::string> last(services.events.end() - 2, services.events.end());
+  EXPECT_EQ((std::vector<std::string>{"search around Casa de la Vall", "unmanaged 3 "}), last);
+  // what_is_nearby: the details' own search around the place on the map,
+  // its progress dialog (text 128) while it runs, then the results screen.
+  ASSERT_NE(nullptr, c->getOwnSearch());
+  LocationDetailsController::handleActionUri(c, "tarsel://?what_is_nearby", &place);
+  ASSERT_TRUE(TickUntil([&] { return services.events.back().rfind("results ", 0) == 0; }));
+  ASSERT_FALSE(factory.messages.empty());
+  EXPECT_EQ("text 128", factory.messages.back());
+  EXPECT_FALSE(mvc::IsProgressShown(*c->getOwnSearch()));
+  EXPECT_EQ(1, log().Count("CLOSING THE DIALOG"));
   // save_as_contact stores the formatted address under its key.
   LocationDetailsController::handleActionUri(c, "tarsel://?save_as_contact", &place);
   tq7Api::ITQ7CommonUiLandmarkStore& contacts = *services.stores[LocationDetailsServices::kContacts];
@@ -797,54 +876,312 @@ TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage)
   EXPECT_TRUE(c->facts(place).phone.empty());
 }
 
+// The details launched as a screen: the header of the place, one row per
+// action the place and the host allow, the star following the favourites.
+TEST_F(LocationDetailsProductTest, TheListFormShowsThePlacesHeaderAndItsActionRows) {
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  place.SetIconId(6008);
+  place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("tel"), tq7ApiImpl::TStringImpl("+376 123"), 0);
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  c->getModel().setLandmark(&place);
+  mvc::LocationDetailsForm* form = c->showForm();
+  ASSERT_NE(nullptr, form);
+  EXPECT_EQ(form, c->showForm()) << "one form";
+  ASSERT_NE(nullptr, factory.detailsData);
+  mvc::LocationDetailsViewData& data = *factory.detailsData;
+  EXPECT_EQ("S55", Utf8(data.getTitle()));
+  EXPECT_EQ("Casa de la Vall", Utf8(data.getHeaderSimpleText()));
+  ASSERT_GE(data.getHeaderDetailedTextLinesCount(), 1);
+  EXPECT_EQ("1.2km", Utf8(data.getHeaderDetailedTextLine(data.getHeaderDetailedTextLinesCount() - 1)));
+  std::vector<std::string> rows;
+  for (int32 i = 0; i < data.getItemsCount(0); ++i) rows.push_back(Utf8(data.getSimpleText(0, i)));
+  // Idle navigation: neither drive nor walk via; the phone with the host's
+  // calls; no web address, no contacts writer.
+  EXPECT_EQ((std::vector<std::string>{"S57", "S58", "S59", "S62", "S63 +376 123", "S66", "S67", "S68", "S69"}), rows);
+  // The star: a favourite's tap removes it and the header is drawn again.
+  tq7Api::ITQ7CommonUiLandmarkStore& favourites = *services.stores[LocationDetailsServices::kFavourites];
+  ASSERT_GE(favourites.AddLandmark(place, -1), 0);
+  factory.detailsPage->delegate->didTapHeaderStatusImage();
+  EXPECT_FALSE(favourites.ContainsLandmark(place, false));
+  EXPECT_EQ(1, factory.detailsPage->statusUpdates);
+  // The view's close: the form goes at the next tick.
+  factory.detailsPage->delegate->notifyCloseView();
+  for (int i = 0; i < 3; ++i) timer.Tick();
+  EXPECT_EQ(nullptr, c->getForm());
+}
+
+std::string FieldText(mvc::DirectionsController& d, int32 field) { return Utf8(d.getFieldText(field)); }
+
 TEST_F(LocationDetailsProductTest, TheDirectionsScreenAsksForTheRouteItShows) {
   CJSRLandmark place;
   NamePlace(place, "Canillo", 42.5343, 1.5805);
   mvc::DirectionsController* d = mvc::DirectionsController::open(&place, control);
   ASSERT_NE(nullptr, d);
   EXPECT_EQ(d, mvc::DirectionsController::open(nullptr, control)) << "one screen";
-  EXPECT_EQ(mvc::DirectionsController::kDestinationField, d->getFocusedField());
-  EXPECT_TRUE(d->isCurrentLocation(mvc::DirectionsController::kStartField));
-  EXPECT_EQ(u"Canillo", d->getFieldText(2));
-  // The route button: a fix and two different places.
+  ASSERT_EQ(1u, factory.directions.size()) << "its view";
+  EXPECT_EQ(mvc::DirectionsController::kDestinationField, factory.directionsData->getFocusedField());
+  EXPECT_EQ(mvc::DirectionsController::kStartField, factory.directionsData->getFieldForCurrentLocation());
+  EXPECT_EQ("Canillo", Utf8(factory.directionsData->getFieldText(2)));
+  EXPECT_EQ("S639", Utf8(factory.directionsData->getFieldHint(2)));
+  // The route button: the current location needs a fix; two places must
+  // differ by more than 1e-6 degrees.
   struct Case {
     bool fix;
+    bool startPlace;
     double lat, lon;
     bool enabled;
-  } cases[] = {{true, 42.5063, 1.5218, true}, {false, 42.5063, 1.5218, false}, {true, 42.5343005, 1.5805, false}};
+  } cases[] = {{true, false, 0, 0, true},
+               {false, false, 0, 0, false},
+               {false, true, 42.5063, 1.5218, true},
+               {false, true, 42.5343005, 1.5805, false},
+               {false, true, 42.534302, 1.5805, true}};
   for (const Case& k : cases) {
-    services.fix = k.fix, services.fixLat = k.lat, services.fixLon = k.lon;
+    services.fix = k.fix;
+    CJSRLandmark start;
+    NamePlace(start, "Start", k.lat, k.lon);
+    if (k.startPlace) {
+      factory.directions[0]->delegate->onFocusField(1);
+      mvc::DirectionsController::setLocation(&start);
+    } else {
+      d->setCurrentLocation(1);
+    }
     EXPECT_EQ(k.enabled, d->isRouteEnabled()) << k.fix << " " << k.lat;
   }
+  factory.directions[0]->delegate->onFocusField(2);
+  d->setCurrentLocation(1);
   services.fix = false;
   EXPECT_FALSE(d->startRoute());
   EXPECT_EQ("message S483", services.events.back());
   EXPECT_EQ(0, control->GetWaypointCount());
-  services.fix = true, services.fixLat = 42.5063, services.fixLon = 1.5218;
+  services.fix = true;
   ASSERT_TRUE(d->startRoute());
   EXPECT_EQ(1, control->GetWaypointCount()) << "from the current position";
   ASSERT_TRUE(Routed());
-  // Opening a place's details while the screen is open fills its field.
+  // Opening a place's details while the screen is open fills its focused
+  // field (the start here), the route waiting for the route button.
   CJSRLandmark from;
   NamePlace(from, "Encamp", 42.5345, 1.5803 - 0.0501);
-  d->setFocusedField(mvc::DirectionsController::kStartField);
+  factory.directions[0]->delegate->onFocusField(1);
+  control->ResetQuietly();
+  const int32 waypoints = control->GetWaypointCount();
   EXPECT_EQ(1, LocationDetailsController::showLocationDetails(&from, true, nullptr, 2));
   EXPECT_TRUE(services.shownOnMap.empty());
-  EXPECT_EQ(u"Encamp", d->getFieldText(1));
-  control->ResetQuietly();
-  d->selectWalkMode();
-  ASSERT_TRUE(d->startRoute());
+  EXPECT_EQ("Encamp", FieldText(*d, 1));
+  EXPECT_FALSE(control->IsRouting(false));
+  EXPECT_EQ(waypoints, control->GetWaypointCount());
+  // On foot (the walk button of row 0): a trip of the two places.
+  d->onPushButton(0, 1);
+  EXPECT_TRUE(d->isWalking());
+  d->onPushButton(1, 0);
   EXPECT_EQ(2, control->GetWaypointCount()) << "a trip of the two places";
   EXPECT_TRUE(control->GetRouteDefinition().startGiven);
   int32 transport = -1;
   control->GetTransportType(&transport);
   EXPECT_NE(0, transport) << "on foot";
-  // The current position as a named place.
+  // The current position as a named place: south 282, west 283.
   CJSRLandmark here;
   services.fixLat = -33.5, services.fixLon = -70.25;
   ASSERT_TRUE(d->makeCurrentPositionLandmark(here));
-  EXPECT_EQ("33.500000 S281, 70.250000 S283", Utf8(&here.GetName()));
+  EXPECT_EQ("33.500000 S282, 70.250000 S283", Utf8(&here.GetName()));
   EXPECT_EQ(22064, here.GetIconId());
+  services.fixLat = 42.5063, services.fixLon = 1.5218;
+  ASSERT_TRUE(d->makeCurrentPositionLandmark(here));
+  EXPECT_EQ("42.506300 S280, 1.521800 S281", Utf8(&here.GetName()));
+  // A place handed in while the destination is focused and the route
+  // button works starts the route at once.
+  control->ResetQuietly();
+  factory.directions[0]->delegate->onFocusField(2);
+  d->setCurrentLocation(1);
+  mvc::DirectionsController::setLocation(&place);
+  EXPECT_EQ(1, control->GetWaypointCount());
+  EXPECT_FALSE(control->GetRouteDefinition().startGiven);
+  EXPECT_TRUE(Routed());
+}
+
+// Without services of their own the details work over the running
+// application: the controller's navigation and fix, the engine's
+// language, colours and screen, the localized texts.
+TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControllerAndTheEngine) {
+  LocationDetailsController::setServices(nullptr);
+  LocationDetailsServices* s = LocationDetailsController::getServices();
+  ASSERT_NE(nullptr, dynamic_cast<mvc::ControllerDetailsServices*>(s));
+  EXPECT_EQ(control, s->GetNavigation());
+  tq7Api::ILanguage* language = nullptr;
+  ASSERT_EQ(0, Manager()->GetCommonSettings()->GetLanguage(language));
+  const std::string expected = Utf8(&language->GetLanguageCode().GetString()) + "-" +
+                               Utf8(&language->GetRegionCode().GetString());
+  language->Release();
+  EXPECT_EQ(expected, Utf8(s->GetLanguage()));
+  EXPECT_FALSE(Utf8(s->GetLanguage()).empty());
+  EXPECT_FALSE(s->IsNightColours()) << "the engine's day colours";
+  int32 w = -1, h = -1, cw = -2, ch = -2;
+  s->GetPageSize(w, h);
+  controller->GetScreenSize(cw, ch);
+  EXPECT_EQ(cw, w);
+  EXPECT_EQ(ch, h);
+  EXPECT_EQ("text 55", Utf8(s->GetUiString(55)));
+  auto* d = dynamic_cast<mvc::DirectionsServices*>(s);
+  ASSERT_NE(nullptr, d);
+  mvc::DirectionsController::setServices(nullptr);
+  EXPECT_EQ(d, mvc::DirectionsController::getServices()) << "the directions screen's too";
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(d->GetCurrentPosition(lat, lon));
+  EXPECT_NEAR(42.5063, lat, 1e-9);
+  EXPECT_EQ(mvc::ControllerMainSearch(), d->GetMainSearch());
+  // The distance line from the fix, in the navigation's units.
+  CJSRLandmark place;
+  NamePlace(place, "Canillo", 42.5343, 1.5805);
+  std::u16string value, unit;
+  ASSERT_TRUE(s->FormatDistance(place, value, unit));
+  EXPECT_FALSE(value.empty());
+  EXPECT_FALSE(unit.empty());
+  // The page of a place through them: the engine's language in its JSON.
+  EXPECT_NE(std::string::npos, LocationDetailsController::getInstance()->locationJson(place).find(
+                                   "\"language\": \"" + expected + "\""));
+}
+
+// Another application's directions: from the fix when there is one, else
+// the trip of the two places; nothing without a destination.
+TEST_F(LocationDetailsProductTest, ARouteBetweenTwoPlacesStartsAtTheFixWhenThereIsOne) {
+  CJSRLandmark start, destination;
+  NamePlace(start, "Encamp", 42.5345, 1.5302);
+  NamePlace(destination, "Canillo", 42.5343, 1.5805);
+  EXPECT_FALSE(mvc::DirectionsController::routeBetween(&start, nullptr, false, control));
+  EXPECT_EQ(0, control->GetWaypointCount());
+  ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, false, control));
+  EXPECT_EQ(1, control->GetWaypointCount());
+  EXPECT_FALSE(control->GetRouteDefinition().startGiven);
+  ASSERT_TRUE(Routed());
+  control->ResetQuietly();
+  services.fix = false;
+  ASSERT_TRUE(mvc::DirectionsController::routeBetween(&start, &destination, true, control));
+  EXPECT_EQ(2, control->GetWaypointCount());
+  EXPECT_TRUE(control->GetRouteDefinition().startGiven);
+  EXPECT_FALSE(mvc::DirectionsController::isOpen()) << "no screen";
+}
+
+// Typing in the destination field searches the Andorra map through the
+// screen's own search: the list shows the results, the first one is the
+// field's place at once, and tapping a result takes it and routes.
+TEST_F(LocationDetailsProductTest, TypingInAFieldSearchesAndATappedResultIsRouted) {
+  ASSERT_NE(nullptr, mvc::ControllerMainSearch());
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  DirectionsPage& view = *factory.directions.at(0);
+  EXPECT_FALSE(d->isRouteEnabled()) << "no destination";
+  EXPECT_FALSE(d->isShowingResults());
+  const int32 shortcuts = d->getItemsCount(0);
+  EXPECT_EQ(9, shortcuts) << "without alerts and on four wheels";
+  // Two texts in quick succession: the second waits for the first to end.
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meri"));
+  EXPECT_TRUE(d->isShowingResults());
+  EXPECT_TRUE(d->isSearching());
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl("meritxell"));
+  ASSERT_TRUE(TickUntil([&] { return !d->isSearching() && d->getItemsCount(0) > 0 && d->isRouteEnabled(); }));
+  ASSERT_NE(nullptr, d->getPlace(2)) << "the first result, tentatively";
+  EXPECT_EQ("meritxell", FieldText(*d, 2)) << "the typed text stays";
+  int32 avenue = -1;
+  for (int32 i = 0; i < d->getItemsCount(0); ++i)
+    if (Utf8(d->getSimpleText(0, i)) == "Avinguda Meritxell") avenue = i;
+  ASSERT_GE(avenue, 0);
+  EXPECT_EQ(0, control->GetWaypointCount());
+  d->didTapItem(0, avenue);
+  EXPECT_EQ("Avinguda Meritxell", FieldText(*d, 2));
+  EXPECT_EQ(1, control->GetWaypointCount()) << "a tapped result for the destination routes";
+  ASSERT_TRUE(Routed());
+  EXPECT_GT(RouteLength(), 100);
+  // A tap outside the results does nothing; clearing the text drops the
+  // place and brings the shortcuts back.
+  d->didTapItem(0, 10000);
+  view.delegate->onChangeFieldValue(2, tq7ApiImpl::TStringImpl(""));
+  EXPECT_FALSE(d->isShowingResults());
+  EXPECT_EQ(nullptr, d->getPlace(2));
+  EXPECT_EQ(shortcuts, d->getItemsCount(0));
+}
+
+// The shortcut rows' taps: Home's place into the focused field, the search
+// screens of the others, the current location moving between the fields;
+// the switch keeps the focused position.
+TEST_F(LocationDetailsProductTest, DirectionsShortcutsFillTheFieldsOrOpenTheirScreens) {
+  tq7Api::ITQ7CommonUiLandmarkStore& home = *services.stores[LocationDetailsServices::kHome];
+  CJSRLandmark house;
+  NamePlace(house, "Casa", 42.5067, 1.5205);
+  mvc::DirectionsController* d = mvc::DirectionsController::open(nullptr, control);
+  ASSERT_NE(nullptr, d);
+  DirectionsPage& view = *factory.directions.at(0);
+  // Home not stored: its search screen (through the host); address.
+  d->onShortcutTapped(0, 1);
+  d->onShortcutTapped(0, 5);
+  EXPECT_EQ((std::vector<std::string>{"shortcut screen 7", "shortcut screen 4"}), services.events);
+  ASSERT_GE(home.AddLandmark(house, -1), 0);
+  mvc::DirectionsController::refreshShortcuts();
+  EXPECT_EQ("Casa", Utf8(d->getSimpleText(0, 1)));
+  // With a fix and the start at the current location, Home for the focused
+  // destination starts the route.
+  d->onShortcutTapped(0, 1);
+  EXPECT_EQ("Casa", FieldText(*d, 2));
+  EXPECT_EQ(1, control->GetWaypointCount());
+  control->ResetQuietly();
+  // The current location row for the destination: the start loses it and
+  // the view is asked to focus the now empty start.
+  d->onShortcutTapped(0, 8);
+  EXPECT_TRUE(d->isCurrentLocation(2));
+  EXPECT_FALSE(d->isCurrentLocation(1));
+  EXPECT_EQ(std::vector<int32>{1}, view.focusRequests);
+  EXPECT_EQ(1, factory.directionsData->getFocusedField());
+  // The switch: the fields trade places, the focus stays on field 1.
+  view.delegate->onPushSwitchFieldsButton();
+  EXPECT_TRUE(d->isCurrentLocation(1));
+  EXPECT_EQ(1, factory.directionsData->getFocusedField());
+  // Rows past the list do nothing.
+  const size_t before = services.events.size();
+  d->onShortcutTapped(0, 99);
+  d->onShortcutTapped(3, 0);
+  EXPECT_EQ(before, services.events.size());
+  // The view's close: the screen goes at the next tick.
+  d->notifyCloseView();
+  for (int i = 0; i < 3; ++i) timer.Tick();
+  EXPECT_FALSE(mvc::DirectionsController::isOpen());
+}
+
+// The screen controller made the details at its start; a new provider
+// table reported by the resource updater is read again; the coordinates'
+// place is named by the controller's search.
+TEST_F(LocationDetailsProductTest, TheControllerMakesTheDetailsWhichFollowTheResourceUpdater) {
+  // (The engine's late initialisation, at its first frame.)
+  LocationDetailsController::destroyInstance();
+  controller->Initialize();
+  EXPECT_TRUE(LocationDetailsController::hasInstance()) << "made by the controller's initialisation";
+  LocationDetailsController* c = LocationDetailsController::getInstance();
+  EXPECT_TRUE(c->getProviders().Records().empty());
+  ProviderWriter w;
+  w.Header(1);
+  w.Record(7, 1, u"Guia", u"https://guia.ad");
+  const std::string path = LocationDetailsController::writableResourceFolder() + "pois_providers.dat";
+  wayline_test::WriteFile(path, w.bytes);
+  const tq7PWString where(tq7ApiImpl::TStringImpl(path.c_str()).GetBuffer());
+  auto* updater = tq7Api::CServicesManager::GetResourceUpdater(false);
+  ASSERT_NE(nullptr, updater);
+  updater->NotifyUpdated(tq7PWString(u"pois_providers.dat"));
+  EXPECT_TRUE(c->getProviders().Records().empty()) << "the name must follow a folder";
+  updater->NotifyUpdated(where);
+  EXPECT_EQ(std::vector<int32_t>{7}, Ids(c->getProviders()));
+  LocationDetailsController::destroyInstance();
+  updater->NotifyUpdated(where);  // nobody listens any more
+  // The coordinates of the coordinates search, shown on the map.
+  LocationDetailsController::showCoordinates(42.5063, 1.5218, true);
+  ASSERT_EQ(1u, services.shownOnMap.size());
+  EXPECT_NE(std::string::npos, services.shownOnMap[0].find("42.5063")) << services.shownOnMap[0];
+  LocationDetailsController::showCoordinates(142.0, 1.5218, true);
+  EXPECT_EQ(1u, services.shownOnMap.size()) << "out of range: nothing";
+  // The engine's close: the details and the directions screen (its search
+  // made from the controller's) go before the controller's services.
+  LocationDetailsController::getInstance();
+  ASSERT_NE(nullptr, mvc::DirectionsController::open(nullptr, control));
+  controller->ReleaseOwnedServices();
+  EXPECT_FALSE(mvc::DirectionsController::isOpen());
+  EXPECT_FALSE(LocationDetailsController::hasInstance());
 }
 
 // The shortcut rows under the fields, over the real Home and Work stores

@@ -52,6 +52,16 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
   m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
 }
 
+namespace {
+void (*g_screensMade)() = nullptr;
+void (*g_screensGone)() = nullptr;
+}  // namespace
+
+void CNavInstructionsRenderer::SetScreenHooks(void (*made)(), void (*gone)()) {
+  g_screensMade = made;
+  g_screensGone = gone;
+}
+
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   ReleaseOwnedServices();
   if (m_positionListenerStarted && m_services.position && m_positionListener)
@@ -75,6 +85,11 @@ void CNavInstructionsRenderer::AdoptOwnedServices(IOwnedCommonUiServices* servic
 }
 
 void CNavInstructionsRenderer::ReleaseOwnedServices() {
+  // The screens go first, while the services they use exist.
+  if (void (*gone)() = m_screensGone) {
+    m_screensGone = nullptr;
+    gone();
+  }
   IOwnedCommonUiServices* owned = m_owned;
   m_owned = nullptr;
   if (!owned) return;
@@ -158,6 +173,10 @@ bool CNavInstructionsRenderer::Initialize() {
   // (A piece that cannot start leaves the screens running without it.)
   if (m_owned && !m_owned->Initialize())
     TQ7_LOG(TQ7_LOG_WARNING, "CNavInstructionsRenderer::Initialize - owned services incomplete");
+  if (g_screensMade && !m_screensGone) {
+    m_screensGone = g_screensGone;
+    g_screensMade();
+  }
 
   if (ok) {
     // The one entry of Home, Work and Car carries the current word for it.

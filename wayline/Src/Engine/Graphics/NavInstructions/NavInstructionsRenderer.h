@@ -382,6 +382,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // is shut down first); initialised with the controller.
   void AdoptOwnedServices(IOwnedCommonUiServices* services);
   IOwnedCommonUiServices* GetOwnedServices() const { return m_owned; }
+  // The screens that live with the controller's services (made at its
+  // initialisation, destroyed before its owned services go, at the engine's
+  // close or with the controller), set by the library that has them.
+  static void SetScreenHooks(void (*made)(), void (*gone)());
   void ReleaseOwnedServices();
   bool SetCommonUiListener(ITQ7CommonUiHost* listener);
   void SetShowLaneInformation(bool on) { m_showLaneInformation = on; }
@@ -1038,6 +1042,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   std::vector<IMapListListener*> m_mapListListeners;
   IScreenshotHelper* m_screenshots = nullptr;
   IOwnedCommonUiServices* m_owned = nullptr;
+  void (*m_screensGone)() = nullptr;
   RepositionTouchedPositionListener m_repositionListener;
   bool m_inBackground = false;
   bool m_mapScreen = true;

@@ -3,62 +3,155 @@
 #include <cmath>
 #include <cstdio>
 
-#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/IconPixels.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
 
 namespace mvc {
 namespace {
 
-DirectionsServices* g_services = nullptr;
+DirectionsServices* g_set = nullptr;
 DirectionsController* g_open = nullptr;
 
-bool SamePlace(double lat1, double lon1, double lat2, double lon2) {
-  return std::fabs(lat1 - lat2) <= 1e-6 && std::fabs(lon1 - lon2) <= 1e-6;
+// The set services, else the details' (those over the running screen
+// controller unless set).
+DirectionsServices* Services() {
+  return g_set ? g_set : dynamic_cast<DirectionsServices*>(LocationDetailsController::getServices());
 }
 
-std::u16string Units(const tq7Api::IString& s) { return std::u16string(s.GetBuffer(), size_t(s.GetLength())); }
+bool ValidCoordinates(double lat, double lon) { return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180; }
+
+bool SamePosition(const tq7Api::ILandmark& a, const tq7Api::ILandmark& b) {
+  const tq7Api::ICoordinates& x = a.GetQualifiedCoordinates().GetCoordinates();
+  const tq7Api::ICoordinates& y = b.GetQualifiedCoordinates().GetCoordinates();
+  if (!ValidCoordinates(x.GetLatitude(), x.GetLongitude()) || !ValidCoordinates(y.GetLatitude(), y.GetLongitude()))
+    return false;
+  return std::fabs(x.GetLatitude() - y.GetLatitude()) <= 1e-6 && std::fabs(x.GetLongitude() - y.GetLongitude()) <= 1e-6;
+}
+
+std::u16string UiString(int32 id) { return Services() ? Services()->GetUiString(id) : std::u16string(); }
 
 }  // namespace
 
-void DirectionsController::setServices(DirectionsServices* services) { g_services = services; }
+// ---- fields ----
+
+void DirectionsController::Waypoint::setText(const tq7Api::IString& t, bool dropLandmark) {
+  text.Assign(t);
+  isCurrentLocation = false;
+  if (dropLandmark) landmark.reset();
+}
+
+void DirectionsController::Waypoint::setLandmark(const tq7Api::ILandmark& place, bool results, bool rewriteText) {
+  if (!landmark) landmark.reset(new CJSRLandmark());
+  landmark->CopyFrom(place);
+  fromResults = results;
+  isCurrentLocation = false;
+  if (!rewriteText) return;
+  tq7ApiImpl::TStringImpl t;
+  if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->FormatLandmarkTitle(t, place, 0, 0);
+  text.Assign(t);
+}
+
+void DirectionsController::Waypoint::becomeCurrentLocation() {
+  text.Assign(tq7ApiImpl::TStringImpl());
+  landmark.reset();
+  isCurrentLocation = true;
+  fromResults = false;
+}
+
+bool DirectionsController::Waypoint::isEmpty() const {
+  return IsEmptyText(text) && !isCurrentLocation && !landmark;
+}
+
+// ---- the one screen ----
+
+void DirectionsController::setServices(DirectionsServices* services) { g_set = services; }
+DirectionsServices* DirectionsController::getServices() { return Services(); }
 bool DirectionsController::isOpen() { return g_open != nullptr; }
 DirectionsController* DirectionsController::instance() { return g_open; }
 
-DirectionsController::DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation) : m_navigation(navigation) {}
-DirectionsController::~DirectionsController() {}
+DirectionsController::DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation)
+    : m_navigation(navigation), m_start(new Waypoint()), m_destination(new Waypoint()) {}
+
+DirectionsController::~DirectionsController() {
+  dropSearch();
+  if (g_open == this) g_open = nullptr;
+}
 
 DirectionsController* DirectionsController::open(const tq7Api::ILandmark* place,
                                                  tq7Api::ITQ7CommonUiNavigation* navigation) {
   if (g_open) return g_open;
-  g_open = new DirectionsController(navigation);
-  g_open->m_start.current = true;
-  if (place) {
-    g_open->m_destination.place.reset(new CJSRLandmark());
-    g_open->m_destination.place->CopyFrom(*place);
+  DirectionsController* c = new DirectionsController(navigation);
+  g_open = c;
+  if (!c->initialize(place)) {
+    TQ7_LOG(TQ7_LOG_ERROR, "DirectionsController::open - the screen could not be made");
+    g_open = nullptr;
+    c->destroyNow();
+    return nullptr;
   }
-  g_open->m_focused = kDestinationField;
-  return g_open;
+  return c;
 }
 
 void DirectionsController::close() {
-  delete g_open;
-  g_open = nullptr;
+  DirectionsController* c = g_open;
+  if (!c) return;
+  c->closeView(true);
+  c->destroyNow();
+}
+
+void DirectionsController::closeView(bool animated) {
+  detachSearch();
+  setBusy(false);
+  GenericControllerImpl::closeView(animated);
+}
+
+void DirectionsController::notifyCloseView() {
+  GenericControllerImpl::notifyCloseView();
+  m_directionsModel = nullptr;
+  detachSearch();
+}
+
+void DirectionsController::createView() {
+  auto* factory = dynamic_cast<ScreenViewFactory*>(GetViewFactory());
+  DirectionsView* view = factory ? factory->createDirectionsView(&m_side) : nullptr;
+  m_directionsView = view;
+  m_view = view;
+  if (!view) return;
+  view->setDelegate(static_cast<DirectionsViewDelegate*>(&m_side));
+}
+
+tq7Api::IString* DirectionsController::getTitle() {
+  m_text.Assign(tq7ApiImpl::TStringImpl(UiString(kTitleText)));
+  return &m_text;
 }
 
 int32 DirectionsController::setLocation(const tq7Api::ILandmark* place) {
   if (!g_open || !place) return 0;
-  Field& f = g_open->field(g_open->m_focused);
-  f.current = false;
-  f.place.reset(new CJSRLandmark());
-  f.place->CopyFrom(*place);
-  const int32 other = g_open->m_focused == kStartField ? kDestinationField : kStartField;
-  const Field& o = g_open->field(other);
-  if (!o.current && !o.place) g_open->m_focused = other;
+  g_open->takeLocation(*place);
   return 1;
+}
+
+void DirectionsController::takeLocation(const tq7Api::ILandmark& place) {
+  Waypoint* f = focused();
+  if (!f) return;
+  f->setLandmark(place, false, true);
+  updateRouteButton();
+  if (m_destination->isFocused && m_routeEnabled) {
+    startRoute();
+    return;
+  }
+  if (GenericViewFactory* factory = GetViewFactory())
+    if (m_directionsView) factory->popToView(m_directionsView);
+  tellFieldChanged(focusedNumber());
+  focusNextEmptyField();
+  updateRouteButton();
+  updateListMode();
 }
 
 bool DirectionsController::setSingleDestination(tq7Api::ITQ7CommonUiNavigation& navigation,
@@ -75,51 +168,157 @@ bool DirectionsController::setSingleDestination(tq7Api::ITQ7CommonUiNavigation& 
   return navigation.SetRouteWaypoints(&list, car) == 1;
 }
 
-const tq7Api::ILandmark* DirectionsController::getPlace(int32 f) const { return field(f).place.get(); }
-bool DirectionsController::isCurrentLocation(int32 f) const { return field(f).current; }
-
-std::u16string DirectionsController::getFieldText(int32 f) const {
-  const Field& x = field(f);
-  if (x.current) return g_services ? g_services->GetUiString(107) : std::u16string();
-  return x.place ? Units(x.place->GetName()) : std::u16string();
+bool DirectionsController::routeBetween(const tq7Api::ILandmark* start, const tq7Api::ILandmark* destination,
+                                        bool walking, tq7Api::ITQ7CommonUiNavigation* navigation) {
+  if (!destination || !navigation) return false;
+  double lat = 0, lon = 0;
+  if (!start || (Services() && Services()->GetCurrentPosition(lat, lon))) {
+    if (!setSingleDestination(*navigation, *destination, !walking, false)) return false;
+  } else {
+    tq7ApiImpl::CLandmarkListImpl trip;
+    for (const tq7Api::ILandmark* p : {start, destination})
+      if (tq7Api::ILandmark* l = trip.AddNew()) l->CopyFrom(*p);
+    if (navigation->SetRouteWaypoints(&trip, !walking) != 1) return false;
+  }
+  navigation->StartRouting(false, true);
+  return true;
 }
 
-void DirectionsController::setFocusedField(int32 f) {
-  if (f == kStartField || f == kDestinationField) m_focused = f;
+// ---- fields and focus ----
+
+const tq7Api::ILandmark* DirectionsController::getPlace(int32 f) const {
+  if (f != kStartField && f != kDestinationField) return nullptr;
+  return field(f).landmark.get();
+}
+bool DirectionsController::isCurrentLocation(int32 f) const {
+  return (f == kStartField || f == kDestinationField) && field(f).isCurrentLocation;
 }
 
 void DirectionsController::setCurrentLocation(int32 f) {
-  field(f).place.reset();
-  field(f).current = true;
+  if (f != kStartField && f != kDestinationField) return;
+  field(f == kStartField ? kDestinationField : kStartField).isCurrentLocation = false;
+  field(f).becomeCurrentLocation();
+  updateRouteButton();
 }
 
-void DirectionsController::switchFields() {
-  std::swap(m_start.current, m_destination.current);
-  std::swap(m_start.place, m_destination.place);
+DirectionsController::Waypoint* DirectionsController::focused() {
+  if (m_start->isFocused) return m_start.get();
+  if (m_destination->isFocused) return m_destination.get();
+  return nullptr;
 }
 
-bool DirectionsController::usable(int32 f, double& lat, double& lon) const {
-  const Field& x = field(f);
-  if (x.current) return g_services && g_services->GetCurrentPosition(lat, lon);
-  if (!x.place) return false;
-  const tq7Api::ICoordinates& c = x.place->GetQualifiedCoordinates().GetCoordinates();
-  lat = c.GetLatitude();
-  lon = c.GetLongitude();
-  return lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180;
+int32 DirectionsController::focusedNumber() const {
+  return m_start->isFocused ? kStartField : m_destination->isFocused ? kDestinationField : kNoField;
+}
+
+int32 DirectionsController::getFocusedField() { return focusedNumber(); }
+
+int32 DirectionsController::getFieldForCurrentLocation() {
+  return m_start->isCurrentLocation ? kStartField : m_destination->isCurrentLocation ? kDestinationField : kNoField;
+}
+
+tq7Api::IString* DirectionsController::getFieldText(int32 f) {
+  if (f != kStartField && f != kDestinationField) {
+    m_text.Assign(tq7ApiImpl::TStringImpl());
+    return &m_text;
+  }
+  return &field(f).text;
+}
+
+tq7Api::IString* DirectionsController::getFieldHint(int32 f) {
+  m_text.Assign(tq7ApiImpl::TStringImpl(f == kStartField        ? UiString(kStartHint)
+                                        : f == kDestinationField ? UiString(kDestinationHint)
+                                                                 : std::u16string()));
+  return &m_text;
+}
+
+tq7Api::IString* DirectionsController::getCurrentLocationText() {
+  m_text.Assign(tq7ApiImpl::TStringImpl(UiString(kCurrentLocationText)));
+  return &m_text;
+}
+
+uint32* DirectionsController::getSwitchFieldsButtonIcon(int32 width, int32 height) {
+  return GetIconPixels(22120, width, height);
+}
+
+uint32* DirectionsController::getSwitchButtonIconForState(bool state, int32 width, int32 height) {
+  return GetIconPixels(state ? 22116 : 22115, width, height);
+}
+
+void DirectionsController::tellFieldChanged(int32 f) {
+  if (m_directionsView && f != kNoField) m_directionsView->didChangeFieldValue(f);
+}
+
+void DirectionsController::focusNextEmptyField() {
+  if (!m_directionsView) return;
+  if (m_start->isFocused && m_destination->isEmpty())
+    m_directionsView->requestFocus(kDestinationField);
+  else if (m_destination->isFocused && m_start->isEmpty())
+    m_directionsView->requestFocus(kStartField);
+}
+
+void DirectionsController::onFocusField(int32 f) {
+  if (m_busyIndicator) m_busyIndicator->restartDelay();
+  if ((f == kStartField || f == kDestinationField) && field(f).isFocused) return;
+  m_start->isFocused = f == kStartField;
+  m_destination->isFocused = f == kDestinationField;
+  updateListMode();
+  runSearch();
+}
+
+void DirectionsController::onChangeFieldValue(int32 f, const tq7Api::IString& text) {
+  if (m_busyIndicator) m_busyIndicator->restartDelay();
+  if (f == kStartField || f == kDestinationField) field(f).setText(text, text.GetLength() == 0);
+  updateRouteButton();
+  updateListMode();
+  runSearch();
+}
+
+void DirectionsController::onPushSwitchFieldsButton() {
+  std::swap(m_start, m_destination);
+  m_start->isFocused = !m_start->isFocused;
+  m_destination->isFocused = !m_destination->isFocused;
+  tellFieldChanged(kStartField);
+  tellFieldChanged(kDestinationField);
+  updateListMode();
+  runSearch();
+}
+
+void DirectionsController::onPushSwitchButton() {
+  if (!hasSwitchButton()) return;
+  m_switchState = !m_switchState;
+  if (m_directionsView) m_directionsView->didUpdateSwitchButton();
+}
+
+// ---- route button and request ----
+
+bool DirectionsController::usable(const Waypoint& w) const {
+  if (w.landmark) return true;
+  double lat = 0, lon = 0;
+  return w.isCurrentLocation && Services() && Services()->GetCurrentPosition(lat, lon);
 }
 
 bool DirectionsController::isRouteEnabled() const {
-  double a = 0, b = 0, c = 0, d = 0;
-  if (!usable(kStartField, a, b) || !usable(kDestinationField, c, d)) return false;
-  return !SamePlace(a, b, c, d);
+  if (!usable(*m_start) || !usable(*m_destination)) return false;
+  if (m_start->landmark && m_destination->landmark)
+    return m_start->landmark != m_destination->landmark && !SamePosition(*m_start->landmark, *m_destination->landmark);
+  return true;
+}
+
+void DirectionsController::updateRouteButton() {
+  const bool enabled = isRouteEnabled();
+  if (enabled == m_routeEnabled) return;
+  m_routeEnabled = enabled;
+  if (m_buttons.size() > 2) m_buttons[2]->setEnabled(enabled);
+  if (m_view) m_view->didUpdateButton(1, 0);
 }
 
 bool DirectionsController::makeCurrentPositionLandmark(CJSRLandmark& out) const {
   double lat = 0, lon = 0;
-  if (!g_services || !g_services->GetCurrentPosition(lat, lon)) return false;
+  if (!Services() || !Services()->GetCurrentPosition(lat, lon) || !ValidCoordinates(lat, lon)) return false;
   out.GetQualifiedCoordinates().GetCoordinates().Set(lat, lon, 0);
-  const std::string ns = tq7PAString(g_services->GetUiString(lat >= 0 ? 280 : 281).c_str()).GetString();
-  const std::string ew = tq7PAString(g_services->GetUiString(lon >= 0 ? 282 : 283).c_str()).GetString();
+  const std::string ns = tq7PAString(UiString(lat >= 0 ? 280 : 282).c_str()).GetString();
+  const std::string ew = tq7PAString(UiString(lon >= 0 ? 281 : 283).c_str()).GetString();
   char name[160];
   std::snprintf(name, sizeof name, "%.6f %s, %.6f %s", std::fabs(lat), ns.c_str(), std::fabs(lon), ew.c_str());
   out.SetName(tq7ApiImpl::TStringImpl(name));
@@ -128,24 +327,29 @@ bool DirectionsController::makeCurrentPositionLandmark(CJSRLandmark& out) const 
 }
 
 bool DirectionsController::startRoute() {
-  if (!isRouteEnabled() || !m_navigation) {
-    if (g_services) g_services->ShowMessage(g_services->GetUiString(kRouteFailedText));
+  auto refuse = [] {
+    if (Services()) Services()->ShowMessage(UiString(kRouteFailedText));
     return false;
+  };
+  if (!isRouteEnabled() || !m_navigation) return refuse();
+  const bool car = !isWalking();
+  CJSRLandmark here, start;
+  const tq7Api::ILandmark* to = m_destination->landmark.get();
+  const tq7Api::ILandmark* from = m_start->landmark.get();
+  if (!to) {
+    if (!makeCurrentPositionLandmark(here)) return refuse();
+    to = &here;
   }
-  const bool car = !m_walking;
-  if (m_start.current) {
-    if (!m_destination.place) return false;
-    if (!setSingleDestination(*m_navigation, *m_destination.place, car, false)) return false;
+  if (!from) {
+    double lat = 0, lon = 0;
+    if (!Services() || !Services()->GetCurrentPosition(lat, lon)) return refuse();
+    start.SetPosition(lat, lon);
+    from = &start;
+  }
+  if (m_start->isCurrentLocation) {
+    if (!setSingleDestination(*m_navigation, *to, car, false)) return false;
   } else {
     tq7ApiImpl::CLandmarkListImpl trip;
-    CJSRLandmark here;
-    const tq7Api::ILandmark* from = m_start.place.get();
-    const tq7Api::ILandmark* to = m_destination.place.get();
-    if (m_destination.current) {
-      if (!makeCurrentPositionLandmark(here)) return false;
-      to = &here;
-    }
-    if (!from || !to) return false;
     for (const tq7Api::ILandmark* p : {from, to})
       if (tq7Api::ILandmark* l = trip.AddNew()) l->CopyFrom(*p);
     if (m_navigation->SetRouteWaypoints(&trip, car) != 1) return false;
@@ -153,6 +357,19 @@ bool DirectionsController::startRoute() {
   m_navigation->StartRouting(false, true);
   return true;
 }
+
+// ---- buttons ----
+
+void DirectionsController::onPushButton(int32 row, int32 index) {
+  IGenericButtonsArray* buttons = m_model ? m_model->getButtons(row) : nullptr;
+  if (!buttons || index < 0 || index >= buttons->getCount()) return;
+  if (row == 0 && index == 0) selectMode(false);
+  if (row == 0 && index == 1) selectMode(true);
+  if (row == 1 && index == 0) startRoute();
+}
+
+void DirectionsController::selectWalkMode() { selectMode(true); }
+void DirectionsController::selectDriveMode() { selectMode(false); }
 
 }  // namespace mvc
 

@@ -1,55 +1,103 @@
 // The directions screen's controller: a start (field 1) and a destination
-// (field 2), each the current location or a chosen place, the travel mode,
-// the route button's rule (a valid fix where the current location is used,
-// and two different places) and the route request it makes of the
-// navigation control: a single destination from the current position, or a
-// trip of the two places. At most one screen is open; places shown while it
-// is open go into its focused field.
+// (field 2), each the current location, a chosen place or typed text, the
+// travel mode, the route button's rule (a valid fix where the current
+// location is used, and two different places) and the route request it
+// makes of the navigation control: a single destination from the current
+// position, or a trip of the two places. While the user types in a field
+// the list under the fields shows the free-text results of that text (the
+// first one the field's tentative place), else the shortcuts. At most one
+// screen is open; places shown while it is open go into its focused field.
 #pragma once
 #include <LandmarkApi.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/mvc/ScreenViews.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/list/ListViewSide.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7Types.h"
 
 class CJSRLandmark;
 namespace tq7Api {
 class ITQ7CommonUiLandmarkStore;
 }
+namespace tq7CommonUi {
+class CTQ7CommonUiSearch;
+}
 
 namespace mvc {
+
+class DirectionsModel;
 
 // The first entry of a landmark store, or null (store missing or empty).
 const tq7Api::ILandmark* FirstStoredLandmark(tq7Api::ITQ7CommonUiLandmarkStore* store);
 
 // What the screen needs of the application: the last valid fix, the UI
-// texts and the message dialog.
+// texts, the message dialog, the search the screen's own search is made
+// from, the Home, Work and Car stores, the alerts switch and the screens
+// the shortcuts open.
 class DirectionsServices {
  public:
+  enum ShortcutStore : int32 { kHomeStore = 0, kWorkStore, kCarStore };
   virtual ~DirectionsServices() {}
   // False without a valid fix.
   virtual bool GetCurrentPosition(double& latitude, double& longitude) = 0;
   virtual std::u16string GetUiString(int32 id) = 0;
   virtual void ShowMessage(const std::u16string& text) = 0;
+  // The search factory (null: the screen cannot search).
+  virtual tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() { return nullptr; }
+  virtual tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) {
+    (void)which;
+    return nullptr;
+  }
+  virtual bool AlertsSwitchOn() { return false; }
+  // A shortcut's screen: the row's action (0 history, 1 favourites, 2 the
+  // contact picker, 3 alerts, 4 address, 5 points of interest, 6
+  // coordinates, 7 the Home search, 8 the Work search).
+  virtual void OpenShortcutScreen(int32 action) { (void)action; }
 };
 
-class DirectionsController {
+class DirectionsController : public GenericControllerImpl {
  public:
-  enum : int32 { kStartField = 1, kDestinationField = 2, kRouteFailedText = 483 };
+  enum : int32 { kNoField = 0, kStartField = 1, kDestinationField = 2 };
+  enum : int32 {
+    kRouteFailedText = 483,
+    kTitleText = 22,
+    kRouteText = 637,
+    kStartHint = 638,
+    kDestinationHint = 639,
+    kCurrentLocationText = 640,
+    kUnnamedStreet = 71
+  };
+  enum : int32 { kDriveIcon = 22113, kDriveSelected = 22114, kWalkIcon = 22121, kWalkSelected = 22122 };
   // Set before open (not owned).
   static void setServices(DirectionsServices* services);
+  static DirectionsServices* getServices();
 
   static bool isOpen();
   static DirectionsController* instance();
   // Opens the screen with the place as destination (focused) and the
-  // current location as start; an open screen is kept as it is.
+  // current location as start; an open screen is kept as it is (its
+  // instance answered).
   static DirectionsController* open(const tq7Api::ILandmark* place, tq7Api::ITQ7CommonUiNavigation* navigation);
+  // The screen closed at once (its view closed, the controller deleted).
   static void close();
-  // A place handed in while the screen is open: into the focused field, the
-  // focus moving on to the next field without a place; 1 taken, 0 not.
+  // A place handed in while the screen is open: into the focused field; a
+  // focused destination with the route button enabled starts the route;
+  // 1 taken, 0 not.
   static int32 setLocation(const tq7Api::ILandmark* place);
+  // The shortcuts rebuilt (Home or Work changed).
+  static void refreshShortcuts();
+  // A route asked for without the screen (another application's
+  // directions): with a valid fix the destination is reached from the
+  // current position (the start dropped), else by a trip of the two
+  // places; false for no destination or a refused request.
+  static bool routeBetween(const tq7Api::ILandmark* start, const tq7Api::ILandmark* destination, bool walking,
+                           tq7Api::ITQ7CommonUiNavigation* navigation);
 
   // The navigation control's single destination (dest, car, not a waypoint,
   // from the current position); via adds the place before the destination
@@ -60,37 +108,125 @@ class DirectionsController {
   // The field's place; null for the current location or an empty field.
   const tq7Api::ILandmark* getPlace(int32 field) const;
   bool isCurrentLocation(int32 field) const;
-  // The field's shown text (the place's name or the current location's).
-  std::u16string getFieldText(int32 field) const;
-  int32 getFocusedField() const { return m_focused; }
-  void setFocusedField(int32 field);
   void setCurrentLocation(int32 field);
-  void switchFields();
-  void selectWalkMode() { m_walking = true; }
-  void selectDriveMode() { m_walking = false; }
-  bool isWalking() const { return m_walking; }
+  void selectWalkMode();
+  void selectDriveMode();
+  bool isWalking() const;
   bool isRouteEnabled() const;
+  DirectionsModel* getDirectionsModel() const { return m_directionsModel; }
   // The route request; false (a message with text 483) when the route
-  // button is disabled.
+  // button is disabled or a place is missing.
   bool startRoute();
   // The current position as a place named "%.6f %s, %.6f %s" with the
-  // hemisphere texts 280 (N), 281 (S), 282 (E), 283 (W); false without a fix.
+  // hemisphere texts 280 (N) or 282 (S) and 281 (E) or 283 (W), icon 22064;
+  // false without a fix.
   bool makeCurrentPositionLandmark(CJSRLandmark& out) const;
 
- private:
-  explicit DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation);
-  ~DirectionsController();
-  bool usable(int32 field, double& lat, double& lon) const;
-  struct Field {
-    bool current = false;
-    std::unique_ptr<CJSRLandmark> place;
+  // GenericControllerImpl
+  tq7Api::IString* getTitle() override;
+  void createView() override;
+  void closeView(bool animated) override;
+  void notifyCloseView() override;
+  void didTapItem(int32 chapter, int32 item) override;
+  void onPushButton(int32 row, int32 index) override;
+  void onPushKeyboardSubmitButton() override { startRoute(); }
+
+  // The screen's data and delegate for its view: the list's (the
+  // controller's) and the fields'.
+  class ViewSide : public ListViewSide<DirectionsViewData, DirectionsViewDelegate> {
+   public:
+    explicit ViewSide(DirectionsController& owner) : ListViewSide(owner), m_screen(owner) {}
+    uint32* getSwitchFieldsButtonIcon(int32 w, int32 h) override { return m_screen.getSwitchFieldsButtonIcon(w, h); }
+    tq7Api::IString* getFieldHint(int32 f) override { return m_screen.getFieldHint(f); }
+    tq7Api::IString* getFieldText(int32 f) override { return m_screen.getFieldText(f); }
+    int32 getFieldForCurrentLocation() override { return m_screen.getFieldForCurrentLocation(); }
+    int32 getFocusedField() override { return m_screen.getFocusedField(); }
+    tq7Api::IString* getCurrentLocationText() override { return m_screen.getCurrentLocationText(); }
+    bool hasSwitchButton() override { return m_screen.hasSwitchButton(); }
+    int32 getSwitchButtonState() override { return m_screen.getSwitchButtonState(); }
+    uint32* getSwitchButtonIconForState(bool s, int32 w, int32 h) override {
+      return m_screen.getSwitchButtonIconForState(s, w, h);
+    }
+    void onPushSwitchFieldsButton() override { m_screen.onPushSwitchFieldsButton(); }
+    void onChangeFieldValue(int32 f, const tq7Api::IString& t) override { m_screen.onChangeFieldValue(f, t); }
+    void onFocusField(int32 f) override { m_screen.onFocusField(f); }
+    void onPushSwitchButton() override { m_screen.onPushSwitchButton(); }
+
+   private:
+    DirectionsController& m_screen;
   };
-  Field& field(int32 f) { return f == kStartField ? m_start : m_destination; }
-  const Field& field(int32 f) const { return f == kStartField ? m_start : m_destination; }
+  ViewSide& getViewSide() { return m_side; }
+
+  // The fields' data and delegate (through ViewSide).
+  uint32* getSwitchFieldsButtonIcon(int32 width, int32 height);
+  tq7Api::IString* getFieldHint(int32 field);
+  tq7Api::IString* getFieldText(int32 field);
+  int32 getFieldForCurrentLocation();
+  int32 getFocusedField();
+  tq7Api::IString* getCurrentLocationText();
+  bool hasSwitchButton() { return false; }
+  int32 getSwitchButtonState() { return m_switchState ? 1 : 0; }
+  uint32* getSwitchButtonIconForState(bool state, int32 width, int32 height);
+
+  // DirectionsViewDelegate
+  void onPushSwitchFieldsButton();
+  void onChangeFieldValue(int32 field, const tq7Api::IString& text);
+  void onFocusField(int32 field);
+  void onPushSwitchButton();
+
+  // The list's taps.
+  void onResultTapped(int32 item);
+  void onShortcutTapped(int32 chapter, int32 item);
+  // The search's end (0: results).
+  void searchFinished(int32 result);
+  bool isSearching() const;
+  // The list shows the search results (else the shortcuts).
+  bool isShowingResults() const;
+
+ private:
+  struct Waypoint {
+    tq7ApiImpl::TStringImpl text;
+    std::unique_ptr<CJSRLandmark> landmark;
+    bool isCurrentLocation = false;
+    bool isFocused = false;
+    bool fromResults = false;
+    void setText(const tq7Api::IString& t, bool dropLandmark);
+    void setLandmark(const tq7Api::ILandmark& place, bool fromResults, bool rewriteText);
+    void becomeCurrentLocation();
+    void releaseLandmark() { landmark.reset(); }
+    bool isEmpty() const;
+  };
+  class SearchSide;
+
+  explicit DirectionsController(tq7Api::ITQ7CommonUiNavigation* navigation);
+  ~DirectionsController() override;
+  bool initialize(const tq7Api::ILandmark* destination);
+  bool usable(const Waypoint& w) const;
+  Waypoint* focused();
+  Waypoint& field(int32 f) { return f == kStartField ? *m_start : *m_destination; }
+  const Waypoint& field(int32 f) const { return f == kStartField ? *m_start : *m_destination; }
+  int32 focusedNumber() const;
+  void updateRouteButton();
+  void updateListMode();
+  void runSearch();
+  void selectFirstResult();
+  void focusNextEmptyField();
+  void takeLocation(const tq7Api::ILandmark& place);
+  void selectMode(bool walking);
+  void tellFieldChanged(int32 f);
+  void detachSearch();
+  void dropSearch();
+
   tq7Api::ITQ7CommonUiNavigation* m_navigation;
-  Field m_start, m_destination;
-  int32 m_focused = kDestinationField;
-  bool m_walking = false;
+  DirectionsView* m_directionsView = nullptr;
+  DirectionsModel* m_directionsModel = nullptr;
+  std::unique_ptr<Waypoint> m_start, m_destination;
+  SearchSide* m_searchSide = nullptr;
+  bool m_switchState = true;
+  bool m_routeEnabled = false;
+  std::vector<IGenericButton*> m_buttons;  // drive, walk, route (owned by the model's rows)
+  tq7ApiImpl::TStringImpl m_text;
+  ViewSide m_side{*this};
 };
 
 }  // namespace mvc

@@ -62,4 +62,50 @@ void DirectionsSearchModel::update() {
   add(Localized(640), nullptr, 22123, kCurrentLocation);
 }
 
+DirectionsModel* DirectionsModel::create(tq7CommonUi::CTQ7CommonUiSearch* search,
+                                         tq7Api::ITQ7CommonUiLandmarkStore* home,
+                                         tq7Api::ITQ7CommonUiLandmarkStore* work,
+                                         tq7Api::ITQ7CommonUiLandmarkStore* car, bool alerts) {
+  DirectionsModel* m = new DirectionsModel();
+  m->setTitle(Localized(kTitleText));
+  if (!m->GenericModelImpl::initialize()) {
+    m->release();
+    return nullptr;
+  }
+  m->m_shortcuts = new DirectionsSearchModel(home, work, car, alerts);
+  m->m_results = new DirectionsResultsModel();
+  m->m_search = search;
+  if (!m->m_shortcuts->initialize()) {
+    m->release();
+    return nullptr;
+  }
+  m->m_results->update(search);
+  return m;
+}
+
+bool DirectionsModel::recreateResults() {
+  DirectionsResultsModel* fresh = new DirectionsResultsModel();
+  fresh->update(m_search);
+  if (m_results) m_results->release();
+  m_results = fresh;
+  return true;
+}
+
+GenericModelImpl* DirectionsModel::shown() const {
+  return m_mode == 1 ? static_cast<GenericModelImpl*>(m_results) : static_cast<GenericModelImpl*>(m_shortcuts);
+}
+
+void DirectionsModel::release() {
+  if (m_shortcuts) m_shortcuts->release();
+  if (m_results) m_results->release();
+  m_shortcuts = nullptr;
+  m_results = nullptr;
+  GenericModelImpl::release();
+}
+
+DirectionsModel::~DirectionsModel() {
+  if (m_shortcuts) m_shortcuts->release();
+  if (m_results) m_results->release();
+}
+
 }  // namespace mvc

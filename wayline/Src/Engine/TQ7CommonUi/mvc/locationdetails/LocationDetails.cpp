@@ -12,6 +12,12 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Platform/StrOps.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
+#include "Engine/ApiImpl/ResourceUpdater.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
@@ -23,6 +29,15 @@ namespace {
 LocationDetailsServices* g_services = nullptr;
 LocationAlertsHook* g_alerts = nullptr;
 LocationDetailsController* g_instance = nullptr;
+ControllerDetailsServices* g_controllerServices = nullptr;
+
+// The set services, else those over the running screen controller (made
+// once, freed with the details controller).
+LocationDetailsServices* Services() {
+  if (g_services) return g_services;
+  if (!g_controllerServices) g_controllerServices = new ControllerDetailsServices();
+  return g_controllerServices;
+}
 
 std::u16string Units(const tq7Api::IString& s) { return std::u16string(s.GetBuffer(), size_t(s.GetLength())); }
 
@@ -130,7 +145,7 @@ void LocationDetailsModel::setLandmark(const tq7Api::ILandmark* place) {
   m_lines = SplitDetails(m_detail);
   TQ7_LOG(TQ7_LOG_INFO, "~~~ addressList size: %d", int(m_lines.size()));
   std::u16string value, unit;
-  if (m_services && m_services->FormatDistance(*m_place, value, unit) && !value.empty() && value[0] != u'0')
+  if (Services()->FormatDistance(*m_place, value, unit) && !value.empty() && value[0] != u'0')
     m_lines.push_back(value + unit);
 }
 
@@ -153,7 +168,7 @@ bool LocationDetailsModel::navigateTo(bool car) { return navigate(car, false); }
 bool LocationDetailsModel::navigateVia(bool car) { return navigate(car, true); }
 
 bool LocationDetailsModel::navigate(bool car, bool via) {
-  tq7Api::ITQ7CommonUiNavigation* nav = m_services ? m_services->GetNavigation() : nullptr;
+  tq7Api::ITQ7CommonUiNavigation* nav = Services()->GetNavigation();
   bool added = false;
   if (nav && m_place) added = DirectionsController::setSingleDestination(*nav, *m_place, car, via);
   if (!added) {
@@ -180,25 +195,41 @@ void ShowBubblePlace(const TStoredLandmark& place) {
 }
 }  // namespace
 
-void LocationDetailsController::setServices(LocationDetailsServices* services) {
-  g_services = services;
-  CNavInstructionsBubbleHost::SetDetailsHandler(services ? &ShowBubblePlace : nullptr);
-}
+void LocationDetailsController::setServices(LocationDetailsServices* services) { g_services = services; }
+LocationDetailsServices* LocationDetailsController::getServices() { return Services(); }
 void LocationDetailsController::setAlertsHook(LocationAlertsHook* hook) { g_alerts = hook; }
 LocationAlertsHook* LocationDetailsController::getAlertsHook() { return g_alerts; }
 bool LocationDetailsController::hasInstance() { return g_instance != nullptr; }
 
-LocationDetailsController::LocationDetailsController(LocationDetailsServices* services)
-    : m_services(services), m_model(services) {
+namespace {
+void OpenOwnResults(tq7CommonUi::CTQ7CommonUiSearch& results) { Services()->OpenSearchResults(results); }
+}  // namespace
+
+class LocationDetailsController::CResourceUpdateListener : public tq7Api::CServicesManager::IResourceUpdateListener {
+ public:
+  virtual ~CResourceUpdateListener() {}
+  void OnResourceUpdated(const tq7PWString& path) override {
+    onResourceUpdated(std::u16string(path.GetString(), size_t(path.GetLength())));
+  }
+};
+
+LocationDetailsController::LocationDetailsController() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~create location details controller");
 }
 
-LocationDetailsController::~LocationDetailsController() {}
+LocationDetailsController::~LocationDetailsController() {
+  if (m_form) m_form->destroyNow();
+  ReleaseDetailsOwnSearch(m_ownSearch);
+  if (m_resourceListener) tq7Api::CServicesManager::RemoveResourceUpdateListener(m_resourceListener);
+  delete m_resourceListener;
+}
 
 LocationDetailsController* LocationDetailsController::getInstance() {
   if (g_instance) return g_instance;
-  if (!g_services) return nullptr;
-  g_instance = new LocationDetailsController(g_services);
+  g_instance = new LocationDetailsController();
+  g_instance->m_resourceListener = new CResourceUpdateListener();
+  tq7Api::CServicesManager::AddResourceUpdateListener(g_instance->m_resourceListener);
+  g_instance->m_ownSearch = MakeDetailsOwnSearch(&OpenOwnResults);
   g_instance->loadProviders();
   installResources(readOnlyResourceFolder(), writableResourceFolder());
   return g_instance;
@@ -207,7 +238,29 @@ LocationDetailsController* LocationDetailsController::getInstance() {
 void LocationDetailsController::destroyInstance() {
   delete g_instance;
   g_instance = nullptr;
+  delete g_controllerServices;
+  g_controllerServices = nullptr;
 }
+
+namespace {
+// The screen controller makes the details at its initialisation and
+// destroys them with itself; the map bubble's details request reaches them
+// (wherever this library is part of the program).
+void MadeWithController() { LocationDetailsController::getInstance(); }
+// (The directions screen's search is made from the controller's: it goes
+// too.)
+void GoneWithController() {
+  DirectionsController::close();
+  LocationDetailsController::destroyInstance();
+}
+struct ControllerHooks {
+  ControllerHooks() {
+    CNavInstructionsRenderer::SetScreenHooks(&MadeWithController, &GoneWithController);
+    CNavInstructionsBubbleHost::SetDetailsHandler(&ShowBubblePlace);
+  }
+} g_controllerHooks;
+}  // namespace
+
 
 std::string LocationDetailsController::writableResourceFolder() {
   return ResourceFolder(tq7PSystem::ertRootB, true) + "Data/Res/";
@@ -247,12 +300,12 @@ void LocationDetailsController::installResources(const std::string& readOnly, co
 }
 
 bool LocationDetailsController::isFavourite(const tq7Api::ILandmark& place) {
-  tq7Api::ITQ7CommonUiLandmarkStore* f = m_services->GetStore(LocationDetailsServices::kFavourites);
+  tq7Api::ITQ7CommonUiLandmarkStore* f = Services()->GetStore(LocationDetailsServices::kFavourites);
   return f && f->ContainsLandmark(place, false);
 }
 
 int32 LocationDetailsController::travelState() {
-  tq7Api::ITQ7CommonUiNavigation* nav = m_services->GetNavigation();
+  tq7Api::ITQ7CommonUiNavigation* nav = Services()->GetNavigation();
   if (!nav || !(nav->IsRouting(false) || nav->IsSimulating(false) || nav->IsNavigating(false))) return -1;
   int32 type = 0;
   nav->GetTransportType(&type);
@@ -295,17 +348,17 @@ LocationFacts LocationDetailsController::facts(const tq7Api::ILandmark& place) {
     if (!v.empty()) f.address.emplace_back(a.key, v);
   }
   f.url = ContactText(place, 2);
-  if (m_services->HostCapability(2)) f.phone = ContactText(place, 0);
+  if (Services()->HostCapability(2)) f.phone = ContactText(place, 0);
   f.email = ContactText(place, 1);
-  f.night = m_services->IsNightColours();
-  f.language = m_services->GetLanguage();
+  f.night = Services()->IsNightColours();
+  f.language = Services()->GetLanguage();
   f.favourite = isFavourite(place);
   int32 w = 0, h = 0;
-  m_services->GetPageSize(w, h);
+  Services()->GetPageSize(w, h);
   if (w > 0 && h > 0) f.width = w, f.height = h;
   const bool favouriteKind = f.iconId != 8056 && f.iconId != 8112 && f.iconId != 22039;
   const int32 travel = travelState();
-  const bool alertsOn = m_services->AlertsSwitchOn();
+  const bool alertsOn = Services()->AlertsSwitchOn();
   struct Offer {
     int32 id, label;
     bool present;
@@ -318,7 +371,7 @@ LocationFacts LocationDetailsController::facts(const tq7Api::ILandmark& place) {
                 {7, 62, true},
                 {8, 63, !f.phone.empty()},
                 {9, 64, !f.url.empty()},
-                {10, 65, m_services->HostCapability(1)},
+                {10, 65, Services()->HostCapability(1)},
                 {11, 66, true},
                 {12, 67, true},
                 {13, 68, true},
@@ -328,9 +381,9 @@ LocationFacts LocationDetailsController::facts(const tq7Api::ILandmark& place) {
                 {17, 745, alertsOn && !alert},
                 {18, 751, alertsOn && alert}};
   for (const Offer& o : offers)
-    if (o.present) f.actions.emplace_back(o.id, m_services->GetUiString(o.label));
+    if (o.present) f.actions.emplace_back(o.id, Services()->GetUiString(o.label));
   const int32 translations[5] = {92, 37, 93, 603, 733};
-  for (int i = 0; i < 5; ++i) f.translations[i] = m_services->GetUiString(translations[i]);
+  for (int i = 0; i < 5; ++i) f.translations[i] = Services()->GetUiString(translations[i]);
   return f;
 }
 
@@ -344,13 +397,12 @@ int32 LocationDetailsController::showLocationDetails(const tq7Api::ILandmark* pl
   if (!place) return 0;
   if (DirectionsController::isOpen()) return DirectionsController::setLocation(place);
   if (onMap) {
-    if (!g_services) return 1;
     CJSRLandmark copy;
     copy.CopyFrom(*place);
     tq7ApiImpl::TTimeImpl now;
     now.SetNowUTC();
     copy.SetTimeStamp(now);
-    g_services->ShowOnMap(copy, origin);
+    Services()->ShowOnMap(copy, origin);
     return 1;
   }
   LocationDetailsController* c = getInstance();
@@ -360,11 +412,18 @@ int32 LocationDetailsController::showLocationDetails(const tq7Api::ILandmark* pl
     double lat, lon;
     ValidCoordinates(*place, lat, lon);
     const std::u16string url = ContactText(*place, 2);
-    if (!url.empty()) g_services->OpenWebView(g_services->GetUiString(kTitleText), url, false, u"", false, lat, lon);
+    if (!url.empty()) Services()->OpenWebView(Services()->GetUiString(kTitleText), url, false, u"", false, lat, lon);
     return 1;
   }
   openWebPage(place);
   return 1;
+}
+
+void LocationDetailsController::showCoordinates(double latitude, double longitude, bool onMap) {
+  tq7Api::ILandmark* place = MakeCoordinatesPlace(latitude, longitude);
+  if (!place) return;
+  showLocationDetails(place, onMap, nullptr, 0);
+  ReleaseCoordinatesPlace(place);
 }
 
 bool LocationDetailsController::openWebPage(const tq7Api::ILandmark* place) {
@@ -377,7 +436,7 @@ bool LocationDetailsController::openWebPage(const tq7Api::ILandmark* place) {
   if (!ReadWhole(path, templ)) return false;
   double lat, lon;
   ValidCoordinates(*place, lat, lon);
-  return c->m_services->OpenWebView(c->m_services->GetUiString(kTitleText), FromUtf8(FillTemplate(templ, json)), true,
+  return Services()->OpenWebView(Services()->GetUiString(kTitleText), FromUtf8(FillTemplate(templ, json)), true,
                                     FromUtf8(path), true, lat, lon);
 }
 
@@ -413,7 +472,7 @@ void LocationDetailsController::handleActionUri(LocationDetailsController* contr
   };
   for (const auto& l : kLinks) {
     if (!StartsWith(link, l.link)) continue;
-    if (!fromPage && l.changesStores && !controller->m_services->ConfirmOutsideAction(l.link + 10)) return;
+    if (!fromPage && l.changesStores && !Services()->ConfirmOutsideAction(l.link + 10)) return;
     (controller->*l.action)();
     return;
   }
@@ -424,13 +483,13 @@ void LocationDetailsController::handleActionUri(LocationDetailsController* contr
                        {"tarsel://?save_as_work", LocationDetailsServices::kWork}};
   for (const Saving& s : kSaving) {
     if (!StartsWith(link, s.link)) continue;
-    if (!fromPage && !controller->m_services->ConfirmOutsideAction(s.link + 10)) return;
+    if (!fromPage && !Services()->ConfirmOutsideAction(s.link + 10)) return;
     controller->saveAsCustomPlace(s.which);
     return;
   }
   for (const char* alert : {"tarsel://?save_alert", "tarsel://?edit_alert"}) {
     if (!StartsWith(link, alert)) continue;
-    if (!fromPage && !controller->m_services->ConfirmOutsideAction(alert + 10)) return;
+    if (!fromPage && !Services()->ConfirmOutsideAction(alert + 10)) return;
     if (g_alerts && controller->m_model.getLandmark()) g_alerts->OpenAlert(*controller->m_model.getLandmark(), 1);
     return;
   }
@@ -438,7 +497,7 @@ void LocationDetailsController::handleActionUri(LocationDetailsController* contr
 
 void LocationDetailsController::didTapShowOnMap() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapShowOnMap");
-  if (const tq7Api::ILandmark* p = m_model.getLandmark()) m_services->ShowOnMap(*p, -1);
+  if (const tq7Api::ILandmark* p = m_model.getLandmark()) Services()->ShowOnMap(*p, -1);
 }
 void LocationDetailsController::didTapDriveTo() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapDriveTo");
@@ -460,24 +519,24 @@ void LocationDetailsController::didTapGetDirections() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didGetDirections");
   const tq7Api::ILandmark* p = m_model.getLandmark();
   if (!p) return;
-  DirectionsController::open(p, m_services->GetNavigation());
-  if (tq7Api::ITQ7CommonUiLandmarkStore* h = m_services->GetStore(LocationDetailsServices::kHistory))
+  DirectionsController::open(p, Services()->GetNavigation());
+  if (tq7Api::ITQ7CommonUiLandmarkStore* h = Services()->GetStore(LocationDetailsServices::kHistory))
     h->AddLandmark(*p, -1);
 }
 void LocationDetailsController::didTapCall() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapCall");
   const tq7Api::ILandmark* p = m_model.getLandmark();
-  if (p && Contact(*p, 0)) m_services->CreateUnmanagedView(4, p, m_model.getPhone());
+  if (p && Contact(*p, 0)) Services()->CreateUnmanagedView(4, p, m_model.getPhone());
 }
 void LocationDetailsController::didTapOpenWebPage() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapOpenWebPage");
   const tq7Api::ILandmark* p = m_model.getLandmark();
-  if (p && Contact(*p, 2)) m_services->OpenWebView(u"", m_model.getWebAddress(), false, u"", false, 1000.0, 1000.0);
+  if (p && Contact(*p, 2)) Services()->OpenWebView(u"", m_model.getWebAddress(), false, u"", false, 1000.0, 1000.0);
 }
 void LocationDetailsController::didTapSaveAsContact() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapSaveAsContact");
   const tq7Api::ILandmark* p = m_model.getLandmark();
-  tq7Api::ITQ7CommonUiLandmarkStore* contacts = m_services->GetStore(LocationDetailsServices::kContacts);
+  tq7Api::ITQ7CommonUiLandmarkStore* contacts = Services()->GetStore(LocationDetailsServices::kContacts);
   if (!p || !contacts) return;
   CJSRLandmark copy;
   copy.CopyFrom(*p);
@@ -485,62 +544,73 @@ void LocationDetailsController::didTapSaveAsContact() {
   if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->FormatLandmarkAddress(address, *p);
   tq7CommonUi::CTQ7CommonUiLandmarkStore::AddExtraField(copy, u"Contact address id", &address);
   contacts->AddLandmark(copy, -1);
-  m_services->CreateUnmanagedView(2, &copy, u"");
+  Services()->CreateUnmanagedView(2, &copy, u"");
 }
 void LocationDetailsController::didTapWhatsNearby() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapWhatsNearby");
-  if (const tq7Api::ILandmark* p = m_model.getLandmark()) m_services->SearchAllPOIsAround(*p);
+  const tq7Api::ILandmark* p = m_model.getLandmark();
+  if (p && m_ownSearch && !SearchPlacesAround(*m_ownSearch, *p))
+    TQ7_LOG(TQ7_LOG_WARNING, "~~~~~ location details : the search around the place did not start");
 }
 void LocationDetailsController::didTapSearchAround() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapSearchAround");
-  if (const tq7Api::ILandmark* p = m_model.getLandmark()) m_services->OpenSearchAround(*p);
+  if (const tq7Api::ILandmark* p = m_model.getLandmark()) Services()->OpenSearchAround(*p);
 }
 void LocationDetailsController::didTapShowWeather() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapShowWeather");
   const tq7Api::ILandmark* p = m_model.getLandmark();
   if (!p) return;
-  const std::u16string address = m_services->GetWeatherAddress(*p);
+  const std::u16string address = Services()->GetWeatherAddress(*p);
   if (!address.empty())
-    m_services->OpenWebView(m_services->GetUiString(kWeatherTitle), address, false, u"", false, 1000.0, 1000.0);
+    Services()->OpenWebView(Services()->GetUiString(kWeatherTitle), address, false, u"", false, 1000.0, 1000.0);
 }
 void LocationDetailsController::didTapSend() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapSend");
-  if (const tq7Api::ILandmark* p = m_model.getLandmark()) m_services->CreateUnmanagedView(3, p, u"");
+  if (const tq7Api::ILandmark* p = m_model.getLandmark()) Services()->CreateUnmanagedView(3, p, u"");
 }
 
 void LocationDetailsController::didTapHeaderStatusImage() {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : didTapHeaderStatusImage");
+  if (EditFavouriteFormController::getInstance()) return;
   const tq7Api::ILandmark* p = m_model.getLandmark();
-  tq7Api::ITQ7CommonUiLandmarkStore* f = m_services->GetStore(LocationDetailsServices::kFavourites);
+  tq7Api::ITQ7CommonUiLandmarkStore* f = Services()->GetStore(LocationDetailsServices::kFavourites);
   if (!p || !f) return;
   if (!f->ContainsLandmark(*p, false)) {
-    m_services->OpenEditFavourite(*p);
+    // The user completes the favourite in the form.
+    Services()->PopToMap();
+    if (EditFavouriteFormController* form = EditFavouriteFormController::create(*p, true, nullptr)) form->display();
     return;
   }
-  m_services->DeleteCustomPlace(*p, false);
+  Services()->DeleteCustomPlace(*p, false);
   f->RemoveLandmark(*p);
+  if (m_form && m_form->getDetailsView()) m_form->getDetailsView()->didUpdateStatusImage();
+}
+
+LocationDetailsForm* LocationDetailsController::showForm() {
+  if (!m_form) m_form = LocationDetailsForm::show(*this);
+  return m_form;
 }
 
 void LocationDetailsController::saveAsCustomPlace(int32 which) {
   const tq7Api::ILandmark* p = m_model.getLandmark();
-  tq7Api::ITQ7CommonUiLandmarkStore* store = m_services->GetStore(which);
+  tq7Api::ITQ7CommonUiLandmarkStore* store = Services()->GetStore(which);
   const bool home = which == LocationDetailsServices::kHome;
   if (p && store) {
     if (store->GetLandmarkCount() == 0) {
-      tq7Api::ITQ7CommonUiLandmarkStore* f = m_services->GetStore(LocationDetailsServices::kFavourites);
+      tq7Api::ITQ7CommonUiLandmarkStore* f = Services()->GetStore(LocationDetailsServices::kFavourites);
       if (f && f->ContainsLandmark(*p, false)) f->RemoveLandmark(*p);
       CJSRLandmark copy;
       copy.CopyFrom(*p);
-      const tq7ApiImpl::TStringImpl name(m_services->GetUiString(home ? kHomeName : kWorkName));
+      const tq7ApiImpl::TStringImpl name(Services()->GetUiString(home ? kHomeName : kWorkName));
       copy.SetName(name);
       store->AddLandmark(copy, -1);
     } else {
-      m_services->AskReplaceCustomPlace(home ? 1 : 0, *p, m_services->GetUiString(home ? 725 : 726));
+      Services()->AskReplaceCustomPlace(home ? 1 : 0, *p, Services()->GetUiString(home ? 725 : 726));
       return;
     }
   }
   // The return to the map (the page closes).
-  m_services->PopToMap();
+  Services()->PopToMap();
 }
 
 }  // namespace mvc

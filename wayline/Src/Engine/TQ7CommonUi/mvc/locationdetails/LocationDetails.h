@@ -18,7 +18,14 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationJson.h"
 #include "Platform/TQ7Types.h"
 
+namespace tq7CommonUi {
+class CTQ7CommonUiSearch;
+}
+
 namespace mvc {
+
+class DetailsOwnSearch;
+class LocationDetailsForm;
 
 // What the details need of the application around them (the top-level
 // controller's side): its stores, its navigation control, the map, the
@@ -51,13 +58,14 @@ class LocationDetailsServices {
   virtual void DeleteCustomPlace(const tq7Api::ILandmark& place, bool withTrips) = 0;
   // The places of the screens not in this library: the view factory's
   // unmanaged views (2 new phone contact, 3 send, 4 call), the edit-favourite
-  // form, the replace question of Home (1) or Work (0), the search screen
-  // around a place, the search of points around a place and the results.
+  // the replace question of Home (1) or Work (0), the search screen
+  // around a place and the results of the places around one.
   virtual void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) = 0;
-  virtual void OpenEditFavourite(const tq7Api::ILandmark& place) = 0;
   virtual void AskReplaceCustomPlace(int32 kind, const tq7Api::ILandmark& place, const std::u16string& question) = 0;
   virtual void OpenSearchAround(const tq7Api::ILandmark& place) = 0;
-  virtual void SearchAllPOIsAround(const tq7Api::ILandmark& place) = 0;
+  // The search results screen for the details' own search (the places
+  // around a place).
+  virtual void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) = 0;
   // The weather page's address for the place (empty: none).
   virtual std::u16string GetWeatherAddress(const tq7Api::ILandmark& place) = 0;
   // The web view (mvc::WebViewImpl::createWebView, orientation 2): title,
@@ -85,7 +93,7 @@ class LocationAlertsHook {
 // The current place and its texts.
 class LocationDetailsModel {
  public:
-  explicit LocationDetailsModel(LocationDetailsServices* services) : m_services(services) {}
+  LocationDetailsModel() {}
   ~LocationDetailsModel();
   void setLandmark(const tq7Api::ILandmark* place);
   const tq7Api::ILandmark* getLandmark() const { return m_place; }
@@ -104,7 +112,6 @@ class LocationDetailsModel {
 
  private:
   bool navigate(bool car, bool via);
-  LocationDetailsServices* m_services;
   tq7Api::ILandmark* m_place = nullptr;
   std::u16string m_title, m_detail, m_contact;
   std::vector<std::u16string> m_lines;
@@ -113,14 +120,17 @@ class LocationDetailsModel {
 class LocationDetailsController {
  public:
   enum : int32 { kTitleText = 55, kWeatherTitle = 119, kHomeName = 718, kWorkName = 719 };
-  // The services the details work with (not owned; set before the first
-  // getInstance and kept until destroyInstance). The alerts hook likewise.
+  // The services the details work with (not owned; kept until set again);
+  // without them the details work over the running screen controller
+  // (ControllerDetailsServices). The alerts hook likewise.
   static void setServices(LocationDetailsServices* services);
+  static LocationDetailsServices* getServices();
   static void setAlertsHook(LocationAlertsHook* hook);
   static LocationAlertsHook* getAlertsHook();
 
-  // Made on the first call: loads the provider table and installs the
-  // page's resource files; null without services.
+  // Made on the first call: listens to the resource updater, loads the
+  // provider table and installs the page's resource files. The screen
+  // controller makes it at its initialisation and destroys it with itself.
   static LocationDetailsController* getInstance();
   static void destroyInstance();
   static bool hasInstance();
@@ -131,6 +141,9 @@ class LocationDetailsController {
   // The details page of the place in the web view; false when the page
   // could not be made (no template) or the web view refused it.
   static bool openWebPage(const tq7Api::ILandmark* place);
+  // The coordinates' place (the search's coordinates landmark) shown as
+  // showLocationDetails(place, onMap, none, 0) does.
+  static void showCoordinates(double latitude, double longitude, bool onMap);
   // An action link of the page for the place. fromPage is false for links
   // from outside the engine's own page: actions that change or delete
   // stored places are then confirmed first.
@@ -160,6 +173,7 @@ class LocationDetailsController {
   const std::u16string* getHeaderDetailedTextLine(int32 i) const;
 
   LocationDetailsModel& getModel() { return m_model; }
+  DetailsOwnSearch* getOwnSearch() const { return m_ownSearch; }
   const ProviderTable& getProviders() const { return m_providers; }
   // The location JSON of a place (the page's facts from its services).
   std::string locationJson(const tq7Api::ILandmark& place);
@@ -172,19 +186,34 @@ class LocationDetailsController {
   static void installResources(const std::string& readOnly, const std::string& writable);
   // The resource updater's report of a new file.
   static void onResourceUpdated(const std::u16string& name);
+  // Its listener, registered with the updater while the controller lives.
+  class CResourceUpdateListener;
 
   // The folders of the page (with trailing separators).
   static std::string writableResourceFolder();
   static std::string readOnlyResourceFolder();
 
- private:
-  explicit LocationDetailsController(LocationDetailsServices* services);
-  ~LocationDetailsController();
   bool isFavourite(const tq7Api::ILandmark& place);
+  // -1 while the navigation control is idle, else 0 by car or 2 on foot.
   int32 travelState();
-  LocationDetailsServices* m_services;
+  // The list form over the current place (launched as a screen); null when
+  // it cannot be made. The open form, or null.
+  LocationDetailsForm* showForm();
+  LocationDetailsForm* getForm() const { return m_form; }
+  void forgetForm(LocationDetailsForm* form) {
+    if (m_form == form) m_form = nullptr;
+  }
+
+ private:
+  LocationDetailsController();
+  ~LocationDetailsController();
   LocationDetailsModel m_model;
   ProviderTable m_providers;
+  CResourceUpdateListener* m_resourceListener = nullptr;
+  // Its own search of the places around a place (null without the screen
+  // controller's search).
+  DetailsOwnSearch* m_ownSearch = nullptr;
+  LocationDetailsForm* m_form = nullptr;
 };
 
 }  // namespace mvc

@@ -19,7 +19,22 @@ class FTSSearcherListener {
   virtual tq7Api::ILandmark* getReferenceLandmark() = 0;
 };
 
-class FTSSearcher : public tq7Api::ITQ7CommonUISearchListener, public tq7PEmulTimer {
+// A listener of the searches around a place: the address searches' reports
+// are not theirs.
+class AroundSearchListener : public tq7Api::ITQ7CommonUISearchListener {
+ public:
+  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
+  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
+  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
+  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
+  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
+  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
+  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
+};
+
+class FTSSearcher : public AroundSearchListener, public tq7PEmulTimer {
  public:
   // main: the screen controller's search object, which makes this
   // searcher's own.
@@ -41,15 +56,6 @@ class FTSSearcher : public tq7Api::ITQ7CommonUISearchListener, public tq7PEmulTi
   void OnSearchStarted(bool) override {}
   void OnSearchProgress(int) override {}
   void OnFreeTextSearchFinished(int reason, const tq7Api::IString*) override { ended(reason); }
-  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
-  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
-  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
-  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
-  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
   void OnSearchError(int reason, const tq7Api::IString*) override { ended(reason); }
 
   void onTimer();

@@ -1,0 +1,181 @@
+#include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
+
+#include <CommonSettings.h>
+#include <ISOCode.h>
+#include <ServicesManager.h>
+
+#include <cmath>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
+#include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
+
+namespace mvc {
+namespace {
+
+tq7Api::ITQ7CommonUiLandmarkStore* g_stores[LocationDetailsServices::kStoreCount] = {};
+tq7Api::ITQ7CommonUiLandmarkStore* g_car = nullptr;
+
+CNavInstructionsRenderer* Controller() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+std::u16string Units(const tq7Api::IString& s) { return std::u16string(s.GetBuffer(), size_t(s.GetLength())); }
+
+// The controller's position service's valid fix.
+bool ValidFix(double& latitude, double& longitude) {
+  CNavInstructionsRenderer* c = Controller();
+  ::CTQ7CommonUiPositionService* p = c ? c->GetServices().position : nullptr;
+  TNavCoordinates at;
+  if (!p || !p->GetCurrentPosition(0, at)) return false;
+  latitude = at.latitude;
+  longitude = at.longitude;
+  return true;
+}
+
+}  // namespace
+
+void ControllerDetailsServices::setStore(int32 which, tq7Api::ITQ7CommonUiLandmarkStore* store) {
+  if (which >= 0 && which < kStoreCount) g_stores[which] = store;
+}
+
+tq7Api::ITQ7CommonUiLandmarkStore* ControllerDetailsServices::GetStore(int32 which) {
+  return which >= 0 && which < kStoreCount ? g_stores[which] : nullptr;
+}
+
+tq7Api::ITQ7CommonUiNavigation* ControllerDetailsServices::GetNavigation() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetNavigation() : nullptr;
+}
+
+void ControllerDetailsServices::ShowOnMap(const tq7Api::ILandmark& place, int32 origin) {
+  (void)origin;
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return;
+  PopToMap();
+  if (CTQ7NavLayoutMgr* layout = c->GetNavLayout()) layout->ShowNavigationLayout();
+  TStoredLandmark shown;
+  const tq7Api::ICoordinates& at = place.GetQualifiedCoordinates().GetCoordinates();
+  shown.name = tq7PWString(Units(place.GetName()).c_str());
+  shown.latitude = at.GetLatitude();
+  shown.longitude = at.GetLongitude();
+  shown.iconId = int32(place.GetIcon().GetId());
+  c->ShowLandmarkBubble(shown);
+}
+
+void ControllerDetailsServices::PopToMap() {
+  if (GenericViewFactory* f = GetViewFactory()) f->popToMap();
+}
+
+bool ControllerDetailsServices::IsNightColours() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CLayerMgr* layers = scene ? scene->GetLayerMgr() : nullptr;
+  return layers && layers->IsNightColors();
+}
+
+bool ControllerDetailsServices::AlertsSwitchOn() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->AreAlertsSupported();
+}
+
+void ControllerDetailsServices::GetPageSize(int32& width, int32& height) {
+  width = height = 0;
+  // (The controller keeps no bottom inset: the whole height.)
+  if (CNavInstructionsRenderer* c = Controller()) c->GetScreenSize(width, height);
+}
+
+std::u16string ControllerDetailsServices::GetLanguage() {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::ICommonSettings* settings = manager ? manager->GetCommonSettings() : nullptr;
+  tq7Api::ILanguage* language = nullptr;
+  if (!settings || settings->GetLanguage(language) != 0 || !language) return std::u16string();
+  std::u16string out = Units(language->GetLanguageCode().GetString());
+  if (!out.empty()) out += u"-" + Units(language->GetRegionCode().GetString());
+  language->Release();
+  return out;
+}
+
+std::u16string ControllerDetailsServices::GetUiString(int32 id) {
+  const tq7PWString s = GetLocalizedString(id);
+  return std::u16string(s.GetString(), size_t(s.GetLength()));
+}
+
+bool ControllerDetailsServices::FormatDistance(const tq7Api::ILandmark& place, std::u16string& value,
+                                               std::u16string& unit) {
+  double lat = 0, lon = 0;
+  auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(GetNavigation());
+  const tq7Api::ICoordinates& to = place.GetQualifiedCoordinates().GetCoordinates();
+  if (!ValidFix(lat, lon) || !navigation || std::fabs(to.GetLatitude()) > 90 || std::fabs(to.GetLongitude()) > 180)
+    return false;
+  tq7ApiImpl::TCoordinates from;
+  from.Set(lat, lon, 0);
+  const double metres = from.DistanceTo(to);
+  if (!(metres >= 0) || metres > 2e7) return false;
+  tq7PWString v, u;
+  navigation->FormatDistance(int32(metres + 0.5), v, u);
+  value.assign(v.GetString(), size_t(v.GetLength()));
+  unit.assign(u.GetString(), size_t(u.GetLength()));
+  return true;
+}
+
+void ControllerDetailsServices::DeleteCustomPlace(const tq7Api::ILandmark& place, bool withTrips) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return;
+  TStoredLandmark stored;
+  stored.name = tq7PWString(Units(place.GetName()).c_str());
+  const tq7Api::ICoordinates& at = place.GetQualifiedCoordinates().GetCoordinates();
+  stored.latitude = at.GetLatitude();
+  stored.longitude = at.GetLongitude();
+  c->DeleteCustomPlace(&stored, withTrips);
+}
+
+void ControllerDetailsServices::CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place,
+                                                    const std::u16string& text) {
+  GenericViewFactory* f = GetViewFactory();
+  if (!f) return;
+  if (kind == 4) {
+    const tq7ApiImpl::TStringImpl phone(text.c_str());
+    f->createUnmanagedView(kind, &phone);
+  } else {
+    f->createUnmanagedView(kind, place);
+  }
+}
+
+bool ControllerDetailsServices::GetCurrentPosition(double& latitude, double& longitude) {
+  return ValidFix(latitude, longitude);
+}
+
+void ControllerDetailsServices::ShowMessage(const std::u16string& text) {
+  MessageDialog::show(u"", text.c_str(), false);
+}
+
+void ControllerDetailsServices::OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) {
+  TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : %d places around", int(AroundResultCount(results)));
+}
+
+tq7CommonUi::CTQ7CommonUiSearch* ControllerDetailsServices::GetMainSearch() { return ControllerMainSearch(); }
+
+void ControllerDetailsServices::setCarStore(tq7Api::ITQ7CommonUiLandmarkStore* store) { g_car = store; }
+
+tq7Api::ITQ7CommonUiLandmarkStore* ControllerDetailsServices::GetShortcutStore(int32 which) {
+  switch (which) {
+    case kHomeStore:
+      return g_stores[kHome];
+    case kWorkStore:
+      return g_stores[kWork];
+    case kCarStore:
+      return g_car;
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace mvc

@@ -1,0 +1,46 @@
+// The details and the directions screen over the running application: the
+// screen controller's navigation control, map, position and alerts switch,
+// the engine's colours, language and screen, the localized texts, the view
+// factory and the dialogs. The real landmark stores are the host's (set
+// here; none until set).
+#pragma once
+#include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
+
+namespace mvc {
+
+class ControllerDetailsServices : public LocationDetailsServices, public DirectionsServices {
+ public:
+  // The host's stores (not owned; null: none).
+  static void setStore(int32 which, tq7Api::ITQ7CommonUiLandmarkStore* store);
+  static void setCarStore(tq7Api::ITQ7CommonUiLandmarkStore* store);
+
+  tq7Api::ITQ7CommonUiLandmarkStore* GetStore(int32 which) override;
+  tq7Api::ITQ7CommonUiNavigation* GetNavigation() override;
+  void ShowOnMap(const tq7Api::ILandmark& place, int32 origin) override;
+  void PopToMap() override;
+  bool IsNightColours() override;
+  bool AlertsSwitchOn() override;
+  // No capability query reaches the host yet: false.
+  bool HostCapability(int32) override { return false; }
+  void GetPageSize(int32& width, int32& height) override;
+  std::u16string GetLanguage() override;
+  std::u16string GetUiString(int32 id) override;
+  bool FormatDistance(const tq7Api::ILandmark& place, std::u16string& value, std::u16string& unit) override;
+  void DeleteCustomPlace(const tq7Api::ILandmark& place, bool withTrips) override;
+  void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) override;
+  void AskReplaceCustomPlace(int32, const tq7Api::ILandmark&, const std::u16string&) override {}
+  void OpenSearchAround(const tq7Api::ILandmark&) override {}
+  // No results screen of places exists yet: the results are logged.
+  void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override;
+  std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return std::u16string(); }
+  // Only the engine's own page reaches the controller here: refused.
+  bool ConfirmOutsideAction(const char*) override { return false; }
+
+  bool GetCurrentPosition(double& latitude, double& longitude) override;
+  void ShowMessage(const std::u16string& text) override;
+  tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() override;
+  tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override;
+};
+
+}  // namespace mvc
