@@ -13,7 +13,9 @@
 #include "Engine/Extras/LoginService.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -107,9 +109,15 @@ class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkSto
     detailsParent = parent;
   }
 
+  tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return settings; }
+
   // tq7CommonUi::ILandmarkStoreHost
   tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
+  int32 GetCurrentPosition(tq7Api::ICoordinates& out) override {
+    if (!fix) return -21;
+    out.Set(fixLat, fixLon, 0);
+    return 0;
+  }
   tq7Api::IMapService* GetMapService() override { return map; }
   tq7PWString GetCloudFolder() override { return tq7PWString(u""); }
   void UpdateContentOnCloud(const tq7PWString&) override {}
@@ -122,7 +130,8 @@ class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkSto
   tq7Api::ITQ7CommonUiSettings* settings = nullptr;
   tq7Api::IMapService* map = nullptr;
   mvc::IAlertController* editor = nullptr;
-  bool statusBar = true, social = true;
+  bool statusBar = true, social = true, fix = false;
+  double fixLat = 0, fixLon = 0;
   int32 audio = 1, unit = 0, refreshes = 0, pops = 0;
   mvc::Displayable* detailsParent = nullptr;
   std::vector<std::string> areas, statusTexts, socialRequests, connects, posts, messages, history, deleted, details;
@@ -173,7 +182,8 @@ class AlertsTest : public wayline_test::CommonUiHost {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     WriteUiStrings({{84, u"Edit"}, {135, u"Delete"}, {750, u"Alerts"}, {622, u"Invalid e-mail address"},
-                    {769, u"Arriving at %s"}, {770, u"Leaving %s"}, {788, u"Connecting..."}});
+                    {769, u"Arriving at %s"}, {770, u"Leaving %s"}, {788, u"Connecting..."},
+                    {238, u"m"}, {239, u"km"}, {20, u"Sort"}, {734, u"By name"}, {735, u"Newest first"}, {736, u"By distance"}});
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
     const TStringImpl f(folder.c_str());
@@ -658,6 +668,102 @@ TEST_F(AlertsTest, TheListShowsFiltersAndDeletesThroughTheRowMap) {
   if (!view->released) view->Close();
   timer.Tick(5);
   ASSERT_TRUE(TickFor([] { return mvc::AlertsViewController::getInstance() == nullptr; }));
+}
+
+TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
+  wayline_test::ListScreensScope scope;
+  // A fix in Andorra la Vella, for the screen controller and the store.
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7CommonUiPositionService positions{nullptr, "", nullptr};
+  const TNavInstructionsServices before = controller->GetServices();
+  TNavInstructionsServices s = before;
+  s.position = &positions;
+  controller->SetServices(s);
+  tq7ApiImpl::TPositionImpl fix;
+  fix.SetValid(true);
+  fix.SetPositionState(3);
+  fix.Coordinates().GetCoordinates().Set(42.5063, 1.5218, 1050);
+  fix.Coordinates().SetHorizontalAccuracy(10);
+  positions.UpdateLastKnownPosition(fix);
+  side.fix = true, side.fixLat = 42.5063, side.fixLon = 1.5218;
+
+  for (const auto& p : {std::make_pair(u"Canillo", std::make_pair(42.5665, 1.5990)),
+                        std::make_pair(u"Encamp", std::make_pair(kLat, kLon)),
+                        std::make_pair(u"Hamstraat", std::make_pair(42.5075, 1.5310))})
+    ASSERT_EQ(0, alerts->AddLandmark(Place(p.first, p.second.first, p.second.second), -1));
+  ASSERT_TRUE(settings->SetInt(64, 0));
+  mvc::AlertsViewController* c = new mvc::AlertsViewController();
+  wayline_test::RecordingListView* list = scope.factory.Last();
+  ASSERT_NE(nullptr, list);
+  auto rows = [&] {
+    list->Read();
+    std::vector<std::string> out;
+    for (const auto& r : list->chapters.at(0).rows) out.push_back(r.text + " " + r.status + " " + r.detailedStatus);
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::string>{"Canillo 9.2 km", "Encamp 5.7 km", "Hamstraat 750 m"}), rows())
+      << "number and unit of the distance from the fix";
+  ASSERT_TRUE(c->hasButtons(mvc::AlertsViewController::kSortButtonChapter));
+  EXPECT_EQ("Sort", Utf8(*c->getButtons(1)->getButtonAt(0)->getLabel()));
+
+  // The button opens the menu: its orders, the setting's one checked.
+  c->onPushButton(1, 0);
+  ASSERT_NE(nullptr, c->getSortMenu());
+  wayline_test::RecordingListView* menu = scope.factory.Last();
+  ASSERT_NE(list, menu);
+  menu->Read();
+  EXPECT_EQ("Sort", menu->title);
+  ASSERT_EQ(3u, menu->chapters.at(0).rows.size());
+  const std::vector<std::string> texts = {"By name", "Newest first", "By distance"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(texts[i], menu->chapters[0].rows[i].text);
+    EXPECT_EQ(i == 0, menu->chapters[0].rows[i].checked) << i;
+  }
+  // By distance: the setting is written, the store sorts by distance and
+  // the list follows.
+  menu->Tap(0, 2);
+  int value = -1;
+  ASSERT_TRUE(settings->GetInt(64, value));
+  EXPECT_EQ(2, value);
+  int32 k1 = 0, k2 = 0, k3 = 0;
+  bool ascending = false;
+  alerts->GetSortOrder(k1, k2, k3, ascending);
+  EXPECT_EQ((std::vector<int32>{3, 1, 4}), (std::vector<int32>{k1, k2, k3}));
+  EXPECT_TRUE(ascending);
+  EXPECT_EQ((std::vector<std::string>{"Hamstraat 750 m", "Encamp 5.7 km", "Canillo 9.2 km"}), rows());
+  scope.factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(c->getSortMenu()); }));
+  EXPECT_EQ(nullptr, c->getSortMenu());
+
+  // The menu key opens it again with the new order checked; back closes it;
+  // without a menu back is not handled here.
+  EXPECT_TRUE(c->onHardwareButtonPressed(1));
+  ASSERT_NE(nullptr, c->getSortMenu());
+  scope.factory.Last()->Read();
+  EXPECT_TRUE(scope.factory.Last()->chapters.at(0).rows.at(2).checked);
+  // Choosing the checked order again changes nothing.
+  ASSERT_TRUE(settings->SetInt(64, 2));
+  scope.factory.Last()->Tap(0, 2);
+  ASSERT_TRUE(settings->GetInt(64, value));
+  EXPECT_EQ(2, value);
+  scope.factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return c->getSortMenu() == nullptr; }));
+  EXPECT_FALSE(c->onHardwareButtonPressed(0));
+
+  // Newest first.
+  c->onPushButton(1, 0);
+  scope.factory.Last()->Tap(0, 1);
+  alerts->GetSortOrder(k1, k2, k3, ascending);
+  EXPECT_EQ(4, k1);
+  EXPECT_FALSE(ascending);
+  scope.factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return c->getSortMenu() == nullptr; }));
+
+  if (!list->released) list->Close();
+  timer.Tick(5);
+  ASSERT_TRUE(TickFor([] { return mvc::AlertsViewController::getInstance() == nullptr; }));
+  controller->SetServices(before);
+  side.fix = false;
 }
 
 }  // namespace
