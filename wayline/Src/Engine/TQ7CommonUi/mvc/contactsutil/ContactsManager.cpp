@@ -255,8 +255,9 @@ void ContactsManagerImpl::OnContactLocated(const tq7Api::ILandmark* place) {
     shown.latitude = c.GetLatitude();
     shown.longitude = c.GetLongitude();
     shown.iconId = int32(place->GetIcon().GetId());
-    // The place's marker on the map, and the place in the recent places.
-    CNavInstructionsRenderer::GetInstance()->ShowLandmarkBubble(shown);
+    // The map centred on the place with its marker; the place goes to the
+    // recent places.
+    CNavInstructionsRenderer::GetInstance()->ShowPlaceOnMap(shown);
   }
   m_listener = nullptr;
 }
