@@ -200,8 +200,17 @@ AlertsViewController::AlertsViewController() : GenericControllerImpl(nullptr) {
   ControllerLauncher::Instance().Launch(this);
 }
 
+AlertEditor* AlertsViewController::GetEditor() const {
+  return m_editor && isValidDisplayable(m_editor) && !m_editor->isDestroyPending() ? m_editor : nullptr;
+}
+
+void AlertsViewController::DropEditor() {
+  if (AlertEditor* e = GetEditor()) e->destroy();
+  m_editor = nullptr;
+}
+
 AlertsViewController::~AlertsViewController() {
-  m_editor.reset();
+  DropEditor();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -226,8 +235,8 @@ void AlertsViewController::didChooseAction(int32, int32 item, int32 actionId) {
     const tq7Api::ILandmark* l = store && index >= 0 ? store->GetLandmarkAt(index) : nullptr;
     if (!l) return;
     const CJSRLandmark alert(*static_cast<const CJSRLandmark*>(l));
-    m_editor.reset();
-    m_editor.reset(AlertEditor::open(&alert, 0));
+    DropEditor();
+    m_editor = AlertEditor::open(&alert, 0);
   }
 }
 

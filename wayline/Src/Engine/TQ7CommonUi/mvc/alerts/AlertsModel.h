@@ -99,12 +99,14 @@ class AlertsViewController : public GenericControllerImpl {
   void didUpdateAllItems() override;
   void childDetached(mvc::Displayable* child) override;
   void refresh();
-  // The editor opened from a row (kept until the next one or the list goes).
-  AlertEditor* GetEditor() const { return m_editor.get(); }
+  // The editor opened from a row while it lives (until its view closes, the
+  // next one opens or the list goes).
+  AlertEditor* GetEditor() const;
   AlertsModel* model() const { return static_cast<AlertsModel*>(m_model); }
 
  private:
-  std::unique_ptr<AlertEditor> m_editor;
+  void DropEditor();
+  AlertEditor* m_editor = nullptr;
   SortMenuControllerImpl* m_sortMenu = nullptr;
 };
 
