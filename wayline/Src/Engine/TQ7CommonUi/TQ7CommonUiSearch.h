@@ -134,6 +134,7 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   bool IsInitialized() const { return m_initialized; }
 
   void SetSearchListener(tq7Api::ITQ7CommonUISearchListener* listener) { m_listener = listener; }
+  tq7Api::ITQ7CommonUISearchListener* GetSearchListener() const { return m_listener; }
   // A further, independent search object (initialised), and its end.
   CTQ7CommonUiSearch* CreateSearch();
   void ReleaseSearch(CTQ7CommonUiSearch* search);
