@@ -16,10 +16,9 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactInfo.h"
 #include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
-#include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
+#include "Mvc/dialog_views.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
-#include "support/ui_views.h"
 
 namespace {
 
@@ -170,32 +169,6 @@ struct PickRecorder : mvc::ITQ7ContactSearchListener {
   std::vector<std::string> calls, names;
 };
 
-// The list views of the platform, and its dialogs made as quiet views
-// whose message and close requests are kept.
-struct ContactViews : wayline_test::RecordingViewFactory {
-  struct Dialog : mvc::GenericDialogView {
-    void setDelegate(mvc::GenericDialogViewDelegate*) override {}
-    void release() override {}
-    void close() override { ++closes; }
-    int closes = 0;
-  };
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
-    messages.push_back(wayline_test::UiText(d->getMessage()));
-    models.push_back(dynamic_cast<mvc::Displayable*>(d));
-    dialogs.emplace_back(new Dialog());
-    return dialogs.back().get();
-  }
-  // The dialogs nobody answered go, as when the user dismisses them.
-  void DestroyOpenDialogs() {
-    for (mvc::Displayable* m : models)
-      if (mvc::Displayable::isValidDisplayable(m)) m->destroy();
-    models.clear();
-  }
-  std::vector<std::string> messages;
-  std::vector<mvc::Displayable*> models;
-  std::vector<std::unique_ptr<Dialog>> dialogs;
-};
-
 class ContactsManagerTest : public ContactsTest {
  protected:
   void SetUp() override {
@@ -225,7 +198,7 @@ class ContactsManagerTest : public ContactsTest {
     return TickFor([&] { return screen.calls.size() >= calls; });
   }
 
-  ContactViews views;
+  mvc_test::DialogViews views;
   PickRecorder screen;
   ContactsManagerImpl* manager = nullptr;
 };
@@ -271,6 +244,7 @@ TEST_F(ContactsManagerTest, AOneLineAddressIsSearchedAroundTheReferencePlace) {
 TEST_F(ContactsManagerTest, OneAddressWithoutCoordinatesIsSearchedBehindAProgressDialog) {
   ASSERT_EQ(0, Pick({{true, {{16, "Avinguda Meritxell"}, {0, "Andorra la Vella"}, {1, "Andorra"}, {2, "AND"}}}}));
   ASSERT_EQ(1u, views.messages.size());
+  EXPECT_EQ("Searching...", views.messages[0]) << "text 130";
   ASSERT_TRUE(WaitForPick());
   EXPECT_EQ(1, views.dialogs[0]->closes) << "the progress dialog closed when the search ended";
   ASSERT_EQ(1u, screen.calls.size());

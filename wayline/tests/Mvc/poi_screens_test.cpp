@@ -13,10 +13,9 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
-#include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Mvc/dialog_views.h"
 #include "support/common_ui_host.h"
-#include "support/ui_views.h"
 
 namespace {
 
@@ -26,29 +25,6 @@ using tq7CommonUi::CTQ7CommonUiSearch;
 struct ResultsScreen : mvc::ISearchResultsScreen {
   void show(CTQ7CommonUiSearch* s) override { shown.push_back(s); }
   std::vector<CTQ7CommonUiSearch*> shown;
-};
-
-// The list views, and the dialogs as quiet views whose texts are kept.
-struct Views : wayline_test::RecordingViewFactory {
-  struct Dialog : mvc::GenericDialogView {
-    void setDelegate(mvc::GenericDialogViewDelegate*) override {}
-    void release() override {}
-    void close() override {}
-  };
-  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* d) override {
-    dialogs.push_back(wayline_test::UiText(d->getTitle()) + "|" + wayline_test::UiText(d->getMessage()));
-    models.push_back(dynamic_cast<mvc::Displayable*>(d));
-    quiet.emplace_back(new Dialog());
-    return quiet.back().get();
-  }
-  void DestroyOpenDialogs() {
-    for (mvc::Displayable* m : models)
-      if (mvc::Displayable::isValidDisplayable(m)) m->destroy();
-    models.clear();
-  }
-  std::vector<std::string> dialogs;
-  std::vector<mvc::Displayable*> models;
-  std::vector<std::unique_ptr<Dialog>> quiet;
 };
 
 class POIScreensTest : public wayline_test::CommonUiHost {
@@ -90,13 +66,13 @@ class POIScreensTest : public wayline_test::CommonUiHost {
   }
   bool SearchEnded() {
     return TickFor([&] {
-      return results.shown.size() + views.dialogs.size() > 0 &&
+      return results.shown.size() + views.messages.size() > 0 &&
              POIsController::getSharedSearch()->GetCurrentSearchKind() == CTQ7CommonUiSearch::kIdle;
     });
   }
 
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
-  Views views;
+  mvc_test::DialogViews views;
   ResultsScreen results;
 };
 
@@ -151,7 +127,8 @@ TEST_F(POIScreensTest, ACategorySearchWithoutResultsTellsThatNothingWasFound) {
   CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
   EXPECT_EQ(0, shared->GetAroundResultCount(0) + shared->GetAroundResultCount(1) + shared->GetAroundResultCount(2));
   EXPECT_TRUE(results.shown.empty());
-  EXPECT_EQ(std::vector<std::string>{"|Nothing found"}, views.dialogs);
+  EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.messages);
+  EXPECT_EQ(std::vector<std::string>{""}, views.titles);
 }
 
 TEST_F(POIScreensTest, TheAlongRouteScreenSearchesAlongTheRouteWhileItLives) {
