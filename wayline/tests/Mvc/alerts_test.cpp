@@ -13,13 +13,17 @@
 #include "Engine/Extras/LoginService.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEvents.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertScreens.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertView.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
 #include "Extras/shop_fixtures.h"
 #include "Extras/shop_tls.h"
@@ -107,9 +111,15 @@ class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkSto
     detailsParent = parent;
   }
 
+  tq7Api::ITQ7CommonUiSettings* GetUiSettings() override { return settings; }
+
   // tq7CommonUi::ILandmarkStoreHost
   tq7Api::ITQ7CommonUiSettings* GetSettings() override { return settings; }
-  int32 GetCurrentPosition(tq7Api::ICoordinates&) override { return -21; }
+  int32 GetCurrentPosition(tq7Api::ICoordinates& out) override {
+    if (!fix) return -21;
+    out.Set(fixLat, fixLon, 0);
+    return 0;
+  }
   tq7Api::IMapService* GetMapService() override { return map; }
   tq7PWString GetCloudFolder() override { return tq7PWString(u""); }
   void UpdateContentOnCloud(const tq7PWString&) override {}
@@ -122,7 +132,8 @@ class ControllerSide : public mvc::IAlertsHost, public tq7CommonUi::ILandmarkSto
   tq7Api::ITQ7CommonUiSettings* settings = nullptr;
   tq7Api::IMapService* map = nullptr;
   mvc::IAlertController* editor = nullptr;
-  bool statusBar = true, social = true;
+  bool statusBar = true, social = true, fix = false;
+  double fixLat = 0, fixLon = 0;
   int32 audio = 1, unit = 0, refreshes = 0, pops = 0;
   mvc::Displayable* detailsParent = nullptr;
   std::vector<std::string> areas, statusTexts, socialRequests, connects, posts, messages, history, deleted, details;
@@ -173,7 +184,10 @@ class AlertsTest : public wayline_test::CommonUiHost {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     WriteUiStrings({{84, u"Edit"}, {135, u"Delete"}, {750, u"Alerts"}, {622, u"Invalid e-mail address"},
-                    {769, u"Arriving at %s"}, {770, u"Leaving %s"}, {788, u"Connecting..."}});
+                    {769, u"Arriving at %s"}, {770, u"Leaving %s"}, {788, u"Connecting..."},
+                    {745, u"Alert"}, {86, u"Name"}, {746, u"Radius"}, {603, u"E-mail"}, {766, u"Twitter"},
+                    {765, u"Facebook"}, {781, u"Addresses"}, {747, u"Arriving"}, {748, u"Leaving"}, {97, u"Save"},
+                    {238, u"m"}, {239, u"km"}, {20, u"Sort"}, {734, u"By name"}, {735, u"Newest first"}, {736, u"By distance"}});
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
     const TStringImpl f(folder.c_str());
@@ -658,6 +672,228 @@ TEST_F(AlertsTest, TheListShowsFiltersAndDeletesThroughTheRowMap) {
   if (!view->released) view->Close();
   timer.Tick(5);
   ASSERT_TRUE(TickFor([] { return mvc::AlertsViewController::getInstance() == nullptr; }));
+}
+
+TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
+  wayline_test::ListScreensScope scope;
+  // A fix in Andorra la Vella, for the screen controller and the store.
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7CommonUiPositionService positions{nullptr, "", nullptr};
+  const TNavInstructionsServices before = controller->GetServices();
+  TNavInstructionsServices s = before;
+  s.position = &positions;
+  controller->SetServices(s);
+  tq7ApiImpl::TPositionImpl fix;
+  fix.SetValid(true);
+  fix.SetPositionState(3);
+  fix.Coordinates().GetCoordinates().Set(42.5063, 1.5218, 1050);
+  fix.Coordinates().SetHorizontalAccuracy(10);
+  positions.UpdateLastKnownPosition(fix);
+  side.fix = true, side.fixLat = 42.5063, side.fixLon = 1.5218;
+
+  for (const auto& p : {std::make_pair(u"Canillo", std::make_pair(42.5665, 1.5990)),
+                        std::make_pair(u"Encamp", std::make_pair(kLat, kLon)),
+                        std::make_pair(u"Hamstraat", std::make_pair(42.5075, 1.5310))})
+    ASSERT_EQ(0, alerts->AddLandmark(Place(p.first, p.second.first, p.second.second), -1));
+  ASSERT_TRUE(settings->SetInt(64, 0));
+  mvc::AlertsViewController* c = new mvc::AlertsViewController();
+  wayline_test::RecordingListView* list = scope.factory.Last();
+  ASSERT_NE(nullptr, list);
+  auto rows = [&] {
+    list->Read();
+    std::vector<std::string> out;
+    for (const auto& r : list->chapters.at(0).rows) out.push_back(r.text + " " + r.status + " " + r.detailedStatus);
+    return out;
+  };
+  EXPECT_EQ((std::vector<std::string>{"Canillo 9.2 km", "Encamp 5.7 km", "Hamstraat 750 m"}), rows())
+      << "number and unit of the distance from the fix";
+  ASSERT_TRUE(c->hasButtons(mvc::AlertsViewController::kSortButtonChapter));
+  EXPECT_EQ("Sort", Utf8(*c->getButtons(1)->getButtonAt(0)->getLabel()));
+
+  // The button opens the menu: its orders, the setting's one checked.
+  c->onPushButton(1, 0);
+  ASSERT_NE(nullptr, c->getSortMenu());
+  wayline_test::RecordingListView* menu = scope.factory.Last();
+  ASSERT_NE(list, menu);
+  menu->Read();
+  EXPECT_EQ("Sort", menu->title);
+  ASSERT_EQ(3u, menu->chapters.at(0).rows.size());
+  const std::vector<std::string> texts = {"By name", "Newest first", "By distance"};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(texts[i], menu->chapters[0].rows[i].text);
+    EXPECT_EQ(i == 0, menu->chapters[0].rows[i].checked) << i;
+  }
+  // By distance: the setting is written, the store sorts by distance and
+  // the list follows.
+  menu->Tap(0, 2);
+  int value = -1;
+  ASSERT_TRUE(settings->GetInt(64, value));
+  EXPECT_EQ(2, value);
+  int32 k1 = 0, k2 = 0, k3 = 0;
+  bool ascending = false;
+  alerts->GetSortOrder(k1, k2, k3, ascending);
+  EXPECT_EQ((std::vector<int32>{3, 1, 4}), (std::vector<int32>{k1, k2, k3}));
+  EXPECT_TRUE(ascending);
+  EXPECT_EQ((std::vector<std::string>{"Hamstraat 750 m", "Encamp 5.7 km", "Canillo 9.2 km"}), rows());
+  scope.factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return !mvc::Displayable::isValidDisplayable(c->getSortMenu()); }));
+  EXPECT_EQ(nullptr, c->getSortMenu());
+
+  // The menu key opens it again with the new order checked; back closes it;
+  // without a menu back is not handled here.
+  EXPECT_TRUE(c->onHardwareButtonPressed(1));
+  ASSERT_NE(nullptr, c->getSortMenu());
+  scope.factory.Last()->Read();
+  EXPECT_TRUE(scope.factory.Last()->chapters.at(0).rows.at(2).checked);
+  // Choosing the checked order again changes nothing.
+  ASSERT_TRUE(settings->SetInt(64, 2));
+  scope.factory.Last()->Tap(0, 2);
+  ASSERT_TRUE(settings->GetInt(64, value));
+  EXPECT_EQ(2, value);
+  scope.factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return c->getSortMenu() == nullptr; }));
+  EXPECT_FALSE(c->onHardwareButtonPressed(0));
+
+  // Newest first.
+  c->onPushButton(1, 0);
+  scope.factory.Last()->Tap(0, 1);
+  alerts->GetSortOrder(k1, k2, k3, ascending);
+  EXPECT_EQ(4, k1);
+  EXPECT_FALSE(ascending);
+  scope.factory.PlayRequestedCloses();
+  ASSERT_TRUE(TickFor([&] { return c->getSortMenu() == nullptr; }));
+
+  if (!list->released) list->Close();
+  timer.Tick(5);
+  ASSERT_TRUE(TickFor([] { return mvc::AlertsViewController::getInstance() == nullptr; }));
+  controller->SetServices(before);
+  side.fix = false;
+}
+
+// The platform's alert view: what it was made over, the delegates it got,
+// its update notices and close requests; Read() takes the form as the Java
+// form reads it.
+struct RecordingAlertView : mvc::AlertView, mvc::AlertViewFactory {
+  mvc::AlertView* createAlertView(mvc::GenericFormViewData* t, mvc::GenericViewData* b) override {
+    top = t, bottom = b;
+    ++made;
+    return this;
+  }
+  void setDelegates(mvc::GenericFormViewDelegate* f, mvc::GenericViewDelegate* t) override { form = f, tabs = t; }
+  void didUpdateTopPart() override { notices.push_back("top"); }
+  void didUpdateTopValue(int32 g, int32 r) override {
+    notices.push_back("value " + std::to_string(g) + "," + std::to_string(r));
+  }
+  void didUpdateBottomPart() override { notices.push_back("bottom"); }
+  void release() override { ++releases; }
+  void close() override { ++closes; }
+  // "label=value" per row, with "(off)" for a read-only row and the detail
+  // text after a "|".
+  std::vector<std::vector<std::string>> Read() {
+    std::vector<std::vector<std::string>> out;
+    for (int32 g = 0; g < top->getGroupsCount(); ++g) {
+      out.emplace_back();
+      for (int32 r = 0; r < top->getRowsCount(g); ++r) {
+        mvc::IValue* v = top->getValue(g, r);
+        std::string value = v->getType() == mvc::IValue::Boolean  ? (v->getValueAsBoolean() ? "on" : "off")
+                            : v->getType() == mvc::IValue::String ? wayline_test::UiText(v->getValueAsString())
+                                                                  : wayline_test::UiText(v->getFormattedValue());
+        std::string row = wayline_test::UiText(top->getLabel(g, r)) + "=" + value;
+        if (!top->isRowEnabled(g, r)) row += " (off)";
+        const std::string detail = wayline_test::UiText(top->getDetailedText(g, r));
+        if (!detail.empty()) row += " |" + detail;
+        out.back().push_back(row);
+      }
+    }
+    return out;
+  }
+  mvc::GenericFormViewData* top = nullptr;
+  mvc::GenericViewData* bottom = nullptr;
+  mvc::GenericFormViewDelegate* form = nullptr;
+  mvc::GenericViewDelegate* tabs = nullptr;
+  std::vector<std::string> notices;
+  int made = 0, releases = 0, closes = 0;
+};
+
+TEST_F(AlertsTest, TheEditorsScreenShowsTheTabsFormAndSavesFromItsButton) {
+  RecordingAlertView view;
+  mvc::SetAlertViewFactory(&view);
+  const CJSRLandmark place = Place(u"Encamp", kLat, kLon);
+  AlertEditor* e = AlertEditor::open(&place, 0);
+  ASSERT_NE(nullptr, e);
+  ASSERT_EQ(1, view.made) << "started through the launcher";
+  EXPECT_EQ(static_cast<mvc::GenericFormViewData*>(e->GetTop()), view.top);
+  EXPECT_EQ(static_cast<mvc::GenericFormViewDelegate*>(e->GetTop()), view.form);
+  EXPECT_EQ(static_cast<mvc::GenericViewDelegate*>(e->GetBottom()), view.tabs);
+  EXPECT_EQ("Alert", wayline_test::UiText(view.top->getTitle()));
+  ASSERT_EQ(1, view.top->getButtonsCount());
+  EXPECT_EQ("Save", wayline_test::UiText(view.top->getButtonLabel(0)));
+  using Rows = std::vector<std::vector<std::string>>;
+  EXPECT_EQ((Rows{{"Alert=off", "Name=Encamp (off)", "Radius=300 m (off)"},
+                  {"E-mail=off (off)", "Addresses= (off)", "Arriving= (off)", "Leaving= (off)"}}),
+            view.Read());
+  // The tab bar: three icons, the e-mail tab checked.
+  GenericControllerImpl* bar = e->GetBottom();
+  ASSERT_EQ(3, bar->getItemsCount(0));
+  EXPECT_TRUE(bar->isGrid());
+  EXPECT_EQ(2, bar->getViewPosition());
+  EXPECT_EQ((std::vector<int32>{22193, 22196, 22194}),
+            (std::vector<int32>{e->GetBottom()->tabs()->getItem(0, 0)->getContentImageId(),
+                                e->GetBottom()->tabs()->getItem(0, 1)->getContentImageId(),
+                                e->GetBottom()->tabs()->getItem(0, 2)->getContentImageId()}));
+  EXPECT_TRUE(bar->isChecked(0, 0));
+
+  // Switching the alert on makes its rows editable.
+  mvc::CValue on(true);
+  view.form->didChangeValue(0, 0, &on);
+  EXPECT_TRUE(e->IsEnabled());
+  EXPECT_EQ((Rows{{"Alert=on", "Name=Encamp", "Radius=300 m"},
+                  {"E-mail=off", "Addresses=", "Arriving=", "Leaving="}}),
+            view.Read());
+  mvc::CValue radius(int32(450)), address(u"a@x.org, b@y.org"), arriving(u"Hello");
+  view.form->didChangeValue(0, 2, &radius);
+  EXPECT_DOUBLE_EQ(450, e->GetRadius());
+  view.form->didChangeValue(1, 0, &on);
+  view.form->didChangeValue(1, 1, &address);
+  view.form->didChangeValue(1, 2, &arriving);
+  // Leaving the e-mail tab with a refused address: text 622, the bar stays.
+  view.notices.clear();
+  view.tabs->onTap(0, 1);
+  EXPECT_EQ(std::vector<std::string>{"Invalid e-mail address"}, side.messages);
+  EXPECT_TRUE(bar->isChecked(0, 0));
+  EXPECT_EQ(std::vector<std::string>{"bottom"}, view.notices);
+  mvc::CValue fixed(u"a@x.org;b@y.org");
+  view.form->didChangeValue(1, 1, &fixed);
+  view.tabs->onTap(0, 1);
+  EXPECT_TRUE(bar->isChecked(0, 1));
+  EXPECT_EQ((Rows{{"Alert=on", "Name=Encamp", "Radius=450 m"}, {"Twitter=off", "Arriving=", "Leaving="}}),
+            view.Read());
+  // The Twitter switch asks for the account; its detail follows.
+  view.form->didChangeValue(1, 0, &on);
+  EXPECT_EQ(std::vector<std::string>{"Encamp 1"}, side.connects);
+  EXPECT_EQ("Twitter=on |Connecting...", view.Read()[1][0]);
+  side.editor->setChannelAccountText(AlertEditor::kTwitter, W("@walker"));
+  EXPECT_EQ("Twitter=on |@walker", view.Read()[1][0]);
+  side.editor->disableChannel(AlertEditor::kTwitter, 1);
+  EXPECT_EQ("Twitter=off", view.Read()[1][0]) << "a failed connection switches it off";
+  view.tabs->onTap(0, 0);
+  EXPECT_EQ((std::vector<std::string>{"E-mail=on", "Addresses=a@x.org;b@y.org", "Arriving=Hello", "Leaving="}),
+            view.Read()[1]);
+
+  // Button 0 saves; from the alerts list the view closes.
+  view.form->notifyButtonPressed(0);
+  ASSERT_EQ(1, alerts->GetLandmarkCount());
+  const CJSRLandmark saved = Stored(0);
+  EXPECT_EQ("450.000000", Utf8(mvc::GetAlertField(&saved, mvc::kAlertRadiusKey)));
+  EXPECT_EQ("a@x.org;b@y.org", Utf8(mvc::GetAlertField(&saved, mvc::kAlertEmailKey)));
+  EXPECT_EQ(std::vector<std::string>{"add 42.5345,1.5803 450 42.534500,1.580300"}, side.areas);
+  EXPECT_EQ(1, view.closes);
+  // The platform closes the screen: the editor goes on the next tick.
+  view.tabs->notifyCloseView();
+  EXPECT_EQ(e, AlertEditor::GetCurrent());
+  ASSERT_TRUE(TickFor([] { return AlertEditor::GetCurrent() == nullptr; }));
+  EXPECT_EQ(1, view.releases);
+  mvc::SetAlertViewFactory(nullptr);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/JSR293/Geocoding/AdminArea.h"
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPOISearch.h"
+#include "Mvc/poi_search_service.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "platform_fixture.h"
@@ -19,58 +21,11 @@
 
 namespace {
 
+using poi_test::Caller;
+using poi_test::ScriptedService;
+using poi_test::Utf8;
 using tq7CommonUi::CPOISearch;
 using tq7ApiImpl::TStringImpl;
-
-std::string Utf8(const tq7Api::IString& s) { return std::string(tq7PAString(s.GetBuffer(), s.GetLength()).GetString()); }
-
-struct Caller : tq7Api::IProgressListener {
-  void NotifyStart(bool) override {}
-  void NotifyProgress(int) override {}
-  void NotifyStatusChanged() override {}
-  void NotifyComplete(int code, const tq7Api::IString*) override { codes.push_back(code); }
-  std::vector<int> codes;
-};
-
-// The POI search service: records each request; the test fills its
-// results and completes it.
-class ScriptedService : public tq7CommonUi::IPOISearchService {
- public:
-  struct Request {
-    int32 scenario;
-    std::string filter;
-    int32 parents;
-    uint64 at;
-    tq7Api::IProgressListener* listener;
-    tq7CommonUi::TAdminAreaList** areas;
-  };
-  int32 Search(tq7CommonUi::TLandmarkList**, tq7CommonUi::TAdminAreaList** areas,
-               tq7CommonUi::TAdminAreaList* parents, tq7Api::IProgressListener* listener, const tq7Api::IString& filter,
-               tq7Api::ISearchPreferences*, int32 scenario, bool) override {
-    requests.push_back({scenario, Utf8(filter), parents ? parents->Count() : -1, wayline_test::FakeClock::Read(),
-                        listener, areas});
-    return answer;
-  }
-  int32 Cancel(tq7Api::IProgressListener* listener) override {
-    cancels.push_back(listener);
-    return 0;
-  }
-  void MakeList(tq7CommonUi::TAdminAreaList** out) override { *out = new tq7ApiImpl::TAdminAreaList(); }
-  // Fills the request's area list with the names (name, level-2 name).
-  void Answer(size_t i, const std::vector<std::pair<const char*, const char*>>& names, int reason) {
-    Request& r = requests.at(i);
-    if (!*r.areas) *r.areas = new tq7ApiImpl::TAdminAreaList();
-    for (const auto& n : names) {
-      tq7Api::IAdminArea* a = (*r.areas)->AddNew();
-      a->SetName(TStringImpl(n.first));
-      a->SetText(CPOISearch::kLevel2NameText, TStringImpl(n.second));
-    }
-    r.listener->NotifyComplete(reason, nullptr);
-  }
-  std::vector<Request> requests;
-  std::vector<tq7Api::IProgressListener*> cancels;
-  int32 answer = 0;
-};
 
 class Owner : public tq7CommonUi::IPOISearchOwner {
  public:
@@ -87,6 +42,13 @@ class Owner : public tq7CommonUi::IPOISearchOwner {
     selections.push_back(s);
   }
   std::vector<int32> GetCategoryGroup(int32 group) override { return {group * 100 + 1, group * 100 + 2}; }
+  int32 GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) override {
+    isoAsked.push_back(Utf8(iso));
+    out.Assign(TStringImpl("Andorra"));
+    return countryAnswer;
+  }
+  std::vector<std::string> isoAsked;
+  int32 countryAnswer = 0;
   bool online = false;
   int fills = 0;
   std::vector<tq7Api::IProgressListener*> ownCancels;
@@ -225,6 +187,26 @@ TEST_F(POISearchTest, CancellingAndMissingSelections) {
   TickAfter(1);
   service.Answer(1, {}, -24);
   EXPECT_EQ(0, caller.codes.back());
+}
+
+TEST_F(POISearchTest, AreaInfoNamesTheAreaAndItsCountry) {
+  tq7ApiImpl::TStringImpl name, country;
+  EXPECT_EQ(-21, helper->GetAreaInfo(name, country, 0)) << "no area results";
+  helper->GetLevel(0)->areas = new tq7ApiImpl::TAdminAreaList();
+  tq7Api::IAdminArea* a = helper->GetLevel(0)->areas->AddNew();
+  a->SetName(TStringImpl("Andorra la Vella"));
+  tq7ApiImpl::CISOCodeImpl iso;
+  ASSERT_EQ(0, iso.Set("AND", 3));
+  a->SetCountryCode(iso);
+  for (int32 bad : {-1, 1}) EXPECT_EQ(-15, helper->GetAreaInfo(name, country, bad)) << bad;
+  EXPECT_TRUE(owner.isoAsked.empty());
+  EXPECT_EQ(0, helper->GetAreaInfo(name, country, 0));
+  EXPECT_EQ("Andorra la Vella", Utf8(name));
+  EXPECT_EQ("Andorra", Utf8(country));
+  EXPECT_EQ(std::vector<std::string>{"AND"}, owner.isoAsked);
+  // The map details' answer is the result.
+  owner.countryAnswer = -15;
+  EXPECT_EQ(-15, helper->GetAreaInfo(name, country, 0));
 }
 
 }  // namespace

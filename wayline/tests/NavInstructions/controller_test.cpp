@@ -20,6 +20,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
@@ -2444,13 +2445,18 @@ TEST_F(StartupTest, AResumeDialogIsMadeOncePerGuidance) {
 TEST_F(StartupTest, ARefusedNetworkIsWrittenIntoTheStoredAlert) {
   TStoredLandmark alert;
   alert.name = u"Speed camera";
+  // The place's other texts keep their entries; only the first line of the
+  // key is the field.
+  alert.extraTexts = {u"Original icon id = 5", u"alert_twitter_enabled = 1", u"alert_twitter_enabled = 1"};
   c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
   c->OnSocialNetworkConfirmation(alert, 1, 1);
   c->OnSocialNetworkConfirmation(alert, 0, 1);
   TStoredLandmark out;
   c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
-  EXPECT_EQ("0", out.alertFields["alert_twitter_enabled = "]);
-  EXPECT_EQ(0u, out.alertFields.count("alert_facebook_enabled = "));
+  EXPECT_EQ((std::vector<std::u16string>{u"Original icon id = 5", u"alert_twitter_enabled = 0",
+                                         u"alert_twitter_enabled = 1"}),
+            out.extraTexts);
+  EXPECT_EQ(-1, mvc::FindAlertLine(out.extraTexts, mvc::kAlertFacebookEnabledKey));
   TStoredLandmark gone;
   gone.name = u"Elsewhere";
   c->OnSocialNetworkConfirmation(gone, 0, 0);
@@ -3157,13 +3163,13 @@ TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
   EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions()) << "the listener is gone with its answer";
   TStoredLandmark out;
   c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
-  EXPECT_TRUE(out.alertFields.empty());
+  EXPECT_TRUE(out.extraTexts.empty());
   // Closed screen: the refusal is written into the alert.
   c->RequestSocialNetworkConfirmation(&screen, 0, &alert, 2, false);
   host.alertsScreen = nullptr;
   host.socialQuestions[1].second->OnSocialNetworkConfirmation(0, 0);
   c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
-  EXPECT_EQ("0", out.alertFields["alert_facebook_enabled = "]);
+  EXPECT_EQ(std::vector<std::u16string>{u"alert_facebook_enabled = 0"}, out.extraTexts);
   EXPECT_EQ(1u, screen.heard.size());
   // An acceptance lets the alert post for its direction, and the open screen hears it.
   host.alertsScreen = &screen;

@@ -30,6 +30,24 @@ CTQ7CommonUiOwnedServices* CTQ7CommonUiOwnedServices::Of(CNavInstructionsRendere
   return controller ? dynamic_cast<CTQ7CommonUiOwnedServices*>(controller->GetOwnedServices()) : nullptr;
 }
 
+namespace {
+
+// Plain function pointers: nothing here holds engine memory.
+void (*g_releaseHooks[8])() = {};
+
+}  // namespace
+
+void CTQ7CommonUiOwnedServices::AddReleaseHook(void (*hook)()) {
+  for (auto& h : g_releaseHooks) {
+    if (h == hook) return;
+    if (!h) {
+      h = hook;
+      return;
+    }
+  }
+  TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiOwnedServices::AddReleaseHook() - no room");
+}
+
 bool CTQ7CommonUiOwnedServices::Initialize() {
   if (m_initialized) return true;
   m_manager = tq7Api::IServicesManager::ServicesManager(false);
@@ -139,6 +157,8 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
     if (m_controller) m_controller->RemoveMapListListener(this);
     m_listening = false;
   }
+  for (auto hook : g_releaseHooks)
+    if (hook) hook();
   if (m_search) {
     m_search->Uninitialize();
     m_search.reset();

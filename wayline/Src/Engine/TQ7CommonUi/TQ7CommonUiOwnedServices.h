@@ -43,6 +43,10 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
 
   // The controller's owned services (null when it has none or others).
   static CTQ7CommonUiOwnedServices* Of(CNavInstructionsRenderer* controller);
+  // Singletons of the screens that hold objects made from these services
+  // (a search made from the controller's): their release runs at the
+  // services' shutdown, before those services go. A hook is kept once.
+  static void AddReleaseHook(void (*hook)());
 
   // IOwnedCommonUiServices
   bool Initialize() override;

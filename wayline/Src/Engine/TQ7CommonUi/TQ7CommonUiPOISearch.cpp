@@ -210,6 +210,16 @@ int32 CPOISearch::CancelSearch() {
   return 0;
 }
 
+int32 CPOISearch::GetAreaInfo(tq7Api::IString& name, tq7Api::IString& country, int32 index) const {
+  const TAdminAreaList* l = m_levels[0]->areas;
+  if (!l) return -21;
+  if (index < 0 || index >= l->Count() || !l->GetAt(index)) return -15;
+  const tq7Api::IAdminArea* area = l->GetAt(index);
+  const int32 r = name.Assign(area->GetName());
+  if (r != 0) return r;
+  return m_owner ? m_owner->GetCountryName(country, area->GetCountryCode().GetString()) : -21;
+}
+
 int32 CPOISearch::GetAreaName(tq7Api::IString& name, int32 index) const {
   const TAdminAreaList* l = m_levels[0]->areas;
   if (!l) return -21;

@@ -54,6 +54,12 @@ class IPOISearchOwner {
                                    const std::vector<int32>& categories) = 0;
   // The categories of a UI category group (0 to 14).
   virtual std::vector<int32> GetCategoryGroup(int32 group) = 0;
+  // The map details' name of the country of an ISO code into out: their
+  // answer, -21 without the map details.
+  virtual int32 GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) {
+    (void)out, (void)iso;
+    return -21;
+  }
 };
 
 class CPOISearch : public tq7PEmulTimer {
@@ -116,6 +122,8 @@ class CPOISearch : public tq7PEmulTimer {
                        int32 delayed);
   int32 CancelSearch();
   int32 GetAreaCount() const { return Count(m_levels[0]->areas); }
+  // The area's name, and its country's name from the map details.
+  int32 GetAreaInfo(tq7Api::IString& name, tq7Api::IString& country, int32 index) const;
   int32 GetAreaName(tq7Api::IString& name, int32 index) const;
   int32 GetAreaIsoCode(tq7Api::IISOCode& code, int32 index) const;
   void SelectArea(int32 index) { m_levels[0]->selected = index; }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <LandmarkSelectionApi.h>
+
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/Logger.h"
@@ -159,6 +161,7 @@ bool CTQ7CommonUiSearch::Initialize() {
 
 void CTQ7CommonUiSearch::Uninitialize() {
   if (!m_initialized) return;
+  ReleasePOIHelper();
   CancelSearch(false);
   m_timer.Stop();
   Clear(kCountry, true);
@@ -981,9 +984,74 @@ void CTQ7CommonUiSearch::SetOnlineSearch(bool on) {
   if (on != m_online) {
     CancelSearch(true);
     Clear(kCountry, true);
+    if (m_poiHelper) m_poiHelper->ResetLevels();
   }
   m_online = on;
   if (m_prefs) m_prefs->SetSourceFlag(on);
+}
+
+// ---- the guided POI search helper ----
+
+CPOISearch* CTQ7CommonUiSearch::GetPOISearchHelper() {
+  if (m_poiHelper) return m_poiHelper;
+  if (!m_manager) return nullptr;
+  if (m_manager->Produce(m_poiPrefs) != 0) m_poiPrefs = nullptr;
+  if (!m_poiPrefs) return nullptr;
+  auto* service = static_cast<IPOISearchService*>(m_manager->GetFeature(kPOISearchServiceId));
+  m_poiHelper = new CPOISearch(this, service, m_poiPrefs);
+  if (!m_poiHelper->IsReady()) ReleasePOIHelper();
+  return m_poiHelper;
+}
+
+void CTQ7CommonUiSearch::ReleasePOIHelper() {
+  delete m_poiHelper;
+  m_poiHelper = nullptr;
+  if (m_poiPrefs && m_manager) m_manager->Release(m_poiPrefs);
+  m_poiPrefs = nullptr;
+}
+
+void CTQ7CommonUiSearch::FillSearchPreferences(tq7Api::ISearchPreferences& preferences) {
+  preferences.SetMaxResults(kLevelLimit);
+  preferences.SetSearchContacts(false);
+  preferences.SetSearchAddresses(false);
+  preferences.SetSearchPOIs(true);
+  preferences.SetTimeout(3600);
+  preferences.SetSourceFlag(m_online);
+}
+
+void CTQ7CommonUiSearch::GetSearchCentre(tq7Api::ICoordinates& centre) {
+  if (m_hasCentre && ValidPosition(m_centre)) {
+    centre.Assign(m_centre.GetQualifiedCoordinates().GetCoordinates());
+  } else if (m_host) {
+    m_host->GetCurrentCoordinates(centre);
+  }
+}
+
+int32 CTQ7CommonUiSearch::CancelOwnSearch(tq7Api::IProgressListener* listener) {
+  (void)listener;
+  // A first-level request is never handed to this object's engine search,
+  // so there is nothing of it to withdraw there (and cancelling every
+  // search of the service would end this object's own requests too).
+  return m_search ? 0 : -21;
+}
+
+void CTQ7CommonUiSearch::SelectPoiCategories(tq7Api::ISearchPreferences& preferences, bool wholeStore,
+                                             const std::vector<int32>& categories) {
+  tq7Api::ILandmarkStoresSelection& selection = preferences.GetStoresSelection();
+  selection.RemoveStore(kMapPoiStoreId);
+  if (wholeStore) {
+    selection.AddStore(kMapPoiStoreId);
+    return;
+  }
+  for (int32 id : categories) selection.AddCategory(kMapPoiStoreId, id);
+}
+
+std::vector<int32> CTQ7CommonUiSearch::GetCategoryGroup(int32 group) {
+  return m_host ? m_host->GetPoiCategoryGroup(group) : std::vector<int32>();
+}
+
+int32 CTQ7CommonUiSearch::GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) {
+  return m_details ? m_details->GetCountryName(out, iso) : -21;
 }
 
 bool CTQ7CommonUiSearch::IsSearchAvailable() {

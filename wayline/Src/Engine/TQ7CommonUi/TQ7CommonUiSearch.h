@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPOISearch.h"
 #include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
@@ -75,10 +76,18 @@ class ISearchHost {
   // Online connection up (the engine's offboard state 2) and installed maps.
   virtual bool IsOnlineConnected() = 0;
   virtual int32 GetInstalledMapCount() = 0;
+  // The map POI categories of a UI category group (0 to 14), by the common
+  // UI's category helper; none without it.
+  virtual std::vector<int32> GetPoiCategoryGroup(int32 group) {
+    (void)group;
+    return {};
+  }
 };
 
-class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public tq7Alloc {
+class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOwner, public tq7Alloc {
  public:
+  // The services manager's feature of the engine's POI search service.
+  enum : int32 { kPOISearchServiceId = 20091112, kMapPoiStoreId = 0x6000000 };
   // Search kinds (-1 idle).
   enum : int32 {
     kIdle = -1,
@@ -125,6 +134,7 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public tq7Alloc {
   bool IsInitialized() const { return m_initialized; }
 
   void SetSearchListener(tq7Api::ITQ7CommonUISearchListener* listener) { m_listener = listener; }
+  tq7Api::ITQ7CommonUISearchListener* GetSearchListener() const { return m_listener; }
   // A further, independent search object (initialised), and its end.
   CTQ7CommonUiSearch* CreateSearch();
   void ReleaseSearch(CTQ7CommonUiSearch* search);
@@ -200,11 +210,22 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public tq7Alloc {
   bool IsSearchAlongRouteEnabled() const { return m_alongRoute; }
   bool HasActiveRoute();
   void SetOnlineSearch(bool on);
-  bool IsOnlineSearch() const { return m_online; }
   // 0 no country, 1 a country with installed maps, 2 known but its maps not
   // installed; -1 without the map details.
   int32 SetCountry(const tq7Api::IString* iso);
-  void* GetPOISearchHelper() { return nullptr; }
+  // The guided POI search helper, made on the first call and kept while it
+  // is ready (a POI search service exists); null otherwise.
+  CPOISearch* GetPOISearchHelper();
+
+  // IPOISearchOwner
+  void FillSearchPreferences(tq7Api::ISearchPreferences& preferences) override;
+  void GetSearchCentre(tq7Api::ICoordinates& centre) override;
+  bool IsOnlineSearch() override { return m_online; }
+  int32 CancelOwnSearch(tq7Api::IProgressListener* listener) override;
+  void SelectPoiCategories(tq7Api::ISearchPreferences& preferences, bool wholeStore,
+                           const std::vector<int32>& categories) override;
+  std::vector<int32> GetCategoryGroup(int32 group) override;
+  int32 GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) override;
   void MapListChanged();
   void OnTimer() override;
 
@@ -266,6 +287,7 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void Error(int32 code, const tq7Api::IString* text);
   void ToIdle();
   int32 Finish(tq7Api::ILandmarkList*& slot, tq7Api::ILandmarkList* result);
+  void ReleasePOIHelper();
 
   tq7Api::IServicesManager* m_manager;
   ISearchHost* m_host;
@@ -305,6 +327,8 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public tq7Alloc {
   int32 m_reverseValue = 3600;
   bool m_ownsSharedText = false;
   tq7PEmulTimer m_timer;
+  CPOISearch* m_poiHelper = nullptr;
+  tq7Api::ISearchPreferences* m_poiPrefs = nullptr;
 };
 
 }  // namespace tq7CommonUi

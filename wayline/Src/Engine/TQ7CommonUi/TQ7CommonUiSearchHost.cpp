@@ -121,4 +121,14 @@ int32 CControllerSearchHost::GetInstalledMapCount() {
   return maps ? int32(maps->GetCount()) : 0;
 }
 
+std::vector<int32> CControllerSearchHost::GetPoiCategoryGroup(int32 group) {
+  std::vector<int32> ids;
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  tq7Api::ITQ7LandmarkCategoryHelper* helper = util ? util->GetLandmarkCategoryHelper() : nullptr;
+  const tq7Api::IList<tq7Api::ILandmarkCategory>* list = helper ? helper->GetPoiCategories(group) : nullptr;
+  for (int32 i = 0; list && i < list->Count(); ++i)
+    if (const tq7Api::ILandmarkCategory* c = list->GetAt(i)) ids.push_back(int32(c->GetId()));
+  return ids;
+}
+
 }  // namespace tq7CommonUi

@@ -30,6 +30,7 @@ class CControllerSearchHost : public ISearchHost {
   void GetUiString(int32 id, tq7Api::IString& out) override;
   bool IsOnlineConnected() override;
   int32 GetInstalledMapCount() override;
+  std::vector<int32> GetPoiCategoryGroup(int32 group) override;
 
  private:
   CNavInstructionsRenderer* Controller();

@@ -3,6 +3,7 @@
 // during guidance.
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -217,7 +218,8 @@ void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark
   if (i < 0) return;
   TStoredLandmark stored;
   alerts.GetAt(i, stored);
-  stored.alertFields[network == 1 ? "alert_twitter_enabled = " : "alert_facebook_enabled = "].assign(1, '0');
+  mvc::SetAlertLine(stored.extraTexts, network == 1 ? mvc::kAlertTwitterEnabledKey : mvc::kAlertFacebookEnabledKey,
+                    u"0");
   alerts.Store(i, stored);
 }
 

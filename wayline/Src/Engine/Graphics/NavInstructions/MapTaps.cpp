@@ -46,6 +46,17 @@ void CNavInstructionsRenderer::ShowLandmarkBubble(const TStoredLandmark& place) 
   m_stores[kStoreHistory]->Add(place);
 }
 
+void CNavInstructionsRenderer::ShowPlaceOnMap(const TStoredLandmark& place) {
+  tq7Api::IMapService* ms = Main();
+  IMapOperations* ops = m_services.mapOperations;
+  if (ms && ops && m_mapServices) {
+    if (ops->IsFreeViewAnimating(ms)) ops->StopFreeViewAnimation(ms);
+    ops->CentreAt(ms, place.latitude, place.longitude, ops->GetZoom(ms), m_mapServices->GetViewportWidth(ms) / 2,
+                  m_mapServices->GetViewportHeight(ms) / 2);
+  }
+  ShowLandmarkBubble(place);
+}
+
 void CNavInstructionsRenderer::ShowItemBubble(const TStoredLandmark& item) {
   TScreenPoint p;
   GetFocusPoint(p, nullptr);

@@ -455,6 +455,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // The bubble at the focus point; a landmark also goes to the History store,
   // a map item does not.
   void ShowLandmarkBubble(const TStoredLandmark& place);
+  // The main map centred on the place (at its zoom), then its bubble (the
+  // place goes to the History store too).
+  void ShowPlaceOnMap(const TStoredLandmark& place);
   void ShowItemBubble(const TStoredLandmark& item);
   void HideBubble(bool force);
   const std::vector<TStoredLandmark>& GetBubbleItems() const { return m_bubbleItems; }

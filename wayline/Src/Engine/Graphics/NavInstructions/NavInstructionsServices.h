@@ -200,8 +200,9 @@ struct TStoredLandmark {
   tq7PWString name;
   double latitude = 0, longitude = 0;
   int32 iconId = -1;
-  // The alert fields of an alert ("alert_twitter_enabled = " -> "0", ...).
-  std::map<std::string, std::string> alertFields;
+  // The place's extra texts; an alert's settings are among them as
+  // "<key><value>" lines ("alert_twitter_enabled = 0", ...).
+  std::vector<std::u16string> extraTexts;
 };
 
 // A store of landmarks (Home, Work, Favourites, ...), in memory.

@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "Engine/Standins/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertScreens.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
 #include "Platform/Logger.h"
 
@@ -16,6 +18,7 @@ namespace mvc {
 namespace {
 
 AlertEditor* g_current = nullptr;
+AlertViewFactory* g_viewFactory = nullptr;
 
 tq7PWString Text(const tq7Api::IString& s) { return tq7PWString(s.GetBuffer(), s.GetLength()); }
 tq7PWString Number(const char* format, double a) {
@@ -53,19 +56,38 @@ int32 FindAlertIndex(const tq7Api::ILandmark& landmark) {
 
 bool IsAlertLandmark(const tq7Api::ILandmark* landmark) { return landmark && FindAlertIndex(*landmark) >= 0; }
 
+void SetAlertViewFactory(AlertViewFactory* factory) { g_viewFactory = factory; }
+AlertViewFactory* GetAlertViewFactory() { return g_viewFactory; }
+
 AlertEditor* AlertEditor::open(const tq7Api::ILandmark* landmark, int32 mode) {
   if (!landmark) return nullptr;
+  AlertEditor* editor = nullptr;
   if (mode == 1) {
     const int32 i = FindAlertIndex(*landmark);
     if (i >= 0) {
       const tq7Api::ILandmark* stored = GetAlertsHost()->GetAlertsStore()->GetLandmarkAt(i);
       if (!stored) return nullptr;
       const CJSRLandmark copy(*static_cast<const CJSRLandmark*>(stored));
-      return new AlertEditor(copy, mode);
+      editor = new AlertEditor(copy, mode);
     }
   }
-  return new AlertEditor(*landmark, mode);
+  if (!editor) editor = new AlertEditor(*landmark, mode);
+  ControllerLauncher::Instance().Launch(editor);
+  return editor;
 }
+
+void AlertEditor::display() {
+  AlertViewFactory* factory = GetAlertViewFactory();
+  if (m_view || !factory) return;
+  m_view = factory->createAlertView(m_top, m_bottom);
+  if (m_view) m_view->setDelegates(m_top, m_bottom);
+}
+
+void AlertEditor::closeView(bool) {
+  if (m_view) m_view->close();
+}
+
+void AlertEditor::destroy() { delete this; }
 
 AlertEditor* AlertEditor::GetCurrent() { return g_current; }
 
@@ -83,11 +105,22 @@ AlertEditor::AlertEditor(const tq7Api::ILandmark& landmark, int32 mode)
     ch.arriving = GetAlertField(&landmark, c.arriving);
     ch.leaving = GetAlertField(&landmark, c.leaving);
   }
+  m_top = new AlertTopViewController(this);
+  m_bottom = new AlertBottomViewController(this);
   ShowChannel(kEmail);
   g_current = this;
 }
 
 AlertEditor::~AlertEditor() {
+  if (m_view) {
+    AlertView* view = m_view;
+    m_view = nullptr;
+    view->release();
+  }
+  delete m_top;
+  m_top = nullptr;
+  delete m_bottom;
+  m_bottom = nullptr;
   if (g_current == this) g_current = nullptr;
 }
 
@@ -119,26 +152,27 @@ void AlertEditor::ShowChannel(int32 key) {
   m_tab = key;
   const TAlertChannel& c = Channel(key);
   m_switchDetail = (key != kEmail && c.enabled && !c.account.IsEmpty()) ? c.account : tq7PWString(u"");
+  if (m_top) {
+    m_top->showChannel(key);
+    if (m_view) m_view->didUpdateTopPart();
+  }
 }
 
 void AlertEditor::changeSwitch(int32 chapter, int32 row, bool value) {
   if (chapter == 0 && row == 0) {
     m_enabled = value;
+    if (m_top) m_top->syncState();
     return;
   }
   if (chapter != 1 || row != 0) return;
   TAlertChannel& c = Channel(m_tab);
-  if (m_tab == kEmail) {
-    c.enabled = value;
-    return;
-  }
   c.enabled = value;
-  if (!value) {
-    m_switchDetail = tq7PWString(u"");
-    return;
+  if (m_tab != kEmail) {
+    m_switchDetail = value ? GetLocalizedString(kConnectingText) : tq7PWString(u"");
+    if (m_top) m_top->syncState();
+    if (value)
+      if (IAlertsHost* host = GetAlertsHost()) host->ConnectSocialNetwork(this, m_landmark, m_tab == kTwitter ? 1 : 0);
   }
-  m_switchDetail = GetLocalizedString(kConnectingText);
-  if (IAlertsHost* host = GetAlertsHost()) host->ConnectSocialNetwork(this, m_landmark, m_tab == kTwitter ? 1 : 0);
 }
 
 void AlertEditor::changeText(int32 chapter, int32 row, const tq7PWString& value) {
@@ -176,12 +210,16 @@ bool AlertEditor::isEmailValid() const {
 void AlertEditor::disableChannel(int32 channelKey, int32) {
   if (channelKey != kTwitter && channelKey != kFacebook) return;
   Channel(channelKey).enabled = false;
-  if (m_tab == channelKey) m_switchDetail = tq7PWString(u"");
+  if (m_tab != channelKey) return;
+  m_switchDetail = tq7PWString(u"");
+  if (m_top) m_top->syncState();
 }
 
 void AlertEditor::setChannelAccountText(int32 channelKey, const tq7PWString& text) {
   Channel(channelKey).account = text;
-  if ((channelKey == kTwitter || channelKey == kFacebook) && m_tab == channelKey) m_switchDetail = text;
+  if ((channelKey != kTwitter && channelKey != kFacebook) || m_tab != channelKey) return;
+  m_switchDetail = text;
+  if (m_top) m_top->syncState();
 }
 
 bool AlertEditor::save() {
@@ -235,10 +273,12 @@ bool AlertEditor::save() {
   }
   if (m_mode != 1) RefreshAlertsList();
   if (host) {
-    if (m_mode == 1)
+    if (m_mode == 1) {
       host->PopToMap();
-    else
+    } else {
+      closeView(true);
       host->CloseAlertEditor();
+    }
     host->UpdateHistoryEntry(m_landmark);
   }
   return true;

@@ -4,11 +4,15 @@
 // rows and the tab bar change it; saving writes the alert settings into the
 // landmark (only the alert keys: every other extra text stays), stores it in
 // the Alerts store and registers or removes the watched area. At most one
-// editor exists at a time.
+// editor exists at a time. It is the screen's controller: its view shows the
+// form of the shown tab on top and the tab bar below; closing the view
+// destroys the editor on the next tick.
 #pragma once
 #include <map>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/mvc/Displayable.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertView.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsHost.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -29,14 +33,18 @@ struct TAlertRadiusRow {
   int32 unitTextId = 238;
 };
 
-class AlertEditor : public IAlertController, public tq7Alloc {
+class AlertTopViewController;
+class AlertBottomViewController;
+
+class AlertEditor : public Displayable, public IAlertController {
  public:
   enum : int32 { kEmail = 3, kTwitter = 1, kFacebook = 0 };
   enum : int32 { kInvalidAddressText = 622, kConnectingText = 788 };
 
   // A copy of the landmark is edited; mode 0 from the alerts list, 1 from
   // the location details (the stored alert of the same place is edited
-  // then). Null for a null landmark or when the stored entry cannot be read.
+  // then), and started through the controller launcher. Null for a null
+  // landmark or when the stored entry cannot be read.
   static AlertEditor* open(const tq7Api::ILandmark* landmark, int32 mode);
   static AlertEditor* GetCurrent();
   AlertEditor(const tq7Api::ILandmark& landmark, int32 mode);
@@ -69,6 +77,16 @@ class AlertEditor : public IAlertController, public tq7Alloc {
   void disableChannel(int32 channelKey, int32 reason) override;
   void setChannelAccountText(int32 channelKey, const tq7PWString& text) override;
 
+  // Displayable: the alert view over the two parts (none without the
+  // platform's alert view factory).
+  void display() override;
+  void closeView(bool animated) override;
+  void destroy() override;
+  IView* getView() override { return m_view; }
+  AlertView* GetAlertView() const { return m_view; }
+  AlertTopViewController* GetTop() const { return m_top; }
+  AlertBottomViewController* GetBottom() const { return m_bottom; }
+
   const CJSRLandmark& GetLandmark() const { return m_landmark; }
   CJSRLandmark& GetLandmark() { return m_landmark; }
   TAlertChannel& Channel(int32 key);
@@ -91,6 +109,9 @@ class AlertEditor : public IAlertController, public tq7Alloc {
   std::map<int32, TAlertChannel> m_channels;
   int32 m_tab = -1;
   int32 m_selected = 0;
+  AlertTopViewController* m_top = nullptr;
+  AlertBottomViewController* m_bottom = nullptr;
+  AlertView* m_view = nullptr;
 };
 
 }  // namespace mvc

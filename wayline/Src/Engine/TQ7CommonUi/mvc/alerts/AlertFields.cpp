@@ -13,29 +13,11 @@
 
 namespace mvc {
 
-const wchar kAlertDefinedKey[] = u"alert_defined = ";
-const wchar kAlertEnabledKey[] = u"alert_enabled = ";
-const wchar kAlertIdKey[] = u"alert_id = ";
-const wchar kAlertRadiusKey[] = u"alert_radius = ";
-const wchar kAlertEmailKey[] = u"alert_email = ";
-const wchar kAlertEmailEnabledKey[] = u"alert_email_enabled = ";
-const wchar kAlertArrivingEmailKey[] = u"alert_arriving_message_email = ";
-const wchar kAlertLeavingEmailKey[] = u"alert_leaving_message_email = ";
-const wchar kAlertTwitterEnabledKey[] = u"alert_twitter_enabled = ";
-const wchar kAlertArrivingTwitterKey[] = u"alert_arriving_message_twitter = ";
-const wchar kAlertLeavingTwitterKey[] = u"alert_leaving_message_twitter = ";
-const wchar kAlertFacebookEnabledKey[] = u"alert_facebook_enabled = ";
-const wchar kAlertArrivingFacebookKey[] = u"alert_arriving_message_facebook = ";
-const wchar kAlertLeavingFacebookKey[] = u"alert_leaving_message_facebook = ";
-
 namespace {
 
 using TextList = tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl>;
 
 std::u16string Units(const tq7Api::IString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
-bool StartsWith(const std::u16string& text, const std::u16string& key) {
-  return !key.empty() && text.compare(0, key.size(), key) == 0;
-}
 std::string Narrow(const tq7PWString& s) { return std::string(tq7PAString(s.GetString()).GetString()); }
 
 std::vector<std::u16string> Texts(const tq7Api::ILandmark& landmark) {
@@ -52,12 +34,7 @@ std::vector<std::u16string> Texts(const tq7Api::ILandmark& landmark) {
 void GetAlertField(tq7PWString& out, const tq7Api::ILandmark* landmark, const wchar* key) {
   out = tq7PWString(u"");
   if (!landmark || !key) return;
-  const std::u16string k(key);
-  for (const std::u16string& t : Texts(*landmark))
-    if (!t.empty() && StartsWith(t, k)) {
-      out = tq7PWString(t.substr(k.size()).c_str());
-      return;
-    }
+  out = tq7PWString(GetAlertLine(Texts(*landmark), key).c_str());
 }
 
 tq7PWString GetAlertField(const tq7Api::ILandmark* landmark, const wchar* key) {
@@ -81,17 +58,8 @@ int64 GetAlertInteger64(const tq7Api::ILandmark* landmark, const wchar* key) {
 
 void SetAlertField(tq7Api::ILandmark& landmark, const wchar* key, const wchar* value) {
   if (!key) return;
-  const std::u16string k(key);
   std::vector<std::u16string> texts = Texts(landmark);
-  const std::u16string entry = k + (value ? value : u"");
-  bool replaced = false;
-  for (std::u16string& t : texts)
-    if (!t.empty() && StartsWith(t, k)) {
-      t = entry;
-      replaced = true;
-      break;
-    }
-  if (!replaced) texts.push_back(entry);
+  SetAlertLine(texts, key, value ? value : u"");
   TextList list;
   for (const std::u16string& t : texts) {
     tq7ApiImpl::TStringImpl s(t.c_str());

@@ -8,26 +8,11 @@
 #include <ApiString.h>
 #include <LandmarkApi.h>
 
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 namespace mvc {
-
-// The keys in the order the alert editor writes them.
-extern const wchar kAlertDefinedKey[];                 // "alert_defined = "
-extern const wchar kAlertEnabledKey[];                 // "alert_enabled = "
-extern const wchar kAlertIdKey[];                      // "alert_id = "
-extern const wchar kAlertRadiusKey[];                  // "alert_radius = "
-extern const wchar kAlertEmailKey[];                   // "alert_email = "
-extern const wchar kAlertEmailEnabledKey[];            // "alert_email_enabled = "
-extern const wchar kAlertArrivingEmailKey[];           // "alert_arriving_message_email = "
-extern const wchar kAlertLeavingEmailKey[];            // "alert_leaving_message_email = "
-extern const wchar kAlertTwitterEnabledKey[];          // "alert_twitter_enabled = "
-extern const wchar kAlertArrivingTwitterKey[];         // "alert_arriving_message_twitter = "
-extern const wchar kAlertLeavingTwitterKey[];          // "alert_leaving_message_twitter = "
-extern const wchar kAlertFacebookEnabledKey[];         // "alert_facebook_enabled = "
-extern const wchar kAlertArrivingFacebookKey[];        // "alert_arriving_message_facebook = "
-extern const wchar kAlertLeavingFacebookKey[];         // "alert_leaving_message_facebook = "
 
 // The value after the key (no trimming); empty when missing.
 void GetAlertField(tq7PWString& out, const tq7Api::ILandmark* landmark, const wchar* key);

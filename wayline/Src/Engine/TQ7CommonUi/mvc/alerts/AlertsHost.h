@@ -6,6 +6,7 @@
 #pragma once
 #include <LandmarkApi.h>
 #include <LoginApi.h>
+#include <TQ7CommonUiSettings.h>
 
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
@@ -59,6 +60,8 @@ class IAlertsHost {
   virtual void PopToMap() {}
   // The place leaves the custom places (its trips kept).
   virtual void DeleteCustomPlace(const tq7Api::ILandmark& landmark) { (void)landmark; }
+  // The UI settings (the alerts list's sort order), null without them.
+  virtual tq7Api::ITQ7CommonUiSettings* GetUiSettings() { return nullptr; }
   // The location details of a place (shown on the map when onMap is set);
   // origin tells the page which screen asks (7: the alerts list).
   virtual void ShowLocationDetails(const tq7Api::ILandmark& landmark, bool onMap, Displayable* parent, int32 origin) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Standins/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -34,11 +35,55 @@ tq7PWString FoldedTitle(const tq7Api::ILandmark& l) {
   return out;
 }
 
+// The distance from the current position: number text and unit text (both
+// empty without a position).
+void DistanceTexts(const tq7Api::ILandmark& l, tq7Api::IString& value, tq7Api::IString& unit) {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  const tq7Api::ICoordinates& c = l.GetQualifiedCoordinates().GetCoordinates();
+  TNavCoordinates to;
+  to.latitude = c.GetLatitude();
+  to.longitude = c.GetLongitude();
+  tq7PWString v, u;
+  if (!CNavInstructionsRenderer::GetInstance()->GetFormattedDistance(v, u, to, 1, nullptr)) return;
+  value.Assign(v.GetString() ? v.GetString() : u"", int(v.GetLength()));
+  unit.Assign(u.GetString() ? u.GetString() : u"", int(u.GetLength()));
+}
+
+// The store keys of the three orders: primary, secondary, third, ascending.
+struct TSortOrder {
+  int32 key1, key2, key3;
+  bool ascending;
+};
+const TSortOrder kSortOrders[3] = {{1, 2, 3, true}, {4, 0, 0, false}, {3, 1, 4, true}};
+enum { kSortSetting = 64, kDistanceKey = 3 };
+
 }  // namespace
+
+int32 GetAlertsSortType() {
+  IAlertsHost* host = GetAlertsHost();
+  tq7Api::ITQ7CommonUiSettings* settings = host ? host->GetUiSettings() : nullptr;
+  int value = 0;
+  if (!settings || !settings->GetInt(kSortSetting, value)) return 0;
+  return value;
+}
+
+void SetAlertsSortType(int32 type) {
+  IAlertsHost* host = GetAlertsHost();
+  if (tq7Api::ITQ7CommonUiSettings* settings = host ? host->GetUiSettings() : nullptr)
+    settings->SetInt(kSortSetting, type);
+  if (tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore()) ApplyAlertsSortOrder(*store, type);
+}
+
+void ApplyAlertsSortOrder(tq7CommonUi::CTQ7CommonUiLandmarkStore& store, int32 type) {
+  if (type < 0 || type > 2) return;
+  const TSortOrder& o = kSortOrders[type];
+  store.SetSortOrder(o.key1, o.key2, o.key3, o.ascending);
+}
 
 AlertsModel::AlertsModelItem::AlertsModelItem(const tq7Api::ILandmark& alert)
     : m_icon(GetAlertFlag(&alert, kAlertEnabledKey) ? int32(alert.GetIcon().GetId()) : int32(kOffIcon)) {
   if (CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get()) util->FormatLandmarkTitles(m_simpleText, m_detailedText, alert, 0);
+  DistanceTexts(alert, m_simpleStatusText, m_detailedStatusText);
   m_labels[0].Assign(GetLocalizedString(kEditLabel).GetString());
   m_labels[1].Assign(GetLocalizedString(kDeleteLabel).GetString());
 }
@@ -82,6 +127,13 @@ void AlertsModel::rebuildAll() {
   clear();
   addChapter(u"", -1);
   tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  if (store) {
+    // By distance: the position moved since the last sort.
+    int32 k1 = 0, k2 = 0, k3 = 0;
+    bool ascending = true;
+    store->GetSortOrder(k1, k2, k3, ascending);
+    if (k1 == kDistanceKey) store->SetSortOrder(k1, k2, k3, ascending);
+  }
   for (int32 i = 0; store && i < store->GetLandmarkCount(); ++i)
     if (const tq7Api::ILandmark* l = store->GetLandmarkAt(i)) addItem(0, new AlertsModelItem(*l));
 }
@@ -132,16 +184,33 @@ void AlertsModel::deleteRow(int32 row) {
 AlertsViewController* AlertsViewController::getInstance() { return g_current; }
 
 AlertsViewController::AlertsViewController() : GenericControllerImpl(nullptr) {
+  // The store in the order of the setting (which the settings object does
+  // not hand to the stores itself).
+  IAlertsHost* host = GetAlertsHost();
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* store = AlertsStore();
+  if (host && host->GetUiSettings() && store) ApplyAlertsSortOrder(*store, GetAlertsSortType());
   AlertsModel* m = new AlertsModel();
   TQ7_LOG(TQ7_LOG_DEBUG, "mvc::AlertsViewController::AlertsViewController()");
   m->initialize();
   setModel(m);
+  if (mvc::IGenericButtonsArray* row = m->ensureButtons(kSortButtonChapter))
+    row->addButton(new GenericButtonImpl(tq7ApiImpl::TStringImpl(GetLocalizedString(SortMenuModel::kTitle).GetString()),
+                                         -1, -1));
   g_current = this;
   ControllerLauncher::Instance().Launch(this);
 }
 
+AlertEditor* AlertsViewController::GetEditor() const {
+  return m_editor && isValidDisplayable(m_editor) && !m_editor->isDestroyPending() ? m_editor : nullptr;
+}
+
+void AlertsViewController::DropEditor() {
+  if (AlertEditor* e = GetEditor()) e->destroy();
+  m_editor = nullptr;
+}
+
 AlertsViewController::~AlertsViewController() {
-  m_editor.reset();
+  DropEditor();
   if (g_current == this) g_current = nullptr;
 }
 
@@ -166,8 +235,8 @@ void AlertsViewController::didChooseAction(int32, int32 item, int32 actionId) {
     const tq7Api::ILandmark* l = store && index >= 0 ? store->GetLandmarkAt(index) : nullptr;
     if (!l) return;
     const CJSRLandmark alert(*static_cast<const CJSRLandmark*>(l));
-    m_editor.reset();
-    m_editor.reset(AlertEditor::open(&alert, 0));
+    DropEditor();
+    m_editor = AlertEditor::open(&alert, 0);
   }
 }
 
@@ -188,6 +257,49 @@ void AlertsViewController::didUpdateAllItems() { refresh(); }
 void AlertsViewController::childDetached(mvc::Displayable* child) {
   GenericControllerImpl::childDetached(child);
   refresh();
+}
+
+AlertsViewController::SortMenuModel::SortMenuModel(int32 selected) : m_selectedIndex(selected) {
+  setTitle(GetLocalizedString(kTitle).GetString());
+}
+
+bool AlertsViewController::SortMenuModel::initialize() {
+  clear();
+  addChapter(u"", -1);
+  for (int32 i = 0; i < kOrders; ++i) {
+    const tq7ApiImpl::TStringImpl text(GetLocalizedString(kFirstText + i).GetString());
+    addItem(0, new SortMenuModelItem(text, i, i == m_selectedIndex));
+  }
+  return true;
+}
+
+void AlertsViewController::openSortMenu() {
+  if (m_sortMenu && isValidDisplayable(m_sortMenu)) return;
+  m_sortMenu = SortMenuControllerImpl::create(this, new SortMenuModel(GetAlertsSortType()));
+}
+
+void AlertsViewController::onPushButton(int32 chapter, int32 button) {
+  if (chapter == kSortButtonChapter && button == 0) openSortMenu();
+}
+
+bool AlertsViewController::onHardwareButtonPressed(int32 button) {
+  if (button == 1) {
+    openSortMenu();
+    return true;
+  }
+  if (button == 0) {
+    if (!m_sortMenu || !isValidDisplayable(m_sortMenu)) return false;
+    m_sortMenu->closeView(true);
+    return true;
+  }
+  return GenericControllerImpl::onHardwareButtonPressed(button);
+}
+
+void AlertsViewController::onSortMenuItemChosen(int32, int32 item, SortMenuModelImpl* menu) {
+  SortMenuModel* sort = static_cast<SortMenuModel*>(menu);
+  if (!sort || item < 0 || item >= SortMenuModel::kOrders || item == sort->getSelectedIndex()) return;
+  SetAlertsSortType(item);
+  RefreshAlertsList();
 }
 
 void RefreshAlertsList() {

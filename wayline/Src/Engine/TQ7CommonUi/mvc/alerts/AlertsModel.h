@@ -1,6 +1,8 @@
 // The alerts list: one row per alert of the Alerts store (its titles, its
-// icon or the switched-off icon 6061), edit and delete actions, and typing
-// keeps the alerts whose title contains the text anywhere.
+// distance from the current position, its icon or the switched-off icon
+// 6061), edit and delete actions, typing keeps the alerts whose title
+// contains the text anywhere, and a sort menu of three orders (the UI
+// setting "SortAlertsType").
 #pragma once
 #include <memory>
 #include <vector>
@@ -8,6 +10,11 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertEditor.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
+
+namespace tq7CommonUi {
+class CTQ7CommonUiLandmarkStore;
+}
 
 namespace mvc {
 
@@ -56,11 +63,35 @@ class AlertsModel : public GenericModelImpl {
 
 class AlertsViewController : public GenericControllerImpl {
  public:
-  // The origin code of the alerts list on the location details.
-  enum { kAlertsOrigin = 7 };
+  // The origin code of the alerts list on the location details; the button
+  // row of the sort button.
+  enum { kAlertsOrigin = 7, kSortButtonChapter = 1 };
+
+  // Name, description, distance ascending (0); newest first (1); distance,
+  // name, time ascending (2). The checked row is the setting's value.
+  class SortMenuModel : public SortMenuModelImpl {
+   public:
+    enum { kTitle = 20, kFirstText = 734, kOrders = 3 };
+    explicit SortMenuModel(int32 selected);
+    bool initialize() override;
+    int32 getSelectedIndex() const { return m_selectedIndex; }
+
+   private:
+    int32 m_selectedIndex;
+  };
+
   AlertsViewController();
   ~AlertsViewController() override;
   static AlertsViewController* getInstance();
+
+  // Button 0 of the button row opens the sort menu; the hardware menu key
+  // (1) opens it, the back key (0) closes an open one.
+  void onPushButton(int32 chapter, int32 button) override;
+  bool onHardwareButtonPressed(int32 button) override;
+  void openSortMenu() override;
+  void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* menu) override;
+  void onSortMenuClosed() override { m_sortMenu = nullptr; }
+  SortMenuControllerImpl* getSortMenu() const { return m_sortMenu; }
 
   void didTapItem(int32 chapter, int32 item) override;
   void didChooseAction(int32 chapter, int32 item, int32 actionId) override;
@@ -68,15 +99,25 @@ class AlertsViewController : public GenericControllerImpl {
   void didUpdateAllItems() override;
   void childDetached(mvc::Displayable* child) override;
   void refresh();
-  // The editor opened from a row (kept until the next one or the list goes).
-  AlertEditor* GetEditor() const { return m_editor.get(); }
+  // The editor opened from a row while it lives (until its view closes, the
+  // next one opens or the list goes).
+  AlertEditor* GetEditor() const;
   AlertsModel* model() const { return static_cast<AlertsModel*>(m_model); }
 
  private:
-  std::unique_ptr<AlertEditor> m_editor;
+  void DropEditor();
+  AlertEditor* m_editor = nullptr;
+  SortMenuControllerImpl* m_sortMenu = nullptr;
 };
 
 // Refreshes the alerts list while one exists.
 void RefreshAlertsList();
+
+// Setting 64 ("SortAlertsType"), 0 when it cannot be read; writing it gives
+// the Alerts store that order's keys.
+int32 GetAlertsSortType();
+void SetAlertsSortType(int32 type);
+// The store's keys of the sort order (0 to 2; others change nothing).
+void ApplyAlertsSortOrder(tq7CommonUi::CTQ7CommonUiLandmarkStore& store, int32 type);
 
 }  // namespace mvc
