@@ -438,7 +438,12 @@ bool CAtomicSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 scenar
   CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
   if (maps && in.position.x != kNoPosition) {
     const int32 index = maps->FindMapAtPosition(in.position, 0);
-    if (index >= 0) in.mapId = int32(maps->GetMapId(index));
+    if (index >= 0) {
+      in.mapId = int32(maps->GetMapId(index));
+      // the newest file of that map the list holds
+      const int32 file = maps->GetMaxFileNumber(uint32(in.mapId), false);
+      if (file >= 0) in.mapFileNumber = file;
+    }
   }
   // Along a route: from the link guidance has reached, when it knows one.
   if (type == 2 && scene) {
