@@ -13,8 +13,10 @@
 namespace wayline_test {
 
 // The instance's id through id; a fatal failure when it cannot be made.
+// With namedWaypoints the waypoints take their texts from the matched
+// street and its areas (the map needs its area records).
 inline void PlanAndorraRoute(CNavigationService& nav, CSceneMgr& scene, tq7Api::IProgressListener* listener,
-                             uint32& id) {
+                             uint32& id, bool namedWaypoints = true) {
   id = nav.NewRouteInstance(listener);
   TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
   ASSERT_NE(nullptr, r);
@@ -29,7 +31,7 @@ inline void PlanAndorraRoute(CNavigationService& nav, CSceneMgr& scene, tq7Api::
   for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
     CBaseWaypoint w;
     w.SetPosition(vec2i(int32(p.first * 100000), int32(p.second * 100000)));
-    w.m_nWptFlags |= CBaseWaypoint::eFlagUpdateTexts;  // named from the matched street and its areas
+    if (namedWaypoints) w.m_nWptFlags |= CBaseWaypoint::eFlagUpdateTexts;
     ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, index++, true));
   }
 }
