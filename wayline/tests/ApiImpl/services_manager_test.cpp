@@ -30,6 +30,7 @@
 #include "SearchSys/inc/Routing/PRWaypoints.h"
 #include "WebLBSApi.h"
 #include "product_root.h"
+#include "support/andorra_route_instance.h"
 
 namespace apiimpl_test {
 namespace {
@@ -321,9 +322,6 @@ std::string Joined(const wayline_test::ProgressRecorder& r) {
   return out;
 }
 
-// Map units (1/100000 degree), halves away from zero.
-int32 Units(double degrees) { return int32(std::lround(degrees * 100000.0)); }
-
 // Host ticks reach the engine's and the command server's timers: the
 // Andorra route completes on them.
 TEST_F(ServicesManagerTest, AMapServiceIsMadeByTheClientOfTheStartedProduct) {
@@ -412,20 +410,9 @@ TEST_F(ServicesManagerTest, AnAndorraRouteCompletesOnHostTicks) {
 
   CNavigationService& nav = *m->GetJSRServer()->GetClient()->GetNavigationService(true);
   wayline_test::ProgressRecorder route;
-  const uint32 id = nav.NewRouteInstance(&route);
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
-  ASSERT_NE(nullptr, r);
-  r->mapId = 20;
-  CRoutingEngine* engine = r->routingEngine;
-  ASSERT_TRUE(engine->Init(map, nullptr, 20, nullptr, nullptr));
-  engine->SetRouteType(1, 0);
-  ASSERT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
-  int32 index = 0;
-  for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
-    CBaseWaypoint w;
-    w.SetPosition(vec2i(Units(p.first), Units(p.second)));
-    ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, index++, true));
-  }
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(wayline_test::PlanAndorraRoute(nav, *m->GetEngine()->GetSceneMgr(), &route, id, false));
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
   ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
   ASSERT_TRUE(TickUntil([&] { return route.Count("NotifyComplete") == 1; }));
   EXPECT_EQ("NotifyStart 1", route.Lines().front());

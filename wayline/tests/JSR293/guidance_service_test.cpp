@@ -556,6 +556,12 @@ class GuidedReplayTest : public GuidanceServiceTest {
     tq7PTime::SetNowFunction(nullptr);
     GuidanceServiceTest::TearDown();
   }
+  // Fixes every 10 m along a route polyline.
+  static std::vector<andorra_drive::Fix> DriveAlong(const std::vector<vec2i>& line) {
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const vec2i& p : line) points.push_back({p.x, p.y});
+    return andorra_drive::Resample(points, 10.0);
+  }
   // One fix a second: its NMEA text read back, delivered by the position
   // source and taken in by the sensor system on the engine's tick.
   void Drive(const andorra_drive::Fix& f) {
@@ -615,9 +621,7 @@ TEST_F(GuidedReplayTest, ADriveAlongTheRouteIsMatchedLinkByLinkAndHearsItLeaveAn
   CRoutingEngine* routing = service.GetRouteInstanceData(id);
   std::vector<vec2i> line;
   ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 10.0);
+  const std::vector<andorra_drive::Fix> track = DriveAlong(line);
   ASSERT_GT(track.size(), 400u) << "a drive of kilometres";
 
   ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
@@ -693,6 +697,73 @@ TEST_F(GuidedReplayTest, ADriveAlongTheRouteIsMatchedLinkByLinkAndHearsItLeaveAn
       std::printf("guidance turn %u: %s (prompts%s)\n", i, utf8.GetString(), spoken.c_str());
     }
   }
+}
+
+// The displayed drawing of a guided route answers its polyline point by
+// point with the path link of each, the tile levels it reads and culls
+// with, its sizes and, while guidance runs on it, where the driven part
+// ends: at the first point of the link the vehicle is matched to.
+TEST_F(GuidedReplayTest, TheShownRoutesPolylineAnswersItsPointsLevelsSizesAndProgress) {
+  CalculateAndorraRoute();
+  CNavigationService& service = navigation();
+  const uint32 absent = id + 50;
+  vec2i p;
+  int32 link = -7;
+  uint32 shown[] = {id};
+  ASSERT_TRUE(service.SyncRouteDrawings(shown, 1, false));
+  CRoutingEngine* routing = service.GetRouteInstanceData(id);
+  const int32 links = int32(routing->GetPathLinkSize());
+  std::vector<vec2i> line;
+  ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, links - 1, 0));
+  ASSERT_GT(line.size(), size_t(links)) << "streets bend between their ends";
+
+  EXPECT_EQ(uint32(links), service.GetRouteDrawingSize(id, false));
+  EXPECT_EQ(uint32(line.size()), service.GetRouteDrawingSize(id, true));
+  int32 previous = links - 1;
+  for (uint32 i = 0; i < line.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(1, service.GetRouteDrawingPoint(id, i, p, link));
+    ASSERT_EQ(line[i], p);
+    ASSERT_LE(link, previous) << "from the start to the destination";
+    ASSERT_GE(link, 0);
+    const recti& box = routing->GetPathLinkArray()[uint32(link)].m_rcLinkBounds;
+    // the path link's bounds (map units) hold its points; waypoint clips
+    // lie on the link
+    ASSERT_TRUE(p.x >= box.left - 1 && p.x <= box.right + 1 && p.y >= std::min(box.top, box.bottom) - 1 &&
+                p.y <= std::max(box.top, box.bottom) + 1)
+        << p.x << "," << p.y << " link " << link;
+    previous = link;
+  }
+  EXPECT_EQ(0, previous) << "the polyline ends on the destination's link";
+  EXPECT_EQ(0, service.GetRouteDrawingPoint(id, uint32(line.size()), p, link));
+
+  const int32 level = service.GetRouteDrawingLevel(id, false);
+  const int32 culling = service.GetRouteDrawingLevel(id, true);
+  EXPECT_GE(level, 3) << "the streets' detailed tiles";
+  EXPECT_EQ(level - 3, culling);
+
+  EXPECT_EQ(0, service.GetRouteDrawingProgressIndex(id)) << "no guidance: nothing driven";
+  const std::vector<andorra_drive::Fix> track = DriveAlong(line);
+  ASSERT_EQ(0, service.StartNavigation(Route(), nullptr, &listener, nullptr, false));
+  EXPECT_EQ(0, service.GetRouteDrawingProgressIndex(id)) << "no fix yet";
+  for (size_t i = 0; i < 150; ++i) Drive(track[i]);
+  const int32 at = nav().GetNearestPathLinkIndex();
+  ASSERT_GE(at, 0);
+  ASSERT_LT(at, links - 1) << "the drive has left the first link";
+  const int32 progress = service.GetRouteDrawingProgressIndex(id);
+  ASSERT_GT(progress, 0);
+  ASSERT_LT(progress, int32(line.size()));
+  ASSERT_EQ(1, service.GetRouteDrawingPoint(id, uint32(progress), p, link));
+  EXPECT_LE(link, at) << "the first point not driven lies on the vehicle's link or after it";
+  ASSERT_EQ(1, service.GetRouteDrawingPoint(id, uint32(progress - 1), p, link));
+  EXPECT_GT(link, at) << "the point before it lies on a driven link";
+  service.StopNavigation();
+  EXPECT_EQ(0, service.GetRouteDrawingProgressIndex(id)) << "guidance stopped";
+
+  EXPECT_EQ(0, service.GetRouteDrawingPoint(absent, 0, p, link));
+  EXPECT_EQ(-1, service.GetRouteDrawingLevel(absent, true));
+  EXPECT_EQ(0, service.GetRouteDrawingProgressIndex(absent));
+  EXPECT_EQ(0u, service.GetRouteDrawingSize(absent, true));
 }
 
 // The favourites of a guided drive as an alarm service of the client hears

@@ -31,9 +31,12 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/StrOps.h"
 #include "online_replies.pb.h"
+#include "support/andorra_route_instance.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
+#include "support/wire_fields.h"
 #include "support/world_cities.h"
+#include "Engine/ApiImpl/Routes.h"
 
 namespace online_search_objects_test {
 namespace {
@@ -98,6 +101,16 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     ASSERT_TRUE(TickUntil([&] { return engine->IsOffboardConnected(); }, 20000));
     online->Clear();
   }
+  // A route over the written Andorra map (with its area records), through
+  // the navigation service's own calculation.
+  void CalculateAndorraRoute(uint32& id) {
+    ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    CNavigationService& nav = *Manager()->GetJSRServer()->GetClient()->GetNavigationService(true);
+    ASSERT_NO_FATAL_FAILURE(wayline_test::PlanAndorraRoute(nav, *engine->GetSceneMgr(), &routeListener, id));
+    ASSERT_EQ(0, nav.RouteCalculation(id, 1, 1, false, false));
+    ASSERT_TRUE(TickUntil([&] { return routeListener.Count("NotifyComplete") == 1; }));
+    ASSERT_TRUE(nav.GetRouteInstanceData(id)->IsRouteAvailable(false));
+  }
   bool Completed() const { return listener.Count("NotifyComplete") > 0; }
   int32 CompletionCode() const {
     for (const wayline_test::ListenerCall& c : listener.Calls())
@@ -139,7 +152,7 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
   std::unique_ptr<tq7ApiImpl::TGeocodingPreferencesImpl> prefs;
   tq7Api::ILandmarkList* list = nullptr;
   tq7Api::IAdminAreaList* areas = nullptr;
-  wayline_test::ProgressRecorder listener;
+  wayline_test::ProgressRecorder listener, routeListener;
 };
 
 TEST_F(OnlineSearchObjectsTest, AnOnlineTextSearchSendsItsInputAndPublishesTheReply) {
@@ -167,6 +180,131 @@ TEST_F(OnlineSearchObjectsTest, AnOnlineTextSearchSendsItsInputAndPublishesTheRe
   EXPECT_NEAR(42.5063, c.GetLatitude(), 1e-9);
   EXPECT_NEAR(1.5218, c.GetLongitude(), 1e-9);
   EXPECT_NE(nullptr, Find("Carrer Major"));
+}
+
+// An online search along a route calculated on the written Andorra map
+// sends one route-link record a path link, from the route's start (the
+// highest index) to its destination: the link's offset, its tile and class
+// (left out where they repeat the record before), its against-direction
+// flag and waypoint index packed, and for each link a waypoint cuts the
+// index of its detail record, which follows with the cut points and
+// segments. The reply's places come back.
+TEST_F(OnlineSearchObjectsTest, AnOnlineSearchAlongARouteSendsTheRoutesLinks) {
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(CalculateAndorraRoute(id));
+  CNavigationService& nav = *Manager()->GetJSRServer()->GetClient()->GetNavigationService(false);
+  CRoutingEngine* routing = nav.GetRouteInstanceData(id);
+  ASSERT_NO_FATAL_FAILURE(Connect());
+  ASSERT_TRUE(online->Script("/search_terra6", "[" + OnlineServer::Reply(200, TwoStreets()) + "]"));
+  const tq7ApiImpl::CRouteImpl route(&nav, id);
+  const tq7ApiImpl::TStringImpl text("meritxell");
+  ASSERT_EQ(0, api->SearchAlongRoute(&list, &listener, &route, &text, prefs.get(), 1));
+  ASSERT_TRUE(TickUntil([this] { return Completed(); }));
+  EXPECT_EQ(0, CompletionCode());
+  ASSERT_NE(nullptr, list);
+  EXPECT_NE(nullptr, Find("Avinguda Meritxell"));
+
+  const std::vector<ServerRequest> requests = SearchRequests();
+  ASSERT_EQ(1u, requests.size());
+  std::vector<std::vector<wayline_test::Field>> records, details;
+  uint64 type = 0;
+  for (const wayline_test::Field& f : wayline_test::Fields(requests[0].body)) {
+    if (f.tag >> 3 == 3) type = f.value;
+    if (f.tag >> 3 == 8) records.push_back(wayline_test::NestedFields(f.bytes));
+    if (f.tag >> 3 == 9) details.push_back(wayline_test::NestedFields(f.bytes));
+  }
+  EXPECT_EQ(2u, type);
+  const CPathLinkArray& links = routing->GetPathLinkArray();
+  ASSERT_EQ(links.size(), records.size());
+  auto value = [](const std::vector<wayline_test::Field>& r, uint32 number, uint64& v) {
+    for (const wayline_test::Field& f : r)
+      if (f.tag >> 3 == number) return v = f.value, true;
+    return false;
+  };
+  uint32 cut = 0;
+  for (uint32 i = 0; i < records.size(); ++i) {
+    SCOPED_TRACE(i);
+    const int32 k = int32(links.size()) - 1 - int32(i);
+    const TLinkPathData& l = links[uint32(k)];
+    const TLinkPathData* before = i ? &links[uint32(k + 1)] : nullptr;
+    uint64 v = 0;
+    ASSERT_TRUE(value(records[i], 1, v));
+    EXPECT_EQ(uint32(l.m_nLinkOffset), v);
+    // a field left out where it repeats the record before
+    auto changing = [&](uint32 number, bool changed, uint64 want) {
+      uint64 got = 0;
+      const bool present = value(records[i], number, got);
+      EXPECT_EQ(changed, present) << "field " << number;
+      if (present) {
+        EXPECT_EQ(want, got) << "field " << number;
+      }
+    };
+    changing(2, !before || before->m_nTileID != l.m_nTileID, uint32(l.m_nTileID));
+    const uint8 linkClass = uint8(l.m_nLinkType & 0x0F);
+    changing(3, !before || uint8(before->m_nLinkType & 0x0F) != linkClass, linkClass);
+    ASSERT_TRUE(value(records[i], 4, v));
+    const bool against = (l.m_nLinkFlags & ePathLinkAgainst) != 0;
+    EXPECT_EQ(uint16((uint32(int32(l.m_nWayPointNum)) << 1) | (against ? 1u : 0u)), v);
+    const bool cutByWaypoint = l.m_nWayPointNum != 32767;
+    EXPECT_EQ(cutByWaypoint, value(records[i], 5, v));
+    if (!cutByWaypoint) continue;
+    EXPECT_EQ(cut, v) << "detail records in the order of their links";
+    ASSERT_LT(cut, details.size());
+    int32 words[6];
+    ASSERT_TRUE(routing->GetPathLinkDetails(k, words));
+    ASSERT_EQ(6u, details[cut].size());
+    for (uint32 w = 0; w < 6; ++w) {
+      const uint32 z = uint32(details[cut][w].value);
+      EXPECT_EQ(words[w], int32((z >> 1) ^ (0u - (z & 1u)))) << "word " << w;
+    }
+    ++cut;
+  }
+  EXPECT_EQ(details.size(), cut);
+  EXPECT_GE(cut, 2u) << "the start's and the destination's links are cut";
+}
+
+// The route-link records run from the input's last link index (-1: the
+// route's start) down to the start link the route finds for the start
+// argument; an index outside the route sends nothing and the search is
+// refused.
+TEST_F(OnlineSearchObjectsTest, TheRouteLinkRecordsRunFromTheLastLinkToTheStartLink) {
+  class RouteLinks : public CAtomicOnlineSearchObj {
+   public:
+    explicit RouteLinks(CEngine* e) : CAtomicOnlineSearchObj(e, nullptr, 1) {}
+    TSearchInput& Input() { return m_input; }
+    bool Add() { return AddRouteLinks(); }
+  };
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(CalculateAndorraRoute(id));
+  CRoutingEngine* routing = Manager()->GetJSRServer()->GetClient()->GetNavigationService(false)->GetRouteInstanceData(id);
+  const int32 n = int32(routing->GetPathLinkSize());
+  ASSERT_GT(n, 4);
+  struct Case {
+    int32 last, startArgument;
+    bool ok;
+    int32 first, count;  // the first record's link and the record count
+  } cases[] = {
+      {-1, -1, true, n - 1, n},          // the whole route
+      {n / 2, -1, true, n / 2, n / 2 + 1},  // from guidance's link on
+      {n - 1, 1, true, n - 1, 2},         // one metre: the link and the next
+      {n, -1, false, 0, 0},
+      {-5, -1, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.last << " " << c.startArgument);
+    RouteLinks o(engine);
+    o.SetRoute(routing);
+    o.Input().lastLinkIndex = c.last;
+    o.Input().startArgument = c.startArgument;
+    o.Input().routeLinks.push_back(TSearchLinkRecord());  // a record of an earlier search goes
+    EXPECT_EQ(c.ok, o.Add());
+    if (!c.ok) continue;
+    ASSERT_EQ(uint32(c.count), o.Input().routeLinks.size());
+    EXPECT_EQ(routing->GetPathLinkArray()[uint32(c.first)].m_nLinkOffset, o.Input().routeLinks[0].wordA);
+    const TLinkPathData& last = routing->GetPathLinkArray()[uint32(c.first - c.count + 1)];
+    EXPECT_EQ(last.m_nLinkOffset, o.Input().routeLinks[uint32(c.count - 1)].wordA);
+    EXPECT_EQ(last.m_nTileID, o.Input().routeLinks[uint32(c.count - 1)].wordB);
+  }
 }
 
 // With the world cities asked for, the world map's cities run beside the

@@ -40,6 +40,7 @@
 #include "Engine/JSR293/Geocoding/ComposedSearch.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "ISOCode.h"
+#include "support/andorra_route_instance.h"
 #include "support/online_server.h"
 #include "support/world_cities.h"
 
@@ -249,22 +250,9 @@ TEST_F(SearchObjectsTest, ASearchAlongACalculatedRouteFindsPlacesOnIt) {
   const tq7ApiImpl::CRouteImpl missing(&nav, 77);
   EXPECT_EQ(-15, search->SearchAlongRoute(&list, &listener, &missing, &text, prefs, 1));
   wayline_test::ProgressRecorder routeListener;
-  const uint32 id = nav.NewRouteInstance(&routeListener);
-  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
-  ASSERT_NE(nullptr, r);
-  r->mapId = 20;
-  CRoutingEngine* engine = r->routingEngine;
-  CQTMapMgr* map = Manager()->GetEngine()->GetSceneMgr()->GetMultiMapMgr().GetMap(20);
-  ASSERT_TRUE(engine->Init(map, nullptr, 20, nullptr, nullptr));
-  engine->SetRouteType(1, 0);
-  ASSERT_TRUE(engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false));
-  int32 index = 0;
-  for (const auto& p : {std::make_pair(1.5218, 42.5063), std::make_pair(1.5805, 42.5343)}) {
-    CBaseWaypoint w;
-    w.SetPosition(vec2i(int32(p.first * 100000), int32(p.second * 100000)));
-    w.m_nWptFlags |= CBaseWaypoint::eFlagUpdateTexts;  // named from the matched street and its areas
-    ASSERT_TRUE(engine->GetWaypoints()->InsertWaypoint(w, index++, true));
-  }
+  uint32 id = 0;
+  ASSERT_NO_FATAL_FAILURE(wayline_test::PlanAndorraRoute(nav, *Manager()->GetEngine()->GetSceneMgr(), &routeListener, id));
+  CRoutingEngine* engine = nav.GetRouteInstanceData(id);
   const tq7ApiImpl::CRouteImpl route(&nav, id);
   EXPECT_EQ(-7, search->SearchAlongRoute(&list, &listener, &route, &text, prefs, 1));
   EXPECT_EQ(-1, search->SearchAlongRoute(&list, &listener, &route, &text, nullptr, 1));

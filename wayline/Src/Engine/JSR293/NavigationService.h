@@ -426,6 +426,18 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool IsRouteDrawingReady(uint32 id) const;
   // The object kept with the displayed route (owned by its entry); null.
   IRouteAttachment* GetRouteDrawingExtra(uint32 id) const;
+  // The displayed route's polyline: point `index` in map units and its
+  // path link (1), 0 without a drawing or outside the polyline.
+  int32 GetRouteDrawingPoint(uint32 id, uint32 index, vec2i& point, int32& link) const;
+  // The tile level of the drawing's path links, or with culling of the
+  // tiles it culls with; -1 without a drawing or before it was built.
+  int32 GetRouteDrawingLevel(uint32 id, bool culling) const;
+  // The polyline index where the driven part ends: at the guided position's
+  // path link while guidance runs on this route, else 0; 0 without drawing.
+  int32 GetRouteDrawingProgressIndex(uint32 id) const;
+  // The number of path links drawn, or with points of the polyline's
+  // points; 0 without a drawing.
+  uint32 GetRouteDrawingSize(uint32 id, bool points) const;
   // The ids of the list, in order.
   tq7std::vector<uint32> GetRouteDrawingIds() const;
   CRouteDrawingData* GetFirstRouteDrawing();

@@ -224,6 +224,29 @@ IRouteAttachment* CNavigationService::GetRouteDrawingExtra(uint32 id) const {
   return e ? e->extra : nullptr;
 }
 
+int32 CNavigationService::GetRouteDrawingPoint(uint32 id, uint32 index, vec2i& point, int32& link) const {
+  CRouteDrawingData* drawing = GetRoute(id);
+  return drawing ? drawing->GetRoutePoint(index, point, link) : 0;
+}
+
+int32 CNavigationService::GetRouteDrawingLevel(uint32 id, bool culling) const {
+  const CRouteDrawingData* drawing = GetRoute(id);
+  return drawing ? drawing->GetLevelRecord(culling) : -1;
+}
+
+int32 CNavigationService::GetRouteDrawingProgressIndex(uint32 id) const {
+  CRouteDrawingData* drawing = GetRoute(id);
+  if (!drawing) return 0;
+  CSceneMgr* scene = navservice::Scene();
+  const bool guided = scene && scene->GetNavigationSys().IsNavigationActive() && IsGuidedRoute(id);
+  return drawing->GetProgressIndex(guided ? scene->GetNavigationSys().GetNearestPathLinkIndex() : -1);
+}
+
+uint32 CNavigationService::GetRouteDrawingSize(uint32 id, bool points) const {
+  CRouteDrawingData* drawing = GetRoute(id);
+  return drawing ? drawing->GetSizeValue(points) : 0;
+}
+
 bool CNavigationService::HasRouteDrawing(const CRouteDrawingData* drawing) const {
   if (!m_pDrawings || !drawing) return false;
   for (const TRouteDrawingEntry* e : m_pDrawings->entries)

@@ -129,6 +129,7 @@ void CRouteDrawingData::Clear() {
   m_Pieces.clear();
   m_LinkRects.clear();
   m_ArPhase.clear();
+  m_PointIndex = TRoutePointIndex();
 }
 
 void CRouteDrawingData::PrepareRouteLinks(CPathLinkArray& links, uint32& maximum) {
@@ -1254,17 +1255,23 @@ bool CRouteDrawingData::StopRouteAnimation() {
   return true;
 }
 
-bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to) {
+bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to, std::vector<int32>* linkOf) {
   CPathLinkArray* links = GetPathLinks();
   if (!links) return false;
   out.clear();
+  if (linkOf) linkOf->clear();
   if (from < to) return true;
   const int32 L = int32(links->size()) - 1;
   if (from > L) from = L;
-  auto add = [&out](const vec2i& p) {
-    if (out.empty() || out.back() != p) out.push_back(p);
+  int32 k = from;
+  auto push = [&](const vec2i& p) {
+    out.push_back(p);
+    if (linkOf) linkOf->push_back(k);
   };
-  for (int32 k = from; k >= to && k >= 0; --k) {
+  auto add = [&](const vec2i& p) {
+    if (out.empty() || out.back() != p) push(p);
+  };
+  for (; k >= to && k >= 0; --k) {
     const TLinkPathData& r = (*links)[uint32(k)];
     uint32 count = 0;
     int32 flags = 0;
@@ -1292,7 +1299,7 @@ bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int3
     // Driving order: a reversed link starts at its end clip.
     const bool hasStart = against ? hasE : hasS, hasEnd = against ? hasS : hasE;
     const vec2i startClip = against ? B : A, endClip = against ? A : B;
-    if (hasStart && (hasEnd || k == L)) out.push_back(startClip);
+    if (hasStart && (hasEnd || k == L)) push(startClip);
     // Stored index ranges between the clips, clamped to the points.
     const int32 n = int32(count);
     int32 lo = hasS ? c->startIndex + 1 : 0, hi = hasE ? c->endIndex : n - 1;
@@ -1303,9 +1310,57 @@ bool CRouteDrawingData::GetRoutePoints(std::vector<vec2i>& out, int32 from, int3
     if (against) std::reverse(run.begin(), run.end());
     const size_t first = (!hasStart && k != L) ? 1 : 0;
     for (size_t i = first; i < run.size(); ++i) add(run[i]);
-    if (hasEnd) out.push_back(endClip);
+    if (hasEnd) push(endClip);
   }
   return true;
+}
+
+const CRouteDrawingData::TRoutePointIndex& CRouteDrawingData::RoutePointIndex() {
+  CPathLinkArray* links = GetPathLinks();
+  // Built once per creation, again when passed links have left the array.
+  if (!m_bCreated || !links || (m_PointIndex.built && m_PointIndex.pathLinks == links->size())) return m_PointIndex;
+  GetRoutePoints(m_PointIndex.points, int32(links->size()) - 1, 0, &m_PointIndex.links);
+  m_PointIndex.pathLinks = links->size();
+  m_PointIndex.built = true;
+  return m_PointIndex;
+}
+
+int32 CRouteDrawingData::GetRoutePoint(uint32 index, vec2i& point, int32& link) {
+  const TRoutePointIndex& r = RoutePointIndex();
+  if (index >= r.points.size()) return 0;
+  point = r.points[index];
+  link = r.links[index];
+  return 1;
+}
+
+int32 CRouteDrawingData::GetProgressIndex(int32 positionLink) {
+  if (positionLink < 0) return 0;
+  const TRoutePointIndex& r = RoutePointIndex();
+  // Path links fall from the start to the destination along the points:
+  // the first point on the position's link or on a link after it.
+  auto it = std::lower_bound(r.links.begin(), r.links.end(), positionLink,
+                             [](int32 link, int32 wanted) { return link > wanted; });
+  return int32(it - r.links.begin());
+}
+
+int32 CRouteDrawingData::GetLevelRecord(bool culling) const {
+  if (!m_bCreated || m_LinkTiles.empty()) return -1;
+  int32 level = -1;
+  if (culling) {
+    for (const TLinkTile& t : m_LinkTiles) level = std::max(level, t.id == 0xFFFFFFFFu ? -1 : TileLevel(t.id));
+    return level;
+  }
+  const CPathLinkArray* links = GetPathLinks();
+  for (uint32 i = 0; links && i < links->size(); ++i) {
+    const int32 tile = (*links)[i].m_nTileID;
+    if (tile != TQ7INT_MAX && tile != -1) level = std::max(level, TileLevel(uint32(tile)));
+  }
+  return level;
+}
+
+uint32 CRouteDrawingData::GetSizeValue(bool points) {
+  if (!m_bCreated) return 0;
+  return points ? uint32(RoutePointIndex().points.size()) : m_uNumPathLinks;
 }
 
 // ---------------------------------------------------------------------------

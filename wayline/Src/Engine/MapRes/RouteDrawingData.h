@@ -253,7 +253,22 @@ class CRouteDrawingData {
   const std::vector<uint64>& GetLinkIdIndex() const { return m_LinkIds; }
   // The route polyline from path link `from` down to `to` (driving order),
   // cut at the waypoint clips; false without path links.
-  bool GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to);
+  // linkOf (optional) receives the path link of each point.
+  bool GetRoutePoints(std::vector<vec2i>& out, int32 from, int32 to, std::vector<int32>* linkOf = nullptr);
+  // The whole route polyline (GetRoutePoints from the start link down to
+  // the destination) as the queries below see it: point i in map units and
+  // the path link it lies on; 1 for an index inside the polyline, else 0.
+  int32 GetRoutePoint(uint32 index, vec2i& point, int32& link);
+  // The polyline index of the first point on path link positionLink or a
+  // link after it (the points before it are driven); 0 for link -1.
+  int32 GetProgressIndex(int32 positionLink);
+  // The tile levels the drawing works on: of the path links' tiles (the
+  // tiles their points are read from) or, with culling, of the tiles it
+  // culls with (three levels up); -1 before Create or without tiles.
+  int32 GetLevelRecord(bool culling) const;
+  // The number of path links drawn, or of the polyline's points; 0 before
+  // Create.
+  uint32 GetSizeValue(bool points);
 
   // Waypoint markers.
   struct TWaypointDraw {
@@ -546,6 +561,15 @@ class CRouteDrawingData {
 
   void PiecePoints(CPathLinkArray* links, int32 k, TRoutePiece& piece);
   std::vector<TRoutePiece> m_Pieces;
+  // The route polyline of this creation, made on first demand.
+  struct TRoutePointIndex {
+    bool built = false;
+    uint32 pathLinks = 0;
+    std::vector<vec2i> points;
+    std::vector<int32> links;
+  };
+  TRoutePointIndex m_PointIndex;
+  const TRoutePointIndex& RoutePointIndex();
   CRouteLink m_ForwardLink;
   CLineTables m_MarkerTables;
   std::vector<vec2i> m_MarkerVertices;

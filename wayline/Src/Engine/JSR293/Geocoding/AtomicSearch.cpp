@@ -438,7 +438,17 @@ bool CAtomicSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 scenar
   CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
   if (maps && in.position.x != kNoPosition) {
     const int32 index = maps->FindMapAtPosition(in.position, 0);
-    if (index >= 0) in.mapId = int32(maps->GetMapId(index));
+    if (index >= 0) {
+      in.mapId = int32(maps->GetMapId(index));
+      // the newest file of that map the list holds
+      const int32 file = maps->GetMaxFileNumber(uint32(in.mapId), false);
+      if (file >= 0) in.mapFileNumber = file;
+    }
+  }
+  // Along a route: from the link guidance has reached, when it knows one.
+  if (type == 2 && scene) {
+    const int32 state = scene->GetNavigationSys().GetNavState();
+    if (state != kNoPosition) in.lastLinkIndex = state;
   }
   return true;
 }
@@ -1089,7 +1099,42 @@ bool CAtomicOnlineSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 
   // An along-route search sends the route's links: without a route there
   // is nothing to send.
   if ((type & 15) == 2 && !m_pRoute) return false;
-  return CAtomicSearchObj::BuildInput(type, datasetFlags, scenario, text, x, y);
+  if (!CAtomicSearchObj::BuildInput(type, datasetFlags, scenario, text, x, y)) return false;
+  return (type & 15) != 2 || AddRouteLinks();
+}
+
+bool CAtomicOnlineSearchObj::AddRouteLinks() {
+  TSearchInput& in = m_input;
+  in.routeLinks.clear();
+  in.linkDetails.clear();
+  CPathLinkArray& links = m_pRoute->GetPathLinkArray();
+  const int32 n = int32(links.size());
+  if (in.lastLinkIndex == -1) in.lastLinkIndex = n - 1;
+  if (n == 0 || in.lastLinkIndex < 0 || in.lastLinkIndex >= n) return false;
+  int32 start = -1;
+  if (!m_pRoute->FindLinkBackwards(uint32(in.lastLinkIndex), in.startArgument, start) || start > in.lastLinkIndex)
+    return false;
+  // A walk that ends on the destination's link answers -1: the records run
+  // to the destination.
+  if (start < 0) start = 0;
+  if (!in.routeLinks.reserve(uint32(in.lastLinkIndex - start + 1))) return false;
+  for (int32 k = in.lastLinkIndex; k >= start; --k) {
+    const TLinkPathData& l = links[uint32(k)];
+    TSearchLinkRecord r;
+    r.wordA = l.m_nLinkOffset;
+    r.wordB = l.m_nTileID;
+    r.linkClass = uint8(l.m_nLinkType & 0x0F);
+    r.packedValue = TSearchLinkRecord::Pack((l.m_nLinkFlags & ePathLinkAgainst) != 0, l.m_nWayPointNum);
+    // A link a waypoint cuts carries where it is cut.
+    if (l.m_nWayPointNum != TQ7SHORT_MAX) {
+      TSearchGeometryRecord g;
+      if (!m_pRoute->GetPathLinkDetails(k, g.values)) return false;
+      r.detailIndex = uint8(in.linkDetails.size() % 256);
+      if (!in.linkDetails.push_back(g)) return false;
+    }
+    if (!in.routeLinks.push_back(r)) return false;
+  }
+  return true;
 }
 
 bool CAtomicOnlineSearchObj::AttachDatasets() {

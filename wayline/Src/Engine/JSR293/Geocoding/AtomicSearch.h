@@ -308,6 +308,15 @@ class CAtomicOnlineSearchObj : public CAtomicSearchObj {
                   int32 y) override;
   bool AttachDatasets() override;
   const CRoutingEngine* GetRoute() const override { return m_pRoute; }
+  // The route-link records of an along-route search: one per path link
+  // from the input's last link index down to the start link the route
+  // finds for its start argument (-1 for the last index: the route's
+  // start; links are stored from the destination, index 0), each with the
+  // link's offset and tile (words A and B), its 4-bit class and, packed, its
+  // against-direction flag and waypoint index; a link a waypoint cuts
+  // (waypoint index not 32767) first adds its six-word detail record.
+  // False when the route cannot give them.
+  bool AddRouteLinks();
 
   COnlineMapLocationsSearchModel* m_pOnlineMapLocationsSearchModel = nullptr;
 

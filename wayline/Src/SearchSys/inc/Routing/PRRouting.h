@@ -270,6 +270,10 @@ class CRoutingEngine : public tq7PThread {
   // side, -TQ7INT_MAX on both sides when the whole link is driven.
   void GetWaypointSplitOnLink(int32 link, vec2i* ptFirst, vec2i* ptSecond, int32* segFirst, int32* segSecond,
                               int16* valueFirst, int16* valueSecond) const;
+  // The detail record of path link `link` for the online services: the
+  // waypoint cuts of GetWaypointSplitOnLink as six words (first point x, y,
+  // second point x, y, first and second segment); false outside the path.
+  bool GetPathLinkDetails(int32 link, int32 values[6]) const;
   // Narrows the lanes' selected arrows and builds their arrow lists; 1 when
   // some arrow is followed. rPrevious: the segment's earlier lane records.
   int32 BuildLaneArrows(CLaneDetailsRecord& rLanes, bool bLeftTurn, bool bRightTurn,

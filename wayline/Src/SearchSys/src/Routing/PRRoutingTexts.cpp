@@ -235,6 +235,16 @@ const TWayPoint* CRoutingEngine::WaypointOfLink(int32 k) const {
   return m_pWaypoints->GetWaypoint(num);
 }
 
+bool CRoutingEngine::GetPathLinkDetails(int32 link, int32 values[6]) const {
+  if (link < 0 || link >= GetPathLinkSize()) return false;
+  vec2i first, second;
+  int32 segFirst = 0, segSecond = 0;
+  GetWaypointSplitOnLink(link, &first, &second, &segFirst, &segSecond, nullptr, nullptr);
+  const int32 words[6] = {first.x, first.y, second.x, second.y, segFirst, segSecond};
+  for (int32 i = 0; i < 6; ++i) values[i] = words[i];
+  return true;
+}
+
 void CRoutingEngine::GetWaypointSplitOnLink(int32 link, vec2i* ptFirst, vec2i* ptSecond, int32* segFirst,
                                             int32* segSecond, int16* valueFirst, int16* valueSecond) const {
   const int32 whole = -TQ7INT_MAX;
