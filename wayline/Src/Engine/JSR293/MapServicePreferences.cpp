@@ -191,6 +191,8 @@ tq7Api::ILandmarkStoresSelection* CMapServicePreferences::GetLandmarkStoresSelec
 }
 
 tq7Api::IRoutesCollection* CMapServicePreferences::GetRoutesCollection() { return m_service.GetRoutesCollection(); }
+
+tq7Api::IList<tq7Api::IRoute>* CMapServicePreferences::GetRouteList() { return m_service.GetRoutesCollection(); }
 CPathsCollection* CMapServicePreferences::GetPaths() { return &m_service.GetPaths(); }
 CMapServiceMarkerOverlayCollection* CMapServicePreferences::GetMarkerOverlays() {
   return m_service.GetMarkerOverlays();

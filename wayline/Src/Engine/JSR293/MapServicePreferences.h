@@ -43,7 +43,8 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   tq7Api::IString* GetPoiNameFilter() override { return &m_PoiNameFilter; }
   void SetShowPoisAlongRouteOnly(bool on) override { m_bShowPoisAlongRouteOnly = on; }
   bool GetShowPoisAlongRouteOnly() override { return m_bShowPoisAlongRouteOnly; }
-  tq7Api::IList<tq7Api::IRoute>* GetRouteList() override { return nullptr; }
+  // The shown routes as a list and as the routes collection (one object).
+  tq7Api::IList<tq7Api::IRoute>* GetRouteList() override;
   tq7Api::IRoutesCollection* GetRoutesCollection() override;
   CPathsCollection* GetPaths() override;
   CMapServiceMarkerOverlayCollection* GetMarkerOverlays() override;

@@ -11,7 +11,9 @@
 #include "MapControlsApi.h"
 #include "Platform/Periphery/ApiString.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace engine_test {
@@ -249,5 +251,123 @@ TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
   s->Release();
 }
 
+
+// The same controls with the screen turned a quarter (orientation 1): the
+// engine's viewport is turned (480 x 800 on the 800 x 480 surface) and its
+// renderer turns the map and the screen space onto the surface. The controls
+// convert a logical point to the turned viewport's device point, which the
+// renderer's turn brings back onto the same surface pixel: the application's
+// rectangles stay where it put them, its text's letters turn with the map.
+TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
+  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(1));
+  auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
+  ASSERT_NE(nullptr, controls);
+  Bitmap565 green(16, 16, 0x07E0);
+  ControlsPainter painter{s, controls, controls->LoadTexture(green)};
+  ASSERT_NE(0xFFFFFFFFu, painter.texture);
+  s->frameHook = &ControlsPainter::Paint;
+  s->frameHookArg = &painter;
+  ASSERT_TRUE(Frame());
+  // The viewport turned: a logical (x, y) is the device point (y, 800 - x).
+  EXPECT_EQ(vec2i(50, 800 - 70), s->RotatePoint(vec2i(70, 50), false));
+  struct Probe {
+    int x, y;
+    uint32 colour;
+  };
+  for (const Probe& p : {Probe{70, 50, 0x0000FFu}, Probe{21, 21, 0x0000FFu}, Probe{140, 50, 0xFF0000u},
+                         Probe{239, 50, 0xFF0000u}, Probe{292, 52, 0x00FF00u}})
+    EXPECT_EQ(p.colour, Pixel(p.x, p.y)) << "logical " << p.x << " " << p.y;
+  EXPECT_NE(0xFF0000u, Pixel(190, 50)) << "an outline only";
+  // The text's letters run down the surface as the map's names do: its
+  // dark ink is taller than wide around (420, 50).
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 360; x < 480; ++x)
+      if ((Pixel(x, y) & 0xFFFFFF) == 0) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left) << "no text ink";
+  EXPECT_GT(bottom - top, 2 * (right - left));
+  EXPECT_NEAR(50, (top + bottom) / 2, 8);
+  EXPECT_NEAR(420, (left + right) / 2, 8);
+  testing_graphics::DumpFramebuffer(*gl, "map_controls_turned.png");
+  s->frameHook = nullptr;
+  EXPECT_EQ(1, controls->DeleteTexture(int32(painter.texture)));
+  s->StopRendering();
+  s->Release();
+}
+
+// The branding watermark over the map: drawn whole three seconds after it
+// is shown, at half strength half a second later, gone at four seconds.
+TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7Platform::SetAppVariant(0);
+  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
+  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  ASSERT_TRUE(Frame());
+  struct AlphaProbe {
+    CMapService* service;
+    int32 alpha = -1;
+    static void Read(void* p) {
+      auto* probe = static_cast<AlphaProbe*>(p);
+      probe->alpha = probe->service->GetWatermarkAlpha();
+    }
+  } probe{s};
+  s->frameHook = &AlphaProbe::Read;
+  s->frameHookArg = &probe;
+  s->ShowWatermark();
+  const uint64 shown = wayline_test::FakeClock::Read() / 1000;
+  // One frame drawn exactly msAfter after the show.
+  auto FrameAt = [&](uint64 msAfter) {
+    const uint64 now = wayline_test::FakeClock::Read() / 1000;
+    wayline_test::FakeClock::Advance(shown + msAfter - 1 - now);
+    probe.alpha = -1;
+    scene().SetRedrawFlags(3);
+    Tick(1);
+    pixels = gl->readPixels();
+    return probe.alpha;
+  };
+  EXPECT_EQ(255, FrameAt(3000));
+  const std::vector<uint8_t> whole = pixels;
+  testing_graphics::DumpFramebuffer(*gl, "map_watermark_255.png");
+  EXPECT_EQ(127, FrameAt(3500));
+  const std::vector<uint8_t> half = pixels;
+  testing_graphics::DumpFramebuffer(*gl, "map_watermark_127.png");
+  EXPECT_EQ(0, FrameAt(4000));
+  testing_graphics::DumpFramebuffer(*gl, "map_watermark_0.png");
+  // Against the frame without it: the text's pixels near the bottom middle
+  // change, half as much at half strength; nothing changes elsewhere.
+  auto Change = [&](const std::vector<uint8_t>& with, int x0, int x1, int y0, int y1) {
+    long total = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32 a = testing_graphics::PixelAt(with, kWidth, kHeight, x, y), b = Pixel(x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+          total += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+      }
+    return total;
+  };
+  const long wholeChange = Change(whole, 200, 600, kHeight - 80, kHeight);
+  const long halfChange = Change(half, 200, 600, kHeight - 80, kHeight);
+  EXPECT_GT(wholeChange, 2000);
+  EXPECT_GT(halfChange, wholeChange * 3 / 10);
+  EXPECT_LT(halfChange, wholeChange * 7 / 10);
+  EXPECT_EQ(0, Change(whole, 0, kWidth, 0, kHeight - 120)) << "the map itself stays";
+  s->frameHook = nullptr;
+  s->StopRendering();
+  s->Release();
+  tq7PTime::SetNowFunction(nullptr);
+  tq7Platform::SetAppVariant(variant);
+}
 }  // namespace
 }  // namespace engine_test
