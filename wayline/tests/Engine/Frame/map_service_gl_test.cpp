@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "map_service_gl_fixture.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
@@ -368,6 +369,66 @@ TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
   s->Release();
   tq7PTime::SetNowFunction(nullptr);
   tq7Platform::SetAppVariant(variant);
+}
+
+// The scale bar's text as a view's customisation sets it: its own font
+// size, and placed at the bar's left end (0, also the default), its right
+// end (2) or its middle (other values); it goes with the next set-up.
+TEST_F(MapServiceGLTest, TheScaleBarTextTakesTheViewsFontAndPlace) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  // East of the Andorra map: the world map's plain land around the bar.
+  const tq7ApiImpl::TCoordinates east(42.70, 1.95, 1500);
+  s->SetCenterEx(east, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  const recti& v = glRenderer().GetViewportRect();
+  const int d = int(glRenderer().GetDensityFactor() + 0.5f);
+  const int x0 = v.left + int(CScaleBar::kMargin) * d, barY = v.bottom - int(CScaleBar::kMargin) * d;
+  struct Ink {
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  };
+  // The dark text above the bar.
+  auto Dark = [](uint32 p) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((p >> shift) & 0xFF) - 0x30) > 48) return false;
+    return true;
+  };
+  auto TextInk = [&] {
+    Ink ink;
+    for (int y = barY - 80; y < barY - 3 * int(CScaleBar::kBarHeight) * d - 1; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (Dark(Pixel(x, y))) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  };
+  ASSERT_TRUE(Frame());
+  tq7PAString text;
+  uint8 bar = 0;
+  ASSERT_TRUE(scene().GetScaleBarText(glRenderer().GetDisplayDensity(), 0, true, text, bar, CScaleBar::kMaxBarPixels));
+  const Ink plain = TextInk();
+  ASSERT_GE(plain.right, plain.left) << "no scale text";
+  EXPECT_NEAR(x0, plain.left, 3) << text.GetString();
+  struct Case {
+    int32 font, align;
+    int place;  // 0 left end, 1 middle, 2 right end
+  };
+  for (const Case& c : {Case{20, 2, 2}, Case{20, 7, 1}, Case{20, 0, 0}}) {
+    s->Customization().SetScaleBarText(c.font, c.align);
+    ASSERT_TRUE(Frame());
+    const Ink ink = TextInk();
+    ASSERT_GE(ink.right, ink.left) << c.align;
+    EXPECT_GT(ink.bottom - ink.top, (plain.bottom - plain.top) * 3 / 2) << "the larger font, " << c.align;
+    const int expected = c.place == 0 ? x0 : (c.place == 1 ? x0 + bar / 2 : x0 + bar);
+    const int measured = c.place == 0 ? ink.left : (c.place == 1 ? (ink.left + ink.right) / 2 : ink.right);
+    EXPECT_NEAR(expected, measured, 4) << c.align;
+  }
+  s->Customization().SetScaleBarText(20, 2);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "map_scale_bar_text.png");
+  s->StopRendering();
+  s->Release();
 }
 }  // namespace
 }  // namespace engine_test
