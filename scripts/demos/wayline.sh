@@ -130,6 +130,7 @@ if [ -x "$sheet" ]; then
     echo "the same controls with the screen turned a quarter (the map, its names and the controls' text turned onto the surface, the rectangles and the texture where the application put them): $out/renderer/map_controls_turned.png"
     echo "the branding watermark \"Powered by TARSEL\" at the bottom of the map, whole three seconds after it is shown: $out/renderer/map_watermark_255.png, at half strength half a second later: $out/renderer/map_watermark_127.png, gone at four seconds: $out/renderer/map_watermark_0.png"
     echo "the scale bar of a map view whose text is set larger and placed at the bar's right end, over plain land east of the Andorra map: $out/renderer/map_scale_bar_text.png"
+    echo "Andorra la Vella in the view's night colours set through its preferences (the built-in night colours: dark land and side streets, yellow main roads; built-up areas, forests and the river keep theirs): $out/renderer/map_night_colours.png"
     echo "stored satellite squares of one colour drawn as textured ground quads over the overview: $out/renderer/andorra_satellite_frame.png"
     echo "the same imagery downloaded: satellite squares of one colour asked of the loopback satellite service that the services list names, stored in the zone files and drawn: $out/renderer/andorra_downloaded_satellite_frame.png"
     echo "a stored traffic closure on a street of Andorra la Vella drawn beside the street in the closure colour: $out/renderer/town_traffic.png"

@@ -30,6 +30,7 @@ void CMapServicePreferences::SetNightColors(bool night, int32 transitionMs) {
   if (!HasContext()) return;
   CMapServiceScope scope(&m_service);
   m_nNightTransitionMs = transitionMs;
+  if (CSceneMgr* scene = m_service.Scene()) scene->StartNightColorTransition(night, transitionMs);
   m_service.m_bNightColors = night ? 1 : 0;
   m_service.Customization().PublishStyle();
   m_service.RequestRedraw(3);

@@ -146,6 +146,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetWatermarkRect(const recti& rect, int32 fontSize, bool centred);
   void StartShowFade(bool show);
   void StartTransitionFade(int32 durationMs);
+  // The current view's colours go to night (or day) over durationMs (0 at
+  // once): the level moves from where it is; nothing restarts when it is
+  // already there with no transition running.
+  void StartNightColorTransition(bool night, int32 durationMs);
+  // One step of the running transition (each drawn frame); true while it
+  // runs.
+  bool AdvanceNightColorTransition();
   void AdvanceShowFade();
   void AdvanceTransitionFade();
   int16 GetShowFadeLevel() const;

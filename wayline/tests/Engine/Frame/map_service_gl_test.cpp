@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "map_service_gl_fixture.h"
@@ -427,6 +428,62 @@ TEST_F(MapServiceGLTest, TheScaleBarTextTakesTheViewsFontAndPlace) {
   s->Customization().SetScaleBarText(20, 2);
   ASSERT_TRUE(Frame());
   testing_graphics::DumpFramebuffer(*gl, "map_scale_bar_text.png");
+  s->StopRendering();
+  s->Release();
+}
+
+// Night colours through the view's preferences: at once, or over a
+// transition the frames advance on the engine's clock; the map's colours
+// follow the view's level.
+TEST_F(MapServiceGLTest, NightColoursDarkenTheMapAtOnceOrOverTheirTransition) {
+  CMapService* s = StartService();
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->StartRendering(false, nullptr));
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
+  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  // The mean of the frame's red, green and blue.
+  auto Brightness = [&] {
+    double sum = 0;
+    for (int y = 0; y < kHeight; y += 4)
+      for (int x = 0; x < kWidth; x += 4) {
+        const uint32 p = Pixel(x, y);
+        sum += (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+      }
+    return sum / (3.0 * (kWidth / 4) * (kHeight / 4));
+  };
+  ASSERT_TRUE(Frame());
+  const double day = Brightness();
+  TLayerHost& host = *scene().GetLayerMgr()->Host();
+  s->GetPreferences()->SetNightColors(true, 0);
+  EXPECT_EQ(256, host.transition);
+  EXPECT_TRUE(host.nightMode);
+  ASSERT_TRUE(Frame());
+  const double night = Brightness();
+  testing_graphics::DumpFramebuffer(*gl, "map_night_colours.png");
+  EXPECT_LT(night, day - 30) << "day " << day << " night " << night;
+  // Back to day over two seconds: half way after one.
+  s->GetPreferences()->SetNightColors(false, 2000);
+  EXPECT_TRUE(host.nightTransitionRunning);
+  EXPECT_EQ(256, host.transition) << "it starts from where it is";
+  Tick(1000);
+  scene().SetRedrawFlags(3);
+  Tick(1);
+  pixels = gl->readPixels();
+  EXPECT_NEAR(128, host.transition, 4);
+  const double half = Brightness();
+  EXPECT_GT(half, night + 10);
+  EXPECT_LT(half, day - 10);
+  for (int i = 0; i < 100 && host.nightTransitionRunning; ++i) {
+    scene().SetRedrawFlags(3);
+    Tick(50);
+  }
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(0, host.transition);
+  EXPECT_FALSE(host.nightTransitionRunning);
+  EXPECT_NEAR(day, Brightness(), 2.0);
+  // Already day with nothing running: no new transition.
+  s->GetPreferences()->SetNightColors(false, 2000);
+  EXPECT_FALSE(host.nightTransitionRunning);
   s->StopRendering();
   s->Release();
 }
