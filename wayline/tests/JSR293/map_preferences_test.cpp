@@ -675,15 +675,19 @@ TEST_F(MapPreferencesTest, TheControlsDrawWithTheEnginesRendererInTheLogicalScre
   EXPECT_EQ(0xFFFFFFFFu, controls->LoadTexture(shortRows));
   EXPECT_EQ(0, CountSince(m, "CRenderer::LoadTexture"));
 
-  // A texture over the turned corners, (0, 0) at the first; blending and
-  // texturing on for the draw only; id -1 draws nothing.
+  // A texture over the turned corners, (0, 0) at the first (the corners are
+  // put in order, the texture coordinates along with them, so the quad is
+  // not culled); blending and texturing on for the draw only; id -1 draws
+  // nothing.
   r.quads.clear();
   controls->DrawTexture(int32(texture), TScreenRect{10, 20, 100, 50}, 0.5, 1.0);
   controls->DrawTexture(-1, TScreenRect{10, 20, 100, 50}, 0.5, 1.0);
   ASSERT_EQ(1u, r.quads.size());
-  EXPECT_EQ("790 460 690 410", Corners(r.quads[0].rc));
-  EXPECT_EQ(0.5f, r.quads[0].uv.right);
-  EXPECT_EQ(1.0f, r.quads[0].uv.bottom);
+  EXPECT_EQ("690 410 790 460", Corners(r.quads[0].rc));
+  EXPECT_EQ(0.5f, r.quads[0].uv.left);
+  EXPECT_EQ(0.0f, r.quads[0].uv.right) << "(0, 0) at the turned first corner (790, 460)";
+  EXPECT_EQ(1.0f, r.quads[0].uv.top);
+  EXPECT_EQ(0.0f, r.quads[0].uv.bottom);
   EXPECT_EQ(texture, r.quads[0].texture);
   EXPECT_FALSE(r.IsStateEnabled(256));
   m = Mark();
