@@ -91,6 +91,16 @@ class MapServiceGLTest : public MapServiceGLFixture {
       }
     return count ? double(ink) / count : 0;
   }
+  // A started service rendering with the point at 1500 m over the middle
+  // of the surface (null when it could not start).
+  CMapService* RenderingAt(double latitude, double longitude) {
+    CMapService* s = StartService();
+    if (!s) return nullptr;
+    EXPECT_EQ(0, s->StartRendering(false, nullptr));
+    s->SetCenterEx(tq7ApiImpl::TCoordinates(latitude, longitude, 1500), nullptr, nullptr, -1,
+                   vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    return s;
+  }
   std::string Picture(const char* name) {
     return testing_graphics::DumpDir() + name;
   }
@@ -212,11 +222,8 @@ struct ControlsPainter {
 };
 
 TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
-  CMapService* s = StartService();
+  CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
-  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
   ASSERT_NE(nullptr, controls);
   Bitmap565 green(16, 16, 0x07E0);
@@ -261,11 +268,8 @@ TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
 // renderer's turn brings back onto the same surface pixel: the application's
 // rectangles stay where it put them, its text's letters turn with the map.
 TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
-  CMapService* s = StartService();
+  CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
-  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(1));
   auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
   ASSERT_NE(nullptr, controls);
@@ -311,11 +315,8 @@ TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
   const uint32 variant = tq7Platform::GetAppVariant();
   tq7Platform::SetAppVariant(0);
   tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
-  CMapService* s = StartService();
+  CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
-  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   ASSERT_TRUE(Frame());
   struct AlphaProbe {
     CMapService* service;
@@ -376,12 +377,9 @@ TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
 // size, and placed at the bar's left end (0, also the default), its right
 // end (2) or its middle (other values); it goes with the next set-up.
 TEST_F(MapServiceGLTest, TheScaleBarTextTakesTheViewsFontAndPlace) {
-  CMapService* s = StartService();
-  ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->StartRendering(false, nullptr));
   // East of the Andorra map: the world map's plain land around the bar.
-  const tq7ApiImpl::TCoordinates east(42.70, 1.95, 1500);
-  s->SetCenterEx(east, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  CMapService* s = RenderingAt(42.70, 1.95);
+  ASSERT_NE(nullptr, s);
   const recti& v = glRenderer().GetViewportRect();
   const int d = int(glRenderer().GetDensityFactor() + 0.5f);
   const int x0 = v.left + int(CScaleBar::kMargin) * d, barY = v.bottom - int(CScaleBar::kMargin) * d;
@@ -436,11 +434,8 @@ TEST_F(MapServiceGLTest, TheScaleBarTextTakesTheViewsFontAndPlace) {
 // transition the frames advance on the engine's clock; the map's colours
 // follow the view's level.
 TEST_F(MapServiceGLTest, NightColoursDarkenTheMapAtOnceOrOverTheirTransition) {
-  CMapService* s = StartService();
+  CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
-  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   // The mean of the frame's red, green and blue.
   auto Brightness = [&] {
     double sum = 0;
