@@ -204,6 +204,23 @@ struct ControlsPainter {
   CMapService* service;
   tq7Api::IMapControls* controls;
   uint32 texture;
+  // The controls of the service with a texture of the bitmap, drawn on each
+  // of its frames from now on (false: no controls or no texture).
+  bool Hook(Bitmap565& bitmap) {
+    controls = static_cast<tq7Api::IMapControls*>(service->QueryInterface(tq7Api::kMapControlsInterfaceId));
+    if (!controls) return false;
+    texture = controls->LoadTexture(bitmap);
+    service->frameHook = &ControlsPainter::Paint;
+    service->frameHookArg = this;
+    return texture != 0xFFFFFFFFu;
+  }
+  // The drawing stops, the texture goes, the service stops and goes.
+  void Unhook() {
+    service->frameHook = nullptr;
+    EXPECT_EQ(1, controls->DeleteTexture(int32(texture)));
+    service->StopRendering();
+    service->Release();
+  }
   static void Paint(void* p) {
     auto* c = static_cast<ControlsPainter*>(p);
     tq7Api::IMapControls& m = *c->controls;
@@ -224,13 +241,9 @@ struct ControlsPainter {
 TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
   CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
-  ASSERT_NE(nullptr, controls);
   Bitmap565 green(16, 16, 0x07E0);
-  ControlsPainter painter{s, controls, controls->LoadTexture(green)};
-  ASSERT_NE(0xFFFFFFFFu, painter.texture);
-  s->frameHook = &ControlsPainter::Paint;
-  s->frameHookArg = &painter;
+  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu};
+  ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());
   // Pixels as 0xBBGGRR: the filled rectangle red inside; the outline blue
   // on its edges and the map inside; the texture green.
@@ -254,10 +267,7 @@ TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
   // The frame as drawn, controls included (a screenshot is taken before
   // the application's drawing).
   testing_graphics::DumpFramebuffer(*gl, "map_controls.png");
-  s->frameHook = nullptr;
-  EXPECT_EQ(1, controls->DeleteTexture(int32(painter.texture)));
-  s->StopRendering();
-  s->Release();
+  painter.Unhook();
 }
 
 
@@ -271,13 +281,9 @@ TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
   CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
   ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(1));
-  auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
-  ASSERT_NE(nullptr, controls);
   Bitmap565 green(16, 16, 0x07E0);
-  ControlsPainter painter{s, controls, controls->LoadTexture(green)};
-  ASSERT_NE(0xFFFFFFFFu, painter.texture);
-  s->frameHook = &ControlsPainter::Paint;
-  s->frameHookArg = &painter;
+  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu};
+  ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());
   // The viewport turned: a logical (x, y) is the device point (y, 800 - x).
   EXPECT_EQ(vec2i(50, 800 - 70), s->RotatePoint(vec2i(70, 50), false));
@@ -303,10 +309,7 @@ TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
   EXPECT_NEAR(50, (top + bottom) / 2, 8);
   EXPECT_NEAR(420, (left + right) / 2, 8);
   testing_graphics::DumpFramebuffer(*gl, "map_controls_turned.png");
-  s->frameHook = nullptr;
-  EXPECT_EQ(1, controls->DeleteTexture(int32(painter.texture)));
-  s->StopRendering();
-  s->Release();
+  painter.Unhook();
 }
 
 // The branding watermark over the map: drawn whole three seconds after it
