@@ -61,6 +61,13 @@ class RecordingOverlays : public IScreenOverlays {
   void RenderWatermark() override { standin::Record("CWatermarkText::Render"); }
   void ResetSpeedAlarm() override { standin::Record("CVisualAlarm::Reset"); }
   void SetCursorScale(float h, float v) override { standin::Record("CCursorRenderer::SetScale %.2f %.2f", h, v); }
+  void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) override {
+    standin::Record("CCompassRenderer::SetIcons %u %u", first ? first->GetId() : 0u, second ? second->GetId() : 0u);
+  }
+  bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override {
+    standin::Record("CCursorRenderer::SetIcon %u %d %d", icon ? icon->GetId() : 0u, size[0], size[1]);
+    return true;
+  }
 };
 
 

@@ -7,11 +7,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/CursorRenderer.h"
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/Graphics/IScreenOverlays.h"
+#include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Standins/MapServiceStyle.h"
@@ -99,6 +104,17 @@ TEST_F(MapPreferencesTest, WithoutARenderingContextNothingChanges) {
   EXPECT_EQ(s->GetLayerMgr(), p->GetMapLayers());
   EXPECT_EQ(&s->GetPaths(), p->GetPaths());
   EXPECT_EQ(&s->GetLandmarkDisplayCustomization(), p->GetLandmarkDisplayCustomization());
+  EXPECT_EQ(static_cast<tq7Api::IList<tq7Api::IRoute>*>(s->GetRoutesCollection()), p->GetRouteList())
+      << "the route list is the shown routes' collection";
+  // The customisation of the view's engine objects answers its defaults.
+  tq7Api::IMapCustomization& c = s->Customization();
+  tq7Api::TXy offset;
+  offset.x = 10, offset.y = 10;
+  EXPECT_EQ(1, c.GetNavigationArrowType());
+  EXPECT_EQ(0, c.SetNavigationArrowOffset(offset));
+  EXPECT_EQ(0, c.GetNavigationArrowOffset().x);
+  EXPECT_FALSE(c.GetSceneDisplaySwitch());
+  EXPECT_EQ(0u, c.GetRouteLineColor(0));
   p->GetPoiNameFilter()->SetUTF8("caf");
   EXPECT_EQ("caf", Utf8(*p->GetPoiNameFilter()));
 }
@@ -388,6 +404,129 @@ TEST_F(MapPreferencesTest, TurnIconsTakeTheSetColoursReversedOrTheDayAndNightOne
   EXPECT_TRUE(s->GetPreferences()->GetNightColors() == false);
 }
 
+// Screen overlays over a real compass and cursor (no GL renderer: their
+// textures are never made here).
+class ObjectOverlays : public IScreenOverlays {
+ public:
+  bool InitCompass(bool needleOnly) override { return compass.Init(needleOnly); }
+  void RenderAlarmStep() override {}
+  void RenderCompass() override {}
+  void RenderSpeedAlarm() override {}
+  void RenderCursor() override {}
+  void RenderWatermark() override {}
+  void ResetSpeedAlarm() override {}
+  void SetCursorScale(float, float) override {}
+  void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) override {
+    compass.SetIcons(first, second);
+  }
+  bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return cursor.SetIcon(icon, size); }
+  CCompassRenderer compass{nullptr};
+  CCursorRenderer cursor{nullptr, 0};
+};
+
+// With a rendering context the customisation reaches the view's arrow,
+// horizon, cursor, compass, route colours and the scene's flags, which
+// follow the view when another service becomes current.
+TEST_F(MapPreferencesTest, TheCustomisationReachesTheViewsArrowHorizonCursorCompassAndRouteColours) {
+  int live = 0;
+  {
+    ObjectOverlays overlays;
+    scene().SetScreenOverlays(&overlays);
+    CMapService* s = Attached(portrait);
+    ASSERT_NE(nullptr, s);
+    tq7Api::IMapCustomization& c = s->Customization();
+
+    // The arrow: its size (offset) within half the screen, the 480 x 800
+    // default, its kind without a following car.
+    tq7Api::TXy offset = c.GetNavigationArrowOffset();
+    EXPECT_EQ(81, offset.x);
+    EXPECT_EQ(81, offset.y);
+    EXPECT_EQ(0, c.GetNavigationArrowType()) << "no car model: kind 2";
+    struct Offset {
+      int32 x, y, result;
+    };
+    for (const Offset& o : {Offset{241, 10, -12}, Offset{10, 401, -12}, Offset{-1, 0, -12}, Offset{240, 400, 0}}) {
+      offset.x = o.x, offset.y = o.y;
+      EXPECT_EQ(o.result, c.SetNavigationArrowOffset(offset)) << o.x << " " << o.y;
+    }
+    offset = c.GetNavigationArrowOffset();
+    EXPECT_EQ(240, offset.x);
+    EXPECT_EQ(400, offset.y);
+
+    // Eight position textures, copied.
+    std::vector<std::unique_ptr<CountedIcon>> gps;
+    for (uint32 i = 1; i <= 8; ++i) gps.emplace_back(new CountedIcon(100 + i, &live));
+    c.SetGpsTexture(*gps[0], *gps[1], *gps[2], *gps[3], *gps[4], *gps[5], *gps[6], *gps[7]);
+    EXPECT_EQ(16, live);
+    CNavigationArrow* arrow = scene().GetNavigationSys().GetArrow();
+    ASSERT_NE(nullptr, arrow->GetGpsTexture(3));
+    EXPECT_EQ(104u, arrow->GetGpsTexture(3)->GetId());
+
+    // The horizon: the first colour opaque with its lighter variant, the
+    // second opaque and clear.
+    c.SetHorizonColors(0x80FF6400u, 0x11223344u);
+    EXPECT_EQ(0xFFFF6400u, scene().GetHorizon().GetDayColors()[0]);
+    EXPECT_EQ(0x00FF7B26u, scene().GetHorizon().GetDayColors()[1]) << "(0, 100, 255) lightened to (38, 123, 255)";
+    EXPECT_EQ(0xFF223344u, scene().GetHorizon().GetNightColors()[0]);
+    EXPECT_EQ(0x00223344u, scene().GetHorizon().GetNightColors()[1]);
+
+    // The cursor's icon and its texture size; the compass keeps an icon of
+    // the same id.
+    CountedIcon cursorIcon(7, &live), needle(6003, &live), other(6001, &live);
+    tq7Api::TSize size;
+    size.width = 100, size.height = 60;
+    c.SetPositionCursorIcon(cursorIcon, size);
+    EXPECT_EQ(128, overlays.cursor.GetTextureWidth());
+    EXPECT_EQ(64, overlays.cursor.GetTextureHeight());
+    c.SetCompassIcons(nullptr, &needle);
+    ASSERT_NE(nullptr, overlays.compass.GetNeedleIcon());
+    const tq7Api::IIcon* held = overlays.compass.GetNeedleIcon();
+    EXPECT_EQ(6003u, held->GetId());
+    EXPECT_EQ(nullptr, overlays.compass.GetBackgroundIcon()) << "a null icon keeps its place";
+    c.SetCompassIcons(nullptr, &needle);
+    EXPECT_EQ(held, overlays.compass.GetNeedleIcon()) << "the same id is not copied again";
+    c.SetCompassIcons(other, needle);
+    EXPECT_EQ(6001u, overlays.compass.GetBackgroundIcon()->GetId());
+
+    // Route line colours: kinds 0 to 3 are the route layer's variants 3 to 0.
+    c.SetRouteLineColor(0, 0xFF0000FFu);
+    c.SetRouteLineColor(3, 0xFF00FF00u);
+    EXPECT_EQ(0xFF0000FFu, c.GetRouteLineColor(0));
+    EXPECT_EQ(0xFF00FF00u, c.GetRouteLineColor(3));
+    uint32 variant = 0;
+    ASSERT_TRUE(scene().GetLayerMgr()->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, variant,
+                                                     CLayer::eColor3));
+    EXPECT_EQ(0xFF0000FFu, variant);
+    c.SetRouteLineColor(4, 0xFFFFFFFFu);
+    EXPECT_EQ(0u, c.GetRouteLineColor(4));
+
+    // The navigation view and the display switch are the view's: a second
+    // service sees its own, and the first finds its own again.
+    c.SetNavigationViewMode(2);
+    EXPECT_TRUE(scene().IsNavigationView());
+    EXPECT_EQ(1, scene().GetNavigationViewRequest());
+    c.SetNavigationViewMode(7);
+    EXPECT_TRUE(scene().IsNavigationView()) << "other modes leave it";
+    c.SetSceneDisplaySwitch(true);
+    EXPECT_TRUE(c.GetSceneDisplaySwitch());
+    EXPECT_TRUE(s->IsNavigationViewShown());
+    SizedContext second{480, 800};
+    CMapService* b = Attached(second);
+    ASSERT_NE(nullptr, b);
+    EXPECT_FALSE(b->Customization().GetSceneDisplaySwitch());
+    EXPECT_FALSE(b->IsNavigationViewShown());
+    EXPECT_TRUE(s->IsNavigationViewShown()) << "kept in its saved view";
+    EXPECT_TRUE(c.GetSceneDisplaySwitch());
+    c.SetNavigationViewMode(0);
+    EXPECT_FALSE(s->IsNavigationViewShown());
+    client().ReleaseMapService(b);
+    client().ReleaseMapService(s);
+    scene().SetScreenOverlays(nullptr);
+    arrow->SetGpsTexture(nullptr);
+  }
+  EXPECT_EQ(0, live);
+}
+
 // The customisation interface answers the service's query; the fade line
 // and transparencies wait for the view's camera controller and reach it
 // with the rendering context.
@@ -536,15 +675,19 @@ TEST_F(MapPreferencesTest, TheControlsDrawWithTheEnginesRendererInTheLogicalScre
   EXPECT_EQ(0xFFFFFFFFu, controls->LoadTexture(shortRows));
   EXPECT_EQ(0, CountSince(m, "CRenderer::LoadTexture"));
 
-  // A texture over the turned corners, (0, 0) at the first; blending and
-  // texturing on for the draw only; id -1 draws nothing.
+  // A texture over the turned corners, (0, 0) at the first (the corners are
+  // put in order, the texture coordinates along with them, so the quad is
+  // not culled); blending and texturing on for the draw only; id -1 draws
+  // nothing.
   r.quads.clear();
   controls->DrawTexture(int32(texture), TScreenRect{10, 20, 100, 50}, 0.5, 1.0);
   controls->DrawTexture(-1, TScreenRect{10, 20, 100, 50}, 0.5, 1.0);
   ASSERT_EQ(1u, r.quads.size());
-  EXPECT_EQ("790 460 690 410", Corners(r.quads[0].rc));
-  EXPECT_EQ(0.5f, r.quads[0].uv.right);
-  EXPECT_EQ(1.0f, r.quads[0].uv.bottom);
+  EXPECT_EQ("690 410 790 460", Corners(r.quads[0].rc));
+  EXPECT_EQ(0.5f, r.quads[0].uv.left);
+  EXPECT_EQ(0.0f, r.quads[0].uv.right) << "(0, 0) at the turned first corner (790, 460)";
+  EXPECT_EQ(1.0f, r.quads[0].uv.top);
+  EXPECT_EQ(0.0f, r.quads[0].uv.bottom);
   EXPECT_EQ(texture, r.quads[0].texture);
   EXPECT_FALSE(r.IsStateEnabled(256));
   m = Mark();

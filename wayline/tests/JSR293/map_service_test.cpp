@@ -821,12 +821,15 @@ TEST_F(MapServiceTest, CompassSizeFollowsTheScaleAndTheVariant) {
 TEST_F(MapServiceTest, PendingCustomisationsReplayInOrderAfterTheSetUp) {
   CMapService* s = Make();
   ASSERT_NE(nullptr, s);
-  s->GetPendingSettings().mask = CMapService::kPendingTilt | CMapService::kPendingFocus;
-  s->GetPendingSettings().tilt = 30.0f;
+  s->GetPendingSettings().mask = CMapService::kPendingFocus;
+  s->SetViewDepthFactor(1.5f);
+  EXPECT_EQ(uint16(CMapService::kPendingFocus | CMapService::kPendingViewDepth), s->GetPendingSettings().mask);
   ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
   EXPECT_EQ((std::vector<int32>{16, 64}),
             std::vector<int32>(s->replayedSettings.begin(), s->replayedSettings.end()));
   EXPECT_EQ(0, s->GetPendingSettings().mask);
+  ASSERT_NE(nullptr, engine->GetMapController());
+  EXPECT_FLOAT_EQ(1.5f, engine->GetMapController()->GetCamera().GetFarFactor()) << "the depth reaches the camera";
 }
 
 TEST_F(MapServiceTest, ProgressNotificationsArriveOnTheNextTick) {

@@ -106,6 +106,7 @@ class C3DCamera : public tq7Alloc {
   int32 GetHalfWorldWidth() const { return m_halfWorldWidth; }
   void SetWrap(bool on) { m_flags = on ? (m_flags | kWrapX) : (m_flags & ~kWrapX); }
   void SetFarFactor(float f) { m_farFactor = f; }
+  float GetFarFactor() const { return m_farFactor; }
   void SetMatrixListener(IMatrixListener* l) { m_listener = l; }
   // The renderer's display scale (multiplies pixel margins) and the scene's
   // terrain display: set by their owners.

@@ -2,6 +2,11 @@
 // cursor and the version watermark, drawn by the scene's overlay pass over
 // each map frame (the GL ones: Engine/Graphics/ScreenOverlays.h).
 #pragma once
+#include "Platform/TQ7Types.h"
+
+namespace tq7Api {
+class IIcon;
+}
 
 // What the scene's overlay pass and start-up call, in the pass's order.
 class IScreenOverlays {
@@ -19,4 +24,8 @@ class IScreenOverlays {
   virtual void ResetSpeedAlarm() = 0;
   // The display's horizontal and vertical scale factors changed.
   virtual void SetCursorScale(float hScale, float vScale) = 0;
+  // The compass's background and needle icons (null keeps that one).
+  virtual void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) = 0;
+  // The map cursor's icon and its size in pixels (false: refused).
+  virtual bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) = 0;
 };

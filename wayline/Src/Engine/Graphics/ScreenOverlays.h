@@ -24,6 +24,10 @@ class CScreenOverlays : public IScreenOverlays, public tq7Alloc {
   void RenderWatermark() override { m_watermark.Render(); }
   void ResetSpeedAlarm() override { m_alarm.Reset(); }
   void SetCursorScale(float hScale, float vScale) override { m_cursor.SetScale(hScale, vScale); }
+  void SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) override {
+    m_compass.SetIcons(first, second);
+  }
+  bool SetCursorIcon(const tq7Api::IIcon* icon, const int32 size[2]) override { return m_cursor.SetIcon(icon, size); }
 
   CVisualAlarm& GetVisualAlarm() { return m_alarm; }
   CCompassRenderer& GetCompassRenderer() { return m_compass; }

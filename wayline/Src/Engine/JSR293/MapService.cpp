@@ -562,11 +562,17 @@ bool CMapService::GeoToScreen(vec2i& out, CMapService* service, double latitude,
 // ---------------------------------------------------------------------------
 // Map selection and map-data events
 
+bool CMapService::IsNavigationViewShown() const {
+  if (!HasRenderingContext()) return false;
+  if (IsCurrent()) return m_pSceneMgr && m_pSceneMgr->IsNavigationView();
+  return viewState && viewState->navigationView;
+}
+
 int32 CMapService::SetMap(uint32 mapId) {
   if (mapId == m_nMapId) return 1;
   CSceneMgr* scene = m_pSceneMgr;
   if (!scene) return 0;
-  if (navigationDisplay && scene->GetNavigationSys().IsGuidanceRunning()) {
+  if (IsNavigationViewShown() && scene->GetNavigationSys().IsGuidanceRunning()) {
     const int32 guided = scene->GetNavigationSys().GetEngineMapId();
     if (guided > 0) {
       mapId = uint32(guided);
@@ -781,14 +787,14 @@ void CMapService::OnLandmarkStoreUpdated(int32 storeId) {
   Redraw();
 }
 
-void CMapService::OnItemAdded(tq7ApiImpl::CRouteImpl*) {
+void CMapService::OnRoutesChanged() {
   if (!HasRenderingContext()) return;
   CMapServiceScope scope(this);
   if (m_pSceneMgr) m_pSceneMgr->SetRoutesDisplayed(true);
   RequestRedraw(3);
 }
 
-void CMapService::OnItemRemoved(tq7ApiImpl::CRouteImpl* route) {
+void CMapService::OnRouteRemoved(const tq7ApiImpl::CRouteImpl* route) {
   if (!HasRenderingContext()) return;
   CMapServiceScope scope(this);
   if (route) {

@@ -100,7 +100,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   enum : uint32 { kNoMapRecord = 0x7fffffffu };
   enum : int32 { kHighestZoomLevel = 95, kReselectRadius = 20000, kDataStateRadius = 5000 };
   enum : uint32 { kScaleBar = 1, kFrameRate = 2, kCompass = 4 };
-  enum : uint16 { kPendingFocus = 16, kPendingZoomRange = 32, kPendingTilt = 64 };
+  enum : uint16 { kPendingFocus = 16, kPendingZoomRange = 32, kPendingViewDepth = 64 };
 
   // A service of the client: registers with the client's landmark store
   // manager and the scene's map manager and shows the built-in store. The
@@ -345,6 +345,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   CMapServicePreferences& Preferences() { return m_Preferences; }
   // The customisation values the service keeps itself.
   CMapServiceCustomization& Customization() { return m_Customization; }
+  // The camera's far drawing distance factor (kept until the view has a
+  // camera controller).
+  void SetViewDepthFactor(float factor) { m_Customization.SetViewDepthFactor(factor); }
   double GetTilt() override { return GetTiltAngle(); }
   // The screen controller's questions, answered by the display preferences.
   bool Is2DView() override { return m_Preferences.GetMapViewPerspective() == CMapServicePreferences::EMVP_2D; }
@@ -413,6 +416,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool HasPendingOnlineRequest() const { return m_nPendingMapId != 0; }
   // The map waited for (0 none): SetMap records it while online.
   void SetPendingMapId(uint32 mapId) { m_nPendingMapId = mapId; }
+  // The view shows the navigation view (with a rendering context: the
+  // scene's flag while current, the saved one otherwise).
+  bool IsNavigationViewShown() const;
   // The map point of the view centre; false when the view has none.
   bool GetViewCentre(vec2i& point);
 
@@ -433,13 +439,15 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void RefreshPaths() override { Redraw(); }
   // The shown routes changed: the scene shows routes, the map is redrawn
   // (with a rendering context; the service is made current for it).
-  void OnItemAdded(tq7ApiImpl::CRouteImpl* route) override;
+  void OnRoutesChanged();
+  void OnItemAdded(tq7ApiImpl::CRouteImpl*) override { OnRoutesChanged(); }
   // A shown route's display values or place changed: as a route added.
-  void OnShownRoutesUpdated() { OnItemAdded(nullptr); }
+  void OnShownRoutesUpdated() { OnRoutesChanged(); }
   // A route left the shown ones (null: all): its waypoint labels and its
   // pick go, the scene's routes flag follows the collection, the map is
   // redrawn (with a rendering context).
-  void OnItemRemoved(tq7ApiImpl::CRouteImpl* route) override;
+  void OnRouteRemoved(const tq7ApiImpl::CRouteImpl* route);
+  void OnItemRemoved(tq7ApiImpl::CRouteImpl* route) override { OnRouteRemoved(route); }
   // The landmark item refreshed last (tests: the store and item id; -1 none).
   int32 lastRefreshedLandmark = -1;
 
@@ -472,7 +480,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
     int32 focusMode = 0;
     vec2i focus[2];
     int32 zoomRange[2] = {0, 0};
-    float tilt = 0.0f;
+    float viewDepth = 1.0f;
     uint16 mask = 0;
   };
   TPendingSettings& GetPendingSettings() { return m_PendingSettings; }
@@ -582,7 +590,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool followOnStart = false;
   int32 m_nScreenOrientation = 0;  // 0 to 3, quarter turns
   int32 tilesInViewStatus = 0;
-  bool navigationDisplay = false;
   int32 viewMode = 4;      // 1 and 4 follow the vehicle
   int32 settingValue = 0;  // handed to guidance as its look-ahead switch
   bool followCar = false;

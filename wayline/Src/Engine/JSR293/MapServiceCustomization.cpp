@@ -1,6 +1,7 @@
 #include "Engine/JSR293/MapServiceCustomization.h"
 
 #include "Engine/Camera/MapController.h"
+#include "Engine/Graphics/IScreenOverlays.h"
 #include "Engine/Graphics/SurfaceRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -90,10 +91,6 @@ tq7Api::TXy ToXy(const vec2i& p) {
   out.x = p.x;
   out.y = p.y;
   return out;
-}
-
-void NotOffered(const char* operation) {
-  TQ7_LOG(TQ7_LOG_WARNING, "CMapService::%s - not offered by this view", operation);
 }
 
 }  // namespace
@@ -200,57 +197,143 @@ void CMapServiceCustomization::SetHorizonVisible(bool visible) {
   m_service.Scene()->GetHorizon().Enable(visible);
 }
 
-void CMapServiceCustomization::SetNavigationViewMode(int32) {
-  if (m_service.HasRenderingContext()) NotOffered("SetNavigationViewMode");
+void CMapServiceCustomization::SetNavigationViewMode(int32 mode) {
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return;
+  CMapServiceScope scope(&m_service);
+  CSceneMgr* scene = m_service.Scene();
+  const bool before = scene->IsNavigationView();
+  if (mode == 1 || mode == 2)
+    scene->SetNavigationView(true);
+  else if (mode == 0)
+    scene->SetNavigationView(false);
+  if (scene->IsNavigationView() != before) m_service.RequestRedraw(2);
+}
+
+CNavigationArrow* CMapServiceCustomization::Arrow() const {
+  CSceneMgr* scene = m_service.Scene();
+  return scene ? scene->GetNavigationSys().GetArrow() : nullptr;
 }
 
 int32 CMapServiceCustomization::GetNavigationArrowType() {
-  if (m_service.HasRenderingContext()) NotOffered("GetNavigationArrowType");
-  return 1;
+  if (!m_service.HasRenderingContext()) return 1;
+  CMapServiceScope scope(&m_service);
+  CNavigationArrow* arrow = Arrow();
+  if (!arrow) return 1;
+  switch (arrow->GetArrowKind()) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 0;
+    default: return 1;
+  }
 }
 
-void CMapServiceCustomization::SetGpsTexture(const tq7Api::IIcon&, const tq7Api::IIcon&, const tq7Api::IIcon&,
-                                             const tq7Api::IIcon&, const tq7Api::IIcon&, const tq7Api::IIcon&,
-                                             const tq7Api::IIcon&, const tq7Api::IIcon&) {
-  if (m_service.HasRenderingContext()) NotOffered("SetGpsTexture");
+void CMapServiceCustomization::SetGpsTexture(const tq7Api::IIcon& i0, const tq7Api::IIcon& i1, const tq7Api::IIcon& i2,
+                                             const tq7Api::IIcon& i3, const tq7Api::IIcon& i4, const tq7Api::IIcon& i5,
+                                             const tq7Api::IIcon& i6, const tq7Api::IIcon& i7) {
+  if (!m_service.HasRenderingContext()) return;
+  CMapServiceScope scope(&m_service);
+  const tq7Api::IIcon* const icons[8] = {&i0, &i1, &i2, &i3, &i4, &i5, &i6, &i7};
+  if (CNavigationArrow* arrow = Arrow()) arrow->SetGpsTexture(icons);
 }
 
-void CMapServiceCustomization::SetPositionCursorIcon(const tq7Api::IIcon&, const tq7Api::TSize&) {
-  if (m_service.HasRenderingContext()) NotOffered("SetPositionCursorIcon");
+void CMapServiceCustomization::SetPositionCursorIcon(const tq7Api::IIcon& icon, const tq7Api::TSize& size) {
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return;
+  CMapServiceScope scope(&m_service);
+  const int32 pixels[2] = {size.width, size.height};
+  if (IScreenOverlays* overlays = m_service.Scene()->GetScreenOverlays()) {
+    if (!overlays->SetCursorIcon(&icon, pixels))
+      TQ7_LOG(TQ7_LOG_ERROR, "SetPositionCursorIcon: size %d x %d refused", size.width, size.height);
+  }
+  m_service.RequestRedraw(3);
 }
 
-void CMapServiceCustomization::SetHorizonColors(tq7Api::TRgba, tq7Api::TRgba) {
-  if (m_service.HasRenderingContext()) NotOffered("SetHorizonColors");
+void CMapServiceCustomization::SetHorizonColors(tq7Api::TRgba first, tq7Api::TRgba second) {
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return;
+  CMapServiceScope scope(&m_service);
+  CHorizonData& horizon = m_service.Scene()->GetHorizon();
+  horizon.SetDayColor(first);
+  horizon.SetNightColor(second);
+  m_service.RequestRedraw(3);
 }
 
-int32 CMapServiceCustomization::SetNavigationArrowOffset(const tq7Api::TXy&) {
-  if (m_service.HasRenderingContext()) NotOffered("SetNavigationArrowOffset");
-  return 0;
+int32 CMapServiceCustomization::SetNavigationArrowOffset(const tq7Api::TXy& offset) {
+  if (!m_service.HasRenderingContext()) return 0;
+  CMapServiceScope scope(&m_service);
+  CNavigationArrow* arrow = Arrow();
+  if (!arrow) return 0;
+  return arrow->SetOffset(ToVec(offset)) ? 0 : -12;
 }
 
 tq7Api::TXy CMapServiceCustomization::GetNavigationArrowOffset() {
-  if (m_service.HasRenderingContext()) NotOffered("GetNavigationArrowOffset");
-  return tq7Api::TXy();
+  if (!m_service.HasRenderingContext()) return tq7Api::TXy();
+  CMapServiceScope scope(&m_service);
+  CNavigationArrow* arrow = Arrow();
+  return arrow ? ToXy(arrow->GetOffset()) : tq7Api::TXy();
 }
 
-void CMapServiceCustomization::SetSceneDisplaySwitch(bool) {
-  if (m_service.HasRenderingContext()) NotOffered("SetSceneDisplaySwitch");
+void CMapServiceCustomization::SetSceneDisplaySwitch(bool on) {
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return;
+  CMapServiceScope scope(&m_service);
+  CSceneMgr* scene = m_service.Scene();
+  if (scene->GetDisplaySwitch() == on) return;
+  scene->SetDisplaySwitch(on);
+  m_service.RequestRedraw(2);
 }
 
 bool CMapServiceCustomization::GetSceneDisplaySwitch() {
-  if (m_service.HasRenderingContext()) NotOffered("GetSceneDisplaySwitch");
-  return false;
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return false;
+  CMapServiceScope scope(&m_service);
+  return m_service.Scene()->GetDisplaySwitch();
 }
 
-void CMapServiceCustomization::SetCompassIcons(const tq7Api::IIcon*, const tq7Api::IIcon*) {
-  if (m_service.HasRenderingContext()) NotOffered("SetCompassIcons");
+void CMapServiceCustomization::SetCompassIcons(const tq7Api::IIcon* first, const tq7Api::IIcon* second) {
+  if (!m_service.HasRenderingContext() || !m_service.Scene()) return;
+  CMapServiceScope scope(&m_service);
+  if (IScreenOverlays* overlays = m_service.Scene()->GetScreenOverlays()) overlays->SetCompassIcons(first, second);
 }
 
-tq7Api::TRgba CMapServiceCustomization::GetRouteLineColor(int32) {
-  if (m_service.HasRenderingContext()) NotOffered("GetRouteLineColor");
-  return 0;
+namespace {
+
+// Kinds 0 to 3 of the route line: colour variants 3 to 0 of the route
+// layer's item 4.
+bool RouteLineProperty(int32 kind, CLayer::EProperty& out) {
+  if (kind < 0 || kind > 3) return false;
+  out = CLayer::EProperty(CLayer::eColor0 + (3 - kind));
+  return true;
 }
 
-void CMapServiceCustomization::SetRouteLineColor(int32, const tq7Api::TRgba&) {
-  if (m_service.HasRenderingContext()) NotOffered("SetRouteLineColor");
+}  // namespace
+
+tq7Api::TRgba CMapServiceCustomization::GetRouteLineColor(int32 kind) {
+  CLayer::EProperty property;
+  if (!m_service.HasRenderingContext() || !RouteLineProperty(kind, property)) return 0;
+  CMapServiceScope scope(&m_service);
+  CLayerMgr* layers = m_service.Scene() ? m_service.Scene()->GetLayerMgr() : nullptr;
+  uint32 colour = 0;
+  if (!layers || !layers->IsInitialised() ||
+      !layers->GetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, colour, property))
+    return 0;
+  return colour;
+}
+
+void CMapServiceCustomization::SetRouteLineColor(int32 kind, const tq7Api::TRgba& colour) {
+  CLayer::EProperty property;
+  if (!m_service.HasRenderingContext() || !RouteLineProperty(kind, property)) return;
+  CMapServiceScope scope(&m_service);
+  CLayerMgr* layers = m_service.Scene() ? m_service.Scene()->GetLayerMgr() : nullptr;
+  if (!layers || !layers->IsInitialised()) return;
+  layers->SetLayerColor(CLayerMgr::eRoutes, CLayerMgr::eRouteRoadBlock, false, colour, property);
+  m_service.RequestRedraw(3);
+}
+
+void CMapServiceCustomization::SetViewDepthFactor(float factor) {
+  CMapController* mc = m_service.Controller();
+  if (!mc) {
+    CMapService::TPendingSettings& pending = m_service.GetPendingSettings();
+    pending.viewDepth = factor;
+    pending.mask |= CMapService::kPendingViewDepth;
+    return;
+  }
+  mc->GetCamera().SetFarFactor(factor);
+  m_service.RequestRedraw(3);
 }

@@ -16,6 +16,7 @@
 #include "Platform/TQ7Types.h"
 
 class CMapService;
+class CNavigationArrow;
 
 class CMapServiceCustomization : public tq7Api::IMapCustomization {
  public:
@@ -104,8 +105,8 @@ class CMapServiceCustomization : public tq7Api::IMapCustomization {
   // (the service's pending mask bits 16, 32 and 64 in that order).
   void ApplyFadeLine(int32 enable, const vec2i& from, const vec2i& to);
   void ApplyFadeTransparency(uint32 fromPercent, uint32 toPercent);
-  // Operations whose engine objects views do not offer yet: they answer as
-  // without a rendering context.
+  // Mode 1 or 2 sets the scene's navigation view, 0 clears it (a change
+  // redraws).
   void SetNavigationViewMode(int32 mode) override;
   int32 GetNavigationArrowType() override;
   void SetGpsTexture(const tq7Api::IIcon&, const tq7Api::IIcon&, const tq7Api::IIcon&, const tq7Api::IIcon&,
@@ -121,11 +122,16 @@ class CMapServiceCustomization : public tq7Api::IMapCustomization {
   void SetCompassIcons(const tq7Api::IIcon& first, const tq7Api::IIcon& second) override {
     static_cast<tq7Api::IMapCustomization*>(this)->SetCompassIcons(&first, &second);
   }
+  // Kinds 0 to 3 (others: 0, nothing set).
   tq7Api::TRgba GetRouteLineColor(int32 kind) override;
   void SetRouteLineColor(int32 kind, const tq7Api::TRgba& colour) override;
+  // The camera's far drawing distance scaled; kept (pending bit 64) until
+  // the view has a controller.
+  void SetViewDepthFactor(float factor);
 
  private:
   static tq7Api::IIcon* Keep(tq7Api::IIcon*& slot, const tq7Api::IIcon& icon);
+  CNavigationArrow* Arrow() const;
 
   CMapService& m_service;
   float m_fRelativeFocusX = 0.5f, m_fRelativeFocusY = 0.5f;

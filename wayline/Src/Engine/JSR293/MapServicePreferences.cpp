@@ -30,6 +30,7 @@ void CMapServicePreferences::SetNightColors(bool night, int32 transitionMs) {
   if (!HasContext()) return;
   CMapServiceScope scope(&m_service);
   m_nNightTransitionMs = transitionMs;
+  if (CSceneMgr* scene = m_service.Scene()) scene->StartNightColorTransition(night, transitionMs);
   m_service.m_bNightColors = night ? 1 : 0;
   m_service.Customization().PublishStyle();
   m_service.RequestRedraw(3);
@@ -50,17 +51,30 @@ void CMapServicePreferences::GetColorSchemeName(tq7Api::IString& name) {
   CSceneMgr* scene = m_service.Scene();
   CLayerMgr* layers = scene ? scene->GetLayerMgr() : nullptr;
   if (!layers) return;
-  tq7PWString title(layers->GetColorScheme().GetName().GetBuffer());
-  if (title.GetLength() == 0) {
-    const wchar* text = scene->GetUIStrings().GetString(3);
-    name.Set(text ? text : u"");
-    return;
-  }
-  // The folder and the extension go, then one more extension.
-  tq7PFiles::StripFolder(title);
-  tq7PFiles::RemoveExtension(title);
-  tq7PFiles::RemoveExtension(title);
+  const tq7PWString title = GetColorSchemeTitle(layers->GetColorScheme().GetName().GetBuffer(), *scene);
   name.Assign(title.GetString(), int(title.GetLength()));
+}
+
+namespace {
+
+// The file name without its folder and its extension.
+void GetFileTitle(tq7PWString& path) {
+  tq7PFiles::StripFolder(path);
+  tq7PFiles::RemoveExtension(path);
+}
+
+}  // namespace
+
+tq7PWString CMapServicePreferences::GetColorSchemeTitle(const wchar* fileName, CSceneMgr& scene) {
+  tq7PWString title(fileName ? fileName : u"");
+  if (title.GetLength() == 0) {
+    const wchar* text = scene.GetUIStrings().GetString(3);
+    return tq7PWString(text ? text : u"");
+  }
+  // One more extension goes: "Day.night.lgd" is "Day".
+  GetFileTitle(title);
+  tq7PFiles::RemoveExtension(title);
+  return title;
 }
 
 void CMapServicePreferences::GetColorSchemes(tq7Api::IList<tq7Api::IString>& names) {
@@ -191,6 +205,8 @@ tq7Api::ILandmarkStoresSelection* CMapServicePreferences::GetLandmarkStoresSelec
 }
 
 tq7Api::IRoutesCollection* CMapServicePreferences::GetRoutesCollection() { return m_service.GetRoutesCollection(); }
+
+tq7Api::IList<tq7Api::IRoute>* CMapServicePreferences::GetRouteList() { return m_service.GetRoutesCollection(); }
 CPathsCollection* CMapServicePreferences::GetPaths() { return &m_service.GetPaths(); }
 CMapServiceMarkerOverlayCollection* CMapServicePreferences::GetMarkerOverlays() {
   return m_service.GetMarkerOverlays();

@@ -7,9 +7,11 @@
 // they answer at once. A few only store a value their getter reads back.
 #pragma once
 #include "Engine/Standins/ScreenServices.h"
+#include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
 
 class CMapService;
+class CSceneMgr;
 
 class CMapServicePreferences : public tq7Api::IMapServicePreferences {
  public:
@@ -43,7 +45,8 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   tq7Api::IString* GetPoiNameFilter() override { return &m_PoiNameFilter; }
   void SetShowPoisAlongRouteOnly(bool on) override { m_bShowPoisAlongRouteOnly = on; }
   bool GetShowPoisAlongRouteOnly() override { return m_bShowPoisAlongRouteOnly; }
-  tq7Api::IList<tq7Api::IRoute>* GetRouteList() override { return nullptr; }
+  // The shown routes as a list and as the routes collection (one object).
+  tq7Api::IList<tq7Api::IRoute>* GetRouteList() override;
   tq7Api::IRoutesCollection* GetRoutesCollection() override;
   CPathsCollection* GetPaths() override;
   CMapServiceMarkerOverlayCollection* GetMarkerOverlays() override;
@@ -75,6 +78,9 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   // The satellite mode of the interface and the scene's: bits 0 and 1
   // exchanged, higher bits dropped (the exchange is its own inverse).
   static uint32 ExchangeSatelliteBits(uint32 mode) { return ((mode * 2) & 2) + ((mode / 2) & 1); }
+  // The title of a colour scheme file: without its folder and up to two
+  // extensions; the interface text 3 for the built-in colours (no file).
+  static tq7PWString GetColorSchemeTitle(const wchar* fileName, CSceneMgr& scene);
   // The transition of the last night-colour change (ms).
   int32 GetNightTransitionMs() const { return m_nNightTransitionMs; }
   // Whether the view counts as 2D above the camera's altitude threshold.

@@ -12,6 +12,8 @@
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/MapService.h"
+
+#include <utility>
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -146,10 +148,10 @@ void CMapService::ApplyPendingSettings() {
     m_Customization.ApplyFadeTransparency(uint32(m_PendingSettings.zoomRange[0]),
                                           uint32(m_PendingSettings.zoomRange[1]));
   }
-  if (m_PendingSettings.mask & kPendingTilt) {
-    replayedSettings.push_back(kPendingTilt);
-    if (CMapController* mc = m_pEngine && IsCurrent() ? m_pEngine->GetMapController() : nullptr)
-      mc->SetTiltAngle(m_PendingSettings.tilt);
+  if (m_PendingSettings.mask & kPendingViewDepth) {
+    replayedSettings.push_back(kPendingViewDepth);
+    CMapServiceScope scope(this);
+    m_Customization.SetViewDepthFactor(m_PendingSettings.viewDepth);
   }
   m_PendingSettings.mask = 0;
 }
@@ -256,8 +258,15 @@ void CMapService::DrawTexture(int32 id, const tq7Api::TScreenRect& area, double 
   const bool textureOff = !renderer->IsStateEnabled(kStateTexture);
   if (blendOff) renderer->EnableState(kStateBlend);
   if (textureOff) renderer->EnableState(kStateTexture);
-  renderer->DrawTexturedRect(rectf(float(c[0]), float(c[1]), float(c[2]), float(c[3])),
-                             rectf(0.0f, 0.0f, float(uExtent), float(vExtent)), uint32(id));
+  // A turned screen can give the corners in reverse order on an axis: the
+  // quad then goes the other way round and is culled. Its corners are put
+  // in order with the texture coordinates along, so the same pixels get
+  // the same texels.
+  float u[2] = {0.0f, float(uExtent)}, v[2] = {0.0f, float(vExtent)};
+  if (c[0] > c[2]) std::swap(c[0], c[2]), std::swap(u[0], u[1]);
+  if (c[1] > c[3]) std::swap(c[1], c[3]), std::swap(v[0], v[1]);
+  renderer->DrawTexturedRect(rectf(float(c[0]), float(c[1]), float(c[2]), float(c[3])), rectf(u[0], v[0], u[1], v[1]),
+                             uint32(id));
   if (textureOff) renderer->DisableState(kStateTexture);
   if (blendOff) renderer->DisableState(kStateBlend);
 }

@@ -25,6 +25,12 @@ struct TLayerHost {
   bool hasMapController = true;
   bool nightMode = false;
   int32 transition = 0;  // 0 day ... 256 night
+  // The running day/night transition: from its start level towards night
+  // (direction 1) or day (-1), 256 levels in its duration.
+  bool nightTransitionRunning = false;
+  int32 nightTransitionFrom = 0, nightTransitionDirection = 0;
+  uint32 nightTransitionMs = 0;
+  uint64 nightTransitionStartUs = 0;
   // Colour fade: 256 at the start, 0 after its duration.
   uint64 (*clockMs)() = nullptr;
   uint64 fadeStartMs = 0;

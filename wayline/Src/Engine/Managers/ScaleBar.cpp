@@ -1,6 +1,7 @@
 #include "Engine/Managers/ScaleBar.h"
 
 #include "Engine/Graphics/EngineRenderer.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/DString.h"
 
@@ -24,11 +25,20 @@ void CScaleBar::Draw(CSceneMgr* scene) {
   r->FillRect(rectf(x, y - 3 * kBarHeight * d, x + 2 * d, y));
   r->FillRect(rectf(x + bar - 2 * d, y - 3 * kBarHeight * d, x + bar, y));
   // the text above, dark with a light halo
-  r->SetFontSize(kFontSize, false);
+  // The current view's scale-bar text, once set: its font size, and the
+  // text at the bar's left end (0), its right end (2) or its middle.
+  int32 font = kFontSize, align = 0;
+  CMapService* service = scene->GetCurrentMapService();
+  if (service && service->Customization().IsScaleBarTextSet()) {
+    font = service->Customization().GetScaleBarFont();
+    align = service->Customization().GetScaleBarTextAlign();
+  }
+  r->SetFontSize(font, false);
   r->SetFontStyle(0);
   r->BeginTextBatch();
-  r->SetTextAlign(1 | 16);
-  r->SetTextPosition(int32(x), int32(y - 4 * kBarHeight * d));
+  const float textX = align == 0 ? x : (align == 2 ? x + bar : x + bar / 2.0f);
+  r->SetTextAlign((align == 0 ? 1 : (align == 2 ? 2 : 4)) | 16);
+  r->SetTextPosition(int32(textX), int32(y - 4 * kBarHeight * d));
   r->DrawText(wide.GetString(), 1.0f, 0xFFFFFFFFu);
   r->EndTextBatch();
   r->PopState();

@@ -107,6 +107,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
     m_nRedrawMask = 0;
     AdvanceShowFade();
     AdvanceTransitionFade();
+    AdvanceNightColorTransition();
   }
   allDataLoaded = world && map ? overlays : false;
   return true;
@@ -443,6 +444,46 @@ void CSceneMgr::AdvanceTransitionFade() {
   }
   RefreshCurrentMap();
   SetRedrawFlags(3);
+}
+
+void CSceneMgr::StartNightColorTransition(bool night, int32 durationMs) {
+  TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
+  if (!host) return;
+  host->nightMode = night;
+  host->transition = host->transition < 0 ? 0 : (host->transition > 256 ? 256 : host->transition);
+  const int32 target = night ? 256 : 0;
+  if (host->transition == target && !host->nightTransitionRunning) return;
+  if (durationMs <= 0) {
+    host->transition = target;
+    host->nightTransitionRunning = false;
+  } else {
+    host->nightTransitionRunning = true;
+    host->nightTransitionFrom = host->transition;
+    host->nightTransitionDirection = night ? 1 : -1;
+    host->nightTransitionMs = uint32(durationMs);
+    host->nightTransitionStartUs = tq7PEmulTimer::Now();
+  }
+  LoadLayerColors();
+  RefreshCurrentMap();
+  SetRedrawFlags(3);
+}
+
+bool CSceneMgr::AdvanceNightColorTransition() {
+  TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
+  if (!host || !host->nightTransitionRunning) return false;
+  const uint64 now = tq7PEmulTimer::Now();
+  const uint64 goneMs = now > host->nightTransitionStartUs ? (now - host->nightTransitionStartUs) / 1000 : 0;
+  const int64 step = int64(goneMs * 256 / (host->nightTransitionMs ? host->nightTransitionMs : 1));
+  int64 level = host->nightTransitionFrom + host->nightTransitionDirection * step;
+  if (level <= 0 || level >= 256) {
+    level = level <= 0 ? 0 : 256;
+    host->nightTransitionRunning = false;
+  }
+  host->transition = int32(level);
+  LoadLayerColors();
+  RefreshCurrentMap();
+  SetRedrawFlags(3);
+  return host->nightTransitionRunning;
 }
 
 int16 CSceneMgr::GetShowFadeLevel() const {

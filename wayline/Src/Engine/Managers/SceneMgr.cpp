@@ -369,6 +369,10 @@ void CSceneMgr::SaveViewState(TMapViewState& record, bool flag) {
   m_horizon.Save(record.horizon, false);
   m_navSys.SaveState(&record);
   record.geometry = m_geometry;
+  // A new view starts without the navigation view and the display switch.
+  record.navigationView = !flag && m_bNavigationView;
+  record.navigationViewRequest = flag ? 0 : m_nNavigationViewRequest;
+  record.displaySwitch = !flag && m_bDisplaySwitch;
 }
 
 void CSceneMgr::RestoreViewState(TMapViewState& record) {
@@ -398,6 +402,9 @@ void CSceneMgr::RestoreViewState(TMapViewState& record) {
   m_horizon.Restore(record.horizon);
   m_navSys.RestoreState(&record);
   m_geometry = record.geometry;
+  m_bNavigationView = record.navigationView;
+  m_nNavigationViewRequest = record.navigationViewRequest;
+  m_bDisplaySwitch = record.displaySwitch;
 }
 
 void CSceneMgr::DiscardViewState(TMapViewState& record) {

@@ -146,6 +146,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetWatermarkRect(const recti& rect, int32 fontSize, bool centred);
   void StartShowFade(bool show);
   void StartTransitionFade(int32 durationMs);
+  // The current view's colours go to night (or day) over durationMs (0 at
+  // once): the level moves from where it is; nothing restarts when it is
+  // already there with no transition running.
+  void StartNightColorTransition(bool night, int32 durationMs);
+  // One step of the running transition (each drawn frame); true while it
+  // runs.
+  bool AdvanceNightColorTransition();
   void AdvanceShowFade();
   void AdvanceTransitionFade();
   int16 GetShowFadeLevel() const;
@@ -244,6 +251,16 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   void SetTrafficDisplayed(bool on) { m_trafficDisplayed = on; }
   // The current map service shows routes (its routes observer keeps it).
   bool AreRoutesDisplayed() const { return m_bRoutesDisplayed; }
+  // The navigation view of the current view (set with its request word 1,
+  // cleared alone) and its display switch; both follow the view state.
+  bool IsNavigationView() const { return m_bNavigationView; }
+  void SetNavigationView(bool on) {
+    m_bNavigationView = on;
+    if (on) m_nNavigationViewRequest = 1;
+  }
+  int32 GetNavigationViewRequest() const { return m_nNavigationViewRequest; }
+  bool GetDisplaySwitch() const { return m_bDisplaySwitch; }
+  void SetDisplaySwitch(bool on) { m_bDisplaySwitch = on; }
   void SetRoutesDisplayed(bool on) { m_bRoutesDisplayed = on; }
   void SetTraffic(CTraffic* traffic) { m_pTraffic = traffic; }
   CInstalledMapsList* GetInstalledMaps() const { return m_pInstalledMaps; }
@@ -763,6 +780,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   ITrafficServices* m_pTrafficServices = nullptr;
   bool m_trafficDisplayed = true;
   bool m_bRoutesDisplayed = false;
+  bool m_bNavigationView = false;
+  int32 m_nNavigationViewRequest = 0;
+  bool m_bDisplaySwitch = false;
   float m_storedArView[2] = {FLT_MAX, FLT_MAX};
   uint32 m_colorCache[kColorCache] = {};
   TOffboardDataTransferStatistics m_transferStatistics;

@@ -93,6 +93,10 @@ struct TMapViewState {
   tq7std::vector<TSavedTile> visibleTiles;
   bool layer16Visible = false;
   TScreenGeometry geometry;
+  // The navigation view with its request word, the display switch.
+  bool navigationView = false;
+  int32 navigationViewRequest = 0;
+  bool displaySwitch = false;
 
   // Label part.
   TLabelViewState labels;

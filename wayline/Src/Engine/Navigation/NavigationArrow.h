@@ -129,7 +129,23 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   // (2147483647, 2147483647) hides the arrow.
   void SetMapPosition(int32 x, int32 y);
   void SetNextTurnPosition(int32 x, int32 y) { m_nextTurn = vec2i(x, y); }
+  // The sprite's size set by the application (its offset): accepted only
+  // within half the screen each way (0 up to the integer half); false
+  // otherwise, nothing kept.
+  bool SetOffset(const vec2i& offset) { return SetCustomSize(offset.x, offset.y); }
   bool SetCustomSize(int32 width, int32 height);
+  // The set size, or the default: 100 x 100 for application 48, else both
+  // round(2 x 0.08485 x the smaller screen side).
+  vec2i GetOffset() {
+    vec2i out;
+    GetSize(&out.x, &out.y);
+    return out;
+  }
+  // The arrow's kind: the stored kind while the following car's model is
+  // there, else 2.
+  void SetArrowKind(int32 kind) { m_nArrowKind = kind; }
+  int32 GetArrowKind() const { return m_pFollowCar ? m_nArrowKind : 2; }
+  const tq7Api::IIcon* GetGpsTexture(int32 i) const { return i >= 0 && i < 8 ? m_icons[i] : nullptr; }
   void Prepare(int32 positionState, bool cone);
   // Draws through the GL renderer (the textures are kept in it; release
   // them with ReleaseTextures before the renderer goes).
@@ -212,5 +228,6 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   int32 m_displayMode = 1;
   int32 m_custom[2] = {0, 0};
   bool m_hasCustom = false;
+  int32 m_nArrowKind = 0;
   tq7Api::IIcon* m_icons[8] = {};
 };

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LayerMgr.h"
+#include "Engine/Managers/ScaleBar.h"
 #include "Engine/Managers/SceneVBOScene.h"
 #include "map_service_gl_fixture.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
@@ -11,7 +13,9 @@
 #include "MapControlsApi.h"
 #include "Platform/Periphery/ApiString.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 namespace engine_test {
@@ -86,6 +90,16 @@ class MapServiceGLTest : public MapServiceGLFixture {
         ink += (Pixel(q.x, q.y) & 0xFFFFFF) != land;
       }
     return count ? double(ink) / count : 0;
+  }
+  // A started service rendering with the point at 1500 m over the middle
+  // of the surface (null when it could not start).
+  CMapService* RenderingAt(double latitude, double longitude) {
+    CMapService* s = StartService();
+    if (!s) return nullptr;
+    EXPECT_EQ(0, s->StartRendering(false, nullptr));
+    s->SetCenterEx(tq7ApiImpl::TCoordinates(latitude, longitude, 1500), nullptr, nullptr, -1,
+                   vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+    return s;
   }
   std::string Picture(const char* name) {
     return testing_graphics::DumpDir() + name;
@@ -190,6 +204,23 @@ struct ControlsPainter {
   CMapService* service;
   tq7Api::IMapControls* controls;
   uint32 texture;
+  // The controls of the service with a texture of the bitmap, drawn on each
+  // of its frames from now on (false: no controls or no texture).
+  bool Hook(Bitmap565& bitmap) {
+    controls = static_cast<tq7Api::IMapControls*>(service->QueryInterface(tq7Api::kMapControlsInterfaceId));
+    if (!controls) return false;
+    texture = controls->LoadTexture(bitmap);
+    service->frameHook = &ControlsPainter::Paint;
+    service->frameHookArg = this;
+    return texture != 0xFFFFFFFFu;
+  }
+  // The drawing stops, the texture goes, the service stops and goes.
+  void Unhook() {
+    service->frameHook = nullptr;
+    EXPECT_EQ(1, controls->DeleteTexture(int32(texture)));
+    service->StopRendering();
+    service->Release();
+  }
   static void Paint(void* p) {
     auto* c = static_cast<ControlsPainter*>(p);
     tq7Api::IMapControls& m = *c->controls;
@@ -208,18 +239,11 @@ struct ControlsPainter {
 };
 
 TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
-  CMapService* s = StartService();
+  CMapService* s = RenderingAt(42.5063, 1.5218);
   ASSERT_NE(nullptr, s);
-  ASSERT_EQ(0, s->StartRendering(false, nullptr));
-  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
-  s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
-  auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
-  ASSERT_NE(nullptr, controls);
   Bitmap565 green(16, 16, 0x07E0);
-  ControlsPainter painter{s, controls, controls->LoadTexture(green)};
-  ASSERT_NE(0xFFFFFFFFu, painter.texture);
-  s->frameHook = &ControlsPainter::Paint;
-  s->frameHookArg = &painter;
+  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu};
+  ASSERT_TRUE(painter.Hook(green));
   ASSERT_TRUE(Frame());
   // Pixels as 0xBBGGRR: the filled rectangle red inside; the outline blue
   // on its edges and the map inside; the texture green.
@@ -243,11 +267,223 @@ TEST_F(MapServiceGLTest, ControlsAreDrawnOverTheMapInTheLogicalScreen) {
   // The frame as drawn, controls included (a screenshot is taken before
   // the application's drawing).
   testing_graphics::DumpFramebuffer(*gl, "map_controls.png");
+  painter.Unhook();
+}
+
+
+// The same controls with the screen turned a quarter (orientation 1): the
+// engine's viewport is turned (480 x 800 on the 800 x 480 surface) and its
+// renderer turns the map and the screen space onto the surface. The controls
+// convert a logical point to the turned viewport's device point, which the
+// renderer's turn brings back onto the same surface pixel: the application's
+// rectangles stay where it put them, its text's letters turn with the map.
+TEST_F(MapServiceGLTest, ControlsFollowAQuarterTurnedScreen) {
+  CMapService* s = RenderingAt(42.5063, 1.5218);
+  ASSERT_NE(nullptr, s);
+  ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(1));
+  Bitmap565 green(16, 16, 0x07E0);
+  ControlsPainter painter{s, nullptr, 0xFFFFFFFFu};
+  ASSERT_TRUE(painter.Hook(green));
+  ASSERT_TRUE(Frame());
+  // The viewport turned: a logical (x, y) is the device point (y, 800 - x).
+  EXPECT_EQ(vec2i(50, 800 - 70), s->RotatePoint(vec2i(70, 50), false));
+  struct Probe {
+    int x, y;
+    uint32 colour;
+  };
+  for (const Probe& p : {Probe{70, 50, 0x0000FFu}, Probe{21, 21, 0x0000FFu}, Probe{140, 50, 0xFF0000u},
+                         Probe{239, 50, 0xFF0000u}, Probe{292, 52, 0x00FF00u}})
+    EXPECT_EQ(p.colour, Pixel(p.x, p.y)) << "logical " << p.x << " " << p.y;
+  EXPECT_NE(0xFF0000u, Pixel(190, 50)) << "an outline only";
+  // The text's letters run down the surface as the map's names do: its
+  // dark ink is taller than wide around (420, 50).
+  int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 360; x < 480; ++x)
+      if ((Pixel(x, y) & 0xFFFFFF) == 0) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right, left) << "no text ink";
+  EXPECT_GT(bottom - top, 2 * (right - left));
+  EXPECT_NEAR(50, (top + bottom) / 2, 8);
+  EXPECT_NEAR(420, (left + right) / 2, 8);
+  testing_graphics::DumpFramebuffer(*gl, "map_controls_turned.png");
+  painter.Unhook();
+}
+
+// The branding watermark over the map: drawn whole three seconds after it
+// is shown, at half strength half a second later, gone at four seconds.
+TEST_F(MapServiceGLTest, TheWatermarkIsDrawnWholeThenHalfThenNotAtAll) {
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7Platform::SetAppVariant(0);
+  tq7PTime::SetNowFunction(&wayline_test::FakeClock::ReadSigned);
+  CMapService* s = RenderingAt(42.5063, 1.5218);
+  ASSERT_NE(nullptr, s);
+  ASSERT_TRUE(Frame());
+  struct AlphaProbe {
+    CMapService* service;
+    int32 alpha = -1;
+    static void Read(void* p) {
+      auto* probe = static_cast<AlphaProbe*>(p);
+      probe->alpha = probe->service->GetWatermarkAlpha();
+    }
+  } probe{s};
+  s->frameHook = &AlphaProbe::Read;
+  s->frameHookArg = &probe;
+  s->ShowWatermark();
+  const uint64 shown = wayline_test::FakeClock::Read() / 1000;
+  // One frame drawn exactly msAfter after the show.
+  auto FrameAt = [&](uint64 msAfter) {
+    const uint64 now = wayline_test::FakeClock::Read() / 1000;
+    wayline_test::FakeClock::Advance(shown + msAfter - 1 - now);
+    probe.alpha = -1;
+    scene().SetRedrawFlags(3);
+    Tick(1);
+    pixels = gl->readPixels();
+    return probe.alpha;
+  };
+  EXPECT_EQ(255, FrameAt(3000));
+  const std::vector<uint8_t> whole = pixels;
+  testing_graphics::DumpFramebuffer(*gl, "map_watermark_255.png");
+  EXPECT_EQ(127, FrameAt(3500));
+  const std::vector<uint8_t> half = pixels;
+  testing_graphics::DumpFramebuffer(*gl, "map_watermark_127.png");
+  EXPECT_EQ(0, FrameAt(4000));
+  testing_graphics::DumpFramebuffer(*gl, "map_watermark_0.png");
+  // Against the frame without it: the text's pixels near the bottom middle
+  // change, half as much at half strength; nothing changes elsewhere.
+  auto Change = [&](const std::vector<uint8_t>& with, int x0, int x1, int y0, int y1) {
+    long total = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32 a = testing_graphics::PixelAt(with, kWidth, kHeight, x, y), b = Pixel(x, y);
+        for (int shift = 0; shift < 24; shift += 8)
+          total += std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+      }
+    return total;
+  };
+  const long wholeChange = Change(whole, 200, 600, kHeight - 80, kHeight);
+  const long halfChange = Change(half, 200, 600, kHeight - 80, kHeight);
+  EXPECT_GT(wholeChange, 2000);
+  EXPECT_GT(halfChange, wholeChange * 3 / 10);
+  EXPECT_LT(halfChange, wholeChange * 7 / 10);
+  EXPECT_EQ(0, Change(whole, 0, kWidth, 0, kHeight - 120)) << "the map itself stays";
   s->frameHook = nullptr;
-  EXPECT_EQ(1, controls->DeleteTexture(int32(painter.texture)));
+  s->StopRendering();
+  s->Release();
+  tq7PTime::SetNowFunction(nullptr);
+  tq7Platform::SetAppVariant(variant);
+}
+
+// The scale bar's text as a view's customisation sets it: its own font
+// size, and placed at the bar's left end (0, also the default), its right
+// end (2) or its middle (other values); it goes with the next set-up.
+TEST_F(MapServiceGLTest, TheScaleBarTextTakesTheViewsFontAndPlace) {
+  // East of the Andorra map: the world map's plain land around the bar.
+  CMapService* s = RenderingAt(42.70, 1.95);
+  ASSERT_NE(nullptr, s);
+  const recti& v = glRenderer().GetViewportRect();
+  const int d = int(glRenderer().GetDensityFactor() + 0.5f);
+  const int x0 = v.left + int(CScaleBar::kMargin) * d, barY = v.bottom - int(CScaleBar::kMargin) * d;
+  struct Ink {
+    int left = kWidth, right = -1, top = kHeight, bottom = -1;
+  };
+  // The dark text above the bar.
+  auto Dark = [](uint32 p) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((p >> shift) & 0xFF) - 0x30) > 48) return false;
+    return true;
+  };
+  auto TextInk = [&] {
+    Ink ink;
+    for (int y = barY - 80; y < barY - 3 * int(CScaleBar::kBarHeight) * d - 1; ++y)
+      for (int x = 0; x < 400; ++x)
+        if (Dark(Pixel(x, y))) {
+          ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  };
+  ASSERT_TRUE(Frame());
+  tq7PAString text;
+  uint8 bar = 0;
+  ASSERT_TRUE(scene().GetScaleBarText(glRenderer().GetDisplayDensity(), 0, true, text, bar, CScaleBar::kMaxBarPixels));
+  const Ink plain = TextInk();
+  ASSERT_GE(plain.right, plain.left) << "no scale text";
+  EXPECT_NEAR(x0, plain.left, 3) << text.GetString();
+  struct Case {
+    int32 font, align;
+    int place;  // 0 left end, 1 middle, 2 right end
+  };
+  for (const Case& c : {Case{20, 2, 2}, Case{20, 7, 1}, Case{20, 0, 0}}) {
+    s->Customization().SetScaleBarText(c.font, c.align);
+    ASSERT_TRUE(Frame());
+    const Ink ink = TextInk();
+    ASSERT_GE(ink.right, ink.left) << c.align;
+    EXPECT_GT(ink.bottom - ink.top, (plain.bottom - plain.top) * 3 / 2) << "the larger font, " << c.align;
+    const int expected = c.place == 0 ? x0 : (c.place == 1 ? x0 + bar / 2 : x0 + bar);
+    const int measured = c.place == 0 ? ink.left : (c.place == 1 ? (ink.left + ink.right) / 2 : ink.right);
+    EXPECT_NEAR(expected, measured, 4) << c.align;
+  }
+  s->Customization().SetScaleBarText(20, 2);
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "map_scale_bar_text.png");
   s->StopRendering();
   s->Release();
 }
 
+// Night colours through the view's preferences: at once, or over a
+// transition the frames advance on the engine's clock; the map's colours
+// follow the view's level.
+TEST_F(MapServiceGLTest, NightColoursDarkenTheMapAtOnceOrOverTheirTransition) {
+  CMapService* s = RenderingAt(42.5063, 1.5218);
+  ASSERT_NE(nullptr, s);
+  // The mean of the frame's red, green and blue.
+  auto Brightness = [&] {
+    double sum = 0;
+    for (int y = 0; y < kHeight; y += 4)
+      for (int x = 0; x < kWidth; x += 4) {
+        const uint32 p = Pixel(x, y);
+        sum += (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+      }
+    return sum / (3.0 * (kWidth / 4) * (kHeight / 4));
+  };
+  ASSERT_TRUE(Frame());
+  const double day = Brightness();
+  TLayerHost& host = *scene().GetLayerMgr()->Host();
+  s->GetPreferences()->SetNightColors(true, 0);
+  EXPECT_EQ(256, host.transition);
+  EXPECT_TRUE(host.nightMode);
+  ASSERT_TRUE(Frame());
+  const double night = Brightness();
+  testing_graphics::DumpFramebuffer(*gl, "map_night_colours.png");
+  EXPECT_LT(night, day - 30) << "day " << day << " night " << night;
+  // Back to day over two seconds: half way after one.
+  s->GetPreferences()->SetNightColors(false, 2000);
+  EXPECT_TRUE(host.nightTransitionRunning);
+  EXPECT_EQ(256, host.transition) << "it starts from where it is";
+  Tick(1000);
+  scene().SetRedrawFlags(3);
+  Tick(1);
+  pixels = gl->readPixels();
+  EXPECT_NEAR(128, host.transition, 4);
+  const double half = Brightness();
+  EXPECT_GT(half, night + 10);
+  EXPECT_LT(half, day - 10);
+  for (int i = 0; i < 100 && host.nightTransitionRunning; ++i) {
+    scene().SetRedrawFlags(3);
+    Tick(50);
+  }
+  ASSERT_TRUE(Frame());
+  EXPECT_EQ(0, host.transition);
+  EXPECT_FALSE(host.nightTransitionRunning);
+  EXPECT_NEAR(day, Brightness(), 2.0);
+  // Already day with nothing running: no new transition.
+  s->GetPreferences()->SetNightColors(false, 2000);
+  EXPECT_FALSE(host.nightTransitionRunning);
+  s->StopRendering();
+  s->Release();
+}
 }  // namespace
 }  // namespace engine_test
