@@ -1029,6 +1029,12 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   ASSERT_TRUE(d->GetCurrentPosition(lat, lon));
   EXPECT_NEAR(42.5063, lat, 1e-9);
   EXPECT_EQ(mvc::ControllerMainSearch(), d->GetMainSearch());
+  // Places around that the controller's search has not found: the results
+  // screen says nothing was found.
+  const size_t messages = factory.messages.size();
+  s->OpenSearchResults(*mvc::ControllerMainSearch());
+  ASSERT_EQ(messages + 1, factory.messages.size());
+  EXPECT_EQ("text 520", factory.messages.back());
   // The distance line from the fix, in the navigation's units.
   CJSRLandmark place;
   NamePlace(place, "Canillo", 42.5343, 1.5805);

@@ -22,11 +22,6 @@ namespace {
 using mvc::POIsController;
 using tq7CommonUi::CTQ7CommonUiSearch;
 
-struct ResultsScreen : mvc::ISearchResultsScreen {
-  void show(CTQ7CommonUiSearch* s) override { shown.push_back(s); }
-  std::vector<CTQ7CommonUiSearch*> shown;
-};
-
 class POIScreensTest : public wayline_test::CommonUiHost {
  protected:
   void SetUp() override {
@@ -43,7 +38,6 @@ class POIScreensTest : public wayline_test::CommonUiHost {
     ASSERT_TRUE(settings->Initialize());
     mvc::SetPoiScreenSettings(settings.get());
     mvc::SetViewFactory(&views);
-    mvc::SetSearchResultsScreen(&results);
   }
   void TearDown() override {
     for (auto& v : views.views)
@@ -51,7 +45,6 @@ class POIScreensTest : public wayline_test::CommonUiHost {
     timer.Tick(5);
     POIsController::releaseSearch();
     views.DestroyOpenDialogs();
-    mvc::SetSearchResultsScreen(nullptr);
     mvc::SetViewFactory(nullptr);
     mvc::SetPoiScreenSettings(nullptr);
     settings.reset();
@@ -66,14 +59,15 @@ class POIScreensTest : public wayline_test::CommonUiHost {
   }
   bool SearchEnded() {
     return TickFor([&] {
-      return results.shown.size() + views.messages.size() > 0 &&
+      return views.views.size() + views.messages.size() > shownBefore &&
              POIsController::getSharedSearch()->GetCurrentSearchKind() == CTQ7CommonUiSearch::kIdle;
     });
   }
 
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
   mvc_test::DialogViews views;
-  ResultsScreen results;
+  // Views and messages before the search.
+  size_t shownBefore = 0;
 };
 
 TEST_F(POIScreensTest, TheListShowsTheCategoriesOfSetting93AndScreensShareOneSearch) {
@@ -119,6 +113,7 @@ TEST_F(POIScreensTest, ACategorySearchWithoutResultsTellsThatNothingWasFound) {
   POIsController* c = POIsController::show(&centre, false);
   ASSERT_NE(nullptr, c->getCentre());
   ASSERT_GT(c->getItemsCount(0), 0);
+  shownBefore = views.views.size();
   views.Last()->Tap(0, 0);
   EXPECT_EQ(CTQ7CommonUiSearch::ESTAroundLandmark, POIsController::getSharedSearch()->GetAroundSubKind());
   ASSERT_TRUE(SearchEnded());
@@ -126,7 +121,7 @@ TEST_F(POIScreensTest, ACategorySearchWithoutResultsTellsThatNothingWasFound) {
   // results screen, text 520.
   CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
   EXPECT_EQ(0, shared->GetAroundResultCount(0) + shared->GetAroundResultCount(1) + shared->GetAroundResultCount(2));
-  EXPECT_TRUE(results.shown.empty());
+  EXPECT_EQ(shownBefore, views.views.size());
   EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.messages);
   EXPECT_EQ(std::vector<std::string>{""}, views.titles);
 }

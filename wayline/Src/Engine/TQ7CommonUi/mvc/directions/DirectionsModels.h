@@ -6,6 +6,7 @@
 // buttons read (route enabled, walking).
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/search/SearchModel.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 
 namespace tq7Api {
 class ITQ7CommonUiLandmarkStore;
@@ -41,10 +42,10 @@ class DirectionsSearchModel : public SearchModel {
   bool m_walking = false;
 };
 
-// The results of the directions search.
-class DirectionsResultsModel : public SearchModel {
+// The results of the directions search: the results screen's model.
+class DirectionsResultsModel : public SearchResultsModel {
  public:
-  DirectionsResultsModel() : SearchModel(false) {}
+  DirectionsResultsModel() {}
 
  protected:
   ~DirectionsResultsModel() override {}

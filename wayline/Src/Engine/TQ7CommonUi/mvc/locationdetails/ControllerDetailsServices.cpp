@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -159,6 +160,7 @@ void ControllerDetailsServices::ShowMessage(const std::u16string& text) {
 
 void ControllerDetailsServices::OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) {
   TQ7_LOG(TQ7_LOG_INFO, "~~~~~ location details : %d places around", int(AroundResultCount(results)));
+  SearchResultsController::show(&results);
 }
 
 tq7CommonUi::CTQ7CommonUiSearch* ControllerDetailsServices::GetMainSearch() { return ControllerMainSearch(); }

@@ -9,6 +9,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 #include "Platform/Logger.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace mvc {
@@ -44,6 +45,7 @@ class DetailsOwnSearch : public AroundSearchListener {
     m_search->SetSearchListener(this);
   }
   ~DetailsOwnSearch() override {
+    SearchResultsController::forgetSearch(m_search);
     m_search->SetSearchListener(nullptr);
     m_search->CancelSearch(false);
     closeDialog();

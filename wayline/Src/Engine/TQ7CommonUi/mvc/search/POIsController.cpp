@@ -6,6 +6,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/GenericButtons.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 #include "Platform/Logger.h"
 
 namespace mvc {
@@ -14,7 +15,6 @@ namespace {
 
 tq7CommonUi::CTQ7CommonUiSearch* g_search = nullptr;
 tq7CommonUi::CTQ7CommonUiSearch* g_parent = nullptr;
-ISearchResultsScreen* g_results = nullptr;
 tq7Api::ITQ7CommonUiSettings* g_settings = nullptr;
 
 tq7CommonUi::CTQ7CommonUiSearch* ControllerSearch() {
@@ -28,15 +28,8 @@ tq7CommonUi::CTQ7CommonUiSearch* ControllerSearch() {
 // The shared object goes before the controller's search, which made it.
 void ReleaseOnShutdown() { POIsController::releaseSearch(); }
 
-bool AnyResults(tq7CommonUi::CTQ7CommonUiSearch& s) {
-  for (int32 list = 0; list < 3; ++list)
-    if (s.GetAroundResultCount(list) > 0) return true;
-  return false;
-}
-
 }  // namespace
 
-void SetSearchResultsScreen(ISearchResultsScreen* screen) { g_results = screen; }
 void SetPoiScreenSettings(tq7Api::ITQ7CommonUiSettings* settings) { g_settings = settings; }
 
 POIsModel::POIsModelItem::POIsModelItem(const tq7Api::ILandmarkCategory& category, int32 position)
@@ -63,6 +56,7 @@ tq7CommonUi::CTQ7CommonUiSearch* POIsController::getSharedSearch() { return g_se
 
 void POIsController::releaseSearch() {
   if (g_search) {
+    SearchResultsController::forgetSearch(g_search);
     g_search->SetSearchListener(nullptr);
     if (g_parent) g_parent->ReleaseSearch(g_search);
   }
@@ -138,12 +132,8 @@ void POIsController::didTapItem(int32 chapter, int32 item) {
 
 void POIsController::OnFreeTextSearchFinished(int, const tq7Api::IString*) {
   setBusy(false);
-  if (!g_search) return;
-  if (!AnyResults(*g_search)) {
-    MessageDialog::show(nullptr, GetLocalizedString(kNothingFoundText).GetString(), false);
-    return;
-  }
-  if (g_results) g_results->show(g_search);
+  // The results screen, or text 520 when nothing was found.
+  if (g_search) SearchResultsController::show(g_search);
 }
 
 void POIsController::OnSearchError(int, const tq7Api::IString*) { setBusy(false); }

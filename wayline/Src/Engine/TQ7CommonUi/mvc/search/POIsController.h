@@ -15,15 +15,6 @@
 
 namespace mvc {
 
-// The search results screen over a search object (shown by the platform's
-// UI, which sets it; not owned).
-class ISearchResultsScreen {
- public:
-  virtual ~ISearchResultsScreen() {}
-  virtual void show(tq7CommonUi::CTQ7CommonUiSearch* search) = 0;
-};
-void SetSearchResultsScreen(ISearchResultsScreen* screen);
-
 // The common-UI settings the POI screens read their categories from (set by
 // the platform's UI; not owned).
 void SetPoiScreenSettings(tq7Api::ITQ7CommonUiSettings* settings);
