@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/mvc/ModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/search/FTSSearcher.h"
 
 namespace mvc {
 
@@ -44,7 +45,7 @@ class POIsModel : public GenericModelImpl {
   tq7Api::ITQ7PoiCategories* m_categories = nullptr;
 };
 
-class POIsController : public GenericControllerImpl, public tq7Api::ITQ7CommonUISearchListener {
+class POIsController : public GenericControllerImpl, public AroundSearchListener {
  public:
   enum : int32 { kNothingFoundText = 520, kNoMapText = 813 };
   // Screen 18: the categories, searched around centre (null: the position).
@@ -61,15 +62,6 @@ class POIsController : public GenericControllerImpl, public tq7Api::ITQ7CommonUI
   void OnSearchStarted(bool) override {}
   void OnSearchProgress(int) override {}
   void OnFreeTextSearchFinished(int code, const tq7Api::IString* text) override;
-  void OnCountrySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStateSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCitySearchFinished(int, const tq7Api::IString*) override {}
-  void OnStreetSearchFinished(int, const tq7Api::IString*) override {}
-  void OnHouseNumberSearchFinished(int, const tq7Api::IString*) override {}
-  void OnCrossingSearchFinished(int, const tq7Api::IString*) override {}
-  void OnAddressSearchFinished(int, const tq7Api::IString*) override {}
-  void OnPostalCodesSearchFinished(int, const tq7Api::IString*) override {}
-  void OnReverseGeocodeSearchFinished(int, const tq7Api::IString*) override {}
   void OnSearchError(int code, const tq7Api::IString* text) override;
 
   const CJSRLandmark* getCentre() const { return m_centre; }
