@@ -52,7 +52,7 @@ class IEngineRenderer : public tq7Alloc {
   virtual void ReloadFonts() = 0;
   virtual void UnloadFonts() = 0;
   // The font renderer behind the text calls (null without one).
-  virtual tq7PFontRenderer* GetFontRenderer() { return nullptr; }
+  virtual tq7PFontRenderer* GetTextFontRenderer() { return nullptr; }
 
   // Colour (red in the low byte) and state flags (32 texturing, 64 alpha
   // texture, 256 blending), with a stack of one saved state a push.

@@ -47,7 +47,7 @@ uint32 FontSize(int fontId) { return fontId > 0 ? uint32(fontId) : 1u; }
 
 tq7PFontRenderer* RenderingUtilsImpl::EngineFontRenderer() {
   IEngineRenderer* renderer = CStaticData::Exists() ? CStaticData::GetRenderer() : nullptr;
-  return renderer ? renderer->GetFontRenderer() : nullptr;
+  return renderer ? renderer->GetTextFontRenderer() : nullptr;
 }
 
 int RenderingUtilsImpl::DrawText(tq7Api::IBitmap& image, const tq7Api::IString& text, int fontId,
