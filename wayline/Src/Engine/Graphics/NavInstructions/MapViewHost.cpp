@@ -15,7 +15,8 @@ const int32 kNorthUpMs = 1000;
 
 CMapService* CControllerMapViewHost::Map() { return dynamic_cast<CMapService*>(m_controller.Main()); }
 
-bool CControllerMapViewHost::HasMainMap() { return m_controller.Main() != nullptr; }
+// Only the engine's own map services take camera modes and rotations.
+bool CControllerMapViewHost::HasMainMap() { return Map() != nullptr; }
 
 int32 CControllerMapViewHost::GetCameraMode() {
   tq7Api::IMapService* ms = m_controller.Main();
