@@ -290,7 +290,6 @@ class FakeTopLevel : public ITopLevelScreenServices,
   void SetViewVisibility(bool, bool) override {}
   void RedrawAllMapServices() override {}
   void ScheduleNavDisplayRefresh() override {}
-  void LeaveMapFollowMode() override {}
 
   void AddOperationStatusListener(IOperationStatusListener* l) override {
     if (std::find(statusListeners.begin(), statusListeners.end(), l) == statusListeners.end())

@@ -7,7 +7,9 @@
 // panel (then the step-by-step card) from the live guidance instruction in
 // the words of the interface strings. Pictures: navscreen_guidance.png,
 // navscreen_step_card.png, navscreen_junction_guidance.png (the turn's
-// junction picture over an icon file with junction pieces).
+// junction picture over an icon file with junction pieces),
+// navscreen_turned_map.png and navscreen_north_up.png (the map turned by
+// 40 degrees, then back to north after a tap on the compass).
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,6 +28,7 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/real_icons.h"
 #include "guided_route_frame.h"
@@ -62,6 +65,11 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
   bool IsSimulating(bool) override { return true; }
   bool IsNavigating(bool) override { return false; }
   int32 IsGuidanceRunning(bool) override { return 1; }
+  // 0 a vehicle route, 2 a pedestrian one.
+  void GetTransportType(int32* out) override {
+    if (out) *out = transport;
+  }
+  int32 transport = 0;
 };
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
@@ -422,6 +430,63 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   EXPECT_GT(Grey(stripX + sw / 2, stripY + 3), 200) << "the strip's background";
   EXPECT_GT(Ink(stripRect), 40) << "the strip's time and distance";
   navigation().StopSimulation();
+}
+
+
+TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollowsThePosition) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
+  ASSERT_NE(nullptr, views) << "the controller's initialisation gave the view-mode controller its main map";
+  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
+  service->StopFollowPosition();
+
+  // The map turned by 40 degrees at once.
+  ASSERT_EQ(0, service->SetRotationAt(vec2i(kW / 2, kH / 2), 40, 0));
+  Frames(10);
+  ASSERT_EQ(40, service->GetRotation());
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_turned_map.png");
+  const std::vector<uint8_t> turned = pixels;
+
+  // The compass tap: back to north with an animation (the map does not
+  // follow the simulated vehicle, so its camera mode stays).
+  const int32 mode = service->GetViewMode();
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
+  EXPECT_FALSE(views->IsFollowAnimationRunning()) << "not following: no follow animation";
+  for (int i = 0; i < 600 && service->GetRotation() != 0; ++i) DrawFrames(1);
+  EXPECT_EQ(0, service->GetRotation());
+  EXPECT_EQ(mode, service->GetViewMode());
+  Frames(5);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_north_up.png");
+  // The map's pixels moved with the turn (the panel's area left aside).
+  int changed = 0;
+  for (int y = 200; y < 600; y += 4)
+    for (int x = 0; x < kW; x += 4)
+      changed += testing_graphics::PixelAt(turned, kW, kH, x, y) != Pixel(x, y);
+  EXPECT_GT(changed, 1000) << "the north-up frame differs from the turned one";
+
+  // Pointing north and following the simulated vehicle: a tap changes
+  // nothing on a vehicle route.
+  service->StartFollowPosition(false, 0, -1);
+  ASSERT_TRUE(views->IsFollowingPosition());
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
+  EXPECT_EQ(mode, service->GetViewMode());
+  EXPECT_FALSE(views->IsFollowAnimationRunning());
+  // On a pedestrian route's simulation: mode 4 and an animated return to
+  // the position that follows it on arrival.
+  navigationControl.transport = 2;
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
+  EXPECT_EQ(4, service->GetViewMode());
+  EXPECT_TRUE(views->IsFollowAnimationRunning());
+  for (int i = 0; i < 100 && !service->IsFollowingPosition(); ++i) DrawFrames(1);
+  EXPECT_TRUE(service->IsFollowingPosition());
+  // The AR controller's "stop following" reaches the view-mode controller.
+  views->StopFollowing();
+  EXPECT_FALSE(views->IsFollowAnimationRunning());
 }
 
 }  // namespace

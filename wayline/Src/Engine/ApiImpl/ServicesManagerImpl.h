@@ -9,6 +9,7 @@
 
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/JSR293/Landmarks/LmxConverter.h"
+#include "Engine/TQ7CommonUi/RenderingUtilsImpl.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -197,6 +198,8 @@ class CServicesManager : public IServicesManager,
   IRoutesUtils* GetRoutesUtils() override;
   ICommonSettings* GetCommonSettings() override;
   IStringFormatter* GetStringFormatter() override { return this; }
+  // The text utilities over the engine renderer's font renderer.
+  IRenderingUtils* GetRenderingUtils() override { return &m_renderingUtils; }
   const char* GetVersion(TVersion& out) override;
   // 20110719: the Korvex category mapping.
   void* GetFeature(int32 id) override;
@@ -361,6 +364,7 @@ class CServicesManager : public IServicesManager,
   ITimerService* m_pTimer = nullptr;
   tq7ApiImpl::CCompassServiceImpl* m_pCompass = nullptr;
   tq7ApiImpl::CRouteUtils* m_pRoutesUtils = nullptr;
+  tq7ApiImpl::RenderingUtilsImpl m_renderingUtils;
   tq7ApiImpl::CDebug* m_pDebug = nullptr;
   CDmSms* m_pDmSms = nullptr;
   tq7ApiImpl::CMapDetails* m_pMapDetails = nullptr;

@@ -14,6 +14,8 @@
 class CSceneMgr;
 struct TMapViewState;
 
+class tq7PFontRenderer;
+
 class IEngineRenderer : public tq7Alloc {
  public:
   // Makes the renderer of a scene (null when it cannot start).
@@ -49,6 +51,8 @@ class IEngineRenderer : public tq7Alloc {
   virtual bool KeepsFontFileOpen() const = 0;
   virtual void ReloadFonts() = 0;
   virtual void UnloadFonts() = 0;
+  // The font renderer behind the text calls (null without one).
+  virtual tq7PFontRenderer* GetTextFontRenderer() { return nullptr; }
 
   // Colour (red in the low byte) and state flags (32 texturing, 64 alpha
   // texture, 256 blending), with a stack of one saved state a push.

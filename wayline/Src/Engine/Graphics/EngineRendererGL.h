@@ -42,6 +42,7 @@ class CEngineRendererGL : public IEngineRenderer {
   bool KeepsFontFileOpen() const override { return false; }
   void ReloadFonts() override { m_pGL->InitFontRenderer(); }
   void UnloadFonts() override { m_pGL->ReleaseFontRenderer(); }
+  tq7PFontRenderer* GetTextFontRenderer() override { return m_pGL ? m_pGL->GetFontRenderer() : nullptr; }
   uint32 GetColor() const override { return m_pGL->GetColorWord(); }
   void SetColor(uint32 rgba, int32 apply) override { m_pGL->SetColor(rgba, apply != 0); }
   int32 GetPenWidth() const override { return m_pGL->GetPenWidth(); }

@@ -299,6 +299,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   int32 SetViewMode(int32 mode);
   int32 GetViewMode() override { return viewMode; }
   void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level);
+  // The camera flies back to the position and follows it on arrival.
+  bool IsReturningToPosition() const;
   void UnlockPosition();
   // The camera leaves a free view it waits in to follow the position, and
   // the view no longer follows it (as UnlockPosition; a simulation's end).

@@ -513,6 +513,11 @@ int32 CMapService::SetViewMode(int32 mode) {
   return IsRendering() ? 1 : 0;
 }
 
+bool CMapService::IsReturningToPosition() const {
+  CMapController* mc = m_pContext ? Controller() : nullptr;
+  return mc && mc->IsFollowAfterAnimation();
+}
+
 void CMapService::ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level) {
   if (!m_pContext || m_bPositionLocked || !m_pSceneMgr) return;
   CMapServiceScope scope(this);

@@ -364,8 +364,6 @@ class ITopLevelScreenServices {
   virtual void SetViewVisibility(bool background, bool popoverGrid) = 0;
   virtual void RedrawAllMapServices() = 0;
   virtual void ScheduleNavDisplayRefresh() = 0;
-  // The common UI's map controller leaves its follow mode.
-  virtual void LeaveMapFollowMode() = 0;
   static ITopLevelScreenServices*& Instance() {
     static ITopLevelScreenServices* instance = nullptr;
     return instance;

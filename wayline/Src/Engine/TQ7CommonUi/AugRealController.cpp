@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 #include "Platform/Timers.h"
@@ -442,7 +443,7 @@ void CTQ7CommonUiAugRealController::HideMainMapInfoBubbles() {
 void CTQ7CommonUiAugRealController::StopFollowingMainMap() {
   if (!m_mainMapService) return;
   m_mainMapService->StopFollowPosition();
-  if (TopLevel()) TopLevel()->LeaveMapFollowMode();
+  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->StopFollowing();
 }
 
 // --- view-state transitions --------------------------------------------------

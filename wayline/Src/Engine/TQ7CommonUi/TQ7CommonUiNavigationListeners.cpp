@@ -3,6 +3,7 @@
 // destination announced by side, errors, route updates, instructions,
 // better routes) and the spoken delay and gain texts.
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -274,6 +275,7 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressStart(int32 kind) {
   routingActive = false;
   if (kind == kActionSimulation) TQ7_LOG(TQ7_LOG_INFO, "~~~SimulationProgressListener::NotifyStart");
   SetViewMode(1, true);
+  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->OnGuidanceStarted(1);
   NotifyOperationStatus();
   if (m_questions) m_questions->RefreshMenu();
 }

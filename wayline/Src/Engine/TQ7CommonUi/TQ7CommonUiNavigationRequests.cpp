@@ -5,6 +5,7 @@
 // from the settings. The data-connection question and the location prompt
 // belong here too.
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -758,6 +759,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
     }
     ShowPendingMessages();
   }
+  if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->SetDefaultViewMode(kind);
   if (m_questions) m_questions->RefreshMenu();
   NotifyOperationStatus();
 }

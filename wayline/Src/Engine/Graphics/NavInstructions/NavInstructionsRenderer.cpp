@@ -1,4 +1,5 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/MapViewHost.h"
 
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -170,6 +171,8 @@ bool CNavInstructionsRenderer::Initialize() {
   ok = m_stores[kStoreHistory]->Initialize(kStores[kStoreHistory].icon, kStores[kStoreHistory].shown) && ok;
   m_reinitialiseAtNextFrame = false;
   if (settings && settings->IsOn("CarMode")) StartCarKitListener();
+  if (!m_mapViewHost) m_mapViewHost = new CControllerMapViewHost(*this);
+  tq7CommonUi::TQ7MapController::SetHost(m_mapViewHost);
   // (A piece that cannot start leaves the screens running without it.)
   if (m_owned && !m_owned->Initialize())
     TQ7_LOG(TQ7_LOG_WARNING, "CNavInstructionsRenderer::Initialize - owned services incomplete");
@@ -262,6 +265,9 @@ void CNavInstructionsRenderer::Release(bool full) {
     if (a.second) a.second->Release(full);
   if (!full) return;
   StopCarKitListener();
+  tq7CommonUi::TQ7MapController::SetHost(nullptr);
+  delete m_mapViewHost;
+  m_mapViewHost = nullptr;
   m_alarms.Release(true);
   if (m_cloudState != 0) ReleaseCloudSync();
   if (m_settings) m_settings->Release();

@@ -345,6 +345,7 @@ struct TCloudItem {
 };
 
 class CControllerCarKitHost;
+class CControllerMapViewHost;
 class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public IOpenGLStatus,
                                  public ITQ7AugRealListener,
@@ -358,6 +359,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public tq7Api::IPositionListenerOwner,
                                  public tq7Alloc {
  public:
+  friend class CControllerMapViewHost;
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
          kStoreCount };
 
@@ -1051,6 +1053,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_mapScreen = true;
   bool m_carKitIndicator = false, m_carKitChanged = false;
   CControllerCarKitHost* m_carKitHost = nullptr;
+  // What the map view-mode controller drives (made at initialisation).
+  CControllerMapViewHost* m_mapViewHost = nullptr;
   void NotifyCarKit(int32 kind, int32 value);
   bool m_exitInBackground = false;
   int32 m_phoneCallState = -1;

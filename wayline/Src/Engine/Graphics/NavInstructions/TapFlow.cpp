@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -282,7 +283,11 @@ bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, 
   INavInstructionsScene* scene = m_services.scene;
   switch (kind) {
     case EMICompass:
-      if (!longPress && ms->IsCompassShown() && m_services.mapOperations) m_services.mapOperations->NorthUp(ms);
+      if (longPress || !ms->IsCompassShown()) return true;
+      if (tq7CommonUi::TQ7MapController* views = ms == Main() ? tq7CommonUi::TQ7MapController::Get() : nullptr)
+        views->ToggleViewMode();
+      else if (m_services.mapOperations)
+        m_services.mapOperations->NorthUp(ms);
       return true;
     case EMIRouteInstructionBgr:
       if (layout && layout->IsInstructionPageActive()) HideBubble(false);
