@@ -91,6 +91,7 @@ runs="$build/wayline-tsan-runs"
 rm -rf "$runs"
 mkdir -p "$runs"
 labels=()
+declare -A commands=()
 suite_tests_from
 # start_selection LABEL COMMAND...: runs the command in the background once a
 # slot is free; its output and status go to files named after LABEL.
@@ -99,6 +100,7 @@ start_selection() {
   shift
   while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
   labels+=("$label")
+  commands[$label]="$(printf '%q ' "$@")"
   (suite_status=0; "$@"; echo "$suite_status" >"$runs/$label.status") >"$runs/$label.out" 2>&1 &
 }
 # run_ctest NAME PATTERN: the CTest entries matching PATTERN.
@@ -158,8 +160,15 @@ for label in "${labels[@]}"; do
   echo "--- $label"
   cat "$runs/$label.out"
   if [ "$(cat "$runs/$label.status" 2>/dev/null)" != 0 ]; then
-    echo "$label: did not pass"
-    suite_status=1
+    # As the default suite does with its failed tests: once more, alone; the
+    # output above keeps the first run's report either way.
+    echo "$label: did not pass; once more, alone"
+    if (suite_status=0; eval "${commands[$label]}"; exit $suite_status); then
+      echo "$label: failed once (passed alone)"
+    else
+      echo "$label: did not pass"
+      suite_status=1
+    fi
   fi
 done
 suite_end

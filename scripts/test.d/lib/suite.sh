@@ -159,6 +159,9 @@ suite_gtest() {
   "${runner[@]}" "$path" --gtest_filter="$filter" >"$build/$label.log" 2>&1 || true
   tail -n 1 "$build/$label.log"
   if ! grep -q '\[  PASSED  \]' "$build/$label.log" || grep -q 'ThreadSanitizer' "$build/$label.log"; then
+    # The first report (or the failures), so that the run's output tells why.
+    { grep -m 1 -A 40 'WARNING: ThreadSanitizer\|ERROR: ThreadSanitizer' "$build/$label.log" ||
+      grep -A 8 ': Failure' "$build/$label.log" | head -n 40; } || true
     echo "$label: failed"
     suite_status=1
   fi
