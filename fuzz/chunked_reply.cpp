@@ -17,7 +17,7 @@ class Observer : public HttpEngineObserver {
     total += size;
     return total > (64u << 20) ? 1 : 0;
   }
-  void RequestCompleted(int) override {}
+  void HttRequestCompleted(int) override {}
   void ChunkStarted(uint32) override { inChunk = true; }
   int ChunkDataReceived(const void* data, uint32& size) override {
     // Takes at most `limit` bytes a call: the dispatcher must offer the rest again.

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(host.list != nullptr);
     offboard.state = HTTPOffboard::kConnecting;
     bool whole = feed(offboard);
-    offboard.RequestCompleted(result);
+    offboard.HttRequestCompleted(result);
     RunPosted();
     if (good && whole && !body.empty()) FUZZ_CHECK(host.received == body);
     if (!good) FUZZ_CHECK(host.received.empty());
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
       InitMapEngineObserver receiver(&init, 1, 2, file, HTTPOffboard::TOperationObserver());
       bool whole = feed(receiver);
-      receiver.RequestCompleted(whole ? result : HTTP_IO_ERROR);
+      receiver.HttRequestCompleted(whole ? result : HTTP_IO_ERROR);
     }
     RunPosted();
     const std::string done = std::string(tq7PAString(HTTPOffboardInitMap::FileName(folder, 1, 2, false)));
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CalculateRoute_Observer receiver(&route, 9, 1, request, nullptr);
     feed(receiver);
     // A failed transfer would be retried: there is no address, so it ends.
-    receiver.RequestCompleted(result);
+    receiver.HttRequestCompleted(result);
     if (header.GetStatus() != 200) FUZZ_CHECK(host.received.empty());
     if (good) FUZZ_CHECK(host.received == body);
   }

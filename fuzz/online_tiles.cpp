@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       asked1.push_back(TQ7MakeTileId(0, 0, 0));
       tiles.Attach(&cache, levels, asked, asked1);
       Feed(tiles, body, block, kChunked);
-      tiles.RequestCompleted(0);
+      tiles.HttRequestCompleted(0);
       cache.ReloadUpdatedZones();
     }
     // every stored tile of the zone lies inside its file
@@ -154,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys.push_back(2);
     DownloadSatellite_Observer* receiver = new DownloadSatellite_Observer(&squares, keys);
     Feed(*receiver, body, block, kChunked);
-    receiver->RequestCompleted(0);
+    receiver->HttRequestCompleted(0);
     delete receiver;
   } else {
     Owner owner;
@@ -162,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::shared_ptr<TOnlineSearchRequest> request(new TOnlineSearchRequest());
     Search_Observer receiver(&search, &owner, 1, request, nullptr);
     Feed(receiver, body, block, "HTTP/1.1 200 OK\r\n\r\n");
-    receiver.RequestCompleted(0);
+    receiver.HttRequestCompleted(0);
     FUZZ_CHECK(owner.received == body);
   }
   for (int i = 0; i < 3; ++i) tq7Platform::GetTimerService()->OnTimer();

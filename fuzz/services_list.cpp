@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t n = size - at < slice ? size - at : slice;
     if (list.DataReceived(data + at, uint32(n)) != 0) break;
   }
-  list.RequestCompleted(0);
+  list.HttRequestCompleted(0);
   for (uint32 id = 0; id < 10; ++id) {
     for (const char* country : {static_cast<const char*>(nullptr), "DEU", "AND"}) {
       TServiceUrl url = list.GetServiceUrl(id, false, country);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const size_t n = size - at < slice ? size - at : slice;
       FUZZ_CHECK(browser.DataReceived(data + at, uint32(n)) == 0);
     }
-    browser.RequestCompleted(0);
+    browser.HttRequestCompleted(0);
     // Records of key 0 are no items; the others are listed in order.
     FUZZ_CHECK(size_t(browser.GetItemCount()) <= whole.keys.size());
     for (int32 i = 0; i < browser.GetItemCount(); ++i) FUZZ_CHECK(browser.GetItem(i) != nullptr);

@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     result = session.DataReceived(data + at, n);
     FUZZ_CHECK(result <= 0);
   }
-  session.RequestCompleted(result < 0 ? -6 : 0);
+  session.HttRequestCompleted(result < 0 ? -6 : 0);
   return 0;
 }

@@ -28,7 +28,7 @@ void Feed(Worker& worker, const uint8_t* data, size_t size, size_t slice, int st
     FUZZ_CHECK(r == 0 || r == -21);
     if (r != 0) break;
   }
-  worker.RequestCompleted(0);
+  worker.HttRequestCompleted(0);
 }
 
 }  // namespace

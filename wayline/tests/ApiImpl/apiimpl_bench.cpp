@@ -220,7 +220,7 @@ ServicesListService* LoadedList() {
     }
     l->HeaderRecieved(HttpEngineHeader());
     l->DataReceived(reply.data(), uint32(reply.size()));
-    l->RequestCompleted(0);
+    l->HttRequestCompleted(0);
     return l;
   }();
   return list;

@@ -55,7 +55,7 @@ class CommonSettingsTest : public wayline_test::FakeClockTest<testing_platform::
     const std::string reply = wayline_test::Record(7, "http://r.test");
     list.HeaderRecieved(HttpEngineHeader());
     ASSERT_EQ(0, list.DataReceived(reply.data(), uint32(reply.size())));
-    list.RequestCompleted(0);
+    list.HttRequestCompleted(0);
     ASSERT_TRUE(list.IsLoaded());
   }
   std::unique_ptr<CCommonSettingsImpl> settings;
@@ -205,7 +205,7 @@ TEST_F(CommonSettingsTest, ServiceFourIsReachedOverHttps) {
   const std::string reply = wayline_test::Record(4, "http://shop.test") + wayline_test::Record(1, "http://m.test");
   list.HeaderRecieved(HttpEngineHeader());
   ASSERT_EQ(0, list.DataReceived(reply.data(), uint32(reply.size())));
-  list.RequestCompleted(0);
+  list.HttRequestCompleted(0);
   tq7PAString url;
   ASSERT_TRUE(settings->GetServiceAddress(4, -1, url));
   EXPECT_STREQ("https://shop.test", url.GetString());

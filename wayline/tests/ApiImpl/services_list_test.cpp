@@ -59,7 +59,7 @@ class ServicesListTest : public wayline_test::FakeClockTest<testing_platform::Pl
     if (!list) list.reset(new ServicesListService(&owner, pool.get(), "http://directory.invalid"));
     list->HeaderRecieved(HttpEngineHeader());
     int r = list->DataReceived(reply.data(), uint32(reply.size()));
-    list->RequestCompleted(result);
+    list->HttRequestCompleted(result);
     return r;
   }
   std::string Url(uint32 id, const char* country = nullptr) {
@@ -223,7 +223,7 @@ TEST_F(ServicesListTest, LookupsFromThreadsWhileRepliesArrive) {
   for (int i = 0; i < 200; ++i) {
     list->HeaderRecieved(HttpEngineHeader());
     list->DataReceived(reply.data(), uint32(reply.size()));
-    list->RequestCompleted(0);
+    list->HttRequestCompleted(0);
     list->OnPoolTransferCompleted("a.test", -24, 0x80000, 0);
   }
   stop = true;

@@ -65,7 +65,7 @@ class Recorder : public HttpEngineObserver {
   }
   uint32 GetRequestHeaderCount() override { return uint32(requestHeaders.size()); }
   const char* GetRequestHeader(uint32 i) override { return requestHeaders[i].c_str(); }
-  void RequestCompleted(int r) override {
+  void HttRequestCompleted(int r) override {
     std::lock_guard<std::mutex> g(m);
     events.push_back("complete");
     result = r;

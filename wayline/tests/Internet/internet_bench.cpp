@@ -133,7 +133,7 @@ class Waiter : public HttpEngineObserver {
  public:
   void HeaderRecieved(const HttpEngineHeader&) override {}
   int DataReceived(const void*, uint32) override { return 0; }
-  void RequestCompleted(int) override {
+  void HttRequestCompleted(int) override {
     std::lock_guard<std::mutex> g(m);
     done = true;
     cv.notify_all();
@@ -200,7 +200,7 @@ void BM_CurlLoopOnWorker(benchmark::State& state) {
       curl_easy_setopt(c, CURLOPT_URL, url.c_str());
       curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
       curl_easy_perform(c);
-      w.RequestCompleted(0);
+      w.HttRequestCompleted(0);
     }
     curl_easy_cleanup(c);
   });

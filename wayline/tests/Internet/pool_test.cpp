@@ -175,9 +175,9 @@ TEST_F(PoolTest, CancelOfOneRequestId) {
 // Cancels its own owner's requests, with wait, from its completion.
 class CancellingObserver : public Recorder {
  public:
-  void RequestCompleted(int r) override {
+  void HttRequestCompleted(int r) override {
     pool->Cancel(kOwnerA, false, 0, true, true);
-    Recorder::RequestCompleted(r);
+    Recorder::HttRequestCompleted(r);
   }
   HTTPConnectionPool* pool = nullptr;
 };

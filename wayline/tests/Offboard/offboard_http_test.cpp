@@ -17,9 +17,9 @@ class RouteFeed : public testing_http::Recorder {
     ok = m_engine->DecodeOnlineRouteResponse(static_cast<const uint8*>(data), size) && ok;
     return 0;
   }
-  void RequestCompleted(int r) override {
+  void HttRequestCompleted(int r) override {
     m_engine->DecodeOnlineRouteResponse(nullptr, 0);
-    testing_http::Recorder::RequestCompleted(r);
+    testing_http::Recorder::HttRequestCompleted(r);
   }
   bool ok = true;
   int pieces = 0;

@@ -15,7 +15,7 @@ class OtherTransfer : public HttpEngineObserver {
  public:
   void HeaderRecieved(const HttpEngineHeader&) override {}
   int DataReceived(const void*, uint32) override { return 0; }
-  void RequestCompleted(int r) override { result = r; }
+  void HttRequestCompleted(int r) override { result = r; }
   std::atomic<int> result{1};
 };
 

@@ -313,7 +313,7 @@ class SilentObserver : public HttpEngineObserver {
  public:
   void HeaderRecieved(const HttpEngineHeader&) override {}
   int DataReceived(const void*, uint32) override { return 0; }
-  void RequestCompleted(int) override {}
+  void HttRequestCompleted(int) override {}
 };
 
 TEST(PlatformStartUp, ConnectionPoolHasFiveChannelsTwoPerOwnerAndTwentyQueued) {

@@ -180,7 +180,7 @@ int CServicesManager::CResourceUpdater::DataReceived(const void* data, uint32 si
   return 0;
 }
 
-void CServicesManager::CResourceUpdater::RequestCompleted(int result) {
+void CServicesManager::CResourceUpdater::HttRequestCompleted(int result) {
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_result = result;
@@ -334,7 +334,7 @@ int CServicesManager::CResourceFileUpdater::DataReceived(const void* data, uint3
   return fwrite(data, 1, size, m_pTempFile) == size ? 0 : -14;
 }
 
-void CServicesManager::CResourceFileUpdater::RequestCompleted(int result) {
+void CServicesManager::CResourceFileUpdater::HttRequestCompleted(int result) {
   {
     std::lock_guard<std::mutex> lock(m_lock);
     m_result = result;

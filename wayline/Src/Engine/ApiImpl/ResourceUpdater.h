@@ -42,7 +42,7 @@ class CServicesManager::CResourceFileUpdater : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   // The reply handler, on the engine timer.
@@ -85,7 +85,7 @@ class CServicesManager::CResourceUpdater : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
   // A name of the index is taken when its '\\'-separated parts are neither
   // empty nor "." or "..".

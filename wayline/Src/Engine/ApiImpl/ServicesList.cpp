@@ -209,7 +209,7 @@ void ServicesListService::StoreRecord(const TRecord& r) {
   for (const std::string& country : Split(r.exceptions.countries)) entry.exceptions[country] = list;
 }
 
-void ServicesListService::RequestCompleted(int result) {
+void ServicesListService::HttRequestCompleted(int result) {
   m_lock.LockRead();
   const bool loaded = result == 0 && !m_entries.empty();
   m_lock.Unlock();

@@ -130,7 +130,7 @@ class ServicesListService : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
   // The packed form of a three-letter country code (first letter lowest);
   // 0 for anything else.

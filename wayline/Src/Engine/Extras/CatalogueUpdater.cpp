@@ -256,7 +256,7 @@ int AsyncUpdater::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void AsyncUpdater::RequestCompleted(int result) {
+void AsyncUpdater::HttRequestCompleted(int result) {
   tq7Api::IProgressListener* listener;
   {
     tq7PAutoLock lock(m_lock);

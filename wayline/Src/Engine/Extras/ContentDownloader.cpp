@@ -61,7 +61,7 @@ class TQ7DownloaderPrivate : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
   tq7PCriticalSection m_lock;
   HttpEngine m_http;
@@ -376,7 +376,7 @@ int TQ7DownloaderPrivate::DataReceived(const void* data, uint32 size) {
   return m_result;
 }
 
-void TQ7DownloaderPrivate::RequestCompleted(int code) {
+void TQ7DownloaderPrivate::HttRequestCompleted(int code) {
   if (m_destroying) {
     {
       tq7PAutoLock lock(m_lock);

@@ -452,7 +452,7 @@ void CContentStoreBrowser::OnRecord(ItemStruct& record) {
   }
 }
 
-void CContentStoreBrowser::RequestCompleted(int result) {
+void CContentStoreBrowser::HttRequestCompleted(int result) {
   tq7Api::IProgressListener* listener;
   {
     tq7PAutoLock lock(m_lock);

@@ -89,7 +89,7 @@ class CContentStoreBrowser : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   int32 OpenCatalogue(const std::string& identifier, tq7Api::IProgressListener* listener,

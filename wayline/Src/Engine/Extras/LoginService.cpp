@@ -257,7 +257,7 @@ int CLoginService::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void CLoginService::RequestCompleted(int result) {
+void CLoginService::HttRequestCompleted(int result) {
   tq7PAutoLock lock(m_lock);
   TQ7_ASSERT_TEXT(m_pListener != nullptr, "m_Listener");
   if (!m_pListener) {

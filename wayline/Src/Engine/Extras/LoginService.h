@@ -87,7 +87,7 @@ class CLoginService : public tq7Api::ILoginService, public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
   // The text an account type is sent as (empty: left out).
   static const char* AccountTypeText(int type);

@@ -313,7 +313,7 @@ int ServicePrivateData::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void ServicePrivateData::RequestCompleted(int result) {
+void ServicePrivateData::HttRequestCompleted(int result) {
   tq7PAutoLock lock(m_lock);
   TQ7_LOG(TQ7_LOG_VERBOSE, "WEB LBS http request completed %d", result);
   if (result == 0 && m_httpStatus >= 300) result = -21;
@@ -475,7 +475,7 @@ int PushNotificationServicePrivate::DataReceived(const void* data, uint32 size) 
   return in.pos < in.end ? -21 : 0;
 }
 
-void PushNotificationServicePrivate::RequestCompleted(int result) {
+void PushNotificationServicePrivate::HttRequestCompleted(int result) {
   tq7PAutoLock lock(m_lock);
   TQ7_LOG(TQ7_LOG_ERROR, "PushNotificationServicePrivate::%s ( Error Code: %d )", "HttRequestCompleted", result);
   // A refusal is no registration whatever its page says.

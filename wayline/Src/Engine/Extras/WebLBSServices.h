@@ -109,7 +109,7 @@ class ServicePrivateData : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   void Deliver(int32 result);
@@ -167,7 +167,7 @@ class PushNotificationServicePrivate : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   virtual void SetRegisteredToken(const tq7Api::IString& token) { m_registeredToken.Assign(token); }
   virtual const tq7Api::IString& GetRegisteredToken() { return m_registeredToken; }
 

@@ -127,7 +127,7 @@ int HTTPOffboard::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void HTTPOffboard::RequestCompleted(int result) {
+void HTTPOffboard::HttRequestCompleted(int result) {
   {
     tq7PAutoLock g(m_replyLock);
     if (result == 0 && m_replyFailed) result = HTTP_FAILED;

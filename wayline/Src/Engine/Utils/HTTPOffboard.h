@@ -207,7 +207,7 @@ class HTTPOffboard : public HttpEngineObserver {
   // The map-list transfer.
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
   // The body {1: value, 2: value...} of varints in field order.
   static tq7PStreamPtr EncodeVarints(const uint64* values, uint32 count);

@@ -39,7 +39,7 @@ int CalculateRoute_Observer::DataReceived(const void* data, uint32 size) {
   return host.OnlineRouteResponseUpdated(m_routeId, static_cast<const uint8*>(data), size) ? 0 : HTTP_IO_ERROR;
 }
 
-void CalculateRoute_Observer::RequestCompleted(int result) {
+void CalculateRoute_Observer::HttRequestCompleted(int result) {
   HTTPOffboard* offboard = m_pOwner->GetOwner();
   if (result == 0 && !m_statusError) {
     if (!offboard->Host().OnlineRouteResponseUpdated(m_routeId, nullptr, 0))
@@ -68,12 +68,12 @@ void CalculateRoute_Observer::RequestCompleted(int result) {
 
 void CalculateRoute_Observer::SendAfterMapInit() {
   int32 r = m_pOwner->Send(m_routeId, m_mapId, m_request, m_pStatistics);
-  if (r != 0) RequestCompleted(r == HTTP_CANCELLED ? r : int32(HTTP_SEND_ERROR));
+  if (r != 0) HttRequestCompleted(r == HTTP_CANCELLED ? r : int32(HTTP_SEND_ERROR));
   delete this;
 }
 
 void CalculateRoute_Observer::FailAfterMapInit() {
-  RequestCompleted(HTTP_SEND_ERROR);
+  HttRequestCompleted(HTTP_SEND_ERROR);
   delete this;
 }
 

@@ -79,7 +79,7 @@ class CalculateRoute_Observer : public HttpEngineObserver {
                           TOffboardDataTransferStatistics* statistics);
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   // After the map's initialisation (on the timer thread); they own and
   // delete the observer.
   void SendAfterMapInit();

@@ -45,7 +45,7 @@ void DownloadSatellite_Observer::ItemDone(bool stored) {
   m_pCache->SquaresCompleted();
 }
 
-void DownloadSatellite_Observer::RequestCompleted(int result) {
+void DownloadSatellite_Observer::HttRequestCompleted(int result) {
   if (!m_pCache) return;
   result = Outcome(result);
   for (auto it = m_keys.begin(); it != m_keys.end(); ++it) {

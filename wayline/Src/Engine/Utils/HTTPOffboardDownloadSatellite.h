@@ -13,7 +13,7 @@ class DownloadSatellite_Observer : public TChunkedDownload {
   enum : uint32 { kHeaderSize = 12, kLengthSize = 4, kMaxLength = 16u << 20 };
   DownloadSatellite_Observer(ISatelliteSquareCache* cache, const TReqTilesList& keys);
 
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   bool Ready() const override { return m_pCache != nullptr; }

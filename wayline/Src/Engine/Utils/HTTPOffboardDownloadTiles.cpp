@@ -145,7 +145,7 @@ void HTTPOffboardDownloadTiles::ItemDone(bool stored) {
   m_pCache->EndBatch();
 }
 
-void HTTPOffboardDownloadTiles::RequestCompleted(int result) {
+void HTTPOffboardDownloadTiles::HttRequestCompleted(int result) {
   result = Outcome(result);
   if (TTilesDiskCache* cache = m_pCache) {
     for (int list = 0; list < 2; ++list) {

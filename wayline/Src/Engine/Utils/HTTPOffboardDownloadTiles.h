@@ -45,7 +45,7 @@ class HTTPOffboardDownloadTiles : public TChunkedDownload {
   static tq7PStreamPtr Encode(uint32 mapId, uint32 version, const tq7std::set<uint32>& tiles,
                               const tq7std::set<uint32>& tiles1);
 
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   bool Ready() const override { return m_pCache != nullptr; }

@@ -30,7 +30,7 @@ int InitMapEngineObserver::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void InitMapEngineObserver::RequestCompleted(int result) {
+void InitMapEngineObserver::HttRequestCompleted(int result) {
   tq7PBinFile* file = m_pFile;
   m_pFile = nullptr;
   if (result == 0 && m_statusError) result = HTTP_FAILED;

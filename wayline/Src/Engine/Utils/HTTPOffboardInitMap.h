@@ -21,7 +21,7 @@ class InitMapEngineObserver : public HttpEngineObserver {
   ~InitMapEngineObserver() override;
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   HTTPOffboardInitMap* m_pOwner;

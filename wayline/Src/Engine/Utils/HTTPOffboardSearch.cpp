@@ -57,7 +57,7 @@ int Search_Observer::DataReceived(const void* data, uint32 size) {
   return m_pOwner->OnOnlineData(static_cast<const uint8*>(data), size) ? 0 : HTTP_IO_ERROR;
 }
 
-void Search_Observer::RequestCompleted(int result) {
+void Search_Observer::HttRequestCompleted(int result) {
   if (result == 0 && !m_statusError) {
     if (m_pOwner && !m_pOwner->OnOnlineData(nullptr, 0)) TQ7_LOG(TQ7_LOG_ERROR, "Failed to process search command");
     return;

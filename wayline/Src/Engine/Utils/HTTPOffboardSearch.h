@@ -28,7 +28,7 @@ class Search_Observer : public HttpEngineObserver {
                   const std::shared_ptr<TOnlineSearchRequest>& request, TOffboardDataTransferStatistics* statistics);
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   // On the timer thread: the owner drops its results, keeps the code and
   // hears the end of data.
   static void ReportFailure(CAtomicSearchObj* owner, int32 code);

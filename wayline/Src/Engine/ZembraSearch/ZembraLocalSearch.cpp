@@ -262,7 +262,7 @@ int CZembraLocalSearch::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void CZembraLocalSearch::RequestCompleted(int result) {
+void CZembraLocalSearch::HttRequestCompleted(int result) {
   tq7PAutoLock lock(m_lock);
   m_status = ERequestFinished;
   m_requestError = result;

@@ -96,7 +96,7 @@ class CZembraLocalSearch : public HttpEngineObserver, public tq7PThreadSafe, pub
   // HttpEngineObserver (the HTTP worker).
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   tq7PCriticalSection* GetCriticalSection() override { return &m_lock; }
   // The polling step (engine thread).
   void OnTimer() override;

@@ -63,7 +63,7 @@ const char* HTTPConnectionPoolEngine::GetRequestHeader(uint32 i) {
   return m_pObserver ? m_pObserver.load()->GetRequestHeader(i) : nullptr;
 }
 
-void HTTPConnectionPoolEngine::RequestCompleted(int result) {
+void HTTPConnectionPoolEngine::HttRequestCompleted(int result) {
   m_inCompletion.store(true);
   if (result == 0 && m_serviceUnavailable) result = HTTP_CANNOT_CONNECT;
   if (m_pTransfer) m_pTransfer->RequestFinished();
@@ -73,7 +73,7 @@ void HTTPConnectionPoolEngine::RequestCompleted(int result) {
   HttpEngineObserver* observer = m_pObserver;
   bool deleteObserver = m_deleteObserver;
   if (observer) {
-    observer->RequestCompleted(result);
+    observer->HttRequestCompleted(result);
     if (deleteObserver) delete observer;
   }
   {
@@ -333,7 +333,7 @@ void HTTPConnectionPool::ChannelFinished(HTTPConnectionPoolEngine* channel) {
 void HTTPConnectionPool::CompleteRecords(Queue& records, int result) {
   for (uint32 i = 0; i < records.size(); ++i) {
     Record* r = records[i];
-    r->observer->RequestCompleted(result);
+    r->observer->HttRequestCompleted(result);
     if (r->deleteObserver) delete r->observer;
     delete r;
   }

@@ -109,7 +109,7 @@ class HTTPConnectionPoolEngine : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   bool HandlesServiceUnavailable() override;
   void ChunkStarted(uint32 size) override;
   int ChunkDataReceived(const void* data, uint32& size) override;

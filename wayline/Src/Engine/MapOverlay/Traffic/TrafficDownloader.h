@@ -157,7 +157,7 @@ class CTrafficDownloader::TSession : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   bool HandlesServiceUnavailable() override { return true; }
 
   size_t Handle() const { return reinterpret_cast<size_t>(this); }

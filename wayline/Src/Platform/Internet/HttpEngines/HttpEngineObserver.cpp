@@ -192,7 +192,7 @@ int HttpEngineObserver::DispatchData(const void* data, uint32 size) {
 
 void HttpEngineObserver::DispatchCompleted(int result) {
   if (m_pPrivate) m_pPrivate->ResetParser();
-  RequestCompleted(result);
+  HttRequestCompleted(result);
 }
 
 bool HttpEngineObserver::IsChunked() const { return m_pPrivate && m_pPrivate->IsChunked(); }

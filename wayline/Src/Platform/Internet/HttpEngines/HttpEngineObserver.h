@@ -16,7 +16,7 @@ class HttpEngineObserver : public tq7Alloc {
   virtual void HeaderRecieved(const HttpEngineHeader& header) = 0;
   // 0 goes on; a negative code aborts the transfer with that code.
   virtual int DataReceived(const void* data, uint32 size) = 0;
-  virtual void RequestCompleted(int result) = 0;
+  virtual void HttRequestCompleted(int result) = 0;
   virtual bool HandlesServiceUnavailable() { return false; }
   virtual void ChunkStarted(uint32 size) { (void)size; }
   // size: in the bytes offered, out the bytes consumed.
