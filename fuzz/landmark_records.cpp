@@ -60,6 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TQ7::ByteBufferInput back(out.Data(), out.Size());
   Check(TQ7::DataSerializer::deserialize(back, again, againA, againB));
   Check(SameText(landmark.GetName(), again.GetName()) && SameText(landmark.GetDescription(), again.GetDescription()));
-  Check(landmark.GetContactInfo().GetCount() == again.GetContactInfo().GetCount());
+  Check(landmark.GetContactInfo().Count() == again.GetContactInfo().Count());
   return 0;
 }

@@ -66,16 +66,27 @@ class ITime {
   virtual void Set(int32 year, int32 month, int32 day, int32 hour, int32 minute, int32 second, int32 ms) = 0;
 };
 
-// Contact entries: a label, a value and a kind (0 telephone, 2 web address).
+// Contact entries: a type (0 telephone, 2 web address), a value and a
+// label each, in order.
 class IContactInfo {
  public:
-  virtual ~IContactInfo() {}
-  virtual uint32 GetCount() const = 0;
-  virtual const IString* GetLabel(uint32 index) const = 0;
-  virtual const IString* GetValue(uint32 index) const = 0;
-  virtual int32 GetKind(uint32 index) const = 0;
-  virtual int32 Add(const IString& label, const IString& value, int32 kind) = 0;
-  virtual void Clear() = 0;
+  virtual ~IContactInfo() {}                                                                 // 0, 1
+  // Replaces the entries by copies of the other's.
+  virtual int Assign(const IContactInfo& other) = 0;                                         // 2
+  virtual int Count() const = 0;                                                             // 3
+  // Outside 0..Count()-1: -1, an empty text.
+  virtual int GetType(int index) const = 0;                                                  // 4
+  virtual const IString& GetLabel(int index) const = 0;                                      // 5
+  virtual const IString& GetValue(int index) const = 0;                                      // 6
+  // Overwrites an entry: 0, or -12 outside 0..Count()-1 (nothing written).
+  virtual int SetField(int index, int type, const IString& value, const IString& label) = 0;  // 7
+  virtual int AddField(int type, const IString& value, const IString& label) = 0;            // 8
+  // -12 when index is not below the count; a negative index changes nothing.
+  virtual int RemoveField(int index) = 0;                                                    // 9
+  virtual void Clear() = 0;                                                                  // 10
+
+  // Label first, over slot 8.
+  int AddField(const IString& label, const IString& value, int type) { return AddField(type, value, label); }
 };
 
 class ILandmark {

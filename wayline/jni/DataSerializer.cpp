@@ -53,15 +53,12 @@ tq7Api::TString Joined(const tq7Api::TString& a, const char16_t* separator, cons
 }
 
 void WriteLabelAndValueList(ByteBuffer& buffer, const tq7Api::IContactInfo& contacts, bool withLabels) {
-  const uint32_t n = contacts.GetCount();
+  const int n = contacts.Count();
   buffer.WriteInt(int32_t(n));
-  static const tq7Api::TString kEmpty;
-  for (uint32_t i = 0; i < n; ++i) {
-    buffer.WriteInt(contacts.GetKind(i));
-    const tq7Api::IString* label = contacts.GetLabel(i);
-    const tq7Api::IString* value = contacts.GetValue(i);
-    if (withLabels) buffer.WriteString(label ? *label : kEmpty);
-    buffer.WriteString(value ? *value : kEmpty);
+  for (int i = 0; i < n; ++i) {
+    buffer.WriteInt(contacts.GetType(i));
+    if (withLabels) buffer.WriteString(contacts.GetLabel(i));
+    buffer.WriteString(contacts.GetValue(i));
   }
 }
 
@@ -127,9 +124,9 @@ void CommonUiLandmarkTexts::MessageLines(const tq7Api::ILandmark& landmark, std:
   const tq7Api::IContactInfo& contacts = landmark.GetContactInfo();
   const tq7Api::IString* phone = nullptr;
   const tq7Api::IString* web = nullptr;
-  for (uint32_t i = 0; i < contacts.GetCount(); ++i) {
-    if (contacts.GetKind(i) == 0) phone = contacts.GetValue(i);
-    if (contacts.GetKind(i) == 2) web = contacts.GetValue(i);
+  for (int i = 0; i < contacts.Count(); ++i) {
+    if (contacts.GetType(i) == 0) phone = &contacts.GetValue(i);
+    if (contacts.GetType(i) == 2) web = &contacts.GetValue(i);
   }
   if (phone && !IsBlank(*phone)) lines.push_back(tq7Api::TString(*phone));
   if (web && !IsBlank(*web)) lines.push_back(tq7Api::TString(*web));
@@ -212,7 +209,7 @@ bool DataSerializer::deserialize(ByteBufferInput& in, tq7Api::ILandmark& landmar
       int32_t kind = 0;
       tq7Api::TString label, value;
       if (!in.ReadInt(kind) || !in.ReadString(label) || !in.ReadString(value)) return false;
-      landmark.GetContactInfo().Add(label, value, kind);
+      landmark.GetContactInfo().AddField(kind, value, label);
     }
     tq7Api::TString description;
     if (!in.ReadString(description)) return false;

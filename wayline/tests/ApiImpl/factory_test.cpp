@@ -838,8 +838,8 @@ TEST_F(FactoryTest, ValueRowsGiveNewObjectsOfTheirClasses) {
           }),
       row("contacts", static_cast<tq7Api::IContactInfo*>(nullptr),
           [](tq7Api::IContactInfo* c) {
-            return c->GetCount() == 0 && c->Add(TStringImpl("tel"), TStringImpl("+376 800000"), 0) >= 0 &&
-                   c->GetCount() == 1 && Utf8(*c->GetValue(0)) == "+376 800000";
+            return c->Count() == 0 && c->AddField(0, TStringImpl("+376 800000"), TStringImpl("tel")) == 0 &&
+                   c->Count() == 1 && Utf8(c->GetValue(0)) == "+376 800000";
           }),
       row("sound preferences", static_cast<tq7Api::ISoundPreferences*>(nullptr),
           [](tq7Api::ISoundPreferences* p) {

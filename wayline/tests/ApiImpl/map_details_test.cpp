@@ -19,6 +19,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Platform/LanguageCode.h"
+#include "Platform/Streams/MemStream.h"
 #include "product_root.h"
 
 namespace apiimpl_test {
@@ -197,6 +198,75 @@ TEST_F(MapDetailsTest, SunriseAndSunsetOfADay) {
   EXPECT_EQ(2013, rise.GetYear());
   EXPECT_EQ(21, set.GetDay());
   ASSERT_EQ(0, details->GetSunriseSunset(rise, set, At(42.5063, 1.5218), nullptr)) << "today";
+}
+
+// The entries of a contact information: (type, value, label) triples in
+// order, their stream form, and indexes outside the entries.
+std::string Entries(const tq7Api::IContactInfo& c) {
+  std::string out;
+  for (int i = 0; i < c.Count(); ++i)
+    out += (out.empty() ? "" : "|") + std::to_string(c.GetType(i)) + " " + Utf8(c.GetLabel(i)) + "=" + Utf8(c.GetValue(i));
+  return out;
+}
+
+TEST_F(StartedProduct, ContactInformationEntriesAndStreamForm) {
+  tq7Api::IContactInfo* c = nullptr;
+  ASSERT_EQ(0, m->Produce(c));
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(0, c->Count());
+  ASSERT_EQ(0, c->AddField(0, TStringImpl("+376 829 129"), TStringImpl("Tel")));
+  ASSERT_EQ(0, c->AddField(2, TStringImpl("http://andorra.test"), TStringImpl("URI")));
+  auto& own = static_cast<tq7ApiImpl::TContactInfoImpl&>(*c);
+  ASSERT_EQ(0, own.AddField(TStringImpl("Fax"), TStringImpl("+376 1"), 1)) << "label first";
+  EXPECT_EQ("0 Tel=+376 829 129|2 URI=http://andorra.test|1 Fax=+376 1", Entries(*c));
+
+  ASSERT_EQ(0, c->SetField(1, 2, TStringImpl("https://andorra.test"), TStringImpl("Web")));
+  ASSERT_EQ(0, own.SetField(2, 3, tq7PWString(u"+376 2"), nullptr));
+  EXPECT_EQ("0 Tel=+376 829 129|2 Web=https://andorra.test|3 =+376 2", Entries(*c));
+
+  // The stream form: count, then label, value and type of each entry.
+  tq7PBinMem stream;
+  ASSERT_EQ(1, own.Serialize(stream));
+  const uint8* bytes = stream.GetData();
+  EXPECT_EQ(std::string("\x0c\x0cTel", 5), std::string(reinterpret_cast<const char*>(bytes), 5))
+      << "compact count 3, then the label's compact length 3";
+  tq7ApiImpl::TContactInfoImpl back;
+  back.AddField(0, TStringImpl("old"), TStringImpl("old"));
+  stream.SeekToBegin();
+  ASSERT_EQ(1, back.Deserialize(stream));
+  EXPECT_EQ(Entries(*c), Entries(back));
+  // Cut inside the third entry: false, the two whole entries stay.
+  tq7PBinMem cut(const_cast<uint8*>(bytes), uint32(stream.GetSize() - 2));
+  EXPECT_EQ(0, back.Deserialize(cut));
+  EXPECT_EQ("0 Tel=+376 829 129|2 Web=https://andorra.test", Entries(back));
+  // A count far beyond the data: false after the data, nothing sized by it.
+  const uint8 hostile[] = {0xFF, 0xFF, 0xFF, 0x7F, 0x0C, 'T', 'e', 'l'};
+  tq7PBinMem huge(const_cast<uint8*>(hostile), sizeof hostile);
+  EXPECT_EQ(0, back.Deserialize(huge));
+  EXPECT_EQ(0, back.Count());
+
+  // Indexes outside the entries read as type -1 and empty texts, and write
+  // nothing; removing at the count is refused, a negative index is no-op.
+  EXPECT_EQ(-1, c->GetType(3));
+  EXPECT_EQ(-1, c->GetType(-1));
+  EXPECT_EQ("", Utf8(c->GetLabel(3)));
+  EXPECT_EQ("", Utf8(c->GetValue(-2)));
+  EXPECT_EQ(-12, c->SetField(3, 0, TStringImpl("x"), TStringImpl("x")));
+  EXPECT_EQ(-12, c->SetField(-1, 0, TStringImpl("x"), TStringImpl("x")));
+  EXPECT_EQ(-12, c->RemoveField(c->Count()));
+  EXPECT_EQ(0, c->RemoveField(-1));
+  EXPECT_EQ(3, c->Count());
+  EXPECT_EQ(0, c->RemoveField(0));
+  EXPECT_EQ("2 Web=https://andorra.test|3 =+376 2", Entries(*c));
+
+  // Assign copies in order; a landmark keeps its own copy.
+  tq7ApiImpl::TContactInfoImpl copy(*c);
+  CJSRLandmark l;
+  l.SetContactInfo(copy);
+  c->Clear();
+  EXPECT_EQ(0, c->Count());
+  EXPECT_EQ("2 Web=https://andorra.test|3 =+376 2", Entries(l.GetContactInfo()));
+  m->Release(c);
 }
 
 }  // namespace

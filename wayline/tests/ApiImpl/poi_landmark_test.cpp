@@ -73,8 +73,8 @@ std::string Fields(const CJSRLandmark& l) {
 std::string Contacts(CJSRLandmark& l) {
   std::string s;
   const tq7Api::IContactInfo& c = l.GetContactInfo();
-  for (uint32 i = 0; i < c.GetCount(); ++i)
-    s += (s.empty() ? "" : "|") + std::to_string(c.GetKind(i)) + " " + Utf8(*c.GetLabel(i)) + Utf8(*c.GetValue(i));
+  for (int i = 0; i < c.Count(); ++i)
+    s += (s.empty() ? "" : "|") + std::to_string(c.GetType(i)) + " " + Utf8(c.GetLabel(i)) + Utf8(c.GetValue(i));
   return s;
 }
 

@@ -87,11 +87,11 @@ TEST_F(SmsTextTest, ALandmarkTextAndItsWayBack) {
   a.SetField(9, TStringImpl("Town"));
   full.SetAddressInfo(a);
   tq7ApiImpl::TContactInfoImpl c;
-  c.Add(TStringImpl("Web"), TStringImpl("http://x.test"), 2);
-  c.Add(TStringImpl("Tel"), TStringImpl("+1 2"), 0);
-  c.Add(TStringImpl("Fax"), TStringImpl("+3"), 1);
-  c.Add(TStringImpl("Tel"), TStringImpl("+4"), 0);
-  c.Add(TStringImpl("Tel"), TStringImpl("+5"), 0);
+  c.AddField(2, TStringImpl("http://x.test"), TStringImpl("Web"));
+  c.AddField(0, TStringImpl("+1 2"), TStringImpl("Tel"));
+  c.AddField(1, TStringImpl("+3"), TStringImpl("Fax"));
+  c.AddField(0, TStringImpl("+4"), TStringImpl("Tel"));
+  c.AddField(0, TStringImpl("+5"), TStringImpl("Tel"));
   full.SetContactInfo(c);
   full.SetDescription(TStringImpl("not sent"));
   CLandmarkListImpl list;
@@ -114,12 +114,12 @@ TEST_F(SmsTextTest, ALandmarkTextAndItsWayBack) {
   EXPECT_EQ("1000", Utf8(l.GetAddressInfo().GetField(7)));
   EXPECT_EQ("Town", Utf8(l.GetAddressInfo().GetField(9)));
   const tq7Api::IContactInfo& got = l.GetContactInfo();
-  ASSERT_EQ(3u, got.GetCount());
+  ASSERT_EQ(3u, got.Count());
   const std::vector<std::pair<std::string, int32>> contacts = {
       {"Tel +1 2", 0}, {"Tel +4", 0}, {"URI http://x.test", 2}};
   for (uint32 i = 0; i < 3; ++i) {
-    EXPECT_EQ(contacts[i].first, Utf8(*got.GetLabel(i)) + " " + Utf8(*got.GetValue(i))) << i;
-    EXPECT_EQ(contacts[i].second, got.GetKind(i)) << i;
+    EXPECT_EQ(contacts[i].first, Utf8(got.GetLabel(i)) + " " + Utf8(got.GetValue(i))) << i;
+    EXPECT_EQ(contacts[i].second, got.GetType(i)) << i;
   }
 
   // Lines ended by the paragraph separator (behind the header line) read the

@@ -85,45 +85,61 @@ TEST_F(StartedProduct, SearchPreferencesAndTheirStreamForm) {
   tq7Api::ISearchPreferences* p = nullptr;
   ASSERT_EQ(0, m->Produce(p));
   EXPECT_EQ(40, p->GetMaxResults());
-  EXPECT_EQ(0x7FFFFFFF, p->GetTimeout());
-  EXPECT_EQ(0x7FFFFFFF, p->GetDatasetLimit());
+  EXPECT_EQ(0x7FFFFFFF, p->GetNumber1());
+  EXPECT_EQ(0x7FFFFFFF, p->GetNumber2());
   EXPECT_FALSE(p->GetReferencePosition().IsValid());
-  p->SetDatasetLimit(-1);
-  EXPECT_EQ(0x7FFFFFFF, p->GetDatasetLimit()) << "a negative value is not kept";
-  p->SetOptionA(true);
+  // Every option starts off, the third number at 0, the text empty.
+  for (bool option : {p->GetOption1(), p->GetOption2(), p->SearchContacts(), p->GetOption3(), p->GetOption4(),
+                      p->GetOption5(), p->GetOption6()})
+    EXPECT_FALSE(option);
+  EXPECT_EQ(0, p->GetNumber3());
+  TStringImpl text("x");
+  p->GetText(text);
+  EXPECT_EQ(0u, text.GetLength());
+  p->SetText(TStringImpl("Encamp"));
+  p->GetText(text);
+  EXPECT_EQ("Encamp", Utf8(&text));
+  const tq7ApiImpl::TCoordinates centre(42.5, 1.5, 0);
+  p->SetReferencePosition(&centre);
+  EXPECT_DOUBLE_EQ(42.5, p->GetReferencePosition().GetLatitude());
+  p->SetReferencePosition(nullptr);
+  EXPECT_FALSE(p->GetReferencePosition().IsValid());
+  p->SetNumber2(-1);
+  EXPECT_EQ(0x7FFFFFFF, p->GetNumber2()) << "a negative value is not kept";
+  p->SetOption1(true);
   p->SetMaxResults(0x01020304);
-  p->SetTimeout(7);
-  p->SetSearchAddresses(false);
+  p->SetNumber1(7);
+  p->SetOption2(true);
   p->SetSearchContacts(true);
-  p->SetSearchPOIs(true);
+  p->SetOption5(true);
   auto& own = static_cast<tq7ApiImpl::TGeocodingPreferencesImpl&>(*p);
   tq7PBinMem stream;
   ASSERT_EQ(1, own.Serialize(stream));
   ASSERT_EQ(11u, stream.GetSize());
   const std::vector<uint8_t> bytes(stream.GetData(), stream.GetData() + 11);
-  EXPECT_EQ((std::vector<uint8_t>{1, 4, 3, 2, 1, 7, 0, 0, 0, 0, 1}), bytes);
+  EXPECT_EQ((std::vector<uint8_t>{1, 4, 3, 2, 1, 7, 0, 0, 0, 1, 1}), bytes);
 
   // Read back: the five values, nothing else.
   tq7Api::ISearchPreferences* q = nullptr;
   ASSERT_EQ(0, m->Produce(q));
-  q->SetDatasetLimit(5);
+  q->SetNumber2(5);
   stream.SeekToBegin();
   ASSERT_EQ(1, static_cast<tq7ApiImpl::TGeocodingPreferencesImpl&>(*q).Deserialize(stream));
-  EXPECT_TRUE(q->GetOptionA());
+  EXPECT_TRUE(q->GetOption1());
   EXPECT_EQ(0x01020304, q->GetMaxResults());
-  EXPECT_EQ(7, q->GetTimeout());
-  EXPECT_FALSE(q->SearchAddresses());
+  EXPECT_EQ(7, q->GetNumber1());
+  EXPECT_TRUE(q->GetOption2());
   EXPECT_TRUE(q->SearchContacts());
-  EXPECT_FALSE(q->SearchPOIs());
-  EXPECT_EQ(5, q->GetDatasetLimit());
+  EXPECT_FALSE(q->GetOption5());
+  EXPECT_EQ(5, q->GetNumber2());
   // A stream cut after the maximum: what was read stays, false.
   tq7PBinMem cut(const_cast<uint8_t*>(bytes.data()), 6);
   tq7Api::ISearchPreferences* r = nullptr;
   ASSERT_EQ(0, m->Produce(r));
   EXPECT_EQ(0, static_cast<tq7ApiImpl::TGeocodingPreferencesImpl&>(*r).Deserialize(cut));
-  EXPECT_TRUE(r->GetOptionA());
+  EXPECT_TRUE(r->GetOption1());
   EXPECT_EQ(0x01020304, r->GetMaxResults());
-  EXPECT_EQ(0x7FFFFFFF, r->GetTimeout());
+  EXPECT_EQ(0x7FFFFFFF, r->GetNumber1());
   m->Release(p);
   m->Release(q);
   m->Release(r);

@@ -90,10 +90,10 @@ CJSRLandmark Casa(double latitude, double longitude) {
   l.Address().Field(9).Assign("Andorra la Vella");
   l.Address().Field(13).Assign("Andorra");
   l.GetQualifiedCoordinates().GetCoordinates().Set(latitude, longitude, 0);
-  l.GetContactInfo().Add(TStringImpl("home"), TStringImpl("+376 800 001"), 0);
-  l.GetContactInfo().Add(TStringImpl("mail"), TStringImpl("casa@example.ad"), 1);
-  l.GetContactInfo().Add(TStringImpl("web"), TStringImpl("http://casa.example.ad/"), 2);
-  l.GetContactInfo().Add(TStringImpl("office"), TStringImpl("+376 800 002"), 0);
+  l.GetContactInfo().AddField(TStringImpl("home"), TStringImpl("+376 800 001"), 0);
+  l.GetContactInfo().AddField(TStringImpl("mail"), TStringImpl("casa@example.ad"), 1);
+  l.GetContactInfo().AddField(TStringImpl("web"), TStringImpl("http://casa.example.ad/"), 2);
+  l.GetContactInfo().AddField(TStringImpl("office"), TStringImpl("+376 800 002"), 0);
   return l;
 }
 

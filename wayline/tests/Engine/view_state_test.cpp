@@ -163,11 +163,12 @@ TEST_F(ViewStateTest, CreateViewStateFailsWithTheController) {
 
 class Listener : public IEngineListener {
  public:
-  void OnMapInstalled(uint32 id) override { calls.push_back("installed " + std::to_string(id)); }
-  void OnTileProgress(int32 a, int32 b, int32 c) override {
-    calls.push_back("progress " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+  void OnMapInitialized(uint32 id) override { calls.push_back("installed " + std::to_string(id)); }
+  void OnTileLoaded(uint32 mapId, uint32 tileId, const wchar* zoneFile) override {
+    calls.push_back("tile " + std::to_string(mapId) + " " + std::to_string(tileId) + " " +
+                    (zoneFile ? tq7PAString(zoneFile).GetString() : "-"));
   }
-  void OnConnectionStatus(bool online) override { calls.push_back(std::string("online ") + (online ? "1" : "0")); }
+  void OnOnlineStateChanged(bool online) override { calls.push_back(std::string("online ") + (online ? "1" : "0")); }
   std::vector<std::string> calls;
 };
 
@@ -177,10 +178,10 @@ TEST_F(ViewStateTest, ListenersAreCalledOncePerRegistration) {
   engine->AddListener(&once);
   engine->AddListener(&twice);
   engine->NotifyMapInstalled(9);
-  engine->NotifyTileProgress(1, 2, 3);
+  engine->NotifyTileLoaded(1, 2, u"1_7.dat1");
   EXPECT_TRUE(engine->IsDownloadNotified());
-  EXPECT_EQ((std::vector<std::string>{"installed 9", "progress 1 2 3"}), once.calls);
-  EXPECT_EQ((std::vector<std::string>{"installed 9", "installed 9", "progress 1 2 3", "progress 1 2 3"}),
+  EXPECT_EQ((std::vector<std::string>{"installed 9", "tile 1 2 1_7.dat1"}), once.calls);
+  EXPECT_EQ((std::vector<std::string>{"installed 9", "installed 9", "tile 1 2 1_7.dat1", "tile 1 2 1_7.dat1"}),
             twice.calls);
   engine->RemoveListener(&twice);
   twice.calls.clear();

@@ -89,7 +89,8 @@ class SearchMergePictureTest : public testing_graphics::GraphicsTest {
     ASSERT_TRUE(wwm_test::WriteWorldMap(path, wwm_test::CitiesWorldMap(kCities, true)));
     ASSERT_TRUE(reader.Open(std::u16string(path.begin(), path.end()).c_str()));
     prefs = new TGeocodingPreferencesImpl(nullptr);
-    prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(42.5063, 1.5218));
+    const tq7ApiImpl::TCoordinates reference(42.5063, 1.5218);
+    prefs->SetReferencePosition(&reference);
   }
   void TearDown() override {
     delete prefs;

@@ -32,7 +32,7 @@ tq7ApiImpl::CLandmarkListImpl& Landmarks() {
       m.Time().Set(2020, 1 + i % 12, 1 + i % 28, 10, 20, 30, 0);
       m.Address().Field(9).Set(u"Andorra la Vella");
       m.Address().Field(5).Set(u"Avinguda Meritxell");
-      m.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376 800 000"), 0);
+      m.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376 800 000"), 0);
       l->Append(m);
     }
     return l;
@@ -123,7 +123,7 @@ void BM_Libxml2WriterWritesTheTree(benchmark::State& state) {
       xmlTextWriterWriteElement(w, BAD_CAST "lm:city", BAD_CAST text(l.GetAddressInfo().GetField(9)).GetString());
       xmlTextWriterWriteElement(w, BAD_CAST "lm:street", BAD_CAST text(l.GetAddressInfo().GetField(5)).GetString());
       xmlTextWriterWriteElement(w, BAD_CAST "lm:phoneNumber",
-                                BAD_CAST text(*l.GetContactInfo().GetValue(0)).GetString());
+                                BAD_CAST text(l.GetContactInfo().GetValue(0)).GetString());
       xmlTextWriterEndElement(w);
       xmlTextWriterEndElement(w);
     }

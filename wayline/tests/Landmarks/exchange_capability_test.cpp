@@ -59,8 +59,8 @@ TEST_F(ExchangeOverTheEngine, AStoreOfAndorraGoesOutAndComesBackWithItsCategorie
     CJSRLandmark l = Landmark(p.name, p.point.second / 100000.0, p.point.first / 100000.0);
     l.Address().Field(9).Set(U16(p.value).c_str());
     l.Address().Field(14).Set(u"AND");
-    l.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(U16("+376 " + std::to_string(800000 + i)).c_str()), 0);
-    l.GetContactInfo().Add(TStringImpl(u"web"), TStringImpl(u"https://andorra.example/?a=1&b=2"), 2);
+    l.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(U16("+376 " + std::to_string(800000 + i)).c_str()), 0);
+    l.GetContactInfo().AddField(TStringImpl(u"web"), TStringImpl(u"https://andorra.example/?a=1&b=2"), 2);
     ASSERT_EQ(0, store->AddLandmark(l, i % 3 ? int32(i % 15) : int32(ski.GetId()))) << p.name;
     if (i % 4 == 0) {
       ASSERT_EQ(0, store->AddLandmark(l, 7));  // a second category
@@ -104,7 +104,7 @@ TEST_F(ExchangeOverTheEngine, AStoreOfAndorraGoesOutAndComesBackWithItsCategorie
     EXPECT_EQ(all->GetAt(i)->GetQualifiedCoordinates().GetCoordinates().GetLatitude(),
               back->GetAt(i)->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
     EXPECT_EQ(Utf8(all->GetAt(i)->GetAddressInfo().GetField(9)), Utf8(back->GetAt(i)->GetAddressInfo().GetField(9)));
-    EXPECT_EQ(2u, back->GetAt(i)->GetContactInfo().GetCount());
+    EXPECT_EQ(2, back->GetAt(i)->GetContactInfo().Count());
   }
   const std::string listed = RunCommand("python3 " WAYLINE_LMK_LIST " '" + phone + "favourites.bin'");
   EXPECT_EQ(long(all->GetCount()), std::count(listed.begin(), listed.end(), '\n'));

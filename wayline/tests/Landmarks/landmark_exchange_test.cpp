@@ -118,9 +118,9 @@ TEST_F(ExchangeTest, NumbersTimesCategoriesContactsAndAddressFieldsAreWrittenByT
   l.Time().Set(2012, 3, 7, 9, 5, 0, 0);
   l.SetArea(tq7ApiImpl::TRectangleGeographicArea(42.6, 1.4, 42.5, 1.7));
   for (uint32 f = 0; f < 19; ++f) l.Address().Field(f).Set(U16("f" + std::to_string(f)).c_str());
-  l.GetContactInfo().Add(TStringImpl(u"web"), TStringImpl(u"http://x.example/?a=1&b=2"), 2);
-  l.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(u"+376 1"), 0);
-  l.GetContactInfo().Add(TStringImpl(u"tel2"), TStringImpl(u"+376 2"), 0);
+  l.GetContactInfo().AddField(TStringImpl(u"web"), TStringImpl(u"http://x.example/?a=1&b=2"), 2);
+  l.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+376 1"), 0);
+  l.GetContactInfo().AddField(TStringImpl(u"tel2"), TStringImpl(u"+376 2"), 0);
   const std::vector<uint8> doc = Document({&l});
   EXPECT_EQ(std::vector<std::u16string>{u"52.3791800"}, Values(doc, u"latitude"));
   EXPECT_EQ(std::vector<std::u16string>{u"-0.0040000"}, Values(doc, u"longitude"));
@@ -146,8 +146,8 @@ TEST_F(ExchangeTest, NumbersTimesCategoriesContactsAndAddressFieldsAreWrittenByT
   // a first telephone entry without a value writes no number; categories
   // with an empty name are left out and the next takes the next name
   CJSRLandmark m = Landmark("", 1, 2);
-  m.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(u""), 0);
-  m.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(u"+1"), 0);
+  m.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u""), 0);
+  m.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+1"), 0);
   CLmxLandmark x;
   x.CopyFrom(m);
   x.AddCategoryName(TStringImpl(u"first"));
@@ -187,8 +187,8 @@ TEST_F(ExchangeTest, OutsideReadersReadWhatWeWriteAndWeReadItBack) {
     l.Address().Field(9).Set(u"Andorra");
     l.Address().Field(14).Set(u"AND");
     l.Address().Field(5).Set(u"Carrer \u00c0");
-    l.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(u"+376 80"), 0);
-    l.GetContactInfo().Add(TStringImpl(u"web"), TStringImpl(u"https://a.example/x?y=1&z=2"), 2);
+    l.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+376 80"), 0);
+    l.GetContactInfo().AddField(TStringImpl(u"web"), TStringImpl(u"https://a.example/x?y=1&z=2"), 2);
     made.push_back(l);
   }
   std::vector<const CJSRLandmark*> all;
@@ -222,11 +222,11 @@ TEST_F(ExchangeTest, OutsideReadersReadWhatWeWriteAndWeReadItBack) {
       EXPECT_EQ(a.GetTimeValue(), b.GetTimeValue());
       EXPECT_EQ(-1, b.GetQualifiedCoordinates().GetHorizontalAccuracy());  // left out, so unknown again
       for (uint32 f : {5u, 9u, 14u}) EXPECT_EQ(Utf8(a.Address().GetField(f)), Utf8(b.Address().GetField(f))) << f;
-      ASSERT_EQ(2u, b.GetContactInfo().GetCount());
-      EXPECT_EQ("+376 80", Utf8(*b.GetContactInfo().GetValue(0)));
-      EXPECT_EQ("PHONE NUMBER", Utf8(*b.GetContactInfo().GetLabel(0)));
-      EXPECT_EQ(2, b.GetContactInfo().GetKind(1));
-      EXPECT_EQ("https://a.example/x?y=1&z=2", Utf8(*b.GetContactInfo().GetValue(1)));
+      ASSERT_EQ(2, b.GetContactInfo().Count());
+      EXPECT_EQ("+376 80", Utf8(b.GetContactInfo().GetValue(0)));
+      EXPECT_EQ("PHONE NUMBER", Utf8(b.GetContactInfo().GetLabel(0)));
+      EXPECT_EQ(2, b.GetContactInfo().GetType(1));
+      EXPECT_EQ("https://a.example/x?y=1&z=2", Utf8(b.GetContactInfo().GetValue(1)));
       EXPECT_EQ(-1, b.GetStoreId());
     }
   }
@@ -573,11 +573,11 @@ TEST_F(ListFileTest, ListsAreWrittenFieldByFieldAndReadBack) {
   a.Address().Field(9).Set(u"Andorra");
   a.SetDescription(u"capital");
   a.Time().Set(2012, 3, 7, 9, 5, 0, 0);
-  a.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(u"+376"), 0);
+  a.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+376"), 0);
   a.SetTaggedValue(u"TQ7_ESD", u"_ML", 3);
   CJSRLandmark b = Landmark("Encamp", 42.53, 1.58);
   b.SetArea(tq7ApiImpl::TRectangleGeographicArea(42.6, 1.5, 42.5, 1.6));
-  b.GetContactInfo().Add(TStringImpl(u"url"), TStringImpl(u"https://b.example"), 2);
+  b.GetContactInfo().AddField(TStringImpl(u"url"), TStringImpl(u"https://b.example"), 2);
   b.GetExtraTextList().Add(TStringImpl(u"alert_enabled = 1"));
   b.SetName(std::u16string(40000, u'x').c_str());
   list.Append(a);
@@ -615,14 +615,14 @@ TEST_F(ListFileTest, ListsAreWrittenFieldByFieldAndReadBack) {
   ASSERT_EQ(2u, back.GetCount());
   EXPECT_EQ(6, back.At(0)->GetId());
   EXPECT_EQ(a.GetTimeValue(), back.At(0)->GetTimeValue());
-  EXPECT_EQ(1u, back.At(0)->GetContactInfo().GetCount());
+  EXPECT_EQ(1, back.At(0)->GetContactInfo().Count());
   EXPECT_EQ(3, back.At(0)->GetTaggedValue(u"TQ7_ESD", u"_ML"));
   tq7ApiImpl::TCoordinates corner(0, 0);
   back.At(0)->GetArea().GetTopLeft(corner);
   EXPECT_EQ(2147483647.0, corner.GetLatitude());
   back.At(1)->GetArea().GetTopLeft(corner);
   EXPECT_EQ(42.6, corner.GetLatitude());
-  EXPECT_EQ(2, back.At(1)->GetContactInfo().GetKind(0));
+  EXPECT_EQ(2, back.At(1)->GetContactInfo().GetType(0));
   EXPECT_EQ(1u, back.At(1)->GetExtraTextList().GetCount());
   EXPECT_EQ(32767, back.At(1)->GetName().GetLength());
 

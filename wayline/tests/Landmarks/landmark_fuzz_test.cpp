@@ -68,7 +68,7 @@ TEST_F(LandmarkFuzzing, WrittenStoresRecordsAndTheirMutationsReadOrAreRefused) {
   corpus.push_back({"store", Tagged(1, store)});
   CJSRLandmark full = Landmark("H\u00f4tel", 42.5, 1.5);
   full.GetEntranceLocations()->Add(1, tq7ApiImpl::TCoordinates(42.5, 1.5, 0));
-  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
+  full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
   full.SetTaggedValue(u"TQ7_ESD", u"_ML", 3);
   for (const CJSRLandmark* l : {&full}) {
     tq7PBinMem m;
@@ -102,8 +102,8 @@ TEST_F(LandmarkFuzzing, ExchangeDocumentsListFilesAndTheirMutationsReadOrAreRefu
     CJSRLandmark l = Landmark(names[i], 42.45 + i * 0.03, 1.48 + i * 0.03);
     l.Address().Field(9).Set(u"Andorra");
     l.SetDescription(u"d");
-    l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
-    l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"url"), tq7ApiImpl::TStringImpl(u"https://a.example"), 2);
+    l.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"tel"), tq7ApiImpl::TStringImpl(u"+376"), 0);
+    l.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"url"), tq7ApiImpl::TStringImpl(u"https://a.example"), 2);
     l.GetExtraTextList().Add(tq7ApiImpl::TStringImpl(u"alert_radius = 250"));
     list.Append(l);
     CLmxConverter converter;

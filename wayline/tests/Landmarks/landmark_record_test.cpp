@@ -117,7 +117,7 @@ TEST_F(LandmarkRecordTest, AFullLandmarkRoundTripsAndWritingTheOldLayoutIsRefuse
   l.Address().Field(12).Set(u"twelve");
   l.SetAdditionalText(TStringImpl(u"more"));
   l.Time().Set(2024, 5, 17, 13, 45, 10, 250);
-  l.GetContactInfo().Add(TStringImpl(u"tel"), TStringImpl(u"+376 1"), 0);
+  l.GetContactInfo().AddField(TStringImpl(u"tel"), TStringImpl(u"+376 1"), 0);
   l.GetEntranceLocations()->Add(3, tq7ApiImpl::TCoordinates(42.57, 1.48, 0));
   tq7Api::IconImpl icon(24070);
   l.SetIcon(icon);
@@ -130,7 +130,7 @@ TEST_F(LandmarkRecordTest, AFullLandmarkRoundTripsAndWritingTheOldLayoutIsRefuse
   EXPECT_EQ(24070u, back.GetIcon().GetId());
   EXPECT_EQ(2024, back.GetTimeStamp().GetYear());
   EXPECT_EQ(250, back.GetTimeStamp().GetMillisecond());
-  EXPECT_EQ(1u, back.GetContactInfo().GetCount());
+  EXPECT_EQ(1, back.GetContactInfo().Count());
   ASSERT_NE(nullptr, back.FindEntranceLocations());
   EXPECT_EQ(3u, back.FindEntranceLocations()->GetKind(0));
   EXPECT_EQ(5, back.GetTaggedValue(u"TQ7_ESD", u"_ML"));

@@ -80,10 +80,10 @@ TEST_F(ContactsTest, AddressGroupsBecomePlacesNamedAfterThePerson) {
   EXPECT_EQ(22062u, place.GetIcon().GetId());
   EXPECT_EQ("none", Coordinates(place));
   // Entries after the group went to every place.
-  ASSERT_EQ(2u, place.GetContactInfo().GetCount());
-  EXPECT_EQ(0, place.GetContactInfo().GetKind(0));
-  EXPECT_EQ("+376 123456", Utf8(*place.GetContactInfo().GetValue(0)));
-  EXPECT_EQ(1, place.GetContactInfo().GetKind(1));
+  ASSERT_EQ(2, place.GetContactInfo().Count());
+  EXPECT_EQ(0, place.GetContactInfo().GetType(0));
+  EXPECT_EQ("+376 123456", Utf8(place.GetContactInfo().GetValue(0)));
+  EXPECT_EQ(1, place.GetContactInfo().GetType(1));
   EXPECT_EQ(3u, c.GetPairs().size());
   EXPECT_EQ(1, c.CountPairs(CContactInfo::kOneLineAddress));
 

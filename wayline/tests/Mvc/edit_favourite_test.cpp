@@ -145,10 +145,10 @@ TEST_F(EditFavouriteTest, APlaceIsStoredOnceWithoutThePlaceholderLink) {
   tq7Api::ILandmark* stored = favourites->GetLandmarkAt(0);
   ASSERT_TRUE(stored);
   const tq7Api::IContactInfo& contacts = stored->GetContactInfo();
-  ASSERT_EQ(1u, contacts.GetCount()) << "the phone only: the link row was left at its placeholder";
-  EXPECT_EQ(0, contacts.GetKind(0));
-  EXPECT_EQ("+376 829 129", Utf8(contacts.GetValue(0)));
-  EXPECT_EQ("Phone", Utf8(contacts.GetLabel(0)));
+  ASSERT_EQ(1u, contacts.Count()) << "the phone only: the link row was left at its placeholder";
+  EXPECT_EQ(0, contacts.GetType(0));
+  EXPECT_EQ("+376 829 129", Utf8(&contacts.GetValue(0)));
+  EXPECT_EQ("Phone", Utf8(&contacts.GetLabel(0)));
   f->destroy();
   Form* again = Open(Place(u"Casa de la Vall", 42.5067, 1.5213), true);
   ASSERT_TRUE(again);

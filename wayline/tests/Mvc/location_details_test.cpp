@@ -802,7 +802,7 @@ TEST_F(LocationDetailsProductTest, PlacesWebAddressesOpenOnlyAsWebPages) {
   for (const auto& k : cases) {
     CJSRLandmark place;
     NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
-    place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("web"), tq7ApiImpl::TStringImpl(k.address), 2);
+    place.GetContactInfo().AddField(tq7ApiImpl::TStringImpl("web"), tq7ApiImpl::TStringImpl(k.address), 2);
     const size_t before = factory.pageData.size();
     if (k.directory) {
       const tq7ApiImpl::TStringImpl source("YELLOW_PAGES");
@@ -862,7 +862,7 @@ TEST_F(LocationDetailsProductTest, TheDetailsModelsHeaderAndTheActionsOfThePage)
   for (const auto& a : c->facts(place).actions) ids.push_back(a.first);
   EXPECT_EQ((std::vector<int32_t>{3, 5, 7, 11, 12, 13, 14}), ids);
   tq7ApiImpl::TStringImpl phoneText("+376 123"), label("tel");
-  place.GetContactInfo().Add(label, phoneText, 0);
+  place.GetContactInfo().AddField(label, phoneText, 0);
   const tq7ApiImpl::TStringImpl original("8001x");
   Store::AddExtraField(place, u"Original icon id", &original);
   services.alertsOn = true;
@@ -882,7 +882,7 @@ TEST_F(LocationDetailsProductTest, TheListFormShowsThePlacesHeaderAndItsActionRo
   CJSRLandmark place;
   NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
   place.SetIconId(6008);
-  place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("tel"), tq7ApiImpl::TStringImpl("+376 123"), 0);
+  place.GetContactInfo().AddField(tq7ApiImpl::TStringImpl("tel"), tq7ApiImpl::TStringImpl("+376 123"), 0);
   LocationDetailsController* c = LocationDetailsController::getInstance();
   c->getModel().setLandmark(&place);
   mvc::LocationDetailsForm* form = c->showForm();

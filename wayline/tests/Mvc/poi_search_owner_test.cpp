@@ -94,9 +94,9 @@ TEST_F(POISearchOwnerTest, TheSearchPreparesEachRequestAndItsCategories) {
   EXPECT_EQ(int32(CPOISearch::kSubAreaScenario), service.requests[0].scenario);
   EXPECT_EQ(1, selection.IsStoreSelected(store));
   EXPECT_EQ(40, preferences->GetMaxResults());
-  EXPECT_TRUE(preferences->SearchPOIs());
-  EXPECT_FALSE(preferences->SearchAddresses());
-  EXPECT_FALSE(preferences->GetSourceFlag()) << "offline search";
+  EXPECT_TRUE(preferences->GetOption5());
+  EXPECT_FALSE(preferences->GetOption2());
+  EXPECT_FALSE(preferences->GetOption6()) << "offline search";
   tq7ApiImpl::TCoordinates centre;
   search->GetSearchCentre(centre);
   EXPECT_NEAR(centre.GetLatitude(), preferences->GetReferencePosition().GetLatitude(), 1e-9);

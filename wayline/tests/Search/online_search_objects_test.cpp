@@ -75,9 +75,10 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     ASSERT_NE(nullptr, geocoding);
     api = geocoding->GetSearchApi();
     prefs.reset(new tq7ApiImpl::TGeocodingPreferencesImpl(nullptr));
-    prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(kLat, kLon, 0));
+    const tq7ApiImpl::TCoordinates reference(kLat, kLon, 0);
+    prefs->SetReferencePosition(&reference);
     prefs->SetMaxResults(10);
-    prefs->SetSourceFlag(false);  // online when the engine is
+    prefs->SetOption6(false);  // online when the engine is
   }
   void TearDown() override {
     if (list) list->Release();
@@ -315,7 +316,7 @@ TEST_F(OnlineSearchObjectsTest, TheRouteLinkRecordsRunFromTheLastLinkToTheStartL
 // search area are skipped and counted.
 TEST_F(OnlineSearchObjectsTest, TheWorldMapsCitiesLeadTheOnlineLocationsByTheMergeRule) {
   ASSERT_NO_FATAL_FAILURE(Connect());
-  prefs->SetSearchWorldCities(true);
+  prefs->SetOption3(true);
   const tq7ApiImpl::TCircleGeographicArea near(tq7ApiImpl::TCoordinates(kLat, kLon, 0), 5000);
   struct Case {
     int locations;

@@ -93,7 +93,8 @@ class SearchObjectsTest : public wayline_test::ProductHost {
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
     ASSERT_EQ(0, Manager()->Produce(search));
     ASSERT_EQ(0, Manager()->Produce(prefs));
-    prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(kLat, kLon, 0));
+    const tq7ApiImpl::TCoordinates reference(kLat, kLon, 0);
+    prefs->SetReferencePosition(&reference);
     prefs->SetMaxResults(10);
     api = Manager()->GetJSRServer()->GetClient()->GetGeocodingService()->GetSearchApi();
   }
@@ -275,7 +276,7 @@ TEST_F(SearchObjectsTest, ASearchAlongACalculatedRouteFindsPlacesOnIt) {
   EXPECT_NE(std::string::npos, parishes.find("|Andorra la Vella|")) << parishes;
   EXPECT_NE(std::string::npos, parishes.find("|Encamp|")) << parishes;
 
-  prefs->SetSearchPOIs(true);
+  prefs->SetOption5(true);
   ASSERT_EQ(0, prefs->GetStoresSelection().AddStore(0x6000000));  // every POI category
   ASSERT_EQ(0, search->SearchAlongRoute(&list, &listener, &route, nullptr, prefs, 1));
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
@@ -328,7 +329,7 @@ TEST_F(SearchObjectsTest, ACancelledSearchEndsWithTheCancelErrorAndNoResults) {
 TEST_F(SearchObjectsTest, ASearchPastItsTimeoutEndsWithTheTimeoutError) {
   wayline_test::FakeClock::InstallForStopwatches();  // the time-out reads the harness clock
   Start();
-  prefs->SetTimeout(3600);
+  prefs->SetNumber1(3600);
   const tq7ApiImpl::TStringImpl text("meritxell");
   ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
   timer.Tick();  // the search starts
@@ -356,7 +357,7 @@ TEST_F(SearchObjectsTest, FreshPreferencesSelectTheMapPoiStoreAndThePoiSearch) {
   ASSERT_EQ(0, search->SearchAround(&list, &listener, &there, nullptr, 1));
   const tq7Api::ISearchPreferences* own = api->GetOwnPreferences();
   ASSERT_NE(nullptr, own);
-  EXPECT_TRUE(own->SearchPOIs());
+  EXPECT_TRUE(own->GetOption5());
   EXPECT_EQ(1, own->GetStoresSelection().IsStoreSelected(0x6000000));
   EXPECT_TRUE(own->GetReferencePosition().IsValid());
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
@@ -668,9 +669,9 @@ TEST_F(SearchObjectsTest, TheDetailLevelSearchBelowACountryFindsItsCities) {
   // The guided preferences became the search's: addresses only, offline.
   const tq7Api::ISearchPreferences* own = api->GetOwnPreferences();
   ASSERT_NE(nullptr, own);
-  EXPECT_TRUE(own->SearchAddresses());
-  EXPECT_FALSE(own->SearchPOIs());
-  EXPECT_TRUE(own->GetSourceFlag());
+  EXPECT_TRUE(own->GetOption2());
+  EXPECT_FALSE(own->GetOption5());
+  EXPECT_TRUE(own->GetOption6());
   EXPECT_EQ(40, own->GetMaxResults());
 }
 
@@ -682,10 +683,10 @@ TEST_F(SearchObjectsTest, TheAddressStepsGoFromTheCountryToItsCities) {
   Start();
   tq7Api::IAddressSearchService* address = nullptr;
   ASSERT_EQ(0, Manager()->Produce(address));
-  prefs->SetSourceFlag(true);  // offline
+  prefs->SetOption6(true);  // offline
   // The country step needs no position.
   tq7ApiImpl::TGeocodingPreferencesImpl noPosition(nullptr);
-  noPosition.SetSourceFlag(true);
+  noPosition.SetOption6(true);
   tq7Api::IAdminAreaList* countries = nullptr;
   const tq7ApiImpl::TStringImpl andorra("andorra");
   ASSERT_EQ(0, address->SearchCountry(&countries, &andorra, &listener, &noPosition));
@@ -733,7 +734,7 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
   list = nullptr;
   listener.calls.clear();
 
-  prefs->SetSearchWorldCities(true);
+  prefs->SetOption3(true);
   ASSERT_EQ(0, search->SearchInArea(&list, &listener, &text, nullptr, prefs, 1));
   ASSERT_TRUE(TickUntil([this] { return Completed(); }));
   EXPECT_EQ(0, CompletionCode());
@@ -753,7 +754,7 @@ TEST_F(SearchObjectsTest, TheWorldMapsCitiesAreSearchedWhenAskedFor) {
 TEST_F(SearchObjectsTest, TheWorldMapsCitiesLeadTheMapsLocationsByTheMergeRule) {
   WriteWorldCities();
   Start();
-  prefs->SetSearchWorldCities(true);
+  prefs->SetOption3(true);
   prefs->SetMaxResults(40);
   struct Case {
     const char* text;
@@ -812,7 +813,7 @@ TEST_F(SearchObjectsTest, CitiesMapLocationsAndFavouritesMergeInOneSearch) {
     l.SetPosition(42.5347, 1.5801);
     ASSERT_EQ(0, favourites->AddLandmark(l, -1));
   }
-  prefs->SetSearchWorldCities(true);
+  prefs->SetOption3(true);
   const tq7ApiImpl::TStringImpl text("encamp");
   for (bool selected : {false, true}) {
     SCOPED_TRACE(selected ? "selected" : "not selected");
@@ -844,8 +845,8 @@ TEST_F(SearchObjectsTest, CitiesMapLocationsAndFavouritesMergeInOneSearch) {
 TEST_F(SearchObjectsTest, ACitiesOnlySearchLeavesOutTheCitiesOfTheMapsCountries) {
   WriteWorldCities();
   Start();
-  prefs->SetSearchWorldCities(true);
-  prefs->SetSearchAddresses(false);
+  prefs->SetOption3(true);
+  prefs->SetOption2(false);
   for (const char* text : {"encamp", "toulouse"}) {
     SCOPED_TRACE(text);
     if (list) list->Release();
@@ -941,7 +942,7 @@ TEST_F(SearchObjectsTest, AGuidedAddressGoesFromTheCountryToAHouseNumber) {
   Start();
   tq7Api::IAddressSearchService* address = nullptr;
   ASSERT_EQ(0, Manager()->Produce(address));
-  prefs->SetSourceFlag(true);  // offline
+  prefs->SetOption6(true);  // offline
   auto step = [this](int32 started) {
     listener.calls.clear();
     EXPECT_EQ(0, started);

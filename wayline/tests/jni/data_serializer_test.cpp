@@ -80,8 +80,8 @@ struct Sample {
       std::u16string t = u"f" + std::u16string(1, char16_t(u'a' + f));
       landmark.GetAddressInfo().SetField(f, tq7Api::TString(t.c_str()));
     }
-    landmark.GetContactInfo().Add(tq7Api::TString(u"tel"), tq7Api::TString(u"+376 800"), 0);
-    landmark.GetContactInfo().Add(tq7Api::TString(u"web"), tq7Api::TString(u"x.ad"), 2);
+    landmark.GetContactInfo().AddField(tq7Api::TString(u"tel"), tq7Api::TString(u"+376 800"), 0);
+    landmark.GetContactInfo().AddField(tq7Api::TString(u"web"), tq7Api::TString(u"x.ad"), 2);
     landmark.SetDescription(tq7Api::TString(u"\u00E9t\u00E9"));
     tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> categories;
     categories.Add(tq7ApiImpl::TStringImpl("Food"));
@@ -170,10 +170,10 @@ TEST_F(LandmarkRecord, ReadsBackWhatJavaWrites) {
   EXPECT_EQ(Units(out.GetAddressInfo().GetField(12)), u"");
   EXPECT_EQ(Units(out.GetAddressInfo().GetField(13)), u"fn");
   EXPECT_EQ(Units(out.GetAddressInfo().GetField(18)), u"fs");
-  ASSERT_EQ(out.GetContactInfo().GetCount(), 2u);
-  EXPECT_EQ(Units(*out.GetContactInfo().GetLabel(1)), u"web");
-  EXPECT_EQ(Units(*out.GetContactInfo().GetValue(1)), u"x.ad");
-  EXPECT_EQ(out.GetContactInfo().GetKind(1), 2);
+  ASSERT_EQ(out.GetContactInfo().Count(), 2);
+  EXPECT_EQ(Units(out.GetContactInfo().GetLabel(1)), u"web");
+  EXPECT_EQ(Units(out.GetContactInfo().GetValue(1)), u"x.ad");
+  EXPECT_EQ(out.GetContactInfo().GetType(1), 2);
   EXPECT_EQ(Units(out.GetDescription()), u"\u00E9t\u00E9");
   tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> categories;
   out.GetExtraTexts(categories);
@@ -210,7 +210,7 @@ TEST_F(LandmarkRecord, ShortOrOverclaimingRecordsStopAtOnce) {
     const char* what;
     std::vector<uint8_t> bytes;
     bool nameRead;
-    uint32_t contacts;
+    int contacts;
   };
   std::vector<Row> rows;
   rows.push_back({"empty", {}, false, 0});
@@ -229,7 +229,7 @@ TEST_F(LandmarkRecord, ShortOrOverclaimingRecordsStopAtOnce) {
     TQ7::ByteBufferInput in(row.bytes.data(), int32_t(row.bytes.size()));
     EXPECT_FALSE(TQ7::DataSerializer::deserialize(in, out, idA, idB)) << row.what;
     EXPECT_EQ(Units(out.GetName()) == u"Casa", row.nameRead) << row.what;
-    EXPECT_EQ(out.GetContactInfo().GetCount(), row.contacts) << row.what;
+    EXPECT_EQ(out.GetContactInfo().Count(), row.contacts) << row.what;
     EXPECT_LE(in.Consumed(), int32_t(row.bytes.size())) << row.what;
     // One overflow record at most: reading stops at the first failure.
     const std::string log = DrainedLog();
@@ -250,7 +250,7 @@ TEST_F(LandmarkRecord, EngineWrittenRecordReadsBack) {
   ASSERT_TRUE(TQ7::DataSerializer::deserialize(in, out, idA, idB));
   EXPECT_EQ(idB, sample.landmark.GetStoreId());
   EXPECT_EQ(Units(out.GetAddressInfo().GetField(5)), u"ff");
-  EXPECT_EQ(Units(*out.GetContactInfo().GetValue(0)), u"+376 800");
+  EXPECT_EQ(Units(out.GetContactInfo().GetValue(0)), u"+376 800");
 }
 
 TEST_F(LandmarkRecord, CommonUiTextsOfALandmark) {
@@ -260,8 +260,8 @@ TEST_F(LandmarkRecord, CommonUiTextsOfALandmark) {
   l.GetAddressInfo().SetField(6, tq7Api::TString(u"5"));
   l.GetAddressInfo().SetField(9, tq7Api::TString(u"Andorra la Vella"));
   l.SetDescription(tq7Api::TString(u" note "));
-  l.GetContactInfo().Add(tq7Api::TString(u""), tq7Api::TString(u"1"), 0);
-  l.GetContactInfo().Add(tq7Api::TString(u""), tq7Api::TString(u"2"), 0);
+  l.GetContactInfo().AddField(tq7Api::TString(u""), tq7Api::TString(u"1"), 0);
+  l.GetContactInfo().AddField(tq7Api::TString(u""), tq7Api::TString(u"2"), 0);
   TQ7::CommonUiLandmarkTexts texts;
   tq7Api::TString primary, secondary, title;
   texts.Label(l, primary, secondary);

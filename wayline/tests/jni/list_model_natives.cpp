@@ -309,7 +309,7 @@ JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostList_factoryRequests(JNIE
   place.Address().Field(9).Assign("Andorra la Vella");
   place.Address().Field(14).Assign("AND");
   place.GetQualifiedCoordinates().GetCoordinates().Set(42.5063, 1.5218, 0);
-  place.GetContactInfo().Add(tq7ApiImpl::TStringImpl("office"), tq7ApiImpl::TStringImpl("+376 800 002"), 0);
+  place.GetContactInfo().AddField(tq7ApiImpl::TStringImpl("office"), tq7ApiImpl::TStringImpl("+376 800 002"), 0);
   f->createUnmanagedView(mvc::GenericViewFactory::kUnmanagedLocation, &place);
   f->createUnmanagedView(mvc::GenericViewFactory::kUnmanagedMessage, &place);
   if (TestList* l = ListOf(viewId)) f->popToView(l->liveView());

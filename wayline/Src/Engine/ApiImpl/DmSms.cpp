@@ -168,10 +168,10 @@ void serialize(tq7PWString& text, const ILandmark& landmark, const tq7PWString& 
   const IString* phones[2] = {nullptr, nullptr};
   const IString* uri = nullptr;
   uint32 phoneCount = 0;
-  for (uint32 i = 0; i < contacts.GetCount(); ++i) {
-    const int32 kind = contacts.GetKind(i);
-    if (kind == 0 && phoneCount < 2) phones[phoneCount++] = contacts.GetValue(i);
-    if (kind == 2 && !uri) uri = contacts.GetValue(i);
+  for (int i = 0; i < contacts.Count(); ++i) {
+    const int32 kind = contacts.GetType(i);
+    if (kind == 0 && phoneCount < 2) phones[phoneCount++] = &contacts.GetValue(i);
+    if (kind == 2 && !uri) uri = &contacts.GetValue(i);
   }
   for (const IString* s : {phones[0], phones[1], uri}) {
     if (s) AppendText(text, *s);
@@ -339,15 +339,15 @@ int32 readAddress(ILandmark& landmark, tq7PWString& scratch, const wchar*& curso
 }
 
 int32 readContacts(ILandmark& landmark, tq7PWString& scratch, const wchar*& cursor, const wchar* end) {
-  tq7ApiImpl::TContactInfoImpl* contacts = new (std::nothrow) tq7ApiImpl::TContactInfoImpl();
+  tq7ApiImpl::TContactInfoImpl* contacts = new tq7ApiImpl::TContactInfoImpl();
   if (!contacts) return -14;
   const tq7ApiImpl::TStringImpl tel("Tel"), uri("URI");
   if (ReadLine(scratch, cursor, end) && scratch.GetLength() > 0)
-    contacts->Add(tel, tq7ApiImpl::TStringImpl(scratch.GetString()), 0);
+    contacts->AddField(tel, tq7ApiImpl::TStringImpl(scratch.GetString()), 0);
   if (ReadLine(scratch, cursor, end) && scratch.GetLength() > 0)
-    contacts->Add(tel, tq7ApiImpl::TStringImpl(scratch.GetString()), 0);
+    contacts->AddField(tel, tq7ApiImpl::TStringImpl(scratch.GetString()), 0);
   if (ReadLine(scratch, cursor, end) && scratch.GetLength() > 0)
-    contacts->Add(uri, tq7ApiImpl::TStringImpl(scratch.GetString()), 2);
+    contacts->AddField(uri, tq7ApiImpl::TStringImpl(scratch.GetString()), 2);
   landmark.SetContactInfo(*contacts);
   delete contacts;
   return 0;

@@ -1,12 +1,14 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "Platform/DString.h"
 #include "Platform/Files/CompactInt.h"
 #include "Platform/StrOps.h"
 #include "Platform/Streams/Stream.h"
+#include "Platform/System.h"
 
 namespace tq7ApiImpl {
 
@@ -194,6 +196,101 @@ int TTimeImpl::Deserialize(tq7PStream& stream) {
     zero = zero && x == 0;
   }
   m_value = zero ? 0 : Build(f);
+  return 1;
+}
+
+}  // namespace tq7ApiImpl
+
+namespace tq7ApiImpl {
+
+bool TContactInfoImpl::CheckIndex(int index) const {
+  const bool ok = unsigned(index) < m_fields.size();
+  TQ7_ASSERT_TEXT(ok, "(unsigned)index<m_fields.size()");
+  return ok;
+}
+
+int TContactInfoImpl::Assign(const tq7Api::IContactInfo& other) {
+  if (&other == this) return 0;
+  Clear();
+  for (int i = 0; i < other.Count(); ++i)
+    if (int r = AddField(other.GetType(i), other.GetValue(i), other.GetLabel(i))) return r;
+  return 0;
+}
+
+int TContactInfoImpl::GetType(int index) const { return CheckIndex(index) ? m_fields[unsigned(index)]->Type : -1; }
+
+const tq7Api::IString& TContactInfoImpl::GetLabel(int index) const {
+  return CheckIndex(index) ? m_fields[unsigned(index)]->Label : m_empty;
+}
+
+const tq7Api::IString& TContactInfoImpl::GetValue(int index) const {
+  return CheckIndex(index) ? m_fields[unsigned(index)]->Value : m_empty;
+}
+
+int TContactInfoImpl::SetField(int index, int type, const tq7Api::IString& value, const tq7Api::IString& label) {
+  if (!CheckIndex(index)) return -12;
+  TEntry& e = *m_fields[unsigned(index)];
+  e.Type = type;
+  e.Value.Assign(value.GetBuffer(), value.GetLength());
+  e.Label.Assign(label.GetBuffer(), label.GetLength());
+  return 0;
+}
+
+int TContactInfoImpl::SetField(int index, int type, const tq7PWString& value, const wchar* label) {
+  const TStringImpl v(value.GetString()), l(label ? label : u"");
+  return SetField(index, type, v, l);
+}
+
+int TContactInfoImpl::AddField(int type, const tq7Api::IString& value, const tq7Api::IString& label) {
+  TEntry* e = new (std::nothrow) TEntry();
+  if (!e) return -14;
+  e->Type = type;
+  e->Value.Assign(value.GetBuffer(), value.GetLength());
+  e->Label.Assign(label.GetBuffer(), label.GetLength());
+  if (!m_fields.push_back(e)) {
+    delete e;
+    return -14;
+  }
+  return 0;
+}
+
+int TContactInfoImpl::RemoveField(int index) {
+  if (index >= Count()) return -12;
+  if (index < 0) return 0;
+  delete m_fields[unsigned(index)];
+  for (unsigned i = unsigned(index); i + 1 < m_fields.size(); ++i) m_fields[i] = m_fields[i + 1];
+  m_fields.pop_back();
+  return 0;
+}
+
+void TContactInfoImpl::Clear() {
+  for (uint32 i = 0; i < m_fields.size(); ++i) delete m_fields[i];
+  m_fields.clear();
+}
+
+int TContactInfoImpl::Deserialize(tq7PStream& stream) {
+  Clear();
+  uint32 count = 0;
+  if (!TQ7ReadCompactInt(stream, &count, false)) return 0;
+  for (uint32 i = 0; i < count; ++i) {
+    TStringImpl label, value;
+    uint32 type = 0;
+    if (!ReadLandmarkString(stream, label) || !ReadLandmarkString(stream, value) ||
+        !TQ7ReadCompactInt(stream, &type, false))
+      return 0;
+    if (AddField(int32(type), value, label) != 0) return 0;
+  }
+  return 1;
+}
+
+int TContactInfoImpl::Serialize(tq7PStream& stream) const {
+  if (!TQ7WriteCompactInt(stream, int32(m_fields.size()), false)) return 0;
+  for (uint32 i = 0; i < m_fields.size(); ++i) {
+    const TEntry& e = *m_fields[i];
+    if (!WriteLandmarkString(stream, e.Label) || !WriteLandmarkString(stream, e.Value) ||
+        !TQ7WriteCompactInt(stream, e.Type, false))
+      return 0;
+  }
   return 1;
 }
 

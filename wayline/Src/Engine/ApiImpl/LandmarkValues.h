@@ -152,46 +152,47 @@ class TTimeImpl : public tq7Api::ITime, public ISockSerializable {
   int64 m_value = 0;
 };
 
-class TContactInfoImpl : public tq7Api::IContactInfo {
+// The contact entries of a landmark, with their stream form: the entry
+// count as a compact unsigned number, then per entry the label and the value
+// (compact byte count and UTF-8 bytes each) and the type (compact unsigned).
+class TContactInfoImpl : public tq7Api::IContactInfo, public ISockSerializable, public tq7Alloc {
  public:
   struct TEntry {
-    TStringImpl label, value;
-    int32 kind = 0;
+    TStringImpl Label, Value;
+    int32 Type = 0;
   };
   TContactInfoImpl() {}
-  TContactInfoImpl(const TContactInfoImpl& o) : tq7Api::IContactInfo() { Copy(o); }
+  explicit TContactInfoImpl(const tq7Api::IContactInfo& other) { Assign(other); }
+  TContactInfoImpl(const TContactInfoImpl& o) : tq7Api::IContactInfo(), ISockSerializable(), tq7Alloc() { Assign(o); }
   TContactInfoImpl& operator=(const TContactInfoImpl& o) {
-    if (this != &o) Copy(o);
+    Assign(o);
     return *this;
   }
   ~TContactInfoImpl() override { Clear(); }
-  uint32 GetCount() const override { return m_entries.size(); }
-  const tq7Api::IString* GetLabel(uint32 i) const override { return i < m_entries.size() ? &m_entries[i]->label : nullptr; }
-  const tq7Api::IString* GetValue(uint32 i) const override { return i < m_entries.size() ? &m_entries[i]->value : nullptr; }
-  int32 GetKind(uint32 i) const override { return i < m_entries.size() ? m_entries[i]->kind : 0; }
-  int32 Add(const tq7Api::IString& label, const tq7Api::IString& value, int32 kind) override {
-    TEntry* e = new TEntry();
-    e->label.SetN(label.GetBuffer(), label.GetLength());
-    e->value.SetN(value.GetBuffer(), value.GetLength());
-    e->kind = kind;
-    if (!m_entries.push_back(e)) {
-      delete e;
-      return -14;
-    }
-    return 0;
-  }
-  void Clear() override {
-    for (uint32 i = 0; i < m_entries.size(); ++i) delete m_entries[i];
-    m_entries.clear();
-  }
-  void Copy(const tq7Api::IContactInfo& o) {
-    if (&o == this) return;
-    Clear();
-    for (uint32 i = 0; i < o.GetCount(); ++i) Add(*o.GetLabel(i), *o.GetValue(i), o.GetKind(i));
-  }
+
+  int Assign(const tq7Api::IContactInfo& other) override;
+  int Count() const override { return int(m_fields.size()); }
+  int GetType(int index) const override;
+  const tq7Api::IString& GetLabel(int index) const override;
+  const tq7Api::IString& GetValue(int index) const override;
+  int SetField(int index, int type, const tq7Api::IString& value, const tq7Api::IString& label) override;
+  int AddField(int type, const tq7Api::IString& value, const tq7Api::IString& label) override;
+  int RemoveField(int index) override;
+  void Clear() override;
+  // Entries are read only when the whole count and every entry were; a
+  // failed read keeps the entries read so far. 1 on success, else 0.
+  int Deserialize(tq7PStream& stream) override;
+  int Serialize(tq7PStream& stream) const override;
+  // As SetField with engine strings (a null label is empty).
+  virtual int SetField(int index, int type, const tq7PWString& value, const wchar* label);
+  using tq7Api::IContactInfo::AddField;
 
  private:
-  tq7std::vector<TEntry*> m_entries;
+  // False (the assertion reported) for an index outside the entries.
+  bool CheckIndex(int index) const;
+  tq7std::vector<TEntry*> m_fields;
+  // What an index outside the entries reads.
+  TStringImpl m_empty;
 };
 
 }  // namespace tq7ApiImpl

@@ -62,17 +62,17 @@ struct TContact {
 };
 std::vector<TContact> ReadContacts(const tq7Api::IContactInfo& c) {
   std::vector<TContact> out;
-  for (uint32 i = 0; i < c.GetCount(); ++i) {
-    const tq7Api::IString* l = c.GetLabel(i);
-    const tq7Api::IString* v = c.GetValue(i);
-    out.push_back(TContact{l ? U16(l->GetBuffer(), size_t(l->GetLength())) : U16(),
-                           v ? U16(v->GetBuffer(), size_t(v->GetLength())) : U16(), c.GetKind(i)});
+  for (int i = 0; i < c.Count(); ++i) {
+    const tq7Api::IString& l = c.GetLabel(i);
+    const tq7Api::IString& v = c.GetValue(i);
+    out.push_back(TContact{U16(l.GetBuffer(), size_t(l.GetLength())), U16(v.GetBuffer(), size_t(v.GetLength())),
+                           c.GetType(i)});
   }
   return out;
 }
 void WriteContacts(tq7Api::IContactInfo& c, const std::vector<TContact>& entries) {
   c.Clear();
-  for (const TContact& e : entries) c.Add(Str(e.label), Str(e.value), e.kind);
+  for (const TContact& e : entries) c.AddField(e.kind, Str(e.value), Str(e.label));
 }
 
 // What a parse writes.

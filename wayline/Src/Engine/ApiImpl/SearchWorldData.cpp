@@ -84,7 +84,7 @@ bool CWorldMapLocationsSearchModel::SkipCoveredCountry(uint32 country) {
   CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
   CInstalledMapsList* installed = scene ? scene->GetInstalledMaps() : nullptr;
   if (!installed || m_mapId == kNoMap || !installed->IsCountryAvailable(country, m_mapId)) return false;
-  return !m_pPreferences || (!m_pPreferences->SearchAddresses() && m_pPreferences->SearchWorldCities());
+  return !m_pPreferences || (!m_pPreferences->GetOption2() && m_pPreferences->GetOption3());
 }
 
 bool CWorldMapLocationsSearchModel::IsCurrentMapCountry(uint32 country) {

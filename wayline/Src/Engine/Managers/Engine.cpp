@@ -682,7 +682,7 @@ void CEngine::SetOnlineState(bool online) {
     if (tq7Api::ITQ7UICustomization* nav = m_pSceneMgr->GetNavInstructions()) nav->OnOnlineState(online);
     m_bCallbackInProgress = false;
   }
-  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnConnectionStatus(online);
+  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnOnlineStateChanged(online);
 }
 
 void CEngine::SetJSRServer(CJSRServer* server) {
@@ -800,11 +800,11 @@ void CEngine::RemoveListener(IEngineListener* listener) {
 }
 
 void CEngine::NotifyMapInstalled(uint32 mapId) {
-  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnMapInstalled(mapId);
+  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnMapInitialized(mapId);
 }
 
-void CEngine::NotifyTileProgress(int32 a, int32 b, int32 c) {
-  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnTileProgress(a, b, c);
+void CEngine::NotifyTileLoaded(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
+  for (uint32 i = 0; i < m_listeners.size(); ++i) m_listeners[i]->OnTileLoaded(mapId, tileId, zoneFile);
   m_bDownloadNotified = true;
 }
 

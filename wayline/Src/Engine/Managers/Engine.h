@@ -16,13 +16,15 @@
 
 class CMarkerOverlayRegistry;
 
-// A listener of the engine's map, download and connection news.
+// A listener of the engine's online news: a map's file arrived, a map
+// tile's data arrived (with the zone file that holds it, may be null), the
+// online state changed.
 class IEngineListener {
  public:
   virtual ~IEngineListener() {}
-  virtual void OnMapInstalled(uint32 mapId) = 0;
-  virtual void OnTileProgress(int32 a, int32 b, int32 c) = 0;
-  virtual void OnConnectionStatus(bool online) = 0;
+  virtual void OnMapInitialized(uint32 mapId) = 0;
+  virtual void OnTileLoaded(uint32 mapId, uint32 tileId, const wchar* zoneFile) = 0;
+  virtual void OnOnlineStateChanged(bool online) = 0;
 };
 
 class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
@@ -87,7 +89,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   void AddListener(IEngineListener* listener);
   void RemoveListener(IEngineListener* listener);
   void NotifyMapInstalled(uint32 mapId);
-  void NotifyTileProgress(int32 a, int32 b, int32 c);
+  void NotifyTileLoaded(uint32 mapId, uint32 tileId, const wchar* zoneFile);
 
   // Engine resource files.
   bool AllResourcesAvailable();

@@ -513,14 +513,14 @@ void CInfoToolMgr::BuildBubbleLines() {
   if (!add(line)) return;
   for (int32 kind = 0; kind < 3; ++kind) {
     const tq7Api::IContactInfo& contacts = l.GetContactInfo();
-    for (uint32 ci = 0; ci < contacts.GetCount(); ++ci) {
-      if (contacts.GetKind(ci) != kind || contacts.GetValue(ci)->IsEmpty()) continue;
+    for (int ci = 0; ci < contacts.Count(); ++ci) {
+      if (contacts.GetType(ci) != kind || contacts.GetValue(ci).IsEmpty()) continue;
       tq7PWString t;
-      if (!contacts.GetLabel(ci)->IsEmpty()) {
-        Append(t, contacts.GetLabel(ci)->GetBuffer());
+      if (!contacts.GetLabel(ci).IsEmpty()) {
+        Append(t, contacts.GetLabel(ci).GetBuffer());
         Append(t, u" ");
       }
-      Append(t, contacts.GetValue(ci)->GetBuffer());
+      Append(t, contacts.GetValue(ci).GetBuffer());
       if (!add(t)) return;
       break;
     }

@@ -139,11 +139,11 @@ void CTQ7CommonUiUtil::FormatLandmarkDetailLines(tq7Api::IList<tq7Api::IString>&
   // The last telephone number and the last web address.
   std::u16string phone, web;
   const tq7Api::IContactInfo& contacts = landmark.GetContactInfo();
-  for (uint32 i = 0; i < contacts.GetCount(); ++i) {
-    const tq7Api::IString* value = contacts.GetValue(i);
+  for (int i = 0; i < contacts.Count(); ++i) {
+    const tq7Api::IString* value = &contacts.GetValue(i);
     if (!value) continue;
-    if (contacts.GetKind(i) == 0) phone = Units(*value);
-    if (contacts.GetKind(i) == 2) web = Units(*value);
+    if (contacts.GetType(i) == 0) phone = Units(*value);
+    if (contacts.GetType(i) == 2) web = Units(*value);
   }
   for (const std::u16string& line : {Units(title), Units(subtitle), coordinates, phone, web}) {
     if (line.empty()) continue;

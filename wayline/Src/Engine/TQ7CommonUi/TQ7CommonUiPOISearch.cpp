@@ -171,7 +171,7 @@ int32 CPOISearch::StartSearch(bool notifyFailure) {
     m_owner->FillSearchPreferences(*m_preferences);
     tq7ApiImpl::TCoordinates centre;
     m_owner->GetSearchCentre(centre);
-    m_preferences->SetReferencePosition(centre);
+    m_preferences->SetReferencePosition(&centre);
   }
   ApplyCategorySelection();
   TSearchData* level = m_current;

@@ -987,7 +987,7 @@ void CTQ7CommonUiSearch::SetOnlineSearch(bool on) {
     if (m_poiHelper) m_poiHelper->ResetLevels();
   }
   m_online = on;
-  if (m_prefs) m_prefs->SetSourceFlag(on);
+  if (m_prefs) m_prefs->SetOption6(on);
 }
 
 // ---- the guided POI search helper ----
@@ -1013,10 +1013,10 @@ void CTQ7CommonUiSearch::ReleasePOIHelper() {
 void CTQ7CommonUiSearch::FillSearchPreferences(tq7Api::ISearchPreferences& preferences) {
   preferences.SetMaxResults(kLevelLimit);
   preferences.SetSearchContacts(false);
-  preferences.SetSearchAddresses(false);
-  preferences.SetSearchPOIs(true);
-  preferences.SetTimeout(3600);
-  preferences.SetSourceFlag(m_online);
+  preferences.SetOption2(false);
+  preferences.SetOption5(true);
+  preferences.SetNumber1(3600);
+  preferences.SetOption6(m_online);
 }
 
 void CTQ7CommonUiSearch::GetSearchCentre(tq7Api::ICoordinates& centre) {
@@ -1146,12 +1146,15 @@ void CTQ7CommonUiSearch::StartSearch() {
   if (!m_prefs || !m_search) return;
   m_prefs->SetMaxResults(40);
   m_prefs->SetSearchContacts(false);
-  m_prefs->SetSearchAddresses(!m_categoryFlag && !m_allPois);
-  if (m_centreValid) m_prefs->SetReferencePosition(tq7ApiImpl::TCoordinates(m_centreLat, m_centreLon, 0));
-  m_prefs->SetOptionA(false);
-  m_prefs->SetSearchPOIs(true);
-  m_prefs->SetTimeout(3600);
-  m_prefs->SetSourceFlag(m_online);
+  m_prefs->SetOption2(!m_categoryFlag && !m_allPois);
+  if (m_centreValid) {
+    const tq7ApiImpl::TCoordinates centre(m_centreLat, m_centreLon, 0);
+    m_prefs->SetReferencePosition(&centre);
+  }
+  m_prefs->SetOption1(false);
+  m_prefs->SetOption5(true);
+  m_prefs->SetNumber1(3600);
+  m_prefs->SetOption6(m_online);
   if (m_subKind == ESTAlongRoute) {
     const bool routeWork = m_host && (m_host->IsNavigating() || m_host->IsRouting());
     if (!routeWork) {
@@ -1165,21 +1168,21 @@ void CTQ7CommonUiSearch::StartSearch() {
   int32 mode = 0;
   if ((m_alongRoute && HasActiveRoute()) || m_allPois) {
     mode = 1;
-    m_prefs->SetSearchWorldCities(false);
-    m_prefs->SetOptionB(false);
+    m_prefs->SetOption3(false);
+    m_prefs->SetOption4(false);
   } else {
-    m_prefs->SetOptionB(!m_categoryFlag);
+    m_prefs->SetOption4(!m_categoryFlag);
     mode = m_freeTextMode ? 1 : 0;
-    m_prefs->SetSearchWorldCities(true);
+    m_prefs->SetOption3(true);
   }
-  m_prefs->SetTextMode(mode);
+  m_prefs->SetNumber3(mode);
   const int32 radius = m_subKind == ESTAlongRoute ? 200 : (mode == 1 ? 5000000 : 0x7FFFFFFF);
-  m_prefs->SetDatasetLimit(radius);
+  m_prefs->SetNumber2(radius);
   m_running = false;
   SearchProgressListener* l = NewListener();
   int32 code = 0;
   if (m_subKind == ESTAlongRoute) {
-    m_prefs->SetSearchWorldCities(false);
+    m_prefs->SetOption3(false);
     TQ7_LOG(TQ7_LOG_INFO, "~~~. CTQ7CommonUiSearch::StartSearch - ESTAlongRoute");
     if (!m_host || !m_host->HasNavigation()) {
       code = -18;
@@ -1305,14 +1308,14 @@ bool CTQ7CommonUiSearch::GetAroundResultDistance(IString& value, IString& unit, 
 
 void CTQ7CommonUiSearch::FillAddressPreferences(bool keep) {
   m_prefs->SetMaxResults(40);
-  m_prefs->SetSourceFlag(m_online);
-  m_prefs->SetSearchAddresses(true);
+  m_prefs->SetOption6(m_online);
+  m_prefs->SetOption2(true);
   m_prefs->SetSearchContacts(false);
-  m_prefs->SetOptionB(false);
-  m_prefs->SetSearchWorldCities(false);
-  m_prefs->SetOptionA(false);
-  m_prefs->SetSearchPOIs(!keep);
-  m_prefs->SetTimeout(3600);
+  m_prefs->SetOption4(false);
+  m_prefs->SetOption3(false);
+  m_prefs->SetOption1(false);
+  m_prefs->SetOption5(!keep);
+  m_prefs->SetNumber1(3600);
 }
 
 int32 CTQ7CommonUiSearch::Search(const tq7Api::IAddressInfo& address, bool keep) {

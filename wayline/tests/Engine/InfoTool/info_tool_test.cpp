@@ -446,10 +446,10 @@ TEST_F(InfoToolTest, TheBubbleHasOneLinePerField) {
   full.Address().Field(1).Set(u"3rd floor");
   full.Address().Field(5).Set(u"Main Street");
   full.Address().Field(7).Set(u"10115");
-  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"Tel"), tq7ApiImpl::TStringImpl(u""), 0);
-  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"Tel"), tq7ApiImpl::TStringImpl(u"123"), 0);
-  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"Fax"), tq7ApiImpl::TStringImpl(u"456"), 0);
-  full.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u""), tq7ApiImpl::TStringImpl(u"www"), 2);
+  full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"Tel"), tq7ApiImpl::TStringImpl(u""), 0);
+  full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"Tel"), tq7ApiImpl::TStringImpl(u"123"), 0);
+  full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u"Fax"), tq7ApiImpl::TStringImpl(u"456"), 0);
+  full.GetContactInfo().AddField(tq7ApiImpl::TStringImpl(u""), tq7ApiImpl::TStringImpl(u"www"), 2);
   full.SetDescription(u"open\n");
   struct Case {
     const CJSRLandmark* l;

@@ -65,24 +65,28 @@ bool CAPISearchImpl::CreateMyPreferences(const tq7Api::ISearchPreferences* prefs
   if (!ReplacePreferences()) return false;
   tq7Api::ISearchPreferences& own = *m_pPreferences;
   if (!prefs) {
-    if (!own.GetReferencePosition().IsValid()) own.SetReferencePosition(tq7ApiImpl::TCoordinates(0, 0, 0));
+    const tq7ApiImpl::TCoordinates origin(0, 0, 0);
+    if (!own.GetReferencePosition().IsValid()) own.SetReferencePosition(&origin);
     own.GetStoresSelection().AddStore(kMapPoiStore);
-    own.SetSearchPOIs(true);
+    own.SetOption2(true);
+    own.SetOption5(true);
     return true;
   }
   own.SetMaxResults(prefs->GetMaxResults());
-  own.SetOptionA(prefs->GetOptionA());
-  own.SetTimeout(prefs->GetTimeout());
-  own.SetSearchAddresses(prefs->SearchAddresses());
+  own.SetOption1(prefs->GetOption1());
+  own.SetNumber1(prefs->GetNumber1());
+  own.SetOption2(prefs->GetOption2());
   own.SetSearchContacts(prefs->SearchContacts());
-  own.SetSearchWorldCities(prefs->SearchWorldCities());
-  own.SetOptionB(prefs->GetOptionB());
-  own.SetSearchPOIs(prefs->SearchPOIs());
-  own.SetReferencePosition(prefs->GetReferencePosition());
-  own.SetSourceFlag(prefs->GetSourceFlag());
-  own.SetDatasetLimit(prefs->GetDatasetLimit());
-  own.SetTextMode(prefs->GetTextMode());
-  own.SetText(tq7ApiImpl::TStringImpl(prefs->GetText().GetBuffer() ? prefs->GetText().GetBuffer() : u""));
+  own.SetOption3(prefs->GetOption3());
+  own.SetOption4(prefs->GetOption4());
+  own.SetOption5(prefs->GetOption5());
+  own.SetReferencePosition(&prefs->GetReferencePosition());
+  own.SetOption6(prefs->GetOption6());
+  own.SetNumber2(prefs->GetNumber2());
+  own.SetNumber3(prefs->GetNumber3());
+  tq7ApiImpl::TStringImpl text;
+  prefs->GetText(text);
+  own.SetText(text);
   own.SetCountryCode(prefs->GetCountryCode());
   tq7Api::ILandmarkStoresSelection& from = prefs->GetStoresSelection();
   for (int i = 0; i < from.GetStoreCount(); ++i) {
@@ -102,14 +106,15 @@ bool CAPISearchImpl::MakeGuidedPreferences() {
   if (!ReplacePreferences()) return false;
   tq7Api::ISearchPreferences& own = *m_pPreferences;
   own.SetMaxResults(m_GuidedPreferences.GetMaxResults());
-  own.SetSearchAddresses(true);
-  own.SetOptionA(false);
+  own.SetOption2(true);
+  own.SetOption1(false);
   own.SetSearchContacts(false);
-  own.SetSearchWorldCities(false);
-  own.SetOptionB(false);
-  own.SetSearchPOIs(false);
-  own.SetSourceFlag(m_GuidedPreferences.IsOfflineSearch());
-  own.SetReferencePosition(tq7ApiImpl::TCoordinates(0, 0, 0));
+  own.SetOption3(false);
+  own.SetOption4(false);
+  own.SetOption5(false);
+  own.SetOption6(m_GuidedPreferences.IsOfflineSearch());
+  const tq7ApiImpl::TCoordinates origin(0, 0, 0);
+  own.SetReferencePosition(&origin);
   return true;
 }
 
@@ -135,9 +140,10 @@ int32 CAPISearchImpl::SearchAddress(tq7Api::ILandmarkList* list, tq7Api::ILandma
                                     const tq7Api::IGeographicArea* filter, const tq7Api::ISearchPreferences* prefs,
                                     int32 priority) {
   if (!CreateMyPreferences(prefs)) return -14;
-  IAtomicSearchObj* o = m_pService->CreateComposedSearchObject(priority, m_pPreferences->GetSourceFlag(), true);
+  IAtomicSearchObj* o = m_pService->CreateComposedSearchObject(priority, m_pPreferences->GetOption6(), true);
   if (!o) return -14;
-  m_pPreferences->SetReferencePosition(tq7ApiImpl::TCoordinates(0, 0, 0));
+  const tq7ApiImpl::TCoordinates origin(0, 0, 0);
+  m_pPreferences->SetReferencePosition(&origin);
   o->SetProgressListener(listener);
   o->SetArea(filter);
   if (list) o->SetResultList(list);
@@ -168,7 +174,7 @@ int32 CAPISearchImpl::SearchInArea(tq7Api::ILandmarkList* list, tq7Api::ILandmar
                                    int32 priority) {
   if (!area && (!prefs || !prefs->GetReferencePosition().IsValid())) return -15;
   if (!CreateMyPreferences(prefs)) return -14;
-  IAtomicSearchObj* o = m_pService->CreateSearchObjectByMode(m_pPreferences->GetSourceFlag() ? 1 : 0, priority);
+  IAtomicSearchObj* o = m_pService->CreateSearchObjectByMode(m_pPreferences->GetOption6() ? 1 : 0, priority);
   if (!o) return -14;
   if (!o->SetArea(area)) {
     delete o;
@@ -213,7 +219,7 @@ int32 CAPISearchImpl::SearchAlongRoute(tq7Api::ILandmarkList* list, tq7Api::ILan
   const int32 valid = CheckRouteValidity(routeIndex, navigation);
   if (valid != 0) return valid;
   if (!CreateMyPreferences(prefs)) return -14;
-  const bool online = CGeocodingService::IsEngineOnline() && !m_pPreferences->GetSourceFlag();
+  const bool online = CGeocodingService::IsEngineOnline() && !m_pPreferences->GetOption6();
   IAtomicSearchObj* o = m_pService->CreateSearchObject(priority, true, online);
   if (!o) return -14;
   o->SetRoute(navigation->GetRouteInstanceData(uint32(routeIndex)));
@@ -238,7 +244,7 @@ int32 CAPISearchImpl::SearchAround(tq7Api::ILandmarkList* list, tq7Api::ILandmar
                                    tq7Api::IProgressListener* listener, const tq7Api::ICoordinates* position,
                                    const tq7Api::ISearchPreferences* prefs, int32 priority) {
   if (!CreateMyPreferences(prefs)) return -14;
-  IAtomicSearchObj* o = m_pService->CreateSearchObject(priority, m_pPreferences->GetSourceFlag(), true);
+  IAtomicSearchObj* o = m_pService->CreateSearchObject(priority, m_pPreferences->GetOption6(), true);
   if (!o) return -14;
   int32 x = 0x7FFFFFFF, y = 0x7FFFFFFF;
   if (position) {
@@ -280,7 +286,7 @@ int32 CAPISearchImpl::InitializeGenericGuidedSearchParameters(IAtomicSearchObj*&
     TQ7_LOG(TQ7_LOG_ERROR, "CAPISearchImpl::InitializeGenericGuidedSearchParameters - preferences parameter is NULL!");
     return -15;
   }
-  if (!m_pService->CreateGuidedSearchObjectByMode(guided, atomic, m_pPreferences->GetSourceFlag() ? 1 : 0, 1)) {
+  if (!m_pService->CreateGuidedSearchObjectByMode(guided, atomic, m_pPreferences->GetOption6() ? 1 : 0, 1)) {
     TQ7_LOG(TQ7_LOG_ERROR,
             "CAPISearchImpl::InitializeGenericGuidedSearchParameters - could not create guided search object!");
     return -1;

@@ -338,7 +338,7 @@ void CAtomicSearchObj::AddSelectedStore(int index) {
     }
     case 6:
       m_bMapPoiStore = true;
-      if (!m_pPreferences->SearchPOIs()) break;
+      if (!m_pPreferences->GetOption5()) break;
       for (int c = 0; c < selection.GetCategoryCount(id); ++c)
         if (TSearchInput::SetCategory(m_poiCategories, uint32(selection.GetCategoryId(id, c)))) ++m_nPoiCount;
       break;
@@ -357,25 +357,25 @@ void CAtomicSearchObj::SetPreferences(const tq7Api::ISearchPreferences* prefs, C
   m_pStoreMgr = storeMgr;
   tq7ApiImpl::TGeocodingPreferencesImpl& own = *m_pPreferences;
   if (!prefs) {
-    own.SetOptionA(false);
+    own.SetOption1(false);
     own.SetMaxResults(tq7ApiImpl::TGeocodingPreferencesImpl::kDefaultMaxResults);
-    own.SetTimeout(0x7FFFFFFF);
+    own.SetNumber1(0x7FFFFFFF);
     own.SetSearchContacts(false);
-    own.SetSearchAddresses(true);
-    own.SetDatasetLimit(0x7FFFFFFF);
+    own.SetOption2(true);
+    own.SetNumber2(0x7FFFFFFF);
     return;
   }
-  own.SetOptionA(prefs->GetOptionA());
+  own.SetOption1(prefs->GetOption1());
   own.SetMaxResults(prefs->GetMaxResults());
-  own.SetTimeout(prefs->GetTimeout());
-  own.SetSearchAddresses(prefs->SearchAddresses());
-  own.SetDatasetLimit(prefs->GetDatasetLimit());
-  own.SetSearchPOIs(prefs->SearchPOIs());
-  own.CopySelection(prefs->GetStoresSelection());
-  own.SetSearchWorldCities(prefs->SearchWorldCities());
-  own.SetReferencePosition(prefs->GetReferencePosition());
-  own.SetTextMode(prefs->GetTextMode());
-  own.SetSourceFlag(prefs->GetSourceFlag());
+  own.SetNumber1(prefs->GetNumber1());
+  own.SetOption2(prefs->GetOption2());
+  own.SetNumber2(prefs->GetNumber2());
+  own.SetOption5(prefs->GetOption5());
+  own.CopyStoresSelection(prefs->GetStoresSelection());
+  own.SetOption3(prefs->GetOption3());
+  own.SetReferencePosition(&prefs->GetReferencePosition());
+  own.SetNumber3(prefs->GetNumber3());
+  own.SetOption6(prefs->GetOption6());
   own.SetCountryCode(prefs->GetCountryCode());
   TQ7_ASSERT_TEXT(!prefs->SearchContacts(), "false == aPrefSet->SearchContacts()");
   for (int i = 0; i < own.GetStoresSelection().GetStoreCount(); ++i) AddSelectedStore(i);
@@ -385,10 +385,10 @@ uint32 CAtomicSearchObj::GetDatasetFlags(int32* resultKinds) const {
   uint32 flags = 0;
   int32 kinds = 0;
   if (m_pPreferences) {
-    if (m_pPreferences->SearchAddresses()) flags |= 1, kinds |= 7;
+    if (m_pPreferences->GetOption2()) flags |= 1, kinds |= 7;
     if (m_pPreferences->SearchContacts()) flags |= 8, kinds |= 32;
-    if (m_pPreferences->SearchPOIs()) flags |= 2, kinds |= 8;
-    if (m_pPreferences->SearchWorldCities()) flags |= 4, kinds |= 16;
+    if (m_pPreferences->GetOption5()) flags |= 2, kinds |= 8;
+    if (m_pPreferences->GetOption3()) flags |= 4, kinds |= 16;
   }
   if (resultKinds) *resultKinds = kinds;
   return flags;
@@ -400,9 +400,9 @@ bool CAtomicSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 scenar
   TSearchInput& in = m_input;
   in.state = 1;
   in.type = type;
-  if (type == 5) in.reverseOptions = m_pPreferences->SearchAddresses() ? 2 : 4;
+  if (type == 5) in.reverseOptions = m_pPreferences->GetOption2() ? 2 : 4;
   in.datasetFlags = datasetFlags;
-  in.datasetLimit = m_pPreferences->GetDatasetLimit();
+  in.datasetLimit = m_pPreferences->GetNumber2();
   in.query.Assign(text && text->GetBuffer() ? text->GetBuffer() : u"");
   if (m_countryCode.GetLength() > 0) {
     char buffer[64];
@@ -414,7 +414,7 @@ bool CAtomicSearchObj::BuildInput(int32 type, uint32 datasetFlags, uint32 scenar
   if (type == 0) in.type = int32((scenario * 16) & 0xFF0);
   in.poiCategories = m_poiCategories;
   in.scenario = uint16(scenario);
-  in.options = uint8(0x22 | (m_pPreferences->GetOptionA() ? 0x04 : 0));
+  in.options = uint8(0x22 | (m_pPreferences->GetOption1() ? 0x04 : 0));
   CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
   if (scene) {
     scene->GetLanguage(in.languageA, true);
@@ -494,7 +494,7 @@ bool CAtomicSearchObj::SearchText(const tq7Api::IString* text) {
     m_nError = -15;
     return false;
   }
-  return StartSearch(eModeText, kinds, empty ? 1 : 0, flags, m_pPreferences->GetTextMode() == 1 ? 1 : 0, text, x,
+  return StartSearch(eModeText, kinds, empty ? 1 : 0, flags, m_pPreferences->GetNumber3() == 1 ? 1 : 0, text, x,
                      y, -15);
 }
 
@@ -674,7 +674,7 @@ bool CAtomicSearchObj::Execute(int32 step) {
 
 bool CAtomicSearchObj::TimedOut() const {
   const int64 elapsed = (NowMicroseconds() - m_start.GetValue()) / 1000000;
-  return m_pPreferences && elapsed > m_pPreferences->GetTimeout();
+  return m_pPreferences && elapsed > m_pPreferences->GetNumber1();
 }
 
 void CAtomicSearchObj::CancelSearch(int32 reason, int32 error) {
@@ -909,7 +909,7 @@ bool CAtomicGuidedSearchOffObj::GuidedSearch(const tq7Api::IString* text, int32 
     m_nError = -15;
     return false;
   }
-  uint32 kind = m_pPreferences->SearchAddresses() ? 1 : m_pPreferences->SearchPOIs() ? 2 : 1;
+  uint32 kind = m_pPreferences->GetOption2() ? 1 : m_pPreferences->GetOption5() ? 2 : 1;
   TSearchInput& in = m_input;
   in.addressStep[TSearchInput::eLocationCode] = -1;
   bool fallback = false;
@@ -1182,7 +1182,7 @@ bool CAtomicGuidedSearchOnlineObj::GuidedSearch(const tq7Api::IString* text, int
     return false;
   }
   NotifyStart(false);
-  uint32 kind = m_pPreferences->SearchAddresses() ? 1 : m_pPreferences->SearchPOIs() ? 2 : 1;
+  uint32 kind = m_pPreferences->GetOption2() ? 1 : m_pPreferences->GetOption5() ? 2 : 1;
   TSearchInput& in = m_input;
   in.addressStep[TSearchInput::eLocationCode] = -1;
   bool fallback = false;

@@ -2,6 +2,8 @@
 // values of one search with the landmark stores and categories it covers,
 // the selection made with the client's landmark store manager.
 #pragma once
+#include "Engine/ApiImpl/LandmarkValues.h"
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/SockSerializable.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
@@ -14,41 +16,48 @@ namespace tq7ApiImpl {
 class TGeocodingPreferencesImpl : public tq7Api::ISearchPreferences, public ISockSerializable, public tq7Alloc {
  public:
   enum : int32 { kDefaultMaxResults = 40, kNoLimit = 0x7FFFFFFF };
-  explicit TGeocodingPreferencesImpl(tq7Api::ILandmarkStoreManager* storeManager) : m_selection(storeManager) {}
+  explicit TGeocodingPreferencesImpl(tq7Api::ILandmarkStoreManager* storeManager) : m_StoresSelection(storeManager) {}
   TGeocodingPreferencesImpl(const TGeocodingPreferencesImpl&) = delete;
   TGeocodingPreferencesImpl& operator=(const TGeocodingPreferencesImpl&) = delete;
 
-  int32 GetMaxResults() const override { return m_maxResults; }
-  void SetMaxResults(int32 value) override { m_maxResults = value; }
-  bool GetOptionA() const override { return m_optionA; }
-  void SetOptionA(bool value) override { m_optionA = value; }
-  int32 GetTimeout() const override { return m_timeout; }
-  void SetTimeout(int32 seconds) override { m_timeout = seconds; }
-  bool SearchAddresses() const override { return m_addresses; }
-  void SetSearchAddresses(bool value) override { m_addresses = value; }
-  bool SearchContacts() const override { return m_contacts; }
-  void SetSearchContacts(bool value) override { m_contacts = value; }
-  bool SearchWorldCities() const override { return m_worldCities; }
-  void SetSearchWorldCities(bool value) override { m_worldCities = value; }
-  bool GetOptionB() const override { return m_optionB; }
-  void SetOptionB(bool value) override { m_optionB = value; }
-  bool SearchPOIs() const override { return m_pois; }
-  void SetSearchPOIs(bool value) override { m_pois = value; }
-  tq7Api::ILandmarkStoresSelection& GetStoresSelection() const override { return m_selection; }
-  const tq7Api::IString& GetText() const override { return m_text; }
-  void SetText(const tq7Api::IString& text) override { m_text.Assign(text.GetBuffer(), text.GetLength()); }
-  const tq7Api::ICoordinates& GetReferencePosition() const override { return m_reference; }
-  void SetReferencePosition(const tq7Api::ICoordinates& position) override { m_reference.Assign(position); }
-  bool GetSourceFlag() const override { return m_source; }
-  void SetSourceFlag(bool value) override { m_source = value; }
-  int32 GetDatasetLimit() const override { return m_datasetLimit; }
-  void SetDatasetLimit(int32 value) override {
-    if (value >= 0) m_datasetLimit = value;
+  int32 GetMaxResults() const override { return m_MaxResults; }
+  void SetMaxResults(int32 value) override { m_MaxResults = value; }
+  bool GetOption1() const override { return m_Option1; }
+  void SetOption1(bool value) override { m_Option1 = value; }
+  int32 GetNumber1() const override { return m_Number1; }
+  void SetNumber1(int32 seconds) override { m_Number1 = seconds; }
+  bool GetOption2() const override { return m_Option2; }
+  void SetOption2(bool value) override { m_Option2 = value; }
+  bool SearchContacts() const override { return m_SearchContacts; }
+  void SetSearchContacts(bool value) override { m_SearchContacts = value; }
+  bool GetOption3() const override { return m_Option3; }
+  void SetOption3(bool value) override { m_Option3 = value; }
+  bool GetOption4() const override { return m_Option4; }
+  void SetOption4(bool value) override { m_Option4 = value; }
+  bool GetOption5() const override { return m_Option5; }
+  void SetOption5(bool value) override { m_Option5 = value; }
+  tq7Api::ILandmarkStoresSelection& GetStoresSelection() const override { return m_StoresSelection; }
+  void GetText(tq7Api::IString& out) const override { out.Assign(m_Text.GetBuffer(), m_Text.GetLength()); }
+  void SetText(const tq7Api::IString& text) override { m_Text.Assign(text.GetBuffer(), text.GetLength()); }
+  const tq7Api::ICoordinates& GetReferencePosition() const override { return m_ReferencePosition; }
+  void SetReferencePosition(const tq7Api::ICoordinates* position) override {
+    if (position)
+      m_ReferencePosition.Assign(*position);
+    else
+      m_ReferencePosition = TCoordinates();
   }
-  int32 GetTextMode() const override { return m_textMode; }
-  void SetTextMode(int32 value) override { m_textMode = value; }
-  const tq7Api::IString& GetCountryCode() const override { return m_countryCode; }
-  void SetCountryCode(const tq7Api::IString& code) override { m_countryCode.Assign(code.GetBuffer(), code.GetLength()); }
+  void SetOption6(bool value) override { m_Option6 = value; }
+  bool GetOption6() const override { return m_Option6; }
+  void SetNumber2(int32 value) override {
+    if (value >= 0) m_Number2 = value;
+  }
+  int32 GetNumber2() const override { return m_Number2; }
+  void SetNumber3(int32 value) override { m_Number3 = value; }
+  int32 GetNumber3() const override { return m_Number3; }
+  const tq7Api::IString& GetCountryCode() const override { return m_Text2; }
+  void SetCountryCode(const tq7Api::IString& code) override { m_Text2.Assign(code.GetBuffer(), code.GetLength()); }
+  void SetOption7(bool value) { m_Option7 = value; }
+  bool GetOption7() const { return m_Option7; }
 
   // The stream form (11 bytes): the exact-match option (byte), the maximum
   // of results and the time limit (32-bit each), the address and the
@@ -60,24 +69,32 @@ class TGeocodingPreferencesImpl : public tq7Api::ISearchPreferences, public ISoc
   // Makes this selection the other's: stores the other lacks go, stores
   // this one lacks come with their categories one by one (stores in both
   // keep theirs). 0, or the first failed addition's code.
-  int32 CopySelection(tq7Api::ILandmarkStoresSelection& other);
+  int32 CopyStoresSelection(tq7Api::ILandmarkStoresSelection& other);
 
  private:
-  int32 m_maxResults = kDefaultMaxResults;
-  bool m_optionA = false;
-  int32 m_timeout = kNoLimit;
-  bool m_addresses = true;
-  bool m_contacts = false;
-  bool m_worldCities = false;
-  bool m_optionB = false;
-  bool m_pois = false;
-  mutable TLandmarkStoresSelection m_selection;
-  TStringImpl m_text;
-  TCoordinates m_reference;
-  bool m_source = false;
-  int32 m_datasetLimit = kNoLimit;
-  int32 m_textMode = 0;
-  TStringImpl m_countryCode;
+  int32 m_Number1 = kNoLimit;
+  bool m_Option1 = false;
+  int32 m_MaxResults = kDefaultMaxResults;
+  bool m_Option2 = false;
+  bool m_SearchContacts = false;
+  bool m_Option3 = false;
+  bool m_Option4 = false;
+  TStringImpl m_Text;
+  mutable TLandmarkStoresSelection m_StoresSelection;
+  // The route, the address and the two numbers after them travel with the
+  // preferences for the search service; no operation here reads them.
+  CRouteImpl m_Route;
+  int32 m_Number3 = 0;
+  // The country code of a free-text search.
+  TStringImpl m_Text2;
+  TAddressInfoImpl m_AddressInfo;
+  int32 m_Values[2] = {0, 0};
+  int32 m_Number2 = kNoLimit;
+  bool m_Unused = false;
+  bool m_Option5 = false;
+  bool m_Option7 = false;
+  bool m_Option6 = false;
+  TCoordinates m_ReferencePosition;
 };
 
 }  // namespace tq7ApiImpl

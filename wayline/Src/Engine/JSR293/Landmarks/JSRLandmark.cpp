@@ -192,7 +192,7 @@ void CJSRLandmark::Copy(const tq7Api::ILandmark& otherI, bool identity, bool fla
   m_address = other.m_address;
   m_additional = other.m_additional;
   m_time.Copy(other.m_time);
-  m_contacts.Copy(other.m_contacts);
+  m_contacts.Assign(other.m_contacts);
   other.GetExtraTexts(m_extraTexts);
   poiType = other.poiType;
   value1 = other.value1;
@@ -280,12 +280,7 @@ int32 CJSRLandmark::Serialize(tq7PStream& s, int version) const {
   if (!m_address.Serialize(s)) return 0;
   if (!WriteString(s, m_additional)) return 0;
   if (!m_time.Serialize(s)) return 0;
-  if (!TQ7WriteCompactInt(s, int32(m_contacts.GetCount()), false)) return 0;
-  for (uint32 i = 0; i < m_contacts.GetCount(); ++i) {
-    if (!WriteString(s, *m_contacts.GetLabel(i)) || !WriteString(s, *m_contacts.GetValue(i)) ||
-        !TQ7WriteCompactInt(s, m_contacts.GetKind(i), false))
-      return 0;
-  }
+  if (!m_contacts.Serialize(s)) return 0;
   if (m_pEntrances) {
     if (!m_pEntrances->Serialize(s)) return 0;
   } else if (!s.WriteUInt8(0)) {
@@ -320,14 +315,7 @@ int32 CJSRLandmark::Deserialize(tq7PStream& s, int version) {
   }
   if (!ReadString(s, m_additional)) return 0;
   if (!m_time.Deserialize(s)) return 0;
-  uint32 contacts;
-  if (!TQ7ReadCompactInt(s, &contacts, false)) return 0;
-  for (uint32 i = 0; i < contacts; ++i) {
-    TStringImpl label, value;
-    uint32 k;
-    if (!ReadString(s, label) || !ReadString(s, value) || !TQ7ReadCompactInt(s, &k, false)) return 0;
-    if (m_contacts.Add(label, value, int32(k)) != 0) return 0;
-  }
+  if (!m_contacts.Deserialize(s)) return 0;
   if (!v20) {
     CEntranceLocations read;
     if (!read.Deserialize(s)) return 0;

@@ -103,7 +103,7 @@ class CJSRLandmark : public tq7Api::ILandmark, public dbrecord, public tq7Alloc 
   void SetTimeStamp(const tq7Api::ITime& t) override { m_time.Copy(t); }
   tq7Api::IContactInfo& GetContactInfo() override { return m_contacts; }
   const tq7Api::IContactInfo& GetContactInfo() const override { return m_contacts; }
-  void SetContactInfo(const tq7Api::IContactInfo& info) override { m_contacts.Copy(info); }
+  void SetContactInfo(const tq7Api::IContactInfo& info) override { m_contacts.Assign(info); }
   void GetExtraTexts(tq7Api::IList<tq7Api::IString>& out) const override;
   void SetExtraTexts(const tq7Api::IList<tq7Api::IString>& texts) override;
   void Release() override { delete this; }

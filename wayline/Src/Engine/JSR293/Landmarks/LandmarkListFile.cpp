@@ -40,11 +40,11 @@ bool WriteRecord(tq7PStream& s, const CJSRLandmark& l) {
       !s.WriteInt64(l.GetTimeValue()))
     return false;
   const tq7Api::IContactInfo& contacts = l.GetContactInfo();
-  if (!s.WriteInt32(int32(contacts.GetCount()))) return false;
-  for (uint32 i = 0; i < contacts.GetCount(); ++i) {
+  if (!s.WriteInt32(int32(contacts.Count()))) return false;
+  for (int i = 0; i < contacts.Count(); ++i) {
     // The kind is kept in one byte (kinds in use are 0 to 2).
-    if (!s.WriteInt8(int8(contacts.GetKind(i))) || !WriteText(s, *contacts.GetValue(i)) ||
-        !WriteText(s, *contacts.GetLabel(i)))
+    if (!s.WriteInt8(int8(contacts.GetType(i))) || !WriteText(s, contacts.GetValue(i)) ||
+        !WriteText(s, contacts.GetLabel(i)))
       return false;
   }
   const auto& texts = l.GetExtraTextList();
@@ -115,7 +115,7 @@ int32 ReadRecord(tq7PStream& s, CJSRLandmark& l) {
     if (!s.ReadInt8(&kind)) return -6;
     if (int32 r = ReadText(s, text)) return r;
     if (int32 r = ReadText(s, label)) return r;
-    if (int32 r = l.GetContactInfo().Add(label, text, kind)) return r;
+    if (int32 r = l.GetContactInfo().AddField(kind, text, label)) return r;
   }
   if (!s.ReadInt32(&count)) return -6;
   auto& texts = l.GetExtraTextList();

@@ -49,9 +49,9 @@ bool KnownLatitude(double v) { return std::isfinite(v) && std::fabs(v) <= 90.0; 
 bool KnownLongitude(double v) { return std::isfinite(v) && std::fabs(v) <= 180.0; }
 
 bool FirstContact(const tq7Api::IContactInfo& c, int32 kind, tq7PWString& out) {
-  for (uint32 i = 0; i < c.GetCount(); ++i) {
-    if (c.GetKind(i) != kind) continue;
-    const tq7Api::IString* v = c.GetValue(i);
+  for (int i = 0; i < c.Count(); ++i) {
+    if (c.GetType(i) != kind) continue;
+    const tq7Api::IString* v = &c.GetValue(i);
     if (!v || v->GetLength() == 0) return false;
     out = v->GetBuffer();
     return true;
@@ -362,9 +362,9 @@ bool CLmxTextElement::Apply(ILmxElement* parent, CLmxLandmark& l) {
       }
       return p == kLandmarkCollection || Fail(__LINE__);
     case kPhoneNumber:
-      return p == kAddressInfo && l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"PHONE NUMBER"), value, 0) == 0;
+      return p == kAddressInfo && l.GetContactInfo().AddField(0, value, tq7ApiImpl::TStringImpl(u"PHONE NUMBER")) == 0;
     case kUrl:
-      return p == kMediaLink && l.GetContactInfo().Add(tq7ApiImpl::TStringImpl(u"URL"), value, 2) == 0;
+      return p == kMediaLink && l.GetContactInfo().AddField(2, value, tq7ApiImpl::TStringImpl(u"URL")) == 0;
     case kMime:
       return true;
     default:

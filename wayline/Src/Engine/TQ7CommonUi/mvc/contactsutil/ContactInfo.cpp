@@ -96,13 +96,11 @@ TResult CContactInfo::addField(const ContactField field, const tq7Api::IString& 
     CJSRLandmark& group = GroupPlace();
     if (m_places.Count() > 0) {
       for (int32 i = 0; i < m_places.Count(); ++i)
-        if (CJSRLandmark* p = m_places.At(i)) p->GetContactInfo().Add(label, text, kind);
+        if (CJSRLandmark* p = m_places.At(i)) p->GetContactInfo().AddField(label, text, kind);
       const tq7Api::IContactInfo& first = m_places.At(0)->GetContactInfo();
-      group.GetContactInfo().Clear();
-      for (uint32 i = 0; i < first.GetCount(); ++i)
-        group.GetContactInfo().Add(*first.GetLabel(i), *first.GetValue(i), first.GetKind(i));
+      group.GetContactInfo().Assign(first);
     } else {
-      group.GetContactInfo().Add(label, text, kind);
+      group.GetContactInfo().AddField(label, text, kind);
     }
     return 0;
   }

@@ -84,11 +84,11 @@ void EditFavouriteFormController::buildRows() {
   // The last non-empty entry of each kind is shown.
   tq7PWString phone, link(u"http://");
   const tq7Api::IContactInfo& contacts = m_landmark->GetContactInfo();
-  for (uint32 i = 0; i < contacts.GetCount(); ++i) {
-    const tq7Api::IString* v = contacts.GetValue(i);
+  for (int i = 0; i < contacts.Count(); ++i) {
+    const tq7Api::IString* v = &contacts.GetValue(i);
     if (!v || v->GetLength() == 0) continue;
-    if (contacts.GetKind(i) == kPhoneKind) phone = Units(*v);
-    if (contacts.GetKind(i) == kLinkKind) link = Units(*v);
+    if (contacts.GetType(i) == kPhoneKind) phone = Units(*v);
+    if (contacts.GetType(i) == kLinkKind) link = Units(*v);
   }
   addGroup(u"", u"", false, false, true);
   row(2, true, kPhone, phone.GetString());
@@ -125,11 +125,11 @@ void EditFavouriteFormController::setContact(int32 kind, int32 labelId, const tq
   };
   std::vector<Entry> entries;
   bool replaced = false;
-  for (uint32 i = 0; i < contacts.GetCount(); ++i) {
+  for (int i = 0; i < contacts.Count(); ++i) {
     Entry e;
-    if (const tq7Api::IString* l = contacts.GetLabel(i)) e.label.Assign(*l);
-    if (const tq7Api::IString* v = contacts.GetValue(i)) e.value.Assign(*v);
-    e.kind = contacts.GetKind(i);
+    e.label.Assign(contacts.GetLabel(i));
+    e.value.Assign(contacts.GetValue(i));
+    e.kind = contacts.GetType(i);
     if (!replaced && e.kind == kind) {
       e.label.Assign(tq7ApiImpl::TStringImpl(GetLocalizedString(labelId).GetString()));
       e.value.Assign(text);
@@ -145,7 +145,7 @@ void EditFavouriteFormController::setContact(int32 kind, int32 labelId, const tq
     entries.push_back(e);
   }
   contacts.Clear();
-  for (const Entry& e : entries) contacts.Add(e.label, e.value, e.kind);
+  for (const Entry& e : entries) contacts.AddField(e.kind, e.value, e.label);
 }
 
 int32 EditFavouriteFormController::nameFault(tq7Api::ITQ7CommonUiLandmarkStore& store, const tq7Api::IString& name) {

@@ -44,8 +44,8 @@ std::u16string Units(const tq7Api::IString& s) { return std::u16string(s.GetBuff
 // The first contact entry of that kind, or null.
 const tq7Api::IString* Contact(const tq7Api::ILandmark& place, int32 kind) {
   const tq7Api::IContactInfo& c = place.GetContactInfo();
-  for (uint32 i = 0; i < c.GetCount(); ++i)
-    if (c.GetKind(i) == kind && c.GetValue(i)) return c.GetValue(i);
+  for (int i = 0; i < c.Count(); ++i)
+    if (c.GetType(i) == kind) return &c.GetValue(i);
   return nullptr;
 }
 std::u16string ContactText(const tq7Api::ILandmark& place, int32 kind) {

@@ -31,11 +31,11 @@ bool LocationDetailsListModel::initialize() {
   bool web = false;
   if (place) {
     const tq7Api::IContactInfo& contacts = place->GetContactInfo();
-    for (uint32 i = 0; i < contacts.GetCount(); ++i) {
-      const tq7Api::IString* v = contacts.GetValue(i);
+    for (int i = 0; i < contacts.Count(); ++i) {
+      const tq7Api::IString* v = &contacts.GetValue(i);
       if (!v || v->GetLength() == 0) continue;
-      if (contacts.GetKind(i) == 0 && phone.empty()) phone.assign(v->GetBuffer(), size_t(v->GetLength()));
-      if (contacts.GetKind(i) == 2) web = true;
+      if (contacts.GetType(i) == 0 && phone.empty()) phone.assign(v->GetBuffer(), size_t(v->GetLength()));
+      if (contacts.GetType(i) == 2) web = true;
     }
   }
   const struct {
