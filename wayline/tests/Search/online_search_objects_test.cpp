@@ -79,6 +79,7 @@ class OnlineSearchObjectsTest : public wayline_test::ProductHost {
     prefs->SetReferencePosition(&reference);
     prefs->SetMaxResults(10);
     prefs->SetOption6(false);  // online when the engine is
+    prefs->SetOption2(true);   // addresses too
   }
   void TearDown() override {
     if (list) list->Release();

@@ -96,6 +96,7 @@ class SearchObjectsTest : public wayline_test::ProductHost {
     const tq7ApiImpl::TCoordinates reference(kLat, kLon, 0);
     prefs->SetReferencePosition(&reference);
     prefs->SetMaxResults(10);
+    prefs->SetOption2(true);  // addresses too
     api = Manager()->GetJSRServer()->GetClient()->GetGeocodingService()->GetSearchApi();
   }
   // The world map of the seven cities around Andorra on both storages.
