@@ -139,7 +139,8 @@ void CacheSeeds() {
       if (!cache.Open(l.count, l.chunkSize, wide.c_str(), true)) continue;
       uint32 id = 1;
       for (uint32 size : l.streams) {
-        CStreamsCache::CWriter* w = cache.CreateStream(id++, tq7PTime(int64(id) * 1000));
+        const uint32 streamId = id++;
+        CStreamsCache::CWriter* w = cache.CreateStream(streamId, tq7PTime(int64(streamId) * 1000));
         if (!w) continue;
         const Bytes bytes = streams_test::SampleBytes(size, id);
         w->Write(bytes.data(), uint32(bytes.size()));

@@ -46,9 +46,10 @@ run_target() {
 }
 export -f run_target
 export runs_dir
-# Every target is single-threaded: they run side by side, at most one per two
-# cores (and no more than eight, each may take up to its memory limit).
-jobs=$(( $(nproc) / 2 )); [ "$jobs" -lt 1 ] && jobs=1; [ "$jobs" -gt 8 ] && jobs=8
+# Every target is single-threaded: they run side by side, one per core (and no
+# more than eight, each may take up to its memory limit). Nothing else runs
+# beside this suite.
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8
 grep -v '^[[:space:]]*$' "$build/fuzz/targets.txt" | xargs -P "$jobs" -L 1 bash -c 'run_target "$@"' _ || true
 status=0
 while read -r name _; do

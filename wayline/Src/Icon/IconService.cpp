@@ -42,20 +42,6 @@ bool ConvertInto(tq7POffscreen& dest, const tq7POffscreen& source) {
 // Bits per pixel of a bitmap's colour-depth code (0 = 24, 1 = 16, 2 = 32).
 int32 BitmapBits(int32 format) { return format == 1 ? 16 : format == 2 ? 32 : 24; }
 
-// Describes caller memory of width x height at bits per pixel with rows of
-// rowLength bytes; false when the rows are too short for the pixels.
-bool DescribeMemory(TOffscreenInfo& info, int32 width, int32 height, int32 bits, int32 rowLength) {
-  if (width <= 0 || height <= 0 || rowLength < RowBytes(width, bits) || rowLength > 0xFFFF) return false;
-  std::memset(&info, 0, sizeof(info));
-  info.nWidth = width;
-  info.nHeight = height;
-  info.ColorDepth = bits;
-  // 16-bit client pixels are 5-6-5 with red in the top bits.
-  const uint32 type = bits == 16 ? tq7POffscreen::clrTypeBGR : tq7POffscreen::clrTypeRGB;
-  info.nData = type << 16 | uint32(rowLength);
-  return true;
-}
-
 }  // namespace
 
 Service* InstalledService() {
@@ -67,7 +53,7 @@ bool Service::CopyIntoBitmap(IBitmap& bitmap, const tq7POffscreen& source) {
   TOffscreenInfo info;
   const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight();
   if (!bitmap.GetBits() || source.GetWidth() != w || source.GetHeight() != h ||
-      !DescribeMemory(info, w, h, BitmapBits(bitmap.GetFormat()), bitmap.GetRowLength()))
+      !DescribeClientPixels(info, w, h, BitmapBits(bitmap.GetFormat()), bitmap.GetRowLength()))
     return false;
   tq7POffscreen target;
   target.Attach(bitmap.GetBits(), info);
@@ -175,7 +161,7 @@ int32 Service::DrawIcon(tq7POffscreen& image, const IIcon& icon) {
 
 int32 Service::DrawIcon(uint32 id, void* bits, int32 width, int32 height, int32 depth, int32 rowLength) {
   TOffscreenInfo info;
-  if (!bits || !DescribeMemory(info, width, height, depth, rowLength)) return -1;
+  if (!bits || !DescribeClientPixels(info, width, height, depth, rowLength)) return -1;
   work.Attach(bits, info);
   const int32 r = DrawIcon(work, IconImpl(id));
   work.Attach(nullptr, info);
@@ -194,7 +180,7 @@ int32 Service::RenderIcon(IBitmap& bitmap, const IIcon& icon, bool blend) {
   if (!base) return -1;
   const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight(), bits = BitmapBits(bitmap.GetFormat());
   TOffscreenInfo info;
-  if (!bitmap.GetBits() || !DescribeMemory(info, w, h, bits, bitmap.GetRowLength())) return -1;
+  if (!bitmap.GetBits() || !DescribeClientPixels(info, w, h, bits, bitmap.GetRowLength())) return -1;
   int32 result = 0;
   tq7POffscreen* cached = Lookup(*base, w, h, 32, result);
   if (!cached) return result;
@@ -220,8 +206,8 @@ int32 Service::RenderIconWithMask(IBitmap& colour, IBitmap& mask, const IIcon& i
   if (!base) return -1;
   const int32 w = colour.GetWidth(), h = colour.GetHeight(), bits = BitmapBits(colour.GetFormat());
   TOffscreenInfo colourInfo, maskInfo;
-  if (!colour.GetBits() || !mask.GetBits() || !DescribeMemory(colourInfo, w, h, bits, colour.GetRowLength()) ||
-      !DescribeMemory(maskInfo, w, h, 8, mask.GetRowLength())) {
+  if (!colour.GetBits() || !mask.GetBits() || !DescribeClientPixels(colourInfo, w, h, bits, colour.GetRowLength()) ||
+      !DescribeClientPixels(maskInfo, w, h, 8, mask.GetRowLength())) {
     return -1;
   }
   const uint64 key = CacheKey(base->GetId(), w, h, 32);

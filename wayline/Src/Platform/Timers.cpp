@@ -163,7 +163,7 @@ void tq7PEmulTimer::CancelCalls(const void* object) {
 // ---- tq7PSysTimer ----
 
 tq7PSysTimer::tq7PSysTimer()
-    : m_id(++g_sysTimerIds), m_period(0), m_time(0), m_active(0), m_inList(false) {}
+    : m_id(++g_sysTimerIds), m_period(0), m_active(0), m_inList(false) {}
 
 tq7PSysTimer::~tq7PSysTimer() {
   m_active = 0;

@@ -99,7 +99,6 @@ class tq7PSysTimer : public tq7PTimer {
  private:
   uint32 m_id;
   uint32 m_period;
-  uint64 m_time;
   uint8 m_active;
   bool m_inList;
 };

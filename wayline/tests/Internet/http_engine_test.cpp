@@ -162,9 +162,11 @@ TEST_F(HttpEngineTest, CancelWithWaitDuringDownload) {
 
 TEST_F(HttpEngineTest, CancelBeforeTheWorkerStartsIsKept) {
   HttpEngine engine;
+  // A slow reply (its bytes 200 ms apart), so that the request cannot end
+  // before the cancel however late this thread runs again.
   for (int i = 0; i < 10; ++i) {
     Recorder r;
-    ASSERT_EQ(0, engine.Get(Url("/bytes?n=10"), &r, 0));
+    ASSERT_EQ(0, engine.Get(Url("/bytes?n=10&step=1&delay=200"), &r, 0));
     engine.Cancel(0, -3);
     ASSERT_TRUE(r.Wait());
     EXPECT_EQ(-3, r.result) << i;

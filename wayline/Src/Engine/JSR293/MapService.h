@@ -442,6 +442,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The shown routes changed: the scene shows routes, the map is redrawn
   // (with a rendering context; the service is made current for it).
   void OnRoutesChanged();
+  // The landmark-category forms of the two calls stay callable beside the routes' ones.
+  using TLandmarkStoresSelection::IObserver::OnItemAdded;
+  using TLandmarkStoresSelection::IObserver::OnItemRemoved;
   void OnItemAdded(tq7ApiImpl::CRouteImpl*) override { OnRoutesChanged(); }
   // A shown route's display values or place changed: as a route added.
   void OnShownRoutesUpdated() { OnRoutesChanged(); }

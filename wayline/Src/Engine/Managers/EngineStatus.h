@@ -29,7 +29,6 @@ struct TEngineStatus : public tq7Alloc {
  private:
   int32 m_code = 0;
   int32 m_index = -1;
-  int32 m_spare = -1;
   tq7PWString m_message;
 };
 

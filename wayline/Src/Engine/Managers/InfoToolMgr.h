@@ -320,7 +320,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   bool BuildAvoidRects(const vec2i& iconScreen);
   static bool IsShownLandmarkLayer(int32 layer);
 
-  CEngine* m_pEngine;
+  [[maybe_unused]] CEngine* m_pEngine;
   IInfoToolHost* m_pHost = nullptr;
   IInfoToolHost m_plainHost;
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> m_landmarks;
@@ -337,7 +337,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   tq7std::vector<recti> m_avoidRects;
   recti m_rcBubble;
   uint8 m_bStreetPicked = 0;
-  int32 m_nPoiPickResult = 0;
+  [[maybe_unused]] int32 m_nPoiPickResult = 0;
   recti m_rcPicked;
   int32 m_nPickCount = 0;
   int32 m_bPulseOn = 0;

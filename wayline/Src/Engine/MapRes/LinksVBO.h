@@ -50,7 +50,6 @@ class CLinksVBO : public CMapVBO, public tq7Alloc, public IOpenGLStatus {
   uint32 m_offset[kArrays][kClasses + 1] = {};
   uint32 m_ids[kArrays] = {0, 0, 0};
   bool m_compact = false;
-  bool m_markedShown = false;
   int32 m_originX = 0, m_originY = 0;  // tile corner x 32 (+ 31744 when compact)
   CLineTables m_tables;
   vec2i* m_pWork[2] = {nullptr, nullptr};

@@ -83,5 +83,4 @@ class CRouteLabel : public IOpenGLStatus, public tq7Alloc {
   int32 m_texture = -1;
   int32 m_routeIndex;
   float m_extentU = 0, m_extentV = 0;
-  bool m_boxStyle = true;
 };

@@ -27,16 +27,7 @@ int32 FormatBits(int32 format) { return format == 2 ? 32 : format == 1 ? 16 : fo
 // are too short.
 bool Wrap(tq7Api::IBitmap& bitmap, tq7POffscreen& target, TOffscreenInfo& info) {
   const int32 w = bitmap.GetWidth(), h = bitmap.GetHeight(), bits = FormatBits(bitmap.GetFormat());
-  const int32 row = bitmap.GetRowLength();
-  if (!bits || w <= 0 || h <= 0 || !bitmap.GetBits() || row > 0xFFFF || int64(row) < (int64(w) * bits + 7) / 8)
-    return false;
-  std::memset(&info, 0, sizeof(info));
-  info.nWidth = w;
-  info.nHeight = h;
-  info.ColorDepth = bits;
-  // 16-bit client pixels are 5-6-5 with red in the top bits.
-  const uint32 type = bits == 16 ? tq7POffscreen::clrTypeBGR : tq7POffscreen::clrTypeRGB;
-  info.nData = type << 16 | uint32(row);
+  if (!bitmap.GetBits() || !DescribeClientPixels(info, w, h, bits, bitmap.GetRowLength())) return false;
   target.Attach(bitmap.GetBits(), info);
   return true;
 }

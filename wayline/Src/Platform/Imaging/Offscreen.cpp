@@ -67,6 +67,17 @@ inline void EntryRGB(uint32 e, bool bgr, int32& r, int32& g, int32& b) {
 }
 }  // namespace
 
+bool DescribeClientPixels(TOffscreenInfo& info, int32 width, int32 height, int32 bits, int32 rowLength) {
+  if (width <= 0 || height <= 0 || bits <= 0 || rowLength > 0xFFFF || rowLength < RowBytes(width, bits)) return false;
+  std::memset(&info, 0, sizeof(info));
+  info.nWidth = width;
+  info.nHeight = height;
+  info.ColorDepth = bits;
+  const uint32 type = bits == 16 ? tq7POffscreen::clrTypeBGR : tq7POffscreen::clrTypeRGB;
+  info.nData = type << 16 | uint32(rowLength);
+  return true;
+}
+
 int32 TOffscreenInfo::GetLinePadding() const {
   int64 bytes = RowBytes(nWidth, ColorDepth);
   int32 align = GetAlignment();

@@ -62,6 +62,11 @@ struct TPixelConversion {
 // Converts rows x columns pixels; both pointers are advanced.
 bool ConvertPixels(TPixelConversion& conv);
 
+// Describes caller memory of width x height pixels at bits per pixel with
+// rows of rowLength bytes (16-bit pixels are 5-6-5 with red in the top
+// bits); false when the size is empty or the rows cannot hold the pixels.
+bool DescribeClientPixels(TOffscreenInfo& info, int32 width, int32 height, int32 bits, int32 rowLength);
+
 class tq7POffscreen : public tq7Alloc {
  public:
   enum PTypes { ptSystem = 0, ptMemory = 1 };

@@ -684,7 +684,6 @@ class StructureDecoderCore : public AbstractStructureDecoder {
   AbstractDecoder* m_skipper = nullptr;
   AbstractDecoder* m_dropped = nullptr;
   bool m_bindNow;
-  bool m_bound = false;
 
  protected:
   uint8 m_typeState = 0;

@@ -185,9 +185,9 @@ class CListImpl : public Base, public tq7Alloc {
     return 1;
   }
   // Exchanges two elements (nothing is told: no element came or went).
-  void Swap(int a, int b) {
-    if (!InRange(a) || !InRange(b)) return;
-    std::swap(m_List[uint32(a)], m_List[uint32(b)]);
+  void Swap(uint32 a, uint32 b) {
+    if (a >= m_List.size() || b >= m_List.size()) return;
+    std::swap(m_List[a], m_List[b]);
   }
   uint32 Capacity() const { return m_List.capacity(); }
   // Exchanges the elements and the observers of two lists (nothing is told).

@@ -17,9 +17,8 @@
 // What the reader reports, made into items and icons of one tile.
 class CTrafficManager::TTileSink : public ITrafficTileSink {
  public:
-  TTileSink(CTrafficManager& manager, TOverlayItemList& items, TOverlayIconList& icons, CQTreeNode* node,
-            bool detailed)
-      : m(manager), items(items), icons(icons), node(node), detailed(detailed) {}
+  TTileSink(CTrafficManager& manager, TOverlayItemList& items, TOverlayIconList& icons, CQTreeNode* node)
+      : m(manager), items(items), icons(icons), node(node) {}
 
   bool OnLinkGroup(const TTrafficRecordInfo& r, int32 kind, const TTrafficDecodedLink* links, uint32 count,
                    uint8 roadClass, uint32 linkBase, bool first) override {
@@ -83,7 +82,6 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
   TOverlayItemList& items;
   TOverlayIconList& icons;
   CQTreeNode* node;
-  bool detailed;
 };
 
 bool CTrafficManager::CreateTrafficItem(TOverlayItemList& list, uint32 colour, uint8 roadClass, bool detailed,
@@ -200,7 +198,7 @@ bool CTrafficManager::ParseSection(tq7PBinMem& stream, uint32 count, TOverlayIte
   recti rect;
   m_definition->GetTileRect(x, y, level, rect);
   TOverlayIconList noIcons;
-  TTileSink sink(*this, items, icons ? *icons : noIcons, node, detailed);
+  TTileSink sink(*this, items, icons ? *icons : noIcons, node);
   const uint8* data = stream.GetData();
   if (!data || stream.GetPosition() > stream.GetSize()) return false;
   const uint8* pos = data + stream.GetPosition();

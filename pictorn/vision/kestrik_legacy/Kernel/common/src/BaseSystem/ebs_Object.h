@@ -8,6 +8,8 @@
 #include "ebs_ClassId.h"
 #include "esm_IOType.h"
 
+#include <type_traits>
+
 class esm_InStream;
 class esm_OutStream;
 class ebs_String;
@@ -42,6 +44,16 @@ public:
 	void toString( ert_String& strA ) const;
 	void fromString( const ert_String& strA );
 };
+
+/** Two objects of one derived class compare through the virtual comparison.
+ *  An exact match for both operands, so that the comparison with the operands
+ *  swapped is no rival to it. */
+template< class T >
+	requires( std::is_base_of_v< ebs_Object, T > && !std::is_same_v< T, ebs_Object > )
+bool operator==( const T& aA, const T& bA )
+{
+	return aA.operator==( static_cast< const ebs_Object& >( bA ) );
+}
 
 /** Counted pointer to an object, with creation by class id. */
 class ebs_ObjectPtr : public ert_TmplPtr< ebs_Object >
