@@ -343,9 +343,9 @@ TEST_F(ListScreensTest, DownloadNoticesReachTheFirstRowOfAnIdProgressReachesEver
   m->OnItemProgressUpdated(4, 77, 40);
   EXPECT_TRUE(v->notices.empty()) << "kinds the model does not take";
   // The shop's notices reload the list.
-  EXPECT_TRUE(m->onShopUpdated());
-  EXPECT_TRUE(m->onShopStatusChanged());
-  EXPECT_TRUE(m->onShopItemsChanged());
+  m->onShopConnected();
+  m->onShopDisconnected();
+  EXPECT_TRUE(m->onShopContentChanged());
   c->destroyNow();
 }
 
