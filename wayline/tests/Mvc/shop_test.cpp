@@ -19,6 +19,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
@@ -414,6 +415,68 @@ TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
   EXPECT_EQ("a@b.c", UiText(c->getSimpleText(0, 0)));
   EXPECT_EQ("x@y.z", UiText(c->getSimpleText(0, 1)));
   EXPECT_EQ("text 633", UiText(c->getSimpleText(0, 2)));
+  c->destroyNow();
+}
+
+// The maps screen: "Maps" holds the Europe folder and Andorra (free),
+// Europe holds Monaco (4.99 EUR); the walk opens the folder and ends with
+// both maps in their letter's chapter.
+TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLetter) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  const std::string root =
+      shop_test::Record("type: 0 id: 2 name: \"Europe\" catalogue_id: \"Europe\" sort_number: 1") +
+      shop_test::Record("type: 3 id: 13 name: \"Andorra\" file_name: \"Andorra.cmap\" price { amount: 0.0004 text: \"EUR\" }");
+  const std::string europe = shop_test::Record(shop_test::MonacoText());
+  ASSERT_TRUE(shop->Script("/shop_list_catalog",
+                           "[" + OnlineServer::Reply(200, root) + ", " + OnlineServer::Reply(200, europe) + "]"));
+  Usable(s);
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(c, mvc::MapsViewController::instance());
+  ASSERT_TRUE(TickFor([&] { return c->maps()->getStep() == MapsModelImpl::kDone; }));
+  wayline_test::RecordingListView* v = dialogs.Last();
+  ASSERT_NE(nullptr, v);
+  v->Read();
+  EXPECT_EQ("text 26", v->title);
+  ASSERT_EQ(2u, v->chapters.size());
+  EXPECT_EQ("A", v->chapters[0].title);
+  EXPECT_EQ("M", v->chapters[1].title);
+  ASSERT_EQ(1u, v->chapters[0].rows.size());
+  ASSERT_EQ(1u, v->chapters[1].rows.size());
+  EXPECT_EQ("Andorra", v->chapters[0].rows[0].text);
+  EXPECT_EQ("Free", v->chapters[0].rows[0].status);
+  EXPECT_EQ("Monaco", v->chapters[1].rows[0].text);
+  EXPECT_EQ("4.99 EUR", v->chapters[1].rows[0].status);
+  EXPECT_TRUE(v->chapters[1].rows[0].actions.empty()) << "not installed: nothing to delete";
+  EXPECT_TRUE(c->isFastScrollEnabled());
+  EXPECT_EQ(2u, Requests("/shop_list_catalog").size()) << "the root and Europe (the root again from the cache)";
+  c->destroyNow();
+  EXPECT_EQ(nullptr, mvc::MapsViewController::existing());
+}
+
+// Offline the filter menu offers all, installed and partial; partial keeps
+// statuses 2 and 3 only, and choosing the chosen row again changes nothing.
+TEST_F(ShopTest, TheMapsFilterMenuOfflineOffersThreeRows) {
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(MapsModelImpl::kDone, c->maps()->getStep()) << "no walk while the shop is not usable";
+  EXPECT_TRUE(c->onHardwareButtonPressed(1));
+  ASSERT_NE(nullptr, c->filterMenu());
+  ASSERT_EQ(3, c->filterMenu()->getItemsCount(0));
+  EXPECT_EQ("text 789", UiText(c->filterMenu()->getSimpleText(0, 0)));
+  EXPECT_EQ("text 790", UiText(c->filterMenu()->getSimpleText(0, 1)));
+  EXPECT_EQ("text 793", UiText(c->filterMenu()->getSimpleText(0, 2)));
+  EXPECT_TRUE(c->filterMenu()->isChecked(0, 0));
+  c->filterMenu()->didTapItem(0, 2);
+  EXPECT_EQ(4, c->maps()->getStatusFilter());
+  EXPECT_EQ(2, c->getSelectedFilterRow());
+  const int32 statuses[8][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+  for (const auto& st : statuses) EXPECT_EQ(st[1] != 0, MapsModelImpl::InFilter(4, st[0])) << st[0];
+  EXPECT_FALSE(c->onHardwareButtonPressed(5));
+  dialogs.PlayRequestedCloses();
+  TickFor([&] { return c->filterMenu() == nullptr; });
+  EXPECT_FALSE(c->onHardwareButtonPressed(0)) << "no menu open";
   c->destroyNow();
 }
 
