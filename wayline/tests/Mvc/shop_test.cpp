@@ -15,6 +15,8 @@
 #include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
@@ -30,6 +32,7 @@
 #include "../Extras/shop_tls.h"
 #include "dialog_views.h"
 #include "support/common_ui_host.h"
+#include "support/monaco_region.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 #include "support/shop_servers.h"
@@ -427,7 +430,9 @@ TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLette
   const std::string root =
       shop_test::Record("type: 0 id: 2 name: \"Europe\" catalogue_id: \"Europe\" sort_number: 1") +
       shop_test::Record("type: 3 id: 13 name: \"Andorra\" file_name: \"Andorra.cmap\" price { amount: 0.0004 text: \"EUR\" }");
-  const std::string europe = shop_test::Record(shop_test::MonacoText());
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(wayline_test::MonacoRegion().size()));
+  const std::string europe = shop_test::Record(record);
   ASSERT_TRUE(shop->Script("/shop_list_catalog",
                            "[" + OnlineServer::Reply(200, root) + ", " + OnlineServer::Reply(200, europe) + "]"));
   Usable(s);
@@ -451,6 +456,30 @@ TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLette
   EXPECT_TRUE(v->chapters[1].rows[0].actions.empty()) << "not installed: nothing to delete";
   EXPECT_TRUE(c->isFastScrollEnabled());
   EXPECT_EQ(2u, Requests("/shop_list_catalog").size()) << "the root and Europe (the root again from the cache)";
+
+  // Tapping Monaco downloads it from the content server; the row's progress
+  // reaches the view and the row turns installed, with its delete action.
+  const std::string& monaco = wayline_test::MonacoRegion();
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"split\": 1000") + "]"));
+  ui->services.connected = true;
+  auto* row = static_cast<ExtrasModelItem*>(c->maps()->getItem(1, 0));
+  ASSERT_NE(nullptr, row);
+  CContentStoreItem* item = row->getExtrasItem();
+  v->notices.clear();
+  c->onTap(1, 0);
+  ASSERT_TRUE(TickFor([&] { return item->GetStatus() == 1; }, 5, 30000));
+  Settle();
+  EXPECT_NE(std::find(v->notices.begin(), v->notices.end(), "progress 1,0"), v->notices.end());
+  EXPECT_TRUE(TickFor([&] { return Scene()->GetInstalledMaps()->FindMapIndex(12) >= 0; }))
+      << "the installed maps list reloaded";
+  v->Read();
+  ASSERT_EQ(2u, v->chapters.size());
+  ASSERT_EQ(1u, v->chapters[1].rows.size());
+  EXPECT_EQ(std::vector<int32>{MapsModelImpl::kActionDelete}, v->chapters[1].rows[0].actions);
+  // Deleting it while the shop is usable keeps the row of the full list.
+  c->didChooseAction(1, 0, MapsModelImpl::kActionDelete);
+  EXPECT_EQ(0, item->GetStatus());
+  EXPECT_EQ(1, c->getItemsCount(1));
   c->destroyNow();
   EXPECT_EQ(nullptr, mvc::MapsViewController::existing());
 }
