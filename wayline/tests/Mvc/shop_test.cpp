@@ -103,14 +103,8 @@ class Observer : public ShopController::Observer {
   bool leaveOnDisconnect = false, stay = true;
 };
 
-class ShopTest : public wayline_test::CommonUiHost {
+class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
  protected:
-  static void SetUpTestSuite() {
-    certDir = shop_test::StartTlsSuite(false);
-    ASSERT_FALSE(certDir.empty());
-  }
-  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
-
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
@@ -186,7 +180,6 @@ class ShopTest : public wayline_test::CommonUiHost {
     ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
   }
 
-  static inline std::string certDir;
   CNavInstructionsRenderer* top = nullptr;
   tq7CommonUi::CTQ7CommonUiOwnedServices* owned = nullptr;
   HostAccounts host;
@@ -221,6 +214,7 @@ TEST_F(ShopTest, NetworkThenOnlineLogsInOnceAnonymouslyAndSilentlyAndTellsEachOb
   EXPECT_TRUE(dialogs.messages.empty());
   EXPECT_TRUE(s->IsLoggedIn());
   EXPECT_FALSE(s->hasAccount());
+  EXPECT_GT(log().Count("[SHOP] AsyncLogin - Account: null, Account Type: -1"), 0);
   s->removeObserver(&a);
   s->removeObserver(&b);
 }
@@ -298,6 +292,13 @@ TEST_F(ShopTest, SigningInWithAnAddressStoresItAndAsksToVerifyIt) {
   EXPECT_EQ("Verify", dialogs.titles[0]);
   EXPECT_EQ("Confirm a@b.c  %d", dialogs.messages[0]);
   EXPECT_TRUE(s->hasAccount());
+  // The shop's log lines name the address masked only.
+  EXPECT_GT(log().Count("[SHOP] AsyncLogin - Account: a***@b.c, Account Type: 3"), 0);
+  for (const auto& line : log().lines) {
+    if (line.second.find("SHOP") != std::string::npos || line.second.find("ShopControllerImpl") != std::string::npos) {
+      EXPECT_EQ(std::string::npos, line.second.find("a@b.c")) << line.second;
+    }
+  }
 }
 
 TEST_F(ShopTest, ALoginWhileAChangeRunsIsRefused) {
@@ -482,6 +483,17 @@ TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLette
   EXPECT_EQ(1, c->getItemsCount(1));
   c->destroyNow();
   EXPECT_EQ(nullptr, mvc::MapsViewController::existing());
+}
+
+TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  s->requestView(ShopController::kMaps);
+  ASSERT_NE(nullptr, mvc::MapsViewController::existing());
+  EXPECT_EQ(ShopControllerImpl::kIdle, s->loginState().state) << "not online";
+  Settle();
+  EXPECT_TRUE(Requests("/shop_login").empty());
+  mvc::MapsViewController::existing()->destroyNow();
 }
 
 // Offline the filter menu offers all, installed and partial; partial keeps

@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/Standins/ControllerLauncher.h"
@@ -225,7 +226,10 @@ void ShopControllerImpl::requestView(int32 screen) {
   } else if (m_bListScreenRequested) {
     // The lists belong to the settings screen when one is open; this
     // application has none yet, so they open on their own.
-    GenericControllerImpl::createForFeature(screen);
+    if (screen == kMaps)
+      mvc::MapsViewController::instance();
+    else
+      GenericControllerImpl::createForFeature(screen);
   }
   if (loginListener.state == kRunning) {
     showBusy();
