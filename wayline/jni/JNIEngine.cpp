@@ -33,6 +33,7 @@
 #include "ViewFactory.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 
@@ -114,6 +115,8 @@ JNIEngine::~JNIEngine() {
   delete m_networkProvider;
   m_networkProvider = nullptr;
   if (m_commonUiNetwork) {
+    // The shop listens to this provider: it goes first.
+    ShopController::releaseInstance();
     tq7Api::ICommonSettings* settings = m_servicesManager ? m_servicesManager->GetCommonSettings() : nullptr;
     if (settings && settings->GetNetworkProvider() == m_commonUiNetwork) settings->SetNetworkProvider(nullptr);
     delete m_commonUiNetwork;
@@ -142,6 +145,9 @@ JNIEngine::~JNIEngine() {
     delete m_cameraManager;
     m_cameraManager = nullptr;
   }
+  if (m_uiListener && CNavInstructionsRenderer::HasInstance() &&
+      CNavInstructionsRenderer::GetInstance()->GetUiListener() == m_uiListener)
+    CNavInstructionsRenderer::GetInstance()->SetUiListener(nullptr);
   delete m_uiListener;
   m_uiListener = nullptr;
   delete m_iconsManager;
@@ -409,6 +415,8 @@ int JNIEngine::InitDone() {
   }
   // What the engine asks of Java's UI.
   if (!m_uiListener) m_uiListener = new UITouchListener(this);
+  // The shop's stored accounts and the device's e-mail accounts.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetUiListener(m_uiListener);
   // The camera of the augmented-reality view.
   if (!m_cameraManager) m_cameraManager = new CameraManager(this);
   if (CStaticData::Exists())

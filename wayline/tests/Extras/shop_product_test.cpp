@@ -29,6 +29,7 @@
 #include "Platform/TQ7Platform.h"
 #include "shop_fixtures.h"
 #include "shop_tls.h"
+#include "support/monaco_region.h"
 #include "support/online_server.h"
 #include "support/services_list_reply.h"
 
@@ -49,26 +50,7 @@ class Listener : public tq7Api::IProgressListener {
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
-// The Monaco extract written as map 12 of Monaco's country: its region
-// file is a content file of type 3 with content id 12.
-const std::string& MonacoRegion() {
-  static const std::string bytes = [] {
-    osmmap::Options o;
-    o.mapId = 12;
-    o.country = uint8_t(CountryIndexFromIso3("MCO"));
-    // with its places, addresses and admin areas (waypoints are named from
-    // them) and the keyword index
-    const std::string path = std::string(WAYLINE_OSM_DATA) + "/monaco.osm.gz";
-    osmroads::Network n = osmroads::Read(path);
-    n.places = osmroads::ReadPlaces(path, &n.addresses);
-    n.admins = osmroads::ReadAdminAreas(path);
-    o.keywordIndex = true;
-    const osmmap::OsmMap map(n, o);
-    const mapwriter::Bytes b = mapwriter::RegionFile(map.RegionSpecOf());
-    return std::string(b.begin(), b.end());
-  }();
-  return bytes;
-}
+using wayline_test::MonacoRegion;
 
 void AddPoint(tq7Api::IList<tq7Api::ILandmark>& list, const char* name, double lat, double lon) {
   CJSRLandmark l;

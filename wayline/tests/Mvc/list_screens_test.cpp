@@ -13,6 +13,7 @@
 
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowItems.h"
@@ -343,9 +344,9 @@ TEST_F(ListScreensTest, DownloadNoticesReachTheFirstRowOfAnIdProgressReachesEver
   m->OnItemProgressUpdated(4, 77, 40);
   EXPECT_TRUE(v->notices.empty()) << "kinds the model does not take";
   // The shop's notices reload the list.
-  EXPECT_TRUE(m->onShopUpdated());
-  EXPECT_TRUE(m->onShopStatusChanged());
-  EXPECT_TRUE(m->onShopItemsChanged());
+  m->onShopConnected();
+  m->onShopDisconnected();
+  EXPECT_TRUE(m->onShopContentChanged());
   c->destroyNow();
 }
 
@@ -432,8 +433,8 @@ TEST_F(ListScreensTest, HardwareButtonTwoWithoutFilteringIsTheHosts) {
   c->destroyNow();
 }
 
-TEST_F(ListScreensTest, TheFactoryMakesTheHelpModelAndNothingForOtherIds) {
-  for (int32 id : {3, 5, 10, 16, 0, 1, 2, 4, 99}) {
+TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndMapsModelsAndNothingForOtherIds) {
+  for (int32 id : {3, 5, 10, 16, 1, 2, 4, 99}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(nullptr, ModelFactory::instance()->createModel(id));
     EXPECT_TRUE(log().Count("~~~model factory create model " + std::to_string(id)) > 0);
@@ -445,6 +446,9 @@ TEST_F(ListScreensTest, TheFactoryMakesTheHelpModelAndNothingForOtherIds) {
   ASSERT_NE(nullptr, help);
   EXPECT_EQ(4, help->getItemsCount(0));
   help->release();
+  GenericModelImpl* maps = ModelFactory::instance()->createModel(0);
+  EXPECT_NE(nullptr, dynamic_cast<MapsModelImpl*>(maps));
+  if (maps) maps->release();
 }
 
 TEST_F(ListScreensTest, ASortMenuReportsTheChoiceBeforeItClosesAndItsEndOnTheNextTick) {

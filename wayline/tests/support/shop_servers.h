@@ -77,6 +77,19 @@ class ShopContentEngine : public IContentItemHost {
   int reloads = 0;
 };
 
+// A fixture over Base whose suite holds the test authority's certificate
+// (in certDir) for the loopback shop's HTTPS.
+template <typename Base>
+class TlsSuiteTest : public Base {
+ protected:
+  static void SetUpTestSuite() {
+    certDir = shop_test::StartTlsSuite(false);
+    ASSERT_FALSE(certDir.empty());
+  }
+  static void TearDownTestSuite() { EXPECT_TRUE(shop_test::EndTlsSuite(certDir)); }
+  static inline std::string certDir;
+};
+
 // The shop's servers for a test: the TLS certificate of the suite, a data
 // folder set as the platform's paths, the shop over HTTPS, the content server
 // (with downloads unrestricted) when withContent, and a connection pool.

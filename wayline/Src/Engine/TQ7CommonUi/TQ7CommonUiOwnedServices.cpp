@@ -184,6 +184,10 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   if (m_initialized) AsyncOpGroup::DestroyStartedGroups();
   if (m_ownsDownloads) ExtrasDownloadManager::Release();
   m_ownsDownloads = false;
+  // The engine no longer listens to a provider that goes.
+  if (m_provider && m_manager)
+    if (tq7Api::ICommonSettings* settings = m_manager->GetCommonSettings())
+      if (settings->GetNetworkProvider() == m_provider.get()) settings->SetNetworkProvider(nullptr);
   m_provider.reset();
   m_manager = nullptr;
   m_initialized = false;

@@ -3,6 +3,7 @@
 // during guidance.
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
@@ -267,6 +268,17 @@ void CNavInstructionsRenderer::OnMapListChanged(int32 code) {
     if (l) l->OnMapListChanged(code);
   OnShopChanged();
   if (m_offboardListener) m_offboardListener->OnMapListChanged(code);
+}
+
+void CNavInstructionsRenderer::OnOnlineState(bool online) {
+  // Over a copy: a listener may leave while it is told.
+  const std::vector<tq7Api::ITQ7CommonUiOnlineStatusListener*> listeners = m_onlineStatusListeners;
+  for (tq7Api::ITQ7CommonUiOnlineStatusListener* l : listeners)
+    for (tq7Api::ITQ7CommonUiOnlineStatusListener* live : m_onlineStatusListeners)
+      if (live == l) {
+        l->OnOnlineStatusChanged(online);
+        break;
+      }
 }
 
 void CNavInstructionsRenderer::OnShopChanged() {

@@ -23,6 +23,10 @@
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 
+namespace tq7Api {
+class ITQ7CommonUIListener;
+class ITQ7CommonUiOnlineStatusListener;
+}  // namespace tq7Api
 
 // A rectangle of the instruction layer: x, y, width, height.
 struct TElementRect {
@@ -373,7 +377,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool Initialize() override;
   void Close(int32 reason) override;
   void OnTick() override;
-  void OnOnlineState(bool) override {}
+  // The engine's online-service connection came or went: the online-status
+  // listeners are told.
+  void OnOnlineState(bool online) override;
   void PreOverlay() override { SceneDrawFinished(); }
   void Overlay() override { Render(); }
 
@@ -630,6 +636,15 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnMapListChanged(int32 code);
   bool IsOffboardReady() { return true; }
   CTQ7CommonUiNetworkProvider& GetNetworkProvider() { return m_networkProvider; }
+  // Told of every change of the engine's online-service connection.
+  void AddOnlineStatusListener(tq7Api::ITQ7CommonUiOnlineStatusListener* l) { Add(m_onlineStatusListeners, l); }
+  void RemoveOnlineStatusListener(tq7Api::ITQ7CommonUiOnlineStatusListener* l) {
+    Remove(m_onlineStatusListeners, l);
+  }
+  // The host's UI listener (its stored accounts, the device's e-mail
+  // accounts); null until the host sets it.
+  void SetUiListener(tq7Api::ITQ7CommonUIListener* l) { m_uiListener = l; }
+  tq7Api::ITQ7CommonUIListener* GetUiListener() const { return m_uiListener; }
   void AddMapListListener(IMapListListener* l) { Add(m_mapListListeners, l); }
   void RemoveMapListListener(IMapListListener* l) { Remove(m_mapListListeners, l); }
   // The shop's observer operation: the local maps waiting for the maps
@@ -1045,6 +1060,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   IOffboardEventListener* m_offboardListener = nullptr;
   CTQ7CommonUiNetworkProvider m_networkProvider;
   std::vector<IMapListListener*> m_mapListListeners;
+  std::vector<tq7Api::ITQ7CommonUiOnlineStatusListener*> m_onlineStatusListeners;
+  tq7Api::ITQ7CommonUIListener* m_uiListener = nullptr;
   IScreenshotHelper* m_screenshots = nullptr;
   IOwnedCommonUiServices* m_owned = nullptr;
   void (*m_screensGone)() = nullptr;

@@ -2,6 +2,7 @@
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/Standins/ControllerLauncher.h"
 #include "Platform/Logger.h"
@@ -270,10 +271,12 @@ ModelFactory* ModelFactory::instance() {
 GenericModelImpl* ModelFactory::createModel(mvc::FeatureID id) {
   TQ7_LOG(TQ7_LOG_DEBUG, "~~~model factory create model %d", id);
   switch (id) {
+    case 0:
+      return new MapsModelImpl();
     case 6:
       return new mvc::HelpModel();
     default:
-      // The content models (0, 1, 2, 4), the show, main and shortcuts menus
+      // The content models (1, 2, 4), the show, main and shortcuts menus
       // (7 to 9), search (14) and location details (15) come with their
       // screens; the other ids have no list model.
       return nullptr;

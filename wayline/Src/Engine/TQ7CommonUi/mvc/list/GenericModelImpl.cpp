@@ -49,7 +49,7 @@ void HeapSort(std::vector<T>& v, Less less) {
 GenericModelImpl::GenericModelImpl() {}
 
 GenericModelImpl::~GenericModelImpl() {
-  ShopController* shop = ShopController::getInstance();
+  ShopController* shop = ShopController::existing();
   if (shop && m_registeredWithShop) shop->removeObserver(this);
   if (ExtrasDownloadManager::Existing()) ExtrasDownloadManager::Existing()->RemoveDownlodListener(this);
   clear();
@@ -143,15 +143,9 @@ bool GenericModelImpl::initialize() {
   return true;
 }
 
-bool GenericModelImpl::onShopUpdated() {
-  reload();
-  return true;
-}
-bool GenericModelImpl::onShopStatusChanged() {
-  reload();
-  return true;
-}
-bool GenericModelImpl::onShopItemsChanged() {
+void GenericModelImpl::onShopConnected() { reload(); }
+void GenericModelImpl::onShopDisconnected() { reload(); }
+bool GenericModelImpl::onShopContentChanged() {
   reload();
   return true;
 }
@@ -475,6 +469,21 @@ int32 GenericModelImpl::addItemsFromList(const tq7Api::IString& title, CExtrasLi
   return chapter;
 }
 
+int32 GenericModelImpl::addItemsFromCatalog(const tq7Api::IString& title, CContentStoreBrowser* browser) {
+  int32 chapter = findChapter(title);
+  if (chapter < 0) {
+    addChapterNamed(title, -1);
+    chapter = int32(m_chapters.size()) - 1;
+  }
+  if (!browser) return chapter;
+  const int32 count = browser->GetItemCount();
+  for (int32 i = 0; i < count; ++i) {
+    CContentStoreItem* element = browser->GetItem(i);
+    if (element && acceptsListElement(element)) addItem(chapter, createCatalogItem(element), -1);
+  }
+  return chapter;
+}
+
 ModelItem* GenericModelImpl::createExtrasItem(CContentStoreItem* element) { return new ExtrasModelItem(element); }
 
 void GenericModelImpl::removeChapter(const tq7Api::IString& title) {
@@ -513,8 +522,6 @@ void GenericModelImpl::clear() {
 }
 
 bool GenericModelImpl::isAlmostEmpty() {
-  ShopController* shop = ShopController::getInstance();
-  if (shop && shop->isFirstStatusPending()) return false;
   if (m_filteredChapters.empty()) return true;
   int32 total = 0;
   for (Chapter* c : m_filteredChapters) total += c->shownCount();

@@ -18,6 +18,7 @@
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
 
+class CContentStoreBrowser;
 class CContentStoreItem;
 class CExtrasList;
 
@@ -137,10 +138,10 @@ class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
   void NotifyStatusChanged() override {}
   void NotifyComplete(int result, const tq7Api::IString* message) override;
 
-  // ShopController::Observer
-  bool onShopUpdated() override;
-  bool onShopStatusChanged() override;
-  bool onShopItemsChanged() override;
+  // ShopController::Observer: each reloads the list.
+  void onShopConnected() override;
+  void onShopDisconnected() override;
+  bool onShopContentChanged() override;
   // ModelItem::IModelItemObserver
   void onItemChanged(ModelItem*) override {}
 
@@ -168,12 +169,16 @@ class GenericModelImpl : public ExtrasDownloadManager::DownloadListener,
   // One row per accepted element of the content list, into the chapter of
   // that title (made when absent); the chapter's index.
   int32 addItemsFromList(const tq7Api::IString& title, CExtrasList* list);
+  // The same for the entries of the browser's open catalogue (rows made by
+  // createCatalogItem).
+  int32 addItemsFromCatalog(const tq7Api::IString& title, CContentStoreBrowser* browser);
   void removeChapter(const tq7Api::IString& title);
   void clearChapter(const tq7Api::IString& title);
   void clear();
   void setAsyncCall(AsyncCall* call) { m_asyncCall = call; }
   AsyncCall* getAsyncCall() const { return m_asyncCall; }
   virtual ModelItem* createExtrasItem(CContentStoreItem* element);
+  virtual ModelItem* createCatalogItem(CContentStoreItem* element) { return createExtrasItem(element); }
   bool updateItemByExtrasId(tq7Api::TLargeInteger id, bool refresh);
   bool isAlmostEmpty();
   // The shown row, or null (reported to the assertion handler).

@@ -1,0 +1,524 @@
+// The content shop's controller on the engine started through the common
+// UI, against the scripted loopback shop (HTTPS, the suite's test authority)
+// named by the services list: the automatic anonymous login once network
+// and online service are up, the observers told of usability, the screens
+// by id, the account operations with the host's stored accounts, the online
+// catalogue and the account screens.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/Extras/ContentManager.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
+#include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
+#include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Platform/Internet/DownloadManager.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/TQ7Platform.h"
+#include "../Extras/shop_fixtures.h"
+#include "../Extras/shop_tls.h"
+#include "dialog_views.h"
+#include "support/common_ui_host.h"
+#include "support/monaco_region.h"
+#include "support/online_server.h"
+#include "support/services_list_reply.h"
+#include "support/shop_servers.h"
+#include "support/ui_views.h"
+
+namespace {
+
+using tq7ApiImpl::TStringImpl;
+using wayline_test::OnlineServer;
+using wayline_test::UiText;
+
+std::string Narrow(const tq7Api::IString& s) { return UiText(&s); }
+
+// A signed-in reply without hints.
+const std::string kPlainSignIn = shop_test::Record("result: 0 session: \"S1\"", "Login");
+
+// The host's stored accounts: the current one and one per type.
+class HostAccounts : public tq7Api::ITQ7CommonUIListener {
+ public:
+  struct Account {
+    int32 type = -1;
+    std::string name, id;
+  };
+  void OnShopConnectionStatusChanged(bool connected) override { shopStatus.push_back(connected); }
+  int32_t GetEmailAccountsCount() override { return int32_t(emails.size()); }
+  bool GetEmailAccount(int32_t index, tq7Api::IString& out) override {
+    if (index < 0 || size_t(index) >= emails.size()) return false;
+    out.AssignUtf8(emails[size_t(index)].c_str(), int(emails[size_t(index)].size()));
+    return true;
+  }
+  void GetCurrentUserAccount(int32_t& type, tq7Api::IString& name, tq7Api::IString& id) override {
+    type = current.type;
+    name.AssignUtf8(current.name.c_str(), int(current.name.size()));
+    id.AssignUtf8(current.id.c_str(), int(current.id.size()));
+  }
+  void GetUserAccount(int32_t provider, tq7Api::IString& name, tq7Api::IString& id) override {
+    const Account& a = byType[provider];
+    name.AssignUtf8(a.name.c_str(), int(a.name.size()));
+    id.AssignUtf8(a.id.c_str(), int(a.id.size()));
+  }
+  void SetCurrentUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override {
+    current = {type, Narrow(name), Narrow(id)};
+    writes.push_back("current " + std::to_string(type) + " " + current.name + " " + current.id);
+  }
+  void SetUserAccount(int32_t type, const tq7Api::IString& name, const tq7Api::IString& id) override {
+    byType[type] = {type, Narrow(name), Narrow(id)};
+    writes.push_back("type " + std::to_string(type) + " " + Narrow(name) + " " + Narrow(id));
+  }
+  Account current;
+  std::map<int32, Account> byType;
+  std::vector<std::string> writes, emails;
+  std::vector<bool> shopStatus;
+};
+
+// An observer counting what it hears; optionally leaving while told.
+class Observer : public ShopController::Observer {
+ public:
+  void onShopConnected() override { ++connected; }
+  void onShopDisconnected() override {
+    ++disconnected;
+    if (leaveOnDisconnect) ShopController::existing()->removeObserver(this);
+  }
+  bool onShopContentChanged() override {
+    ++changed;
+    return stay;
+  }
+  int connected = 0, disconnected = 0, changed = 0;
+  bool leaveOnDisconnect = false, stay = true;
+};
+
+class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    if (HasFatalFailure()) return;
+    if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
+    WriteUiStrings({{178, u"OK"}, {603, u"E-mail"}, {623, u"Verify"}, {624, u"Confirm %s %s %d"},
+                    {625, u"Resend"}, {626, u"Change"}, {641, u"Sign in from settings?"},
+                    {642, u"Sign in for lists?"}, {652, u"Free"}, {666, u"Shop"}, {696, u"Created %s"},
+                    {809, u"Confirm mail of %s"}, {812, u"Sent to %s"}, {814, u"%s taken, %s kept"}});
+    // The top-level controller exists before the start hooks it up.
+    top = CNavInstructionsRenderer::GetInstance();
+    ASSERT_EQ(0, StartCommonUi());
+    ASSERT_NE(nullptr, top);
+    top->SetUiListener(&host);
+    owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(top);
+    ASSERT_NE(nullptr, owned);
+    ASSERT_NE(nullptr, owned->GetNetworkProvider());
+
+    HttpEngine::SetCertificateAuthorities((certDir + "/cert.pem").c_str());
+    shop.reset(new OnlineServer({"--cert", certDir + "/cert.pem", "--key", certDir + "/key.pem"}));
+    content.reset(new OnlineServer());
+    ASSERT_NE(0, shop->Port());
+    ASSERT_NE(0, content->Port());
+    const std::string shopHttp = "http://127.0.0.1:" + std::to_string(shop->Port());
+    const std::string list = wayline_test::Record(4, shopHttp) + wayline_test::Record(8, content->Base());
+    ASSERT_TRUE(content->Script("/services_list", "[" + OnlineServer::Reply(200, list) + "]"));
+    CCommonSettingsImpl& settings = Engine()->GetCommonSettings();
+    settings.SetServicesDirectory(content->Base().c_str());
+    tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
+    // As the host's bridge does with its provider: the engine's network
+    // provider from now on, reporting Wi-Fi.
+    ASSERT_TRUE(owned->GetNetworkProvider()->Initialize());
+    NetworkUp();
+    settings.SetAllowConnection(true);
+    ASSERT_TRUE(TickFor([&] { return settings.GetServicesList().IsLoaded(); }));
+    ui.reset(new wayline_test::ListScreensScope());
+    mvc::SetViewFactory(&dialogs);
+  }
+  void TearDown() override {
+    dialogs.DestroyOpenDialogs();
+    ShopController::releaseInstance();
+    if (top) top->SetUiListener(nullptr);
+    ui.reset();
+    mvc::SetViewFactory(nullptr);
+    shop.reset();
+    content.reset();
+    HttpEngine::SetCertificateAuthorities(nullptr);
+    CommonUiHost::TearDown();
+  }
+
+  ShopControllerImpl* Shop() { return static_cast<ShopControllerImpl*>(ShopController::getInstance()); }
+  void NetworkUp() {
+    owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi,
+                                                           tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  }
+  // The requests of a path the shop received.
+  std::vector<wayline_test::ServerRequest> Requests(const std::string& path) {
+    std::vector<wayline_test::ServerRequest> out;
+    for (const auto& r : shop->Requests())
+      if (r.path == path) out.push_back(r);
+    return out;
+  }
+  // Timer ticks for a while (what should not happen has had its chance).
+  void Settle() {
+    for (int i = 0; i < 100; ++i) timer.Tick(5);
+  }
+  void ReplyLogin(const std::string& body) {
+    ASSERT_TRUE(shop->Script("/shop_login", "[" + OnlineServer::Reply(200, body) + "]"));
+  }
+  // Signed in through the automatic login.
+  void Usable(ShopControllerImpl* s) {
+    ReplyLogin(wayline_test::kShopSignedInReply);
+    top->OnOnlineState(true);
+    ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
+  }
+
+  CNavInstructionsRenderer* top = nullptr;
+  tq7CommonUi::CTQ7CommonUiOwnedServices* owned = nullptr;
+  HostAccounts host;
+  std::unique_ptr<OnlineServer> shop, content;
+  std::unique_ptr<wayline_test::ListScreensScope> ui;
+  mvc_test::DialogViews dialogs;
+};
+
+TEST_F(ShopTest, NetworkThenOnlineLogsInOnceAnonymouslyAndSilentlyAndTellsEachObserverOnce) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  EXPECT_EQ(s, ShopController::getInstance());
+  Observer a, b;
+  s->addObserver(&a);
+  s->addObserver(&a);
+  s->addObserver(&b);
+  ReplyLogin(kPlainSignIn);
+  EXPECT_TRUE(s->isNetworkUp());
+  EXPECT_TRUE(Requests("/shop_login").empty()) << "not online yet";
+  top->OnOnlineState(true);
+  ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
+  top->OnOnlineState(true);
+  NetworkUp();
+  Settle();
+  const auto logins = Requests("/shop_login");
+  ASSERT_EQ(1u, logins.size());
+  EXPECT_EQ(std::string::npos, logins[0].body.find('@')) << "no account";
+  EXPECT_EQ(1, a.connected);
+  EXPECT_EQ(1, b.connected);
+  EXPECT_EQ(std::vector<bool>{true}, host.shopStatus);
+  EXPECT_TRUE(host.writes.empty()) << "a silent login stores nothing";
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(s->IsLoggedIn());
+  EXPECT_FALSE(s->hasAccount());
+  EXPECT_GT(log().Count("[SHOP] AsyncLogin - Account: null, Account Type: -1"), 0);
+  s->removeObserver(&a);
+  s->removeObserver(&b);
+}
+
+// An observer that leaves while told of the disconnection no longer makes
+// the next one miss it; a second failure tells nobody.
+TEST_F(ShopTest, FailureNoticesTellEveryObserverOnceEvenWhenOneLeaves) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  Observer leaving, staying;
+  leaving.leaveOnDisconnect = true;
+  s->addObserver(&leaving);
+  s->addObserver(&staying);
+  s->OnNetworkFailed(-23);
+  s->OnNetworkFailed(-23);
+  EXPECT_FALSE(s->isConnected());
+  EXPECT_EQ(1, leaving.disconnected);
+  EXPECT_EQ(1, staying.disconnected);
+  // The content notice drops the observers that answer false.
+  staying.stay = false;
+  EXPECT_TRUE(s->onShopContentChanged());
+  EXPECT_TRUE(s->onShopContentChanged());
+  EXPECT_EQ(1, staying.changed);
+}
+
+TEST_F(ShopTest, AccountTypesMapToTheLoginServiceTypes) {
+  const std::pair<int32, int32> table[] = {{-1, 0}, {0, 2}, {1, 3}, {2, 4}, {3, 1}, {4, -1}, {-2, -1}};
+  for (const auto& t : table) EXPECT_EQ(t.second, ShopControllerImpl::AccountTypeOf(t.first)) << t.first;
+}
+
+TEST_F(ShopTest, LogTextsMaskAddressesAndFormatsTakeOnlyTheirTexts) {
+  const std::pair<const char*, const char*> masks[] = {
+      {"", "null"}, {"alice@b.c", "a***@b.c"}, {"1234567890", "(given)"}, {"@x.y", "(given)"}};
+  for (const auto& m : masks) EXPECT_STREQ(m.second, ShopControllerImpl::Masked(TStringImpl(m.first)).GetString());
+  // UI string 624 reads "Confirm %s %s %d": the second placeholder has no
+  // text and stays empty, "%d" is not a conversion.
+  const TStringImpl who("a@b.c");
+  EXPECT_EQ(u"Confirm a@b.c  %d", std::u16string(ShopControllerImpl::FormatText(624, &who).GetString()));
+  const TStringImpl other("x@y.z");
+  EXPECT_EQ(u"a@b.c taken, x@y.z kept", std::u16string(ShopControllerImpl::FormatText(814, &who, &other).GetString()));
+}
+
+TEST_F(ShopTest, AStoredNameWithoutTypeBecomesAnEmailAccount) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  host.current = {-1, "a@b.c", ""};
+  TStringImpl name;
+  EXPECT_EQ(3, s->readLoginFromWallet(name));
+  EXPECT_EQ("a@b.c", Narrow(name));
+  EXPECT_EQ((std::vector<std::string>{"current 3 a@b.c ", "type 3 a@b.c "}), host.writes);
+  EXPECT_EQ(3, s->currentType());
+}
+
+// The capability: the host's sign-in with an address over the real login;
+// the hint "NOT_CONFIRMED" opens the verify dialog and the account of type 3
+// reaches the host.
+TEST_F(ShopTest, SigningInWithAnAddressStoresItAndAsksToVerifyIt) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  // status 1: NOT_CONFIRMED with a session
+  ReplyLogin(shop_test::Record("result: 0 status: 1 session: \"S2\"", "Login"));
+  s->signInWith(TStringImpl("a@b.c"), TStringImpl(), 3);
+  EXPECT_EQ(1, s->loginState().state);
+  EXPECT_TRUE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
+  ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+  const auto logins = Requests("/shop_login");
+  ASSERT_EQ(1u, logins.size());
+  EXPECT_NE(std::string::npos, logins[0].body.find("a@b.c"));
+  EXPECT_FALSE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
+  EXPECT_EQ(3, host.current.type);
+  EXPECT_EQ("a@b.c", host.current.name);
+  EXPECT_EQ("a@b.c", host.byType[3].name);
+  ASSERT_EQ(1u, dialogs.titles.size());
+  EXPECT_EQ("Verify", dialogs.titles[0]);
+  EXPECT_EQ("Confirm a@b.c  %d", dialogs.messages[0]);
+  EXPECT_TRUE(s->hasAccount());
+  // The shop's log lines name the address masked only.
+  EXPECT_GT(log().Count("[SHOP] AsyncLogin - Account: a***@b.c, Account Type: 3"), 0);
+  for (const auto& line : log().lines) {
+    if (line.second.find("SHOP") != std::string::npos || line.second.find("ShopControllerImpl") != std::string::npos) {
+      EXPECT_EQ(std::string::npos, line.second.find("a@b.c")) << line.second;
+    }
+  }
+}
+
+TEST_F(ShopTest, ALoginWhileAChangeRunsIsRefused) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  ASSERT_TRUE(shop->Script("/shop_change_email", "[" + OnlineServer::Reply(200, wayline_test::kShopSignedInReply) + "]"));
+  s->didTapChangeEmail(TStringImpl("new@b.c"));
+  ASSERT_EQ(3, s->currentType());
+  s->login(TStringImpl("other@b.c"), 3, false);
+  EXPECT_EQ("new@b.c", Narrow(s->currentName())) << "refused";
+  ASSERT_TRUE(TickFor([&] { return s->changeState().state == ShopControllerImpl::kFinished; }));
+  EXPECT_EQ(1u, Requests("/shop_login").size());
+}
+
+// A failed change names both addresses (code -28 from an e-mail account),
+// restores the previous account and then forgets it.
+TEST_F(ShopTest, AFailedEmailChangeRestoresThePreviousAccount) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  ReplyLogin(wayline_test::kShopSignedInReply);
+  s->signInWith(TStringImpl("old@b.c"), TStringImpl(), 3);
+  ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+  // status 1 without a result: -28
+  ASSERT_TRUE(shop->Script("/shop_change_email",
+                           "[" + OnlineServer::Reply(200, shop_test::Record("status: 1", "Login")) + "]"));
+  s->didTapChangeEmail(TStringImpl("new@b.c"));
+  EXPECT_EQ("new@b.c", Narrow(s->currentName()));
+  ASSERT_TRUE(TickFor([&] { return s->changeState().state == ShopControllerImpl::kFinished; }));
+  EXPECT_EQ("old@b.c", Narrow(s->currentName()));
+  EXPECT_EQ(3, s->currentType());
+  EXPECT_EQ(-1, s->previousType());
+  ASSERT_FALSE(dialogs.messages.empty());
+  EXPECT_EQ("old@b.c taken, new@b.c kept", dialogs.messages.back());
+}
+
+TEST_F(ShopTest, RequestingTheCatalogueWhileALoginRunsShowsTheBusyIndicatorOnly) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  ReplyLogin(wayline_test::kShopSignedInReply);
+  top->OnOnlineState(true);
+  ASSERT_EQ(ShopControllerImpl::kRunning, s->loginState().state);
+  EXPECT_FALSE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown()) << "silent";
+  s->requestView(ShopController::kCatalogue);
+  EXPECT_TRUE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
+  ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
+  EXPECT_EQ(1u, Requests("/shop_login").size());
+}
+
+// The catalogue: offline it stays empty and the view hears once; once the
+// shop is usable its entries fill one chapter with their prices.
+TEST_F(ShopTest, TheOnlineCatalogueFillsOneChapterWhenTheShopIsUsable) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  OnlineCatalogViewController* c = OnlineCatalogViewController::open(&s->catalogueProgress());
+  ASSERT_NE(nullptr, c);
+  wayline_test::RecordingListView* v = dialogs.Last();
+  ASSERT_NE(nullptr, v);
+  EXPECT_EQ(std::vector<std::string>{"all"}, v->notices) << "refused without a login (-33)";
+  EXPECT_EQ(0, c->getChaptersCount());
+  const std::string catalogue =
+      shop_test::Record(shop_test::MonacoText()) +
+      shop_test::Record("type: 3 id: 13 name: \"Andorra\" file_name: \"Andorra.cmap\" price { amount: 0.0004 text: \"EUR\" }");
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, catalogue) + "]"));
+  v->notices.clear();
+  Usable(s);
+  ASSERT_TRUE(TickFor([&] { return c->getChaptersCount() == 1; }));
+  EXPECT_EQ("Shop", UiText(c->getTitle()));
+  ASSERT_EQ(2, c->getItemsCount(0));
+  // Prices as the rows' status texts: 0.0004 reads free.
+  std::vector<std::string> rows;
+  for (int32 i = 0; i < 2; ++i) rows.push_back(UiText(c->getSimpleText(0, i)) + " " + UiText(c->getSimpleStatusText(0, i)));
+  std::sort(rows.begin(), rows.end());
+  EXPECT_EQ((std::vector<std::string>{"Andorra Free", "Monaco 4.99 EUR"}), rows);
+  EXPECT_EQ(1u, Requests("/shop_list_catalog").size());
+  // A second request while one runs starts none.
+  auto* model = static_cast<OnlineCatalogModel*>(c->getModel());
+  v->notices.clear();
+  model->refresh();
+  EXPECT_EQ(ShopControllerImpl::kRunning, s->catalogueProgress().state);
+  model->refresh();
+  ASSERT_TRUE(TickFor([&] { return s->catalogueProgress().state == ShopControllerImpl::kFinished; }));
+  Settle();
+  EXPECT_EQ(std::vector<std::string>{"all"}, v->notices) << "one answer (the shop's cached listing)";
+  EXPECT_EQ(2, c->getItemsCount(0));
+  // Closing while a request runs cancels it; its late end reaches no model.
+  model->refresh();
+  EXPECT_EQ(ShopControllerImpl::kRunning, s->catalogueProgress().state);
+  c->destroyNow();
+  EXPECT_EQ(nullptr, s->catalogueProgress().catalogListener);
+  s->catalogueProgress().NotifyComplete(0, nullptr);
+  Settle();
+}
+
+TEST_F(ShopTest, TheProvidersScreenOpensOnceAndOnlyWithAConnection) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  owned->GetNetworkProvider()->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone,
+                                                         tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  EXPECT_FALSE(s->showAccountProviders());
+  ASSERT_EQ(1u, dialogs.messages.size()) << "the error text of -24";
+  NetworkUp();
+  EXPECT_TRUE(s->showAccountProviders());
+  AccountsProvidersController* p = AccountsProvidersController::openScreen();
+  ASSERT_NE(nullptr, p);
+  EXPECT_TRUE(s->showAccountProviders());
+  EXPECT_EQ(p, AccountsProvidersController::openScreen());
+  EXPECT_EQ(4, p->getItemsCount(0));
+  p->destroyNow();
+  EXPECT_EQ(nullptr, AccountsProvidersController::openScreen());
+}
+
+TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
+  host.emails = {"a@b.c", "A@B.C", "x@y.z"};
+  AccountsListViewController* c = AccountsListViewController::show(false);
+  ASSERT_NE(nullptr, c);
+  ASSERT_EQ(3, c->getItemsCount(0));
+  EXPECT_EQ("a@b.c", UiText(c->getSimpleText(0, 0)));
+  EXPECT_EQ("x@y.z", UiText(c->getSimpleText(0, 1)));
+  EXPECT_EQ("text 633", UiText(c->getSimpleText(0, 2)));
+  c->destroyNow();
+}
+
+// The maps screen: "Maps" holds the Europe folder and Andorra (free),
+// Europe holds Monaco (4.99 EUR); the walk opens the folder and ends with
+// both maps in their letter's chapter.
+TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLetter) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  const std::string root =
+      shop_test::Record("type: 0 id: 2 name: \"Europe\" catalogue_id: \"Europe\" sort_number: 1") +
+      shop_test::Record("type: 3 id: 13 name: \"Andorra\" file_name: \"Andorra.cmap\" price { amount: 0.0004 text: \"EUR\" }");
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(wayline_test::MonacoRegion().size()));
+  const std::string europe = shop_test::Record(record);
+  ASSERT_TRUE(shop->Script("/shop_list_catalog",
+                           "[" + OnlineServer::Reply(200, root) + ", " + OnlineServer::Reply(200, europe) + "]"));
+  Usable(s);
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(c, mvc::MapsViewController::instance());
+  ASSERT_TRUE(TickFor([&] { return c->maps()->getStep() == MapsModelImpl::kDone; }));
+  wayline_test::RecordingListView* v = dialogs.Last();
+  ASSERT_NE(nullptr, v);
+  v->Read();
+  EXPECT_EQ("text 26", v->title);
+  ASSERT_EQ(2u, v->chapters.size());
+  EXPECT_EQ("A", v->chapters[0].title);
+  EXPECT_EQ("M", v->chapters[1].title);
+  ASSERT_EQ(1u, v->chapters[0].rows.size());
+  ASSERT_EQ(1u, v->chapters[1].rows.size());
+  EXPECT_EQ("Andorra", v->chapters[0].rows[0].text);
+  EXPECT_EQ("Free", v->chapters[0].rows[0].status);
+  EXPECT_EQ("Monaco", v->chapters[1].rows[0].text);
+  EXPECT_EQ("4.99 EUR", v->chapters[1].rows[0].status);
+  EXPECT_TRUE(v->chapters[1].rows[0].actions.empty()) << "not installed: nothing to delete";
+  EXPECT_TRUE(c->isFastScrollEnabled());
+  EXPECT_EQ(2u, Requests("/shop_list_catalog").size()) << "the root and Europe (the root again from the cache)";
+
+  // Tapping Monaco downloads it from the content server; the row's progress
+  // reaches the view and the row turns installed, with its delete action.
+  const std::string& monaco = wayline_test::MonacoRegion();
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco, "\"split\": 1000") + "]"));
+  ui->services.connected = true;
+  auto* row = static_cast<ExtrasModelItem*>(c->maps()->getItem(1, 0));
+  ASSERT_NE(nullptr, row);
+  CContentStoreItem* item = row->getExtrasItem();
+  v->notices.clear();
+  c->onTap(1, 0);
+  ASSERT_TRUE(TickFor([&] { return item->GetStatus() == 1; }, 5, 30000));
+  Settle();
+  EXPECT_NE(std::find(v->notices.begin(), v->notices.end(), "progress 1,0"), v->notices.end());
+  EXPECT_TRUE(TickFor([&] { return Scene()->GetInstalledMaps()->FindMapIndex(12) >= 0; }))
+      << "the installed maps list reloaded";
+  v->Read();
+  ASSERT_EQ(2u, v->chapters.size());
+  ASSERT_EQ(1u, v->chapters[1].rows.size());
+  EXPECT_EQ(std::vector<int32>{MapsModelImpl::kActionDelete}, v->chapters[1].rows[0].actions);
+  // Deleting it while the shop is usable keeps the row of the full list.
+  c->didChooseAction(1, 0, MapsModelImpl::kActionDelete);
+  EXPECT_EQ(0, item->GetStatus());
+  EXPECT_EQ(1, c->getItemsCount(1));
+  c->destroyNow();
+  EXPECT_EQ(nullptr, mvc::MapsViewController::existing());
+}
+
+TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  s->requestView(ShopController::kMaps);
+  ASSERT_NE(nullptr, mvc::MapsViewController::existing());
+  EXPECT_EQ(ShopControllerImpl::kIdle, s->loginState().state) << "not online";
+  Settle();
+  EXPECT_TRUE(Requests("/shop_login").empty());
+  mvc::MapsViewController::existing()->destroyNow();
+}
+
+// Offline the filter menu offers all, installed and partial; partial keeps
+// statuses 2 and 3 only, and choosing the chosen row again changes nothing.
+TEST_F(ShopTest, TheMapsFilterMenuOfflineOffersThreeRows) {
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(MapsModelImpl::kDone, c->maps()->getStep()) << "no walk while the shop is not usable";
+  EXPECT_TRUE(c->onHardwareButtonPressed(1));
+  ASSERT_NE(nullptr, c->filterMenu());
+  ASSERT_EQ(3, c->filterMenu()->getItemsCount(0));
+  EXPECT_EQ("text 789", UiText(c->filterMenu()->getSimpleText(0, 0)));
+  EXPECT_EQ("text 790", UiText(c->filterMenu()->getSimpleText(0, 1)));
+  EXPECT_EQ("text 793", UiText(c->filterMenu()->getSimpleText(0, 2)));
+  EXPECT_TRUE(c->filterMenu()->isChecked(0, 0));
+  c->filterMenu()->didTapItem(0, 2);
+  EXPECT_EQ(4, c->maps()->getStatusFilter());
+  EXPECT_EQ(2, c->getSelectedFilterRow());
+  const int32 statuses[8][2] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {7, 0}};
+  for (const auto& st : statuses) EXPECT_EQ(st[1] != 0, MapsModelImpl::InFilter(4, st[0])) << st[0];
+  EXPECT_FALSE(c->onHardwareButtonPressed(5));
+  dialogs.PlayRequestedCloses();
+  TickFor([&] { return c->filterMenu() == nullptr; });
+  EXPECT_FALSE(c->onHardwareButtonPressed(0)) << "no menu open";
+  c->destroyNow();
+}
+
+}  // namespace
