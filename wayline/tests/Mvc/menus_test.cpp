@@ -18,8 +18,10 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
+#include "Engine/Standins/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
@@ -56,7 +58,8 @@ class MenusTest : public wayline_test::CommonUiHost {
                     {178, u"OK"},         {183, u"Shortcuts"},   {184, u"Sound on"},    {185, u"Sound off"},
                     {189, u"Day view"},   {190, u"Night view"},  {238, u"m"},           {239, u"km"},
                     {241, u"mi"},         {421, u"No traffic"},  {429, u"Traffic"},     {432, u"Traffic online"},
-                    {451, u"More"},       {659, u"Traffic info"}, {664, u"Stop routing"}, {666, u"Extras"},
+                    {451, u"More"},       {659, u"Traffic info"}, {718, u"Home"}, {719, u"Work"}, {722, u"Set"}, {22, u"Directions"}, {121, u"Map"},
+                    {36, u"Exit"}, {664, u"Stop routing"}, {666, u"Extras"},
                     {668, u"Menu"},       {692, u"Roadblock"},   {713, u"Share"},       {714, u"Rate"},
                     {802, u"Stop"}});
     const wwm_test::Bytes world = wwm_test::AndorraWorld(uint8_t(osmmap::Options().country));
@@ -459,6 +462,83 @@ TEST_F(MenusTest, TheTrafficSettingSwitchesTheFlagAndPlansAgainOnlyOnAChange) {
     EXPECT_EQ(asserts + (k.stored == 7 ? 1 : 0), log().Count("Assert - \"false\""));
     CloseAll();
   }
+}
+
+// The grid: with Home stored its first entry closes the grid and the route
+// to Home is asked for only once the view has closed; without Home the
+// Home search is asked for at once (a choice for Home pending) and nothing
+// runs at the close. Every hardware key stays with the grid.
+TEST_F(MenusTest, TheGridGoesHomeAfterItClosedOrAsksForHomeAtOnce) {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
+  struct Case {
+    bool homeStored;
+    const char* text;
+  } cases[] = {{false, "Set"}, {true, "Home"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.homeStored);
+    if (k.homeStored) {
+      TStoredLandmark home;
+      home.name = tq7PWString(u"Canillo");
+      home.latitude = 42.5343;
+      home.longitude = 1.5805;
+      ASSERT_TRUE(r->GetStore(CNavInstructionsRenderer::kStoreHome).Add(home));
+    }
+    r->SetPendingLandmarkChoice(-1);
+    const int pops = scope->factory.popsToMap;
+    ASSERT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(mvc::GridController::kScreenId));
+    RecordingListView* v = LastView();
+    ASSERT_NE(nullptr, v);
+    auto* grid = dynamic_cast<mvc::GridController*>(static_cast<GenericControllerImpl*>(v->delegate));
+    ASSERT_NE(nullptr, grid);
+    EXPECT_TRUE(grid->isGrid());
+    EXPECT_EQ(4, grid->getStyleType());
+    ASSERT_EQ(6u, v->chapters[0].rows.size());
+    EXPECT_EQ(k.text, v->chapters[0].rows[0].text);
+    EXPECT_EQ("Directions", v->chapters[0].rows[2].text);
+    for (int32 key : {0, 1, 4, 82}) EXPECT_TRUE(grid->onHardwareButtonPressed(key)) << key;
+    v->Tap(0, 0);
+    EXPECT_EQ(1, v->closeRequests) << "a tap always closes the grid";
+    tq7ApiImpl::TStringImpl destination;
+    if (k.homeStored) {
+      EXPECT_EQ(pops, scope->factory.popsToMap);
+      EXPECT_EQ(-1, r->GetPendingLandmarkChoice());
+      EXPECT_FALSE(control->GetDestinationText(&destination)) << "nothing before the close";
+      PlayCloses();
+      ASSERT_TRUE(control->GetDestinationText(&destination)) << "the route to Home asked for";
+      EXPECT_EQ("Canillo", wayline_test::UiText(&destination));
+    } else {
+      EXPECT_EQ(pops + 1, scope->factory.popsToMap) << "the Home search over the map";
+      EXPECT_EQ(mvc::GridController::kHomeSearchScreen, r->GetPendingLandmarkChoice());
+      EXPECT_TRUE(grid->isEntryDone());
+      PlayCloses();
+      EXPECT_EQ(pops + 1, scope->factory.popsToMap) << "nothing at the close";
+      EXPECT_FALSE(control->GetDestinationText(&destination));
+    }
+    EXPECT_TRUE(v->released);
+  }
+}
+
+// The map layout's screen hooks of the scene side: the menu button opens
+// the menus by feature id, the other screens come by screen id through the
+// controller launcher.
+TEST_F(MenusTest, TheScenesScreenHooksOpenTheMenusAndScreens) {
+  INavInstructionsScene* scene = CNavInstructionsRenderer::GetInstance()->GetScene();
+  ASSERT_NE(nullptr, scene);
+  scene->CreateMenuController(9);
+  ASSERT_NE(nullptr, mvc::ShortcutsControllerImpl::live());
+  EXPECT_EQ("Shortcuts", LastView()->title);
+  scene->CreateMenuController(8);
+  EXPECT_EQ("Menu", LastView()->title);
+  scene->LaunchScreen(2, 10, 20);
+  EXPECT_EQ("Menu", LastView()->title);
+  scene->LaunchScreen(22, -1, -1);
+  EXPECT_EQ("Roadblock", LastView()->title);
+  scene->LaunchScreen(25, -1, -1);
+  ASSERT_NE(nullptr, LastView());
+  EXPECT_TRUE(LastView()->data->isGrid());
+  const size_t views = scope->factory.views.size();
+  scene->LaunchScreen(63, -1, -1);
+  EXPECT_EQ(views, scope->factory.views.size()) << "no screen of that id";
 }
 
 }  // namespace

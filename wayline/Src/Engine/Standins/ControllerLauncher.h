@@ -42,6 +42,13 @@ class ControllerLauncher {
   void SetScreenMaker(int32 screenId, ScreenMaker maker) {
     if (screenId >= 0 && screenId <= kMaxScreenId) m_makers[screenId] = maker;
   }
+  // Opens a list screen by feature id (the menus' feature ids 8 and 9 from
+  // the map's layout); set by the list screens, nothing without one.
+  typedef void (*FeatureOpener)(int32 featureId);
+  void SetFeatureOpener(FeatureOpener opener) { m_opener = opener; }
+  void OpenFeature(int32 featureId) {
+    if (m_opener) m_opener(featureId);
+  }
   ScreenMaker GetScreenMaker(int32 screenId) const {
     return screenId >= 0 && screenId <= kMaxScreenId ? m_makers[screenId] : nullptr;
   }
@@ -52,6 +59,7 @@ class ControllerLauncher {
   IFormViewFactory* m_pFactory = nullptr;
   int32 m_result = 0;
   ScreenMaker m_makers[kMaxScreenId + 1] = {};
+  FeatureOpener m_opener = nullptr;
 };
 
 }  // namespace mvc

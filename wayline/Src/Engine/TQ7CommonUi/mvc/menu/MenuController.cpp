@@ -8,6 +8,8 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
@@ -71,11 +73,18 @@ int32 MakeRoadblock(int32) { return RoadblockController::create() ? 1 : 0; }
 int32 MakeTrafficInformation(int32) { return TrafficInformationController::create() ? 1 : 0; }
 int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
+int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
+int32 MakeDirections(int32) {
+  CNavInstructionsRenderer* r = Renderer();
+  return DirectionsController::open(nullptr, r ? r->GetNavigation() : nullptr) ? 1 : 0;
+}
 
 }  // namespace
 
 static GenericControllerImpl* MakeMainMenu() { return MenuControllerImpl::create(); }
 static GenericControllerImpl* MakeShortcuts() { return ShortcutsControllerImpl::create(); }
+static int32 MakeMainMenuScreen(int32) { return MenuControllerImpl::create() ? 1 : 0; }
+static void OpenFeature(int32 featureId) { GenericControllerImpl::createForFeature(featureId); }
 
 void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
@@ -84,7 +93,13 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kRoadblockScreen, &MakeRoadblock);
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);
   launcher.SetScreenMaker(kHelpScreen, &MakeHelp);
+  launcher.SetFeatureOpener(&OpenFeature);
+  launcher.SetScreenMaker(kMainMenuScreen, &MakeMainMenuScreen);
   launcher.SetScreenMaker(kRouteDescriptionScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kRouteInstructionsScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kRouteTrafficScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kGridScreen, &MakeGrid);
+  launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
 }
 
 // ---- models ----

@@ -17,9 +17,14 @@ enum MenuScreen {
   kShowOnMapScreen = 7,
   kHelpScreen = 6,
   kMenuScreen3 = 3,
+  kMainMenuScreen = 2,
   kRouteDescriptionScreen = 10,
+  kRouteInstructionsScreen = 11,
+  kRouteTrafficScreen = 12,
   kTrafficInformationScreen = 21,
   kRoadblockScreen = 22,
+  kGridScreen = 25,
+  kDirectionsScreen = 16,
 };
 void RegisterMenuScreens();
 
