@@ -17,7 +17,6 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/NavigationService.h"
-#include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
 #include "Engine/Standins/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
@@ -27,10 +26,10 @@
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/System.h"
-#include "Platform/Streams/MemStream.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "support/common_ui_host.h"
 #include "support/generated_icons.h"
+#include "support/roadblock_links.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
 
@@ -117,9 +116,6 @@ class MenusTest : public wayline_test::CommonUiHost {
     int32 length = -1;
     std::set<uint64> links;
   };
-  static uint64 KeyOf(const TLinkPathData& l) {
-    return (uint64(uint32(l.m_nTileID)) << 32) | (uint32(l.m_nLinkOffset) << 1) | ((l.m_nLinkFlags >> 1) & 1u);
-  }
   RouteSnapshot Snapshot() {
     RouteSnapshot s;
     tq7ApiImpl::CRouteImpl route;
@@ -128,23 +124,12 @@ class MenusTest : public wayline_test::CommonUiHost {
     CRoutingEngine* engine = route.GetNavService()->GetRouteInstanceData(route.GetRouteId());
     if (!engine || engine->IsComputing()) return s;
     const CPathLinkArray& links = engine->GetPathLinkArray();
-    for (uint32 i = 0; i < links.size(); ++i) s.links.insert(KeyOf(links[i]));
+    for (uint32 i = 0; i < links.size(); ++i) s.links.insert(wayline_test::PathLinkKey(links[i]));
     return s;
   }
-  static std::set<uint64> BlockedLinks(CUserRoadblocks& blocks) {
-    tq7PBinMem out;
-    blocks.WriteRoadblockLinks(out);
-    out.SeekToBegin();
-    std::set<uint64> keys;
-    uint8 b[8];
-    while (out.Read(b, 8) == 8) {
-      uint64 key = 0;
-      for (int i = 7; i >= 0; --i) key = key << 8 | b[i];
-      keys.insert(key);
-    }
-    return keys;
+  static std::set<uint64> BlockedLinks(CNavigationService& nav) {
+    return wayline_test::RoadblockLinkKeys(nav.GetUserRoadblocks());
   }
-  static std::set<uint64> BlockedLinks(CNavigationService& nav) { return BlockedLinks(nav.GetUserRoadblocks()); }
   CNavigationService* NavService() {
     tq7ApiImpl::CRouteImpl route;
     if (control->GetCurrentRoute(&route) != 1) return nullptr;

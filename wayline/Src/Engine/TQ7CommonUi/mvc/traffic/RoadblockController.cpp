@@ -65,28 +65,17 @@ bool RoadblockModel::initialize() {
   return true;
 }
 
-void RoadblockModel::reload() { ReloadCheckedRows(*this); }
-
 bool RoadblockModel::isChecked(int32 chapter, int32 item) {
   TQ7_ASSERT_TEXT(chapter == 0, "chapter == 0");
   TQ7_ASSERT_TEXT(Renderer(), "commonManager");
   return item == m_selectedIndex;
 }
 
-uint32* RoadblockModel::getStatusImage(int32 chapter, int32 item, int32 width, int32 height) {
-  return CheckedRowImage(*this, chapter, item, width, height);
-}
-
 RoadblockController::RoadblockController() : GenericControllerImpl(nullptr) {}
 
 RoadblockController* RoadblockController::create() {
   TQ7_LOG(TQ7_LOG_DEBUG, "~~~create roadblock controller");
-  RoadblockModel* model = new RoadblockModel();
-  model->initialize();
-  RoadblockController* controller = new RoadblockController();
-  controller->setModel(model);
-  ControllerLauncher::Instance().Launch(controller);
-  return controller;
+  return LaunchWithModel(new RoadblockController(), new RoadblockModel());
 }
 
 void RoadblockController::didTapItem(int32 chapter, int32 item) {

@@ -4,20 +4,16 @@
 // and the route goes round it.
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/traffic/CheckedRows.h"
 
 namespace mvc {
 
-class RoadblockModel : public GenericModelImpl {
+class RoadblockModel : public CheckedChoiceModel {
  public:
   enum { kTitle = 692, kMetres = 238, kKilometres = 239, kMiles = 241 };
   RoadblockModel();
   bool initialize() override;
-  void reload() override;
   bool isChecked(int32 chapter, int32 item) override;
-  bool hasContentImage(int32) override { return false; }
-  bool hasStatusImage(int32) override { return true; }
-  uint32* getStatusImage(int32 chapter, int32 item, int32 width, int32 height) override;
-  bool acceptsExtrasType(tq7Api::TExtrasType) override { return false; }
 
   int32 getSelectedIndex() const { return m_selectedIndex; }
   void setSelectedIndex(int32 index) { m_selectedIndex = index; }

@@ -35,28 +35,17 @@ bool TrafficInformationModel::initialize() {
   return true;
 }
 
-void TrafficInformationModel::reload() { ReloadCheckedRows(*this); }
-
 bool TrafficInformationModel::isChecked(int32 chapter, int32 item) {
   TQ7_ASSERT_TEXT(chapter == 0, "chapter == 0");
   TQ7_ASSERT_TEXT(Renderer(), "commonManager");
   return item == current();
 }
 
-uint32* TrafficInformationModel::getStatusImage(int32 chapter, int32 item, int32 width, int32 height) {
-  return CheckedRowImage(*this, chapter, item, width, height);
-}
-
 TrafficInformationController::TrafficInformationController() : GenericControllerImpl(nullptr) {}
 
 TrafficInformationController* TrafficInformationController::create() {
   TQ7_LOG(TQ7_LOG_DEBUG, "~~~create traffic information controller");
-  TrafficInformationModel* model = new TrafficInformationModel();
-  model->initialize();
-  TrafficInformationController* controller = new TrafficInformationController();
-  controller->setModel(model);
-  ControllerLauncher::Instance().Launch(controller);
-  return controller;
+  return LaunchWithModel(new TrafficInformationController(), new TrafficInformationModel());
 }
 
 void TrafficInformationController::didTapItem(int32 chapter, int32 item) {

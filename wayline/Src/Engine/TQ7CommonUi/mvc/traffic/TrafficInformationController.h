@@ -3,22 +3,18 @@
 // traffic flag has the route planned again.
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/traffic/CheckedRows.h"
 
 namespace mvc {
 
-class TrafficInformationModel : public GenericModelImpl {
+class TrafficInformationModel : public CheckedChoiceModel {
  public:
   enum { kTitle = 659, kSetting = 61 };
   static const int32 kRowTexts[3];
   static constexpr const char* kSettingName = "TrafficInformation";
   TrafficInformationModel();
   bool initialize() override;
-  void reload() override;
   bool isChecked(int32 chapter, int32 item) override;
-  bool hasContentImage(int32) override { return false; }
-  bool hasStatusImage(int32) override { return true; }
-  uint32* getStatusImage(int32 chapter, int32 item, int32 width, int32 height) override;
-  bool acceptsExtrasType(tq7Api::TExtrasType) override { return false; }
   // Setting 61, 0 when it cannot be read.
   static int32 current();
 };
