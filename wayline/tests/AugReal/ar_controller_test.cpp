@@ -272,7 +272,7 @@ class Settings : public wayline_test::RefusingCommonUiSettings {
 class FakeTopLevel : public ITopLevelScreenServices,
                      public tq7Api::ITQ7CommonUiNavigation,
                      public CTQ7NavLayoutMgr,
-                     public mvc::MenuControllerImpl {
+                     public mvc::IMenuRefresh {
  public:
   explicit FakeTopLevel(Journal* j) : m_journal(j) {}
   tq7Api::ITQ7CommonUiNavigation* GetNavigation() override { return this; }
@@ -342,7 +342,7 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
     FakeClockTest::SetUp();
     ASSERT_TRUE(gl.ok()) << gl.error();
     ITopLevelScreenServices::Instance() = &top;
-    mvc::MenuControllerImpl::Instance() = &top;
+    mvc::IMenuRefresh::Live() = &top;
     log->minLevel = TQ7_LOG_VERBOSE;
     c = CTQ7CommonUiAugRealController::GetInstance();
     c->AddListener(&listener);
@@ -350,7 +350,7 @@ class ARController : public wayline_test::FakeClockTest<testing_platform::Platfo
   void TearDown() override {
     CTQ7CommonUiAugRealController::DestroyInstance();
     ITopLevelScreenServices::Instance() = nullptr;
-    mvc::MenuControllerImpl::Instance() = nullptr;
+    mvc::IMenuRefresh::Live() = nullptr;
     FakeClockTest::TearDown();
   }
   void BeforeShutdown() override { wayline_test::RemoveServicesManager(); }

@@ -16,6 +16,7 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "support/roadblock_links.h"
 #include "support/route_fakes.h"
 #include "Platform/Streams/MemStream.h"
 
@@ -512,19 +513,7 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
   EXPECT_EQ(0u, blocks.GetRoadblockCount());
   ASSERT_TRUE(map->CreateTraffic());
   // The blocked links as the online request carries them.
-  auto blocked = [&] {
-    tq7PBinMem out;
-    blocks.WriteRoadblockLinks(out);
-    out.SeekToBegin();
-    std::set<uint64> keys;
-    uint8 b[8];
-    while (out.Read(b, 8) == 8) {
-      uint64 key = 0;
-      for (int i = 7; i >= 0; --i) key = key << 8 | b[i];
-      keys.insert(key);
-    }
-    return keys;
-  };
+  auto blocked = [&] { return wayline_test::RoadblockLinkKeys(blocks); };
   // An instruction blocks the path links after the next instruction's first
   // one up to its own first one (the links run from the destination).
   std::set<uint64> want;

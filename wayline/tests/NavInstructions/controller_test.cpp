@@ -2950,12 +2950,12 @@ TEST_F(MapTapTest, NoCoordinatesBubbleOverTheWorldMap) {
 }
 
 TEST_F(MapTapTest, LayerElementsRunTheirActions) {
-  struct Menu : mvc::MenuControllerImpl {
+  struct Menu : mvc::IMenuRefresh {
     int32 GetState() override { return 0; }
     void refresh() override { ++refreshes; }
     int32 refreshes = 0;
   } menu;
-  mvc::MenuControllerImpl::Instance() = &menu;
+  mvc::IMenuRefresh::Live() = &menu;
   EXPECT_FALSE(c->OnLayoutElementTap(EMICompass, 0, 0, false, nullptr));
   EXPECT_TRUE(c->OnLayoutElementTap(EMICompass, 0, 0, true, &main));
   EXPECT_EQ(0, taps.northUps) << "not for a long press";
@@ -2999,7 +2999,7 @@ TEST_F(MapTapTest, LayerElementsRunTheirActions) {
   layout.instructionPage = true;
   c->OnLayoutElementTap(EMIRouteInstructionBgr, 0, 0, false, &main);
   EXPECT_FALSE(c->IsBubbleShown(0));
-  mvc::MenuControllerImpl::Instance() = nullptr;
+  mvc::IMenuRefresh::Live() = nullptr;
 }
 
 TEST_F(MapTapTest, TheArrowsPageStepByStepOrStepThroughTheRoutes) {

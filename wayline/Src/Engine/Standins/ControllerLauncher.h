@@ -35,12 +35,31 @@ class ControllerLauncher {
   // The screen controller of the screen id, made and launched; 0 for an
   // unknown id.
   int32 CreateController(int32 screenId);
+  // The screens' own makers by screen id (0 to 63; null forgets one): the
+  // maker's answer is CreateController's.
+  typedef int32 (*ScreenMaker)(int32 screenId);
+  enum { kMaxScreenId = 63 };
+  void SetScreenMaker(int32 screenId, ScreenMaker maker) {
+    if (screenId >= 0 && screenId <= kMaxScreenId) m_makers[screenId] = maker;
+  }
+  // Opens a list screen by feature id (the menus' feature ids 8 and 9 from
+  // the map's layout); set by the list screens, nothing without one.
+  typedef void (*FeatureOpener)(int32 featureId);
+  void SetFeatureOpener(FeatureOpener opener) { m_opener = opener; }
+  void OpenFeature(int32 featureId) {
+    if (m_opener) m_opener(featureId);
+  }
+  ScreenMaker GetScreenMaker(int32 screenId) const {
+    return screenId >= 0 && screenId <= kMaxScreenId ? m_makers[screenId] : nullptr;
+  }
   void SetFormViewFactory(IFormViewFactory* factory) { m_pFactory = factory; }
   IFormViewFactory* GetFormViewFactory() const { return m_pFactory; }
 
  private:
   IFormViewFactory* m_pFactory = nullptr;
   int32 m_result = 0;
+  ScreenMaker m_makers[kMaxScreenId + 1] = {};
+  FeatureOpener m_opener = nullptr;
 };
 
 }  // namespace mvc

@@ -13,6 +13,7 @@
 #include "Engine/Standins/PublicApi.h"
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -306,19 +307,6 @@ class OpenGLContextDecorator : public IOpenGLContext, public tq7Alloc {
 }  // namespace tq7Api
 
 namespace mvc {
-
-// The main-menu controller, while one exists.
-class MenuControllerImpl {
- public:
-  virtual ~MenuControllerImpl() {}
-  static MenuControllerImpl*& Instance() {
-    static MenuControllerImpl* instance = nullptr;
-    return instance;
-  }
-  // 1 = no refresh wanted.
-  virtual int32 GetState() = 0;
-  virtual void refresh() = 0;
-};
 
 // The alerts screens' controller, while one exists: told when the device
 // enters or leaves the area of an alert (by the alert's id).

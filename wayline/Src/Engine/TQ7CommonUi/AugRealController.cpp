@@ -449,7 +449,7 @@ void CTQ7CommonUiAugRealController::StopFollowingMainMap() {
 // --- view-state transitions --------------------------------------------------
 
 void CTQ7CommonUiAugRealController::RefreshMenu() {
-  mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance();
+  mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live();
   if (menu && menu->GetState() != 1) menu->refresh();
 }
 

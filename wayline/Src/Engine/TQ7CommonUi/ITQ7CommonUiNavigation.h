@@ -104,6 +104,9 @@ class ITQ7CommonUiNavigation {
 
   // What the top-level screen controller asks of the navigation control.
   virtual bool Initialize() { return true; }
+  // The running guidance or simulation stopped and calculated again under
+  // changed settings (nothing when neither runs).
+  virtual void Restart() {}
   virtual void Release() {}
   virtual void AddOperationStatusListener(IOperationStatusListener* listener) { (void)listener; }
   virtual void RemoveOperationStatusListener(IOperationStatusListener* listener) { (void)listener; }

@@ -79,4 +79,9 @@ class CTQ7NavLayoutMgr {
   virtual void ToggleDistance() {}
   virtual void ShowInstructionPage(int32 step) { (void)step; }
   virtual bool IsARPageShown() { return false; }
+  // Route planning again under changed settings (the re-plan mark set, the
+  // running route work restarted), and the reset before a detour (mode 1
+  // marks the detour).
+  virtual void PlanAgain() {}
+  virtual void ResetForDetour(int32 mode) { (void)mode; }
 };

@@ -110,6 +110,15 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 GetNextStreetPanelHeight() override { return 0; }
   int32 GetArrivalPanelHeight() override { return 0; }
   bool GuidanceRuns();
+
+ public:
+  void PlanAgain() override;
+  void ResetForDetour(int32 mode) override;
+  bool IsReplanMarked() const { return m_replan; }
+  bool IsDetourMarked() const { return m_detour; }
+
+ private:
+  bool m_replan = false, m_detour = false;
   CNavInstructionsRenderer* m_controller;
   NavLayout::CNavLayoutRules m_rules;
   std::vector<int32> m_drawn;

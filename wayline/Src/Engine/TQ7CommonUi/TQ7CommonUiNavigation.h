@@ -427,7 +427,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void StopCurrent(bool ask);
   // A route setting changed during guidance: guidance stops quietly and
   // starts again on 50 ms ticks.
-  void Restart();
+  void Restart() override;
   // The driving-mode screen's answer.
   void SetRouteType(bool shortest);
   void ContinueAfterVoices();

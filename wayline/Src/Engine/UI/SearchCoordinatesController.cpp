@@ -20,6 +20,7 @@ void SearchCoordinatesController::display() {
 }
 
 int32 ControllerLauncher::CreateController(int32 screenId) {
+  if (ScreenMaker maker = GetScreenMaker(screenId)) return maker(screenId);
   return screenId == kSearchCoordinates ? SearchCoordinatesController::Create() : 0;
 }
 

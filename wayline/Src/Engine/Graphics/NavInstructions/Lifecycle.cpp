@@ -112,7 +112,7 @@ void CNavInstructionsRenderer::SetMuteOnUi(bool mute) {
   if (settings) settings->SetBool("Mute", mute);
   if (!mute && m_muteOnUi && m_hostListener) m_hostListener->OnUnmute();
   m_muteOnUi = mute;
-  if (mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance()) menu->refresh();
+  if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
 }
 
 void CNavInstructionsRenderer::OnOnlineModeFailed(int32 reason) {

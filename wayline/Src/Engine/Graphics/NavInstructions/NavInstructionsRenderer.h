@@ -821,6 +821,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool IsRenderingSuspended() const { return m_renderingSuspended; }
   void SetRenderingSuspended(bool on) { m_renderingSuspended = on; }
   bool IsMenuFlagSetValue() const { return m_toolbarFlag; }
+  // The screen (feature) a place chosen next is for: 26 Home, 27 Work, 16
+  // directions, 14 search; -1 none.
+  void SetPendingLandmarkChoice(int32 feature) { m_pendingLandmarkChoice = feature; }
+  int32 GetPendingLandmarkChoice() const { return m_pendingLandmarkChoice; }
   void SetToolbarFlag(bool on) { m_toolbarFlag = on; }
   bool IsSpeedingFlag() const { return m_speeding; }
   bool IsBubbleShown(int32 mode) const {
@@ -952,6 +956,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7Api::IMapService* m_currentMapService = nullptr;
   tq7Api::INavigationInstruction* m_navigationInfo = nullptr;
   ITQ7CommonUiHost* m_hostListener = nullptr;
+  int32 m_pendingLandmarkChoice = -1;
   int32 m_layoutWidth = 0, m_layoutHeight = 0;
   int32 m_layout = -1, m_layoutFlag = 0;
 

@@ -70,7 +70,7 @@ void CNavInstructionsRenderer::EnableDeferredViewUpdates(bool on) {
   if (!on || !navigation || !navigation->HasDeferredUpdateMark()) return;
   navigation->ClearDeferredUpdateMark();
   if (m_mapServices) m_mapServices->ApplyPendingViewMode();
-  if (mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance()) menu->refresh();
+  if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
 }
 
 void CNavInstructionsRenderer::SetNavigationParameter(const tq7PWString& key, const tq7PWString& value) {

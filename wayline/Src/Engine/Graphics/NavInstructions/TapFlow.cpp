@@ -303,7 +303,7 @@ bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, 
           SetMuteOnUi(false);  // tells the host
         else if (IsMuted())
           SetMute(false);
-        if (mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance()) menu->refresh();
+        if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
       }
       return true;
     case EMIArrivalTimeBgr:
@@ -323,7 +323,7 @@ bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, 
         if (m_toolbarFlag) {
           scene->SetToolbarOpen(false);
         } else {
-          if (mvc::MenuControllerImpl* menu = mvc::MenuControllerImpl::Instance()) menu->refresh();
+          if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
           scene->SetToolbarOpen(true);
         }
       }

@@ -83,3 +83,8 @@ tq7PWString CNavInstructionsSceneAdapter::GetManufacturer() {
 }
 
 bool CNavInstructionsSceneAdapter::IsWorldMapShown() { return m_scene.GetWorldMapFlag(); }
+
+void CNavInstructionsSceneAdapter::LaunchScreen(int32 screen, int32 x, int32 y) {
+  (void)x, (void)y;
+  mvc::ControllerLauncher::Instance().CreateController(screen);
+}

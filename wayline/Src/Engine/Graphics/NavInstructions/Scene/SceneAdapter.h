@@ -6,6 +6,7 @@
 // controller in every frame and tick.
 #pragma once
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Engine/Standins/ControllerLauncher.h"
 #include "Platform/TQ7MemMgr.h"
 
 class CSceneMgr;
@@ -42,7 +43,10 @@ class CNavInstructionsSceneAdapter : public INavInstructionsScene, public tq7All
   int64 NowMs() override;
   tq7PWString GetManufacturer() override;
   bool IsApplicationControllerActive() override { return false; }
-  void CreateMenuController(int32 screen) override { (void)screen; }
+  // The menus by feature id and the other screens by screen id, opened
+  // through the controller launcher.
+  void CreateMenuController(int32 screen) override { mvc::ControllerLauncher::Instance().OpenFeature(screen); }
+  void LaunchScreen(int32 screen, int32 x, int32 y) override;
   bool IsWorldMapShown() override;
 
  private:

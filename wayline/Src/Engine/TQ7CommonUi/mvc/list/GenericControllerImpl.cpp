@@ -248,7 +248,17 @@ GenericControllerImpl* GenericControllerImpl::create(mvc::FeatureID id) {
   return controller;
 }
 
+namespace {
+enum { kMaxMadeFeature = 31 };
+GenericControllerImpl::FeatureMaker g_featureMakers[kMaxMadeFeature + 1] = {};
+}  // namespace
+
+void GenericControllerImpl::setFeatureMaker(mvc::FeatureID id, FeatureMaker maker) {
+  if (id >= 0 && id <= kMaxMadeFeature) g_featureMakers[id] = maker;
+}
+
 GenericControllerImpl* GenericControllerImpl::createForFeature(mvc::FeatureID id) {
+  if (id >= 0 && id <= kMaxMadeFeature && g_featureMakers[id]) return g_featureMakers[id]();
   if (id == 6) return mvc::HelpController::create();
   return create(id);
 }

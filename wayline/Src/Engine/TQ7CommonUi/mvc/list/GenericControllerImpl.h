@@ -138,6 +138,10 @@ class GenericControllerImpl : public mvc::GenericViewDelegate,
   static GenericControllerImpl* create(mvc::FeatureID id);
   // The feature's own controller when it has one, else create(id).
   static GenericControllerImpl* createForFeature(mvc::FeatureID id);
+  // The controllers of the screens built above this library, by feature id
+  // (0 to 31; null forgets one); createForFeature answers theirs.
+  typedef GenericControllerImpl* (*FeatureMaker)();
+  static void setFeatureMaker(mvc::FeatureID id, FeatureMaker maker);
   // The feature's model, initialized; null when none or it fails.
   static GenericModelImpl* createModelForFeature(mvc::FeatureID id);
 

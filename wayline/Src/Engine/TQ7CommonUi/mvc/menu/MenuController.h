@@ -1,0 +1,110 @@
+// The main menu (feature 8) and the shortcuts menu (feature 9): one chapter
+// of entries with a text, an icon, an enabled flag and the menu id whose
+// action a tap runs. Both open as the background view. The shortcuts rows
+// follow the navigation state and are built again on every refresh; the
+// live shortcuts controller names itself as IMenuRefresh::Live().
+#pragma once
+#include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
+#include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
+
+namespace mvc {
+
+// The screen ids the menus open through the controller launcher, and the
+// launcher's makers of the screens of this library (safe to call again).
+enum MenuScreen {
+  kShowOnMapScreen = 7,
+  kHelpScreen = 6,
+  kMenuScreen3 = 3,
+  kMainMenuScreen = 2,
+  kRouteDescriptionScreen = 10,
+  kRouteInstructionsScreen = 11,
+  kRouteTrafficScreen = 12,
+  kTrafficInformationScreen = 21,
+  kRoadblockScreen = 22,
+  kGridScreen = 25,
+  kDirectionsScreen = 16,
+};
+void RegisterMenuScreens();
+
+class MenuModel : public GenericModelImpl {
+ public:
+  class MenuModelItem : public SimpleModelItem {
+   public:
+    MenuModelItem(const tq7Api::IString* text, int32 iconId, bool enabled, int32 menuId)
+        : SimpleModelItem(text, iconId), m_menuId(menuId) {
+      setEnabled(enabled);
+    }
+    int32 getMenuId() const { return m_menuId; }
+
+   private:
+    int32 m_menuId;
+  };
+  enum { kTitle = 668 };
+
+  MenuModel();
+  bool initialize() override;
+  bool isBackgroundView() override { return true; }
+  bool isEnabled(int32 chapter, int32 item) override;
+  bool hasStatusImage(int32) override { return false; }
+  bool acceptsExtrasType(tq7Api::TExtrasType) override { return false; }
+  // The menu id of a shown row; -1 outside.
+  int32 menuIdAt(int32 chapter, int32 item);
+
+ protected:
+  void append(int32 textId, int32 iconId, bool enabled, int32 menuId);
+};
+
+class ShortcutsMenuModel : public MenuModel {
+ public:
+  enum { kTitle = 183 };
+  ShortcutsMenuModel();
+  bool initialize() override;
+};
+
+class MenuControllerImpl : public GenericControllerImpl, public IMenuRefresh {
+ public:
+  // The main menu, initialised; null when its model cannot be made.
+  static MenuControllerImpl* create();
+  int32 getStyleType() override { return 1; }
+  void didTapItem(int32 chapter, int32 item) override;
+  // Rebuilds the rows and tells the view.
+  void refresh() override;
+  int32 GetState() override { return isDestroyPending() ? 1 : 0; }
+  // The menu action of a menu id (also used by screens that list one).
+  void runMenuAction(int32 menuId);
+  // Features 8 (main menu) and 9 (shortcuts) make their own models.
+  bool init(mvc::FeatureID featureId) override;
+
+ protected:
+  MenuControllerImpl();
+};
+
+class ShortcutsControllerImpl : public MenuControllerImpl {
+ public:
+  // The live shortcuts menu when there is one not being destroyed, else a
+  // new one, initialised; null when that fails.
+  static ShortcutsControllerImpl* create();
+  static ShortcutsControllerImpl* live() { return s_live; }
+  int32 getStyleType() override { return 0; }
+
+ private:
+  ShortcutsControllerImpl();
+  ~ShortcutsControllerImpl() override;
+  static ShortcutsControllerImpl* s_live;
+  static int32 s_count;
+};
+
+// "Not possible now": a message with one button that closes it.
+class ShortcutsErrorDialog : public GenericDialogImpl {
+ public:
+  enum { kMessage = 115, kButton = 178 };
+  static void open();
+  void didPushButton(int32) override { closeView(true); }
+
+ private:
+  ShortcutsErrorDialog();
+};
+
+}  // namespace mvc
