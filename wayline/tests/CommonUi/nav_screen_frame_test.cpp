@@ -12,6 +12,8 @@
 // 40 degrees, then back to north after a tap on the compass).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/BackgroundRenderer.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
@@ -53,6 +56,8 @@ const std::map<int32, std::u16string> kWords = {
     {31, u"In the roundabout"}, {32, u"Turn back right"}, {33, u"Turn back left"},
     {34, u"Take the exit"},   {37, u"Take exit %s"},     {38, u"Take the exit"},
     {39, u"Leave the roundabout"}, {40, u"Enter the roundabout"}, {41, u"Follow the road"},
+    {127, u"Waiting for a position from the satellites of the receiver in the car"},
+    {700, u"Demonstration"},
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
     {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
@@ -76,16 +81,16 @@ std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetSt
 
 class NavScreenFrameTest : public GuidedRouteFrameHost {
  protected:
-  NavScreenFrameTest() : GuidedRouteFrameHost(kW, kH) {}
+  explicit NavScreenFrameTest(int w = kW, int h = kH) : GuidedRouteFrameHost(w, h) {}
   void BeforeEngine() override {
     GuidedRouteFrameHost::BeforeEngine();
-    wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 700, "text");
+    wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 701, "text");
     for (const auto& t : kWords) w.strings[size_t(t.first)] = t.second;
     using wayline_test::StyleElement;
     const std::string guidance = StyleElement("EMINextTurn", 10, 10, 80, 80) +
                                  StyleElement("EMIDistanceToNextTurn", 10, 90, 80, 30) +
                                  StyleElement("EMIArrivalTimeBgr", 0, 740, 160, 60) +
-                                 StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
+                                 StyleElement("EMIStatusTextBgr", 0, 760, 480, 40) + extraStyle;
     for (const std::string& base : {phone, card}) {
       wayline_test::WriteFile(base + "Data/StringRes/eng.langz", w.Build());
       for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml",
@@ -98,6 +103,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     if (sceneSide) sceneSide->Disconnect();
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     sceneSide.reset();
+    // The next test reads its own style files.
+    CDisplayStyleProducer::Release();
     GuidedRouteFrameHost::TearDown();
   }
   int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
@@ -127,7 +134,7 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
                       CNavScreenLayoutRenderer*& renderer) {
     CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
     tq7Api::IMapService* ms = service;
-    screen.reset(new wayline_test::OneMapServices(ms, kW, kH));
+    screen.reset(new wayline_test::OneMapServices(ms, frameWidth, frameHeight));
     sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
     c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
     sceneSide->Connect(c);
@@ -161,6 +168,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     return out;
   }
 
+  // Elements a test adds to every display style.
+  std::string extraStyle;
   SimulatingNavigation navigationControl;
   std::unique_ptr<wayline_test::OneMapServices> screen;
   std::unique_ptr<CTQ7CommonUiNavScene> sceneSide;
@@ -432,6 +441,167 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   navigation().StopSimulation();
 }
 
+
+// The icons every guidance frame asks for: the panel pieces, the clock and
+// travel-time icons, the battery, the given ones and the turn's own icon.
+std::vector<uint32> GuidanceIcons(CNavigationInfo* info, std::vector<uint32> more) {
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  ids.insert(ids.end(), more.begin(), more.end());
+  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
+  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
+  return ids;
+}
+
+// Each colour byte of p within tolerance of the icon's synthetic colour.
+bool Near(uint32 p, uint32 colour, int tolerance) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(int(p >> (8 * k) & 0xFF) - int(colour >> (8 * k) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+// An 800 x 480 screen whose styles also place the mute icon, the menu and
+// the demo panel.
+class NavScreenLandscapeTest : public NavScreenFrameTest {
+ protected:
+  NavScreenLandscapeTest() : NavScreenFrameTest(800, 480) {
+    using wayline_test::StyleElement;
+    extraStyle = StyleElement("EMINextTurnMute", 10, 0, 50, 50) + StyleElement("EMIMenu", 420, 0, 60, 60) +
+                 StyleElement("EMIDemoModePanel", 0, 300, 480, 50, 24);
+  }
+};
+
+// The guidance frame in landscape at night: the panel dark with light
+// texts; the manager draws the mute icon under the panel, the menu icon
+// centred on the right edge and, five seconds into the simulation, the
+// demo panel fading in (a black plate with its white word, centred).
+// Picture: navscreen_landscape_night.png.
+TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIconsAndTheFadingDemoPanel) {
+  const int W = frameWidth, H = frameHeight;
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, {NavLayout::kMenuIcon, NavLayout::kMuteIcon}), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->SetMute(true);
+  service->GetPreferences()->SetNightColors(true, 0);
+  // The street name shows for five seconds of the simulation, then the
+  // demo panel; a second and a half into its fade.
+  DrawFrames(20);
+  EXPECT_FALSE(layout->IsElementVisible(NavLayout::kDemoPanel));
+  for (int i = 0; i < 200 && !layout->IsElementVisible(NavLayout::kDemoPanel); ++i) DrawFrames(1);
+  ASSERT_TRUE(layout->IsElementVisible(NavLayout::kDemoPanel));
+  DrawFrames(30);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
+
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_TRUE(panel->IsLandscape());
+  EXPECT_TRUE(renderer->GetLastFacts().night);
+  // The night panel: dark, its distance in light ink.
+  const recti bg = panel->GetElement(1), dist = panel->GetElement(2);
+  ASSERT_GT(bg.Width(), 0);
+  EXPECT_LT(Grey(bg.right - 6, bg.bottom - 4), 60) << "the panel's night background";
+  EXPECT_GT(CountLevel(dist, 200, 255), 30) << "the distance in light ink";
+  EXPECT_LT(CountLevel(dist, 200, 255), dist.Width() * dist.Height() / 2);
+
+  const std::vector<int32>& own = layout->GetOwnDrawnElements();
+  auto drew = [&](int32 id) { return std::find(own.begin(), own.end(), id) != own.end(); };
+  // The menu: 420 .. 480 of the style's 480 across, its 60 high taken
+  // three fifths, centred in the height; its colour over the map (alpha
+  // 228), its black quarter at the top left.
+  EXPECT_TRUE(drew(NavLayout::kMenu));
+  const uint32 menu = testing_graphics::TestScene::IconColor(NavLayout::kMenuIcon);
+  const int menuTop = (H - 36) / 2;
+  EXPECT_TRUE(Near(Pixel(W - 20, menuTop + 30), menu, 40)) << std::hex << Pixel(W - 20, menuTop + 30);
+  EXPECT_LT(Grey(W - 95, menuTop + 2), 40) << "the icon's black quarter";
+  EXPECT_FALSE(Near(Pixel(W - 20, menuTop - 6), menu, 40)) << "above the icon the map";
+  // The mute icon: its top half the margin below the panel plus twice its
+  // left edge.
+  EXPECT_TRUE(drew(NavLayout::kMute));
+  const int muteLeft = 16, muteTop = renderer->GetMuteIconAnchor() + 2 * muteLeft;
+  EXPECT_TRUE(Near(Pixel(muteLeft + 60, muteTop + 20), testing_graphics::TestScene::IconColor(NavLayout::kMuteIcon), 40))
+      << std::hex << Pixel(muteLeft + 60, muteTop + 20);
+
+  // The demo panel: about 0.102 of full opacity a millisecond, centred on
+  // its word.
+  EXPECT_TRUE(drew(NavLayout::kDemoPanel));
+  const int alpha = layout->GetDemoPanelAlpha();
+  EXPECT_GT(alpha, 100);
+  EXPECT_LT(alpha, 230);
+  const recti demo = layout->GetDemoPanelBox();
+  ASSERT_GT(demo.Width(), 20);
+  EXPECT_LT(demo.Width(), W / 2) << "the box fits its word, not the style's full width";
+  EXPECT_NEAR(W / 2, (demo.left + demo.right) / 2, 2);
+  EXPECT_GT(CountLevel(demo, 110, 255), 20) << "the word, white at the panel's alpha";
+  EXPECT_GT(CountLevel(demo, 0, 40), demo.Width() * demo.Height() / 3) << "the black plate";
+  navigation().StopSimulation();
+}
+
+// A portrait screen whose styles place the status text over its background.
+class NavScreenStatusTest : public NavScreenFrameTest {
+ protected:
+  NavScreenStatusTest() { extraStyle = wayline_test::StyleElement("EMIStatusText", 0, 760, 480, 40, 24); }
+};
+
+// In the status layout the manager draws the status background and the
+// status words over it, one point smaller until they fit their rectangle,
+// centred; at night the background is taken darkened. Picture:
+// navscreen_status_text.png.
+TEST_F(NavScreenStatusTest, TheStatusWordsShrinkIntoTheirBackgroundWhichDarkensAtNight) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, {BackgroundRenderer::kStatusIcon}), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->SetDisplayStyleKind(eDSKStatus, service);
+  c->GetStatusText().SetState(true);
+  ASSERT_FALSE(c->GetStatusText().GetText().IsEmpty());
+  DrawFrames(5);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_status_text.png");
+
+  const std::vector<int32>& own = layout->GetOwnDrawnElements();
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), NavLayout::kStatusTextBgr));
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), NavLayout::kStatusText));
+  // The long words do not fit at 24 points across 480 pixels.
+  const int32 size = layout->GetStatusFontSize();
+  EXPECT_GT(size, 5);
+  EXPECT_LT(size, 24);
+  // The background's colour over the box (the record's 0, 760 .. 479,
+  // 799), the white words inside it, centred.
+  const recti box(0, 760, kW - 1, kH - 1);
+  const uint32 plate = testing_graphics::TestScene::IconColor(BackgroundRenderer::kStatusIcon);
+  EXPECT_TRUE(Near(Pixel(kW - 10, kH - 3), plate, 6)) << std::hex << Pixel(kW - 10, kH - 3);
+  int minX = kW, maxX = -1, white = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (Grey(x, y) > 235 && (Pixel(x, y) >> 8 & 0xFF) > 235) ++white, minX = std::min(minX, x), maxX = std::max(maxX, x);
+  EXPECT_GT(white, 100) << "the status words";
+  EXPECT_GT(minX, 0);
+  EXPECT_LT(maxX, kW - 1);
+  EXPECT_NEAR(kW / 2, (minX + maxX) / 2, 6);
+  EXPECT_GT(maxX - minX, kW / 2) << "the words fill most of the width";
+  const uint32 day = Pixel(kW - 10, kH - 3);
+
+  // At night: the same piece darkened (its grey level, seven tenths of it).
+  service->GetPreferences()->SetNightColors(true, 0);
+  EXPECT_TRUE(layout->IsDarkenedElement(NavLayout::kStatusTextBgr));
+  EXPECT_FALSE(layout->IsDarkenedElement(NavLayout::kStatusText));
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  const uint32 night = Pixel(kW - 10, kH - 3);
+  const double grey = double((day & 0xFF) + (day >> 8 & 0xFF) + (day >> 16 & 0xFF)) / 3.0;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(0.7 * grey, double(night >> (8 * k) & 0xFF), 6) << k;
+  navigation().StopSimulation();
+}
 
 TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollowsThePosition) {
   CNavigationInfo* info = StartGuidedRoute();

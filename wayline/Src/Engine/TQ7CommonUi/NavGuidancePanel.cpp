@@ -34,6 +34,12 @@ bool Same(const tq7PWString& a, const tq7PWString& b) {
 
 }  // namespace
 
+bool FitTextWithEllipsis(CRenderer* renderer, tq7PWString& text, const recti& rect) {
+  if (!renderer) return false;
+  RendererWidths widths(renderer);
+  return FitTextWithEllipsis(widths, text, rect);
+}
+
 void CNavGuidancePanel::SetScreen(int32 width, int32 height, int32 dpi) {
   if (width == m_nWidth && height == m_nHeight && dpi == m_nDpi) return;
   m_nWidth = width, m_nHeight = height, m_nDpi = dpi;

@@ -46,6 +46,10 @@ bool IsAnyTrafficItemAhead(const std::vector<TStepItem>* items, double remaining
 // list, false for an index outside it or an instruction.
 bool IsTrafficItemReached(const std::vector<TStepItem>* items, int32 first, double remaining);
 
+// Cuts a text wider than the rectangle with "..." in the renderer's
+// current font; true when it was shortened.
+bool FitTextWithEllipsis(CRenderer* renderer, tq7PWString& text, const recti& rect);
+
 // The texts of one route alternative's description strip.
 struct TRouteStripTexts {
   tq7PWString timeValue, timeUnit, distanceValue, distanceUnit;

@@ -17,11 +17,12 @@ class CTQ7NavLayoutMgr {
 
   // The instruction layer's frame: the element rules of the frame, one call
   // per element of the display style (with the viewport size, the rectangle
-  // x, y, width, height and the style's arrow percentage), then the frame's
-  // animations. By default they are the older frame steps below.
+  // x, y, width, height, the style's arrow percentage and font size), then
+  // the frame's animations. By default they are the older frame steps below.
   virtual void Update() { PrepareFrame(); }
   virtual void DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
-                           int32 height, int32 arrowPercent) {
+                           int32 height, int32 arrowPercent, int32 fontSize) {
+    (void)fontSize;
     DrawItem(id, viewportWidth, viewportHeight, x, y, width, height, arrowPercent);
   }
   virtual void Animate() { FinishFrame(); }

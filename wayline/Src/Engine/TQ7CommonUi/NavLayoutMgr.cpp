@@ -37,6 +37,7 @@ void CTQ7NavLayoutMgr::Update() {
   tq7Api::IMapService* ms = scene ? scene->GetDrawnMapService() : nullptr;
   TQ7_ASSERT_TEXT(ms != nullptr, "mapService");
   m_drawn.clear();
+  m_ownDrawn.clear();
   if (!scene || !services || !ms) return;
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller->GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
@@ -64,12 +65,6 @@ void CTQ7NavLayoutMgr::Update() {
   SyncItems();
   if (f.styleMode == kStepByStepMode)
     if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
-}
-
-void CTQ7NavLayoutMgr::DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y,
-                                   int32 width, int32 height, int32 arrowPercent) {
-  (void)viewportWidth, (void)viewportHeight, (void)x, (void)y, (void)width, (void)height, (void)arrowPercent;
-  if (IsElementVisible(id)) m_drawn.push_back(id);
 }
 
 void CTQ7NavLayoutMgr::Animate() {

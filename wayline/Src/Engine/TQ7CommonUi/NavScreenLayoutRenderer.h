@@ -12,6 +12,7 @@
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/TQ7MemMgr.h"
 
@@ -19,7 +20,6 @@ class CSceneMgr;
 class CRenderer;
 class IEngineRenderer;
 class CNavPanelDrawer;
-class CNavGuidancePanel;
 class CNavigationInfo;
 
 
@@ -67,6 +67,11 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
   // The texts the panels are drawn in (the process's, else the scene's).
   IUITextSource* Texts();
+  // The drawer of the panels' pieces and icons over the scene's GL renderer
+  // (null without one), for the layout manager's own elements.
+  CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
+  // Where the mute icon's top goes: below the panel by half its margin.
+  int32 GetMuteIconAnchor() const { return m_panel ? m_panel->GetPanelHeight() + m_panel->GetMargin() / 2 : 0; }
   // Junction pictures of the turn made into textures so far.
   int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
 
