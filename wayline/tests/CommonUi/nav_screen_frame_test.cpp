@@ -235,6 +235,26 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_EQ(cui::EMIDistanceToNextTurn, c->GetTappedElement((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, ms));
   EXPECT_EQ(-1, renderer->HitTest(kW / 2, kH / 2));
 
+  // Taps on the arrival box and on the distance box switch their contents
+  // (travel time or arrival clock, distance to the destination or speed),
+  // stored in the settings and shown from the next frame.
+  EXPECT_TRUE(layout->GetShowETA()) << "the setting's default";
+  EXPECT_TRUE(facts.showTravelTime);
+  const bool distanceShown = layout->GetShowDistanceToDestination();
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMIArrivalTimeBgr, 0, 0, false, ms));
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMIDistanceBgrMax, 0, 0, false, ms));
+  EXPECT_FALSE(layout->GetShowETA());
+  EXPECT_NE(distanceShown, layout->GetShowDistanceToDestination());
+  bool stored = true;
+  EXPECT_TRUE(c->GetSettings()->GetBool("ShowETA", stored));
+  EXPECT_FALSE(stored);
+  EXPECT_TRUE(c->GetSettings()->GetBool("ShowDistanceToDestination", stored));
+  EXPECT_EQ(layout->GetShowDistanceToDestination(), stored);
+  DrawFrames(2);
+  EXPECT_FALSE(renderer->GetLastFacts().showTravelTime);
+  EXPECT_EQ(layout->GetShowDistanceToDestination(), renderer->GetLastFacts().showDistanceToDestination);
+  EXPECT_FALSE(renderer->GetLastFacts().arrivalValue.IsEmpty()) << "the arrival clock";
+
   // The step-by-step layout through the manager: the card in the next
   // frames; with "FullScreen" off the system bars stay.
   c->GetSettings()->SetBool("FullScreen", false);

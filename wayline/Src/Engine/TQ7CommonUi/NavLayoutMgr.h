@@ -123,6 +123,30 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
 
   const NavLayout::CNavLayoutRules& GetRules() const { return m_rules; }
 
+  // The arrival box's travel time instead of the arrival clock (setting
+  // "ShowETA") and the distance box's distance to the destination instead
+  // of the speed ("ShowDistanceToDestination"): each toggle flips its flag,
+  // stores it in the settings and hands it to the layout renderer.
+  void ToggleArrivalTime() override;
+  void ToggleDistance() override;
+  bool GetShowETA() const { return m_bShowETA; }
+  bool GetShowDistanceToDestination() const { return m_bShowDistanceToDestination; }
+  // The traffic delay is to be announced at the next traffic change (the
+  // navigation control reads and clears it); set at construction.
+  bool GetAnnounceDelayFlag() const { return m_bAnnounceDelay; }
+  void SetAnnounceDelayFlag(bool on) { m_bAnnounceDelay = on; }
+  // Guidance, its simulation or routing runs and the item list holds a
+  // traffic event.
+  bool HasTrafficOnRoute();
+  // The two element rectangles the manager keeps (zero: nothing writes them).
+  void GetElementRects(recti* first, recti* second) const {
+    if (first) *first = m_elementRects[0];
+    if (second) *second = m_elementRects[1];
+  }
+  // The traffic events of the item list (browse items of the traffic kind
+  // after the route's instructions).
+  void SetTrafficItems(const std::vector<NavLayout::TBrowseItem>& items);
+
  private:
   CNavScreenLayoutRenderer* Renderer() const;
   CNavPanelDrawer* Drawer() const;
@@ -131,6 +155,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawDemoPanel(const TElementRecord& record);
   tq7Api::IMapService* MainService() const;
   void SyncItems();
+  void TellRenderer();
   // The browser's questions, answered from the controller.
   bool HasNavigationControl() override;
   bool GetInstructionDistance(int32 index, double& distance) override;
@@ -162,6 +187,12 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 m_orientation = 0;
   int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
   BackgroundRenderer m_statusBackground;
+  bool m_bShowETA = true, m_bShowDistanceToDestination = true;
+  bool m_bAnnounceDelay = true;
+  CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
+  std::vector<NavLayout::TBrowseItem> m_trafficItems;
+  bool m_bItemsChanged = false;
+  recti m_elementRects[2];
   std::vector<int32> m_ownDrawn;
   int32 m_nStatusFontSize = 0;
   recti m_demoBox;
