@@ -343,6 +343,24 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_EQ(1, car.GetCount());
 }
 
+// The icons every guidance frame asks for: the panel pieces, the clock and
+// travel-time icons, the battery, the given ones and the turn's own icon.
+std::vector<uint32> GuidanceIcons(CNavigationInfo* info, std::vector<uint32> more) {
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  ids.insert(ids.end(), more.begin(), more.end());
+  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
+  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
+  return ids;
+}
+
+// Each colour byte of p within tolerance of the icon's synthetic colour.
+bool Near(uint32 p, uint32 colour, int tolerance) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(int(p >> (8 * k) & 0xFF) - int(colour >> (8 * k) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
 // The junction pieces of the synthetic artwork (arms, ring, marks, route
 // arrows) as vector records of the real icon file (vector records carry the
 // natural size the junction picture is composed by): each row of a piece's
@@ -454,6 +472,25 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
     EXPECT_EQ(kH, box.bottom) << e;
     EXPECT_GT(Ink(box), 20) << "the texts of box " << e;
   }
+  // The map's compass moved to the control square right under the panel
+  // (element 21).
+  const recti square = panel->GetElement(21);
+  ASSERT_GT(square.Width(), 0);
+  EXPECT_EQ(panel->GetElement(1).bottom + panel->GetMargin(), square.top);
+  EXPECT_EQ(kW - panel->GetMargin(), square.right);
+  const tq7Api::TScreenRect compass = service->GetPreferences()->GetScreenElementArea(CMapService::kCompass);
+  EXPECT_EQ(square.left, compass.x);
+  EXPECT_EQ(square.top, compass.y);
+  EXPECT_EQ(square.Width(), compass.width);
+  EXPECT_EQ(square.Height(), compass.height);
+  EXPECT_EQ(1, renderer->GetMapElementPlacements()) << "placed once, not in every frame";
+  // The panel's edges as the map screen asks them.
+  recti bgRect;
+  EXPECT_FALSE(renderer->GetPanelRect(nullptr, bgRect));
+  ASSERT_TRUE(renderer->GetPanelRect(service, bgRect));
+  EXPECT_EQ(panel->GetElement(1).bottom, bgRect.bottom);
+  EXPECT_EQ(bgRect.bottom, renderer->GetPanelBottom());
+  EXPECT_EQ(kH - panel->GetBottomRowHeight(), renderer->GetMapBottom(kH));
   // The strip: its light panel and its dark texts.
   const recti stripRect(stripX, stripY, stripX + sw, stripY + sh);
   EXPECT_GT(Grey(stripX + sw / 2, stripY + 3), 200) << "the strip's background";
@@ -461,24 +498,6 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   navigation().StopSimulation();
 }
 
-
-// The icons every guidance frame asks for: the panel pieces, the clock and
-// travel-time icons, the battery, the given ones and the turn's own icon.
-std::vector<uint32> GuidanceIcons(CNavigationInfo* info, std::vector<uint32> more) {
-  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
-  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
-  ids.insert(ids.end(), more.begin(), more.end());
-  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
-  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
-  return ids;
-}
-
-// Each colour byte of p within tolerance of the icon's synthetic colour.
-bool Near(uint32 p, uint32 colour, int tolerance) {
-  for (int k = 0; k < 3; ++k)
-    if (std::abs(int(p >> (8 * k) & 0xFF) - int(colour >> (8 * k) & 0xFF)) > tolerance) return false;
-  return true;
-}
 
 // An 800 x 480 screen whose styles also place the mute icon, the menu and
 // the demo panel.
@@ -610,6 +629,16 @@ TEST_F(NavScreenStatusTest, TheStatusWordsShrinkIntoTheirBackgroundWhichDarkensA
   EXPECT_NEAR(kW / 2, (minX + maxX) / 2, 6);
   EXPECT_GT(maxX - minX, kW / 2) << "the words fill most of the width";
   const uint32 day = Pixel(kW - 10, kH - 3);
+  // Outside the panel layouts the compass's square sits at the right edge
+  // under the top; the map ends above the status background's bottom edge.
+  EXPECT_EQ(CNavGuidancePanel::eLTNone, renderer->GetLayout());
+  const recti square = renderer->GetPanel()->GetElement(21);
+  ASSERT_GT(square.Width(), 0);
+  const int32 margin = renderer->GetPanel()->GetMargin();
+  EXPECT_EQ(margin, square.top);
+  EXPECT_EQ(kW - margin, square.right);
+  EXPECT_EQ(square.left, service->GetPreferences()->GetScreenElementArea(CMapService::kCompass).x);
+  EXPECT_EQ(kH - (kH - 1), renderer->GetMapBottom(kH));
 
   // At night: the same piece darkened (its grey level, seven tenths of it).
   service->GetPreferences()->SetNightColors(true, 0);

@@ -196,6 +196,19 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   return true;
 }
 
+bool CNavGuidancePanel::LayoutEmpty() {
+  if (!m_pRenderer || m_nWidth <= 0 || m_nHeight <= 0) return false;
+  ComputeSizes();
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  const int32 W = m_nWidth, S = m_nMapElementSize = std::min(std::min(m_nWidth, m_nHeight) / 11, int32(ppmm * 6.0));
+  for (int32 e = 1; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_rects[21] = recti(W - M - S, m_nTopInset + M, W - M, m_nTopInset + M + S);
+  m_handler[21] = true;
+  m_bLaidOut = false;
+  return true;
+}
+
 bool CNavGuidancePanel::Update(const TGuidanceFacts& f, int64 nowMs) {
   if (!NeedsLayout(f)) return false;
   return LayoutNavigation(f, nowMs);

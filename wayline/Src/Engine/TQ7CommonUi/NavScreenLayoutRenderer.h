@@ -17,6 +17,9 @@
 #include "Platform/TQ7MemMgr.h"
 
 class CSceneMgr;
+namespace tq7Api {
+class IMapService;
+}
 class CRenderer;
 class IEngineRenderer;
 class CNavPanelDrawer;
@@ -36,6 +39,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   int32 HitTest(int32 x, int32 y) override;
   void SetLayout(int32 layout, int32 variant) override;
   void SetNavigationInfo(tq7Api::INavigationInstruction* info) override { m_pUiNavInfo = info; }
+  void SetNavigationInstruction(tq7Api::INavigationInstruction* info) { m_pUiNavInfo = info; }
   void SetShowDistanceToDestination(bool on) override { m_bShowDistanceToDestination = on; }
   void SetShowETA(bool on) { m_bShowETA = on; }
   // One frame: the navigation panel or the step-by-step card; true when
@@ -51,6 +55,16 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   // The items the card pages through (empty: the instruction ahead alone).
   void SetStepItems(const std::vector<TStepItem>& items) { m_stepItems = items; }
   const std::vector<TStepItem>& GetStepItems() const { return m_stepItems; }
+
+  // The panel's bottom edge; the part of a screen y left to the map above
+  // the bottom row (in the status layout above the status background); the
+  // panel background of the layer for a map service (false without one or
+  // for an empty rectangle).
+  int32 GetPanelBottom() const { return m_panel ? m_panel->GetPanelBottom() : 0; }
+  int32 GetMapBottom(int32 y);
+  bool GetPanelRect(tq7Api::IMapService* ms, recti& rect) const;
+  // Map-screen control placements made (the control's area changed).
+  int32 GetMapElementPlacements() const { return m_nPlacements; }
 
   int32 GetLayout() const { return m_nCurrentLayout; }
   int32 GetVariant() const { return m_nLayoutVariant; }
@@ -77,6 +91,10 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
 
  private:
   bool Prepare();
+  // The map service's on-screen control (the compass) moved to the
+  // layout's element 21 when its area differs.
+  void PlaceMapElement(const recti& rect);
+  bool DrawEmptyLayout();
   uint32 GetTurnTexture(int32 w, int32 h) override;
   void DropTurnTexture(bool contextLost);
   CNavigationInfo* Instruction();
@@ -106,4 +124,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   TRouteStripTexts m_strip;
   int32 m_nStripX = 0, m_nStripY = 0;
   bool m_bRouteStripShown = false;
+  int32 m_nPlacements = 0;
+  int32 m_nEmptyWidth = -1, m_nEmptyHeight = -1;
 };
