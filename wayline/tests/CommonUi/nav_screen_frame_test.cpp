@@ -79,6 +79,21 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
 
+// The host's side of the screen: the 12-hour clock, each question counted.
+class TwelveHourHost : public ITQ7CommonUiHost {
+ public:
+  bool IsFeatureSupported(int32) override { return false; }
+  void OnUIInitialized(bool) override {}
+  void OnLayoutChanged() override {}
+  void OnUnmute() override {}
+  bool GetAndroidAPILevel(int32&) override { return false; }
+  bool Use24HoursFormat() override {
+    ++questions;
+    return false;
+  }
+  int questions = 0;
+};
+
 class NavScreenFrameTest : public GuidedRouteFrameHost {
  protected:
   explicit NavScreenFrameTest(int w = kW, int h = kH) : GuidedRouteFrameHost(w, h) {}
@@ -254,6 +269,23 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_FALSE(renderer->GetLastFacts().showTravelTime);
   EXPECT_EQ(layout->GetShowDistanceToDestination(), renderer->GetLastFacts().showDistanceToDestination);
   EXPECT_FALSE(renderer->GetLastFacts().arrivalValue.IsEmpty()) << "the arrival clock";
+  EXPECT_TRUE(renderer->GetLastFacts().arrivalUnit.IsEmpty()) << "without a host the 24-hour clock";
+  // A host on the 12-hour clock: asked once per arrival minute, not in
+  // every frame (the arrival may cross into the next minute once); the
+  // clock gets its "AM" or "PM".
+  TwelveHourHost host;
+  c->SetCommonUiListener(&host);
+  const int32 asked = renderer->GetClockQuestions();
+  renderer->SetShowETA(true);
+  DrawFrames(1);
+  renderer->SetShowETA(false);
+  DrawFrames(6);
+  EXPECT_GE(host.questions, 1);
+  EXPECT_LE(host.questions, 2);
+  EXPECT_EQ(asked + host.questions, renderer->GetClockQuestions());
+  const std::string half = Text(renderer->GetLastFacts().arrivalUnit);
+  EXPECT_TRUE(half == "AM" || half == "PM") << half;
+  c->SetCommonUiListener(nullptr);
 
   // The step-by-step layout through the manager: the card in the next
   // frames; with "FullScreen" off the system bars stay.

@@ -257,6 +257,12 @@ bool CNavScreenLayoutRenderer::Draw() {
   if (turn.GetId() != 0xFFFFFFFFu) options.turnIcon = int32(turn.GetId());
   CLayerMgr* layers = m_pSceneMgr->GetLayerMgr();
   options.night = layers && layers->IsNightColors();
+  if (m_bShowETA) {
+    m_nLastArrivalMinute = -1;
+    m_b24HourClock = false;
+  } else {
+    options.clock24 = Uses24HourClock(*info);
+  }
   m_facts = GuidanceFactsOf(texts, *info, options);
 
   m_pRenderer->Set2DMode(true);
@@ -290,6 +296,21 @@ bool CNavScreenLayoutRenderer::Draw() {
   PlaceMapElement(m_panel->GetElement(21));
   ++m_nFrames;
   return ok;
+}
+
+bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
+  tq7PWString text;
+  tq7PTime at;
+  FormatArrivalTime(&info, text, at);
+  const int64 minute = at.GetValue() / 60000000;
+  if (minute == m_nLastArrivalMinute) return m_b24HourClock;
+  m_nLastArrivalMinute = minute;
+  ITQ7CommonUiHost* host =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetHostListener() : nullptr;
+  // Without a host the clock stays the 24-hour one.
+  m_b24HourClock = host ? host->Use24HoursFormat() : true;
+  ++m_nClockQuestions;
+  return m_b24HourClock;
 }
 
 int32 CNavScreenLayoutRenderer::GetTopPanelHeight() {

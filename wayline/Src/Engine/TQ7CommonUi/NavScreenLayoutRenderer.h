@@ -86,6 +86,9 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
   // Where the mute icon's top goes: below the panel by half its margin.
   int32 GetMuteIconAnchor() const { return m_panel ? m_panel->GetPanelHeight() + m_panel->GetMargin() / 2 : 0; }
+  // Times the host was asked for its clock format (again only when the
+  // arrival's minute changes).
+  int32 GetClockQuestions() const { return m_nClockQuestions; }
   // Junction pictures of the turn made into textures so far.
   int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
 
@@ -125,5 +128,10 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   int32 m_nStripX = 0, m_nStripY = 0;
   bool m_bRouteStripShown = false;
   int32 m_nPlacements = 0;
+  // The host's clock answer for the arrival minute last asked about.
+  bool m_b24HourClock = false;
+  int64 m_nLastArrivalMinute = -1;
+  int32 m_nClockQuestions = 0;
+  bool Uses24HourClock(CNavigationInfo& info);
   int32 m_nEmptyWidth = -1, m_nEmptyHeight = -1;
 };
