@@ -189,6 +189,7 @@ if [ -x "$panelroute" ]; then
   echo "the same map turned back to north by a tap on the compass (the route heading east-north-east to Encamp): $out/panels/navscreen_north_up.png"
   echo "navigation screen in the engine's Andorra frame on an 800 x 480 screen at night: the dark panel at the top (\"1.0 KM\", \"Turn right\"), the bottom boxes and the current street, the mute icon (brown plate) under the panel on the left, the menu icon (tan plate) centred on the right edge and the demo panel's word \"Demonstration\" fading in on its black plate: $out/panels/navscreen_landscape_night.png"
   echo "the same frame in the status layout: the long status words shrunk in white onto their background (blue plate) along the bottom edge: $out/panels/navscreen_status_text.png"
+  echo "the guidance frame with a tapped place's information bubble (\"Cafe Wayline\") on its segmented background: left cap, icon segment with the place icon, middle and right cap in the test icons' plain colours, the action icon on the right and the tail (tan) under it pointing at the place: $out/panels/navscreen_bubble.png"
 fi
 
 # Location intake: a real receiver log replayed through the sensor system

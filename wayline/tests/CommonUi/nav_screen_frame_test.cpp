@@ -21,7 +21,9 @@
 
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -681,6 +683,71 @@ TEST_F(NavScreenStatusTest, TheStatusWordsShrinkIntoTheirBackgroundWhichDarkensA
   const uint32 night = Pixel(kW - 10, kH - 3);
   const double grey = double((day & 0xFF) + (day >> 8 & 0xFF) + (day >> 16 & 0xFF)) / 3.0;
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(0.7 * grey, double(night >> (8 * k) & 0xFF), 6) << k;
+  navigation().StopSimulation();
+}
+
+// A portrait screen whose styles place the information bubble.
+class NavScreenBubbleTest : public NavScreenFrameTest {
+ protected:
+  NavScreenBubbleTest() {
+    using wayline_test::StyleElement;
+    extraStyle = StyleElement("EMIBubble", 40, 100, 400, 60) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
+                 StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
+  }
+};
+
+// A tapped place's bubble in the guidance frame stands on the layout
+// manager's segmented background: the left and right caps and the middle
+// of its row, the tail under it pointing at the place (the bubble host's
+// flat plate is not drawn). Picture: navscreen_bubble.png.
+TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // The row's icons (the place during a simulation, its action) and the
+  // background's pieces.
+  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
+  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  auto* gl3 = dynamic_cast<CEngineRendererGL*>(scene().GetRenderer());
+  ASSERT_NE(nullptr, gl3);
+  CNavInstructionsBubbleHost host(gl3->GL(), *c);
+  c->SetBubbleHost(&host);
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{220, 480, 40, 40};
+  c->HandleTapOnLandmark(items, 240, 500, false);
+  ASSERT_TRUE(c->IsBubbleShown(0));
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_bubble.png");
+  ASSERT_NE(nullptr, c->GetBubble());
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  EXPECT_GT(layout->GetBubbleBackgroundsDrawn(), 0);
+  const recti R = c->GetBubble()->GetRect();
+  ASSERT_EQ(1u, c->GetBubble()->GetRowCount());
+  ASSERT_GT(R.Width(), 40);
+  EXPECT_LE(R.bottom, 500) << "above the place";
+  // Layout scale 1 on 480 x 800: caps 6 wide, the tail 20 x 17; the row
+  // (the place with its action icon) starts with the left cap of a row
+  // with an icon segment.
+  using testing_graphics::TestScene;
+  EXPECT_TRUE(Near(Pixel(R.right - 2, R.bottom - 3), TestScene::IconColor(22205), 12))
+      << "right cap " << std::hex << Pixel(R.right - 2, R.bottom - 3);
+  EXPECT_TRUE(Near(Pixel(R.left + 3, R.bottom - 3), TestScene::IconColor(22215), 12))
+      << "left cap " << std::hex << Pixel(R.left + 3, R.bottom - 3);
+  EXPECT_TRUE(Near(Pixel(R.right - 12, R.bottom - 6), TestScene::IconColor(22198), 12))
+      << "middle " << std::hex << Pixel(R.right - 12, R.bottom - 6);
+  EXPECT_TRUE(Near(Pixel(243, R.bottom + 10), TestScene::IconColor(22204), 12))
+      << "tail " << std::hex << Pixel(243, R.bottom + 10);
+  EXPECT_FALSE(Near(Pixel(240 + 20, R.bottom + 10), TestScene::IconColor(22204), 12)) << "beside the tail the map";
+  EXPECT_GT(testing_graphics::InkIn(pixels, kW, kH, R.left, R.top, R.right, R.bottom), 20) << "the bubble's text";
+  c->HideBubble(true);
+  c->SetBubbleHost(nullptr);
   navigation().StopSimulation();
 }
 

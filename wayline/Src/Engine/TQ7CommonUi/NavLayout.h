@@ -5,7 +5,12 @@
 // (Update, then DrawElement for each element of the display style, then
 // Animate), and asks it which elements show when one is tapped.
 #pragma once
+#include <vector>
+
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
+
+class CBubbleItem;
 
 class CTQ7NavLayoutMgr {
  public:
@@ -75,6 +80,14 @@ class CTQ7NavLayoutMgr {
   virtual bool AcceptsTap(int32 kind) {
     (void)kind;
     return true;
+  }
+  // The information bubble's segmented background (the bubble host asks);
+  // false when the layout has none.
+  virtual bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment,
+                                    const std::vector<const CBubbleItem*>& rows, int32 selected, int32 anchorX,
+                                    bool noTail) {
+    (void)bubble, (void)iconSegment, (void)rows, (void)selected, (void)anchorX, (void)noTail;
+    return false;
   }
   virtual void ToggleArrivalTime() {}
   virtual void ToggleDistance() {}

@@ -81,6 +81,11 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawTextInRect(const tq7PWString& text, const TElementRecord& record, bool fit, bool bold, int32 hAlign,
                       int32 vAlign);
   BackgroundRenderer& GetStatusBackground() { return m_statusBackground; }
+  // The bubble's background from the status background's bubble pieces at
+  // the screen's layout scale.
+  bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
+                            int32 selected, int32 anchorX, bool noTail) override;
+  int32 GetBubbleBackgroundsDrawn() const { return m_nBubbleBackgrounds; }
   // What the last frames drew: the elements the manager drew itself, the
   // status text's fitted font size (0 none drawn), the demo panel's box and
   // alpha.
@@ -195,6 +200,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   recti m_elementRects[2];
   std::vector<int32> m_ownDrawn;
   int32 m_nStatusFontSize = 0;
+  int32 m_nBubbleBackgrounds = 0;
   recti m_demoBox;
 };
 

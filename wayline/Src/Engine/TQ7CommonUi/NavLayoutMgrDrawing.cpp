@@ -100,6 +100,22 @@ void CTQ7NavLayoutMgr::DrawElement(int32 id, int32 viewportWidth, int32 viewport
   }
 }
 
+bool CTQ7NavLayoutMgr::DrawBubbleBackground(const recti& bubble, const recti& iconSegment,
+                                            const std::vector<const CBubbleItem*>& rows, int32 selected,
+                                            int32 anchorX, bool noTail) {
+  CNavPanelDrawer* drawer = Drawer();
+  if (!drawer || !drawer->GetRenderer()) return false;
+  const recti& view = drawer->GetRenderer()->GetViewportRect();
+  std::vector<BackgroundRenderer::TRow> pieces;
+  for (const CBubbleItem* item : rows) pieces.push_back(BackgroundRenderer::TRow::Of(item));
+  const bool alphaTexture = drawer->GetRenderer()->IsEnabled(PF_AlphaTexture);
+  m_statusBackground.DrawBubbleBackground(*drawer, bubble, iconSegment, pieces, selected, anchorX, noTail,
+                                          NavLayoutMetrics::LayoutScale(view.Width(), view.Height()));
+  if (alphaTexture) drawer->GetRenderer()->Enable(PF_AlphaTexture);
+  ++m_nBubbleBackgrounds;
+  return true;
+}
+
 void CTQ7NavLayoutMgr::DrawStoredIcon(int32 id, const TElementRecord& record) {
   recti r = record.rect;
   int32 w = r.right - r.left, h = r.bottom - r.top;
