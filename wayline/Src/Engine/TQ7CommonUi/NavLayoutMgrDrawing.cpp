@@ -108,10 +108,8 @@ bool CTQ7NavLayoutMgr::DrawBubbleBackground(const recti& bubble, const recti& ic
   const recti& view = drawer->GetRenderer()->GetViewportRect();
   std::vector<BackgroundRenderer::TRow> pieces;
   for (const CBubbleItem* item : rows) pieces.push_back(BackgroundRenderer::TRow::Of(item));
-  const bool alphaTexture = drawer->GetRenderer()->IsEnabled(PF_AlphaTexture);
   m_statusBackground.DrawBubbleBackground(*drawer, bubble, iconSegment, pieces, selected, anchorX, noTail,
                                           NavLayoutMetrics::LayoutScale(view.Width(), view.Height()));
-  if (alphaTexture) drawer->GetRenderer()->Enable(PF_AlphaTexture);
   ++m_nBubbleBackgrounds;
   return true;
 }
