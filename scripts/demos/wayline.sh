@@ -187,6 +187,9 @@ if [ -x "$panelroute" ]; then
   echo "navigation screen in the engine's Andorra frame with the junction picture of the turn ahead on the panel (blue route arrow, grey side arm, \"Turn left\", the distance), the speed and arrival boxes and the route strip (time, distance) placed above them: $out/panels/navscreen_junction_guidance.png"
   echo "the Andorra map in the same frame turned by 40 degrees (the route heading north-north-east): $out/panels/navscreen_turned_map.png"
   echo "the same map turned back to north by a tap on the compass (the route heading east-north-east to Encamp): $out/panels/navscreen_north_up.png"
+  echo "navigation screen in the engine's Andorra frame on an 800 x 480 screen at night: the dark panel at the top (\"1.0 KM\", \"Turn right\"), the bottom boxes and the current street, the mute icon (brown plate) under the panel on the left, the menu icon (tan plate) centred on the right edge and the demo panel's word \"Demonstration\" fading in on its black plate: $out/panels/navscreen_landscape_night.png"
+  echo "the same frame in the status layout: the long status words shrunk in white onto their background (blue plate) along the bottom edge: $out/panels/navscreen_status_text.png"
+  echo "the guidance frame with a tapped place's information bubble (\"Cafe Wayline\") on its segmented background: left cap, icon segment with the place icon, middle and right cap in the test icons' plain colours, the action icon on the right and the tail (tan) under it pointing at the place: $out/panels/navscreen_bubble.png"
 fi
 
 # Location intake: a real receiver log replayed through the sensor system

@@ -12,6 +12,8 @@
 // 40 degrees, then back to north after a tap on the compass).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,11 +21,14 @@
 
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/BackgroundRenderer.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
@@ -53,6 +58,8 @@ const std::map<int32, std::u16string> kWords = {
     {31, u"In the roundabout"}, {32, u"Turn back right"}, {33, u"Turn back left"},
     {34, u"Take the exit"},   {37, u"Take exit %s"},     {38, u"Take the exit"},
     {39, u"Leave the roundabout"}, {40, u"Enter the roundabout"}, {41, u"Follow the road"},
+    {127, u"Waiting for a position from the satellites of the receiver in the car"},
+    {700, u"Demonstration"},
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
     {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
@@ -74,18 +81,33 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
 
+// The host's side of the screen: the 12-hour clock, each question counted.
+class TwelveHourHost : public ITQ7CommonUiHost {
+ public:
+  bool IsFeatureSupported(int32) override { return false; }
+  void OnUIInitialized(bool) override {}
+  void OnLayoutChanged() override {}
+  void OnUnmute() override {}
+  bool GetAndroidAPILevel(int32&) override { return false; }
+  bool Use24HoursFormat() override {
+    ++questions;
+    return false;
+  }
+  int questions = 0;
+};
+
 class NavScreenFrameTest : public GuidedRouteFrameHost {
  protected:
-  NavScreenFrameTest() : GuidedRouteFrameHost(kW, kH) {}
+  explicit NavScreenFrameTest(int w = kW, int h = kH) : GuidedRouteFrameHost(w, h) {}
   void BeforeEngine() override {
     GuidedRouteFrameHost::BeforeEngine();
-    wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 700, "text");
+    wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 701, "text");
     for (const auto& t : kWords) w.strings[size_t(t.first)] = t.second;
     using wayline_test::StyleElement;
     const std::string guidance = StyleElement("EMINextTurn", 10, 10, 80, 80) +
                                  StyleElement("EMIDistanceToNextTurn", 10, 90, 80, 30) +
                                  StyleElement("EMIArrivalTimeBgr", 0, 740, 160, 60) +
-                                 StyleElement("EMIStatusTextBgr", 0, 760, 480, 40);
+                                 StyleElement("EMIStatusTextBgr", 0, 760, 480, 40) + extraStyle;
     for (const std::string& base : {phone, card}) {
       wayline_test::WriteFile(base + "Data/StringRes/eng.langz", w.Build());
       for (const char* name : {"MapStyle.xml", "StatusStyle.xml", "StatusStyle_AR.xml", "NavigationStyle.xml",
@@ -98,6 +120,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     if (sceneSide) sceneSide->Disconnect();
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     sceneSide.reset();
+    // The next test reads its own style files.
+    CDisplayStyleProducer::Release();
     GuidedRouteFrameHost::TearDown();
   }
   int Grey(int x, int y) const { return int(Pixel(x, y) & 0xFF); }
@@ -127,7 +151,7 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
                       CNavScreenLayoutRenderer*& renderer) {
     CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
     tq7Api::IMapService* ms = service;
-    screen.reset(new wayline_test::OneMapServices(ms, kW, kH));
+    screen.reset(new wayline_test::OneMapServices(ms, frameWidth, frameHeight));
     sceneSide.reset(new CTQ7CommonUiNavScene(scene()));
     c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
     sceneSide->Connect(c);
@@ -161,6 +185,8 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     return out;
   }
 
+  // Elements a test adds to every display style.
+  std::string extraStyle;
   SimulatingNavigation navigationControl;
   std::unique_ptr<wayline_test::OneMapServices> screen;
   std::unique_ptr<CTQ7CommonUiNavScene> sceneSide;
@@ -225,6 +251,43 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // A tap on the distance reaches its element; one on the map below none of the panel's.
   EXPECT_EQ(cui::EMIDistanceToNextTurn, c->GetTappedElement((dist.left + dist.right) / 2, (dist.top + dist.bottom) / 2, ms));
   EXPECT_EQ(-1, renderer->HitTest(kW / 2, kH / 2));
+
+  // Taps on the arrival box and on the distance box switch their contents
+  // (travel time or arrival clock, distance to the destination or speed),
+  // stored in the settings and shown from the next frame.
+  EXPECT_TRUE(layout->GetShowETA()) << "the setting's default";
+  EXPECT_TRUE(facts.showTravelTime);
+  const bool distanceShown = layout->GetShowDistanceToDestination();
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMIArrivalTimeBgr, 0, 0, false, ms));
+  EXPECT_TRUE(c->OnLayoutElementTap(cui::EMIDistanceBgrMax, 0, 0, false, ms));
+  EXPECT_FALSE(layout->GetShowETA());
+  EXPECT_NE(distanceShown, layout->GetShowDistanceToDestination());
+  bool stored = true;
+  EXPECT_TRUE(c->GetSettings()->GetBool("ShowETA", stored));
+  EXPECT_FALSE(stored);
+  EXPECT_TRUE(c->GetSettings()->GetBool("ShowDistanceToDestination", stored));
+  EXPECT_EQ(layout->GetShowDistanceToDestination(), stored);
+  DrawFrames(2);
+  EXPECT_FALSE(renderer->GetLastFacts().showTravelTime);
+  EXPECT_EQ(layout->GetShowDistanceToDestination(), renderer->GetLastFacts().showDistanceToDestination);
+  EXPECT_FALSE(renderer->GetLastFacts().arrivalValue.IsEmpty()) << "the arrival clock";
+  EXPECT_TRUE(renderer->GetLastFacts().arrivalUnit.IsEmpty()) << "without a host the 24-hour clock";
+  // A host on the 12-hour clock: asked once per arrival minute, not in
+  // every frame (the arrival may cross into the next minute once); the
+  // clock gets its "AM" or "PM".
+  TwelveHourHost host;
+  c->SetCommonUiListener(&host);
+  const int32 asked = renderer->GetClockQuestions();
+  renderer->SetShowETA(true);
+  DrawFrames(1);
+  renderer->SetShowETA(false);
+  DrawFrames(6);
+  EXPECT_GE(host.questions, 1);
+  EXPECT_LE(host.questions, 2);
+  EXPECT_EQ(asked + host.questions, renderer->GetClockQuestions());
+  const std::string half = Text(renderer->GetLastFacts().arrivalUnit);
+  EXPECT_TRUE(half == "AM" || half == "PM") << half;
+  c->SetCommonUiListener(nullptr);
 
   // The step-by-step layout through the manager: the card in the next
   // frames; with "FullScreen" off the system bars stay.
@@ -312,6 +375,24 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   // Taken out again: the one car place replaced, not a second one.
   c->SetCarKitIndicator(false, true);
   EXPECT_EQ(1, car.GetCount());
+}
+
+// The icons every guidance frame asks for: the panel pieces, the clock and
+// travel-time icons, the battery, the given ones and the turn's own icon.
+std::vector<uint32> GuidanceIcons(CNavigationInfo* info, std::vector<uint32> more) {
+  std::vector<uint32> ids = {22158, 22159, 6039, 6050, 6059};
+  for (uint32 id = 24259; id <= 24267; ++id) ids.push_back(id);
+  ids.insert(ids.end(), more.begin(), more.end());
+  const uint32 turn = info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId();
+  if (turn != 0xFFFFFFFFu) ids.push_back(turn);
+  return ids;
+}
+
+// Each colour byte of p within tolerance of the icon's synthetic colour.
+bool Near(uint32 p, uint32 colour, int tolerance) {
+  for (int k = 0; k < 3; ++k)
+    if (std::abs(int(p >> (8 * k) & 0xFF) - int(colour >> (8 * k) & 0xFF)) > tolerance) return false;
+  return true;
 }
 
 // The junction pieces of the synthetic artwork (arms, ring, marks, route
@@ -425,6 +506,25 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
     EXPECT_EQ(kH, box.bottom) << e;
     EXPECT_GT(Ink(box), 20) << "the texts of box " << e;
   }
+  // The map's compass moved to the control square right under the panel
+  // (element 21).
+  const recti square = panel->GetElement(21);
+  ASSERT_GT(square.Width(), 0);
+  EXPECT_EQ(panel->GetElement(1).bottom + panel->GetMargin(), square.top);
+  EXPECT_EQ(kW - panel->GetMargin(), square.right);
+  const tq7Api::TScreenRect compass = service->GetPreferences()->GetScreenElementArea(CMapService::kCompass);
+  EXPECT_EQ(square.left, compass.x);
+  EXPECT_EQ(square.top, compass.y);
+  EXPECT_EQ(square.Width(), compass.width);
+  EXPECT_EQ(square.Height(), compass.height);
+  EXPECT_EQ(1, renderer->GetMapElementPlacements()) << "placed once, not in every frame";
+  // The panel's edges as the map screen asks them.
+  recti bgRect;
+  EXPECT_FALSE(renderer->GetPanelRect(nullptr, bgRect));
+  ASSERT_TRUE(renderer->GetPanelRect(service, bgRect));
+  EXPECT_EQ(panel->GetElement(1).bottom, bgRect.bottom);
+  EXPECT_EQ(bgRect.bottom, renderer->GetPanelBottom());
+  EXPECT_EQ(kH - panel->GetBottomRowHeight(), renderer->GetMapBottom(kH));
   // The strip: its light panel and its dark texts.
   const recti stripRect(stripX, stripY, stripX + sw, stripY + sh);
   EXPECT_GT(Grey(stripX + sw / 2, stripY + 3), 200) << "the strip's background";
@@ -432,6 +532,224 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   navigation().StopSimulation();
 }
 
+
+// An 800 x 480 screen whose styles also place the mute icon, the menu and
+// the demo panel.
+class NavScreenLandscapeTest : public NavScreenFrameTest {
+ protected:
+  NavScreenLandscapeTest() : NavScreenFrameTest(800, 480) {
+    using wayline_test::StyleElement;
+    extraStyle = StyleElement("EMINextTurnMute", 10, 0, 50, 50) + StyleElement("EMIMenu", 420, 0, 60, 60) +
+                 StyleElement("EMIDemoModePanel", 0, 300, 480, 50, 24);
+  }
+};
+
+// The guidance frame in landscape at night: the panel dark with light
+// texts; the manager draws the mute icon under the panel, the menu icon
+// centred on the right edge and, five seconds into the simulation, the
+// demo panel fading in (a black plate with its white word, centred).
+// Picture: navscreen_landscape_night.png.
+TEST_F(NavScreenLandscapeTest, TheNightFrameShowsTheDarkPanelTheMuteAndMenuIconsAndTheFadingDemoPanel) {
+  const int W = frameWidth, H = frameHeight;
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, {NavLayout::kMenuIcon, NavLayout::kMuteIcon}), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->SetMute(true);
+  service->GetPreferences()->SetNightColors(true, 0);
+  // The street name shows for five seconds of the simulation, then the
+  // demo panel; a second and a half into its fade.
+  DrawFrames(20);
+  EXPECT_FALSE(layout->IsElementVisible(NavLayout::kDemoPanel));
+  for (int i = 0; i < 200 && !layout->IsElementVisible(NavLayout::kDemoPanel); ++i) DrawFrames(1);
+  ASSERT_TRUE(layout->IsElementVisible(NavLayout::kDemoPanel));
+  DrawFrames(30);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_landscape_night.png");
+
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_TRUE(panel->IsLandscape());
+  EXPECT_TRUE(renderer->GetLastFacts().night);
+  // The night panel: dark, its distance in light ink.
+  const recti bg = panel->GetElement(1), dist = panel->GetElement(2);
+  ASSERT_GT(bg.Width(), 0);
+  EXPECT_LT(Grey(bg.right - 6, bg.bottom - 4), 60) << "the panel's night background";
+  EXPECT_GT(CountLevel(dist, 200, 255), 30) << "the distance in light ink";
+  EXPECT_LT(CountLevel(dist, 200, 255), dist.Width() * dist.Height() / 2);
+
+  const std::vector<int32>& own = layout->GetOwnDrawnElements();
+  auto drew = [&](int32 id) { return std::find(own.begin(), own.end(), id) != own.end(); };
+  // The menu: 420 .. 480 of the style's 480 across, its 60 high taken
+  // three fifths, centred in the height; its colour over the map (alpha
+  // 228), its black quarter at the top left.
+  EXPECT_TRUE(drew(NavLayout::kMenu));
+  const uint32 menu = testing_graphics::TestScene::IconColor(NavLayout::kMenuIcon);
+  const int menuTop = (H - 36) / 2;
+  EXPECT_TRUE(Near(Pixel(W - 20, menuTop + 30), menu, 40)) << std::hex << Pixel(W - 20, menuTop + 30);
+  EXPECT_LT(Grey(W - 95, menuTop + 2), 40) << "the icon's black quarter";
+  EXPECT_FALSE(Near(Pixel(W - 20, menuTop - 6), menu, 40)) << "above the icon the map";
+  // The mute icon: its top half the margin below the panel plus twice its
+  // left edge.
+  EXPECT_TRUE(drew(NavLayout::kMute));
+  const int muteLeft = 16, muteTop = renderer->GetMuteIconAnchor() + 2 * muteLeft;
+  EXPECT_TRUE(Near(Pixel(muteLeft + 60, muteTop + 20), testing_graphics::TestScene::IconColor(NavLayout::kMuteIcon), 40))
+      << std::hex << Pixel(muteLeft + 60, muteTop + 20);
+
+  // The demo panel: about 0.102 of full opacity a millisecond, centred on
+  // its word.
+  EXPECT_TRUE(drew(NavLayout::kDemoPanel));
+  const int alpha = layout->GetDemoPanelAlpha();
+  EXPECT_GT(alpha, 100);
+  EXPECT_LT(alpha, 230);
+  const recti demo = layout->GetDemoPanelBox();
+  ASSERT_GT(demo.Width(), 20);
+  EXPECT_LT(demo.Width(), W / 2) << "the box fits its word, not the style's full width";
+  EXPECT_NEAR(W / 2, (demo.left + demo.right) / 2, 2);
+  EXPECT_GT(CountLevel(demo, 110, 255), 20) << "the word, white at the panel's alpha";
+  EXPECT_GT(CountLevel(demo, 0, 40), demo.Width() * demo.Height() / 3) << "the black plate";
+  navigation().StopSimulation();
+}
+
+// A portrait screen whose styles place the status text over its background.
+class NavScreenStatusTest : public NavScreenFrameTest {
+ protected:
+  NavScreenStatusTest() { extraStyle = wayline_test::StyleElement("EMIStatusText", 0, 760, 480, 40, 24); }
+};
+
+// In the status layout the manager draws the status background and the
+// status words over it, one point smaller until they fit their rectangle,
+// centred; at night the background is taken darkened. Picture:
+// navscreen_status_text.png.
+TEST_F(NavScreenStatusTest, TheStatusWordsShrinkIntoTheirBackgroundWhichDarkensAtNight) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, {BackgroundRenderer::kStatusIcon}), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->SetDisplayStyleKind(eDSKStatus, service);
+  c->GetStatusText().SetState(true);
+  ASSERT_FALSE(c->GetStatusText().GetText().IsEmpty());
+  DrawFrames(5);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_status_text.png");
+
+  const std::vector<int32>& own = layout->GetOwnDrawnElements();
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), NavLayout::kStatusTextBgr));
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), NavLayout::kStatusText));
+  // The long words do not fit at 24 points across 480 pixels.
+  const int32 size = layout->GetStatusFontSize();
+  EXPECT_GT(size, 5);
+  EXPECT_LT(size, 24);
+  // The background's colour over the box (the record's 0, 760 .. 479,
+  // 799), the white words inside it, centred.
+  const recti box(0, 760, kW - 1, kH - 1);
+  const uint32 plate = testing_graphics::TestScene::IconColor(BackgroundRenderer::kStatusIcon);
+  EXPECT_TRUE(Near(Pixel(kW - 10, kH - 3), plate, 6)) << std::hex << Pixel(kW - 10, kH - 3);
+  int minX = kW, maxX = -1, white = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x)
+      if (Grey(x, y) > 235 && (Pixel(x, y) >> 8 & 0xFF) > 235) ++white, minX = std::min(minX, x), maxX = std::max(maxX, x);
+  EXPECT_GT(white, 100) << "the status words";
+  EXPECT_GT(minX, 0);
+  EXPECT_LT(maxX, kW - 1);
+  EXPECT_NEAR(kW / 2, (minX + maxX) / 2, 6);
+  EXPECT_GT(maxX - minX, kW / 2) << "the words fill most of the width";
+  const uint32 day = Pixel(kW - 10, kH - 3);
+  // Outside the panel layouts the compass's square sits at the right edge
+  // under the top; the map ends above the status background's bottom edge.
+  EXPECT_EQ(CNavGuidancePanel::eLTNone, renderer->GetLayout());
+  const recti square = renderer->GetPanel()->GetElement(21);
+  ASSERT_GT(square.Width(), 0);
+  const int32 margin = renderer->GetPanel()->GetMargin();
+  EXPECT_EQ(margin, square.top);
+  EXPECT_EQ(kW - margin, square.right);
+  EXPECT_EQ(square.left, service->GetPreferences()->GetScreenElementArea(CMapService::kCompass).x);
+  EXPECT_EQ(kH - (kH - 1), renderer->GetMapBottom(kH));
+
+  // At night: the same piece darkened (its grey level, seven tenths of it).
+  service->GetPreferences()->SetNightColors(true, 0);
+  EXPECT_TRUE(layout->IsDarkenedElement(NavLayout::kStatusTextBgr));
+  EXPECT_FALSE(layout->IsDarkenedElement(NavLayout::kStatusText));
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  const uint32 night = Pixel(kW - 10, kH - 3);
+  const double grey = double((day & 0xFF) + (day >> 8 & 0xFF) + (day >> 16 & 0xFF)) / 3.0;
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(0.7 * grey, double(night >> (8 * k) & 0xFF), 6) << k;
+  navigation().StopSimulation();
+}
+
+// A portrait screen whose styles place the information bubble.
+class NavScreenBubbleTest : public NavScreenFrameTest {
+ protected:
+  NavScreenBubbleTest() {
+    using wayline_test::StyleElement;
+    extraStyle = StyleElement("EMIBubble", 40, 100, 400, 60) + StyleElement("EMIPushPinBubble", 0, 0, 20, 17) +
+                 StyleElement("EMIBubbleDriveTo", 0, 0, 32, 32) + StyleElement("EMIBubbleGoTo", 0, 0, 24, 24);
+  }
+};
+
+// A tapped place's bubble in the guidance frame stands on the layout
+// manager's segmented background: the left and right caps and the middle
+// of its row, the tail under it pointing at the place (the bubble host's
+// flat plate is not drawn). Picture: navscreen_bubble.png.
+TEST_F(NavScreenBubbleTest, TheTappedPlacesBubbleStandsOnItsSegmentedBackground) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // The row's icons (the place during a simulation, its action) and the
+  // background's pieces.
+  std::vector<uint32> pieces = {22000, 22013, 22184, 22185};
+  for (uint32 id = 22197; id <= 22243; ++id) pieces.push_back(id);
+  testing_graphics::RealIcons icons(GuidanceIcons(info, pieces), 64);
+  ASSERT_TRUE(icons.ok);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  auto* gl3 = dynamic_cast<CEngineRendererGL*>(scene().GetRenderer());
+  ASSERT_NE(nullptr, gl3);
+  CNavInstructionsBubbleHost host(gl3->GL(), *c);
+  c->SetBubbleHost(&host);
+  std::vector<TTapItem> items(1);
+  items[0].landmark.name = tq7PWString("Cafe Wayline");
+  items[0].rect = TElementRect{220, 480, 40, 40};
+  c->HandleTapOnLandmark(items, 240, 500, false);
+  ASSERT_TRUE(c->IsBubbleShown(0));
+  DrawFrames(3);
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_bubble.png");
+  ASSERT_NE(nullptr, c->GetBubble());
+  ASSERT_TRUE(c->GetBubble()->IsShown(true));
+  EXPECT_GT(layout->GetBubbleBackgroundsDrawn(), 0);
+  const recti R = c->GetBubble()->GetRect();
+  ASSERT_EQ(1u, c->GetBubble()->GetRowCount());
+  ASSERT_GT(R.Width(), 40);
+  EXPECT_LE(R.bottom, 500) << "above the place";
+  // Layout scale 1 on 480 x 800: caps 6 wide, the tail 20 x 17; the row
+  // (the place with its action icon) starts with the left cap of a row
+  // with an icon segment.
+  using testing_graphics::TestScene;
+  EXPECT_TRUE(Near(Pixel(R.right - 2, R.bottom - 3), TestScene::IconColor(22205), 12))
+      << "right cap " << std::hex << Pixel(R.right - 2, R.bottom - 3);
+  EXPECT_TRUE(Near(Pixel(R.left + 3, R.bottom - 3), TestScene::IconColor(22215), 12))
+      << "left cap " << std::hex << Pixel(R.left + 3, R.bottom - 3);
+  EXPECT_TRUE(Near(Pixel(R.right - 12, R.bottom - 6), TestScene::IconColor(22198), 12))
+      << "middle " << std::hex << Pixel(R.right - 12, R.bottom - 6);
+  EXPECT_TRUE(Near(Pixel(243, R.bottom + 10), TestScene::IconColor(22204), 12))
+      << "tail " << std::hex << Pixel(243, R.bottom + 10);
+  EXPECT_FALSE(Near(Pixel(240 + 20, R.bottom + 10), TestScene::IconColor(22204), 12)) << "beside the tail the map";
+  EXPECT_GT(testing_graphics::InkIn(pixels, kW, kH, R.left, R.top, R.right, R.bottom), 20) << "the bubble's text";
+  c->HideBubble(true);
+  c->SetBubbleHost(nullptr);
+  navigation().StopSimulation();
+}
 
 TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollowsThePosition) {
   CNavigationInfo* info = StartGuidedRoute();

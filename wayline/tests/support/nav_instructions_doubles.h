@@ -39,12 +39,13 @@ class IdleNavigation : public tq7Api::ITQ7CommonUiNavigation {
 };
 
 // One element of a display-style file for a 480 x 800 screen.
-inline std::string StyleElement(const char* tag, int x, int y, int w, int h) {
-  char b[320];
+inline std::string StyleElement(const char* tag, int x, int y, int w, int h, int font = 0) {
+  char b[320], f[32] = "";
+  if (font > 0) std::snprintf(f, sizeof f, " font=\"%d\"", font);
   std::snprintf(b, sizeof b,
                 "<%s>\n  <resolution screenWidth=\"480\" screenHeight=\"800\" corner=\"1\" x=\"%d\" y=\"%d\" "
-                "width=\"%d\" height=\"%d\" keepRatio=\"0\" />\n</%s>\n",
-                tag, x, y, w, h, tag);
+                "width=\"%d\" height=\"%d\" keepRatio=\"0\"%s />\n</%s>\n",
+                tag, x, y, w, h, f, tag);
   return b;
 }
 

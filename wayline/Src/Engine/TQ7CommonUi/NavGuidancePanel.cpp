@@ -34,6 +34,12 @@ bool Same(const tq7PWString& a, const tq7PWString& b) {
 
 }  // namespace
 
+bool FitTextWithEllipsis(CRenderer* renderer, tq7PWString& text, const recti& rect) {
+  if (!renderer) return false;
+  RendererWidths widths(renderer);
+  return FitTextWithEllipsis(widths, text, rect);
+}
+
 void CNavGuidancePanel::SetScreen(int32 width, int32 height, int32 dpi) {
   if (width == m_nWidth && height == m_nHeight && dpi == m_nDpi) return;
   m_nWidth = width, m_nHeight = height, m_nDpi = dpi;
@@ -187,6 +193,19 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
     }
     m_nAnimatedWidth = m_nPanelWidth;
   }
+  return true;
+}
+
+bool CNavGuidancePanel::LayoutEmpty() {
+  if (!m_pRenderer || m_nWidth <= 0 || m_nHeight <= 0) return false;
+  ComputeSizes();
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  const int32 M = m_nMargin = RoundHalfAway(ppmm * 0.8);
+  const int32 W = m_nWidth, S = m_nMapElementSize = std::min(std::min(m_nWidth, m_nHeight) / 11, int32(ppmm * 6.0));
+  for (int32 e = 1; e < kElementCount; ++e) m_rects[e] = recti(), m_handler[e] = false;
+  m_rects[21] = recti(W - M - S, m_nTopInset + M, W - M, m_nTopInset + M + S);
+  m_handler[21] = true;
+  m_bLaidOut = false;
   return true;
 }
 

@@ -46,6 +46,10 @@ bool IsAnyTrafficItemAhead(const std::vector<TStepItem>* items, double remaining
 // list, false for an index outside it or an instruction.
 bool IsTrafficItemReached(const std::vector<TStepItem>* items, int32 first, double remaining);
 
+// Cuts a text wider than the rectangle with "..." in the renderer's
+// current font; true when it was shortened.
+bool FitTextWithEllipsis(CRenderer* renderer, tq7PWString& text, const recti& rect);
+
 // The texts of one route alternative's description strip.
 struct TRouteStripTexts {
   tq7PWString timeValue, timeUnit, distanceValue, distanceUnit;
@@ -119,6 +123,12 @@ class CNavGuidancePanel : public tq7Alloc {
   // false when an element failed; other layouts draw nothing here.
   bool Draw(const TGuidanceFacts& facts, int64 nowMs);
 
+  // Outside the panel layouts: only the map-screen control square (element
+  // 21) at the right edge below the top inset; false before the screen is
+  // known.
+  bool LayoutEmpty();
+  // The bottom edge of the instruction panel.
+  int32 GetPanelBottom() const { return m_nPanelTop + m_nPanelHeight; }
   const recti& GetElement(int32 e) const { return m_rects[e]; }
   bool HasHandler(int32 e) const { return m_handler[e]; }
   int32 GetLayoutPasses() const { return m_nLayoutPasses; }

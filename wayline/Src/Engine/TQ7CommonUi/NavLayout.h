@@ -5,7 +5,12 @@
 // (Update, then DrawElement for each element of the display style, then
 // Animate), and asks it which elements show when one is tapped.
 #pragma once
+#include <vector>
+
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"
+
+class CBubbleItem;
 
 class CTQ7NavLayoutMgr {
  public:
@@ -17,11 +22,12 @@ class CTQ7NavLayoutMgr {
 
   // The instruction layer's frame: the element rules of the frame, one call
   // per element of the display style (with the viewport size, the rectangle
-  // x, y, width, height and the style's arrow percentage), then the frame's
-  // animations. By default they are the older frame steps below.
+  // x, y, width, height, the style's arrow percentage and font size), then
+  // the frame's animations. By default they are the older frame steps below.
   virtual void Update() { PrepareFrame(); }
   virtual void DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width,
-                           int32 height, int32 arrowPercent) {
+                           int32 height, int32 arrowPercent, int32 fontSize) {
+    (void)fontSize;
     DrawItem(id, viewportWidth, viewportHeight, x, y, width, height, arrowPercent);
   }
   virtual void Animate() { FinishFrame(); }
@@ -74,6 +80,14 @@ class CTQ7NavLayoutMgr {
   virtual bool AcceptsTap(int32 kind) {
     (void)kind;
     return true;
+  }
+  // The information bubble's segmented background (the bubble host asks);
+  // false when the layout has none.
+  virtual bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment,
+                                    const std::vector<const CBubbleItem*>& rows, int32 selected, int32 anchorX,
+                                    bool noTail) {
+    (void)bubble, (void)iconSegment, (void)rows, (void)selected, (void)anchorX, (void)noTail;
+    return false;
   }
   virtual void ToggleArrivalTime() {}
   virtual void ToggleDistance() {}

@@ -6,10 +6,63 @@
 
 namespace tq7CommonUi {
 
+namespace {
+// The display settings of the bottom boxes.
+const char kSettingShowDistanceToDestination[] = "ShowDistanceToDestination";
+const char kSettingShowETA[] = "ShowETA";
+}  // namespace
+
 CTQ7NavLayoutMgr::CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller) : m_controller(controller) {
   TQ7_ASSERT_TEXT(controller != nullptr, "m_commonUI");
   m_rules.ResetVisibility(true);
   m_rules.ResetIcons(true);
+  // The two display settings; a failed read keeps the default.
+  if (::CTQ7CommonUiSettings* settings = controller ? controller->GetSettings() : nullptr) {
+    settings->GetBool(kSettingShowDistanceToDestination, m_bShowDistanceToDestination);
+    settings->GetBool(kSettingShowETA, m_bShowETA);
+  }
+}
+
+void CTQ7NavLayoutMgr::TellRenderer() {
+  // The layout renderer is made on first use: it learns the arrival box's
+  // choice when it first appears.
+  CNavScreenLayoutRenderer* renderer = Renderer();
+  if (!renderer || renderer == m_pToldRenderer) return;
+  m_pToldRenderer = renderer;
+  renderer->SetShowETA(m_bShowETA);
+}
+
+void CTQ7NavLayoutMgr::ToggleArrivalTime() {
+  m_bShowETA = !m_bShowETA;
+  if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr)
+    settings->SetBool(kSettingShowETA, m_bShowETA);
+  if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetShowETA(m_bShowETA);
+}
+
+void CTQ7NavLayoutMgr::ToggleDistance() {
+  m_bShowDistanceToDestination = !m_bShowDistanceToDestination;
+  if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr)
+    settings->SetBool(kSettingShowDistanceToDestination, m_bShowDistanceToDestination);
+  if (CNavScreenLayoutRenderer* renderer = Renderer())
+    renderer->SetShowDistanceToDestination(m_bShowDistanceToDestination);
+}
+
+bool CTQ7NavLayoutMgr::HasTrafficOnRoute() {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  if (!navigation) return false;
+  if (!navigation->IsNavigating(false) && !navigation->IsSimulating(false) && !navigation->IsRouting(false))
+    return false;
+  return !m_trafficItems.empty();
+}
+
+void CTQ7NavLayoutMgr::SetTrafficItems(const std::vector<NavLayout::TBrowseItem>& items) {
+  m_trafficItems.clear();
+  for (const NavLayout::TBrowseItem& item : items)
+    if (item.type == NavLayout::kItemTraffic) m_trafficItems.push_back(item);
+  // The list is built again with the events after the instructions.
+  m_bItemsChanged = true;
+  SyncItems();
 }
 
 CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() {}
@@ -37,6 +90,8 @@ void CTQ7NavLayoutMgr::Update() {
   tq7Api::IMapService* ms = scene ? scene->GetDrawnMapService() : nullptr;
   TQ7_ASSERT_TEXT(ms != nullptr, "mapService");
   m_drawn.clear();
+  m_ownDrawn.clear();
+  TellRenderer();
   if (!scene || !services || !ms) return;
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller->GetNavigation();
   TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
@@ -66,12 +121,6 @@ void CTQ7NavLayoutMgr::Update() {
     if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
 }
 
-void CTQ7NavLayoutMgr::DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y,
-                                   int32 width, int32 height, int32 arrowPercent) {
-  (void)viewportWidth, (void)viewportHeight, (void)x, (void)y, (void)width, (void)height, (void)arrowPercent;
-  if (IsElementVisible(id)) m_drawn.push_back(id);
-}
-
 void CTQ7NavLayoutMgr::Animate() {
   INavInstructionsScene* scene = m_controller ? m_controller->GetScene() : nullptr;
   if (scene) m_rules.UpdateDemoPanelAlpha(scene->NowMs());
@@ -80,10 +129,14 @@ void CTQ7NavLayoutMgr::Animate() {
 }
 
 void CTQ7NavLayoutMgr::SyncItems() {
-  const int32 count = m_controller ? m_controller->GetRouteInstructions().GetCount() : 0;
-  if (count == m_browser.GetItemCount()) return;
-  std::vector<NavLayout::TBrowseItem> items(size_t(count < 0 ? 0 : count));
+  int32 count = m_controller ? m_controller->GetRouteInstructions().GetCount() : 0;
+  if (count < 0) count = 0;
+  if (!m_bItemsChanged && count + int32(m_trafficItems.size()) == m_browser.GetItemCount()) return;
+  m_bItemsChanged = false;
+  // Chapter 0: the route's instructions, then its traffic events.
+  std::vector<NavLayout::TBrowseItem> items(static_cast<size_t>(count));
   for (size_t i = 0; i < items.size(); ++i) items[i].type = NavLayout::kItemInstruction, items[i].index = int32(i);
+  items.insert(items.end(), m_trafficItems.begin(), m_trafficItems.end());
   m_browser.SetItems(items);
 }
 

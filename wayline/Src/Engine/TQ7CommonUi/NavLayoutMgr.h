@@ -8,9 +8,12 @@
 #pragma once
 #include <vector>
 
+#include "Engine/TQ7CommonUi/BackgroundRenderer.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
 #include "Engine/TQ7CommonUi/NavStepBrowser.h"
+#include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 
 class CNavInstructionsRenderer;
@@ -18,6 +21,7 @@ namespace tq7Api {
 class IMapService;
 }
 class CNavScreenLayoutRenderer;
+class CNavPanelDrawer;
 
 namespace tq7CommonUi {
 
@@ -40,8 +44,11 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // The frame: the element rules from the controller's state, the
   // elements of the display style handed over one by one, the snapshots.
   void Update() override;
+  // Draws what the manager owns of a visible element: the stored icons
+  // (mute, menu), the status text on its background and the fading demo
+  // panel; the layout renderer draws the panels.
   void DrawElement(int32 id, int32 viewportWidth, int32 viewportHeight, int32 x, int32 y, int32 width, int32 height,
-                   int32 arrowPercent) override;
+                   int32 arrowPercent, int32 fontSize) override;
   void Animate() override;
   bool IsElementVisible(int32 id) override { return m_rules.IsElementVisible(id); }
   int32 GetElementIcon(int32 id) override { return m_rules.GetElementIcon(id); }
@@ -50,6 +57,42 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   const std::vector<int32>& GetDrawnElements() const { return m_drawn; }
   // The top tool bar the last frame chose (NavLayout::kToolbar*).
   int32 GetTopToolbar() const { return m_topToolbar; }
+
+  // One element of the display style as the controller hands it over.
+  struct TElementRecord {
+    int32 viewportWidth = 0, viewportHeight = 0;
+    recti rect;
+    int32 fontSize = 0;
+  };
+  // An element whose icon is taken darkened: one of the darkened ids while
+  // the drawn map shows night colours.
+  bool IsDarkenedElement(int32 id);
+  // The texture of an icon for a target size (each side by the icon
+  // texture-size rule), -1 when there is none.
+  uint32 GetTextureForIconId(int32 iconId, int32 width, int32 height, bool darkened);
+  // A texture stretched over the rectangle in white with the alpha.
+  void DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha);
+  // One text in the rectangle: x or y of -1 taken from the alignment (1
+  // left, 2 right, 4 centre; 16 bottom, 32 middle, else top); fit shortens
+  // it to the rectangle's width with "...".
+  void DrawText(const tq7PWString& text, int32 fontSize, const recti& rect, bool fit, bool bold, int32 x, int32 y,
+                int32 hAlign, int32 vAlign, uint32 colour);
+  // The same in white at the record's font size and rectangle.
+  void DrawTextInRect(const tq7PWString& text, const TElementRecord& record, bool fit, bool bold, int32 hAlign,
+                      int32 vAlign);
+  BackgroundRenderer& GetStatusBackground() { return m_statusBackground; }
+  // The bubble's background from the status background's bubble pieces at
+  // the screen's layout scale.
+  bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
+                            int32 selected, int32 anchorX, bool noTail) override;
+  int32 GetBubbleBackgroundsDrawn() const { return m_nBubbleBackgrounds; }
+  // What the last frames drew: the elements the manager drew itself, the
+  // status text's fitted font size (0 none drawn), the demo panel's box and
+  // alpha.
+  const std::vector<int32>& GetOwnDrawnElements() const { return m_ownDrawn; }
+  int32 GetStatusFontSize() const { return m_nStatusFontSize; }
+  const recti& GetDemoPanelBox() const { return m_demoBox; }
+  int32 GetDemoPanelAlpha() const { return m_rules.GetDemoPanelAlpha(); }
 
   // Layout modes.
   void SetLayoutMode(int32 mode) override;
@@ -85,10 +128,39 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
 
   const NavLayout::CNavLayoutRules& GetRules() const { return m_rules; }
 
+  // The arrival box's travel time instead of the arrival clock (setting
+  // "ShowETA") and the distance box's distance to the destination instead
+  // of the speed ("ShowDistanceToDestination"): each toggle flips its flag,
+  // stores it in the settings and hands it to the layout renderer.
+  void ToggleArrivalTime() override;
+  void ToggleDistance() override;
+  bool GetShowETA() const { return m_bShowETA; }
+  bool GetShowDistanceToDestination() const { return m_bShowDistanceToDestination; }
+  // The traffic delay is to be announced at the next traffic change (the
+  // navigation control reads and clears it); set at construction.
+  bool GetAnnounceDelayFlag() const { return m_bAnnounceDelay; }
+  void SetAnnounceDelayFlag(bool on) { m_bAnnounceDelay = on; }
+  // Guidance, its simulation or routing runs and the item list holds a
+  // traffic event.
+  bool HasTrafficOnRoute();
+  // The two element rectangles the manager keeps (zero: nothing writes them).
+  void GetElementRects(recti* first, recti* second) const {
+    if (first) *first = m_elementRects[0];
+    if (second) *second = m_elementRects[1];
+  }
+  // The traffic events of the item list (browse items of the traffic kind
+  // after the route's instructions).
+  void SetTrafficItems(const std::vector<NavLayout::TBrowseItem>& items);
+
  private:
   CNavScreenLayoutRenderer* Renderer() const;
+  CNavPanelDrawer* Drawer() const;
+  void DrawStoredIcon(int32 id, const TElementRecord& record);
+  void DrawStatusText(const TElementRecord& record);
+  void DrawDemoPanel(const TElementRecord& record);
   tq7Api::IMapService* MainService() const;
   void SyncItems();
+  void TellRenderer();
   // The browser's questions, answered from the controller.
   bool HasNavigationControl() override;
   bool GetInstructionDistance(int32 index, double& distance) override;
@@ -128,6 +200,17 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 m_firstTrafficItem = -1;
   int32 m_orientation = 0;
   int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
+  BackgroundRenderer m_statusBackground;
+  bool m_bShowETA = true, m_bShowDistanceToDestination = true;
+  bool m_bAnnounceDelay = true;
+  CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
+  std::vector<NavLayout::TBrowseItem> m_trafficItems;
+  bool m_bItemsChanged = false;
+  recti m_elementRects[2];
+  std::vector<int32> m_ownDrawn;
+  int32 m_nStatusFontSize = 0;
+  int32 m_nBubbleBackgrounds = 0;
+  recti m_demoBox;
 };
 
 }  // namespace tq7CommonUi

@@ -194,10 +194,58 @@ IUITextSource* CNavScreenLayoutRenderer::Texts() {
   return m_sceneTexts.get();
 }
 
+void CNavScreenLayoutRenderer::PlaceMapElement(const recti& rect) {
+  CMapService* ms = m_pSceneMgr ? m_pSceneMgr->GetCurrentMapService() : nullptr;
+  if (!ms || rect.right <= rect.left || rect.bottom <= rect.top) return;
+  const int32 device[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  const tq7Api::TScreenRect wanted = ms->FromDeviceRect(device);
+  tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
+  if (!prefs || prefs->GetScreenElementArea(CMapService::kCompass) == wanted) return;
+  if (prefs->SetScreenElementArea(CMapService::kCompass, wanted) == 0) ++m_nPlacements;
+}
+
+bool CNavScreenLayoutRenderer::DrawEmptyLayout() {
+  // Outside the panel layouts only the control square is laid out, again
+  // when the screen changed.
+  if (!Prepare()) return true;
+  const recti& view = m_pRenderer->GetViewportRect();
+  if (view.Width() == m_nEmptyWidth && view.Height() == m_nEmptyHeight) return true;
+  if (!m_panel->LayoutEmpty()) return true;
+  m_nEmptyWidth = view.Width(), m_nEmptyHeight = view.Height();
+  PlaceMapElement(m_panel->GetElement(21));
+  return true;
+}
+
+int32 CNavScreenLayoutRenderer::GetMapBottom(int32 y) {
+  const int32 bottomRow = m_panel ? m_panel->GetBottomRowHeight() : 0;
+  if (!CNavInstructionsRenderer::HasInstance()) return y - bottomRow;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  INavMapServices* services = c->MapServices();
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  if (!c->GetNavigation() || !main || c->GetStyleKind(main) != eDSKStatus) return y - bottomRow;
+  for (int32 i = 0; i < services->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* other = services->GetMapServiceAt(i);
+    if (other && other != main && services->IsARModeOn(other)) return y;
+  }
+  TElementRect area;
+  TItemLayout record;
+  if (!c->GetElementRect(cui::EMIStatusTextBgr, services->GetViewportWidth(main), services->GetViewportHeight(main),
+                         area, main, false, &record))
+    return y - bottomRow;
+  return y - record.bottom;
+}
+
+bool CNavScreenLayoutRenderer::GetPanelRect(tq7Api::IMapService* ms, recti& rect) const {
+  if (!ms || !m_panel) return false;
+  rect = m_panel->GetElement(1);
+  return rect.Width() != 0 && rect.Height() != 0;
+}
+
 bool CNavScreenLayoutRenderer::Draw() {
   if (m_nCurrentLayout != CNavGuidancePanel::eLTNavigation && m_nCurrentLayout != CNavGuidancePanel::eLTStepByStep)
-    return true;
+    return m_nCurrentLayout == CNavGuidancePanel::eLTNone ? DrawEmptyLayout() : true;
   if (!Prepare()) return false;
+  m_nEmptyWidth = m_nEmptyHeight = -1;
   CNavigationInfo* info = Instruction();
   TQ7_ASSERT_TEXT(info != nullptr, "m_pUiNavInfo");
   if (!info) return false;
@@ -209,6 +257,12 @@ bool CNavScreenLayoutRenderer::Draw() {
   if (turn.GetId() != 0xFFFFFFFFu) options.turnIcon = int32(turn.GetId());
   CLayerMgr* layers = m_pSceneMgr->GetLayerMgr();
   options.night = layers && layers->IsNightColors();
+  if (m_bShowETA) {
+    m_nLastArrivalMinute = -1;
+    m_b24HourClock = false;
+  } else {
+    options.clock24 = Uses24HourClock(*info);
+  }
   m_facts = GuidanceFactsOf(texts, *info, options);
 
   m_pRenderer->Set2DMode(true);
@@ -239,8 +293,24 @@ bool CNavScreenLayoutRenderer::Draw() {
     if (m_nCurrentItem < 0 || m_nCurrentItem >= int32(items.size())) m_nCurrentItem = 0;
     ok = m_panel->DrawStepByStep(items, m_nCurrentItem, m_nDragOffset, m_facts.night);
   }
+  PlaceMapElement(m_panel->GetElement(21));
   ++m_nFrames;
   return ok;
+}
+
+bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
+  tq7PWString text;
+  tq7PTime at;
+  FormatArrivalTime(&info, text, at);
+  const int64 minute = at.GetValue() / 60000000;
+  if (minute == m_nLastArrivalMinute) return m_b24HourClock;
+  m_nLastArrivalMinute = minute;
+  ITQ7CommonUiHost* host =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetHostListener() : nullptr;
+  // Without a host the clock stays the 24-hour one.
+  m_b24HourClock = host ? host->Use24HoursFormat() : true;
+  ++m_nClockQuestions;
+  return m_b24HourClock;
 }
 
 int32 CNavScreenLayoutRenderer::GetTopPanelHeight() {

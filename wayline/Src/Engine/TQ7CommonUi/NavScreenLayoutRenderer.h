@@ -12,14 +12,17 @@
 #include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/TQ7MemMgr.h"
 
 class CSceneMgr;
+namespace tq7Api {
+class IMapService;
+}
 class CRenderer;
 class IEngineRenderer;
 class CNavPanelDrawer;
-class CNavGuidancePanel;
 class CNavigationInfo;
 
 
@@ -36,6 +39,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   int32 HitTest(int32 x, int32 y) override;
   void SetLayout(int32 layout, int32 variant) override;
   void SetNavigationInfo(tq7Api::INavigationInstruction* info) override { m_pUiNavInfo = info; }
+  void SetNavigationInstruction(tq7Api::INavigationInstruction* info) { m_pUiNavInfo = info; }
   void SetShowDistanceToDestination(bool on) override { m_bShowDistanceToDestination = on; }
   void SetShowETA(bool on) { m_bShowETA = on; }
   // One frame: the navigation panel or the step-by-step card; true when
@@ -52,6 +56,16 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   void SetStepItems(const std::vector<TStepItem>& items) { m_stepItems = items; }
   const std::vector<TStepItem>& GetStepItems() const { return m_stepItems; }
 
+  // The panel's bottom edge; the part of a screen y left to the map above
+  // the bottom row (in the status layout above the status background); the
+  // panel background of the layer for a map service (false without one or
+  // for an empty rectangle).
+  int32 GetPanelBottom() const { return m_panel ? m_panel->GetPanelBottom() : 0; }
+  int32 GetMapBottom(int32 y);
+  bool GetPanelRect(tq7Api::IMapService* ms, recti& rect) const;
+  // Map-screen control placements made (the control's area changed).
+  int32 GetMapElementPlacements() const { return m_nPlacements; }
+
   int32 GetLayout() const { return m_nCurrentLayout; }
   int32 GetVariant() const { return m_nLayoutVariant; }
   // The panel of the last frame (null before the first), and what it showed.
@@ -67,11 +81,23 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
   // The texts the panels are drawn in (the process's, else the scene's).
   IUITextSource* Texts();
+  // The drawer of the panels' pieces and icons over the scene's GL renderer
+  // (null without one), for the layout manager's own elements.
+  CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
+  // Where the mute icon's top goes: below the panel by half its margin.
+  int32 GetMuteIconAnchor() const { return m_panel ? m_panel->GetPanelHeight() + m_panel->GetMargin() / 2 : 0; }
+  // Times the host was asked for its clock format (again only when the
+  // arrival's minute changes).
+  int32 GetClockQuestions() const { return m_nClockQuestions; }
   // Junction pictures of the turn made into textures so far.
   int32 GetTurnPictureUploads() const { return m_nTurnUploads; }
 
  private:
   bool Prepare();
+  // The map service's on-screen control (the compass) moved to the
+  // layout's element 21 when its area differs.
+  void PlaceMapElement(const recti& rect);
+  bool DrawEmptyLayout();
   uint32 GetTurnTexture(int32 w, int32 h) override;
   void DropTurnTexture(bool contextLost);
   CNavigationInfo* Instruction();
@@ -101,4 +127,11 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   TRouteStripTexts m_strip;
   int32 m_nStripX = 0, m_nStripY = 0;
   bool m_bRouteStripShown = false;
+  int32 m_nPlacements = 0;
+  // The host's clock answer for the arrival minute last asked about.
+  bool m_b24HourClock = false;
+  int64 m_nLastArrivalMinute = -1;
+  int32 m_nClockQuestions = 0;
+  bool Uses24HourClock(CNavigationInfo& info);
+  int32 m_nEmptyWidth = -1, m_nEmptyHeight = -1;
 };

@@ -448,8 +448,11 @@ bool CBubble::Render(const recti& area) {
     const CBubbleItem& row = *m_rows[uint32(i)];
     iconPlates[uint32(i)] = row.HasActionIcon() && IconVariant(row.GetIcon()) ? 1 : 0;
   }
-  m_host.DrawBubble(m_rect, recti(plateLeft, plateTop, plateLeft + iconSide + m, plateTop + iconSide), iconPlates,
-                    pressedRow, arrow);
+  std::vector<const CBubbleItem*> rows;
+  for (int32 i = 0; i < n; ++i) rows.push_back(m_rows[uint32(i)]);
+  if (!m_host.DrawBackground(m_rect, recti(0, 0, iconSide + m, 0), rows, pressedRow, P.x, false))
+    m_host.DrawBubble(m_rect, recti(plateLeft, plateTop, plateLeft + iconSide + m, plateTop + iconSide), iconPlates,
+                      pressedRow, arrow);
   bool firstVariant = false;
   for (int32 i = 0; i < n; ++i) {
     const CBubbleItem& row = *m_rows[uint32(i)];

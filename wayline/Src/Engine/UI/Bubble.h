@@ -4,6 +4,8 @@
 // an arrow at the place; the bubble lays itself out, draws its icons and
 // texts through its host and keeps the touch areas of its first row.
 #pragma once
+#include <vector>
+
 #include "Engine/UI/NavInstructionsDisplayStyle.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -28,6 +30,8 @@ struct TBubbleTrafficEvent {
   int32 detailCount = 0;
   double latitude = 1000, longitude = 1000;
 };
+
+class CBubbleItem;
 
 struct TRouteState {
   bool active = false;
@@ -55,6 +59,15 @@ class IBubbleHost {
   // action variant and lies on a plate of its own, as wide as iconPlate.
   virtual void DrawBubble(const recti& bubble, const recti& iconPlate, const tq7std::vector<uint8>& iconPlates,
                           int32 pressedRow, const recti& arrow) = 0;
+  // The segmented background of the rows (icon pieces, one row of caps,
+  // icon segment and middle per item, the tail under the bubble with its
+  // tip at anchorX); false when the host has none (then DrawBubble draws
+  // the plates). iconSegment.right is the icon segment's width.
+  virtual bool DrawBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
+                              int32 selected, int32 anchorX, bool noTail) {
+    (void)bubble, (void)iconSegment, (void)rows, (void)selected, (void)anchorX, (void)noTail;
+    return false;
+  }
   virtual void DrawIcon(int32 id, const recti& square) = 0;
   virtual tq7PWString FitTextToRect(const tq7PWString& text, int32 width, int32 fontSize) = 0;
   // alignH 1 left, 4 centre; alignV 32 middle, 16 baseline.

@@ -101,7 +101,7 @@ void CNavInstructionsRenderer::Render() {
     }
     if (layout)
       layout->DrawElement(item, w, h, record.left, record.top, record.right - record.left, record.bottom - record.top,
-                       record.yArrowPoint);
+                          record.yArrowPoint, record.fontSize);
   }
   if (layout) layout->Animate();
   CheckSpeedAlarm();

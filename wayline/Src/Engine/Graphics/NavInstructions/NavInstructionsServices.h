@@ -353,6 +353,8 @@ class ITQ7CommonUiHost {
   virtual void RefreshSettingsScreen() {}
   // The system bars hidden (true) or shown around guidance.
   virtual void OnSetFullScreenMode(bool fullScreen) { (void)fullScreen; }
+  // The device shows times on the 24-hour clock.
+  virtual bool Use24HoursFormat() { return true; }
   // The touch in progress on the host's view: kind (1 down), x, y and
   // pointer; false when there is none.
   virtual bool GetCurrentTouchEvent(int32& kind, int32& x, int32& y, int32& pointer) {

@@ -44,6 +44,13 @@ int32 CNavInstructionsBubbleHost::GetPoiHalfIconSize() {
   return (r.right - r.left) / 2;
 }
 
+bool CNavInstructionsBubbleHost::DrawBackground(const recti& bubble, const recti& iconSegment,
+                                                const std::vector<const CBubbleItem*>& rows, int32 selected,
+                                                int32 anchorX, bool noTail) {
+  CTQ7NavLayoutMgr* layout = m_controller.GetNavLayout();
+  return layout && layout->DrawBubbleBackground(bubble, iconSegment, rows, selected, anchorX, noTail);
+}
+
 void CNavInstructionsBubbleHost::Redraw() { m_controller.RequestRedraw(); }
 
 void CNavInstructionsBubbleHost::StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) {

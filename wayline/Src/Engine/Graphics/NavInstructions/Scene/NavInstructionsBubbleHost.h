@@ -22,6 +22,9 @@ class CNavInstructionsBubbleHost : public CBubbleHostGL {
   bool IconExists(int32 id) override;
   int32 GetPoiHalfIconSize() override;
   int32 GetSkyHeight() override { return 0; }
+  // The navigation layout's segmented background, when it has one.
+  bool DrawBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
+                      int32 selected, int32 anchorX, bool noTail) override;
   void Redraw() override;
   void StartRoute(const TBubbleLandmark& landmark, int32 a, int32 b, int32 c) override;
   void RouteFollowUp() override;
