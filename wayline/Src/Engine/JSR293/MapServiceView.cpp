@@ -24,6 +24,7 @@
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/LanguageCode.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -225,7 +226,7 @@ void CMapService::BeginDrag(bool kinetic) {
   m_bDragKinetic = kinetic;
   if (!m_pContext || !m_pSceneMgr) return;
   CMapServiceScope scope(this);
-  if (IsMapAnimationRunning()) return;
+  if (IsMapAnimationRunning() || IsContinuousZoomRunning()) return;
   if (!m_pSceneMgr->IsCursorVisible()) m_pSceneMgr->ShowCursor(true);
   m_pSceneMgr->BeginDrag();
 }
@@ -235,6 +236,13 @@ void CMapService::EndDrag(tq7Api::IProgressListener* listener) {
   CMapServiceScope scope(this);
   if (m_pSceneMgr->IsDragging()) {
     m_pSceneMgr->EndDrag();
+    // The layers and the map extensions shown at the altitude the drag
+    // left the camera at.
+    if (CMapController* mc = Controller()) {
+      const float altitude = mc->GetAltitude();
+      if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
+      m_pSceneMgr->GetMapResExtMgr().UpdateVisibility(altitude);
+    }
     m_pSceneMgr->SetRedrawFlags(3);
   }
   if (m_bDragKinetic)
