@@ -16,6 +16,8 @@
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/ViewState.h"
 #include "gl_frame_host.h"
 
 namespace jsr_test {
@@ -174,6 +176,24 @@ TEST_F(MapRouteViewTest, PickedRoutesAndInstructionsAreNewObjectsTheCallerOwnsWh
   EXPECT_EQ(0, s->GetPickedMarkers(markers));
   ASSERT_NE(nullptr, markers);
   delete markers;
+
+  // Highlights: copies of the landmarks of the picked store only; a clear
+  // marks them for removal.
+  CInfoToolMgr* tool = s->GetViewState().infoTool;
+  ASSERT_NE(nullptr, tool);
+  const size_t before = tool->Highlights().size();
+  tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> marked;
+  CJSRLandmark shown = At(1.5218, 42.5063), other = At(1.5350, 42.5100);
+  shown.SetStoreId(tool->Host().GetPickedStoreId());
+  other.SetStoreId(tool->Host().GetPickedStoreId() + 4);
+  ASSERT_EQ(0, marked.Add(shown));
+  ASSERT_EQ(0, marked.Add(other));
+  s->HighlightLandmarks(marked, true);
+  ASSERT_EQ(before + 1, tool->Highlights().size());
+  EXPECT_EQ(shown.GetStoreId(), tool->Highlights().back().m_landmark.GetStoreId());
+  EXPECT_EQ(0, tool->Highlights().back().m_bRemove);
+  s->ClearHighlights();
+  EXPECT_EQ(1, tool->Highlights().back().m_bRemove);
   s->StopRendering();
   s->Release();
 }
