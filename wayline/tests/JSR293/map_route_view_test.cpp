@@ -168,6 +168,12 @@ TEST_F(MapRouteViewTest, PickedRoutesAndInstructionsAreNewObjectsTheCallerOwnsWh
   ASSERT_NE(nullptr, instruction);
   EXPECT_EQ(tq7ApiImpl::CRouteInstructionImpl::kNone, instruction->GetRouteId());
   delete instruction;
+  // A handle naming no route matches no pick either.
+  const tq7ApiImpl::CRouteImpl nothing;
+  EXPECT_EQ(-11, s->GetPickedRouteInstruction(instruction, nothing));
+  ASSERT_NE(nullptr, instruction);
+  EXPECT_EQ(tq7ApiImpl::CRouteInstructionImpl::kNone, instruction->GetRouteId());
+  delete instruction;
   CMapService::TTrafficEventList* events = nullptr;
   EXPECT_EQ(0, s->GetPickedTrafficEvents(events));
   ASSERT_NE(nullptr, events);

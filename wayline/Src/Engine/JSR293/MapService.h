@@ -315,6 +315,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The rectangle CenterOnRouteList fits (map units; empty: none).
   recti RouteListRect(const tq7Api::IList<tq7Api::IRoute>& routes, int32 mode) const;
   static int32 RouteMargin(double rendererScale) { return int32(rendererScale * 5.0); }
+  // A box in degrees as a normalised map-unit rectangle (corners rounded
+  // half away from zero); false for a corner outside the world.
+  static bool BoxInMapUnits(const tq7Api::IRectangleGeographicArea& box, recti& out);
 
   // ---- What lies at a place (a new list the caller owns, also on a
   // failure after it was made): on a shown installed map the street the

@@ -22,33 +22,22 @@
 
 namespace {
 
-int32 RoundHalfAway(double v) { return int32(v < 0 ? v - 0.5 : v + 0.5); }
-
 // A route's box in map units, normalised; false when the route has none.
 bool RouteBox(const tq7Api::IRoute& route, recti& out) {
   tq7ApiImpl::TRectangleGeographicArea box;
   route.GetBoundingBox(box);
-  tq7ApiImpl::TCoordinates topLeft(0, 0), bottomRight(0, 0);
-  box.GetTopLeft(topLeft);
-  box.GetBottomRight(bottomRight);
-  const double c[4] = {topLeft.GetLongitude() * 100000.0, topLeft.GetLatitude() * 100000.0,
-                       bottomRight.GetLongitude() * 100000.0, bottomRight.GetLatitude() * 100000.0};
-  for (double v : c)
-    if (!(std::fabs(v) <= 18000000.0)) return false;
-  out = recti(RoundHalfAway(c[0]), RoundHalfAway(c[1]), RoundHalfAway(c[2]), RoundHalfAway(c[3]), true);
-  return !(out.left == 0 && out.top == 0 && out.right == 0 && out.bottom == 0);
+  return CMapService::BoxInMapUnits(box, out) && !(out.left == 0 && out.top == 0 && out.right == 0 && out.bottom == 0);
 }
 
-void Unite(recti& into, const recti& r, bool& any) {
-  if (!any) {
-    into = r;
-    any = true;
-    return;
-  }
-  into.left = std::min(into.left, r.left);
-  into.top = std::min(into.top, r.top);
-  into.right = std::max(into.right, r.right);
-  into.bottom = std::max(into.bottom, r.bottom);
+// A new list of what the info tool picked (none without a tool).
+template <class TList, class TCopy>
+int32 NewPickList(const CInfoToolMgr* tool, TList*& out, TCopy copy) {
+  out = nullptr;
+  if (!tool) return -17;
+  auto* list = new TList();
+  if (!list) return -14;
+  out = list;
+  return (tool->*copy)(*list) ? 0 : -14;
 }
 
 }  // namespace
@@ -69,23 +58,11 @@ void CMapService::HighlightLandmarks(const tq7Api::IList<tq7Api::ILandmark>& lan
 }
 
 int32 CMapService::GetPickedMarkers(TMarkerList*& out) const {
-  out = nullptr;
-  const CInfoToolMgr* tool = AttachedInfoTool();
-  if (!tool) return -17;
-  auto* list = new TMarkerList();
-  if (!list) return -14;
-  out = list;
-  return tool->GetMarkers(*list) ? 0 : -14;
+  return NewPickList(AttachedInfoTool(), out, &CInfoToolMgr::GetMarkers);
 }
 
 int32 CMapService::GetPickedTrafficEvents(TTrafficEventList*& out) const {
-  out = nullptr;
-  const CInfoToolMgr* tool = AttachedInfoTool();
-  if (!tool) return -17;
-  auto* list = new TTrafficEventList();
-  if (!list) return -14;
-  out = list;
-  return tool->GetTrafficEvents(*list) ? 0 : -14;
+  return NewPickList(AttachedInfoTool(), out, &CInfoToolMgr::GetTrafficEvents);
 }
 
 int32 CMapService::GetPickedRoutes(tq7Api::IList<tq7Api::IRoute>*& out) const {
@@ -112,10 +89,12 @@ int32 CMapService::GetPickedRouteInstruction(tq7Api::IRouteInstruction*& out, co
   if (!instruction) return -14;
   const CInfoToolMgr* tool = AttachedInfoTool();
   if (!tool) return -17;
+  // Only a route of the navigation service can own the pick (no pick
+  // names route -1).
   const auto* handle = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(&route);
-  const int32 index = handle ? int32(handle->GetRouteIndex()) : -1;
+  if (!handle || handle->GetRouteIndex() == tq7ApiImpl::CRouteImpl::kNoRoute) return -11;
   ::CRouteInstructionImpl picked;
-  if (tool->GetPickedInstruction(index, picked) != 0) return -11;
+  if (tool->GetPickedInstruction(int32(handle->GetRouteIndex()), picked) != 0) return -11;
   instruction->Set(handle->GetNavService(), uint32(picked.route), uint32(picked.instruction));
   return 0;
 }
@@ -131,7 +110,7 @@ recti CMapService::RouteListRect(const tq7Api::IList<tq7Api::IRoute>& routes, in
   recti result;
   if (mode == 1) {
     const CNavigationService* navigation = m_pSceneMgr ? m_pSceneMgr->GetNavigationService() : nullptr;
-    bool any = false, missing = routes.Count() < 2 || !navigation;
+    bool missing = routes.Count() < 2 || !navigation;
     for (int32 i = 0; !missing && i + 1 < routes.Count(); ++i) {
       const auto* a = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(routes.GetAt(i));
       const auto* b = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(routes.GetAt(i + 1));
@@ -140,19 +119,18 @@ recti CMapService::RouteListRect(const tq7Api::IList<tq7Api::IRoute>& routes, in
         missing = true;
         break;
       }
-      Unite(result, part, any);
+      result.Union(part);
     }
     if (missing) result = recti();
     if (result.right - result.left != 0 && result.bottom - result.top != 0) return result;
     mode = 0;
   }
   if (mode != 0) return recti();
-  bool any = false;
   result = recti();
   for (int32 i = 0; i < routes.Count(); ++i) {
     recti box;
     if (const tq7Api::IRoute* route = routes.GetAt(i))
-      if (RouteBox(*route, box)) Unite(result, box, any);
+      if (RouteBox(*route, box)) result.Union(box);
   }
   return result;
 }
