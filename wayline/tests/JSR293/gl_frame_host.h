@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/Graphics/EngineRendererGL.h"
+#include "Graphics/gl_picture.h"
 #include "Graphics/graphics_fixture.h"
 #include "Graphics/test_fonts.h"
 #include "routing_service_host.h"

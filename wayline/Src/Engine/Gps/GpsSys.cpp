@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "Engine/Gps/NationalDatum.h"
+#include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/FixValidity.h"
 #include "Engine/Navigation/GPSLogGenerator.h"
@@ -24,6 +25,14 @@ uint32 DatumUnits(double degrees) {
   if (!(degrees > 0)) return 0;
   double u = std::round(degrees * kDatumUnitsPerDegree);
   return u >= 4294967295.0 ? 0xFFFFFFFFu : uint32(u);
+}
+
+// The attached map services keep the newest valid fix as their last position.
+void BroadcastFix(CSceneMgr* scene, const TQ7::TAdvancedLocation& location) {
+  if (!location.fixValid) return;
+  CJSRServer* server = scene ? scene->GetJSRServer() : nullptr;
+  if (!server && CStaticData::Exists()) server = CStaticData::GetJSRServer();
+  if (server) server->BroadcastLastPosition(location.longitude, location.latitude);
 }
 
 }  // namespace
@@ -107,6 +116,7 @@ void CSensorSys::SensorDataUpdate() {
       }
     }
     if (m_pScene) m_pScene->GetNavigationSys().GpsDataUpdated(m_location, true);
+    BroadcastFix(m_pScene, m_location);
     return;
   }
   m_bWasActive = 1;
@@ -114,6 +124,7 @@ void CSensorSys::SensorDataUpdate() {
   if (m_location.fixValid) {
     WriteGPSPosToFile(m_location);
     m_pScene->GetNavigationSys().GpsDataUpdated(m_location, true);
+    BroadcastFix(m_pScene, m_location);
   }
 }
 

@@ -212,6 +212,12 @@ void CJSRServer::UpdateScene() {
   for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i) s->RequestRedraw(3);
 }
 
+void CJSRServer::BroadcastLastPosition(double longitude, double latitude) {
+  if (!m_pClient) return;
+  for (uint32 i = 0; CMapService* s = m_pClient->GetMapServiceAt(i); ++i)
+    if (s->HasRenderingContext()) s->SetLastPosition(vec2d(longitude, latitude));
+}
+
 void CJSRServer::PurgeMapServiceLabels() {
   // The labels of the loaded view; the others are placed anew when shown.
   if (m_pCurrentMapService) m_pCurrentMapService->PurgeLabels();

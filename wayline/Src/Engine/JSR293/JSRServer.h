@@ -114,6 +114,9 @@ class CJSRServer : public tq7PEmulTimer {
   // The rendering services that show the path redraw.
   void RedrawMapServicesOfPath(const CPathBase* path);
   bool OnMapDataReady(TMapId mapId);
+  // The newest position (degrees) to every map service of the client with
+  // a rendering area, as its last position.
+  void BroadcastLastPosition(double longitude, double latitude);
 
  private:
   void FreeCommand(TQueuedCommand* command);

@@ -28,6 +28,10 @@
 struct TMapViewState;
 struct TOffboardDataTransferStatistics;
 class CQTreeNode;
+class CHeldMapActions;
+class CInfoToolMgr;
+struct CMarkerOverlayWrapper;
+struct CTrafficEventImpl;
 class CRouteDrawingData;
 class CEngine;
 class CSceneMgr;
@@ -45,6 +49,7 @@ class IProgressListener;
 class IMapServiceListener;
 class IOpenGLContext;
 class ICamera;
+class ITime;
 }  // namespace tq7Api
 
 // The fade levels the application map service keeps for the scene.
@@ -144,7 +149,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // an area without a positive size (a previous area stays), -36 when the
   // engine's resource files are missing, -14 when the view cannot be set up
   // (the area is dropped in both cases), -1 otherwise.
-  int32 AttachRenderingArea(tq7Api::IOpenGLContext* area, int32 surfaceOrientation) override;
+  int32 AttachRenderingArea(tq7Api::IOpenGLContext* area, TSurfaceOrientation surfaceOrientation) override;
   // Saves the view for the next attach, stops rendering, lets go of the
   // view's engine state and map; the last attached area resets the
   // renderer's context.
@@ -154,11 +159,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void ResetRenderingArea() override;
   bool HasRenderingContext() const { return m_pContext != nullptr; }
   tq7Api::IOpenGLContext* GetRenderingArea() const { return m_pContext; }
-  int32 SetSurfaceOrientation(int32 orientation) {
+  int32 SetSurfaceOrientation(TSurfaceOrientation orientation) {
     m_nSurfaceOrientation = orientation;
     return 0;
   }
-  int32 GetSurfaceOrientation() const { return m_nSurfaceOrientation; }
+  TSurfaceOrientation GetSurfaceOrientation() const { return m_nSurfaceOrientation; }
   // Frames on: 0 (also when already rendering), -15 without an area, -36 or
   // -1 when the server's rendering list cannot grow. The start
   // notification goes to the stored listener on the next tick; a false
@@ -227,20 +232,20 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // altitude, or the current level with animation 2), the anchor under it;
   // heading and tilt optional.
   void SetCenterEx(const tq7Api::ICoordinates& pos, const double* heading, const double* tilt, int32 level,
-                   const vec2i& anchor, int32 animation, tq7Api::IProgressListener* listener);
-  void SetCenter(const tq7Api::ICoordinates& pos, int32 level, const vec2i& anchor, int32 animation,
+                   const vec2i& anchor, TAnimation animation, tq7Api::IProgressListener* listener);
+  void SetCenter(const tq7Api::ICoordinates& pos, int32 level, const vec2i& anchor, TAnimation animation,
                  tq7Api::IProgressListener* listener) {
     SetCenterEx(pos, nullptr, nullptr, level, anchor, animation, listener);
   }
   // Shows an area (degrees): at a level from 0 to 95 the camera stands over
   // its centre at that level's altitude, the anchor under the centre; at
   // any other level the area is fitted into the view around the anchor.
-  void ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, int32 animation,
+  void ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, TAnimation animation,
                 tq7Api::IProgressListener* listener);
   // The same into a screen area: at a level its centre is the anchor,
   // otherwise the area is fitted into it.
   void ShowAreaInRect(const tq7Api::IGeographicArea& area, int32 level, const tq7Api::TScreenRect& screenArea,
-                      int32 animation, tq7Api::IProgressListener* listener);
+                      TAnimation animation, tq7Api::IProgressListener* listener);
   // The two-finger gesture from the previous to the current touch points
   // (not turned to the renderer's orientation); the flag is handed on
   // inverted. Nothing without a camera.
@@ -255,6 +260,64 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   TOffboardDataTransferStatistics* GetDataTransferStatistics();
   // The service as the interface of the id (QueryInterface).
   void* GetInterface(int32 interfaceId) { return QueryInterface(interfaceId); }
+
+  // ---- Motions held by the caller, stepped by the engine once per frame
+  // (nothing, or false, without an area). A continuous zoom of kind 0 zooms
+  // in, 1 out (each up to the camera's limit), 2 is the two-finger zoom; a
+  // camera motion of kind 0 to 7 is the camera step of that kind (over the
+  // globe kinds 2 and 3 turn it instead); a continuous rotation of kind 0
+  // to 3 turns the view by the camera step of that kind.
+  void StartContinuousZoom(int32 kind);
+  bool IsContinuousZoomRunning() const;
+  void StopContinuousZoom();
+  void StartContinuousZoom2() { StartContinuousZoom(2); }
+  bool IsContinuousZoom2Running() const;
+  void StopContinuousZoom2() { StopContinuousZoom(); }
+  void StartCameraMotion(int32 kind);
+  bool IsCameraMotionRunning() const;
+  void StopCameraMotion() override;
+  void StartContinuousRotation(int32 kind);
+  bool IsContinuousRotationRunning() const;
+  void StopContinuousRotation();
+  // One tilt step (degrees) up (towards the plan view) or down, within
+  // the camera's range.
+  static constexpr double kTiltStepDegrees = 5.0;
+  void TiltStep(int32 up) override;
+  // Whether the sun is up at the place at the time (null: now); false
+  // without an area or when the solar calculator answers nothing.
+  bool IsDaylight(const tq7Api::ICoordinates& pos, const tq7Api::ITime* time) const;
+
+  // ---- Picks and routes (new lists and objects the caller owns, also on
+  // a failure after they were made).
+  typedef tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> TMarkerList;
+  typedef tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl> TTrafficEventList;
+  // Highlight copies of the landmarks of the client's picked store.
+  void HighlightLandmarks(const tq7Api::IList<tq7Api::ILandmark>& landmarks, bool flag);
+  // out null first; -17 and no list without an area.
+  int32 GetPickedMarkers(TMarkerList*& out) const;
+  int32 GetPickedTrafficEvents(TTrafficEventList*& out) const;
+  // Handles of the picked routes: 0, -14, -17 without an area.
+  int32 GetPickedRoutes(tq7Api::IList<tq7Api::IRoute>*& out) const;
+  // The picked instruction of the route: 0; -11 when the pick belongs to
+  // another route (the object stays empty), -17 without an area.
+  int32 GetPickedRouteInstruction(tq7Api::IRouteInstruction*& out, const tq7Api::IRoute& route) const;
+  // The view fitted around the route's box inside the screen area (less a
+  // margin of RouteMargin on every side), on the map of its waypoints.
+  void CenterOnRoute(const tq7Api::IRoute& route, const tq7Api::TScreenRect& screenArea, TAnimation animation,
+                     tq7Api::IProgressListener* listener);
+  // Mode 0: around the union of the routes' boxes; mode 1: around where
+  // neighbouring routes differ (mode 0's box when they do not); nothing for
+  // an empty list.
+  void CenterOnRouteList(const tq7Api::IList<tq7Api::IRoute>& routes, const tq7Api::TScreenRect& screenArea,
+                         TAnimation animation, tq7Api::IProgressListener* listener, int32 mode);
+  void CenterOnRoutes(const recti& mapRect, const tq7Api::IRoute& route, const tq7Api::TScreenRect& screenArea,
+                      TAnimation animation, tq7Api::IProgressListener* listener);
+  // The rectangle CenterOnRouteList fits (map units; empty: none).
+  recti RouteListRect(const tq7Api::IList<tq7Api::IRoute>& routes, int32 mode) const;
+  static int32 RouteMargin(double rendererScale) { return int32(rendererScale * 5.0); }
+  // A box in degrees as a normalised map-unit rectangle (corners rounded
+  // half away from zero); false for a corner outside the world.
+  static bool BoxInMapUnits(const tq7Api::IRectangleGeographicArea& box, recti& out);
 
   // ---- What lies at a place (a new list the caller owns, also on a
   // failure after it was made): on a shown installed map the street the
@@ -276,14 +339,14 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // level outside 0 to 95: its own choice; else clamped to the allowed
   // levels), the instruction under the anchor or inside the screen area.
   void ShowRouteInstruction(const tq7Api::IRouteInstruction& instruction, int32 level, const vec2i& anchor,
-                            int32 animation, tq7Api::IProgressListener* listener);
+                            TAnimation animation, tq7Api::IProgressListener* listener);
   void ShowRouteInstructionInRect(const tq7Api::IRouteInstruction& instruction, int32 level,
-                                  const tq7Api::TScreenRect& area, int32 animation,
+                                  const tq7Api::TScreenRect& area, TAnimation animation,
                                   tq7Api::IProgressListener* listener);
-  void CentreOnArea(const tq7Api::IGeographicArea& area, int32 level, int32 x, int32 y, int32 animation) override {
+  void CentreOnArea(const tq7Api::IGeographicArea& area, int32 level, int32 x, int32 y, TAnimation animation) override {
     ShowArea(area, level, vec2i(x, y), animation, nullptr);
   }
-  void CentreOnPosition(const tq7Api::ICoordinates& pos, int32 level, int32 x, int32 y, int32 animation) override {
+  void CentreOnPosition(const tq7Api::ICoordinates& pos, int32 level, int32 x, int32 y, TAnimation animation) override {
     SetCenter(pos, level, vec2i(x, y), animation, nullptr);
   }
   // The altitude (metres) SetCenterEx puts the camera at.
@@ -622,9 +685,13 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   friend class CMapServiceCustomization;
   CEngine* Engine() const;
   CSceneMgr* Scene() const;
+  CHeldMapActions* HeldActions() const;
+  CInfoToolMgr* AttachedInfoTool() const;
+  void SwitchCursorModeOn();
+  void StopTurn();
   bool IsOnline() const;
   void ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor,
-                  const tq7Api::TScreenRect* screenArea, int32 animation, tq7Api::IProgressListener* listener);
+                  const tq7Api::TScreenRect* screenArea, TAnimation animation, tq7Api::IProgressListener* listener);
   // The navigation system's internal level of an interface level (-1
   // outside 0 to 95).
   int32 InstructionLevel(int32 level) const;

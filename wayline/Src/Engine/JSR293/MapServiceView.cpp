@@ -24,6 +24,7 @@
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/LanguageCode.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -225,7 +226,7 @@ void CMapService::BeginDrag(bool kinetic) {
   m_bDragKinetic = kinetic;
   if (!m_pContext || !m_pSceneMgr) return;
   CMapServiceScope scope(this);
-  if (IsMapAnimationRunning()) return;
+  if (IsMapAnimationRunning() || IsContinuousZoomRunning()) return;
   if (!m_pSceneMgr->IsCursorVisible()) m_pSceneMgr->ShowCursor(true);
   m_pSceneMgr->BeginDrag();
 }
@@ -235,6 +236,13 @@ void CMapService::EndDrag(tq7Api::IProgressListener* listener) {
   CMapServiceScope scope(this);
   if (m_pSceneMgr->IsDragging()) {
     m_pSceneMgr->EndDrag();
+    // The layers and the map extensions shown at the altitude the drag
+    // left the camera at.
+    if (CMapController* mc = Controller()) {
+      const float altitude = mc->GetAltitude();
+      if (CLayerMgr* layers = m_pSceneMgr->GetLayerMgr()) layers->UpdateVisibility(altitude, mc->GetCamera().GetMode() == 1);
+      m_pSceneMgr->GetMapResExtMgr().UpdateVisibility(altitude);
+    }
     m_pSceneMgr->SetRedrawFlags(3);
   }
   if (m_bDragKinetic)
@@ -359,21 +367,27 @@ void CMapService::ShowAreaInRect(const tq7Api::IGeographicArea& area, int32 leve
   ShowAreaOn(area, level, vec2i(0, 0), &screenArea, animation, listener);
 }
 
-void CMapService::ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor,
-                             const tq7Api::TScreenRect* screenArea, int32 animation,
-                             tq7Api::IProgressListener* listener) {
-  if (!m_pContext) return;
-  tq7ApiImpl::TRectangleGeographicArea box;
-  area.GetBoundingRectangle(box);
+bool CMapService::BoxInMapUnits(const tq7Api::IRectangleGeographicArea& box, recti& out) {
   tq7ApiImpl::TCoordinates topLeft(0, 0), bottomRight(0, 0);
   box.GetTopLeft(topLeft);
   box.GetBottomRight(bottomRight);
   const double corners[4] = {topLeft.GetLongitude() * 100000.0, topLeft.GetLatitude() * 100000.0,
                              bottomRight.GetLongitude() * 100000.0, bottomRight.GetLatitude() * 100000.0};
   for (double c : corners)
-    if (!(std::fabs(c) <= 18000000.0)) return;
-  const recti rect(RoundHalfAway(corners[0]), RoundHalfAway(corners[1]), RoundHalfAway(corners[2]),
-                   RoundHalfAway(corners[3]), true);
+    if (!(std::fabs(c) <= 18000000.0)) return false;
+  out = recti(RoundHalfAway(corners[0]), RoundHalfAway(corners[1]), RoundHalfAway(corners[2]),
+              RoundHalfAway(corners[3]), true);
+  return true;
+}
+
+void CMapService::ShowAreaOn(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor,
+                             const tq7Api::TScreenRect* screenArea, int32 animation,
+                             tq7Api::IProgressListener* listener) {
+  if (!m_pContext) return;
+  tq7ApiImpl::TRectangleGeographicArea box;
+  area.GetBoundingRectangle(box);
+  recti rect;
+  if (!BoxInMapUnits(box, rect)) return;
   const vec2i centre(int32((int64(rect.left) + rect.right) / 2), int32((int64(rect.top) + rect.bottom) / 2));
   CMapServiceScope scope(this);
   const int32 halfWidth = int32((int64(rect.right) - rect.left) / 2);

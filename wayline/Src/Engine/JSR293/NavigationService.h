@@ -132,6 +132,10 @@ class CNavigationService : public tq7Api::IRoutingService,
   TAlgErrors RouteCalculation(uint32 id, TRouteCalcMode mode, tq7Api::TCommandPriority priority, bool reRoute,
                               bool reportToListener);
   bool AreWaypointsInMap(uint32 id);
+  // The installed map (loaded in the scene) on which every waypoint of the
+  // list lies; kNoWaypointMap for an empty list or when no map holds all.
+  enum : uint32 { kNoWaypointMap = 2147483647u };
+  uint32 GetMapForWaypoints(const tq7Api::ILandmarkList& waypoints);
   bool StartRouteCalculation_Offline(uint32 id);
   bool StartRouteCalculation_Online(uint32 id, CRoutingEngine* engine, bool fromRequest);
   int32 GetCommandStatus(int32 type, uint32 id);

@@ -4,6 +4,8 @@
 // end of guidance that cannot go on and calculations that ended at once.
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
+#include "LandmarkApi.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/Traffic/RouteTraffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
@@ -138,4 +140,24 @@ bool CNavigationService::HasTrafficRoutes(bool onlyWithTrafficUse) const {
 void CNavigationService::SetInstructionStrings(const tq7PWString& first, const tq7PWString& second) {
   m_instructionTexts[0] = first;
   m_instructionTexts[1] = second;
+}
+
+uint32 CNavigationService::GetMapForWaypoints(const tq7Api::ILandmarkList& waypoints) {
+  CEngine* e = navservice::Engine();
+  CSceneMgr* scene = e ? e->GetSceneMgr() : nullptr;
+  CInstalledMapsList* installed = scene ? scene->GetInstalledMaps() : nullptr;
+  if (!installed || waypoints.Count() == 0) return kNoWaypointMap;
+  for (uint32 i = 0; const CInstalledMapsList::TMapEntry* entry = installed->GetEntry(i); ++i) {
+    CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(entry->mapId);
+    if (!map) continue;
+    bool all = true;
+    for (int32 w = 0; all && w < waypoints.Count(); ++w) {
+      const tq7Api::ILandmark* waypoint = waypoints.GetAt(w);
+      const tq7Api::ICoordinates* at = waypoint ? &waypoint->GetQualifiedCoordinates().GetCoordinates() : nullptr;
+      all = at && scene->IsPositionOnMap(map, vec2i(int32(at->GetLongitude() * 100000.0),
+                                                    int32(at->GetLatitude() * 100000.0)));
+    }
+    if (all) return entry->mapId;
+  }
+  return kNoWaypointMap;
 }

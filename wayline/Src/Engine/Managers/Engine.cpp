@@ -398,6 +398,14 @@ void CEngine::RunCameraCommands() {
   }
   for (uint32 bit = 6; bit < 14; ++bit)
     if (!(m_nCameraCommands & (1u << bit))) m_rotationSteps[bit - 6] = 1.0f;
+  // A continuous rotation of the map service: kind k turns by the camera
+  // step of kind k (0 to 3) once per frame until it is stopped.
+  const TKeyAction& turn = m_pSceneMgr->GetTurnAction();
+  if (turn.running && turn.value >= 0 && turn.value < 4) {
+    mc->RotateStep(turn.value, 1.0f);
+    m_bRedraw = true;
+    m_pSceneMgr->SetRedrawFlags(3);
+  }
 }
 
 bool CEngine::UpdateFrame(bool primary) {

@@ -171,6 +171,11 @@ class IMapServicePreferences {
 
 class IMapService {
  public:
+  // How a view change is carried out: 0 at once, any other value animated
+  // while the service renders.
+  typedef int32 TAnimation;
+  // The quarter turns of the caller's surface.
+  typedef int32 TSurfaceOrientation;
   virtual ~IMapService() {}
   virtual int32 AttachRenderingArea(IOpenGLContext* area, int32 surfaceOrientation) = 0;
   virtual void DetachRenderingArea() = 0;
