@@ -1,0 +1,262 @@
+// Online marker overlays in the engine's own GL frame over Andorra la
+// Vella: the engine connects through the services directory of the loopback
+// server, whose services list names the overlay service; the overlay client
+// fetches the overlays list, the listed overlay is shown by a map service's
+// collection, its init data (with the marker icon) and the tile in view are
+// fetched from the service, and the tile's markers are drawn as their icons
+// at their places. Emptied and culled again, the overlay reads the tile from
+// its cache file without a transfer. The frame is written as
+// town_online_overlays.png.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/Utils/OverlaysOffboard.h"
+#include "Frame/engine_gl_fixture.h"
+#include "Frame/online_frame.h"
+#include "OnlineOverlaysApi.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "support/overlay_list_body.h"
+
+namespace engine_test {
+namespace {
+
+using wayline_test::OverlayVarint;
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const float kStreetAltitude = 1500.f;
+const uint16 kOverlayId = 7;
+const uint32 kInitVersion = 2;
+const uint16 kIconId = 5;
+
+std::string Zigzag(int32 v) { return OverlayVarint(uint32((v << 1) ^ (v >> 31))); }
+std::string Nested(uint32 field, const std::string& bytes) {
+  return OverlayVarint(field << 3 | 2) + OverlayVarint(bytes.size()) + bytes;
+}
+std::string VarField(uint32 field, uint64_t v) { return OverlayVarint(field << 3) + OverlayVarint(v); }
+
+// A PNG of w x h in one colour (r, g, b).
+std::string Png(int32 w, int32 h, uint8 r, uint8 g, uint8 b) {
+  tq7POffscreen image;
+  EXPECT_TRUE(image.Create(w, h, 24, tq7POffscreen::clrTypeRGB, 4));
+  for (int32 y = 0; y < h; ++y)
+    for (int32 x = 0; x < w; ++x) {
+      uint8* p = image.GetBits() + size_t(y) * image.GetLineSize() + x * 3;
+      p[0] = r, p[1] = g, p[2] = b;
+    }
+  std::vector<uint8> out(65536);
+  uint32 size = uint32(out.size());
+  EXPECT_TRUE(image.SavePNGToMemory(out.data(), size));
+  return std::string(reinterpret_cast<const char*>(out.data()), size);
+}
+
+// The init reply: its version and one PNG icon.
+std::string InitReply(uint32 version, uint16 iconId, const std::string& png) {
+  const std::string icon = VarField(1, iconId) + VarField(2, 3) + Nested(3, png);
+  return "\x03" + VarField(1, version) + Nested(3, Nested(1, icon)) + "\x04";
+}
+
+struct Marker {
+  uint64_t id;
+  int32 x, y;  // map units
+  std::string name;
+};
+
+// The tiles reply of one tile: its markers (icon of the overlay's init
+// data, 24 x 24) in one country section.
+std::string TileReply(uint32 tileId, uint32 version, const std::vector<Marker>& markers) {
+  std::string items;
+  for (const Marker& m : markers) {
+    const std::string item = VarField(1, m.id) + OverlayVarint(2 << 3) + Zigzag(m.y) + OverlayVarint(3 << 3) +
+                             Zigzag(m.x) + VarField(4, 0) + VarField(5, kIconId) + Nested(9, m.name) +
+                             VarField(12, 24) + VarField(13, 24);
+    items += Nested(1, item);
+  }
+  return "\x03" + VarField(1, tileId) + VarField(2, version) + Nested(6, Nested(1, "AND") + Nested(2, items)) +
+         "\x04";
+}
+
+// The body of the tiles request of one tile.
+std::string TileRequest(uint32 variant, uint16 overlayId, uint32 tileId) {
+  return "\x03" + VarField(1, variant) + VarField(2, overlayId) + Nested(3, VarField(1, tileId) + VarField(2, 0)) +
+         "\x04";
+}
+
+struct ListListener : tq7Api::IOverlaysListListener {
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { results.push_back(code); }
+  std::vector<int> results;
+};
+
+class OnlineOverlaysFrameTest : public EngineGLTest {
+ protected:
+  vec2i Screen(int32 x, int32 y) const {
+    vec2i s;
+    EXPECT_TRUE(engine->GetMapController()->GetCamera().TransformToScreen(vec2i(x, y), s));
+    return s;
+  }
+  // Pixels of the colour (within a tolerance) in the square of radius r
+  // around a screen point.
+  int ColourAround(vec2i at, int r, uint8 red, uint8 green, uint8 blue) {
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int x = at.x + dx, y = at.y + dy;
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        const uint32 p = Pixel(x, y);
+        n += std::abs(int(p & 0xFF) - red) < 24 && std::abs(int((p >> 8) & 0xFF) - green) < 24 &&
+             std::abs(int((p >> 16) & 0xFF) - blue) < 24;
+      }
+    return n;
+  }
+  int Requests(wayline_test::OnlineServer& online, const std::string& path) {
+    int n = 0;
+    for (const wayline_test::ServerRequest& r : online.Requests()) n += r.path == path;
+    return n;
+  }
+};
+
+TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromTheCacheAfterwards) {
+  curl_global_init(CURL_GLOBAL_ALL);
+  ASSERT_TRUE(MakeEngine());
+  wayline_test::OnlineServer online;
+  ASSERT_NE(0, online.Port());
+  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(3, online.Base() + "/ov");
+  ASSERT_TRUE(ScriptAndorraServices(online, list));
+  CCommonSettingsImpl& settings = engine->GetCommonSettings();
+  settings.SetServicesDirectory(online.Base().c_str());
+  const int reloads = log().Count("Multi map files caches size");
+  settings.SetAllowConnection(true);
+  ASSERT_TRUE(TickUntil([&] {
+    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+  }));
+  ASSERT_TRUE(StartOverAndorra(false));
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+
+  // The overlays list from the service: one overlay, levels 3 to 6, icons
+  // of 24 pixels.
+  OverlaysOffboard* client = engine->GetOverlaysOffboard();
+  ASSERT_NE(nullptr, client);
+  std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
+  entry.insert(entry.size() - 1, VarField(9, 24));
+  ASSERT_TRUE(online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]"));
+  ListListener listener;
+  ASSERT_EQ(0, client->RequestOverlaysList(&listener));
+  EXPECT_EQ(-10, client->RequestOverlaysList(&listener)) << "one list request at a time";
+  ASSERT_TRUE(TickUntil([&] { return !listener.results.empty(); }));
+  ASSERT_EQ(std::vector<int>{0}, listener.results);
+  OverlaysOffboard::TSharedOverlaysList overlays = client->GetOverlaysList();
+  ASSERT_TRUE(overlays && overlays->size() == 1u);
+  const uint32 variant = tq7Platform::GetAppVariant();
+  std::vector<wayline_test::ServerRequest> sent = online.Requests();
+  auto listRequest = std::find_if(sent.begin(), sent.end(), [](const wayline_test::ServerRequest& r) {
+    return r.path == "/ov/overlayslist_terra6";
+  });
+  ASSERT_NE(sent.end(), listRequest);
+  EXPECT_EQ("\x03" + VarField(1, variant) + "\x04", listRequest->body);
+
+  // The init data and the tile of the town centre: two markers there, one
+  // a little east; the other tiles in view have nothing ("nothing new").
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*overlays)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  ASSERT_NE(nullptr, manager);
+  ASSERT_TRUE(manager->EnsureQuadtree());
+  const TQuadtreeDefinition& d = *manager->GetDefinition();
+  // The deepest level's tile under the town centre (the level shown from
+  // street heights).
+  const uint32 centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth,
+                                        (kCentreY - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  const std::vector<Marker> markers = {{1, kCentreX - 300, kCentreY + 150, "Cafe Nord"},
+                                       {2, kCentreX + 400, kCentreY - 200, "Cafe Sud"}};
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
+                                                                                   Png(8, 8, 230, 30, 200))) +
+                                "]"));
+  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                200, "",
+                                "\"chunks\": [[\"p\", \"" +
+                                    wayline_test::Hex(TileReply(centreTile, kInitVersion, markers)) +
+                                    "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
+                                    wayline_test::Hex(TileRequest(variant, kOverlayId, centreTile)) + "\"");
+  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+  collection.AttachOverlays();
+
+  // Frames run until the centre tile holds the two markers' icons.
+  auto centreIcons = [&]() -> size_t {
+    COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+    return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+  };
+  for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+  ASSERT_EQ(2u, centreIcons()) << "the centre tile's markers never arrived";
+  EXPECT_TRUE(manager->IsInitLoaded());
+  for (int i = 0; i < 3; ++i) Frame(40);
+  testing_graphics::DumpFramebuffer(*gl, "town_online_overlays.png");
+  // The icon's magenta shows at both marker places, nowhere far from them.
+  for (const Marker& m : markers) EXPECT_GT(ColourAround(Screen(m.x, m.y), 12, 230, 30, 200), 20) << m.name;
+  int far = 0;
+  for (int y = 0; y < kHeight; y += 8)
+    for (int x = 0; x < kWidth; x += 8) {
+      bool away = true;
+      for (const Marker& m : markers) {
+        const vec2i s = Screen(m.x, m.y);
+        away = away && (std::abs(s.x - x) > 60 || std::abs(s.y - y) > 60);
+      }
+      if (away) far += ColourAround(vec2i(x, y), 0, 230, 30, 200);
+    }
+  EXPECT_EQ(0, far);
+
+  // The transfers: one init request for the overlay, and the centre tile's
+  // request body as the service expects it.
+  sent = online.Requests();
+  int inits = 0, centreRequests = 0;
+  for (const wayline_test::ServerRequest& r : sent) {
+    if (r.path == "/ov/overlaysinit_terra6") {
+      ++inits;
+      EXPECT_EQ("\x03" + VarField(1, variant) + VarField(2, kOverlayId) + "\x04", r.body);
+    }
+    centreRequests += r.path == "/ov/overlaystiles_terra6" && r.body == TileRequest(variant, kOverlayId, centreTile);
+  }
+  EXPECT_EQ(1, inits);
+  EXPECT_EQ(1, centreRequests);
+  const std::string folder = static_cast<const char*>(tq7PAString(scene.GetOnlineDataStorage().GetPath()));
+  EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7.info"));
+  const std::string tileFile = folder + "overlay.7." + std::to_string(centreTile) + ".tile";
+  ASSERT_TRUE(std::filesystem::exists(tileFile));
+  std::ifstream in(tileFile, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ("otil", std::string(magic, 4));
+
+  // Emptied, the overlay reads the tile back from its cache file: the
+  // markers return without another transfer.
+  online.Clear();
+  manager->Reset();
+  EXPECT_EQ(0u, centreIcons());
+  for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+  EXPECT_EQ(2u, centreIcons());
+  EXPECT_EQ(0, Requests(online, "/ov/overlaystiles_terra6")) << "served from the cache";
+  EXPECT_EQ(0, Requests(online, "/ov/overlaysinit_terra6"));
+
+  collection.DetachOverlays();
+  settings.SetAllowConnection(false);
+  curl_global_cleanup();
+}
+
+}  // namespace
+}  // namespace engine_test
