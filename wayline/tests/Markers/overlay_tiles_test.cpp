@@ -110,7 +110,8 @@ class OverlayTilesTest : public testing_platform::PlatformTest {
     Read r{loader.GetResult(), loader.GetVersion(), {}, expiration.GetValue()};
     for (int i = 0; i < markers.Count(); ++i) {
       tq7Api::IMarker* m = *markers.GetAt(i);
-      r.names.push_back(static_cast<const char*>(tq7PAString(m->GetName().GetString())));
+      const std::u16string name(m->GetName().GetBuffer(), size_t(m->GetName().GetLength()));
+      r.names.push_back(std::string(name.begin(), name.end()));
       m->Release();
     }
     return r;

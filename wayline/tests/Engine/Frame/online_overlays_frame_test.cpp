@@ -92,6 +92,18 @@ std::string TileRequest(uint32 variant, uint16 overlayId, uint32 tileId) {
          "\x04";
 }
 
+struct TileOutcome {
+  int result;
+  TTileRequestParameter parameter;
+};
+std::vector<TileOutcome>& TileOutcomes() {
+  static std::vector<TileOutcome> outcomes;
+  return outcomes;
+}
+void RecordTile(CMarkerOverlayManagerPtr, int result, TTileRequestParameter parameter) {
+  TileOutcomes().push_back({result, parameter});
+}
+
 struct ListListener : tq7Api::IOverlaysListListener {
   void NotifyStart(bool) override {}
   void NotifyProgress(int) override {}
@@ -120,6 +132,47 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
              std::abs(int((p >> 16) & 0xFF) - blue) < 24;
       }
     return n;
+  }
+  // The engine connected through the server's services directory (its
+  // list names the overlay service at "/ov") over the town.
+  bool Connect(wayline_test::OnlineServer& online) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    if (!MakeEngine() || !online.Port()) return false;
+    const std::string list =
+        wayline_test::Record(1, online.Base()) + wayline_test::Record(3, online.Base() + "/ov");
+    if (!ScriptAndorraServices(online, list)) return false;
+    CCommonSettingsImpl& settings = engine->GetCommonSettings();
+    settings.SetServicesDirectory(online.Base().c_str());
+    const int reloads = log().Count("Multi map files caches size");
+    settings.SetAllowConnection(true);
+    if (!TickUntil([&] {
+          return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+        }))
+      return false;
+    if (!StartOverAndorra(false)) return false;
+    LookAt(kCentreX, kCentreY, kStreetAltitude);
+    return Frame();
+  }
+  void Disconnect() {
+    engine->GetCommonSettings().SetAllowConnection(false);
+    curl_global_cleanup();
+  }
+  std::string Folder() {
+    return static_cast<const char*>(tq7PAString(engine->GetSceneMgr()->GetOnlineDataStorage().GetPath()));
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Lists the overlay entry from the service.
+  OverlaysOffboard::TSharedOverlaysList FetchList(wayline_test::OnlineServer& online, const std::string& entry) {
+    OverlaysOffboard* client = engine->GetOverlaysOffboard();
+    ListListener listener;
+    if (!online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]") ||
+        client->RequestOverlaysList(&listener) != 0 || !TickUntil([&] { return !listener.results.empty(); }) ||
+        listener.results[0] != 0)
+      return nullptr;
+    return client->GetOverlaysList();
   }
   int Requests(wayline_test::OnlineServer& online, const std::string& path) {
     int n = 0;
@@ -256,6 +309,174 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   collection.DetachOverlays();
   settings.SetAllowConnection(false);
   curl_global_cleanup();
+}
+
+// What the service answers wrongly leaves the caches as they were: a list
+// refused with 404 keeps the list file and the list; an init reply with an
+// error status or without its end byte is not moved into place; tile
+// replies are judged by their form (chunked, with or without a length),
+// their version and their length, and a running one can be cancelled. A
+// part file left by an aborted download never replaces a good cached tile.
+TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  OverlaysOffboard* client = engine->GetOverlaysOffboard();
+  OverlaysOffboard::TSharedOverlaysList list =
+      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+  ASSERT_TRUE(list && list->size() == 1u);
+  const std::string folder = Folder();
+  const std::string listFile = FileText(folder + "overlay.list");
+  ASSERT_EQ("olst", listFile.substr(0, 4));
+
+  // 404 with a page: -15, file and list unchanged.
+  ASSERT_TRUE(online.Script("/ov/overlayslist_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(404, "<html>not here</html>") + "]"));
+  ListListener refused;
+  ASSERT_EQ(0, client->RequestOverlaysList(&refused));
+  ASSERT_TRUE(TickUntil([&] { return !refused.results.empty(); }));
+  EXPECT_EQ(std::vector<int>{-15}, refused.results);
+  EXPECT_EQ(listFile, FileText(folder + "overlay.list"));
+  EXPECT_EQ(list, client->GetOverlaysList());
+
+  // Init replies: a 500 page, then a reply without its end byte, then a
+  // sound one; only the last is loaded.
+  const std::string init = InitReply(kInitVersion, kIconId, Png(8, 8, 230, 30, 200));
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(500, "\x03\x04") + ", " +
+                                wayline_test::OnlineServer::Reply(200, init.substr(0, init.size() - 1)) + ", " +
+                                wayline_test::OnlineServer::Reply(200, init) + "]"));
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(manager->EnsureOverlayInit());
+    EXPECT_TRUE(manager->IsInitRequestPending());
+    ASSERT_TRUE(TickUntil([&] { return !manager->IsInitRequestPending(); }));
+    EXPECT_FALSE(manager->IsInitLoaded()) << attempt;
+    EXPECT_FALSE(std::filesystem::exists(folder + "overlay.7.info")) << attempt;
+    EXPECT_EQ("fail", FileText(folder + "overlay.7.info.part").substr(0, 4)) << attempt;
+  }
+  EXPECT_FALSE(manager->EnsureOverlayInit());
+  ASSERT_TRUE(TickUntil([&] { return manager->IsInitLoaded(); }));
+  std::shared_ptr<OverlayInit> data = manager->GetOverlayInit();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(kInitVersion, data->GetVersion());
+
+  // Tile replies, each for tile 40 (key: its reply's slot).
+  const std::vector<Marker> one = {{1, kCentreX, kCentreY, "Cafe"}};
+  const std::string chunk = "[[\"p\", \"" + wayline_test::Hex(TileReply(40, kInitVersion, one)) + "\"]]";
+  const std::string newer = "[[\"p\", \"" + wayline_test::Hex(TileReply(40, 7, one)) + "\"]]";
+  struct Case {
+    const char* what;
+    std::string reply;
+    int result;
+    uint32 version;
+    size_t markers;
+    std::string magic;
+  } cases[] = {
+      {"chunked", wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + chunk), 0, kInitVersion, 1, "otil"},
+      {"chunked without a length", wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + chunk + ", \"no_length\": true"), 0,
+       kInitVersion, 1, "otil"},
+      {"plain", wayline_test::OnlineServer::Reply(200, TileReply(40, kInitVersion, one)), -6, 0, 0, "fail"},
+      {"newer than the init data", wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + newer), -17, 7, 1, "otil"},
+      {"refused", wayline_test::OnlineServer::Reply(500, "oops"), -15, 0, 0, ""},
+      {"nothing new", wayline_test::OnlineServer::Reply(200, ""), 0, 0, 0, "otil"},
+  };
+  CMarkerOverlayManagerPtr owner = collection.GetManagerAt(0);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", "[" + c.reply + "]"));
+    std::filesystem::remove(folder + "overlay.7.40.tile.part");
+    TileOutcomes().clear();
+    CMarkerOverlayManager::TMarkerList markers;
+    tq7PTime expiration;
+    OverlaysTiles::TInputs in;
+    in.init = data;
+    in.tileId = 40;
+    in.requestId = 3;
+    in.markerSink = &markers;
+    in.expiration = &expiration;
+    in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, 40);
+    in.key = &markers;
+    ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile), in)) << c.what;
+    ASSERT_TRUE(TickUntil([&] { return !TileOutcomes().empty(); })) << c.what;
+    EXPECT_EQ(c.result, TileOutcomes()[0].result) << c.what;
+    EXPECT_EQ(40u, TileOutcomes()[0].parameter.m_TileId);
+    EXPECT_EQ(3u, TileOutcomes()[0].parameter.m_RequestId);
+    EXPECT_EQ(static_cast<void*>(&markers), TileOutcomes()[0].parameter.m_Key);
+    EXPECT_EQ(c.version, TileOutcomes()[0].parameter.m_DataVersion) << c.what;
+    EXPECT_EQ(c.markers, size_t(markers.Count())) << c.what;
+    EXPECT_EQ(c.magic, FileText(folder + "overlay.7.40.tile.part").substr(0, 4)) << c.what;
+    for (int i = 0; i < markers.Count(); ++i) (*markers.GetAt(i))->Release();
+    markers.Clear();
+  }
+  // The header-only file of "nothing new" (the last case) carries the init
+  // data's version.
+  {
+    const std::string part = FileText(folder + "overlay.7.40.tile.part");
+    ASSERT_EQ(22u, part.size());
+    EXPECT_EQ(kInitVersion, uint32(uint8(part[14])));
+  }
+
+  // Cancelling: an unknown key 0; a running transfer 1, its caller hears -3.
+  int unknown = 0;
+  EXPECT_EQ(0, client->CancelTileRequest(&unknown));
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + chunk + ", \"hold\": true") +
+                                "]"));
+  TileOutcomes().clear();
+  CMarkerOverlayManager::TMarkerList held;
+  tq7PTime heldExpiry;
+  OverlaysTiles::TInputs in;
+  in.init = data;
+  in.tileId = 41;
+  in.requestId = 4;
+  in.markerSink = &held;
+  in.expiration = &heldExpiry;
+  in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, 41);
+  in.key = &held;
+  ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile), in));
+  ASSERT_EQ(1, online.WaitHeld(1));
+  EXPECT_EQ(1, client->CancelTileRequest(&held));
+  EXPECT_EQ(0, client->CancelTileRequest(&held)) << "no longer known";
+  online.Release(true);
+  ASSERT_TRUE(TickUntil([&] { return !TileOutcomes().empty(); }));
+  EXPECT_EQ(-3, TileOutcomes()[0].result);
+
+  // A good cached tile and, beside it, the part file of an aborted
+  // download: the cache read serves the tile and keeps its file.
+  manager->EnsureQuadtree();
+  const TQuadtreeDefinition& d = *manager->GetDefinition();
+  const uint32 centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth,
+                                        (kCentreY - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  const std::string reply = TileReply(centreTile, kInitVersion, one);
+  const std::string tileFile = folder + "overlay.7." + std::to_string(centreTile) + ".tile";
+  {
+    OverlayTileFileWriter w(kOverlayId, centreTile, COnlineMarkerOverlayManager::GetTilePath(kOverlayId, centreTile));
+    ASSERT_TRUE(w.Begin() && w.Write(reply.data(), uint32(reply.size())));
+    w.SetVersion(kInitVersion);
+    tq7PTime later;
+    later.SetNowUTC();
+    w.SetExpirationTime(uint32(later.GetValue() / 1000000) + 3600);
+    ASSERT_TRUE(w.Finish());
+    OverlayTileFileWriter aborted(kOverlayId, centreTile,
+                                  COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, centreTile));
+    ASSERT_TRUE(aborted.Begin());
+  }
+  const std::string cached = FileText(tileFile);
+  online.Clear();
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", "[" + wayline_test::OnlineServer::Reply(200, "") + "]"));
+  collection.AttachOverlays();
+  auto centreIcons = [&]() -> size_t {
+    COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+    return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+  };
+  for (int i = 0; i < 200 && centreIcons() < 1; ++i) Frame(40);
+  EXPECT_EQ(1u, centreIcons());
+  EXPECT_EQ(cached, FileText(tileFile)) << "the aborted part file did not replace the tile";
+  for (const wayline_test::ServerRequest& r : online.Requests())
+    EXPECT_NE(TileRequest(tq7Platform::GetAppVariant(), kOverlayId, centreTile), r.body) << "read from the cache";
+  collection.DetachOverlays();
+  Disconnect();
 }
 
 }  // namespace
