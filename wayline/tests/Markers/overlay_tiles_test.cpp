@@ -11,6 +11,7 @@
 
 #include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
 #include "Engine/MapOverlay/Markers/OnlineMarker.h"
+#include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 #include "Engine/Utils/OverlayTileLoader.h"
 #include "Engine/Utils/OverlayTransfers.h"
 #include "Platform/ThreadsPool.h"
@@ -258,6 +259,59 @@ TEST_F(OverlayTilesTest, MarkerIconsArePlacedAndSizedByTheirMarkers) {
     CMarkerOverlayIcon::ImageSize(s.b, s.w, s.h, width, height);
     EXPECT_EQ(s.width, width) << s.b << " " << s.w << "x" << s.h;
     EXPECT_EQ(s.height, height) << s.b << " " << s.w << "x" << s.h;
+  }
+}
+
+TEST_F(OverlayTilesTest, ThePoiOverlayFollowsTheWorldGridWithoutMapData) {
+  OverlaysOffboard::OverlayInfo info;
+  info.id = 7;
+  CMarkerOverlayManagerPtr plain = COnlineMarkerOverlayManager::Create(info);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(nullptr, dynamic_cast<CPOIOnlineMarkerOverlayManager*>(plain.get()));
+  plain->Shutdown();
+  plain.reset();
+  info.id = 40960;
+  CMarkerOverlayManagerPtr poi = COnlineMarkerOverlayManager::Create(info);
+  ASSERT_TRUE(poi);
+  ASSERT_NE(nullptr, dynamic_cast<CPOIOnlineMarkerOverlayManager*>(poi.get()));
+  TQuadtreeDefinitionPtr d = poi->CreateQuadtreeDefinition();
+  ASSERT_TRUE(d);
+  EXPECT_EQ(-18000000, d->m_OriginX);
+  EXPECT_EQ(-9000000, d->m_OriginY);
+  EXPECT_EQ(6, d->m_TilesAcross);
+  EXPECT_EQ(3, d->m_TilesDown);
+  EXPECT_EQ(1465, d->m_TileWidth);
+  EXPECT_EQ(1465, d->m_TileHeight);
+  EXPECT_EQ(12u, d->m_MaxLevel);
+  EXPECT_EQ(0u, d->GetMinLevel());
+  TOverlayTileVector tiles;
+  TQuadtreeView view;
+  view.definition = d;
+  EXPECT_TRUE(poi->CollectVisibleTiles(tiles, view, IQuadtreeCustomizationPtr()));
+  EXPECT_TRUE(tiles.empty()) << "no map, no tile";
+  poi->Shutdown();
+}
+
+TEST_F(OverlayTilesTest, MapTileIdsGiveTheirLevelColumnAndRow) {
+  struct Case {
+    uint32 id;
+    bool ok;
+    uint32 level;
+    int32 column, row;
+  } cases[] = {
+      {1u << 31 | 5u << 16 | 9u, true, 12, 9, 5},
+      {1u << 29 | 3u << 15 | 2u, true, 11, 2, 3},
+      {1u << 7 | 1u << 4 | 3u, true, 0, 3, 1},
+      {0x40, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    uint32 level = 99;
+    int32 column = -1, row = -1;
+    EXPECT_EQ(c.ok, CPOIOnlineMarkerOverlayManager::DecodeMapTileId(c.id, level, column, row)) << c.id;
+    if (!c.ok) continue;
+    EXPECT_EQ(c.level, level) << c.id;
+    EXPECT_EQ(c.column, column) << c.id;
+    EXPECT_EQ(c.row, row) << c.id;
   }
 }
 

@@ -1,11 +1,14 @@
 #include "Engine/Utils/OverlayTransfers.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Platform/Files/FileUtils.h"
 #include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
@@ -392,4 +395,139 @@ void OverlaysTiles::RequestCompleted(int result) {
 void OverlaysTiles::NotifyDone(TDone done, CMarkerOverlayManagerPtr manager, int result,
                                TTileRequestParameter parameter) {
   done(manager, result, parameter);
+}
+
+// ---------------------------------------------------------------------------
+// Country tiles
+
+int COverlayTilesForIsoDownloader::Start(const TDone& done, const CMarkerOverlayManagerPtr& manager, uint16 overlayId,
+                                         const tq7std::vector<uint16>& countries,
+                                         const std::shared_ptr<OverlayUpdateInfoStorage>& store,
+                                         tq7Api::IProgressListener* listener, uint32 requestId) {
+  tq7PAString url;
+  if (countries.empty() || !overlay_service::GetAddress(url, "/overlaystiles_terra6")) return 0;
+  m_Done = done;
+  m_Manager = manager;
+  m_OverlayId = overlayId;
+  if (!m_Sorted.reserve(countries.size())) return 0;
+  for (uint32 i = 0; i < countries.size(); ++i) m_Sorted.push_back(countries[i]);
+  std::sort(m_Sorted.begin(), m_Sorted.end());
+  m_Listener = listener;
+  m_RequestId = requestId;
+  m_Store = store;
+  const uint32 variant = tq7Platform::GetAppVariant();
+  tq7PStreamPtr body = HTTPOffboard::BuildBody(
+      [&](TEncodeCursor& c) {
+        // Packed country numbers (field 4), then their last update times
+        // (field 5), in the caller's order.
+        tq7PBinMem numbers, times;
+        auto put = [](tq7PBinMem& to, uint32 v) {
+          uint8 b[5];
+          uint32 n = 0;
+          for (;; v >>= 7) {
+            b[n++] = uint8((v & 0x7F) | (v >= 0x80 ? 0x80 : 0));
+            if (v < 0x80) break;
+          }
+          return to.Write(b, n) == n;
+        };
+        bool ok = true;
+        for (uint32 i = 0; ok && i < countries.size(); ++i)
+          ok = put(numbers, countries[i]) && put(times, store ? store->GetTimestamp(countries[i], 0) : 0);
+        return ok && c.PutVarint(1 << 3) && c.PutVarint(variant) && c.PutVarint(2 << 3) && c.PutVarint(overlayId) &&
+               c.PutVarint(4 << 3 | 2) && c.PutVarint(numbers.GetSize()) &&
+               c.PutBytes(numbers.GetData(), uint32(numbers.GetSize())) && c.PutVarint(5 << 3 | 2) &&
+               c.PutVarint(times.GetSize()) && c.PutBytes(times.GetData(), uint32(times.GetSize()));
+      },
+      4096);
+  HTTPConnectionPool* pool = tq7Platform::GetConnectionPool();
+  CSceneMgr* scene = Scene();
+  if (!body || !pool) return 0;
+  return pool->Request(url, body, this, overlay_service::kOwnerCountries, requestId, true,
+                       scene ? &scene->GetTransferStatistics() : nullptr, 0, 0, nullptr);
+}
+
+void COverlayTilesForIsoDownloader::HeaderRecieved(const HttpEngineHeader& header) {
+  if (header.GetStatus() != 200) {
+    m_Error = true;
+    return;
+  }
+  m_ExpirationSeconds = uint32(NowMicros() / kMicros) + OverlayTileLifetime(header);
+}
+
+void COverlayTilesForIsoDownloader::ChunkStarted(uint32) {
+  if (m_Error) return;
+  m_Writer.reset(new OverlayTileFileWriter(m_OverlayId, 0,
+                                           COnlineMarkerOverlayManager::GetRequestTilePartPath(m_OverlayId, m_RequestId)));
+  if (!m_Writer || !m_Writer->Begin()) {
+    m_Writer.reset();
+    m_Error = true;
+  }
+}
+
+int COverlayTilesForIsoDownloader::ChunkDataReceived(const void* data, uint32& size) {
+  if (m_Error) return -21;
+  if (!m_Writer) {
+    TQ7_ASSERT_TEXT(false, "m_Error || m_CurrentTileStorage.get() != NULL");
+    m_Error = true;
+    return -21;
+  }
+  if (!m_Writer->Write(data, size) || m_Decoder.HasError()) {
+    m_Error = true;
+    return -21;
+  }
+  TDecodeInput in{static_cast<const uint8*>(data), static_cast<const uint8*>(data) + size};
+  while (in.pos < in.end && m_Decoder.Decode(in)) {
+  }
+  if (m_Decoder.HasError() || in.pos != in.end) {
+    m_Error = true;
+    return -21;
+  }
+  return 0;
+}
+
+void COverlayTilesForIsoDownloader::ResetChunk() {
+  m_Reply.countryCodes.clear();
+  m_Reply.decoded = false;
+  m_Reply.tileId = m_Reply.initVersion = m_Reply.updateTime = m_Reply.reserved4 = 0;
+  m_Decoder.Reset();
+}
+
+void COverlayTilesForIsoDownloader::ChunkCompleted(const void*, uint32 size) {
+  if (m_Error) return;
+  if (size) {
+    TQ7_ASSERT_TEXT(false, "size == 0");
+    m_Error = true;
+  } else if (m_Reply.decoded && m_Writer) {
+    m_Writer->SetTileId(m_Reply.tileId);
+    m_Writer->SetVersion(m_Reply.initVersion);
+    m_Writer->SetExpirationTime(m_ExpirationSeconds);
+    if (m_Reply.initVersion > m_HighestVersion) m_HighestVersion = m_Reply.initVersion;
+    for (uint32 i = 0; m_Store && i < m_Reply.countryCodes.size(); ++i) {
+      const uint16 number = m_Reply.countryCodes[i];
+      if (std::binary_search(m_Sorted.begin(), m_Sorted.end(), number)) m_Store->SetTimestamp(number, m_Reply.updateTime);
+    }
+    if (!m_Writer->Finish()) m_Error = true;
+  } else {
+    m_Error = true;
+  }
+  m_Writer.reset();
+  if (!m_Error) {
+    TSharedPath from = COnlineMarkerOverlayManager::GetRequestTilePartPath(m_OverlayId, m_RequestId);
+    TSharedPath to = COnlineMarkerOverlayManager::GetTilePath(m_OverlayId, m_Reply.tileId);
+    if (from && (!to || !tq7PFiles::MoveFile(from->GetString(), to->GetString(), true)))
+      tq7PFiles::DeleteFile(from->GetString());
+  }
+  ResetChunk();
+}
+
+void COverlayTilesForIsoDownloader::RequestCompleted(int result) {
+  const int outcome = result == 0 && m_Error ? -15 : result;
+  m_Writer.reset();
+  tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&NotifyCountryTilesDone, m_Done, m_Manager, m_HighestVersion,
+                                                      outcome, m_Listener));
+}
+
+void NotifyCountryTilesDone(COverlayTilesForIsoDownloader::TDone done, CMarkerOverlayManagerPtr manager,
+                            uint32 version, int result, tq7Api::IProgressListener* listener) {
+  done(manager, version, result, listener);
 }

@@ -188,3 +188,44 @@ class OverlaysTiles : public HttpEngineObserver {
   bool m_GotPlainBody = false;
   bool m_LengthGiven = false;
 };
+
+// The tiles of one overlay in a set of countries, one chunk per tile, each
+// stored as its own tile file; the update store keeps each country's latest
+// update time.
+class COverlayTilesForIsoDownloader : public HttpEngineObserver {
+ public:
+  typedef tq7std::function<void, CMarkerOverlayManagerPtr, uint32, int, tq7Api::IProgressListener*> TDone;
+  COverlayTilesForIsoDownloader() { m_Reply.countries.reply = &m_Reply; }
+  // The pool's answer (1 started), 0 when nothing was started.
+  int Start(const TDone& done, const CMarkerOverlayManagerPtr& manager, uint16 overlayId,
+            const tq7std::vector<uint16>& countries, const std::shared_ptr<OverlayUpdateInfoStorage>& store,
+            tq7Api::IProgressListener* listener, uint32 requestId);
+
+  void HeaderRecieved(const HttpEngineHeader& header) override;
+  int DataReceived(const void*, uint32) override { return 0; }
+  void ChunkStarted(uint32 size) override;
+  int ChunkDataReceived(const void* data, uint32& size) override;
+  void ChunkCompleted(const void* rest, uint32 size) override;
+  void RequestCompleted(int result) override;
+
+ private:
+  void ResetChunk();
+
+  TMultipleOverlayTilesResponse m_Reply;
+  StructureDecoder<TMultipleOverlayTilesResponse> m_Decoder{&m_Reply};
+  TDone m_Done;
+  CMarkerOverlayManagerPtr m_Manager;
+  tq7std::vector<uint16> m_Sorted;
+  std::shared_ptr<OverlayUpdateInfoStorage> m_Store;
+  tq7Api::IProgressListener* m_Listener = nullptr;
+  uint32 m_RequestId = 0;
+  uint16 m_OverlayId = 0;
+  uint32 m_ExpirationSeconds = 0;
+  uint32 m_HighestVersion = 0;
+  std::shared_ptr<OverlayTileFileWriter> m_Writer;
+  bool m_Error = false;
+};
+
+// The completion of a country request on the timer thread.
+void NotifyCountryTilesDone(COverlayTilesForIsoDownloader::TDone done, CMarkerOverlayManagerPtr manager,
+                            uint32 version, int result, tq7Api::IProgressListener* listener);

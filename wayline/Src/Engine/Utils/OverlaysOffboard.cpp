@@ -220,6 +220,27 @@ int32 OverlaysOffboard::RequestOverlayTile(const std::shared_ptr<CMarkerOverlayM
   return 0;
 }
 
+int32 OverlaysOffboard::RequestCountryTiles(const std::shared_ptr<CMarkerOverlayManager>& owner,
+                                            const COverlayTilesForIsoDownloader::TDone& done, uint16 overlayId,
+                                            const tq7std::vector<uint32>& codes,
+                                            const std::shared_ptr<OverlayUpdateInfoStorage>& store,
+                                            tq7Api::IProgressListener* listener) {
+  if (!IsOnline()) return 0;
+  tq7std::vector<uint16> numbers;
+  if (!numbers.reserve(codes.size())) return 0;
+  for (uint32 i = 0; i < codes.size(); ++i) numbers.push_back(OverlayReplies::PackIso3(codes[i]));
+  if (numbers.empty()) {
+    tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&NotifyCountryTilesDone, done, owner, uint32(0), 0, listener));
+    return 1;
+  }
+  tq7PAutoLock lock(m_lock);
+  COverlayTilesForIsoDownloader* transfer = new COverlayTilesForIsoDownloader();
+  if (!transfer) return 0;
+  if (transfer->Start(done, owner, overlayId, numbers, store, listener, ++m_countryRequests) != 0) return 1;
+  delete transfer;
+  return 0;
+}
+
 int32 OverlaysOffboard::CancelTileRequest(void* key) {
   uint32 requestId = 0;
   {

@@ -66,6 +66,13 @@ class OverlaysOffboard : public HttpEngineObserver {
   // 1 when a running tile transfer of key was cancelled (its completion
   // then hears -3), 0 for an unknown key.
   int32 CancelTileRequest(void* key);
+  // Starts the download of the overlay's tiles in the countries (packed
+  // three-letter codes): 1 when started, or when there is nothing to fetch
+  // (done then hears 0 at once); 0 when it could not be started.
+  int32 RequestCountryTiles(const std::shared_ptr<CMarkerOverlayManager>& owner,
+                            const COverlayTilesForIsoDownloader::TDone& done, uint16 overlayId,
+                            const tq7std::vector<uint32>& codes, const std::shared_ptr<OverlayUpdateInfoStorage>& store,
+                            tq7Api::IProgressListener* listener);
   // A finished tile transfer leaves the registry (on the transfer thread).
   void RemoveTileRequest(void* key);
   // 1 and a copy of the entry of id from the list in memory; 0 without it.

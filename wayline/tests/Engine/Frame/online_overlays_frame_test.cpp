@@ -22,6 +22,8 @@
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Frame/online_frame.h"
 #include "OnlineOverlaysApi.h"
@@ -102,6 +104,23 @@ std::vector<TileOutcome>& TileOutcomes() {
 }
 void RecordTile(CMarkerOverlayManagerPtr, int result, TTileRequestParameter parameter) {
   TileOutcomes().push_back({result, parameter});
+}
+
+struct Progress : tq7Api::IProgressListener {
+  void NotifyStart(bool) override { ++starts; }
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { results.push_back(code); }
+  int starts = 0;
+  std::vector<int> results;
+};
+
+// One chunk of a country reply: a tile with its version, update time and
+// the countries it lies in.
+std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const std::vector<std::string>& isos) {
+  std::string countries;
+  for (const std::string& iso : isos) countries += Nested(6, Nested(1, iso));
+  return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
 }
 
 struct ListListener : tq7Api::IOverlaysListListener {
@@ -475,6 +494,81 @@ TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
   EXPECT_EQ(cached, FileText(tileFile)) << "the aborted part file did not replace the tile";
   for (const wayline_test::ServerRequest& r : online.Requests())
     EXPECT_NE(TileRequest(tq7Platform::GetAppVariant(), kOverlayId, centreTile), r.body) << "read from the cache";
+  collection.DetachOverlays();
+  Disconnect();
+}
+
+// The tiles of chosen countries in one transfer: each chunk becomes its
+// tile's cache file and raises the update times of the requested countries
+// it lies in; a chunk that fails keeps the tiles before it.
+TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountriesTimes) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  OverlaysOffboard::TSharedOverlaysList list =
+      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+  ASSERT_TRUE(list && list->size() == 1u);
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  const std::string folder = Folder();
+  const std::string init = InitReply(kInitVersion, kIconId, Png(8, 8, 230, 30, 200));
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6", "[" + wayline_test::OnlineServer::Reply(200, init) + "]"));
+
+  // Nothing to ask for: no list, only codes of other lengths.
+  typedef tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> TCodes;
+  auto codes = [](std::vector<std::string> in) {
+    TCodes* out = new TCodes();
+    for (const std::string& c : in) {
+      tq7ApiImpl::TStringImpl s;
+      s.AssignUtf8(c.c_str(), int(c.size()));
+      out->Add(s);
+    }
+    return std::unique_ptr<TCodes>(out);
+  };
+  Progress progress;
+  EXPECT_EQ(-11, manager->RequestTilesForCountries(codes({}).get(), &progress));
+  EXPECT_EQ(-11, manager->RequestTilesForCountries(codes({"DE", "DEUT"}).get(), &progress));
+
+  // Germany and Andorra: three chunks, the second cut inside its message.
+  const std::string second = CountryChunk(101, 4, 900, {"AND"});
+  ASSERT_TRUE(online.Script(
+      "/ov/overlaystiles_terra6",
+      "[" + wayline_test::OnlineServer::Reply(
+                200, "",
+                "\"chunks\": [[\"p\", \"" + wayline_test::Hex(CountryChunk(100, 3, 500, {"DEU", "FRA"})) +
+                    "\"], [\"p\", \"" + wayline_test::Hex(second.substr(0, second.size() - 1)) + "\"], [\"p\", \"" +
+                    wayline_test::Hex(CountryChunk(102, 5, 700, {"AND"})) + "\"]]") +
+          "]"));
+  online.Clear();
+  ASSERT_EQ(0, manager->RequestTilesForCountries(codes({"DEU", "AN", "AND"}).get(), &progress));
+  EXPECT_EQ(1, progress.starts);
+  EXPECT_EQ(1, manager->GetActiveCountryRequests());
+  ASSERT_TRUE(TickUntil([&] { return !progress.results.empty(); }));
+  EXPECT_EQ(std::vector<int>{-15}, progress.results);
+  EXPECT_EQ(0, manager->GetActiveCountryRequests());
+  // The body: overlay 7, countries DEU (17382) and AND, both never updated.
+  const uint32 variant = tq7Platform::GetAppVariant();
+  const uint16 deu = OverlayReplies::PackIso3(uint32('D') | uint32('E') << 8 | uint32('U') << 16);
+  const uint16 andorra = OverlayReplies::PackIso3(uint32('A') | uint32('N') << 8 | uint32('D') << 16);
+  EXPECT_EQ(17382, deu);
+  bool asked = false;
+  for (const wayline_test::ServerRequest& r : online.Requests())
+    asked = asked || (r.path == "/ov/overlaystiles_terra6" &&
+                      r.body == "\x03" + VarField(1, variant) + VarField(2, kOverlayId) +
+                                    Nested(4, OverlayVarint(deu) + OverlayVarint(andorra)) + Nested(5, std::string(2, '\0')) +
+                                    "\x04");
+  EXPECT_TRUE(asked);
+  // The first tile kept, the others not; only the requested Germany got
+  // its time, France (not asked for) none; the update file written.
+  EXPECT_EQ("otil", FileText(folder + "overlay.7.100.tile").substr(0, 4));
+  EXPECT_FALSE(std::filesystem::exists(folder + "overlay.7.101.tile"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "overlay.7.102.tile"));
+  ASSERT_TRUE(manager->GetUpdateInfo());
+  EXPECT_EQ(500u, manager->GetUpdateInfo()->GetTimestamp(deu, 0));
+  const uint16 france = OverlayReplies::PackIso3(uint32('F') | uint32('R') << 8 | uint32('A') << 16);
+  EXPECT_EQ(0u, manager->GetUpdateInfo()->GetTimestamp(france, 0));
+  EXPECT_EQ(0u, manager->GetUpdateInfo()->GetTimestamp(andorra, 0));
+  EXPECT_EQ("oupd", FileText(folder + "overlay.7.update").substr(0, 4));
   collection.DetachOverlays();
   Disconnect();
 }

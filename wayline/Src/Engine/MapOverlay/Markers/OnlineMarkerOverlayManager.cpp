@@ -1,4 +1,5 @@
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 
 #include <cstdio>
 
@@ -32,7 +33,8 @@ COnlineMarkerOverlayManager::COnlineMarkerOverlayManager(const OverlaysOffboard:
 }
 
 CMarkerOverlayManagerPtr COnlineMarkerOverlayManager::Create(const OverlaysOffboard::OverlayInfo& info) {
-  COnlineMarkerOverlayManager* manager = new COnlineMarkerOverlayManager(info);
+  COnlineMarkerOverlayManager* manager = info.id == kPoiOverlayId ? new CPOIOnlineMarkerOverlayManager(info)
+                                                                  : new COnlineMarkerOverlayManager(info);
   if (!manager) return CMarkerOverlayManagerPtr();
   if (!manager->Init(static_cast<tq7Api::IMarkerOverlay*>(manager))) {
     delete manager;
@@ -364,6 +366,64 @@ void COnlineMarkerOverlayManager::OnTimer() {
     if (RequestTileOnline(request, &request->m_Expiration) != 0) request->m_Started = false;
   }
   m_TilesToRefresh.clear();
+}
+
+// ---------------------------------------------------------------------------
+// Country tiles
+
+int COnlineMarkerOverlayManager::RequestTilesForCountries(const tq7Api::IList<tq7Api::IString>* countries,
+                                                          tq7Api::IProgressListener* listener) {
+  tq7std::vector<uint32> codes;
+  for (int i = 0; countries && i < countries->Count(); ++i) {
+    const tq7Api::IString* code = countries->GetAt(i);
+    const int n = code ? code->GetLength() : 0;
+    const char16_t* text = code ? code->GetBuffer() : nullptr;
+    bool ascii = n == 3 && text;
+    for (int k = 0; ascii && k < 3; ++k) ascii = text[k] > 0 && text[k] < 0x80;
+    TQ7_ASSERT_TEXT(ascii, "isoUtf8.GetLength() == 3");
+    if (!ascii) continue;
+    if (!codes.push_back(uint32(text[0]) | uint32(text[1]) << 8 | uint32(text[2]) << 16)) break;
+  }
+  // An empty list, or one whose codes were all skipped, requests nothing.
+  return RequestCountryTiles(codes, listener);
+}
+
+int COnlineMarkerOverlayManager::RequestCountryTiles(const tq7std::vector<uint32>& codes,
+                                                     tq7Api::IProgressListener* listener) {
+  if (codes.empty()) return -11;
+  tq7std::vector<uint32> fresh;
+  for (uint32 i = 0; i < codes.size(); ++i)
+    if (!m_RequestedIsos.contains(codes[i]) && !fresh.push_back(codes[i])) return -14;
+  if (!m_UpdateInfo) m_UpdateInfo = OverlayUpdateInfoStorage::Create(CachePath("overlay.%u.update", m_Info.GetId(), 0));
+  OverlaysOffboard* client = Client();
+  if (!client || !m_UpdateInfo) return -28;
+  if (client->RequestCountryTiles(m_Self,
+                                  COverlayTilesForIsoDownloader::TDone(&COnlineMarkerOverlayManager::OnCountryTilesDone),
+                                  m_Info.GetId(), fresh, m_UpdateInfo, listener) != 1)
+    return -28;
+  if (listener) listener->NotifyStart(false);
+  ++m_ActiveIsoRequests;
+  for (uint32 i = 0; i < fresh.size(); ++i)
+    if (!m_RequestedIsos.insert(fresh[i]).second && m_RequestedIsos.failed()) break;
+  return 0;
+}
+
+void COnlineMarkerOverlayManager::OnCountryTilesDone(CMarkerOverlayManagerPtr self, uint32 version, int result,
+                                                     tq7Api::IProgressListener* listener) {
+  TQ7_ASSERT_TEXT(self.get() != nullptr, "ownPtr.get() != NULL");
+  COnlineMarkerOverlayManager* me = static_cast<COnlineMarkerOverlayManager*>(self.get());
+  if (!me) return;
+  if (result == 0) {
+    if (!me->m_InitLoaded && !me->m_InitRequestPending && !me->LoadOverlayInit()) me->RequestInit(0);
+    me->RequestInit(version);
+  }
+  if (listener) listener->NotifyComplete(result, nullptr);
+  TQ7_ASSERT_TEXT(me->m_ActiveIsoRequests > 0, "m_ActiveIsoRequests > 0");
+  if (--me->m_ActiveIsoRequests <= 0) {
+    me->m_ActiveIsoRequests = 0;
+    if (!me->m_UpdateInfo || !me->m_UpdateInfo->Save()) TQ7_ASSERT_TEXT(false, "NO_DISK_SPACE_OR_CODE_ERROR");
+    me->m_RequestedIsos.clear();
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,13 @@ class COnlineMarkerOverlayManager : public CMarkerOverlayManager,
   int CancelRequest(TReqTile* request) override;
   // The refresh timer's tick: the queued stale tiles are fetched.
   void OnTimer();
+  // Fetches the tiles of the countries (three-letter codes; others are
+  // skipped): 0 started, -11 no country, -28 not possible now.
+  int RequestTilesForCountries(const tq7Api::IList<tq7Api::IString>* countries,
+                               tq7Api::IProgressListener* listener) override;
+  int RequestCountryTiles(const tq7std::vector<uint32>& codes, tq7Api::IProgressListener* listener);
+  int32 GetActiveCountryRequests() const { return m_ActiveIsoRequests; }
+  const std::shared_ptr<OverlayUpdateInfoStorage>& GetUpdateInfo() const { return m_UpdateInfo; }
 
   // tq7Api::IMarkerOverlay: the markers are served tile by tile by the
   // manager itself, never through a query.
@@ -104,6 +111,8 @@ class COnlineMarkerOverlayManager : public CMarkerOverlayManager,
   void FinishTileRequest(int result, uint32 tileId, uint32 requestNumber, uint32 version, TReqTile* request);
   bool RemovePendingTile(uint32 tileId, uint32 requestNumber, TReqTile* request);
   void QueueRefresh(uint32 tileId);
+  static void OnCountryTilesDone(CMarkerOverlayManagerPtr self, uint32 version, int result,
+                                 tq7Api::IProgressListener* listener);
 
   tq7Api::IMarkerOverlayListener* m_Listener = nullptr;
   std::shared_ptr<OverlayInit> m_OverlayInit;
@@ -113,5 +122,8 @@ class COnlineMarkerOverlayManager : public CMarkerOverlayManager,
   TPendingTiles m_PendingTiles;
   tq7std::map<TReqTile*, OverlayTileLoader*> m_TileLoaders;
   tq7std::set<uint32> m_TilesToRefresh;
+  std::shared_ptr<OverlayUpdateInfoStorage> m_UpdateInfo;
+  tq7std::set<uint32> m_RequestedIsos;
+  int32 m_ActiveIsoRequests = 0;
   tq7PEmulTimer m_Timer;
 };
