@@ -465,7 +465,9 @@ void COverlayTilesForIsoDownloader::ChunkStarted(uint32) {
 }
 
 int COverlayTilesForIsoDownloader::ChunkDataReceived(const void* data, uint32& size) {
-  if (m_Error) return -21;
+  // After a failed chunk the rest is read to the end, neither stored nor
+  // decoded: the transfer ends and reports -15 with the tiles kept so far.
+  if (m_Error) return 0;
   if (!m_Writer) {
     TQ7_ASSERT_TEXT(false, "m_Error || m_CurrentTileStorage.get() != NULL");
     m_Error = true;

@@ -201,23 +201,9 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
 };
 
 TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromTheCacheAfterwards) {
-  curl_global_init(CURL_GLOBAL_ALL);
-  ASSERT_TRUE(MakeEngine());
   wayline_test::OnlineServer online;
-  ASSERT_NE(0, online.Port());
-  const std::string list = wayline_test::Record(1, online.Base()) + wayline_test::Record(3, online.Base() + "/ov");
-  ASSERT_TRUE(ScriptAndorraServices(online, list));
-  CCommonSettingsImpl& settings = engine->GetCommonSettings();
-  settings.SetServicesDirectory(online.Base().c_str());
-  const int reloads = log().Count("Multi map files caches size");
-  settings.SetAllowConnection(true);
-  ASSERT_TRUE(TickUntil([&] {
-    return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
-  }));
-  ASSERT_TRUE(StartOverAndorra(false));
+  ASSERT_TRUE(Connect(online));
   CSceneMgr& scene = *engine->GetSceneMgr();
-  LookAt(kCentreX, kCentreY, kStreetAltitude);
-  ASSERT_TRUE(Frame());
 
   // The overlays list from the service: one overlay, levels 3 to 6, icons
   // of 24 pixels.
@@ -326,8 +312,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   EXPECT_EQ(0, Requests(online, "/ov/overlaysinit_terra6"));
 
   collection.DetachOverlays();
-  settings.SetAllowConnection(false);
-  curl_global_cleanup();
+  Disconnect();
 }
 
 // What the service answers wrongly leaves the caches as they were: a list

@@ -156,17 +156,20 @@ void COnlineMarkerOverlayManager::Reset() {
   ReleaseAllTiles();
 }
 
+bool COnlineMarkerOverlayManager::InitReadyForTiles() {
+  if (m_InitLoaded) return true;
+  if (m_InitRequestPending) return false;
+  if (!LoadOverlayInit()) {
+    RequestInit(0);
+    return false;
+  }
+  return m_InitLoaded;
+}
+
 int COnlineMarkerOverlayManager::RequestTile(TReqTile* request, tq7PTime* expiration) {
   TQ7_ASSERT_TEXT(request, "tile");
   if (!request) return -28;
-  if (!m_InitLoaded) {
-    if (m_InitRequestPending) return -28;
-    if (!LoadOverlayInit()) {
-      RequestInit(0);
-      return -28;
-    }
-    if (!m_InitLoaded) return -28;
-  }
+  if (!InitReadyForTiles()) return -28;
   return StartTileLoad(request, expiration);
 }
 
@@ -235,14 +238,7 @@ void COnlineMarkerOverlayManager::OnTileLoaded(CMarkerOverlayManagerPtr self, TT
 int COnlineMarkerOverlayManager::RequestTileOnline(TReqTile* request, tq7PTime* expiration) {
   TQ7_ASSERT_TEXT(request, "tile");
   if (!request) return -28;
-  if (!m_InitLoaded) {
-    if (m_InitRequestPending) return -28;
-    if (!LoadOverlayInit()) {
-      RequestInit(0);
-      return -28;
-    }
-    if (!m_InitLoaded) return -28;
-  }
+  if (!InitReadyForTiles()) return -28;
   const int32 result = DownloadTile(request, expiration);
   if (result != 0) return result;
   if (!m_PendingTiles.insert(request->m_TileId, std::make_pair(request->m_Number, request)).second)

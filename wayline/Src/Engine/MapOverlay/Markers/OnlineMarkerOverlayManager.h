@@ -102,6 +102,9 @@ class COnlineMarkerOverlayManager : public CMarkerOverlayManager,
   void RequestInit(uint32 minimumVersion);
   static void RunMissingData(CMarkerOverlayManagerPtr self);
   static void OnInitRequestDone(CMarkerOverlayManagerPtr self, int result, tq7Api::IProgressListener* listener);
+  // The init data is loaded (else it is loaded or asked for): tiles can be
+  // served.
+  bool InitReadyForTiles();
   int StartTileLoad(TReqTile* request, tq7PTime* expiration);
   static void OnTileLoaded(CMarkerOverlayManagerPtr self, TTileRequestInfoParam param, TReqTile* request,
                            tq7PTime* expiration, OverlayTileLoader* loader);
