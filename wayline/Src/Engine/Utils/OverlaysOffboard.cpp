@@ -54,6 +54,10 @@ OverlaysOffboard::~OverlaysOffboard() {
   if (HTTPConnectionPool* pool = tq7Platform::GetConnectionPool()) {
     pool->Cancel(overlay_service::kOwnerList, false, 0, true, true);
     pool->Cancel(overlay_service::kOwnerTile, false, 0, true, true);
+    pool->UnregisterOwner(overlay_service::kOwnerList);
+    pool->UnregisterOwner(overlay_service::kOwnerInit);
+    pool->UnregisterOwner(overlay_service::kOwnerTile);
+    pool->UnregisterOwner(overlay_service::kOwnerCountries);
   }
   TQ7_ASSERT_TEXT(m_decoderStructure == nullptr, "m_decoderStructure == NULL");
   ReleaseListTransfer();
