@@ -137,6 +137,14 @@ if [ -x "$sheet" ]; then
     echo "traffic served by the loopback traffic service that the services list names: a slow flow in its speed colour and a closure in the closure colour beside two streets of Andorra la Vella, the closure's icon from the icon file where the label pass placed it: $out/renderer/andorra_served_traffic.png"
     echo "a map overlay's item (a magenta square) drawn over the street frame on the overlay tile where it lies: $out/renderer/andorra_overlay_frame.png"
   fi
+  # online marker overlays: the list fetched from the loopback overlay
+  # service, the overlay shown, its init data and tile in view served from
+  # the network, then the same tile read back from its cache file
+  overlays="$build/wayline/tests/support/wayline_online_overlays_frame_tests"
+  if [ -x "$overlays" ]; then
+    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$overlays" --gtest_filter='*Served*' >/dev/null
+    echo "online marker overlay served by the loopback overlay service that the services list names: the two markers of the tile in view drawn as their magenta icon at their places over Andorra la Vella (the same tile then read back from its cache file without a transfer): $out/renderer/town_online_overlays.png"
+  fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$houses" >/dev/null

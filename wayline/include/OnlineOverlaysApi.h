@@ -1,10 +1,12 @@
 // The online marker overlays the engine's online overlay client offers.
 #pragma once
+#include "ProgressListener.h"
 
 namespace tq7Api {
 
 class IMarkerOverlayInfo;
-class IOverlaysListListener;
+// Hears the end of a list request (NotifyComplete with its result).
+class IOverlaysListListener : public IProgressListener {};
 
 class IOnlineMarkerOverlays {
  public:

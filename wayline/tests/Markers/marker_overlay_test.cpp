@@ -349,7 +349,7 @@ TEST_F(MarkerOverlayTest, MarkerIconsTakePooledBoxesAndDrawTheirMarkersIcons) {
   EXPECT_EQ(0u, boxes.count(nullptr));
 
   IOverlayIcon& icon = *tile->m_Icons[0];
-  EXPECT_EQ(21u, icon.GetIconId());
+  EXPECT_EQ(21u | 7u << 16, icon.GetIconId()) << "the marker icon's id and the overlay's";
   EXPECT_FALSE(icon.IsImageReady()) << "drawn when first asked for";
   tq7POffscreen* image = icon.GetImage();
   ASSERT_NE(nullptr, image);
@@ -373,7 +373,7 @@ TEST_F(MarkerOverlayTest, MarkerIconsTakePooledBoxesAndDrawTheirMarkersIcons) {
   ASSERT_EQ(2u, overlay.queries.size());
   overlay.Answer(1, 0, 1);
   ASSERT_EQ(1u, tile->m_Icons.size());
-  EXPECT_EQ(0xFFFFu, tile->m_Icons[0]->GetIconId());
+  EXPECT_EQ(6005u | 7u << 16, tile->m_Icons[0]->GetIconId()) << "the no-icon picture's id";
   EXPECT_EQ(nullptr, tile->m_Icons[0]->GetImage());
   EXPECT_EQ(m->GetIconBoxPool().GetCapacity() - 1, m->GetIconBoxPool().GetFreeCount())
       << "the replaced icons gave their boxes back";

@@ -27,6 +27,8 @@ a JSON object:
               "p" a plain chunk, "z" an LZMA chunk; sent with
               "X-TQ7-ENCODING: Chunked" unless encoding names another value
   encoding    the X-TQ7-ENCODING value of a chunked reply
+  no_length   no Content-Length: the body in HTTP/1.1 chunked transfer
+              coding (one piece per split, or one piece)
   match       hex bytes: the reply answers only requests whose body starts
               with them (a request takes the first reply of the list it
               matches; a request that matches none gets 404)
@@ -138,7 +140,13 @@ class Handler(socketserver.StreamRequestHandler):
             extra.append(("Content-Encoding", "gzip"))
         status = r.get("status", 200)
         head = "HTTP/1.1 %d %s\r\n" % (status, "OK" if status == 200 else "Status")
-        head += "Content-Length: %d\r\n" % r.get("length", len(body))
+        if r.get("no_length"):
+            head += "Transfer-Encoding: chunked\r\n"
+            step = r.get("split") or len(body) or 1
+            body = b"".join(b"%x\r\n" % len(body[i:i + step]) + body[i:i + step] + b"\r\n"
+                            for i in range(0, len(body), step)) + b"0\r\n\r\n"
+        else:
+            head += "Content-Length: %d\r\n" % r.get("length", len(body))
         head += "".join("%s: %s\r\n" % kv for kv in extra)
         head += "Connection: close\r\n\r\n"
         self.wfile.write(head.encode())

@@ -328,6 +328,10 @@ int32 CLabelMgr::DrawIcon(uint32 iconId, rectf& outRect, int32 width, int32 heig
 }
 
 bool CLabelMgr::GetIconImage(uint32 iconId, int32 width, int32 height, int32 variant, tq7POffscreen& out) {
+  if (m_pPoiImage && iconId == m_poiImageId) {
+    const recti all(0, 0, m_pPoiImage->GetWidth(), m_pPoiImage->GetHeight());
+    return out.CopyFrom(*m_pPoiImage, tq7POffscreen::ptMemory, 32, false, &all, tq7POffscreen::clrTypeRGB, 4);
+  }
   if (m_pIconImages) return m_pIconImages->GetIconImage(iconId, width, height, variant, out);
   return m_pSceneMgr && m_pSceneMgr->GetIconImage(iconId, width, height, out);
 }

@@ -340,6 +340,9 @@ struct TPoiDrawStructure {
   int32 m_sizeState = 0;
   int32 m_iconId = -1;
   int32 m_layer = 0;
+  // The icon's own picture (a marker's icon), drawn in place of the icon
+  // service's image of m_iconId; null: the service's.
+  const tq7POffscreen* m_pImage = nullptr;
 };
 
 // A waypoint label as its drawer describes it: the icon's look (icon id,
@@ -858,6 +861,9 @@ class CLabelMgr : public IOpenGLStatus, public ILabelSink, public tq7Alloc {
   int64 m_frameTimeMs = 0;
   int32 m_plateAnchorX = 0, m_plateAnchorY = 0;
   vec2i m_plateSize, m_iconSize;
+  // The picture of the point being drawn and its icon id (DrawPoi).
+  const tq7POffscreen* m_pPoiImage = nullptr;
+  uint32 m_poiImageId = 0xFFFFFFFFu;
   ILabelSource* m_pSource = nullptr;
   ILabelSource* m_pSceneSource = nullptr;
   tq7PThreadsPool* m_pPool = nullptr;

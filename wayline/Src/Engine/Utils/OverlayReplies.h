@@ -293,6 +293,8 @@ struct TOverlayTilesResponse {
   TLanguageCode preferredLanguage;
   ISink* sink = nullptr;
   bool completed = false;
+  // The tile file or the reply's own store could not be made or finished.
+  bool writeFailed = false;
 
   explicit TOverlayTilesResponse(ISink* s = nullptr);
   TOverlayTilesResponse(const TOverlayTilesResponse&) = delete;

@@ -5,6 +5,9 @@
 #include "Engine/Graphics/EngineRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/OverlayLabel.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
@@ -29,48 +32,114 @@ void Redraw() {
   if (CSceneMgr* scene = Scene()) scene->SetRedrawFlags(3);
 }
 
-// The icon of one marker: at the marker's place, with the id of its icon,
-// a screen box of its manager's pool and the image the marker's icon draws;
-// it holds the marker until it goes.
-class CMarkerIconLite : public IOverlayIcon {
- public:
-  CMarkerIconLite(const CMarkerOverlayManagerPtr& manager, tq7Api::IMarker* marker, int32 x, int32 y, uint32 iconId)
-      : IOverlayIcon(x, y), m_Manager(manager), m_pMarker(marker), m_IconId(iconId) {
-    if (manager) m_pScreenBox = manager->GetIconBoxPool().Take();
-  }
-  ~CMarkerIconLite() override {
-    // A manager already gone freed its boxes with its pool.
-    if (CMarkerOverlayManagerPtr manager = m_Manager.lock()) manager->GetIconBoxPool().Give(m_pScreenBox);
-    if (m_pMarker) m_pMarker->Release();
-  }
-  CMarkerIconLite(const CMarkerIconLite&) = delete;
-  CMarkerIconLite& operator=(const CMarkerIconLite&) = delete;
-  tq7POffscreen* GetImage() override {
-    if (!m_Drawn) {
-      m_Drawn = true;
-      CMarkerOverlayManagerPtr manager = m_Manager.lock();
-      m_Ready = manager && manager->DrawMarkerImage(m_pMarker, m_Image);
-    }
-    return m_Ready ? &m_Image : nullptr;
-  }
-  uint32 GetIconId() const override { return m_IconId; }
-  bool IsImageReady() const override { return m_Ready; }
-  tq7Api::IMarker* GetMarker() const { return m_pMarker; }
+}  // namespace
 
- private:
-  std::weak_ptr<CMarkerOverlayManager> m_Manager;
-  tq7Api::IMarker* m_pMarker;
-  uint32 m_IconId;
-  tq7POffscreen m_Image;
-  bool m_Drawn = false, m_Ready = false;
-};
+// ---------------------------------------------------------------------------
+// Marker icons
 
-int32 ToMapUnits(double degrees) {
+CMarkerOverlayIcon::CMarkerOverlayIcon(tq7Api::IMarker* marker, const CMarkerOverlayManagerPtr& manager)
+    : m_Marker(marker), m_Manager(manager) {
+  if (marker) {
+    const tq7Api::ICoordinates& c = marker->GetCoordinates();
+    m_X = ToMapUnits(c.GetLongitude());
+    m_Y = ToMapUnits(c.GetLatitude());
+  }
+  if (manager) m_pScreenBox = manager->GetIconBoxPool().Take();
+}
+
+CMarkerOverlayIcon::~CMarkerOverlayIcon() {
+  // A manager already gone freed its boxes with its pool.
+  if (CMarkerOverlayManagerPtr manager = m_Manager.lock()) manager->GetIconBoxPool().Give(m_pScreenBox);
+  if (m_Marker) m_Marker->Release();
+}
+
+int32 CMarkerOverlayIcon::ToMapUnits(double degrees) {
   const double v = degrees * 100000.0;
   return int32(v < 0 ? v - 0.5 : v + 0.5);
 }
 
-}  // namespace
+void CMarkerOverlayIcon::ImageSize(uint32 b, uint32 w, uint32 h, uint32& width, uint32& height) {
+  width = height = 0;
+  // A marker without a size has no picture (and no proportion to keep).
+  if (w == 0 || h == 0) return;
+  if (w < h) {
+    width = uint32(uint64(b) * w / h);
+    height = b;
+  } else {
+    width = b;
+    height = uint32(uint64(b) * h / w);
+  }
+  width &= ~1u;
+  height &= ~1u;
+}
+
+uint32 CMarkerOverlayIcon::GetIconId() const {
+  tq7Api::IMarkerIcon* icon = m_Marker ? m_Marker->GetIcon() : nullptr;
+  CMarkerOverlayManagerPtr manager = m_Manager.lock();
+  const uint32 overlay = manager ? manager->GetOverlayId() : 0;
+  return (icon ? uint32(icon->GetIconId()) : uint32(kNoIcon)) | overlay << 16;
+}
+
+tq7POffscreen* CMarkerOverlayIcon::GetImage() {
+  if (!m_Drawn) {
+    m_Drawn = true;
+    CMarkerOverlayManagerPtr manager = m_Manager.lock();
+    const tq7Api::IMarker::TSize* size = m_Marker ? m_Marker->GetIconSize() : nullptr;
+    TQ7_ASSERT_TEXT(size && size->width != 0 && size->height != 0, "szIcon.width != 0 && szIcon.height != 0");
+    tq7Api::IMarkerOverlay* overlay = manager ? manager->GetOverlay() : nullptr;
+    CMarkerOverlayInfo* info = overlay ? dynamic_cast<CMarkerOverlayInfo*>(overlay->GetInfo()) : nullptr;
+    IEngineRenderer* renderer = CStaticData::GetRenderer();
+    const double density = renderer ? renderer->GetDensityFactor() : 1.0;
+    uint32 width = 0, height = 0;
+    if (size && info && info->GetIconSize()) {
+      ImageSize(uint32(double(info->GetIconSize()) * density), size->width, size->height, width, height);
+      m_Ready = width && height && manager->DrawMarkerImage(m_Marker, m_Image, width, height);
+    } else if (size && size->width && size->height) {
+      // An overlay without an icon size shows the marker's own size.
+      m_Ready = manager && manager->DrawMarkerImage(m_Marker, m_Image);
+    }
+  }
+  return m_Ready ? &m_Image : nullptr;
+}
+
+bool CMarkerOverlayIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) {
+  CMarkerOverlayManagerPtr manager = m_Manager.lock();
+  tq7POffscreen* image = GetImage();
+  if (!manager || !image || !m_pScreenBox) return false;
+  CLabelMgr::PoiDrawStructure s;
+  GetCameraPosition(s.m_x, s.m_y);
+  s.m_iconId = int32(GetIconId());
+  s.m_pImage = image;
+  s.m_fixedSize = image->GetHeight();
+  s.m_widthFactor = float(image->GetWidth()) / float(image->GetHeight());
+  s.m_layer = kLayerOVR0;
+  if (!place) {
+    rectf box;
+    if (!labels.DrawPoi(s, &box, false, true)) return false;
+    m_pScreenBox->x0 = box.left - 1;
+    m_pScreenBox->y0 = box.top - 1;
+    m_pScreenBox->x1 = box.right + 1;
+    m_pScreenBox->y1 = box.bottom + 1;
+    return true;
+  }
+  // One icon per group with grouping on.
+  if (manager->IsGroupingEnabled() && !manager->MarkGroupDrawn(m_pScreenBox->group)) return false;
+  // The pass makes its labels anew: the fades live in the icon.
+  (void)label;
+  s.m_fadeOutStart = m_FadeOutStart;
+  s.m_fadeInStart = m_FadeInStart;
+  s.m_bWasShown = m_WasShown;
+  s.m_bNoCollision = (m_Flags & kOverlapping) ? 1 : 0;
+  const bool placed = labels.DrawPoi(s, nullptr, true, false);
+  m_FadeOutStart = s.m_fadeOutStart;
+  m_FadeInStart = s.m_fadeInStart;
+  m_WasShown = placed;
+  if (placed)
+    m_Flags |= kDrawn | kSecondHorizon;
+  else
+    m_Flags &= ~uint32(kSecondHorizon);
+  return placed;
+}
 
 // ---------------------------------------------------------------------------
 // Icon boxes
@@ -302,10 +371,7 @@ COverlayQuadtreeTilePtr CMarkerOverlayManager::GetTileById(uint32 id) {
 
 IOverlayIconPtr CMarkerOverlayManager::CreateMarkerIcon(tq7Api::IMarker* marker) {
   if (!marker) return IOverlayIconPtr();
-  const tq7Api::ICoordinates& c = marker->GetCoordinates();
-  tq7Api::IMarkerIcon* icon = marker->GetIcon();
-  return IOverlayIconPtr(new CMarkerIconLite(m_Self, marker, ToMapUnits(c.GetLongitude()),
-                                             ToMapUnits(c.GetLatitude()), icon ? icon->GetIconId() : 0xFFFFu));
+  return IOverlayIconPtr(new CMarkerOverlayIcon(marker, m_Self));
 }
 
 bool CMarkerOverlayManager::LoadTileData(TOverlayItemList&, TOverlayIconList& icons, COverlayQuadtreeTile* tile) {
@@ -450,12 +516,14 @@ bool CMarkerOverlayManager::IsOnline() {
          scene->GetOnlineDataStorage().GetState() == COnlineDataStorage::kReadWrite;
 }
 
-bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscreen& image) {
+bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscreen& image, uint32 width,
+                                            uint32 height) {
   tq7Api::IMarkerIcon* icon = marker ? marker->GetIcon() : nullptr;
   if (!icon) return false;
   const tq7Api::IMarker::TSize* size = marker->GetIconSize();
-  const int32 w = size && size->width > 0 ? int32(size->width) : int32(m_IconWidth);
-  const int32 h = size && size->height > 0 ? int32(size->height) : int32(m_IconHeight);
+  int32 w = size && size->width > 0 ? int32(size->width) : int32(m_IconWidth);
+  int32 h = size && size->height > 0 ? int32(size->height) : int32(m_IconHeight);
+  if (width && height) w = int32(width), h = int32(height);
   if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
   if (m_Bitmap.GetWidth() != w || m_Bitmap.GetHeight() != h || !m_Bitmap.HasBits()) {
     m_Bitmap.Destroy();
@@ -469,7 +537,7 @@ bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscre
 }
 
 bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& icon, bool primary) {
-  const CMarkerIconLite* marker = dynamic_cast<const CMarkerIconLite*>(icon.get());
+  const CMarkerOverlayIcon* marker = dynamic_cast<const CMarkerOverlayIcon*>(icon.get());
   if (!selection || !marker) return false;
   CMarkerOverlayWrapper picked;
   picked.marker = marker->GetMarker();

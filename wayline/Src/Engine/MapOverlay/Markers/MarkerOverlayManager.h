@@ -176,8 +176,8 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   bool MarkGroupDrawn(uint32 group);
   // Draws marker's icon at the marker's icon size (else the overlay's) into
   // the manager's bitmap and copies it into image; false when the marker
-  // has no icon or it cannot be drawn.
-  bool DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscreen& image);
+  // has no icon or it cannot be drawn. With a size given, at that size.
+  bool DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscreen& image, uint32 width = 0, uint32 height = 0);
   TIconBoxPool& GetIconBoxPool() { return m_IconBoxPool; }
   tq7ApiImpl::CBitmapImpl& GetBitmap() { return m_Bitmap; }
 
@@ -215,4 +215,38 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   TOverlayTilesCache m_TilesCache;
   bool m_Stopping = false;
   uint32 m_LabelStyle[2] = {kLabelStyle, 0};
+};
+
+// The icon of one marker of a marker overlay: at the marker's place, with
+// a screen box of its manager's pool and the image its marker's icon draws;
+// it owns the marker and holds its manager.
+class CMarkerOverlayIcon : public IOverlayIcon {
+ public:
+  enum : uint32 { kNoIcon = 6005 };
+  CMarkerOverlayIcon(tq7Api::IMarker* marker, const CMarkerOverlayManagerPtr& manager);
+  ~CMarkerOverlayIcon() override;
+  CMarkerOverlayIcon(const CMarkerOverlayIcon&) = delete;
+  CMarkerOverlayIcon& operator=(const CMarkerOverlayIcon&) = delete;
+
+  // Degrees to map units, rounded half away from zero.
+  static int32 ToMapUnits(double degrees);
+  // The image's size for a marker icon of w x h at base size b: the longer
+  // side b, the other in proportion, both even; 0 x 0 when w or h is 0.
+  static void ImageSize(uint32 b, uint32 w, uint32 h, uint32& width, uint32& height);
+
+  tq7POffscreen* GetImage() override;
+  // (The marker icon's id, or 6005 without one) | overlay id << 16.
+  uint32 GetIconId() const override;
+  bool IsImageReady() const override { return m_Ready; }
+  bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
+  tq7Api::IMarker* GetMarker() const { return m_Marker; }
+  CMarkerOverlayManager* GetManager() const { return m_Manager.lock().get(); }
+
+ private:
+  tq7Api::IMarker* m_Marker;
+  std::weak_ptr<CMarkerOverlayManager> m_Manager;
+  tq7POffscreen m_Image;
+  bool m_Drawn = false, m_Ready = false;
+  int64 m_FadeOutStart = -1, m_FadeInStart = -1;
+  uint8 m_WasShown = 0;
 };

@@ -1,0 +1,562 @@
+// Online marker overlays in the engine's own GL frame over Andorra la
+// Vella: the engine connects through the services directory of the loopback
+// server, whose services list names the overlay service; the overlay client
+// fetches the overlays list, the listed overlay is shown by a map service's
+// collection, its init data (with the marker icon) and the tile in view are
+// fetched from the service, and the tile's markers are drawn as their icons
+// at their places. Emptied and culled again, the overlay reads the tile from
+// its cache file without a transfer. The frame is written as
+// town_online_overlays.png.
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/Utils/OverlaysOffboard.h"
+#include "Platform/Periphery/ApiList.h"
+#include "Platform/Periphery/ApiString.h"
+#include "Frame/engine_gl_fixture.h"
+#include "Frame/online_frame.h"
+#include "OnlineOverlaysApi.h"
+#include "Platform/Imaging/Offscreen.h"
+#include "support/overlay_list_body.h"
+
+namespace engine_test {
+namespace {
+
+using wayline_test::OverlayVarint;
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const float kStreetAltitude = 1500.f;
+const uint16 kOverlayId = 7;
+const uint32 kInitVersion = 2;
+const uint16 kIconId = 5;
+
+std::string Zigzag(int32 v) { return OverlayVarint(uint32((v << 1) ^ (v >> 31))); }
+std::string Nested(uint32 field, const std::string& bytes) {
+  return OverlayVarint(field << 3 | 2) + OverlayVarint(bytes.size()) + bytes;
+}
+std::string VarField(uint32 field, uint64_t v) { return OverlayVarint(field << 3) + OverlayVarint(v); }
+
+// A PNG of w x h in one colour (r, g, b).
+std::string Png(int32 w, int32 h, uint8 r, uint8 g, uint8 b) {
+  tq7POffscreen image;
+  EXPECT_TRUE(image.Create(w, h, 24, tq7POffscreen::clrTypeRGB, 4));
+  for (int32 y = 0; y < h; ++y)
+    for (int32 x = 0; x < w; ++x) {
+      uint8* p = image.GetBits() + size_t(y) * image.GetLineSize() + x * 3;
+      p[0] = r, p[1] = g, p[2] = b;
+    }
+  std::vector<uint8> out(65536);
+  uint32 size = uint32(out.size());
+  EXPECT_TRUE(image.SavePNGToMemory(out.data(), size));
+  return std::string(reinterpret_cast<const char*>(out.data()), size);
+}
+
+// The init reply: its version and one PNG icon.
+std::string InitReply(uint32 version, uint16 iconId, const std::string& png) {
+  const std::string icon = VarField(1, iconId) + VarField(2, 3) + Nested(3, png);
+  return "\x03" + VarField(1, version) + Nested(3, Nested(1, icon)) + "\x04";
+}
+
+struct Marker {
+  uint64_t id;
+  int32 x, y;  // map units
+  std::string name;
+};
+
+// The tiles reply of one tile: its markers (icon of the overlay's init
+// data, 24 x 24) in one country section.
+std::string TileReply(uint32 tileId, uint32 version, const std::vector<Marker>& markers) {
+  std::string items;
+  for (const Marker& m : markers) {
+    const std::string item = VarField(1, m.id) + OverlayVarint(2 << 3) + Zigzag(m.y) + OverlayVarint(3 << 3) +
+                             Zigzag(m.x) + VarField(4, 0) + VarField(5, kIconId) + Nested(9, m.name) +
+                             VarField(12, 24) + VarField(13, 24);
+    items += Nested(1, item);
+  }
+  return "\x03" + VarField(1, tileId) + VarField(2, version) + Nested(6, Nested(1, "AND") + Nested(2, items)) +
+         "\x04";
+}
+
+// The body of the tiles request of one tile.
+std::string TileRequest(uint32 variant, uint16 overlayId, uint32 tileId) {
+  return "\x03" + VarField(1, variant) + VarField(2, overlayId) + Nested(3, VarField(1, tileId) + VarField(2, 0)) +
+         "\x04";
+}
+
+struct TileOutcome {
+  int result;
+  TTileRequestParameter parameter;
+};
+std::vector<TileOutcome>& TileOutcomes() {
+  static std::vector<TileOutcome> outcomes;
+  return outcomes;
+}
+void RecordTile(CMarkerOverlayManagerPtr, int result, TTileRequestParameter parameter) {
+  TileOutcomes().push_back({result, parameter});
+}
+
+struct Progress : tq7Api::IProgressListener {
+  void NotifyStart(bool) override { ++starts; }
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { results.push_back(code); }
+  int starts = 0;
+  std::vector<int> results;
+};
+
+// One chunk of a country reply: a tile with its version, update time and
+// the countries it lies in.
+std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const std::vector<std::string>& isos) {
+  std::string countries;
+  for (const std::string& iso : isos) countries += Nested(6, Nested(1, iso));
+  return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
+}
+
+struct ListListener : tq7Api::IOverlaysListListener {
+  void NotifyStart(bool) override {}
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { results.push_back(code); }
+  std::vector<int> results;
+};
+
+class OnlineOverlaysFrameTest : public EngineGLTest {
+ protected:
+  vec2i Screen(int32 x, int32 y) const {
+    vec2i s;
+    EXPECT_TRUE(engine->GetMapController()->GetCamera().TransformToScreen(vec2i(x, y), s));
+    return s;
+  }
+  // Pixels of the colour (within a tolerance) in the square of radius r
+  // around a screen point.
+  int ColourAround(vec2i at, int r, uint8 red, uint8 green, uint8 blue) {
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int x = at.x + dx, y = at.y + dy;
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        const uint32 p = Pixel(x, y);
+        n += std::abs(int(p & 0xFF) - red) < 24 && std::abs(int((p >> 8) & 0xFF) - green) < 24 &&
+             std::abs(int((p >> 16) & 0xFF) - blue) < 24;
+      }
+    return n;
+  }
+  // The engine connected through the server's services directory (its
+  // list names the overlay service at "/ov") over the town.
+  bool Connect(wayline_test::OnlineServer& online) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    if (!MakeEngine() || !online.Port()) return false;
+    const std::string list =
+        wayline_test::Record(1, online.Base()) + wayline_test::Record(3, online.Base() + "/ov");
+    if (!ScriptAndorraServices(online, list)) return false;
+    CCommonSettingsImpl& settings = engine->GetCommonSettings();
+    settings.SetServicesDirectory(online.Base().c_str());
+    const int reloads = log().Count("Multi map files caches size");
+    settings.SetAllowConnection(true);
+    if (!TickUntil([&] {
+          return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+        }))
+      return false;
+    if (!StartOverAndorra(false)) return false;
+    LookAt(kCentreX, kCentreY, kStreetAltitude);
+    return Frame();
+  }
+  void Disconnect() {
+    engine->GetCommonSettings().SetAllowConnection(false);
+    curl_global_cleanup();
+  }
+  std::string Folder() {
+    return static_cast<const char*>(tq7PAString(engine->GetSceneMgr()->GetOnlineDataStorage().GetPath()));
+  }
+  static std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Lists the overlay entry from the service.
+  OverlaysOffboard::TSharedOverlaysList FetchList(wayline_test::OnlineServer& online, const std::string& entry) {
+    OverlaysOffboard* client = engine->GetOverlaysOffboard();
+    ListListener listener;
+    if (!online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]") ||
+        client->RequestOverlaysList(&listener) != 0 || !TickUntil([&] { return !listener.results.empty(); }) ||
+        listener.results[0] != 0)
+      return nullptr;
+    return client->GetOverlaysList();
+  }
+  int Requests(wayline_test::OnlineServer& online, const std::string& path) {
+    int n = 0;
+    for (const wayline_test::ServerRequest& r : online.Requests()) n += r.path == path;
+    return n;
+  }
+};
+
+TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromTheCacheAfterwards) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  CSceneMgr& scene = *engine->GetSceneMgr();
+
+  // The overlays list from the service: one overlay, levels 3 to 6, icons
+  // of 24 pixels.
+  OverlaysOffboard* client = engine->GetOverlaysOffboard();
+  ASSERT_NE(nullptr, client);
+  std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
+  entry.insert(entry.size() - 1, VarField(9, 24));
+  ASSERT_TRUE(online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]"));
+  ListListener listener;
+  ASSERT_EQ(0, client->RequestOverlaysList(&listener));
+  EXPECT_EQ(-10, client->RequestOverlaysList(&listener)) << "one list request at a time";
+  ASSERT_TRUE(TickUntil([&] { return !listener.results.empty(); }));
+  ASSERT_EQ(std::vector<int>{0}, listener.results);
+  OverlaysOffboard::TSharedOverlaysList overlays = client->GetOverlaysList();
+  ASSERT_TRUE(overlays && overlays->size() == 1u);
+  const uint32 variant = tq7Platform::GetAppVariant();
+  std::vector<wayline_test::ServerRequest> sent = online.Requests();
+  auto listRequest = std::find_if(sent.begin(), sent.end(), [](const wayline_test::ServerRequest& r) {
+    return r.path == "/ov/overlayslist_terra6";
+  });
+  ASSERT_NE(sent.end(), listRequest);
+  EXPECT_EQ("\x03" + VarField(1, variant) + "\x04", listRequest->body);
+
+  // The init data and the tile of the town centre: two markers there, one
+  // a little east; the other tiles in view have nothing ("nothing new").
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*overlays)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  ASSERT_NE(nullptr, manager);
+  ASSERT_TRUE(manager->EnsureQuadtree());
+  const TQuadtreeDefinition& d = *manager->GetDefinition();
+  // The deepest level's tile under the town centre (the level shown from
+  // street heights).
+  const uint32 centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth,
+                                        (kCentreY - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  const std::vector<Marker> markers = {{1, kCentreX - 300, kCentreY + 150, "Cafe Nord"},
+                                       {2, kCentreX + 400, kCentreY - 200, "Cafe Sud"}};
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
+                                                                                   Png(8, 8, 230, 30, 200))) +
+                                "]"));
+  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                200, "",
+                                "\"chunks\": [[\"p\", \"" +
+                                    wayline_test::Hex(TileReply(centreTile, kInitVersion, markers)) +
+                                    "\"]], \"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]], \"match\": \"" +
+                                    wayline_test::Hex(TileRequest(variant, kOverlayId, centreTile)) + "\"");
+  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+  collection.AttachOverlays();
+
+  // Frames run until the centre tile holds the two markers' icons.
+  auto centreIcons = [&]() -> size_t {
+    COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+    return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+  };
+  for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+  ASSERT_EQ(2u, centreIcons()) << "the centre tile's markers never arrived";
+  EXPECT_TRUE(manager->IsInitLoaded());
+  for (int i = 0; i < 3; ++i) Frame(40);
+  testing_graphics::DumpFramebuffer(*gl, "town_online_overlays.png");
+  // The icon's magenta shows at both marker places, nowhere far from them.
+  for (const Marker& m : markers) EXPECT_GT(ColourAround(Screen(m.x, m.y), 12, 230, 30, 200), 20) << m.name;
+  int far = 0;
+  for (int y = 0; y < kHeight; y += 8)
+    for (int x = 0; x < kWidth; x += 8) {
+      bool away = true;
+      for (const Marker& m : markers) {
+        const vec2i s = Screen(m.x, m.y);
+        away = away && (std::abs(s.x - x) > 60 || std::abs(s.y - y) > 60);
+      }
+      if (away) far += ColourAround(vec2i(x, y), 0, 230, 30, 200);
+    }
+  EXPECT_EQ(0, far);
+
+  // The transfers: one init request for the overlay, and the centre tile's
+  // request body as the service expects it.
+  sent = online.Requests();
+  int inits = 0, centreRequests = 0;
+  for (const wayline_test::ServerRequest& r : sent) {
+    if (r.path == "/ov/overlaysinit_terra6") {
+      ++inits;
+      EXPECT_EQ("\x03" + VarField(1, variant) + VarField(2, kOverlayId) + "\x04", r.body);
+    }
+    centreRequests += r.path == "/ov/overlaystiles_terra6" && r.body == TileRequest(variant, kOverlayId, centreTile);
+  }
+  EXPECT_EQ(1, inits);
+  EXPECT_EQ(1, centreRequests);
+  const std::string folder = static_cast<const char*>(tq7PAString(scene.GetOnlineDataStorage().GetPath()));
+  EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7.info"));
+  const std::string tileFile = folder + "overlay.7." + std::to_string(centreTile) + ".tile";
+  ASSERT_TRUE(std::filesystem::exists(tileFile));
+  std::ifstream in(tileFile, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ("otil", std::string(magic, 4));
+
+  // Emptied, the overlay reads the tile back from its cache file: the
+  // markers return without another transfer.
+  online.Clear();
+  manager->Reset();
+  EXPECT_EQ(0u, centreIcons());
+  for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+  EXPECT_EQ(2u, centreIcons());
+  EXPECT_EQ(0, Requests(online, "/ov/overlaystiles_terra6")) << "served from the cache";
+  EXPECT_EQ(0, Requests(online, "/ov/overlaysinit_terra6"));
+
+  collection.DetachOverlays();
+  Disconnect();
+}
+
+// What the service answers wrongly leaves the caches as they were: a list
+// refused with 404 keeps the list file and the list; an init reply with an
+// error status or without its end byte is not moved into place; tile
+// replies are judged by their form (chunked, with or without a length),
+// their version and their length, and a running one can be cancelled. A
+// part file left by an aborted download never replaces a good cached tile.
+TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  OverlaysOffboard* client = engine->GetOverlaysOffboard();
+  OverlaysOffboard::TSharedOverlaysList list =
+      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+  ASSERT_TRUE(list && list->size() == 1u);
+  const std::string folder = Folder();
+  const std::string listFile = FileText(folder + "overlay.list");
+  ASSERT_EQ("olst", listFile.substr(0, 4));
+
+  // 404 with a page: -15, file and list unchanged.
+  ASSERT_TRUE(online.Script("/ov/overlayslist_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(404, "<html>not here</html>") + "]"));
+  ListListener refused;
+  ASSERT_EQ(0, client->RequestOverlaysList(&refused));
+  ASSERT_TRUE(TickUntil([&] { return !refused.results.empty(); }));
+  EXPECT_EQ(std::vector<int>{-15}, refused.results);
+  EXPECT_EQ(listFile, FileText(folder + "overlay.list"));
+  EXPECT_EQ(list, client->GetOverlaysList());
+
+  // Init replies: a 500 page, then a reply without its end byte, then a
+  // sound one; only the last is loaded.
+  const std::string init = InitReply(kInitVersion, kIconId, Png(8, 8, 230, 30, 200));
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(500, "\x03\x04") + ", " +
+                                wayline_test::OnlineServer::Reply(200, init.substr(0, init.size() - 1)) + ", " +
+                                wayline_test::OnlineServer::Reply(200, init) + "]"));
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    EXPECT_FALSE(manager->EnsureOverlayInit());
+    EXPECT_TRUE(manager->IsInitRequestPending());
+    ASSERT_TRUE(TickUntil([&] { return !manager->IsInitRequestPending(); }));
+    EXPECT_FALSE(manager->IsInitLoaded()) << attempt;
+    EXPECT_FALSE(std::filesystem::exists(folder + "overlay.7.info")) << attempt;
+    EXPECT_EQ("fail", FileText(folder + "overlay.7.info.part").substr(0, 4)) << attempt;
+  }
+  EXPECT_FALSE(manager->EnsureOverlayInit());
+  ASSERT_TRUE(TickUntil([&] { return manager->IsInitLoaded(); }));
+  std::shared_ptr<OverlayInit> data = manager->GetOverlayInit();
+  ASSERT_TRUE(data);
+  EXPECT_EQ(kInitVersion, data->GetVersion());
+
+  // Tile replies, each for tile 40 (key: its reply's slot).
+  const std::vector<Marker> one = {{1, kCentreX, kCentreY, "Cafe"}};
+  const std::string chunk = "[[\"p\", \"" + wayline_test::Hex(TileReply(40, kInitVersion, one)) + "\"]]";
+  const std::string newer = "[[\"p\", \"" + wayline_test::Hex(TileReply(40, 7, one)) + "\"]]";
+  struct Case {
+    const char* what;
+    std::string reply;
+    int result;
+    uint32 version;
+    size_t markers;
+    std::string magic;
+  } cases[] = {
+      {"chunked", wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + chunk), 0, kInitVersion, 1, "otil"},
+      {"chunked without a length", wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + chunk + ", \"no_length\": true"), 0,
+       kInitVersion, 1, "otil"},
+      {"plain", wayline_test::OnlineServer::Reply(200, TileReply(40, kInitVersion, one)), -6, 0, 0, "fail"},
+      {"newer than the init data", wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + newer), -17, 7, 1, "otil"},
+      {"refused", wayline_test::OnlineServer::Reply(500, "oops"), -15, 0, 0, ""},
+      {"nothing new", wayline_test::OnlineServer::Reply(200, ""), 0, 0, 0, "otil"},
+  };
+  CMarkerOverlayManagerPtr owner = collection.GetManagerAt(0);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", "[" + c.reply + "]"));
+    std::filesystem::remove(folder + "overlay.7.40.tile.part");
+    TileOutcomes().clear();
+    CMarkerOverlayManager::TMarkerList markers;
+    tq7PTime expiration;
+    OverlaysTiles::TInputs in;
+    in.init = data;
+    in.tileId = 40;
+    in.requestId = 3;
+    in.markerSink = &markers;
+    in.expiration = &expiration;
+    in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, 40);
+    in.key = &markers;
+    ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile), in)) << c.what;
+    ASSERT_TRUE(TickUntil([&] { return !TileOutcomes().empty(); })) << c.what;
+    EXPECT_EQ(c.result, TileOutcomes()[0].result) << c.what;
+    EXPECT_EQ(40u, TileOutcomes()[0].parameter.m_TileId);
+    EXPECT_EQ(3u, TileOutcomes()[0].parameter.m_RequestId);
+    EXPECT_EQ(static_cast<void*>(&markers), TileOutcomes()[0].parameter.m_Key);
+    EXPECT_EQ(c.version, TileOutcomes()[0].parameter.m_DataVersion) << c.what;
+    EXPECT_EQ(c.markers, size_t(markers.Count())) << c.what;
+    EXPECT_EQ(c.magic, FileText(folder + "overlay.7.40.tile.part").substr(0, 4)) << c.what;
+    for (int i = 0; i < markers.Count(); ++i) (*markers.GetAt(i))->Release();
+    markers.Clear();
+  }
+  // The header-only file of "nothing new" (the last case) carries the init
+  // data's version.
+  {
+    const std::string part = FileText(folder + "overlay.7.40.tile.part");
+    ASSERT_EQ(22u, part.size());
+    EXPECT_EQ(kInitVersion, uint32(uint8(part[14])));
+  }
+
+  // Cancelling: an unknown key 0; a running transfer 1, its caller hears -3.
+  int unknown = 0;
+  EXPECT_EQ(0, client->CancelTileRequest(&unknown));
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, "", "\"chunks\": " + chunk + ", \"hold\": true") +
+                                "]"));
+  TileOutcomes().clear();
+  CMarkerOverlayManager::TMarkerList held;
+  tq7PTime heldExpiry;
+  OverlaysTiles::TInputs in;
+  in.init = data;
+  in.tileId = 41;
+  in.requestId = 4;
+  in.markerSink = &held;
+  in.expiration = &heldExpiry;
+  in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, 41);
+  in.key = &held;
+  ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile), in));
+  ASSERT_EQ(1, online.WaitHeld(1));
+  EXPECT_EQ(1, client->CancelTileRequest(&held));
+  EXPECT_EQ(0, client->CancelTileRequest(&held)) << "no longer known";
+  online.Release(true);
+  ASSERT_TRUE(TickUntil([&] { return !TileOutcomes().empty(); }));
+  EXPECT_EQ(-3, TileOutcomes()[0].result);
+
+  // A good cached tile and, beside it, the part file of an aborted
+  // download: the cache read serves the tile and keeps its file.
+  manager->EnsureQuadtree();
+  const TQuadtreeDefinition& d = *manager->GetDefinition();
+  const uint32 centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth,
+                                        (kCentreY - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  const std::string reply = TileReply(centreTile, kInitVersion, one);
+  const std::string tileFile = folder + "overlay.7." + std::to_string(centreTile) + ".tile";
+  {
+    OverlayTileFileWriter w(kOverlayId, centreTile, COnlineMarkerOverlayManager::GetTilePath(kOverlayId, centreTile));
+    ASSERT_TRUE(w.Begin() && w.Write(reply.data(), uint32(reply.size())));
+    w.SetVersion(kInitVersion);
+    tq7PTime later;
+    later.SetNowUTC();
+    w.SetExpirationTime(uint32(later.GetValue() / 1000000) + 3600);
+    ASSERT_TRUE(w.Finish());
+    OverlayTileFileWriter aborted(kOverlayId, centreTile,
+                                  COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, centreTile));
+    ASSERT_TRUE(aborted.Begin());
+  }
+  const std::string cached = FileText(tileFile);
+  online.Clear();
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", "[" + wayline_test::OnlineServer::Reply(200, "") + "]"));
+  collection.AttachOverlays();
+  auto centreIcons = [&]() -> size_t {
+    COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+    return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+  };
+  for (int i = 0; i < 200 && centreIcons() < 1; ++i) Frame(40);
+  EXPECT_EQ(1u, centreIcons());
+  EXPECT_EQ(cached, FileText(tileFile)) << "the aborted part file did not replace the tile";
+  for (const wayline_test::ServerRequest& r : online.Requests())
+    EXPECT_NE(TileRequest(tq7Platform::GetAppVariant(), kOverlayId, centreTile), r.body) << "read from the cache";
+  collection.DetachOverlays();
+  Disconnect();
+}
+
+// The tiles of chosen countries in one transfer: each chunk becomes its
+// tile's cache file and raises the update times of the requested countries
+// it lies in; a chunk that fails keeps the tiles before it.
+TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountriesTimes) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  OverlaysOffboard::TSharedOverlaysList list =
+      FetchList(online, wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion));
+  ASSERT_TRUE(list && list->size() == 1u);
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  const std::string folder = Folder();
+  const std::string init = InitReply(kInitVersion, kIconId, Png(8, 8, 230, 30, 200));
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6", "[" + wayline_test::OnlineServer::Reply(200, init) + "]"));
+
+  // Nothing to ask for: no list, only codes of other lengths.
+  typedef tq7ApiImpl::CListImpl<tq7Api::IString, tq7ApiImpl::TStringImpl> TCodes;
+  auto codes = [](std::vector<std::string> in) {
+    TCodes* out = new TCodes();
+    for (const std::string& c : in) {
+      tq7ApiImpl::TStringImpl s;
+      s.AssignUtf8(c.c_str(), int(c.size()));
+      out->Add(s);
+    }
+    return std::unique_ptr<TCodes>(out);
+  };
+  Progress progress;
+  EXPECT_EQ(-11, manager->RequestTilesForCountries(codes({}).get(), &progress));
+  EXPECT_EQ(-11, manager->RequestTilesForCountries(codes({"DE", "DEUT"}).get(), &progress));
+
+  // Germany and Andorra: three chunks, the second cut inside its message.
+  const std::string second = CountryChunk(101, 4, 900, {"AND"});
+  ASSERT_TRUE(online.Script(
+      "/ov/overlaystiles_terra6",
+      "[" + wayline_test::OnlineServer::Reply(
+                200, "",
+                "\"chunks\": [[\"p\", \"" + wayline_test::Hex(CountryChunk(100, 3, 500, {"DEU", "FRA"})) +
+                    "\"], [\"p\", \"" + wayline_test::Hex(second.substr(0, second.size() - 1)) + "\"], [\"p\", \"" +
+                    wayline_test::Hex(CountryChunk(102, 5, 700, {"AND"})) + "\"]]") +
+          "]"));
+  online.Clear();
+  ASSERT_EQ(0, manager->RequestTilesForCountries(codes({"DEU", "AN", "AND"}).get(), &progress));
+  EXPECT_EQ(1, progress.starts);
+  EXPECT_EQ(1, manager->GetActiveCountryRequests());
+  ASSERT_TRUE(TickUntil([&] { return !progress.results.empty(); }));
+  EXPECT_EQ(std::vector<int>{-15}, progress.results);
+  EXPECT_EQ(0, manager->GetActiveCountryRequests());
+  // The body: overlay 7, countries DEU (17382) and AND, both never updated.
+  const uint32 variant = tq7Platform::GetAppVariant();
+  const uint16 deu = OverlayReplies::PackIso3(uint32('D') | uint32('E') << 8 | uint32('U') << 16);
+  const uint16 andorra = OverlayReplies::PackIso3(uint32('A') | uint32('N') << 8 | uint32('D') << 16);
+  EXPECT_EQ(17382, deu);
+  bool asked = false;
+  for (const wayline_test::ServerRequest& r : online.Requests())
+    asked = asked || (r.path == "/ov/overlaystiles_terra6" &&
+                      r.body == "\x03" + VarField(1, variant) + VarField(2, kOverlayId) +
+                                    Nested(4, OverlayVarint(deu) + OverlayVarint(andorra)) + Nested(5, std::string(2, '\0')) +
+                                    "\x04");
+  EXPECT_TRUE(asked);
+  // The first tile kept, the others not; only the requested Germany got
+  // its time, France (not asked for) none; the update file written.
+  EXPECT_EQ("otil", FileText(folder + "overlay.7.100.tile").substr(0, 4));
+  EXPECT_FALSE(std::filesystem::exists(folder + "overlay.7.101.tile"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "overlay.7.102.tile"));
+  ASSERT_TRUE(manager->GetUpdateInfo());
+  EXPECT_EQ(500u, manager->GetUpdateInfo()->GetTimestamp(deu, 0));
+  const uint16 france = OverlayReplies::PackIso3(uint32('F') | uint32('R') << 8 | uint32('A') << 16);
+  EXPECT_EQ(0u, manager->GetUpdateInfo()->GetTimestamp(france, 0));
+  EXPECT_EQ(0u, manager->GetUpdateInfo()->GetTimestamp(andorra, 0));
+  EXPECT_EQ("oupd", FileText(folder + "overlay.7.update").substr(0, 4));
+  collection.DetachOverlays();
+  Disconnect();
+}
+
+}  // namespace
+}  // namespace engine_test
