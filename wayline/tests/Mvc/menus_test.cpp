@@ -304,8 +304,8 @@ TEST_F(MenusTest, TheMainMenuListsItsRowsAndItsStopEndsTheSimulation) {
 // In a simulation of the Andorra route shortcut 14 opens the roadblock
 // screen; its second row ("1 km") closes it, and once the view has closed
 // the navigation blocks the kilometre of the route ahead and asks the
-// routing engine for a new route.
-TEST_F(MenusTest, TheRoadblockShortcutBlocksAKilometreAheadAndAsksForANewRoute) {
+// routing engine for a new route, which leaves the blocked stretch.
+TEST_F(MenusTest, TheRoadblockShortcutBlocksAKilometreAheadAndTheNewRouteLeavesIt) {
   Simulate();
   ASSERT_FALSE(HasFatalFailure());
   CNavigationService* nav = NavService();
@@ -360,7 +360,24 @@ TEST_F(MenusTest, TheRoadblockShortcutBlocksAKilometreAheadAndAsksForANewRoute) 
   // The routing engine is asked for a new route from the current position
   // under the block.
   EXPECT_TRUE(TickFor([&] { return log().Count("CNavigationService::RouteCalculation start") > starts; }));
-  printf("route before the roadblock %d m, %zu of its links blocked\n", int(before.length), onBefore);
+  // The new route leaves the block: of its links only the one the vehicle
+  // is on may lie under it.
+  std::vector<uint64> after;
+  ASSERT_TRUE(TickFor([&] {
+    after.clear();
+    tq7ApiImpl::CRouteImpl route;
+    if (control->IsRouting(false) || control->GetCurrentRoute(&route) != 1 || !route.GetNavService()) return false;
+    CRoutingEngine* engine = route.GetNavService()->GetRouteInstanceData(route.GetRouteId());
+    if (!engine || engine->IsComputing()) return false;
+    const CPathLinkArray& links = engine->GetPathLinkArray();
+    for (uint32 i = 0; i < links.size(); ++i) after.push_back(wayline_test::PathLinkKey(links[i]));
+    return !after.empty() && std::set<uint64>(after.begin(), after.end()) != before.links;
+  })) << "a detour route";
+  size_t blockedAfter = 0;
+  for (size_t i = 1; i < after.size(); ++i) blockedAfter += blocked.count(after[i]);
+  EXPECT_EQ(0u, blockedAfter) << "the detour leaves the blocked stretch after the vehicle's own link";
+  printf("route before the roadblock %d m, %zu of its links blocked; detour of %zu links\n", int(before.length),
+         onBefore, after.size());
 }
 
 // The rows and lengths of both unit systems; a tap on the checked row

@@ -163,11 +163,11 @@ int32 CRoutingCostModel::GetTrafficSpeed(const TLinkRoutingData& link, bool alon
   return m_pTraffic->GetSpeed(link.dwRequestedWord, link.nTileId, along, uint8(trafficByte), 1);
 }
 
-uint32 CRoutingCostModel::GetLinkCost(const TLinkRoutingData& link, bool along, int32& trafficSpeed,
-                                      bool forward) const {
+uint32 CRoutingCostModel::GetLinkCost(const TLinkRoutingData& link, bool along, int32& trafficSpeed, bool forward,
+                                      bool blockable) const {
   trafficSpeed = -1;
   const uint32 v = GetSpeed(link, along);
-  const bool blocked = m_pRoadblocks && m_pRoadblocks->IsBlocked(link.dwRequestedWord, link.nTileId, along);
+  const bool blocked = blockable && m_pRoadblocks && m_pRoadblocks->IsBlocked(link.dwRequestedWord, link.nTileId, along);
   if (m_bDistanceMode) {
     if (m_pRestrictions) m_pRestrictions->AddSpeed(forward, v == 0 ? 50 : v);
     if (blocked)

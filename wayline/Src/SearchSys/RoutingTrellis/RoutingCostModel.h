@@ -74,7 +74,11 @@ class CRoutingCostModel {
   void Init(const TRoutePreferences* prefs, uint32 vehicleType, uint32 routeType, ITrafficHelper* traffic,
             IUserRoadblocks* roadblocks, uint16 formatVersion, CRoutingRestrictions* restrictions);
   uint32 GetSpeed(const TLinkRoutingData& link, bool along) const;
-  uint32 GetLinkCost(const TLinkRoutingData& link, bool along, int32& trafficSpeed, bool forward) const;
+  // A waypoint's own link is costed without the user roadblocks
+  // (`blockable` false): a block over the link the vehicle is on must not
+  // leave the search without a start, the route leaves the block instead.
+  uint32 GetLinkCost(const TLinkRoutingData& link, bool along, int32& trafficSpeed, bool forward,
+                     bool blockable = true) const;
   uint32 GetTrafficTransitionPenalty(int32 parentTraffic, int32 trafficSpeed, bool forward, bool flag) const;
   // The traffic speed of a link (-1 without helper or data).
   int32 GetTrafficSpeed(const TLinkRoutingData& link, bool along, int32 trafficByte) const;

@@ -184,7 +184,7 @@ bool CRoutingDijkstra::ReadWaypointLink(const TWayPoint& wp, uint16& flags) {
 
 bool CRoutingDijkstra::InsertInitialEdge(bool forward, const TWayPoint& wp, bool along, uint16 flags) {
   int32 traffic = -1;
-  const uint32 full = m_Cost.GetLinkCost(m_Link, along, traffic, forward);
+  const uint32 full = m_Cost.GetLinkCost(m_Link, along, traffic, forward, false);
   const bool toEnd = forward == along;
   const double total = wp.m_nDistTotal;
   const double part = total > 0 ? (toEnd ? wp.m_nDistToEnd : wp.m_nDistFromStart) / total : 0.0;
@@ -542,7 +542,7 @@ bool CRoutingDijkstra::OnMeet(SSetlEdge* entry) {
     TLinkRoutingData link;
     int32 traffic = -1;
     if (!ReadLink(entry->nTileId, entry->nLink, link)) return false;
-    const uint32 full = m_Cost.GetLinkCost(link, (entry->nLink & kBit31) != 0, traffic, true);
+    const uint32 full = m_Cost.GetLinkCost(link, (entry->nLink & kBit31) != 0, traffic, true, false);
     const uint64 sum = uint64(x->forwardCost) + x->backwardCost;
     if (sum < full) return false;
     total = uint32(sum - full);
