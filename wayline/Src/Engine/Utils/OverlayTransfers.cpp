@@ -239,7 +239,7 @@ int OverlaysInit::DataReceived(const void* data, uint32 size) {
   return m_Decoder.HasError() || in.pos != in.end ? -21 : 0;
 }
 
-void OverlaysInit::RequestCompleted(int result) {
+void OverlaysInit::HttRequestCompleted(int result) {
   int outcome = result;
   if (result != 0) {
     m_Consumer.writer.reset();
@@ -365,7 +365,7 @@ void OverlaysTiles::ChunkCompleted(const void*, uint32 size) {
   if (size) m_Error = true;
 }
 
-void OverlaysTiles::RequestCompleted(int result) {
+void OverlaysTiles::HttRequestCompleted(int result) {
   int outcome = result;
   if (result == 0) {
     const TOverlayTilesResponse& reply = m_Reader.reply;
@@ -522,7 +522,7 @@ void COverlayTilesForIsoDownloader::ChunkCompleted(const void*, uint32 size) {
   ResetChunk();
 }
 
-void COverlayTilesForIsoDownloader::RequestCompleted(int result) {
+void COverlayTilesForIsoDownloader::HttRequestCompleted(int result) {
   const int outcome = result == 0 && m_Error ? -15 : result;
   m_Writer.reset();
   tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(&NotifyCountryTilesDone, m_Done, m_Manager, m_HighestVersion,

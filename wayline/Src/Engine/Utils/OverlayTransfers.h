@@ -128,7 +128,7 @@ class OverlaysInit : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   static void NotifyDone(TDone done, CMarkerOverlayManagerPtr manager, int result,
                          tq7Api::IProgressListener* listener);
 
@@ -169,7 +169,7 @@ class OverlaysTiles : public HttpEngineObserver {
   void ChunkStarted(uint32 size) override;
   int ChunkDataReceived(const void* data, uint32& size) override;
   void ChunkCompleted(const void* rest, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
   static void NotifyDone(TDone done, CMarkerOverlayManagerPtr manager, int result, TTileRequestParameter parameter);
 
  private:
@@ -206,7 +206,7 @@ class COverlayTilesForIsoDownloader : public HttpEngineObserver {
   void ChunkStarted(uint32 size) override;
   int ChunkDataReceived(const void* data, uint32& size) override;
   void ChunkCompleted(const void* rest, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   void ResetChunk();

@@ -173,7 +173,7 @@ int OverlaysOffboard::DataReceived(const void* data, uint32 size) {
   return 0;
 }
 
-void OverlaysOffboard::RequestCompleted(int result) {
+void OverlaysOffboard::HttRequestCompleted(int result) {
   int32 outcome = result;
   if (result == 0) {
     if (m_error)

@@ -85,7 +85,7 @@ class OverlaysOffboard : public HttpEngineObserver {
   // The list transfer (on the transfer thread).
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void RequestCompleted(int result) override;
+  void HttRequestCompleted(int result) override;
 
  private:
   class TListSink;
