@@ -211,6 +211,20 @@ TEST_F(RoutingEngineTest, StopWithWaitReturnsAfterTheWorkerEnded) {
   EXPECT_TRUE(e->GetWaypoints()->IsChanged()) << "a cancelled request may be started again";
 }
 
+// A stop asked while nothing runs (the navigation stops a route before it
+// computes it again) must not cancel the next run, which keeps the rest of
+// the routing state.
+TEST_F(RoutingEngineTest, AStopBeforeAStartDoesNotCancelTheRunThatKeepsItsState) {
+  CRoutingEngine* e = BoundEngine();
+  AddTwoWaypoints(e);
+  e->StopRouteComputing(true);
+  ASSERT_TRUE(e->IsUserExit());
+  ASSERT_TRUE(e->StartRouteComputing(nullptr, true));
+  WaitForThreadEnd(e);
+  EXPECT_EQ(0u, e->GetError());
+  EXPECT_TRUE(e->IsRouteAvailable(false));
+}
+
 TEST_F(RoutingEngineTest, NoRouteIsAvailableDuringARun) {
   CRoutingEngine* e = BoundEngine();
   AddTwoWaypoints(e);

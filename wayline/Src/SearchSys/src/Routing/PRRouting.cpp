@@ -200,6 +200,9 @@ bool CRoutingEngine::StartRouteComputing(IProgress* listener, bool keepRoutingIn
       first->m_nLinkTileId = m_nHintTileId;
     }
   }
+  // A stop asked of an earlier run (or of none) does not cancel this one,
+  // even when the rest of the routing state is kept.
+  m_RoutingInfo.bUserExit.store(0);
   tq7Api::IRoutePreferences* options = m_pRoutePreferences ? m_pRoutePreferences->pOptions : nullptr;
   if (options) {
     m_nRouteType = uint32(options->GetDrivingMode());
