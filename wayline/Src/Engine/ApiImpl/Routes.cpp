@@ -745,8 +745,8 @@ int32 CRoutesCollection::UpdateRoute(const tq7Api::IRoute& route, bool bringToFr
   if (bringToFront) {
     // Rotate the entry to the end; the others keep their order.
     for (int32 i = at; i + 1 < m_Routes.Count(); ++i) {
-      m_Routes.Swap(i, i + 1);
-      m_Display.Swap(i, i + 1);
+      m_Routes.SwapAt(i, i + 1);
+      m_Display.SwapAt(i, i + 1);
     }
   }
   if (m_pMapService) m_pMapService->OnShownRoutesUpdated();

@@ -119,7 +119,7 @@ class CRouteListImpl : public CListImpl<tq7Api::IRoute, CRouteImpl, tq7Api::IRou
   CRouteListImpl(const CRouteListImpl&) = delete;
   CRouteListImpl& operator=(const CRouteListImpl&) = delete;
   const CRouteImpl* GetRoute(uint32 index) const { return At(int32(index)); }
-  void Swap(uint32 a, uint32 b) override { CListImpl::Swap(a, b); }
+  void Swap(uint32 a, uint32 b) override { SwapAt(a, b); }
 };
 
 // One segment of a route: the instructions from one waypoint to the next.

@@ -180,7 +180,7 @@ void CInfoToolMgr::PickAtCursor(bool&) {
       const int32 d = vec2i::Distance(vec2i(RoundAway(p.x * k), p.y), cm);
       if (d < bestDist) bestDist = d, best = i;
     }
-    m_landmarks.Swap(first, best);
+    m_landmarks.SwapAt(first, best);
   }
 
   h.PickOverlays(*this);

@@ -63,7 +63,7 @@ void SortByTime(tq7ApiImpl::CLandmarkListImpl& list) {
   for (int i = 0; i < int(items.size()); ++i)
     for (int j = i; j < list.Count(); ++j)
       if (list.At(j) == items[size_t(i)]) {
-        list.Swap(i, j);
+        list.SwapAt(uint32(i), uint32(j));
         break;
       }
 }

@@ -185,7 +185,7 @@ class CListImpl : public Base, public tq7Alloc {
     return 1;
   }
   // Exchanges two elements (nothing is told: no element came or went).
-  void Swap(uint32 a, uint32 b) {
+  void SwapAt(uint32 a, uint32 b) {
     if (a >= m_List.size() || b >= m_List.size()) return;
     std::swap(m_List[a], m_List[b]);
   }
