@@ -12,6 +12,7 @@
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Standins/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/Logger.h"
@@ -160,6 +161,10 @@ JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostShop_installed(JNIEnv
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostShop_showAccountProviders(JNIEnv*, jclass) {
   ShopController* shop = ShopController::existing();
   return shop && shop->showAccountProviders() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostShop_providersOpen(JNIEnv*, jclass) {
+  return AccountsProvidersController::openScreen() ? JNI_TRUE : JNI_FALSE;
 }
 
 }  // extern "C"

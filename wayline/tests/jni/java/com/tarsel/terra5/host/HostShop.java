@@ -35,4 +35,7 @@ final class HostShop {
   static native boolean installed(int mapId);
 
   static native boolean showAccountProviders();
+
+  /** Whether the account providers' screen is open. */
+  static native boolean providersOpen();
 }

@@ -83,6 +83,15 @@ final class ShopFixtures {
     return new String(b, StandardCharsets.UTF_8);
   }
 
+  /** protoc's raw reading of a framed request body (its first and last byte stripped). */
+  static String decodeRaw(byte[] framed) throws Exception {
+    if (framed.length < 2 || framed[0] != 3 || framed[framed.length - 1] != 4)
+      throw new AssertionError("not one framed record: " + framed.length + " bytes");
+    byte[] b = run(Arrays.asList("protoc", "--decode_raw"), Arrays.copyOfRange(framed, 1, framed.length - 1));
+    if (b == null) throw new AssertionError("protoc could not read the body");
+    return new String(b, StandardCharsets.UTF_8);
+  }
+
   /** A self-signed certificate for 127.0.0.1 (its own authority) as dir/cert.pem with dir/key.pem. */
   static void makeCertificate(File dir) throws Exception {
     byte[] done = run(Arrays.asList("openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",

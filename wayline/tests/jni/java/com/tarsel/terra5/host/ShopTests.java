@@ -307,6 +307,97 @@ public final class ShopTests extends HostTestBase {
     check(tickUntil(() -> HostShop.mapsStep() == -1), "the maps screen gone");
   }
 
+  /** The UI string with its "%s" placeholders replaced by the texts in order (none left: empty). */
+  static String formatted(int id, String... texts) {
+    String t = HostDialogs.text(id);
+    StringBuilder b = new StringBuilder();
+    int next = 0, from = 0;
+    for (int at = t.indexOf("%s"); at >= 0; at = t.indexOf("%s", from)) {
+      b.append(t, from, at).append(next < texts.length ? texts[next] : "");
+      ++next;
+      from = at + 2;
+    }
+    return b.append(t.substring(from)).toString();
+  }
+
+  static void javaSignsInWithAnAddressAndTheHintAsksToVerifyIt() throws Exception {
+    // The shop answers the change to the address: done, not confirmed yet.
+    check(shop.script("/shop_change_email", replies(ShopFixtures.record("Login", "result: 0 status: 1 session: \"S2\""))),
+        "scripted");
+    check(HostShop.showAccountProviders(), "the providers screen shown with a connection");
+    long providers = newestView("startGenericActivity");
+    check(providers >= 0, "the providers screen opened: " + ViewCalls.calls());
+    equal(1, UIGenericViewData.JNIGetChaptersCount(providers), "one chapter");
+    List<String> names = new ArrayList<>();
+    for (int i = 0; i < UIGenericViewData.JNIGetItemsCount(providers, 0); ++i)
+      names.add(UIGenericViewData.JNIGetSimpleText(providers, 0, i));
+    equal(List.of(HostDialogs.text(603), HostDialogs.text(765), HostDialogs.text(766), HostDialogs.text(807)), names,
+        "e-mail and the three networks");
+    // No e-mail account on the device: the e-mail row opens the sign-in form.
+    ViewCalls.clear();
+    UIGenericViewData.JNIOnTap(providers, 0, 0);
+    long form = newestView("createView");
+    check(form >= 0, "the sign-in form opened: " + ViewCalls.calls());
+    check(callNames("GetEmailAccountsCount").size() == 1, "the device's accounts asked: " + Native.calls());
+    equal(1, GenericFormData.jniGetRowsCount(form, 0), "one row");
+    equal(HostDialogs.text(603), GenericFormData.jniGetLabel(form, 0, 0), "the address row");
+    equal(HostDialogs.text(629), GenericFormData.jniGetButtonLabel(form, 0), "sign in");
+    GenericFormData.jniDidChangeValue(form, 0, 0, "a@b.c");
+    equal("a@b.c", GenericFormData.jniGetValueAsString(form, 0, 0), "the typed address");
+    Native.clearCalls();
+    GenericFormData.jniNotifyButtonPressed(form, 0);
+    equal(List.of("ShowBusyIndicator(true)"), callNames("ShowBusyIndicator"), "busy while the change runs");
+    check(tickUntil(() -> newestView("createDialog") >= 0), "a dialog: " + ViewCalls.calls());
+    long dialog = newestView("createDialog");
+    // The request carries the address (as account and user name).
+    List<LoopbackServer.Request> changes = shop.requests("/shop_change_email");
+    equal(1, changes.size(), "one change request");
+    String raw = ShopFixtures.decodeRaw(changes.get(0).body);
+    // (protoc reads the type's text "email" as a nested record: its bytes are checked.)
+    check(raw.contains("1: \"S1\"") && raw.contains("2: \"a@b.c\"") && raw.contains("5: \"a@b.c\"")
+        && new String(changes.get(0).body, StandardCharsets.ISO_8859_1).contains("\"\005email"),
+        "the request:\n" + raw);
+    equal(1, shop.requests("/shop_login").size(), "no second login");
+    // NOT_CONFIRMED: the verify dialog names the address.
+    equal(HostDialogs.text(623), GenericDialogData.jniGetTitle(dialog), "verify title");
+    equal(formatted(624, "a@b.c"), GenericDialogData.jniGetMessage(dialog), "verify message");
+    equal(3, GenericDialogData.jniGetButtonsCount(dialog), "buttons");
+    equal(List.of(HostDialogs.text(625), HostDialogs.text(626), HostDialogs.text(139)),
+        List.of(GenericDialogData.jniGetButtonLabel(dialog, 0), GenericDialogData.jniGetButtonLabel(dialog, 1),
+            GenericDialogData.jniGetButtonLabel(dialog, 2)), "resend, change, cancel");
+    // The account of type 3 reaches the host's store.
+    equal(List.of("ShowBusyIndicator(true)", "ShowBusyIndicator(false)"), callNames("ShowBusyIndicator"), "busy ended");
+    synchronized (Native.class) {
+      check(Native.currentAccount != null, "a current account stored");
+      equal(3, Native.currentAccount.type, "current type");
+      equal("a@b.c", Native.currentAccount.name, "current name");
+      Native.Account email = Native.accounts.get(3);
+      check(email != null && "a@b.c".equals(email.name), "the e-mail account stored: " + Native.accounts);
+    }
+    equal("1 1 1 1 2 3 a@b.c", HostShop.state(), "the shop's account");
+    // The open providers screen shows the stored address on its row.
+    equal("a@b.c", UIGenericViewData.JNIGetDetailedText(providers, 0, 0), "the e-mail row's account");
+    // The shop's log names the address masked only.
+    String log = log();
+    check(log.contains("[SHOP] AsyncChangeAccount - Account: a***@b.c"), "the change's log line");
+    for (String line : log.split("\n"))
+      if (line.contains("[SHOP]") || line.contains("ShopControllerImpl"))
+        check(!line.contains("a@b.c"), "an address in the clear: " + line);
+    // Resend: the confirmation e-mail is asked for again.
+    check(shop.script("/shop_verify_email", replies(ShopFixtures.record("Login", "result: 0"))), "scripted");
+    GenericDialogData.jniNotifyButtonPressed(dialog, 0);
+    check(tickUntil(() -> {
+      try {
+        return shop.requests("/shop_verify_email").size() == 1;
+      } catch (Exception e) {
+        return false;
+      }
+    }), "the resend request");
+    GenericDialogData.jniNotifyClosedDialog(dialog);
+    UIGenericViewData.jniNotifyCloseView(providers);
+    check(tickUntil(() -> !HostShop.providersOpen()), "the providers screen gone");
+  }
+
   public static void main(String[] argv) throws Exception {
     String root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -354,6 +445,8 @@ public final class ShopTests extends HostTestBase {
     test("Java opens the maps list through the launcher and reads it",
         ShopTests::javaOpensTheMapsListThroughTheLauncherAndReadsIt);
     test("a tap installs Monaco and the row turns installed", ShopTests::aTapInstallsMonacoAndTheRowTurnsInstalled);
+    test("Java signs in with an address and the hint asks to verify it",
+        ShopTests::javaSignsInWithAnAddressAndTheHintAsksToVerifyIt);
     HostShop.stop();
     Files.writeString(Path.of(out, "engine-log.txt"), log());
     HostShop.captureLog(false);
