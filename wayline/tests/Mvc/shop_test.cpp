@@ -25,6 +25,7 @@
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/Standins/ControllerLauncher.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/TQ7Platform.h"
@@ -483,6 +484,26 @@ TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLette
   EXPECT_EQ(1, c->getItemsCount(1));
   c->destroyNow();
   EXPECT_EQ(nullptr, mvc::MapsViewController::existing());
+}
+
+// The launcher's shop screens reach requestView with their own id: 3 opens
+// the catalogue, 24 opens nothing.
+TEST_F(ShopTest, TheLaunchersShopScreensGoToTheShopWithTheirIds) {
+  ShopControllerImpl::RegisterScreens();
+  mvc::ControllerLauncher& launcher = mvc::ControllerLauncher::Instance();
+  EXPECT_EQ(1, launcher.CreateController(3));
+  ASSERT_NE(nullptr, ShopController::existing()) << "made on first use";
+  EXPECT_EQ(1, log().Count("[SHOP] requestView: 3"));
+  wayline_test::RecordingListView* catalogue = dialogs.Last();
+  ASSERT_NE(nullptr, catalogue) << "the catalogue's view";
+  catalogue->Read();
+  EXPECT_EQ("Shop", catalogue->title);
+  EXPECT_EQ(1, launcher.CreateController(24));
+  EXPECT_EQ(1, log().Count("[SHOP] requestView: 24"));
+  EXPECT_EQ(catalogue, dialogs.Last()) << "no screen for 24";
+  EXPECT_EQ(0, launcher.CreateController(63)) << "not a shop screen";
+  catalogue->Close();
+  Settle();
 }
 
 TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
