@@ -220,6 +220,11 @@ public final class ShopTests extends HostTestBase {
     return out;
   }
 
+  /** A step of the demo (with -Dwayline.demo): printed. */
+  static void demo(String step) {
+    if (System.getProperty("wayline.demo") != null) System.out.println("java shop: " + step);
+  }
+
   // ---- the tests ----
 
   static void javaReportsTheNetworkAndTheShopLogsInOnceAnonymously() throws Exception {
@@ -247,6 +252,7 @@ public final class ShopTests extends HostTestBase {
             "SetCurrentUserAccount", "SetUserAccount", "DisplayMessage"),
         "Java told of the online mode and the shop, silently, nothing stored");
     check(log().contains("[SHOP] AsyncLogin - Account: null, Account Type: -1"), "the login's log line");
+    demo("Wi-Fi reported; the engine went online; the shop logged in anonymously (" + logins.size() + " login)");
   }
 
   static String rowLine(Row r) {
@@ -262,7 +268,7 @@ public final class ShopTests extends HostTestBase {
     mapsView = id;
     check(tickUntil(() -> HostShop.mapsStep() == 6), "the walk ended: " + HostShop.mapsStep());
     equal(3, shop.requests("/shop_list_catalog").size(), "the root catalogue and its two folders");
-    equal(HostDialogs.text(26), UIGenericViewData.JNIGetTitle(id), "title");
+    equal("Maps", UIGenericViewData.JNIGetTitle(id), "title");
     check(UIGenericViewData.JNIIsFastScrollEnabled(id) && UIGenericViewData.JNISupportsFiltering(id), "fast scroll and filter");
     equal(2, UIGenericViewData.JNIGetChaptersCount(id), "chapters");
     List<String> lines = new ArrayList<>();
@@ -270,9 +276,10 @@ public final class ShopTests extends HostTestBase {
     for (Row r : rows) lines.add(rowLine(r));
     // Absent maps (icon 22016), prices as the status texts (0.0004 free),
     // nothing to delete.
-    equal(List.of("A Andorra | " + HostDialogs.text(652) + " | 22016 | []", "M Monaco | 4.99 EUR | 22016 | []",
+    equal(List.of("A Andorra | Free | 22016 | []", "M Monaco | 4.99 EUR | 22016 | []",
         "M Malta | 2.50 EUR | 22016 | []"), lines, "the rows as Java read them");
     for (Row r : rows) check(!r.progress, "no progress: " + r);
+    for (String l : lines) demo("maps list: " + l);
     List<Integer> tops = writeSheet(rows, "maps-list.png");
     check(pixelIs("maps-list.png", 8 + 30, tops.get(1) + 30, iconColour(22016)), "Monaco's status picture in the sheet");
     check(pixelIs("maps-list.png", 8 + 1, tops.get(1) + 1, new int[] {0, 0, 0}), "its black corner");
@@ -297,27 +304,15 @@ public final class ShopTests extends HostTestBase {
     List<String> lines = new ArrayList<>();
     List<Row> rows = rows(id);
     for (Row r : rows) lines.add(rowLine(r));
-    equal(List.of("A Andorra | " + HostDialogs.text(652) + " | 22016 | []",
-        "M Monaco | 4.99 EUR | 22015 | [1=" + HostDialogs.text(135) + "]", "M Malta | 2.50 EUR | 22016 | []"), lines,
+    equal(List.of("A Andorra | Free | 22016 | []", "M Monaco | 4.99 EUR | 22015 | [1=Delete]",
+        "M Malta | 2.50 EUR | 22016 | []"), lines,
         "the rows after the download");
+    demo("Monaco tapped, downloaded and installed: " + lines.get(1));
     List<Integer> tops = writeSheet(rows, "maps-list-installed.png");
     check(pixelIs("maps-list-installed.png", 8 + 30, tops.get(1) + 30, iconColour(22015)), "Monaco installed in the sheet");
     // Java closes the screen; the controller goes on a later tick.
     UIGenericViewData.jniNotifyCloseView(id);
     check(tickUntil(() -> HostShop.mapsStep() == -1), "the maps screen gone");
-  }
-
-  /** The UI string with its "%s" placeholders replaced by the texts in order (none left: empty). */
-  static String formatted(int id, String... texts) {
-    String t = HostDialogs.text(id);
-    StringBuilder b = new StringBuilder();
-    int next = 0, from = 0;
-    for (int at = t.indexOf("%s"); at >= 0; at = t.indexOf("%s", from)) {
-      b.append(t, from, at).append(next < texts.length ? texts[next] : "");
-      ++next;
-      from = at + 2;
-    }
-    return b.append(t.substring(from)).toString();
   }
 
   static void javaSignsInWithAnAddressAndTheHintAsksToVerifyIt() throws Exception {
@@ -331,7 +326,7 @@ public final class ShopTests extends HostTestBase {
     List<String> names = new ArrayList<>();
     for (int i = 0; i < UIGenericViewData.JNIGetItemsCount(providers, 0); ++i)
       names.add(UIGenericViewData.JNIGetSimpleText(providers, 0, i));
-    equal(List.of(HostDialogs.text(603), HostDialogs.text(765), HostDialogs.text(766), HostDialogs.text(807)), names,
+    equal(List.of("E-mail", "Network one", "Network two", "Network three"), names,
         "e-mail and the three networks");
     // No e-mail account on the device: the e-mail row opens the sign-in form.
     ViewCalls.clear();
@@ -340,8 +335,8 @@ public final class ShopTests extends HostTestBase {
     check(form >= 0, "the sign-in form opened: " + ViewCalls.calls());
     check(callNames("GetEmailAccountsCount").size() == 1, "the device's accounts asked: " + Native.calls());
     equal(1, GenericFormData.jniGetRowsCount(form, 0), "one row");
-    equal(HostDialogs.text(603), GenericFormData.jniGetLabel(form, 0, 0), "the address row");
-    equal(HostDialogs.text(629), GenericFormData.jniGetButtonLabel(form, 0), "sign in");
+    equal("E-mail", GenericFormData.jniGetLabel(form, 0, 0), "the address row");
+    equal("Sign in", GenericFormData.jniGetButtonLabel(form, 0), "sign in");
     GenericFormData.jniDidChangeValue(form, 0, 0, "a@b.c");
     equal("a@b.c", GenericFormData.jniGetValueAsString(form, 0, 0), "the typed address");
     Native.clearCalls();
@@ -359,10 +354,10 @@ public final class ShopTests extends HostTestBase {
         "the request:\n" + raw);
     equal(1, shop.requests("/shop_login").size(), "no second login");
     // NOT_CONFIRMED: the verify dialog names the address.
-    equal(HostDialogs.text(623), GenericDialogData.jniGetTitle(dialog), "verify title");
-    equal(formatted(624, "a@b.c"), GenericDialogData.jniGetMessage(dialog), "verify message");
+    equal("Verify", GenericDialogData.jniGetTitle(dialog), "verify title");
+    equal("Confirm a@b.c from its mail", GenericDialogData.jniGetMessage(dialog), "verify message");
     equal(3, GenericDialogData.jniGetButtonsCount(dialog), "buttons");
-    equal(List.of(HostDialogs.text(625), HostDialogs.text(626), HostDialogs.text(139)),
+    equal(List.of("Resend", "Change", "Cancel"),
         List.of(GenericDialogData.jniGetButtonLabel(dialog, 0), GenericDialogData.jniGetButtonLabel(dialog, 1),
             GenericDialogData.jniGetButtonLabel(dialog, 2)), "resend, change, cancel");
     // The account of type 3 reaches the host's store.
@@ -375,6 +370,8 @@ public final class ShopTests extends HostTestBase {
       check(email != null && "a@b.c".equals(email.name), "the e-mail account stored: " + Native.accounts);
     }
     equal("1 1 1 1 2 3 a@b.c", HostShop.state(), "the shop's account");
+    demo("signed in as a@b.c; the shop asks to verify it: \"" + GenericDialogData.jniGetMessage(dialog)
+        + "\"; the host stores " + Native.currentAccount);
     // The open providers screen shows the stored address on its row.
     equal("a@b.c", UIGenericViewData.JNIGetDetailedText(providers, 0, 0), "the e-mail row's account");
     // The shop's log names the address masked only.
@@ -393,6 +390,10 @@ public final class ShopTests extends HostTestBase {
         return false;
       }
     }), "the resend request");
+    check(tickUntil(() -> newestView("createDialog") != dialog), "the resend's message");
+    long sent = newestView("createDialog");
+    equal("Sent to a@b.c", GenericDialogData.jniGetMessage(sent), "the resend's message");
+    GenericDialogData.jniNotifyClosedDialog(sent);
     GenericDialogData.jniNotifyClosedDialog(dialog);
     UIGenericViewData.jniNotifyCloseView(providers);
     check(tickUntil(() -> !HostShop.providersOpen()), "the providers screen gone");
