@@ -110,7 +110,7 @@ class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    WriteUiStrings({{178, u"OK"}, {603, u"E-mail"}, {623, u"Verify"}, {624, u"Confirm %s %s %d"},
+    WriteUiStrings({{166, u"Not an address"}, {178, u"OK"}, {603, u"E-mail"}, {622, u"Addresses differ"}, {623, u"Verify"}, {624, u"Confirm %s %s %d"},
                     {625, u"Resend"}, {626, u"Change"}, {641, u"Sign in from settings?"},
                     {642, u"Sign in for lists?"}, {652, u"Free"}, {666, u"Shop"}, {696, u"Created %s"},
                     {809, u"Confirm mail of %s"}, {812, u"Sent to %s"}, {814, u"%s taken, %s kept"}});
@@ -299,6 +299,136 @@ TEST_F(ShopTest, SigningInWithAnAddressStoresItAndAsksToVerifyIt) {
     if (line.second.find("SHOP") != std::string::npos || line.second.find("ShopControllerImpl") != std::string::npos) {
       EXPECT_EQ(std::string::npos, line.second.find("a@b.c")) << line.second;
     }
+  }
+}
+
+// The hints of a finished login, in their order: the stored e-mail account
+// signs in again (the previous account an e-mail account too), each reply
+// status with its hints.
+TEST_F(ShopTest, TheHintsOfALoginShowTheirDialogsInOrder) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  struct Case {
+    const char* status;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"status: 0", {}},
+      {"status: 1", {"Confirm a@b.c  %d"}},
+      {"status: 4", {"Confirm mail of a@b.c"}},
+      {"status: 5", {"Confirm a@b.c  %d", "Confirm mail of a@b.c"}},
+      {"status: 8", {"Created a@b.c"}},
+      {"status: 9", {"Confirm a@b.c  %d", "Created a@b.c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    ReplyLogin(shop_test::Record(std::string("result: 0 session: \"S1\" ") + c.status, "Login"));
+    host.current = {3, "a@b.c", ""};
+    dialogs.messages.clear();
+    EXPECT_FALSE(s->ensureLoggedIn()) << "a login started";
+    ASSERT_EQ(ShopControllerImpl::kRunning, s->loginState().state);
+    ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+    EXPECT_EQ(c.messages, dialogs.messages);
+    EXPECT_EQ("a@b.c", host.byType[3].name);
+    dialogs.DestroyOpenDialogs();
+    s->logout();
+    EXPECT_TRUE(s->isLoggedInFlag()) << "logout leaves the flag";
+    EXPECT_EQ("", host.current.name);
+  }
+}
+
+// Sign out forgets every account and logs in again anonymously.
+TEST_F(ShopTest, SignOutBlanksTheAccountsAndLogsInAnonymously) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  Observer o;
+  s->addObserver(&o);
+  host.byType[0] = {0, "friend", "id0"};
+  host.byType[3] = {3, "a@b.c", ""};
+  host.writes.clear();
+  s->signOut();
+  EXPECT_FALSE(s->isLoggedInFlag());
+  EXPECT_FALSE(s->isConnected());
+  EXPECT_EQ(1, o.disconnected);
+  for (int32 t = 0; t <= 3; ++t) EXPECT_EQ("", host.byType[t].name) << t;
+  EXPECT_EQ(ShopControllerImpl::kRunning, s->loginState().state) << "the anonymous login";
+  ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
+  const auto logins = Requests("/shop_login");
+  ASSERT_EQ(2u, logins.size());
+  EXPECT_EQ(std::string::npos, logins[1].body.find('@'));
+  EXPECT_EQ(1, o.connected);
+  s->removeObserver(&o);
+}
+
+// The forms' checks of their addresses: equal up to case and valid, or
+// UI string 622 (create) and 166 (sign in); a valid one starts the sign-in.
+TEST_F(ShopTest, TheAccountFormsCheckTheirAddresses) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  ReplyLogin(kPlainSignIn);
+  ASSERT_TRUE(shop->Script("/shop_change_email", "[" + OnlineServer::Reply(200, kPlainSignIn) + "]"));
+  auto settled = [&] {
+    return s->loginState().state != ShopControllerImpl::kRunning &&
+           s->changeState().state != ShopControllerImpl::kRunning;
+  };
+  struct Case {
+    const char* first;
+    const char* second;
+    bool valid;
+  };
+  const Case create[] = {{"a@b.c", "A@B.C", true}, {"a@b.c", "x@b.c", false}, {"a@b", "a@b", false}, {"", "", false}};
+  for (const Case& c : create) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    dialogs.messages.clear();
+    CreateAccountViewController* f = CreateAccountViewController::open(false);
+    ASSERT_NE(nullptr, f);
+    f->form().setValue(0, 0, mvc::CValue(TStringImpl(c.first).GetBuffer()));
+    f->form().setValue(0, 1, mvc::CValue(TStringImpl(c.second).GetBuffer()));
+    f->notifyButtonPressed(0);
+    EXPECT_EQ(c.valid, f->submitted());
+    ASSERT_TRUE(TickFor(settled));
+    EXPECT_EQ(c.valid ? std::vector<std::string>{} : std::vector<std::string>{"Addresses differ"}, dialogs.messages);
+    if (c.valid) {
+      EXPECT_EQ("a@b.c", Narrow(s->currentName()));
+    }
+    f->notifyCloseView();
+    Settle();
+  }
+  const Case signIn[] = {{"x@y.z", "", true}, {"not an address", "", false}};
+  for (const Case& c : signIn) {
+    SCOPED_TRACE(c.first);
+    dialogs.messages.clear();
+    SignInViewController* f = SignInViewController::open();
+    ASSERT_NE(nullptr, f);
+    f->form().setValue(0, 0, mvc::CValue(TStringImpl(c.first).GetBuffer()));
+    f->notifyButtonPressed(0);
+    EXPECT_EQ(c.valid, f->submitted());
+    ASSERT_TRUE(TickFor(settled));
+    EXPECT_EQ(c.valid ? std::vector<std::string>{} : std::vector<std::string>{"Not an address"}, dialogs.messages);
+    if (c.valid) {
+      EXPECT_EQ("x@y.z", Narrow(s->currentName()));
+    }
+    f->notifyCloseView();
+    Settle();
+  }
+}
+
+// A social network's confirmation names the account by its second text,
+// else its first, else its third.
+TEST_F(ShopTest, AConfirmedSocialAccountTakesTheFirstNameGiven) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  const char* const table[][4] = {
+      {"first", "second", "third", "second"}, {"first", "", "third", "first"}, {"", "", "third", "third"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row[3]);
+    host.writes.clear();
+    AccountsProvidersController::onAccountConfirmed(true, 1, TStringImpl(row[0]), TStringImpl(row[1]), TStringImpl(row[2]));
+    ASSERT_FALSE(host.writes.empty());
+    EXPECT_EQ(std::string("type 1 ") + row[3] + " third", host.writes.front());
+    EXPECT_EQ(row[3], Narrow(s->currentName()));
+    ASSERT_TRUE(TickFor([&] { return s->loginState().state != ShopControllerImpl::kRunning; }));
   }
 }
 
