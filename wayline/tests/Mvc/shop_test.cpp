@@ -636,6 +636,26 @@ TEST_F(ShopTest, TheLaunchersShopScreensGoToTheShopWithTheirIds) {
   Settle();
 }
 
+// A root catalogue without folders: one catalogue request and one step.
+TEST_F(ShopTest, ACatalogueWithoutFoldersEndsAfterItsFirstStep) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  const std::string root = shop_test::Record(
+      "type: 3 id: 13 name: \"Andorra\" file_name: \"Andorra.cmap\" price { amount: 0.0004 text: \"EUR\" }");
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, root) + "]"));
+  Usable(s);
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  ASSERT_TRUE(TickFor([&] { return c->maps()->getStep() == MapsModelImpl::kDone; }));
+  Settle();
+  EXPECT_EQ(1u, Requests("/shop_list_catalog").size());
+  EXPECT_EQ(1, log().Count("[BROWSER] performNextStep (OpenMapsCatalog => Done)"));
+  EXPECT_EQ(0, log().Count("OpenSubcatalog"));
+  ASSERT_EQ(1, c->getChaptersCount());
+  EXPECT_EQ(1, c->getItemsCount(0));
+  c->destroyNow();
+}
+
 TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);
