@@ -550,6 +550,7 @@ TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
   EXPECT_EQ("a@b.c", UiText(c->getSimpleText(0, 0)));
   EXPECT_EQ("x@y.z", UiText(c->getSimpleText(0, 1)));
   EXPECT_EQ("text 633", UiText(c->getSimpleText(0, 2)));
+  EXPECT_FALSE(c->hasContentImage(0)) << "texts only";
   c->destroyNow();
 }
 
