@@ -437,7 +437,7 @@ public final class ShopTests extends HostTestBase {
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
     HostShop.trust(new File(tls, "cert.pem").getPath());
-    Native.JNISetLogFilePath(new File(out, "engine.log").getPath());
+    Native.JNISetLogFilePath(new File(out, "bridge.log").getPath());
     startEngine(root);
     check(HostShop.captureLog(true), "the engine's log");
     HostNetwork.setServicesDirectory(content.base("http"));
