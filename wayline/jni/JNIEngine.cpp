@@ -19,7 +19,9 @@
 #include "AndroidCamera.h"
 #include "CloudSync.h"
 #include "Engine/Managers/AugReal.h"
+#include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Platform/Periphery/EngineServices.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "PositionManager.h"
@@ -34,6 +36,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
+#include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 
@@ -41,6 +44,24 @@ namespace TQ7 {
 namespace {
 
 JNIEngine* g_engine = nullptr;
+
+// What the engine's own parts ask of the running services manager while
+// the bridge's engine runs: its icon database (the pictures of the list
+// screens' rows). No content descriptions and no route preferences are
+// handed out this way (the answers without these services).
+class RunningEngineServices : public tq7Api::IEngineServices {
+ public:
+  tq7Api::IIconDatabase* GetIconDatabase() override {
+    tq7Api::CServicesManager* m = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+    return m ? m->GetIconDatabase() : nullptr;
+  }
+  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
+    out = nullptr;
+    return -14;
+  }
+  void ReleaseRoutePreferences(tq7Api::IRoutePreferences*) override {}
+} g_engineServices;
 pthread_t g_engineThread;
 bool g_engineThreadSet = false;
 
@@ -107,6 +128,14 @@ JNIEngine::~JNIEngine() {
   // log goes with the services manager: the bridge log leaves engine mode
   // first, also when a second start replaces this engine.
   if (m_servicesManager) Log::Instance().SetEngineMode(false, nullptr);
+  if (TQ7GetEngineServices() == &g_engineServices) TQ7SetEngineServices(nullptr);
+  if (m_connectionListener) {
+    CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+    HTTPOffboard* offboard = engine ? engine->GetOffboard() : nullptr;
+    if (offboard && offboard->statusListener == m_connectionListener) offboard->statusListener = nullptr;
+  }
+  delete m_connectionListener;
+  m_connectionListener = nullptr;
   delete m_onlineListener;
   m_onlineListener = nullptr;
   delete m_webLbsObserver;
@@ -240,6 +269,10 @@ void JNIEngine::Init(const StartParameters& p) {
   const tq7Api::TString product("Velmora");
   init.SetProductName(&product);
 
+  // The common UI's top-level controller exists before the start hooks it
+  // up to the engine (its own services: the content manager with the
+  // shop's login, the maps manager; the UI listener set once started).
+  CNavInstructionsRenderer::GetInstance();
   const int result = init.Start(p.allowConfirmation);
   if (result != 0) {
     JNI_LOG(kLogError, "JNIEngine::Init(): start-up; could not create services manager err = %d", result);
@@ -393,6 +426,8 @@ int JNIEngine::InitDone() {
     if (!m_promptOutput) m_promptOutput = new PromptOutput(m_soundService);
     prompt->SetOutput(m_promptOutput);
   }
+  // The list rows' pictures from the engine's icon database.
+  TQ7SetEngineServices(&g_engineServices);
   // Icons for Java's views, from the engine's icon database.
   if (!m_iconsManager) {
     tq7Api::CServicesManager* services = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
@@ -409,6 +444,11 @@ int JNIEngine::InitDone() {
   // The online mode's connection and the online helper's web pages go to
   // Java.
   if (!m_onlineListener) m_onlineListener = new OnlineListener(this);
+  // The application's listener of the engine's online connection, without
+  // which the engine tells no one of it.
+  if (!m_connectionListener) m_connectionListener = new OnlineConnectionListener(m_onlineListener);
+  if (CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr)
+    if (HTTPOffboard* offboard = engine->GetOffboard()) offboard->statusListener = m_connectionListener;
   if (!m_webLbsObserver) {
     JNI_LOG(kLogInfo, "################## Settings Web LBS Observer");
     m_webLbsObserver = new WebLBSObserver(this);
@@ -428,6 +468,9 @@ int JNIEngine::InitDone() {
   AttachScreen();
   // The controllers take their views from the bridge's factory.
   mvc::SetViewFactory(&ViewFactory::Instance());
+  // The screens of the content lists and the shop's catalogue open through
+  // the shop.
+  ShopControllerImpl::RegisterScreens();
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
   // Links wait until the start-up timer ends or the device goes online.

@@ -31,6 +31,7 @@ class CameraManager;
 class IconsManager;
 class NetworkProvider;
 class OnlineListener;
+class OnlineConnectionListener;
 class WebLBSObserver;
 class PositionManager;
 class PromptOutput;
@@ -267,6 +268,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   tq7CommonUi::CTQ7CommonUiNetworkProvider* m_commonUiNetwork = nullptr;
   NetworkProvider* m_networkProvider = nullptr;
   OnlineListener* m_onlineListener = nullptr;
+  OnlineConnectionListener* m_connectionListener = nullptr;
   WebLBSObserver* m_webLbsObserver = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
 };

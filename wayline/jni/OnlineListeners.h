@@ -5,6 +5,8 @@
 #include <CommonUiOnline.h>
 #include <jni.h>
 
+#include "Engine/Utils/HTTPOffboard.h"
+
 namespace TQ7 {
 
 class JNIEngine;
@@ -18,6 +20,21 @@ class OnlineListener : public tq7Api::ITQ7CommonUiOnlineListener {
  private:
   JNIEngine* m_engine;
   jmethodID m_update = nullptr;
+};
+
+// The application's listener of the engine's online connection: each
+// change of its state reaches the online mode's listener (and, through the
+// engine, the common UI's top-level controller and its online-status
+// listeners, the shop among them).
+class OnlineConnectionListener : public IConnectionStatusListener {
+ public:
+  explicit OnlineConnectionListener(OnlineListener* online) : m_online(online) {}
+  void OnConnectionStatusUpdate(int32 state) override {
+    if (m_online) m_online->OnConnectionStatusUpdate(state != 0);
+  }
+
+ private:
+  OnlineListener* m_online;
 };
 
 class WebLBSObserver : public tq7Api::ITQ7CommonUiOnlineHelperObserver {

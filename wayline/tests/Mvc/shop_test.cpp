@@ -25,6 +25,7 @@
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/Standins/ControllerLauncher.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/TQ7Platform.h"
@@ -109,7 +110,7 @@ class ShopTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
     if (!shop_test::HaveProtoc()) GTEST_SKIP() << "protoc is not installed";
-    WriteUiStrings({{178, u"OK"}, {603, u"E-mail"}, {623, u"Verify"}, {624, u"Confirm %s %s %d"},
+    WriteUiStrings({{166, u"Not an address"}, {178, u"OK"}, {603, u"E-mail"}, {622, u"Addresses differ"}, {623, u"Verify"}, {624, u"Confirm %s %s %d"},
                     {625, u"Resend"}, {626, u"Change"}, {641, u"Sign in from settings?"},
                     {642, u"Sign in for lists?"}, {652, u"Free"}, {666, u"Shop"}, {696, u"Created %s"},
                     {809, u"Confirm mail of %s"}, {812, u"Sent to %s"}, {814, u"%s taken, %s kept"}});
@@ -301,6 +302,136 @@ TEST_F(ShopTest, SigningInWithAnAddressStoresItAndAsksToVerifyIt) {
   }
 }
 
+// The hints of a finished login, in their order: the stored e-mail account
+// signs in again (the previous account an e-mail account too), each reply
+// status with its hints.
+TEST_F(ShopTest, TheHintsOfALoginShowTheirDialogsInOrder) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  struct Case {
+    const char* status;
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"status: 0", {}},
+      {"status: 1", {"Confirm a@b.c  %d"}},
+      {"status: 4", {"Confirm mail of a@b.c"}},
+      {"status: 5", {"Confirm a@b.c  %d", "Confirm mail of a@b.c"}},
+      {"status: 8", {"Created a@b.c"}},
+      {"status: 9", {"Confirm a@b.c  %d", "Created a@b.c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    ReplyLogin(shop_test::Record(std::string("result: 0 session: \"S1\" ") + c.status, "Login"));
+    host.current = {3, "a@b.c", ""};
+    dialogs.messages.clear();
+    EXPECT_FALSE(s->ensureLoggedIn()) << "a login started";
+    ASSERT_EQ(ShopControllerImpl::kRunning, s->loginState().state);
+    ASSERT_TRUE(TickFor([&] { return s->loginState().state == ShopControllerImpl::kFinished; }));
+    EXPECT_EQ(c.messages, dialogs.messages);
+    EXPECT_EQ("a@b.c", host.byType[3].name);
+    dialogs.DestroyOpenDialogs();
+    s->logout();
+    EXPECT_TRUE(s->isLoggedInFlag()) << "logout leaves the flag";
+    EXPECT_EQ("", host.current.name);
+  }
+}
+
+// Sign out forgets every account and logs in again anonymously.
+TEST_F(ShopTest, SignOutBlanksTheAccountsAndLogsInAnonymously) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  Observer o;
+  s->addObserver(&o);
+  host.byType[0] = {0, "friend", "id0"};
+  host.byType[3] = {3, "a@b.c", ""};
+  host.writes.clear();
+  s->signOut();
+  EXPECT_FALSE(s->isLoggedInFlag());
+  EXPECT_FALSE(s->isConnected());
+  EXPECT_EQ(1, o.disconnected);
+  for (int32 t = 0; t <= 3; ++t) EXPECT_EQ("", host.byType[t].name) << t;
+  EXPECT_EQ(ShopControllerImpl::kRunning, s->loginState().state) << "the anonymous login";
+  ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
+  const auto logins = Requests("/shop_login");
+  ASSERT_EQ(2u, logins.size());
+  EXPECT_EQ(std::string::npos, logins[1].body.find('@'));
+  EXPECT_EQ(1, o.connected);
+  s->removeObserver(&o);
+}
+
+// The forms' checks of their addresses: equal up to case and valid, or
+// UI string 622 (create) and 166 (sign in); a valid one starts the sign-in.
+TEST_F(ShopTest, TheAccountFormsCheckTheirAddresses) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  ReplyLogin(kPlainSignIn);
+  ASSERT_TRUE(shop->Script("/shop_change_email", "[" + OnlineServer::Reply(200, kPlainSignIn) + "]"));
+  auto settled = [&] {
+    return s->loginState().state != ShopControllerImpl::kRunning &&
+           s->changeState().state != ShopControllerImpl::kRunning;
+  };
+  struct Case {
+    const char* first;
+    const char* second;
+    bool valid;
+  };
+  const Case create[] = {{"a@b.c", "A@B.C", true}, {"a@b.c", "x@b.c", false}, {"a@b", "a@b", false}, {"", "", false}};
+  for (const Case& c : create) {
+    SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+    dialogs.messages.clear();
+    CreateAccountViewController* f = CreateAccountViewController::open(false);
+    ASSERT_NE(nullptr, f);
+    f->form().setValue(0, 0, mvc::CValue(TStringImpl(c.first).GetBuffer()));
+    f->form().setValue(0, 1, mvc::CValue(TStringImpl(c.second).GetBuffer()));
+    f->notifyButtonPressed(0);
+    EXPECT_EQ(c.valid, f->submitted());
+    ASSERT_TRUE(TickFor(settled));
+    EXPECT_EQ(c.valid ? std::vector<std::string>{} : std::vector<std::string>{"Addresses differ"}, dialogs.messages);
+    if (c.valid) {
+      EXPECT_EQ("a@b.c", Narrow(s->currentName()));
+    }
+    f->notifyCloseView();
+    Settle();
+  }
+  const Case signIn[] = {{"x@y.z", "", true}, {"not an address", "", false}};
+  for (const Case& c : signIn) {
+    SCOPED_TRACE(c.first);
+    dialogs.messages.clear();
+    SignInViewController* f = SignInViewController::open();
+    ASSERT_NE(nullptr, f);
+    f->form().setValue(0, 0, mvc::CValue(TStringImpl(c.first).GetBuffer()));
+    f->notifyButtonPressed(0);
+    EXPECT_EQ(c.valid, f->submitted());
+    ASSERT_TRUE(TickFor(settled));
+    EXPECT_EQ(c.valid ? std::vector<std::string>{} : std::vector<std::string>{"Not an address"}, dialogs.messages);
+    if (c.valid) {
+      EXPECT_EQ("x@y.z", Narrow(s->currentName()));
+    }
+    f->notifyCloseView();
+    Settle();
+  }
+}
+
+// A social network's confirmation names the account by its second text,
+// else its first, else its third.
+TEST_F(ShopTest, AConfirmedSocialAccountTakesTheFirstNameGiven) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  const char* const table[][4] = {
+      {"first", "second", "third", "second"}, {"first", "", "third", "first"}, {"", "", "third", "third"}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row[3]);
+    host.writes.clear();
+    AccountsProvidersController::onAccountConfirmed(true, 1, TStringImpl(row[0]), TStringImpl(row[1]), TStringImpl(row[2]));
+    ASSERT_FALSE(host.writes.empty());
+    EXPECT_EQ(std::string("type 1 ") + row[3] + " third", host.writes.front());
+    EXPECT_EQ(row[3], Narrow(s->currentName()));
+    ASSERT_TRUE(TickFor([&] { return s->loginState().state != ShopControllerImpl::kRunning; }));
+  }
+}
+
 TEST_F(ShopTest, ALoginWhileAChangeRunsIsRefused) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);
@@ -419,6 +550,7 @@ TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
   EXPECT_EQ("a@b.c", UiText(c->getSimpleText(0, 0)));
   EXPECT_EQ("x@y.z", UiText(c->getSimpleText(0, 1)));
   EXPECT_EQ("text 633", UiText(c->getSimpleText(0, 2)));
+  EXPECT_FALSE(c->hasContentImage(0)) << "texts only";
   c->destroyNow();
 }
 
@@ -483,6 +615,46 @@ TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLette
   EXPECT_EQ(1, c->getItemsCount(1));
   c->destroyNow();
   EXPECT_EQ(nullptr, mvc::MapsViewController::existing());
+}
+
+// The launcher's shop screens reach requestView with their own id: 3 opens
+// the catalogue, 24 opens nothing.
+TEST_F(ShopTest, TheLaunchersShopScreensGoToTheShopWithTheirIds) {
+  ShopControllerImpl::RegisterScreens();
+  mvc::ControllerLauncher& launcher = mvc::ControllerLauncher::Instance();
+  EXPECT_EQ(1, launcher.CreateController(3));
+  ASSERT_NE(nullptr, ShopController::existing()) << "made on first use";
+  EXPECT_EQ(1, log().Count("[SHOP] requestView: 3"));
+  wayline_test::RecordingListView* catalogue = dialogs.Last();
+  ASSERT_NE(nullptr, catalogue) << "the catalogue's view";
+  catalogue->Read();
+  EXPECT_EQ("Shop", catalogue->title);
+  EXPECT_EQ(1, launcher.CreateController(24));
+  EXPECT_EQ(1, log().Count("[SHOP] requestView: 24"));
+  EXPECT_EQ(catalogue, dialogs.Last()) << "no screen for 24";
+  EXPECT_EQ(0, launcher.CreateController(63)) << "not a shop screen";
+  catalogue->Close();
+  Settle();
+}
+
+// A root catalogue without folders: one catalogue request and one step.
+TEST_F(ShopTest, ACatalogueWithoutFoldersEndsAfterItsFirstStep) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  const std::string root = shop_test::Record(
+      "type: 3 id: 13 name: \"Andorra\" file_name: \"Andorra.cmap\" price { amount: 0.0004 text: \"EUR\" }");
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, root) + "]"));
+  Usable(s);
+  mvc::MapsViewController* c = mvc::MapsViewController::instance();
+  ASSERT_NE(nullptr, c);
+  ASSERT_TRUE(TickFor([&] { return c->maps()->getStep() == MapsModelImpl::kDone; }));
+  Settle();
+  EXPECT_EQ(1u, Requests("/shop_list_catalog").size());
+  EXPECT_EQ(1, log().Count("[BROWSER] performNextStep (OpenMapsCatalog => Done)"));
+  EXPECT_EQ(0, log().Count("OpenSubcatalog"));
+  ASSERT_EQ(1, c->getChaptersCount());
+  EXPECT_EQ(1, c->getItemsCount(0));
+  c->destroyNow();
 }
 
 TEST_F(ShopTest, TheMapsScreenOpensOfflineWithoutALogin) {

@@ -212,7 +212,7 @@ bool ShopControllerImpl::showAccountProviders() {
 AccountsListViewController* AccountsListViewController::show(bool createAccountOnOther) {
   TQ7_LOG(TQ7_LOG_DEBUG, "~~~create shop controller");
   AccountsListViewController* c = new AccountsListViewController(createAccountOnOther);
-  GenericModelImpl* model = new GenericModelImpl();
+  GenericModelImpl* model = new AccountsListModel();
   model->setTitle(Text(AccountsProvidersModel::kTextTitle).GetString());
   model->addChapter(u"", -1);
   std::vector<TStringImpl> seen;

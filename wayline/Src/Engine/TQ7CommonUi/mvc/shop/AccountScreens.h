@@ -70,6 +70,12 @@ class CSocialNetworkAccountListener : public tq7Api::ITQ7SocialNetworkConfirmati
   static int32 pending();
 };
 
+// The device's e-mail addresses and the "other" row: texts only.
+class AccountsListModel : public GenericModelImpl {
+ public:
+  bool hasContentImage(int32) override { return false; }
+};
+
 class AccountsListViewController : public GenericControllerImpl {
  public:
   enum : int32 { kTextOther = 633 };

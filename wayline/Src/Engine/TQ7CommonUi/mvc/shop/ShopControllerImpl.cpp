@@ -65,6 +65,24 @@ ShopController* ShopController::getInstance() {
 
 ShopController* ShopController::existing() { return g_shop; }
 
+namespace {
+
+// A shop screen opened by the launcher: the shop made on first use, then
+// its requestView; 0 without a shop.
+int32 OpenShopScreen(int32 screen) {
+  ShopController* shop = ShopController::getInstance();
+  if (!shop) return 0;
+  shop->requestView(screen);
+  return 1;
+}
+
+}  // namespace
+
+void ShopControllerImpl::RegisterScreens() {
+  mvc::ControllerLauncher& launcher = mvc::ControllerLauncher::Instance();
+  for (int32 screen : {0, 1, 2, 3, 4, 23, 24}) launcher.SetScreenMaker(screen, &OpenShopScreen);
+}
+
 ShopControllerImpl* ShopControllerImpl::existingImpl() { return g_shop; }
 
 void ShopController::releaseInstance() {

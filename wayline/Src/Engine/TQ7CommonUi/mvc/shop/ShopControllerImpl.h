@@ -102,6 +102,9 @@ class ShopControllerImpl : public ShopController,
   bool initialize();
   // The shop controller when one exists as this class.
   static ShopControllerImpl* existingImpl();
+  // The launcher's screens 0 to 4, 23 and 24 go to the shop's requestView
+  // (the shop made on first use).
+  static void RegisterScreens();
 
   // ShopController
   void requestView(int32 screen) override;

@@ -431,37 +431,87 @@ public final class Native {
     record("OnShopConnectionStatusChanged", a0);
   }
 
+  /**
+   * The host's store of the user's accounts, as the application keeps them
+   * across starts: the current account and one account per type. The engine
+   * reads and writes them through the calls below; an answer set in values
+   * for a read takes its place.
+   */
+  public static final class Account {
+    public final int type;
+    public final String name, id;
+
+    public Account(int type, String name, String id) {
+      this.type = type;
+      this.name = name;
+      this.id = id;
+    }
+
+    @Override
+    public String toString() {
+      return type + " " + name + " " + id;
+    }
+  }
+
+  /** The current account (null: none). */
+  public static Account currentAccount;
+  /** The stored account of each type. */
+  public static final Map<Integer, Account> accounts = new HashMap<>();
+
+  public static synchronized void clearAccounts() {
+    currentAccount = null;
+    accounts.clear();
+  }
+
   public static String GetCurrentUserAccountName() {
     record("GetCurrentUserAccountName");
-    return (String) value("GetCurrentUserAccountName", null);
+    synchronized (Native.class) {
+      return (String) value("GetCurrentUserAccountName", currentAccount == null ? null : currentAccount.name);
+    }
   }
 
   public static String GetCurrentUserAccountId() {
     record("GetCurrentUserAccountId");
-    return (String) value("GetCurrentUserAccountId", null);
+    synchronized (Native.class) {
+      return (String) value("GetCurrentUserAccountId", currentAccount == null ? null : currentAccount.id);
+    }
   }
 
   public static int GetCurrentUserAccountType() {
     record("GetCurrentUserAccountType");
-    return (Integer) value("GetCurrentUserAccountType", 0);
+    synchronized (Native.class) {
+      return (Integer) value("GetCurrentUserAccountType", currentAccount == null ? -1 : currentAccount.type);
+    }
   }
 
   public static String GetUserAccountName(int a0) {
     record("GetUserAccountName", a0);
-    return (String) value("GetUserAccountName", null);
+    synchronized (Native.class) {
+      Account a = accounts.get(a0);
+      return (String) value("GetUserAccountName", a == null ? null : a.name);
+    }
   }
 
   public static String GetUserAccountId(int a0) {
     record("GetUserAccountId", a0);
-    return (String) value("GetUserAccountId", null);
+    synchronized (Native.class) {
+      Account a = accounts.get(a0);
+      return (String) value("GetUserAccountId", a == null ? null : a.id);
+    }
   }
 
   public static void SetCurrentUserAccount(int a0, String a1, String a2) {
     record("SetCurrentUserAccount", a0, a1, a2);
+    synchronized (Native.class) {
+      currentAccount = new Account(a0, a1, a2);
+    }
   }
 
   public static void SetUserAccount(int a0, String a1, String a2) {
     record("SetUserAccount", a0, a1, a2);
+    synchronized (Native.class) {
+      accounts.put(a0, new Account(a0, a1, a2));
+    }
   }
 
   public static String GetLastKnownPosition() {

@@ -295,9 +295,8 @@ public final class ListScreenTests extends HostTestBase {
     java.nio.ByteBuffer in = java.nio.ByteBuffer.wrap(records.get(1)).order(java.nio.ByteOrder.LITTLE_ENDIAN);
     equal(42.5063, in.getDouble(), "latitude");
     equal(1.5218, in.getDouble(), "longitude");
-    // (The details title comes from the screen controller, which this
-    // start does not run: it is empty.)
-    equal("", recordText(in), "title");
+    // The details title from the screen controller: the place's name.
+    equal("Casa", recordText(in), "title");
     List<String> fields = new ArrayList<>();
     for (int i = 0; i < 8; ++i) fields.add(recordText(in));
     equal("[Av. Meritxell, 12, , , Andorra la Vella, , , AND]", fields.toString(), "address fields");
