@@ -544,7 +544,7 @@ TEST_F(ConverterTest, OnlyLandmarksWithoutIdentityCountAsDuplicates) {
   ASSERT_EQ(0, converter.ImportToStore(in, memory, nullptr, true));
   EXPECT_EQ(2u, memory.GetCount());
   // exported from it, the extra category stays (it lists no categories)
-  memory.Swap(0, 1);
+  memory.SwapAt(0, 1);
   TStringImpl extra(u"Mine");
   ASSERT_EQ(0, converter.ExportToFile(TStringImpl(U16(dir + "m.lmx").c_str()), memory, &extra));
   const std::string lines = Check(dir + "m.lmx");
