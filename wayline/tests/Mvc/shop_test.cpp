@@ -475,8 +475,12 @@ TEST_F(ShopTest, RequestingTheCatalogueWhileALoginRunsShowsTheBusyIndicatorOnly)
   EXPECT_FALSE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown()) << "silent";
   s->requestView(ShopController::kCatalogue);
   EXPECT_TRUE(static_cast<BusyIndicatorControllerImpl*>(s->busyIndicator())->isShown());
+  wayline_test::RecordingListView* catalogue = dialogs.Last();
+  ASSERT_NE(nullptr, catalogue);
+  ASSERT_NE(nullptr, catalogue->delegate);
   ASSERT_TRUE(TickFor([&] { return s->isConnected(); }));
   EXPECT_EQ(1u, Requests("/shop_login").size());
+  static_cast<GenericControllerImpl*>(catalogue->delegate)->destroyNow();
 }
 
 // The catalogue: offline it stays empty and the view hears once; once the
