@@ -222,14 +222,27 @@ TEST_F(MapDownloaderTest, TheTownsAreaIsFetchedInBatchesAndReadOfflineLater) {
   GoOnline();
   AreaList areas;
   AddTownArea(areas);
-  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
-  ASSERT_TRUE(Done());
-  const std::vector<std::string> lines = listener.Lines();
+  // The tiles in flight at each progress report: a batch of 10 is added
+  // only when fewer than 6 are left in flight.
+  struct InFlight : ProgressRecorder {
+    void NotifyProgress(int32 value) override {
+      ProgressRecorder::NotifyProgress(value);
+      counts.push_back(service->GetTilesInFlight());
+    }
+    CMapDownloaderServiceImpl* service = nullptr;
+    std::vector<uint32> counts;
+  } inFlight;
+  inFlight.service = &impl();
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &inFlight, files));
+  ASSERT_TRUE(TickUntil([&] { return inFlight.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ(15u, *std::max_element(inFlight.counts.begin(), inFlight.counts.end()))
+      << ::testing::PrintToString(inFlight.counts);
+  const std::vector<std::string> lines = inFlight.Lines();
+  const std::vector<int32> percent = inFlight.Percentages();
   ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
   EXPECT_EQ("NotifyStart 1", lines.front());
   EXPECT_EQ((std::vector<std::string>{"NotifyProgress 100", "NotifyComplete 0"}),
             std::vector<std::string>(lines.end() - 2, lines.end()));
-  const std::vector<int32> percent = listener.Percentages();
   EXPECT_TRUE(std::is_sorted(percent.begin(), percent.end()));
 
   const std::set<uint32> want = AreaTiles();
