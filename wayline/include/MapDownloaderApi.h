@@ -25,8 +25,10 @@ class IMapDownloaderService {
   // NotifyStart(true), progress and one NotifyComplete with 0, -1 a map could
   // not be read, -3 cancelled or -25 offline); -1 without the engine, -25
   // offline, -9 outside online map data, -12 the areas are too large, -14
-  // no memory (no notice follows a refused start). fileNames, when given,
-  // receives the paths of the map and tile cache files holding the data.
+  // no memory, -10 while this object's previous download or its clean-up
+  // (1 ms after its last notice) runs (no notice follows a refused start).
+  // fileNames, when given, receives the paths of the map and tile cache
+  // files holding the data.
   virtual int DownloadMaps(const IList<IGeographicArea>* areas, IProgressListener* listener,
                            IStringList* fileNames) = 0;                              // 4
   // The running download ends with -3 once the tiles asked for arrived.
