@@ -5,6 +5,7 @@
 // and the lock of foreign threads.
 #include <Coordinates.h>
 #include <GeographicArea.h>
+#include <MapDownloaderApi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,10 +142,15 @@ TEST_F(FactoryTest, FeaturesAndValueObjects) {
   ASSERT_EQ(0, m->Produce(routes));
   EXPECT_EQ(0, routes->Count());
   m->Release(routes);
-  // A row whose class is not built yet answers -4 and null.
-  tq7Api::IMapDownloaderService* downloader = reinterpret_cast<tq7Api::IMapDownloaderService*>(m);
-  EXPECT_EQ(-4, m->Produce(downloader));
-  EXPECT_EQ(nullptr, downloader);
+  // Each map downloader is a new one, the caller's.
+  tq7Api::IMapDownloaderService* downloader = nullptr;
+  tq7Api::IMapDownloaderService* other = nullptr;
+  ASSERT_EQ(0, m->Produce(downloader));
+  ASSERT_EQ(0, m->Produce(other));
+  EXPECT_NE(downloader, other);
+  EXPECT_EQ(20000, downloader->GetMaxArea());
+  m->Release(other);
+  m->Release(downloader);
   EXPECT_EQ(static_cast<tq7Api::IOpenGLRequirements*>(m), m->GetOpenGLRequirements());
 }
 

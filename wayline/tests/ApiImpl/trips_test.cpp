@@ -4,9 +4,14 @@
 // adding, renaming, sorting, removing, reopening by a new engine).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/Geocoding/GeocodingPreferences.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Platform/Database/db_file.h"
 #include "Platform/Streams/MemStream.h"
 #include "Platform/TQ7Time.h"
 #include "product_root.h"
@@ -398,6 +404,132 @@ TEST_F(TripsTest, UpdateRenamesOverwritesAndRemoves) {
   trips->RemoveAll();
   EXPECT_EQ(0, trips->GetCount());
   EXPECT_EQ((std::vector<std::string>{"notes.txt"}), Files());
+}
+
+// Trip files are stores: a process killed inside a save (at each database
+// write in turn) leaves the folder's other trips whole, and the new trip
+// complete or absent; a rename killed anywhere leaves the trip complete
+// under at least one of its two names.
+class TripCrashTest : public wayline_test::ProductHost {
+ protected:
+  // Ends the process at the failAt-th write (0: never); counts the writes.
+  struct KillHook : dbFileHook {
+    explicit KillHook(uint64 at) : failAt(at) {}
+    Action OnWrite(uint32) override { return ++writes == failAt ? kExit : kProceed; }
+    uint64 failAt, writes = 0;
+  };
+  typedef std::function<int(tq7Api::IRoutesFolder&)> Op;
+
+  void SetUp() override {
+    ProductHost::SetUp();
+    ASSERT_TRUE(FillProductRoot(phone));
+    ASSERT_TRUE(FillProductRoot(card));
+    folder = root + "/trips/";
+    tq7PTime::SetNowFunction(&Noon);
+  }
+  void TearDown() override {
+    tq7PTime::SetNowFunction(nullptr);
+    ProductHost::TearDown();
+  }
+  static int64 Noon() { return int64(1331812800) * 1000000; }
+
+  // Runs op on the folder in a child process with its own engine, the
+  // failAt-th database write ending the process at once (exit code 77);
+  // the child's exit code. The number of writes of a full run goes to
+  // writes.
+  int InChild(const Op& op, uint64 failAt, uint64* writes = nullptr) {
+    const std::string countFile = root + "/writes";
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      int rc = 90;
+      if (StartProduct() == 0) {
+        tq7Api::IRoutesFolder* f = nullptr;
+        if (Manager() && Manager()->Produce(f, TStringImpl(folder.c_str()), true) == 0) {
+          KillHook hook(failAt);
+          dbSetFileHook(&hook);
+          rc = op(*f);
+          dbSetFileHook(nullptr);
+          std::ofstream(countFile) << hook.writes;
+        }
+      }
+      // Like a kill: nothing is shut down.
+      _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (writes) std::ifstream(countFile) >> *writes;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  static int Add(tq7Api::IRoutesFolder& f, const char* name, int points) {
+    CLandmarkListImpl list;
+    for (int i = 0; i < points; ++i) AddPoint(list, ("P" + std::to_string(i)).c_str(), 42.50 + 0.01 * i, 1.52);
+    return f.Add(TStringImpl(name), list, nullptr, false);
+  }
+  // The trips of the folder as a new engine reads them: name -> waypoint
+  // count (-1 when a listed trip does not load).
+  std::map<std::string, int> Trips() {
+    std::map<std::string, int> out;
+    EXPECT_EQ(0, StartProduct());
+    tq7Api::IRoutesFolder* f = nullptr;
+    EXPECT_EQ(0, Manager()->Produce(f, TStringImpl(folder.c_str()), true));
+    for (int i = 0; f && i < f->GetCount(); ++i) {
+      const tq7Api::IString* name = f->GetName(i);
+      const tq7Api::ILandmarkList* points = f->GetWaypoints(i);
+      out[Utf8(name) + (out.count(Utf8(name)) ? "#twice" : "")] = name && points ? points->Count() : -1;
+    }
+    if (f) Manager()->Release(f);
+    EXPECT_EQ(1, Release());
+    return out;
+  }
+  // Runs op with every write in turn ending the process; check sees the
+  // trips after each.
+  void KillAtEveryWrite(const Op& before, const Op& op,
+                        const std::function<void(uint64, const std::map<std::string, int>&)>& check) {
+    uint64 writes = 0;
+    ASSERT_EQ(0, InChild(before, 0));
+    ASSERT_EQ(0, InChild(op, 0, &writes));
+    ASSERT_GT(writes, 3u);
+    for (uint64 k = 1; k <= writes; ++k) {
+      ASSERT_EQ(0, system(("rm -rf '" + folder + "'").c_str()));
+      ASSERT_EQ(0, InChild(before, 0));
+      ASSERT_EQ(77, InChild(op, k)) << "write " << k;
+      check(k, Trips());
+      if (HasFailure()) return;
+    }
+  }
+
+  std::string folder;
+};
+
+TEST_F(TripCrashTest, AKilledAddLeavesTheOldTripsWholeAndTheNewOneCompleteOrAbsent) {
+  KillAtEveryWrite(
+      [](tq7Api::IRoutesFolder& f) { return Add(f, "Home", 2) | Add(f, "Shop", 3); },
+      [](tq7Api::IRoutesFolder& f) { return Add(f, "Work", 4); },
+      [](uint64 k, const std::map<std::string, int>& trips) {
+        std::map<std::string, int> old = {{"Home", 2}, {"Shop", 3}}, added = old;
+        added["Work"] = 4;
+        EXPECT_TRUE(trips == old || trips == added) << "write " << k << ": " << ::testing::PrintToString(trips);
+      });
+}
+
+TEST_F(TripCrashTest, AKilledRenameLeavesTheTripUnderOneOfItsNames) {
+  const Op rename = [](tq7Api::IRoutesFolder& f) {
+    f.SetSortOrder(1);
+    const TStringImpl name("Cottage");
+    return f.Update(0, &name, nullptr, nullptr);
+  };
+  KillAtEveryWrite(
+      [](tq7Api::IRoutesFolder& f) { return Add(f, "Home", 2) | Add(f, "Shop", 3); }, rename,
+      [](uint64 k, const std::map<std::string, int>& trips) {
+        EXPECT_EQ(3, trips.count("Shop") ? trips.at("Shop") : 0) << "write " << k;
+        const int home = trips.count("Home") ? trips.at("Home") : 0;
+        const int cottage = trips.count("Cottage") ? trips.at("Cottage") : 0;
+        EXPECT_TRUE(home == 2 || cottage == 2) << "write " << k << ": " << ::testing::PrintToString(trips);
+        EXPECT_TRUE(home == 0 || home == 2) << "write " << k;
+        EXPECT_TRUE(cottage == 0 || cottage == 2) << "write " << k;
+        EXPECT_LE(trips.size(), 3u);
+      });
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ a JSON object:
   encoding    the X-TQ7-ENCODING value of a chunked reply
   no_length   no Content-Length: the body in HTTP/1.1 chunked transfer
               coding (one piece per split, or one piece)
+  tiles       a tile reply: {tile id: record hex}; the chunks are the
+              records of the tiles the request's field 3 asks for, each as
+              a plain chunk with flags 0 (tiles without a record are left
+              out)
   match       hex bytes: the reply answers only requests whose body starts
               with them (a request takes the first reply of the list it
               matches; a request that matches none gets 404)
@@ -61,6 +65,37 @@ lock = threading.Condition()
 scripts = {}
 requests = []
 held = []  # events of the held replies
+
+
+def read_varint(data, i):
+    v, shift = 0, 0
+    while i < len(data):
+        b = data[i]
+        i += 1
+        v |= (b & 0x7F) << shift
+        shift += 7
+        if not b & 0x80:
+            return v, i
+    raise ValueError("cut varint")
+
+
+def asked_tiles(body):
+    """The tile ids of a tile request's field 3 (packed varints between the
+    03 and 04 frame bytes)."""
+    ids = []
+    inner, i = body[1:-1], 0
+    while i < len(inner):
+        tag, i = read_varint(inner, i)
+        value, i = read_varint(inner, i)
+        if tag & 7 != 2:
+            continue
+        data, i = inner[i:i + value], i + value
+        if tag >> 3 == 3:
+            j = 0
+            while j < len(data):
+                tile, j = read_varint(data, j)
+                ids.append(tile)
+    return ids
 
 
 def maps_list(entries):
@@ -111,11 +146,14 @@ class Handler(socketserver.StreamRequestHandler):
                         reply = dict(script[pick])
                         if len(script) > 1:
                             script.pop(pick)
-            self.answer(reply)
+            self.answer(reply, body)
         except (OSError, ValueError):
             pass
 
-    def answer(self, r):
+    def answer(self, r, request=b""):
+        if "tiles" in r:
+            r["chunks"] = [["p", "00000000" + r["tiles"][str(i)]]
+                           for i in asked_tiles(request) if str(i) in r["tiles"]]
         if r.get("delay_ms"):
             time.sleep(r["delay_ms"] / 1000.0)
         if r.get("hold"):

@@ -1,5 +1,6 @@
 // The services manager: start-up and release of the engine through the
 // public interface, and the service factory.
+#include "Engine/ApiImpl/MapDownloaderService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 
 #include <math.h>
@@ -920,6 +921,13 @@ void CServicesManager::Release(IRoutesFolder* folder) {
   if (folder) folder->Release();
 }
 
+int32 CServicesManager::Produce(IMapDownloaderService*& out) {
+  out = new tq7ApiImpl::CMapDownloaderServiceImpl();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IMapDownloaderService* service) {
+  delete static_cast<tq7ApiImpl::CMapDownloaderServiceImpl*>(service);
+}
 int32 CServicesManager::Produce(IRoutePreferences*& out) { return ProduceValue<tq7ApiImpl::CRoutePreferencesImpl>(out); }
 void CServicesManager::Release(IRoutePreferences* preferences) {
   delete static_cast<tq7ApiImpl::CRoutePreferencesImpl*>(preferences);

@@ -242,6 +242,8 @@ class CServicesManager : public IServicesManager,
   void Release(ITextFilter* filter) override;
   void SetClientValue(int32 value) override { m_clientValue = value; }
   int32 GetClientValue() override { return m_clientValue; }
+  int32 Produce(IMapDownloaderService*& out) override;
+  void Release(IMapDownloaderService* service) override;
   int32 Produce(IRoutesFolder*& out, const IString& path, bool create) override;
   void Release(IRoutesFolder* folder) override;
   int32 Produce(IRoutePreferences*& out) override;

@@ -682,6 +682,8 @@ void CEngine::SetOnlineState(bool online) {
     } else {
       m_commonSettings.SetAllowOffboardServices(false);
     }
+  } else if (m_pSceneMgr) {
+    m_pSceneMgr->LeaveOnlineData();
   }
   if (m_pOffboard && m_pOffboard->statusListener) {
     m_bCallbackInProgress = true;
@@ -761,7 +763,12 @@ bool CEngine::TOnlineHost::ReloadMapList(tq7PStream* reply) {
   return maps && maps->Reload(false, reply);
 }
 
-void CEngine::TOnlineHost::OnMapInitialised(uint32 mapId) { m_pEngine->NotifyMapInstalled(mapId); }
+// The map's file is on the device now.
+void CEngine::TOnlineHost::OnMapInitialised(uint32 mapId) {
+  if (CInstalledMapsList* maps = m_pEngine->m_pSceneMgr ? m_pEngine->m_pSceneMgr->GetInstalledMaps() : nullptr)
+    maps->MarkMapOnDevice(mapId);
+  m_pEngine->NotifyMapInstalled(mapId);
+}
 
 COnlineDataStorage* CEngine::TOnlineHost::GetStorage() {
   return m_pEngine->m_pSceneMgr ? &m_pEngine->m_pSceneMgr->GetOnlineDataStorage() : nullptr;

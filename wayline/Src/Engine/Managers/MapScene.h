@@ -98,6 +98,14 @@ class ITileViews {
   virtual bool IsTileShownElsewhere(uint32 mapId, const CQTreeNode& tile) = 0;
 };
 
+// Who hears that a map tile's data arrived from the online map service
+// (with the zone file that holds it).
+class ITileArrivals {
+ public:
+  virtual ~ITileArrivals() {}
+  virtual void OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) = 0;
+};
+
 class CMapScene {
  public:
   // root: the application's storage root; the online data folder is
@@ -189,6 +197,11 @@ class CMapScene {
   // Without a loader the buildings section of a map is stepped over.
   void SetBuildingsLoader(IMapBuildingsLoader* loader) { m_pBuildingsLoader = loader; }
   IMapBuildingsLoader* GetBuildingsLoader() const { return m_pBuildingsLoader; }
+  // Without a listener arrivals go unheard.
+  void SetTileArrivals(ITileArrivals* arrivals) { m_pTileArrivals = arrivals; }
+  void NotifyTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
+    if (m_pTileArrivals) m_pTileArrivals->OnTileArrived(mapId, tileId, zoneFile);
+  }
   // Without views no tile is shown elsewhere.
   void SetTileViews(ITileViews* views) { m_pTileViews = views; }
   bool IsTileShownElsewhere(uint32 mapId, const CQTreeNode& tile) const {
@@ -241,6 +254,7 @@ class CMapScene {
   CInstalledMapsList* m_pInstalledMaps = nullptr;
   COnlineDataStorage* m_pStorage = nullptr;
   uint32 m_redraw = 0;
+  ITileArrivals* m_pTileArrivals = nullptr;
   int32 m_cameraX = 0, m_cameraY = 0;
   float m_cameraK = 1.0f;
   uint32 m_nextUnique = 0;

@@ -50,6 +50,7 @@ CSceneMgr::CSceneMgr(CEngine* engine, int32 stringArgument)
   m_mapScene.SetMapLanguage(m_language);
   m_mapScene.SetBuildingsLoader(&m_buildingsLoader);
   m_mapScene.SetTileViews(&m_buildingsLoader);
+  m_mapScene.SetTileArrivals(&m_tileArrivals);
   m_mapResExtScene.SetOwnLoader(&m_buildingsLoader);
   for (auto& cache : m_geometry.smallCache)
     for (auto& entry : cache) entry.x = int32(0x80000001u);
@@ -530,7 +531,20 @@ bool CSceneMgr::SwitchToOnlineData() {
   }
   GetMultiMapMgr().Reload();
   SetRedrawFlags(3);
+  m_nOnlineDataMode = 1;
   return true;
+}
+
+bool CSceneMgr::InitOnlineMap(uint32 mapId, const HTTPOffboard::TOperationObserver& observer) {
+  HTTPOffboard* offboard = GetOffboard();
+  if (!offboard || !m_pInstalledMaps) return false;
+  const int32 number = m_pInstalledMaps->GetMaxFileNumber(mapId, false);
+  if (number < 0) return false;
+  return offboard->InitMap(mapId, uint32(number), &m_transferStatistics, observer);
+}
+
+void CSceneMgr::TTileArrivals::OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) {
+  if (m_pScene->m_pEngine) m_pScene->m_pEngine->NotifyTileLoaded(mapId, tileId, zoneFile);
 }
 
 bool CSceneMgr::IsPositionOnMap(CQTMapMgr* map, const vec2i& position) {

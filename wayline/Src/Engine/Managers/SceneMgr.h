@@ -36,6 +36,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/Navigation/HorizonData.h"
 #include "Engine/StringRes/StringResourceManager.h"
+#include "Engine/Utils/HTTPOffboard.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/RouteDrawingData.h"
@@ -116,6 +117,13 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   bool ReleaseMap(bool centreOnMap);
   bool ReloadMaps();
   bool SwitchToOnlineData();
+  // 1 while the maps are those of the online map service (after a switch to
+  // online data), 0 otherwise.
+  uint32 GetOnlineDataMode() const { return m_nOnlineDataMode; }
+  void LeaveOnlineData() { m_nOnlineDataMode = 0; }
+  // Has the online map service fetch the map's file (its highest file
+  // number); false when the request cannot start.
+  bool InitOnlineMap(uint32 mapId, const HTTPOffboard::TOperationObserver& observer);
   bool IsPositionOnMap(CQTMapMgr* map, const vec2i& position);
   bool IsOnlineIdle() const;
   bool HasMapFile(uint32 mapId) const;
@@ -739,6 +747,17 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   CNavigationSys m_navSys;
   CInfoToolMgr* m_pInfoTool = nullptr;
   CEngine* m_pEngine;
+  uint32 m_nOnlineDataMode = 0;
+  // Tile arrivals told to the engine's online listeners.
+  class TTileArrivals : public ITileArrivals {
+   public:
+    explicit TTileArrivals(CSceneMgr* scene) : m_pScene(scene) {}
+    void OnTileArrived(uint32 mapId, uint32 tileId, const wchar* zoneFile) override;
+
+   private:
+    CSceneMgr* m_pScene;
+  };
+  TTileArrivals m_tileArrivals{this};
   CLabelMgr* m_pLabelMgr = nullptr;
   IScreenOverlays* m_pScreenOverlays = nullptr;
   CScaleBar m_scaleBar;

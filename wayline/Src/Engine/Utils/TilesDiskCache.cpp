@@ -63,6 +63,13 @@ class TTilesDiskCache::TLoaderLink : public TTilesDiskCache::IMapLink {
   void TileFailed(uint32 tileId, bool second) override {
     if (Loader()) Loader()->GetMapDB().TileRequestDone(tileId, second);
   }
+  void TileDelivered(uint32 tileId, uint32 zone) override {
+    CMapScene* scene = Loader() ? Loader()->GetScene() : nullptr;
+    if (!scene) return;
+    tq7PWString path;
+    m_pCache->ZoneFilePath(zone, path);
+    scene->NotifyTileArrived(m_pCache->GetMapId(), tileId, path.GetString());
+  }
   void ForgetBlocks(uint32 zone, uint32 offset, uint32 size) override {
     if (Loader()) Loader()->GetMapDB().InvalidateTileData(zone, offset, size);
   }
@@ -865,6 +872,7 @@ void TTilesDiskCache::ReloadUpdatedZones() {
     m_reloadPending = false;
   }
   bool full = false;
+  tq7std::vector<TUpdatedTile> delivered;
   {
     IMapLink& link = Link();
     TMaybeLock map(link.MapLock());
@@ -892,11 +900,13 @@ void TTilesDiskCache::ReloadUpdatedZones() {
         link.ForgetBlocks(u.zone, u.record, kForgetBytes);
         if (u.second) link.ForgetBlocks(u.zone, u.first, kForgetBytes);
         link.TileArrived(u.tile, u.second);
+        if (!u.second) delivered.push_back(u);
         if (!areas.push_back(link.TileRect(u.tile))) break;
       }
     }
     if (!areas.empty()) link.AreasChanged(areas);
   }
+  for (const TUpdatedTile& u : delivered) Link().TileDelivered(u.tile, u.zone);
   // The storage is asked with no cache lock held.
   bool diskError = m_diskError.exchange(false);
   if ((full || diskError) && m_pStorage) m_pStorage->CleanUp();

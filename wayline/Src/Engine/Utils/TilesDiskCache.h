@@ -87,6 +87,9 @@ class TTilesDiskCache : public tq7Alloc,
     virtual ~IMapLink() {}
     virtual void TileArrived(uint32 tileId, bool second) { (void)tileId, (void)second; }
     virtual void TileFailed(uint32 tileId, bool second) { (void)tileId, (void)second; }
+    // After TileArrived of a tile's first block, with no cache lock held: the
+    // tile's data are in the zone's file.
+    virtual void TileDelivered(uint32 tileId, uint32 zone) { (void)tileId, (void)zone; }
     // Drops the read cache's blocks of [offset, offset + size) of a zone file.
     virtual void ForgetBlocks(uint32 zone, uint32 offset, uint32 size) { (void)zone, (void)offset, (void)size; }
     virtual void AreasChanged(const tq7std::vector<recti>& areas) { (void)areas; }

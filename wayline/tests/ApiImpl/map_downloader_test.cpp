@@ -1,0 +1,267 @@
+// Map areas downloaded for use without the network, through the product
+// start: the test town is served by the loopback map service (its map list,
+// its map file and its tiles); the downloader initialises the map, fetches
+// every tile of the area at every level in batches and lists the files that
+// hold them, and a new engine started offline reads those tiles.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "Engine/QTMap/QTMapLoader.h"
+#include "Engine/QTMap/QTMultiMapMgr.h"
+#include "Engine/QTMap/QTreeNode.h"
+#include "Engine/Utils/HTTPOffboard.h"
+#include "town_online_host.h"
+
+namespace apiimpl_test {
+namespace {
+
+class MapDownloaderTest : public TownOnlineHost {
+ protected:
+  void SetUp() override {
+    ProductHost::SetUp();
+    StartTown();
+  }
+  void TearDown() override {
+    StopTown();
+    ProductHost::TearDown();
+  }
+};
+
+// The town's area: the map initialised, every tile asked once in batches of
+// at most 10, the files listed once each; a new engine started offline with
+// the server gone reads every tile from the disk cache.
+TEST_F(MapDownloaderTest, TheTownsAreaIsFetchedInBatchesAndReadOfflineLater) {
+  GoOnline();
+  AreaList areas;
+  AddTownArea(areas);
+  // The tiles in flight at each progress report: a batch of 10 is added
+  // only when fewer than 6 are left in flight.
+  struct InFlight : ProgressRecorder {
+    void NotifyProgress(int32 value) override {
+      ProgressRecorder::NotifyProgress(value);
+      counts.push_back(service->GetTilesInFlight());
+    }
+    CMapDownloaderServiceImpl* service = nullptr;
+    std::vector<uint32> counts;
+  } inFlight;
+  inFlight.service = &impl();
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &inFlight, files));
+  ASSERT_TRUE(TickUntil([&] { return inFlight.Count("NotifyComplete") == 1; }));
+  EXPECT_EQ(15u, *std::max_element(inFlight.counts.begin(), inFlight.counts.end()))
+      << ::testing::PrintToString(inFlight.counts);
+  const std::vector<std::string> lines = inFlight.Lines();
+  const std::vector<int32> percent = inFlight.Percentages();
+  ASSERT_GE(lines.size(), 3u) << ::testing::PrintToString(lines);
+  EXPECT_EQ("NotifyStart 1", lines.front());
+  EXPECT_EQ((std::vector<std::string>{"NotifyProgress 100", "NotifyComplete 0"}),
+            std::vector<std::string>(lines.end() - 2, lines.end()));
+  EXPECT_TRUE(std::is_sorted(percent.begin(), percent.end()));
+
+  const std::set<uint32> want = AreaTiles();
+  ASSERT_GT(want.size(), 20u) << "more than two batches";
+  std::vector<ServerRequest> requests = server->Requests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ("/initmap_terra6", requests[0].path);
+  std::multiset<uint32> asked;
+  size_t batches = 0;
+  for (size_t i = 1; i < requests.size(); ++i) {
+    ASSERT_EQ("/tilemap_terra6", requests[i].path);
+    const std::vector<uint32> ids = Asked(requests[i]);
+    EXPECT_LE(ids.size(), 10u);
+    EXPECT_FALSE(ids.empty());
+    asked.insert(ids.begin(), ids.end());
+    ++batches;
+  }
+  EXPECT_EQ(std::multiset<uint32>(want.begin(), want.end()), asked) << "every tile of the area once";
+  EXPECT_EQ((want.size() + 9) / 10, batches);
+  EXPECT_EQ(batches, impl().GetSentCount()) << "the service's own counters";
+  EXPECT_EQ(batches, impl().GetReceivedCount());
+  EXPECT_GT(impl().GetReceivedKilobytes(), 0u);
+
+  // The map file and the zone files, each once, all on the device.
+  const std::string folder = OnlineFolder();
+  const std::vector<std::string> names = FileNames();
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(folder + "7_100.map", names[0]);
+  EXPECT_EQ(names.size(), std::set<std::string>(names.begin(), names.end()).size());
+  for (size_t i = 1; i < names.size(); ++i) {
+    EXPECT_EQ(0u, names[i].rfind(folder + "7_", 0)) << names[i];
+    EXPECT_EQ(".dat1", names[i].substr(names[i].size() - 5)) << names[i];
+  }
+  for (const std::string& n : names) {
+    struct stat st;
+    EXPECT_EQ(0, stat(n.c_str(), &st)) << n;
+  }
+  // The clean-up 1 ms after the end gives the map back and leaves the
+  // engine's listeners.
+  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+
+  // Offline in a new engine, the server gone: every tile is there.
+  server.reset();
+  m->Release(downloader);
+  m->Release(files);
+  downloader = nullptr;
+  files = nullptr;
+  m = nullptr;
+  ASSERT_EQ(1, Release());
+  ASSERT_EQ(0, StartProduct());
+  m = Manager();
+  ASSERT_NE(nullptr, m);
+  engine = m->GetEngine();
+  ASSERT_FALSE(engine->IsOffboardConnected());
+  CQTMapMgr* map = scene().GetMultiMapMgr().CreateMap(town.options.mapId);
+  ASSERT_NE(nullptr, map);
+  const std::map<uint32, std::string> records = Records();
+  size_t withData = 0;
+  for (uint32 id : want) {
+    SCOPED_TRACE(id);
+    EXPECT_TRUE(map->IsTileDataAvailable(id));
+    CQTreeNode* node = map->GetNode(id, true, false);
+    ASSERT_NE(nullptr, node);
+    EXPECT_TRUE(node->IsHeaderRead());
+    withData += records.count(id);
+  }
+  EXPECT_GT(withData, 4u) << "the town's own tiles among them";
+  scene().GetMultiMapMgr().ReleaseMap(town.options.mapId);
+  ASSERT_EQ(0, m->Produce(downloader));
+}
+
+// With every tile on the device the download ends at once, asks nothing and
+// lists the same files once.
+TEST_F(MapDownloaderTest, TilesOnTheDeviceEndTheDownloadAtOnce) {
+  GoOnline();
+  AreaList areas;
+  AddTownArea(areas);
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
+  ASSERT_TRUE(Done());
+  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  const std::vector<std::string> first = FileNames();
+  server->Clear();
+
+  ProgressRecorder again;
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &again, files));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyProgress 100", "NotifyComplete 0"}), again.Lines());
+  EXPECT_EQ(first, FileNames()) << "nothing added twice";
+  EXPECT_EQ(0, server->WaitRequests(1, 100));
+}
+
+// Start refusals: offline, outside online data, areas above the maximum
+// (equality allowed); areas no map covers end at once.
+TEST_F(MapDownloaderTest, StartsAreCheckedAndEmptyDownloadsEndAtOnce) {
+  AreaList none;
+  EXPECT_EQ(-25, downloader->DownloadMaps(&none, &listener, files)) << "offline";
+  GoOnline();
+  scene().LeaveOnlineData();
+  EXPECT_EQ(-9, downloader->DownloadMaps(&none, &listener, files));
+  scene().SwitchToOnlineData();
+  EXPECT_TRUE(listener.Lines().empty()) << "refused starts tell nothing";
+
+  ASSERT_EQ(0, downloader->DownloadMaps(&none, &listener, files));
+  EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete 0"}), listener.Lines());
+  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+
+  // Two equal areas far from the town (in no map).
+  AreaList two;
+  two.Push(1.0, 20.0, 0.0, 21.0);
+  two.Push(1.0, 20.0, 0.0, 21.0);
+  const int64 size = CMapDownloaderServiceImpl::AreaSize(recti(2000000, 100000, 2100000, 0));
+  ASSERT_GT(size, 10000);
+  EXPECT_EQ(20000, downloader->GetMaxArea());
+  struct Case {
+    int64 max;
+    int result;
+  } cases[] = {{2 * size - 1, -12}, {2 * size, 0}, {size, -12}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.max);
+    ProgressRecorder heard;
+    downloader->SetMaxArea(int(c.max));
+    EXPECT_EQ(int(c.max), downloader->GetMaxArea());
+    EXPECT_EQ(c.result, downloader->DownloadMaps(&two, &heard, files));
+    EXPECT_EQ(c.result == 0 ? 2u : 0u, heard.Lines().size());
+    EXPECT_FALSE(c.result != 0 && impl().IsRunning()) << "a refused start is cleaned up at once";
+    ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  }
+  EXPECT_EQ(0, files->Count());
+}
+
+// A cancel waits for the tiles in flight, asks no more and ends with -3.
+// Tiles the service did not ask for (a map
+// view's own) change no counter, and never drive "in flight" below zero.
+TEST_F(MapDownloaderTest, CancelOfflineAndForeignTiles) {
+  GoOnline(TilesReply("\"hold\": true"));
+  AreaList areas;
+  AddTownArea(areas);
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
+  ASSERT_TRUE(TickUntil([&] { return server->WaitHeld(1, 5) == 1; }));
+  ASSERT_TRUE(TickUntil([&] { return impl().GetTilesInFlight() == 10u; }));
+  const uint32 total = impl().GetTotalTiles(), remaining = impl().GetRemainingTiles();
+  EXPECT_EQ(total, remaining);
+  const std::vector<uint32> first = Asked(server->Requests().back());
+  ASSERT_EQ(10u, first.size());
+  // A pending tile not asked for yet arrives through another transfer, then
+  // a tile of no download: progress either way, in flight unchanged.
+  uint32 foreign = 0;
+  for (uint32 id : AreaTiles())
+    if (std::find(first.begin(), first.end(), id) == first.end()) foreign = id;
+  ASSERT_NE(0u, foreign);
+  const size_t before = listener.Percentages().size();
+  impl().OnTileLoaded(town.options.mapId, foreign, nullptr);
+  EXPECT_EQ(remaining - 1, impl().GetRemainingTiles());
+  EXPECT_EQ(10u, impl().GetTilesInFlight());
+  impl().OnTileLoaded(town.options.mapId, 0x7FFFFFF0u, nullptr);
+  impl().OnTileLoaded(99, first[0], nullptr);
+  EXPECT_EQ(remaining - 1, impl().GetRemainingTiles());
+  EXPECT_EQ(10u, impl().GetTilesInFlight());
+  EXPECT_EQ(before + 3, listener.Percentages().size());
+
+  downloader->CancelDownload();
+  ASSERT_EQ(1, server->Release(true));
+  ASSERT_TRUE(Done());
+  EXPECT_EQ("NotifyComplete -3", listener.Lines().back());
+  size_t batches = 0;
+  for (const ServerRequest& r : server->Requests()) batches += r.path == "/tilemap_terra6";
+  EXPECT_EQ(1u, batches) << "no batch after the cancel";
+  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+}
+
+// Going offline while tiles are in flight ends the download with -25.
+TEST_F(MapDownloaderTest, GoingOfflineEndsTheDownload) {
+  GoOnline(TilesReply("\"hold\": true"));
+  AreaList areas;
+  AddTownArea(areas);
+  ASSERT_EQ(0, downloader->DownloadMaps(&areas, &listener, files));
+  ASSERT_TRUE(TickUntil([&] { return server->WaitHeld(1, 5) == 1; }));
+  engine->GetCommonSettings().SetAllowConnection(false);
+  EXPECT_EQ("NotifyComplete -25", listener.Lines().back());
+  EXPECT_EQ(1u, listener.Count("NotifyComplete"));
+  EXPECT_EQ(0u, impl().GetTilesInFlight());
+  server->Release(true);
+  ASSERT_TRUE(TickUntil([&] { return !impl().IsRunning(); }));
+  EXPECT_EQ(1u, listener.Count("NotifyComplete"));
+  EXPECT_EQ(-25, downloader->DownloadMaps(&areas, &listener, files));
+}
+
+// The service's counters: kilobytes rounded down.
+TEST(MapDownloaderStatistics, KilobytesAreRoundedDown) {
+  CMapDownloaderServiceImpl service;
+  tq7Api::ITransferStatistics* s = service.GetTransferStatistics();
+  ASSERT_EQ(static_cast<tq7Api::ITransferStatistics*>(&service), s);
+  s->AddSentBytes(int32(1023));
+  EXPECT_EQ(0u, s->GetSentKilobytes());
+  s->AddSentBytes(int32(1));
+  EXPECT_EQ(1u, s->GetSentKilobytes());
+  static_cast<HTTPConnectionPool::ITransfer&>(service).AddReceivedBytes(2048u);
+  s->CountSent();
+  s->CountReceived();
+  EXPECT_EQ(2u, s->GetReceivedKilobytes());
+  EXPECT_EQ(1u, s->GetSentCount());
+  EXPECT_EQ(1u, s->GetReceivedCount());
+  // Without an engine nothing starts.
+  AreaList none;
+  EXPECT_EQ(-1, service.DownloadMaps(&none, nullptr, nullptr));
+}
+
+}  // namespace
+}  // namespace apiimpl_test
