@@ -359,7 +359,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The next frame as a picture (rectangle {x, y, width, height}); -17
   // without an area, else the renderer's answer.
   int32 SaveScreenshot(const wchar* fileName, const int32 rect[4], int32* tilesInViewStatus);
+  // Stores the mode; while rendering, modes 2 and 3 take the compass feed
+  // (the service is one of its consumers) and the others give it up. 1
+  // while rendering, 0 otherwise.
   int32 SetViewMode(int32 mode);
+  static bool UsesCompass(int32 mode) { return mode == 2 || mode == 3; }
+  bool IsCompassConsumer() const { return m_bCompassConsumer; }
   int32 GetViewMode() override { return viewMode; }
   void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level);
   // The camera flies back to the position and follows it on arrival.
@@ -741,6 +746,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The map a failed attach keeps; the view's camera controller (null
   // while none).
   CMapController* Controller() const;
+  // Joins (leaves) the consumers of the engine's compass feed.
+  void SetCompassConsumer(bool on);
+  int32 m_nSensorUserId = 0;
+  bool m_bCompassConsumer = false;
   // The attach's failure mapping: the code of the recorded error type.
   int32 FailAttach(int32 type);
   void SaveView();

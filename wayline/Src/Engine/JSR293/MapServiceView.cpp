@@ -524,7 +524,10 @@ int32 CMapService::SaveScreenshot(const wchar* fileName, const int32 rect[4], in
 
 int32 CMapService::SetViewMode(int32 mode) {
   viewMode = mode;
-  return IsRendering() ? 1 : 0;
+  if (!IsRendering()) return 0;
+  // The compass feeds the views that turn with the device.
+  if (UsesCompass(mode) != m_bCompassConsumer) SetCompassConsumer(UsesCompass(mode));
+  return 1;
 }
 
 bool CMapService::IsReturningToPosition() const {
