@@ -1438,8 +1438,8 @@ TEST_F(MapServiceTest, TheInfoToolsSelectionPicksAndHighlightsAreTheAttachedView
   }
   tool->SetHighlightedLandmarks(shown, 1);
   ASSERT_EQ(2u, tool->Highlights().size());
-  // The instruction layer's name for it.
-  static_cast<tq7Api::IMapService*>(s)->ClearHighlight();
+  // Through the interface the instruction layer holds.
+  static_cast<tq7Api::IMapService*>(s)->ClearHighlights();
   for (const CInfoToolMgr::THighlightRecord& r : tool->Highlights()) EXPECT_EQ(1, r.m_bRemove);
 }
 

@@ -437,13 +437,6 @@ int32 CMapService::GetCursorPosition(tq7Api::ICoordinates& out) const {
   return 0;
 }
 
-void CMapService::GetCursorPosition(double& latitude, double& longitude) {
-  tq7ApiImpl::TCoordinates c(0, 0);
-  GetCursorPosition(c);
-  latitude = c.GetLatitude();
-  longitude = c.GetLongitude();
-}
-
 int32 CMapService::GetCursorScreenPosition(vec2i& out) const {
   if (!m_pContext || !m_pSceneMgr) return -17;
   out = RotatePoint(m_pSceneMgr->GetCursorPosition(), true);
