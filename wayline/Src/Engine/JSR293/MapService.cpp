@@ -466,7 +466,8 @@ void CMapService::StopRendering() {
       // The view's engine state goes back into its record.
       DeactivateView();
     }
-    if (UsesCompass(viewMode)) SetCompassConsumer(false);
+    // (The mode may have been changed without SetViewMode meanwhile.)
+    if (m_bCompassConsumer) SetCompassConsumer(false);
     if (CJSRServer* server = Server()) {
       server->RemoveActiveMapService(this);
       if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
