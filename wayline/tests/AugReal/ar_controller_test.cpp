@@ -213,12 +213,12 @@ class FakeMapService : public tq7Api::IMapService, public wayline_test::MapPrefe
   }
   bool IsAugmentedRealityMode() override { return ar; }
   void SetCamera(tq7Api::ICamera* c) override { camera = c; }
-  void StartFollowPosition(bool, int32, int32 level) override {
+  void ShowCurrentPosition(bool, tq7Api::IProgressListener*, int32 level) override {
     following = true;
     Log("follow " + std::to_string(level));
   }
-  void StopFollowPosition() override { following = false; }
-  bool IsFollowingPosition() override { return following; }
+  void UnlockPosition() override { following = false; }
+  bool IsPositionLocked() const override { return following; }
   IMapServicePreferences* GetPreferences() override { return this; }
   tq7Api::IRoutesCollection* GetRoutesCollection() override { return &routes; }
   tq7Api::IMapLayers* GetMapLayers() override { return &layers; }

@@ -118,9 +118,9 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
     return p;
   }
   vec2i CursorPoint() {
-    int32 x = -1, y = -1;
-    service->GetCursorPoint(x, y);
-    return vec2i(x, y);
+    vec2i p(-1, -1);
+    service->GetCursorScreenPosition(p);
+    return p;
   }
 
   const tq7ApiImpl::TCoordinates encamp{42.5343, 1.5805, 2500};

@@ -761,7 +761,7 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
   tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
   ASSERT_NE(nullptr, views) << "the controller's initialisation gave the view-mode controller its main map";
   service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
-  service->StopFollowPosition();
+  service->UnlockPosition();
 
   // The map turned by 40 degrees at once.
   ASSERT_EQ(0, service->SetRotationAt(vec2i(kW / 2, kH / 2), 40, 0));
@@ -789,7 +789,7 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
 
   // Pointing north and following the simulated vehicle: a tap changes
   // nothing on a vehicle route.
-  service->StartFollowPosition(false, 0, -1);
+  service->ShowCurrentPosition(false, nullptr, -1);
   ASSERT_TRUE(views->IsFollowingPosition());
   EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
   EXPECT_EQ(mode, service->GetViewMode());
@@ -800,8 +800,8 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
   EXPECT_TRUE(c->OnLayoutElementTap(cui::EMICompass, 0, 0, false, service));
   EXPECT_EQ(4, service->GetViewMode());
   EXPECT_TRUE(views->IsFollowAnimationRunning());
-  for (int i = 0; i < 100 && !service->IsFollowingPosition(); ++i) DrawFrames(1);
-  EXPECT_TRUE(service->IsFollowingPosition());
+  for (int i = 0; i < 100 && !service->IsPositionLocked(); ++i) DrawFrames(1);
+  EXPECT_TRUE(service->IsPositionLocked());
   // The AR controller's "stop following" reaches the view-mode controller.
   views->StopFollowing();
   EXPECT_FALSE(views->IsFollowAnimationRunning());

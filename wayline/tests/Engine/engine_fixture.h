@@ -72,16 +72,16 @@ class RecordingOverlays : public IScreenOverlays {
 
 
 
-// One map service with its view record, its layer manager and the view
-// objects the engine made for it.
+// One map service with its view record and the view objects the engine
+// made for it; the service's own start made its layer and style managers.
 struct TestView {
   // The view starts without its branding watermark (a test that wants one
   // shows it), so frames come only when something asks for them.
   TestView() { service.HideWatermark(); }
   CMapService service;
   TMapViewState record;
-  TLayerHost host;
-  CLayerMgr layers{&host};
+  CLayerMgr& layers{Started()};
+  CRenderStyleMgr* styles() const { return service.GetRenderStyleMgr(); }
   // Marks every layer as not yet computed (the next visibility update
   // writes 0 or 1).
   void MarkVisibility() {
@@ -91,6 +91,12 @@ struct TestView {
   ~TestView() {
     delete record.mapController;
     delete record.infoTool;
+  }
+
+ private:
+  CLayerMgr& Started() {
+    EXPECT_EQ(0, service.InitInstance());
+    return *service.GetLayerMgr();
   }
 };
 
@@ -166,7 +172,6 @@ class EngineTest : public wayline_test::ServiceHost {
     EXPECT_TRUE(engine->CreateViewState(v.record, 0, 0, width, height));
     v.record.surfaceAttached = surface;
     v.record.layerMgr = &v.layers;
-    EXPECT_TRUE(v.layers.Init(true));
     v.record.showMapLayers = true;
     server->AddActiveMapService(&v.service);
     MakeCurrent(v, mapId);

@@ -17,6 +17,8 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/ApiImpl/CompassService.h"
+#include "Engine/Gps/GpsSys.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
@@ -989,6 +991,126 @@ TEST_F(MapServiceTest, RenderingStartsOnceAndTellsTheStoredListenerOnTheNextTick
   EXPECT_FALSE(s->IsRendering());
 }
 
+TEST_F(MapServiceTest, AStartedServiceHasItsOverlaysInTheSceneWhateverWasCurrentBefore) {
+  CMapService* s = Attached();
+  CMapService* other = Attached();
+  ASSERT_NE(nullptr, other);
+  QuietOverlay q;
+  ASSERT_EQ(0, s->GetMarkerOverlays()->AddOverlay(&q));
+  auto shown = [&]() {
+    const COverlayQuadtree* t = s->GetMarkerOverlays()->GetManagerAt(0)->GetQuadtree().get();
+    for (uint32 i = 0; i < scene().GetMapOverlays()->GetQuadtrees().size(); ++i)
+      if (t && scene().GetMapOverlays()->GetQuadtrees()[i].get() == t) return true;
+    return false;
+  };
+  // Nothing current, this one current, another current.
+  for (CMapService* before : {static_cast<CMapService*>(nullptr), s, other}) {
+    if (before) before->ActivateView();
+    server->SetCurrentMapService(before);
+    ASSERT_EQ(0, s->StartRendering(false, nullptr));
+    EXPECT_EQ(before == other, !shown()) << (before == s ? "itself" : before ? "another" : "none") << " current";
+    EXPECT_EQ(before == other ? other : s, server->GetCurrentMapService());
+    s->StopRendering();
+  }
+  EXPECT_EQ(0, s->GetMarkerOverlays()->RemoveOverlay(0));
+}
+
+// The engine's sensors with a compass service (it outlives the engine,
+// which the tear-down ends).
+class MapServiceCompassTest : public MapServiceTest {
+ protected:
+  void SetUp() override {
+    MapServiceTest::SetUp();
+    if (HasFatalFailure()) return;
+    previous = tq7ApiImpl::CCompassServiceImpl::Instance();
+    tq7ApiImpl::CCompassServiceImpl::Instance() = &service;
+    engine->GetSensorSys().Init(&scene());
+  }
+  void TearDown() override {
+    MapServiceTest::TearDown();
+    tq7ApiImpl::CCompassServiceImpl::Instance() = previous;
+  }
+  tq7ApiImpl::CCompassServiceImpl service;
+  tq7ApiImpl::CCompassServiceImpl* previous = nullptr;
+};
+
+TEST_F(MapServiceCompassTest, RenderingServicesInTheTurningViewsShareTheCompassFeed) {
+  CMapService* a = Attached();
+  CMapService* b = Attached();
+  ASSERT_NE(nullptr, b);
+  auto compass = [&]() { return service.IsRunning(); };
+  // Not rendering: the mode is stored, the feed stays off.
+  EXPECT_EQ(0, a->SetViewMode(2));
+  EXPECT_EQ(2, a->GetViewMode());
+  EXPECT_FALSE(compass());
+  ASSERT_EQ(0, a->StartRendering(false, nullptr));
+  EXPECT_TRUE(compass());
+  EXPECT_TRUE(a->IsCompassConsumer());
+  // The other view turns too; one of them leaving keeps the feed on.
+  ASSERT_EQ(0, b->StartRendering(false, nullptr));
+  EXPECT_EQ(1, b->SetViewMode(3));
+  a->StopRendering();
+  EXPECT_FALSE(a->IsCompassConsumer());
+  EXPECT_TRUE(compass()) << "the other view still uses it";
+  // A mode change while rendering gives it up; a detach of a rendering
+  // view in a turning mode too.
+  EXPECT_EQ(1, b->SetViewMode(4));
+  EXPECT_FALSE(compass());
+  EXPECT_EQ(1, b->SetViewMode(2));
+  EXPECT_TRUE(compass());
+  b->DetachRenderingArea();
+  EXPECT_FALSE(compass());
+  EXPECT_FALSE(b->IsCompassConsumer());
+}
+
+TEST_F(MapServiceTest, AReattachKeepsAGivenScreenLineAndTheFadesButNotTheDefaultLine) {
+  CMapService* s = Attached();
+  ASSERT_NE(nullptr, s);
+  auto controller = [&]() {
+    CMapServiceScope scope(s);
+    return engine->GetMapController();
+  };
+  {
+    CMapServiceScope scope(s);
+    CMapController* mc = engine->GetMapController();
+    ASSERT_NE(nullptr, mc);
+    mc->SetFadeTransparency(40, 10);
+    EXPECT_FALSE(mc->IsScreenLineSet());
+  }
+  s->DetachRenderingArea();
+  EXPECT_EQ(40, s->GetSavedView().percentages[0]);
+  EXPECT_EQ(10, s->GetSavedView().percentages[1]);
+  EXPECT_FALSE(s->GetSavedView().referenceLine);
+  FakeContext lying(800, 480);
+  ASSERT_EQ(0, s->AttachRenderingArea(&lying, 0));
+  CMapController* mc = controller();
+  ASSERT_NE(nullptr, mc);
+  uint32 from = 0, to = 0;
+  mc->GetFadeTransparency(from, to);
+  EXPECT_EQ(40u, from);
+  EXPECT_EQ(10u, to);
+  EXPECT_EQ(CMapService::InvertedPercentage(40), mc->GetFadeOpacity(0));
+  EXPECT_EQ(CMapService::InvertedPercentage(10), mc->GetFadeOpacity(1));
+  // The default line is the new screen's, not the old one's.
+  EXPECT_FALSE(mc->IsScreenLineSet());
+  vec2i p1, p2;
+  mc->GetScreenLine(p1, p2);
+  EXPECT_EQ(mc->GetCamera().GetScreenHeight(), p1.y);
+  // A given line comes back as it was.
+  {
+    CMapServiceScope scope(s);
+    engine->GetMapController()->SetScreenLine(vec2i(10, 300), vec2i(700, 200));
+  }
+  s->DetachRenderingArea();
+  EXPECT_TRUE(s->GetSavedView().referenceLine);
+  ASSERT_EQ(0, s->AttachRenderingArea(&context, 0));
+  mc = controller();
+  ASSERT_TRUE(mc->IsScreenLineSet());
+  mc->GetScreenLine(p1, p2);
+  EXPECT_EQ(vec2i(10, 300), p1);
+  EXPECT_EQ(vec2i(700, 200), p2);
+}
+
 TEST_F(MapServiceTest, OnlyTheLastDetachedAreaResetsTheRenderersContext) {
   CMapService* a = Attached();
   CMapService* b = Attached();
@@ -1316,8 +1438,8 @@ TEST_F(MapServiceTest, TheInfoToolsSelectionPicksAndHighlightsAreTheAttachedView
   }
   tool->SetHighlightedLandmarks(shown, 1);
   ASSERT_EQ(2u, tool->Highlights().size());
-  // The instruction layer's name for it.
-  static_cast<tq7Api::IMapService*>(s)->ClearHighlight();
+  // Through the interface the instruction layer holds.
+  static_cast<tq7Api::IMapService*>(s)->ClearHighlights();
   for (const CInfoToolMgr::THighlightRecord& r : tool->Highlights()) EXPECT_EQ(1, r.m_bRemove);
 }
 

@@ -26,8 +26,14 @@ constexpr int kW = 480, kH = 800;
 // The map's cursor at a fixed screen point and place.
 class CursorMap : public wayline_test::IdleMapService {
  public:
-  void GetCursorPosition(double& latitude, double& longitude) override { latitude = 42.5, longitude = -1.5; }
-  void GetCursorPoint(int32& x, int32& y) override { x = 240, y = 420; }
+  int32 GetCursorPosition(tq7Api::ICoordinates& out) const override {
+    out.Set(42.5, -1.5, 0);
+    return 0;
+  }
+  int32 GetCursorScreenPosition(vec2i& out) const override {
+    out = vec2i(240, 420);
+    return 0;
+  }
 };
 
 // The controller's scene side over the test renderer: the text batch is

@@ -115,13 +115,31 @@ class FakeMapService : public wayline_test::IdleMapService {
   void RequestFrame(int32 reason) override { frames.push_back(reason); }
   bool IsCompassShown() override { return compassShown; }
   void StopCameraMotion() override { ++cameraStops; }
-  double GetTilt() override { return tilt; }
-  void ZoomStep(int32 in) override { steps.push_back("zoom " + std::to_string(in)); }
-  void TiltStep(int32 up) override { steps.push_back("tilt " + std::to_string(up)); }
-  void GetCursorPosition(double& lat, double& lon) override { lat = cursor[0], lon = cursor[1]; }
-  void SetCursor(int32 x, int32 y, int32) override { cursorPoint[0] = x, cursorPoint[1] = y; }
-  void GetCursorPoint(int32& x, int32& y) override { x = cursorPoint[0], y = cursorPoint[1]; }
-  void ClearHighlight() override { ++highlightClears; }
+  double GetTiltAngle() const override { return tilt; }
+  int32 GetMinimumTiltAngle() const override { return 15; }
+  void SetTiltAngle(double degrees) override {
+    steps.push_back("tilt " + std::to_string(int32(degrees)));
+    tilt = degrees;
+  }
+  int32 GetZoomLevel() const override { return zoom; }
+  void ZoomToLevelAnimated(int32 level, bool animate) override {
+    steps.push_back("zoom " + std::to_string(level) + (animate ? " animated" : ""));
+    zoom = level;
+  }
+  int32 GetCursorPosition(tq7Api::ICoordinates& out) const override {
+    out.Set(cursor[0], cursor[1], 0);
+    return 0;
+  }
+  int32 SetCursorScreenPosition(const vec2i& p, int32) override {
+    cursorPoint[0] = p.x, cursorPoint[1] = p.y;
+    return 0;
+  }
+  int32 GetCursorScreenPosition(vec2i& out) const override {
+    out = vec2i(cursorPoint[0], cursorPoint[1]);
+    return 0;
+  }
+  void ClearHighlights() override { ++highlightClears; }
+  int32 zoom = 40;
   int32 cursorPoint[2] = {0, 0};
   int32 highlightClears = 0;
   bool compassShown = true;
@@ -2096,6 +2114,7 @@ TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSe
 }
 
 TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
+  main.tilt = 60;
   At(2, 10, 10);
   At(0, 310, 720);
   actions->OnTouch(5);
@@ -2109,7 +2128,8 @@ TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
   At(0, 420, 310);
   actions->OnTouch(5);
   EXPECT_EQ(5, main.cameraStops) << "at each press and each finger-up from a button";
-  EXPECT_EQ((std::vector<std::string>{"zoom 1", "zoom 0", "tilt 1"}), main.steps);
+  // One level nearer, one farther, one tilt step up.
+  EXPECT_EQ((std::vector<std::string>{"zoom 41 animated", "zoom 40 animated", "tilt 65"}), main.steps);
 }
 
 TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {

@@ -18,9 +18,9 @@ class IdleMapService : public tq7Api::IMapService {
   bool SetAugmentedRealityMode(bool on, bool) override { return ar = on, true; }
   bool IsAugmentedRealityMode() override { return ar; }
   void SetCamera(tq7Api::ICamera*) override {}
-  void StartFollowPosition(bool, int32, int32) override {}
-  void StopFollowPosition() override {}
-  bool IsFollowingPosition() override { return false; }
+  void ShowCurrentPosition(bool, tq7Api::IProgressListener*, int32) override {}
+  void UnlockPosition() override {}
+  bool IsPositionLocked() const override { return false; }
   tq7Api::IMapServicePreferences* GetPreferences() override { return nullptr; }
   bool ar = false;
 };

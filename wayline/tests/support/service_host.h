@@ -280,6 +280,13 @@ struct SleepCounter {
 // (given back with DisownEngine before the table goes); false when the id
 // is taken.
 inline bool AdoptEngine(CNavigationService& service, uint32 id, int32 mapId, CRoutingEngine* engine) {
+  // The table's counter covers the id, as for an index it handed out.
+  CRouteInstanceTable* table = service.GetRouteInstances();
+  while (table->GetLastId() < id) {
+    const uint32 spent = table->NewInstance(nullptr);
+    if (spent == CRouteInstanceTable::kNoRoute) return false;
+    table->DeleteInstance(spent);
+  }
   TRouteInstanceRecord record;
   record.id = id;
   record.mapId = mapId;

@@ -477,6 +477,8 @@ class CMapController : public tq7Alloc {
   void UpdateView(bool recordMotion);
   void SetScreenLine(const vec2i& p1, const vec2i& p2);
   void GetScreenLine(vec2i& p1, vec2i& p2) const { p1 = m_tScreenLine.p1; p2 = m_tScreenLine.p2; }
+  // Whether the line was given (false: the default one of the screen height).
+  bool IsScreenLineSet() const { return m_bScreenLineSet; }
   // The map fades along the screen line while on (a new controller: on,
   // 85 % and 25 %); each percentage comes with its opacity.
   void SetFadeEnabled(bool on) { m_bFadeEnabled = on; }

@@ -15,6 +15,7 @@
 #include "Engine/MapRes/RouteDrawingData.h"
 #include "Engine/Managers/AugReal.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/LayerHost.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/LayerMgr.h"
@@ -118,6 +119,9 @@ CMapService::CMapService(CJSRClient* client, CEngine* engine, tq7Api::IMapServic
   ShowWatermark();
   if (client) m_LandmarkStores.AddStore(client->GetLandmarkStoreMgr().GetMapDisplayStoreId());
   m_bNotifying = false;
+  // The service's own id among the compass feed's consumers.
+  static int32 s_nextSensorUserId = 0x100;
+  m_nSensorUserId = s_nextSensorUserId++;
 }
 
 CMapService::~CMapService() {
@@ -301,7 +305,12 @@ void CMapService::SaveView() {
   v.mapId = m_nMapId;
   v.satelliteMode = m_pSceneMgr->GetSatelliteMode();
   mc->GetScreenLine(v.referencePoints[0], v.referencePoints[1]);
-  v.referenceLine = v.referencePoints[0] != v.referencePoints[1];
+  // The default line follows the screen height: only a given one is kept.
+  v.referenceLine = mc->IsScreenLineSet();
+  uint32 from = 0, to = 0;
+  mc->GetFadeTransparency(from, to);
+  v.percentages[0] = uint8(from);
+  v.percentages[1] = uint8(to);
 }
 
 void CMapService::RestoreSavedView(int32 width, int32 height) {
@@ -320,6 +329,8 @@ void CMapService::RestoreSavedView(int32 width, int32 height) {
     if (v.flatView) mc->SetFlatView(false);
     mc->SetHeadingDegrees(v.heading, false, false);
     if (v.referenceLine) mc->SetScreenLine(v.referencePoints[0], v.referencePoints[1]);
+    // (The controller takes each percentage's opacity with it.)
+    mc->SetFadeTransparency(v.percentages[0], v.percentages[1]);
   }
   if (m_pSceneMgr) {
     m_pSceneMgr->SetSatelliteMode(v.satelliteMode);
@@ -414,19 +425,23 @@ int32 CMapService::StartRendering(bool playStartUpAnimation, tq7Api::IProgressLi
     CJSRServer* server = Server();
     if (server && !server->AddActiveMapService(this)) {
       TQ7_RAISE(1, 0, kSource);
-      result = -1;
+      // The engine's last error tells a refused input from the rest.
+      const TEngineStatus* status = CStaticData::Exists() ? CStaticData::GetEngineStatus() : nullptr;
+      result = status && status->GetMessageIndex() == 9 ? -36 : -1;
     } else {
+      if (UsesCompass(viewMode)) SetCompassConsumer(true);
       m_nRenderingState = 1;
       // The rendering view stays current after the scope.
       if (server) server->SetCurrentMapService(this);
     }
   }
-  if (result != 0) {
-    if (noted == this) {
-      if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
-    } else if (IsCurrent()) {
-      ActivateView();
-    }
+  // The scope's end took the view's overlays (and, without a previous
+  // service, its engine state) out again: the view that is current now has
+  // them back.
+  if (noted == this) {
+    if (m_pMarkerOverlays) m_pMarkerOverlays->AttachOverlays();
+  } else if (IsCurrent()) {
+    ActivateView();
   }
   TQ7_LOG(TQ7_LOG_INFO, "StartRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
   return result;
@@ -451,6 +466,8 @@ void CMapService::StopRendering() {
       // The view's engine state goes back into its record.
       DeactivateView();
     }
+    // (The mode may have been changed without SetViewMode meanwhile.)
+    if (m_bCompassConsumer) SetCompassConsumer(false);
     if (CJSRServer* server = Server()) {
       server->RemoveActiveMapService(this);
       if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
@@ -459,6 +476,12 @@ void CMapService::StopRendering() {
     TQ7_LOG(TQ7_LOG_INFO, "StopRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
   }
   HideWatermark();
+}
+
+void CMapService::SetCompassConsumer(bool on) {
+  if (!m_pEngine) return;
+  m_pEngine->GetSensorSys().SetCompassUser(on, m_nSensorUserId);
+  m_bCompassConsumer = on;
 }
 
 int32 CMapService::SetViewport(const int32 rect[4]) {

@@ -208,17 +208,17 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void StopMapAnimation();
   bool IsMapAnimationRunning() const;
   int32 GetZoomLevelLimit() const { return kHighestZoomLevel; }
-  int32 GetZoomLevel() const;
+  int32 GetZoomLevel() const override;
   void ZoomToLevel(int32 level, int32 durationMs);
   void ZoomToLevelAt(const vec2i& anchor, int32 level, int32 durationMs);
-  void ZoomToLevelAnimated(int32 level, bool animate);
+  void ZoomToLevelAnimated(int32 level, bool animate) override;
   // The duration ZoomToLevelAnimated uses from the current level.
   int32 ZoomDurationTo(int32 level) const;
   int32 SetRotationAt(const vec2i& pivot, int32 degrees, int32 durationMs);
   int32 GetRotation() const;
-  int32 GetMinimumTiltAngle() const;
-  void SetTiltAngle(double degrees);
-  double GetTiltAngle() const;
+  int32 GetMinimumTiltAngle() const override;
+  void SetTiltAngle(double degrees) override;
+  double GetTiltAngle() const override;
   void BeginDrag(bool kinetic);
   void EndDrag(tq7Api::IProgressListener* listener);
   void DragBy(int32 dx, int32 dy);
@@ -281,8 +281,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void StopContinuousRotation();
   // One tilt step (degrees) up (towards the plan view) or down, within
   // the camera's range.
-  static constexpr double kTiltStepDegrees = 5.0;
-  void TiltStep(int32 up) override;
+  static constexpr double kTiltStepDegrees = tq7Api::kTiltStepDegrees;
+  void TiltStep(int32 up);
   // Whether the sun is up at the place at the time (null: now); false
   // without an area or when the solar calculator answers nothing.
   bool IsDaylight(const tq7Api::ICoordinates& pos, const tq7Api::ITime* time) const;
@@ -351,20 +351,25 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   }
   // The altitude (metres) SetCenterEx puts the camera at.
   float CentringAltitude(int32 level, int32 altitude, const vec2i& point) const;
-  int32 GetCursorPosition(tq7Api::ICoordinates& out) const;
-  int32 GetCursorScreenPosition(vec2i& out) const;
-  int32 SetCursorScreenPosition(const vec2i& point, int32 option);
+  int32 GetCursorPosition(tq7Api::ICoordinates& out) const override;
+  int32 GetCursorScreenPosition(vec2i& out) const override;
+  int32 SetCursorScreenPosition(const vec2i& point, int32 option) override;
   int32 ScreenToWorld(tq7Api::ICoordinates& out, const vec2i& screen) const;
   int32 WorldToScreen(vec2i& out, const tq7Api::ICoordinates& pos) const;
   // The next frame as a picture (rectangle {x, y, width, height}); -17
   // without an area, else the renderer's answer.
   int32 SaveScreenshot(const wchar* fileName, const int32 rect[4], int32* tilesInViewStatus);
+  // Stores the mode; while rendering, modes 2 and 3 take the compass feed
+  // (the service is one of its consumers) and the others give it up. 1
+  // while rendering, 0 otherwise.
   int32 SetViewMode(int32 mode);
+  static bool UsesCompass(int32 mode) { return mode == 2 || mode == 3; }
+  bool IsCompassConsumer() const { return m_bCompassConsumer; }
   int32 GetViewMode() override { return viewMode; }
-  void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level);
+  void ShowCurrentPosition(bool animate, tq7Api::IProgressListener* listener, int32 level) override;
   // The camera flies back to the position and follows it on arrival.
   bool IsReturningToPosition() const;
-  void UnlockPosition();
+  void UnlockPosition() override;
   // The camera leaves a free view it waits in to follow the position, and
   // the view no longer follows it (as UnlockPosition; a simulation's end).
   void ResetFreeView() { UnlockPosition(); }
@@ -373,7 +378,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // nothing without a rendering area.
   void StartRouteAnimation(const tq7Api::IRoute& route, int32 mode, tq7Api::IProgressListener* listener) override;
   void StopRouteAnimation() override;
-  bool IsPositionLocked() const { return m_pContext && m_bPositionLocked; }
+  bool IsPositionLocked() const override { return m_pContext && m_bPositionLocked; }
   void LockOnCurrentPosition();
   // The first step of the animated operations: a running change ends, the
   // listener is stored and told of the start.
@@ -399,12 +404,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool SetAugmentedRealityMode(bool on, bool flag) override;
   bool IsAugmentedRealityMode() override { return m_bAugmentedRealityMode; }
   bool IsAugmentedRealityMode() const { return m_bAugmentedRealityMode; }
-  void StartFollowPosition(bool animate, int32 mode, int32 level) override {
-    (void)mode;
-    ShowCurrentPosition(animate, nullptr, level);
-  }
-  void StopFollowPosition() override { UnlockPosition(); }
-  bool IsFollowingPosition() override { return IsPositionLocked(); }
   // The view's display preferences.
   tq7Api::IMapServicePreferences* GetPreferences() override { return &m_Preferences; }
   CMapServicePreferences& Preferences() { return m_Preferences; }
@@ -413,19 +412,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The camera's far drawing distance factor (kept until the view has a
   // camera controller).
   void SetViewDepthFactor(float factor) { m_Customization.SetViewDepthFactor(factor); }
-  double GetTilt() override { return GetTiltAngle(); }
   // The screen controller's questions, answered by the display preferences.
   bool Is2DView() override { return m_Preferences.GetMapViewPerspective() == CMapServicePreferences::EMVP_2D; }
   bool IsCompassShown() override { return m_Preferences.IsScreenElementVisible(kCompass); }
-  void SetCursor(int32 x, int32 y, int32 option) override { SetCursorScreenPosition(vec2i(x, y), option); }
-  void GetCursorPoint(int32& x, int32& y) override {
-    vec2i p;
-    GetCursorScreenPosition(p);
-    x = p.x;
-    y = p.y;
-  }
-  void GetCursorPosition(double& latitude, double& longitude) override;
-  void ZoomStep(int32 in) override { ZoomToLevelAnimated(GetZoomLevel() + (in ? 1 : -1), true); }
 
   // ---- The current view.
   void SetAsCurrent(int32 mode);
@@ -638,9 +627,8 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
 
   // ---- What the info tool holds for this view: picks, highlights and the
   // selected landmark (nothing without an area).
-  void ClearHighlight() override { ClearHighlights(); }
   // Every highlight entry marked for removal.
-  void ClearHighlights();
+  void ClearHighlights() override;
   // A copy of the landmark as the selected one (null clears).
   void SetSelectedLandmark(const tq7Api::ILandmark* landmark);
   void ClearSelectedLandmark() { SetSelectedLandmark(nullptr); }
@@ -741,6 +729,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The map a failed attach keeps; the view's camera controller (null
   // while none).
   CMapController* Controller() const;
+  // Joins (leaves) the consumers of the engine's compass feed.
+  void SetCompassConsumer(bool on);
+  int32 m_nSensorUserId = 0;
+  bool m_bCompassConsumer = false;
   // The attach's failure mapping: the code of the recorded error type.
   int32 FailAttach(int32 type);
   void SaveView();

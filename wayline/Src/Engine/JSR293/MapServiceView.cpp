@@ -437,13 +437,6 @@ int32 CMapService::GetCursorPosition(tq7Api::ICoordinates& out) const {
   return 0;
 }
 
-void CMapService::GetCursorPosition(double& latitude, double& longitude) {
-  tq7ApiImpl::TCoordinates c(0, 0);
-  GetCursorPosition(c);
-  latitude = c.GetLatitude();
-  longitude = c.GetLongitude();
-}
-
 int32 CMapService::GetCursorScreenPosition(vec2i& out) const {
   if (!m_pContext || !m_pSceneMgr) return -17;
   out = RotatePoint(m_pSceneMgr->GetCursorPosition(), true);
@@ -524,7 +517,10 @@ int32 CMapService::SaveScreenshot(const wchar* fileName, const int32 rect[4], in
 
 int32 CMapService::SetViewMode(int32 mode) {
   viewMode = mode;
-  return IsRendering() ? 1 : 0;
+  if (!IsRendering()) return 0;
+  // The compass feeds the views that turn with the device.
+  if (UsesCompass(mode) != m_bCompassConsumer) SetCompassConsumer(UsesCompass(mode));
+  return 1;
 }
 
 bool CMapService::IsReturningToPosition() const {

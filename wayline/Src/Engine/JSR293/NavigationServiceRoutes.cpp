@@ -364,14 +364,12 @@ int32 CNavigationService::CalculateRoute(tq7Api::IRouteList& routes, const tq7Ap
     DeleteWithAlternatives(id);
     return PublicCode(error);
   }
-  r = m_pRouteInstances->Get(id);
-  if (!r) {
+  // The result list is the record's attached object (owned for the
+  // service's own requests).
+  if (!m_pRouteInstances->SetRouteAttachedObject(id, &routes, internalRequest)) {
     DeleteRouteFromStore(id);
     return -15;
   }
-  if (r->ownsResultRoutes && r->resultRoutes && r->resultRoutes != &routes) delete r->resultRoutes;
-  r->resultRoutes = &routes;
-  r->ownsResultRoutes = internalRequest;
   TQ7_LOG(TQ7_LOG_INFO, "CNavigationService::CalculateRoute - route calculation launched successfully");
   return 0;
 }

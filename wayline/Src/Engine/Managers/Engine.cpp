@@ -579,7 +579,7 @@ void CEngine::TControllerHost::AnimationEnded(int32 result) {
 void CEngine::TControllerHost::FollowAfterAnimation(int32 level) {
   CJSRServer* server = m_pEngine->m_pJSRServer;
   if (CMapService* current = server ? server->GetCurrentMapService() : nullptr)
-    current->StartFollowPosition(false, 0, level);
+    current->ShowCurrentPosition(false, nullptr, level);
 }
 
 bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height) {

@@ -16,6 +16,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/DString.h"
+#include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
 
@@ -188,9 +189,12 @@ class IMapService {
   // Switches the augmented-reality view; false when the switch failed.
   virtual bool SetAugmentedRealityMode(bool on, bool flag) = 0;
   virtual bool IsAugmentedRealityMode() = 0;
-  virtual void StartFollowPosition(bool wait, int32 mode, int32 level) = 0;
-  virtual void StopFollowPosition() = 0;
-  virtual bool IsFollowingPosition() = 0;
+  // The view follows the current position (animated, told to the
+  // listener; level -1 keeps the zoom), lets go of it, and whether it
+  // follows it.
+  virtual void ShowCurrentPosition(bool animate, IProgressListener* listener, int32 level) = 0;
+  virtual void UnlockPosition() = 0;
+  virtual bool IsPositionLocked() const = 0;
   virtual IMapServicePreferences* GetPreferences() = 0;
   // The further interfaces of the service by their ids (null: not offered).
   virtual void* QueryInterface(int32 interfaceId) {
@@ -225,18 +229,36 @@ class IMapService {
   }
   // Overlay item 4.
   virtual bool IsCompassShown() { return true; }
-  // The camera: its running motion stopped, tilt in degrees, 2-D view, the
-  // cursor point, one zoom step (1 in, 0 out) and one tilt step (1 up, 0 down).
+  // The view operations the instruction layer and the screen controller
+  // use, answering as a service without a rendering area: the running
+  // camera motion stopped; the zoom level (0 to 95, -1 without an area) and
+  // a zoom to a level; the tilt in degrees (90 without an area), its
+  // lowest value (15) and a new tilt; the 2-D view.
   virtual void StopCameraMotion() {}
-  virtual double GetTilt() { return 0; }
+  virtual int32 GetZoomLevel() const { return -1; }
+  virtual void ZoomToLevelAnimated(int32 level, bool animate) { (void)level, (void)animate; }
+  virtual double GetTiltAngle() const { return 90.0; }
+  virtual int32 GetMinimumTiltAngle() const { return 15; }
+  virtual void SetTiltAngle(double degrees) { (void)degrees; }
   virtual bool Is2DView() { return false; }
-  virtual void SetCursor(int32 x, int32 y, int32 mode) { (void)x, (void)y, (void)mode; }
-  virtual void ZoomStep(int32 in) { (void)in; }
-  virtual void TiltStep(int32 up) { (void)up; }
-  // The cursor's map position (degrees) and screen point.
-  virtual void GetCursorPosition(double& latitude, double& longitude) { latitude = longitude = 0; }
-  virtual void GetCursorPoint(int32& x, int32& y) { x = y = 0; }
-  virtual void ClearHighlight() {}
+  // The cursor's screen point (0 in cursor mode, else -17), its placing
+  // (0, or -17 outside the viewport or out of cursor mode; a non-zero
+  // option restarts the pick timer) and its map position in degrees (0,
+  // -17 without an area).
+  virtual int32 GetCursorScreenPosition(vec2i& out) const {
+    out = vec2i(0, 0);
+    return -17;
+  }
+  virtual int32 SetCursorScreenPosition(const vec2i& point, int32 option) {
+    (void)point, (void)option;
+    return -17;
+  }
+  virtual int32 GetCursorPosition(ICoordinates& out) const {
+    (void)out;
+    return -17;
+  }
+  // Every highlight marked for removal.
+  virtual void ClearHighlights() {}
   // The view centred on an area or a place (degrees) at a zoom level, the
   // screen point (x, y) under the centre; animation 0 moves at once.
   virtual void CentreOnArea(const IGeographicArea& area, int32 level, int32 x, int32 y, int32 animation) {
@@ -247,6 +269,20 @@ class IMapService {
   }
 };
 
+
+// The degrees one tilt step moves the view.
+constexpr double kTiltStepDegrees = 5.0;
+// One tilt step up (towards the plan view) or down, kept between the
+// view's lowest tilt and 90 degrees.
+inline void StepTiltAngle(IMapService& service, bool up) {
+  const double tilt = service.GetTiltAngle() + (up ? kTiltStepDegrees : -kTiltStepDegrees);
+  const double lowest = service.GetMinimumTiltAngle();
+  service.SetTiltAngle(tilt > 90.0 ? 90.0 : tilt < lowest ? lowest : tilt);
+}
+// One zoom level nearer (in) or farther.
+inline void StepZoomLevel(IMapService& service, bool in) {
+  service.ZoomToLevelAnimated(service.GetZoomLevel() + (in ? 1 : -1), true);
+}
 
 // The rendering area handed to a map service: the screen's GL context for
 // one rectangle; the context goes back to the screen with the area.

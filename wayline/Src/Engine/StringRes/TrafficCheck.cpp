@@ -19,9 +19,9 @@ namespace {
 const uint32 kRetryMs = 500;
 
 // Guidance paused on this route with its state not yet within the route's path links.
-bool MustWait(CNavigationSys& nav, uint32 routeInstance, const TRouteInstanceRecord& route) {
+bool MustWait(CNavigationSys& nav, uint32 routeInstance, CRoutingEngine* engine) {
   if (nav.IsNavPaused() != 1 || nav.GetRouteIndex() != routeInstance) return false;
-  const uint32 links = PathLinkCount(route.routingEngine);
+  const uint32 links = PathLinkCount(engine);
   return uint32(nav.GetNavState()) >= links;
 }
 
@@ -30,13 +30,13 @@ bool MustWait(CNavigationSys& nav, uint32 routeInstance, const TRouteInstanceRec
 void CheckTrafficWhenRouteReady(uint32 routeInstance, bool flag) {
   CSceneMgr* scene = CStaticData::GetSceneMgr();
   CNavigationService* service = scene ? scene->GetNavigationService() : nullptr;
-  const TRouteInstanceRecord* route =
-      service && service->GetRouteInstances() ? service->GetRouteInstances()->Find(routeInstance) : nullptr;
-  if (!route || !route->routingEngine) return;
-  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(route->mapId);
+  const CRouteInstanceTable* routes = service ? service->GetRouteInstances() : nullptr;
+  CRoutingEngine* engine = routes ? routes->GetRouteRoutingEngine(routeInstance) : nullptr;
+  if (!engine) return;
+  CQTMapMgr* map = scene->GetMultiMapMgr().GetMap(routes->GetRouteMapId(routeInstance));
   CTrafficManager* traffic = map ? map->GetTrafficManager() : nullptr;
   if (!traffic) return;
-  if (MustWait(scene->GetNavigationSys(), routeInstance, *route)) {
+  if (MustWait(scene->GetNavigationSys(), routeInstance, engine)) {
     tq7PEmulTimer::CallLater(kRetryMs, tq7std::bind(&CheckTrafficWhenRouteReady, routeInstance, flag));
     return;
   }

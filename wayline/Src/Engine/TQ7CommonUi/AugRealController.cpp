@@ -337,7 +337,7 @@ void CTQ7CommonUiAugRealController::ShowOneMapService(bool isFollowMeModeEnabled
     first->pendingARFading = fading;
   }
   m_current.followState = 1;
-  first->mapService->StartFollowPosition(false, 0, -1);
+  first->mapService->ShowCurrentPosition(false, nullptr, -1);
   HandToService(first->mapService);
 }
 
@@ -418,7 +418,7 @@ bool CTQ7CommonUiAugRealController::IsSplitView() {
 
 bool CTQ7CommonUiAugRealController::IsFollowMeModeEnabled() {
   if (!m_mainMapService) return false;
-  return m_mainMapService->IsFollowingPosition() || (TopLevel() && TopLevel()->IsFollowFlagSet());
+  return m_mainMapService->IsPositionLocked() || (TopLevel() && TopLevel()->IsFollowFlagSet());
 }
 
 bool CTQ7CommonUiAugRealController::IsARToggleAvailable() {
@@ -442,7 +442,7 @@ void CTQ7CommonUiAugRealController::HideMainMapInfoBubbles() {
 
 void CTQ7CommonUiAugRealController::StopFollowingMainMap() {
   if (!m_mainMapService) return;
-  m_mainMapService->StopFollowPosition();
+  m_mainMapService->UnlockPosition();
   if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->StopFollowing();
 }
 

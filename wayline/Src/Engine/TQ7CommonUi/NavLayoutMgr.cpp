@@ -220,11 +220,11 @@ int32 CTQ7NavLayoutMgr::GetStyleMode() {
 
 bool CTQ7NavLayoutMgr::IsFollowingPosition() {
   tq7Api::IMapService* main = MainService();
-  return main && main->IsFollowingPosition();
+  return main && main->IsPositionLocked();
 }
 
 void CTQ7NavLayoutMgr::StopFollowingPosition() {
-  if (tq7Api::IMapService* main = MainService()) main->StopFollowPosition();
+  if (tq7Api::IMapService* main = MainService()) main->UnlockPosition();
 }
 
 void CTQ7NavLayoutMgr::SelectPreviousRoute() {

@@ -152,14 +152,14 @@ void CTQ7CommonUiNavigation::ResumeSimulationView() {
   if (!IsSimulating(true)) return;
   routeChoiceAllowed = false;
   if (simulationService && simulationService->IsSimulationPaused()) simulationService->ResumeSimulation();
-  if (CMapService* ms = ViewMapService()) ms->StartFollowPosition(false, 0, -1);
+  if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   simulationProgressListener.overview = false;
   ShowFinish();
 }
 
 void CTQ7CommonUiNavigation::LeaveSimulationView() {
   NotifyOperationStatus();
-  if (CMapService* ms = ViewMapService()) ms->StopFollowPosition();
+  if (CMapService* ms = ViewMapService()) ms->UnlockPosition();
 }
 
 void CTQ7CommonUiNavigation::ShowFinish() {

@@ -568,7 +568,7 @@ bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
   if (!service) {
     SetBool(29, false);
     if (!m_mapService) return false;
-    SetBool(21, m_mapService->IsFollowingPosition());
+    SetBool(21, m_mapService->IsPositionLocked());
     SetString(86, tq7ApiImpl::TStringImpl(CameraStateText(m_mapService).c_str()));
     m_mapService = nullptr;
     return true;
@@ -603,7 +603,7 @@ void CTQ7CommonUiSettings::ApplyViewSettings() {
   SetBool(13, m_bools[13]);
   SetString(81, tq7ApiImpl::TStringImpl(m_strings[81 - kStringFirst].c_str()));
   SetBool(25, m_bools[25]);
-  if (!m_bools[21] && m_mapService) m_mapService->StopFollowPosition();
+  if (!m_bools[21] && m_mapService) m_mapService->UnlockPosition();
   for (int32 id : {22, 23, 24, 26}) SetBool(id, m_bools[id]);
   SetInt(58, m_ints[58 - kIntFirst]);
   SavePoiCategories(93);
@@ -630,7 +630,7 @@ bool CTQ7CommonUiSettings::SaveViewState() {
   if (!Initialize()) return false;
   SetBool(29, false);
   if (!m_mapService) return false;
-  SetBool(21, m_mapService->IsFollowingPosition());
+  SetBool(21, m_mapService->IsPositionLocked());
   SetString(86, tq7ApiImpl::TStringImpl(CameraStateText(m_mapService).c_str()));
   return true;
 }

@@ -58,7 +58,6 @@ class EngineGLTest : public EngineTest {
   }
   void TearDown() override {
     EngineTest::TearDown();
-    styles.reset();
     manager.SetGLContext(nullptr);
     context.reset();
     gl.reset();
@@ -75,9 +74,8 @@ class EngineGLTest : public EngineTest {
     writtenMaps.insert(kAndorra);
     TestView& v = AttachView(kAndorra, true, kWidth, kHeight);
     // the view's render styles (road widths of the zoom level)
-    styles.reset(new CRenderStyleMgr(&v.host));
     engine->SaveViewState(v.record, false);
-    v.record.renderStyleMgr = styles.get();
+    v.record.renderStyleMgr = v.styles();
     engine->LoadViewState(v.record, kAndorra);
     engine->StartRendering(0);
     return engine->GetRenderer() != nullptr;
@@ -113,7 +111,6 @@ class EngineGLTest : public EngineTest {
   std::unique_ptr<testing_support::HeadlessGL> gl;
   std::unique_ptr<testing_graphics::HeadlessContext> context;
   std::unique_ptr<osmmap::OsmMap> map;
-  std::unique_ptr<CRenderStyleMgr> styles;
   std::vector<uint8_t> pixels;
 };
 

@@ -110,7 +110,7 @@ void CMapActions::OnTouch(int32 event) {
         m_mapService->StopCameraMotion();
         if (m_state == 3 || m_state == 4) {
           if (CTQ7CommonUiSettings* settings = c->GetSettings()) {
-            const double tilt = m_mapService->GetTilt();
+            const double tilt = m_mapService->GetTiltAngle();
             settings->SetInt("3DAngle", int32(tilt < 0 ? tilt - 0.5 : tilt + 0.5));
             if (m_mapService->Is2DView()) settings->SetInt("3DView", 0);
           }
@@ -134,19 +134,19 @@ void CMapActions::OnTouch(int32 event) {
         INavMapServices* services = c->MapServices();
         const int32 w = services ? services->GetViewportWidth(m_mapService) : 0;
         const int32 h = services ? services->GetViewportHeight(m_mapService) : 0;
-        m_mapService->SetCursor(w / 2, h / 2, 0);
+        m_mapService->SetCursorScreenPosition(vec2i(w / 2, h / 2), 0);
         switch (m_state) {
           case 1:
-            m_mapService->ZoomStep(1);
+            tq7Api::StepZoomLevel(*m_mapService, true);
             break;
           case 2:
-            m_mapService->ZoomStep(0);
+            tq7Api::StepZoomLevel(*m_mapService, false);
             break;
           case 3:
-            m_mapService->TiltStep(0);
+            tq7Api::StepTiltAngle(*m_mapService, false);
             break;
           case 4:
-            m_mapService->TiltStep(1);
+            tq7Api::StepTiltAngle(*m_mapService, true);
             break;
           default:
             break;

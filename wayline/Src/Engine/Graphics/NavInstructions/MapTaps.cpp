@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -17,6 +18,14 @@ bool StartsWithNoCase(const wchar* s, const char* prefix) {
     if (c != wchar(*prefix)) return false;
   }
   return true;
+}
+
+// The map's cursor point, written whether or not the cursor mode is on.
+void CursorPointInto(const tq7Api::IMapService* ms, int32& x, int32& y) {
+  vec2i cursor;
+  ms->GetCursorScreenPosition(cursor);
+  x = cursor.x;
+  y = cursor.y;
 }
 
 }  // namespace
@@ -68,7 +77,7 @@ void CNavInstructionsRenderer::ShowItemBubble(const TStoredLandmark& item) {
 
 void CNavInstructionsRenderer::HideBubble(bool force) {
   (void)force;
-  if (tq7Api::IMapService* main = Main()) main->ClearHighlight();
+  if (tq7Api::IMapService* main = Main()) main->ClearHighlights();
   m_bubbleShownByTap = false;
   m_multipleItems = false;
   m_bubbleShown = false;
@@ -86,8 +95,9 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
   if (items.empty()) {
     const bool worldMap = m_services.scene && m_services.scene->IsWorldMapShown();
     if (!m_bubbleShownByTap && !worldMap) {
-      double lat = 0, lon = 0;
-      ms->GetCursorPosition(lat, lon);
+      tq7ApiImpl::TCoordinates cursor(0, 0);
+      ms->GetCursorPosition(cursor);
+      const double lat = cursor.GetLatitude(), lon = cursor.GetLongitude();
       char name[96];
       std::snprintf(name, sizeof name, "%.6f %s, %.6f %s", std::fabs(lat), lat < 0 ? "S" : "N", std::fabs(lon),
                     lon < 0 ? "W" : "E");
@@ -100,7 +110,7 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
       m_bubbleShownByTap = true;
       m_bubbleItems.assign(1, place.landmark);
       m_bubbleShown = true;
-      ms->GetCursorPoint(m_bubbleRect.x, m_bubbleRect.y);
+      CursorPointInto(ms, m_bubbleRect.x, m_bubbleRect.y);
     } else if (m_bubbleShownByTap) {
       m_bubbleShownByTap = false;
     }
@@ -142,7 +152,7 @@ void CNavInstructionsRenderer::HandleTapOnLandmark(std::vector<TTapItem>& items,
     }
   }
   if (cursorItem) {
-    ms->GetCursorPoint(m_bubbleRect.x, m_bubbleRect.y);
+    CursorPointInto(ms, m_bubbleRect.x, m_bubbleRect.y);
   } else {
     m_bubbleRect.x = first.rect.x + first.rect.width / 2;
     m_bubbleRect.y = first.rect.y + first.rect.height / 2;

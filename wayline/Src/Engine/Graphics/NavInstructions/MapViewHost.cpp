@@ -34,11 +34,11 @@ int32 CControllerMapViewHost::GetRotation() {
 
 bool CControllerMapViewHost::IsFollowingPosition() {
   tq7Api::IMapService* ms = m_controller.Main();
-  return ms && ms->IsFollowingPosition();
+  return ms && ms->IsPositionLocked();
 }
 
 void CControllerMapViewHost::StopFollowPosition() {
-  if (tq7Api::IMapService* ms = m_controller.Main()) ms->StopFollowPosition();
+  if (tq7Api::IMapService* ms = m_controller.Main()) ms->UnlockPosition();
 }
 
 void CControllerMapViewHost::FollowPosition(tq7Api::IProgressListener* listener, int32 level) {

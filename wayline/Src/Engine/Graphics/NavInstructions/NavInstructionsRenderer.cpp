@@ -119,7 +119,10 @@ bool CNavInstructionsRenderer::GetPositionScreenPoint(tq7Api::IMapService* ms, i
   }
   // Without a screen layout: the map's own cursor point.
   if (!ms) return false;
-  ms->GetCursorPoint(x, y);
+  vec2i cursor;
+  ms->GetCursorScreenPosition(cursor);
+  x = cursor.x;
+  y = cursor.y;
   return true;
 }
 

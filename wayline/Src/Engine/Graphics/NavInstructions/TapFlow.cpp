@@ -72,7 +72,7 @@ void CNavInstructionsRenderer::RepositionTouchedPositionListener::NotifyComplete
   tq7Api::IMapService* ms = c->Main();
   if (!ms) return;
   if (IMapOperations* tap = c->m_services.mapOperations) tap->RemoveProgressListener(ms);
-  ms->SetCursor(x, y, 0);
+  ms->SetCursorScreenPosition(vec2i(x, y), 0);
   c->OnMapTap();
 }
 
@@ -109,7 +109,7 @@ void CNavInstructionsRenderer::OnMapTap() {
       if (tap) tap->AnimateTo(ms, x, y, &m_repositionListener);
       return;
     }
-    ms->SetCursor(x, y, 0);
+    ms->SetCursorScreenPosition(vec2i(x, y), 0);
     StopControllerTimer();
   } else if (!handler->tapToProcess) {
     select = false;
@@ -141,10 +141,10 @@ void CNavInstructionsRenderer::SelectUnderTap(tq7Api::IMapService* ms, CTQ7Commo
   handler->tapToProcess = false;
   if (longPress) {
     if (tap) tap->SetCursorMode(ms, true);
-    ms->SetCursor(x, y, 0);
+    ms->SetCursorScreenPosition(vec2i(x, y), 0);
   }
   m_bubbleItems.clear();
-  ms->ClearHighlight();
+  ms->ClearHighlights();
   if (!tap) {
     std::vector<TTapItem> none;
     HandleTapOnLandmark(none, x, y, longPress);
@@ -230,8 +230,9 @@ bool CNavInstructionsRenderer::SelectTappedRoute(const std::vector<TTappedRoute>
   if (tapped.id == TTappedRoute::kNone) return false;
   tq7Api::IMapService* ms = Main();
   if (!ms) return true;
-  int32 x = 0, y = 0;
-  ms->GetCursorPoint(x, y);
+  vec2i cursor;
+  ms->GetCursorScreenPosition(cursor);
+  int32 x = cursor.x, y = cursor.y;
   if (tapped.labelLatitude != TTappedRoute::kNone && tapped.labelLongitude != TTappedRoute::kNone &&
       m_services.mapOperations)
     m_services.mapOperations->MapToScreen(ms, tapped.labelLatitude / 100000.0, tapped.labelLongitude / 100000.0, x, y);

@@ -94,10 +94,7 @@ void CMapService::StopTurn() {
 }
 
 void CMapService::TiltStep(int32 up) {
-  if (!m_pContext) return;
-  const double tilt = GetTiltAngle() + (up ? kTiltStepDegrees : -kTiltStepDegrees);
-  const double lowest = GetMinimumTiltAngle();
-  SetTiltAngle(tilt > 90.0 ? 90.0 : tilt < lowest ? lowest : tilt);
+  if (m_pContext) tq7Api::StepTiltAngle(*this, up != 0);
 }
 
 bool CMapService::IsDaylight(const tq7Api::ICoordinates& pos, const tq7Api::ITime* time) const {
