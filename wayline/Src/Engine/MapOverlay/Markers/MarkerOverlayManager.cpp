@@ -8,6 +8,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
@@ -501,12 +502,12 @@ void CMarkerOverlayManager::ReleaseAllTiles() {
 }
 
 void CMarkerOverlayManager::BeginIconsPass() {
-  if (m_GroupIcons) m_DrawnGroups.clear();
+  if (m_GroupIcons) m_DrawnMarkerIds.clear();
 }
 
 bool CMarkerOverlayManager::MarkGroupDrawn(uint32 group) {
   if (!m_GroupIcons) return true;
-  return m_DrawnGroups.insert(group).second;
+  return m_DrawnMarkerIds.insert(group).second;
 }
 
 bool CMarkerOverlayManager::IsOnline() {
@@ -539,9 +540,7 @@ bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscre
 bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& icon, bool primary) {
   const CMarkerOverlayIcon* marker = dynamic_cast<const CMarkerOverlayIcon*>(icon.get());
   if (!selection || !marker) return false;
-  CMarkerOverlayWrapper picked;
-  picked.marker = marker->GetMarker();
-  picked.position = vec2i(marker->m_X, marker->m_Y);
+  const CMarkerOverlayWrapper picked(icon.StaticCast<CMarkerOverlayIcon>());
   return selection->AddMarker(picked, primary);
 }
 

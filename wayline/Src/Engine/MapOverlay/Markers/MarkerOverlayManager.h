@@ -211,7 +211,7 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   tq7ApiImpl::CBitmapImpl m_Bitmap;
   uint32 m_IconWidth = 0, m_IconHeight = 0;
   TIconBoxPool m_IconBoxPool;
-  tq7std::set<uint32> m_DrawnGroups;
+  tq7std::set<uint32> m_DrawnMarkerIds;
   TOverlayTilesCache m_TilesCache;
   bool m_Stopping = false;
   uint32 m_LabelStyle[2] = {kLabelStyle, 0};
@@ -241,6 +241,7 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
   tq7Api::IMarker* GetMarker() const { return m_Marker; }
   CMarkerOverlayManager* GetManager() const { return m_Manager.lock().get(); }
+  CMarkerOverlayManagerPtr LockManager() const { return m_Manager.lock(); }
 
  private:
   tq7Api::IMarker* m_Marker;
