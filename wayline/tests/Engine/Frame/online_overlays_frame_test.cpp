@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Frame/engine_gl_fixture.h"
@@ -154,14 +156,14 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
   }
   // The engine connected through the server's services directory (its
   // list names the overlay service at "/ov") over the town.
-  bool Connect(wayline_test::OnlineServer& online) {
+  bool Connect(wayline_test::OnlineServer& online, const char* scheme = "http") {
     curl_global_init(CURL_GLOBAL_ALL);
     if (!MakeEngine() || !online.Port()) return false;
-    const std::string list =
-        wayline_test::Record(1, online.Base()) + wayline_test::Record(3, online.Base() + "/ov");
+    const std::string list = wayline_test::Record(1, online.Base(scheme)) +
+                             wayline_test::Record(3, online.Base(scheme) + "/ov");
     if (!ScriptAndorraServices(online, list)) return false;
     CCommonSettingsImpl& settings = engine->GetCommonSettings();
-    settings.SetServicesDirectory(online.Base().c_str());
+    settings.SetServicesDirectory(online.Base(scheme).c_str());
     const int reloads = log().Count("Multi map files caches size");
     settings.SetAllowConnection(true);
     if (!TickUntil([&] {
@@ -210,7 +212,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   OverlaysOffboard* client = engine->GetOverlaysOffboard();
   ASSERT_NE(nullptr, client);
   std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
-  entry.insert(entry.size() - 1, VarField(9, 24));
+  entry.insert(entry.size() - 1, VarField(9, 24) + Nested(11, "http://127.0.0.1/cafe?id=%%TQ7_ITEM_ID%%"));
   ASSERT_TRUE(online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]"));
   ListListener listener;
   ASSERT_EQ(0, client->RequestOverlaysList(&listener));
@@ -278,6 +280,23 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
       if (away) far += ColourAround(vec2i(x, y), 0, 230, 30, 200);
     }
   EXPECT_EQ(0, far);
+
+  // A tap on a marker hands out its wrapper: the marker with its name and
+  // the preview address made from the overlay's details template.
+  {
+    CInfoToolMgr tool(&*engine);
+    ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, Screen(markers[0].x, markers[0].y), *scene.GetCamera()));
+    tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> picked;
+    ASSERT_TRUE(tool.GetMarkers(picked));
+    ASSERT_EQ(1, picked.Count()) << "only the tapped marker";
+    EXPECT_EQ(kOverlayId, picked.GetAt(0)->GetOverlayId());
+    tq7Api::IMarker* tapped = picked.GetAt(0)->GetMarker();
+    ASSERT_NE(nullptr, tapped);
+    EXPECT_EQ(1u, tapped->GetId());
+    EXPECT_EQ(std::u16string(u"Cafe Nord"), std::u16string(tapped->GetName().GetBuffer()));
+    EXPECT_EQ(std::u16string(u"http://127.0.0.1/cafe?id=1"),
+              std::u16string(tapped->GetPreviewUrl(0, 0, nullptr).GetBuffer()));
+  }
 
   // The transfers: one init request for the overlay, and the centre tile's
   // request body as the service expects it.
@@ -556,6 +575,106 @@ TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountrie
   EXPECT_EQ("oupd", FileText(folder + "overlay.7.update").substr(0, 4));
   collection.DetachOverlays();
   Disconnect();
+}
+
+// Over HTTPS (a certificate made for the test, its own authority): the list,
+// the init data and the tile in view come from the service. A second start
+// of the engine on the same folders reads them all from the cache files: the
+// list from "overlay.list", the init data from its info file and the tile
+// from its tile file, with no transfer of the overlay service.
+TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
+  char dir[] = "/tmp/overlaytlsXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string certs = dir;
+  ASSERT_TRUE(test_server::MakeTestCertificate(certs));
+  HttpEngine::SetCertificateAuthorities((certs + "/cert.pem").c_str());
+  {
+    wayline_test::OnlineServer online({"--cert", certs + "/cert.pem", "--key", certs + "/key.pem"});
+    ASSERT_TRUE(Connect(online, "https"));
+    std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
+    entry.insert(entry.size() - 1, VarField(9, 24));
+    OverlaysOffboard::TSharedOverlaysList list = FetchList(online, entry);
+    ASSERT_TRUE(list && list->size() == 1u);
+    const std::vector<Marker> markers = {{1, kCentreX - 300, kCentreY + 150, "Cafe Nord"},
+                                         {2, kCentreX + 400, kCentreY - 200, "Cafe Sud"}};
+    uint32 centreTile = 0;
+    // Runs the overlay until the centre tile shows both markers.
+    auto show = [&](const OverlaysOffboard::TSharedOverlaysList& overlays, bool script) {
+      CMapServiceMarkerOverlayCollection collection(nullptr);
+      ASSERT_EQ(0, collection.AddOnlineOverlay(&(*overlays)[0]));
+      COnlineMarkerOverlayManager* manager =
+          static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+      ASSERT_NE(nullptr, manager);
+      ASSERT_TRUE(manager->EnsureQuadtree());
+      const TQuadtreeDefinition& d = *manager->GetDefinition();
+      centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth, (kCentreY - d.m_OriginY) / d.m_TileHeight,
+                               d.m_MaxLevel);
+      if (script) {
+        ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                                  "[" +
+                                      wayline_test::OnlineServer::Reply(
+                                          200, InitReply(kInitVersion, kIconId, Png(8, 8, 230, 30, 200))) +
+                                      "]"));
+        const std::string life = "\"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]]";
+        std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                      200, "",
+                                      "\"chunks\": [[\"p\", \"" +
+                                          wayline_test::Hex(TileReply(centreTile, kInitVersion, markers)) + "\"]], " +
+                                          life + ", \"match\": \"" +
+                                          wayline_test::Hex(TileRequest(tq7Platform::GetAppVariant(), kOverlayId,
+                                                                        centreTile)) +
+                                          "\"");
+        for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "", life);
+        ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+      }
+      collection.AttachOverlays();
+      auto centreIcons = [&]() -> size_t {
+        COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+        return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+      };
+      for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+      EXPECT_EQ(2u, centreIcons());
+      EXPECT_TRUE(manager->IsInitLoaded());
+      // The other tiles in view end too (their files are kept for the
+      // second start).
+      for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(TickUntil([&] { return manager->GetPendingTiles().empty(); }));
+        Frame(4);
+      }
+      EXPECT_TRUE(manager->GetPendingTiles().empty());
+      collection.DetachOverlays();
+    };
+    show(list, true);
+    EXPECT_EQ(1, Requests(online, "/ov/overlaysinit_terra6"));
+    EXPECT_LE(1, Requests(online, "/ov/overlaystiles_terra6"));
+    const std::string folder = Folder();
+    EXPECT_TRUE(std::filesystem::exists(folder + "overlay.list"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7.info"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7." + std::to_string(centreTile) + ".tile"));
+    list.reset();
+    Disconnect();
+    DestroyEngine();
+
+    // The second start: connected again, nothing of the overlay service
+    // is asked for.
+    online.Clear();
+    ASSERT_TRUE(Connect(online, "https"));
+    EXPECT_EQ(folder, Folder());
+    OverlaysOffboard* client = engine->GetOverlaysOffboard();
+    ASSERT_NE(nullptr, client);
+    OverlaysOffboard::OverlayInfo found;
+    EXPECT_EQ(0, client->FindOverlayInfo(kOverlayId, &found)) << "the cache file is not read by a look-up";
+    OverlaysOffboard::TSharedOverlaysList cached = client->GetOverlaysList();
+    ASSERT_TRUE(cached && cached->size() == 1u);
+    EXPECT_EQ(kOverlayId, (*cached)[0].GetId());
+    EXPECT_EQ(1, client->FindOverlayInfo(kOverlayId, &found));
+    show(cached, false);
+    for (const wayline_test::ServerRequest& r : online.Requests())
+      EXPECT_NE(0u, r.path.rfind("/ov/", 0)) << r.path << " asked on the second start " << wayline_test::Hex(r.body);
+    Disconnect();
+  }
+  HttpEngine::SetCertificateAuthorities(nullptr);
+  EXPECT_EQ(0, std::system(("rm -rf '" + certs + "'").c_str()));
 }
 
 }  // namespace
