@@ -651,6 +651,8 @@ TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
     EXPECT_TRUE(std::filesystem::exists(folder + "overlay.list"));
     EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7.info"));
     EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7." + std::to_string(centreTile) + ".tile"));
+    // A description kept by the application across the restart.
+    const CMarkerOverlayInfo kept((*list)[0]);
     list.reset();
     Disconnect();
     DestroyEngine();
@@ -664,6 +666,13 @@ TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
     ASSERT_NE(nullptr, client);
     OverlaysOffboard::OverlayInfo found;
     EXPECT_EQ(0, client->FindOverlayInfo(kOverlayId, &found)) << "the cache file is not read by a look-up";
+    {
+      // Until the list is read from its cache file, the overlay cannot be
+      // shown (its description is looked up in the list in memory).
+      CMapServiceMarkerOverlayCollection early(nullptr);
+      CMarkerOverlayInfo description(kept);
+      EXPECT_EQ(-14, early.AddOnlineOverlay(&description));
+    }
     OverlaysOffboard::TSharedOverlaysList cached = client->GetOverlaysList();
     ASSERT_TRUE(cached && cached->size() == 1u);
     EXPECT_EQ(kOverlayId, (*cached)[0].GetId());
