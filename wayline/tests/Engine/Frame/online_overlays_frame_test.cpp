@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,9 +22,11 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Frame/engine_gl_fixture.h"
@@ -574,6 +577,97 @@ TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountrie
   EXPECT_EQ(0u, manager->GetUpdateInfo()->GetTimestamp(andorra, 0));
   EXPECT_EQ("oupd", FileText(folder + "overlay.7.update").substr(0, 4));
   collection.DetachOverlays();
+  Disconnect();
+}
+
+// The overlay of points of interest (40960) over the town: its quadtree is
+// the map's own grid, it asks only for the map tiles in view that lie in
+// its countries (the town's), its markers fill those tiles, and once its init
+// data is loaded the map drawing knows its version and countries, so that
+// the map's own points of interest there are left out. Its going resets
+// the version.
+TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  CQTMapMgr* map = scene.GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  const uint32 version = map->GetDataStamp() + 1;
+  const uint16 poiId = 40960;
+  // The town's country (its tiles' and its installed map's).
+  const uint8 country = osmmap::Options().country;
+  const char* iso = CountryIso3FromIndex(country);
+  ASSERT_TRUE(iso && std::strlen(iso) == 3);
+  const uint16 town = OverlayReplies::PackIso3(uint32(uint8(iso[0])) | uint32(uint8(iso[1])) << 8 |
+                                               uint32(uint8(iso[2])) << 16);
+  // Levels 0 to 15 (every map level), the country list the town's.
+  const std::string entry = "\x03" + VarField(1, poiId) + Nested(2, "POI") + VarField(18, 0) + VarField(19, 15) +
+                            VarField(20, version) + Nested(21, OverlayVarint(town)) + "\x04";
+  OverlaysOffboard::TSharedOverlaysList list = FetchList(online, entry);
+  ASSERT_TRUE(list && list->size() == 1u);
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(version, kIconId,
+                                                                                   Png(8, 8, 230, 30, 200))) +
+                                "]"));
+  const std::vector<Marker> markers = {{1, kCentreX, kCentreY, "Museu"}};
+  std::string tiles = "[";
+  for (int i = 0; i < 60; ++i)
+    tiles += std::string(i ? ", " : "") +
+             wayline_test::OnlineServer::Reply(200, "",
+                                               "\"chunks\": [[\"p\", \"" +
+                                                   wayline_test::Hex(TileReply(1, version, markers)) + "\"]]");
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+  COverlayQuadtreesManager* overlays = scene.GetMapOverlays();
+  ASSERT_NE(nullptr, overlays);
+  INodeServices* services = scene.GetMapScene().GetNodeServices();
+  ASSERT_NE(nullptr, services);
+  {
+    CMapServiceMarkerOverlayCollection collection(nullptr);
+    ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+    CMarkerOverlayManagerPtr manager = collection.GetManagerAt(0);
+    CPOIOnlineMarkerOverlayManager* poi = dynamic_cast<CPOIOnlineMarkerOverlayManager*>(manager.get());
+    ASSERT_NE(nullptr, poi);
+    ASSERT_TRUE(poi->EnsureQuadtree());
+    const TQuadtreeDefinition& d = *poi->GetDefinition();
+    EXPECT_EQ(map->GetMapRect()->left, d.m_OriginX) << "the map's grid";
+    EXPECT_EQ(map->GetMapRect()->top, d.m_OriginY);
+    EXPECT_EQ(map->GetDepth(), d.m_MaxLevel);
+    collection.AttachOverlays();
+    auto shownIcons = [&]() {
+      size_t n = 0;
+      poi->GetTilesCache().ForEach([&n](COverlayQuadtreeTilePtr& tile) {
+        if (tile && tile->m_Loaded) n += tile->m_Icons.size();
+      });
+      return n;
+    };
+    for (int i = 0; i < 200 && shownIcons() == 0; ++i) Frame(40);
+    EXPECT_LT(0u, shownIcons());
+    EXPECT_TRUE(poi->IsInitLoaded());
+    EXPECT_TRUE(poi->IsVisible());
+    // The map drawing leaves out its own points of interest in the town's
+    // country, not elsewhere.
+    EXPECT_EQ(version, overlays->GetOnlinePoiVersion());
+    EXPECT_EQ(version, services->GetOverlayDataStamp());
+    const uint8 inTown[] = {country, 0};
+    const uint8 elsewhere[] = {uint8(country == 5 ? 6 : 5), 0};
+    EXPECT_TRUE(services->CoversCountry(inTown));
+    EXPECT_FALSE(services->CoversCountry(elsewhere));
+    // Every tile asked for is one of the overlay's.
+    int asked = 0;
+    for (const wayline_test::ServerRequest& r : online.Requests()) {
+      if (r.path != "/ov/overlaystiles_terra6") continue;
+      ++asked;
+      EXPECT_EQ(0u, r.body.find("\x03" + VarField(1, tq7Platform::GetAppVariant()) + VarField(2, poiId)));
+    }
+    EXPECT_LT(0, asked);
+    collection.DetachOverlays();
+  }
+  // Gone with its collection (once its transfers ended): the version is
+  // reset, the countries kept.
+  list.reset();
+  EXPECT_TRUE(TickUntil([&] { return overlays->GetOnlinePoiVersion() == 0; }));
+  const uint8 inTown[] = {country, 0};
+  EXPECT_TRUE(overlays->IsOnlinePoiCountry(inTown));
   Disconnect();
 }
 
