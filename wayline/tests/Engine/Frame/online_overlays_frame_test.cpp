@@ -128,6 +128,21 @@ std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const st
   return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
 }
 
+// The label manager's icons by id: solid green squares (a colour neither
+// the map nor the marker icons use).
+class SolidIcons : public ILabelIconImages {
+ public:
+  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    requested.push_back(id);
+    const uint32 colour = 0xFF20C020u;
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &colour, 4);
+    return true;
+  }
+  std::vector<uint32> requested;
+};
+
 struct ListListener : tq7Api::IOverlaysListListener {
   void NotifyStart(bool) override {}
   void NotifyProgress(int) override {}
@@ -619,6 +634,8 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
   ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
   COverlayQuadtreesManager* overlays = scene.GetMapOverlays();
   ASSERT_NE(nullptr, overlays);
+  SolidIcons icons;
+  scene.GetLabelMgr()->SetIconImages(&icons);
   INodeServices* services = scene.GetMapScene().GetNodeServices();
   ASSERT_NE(nullptr, services);
   {
@@ -642,6 +659,20 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     };
     for (int i = 0; i < 200 && shownIcons() == 0; ++i) Frame(40);
     EXPECT_LT(0u, shownIcons());
+    // Its icons are the icon service's pictures of their categories.
+    IOverlayIconPtr shown;
+    poi->GetTilesCache().ForEach([&shown](COverlayQuadtreeTilePtr& tile) {
+      if (!shown && tile && tile->m_Loaded && tile->m_Icons.size()) shown = tile->m_Icons[0];
+    });
+    ASSERT_TRUE(shown);
+    ASSERT_NE(nullptr, dynamic_cast<CPOIOverlayIcon*>(shown.get()));
+    EXPECT_EQ(uint32(CStaticData::GetPoiCategoryResId(kIconId)), shown->GetIconId());
+    EXPECT_EQ(nullptr, shown->GetImage()) << "no picture of its own";
+    for (int i = 0; i < 3; ++i) Frame(40);
+    testing_graphics::DumpFramebuffer(*gl, "town_online_poi_overlay.png");
+    EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(),
+                                               uint32(CStaticData::GetPoiCategoryResId(kIconId))));
+    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
     EXPECT_TRUE(poi->IsInitLoaded());
     EXPECT_TRUE(poi->IsVisible());
     // The map drawing leaves out its own points of interest in the town's
@@ -668,6 +699,7 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
   EXPECT_TRUE(TickUntil([&] { return overlays->GetOnlinePoiVersion() == 0; }));
   const uint8 inTown[] = {country, 0};
   EXPECT_TRUE(overlays->IsOnlinePoiCountry(inTown));
+  scene.GetLabelMgr()->SetIconImages(nullptr);
   Disconnect();
 }
 
