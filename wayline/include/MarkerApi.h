@@ -45,4 +45,20 @@ class IMarker {
   virtual void Release() = 0;                                    // 10
 };
 
+// A marker of an overlay as the public code holds it: the wrapper keeps the
+// marker (and what shows it) alive until it is released.
+class IMarkerWrapper {
+ public:
+  virtual ~IMarkerWrapper() {}                                   // 0, 1
+  // Shares the other wrapper's marker in place of its own.
+  virtual void Assign(const IMarkerWrapper& other) = 0;          // 2
+  // The id of the marker's overlay, 0 when it has none.
+  virtual uint32_t GetOverlayId() const = 0;                     // 3
+  // The marker (no new reference), null when the wrapper holds none.
+  virtual IMarker* GetMarker() const = 0;                        // 4
+  // A new wrapper of the same marker (null without memory).
+  virtual IMarkerWrapper* Clone() const = 0;                     // 5
+  virtual void Release() = 0;                                    // 6
+};
+
 }  // namespace tq7Api

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "MarkerApi.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
@@ -404,15 +406,18 @@ TEST_F(MarkerOverlayTest, MarkerIconsTakePooledBoxesAndDrawTheirMarkersIcons) {
     CInfoToolMgr tool(CStaticData::GetEngine());
     EXPECT_TRUE(m->AddPickedIcon(&tool, tile->m_Icons[0], false));
     EXPECT_TRUE(m->AddPickedIcon(&tool, tile->m_Icons[0], true));
-    tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> picked;
+    tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> picked;
     ASSERT_TRUE(tool.GetMarkers(picked));
     ASSERT_EQ(2, picked.Count());
-    const CMarkerOverlayWrapper* first = picked.GetAt(0);
+    const CMarkerOverlayWrapper* first = picked.At(0);
     ASSERT_NE(nullptr, first);
-    EXPECT_NE(nullptr, first->marker);
-    EXPECT_EQ(125000, first->position.x);
-    EXPECT_EQ(4250000, first->position.y);
-    EXPECT_EQ(static_cast<tq7Api::IMarker*>(const_cast<void*>(first->marker))->GetCoordinates().GetLatitude(), 42.5);
+    ASSERT_NE(nullptr, first->GetMarker());
+    vec2i position;
+    ASSERT_TRUE(first->GetPosition(position));
+    EXPECT_EQ(125000, position.x);
+    EXPECT_EQ(4250000, position.y);
+    EXPECT_EQ(first->GetMarker()->GetCoordinates().GetLatitude(), 42.5);
+    EXPECT_EQ(picked.At(1)->GetMarker(), first->GetMarker()) << "both picks share the icon's marker";
     EXPECT_FALSE(m->AddPickedIcon(nullptr, tile->m_Icons[0], true));
     m->ReleaseTile(tile, true);
   }
@@ -424,6 +429,68 @@ TEST_F(MarkerOverlayTest, MarkerIconsTakePooledBoxesAndDrawTheirMarkersIcons) {
   tile.reset();
   m.reset();
   EXPECT_EQ(14, overlay.released);
+}
+
+// Wrappers handed out for a marker share its icon: both report the marker
+// and its overlay, copies made through the public interface too, and the
+// marker goes only when the tile and every wrapper have let the icon go.
+TEST_F(MarkerOverlayTest, WrappersShareTheirMarkerUntilTheLastLetsGo) {
+  TestOverlay overlay;
+  overlay.info.minLevel = overlay.info.maxLevel = 3;
+  CMarkerOverlayManagerPtr m = CMarkerOverlayManager::Create(&overlay);
+  ASSERT_TRUE(m && m->EnsureQuadtree());
+  COverlayQuadtreeTilePtr tile = m->GetTileById(m->GetDefinition()->GetTileId(1, 1, 3));
+  ASSERT_TRUE(tile);
+  TOverlayItemList items;
+  TOverlayIconList icons;
+  EXPECT_FALSE(m->LoadTileData(items, icons, tile.get()));
+  m->RequestMissingData();
+  ASSERT_EQ(1u, overlay.queries.size());
+  overlay.Answer(0, 0, 1, 42.5, 1.25);
+  ASSERT_EQ(1u, tile->m_Icons.size());
+  std::unique_ptr<CMarkerOverlayWrapper> owned(
+      new CMarkerOverlayWrapper(tile->m_Icons[0].StaticCast<CMarkerOverlayIcon>()));
+  const CMarkerOverlayWrapper& first = *owned;
+  CMarkerOverlayWrapper second;
+  EXPECT_EQ(nullptr, second.GetMarker());
+  EXPECT_EQ(0u, second.GetOverlayId());
+  second.Assign(first);
+  ASSERT_NE(nullptr, first.GetMarker());
+  EXPECT_EQ(first.GetMarker(), second.GetMarker());
+  EXPECT_EQ(7u, first.GetOverlayId());
+  EXPECT_EQ(7u, second.GetOverlayId());
+  tq7Api::IMarkerWrapper* clone = second.Clone();
+  ASSERT_NE(nullptr, clone);
+  EXPECT_EQ(first.GetMarker(), clone->GetMarker());
+  // The info tool's list keeps its own copies.
+  tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> list;
+  ASSERT_EQ(0, list.Add(*clone));
+  ASSERT_EQ(1, list.Count());
+  EXPECT_EQ(first.GetMarker(), list.GetAt(0)->GetMarker());
+  EXPECT_EQ(7u, list.GetAt(0)->GetOverlayId());
+
+  // The tile drops its icons: the wrappers still hold the marker.
+  m->ReleaseTile(tile, true);
+  tile.reset();
+  EXPECT_EQ(0, overlay.released);
+  clone->Release();
+  list.Clear();
+  second.Assign(CMarkerOverlayWrapper());
+  EXPECT_EQ(nullptr, second.GetMarker());
+  EXPECT_EQ(0, overlay.released) << "the first wrapper still holds it";
+  {
+    CMarkerOverlayWrapper last(first);
+    EXPECT_NE(nullptr, last.GetMarker());
+  }
+  EXPECT_EQ(0, overlay.released);
+  // A wrapper outliving its overlay's manager still holds its marker, of
+  // no overlay now.
+  m->Shutdown();
+  m.reset();
+  EXPECT_NE(nullptr, first.GetMarker());
+  EXPECT_EQ(0u, first.GetOverlayId());
+  owned.reset();
+  EXPECT_EQ(1, overlay.released) << "the last wrapper let the marker go";
 }
 
 // The public bitmap over an off-screen image: its format number by depth.

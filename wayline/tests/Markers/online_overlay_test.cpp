@@ -83,7 +83,7 @@ TEST_F(OnlineOverlayTest, ListedOverlaysGetOneOnlineManagerAcrossCollections) {
   ASSERT_EQ(0, shown.AddOnlineOverlay(&(*list)[0]));
   EXPECT_EQ(-5, shown.AddOnlineOverlay(&(*list)[0])) << "an overlay of that id is shown already";
   EXPECT_EQ(1, shown.GetOverlayCount());
-  EXPECT_EQ(-4, shown.RequestTilesForInstalledCountries(7, nullptr)) << "country downloads are not made yet";
+  EXPECT_EQ(-11, shown.RequestTilesForInstalledCountries(7, nullptr)) << "no installed map, no country";
   EXPECT_EQ(-11, shown.RequestTilesForCountries(8, nullptr, nullptr));
   ASSERT_EQ(0, b.AddOnlineOverlay(&unlisted)) << "any information of a listed id";
   ASSERT_EQ(1u, Registry()->GetCount());

@@ -45,6 +45,7 @@ class CMapServiceMarkerOverlayCollection;
 class CQTreeNode;
 
 namespace tq7Api {
+class IMarkerWrapper;
 class IProgressListener;
 class IMapServiceListener;
 class IOpenGLContext;
@@ -289,7 +290,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
 
   // ---- Picks and routes (new lists and objects the caller owns, also on
   // a failure after they were made).
-  typedef tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> TMarkerList;
+  typedef tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> TMarkerList;
   typedef tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl> TTrafficEventList;
   // Highlight copies of the landmarks of the client's picked store.
   void HighlightLandmarks(const tq7Api::IList<tq7Api::ILandmark>& landmarks, bool flag);

@@ -413,7 +413,7 @@ int32 CInfoToolMgr::GetBubbleFontSize() {
 bool CInfoToolMgr::GetLandmarks(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) const {
   return CopyList(m_landmarks, out);
 }
-bool CInfoToolMgr::GetMarkers(tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper>& out) const {
+bool CInfoToolMgr::GetMarkers(tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper>& out) const {
   return CopyList(m_markers, out);
 }
 bool CInfoToolMgr::GetTrafficEvents(tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& out) const {
@@ -448,7 +448,7 @@ void CInfoToolMgr::ClearLandmarks() {
 
 bool CInfoToolMgr::AddMarkerIfAbsent(const CMarkerOverlayWrapper& marker) {
   for (uint32 i = 0; i < m_markers.GetCount(); ++i)
-    if (m_markers.GetAt(i)->marker == marker.marker) return true;
+    if (m_markers.GetAt(i)->GetMarker() == marker.GetMarker()) return true;
   return m_markers.Add(marker) == 0;
 }
 
@@ -684,11 +684,13 @@ void CInfoToolMgr::GetSelectionRect(recti& out) {
   int32 w = 0, hh = 0;
   vec2 p(0, 0);
   if (m_trafficEvents.GetCount() == 0) {
-    const CMarkerOverlayWrapper* m = m_markers.GetCount() ? m_markers.GetAt(0) : nullptr;
-    if (m && m->hasRect) {
-      h.WorldToScreen(m->position, p);
-      w = m->rect.right - m->rect.left;
-      hh = m->rect.bottom - m->rect.top;
+    const CMarkerOverlayWrapper* m = m_markers.GetCount() ? m_markers.At(0) : nullptr;
+    vec2i position;
+    recti rect;
+    if (m && m->GetScreenRect(rect) && m->GetPosition(position)) {
+      h.WorldToScreen(position, p);
+      w = rect.right - rect.left;
+      hh = rect.bottom - rect.top;
     } else {
       const CJSRLandmark* l = m_landmarks.GetCount() ? At(m_landmarks, 0) : (m_bHasSelection ? &m_selected : nullptr);
       if (l) {

@@ -8,6 +8,7 @@
 
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Periphery/ApiList.h"
@@ -22,14 +23,6 @@ class CLink;
 class CInfoToolMgr;
 class CSceneMgr;
 
-// A picked overlay marker: the marker object, its position (world units)
-// and its rectangle when it has one.
-struct CMarkerOverlayWrapper : tq7Alloc {
-  const void* marker = nullptr;
-  vec2i position;
-  uint8 hasRect = 0;
-  recti rect;
-};
 
 // A traffic event as the traffic-event list creates it.
 struct CTrafficEventImpl : tq7Alloc {
@@ -242,7 +235,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   // The pick at the cursor (always 1).
   int32 PickObjects(CSceneMgr* scene);
   bool GetLandmarks(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) const;
-  bool GetMarkers(tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper>& out) const;
+  bool GetMarkers(tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper>& out) const;
   bool GetTrafficEvents(tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& out) const;
   bool GetRoutes(tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& out) const;
   // -11 when the picked instruction belongs to another route.
@@ -268,7 +261,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
                                       const uint32 nRoadClass, const bool bLeft, float lineWidth);
 
   const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& Landmarks() const { return m_landmarks; }
-  const tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper>& Markers() const { return m_markers; }
+  const tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper>& Markers() const { return m_markers; }
   const tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& TrafficEvents() const { return m_trafficEvents; }
   const tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& Routes() const { return m_routes; }
   const recti& GetPickedRect() const { return m_rcPicked; }
@@ -326,7 +319,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark> m_landmarks;
   tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl> m_routes;
   CRouteInstructionImpl m_pickedInstruction;
-  tq7ApiImpl::CListImpl<CMarkerOverlayWrapper, CMarkerOverlayWrapper> m_markers;
+  tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> m_markers;
   tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl> m_trafficEvents;
   vec2i m_ptFirstPick;
   tq7std::vector<THighlightRecord> m_highlights;

@@ -4,7 +4,10 @@
 // marker, its public wrapper, and the overlays of the service's collection,
 // each of which adds its markers inside the alarm area.
 #pragma once
+#include <new>
 #include <vector>
+
+#include "MarkerApi.h"
 
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Platform/TQ7MemMgr.h"
@@ -23,18 +26,19 @@ struct TMarkerReference {
   TMarkerData* data = nullptr;
 };
 
-namespace tq7Api {
-class IMarkerWrapper {
- public:
-  virtual ~IMarkerWrapper() {}
-  virtual const void* GetMarkerHandle() const = 0;
-};
-}  // namespace tq7Api
-
+// The public wrapper of an alarm's marker reference.
 class CAlarmMarkerWrapper : public tq7Api::IMarkerWrapper {
  public:
   explicit CAlarmMarkerWrapper(const TMarkerReference& marker) : m_marker(marker) {}
-  const void* GetMarkerHandle() const override { return m_marker.handle; }
+  void Assign(const tq7Api::IMarkerWrapper& other) override {
+    const CAlarmMarkerWrapper* o = dynamic_cast<const CAlarmMarkerWrapper*>(&other);
+    m_marker = o ? o->m_marker : TMarkerReference();
+  }
+  uint32_t GetOverlayId() const override { return 0; }
+  tq7Api::IMarker* GetMarker() const override { return nullptr; }
+  tq7Api::IMarkerWrapper* Clone() const override { return new (std::nothrow) CAlarmMarkerWrapper(*this); }
+  void Release() override { delete this; }
+  const void* GetMarkerHandle() const { return m_marker.handle; }
   TMarkerData* GetData() const { return m_marker.data; }
 
  private:

@@ -12,16 +12,21 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
+#include "Platform/Internet/HttpEngines/HttpEngine.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Frame/engine_gl_fixture.h"
@@ -123,6 +128,21 @@ std::string CountryChunk(uint32 tileId, uint32 version, uint32 updated, const st
   return "\x03" + VarField(1, tileId) + VarField(2, version) + VarField(3, updated) + countries + "\x04";
 }
 
+// The label manager's icons by id: solid green squares (a colour neither
+// the map nor the marker icons use).
+class SolidIcons : public ILabelIconImages {
+ public:
+  bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
+    if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
+    requested.push_back(id);
+    const uint32 colour = 0xFF20C020u;
+    for (int32 y = 0; y < h; ++y)
+      for (int32 x = 0; x < w; ++x) std::memcpy(out.GetBits() + size_t(y) * out.GetLineSize() + 4 * x, &colour, 4);
+    return true;
+  }
+  std::vector<uint32> requested;
+};
+
 struct ListListener : tq7Api::IOverlaysListListener {
   void NotifyStart(bool) override {}
   void NotifyProgress(int) override {}
@@ -154,14 +174,14 @@ class OnlineOverlaysFrameTest : public EngineGLTest {
   }
   // The engine connected through the server's services directory (its
   // list names the overlay service at "/ov") over the town.
-  bool Connect(wayline_test::OnlineServer& online) {
+  bool Connect(wayline_test::OnlineServer& online, const char* scheme = "http") {
     curl_global_init(CURL_GLOBAL_ALL);
     if (!MakeEngine() || !online.Port()) return false;
-    const std::string list =
-        wayline_test::Record(1, online.Base()) + wayline_test::Record(3, online.Base() + "/ov");
+    const std::string list = wayline_test::Record(1, online.Base(scheme)) +
+                             wayline_test::Record(3, online.Base(scheme) + "/ov");
     if (!ScriptAndorraServices(online, list)) return false;
     CCommonSettingsImpl& settings = engine->GetCommonSettings();
-    settings.SetServicesDirectory(online.Base().c_str());
+    settings.SetServicesDirectory(online.Base(scheme).c_str());
     const int reloads = log().Count("Multi map files caches size");
     settings.SetAllowConnection(true);
     if (!TickUntil([&] {
@@ -210,7 +230,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   OverlaysOffboard* client = engine->GetOverlaysOffboard();
   ASSERT_NE(nullptr, client);
   std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
-  entry.insert(entry.size() - 1, VarField(9, 24));
+  entry.insert(entry.size() - 1, VarField(9, 24) + Nested(11, "http://127.0.0.1/cafe?id=%%TQ7_ITEM_ID%%"));
   ASSERT_TRUE(online.Script("/ov/overlayslist_terra6", "[" + wayline_test::OnlineServer::Reply(200, entry) + "]"));
   ListListener listener;
   ASSERT_EQ(0, client->RequestOverlaysList(&listener));
@@ -278,6 +298,23 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
       if (away) far += ColourAround(vec2i(x, y), 0, 230, 30, 200);
     }
   EXPECT_EQ(0, far);
+
+  // A tap on a marker hands out its wrapper: the marker with its name and
+  // the preview address made from the overlay's details template.
+  {
+    CInfoToolMgr tool(&*engine);
+    ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, Screen(markers[0].x, markers[0].y), *scene.GetCamera()));
+    tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> picked;
+    ASSERT_TRUE(tool.GetMarkers(picked));
+    ASSERT_EQ(1, picked.Count()) << "only the tapped marker";
+    EXPECT_EQ(kOverlayId, picked.GetAt(0)->GetOverlayId());
+    tq7Api::IMarker* tapped = picked.GetAt(0)->GetMarker();
+    ASSERT_NE(nullptr, tapped);
+    EXPECT_EQ(1u, tapped->GetId());
+    EXPECT_EQ(std::u16string(u"Cafe Nord"), std::u16string(tapped->GetName().GetBuffer()));
+    EXPECT_EQ(std::u16string(u"http://127.0.0.1/cafe?id=1"),
+              std::u16string(tapped->GetPreviewUrl(0, 0, nullptr).GetBuffer()));
+  }
 
   // The transfers: one init request for the overlay, and the centre tile's
   // request body as the service expects it.
@@ -556,6 +593,223 @@ TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountrie
   EXPECT_EQ("oupd", FileText(folder + "overlay.7.update").substr(0, 4));
   collection.DetachOverlays();
   Disconnect();
+}
+
+// The overlay of points of interest (40960) over the town: its quadtree is
+// the map's own grid, it asks only for the map tiles in view that lie in
+// its countries (the town's), its markers fill those tiles, and once its init
+// data is loaded the map drawing knows its version and countries, so that
+// the map's own points of interest there are left out. Its going resets
+// the version.
+TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  CSceneMgr& scene = *engine->GetSceneMgr();
+  CQTMapMgr* map = scene.GetCurrentMap();
+  ASSERT_NE(nullptr, map);
+  const uint32 version = map->GetDataStamp() + 1;
+  const uint16 poiId = 40960;
+  // The town's country (its tiles' and its installed map's).
+  const uint8 country = osmmap::Options().country;
+  const char* iso = CountryIso3FromIndex(country);
+  ASSERT_TRUE(iso && std::strlen(iso) == 3);
+  const uint16 town = OverlayReplies::PackIso3(uint32(uint8(iso[0])) | uint32(uint8(iso[1])) << 8 |
+                                               uint32(uint8(iso[2])) << 16);
+  // Levels 0 to 15 (every map level), the country list the town's.
+  const std::string entry = "\x03" + VarField(1, poiId) + Nested(2, "POI") + VarField(18, 0) + VarField(19, 15) +
+                            VarField(20, version) + Nested(21, OverlayVarint(town)) + "\x04";
+  OverlaysOffboard::TSharedOverlaysList list = FetchList(online, entry);
+  ASSERT_TRUE(list && list->size() == 1u);
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(version, kIconId,
+                                                                                   Png(8, 8, 230, 30, 200))) +
+                                "]"));
+  const std::vector<Marker> markers = {{1, kCentreX, kCentreY, "Museu"}};
+  std::string tiles = "[";
+  for (int i = 0; i < 60; ++i)
+    tiles += std::string(i ? ", " : "") +
+             wayline_test::OnlineServer::Reply(200, "",
+                                               "\"chunks\": [[\"p\", \"" +
+                                                   wayline_test::Hex(TileReply(1, version, markers)) + "\"]]");
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+  COverlayQuadtreesManager* overlays = scene.GetMapOverlays();
+  ASSERT_NE(nullptr, overlays);
+  SolidIcons icons;
+  scene.GetLabelMgr()->SetIconImages(&icons);
+  INodeServices* services = scene.GetMapScene().GetNodeServices();
+  ASSERT_NE(nullptr, services);
+  {
+    CMapServiceMarkerOverlayCollection collection(nullptr);
+    ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+    CMarkerOverlayManagerPtr manager = collection.GetManagerAt(0);
+    CPOIOnlineMarkerOverlayManager* poi = dynamic_cast<CPOIOnlineMarkerOverlayManager*>(manager.get());
+    ASSERT_NE(nullptr, poi);
+    ASSERT_TRUE(poi->EnsureQuadtree());
+    const TQuadtreeDefinition& d = *poi->GetDefinition();
+    EXPECT_EQ(map->GetMapRect()->left, d.m_OriginX) << "the map's grid";
+    EXPECT_EQ(map->GetMapRect()->top, d.m_OriginY);
+    EXPECT_EQ(map->GetDepth(), d.m_MaxLevel);
+    collection.AttachOverlays();
+    auto shownIcons = [&]() {
+      size_t n = 0;
+      poi->GetTilesCache().ForEach([&n](COverlayQuadtreeTilePtr& tile) {
+        if (tile && tile->m_Loaded) n += tile->m_Icons.size();
+      });
+      return n;
+    };
+    for (int i = 0; i < 200 && shownIcons() == 0; ++i) Frame(40);
+    EXPECT_LT(0u, shownIcons());
+    // Its icons are the icon service's pictures of their categories.
+    IOverlayIconPtr shown;
+    poi->GetTilesCache().ForEach([&shown](COverlayQuadtreeTilePtr& tile) {
+      if (!shown && tile && tile->m_Loaded && tile->m_Icons.size()) shown = tile->m_Icons[0];
+    });
+    ASSERT_TRUE(shown);
+    ASSERT_NE(nullptr, dynamic_cast<CPOIOverlayIcon*>(shown.get()));
+    EXPECT_EQ(uint32(CStaticData::GetPoiCategoryResId(kIconId)), shown->GetIconId());
+    EXPECT_EQ(nullptr, shown->GetImage()) << "no picture of its own";
+    for (int i = 0; i < 3; ++i) Frame(40);
+    testing_graphics::DumpFramebuffer(*gl, "town_online_poi_overlay.png");
+    EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(),
+                                               uint32(CStaticData::GetPoiCategoryResId(kIconId))));
+    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
+    EXPECT_TRUE(poi->IsInitLoaded());
+    EXPECT_TRUE(poi->IsVisible());
+    // The map drawing leaves out its own points of interest in the town's
+    // country, not elsewhere.
+    EXPECT_EQ(version, overlays->GetOnlinePoiVersion());
+    EXPECT_EQ(version, services->GetOverlayDataStamp());
+    const uint8 inTown[] = {country, 0};
+    const uint8 elsewhere[] = {uint8(country == 5 ? 6 : 5), 0};
+    EXPECT_TRUE(services->CoversCountry(inTown));
+    EXPECT_FALSE(services->CoversCountry(elsewhere));
+    // Every tile asked for is one of the overlay's.
+    int asked = 0;
+    for (const wayline_test::ServerRequest& r : online.Requests()) {
+      if (r.path != "/ov/overlaystiles_terra6") continue;
+      ++asked;
+      EXPECT_EQ(0u, r.body.find("\x03" + VarField(1, tq7Platform::GetAppVariant()) + VarField(2, poiId)));
+    }
+    EXPECT_LT(0, asked);
+    collection.DetachOverlays();
+  }
+  // Gone with its collection (once its transfers ended): the version is
+  // reset, the countries kept.
+  list.reset();
+  EXPECT_TRUE(TickUntil([&] { return overlays->GetOnlinePoiVersion() == 0; }));
+  const uint8 inTown[] = {country, 0};
+  EXPECT_TRUE(overlays->IsOnlinePoiCountry(inTown));
+  scene.GetLabelMgr()->SetIconImages(nullptr);
+  Disconnect();
+}
+
+// Over HTTPS (a certificate made for the test, its own authority): the list,
+// the init data and the tile in view come from the service. A second start
+// of the engine on the same folders reads them all from the cache files: the
+// list from "overlay.list", the init data from its info file and the tile
+// from its tile file, with no transfer of the overlay service.
+TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
+  char dir[] = "/tmp/overlaytlsXXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(dir));
+  const std::string certs = dir;
+  ASSERT_TRUE(test_server::MakeTestCertificate(certs));
+  HttpEngine::SetCertificateAuthorities((certs + "/cert.pem").c_str());
+  {
+    wayline_test::OnlineServer online({"--cert", certs + "/cert.pem", "--key", certs + "/key.pem"});
+    ASSERT_TRUE(Connect(online, "https"));
+    std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
+    entry.insert(entry.size() - 1, VarField(9, 24));
+    OverlaysOffboard::TSharedOverlaysList list = FetchList(online, entry);
+    ASSERT_TRUE(list && list->size() == 1u);
+    const std::vector<Marker> markers = {{1, kCentreX - 300, kCentreY + 150, "Cafe Nord"},
+                                         {2, kCentreX + 400, kCentreY - 200, "Cafe Sud"}};
+    uint32 centreTile = 0;
+    // Runs the overlay until the centre tile shows both markers.
+    auto show = [&](const OverlaysOffboard::TSharedOverlaysList& overlays, bool script) {
+      CMapServiceMarkerOverlayCollection collection(nullptr);
+      ASSERT_EQ(0, collection.AddOnlineOverlay(&(*overlays)[0]));
+      COnlineMarkerOverlayManager* manager =
+          static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+      ASSERT_NE(nullptr, manager);
+      ASSERT_TRUE(manager->EnsureQuadtree());
+      const TQuadtreeDefinition& d = *manager->GetDefinition();
+      centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth, (kCentreY - d.m_OriginY) / d.m_TileHeight,
+                               d.m_MaxLevel);
+      if (script) {
+        ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                                  "[" +
+                                      wayline_test::OnlineServer::Reply(
+                                          200, InitReply(kInitVersion, kIconId, Png(8, 8, 230, 30, 200))) +
+                                      "]"));
+        const std::string life = "\"headers\": [[\"X-TQ7-LIFE-TIME\", \"3600\"]]";
+        std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                      200, "",
+                                      "\"chunks\": [[\"p\", \"" +
+                                          wayline_test::Hex(TileReply(centreTile, kInitVersion, markers)) + "\"]], " +
+                                          life + ", \"match\": \"" +
+                                          wayline_test::Hex(TileRequest(tq7Platform::GetAppVariant(), kOverlayId,
+                                                                        centreTile)) +
+                                          "\"");
+        for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "", life);
+        ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+      }
+      collection.AttachOverlays();
+      auto centreIcons = [&]() -> size_t {
+        COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+        return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+      };
+      for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
+      EXPECT_EQ(2u, centreIcons());
+      EXPECT_TRUE(manager->IsInitLoaded());
+      // The other tiles in view end too (their files are kept for the
+      // second start).
+      for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(TickUntil([&] { return manager->GetPendingTiles().empty(); }));
+        Frame(4);
+      }
+      EXPECT_TRUE(manager->GetPendingTiles().empty());
+      collection.DetachOverlays();
+    };
+    show(list, true);
+    EXPECT_EQ(1, Requests(online, "/ov/overlaysinit_terra6"));
+    EXPECT_LE(1, Requests(online, "/ov/overlaystiles_terra6"));
+    const std::string folder = Folder();
+    EXPECT_TRUE(std::filesystem::exists(folder + "overlay.list"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7.info"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "overlay.7." + std::to_string(centreTile) + ".tile"));
+    // A description kept by the application across the restart.
+    const CMarkerOverlayInfo kept((*list)[0]);
+    list.reset();
+    Disconnect();
+    DestroyEngine();
+
+    // The second start: connected again, nothing of the overlay service
+    // is asked for.
+    online.Clear();
+    ASSERT_TRUE(Connect(online, "https"));
+    EXPECT_EQ(folder, Folder());
+    OverlaysOffboard* client = engine->GetOverlaysOffboard();
+    ASSERT_NE(nullptr, client);
+    OverlaysOffboard::OverlayInfo found;
+    EXPECT_EQ(0, client->FindOverlayInfo(kOverlayId, &found)) << "the cache file is not read by a look-up";
+    {
+      // Until the list is read from its cache file, the overlay cannot be
+      // shown (its description is looked up in the list in memory).
+      CMapServiceMarkerOverlayCollection early(nullptr);
+      CMarkerOverlayInfo description(kept);
+      EXPECT_EQ(-14, early.AddOnlineOverlay(&description));
+    }
+    OverlaysOffboard::TSharedOverlaysList cached = client->GetOverlaysList();
+    ASSERT_TRUE(cached && cached->size() == 1u);
+    EXPECT_EQ(kOverlayId, (*cached)[0].GetId());
+    EXPECT_EQ(1, client->FindOverlayInfo(kOverlayId, &found));
+    show(cached, false);
+    for (const wayline_test::ServerRequest& r : online.Requests())
+      EXPECT_NE(0u, r.path.rfind("/ov/", 0)) << r.path << " asked on the second start " << wayline_test::Hex(r.body);
+    Disconnect();
+  }
+  HttpEngine::SetCertificateAuthorities(nullptr);
+  EXPECT_EQ(0, std::system(("rm -rf '" + certs + "'").c_str()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
@@ -93,25 +94,44 @@ tq7POffscreen* CMarkerOverlayIcon::GetImage() {
     uint32 width = 0, height = 0;
     if (size && info && info->GetIconSize()) {
       ImageSize(uint32(double(info->GetIconSize()) * density), size->width, size->height, width, height);
-      m_Ready = width && height && manager->DrawMarkerImage(m_Marker, m_Image, width, height);
-    } else if (size && size->width && size->height) {
+    } else if (size) {
       // An overlay without an icon size shows the marker's own size.
-      m_Ready = manager && manager->DrawMarkerImage(m_Marker, m_Image);
+      width = size->width & ~1u;
+      height = size->height & ~1u;
     }
+    if (width && height && m_Marker && !m_Marker->GetIcon()) {
+      // A marker without an icon shows the no-icon picture.
+      m_Drawn = false;
+      return SceneIconImage(kNoIcon, int32(width), int32(height));
+    }
+    if (size && info && info->GetIconSize())
+      m_Ready = width && height && manager->DrawMarkerImage(m_Marker, m_Image, width, height);
+    else if (size && size->width && size->height)
+      m_Ready = manager && manager->DrawMarkerImage(m_Marker, m_Image);
+  }
+  return m_Ready ? &m_Image : nullptr;
+}
+
+tq7POffscreen* CMarkerOverlayIcon::SceneIconImage(uint32 iconId, int32 width, int32 height) {
+  if (!m_Drawn) {
+    m_Drawn = true;
+    CSceneMgr* scene = CStaticData::Exists() ? Scene() : nullptr;
+    m_Ready = scene && width > 0 && height > 0 && scene->GetIconImage(iconId, width, height, m_Image);
   }
   return m_Ready ? &m_Image : nullptr;
 }
 
 bool CMarkerOverlayIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) {
   CMarkerOverlayManagerPtr manager = m_Manager.lock();
-  tq7POffscreen* image = GetImage();
-  if (!manager || !image || !m_pScreenBox) return false;
+  const bool byId = IsDrawnById();
+  tq7POffscreen* image = byId ? nullptr : GetImage();
+  if (!manager || (!image && !byId) || !m_pScreenBox) return false;
   CLabelMgr::PoiDrawStructure s;
   GetCameraPosition(s.m_x, s.m_y);
   s.m_iconId = int32(GetIconId());
   s.m_pImage = image;
-  s.m_fixedSize = image->GetHeight();
-  s.m_widthFactor = float(image->GetWidth()) / float(image->GetHeight());
+  s.m_fixedSize = image ? image->GetHeight() : int32(kIdIconSize);
+  s.m_widthFactor = image ? float(image->GetWidth()) / float(image->GetHeight()) : 1.0f;
   s.m_layer = kLayerOVR0;
   if (!place) {
     rectf box;
@@ -501,12 +521,12 @@ void CMarkerOverlayManager::ReleaseAllTiles() {
 }
 
 void CMarkerOverlayManager::BeginIconsPass() {
-  if (m_GroupIcons) m_DrawnGroups.clear();
+  if (m_GroupIcons) m_DrawnMarkerIds.clear();
 }
 
 bool CMarkerOverlayManager::MarkGroupDrawn(uint32 group) {
   if (!m_GroupIcons) return true;
-  return m_DrawnGroups.insert(group).second;
+  return m_DrawnMarkerIds.insert(group).second;
 }
 
 bool CMarkerOverlayManager::IsOnline() {
@@ -539,9 +559,7 @@ bool CMarkerOverlayManager::DrawMarkerImage(tq7Api::IMarker* marker, tq7POffscre
 bool CMarkerOverlayManager::AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& icon, bool primary) {
   const CMarkerOverlayIcon* marker = dynamic_cast<const CMarkerOverlayIcon*>(icon.get());
   if (!selection || !marker) return false;
-  CMarkerOverlayWrapper picked;
-  picked.marker = marker->GetMarker();
-  picked.position = vec2i(marker->m_X, marker->m_Y);
+  const CMarkerOverlayWrapper picked(icon.StaticCast<CMarkerOverlayIcon>());
   return selection->AddMarker(picked, primary);
 }
 

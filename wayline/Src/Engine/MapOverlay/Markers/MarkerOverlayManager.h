@@ -211,7 +211,7 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
   tq7ApiImpl::CBitmapImpl m_Bitmap;
   uint32 m_IconWidth = 0, m_IconHeight = 0;
   TIconBoxPool m_IconBoxPool;
-  tq7std::set<uint32> m_DrawnGroups;
+  tq7std::set<uint32> m_DrawnMarkerIds;
   TOverlayTilesCache m_TilesCache;
   bool m_Stopping = false;
   uint32 m_LabelStyle[2] = {kLabelStyle, 0};
@@ -222,7 +222,7 @@ class CMarkerOverlayManager : public IQuadtreeCustomization, public tq7Api::IMar
 // it owns the marker and holds its manager.
 class CMarkerOverlayIcon : public IOverlayIcon {
  public:
-  enum : uint32 { kNoIcon = 6005 };
+  enum : uint32 { kNoIcon = 6005, kIdIconSize = 32 };
   CMarkerOverlayIcon(tq7Api::IMarker* marker, const CMarkerOverlayManagerPtr& manager);
   ~CMarkerOverlayIcon() override;
   CMarkerOverlayIcon(const CMarkerOverlayIcon&) = delete;
@@ -239,8 +239,16 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   uint32 GetIconId() const override;
   bool IsImageReady() const override { return m_Ready; }
   bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
+  // Drawn by the label manager from its icon id (no picture of its own).
+  virtual bool IsDrawnById() const { return false; }
   tq7Api::IMarker* GetMarker() const { return m_Marker; }
   CMarkerOverlayManager* GetManager() const { return m_Manager.lock().get(); }
+  CMarkerOverlayManagerPtr LockManager() const { return m_Manager.lock(); }
+
+ protected:
+  // The icon service's picture of iconId at width x height (through the
+  // scene), made once; null when it has none.
+  tq7POffscreen* SceneIconImage(uint32 iconId, int32 width, int32 height);
 
  private:
   tq7Api::IMarker* m_Marker;

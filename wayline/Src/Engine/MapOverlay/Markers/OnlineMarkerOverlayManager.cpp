@@ -2,11 +2,14 @@
 #include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Files/FileUtils.h"
+#include "Platform/LanguageCode.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 #include "Platform/Timers.h"
@@ -381,6 +384,24 @@ int COnlineMarkerOverlayManager::RequestTilesForCountries(const tq7Api::IList<tq
     if (!codes.push_back(uint32(text[0]) | uint32(text[1]) << 8 | uint32(text[2]) << 16)) break;
   }
   // An empty list, or one whose codes were all skipped, requests nothing.
+  return RequestCountryTiles(codes, listener);
+}
+
+int COnlineMarkerOverlayManager::RequestTilesForInstalledCountries(tq7Api::IProgressListener* listener) {
+  tq7std::vector<uint32> codes;
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CInstalledMapsList* maps = scene ? scene->GetInstalledMaps() : nullptr;
+  bool full = false;
+  for (uint32 i = 0; maps && !full && i < maps->GetCount(); ++i) {
+    const CInstalledMapsList::TMapEntry* entry = maps->GetEntry(i);
+    for (uint32 k = 0; entry && !full && k < entry->pairs.size(); ++k) {
+      const char* iso = CountryIso3FromIndex(int32(entry->pairs[k] & 0xFF));
+      const bool three = iso && std::strlen(iso) == 3;
+      TQ7_ASSERT_TEXT(three, "isoUtf8.GetLength() == 3");
+      if (!three) continue;
+      full = !codes.push_back(uint32(uint8(iso[0])) | uint32(uint8(iso[1])) << 8 | uint32(uint8(iso[2])) << 16);
+    }
+  }
   return RequestCountryTiles(codes, listener);
 }
 

@@ -74,6 +74,8 @@ class COnlineMarkerOverlayManager : public CMarkerOverlayManager,
   // skipped): 0 started, -11 no country, -28 not possible now.
   int RequestTilesForCountries(const tq7Api::IList<tq7Api::IString>* countries,
                                tq7Api::IProgressListener* listener) override;
+  // The same for the countries of every installed map, in the list's order.
+  int RequestTilesForInstalledCountries(tq7Api::IProgressListener* listener) override;
   int RequestCountryTiles(const tq7std::vector<uint32>& codes, tq7Api::IProgressListener* listener);
   int32 GetActiveCountryRequests() const { return m_ActiveIsoRequests; }
   const std::shared_ptr<OverlayUpdateInfoStorage>& GetUpdateInfo() const { return m_UpdateInfo; }

@@ -41,6 +41,9 @@ class CPOIOverlayIcon : public CMarkerOverlayIcon {
   using CMarkerOverlayIcon::CMarkerOverlayIcon;
   // The category's resource id (no picture of its own).
   uint32 GetIconId() const override;
+  // Drawn by the label manager from the category's icon, kIdIconSize
+  // square: no picture of its own.
+  bool IsDrawnById() const override { return true; }
   tq7POffscreen* GetImage() override { return nullptr; }
   bool IsImageReady() const override { return true; }
 };
