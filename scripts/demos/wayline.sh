@@ -144,6 +144,8 @@ if [ -x "$sheet" ]; then
   if [ -x "$overlays" ]; then
     LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$overlays" --gtest_filter='*Served*' >/dev/null
     echo "online marker overlay served by the loopback overlay service that the services list names: the two markers of the tile in view drawn as their magenta icon at their places over Andorra la Vella (the same tile then read back from its cache file without a transfer): $out/renderer/town_online_overlays.png"
+    LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$overlays" --gtest_filter='*Poi*:*Https*' >/dev/null
+    echo "the online points-of-interest overlay over the town, fetched over HTTPS and then served from the cache on a second start: its category icon at the marker's place among the map's own points: $out/renderer/town_online_poi_overlay.png"
   fi
   houses="$build/wayline/Src/Engine/Graphics/tests/wayline_buildings_render_tests"
   if [ -x "$houses" ]; then

@@ -67,6 +67,8 @@
 # - the common UI's demonstration position source (the log replayed on its
 #   thread into the two-fix queue under the source's lock while the tick
 #   thread takes fixes and wakes it), alone and feeding the started engine.
+# - the online overlays' cached marker tiles read on the thread pool while
+#   the tick thread asks for them and drops them.
 # builds: tsan
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
@@ -75,7 +77,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/suite.sh"
 # pattern) at the end.
 suite_build tsan wayline_routing_tests wayline_trellis_tests wayline_periphery_tests wayline_qtmap_tests \
   wayline_searchcommon_tests wayline_labelmgr_tests wayline_sound_tests wayline_augreal_tests wayline_offboard_tests wayline_tile_cache_tests \
-  wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests \
+  wayline_overlay_tiles_tests wayline_mapres_tests wayline_location_tests wayline_worldmap_tests wayline_navinstructions_tests wayline_jsr293_tests \
   wayline_search_andorra_tests wayline_apiimpl_tests wayline_apiimpl_services_list_tests wayline_traffic_downloader_tests \
   wayline_traffic_details_tests wayline_extras_download_tests wayline_extras_login_tests wayline_extras_login_parameters_tests \
   wayline_local_search_tests wayline_jni_tests wayline_online_locations_tests \
@@ -123,6 +125,7 @@ run_gtest mp3-player wayline_sound_tests 'Mp3PlayerTest.*'
 run_gtest vanishing-point-analysis wayline_augreal_tests 'AnalysisThread.*'
 run_gtest online-replies wayline_offboard_tests 'OnlineSearchReplyTest.ResultsReadWhileTheReplyArrivesOnAnotherThread'
 run_gtest tile-cache wayline_tile_cache_tests 'TileCacheTest.*'
+run_gtest overlay-tiles wayline_overlay_tiles_tests '*'
 run_gtest vbo-thread wayline_mapres_tests 'VBOThreadTest.*:LinksVBOTest.RenderLinks*'
 run_gtest location-engine wayline_location_tests 'EngineOnTownTest.*:AlongRouteTest.Failures*'
 run_gtest satellite-squares wayline_worldmap_tests 'SatSquaresTest.*'
