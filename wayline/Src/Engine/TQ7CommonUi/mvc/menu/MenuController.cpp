@@ -12,6 +12,8 @@
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
+#include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Engine/ApiImpl/Routes.h"
@@ -74,6 +76,7 @@ int32 MakeTrafficInformation(int32) { return TrafficInformationController::creat
 int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
+int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
 int32 MakeDirections(int32) {
   CNavInstructionsRenderer* r = Renderer();
   return DirectionsController::open(nullptr, r ? r->GetNavigation() : nullptr) ? 1 : 0;
@@ -100,6 +103,8 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kRouteTrafficScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
+  launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
+  RegisterMapViewDelegate();
 }
 
 // ---- models ----
