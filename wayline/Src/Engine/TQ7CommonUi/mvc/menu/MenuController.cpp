@@ -10,6 +10,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
@@ -86,12 +87,14 @@ int32 MakeDirections(int32) {
 
 static GenericControllerImpl* MakeMainMenu() { return MenuControllerImpl::create(); }
 static GenericControllerImpl* MakeShortcuts() { return ShortcutsControllerImpl::create(); }
+static GenericControllerImpl* MakeShow() { return ShowController::create(); }
 static int32 MakeMainMenuScreen(int32) { return MenuControllerImpl::create() ? 1 : 0; }
 static void OpenFeature(int32 featureId) { GenericControllerImpl::createForFeature(featureId); }
 
 void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
+  GenericControllerImpl::setFeatureMaker(ShowController::kFeature, &MakeShow);
   ControllerLauncher& launcher = ControllerLauncher::Instance();
   launcher.SetScreenMaker(kRoadblockScreen, &MakeRoadblock);
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);
