@@ -647,6 +647,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool ReadTrip(int32 index, CRouteDefinition& out);
   // The trip's title: its custom name, or one made from its waypoints.
   bool GetTripTitle(int32 index, tq7PWString& out, bool& custom);
+  // The title made from waypoints with the trip's flags (no custom name).
+  bool MakeTripTitle(const IList<ILandmark>& points, bool startGiven, bool secondFlag, tq7PWString& out);
   tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
   // A place as the route screens show it: its address, else its
   // coordinates with their hemisphere words; icon 22064 for an address,
