@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
+#include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
@@ -78,6 +79,10 @@ int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
+int32 MakeHomeOrWorkSearch(int32 id) {
+  new SearchHomeAndWorkController(nullptr, id == SearchHomeAndWorkController::kHomeScreen);
+  return 1;
+}
 int32 MakeDirections(int32) {
   CNavInstructionsRenderer* r = Renderer();
   return DirectionsController::open(nullptr, r ? r->GetNavigation() : nullptr) ? 1 : 0;
@@ -107,6 +112,8 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
+  launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
+  launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
   RegisterMapViewDelegate();
 }
 
