@@ -14,6 +14,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
+#include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
@@ -115,6 +116,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
   RegisterMapViewDelegate();
+  RegisterMultipleLandmarksScreen();
 }
 
 // ---- models ----
