@@ -16,6 +16,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
@@ -80,6 +81,7 @@ int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
+int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
 int32 MakeHomeOrWorkSearch(int32 id) {
   new SearchHomeAndWorkController(nullptr, id == SearchHomeAndWorkController::kHomeScreen);
   return 1;
@@ -116,6 +118,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
   RegisterMapViewDelegate();
+  launcher.SetScreenMaker(SearchCoordinatesController::kScreen, &MakeCoordinatesSearch);
   RegisterMultipleLandmarksScreen();
 }
 
