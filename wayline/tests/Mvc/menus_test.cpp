@@ -685,6 +685,12 @@ TEST_F(SearchBarTest, TheBarAnswersItsModeWithHintLabelsAndIcons) {
     timer.Tick(5);
   }
   CTQ7CommonUiUtil::Get()->SetDebugFlag(false);
+  // Without a search bar view there is no bar.
+  mvc::SetViewFactory(&scope->factory);
+  EXPECT_EQ(nullptr, mvc::SearchBarImpl::create(false));
+  EXPECT_EQ(nullptr, mvc::SearchBarImpl::active());
+  timer.Tick(5);
+  mvc::SetViewFactory(&bars);
   // Without an open bar nothing is forwarded.
   EXPECT_FALSE(mvc::SearchBarImpl::forwardHardwareButton(2));
   mvc::SearchBarImpl::refreshHint();

@@ -281,6 +281,8 @@ void SearchHomeAndWorkController::notifyCloseView() {
   TQ7_ASSERT_TEXT(r, "commonManager");
   tq7Api::ITQ7CommonUiNavigation* navigation = r ? r->GetNavigation() : nullptr;
   TQ7_ASSERT_TEXT(navigation, "navigation");
+  // A search still waiting to start goes with the screen.
+  if (m_searcher && m_searcher->isSearching()) m_searcher->cancel();
   setBusy(false);
   if (m_placeChosen && r) {
     const int32 pending = r->GetPendingLandmarkChoice();

@@ -50,6 +50,12 @@ SearchBarImpl* SearchBarImpl::create(bool navigationMode) {
   s_active = bar;
   tq7CommonUi::CTQ7CommonUiSearch::SetSharedTextRefresh(&SearchBarImpl::refreshFilterValue);
   ControllerLauncher::Instance().Launch(bar);
+  if (!bar->m_view) {
+    // No view will ever report a close: the bar goes at once.
+    if (s_active == bar) s_active = nullptr;
+    bar->asyncDestroy();
+    return nullptr;
+  }
   return bar;
 }
 

@@ -32,7 +32,8 @@ class SearchBarImpl : public SearchBarViewDelegate, public SearchBarViewData, pu
   };
 
   // Makes a bar (the open bar is not closed), makes it the open bar and
-  // launches it; the bar (alive until its view closes).
+  // launches it; the bar (alive until its view closes), or null when no
+  // view could be made.
   static SearchBarImpl* create(bool navigationMode);
   // The open bar's close; nothing without one.
   static void closeActive();
