@@ -21,7 +21,12 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
+#include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -544,6 +549,265 @@ TEST_F(MenusTest, TheScenesScreenHooksOpenTheMenusAndScreens) {
   const size_t views = scope->factory.views.size();
   scene->LaunchScreen(63, -1, -1);
   EXPECT_EQ(views, scope->factory.views.size()) << "no screen of that id";
+}
+
+}  // namespace
+
+namespace {
+
+// The search bar's view as the Java bar reads it: the texts and whether
+// each button has a picture, and the notices it was told.
+class RecordingSearchBarView : public mvc::SearchBarView {
+ public:
+  explicit RecordingSearchBarView(mvc::SearchBarViewData* d) : data(d) {}
+  void release() override { released = true; }
+  void close() override { ++closeRequests; }
+  void setDelegate(mvc::SearchBarViewDelegate* d) override { delegate = d; }
+  void didChangeFilterValue() override { notices.push_back("value"); }
+  void didChangeFilterHint() override { notices.push_back("hint"); }
+  void Close() {
+    if (delegate) delegate->notifyCloseView();
+  }
+  mvc::SearchBarViewData* data;
+  mvc::SearchBarViewDelegate* delegate = nullptr;
+  bool released = false;
+  int closeRequests = 0;
+  std::vector<std::string> notices;
+};
+
+class SearchBarFactory : public wayline_test::RecordingViewFactory, public mvc::SearchViewFactory {
+ public:
+  mvc::AddressSearchView* createAddressSearchView(mvc::AddressSearchViewData*) override { return nullptr; }
+  mvc::SearchBarView* createSearchBarView(mvc::SearchBarViewData* d) override {
+    bars.emplace_back(new RecordingSearchBarView(d));
+    return bars.back().get();
+  }
+  std::vector<std::unique_ptr<RecordingSearchBarView>> bars;
+};
+
+// The screens the bar and the map keys open, counted on the way to their
+// makers (the search screen has none of its own yet: it is only counted).
+std::vector<int32> g_opened;
+mvc::ControllerLauncher::ScreenMaker g_directions = nullptr, g_alongRoute = nullptr;
+int32 CountSearch(int32 id) {
+  g_opened.push_back(id);
+  return 1;
+}
+int32 CountDirections(int32 id) {
+  g_opened.push_back(id);
+  return g_directions ? g_directions(id) : 0;
+}
+int32 CountAlongRoute(int32 id) {
+  g_opened.push_back(id);
+  return g_alongRoute ? g_alongRoute(id) : 0;
+}
+
+class SearchBarTest : public MenusTest {
+ protected:
+  void SetUp() override {
+    MenusTest::SetUp();
+    if (HasFatalFailure()) return;
+    mvc::SetViewFactory(&bars);
+    mvc::ControllerLauncher& launcher = mvc::ControllerLauncher::Instance();
+    g_opened.clear();
+    g_directions = launcher.GetScreenMaker(mvc::SearchBarImpl::kDirectionsScreen);
+    g_alongRoute = launcher.GetScreenMaker(mvc::SearchBarImpl::kAlongRouteScreen);
+    ASSERT_NE(nullptr, g_directions);
+    ASSERT_NE(nullptr, g_alongRoute);
+    launcher.SetScreenMaker(mvc::SearchBarImpl::kSearchScreen, &CountSearch);
+    launcher.SetScreenMaker(mvc::SearchBarImpl::kDirectionsScreen, &CountDirections);
+    launcher.SetScreenMaker(mvc::SearchBarImpl::kAlongRouteScreen, &CountAlongRoute);
+    ApplicationController::createInstance();
+  }
+  void TearDown() override {
+    for (auto& b : bars.bars)
+      if (!b->released) b->Close();
+    bars.PlayRequestedCloses();
+    for (auto& v : bars.views)
+      if (!v->released) v->Close();
+    timer.Tick(5);
+    mvc::SetViewFactory(scope ? &scope->factory : nullptr);
+    mvc::ControllerLauncher::Instance().SetScreenMaker(mvc::SearchBarImpl::kSearchScreen, nullptr);
+    ApplicationController::destroyInstance();
+    ViewNavigationController::destroyInstance();
+    MenusTest::TearDown();
+  }
+  CNavInstructionsRenderer* R() { return CNavInstructionsRenderer::GetInstance(); }
+  mvc::IViewDelegate* MapKeys() { return R()->GetMapViewDelegate(); }
+  SearchBarFactory bars;
+};
+
+// The bar's answers in its two modes, with and without the debug mode: the
+// hint, the button labels and pictures; a debug toggle told to the view.
+TEST_F(SearchBarTest, TheBarAnswersItsModeWithHintLabelsAndIcons) {
+  wayline_test::GeneratedIcons icons({22059, 22025, 22023});
+  ASSERT_TRUE(icons.ok);
+  struct Case {
+    bool navigation, debug;
+    const char *hint, *left, *right;
+    bool icons;
+  } cases[] = {{false, false, "Search", "", "", true},
+               {false, true, "Search(debug)", "", "", true},
+               {true, false, "text 43", "text 139", "text 568", false},
+               {true, true, "text 43(debug)", "text 139", "text 568", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.hint));
+    CTQ7CommonUiUtil::Get()->SetDebugFlag(k.debug);
+    mvc::SearchBarImpl* bar = mvc::SearchBarImpl::create(k.navigation);
+    ASSERT_EQ(bar, mvc::SearchBarImpl::active());
+    RecordingSearchBarView* v = bars.bars.back().get();
+    ASSERT_EQ(static_cast<mvc::SearchBarViewDelegate*>(bar), v->delegate);
+    mvc::SearchBarViewData* d = v->data;
+    EXPECT_EQ(k.hint, wayline_test::UiText(d->getFilterHint()));
+    EXPECT_EQ(k.left, wayline_test::UiText(d->getLeftButtonLabel()));
+    EXPECT_EQ(k.right, wayline_test::UiText(d->getRightButtonLabel()));
+    const uint32* left = d->getLeftButtonIcon(64, 64);
+    if (k.icons) {
+      ASSERT_NE(nullptr, left);
+      EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22025), left[100]);
+      const uint32* right = d->getRightButtonIcon(64, 64);
+      ASSERT_NE(nullptr, right);
+      EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22023), right[100]);
+    } else {
+      EXPECT_EQ(nullptr, left);
+      EXPECT_EQ(nullptr, d->getRightButtonIcon(64, 64));
+    }
+    const uint32* filter = d->getFilterIcon(64, 64);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_EQ(wayline_test::GeneratedIcons::PixelOf(22059), filter[100]);
+    EXPECT_FALSE(d->hasActionsPopup());
+    EXPECT_EQ(nullptr, d->getPopupActionsData());
+    mvc::SearchBarImpl::refreshHint();
+    EXPECT_EQ(std::vector<std::string>{"hint"}, v->notices);
+    // Closed by the tool bars: the view goes, the bar with it.
+    mvc::SearchBarImpl::closeActive();
+    EXPECT_EQ(1, v->closeRequests);
+    v->Close();
+    EXPECT_TRUE(v->released);
+    EXPECT_EQ(nullptr, mvc::SearchBarImpl::active());
+    timer.Tick(5);
+  }
+  CTQ7CommonUiUtil::Get()->SetDebugFlag(false);
+  // Without a search bar view there is no bar.
+  mvc::SetViewFactory(&scope->factory);
+  EXPECT_EQ(nullptr, mvc::SearchBarImpl::create(false));
+  EXPECT_EQ(nullptr, mvc::SearchBarImpl::active());
+  timer.Tick(5);
+  mvc::SetViewFactory(&bars);
+  // Without an open bar nothing is forwarded.
+  EXPECT_FALSE(mvc::SearchBarImpl::forwardHardwareButton(2));
+  mvc::SearchBarImpl::refreshHint();
+  mvc::SearchBarImpl::closeActive();
+}
+
+// The field shows the shared search text; editing it empties the shared
+// text and results, and the view is told the value changed. The field and
+// the search key open the search screen on the map and the search along
+// the route in navigation; the right button opens directions on the map.
+TEST_F(SearchBarTest, TheFieldKeepsTheSharedTextAndOpensTheSearchOfItsMode) {
+  const TStringImpl text("meritxell");
+  tq7CommonUi::CTQ7CommonUiSearch::SetSharedSearchText(text, false, 1);
+  const CJSRLandmark found;
+  ASSERT_EQ(0, tq7CommonUi::CTQ7CommonUiSearch::GetSharedSearchResults()->Add(found));
+  mvc::SearchBarImpl::create(false);
+  RecordingSearchBarView* v = bars.bars.back().get();
+  EXPECT_EQ("meritxell", wayline_test::UiText(v->data->getFilterValue()));
+  v->delegate->didChangeFilterValue(TStringImpl("meritxel"));
+  EXPECT_EQ("", wayline_test::UiText(v->data->getFilterValue()));
+  EXPECT_EQ(0, tq7CommonUi::CTQ7CommonUiSearch::GetSharedSearchResults()->Count());
+  EXPECT_EQ(0, tq7CommonUi::CTQ7CommonUiSearch::GetSharedSearchMode());
+  EXPECT_EQ(std::vector<std::string>{"value"}, v->notices);
+
+  v->delegate->didTapFilter();
+  EXPECT_TRUE(mvc::SearchBarImpl::forwardHardwareButton(2));
+  EXPECT_FALSE(mvc::SearchBarImpl::forwardHardwareButton(0));
+  EXPECT_FALSE(mvc::SearchBarImpl::forwardHardwareButton(1));
+  EXPECT_EQ((std::vector<int32>{14, 14}), g_opened);
+  v->delegate->didPushRightButton();
+  EXPECT_EQ((std::vector<int32>{14, 14, 16}), g_opened);
+
+  // In navigation the field searches along the running route: its list
+  // screen opens over the Andorra route.
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  g_opened.clear();
+  mvc::SearchBarImpl::create(true);
+  const size_t before = bars.views.size();
+  EXPECT_TRUE(mvc::SearchBarImpl::forwardHardwareButton(2));
+  EXPECT_EQ(std::vector<int32>{20}, g_opened);
+  EXPECT_EQ(before + 1, bars.views.size()) << "the along-route list opened";
+}
+
+// The navigation bar's buttons: the right one returns the map view to the
+// guidance layout's first page; the left one stops the running route.
+TEST_F(SearchBarTest, TheNavigationButtonsShowTheGuidanceLayoutAndStopTheRoute) {
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  auto* layout = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(R()->GetNavLayout());
+  ASSERT_NE(nullptr, layout);
+  layout->SetLayoutMode(3);
+  mvc::SearchBarImpl::create(true);
+  RecordingSearchBarView* v = bars.bars.back().get();
+  v->delegate->didPushRightButton();
+  EXPECT_EQ(2, layout->GetRequestedMode());
+  EXPECT_EQ(0, layout->GetPage());
+  EXPECT_TRUE(control->IsSimulating(false));
+  v->delegate->didPushLeftButton();
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_FALSE(control->IsSimulating(false));
+}
+
+// The map keys: the menu key shows the menu behind the map (the live
+// shortcuts refreshed first), and while it shows, back and menu hide it and
+// the search key is swallowed; keys taken by a part over the map answer
+// true; back closes an open bubble first, then stops the simulation, and
+// with nothing running is not handled.
+TEST_F(SearchBarTest, TheMapKeysToggleTheMenuCloseTheBubbleAndStopTheSimulation) {
+  mvc::IViewDelegate* keys = MapKeys();
+  ASSERT_NE(nullptr, keys);
+  auto* menu = dynamic_cast<mvc::ShortcutsControllerImpl*>(GenericControllerImpl::createForFeature(9));
+  ASSERT_NE(nullptr, menu);
+  wayline_test::RecordingListView* shortcuts = bars.Last();
+  ASSERT_NE(nullptr, shortcuts);
+  const size_t notices = shortcuts->notices.size();
+  EXPECT_TRUE(keys->onHardwareButtonPressed(1));
+  EXPECT_TRUE(R()->IsBackgroundViewShown());
+  EXPECT_EQ(1, bars.backgroundShown);
+  EXPECT_EQ(notices + 1, shortcuts->notices.size()) << "the menu refreshed before it shows";
+  EXPECT_TRUE(keys->onHardwareButtonPressed(2));
+  EXPECT_TRUE(R()->IsBackgroundViewShown()) << "the search key swallowed";
+  EXPECT_TRUE(g_opened.empty());
+  for (int32 key : {0, 1}) {
+    SCOPED_TRACE(key);
+    R()->SetBackgroundViewShown(true);
+    const int hidden = bars.backgroundHidden;
+    EXPECT_TRUE(keys->onHardwareButtonPressed(key));
+    EXPECT_FALSE(R()->IsBackgroundViewShown());
+    EXPECT_EQ(hidden + 1, bars.backgroundHidden);
+  }
+  // The map bar's menu button does the same.
+  mvc::SearchBarImpl::create(false);
+  bars.bars.back()->delegate->didPushLeftButton();
+  EXPECT_TRUE(R()->IsBackgroundViewShown());
+  bars.bars.back()->delegate->didPushLeftButton();
+  EXPECT_FALSE(R()->IsBackgroundViewShown());
+
+  // Nothing runs: back is not handled; the search key goes to the bar.
+  EXPECT_FALSE(keys->onHardwareButtonPressed(0));
+  EXPECT_FALSE(keys->onHardwareButtonPressed(3));
+  R()->SetConsumingKeys(true);
+  EXPECT_TRUE(keys->onHardwareButtonPressed(0));
+  R()->SetConsumingKeys(false);
+
+  Simulate();
+  ASSERT_FALSE(HasFatalFailure());
+  R()->SetBubbleShown(true);
+  EXPECT_TRUE(keys->onHardwareButtonPressed(0));
+  EXPECT_FALSE(R()->IsBubbleShown(0));
+  EXPECT_TRUE(control->IsSimulating(false)) << "the bubble closed first";
+  EXPECT_TRUE(keys->onHardwareButtonPressed(0));
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_FALSE(keys->onHardwareButtonPressed(0));
 }
 
 }  // namespace

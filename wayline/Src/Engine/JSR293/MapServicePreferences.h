@@ -52,6 +52,8 @@ class CMapServicePreferences : public tq7Api::IMapServicePreferences {
   CMapServiceMarkerOverlayCollection* GetMarkerOverlays() override;
   void SetTrafficVisible(bool on) override { m_bShowTraffic = on; }
   bool IsTrafficVisible() override;
+  // The traffic switch alone (IsTrafficVisible also needs the scene's traffic).
+  bool GetTrafficSwitch() const { return m_bShowTraffic; }
   void SetFollowGps(bool follow) override;
   bool IsFollowGps() override;
   void SetPositionCursorVisible(bool on) override;

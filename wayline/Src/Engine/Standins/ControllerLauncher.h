@@ -1,24 +1,15 @@
 // Stand-in of the controller launcher as far as the engine's screens start
-// it: the process-wide launcher that has a controller show its view, and the
-// factory of the form views (set by the UI; none: no view, 0). The UI models'
-// launcher replaces this file.
+// it: the process-wide launcher that has a controller show its view and
+// makes the screens by screen id through the makers the screens register.
+// The UI models' launcher replaces this file.
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Platform/TQ7Types.h"
 
 namespace mvc {
 
-class IFormViewFactory {
- public:
-  virtual ~IFormViewFactory() {}
-  // The form view for the controller (its view data and delegate); the
-  // launch's result.
-  virtual int32 CreateFormView(Displayable& controller) = 0;
-};
-
 class ControllerLauncher {
  public:
-  enum { kSearchCoordinates = 17 };
   static ControllerLauncher& Instance() {
     static ControllerLauncher launcher;
     return launcher;
@@ -52,11 +43,8 @@ class ControllerLauncher {
   ScreenMaker GetScreenMaker(int32 screenId) const {
     return screenId >= 0 && screenId <= kMaxScreenId ? m_makers[screenId] : nullptr;
   }
-  void SetFormViewFactory(IFormViewFactory* factory) { m_pFactory = factory; }
-  IFormViewFactory* GetFormViewFactory() const { return m_pFactory; }
 
  private:
-  IFormViewFactory* m_pFactory = nullptr;
   int32 m_result = 0;
   ScreenMaker m_makers[kMaxScreenId + 1] = {};
   FeatureOpener m_opener = nullptr;

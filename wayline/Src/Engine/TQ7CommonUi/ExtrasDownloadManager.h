@@ -21,15 +21,31 @@
 
 class CContentManager;
 class CContentStoreItem;
+namespace tq7Api {
+class IMarkerOverlayInfo;
+}
 
 // The online overlays of the main map service as the downloads switch them
 // on for the countries of a new map.
 class OverlaysController {
  public:
   enum { kSafetyOverlay = 0x8100 };
+  // Told when the list of online overlays changed.
+  class UpdateObserver {
+   public:
+    virtual ~UpdateObserver() {}
+    virtual void onOverlaysUpdated() = 0;
+  };
   virtual ~OverlaysController() {}
   // 0; -11 when no overlay has that identifier.
   virtual int32 enableOverlayForCountries(int32 overlay, const std::vector<std::string>& countries) = 0;
+  virtual void addUpdateObserver(UpdateObserver*) {}
+  virtual void removeUpdateObserver(UpdateObserver*) {}
+  // Whether the overlay shows on the main map, and its switch.
+  virtual bool isOverlayVisible(const tq7Api::IMarkerOverlayInfo*) { return false; }
+  virtual void setOverlayVisible(const tq7Api::IMarkerOverlayInfo*, bool) {}
+  // The safety overlay's markers fetched again for the map.
+  virtual void refreshSafetyOverlay(const tq7Api::IMarkerOverlayInfo*) {}
   // The process-wide controller (null: none yet).
   static OverlaysController* Instance();
   static void SetInstance(OverlaysController* controller);

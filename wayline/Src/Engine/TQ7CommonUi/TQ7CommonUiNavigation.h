@@ -425,6 +425,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void RequestRouting();
   // Stops what runs without changing the waiting request.
   void StopCurrent(bool ask);
+  // Each stops its operation (asking first when ask is set and someone can
+  // ask); the routing's stop with clearRoutes forgets the offered routes.
+  void StopRouting(bool ask, bool clearRoutes);
+  void StopSimulation(bool ask);
+  void StopNavigation(bool ask);
   // A route setting changed during guidance: guidance stops quietly and
   // starts again on 50 ms ticks.
   void Restart() override;
@@ -642,6 +647,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool ReadTrip(int32 index, CRouteDefinition& out);
   // The trip's title: its custom name, or one made from its waypoints.
   bool GetTripTitle(int32 index, tq7PWString& out, bool& custom);
+  // The title made from waypoints with the trip's flags (no custom name).
+  bool MakeTripTitle(const IList<ILandmark>& points, bool startGiven, bool secondFlag, tq7PWString& out);
   tq7CommonUi::CRecentTripsFolder* GetTripsFolder() { return m_trips; }
   // A place as the route screens show it: its address, else its
   // coordinates with their hemisphere words; icon 22064 for an address,
@@ -655,9 +662,6 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void BeginRequest(int32 action);
   void CancelRequest();
   void RestorePendingAction();
-  void StopRouting(bool ask, bool clearRoutes);
-  void StopSimulation(bool ask);
-  void StopNavigation(bool ask);
   // Asks the stop question of the kind (0 routing, 1 simulation, 2
   // navigation) when asked to and someone can ask it, else answers yes.
   void AskToStop(int32 kind, bool ask, const char* sentLog, const char* unaskedLog);

@@ -68,20 +68,27 @@ bool CTQ7CommonUiNavigation::GetTripTitle(int32 index, tq7PWString& out, bool& c
     custom = true;
     return true;
   }
-  const int32 w = trip.Waypoints().Count();
+  return MakeTripTitle(trip.Waypoints(), trip.startGiven, trip.secondFlag, out);
+}
+
+bool CTQ7CommonUiNavigation::MakeTripTitle(const IList<ILandmark>& points, bool startGiven, bool secondFlag,
+                                           tq7PWString& out) {
+  const int32 w = points.Count();
   if (w < 1) {
     out = GetLocalizedString(kNoWaypoints);
     return false;
   }
-  const tq7PWString start = trip.startGiven ? DisplayText(*trip.Waypoints().GetAt(0)) : tq7PWString();
-  tq7PWString destination = DisplayText(*trip.Waypoints().GetAt(w - 1));
+  for (int32 i = 0; i < w; ++i)
+    if (!points.GetAt(i)) return false;
+  const tq7PWString start = startGiven ? DisplayText(*points.GetAt(0)) : tq7PWString();
+  tq7PWString destination = DisplayText(*points.GetAt(w - 1));
   tq7PWString via;
-  for (int32 i = trip.startGiven ? 1 : 0; i < w - 1; ++i) {
+  for (int32 i = startGiven ? 1 : 0; i < w - 1; ++i) {
     if (via.GetLength()) via.Append(u", ");
-    via.Append(DisplayText(*trip.Waypoints().GetAt(i)).GetString());
+    via.Append(DisplayText(*points.GetAt(i)).GetString());
   }
-  if (!trip.startGiven && !trip.secondFlag) destination = GetLocalizedString(kCurrentPositionText);
-  if (!trip.startGiven) {
+  if (!startGiven && !secondFlag) destination = GetLocalizedString(kCurrentPositionText);
+  if (!startGiven) {
     if (w < 2)
       out.Format(GetLocalizedString(kDestination).GetString(), destination.GetString());
     else

@@ -358,9 +358,17 @@ void CTQ7CommonUiNotifications::OnTimer() {
   }
 }
 
+namespace {
+CTQ7CommonUiNotifications::MultipleLandmarksScreen g_multipleLandmarks = nullptr;
+}
+
+void CTQ7CommonUiNotifications::SetMultipleLandmarksScreen(MultipleLandmarksScreen screen) {
+  g_multipleLandmarks = screen;
+}
+
 void CTQ7CommonUiNotifications::ShowMultipleLandmarks(tq7Api::IList<tq7Api::ILandmark>* landmarks) {
-  // (The multiple-landmarks screen is one of the screens still to come.)
   TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNotifications::ShowMultipleLandmarks(%d)", landmarks ? landmarks->Count() : 0);
+  if (g_multipleLandmarks) g_multipleLandmarks(landmarks);
 }
 
 void CTQ7CommonUiNotifications::OnItemDownloadStarted(tq7Api::IExtrasItem* item) {

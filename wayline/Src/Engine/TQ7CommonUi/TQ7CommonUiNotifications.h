@@ -106,7 +106,11 @@ class CTQ7CommonUiNotifications : public tq7Api::ITQ7CommonUIListener,
   void OnLayoutChanged() override {
     if (m_host) m_host->OnLayoutChanged();
   }
+  // The places listed on the multiple-landmarks screen (through the screen
+  // the UI models set; nothing without one).
   void ShowMultipleLandmarks(tq7Api::IList<tq7Api::ILandmark>* landmarks) override;
+  typedef void (*MultipleLandmarksScreen)(const tq7Api::IList<tq7Api::ILandmark>* landmarks);
+  static void SetMultipleLandmarksScreen(MultipleLandmarksScreen screen);
   void OnSwitchBacklight(bool on) override {
     if (m_host) m_host->OnSwitchBacklight(on);
   }

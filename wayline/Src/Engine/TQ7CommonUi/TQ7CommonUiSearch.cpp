@@ -1404,10 +1404,17 @@ bool CTQ7CommonUiSearch::MakeCoordinatesLandmark(double latitude, double longitu
 
 // ---- the shared free-text state ----
 
-void CTQ7CommonUiSearch::SetSharedSearchText(const IString& text, bool, int32 mode) {
+namespace {
+void (*g_sharedTextRefresh)() = nullptr;
+}
+
+void CTQ7CommonUiSearch::SetSharedTextRefresh(void (*refresh)()) { g_sharedTextRefresh = refresh; }
+
+void CTQ7CommonUiSearch::SetSharedSearchText(const IString& text, bool refresh, int32 mode) {
   if (g_sharedText) g_sharedText->Assign(text);
   g_sharedMode = mode;
   if (text.GetLength() == 0 && g_sharedResults) g_sharedResults->Clear();
+  if (refresh && g_sharedTextRefresh) g_sharedTextRefresh();
 }
 
 const IString* CTQ7CommonUiSearch::GetSharedSearchText() { return g_sharedText; }

@@ -244,7 +244,10 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   static bool ExtraTextDistance(const CJSRLandmark& result, int32& metres);
 
   // The screens' shared free-text state.
+  // The text is kept (an empty text empties the shared results too); with
+  // refresh the shown search bar is told (through the hook the bar sets).
   static void SetSharedSearchText(const tq7Api::IString& text, bool refresh, int32 mode);
+  static void SetSharedTextRefresh(void (*refresh)());
   static const tq7Api::IString* GetSharedSearchText();
   static int32 GetSharedSearchMode();
   static void SetSharedSearchMode(int32 mode);

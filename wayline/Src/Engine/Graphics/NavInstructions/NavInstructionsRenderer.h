@@ -27,6 +27,9 @@ namespace tq7Api {
 class ITQ7CommonUIListener;
 class ITQ7CommonUiOnlineStatusListener;
 }  // namespace tq7Api
+namespace mvc {
+class IViewDelegate;
+}
 
 // A rectangle of the instruction layer: x, y, width, height.
 struct TElementRect {
@@ -826,6 +829,22 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void SetPendingLandmarkChoice(int32 feature) { m_pendingLandmarkChoice = feature; }
   int32 GetPendingLandmarkChoice() const { return m_pendingLandmarkChoice; }
   void SetToolbarFlag(bool on) { m_toolbarFlag = on; }
+  // The map screen's keys: the menu screen shown behind the map, keys taken
+  // by a screen part over the map, the overlay over the map (kind 0: the
+  // information bubble; 1 while open) and its close, the map view's return
+  // to the position it follows, and the map view's delegate of the hardware
+  // buttons (not owned; set by the UI models, null before).
+  bool IsBackgroundViewShown() const { return m_backgroundViewShown; }
+  void SetBackgroundViewShown(bool on) { m_backgroundViewShown = on; }
+  bool IsConsumingKeys() const { return m_consumingKeys; }
+  void SetConsumingKeys(bool on) { m_consumingKeys = on; }
+  int32 IsOverlayOpen(int32 kind) const { return kind == 0 && m_bubbleShown ? 1 : 0; }
+  void CloseOverlay(int32 kind) {
+    if (kind == 0) HideBubble(true);
+  }
+  void ShowMapView() { StartFollowGpsTimer(true); }
+  void SetMapViewDelegate(mvc::IViewDelegate* delegate) { m_mapViewDelegate = delegate; }
+  mvc::IViewDelegate* GetMapViewDelegate() const { return m_mapViewDelegate; }
   bool IsSpeedingFlag() const { return m_speeding; }
   bool IsBubbleShown(int32 mode) const {
     (void)mode;
@@ -967,6 +986,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_showLaneInformation = true;
   tq7PWString m_rendererText;
   bool m_muteOnUi = false;
+  bool m_backgroundViewShown = false;
+  bool m_consumingKeys = false;
+  mvc::IViewDelegate* m_mapViewDelegate = nullptr;
   bool m_alertsSupported = true;
   bool m_renderingSuspended = false;
   bool m_toolbarFlag = false;

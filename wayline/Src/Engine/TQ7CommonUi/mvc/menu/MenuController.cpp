@@ -10,8 +10,14 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
+#include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
+#include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
+#include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Engine/ApiImpl/Routes.h"
@@ -74,6 +80,12 @@ int32 MakeTrafficInformation(int32) { return TrafficInformationController::creat
 int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
+int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
+int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
+int32 MakeHomeOrWorkSearch(int32 id) {
+  new SearchHomeAndWorkController(nullptr, id == SearchHomeAndWorkController::kHomeScreen);
+  return 1;
+}
 int32 MakeDirections(int32) {
   CNavInstructionsRenderer* r = Renderer();
   return DirectionsController::open(nullptr, r ? r->GetNavigation() : nullptr) ? 1 : 0;
@@ -83,12 +95,14 @@ int32 MakeDirections(int32) {
 
 static GenericControllerImpl* MakeMainMenu() { return MenuControllerImpl::create(); }
 static GenericControllerImpl* MakeShortcuts() { return ShortcutsControllerImpl::create(); }
+static GenericControllerImpl* MakeShow() { return ShowController::create(); }
 static int32 MakeMainMenuScreen(int32) { return MenuControllerImpl::create() ? 1 : 0; }
 static void OpenFeature(int32 featureId) { GenericControllerImpl::createForFeature(featureId); }
 
 void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
+  GenericControllerImpl::setFeatureMaker(ShowController::kFeature, &MakeShow);
   ControllerLauncher& launcher = ControllerLauncher::Instance();
   launcher.SetScreenMaker(kRoadblockScreen, &MakeRoadblock);
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);
@@ -100,6 +114,12 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kRouteTrafficScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
+  launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
+  launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
+  launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
+  RegisterMapViewDelegate();
+  launcher.SetScreenMaker(SearchCoordinatesController::kScreen, &MakeCoordinatesSearch);
+  RegisterMultipleLandmarksScreen();
 }
 
 // ---- models ----

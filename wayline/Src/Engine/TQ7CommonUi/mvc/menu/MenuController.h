@@ -12,7 +12,8 @@
 namespace mvc {
 
 // The screen ids the menus open through the controller launcher, and the
-// launcher's makers of the screens of this library (safe to call again).
+// launcher's makers of the screens of this library, with the map view's
+// delegate handed to the top-level controller (safe to call again).
 enum MenuScreen {
   kShowOnMapScreen = 7,
   kHelpScreen = 6,
@@ -25,6 +26,7 @@ enum MenuScreen {
   kRoadblockScreen = 22,
   kGridScreen = 25,
   kDirectionsScreen = 16,
+  kSearchAlongRouteScreen = 20,
 };
 void RegisterMenuScreens();
 

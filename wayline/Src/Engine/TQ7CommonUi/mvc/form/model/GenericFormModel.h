@@ -121,6 +121,13 @@ class GenericFormModelImpl : public GenericFormModel, public tq7Alloc {
   void addButton(const wchar* label);
 
   bool isValidGroup(int32 g) const { return g >= 0 && g < int32(m_groups.size()); }
+  // The icon ids of a row's two images (kNoImage for none or outside).
+  int32 getRowContentImageId(int32 g, int32 r) const {
+    return isValidRow(g, r) ? m_groups[size_t(g)]->rows[size_t(r)]->contentImageId : int32(kNoImage);
+  }
+  int32 getRowStatusImageId(int32 g, int32 r) const {
+    return isValidRow(g, r) ? m_groups[size_t(g)]->rows[size_t(r)]->statusImageId : int32(kNoImage);
+  }
   bool isValidRow(int32 g, int32 r) const;
 
  private:

@@ -1,0 +1,10 @@
+#include "Engine/Standins/ControllerLauncher.h"
+
+namespace mvc {
+
+int32 ControllerLauncher::CreateController(int32 screenId) {
+  if (ScreenMaker maker = GetScreenMaker(screenId)) return maker(screenId);
+  return 0;
+}
+
+}  // namespace mvc

@@ -1,0 +1,36 @@
+// The launcher's screens by screen id: a registered maker's answer, 0 for a
+// screen without one, ids outside 0..63 ignored, a null maker forgetting.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Engine/Standins/ControllerLauncher.h"
+
+namespace {
+
+using mvc::ControllerLauncher;
+
+std::vector<int32> g_made;
+int32 Maker(int32 id) {
+  g_made.push_back(id);
+  return 7;
+}
+
+TEST(ControllerLauncherTest, ScreensAreMadeByTheirRegisteredMakers) {
+  ControllerLauncher& launcher = ControllerLauncher::Instance();
+  EXPECT_EQ(&launcher, &ControllerLauncher::Instance()) << "one launcher";
+  g_made.clear();
+  EXPECT_EQ(0, launcher.CreateController(40)) << "no maker";
+  launcher.SetScreenMaker(40, &Maker);
+  launcher.SetScreenMaker(64, &Maker);
+  launcher.SetScreenMaker(-1, &Maker);
+  EXPECT_EQ(7, launcher.CreateController(40));
+  EXPECT_EQ(0, launcher.CreateController(64));
+  EXPECT_EQ(0, launcher.CreateController(-1));
+  EXPECT_EQ(std::vector<int32>{40}, g_made);
+  launcher.SetScreenMaker(40, nullptr);
+  EXPECT_EQ(0, launcher.CreateController(40));
+  EXPECT_EQ(std::vector<int32>{40}, g_made);
+}
+
+}  // namespace
