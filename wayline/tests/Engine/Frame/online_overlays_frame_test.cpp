@@ -110,6 +110,20 @@ std::vector<TileOutcome>& TileOutcomes() {
 void RecordTile(CMarkerOverlayManagerPtr, int result, TTileRequestParameter parameter) {
   TileOutcomes().push_back({result, parameter});
 }
+// The inputs of one tile request of the test overlay, the marker list as its
+// key.
+OverlaysTiles::TInputs TileInputs(const std::shared_ptr<OverlayInit>& init, uint32 tileId, uint32 requestId,
+                                  CMarkerOverlayManager::TMarkerList& markers, tq7PTime& expiration) {
+  OverlaysTiles::TInputs in;
+  in.init = init;
+  in.tileId = tileId;
+  in.requestId = requestId;
+  in.markerSink = &markers;
+  in.expiration = &expiration;
+  in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, tileId);
+  in.key = &markers;
+  return in;
+}
 
 struct Progress : tq7Api::IProgressListener {
   void NotifyStart(bool) override { ++starts; }
@@ -430,15 +444,9 @@ TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
     TileOutcomes().clear();
     CMarkerOverlayManager::TMarkerList markers;
     tq7PTime expiration;
-    OverlaysTiles::TInputs in;
-    in.init = data;
-    in.tileId = 40;
-    in.requestId = 3;
-    in.markerSink = &markers;
-    in.expiration = &expiration;
-    in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, 40);
-    in.key = &markers;
-    ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile), in)) << c.what;
+    ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile),
+                                            TileInputs(data, 40, 3, markers, expiration)))
+        << c.what;
     ASSERT_TRUE(TickUntil([&] { return !TileOutcomes().empty(); })) << c.what;
     EXPECT_EQ(c.result, TileOutcomes()[0].result) << c.what;
     EXPECT_EQ(40u, TileOutcomes()[0].parameter.m_TileId);
@@ -467,15 +475,8 @@ TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
   TileOutcomes().clear();
   CMarkerOverlayManager::TMarkerList held;
   tq7PTime heldExpiry;
-  OverlaysTiles::TInputs in;
-  in.init = data;
-  in.tileId = 41;
-  in.requestId = 4;
-  in.markerSink = &held;
-  in.expiration = &heldExpiry;
-  in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, 41);
-  in.key = &held;
-  ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile), in));
+  ASSERT_EQ(1, client->RequestOverlayTile(owner, OverlaysTiles::TDone(&RecordTile),
+                                          TileInputs(data, 41, 4, held, heldExpiry)));
   ASSERT_EQ(1, online.WaitHeld(1));
   EXPECT_EQ(1, client->CancelTileRequest(&held));
   EXPECT_EQ(0, client->CancelTileRequest(&held)) << "no longer known";

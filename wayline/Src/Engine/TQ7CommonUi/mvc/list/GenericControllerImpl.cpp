@@ -56,6 +56,18 @@ bool GenericControllerImpl::init(mvc::FeatureID featureId) {
   return true;
 }
 
+bool GenericControllerImpl::initWithModel(mvc::FeatureID featureId, GenericModelImpl* model) {
+  m_featureId = featureId;
+  if (!model->initialize()) {
+    model->release();
+    return false;
+  }
+  setModel(model);
+  createView();
+  model->reload();
+  return true;
+}
+
 void GenericControllerImpl::closeView(bool) {
   detachFromParent();
   if (m_view) m_view->close();

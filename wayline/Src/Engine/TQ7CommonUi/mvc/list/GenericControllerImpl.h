@@ -147,6 +147,9 @@ class GenericControllerImpl : public mvc::GenericViewDelegate,
 
  protected:
   void resetMobileDownloadQuestion();
+  // init with the controller's own model: initializes it (released when that
+  // fails), binds it, opens the view and loads the rows.
+  bool initWithModel(mvc::FeatureID featureId, GenericModelImpl* model);
 
   GenericModelImpl* m_model = nullptr;
   mvc::GenericView* m_view = nullptr;

@@ -316,16 +316,7 @@ ShowController* ShowController::create() {
 
 bool ShowController::init(mvc::FeatureID featureId) {
   if (featureId != kFeature) return GenericControllerImpl::init(featureId);
-  m_featureId = featureId;
-  GenericModelImpl* model = new ShowModel();
-  if (!model->initialize()) {
-    model->release();
-    return false;
-  }
-  setModel(model);
-  createView();
-  model->reload();
-  return true;
+  return initWithModel(featureId, new ShowModel());
 }
 
 void ShowController::leaveObservers() {

@@ -211,16 +211,8 @@ MenuControllerImpl* MenuControllerImpl::create() {
 
 bool MenuControllerImpl::init(mvc::FeatureID featureId) {
   if (featureId != 8 && featureId != 9) return GenericControllerImpl::init(featureId);
-  m_featureId = featureId;
-  GenericModelImpl* model = featureId == 9 ? static_cast<GenericModelImpl*>(new ShortcutsMenuModel()) : new MenuModel();
-  if (!model->initialize()) {
-    model->release();
-    return false;
-  }
-  setModel(model);
-  createView();
-  model->reload();
-  return true;
+  return initWithModel(featureId, featureId == 9 ? static_cast<GenericModelImpl*>(new ShortcutsMenuModel())
+                                                 : new MenuModel());
 }
 
 void MenuControllerImpl::refresh() {
