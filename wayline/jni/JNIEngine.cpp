@@ -36,6 +36,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
@@ -468,8 +469,10 @@ int JNIEngine::InitDone() {
   AttachScreen();
   // The controllers take their views from the bridge's factory.
   mvc::SetViewFactory(&ViewFactory::Instance());
-  // The screens of the content lists and the shop's catalogue open through
-  // the shop.
+  // The menus, the map screen's search bar and keys and the screens they
+  // open; then the screens of the content lists and the shop's catalogue,
+  // which open through the shop (screen 2 is the shop's cars list).
+  mvc::RegisterMenuScreens();
   ShopControllerImpl::RegisterScreens();
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
