@@ -447,6 +447,25 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     com.tarsel.terra5.host.ScreenLinkTests 2>/dev/null | grep '^java link\|passed,' || true
   rm -rf "$links_root"
   echo "the tool bars' icons as Java read them at 48 x 48 (shortcuts menu and sound, the view mode, route overview start and details): ${java_root%/java_root}/jni/toolbar-icons.png"
+  # The shop on the Java host: Java reports the network, the shop logs in
+  # once against the loopback shop (HTTPS), the maps list opened through the
+  # launcher is walked from the catalogue and a tap installs Monaco from the
+  # content server; then the sign-in with an address.
+  if [ -x "$jni/wayline_jni_shop_content" ]; then
+    shop_root="${java_root}_shop"
+    write_java_root "$shop_root" 22014 22015 22016 22017 22018 22107
+    "$jni/wayline_jni_shop_content" "$shop_root"
+    src="$(cd "$(dirname "$0")/../.." && pwd)"
+    LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -XX:+UseSerialGC -Djava.awt.headless=true \
+      -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+      -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$shop_root" \
+      -Dwayline.out="${java_root%/java_root}/jni/shop" -Dwayline.demo=1 \
+      -Dwayline.server="$src/wayline/tests/support/online_test_server.py" -Dwayline.proto="$src/wayline/tests/Extras" \
+      -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+      com.tarsel.terra5.host.ShopTests 2>/dev/null | grep '^java shop\|passed,' || true
+    rm -rf "$shop_root"
+    echo "the maps list as Java read it, before and after Monaco was installed: ${java_root%/java_root}/jni/shop/maps-list.png, ${java_root%/java_root}/jni/shop/maps-list-installed.png"
+  fi
 else
   echo "Java host tests not built ($jni)"
 fi

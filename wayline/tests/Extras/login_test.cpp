@@ -17,6 +17,7 @@
 #include "platform_fixture.h"
 #include "shop_fixtures.h"
 #include "shop_tls.h"
+#include "support/capture_log.h"
 #include "support/fake_clock.h"
 #include "support/online_server.h"
 
@@ -155,6 +156,35 @@ TEST_F(LoginTest, SignsInOverHttpsWithTheRequestsFields) {
   std::string typed = shop_test::DecodeRaw(r[0].body, "LoginRequest");
   EXPECT_NE(std::string::npos, typed.find("account_type: \"email\"")) << typed;
   EXPECT_EQ(std::string::npos, typed.find("user_name")) << typed;
+}
+
+// The login's log line shows addresses and social identifiers masked.
+TEST_F(LoginTest, TheLogShowsTheAccountMasked) {
+  struct Hook {
+    explicit Hook(wayline_test::CaptureLog* log) { tq7Platform::Get()->GetLogger()->SetHook(log); }
+    ~Hook() { tq7Platform::Get()->GetLogger()->SetHook(nullptr); }
+  };
+  wayline_test::CaptureLog log;
+  {
+    Hook hook(&log);
+    Reply("/shop_login", kSignedInReply);
+    Listener l;
+    TStringImpl account("anne@b.c");
+    ASSERT_EQ(0, service->AsyncLogin(&account, &l, ILoginService::EAccountEmail, nullptr));
+    ASSERT_TRUE(Completed(l));
+  }
+  EXPECT_EQ(1, log.Count("[AsyncLogin] - Account: a***@b.c"));
+  EXPECT_EQ(0, log.Count("anne@b.c"));
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {{"", "null"}, {"anne@b.c", "a***@b.c"}, {"x@y@z.org", "x***@z.org"}, {"@b.c", "(given)"},
+               {"EAAB-token", "(given)"}};
+  for (const auto& c : cases) {
+    TStringImpl text(c.text);
+    EXPECT_STREQ(c.shown, login::MaskedAccountText(&text).GetString()) << c.text;
+  }
+  EXPECT_STREQ("null", login::MaskedAccountText(nullptr).GetString());
 }
 
 TEST_F(LoginTest, AddressChecksAndAccountTypes) {

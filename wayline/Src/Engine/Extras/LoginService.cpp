@@ -139,10 +139,29 @@ int32 CLoginService::SendBody(const char* path, const std::shared_ptr<tq7PBinMem
   return 0;
 }
 
+tq7PAString MaskedAccountText(const tq7Api::IString* text) {
+  const wchar* b = text ? text->GetBuffer() : nullptr;
+  const int32 n = b ? text->GetLength() : 0;
+  if (n <= 0) return tq7PAString("null");
+  int32 at = -1;
+  for (int32 i = 0; i < n; ++i)
+    if (b[i] == u'@') at = i;
+  if (at <= 0) return tq7PAString("(given)");
+  tq7PWString out;
+  const wchar first[2] = {b[0], 0};
+  out.Append(first);
+  out.Append(u"***");
+  out.AppendN(b + at, uint32(n - at));
+  return tq7PAString(out);
+}
+
+// The request's account and user name go to the log masked: addresses and
+// social identifiers are the user's own.
 void CLoginService::LogRequest(const char* operation, const tq7Api::IString* account, int type,
                                const tq7Api::IString* userName) {
-  tq7PAString accountText = account ? Utf8(*account) : tq7PAString("null");
-  tq7PAString user = userName ? Utf8(*userName) : (type != 0 && account ? Utf8(*account) : tq7PAString(""));
+  tq7PAString accountText = MaskedAccountText(account);
+  tq7PAString user = userName ? MaskedAccountText(userName)
+                              : (type != 0 && account ? MaskedAccountText(account) : tq7PAString(""));
   TQ7_LOG(TQ7_LOG_ERROR, "[%s] - Account: %s, Account Type: %s, UserName: %s", operation, accountText.GetString(),
           AccountTypeText(type), user.GetString());
 }

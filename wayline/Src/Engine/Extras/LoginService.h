@@ -45,6 +45,11 @@ class ILoginOwner {
   virtual void RefreshContentStore() = 0;
 };
 
+// An account identifier or address as the log may show it: "null" when
+// empty, an address as its first letter, "***" and the domain, anything else
+// (a social account's identifier or token) as "(given)".
+tq7PAString MaskedAccountText(const tq7Api::IString* text);
+
 class CLoginService : public tq7Api::ILoginService, public HttpEngineObserver {
  public:
   enum : uint32 { kOwnerId = 0x40001 };

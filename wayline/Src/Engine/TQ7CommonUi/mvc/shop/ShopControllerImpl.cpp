@@ -278,21 +278,7 @@ int32 ShopControllerImpl::AccountTypeOf(int32 socialType) {
   return index >= 0 && index < 5 ? kTypes[index] : -1;
 }
 
-tq7PAString ShopControllerImpl::Masked(const tq7Api::IString& text) {
-  if (IsEmpty(text)) return tq7PAString("null");
-  const wchar* b = text.GetBuffer();
-  const int32 n = text.GetLength();
-  int32 at = -1;
-  for (int32 i = 0; i < n; ++i)
-    if (b[i] == u'@') at = i;
-  if (at <= 0) return tq7PAString("(given)");
-  tq7PWString out;
-  const wchar first[2] = {b[0], 0};
-  out.Append(first);
-  out.Append(u"***");
-  out.Append(b + at);
-  return tq7PAString(out);
-}
+tq7PAString ShopControllerImpl::Masked(const tq7Api::IString& text) { return login::MaskedAccountText(&text); }
 
 tq7PWString ShopControllerImpl::FormatText(int32 stringId, const tq7Api::IString* first, const tq7Api::IString* second) {
   const tq7PWString format = GetLocalizedString(stringId);
