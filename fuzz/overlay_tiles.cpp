@@ -83,7 +83,9 @@ void InitReply(const std::string& path, const uint8_t* data, size_t size) {
   FUZZ_CHECK(consumer.CreateStorageWriter(7, PathOf(path)));
   StructureDecoder<TOverlayInitResponse> decoder(&reply);
   TDecodeInput in{data, data + size};
-  while (!decoder.HasError() && in.pos < in.end && decoder.Decode(in)) {
+  // The file is finished when the reply completes: bytes after that decode
+  // into a new reply, which the finished file does not take.
+  while (!decoder.HasError() && in.pos < in.end && !reply.completed && decoder.Decode(in)) {
   }
   const bool finished = reply.completed && !consumer.failed && !consumer.writer;
   consumer.writer.reset();
