@@ -25,7 +25,7 @@
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"

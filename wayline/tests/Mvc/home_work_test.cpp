@@ -11,7 +11,7 @@
 #include "ApiImpl/product_root.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"

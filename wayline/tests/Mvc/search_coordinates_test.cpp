@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"

@@ -25,7 +25,7 @@
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/TQ7Platform.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 
 namespace mvc {
 

@@ -2,7 +2,7 @@
 
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/IconPixels.h"
 #include "Engine/TQ7CommonUi/mvc/ModelItem.h"

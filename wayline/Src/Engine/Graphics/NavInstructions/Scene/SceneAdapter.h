@@ -6,7 +6,7 @@
 // controller in every frame and tick.
 #pragma once
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/TQ7MemMgr.h"
 
 class CSceneMgr;

@@ -4,7 +4,7 @@
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 

@@ -4,7 +4,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Startup/StaticData.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"

@@ -2,7 +2,7 @@
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"

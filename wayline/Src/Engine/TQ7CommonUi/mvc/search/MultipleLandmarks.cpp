@@ -1,6 +1,6 @@
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/LandmarkModelItem.h"
 

@@ -1,7 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"

@@ -1,7 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/SearchResultsController.h"
 
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"

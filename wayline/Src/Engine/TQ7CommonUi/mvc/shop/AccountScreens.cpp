@@ -10,7 +10,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Logger.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include <TQ7CommonUiSettings.h>
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"

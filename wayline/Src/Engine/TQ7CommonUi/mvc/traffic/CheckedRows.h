@@ -1,7 +1,7 @@
 // What the one-choice setting lists share: rows of a text and the extra
 // flag, the check mark (icon 22014) only on the chosen row.
 #pragma once
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/CheckedRows.h"
 #include "Platform/Logger.h"

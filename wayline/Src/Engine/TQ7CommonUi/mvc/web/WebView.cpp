@@ -1,7 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/DString.h"

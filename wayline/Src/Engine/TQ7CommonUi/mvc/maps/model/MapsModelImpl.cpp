@@ -14,7 +14,7 @@
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
-#include "Engine/Standins/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Logger.h"
 
 namespace {

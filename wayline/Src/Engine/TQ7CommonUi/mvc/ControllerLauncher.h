@@ -1,7 +1,6 @@
-// Stand-in of the controller launcher as far as the engine's screens start
-// it: the process-wide launcher that has a controller show its view and
-// makes the screens by screen id through the makers the screens register.
-// The UI models' launcher replaces this file.
+// The controller launcher: the process-wide launcher that has a controller
+// show its view and makes the screens by screen id through the makers the
+// screens register.
 #pragma once
 #include "Engine/TQ7CommonUi/mvc/Displayable.h"
 #include "Platform/TQ7Types.h"
