@@ -173,8 +173,7 @@ class MenusTest : public wayline_test::CommonUiHost {
   void CloseAll() {
     if (!scope) return;
     scope->factory.PlayRequestedCloses();
-    for (auto& v : scope->factory.views)
-      if (!v->released) v->Close();
+    scope->CloseOpenViews();
     timer.Tick(5);
   }
   void PlayCloses() {

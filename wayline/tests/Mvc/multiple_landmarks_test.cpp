@@ -35,8 +35,7 @@ class MultipleLandmarksTest : public wayline_test::CommonUiHost {
   }
   void TearDown() override {
     if (scope) {
-      for (auto& v : scope->factory.views)
-        if (!v->released) v->Close();
+      scope->CloseOpenViews();
       timer.Tick(5);
     }
     scope.reset();

@@ -222,6 +222,12 @@ class ListScreensScope {
     mvc::SetViewFactory(nullptr);
     mvc::SetListScreenServices(nullptr);
   }
+  // Closes every view the screens opened that is still open (as Java would
+  // at the end); the controllers go on the next tick.
+  void CloseOpenViews() {
+    for (auto& v : factory.views)
+      if (!v->released) v->Close();
+  }
   RecordingViewFactory factory;
   RecordingListServices services;
 };

@@ -110,6 +110,11 @@ std::vector<TileOutcome>& TileOutcomes() {
 void RecordTile(CMarkerOverlayManagerPtr, int result, TTileRequestParameter parameter) {
   TileOutcomes().push_back({result, parameter});
 }
+// The icons of a tile of the manager's cache once it is loaded (0 before).
+size_t LoadedIcons(CMarkerOverlayManager& manager, uint32 tileId) {
+  COverlayQuadtreeTilePtr tile = manager.GetTilesCache().Lookup(tileId);
+  return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
+}
 // The inputs of one tile request of the test overlay, the marker list as its
 // key.
 OverlaysTiles::TInputs TileInputs(const std::shared_ptr<OverlayInit>& init, uint32 tileId, uint32 requestId,
@@ -290,10 +295,7 @@ TEST_F(OnlineOverlaysFrameTest, ServedMarkersAreDrawnAtTheirPlacesAndComeFromThe
   collection.AttachOverlays();
 
   // Frames run until the centre tile holds the two markers' icons.
-  auto centreIcons = [&]() -> size_t {
-    COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
-    return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
-  };
+  auto centreIcons = [&] { return LoadedIcons(*manager, centreTile); };
   for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
   ASSERT_EQ(2u, centreIcons()) << "the centre tile's markers never arrived";
   EXPECT_TRUE(manager->IsInitLoaded());
@@ -508,10 +510,7 @@ TEST_F(OnlineOverlaysFrameTest, RefusedRepliesLeaveTheCachesAsTheyWere) {
   online.Clear();
   ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", "[" + wayline_test::OnlineServer::Reply(200, "") + "]"));
   collection.AttachOverlays();
-  auto centreIcons = [&]() -> size_t {
-    COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
-    return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
-  };
+  auto centreIcons = [&] { return LoadedIcons(*manager, centreTile); };
   for (int i = 0; i < 200 && centreIcons() < 1; ++i) Frame(40);
   EXPECT_EQ(1u, centreIcons());
   EXPECT_EQ(cached, FileText(tileFile)) << "the aborted part file did not replace the tile";
@@ -755,10 +754,7 @@ TEST_F(OnlineOverlaysFrameTest, OverHttpsAndOnASecondStartFromTheCacheAlone) {
         ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
       }
       collection.AttachOverlays();
-      auto centreIcons = [&]() -> size_t {
-        COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
-        return tile && tile->m_Loaded ? tile->m_Icons.size() : 0;
-      };
+      auto centreIcons = [&] { return LoadedIcons(*manager, centreTile); };
       for (int i = 0; i < 200 && centreIcons() < 2; ++i) Frame(40);
       EXPECT_EQ(2u, centreIcons());
       EXPECT_TRUE(manager->IsInitLoaded());
