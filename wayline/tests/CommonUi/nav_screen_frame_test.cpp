@@ -809,3 +809,231 @@ TEST_F(NavScreenFrameTest, TheCompassTapTurnsTheTurnedMapBackToNorthAndThenFollo
 
 }  // namespace
 }  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The navigation control of a guided route with a traffic delay.
+class DelayedNavigation : public SimulatingNavigation {
+ public:
+  int32 GetRouteTotals(int32* length, int32* time, int32* delay, const tq7Api::IRoute*) override {
+    if (length) *length = 6700;
+    if (time) *time = 600 + delaySeconds;
+    if (delay) *delay = delaySeconds;
+    return 1;
+  }
+  int32 delaySeconds = 300;
+};
+
+// A lane of the junction with its arrows (kind, recommended).
+CLaneItemRecord JunctionLane(std::initializer_list<std::pair<int32, bool>> arrows) {
+  CLaneItemRecord lane;
+  for (const auto& a : arrows) {
+    CLaneDirectionRecord r;
+    r.m_eType = a.first;
+    r.m_bFollowed = a.second;
+    lane.m_arrDirections.push_back(r);
+  }
+  return lane;
+}
+
+// The guidance frame with what the live instruction carries near a
+// junction of a major road: the signpost, the lanes, the road's numbers;
+// the traffic event of the item list ahead. The route's simulation is
+// paused at its start, the instruction's junction facts set as guidance
+// sets them there.
+class NavScreenJunctionTest : public NavScreenFrameTest {
+ protected:
+  explicit NavScreenJunctionTest(int w = kW, int h = kH) : NavScreenFrameTest(w, h) {}
+  static constexpr uint32 kEventIcon = 14013, kShieldColour = 0xFF1A5FB4u;
+  // The lane pieces as vector records (their natural sizes compose the
+  // lanes) beside the guidance icons.
+  std::unique_ptr<testing_graphics::RealIcons> InstallIcons(CNavigationInfo* info, std::vector<uint32> more) {
+    guidance_test::AddLaneArtwork(lanePieces);
+    std::vector<uint32> ids = GuidanceIcons(info, more);
+    for (const auto& p : lanePieces.pieces) ids.push_back(p.first);
+    for (uint32 id : {kEventIcon, 22148u, 20111u, 20112u, 20113u}) ids.push_back(id);
+    return std::unique_ptr<testing_graphics::RealIcons>(new testing_graphics::RealIcons(
+        ids, 64, [&](uint32 id, std::vector<uint8>& cvg) { return DrawPiece(id, cvg); }));
+  }
+  bool DrawPiece(uint32 id, std::vector<uint8>& cvg) const {
+    auto it = lanePieces.pieces.find(id);
+    if (it == lanePieces.pieces.end()) return false;
+    const guidance_test::SyntheticPieces::Piece& piece = it->second;
+    auto colour = [&](int32 x, int32 y) {
+      return piece.shape ? piece.shape(float(x) + 0.5f, float(y) + 0.5f) : piece.rgba;
+    };
+    cvgtest::Writer w(2);
+    w.Size(piece.size.width, piece.size.height);
+    for (int32 y = 0; y < piece.size.height; ++y)
+      for (int32 x = 0; x < piece.size.width;) {
+        const uint32 c = colour(x, y);
+        int32 end = x + 1;
+        while (end < piece.size.width && colour(end, y) == c) ++end;
+        if ((c & 0xFF) != 0)
+          w.Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, x - 0.1, y - 0.1, end - x + 0.2, 1.2)
+              .U32((c >> 24) | (c >> 8 & 0xFF00u) | (c << 8 & 0xFF0000u));
+        x = end;
+      }
+    w.Eof();
+    cvg = w.File();
+    return true;
+  }
+  // The simulation ended where it was (the navigation control still
+  // reports it): the instruction keeps what the test sets, starting from
+  // what guidance last gave it.
+  void Pause(CNavigationInfo* info) {
+    const double remaining = info->GetDistanceToDestination(), turn = info->GetDistanceToNextTurn();
+    const uint32 seconds = info->GetTimeToDestination();
+    const tq7PWString next = info->GetNextStreet(), current = info->GetCurrentStreet();
+    navigation().StopSimulation();
+    Tick(50);
+    info->SetDistanceToDestination(remaining);
+    info->SetDistanceToNextTurn(turn);
+    info->SetTimeToDestination(seconds);
+    info->SetNextStreet(next);
+    info->SetCurrentStreet(current);
+    info->SetTurnIcon(25, 0, false, CNavigationInfo::kNextTurn);  // turn left
+  }
+  void SetSignpost(CNavigationInfo* info, std::initializer_list<const char16_t*> places) {
+    CSignDetailRecord record;
+    for (const char16_t* place : places) {
+      TSignDetailItem item;
+      item.wszText.Assign(place);
+      item.nType = TSignDetailItem::ePlaceName;
+      record.arrItems.push_back(item);
+    }
+    record.nColor1 = kShieldColour;  // a blue board with white texts and frame
+    record.nColor2 = 0xFFFFFFFFu;
+    record.nColor3 = 0xFFFFFFFFu;
+    info->SetSignpost(record, tq7PWString(u"AND"));
+    info->SetSignpostText(tq7PWString(u"Encamp"));
+  }
+  void SetLanes(CNavigationInfo* info, bool keepRight) {
+    CLaneDetailsRecord lanes;
+    lanes.m_arrItems.push_back(JunctionLane({{6, !keepRight}}));
+    lanes.m_arrItems.push_back(JunctionLane({{0, true}}));
+    lanes.m_arrItems.push_back(JunctionLane({{0, keepRight}, {2, keepRight}}));
+    info->SetLanes(lanes);
+  }
+  // Pixels of r near a renderer colour (red in the low byte).
+  int CountNear(const recti& r, uint32 colour, int tolerance) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += Near(Pixel(x, y), colour, tolerance);
+    return n;
+  }
+  tq7Api::Icon::Service scratch;
+  guidance_test::SyntheticPieces lanePieces{scratch};
+  DelayedNavigation delayed;
+};
+
+// Portrait by day within 300 m of the turn: the signpost board in the
+// panel in place of the street lines, the lane icon right under the panel,
+// the traffic event's box on the panel's right in the delay's orange with
+// the event's icon and distance. The lane icon is made into a texture once
+// per lanes and again for other lanes; beyond 1000 m the street lines come
+// back. Picture: navscreen_signpost_lanes.png.
+TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEnginesFrame) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  std::unique_ptr<testing_graphics::RealIcons> icons = InstallIcons(info, {});
+  ASSERT_TRUE(icons->ok);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &delayed, nullptr));
+  Pause(info);
+  SetSignpost(info, {u"Encamp", u"Canillo"});
+  SetLanes(info, true);
+  info->SetDistanceToNextTurn(300);
+  // The item list: the instruction ahead, then a traffic event 500 m ahead.
+  const double remaining = info->GetDistanceToDestination();
+  ASSERT_GT(remaining, 1000);
+  std::vector<TStepItem> items(2);
+  items[0].icon = int32(info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId());
+  items[1].kind = 2;
+  items[1].icon = int32(kEventIcon);
+  items[1].eventDistance = remaining - 500;
+  items[1].eventLength = 200;
+  renderer->SetStepItems(items);
+  renderer->SetFirstTrafficItem(1);
+  EXPECT_TRUE(renderer->HasTrafficItemAhead());
+  EXPECT_FALSE(renderer->IsTrafficItemReached());
+
+  Frames(50);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_signpost_lanes.png");
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  const TGuidanceFacts& f = renderer->GetLastFacts();
+  EXPECT_TRUE(f.signpost);
+  EXPECT_EQ("Encamp", Text(f.nextStreet)) << "the signpost's text is the next street's";
+  // The board: its blue fill and white texts fill the text column, which
+  // ends where the traffic box starts.
+  const recti board = panel->GetElement(4), box = panel->GetElement(6);
+  ASSERT_TRUE(panel->HasHandler(4));
+  ASSERT_GT(board.Width(), 20);
+  EXPECT_GT(panel->GetImageWidth(), 0);
+  EXPECT_TRUE(panel->GetTextLines().empty()) << "no street lines under the board";
+  const int boardArea = board.Width() * board.Height();
+  EXPECT_GT(CountNear(board, 0xFFB45F1Au, 40), boardArea / 3) << "the board's blue";
+  EXPECT_GT(CountLevel(board, 230, 255), boardArea / 50) << "the white place names on it";
+  EXPECT_EQ(board.right, box.left);
+  // The traffic box: orange for a 5-minute delay, the event's own icon and
+  // its distance of 500 m on it.
+  ASSERT_TRUE(panel->HasHandler(6));
+  EXPECT_EQ(panel->GetElement(1).right, box.right);
+  EXPECT_EQ(5, f.trafficDelayMinutes);
+  // (The test's panel pieces mix their own colours in: the hue is checked.)
+  const uint32 orange = Pixel(box.right - 8, box.bottom - 4), plain = Pixel(board.left - 8, board.bottom - 4);
+  EXPECT_GT(int(orange & 0xFF) - int(orange >> 16 & 0xFF), 60) << std::hex << orange;
+  EXPECT_GT(int(orange >> 8 & 0xFF) - int(orange >> 16 & 0xFF), 30) << std::hex << orange;
+  EXPECT_LT(std::abs(int(plain & 0xFF) - int(plain >> 16 & 0xFF)), 20) << "the panel's own grey " << std::hex << plain;
+  const recti eventIcon = panel->GetElement(7);
+  EXPECT_GT(CountNear(eventIcon, testing_graphics::TestScene::IconColor(kEventIcon), 20),
+            eventIcon.Width() * eventIcon.Height() / 3);
+  EXPECT_EQ("500", Text(f.trafficValue));
+  EXPECT_GT(Ink(panel->GetElement(8)), 20) << "the event's distance";
+  // The lane icon centred right under the panel: its three arrows dark on
+  // the light box, the lanes not taken grey.
+  const recti lanes = panel->GetElement(12);
+  ASSERT_TRUE(panel->HasHandler(12));
+  EXPECT_EQ(panel->GetElement(1).bottom, lanes.top);
+  EXPECT_NEAR((lanes.left + lanes.right) / 2, kW / 2, 1);
+  EXPECT_GT(lanes.Width(), lanes.Height()) << "three lanes side by side";
+  const recti inner(lanes.left + panel->GetMargin(), lanes.top + panel->GetMargin(), lanes.right - panel->GetMargin(),
+                    lanes.bottom - panel->GetMargin());
+  EXPECT_GT(CountLevel(inner, 0, 60), inner.Width() * inner.Height() / 40) << "the recommended arrows";
+  EXPECT_GT(CountLevel(inner, 150, 200), inner.Width() * inner.Height() / 60) << "the grey arrow of the left lane";
+  EXPECT_GT(CountLevel(inner, 235, 255), inner.Width() * inner.Height() / 3) << "the box around them";
+  EXPECT_EQ(1, panel->GetLaneIconUploads()) << "one texture while the lanes stay";
+  // Other lanes: the icon made again, once.
+  SetLanes(info, false);
+  DrawFrames(5);
+  EXPECT_EQ(2, panel->GetLaneIconUploads());
+
+  // The traffic event reached: its box marks it.
+  items[1].eventDistance = remaining + 50;
+  renderer->SetStepItems(items);
+  EXPECT_TRUE(renderer->HasTrafficItemAhead()) << "inside the event";
+  EXPECT_TRUE(renderer->IsTrafficItemReached());
+  DrawFrames(2);
+  EXPECT_TRUE(renderer->GetLastFacts().trafficReached);
+  // Passed: no box.
+  items[1].eventDistance = remaining + 500;
+  renderer->SetStepItems(items);
+  DrawFrames(2);
+  EXPECT_FALSE(renderer->GetPanel()->HasHandler(6));
+
+  // Beyond 1000 m the board gives way to the street lines.
+  info->SetDistanceToNextTurn(1500);
+  DrawFrames(2);
+  EXPECT_FALSE(renderer->GetLastFacts().signpost);
+  EXPECT_EQ(0, renderer->GetPanel()->GetImageWidth());
+  EXPECT_FALSE(renderer->GetPanel()->GetTextLines().empty());
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+}  // namespace
+}  // namespace jsr_test

@@ -5,6 +5,7 @@
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
 #include "Engine/Graphics/Renderer.h"
+#include "Engine/TQ7CommonUi/NavLayoutRules.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 
@@ -40,10 +41,21 @@ bool FitTextWithEllipsis(CRenderer* renderer, tq7PWString& text, const recti& re
   return FitTextWithEllipsis(widths, text, rect);
 }
 
+CNavGuidancePanel::~CNavGuidancePanel() { ReleaseTextures(false); }
+
+void CNavGuidancePanel::ReleaseTextures(bool contextLost) {
+  if (m_nLaneIconTexture != 0xFFFFFFFFu && !contextLost && m_pRenderer) m_pRenderer->DeleteTexture(m_nLaneIconTexture);
+  m_nLaneIconTexture = 0xFFFFFFFFu;
+  // A later layout makes it again.
+  m_bLaneIconDirty = true;
+  m_bDirty = true;
+}
+
 void CNavGuidancePanel::SetScreen(int32 width, int32 height, int32 dpi) {
   if (width == m_nWidth && height == m_nHeight && dpi == m_nDpi) return;
   m_nWidth = width, m_nHeight = height, m_nDpi = dpi;
   m_bDirty = true;
+  m_bLaneIconDirty = true;
 }
 
 void CNavGuidancePanel::SetLayout(int32 layout, int32 variant) {
@@ -77,7 +89,17 @@ void CNavGuidancePanel::SetTopInset(int32 inset) {
 
 bool CNavGuidancePanel::NeedsLayout(const TGuidanceFacts& f) {
   if (!m_pRenderer || m_nWidth <= 0 || m_nHeight <= 0) return false;
-  return m_bDirty || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nWidth || m_nLaidHeight != m_nHeight ||
+  // A lane icon of another identity is made into a texture again.
+  if (f.laneIcon && f.laneIconIdentity != m_nLaneIconStamp) {
+    m_nLaneIconStamp = f.laneIconIdentity;
+    m_bDirty = m_bLaneIconDirty = true;
+  }
+  if (f.signpost && f.signpostIdentity != m_nSignpostStamp) {
+    m_nSignpostStamp = f.signpostIdentity;
+    m_bDirty = true;
+  }
+  return m_bDirty || f.signpost != m_bSignpostShown || f.trafficBox != m_bTrafficItemShown ||
+         f.laneIcon != m_bLaneIconShown || f.roadShield != m_bShieldShown || !m_bLaidOut || f.night != m_bNight || m_nLaidWidth != m_nWidth || m_nLaidHeight != m_nHeight ||
          !Same(f.nextStreet, m_strNextStreet) || !Same(f.currentStreet, m_strCurrentStreet);
 }
 
@@ -113,6 +135,10 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   m_bLaidOut = true;
   m_strNextStreet = f.nextStreet;
   m_strCurrentStreet = f.currentStreet;
+  m_bSignpostShown = f.signpost;
+  m_bTrafficItemShown = f.trafficBox;
+  m_bLaneIconShown = f.laneIcon;
+  m_bShieldShown = f.roadShield;
   ComputeSizes();
 
   const bool landscape = IsLandscape();
@@ -144,27 +170,65 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
       m_rects[2] = recti(0, 2 * row, cw, m_nPanelHeight);
     }
     const int32 x2 = m_rects[2].right;
-    const int32 tw = std::min(int32(ppmm * 130), W - M) - x2;
-    m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
-    RendererWidths widths(m_pRenderer);
-    if (!m_strNextStreet.IsEmpty())
-      WrapTextToLines(widths, &m_aTextLines, m_strNextStreet.GetString(), kSpace, recti(M, 0, tw - M, m_nPanelHeight),
-                      landscape ? 2 : 3);
-    int32 lw = 0;
-    for (const tq7PWString& line : m_aTextLines) lw = std::max(lw, TextWidth(line, m_nPanelFontHeight));
-    const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
-    const int32 n = int32(m_aTextLines.size());
-    const int32 y0 = (m_nPanelHeight - n * row) / 2;
-    m_rects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
-    m_nPanelWidth = x2 + tc;
+    // The text column ends before the traffic box, when one is shown.
+    const bool traffic = f.trafficBox;
+    const int32 x = traffic ? (landscape ? x2 + cw + s + M / 2 : x2 + cw) : x2;
+    const int32 tw = std::min(int32(ppmm * 130), W - M) - x;
+    m_nImageWidth = 0;
+    if (f.signpost) {
+      // The signpost board in place of the street lines.
+      TNavPicture board;
+      if (!m_pPictures || tw <= 0 ||
+          !m_pPictures->GetSignpostPicture(tw, m_nPanelHeight, landscape ? 2 : 3, board) || board.width <= 0)
+        return FailLayout();
+      m_nImageWidth = tw;
+      m_rects[4] = recti(x2, 0, x2 + board.width, m_nPanelHeight);
+      m_nPanelWidth = x2 + board.width;
+    } else {
+      m_pRenderer->SetFontSize(m_nPanelFontHeight, true);
+      RendererWidths widths(m_pRenderer);
+      if (!m_strNextStreet.IsEmpty())
+        WrapTextToLines(widths, &m_aTextLines, m_strNextStreet.GetString(), kSpace,
+                        recti(M, 0, tw - M, m_nPanelHeight), landscape ? 2 : 3);
+      int32 lw = 0;
+      for (const tq7PWString& line : m_aTextLines) lw = std::max(lw, TextWidth(line, m_nPanelFontHeight));
+      const int32 tc = std::max(lw + 2 * M, int32(ppmm * 24) - x2);
+      const int32 n = int32(m_aTextLines.size());
+      const int32 y0 = (m_nPanelHeight - n * row) / 2;
+      m_rects[4] = recti(x2, y0, x2 + tc, y0 + n * row);
+      m_nPanelWidth = x2 + tc;
+    }
+    int32 last = 4;
+    if (traffic) {
+      // The traffic box appended on the right.
+      const int32 x0 = m_nPanelWidth;
+      if (landscape) {
+        m_rects[7] = recti(x0 + M, M, x0 + M + s, M + s);
+        m_rects[8] = recti(x0 + s + M / 2, 0, x0 + s + cw + M / 2, m_nPanelHeight);
+        m_nPanelWidth = x0 + s + cw;
+        m_rects[6] = recti(x0, 0, m_nPanelWidth + M / 2, m_nPanelHeight);
+      } else {
+        m_rects[8] = recti(x0, (2 * m_nPanelHeight) / 3, x0 + cw, m_nPanelHeight);
+        const int32 left = x0 + (cw - s) / 2;
+        m_rects[7] = recti(left, M, left + s, M + s);
+        m_nPanelWidth = x0 + cw;
+        m_rects[6] = recti(x0, 0, m_nPanelWidth, m_nPanelHeight);
+      }
+      m_handler[6] = m_handler[7] = m_handler[8] = true;
+      last = 8;
+    }
     m_nPanelLeft = (W - m_nPanelWidth) / 2;
-    for (int32 e = 2; e <= 4; ++e) {
+    for (int32 e = 2; e <= last; ++e) {
       recti& r = m_rects[e];
       r = recti(r.left + m_nPanelLeft, r.top + m_nPanelTop, r.right + m_nPanelLeft, r.bottom + m_nPanelTop);
     }
     m_rects[1] = recti(m_nPanelLeft, m_nPanelTop, m_nPanelLeft + m_nPanelWidth, m_nPanelTop + m_nPanelHeight);
     m_handler[1] = m_handler[2] = m_handler[3] = m_handler[4] = true;
-    if (landscape && !m_strCurrentStreet.IsEmpty()) {
+    if (m_nVariant == 0 && f.laneIcon) {
+      if (!LayoutLaneIcon(f)) return FailLayout();
+    } else if (landscape && f.roadShield) {
+      m_handler[14] = true;  // the box places itself when drawn
+    } else if (landscape && !m_strCurrentStreet.IsEmpty()) {
       const int32 bw = std::min(TextWidth(m_strCurrentStreet, m_nBottomFontHeight) + 2 * M, int32(ppmm * 100));
       m_rects[13] = recti((W - bw) / 2, H - m_nBottomRowHeight, (W + bw) / 2, H);
       m_handler[13] = true;
@@ -193,6 +257,39 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
     }
     m_nAnimatedWidth = m_nPanelWidth;
   }
+  return true;
+}
+
+bool CNavGuidancePanel::FailLayout() {
+  // Nothing is drawn in this frame; the next one tries again.
+  m_bLaidOut = false;
+  m_bDirty = true;
+  for (int32 e = 0; e < kElementCount; ++e) m_handler[e] = false;
+  return false;
+}
+
+bool CNavGuidancePanel::LayoutLaneIcon(const TGuidanceFacts& f) {
+  const bool landscape = IsLandscape();
+  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  const int32 bh = RoundHalfAway(m_pRenderer->GetPixelsPerMm() * 6.0 * m_fFontScale);
+  const int32 bw = NavLayout::LaneIconBoxWidth(f.laneIconWidth, f.laneIconHeight, bh, M);
+  // An image without a side shows no lane icon.
+  if (bw < 0 || bw - 2 * M <= 0 || bh - 2 * M <= 0) return true;
+  const int32 y = landscape ? H - bh : m_nPanelHeight + m_nPanelTop;
+  m_rects[12] = recti((W - bw) / 2, y, (W + bw) / 2, y + bh);
+  if (m_bLaneIconDirty) {
+    if (m_nLaneIconTexture != 0xFFFFFFFFu) m_pRenderer->DeleteTexture(m_nLaneIconTexture);
+    m_nLaneIconTexture = 0xFFFFFFFFu;
+    TNavPicture p;
+    if (!m_pPictures || !m_pPictures->MakeLaneIconPicture(bw - 2 * M, bh - 2 * M, p) || p.texture == 0xFFFFFFFFu)
+      return false;
+    m_nLaneIconTexture = p.texture;
+    m_nLaneIconWidth = f.laneIconWidth, m_nLaneIconHeight = f.laneIconHeight;
+    m_fLaneIconScale[0] = p.scaleX, m_fLaneIconScale[1] = p.scaleY;
+    ++m_nLaneIconUploads;
+    m_bLaneIconDirty = false;
+  }
+  m_handler[12] = true;
   return true;
 }
 
@@ -287,8 +384,8 @@ bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
   const recti& r = m_rects[3];
   // The junction picture of the instruction's turn; the database's turn
   // icon where the turn has none (and on the step-by-step card).
-  if (m_pTurnPicture && m_nLayout == eLTNavigation) {
-    const uint32 tex = m_pTurnPicture->GetTurnTexture(r.right - r.left, r.bottom - r.top);
+  if (m_pPictures && m_nLayout == eLTNavigation) {
+    const uint32 tex = m_pPictures->GetTurnTexture(r.right - r.left, r.bottom - r.top);
     if (tex != 0xFFFFFFFFu) {
       m_pDrawer->DrawTexture(tex, r, m_nAlpha);
       return true;
@@ -298,8 +395,17 @@ bool CNavGuidancePanel::DrawInstructionIcon(const TGuidanceFacts& f) {
   return true;
 }
 
-bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts&) {
+bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts& f) {
   recti& r = m_rects[4];
+  if (f.signpost && m_nLayout == eLTNavigation && m_nImageWidth > 0) {
+    // The board laid out for the room the layout gave it.
+    TNavPicture board;
+    if (m_pPictures &&
+        m_pPictures->GetSignpostPicture(m_nImageWidth, r.bottom - r.top, IsLandscape() ? 2 : 3, board) &&
+        board.texture != 0xFFFFFFFFu)
+      DrawPicture(board, recti(r.left, r.top, r.left + board.width, r.bottom));
+    return true;
+  }
 
   const int32 n = int32(m_aTextLines.size());
   int32 y = r.top + (r.bottom - r.top - n * m_nRowHeight) / 2 + m_nRowHeight / 2;
@@ -308,6 +414,83 @@ bool CNavGuidancePanel::DrawInstructionText(const TGuidanceFacts&) {
          NavLayoutMetrics::TextColour(m_bNight, m_nAlpha));
     y += m_nRowHeight;
   }
+  return true;
+}
+
+void CNavGuidancePanel::DrawPicture(const TNavPicture& p, const recti& r) {
+  m_pDrawer->DrawTextureRegion(p.texture, r, p.scaleX, p.scaleY, m_nAlpha);
+}
+
+bool CNavGuidancePanel::DrawTrafficItemBackground(const TGuidanceFacts& f) {
+  const uint32 fill = NavLayoutMetrics::TrafficDelayColour(f.trafficDelayMinutes, f.trafficOwnRoute);
+  return m_pDrawer->DrawPanel(m_rects[6], nullptr, NavPanel::kCornerSize, 0, fill, Background(), m_nAlpha);
+}
+
+bool CNavGuidancePanel::DrawTrafficItemIcon(const TGuidanceFacts& f) {
+  if (f.trafficIcon < 0) return false;
+  const recti& r = m_rects[7];
+  const recti even(r.left, r.top, r.left + ((r.right - r.left) & ~1), r.top + ((r.bottom - r.top) & ~1));
+  DrawIcon(f.trafficIcon, even, 0);
+  if (f.trafficReached) DrawIcon(kTrafficReachedIcon, even, 0);
+  return true;
+}
+
+bool CNavGuidancePanel::DrawTrafficItemDistance(const TGuidanceFacts& f) {
+  const recti& r = m_rects[8];
+  if (IsLandscape()) {
+    const int32 M = m_nMargin, h = FontHeight(m_nPanelFontHeight);
+    const int32 y = r.top + (r.bottom - r.top - (M + h + h / 2)) / 2 + h / 2;
+    const float cx = float(r.left + r.right) / 2;
+    const uint32 text = NavLayoutMetrics::TextColour(m_bNight, m_nAlpha);
+    Text(f.trafficValue, m_nPanelFontHeight, cx, float(y), 4, 32, text);
+    Text(f.trafficUnit, m_nPanelSmallFontHeight, cx, float(y + M + 3 * h / 4), 4, 32, text);
+  } else {
+    DrawValueWithUnit(f.trafficValue, f.trafficUnit, r, 4, true, false);
+  }
+  return true;
+}
+
+bool CNavGuidancePanel::FitBetweenBottomBoxes(recti& box, bool cut) const {
+  const int32 M = m_nMargin;
+  const int32 lo = (m_handler[10] ? m_rects[10].right : 0) + M, hi = m_handler[9] ? m_rects[9].left - M : m_nWidth;
+  const int32 w = box.right - box.left;
+  if (box.left < lo) box.left = lo, box.right = lo + w;
+  if (box.right > hi) box.right = hi, box.left = hi - w;
+  if (box.left >= lo) return true;
+  if (!cut) return false;
+  box.left = lo;
+  return box.right - box.left > 2 * M;
+}
+
+bool CNavGuidancePanel::DrawLaneIcon(const TGuidanceFacts&) {
+  if (m_nLaneIconTexture == 0xFFFFFFFFu) return false;
+  const int32 M = m_nMargin;
+  recti box = m_rects[12];
+  if (IsLandscape() && !FitBetweenBottomBoxes(box, false)) return true;
+  const int32 style = IsLandscape() ? 7 : box.right - box.left > m_nPanelWidth ? 0 : 2;
+  const uint32 bg = Background();
+  m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, style, bg, bg, m_nAlpha);
+  m_pDrawer->DrawTextureRegion(m_nLaneIconTexture, recti(box.left + M, box.top + M, box.right - M, box.bottom - M),
+                               m_fLaneIconScale[0], m_fLaneIconScale[1], m_nAlpha);
+  return true;
+}
+
+bool CNavGuidancePanel::DrawRoadShieldBox(const TGuidanceFacts&) {
+  const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
+  recti& r = m_rects[14];
+  r = recti(M, H - m_nBottomRowHeight, W - M, H);
+  TNavPicture shield;
+  if (!m_pPictures || !m_pPictures->GetRoadShieldPicture(r.right - r.left - 2 * M, r.bottom - r.top - 2 * M, shield) ||
+      shield.texture == 0xFFFFFFFFu || !IsLandscape())
+    return true;
+  const int32 bw = shield.width + 2 * M;
+  recti box((W - bw) / 2, r.top, (W - bw) / 2 + bw, r.bottom);
+  if (!FitBetweenBottomBoxes(box, false)) return true;
+  const uint32 bg = Background();
+  m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 7, bg, bg, m_nAlpha);
+  const int32 h = std::min(shield.height, box.bottom - box.top - 2 * M);
+  const int32 top = box.top + (box.bottom - box.top - h) / 2;
+  DrawPicture(shield, recti(box.left + M, top, box.right - M, top + h));
   return true;
 }
 
@@ -415,10 +598,15 @@ bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
     case 2: return DrawInstructionDistance(f);
     case 3: return DrawInstructionIcon(f);
     case 4: return DrawInstructionText(f);
+    case 6: return DrawTrafficItemBackground(f);
+    case 7: return DrawTrafficItemIcon(f);
+    case 8: return DrawTrafficItemDistance(f);
     case 9: return DrawArrivalBox(f);
     case 10: return DrawDistanceSpeedBox(f);
     case 11: return DrawBatteryBox(f);
+    case 12: return DrawLaneIcon(f);
     case 13: return DrawCurrentStreetBox(f);
+    case 14: return DrawRoadShieldBox(f);
     case 21: return DrawMapElementPlaceholder(f);
     default: return true;
   }

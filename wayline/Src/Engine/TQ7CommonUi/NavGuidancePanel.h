@@ -8,8 +8,11 @@
 // day/night switch over 2000 ms) from half opacity, the previous panel
 // fading out under it. Elements are those of the instruction layer (0 the
 // previous panel, 1 background, 2 distance, 3 turn icon, 4 street lines,
-// 9 arrival box, 10 distance/speed box, 11 battery, 13 current street,
-// 21 the map-screen control square).
+// 6-8 the traffic box with the event's icon and distance, 9 arrival box,
+// 10 distance/speed box, 11 battery, 12 the lane guidance icon, 13 current
+// street, 14 the road shield, 21 the map-screen control square). Within
+// 1000 m of a turn with a signpost the signpost board takes the place of
+// the street lines.
 #pragma once
 #include <vector>
 
@@ -81,20 +84,63 @@ struct TGuidanceFacts {
   int32 batteryLevel = -1;                  // 0 .. 100, -1 unknown
   bool charging = false;
   bool night = false;
+  // The signpost board of the turn (within 1000 m of it) and its identity.
+  bool signpost = false;
+  uint64 signpostIdentity = 0;
+  // The lane guidance icon: its identity and its image's size.
+  bool laneIcon = false;
+  int64 laneIconIdentity = -1;
+  int32 laneIconWidth = 0, laneIconHeight = 0;
+  // The road shields of the current road.
+  bool roadShield = false;
+  // The traffic box: the first traffic event not yet passed, with its icon,
+  // its distance ahead, whether it is reached; the delay of the route in
+  // whole minutes (trafficOwnRoute false: no route of the navigation's own).
+  bool trafficBox = false;
+  int32 trafficIcon = -1;
+  bool trafficReached = false;
+  tq7PWString trafficValue, trafficUnit;
+  int32 trafficDelayMinutes = 0;
+  bool trafficOwnRoute = false;
 };
 
-// The junction picture of the instruction's turn, as a texture of w x h
-// pixels (0xFFFFFFFF: the turn has none).
-class INavTurnPicture {
+// A picture of the instruction made into a texture: its id (all ones:
+// none), the width it was laid out at and the part of the texture it
+// covers.
+struct TNavPicture {
+  uint32 texture = 0xFFFFFFFFu;
+  int32 width = 0, height = 0;
+  float scaleX = 1.0f, scaleY = 1.0f;
+};
+
+// The pictures of the guidance instruction the panel draws.
+class INavPictures {
  public:
-  virtual ~INavTurnPicture() {}
+  virtual ~INavPictures() {}
+  // The junction picture of the turn, as a texture of w x h pixels (all
+  // ones: the turn has none).
   virtual uint32 GetTurnTexture(int32 w, int32 h) = 0;
+  // The signpost board laid out for at most w x h in up to rows rows (the
+  // source keeps the texture); false when it cannot be made.
+  virtual bool GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) = 0;
+  // The road shields of the current road laid out for at most w x h (the
+  // source keeps the texture); false without them.
+  virtual bool GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) = 0;
+  // The lane guidance icon in a new texture of w x h that the caller owns;
+  // false when it cannot be made.
+  virtual bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) = 0;
 };
 
 class CNavGuidancePanel : public tq7Alloc {
  public:
-  enum { kElementCount = NavLayoutMetrics::kElementCount, kClockIcon = 22158, kTravelTimeIcon = 22159 };
+  enum { kElementCount = NavLayoutMetrics::kElementCount, kClockIcon = 22158, kTravelTimeIcon = 22159,
+         kTrafficReachedIcon = 22148 };
   CNavGuidancePanel(CRenderer* renderer, CNavPanelDrawer* drawer) : m_pRenderer(renderer), m_pDrawer(drawer) {}
+  ~CNavGuidancePanel();
+  CNavGuidancePanel(const CNavGuidancePanel&) = delete;
+  CNavGuidancePanel& operator=(const CNavGuidancePanel&) = delete;
+  // The lane icon's texture deleted (or, its context lost, forgotten).
+  void ReleaseTextures(bool contextLost);
 
   enum { eLTNone = -1, eLTNavigation = 0, eLTStepByStep = 1, eLTRouteDescription = 2 };
   // The layout shown and its variant; the same pair again changes nothing.
@@ -114,9 +160,9 @@ class CNavGuidancePanel : public tq7Alloc {
   void SetVariant(int32 variant);
   void SetScaleFactor(float factor);
   void SetTopInset(int32 inset);
-  // Where the turn icon's junction picture comes from (null: the database's
-  // turn icon alone).
-  void SetTurnPicture(INavTurnPicture* picture) { m_pTurnPicture = picture; }
+  // Where the turn's junction picture, the signpost board, the road shields
+  // and the lane icon come from (null: the database's turn icon alone).
+  void SetPictures(INavPictures* pictures) { m_pPictures = pictures; }
   // Lays out when needed (true when a pass ran).
   bool Update(const TGuidanceFacts& facts, int64 nowMs);
   // One frame of the navigation layout at nowMs inside one text batch:
@@ -141,6 +187,11 @@ class CNavGuidancePanel : public tq7Alloc {
   float GetFadeDuration() const { return m_fFadeDuration; }
   // The distance box's style (4 with the limit box, 6 without) of the last frame.
   int32 GetDistanceBoxStyle() const { return m_nDistanceStyle; }
+  // The lane icon's texture (all ones: none) and the times it was made.
+  uint32 GetLaneIconTexture() const { return m_nLaneIconTexture; }
+  int32 GetLaneIconUploads() const { return m_nLaneIconUploads; }
+  // The width of the signpost board the layout made room for.
+  int32 GetImageWidth() const { return m_nImageWidth; }
   bool IsLandscape() const { return m_nWidth > m_nHeight; }
   const std::vector<tq7PWString>& GetTextLines() const { return m_aTextLines; }
   // The step-by-step card of item current of the list, its neighbours
@@ -176,6 +227,17 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawInstructionDistance(const TGuidanceFacts& f);
   bool DrawInstructionIcon(const TGuidanceFacts& f);
   bool DrawInstructionText(const TGuidanceFacts& f);
+  bool DrawTrafficItemBackground(const TGuidanceFacts& f);
+  bool DrawTrafficItemIcon(const TGuidanceFacts& f);
+  bool DrawTrafficItemDistance(const TGuidanceFacts& f);
+  bool DrawLaneIcon(const TGuidanceFacts& f);
+  bool DrawRoadShieldBox(const TGuidanceFacts& f);
+  // A box fitted between the distance box and the arrival box (landscape):
+  // moved into that space, then cut (cut true) or refused (false).
+  bool FitBetweenBottomBoxes(recti& box, bool cut) const;
+  void DrawPicture(const TNavPicture& p, const recti& r);
+  bool LayoutLaneIcon(const TGuidanceFacts& f);
+  bool FailLayout();
   bool DrawArrivalBox(const TGuidanceFacts& f);
   bool DrawDistanceSpeedBox(const TGuidanceFacts& f);
   bool DrawBatteryBox(const TGuidanceFacts& f);
@@ -194,7 +256,7 @@ class CNavGuidancePanel : public tq7Alloc {
 
   CRenderer* m_pRenderer;
   CNavPanelDrawer* m_pDrawer;
-  INavTurnPicture* m_pTurnPicture = nullptr;
+  INavPictures* m_pPictures = nullptr;
   int32 m_nWidth = 0, m_nHeight = 0, m_nDpi = 160;
   int32 m_nVariant = 0, m_nTopInset = 0;
   float m_fFontScale = 1.0f, m_fPanelScale = 1.0f;
@@ -209,6 +271,17 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 m_nPanelFontHeight = 0, m_nPanelSmallFontHeight = 0, m_nBottomFontHeight = 0, m_nBottomSmallFontHeight = 0;
   int32 m_nLayoutPasses = 0;
   int32 m_nDistanceStyle = -1;
+  // Content of the last layout.
+  bool m_bSignpostShown = false, m_bTrafficItemShown = false, m_bLaneIconShown = false, m_bShieldShown = false;
+  uint64 m_nSignpostStamp = 0;
+  int32 m_nImageWidth = 0;
+  // The lane icon's texture, made again when its identity or the screen changed.
+  int64 m_nLaneIconStamp = -1;
+  bool m_bLaneIconDirty = false;
+  uint32 m_nLaneIconTexture = 0xFFFFFFFFu;
+  int32 m_nLaneIconWidth = 0, m_nLaneIconHeight = 0;
+  float m_fLaneIconScale[2] = {1.0f, 1.0f};
+  int32 m_nLaneIconUploads = 0;
   bool m_bRouteDescription = false;
   int32 m_nLayout = eLTNone, m_nDragOffset = 0;
   // Fade.

@@ -135,6 +135,16 @@ void CNavPanelDrawer::DrawTexture(uint32 texture, const recti& r, uint8 alpha) {
   if (alphaTexture) m_pRenderer->Enable(PF_AlphaTexture);
 }
 
+void CNavPanelDrawer::DrawTextureRegion(uint32 texture, const recti& r, float sx, float sy, uint8 alpha) {
+  if (!m_pRenderer || texture == 0xFFFFFFFFu || r.right <= r.left || r.bottom <= r.top) return;
+  m_pRenderer->SetColor(0x00FFFFFFu | uint32(alpha) << 24, true);
+  const bool alphaTexture = m_pRenderer->ApplyState(PF_AlphaTexture);
+  if (alphaTexture) m_pRenderer->Disable(PF_AlphaTexture);
+  m_pRenderer->DrawTextureRegionF(rectf(float(r.left), float(r.top), float(r.right), float(r.bottom)), texture,
+                                  rectf(0.0f, 0.0f, sx, sy), true, false);
+  if (alphaTexture) m_pRenderer->Enable(PF_AlphaTexture);
+}
+
 bool CNavPanelDrawer::DrawPanel(const recti& rect, const uint32* pieces, int32 r, int32 style, uint32 fill,
                                 uint32 border, uint8 alpha) {
   if (!pieces) pieces = NavPanel::kDefaultPieces;

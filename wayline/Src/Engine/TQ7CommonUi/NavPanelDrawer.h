@@ -72,6 +72,8 @@ class CNavPanelDrawer : public tq7Alloc {
   uint32 GetPlainTexture(uint32 icon, int32 w, int32 h, bool darkened);
   // Draws a texture stretched over r in white with the alpha.
   void DrawTexture(uint32 texture, const recti& r, uint8 alpha);
+  // Draws the part (0, 0) .. (sx, sy) of a texture (in texture units) over r.
+  void DrawTextureRegion(uint32 texture, const recti& r, float sx, float sy, uint8 alpha);
   // Textures made since construction (each cached texture once).
   int32 GetTextureUploads() const { return m_nUploads; }
   // Forgets (and deletes) the cached textures.

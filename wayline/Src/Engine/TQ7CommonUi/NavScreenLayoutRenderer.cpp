@@ -58,9 +58,30 @@ class PictureBitmap : public tq7Api::IBitmap {
   std::vector<uint8> m_bytes;
 };
 
+// The guidance pictures' texture host over the renderer's: their pixels
+// keep blue first, the renderer's textures read red first.
+class RedFirstHost : public ITextureAtlasHost {
+ public:
+  explicit RedFirstHost(ITextureAtlasHost* host) : m_host(host) {}
+  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32 kind) override {
+    if (!pixels || param.width <= 0 || param.height <= 0) return 0xFFFFFFFFu;
+    const size_t n = size_t(param.width) * size_t(param.height) * 4;
+    std::vector<uint8> texels(static_cast<const uint8*>(pixels), static_cast<const uint8*>(pixels) + n);
+    for (size_t i = 0; i + 3 < n; i += 4) std::swap(texels[i], texels[i + 2]);
+    return m_host->LoadTexture(param, texels.data(), kind);
+  }
+  void DeleteTexture(uint32& id) override { m_host->DeleteTexture(id); }
+  void SetActiveTexture(uint32 id) override { m_host->SetActiveTexture(id); }
+
+ private:
+  ITextureAtlasHost* m_host;
+};
+
 }  // namespace
 
-CNavScreenLayoutRenderer::CNavScreenLayoutRenderer(CSceneMgr* scene) : m_pSceneMgr(scene) {}
+CNavScreenLayoutRenderer::CNavScreenLayoutRenderer(CSceneMgr* scene) : m_pSceneMgr(scene) {
+  m_laneIcon.SetLanes(&m_lanes);
+}
 
 CNavScreenLayoutRenderer::~CNavScreenLayoutRenderer() {
   // The textures go with the renderer that made them while it is still the
@@ -113,6 +134,156 @@ uint32 CNavScreenLayoutRenderer::GetTurnTexture(int32 w, int32 h) {
   return m_nTurnTexture;
 }
 
+ITextureAtlasHost* CNavScreenLayoutRenderer::PictureHost() {
+  if (!m_pictureHost || m_pPictureHostOf != m_pRenderer) {
+    m_pictureHost.reset(new RedFirstHost(m_pRenderer->GetAtlasHost()));
+    m_pPictureHostOf = m_pRenderer;
+  }
+  return m_pictureHost.get();
+}
+
+bool CNavScreenLayoutRenderer::GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) {
+  CNavigationInfo* info = Instruction();
+  tq7Api::Icon::Service* icons = tq7Api::Icon::InstalledService();
+  tq7PFontRenderer* fonts = m_pEngineRenderer ? m_pEngineRenderer->GetTextFontRenderer() : nullptr;
+  if (!info || !info->HasSignpost() || !icons || !fonts || !m_pRenderer || w <= 0 || h <= 0) return false;
+  if (!m_pSignpostImage || info->GetSignpost().GetSignature() != m_nSignpostStamp) {
+    m_signpost.CopyFrom(info->GetSignpost());
+    m_signpost.ComputeSignature();
+    m_nSignpostStamp = info->GetSignpost().GetSignature();
+  }
+  if (!m_pSignpostImage) {
+    m_pSignpostImage.reset(new CSignpostIcon());
+    m_pSignpostImage->SetDetails(&m_signpost);
+  }
+  const float ppmm = m_pRenderer->GetPixelsPerMm();
+  CLabelMgr* labels = m_pSceneMgr->GetLabelMgr();
+  m_pSignpostImage->SetIconService(icons);
+  m_pSignpostImage->SetFonts(fonts, labels ? labels->GetDpi() : 160u);
+  m_pSignpostImage->SetTextHeights(uint32(ppmm * 2.5f), uint32(ppmm * 2.0f), uint8(rows));
+  m_pSignpostImage->SetFrame(14, true, false);
+  tq7Api::TRect rect;
+  rect.right = w, rect.bottom = h;
+  const int32 id = m_pSignpostImage->MakeTexture(*PictureHost(), rect);
+  if (id == -1) return false;
+  const tq7Api::TSize laid = m_pSignpostImage->GetLaidOutSize(), texture = m_pSignpostImage->GetSize();
+  if (laid.width <= 0 || texture.width <= 0 || texture.height <= 0) return false;
+  out.texture = uint32(id);
+  out.width = laid.width, out.height = laid.height;
+  out.scaleX = float(laid.width) / float(texture.width), out.scaleY = float(laid.height) / float(texture.height);
+  return true;
+}
+
+bool CNavScreenLayoutRenderer::GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) {
+  CNavigationInfo* info = Instruction();
+  tq7Api::Icon::Service* icons = tq7Api::Icon::InstalledService();
+  tq7PFontRenderer* fonts = m_pEngineRenderer ? m_pEngineRenderer->GetTextFontRenderer() : nullptr;
+  if (!info || info->GetCurrentRoadNumbers().Count() == 0 || !icons || !fonts || !m_pRenderer || w <= 0 || h <= 0)
+    return false;
+  // The shields of the current road's numbers (the picture keeps its texture
+  // while their signature stays).
+  m_shields.SetFromRoadNumbers(info->GetCurrentRoadNumbers(), info->currentCountry);
+  if (!m_pShieldImage) {
+    m_pShieldImage.reset(new CSignpostIcon());
+    m_pShieldImage->SetDetails(&m_shields);
+  }
+  CLabelMgr* labels = m_pSceneMgr->GetLabelMgr();
+  m_pShieldImage->SetIconService(icons);
+  m_pShieldImage->SetFonts(fonts, labels ? labels->GetDpi() : 160u);
+  m_pShieldImage->SetFrame(0, false, true);
+  tq7Api::TRect rect;
+  rect.right = w, rect.bottom = h;
+  const int32 id = m_pShieldImage->MakeTexture(*PictureHost(), rect);
+  if (id == -1) return false;
+  const tq7Api::TSize laid = m_pShieldImage->GetLaidOutSize(), texture = m_pShieldImage->GetSize();
+  if (laid.width <= 0 || texture.width <= 0 || texture.height <= 0) return false;
+  out.texture = uint32(id);
+  out.width = laid.width, out.height = laid.height;
+  out.scaleX = float(laid.width) / float(texture.width), out.scaleY = float(laid.height) / float(texture.height);
+  return true;
+}
+
+bool CNavScreenLayoutRenderer::MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) {
+  if (!m_pRenderer || !m_laneIcon.IsValid()) return false;
+  tq7Api::TRect rect;
+  rect.right = w, rect.bottom = h;
+  const int32 id = m_laneIcon.MakeTexture(*PictureHost(), rect);
+  if (id == -1) return false;
+  out.texture = uint32(id);
+  out.width = w, out.height = h;
+  out.scaleX = m_laneIcon.GetTextureScale()[0], out.scaleY = m_laneIcon.GetTextureScale()[1];
+  return true;
+}
+
+void CNavScreenLayoutRenderer::AddPictureFacts(CNavigationInfo& info, TGuidanceFacts& f) {
+  // The signpost within 1000 m of its turn.
+  f.signpost = info.HasSignpost() && info.GetDistanceToNextTurn() <= 1000.0;
+  f.signpostIdentity = info.GetSignpost().GetSignature();
+  // The lane icon of the lanes last taken; its identity their signature.
+  f.laneIcon = info.HasLanes();
+  if (f.laneIcon) {
+    if (info.GetLanesSignature() != m_laneIcon.GetLanesSignature() || m_lanes.m_arrItems.size() == 0) {
+      m_lanes = info.GetLanes();
+      m_laneIcon.SetLanesSignature(info.GetLanesSignature());
+    }
+    m_laneIcon.SetIconService(tq7Api::Icon::InstalledService());
+    const tq7Api::TSize size = m_laneIcon.GetSize();
+    f.laneIconIdentity = int64(info.GetLanesSignature());
+    f.laneIconWidth = size.width, f.laneIconHeight = size.height;
+  }
+  f.roadShield = info.GetCurrentRoadNumbers().Count() > 0;
+  // The traffic box of the first traffic event not yet passed.
+  f.trafficBox = HasTrafficItemAhead();
+  if (!f.trafficBox) return;
+  const TStepItem& event = m_stepItems[size_t(m_nFirstTrafficItem)];
+  const double r = GetDistanceToDestination();
+  if (event.kind == 2) {
+    f.trafficIcon = event.icon;
+    const double d = TrafficEventDistance(r, event);
+    FormatDistance(Texts(), f.trafficValue, f.trafficUnit, d > 0 ? uint32(d + 0.5) : 0u, true, true);
+    f.trafficReached = IsTrafficItemReached();
+  }
+  tq7Api::ITQ7CommonUiNavigation* navigation =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNavigation() : nullptr;
+  TQ7_ASSERT_TEXT(navigation != nullptr, "navigation");
+  int32 delay = 0;
+  f.trafficOwnRoute = navigation && navigation->GetRouteTotals(nullptr, nullptr, &delay, nullptr) == 1;
+  // Whole minutes, halves up; a blocked road (-1) adds nothing.
+  f.trafficDelayMinutes = f.trafficOwnRoute && delay > 0 ? (delay + 30) / 60 : 0;
+}
+
+bool CNavScreenLayoutRenderer::HasTrafficItemAhead() {
+  if (m_nCurrentLayout != CNavGuidancePanel::eLTNavigation || m_stepItems.empty() || m_nFirstTrafficItem < 0)
+    return false;
+  return IsAnyTrafficItemAhead(&m_stepItems, GetDistanceToDestination());
+}
+
+bool CNavScreenLayoutRenderer::IsTrafficItemReached() {
+  return ::IsTrafficItemReached(&m_stepItems, m_nFirstTrafficItem, GetDistanceToDestination());
+}
+
+double CNavScreenLayoutRenderer::GetDistanceToDestination() {
+  CNavigationInfo* info = Instruction();
+  if (info && info->GetDistanceToDestination() > 0) return info->GetDistanceToDestination();
+  tq7Api::ITQ7CommonUiNavigation* navigation =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNavigation() : nullptr;
+  int32 length = 0;
+  if (navigation && navigation->GetRouteTotals(&length, nullptr, nullptr, nullptr) == 1 && length > 0) return length;
+  return 0;
+}
+
+tq7PWString CNavScreenLayoutRenderer::GetNextStreetText() {
+  CNavigationInfo* info = Instruction();
+  if (!info) return tq7PWString();
+  const CTurnDetails& turn = info->GetTurn(CNavigationInfo::kNextTurn);
+  if (turn.GetCategory() == 2 && (turn.GetKind() == 1 || turn.GetKind() == 2)) {
+    const tq7PWString& destination = info->GetDestinationText(false);
+    if (!destination.IsEmpty()) return destination;
+  }
+  if (info->HasSignpost() && !info->signpostText.IsEmpty()) return info->signpostText;
+  return info->GetNextStreet();
+}
+
 void CNavScreenLayoutRenderer::SetRouteStrip(const TRouteStripTexts& texts, int32 x, int32 y) {
   m_strip = texts;
   m_nStripX = x, m_nStripY = y;
@@ -126,8 +297,18 @@ void CNavScreenLayoutRenderer::GetRouteStripSize(const TRouteStripTexts& texts, 
   m_stripPanel->GetRouteDescriptionSize(texts, width, height);
 }
 
+void CNavScreenLayoutRenderer::DropPictures(bool contextLost) {
+  for (std::unique_ptr<CSignpostIcon>* image : {&m_pSignpostImage, &m_pShieldImage}) {
+    // Without its context a picture forgets its texture instead of deleting it.
+    if (*image && contextLost) (*image)->ResetGLResources();
+    image->reset();
+  }
+  if (m_panel) m_panel->ReleaseTextures(contextLost);
+}
+
 void CNavScreenLayoutRenderer::ReleaseGraphics(bool contextLost) {
   DropTurnTexture(contextLost);
+  DropPictures(contextLost);
   if (m_drawer && contextLost) m_drawer->Forget();
   m_stripPanel.reset();
   m_panel.reset();
@@ -156,6 +337,7 @@ bool CNavScreenLayoutRenderer::Prepare() {
   if (engine != m_pEngineRenderer) {
     // A new renderer: the old one's textures are not this one's.
     DropTurnTexture(true);
+    DropPictures(true);
     if (m_drawer) m_drawer->Forget();
     m_stripPanel.reset();
     m_panel.reset();
@@ -169,7 +351,7 @@ bool CNavScreenLayoutRenderer::Prepare() {
     m_drawer.reset(new CNavPanelDrawer(m_pRenderer, m_pSceneMgr));
     m_panel.reset(new CNavGuidancePanel(m_pRenderer, m_drawer.get()));
     m_panel->SetLayout(m_nCurrentLayout, m_nLayoutVariant);
-    m_panel->SetTurnPicture(this);
+    m_panel->SetPictures(this);
     m_stripPanel.reset(new CNavGuidancePanel(m_pRenderer, m_drawer.get()));
   }
   const recti& view = m_pRenderer->GetViewportRect();
@@ -264,6 +446,8 @@ bool CNavScreenLayoutRenderer::Draw() {
     options.clock24 = Uses24HourClock(*info);
   }
   m_facts = GuidanceFactsOf(texts, *info, options);
+  m_facts.nextStreet = GetNextStreetText();
+  AddPictureFacts(*info, m_facts);
 
   m_pRenderer->Set2DMode(true);
   bool ok = true;

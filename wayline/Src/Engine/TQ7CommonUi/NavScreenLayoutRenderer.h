@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Engine/Navigation/AbstractGeometry.h"
+#include "Engine/Navigation/InstructionDetails.h"
+#include "Engine/Navigation/LaneIcon.h"
+#include "Engine/Navigation/SignpostIcon.h"
 #include "Engine/Navigation/TurnAGIcon.h"
 #include "Engine/TQ7CommonUi/NavGuidanceFacts.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
@@ -26,7 +29,7 @@ class CNavPanelDrawer;
 class CNavigationInfo;
 
 
-class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPicture, public tq7Alloc {
+class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures, public tq7Alloc {
  public:
   explicit CNavScreenLayoutRenderer(CSceneMgr* scene);
   ~CNavScreenLayoutRenderer() override;
@@ -52,6 +55,21 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   void SetCurrentItem(int32 item) { m_nCurrentItem = item; }
   int32 GetCurrentItem() const { return m_nCurrentItem; }
   void SetDragOffset(int32 offset);
+  // The index in the item list of the first traffic event not yet passed
+  // (-1 none): the panel's traffic box shows it while it lies ahead.
+  void SetFirstTrafficItem(int32 item) { m_nFirstTrafficItem = item; }
+  int32 GetFirstTrafficItem() const { return m_nFirstTrafficItem; }
+  // Some traffic event of the item list lies ahead (false outside the
+  // navigation layout or without a list or first traffic event), and
+  // whether the first one is reached.
+  bool HasTrafficItemAhead();
+  bool IsTrafficItemReached();
+  // What the panel shows for the next street: the destination's text on a
+  // waypoint or destination turn, else the signpost's text, else the next
+  // street.
+  tq7PWString GetNextStreetText();
+  // The remaining distance of the instruction, metres (0 without one).
+  double GetDistanceToDestination();
   // The items the card pages through (empty: the instruction ahead alone).
   void SetStepItems(const std::vector<TStepItem>& items) { m_stepItems = items; }
   const std::vector<TStepItem>& GetStepItems() const { return m_stepItems; }
@@ -99,6 +117,14 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   void PlaceMapElement(const recti& rect);
   bool DrawEmptyLayout();
   uint32 GetTurnTexture(int32 w, int32 h) override;
+  bool GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) override;
+  bool GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) override;
+  bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) override;
+  // The signpost, lane and shield facts of the instruction and the traffic
+  // box of the item list, added to the panel's facts.
+  void AddPictureFacts(CNavigationInfo& info, TGuidanceFacts& f);
+  void DropPictures(bool contextLost);
+  ITextureAtlasHost* PictureHost();
   void DropTurnTexture(bool contextLost);
   CNavigationInfo* Instruction();
   CSceneMgr* m_pSceneMgr;
@@ -122,6 +148,17 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavTurnPictu
   int32 m_nTurnSide = 0;
   uint32 m_turnColours[5] = {0, 0, 0, 0, 0};  // night, then the map service's own colours
   int32 m_nTurnUploads = 0;
+  // The host the pictures below make their textures through (it outlives them).
+  std::unique_ptr<ITextureAtlasHost> m_pictureHost;
+  CRenderer* m_pPictureHostOf = nullptr;
+  // Copies of the instruction's signpost, road numbers and lanes with the
+  // pictures drawn from them (their textures kept by the pictures).
+  CSignpostDetails m_signpost, m_shields;
+  std::unique_ptr<CSignpostIcon> m_pSignpostImage, m_pShieldImage;
+  uint64 m_nSignpostStamp = 0;
+  CLaneDetailsRecord m_lanes;
+  CLaneIcon m_laneIcon;
+  int32 m_nFirstTrafficItem = -1;
   // The strip drawn at the host's place.
   std::unique_ptr<CNavGuidancePanel> m_stripPanel;
   TRouteStripTexts m_strip;
