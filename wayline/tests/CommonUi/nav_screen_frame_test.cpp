@@ -34,6 +34,7 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
+#include "Engine/Navigation/RoadShields.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/real_icons.h"
 #include "guided_route_frame.h"
@@ -857,6 +858,16 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
         ids, 64, [&](uint32 id, std::vector<uint8>& cvg) { return DrawPiece(id, cvg); }));
   }
   bool DrawPiece(uint32 id, std::vector<uint8>& cvg) const {
+    if (std::find(plates.begin(), plates.end(), id) != plates.end()) {
+      // A plate of the icon's own colour at a natural size of 40 x 24.
+      cvgtest::Writer w(2);
+      w.Size(40, 24);
+      w.Rect(cvgtest::kFillColor | cvgtest::kStrokeNone | cvgtest::kAllDefaults, 0, 0, 40, 24)
+          .U32(testing_graphics::TestScene::IconColor(id) & 0xFFFFFFu);
+      w.Eof();
+      cvg = w.File();
+      return true;
+    }
     auto it = lanePieces.pieces.find(id);
     if (it == lanePieces.pieces.end()) return false;
     const guidance_test::SyntheticPieces::Piece& piece = it->second;
@@ -925,6 +936,9 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
   }
   tq7Api::Icon::Service scratch;
   guidance_test::SyntheticPieces lanePieces{scratch};
+  // Icons written as plain vector plates (pictures drawn at their natural
+  // size, such as road shields).
+  std::vector<uint32> plates;
   DelayedNavigation delayed;
 };
 
@@ -1033,6 +1047,73 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_EQ(0, renderer->GetPanel()->GetImageWidth());
   EXPECT_FALSE(renderer->GetPanel()->GetTextLines().empty());
   c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+class NavScreenJunctionLandscapeTest : public NavScreenJunctionTest {
+ protected:
+  NavScreenJunctionLandscapeTest() : NavScreenJunctionTest(800, 480) {}
+};
+
+// Landscape by day on a numbered road without lanes: the current road's
+// shield in a box of its own between the distance box and the arrival box,
+// in place of the current street's name; with lanes the lane icon takes
+// that place at the bottom. Picture: navscreen_road_shield.png.
+TEST_F(NavScreenJunctionLandscapeTest, TheCurrentRoadsShieldStandsBetweenTheBottomBoxes) {
+  const int W = frameWidth, H = frameHeight;
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  Pause(info);
+  info->SetCountryCode(tq7PWString(u"AND"), CNavigationInfo::kCurrentRoad);
+  info->SetCurrentStreet(tq7PWString(u"Avinguda Meritxell"));
+  CRoadInfoRecord number;
+  number.m_wszText.Assign(u"CG2");
+  tq7std::vector<CRoadInfoRecord> numbers;
+  numbers.push_back(number);
+  info->SetRoadNumbers(numbers, CNavigationInfo::kCurrentRoad);
+  ASSERT_EQ(1, info->GetCurrentRoadNumbers().Count());
+  // The shield picture the country's numbers take.
+  CSignpostDetails shields;
+  shields.SetFromRoadNumbers(info->GetCurrentRoadNumbers(), tq7PWString(u"AND"));
+  rectf box(-10, -5, 10, 5);
+  const uint32 shield =
+      uint32(road_shields::SelectShieldStyle(shields.GetCountryIndex(), shields.GetItem(0)->valueC, box, false, 1, 1, 10).icon);
+  plates.push_back(shield);
+  std::unique_ptr<testing_graphics::RealIcons> icons = InstallIcons(info, {shield});
+  ASSERT_TRUE(icons->ok);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  Frames(50);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_road_shield.png");
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  EXPECT_TRUE(renderer->GetLastFacts().roadShield);
+  ASSERT_TRUE(panel->HasHandler(14));
+  EXPECT_FALSE(panel->HasHandler(13)) << "the shield in place of the street's name";
+  // The shield's own colour between the two boxes, centred, none of it
+  // over them.
+  const recti distance = panel->GetElement(10), arrival = panel->GetElement(9);
+  const uint32 colour = testing_graphics::TestScene::IconColor(shield);
+  const int32 row = panel->GetBottomRowHeight();
+  const recti between(distance.right, H - row, arrival.left, H);
+  const int inside = CountNear(between, colour, 20);
+  EXPECT_GT(inside, 50) << "the shield picture";
+  EXPECT_EQ(0, CountNear(distance, colour, 20));
+  EXPECT_EQ(0, CountNear(arrival, colour, 20));
+  int left = W, right = 0;
+  for (int y = H - row; y < H; ++y)
+    for (int x = between.left; x < between.right; ++x)
+      if (Near(Pixel(x, y), colour, 20)) left = std::min(left, x), right = std::max(right, x);
+  EXPECT_NEAR((left + right) / 2, W / 2, 4) << "centred";
+  // The light box around it.
+  EXPECT_GT(Grey(left - panel->GetMargin() / 2, H - row / 2), 200);
+
+  // With lanes the lane icon stands at the bottom in that place.
+  SetLanes(info, true);
+  DrawFrames(3);
+  EXPECT_TRUE(panel->HasHandler(12));
+  EXPECT_FALSE(panel->HasHandler(14));
+  EXPECT_EQ(H, panel->GetElement(12).bottom);
 }
 
 }  // namespace

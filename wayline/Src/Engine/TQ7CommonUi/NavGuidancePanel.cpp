@@ -480,7 +480,7 @@ bool CNavGuidancePanel::DrawRoadShieldBox(const TGuidanceFacts&) {
   recti& r = m_rects[14];
   r = recti(M, H - m_nBottomRowHeight, W - M, H);
   TNavPicture shield;
-  if (!m_pPictures || !m_pPictures->GetRoadShieldPicture(r.right - r.left - 2 * M, r.bottom - r.top - 2 * M, shield) ||
+  if (!m_pPictures || !m_pPictures->GetRoadShieldPicture(r.right - r.left, r.bottom - r.top, shield) ||
       shield.texture == 0xFFFFFFFFu || !IsLandscape())
     return true;
   const int32 bw = shield.width + 2 * M;

@@ -190,6 +190,8 @@ bool CNavScreenLayoutRenderer::GetRoadShieldPicture(int32 w, int32 h, TNavPictur
   CLabelMgr* labels = m_pSceneMgr->GetLabelMgr();
   m_pShieldImage->SetIconService(icons);
   m_pShieldImage->SetFonts(fonts, labels ? labels->GetDpi() : 160u);
+  // One row of shields whose numbers take half the box's height.
+  m_pShieldImage->SetTextHeights(uint32(std::max(1, h / 2)), 0, 1);
   m_pShieldImage->SetFrame(0, false, true);
   tq7Api::TRect rect;
   rect.right = w, rect.bottom = h;
