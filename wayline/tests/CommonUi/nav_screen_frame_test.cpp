@@ -9,7 +9,9 @@
 // navscreen_step_card.png, navscreen_junction_guidance.png (the turn's
 // junction picture over an icon file with junction pieces),
 // navscreen_turned_map.png and navscreen_north_up.png (the map turned by
-// 40 degrees, then back to north after a tap on the compass).
+// 40 degrees, then back to north after a tap on the compass),
+// navscreen_signpost_lanes.png (signpost board, lane icon, traffic box) and
+// navscreen_road_shield.png (the current road's shield in landscape).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1022,6 +1024,8 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_GT(CountLevel(inner, 150, 200), inner.Width() * inner.Height() / 60) << "the grey arrow of the left lane";
   EXPECT_GT(CountLevel(inner, 235, 255), inner.Width() * inner.Height() / 3) << "the box around them";
   EXPECT_EQ(1, panel->GetLaneIconUploads()) << "one texture while the lanes stay";
+  EXPECT_EQ(renderer->GetLastFacts().laneIconWidth, panel->GetLaneIconWidth());
+  EXPECT_GT(panel->GetLaneIconWidth(), panel->GetLaneIconHeight()) << "the three lanes' image";
   // Other lanes: the icon made again, once.
   SetLanes(info, false);
   DrawFrames(5);

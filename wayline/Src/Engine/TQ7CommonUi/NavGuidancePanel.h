@@ -190,6 +190,9 @@ class CNavGuidancePanel : public tq7Alloc {
   // The lane icon's texture (all ones: none) and the times it was made.
   uint32 GetLaneIconTexture() const { return m_nLaneIconTexture; }
   int32 GetLaneIconUploads() const { return m_nLaneIconUploads; }
+  // The size of the lane icon's image the texture was made from.
+  int32 GetLaneIconWidth() const { return m_nLaneIconWidth; }
+  int32 GetLaneIconHeight() const { return m_nLaneIconHeight; }
   // The width of the signpost board the layout made room for.
   int32 GetImageWidth() const { return m_nImageWidth; }
   bool IsLandscape() const { return m_nWidth > m_nHeight; }
