@@ -200,6 +200,8 @@ if [ -x "$panelroute" ]; then
   echo "navigation screen in the engine's Andorra frame on an 800 x 480 screen at night: the dark panel at the top (\"1.0 KM\", \"Turn right\"), the bottom boxes and the current street, the mute icon (brown plate) under the panel on the left, the menu icon (tan plate) centred on the right edge and the demo panel's word \"Demonstration\" fading in on its black plate: $out/panels/navscreen_landscape_night.png"
   echo "the same frame in the status layout: the long status words shrunk in white onto their background (blue plate) along the bottom edge: $out/panels/navscreen_status_text.png"
   echo "the guidance frame with a tapped place's information bubble (\"Cafe Wayline\") on its segmented background: left cap, icon segment with the place icon, middle and right cap in the test icons' plain colours, the action icon on the right and the tail (tan) under it pointing at the place: $out/panels/navscreen_bubble.png"
+  echo "navigation screen in the engine's Andorra frame 300 m before a turn: the blue signpost board (\"Encamp Canillo\") in the panel, the orange traffic box with the event icon and \"500 M\", the three-lane icon under the panel: $out/panels/navscreen_signpost_lanes.png"
+  echo "navigation screen on an 800 x 480 screen: the current road's shield \"CG2\" in its box between the speed and arrival boxes: $out/panels/navscreen_road_shield.png"
 fi
 
 # Location intake: a real receiver log replayed through the sensor system
