@@ -217,6 +217,7 @@ TEST_F(OptionScreensTest, OnlyTheConfirmButtonHasTheHandlerWriteOnceTheDialogIsG
       EXPECT_EQ("Sure?", wayline_test::UiText(view->data->getMessage()));
       EXPECT_EQ(2, view->data->getButtonsCount());
       EXPECT_EQ(confirmIndex, d->confirmIndex());
+      EXPECT_EQ(1 - confirmIndex, d->otherIndex());
       if (answer != kBackKey) {
         view->delegate->didPushButton(answer == kConfirm ? confirmIndex : 1 - confirmIndex);
         EXPECT_EQ(1, view->closeRequests);

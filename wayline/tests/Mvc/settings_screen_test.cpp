@@ -437,6 +437,8 @@ TEST_F(SettingsScreenTest, WithoutSafetyCamerasTheirRowOpensNothing) {
   mvc::SafetyCamerasSettingsControllerImpl::create();
   ASSERT_EQ(2u, scope->factory.settings.size());
   EXPECT_EQ(2, scope->factory.LastSettings()->data->getItemsCount(0));
+  // The metric unit text's '%' is shown as it stands.
+  EXPECT_EQ("500 m%d", scope->factory.LastSettings()->Status(0, 1));
 }
 
 // In feet the distance shows rounded with its unit, the form offers 164 to

@@ -160,6 +160,7 @@ class ConfirmationDialogController : public GenericDialogImpl {
   void show();
   void didPushButton(int32 index) override;
   int32 confirmIndex() const { return m_confirmIndex; }
+  int32 otherIndex() const { return m_otherIndex; }
 
  protected:
   ~ConfirmationDialogController() override;

@@ -321,9 +321,9 @@ tq7PWString CarBasePath() {
 bool CarName(tq7PWString& out) {
   const tq7PWString stored = Stored(kCar);
   if (stored.GetLength() > 0 && CarModelName(stored, out)) return true;
-  const std::u16string lower = Lower(stored);
-  const size_t at = lower.find(u"data/carmodels", 1);
-  if (at != std::u16string::npos && stored.GetLength() > 0) {
+  const std::u16string text(stored.GetString() ? stored.GetString() : u"");
+  const size_t at = text.size() > 1 ? text.find(u"Data/CarModels", 1) : std::u16string::npos;
+  if (at != std::u16string::npos) {
     tq7PWString rebuilt = CarBasePath();
     rebuilt.Append(stored.GetString() + at);
     if (CarModelName(rebuilt, out)) {
