@@ -36,7 +36,10 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/toolbars/Toolbars.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
@@ -187,6 +190,12 @@ JNIEngine::~JNIEngine() {
     CloudSync::Release();
   }
   ApplicationController::destroyInstance();
+  if (m_uiSettings) {
+    if (mvc::GetSettingsStore() == m_uiSettings) mvc::SetSettingsStore(nullptr);
+    mvc::SetShowMenuSettings(nullptr);
+    delete m_uiSettings;
+    m_uiSettings = nullptr;
+  }
   mvc::IntentsUriControllerImpl::releaseInstance();
   mvc::SetWebNetworkState(nullptr);
   mvc::ToolbarsControllerImpl::destroyInstance();
@@ -467,6 +476,18 @@ int JNIEngine::InitDone() {
   CloudSync* cloud = CloudSync::Create(m_env, m_class);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
   AttachScreen();
+  // The settings screens and the show menu act on the common UI's
+  // settings store.
+  if (!m_uiSettings) {
+    m_uiSettings = new tq7CommonUi::CTQ7CommonUiSettings();
+    if (!m_uiSettings->Initialize()) {
+      JNI_LOG(kLogError, "JNIEngine::InitDone(): the UI settings cannot be read!");
+      delete m_uiSettings;
+      m_uiSettings = nullptr;
+    }
+  }
+  mvc::SetSettingsStore(m_uiSettings);
+  mvc::SetShowMenuSettings(m_uiSettings);
   // The controllers take their views from the bridge's factory.
   mvc::SetViewFactory(&ViewFactory::Instance());
   // The menus, the map screen's search bar and keys and the screens they

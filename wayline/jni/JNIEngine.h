@@ -22,6 +22,7 @@ class ISoundPlayingService;
 }
 namespace tq7CommonUi {
 class CTQ7CommonUiNetworkProvider;
+class CTQ7CommonUiSettings;
 }
 
 namespace TQ7 {
@@ -266,6 +267,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   UITouchListener* m_uiListener = nullptr;
   IconsManager* m_iconsManager = nullptr;
   tq7CommonUi::CTQ7CommonUiNetworkProvider* m_commonUiNetwork = nullptr;
+  // The common UI's settings store ("Settings.ini") that the settings
+  // screens and the show menu read and write.
+  tq7CommonUi::CTQ7CommonUiSettings* m_uiSettings = nullptr;
   NetworkProvider* m_networkProvider = nullptr;
   OnlineListener* m_onlineListener = nullptr;
   OnlineConnectionListener* m_connectionListener = nullptr;

@@ -22,8 +22,9 @@ class ControllerLauncher {
     return m_result;
   }
   void SetLaunchResult(int32 result) { m_result = result; }
-  // The screen controller of the screen id, made and launched; 0 for an
-  // unknown id.
+  // The screen controller of the screen id, made and launched, with its
+  // maker's answer; a screen without a maker is the list screen of that
+  // feature id (through the feature opener), answering 0.
   int32 CreateController(int32 screenId);
   // The screens' own makers by screen id (0 to 63; null forgets one): the
   // maker's answer is CreateController's.

@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/TrafficInformationController.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingsScreen.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -245,6 +246,9 @@ void MenuControllerImpl::runMenuAction(int32 id) {
     case 2:
       OpenScreen(kMenuScreen3);
       break;
+    case 3:
+      SettingsControllerImpl::open();
+      break;
     case 4:
       OpenScreen(kHelpScreen);
       break;
@@ -305,7 +309,7 @@ void MenuControllerImpl::runMenuAction(int32 id) {
       }
       break;
     default:
-      // The maps, settings, search and simulation-speed screens and the
+      // The maps, search and simulation-speed screens and the
       // host's rating and sharing have no engine side here yet.
       TQ7_LOG(TQ7_LOG_DEBUG, "~~~menu action %d not available", id);
       break;

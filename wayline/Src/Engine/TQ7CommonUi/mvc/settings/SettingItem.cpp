@@ -1,0 +1,48 @@
+#include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
+
+#include <TQ7CommonUiSettings.h>
+
+namespace mvc {
+
+namespace {
+tq7Api::ITQ7CommonUiSettings* g_store = nullptr;
+}  // namespace
+
+SettingItem::SettingItem(const tq7Api::IString& title, uint32 key, SettingHandler handler)
+    : m_handler(handler), m_key(key) {
+  m_title.Assign(title);
+  m_value.setValueAsString(title);
+}
+
+SettingItem::~SettingItem() {}
+
+CValue& SettingItem::getValue() {
+  if (m_handler) m_handler(m_key, m_value, kSettingRead);
+  return m_value;
+}
+
+void SettingItem::setValue(const IValue& v, bool commit) {
+  m_value = v;
+  if (commit && m_handler) m_handler(m_key, m_value, kSettingWrite);
+}
+
+void SettingItem::activate() {
+  if (m_handler) m_handler(m_key, m_value, kSettingActivate);
+}
+
+void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store) { g_store = store; }
+tq7Api::ITQ7CommonUiSettings* GetSettingsStore() { return g_store; }
+
+uint32 SettingBoolHandler(uint32 key, CValue& value, uint32 operation) {
+  tq7Api::ITQ7CommonUiSettings* store = GetSettingsStore();
+  if (operation == kSettingRead) {
+    bool on = true;
+    if (!store || !store->GetBool(int(key), on)) on = true;
+    value.setValueAsBoolean(on);
+  } else if (operation == kSettingWrite) {
+    if (store) store->SetBool(int(key), value.getValueAsBoolean());
+  }
+  return 0;
+}
+
+}  // namespace mvc
