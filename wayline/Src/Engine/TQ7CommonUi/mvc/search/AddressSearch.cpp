@@ -193,6 +193,8 @@ SearchCollection::SearchCollection() {
     m_state.setSelected(true);
   else
     m_city.setSelected(true);
+  // A hidden State is closed from the start.
+  updateEnabledStates();
 }
 
 SearchField& SearchCollection::field(int32 id) {

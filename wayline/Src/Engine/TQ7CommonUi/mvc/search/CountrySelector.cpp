@@ -17,6 +17,13 @@ tq7CommonUi::CTQ7CommonUiSearch* ControllerSearch() {
   return owned ? owned->GetSearch() : nullptr;
 }
 
+bool SameText(const tq7Api::IString& a, const tq7Api::IString& b) {
+  if (a.GetLength() != b.GetLength()) return false;
+  for (int32 i = 0; i < a.GetLength(); ++i)
+    if (a.GetBuffer()[i] != b.GetBuffer()[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 tq7Api::IString& CountrySelectorModel::GetEmpty() {
@@ -95,6 +102,14 @@ void CountrySelectorModel::setFilter(const tq7Api::IString& text) {
 
 void CountrySelectorModel::OnCountrySearchFinished(int, const tq7Api::IString*) {
   if (m_search) {
+    const tq7Api::IString& matched = *m_search->GetCountryFilter();
+    // A filter that matched nothing emptied the service's list: the list of
+    // the last filter that matched is shown again (answered from the loaded
+    // list at once).
+    if (m_search->GetCountryCount() == 0 && !SameText(m_filter, matched)) {
+      m_filter.Assign(matched);
+      m_search->SearchCountry(&m_filter);
+    }
     m_filter.Assign(*m_search->GetCountryFilter());
     m_search->SetSearchListener(m_previous);
   }
