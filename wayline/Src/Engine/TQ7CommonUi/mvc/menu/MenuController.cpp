@@ -14,6 +14,7 @@
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
+#include "Engine/TQ7CommonUi/mvc/search/HistoryController.h"
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
@@ -122,6 +123,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(SearchCoordinatesController::kScreen, &MakeCoordinatesSearch);
   RegisterMultipleLandmarksScreen();
   RegisterAddressSearchScreen();
+  RegisterHistoryScreen();
 }
 
 // ---- models ----
