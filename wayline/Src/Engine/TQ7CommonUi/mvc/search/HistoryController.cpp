@@ -310,7 +310,7 @@ void HistoryController::onSortMenuItemChosen(int32, int32 item, SortMenuModelImp
   if (item == m_currentFilter || !m_model || !menu) return;
   auto* entry = static_cast<SortMenuModelImpl::SortMenuModelItem*>(menu->getItem(0, item));
   if (!entry) return;
-  model()->setFilter(entry->getValue());
+  model()->setFilterKind(entry->getValue());
   m_model->reload();
   didUpdateAllItems();
   m_currentFilter = item;

@@ -53,9 +53,8 @@ class HistoryModel : public GenericModelImpl {
   bool allowSimpleTextWrapping(int32) override { return true; }
   int32 getItemActionsCount(int32 chapter, int32 item) override;
   bool deleteItem(int32 chapter, int32 item) override;
-  void setFilter(int32 filter) { m_filter = filter; }
-  int32 getFilter() const { return m_filter; }
-  using GenericModelImpl::setFilter;
+  void setFilterKind(int32 filter) { m_filter = filter; }
+  int32 getFilterKind() const { return m_filter; }
   // Whether a place of that icon is listed under the filter.
   static bool PassesFilter(int32 filter, int32 iconId);
   // The history order: the later time first.
