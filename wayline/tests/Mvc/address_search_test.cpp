@@ -235,6 +235,17 @@ TEST_F(AddressSearchTest, ATextWithoutResultsIsShortenedUntilItFindsSome) {
   EXPECT_EQ(1, log().CountSince(mark, "[ADDRESS SEARCH] setText 2, andorra laqx, 0"));
   EXPECT_EQ(1, log().CountSince(mark, "[ADDRESS SEARCH] setText 2, andorra la, 0"));
   EXPECT_EQ(0, form->fields().field(SearchCollection::kCity).getLandmarkIndex()) << "the first city is chosen";
+
+  // Tapping the selected field, or one that is closed, does nothing.
+  const size_t before = log().lines.size();
+  const int updates = v->updates;
+  ASSERT_FALSE(form->isEnabled(SearchCollection::kNumber));
+  v->delegate->didTapField(SearchCollection::kCity);
+  v->delegate->didTapField(SearchCollection::kNumber);
+  EXPECT_EQ(SearchCollection::kCity, form->getSelectedField());
+  EXPECT_EQ(updates, v->updates);
+  EXPECT_EQ(0, log().CountSince(before, "DELEGATE SEARCH TO ENGINE"));
+  EXPECT_EQ(0, log().CountSince(before, "SEARCH IN PREVIOUS RESULT LIST"));
 }
 
 TEST_F(AddressSearchTest, NothingToSearchInShowsTheMessageAndNoForm) {
