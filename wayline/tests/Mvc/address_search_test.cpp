@@ -248,6 +248,51 @@ TEST_F(AddressSearchTest, ATextWithoutResultsIsShortenedUntilItFindsSome) {
   EXPECT_EQ(0, log().CountSince(before, "SEARCH IN PREVIOUS RESULT LIST"));
 }
 
+TEST_F(AddressSearchTest, AStreetWithoutHouseNumbersGoesOnToItsCrossings) {
+  ASSERT_NE(nullptr, Search());
+  RecordingAddressView* v = Open();
+  ASSERT_NE(nullptr, v);
+  AddressSearchController* form = Form();
+  ASSERT_TRUE(ResultsOf(SearchCollection::kCity));
+  Type(v, SearchCollection::kCity, "andorra la");
+  ASSERT_TRUE(ResultsOf(SearchCollection::kCity));
+  const int32 town = v->RowNamed("Andorra la Vella");
+  ASSERT_GE(town, 0);
+  v->delegate->didTapItem(town);
+  ASSERT_TRUE(ResultsOf(SearchCollection::kStreet));
+  const int32 streets = form->getItemsCount();
+  ASSERT_GT(streets, 0);
+  // The town's streets one after the other until one has no house numbers
+  // (the extract numbers few houses): the form lists its crossings.
+  int32 tried = 0;
+  for (int32 i = 0; i < streets && i < 20; ++i, ++tried) {
+    v->delegate->didTapField(SearchCollection::kStreet);
+    ASSERT_TRUE(ResultsOf(SearchCollection::kStreet));
+    v->delegate->didTapItem(i);
+    ASSERT_TRUE(TickFor([&] {
+      const int32 f = form->getSelectedField();
+      return (f == SearchCollection::kNumber || f == SearchCollection::kIntersection) &&
+             !form->busyIndicator()->isShowRequested();
+    }));
+    if (form->getSelectedField() == SearchCollection::kIntersection) break;
+  }
+  ASSERT_EQ(SearchCollection::kIntersection, form->getSelectedField()) << tried << " streets with house numbers";
+  EXPECT_EQ(0, form->fields().field(SearchCollection::kNumber).getResultCount());
+  EXPECT_TRUE(form->isEnabled(SearchCollection::kIntersection));
+  ASSERT_GT(form->getItemsCount(), 0);
+  // The first crossing is chosen for the user; tapping one shows it.
+  EXPECT_EQ(0, form->fields().field(SearchCollection::kIntersection).getLandmarkIndex());
+  const std::string crossing = UiText(form->getText(0));
+  const int popped = views.popsToMap;
+  v->delegate->didTapItem(0);
+  EXPECT_EQ(crossing, Value(SearchCollection::kIntersection));
+  EXPECT_EQ(popped + 1, views.popsToMap);
+  // The search button shows the crossing as well.
+  ASSERT_TRUE(form->isSearchButtonEnabled());
+  v->delegate->didTapSearchButton();
+  EXPECT_EQ(popped + 2, views.popsToMap);
+}
+
 TEST_F(AddressSearchTest, NothingToSearchInShowsTheMessageAndNoForm) {
   // No map installed and no connection.
   ASSERT_NE(nullptr, Scene()->GetInstalledMaps());
