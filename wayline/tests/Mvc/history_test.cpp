@@ -185,13 +185,14 @@ TEST_F(HistoryTest, FiftyOfSixtyTripsAndThePlacesByKindWithTheirActions) {
   EXPECT_EQ((std::vector<int32>{1}), place.actions);
   EXPECT_EQ((std::vector<std::string>{"Delete"}), place.actionLabels);
   EXPECT_FALSE(Row(50)->isTrip());
-  // Filters by the places' icons; an alert that is off shows 6061.
+  // Filters by the places' icons (the place added last first); an alert
+  // that is off shows 6061.
   struct Case {
     int32 filter;
     std::vector<std::string> rows;
   } cases[] = {{1, {"Friends"}},
                {2, {"Casa de la Vall"}},
-               {3, {"Speed camera", "Bridge alert"}},
+               {3, {"Bridge alert", "Speed camera"}},
                {4, {"Museu del Tabac"}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
@@ -200,8 +201,8 @@ TEST_F(HistoryTest, FiftyOfSixtyTripsAndThePlacesByKindWithTheirActions) {
     EXPECT_EQ(c.rows, Texts(v));
     EXPECT_EQ(c.filter, HistoryController::getInstance()->getCurrentFilter());
     if (c.filter != 3 || Texts(v).size() != 2) continue;
-    EXPECT_EQ(mvc::HistoryModelItem::kAlertOffIcon, Row(0)->getIconId());
-    EXPECT_EQ(6060, Row(1)->getIconId());
+    EXPECT_EQ(6060, Row(0)->getIconId());
+    EXPECT_EQ(mvc::HistoryModelItem::kAlertOffIcon, Row(1)->getIconId());
   }
   ChooseFilter(5);
   v->Read();
@@ -289,6 +290,17 @@ TEST_F(HistoryTest, TapsShowThePlaceOrStartTheTripAndActionsEditOrDelete) {
   v->delegate->didChooseAction(0, 0, 1);
   EXPECT_EQ(1, control->GetTripCount());
   EXPECT_EQ(size_t(1 + places - 1), v->chapters[0].rows.size());
+
+  // A place shown on the map comes first: it is the newest.
+  TStoredLandmark newest;
+  newest.name = tq7PWString(u"Caldea");
+  newest.latitude = 42.5112;
+  newest.longitude = 1.5383;
+  R()->ShowLandmarkBubble(newest);
+  HistoryController::refreshActive(true);
+  ASSERT_GE(v->chapters[0].rows.size(), 2u);
+  EXPECT_EQ("Caldea", v->chapters[0].rows[1].text) << ::testing::PrintToString(Texts(v));
+  EXPECT_EQ(Store().GetCount() - 1, Row(1)->getIndex());
 
   // A trip that went underneath the list: logged, nothing started.
   ASSERT_TRUE(control->GetTripsFolder()->Remove(0));

@@ -169,7 +169,14 @@ bool HistoryModel::PassesFilter(int32 filter, int32 icon) {
 }
 
 bool HistoryModel::Later(ModelItem* a, ModelItem* b) {
-  return static_cast<HistoryModelItem*>(a)->getTime() > static_cast<HistoryModelItem*>(b)->getTime();
+  const HistoryModelItem* x = static_cast<HistoryModelItem*>(a);
+  const HistoryModelItem* y = static_cast<HistoryModelItem*>(b);
+  const int64 tx = x->getTime(), ty = y->getTime();
+  if (tx != ty) return tx > ty;
+  // Without times: the trips are kept newest first, the recent places in
+  // the order they were added (the last one added is the newest).
+  if (x->isTrip() != y->isTrip()) return false;
+  return x->isTrip() ? x->getIndex() < y->getIndex() : x->getIndex() > y->getIndex();
 }
 
 void HistoryModel::reload() {
