@@ -409,6 +409,26 @@ TEST_F(AddressSearchTest, ASelectorClosedDuringItsSearchGivesTheListenerBackToTh
   EXPECT_EQ("sant", UiText(&form->fields().field(SearchCollection::kCity).getQuery()));
 }
 
+TEST_F(AddressSearchTest, AFormClosedBeforeItsSelectorIsNotTheListenerTheSelectorGivesBack) {
+  CTQ7CommonUiSearch* search = Search();
+  ASSERT_NE(nullptr, search);
+  RecordingAddressView* v = Open();
+  ASSERT_NE(nullptr, v);
+  ASSERT_TRUE(ResultsOf(SearchCollection::kCity));
+  search->MapListChanged();
+  v->delegate->didTapCountryButton();
+  wayline_test::RecordingListView* list = views.Last();
+  ASSERT_NE(nullptr, list);
+  // Both screens go back to the map: the form first, while the selector's
+  // search still runs.
+  v->Close();
+  timer.Tick(5);
+  EXPECT_EQ(nullptr, Form());
+  list->Close();
+  timer.Tick(5);
+  EXPECT_EQ(nullptr, search->GetSearchListener()) << "the listener the form had replaced";
+}
+
 // The fields' rules without a search service: which fields a new choice
 // empties, what the view is told, and which fields are open.
 TEST(SearchCollectionTest, ANewChoiceEmptiesTheDependentFieldsButKeepsTypedTextWithoutAChoice) {

@@ -365,6 +365,11 @@ void AddressSearchController::notifyCloseView() {
 
 void AddressSearchController::destroy() {
   if (m_search && m_search->GetSearchListener() == this) m_search->SetSearchListener(m_previous);
+  // A country selector still open gives the listener back later: not to
+  // this form, which goes now.
+  if (m_countrySelector && isValidDisplayable(m_countrySelector))
+    if (auto* model = dynamic_cast<CountrySelectorModel*>(m_countrySelector->getModel()))
+      model->replacePreviousListener(this, m_previous);
   delete this;
 }
 

@@ -72,6 +72,12 @@ class CountrySelectorModel : public GenericModelImpl, public tq7Api::ITQ7CommonU
   void OnSearchError(int code, const tq7Api::IString* text) override;
 
   tq7Api::ITQ7CommonUISearchListener* previousListener() const { return m_previous; }
+  // A listener that goes before this model: the one to give back becomes
+  // the one it had replaced.
+  void replacePreviousListener(tq7Api::ITQ7CommonUISearchListener* gone,
+                               tq7Api::ITQ7CommonUISearchListener* replacement) {
+    if (m_previous == gone) m_previous = replacement;
+  }
 
  private:
   static tq7Api::IString& GetEmpty();
