@@ -161,13 +161,18 @@ TEST_F(AddressSearchTest, TheFormWalksFromTheCountryToAHouseNumberAndShowsIt) {
   EXPECT_FALSE(form->isEnabled(SearchCollection::kStreet));
   EXPECT_EQ(SearchCollection::kCity, form->getSelectedField());
   EXPECT_FALSE(form->isSearchButtonEnabled());
-  // Waiting shows nothing before its delay.
+  // Waiting shows the busy indicator only after its delay of 1000 ms, and
+  // only while the search has not answered yet.
   EXPECT_TRUE(form->busyIndicator()->isShowRequested());
+  timer.Tick(999);
   EXPECT_FALSE(v->busy);
+  timer.Tick(1);
+  EXPECT_EQ(form->busyIndicator()->isShowRequested(), v->busy);
 
   // The cities of the country: the first is chosen, the button enabled,
   // the street can be searched.
   ASSERT_TRUE(ResultsOf(SearchCollection::kCity));
+  EXPECT_FALSE(v->busy);
   EXPECT_GT(form->getItemsCount(), 1);
   EXPECT_TRUE(form->isSearchButtonEnabled());
   EXPECT_TRUE(form->isEnabled(SearchCollection::kStreet));
