@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/search/FavouritesModel.h"
 #include "support/common_ui_host.h"
@@ -26,8 +28,9 @@ class FavouritesTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{39, u"Favourites"}, {84, u"Edit"}, {135, u"Delete"}, {718, u"Home"}, {719, u"Office"},
-                    {722, u"Not set"}, {729, u"Car"}});
+    WriteUiStrings({{20, u"Sort"}, {39, u"Favourites"}, {84, u"Edit"}, {135, u"Delete"}, {718, u"Home"},
+                    {719, u"Office"}, {722, u"Not set"}, {729, u"Car"}, {734, u"By name"}, {735, u"Newest first"},
+                    {736, u"By distance"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
     scope.reset(new ListScreensScope());
@@ -37,12 +40,23 @@ class FavouritesTest : public wayline_test::CommonUiHost {
     CommonUiHost::TearDown();
   }
   CTQ7CommonUiLandmarkStore& Store(int32 i) { return CNavInstructionsRenderer::GetInstance()->GetStore(i); }
-  void Put(int32 store, const char16_t* name) {
+  void Put(int32 store, const char16_t* name, double latitude = 42.5063, double longitude = 1.5218) {
     TStoredLandmark l;
     l.name = name;
-    l.latitude = 42.5063;
-    l.longitude = 1.5218;
+    l.latitude = latitude;
+    l.longitude = longitude;
     ASSERT_TRUE(Store(store).Add(l));
+  }
+  ::CTQ7CommonUiSettings& Settings() { return *CNavInstructionsRenderer::GetInstance()->GetSettings(); }
+  std::vector<std::string> StoredNames() {
+    std::vector<std::string> out;
+    CTQ7CommonUiLandmarkStore& f = Store(CNavInstructionsRenderer::kStoreFavourites);
+    for (int32 i = 0; i < f.GetCount(); ++i) {
+      TStoredLandmark l;
+      f.GetAt(i, l);
+      out.push_back(tq7PAString(l.name).GetString());
+    }
+    return out;
   }
   FavouritesController* Open(bool selection = false, tq7Api::ILandmark** result = nullptr) {
     FavouritesController* c = new FavouritesController(nullptr, selection, result);
@@ -178,6 +192,91 @@ TEST_F(FavouritesTest, TheSelectionModeHandsTheTappedPlaceBack) {
   delete static_cast<CJSRLandmark*>(chosen);
   CloseScreen();
   EXPECT_EQ(nullptr, FavouritesController::getInstance());
+}
+
+// The sort menu shows the stored order checked; choosing it again writes
+// and rebuilds nothing; another order is stored and sorts the favourites;
+// with the distance order every full rebuild sorts again from the current
+// position.
+TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"Wood Street", 42.5346, 1.5801);  // Encamp
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"casa de la Vall", 42.5065, 1.5206);
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"Caldea", 42.5112, 1.5383);
+  Settings().SetInt("SortFavouritesType", 1);
+  FavouritesController* c = Open();
+  ASSERT_NE(nullptr, view);
+  ASSERT_TRUE(c->hasButtons(1));
+  c->onPushButton(1, 0);
+  ASSERT_NE(nullptr, c->getSortMenu());
+  RecordingListView* menu = scope->factory.Last();
+  ASSERT_NE(view, menu);
+  menu->Read();
+  EXPECT_EQ("Sort", menu->title);
+  std::vector<std::string> entries;
+  for (const auto& r : menu->chapters.at(0).rows) entries.push_back(r.text + (r.checked ? " *" : ""));
+  EXPECT_EQ((std::vector<std::string>{"By name", "Newest first *", "By distance"}), entries);
+  // The stored order again: nothing written, nothing rebuilt.
+  const int reads = view->reads;
+  menu->Tap(0, 1);
+  scope->factory.PlayRequestedCloses();
+  timer.Tick(5);
+  EXPECT_EQ(nullptr, c->getSortMenu());
+  EXPECT_EQ(reads, view->reads);
+  EXPECT_EQ((std::vector<std::string>{"Wood Street", "casa de la Vall", "Caldea"}), StoredNames());
+
+  // By name, letter case aside.
+  EXPECT_TRUE(c->onHardwareButtonPressed(1));
+  scope->factory.Last()->Tap(0, 0);
+  int32 order = -1;
+  ASSERT_TRUE(Settings().GetInt("SortFavouritesType", order));
+  EXPECT_EQ(0, order);
+  EXPECT_EQ((std::vector<std::string>{"Caldea", "casa de la Vall", "Wood Street"}), StoredNames());
+  EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Caldea", "casa de la Vall", "Wood Street"}), Texts());
+  scope->factory.PlayRequestedCloses();
+  timer.Tick(5);
+  EXPECT_FALSE(c->onHardwareButtonPressed(0)) << "no menu open";
+
+  // By distance from here (Encamp): the nearest first, and again after the
+  // position moved (Andorra la Vella).
+  // The position service the platform's start installs.
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
+  std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> position(
+      new tq7CommonUi::CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), nullptr));
+  TNavInstructionsServices services = r->GetServices();
+  services.position = position.get();
+  r->SetServices(services);
+  tq7ApiImpl::TPositionImpl here;
+  here.SetValid(true);
+  here.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
+  position->TakePosition(here, 0);
+  c->onHardwareButtonPressed(1);
+  scope->factory.Last()->Tap(0, 2);
+  EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Wood Street", "Caldea", "casa de la Vall"}), Texts());
+  // The rows tell their distance: a number and its unit.
+  EXPECT_FALSE(view->chapters[0].rows[2].status.empty());
+  EXPECT_FALSE(view->chapters[0].rows[2].detailedStatus.empty());
+  here.Coordinates().GetCoordinates().Set(42.5063, 1.5218, 0);
+  position->TakePosition(here, 0);
+  c->refresh();
+  EXPECT_EQ((std::vector<std::string>{"Home", "Office", "casa de la Vall", "Caldea", "Wood Street"}), Texts());
+  scope->factory.PlayRequestedCloses();
+  CloseScreen();
+  services.position = nullptr;
+  r->SetServices(services);
+}
+
+// A tapped favourite is shown on the map; the keyboard's submit acts on the
+// first row only.
+TEST_F(FavouritesTest, ATapShowsThePlaceOnTheMap) {
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"Wood Street");
+  FavouritesController* c = Open();
+  ASSERT_NE(nullptr, view);
+  view->Tap(0, 2);
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  // Submitting the keyboard acts on row 0 (the Home placeholder: nothing).
+  c->onPushKeyboardSubmitButton();
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  CloseScreen();
 }
 
 }  // namespace

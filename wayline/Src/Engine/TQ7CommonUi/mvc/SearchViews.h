@@ -46,6 +46,8 @@ class AddressSearchViewData : public IViewData {
   virtual bool hasContentImage(int32 item) = 0;
   virtual uint32* getContentImage(int32 item, TImageSize size) = 0;
   virtual int32 getReservedQuery() { return 0; }
+  // The id of the field whose results the list shows.
+  virtual int32 getSelectedField() { return 0; }
 };
 
 class AddressSearchViewDelegate : public IViewDelegate {

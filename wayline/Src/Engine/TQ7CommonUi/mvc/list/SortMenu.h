@@ -46,3 +46,12 @@ class SortMenuControllerImpl : public GenericControllerImpl {
   GenericControllerImpl* liveOwner() const;
   GenericControllerImpl* m_owner;
 };
+
+// The button that opens a list's sort menu: no label, icon 22187, enabled,
+// never selected.
+class SortMenuButtonImpl : public mvc::GenericButtonImpl {
+ public:
+  enum { kIcon = 22187 };
+  SortMenuButtonImpl() : mvc::GenericButtonImpl(tq7ApiImpl::TStringImpl(), kIcon, kIcon) {}
+  void setSelected(bool) override {}
+};

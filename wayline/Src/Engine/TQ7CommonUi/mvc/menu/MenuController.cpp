@@ -13,6 +13,8 @@
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
+#include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
+#include "Engine/TQ7CommonUi/mvc/search/HistoryController.h"
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
@@ -121,6 +123,8 @@ void RegisterMenuScreens() {
   RegisterMapViewDelegate();
   launcher.SetScreenMaker(SearchCoordinatesController::kScreen, &MakeCoordinatesSearch);
   RegisterMultipleLandmarksScreen();
+  RegisterAddressSearchScreen();
+  RegisterHistoryScreen();
 }
 
 // ---- models ----

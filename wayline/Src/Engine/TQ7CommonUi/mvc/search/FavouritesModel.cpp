@@ -1,10 +1,14 @@
 #include "Engine/TQ7CommonUi/mvc/search/FavouritesModel.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -58,6 +62,17 @@ bool TitleMatches(const tq7PWString& title, const tq7PWString& filter) {
 
 FavouritesModel::FavouritesModelItem::FavouritesModelItem(const TStoredLandmark& place, bool actions) {
   m_simpleText.Assign(place.name.GetString());
+  // The distance from the current position: the number, then the unit.
+  if (CNavInstructionsRenderer::HasInstance()) {
+    tq7PWString value, unit;
+    TNavCoordinates to;
+    to.latitude = place.latitude;
+    to.longitude = place.longitude;
+    if (CNavInstructionsRenderer::GetInstance()->GetFormattedDistance(value, unit, to, 1, nullptr)) {
+      m_simpleStatusText.Assign(value.GetString());
+      m_detailedStatusText.Assign(unit.GetString());
+    }
+  }
   if (actions) {
     m_actions = {0, 1};
     m_labels.emplace_back(GetLocalizedString(kEditLabel).GetString());
@@ -152,6 +167,9 @@ void FavouritesModel::rebuildAll() {
   m_fullMode = true;
   clear();
   addChapter(u"", -1);
+  // The distances changed since the last sort.
+  int32 order = 0;
+  if (m_favourites && GetFavouritesSortType(order) && order == 2) SortFavourites(*m_favourites, order);
   const int32 first = offset();
   for (int32 v = 0; v < first + (m_favourites ? m_favourites->GetCount() : 0); ++v)
     if (ModelItem* row = rowFor(v)) addItem(0, row);
@@ -193,8 +211,107 @@ void FavouritesModel::deleteRow(int32 row) {
   const int32 v = virtualIndexAt(row);
   if (v < 0) return;
   int32 index = 0;
-  if (CTQ7CommonUiLandmarkStore* store = storeOf(v, index)) store->Delete(index);
+  if (CTQ7CommonUiLandmarkStore* store = storeOf(v, index)) {
+    TStoredLandmark place;
+    if (store->GetAt(index, place) && CNavInstructionsRenderer::HasInstance())
+      CNavInstructionsRenderer::GetInstance()->DeleteCustomPlace(&place, store != m_favourites);
+    store->Delete(index);
+  }
   refresh();
+}
+
+void FavouritesModel::ToLandmark(const TStoredLandmark& place, CJSRLandmark& out) {
+  out.SetName(tq7ApiImpl::TStringImpl(place.name.GetString()));
+  out.SetPosition(place.latitude, place.longitude);
+  if (place.iconId >= 0) out.SetIconId(uint32(place.iconId));
+}
+
+// ---- the sort orders ----
+
+namespace {
+
+const char kSortSetting[] = "SortFavouritesType";
+
+// The current position (none: false).
+bool Here(TNavCoordinates& out) {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  CTQ7CommonUiPositionService* position = r ? r->GetPositionService() : nullptr;
+  return position && position->GetCurrentPosition(1, out) && std::isfinite(out.latitude) &&
+         std::isfinite(out.longitude);
+}
+
+// A measure that orders the places by their distance from here.
+double DistanceKey(const TStoredLandmark& p, const TNavCoordinates& here) {
+  const double k = std::cos(here.latitude * M_PI / 180.0);
+  const double dx = (p.longitude - here.longitude) * k, dy = p.latitude - here.latitude;
+  return dx * dx + dy * dy;
+}
+
+int CompareNames(const TStoredLandmark& a, const TStoredLandmark& b) {
+  return TQ7StrICmp(a.name.GetString() ? a.name.GetString() : u"", b.name.GetString() ? b.name.GetString() : u"");
+}
+
+}  // namespace
+
+bool GetFavouritesSortType(int32& out) {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  ::CTQ7CommonUiSettings* settings = r ? r->GetSettings() : nullptr;
+  if (!settings) return false;
+  out = 0;
+  settings->GetInt(kSortSetting, out);
+  return true;
+}
+
+void SetFavouritesSortType(int32 type) {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  ::CTQ7CommonUiSettings* settings = r ? r->GetSettings() : nullptr;
+  if (!settings) return;
+  settings->SetInt(kSortSetting, type);
+  SortFavourites(r->GetStore(CNavInstructionsRenderer::kStoreFavourites), type);
+}
+
+void SortFavourites(CTQ7CommonUiLandmarkStore& store, int32 type) {
+  // Newest first: the store keeps no time stamps, its order is the time order.
+  if (type == 1) return;
+  std::vector<TStoredLandmark> entries;
+  for (int32 i = 0; i < store.GetCount(); ++i) {
+    TStoredLandmark l;
+    if (store.GetAt(i, l)) entries.push_back(l);
+  }
+  TNavCoordinates here;
+  const bool located = Here(here);
+  auto byDistance = [&](const TStoredLandmark& a, const TStoredLandmark& b) {
+    return located ? DistanceKey(a, here) < DistanceKey(b, here) : false;
+  };
+  if (type == 2) {
+    std::stable_sort(entries.begin(), entries.end(), [&](const TStoredLandmark& a, const TStoredLandmark& b) {
+      if (byDistance(a, b)) return true;
+      if (byDistance(b, a)) return false;
+      return CompareNames(a, b) < 0;
+    });
+  } else {
+    std::stable_sort(entries.begin(), entries.end(), [&](const TStoredLandmark& a, const TStoredLandmark& b) {
+      const int c = CompareNames(a, b);
+      if (c != 0) return c < 0;
+      return byDistance(a, b);
+    });
+  }
+  for (size_t i = 0; i < entries.size(); ++i) store.Store(int32(i), entries[i]);
+}
+
+FavouritesController::SortMenuModel::SortMenuModel() { setTitle(GetLocalizedString(kTitle).GetString()); }
+
+bool FavouritesController::SortMenuModel::initialize() {
+  TQ7_LOG(TQ7_LOG_DEBUG, "mvc::SortMenuModel::initialize()");
+  clear();
+  addChapter(u"", -1);
+  m_selectedIndex = 0;
+  if (!GetFavouritesSortType(m_selectedIndex)) m_selectedIndex = 0;
+  for (int32 i = 0; i < kOrders; ++i) {
+    const tq7ApiImpl::TStringImpl text(GetLocalizedString(kFirstText + i).GetString());
+    addItem(0, new SortMenuModelItem(text, i, i == m_selectedIndex));
+  }
+  return true;
 }
 
 // ---- the controller ----
@@ -207,6 +324,7 @@ FavouritesController::FavouritesController(mvc::Displayable* parent, bool select
   FavouritesModel* model = new FavouritesModel(!selectionMode);
   model->initialize();
   setModel(model);
+  if (mvc::IGenericButtonsArray* row = model->ensureButtons(kSortButtonChapter)) row->addButton(new SortMenuButtonImpl());
   g_current = this;
   ControllerLauncher::Instance().Launch(this);
 }
@@ -225,7 +343,7 @@ void FavouritesController::didTapItem(int32 chapter, int32 item) {
     TQ7_ASSERT_TEXT(renderer, "commonManager");
     if (!renderer) return;
     if (!m_selectionMode) {
-      CNavInstructionsRenderer::GetInstance()->ShowLandmarkBubble(place);
+      showPlace(place);
       return;
     }
     if (m_result) {
@@ -238,10 +356,52 @@ void FavouritesController::didTapItem(int32 chapter, int32 item) {
     closeView(true);
     return;
   }
+  if (m_selectionMode && CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->SetPendingLandmarkChoice(-1);
   if (v == FavouritesModel::kHome)
     ControllerLauncher::Instance().CreateController(kHomeSearchScreen);
   else if (v == FavouritesModel::kWork)
     ControllerLauncher::Instance().CreateController(kWorkSearchScreen);
+}
+
+void FavouritesController::showPlace(const TStoredLandmark& place) {
+  CJSRLandmark l;
+  FavouritesModel::ToLandmark(place, l);
+  LocationDetailsController::showLocationDetails(&l, true, this, kOrigin);
+}
+
+void FavouritesController::onPushKeyboardSubmitButton() {
+  TStoredLandmark place;
+  if (m_model && model()->landmarkAt(0, place)) showPlace(place);
+}
+
+void FavouritesController::onPushButton(int32 chapter, int32 button) {
+  if (chapter == kSortButtonChapter && button == 0) openSortMenu();
+}
+
+bool FavouritesController::onHardwareButtonPressed(int32 button) {
+  if (button == 1) {
+    openSortMenu();
+    return true;
+  }
+  if (button == 0) {
+    if (!m_sortMenu || !isValidDisplayable(m_sortMenu)) return false;
+    m_sortMenu->closeView(true);
+    return true;
+  }
+  return false;
+}
+
+void FavouritesController::openSortMenu() {
+  if (m_sortMenu && isValidDisplayable(m_sortMenu)) return;
+  m_sortMenu = SortMenuControllerImpl::create(this, new SortMenuModel());
+}
+
+void FavouritesController::onSortMenuItemChosen(int32, int32 item, SortMenuModelImpl*) {
+  int32 stored = 0;
+  if (item < 0 || item >= SortMenuModel::kOrders || !GetFavouritesSortType(stored) || stored == item) return;
+  SetFavouritesSortType(item);
+  refresh();
 }
 
 void FavouritesController::didChooseAction(int32 chapter, int32 item, int32 actionId) {
@@ -252,10 +412,16 @@ void FavouritesController::didChooseAction(int32 chapter, int32 item, int32 acti
     if (m_view) m_view->didUpdateAllItems();
   } else if (actionId == 0) {
     const int32 v = model()->virtualIndexAt(item);
-    if (v == FavouritesModel::kHome)
+    TStoredLandmark place;
+    if (v == FavouritesModel::kHome) {
       ControllerLauncher::Instance().CreateController(kHomeSearchScreen);
-    else if (v == FavouritesModel::kWork)
+    } else if (v == FavouritesModel::kWork) {
       ControllerLauncher::Instance().CreateController(kWorkSearchScreen);
+    } else if (model()->landmarkAt(item, place)) {
+      CJSRLandmark l;
+      FavouritesModel::ToLandmark(place, l);
+      EditFavouriteFormController::create(l, false, this);
+    }
   }
 }
 

@@ -8,6 +8,9 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
+
+class CJSRLandmark;
 
 namespace mvc {
 
@@ -56,6 +59,8 @@ class FavouritesModel : public GenericModelImpl {
   void deleteRow(int32 row);
   // Rebuilds as the list shows now (full or filtered).
   void refresh();
+  // The store entry as a landmark (name and position).
+  static void ToLandmark(const TStoredLandmark& place, CJSRLandmark& out);
   bool isFullMode() const { return m_fullMode; }
   int32 offset() const;
 
@@ -72,10 +77,34 @@ class FavouritesModel : public GenericModelImpl {
   bool m_actions;
 };
 
+// Setting 63 ("SortFavouritesType"): 0 name, description, distance
+// ascending; 1 newest first; 2 distance, name, time ascending. False when
+// the settings cannot be read.
+bool GetFavouritesSortType(int32& out);
+// Writes the setting and puts the favourites store into that order.
+void SetFavouritesSortType(int32 type);
+// The favourites store put into the order of a sort type (the places keep
+// no description or time: those keys keep the order they meet).
+void SortFavourites(CTQ7CommonUiLandmarkStore& store, int32 type);
+
 class FavouritesController : public GenericControllerImpl {
  public:
-  // The screens of the launcher that search a new Home or Work address.
-  enum { kHomeSearchScreen = 26, kWorkSearchScreen = 27 };
+  // The screens of the launcher that search a new Home or Work address; the
+  // origin code of the favourites on the details; the sort button's row.
+  enum { kHomeSearchScreen = 26, kWorkSearchScreen = 27, kOrigin = 5, kSortButtonChapter = 1 };
+
+  // The three orders of setting 63 under title 20, the stored one checked.
+  class SortMenuModel : public SortMenuModelImpl {
+   public:
+    enum { kTitle = 20, kFirstText = 734, kOrders = 3 };
+    SortMenuModel();
+    bool initialize() override;
+    int32 getSelectedIndex() const { return m_selectedIndex; }
+
+   private:
+    int32 m_selectedIndex = 0;
+  };
+
   // In selection mode a tapped place is written into *result (a new
   // landmark the caller owns) and the screen closes.
   FavouritesController(mvc::Displayable* parent, bool selectionMode, tq7Api::ILandmark** result);
@@ -88,9 +117,19 @@ class FavouritesController : public GenericControllerImpl {
   void didUpdateAllItems() override;
   void notifyCloseView() override;
   void childDetached(mvc::Displayable* child) override;
+  void onPushKeyboardSubmitButton() override;
+  void onPushButton(int32 chapter, int32 button) override;
+  bool onHardwareButtonPressed(int32 button) override;
+  void openSortMenu() override;
+  void onSortMenuItemChosen(int32 chapter, int32 item, SortMenuModelImpl* menu) override;
+  void onSortMenuClosed() override { m_sortMenu = nullptr; }
+  SortMenuControllerImpl* getSortMenu() const { return m_sortMenu; }
   void refresh();
 
  private:
+  // A place shown on the map (or handed to the open directions screen).
+  void showPlace(const TStoredLandmark& place);
+  SortMenuControllerImpl* m_sortMenu = nullptr;
   FavouritesModel* model() const { return static_cast<FavouritesModel*>(m_model); }
   bool m_selectionMode;
   tq7Api::ILandmark** m_result;
