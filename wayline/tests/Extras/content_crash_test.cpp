@@ -2,7 +2,9 @@
 // Monaco map from the loopback content server and is killed with SIGKILL
 // while the body arrives (at points from a fixed seed). The next start's
 // scan registers the partial file as incomplete, and the resumed download
-// ends with the server's bytes.
+// ends with the server's bytes. A child killed while it moves a map to the
+// memory card leaves the map whole on one storage and no copy that passes
+// for content.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -86,8 +88,11 @@ class ContentCrashTest : public wayline_test::FakeClockTest<testing_platform::Pl
       root = std::string(dir) + "/";
       owned = true;
     }
+    card = root + "card/";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + card + "'").c_str()));
     tq7PWString a(root.c_str());
-    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
+    tq7PWString b(card.c_str());
+    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, b.GetString(), b.GetLength(),
                                              false));
     tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
     folder = Narrow(CContentStoreItem::GetContentFolder(3, 0, 0));
@@ -124,7 +129,25 @@ class ContentCrashTest : public wayline_test::FakeClockTest<testing_platform::Pl
   std::string Final() const { return folder + "Monaco_12.cmap"; }
   std::string Partial() const { return Final() + "_part"; }
 
-  std::string root, folder, content;
+  // Runs the child test name in a new process of this program with the
+  // environment given; its pid.
+  pid_t Child(const char* test, const std::string& url) {
+    setenv("CONTENT_CRASH_ROOT", root.c_str(), 1);
+    setenv("CONTENT_CRASH_URL", url.c_str(), 1);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string filter = std::string("--gtest_filter=ContentCrashTest.") + test;
+      execl("/proc/self/exe", "content_crash_child", "--gtest_also_run_disabled_tests", filter.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    unsetenv("CONTENT_CRASH_ROOT");
+    unsetenv("CONTENT_CRASH_URL");
+    return pid;
+  }
+
+  std::string root, card, folder, content;
   bool owned = false;
   std::unique_ptr<OnlineServer> server;
   Host host;
@@ -219,6 +242,71 @@ TEST_F(ContentCrashTest, AKillDuringTheBodyLeavesAPartialFileThatResumes) {
     EXPECT_EQ(Md5(serverCopy), Md5(Final())) << round;
     EXPECT_EQ(32u, Md5(Final()).size());
     EXPECT_TRUE(item->IsInstalled()) << round;
+  }
+}
+
+// The child: moves the installed Monaco map of CONTENT_CRASH_ROOT's phone to
+// the memory card until it is killed (run only by the test below).
+TEST_F(ContentCrashTest, DISABLED_ChildMovesUntilKilled) {
+  tq7PCriticalSection lock;
+  Owner owner;
+  CContentItemRegistry registry(lock, &owner);
+  registry.ScanInstalledContent();
+  CContentStoreItem* item = registry.GetRegistryItem(kMonaco);
+  ASSERT_NE(nullptr, item);
+  ASSERT_EQ(1, item->GetStorage());
+  Listener listener;
+  ASSERT_EQ(0, item->MoveContent(2, &listener));
+  TickUntilDone([&] { return !listener.codes.empty(); }, 60000);
+}
+
+TEST_F(ContentCrashTest, AKillDuringAMoveToTheCardLeavesTheMapWholeOnOneStorage) {
+  // A map large enough that the copy is caught on its way.
+  std::string body(24 << 20, '\0');
+  unsigned seed = 11;
+  for (char& c : body) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string map =
+      shop_test::ContentFileBytes(3, body, shop_test::Record(shop_test::MonacoInfoText(), "InfoData"));
+  const std::string cardFolder = Narrow(CContentStoreItem::GetContentFolder(3, 1, 0));
+  ASSERT_NE(folder, cardFolder);
+  const std::string onPhone = Final(), onCard = cardFolder + "Monaco_12.cmap", copy = onCard + ".tq7move";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "' '" + cardFolder + "'").c_str()));
+  std::mt19937 rng(122);
+  for (int round = 0; round < 3; ++round) {
+    std::remove(onCard.c_str());
+    std::remove(copy.c_str());
+    {
+      FILE* f = std::fopen(onPhone.c_str(), "wb");
+      ASSERT_NE(nullptr, f);
+      ASSERT_EQ(map.size(), std::fwrite(map.data(), 1, map.size(), f));
+      std::fclose(f);
+    }
+    const std::string expected = Md5(onPhone);
+    // Killed once the copy holds a seeded share of the map (or is done).
+    const int64 at = int64(map.size() / 8) * int64(1 + rng() % 6);
+    const pid_t pid = Child("DISABLED_ChildMovesUntilKilled", "");
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 20000 && Size(copy) < at && Size(onCard) < 0; ++i) usleep(500);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << round;
+
+    // The next start: the copy cut short is no content and goes; the map
+    // is one installed item whose file is whole.
+    tq7PCriticalSection lock;
+    Owner owner;
+    CContentItemRegistry registry(lock, &owner);
+    registry.ScanInstalledContent();
+    EXPECT_LT(Size(copy), 0) << "round " << round << " at " << at;
+    CContentStoreItem* item = registry.GetRegistryItem(kMonaco);
+    ASSERT_NE(nullptr, item) << round;
+    EXPECT_TRUE(item->IsInstalled()) << round;
+    const std::string path = Narrow(item->GetFilePath());
+    EXPECT_TRUE(path == onPhone || path == onCard) << path;
+    EXPECT_EQ(expected, Md5(path)) << round;
+    EXPECT_EQ(32u, expected.size());
+    EXPECT_EQ(int64(map.size()), item->GetExpectedSize());
   }
 }
 
