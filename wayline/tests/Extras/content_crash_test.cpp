@@ -4,7 +4,8 @@
 // scan registers the partial file as incomplete, and the resumed download
 // ends with the server's bytes. A child killed while it moves a map to the
 // memory card leaves the map whole on one storage and no copy that passes
-// for content.
+// for content. A child killed while a catalogue listing arrives keeps the
+// catalogue file of the listing before whole.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Extras/ContentItemRegistry.h"
+#include "Engine/Extras/ContentStoreBrowser.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Startup/PlatformMembers.h"
@@ -57,6 +59,18 @@ struct Owner : CContentItemRegistry::IOwner {
   void OnItemVanished(CContentStoreItem*) override {}
   bool IsSignedIn() override { return false; }
   void OnItemInstalled(CContentStoreItem*) override {}
+};
+
+// A signed-in shop over plain http.
+struct ShopOwner : CContentStoreBrowser::IOwner {
+  tq7PAString GetSessionString() override { return tq7PAString("S1"); }
+  tq7PAString GetShopAddress() override { return address; }
+  tq7PAString GetLanguageCodeText() override { return tq7PAString(); }
+  int32 GetDataSavePolicy() override { return 0; }
+  void OnItemVanished(CContentStoreItem*) override {}
+  bool IsSignedIn() override { return true; }
+  void OnItemInstalled(CContentStoreItem*) override {}
+  tq7PAString address;
 };
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
@@ -307,6 +321,77 @@ TEST_F(ContentCrashTest, AKillDuringAMoveToTheCardLeavesTheMapWholeOnOneStorage)
     EXPECT_EQ(expected, Md5(path)) << round;
     EXPECT_EQ(32u, expected.size());
     EXPECT_EQ(int64(map.size()), item->GetExpectedSize());
+  }
+}
+
+// The child: lists the maps catalogue from the shop at CONTENT_CRASH_URL
+// until it is killed (run only by the test below).
+TEST_F(ContentCrashTest, DISABLED_ChildListsUntilKilled) {
+  const char* url = std::getenv("CONTENT_CRASH_URL");
+  ASSERT_NE(nullptr, url);
+  ShopOwner owner;
+  owner.address = tq7PAString(url);
+  CContentStoreBrowser browser(&owner);
+  Listener listener;
+  ASSERT_EQ(0, browser.OpenRootCatalog(3, &listener));
+  TickUntilDone([&] { return !listener.codes.empty(); }, 30000);
+}
+
+TEST_F(ContentCrashTest, AKillDuringAListingKeepsThePreviousCatalogueFileWhole) {
+  server.reset(new OnlineServer());
+  ASSERT_NE(0, server->Port());
+  std::string path;
+  {
+    ShopOwner owner;
+    CContentStoreBrowser browser(&owner);
+    path = Narrow(browser.CatalogueFilePath("Maps"));
+  }
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(0, std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str()));
+  const std::string previous = shop_test::Record(shop_test::MonacoText());
+  std::string listing;
+  for (int id = 100; id < 400; ++id)
+    listing += shop_test::Record("type: 3 id: " + std::to_string(id) + " name: \"Map " + std::to_string(id) +
+                                 "\" file_name: \"m.cmap\" size: 5000 sort_number: 1");
+  std::mt19937 rng(123);
+  for (int round = 0; round < 3; ++round) {
+    {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(nullptr, f);
+      ASSERT_EQ(previous.size(), std::fwrite(previous.data(), 1, previous.size(), f));
+      std::fclose(f);
+    }
+    const size_t cut = 100 + rng() % (listing.size() - 200);
+    server->Clear();
+    ASSERT_TRUE(server->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, listing, "\"hold_after\": " +
+                                                                                           std::to_string(cut)) +
+                                                         "]"));
+    const pid_t pid = Child("DISABLED_ChildListsUntilKilled", server->Base());
+    ASSERT_GE(pid, 0);
+    const bool reached = server->WaitHeld(1, 20000) == 1;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    server->Release(true);
+    ASSERT_TRUE(reached) << round;
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The listing was cut short in its temporary file; the previous file is
+    // as it was and the next start reads its record.
+    const int64 written = Size(path + ".tmp");
+    EXPECT_GE(written, 0) << "the listing had begun";
+    EXPECT_LE(written, int64(cut));
+    EXPECT_EQ(previous, shop_test::ReadFile(path)) << "round " << round << " cut " << cut;
+    ShopOwner owner;
+    CContentStoreBrowser browser(&owner);
+    tq7PBinFile file;
+    ASSERT_TRUE(file.Open(tq7PWString(path.c_str()).GetString(), 2, 0, 0));
+    EXPECT_EQ(1, browser.LoadCatalogue(file)) << round;
+    file.Close();
+    tq7PAutoLock lock(browser.GetLock());
+    CContentStoreItem* item = browser.Registry().GetRegistryItem(kMonaco);
+    ASSERT_NE(nullptr, item) << round;
+    EXPECT_EQ("Monaco", Narrow(item->GetName()));
   }
 }
 
