@@ -449,6 +449,11 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   EXPECT_EQ(changes, watcher.changes);
   EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0) << "the installed maps list reloaded";
   EXPECT_EQ(0, maps->ClearObserver());
+  maps->Remove(item);
+  EXPECT_EQ(changes, watcher.changes) << "no observer any more";
+  maps->Add(item);
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_EQ(0, maps->SetObserver(&watcher));
 
   // The live-traffic list has no installed services.
   tq7Api::ITraffic* traffic = manager->GetTraffic();
@@ -460,6 +465,11 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   EXPECT_EQ(traffic->GetUpdateInterval(), traffic->GetPreferences()->GetUpdateInterval());
   manager->Release();
   EXPECT_EQ(manager, api->GetContentManager()) << "the engine keeps it";
+  // Released with the engine while the list is observed: the observer hears
+  // nothing of the teardown.
+  const int before = watcher.changes;
+  ASSERT_EQ(1, Release());
+  EXPECT_EQ(before, watcher.changes);
 }
 
 // Region files the installed maps list deletes leave the content manager's

@@ -121,29 +121,39 @@ tq7PCriticalSection& CContentItemApi::GetLock() { return m_pItem->GetLock(); }
 // ---------------------------------------------------------------------------
 // Lists
 
-CExtrasListApi::~CExtrasListApi() {
-  if (m_pObserver && m_pList) m_pList->ClearObserver();
+void CExtrasListApi::Detach() {
+  if (m_pList) m_pList->ClearObserverIf(this);
+  m_pList = nullptr;
+  m_pObserver = nullptr;
 }
 
-int CExtrasListApi::Count() { return m_pList->Count(); }
+int CExtrasListApi::Count() { return m_pList ? m_pList->Count() : 0; }
 
-tq7Api::IExtrasItem* CExtrasListApi::GetAt(int index) { return PublicItem(m_pList->GetAt(index)); }
+tq7Api::IExtrasItem* CExtrasListApi::GetAt(int index) {
+  return m_pList ? PublicItem(m_pList->GetAt(index)) : nullptr;
+}
 
 int CExtrasListApi::SetObserver(tq7Api::IExtrasListObserver* observer) {
+  if (!m_pList) return 0;
   m_pObserver = observer;
-  return m_pList->SetObserver(observer ? this : nullptr);
+  if (observer) return m_pList->SetObserver(this);
+  m_pList->ClearObserverIf(this);
+  return 0;
 }
 
 int CExtrasListApi::ClearObserver() {
   m_pObserver = nullptr;
-  return m_pList->ClearObserver();
+  if (m_pList) m_pList->ClearObserverIf(this);
+  return 0;
 }
 
 void CExtrasListApi::Add(tq7Api::IExtrasItem* item) {
-  if (CContentStoreItem* engine = EngineItem(item)) m_pList->Add(engine);
+  CContentStoreItem* engine = EngineItem(item);
+  if (engine && m_pList) m_pList->Add(engine);
 }
 
 void CExtrasListApi::Remove(tq7Api::IExtrasItem* item) {
+  if (!m_pList) return;
   // A foreign item is in no list; the observer hears of the call as of any
   // other removal.
   CContentStoreItem* engine = EngineItem(item);
@@ -274,6 +284,9 @@ void CContentManagerApi::SetLargeDownloadLimit(int64_t size, int maxParallel) {
   m_pManager->SetLargeDownloadLimit(size, maxParallel);
 }
 void CContentManagerApi::SetRestrictedDownloadLimit(int64_t size) { m_pManager->SetRestrictedDownloadLimit(size); }
+void CContentManagerApi::DetachLists() {
+  for (auto& list : m_lists) list.second->Detach();
+}
 tq7Api::ILoginService* CContentManagerApi::GetLoginService() { return m_pManager->GetLoginService(); }
 tq7Api::IContentStore* CContentManagerApi::GetContentStore() {
   if (!m_store && m_pManager->GetContentStore()) m_store.reset(new CContentStoreApi(m_pManager->GetContentStore()));

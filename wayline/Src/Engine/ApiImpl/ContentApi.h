@@ -95,14 +95,19 @@ class CExtrasListApi : public tq7Api::IExtrasList, public tq7Alloc, private CExt
   // self: the public object the observer is told of (null: this one).
   explicit CExtrasListApi(CExtrasList* list, tq7Api::IExtrasList* self = nullptr)
       : m_pList(list), m_pSelf(self ? self : this) {}
-  ~CExtrasListApi() override;
+  // Leaves the list's observer to whoever set it last.
+  ~CExtrasListApi() override { Detach(); }
   CExtrasListApi(const CExtrasListApi&) = delete;
   CExtrasListApi& operator=(const CExtrasListApi&) = delete;
   CExtrasList* List() const { return m_pList; }
+  // The list goes: this face stops observing it and answers as empty.
+  void Detach();
 
   int Count() override;
   tq7Api::IExtrasItem* GetAt(int index) override;
   int SetObserver(tq7Api::IExtrasListObserver* observer) override;
+  // The list's observer is cleared when it is this face (an engine part
+  // that observes the list since keeps it): 0.
   int ClearObserver() override;
   int Refresh() override { return -4; }
   void Add(tq7Api::IExtrasItem* item) override;
@@ -171,6 +176,8 @@ class CContentManagerApi : public tq7Api::IContentManager, public tq7Alloc {
 
   void SetLargeDownloadLimit(int64_t size, int maxParallel) override;
   void SetRestrictedDownloadLimit(int64_t size) override;
+  // Before the manager goes: the lists' faces let go of their lists.
+  void DetachLists();
   tq7Api::ILoginService* GetLoginService() override;
   tq7Api::IContentStore* GetContentStore() override;
   tq7Api::ITraffic* GetTraffic() override;

@@ -342,6 +342,8 @@ tq7Api::IContentManager* CServicesManager::GetContentManager() {
 
 void CServicesManager::DestroyContentManager() {
   if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetContentRefresh(nullptr);
+  // The public lists let go of the manager's lists first.
+  if (m_pContentApi) m_pContentApi->DetachLists();
   // Its downloads and shop transfers end with it.
   delete m_pContentManager;
   m_pContentManager = nullptr;
