@@ -400,16 +400,24 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   EXPECT_EQ(item, requested);
   ASSERT_TRUE(Completed(known));
   EXPECT_EQ(std::vector<int>{0}, known.codes);
+  // A refresh forgets what is neither installed nor downloading (the item
+  // and its face go): the request makes it anew from the shop's record.
   store->Refresh();
   EXPECT_EQ(nullptr, store->GetKnownItem(key));
+  EXPECT_EQ(0, browser->GetItemCount());
   ASSERT_TRUE(shop->Script("/shop_list_items_catalog", "[" + OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
-  requested = item;
   Listener asked;
+  // Any value: the request clears it at once.
+  requested = reinterpret_cast<tq7Api::IContentStoreItem*>(&asked);
   ASSERT_EQ(0, store->RequestItem(&requested, key, &asked));
   EXPECT_EQ(nullptr, requested) << "set at the completion";
   ASSERT_TRUE(Completed(asked));
   ASSERT_EQ(std::vector<int>{0}, asked.codes);
-  EXPECT_EQ(item, requested) << "the registry's one item";
+  ASSERT_NE(nullptr, requested);
+  item = requested;
+  EXPECT_EQ(int64_t(key), item->GetId());
+  EXPECT_EQ("Monaco", Narrow(item->GetName()));
+  EXPECT_EQ(item, store->GetKnownItem(key)) << "listed by the reply";
   EXPECT_EQ("1: \"S1\"\n", shop_test::DecodeRaw(shop->Requests().back().body).substr(0, 8));
   EXPECT_NE(std::string::npos, shop_test::DecodeRaw(shop->Requests().back().body).find("3 {\n  1: 3\n  2: 12\n}"));
 
