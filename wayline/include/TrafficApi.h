@@ -3,6 +3,7 @@
 // far around a point traffic for routing is fetched; and the byte counters
 // of the traffic downloads.
 #pragma once
+#include "ExtrasManagerApi.h"
 
 namespace tq7Api {
 
@@ -25,20 +26,25 @@ class ITrafficPreferences {
   virtual int GetDownloadRadius() = 0;              // 9
 };
 
-class ITraffic {
+// The list of installed traffic-service items (content kind 103) with the
+// traffic preferences and counters.
+class ITraffic : public IExtrasList {
  public:
-  virtual ~ITraffic() {}                                        // 0, 1
-  virtual ITrafficPreferences* GetPreferences() = 0;            // 2
+  ~ITraffic() override {}                                       // 0, 1
+  // 2 to 6: the list's Count, GetAt, SetObserver, ClearObserver, Refresh.
+  virtual ITrafficPreferences* GetPreferences() = 0;            // 7
+  // Reserved: 0.
+  virtual int Reserved() = 0;                                   // 8
   // Null until the traffic downloads first ask for their counters.
-  virtual ITransferStatistics* GetTransferStatistics() = 0;     // 3
-  virtual int SetEnabled(bool enabled) = 0;                     // 4
-  virtual bool IsEnabled() = 0;                                 // 5
-  virtual int SetUpdateInterval(int seconds) = 0;               // 6
-  virtual int GetUpdateInterval() = 0;                          // 7
-  virtual int SetDataValidity(int seconds) = 0;                 // 8
-  virtual int GetDataValidity() = 0;                            // 9
-  virtual int SetDownloadRadius(int metres) = 0;                // 10
-  virtual int GetDownloadRadius() = 0;                          // 11
+  virtual ITransferStatistics* GetTransferStatistics() = 0;     // 9
+  virtual int SetEnabled(bool enabled) = 0;                     // 10
+  virtual bool IsEnabled() = 0;                                 // 11
+  virtual int SetUpdateInterval(int seconds) = 0;               // 12
+  virtual int GetUpdateInterval() = 0;                          // 13
+  virtual int SetDataValidity(int seconds) = 0;                 // 14
+  virtual int GetDataValidity() = 0;                            // 15
+  virtual int SetDownloadRadius(int metres) = 0;                // 16
+  virtual int GetDownloadRadius() = 0;                          // 17
 };
 
 }  // namespace tq7Api

@@ -59,7 +59,7 @@ class RunningEngineServices : public tq7Api::IEngineServices {
     tq7Api::CServicesManager* m = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
     return m ? m->GetIconDatabase() : nullptr;
   }
-  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     out = nullptr;
     return -14;

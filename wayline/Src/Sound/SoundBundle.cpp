@@ -33,7 +33,7 @@ int32 Bundle::Open(const wchar* path) {
       (header.contentType != 4 && header.contentType != 5))
     return -15;
   IEngineServices* services = TQ7GetEngineServices();
-  IContentManager* content = services ? services->GetContentManager() : nullptr;
+  IInstalledContent* content = services ? services->GetContentManager() : nullptr;
   IContentItem* item = content ? content->FindAvailable((uint64(header.contentType) << 32) | header.contentId)
                                : nullptr;
   IContentDescription* description = item ? item->GetDescription() : nullptr;

@@ -2,7 +2,10 @@
 // Monaco map from the loopback content server and is killed with SIGKILL
 // while the body arrives (at points from a fixed seed). The next start's
 // scan registers the partial file as incomplete, and the resumed download
-// ends with the server's bytes.
+// ends with the server's bytes. A child killed while it moves a map to the
+// memory card leaves the map whole on one storage and no copy that passes
+// for content. A child killed while a catalogue listing arrives keeps the
+// catalogue file of the listing before whole.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "Engine/Extras/ContentItemRegistry.h"
+#include "Engine/Extras/ContentStoreBrowser.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Startup/PlatformMembers.h"
@@ -57,6 +61,18 @@ struct Owner : CContentItemRegistry::IOwner {
   void OnItemInstalled(CContentStoreItem*) override {}
 };
 
+// A signed-in shop over plain http.
+struct ShopOwner : CContentStoreBrowser::IOwner {
+  tq7PAString GetSessionString() override { return tq7PAString("S1"); }
+  tq7PAString GetShopAddress() override { return address; }
+  tq7PAString GetLanguageCodeText() override { return tq7PAString(); }
+  int32 GetDataSavePolicy() override { return 0; }
+  void OnItemVanished(CContentStoreItem*) override {}
+  bool IsSignedIn() override { return true; }
+  void OnItemInstalled(CContentStoreItem*) override {}
+  tq7PAString address;
+};
+
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
 
 std::string Md5(const std::string& path) {
@@ -86,8 +102,11 @@ class ContentCrashTest : public wayline_test::FakeClockTest<testing_platform::Pl
       root = std::string(dir) + "/";
       owned = true;
     }
+    card = root + "card/";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + card + "'").c_str()));
     tq7PWString a(root.c_str());
-    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, a.GetString(), a.GetLength(),
+    tq7PWString b(card.c_str());
+    ASSERT_EQ(1, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), false, b.GetString(), b.GetLength(),
                                              false));
     tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
     folder = Narrow(CContentStoreItem::GetContentFolder(3, 0, 0));
@@ -124,7 +143,25 @@ class ContentCrashTest : public wayline_test::FakeClockTest<testing_platform::Pl
   std::string Final() const { return folder + "Monaco_12.cmap"; }
   std::string Partial() const { return Final() + "_part"; }
 
-  std::string root, folder, content;
+  // Runs the child test name in a new process of this program with the
+  // environment given; its pid.
+  pid_t Child(const char* test, const std::string& url) {
+    setenv("CONTENT_CRASH_ROOT", root.c_str(), 1);
+    setenv("CONTENT_CRASH_URL", url.c_str(), 1);
+    fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const std::string filter = std::string("--gtest_filter=ContentCrashTest.") + test;
+      execl("/proc/self/exe", "content_crash_child", "--gtest_also_run_disabled_tests", filter.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    unsetenv("CONTENT_CRASH_ROOT");
+    unsetenv("CONTENT_CRASH_URL");
+    return pid;
+  }
+
+  std::string root, card, folder, content;
   bool owned = false;
   std::unique_ptr<OnlineServer> server;
   Host host;
@@ -219,6 +256,142 @@ TEST_F(ContentCrashTest, AKillDuringTheBodyLeavesAPartialFileThatResumes) {
     EXPECT_EQ(Md5(serverCopy), Md5(Final())) << round;
     EXPECT_EQ(32u, Md5(Final()).size());
     EXPECT_TRUE(item->IsInstalled()) << round;
+  }
+}
+
+// The child: moves the installed Monaco map of CONTENT_CRASH_ROOT's phone to
+// the memory card until it is killed (run only by the test below).
+TEST_F(ContentCrashTest, DISABLED_ChildMovesUntilKilled) {
+  tq7PCriticalSection lock;
+  Owner owner;
+  CContentItemRegistry registry(lock, &owner);
+  registry.ScanInstalledContent();
+  CContentStoreItem* item = registry.GetRegistryItem(kMonaco);
+  ASSERT_NE(nullptr, item);
+  ASSERT_EQ(1, item->GetStorage());
+  Listener listener;
+  ASSERT_EQ(0, item->MoveContent(2, &listener));
+  TickUntilDone([&] { return !listener.codes.empty(); }, 60000);
+}
+
+TEST_F(ContentCrashTest, AKillDuringAMoveToTheCardLeavesTheMapWholeOnOneStorage) {
+  // A map large enough that the copy is caught on its way.
+  std::string body(24 << 20, '\0');
+  unsigned seed = 11;
+  for (char& c : body) c = char((seed = seed * 1103515245u + 12345u) >> 16);
+  const std::string map =
+      shop_test::ContentFileBytes(3, body, shop_test::Record(shop_test::MonacoInfoText(), "InfoData"));
+  const std::string cardFolder = Narrow(CContentStoreItem::GetContentFolder(3, 1, 0));
+  ASSERT_NE(folder, cardFolder);
+  const std::string onPhone = Final(), onCard = cardFolder + "Monaco_12.cmap", copy = onCard + ".tq7move";
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "' '" + cardFolder + "'").c_str()));
+  std::mt19937 rng(122);
+  for (int round = 0; round < 3; ++round) {
+    std::remove(onCard.c_str());
+    std::remove(copy.c_str());
+    {
+      FILE* f = std::fopen(onPhone.c_str(), "wb");
+      ASSERT_NE(nullptr, f);
+      ASSERT_EQ(map.size(), std::fwrite(map.data(), 1, map.size(), f));
+      std::fclose(f);
+    }
+    const std::string expected = Md5(onPhone);
+    // Killed once the copy holds a seeded share of the map (or is done).
+    const int64 at = int64(map.size() / 8) * int64(1 + rng() % 6);
+    const pid_t pid = Child("DISABLED_ChildMovesUntilKilled", "");
+    ASSERT_GE(pid, 0);
+    for (int i = 0; i < 20000 && Size(copy) < at && Size(onCard) < 0; ++i) usleep(500);
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << round;
+
+    // The next start: the copy cut short is no content and goes; the map
+    // is one installed item whose file is whole.
+    tq7PCriticalSection lock;
+    Owner owner;
+    CContentItemRegistry registry(lock, &owner);
+    registry.ScanInstalledContent();
+    EXPECT_LT(Size(copy), 0) << "round " << round << " at " << at;
+    CContentStoreItem* item = registry.GetRegistryItem(kMonaco);
+    ASSERT_NE(nullptr, item) << round;
+    EXPECT_TRUE(item->IsInstalled()) << round;
+    const std::string path = Narrow(item->GetFilePath());
+    EXPECT_TRUE(path == onPhone || path == onCard) << path;
+    EXPECT_EQ(expected, Md5(path)) << round;
+    EXPECT_EQ(32u, expected.size());
+    EXPECT_EQ(int64(map.size()), item->GetExpectedSize());
+  }
+}
+
+// The child: lists the maps catalogue from the shop at CONTENT_CRASH_URL
+// until it is killed (run only by the test below).
+TEST_F(ContentCrashTest, DISABLED_ChildListsUntilKilled) {
+  const char* url = std::getenv("CONTENT_CRASH_URL");
+  ASSERT_NE(nullptr, url);
+  ShopOwner owner;
+  owner.address = tq7PAString(url);
+  CContentStoreBrowser browser(&owner);
+  Listener listener;
+  ASSERT_EQ(0, browser.OpenRootCatalog(3, &listener));
+  TickUntilDone([&] { return !listener.codes.empty(); }, 30000);
+}
+
+TEST_F(ContentCrashTest, AKillDuringAListingKeepsThePreviousCatalogueFileWhole) {
+  server.reset(new OnlineServer());
+  ASSERT_NE(0, server->Port());
+  std::string path;
+  {
+    ShopOwner owner;
+    CContentStoreBrowser browser(&owner);
+    path = Narrow(browser.CatalogueFilePath("Maps"));
+  }
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(0, std::system(("mkdir -p \"$(dirname '" + path + "')\"").c_str()));
+  const std::string previous = shop_test::Record(shop_test::MonacoText());
+  std::string listing;
+  for (int id = 100; id < 400; ++id)
+    listing += shop_test::Record("type: 3 id: " + std::to_string(id) + " name: \"Map " + std::to_string(id) +
+                                 "\" file_name: \"m.cmap\" size: 5000 sort_number: 1");
+  std::mt19937 rng(123);
+  for (int round = 0; round < 3; ++round) {
+    {
+      FILE* f = std::fopen(path.c_str(), "wb");
+      ASSERT_NE(nullptr, f);
+      ASSERT_EQ(previous.size(), std::fwrite(previous.data(), 1, previous.size(), f));
+      std::fclose(f);
+    }
+    const size_t cut = 100 + rng() % (listing.size() - 200);
+    server->Clear();
+    ASSERT_TRUE(server->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, listing, "\"hold_after\": " +
+                                                                                           std::to_string(cut)) +
+                                                         "]"));
+    const pid_t pid = Child("DISABLED_ChildListsUntilKilled", server->Base());
+    ASSERT_GE(pid, 0);
+    const bool reached = server->WaitHeld(1, 20000) == 1;
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    server->Release(true);
+    ASSERT_TRUE(reached) << round;
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    // The listing was cut short in its temporary file; the previous file is
+    // as it was and the next start reads its record.
+    const int64 written = Size(path + ".tmp");
+    EXPECT_GE(written, 0) << "the listing had begun";
+    EXPECT_LE(written, int64(cut));
+    EXPECT_EQ(previous, shop_test::ReadFile(path)) << "round " << round << " cut " << cut;
+    ShopOwner owner;
+    CContentStoreBrowser browser(&owner);
+    tq7PBinFile file;
+    ASSERT_TRUE(file.Open(tq7PWString(path.c_str()).GetString(), 2, 0, 0));
+    EXPECT_EQ(1, browser.LoadCatalogue(file)) << round;
+    file.Close();
+    tq7PAutoLock lock(browser.GetLock());
+    CContentStoreItem* item = browser.Registry().GetRegistryItem(kMonaco);
+    ASSERT_NE(nullptr, item) << round;
+    EXPECT_EQ("Monaco", Narrow(item->GetName()));
   }
 }
 

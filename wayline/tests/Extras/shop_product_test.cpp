@@ -20,6 +20,9 @@
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Extras/ContentManager.h"
+#include "ExtrasManagerApi.h"
+#include "LoginApi.h"
+#include "TrafficApi.h"
 #include "WebLBSApi.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "OsmMap.h"
@@ -49,6 +52,20 @@ class Listener : public tq7Api::IProgressListener {
 };
 
 std::string Narrow(const tq7PWString& s) { return tq7PAString(s).GetString(); }
+std::string Narrow(const tq7Api::IString* s) {
+  return s ? Narrow(tq7PWString(s->GetBuffer(), uint32(s->GetLength()))) : std::string("(null)");
+}
+
+// Counts the changes a public list reports.
+class ListWatcher : public tq7Api::IExtrasListObserver {
+ public:
+  void OnListChanged(tq7Api::IExtrasList* l) override {
+    list = l;
+    ++changes;
+  }
+  tq7Api::IExtrasList* list = nullptr;
+  int changes = 0;
+};
 
 using wayline_test::MonacoRegion;
 
@@ -264,6 +281,203 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
   EXPECT_DOUBLE_EQ(4.99, found->GetPrice(0)->GetValue());
   EXPECT_EQ(nullptr, again->GetContentStore()->GetKnownItem(uint64(3) << 32 | 12));
   ASSERT_EQ(1, again->GetMapsList()->Count());
+}
+
+// The application's road through the public interface alone: the services
+// manager's content manager (slot 21) signs in, its store's browser lists
+// the maps catalogue (also filtered), an item is asked for by key, the
+// Monaco map is downloaded and joins the public maps list, whose observer
+// hears of it.
+TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
+  tq7Api::IServicesManager* api = m;
+  tq7Api::IContentManager* manager = api->GetContentManager();
+  ASSERT_NE(nullptr, manager);
+  EXPECT_EQ(manager, api->GetContentManager());
+  ASSERT_NE(nullptr, m->GetContentManager(false)) << "the engine's manager behind it";
+  tq7Api::IContentStore* store = manager->GetContentStore();
+  ASSERT_NE(nullptr, store);
+  tq7Api::IContentStoreBrowser* browser = store->GetBrowser();
+  ASSERT_NE(nullptr, browser);
+  EXPECT_FALSE(browser->IsCatalogOpen());
+  Listener early;
+  EXPECT_EQ(-33, browser->OpenRootCatalog(3, &early, nullptr)) << "nobody signed in";
+  EXPECT_EQ(-33, store->CheckForUpdates(&early));
+  EXPECT_EQ(-11, store->CancelUpdateCheck(&early));
+  EXPECT_TRUE(shop->Requests().empty()) << "nothing was sent";
+
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  ASSERT_EQ(std::vector<int>{0}, login.codes);
+  EXPECT_TRUE(manager->GetLoginService()->IsLoggedIn());
+
+  const std::string& monaco = MonacoRegion();
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(monaco.size()));
+  const std::string catalogue =
+      shop_test::Record(record) + shop_test::Record("type: 0 id: 2 name: \"Zeta\" catalogue_id: \"Zeta\" sort_number: 1");
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, catalogue) + ", " +
+                                                     OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
+  Listener listing;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &listing, nullptr));
+  ASSERT_TRUE(Completed(listing));
+  ASSERT_EQ(std::vector<int>{0}, listing.codes);
+  EXPECT_TRUE(browser->IsCatalogOpen());
+  EXPECT_TRUE(browser->IsTopLevel());
+  ASSERT_EQ(2, browser->GetItemCount());
+  EXPECT_EQ(nullptr, browser->GetItem(2));
+  EXPECT_EQ(nullptr, browser->GetItem(-1));
+  tq7Api::IContentStoreItem* folder = browser->GetItem(0);
+  ASSERT_NE(nullptr, folder);
+  EXPECT_TRUE(folder->IsFolder());
+  EXPECT_EQ("Zeta", Narrow(folder->GetName())) << "folders first";
+  tq7Api::IContentStoreItem* item = browser->GetItem(1);
+  ASSERT_NE(nullptr, item);
+  EXPECT_EQ(item, browser->GetItem(1)) << "one face per item";
+  const uint64_t key = uint64_t(3) << 32 | 12;
+  EXPECT_EQ(int64_t(key), item->GetId());
+  EXPECT_EQ(3, item->GetType());
+  EXPECT_FALSE(item->IsFolder());
+  EXPECT_EQ("Monaco", Narrow(item->GetName()));
+  EXPECT_EQ("Monaco city map", Narrow(item->GetDescription()));
+  ASSERT_EQ(1, item->GetCountries()->Count());
+  EXPECT_EQ("MCO", Narrow(item->GetCountries()->GetAt(0)));
+  EXPECT_STREQ("fra", item->GetLanguage()->GetLanguageCode().GetStringA());
+  EXPECT_EQ(2, item->GetVersion(2)->major);
+  EXPECT_EQ(1, item->GetVersion(2)->minor);
+  EXPECT_EQ(int64_t(monaco.size()), item->GetSize(2));
+  EXPECT_FALSE(item->IsEmpty());
+  EXPECT_EQ(5, item->GetSortNumber());
+  ASSERT_NE(nullptr, item->GetPrice());
+  EXPECT_DOUBLE_EQ(4.99, item->GetPrice()->GetValue());
+  EXPECT_EQ(30, item->GetPrice()->GetValidity()->GetCount());
+  EXPECT_EQ(tq7Api::IValidity::eDays, item->GetPrice()->GetValidity()->GetUnit());
+  EXPECT_EQ(nullptr, item->GetSecondPrice());
+  TStringImpl gender("gender");
+  const tq7Api::IParameters::IValue* value = item->GetParameters()->GetValue(&gender);
+  ASSERT_NE(nullptr, value);
+  // "f" reads as a truth value.
+  EXPECT_EQ(tq7Api::IParameters::IValue::eBool, value->GetType());
+  bool isTrue = true;
+  EXPECT_EQ(0, value->GetBool(&isTrue));
+  EXPECT_FALSE(isTrue);
+  EXPECT_EQ(tq7Api::IExtrasItem::ENotPresent, item->GetStatus());
+  EXPECT_FALSE(item->IsInstalled());
+  EXPECT_TRUE(item->IsNotInstalled());
+  EXPECT_EQ(nullptr, item->GetUpdateItem());
+  TStringImpl url, name;
+  ASSERT_EQ(0, item->GetDownloadUrl(&url, &name, 0));
+  EXPECT_EQ(content->Base() + "/tq7_content?type=3&id=12&major=2&minor=1", Narrow(&url));
+  EXPECT_EQ("Monaco_12.cmap", Narrow(&name));
+  EXPECT_EQ(-15, item->GetDownloadUrl(nullptr, &name, 0));
+  Listener child;
+  EXPECT_EQ(-12, browser->OpenChildCatalog(2, &child));
+  EXPECT_EQ(-15, browser->OpenChildCatalog(1, &child)) << "no folder";
+  EXPECT_EQ(item, store->GetKnownItem(key));
+
+  // A filtered listing always asks the server: field 4 carries the filter.
+  tq7ApiImpl::CListImpl<tq7Api::IString, TStringImpl> filter;
+  ASSERT_EQ(0, filter.Add(TStringImpl("fra")));
+  Listener filtered;
+  ASSERT_EQ(0, browser->OpenRootCatalog(3, &filtered, &filter));
+  ASSERT_TRUE(Completed(filtered));
+  ASSERT_EQ(std::vector<int>{0}, filtered.codes);
+  ASSERT_EQ(1, browser->GetItemCount());
+  EXPECT_EQ(item, browser->GetItem(0)) << "the same item again";
+  const std::vector<wayline_test::ServerRequest> requests = shop->Requests();
+  ASSERT_EQ(3u, requests.size());
+  const std::string decoded = shop_test::DecodeRaw(requests[2].body);
+  EXPECT_NE(std::string::npos, decoded.find("3: \"Maps\"\n4 {\n  1: \"fra\"\n}\n")) << decoded;
+
+  // A listed item is answered at once; after a refresh it is asked for.
+  tq7Api::IContentStoreItem* requested = nullptr;
+  Listener known;
+  ASSERT_EQ(0, store->RequestItem(&requested, key, &known));
+  EXPECT_EQ(item, requested);
+  ASSERT_TRUE(Completed(known));
+  EXPECT_EQ(std::vector<int>{0}, known.codes);
+  // A refresh forgets what is neither installed nor downloading (the item
+  // and its face go): the request makes it anew from the shop's record.
+  store->Refresh();
+  EXPECT_EQ(nullptr, store->GetKnownItem(key));
+  EXPECT_EQ(0, browser->GetItemCount());
+  ASSERT_TRUE(shop->Script("/shop_list_items_catalog", "[" + OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
+  Listener asked;
+  // Any value: the request clears it at once.
+  requested = reinterpret_cast<tq7Api::IContentStoreItem*>(&asked);
+  ASSERT_EQ(0, store->RequestItem(&requested, key, &asked));
+  EXPECT_EQ(nullptr, requested) << "set at the completion";
+  ASSERT_TRUE(Completed(asked));
+  ASSERT_EQ(std::vector<int>{0}, asked.codes);
+  ASSERT_NE(nullptr, requested);
+  item = requested;
+  EXPECT_EQ(int64_t(key), item->GetId());
+  EXPECT_EQ("Monaco", Narrow(item->GetName()));
+  EXPECT_EQ(item, store->GetKnownItem(key)) << "listed by the reply";
+  EXPECT_EQ("1: \"S1\"\n", shop_test::DecodeRaw(shop->Requests().back().body).substr(0, 8));
+  EXPECT_NE(std::string::npos, shop_test::DecodeRaw(shop->Requests().back().body).find("3 {\n  1: 3\n  2: 12\n}"));
+
+  // The download joins the maps list; its observer hears of it.
+  tq7Api::IExtrasList* maps = manager->GetMapsList();
+  ASSERT_NE(nullptr, maps);
+  EXPECT_EQ(maps, manager->GetMapsList());
+  EXPECT_EQ(0, maps->Count());
+  EXPECT_EQ(nullptr, maps->GetAt(0));
+  EXPECT_EQ(-4, maps->Refresh());
+  ListWatcher watcher;
+  EXPECT_EQ(0, maps->SetObserver(&watcher));
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64_t(key)));
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco) + "]"));
+  Listener download;
+  ASSERT_EQ(0, item->Download(&download, false));
+  EXPECT_TRUE(item->IsDownloading());
+  EXPECT_EQ(-10, item->Download(&download, false)) << "one download at a time";
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+  EXPECT_EQ(tq7Api::IExtrasItem::EInstalled, item->GetStatus());
+  EXPECT_TRUE(item->IsInstalled());
+  EXPECT_EQ(Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap", Narrow(item->GetFilePath()));
+  // The file's header gives the installed version (minor at 15, major at
+  // 17).
+  EXPECT_EQ(uint8_t(monaco[17]) | uint8_t(monaco[18]) << 8, item->GetInstalledVersion()->major);
+  EXPECT_EQ(uint8_t(monaco[15]) | uint8_t(monaco[16]) << 8, item->GetInstalledVersion()->minor);
+  EXPECT_EQ(int64_t(monaco.size()), item->GetExpectedSize());
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_EQ(static_cast<tq7Api::IExtrasItem*>(item), maps->GetAt(0));
+  EXPECT_GE(watcher.changes, 1);
+  EXPECT_EQ(maps, watcher.list);
+  EXPECT_EQ(item, manager->FindLocalItem(int64_t(key)));
+  const int changes = watcher.changes;
+  maps->Add(item);
+  EXPECT_EQ(1, maps->Count()) << "in the list already";
+  EXPECT_EQ(changes, watcher.changes);
+  EXPECT_GE(InstalledMaps()->FindMapIndex(12), 0) << "the installed maps list reloaded";
+  EXPECT_EQ(0, maps->ClearObserver());
+  maps->Remove(item);
+  EXPECT_EQ(changes, watcher.changes) << "no observer any more";
+  maps->Add(item);
+  ASSERT_EQ(1, maps->Count());
+  EXPECT_EQ(0, maps->SetObserver(&watcher));
+
+  // The live-traffic list has no installed services.
+  tq7Api::ITraffic* traffic = manager->GetTraffic();
+  ASSERT_NE(nullptr, traffic);
+  EXPECT_EQ(0, traffic->Count());
+  EXPECT_EQ(nullptr, traffic->GetAt(0));
+  EXPECT_EQ(-4, traffic->Refresh());
+  EXPECT_EQ(0, traffic->Reserved());
+  EXPECT_EQ(traffic->GetUpdateInterval(), traffic->GetPreferences()->GetUpdateInterval());
+  manager->Release();
+  EXPECT_EQ(manager, api->GetContentManager()) << "the engine keeps it";
+  // Released with the engine while the list is observed: the observer hears
+  // nothing of the teardown.
+  const int before = watcher.changes;
+  ASSERT_EQ(1, Release());
+  EXPECT_EQ(before, watcher.changes);
 }
 
 // Region files the installed maps list deletes leave the content manager's

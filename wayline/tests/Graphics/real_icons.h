@@ -59,7 +59,7 @@ class RealIcons : public tq7Api::IEngineServices {
     std::filesystem::remove_all(dir);
   }
   tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     out = nullptr;
     return -14;

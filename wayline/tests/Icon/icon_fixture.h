@@ -62,7 +62,7 @@ class InstalledIcons : public IEngineServices {
   explicit InstalledIcons(IIconDatabase* db) : db(db) { TQ7SetEngineServices(this); }
   ~InstalledIcons() override { TQ7SetEngineServices(nullptr); }
   IIconDatabase* GetIconDatabase() override { return db; }
-  IContentManager* GetContentManager() override { return nullptr; }
+  IInstalledContent* GetContentManager() override { return nullptr; }
   int32 ProduceRoutePreferences(IRoutePreferences*& out) override {
     out = nullptr;
     return -14;

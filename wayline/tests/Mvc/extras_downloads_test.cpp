@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/ContentApi.h"
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/Extras/ContentStoreItem.h"
 #include "Engine/StringRes/StringResourceManager.h"
@@ -76,7 +77,7 @@ class HostListener : public tq7Api::ITQ7CommonUIListener {
     Note("completed", item, result);
     results.push_back(result);
   }
-  void OnItemStatusChanged(tq7Api::IExtrasItem* item) override { Note("status", item, item ? item->GetState() : -1); }
+  void OnItemStatusChanged(tq7Api::IExtrasItem* item) override { Note("status", item, item ? int32(item->GetStatus()) : -1); }
   void Note(const char* what, tq7Api::IExtrasItem* item, int32 value) {
     if (item) {
       types.push_back(item->GetType());
@@ -645,16 +646,6 @@ TEST_F(ExtrasDownloadsTest, AReadOnlyInstalledFileIsNotRemoved) {
 
 }  // namespace
 
-namespace {
-struct KindOnly : tq7Api::IExtrasItem {
-  explicit KindOnly(tq7Api::TExtrasType t) : type(t) {}
-  tq7Api::TExtrasType GetType() const override { return type; }
-  tq7Api::TLargeInteger GetId() const override { return 0; }
-  int32_t GetState() const override { return 0; }
-  tq7Api::TExtrasType type;
-};
-}  // namespace
-
 // The utility names voice items of the content lists: the language before a
 // bracket, else the text of the item's language; the bracketed qualifier.
 TEST_F(ExtrasDownloadsTest, TheUtilityNamesVoiceItemsAndTheSelectedVoice) {
@@ -671,13 +662,20 @@ TEST_F(ExtrasDownloadsTest, TheUtilityNamesVoiceItemsAndTheSelectedVoice) {
   util->GetVoiceQualifier(*qualified, text);
   EXPECT_EQ("premium", UiText(&text));
 
+  // The kind tests read the items' public faces.
   const struct {
+    CContentStoreItem* item;
     tq7Api::TExtrasType type;
     bool recorded, tts;
-  } kinds[] = {{4, true, false}, {5, false, true}, {3, false, false}, {1, false, false}};
+  } kinds[] = {{qualified, 4, true, false},
+               {plain, 5, false, true},
+               {CatalogueItem(3, voiceFile), 3, false, false},
+               {CatalogueItem(1, voiceFile), 1, false, false}};
   for (const auto& k : kinds) {
-    EXPECT_EQ(k.recorded, IsRecordedVoiceItem(KindOnly(k.type))) << k.type;
-    EXPECT_EQ(k.tts, IsTtsVoiceItem(KindOnly(k.type))) << k.type;
+    const tq7Api::IExtrasItem& face = *tq7ApiImpl::PublicItem(k.item);
+    ASSERT_EQ(k.type, face.GetType());
+    EXPECT_EQ(k.recorded, IsRecordedVoiceItem(face)) << k.type;
+    EXPECT_EQ(k.tts, IsTtsVoiceItem(face)) << k.type;
     EXPECT_EQ(k.recorded || k.tts, IsVoiceItemType(k.type)) << k.type;
   }
 

@@ -90,7 +90,7 @@ class FakeIcons : public tq7Api::IIconDatabase, public tq7Api::IEngineServices {
     return &image;
   }
   tq7Api::IIconDatabase* GetIconDatabase() override { return hasDatabase ? this : nullptr; }
-  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     out = nullptr;
     return -14;

@@ -17,7 +17,7 @@ typedef tq7ApiImpl::CRoutePreferencesImpl Preferences;
 class CountingServices : public tq7Api::IEngineServices {
  public:
   tq7Api::IIconDatabase* GetIconDatabase() override { return nullptr; }
-  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     if (noMemory) {
       out = nullptr;

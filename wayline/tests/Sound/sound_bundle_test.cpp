@@ -32,12 +32,12 @@ class Sound : public tq7Api::Sound::IdList {
 };
 
 class FakeContent : public tq7Api::IEngineServices,
-                    public tq7Api::IContentManager,
+                    public tq7Api::IInstalledContent,
                     public tq7Api::IContentItem,
                     public tq7Api::IContentDescription {
  public:
   tq7Api::IIconDatabase* GetIconDatabase() override { return nullptr; }
-  tq7Api::IContentManager* GetContentManager() override { return this; }
+  tq7Api::IInstalledContent* GetContentManager() override { return this; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     out = nullptr;
     return -14;

@@ -3,6 +3,7 @@
 // and their name tiles fetched from the loopback map service, the caller's
 // listener told when they are there; a busy service retried, a failure
 // reported, an abandoned download ended silently.
+#include "Engine/ApiImpl/TrafficEvent.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -289,6 +290,146 @@ TEST_F(TrafficDetailsTest, AnEventRunsOneDetailsDownloadAtATime) {
   EXPECT_EQ(nullptr, where);
   event.mapId = 0;
   EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(event, true, where));
+}
+
+// The public traffic event's values: the cleared state, the area round the
+// stretch, a clone equal in every getter, refusals without map data.
+TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
+  tq7ApiImpl::CTrafficEventImpl event;
+  EXPECT_EQ(14000u, event.GetIcon().GetId());
+  EXPECT_FALSE(event.GetPosition().IsValid());
+  EXPECT_FALSE(event.GetStartPosition().IsValid());
+  EXPECT_FALSE(event.GetEndPosition().IsValid());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(0, event.GetExtent()[i]);
+  EXPECT_EQ(0, event.GetDescription().GetLength());
+  EXPECT_EQ(0, event.GetDelay());
+  EXPECT_FALSE(event.IsDelayUnknown());
+  EXPECT_EQ(4, event.GetLevel());
+  EXPECT_EQ(-1, event.GetExtra());
+  EXPECT_EQ(-1, event.GetRouteValues()[0]);
+  EXPECT_EQ(-1, event.GetRouteValues()[1]);
+  EXPECT_EQ(0, event.GetRouteValues()[2]);
+  ASSERT_NE(nullptr, event.GetListenerCell());
+  EXPECT_EQ(nullptr, *event.GetListenerCell());
+
+  // Widened by a tenth each way, cut to whole map units: 0.02173 wide gives
+  // 217 units, 0.0109 high 109.
+  tq7ApiImpl::TCoordinates start(42.5, 1.5), end(42.5109, 1.52173);
+  event.SetStretch(7, start, {11, 21}, end, {12, 22});
+  EXPECT_NEAR(1.5 - 0.00217, event.GetExtent()[0], 1e-9);
+  EXPECT_NEAR(1.52173 + 0.00217, event.GetExtent()[1], 1e-9);
+  EXPECT_NEAR(42.5109 + 0.00109, event.GetExtent()[2], 1e-9);
+  EXPECT_NEAR(42.5 - 0.00109, event.GetExtent()[3], 1e-9);
+  event.SetDelay(-1);
+  EXPECT_TRUE(event.IsDelayUnknown());
+  event.SetLength(800);
+  event.SetDistanceToDestination(300);
+  EXPECT_EQ(800, event.GetDistanceToDestination()) << "never less than the length";
+  event.SetDistanceToDestination(5000);
+  event.SetCategory(100);
+  EXPECT_TRUE(event.IsCategory100());
+  event.SetCode(1234);
+  event.SetExtra(9);
+  event.SetLevel(2);
+  event.SetRouteValues(3, 4, 5);
+  event.Icon().SetId(14007);
+  event.SetPosition(tq7ApiImpl::TCoordinates(42.505, 1.51));
+  event.SetDescription(u"Roadworks");
+  event.SetDetailText(u"Until Friday");
+
+  tq7Api::ITrafficEvent* cloned = event.Clone();
+  ASSERT_NE(nullptr, cloned);
+  auto* copy = dynamic_cast<tq7ApiImpl::CTrafficEventImpl*>(cloned);
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(event.GetDelay(), copy->GetDelay());
+  EXPECT_EQ(event.GetLength(), copy->GetLength());
+  EXPECT_TRUE(event.GetPosition().IsEqual(copy->GetPosition()));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(event.GetExtent()[i], copy->GetExtent()[i]);
+  EXPECT_EQ(0, event.GetDescription().Compare(copy->GetDescription()));
+  EXPECT_EQ(0, event.GetDetailText().Compare(copy->GetDetailText()));
+  EXPECT_EQ(event.GetCategory(), copy->GetCategory());
+  EXPECT_EQ(event.GetLevel(), copy->GetLevel());
+  EXPECT_EQ(14007u, copy->GetIcon().GetId());
+  EXPECT_EQ(1234, copy->GetCode());
+  EXPECT_EQ(9, copy->GetExtra());
+  EXPECT_EQ(5000, copy->GetDistanceToDestination());
+  EXPECT_TRUE(event.GetStartPosition().IsEqual(copy->GetStartPosition()));
+  EXPECT_TRUE(event.GetEndPosition().IsEqual(copy->GetEndPosition()));
+  EXPECT_EQ(5, copy->GetRouteValues()[2]);
+  EXPECT_EQ(7u, copy->GetMapId());
+  EXPECT_EQ(event.GetListenerCell(), copy->GetListenerCell()) << "one shared load";
+
+  // The common values alone leave the route's values.
+  tq7ApiImpl::CTrafficEventImpl common;
+  common.Assign(event);
+  EXPECT_EQ(1234, common.GetCode());
+  EXPECT_EQ(0, common.GetDistanceToDestination());
+  EXPECT_EQ(0u, common.GetMapId());
+  EXPECT_NE(event.GetListenerCell(), common.GetListenerCell());
+
+  // A cleared copy gives up the shared cell and keeps an unshared one.
+  const auto shared = copy->GetListenerCell();
+  copy->Clear();
+  EXPECT_NE(shared, copy->GetListenerCell());
+  EXPECT_EQ(-1, copy->GetExtra());
+  const void* own = copy->GetListenerCell().get();
+  copy->Clear();
+  EXPECT_EQ(own, copy->GetListenerCell().get());
+  cloned->Release();
+
+  // Without a map id: -15, out untouched.
+  tq7ApiImpl::CTrafficEventImpl bare;
+  tq7Api::ILandmark* out = reinterpret_cast<tq7Api::ILandmark*>(&bare);
+  EXPECT_EQ(-15, bare.GetStartLandmark(out));
+  EXPECT_EQ(-15, bare.GetEndLandmark(out));
+  EXPECT_EQ(reinterpret_cast<tq7Api::ILandmark*>(&bare), out);
+  Listener listener;
+  EXPECT_EQ(-15, bare.LoadLocationData(&listener));
+  bare.CancelLoadLocationData();
+  EXPECT_TRUE(listener.Calls().empty());
+}
+
+// The public event loads the map data of its ends through the details
+// download; its clone shares the load, so cancelling the clone's ends the
+// source's and the load reports nothing more; a later load completes.
+TEST_F(TrafficDetailsTest, APublicEventLoadsItsEndsAndItsCloneSharesTheLoad) {
+  const uint32 a = detailed[0]->id, b = detailed[1]->id;
+  tq7ApiImpl::CTrafficEventImpl event;
+  tq7ApiImpl::TCoordinates start(42.5, 1.5), end(42.51, 1.52);
+  event.SetStretch(town.options.mapId, start, {0, a}, end, {0, b});
+  // The map shows no traffic here: its ends cannot be told (-1, out
+  // untouched).
+  tq7Api::ILandmark* out = nullptr;
+  EXPECT_EQ(-1, event.GetStartLandmark(out));
+  EXPECT_EQ(nullptr, out);
+
+  std::unique_ptr<tq7Api::ITrafficEvent> clone(event.Clone());
+  auto* copy = static_cast<tq7ApiImpl::CTrafficEventImpl*>(clone.get());
+  Listener first, second;
+  // The first load waits for a busy service; its clone cancels it.
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[{\"status\": 503}]"));
+  ASSERT_EQ(0, event.LoadLocationData(&first));
+  EXPECT_EQ(-10, copy->LoadLocationData(&second)) << "the shared load runs";
+  EXPECT_EQ(&first, *event.GetListenerCell());
+  copy->CancelLoadLocationData();
+  EXPECT_EQ(Calls({"start", "complete -3"}), first.Calls());
+  EXPECT_EQ(nullptr, *event.GetListenerCell());
+  TickFor(1200);
+  EXPECT_EQ(Calls({"start", "complete -3"}), first.Calls()) << "nothing more after the cancel";
+  EXPECT_TRUE(second.Calls().empty());
+
+  server->Clear();
+  ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply({a, b, NameTile(a), NameTile(b)}) + "]"));
+  ASSERT_EQ(0, copy->LoadLocationData(&second));
+  ASSERT_TRUE(TickUntil([&] { return second.Calls().size() == 2; }));
+  EXPECT_EQ(Calls({"start", "complete 0"}), second.Calls());
+  EXPECT_EQ(nullptr, *event.GetListenerCell());
+  EXPECT_TRUE(Present({a, b}));
+  // Another map id: the map is not open.
+  tq7ApiImpl::CTrafficEventImpl elsewhere;
+  elsewhere.SetStretch(99, start, {0, a}, end, {0, b});
+  EXPECT_EQ(-1, elsewhere.LoadLocationData(&second));
+  EXPECT_EQ(nullptr, *elsewhere.GetListenerCell());
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ class GeneratedIcons : public tq7Api::IEngineServices {
   GeneratedIcons& operator=(const GeneratedIcons&) = delete;
 
   tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IContentManager* GetContentManager() override { return nullptr; }
+  tq7Api::IInstalledContent* GetContentManager() override { return nullptr; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     out = nullptr;
     return -14;

@@ -21,6 +21,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/TextFilter.h"
+#include "Engine/ApiImpl/ContentApi.h"
 #include "Engine/ApiImpl/Traffic.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/Values/GeographicAreas.h"
@@ -332,11 +333,24 @@ CContentManager* CServicesManager::GetContentManager(bool create) {
   return m_pContentManager;
 }
 
+tq7Api::IContentManager* CServicesManager::GetContentManager() {
+  CContentManager* manager = GetContentManager(true);
+  if (!manager) return nullptr;
+  if (!m_pContentApi) m_pContentApi = new tq7ApiImpl::CContentManagerApi(manager);
+  return m_pContentApi;
+}
+
 void CServicesManager::DestroyContentManager() {
   if (CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr) scene->SetContentRefresh(nullptr);
+  // The public lists let go of the manager's lists first.
+  if (m_pContentApi) m_pContentApi->DetachLists();
   // Its downloads and shop transfers end with it.
   delete m_pContentManager;
   m_pContentManager = nullptr;
+  // Its face goes after it: a single-item request still running writes
+  // into the face's slot when the manager's transfers end.
+  delete m_pContentApi;
+  m_pContentApi = nullptr;
   delete m_pContentHost;
   m_pContentHost = nullptr;
 }

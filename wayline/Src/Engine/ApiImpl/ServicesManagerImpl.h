@@ -35,6 +35,7 @@ class CDebug;
 class CCompassServiceImpl;
 class CRouteUtils;
 class CMapDetails;
+class CContentManagerApi;
 }  // namespace tq7ApiImpl
 
 namespace tq7Api {
@@ -121,7 +122,8 @@ class CServicesManager : public IServicesManager,
   // services list's shop and content server, the interface language and the
   // scene's installed maps), null until then otherwise.
   CContentManager* GetContentManager(bool create);
-  using IServicesManager::GetContentManager;
+  // The content manager's public face (the manager made on first use).
+  tq7Api::IContentManager* GetContentManager() override;
   CJSRServer* GetJSRServer() const { return m_pJSRServer; }
   int32 GetAppId() const { return m_appId; }
   const tq7ApiImpl::TStringImpl& GetDeviceIdString() const { return m_strings[0]; }
@@ -381,6 +383,7 @@ class CServicesManager : public IServicesManager,
   class CContentHost;
   CContentHost* m_pContentHost = nullptr;
   CContentManager* m_pContentManager = nullptr;
+  tq7ApiImpl::CContentManagerApi* m_pContentApi = nullptr;
   void DestroyContentManager();
   int32 m_clientValue = 0;
   bool m_bAsync = false;

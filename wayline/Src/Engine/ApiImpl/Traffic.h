@@ -7,6 +7,7 @@
 #pragma once
 #include <memory>
 
+#include "Engine/ApiImpl/ContentApi.h"
 #include "Engine/ApiImpl/TransferStatistics.h"
 #include "Engine/Extras/ContentManager.h"
 #include "Platform/TQ7MemMgr.h"
@@ -35,8 +36,18 @@ class CTraffic : public tq7Api::ITraffic, public tq7Api::ITrafficPreferences, pu
   CTraffic(const CTraffic&) = delete;
   CTraffic& operator=(const CTraffic&) = delete;
 
+  // tq7Api::ITraffic's list slots: the installed traffic-service items.
+  int Count() override { return m_listFace.Count(); }
+  tq7Api::IExtrasItem* GetAt(int index) override { return m_listFace.GetAt(index); }
+  int SetObserver(tq7Api::IExtrasListObserver* observer) override { return m_listFace.SetObserver(observer); }
+  int ClearObserver() override { return m_listFace.ClearObserver(); }
+  int Refresh() override { return -4; }
+  void Add(tq7Api::IExtrasItem* item) override { m_listFace.Add(item); }
+  void Remove(tq7Api::IExtrasItem* item) override { m_listFace.Remove(item); }
+
   // tq7Api::ITraffic and tq7Api::ITrafficPreferences
   tq7Api::ITrafficPreferences* GetPreferences() override { return this; }
+  int Reserved() override { return 0; }
   tq7Api::ITransferStatistics* GetTransferStatistics() override;
   // Nothing when unchanged; else every open map makes or drops its traffic.
   int SetEnabled(bool enabled) override;
@@ -58,6 +69,8 @@ class CTraffic : public tq7Api::ITraffic, public tq7Api::ITrafficPreferences, pu
   }
 
  private:
+  // The public list over this object's list part.
+  tq7ApiImpl::CExtrasListApi m_listFace{this, this};
   CSceneMgr* m_pScene;
   std::shared_ptr<TOffboardDataTransferStatistics> m_Statistics;
   bool m_Enabled = false;

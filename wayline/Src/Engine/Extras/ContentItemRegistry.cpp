@@ -7,6 +7,7 @@
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Files/FolderData.h"
 #include "Platform/Logger.h"
+#include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
 
 namespace {
@@ -161,8 +162,10 @@ int32 CContentItemRegistry::InstallContentFile(const tq7Api::IString& path) {
   tq7PWString folder(destination);
   tq7PFiles::GetParentFolder(folder);
   tq7PFiles::CreateFolder(folder.GetString());
-  // Moved over the destination first: a failed move leaves the installed
-  // content as it was.
+  // A stream still open on the file it replaces is closed first. Moved over
+  // the destination first: a failed move leaves the installed content as it
+  // was.
+  if (tq7PFiles::Exists(destination.GetString())) tq7PRegistries::CloseFileByPath(destination.GetString());
   if (!tq7PFiles::MoveFile(source.GetString(), destination.GetString(), true)) {
     delete item;
     return -6;

@@ -36,6 +36,13 @@ int32 CExtrasList::ClearObserver() {
   return 0;
 }
 
+bool CExtrasList::ClearObserverIf(IObserver* observer) {
+  tq7PAutoLock lock(m_lock);
+  if (m_pObserver != observer) return false;
+  m_pObserver = nullptr;
+  return true;
+}
+
 void CExtrasList::Add(CContentStoreItem* item) {
   if (!item) return;
   // The item's order is read before the list's lock is taken.

@@ -36,6 +36,8 @@ class CExtrasList : public tq7Alloc {
   CContentStoreItem* GetAt(int32 index);
   int32 SetObserver(IObserver* observer);
   int32 ClearObserver();
+  // Clears the observer only when it is observer: true when it was.
+  bool ClearObserverIf(IObserver* observer);
   // -4: the list follows its items, nothing to refresh.
   int32 Refresh() { return -4; }
   // Nothing when the item is in the list; else inserted after the items that

@@ -200,6 +200,12 @@ const std::u16string kPartSuffix = u"_part";
 
 CContentStoreItem::CContentStoreItem() : m_currentLanguage("eng") {}
 
+CContentStoreItem::IAttachment* CContentStoreItem::GetAttachment(IAttachment* (*make)(CContentStoreItem* item)) {
+  tq7PAutoLock lock(m_lock);
+  if (!m_attachment && make) m_attachment.reset(make(this));
+  return m_attachment.get();
+}
+
 // The running move of an item: the copy's thread reports through the
 // platform timer, so its notices arrive on the engine thread.
 class CContentStoreItem::MoveContentHelper : public tq7Alloc, public tq7Api::IProgressListener {

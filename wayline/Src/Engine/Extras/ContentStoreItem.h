@@ -323,6 +323,15 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   int32 GetPreview(const tq7Api::StreamIconImpl*& out);
   tq7PCriticalSection& GetLock() { return m_lock; }
 
+  // What the public interface keeps with an item; it lives as long as the
+  // item.
+  class IAttachment {
+   public:
+    virtual ~IAttachment() {}
+  };
+  // The attachment, made by make on the first call (under the item's lock).
+  IAttachment* GetAttachment(IAttachment* (*make)(CContentStoreItem* item));
+
  private:
   void ClearFileMembers();
   // The installed maps list removes a known map; else the file goes.
@@ -389,4 +398,5 @@ class CContentStoreItem : public tq7Alloc, public tq7Api::IProgressListener, pub
   std::atomic<int64> m_sizeToDownload{0};
   std::atomic<int32> m_handlerType{0};
   std::atomic<int32> m_handlerId{0};
+  std::unique_ptr<IAttachment> m_attachment;
 };

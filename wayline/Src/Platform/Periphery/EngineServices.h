@@ -37,9 +37,9 @@ class IContentItem {
   virtual IContentDescription* GetDescription() = 0;
 };
 // Answers only with items that pass their availability test.
-class IContentManager {
+class IInstalledContent {
  public:
-  virtual ~IContentManager() {}
+  virtual ~IInstalledContent() {}
   virtual IContentItem* FindAvailable(uint64 identifier) = 0;
 };
 
@@ -47,7 +47,7 @@ class IEngineServices {
  public:
   virtual ~IEngineServices() {}
   virtual IIconDatabase* GetIconDatabase() = 0;
-  virtual IContentManager* GetContentManager() = 0;
+  virtual IInstalledContent* GetContentManager() = 0;
   // 0 with out set, or -14 with out null when memory runs out.
   virtual int32 ProduceRoutePreferences(IRoutePreferences*& out) = 0;
   virtual void ReleaseRoutePreferences(IRoutePreferences* preferences) = 0;
