@@ -30,6 +30,8 @@ class FavouritesTest : public wayline_test::CommonUiHost {
                     {722, u"Not set"}, {729, u"Car"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());
     scope.reset(new ListScreensScope());
   }
   void TearDown() override {
@@ -42,7 +44,7 @@ class FavouritesTest : public wayline_test::CommonUiHost {
     l.name = name;
     l.latitude = 42.5063;
     l.longitude = 1.5218;
-    ASSERT_TRUE(Store(store).Add(l));
+    ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Store(store), l));
   }
   FavouritesController* Open(bool selection = false, tq7Api::ILandmark** result = nullptr) {
     FavouritesController* c = new FavouritesController(nullptr, selection, result);
@@ -93,19 +95,19 @@ TEST_F(FavouritesTest, ADeletedRowDeletesTheEntryItShows) {
     bool car;
     std::vector<std::string> before, after;
   } cases[] = {
+      // (The favourites are listed by name.)
       {true,
-       {"My house", "Office", "Parked", "Fav zero", "Fav one", "Fav two"},
-       {"My house", "Office", "Parked", "Fav zero", "Fav two"}},
-      {false,
-       {"My house", "Office", "Fav zero", "Fav one", "Fav two"},
-       {"My house", "Office", "Fav zero", "Fav one"}},
+       {"My house", "Office", "Parked", "Fav one", "Fav two", "Fav zero"},
+       {"My house", "Office", "Parked", "Fav one", "Fav zero"}},
+      {false, {"My house", "Office", "Fav one", "Fav two", "Fav zero"}, {"My house", "Office", "Fav one", "Fav two"}},
   };
   for (const Case& k : cases) {
     CTQ7CommonUiLandmarkStore& car = Store(CNavInstructionsRenderer::kStoreCar);
-    while (car.GetCount() > 0) car.Delete(0);
+    while (CNavInstructionsRenderer::GetPlaceCount(car) > 0) CNavInstructionsRenderer::DeletePlaceAt(car, 0);
     if (k.car) Put(CNavInstructionsRenderer::kStoreCar, u"Parked");
     CTQ7CommonUiLandmarkStore& favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
-    while (favourites.GetCount() > 0) favourites.Delete(0);
+    while (CNavInstructionsRenderer::GetPlaceCount(favourites) > 0)
+      CNavInstructionsRenderer::DeletePlaceAt(favourites, 0);
     for (const char16_t* f : {u"Fav zero", u"Fav one", u"Fav two"}) Put(CNavInstructionsRenderer::kStoreFavourites, f);
     FavouritesController* c = Open();
     ASSERT_EQ(k.before, Texts()) << k.car;
@@ -123,7 +125,7 @@ TEST_F(FavouritesTest, ADeletedRowDeletesTheEntryItShows) {
   // Deleting the Home row empties the Home store: its placeholder is back.
   FavouritesController* c = Open();
   c->didChooseAction(0, 0, 1);
-  EXPECT_EQ(0, Store(CNavInstructionsRenderer::kStoreHome).GetCount());
+  EXPECT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(Store(CNavInstructionsRenderer::kStoreHome)));
   EXPECT_EQ("Home", Texts().at(0));
   CloseScreen();
 }
@@ -145,7 +147,7 @@ TEST_F(FavouritesTest, TheFilterMatchesTheStartOfATitlesWords) {
       {"ho", {"Home"}},
       {"egl", {"\xc3\x89glise Sant Esteve"}},
       {"\xc3\xa9gl", {"\xc3\x89glise Sant Esteve"}},
-      {"", {"Home", "Office", "Wood Street", "Two-Way", "\xc3\x89glise Sant Esteve"}},
+      {"", {"Home", "Office", "\xc3\x89glise Sant Esteve", "Two-Way", "Wood Street"}},
   };
   for (const Case& k : cases) {
     Filter(c, k.filter);
@@ -155,7 +157,7 @@ TEST_F(FavouritesTest, TheFilterMatchesTheStartOfATitlesWords) {
   Filter(c, "way");
   c->didChooseAction(0, 0, 1);
   EXPECT_TRUE(Texts().empty());
-  EXPECT_EQ(2, Store(CNavInstructionsRenderer::kStoreFavourites).GetCount());
+  EXPECT_EQ(2, CNavInstructionsRenderer::GetPlaceCount(Store(CNavInstructionsRenderer::kStoreFavourites)));
   CloseScreen();
 }
 

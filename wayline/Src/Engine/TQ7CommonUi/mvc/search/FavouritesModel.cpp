@@ -113,12 +113,12 @@ int32 FavouritesModel::getItemActionsCount(int32 chapter, int32 item) {
   return row ? row->getActionsCount() : 0;
 }
 
-int32 FavouritesModel::offset() const { return m_car && m_car->GetCount() > 0 ? 3 : 2; }
+int32 FavouritesModel::offset() const { return m_car && CNavInstructionsRenderer::GetPlaceCount(*m_car) > 0 ? 3 : 2; }
 
 int32 FavouritesModel::virtualIndexAt(int32 row) const {
   if (row < 0) return -1;
   if (!m_fullMode) return row < int32(m_rowMap.size()) ? m_rowMap[size_t(row)] : -1;
-  const int32 count = offset() + (m_favourites ? m_favourites->GetCount() : 0);
+  const int32 count = offset() + (m_favourites ? CNavInstructionsRenderer::GetPlaceCount(*m_favourites) : 0);
   return row < count ? row : -1;
 }
 
@@ -134,14 +134,15 @@ CTQ7CommonUiLandmarkStore* FavouritesModel::storeOf(int32 v, int32& index) const
 bool FavouritesModel::landmarkAt(int32 row, TStoredLandmark& out) const {
   int32 index = 0;
   CTQ7CommonUiLandmarkStore* store = storeOf(virtualIndexAt(row), index);
-  return store && store->GetAt(index, out);
+  return store && CNavInstructionsRenderer::GetPlaceAt(*store, index, out);
 }
 
 ModelItem* FavouritesModel::rowFor(int32 v) const {
   int32 index = 0;
   CTQ7CommonUiLandmarkStore* store = storeOf(v, index);
   TStoredLandmark place;
-  if (store && store->GetAt(index, place)) return new FavouritesModelItem(place, m_actions && v != kCar);
+  if (store && CNavInstructionsRenderer::GetPlaceAt(*store, index, place))
+    return new FavouritesModelItem(place, m_actions && v != kCar);
   if (v == kHome || v == kWork)
     return new FavouritesModelItem(GetLocalizedString(v == kHome ? kHomeText : kWorkText),
                                    GetLocalizedString(kNotSetText));
@@ -153,7 +154,7 @@ void FavouritesModel::rebuildAll() {
   clear();
   addChapter(u"", -1);
   const int32 first = offset();
-  for (int32 v = 0; v < first + (m_favourites ? m_favourites->GetCount() : 0); ++v)
+  for (int32 v = 0; v < first + (m_favourites ? CNavInstructionsRenderer::GetPlaceCount(*m_favourites) : 0); ++v)
     if (ModelItem* row = rowFor(v)) addItem(0, row);
 }
 
@@ -168,9 +169,10 @@ void FavouritesModel::filterRows(const tq7PWString& filter) {
   if (StartsWithNoCase(GetLocalizedString(kHomeText), filter)) m_rowMap.push_back(kHome);
   if (StartsWithNoCase(GetLocalizedString(kWorkText), filter)) m_rowMap.push_back(kWork);
   if (offset() == 3 && StartsWithNoCase(GetLocalizedString(kCarText), filter)) m_rowMap.push_back(kCar);
-  for (int32 i = 0; m_favourites && i < m_favourites->GetCount(); ++i) {
+  for (int32 i = 0; m_favourites && i < CNavInstructionsRenderer::GetPlaceCount(*m_favourites); ++i) {
     TStoredLandmark place;
-    if (m_favourites->GetAt(i, place) && TitleMatches(place.name, filter)) m_rowMap.push_back(offset() + i);
+    if (CNavInstructionsRenderer::GetPlaceAt(*m_favourites, i, place) && TitleMatches(place.name, filter))
+      m_rowMap.push_back(offset() + i);
   }
   rebuildFromRowMap();
 }
@@ -193,7 +195,7 @@ void FavouritesModel::deleteRow(int32 row) {
   const int32 v = virtualIndexAt(row);
   if (v < 0) return;
   int32 index = 0;
-  if (CTQ7CommonUiLandmarkStore* store = storeOf(v, index)) store->Delete(index);
+  if (CTQ7CommonUiLandmarkStore* store = storeOf(v, index)) CNavInstructionsRenderer::DeletePlaceAt(*store, index);
   refresh();
 }
 
