@@ -28,6 +28,7 @@
 #include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "support/fake_clock.h"
+#include "support/generated_icons.h"
 #include "support/owned_services_recorder.h"
 #include "support/no_route.h"
 #include "support/installed_services_manager.h"
@@ -590,6 +591,20 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   ASSERT_EQ(1u, work.size());
   EXPECT_FALSE(stamped(work[0])) << "already carries the word";
   EXPECT_TRUE(Places(CNavInstructionsRenderer::kStoreCar).empty());
+}
+
+TEST_F(ControllerTest, TheScreensIconsComeFromTheEnginesIconDatabaseOnceStarted) {
+  wayline_test::GeneratedIcons db({6005});
+  ASSERT_TRUE(db.ok);
+  EXPECT_FALSE(c->GetIcons().IsIconServiceResolved());
+  Start();
+  EXPECT_TRUE(c->GetIcons().IsIconServiceResolved());
+  tq7Api::IIcon* icon = c->GetIcons().GetIcon(6005);
+  ASSERT_NE(nullptr, icon);
+  EXPECT_EQ(6005u, icon->GetId());
+  icon->Release();
+  EXPECT_EQ(nullptr, c->GetIcons().GetIcon(6006)) << "not in the database";
+  c->Release(true);
 }
 
 TEST_F(ControllerTest, AlertsNeedTheHostsSupport) {
