@@ -35,6 +35,7 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Navigation/RoadShields.h"
 #include "Graphics/gl_picture.h"
@@ -104,6 +105,9 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
   explicit NavScreenFrameTest(int w = kW, int h = kH) : GuidedRouteFrameHost(w, h) {}
   void BeforeEngine() override {
     GuidedRouteFrameHost::BeforeEngine();
+    // The controller's landmark stores reach the engine's store manager
+    // through the services manager of the start.
+    CStaticData::SetServicesManager(&manager);
     wayline_test::LangWriter w = wayline_test::Numbered("eng", u"English", 701, "text");
     for (const auto& t : kWords) w.strings[size_t(t.first)] = t.second;
     using wayline_test::StyleElement;
@@ -123,6 +127,7 @@ class NavScreenFrameTest : public GuidedRouteFrameHost {
     if (sceneSide) sceneSide->Disconnect();
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
     sceneSide.reset();
+    CStaticData::SetServicesManager(nullptr);
     // The next test reads its own style files.
     CDisplayStyleProducer::Release();
     GuidedRouteFrameHost::TearDown();
@@ -356,20 +361,21 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   stopped.SetSpeed(0.0);
   info->SetPosition(stopped);
   CTQ7CommonUiLandmarkStore& car = c->GetStore(CNavInstructionsRenderer::kStoreCar);
-  ASSERT_EQ(0, car.GetCount());
+  ASSERT_TRUE(car.IsInitialized()) << "a category of the engine's store file";
+  ASSERT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(car));
   c->SetCarKitIndicator(true, true);
   c->SetCarKitIndicator(false, true);
-  EXPECT_EQ(0, car.GetCount()) << "no coordinates";
+  EXPECT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(car)) << "no coordinates";
   // Standing with a fix in Andorra la Vella.
   stopped.Coordinates().GetCoordinates().SetLatitude(42.5063);
   stopped.Coordinates().GetCoordinates().SetLongitude(1.5218);
   info->SetPosition(stopped);
   c->SetCarKitIndicator(true, true);
-  EXPECT_EQ(0, car.GetCount()) << "put into the holder";
+  EXPECT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(car)) << "put into the holder";
   c->SetCarKitIndicator(false, true);
-  ASSERT_EQ(1, car.GetCount());
+  ASSERT_EQ(1, CNavInstructionsRenderer::GetPlaceCount(car));
   TStoredLandmark place;
-  ASSERT_TRUE(car.GetAt(0, place));
+  ASSERT_TRUE(CNavInstructionsRenderer::GetPlaceAt(car, 0, place));
   const tq7Api::ICoordinates& at = stopped.GetQualifiedCoordinates().GetCoordinates();
   EXPECT_DOUBLE_EQ(at.GetLatitude(), place.latitude);
   EXPECT_DOUBLE_EQ(at.GetLongitude(), place.longitude);
@@ -377,7 +383,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_FALSE(place.name.IsEmpty());
   // Taken out again: the one car place replaced, not a second one.
   c->SetCarKitIndicator(false, true);
-  EXPECT_EQ(1, car.GetCount());
+  EXPECT_EQ(1, CNavInstructionsRenderer::GetPlaceCount(car));
 }
 
 // The icons every guidance frame asks for: the panel pieces, the clock and

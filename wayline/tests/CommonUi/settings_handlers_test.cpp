@@ -14,7 +14,10 @@
 
 #include <CommonUiListener.h>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "settings_reads.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingFile.h"
@@ -283,6 +286,67 @@ TEST_F(SettingsHandlersTest, LocationAccessSwitchesThePositionFeed) {
   EXPECT_TRUE(source.running);
   EXPECT_TRUE(Written("LOCATIONACCESS=true"));
   sensors.SetPositionSource(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings 63 and 64 choose the sort order of the controller's favourites
+// and alerts: 2 by distance, name and time; 1 newest first; anything else
+// by name, description and distance.
+TEST_F(SettingsHandlersTest, TheFavouritesAndAlertsSortOrdersFollowTheirSettings) {
+  EXPECT_FALSE(store->SetInt(63, 1)) << "needs the map service";
+  ASSERT_TRUE(store->AttachMapService(service));
+  EXPECT_TRUE(store->SetInt(64, 1)) << "accepted without a controller";
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(c->InitializeStores());
+  struct Place {
+    const char16_t* name;
+    double lat, lon;
+    int64 time;
+  };
+  for (int32 which : {CNavInstructionsRenderer::kStoreFavourites, CNavInstructionsRenderer::kStoreAlerts})
+    for (const Place& p : {Place{u"Bravo", 42.5665, 1.5990, 2000}, Place{u"Alpha", 42.5345, 1.5803, 1000}}) {
+      CJSRLandmark l;
+      l.SetName(TStringImpl(p.name));
+      l.SetPosition(p.lat, p.lon);
+      l.SetTimeValue(p.time);
+      ASSERT_EQ(0, c->GetStore(which).AddLandmark(l, -1));
+    }
+  const auto names = [&](int32 which) {
+    std::vector<std::string> out;
+    tq7CommonUi::CTQ7CommonUiLandmarkStore& s = c->GetStore(which);
+    for (int32 i = 0; i < s.GetLandmarkCount(); ++i) {
+      const tq7Api::IString& n = s.GetLandmarkNameAt(i);
+      out.push_back(tq7PAString(n.GetBuffer(), n.GetLength()).GetString());
+    }
+    return out;
+  };
+  const struct {
+    int32 id, value, k1, k2, k3;
+    bool ascending;
+    std::vector<std::string> order;
+  } cases[] = {
+      {63, 1, 4, 0, 0, false, {"Bravo", "Alpha"}}, {63, 0, 1, 2, 3, true, {"Alpha", "Bravo"}},
+      {63, 2, 3, 1, 4, true, {"Alpha", "Bravo"}},  {63, 9, 1, 2, 3, true, {"Alpha", "Bravo"}},
+      {64, 1, 4, 0, 0, false, {"Bravo", "Alpha"}}, {64, 2, 3, 1, 4, true, {"Alpha", "Bravo"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.id) + " = " + std::to_string(k.value));
+    ASSERT_TRUE(store->SetInt(k.id, k.value));
+    const int32 which =
+        k.id == 63 ? CNavInstructionsRenderer::kStoreFavourites : CNavInstructionsRenderer::kStoreAlerts;
+    int32 k1 = 0, k2 = 0, k3 = 0;
+    bool ascending = false;
+    c->GetStore(which).GetSortOrder(k1, k2, k3, ascending);
+    EXPECT_EQ(k.k1, k1);
+    EXPECT_EQ(k.k2, k2);
+    EXPECT_EQ(k.k3, k3);
+    EXPECT_EQ(k.ascending, ascending);
+    EXPECT_EQ(k.order, names(which));
+  }
+  c->Release(true);
 }
 
 }  // namespace

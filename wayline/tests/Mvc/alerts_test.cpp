@@ -695,6 +695,8 @@ TEST_F(AlertsTest, TheSortMenuWritesTheSettingAndTheRowsShowTheirDistance) {
                         std::make_pair(u"Encamp", std::make_pair(kLat, kLon)),
                         std::make_pair(u"Hamstraat", std::make_pair(42.5075, 1.5310))})
     ASSERT_EQ(0, alerts->AddLandmark(Place(p.first, p.second.first, p.second.second), -1));
+  // (The sort settings take effect through the settings' map view.)
+  ASSERT_TRUE(settings->AttachMapService(side.map));
   ASSERT_TRUE(settings->SetInt(64, 0));
   mvc::AlertsViewController* c = new mvc::AlertsViewController();
   wayline_test::RecordingListView* list = scope.factory.Last();

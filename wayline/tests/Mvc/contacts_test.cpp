@@ -214,12 +214,13 @@ TEST_F(ContactsManagerTest, ALocatedAddressIsTakenAtOnceAndTheOwnListenerShowsIt
   // map and keeps it among the recent places.
   manager->setListener(nullptr);
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  const int32 recent = controller->GetHistory().GetCount();
+  ASSERT_TRUE(controller->InitializeStores());
+  const int32 recent = controller->GetPlaceCount(CNavInstructionsRenderer::kStoreHistory);
   ASSERT_EQ(0, Pick({{false, {{5, "Anna"}, {9, "Puig"}}}, {true, {{0, "Ordino"}, {7, "42.5560 1.5331"}}}}));
   ASSERT_EQ(1u, controller->GetBubbleItems().size());
   EXPECT_EQ("Anna Puig", std::string(tq7PAString(controller->GetBubbleItems()[0].name).GetString()));
   EXPECT_NEAR(42.5560, controller->GetBubbleItems()[0].latitude, 1e-6);
-  EXPECT_EQ(recent + 1, controller->GetHistory().GetCount());
+  EXPECT_EQ(recent + 1, controller->GetPlaceCount(CNavInstructionsRenderer::kStoreHistory));
   EXPECT_EQ(nullptr, manager->getListener());
   EXPECT_EQ(1u, screen.calls.size()) << "the screen heard nothing of the second pick";
 }

@@ -75,6 +75,8 @@ class EditRouteTest : public wayline_test::CommonUiHost {
                     {39, u"Favourites"},   {718, u"Home"},     {719, u"Work"},   {722, u"Not set"}, {729, u"Car"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());
     control = dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
     ASSERT_NE(nullptr, control);
     ASSERT_NE(nullptr, control->GetTripsFolder());
@@ -289,8 +291,8 @@ TEST_F(EditRouteTest, AnInsertedFavouriteGoesBeforeTheDestination) {
   far.name = u"Ordino";
   far.latitude = 42.5560;
   far.longitude = 1.5330;
-  ASSERT_TRUE(favourites.Add(near));
-  ASSERT_TRUE(favourites.Add(far));
+  ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(favourites, near));
+  ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(favourites, far));
   Store({kVella, kCanillo}, true);
   ASSERT_NE(nullptr, Open(0));
   EXPECT_EQ("Vella > Canillo", Name());

@@ -33,6 +33,8 @@ class FavouritesTest : public wayline_test::CommonUiHost {
                     {736, u"By distance"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());
     scope.reset(new ListScreensScope());
   }
   void TearDown() override {
@@ -45,15 +47,15 @@ class FavouritesTest : public wayline_test::CommonUiHost {
     l.name = name;
     l.latitude = latitude;
     l.longitude = longitude;
-    ASSERT_TRUE(Store(store).Add(l));
+    ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Store(store), l));
   }
   ::CTQ7CommonUiSettings& Settings() { return *CNavInstructionsRenderer::GetInstance()->GetSettings(); }
   std::vector<std::string> StoredNames() {
     std::vector<std::string> out;
     CTQ7CommonUiLandmarkStore& f = Store(CNavInstructionsRenderer::kStoreFavourites);
-    for (int32 i = 0; i < f.GetCount(); ++i) {
+    for (int32 i = 0; i < CNavInstructionsRenderer::GetPlaceCount(f); ++i) {
       TStoredLandmark l;
-      f.GetAt(i, l);
+      CNavInstructionsRenderer::GetPlaceAt(f, i, l);
       out.push_back(tq7PAString(l.name).GetString());
     }
     return out;
@@ -107,19 +109,19 @@ TEST_F(FavouritesTest, ADeletedRowDeletesTheEntryItShows) {
     bool car;
     std::vector<std::string> before, after;
   } cases[] = {
+      // (The favourites are listed by name.)
       {true,
-       {"My house", "Office", "Parked", "Fav zero", "Fav one", "Fav two"},
-       {"My house", "Office", "Parked", "Fav zero", "Fav two"}},
-      {false,
-       {"My house", "Office", "Fav zero", "Fav one", "Fav two"},
-       {"My house", "Office", "Fav zero", "Fav one"}},
+       {"My house", "Office", "Parked", "Fav one", "Fav two", "Fav zero"},
+       {"My house", "Office", "Parked", "Fav one", "Fav zero"}},
+      {false, {"My house", "Office", "Fav one", "Fav two", "Fav zero"}, {"My house", "Office", "Fav one", "Fav two"}},
   };
   for (const Case& k : cases) {
     CTQ7CommonUiLandmarkStore& car = Store(CNavInstructionsRenderer::kStoreCar);
-    while (car.GetCount() > 0) car.Delete(0);
+    while (CNavInstructionsRenderer::GetPlaceCount(car) > 0) CNavInstructionsRenderer::DeletePlaceAt(car, 0);
     if (k.car) Put(CNavInstructionsRenderer::kStoreCar, u"Parked");
     CTQ7CommonUiLandmarkStore& favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
-    while (favourites.GetCount() > 0) favourites.Delete(0);
+    while (CNavInstructionsRenderer::GetPlaceCount(favourites) > 0)
+      CNavInstructionsRenderer::DeletePlaceAt(favourites, 0);
     for (const char16_t* f : {u"Fav zero", u"Fav one", u"Fav two"}) Put(CNavInstructionsRenderer::kStoreFavourites, f);
     FavouritesController* c = Open();
     ASSERT_EQ(k.before, Texts()) << k.car;
@@ -137,7 +139,7 @@ TEST_F(FavouritesTest, ADeletedRowDeletesTheEntryItShows) {
   // Deleting the Home row empties the Home store: its placeholder is back.
   FavouritesController* c = Open();
   c->didChooseAction(0, 0, 1);
-  EXPECT_EQ(0, Store(CNavInstructionsRenderer::kStoreHome).GetCount());
+  EXPECT_EQ(0, CNavInstructionsRenderer::GetPlaceCount(Store(CNavInstructionsRenderer::kStoreHome)));
   EXPECT_EQ("Home", Texts().at(0));
   CloseScreen();
 }
@@ -159,7 +161,7 @@ TEST_F(FavouritesTest, TheFilterMatchesTheStartOfATitlesWords) {
       {"ho", {"Home"}},
       {"egl", {"\xc3\x89glise Sant Esteve"}},
       {"\xc3\xa9gl", {"\xc3\x89glise Sant Esteve"}},
-      {"", {"Home", "Office", "Wood Street", "Two-Way", "\xc3\x89glise Sant Esteve"}},
+      {"", {"Home", "Office", "\xc3\x89glise Sant Esteve", "Two-Way", "Wood Street"}},
   };
   for (const Case& k : cases) {
     Filter(c, k.filter);
@@ -169,7 +171,7 @@ TEST_F(FavouritesTest, TheFilterMatchesTheStartOfATitlesWords) {
   Filter(c, "way");
   c->didChooseAction(0, 0, 1);
   EXPECT_TRUE(Texts().empty());
-  EXPECT_EQ(2, Store(CNavInstructionsRenderer::kStoreFavourites).GetCount());
+  EXPECT_EQ(2, CNavInstructionsRenderer::GetPlaceCount(Store(CNavInstructionsRenderer::kStoreFavourites)));
   CloseScreen();
 }
 

@@ -75,8 +75,11 @@ class HistoryTest : public wayline_test::CommonUiHost {
     control = dynamic_cast<CTQ7CommonUiNavigation*>(R()->GetNavigation());
     ASSERT_NE(nullptr, control);
     ASSERT_NE(nullptr, control->GetTripsFolder());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(R()->InitializeStores());
     // Nothing left from an earlier case of the same process.
-    Store().Release();
+    while (CNavInstructionsRenderer::GetPlaceCount(Store()) > 0)
+      ASSERT_TRUE(CNavInstructionsRenderer::DeletePlaceAt(Store(), 0));
     control->DeleteAllRecentTrips();
     mvc::SetViewFactory(&views);
     mvc::RegisterMenuScreens();
@@ -101,7 +104,7 @@ class HistoryTest : public wayline_test::CommonUiHost {
       l.longitude = 1.5218;
       l.iconId = p.icon;
       if (p.alertLine) l.extraTexts.push_back(p.alertLine);
-      ASSERT_TRUE(Store().Add(l));
+      ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Store(), l));
     }
   }
   // A trip of two stops through the navigation control (the newest is 0).
@@ -236,7 +239,7 @@ TEST_F(HistoryTest, TheFilterMenuChecksTheShownFilterAndTheSameChoiceDoesNothing
   TStoredLandmark later;
   later.name = tq7PWString(u"Later");
   later.iconId = 22065;
-  ASSERT_TRUE(Store().Add(later));
+  ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Store(), later));
   const int reads = v->reads;
   ChooseFilter(0);
   EXPECT_EQ(reads, v->reads);
@@ -282,10 +285,10 @@ TEST_F(HistoryTest, TapsShowThePlaceOrStartTheTripAndActionsEditOrDelete) {
 
   // Delete: the place leaves the store (the place shown above came into
   // it as the newest recent place), the trip its folder.
-  const int32 places = Store().GetCount();
+  const int32 places = CNavInstructionsRenderer::GetPlaceCount(Store());
   ASSERT_FALSE(Row(2)->isTrip());
   v->delegate->didChooseAction(0, 2, 1);
-  EXPECT_EQ(places - 1, Store().GetCount());
+  EXPECT_EQ(places - 1, CNavInstructionsRenderer::GetPlaceCount(Store()));
   EXPECT_EQ(size_t(2 + places - 1), v->chapters[0].rows.size());
   v->delegate->didChooseAction(0, 0, 1);
   EXPECT_EQ(1, control->GetTripCount());
@@ -300,7 +303,7 @@ TEST_F(HistoryTest, TapsShowThePlaceOrStartTheTripAndActionsEditOrDelete) {
   HistoryController::refreshActive(true);
   ASSERT_GE(v->chapters[0].rows.size(), 2u);
   EXPECT_EQ("Caldea", v->chapters[0].rows[1].text) << ::testing::PrintToString(Texts(v));
-  EXPECT_EQ(Store().GetCount() - 1, Row(1)->getIndex());
+  EXPECT_EQ(CNavInstructionsRenderer::GetPlaceCount(Store()) - 1, Row(1)->getIndex());
 
   // A trip that went underneath the list: logged, nothing started.
   ASSERT_TRUE(control->GetTripsFolder()->Remove(0));

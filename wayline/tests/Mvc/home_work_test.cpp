@@ -41,6 +41,8 @@ class HomeWorkTest : public wayline_test::CommonUiHost {
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());
     CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
     if (!r->GetNavLayout()) r->Initialize();
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
@@ -66,20 +68,20 @@ class HomeWorkTest : public wayline_test::CommonUiHost {
     l.name = name;
     l.latitude = lat;
     l.longitude = lon;
-    ASSERT_TRUE(Store(store).Add(l));
+    ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Store(store), l));
   }
   std::vector<std::string> Names(int32 store) {
     std::vector<std::string> out;
-    for (int32 i = 0; i < Store(store).GetCount(); ++i) {
+    for (int32 i = 0; i < CNavInstructionsRenderer::GetPlaceCount(Store(store)); ++i) {
       TStoredLandmark l;
-      Store(store).GetAt(i, l);
+      CNavInstructionsRenderer::GetPlaceAt(Store(store), i, l);
       out.push_back(tq7PAString(l.name.GetString()).GetString());
     }
     return out;
   }
   TStoredLandmark Entry(int32 store) {
     TStoredLandmark l;
-    Store(store).GetAt(0, l);
+    CNavInstructionsRenderer::GetPlaceAt(Store(store), 0, l);
     return l;
   }
   // The screen; around: search around Andorra la Vella (the host has no
@@ -122,7 +124,8 @@ class HomeWorkTest : public wayline_test::CommonUiHost {
   RecordingListView* view = nullptr;
 };
 
-// Favourite 2 tapped on the Home screen becomes the only Home entry under
+// The favourites are listed by name. Favourite 2 tapped on the Home screen
+// becomes the only Home entry under
 // the name Home and leaves the favourites; with nothing pending no route
 // starts at the close.
 TEST_F(HomeWorkTest, AFavouriteBecomesHomeAndLeavesTheFavourites) {
@@ -138,11 +141,12 @@ TEST_F(HomeWorkTest, AFavouriteBecomesHomeAndLeavesTheFavourites) {
   EXPECT_EQ(4, c->getKeyboardType());
   EXPECT_EQ(3u, Rows().size());
   EXPECT_TRUE(c->getViewExtraFlag()) << "nothing pending";
+  EXPECT_EQ(2, RowOf("Vella")) << "Encamp, Escaldes, Vella";
   view->Tap(0, 2);
   EXPECT_EQ(1, view->closeRequests);
   EXPECT_EQ(std::vector<std::string>{"Home"}, Names(home));
-  EXPECT_NEAR(42.5346, Entry(home).latitude, 1e-9);
-  EXPECT_EQ((std::vector<std::string>{"Vella", "Escaldes"}), Names(fav));
+  EXPECT_NEAR(42.5063, Entry(home).latitude, 1e-9);
+  EXPECT_EQ((std::vector<std::string>{"Encamp", "Escaldes"}), Names(fav));
   CloseScreen();
   EXPECT_FALSE(RouteRequested());
 }
@@ -244,8 +248,8 @@ TEST_F(HomeWorkTest, DeletingTheTextBringsTheFavouritesBackAndSubmitTakesTheFirs
   c->didChangeFilterValue(TStringImpl("enc"));
   EXPECT_TRUE(c->onHardwareButtonPressed(2));
   EXPECT_EQ(1, view->closeRequests);
-  EXPECT_NEAR(42.5063, Entry(CNavInstructionsRenderer::kStoreWork).latitude, 1e-9) << "favourite 0";
-  EXPECT_EQ(std::vector<std::string>{"Encamp"}, Names(fav));
+  EXPECT_NEAR(42.5346, Entry(CNavInstructionsRenderer::kStoreWork).latitude, 1e-9) << "favourite 0: Encamp by name";
+  EXPECT_EQ(std::vector<std::string>{"Vella"}, Names(fav));
   EXPECT_FALSE(c->isPlaceChosen()) << "a submit starts no route";
 }
 

@@ -70,6 +70,8 @@ class MenusTest : public wayline_test::CommonUiHost {
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());
     // The controller's own initialisation, which the start through the
     // common UI does not run yet: it makes the navigation layout.
     CNavInstructionsRenderer* renderer = CNavInstructionsRenderer::GetInstance();
@@ -490,7 +492,7 @@ TEST_F(MenusTest, TheGridGoesHomeAfterItClosedOrAsksForHomeAtOnce) {
       home.name = tq7PWString(u"Canillo");
       home.latitude = 42.5343;
       home.longitude = 1.5805;
-      ASSERT_TRUE(r->GetStore(CNavInstructionsRenderer::kStoreHome).Add(home));
+      ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(r->GetStore(CNavInstructionsRenderer::kStoreHome), home));
     }
     r->SetPendingLandmarkChoice(-1);
     const int pops = scope->factory.popsToMap;

@@ -15,7 +15,9 @@
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "gl_picture.h"
 #include "graphics_fixture.h"
+#include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
+#include "support/stores_services_manager.h"
 
 namespace {
 
@@ -78,6 +80,8 @@ using wayline_test::StyleElement;
 class BubbleFrameTest : public testing_graphics::GraphicsTest {
  protected:
   void SetUp() override {
+    // (The controller's landmark stores need a store manager.)
+    ASSERT_TRUE(wayline_test::InstallServicesManager(&stores));
     GraphicsTest::SetUp();
     if (HasFatalFailure()) return;
     // A resource root of its own: the fonts and the map style with the
@@ -110,6 +114,11 @@ class BubbleFrameTest : public testing_graphics::GraphicsTest {
     if (!root.empty()) std::filesystem::remove_all(root, ec);
     GraphicsTest::TearDown();
   }
+  void BeforeShutdown() override {
+    stores.DropStores();
+    wayline_test::RemoveServicesManager();
+  }
+  wayline_test::StoresServicesManager stores;
   // One frame of the instruction layer over a black screen.
   void Frame(const char* picture) {
     renderer->BeginFrame();

@@ -24,10 +24,15 @@
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "support/fake_clock.h"
+#include "support/generated_icons.h"
 #include "support/owned_services_recorder.h"
 #include "support/no_route.h"
 #include "support/installed_services_manager.h"
+#include "support/stores_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
 
@@ -193,7 +198,11 @@ class FakeNavigation : public tq7Api::ITQ7CommonUiNavigation {
   void RemoveOperationStatusListener(IOperationStatusListener*) override {}
   int32 GetOperationStatus() override { return 2; }
   int32 IsGuidanceRunning(bool) override { return 0; }
-  bool Initialize() override { return !failInitialize; }
+  bool Initialize() override {
+    ++initializations;
+    return !failInitialize;
+  }
+  int32 initializations = 0;
   bool IsNavigating(bool) override { return navigating; }
   bool HasDeferredUpdateMark() override { return deferredMark; }
   void ClearDeferredUpdateMark() override {
@@ -402,9 +411,16 @@ std::string Res(int x, int y, int w, int h, const std::string& more = "") {
 
 std::string Item(const std::string& tag, const std::string& res) { return "<" + tag + ">\n" + res + "\n</" + tag + ">\n"; }
 
+using wayline_test::StoresServicesManager;
+
 class ControllerTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
+    // (A derived fixture may have installed its own manager.)
+    if (!CStaticData::Exists()) {
+      ASSERT_TRUE(wayline_test::InstallServicesManager(&storesManager));
+      installedStores = true;
+    }
     testing_platform::PlatformTest::SetUp();
     root = fs::path(::testing::TempDir()) / ("navinstr_" + std::to_string(::getpid()) + "_" + std::to_string(++made));
     fs::create_directories(root / "Data" / "Res");
@@ -435,6 +451,19 @@ class ControllerTest : public testing_platform::PlatformTest {
     fs::remove_all(root, ec);
     testing_platform::PlatformTest::TearDown();
   }
+  void BeforeShutdown() override {
+    storesManager.DropStores();
+    if (installedStores) wayline_test::RemoveServicesManager();
+  }
+  // The controller's store i as its places.
+  std::vector<TStoredLandmark> Places(int32 i) {
+    std::vector<TStoredLandmark> out;
+    for (int32 k = 0; k < c->GetPlaceCount(i); ++k) {
+      TStoredLandmark p;
+      if (c->GetPlaceAt(i, k, p)) out.push_back(p);
+    }
+    return out;
+  }
   void Wire() {
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     c->SetServices(s);
@@ -458,6 +487,8 @@ class ControllerTest : public testing_platform::PlatformTest {
   FakeHostUi host;
   FakeSound sound;
   CNavInstructionsRenderer* c = nullptr;
+  StoresServicesManager storesManager;
+  bool installedStores = false;
 };
 int ControllerTest::made = 0;
 
@@ -479,19 +510,26 @@ TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredT
   c->GetSettings()->LoadIni("NaviBarTransparency=50\n");
   c->SetCommonUiListener(&host);
   navigation.failInitialize = true;
-  c->GetStore(CNavInstructionsRenderer::kStoreWork).failInitialize = true;
+  // A store whose file cannot be opened: a folder stands in its place.
+  const fs::path work(Narrow(c->StorePath(CNavInstructionsRenderer::kStoreWork)));
+  fs::create_directories(work);
   c->OnMapServiceCreated(&main);
   EXPECT_FALSE(c->Initialize());
   for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i)
-    EXPECT_GE(c->GetStore(i).initializations, 1) << Narrow(c->GetStore(i).GetName());
-  EXPECT_EQ(6060, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetIconId());
-  EXPECT_FALSE(c->GetStore(CNavInstructionsRenderer::kStoreContacts).IsShownOnMap());
-  EXPECT_EQ(50, c->GetFavourites().GetMaximum());
-  EXPECT_TRUE(c->GetHistory().GetFlag());
+    EXPECT_EQ(i != CNavInstructionsRenderer::kStoreWork, c->GetStore(i).IsInitialized())
+        << Narrow(c->GetStore(i).GetName());
+  EXPECT_EQ(6060, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetDefaultIconId());
+  EXPECT_EQ(-1, c->GetStore(CNavInstructionsRenderer::kStoreContacts).GetDefaultIconId());
+  EXPECT_EQ(50, c->GetFavourites().GetMaxCount());
+  int32 k1 = 0, k2 = 0, k3 = 0;
+  bool ascending = true;
+  c->GetHistory().GetSortOrder(k1, k2, k3, ascending);
+  EXPECT_EQ(4, k1) << "the history store: newest first";
+  EXPECT_FALSE(ascending);
   EXPECT_EQ(128, c->GetTransparency());
   EXPECT_EQ(std::vector<bool>{false}, host.results);
   navigation.failInitialize = false;
-  c->GetStore(CNavInstructionsRenderer::kStoreWork).failInitialize = false;
+  fs::remove_all(work);
   EXPECT_TRUE(c->Initialize());
   EXPECT_EQ((std::vector<bool>{false, true}), host.results);
 }
@@ -529,19 +567,44 @@ TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
 }
 
 TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) {
+  ASSERT_TRUE(c->Initialize());
   TStoredLandmark l;
   l.name = u"Maison";
-  c->GetStore(CNavInstructionsRenderer::kStoreHome).Add(l);
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHome, l));
+  EXPECT_TRUE(c->GetSettings()->IsOn("Home")) << "the settings flag follows the store";
   l.name = u"Work";
-  c->GetStore(CNavInstructionsRenderer::kStoreWork).Add(l);
+  l.latitude = 1;
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreWork, l));
   ASSERT_TRUE(c->Initialize());
   ASSERT_TRUE(c->Initialize());
-  TStoredLandmark out;
-  ASSERT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHome).GetAt(0, out));
-  EXPECT_EQ("Home", Narrow(out.name));
-  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreHome).stores);
-  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreWork).stores) << "already carries the word";
-  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreCar).GetCount());
+  // (An entry written again carries an update stamp.)
+  const auto stamped = [](const TStoredLandmark& p) {
+    for (const std::u16string& t : p.extraTexts)
+      if (t.rfind(u"lmk_update_time_stamp = ", 0) == 0) return true;
+    return false;
+  };
+  const std::vector<TStoredLandmark> home = Places(CNavInstructionsRenderer::kStoreHome);
+  ASSERT_EQ(1u, home.size());
+  EXPECT_EQ("Home", Narrow(home[0].name));
+  EXPECT_TRUE(stamped(home[0]));
+  const std::vector<TStoredLandmark> work = Places(CNavInstructionsRenderer::kStoreWork);
+  ASSERT_EQ(1u, work.size());
+  EXPECT_FALSE(stamped(work[0])) << "already carries the word";
+  EXPECT_TRUE(Places(CNavInstructionsRenderer::kStoreCar).empty());
+}
+
+TEST_F(ControllerTest, TheScreensIconsComeFromTheEnginesIconDatabaseOnceStarted) {
+  wayline_test::GeneratedIcons db({6005});
+  ASSERT_TRUE(db.ok);
+  EXPECT_FALSE(c->GetIcons().IsIconServiceResolved());
+  Start();
+  EXPECT_TRUE(c->GetIcons().IsIconServiceResolved());
+  tq7Api::IIcon* icon = c->GetIcons().GetIcon(6005);
+  ASSERT_NE(nullptr, icon);
+  EXPECT_EQ(6005u, icon->GetId());
+  icon->Release();
+  EXPECT_EQ(nullptr, c->GetIcons().GetIcon(6006)) << "not in the database";
+  c->Release(true);
 }
 
 TEST_F(ControllerTest, AlertsNeedTheHostsSupport) {
@@ -549,10 +612,10 @@ TEST_F(ControllerTest, AlertsNeedTheHostsSupport) {
   host.alerts = false;
   EXPECT_FALSE(c->SetCommonUiListener(&host));
   EXPECT_FALSE(c->AreAlertsSupported());
-  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).initializations);
+  EXPECT_FALSE(c->GetStore(CNavInstructionsRenderer::kStoreAlerts).IsInitialized());
   host.alerts = true;
   EXPECT_TRUE(c->SetCommonUiListener(&host));
-  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).initializations);
+  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreAlerts).IsInitialized());
 }
 
 TEST_F(ControllerTest, MapServicesGetTheirOwnStylesAndASecondOneTakesTheMainKind) {
@@ -1494,7 +1557,7 @@ class FakeNavigationService : public tq7Api::INavigationService {
 
 // The engine's manager with a navigation service of the test: slot 12 of
 // the engine's manager does not give the client's service yet.
-class FakeServicesManager : public tq7Api::CServicesManager {
+class FakeServicesManager : public StoresServicesManager {
  public:
   using tq7Api::CServicesManager::Produce;
   int32 Produce(tq7Api::IMapService*&, tq7Api::IMapServiceListener*) override { return -14; }
@@ -1520,7 +1583,10 @@ class ProxyTest : public ControllerTest {
     ASSERT_TRUE(wayline_test::InstallServicesManager(&manager));
     ControllerTest::SetUp();
   }
-  void BeforeShutdown() override { wayline_test::RemoveServicesManager(); }
+  void BeforeShutdown() override {
+    manager.DropStores();
+    wayline_test::RemoveServicesManager();
+  }
   FakeServicesManager manager;
 };
 
@@ -1714,13 +1780,15 @@ class NullCloud : public tq7Api::ICloudSync {
 TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   NullCloud cloud;
   c->SetCloudSync(&cloud);
-  CTQ7CommonUiLandmarkStore::Folder() = u"/data/lmk/";
   c->GetSettings()->LoadIni("CloudBackupUpdateMask=12\n");
   c->Initialize();
   std::vector<std::string> pending;
   for (auto& item : c->GetCloudItems())
     if (item.pending) pending.push_back(Narrow(item.path));
-  EXPECT_EQ((std::vector<std::string>{"/data/lmk/Home.lmk", "/data/lmk/Work.lmk"}), pending);
+  EXPECT_EQ((std::vector<std::string>{Narrow(c->StorePath(CNavInstructionsRenderer::kStoreHome)),
+                                      Narrow(c->StorePath(CNavInstructionsRenderer::kStoreWork))}),
+            pending);
+  EXPECT_EQ("Home.lmk", fs::path(pending[0]).filename().string());
   EXPECT_EQ(7u, c->GetCloudItems().size());
   EXPECT_EQ(128, c->GetCloudItems()[4].type) << "History is registered fifth";
   int32 mask = -1;
@@ -1734,7 +1802,6 @@ TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   c->ReleaseCloudSync();
   EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
   EXPECT_EQ(8, mask);
-  CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
   c->SetCloudSync(nullptr);  // the cloud object ends with this test
 }
 
@@ -1832,34 +1899,35 @@ TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
 
 TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {
   c->GetSettings();
+  c->Initialize();
   TStoredLandmark office;
   office.name = u"Office";
   office.iconId = 9;
-  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHistory, office));
   navigation.trips = {"Office", "Home", "To Office", "Officer", "Home office", "To Office"};
   EXPECT_EQ(0, c->DeleteCustomPlace(&office, true));
   EXPECT_EQ((std::vector<std::string>{"Home", "Officer", "Home office"}), navigation.trips);
-  EXPECT_EQ(0, c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetCount());
+  EXPECT_EQ(0, c->GetPlaceCount(CNavInstructionsRenderer::kStoreHistory));
   EXPECT_EQ(-1, c->DeleteCustomPlace(&office, false)) << "no longer stored";
   EXPECT_EQ(-1, c->DeleteCustomPlace(nullptr, true));
 
   navigation.trips.assign(60, "Office");
   navigation.tripReads = 0;
-  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHistory, office));
   c->DeleteCustomPlace(&office, true);
   EXPECT_EQ(10u, navigation.trips.size()) << "at most 50 trips looked at";
   EXPECT_EQ(50, navigation.tripReads);
 
   TStoredLandmark other = office;
   other.iconId = 3;
-  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(office);
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHistory, office));
   EXPECT_EQ(0, c->DeleteCustomPlace(&other, false));
-  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetCount()) << "another icon: kept";
+  EXPECT_EQ(1, c->GetPlaceCount(CNavInstructionsRenderer::kStoreHistory)) << "another icon: kept";
   other.iconId = 9;
   other.latitude = 5;
   EXPECT_EQ(0, c->UpdateCustomPlace(other));
   TStoredLandmark out;
-  c->GetStore(CNavInstructionsRenderer::kStoreHistory).GetAt(0, out);
+  ASSERT_TRUE(c->GetPlaceAt(CNavInstructionsRenderer::kStoreHistory, 0, out));
   EXPECT_DOUBLE_EQ(5, out.latitude);
 }
 
@@ -1897,11 +1965,10 @@ class CloudTest : public ControllerTest {
   void SetUp() override {
     ControllerTest::SetUp();
     wayline_test::FakeClock::InstallForStopwatches();
-    folder = root / "stores";
+    folder = fs::path(Narrow(CLandmarkStoreMgr::LandmarkFolder()));
     downloads = root / "downloads";
     fs::create_directories(folder);
     fs::create_directories(downloads);
-    CTQ7CommonUiLandmarkStore::Folder() = tq7PWString((folder.string() + "/").c_str());
     c->SetCloudSync(&cloud);
     c->GetSettings()->LoadIni("CloudBackup=1\n");
     ASSERT_TRUE(c->Initialize());
@@ -1909,11 +1976,27 @@ class CloudTest : public ControllerTest {
     ASSERT_NE(nullptr, cloud.sync);
   }
   void TearDown() override {
-    CTQ7CommonUiLandmarkStore::Folder() = tq7PWString();
     wayline_test::FakeClock::RemoveAll();
     ControllerTest::TearDown();
   }
   std::string Store(const char* name) { return (folder / name).string(); }
+  // A store file of another device: one place in the category named like the store.
+  void WriteStoreFile(const std::string& path, const char16_t* name, const char16_t* place, double lat, double lon) {
+    struct Owner : ILandmarkStoreOwner {
+      void Notify(int32, int32, int32) override {}
+      int32 AllocateStoreId(int32 kind) override { return (kind << 24) | 77; }
+    } owner;
+    fs::remove(path);
+    CLandmarkStore s(&owner, tq7PWString(path.c_str()).GetString(), name, false, -1);
+    ASSERT_EQ(0, s.Open());
+    CJSRLandmarkCategoryRecord category;
+    category.SetName(tq7ApiImpl::TStringImpl(name));
+    ASSERT_EQ(0, s.AddCategory(category));
+    CJSRLandmark l;
+    l.SetName(tq7ApiImpl::TStringImpl(place));
+    l.SetPosition(lat, lon);
+    ASSERT_EQ(0, s.AddLandmark(l, int32(category.GetId())));
+  }
   std::string Put(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
     return p.string();
@@ -1959,7 +2042,7 @@ TEST_F(CloudTest, AStoreMissingInTheCloudIsCreatedOnlyWhenItHoldsSomething) {
   EXPECT_EQ(0, cloud.Count("create " + Store("History.lmk")));
   TStoredLandmark l;
   l.name = u"Somewhere";
-  c->GetStore(CNavInstructionsRenderer::kStoreHistory).Add(l);
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHistory, l));
   Put(folder / "History.lmk", "one entry");
   FromHostThread([this] { cloud.available["History.lmk"]->onError(-3); });
   EXPECT_EQ(1, cloud.Count("create " + Store("History.lmk")));
@@ -1982,11 +2065,13 @@ TEST_F(CloudTest, TheEchoOfAnOwnUploadIsDroppedAndARealChangeImported) {
   FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
   EXPECT_FALSE(fs::exists(download));
   EXPECT_EQ(1, log->Count("same MD5, do nothing"));
-  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreFavourites).imports.empty());
-  // Other bytes are imported, and the imported file is deleted.
-  download = Put(downloads / "Favourites.lmk", "favourites v2");
+  EXPECT_EQ(0, log->Count("CTQ7CommonUiLandmarkStore::Import()"));
+  // Another store file is imported (its place merged in), and the imported file is deleted.
+  download = (downloads / "Favourites.lmk").string();
+  WriteStoreFile(download, u"Favourites", u"Canillo", 42.5665, 1.5990);
   FromHostThread([&] { cloud.sync->onContentUpdated(tq7PWString(download.c_str())); });
-  ASSERT_EQ(1u, c->GetStore(CNavInstructionsRenderer::kStoreFavourites).imports.size());
+  EXPECT_EQ(1, log->Count("CTQ7CommonUiLandmarkStore::Import()"));
+  EXPECT_EQ(1, c->FindPlace(CNavInstructionsRenderer::kStoreFavourites, u"Canillo") + 1) << "merged";
   EXPECT_FALSE(fs::exists(download));
   EXPECT_TRUE(fs::exists(local));
 }
@@ -2005,19 +2090,15 @@ TEST_F(CloudTest, OnlyTheStoresOwnNamesAreTakenAndTheStoreFileIsNeverDeleted) {
   wayline_test::FakeClock::Advance(20000);
   c->OnContentUpdated(tq7PWString(local.c_str()));
   EXPECT_TRUE(fs::exists(local));
-  EXPECT_TRUE(c->GetStore(CNavInstructionsRenderer::kStoreHome).imports.empty());
-  int32 imports = 0;
-  for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i)
-    imports += int32(c->GetStore(i).imports.size());
-  EXPECT_EQ(0, imports);
+  EXPECT_EQ(0, log->Count("CTQ7CommonUiLandmarkStore::Import()")) << "nothing imported";
 }
 
 TEST_F(CloudTest, AFailedImportIsKeptUnderFailedBesideTheStores) {
-  c->GetStore(CNavInstructionsRenderer::kStoreWork).importResult = -2;
+  // (Bytes that are no store file cannot be read.)
   fs::create_directories(downloads / "x");
   const std::string work = Put(downloads / "x" / "Work.lmk", "work from the cloud");
   c->OnContentUpdated(tq7PWString(work.c_str()));
-  ASSERT_EQ(1u, c->GetStore(CNavInstructionsRenderer::kStoreWork).imports.size());
+  ASSERT_EQ(1, log->Count("CTQ7CommonUiLandmarkStore::Import()"));
   EXPECT_FALSE(fs::exists(work));
   EXPECT_TRUE(fs::exists(folder / "Failed" / "Work.lmk")) << "beside the stores, not where the download was";
   EXPECT_FALSE(fs::exists(downloads / "x" / "Failed"));
@@ -2240,13 +2321,13 @@ TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayou
 TEST_F(ControllerTest, ALandmarksBubbleGoesToTheHistoryAMapItemsDoesNot) {
   services.width = 480, services.height = 800;
   Start();
-  CTQ7CommonUiLandmarkStore& history = c->GetStore(CNavInstructionsRenderer::kStoreHistory);
-  const int32 before = history.GetCount();
+  const int32 history = CNavInstructionsRenderer::kStoreHistory;
+  const int32 before = c->GetPlaceCount(history);
   TStoredLandmark item;
   item.name = tq7PWString("Bridge");
   c->ShowItemBubble(item);
   EXPECT_TRUE(c->IsBubbleShown(0));
-  EXPECT_EQ(before, history.GetCount());
+  EXPECT_EQ(before, c->GetPlaceCount(history));
   TScreenPoint focus;
   ASSERT_TRUE(c->GetFocusPoint(focus, nullptr));
   EXPECT_EQ(focus.x, c->GetBubbleRect().x);
@@ -2257,7 +2338,7 @@ TEST_F(ControllerTest, ALandmarksBubbleGoesToTheHistoryAMapItemsDoesNot) {
   c->ShowLandmarkBubble(place);
   ASSERT_EQ(1u, c->GetBubbleItems().size());
   EXPECT_EQ("Old Town Hall", std::string(tq7PAString(c->GetBubbleItems()[0].name).GetString()));
-  EXPECT_EQ(before + 1, history.GetCount());
+  EXPECT_EQ(before + 1, c->GetPlaceCount(history));
 }
 
 TEST_F(ControllerTest, AViewNotYetSetUpIsCheckedAgainASecondLater) {
@@ -2367,7 +2448,7 @@ TEST_F(ControllerTest, DetailPagesAskForTheSectionsTheHostSupports) {
   navigation.navigating = true;
   EXPECT_EQ(0x1FAAEu + 0x40 + 0x20000 + 0x80000, c->GetDetailPageSections(place, 2));
   EXPECT_EQ(0x1FAAEu + 0x10 + 0x20000 + 0x80000, c->GetDetailPageSections(place, 0));
-  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(place);
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreAlerts, place));
   EXPECT_EQ(0x1FAAEu + 0x10 + 0x40000 + 0x80000, c->GetDetailPageSections(place, 0));
 }
 
@@ -2468,11 +2549,16 @@ TEST_F(StartupTest, ARefusedNetworkIsWrittenIntoTheStoredAlert) {
   // The place's other texts keep their entries; only the first line of the
   // key is the field.
   alert.extraTexts = {u"Original icon id = 5", u"alert_twitter_enabled = 1", u"alert_twitter_enabled = 1"};
-  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
+  c->SetCommonUiListener(&host);
+  c->Initialize();
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreAlerts, alert));
   c->OnSocialNetworkConfirmation(alert, 1, 1);
   c->OnSocialNetworkConfirmation(alert, 0, 1);
   TStoredLandmark out;
-  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  ASSERT_TRUE(c->GetPlaceAt(CNavInstructionsRenderer::kStoreAlerts, 0, out));
+  // (The store stamps the entry it rewrote.)
+  ASSERT_EQ(0u, out.extraTexts.back().rfind(u"lmk_update_time_stamp = ", 0));
+  out.extraTexts.pop_back();
   EXPECT_EQ((std::vector<std::u16string>{u"Original icon id = 5", u"alert_twitter_enabled = 0",
                                          u"alert_twitter_enabled = 1"}),
             out.extraTexts);
@@ -2480,7 +2566,7 @@ TEST_F(StartupTest, ARefusedNetworkIsWrittenIntoTheStoredAlert) {
   TStoredLandmark gone;
   gone.name = u"Elsewhere";
   c->OnSocialNetworkConfirmation(gone, 0, 0);
-  EXPECT_EQ(1, c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetCount());
+  EXPECT_EQ(1, c->GetPlaceCount(CNavInstructionsRenderer::kStoreAlerts));
 }
 
 TEST_F(ControllerTest, ALostContextMakesTheNextFrameStartOver) {
@@ -2489,9 +2575,9 @@ TEST_F(ControllerTest, ALostContextMakesTheNextFrameStartOver) {
   navigation.failInitialize = true;
   c->OnContextReset();
   c->Render();
-  EXPECT_EQ(2, c->GetStore(CNavInstructionsRenderer::kStoreHome).initializations) << "initialised again";
+  EXPECT_EQ(2, navigation.initializations) << "initialised again";
   c->Render();
-  EXPECT_EQ(2, c->GetStore(CNavInstructionsRenderer::kStoreHome).initializations) << "once";
+  EXPECT_EQ(2, navigation.initializations) << "once";
 }
 
 }  // namespace
@@ -2934,7 +3020,8 @@ TEST_F(MapTapTest, APointOfInterestOpensItsDetailsPage) {
   museum.landmark.name = u"Museum";
   museum.provider = 0x8000;
   scene.strings[119] = "Offers";
-  c->GetStore(CNavInstructionsRenderer::kStoreFavourites).Add(museum.landmark);
+  c->Initialize();
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreFavourites, museum.landmark));
   CNavInstructionsOrganizer::SetBottomMargin(50);
   taps.pois = {museum};
   taps.detailPage = "https://museum.example/page";
@@ -3169,7 +3256,8 @@ TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
   c->SetCommonUiListener(&host);
   TStoredLandmark alert;
   alert.name = u"School";
-  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).Add(alert);
+  c->Initialize();
+  ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreAlerts, alert));
   AlertsScreen screen;
   c->RequestSocialNetworkConfirmation(&screen, 1, nullptr, 1, true);
   EXPECT_TRUE(host.socialQuestions.empty()) << "nothing to ask about";
@@ -3182,14 +3270,16 @@ TEST_F(StartupTest, SocialNetworkAnswersReachTheOpenScreenOrTheStoredAlert) {
   EXPECT_EQ(std::vector<std::string>{"refused 1 flag"}, screen.heard);
   EXPECT_EQ(0u, c->GetPendingSocialNetworkQuestions()) << "the listener is gone with its answer";
   TStoredLandmark out;
-  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
+  ASSERT_TRUE(c->GetPlaceAt(CNavInstructionsRenderer::kStoreAlerts, 0, out));
   EXPECT_TRUE(out.extraTexts.empty());
   // Closed screen: the refusal is written into the alert.
   c->RequestSocialNetworkConfirmation(&screen, 0, &alert, 2, false);
   host.alertsScreen = nullptr;
   host.socialQuestions[1].second->OnSocialNetworkConfirmation(0, 0);
-  c->GetStore(CNavInstructionsRenderer::kStoreAlerts).GetAt(0, out);
-  EXPECT_EQ(std::vector<std::u16string>{u"alert_facebook_enabled = 0"}, out.extraTexts);
+  ASSERT_TRUE(c->GetPlaceAt(CNavInstructionsRenderer::kStoreAlerts, 0, out));
+  ASSERT_EQ(2u, out.extraTexts.size());
+  EXPECT_EQ(u"alert_facebook_enabled = 0", out.extraTexts[0]);
+  EXPECT_EQ(0u, out.extraTexts[1].rfind(u"lmk_update_time_stamp = ", 0)) << "stamped when written";
   EXPECT_EQ(1u, screen.heard.size());
   // An acceptance lets the alert post for its direction, and the open screen hears it.
   host.alertsScreen = &screen;

@@ -18,7 +18,9 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "gl_picture.h"
+#include "support/installed_services_manager.h"
 #include "support/nav_instructions_doubles.h"
+#include "support/stores_services_manager.h"
 #include "testing/egl_headless.h"
 
 namespace {
@@ -132,6 +134,8 @@ using wayline_test::StyleElement;
 class LayerPictureTest : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
+    // (The controller's landmark stores need a store manager.)
+    ASSERT_TRUE(wayline_test::InstallServicesManager(&stores));
     testing_platform::PlatformTest::SetUp();
     gl.reset(new testing_support::HeadlessGL(kW, kH));
     ASSERT_TRUE(gl->ok()) << gl->error();
@@ -172,6 +176,11 @@ class LayerPictureTest : public testing_platform::PlatformTest {
     fs::remove_all(root, ec);
     testing_platform::PlatformTest::TearDown();
   }
+  void BeforeShutdown() override {
+    stores.DropStores();
+    wayline_test::RemoveServicesManager();
+  }
+  wayline_test::StoresServicesManager stores;
   void Write(const std::string& name, const std::string& text) { std::ofstream(root / "Data" / "Res" / name) << text; }
   // One frame over a plain grey background.
   std::vector<uint8_t> Frame() {

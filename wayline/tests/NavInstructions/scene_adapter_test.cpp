@@ -35,6 +35,9 @@ class NavInstructionsSceneTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ASSERT_TRUE(MakeEngine());
+    // The controller's landmark stores reach the engine's store manager
+    // through the services manager.
+    CStaticData::SetServicesManager(&manager);
     setenv("ANDROID_PROPERTY_DIR", (root + "/properties").c_str(), 1);
     std::ofstream(phone + "Data/Res/MapStyle.xml")
         << "<EMIStatusText>\n  <resolution screenWidth=\"480\" screenHeight=\"640\" corner=\"1\" x=\"0\" y=\"0\" "
@@ -44,6 +47,7 @@ class NavInstructionsSceneTest : public EngineTest {
   void TearDown() override {
     adapter.reset();
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CStaticData::SetServicesManager(nullptr);
     CDisplayStyleProducer::Release();
     unsetenv("ANDROID_PROPERTY_DIR");
     EngineTest::TearDown();

@@ -6,7 +6,9 @@
 // goes with the platform).
 #pragma once
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/TQ7Platform.h"
 
 namespace wayline_test {
 
@@ -16,11 +18,16 @@ inline bool InstallServicesManager(tq7Api::CServicesManager* manager) {
   return true;
 }
 
-// Ends the holder and the platform with it.
+// Ends the holder and the platform with it. The holder's log hook, which
+// the platform fixture's own replaced (the logger deletes only the hook it
+// holds), goes with it.
 inline void RemoveServicesManager() {
   if (!CStaticData::Exists()) return;
+  CStaticData::LogHook* hook = CStaticData::GetLogHook();
+  const bool held = tq7Platform::Get()->GetLogger()->GetHook() == hook;
   CStaticData::SetServicesManager(nullptr);
   CStaticData::Destroy();
+  if (!held) delete hook;
 }
 
 }  // namespace wayline_test

@@ -346,9 +346,7 @@ void CTQ7CommonUiLandmarkStore::SetHomeWorkFlag(bool value) {
   const bool home = TQ7StrCmp(m_name.GetString(), u"Home") == 0;
   if (!home && TQ7StrCmp(m_name.GetString(), u"Work") != 0) return;
   TQ7_ASSERT_TEXT(g_host, "m_commonUiManager");
-  tq7Api::ITQ7CommonUiSettings* settings = g_host ? g_host->GetSettings() : nullptr;
-  TQ7_ASSERT_TEXT(settings, "m_commonUiSettings");
-  if (settings) settings->SetBool(home ? 36 : 37, value);
+  if (g_host) g_host->SetPlaceFlag(home ? 36 : 37, value);
 }
 
 int32 CTQ7CommonUiLandmarkStore::AddLandmark(const tq7Api::ILandmark& landmark, int32 categoryId) {

@@ -15,7 +15,9 @@
 
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkList.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStoreHost.h"
 #include "Platform/DString.h"
+#include "Platform/System.h"
 
 class CLandmarkStoreMgr;
 
@@ -42,35 +44,6 @@ class ITQ7CommonUiLandmarkStore {
 }  // namespace tq7Api
 
 namespace tq7CommonUi {
-
-// Hears the end of an import: (path, 0) when the file was read, else -1.
-class IImportLandmarksListener {
- public:
-  virtual ~IImportLandmarksListener() {}
-  virtual void OnImportLandmarksList(const tq7PWString& path, int32 result) = 0;
-};
-
-// What a store needs of the screen controller that owns it: the settings
-// (the "Home" and "Work" flags), the current position as the sort
-// reference, the map service, the cloud folder, the upload queue and the
-// alert zones. Null: those steps are skipped.
-class ILandmarkStoreHost {
- public:
-  virtual ~ILandmarkStoreHost() {}
-  virtual tq7Api::ITQ7CommonUiSettings* GetSettings() = 0;
-  // 0 with out set, -21 when no position is known.
-  virtual int32 GetCurrentPosition(tq7Api::ICoordinates& out) = 0;
-  virtual tq7Api::IMapService* GetMapService() = 0;
-  // The cloud-synchronisation folder with its trailing separator (empty: none).
-  virtual tq7PWString GetCloudFolder() = 0;
-  virtual void UpdateContentOnCloud(const tq7PWString& path) = 0;
-  virtual void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) = 0;
-  virtual void RemoveAlertZone(const tq7PWString& id) = 0;
-  // Whether the alerts feature is on ("Alerts" shown on the map).
-  virtual bool AlertsEnabled() { return true; }
-  // The application variant given at start-up.
-  virtual uint32 GetAppVariant() { return 0; }
-};
 
 // The extra fields ("<key><value>" texts) are read and written with the
 // alert-field functions (Engine/TQ7CommonUi/mvc/alerts/AlertFields.h).

@@ -12,6 +12,7 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUnits.h"
@@ -483,6 +484,40 @@ bool Voice(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   return ok;
 }
 
+// The sort order of the controller's favourites (63) or alerts (64) store:
+// 2 by distance, then name and time; 1 newest first; anything else by
+// name, description and distance.
+static bool SortOrder(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells, int32 store) {
+  if (!value || !c || !cells || !c->mapService) return false;
+  if (!Setting(c)) return true;
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  if (!controller) return true;
+  const int32 v = *static_cast<int32*>(value);
+  int32 k1 = 1, k2 = 2, k3 = 3;
+  bool ascending = true;
+  if (v == 2) {
+    k1 = 3, k2 = 1, k3 = 4;
+  } else if (v == 1) {
+    k1 = 4, k2 = 0, k3 = 0;
+    ascending = false;
+  }
+  tq7CommonUi::CTQ7CommonUiLandmarkStore& s = controller->GetStore(store);
+  int32 o1 = 0, o2 = 0, o3 = 0;
+  bool up = false;
+  s.GetSortOrder(o1, o2, o3, up);
+  if (o1 != k1 || o2 != k2 || o3 != k3 || up != ascending) s.SetSortOrder(k1, k2, k3, ascending);
+  return true;
+}
+
+bool SortFavouritesType(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  return SortOrder(value, c, cells, CNavInstructionsRenderer::kStoreFavourites);
+}
+
+bool SortAlertsType(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  return SortOrder(value, c, cells, CNavInstructionsRenderer::kStoreAlerts);
+}
+
 // Traffic on every shown map service.
 bool ShowTraffic(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
@@ -526,6 +561,10 @@ THandler HandlerOf(int32 id) {
     case 50: return &Map3DView;
     case 51: return &Map3DAngle;
     case 60: return &MapCacheSize;
+    case 63:
+      return &SortFavouritesType;
+    case 64:
+      return &SortAlertsType;
     case 72: return &CameraHeight;
     case 73: return &CameraHorizontalFOVAngle;
     case 74: return &CameraVerticalFOVAngle;

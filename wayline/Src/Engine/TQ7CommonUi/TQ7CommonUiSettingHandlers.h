@@ -60,6 +60,8 @@ bool MapCacheSize(void* value, THandlerContext* context, CTQ7CommonUiSettings* c
 bool MapLanguage(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool UnitSystem(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool Voice(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool SortFavouritesType(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool SortAlertsType(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 
 // The handler of a setting id, null for a setting that is only stored.
 typedef bool (*THandler)(void*, THandlerContext*, CTQ7CommonUiSettings*);

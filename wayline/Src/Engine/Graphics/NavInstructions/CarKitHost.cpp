@@ -70,21 +70,21 @@ bool CControllerCarKitHost::SaveCarPlace() {
   place.latitude = at.GetLatitude();
   place.longitude = at.GetLongitude();
   place.name = m_controller.GetUIString(kCarPlaceText);
-  CTQ7CommonUiLandmarkStore& store = m_controller.GetStore(CNavInstructionsRenderer::kStoreCar);
+  const int32 car = CNavInstructionsRenderer::kStoreCar;
   TStoredLandmark previous;
-  if (store.GetCount() > 0 && store.GetAt(0, previous)) {
+  if (m_controller.GetPlaceCount(car) > 0 && m_controller.GetPlaceAt(car, 0, previous)) {
     m_controller.DeleteCustomPlace(&previous, true);
-    return store.Store(0, place);
+    return m_controller.StorePlace(car, 0, place);
   }
-  return store.Add(place);
+  return m_controller.AddPlace(car, place);
 }
 
 void CControllerCarKitHost::ClearCarPlace() {
-  CTQ7CommonUiLandmarkStore& store = m_controller.GetStore(CNavInstructionsRenderer::kStoreCar);
+  const int32 car = CNavInstructionsRenderer::kStoreCar;
   TStoredLandmark previous;
-  if (store.GetCount() < 1 || !store.GetAt(0, previous)) return;
+  if (m_controller.GetPlaceCount(car) < 1 || !m_controller.GetPlaceAt(car, 0, previous)) return;
   m_controller.DeleteCustomPlace(&previous, true);
-  store.Delete(0);
+  m_controller.DeletePlaceAt(car, 0);
 }
 
 bool CControllerCarKitHost::HasResumeQuestion() {

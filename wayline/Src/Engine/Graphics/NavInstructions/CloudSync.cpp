@@ -7,6 +7,8 @@
 #include <string>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/JSR293/Landmarks/LandmarkStoreMgr.h"
 #include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -153,7 +155,7 @@ void CNavInstructionsRenderer::RunCloudEvent(const TCloudEvent& e) {
   TQ7_LOG(TQ7_LOG_DEBUG, "CloudContentAvailableListener::onError(): errorCode = %d", e.code);
   int32 count = 1;
   for (int32 i = 0; i < kStoreCount; ++i)
-    if (GetCloudDataType(m_stores[i]->GetPath()) == l->type && l->type != 0) count = m_stores[i]->GetCount();
+    if (GetCloudDataType(StorePath(i)) == l->type && l->type != 0) count = GetPlaceCount(i);
   TQ7_LOG(TQ7_LOG_DEBUG, "CloudContentAvailableListener::onError(): nItemsCount = %d", count);
   if (count > 0 && !l->path.IsEmpty() && m_cloudSync) {
     AddCloudBackupInfo(l->path);
@@ -259,8 +261,8 @@ void CNavInstructionsRenderer::OnContentUpdated(const tq7PWString& path) {
   const int32 type = GetCloudDataType(path);
   int32 store = -1;
   for (int32 i = 0; i < kStoreCount; ++i)
-    if (type != 0 && GetCloudDataType(m_stores[i]->GetPath()) == type) store = i;
-  const tq7PWString local = store >= 0 ? m_stores[store]->GetPath() : tq7PWString();
+    if (type != 0 && GetCloudDataType(StorePath(i)) == type) store = i;
+  const tq7PWString local = store >= 0 ? StorePath(store) : tq7PWString();
   TQ7_LOG(TQ7_LOG_DEBUG, "CloudSyncListener::onContentUpdated(): localFilePath = %s, nCloudDataType = %d",
           tq7PAString(local).GetString(), type);
   if (type == 0 || store < 0) return;
@@ -283,7 +285,7 @@ void CNavInstructionsRenderer::OnContentUpdated(const tq7PWString& path) {
   }
   AddCloudBackupInfo(path);
   if (store == kStoreAlerts && !m_alertsSupported) return;
-  m_stores[store]->Import(path, this);
+  m_stores[store]->Import(tq7ApiImpl::TStringImpl(path.GetString()), this);
 }
 
 void CNavInstructionsRenderer::OnImportLandmarksList(const tq7PWString& path, int32 errorCode) {
@@ -291,7 +293,7 @@ void CNavInstructionsRenderer::OnImportLandmarksList(const tq7PWString& path, in
           tq7PAString(path).GetString(), errorCode);
   if (GetCloudDataType(path) == 0) return;
   bool isStore = false;
-  for (CTQ7CommonUiLandmarkStore* s : m_stores) isStore = isStore || SameFile(path, s->GetPath());
+  for (int32 i = 0; i < kStoreCount; ++i) isStore = isStore || SameFile(path, StorePath(i));
   if (isStore) return;
   if (errorCode == 0) {
     tq7PFiles::DeleteFile(path.GetString());
@@ -301,8 +303,9 @@ void CNavInstructionsRenderer::OnImportLandmarksList(const tq7PWString& path, in
   const wchar* slash = p[0] ? TQ7StrRChr(p + 1, u'/') : nullptr;
   if (!slash) return;
   // The failed download is kept beside the stores, under "Failed".
-  tq7PWString folder = CTQ7CommonUiLandmarkStore::Folder();
-  if (folder.IsEmpty()) folder = tq7PWString(p, uint32(slash - p + 1));
+  tq7PWString folder = CLandmarkStoreMgr::LandmarkFolder();
+  if (!folder.IsEmpty() && folder.GetString()[folder.GetLength() - 1] != u'/') folder.Append(u"/");
+  if (folder.GetLength() <= 1) folder = tq7PWString(p, uint32(slash - p + 1));
   tq7PWString target(folder);
   if (!tq7PFiles::AppendName(target, u"Failed")) return;
   TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::OnImportLandmarksList(): tmp1 = %s", tq7PAString(target).GetString());

@@ -214,14 +214,12 @@ int32 CNavInstructionsRenderer::GetOverlayPreviewUrl(tq7PWString& out, double la
 
 void CNavInstructionsRenderer::OnSocialNetworkConfirmation(const TStoredLandmark& alert, int32 answer, int32 network) {
   if (answer != 0) return;
-  CTQ7CommonUiLandmarkStore& alerts = *m_stores[kStoreAlerts];
-  const int32 i = alerts.Find(alert.name);
-  if (i < 0) return;
+  const int32 i = FindPlace(kStoreAlerts, alert.name);
   TStoredLandmark stored;
-  alerts.GetAt(i, stored);
+  if (i < 0 || !GetPlaceAt(kStoreAlerts, i, stored)) return;
   mvc::SetAlertLine(stored.extraTexts, network == 1 ? mvc::kAlertTwitterEnabledKey : mvc::kAlertFacebookEnabledKey,
                     u"0");
-  alerts.Store(i, stored);
+  StorePlace(kStoreAlerts, i, stored);
 }
 
 void CNavInstructionsRenderer::RequestSocialNetworkConfirmation(tq7Api::ITQ7SocialNetworkConfirmationListener* source,

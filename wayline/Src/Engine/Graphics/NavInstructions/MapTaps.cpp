@@ -52,7 +52,7 @@ bool CNavInstructionsRenderer::OpenWebView(const tq7PWString& title, const tq7PW
 
 void CNavInstructionsRenderer::ShowLandmarkBubble(const TStoredLandmark& place) {
   ShowItemBubble(place);
-  m_stores[kStoreHistory]->Add(place);
+  AddPlace(kStoreHistory, place);
 }
 
 void CNavInstructionsRenderer::ShowPlaceOnMap(const TStoredLandmark& place) {
@@ -173,7 +173,7 @@ uint32 CNavInstructionsRenderer::GetDetailPageSections(const TStoredLandmark& pl
     if (routeKind == 2) flags += 0x40;
     if (routeKind == 0) flags += 0x10;
   }
-  if (m_alertsSupported) flags += m_stores[kStoreAlerts]->Find(place.name) >= 0 ? 0x40000 : 0x20000;
+  if (m_alertsSupported) flags += FindPlace(kStoreAlerts, place.name) >= 0 ? 0x40000 : 0x20000;
   return flags + 0x80000;
 }
 

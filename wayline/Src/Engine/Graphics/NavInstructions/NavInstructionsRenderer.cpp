@@ -1,4 +1,5 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/Graphics/NavInstructions/MapViewHost.h"
 
 #include "Platform/Logger.h"
@@ -51,6 +52,8 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
   m_soundPlayer.SetListener(this);
   CNavInstructionsOrganizer::SetHost(this);
   m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
+  // (A host a test or another owner set stays theirs.)
+  if (!CTQ7CommonUiLandmarkStore::GetHost()) CTQ7CommonUiLandmarkStore::SetHost(&m_storeHost);
 }
 
 namespace {
@@ -73,7 +76,11 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   for (auto& a : m_mapActions) delete a.second;
   for (auto& s : m_styleSets)
     if (s.second) s.second->Destroy();
-  for (CTQ7CommonUiLandmarkStore* s : m_stores) delete s;
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) {
+    s->Close();
+    delete s;
+  }
+  if (CTQ7CommonUiLandmarkStore::GetHost() == &m_storeHost) CTQ7CommonUiLandmarkStore::SetHost(nullptr);
   delete m_settings;
   if (CNavInstructionsOrganizer::GetHost() == this) CNavInstructionsOrganizer::SetHost(nullptr);
   if (Instance() == this) Instance() = nullptr;
@@ -168,10 +175,8 @@ bool CNavInstructionsRenderer::Initialize() {
   ok = (settings && settings->Initialize()) && ok;
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   ok = (navigation && navigation->Initialize()) && ok;
-  for (int32 i = kStoreFavourites; i <= kStoreContacts; ++i)
-    ok = m_stores[i]->Initialize(kStores[i].icon, kStores[i].shown) && ok;
-  if (m_alertsSupported) ok = m_stores[kStoreAlerts]->Initialize(kStores[kStoreAlerts].icon, true) && ok;
-  ok = m_stores[kStoreHistory]->Initialize(kStores[kStoreHistory].icon, kStores[kStoreHistory].shown) && ok;
+  m_icons.ResolveIconService();
+  ok = InitializeStores() && ok;
   m_reinitialiseAtNextFrame = false;
   if (settings && settings->IsOn("CarMode")) StartCarKitListener();
   if (!m_mapViewHost) m_mapViewHost = new CControllerMapViewHost(*this);
@@ -188,13 +193,12 @@ bool CNavInstructionsRenderer::Initialize() {
     // The one entry of Home, Work and Car carries the current word for it.
     const int32 renamed[3][2] = {{kStoreHome, 718}, {kStoreWork, 719}, {kStoreCar, 729}};
     for (const auto& r : renamed) {
-      CTQ7CommonUiLandmarkStore& store = *m_stores[r[0]];
       TStoredLandmark first;
-      if (store.GetCount() < 1 || !store.GetAt(0, first)) continue;
+      if (GetPlaceCount(r[0]) < 1 || !GetPlaceAt(r[0], 0, first)) continue;
       const tq7PWString word = scene->GetUIString(r[1]);
       if (TQ7StrCmp(first.name.GetString(), word.GetString()) == 0) continue;
       first.name = word;
-      store.Store(0, first);
+      StorePlace(r[0], 0, first);
     }
     if (settings && m_services.position) m_services.position->LoadLastKnownPosition(*settings);
   }
@@ -239,6 +243,15 @@ bool CNavInstructionsRenderer::Initialize() {
   return ok;
 }
 
+bool CNavInstructionsRenderer::InitializeStores() {
+  bool ok = true;
+  for (int32 i = kStoreFavourites; i <= kStoreContacts; ++i)
+    ok = m_stores[i]->Initialize(kStores[i].icon, kStores[i].shown) && ok;
+  if (m_alertsSupported) ok = m_stores[kStoreAlerts]->Initialize(kStores[kStoreAlerts].icon, true) && ok;
+  ok = m_stores[kStoreHistory]->Initialize(kStores[kStoreHistory].icon, kStores[kStoreHistory].shown) && ok;
+  return ok;
+}
+
 bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
   m_hostListener = listener;
   if (!m_hostListener) return false;
@@ -275,7 +288,8 @@ void CNavInstructionsRenderer::Release(bool full) {
   if (m_cloudState != 0) ReleaseCloudSync();
   if (m_settings) m_settings->Release();
   if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
-  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Release();
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+  m_icons.ForgetIconService();
   delete this;
 }
 

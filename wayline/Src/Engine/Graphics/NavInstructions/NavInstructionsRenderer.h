@@ -15,6 +15,8 @@
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiIcons.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStoreHost.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Graphics/NavInstructions/CloudBackupRecords.h"
@@ -30,6 +32,8 @@ class ITQ7CommonUiOnlineStatusListener;
 namespace mvc {
 class IViewDelegate;
 }
+
+using tq7CommonUi::CTQ7CommonUiLandmarkStore;
 
 // A rectangle of the instruction layer: x, y, width, height.
 struct TElementRect {
@@ -361,7 +365,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public tq7Api::ITQ7LocalNotificationsListener,
                                  public tq7Api::ITQ7LoggingListener,
                                  public tq7Api::ITQ7AlertsListener,
-                                 public IImportLandmarksListener,
+                                 public tq7CommonUi::IImportLandmarksListener,
                                  public IUILayoutHost,
                                  public tq7Api::IPositionListenerOwner,
                                  public tq7Alloc {
@@ -806,6 +810,46 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   INavMapServices* MapServices() const { return m_mapServices; }
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
   CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
+  CTQ7CommonUiLandmarkStore& GetCarStore() { return *m_stores[kStoreCar]; }
+  // The seven stores initialised (those ready already stay as they are;
+  // "Alerts" only with the host's alerts feature); false when one is not.
+  bool InitializeStores();
+  // The screens' icons (their icon database resolved at Initialize and
+  // forgotten at the full release).
+  tq7CommonUi::CTQ7CommonUiIcons& GetIcons() { return m_icons; }
+
+  // A place of a store: the position of the first visible entry named so
+  // exactly (-1 none), the entry at a position, added (an entry at the same
+  // place with the same name is updated), replaced at a position, removed.
+  static int32 FindPlace(CTQ7CommonUiLandmarkStore& store, const tq7PWString& name);
+  static bool GetPlaceAt(CTQ7CommonUiLandmarkStore& store, int32 position, TStoredLandmark& out);
+  static bool AddPlace(CTQ7CommonUiLandmarkStore& store, const TStoredLandmark& place);
+  static bool StorePlace(CTQ7CommonUiLandmarkStore& store, int32 position, const TStoredLandmark& place);
+  static bool DeletePlaceAt(CTQ7CommonUiLandmarkStore& store, int32 position);
+  static int32 GetPlaceCount(CTQ7CommonUiLandmarkStore& store);
+  int32 FindPlace(int32 store, const tq7PWString& name) { return FindPlace(*m_stores[store], name); }
+  bool GetPlaceAt(int32 store, int32 position, TStoredLandmark& out) {
+    return GetPlaceAt(*m_stores[store], position, out);
+  }
+  bool AddPlace(int32 store, const TStoredLandmark& place) { return AddPlace(*m_stores[store], place); }
+  bool StorePlace(int32 store, int32 position, const TStoredLandmark& place) {
+    return StorePlace(*m_stores[store], position, place);
+  }
+  bool DeletePlaceAt(int32 store, int32 position) { return DeletePlaceAt(*m_stores[store], position); }
+  int32 GetPlaceCount(int32 store) { return GetPlaceCount(*m_stores[store]); }
+  static void ToLandmark(const TStoredLandmark& place, class CJSRLandmark& out);
+  // The file of a store under the landmark folder (whether it exists or not).
+  tq7PWString StorePath(int32 store) const;
+  static TStoredLandmark FromLandmark(const tq7Api::ILandmark& landmark);
+
+  // The folder the cloud synchronisation keeps the stores' copies in, with
+  // its trailing separator (empty: cloud synchronisation off).
+  void SetCloudFolder(const tq7PWString& folder) { m_cloudFolder = folder; }
+
+  tq7PWString GetCloudFolder() const { return m_cloudFolder; }
+  // Alert zones: passed to every registered alerts listener.
+  void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id);
+  void RemoveAlertZone(const tq7PWString& id);
   tq7Api::UiSoundOutputPlayer& GetSoundPlayer() { return m_soundPlayer; }
   int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
     return m_soundPlayer.SetPlayer(player, mimeType);
@@ -965,6 +1009,29 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   std::unique_ptr<CTQ7CommonUiPositionListener> m_positionListener;
   bool m_positionListenerStarted = false;
   CTQ7CommonUiLandmarkStore* m_stores[kStoreCount];
+  tq7CommonUi::CTQ7CommonUiIcons m_icons;
+  tq7PWString m_cloudFolder;
+  // What the stores ask of the controller (the stores' host while it lives).
+  class CStoreHost : public tq7CommonUi::ILandmarkStoreHost {
+   public:
+    explicit CStoreHost(CNavInstructionsRenderer& c) : m_c(c) {}
+    tq7Api::ITQ7CommonUiSettings* GetSettings() override { return nullptr; }
+    void SetPlaceFlag(int32 id, bool value) override;
+    int32 GetCurrentPosition(tq7Api::ICoordinates& out) override;
+    tq7Api::IMapService* GetMapService() override { return m_c.Main(); }
+    tq7PWString GetCloudFolder() override { return m_c.m_cloudFolder; }
+    void UpdateContentOnCloud(const tq7PWString& path) override { m_c.UpdateContentOnCloud(path); }
+    void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) override {
+      m_c.AddAlertZone(latitude, longitude, radius, id);
+    }
+    void RemoveAlertZone(const tq7PWString& id) override { m_c.RemoveAlertZone(id); }
+    bool AlertsEnabled() override { return m_c.m_alertsSupported; }
+    uint32 GetAppVariant() override;
+
+   private:
+    CNavInstructionsRenderer& m_c;
+  };
+  CStoreHost m_storeHost{*this};
 
   std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;
   std::map<tq7Api::IMapService*, CNavInstructionsStyleList*> m_styleSets;

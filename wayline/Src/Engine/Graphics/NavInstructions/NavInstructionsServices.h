@@ -195,7 +195,8 @@ class CTQ7CommonUiSettings : public tq7Alloc {
   bool m_saveAtOnce = true;
 };
 
-// One entry of a landmark store.
+// A place as a tap, a bubble or a link hands it around (a store keeps it
+// as a landmark: CNavInstructionsRenderer::ToLandmark, FromLandmark).
 struct TStoredLandmark {
   tq7PWString name;
   double latitude = 0, longitude = 0;
@@ -203,57 +204,6 @@ struct TStoredLandmark {
   // The place's extra texts; an alert's settings are among them as
   // "<key><value>" lines ("alert_twitter_enabled = 0", ...).
   std::vector<std::u16string> extraTexts;
-};
-
-// A store of landmarks (Home, Work, Favourites, ...), in memory.
-class CTQ7CommonUiLandmarkStore : public tq7Alloc {
- public:
-  CTQ7CommonUiLandmarkStore(const wchar* name, int32 maximum, bool flag)
-      : m_name(name), m_maximum(maximum), m_flag(flag) {}
-  bool Initialize(int32 iconId, bool showOnMap) {
-    m_iconId = iconId;
-    m_showOnMap = showOnMap;
-    ++initializations;
-    return !failInitialize;
-  }
-  void Release() { m_entries.clear(); }
-  const tq7PWString& GetName() const { return m_name; }
-  int32 GetMaximum() const { return m_maximum; }
-  bool GetFlag() const { return m_flag; }
-  int32 GetIconId() const { return m_iconId; }
-  bool IsShownOnMap() const { return m_showOnMap; }
-  int32 GetCount() const { return int32(m_entries.size()); }
-  bool GetAt(int32 i, TStoredLandmark& out) const;
-  // Replaces entry i; false out of range.
-  bool Store(int32 i, const TStoredLandmark& l);
-  // Appends; false when the store is full.
-  bool Add(const TStoredLandmark& l);
-  // Reads a downloaded store file; the result (0 imported) comes back
-  // through the listener's OnImportLandmarksList.
-  void Import(const tq7PWString& path, class IImportLandmarksListener* listener);
-  std::vector<tq7PWString> imports;
-  int32 importResult = 0;
-  // The index of the entry with that name, -1 when none.
-  int32 Find(const tq7PWString& name) const;
-  bool Delete(int32 i);
-  // The store's file: the stores' folder, the name and ".lmk".
-  tq7PWString GetPath() const;
-  static tq7PWString& Folder() {
-    static tq7PWString folder;
-    return folder;
-  }
-
-  int32 initializations = 0;
-  int32 stores = 0;
-  bool failInitialize = false;
-
- private:
-  tq7PWString m_name;
-  int32 m_maximum;
-  bool m_flag;
-  int32 m_iconId = -1;
-  bool m_showOnMap = false;
-  std::vector<TStoredLandmark> m_entries;
 };
 
 namespace tq7Api {
@@ -401,12 +351,6 @@ class ITQ7CommonUiHost {
   virtual void EnableAlertMessage(const TStoredLandmark& alert, int32 network, bool arriving) {
     (void)alert, (void)network, (void)arriving;
   }
-};
-
-class IImportLandmarksListener {
- public:
-  virtual ~IImportLandmarksListener() {}
-  virtual void OnImportLandmarksList(const tq7PWString& path, int32 errorCode) = 0;
 };
 
 namespace tq7Api {
@@ -620,6 +564,11 @@ class ITQ7AlertsListener {
   virtual ~ITQ7AlertsListener() {}
   virtual void OnAlertsChanged(int64 a, int64 b, int32 c, int32 d) { (void)a, (void)b, (void)c, (void)d; }
   virtual void OnAlertRemoved(int64 id) { (void)id; }
+  // An alert point's zone (radius in metres) under its alert id, and its removal.
+  virtual void OnAlertZoneAdded(double latitude, double longitude, int32 radius, const tq7PWString& id) {
+    (void)latitude, (void)longitude, (void)radius, (void)id;
+  }
+  virtual void OnAlertZoneRemoved(const tq7PWString& id) { (void)id; }
 };
 
 // The UI sound player: plays alarm files, sounds and texts through the

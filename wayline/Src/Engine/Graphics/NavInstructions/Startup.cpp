@@ -99,7 +99,7 @@ void CNavInstructionsRenderer::RegisterCloudSyncItems() {
     int32 store, type;
   } kItems[] = {{kStoreFavourites, 2}, {kStoreHome, 4},     {kStoreWork, 8},      {kStoreCar, 16},
                 {kStoreHistory, 128},  {kStoreAlerts, 64}, {kStoreContacts, 32}};
-  for (const auto& k : kItems) RegisterCloudSyncItem(m_stores[k.store]->GetPath(), k.type);
+  for (const auto& k : kItems) RegisterCloudSyncItem(StorePath(k.store), k.type);
   CTQ7CommonUiSettings* settings = GetSettings();
   int32 mask = 0;
   if (settings && settings->GetInt("CloudBackupUpdateMask", mask) && mask >= 1)
@@ -197,21 +197,17 @@ int32 CNavInstructionsRenderer::DeleteCustomPlace(const TStoredLandmark* place, 
       ++i;
     }
   }
-  CTQ7CommonUiLandmarkStore& history = *m_stores[kStoreHistory];
-  const int32 i = history.Find(place->name);
-  if (i < 0) return -1;
+  const int32 i = FindPlace(kStoreHistory, place->name);
   TStoredLandmark stored;
-  history.GetAt(i, stored);
+  if (i < 0 || !GetPlaceAt(kStoreHistory, i, stored)) return -1;
   if (stored.iconId != place->iconId) return 0;
-  return history.Delete(i) ? 0 : -1;
+  return DeletePlaceAt(kStoreHistory, i) ? 0 : -1;
 }
 
 int32 CNavInstructionsRenderer::UpdateCustomPlace(const TStoredLandmark& place) {
-  CTQ7CommonUiLandmarkStore& history = *m_stores[kStoreHistory];
-  const int32 i = history.Find(place.name);
-  if (i < 0) return -1;
+  const int32 i = FindPlace(kStoreHistory, place.name);
   TStoredLandmark stored;
-  history.GetAt(i, stored);
+  if (i < 0 || !GetPlaceAt(kStoreHistory, i, stored)) return -1;
   if (stored.iconId != place.iconId) return 0;
-  return history.Store(i, place) ? 0 : -1;
+  return StorePlace(kStoreHistory, i, place) ? 0 : -1;
 }

@@ -261,7 +261,7 @@ void CNavInstructionsRenderer::ShowPoiDetails(const TTappedPoi& poi) {
   tq7Api::IMapService* ms = Main();
   if (!tap || !ms) return;
   tap->Highlight(ms, poi.landmark);
-  const bool inFavourites = m_stores[kStoreFavourites]->Find(poi.landmark.name) >= 0;
+  const bool inFavourites = FindPlace(kStoreFavourites, poi.landmark.name) >= 0;
   const uint32 sections =
       GetDetailPageSections(poi.landmark, m_services.scene ? m_services.scene->GetCurrentRouteType() : 0);
   int32 margins[4] = {0, 0, 0, 0};

@@ -24,7 +24,7 @@ void BackToMap() {
 // The first entry of the renderer's store, when it has one.
 bool StoredPlace(int32 store, TStoredLandmark& out) {
   CNavInstructionsRenderer* r = Renderer();
-  return r && r->GetStore(store).GetCount() > 0 && r->GetStore(store).GetAt(0, out);
+  return r && r->GetPlaceCount(store) > 0 && r->GetPlaceAt(store, 0, out);
 }
 
 }  // namespace

@@ -128,12 +128,12 @@ int32 FavouritesModel::getItemActionsCount(int32 chapter, int32 item) {
   return row ? row->getActionsCount() : 0;
 }
 
-int32 FavouritesModel::offset() const { return m_car && m_car->GetCount() > 0 ? 3 : 2; }
+int32 FavouritesModel::offset() const { return m_car && CNavInstructionsRenderer::GetPlaceCount(*m_car) > 0 ? 3 : 2; }
 
 int32 FavouritesModel::virtualIndexAt(int32 row) const {
   if (row < 0) return -1;
   if (!m_fullMode) return row < int32(m_rowMap.size()) ? m_rowMap[size_t(row)] : -1;
-  const int32 count = offset() + (m_favourites ? m_favourites->GetCount() : 0);
+  const int32 count = offset() + (m_favourites ? CNavInstructionsRenderer::GetPlaceCount(*m_favourites) : 0);
   return row < count ? row : -1;
 }
 
@@ -149,14 +149,15 @@ CTQ7CommonUiLandmarkStore* FavouritesModel::storeOf(int32 v, int32& index) const
 bool FavouritesModel::landmarkAt(int32 row, TStoredLandmark& out) const {
   int32 index = 0;
   CTQ7CommonUiLandmarkStore* store = storeOf(virtualIndexAt(row), index);
-  return store && store->GetAt(index, out);
+  return store && CNavInstructionsRenderer::GetPlaceAt(*store, index, out);
 }
 
 ModelItem* FavouritesModel::rowFor(int32 v) const {
   int32 index = 0;
   CTQ7CommonUiLandmarkStore* store = storeOf(v, index);
   TStoredLandmark place;
-  if (store && store->GetAt(index, place)) return new FavouritesModelItem(place, m_actions && v != kCar);
+  if (store && CNavInstructionsRenderer::GetPlaceAt(*store, index, place))
+    return new FavouritesModelItem(place, m_actions && v != kCar);
   if (v == kHome || v == kWork)
     return new FavouritesModelItem(GetLocalizedString(v == kHome ? kHomeText : kWorkText),
                                    GetLocalizedString(kNotSetText));
@@ -171,7 +172,7 @@ void FavouritesModel::rebuildAll() {
   int32 order = 0;
   if (m_favourites && GetFavouritesSortType(order) && order == 2) SortFavourites(*m_favourites, order);
   const int32 first = offset();
-  for (int32 v = 0; v < first + (m_favourites ? m_favourites->GetCount() : 0); ++v)
+  for (int32 v = 0; v < first + (m_favourites ? CNavInstructionsRenderer::GetPlaceCount(*m_favourites) : 0); ++v)
     if (ModelItem* row = rowFor(v)) addItem(0, row);
 }
 
@@ -186,9 +187,10 @@ void FavouritesModel::filterRows(const tq7PWString& filter) {
   if (StartsWithNoCase(GetLocalizedString(kHomeText), filter)) m_rowMap.push_back(kHome);
   if (StartsWithNoCase(GetLocalizedString(kWorkText), filter)) m_rowMap.push_back(kWork);
   if (offset() == 3 && StartsWithNoCase(GetLocalizedString(kCarText), filter)) m_rowMap.push_back(kCar);
-  for (int32 i = 0; m_favourites && i < m_favourites->GetCount(); ++i) {
+  for (int32 i = 0; m_favourites && i < CNavInstructionsRenderer::GetPlaceCount(*m_favourites); ++i) {
     TStoredLandmark place;
-    if (m_favourites->GetAt(i, place) && TitleMatches(place.name, filter)) m_rowMap.push_back(offset() + i);
+    if (CNavInstructionsRenderer::GetPlaceAt(*m_favourites, i, place) && TitleMatches(place.name, filter))
+      m_rowMap.push_back(offset() + i);
   }
   rebuildFromRowMap();
 }
@@ -213,9 +215,9 @@ void FavouritesModel::deleteRow(int32 row) {
   int32 index = 0;
   if (CTQ7CommonUiLandmarkStore* store = storeOf(v, index)) {
     TStoredLandmark place;
-    if (store->GetAt(index, place) && CNavInstructionsRenderer::HasInstance())
+    if (CNavInstructionsRenderer::GetPlaceAt(*store, index, place) && CNavInstructionsRenderer::HasInstance())
       CNavInstructionsRenderer::GetInstance()->DeleteCustomPlace(&place, store != m_favourites);
-    store->Delete(index);
+    CNavInstructionsRenderer::DeletePlaceAt(*store, index);
   }
   refresh();
 }
@@ -231,25 +233,6 @@ void FavouritesModel::ToLandmark(const TStoredLandmark& place, CJSRLandmark& out
 namespace {
 
 const char kSortSetting[] = "SortFavouritesType";
-
-// The current position (none: false).
-bool Here(TNavCoordinates& out) {
-  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
-  CTQ7CommonUiPositionService* position = r ? r->GetPositionService() : nullptr;
-  return position && position->GetCurrentPosition(1, out) && std::isfinite(out.latitude) &&
-         std::isfinite(out.longitude);
-}
-
-// A measure that orders the places by their distance from here.
-double DistanceKey(const TStoredLandmark& p, const TNavCoordinates& here) {
-  const double k = std::cos(here.latitude * M_PI / 180.0);
-  const double dx = (p.longitude - here.longitude) * k, dy = p.latitude - here.latitude;
-  return dx * dx + dy * dy;
-}
-
-int CompareNames(const TStoredLandmark& a, const TStoredLandmark& b) {
-  return TQ7StrICmp(a.name.GetString() ? a.name.GetString() : u"", b.name.GetString() ? b.name.GetString() : u"");
-}
 
 }  // namespace
 
@@ -271,32 +254,17 @@ void SetFavouritesSortType(int32 type) {
 }
 
 void SortFavourites(CTQ7CommonUiLandmarkStore& store, int32 type) {
-  // Newest first: the store keeps no time stamps, its order is the time order.
-  if (type == 1) return;
-  std::vector<TStoredLandmark> entries;
-  for (int32 i = 0; i < store.GetCount(); ++i) {
-    TStoredLandmark l;
-    if (store.GetAt(i, l)) entries.push_back(l);
-  }
-  TNavCoordinates here;
-  const bool located = Here(here);
-  auto byDistance = [&](const TStoredLandmark& a, const TStoredLandmark& b) {
-    return located ? DistanceKey(a, here) < DistanceKey(b, here) : false;
-  };
+  // The store sorts its view by up to three keys (1 name, 2 description,
+  // 3 distance from the current position, 4 update time).
+  int32 k1 = 1, k2 = 2, k3 = 3;
+  bool ascending = true;
   if (type == 2) {
-    std::stable_sort(entries.begin(), entries.end(), [&](const TStoredLandmark& a, const TStoredLandmark& b) {
-      if (byDistance(a, b)) return true;
-      if (byDistance(b, a)) return false;
-      return CompareNames(a, b) < 0;
-    });
-  } else {
-    std::stable_sort(entries.begin(), entries.end(), [&](const TStoredLandmark& a, const TStoredLandmark& b) {
-      const int c = CompareNames(a, b);
-      if (c != 0) return c < 0;
-      return byDistance(a, b);
-    });
+    k1 = 3, k2 = 1, k3 = 4;
+  } else if (type == 1) {
+    k1 = 4, k2 = 0, k3 = 0;
+    ascending = false;
   }
-  for (size_t i = 0; i < entries.size(); ++i) store.Store(int32(i), entries[i]);
+  store.SetSortOrder(k1, k2, k3, ascending);
 }
 
 FavouritesController::SortMenuModel::SortMenuModel() { setTitle(GetLocalizedString(kTitle).GetString()); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStoreHost.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
@@ -65,12 +66,12 @@ class FavouritesModel : public GenericModelImpl {
   int32 offset() const;
 
  private:
-  CTQ7CommonUiLandmarkStore* storeOf(int32 virtualIndex, int32& index) const;
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* storeOf(int32 virtualIndex, int32& index) const;
   ModelItem* rowFor(int32 virtualIndex) const;
-  CTQ7CommonUiLandmarkStore* m_favourites = nullptr;
-  CTQ7CommonUiLandmarkStore* m_home = nullptr;
-  CTQ7CommonUiLandmarkStore* m_work = nullptr;
-  CTQ7CommonUiLandmarkStore* m_car = nullptr;
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* m_favourites = nullptr;
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* m_home = nullptr;
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* m_work = nullptr;
+  tq7CommonUi::CTQ7CommonUiLandmarkStore* m_car = nullptr;
   tq7PWString m_filterText;
   std::vector<int32> m_rowMap;
   bool m_fullMode = true;

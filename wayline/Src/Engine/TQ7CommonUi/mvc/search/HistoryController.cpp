@@ -134,7 +134,7 @@ void HistoryModelItem::handleTap() const {
 bool HistoryModelItem::deleteData() const {
   if (m_kind == kPlace) {
     CTQ7CommonUiLandmarkStore* store = HistoryStore();
-    return store && store->Delete(m_index);
+    return store && CNavInstructionsRenderer::DeletePlaceAt(*store, m_index);
   }
   tq7Api::CTQ7CommonUiNavigation* navigation = Navigation();
   return navigation && navigation->DeleteRecentTrip(m_index);
@@ -194,9 +194,9 @@ void HistoryModel::reload() {
   }
   if (m_filter != 5) {
     CTQ7CommonUiLandmarkStore* store = HistoryStore();
-    for (int32 i = 0; store && i < store->GetCount(); ++i) {
+    for (int32 i = 0; store && i < CNavInstructionsRenderer::GetPlaceCount(*store); ++i) {
       TStoredLandmark stored;
-      if (!store->GetAt(i, stored)) continue;
+      if (!CNavInstructionsRenderer::GetPlaceAt(*store, i, stored)) continue;
       CJSRLandmark place;
       ToLandmark(stored, place);
       if (PassesFilter(m_filter, IconOf(place))) addItem(0, new HistoryModelItem(place, i));

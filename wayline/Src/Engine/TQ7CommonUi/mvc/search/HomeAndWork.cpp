@@ -50,9 +50,10 @@ bool SamePlace(const TStoredLandmark& a, const TStoredLandmark& b) {
 void RemoveFromHistory(const TStoredLandmark& place) {
   CTQ7CommonUiLandmarkStore* history = Store(CNavInstructionsRenderer::kStoreHistory);
   if (!history) return;
-  for (int32 i = history->GetCount() - 1; i >= 0; --i) {
+  for (int32 i = CNavInstructionsRenderer::GetPlaceCount(*history) - 1; i >= 0; --i) {
     TStoredLandmark entry;
-    if (history->GetAt(i, entry) && SamePlace(entry, place)) history->Delete(i);
+    if (CNavInstructionsRenderer::GetPlaceAt(*history, i, entry) && SamePlace(entry, place))
+      CNavInstructionsRenderer::DeletePlaceAt(*history, i);
   }
 }
 
@@ -73,13 +74,13 @@ bool SearchHomeAndWorkModel::initialize() {
 
 int32 SearchHomeAndWorkModel::favouritesCount() {
   CTQ7CommonUiLandmarkStore* favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
-  return favourites ? favourites->GetCount() : 0;
+  return favourites ? CNavInstructionsRenderer::GetPlaceCount(*favourites) : 0;
 }
 
 bool SearchHomeAndWorkModel::favourite(int32 i, CJSRLandmark& out) {
   CTQ7CommonUiLandmarkStore* favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
   TStoredLandmark stored;
-  if (!favourites || i < 0 || !favourites->GetAt(i, stored)) return false;
+  if (!favourites || i < 0 || !CNavInstructionsRenderer::GetPlaceAt(*favourites, i, stored)) return false;
   ToLandmark(stored, out);
   return true;
 }
@@ -138,14 +139,15 @@ bool SearchHomeAndWorkModel::setPlace(const tq7Api::ILandmark* landmark, int32 f
   place.latitude = c.GetLatitude();
   place.longitude = c.GetLongitude();
   TStoredLandmark old;
-  if (store->GetCount() > 0 && store->GetAt(0, old)) {
+  if (CNavInstructionsRenderer::GetPlaceCount(*store) > 0 && CNavInstructionsRenderer::GetPlaceAt(*store, 0, old)) {
     RemoveFromHistory(old);
     // The store keeps one place: the old one makes room.
-    store->Delete(0);
+    CNavInstructionsRenderer::DeletePlaceAt(*store, 0);
   }
-  if (!store->Add(place)) return false;
+  if (!CNavInstructionsRenderer::AddPlace(*store, place)) return false;
   CTQ7CommonUiLandmarkStore* favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
-  if (favourites && favouriteIndex >= 0 && favouriteIndex < favourites->GetCount()) favourites->Delete(favouriteIndex);
+  if (favourites && favouriteIndex >= 0 && favouriteIndex < CNavInstructionsRenderer::GetPlaceCount(*favourites))
+    CNavInstructionsRenderer::DeletePlaceAt(*favourites, favouriteIndex);
   if (FavouritesController* list = FavouritesController::getInstance())
     list->didUpdateAllItems();
   else if (DirectionsController::isOpen())
@@ -291,7 +293,7 @@ void SearchHomeAndWorkController::notifyCloseView() {
       CTQ7CommonUiLandmarkStore* store = Store(model() && model()->isHome() ? CNavInstructionsRenderer::kStoreHome
                                                                             : CNavInstructionsRenderer::kStoreWork);
       TStoredLandmark stored;
-      if (navigation && store && store->GetAt(0, stored)) {
+      if (navigation && store && CNavInstructionsRenderer::GetPlaceAt(*store, 0, stored)) {
         CJSRLandmark place;
         ToLandmark(stored, place);
         if (DirectionsController::setSingleDestination(*navigation, place, true, false))
