@@ -490,7 +490,7 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(uint32(-1), r->totalDelay) << "a closed route";
   EXPECT_TRUE(r->trafficItems.find(uint32(links[stretch.front()].m_nTileID)) != r->trafficItems.end());
-  EXPECT_EQ(2u, r->delayTable.size());
+  EXPECT_EQ(0u, r->delayTable.size()) << "the delays are kept for a route listener, which this route has not";
   EXPECT_FALSE(r->trafficRefresh);
   const CPathLinkArray& path = service.GetRouteInstanceData(id)->GetPathLinkArray();
   for (uint32 i : stretch) EXPECT_NE(0, path[i].m_nLinkFlags & kPathLinkTrafficMask) << i;
@@ -721,6 +721,194 @@ TEST_F(TrafficRouteTest, TheEndsOfAnEventAreNamedAsTheMapNamesTheirStreets) {
   bool needsDownload = false;
   EXPECT_FALSE(CTrafficDetailsDownloader::GetLocationDetails(kMapId + 1, uint32(links[0].m_nLinkOffset),
                                                              uint32(links[0].m_nTileID), where, needsDownload));
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+#include "Navigation/andorra_drive.h"
+#include "Platform/TQ7Time.h"
+#include "support/fake_position_source.h"
+#include "support/nmea_reader.h"
+#include "support/nmea_writer.h"
+
+namespace jsr_test {
+namespace {
+
+int64& TrafficReplayNow() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadTrafficReplayNow() { return TrafficReplayNow(); }
+
+// The guidance listener of an application: it keeps the better route it
+// hears of (so the candidate lives on) and asks for a gain of gain seconds.
+struct BetterRouteListener : wayline_test::NavigationRecorder {
+  int32 GetBetterRouteMinTimeGain() override { return gain; }
+  void BetterRouteFound(const tq7Api::IRoute& route, int32 a, int32 b, int32 g) override {
+    kept.reset(new tq7ApiImpl::CRouteImpl(static_cast<const tq7ApiImpl::CRouteImpl&>(route)));
+    NavigationRecorder::BetterRouteFound(route, a, b, g);
+  }
+  int32 gain = 1;
+  std::unique_ptr<tq7ApiImpl::CRouteImpl> kept;
+};
+
+// A guided drive on the route, its fixes replayed as NMEA sentences one a
+// second, with traffic arriving from the loopback traffic service.
+class GuidedTrafficTest : public TrafficRouteTest {
+ protected:
+  void SetUp() override {
+    TrafficRouteTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    TrafficReplayNow() = int64(1554642000) * 1000000;
+    tq7PTime::SetNowFunction(&ReadTrafficReplayNow);
+    engine->GetSensorSys().SetPositionSource(&positions);
+  }
+  void TearDown() override {
+    listener.kept.reset();
+    if (engine) engine->GetSensorSys().SetPositionSource(nullptr);
+    tq7PTime::SetNowFunction(nullptr);
+    TrafficRouteTest::TearDown();
+  }
+  void Drive(const andorra_drive::Fix& f) {
+    wayline_test::NmeaReader reader;
+    reader.FeedText(wayline_test::NmeaOf(f.y / 100000.0, f.x / 100000.0, 10.0, f.heading, second++));
+    ASSERT_FALSE(reader.fixes.empty());
+    const wayline_test::NmeaFix& n = reader.fixes.back();
+    TrafficReplayNow() += 1000000;
+    tq7Api::IGpsLocation l;
+    l.latitude = n.lat;
+    l.longitude = n.lon;
+    l.hasSpeed = n.hasSpeed;
+    l.speed = float(n.speedMs);
+    l.hasHeading = n.hasTrack;
+    l.heading = float(n.track);
+    l.fixTime = l.deviceTime = TrafficReplayNow();
+    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+    l.satellites = n.satellites;
+    l.accuracy = 5.0f;
+    positions.Deliver(l);
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+  }
+  // The route guided and driven for count fixes from its start; the fixes
+  // every 10 m along the whole route in track.
+  void GuideAndDrive(uint32 id, size_t count) {
+    CNavigationService& service = navigation();
+    std::vector<vec2i> line;
+    CRoutingEngine* e = service.GetRouteInstanceData(id);
+    ASSERT_NE(nullptr, e);
+    ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, e->GetPathLinkSize() - 1, 0));
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const vec2i& p : line) points.push_back({p.x, p.y});
+    track = andorra_drive::Resample(points, 10.0);
+    ASSERT_GT(track.size(), count + 100);
+    const tq7ApiImpl::CRouteImpl* route = nullptr;
+    for (const auto& list : lists)
+      for (uint32 i = 0; i < list->GetCount(); ++i)
+        if (list->GetRoute(i)->GetRouteId() == id) route = list->GetRoute(i);
+    ASSERT_NE(nullptr, route);
+    ASSERT_EQ(0, service.StartNavigation(*route, nullptr, &listener, nullptr, false));
+    for (driven = 0; driven < count; ++driven) Drive(track[driven]);
+    const int32 at = scene().GetNavigationSys().GetNearestPathLinkIndex();
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, int32(e->GetPathLinkSize()));
+  }
+  // The traffic pass after a routing reply that arrived whole.
+  void FreshPass(CTrafficManager* traffic) {
+    traffic->ClearRoutingData();
+    navigation().CheckTrafficOnAllRoutes(traffic, true);
+    traffic->ClearRoutingData();
+  }
+
+  BetterRouteListener listener;
+  wayline_test::FakePositionSource positions;
+  std::vector<andorra_drive::Fix> track;
+  size_t driven = 0;
+  int second = 10 * 3600;
+};
+
+// A closure ahead on the guided route arrives outside a routing request
+// (a stale pass): the delay grows and the better-route search is armed;
+// the next fresh pass starts it from the point 30 s ahead to the
+// destination, computed like any route. The candidate keeps off the
+// closure and is proposed with an unknown gain (-1); driven past its start
+// it can no longer be reached and is withdrawn once.
+TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPassStartsIt) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  CNavigationService& service = navigation();
+  GuideAndDrive(id, 15);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationSys& nav = scene().GetNavigationSys();
+  const int32 position = nav.GetNearestPathLinkIndex();
+  ASSERT_GT(nav.GetNavigationInfo()->GetTimeToDestination(), 60u);
+  const std::vector<uint32> stretch = Stretch(links, 2);
+  ASSERT_EQ(2u, stretch.size());
+  ASSERT_LT(int32(stretch.front()), position - 5) << "the closure lies well ahead";
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  EXPECT_FALSE(r->notificationDue);
+
+  const size_t mark = log().lines.size();
+  Serve(traffic, links, stretch, false, 0, 1);
+  ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
+  EXPECT_EQ(0xFFFFFFFFu, r->totalDelay) << "closed ahead";
+  EXPECT_TRUE(r->notificationDue) << "armed";
+  EXPECT_TRUE(r->trafficRefresh);
+  EXPECT_EQ(0, LogSince(mark, "### Start search for better route"));
+
+  const uint32 before = service.GetRouteInstances()->GetNewestId();
+  FreshPass(traffic);
+  EXPECT_EQ(1, LogSince(mark, "### Start search for better route"));
+  EXPECT_FALSE(r->notificationDue) << "taken by the search";
+  const uint32 candidate = service.GetRouteInstances()->GetNewestId();
+  ASSERT_GT(candidate, before);
+  const TRouteInstanceRecord* c = service.GetRouteInstances()->Find(candidate);
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(int32(id), c->betterRouteParent);
+  EXPECT_EQ(1, c->status) << "queued like any route";
+  // It starts 30 s ahead (at least 100 m): a link nearer the destination.
+  EXPECT_LT(r->candidateStart, position);
+  EXPECT_GT(r->candidateStart, int32(stretch.front()));
+  CSSWaypoints* w = c->routingEngine->GetWaypoints();
+  ASSERT_EQ(2, w->GetCount()) << "the start ahead and the destination";
+  CSSWaypoints* own = service.GetRouteInstanceData(id)->GetWaypoints();
+  const vec2i destination = own->GetWaypoint(own->GetCount() - 1)->GetPosition();
+  EXPECT_NEAR(destination.x, w->GetWaypoint(1)->GetPosition().x, 1);
+  EXPECT_NEAR(destination.y, w->GetWaypoint(1)->GetPosition().y, 1);
+  // A second fresh pass without a new arming starts nothing.
+  FreshPass(traffic);
+  EXPECT_EQ(1, LogSince(mark, "### Start search for better route"));
+
+  ASSERT_TRUE(TickUntil([&] { return listener.Count("BetterRouteFound") + LogSince(mark, "not validated") > 0; }));
+  ASSERT_EQ(1u, listener.Count("BetterRouteFound"));
+  EXPECT_EQ(-1, listener.Calls().back().a) << "the guided route's delay is unknown";
+  ASSERT_NE(nullptr, listener.kept);
+  EXPECT_EQ(int32(candidate), r->candidate);
+  c = service.GetRouteInstances()->Find(candidate);
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(-1, c->betterRouteParent);
+  const CPathLinkArray& other = c->routingEngine->GetPathLinkArray();
+  for (uint32 k = 0; k < other.size(); ++k)
+    for (uint32 i : stretch)
+      EXPECT_FALSE(other[k].m_nTileID == links[i].m_nTileID && other[k].m_nLinkOffset == links[i].m_nLinkOffset)
+          << "the candidate keeps off the closure";
+  // Its remaining distance: the live one moved by what both have left
+  // where they part.
+  const int64 live = int64(nav.GetNavigationInfo()->GetDistanceToDestination());
+  EXPECT_EQ(uint32(live + c->candidateValues[2] - c->candidateValues[0]), service.GetRemainingDistance(candidate));
+
+  // Driven on past the candidate's start, it is withdrawn once.
+  while (driven < track.size() && nav.GetNearestPathLinkIndex() >= r->candidateStart - 1) Drive(track[driven++]);
+  for (int k = 0; k < 5 && driven < track.size(); ++k) Drive(track[driven++]);
+  EXPECT_EQ(1u, listener.Count("BetterRouteWithdrawn"));
+  EXPECT_EQ(-1, r->candidate);
+  EXPECT_EQ(1, LogSince(mark, "### Previous better route not reachable, invalidate it"));
+  service.StopNavigation();
 }
 
 }  // namespace
