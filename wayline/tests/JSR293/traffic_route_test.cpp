@@ -913,3 +913,117 @@ TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPa
 
 }  // namespace
 }  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// An armed search and the fresh pass that would start it, under one
+// condition each: the remaining time (the search wants more than a
+// minute), or a route whose links, waypoint segments or waypoint links
+// do not hold together (logged, nothing started).
+struct SearchCase {
+  const char* name;
+  uint32 remaining;  // 0: as guidance has it
+  int broken;        // 0 none, 1 link segment, 2 next waypoint segment, 3 waypoint link
+  const char* log;
+  int starts;
+};
+
+class BetterRouteStartTest : public GuidedTrafficTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(BetterRouteStartTest, StartsWithMoreThanAMinuteLeftOnAConsistentRoute) {
+  const SearchCase& c = GetParam();
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  GuideAndDrive(id, 15);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationService& service = navigation();
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  Serve(traffic, links, Stretch(links, 2), false, 0, 1);
+  ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
+  ASSERT_TRUE(r->notificationDue);
+
+  CNavigationInfo* info = scene().GetNavigationSys().GetNavigationInfo();
+  if (c.remaining) info->SetTimeToDestination(c.remaining);
+  CRoutingEngine* e = service.GetRouteInstanceData(id);
+  const CPathLinkArray path = e->GetPathLinkArray();
+  const CPathSegmentArray segments = e->GetPathSegmentArray();
+  for (uint32 k = 0; k < path.size(); ++k)
+    if (c.broken == 1) e->GetPathLinkArray()[k].m_nPathTurnID = int32(segments.size());
+  for (uint32 s = 0; s < segments.size(); ++s) {
+    if (c.broken == 2) e->GetPathSegmentArray()[s].m_nNextWpSeg = -1;
+    if (c.broken == 3) e->GetPathSegmentArray()[s].m_nLinkArrayID = int32(path.size());
+  }
+  const size_t mark = log().lines.size();
+  const uint32 before = service.GetRouteInstances()->GetLastId();
+  FreshPass(traffic);
+  e->GetPathLinkArray() = path;
+  e->GetPathSegmentArray() = segments;
+  EXPECT_EQ(c.starts, LogSince(mark, "### Start search for better route"));
+  EXPECT_EQ(before + uint32(c.starts), service.GetRouteInstances()->GetLastId());
+  if (c.log) {
+    EXPECT_EQ(1, LogSince(mark, c.log));
+  }
+  // Below a minute the flag stays for a later pass; a refused start took it.
+  EXPECT_EQ(c.remaining == 60, r->notificationDue);
+  service.StopNavigation();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BetterRouteStartTest,
+    testing::Values(SearchCase{"SixtySecondsLeft", 60, 0, nullptr, 0}, SearchCase{"SixtyOneSecondsLeft", 61, 0, nullptr, 1},
+                    SearchCase{"LinkOnAWrongSegment", 0, 1,
+                               "Could not start better route calculation because GPS route link has wrong segment", 0},
+                    SearchCase{"WrongNextWaypointSegment", 0, 2,
+                               "Could not start better route calculation because next waypoint segment -1 out of", 0},
+                    SearchCase{"NextWaypointWithAWrongLink", 0, 3, "has wrong link id", 0}),
+    [](const testing::TestParamInfo<SearchCase>& i) { return std::string(i.param.name); });
+
+// A stale pass arms the search when the guided route's delay grew by at
+// least the listener's minimum gain: exactly the gain arms, one second
+// more does not.
+class BetterRouteArmingTest : public GuidedTrafficTest, public testing::WithParamInterface<int> {};
+
+TEST_P(BetterRouteArmingTest, AGrowthOfTheMinimumGainArms) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  listener.gain = 1000000;
+  GuideAndDrive(id, 15);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationService& service = navigation();
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  Serve(traffic, links, Stretch(links, 4), true, 3, 1);
+  ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
+  EXPECT_FALSE(r->notificationDue) << "a growth below the gain";
+  const uint32 total = r->totalDelay;
+  ASSERT_GT(total, 0u);
+  ASSERT_LT(total, 1000u);
+  // The same traffic seen again by a stale pass, against a smaller delay.
+  r->totalDelay = 0;
+  r->trafficRefresh = true;
+  listener.gain = int32(total) + GetParam();
+  const tq7PTime stamped = traffic->GetLastRoutingCheck();
+  TrafficReplayNow() += 5000000;
+  traffic->ClearRoutingData();
+  service.CheckTrafficOnAllRoutes(traffic, false);
+  traffic->ClearRoutingData();
+  EXPECT_EQ(total, r->totalDelay);
+  EXPECT_EQ(GetParam() == 0, r->notificationDue);
+  EXPECT_EQ(GetParam() == 0, traffic->GetLastRoutingCheck().GetValue() != stamped.GetValue())
+      << "the routing times are stamped";
+  service.StopNavigation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, BetterRouteArmingTest, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& i) { return i.param ? "OneMore" : "Equal"; });
+
+}  // namespace
+}  // namespace jsr_test
