@@ -18,6 +18,8 @@ class IRouteListener;
 class IRouteTrafficEvent {
  public:
   virtual ~IRouteTrafficEvent() {}
+  // Takes the values of another event.
+  virtual void Assign(const IRouteTrafficEvent& other) = 0;
 };
 }  // namespace tq7Api
 
@@ -41,6 +43,11 @@ class CRouteTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Allo
            distance == o.distance && length == o.length && measured == o.measured &&
            event.text.GetLength() == o.event.text.GetLength() &&
            std::memcmp(event.text.GetString(), o.event.text.GetString(), event.text.GetLength() * sizeof(wchar)) == 0;
+  }
+  void Assign(const tq7Api::IRouteTrafficEvent& other) override {
+    if (const CRouteTrafficEventImpl* o = dynamic_cast<const CRouteTrafficEventImpl*>(&other)) {
+      if (o != this) *this = *o;
+    }
   }
   // Takes the walk's event: its code and id as the two numbers, its distance
   // to the destination, length and delay.
