@@ -592,6 +592,11 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const;
   // A copy of the traffic events the instance keeps; false when absent.
   bool GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  // A new list the caller owns with copies of the instance's events; while
+  // guidance follows it with a remaining distance, only those still ahead
+  // (IsTrafficEventAhead). 0 (an empty list for an absent instance), -14
+  // without memory (out null).
+  int32 GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const;
   // Link tests over a route (instruction -1) or one instruction's links
   // (from its first path link towards the start, up to the previous
   // instruction's; instruction 0 to the start): toll links, and ferry or

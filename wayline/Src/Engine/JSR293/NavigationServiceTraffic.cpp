@@ -327,6 +327,29 @@ bool CNavigationService::GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteT
   return true;
 }
 
+int32 CNavigationService::GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const {
+  TRouteInstanceRecord::TTrafficEvents* list = new TRouteInstanceRecord::TTrafficEvents();
+  out = list;
+  if (!list) return -14;
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  if (!r) return 0;
+  uint32 remaining = 0;
+  CSceneMgr* scene = navservice::Scene();
+  if (scene && scene->GetNavigationSys().IsNavigationActive() && scene->GetNavigationSys().GetRouteIndex() == id &&
+      scene->GetNavigationSys().GetNavigationInfo())
+    remaining = uint32(scene->GetNavigationSys().GetNavigationInfo()->GetDistanceToDestination());
+  if (remaining == 0) {
+    list->Assign(r->trafficEvents);
+    return 0;
+  }
+  for (int32 i = 0; i < r->trafficEvents.Count(); ++i) {
+    const CRouteTrafficEventImpl* e = r->trafficEvents.At(i);
+    if (e && IsTrafficEventAhead(e->event, remaining) && list->Add(*e) != 0) break;
+  }
+  return 0;
+}
+
 bool CNavigationService::GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const {
   found = false;
   if (remaining == 0) return false;
