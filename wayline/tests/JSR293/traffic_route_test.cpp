@@ -1027,3 +1027,62 @@ INSTANTIATE_TEST_SUITE_P(Gains, BetterRouteArmingTest, testing::Values(0, 1),
 
 }  // namespace
 }  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// Routes the traffic pass leaves alone: a route of a vehicle that takes no
+// traffic (car types 2 and 3), one of another map, one queued or being
+// computed. The queued and computing ones get their events on a later pass
+// once they are idle.
+struct SkipCase {
+  const char* name;
+  int32 carType;  // -1: as calculated
+  int32 status;
+  bool otherMap;
+  bool laterPass;
+};
+
+class TrafficPassSkipTest : public TrafficRouteTest, public testing::WithParamInterface<SkipCase> {};
+
+TEST_P(TrafficPassSkipTest, LeavesTheRouteWithoutEventsUntilItQualifies) {
+  const SkipCase& c = GetParam();
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  CNavigationService& service = navigation();
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  if (c.carType >= 0) r->routePreferences->SetCarType(c.carType);
+  const int32 mapId = r->mapId;
+  if (c.otherMap) r->mapId = mapId + 1;
+  r->status = c.status;
+  const size_t mark = Mark();
+  Serve(traffic, links, Stretch(links, 2), false, 0, 1);
+  // The manager's pass after the reply.
+  ASSERT_TRUE(TickUntil([&] { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0") > 0; }, 5000));
+  EXPECT_EQ(0, r->trafficEvents.GetCount());
+  EXPECT_EQ(0u, r->totalDelay);
+  r->mapId = mapId;
+  if (!c.laterPass) {
+    r->status = 0;
+    return;
+  }
+  r->status = 0;
+  traffic->ClearRoutingData();
+  service.CheckTrafficOnAllRoutes(traffic, false);
+  traffic->ClearRoutingData();
+  EXPECT_EQ(1, r->trafficEvents.GetCount()) << "refreshed once idle";
+  EXPECT_EQ(0xFFFFFFFFu, r->totalDelay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrafficPassSkipTest,
+                         testing::Values(SkipCase{"CarType2", 2, 0, false, false}, SkipCase{"CarType3", 3, 0, false, false},
+                                         SkipCase{"OtherMap", -1, 0, true, false}, SkipCase{"Queued", -1, 1, false, true},
+                                         SkipCase{"Computing", -1, 2, false, true}),
+                         [](const testing::TestParamInfo<SkipCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace jsr_test
