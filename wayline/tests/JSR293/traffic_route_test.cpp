@@ -611,6 +611,28 @@ TEST_P(RouteListenerTrafficTest, TheRoutesListenerHearsTheDelayChangeAndDecidesO
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(take ? stretch.size() : 0u, r->delayTable.size());
   EXPECT_FALSE(r->trafficEvents.GetCount() == 0) << "the events are the route's either way";
+
+  // The same traffic again: nothing changed, nobody told, the total kept.
+  const uint32 total = r->totalDelay;
+  const size_t again = log().lines.size();
+  traffic->ClearRoutingData();
+  service.CheckTrafficOnAllRoutes(traffic, true);
+  traffic->ClearRoutingData();
+  EXPECT_EQ(1u, listener.changes.size());
+  EXPECT_EQ(0, LogSince(again, "### RouteTrafficEventsUpdated"));
+  EXPECT_EQ(total, r->totalDelay);
+
+  // Slower still: the change is measured against the delays the listener
+  // last took (none when it refused them).
+  int64 slower = 0;
+  for (uint32 i : stretch) {
+    const int32 own = links[i].m_nLinkSpeed;
+    if (own > 1) slower += std::lround(float(int32((own - 1) * links[i].m_nLinkLength * 32)) * 3.6f / float(own * 1));
+  }
+  online->Clear();
+  Serve(traffic, links, stretch, true, 1, 1);
+  ASSERT_TRUE(TickUntil([&] { return listener.changes.size() == 2; }, 5000));
+  EXPECT_EQ(int32((slower - (take ? sum : 0)) / 32), listener.changes[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RouteListenerTrafficTest, testing::Bool(),
