@@ -623,7 +623,7 @@ TEST_F(MapPreferencesTest, TheControlsDrawWithTheEnginesRendererInTheLogicalScre
   auto* controls = static_cast<tq7Api::IMapControls*>(s->QueryInterface(tq7Api::kMapControlsInterfaceId));
   ASSERT_EQ(static_cast<tq7Api::IMapControls*>(s), controls);
   EXPECT_EQ(static_cast<tq7Api::IRouteAnimation*>(s), s->GetPreferences()->QueryMapInterface(20100119));
-  EXPECT_EQ(nullptr, s->QueryInterface(20091216));
+  EXPECT_EQ(static_cast<tq7Api::IMapDebugDetails*>(s), s->QueryInterface(20091216));
   auto& r = *static_cast<CRecordingRenderer*>(engine->GetRenderer());
   ASSERT_EQ(0, s->GetPreferences()->SetScreenOrientation(2));  // W 800, H 480
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
@@ -103,6 +104,43 @@ TEST(TrafficEventsAheadTest, AnEventIsAheadWhenItsEndIsWithinTheRemainingDistanc
     e.length = c.length;
     EXPECT_EQ(c.ahead, CNavigationService::IsTrafficEventAhead(e, 12000)) << c.distanceToEnd << " " << c.length;
   }
+}
+
+// The route object's events: all of them, and while guided with 12,000 m
+// left only those whose far end lies ahead, as a list the caller owns.
+TEST_F(RouteQueriesTest, TheRouteObjectGivesItsEventsAndWhileGuidedThoseStillAhead) {
+  tq7ApiImpl::CRouteListImpl routes;
+  const uint32 id = Calculate(routes);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationService& nav = navigation();
+  TRouteInstanceRecord* r = nav.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  const std::pair<uint32, int32> planted[] = {{13000, 800}, {13000, 1500}, {500, 800}};
+  for (const auto& p : planted) {
+    TRouteTrafficEvent e;
+    e.distanceToEnd = p.first;
+    e.length = p.second;
+    CRouteTrafficEventImpl impl;
+    impl.Assign(e);
+    ASSERT_EQ(0, r->trafficEvents.Add(impl));
+  }
+  auto lengths = [&]() {
+    std::vector<int32> out;
+    tq7Api::IList<tq7Api::IRouteTrafficEvent>* list = nullptr;
+    EXPECT_EQ(0, routes.GetRoute(0)->GetTrafficEvents(list));
+    if (!list) return out;
+    for (int32 i = 0; i < list->Count(); ++i)
+      out.push_back(static_cast<const CRouteTrafficEventImpl*>(list->GetAt(i))->event.length);
+    list->Release();
+    return out;
+  };
+  EXPECT_EQ((std::vector<int32>{800, 1500, 800}), lengths()) << "not guided: every event";
+  NavigationRecorder listener;
+  ASSERT_EQ(0, nav.StartNavigation(*routes.GetRoute(0), nullptr, &listener, nullptr, false));
+  scene().GetNavigationSys().GetNavigationInfo()->SetDistanceToDestination(12000);
+  EXPECT_EQ((std::vector<int32>{1500, 800}), lengths())
+      << "the first ends 12,200 m before the destination; the last, longer than its distance, ends there";
+  nav.StopNavigation();
 }
 
 TEST_F(RouteQueriesTest, CarRoutesCountForTrafficAndUseItWhenAsked) {

@@ -18,11 +18,16 @@
 //   counter "bytes");
 // - BM_RedrawWithoutContext / BM_RedrawWithSwitch: a redraw handler of a
 //   service without a rendering context (the cheap test) against one that
-//   switches to the service first.
+//   switches to the service first;
+// - BM_RouteLabelsTextsChanged / BM_RouteLabelsTextsKept: the label update
+//   of a frame for the routes of one Andorra request whose texts changed
+//   against one whose texts did not (their ratio is the cost of finding the
+//   candidates, measuring and remaking the textures).
 // Build and run:
 //   cmake --build <build> --target wayline_jsr293_bench && <build>/wayline/tests/support/jsr293_tests/wayline_jsr293_bench
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -33,6 +38,7 @@
 #include "Engine/Managers/ViewState.h"
 #include "routing_service_host.h"
 #include "support/bare_timer_bench.h"
+#include "support/route_label_host.h"
 
 namespace {
 
@@ -67,6 +73,7 @@ class RoutingBenchHost : public jsr_test::RoutingServiceHost {
   using RoutingServiceHost::scene;
   using RoutingServiceHost::server;
   using RoutingServiceHost::client;
+  using RoutingServiceHost::kMapId;
 };
 
 void Pause() { std::this_thread::sleep_for(std::chrono::microseconds(200)); }
@@ -268,6 +275,72 @@ void BM_RedrawWithSwitch(benchmark::State& state) {
   for (auto _ : state) v.b->OnStoreChanged(1, 2);
 }
 BENCHMARK(BM_RedrawWithSwitch);
+
+// The routes of one Andorra request (up to three) shown with labels on a
+// recording host; one label update a frame.
+struct TLabelledRoutes {
+  explicit TLabelledRoutes(RoutingBenchHost& h) : h(h) {
+    h.Start();
+    tq7ApiImpl::CLandmarkListImpl landmarks;
+    landmarks.Append(jsr_test::At(1.5218, 42.5063));
+    landmarks.Append(jsr_test::At(1.5805, 42.5343));
+    wayline_test::ProgressRecorder progress;
+    h.navigation().CalculateRoute(routes, landmarks, h.preferences, &progress, 1);
+    h.Complete(progress);
+    h.navigation().GetRouteLabels().SetHost(&host);
+    host.mapId = int32(RoutingBenchHost::kMapId);
+    host.width = 700;
+    host.height = 400;
+    const char* names[] = {"Fastest", "Other", "Third"};
+    for (uint32 i = 0; i < routes.GetCount() && i < 3; ++i) {
+      tq7ApiImpl::TStringImpl label;
+      label.SetUTF8(names[i]);
+      host.routes.AddRoute(*routes.GetRoute(i), 0xFF0000FFu, 0xFF00FF00u, 0, 0, -1, &label, 0xFF000000u, 0xFFFFFFFFu,
+                           0xFF000000u);
+    }
+    const CPathLinkArray& links = h.navigation().GetRouteInstanceData(routes.GetRoute(0)->GetRouteId())->GetPathLinkArray();
+    recti box = links[0].m_rcLinkBounds;
+    for (uint32 i = 0; i < links.size(); ++i) box.Union(links[i].m_rcLinkBounds);
+    host.centre = vec2i((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    host.unitsPerPixel = std::max(1, std::max(box.Width() / 700, (box.bottom - box.top) / 400));
+    h.navigation().GetRouteLabels().Update();
+  }
+  ~TLabelledRoutes() {
+    h.navigation().GetRouteLabels().SetHost(CNavigationService::CRouteLabelMgr::SceneHost());
+    host.routes.Clear();
+    routes.Clear();
+    h.Finish();
+  }
+  RoutingBenchHost& h;
+  tq7ApiImpl::CRouteListImpl routes;
+  wayline_test::RouteLabelHost host;
+};
+
+// A frame whose label texts changed (candidates found again, labels
+// measured, textures remade) against one whose texts did not (the previous
+// candidates and places kept).
+void BM_RouteLabelsTextsChanged(benchmark::State& state) {
+  RoutingBenchHost h;
+  TLabelledRoutes shown(h);
+  int flip = 0;
+  for (auto _ : state) {
+    tq7ApiImpl::TStringImpl text;
+    text.SetUTF8((flip++ & 1) ? "Fastest" : "Fastest way");
+    shown.host.routes.UpdateRoute(*shown.host.routes.Route(0), false, 0xFF0000FFu, 0xFF00FF00u, 0, 0, -1, &text,
+                                  0xFF000000u, 0xFFFFFFFFu, 0xFF000000u);
+    h.navigation().GetRouteLabels().Update();
+  }
+  state.counters["labels"] = double(shown.host.routes.GetCount());
+}
+BENCHMARK(BM_RouteLabelsTextsChanged);
+
+void BM_RouteLabelsTextsKept(benchmark::State& state) {
+  RoutingBenchHost h;
+  TLabelledRoutes shown(h);
+  for (auto _ : state) h.navigation().GetRouteLabels().Update();
+  state.counters["labels"] = double(shown.host.routes.GetCount());
+}
+BENCHMARK(BM_RouteLabelsTextsKept);
 
 }  // namespace
 

@@ -490,7 +490,7 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(uint32(-1), r->totalDelay) << "a closed route";
   EXPECT_TRUE(r->trafficItems.find(uint32(links[stretch.front()].m_nTileID)) != r->trafficItems.end());
-  EXPECT_EQ(2u, r->delayTable.size());
+  EXPECT_EQ(0u, r->delayTable.size()) << "the delays are kept for a route listener, which this route has not";
   EXPECT_FALSE(r->trafficRefresh);
   const CPathLinkArray& path = service.GetRouteInstanceData(id)->GetPathLinkArray();
   for (uint32 i : stretch) EXPECT_NE(0, path[i].m_nLinkFlags & kPathLinkTrafficMask) << i;
@@ -611,6 +611,28 @@ TEST_P(RouteListenerTrafficTest, TheRoutesListenerHearsTheDelayChangeAndDecidesO
   ASSERT_NE(nullptr, r);
   EXPECT_EQ(take ? stretch.size() : 0u, r->delayTable.size());
   EXPECT_FALSE(r->trafficEvents.GetCount() == 0) << "the events are the route's either way";
+
+  // The same traffic again: nothing changed, nobody told, the total kept.
+  const uint32 total = r->totalDelay;
+  const size_t again = log().lines.size();
+  traffic->ClearRoutingData();
+  service.CheckTrafficOnAllRoutes(traffic, true);
+  traffic->ClearRoutingData();
+  EXPECT_EQ(1u, listener.changes.size());
+  EXPECT_EQ(0, LogSince(again, "### RouteTrafficEventsUpdated"));
+  EXPECT_EQ(total, r->totalDelay);
+
+  // Slower still: the change is measured against the delays the listener
+  // last took (none when it refused them).
+  int64 slower = 0;
+  for (uint32 i : stretch) {
+    const int32 own = links[i].m_nLinkSpeed;
+    if (own > 1) slower += std::lround(float(int32((own - 1) * links[i].m_nLinkLength * 32)) * 3.6f / float(own * 1));
+  }
+  online->Clear();
+  Serve(traffic, links, stretch, true, 1, 1);
+  ASSERT_TRUE(TickUntil([&] { return listener.changes.size() == 2; }, 5000));
+  EXPECT_EQ(int32((slower - (take ? sum : 0)) / 32), listener.changes[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, RouteListenerTrafficTest, testing::Bool(),
@@ -722,6 +744,367 @@ TEST_F(TrafficRouteTest, TheEndsOfAnEventAreNamedAsTheMapNamesTheirStreets) {
   EXPECT_FALSE(CTrafficDetailsDownloader::GetLocationDetails(kMapId + 1, uint32(links[0].m_nLinkOffset),
                                                              uint32(links[0].m_nTileID), where, needsDownload));
 }
+
+}  // namespace
+}  // namespace jsr_test
+
+#include "Navigation/andorra_drive.h"
+#include "Platform/TQ7Time.h"
+#include "support/fake_position_source.h"
+#include "support/nmea_reader.h"
+#include "support/nmea_writer.h"
+
+namespace jsr_test {
+namespace {
+
+int64& TrafficReplayNow() {
+  static int64 now = 0;
+  return now;
+}
+int64 ReadTrafficReplayNow() { return TrafficReplayNow(); }
+
+// The guidance listener of an application: it keeps the better route it
+// hears of (so the candidate lives on) and asks for a gain of gain seconds.
+struct BetterRouteListener : wayline_test::NavigationRecorder {
+  int32 GetBetterRouteMinTimeGain() override { return gain; }
+  void BetterRouteFound(const tq7Api::IRoute& route, int32 a, int32 b, int32 g) override {
+    kept.reset(new tq7ApiImpl::CRouteImpl(static_cast<const tq7ApiImpl::CRouteImpl&>(route)));
+    NavigationRecorder::BetterRouteFound(route, a, b, g);
+  }
+  int32 gain = 1;
+  std::unique_ptr<tq7ApiImpl::CRouteImpl> kept;
+};
+
+// A guided drive on the route, its fixes replayed as NMEA sentences one a
+// second, with traffic arriving from the loopback traffic service.
+class GuidedTrafficTest : public TrafficRouteTest {
+ protected:
+  void SetUp() override {
+    TrafficRouteTest::SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    TrafficReplayNow() = int64(1554642000) * 1000000;
+    tq7PTime::SetNowFunction(&ReadTrafficReplayNow);
+    engine->GetSensorSys().SetPositionSource(&positions);
+  }
+  void TearDown() override {
+    listener.kept.reset();
+    if (engine) engine->GetSensorSys().SetPositionSource(nullptr);
+    tq7PTime::SetNowFunction(nullptr);
+    TrafficRouteTest::TearDown();
+  }
+  void Drive(const andorra_drive::Fix& f) {
+    wayline_test::NmeaReader reader;
+    reader.FeedText(wayline_test::NmeaOf(f.y / 100000.0, f.x / 100000.0, 10.0, f.heading, second++));
+    ASSERT_FALSE(reader.fixes.empty());
+    const wayline_test::NmeaFix& n = reader.fixes.back();
+    TrafficReplayNow() += 1000000;
+    tq7Api::IGpsLocation l;
+    l.latitude = n.lat;
+    l.longitude = n.lon;
+    l.hasSpeed = n.hasSpeed;
+    l.speed = float(n.speedMs);
+    l.hasHeading = n.hasTrack;
+    l.heading = float(n.track);
+    l.fixTime = l.deviceTime = TrafficReplayNow();
+    l.timeValid = l.hasPositionStatus = l.hasAccuracy = l.validFix = true;
+    l.satellites = n.satellites;
+    l.accuracy = 5.0f;
+    positions.Deliver(l);
+    engine->GetSensorSys().SensorDataUpdate();
+    Ticks(4, 250);
+  }
+  // The route guided and driven for count fixes from its start; the fixes
+  // every 10 m along the whole route in track.
+  void GuideAndDrive(uint32 id, size_t count) {
+    CNavigationService& service = navigation();
+    std::vector<vec2i> line;
+    CRoutingEngine* e = service.GetRouteInstanceData(id);
+    ASSERT_NE(nullptr, e);
+    ASSERT_TRUE(service.GetRoute(id)->GetRoutePoints(line, e->GetPathLinkSize() - 1, 0));
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const vec2i& p : line) points.push_back({p.x, p.y});
+    track = andorra_drive::Resample(points, 10.0);
+    ASSERT_GT(track.size(), count + 100);
+    const tq7ApiImpl::CRouteImpl* route = nullptr;
+    for (const auto& list : lists)
+      for (uint32 i = 0; i < list->GetCount(); ++i)
+        if (list->GetRoute(i)->GetRouteId() == id) route = list->GetRoute(i);
+    ASSERT_NE(nullptr, route);
+    ASSERT_EQ(0, service.StartNavigation(*route, nullptr, &listener, nullptr, false));
+    for (driven = 0; driven < count; ++driven) Drive(track[driven]);
+    const int32 at = scene().GetNavigationSys().GetNearestPathLinkIndex();
+    ASSERT_GE(at, 0);
+    ASSERT_LT(at, int32(e->GetPathLinkSize()));
+  }
+  // The traffic pass after a routing reply that arrived whole.
+  void FreshPass(CTrafficManager* traffic) {
+    traffic->ClearRoutingData();
+    navigation().CheckTrafficOnAllRoutes(traffic, true);
+    traffic->ClearRoutingData();
+  }
+
+  BetterRouteListener listener;
+  wayline_test::FakePositionSource positions;
+  std::vector<andorra_drive::Fix> track;
+  size_t driven = 0;
+  int second = 10 * 3600;
+};
+
+// A closure ahead on the guided route arrives outside a routing request
+// (a stale pass): the delay grows and the better-route search is armed;
+// the next fresh pass starts it from the point 30 s ahead to the
+// destination, computed like any route. The candidate keeps off the
+// closure and is proposed with an unknown gain (-1); driven past its start
+// it can no longer be reached and is withdrawn once.
+TEST_F(GuidedTrafficTest, AGrowingDelayArmsTheBetterRouteSearchAndTheNextFreshPassStartsIt) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  CNavigationService& service = navigation();
+  GuideAndDrive(id, 15);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationSys& nav = scene().GetNavigationSys();
+  const int32 position = nav.GetNearestPathLinkIndex();
+  ASSERT_GT(nav.GetNavigationInfo()->GetTimeToDestination(), 60u);
+  const std::vector<uint32> stretch = Stretch(links, 2);
+  ASSERT_EQ(2u, stretch.size());
+  ASSERT_LT(int32(stretch.front()), position - 5) << "the closure lies well ahead";
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  EXPECT_FALSE(r->notificationDue);
+
+  const size_t mark = log().lines.size();
+  Serve(traffic, links, stretch, false, 0, 1);
+  ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
+  EXPECT_EQ(0xFFFFFFFFu, r->totalDelay) << "closed ahead";
+  EXPECT_TRUE(r->notificationDue) << "armed";
+  EXPECT_TRUE(r->trafficRefresh);
+  EXPECT_EQ(0, LogSince(mark, "### Start search for better route"));
+
+  const uint32 before = service.GetRouteInstances()->GetNewestId();
+  FreshPass(traffic);
+  EXPECT_EQ(1, LogSince(mark, "### Start search for better route"));
+  EXPECT_FALSE(r->notificationDue) << "taken by the search";
+  const uint32 candidate = service.GetRouteInstances()->GetNewestId();
+  ASSERT_GT(candidate, before);
+  const TRouteInstanceRecord* c = service.GetRouteInstances()->Find(candidate);
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(int32(id), c->betterRouteParent);
+  EXPECT_EQ(1, c->status) << "queued like any route";
+  // It starts 30 s ahead (at least 100 m): a link nearer the destination.
+  EXPECT_LT(r->candidateStart, position);
+  EXPECT_GT(r->candidateStart, int32(stretch.front()));
+  CSSWaypoints* w = c->routingEngine->GetWaypoints();
+  ASSERT_EQ(2, w->GetCount()) << "the start ahead and the destination";
+  CSSWaypoints* own = service.GetRouteInstanceData(id)->GetWaypoints();
+  const vec2i destination = own->GetWaypoint(own->GetCount() - 1)->GetPosition();
+  EXPECT_NEAR(destination.x, w->GetWaypoint(1)->GetPosition().x, 1);
+  EXPECT_NEAR(destination.y, w->GetWaypoint(1)->GetPosition().y, 1);
+  // A second fresh pass without a new arming starts nothing.
+  FreshPass(traffic);
+  EXPECT_EQ(1, LogSince(mark, "### Start search for better route"));
+
+  ASSERT_TRUE(TickUntil([&] { return listener.Count("BetterRouteFound") + LogSince(mark, "not validated") > 0; }));
+  ASSERT_EQ(1u, listener.Count("BetterRouteFound"));
+  EXPECT_EQ(-1, listener.Calls().back().a) << "the guided route's delay is unknown";
+  ASSERT_NE(nullptr, listener.kept);
+  EXPECT_EQ(int32(candidate), r->candidate);
+  c = service.GetRouteInstances()->Find(candidate);
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ(-1, c->betterRouteParent);
+  const CPathLinkArray& other = c->routingEngine->GetPathLinkArray();
+  for (uint32 k = 0; k < other.size(); ++k)
+    for (uint32 i : stretch)
+      EXPECT_FALSE(other[k].m_nTileID == links[i].m_nTileID && other[k].m_nLinkOffset == links[i].m_nLinkOffset)
+          << "the candidate keeps off the closure";
+  // Its remaining distance: the live one moved by what both have left
+  // where they part.
+  const int64 live = int64(nav.GetNavigationInfo()->GetDistanceToDestination());
+  EXPECT_EQ(uint32(live + c->candidateValues[2] - c->candidateValues[0]), service.GetRemainingDistance(candidate));
+
+  // Driven on past the candidate's start, it is withdrawn once.
+  while (driven < track.size() && nav.GetNearestPathLinkIndex() >= r->candidateStart - 1) Drive(track[driven++]);
+  for (int k = 0; k < 5 && driven < track.size(); ++k) Drive(track[driven++]);
+  EXPECT_EQ(1u, listener.Count("BetterRouteWithdrawn"));
+  EXPECT_EQ(-1, r->candidate);
+  EXPECT_EQ(1, LogSince(mark, "### Previous better route not reachable, invalidate it"));
+  service.StopNavigation();
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// An armed search and the fresh pass that would start it, under one
+// condition each: the remaining time (the search wants more than a
+// minute), or a route whose links, waypoint segments or waypoint links
+// do not hold together (logged, nothing started).
+struct SearchCase {
+  const char* name;
+  uint32 remaining;  // 0: as guidance has it
+  int broken;        // 0 none, 1 link segment, 2 next waypoint segment, 3 waypoint link
+  const char* log;
+  int starts;
+};
+
+class BetterRouteStartTest : public GuidedTrafficTest, public testing::WithParamInterface<SearchCase> {};
+
+TEST_P(BetterRouteStartTest, StartsWithMoreThanAMinuteLeftOnAConsistentRoute) {
+  const SearchCase& c = GetParam();
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  GuideAndDrive(id, 15);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationService& service = navigation();
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  Serve(traffic, links, Stretch(links, 2), false, 0, 1);
+  ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
+  ASSERT_TRUE(r->notificationDue);
+
+  CNavigationInfo* info = scene().GetNavigationSys().GetNavigationInfo();
+  if (c.remaining) info->SetTimeToDestination(c.remaining);
+  CRoutingEngine* e = service.GetRouteInstanceData(id);
+  const CPathLinkArray path = e->GetPathLinkArray();
+  const CPathSegmentArray segments = e->GetPathSegmentArray();
+  for (uint32 k = 0; k < path.size(); ++k)
+    if (c.broken == 1) e->GetPathLinkArray()[k].m_nPathTurnID = int32(segments.size());
+  for (uint32 s = 0; s < segments.size(); ++s) {
+    if (c.broken == 2) e->GetPathSegmentArray()[s].m_nNextWpSeg = -1;
+    if (c.broken == 3) e->GetPathSegmentArray()[s].m_nLinkArrayID = int32(path.size());
+  }
+  const size_t mark = log().lines.size();
+  const uint32 before = service.GetRouteInstances()->GetLastId();
+  FreshPass(traffic);
+  e->GetPathLinkArray() = path;
+  e->GetPathSegmentArray() = segments;
+  EXPECT_EQ(c.starts, LogSince(mark, "### Start search for better route"));
+  EXPECT_EQ(before + uint32(c.starts), service.GetRouteInstances()->GetLastId());
+  if (c.log) {
+    EXPECT_EQ(1, LogSince(mark, c.log));
+  }
+  // Below a minute the flag stays for a later pass; a refused start took it.
+  EXPECT_EQ(c.remaining == 60, r->notificationDue);
+  service.StopNavigation();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BetterRouteStartTest,
+    testing::Values(SearchCase{"SixtySecondsLeft", 60, 0, nullptr, 0}, SearchCase{"SixtyOneSecondsLeft", 61, 0, nullptr, 1},
+                    SearchCase{"LinkOnAWrongSegment", 0, 1,
+                               "Could not start better route calculation because GPS route link has wrong segment", 0},
+                    SearchCase{"WrongNextWaypointSegment", 0, 2,
+                               "Could not start better route calculation because next waypoint segment -1 out of", 0},
+                    SearchCase{"NextWaypointWithAWrongLink", 0, 3, "has wrong link id", 0}),
+    [](const testing::TestParamInfo<SearchCase>& i) { return std::string(i.param.name); });
+
+// A stale pass arms the search when the guided route's delay grew by at
+// least the listener's minimum gain: exactly the gain arms, one second
+// more does not.
+class BetterRouteArmingTest : public GuidedTrafficTest, public testing::WithParamInterface<int> {};
+
+TEST_P(BetterRouteArmingTest, AGrowthOfTheMinimumGainArms) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  listener.gain = 1000000;
+  GuideAndDrive(id, 15);
+  ASSERT_FALSE(HasFatalFailure());
+  CNavigationService& service = navigation();
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  Serve(traffic, links, Stretch(links, 4), true, 3, 1);
+  ASSERT_TRUE(TickUntil([&] { return r->trafficEvents.GetCount() > 0; }, 5000));
+  EXPECT_FALSE(r->notificationDue) << "a growth below the gain";
+  const uint32 total = r->totalDelay;
+  ASSERT_GT(total, 0u);
+  ASSERT_LT(total, 1000u);
+  // The same traffic seen again by a stale pass, against a smaller delay.
+  r->totalDelay = 0;
+  r->trafficRefresh = true;
+  listener.gain = int32(total) + GetParam();
+  const tq7PTime stamped = traffic->GetLastRoutingCheck();
+  TrafficReplayNow() += 5000000;
+  traffic->ClearRoutingData();
+  service.CheckTrafficOnAllRoutes(traffic, false);
+  traffic->ClearRoutingData();
+  EXPECT_EQ(total, r->totalDelay);
+  EXPECT_EQ(GetParam() == 0, r->notificationDue);
+  EXPECT_EQ(GetParam() == 0, traffic->GetLastRoutingCheck().GetValue() != stamped.GetValue())
+      << "the routing times are stamped";
+  service.StopNavigation();
+}
+
+INSTANTIATE_TEST_SUITE_P(Gains, BetterRouteArmingTest, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& i) { return i.param ? "OneMore" : "Equal"; });
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// Routes the traffic pass leaves alone: a route of a vehicle that takes no
+// traffic (car types 2 and 3), one of another map, one queued or being
+// computed. The queued and computing ones get their events on a later pass
+// once they are idle.
+struct SkipCase {
+  const char* name;
+  int32 carType;  // -1: as calculated
+  int32 status;
+  bool otherMap;
+  bool laterPass;
+};
+
+class TrafficPassSkipTest : public TrafficRouteTest, public testing::WithParamInterface<SkipCase> {};
+
+TEST_P(TrafficPassSkipTest, LeavesTheRouteWithoutEventsUntilItQualifies) {
+  const SkipCase& c = GetParam();
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  CNavigationService& service = navigation();
+  TRouteInstanceRecord* r = service.GetRouteInstances()->Get(id);
+  ASSERT_NE(nullptr, r);
+  if (c.carType >= 0) r->routePreferences->SetCarType(c.carType);
+  const int32 mapId = r->mapId;
+  if (c.otherMap) r->mapId = mapId + 1;
+  r->status = c.status;
+  const size_t mark = Mark();
+  Serve(traffic, links, Stretch(links, 2), false, 0, 1);
+  // The manager's pass after the reply.
+  ASSERT_TRUE(TickUntil([&] { return CountSince(mark, "CNavigationService::CheckTrafficOnAllRoutes 1 0") > 0; }, 5000));
+  EXPECT_EQ(0, r->trafficEvents.GetCount());
+  EXPECT_EQ(0u, r->totalDelay);
+  r->mapId = mapId;
+  if (!c.laterPass) {
+    r->status = 0;
+    return;
+  }
+  r->status = 0;
+  traffic->ClearRoutingData();
+  service.CheckTrafficOnAllRoutes(traffic, false);
+  traffic->ClearRoutingData();
+  EXPECT_EQ(1, r->trafficEvents.GetCount()) << "refreshed once idle";
+  EXPECT_EQ(0xFFFFFFFFu, r->totalDelay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TrafficPassSkipTest,
+                         testing::Values(SkipCase{"CarType2", 2, 0, false, false}, SkipCase{"CarType3", 3, 0, false, false},
+                                         SkipCase{"OtherMap", -1, 0, true, false}, SkipCase{"Queued", -1, 1, false, true},
+                                         SkipCase{"Computing", -1, 2, false, true}),
+                         [](const testing::TestParamInfo<SkipCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace jsr_test

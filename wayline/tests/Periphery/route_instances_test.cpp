@@ -2,7 +2,9 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Platform/Periphery/RouteInstances.h"
@@ -527,6 +529,80 @@ TEST_F(RouteTraffic, TheRecordFamilyStoresEachFieldAndTheEngineBoundOnesWantAnEn
   EXPECT_EQ(nullptr, table->GetRouteTrafficQueue(a));
   EXPECT_EQ(1u, services.released);
   EXPECT_EQ(0, deletedListeners) << "the listener is the caller's";
+}
+
+}  // namespace
+}  // namespace periphery_test
+
+namespace periphery_test {
+namespace {
+
+// A route's traffic event list as callers get it: its index errors, its
+// copies, and what its observer hears.
+class EventsObserver : public CRouteInstanceTable::TTrafficEvents::IListImplObserver {
+ public:
+  void OnItemAdded(CRouteTrafficEventImpl* e) override { calls.push_back(e ? "added" : "added null"); }
+  void OnItemRemoved(CRouteTrafficEventImpl* e) override { calls.push_back(e ? "removed" : "removed null"); }
+  std::vector<std::string> calls;
+};
+
+CRouteTrafficEventImpl EventOfLength(int32 length) {
+  CRouteTrafficEventImpl e;
+  e.length = length;
+  e.event.length = length;
+  return e;
+}
+
+TEST(RouteTrafficEventList, IndexesCopiesAndTheObserversCalls) {
+  CRouteInstanceTable::TTrafficEvents list;
+  EXPECT_EQ(nullptr, list.GetAt(-1));
+  EXPECT_EQ(nullptr, list.GetAt(0));
+  ASSERT_EQ(0, list.Insert(EventOfLength(1), 0)) << "at the count: appended";
+  ASSERT_EQ(0, list.Add(EventOfLength(3)));
+  ASSERT_EQ(0, list.Insert(EventOfLength(2), 1));
+  EXPECT_EQ(-15, list.Insert(EventOfLength(9), 4)) << "beyond the count";
+  EXPECT_EQ(-15, list.Insert(EventOfLength(9), -1));
+  ASSERT_EQ(3, list.Count());
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(i + 1, static_cast<const CRouteTrafficEventImpl*>(list.GetAt(i))->length);
+  CRouteTrafficEventImpl out;
+  EXPECT_EQ(-11, list.CopyAt(out, -1));
+  EXPECT_EQ(-11, list.CopyAt(out, 3));
+  ASSERT_EQ(0, list.CopyAt(out, 2));
+  EXPECT_EQ(3, out.length);
+  EXPECT_EQ(3, out.event.length) << "the whole event is copied";
+  EXPECT_EQ(-15, list.Remove(-1));
+  EXPECT_EQ(-15, list.Remove(3));
+
+  // Assigned from three events: the old ones go, three copies come, then
+  // one "removed" and one "added" for the whole change.
+  EventsObserver observer;
+  CRouteInstanceTable::TTrafficEvents target;
+  ASSERT_EQ(0, target.Add(EventOfLength(7)));
+  target.SetObserver(&observer);
+  ASSERT_EQ(0, target.Assign(list));
+  EXPECT_EQ((std::vector<std::string>{"removed null", "added", "added", "added", "removed null", "added null"}),
+            observer.calls);
+  ASSERT_EQ(3, target.Count());
+  EXPECT_NE(list.GetAt(0), target.GetAt(0)) << "copies";
+  EXPECT_EQ(1, static_cast<const CRouteTrafficEventImpl*>(target.GetAt(0))->length);
+  // Assigned to itself it keeps its events and tells nothing.
+  observer.calls.clear();
+  ASSERT_EQ(0, target.Assign(target));
+  EXPECT_EQ(3, target.Count());
+  EXPECT_TRUE(observer.calls.empty());
+  ASSERT_EQ(0, target.Remove(1));
+  EXPECT_EQ((std::vector<std::string>{"removed"}), observer.calls);
+  EXPECT_EQ(3, static_cast<const CRouteTrafficEventImpl*>(target.GetAt(1))->length);
+  target.Clear();
+  EXPECT_EQ("removed null", observer.calls.back());
+  target.SetObserver(nullptr);
+
+  // A list the caller releases takes its events with it.
+  auto* made = new CRouteInstanceTable::TTrafficEvents();
+  ASSERT_NE(nullptr, made);
+  ASSERT_EQ(0, made->Assign(list));
+  made->Release();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // traffic object's values per route, a font whose text width is 10 pixels a
 // character, and a label renderer that records its textures and quads.
 #pragma once
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -24,6 +25,7 @@ class RouteLabelHost : public CNavigationService::CRouteLabelMgr::IHost, public 
   tq7ApiImpl::CRoutesCollection routes;
   uint32 redrawFlags = 0;
   std::vector<int32> loaded, deleted;
+  std::vector<std::array<uint8, 8>> pixels;  // per loaded image: its corner and centre pixels
   std::vector<std::pair<rectf, int32>> quads;
   int32 nextTexture = 1;
 
@@ -53,7 +55,16 @@ class RouteLabelHost : public CNavigationService::CRouteLabelMgr::IHost, public 
     return true;
   }
   int32 GetLabelTopLimit() override { return 0; }
-  int32 LoadTexture(const tq7POffscreen&, uint32, uint32) override {
+  int32 LoadTexture(const tq7POffscreen& image, uint32, uint32) override {
+    // The image's first pixel and the one at its centre (4 bytes each).
+    const tq7POffscreen& im = image;
+    std::array<uint8, 8> px{};
+    if (im.GetBits() && im.GetWidth() > 0 && im.GetHeight() > 0) {
+      const uint8* first = im.GetBits();
+      const uint8* mid = im.GetBits() + (im.GetHeight() / 2) * im.GetLineSize() + 4 * (im.GetWidth() / 2);
+      for (int i = 0; i < 4; ++i) px[size_t(i)] = first[i], px[size_t(4 + i)] = mid[i];
+    }
+    pixels.push_back(px);
     loaded.push_back(nextTexture);
     return nextTexture++;
   }

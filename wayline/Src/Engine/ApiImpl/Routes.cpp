@@ -170,27 +170,7 @@ tq7Api::IRouteListener* CRouteImpl::GetListener() const {
 int32 CRouteImpl::GetTrafficEvents(tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const {
   out = nullptr;
   if (!m_pNavService) return -15;
-  TRouteInstanceRecord::TTrafficEvents* list = new TRouteInstanceRecord::TTrafficEvents();
-  if (!list) return -14;
-  out = list;
-  const TRouteInstanceRecord* record =
-      m_pNavService->GetRouteInstances() ? m_pNavService->GetRouteInstances()->Find(m_RouteId) : nullptr;
-  if (!record) return 0;
-  // Under guidance only the events whose far end still lies ahead.
-  uint32 remaining = 0;
-  CSceneMgr* scene = navservice::Scene();
-  if (scene && m_pNavService->GetGuidedRouteId() == m_RouteId && scene->GetNavigationSys().IsNavigationActive() &&
-      scene->GetNavigationSys().GetNavigationInfo())
-    remaining = uint32(scene->GetNavigationSys().GetNavigationInfo()->GetDistanceToDestination());
-  if (remaining == 0) {
-    list->Assign(record->trafficEvents);
-    return 0;
-  }
-  for (int32 i = 0; i < record->trafficEvents.Count(); ++i) {
-    const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(record->trafficEvents.GetAt(i));
-    if (e && uint32(e->event.distanceToEnd - uint32(e->event.length)) <= remaining) list->Add(*e);
-  }
-  return 0;
+  return m_pNavService->GetRouteTrafficEvents(m_RouteId, out);
 }
 
 int32 CRouteImpl::GetSegments(tq7Api::IList<tq7Api::IRouteSegment>& out) const {

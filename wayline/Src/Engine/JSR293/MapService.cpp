@@ -215,6 +215,8 @@ void* CMapService::QueryInterface(int32 interfaceId) {
       return static_cast<tq7Api::IMapControls*>(this);
     case kRouteAnimationId:
       return static_cast<tq7Api::IRouteAnimation*>(this);
+    case kMapDebugDetailsId:
+      return static_cast<tq7Api::IMapDebugDetails*>(this);
     default:
       return nullptr;
   }

@@ -18,6 +18,7 @@
 #include "Engine/Standins/ScreenServices.h"
 #include "LandmarkDisplayApi.h"
 #include "MapControlsApi.h"
+#include "MapDebugApi.h"
 #include "RouteAnimationApi.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
@@ -101,6 +102,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
                     public tq7Api::IMapService,
                     public tq7Api::IRouteAnimation,
                     public tq7Api::IMapControls,
+                    public tq7Api::IMapDebugDetails,
                     public tq7Alloc {
  public:
   enum : uint32 { kNoMapRecord = 0x7fffffffu };
@@ -449,13 +451,50 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The tile's area on the scene's quadtree map (top left at the
   // rectangle's top and left, bottom right at its bottom and right); the
   // area stays for an invalid id or without a map.
-  void GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area);
+  void GetTileArea(uint32 tileId, tq7Api::IRectangleGeographicArea& area) override;
   // The English names of the countries of the scene's quadtree tile at
   // the position (at the level of the last tile of the map's list), as a
   // new list the caller owns; names is not written without a quadtree map
   // or tiles. Indexes of 255 ("none") and above are skipped and the list
   // ends at the end of the tile records even without its terminator.
-  void GetCountriesAtPosition(const tq7Api::ICoordinates& position, tq7Api::IList<tq7Api::IString>** names);
+  void GetCountriesAtPosition(const tq7Api::ICoordinates& position, tq7Api::IList<tq7Api::IString>** names) override;
+
+  // ---- The debug interface (MapServiceDebug.cpp). The camera operations
+  // need a rendering area (getters answer 0 without one) and act on the
+  // view's map controller; the augmented-reality controller reaches the
+  // same three setters through the map service interface.
+  bool GetLinkDebugDetails(tq7Api::TLinkDebugRecord& record, int32 unused, uint32 tileId,
+                           uint32 linkIndex) override;
+  void DebugRedraw() override { Redraw(); }
+  void ToggleDebugDrawing() override;
+  uint32 GetSatelliteMemoryUsage() override;
+  void SetTripTourLogging(int32 state) override;
+  void DebugSensorAction() override {}
+  void GetFollowCarCamera(uint8* arMode, uint8* flag, double* first, float* second, double* third,
+                          double* fourth) override;
+  void SetFollowCarCamera(bool flag, double first, float second, double third, double fourth) override;
+  void SetCameraHeight(float metres) override;
+  float GetCameraHeight() override;
+  void SetAutomaticFieldOfView(bool on) override;
+  void SetFieldOfView(float horizontal, float vertical) override;
+  float GetHorizontalFieldOfView() override;
+  float GetVerticalFieldOfView() override { return GetHorizontalFieldOfView(); }
+  void SetCameraFrustum(float a, float b, float c, float d) override;
+  float GetFrustumValue1() override { return FrustumValue(0); }
+  float GetFrustumValue2() override { return FrustumValue(1); }
+  float GetFrustumValue3() override { return FrustumValue(2); }
+  float GetFrustumValue4() override { return FrustumValue(3); }
+  int32 CreateRouteTrafficEventList(tq7Api::IList<tq7Api::IRouteTrafficEvent>** list) override;
+  void ReleaseRouteTrafficEventList(tq7Api::IList<tq7Api::IRouteTrafficEvent>** list) override;
+  void DebugReserved1() override {}
+  void DebugReserved2() override {}
+  int32 DebugReserved3() override { return 0; }
+  void DebugReserved4() override {}
+  void GetSensorPosition(tq7Api::ICoordinates& position) override;
+  bool GetRouteDistancesAt(const tq7Api::ICoordinates& position, int32* toEnd, int32* fromStart) override;
+  // The pick tolerance of GetRouteDistancesAt (map units): twice the map
+  // units of a pixel, at least 5.
+  int32 GetRoutePickTolerance() const;
   // Whether the area layer 16 was visible when the view was last saved.
   bool WasLayer16Visible() const;
   int32 GetMapDataState(int32 mode);
@@ -585,7 +624,12 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The interfaces of the service by id: 20091118 the customisation,
   // 20100113 the on-map controls,
   // 20100119 the route animation; null for any other.
-  enum : int32 { kMapCustomizationId = 20091118, kMapControlsId = 20100113, kRouteAnimationId = 20100119 };
+  enum : int32 {
+    kMapCustomizationId = 20091118,
+    kMapControlsId = 20100113,
+    kRouteAnimationId = 20100119,
+    kMapDebugDetailsId = tq7Api::IMapDebugDetails::kInterfaceId
+  };
   void* QueryInterface(int32 interfaceId) override;
   int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
   // The engine's per-frame call: the frame hook of the tests, then the
@@ -697,6 +741,16 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   tq7Api::IMapServiceListener* m_pMapServiceListener;
   tq7Api::IProgressListener* m_pProgressListener = nullptr;
   tq7Api::IOpenGLContext* m_pContext = nullptr;
+  // The camera view's follow-car values (SetFollowCarCamera): a flag, a
+  // distance, a factor and two limits.
+  struct TFollowCarValues {
+    bool flag = false;
+    double first = 15.0;
+    float second = 1.0f;
+    double third = 5.0, fourth = 20.0;
+  };
+  TFollowCarValues m_followCamera;
+  float FrustumValue(int32 which);
   TMapViewState* m_pOwnViewState = nullptr;
   TVisualAlarm m_VisualAlarm;
   CLayerMgr* m_pLayerMgr = nullptr;

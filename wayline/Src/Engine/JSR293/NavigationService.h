@@ -14,7 +14,9 @@
 
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/MapOverlay/Traffic/RouteTraffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
+#include "Platform/Periphery/RouteInstances.h"
 #include "Engine/MapOverlay/Traffic/UserRoadblocks.h"
 #include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Engine/Standins/Standins.h"
@@ -558,6 +560,18 @@ class CNavigationService : public tq7Api::IRoutingService,
   // changed and guidance told. Fresh: the traffic request it follows
   // succeeded.
   bool CheckTrafficOnAllRoutes(CTrafficManager* manager, bool fresh);
+  // One route's new traffic taken: the events and items exchanged and the
+  // total stored; on changed events a redraw, the route listener told the
+  // delay change (its answer decides whether the delays are taken) and
+  // guidance told; on a stale pass (not fresh) that sees the guided route's
+  // delay grow by the minimum time gain, the better-route search armed.
+  void ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTrafficEvents& events, tq7std::set<uint32>& items,
+                         const TRouteDelays& delays, uint32 total, int32 start, bool guided, bool fresh,
+                         CTrafficManager* manager);
+  // A better route for the guided instance computed from the point 30 s
+  // ahead through the waypoints still ahead; false only when its waypoint
+  // list cannot be made (the pass ends).
+  bool StartBetterRouteSearch(uint32 id, int32 positionLink, const vec2i& position, float speed);
   // What the traffic managers ask of the routes (the object the managers of
   // the scene's maps take; owned by the service).
   CTrafficManager::IRouteTraffic* GetRouteTraffic();
@@ -578,6 +592,11 @@ class CNavigationService : public tq7Api::IRoutingService,
   bool GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const;
   // A copy of the traffic events the instance keeps; false when absent.
   bool GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
+  // A new list the caller owns with copies of the instance's events; while
+  // guidance follows it with a remaining distance, only those still ahead
+  // (IsTrafficEventAhead). 0 (an empty list for an absent instance), -14
+  // without memory (out null).
+  int32 GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const;
   // Link tests over a route (instruction -1) or one instruction's links
   // (from its first path link towards the start, up to the previous
   // instruction's; instruction 0 to the start): toll links, and ferry or

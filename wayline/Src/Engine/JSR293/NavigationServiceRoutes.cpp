@@ -608,17 +608,27 @@ bool CNavigationService::EndRouteComputing(uint32 id) {
 
 void CNavigationService::EndBetterRouteCandidate(uint32 id, uint32 parent) {
   // A refused candidate stays (its route objects decide when it goes).
+  if (!m_pNavigationListener) return;
+  const tq7ApiImpl::CRouteImpl route(this, id);
   uint32 candidateTime = 0, candidateDelay = 0;
   int32 timeGain = 0;
-  if (m_pNavigationListener && CompareRouteVsBetterRoute(int32(parent), int32(id), candidateTime, candidateDelay,
-                                                         timeGain)) {
+  if (CompareRouteVsBetterRoute(int32(parent), int32(id), candidateTime, candidateDelay, timeGain)) {
     TRouteInstanceRecord* c = m_pRouteInstances->Get(id);
     TRouteInstanceRecord* p = m_pRouteInstances->Get(parent);
     if (c) c->betterRouteParent = -1;
     if (p) p->candidate = int32(id);
+    navservice::TCallOut call;
+    if (m_pNavigationListener)
+      m_pNavigationListener->BetterRouteFound(route, int32(candidateTime), int32(candidateDelay),
+                                              timeGain == 0x7fffffff ? -1 : timeGain);
     return;
   }
-  if (TRouteInstanceRecord* p = m_pRouteInstances->Get(parent)) p->candidate = -1;
+  TRouteInstanceRecord* p = m_pRouteInstances->Get(parent);
+  if (p && p->candidate >= 0) {
+    p->candidate = -1;
+    navservice::TCallOut call;
+    if (m_pNavigationListener) m_pNavigationListener->BetterRouteWithdrawn();
+  }
   TQ7_LOG(TQ7_LOG_ERROR, "### Better route not validated on client side: time diff %d", timeGain);
 }
 

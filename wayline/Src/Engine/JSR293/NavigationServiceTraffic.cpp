@@ -3,15 +3,19 @@
 // the routes (reference point, tiles crossed, changed tiles), and the event
 // ahead that guidance shows.
 #include <cmath>
+#include <memory>
 #include <mutex>
 
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/NavigationServiceCalls.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/Traffic/RouteTraffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapRes/RouteDrawingData.h"
+#include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/Standins/Standins.h"
@@ -145,65 +149,169 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
     if (r->status == 1 || r->status == 2 || !IsCarRoute(r->routePreferences)) continue;
     // The traffic area: around the position while guided, else around the
     // route's start.
-    vec2i centre;
+    vec2i centre(0, 0);
     if (guided) {
-      centre = vec2i(0, 0);
       nav.GetCurrentPosition(&centre);
       if (!InMapRect(manager->GetMap(), centre)) continue;
     } else {
       if (!drawing->IsCreated() || path.size() == 0) continue;
       centre = path[path.size() - 1].m_ptLinkFirstPoint;
     }
-    manager->GetRoutingArea(r->area, centre, false, nullptr);
+    r->area = manager->GetTrafficRect(centre);
     if (!fresh && !r->trafficRefresh && !r->trafficItems.empty()) continue;
     int32 start = -1;
     if (guided) {
       start = positionLink;
-    } else if (guiding && r->betterRouteParent >= 0 && uint32(r->betterRouteParent) == nav.GetRouteIndex()) {
-      start = FindCurrentRouteIndex(engine->GetPathLinkArray());
+    } else if (guiding) {
+      const TRouteInstanceRecord* g = m_pRouteInstances->Find(nav.GetRouteIndex());
+      if ((g && g->candidate == int32(id)) ||
+          (r->betterRouteParent >= 0 && uint32(r->betterRouteParent) == nav.GetRouteIndex()))
+        start = FindGuidedLinkOnRoute(path);
     }
     TRouteTrafficEvents found;
     TRouteDelays delays;
-    tq7std::set<uint32> tiles;
+    tq7std::set<uint32> items;
     int32 total = 0;
     const int32 lookAhead = r->routeListener ? r->routeListener->GetTrafficLookAhead() : int32(kDefaultLookAhead);
-    if (CollectRouteTrafficEvents(&found, engine, manager, drawing, total, lookAhead, &tiles, &delays, start) != 0)
-      continue;
-    CRouteInstanceTable::TTrafficEvents events;
-    bool full = false;
-    for (uint32 i = 0; i < found.size() && !full; ++i) {
-      CRouteTrafficEventImpl e;
-      e.Assign(found[i]);
-      full = events.Add(e) != 0;
+    if (BuildRouteTrafficEvents(&found, engine, manager, drawing, total, lookAhead, &items, &delays, start) == 0) {
+      CRouteInstanceTable::TTrafficEvents events;
+      bool full = false;
+      for (uint32 i = 0; i < found.size() && !full; ++i) {
+        CRouteTrafficEventImpl e;
+        e.Assign(found[i]);
+        full = events.Add(e) != 0;
+      }
+      if (full) {
+        // An event list cut short would read as a change: the route keeps
+        // what it had.
+        TQ7_LOG(TQ7_LOG_ERROR, "Route %u: no room for its traffic events", id);
+      } else {
+        ApplyRouteTraffic(id, events, items, delays, uint32(total), start, guided, fresh, manager);
+      }
     }
-    if (full) {
-      TQ7_LOG(TQ7_LOG_ERROR, "Route %u: no room for its traffic events", id);
-      continue;
+    if (fresh && guided && m_pNavigationListener && m_pRouteInstances->Find(id)) {
+      const TRouteInstanceRecord* g = m_pRouteInstances->Find(id);
+      const tq7Api::IRoutePreferences* p = g->routePreferences;
+      const CNavigationInfo* info = nav.GetNavigationInfo();
+      const uint32 remaining = info ? info->GetTimeToDestination() : 0u;
+      const int32 minGain = GetBetterRouteMinTimeGain();
+      vec2i position(0, 0);
+      nav.GetCurrentPosition(&position);
+      // The armed flag is read and cleared only once the other conditions
+      // hold.
+      if (InMapRect(manager->GetMap(), position) && p && p->GetUseTraffic() == 1 && p->GetDrivingMode() == 0 &&
+          int64(minGain) < int64(remaining) && remaining > 60 && m_pRouteInstances->TakeNotificationDue(id)) {
+        if (!StartBetterRouteSearch(id, positionLink, position, nav.GetSpeed())) return false;
+      }
     }
-    bool changed = false;
-    m_pRouteInstances->ReplaceTrafficData(id, tiles, events, total, changed);
-    r->totalDelay = uint32(total);
-    if (changed) {
-      scene->SetRedrawFlags(3);
-      // The route's listener hears the change of the delay ahead (against
-      // the delays it last took) and decides whether the new delays are
-      // taken; without a listener they are.
-      bool take = true;
-      if (tq7Api::IRouteListener* listener = r->routeListener) {
-        TRouteDelays stored;
-        for (const TRouteInstanceRecord::TPair& p : r->delayTable) stored.push_back({uint32(p.a), uint32(p.b)});
-        const int32 change = CompareRouteDelays(stored, delays, uint32(start));
-        TQ7_LOG(TQ7_LOG_ERROR, "### RouteTrafficEventsUpdated : %d", change);
+  }
+  return true;
+}
+
+void CNavigationService::ApplyRouteTraffic(uint32 id, CRouteInstanceTable::TTrafficEvents& events,
+                                           tq7std::set<uint32>& items, const TRouteDelays& delays, uint32 total,
+                                           int32 start, bool guided, bool fresh, CTrafficManager* manager) {
+  CSceneMgr* scene = navservice::Scene();
+  TRouteInstanceRecord* r = m_pRouteInstances->Get(id);
+  if (!r || !scene) return;
+  const uint32 increase = total > r->totalDelay ? total - r->totalDelay : 0u;
+  bool changed = false;
+  m_pRouteInstances->UpdateRouteTraffic(id, events, items, total, changed);
+  CNavigationSys& nav = scene->GetNavigationSys();
+  if (changed) {
+    scene->SetRedrawFlags(3);
+    // The route's listener hears the change of the delay ahead (against the
+    // delays it last took) and decides whether the new delays are taken.
+    if (tq7Api::IRouteListener* listener = r->routeListener) {
+      TRouteDelays stored;
+      for (const TRouteInstanceRecord::TPair& p : r->delayTable) stored.push_back({uint32(p.a), uint32(p.b)});
+      const int32 change = GetRouteDelayChange(stored, delays, start);
+      TQ7_LOG(TQ7_LOG_ERROR, "### RouteTrafficEventsUpdated : %d", change);
+      bool take = false;
+      {
         navservice::TCallOut call;
         take = listener->RouteTrafficEventsUpdated(change);
       }
+      r = m_pRouteInstances->Get(id);
+      if (!r) return;
       if (take) {
         r->delayTable.clear();
         for (uint32 i = 0; i < delays.size(); ++i)
           r->delayTable.push_back({int32(delays[i].index), int32(delays[i].delay)});
       }
-      if (guided && nav.GetGpsAndNav()) nav.RequestRouteEventRefresh();
     }
+    if (guided) nav.OnRouteTrafficChanged();
+  }
+  // A stale pass that sees the delay grow arms the better-route search for
+  // the next fresh one.
+  if (fresh || !guided || increase == 0 || !m_pNavigationListener) return;
+  const int32 minGain = GetBetterRouteMinTimeGain();
+  const tq7Api::IRoutePreferences* p = r->routePreferences;
+  const CNavigationInfo* info = nav.GetNavigationInfo();
+  const uint32 remaining = info ? info->GetTimeToDestination() : 0u;
+  if (int64(increase) >= int64(minGain) && p && p->GetUseTraffic() == 1 && p->GetDrivingMode() == 0 &&
+      int64(minGain) < int64(remaining)) {
+    manager->StampRoutingTimes();
+    m_pRouteInstances->InvalidateRouteTraffic(id, true, false, false);
+  }
+}
+
+bool CNavigationService::StartBetterRouteSearch(uint32 id, int32 positionLink, const vec2i& position, float speed) {
+  CRoutingEngine* engine = GetRouteInstanceData(id);
+  if (!engine) return true;
+  CPathLinkArray& path = engine->GetPathLinkArray();
+  int32 link = positionLink;
+  const vec2i from = FindBetterRouteStart(path, GetRoute(id), position, speed, 30, link);
+  if (!m_pRouteInstances->SetRouteComparisonValue2(id, link)) return true;
+  const CPathSegmentArray& segments = engine->GetPathSegmentArray();
+  const int32 count = int32(segments.size());
+  const int32 segment = link >= 0 && link < int32(path.size()) ? path[uint32(link)].m_nPathTurnID : -1;
+  if (segment < 0 || segment >= count) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Could not start better route calculation because GPS route link has wrong segment %d out of %d",
+            segment, count);
+    return true;
+  }
+  const int32 next = segments[uint32(segment)].m_nNextWpSeg;
+  if (next < 0 || next >= count) {
+    TQ7_LOG(TQ7_LOG_ERROR,
+            "Could not start better route calculation because next waypoint segment %d out of %d is wrong", next, count);
+    return true;
+  }
+  const int32 nextLink = segments[uint32(next)].m_nLinkArrayID;
+  if (nextLink < 0 || nextLink >= int32(path.size())) {
+    TQ7_LOG(TQ7_LOG_ERROR,
+            "Could not start better route calculation because next waypoint segment %d out of %d has wrong link id %d",
+            next, count, nextLink);
+    return true;
+  }
+  const int32 firstAhead = path[uint32(nextLink)].m_nWayPointNum;
+  std::unique_ptr<tq7ApiImpl::CLandmarkListImpl> landmarks(new tq7ApiImpl::CLandmarkListImpl());
+  if (!landmarks) {
+    TQ7_LOG(TQ7_LOG_ERROR, "Failed to allocate memory for waypoints list - when searching for better routes");
+    return false;
+  }
+  auto add = [&](const vec2i& p) {
+    CJSRLandmark l;
+    l.SetPosition(p.y / 100000.0, p.x / 100000.0);
+    landmarks->Add(l);
+  };
+  add(from);
+  CSSWaypoints* waypoints = engine->GetWaypoints();
+  for (int32 i = firstAhead; waypoints && i >= 0 && i < waypoints->GetCount(); ++i)
+    if (TWayPoint* w = waypoints->GetWaypoint(i)) add(w->GetPosition());
+  DropBetterRouteCandidate(id);
+  const tq7Api::IRoutePreferences* preferences = GetRouteInstance(id);
+  tq7ApiImpl::CRouteListImpl* routes = new tq7ApiImpl::CRouteListImpl();
+  if (!routes || !preferences) {
+    delete routes;
+    return true;
+  }
+  if (CalculateRoute(*routes, *landmarks, *preferences, nullptr, 0, true) == 0) {
+    const uint32 candidate = m_pRouteInstances->GetNewestId();
+    if (TRouteInstanceRecord* c = m_pRouteInstances->Get(candidate)) c->betterRouteParent = int32(id);
+    TQ7_LOG(TQ7_LOG_ERROR, "### Start search for better route");
+  } else {
+    delete routes;
   }
   return true;
 }
@@ -217,6 +325,29 @@ bool CNavigationService::GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteT
     if (const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i)))
       out.push_back(e->event);
   return true;
+}
+
+int32 CNavigationService::GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api::IRouteTrafficEvent>*& out) const {
+  TRouteInstanceRecord::TTrafficEvents* list = new TRouteInstanceRecord::TTrafficEvents();
+  out = list;
+  if (!list) return -14;
+  std::lock_guard<std::recursive_mutex> lock(m_tableLock);
+  const TRouteInstanceRecord* r = m_pRouteInstances ? m_pRouteInstances->Find(id) : nullptr;
+  if (!r) return 0;
+  uint32 remaining = 0;
+  CSceneMgr* scene = navservice::Scene();
+  if (scene && scene->GetNavigationSys().IsNavigationActive() && scene->GetNavigationSys().GetRouteIndex() == id &&
+      scene->GetNavigationSys().GetNavigationInfo())
+    remaining = uint32(scene->GetNavigationSys().GetNavigationInfo()->GetDistanceToDestination());
+  if (remaining == 0) {
+    list->Assign(r->trafficEvents);
+    return 0;
+  }
+  for (int32 i = 0; i < r->trafficEvents.Count(); ++i) {
+    const CRouteTrafficEventImpl* e = r->trafficEvents.At(i);
+    if (e && IsTrafficEventAhead(e->event, remaining) && list->Add(*e) != 0) break;
+  }
+  return 0;
 }
 
 bool CNavigationService::GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const {

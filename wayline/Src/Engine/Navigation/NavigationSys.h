@@ -81,6 +81,10 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   bool GetSelectedMatch(int32* pathLink, int32* segment) const;
   bool SpeakCurrentInstruction();
   void RequestRouteEventRefresh() { m_pEngine->RequestRouteEventRefresh(); }
+  // The guided route's traffic changed: guidance looks at its events again.
+  void OnRouteTrafficChanged() {
+    if (m_pEngine) m_pEngine->RequestRouteEventRefresh();
+  }
   void RequestRouteRecalculation() { m_pEngine->RequestRouteRecalculation(); }
   // Nothing without an engine.
   void SetRoutePreferenceValue(int32 value) {

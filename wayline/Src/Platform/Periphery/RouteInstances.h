@@ -18,6 +18,8 @@ class IRouteListener;
 class IRouteTrafficEvent {
  public:
   virtual ~IRouteTrafficEvent() {}
+  // Takes the values of another event.
+  virtual void Assign(const IRouteTrafficEvent& other) = 0;
 };
 }  // namespace tq7Api
 
@@ -41,6 +43,11 @@ class CRouteTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Allo
            distance == o.distance && length == o.length && measured == o.measured &&
            event.text.GetLength() == o.event.text.GetLength() &&
            std::memcmp(event.text.GetString(), o.event.text.GetString(), event.text.GetLength() * sizeof(wchar)) == 0;
+  }
+  void Assign(const tq7Api::IRouteTrafficEvent& other) override {
+    if (const CRouteTrafficEventImpl* o = dynamic_cast<const CRouteTrafficEventImpl*>(&other)) {
+      if (o != this) *this = *o;
+    }
   }
   // Takes the walk's event: its code and id as the two numbers, its distance
   // to the destination, length and delay.
@@ -160,6 +167,14 @@ class CRouteInstanceTable : public tq7Alloc {
   // traffic-changed flag is cleared and the value stored. False when absent.
   typedef TRouteInstanceRecord::TTrafficEvents TTrafficEvents;
   bool ReplaceTrafficData(uint32 id, tq7std::set<uint32>& tiles, TTrafficEvents& events, int32 value, bool& changed);
+  // The same for the traffic pass, which also stores the route's total
+  // delay (seconds).
+  bool UpdateRouteTraffic(uint32 id, TTrafficEvents& events, tq7std::set<uint32>& items, uint32 totalDelay,
+                          bool& changed) {
+    if (!ReplaceTrafficData(id, items, events, int32(totalDelay), changed)) return false;
+    Get(id)->totalDelay = totalDelay;
+    return true;
+  }
   // A traffic tile key: its level marker is the highest set bit among bits
   // 31, 29, ..., 1 (bit 31 - 2L); column = the low 16 - L bits, row = the
   // bits from 16 - L up to below the marker. False for a key without one.

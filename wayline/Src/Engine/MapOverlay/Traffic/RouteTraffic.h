@@ -83,3 +83,30 @@ bool FindRouteDivergence(CRoutingEngine* a, CRoutingEngine* b, CRouteDrawingData
 int32 FindCurrentRouteIndex(const CPathLinkArray& path, const CPathLinkArray* current, int32 currentIndex);
 // The same with the engine's guided route and its position link.
 int32 FindCurrentRouteIndex(const CPathLinkArray& path);
+
+// The traffic pass of the navigation service names these operations by
+// what it asks of them.
+//
+// One route's events, traffic tiles, delay list (from startIndex towards
+// the destination, -1 all links) and total delay in seconds; 0 on success.
+inline int32 BuildRouteTrafficEvents(TRouteTrafficEvents* events, CRoutingEngine* route, CTrafficManager* traffic,
+                                     CRouteDrawingData* drawing, int32& totalDelay, int32 lookAhead,
+                                     tq7std::set<uint32>* tiles, TRouteDelays* delays, int32 startIndex) {
+  return CollectRouteTrafficEvents(events, route, traffic, drawing, totalDelay, lookAhead, tiles, delays, startIndex);
+}
+// The change of the summed delays at or below startIndex from the old
+// table to the new one, in seconds: 0x7FFFFFFF when the new one blocks,
+// 0x80000000 when the old one did, else (new - old) / 32 towards 0.
+inline int32 GetRouteDelayChange(const TRouteDelays& previous, const TRouteDelays& current, int32 startIndex) {
+  return CompareRouteDelays(previous, current, uint32(startIndex));
+}
+// The index on path of the guided route's position link (searched from
+// the destination side); path's last index when there is none.
+inline int32 FindGuidedLinkOnRoute(const CPathLinkArray& path) { return FindCurrentRouteIndex(path); }
+// Where a better route starts: the link reached from index after seconds at
+// speed km/h (at least 100 m) and the drawing's point there; position for
+// index 0.
+inline vec2i FindBetterRouteStart(CPathLinkArray& path, CRouteDrawingData* drawing, const vec2i& position,
+                                  float speed, uint32 seconds, int32& index) {
+  return GetPointAheadOnRoute(path, drawing, position, speed, seconds, index);
+}

@@ -117,6 +117,13 @@ class CTrafficManager : public IQuadtreeCustomization,
   // grid) of the square around point (wide: 300 km half side, else the
   // routing radius) and, when rect is given, the square in map units.
   void GetRoutingArea(recti& range, const vec2i& point, bool wide, recti* rect) const;
+  // The request rectangle of a route around point: the detailed tile range
+  // of the routing square.
+  recti GetTrafficRect(const vec2i& point) const {
+    recti range;
+    GetRoutingArea(range, point, false, nullptr);
+    return range;
+  }
   // The three ranges of a routing area group around (x, y).
   void SetRoutingArea(int32 x, int32 y, bool group1);
   bool IsTileInRoutingArea(uint32 tileKey, bool detailed, bool group1);
