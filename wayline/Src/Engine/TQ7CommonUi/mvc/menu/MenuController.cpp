@@ -16,6 +16,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
@@ -120,6 +121,7 @@ void RegisterMenuScreens() {
   RegisterMapViewDelegate();
   launcher.SetScreenMaker(SearchCoordinatesController::kScreen, &MakeCoordinatesSearch);
   RegisterMultipleLandmarksScreen();
+  SearchController::registerScreen();
 }
 
 // ---- models ----
