@@ -17,6 +17,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 
@@ -153,6 +154,13 @@ TEST_F(CommonUiSearchTest, TheGuidedWalkFindsTheCityAndTheStreetAndNarrowsFromTh
   EXPECT_EQ("Andorra", Utf8(name));
   ASSERT_TRUE(search->SelectCountry(0));
   EXPECT_EQ(u"AND", side.country);
+  // The postal-code country level shares the list and the selection.
+  EXPECT_EQ(search->GetCountryCount(), search->GetPostalCodeCountryCount());
+  tq7Api::CIconContainer icon;
+  tq7ApiImpl::TStringImpl postal;
+  ASSERT_TRUE(search->GetSelectedPostalCodeCountry(icon, postal));
+  EXPECT_EQ("Andorra", Utf8(postal));
+  EXPECT_FALSE(search->GetPostalCodeCountry(search->GetCountryCount(), icon, postal));
 
   // The city: nothing reaches the engine within the call; the request goes
   // out on the first tick after 1 ms.
@@ -167,8 +175,12 @@ TEST_F(CommonUiSearchTest, TheGuidedWalkFindsTheCityAndTheStreetAndNarrowsFromTh
   EXPECT_EQ("city 0", screen.calls.back());
   const int32 at = Find(&CTQ7CommonUiSearch::GetCityName, search->GetCityCount(), "Andorra la Vella");
   ASSERT_GE(at, 0);
+  EXPECT_TRUE(search->GetCityIcon(icon, at));
+  EXPECT_FALSE(search->GetCityIcon(icon, search->GetCityCount()));
+  EXPECT_EQ("andorra l", Utf8(*search->GetCityFilter()));
   ASSERT_TRUE(search->SelectCity(at));
   tq7ApiImpl::TStringImpl selected;
+  EXPECT_FALSE(search->GetSelectedStateName(selected)) << "no state chosen";
   ASSERT_TRUE(search->GetSelectedCityName(selected));
   EXPECT_EQ("Andorra la Vella", Utf8(selected));
 
@@ -392,6 +404,43 @@ TEST_F(CommonUiSearchTest, TitlesOfTheAroundLists) {
   }
   tq7ApiImpl::TStringImpl out;
   EXPECT_FALSE(search->GetAroundResultTitle(4, out));
+}
+
+// Typed coordinates become a place through the common UI's parser; texts
+// that do not parse whole, or out of range, give none.
+TEST_F(CommonUiSearchTest, TypedCoordinatesBecomeAPlace) {
+  ASSERT_EQ(0, StartCommonUi());
+  tq7CommonUi::CControllerSearchHost host;
+  CTQ7CommonUiSearch s(Manager(), &host);
+  struct Row {
+    const char *lat, *lon;
+    bool ok;
+    double latitude, longitude;
+  };
+  const Row rows[] = {{"42.5063", "1.5218", true, 42.5063, 1.5218},
+                      {"-33,5", "151.25", true, -33.5, 151.25},
+                      {"91", "1.5", false, 0, 0},
+                      {"42.5", "181", false, 0, 0},
+                      {"north", "1.5", false, 0, 0},
+                      {"42.", "1.5", false, 0, 0}};
+  for (const Row& r : rows) {
+    CJSRLandmark out;
+    out.SetName(u"unchanged");
+    EXPECT_EQ(r.ok, s.MakeLandmarkFromCoordinateTexts(tq7ApiImpl::TStringImpl(r.lat), tq7ApiImpl::TStringImpl(r.lon), out))
+        << r.lat << " " << r.lon;
+    if (!r.ok) {
+      EXPECT_EQ("unchanged", Utf8(out.GetName()));
+      continue;
+    }
+    EXPECT_NEAR(r.latitude, out.GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9) << r.lat;
+    EXPECT_NEAR(r.longitude, out.GetQualifiedCoordinates().GetCoordinates().GetLongitude(), 1e-9) << r.lon;
+    EXPECT_EQ(22064, out.GetIconId());
+  }
+  // A host without a coordinate parser makes none.
+  ControllerSide side;
+  CTQ7CommonUiSearch bare(nullptr, &side);
+  CJSRLandmark out;
+  EXPECT_FALSE(bare.MakeLandmarkFromCoordinateTexts(tq7ApiImpl::TStringImpl("42.5"), tq7ApiImpl::TStringImpl("1.5"), out));
 }
 
 TEST(CommonUiSearchPieces, CoordinatesLandmarksNameTheirDegreesAndHemispheres) {

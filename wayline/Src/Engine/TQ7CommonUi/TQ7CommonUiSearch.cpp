@@ -742,6 +742,21 @@ bool CTQ7CommonUiSearch::GetSelectedCountry(IString& name) {
   return true;
 }
 
+bool CTQ7CommonUiSearch::GetCountry(int32 index, tq7Api::CIconContainer& icon, IString& name) {
+  icon.Attach(nullptr);
+  const ILandmark* entry = m_countries.GetAt(index);
+  if (!entry) return false;
+  if (entry->GetIcon().GetId() != 0xFFFFFFFFu) icon.CopyFrom(entry->GetIcon());
+  return GetCountry(index, name);
+}
+
+bool CTQ7CommonUiSearch::GetSelectedCountry(tq7Api::CIconContainer& icon, IString& name) {
+  icon.Attach(nullptr);
+  if (!GetSelectedCountry(name)) return false;
+  if (m_countrySelected->GetIcon().GetId() != 0xFFFFFFFFu) icon.CopyFrom(m_countrySelected->GetIcon());
+  return true;
+}
+
 bool CTQ7CommonUiSearch::SelectState(int32 index) { return Select(kState, m_states, index); }
 bool CTQ7CommonUiSearch::SelectCity(int32 index) { return Select(kCity, m_cities, index); }
 bool CTQ7CommonUiSearch::SelectStreet(int32 index) { return Select(kStreet, m_streets, index); }
@@ -753,6 +768,26 @@ bool CTQ7CommonUiSearch::GetStateName(IString& out, int32 index) {
   if (!e) return false;
   const IString& state = e->GetAddressInfo().GetField(12);
   out.Assign(state.GetLength() > 0 ? state : e->GetName());
+  return true;
+}
+
+bool CTQ7CommonUiSearch::GetStateIcon(tq7Api::CIconContainer& icon, int32 index) {
+  const ILandmark* e = m_states.GetAt(index);
+  if (!e) return false;
+  icon.CopyFrom(e->GetIcon());
+  return true;
+}
+
+bool CTQ7CommonUiSearch::GetSelectedStateName(IString& out) {
+  if (!m_levels[kState].selected) return false;
+  out.Assign(m_levels[kState].selected->GetName());
+  return true;
+}
+
+bool CTQ7CommonUiSearch::GetCityIcon(tq7Api::CIconContainer& icon, int32 index) {
+  const ILandmark* e = m_cities.GetAt(index);
+  if (!e) return false;
+  icon.CopyFrom(e->GetIcon());
   return true;
 }
 
@@ -1382,6 +1417,14 @@ int32 CTQ7CommonUiSearch::ReverseGeocode(const tq7Api::ICoordinates& point, int3
   m_centreValid = point.IsValid();
   Defer(kReverseGeocode);
   return 0;
+}
+
+bool CTQ7CommonUiSearch::MakeLandmarkFromCoordinateTexts(const IString& latitude, const IString& longitude,
+                                                         ILandmark& out) {
+  double lat = 0, lon = 0;
+  if (!m_host || !m_host->ParseCoordinate(latitude, true, lat) || !m_host->ParseCoordinate(longitude, false, lon))
+    return false;
+  return MakeCoordinatesLandmark(lat, lon, out);
 }
 
 bool CTQ7CommonUiSearch::MakeCoordinatesLandmark(double latitude, double longitude, ILandmark& out) {

@@ -82,6 +82,12 @@ class ISearchHost {
     (void)group;
     return {};
   }
+  // A typed latitude or longitude as degrees; false when it does not parse
+  // as a valid one (the common UI's coordinate parser).
+  virtual bool ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out) {
+    (void)text, (void)latitude, (void)out;
+    return false;
+  }
 };
 
 class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOwner, public tq7Alloc {
@@ -160,7 +166,22 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   int32 SearchPostalCodes(const tq7Api::IString* filter);
   int32 ReverseGeocode(const tq7Api::ICoordinates& point, int32 value);
   int32 GetPostalCodeCount() const { return 0; }
+  bool GetPostalCode(tq7Api::ILandmark&, int32) { return false; }
   bool GetReverseGeocodeResult(tq7Api::ILandmark&) { return false; }
+  // The country level in postal-code mode: the same list and selection.
+  int32 GetPostalCodeCountryCount() const { return GetCountryCount(); }
+  bool SelectPostalCodeCountry(int32 index) { return SelectCountry(index); }
+  bool GetPostalCodeCountry(int32 index, tq7Api::CIconContainer& icon, tq7Api::IString& name) {
+    return GetCountry(index, icon, name);
+  }
+  bool GetSelectedPostalCodeCountry(tq7Api::CIconContainer& icon, tq7Api::IString& name) {
+    return GetSelectedCountry(icon, name);
+  }
+  const tq7Api::IString* GetPostalCodeCountryFilter() const { return GetCountryFilter(); }
+  // A place at the typed coordinates (parsed by the host); false when a
+  // text does not parse as a valid latitude or longitude (out unchanged).
+  bool MakeLandmarkFromCoordinateTexts(const tq7Api::IString& latitude, const tq7Api::IString& longitude,
+                                       tq7Api::ILandmark& out);
 
   // The guided levels.
   int32 SearchCountry(const tq7Api::IString* filter);
@@ -169,17 +190,24 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   bool SelectCountry(int32 index);
   bool GetCountry(int32 index, tq7Api::IString& name);
   bool GetSelectedCountry(tq7Api::IString& name);
+  // With the icon: the default icon (empty), else the entry's own icon.
+  bool GetCountry(int32 index, tq7Api::CIconContainer& icon, tq7Api::IString& name);
+  bool GetSelectedCountry(tq7Api::CIconContainer& icon, tq7Api::IString& name);
   const tq7Api::IString* GetCountryFilter() const { return &m_levels[kCountry].lastFilter; }
   int32 SearchState(const tq7Api::IString* filter);
   int32 GetStateCount() const { return m_states.Count(); }
   bool SelectState(int32 index);
   bool GetStateName(tq7Api::IString& out, int32 index);
+  bool GetStateIcon(tq7Api::CIconContainer& icon, int32 index);
+  bool GetSelectedStateName(tq7Api::IString& out);
+  const tq7Api::IString* GetStateFilter() const { return &m_levels[kState].lastFilter; }
   bool HasStates() const { return m_hasStates; }
   void UpdateStateSupport();
   int32 SearchCity(const tq7Api::IString* filter);
   int32 GetCityCount() const { return m_cities.Count(); }
   bool SelectCity(int32 index);
   bool GetCityName(tq7Api::IString& out, int32 index);
+  bool GetCityIcon(tq7Api::CIconContainer& icon, int32 index);
   bool GetSelectedCityName(tq7Api::IString& out);
   const tq7Api::IString* GetCityFilter() const { return &m_levels[kCity].lastFilter; }
   int32 SearchStreet(const tq7Api::IString* filter);
@@ -193,11 +221,13 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   bool SelectHouseNumber(int32 index);
   int32 GetHouseNumberName(tq7Api::IString& out, int32 index);
   bool GetSelectedHouseNumber(tq7Api::IString& out);
+  const tq7Api::IString* GetHouseNumberFilter() const { return &m_levels[kHouseNumber].lastFilter; }
   int32 SearchCrossing(const tq7Api::IString* filter);
   int32 GetCrossingCount() const { return m_crossings.Count(); }
   bool SelectCrossing(int32 index);
   bool GetCrossingName(tq7Api::IString& out, int32 index);
   bool GetSelectedCrossingName(tq7Api::IString& out);
+  const tq7Api::IString* GetCrossingFilter() const { return &m_levels[kCrossing].lastFilter; }
   void CancelSearch(bool notify);
 
   bool GetSelectedState(tq7Api::ILandmark& out) const { return CopySelected(kState, out); }
@@ -231,6 +261,10 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
 
   const tq7Api::IString* GetCurrentFilter() const { return &m_filter; }
   void SetFreeTextSearchMode(bool on) { m_freeTextMode = on; }
+  // The current position (the host's), for the POI search helper.
+  void SetCentreToCurrentPosition(tq7Api::ICoordinates& out) {
+    if (m_host) m_host->GetCurrentCoordinates(out);
+  }
   bool MakeCoordinatesLandmark(double latitude, double longitude, tq7Api::ILandmark& out);
   void SearchFinished(int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);
   // Whether the level's list was complete when loaded; its partial flag.
