@@ -253,6 +253,53 @@ TEST_F(CommonUiSearchTest, ACitySearchDuringTheCountrySearchReplacesItWithoutAnE
   EXPECT_EQ("city 0", screen.calls.back());
 }
 
+// A town chosen while offline, then the installed maps change under the
+// online mode: the street search first reloads the town as an address,
+// silently (no completion of its own reaches the screen), takes the town
+// from its results and then lists the town's streets.
+TEST_F(CommonUiSearchTest, AfterAnOperatingModeChangeTheStreetSearchReloadsItsTownFirst) {
+  side.country = u"AND";
+  Start();
+  tq7ApiImpl::TStringImpl city("andorra l");
+  ASSERT_EQ(0, search->SearchCity(&city));
+  ASSERT_TRUE(WaitFor("city"));
+  const int32 at = Find(&CTQ7CommonUiSearch::GetCityName, search->GetCityCount(), "Andorra la Vella");
+  ASSERT_GE(at, 0);
+  ASSERT_TRUE(search->SelectCity(at));
+  side.mode = 1;
+  search->MapListChanged();
+  const size_t mark = log().lines.size();
+  const size_t calls = screen.calls.size();
+  tq7ApiImpl::TStringImpl meri("meri");
+  ASSERT_EQ(0, search->SearchStreet(&meri));
+  ASSERT_TRUE(TickUntil([&] { return search->IsReloadingAdminArea(); }));
+  EXPECT_EQ(1, LogSince(mark, "~~~. CTQ7CommonUiSearch Operating mode for admin area changed. Try to reload (currentSearchType = 4)"));
+  ASSERT_TRUE(WaitFor("street"));
+  EXPECT_FALSE(search->IsReloadingAdminArea());
+  EXPECT_EQ(0, screen.Count("error"));
+  EXPECT_EQ(0, screen.Count("address")) << "the reload is silent";
+  EXPECT_EQ((std::vector<std::string>{"started 0", "street 0"}),
+            std::vector<std::string>(screen.calls.begin() + long(calls), screen.calls.end()))
+      << "the street step's start and end only";
+  tq7ApiImpl::TStringImpl town;
+  ASSERT_TRUE(search->GetSelectedCityName(town));
+  EXPECT_NE(std::string::npos, Utf8(town).find("Andorra la Vella")) << Utf8(town);
+  std::vector<std::string> streets = Streets();
+  EXPECT_NE(streets.end(), std::find_if(streets.begin(), streets.end(), [](const std::string& n) {
+              return n.find("Meritxell") != std::string::npos;
+            }));
+  // The next keystroke of the same mode needs no reload.
+  const size_t again = log().lines.size();
+  tq7ApiImpl::TStringImpl sant("sant");
+  ASSERT_EQ(0, search->SearchStreet(&sant));
+  ASSERT_TRUE(WaitFor("street", 2));
+  EXPECT_EQ(0, LogSince(again, "Try to reload"));
+  // A kind without a larger area is refused.
+  int32 result = 0;
+  EXPECT_FALSE(search->ReloadLargerAdminArea(result));
+  EXPECT_EQ(-15, result);
+}
+
 TEST_F(CommonUiSearchTest, LevelsWithoutTheirParentAreRefused) {
   Start();
   const size_t before = log().lines.size();

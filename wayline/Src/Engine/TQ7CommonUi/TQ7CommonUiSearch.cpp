@@ -231,6 +231,8 @@ void CTQ7CommonUiSearch::CancelSearch(bool notify) {
   }
   SearchProgressListener* l = m_inFlight;
   m_inFlight = nullptr;
+  // A larger area being reloaded is an address search of the search service.
+  const bool reloading = m_silent;
   m_silent = false;
   if (!l) return;
   TQ7_LOG(TQ7_LOG_INFO, "~~~CANCEL SEARCH");
@@ -238,7 +240,7 @@ void CTQ7CommonUiSearch::CancelSearch(bool notify) {
   if (!notify) l->owner = nullptr;
   // The engine ends the request with its cancellation; the listener goes
   // with that completion.
-  if (m_kind == kAround || m_kind == kAddress) {
+  if (m_kind == kAround || m_kind == kAddress || reloading) {
     if (m_search) m_search->CancelSearches();
   } else if (m_guided) {
     m_guided->CancelGuidedSearch();
@@ -378,7 +380,7 @@ int32 CTQ7CommonUiSearch::StartLevel(int32 kind, const IString* filter) {
   return 0;
 }
 
-void CTQ7CommonUiSearch::StepLevel(int32 kind) {
+void CTQ7CommonUiSearch::StepLevel(int32 kind, bool reload) {
   m_running = false;
   if (kind == kPostalCountry) {
     Error(-28, nullptr);
@@ -418,6 +420,14 @@ void CTQ7CommonUiSearch::StepLevel(int32 kind) {
         m_guided->GetPreferences().SetMaxResults(kLevelLimit);
       }
       break;
+    default:
+      break;
+  }
+  if (reload && (kind == kStreet || kind == kHouseNumber || kind == kCrossing)) {
+    int32 reloadCode = 0;
+    if (ReloadLargerAdminArea(reloadCode)) return;
+  }
+  switch (kind) {
     case kStreet:
       parent = m_levels[kCity].selected;
       detail = tq7Api::IGuidedAddressSearch::eLevel8;
@@ -427,9 +437,11 @@ void CTQ7CommonUiSearch::StepLevel(int32 kind) {
       parent = m_levels[kStreet].selected;
       detail = tq7Api::IGuidedAddressSearch::eLevelHouseNumber;
       break;
-    default:
+    case kCrossing:
       parent = m_levels[kStreet].selected;
       detail = tq7Api::IGuidedAddressSearch::eLevelCrossing;
+      break;
+    default:
       break;
   }
   SearchProgressListener* l = NewListener();
@@ -441,6 +453,102 @@ void CTQ7CommonUiSearch::StepLevel(int32 kind) {
     return;
   }
   if (m_listener) m_listener->OnSearchStarted(false);
+}
+
+bool CTQ7CommonUiSearch::ReloadLargerAdminArea(int32& result) {
+  int32 level = -1;
+  switch (m_kind) {
+    case kCity:
+      level = kState;
+      break;
+    case kStreet:
+      level = kCity;
+      break;
+    case kHouseNumber:
+    case kCrossing:
+      level = kStreet;
+      break;
+    default:
+      TQ7_LOG(TQ7_LOG_ERROR, "~~~. CTQ7CommonUiSearch Reload called for invalid area type (currentSearchType = %d)",
+              m_kind);
+      result = -15;
+      return false;
+  }
+  if (m_levels[level].mode == m_operatingMode) {
+    m_silent = false;
+    return false;
+  }
+  tq7ApiImpl::TAddressInfoImpl address;
+  tq7ApiImpl::TStringImpl country;
+  // Field 14 holds a country's ISO code: the engine matches no country by
+  // its name there. The name goes to the country name's field 13.
+  if (m_countrySelected) {
+    address.SetField(14, m_countrySelected->GetAddressInfo().GetField(14));
+    address.SetField(13, CountryNames(m_details).NameOf(*m_countrySelected, country));
+  }
+  if (m_levels[kState].selected) address.SetField(11, m_levels[kState].selected->GetName());
+  if (m_kind != kCity && m_levels[kCity].selected) address.SetField(9, m_levels[kCity].selected->GetName());
+  if ((m_kind == kHouseNumber || m_kind == kCrossing) && m_levels[kStreet].selected)
+    address.SetField(5, m_levels[kStreet].selected->GetName());
+  m_silent = true;
+  TQ7_LOG(TQ7_LOG_INFO, "~~~. CTQ7CommonUiSearch Operating mode for admin area changed. Try to reload (currentSearchType = %d)",
+          m_kind);
+  // The area is loaded under the current mode from now on (no second
+  // reload for the next keystroke).
+  m_levels[level].mode = m_operatingMode;
+  result = Search(address, false);
+  if (result == 0) return true;
+  m_silent = false;
+  return false;
+}
+
+namespace {
+// Whether a result of the reload is the kept area: its name or its address
+// field of that level is the same (letter case ignored).
+bool SameArea(const ILandmark& entry, const ILandmark& kept, uint32 field) {
+  if (entry.GetName().GetLength() > 0 && EqualNoCase(entry.GetName(), kept.GetName())) return true;
+  const IString& a = entry.GetAddressInfo().GetField(field);
+  const IString& b = kept.GetAddressInfo().GetField(field);
+  return a.GetLength() > 0 && EqualNoCase(a, b);
+}
+}  // namespace
+
+void CTQ7CommonUiSearch::OnAdminAreaReloaded() {
+  m_silent = false;
+  CJSRLandmark* kept = nullptr;
+  uint32 field = 0;
+  switch (m_kind) {
+    case kCity:
+      kept = m_levels[kState].selected, field = 11;
+      break;
+    case kStreet:
+      kept = m_levels[kCity].selected, field = 9;
+      break;
+    case kHouseNumber:
+    case kCrossing:
+      kept = m_levels[kStreet].selected, field = 5;
+      break;
+    default:
+      break;
+  }
+  ILandmarkList* results = m_around[0];
+  if (!kept) {
+    TQ7_LOG(TQ7_LOG_ERROR,
+            "CTQ7CommonUiSearch::OnAdminAreaReloaded() [LargerAdminArea == %p] [RestartPendingSearch = %p] "
+            "[currentSearchType_ = (%d)]",
+            static_cast<void*>(kept), static_cast<void*>(results), m_kind);
+    return;
+  }
+  bool matched = false;
+  for (int32 i = 0; results && i < results->Count(); ++i) {
+    const ILandmark* entry = results->GetAt(i);
+    if (entry && SameArea(*entry, *kept, field)) {
+      kept->CopyFrom(*entry);
+      matched = true;
+    }
+  }
+  if (!matched && results && results->Count() > 0 && results->GetAt(0)) kept->CopyFrom(*results->GetAt(0));
+  StepLevel(m_kind, false);
 }
 
 void CTQ7CommonUiSearch::OnTimer() {
@@ -564,6 +672,8 @@ void CTQ7CommonUiSearch::SearchFinished(int32 code, const IString* text, ILandma
     if (level >= 1 && level <= 6) m_levels[level].partial = true;
   }
   if (code == -16 || code == -11) code = 0;
+  // The silent reload of a larger area that found nothing.
+  if (m_silent && code == 0 && (!result || result->Count() == 0)) code = -11;
   if (!m_listener) {
     if (result) result->Release();
     EndStep();
@@ -600,6 +710,11 @@ void CTQ7CommonUiSearch::SearchFinished(int32 code, const IString* text, ILandma
     m_silent = m_keep = false;
     Error(code, text);
     EndStep();
+    return;
+  }
+  if (m_silent) {
+    Finish(m_around[0], result);
+    OnAdminAreaReloaded();
     return;
   }
   switch (m_kind) {

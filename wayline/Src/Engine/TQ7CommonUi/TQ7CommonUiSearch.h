@@ -267,6 +267,15 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   }
   bool MakeCoordinatesLandmark(double latitude, double longitude, tq7Api::ILandmark& out);
   void SearchFinished(int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);
+  // The area above the level searched (the state for cities, the city for
+  // streets, the street for house numbers and crossings) is searched again
+  // as an address, silently, when it was loaded under another operating
+  // mode; true when that search started (result: its code, -15 for another
+  // kind). OnAdminAreaReloaded takes the area from its results and runs the
+  // level's step.
+  bool ReloadLargerAdminArea(int32& result);
+  void OnAdminAreaReloaded();
+  bool IsReloadingAdminArea() const { return m_silent; }
   // Whether the level's list was complete when loaded; its partial flag.
   bool IsListComplete(int32 level) const { return m_levels[level].complete; }
   bool IsListPartial(int32 level) const { return m_levels[level].partial; }
@@ -304,7 +313,9 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   static const char* LevelName(int32 kind);
   int32 StartLevel(int32 kind, const tq7Api::IString* filter);
   void Defer(int32 kind);
-  void StepLevel(int32 kind);
+  // reload: a street, house-number or crossing step first reloads its
+  // larger area when the operating mode changed since it was loaded.
+  void StepLevel(int32 kind, bool reload = true);
   void StartSearch();
   void StartAroundStep();
   void FinishLevel(int32 kind, int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);
