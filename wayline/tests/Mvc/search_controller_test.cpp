@@ -27,6 +27,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
 #include "Platform/Periphery/ApiString.h"
 #include "dialog_views.h"
+#include "search_controller_details.h"
 #include "support/common_ui_host.h"
 #include "support/ui_views.h"
 #include "support/run_command.h"
@@ -328,6 +329,87 @@ TEST_F(SearchControllerTest, EmptyingBringsTheMenuBackSubmitTakesTheFirstRowTheB
   EXPECT_EQ(0, SharedResults());
 }
 
+// The menu's rows open their screens: the favourites list, the telephone's
+// contact picker (the screen listens to the picked contact), the places of
+// interest and the alerts list as list screens; a tap while a search runs
+// ends that search first.
+TEST_F(SearchControllerTest, TheMenuRowsOpenTheirScreens) {
+  WriteMap();
+  SearchController* c = OpenScreen();
+  ASSERT_NE(nullptr, c);
+  struct Row {
+    int32 action;
+    const char* title;  // of the list screen it opens; null: none
+  };
+  const Row rows[] = {{mvc::SearchModel::kFavourites, "Favourites"},
+                      {mvc::SearchModel::kPointsOfInterest, "Places"},
+                      {mvc::SearchModel::kAlerts, "Alerts"},
+                      {mvc::SearchModel::kContacts, nullptr}};
+  for (const Row& r : rows) {
+    if (r.action == mvc::SearchModel::kAlerts && !Controller()->AreAlertsSupported()) continue;
+    int32 item = -1;
+    for (int32 i = 0; i < c->model()->getItemsCount(0); ++i)
+      if (c->model()->getActionId(0, i) == r.action) item = i;
+    ASSERT_GE(item, 0) << r.action;
+    const size_t before = views.views.size();
+    const size_t unmanaged = views.unmanaged.size();
+    c->didTapItem(0, item);
+    if (r.title) {
+      ASSERT_EQ(before + 1, views.views.size()) << r.action;
+      views.Last()->Read();
+      EXPECT_EQ(r.title, views.Last()->title);
+      views.Last()->Close();
+      timer.Tick(5);
+    } else {
+      ASSERT_EQ(unmanaged + 1, views.unmanaged.size());
+      EXPECT_EQ(SearchController::kContactPicker, views.unmanaged.back().first);
+    }
+  }
+  // A search still running when a menu row is tapped ends first: its
+  // results never replace the menu.
+  view->delegate->didChangeFilterValue(TStringImpl("meritxell"));
+  ASSERT_TRUE(c->searcher()->isSearching());
+  c->didTapItem(0, 1);
+  EXPECT_FALSE(c->searcher()->isSearching());
+  EXPECT_FALSE(view->busy);
+  for (int i = 0; i < 20; ++i) timer.Tick(5);
+  EXPECT_TRUE(c->model()->isMenuShown());
+}
+
+// A located contact is shown on the map; a contact with several places
+// opens the results screen of those places, which hands its text back.
+TEST_F(SearchControllerTest, PickedContactsAreShownOrListed) {
+  WriteMap();
+  SearchController* c = OpenScreen();
+  ASSERT_NE(nullptr, c);
+  CJSRLandmark office;
+  office.SetName(u"Office of Anna");
+  office.SetPosition(42.5078, 1.5211);
+  const int popsBefore = views.popsToMap;
+  c->OnContactLocated(&office);
+  EXPECT_EQ(popsBefore + 1, views.popsToMap);
+  EXPECT_TRUE(BubbleShows("Office of Anna"));
+  tq7ApiImpl::CLandmarkListImpl places;
+  places.Add(office);
+  CJSRLandmark home;
+  home.SetName(u"Home of Anna");
+  home.SetPosition(42.4630, 1.4900);
+  places.Add(home);
+  const size_t before = views.views.size();
+  c->OnContactSearchCompleted(&places);
+  ASSERT_EQ(before + 1, views.views.size());
+  RecordingListView* results = views.Last();
+  results->Read();
+  ASSERT_EQ(1u, results->chapters.size());
+  std::vector<std::string> names;
+  for (const auto& r : results->chapters[0].rows) names.push_back(r.text);
+  EXPECT_EQ((std::vector<std::string>{"Office of Anna", "Home of Anna"}), names);
+  // The results screen puts the tapped row's text into the search screen.
+  results->Tap(0, 1);
+  EXPECT_EQ("Home of Anna", UiText(c->getFilter()));
+  EXPECT_TRUE(c->isEdited());
+}
+
 // Without a map (and offline) typing searches nothing; submit shows the
 // no-map message (titles 520 and 813).
 class SearchControllerNoMapTest : public SearchControllerTest {
@@ -378,7 +460,9 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
 TEST_F(SearchControllerTest, AroundAPlaceTheMenuIsShortAndTheClosePendingChoiceIsCleared) {
   WriteMap();
   Controller()->SetPendingLandmarkChoice(SearchController::kScreen);
-  SearchController* c = SearchController::open(&vella, false);
+  // The details page's "search around" opens it.
+  search_controller_test::OpenSearchAroundFromDetails(vella);
+  SearchController* c = SearchController::getInstance();
   ASSERT_NE(nullptr, c);
   view = views.Last();
   const std::vector<int32> icons = Icons(c);

@@ -65,6 +65,7 @@ void SharedTextLeft() {
 }
 
 int32 MakeSearchScreen(int32) { return SearchController::open(nullptr, false) ? 1 : 0; }
+void OpenAround(const tq7Api::ILandmark& place) { SearchController::open(&place, false); }
 
 }  // namespace
 
@@ -72,6 +73,7 @@ SearchController* SearchController::getInstance() { return g_open; }
 
 void SearchController::registerScreen() {
   ControllerLauncher::Instance().SetScreenMaker(kScreen, &MakeSearchScreen);
+  SetSearchAroundOpener(&OpenAround);
 }
 
 SearchController* SearchController::open(const tq7Api::ILandmark* reference, bool alongRoute) {
