@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,10 +126,20 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
     if (!r->GetNavLayout()) r->Initialize();
     mvc::SetViewFactory(&views);
     mvc::RegisterMenuScreens();
+    // The Andorra map with its keyword index, before the map view opens.
+    if (WithMaps()) {
+      ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+    }
     ASSERT_TRUE(gl.ok()) << gl.error();
     CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
     timer.Tick(5);
-    ASSERT_NE(nullptr, CTQ7CommonUiAugRealController::GetInstance()->GetMapService());
+    tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+    ASSERT_NE(nullptr, main);
+    // The map shows Andorra la Vella under its position point: the current
+    // position.
+    int32 x = 0, y = 0;
+    ASSERT_TRUE(r->GetPositionScreenPoint(main, x, y));
+    main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5063, 1.5218, 0), 88, x, y, 0);
   }
   void TearDown() override {
     views.PlayRequestedCloses();
@@ -142,7 +154,6 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
   }
   // Whether the product root keeps its installed map.
   virtual bool WithMaps() { return true; }
-  void WriteMap() { ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true)); }
   CNavInstructionsRenderer* Controller() { return CNavInstructionsRenderer::GetInstance(); }
   void Put(int32 store, const char16_t* name, double lat, double lon) {
     TStoredLandmark l;
@@ -221,7 +232,6 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
 // the map; the text and results stay for the next screen, which shows them
 // again without searching; back empties them.
 TEST_F(SearchControllerTest, TypingFindsTheAvenueATapShowsItAndTheNextScreenStartsFromIt) {
-  WriteMap();
   SearchController* c = OpenScreen();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ(c, SearchController::getInstance());
@@ -251,11 +261,19 @@ TEST_F(SearchControllerTest, TypingFindsTheAvenueATapShowsItAndTheNextScreenStar
   EXPECT_FALSE(view->busy);
   const int32 avenue = RowOf("Avinguda Meritxell");
   ASSERT_GE(avenue, 0) << (Rows().empty() ? "no rows" : Rows().front());
+  // Its distance from the current position (the town's centre).
   TStringImpl value, unit;
   ASSERT_TRUE(c->searcher()->getSearch()->GetAroundResultDistance(value, unit, 0, avenue));
-  EXPECT_FALSE(UiText(&value).empty()) << "its distance";
+  EXPECT_EQ("m", UiText(&unit)) << UiText(&value);
+  EXPECT_FALSE(UiText(&value).empty());
   const size_t found = Rows().size();
   EXPECT_EQ(int32(found), SharedResults());
+  for (size_t i = 0; getenv("SEARCH_DEMO") && i < found; ++i) {
+    TStringImpl v, u;
+    c->searcher()->getSearch()->GetAroundResultDistance(v, u, 0, int32(i));
+    printf("common ui search screen 14 \"meritxell\": row %zu %s, %s %s\n", i, Rows()[i].c_str(), UiText(&v).c_str(),
+           UiText(&u).c_str());
+  }
 
   const int popsBefore = views.popsToMap;
   view->Tap(0, avenue);
@@ -286,7 +304,6 @@ TEST_F(SearchControllerTest, TypingFindsTheAvenueATapShowsItAndTheNextScreenStar
 // Around a place (as from its details page) the search runs around it: the
 // avenue's distance is the one from the place.
 TEST_F(SearchControllerTest, AroundAPlaceTheSearchRunsAroundIt) {
-  WriteMap();
   SearchController* c = SearchController::open(&vella, false);
   ASSERT_NE(nullptr, c);
   view = views.Last();
@@ -305,7 +322,6 @@ TEST_F(SearchControllerTest, AroundAPlaceTheSearchRunsAroundIt) {
 // results shown takes the first row; the filter-bar button closes and
 // forgets the text.
 TEST_F(SearchControllerTest, EmptyingBringsTheMenuBackSubmitTakesTheFirstRowTheBarButtonForgets) {
-  WriteMap();
   SearchController* c = OpenScreen();
   ASSERT_NE(nullptr, c);
   ASSERT_TRUE(Type(c, "meritxell"));
@@ -334,7 +350,6 @@ TEST_F(SearchControllerTest, EmptyingBringsTheMenuBackSubmitTakesTheFirstRowTheB
 // interest and the alerts list as list screens; a tap while a search runs
 // ends that search first.
 TEST_F(SearchControllerTest, TheMenuRowsOpenTheirScreens) {
-  WriteMap();
   SearchController* c = OpenScreen();
   ASSERT_NE(nullptr, c);
   struct Row {
@@ -379,7 +394,6 @@ TEST_F(SearchControllerTest, TheMenuRowsOpenTheirScreens) {
 // A located contact is shown on the map; a contact with several places
 // opens the results screen of those places, which hands its text back.
 TEST_F(SearchControllerTest, PickedContactsAreShownOrListed) {
-  WriteMap();
   SearchController* c = OpenScreen();
   ASSERT_NE(nullptr, c);
   CJSRLandmark office;
@@ -435,7 +449,6 @@ TEST_F(SearchControllerNoMapTest, WithoutAMapTypingSearchesNothingAndSubmitSaysS
 // empties the field and goes back to the map; the hint then ends with
 // "(debug)"; typed again it switches back.
 TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap) {
-  WriteMap();
   SearchController* c = OpenScreen();
   ASSERT_NE(nullptr, c);
   ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
@@ -458,7 +471,6 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
 // screen chosen for a destination says so through its view flag, and its
 // close clears the pending choice.
 TEST_F(SearchControllerTest, AroundAPlaceTheMenuIsShortAndTheClosePendingChoiceIsCleared) {
-  WriteMap();
   Controller()->SetPendingLandmarkChoice(SearchController::kScreen);
   // The details page's "search around" opens it.
   search_controller_test::OpenSearchAroundFromDetails(vella);
@@ -485,7 +497,6 @@ TEST_F(SearchControllerTest, AroundAPlaceTheMenuIsShortAndTheClosePendingChoiceI
 // within 250 km of it, nearest to the current position first; one 300 km
 // away is left out. With nothing near, text 520 shows.
 TEST_F(SearchControllerTest, FavouritesAroundAPlaceListOnlyThoseNearIt) {
-  WriteMap();
   tq7ApiImpl::TCoordinates here;
   ASSERT_EQ(0, ::CTQ7CommonUiUtil::Get()->GetCurrentCoordinates(here));
   ASSERT_TRUE(here.IsValid());

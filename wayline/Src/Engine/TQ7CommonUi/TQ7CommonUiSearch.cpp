@@ -23,7 +23,7 @@ using tq7Api::IString;
 
 // Process-wide state: the registry of initialised objects and the shared
 // free-text state of the search screens.
-std::vector<CTQ7CommonUiSearch*>* g_searchers = nullptr;
+std::vector<CTQ7CommonUiSearch*>* m_searchers = nullptr;
 tq7ApiImpl::TStringImpl* g_sharedText = nullptr;
 int32 g_sharedMode = 0;
 // Made on first use and freed with the shared state, never by a static
@@ -41,22 +41,22 @@ std::string Narrow(const IString& s) { return std::string(tq7PAString(s.GetBuffe
 bool EqualNoCase(const IString& a, const IString& b) { return a.CompareNoCase(b) == 0; }
 
 void Register(CTQ7CommonUiSearch* s) {
-  if (!g_searchers) g_searchers = new std::vector<CTQ7CommonUiSearch*>();
-  for (CTQ7CommonUiSearch* o : *g_searchers)
+  if (!m_searchers) m_searchers = new std::vector<CTQ7CommonUiSearch*>();
+  for (CTQ7CommonUiSearch* o : *m_searchers)
     if (o == s) return;
-  g_searchers->push_back(s);
+  m_searchers->push_back(s);
 }
 
 void Unregister(CTQ7CommonUiSearch* s) {
-  if (!g_searchers) return;
-  for (size_t i = 0; i < g_searchers->size(); ++i)
-    if ((*g_searchers)[i] == s) {
-      g_searchers->erase(g_searchers->begin() + long(i));
+  if (!m_searchers) return;
+  for (size_t i = 0; i < m_searchers->size(); ++i)
+    if ((*m_searchers)[i] == s) {
+      m_searchers->erase(m_searchers->begin() + long(i));
       break;
     }
-  if (g_searchers->empty()) {
-    delete g_searchers;
-    g_searchers = nullptr;
+  if (m_searchers->empty()) {
+    delete m_searchers;
+    m_searchers = nullptr;
   }
 }
 
@@ -1586,13 +1586,13 @@ tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>* CTQ7CommonUiSearch::GetSharedSea
 void CTQ7CommonUiSearch::ReleaseSharedSearchState() {
   delete g_sharedResults;
   g_sharedResults = nullptr;
-  delete g_searchers;
-  g_searchers = nullptr;
+  delete m_searchers;
+  m_searchers = nullptr;
 }
 
 void CTQ7CommonUiSearch::CancelAllSearches() {
-  if (!g_searchers) return;
-  const std::vector<CTQ7CommonUiSearch*> all(*g_searchers);
+  if (!m_searchers) return;
+  const std::vector<CTQ7CommonUiSearch*> all(*m_searchers);
   for (CTQ7CommonUiSearch* s : all) s->CancelSearch(true);
 }
 
