@@ -183,7 +183,9 @@ CTQ7CommonUiSearch* CTQ7CommonUiSearch::CreateSearch() {
   return s;
 }
 
-void CTQ7CommonUiSearch::ReleaseSearch(CTQ7CommonUiSearch* search) {
+void CTQ7CommonUiSearch::ReleaseSearch(tq7Api::ITQ7CommonUiSearch* other) {
+  // Only this service's own objects can be taken back.
+  CTQ7CommonUiSearch* search = dynamic_cast<CTQ7CommonUiSearch*>(other);
   if (!search) return;
   search->Uninitialize();
   delete search;
