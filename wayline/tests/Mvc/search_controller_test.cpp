@@ -454,9 +454,15 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
   ::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get();
   ASSERT_NE(nullptr, util);
   ASSERT_FALSE(util->GetDebugFlag());
+  struct Heard : CNavInstructionsRenderer::IDebugListener {
+    void OnDebugChanged(bool on) override { values.push_back(on); }
+    std::vector<bool> values;
+  } heard;
+  Controller()->AddDebugListener(&heard);
   const int popsBefore = views.popsToMap;
   view->delegate->didChangeFilterValue(TStringImpl("PloVit"));
   EXPECT_TRUE(util->GetDebugFlag());
+  EXPECT_TRUE(Controller()->GetDebugFlag());
   EXPECT_EQ("", UiText(c->getFilter()));
   EXPECT_EQ(popsBefore + 1, views.popsToMap);
   EXPECT_EQ("Search(debug)", UiText(c->getFilterHint()));
@@ -464,6 +470,8 @@ TEST_F(SearchControllerTest, TheDebugWordSwitchesTheDebugModeAndReturnsToTheMap)
   view->delegate->didChangeFilterValue(TStringImpl("plovit"));
   EXPECT_FALSE(util->GetDebugFlag());
   EXPECT_EQ("Search", UiText(c->getFilterHint()));
+  EXPECT_EQ((std::vector<bool>{true, false}), heard.values) << "the controller's debug listeners heard both";
+  Controller()->RemoveDebugListener(&heard);
 }
 
 // Around a place the menu has the favourites and places rows (alerts only

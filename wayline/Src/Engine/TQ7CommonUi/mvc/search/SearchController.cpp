@@ -185,6 +185,7 @@ void SearchController::didChangeFilterValue(const tq7Api::IString& text) {
     if (::CTQ7CommonUiUtil* util = ::CTQ7CommonUiUtil::Get()) {
       const bool on = !util->GetDebugFlag();
       util->SetDebugFlag(on);
+      if (CNavInstructionsRenderer* r = Renderer()) r->SetDebugFlag(on);
       copy.Assign(u"");
       m->setSearchFilter(&copy);
       if (GenericViewFactory* factory = GetViewFactory()) factory->popToMap();
