@@ -300,6 +300,38 @@ TEST_F(CommonUiSearchTest, AfterAnOperatingModeChangeTheStreetSearchReloadsItsTo
   EXPECT_EQ(-15, result);
 }
 
+// A newer street text while the town is being reloaded withdraws the
+// reload's address search from the search service and goes on as a street
+// search with the newer text; the screen hears only that search's end.
+TEST_F(CommonUiSearchTest, ANewerTextDuringTheReloadWithdrawsItAndSearchesTheNewText) {
+  side.country = u"AND";
+  Start();
+  tq7ApiImpl::TStringImpl city("andorra l");
+  ASSERT_EQ(0, search->SearchCity(&city));
+  ASSERT_TRUE(WaitFor("city"));
+  const int32 at = Find(&CTQ7CommonUiSearch::GetCityName, search->GetCityCount(), "Andorra la Vella");
+  ASSERT_GE(at, 0);
+  ASSERT_TRUE(search->SelectCity(at));
+  side.mode = 1;
+  search->MapListChanged();
+  tq7ApiImpl::TStringImpl meri("meri"), merit("merit");
+  ASSERT_EQ(0, search->SearchStreet(&meri));
+  ASSERT_TRUE(TickUntil([&] { return search->IsReloadingAdminArea(); }));
+  const size_t mark = log().lines.size();
+  const size_t calls = screen.calls.size();
+  ASSERT_EQ(0, search->SearchStreet(&merit));
+  EXPECT_EQ(1, LogSince(mark, "~~~CANCEL SEARCH"));
+  EXPECT_FALSE(search->IsReloadingAdminArea());
+  ASSERT_TRUE(WaitFor("street"));
+  for (int i = 0; i < 20; ++i) timer.Tick();
+  EXPECT_EQ(0, screen.Count("error"));
+  EXPECT_EQ(0, screen.Count("address"));
+  EXPECT_EQ("street 0", screen.calls.back());
+  EXPECT_EQ(1, screen.Count("street")) << "one end, of the newer text";
+  EXPECT_EQ("merit", Utf8(*search->GetCurrentFilter()));
+  EXPECT_GT(screen.calls.size(), calls);
+}
+
 TEST_F(CommonUiSearchTest, LevelsWithoutTheirParentAreRefused) {
   Start();
   const size_t before = log().lines.size();
