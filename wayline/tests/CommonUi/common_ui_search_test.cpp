@@ -17,6 +17,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 
@@ -153,6 +154,13 @@ TEST_F(CommonUiSearchTest, TheGuidedWalkFindsTheCityAndTheStreetAndNarrowsFromTh
   EXPECT_EQ("Andorra", Utf8(name));
   ASSERT_TRUE(search->SelectCountry(0));
   EXPECT_EQ(u"AND", side.country);
+  // The postal-code country level shares the list and the selection.
+  EXPECT_EQ(search->GetCountryCount(), search->GetPostalCodeCountryCount());
+  tq7Api::CIconContainer icon;
+  tq7ApiImpl::TStringImpl postal;
+  ASSERT_TRUE(search->GetSelectedPostalCodeCountry(icon, postal));
+  EXPECT_EQ("Andorra", Utf8(postal));
+  EXPECT_FALSE(search->GetPostalCodeCountry(search->GetCountryCount(), icon, postal));
 
   // The city: nothing reaches the engine within the call; the request goes
   // out on the first tick after 1 ms.
@@ -167,8 +175,12 @@ TEST_F(CommonUiSearchTest, TheGuidedWalkFindsTheCityAndTheStreetAndNarrowsFromTh
   EXPECT_EQ("city 0", screen.calls.back());
   const int32 at = Find(&CTQ7CommonUiSearch::GetCityName, search->GetCityCount(), "Andorra la Vella");
   ASSERT_GE(at, 0);
+  EXPECT_TRUE(search->GetCityIcon(icon, at));
+  EXPECT_FALSE(search->GetCityIcon(icon, search->GetCityCount()));
+  EXPECT_EQ("andorra l", Utf8(*search->GetCityFilter()));
   ASSERT_TRUE(search->SelectCity(at));
   tq7ApiImpl::TStringImpl selected;
+  EXPECT_FALSE(search->GetSelectedStateName(selected)) << "no state chosen";
   ASSERT_TRUE(search->GetSelectedCityName(selected));
   EXPECT_EQ("Andorra la Vella", Utf8(selected));
 
@@ -239,6 +251,85 @@ TEST_F(CommonUiSearchTest, ACitySearchDuringTheCountrySearchReplacesItWithoutAnE
   EXPECT_EQ(0, screen.Count("error"));
   EXPECT_EQ(0, screen.Count("country"));
   EXPECT_EQ("city 0", screen.calls.back());
+}
+
+// A town chosen while offline, then the installed maps change under the
+// online mode: the street search first reloads the town as an address,
+// silently (no completion of its own reaches the screen), takes the town
+// from its results and then lists the town's streets.
+TEST_F(CommonUiSearchTest, AfterAnOperatingModeChangeTheStreetSearchReloadsItsTownFirst) {
+  side.country = u"AND";
+  Start();
+  tq7ApiImpl::TStringImpl city("andorra l");
+  ASSERT_EQ(0, search->SearchCity(&city));
+  ASSERT_TRUE(WaitFor("city"));
+  const int32 at = Find(&CTQ7CommonUiSearch::GetCityName, search->GetCityCount(), "Andorra la Vella");
+  ASSERT_GE(at, 0);
+  ASSERT_TRUE(search->SelectCity(at));
+  side.mode = 1;
+  search->MapListChanged();
+  const size_t mark = log().lines.size();
+  const size_t calls = screen.calls.size();
+  tq7ApiImpl::TStringImpl meri("meri");
+  ASSERT_EQ(0, search->SearchStreet(&meri));
+  ASSERT_TRUE(TickUntil([&] { return search->IsReloadingAdminArea(); }));
+  EXPECT_EQ(1, LogSince(mark, "~~~. CTQ7CommonUiSearch Operating mode for admin area changed. Try to reload (currentSearchType = 4)"));
+  ASSERT_TRUE(WaitFor("street"));
+  EXPECT_FALSE(search->IsReloadingAdminArea());
+  EXPECT_EQ(0, screen.Count("error"));
+  EXPECT_EQ(0, screen.Count("address")) << "the reload is silent";
+  EXPECT_EQ((std::vector<std::string>{"started 0", "street 0"}),
+            std::vector<std::string>(screen.calls.begin() + long(calls), screen.calls.end()))
+      << "the street step's start and end only";
+  tq7ApiImpl::TStringImpl town;
+  ASSERT_TRUE(search->GetSelectedCityName(town));
+  EXPECT_NE(std::string::npos, Utf8(town).find("Andorra la Vella")) << Utf8(town);
+  std::vector<std::string> streets = Streets();
+  EXPECT_NE(streets.end(), std::find_if(streets.begin(), streets.end(), [](const std::string& n) {
+              return n.find("Meritxell") != std::string::npos;
+            }));
+  // The next keystroke of the same mode needs no reload.
+  const size_t again = log().lines.size();
+  tq7ApiImpl::TStringImpl sant("sant");
+  ASSERT_EQ(0, search->SearchStreet(&sant));
+  ASSERT_TRUE(WaitFor("street", 2));
+  EXPECT_EQ(0, LogSince(again, "Try to reload"));
+  // A kind without a larger area is refused.
+  int32 result = 0;
+  EXPECT_FALSE(search->ReloadLargerAdminArea(result));
+  EXPECT_EQ(-15, result);
+}
+
+// A newer street text while the town is being reloaded withdraws the
+// reload's address search from the search service and goes on as a street
+// search with the newer text; the screen hears only that search's end.
+TEST_F(CommonUiSearchTest, ANewerTextDuringTheReloadWithdrawsItAndSearchesTheNewText) {
+  side.country = u"AND";
+  Start();
+  tq7ApiImpl::TStringImpl city("andorra l");
+  ASSERT_EQ(0, search->SearchCity(&city));
+  ASSERT_TRUE(WaitFor("city"));
+  const int32 at = Find(&CTQ7CommonUiSearch::GetCityName, search->GetCityCount(), "Andorra la Vella");
+  ASSERT_GE(at, 0);
+  ASSERT_TRUE(search->SelectCity(at));
+  side.mode = 1;
+  search->MapListChanged();
+  tq7ApiImpl::TStringImpl meri("meri"), merit("merit");
+  ASSERT_EQ(0, search->SearchStreet(&meri));
+  ASSERT_TRUE(TickUntil([&] { return search->IsReloadingAdminArea(); }));
+  const size_t mark = log().lines.size();
+  const size_t calls = screen.calls.size();
+  ASSERT_EQ(0, search->SearchStreet(&merit));
+  EXPECT_EQ(1, LogSince(mark, "~~~CANCEL SEARCH"));
+  EXPECT_FALSE(search->IsReloadingAdminArea());
+  ASSERT_TRUE(WaitFor("street"));
+  for (int i = 0; i < 20; ++i) timer.Tick();
+  EXPECT_EQ(0, screen.Count("error"));
+  EXPECT_EQ(0, screen.Count("address"));
+  EXPECT_EQ("street 0", screen.calls.back());
+  EXPECT_EQ(1, screen.Count("street")) << "one end, of the newer text";
+  EXPECT_EQ("merit", Utf8(*search->GetCurrentFilter()));
+  EXPECT_GT(screen.calls.size(), calls);
 }
 
 TEST_F(CommonUiSearchTest, LevelsWithoutTheirParentAreRefused) {
@@ -392,6 +483,43 @@ TEST_F(CommonUiSearchTest, TitlesOfTheAroundLists) {
   }
   tq7ApiImpl::TStringImpl out;
   EXPECT_FALSE(search->GetAroundResultTitle(4, out));
+}
+
+// Typed coordinates become a place through the common UI's parser; texts
+// that do not parse whole, or out of range, give none.
+TEST_F(CommonUiSearchTest, TypedCoordinatesBecomeAPlace) {
+  ASSERT_EQ(0, StartCommonUi());
+  tq7CommonUi::CControllerSearchHost host;
+  CTQ7CommonUiSearch s(Manager(), &host);
+  struct Row {
+    const char *lat, *lon;
+    bool ok;
+    double latitude, longitude;
+  };
+  const Row rows[] = {{"42.5063", "1.5218", true, 42.5063, 1.5218},
+                      {"-33,5", "151.25", true, -33.5, 151.25},
+                      {"91", "1.5", false, 0, 0},
+                      {"42.5", "181", false, 0, 0},
+                      {"north", "1.5", false, 0, 0},
+                      {"42.", "1.5", false, 0, 0}};
+  for (const Row& r : rows) {
+    CJSRLandmark out;
+    out.SetName(u"unchanged");
+    EXPECT_EQ(r.ok, s.MakeLandmarkFromCoordinateTexts(tq7ApiImpl::TStringImpl(r.lat), tq7ApiImpl::TStringImpl(r.lon), out))
+        << r.lat << " " << r.lon;
+    if (!r.ok) {
+      EXPECT_EQ("unchanged", Utf8(out.GetName()));
+      continue;
+    }
+    EXPECT_NEAR(r.latitude, out.GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9) << r.lat;
+    EXPECT_NEAR(r.longitude, out.GetQualifiedCoordinates().GetCoordinates().GetLongitude(), 1e-9) << r.lon;
+    EXPECT_EQ(22064, out.GetIconId());
+  }
+  // A host without a coordinate parser makes none.
+  ControllerSide side;
+  CTQ7CommonUiSearch bare(nullptr, &side);
+  CJSRLandmark out;
+  EXPECT_FALSE(bare.MakeLandmarkFromCoordinateTexts(tq7ApiImpl::TStringImpl("42.5"), tq7ApiImpl::TStringImpl("1.5"), out));
 }
 
 TEST(CommonUiSearchPieces, CoordinatesLandmarksNameTheirDegreesAndHemispheres) {

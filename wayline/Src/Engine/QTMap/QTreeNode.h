@@ -137,10 +137,13 @@ class CQTreeNode : public tq7Alloc {
   uint32 GetTileId() const { return m_tileId; }
   uint8 GetLevel() const { return m_level; }
   uint8 GetLevelKind() const { return m_levelKind; }
-  uint16 GetStatus() const { return m_status; }
-  void SetStatus(uint16 bits) { m_status |= bits; }
-  void ClearStatus(uint16 bits) { m_status &= uint16(~bits); }
-  bool IsHeaderRead() const { return !(m_status & kTS_HeaderUnread); }
+  // The status bits are set by the drawing thread's culling and read by the
+  // search and loading threads (under the map's lock, which the culling does
+  // not take): each change is one atomic step.
+  uint16 GetStatus() const { return m_status.load(); }
+  void SetStatus(uint16 bits) { m_status.fetch_or(bits); }
+  void ClearStatus(uint16 bits) { m_status.fetch_and(uint16(~bits)); }
+  bool IsHeaderRead() const { return !(m_status.load() & kTS_HeaderUnread); }
   TTileArena* GetArena() const { return m_pArena; }
   // The tile's vertex-buffer builders (roads, areas, buildings; owned) and
   // their needs-build flags (set when new tile data arrive, cleared by the
@@ -186,7 +189,7 @@ class CQTreeNode : public tq7Alloc {
   IMapBuildingsLoader* m_pBuildingsOwner = nullptr;
   uint8 m_levelKind = 0;
   uint8 m_level = 0;
-  uint16 m_status = 0;
+  std::atomic<uint16> m_status{0};
   uint8 m_loadError = kTE_None;
   CMapVBO* m_pVBO[3] = {nullptr, nullptr, nullptr};
   std::atomic<uint32> m_vboBuild[3] = {{1}, {1}, {1}};

@@ -15,6 +15,7 @@
 
 #include <vector>
 
+#include "Engine/TQ7CommonUi/ITQ7CommonUiSearch.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
@@ -62,7 +63,7 @@ class IPOISearchOwner {
   }
 };
 
-class CPOISearch : public tq7PEmulTimer {
+class CPOISearch : public tq7Api::ITQ7CommonUiSearch::IPOISearchHelper, public tq7PEmulTimer {
  public:
   enum : int32 { kAreaScenario = 0x11, kSubAreaScenario = 0xC011, kPoiScenario = 0x22 };
   enum : uint32 { kTypingDelayMs = 500, kDelayMs = 1 };

@@ -23,7 +23,7 @@ using tq7Api::IString;
 
 // Process-wide state: the registry of initialised objects and the shared
 // free-text state of the search screens.
-std::vector<CTQ7CommonUiSearch*>* g_searchers = nullptr;
+std::vector<CTQ7CommonUiSearch*>* m_searchers = nullptr;
 tq7ApiImpl::TStringImpl* g_sharedText = nullptr;
 int32 g_sharedMode = 0;
 // Made on first use and freed with the shared state, never by a static
@@ -41,22 +41,22 @@ std::string Narrow(const IString& s) { return std::string(tq7PAString(s.GetBuffe
 bool EqualNoCase(const IString& a, const IString& b) { return a.CompareNoCase(b) == 0; }
 
 void Register(CTQ7CommonUiSearch* s) {
-  if (!g_searchers) g_searchers = new std::vector<CTQ7CommonUiSearch*>();
-  for (CTQ7CommonUiSearch* o : *g_searchers)
+  if (!m_searchers) m_searchers = new std::vector<CTQ7CommonUiSearch*>();
+  for (CTQ7CommonUiSearch* o : *m_searchers)
     if (o == s) return;
-  g_searchers->push_back(s);
+  m_searchers->push_back(s);
 }
 
 void Unregister(CTQ7CommonUiSearch* s) {
-  if (!g_searchers) return;
-  for (size_t i = 0; i < g_searchers->size(); ++i)
-    if ((*g_searchers)[i] == s) {
-      g_searchers->erase(g_searchers->begin() + long(i));
+  if (!m_searchers) return;
+  for (size_t i = 0; i < m_searchers->size(); ++i)
+    if ((*m_searchers)[i] == s) {
+      m_searchers->erase(m_searchers->begin() + long(i));
       break;
     }
-  if (g_searchers->empty()) {
-    delete g_searchers;
-    g_searchers = nullptr;
+  if (m_searchers->empty()) {
+    delete m_searchers;
+    m_searchers = nullptr;
   }
 }
 
@@ -183,7 +183,9 @@ CTQ7CommonUiSearch* CTQ7CommonUiSearch::CreateSearch() {
   return s;
 }
 
-void CTQ7CommonUiSearch::ReleaseSearch(CTQ7CommonUiSearch* search) {
+void CTQ7CommonUiSearch::ReleaseSearch(tq7Api::ITQ7CommonUiSearch* other) {
+  // Only this service's own objects can be taken back.
+  CTQ7CommonUiSearch* search = dynamic_cast<CTQ7CommonUiSearch*>(other);
   if (!search) return;
   search->Uninitialize();
   delete search;
@@ -231,6 +233,8 @@ void CTQ7CommonUiSearch::CancelSearch(bool notify) {
   }
   SearchProgressListener* l = m_inFlight;
   m_inFlight = nullptr;
+  // A larger area being reloaded is an address search of the search service.
+  const bool reloading = m_silent;
   m_silent = false;
   if (!l) return;
   TQ7_LOG(TQ7_LOG_INFO, "~~~CANCEL SEARCH");
@@ -238,7 +242,7 @@ void CTQ7CommonUiSearch::CancelSearch(bool notify) {
   if (!notify) l->owner = nullptr;
   // The engine ends the request with its cancellation; the listener goes
   // with that completion.
-  if (m_kind == kAround || m_kind == kAddress) {
+  if (m_kind == kAround || m_kind == kAddress || reloading) {
     if (m_search) m_search->CancelSearches();
   } else if (m_guided) {
     m_guided->CancelGuidedSearch();
@@ -378,7 +382,7 @@ int32 CTQ7CommonUiSearch::StartLevel(int32 kind, const IString* filter) {
   return 0;
 }
 
-void CTQ7CommonUiSearch::StepLevel(int32 kind) {
+void CTQ7CommonUiSearch::StepLevel(int32 kind, bool reload) {
   m_running = false;
   if (kind == kPostalCountry) {
     Error(-28, nullptr);
@@ -418,6 +422,14 @@ void CTQ7CommonUiSearch::StepLevel(int32 kind) {
         m_guided->GetPreferences().SetMaxResults(kLevelLimit);
       }
       break;
+    default:
+      break;
+  }
+  if (reload && (kind == kStreet || kind == kHouseNumber || kind == kCrossing)) {
+    int32 reloadCode = 0;
+    if (ReloadLargerAdminArea(reloadCode)) return;
+  }
+  switch (kind) {
     case kStreet:
       parent = m_levels[kCity].selected;
       detail = tq7Api::IGuidedAddressSearch::eLevel8;
@@ -427,9 +439,11 @@ void CTQ7CommonUiSearch::StepLevel(int32 kind) {
       parent = m_levels[kStreet].selected;
       detail = tq7Api::IGuidedAddressSearch::eLevelHouseNumber;
       break;
-    default:
+    case kCrossing:
       parent = m_levels[kStreet].selected;
       detail = tq7Api::IGuidedAddressSearch::eLevelCrossing;
+      break;
+    default:
       break;
   }
   SearchProgressListener* l = NewListener();
@@ -441,6 +455,102 @@ void CTQ7CommonUiSearch::StepLevel(int32 kind) {
     return;
   }
   if (m_listener) m_listener->OnSearchStarted(false);
+}
+
+bool CTQ7CommonUiSearch::ReloadLargerAdminArea(int32& result) {
+  int32 level = -1;
+  switch (m_kind) {
+    case kCity:
+      level = kState;
+      break;
+    case kStreet:
+      level = kCity;
+      break;
+    case kHouseNumber:
+    case kCrossing:
+      level = kStreet;
+      break;
+    default:
+      TQ7_LOG(TQ7_LOG_ERROR, "~~~. CTQ7CommonUiSearch Reload called for invalid area type (currentSearchType = %d)",
+              m_kind);
+      result = -15;
+      return false;
+  }
+  if (m_levels[level].mode == m_operatingMode) {
+    m_silent = false;
+    return false;
+  }
+  tq7ApiImpl::TAddressInfoImpl address;
+  tq7ApiImpl::TStringImpl country;
+  // Field 14 holds a country's ISO code: the engine matches no country by
+  // its name there. The name goes to the country name's field 13.
+  if (m_countrySelected) {
+    address.SetField(14, m_countrySelected->GetAddressInfo().GetField(14));
+    address.SetField(13, CountryNames(m_details).NameOf(*m_countrySelected, country));
+  }
+  if (m_levels[kState].selected) address.SetField(11, m_levels[kState].selected->GetName());
+  if (m_kind != kCity && m_levels[kCity].selected) address.SetField(9, m_levels[kCity].selected->GetName());
+  if ((m_kind == kHouseNumber || m_kind == kCrossing) && m_levels[kStreet].selected)
+    address.SetField(5, m_levels[kStreet].selected->GetName());
+  m_silent = true;
+  TQ7_LOG(TQ7_LOG_INFO, "~~~. CTQ7CommonUiSearch Operating mode for admin area changed. Try to reload (currentSearchType = %d)",
+          m_kind);
+  // The area is loaded under the current mode from now on (no second
+  // reload for the next keystroke).
+  m_levels[level].mode = m_operatingMode;
+  result = Search(address, false);
+  if (result == 0) return true;
+  m_silent = false;
+  return false;
+}
+
+namespace {
+// Whether a result of the reload is the kept area: its name or its address
+// field of that level is the same (letter case ignored).
+bool SameArea(const ILandmark& entry, const ILandmark& kept, uint32 field) {
+  if (entry.GetName().GetLength() > 0 && EqualNoCase(entry.GetName(), kept.GetName())) return true;
+  const IString& a = entry.GetAddressInfo().GetField(field);
+  const IString& b = kept.GetAddressInfo().GetField(field);
+  return a.GetLength() > 0 && EqualNoCase(a, b);
+}
+}  // namespace
+
+void CTQ7CommonUiSearch::OnAdminAreaReloaded() {
+  m_silent = false;
+  CJSRLandmark* kept = nullptr;
+  uint32 field = 0;
+  switch (m_kind) {
+    case kCity:
+      kept = m_levels[kState].selected, field = 11;
+      break;
+    case kStreet:
+      kept = m_levels[kCity].selected, field = 9;
+      break;
+    case kHouseNumber:
+    case kCrossing:
+      kept = m_levels[kStreet].selected, field = 5;
+      break;
+    default:
+      break;
+  }
+  ILandmarkList* results = m_around[0];
+  if (!kept) {
+    TQ7_LOG(TQ7_LOG_ERROR,
+            "CTQ7CommonUiSearch::OnAdminAreaReloaded() [LargerAdminArea == %p] [RestartPendingSearch = %p] "
+            "[currentSearchType_ = (%d)]",
+            static_cast<void*>(kept), static_cast<void*>(results), m_kind);
+    return;
+  }
+  bool matched = false;
+  for (int32 i = 0; results && i < results->Count(); ++i) {
+    const ILandmark* entry = results->GetAt(i);
+    if (entry && SameArea(*entry, *kept, field)) {
+      kept->CopyFrom(*entry);
+      matched = true;
+    }
+  }
+  if (!matched && results && results->Count() > 0 && results->GetAt(0)) kept->CopyFrom(*results->GetAt(0));
+  StepLevel(m_kind, false);
 }
 
 void CTQ7CommonUiSearch::OnTimer() {
@@ -564,6 +674,8 @@ void CTQ7CommonUiSearch::SearchFinished(int32 code, const IString* text, ILandma
     if (level >= 1 && level <= 6) m_levels[level].partial = true;
   }
   if (code == -16 || code == -11) code = 0;
+  // The silent reload of a larger area that found nothing.
+  if (m_silent && code == 0 && (!result || result->Count() == 0)) code = -11;
   if (!m_listener) {
     if (result) result->Release();
     EndStep();
@@ -600,6 +712,11 @@ void CTQ7CommonUiSearch::SearchFinished(int32 code, const IString* text, ILandma
     m_silent = m_keep = false;
     Error(code, text);
     EndStep();
+    return;
+  }
+  if (m_silent) {
+    Finish(m_around[0], result);
+    OnAdminAreaReloaded();
     return;
   }
   switch (m_kind) {
@@ -742,6 +859,21 @@ bool CTQ7CommonUiSearch::GetSelectedCountry(IString& name) {
   return true;
 }
 
+bool CTQ7CommonUiSearch::GetCountry(int32 index, tq7Api::CIconContainer& icon, IString& name) {
+  icon.Attach(nullptr);
+  const ILandmark* entry = m_countries.GetAt(index);
+  if (!entry) return false;
+  if (entry->GetIcon().GetId() != 0xFFFFFFFFu) icon.CopyFrom(entry->GetIcon());
+  return GetCountry(index, name);
+}
+
+bool CTQ7CommonUiSearch::GetSelectedCountry(tq7Api::CIconContainer& icon, IString& name) {
+  icon.Attach(nullptr);
+  if (!GetSelectedCountry(name)) return false;
+  if (m_countrySelected->GetIcon().GetId() != 0xFFFFFFFFu) icon.CopyFrom(m_countrySelected->GetIcon());
+  return true;
+}
+
 bool CTQ7CommonUiSearch::SelectState(int32 index) { return Select(kState, m_states, index); }
 bool CTQ7CommonUiSearch::SelectCity(int32 index) { return Select(kCity, m_cities, index); }
 bool CTQ7CommonUiSearch::SelectStreet(int32 index) { return Select(kStreet, m_streets, index); }
@@ -753,6 +885,26 @@ bool CTQ7CommonUiSearch::GetStateName(IString& out, int32 index) {
   if (!e) return false;
   const IString& state = e->GetAddressInfo().GetField(12);
   out.Assign(state.GetLength() > 0 ? state : e->GetName());
+  return true;
+}
+
+bool CTQ7CommonUiSearch::GetStateIcon(tq7Api::CIconContainer& icon, int32 index) {
+  const ILandmark* e = m_states.GetAt(index);
+  if (!e) return false;
+  icon.CopyFrom(e->GetIcon());
+  return true;
+}
+
+bool CTQ7CommonUiSearch::GetSelectedStateName(IString& out) {
+  if (!m_levels[kState].selected) return false;
+  out.Assign(m_levels[kState].selected->GetName());
+  return true;
+}
+
+bool CTQ7CommonUiSearch::GetCityIcon(tq7Api::CIconContainer& icon, int32 index) {
+  const ILandmark* e = m_cities.GetAt(index);
+  if (!e) return false;
+  icon.CopyFrom(e->GetIcon());
   return true;
 }
 
@@ -1384,6 +1536,14 @@ int32 CTQ7CommonUiSearch::ReverseGeocode(const tq7Api::ICoordinates& point, int3
   return 0;
 }
 
+bool CTQ7CommonUiSearch::MakeLandmarkFromCoordinateTexts(const IString& latitude, const IString& longitude,
+                                                         ILandmark& out) {
+  double lat = 0, lon = 0;
+  if (!m_host || !m_host->ParseCoordinate(latitude, true, lat) || !m_host->ParseCoordinate(longitude, false, lon))
+    return false;
+  return MakeCoordinatesLandmark(lat, lon, out);
+}
+
 bool CTQ7CommonUiSearch::MakeCoordinatesLandmark(double latitude, double longitude, ILandmark& out) {
   if (!(latitude >= -90.0 && latitude <= 90.0) || !(longitude >= -180.0 && longitude <= 180.0)) return false;
   out.Clear();
@@ -1428,13 +1588,13 @@ tq7ApiImpl::CListImpl<ILandmark, CJSRLandmark>* CTQ7CommonUiSearch::GetSharedSea
 void CTQ7CommonUiSearch::ReleaseSharedSearchState() {
   delete g_sharedResults;
   g_sharedResults = nullptr;
-  delete g_searchers;
-  g_searchers = nullptr;
+  delete m_searchers;
+  m_searchers = nullptr;
 }
 
 void CTQ7CommonUiSearch::CancelAllSearches() {
-  if (!g_searchers) return;
-  const std::vector<CTQ7CommonUiSearch*> all(*g_searchers);
+  if (!m_searchers) return;
+  const std::vector<CTQ7CommonUiSearch*> all(*m_searchers);
   for (CTQ7CommonUiSearch* s : all) s->CancelSearch(true);
 }
 

@@ -16,34 +16,13 @@
 #include <vector>
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/TQ7CommonUi/ITQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPOISearch.h"
 #include "Engine/TQ7CommonUi/TQ7EnhancedList.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Timers.h"
 
-namespace tq7Api {
-
-// How the search service reports to a screen.
-class ITQ7CommonUISearchListener {
- public:
-  virtual ~ITQ7CommonUISearchListener() {}
-  virtual void OnSearchStarted(bool value) = 0;
-  virtual void OnSearchProgress(int value) = 0;
-  virtual void OnFreeTextSearchFinished(int code, const IString* text) = 0;
-  virtual void OnCountrySearchFinished(int code, const IString* text) = 0;
-  virtual void OnStateSearchFinished(int code, const IString* text) = 0;
-  virtual void OnCitySearchFinished(int code, const IString* text) = 0;
-  virtual void OnStreetSearchFinished(int code, const IString* text) = 0;
-  virtual void OnHouseNumberSearchFinished(int code, const IString* text) = 0;
-  virtual void OnCrossingSearchFinished(int code, const IString* text) = 0;
-  virtual void OnAddressSearchFinished(int code, const IString* text) = 0;
-  virtual void OnPostalCodesSearchFinished(int code, const IString* text) = 0;
-  virtual void OnReverseGeocodeSearchFinished(int code, const IString* text) = 0;
-  virtual void OnSearchError(int code, const IString* text) = 0;
-};
-
-}  // namespace tq7Api
 
 namespace tq7CommonUi {
 
@@ -82,9 +61,18 @@ class ISearchHost {
     (void)group;
     return {};
   }
+  // A typed latitude or longitude as degrees; false when it does not parse
+  // as a valid one (the common UI's coordinate parser).
+  virtual bool ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out) {
+    (void)text, (void)latitude, (void)out;
+    return false;
+  }
 };
 
-class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOwner, public tq7Alloc {
+class CTQ7CommonUiSearch : public tq7Api::ITQ7CommonUiSearch,
+                           public tq7PTimer::PTimerObserver,
+                           public IPOISearchOwner,
+                           public tq7Alloc {
  public:
   // The services manager's feature of the engine's POI search service.
   enum : int32 { kPOISearchServiceId = 20091112, kMapPoiStoreId = 0x6000000 };
@@ -133,89 +121,113 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   void Uninitialize();
   bool IsInitialized() const { return m_initialized; }
 
-  void SetSearchListener(tq7Api::ITQ7CommonUISearchListener* listener) { m_listener = listener; }
+  void SetSearchListener(tq7Api::ITQ7CommonUISearchListener* listener) override { m_listener = listener; }
   tq7Api::ITQ7CommonUISearchListener* GetSearchListener() const { return m_listener; }
   // A further, independent search object (initialised), and its end.
-  CTQ7CommonUiSearch* CreateSearch();
-  void ReleaseSearch(CTQ7CommonUiSearch* search);
+  CTQ7CommonUiSearch* CreateSearch() override;
+  void ReleaseSearch(tq7Api::ITQ7CommonUiSearch* search) override;
 
   // Around a place, the destination and along the route.
-  int32 SearchAround(const tq7Api::IString* text, const tq7Api::ILandmark* centre);
-  int32 SearchPOIsAround(int32 category, const tq7Api::ILandmark* centre);
-  int32 SearchAllPOIsAround(const tq7Api::ILandmark* centre);
-  int32 GetAroundResultCount(int32 list) const;
-  int32 GetCurrentSearchKind() const { return m_kind; }
-  bool GetAroundResult(tq7Api::ILandmark& out, int32 list, int32 index);
+  int32 SearchAround(const tq7Api::IString* text, const tq7Api::ILandmark* centre) override;
+  int32 SearchPOIsAround(int32 category, const tq7Api::ILandmark* centre) override;
+  int32 SearchAllPOIsAround(const tq7Api::ILandmark* centre) override;
+  int32 GetAroundResultCount(int32 list) const override;
+  int32 GetCurrentSearchKind() const override { return m_kind; }
+  bool GetAroundResult(tq7Api::ILandmark& out, int32 list, int32 index) override;
   tq7Api::ILandmark* GetAroundResultEntry(int32 list, int32 index);
-  bool GetAroundResultTitle(int32 list, tq7Api::IString& out);
-  bool GetAroundResultDistance(tq7Api::IString& value, tq7Api::IString& unit, int32 list, int32 index);
+  bool GetAroundResultTitle(int32 list, tq7Api::IString& out) override;
+  bool GetAroundResultDistance(tq7Api::IString& value, tq7Api::IString& unit, int32 list, int32 index) override;
   int32 GetAroundSubKind() const { return m_subKind; }
 
-  int32 Search(const tq7Api::IAddressInfo& address, bool keep);
-  bool IsSearchAvailable();
+  int32 Search(const tq7Api::IAddressInfo& address, bool keep) override;
+  bool IsSearchAvailable() override;
 
   // Postal codes and reverse geocoding (their engine service does not exist
   // here: both end with an error on the timer).
-  int32 SearchPostalCodeCountry(const tq7Api::IString* filter);
-  int32 SearchPostalCodes(const tq7Api::IString* filter);
-  int32 ReverseGeocode(const tq7Api::ICoordinates& point, int32 value);
-  int32 GetPostalCodeCount() const { return 0; }
-  bool GetReverseGeocodeResult(tq7Api::ILandmark&) { return false; }
+  int32 SearchPostalCodeCountry(const tq7Api::IString* filter) override;
+  int32 SearchPostalCodes(const tq7Api::IString* filter) override;
+  int32 ReverseGeocode(const tq7Api::ICoordinates& point, int32 value) override;
+  int32 GetPostalCodeCount() const override { return 0; }
+  bool GetPostalCode(tq7Api::ILandmark&, int32) override { return false; }
+  bool GetReverseGeocodeResult(tq7Api::ILandmark&) override { return false; }
+  // The country level in postal-code mode: the same list and selection.
+  int32 GetPostalCodeCountryCount() const override { return GetCountryCount(); }
+  bool SelectPostalCodeCountry(int32 index) override { return SelectCountry(index); }
+  bool GetPostalCodeCountry(int32 index, tq7Api::CIconContainer& icon, tq7Api::IString& name) override {
+    return GetCountry(index, icon, name);
+  }
+  bool GetSelectedPostalCodeCountry(tq7Api::CIconContainer& icon, tq7Api::IString& name) override {
+    return GetSelectedCountry(icon, name);
+  }
+  const tq7Api::IString* GetPostalCodeCountryFilter() const override { return GetCountryFilter(); }
+  // A place at the typed coordinates (parsed by the host); false when a
+  // text does not parse as a valid latitude or longitude (out unchanged).
+  bool MakeLandmarkFromCoordinateTexts(const tq7Api::IString& latitude, const tq7Api::IString& longitude,
+                                       tq7Api::ILandmark& out) override;
 
   // The guided levels.
-  int32 SearchCountry(const tq7Api::IString* filter);
-  int32 GetCountryCount() const { return m_countries.Count(); }
+  int32 SearchCountry(const tq7Api::IString* filter) override;
+  int32 GetCountryCount() const override { return m_countries.Count(); }
   const tq7Api::ILandmark* GetCountryEntry(int32 index) const { return m_countries.GetAt(index); }
-  bool SelectCountry(int32 index);
+  bool SelectCountry(int32 index) override;
   bool GetCountry(int32 index, tq7Api::IString& name);
   bool GetSelectedCountry(tq7Api::IString& name);
-  const tq7Api::IString* GetCountryFilter() const { return &m_levels[kCountry].lastFilter; }
-  int32 SearchState(const tq7Api::IString* filter);
-  int32 GetStateCount() const { return m_states.Count(); }
-  bool SelectState(int32 index);
-  bool GetStateName(tq7Api::IString& out, int32 index);
-  bool HasStates() const { return m_hasStates; }
-  void UpdateStateSupport();
-  int32 SearchCity(const tq7Api::IString* filter);
-  int32 GetCityCount() const { return m_cities.Count(); }
-  bool SelectCity(int32 index);
-  bool GetCityName(tq7Api::IString& out, int32 index);
-  bool GetSelectedCityName(tq7Api::IString& out);
-  const tq7Api::IString* GetCityFilter() const { return &m_levels[kCity].lastFilter; }
-  int32 SearchStreet(const tq7Api::IString* filter);
-  int32 GetStreetCount() const { return m_streets.Count(); }
-  bool SelectStreet(int32 index);
-  bool GetStreetName(tq7Api::IString& out, int32 index);
-  bool GetSelectedStreetName(tq7Api::IString& out);
-  const tq7Api::IString* GetStreetFilter() const { return &m_levels[kStreet].lastFilter; }
-  int32 SearchHouseNumber(const tq7Api::IString* filter);
-  int32 GetHouseNumberCount() const { return m_houseNumbers.Count(); }
-  bool SelectHouseNumber(int32 index);
-  int32 GetHouseNumberName(tq7Api::IString& out, int32 index);
-  bool GetSelectedHouseNumber(tq7Api::IString& out);
-  int32 SearchCrossing(const tq7Api::IString* filter);
-  int32 GetCrossingCount() const { return m_crossings.Count(); }
-  bool SelectCrossing(int32 index);
-  bool GetCrossingName(tq7Api::IString& out, int32 index);
-  bool GetSelectedCrossingName(tq7Api::IString& out);
-  void CancelSearch(bool notify);
+  // With the icon: the default icon (empty), else the entry's own icon.
+  bool GetCountry(int32 index, tq7Api::CIconContainer& icon, tq7Api::IString& name) override;
+  bool GetSelectedCountry(tq7Api::CIconContainer& icon, tq7Api::IString& name) override;
+  const tq7Api::IString* GetCountryFilter() const override { return &m_levels[kCountry].lastFilter; }
+  int32 SearchState(const tq7Api::IString* filter) override;
+  int32 GetStateCount() const override { return m_states.Count(); }
+  bool SelectState(int32 index) override;
+  bool GetStateName(tq7Api::IString& out, int32 index) override;
+  bool GetStateIcon(tq7Api::CIconContainer& icon, int32 index) override;
+  bool GetSelectedStateName(tq7Api::IString& out) override;
+  const tq7Api::IString* GetStateFilter() const override { return &m_levels[kState].lastFilter; }
+  bool HasStates() const override { return m_hasStates; }
+  void UpdateStateSupport() override;
+  int32 SearchCity(const tq7Api::IString* filter) override;
+  int32 GetCityCount() const override { return m_cities.Count(); }
+  bool SelectCity(int32 index) override;
+  bool GetCityName(tq7Api::IString& out, int32 index) override;
+  bool GetCityIcon(tq7Api::CIconContainer& icon, int32 index) override;
+  bool GetSelectedCityName(tq7Api::IString& out) override;
+  const tq7Api::IString* GetCityFilter() const override { return &m_levels[kCity].lastFilter; }
+  int32 SearchStreet(const tq7Api::IString* filter) override;
+  int32 GetStreetCount() const override { return m_streets.Count(); }
+  bool SelectStreet(int32 index) override;
+  bool GetStreetName(tq7Api::IString& out, int32 index) override;
+  bool GetSelectedStreetName(tq7Api::IString& out) override;
+  const tq7Api::IString* GetStreetFilter() const override { return &m_levels[kStreet].lastFilter; }
+  int32 SearchHouseNumber(const tq7Api::IString* filter) override;
+  int32 GetHouseNumberCount() const override { return m_houseNumbers.Count(); }
+  bool SelectHouseNumber(int32 index) override;
+  int32 GetHouseNumberName(tq7Api::IString& out, int32 index) override;
+  bool GetSelectedHouseNumber(tq7Api::IString& out) override;
+  const tq7Api::IString* GetHouseNumberFilter() const override { return &m_levels[kHouseNumber].lastFilter; }
+  int32 SearchCrossing(const tq7Api::IString* filter) override;
+  int32 GetCrossingCount() const override { return m_crossings.Count(); }
+  bool SelectCrossing(int32 index) override;
+  bool GetCrossingName(tq7Api::IString& out, int32 index) override;
+  bool GetSelectedCrossingName(tq7Api::IString& out) override;
+  const tq7Api::IString* GetCrossingFilter() const override { return &m_levels[kCrossing].lastFilter; }
+  void CancelSearch(bool notify) override;
 
-  bool GetSelectedState(tq7Api::ILandmark& out) const { return CopySelected(kState, out); }
-  bool GetSelectedCity(tq7Api::ILandmark& out) const { return CopySelected(kCity, out); }
-  bool GetSelectedStreet(tq7Api::ILandmark& out) const { return CopySelected(kStreet, out); }
-  bool GetSelectedCrossingLandmark(tq7Api::ILandmark& out) const;
-  bool GetSelectedHouseNumberLandmark(tq7Api::ILandmark& out) const;
+  bool GetSelectedState(tq7Api::ILandmark& out) const override { return CopySelected(kState, out); }
+  bool GetSelectedCity(tq7Api::ILandmark& out) const override { return CopySelected(kCity, out); }
+  bool GetSelectedStreet(tq7Api::ILandmark& out) const override { return CopySelected(kStreet, out); }
+  bool GetSelectedCrossingLandmark(tq7Api::ILandmark& out) const override;
+  bool GetSelectedHouseNumberLandmark(tq7Api::ILandmark& out) const override;
 
-  void EnableSearchAlongRoute(bool on);
-  bool IsSearchAlongRouteEnabled() const { return m_alongRoute; }
-  bool HasActiveRoute();
-  void SetOnlineSearch(bool on);
+  void EnableSearchAlongRoute(bool on) override;
+  bool IsSearchAlongRouteEnabled() const override { return m_alongRoute; }
+  bool HasActiveRoute() override;
+  void SetOnlineSearch(bool on) override;
   // 0 no country, 1 a country with installed maps, 2 known but its maps not
   // installed; -1 without the map details.
-  int32 SetCountry(const tq7Api::IString* iso);
+  int32 SetCountry(const tq7Api::IString* iso) override;
   // The guided POI search helper, made on the first call and kept while it
   // is ready (a POI search service exists); null otherwise.
-  CPOISearch* GetPOISearchHelper();
+  CPOISearch* GetPOISearchHelper() override;
 
   // IPOISearchOwner
   void FillSearchPreferences(tq7Api::ISearchPreferences& preferences) override;
@@ -226,13 +238,26 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
                            const std::vector<int32>& categories) override;
   std::vector<int32> GetCategoryGroup(int32 group) override;
   int32 GetCountryName(tq7Api::IString& out, const tq7Api::IString& iso) override;
-  void MapListChanged();
+  void MapListChanged() override;
   void OnTimer() override;
 
   const tq7Api::IString* GetCurrentFilter() const { return &m_filter; }
   void SetFreeTextSearchMode(bool on) { m_freeTextMode = on; }
+  // The current position (the host's), for the POI search helper.
+  void SetCentreToCurrentPosition(tq7Api::ICoordinates& out) {
+    if (m_host) m_host->GetCurrentCoordinates(out);
+  }
   bool MakeCoordinatesLandmark(double latitude, double longitude, tq7Api::ILandmark& out);
   void SearchFinished(int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);
+  // The area above the level searched (the state for cities, the city for
+  // streets, the street for house numbers and crossings) is searched again
+  // as an address, silently, when it was loaded under another operating
+  // mode; true when that search started (result: its code, -15 for another
+  // kind). OnAdminAreaReloaded takes the area from its results and runs the
+  // level's step.
+  bool ReloadLargerAdminArea(int32& result);
+  void OnAdminAreaReloaded();
+  bool IsReloadingAdminArea() const { return m_silent; }
   // Whether the level's list was complete when loaded; its partial flag.
   bool IsListComplete(int32 level) const { return m_levels[level].complete; }
   bool IsListPartial(int32 level) const { return m_levels[level].partial; }
@@ -270,7 +295,9 @@ class CTQ7CommonUiSearch : public tq7PTimer::PTimerObserver, public IPOISearchOw
   static const char* LevelName(int32 kind);
   int32 StartLevel(int32 kind, const tq7Api::IString* filter);
   void Defer(int32 kind);
-  void StepLevel(int32 kind);
+  // reload: a street, house-number or crossing step first reloads its
+  // larger area when the operating mode changed since it was loaded.
+  void StepLevel(int32 kind, bool reload = true);
   void StartSearch();
   void StartAroundStep();
   void FinishLevel(int32 kind, int32 code, const tq7Api::IString* text, tq7Api::ILandmarkList* result);

@@ -121,6 +121,16 @@ int32 CControllerSearchHost::GetInstalledMapCount() {
   return maps ? int32(maps->GetCount()) : 0;
 }
 
+bool CControllerSearchHost::ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out) {
+  CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
+  if (!util) return false;
+  double value = 0;
+  // 2: the whole text parsed, within the range.
+  if ((latitude ? util->ParseLatitude(text, value) : util->ParseLongitude(text, value)) != 2) return false;
+  out = value;
+  return true;
+}
+
 std::vector<int32> CControllerSearchHost::GetPoiCategoryGroup(int32 group) {
   std::vector<int32> ids;
   CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();

@@ -31,6 +31,7 @@ class CControllerSearchHost : public ISearchHost {
   bool IsOnlineConnected() override;
   int32 GetInstalledMapCount() override;
   std::vector<int32> GetPoiCategoryGroup(int32 group) override;
+  bool ParseCoordinate(const tq7Api::IString& text, bool latitude, double& out) override;
 
  private:
   CNavInstructionsRenderer* Controller();

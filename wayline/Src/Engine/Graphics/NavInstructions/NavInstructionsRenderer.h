@@ -873,6 +873,21 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void SetPendingLandmarkChoice(int32 feature) { m_pendingLandmarkChoice = feature; }
   int32 GetPendingLandmarkChoice() const { return m_pendingLandmarkChoice; }
   void SetToolbarFlag(bool on) { m_toolbarFlag = on; }
+  // The debug mode the search screen's debug word switches: kept and told
+  // to every registered debug listener.
+  class IDebugListener {
+   public:
+    virtual ~IDebugListener() {}
+    virtual void OnDebugChanged(bool on) = 0;
+  };
+  void SetDebugFlag(bool on) {
+    m_debugFlag = on;
+    const std::vector<IDebugListener*> listeners(m_debugListeners);
+    for (IDebugListener* l : listeners) l->OnDebugChanged(on);
+  }
+  bool GetDebugFlag() const { return m_debugFlag; }
+  void AddDebugListener(IDebugListener* l) { Add(m_debugListeners, l); }
+  void RemoveDebugListener(IDebugListener* l) { Remove(m_debugListeners, l); }
   // The map screen's keys: the menu screen shown behind the map, keys taken
   // by a screen part over the map, the overlay over the map (kind 0: the
   // information bubble; 1 while open) and its close, the map view's return
@@ -1059,6 +1074,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_alertsSupported = true;
   bool m_renderingSuspended = false;
   bool m_toolbarFlag = false;
+  bool m_debugFlag = false;
+  std::vector<IDebugListener*> m_debugListeners;
   bool m_bubbleShown = false;
   bool m_speeding = false;
   int64 m_speedingTime = 0;

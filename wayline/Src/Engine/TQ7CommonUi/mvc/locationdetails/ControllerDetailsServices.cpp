@@ -72,6 +72,16 @@ void ControllerDetailsServices::ShowOnMap(const tq7Api::ILandmark& place, int32 
   c->ShowLandmarkBubble(shown);
 }
 
+namespace {
+SearchAroundOpener g_searchAroundOpener = nullptr;
+}
+
+void SetSearchAroundOpener(SearchAroundOpener opener) { g_searchAroundOpener = opener; }
+
+void ControllerDetailsServices::OpenSearchAround(const tq7Api::ILandmark& place) {
+  if (g_searchAroundOpener) g_searchAroundOpener(place);
+}
+
 void ControllerDetailsServices::PopToMap() {
   if (GenericViewFactory* f = GetViewFactory()) f->popToMap();
 }

@@ -30,7 +30,9 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   void DeleteCustomPlace(const tq7Api::ILandmark& place, bool withTrips) override;
   void CreateUnmanagedView(int32 kind, const tq7Api::ILandmark* place, const std::u16string& text) override;
   void AskReplaceCustomPlace(int32, const tq7Api::ILandmark&, const std::u16string&) override {}
-  void OpenSearchAround(const tq7Api::ILandmark&) override {}
+  // The search screen around the place, through the opener the search
+  // screen sets (SetSearchAroundOpener; nothing without one).
+  void OpenSearchAround(const tq7Api::ILandmark& place) override;
   // No results screen of places exists yet: the results are logged.
   void OpenSearchResults(tq7CommonUi::CTQ7CommonUiSearch& results) override;
   std::u16string GetWeatherAddress(const tq7Api::ILandmark&) override { return std::u16string(); }

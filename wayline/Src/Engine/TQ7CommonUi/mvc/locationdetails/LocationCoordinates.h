@@ -12,6 +12,10 @@ class CTQ7CommonUiSearch;
 }
 
 namespace mvc {
+// The search screen around a place that the details' "search around" opens
+// (set by the search screen; null: none).
+typedef void (*SearchAroundOpener)(const tq7Api::ILandmark& place);
+void SetSearchAroundOpener(SearchAroundOpener opener);
 // The screen controller's search (its owned services'), or null.
 tq7CommonUi::CTQ7CommonUiSearch* ControllerMainSearch();
 // The place of a pair of coordinates (its coordinates and hemisphere

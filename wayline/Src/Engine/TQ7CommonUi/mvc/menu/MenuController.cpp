@@ -18,6 +18,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
+#include "Engine/TQ7CommonUi/mvc/search/SearchController.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/search/SearchBar.h"
 #include "Engine/TQ7CommonUi/mvc/traffic/RoadblockController.h"
@@ -125,6 +126,7 @@ void RegisterMenuScreens() {
   RegisterMultipleLandmarksScreen();
   RegisterAddressSearchScreen();
   RegisterHistoryScreen();
+  SearchController::registerScreen();
 }
 
 // ---- models ----

@@ -86,7 +86,7 @@ bool GetFavouritesSortType(int32& out);
 void SetFavouritesSortType(int32 type);
 // The favourites store put into the order of a sort type (the places keep
 // no description or time: those keys keep the order they meet).
-void SortFavourites(CTQ7CommonUiLandmarkStore& store, int32 type);
+void SortFavourites(tq7CommonUi::CTQ7CommonUiLandmarkStore& store, int32 type);
 
 class FavouritesController : public GenericControllerImpl {
  public:

@@ -14,7 +14,22 @@ tq7ApiImpl::TStringImpl Localized(int32 id) {
   const tq7PWString text = GetLocalizedString(id);
   return tq7ApiImpl::TStringImpl(text.GetString());
 }
+SearchModel::SharedTextLeft g_sharedTextLeft = nullptr;
 }  // namespace
+
+void SearchModel::setSharedTextLeftHook(SharedTextLeft hook) { g_sharedTextLeft = hook; }
+
+tq7Api::IString* SearchModel::getFilterBarButtonLabel(int32) {
+  m_buttonLabel = Localized(139);
+  return &m_buttonLabel;
+}
+
+void SearchModel::showAroundChapters(tq7CommonUi::CTQ7CommonUiSearch* search) {
+  m_menuShown = false;
+  clear();
+  if (!search) return;
+  if (fillAroundChapter(0, search) && fillAroundChapter(1, search)) fillAroundChapter(2, search);
+}
 
 SearchModel::SearchModel(bool aroundLandmark, bool alerts, bool debug)
     : m_aroundLandmark(aroundLandmark), m_alerts(alerts) {
@@ -67,7 +82,7 @@ void SearchModel::update(tq7CommonUi::CTQ7CommonUiSearch* search) {
   TQ7_LOG(TQ7_LOG_DEBUG, "SearchModel - update all times new size = %d", count);
 }
 
-void SearchModel::update(const tq7Api::ILandmarkList* list) {
+void SearchModel::update(const tq7Api::IList<tq7Api::ILandmark>* list) {
   m_menuShown = false;
   clear();
   const int32 chapter = addChapterNamed(tq7ApiImpl::TStringImpl(), -1);
@@ -89,7 +104,10 @@ void SearchModel::setSearchFilter(const tq7Api::IString* text) {
   else if (text != &m_searchFilter)
     m_searchFilter.Assign(*text);
   const tq7Api::IString* shared = tq7CommonUi::CTQ7CommonUiSearch::GetSharedSearchText();
-  if (!shared || shared->Compare(m_searchFilter) != 0) tq7CommonUi::CTQ7CommonUiSearch::SetSharedSearchMode(0);
+  if (g_sharedTextLeft && (!shared || shared->Compare(m_searchFilter) != 0)) {
+    g_sharedTextLeft();
+    tq7CommonUi::CTQ7CommonUiSearch::SetSharedSearchMode(0);
+  }
   if (isFilteringEnabled() && m_searchFilter.GetLength() > 0) return;
   if (!m_menuShown) {
     update();

@@ -31,7 +31,10 @@ class SearchModel : public GenericModelImpl {
   // shared results too.
   virtual void update(tq7CommonUi::CTQ7CommonUiSearch* search);
   // Results from a list.
-  void update(const tq7Api::ILandmarkList* list);
+  void update(const tq7Api::IList<tq7Api::ILandmark>* list);
+  // The chapters of around lists 0, 1 and 2 of the search in place of the
+  // rows (the last search restored); an empty list without a search.
+  void showAroundChapters(tq7CommonUi::CTQ7CommonUiSearch* search);
   const tq7Api::IString* getSearchFilter();
   void setSearchFilter(const tq7Api::IString* text);
   bool fillAroundChapter(int32 list, tq7CommonUi::CTQ7CommonUiSearch* search);
@@ -48,12 +51,18 @@ class SearchModel : public GenericModelImpl {
   bool supportsFiltering() override { return true; }
   int32 getKeyboardType() override { return 4; }
   int32 getFilterBarButtonsCount() override { return 0; }
+  tq7Api::IString* getFilterBarButtonLabel(int32) override;
+
+  // Told (while set) when a text that is not the shared search text is set:
+  // the open search screen forgets its shared-mode state.
+  typedef void (*SharedTextLeft)();
+  static void setSharedTextLeftHook(SharedTextLeft hook);
 
  protected:
   ~SearchModel() override {}
 
  private:
-  tq7ApiImpl::TStringImpl m_searchFilter;
+  tq7ApiImpl::TStringImpl m_searchFilter, m_buttonLabel;
   bool m_menuShown = false;
   bool m_changed = false;
   bool m_aroundLandmark;
