@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Platform/Internet/DownloadManager.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
 #include "Platform/TQ7Platform.h"
@@ -41,7 +43,23 @@ using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 using wayline_test::UiText;
 
-const uint32 kRoadster = 21, kDusk = 31;
+const uint32 kRoadster = 21, kDusk = 31, kAnna = 41, kBob = 42;
+
+// The device's speech engine as the Java bridge's player reports it.
+struct SpeechEngine : ITtsLanguagePlayer {
+  bool GetCurrentLanguage(TLanguageCode& out) override {
+    if (languages.empty()) return false;
+    out = languages.front();
+    return true;
+  }
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override {
+    out = languages;
+    return 0;
+  }
+  bool GetDefaultLanguage(TLanguageCode& out) override { return GetCurrentLanguage(out); }
+  int32 SetLanguage(const TLanguageCode&) override { return 0; }
+  std::vector<TLanguageCode> languages;
+};
 
 class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonUiHost> {
  protected:
@@ -55,6 +73,11 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     duskPath = phone + "Data/ColorSchemes/Dusk_31.lgd";
     WriteContent(roadsterPath, 1, kRoadster, "Roadster");
     WriteContent(duskPath, 2, kDusk, "Dusk");
+    // A recorded voice, and a second one only partly downloaded.
+    annaPath = phone + "Data/AudioRes/Anna_41.vox";
+    const std::string american = "country { code: \"usa\" } language: \"eng\" "
+                                 "property { key: \"native_language\" kind: 1 text: \"English\" } ";
+    WriteContent(annaPath, 4, kAnna, "Anna", american + "property { key: \"gender\" kind: 1 text: \"female\" }");
     const std::string folder = root + "/settings";
     ASSERT_EQ(0, system(("mkdir -p '" + folder + "'").c_str()));
     const TStringImpl f(folder.c_str());
@@ -70,6 +93,7 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     mvc::SetViewFactory(&dialogs);
   }
   void TearDown() override {
+    if (top && CNavInstructionsRenderer::HasInstance()) top->GetSoundPlayer().SetTtsPlayer(nullptr);
     for (auto& v : dialogs.views)
       if (!v->released) v->Close();
     dialogs.DestroyOpenDialogs();
@@ -85,10 +109,14 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     CommonUiHost::TearDown();
   }
 
-  // A content file of kind and id with its English name.
-  void WriteContent(const std::string& path, uint32 kind, uint32 id, const std::string& name) {
-    const std::string info = shop_test::Record("name { language: \"eng\" text: \"" + name + "\" }", "InfoData");
-    std::string bytes = shop_test::ContentFileBytes(kind, std::string(200, 'c'), info);
+  // A content file of kind and id with its English name (and more of its
+  // info record's text); missing bytes leave it partial.
+  void WriteContent(const std::string& path, uint32 kind, uint32 id, const std::string& name,
+                    const std::string& more = "", int64 missing = 0) {
+    const std::string info =
+        shop_test::Record("name { language: \"eng\" text: \"" + name + "\" } " + more, "InfoData");
+    std::string bytes = shop_test::ContentFileBytes(kind, std::string(200, 'c'), info, shop_test::kOwnOffset, true,
+                                                    missing);
     bytes.replace(7, 4, reinterpret_cast<const char*>(&id), 4);
     wayline_test::MakeFile(path);
     wayline_test::WriteFileText(path, bytes);
@@ -148,7 +176,8 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
   std::unique_ptr<OnlineServer> shop, content;
   std::unique_ptr<wayline_test::ListScreensScope> ui;
   mvc_test::DialogViews dialogs;
-  std::string roadsterPath, duskPath;
+  std::string roadsterPath, duskPath, annaPath;
+  SpeechEngine speech;
 };
 
 // Offline: the installed car and the empty offline chapter, no catalogue
@@ -299,6 +328,69 @@ TEST_F(ContentListsTest, AFailedCatalogueRequestIsRetriedByTheNextLoad) {
   v->Read();
   // The first start stores the built-in scheme.
   EXPECT_EQ("Default*,Amber,Dusk", Rows(*v)) << "the built-in row first, exactly once, the catalogue sorted after it";
+}
+
+// With the device's speech engine speaking English the automatic voice
+// comes first; "automatic_tts" in any case checks it; choosing the recorded
+// voice stores its file and closes the screen; the chosen row offers no
+// delete.
+TEST_F(ContentListsTest, TheVoicesListOffersTheSpeechEngineAndTheRecordedVoices) {
+  speech.languages.push_back(TLanguageCode("eng"));
+  top->GetSoundPlayer().SetTtsPlayer(&speech);
+  ASSERT_TRUE(store->SetString(82, TStringImpl("automatic_tts")));
+  ShopControllerImpl::RegisterScreens();
+  EXPECT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(ShopController::kVoices));
+  mvc::VoicesControllerImpl* c = mvc::VoicesControllerImpl::existing();
+  ASSERT_NE(nullptr, c);
+  EXPECT_GT(log().Count("TTS language is eng"), 0);
+  wayline_test::RecordingListView* v = dialogs.Last();
+  ASSERT_NE(nullptr, v);
+  v->Read();
+  EXPECT_EQ("text 434", v->title);
+  EXPECT_EQ("text 656*,Anna|", Rows(*v));
+  EXPECT_TRUE(v->chapters[0].rows[0].actions.empty());
+  EXPECT_EQ(std::vector<int32>{1}, v->chapters[0].rows[1].actions);
+  EXPECT_EQ(0, v->chapters[0].rows[1].detailed.find("English (")) << v->chapters[0].rows[1].detailed;
+
+  v->Tap(0, 1);
+  EXPECT_EQ(annaPath, Stored(82));
+  EXPECT_EQ(1, v->closeRequests);
+  v->Read();
+  EXPECT_EQ("text 656,Anna*|", Rows(*v));
+  EXPECT_TRUE(v->chapters[0].rows[1].actions.empty()) << "the chosen voice is not deleted";
+  v->Tap(0, 0);
+  EXPECT_EQ("Automatic_TTS", Stored(82));
+  EXPECT_EQ(2, v->closeRequests);
+  // Without a speech language the automatic row goes, and with it its check.
+  speech.languages.clear();
+  c->choices()->refresh();
+  v->Read();
+  EXPECT_EQ("Anna|", Rows(*v));
+}
+
+// The recommendation's test of an installed voice, on voice files read back:
+// a recorded male voice in English for the US only.
+TEST_F(ContentListsTest, TheRecommendedVoiceIsARecordedMaleAmericanEnglishVoice) {
+  struct Case {
+    uint32 kind;
+    const char *country, *language, *gender;
+    bool recommended;
+  } cases[] = {{4, "usa", "eng", "male", true},    {4, "usa", "eng", "MALE", true},
+               {4, "usa", "eng", "female", false}, {4, "usa", "fra", "male", false},
+               {4, "USA", "eng", "male", false},   {4, "gbr", "eng", "male", false},
+               {5, "usa", "eng", "male", false},   {4, "usa", "eng", "", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.country << " " << c.language << " " << c.gender);
+    const std::string path = root + "/voice_" + std::to_string(n++) + ".vox";
+    std::string more = std::string("country { code: \"") + c.country + "\" } language: \"" + c.language + "\" ";
+    if (*c.gender) more += std::string("property { key: \"gender\" kind: 1 text: \"") + c.gender + "\" }";
+    WriteContent(path, c.kind, 50, "Voice", more);
+    CContentStoreItem item;
+    ASSERT_EQ(0, item.UpdateItemFromFile(tq7PWString(path.c_str()).GetString()));
+    EXPECT_EQ(c.recommended, VoicesModelImpl::Recommended(&item));
+  }
+  EXPECT_FALSE(VoicesModelImpl::Recommended(nullptr));
 }
 
 }  // namespace

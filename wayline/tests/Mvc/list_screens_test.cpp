@@ -16,6 +16,7 @@
 #include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowItems.h"
@@ -436,7 +437,7 @@ TEST_F(ListScreensTest, HardwareButtonTwoWithoutFilteringIsTheHosts) {
 }
 
 TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndContentModelsAndNothingForOtherIds) {
-  for (int32 id : {3, 5, 10, 16, 1, 99}) {
+  for (int32 id : {3, 5, 10, 16, 99}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(nullptr, ModelFactory::instance()->createModel(id));
     EXPECT_TRUE(log().Count("~~~model factory create model " + std::to_string(id)) > 0);
@@ -451,6 +452,9 @@ TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndContentModelsAndNothingForOther
   GenericModelImpl* maps = ModelFactory::instance()->createModel(0);
   EXPECT_NE(nullptr, dynamic_cast<MapsModelImpl*>(maps));
   if (maps) maps->release();
+  GenericModelImpl* voices = ModelFactory::instance()->createModel(1);
+  EXPECT_NE(nullptr, dynamic_cast<VoicesModelImpl*>(voices));
+  if (voices) voices->release();
   GenericModelImpl* cars = ModelFactory::instance()->createModel(2);
   EXPECT_NE(nullptr, dynamic_cast<CarsModelImpl*>(cars));
   if (cars) cars->release();

@@ -73,7 +73,7 @@ void ContentChoiceModelImpl::addInstalledItems() {
 }
 
 void ContentChoiceModelImpl::startBrowsing() {
-  if (m_step != kStart && m_step != kDone) return;
+  if (!browsingIdle()) return;
   m_step = kStart;
   if (ShopUsable()) {
     performNextStep();

@@ -65,6 +65,8 @@ class ContentChoiceModelImpl : public GenericModelImpl {
   virtual bool valueOf(ModelItem* row, tq7PWString& value);
   // Rows without the delete action besides the checked one.
   virtual bool offersNoAction(ModelItem*) { return false; }
+  // Whether a walk may start: none started or the last one done.
+  virtual bool browsingIdle() const { return m_step == kStart || m_step == kDone; }
   void addInstalledItems();
   void startBrowsing();
   void addCatalogItems();

@@ -5,6 +5,7 @@
 #include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Logger.h"
@@ -297,6 +298,8 @@ GenericModelImpl* ModelFactory::createModel(mvc::FeatureID id) {
   switch (id) {
     case 0:
       return new MapsModelImpl();
+    case 1:
+      return new VoicesModelImpl();
     case 2:
       return new CarsModelImpl();
     case 4:
@@ -304,7 +307,7 @@ GenericModelImpl* ModelFactory::createModel(mvc::FeatureID id) {
     case 6:
       return new mvc::HelpModel();
     default:
-      // The voices model (1), the show, main and shortcuts menus
+      // The show, main and shortcuts menus
       // (7 to 9), search (14) and location details (15) come with their
       // screens; the other ids have no list model.
       return nullptr;
