@@ -33,13 +33,16 @@ public final class SettingsTests extends HostTestBase {
     }, null);
   }
 
-  /** The view id and kind of the newest screen Java was asked to open; null when none. */
+  /**
+   * The view id and kind of the newest screen Java was asked to open (a list
+   * screen, opened without a kind, is kind 0); null when none.
+   */
   static long[] newestActivity() {
     long[] found = null;
     for (String c : ViewCalls.calls()) {
       if (!c.startsWith("startGenericActivity(")) continue;
       String[] args = c.substring("startGenericActivity(".length(), c.length() - 1).split(", ");
-      found = new long[] {Long.parseLong(args[1]), Long.parseLong(args[2])};
+      found = new long[] {Long.parseLong(args[1]), args.length > 2 ? Long.parseLong(args[2]) : 0};
     }
     return found;
   }
@@ -123,6 +126,26 @@ public final class SettingsTests extends HostTestBase {
     equal("on", shown(settingsView, 2, 6), "after");
   }
 
+  static void theColourSchemeRowOpensTheSchemesListAndAChoiceIsStored() throws Exception {
+    check(settingsView >= 0, "the settings screen is open");
+    // Chapter 1, row 1: the colour scheme.
+    equal("text 422", UIGenericViewData.JNIGetSimpleText(settingsView, 1, 1), "the colour-scheme row (UI text 422)");
+    UIGenericViewData.JNIOnTap(settingsView, 1, 1);
+    long[] list = newestActivity();
+    check(list != null, "the colour-schemes list opened: " + ViewCalls.calls());
+    long id = list[0];
+    equal("text 425", UIGenericViewData.JNIGetTitle(id), "its title (UI text 425)");
+    check(UIGenericViewData.JNIGetChaptersCount(id) >= 1, "a chapter of schemes");
+    equal("text 423", UIGenericViewData.JNIGetSimpleText(id, 0, 0), "the built-in scheme first (UI text 423)");
+    equal(0, UIGenericViewData.JNIGetItemActionsCount(id, 0, 0), "the built-in scheme is not deleted");
+    Path file = settingsFile();
+    check(file != null, "the settings file under " + root);
+    UIGenericViewData.JNIOnTap(id, 0, 0);
+    equal("Default", iniValue(file, "colorscheme"), "the choice is in the file at once");
+    check(UIGenericViewData.JNIIsChecked(id, 0, 0), "and checked");
+    check(ViewCalls.calls().contains("releaseGenericView(" + id + ")"), "the list closes: " + ViewCalls.calls());
+  }
+
   public static void main(String[] argv) throws Exception {
     root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -134,6 +157,8 @@ public final class SettingsTests extends HostTestBase {
     test("the main menu opens the settings screen", SettingsTests::theMainMenuOpensTheSettingsScreen);
     test("a switch is stored at once and its row redrawn on the next tick",
         SettingsTests::aSwitchIsStoredAtOnceAndItsRowRedrawnOnTheNextTick);
+    test("the colour-scheme row opens the schemes list and a choice is stored",
+        SettingsTests::theColourSchemeRowOpensTheSchemesListAndAChoiceIsStored);
     Native.JNIUninitializePlatform();
     finish();
   }
