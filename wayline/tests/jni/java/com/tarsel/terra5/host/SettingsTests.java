@@ -146,6 +146,18 @@ public final class SettingsTests extends HostTestBase {
     check(ViewCalls.calls().contains("releaseGenericView(" + id + ")"), "the list closes: " + ViewCalls.calls());
   }
 
+  static void theStoreActsOnTheMainMapOnceJavaGivesItsSurface() throws Exception {
+    HostLog.drain();
+    Native.JNISetDeviceScreenProperties(320, 240, 0, 2);
+    Native.JNISetEglSurface(320, 240, 0, 2);
+    // The main map service is made on a tick; the store then applies its
+    // view settings to it, the colour scheme among them.
+    StringBuilder log = new StringBuilder();
+    check(tickUntil(() -> log.append(HostLog.drain()).indexOf("the UI settings act on the main map service") >= 0),
+        "the store attached to the main map: " + log);
+    check(log.indexOf("Set color scheme [Default]") >= 0, "its colour scheme applied to the map: " + log);
+  }
+
   public static void main(String[] argv) throws Exception {
     root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -153,13 +165,26 @@ public final class SettingsTests extends HostTestBase {
     System.load(System.getProperty("wayline.library"));
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
-    startEngine(root);
+    // The engine started as startEngine does, with its log on (read by the
+    // tests that look at it).
+    HostLog.start();
+    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
+      Native.answer(m, true);
+    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
+    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
+    Native.JNIInitializePlatform(48, -1, false, false, false, true, "123456789012", root + "/phone/", root + "/card/",
+        "first text", "second text", "third text", "fourth text", null, null);
+    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
     test("the main menu opens the settings screen", SettingsTests::theMainMenuOpensTheSettingsScreen);
     test("a switch is stored at once and its row redrawn on the next tick",
         SettingsTests::aSwitchIsStoredAtOnceAndItsRowRedrawnOnTheNextTick);
     test("the colour-scheme row opens the schemes list and a choice is stored",
         SettingsTests::theColourSchemeRowOpensTheSchemesListAndAChoiceIsStored);
+    test("the store acts on the main map once Java gives its surface",
+        SettingsTests::theStoreActsOnTheMainMapOnceJavaGivesItsSurface);
     Native.JNIUninitializePlatform();
+    HostLog.drain();
+    HostLog.stop();
     finish();
   }
 }
