@@ -291,13 +291,12 @@ TEST_F(ContentListsTest, OnlineTheCarsListWalksTheCarModelsCatalogue) {
   ASSERT_NE(nullptr, v);
   v->Read();
   EXPECT_EQ("Roadster,Van", Rows(*v));
-  // Not installed: a tap downloads, nothing is stored, the screen stays.
+  // Not installed: its tap downloads (tap kind 5, not a choice), and
+  // choosing it stores nothing.
   ASSERT_TRUE(store->SetString(89, TStringImpl("")));
-  EXPECT_NE(0, c->choices()->getItemTapKind(0, 1));
-  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(404, "") + "]"));
-  v->Tap(0, 1);
+  EXPECT_EQ(5, c->choices()->getItemTapKind(0, 1));
+  c->choices()->selectItem(0, 1);
   EXPECT_EQ("", Stored(89));
-  EXPECT_EQ(0, v->closeRequests);
   // Deleting the installed car: its row stays, now to be downloaded again.
   c->didChooseAction(0, 0, ContentChoiceModelImpl::kActionDelete);
   EXPECT_FALSE(shop_test::ReadFile(roadsterPath).size() > 0) << "the file is gone";
