@@ -43,7 +43,7 @@ using tq7ApiImpl::TStringImpl;
 using wayline_test::OnlineServer;
 using wayline_test::UiText;
 
-const uint32 kRoadster = 21, kDusk = 31, kAnna = 41, kBob = 42;
+const uint32 kRoadster = 21, kDusk = 31, kAnna = 41;
 
 // The device's speech engine as the Java bridge's player reports it.
 struct SpeechEngine : ITtsLanguagePlayer {
@@ -227,7 +227,7 @@ TEST_F(ContentListsTest, TheFilterMenuNarrowsTheListToInstalledRows) {
   EXPECT_EQ("Installed", UiText(c->filterMenu()->getSimpleText(0, 1)));
   EXPECT_TRUE(c->filterMenu()->isChecked(0, 0));
   c->filterMenu()->didTapItem(0, 1);
-  EXPECT_EQ(1, c->choices()->getFilter());
+  EXPECT_EQ(1, c->choices()->getStatusFilter());
   EXPECT_EQ(1, c->getSelectedFilterRow());
   EXPECT_EQ(1, c->getChaptersCount()) << "no offline chapter: no walk is wanted";
   EXPECT_EQ(1, c->getItemsCount(0));

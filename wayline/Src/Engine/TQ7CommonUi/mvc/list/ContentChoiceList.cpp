@@ -52,7 +52,7 @@ tq7PWString ContentChoiceModelImpl::Identifier(CContentStoreItem* item) {
   return item ? item->GetFilePath() : tq7PWString();
 }
 
-void ContentChoiceModelImpl::setFilter(int32 filter) {
+void ContentChoiceModelImpl::setStatusFilter(int32 filter) {
   if (filter == m_statusFilter) return;
   m_statusFilter = filter;
   refresh();
@@ -252,7 +252,7 @@ void ContentChoiceControllerImpl::onSortMenuItemChosen(int32 chapter, int32 item
   if (!model || item == m_selectedFilterRow || !choices()) return;
   auto* row = static_cast<SimpleModelItem*>(model->getItem(chapter, item));
   if (!row) return;
-  choices()->setFilter(row->getValue());
+  choices()->setStatusFilter(row->getValue());
   m_selectedFilterRow = item;
 }
 
@@ -274,7 +274,7 @@ void ContentChoiceControllerImpl::onTap(int32 chapter, int32 item) {
 }
 
 void ContentChoiceControllerImpl::didUpdateItem(int32 chapter, int32 item) {
-  if (choices() && choices()->getFilter() != 0) {
+  if (choices() && choices()->getStatusFilter() != 0) {
     choices()->refresh();
     return;
   }

@@ -40,10 +40,10 @@ class ContentChoiceModelImpl : public GenericModelImpl {
   // Stores the row's value in the setting and redraws the rows whose check
   // changed; a row whose content is not installed changes nothing.
   void selectItem(int32 chapter, int32 item);
-  // 0 all rows, 1 installed rows only; a change refreshes the list.
-  using GenericModelImpl::setFilter;
-  void setFilter(int32 filter);
-  int32 getFilter() const { return m_statusFilter; }
+  // 0 all rows, 1 installed rows only; a change refreshes the list (the
+  // text filter of the list is GenericModelImpl's setFilter).
+  void setStatusFilter(int32 filter);
+  int32 getStatusFilter() const { return m_statusFilter; }
   int32 getStep() const { return m_step; }
   int32 getSettingKey() const { return m_settingKey; }
 
