@@ -71,7 +71,12 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     // One installed car model and one installed colour scheme.
     roadsterPath = phone + "Data/CarModels/Roadster_21.3dm";
     duskPath = phone + "Data/ColorSchemes/Dusk_31.lgd";
-    WriteContent(roadsterPath, 1, kRoadster, "Roadster");
+    // The car's preview: a 2 x 2 opaque red PNG.
+    WriteContent(roadsterPath, 1, kRoadster, "Roadster",
+                 "image { format: 1 bytes: \"\\211\\120\\116\\107\\015\\012\\032\\012\\000\\000\\000\\015\\111\\110\\104\\122"
+                 "\\000\\000\\000\\002\\000\\000\\000\\002\\010\\006\\000\\000\\000\\162\\266\\015\\044\\000\\000\\000\\021"
+                 "\\111\\104\\101\\124\\170\\234\\143\\370\\317\\300\\360\\037\\204\\031\\140\\014\\000\\107\\312\\007\\371"
+                 "\\147\\131\\156\\267\\000\\000\\000\\000\\111\\105\\116\\104\\256\\102\\140\\202\" }");
     WriteContent(duskPath, 2, kDusk, "Dusk");
     // A recorded voice, and a second one only partly downloaded.
     annaPath = phone + "Data/AudioRes/Anna_41.vox";
@@ -198,6 +203,14 @@ TEST_F(ContentListsTest, OfflineTheCarsListOffersTheInstalledCarAndStoresTheChoi
   ASSERT_EQ(2u, v->chapters.size());
   EXPECT_EQ(std::vector<int32>{1}, v->chapters[0].rows[0].actions) << "installed, not chosen: deletable";
   EXPECT_EQ(std::vector<std::string>{"Delete"}, v->chapters[0].rows[0].actionLabels);
+  // The row's picture is the car's preview: opaque red all over (bytes R,
+  // G, B, A in memory).
+  const uint32* pixels = c->getContentImage(0, 0, 8, 8);
+  ASSERT_NE(nullptr, pixels);
+  for (int i : {0, 27, 63}) {
+    const uint8* p = reinterpret_cast<const uint8*>(pixels + i);
+    EXPECT_EQ((std::vector<int>{255, 0, 0, 255}), (std::vector<int>{p[0], p[1], p[2], p[3]})) << " at " << i;
+  }
 
   v->Tap(0, 0);
   EXPECT_EQ(roadsterPath, Stored(89));
