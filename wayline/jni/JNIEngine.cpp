@@ -190,7 +190,13 @@ JNIEngine::~JNIEngine() {
     CloudSync::Release();
   }
   ApplicationController::destroyInstance();
+  if (m_settingsAttacherListening) {
+    if (CTQ7CommonUiAugRealController::HasInstance())
+      CTQ7CommonUiAugRealController::GetInstance()->RemoveListener(&m_settingsAttacher);
+    m_settingsAttacherListening = false;
+  }
   if (m_uiSettings) {
+    m_uiSettings->AttachMapService(nullptr);
     if (mvc::GetSettingsStore() == m_uiSettings) mvc::SetSettingsStore(nullptr);
     mvc::SetShowMenuSettings(nullptr);
     delete m_uiSettings;
@@ -488,6 +494,12 @@ int JNIEngine::InitDone() {
   }
   mvc::SetSettingsStore(m_uiSettings);
   mvc::SetShowMenuSettings(m_uiSettings);
+  // Its view settings act on the main map service, now or once it is made.
+  if (m_uiSettings && !m_settingsAttacherListening) {
+    CTQ7CommonUiAugRealController::GetInstance()->AddListener(&m_settingsAttacher);
+    m_settingsAttacherListening = true;
+  }
+  m_settingsAttacher.AttachMain();
   // The controllers take their views from the bridge's factory.
   mvc::SetViewFactory(&ViewFactory::Instance());
   // The menus, the map screen's search bar and keys and the screens they
@@ -582,6 +594,28 @@ int JNIEngine::GetScreenOrientation() { return Screen()->GetOrientation(); }
 void JNIEngine::GetScreenSize(int& width, int& height) { Screen()->GetSize(&width, &height); }
 void JNIEngine::SetBackgroundViewVisible(bool visible) { Screen()->SetBackgroundViewVisible(visible); }
 void JNIEngine::SetPopoverGridViewVisible(bool visible) { Screen()->SetPopoverGridViewVisible(visible); }
+
+void JNIEngine::SettingsAttacher::AttachMain() {
+  if (!m_engine->m_uiSettings || !CTQ7CommonUiAugRealController::HasInstance()) return;
+  tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  if (!main) return;
+  const bool attached = m_engine->m_uiSettings->AttachMapService(main);
+  JNI_LOG(kLogInfo, "JNIEngine: the UI settings %s the main map service", attached ? "act on" : "cannot act on");
+}
+
+bool JNIEngine::SettingsAttacher::OnMapServiceCreated(tq7Api::IMapService* service) {
+  if (!service || !CTQ7CommonUiAugRealController::HasInstance() ||
+      service != CTQ7CommonUiAugRealController::GetInstance()->GetMapService())
+    return false;
+  AttachMain();
+  return true;
+}
+
+bool JNIEngine::SettingsAttacher::OnMapServiceDestroyed(tq7Api::IMapService* service) {
+  if (!m_engine->m_uiSettings || !service || m_engine->m_uiSettings->GetMapService() != service) return false;
+  m_engine->m_uiSettings->AttachMapService(nullptr);
+  return true;
+}
 
 void JNIEngine::AttachScreen() {
   if (m_screenAttached || !m_servicesManager || m_surfaceWidth == 0) return;

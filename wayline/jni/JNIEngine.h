@@ -12,6 +12,7 @@
 #include <TimerService.h>
 
 #include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/AugRealListener.h"
 
 #include "GLContext.h"
 #include "TString.h"
@@ -97,6 +98,24 @@ class JNIEngine : public tq7Api::IMapServiceListener,
    private:
     JNIEngine* m_engine;
     jmethodID m_confirmation, m_networkRequest, m_started, m_progress, m_finished;
+  };
+
+  // Keeps the common UI's settings store attached to the main map service
+  // while it exists (the store's view settings act on it).
+  class SettingsAttacher : public ITQ7AugRealListener {
+   public:
+    explicit SettingsAttacher(JNIEngine* engine) : m_engine(engine) {}
+    bool OnMapServiceCreated(tq7Api::IMapService* service) override;
+    bool OnMapServiceDestroyed(tq7Api::IMapService* service) override;
+    bool OnStartARMode(tq7Api::IMapService*) override { return false; }
+    bool OnStopARMode(tq7Api::IMapService*) override { return false; }
+    bool OnStartRendering(tq7Api::IMapService*) override { return false; }
+    bool OnStopRendering(tq7Api::IMapService*) override { return false; }
+    // Attaches the store to the main map service when there is one.
+    void AttachMain();
+
+   private:
+    JNIEngine* m_engine;
   };
 
   // The start parameters of JNIInitializePlatform (null texts: absent).
@@ -270,6 +289,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // The common UI's settings store ("Settings.ini") that the settings
   // screens and the show menu read and write.
   tq7CommonUi::CTQ7CommonUiSettings* m_uiSettings = nullptr;
+  SettingsAttacher m_settingsAttacher{this};
+  bool m_settingsAttacherListening = false;
   NetworkProvider* m_networkProvider = nullptr;
   OnlineListener* m_onlineListener = nullptr;
   OnlineConnectionListener* m_connectionListener = nullptr;

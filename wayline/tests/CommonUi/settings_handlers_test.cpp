@@ -208,6 +208,29 @@ TEST_F(SettingsHandlersTest, TheScaleBarAndTheBuildingsLayerFollowTheirSettings)
   EXPECT_FALSE(Bool(3));
 }
 
+// The height is set and read in the units of the unit system and kept in
+// metres, clamped to the view's range.
+TEST_F(SettingsHandlersTest, TheCameraHeightReadsBackInTheUnitsItWasSetIn) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  struct Case {
+    int units;
+    double shown, metres, readBack;
+  } cases[] = {{0, 2.5, 2.5, 2.5},          {2, 6.5616, 2.0, 6.5616},  {1, 3.2808, 3.0, 3.2808},
+               {2, 1.0, 0.5, 1.6404},       {2, 20.0, 4.0, 13.1232},   {0, 9.0, 4.0, 4.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "units " << c.units << " shown " << c.shown);
+    ASSERT_TRUE(store->SetInt(48, c.units));
+    ASSERT_TRUE(store->SetDouble(72, c.shown));
+    EXPECT_NEAR(c.metres, store->GetRawDouble(TStringImpl("CameraHeight"), -1.0), 1e-3);
+    EXPECT_NEAR(c.readBack, Double(72), 1e-3);
+  }
+  // Switching the units shows the kept height in the new ones.
+  ASSERT_TRUE(store->SetInt(48, 0));
+  ASSERT_TRUE(store->SetDouble(72, 2.0));
+  ASSERT_TRUE(store->SetInt(48, 2));
+  EXPECT_NEAR(6.5616, Double(72), 1e-3);
+}
+
 TEST_F(SettingsHandlersTest, AColourSchemeIsLoadedByNameAndAMissingOneFallsBackToTheBuiltIn) {
   ASSERT_TRUE(store->AttachMapService(service));
   tq7PWString base;

@@ -13,7 +13,10 @@
 
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowItems.h"
@@ -433,8 +436,8 @@ TEST_F(ListScreensTest, HardwareButtonTwoWithoutFilteringIsTheHosts) {
   c->destroyNow();
 }
 
-TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndMapsModelsAndNothingForOtherIds) {
-  for (int32 id : {3, 5, 10, 16, 1, 2, 4, 99}) {
+TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndContentModelsAndNothingForOtherIds) {
+  for (int32 id : {3, 5, 10, 16, 99}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(nullptr, ModelFactory::instance()->createModel(id));
     EXPECT_TRUE(log().Count("~~~model factory create model " + std::to_string(id)) > 0);
@@ -449,6 +452,15 @@ TEST_F(ListScreensTest, TheFactoryMakesTheHelpAndMapsModelsAndNothingForOtherIds
   GenericModelImpl* maps = ModelFactory::instance()->createModel(0);
   EXPECT_NE(nullptr, dynamic_cast<MapsModelImpl*>(maps));
   if (maps) maps->release();
+  GenericModelImpl* voices = ModelFactory::instance()->createModel(1);
+  EXPECT_NE(nullptr, dynamic_cast<VoicesModelImpl*>(voices));
+  if (voices) voices->release();
+  GenericModelImpl* cars = ModelFactory::instance()->createModel(2);
+  EXPECT_NE(nullptr, dynamic_cast<CarsModelImpl*>(cars));
+  if (cars) cars->release();
+  GenericModelImpl* schemes = ModelFactory::instance()->createModel(4);
+  EXPECT_NE(nullptr, dynamic_cast<ColorSchemesModelImpl*>(schemes));
+  if (schemes) schemes->release();
 }
 
 TEST_F(ListScreensTest, ASortMenuReportsTheChoiceBeforeItClosesAndItsEndOnTheNextTick) {

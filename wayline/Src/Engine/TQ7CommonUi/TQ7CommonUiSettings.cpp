@@ -371,8 +371,12 @@ bool CTQ7CommonUiSettings::HandleDouble(int32 id, bool set, double& value) {
     case 69:  // SafetyDistance
       value = set ? SafetyDistanceToMetres(u, value) : SafetyDistanceForDisplay(u, value);
       return true;
-    case 72:  // CameraHeight (the map services keep no readable height)
-      if (!set) return true;
+    case 72:  // CameraHeight: the map services keep no readable height, the
+              // stored metres are the height they were given
+      if (!set) {
+        value = CameraHeightForDisplay(u, value);
+        return true;
+      }
       value = CameraHeightToMetres(u, value);
       return RunHandler(id, set, &value);
     case 77:  // AlarmSpeedThresholdInsideBuildUpAreas

@@ -2,7 +2,10 @@
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
+#include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/Logger.h"
@@ -295,10 +298,16 @@ GenericModelImpl* ModelFactory::createModel(mvc::FeatureID id) {
   switch (id) {
     case 0:
       return new MapsModelImpl();
+    case 1:
+      return new VoicesModelImpl();
+    case 2:
+      return new CarsModelImpl();
+    case 4:
+      return new ColorSchemesModelImpl();
     case 6:
       return new mvc::HelpModel();
     default:
-      // The content models (1, 2, 4), the show, main and shortcuts menus
+      // The show, main and shortcuts menus
       // (7 to 9), search (14) and location details (15) come with their
       // screens; the other ids have no list model.
       return nullptr;

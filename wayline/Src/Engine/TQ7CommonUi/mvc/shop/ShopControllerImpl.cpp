@@ -15,7 +15,10 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
+#include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
+#include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/shop/AccountScreens.h"
 #include "Engine/TQ7CommonUi/mvc/shop/OnlineCatalog.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
@@ -246,6 +249,12 @@ void ShopControllerImpl::requestView(int32 screen) {
     // application has none yet, so they open on their own.
     if (screen == kMaps)
       mvc::MapsViewController::instance();
+    else if (screen == kVoices)
+      mvc::VoicesControllerImpl::instance();
+    else if (screen == kCarModels)
+      mvc::CarsControllerImpl::instance();
+    else if (screen == kColorSchemes)
+      mvc::ColorSchemesControllerImpl::instance();
     else
       GenericControllerImpl::createForFeature(screen);
   }

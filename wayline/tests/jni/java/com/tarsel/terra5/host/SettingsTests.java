@@ -33,13 +33,16 @@ public final class SettingsTests extends HostTestBase {
     }, null);
   }
 
-  /** The view id and kind of the newest screen Java was asked to open; null when none. */
+  /**
+   * The view id and kind of the newest screen Java was asked to open (a list
+   * screen, opened without a kind, is kind 0); null when none.
+   */
   static long[] newestActivity() {
     long[] found = null;
     for (String c : ViewCalls.calls()) {
       if (!c.startsWith("startGenericActivity(")) continue;
       String[] args = c.substring("startGenericActivity(".length(), c.length() - 1).split(", ");
-      found = new long[] {Long.parseLong(args[1]), Long.parseLong(args[2])};
+      found = new long[] {Long.parseLong(args[1]), args.length > 2 ? Long.parseLong(args[2]) : 0};
     }
     return found;
   }
@@ -123,6 +126,38 @@ public final class SettingsTests extends HostTestBase {
     equal("on", shown(settingsView, 2, 6), "after");
   }
 
+  static void theColourSchemeRowOpensTheSchemesListAndAChoiceIsStored() throws Exception {
+    check(settingsView >= 0, "the settings screen is open");
+    // Chapter 1, row 1: the colour scheme.
+    equal("text 422", UIGenericViewData.JNIGetSimpleText(settingsView, 1, 1), "the colour-scheme row (UI text 422)");
+    UIGenericViewData.JNIOnTap(settingsView, 1, 1);
+    long[] list = newestActivity();
+    check(list != null, "the colour-schemes list opened: " + ViewCalls.calls());
+    long id = list[0];
+    equal("text 425", UIGenericViewData.JNIGetTitle(id), "its title (UI text 425)");
+    check(UIGenericViewData.JNIGetChaptersCount(id) >= 1, "a chapter of schemes");
+    equal("text 423", UIGenericViewData.JNIGetSimpleText(id, 0, 0), "the built-in scheme first (UI text 423)");
+    equal(0, UIGenericViewData.JNIGetItemActionsCount(id, 0, 0), "the built-in scheme is not deleted");
+    Path file = settingsFile();
+    check(file != null, "the settings file under " + root);
+    UIGenericViewData.JNIOnTap(id, 0, 0);
+    equal("Default", iniValue(file, "colorscheme"), "the choice is in the file at once");
+    check(UIGenericViewData.JNIIsChecked(id, 0, 0), "and checked");
+    check(ViewCalls.calls().contains("releaseGenericView(" + id + ")"), "the list closes: " + ViewCalls.calls());
+  }
+
+  static void theStoreActsOnTheMainMapOnceJavaGivesItsSurface() throws Exception {
+    HostLog.drain();
+    Native.JNISetDeviceScreenProperties(320, 240, 0, 2);
+    Native.JNISetEglSurface(320, 240, 0, 2);
+    // The main map service is made on a tick; the store then applies its
+    // view settings to it, the colour scheme among them.
+    StringBuilder log = new StringBuilder();
+    check(tickUntil(() -> log.append(HostLog.drain()).indexOf("the UI settings act on the main map service") >= 0),
+        "the store attached to the main map: " + log);
+    check(log.indexOf("Set color scheme [Default]") >= 0, "its colour scheme applied to the map: " + log);
+  }
+
   public static void main(String[] argv) throws Exception {
     root = System.getProperty("wayline.root");
     out = System.getProperty("wayline.out");
@@ -130,11 +165,26 @@ public final class SettingsTests extends HostTestBase {
     System.load(System.getProperty("wayline.library"));
     System.loadLibrary("wayline_testhost");
     check(HostGL.create(320, 240), "an off-screen GL context");
-    startEngine(root);
+    // The engine started as startEngine does, with its log on (read by the
+    // tests that look at it).
+    HostLog.start();
+    for (String m : new String[] {"EglInitialize", "EglIsInitialize", "EglMakeCurrent", "EglDoneCurrent"})
+      Native.answer(m, true);
+    Native.actions.put("EglInitialize", () -> check(HostGL.makeCurrent(), "GL context current"));
+    Native.actions.put("EglMakeCurrent", () -> check(HostGL.makeCurrent(), "GL context current"));
+    Native.JNIInitializePlatform(48, -1, false, false, false, true, "123456789012", root + "/phone/", root + "/card/",
+        "first text", "second text", "third text", "fourth text", null, null);
+    check(Native.calls().toString().contains("OnEngineInitFinished(0)"), "engine started: " + Native.calls());
     test("the main menu opens the settings screen", SettingsTests::theMainMenuOpensTheSettingsScreen);
     test("a switch is stored at once and its row redrawn on the next tick",
         SettingsTests::aSwitchIsStoredAtOnceAndItsRowRedrawnOnTheNextTick);
+    test("the colour-scheme row opens the schemes list and a choice is stored",
+        SettingsTests::theColourSchemeRowOpensTheSchemesListAndAChoiceIsStored);
+    test("the store acts on the main map once Java gives its surface",
+        SettingsTests::theStoreActsOnTheMainMapOnceJavaGivesItsSurface);
     Native.JNIUninitializePlatform();
+    HostLog.drain();
+    HostLog.stop();
     finish();
   }
 }

@@ -1,0 +1,63 @@
+#include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
+
+#include "Engine/Extras/ContentManager.h"
+#include "Engine/Extras/ContentStoreItem.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
+#include "Icon/IconHandles.h"
+#include "Platform/StrOps.h"
+
+namespace {
+
+mvc::CarsControllerImpl* g_cars = nullptr;
+
+}  // namespace
+
+CarsModelItem::CarsModelItem(CContentStoreItem* item) : ExtrasModelItem(item) { m_sortText.Assign(u"", 0); }
+
+bool CarsModelItem::isChecked() {
+  return ContentChoiceModelImpl::StoredIs(CarsModelImpl::kCarSetting, ContentChoiceModelImpl::Identifier(getExtrasItem()));
+}
+
+uint32* CarsModelItem::getContentImage(tq7Api::IBitmap& bitmap) {
+  CContentStoreItem* item = getExtrasItem();
+  const tq7Api::StreamIconImpl* preview = nullptr;
+  if (!item || item->GetPreview(preview) != 0 || !preview) return nullptr;
+  // Drawn from a copy: the item keeps its own image untouched.
+  tq7Api::StreamIconImpl image(*preview);
+  return drawIcon(&image, bitmap);
+}
+
+bool CarsModelItem::remove() {
+  const bool removed = ExtrasModelItem::remove();
+  ShopController* shop = ShopController::existing();
+  return shop && shop->isConnected() ? false : removed;
+}
+
+CExtrasList* CarsModelImpl::installedList() {
+  ExtrasDownloadManager* extras = ExtrasDownloadManager::Instance();
+  CContentManager* content = extras ? extras->GetContentManager() : nullptr;
+  return content ? content->GetCarModelsList() : nullptr;
+}
+
+namespace mvc {
+
+CarsControllerImpl* CarsControllerImpl::instance() {
+  if (g_cars) return g_cars;
+  CarsControllerImpl* c = new CarsControllerImpl();
+  g_cars = c;
+  if (!c->open(kFeature)) {
+    g_cars = nullptr;
+    delete c;
+    return nullptr;
+  }
+  return c;
+}
+
+CarsControllerImpl* CarsControllerImpl::existing() { return g_cars; }
+
+CarsControllerImpl::~CarsControllerImpl() {
+  if (g_cars == this) g_cars = nullptr;
+}
+
+}  // namespace mvc
