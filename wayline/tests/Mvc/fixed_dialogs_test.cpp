@@ -12,6 +12,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Platform/Periphery/ApiString.h"
@@ -277,6 +278,51 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   EXPECT_EQ(workBefore, work.GetCount());
   EXPECT_EQ(2, views.popsToMap);
   ASSERT_TRUE(Dismissed(dialog));
+}
+
+// The application controller keeps what Java reports in the top-level
+// controller and counts a running guidance as busy.
+TEST_F(FixedDialogsTest, TheApplicationControllerKeepsTheDeviceFactsAndCountsGuidanceAsBusy) {
+  ApplicationController::createInstance();
+  ApplicationController* app = ApplicationController::getInstance();
+  ASSERT_NE(nullptr, app);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  app->setBatteryLevel(57);
+  app->updateBatteryStatus(2);
+  EXPECT_EQ(57, c->GetBatteryLevel());
+  EXPECT_EQ(2, c->GetBatteryStatus());
+  EXPECT_FALSE(c->HasHourNotationChanged());
+  app->hourNotationChanged();
+  EXPECT_TRUE(c->HasHourNotationChanged());
+  app->setDefaultScreenState(true);
+  app->setDefaultApplicationState(true);
+  EXPECT_TRUE(c->GetDefaultScreenState());
+  EXPECT_TRUE(c->GetDefaultApplicationState());
+  app->setDefaultScreenState(false);
+  EXPECT_FALSE(c->GetDefaultScreenState());
+  app->quenzelrimState(true, true);
+  EXPECT_TRUE(c->GetCarKitIndicator());
+  EXPECT_TRUE(c->HasCarKitIndicatorChanged());
+  struct Keyboard {
+    int32 value;
+    bool set, visible;
+  } keyboards[] = {{-1, false, false}, {3, false, false}, {-1, true, false}, {3, true, true}, {0, true, true}};
+  for (const Keyboard& k : keyboards) {
+    c->SetKeyboardRequest(k.value, k.set);
+    EXPECT_EQ(k.visible, app->makeKeyboardVisible()) << k.value << k.set;
+  }
+
+  int32 flags = 0;
+  ASSERT_TRUE(app->getBusyState(&flags));
+  EXPECT_EQ(4, flags);
+  SetWaypoints();
+  control->StartRouting(false, true);
+  ASSERT_TRUE(RoutesOffered());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  ASSERT_TRUE(app->getBusyState(&flags));
+  EXPECT_EQ(5, flags) << "guidance runs";
+  ApplicationController::destroyInstance();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
@@ -56,7 +58,57 @@ ApplicationControllerImpl::~ApplicationControllerImpl() { ViewNavigationControll
 bool ApplicationControllerImpl::getBusyState(int32* flags) {
   if (!flags) return true;
   *flags = 4;
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  tq7Api::ITQ7CommonUiNavigation* navigation = controller ? controller->GetNavigation() : nullptr;
+  if (navigation && navigation->IsGuidanceRunning(false) == 1) *flags |= 1;
   return true;
+}
+
+namespace {
+
+// The top-level controller, a missing one reported.
+CNavInstructionsRenderer* Controller() {
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  TQ7_ASSERT_TEXT(controller != nullptr, "commonManager");
+  return controller;
+}
+
+}  // namespace
+
+void ApplicationControllerImpl::setBatteryLevel(int32 level) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetBatteryLevel(level);
+}
+
+void ApplicationControllerImpl::updateBatteryStatus(int32 status) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetBatteryStatus(status);
+}
+
+int32 ApplicationControllerImpl::getScreenBrightnessLevel() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetScreenBrightnessLevel() : -1;
+}
+
+void ApplicationControllerImpl::hourNotationChanged() {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetHourNotationChanged();
+}
+
+void ApplicationControllerImpl::quenzelrimState(bool attached, bool trackChange) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetCarKitIndicator(attached, trackChange);
+}
+
+void ApplicationControllerImpl::setDefaultScreenState(bool on) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetDefaultScreenState(on);
+}
+
+void ApplicationControllerImpl::setDefaultApplicationState(bool on) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetDefaultApplicationState(on);
+}
+
+bool ApplicationControllerImpl::makeKeyboardVisible() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->IsKeyboardRequested();
 }
 
 void ApplicationControllerImpl::createUnmanagedViewFailed(int32 reason) {

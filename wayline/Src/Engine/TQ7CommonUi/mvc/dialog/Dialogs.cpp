@@ -22,9 +22,14 @@ ResumeNavigationDialog* s_resumeDialog = nullptr;
 TravelModeDialog* s_travelModeDialog = nullptr;
 ReplaceCustomPlaceDialog* s_replaceDialog = nullptr;
 
+// The top-level controller when one exists.
+CNavInstructionsRenderer* ExistingController() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
 // The top-level controller's navigation control, each missing one reported.
 tq7Api::CTQ7CommonUiNavigation* CommonNavigation(CNavInstructionsRenderer*& controller) {
-  controller = CNavInstructionsRenderer::GetInstance();
+  controller = ExistingController();
   TQ7_ASSERT_TEXT(controller != nullptr, "commonManager");
   if (!controller) return nullptr;
   auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
@@ -134,7 +139,7 @@ void LocationServicesDialog::show(bool mode) {
 }
 
 void LocationServicesDialog::didPushButton(int32 index) {
-  TQ7_ASSERT_TEXT(CNavInstructionsRenderer::GetInstance() != nullptr, "commonUiManager");
+  TQ7_ASSERT_TEXT(ExistingController() != nullptr, "commonUiManager");
   if ((index == 0 || index == 1) && s_locationListener) s_locationListener->onDialogAnswer(index != 1);
   closeView(true);
 }
@@ -251,7 +256,7 @@ void ReplaceCustomPlaceDialog::setup(bool isHome, const tq7Api::ILandmark* landm
 
 void ReplaceCustomPlaceDialog::didPushButton(int32 index) {
   if (index == 1) {
-    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    CNavInstructionsRenderer* controller = ExistingController();
     if (m_landmark && controller) {
       CTQ7CommonUiLandmarkStore& places =
           controller->GetStore(m_isHome ? CNavInstructionsRenderer::kStoreHome : CNavInstructionsRenderer::kStoreWork);
