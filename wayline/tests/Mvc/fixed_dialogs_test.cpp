@@ -11,6 +11,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
@@ -149,6 +150,34 @@ TEST_F(FixedDialogsTest, ResumingTheSuspendedNavigationStartsGuidanceAgainAlongI
   EXPECT_EQ(1, control->GetRouteCount()) << "along the kept route";
   ASSERT_TRUE(Dismissed(dialog));
   EXPECT_NE(nullptr, ResumeNavigationDialog::create()) << "a new one once the old one went";
+}
+
+// The car kit asks to resume the suspended guidance: the top-level
+// controller opens the resume question once the application controller
+// exists, only one at a time.
+TEST_F(FixedDialogsTest, TheCarKitsResumeQuestionIsTheResumeDialog) {
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  EXPECT_FALSE(c->HasResumeQuestion());
+  c->ShowResumeQuestion();
+  EXPECT_EQ(nullptr, ResumeNavigationDialog::getInstance()) << "no UI models, no dialog";
+  ApplicationController::createInstance();
+  ASSERT_NO_FATAL_FAILURE(SuspendedGuidance());
+  c->StartCarKitListener();
+  CUIQuenzelListener* carKit = CUIQuenzelListener::Get();
+  ASSERT_NE(nullptr, carKit);
+  carKit->ShowResumeQuestion();
+  carKit->ShowResumeQuestion();
+  ResumeNavigationDialog* dialog = ResumeNavigationDialog::getInstance();
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(c->HasResumeQuestion());
+  ASSERT_EQ(1u, views.messages.size()) << "one question";
+  EXPECT_EQ("Resume the navigation?", views.messages[0]);
+  dialog->didPushButton(ResumeNavigationDialog::kYesButton);
+  ASSERT_TRUE(Navigating());
+  ASSERT_TRUE(Dismissed(dialog));
+  EXPECT_FALSE(c->HasResumeQuestion());
+  c->StopCarKitListener();
+  ApplicationController::destroyInstance();
 }
 
 TEST_F(FixedDialogsTest, TheResumeQuestionsOtherAnswersStopOrOnlyClose) {

@@ -615,6 +615,13 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     m_keyboardRequested = set;
   }
   bool IsKeyboardRequested() const { return m_keyboardRequested && m_keyboardValue != -1; }
+  // The resume-navigation question of the UI models, set by them: whether
+  // one is up and opening one. Without them the host listener's are asked.
+  typedef bool (*ResumeQuestionExists)();
+  typedef void (*ResumeQuestionShow)();
+  static void SetResumeQuestion(ResumeQuestionExists exists, ResumeQuestionShow show);
+  bool HasResumeQuestion();
+  void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
   int32 OnMapScreenShown();
   bool IsMapScreenShown() const { return m_mapScreen; }

@@ -42,8 +42,22 @@ void ViewNavigationControllerImpl::createBackgroundView() {
   mvc::ControllerLauncher::Instance().CreateController(kMenuScreen);
 }
 
+namespace {
+
+bool ResumeQuestionExists() { return ResumeNavigationDialog::getInstance() != nullptr; }
+
+void ShowResumeQuestion() {
+  if (ResumeNavigationDialog* dialog = ResumeNavigationDialog::create())
+    mvc::ControllerLauncher::Instance().Launch(dialog);
+}
+
+}  // namespace
+
 void ApplicationController::createInstance() {
-  if (!s_application) s_application = new ApplicationControllerImpl();
+  if (s_application) return;
+  s_application = new ApplicationControllerImpl();
+  // The top-level controller's resume question is the UI models' dialog.
+  CNavInstructionsRenderer::SetResumeQuestion(&ResumeQuestionExists, &ShowResumeQuestion);
 }
 
 ApplicationController* ApplicationController::getInstance() { return s_application; }
@@ -53,7 +67,10 @@ void ApplicationController::destroyInstance() {
   s_application = nullptr;
 }
 
-ApplicationControllerImpl::~ApplicationControllerImpl() { ViewNavigationController::destroyInstance(); }
+ApplicationControllerImpl::~ApplicationControllerImpl() {
+  CNavInstructionsRenderer::SetResumeQuestion(nullptr, nullptr);
+  ViewNavigationController::destroyInstance();
+}
 
 bool ApplicationControllerImpl::getBusyState(int32* flags) {
   if (!flags) return true;
