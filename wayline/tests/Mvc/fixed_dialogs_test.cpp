@@ -11,6 +11,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
@@ -340,6 +341,10 @@ TEST_F(FixedDialogsTest, TheApplicationControllerKeepsTheDeviceFactsAndCountsGui
     c->SetKeyboardRequest(k.value, k.set);
     EXPECT_EQ(k.visible, app->makeKeyboardVisible()) << k.value << k.set;
   }
+
+  // Without a main map service nothing shows night colours.
+  ASSERT_EQ(nullptr, CTQ7CommonUiAugRealController::GetInstance()->GetMapService());
+  EXPECT_FALSE(app->isNightColors());
 
   int32 flags = 0;
   ASSERT_TRUE(app->getBusyState(&flags));

@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 
@@ -144,4 +145,10 @@ bool ApplicationControllerImpl::isTarselUriScheme(const tq7Api::IString& text) {
 
 void ApplicationControllerImpl::handleIntentURI(const tq7Api::IString& text) {
   mvc::IntentsUriControllerImpl::getInstance()->handleIntentURI(text);
+}
+
+bool ApplicationControllerImpl::isNightColors() {
+  tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  tq7Api::IMapServicePreferences* preferences = main ? main->GetPreferences() : nullptr;
+  return preferences && preferences->GetNightColors();
 }

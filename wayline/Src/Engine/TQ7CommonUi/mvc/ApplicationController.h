@@ -69,6 +69,9 @@ class ApplicationController {
   virtual void setDefaultScreenState(bool on) = 0;
   virtual void setDefaultApplicationState(bool on) = 0;
   virtual bool makeKeyboardVisible() = 0;
+  // Whether the main map service of the augmented-reality and map-services
+  // controller shows night colours.
+  virtual bool isNightColors() = 0;
   virtual ~ApplicationController() {}
 };
 
@@ -88,4 +91,5 @@ class ApplicationControllerImpl : public ApplicationController, public tq7Alloc 
   void setDefaultScreenState(bool on) override;
   void setDefaultApplicationState(bool on) override;
   bool makeKeyboardVisible() override;
+  bool isNightColors() override;
 };
