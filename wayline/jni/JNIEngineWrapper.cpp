@@ -482,6 +482,34 @@ jboolean JNIGetCarPreviewIcon(JNIEnv*, jclass, jlong car) {
 #include "UnhookedNatives.inc"
 
 // The application controller's natives (nothing before the engine started).
+void JNISetBatteryLevel(JNIEnv*, jclass, jint level) {
+  if (ApplicationController* app = ApplicationController::getInstance()) app->setBatteryLevel(level);
+}
+void JNIUpdateBatteryStatus(JNIEnv*, jclass, jint status) {
+  if (ApplicationController* app = ApplicationController::getInstance()) app->updateBatteryStatus(status);
+}
+jint JNIGetScreenBrightnessLevel(JNIEnv*, jclass) {
+  ApplicationController* app = ApplicationController::getInstance();
+  return app ? app->getScreenBrightnessLevel() : -1;
+}
+void JNIHourNotationChanged(JNIEnv*, jclass) {
+  if (ApplicationController* app = ApplicationController::getInstance()) app->hourNotationChanged();
+}
+jboolean JNIMakeKeyboardVisible(JNIEnv*, jclass) {
+  ApplicationController* app = ApplicationController::getInstance();
+  return app && app->makeKeyboardVisible() ? JNI_TRUE : JNI_FALSE;
+}
+void JNISetDefaultScreenState(JNIEnv*, jclass, jboolean on) {
+  if (ApplicationController* app = ApplicationController::getInstance()) app->setDefaultScreenState(on == JNI_TRUE);
+}
+void JNISetDefaultApplicationState(JNIEnv*, jclass, jboolean on) {
+  if (ApplicationController* app = ApplicationController::getInstance())
+    app->setDefaultApplicationState(on == JNI_TRUE);
+}
+void JNIQuenzelrimState(JNIEnv*, jclass, jboolean attached, jboolean trackChange) {
+  if (ApplicationController* app = ApplicationController::getInstance())
+    app->quenzelrimState(attached == JNI_TRUE, trackChange == JNI_TRUE);
+}
 void JNICreateUnmanagedViewFailed(JNIEnv*, jclass, jint reason) {
   if (ApplicationController* app = ApplicationController::getInstance()) app->createUnmanagedViewFailed(reason);
 }

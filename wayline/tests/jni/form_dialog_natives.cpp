@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
@@ -25,6 +27,12 @@ struct Listener : DialogAnswerListener {
 } g_listener;
 
 MessageDialog* g_busy = nullptr;
+
+// The started engine's navigation control (null before the start).
+tq7Api::CTQ7CommonUiNavigation* Navigation() {
+  if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
+  return dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
+}
 
 template <typename Registry>
 jlong Newest(const Registry& views) {
@@ -154,6 +162,32 @@ JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_locationServices
   mvc::LocationServicesDialog::setListener(&g_listener);
   mvc::LocationServicesDialog::show(mode != JNI_FALSE);
   return Newest(UIGenericDialogView::registry());
+}
+
+// The resume question as the top-level controller opens it, with the
+// navigation control's resume flag set first when there is a control; -1
+// when no dialog was made.
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_resume(JNIEnv*, jclass, jboolean pending) {
+  if (tq7Api::CTQ7CommonUiNavigation* navigation = Navigation()) navigation->SetResumePending(pending != JNI_FALSE);
+  ResumeNavigationDialog* d = ResumeNavigationDialog::create();
+  if (!d) return -1;
+  const jlong before = Newest(UIGenericDialogView::registry());
+  mvc::ControllerLauncher::Instance().Launch(d);
+  const jlong id = Newest(UIGenericDialogView::registry());
+  return id == before ? -1 : id;
+}
+
+JNIEXPORT jlong JNICALL Java_com_tarsel_terra5_host_HostDialogs_travelMode(JNIEnv*, jclass) {
+  TravelModeDialog* d = TravelModeDialog::create();
+  if (!d) return -1;
+  const jlong before = Newest(UIGenericDialogView::registry());
+  mvc::ControllerLauncher::Instance().Launch(d);
+  const jlong id = Newest(UIGenericDialogView::registry());
+  return id == before ? -1 : id;
+}
+
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDialogs_hasNavigation(JNIEnv*, jclass) {
+  return Navigation() ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDialogs_dialogRegistered(JNIEnv*, jclass, jlong id) {

@@ -350,6 +350,22 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void SuspendGuidance();
   bool IsGuidanceSuspended() const { return guidanceSuspended; }
   void ClearGuidanceSuspended() { guidanceSuspended = false; }
+  // The flag that an interrupted navigation may be resumed (the suspended
+  // guidance), and its resumption: guidance starts again along the kept
+  // route; nothing when the flag is not set.
+  bool IsResumePending() const { return guidanceSuspended; }
+  void SetResumePending(bool on) { guidanceSuspended = on; }
+  void ResumeInterruptedNavigation();
+  // The travel-mode question: its answer (second mode: the shortest route)
+  // marks it answered; the flag alone; the pending start continued after the
+  // answer; and a route start abandoned (the waiting request dropped, the
+  // screens back to the map).
+  void SetTravelModeAnswer(bool secondMode) { SetRouteType(secondMode); }
+  void SetTravelModeAnswered(bool answered) { questionAnswered = answered; }
+  bool IsTravelModeAnswered() const { return questionAnswered; }
+  CVoicesNeededConfirmation& GetVoicesNeededConfirmation() { return voicesNeededConfirmation; }
+  void DropPendingRequest() { RestorePendingAction(); }
+  void AbandonRouteStart();
   // The zoom before a simulation: started on the map service with the
   // zooming listener (resume: bring the running simulation's view back,
   // else start the simulation); a touch cancels it and the continuation

@@ -56,6 +56,16 @@ void CTQ7CommonUiNavigation::SetNavigationSysMode(int32 mode) {
 
 // ---- Guidance suspended ----
 
+void CTQ7CommonUiNavigation::ResumeInterruptedNavigation() {
+  if (!guidanceSuspended) return;
+  StartNavigationReal();
+}
+
+void CTQ7CommonUiNavigation::AbandonRouteStart() {
+  CancelRequest();
+  SetViewMode(0, false);
+}
+
 void CTQ7CommonUiNavigation::SuspendGuidance() {
   if (!IsNavigating(false)) return;
   tq7ApiImpl::CRouteImpl kept;

@@ -87,14 +87,9 @@ void CControllerCarKitHost::ClearCarPlace() {
   m_controller.DeletePlaceAt(car, 0);
 }
 
-bool CControllerCarKitHost::HasResumeQuestion() {
-  ITQ7CommonUiHost* host = m_controller.GetHostListener();
-  return host && host->HasResumeNavigationDialog();
-}
+bool CControllerCarKitHost::HasResumeQuestion() { return m_controller.HasResumeQuestion(); }
 
-void CControllerCarKitHost::ShowResumeQuestion() {
-  if (ITQ7CommonUiHost* host = m_controller.GetHostListener()) host->ShowResumeNavigationDialog();
-}
+void CControllerCarKitHost::ShowResumeQuestion() { m_controller.ShowResumeQuestion(); }
 
 void CControllerCarKitHost::OpenGridMenu() {
   if (INavInstructionsScene* scene = m_controller.GetScene()) scene->LaunchScreen(kGridMenuScreen, -1, -1);

@@ -195,9 +195,31 @@ int32 CNavInstructionsRenderer::OnMapScreenShown() {
   NotifyCarKit(3, 1);
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   if (!navigation || !(navigation->IsNavigating(false) || navigation->IsSimulating(false)) || !m_hostListener) return 0;
-  if (m_hostListener->HasResumeNavigationDialog()) return -1716;
-  m_hostListener->ShowResumeNavigationDialog();
+  if (HasResumeQuestion()) return -1716;
+  ShowResumeQuestion();
   return 0;
+}
+
+namespace {
+CNavInstructionsRenderer::ResumeQuestionExists s_resumeExists = nullptr;
+CNavInstructionsRenderer::ResumeQuestionShow s_resumeShow = nullptr;
+}  // namespace
+
+void CNavInstructionsRenderer::SetResumeQuestion(ResumeQuestionExists exists, ResumeQuestionShow show) {
+  s_resumeExists = exists;
+  s_resumeShow = show;
+}
+
+bool CNavInstructionsRenderer::HasResumeQuestion() {
+  if (s_resumeExists) return s_resumeExists();
+  return m_hostListener && m_hostListener->HasResumeNavigationDialog();
+}
+
+void CNavInstructionsRenderer::ShowResumeQuestion() {
+  if (s_resumeShow)
+    s_resumeShow();
+  else if (m_hostListener)
+    m_hostListener->ShowResumeNavigationDialog();
 }
 
 int32 CNavInstructionsRenderer::GetOverlayPreviewUrl(tq7PWString& out, double latitude, double longitude) {

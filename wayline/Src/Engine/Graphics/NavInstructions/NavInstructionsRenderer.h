@@ -592,6 +592,40 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void StartCarKitListener();
   void StopCarKitListener();
   CControllerCarKitHost* GetCarKitHost() const { return m_carKitHost; }
+  // What the Java application reports of the device and of its own state:
+  // battery level and status, that the hour notation changed, the default
+  // screen and application states (also told to the car-kit listener), and
+  // a keyboard request (shown when set with a value other than -1). The
+  // brightness level is the one the last guidance start saved.
+  void SetBatteryLevel(int32 level) { m_batteryLevel = level; }
+  int32 GetBatteryLevel() const { return m_batteryLevel; }
+  void SetBatteryStatus(int32 status) { m_batteryStatus = status; }
+  int32 GetBatteryStatus() const { return m_batteryStatus; }
+  int32 GetScreenBrightnessLevel() const { return m_savedBrightness; }
+  void SetHourNotationChanged() { m_hourNotationChanged = 1; }
+  bool HasHourNotationChanged() const { return m_hourNotationChanged != 0; }
+  void SetDefaultScreenState(bool on) {
+    m_defaultScreenState = on;
+    NotifyCarKit(7, on ? 1 : 0);
+  }
+  bool GetDefaultScreenState() const { return m_defaultScreenState; }
+  void SetDefaultApplicationState(bool on) {
+    m_defaultApplicationState = on;
+    NotifyCarKit(8, on ? 1 : 0);
+  }
+  bool GetDefaultApplicationState() const { return m_defaultApplicationState; }
+  void SetKeyboardRequest(int32 value, bool set) {
+    m_keyboardValue = value;
+    m_keyboardRequested = set;
+  }
+  bool IsKeyboardRequested() const { return m_keyboardRequested && m_keyboardValue != -1; }
+  // The resume-navigation question of the UI models, set by them: whether
+  // one is up and opening one. Without them the host listener's are asked.
+  typedef bool (*ResumeQuestionExists)();
+  typedef void (*ResumeQuestionShow)();
+  static void SetResumeQuestion(ResumeQuestionExists exists, ResumeQuestionShow show);
+  bool HasResumeQuestion();
+  void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
   int32 OnMapScreenShown();
   bool IsMapScreenShown() const { return m_mapScreen; }
@@ -1188,6 +1222,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   int32 m_phoneCallState = -1;
   int32 m_nVolumeBeforeCallFade = 0;
   int32 m_savedBrightness = 0;
+  int32 m_batteryLevel = -1, m_batteryStatus = -1;
+  uint8 m_hourNotationChanged = 0;
+  bool m_defaultScreenState = false, m_defaultApplicationState = false;
+  int32 m_keyboardValue = -1;
+  bool m_keyboardRequested = false;
   bool m_suppressNextFailure = false;
   bool m_confirmationPending = false;
   int32 m_onlineAnswer = -1;

@@ -1,5 +1,8 @@
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
+
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
@@ -40,8 +43,22 @@ void ViewNavigationControllerImpl::createBackgroundView() {
   mvc::ControllerLauncher::Instance().CreateController(kMenuScreen);
 }
 
+namespace {
+
+bool ResumeQuestionExists() { return ResumeNavigationDialog::getInstance() != nullptr; }
+
+void ShowResumeQuestion() {
+  if (ResumeNavigationDialog* dialog = ResumeNavigationDialog::create())
+    mvc::ControllerLauncher::Instance().Launch(dialog);
+}
+
+}  // namespace
+
 void ApplicationController::createInstance() {
-  if (!s_application) s_application = new ApplicationControllerImpl();
+  if (s_application) return;
+  s_application = new ApplicationControllerImpl();
+  // The top-level controller's resume question is the UI models' dialog.
+  CNavInstructionsRenderer::SetResumeQuestion(&ResumeQuestionExists, &ShowResumeQuestion);
 }
 
 ApplicationController* ApplicationController::getInstance() { return s_application; }
@@ -51,12 +68,65 @@ void ApplicationController::destroyInstance() {
   s_application = nullptr;
 }
 
-ApplicationControllerImpl::~ApplicationControllerImpl() { ViewNavigationController::destroyInstance(); }
+ApplicationControllerImpl::~ApplicationControllerImpl() {
+  CNavInstructionsRenderer::SetResumeQuestion(nullptr, nullptr);
+  ViewNavigationController::destroyInstance();
+}
 
 bool ApplicationControllerImpl::getBusyState(int32* flags) {
   if (!flags) return true;
   *flags = 4;
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  tq7Api::ITQ7CommonUiNavigation* navigation = controller ? controller->GetNavigation() : nullptr;
+  if (navigation && navigation->IsGuidanceRunning(false) == 1) *flags |= 1;
   return true;
+}
+
+namespace {
+
+// The top-level controller, a missing one reported.
+CNavInstructionsRenderer* Controller() {
+  CNavInstructionsRenderer* controller =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  TQ7_ASSERT_TEXT(controller != nullptr, "commonManager");
+  return controller;
+}
+
+}  // namespace
+
+void ApplicationControllerImpl::setBatteryLevel(int32 level) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetBatteryLevel(level);
+}
+
+void ApplicationControllerImpl::updateBatteryStatus(int32 status) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetBatteryStatus(status);
+}
+
+int32 ApplicationControllerImpl::getScreenBrightnessLevel() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetScreenBrightnessLevel() : -1;
+}
+
+void ApplicationControllerImpl::hourNotationChanged() {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetHourNotationChanged();
+}
+
+void ApplicationControllerImpl::quenzelrimState(bool attached, bool trackChange) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetCarKitIndicator(attached, trackChange);
+}
+
+void ApplicationControllerImpl::setDefaultScreenState(bool on) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetDefaultScreenState(on);
+}
+
+void ApplicationControllerImpl::setDefaultApplicationState(bool on) {
+  if (CNavInstructionsRenderer* c = Controller()) c->SetDefaultApplicationState(on);
+}
+
+bool ApplicationControllerImpl::makeKeyboardVisible() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->IsKeyboardRequested();
 }
 
 void ApplicationControllerImpl::createUnmanagedViewFailed(int32 reason) {
@@ -75,4 +145,10 @@ bool ApplicationControllerImpl::isTarselUriScheme(const tq7Api::IString& text) {
 
 void ApplicationControllerImpl::handleIntentURI(const tq7Api::IString& text) {
   mvc::IntentsUriControllerImpl::getInstance()->handleIntentURI(text);
+}
+
+bool ApplicationControllerImpl::isNightColors() {
+  tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  tq7Api::IMapServicePreferences* preferences = main ? main->GetPreferences() : nullptr;
+  return preferences && preferences->GetNightColors();
 }

@@ -48,8 +48,8 @@ class ApplicationController {
   static void destroyInstance();
 
   virtual ViewNavigationController* getViewNavigationController() = 0;
-  // flags: 4, plus what the engine is busy with; a null out pointer answers
-  // true at once.
+  // flags: 4, plus 1 while guidance or a simulation runs; a null out
+  // pointer answers true at once.
   virtual bool getBusyState(int32* flags) = 0;
   // Reasons 0-4: a message dialog with strings 753, 754, 83, 755 or 756;
   // another reason is reported and shows nothing.
@@ -57,6 +57,21 @@ class ApplicationController {
   // Links and intents, handed to the intents controller.
   virtual bool isTarselUriScheme(const tq7Api::IString& text) = 0;
   virtual void handleIntentURI(const tq7Api::IString& text) = 0;
+  // Device and application facts kept by the top-level controller; each
+  // reports a missing controller ("commonManager") and then does nothing
+  // (a query answers -1 or false).
+  virtual void setBatteryLevel(int32 level) = 0;
+  virtual void updateBatteryStatus(int32 status) = 0;
+  virtual int32 getScreenBrightnessLevel() = 0;
+  virtual void hourNotationChanged() = 0;
+  // The car-kit holder state (attached, track the change).
+  virtual void quenzelrimState(bool attached, bool trackChange) = 0;
+  virtual void setDefaultScreenState(bool on) = 0;
+  virtual void setDefaultApplicationState(bool on) = 0;
+  virtual bool makeKeyboardVisible() = 0;
+  // Whether the main map service of the augmented-reality and map-services
+  // controller shows night colours.
+  virtual bool isNightColors() = 0;
   virtual ~ApplicationController() {}
 };
 
@@ -68,4 +83,13 @@ class ApplicationControllerImpl : public ApplicationController, public tq7Alloc 
   void createUnmanagedViewFailed(int32 reason) override;
   bool isTarselUriScheme(const tq7Api::IString& text) override;
   void handleIntentURI(const tq7Api::IString& text) override;
+  void setBatteryLevel(int32 level) override;
+  void updateBatteryStatus(int32 status) override;
+  int32 getScreenBrightnessLevel() override;
+  void hourNotationChanged() override;
+  void quenzelrimState(bool attached, bool trackChange) override;
+  void setDefaultScreenState(bool on) override;
+  void setDefaultApplicationState(bool on) override;
+  bool makeKeyboardVisible() override;
+  bool isNightColors() override;
 };

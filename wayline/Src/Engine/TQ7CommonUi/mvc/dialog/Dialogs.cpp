@@ -1,6 +1,12 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 
+#include <string>
+
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
@@ -12,6 +18,24 @@ tq7ApiImpl::TStringImpl Localized(int32 id) { return tq7ApiImpl::TStringImpl(Get
 
 DialogAnswerListener* s_locationListener = nullptr;
 bool s_locationMode = false;
+ResumeNavigationDialog* s_resumeDialog = nullptr;
+TravelModeDialog* s_travelModeDialog = nullptr;
+ReplaceCustomPlaceDialog* s_replaceDialog = nullptr;
+
+// The top-level controller when one exists.
+CNavInstructionsRenderer* ExistingController() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+// The top-level controller's navigation control, each missing one reported.
+tq7Api::CTQ7CommonUiNavigation* CommonNavigation(CNavInstructionsRenderer*& controller) {
+  controller = ExistingController();
+  TQ7_ASSERT_TEXT(controller != nullptr, "commonManager");
+  if (!controller) return nullptr;
+  auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
+  TQ7_ASSERT_TEXT(navigation != nullptr, "commonUINavigation");
+  return navigation;
+}
 
 }  // namespace
 
@@ -115,6 +139,7 @@ void LocationServicesDialog::show(bool mode) {
 }
 
 void LocationServicesDialog::didPushButton(int32 index) {
+  TQ7_ASSERT_TEXT(ExistingController() != nullptr, "commonUiManager");
   if ((index == 0 || index == 1) && s_locationListener) s_locationListener->onDialogAnswer(index != 1);
   closeView(true);
 }
@@ -137,4 +162,128 @@ MessageDialog* MessageDialog::showBusy(const wchar* title, const wchar* message)
   if (message) d->setMessage(message);
   mvc::ControllerLauncher::Instance().Launch(d);
   return d;
+}
+
+ResumeNavigationDialog* ResumeNavigationDialog::create() {
+  if (s_resumeDialog) return nullptr;
+  s_resumeDialog = new ResumeNavigationDialog();
+  return s_resumeDialog;
+}
+
+ResumeNavigationDialog* ResumeNavigationDialog::getInstance() { return s_resumeDialog; }
+
+ResumeNavigationDialog::ResumeNavigationDialog() {
+  setMessage(Localized(kMessage));
+  addButton(Localized(3));
+  addButton(Localized(2));
+}
+
+ResumeNavigationDialog::~ResumeNavigationDialog() {
+  if (s_resumeDialog == this) s_resumeDialog = nullptr;
+}
+
+void ResumeNavigationDialog::didPushButton(int32 index) {
+  CNavInstructionsRenderer* controller = nullptr;
+  tq7Api::CTQ7CommonUiNavigation* navigation = CommonNavigation(controller);
+  if (index == kYesButton) {
+    if (navigation && navigation->IsResumePending()) navigation->ResumeInterruptedNavigation();
+  } else if (index == kNoButton) {
+    if (navigation) navigation->StopNavigation(false);
+  } else {
+    TQ7_ASSERT_TEXT(false, "false");
+  }
+  if (navigation) navigation->SetResumePending(false);
+  closeView(true);
+}
+
+TravelModeDialog* TravelModeDialog::create() {
+  if (s_travelModeDialog) return nullptr;
+  s_travelModeDialog = new TravelModeDialog();
+  return s_travelModeDialog;
+}
+
+TravelModeDialog* TravelModeDialog::getInstance() { return s_travelModeDialog; }
+
+TravelModeDialog::TravelModeDialog() {
+  setTitle(Localized(kTitle));
+  setStyleFlag(true);
+  addButton(Localized(kFirstMode));
+  addButton(Localized(kSecondMode));
+  addButton(Localized(kCancel));
+}
+
+TravelModeDialog::~TravelModeDialog() {
+  if (s_travelModeDialog == this) s_travelModeDialog = nullptr;
+}
+
+void TravelModeDialog::didPushButton(int32 index) {
+  CNavInstructionsRenderer* controller = nullptr;
+  tq7Api::CTQ7CommonUiNavigation* navigation = CommonNavigation(controller);
+  if (navigation && (index == 0 || index == 1)) {
+    navigation->SetTravelModeAnswer(index == 1);
+    navigation->GetVoicesNeededConfirmation().OnConfirmation(index);
+  } else if (navigation && index == 2) {
+    navigation->SetTravelModeAnswered(true);
+    navigation->DropPendingRequest();
+    navigation->AbandonRouteStart();
+  }
+  closeView(true);
+}
+
+ReplaceCustomPlaceDialog* ReplaceCustomPlaceDialog::create() {
+  if (s_replaceDialog) return nullptr;
+  s_replaceDialog = new ReplaceCustomPlaceDialog();
+  return s_replaceDialog;
+}
+
+ReplaceCustomPlaceDialog* ReplaceCustomPlaceDialog::getInstance() { return s_replaceDialog; }
+
+ReplaceCustomPlaceDialog::ReplaceCustomPlaceDialog() {
+  setTitle(Localized(kTitle));
+  addButton(Localized(3));
+  addButton(Localized(2));
+}
+
+ReplaceCustomPlaceDialog::~ReplaceCustomPlaceDialog() {
+  if (s_replaceDialog == this) s_replaceDialog = nullptr;
+}
+
+void ReplaceCustomPlaceDialog::setup(bool isHome, const tq7Api::ILandmark* landmark) {
+  m_isHome = isHome;
+  m_landmark = landmark;
+  setMessage(Localized(isHome ? kHomeMessage : kWorkMessage));
+}
+
+void ReplaceCustomPlaceDialog::didPushButton(int32 index) {
+  if (index == 1) {
+    CNavInstructionsRenderer* controller = ExistingController();
+    if (m_landmark && controller) {
+      CTQ7CommonUiLandmarkStore& places =
+          controller->GetStore(m_isHome ? CNavInstructionsRenderer::kStoreHome : CNavInstructionsRenderer::kStoreWork);
+      TStoredLandmark old;
+      if (places.GetCount() > 0 && places.GetAt(0, old)) {
+        controller->DeleteCustomPlace(&old, true);
+        places.Delete(0);
+      }
+      auto& landmark = const_cast<tq7Api::ILandmark&>(*m_landmark);
+      const tq7Api::ICoordinates& at = landmark.GetQualifiedCoordinates().GetCoordinates();
+      const std::u16string name(landmark.GetName().GetBuffer(), size_t(landmark.GetName().GetLength()));
+      CTQ7CommonUiLandmarkStore& favourites = controller->GetFavourites();
+      for (int32 i = 0; i < favourites.GetCount(); ++i) {
+        TStoredLandmark entry;
+        if (favourites.GetAt(i, entry) && entry.name.GetString() && name == entry.name.GetString() && entry.latitude == at.GetLatitude() &&
+            entry.longitude == at.GetLongitude()) {
+          favourites.Delete(i);
+          break;
+        }
+      }
+      TStoredLandmark place;
+      place.name = GetLocalizedString(m_isHome ? kHomeName : kWorkName);
+      place.latitude = at.GetLatitude();
+      place.longitude = at.GetLongitude();
+      places.Add(place);
+    }
+    if (mvc::GenericViewFactory* views = mvc::GetViewFactory()) views->popToMap();
+  }
+  closeView(true);
 }

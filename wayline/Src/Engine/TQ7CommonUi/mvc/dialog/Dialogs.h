@@ -1,10 +1,15 @@
 // The application's general dialogs: the yes/no question with callbacks or a
-// listener, the plain message and its busy form, and the location-services
-// question.
+// listener, the plain message and its busy form, the location-services
+// question, and the fixed questions: resume the interrupted navigation,
+// choose the travel mode, replace the stored Home or Work place.
 #pragma once
 #include <functional>
 
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
+
+namespace tq7Api {
+class ILandmark;
+}
 
 // Answers of a question: true for yes, false for no.
 class DialogAnswerListener {
@@ -80,4 +85,60 @@ class MessageDialog : public GenericDialogImpl {
 
  private:
   MessageDialog() {}
+};
+
+// The question whether to resume the interrupted (suspended) navigation:
+// message 665, buttons no (3) and yes (2). Yes resumes it when the
+// navigation control still has it pending, no stops guidance without
+// asking; both clear the pending flag. One at a time.
+class ResumeNavigationDialog : public GenericDialogImpl {
+ public:
+  enum { kMessage = 665, kNoButton = 0, kYesButton = 1 };
+  // The new dialog, not launched; null while one exists.
+  static ResumeNavigationDialog* create();
+  static ResumeNavigationDialog* getInstance();
+  void didPushButton(int32 index) override;
+
+ private:
+  ResumeNavigationDialog();
+  ~ResumeNavigationDialog() override;
+};
+
+// The travel mode of a route start: title 431, buttons 517, 518 and 139
+// (cancel), style flag on. The first two answer the navigation control's
+// question (the second mode for 518) and continue the start; cancel
+// abandons it. One at a time.
+class TravelModeDialog : public GenericDialogImpl {
+ public:
+  enum { kTitle = 431, kFirstMode = 517, kSecondMode = 518, kCancel = 139 };
+  // The new dialog, not launched; null while one exists.
+  static TravelModeDialog* create();
+  static TravelModeDialog* getInstance();
+  void didPushButton(int32 index) override;
+
+ private:
+  TravelModeDialog();
+  ~TravelModeDialog() override;
+};
+
+// Replacing the stored Home (message 725) or Work (726) place with another
+// landmark: title 1001073, buttons no (3) and yes (2). Yes drops the old
+// place, takes the landmark out of the favourites, stores it under the name
+// 718 or 719, and returns to the map. One at a time.
+class ReplaceCustomPlaceDialog : public GenericDialogImpl {
+ public:
+  enum { kTitle = 1001073, kHomeMessage = 725, kWorkMessage = 726, kHomeName = 718, kWorkName = 719 };
+  // The new dialog, not launched; null while one exists.
+  static ReplaceCustomPlaceDialog* create();
+  static ReplaceCustomPlaceDialog* getInstance();
+  // The landmark is not owned and must live until the answer.
+  void setup(bool isHome, const tq7Api::ILandmark* landmark);
+  bool isHome() const { return m_isHome; }
+  void didPushButton(int32 index) override;
+
+ private:
+  ReplaceCustomPlaceDialog();
+  ~ReplaceCustomPlaceDialog() override;
+  bool m_isHome = true;
+  const tq7Api::ILandmark* m_landmark = nullptr;
 };

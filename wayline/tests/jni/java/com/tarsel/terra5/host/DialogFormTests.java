@@ -159,6 +159,48 @@ public final class DialogFormTests extends HostTestBase {
         "all released");
   }
 
+  /**
+   * The fixed questions of guidance. The bridge's engine start makes the
+   * top-level controller without the common UI's navigation control, so
+   * their answers find none: they report it and still close (the answers on
+   * the real control are the C++ tests' part).
+   */
+  static void theResumeAndTravelModeQuestionsShowTheirTextsAndClose() throws Exception {
+    equal(false, HostDialogs.hasNavigation(), "the bridge's start makes no navigation control");
+    long resume = HostDialogs.resume(true);
+    check(resume >= 0, "a resume dialog view: " + resume);
+    equal("[createDialog(" + resume + ")]", ViewCalls.calls().toString(), "the Java dialog opened");
+    equal(-1L, HostDialogs.resume(true), "one resume question at a time");
+    String d = dumpDialog("resume navigation", resume);
+    check(d.contains("title \"\""), d);
+    check(d.contains("message " + q(HostDialogs.text(665))), d);
+    check(d.contains("buttons 2 null " + q(HostDialogs.text(3)) + " " + q(HostDialogs.text(2)) + " null"), d);
+    check(d.contains("busy false check box false"), d);
+    GenericDialogData.jniNotifyButtonPressed(resume, 1);
+    equal("closeDialog(" + resume + ")", ViewCalls.calls().get(1), "closed after its answer");
+    GenericDialogData.jniNotifyClosedDialog(resume);
+    check(tickUntil(() -> !HostDialogs.dialogRegistered(resume)), "released");
+
+    long travel = HostDialogs.travelMode();
+    check(travel >= 0, "a travel-mode dialog view");
+    equal(-1L, HostDialogs.travelMode(), "one travel-mode question at a time");
+    d = dumpDialog("travel mode", travel);
+    check(d.contains("title " + q(HostDialogs.text(431))), d);
+    check(d.contains("message \"\""), d);
+    check(d.contains("buttons 3 null " + q(HostDialogs.text(517)) + " " + q(HostDialogs.text(518)) + " "
+        + q(HostDialogs.text(139)) + " null"), d);
+    GenericDialogData.jniNotifyButtonPressed(travel, 1);
+    equal("closeDialog(" + travel + ")", ViewCalls.calls().get(3), "closed after its answer");
+    GenericDialogData.jniNotifyClosedDialog(travel);
+    check(tickUntil(() -> !HostDialogs.dialogRegistered(travel)), "released");
+    long again = HostDialogs.travelMode();
+    check(again > travel, "a new travel-mode dialog once the old one went");
+    GenericDialogData.jniNotifyButtonPressed(again, 3);
+    GenericDialogData.jniNotifyClosedDialog(again);
+    check(tickUntil(() -> !HostDialogs.dialogRegistered(again)), "released");
+    equal(6, ViewCalls.calls().size(), "three opened, three closed: " + ViewCalls.calls());
+  }
+
   static void theFormIsReadEditedSubmittedAndReleased() throws Exception {
     long id = HostDialogs.form();
     check(id >= 0, "a form view from the bridge's factory");
@@ -380,6 +422,8 @@ public final class DialogFormTests extends HostTestBase {
     test("the listener alone answers a question", DialogFormTests::theListenerAloneAnswersAQuestion);
     test("messages, busy dialogs and the location question",
         DialogFormTests::messagesBusyDialogsAndTheLocationQuestion);
+    test("the resume and travel-mode questions show their texts and close",
+        DialogFormTests::theResumeAndTravelModeQuestionsShowTheirTextsAndClose);
     test("the form is read, edited, submitted and released", DialogFormTests::theFormIsReadEditedSubmittedAndReleased);
     test("a view Java could not make is reported in a message",
         DialogFormTests::aViewJavaCouldNotMakeIsReportedInAMessage);

@@ -11,6 +11,9 @@ final class HostDialogs {
   static native long busy();
   static native void closeBusy();
   static native long locationServices(boolean mode);
+  static native long resume(boolean pending);
+  static native long travelMode();
+  static native boolean hasNavigation();
   static native boolean dialogRegistered(long id);
   static native long form();
   static native int formsLive();
