@@ -742,6 +742,39 @@ else
   echo "common-UI start tests not built ($commonui)"
 fi
 
+# The screens' icons and decorations in the three bitmap depths, and the
+# places of the screens' Favourites and Alerts stores on the engine's
+# Andorra frame.
+cuiicons="$build/wayline/tests/support/commonui_tests/wayline_commonui_icons_tests"
+cuistores="$build/wayline/tests/support/commonui_tests/wayline_commonui_stores_map_tests"
+if [ -x "$cuiicons" ] && [ -x "$cuistores" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$cuiicons" >/dev/null 2>&1
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$cuistores" >/dev/null 2>&1
+  echo "the screens' icons in 16-, 24- and 32-bit rows (one row each): a test icon in three sizes, the download bar at 0, 50 and 100 %, the count badges 1, 42 and 999, the warning badge, two voice icons with their language label and a centred icon; in the 16-bit row the test icon's red and blue are swapped (the icon service's 16-bit output, not yet mended): $out/panels/commonui_icons.png"
+  echo "the Favourites (blue squares at Avinguda Meritxell and Carrer Major) and the Alerts store (green square at Escola inside its orange 250 m zone) on the engine's Andorra frame: $out/panels/commonui_stores_map.png"
+else
+  echo "common-UI icon and store pictures not built ($cuiicons, $cuistores)"
+fi
+
+# The search screen on the engine started through the common UI over the
+# written Andorra map: "meritxell" typed, its rows with their distances from
+# Andorra la Vella; then the address form's guided walk from the country to
+# a house number.
+menus="$build/wayline/tests/support/mvc_tests/wayline_mvc_menu_tests"
+if [ -x "$menus" ]; then
+  SEARCH_DEMO=1 "$menus" --gtest_filter='SearchControllerTest.Typing*' 2>/dev/null |
+    grep '^common ui search screen 14'
+else
+  echo "menu screens' tests not built ($menus)"
+fi
+address="$build/wayline/tests/support/mvc_tests/wayline_mvc_address_tests"
+if [ -x "$address" ]; then
+  "$address" --gtest_filter='AddressSearchTest.TheFormWalksFromTheCountryToAHouseNumberAndShowsIt' 2>/dev/null |
+    grep '^address form:'
+else
+  echo "address form tests not built ($address)"
+fi
+
 # A voices list on the engine started through the common UI, read as the
 # Java list reads it (row, status icon, tap kind, state), then the voice's
 # download from the loopback content server: its progress as the host and

@@ -136,6 +136,9 @@ run_gtest traffic-details wayline_traffic_details_tests 'TrafficDetailsTest.*'
 run_ctest service-host-traffic '^TrafficMapTest\.'
 run_ctest service-host-traffic-routes '^TrafficRouteTest\.'
 run_ctest service-host-traffic-requests '^TrafficRequestsTest\.'
+# The guided route's traffic pass: the route traffic read on the tick thread
+# while the better route is calculated on the routing worker.
+run_ctest service-host-route-traffic-pass '^(GuidedTrafficTest|Cases/BetterRouteStartTest|Gains/BetterRouteArmingTest|Answers/RouteListenerTrafficTest|Cases/TrafficPassSkipTest)\.'
 run_ctest service-host-route-requests '^RoutingServiceTest\.(ARequest|Cancelling)'
 run_ctest service-host-guidance '^GuidanceServiceTest\.(AGuidedRoute|ADriveAlongLandmarksCalculates)'
 # The guided replays: fixes taken in on the tick thread while guidance's

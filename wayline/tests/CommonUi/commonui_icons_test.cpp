@@ -156,7 +156,7 @@ class IconSet : public tq7Api::IEngineServices {
     fs::remove_all(dir);
   }
   tq7Api::IIconDatabase* GetIconDatabase() override { return &service; }
-  tq7Api::IContentManager* GetContentManager() override { return previous ? previous->GetContentManager() : nullptr; }
+  tq7Api::IInstalledContent* GetContentManager() override { return previous ? previous->GetContentManager() : nullptr; }
   int32 ProduceRoutePreferences(tq7Api::IRoutePreferences*& out) override {
     if (previous) return previous->ProduceRoutePreferences(out);
     out = nullptr;

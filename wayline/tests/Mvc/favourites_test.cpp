@@ -219,12 +219,13 @@ TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
   EXPECT_EQ((std::vector<std::string>{"By name", "Newest first *", "By distance"}), entries);
   // The stored order again: nothing written, nothing rebuilt.
   const int reads = view->reads;
+  const std::vector<std::string> stored = StoredNames();
   menu->Tap(0, 1);
   scope->factory.PlayRequestedCloses();
   timer.Tick(5);
   EXPECT_EQ(nullptr, c->getSortMenu());
   EXPECT_EQ(reads, view->reads);
-  EXPECT_EQ((std::vector<std::string>{"Wood Street", "casa de la Vall", "Caldea"}), StoredNames());
+  EXPECT_EQ(stored, StoredNames());
 
   // By name, letter case aside.
   EXPECT_TRUE(c->onHardwareButtonPressed(1));

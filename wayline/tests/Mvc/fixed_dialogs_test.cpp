@@ -51,6 +51,8 @@ class FixedDialogsTest : public wayline_test::CommonUiHost {
     for (const std::string& base : {phone, card}) wayline_test::WriteFile(base + "Data/Res/WWM.mmd", world);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
     control = dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
     ASSERT_NE(nullptr, control);
@@ -257,13 +259,13 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   old.name = u"Home";
   old.latitude = 42.5063;
   old.longitude = 1.5218;
-  ASSERT_TRUE(home.Add(old));
+  ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(home, old));
   TStoredLandmark favourite;
   favourite.name = u"Canillo";
   favourite.latitude = 42.5343;
   favourite.longitude = 1.5805;
-  ASSERT_TRUE(favourites.Add(favourite));
-  const int32 favouritesBefore = favourites.GetCount();
+  ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(favourites, favourite));
+  const int32 favouritesBefore = CNavInstructionsRenderer::GetPlaceCount(favourites);
   CJSRLandmark place;
   place.SetName(TStringImpl("Canillo"));
   place.GetQualifiedCoordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
@@ -277,8 +279,8 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   EXPECT_EQ((std::vector<std::string>{"No", "Yes"}), Buttons(*dialog));
   EXPECT_EQ(nullptr, ReplaceCustomPlaceDialog::create());
   dialog->didPushButton(0);
-  EXPECT_EQ(1, home.GetCount());
-  EXPECT_EQ(favouritesBefore, favourites.GetCount());
+  EXPECT_EQ(1, CNavInstructionsRenderer::GetPlaceCount(home));
+  EXPECT_EQ(favouritesBefore, CNavInstructionsRenderer::GetPlaceCount(favourites));
   EXPECT_EQ(0, views.popsToMap);
   ASSERT_TRUE(Dismissed(dialog));
 
@@ -288,13 +290,13 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   ASSERT_NE(nullptr, dialog);
   dialog->setup(true, &place);
   dialog->didPushButton(1);
-  ASSERT_EQ(1, home.GetCount());
+  ASSERT_EQ(1, CNavInstructionsRenderer::GetPlaceCount(home));
   TStoredLandmark stored;
-  ASSERT_TRUE(home.GetAt(0, stored));
+  ASSERT_TRUE(CNavInstructionsRenderer::GetPlaceAt(home, 0, stored));
   EXPECT_EQ(std::u16string(u"Home"), std::u16string(stored.name.GetString()));
   EXPECT_DOUBLE_EQ(42.5343, stored.latitude);
   EXPECT_DOUBLE_EQ(1.5805, stored.longitude);
-  EXPECT_EQ(favouritesBefore - 1, favourites.GetCount());
+  EXPECT_EQ(favouritesBefore - 1, CNavInstructionsRenderer::GetPlaceCount(favourites));
   EXPECT_EQ(1, views.popsToMap);
   ASSERT_TRUE(Dismissed(dialog));
 
@@ -303,9 +305,9 @@ TEST_F(FixedDialogsTest, ReplacingTheHomePlaceStoresTheLandmarkInItsPlace) {
   ASSERT_NE(nullptr, dialog);
   dialog->setup(false, nullptr);
   EXPECT_EQ("Replace your Work?", UiText(dialog->getMessage()));
-  const int32 workBefore = work.GetCount();
+  const int32 workBefore = CNavInstructionsRenderer::GetPlaceCount(work);
   dialog->didPushButton(1);
-  EXPECT_EQ(workBefore, work.GetCount());
+  EXPECT_EQ(workBefore, CNavInstructionsRenderer::GetPlaceCount(work));
   EXPECT_EQ(2, views.popsToMap);
   ASSERT_TRUE(Dismissed(dialog));
 }

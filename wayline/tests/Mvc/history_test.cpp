@@ -303,7 +303,7 @@ TEST_F(HistoryTest, TapsShowThePlaceOrStartTheTripAndActionsEditOrDelete) {
   HistoryController::refreshActive(true);
   ASSERT_GE(v->chapters[0].rows.size(), 2u);
   EXPECT_EQ("Caldea", v->chapters[0].rows[1].text) << ::testing::PrintToString(Texts(v));
-  EXPECT_EQ(CNavInstructionsRenderer::GetPlaceCount(Store()) - 1, Row(1)->getIndex());
+  EXPECT_EQ(0, Row(1)->getIndex()) << "the store keeps the newest place first";
 
   // A trip that went underneath the list: logged, nothing started.
   ASSERT_TRUE(control->GetTripsFolder()->Remove(0));

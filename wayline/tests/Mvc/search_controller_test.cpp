@@ -124,6 +124,8 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
     ASSERT_EQ(0, StartCommonUi());
     CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
     if (!r->GetNavLayout()) r->Initialize();
+    // (The controller readies its stores at its first frame.)
+    ASSERT_TRUE(r->InitializeStores());
     mvc::SetViewFactory(&views);
     mvc::RegisterMenuScreens();
     // The Andorra map with its keyword index, before the map view opens.
@@ -160,7 +162,7 @@ class SearchControllerTest : public wayline_test::CommonUiHost {
     l.name = name;
     l.latitude = lat;
     l.longitude = lon;
-    ASSERT_TRUE(Controller()->GetStore(store).Add(l));
+    ASSERT_TRUE(CNavInstructionsRenderer::AddPlace(Controller()->GetStore(store), l));
   }
   // The screen 14 of the launcher and its view.
   SearchController* OpenScreen() {
@@ -541,9 +543,15 @@ TEST_F(SearchControllerTest, FavouritesAroundAPlaceListOnlyThoseNearIt) {
   results->Close();
   timer.Tick(5);
   // Only the far one left: nothing near.
-  for (int32 i = Controller()->GetStore(fav).GetCount() - 1; i >= 0; --i)
-    if (i != 1) Controller()->GetStore(fav).Delete(i);
-  Controller()->GetStore(CNavInstructionsRenderer::kStoreHome).Delete(0);
+  CTQ7CommonUiLandmarkStore& favourites = Controller()->GetStore(fav);
+  for (int32 i = CNavInstructionsRenderer::GetPlaceCount(favourites) - 1; i >= 0; --i) {
+    TStoredLandmark l;
+    ASSERT_TRUE(CNavInstructionsRenderer::GetPlaceAt(favourites, i, l));
+    if (std::u16string(l.name.GetString()) != u"Far") {
+      ASSERT_TRUE(CNavInstructionsRenderer::DeletePlaceAt(favourites, i));
+    }
+  }
+  ASSERT_TRUE(CNavInstructionsRenderer::DeletePlaceAt(Controller()->GetStore(CNavInstructionsRenderer::kStoreHome), 0));
   c->didTapItem(0, 0);
   ASSERT_EQ(1u, views.messages.size());
   EXPECT_EQ("Nothing found", views.messages[0]);

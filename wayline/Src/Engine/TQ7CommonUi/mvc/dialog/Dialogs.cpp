@@ -261,19 +261,19 @@ void ReplaceCustomPlaceDialog::didPushButton(int32 index) {
       CTQ7CommonUiLandmarkStore& places =
           controller->GetStore(m_isHome ? CNavInstructionsRenderer::kStoreHome : CNavInstructionsRenderer::kStoreWork);
       TStoredLandmark old;
-      if (places.GetCount() > 0 && places.GetAt(0, old)) {
+      if (CNavInstructionsRenderer::GetPlaceCount(places) > 0 && CNavInstructionsRenderer::GetPlaceAt(places, 0, old)) {
         controller->DeleteCustomPlace(&old, true);
-        places.Delete(0);
+        CNavInstructionsRenderer::DeletePlaceAt(places, 0);
       }
       auto& landmark = const_cast<tq7Api::ILandmark&>(*m_landmark);
       const tq7Api::ICoordinates& at = landmark.GetQualifiedCoordinates().GetCoordinates();
       const std::u16string name(landmark.GetName().GetBuffer(), size_t(landmark.GetName().GetLength()));
       CTQ7CommonUiLandmarkStore& favourites = controller->GetFavourites();
-      for (int32 i = 0; i < favourites.GetCount(); ++i) {
+      for (int32 i = 0; i < CNavInstructionsRenderer::GetPlaceCount(favourites); ++i) {
         TStoredLandmark entry;
-        if (favourites.GetAt(i, entry) && entry.name.GetString() && name == entry.name.GetString() && entry.latitude == at.GetLatitude() &&
+        if (CNavInstructionsRenderer::GetPlaceAt(favourites, i, entry) && entry.name.GetString() && name == entry.name.GetString() && entry.latitude == at.GetLatitude() &&
             entry.longitude == at.GetLongitude()) {
-          favourites.Delete(i);
+          CNavInstructionsRenderer::DeletePlaceAt(favourites, i);
           break;
         }
       }
@@ -281,7 +281,7 @@ void ReplaceCustomPlaceDialog::didPushButton(int32 index) {
       place.name = GetLocalizedString(m_isHome ? kHomeName : kWorkName);
       place.latitude = at.GetLatitude();
       place.longitude = at.GetLongitude();
-      places.Add(place);
+      CNavInstructionsRenderer::AddPlace(places, place);
     }
     if (mvc::GenericViewFactory* views = mvc::GetViewFactory()) views->popToMap();
   }

@@ -173,10 +173,10 @@ bool HistoryModel::Later(ModelItem* a, ModelItem* b) {
   const HistoryModelItem* y = static_cast<HistoryModelItem*>(b);
   const int64 tx = x->getTime(), ty = y->getTime();
   if (tx != ty) return tx > ty;
-  // Without times: the trips are kept newest first, the recent places in
-  // the order they were added (the last one added is the newest).
+  // Without times: the trips are kept newest first, and so are the recent
+  // places (the History store sorts by update time, the newest first).
   if (x->isTrip() != y->isTrip()) return false;
-  return x->isTrip() ? x->getIndex() < y->getIndex() : x->getIndex() > y->getIndex();
+  return x->getIndex() < y->getIndex();
 }
 
 void HistoryModel::reload() {

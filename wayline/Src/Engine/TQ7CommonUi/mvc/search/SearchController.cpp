@@ -295,11 +295,11 @@ void SearchController::showNearby(const std::vector<int32>& stores, bool alerts)
     CTQ7CommonUiLandmarkStore& s = r->GetStore(store);
     // Home, Work and the car give their first place, the others every one.
     const int32 count = store == CNavInstructionsRenderer::kStoreFavourites || store == CNavInstructionsRenderer::kStoreAlerts
-                            ? s.GetCount()
-                            : (s.GetCount() > 0 ? 1 : 0);
+                            ? CNavInstructionsRenderer::GetPlaceCount(s)
+                            : (CNavInstructionsRenderer::GetPlaceCount(s) > 0 ? 1 : 0);
     for (int32 i = 0; i < count; ++i) {
       TStoredLandmark stored;
-      if (!s.GetAt(i, stored)) continue;
+      if (!CNavInstructionsRenderer::GetPlaceAt(s, i, stored)) continue;
       CJSRLandmark place;
       StoredToLandmark(stored, place);
       collectNearby(place, list, distances, *m_reference, current);
