@@ -58,25 +58,6 @@ class PictureBitmap : public tq7Api::IBitmap {
   std::vector<uint8> m_bytes;
 };
 
-// The guidance pictures' texture host over the renderer's: their pixels
-// keep blue first, the renderer's textures read red first.
-class RedFirstHost : public ITextureAtlasHost {
- public:
-  explicit RedFirstHost(ITextureAtlasHost* host) : m_host(host) {}
-  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32 kind) override {
-    if (!pixels || param.width <= 0 || param.height <= 0) return 0xFFFFFFFFu;
-    const size_t n = size_t(param.width) * size_t(param.height) * 4;
-    std::vector<uint8> texels(static_cast<const uint8*>(pixels), static_cast<const uint8*>(pixels) + n);
-    for (size_t i = 0; i + 3 < n; i += 4) std::swap(texels[i], texels[i + 2]);
-    return m_host->LoadTexture(param, texels.data(), kind);
-  }
-  void DeleteTexture(uint32& id) override { m_host->DeleteTexture(id); }
-  void SetActiveTexture(uint32 id) override { m_host->SetActiveTexture(id); }
-
- private:
-  ITextureAtlasHost* m_host;
-};
-
 }  // namespace
 
 CNavScreenLayoutRenderer::CNavScreenLayoutRenderer(CSceneMgr* scene) : m_pSceneMgr(scene) {
@@ -134,13 +115,7 @@ uint32 CNavScreenLayoutRenderer::GetTurnTexture(int32 w, int32 h) {
   return m_nTurnTexture;
 }
 
-ITextureAtlasHost* CNavScreenLayoutRenderer::PictureHost() {
-  if (!m_pictureHost || m_pPictureHostOf != m_pRenderer) {
-    m_pictureHost.reset(new RedFirstHost(m_pRenderer->GetAtlasHost()));
-    m_pPictureHostOf = m_pRenderer;
-  }
-  return m_pictureHost.get();
-}
+ITextureAtlasHost* CNavScreenLayoutRenderer::PictureHost() { return m_pRenderer->GetAtlasHost(); }
 
 bool CNavScreenLayoutRenderer::GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) {
   CNavigationInfo* info = Instruction();

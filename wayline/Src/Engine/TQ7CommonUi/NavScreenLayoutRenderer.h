@@ -148,9 +148,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 m_nTurnSide = 0;
   uint32 m_turnColours[5] = {0, 0, 0, 0, 0};  // night, then the map service's own colours
   int32 m_nTurnUploads = 0;
-  // The host the pictures below make their textures through (it outlives them).
-  std::unique_ptr<ITextureAtlasHost> m_pictureHost;
-  CRenderer* m_pPictureHostOf = nullptr;
   // Copies of the instruction's signpost, road numbers and lanes with the
   // pictures drawn from them (their textures kept by the pictures).
   CSignpostDetails m_signpost, m_shields;
