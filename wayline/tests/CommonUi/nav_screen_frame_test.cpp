@@ -37,6 +37,7 @@
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Navigation/RoadShields.h"
+#include "Platform/Periphery/RouteInstances.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/real_icons.h"
 #include "guided_route_frame.h"
@@ -825,7 +826,15 @@ class DelayedNavigation : public SimulatingNavigation {
     if (delay) *delay = delaySeconds;
     return 1;
   }
+  // The guided route, as the navigation control hands it out.
+  int32 GetCurrentRoute(tq7Api::IRoute* out) override {
+    tq7ApiImpl::CRouteImpl* target = dynamic_cast<tq7ApiImpl::CRouteImpl*>(out);
+    if (!route || !target) return 0;
+    target->Assign(*route);
+    return 1;
+  }
   int32 delaySeconds = 300;
+  const tq7ApiImpl::CRouteImpl* route = nullptr;
 };
 
 // A lane of the junction with its arrows (kind, recommended).
@@ -937,6 +946,26 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     return n;
   }
   tq7Api::Icon::Service scratch;
+  // The guided route's traffic as the navigation service's route walk
+  // leaves it: one event ending distanceToEnd metres before the
+  // destination, length metres long, five minutes of delay, the test icon.
+  bool SetRouteTraffic(uint32 distanceToEnd, int32 length) {
+    const tq7ApiImpl::CRouteImpl* guided = routes.GetRoute(0);
+    CRouteInstanceTable* table = navigation().GetRouteInstances();
+    if (!guided || !table) return false;
+    TRouteInstanceRecord::TTrafficEvents events;
+    CRouteTrafficEventImpl* e = static_cast<CRouteTrafficEventImpl*>(events.AddNew());
+    if (!e) return false;
+    TRouteTrafficEvent walked;
+    walked.iconId = int32(kEventIcon);
+    walked.distanceToEnd = distanceToEnd;
+    walked.length = length;
+    walked.delay = 300;
+    e->Assign(walked);
+    tq7std::set<uint32> tiles;
+    bool changed = false;
+    return table->ReplaceTrafficData(guided->GetRouteId(), tiles, events, 0, changed) && changed;
+  }
   guidance_test::SyntheticPieces lanePieces{scratch};
   // Icons written as plain vector plates (pictures drawn at their natural
   // size, such as road shields).
@@ -964,21 +993,30 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   SetSignpost(info, {u"Encamp", u"Canillo"});
   SetLanes(info, true);
   info->SetDistanceToNextTurn(300);
-  // The item list: the instruction ahead, then a traffic event 500 m ahead.
+  // A traffic event 500 m ahead on the guided route, as the navigation
+  // service keeps it: the layout manager reads it from the control's
+  // current route into its item list and tells the renderer.
   const double remaining = info->GetDistanceToDestination();
   ASSERT_GT(remaining, 1000);
-  std::vector<TStepItem> items(2);
-  items[0].icon = int32(info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId());
-  items[1].kind = 2;
-  items[1].icon = int32(kEventIcon);
-  items[1].eventDistance = remaining - 500;
-  items[1].eventLength = 200;
-  renderer->SetStepItems(items);
-  renderer->SetFirstTrafficItem(1);
-  EXPECT_TRUE(renderer->HasTrafficItemAhead());
-  EXPECT_FALSE(renderer->IsTrafficItemReached());
+  delayed.route = routes.GetRoute(0);
+  ASSERT_TRUE(SetRouteTraffic(uint32(remaining) - 500, 200));
 
   Frames(50);
+  ASSERT_EQ(1u, layout->GetTrafficItems().size());
+  EXPECT_EQ(int32(uint32(remaining) - 500), layout->GetTrafficItems()[0].position);
+  EXPECT_EQ(int32(kEventIcon), layout->GetTrafficItems()[0].icon);
+  const int32 first = c->GetRouteInstructions().GetCount() < 0 ? 0 : c->GetRouteInstructions().GetCount();
+  EXPECT_EQ(first, layout->GetFirstTrafficItem()) << "the event after the route's instructions";
+  EXPECT_EQ(first, renderer->GetFirstTrafficItem());
+  ASSERT_TRUE(renderer->HasCollectionModel());
+  ASSERT_EQ(size_t(first) + 1, renderer->GetCollectionModel().size());
+  EXPECT_EQ(2, renderer->GetCollectionModel()[size_t(first)].kind);
+  EXPECT_TRUE(renderer->HasTrafficItemAhead());
+  EXPECT_FALSE(renderer->IsTrafficItemReached());
+  // The manager's traffic elements with the signpost.
+  EXPECT_TRUE(layout->HasTrafficOnRoute());
+  for (int32 id : {22, 37, 39, 40}) EXPECT_TRUE(layout->IsElementVisible(id)) << id;
+  for (int32 id : {19, 21, 38}) EXPECT_FALSE(layout->IsElementVisible(id)) << id;
   testing_graphics::DumpFramebuffer(*gl, "navscreen_signpost_lanes.png");
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);
@@ -1032,17 +1070,19 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_EQ(2, panel->GetLaneIconUploads());
 
   // The traffic event reached: its box marks it.
-  items[1].eventDistance = remaining + 50;
-  renderer->SetStepItems(items);
+  ASSERT_TRUE(SetRouteTraffic(uint32(remaining) + 50, 200));
+  DrawFrames(2);
   EXPECT_TRUE(renderer->HasTrafficItemAhead()) << "inside the event";
   EXPECT_TRUE(renderer->IsTrafficItemReached());
-  DrawFrames(2);
   EXPECT_TRUE(renderer->GetLastFacts().trafficReached);
-  // Passed: no box.
-  items[1].eventDistance = remaining + 500;
-  renderer->SetStepItems(items);
+  // Passed: no upcoming traffic item; no box, no traffic elements.
+  ASSERT_TRUE(SetRouteTraffic(uint32(remaining) + 500, 200));
   DrawFrames(2);
+  EXPECT_EQ(-1, layout->GetFirstTrafficItem());
+  EXPECT_EQ(-1, renderer->GetFirstTrafficItem());
   EXPECT_FALSE(renderer->GetPanel()->HasHandler(6));
+  EXPECT_FALSE(layout->IsElementVisible(37));
+  EXPECT_TRUE(layout->IsElementVisible(21)) << "the signpost without traffic";
 
   // Beyond 1000 m the board gives way to the street lines.
   info->SetDistanceToNextTurn(1500);

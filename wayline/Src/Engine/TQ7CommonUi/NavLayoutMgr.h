@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/BackgroundRenderer.h"
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
 #include "Engine/TQ7CommonUi/NavStepBrowser.h"
@@ -148,9 +149,16 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
     if (first) *first = m_elementRects[0];
     if (second) *second = m_elementRects[1];
   }
-  // The traffic events of the item list (browse items of the traffic kind
-  // after the route's instructions).
-  void SetTrafficItems(const std::vector<NavLayout::TBrowseItem>& items);
+  // The item list as the layout renderer gets it: the route's
+  // instructions (kind 1), then its traffic events (kind 2, with their
+  // icons, distances to the destination and lengths).
+  const std::vector<TStepItem>& GetItemModel() const { return m_itemModel; }
+  // The traffic events of the item list: those of the navigation control's
+  // current route while guidance or its simulation runs, read every frame.
+  const std::vector<NavLayout::TBrowseItem>& GetTrafficItems() const { return m_trafficItems; }
+  // The first traffic item not yet passed as the last frame told the layout
+  // renderer (-1 none).
+  int32 GetFirstTrafficItem() const { return m_firstTrafficItem; }
 
  private:
   CNavScreenLayoutRenderer* Renderer() const;
@@ -161,13 +169,20 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   tq7Api::IMapService* MainService() const;
   void SyncItems();
   void TellRenderer();
+  // Reads the current route's traffic events; true when they changed.
+  bool ReadRouteTrafficItems();
+  // The layout renderer's item list (when it changed or the renderer is
+  // new) and its first upcoming traffic item for the remaining distance.
+  void TellRendererItems();
+  // The live instruction's distance to the destination (0 without one).
+  double RemainingDistance();
   // The browser's questions, answered from the controller.
   bool HasNavigationControl() override;
   bool GetInstructionDistance(int32 index, double& distance) override;
   void SelectInstruction(int32 index) override;
   void ShowTrafficEvent(const NavLayout::TBrowseItem& item) override { (void)item; }
   void SetShownItem(int32 item) override;
-  void SetFirstTrafficItem(int32 item) override { m_firstTrafficItem = item; }
+  void SetFirstTrafficItem(int32 item) override;
   void SetRendererDragOffset(int32 offset) override;
   void Redraw() override;
   bool AnyMapServiceInAR() override;
@@ -206,6 +221,9 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
   std::vector<NavLayout::TBrowseItem> m_trafficItems;
   bool m_bItemsChanged = false;
+  std::vector<TStepItem> m_itemModel;
+  bool m_bModelChanged = true;
+  CNavScreenLayoutRenderer* m_pModelRenderer = nullptr;
   recti m_elementRects[2];
   std::vector<int32> m_ownDrawn;
   int32 m_nStatusFontSize = 0;

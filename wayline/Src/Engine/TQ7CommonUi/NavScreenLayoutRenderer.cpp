@@ -212,7 +212,7 @@ void CNavScreenLayoutRenderer::AddPictureFacts(CNavigationInfo& info, TGuidanceF
   // The traffic box of the first traffic event not yet passed.
   f.trafficBox = HasTrafficItemAhead();
   if (!f.trafficBox) return;
-  const TStepItem& event = m_stepItems[size_t(m_nFirstTrafficItem)];
+  const TStepItem& event = m_itemModel[size_t(m_nFirstTrafficItem)];
   const double r = GetDistanceToDestination();
   if (event.kind == 2) {
     f.trafficIcon = event.icon;
@@ -230,13 +230,15 @@ void CNavScreenLayoutRenderer::AddPictureFacts(CNavigationInfo& info, TGuidanceF
 }
 
 bool CNavScreenLayoutRenderer::HasTrafficItemAhead() {
-  if (m_nCurrentLayout != CNavGuidancePanel::eLTNavigation || m_stepItems.empty() || m_nFirstTrafficItem < 0)
+  if (m_nCurrentLayout != CNavGuidancePanel::eLTNavigation || !m_bHasItemModel || m_nFirstTrafficItem < 0 ||
+      m_nFirstTrafficItem >= int32(m_itemModel.size()))
     return false;
-  return IsAnyTrafficItemAhead(&m_stepItems, GetDistanceToDestination());
+  return IsAnyTrafficItemAhead(&m_itemModel, GetDistanceToDestination());
 }
 
 bool CNavScreenLayoutRenderer::IsTrafficItemReached() {
-  return ::IsTrafficItemReached(&m_stepItems, m_nFirstTrafficItem, GetDistanceToDestination());
+  return ::IsTrafficItemReached(m_bHasItemModel ? &m_itemModel : nullptr, m_nFirstTrafficItem,
+                                GetDistanceToDestination());
 }
 
 double CNavScreenLayoutRenderer::GetDistanceToDestination() {

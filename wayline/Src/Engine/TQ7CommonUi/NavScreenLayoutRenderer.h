@@ -55,13 +55,22 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   void SetCurrentItem(int32 item) { m_nCurrentItem = item; }
   int32 GetCurrentItem() const { return m_nCurrentItem; }
   void SetDragOffset(int32 offset);
+  // The layout manager's item list (the route's instructions, then its
+  // traffic events), copied; null: no list. The traffic box reads it.
+  void SetCollectionModel(const std::vector<TStepItem>* items) {
+    m_bHasItemModel = items != nullptr;
+    if (items) m_itemModel = *items;
+    else m_itemModel.clear();
+  }
+  bool HasCollectionModel() const { return m_bHasItemModel; }
+  const std::vector<TStepItem>& GetCollectionModel() const { return m_itemModel; }
   // The index in the item list of the first traffic event not yet passed
   // (-1 none): the panel's traffic box shows it while it lies ahead.
   void SetFirstTrafficItem(int32 item) { m_nFirstTrafficItem = item; }
   int32 GetFirstTrafficItem() const { return m_nFirstTrafficItem; }
   // Some traffic event of the item list lies ahead (false outside the
   // navigation layout or without a list or first traffic event), and
-  // whether the first one is reached.
+  // whether the first one is reached (true without a list).
   bool HasTrafficItemAhead();
   bool IsTrafficItemReached();
   // What the panel shows for the next street: the destination's text on a
@@ -156,6 +165,8 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   CLaneDetailsRecord m_lanes;
   CLaneIcon m_laneIcon;
   int32 m_nFirstTrafficItem = -1;
+  std::vector<TStepItem> m_itemModel;
+  bool m_bHasItemModel = false;
   // The strip drawn at the host's place.
   std::unique_ptr<CNavGuidancePanel> m_stripPanel;
   TRouteStripTexts m_strip;
