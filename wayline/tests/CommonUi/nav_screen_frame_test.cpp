@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -833,8 +834,10 @@ class DelayedNavigation : public SimulatingNavigation {
     target->Assign(*route);
     return 1;
   }
+  bool HasGpsFix() override { return fix; }
   int32 delaySeconds = 300;
   const tq7ApiImpl::CRouteImpl* route = nullptr;
+  bool fix = false;
 };
 
 // A lane of the junction with its arrows (kind, recommended).
@@ -1158,6 +1161,100 @@ TEST_F(NavScreenJunctionLandscapeTest, TheCurrentRoadsShieldStandsBetweenTheBott
   EXPECT_TRUE(panel->HasHandler(12));
   EXPECT_FALSE(panel->HasHandler(14));
   EXPECT_EQ(H, panel->GetElement(12).bottom);
+}
+
+// The arrow toward the vehicle and the distance to it, drawn by the layout
+// manager while the map does not follow the vehicle; the auto-zoom button
+// while it does. The arrow's icon is a plate wider than high, so that its
+// turn shows.
+class NavScreenDirectionTest : public NavScreenJunctionTest {
+ protected:
+  NavScreenDirectionTest() {
+    extraStyle = wayline_test::StyleElement("EMIDirectionArrow", 380, 250, 80, 30) +
+                 wayline_test::StyleElement("EMIDistanceToDirectionArrow", 340, 330, 140, 50, 36) +
+                 wayline_test::StyleElement("EMIAutoZoomOff", 20, 250, 48, 48);
+  }
+  static constexpr uint32 kArrowIcon = 22032, kStaleArrowIcon = 22033, kAutoZoomIcon = 22149;
+};
+
+// Picture: navscreen_direction_arrow.png.
+TEST_F(NavScreenDirectionTest, AwayFromTheVehicleTheArrowPointsAlongItsDirectionWithTheDistanceBeside) {
+  EXPECT_EQ(5, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(std::cos(2.5 / 57.29577951308232),
+                                                              std::sin(2.5 / 57.29577951308232)))
+      << "halves away from zero";
+  EXPECT_EQ(-5, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(std::cos(-2.5 / 57.29577951308232),
+                                                               std::sin(-2.5 / 57.29577951308232)));
+  EXPECT_EQ(0, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(std::cos(2.4 / 57.29577951308232),
+                                                              std::sin(2.4 / 57.29577951308232)));
+  EXPECT_EQ(-90, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(0, -1));
+
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // (The simulation keeps running: the vehicle has its place on the map.)
+  for (uint32 id : {kArrowIcon, kStaleArrowIcon, kAutoZoomIcon}) plates.push_back(id);
+  std::unique_ptr<testing_graphics::RealIcons> icons = InstallIcons(info, {kArrowIcon, kStaleArrowIcon, kAutoZoomIcon});
+  ASSERT_TRUE(icons->ok);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  delayed.fix = true;
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &delayed, nullptr));
+  service->ShowCurrentPosition(false, nullptr, -1);
+  Frames(20);
+  ASSERT_TRUE(service->IsPositionLocked());
+  // Following the vehicle: the auto-zoom button only (the controller hands
+  // it over only beside a second view in augmented mode).
+  EXPECT_TRUE(layout->IsElementVisible(8));
+  EXPECT_FALSE(layout->IsElementVisible(6));
+  EXPECT_FALSE(layout->IsElementVisible(7));
+  const recti arrow(380, 250, 460, 280), distance(340, 330, 480, 380);
+  const uint32 arrowColour = testing_graphics::TestScene::IconColor(kArrowIcon);
+  EXPECT_EQ(0, CountNear(arrow, arrowColour, 20));
+
+  // The map 2 km north of the vehicle, no longer following it: the arrow
+  // points down toward it, the distance beside it, no auto-zoom button.
+  vec2i car(TQ7INT_MAX, TQ7INT_MAX);
+  scene().GetNavigationSys().GetCurrentPosition(&car);
+  ASSERT_NE(TQ7INT_MAX, car.x);
+  service->UnlockPosition();
+  const double north = car.y * 1e-5 + 0.018, east = car.x * 1e-5;
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(north, east, 2500), nullptr, nullptr, -1,
+                       vec2i(frameWidth / 2, frameHeight / 2), 0, nullptr);
+  Frames(20);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_direction_arrow.png");
+  ASSERT_FALSE(service->IsPositionLocked());
+  EXPECT_FALSE(layout->IsElementVisible(8));
+  ASSERT_TRUE(layout->IsElementVisible(6));
+  ASSERT_TRUE(layout->IsElementVisible(7));
+  const std::vector<int32>& own = layout->GetOwnDrawnElements();
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), 6));
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), 7));
+  // (Screen y grows downward: the vehicle below the arrow gives about -90.)
+  const int32 angle = layout->GetDirectionArrowAngle();
+  EXPECT_EQ(0, angle % 5);
+  EXPECT_GE(angle, -110);
+  EXPECT_LE(angle, -70);
+  // The 80 x 30 plate turned upright: its colour above and below the
+  // element's own rectangle, little at its ends.
+  const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2;
+  EXPECT_GT(CountNear(recti(cx - 12, cy - 38, cx + 12, cy - 18), arrowColour, 20), 100) << "above";
+  EXPECT_GT(CountNear(recti(cx - 12, cy + 18, cx + 12, cy + 38), arrowColour, 20), 100) << "below";
+  EXPECT_LT(CountNear(recti(arrow.left, arrow.top, arrow.left + 15, arrow.bottom), arrowColour, 20), 20);
+  // About 2 km from the map point under the car arrow's anchor, in dark
+  // ink on the light map.
+  const std::string text = Text(layout->GetPositionDistanceText());
+  ASSERT_GE(text.size(), 3u) << text;
+  EXPECT_EQ("KM", text.substr(text.size() - 2)) << text;
+  const double km = std::atof(text.c_str());
+  EXPECT_GT(km, 1.0) << text;
+  EXPECT_LT(km, 3.5) << text;
+  EXPECT_GT(Ink(distance), 30) << "the distance's figures";
+  // A position that is no live fix takes the other arrow.
+  delayed.fix = false;
+  Frames(3);
+  EXPECT_FALSE(layout->IsElementVisible(6)) << "no position shown without a fix";
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
 }
 
 }  // namespace

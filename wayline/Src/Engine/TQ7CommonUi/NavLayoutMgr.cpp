@@ -159,6 +159,7 @@ void CTQ7NavLayoutMgr::Update() {
   f.stepIsInstruction = m_browser.GetCurrentItemType() != NavLayout::kItemTraffic;
   f.twoViews = services->IsSplitView();
   f.inAR = services->IsARModeOn(ms);
+  f.followingPosition = ms->IsPositionLocked();
   f.orientation = m_orientation;
   f.nowMs = scene->NowMs();
   m_rules.Update(f);

@@ -93,6 +93,13 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   const std::vector<int32>& GetOwnDrawnElements() const { return m_ownDrawn; }
   int32 GetStatusFontSize() const { return m_nStatusFontSize; }
   const recti& GetDemoPanelBox() const { return m_demoBox; }
+  // The direction arrow's last angle in degrees (a multiple of 5) and the
+  // last distance toward the position drawn (value and unit).
+  int32 GetDirectionArrowAngle() const { return m_nArrowAngle; }
+  const tq7PWString& GetPositionDistanceText() const { return m_positionDistance; }
+  // The angle of a direction in whole degrees rounded to 5, halves away
+  // from zero.
+  static int32 DirectionAngle(double x, double y);
   int32 GetDemoPanelAlpha() const { return m_rules.GetDemoPanelAlpha(); }
 
   // Layout modes.
@@ -166,6 +173,13 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawStoredIcon(int32 id, const TElementRecord& record);
   void DrawStatusText(const TElementRecord& record);
   void DrawDemoPanel(const TElementRecord& record);
+  // Elements 6 and 8 (the arrow toward the position, the auto-zoom button)
+  // and 7 (the distance to the position).
+  void DrawDirectionArrow(int32 id, const TElementRecord& record);
+  void DrawDistanceToPosition(const TElementRecord& record);
+  // The vehicle's position in map units and whether it is a live fix;
+  // false without one.
+  bool CurrentPosition(vec2i& at, bool& fresh);
   tq7Api::IMapService* MainService() const;
   void SyncItems();
   void TellRenderer();
@@ -229,6 +243,8 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 m_nStatusFontSize = 0;
   int32 m_nBubbleBackgrounds = 0;
   recti m_demoBox;
+  int32 m_nArrowAngle = 0;
+  tq7PWString m_positionDistance;
 };
 
 }  // namespace tq7CommonUi

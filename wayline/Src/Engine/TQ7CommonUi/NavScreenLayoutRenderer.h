@@ -108,6 +108,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
   // The texts the panels are drawn in (the process's, else the scene's).
   IUITextSource* Texts();
+  CSceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
   // The drawer of the panels' pieces and icons over the scene's GL renderer
   // (null without one), for the layout manager's own elements.
   CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
