@@ -160,10 +160,16 @@ void CTQ7NavLayoutMgr::Update() {
   f.twoViews = services->IsSplitView();
   f.inAR = services->IsARModeOn(ms);
   f.followingPosition = ms->IsPositionLocked();
+  f.anyInAR = services->IsAnyMapServiceInARMode();
+  for (int32 i = 0; f.twoViews && i < services->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* other = services->GetMapServiceAt(i);
+    if (other && other != main && services->IsARModeOn(other)) f.secondViewAR = true;
+  }
   f.orientation = m_orientation;
   f.nowMs = scene->NowMs();
   m_rules.Update(f);
   m_topToolbar = NavLayout::SelectTopToolbar(f);
+  if (m_rules.IsGuidanceLayoutWanted()) ShowGuidanceLayout();
   if (f.styleMode == kStepByStepMode)
     if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
 }
