@@ -1020,6 +1020,15 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_TRUE(layout->HasTrafficOnRoute());
   for (int32 id : {22, 37, 39, 40}) EXPECT_TRUE(layout->IsElementVisible(id)) << id;
   for (int32 id : {19, 21, 38}) EXPECT_FALSE(layout->IsElementVisible(id)) << id;
+  // The list dropped and made again at once: the same event, told again.
+  layout->DestroyModels();
+  EXPECT_TRUE(layout->GetTrafficItems().empty());
+  EXPECT_TRUE(layout->GetItemModel().empty());
+  renderer->SetFirstTrafficItem(-1);
+  layout->RecreateModels();
+  ASSERT_EQ(1u, layout->GetTrafficItems().size());
+  EXPECT_EQ(first, renderer->GetFirstTrafficItem());
+  ASSERT_EQ(size_t(first) + 1, renderer->GetCollectionModel().size());
   testing_graphics::DumpFramebuffer(*gl, "navscreen_signpost_lanes.png");
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);

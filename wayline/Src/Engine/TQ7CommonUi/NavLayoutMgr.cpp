@@ -16,13 +16,35 @@ const char kSettingShowETA[] = "ShowETA";
 
 CTQ7NavLayoutMgr::CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller) : m_controller(controller) {
   TQ7_ASSERT_TEXT(controller != nullptr, "m_commonUI");
+  CreateModels();
+}
+
+void CTQ7NavLayoutMgr::CreateModels() {
   m_rules.ResetVisibility(true);
   m_rules.ResetIcons(true);
+  DestroyModels();
   // The two display settings; a failed read keeps the default.
-  if (::CTQ7CommonUiSettings* settings = controller ? controller->GetSettings() : nullptr) {
+  if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr) {
     settings->GetBool(kSettingShowDistanceToDestination, m_bShowDistanceToDestination);
     settings->GetBool(kSettingShowETA, m_bShowETA);
   }
+  m_pToldRenderer = nullptr;
+  TellRenderer();
+}
+
+void CTQ7NavLayoutMgr::DestroyModels() {
+  m_trafficItems.clear();
+  m_itemModel.clear();
+  m_browser.SetItems(std::vector<NavLayout::TBrowseItem>());
+  m_bItemsChanged = true;
+  m_bModelChanged = true;
+}
+
+void CTQ7NavLayoutMgr::RecreateModels() {
+  DestroyModels();
+  ReadRouteTrafficItems();
+  SyncItems();
+  TellRendererItems();
 }
 
 void CTQ7NavLayoutMgr::TellRenderer() {
@@ -34,14 +56,14 @@ void CTQ7NavLayoutMgr::TellRenderer() {
   renderer->SetShowETA(m_bShowETA);
 }
 
-void CTQ7NavLayoutMgr::ToggleArrivalTime() {
+void CTQ7NavLayoutMgr::ToggleShowETA() {
   m_bShowETA = !m_bShowETA;
   if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr)
     settings->SetBool(kSettingShowETA, m_bShowETA);
   if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetShowETA(m_bShowETA);
 }
 
-void CTQ7NavLayoutMgr::ToggleDistance() {
+void CTQ7NavLayoutMgr::ToggleDistanceToDestination() {
   m_bShowDistanceToDestination = !m_bShowDistanceToDestination;
   if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr)
     settings->SetBool(kSettingShowDistanceToDestination, m_bShowDistanceToDestination);

@@ -140,8 +140,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // "ShowETA") and the distance box's distance to the destination instead
   // of the speed ("ShowDistanceToDestination"): each toggle flips its flag,
   // stores it in the settings and hands it to the layout renderer.
-  void ToggleArrivalTime() override;
-  void ToggleDistance() override;
+  void ToggleShowETA();
+  void ToggleDistanceToDestination();
+  void ToggleArrivalTime() override { ToggleShowETA(); }
+  void ToggleDistance() override { ToggleDistanceToDestination(); }
   bool GetShowETA() const { return m_bShowETA; }
   bool GetShowDistanceToDestination() const { return m_bShowDistanceToDestination; }
   // The traffic delay is to be announced at the next traffic change (the
@@ -166,6 +168,13 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // The first traffic item not yet passed as the last frame told the layout
   // renderer (-1 none).
   int32 GetFirstTrafficItem() const { return m_firstTrafficItem; }
+  // The item list made (at construction: every entry reset, the display
+  // settings read), dropped, or made again from the controller's route
+  // instructions and the current route's traffic events, the layout
+  // renderer told the first traffic event not yet passed.
+  void CreateModels();
+  void DestroyModels();
+  void RecreateModels();
 
  private:
   CNavScreenLayoutRenderer* Renderer() const;
