@@ -964,6 +964,7 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     walked.distanceToEnd = distanceToEnd;
     walked.length = length;
     walked.delay = 300;
+    walked.text.Assign(u"Accident");
     e->Assign(walked);
     tq7std::set<uint32> tiles;
     bool changed = false;
@@ -1080,6 +1081,28 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   SetLanes(info, false);
   DrawFrames(5);
   EXPECT_EQ(2, panel->GetLaneIconUploads());
+
+  // The step-by-step card on the event's page: its icon and its 500 m on
+  // the card, the instruction ahead its left neighbour.
+  service->UnlockPosition();
+  ASSERT_TRUE(layout->ShowNavigationLayout());
+  layout->SetPage(first);
+  Frames(3);
+  EXPECT_EQ(first, layout->GetPage());
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_traffic_card.png");
+  EXPECT_EQ(1, renderer->GetShownCard());
+  const recti card = renderer->GetPanel()->GetElement(1);
+  ASSERT_GT(card.Width(), 0);
+  const int eventInk = CountNear(card, testing_graphics::TestScene::IconColor(kEventIcon), 20);
+  EXPECT_GT(eventInk, card.Height() * card.Height() / 8) << "the event's icon on the card";
+  EXPECT_GT(Ink(renderer->GetPanel()->GetElement(2)), 10) << "the event's distance";
+  EXPECT_GT(Ink(renderer->GetPanel()->GetElement(4)), 10) << "the event's text";
+  EXPECT_LT(CountNear(recti(0, card.top, card.left, card.bottom), testing_graphics::TestScene::IconColor(kEventIcon), 20),
+            eventInk / 10) << "not on the neighbour";
+  layout->ShowGuidanceLayout();
+  service->ShowCurrentPosition(false, nullptr, -1);
+  DrawFrames(2);
+  ASSERT_EQ(eDSKNavigation, c->GetStyleKind(service));
 
   // The traffic event reached: its box marks it.
   ASSERT_TRUE(SetRouteTraffic(uint32(remaining) + 50, 200));

@@ -97,6 +97,7 @@ bool CTQ7NavLayoutMgr::ReadRouteTrafficItems() {
       item.position = e->distance;
       item.length = e->length;
       item.icon = e->event.iconId;
+      item.text = e->event.text;
       events.push_back(item);
     }
     if (list) list->Release();
@@ -220,6 +221,7 @@ void CTQ7NavLayoutMgr::SyncItems() {
     out.kind = items[i].type;
     if (items[i].type != NavLayout::kItemTraffic) continue;
     out.icon = items[i].icon;
+    out.text = items[i].text;
     out.eventDistance = items[i].position;
     out.eventLength = items[i].length;
   }

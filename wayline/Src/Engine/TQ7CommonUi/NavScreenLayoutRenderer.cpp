@@ -444,17 +444,33 @@ bool CNavScreenLayoutRenderer::Draw() {
     }
   } else {
     std::vector<TStepItem> items = m_stepItems;
+    int32 current = m_nCurrentItem;
     if (items.empty()) {
-      // Without a list the card shows the instruction ahead.
+      // Without a list of cards: the instruction ahead, then the traffic
+      // events of the manager's item list with their distances ahead; the
+      // shown item is the event it pages to, else the instruction.
       TStepItem item;
       item.icon = m_facts.turnIcon;
       item.text = m_facts.nextStreet;
       item.distanceValue = m_facts.distanceValue;
       item.distanceUnit = m_facts.distanceUnit;
       items.push_back(item);
+      current = 0;
+      const double remaining = GetDistanceToDestination();
+      for (size_t i = 0; m_bHasItemModel && i < m_itemModel.size(); ++i) {
+        if (m_itemModel[i].kind != 2) continue;
+        TStepItem event = m_itemModel[i];
+        const double d = TrafficEventDistance(remaining, event);
+        FormatDistance(Texts(), event.distanceValue, event.distanceUnit, d > 0 ? uint32(d + 0.5) : 0u, true, true);
+        if (int32(i) == m_nCurrentItem) current = int32(items.size());
+        items.push_back(event);
+      }
+      if (current == 0) m_nCurrentItem = 0;
+    } else if (current < 0 || current >= int32(items.size())) {
+      m_nCurrentItem = current = 0;
     }
-    if (m_nCurrentItem < 0 || m_nCurrentItem >= int32(items.size())) m_nCurrentItem = 0;
-    ok = m_panel->DrawStepByStep(items, m_nCurrentItem, m_nDragOffset, m_facts.night);
+    m_nShownCard = current;
+    ok = m_panel->DrawStepByStep(items, current, m_nDragOffset, m_facts.night);
   }
   PlaceMapElement(m_panel->GetElement(21));
   ++m_nFrames;

@@ -63,6 +63,9 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
     else m_itemModel.clear();
   }
   bool HasCollectionModel() const { return m_bHasItemModel; }
+  // The card the last step-by-step frame showed, among the cards it drew
+  // (0 the instruction ahead).
+  int32 GetShownCard() const { return m_nShownCard; }
   const std::vector<TStepItem>& GetCollectionModel() const { return m_itemModel; }
   // The index in the item list of the first traffic event not yet passed
   // (-1 none): the panel's traffic box shows it while it lies ahead.
@@ -168,6 +171,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 m_nFirstTrafficItem = -1;
   std::vector<TStepItem> m_itemModel;
   bool m_bHasItemModel = false;
+  int32 m_nShownCard = 0;
   // The strip drawn at the host's place.
   std::unique_ptr<CNavGuidancePanel> m_stripPanel;
   TRouteStripTexts m_strip;

@@ -6,8 +6,10 @@
 // after the layout returns to guidance. The navigation layout manager owns
 // one and answers its host questions from the screen controller.
 #pragma once
+#include <cstring>
 #include <vector>
 
+#include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 namespace NavLayout {
@@ -17,15 +19,18 @@ enum { kItemInstruction = 1, kItemTraffic = 2 };
 // One item of the card's list: a route instruction (carrying its index in
 // the controller's route-instruction list) or a traffic event (its
 // position as its distance to the destination along the route, its length,
-// metres, and its icon).
+// metres, its icon and its text).
 struct TBrowseItem {
   int32 type = 0;
   int32 index = -1;
   int32 position = 0;
   int32 length = 0;
   int32 icon = -1;
+  tq7PWString text;
   bool operator==(const TBrowseItem& o) const {
-    return type == o.type && index == o.index && position == o.position && length == o.length && icon == o.icon;
+    return type == o.type && index == o.index && position == o.position && length == o.length && icon == o.icon &&
+           text.GetLength() == o.text.GetLength() &&
+           (text.GetLength() == 0 || std::memcmp(text.GetString(), o.text.GetString(), text.GetLength() * sizeof(wchar)) == 0);
   }
 };
 
