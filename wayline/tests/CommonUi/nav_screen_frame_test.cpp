@@ -1235,14 +1235,27 @@ TEST_F(NavScreenDirectionTest, AwayFromTheVehicleTheArrowPointsAlongItsDirection
   service->ShowCurrentPosition(false, nullptr, -1);
   Frames(20);
   ASSERT_TRUE(service->IsPositionLocked());
-  // Following the vehicle: the auto-zoom button only (the controller hands
-  // it over only beside a second view in augmented mode).
+  // Following the vehicle: the auto-zoom button only, drawn in a single
+  // view where the display style places it (the layout renderer hands it to
+  // the manager), and a tap there reaches it.
   EXPECT_TRUE(layout->IsElementVisible(8));
   EXPECT_FALSE(layout->IsElementVisible(6));
   EXPECT_FALSE(layout->IsElementVisible(7));
-  const recti arrow(380, 250, 460, 280), distance(340, 330, 480, 380);
+  const recti arrow(380, 250, 460, 280), distance(340, 330, 480, 380), zoom(20, 753, 67, 800);
   const uint32 arrowColour = testing_graphics::TestScene::IconColor(kArrowIcon);
+  const uint32 zoomColour = testing_graphics::TestScene::IconColor(kAutoZoomIcon);
   EXPECT_EQ(0, CountNear(arrow, arrowColour, 20));
+  {
+    const std::vector<int32>& own = layout->GetOwnDrawnElements();
+    EXPECT_NE(own.end(), std::find(own.begin(), own.end(), 8)) << "the auto-zoom button drawn";
+  }
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_auto_zoom.png");
+  EXPECT_GT(CountNear(zoom, zoomColour, 20), 400) << "the button's plate at its place";
+  EXPECT_EQ(0, CountNear(recti(100, 753, 147, 800), zoomColour, 20)) << "and nowhere beside it";
+  ASSERT_NE(nullptr, renderer->GetPanel());
+  EXPECT_EQ(zoom, renderer->GetPanel()->GetElement(23));
+  EXPECT_EQ(23, renderer->HitTest(43, 776));
+  EXPECT_EQ(cui::EMIAutoZoomOff, c->GetTappedElement(43, 776, service));
 
   // The map 2 km north of the vehicle, no longer following it: the arrow
   // points down toward it, the distance beside it, no auto-zoom button.
@@ -1257,6 +1270,7 @@ TEST_F(NavScreenDirectionTest, AwayFromTheVehicleTheArrowPointsAlongItsDirection
   testing_graphics::DumpFramebuffer(*gl, "navscreen_direction_arrow.png");
   ASSERT_FALSE(service->IsPositionLocked());
   EXPECT_FALSE(layout->IsElementVisible(8));
+  EXPECT_LT(CountNear(zoom, zoomColour, 20), 20) << "no auto-zoom button away from the vehicle";
   ASSERT_TRUE(layout->IsElementVisible(6));
   ASSERT_TRUE(layout->IsElementVisible(7));
   const std::vector<int32>& own = layout->GetOwnDrawnElements();

@@ -241,6 +241,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   const int32 t = m_nVariant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
   m_rects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
   m_handler[21] = true;
+  if (m_nVariant != 2) m_handler[23] = true;  // placed by the display style when drawn
 
   // The fade: a new width, or the same width across a day/night switch.
   if (m_nVariant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
@@ -591,6 +592,14 @@ bool CNavGuidancePanel::DrawMapElementPlaceholder(const TGuidanceFacts&) {
   return true;  // the map-screen control square is the map service's own
 }
 
+bool CNavGuidancePanel::DrawAutoZoomElement() {
+  if (!m_pPictures) return true;
+  recti place;
+  const bool ok = m_pPictures->DrawAutoZoomElement(place);
+  m_rects[23] = place;
+  return ok;
+}
+
 bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
   switch (e) {
     case 0: return DrawPreviousPanel(f);
@@ -608,6 +617,7 @@ bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
     case 13: return DrawCurrentStreetBox(f);
     case 14: return DrawRoadShieldBox(f);
     case 21: return DrawMapElementPlaceholder(f);
+    case 23: return DrawAutoZoomElement();
     default: return true;
   }
 }

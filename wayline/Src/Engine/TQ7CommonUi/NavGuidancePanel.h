@@ -129,6 +129,13 @@ class INavPictures {
   // The lane guidance icon in a new texture of w x h that the caller owns;
   // false when it cannot be made.
   virtual bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) = 0;
+  // The map's auto-zoom button drawn where the map service's display style
+  // places it; rect takes that place (empty: it has none). False stops the
+  // frame's drawing.
+  virtual bool DrawAutoZoomElement(recti& rect) {
+    rect = recti();
+    return true;
+  }
 };
 
 class CNavGuidancePanel : public tq7Alloc {
@@ -246,6 +253,7 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawBatteryBox(const TGuidanceFacts& f);
   bool DrawCurrentStreetBox(const TGuidanceFacts& f);
   bool DrawMapElementPlaceholder(const TGuidanceFacts& f);
+  bool DrawAutoZoomElement();
   // The strip's element handlers.
   void DrawRouteTime(const TRouteStripTexts& t);
   void DrawRouteDistance(const TRouteStripTexts& t);

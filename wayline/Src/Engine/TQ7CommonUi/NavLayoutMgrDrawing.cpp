@@ -172,7 +172,12 @@ void CTQ7NavLayoutMgr::DrawDirectionArrow(int32 id, const TElementRecord& record
       GetTextureForIconId(icon, std::abs(box.right - box.left), std::abs(box.bottom - box.top), false);
   if (texture == 0xFFFFFFFFu) return;
   r->SetColor(kWhite, true);
+  // Inside a text batch the glyphs' alpha-only texturing may be on: the
+  // icon shows its own colours.
+  const bool alphaTexture = r->ApplyState(PF_AlphaTexture);
+  if (alphaTexture) r->Disable(PF_AlphaTexture);
   r->DrawRotatedTexture(box, texture, turn);
+  if (alphaTexture) r->Enable(PF_AlphaTexture);
   m_ownDrawn.push_back(id);
 }
 

@@ -396,6 +396,32 @@ int32 CNavScreenLayoutRenderer::GetMapBottom(int32 y) {
   return y - record.bottom;
 }
 
+// The main map service's auto-zoom button where its display style places it
+// for the controller's viewport, drawn by the layout manager. Beside a view
+// in augmented mode the controller hands it over itself.
+bool CNavScreenLayoutRenderer::DrawAutoZoomElement(recti& rect) {
+  rect = recti();
+  if (!CNavInstructionsRenderer::HasInstance()) return true;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  INavMapServices* services = c->MapServices();
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  CTQ7NavLayoutMgr* layout = c->GetNavLayout();
+  CNavInstructionsDisplayStyle* style = main ? c->GetCurrentStyle(main) : nullptr;
+  if (!main || !layout || !style) return true;
+  for (int32 i = 0; i < services->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* other = services->GetMapServiceAt(i);
+    if (other && other != main && services->IsARModeOn(other)) return true;
+  }
+  const int32 w = services->GetViewportWidth(main), h = services->GetViewportHeight(main);
+  TItemLayout record;
+  style->GetItemRect(cui::EMIAutoZoomOff, reinterpret_cast<CMapService*>(main), record);
+  if (record.right <= record.left || record.bottom <= record.top) return true;
+  rect = recti(record.left, record.top, record.right, record.bottom);
+  layout->DrawElement(cui::EMIAutoZoomOff, w, h, record.left, record.top, record.right - record.left,
+                      record.bottom - record.top, record.yArrowPoint, record.fontSize);
+  return true;
+}
+
 bool CNavScreenLayoutRenderer::GetPanelRect(tq7Api::IMapService* ms, recti& rect) const {
   if (!ms || !m_panel) return false;
   rect = m_panel->GetElement(1);

@@ -133,6 +133,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   bool GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) override;
   bool GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) override;
   bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) override;
+  bool DrawAutoZoomElement(recti& rect) override;
   // The signpost, lane and shield facts of the instruction and the traffic
   // box of the item list, added to the panel's facts.
   void AddPictureFacts(CNavigationInfo& info, TGuidanceFacts& f);
