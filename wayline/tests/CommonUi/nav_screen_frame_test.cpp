@@ -236,6 +236,16 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
+  // The road's speed limit through the layout manager's formatter: none on
+  // the first road, 50 km/h on one limited to 13.9 m/s.
+  EXPECT_EQ(0.0, info->GetSpeedLimit());
+  EXPECT_EQ("", Text(facts.speedLimit));
+  info->SetSpeedLimit(13.8889f);
+  DrawFrames(1);
+  EXPECT_EQ("50", Text(renderer->GetLastFacts().speedLimit));
+  EXPECT_FLOAT_EQ(13.8889f, layout->GetTimeDistanceSpeed().GetSpeedLimit());
+  info->SetSpeedLimit(0.0f);
+  DrawFrames(1);
 
   // The panel light over the map, the distance's text dark on it.
   const recti bg = panel->GetElement(1), dist = panel->GetElement(2);

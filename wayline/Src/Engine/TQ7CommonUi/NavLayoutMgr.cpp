@@ -3,6 +3,7 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Platform/Periphery/RouteInstances.h"
 
@@ -257,6 +258,8 @@ void CTQ7NavLayoutMgr::RefreshCurrentItem() {
   m_browser.SetNavigationInfo(info != nullptr, distance, RemainingDistance());
   m_browser.RefreshCurrentItem();
 }
+
+int32 CTQ7NavLayoutMgr::GetUnitSystem() { return GetDistanceUnitSetting(); }
 
 tq7Api::IMapService* CTQ7NavLayoutMgr::MainService() const {
   INavMapServices* services = m_controller ? m_controller->MapServices() : nullptr;

@@ -13,6 +13,7 @@
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
 #include "Engine/TQ7CommonUi/NavStepBrowser.h"
+#include "Engine/TQ7CommonUi/TQ7TimeDistanceSpeed.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -29,6 +30,7 @@ namespace tq7CommonUi {
 class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
                          public NavLayout::IFullScreenHost,
                          private NavLayout::IStepBrowserHost,
+                         private ITQ7SpeedHost,
                          public tq7Alloc {
  public:
   enum { kGuidanceMode = 2, kStepByStepMode = 3 };
@@ -82,6 +84,9 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawTextInRect(const tq7PWString& text, const TElementRecord& record, bool fit, bool bold, int32 hAlign,
                       int32 vAlign);
   BackgroundRenderer& GetStatusBackground() { return m_statusBackground; }
+  // The time, distance and speed formatter of the panels (the speed limit's
+  // text in the engine's distance unit).
+  CTQ7TimeDistanceSpeed& GetTimeDistanceSpeed() { return m_timeDistanceSpeed; }
   // The bubble's background from the status background's bubble pieces at
   // the screen's layout scale.
   bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
@@ -220,6 +225,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 GetNextStreetPanelHeight() override { return 0; }
   int32 GetArrivalPanelHeight() override { return 0; }
   bool GuidanceRuns();
+  // The formatter's questions: no position state (it formats the limit
+  // only), the engine's distance unit.
+  const ITQ7SpeedSource* GetPositionState() override { return nullptr; }
+  int32 GetUnitSystem() override;
 
  public:
   void PlanAgain() override;
@@ -239,6 +248,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 m_orientation = 0;
   int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
   BackgroundRenderer m_statusBackground;
+  CTQ7TimeDistanceSpeed m_timeDistanceSpeed{this};
   bool m_bShowETA = true, m_bShowDistanceToDestination = true;
   bool m_bAnnounceDelay = true;
   CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;

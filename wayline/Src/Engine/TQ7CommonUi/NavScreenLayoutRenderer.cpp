@@ -13,6 +13,7 @@
 #include "Icon/IconHandles.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
@@ -450,6 +451,13 @@ bool CNavScreenLayoutRenderer::Draw() {
   } else {
     options.clock24 = Uses24HourClock(*info);
   }
+  // The road's speed limit as the layout manager's formatter writes it.
+  if (CNavInstructionsRenderer::HasInstance())
+    if (auto* manager = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(CNavInstructionsRenderer::GetInstance()->GetNavLayout())) {
+      CTQ7TimeDistanceSpeed& formatter = manager->GetTimeDistanceSpeed();
+      formatter.SetSpeedLimit(float(info->GetSpeedLimit()));
+      formatter.FormatSpeedLimit(options.speedLimit);
+    }
   m_facts = GuidanceFactsOf(texts, *info, options);
   m_facts.nextStreet = GetNextStreetText();
   AddPictureFacts(*info, m_facts);
