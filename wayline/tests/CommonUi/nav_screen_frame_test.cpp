@@ -302,6 +302,16 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_EQ(asked + host.questions, renderer->GetClockQuestions());
   const std::string half = Text(renderer->GetLastFacts().arrivalUnit);
   EXPECT_TRUE(half == "AM" || half == "PM") << half;
+  // The device's clock format changed: asked again in the next frame (the
+  // report cleared), the answer kept in the frames after it.
+  const int32 beforeChange = host.questions;
+  c->SetClockFormatChanged(true);
+  DrawFrames(1);
+  EXPECT_FALSE(c->IsClockFormatChanged());
+  EXPECT_GE(host.questions, beforeChange + 1);
+  const int32 after = host.questions;
+  DrawFrames(2);
+  EXPECT_LE(host.questions, after + 1) << "at most once more, for a new arrival minute";
   c->SetCommonUiListener(nullptr);
 
   // The step-by-step layout through the manager: the card in the next

@@ -516,10 +516,14 @@ bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
   tq7PTime at;
   FormatArrivalTime(&info, text, at);
   const int64 minute = at.GetValue() / 60000000;
-  if (minute == m_nLastArrivalMinute) return m_b24HourClock;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  // Asked again for a new arrival minute or after the device's clock format
+  // changed (the report then cleared).
+  const bool changed = c && c->IsClockFormatChanged();
+  if (minute == m_nLastArrivalMinute && !changed) return m_b24HourClock;
+  if (changed) c->SetClockFormatChanged(false);
   m_nLastArrivalMinute = minute;
-  ITQ7CommonUiHost* host =
-      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetHostListener() : nullptr;
+  ITQ7CommonUiHost* host = c ? c->GetHostListener() : nullptr;
   // Without a host the clock stays the 24-hour one.
   m_b24HourClock = host ? host->Use24HoursFormat() : true;
   ++m_nClockQuestions;
