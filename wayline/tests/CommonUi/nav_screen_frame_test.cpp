@@ -81,7 +81,9 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
   void GetTransportType(int32* out) override {
     if (out) *out = transport;
   }
+  int32 GetOfferedBetterRouteSaving() override { return betterRouteSaving; }
   int32 transport = 0;
+  int32 betterRouteSaving = 0;  // seconds
 };
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
@@ -246,6 +248,19 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_FLOAT_EQ(13.8889f, layout->GetTimeDistanceSpeed().GetSpeedLimit());
   info->SetSpeedLimit(0.0f);
   DrawFrames(1);
+  // A better route offered: its saving beside the arrival clock, a touch
+  // there is the better-route box.
+  EXPECT_EQ("", Text(facts.betterRouteSaving));
+  ASSERT_TRUE(renderer->HasCollectionModel());
+  navigationControl.betterRouteSaving = 299;
+  DrawFrames(1);
+  EXPECT_EQ("-5", Text(renderer->GetLastFacts().betterRouteSaving));
+  ASSERT_GT(panel->GetSavingBoxWidth(), 0);
+  const recti arrivalBox = panel->GetElement(9);
+  EXPECT_EQ(22, renderer->HitTest(arrivalBox.left + 4, arrivalBox.top + 10));
+  navigationControl.betterRouteSaving = 0;
+  DrawFrames(1);
+  EXPECT_EQ(-1, panel->GetSavingBoxWidth());
 
   // The panel light over the map, the distance's text dark on it.
   const recti bg = panel->GetElement(1), dist = panel->GetElement(2);

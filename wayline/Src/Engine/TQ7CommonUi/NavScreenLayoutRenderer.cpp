@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Engine/Graphics/EngineRendererGL.h"
@@ -460,6 +461,7 @@ bool CNavScreenLayoutRenderer::Draw() {
     }
   m_facts = GuidanceFactsOf(texts, *info, options);
   m_facts.nextStreet = GetNextStreetText();
+  m_facts.betterRouteSaving = BetterRouteSavingText();
   AddPictureFacts(*info, m_facts);
 
   m_pRenderer->Set2DMode(true);
@@ -509,6 +511,12 @@ bool CNavScreenLayoutRenderer::Draw() {
   PlaceMapElement(m_panel->GetElement(21));
   ++m_nFrames;
   return ok;
+}
+
+tq7PWString CNavScreenLayoutRenderer::BetterRouteSavingText() const {
+  if (!m_bHasItemModel || !CNavInstructionsRenderer::HasInstance()) return tq7PWString();
+  tq7Api::ITQ7CommonUiNavigation* navigation = CNavInstructionsRenderer::GetInstance()->GetNavigation();
+  return CNavGuidancePanel::SavingText(navigation ? navigation->GetOfferedBetterRouteSaving() : 0);
 }
 
 bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {

@@ -80,6 +80,9 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // waypoint or destination turn, else the signpost's text, else the next
   // street.
   tq7PWString GetNextStreetText();
+  // The better route's saving for the arrival box: "-" and its minutes
+  // ("<1" below 30 s), empty without a better route or an item list.
+  tq7PWString BetterRouteSavingText() const;
   // The remaining distance of the instruction, metres (0 without one).
   double GetDistanceToDestination();
   // The items the card pages through (empty: the instruction ahead alone).
