@@ -416,7 +416,9 @@ bool CNavScreenLayoutRenderer::DrawAutoZoomElement(recti& rect) {
   }
   const int32 w = services->GetViewportWidth(main), h = services->GetViewportHeight(main);
   TItemLayout record;
-  style->GetItemRect(cui::EMIAutoZoomOff, reinterpret_cast<CMapService*>(main), record);
+  // (The style takes the service as the controller's handle and hands it
+  // back unchanged.)
+  style->GetItemRect(cui::EMIAutoZoomOff, static_cast<CMapService*>(static_cast<void*>(main)), record);
   if (record.right <= record.left || record.bottom <= record.top) return true;
   rect = recti(record.left, record.top, record.right, record.bottom);
   layout->DrawElement(cui::EMIAutoZoomOff, w, h, record.left, record.top, record.right - record.left,
