@@ -172,6 +172,60 @@ TEST_F(GuidancePanelTest, PortraitByDayShowsPanelAndBottomBoxes) {
   EXPECT_EQ(-1, NavLayoutMetrics::HitTest(hit, (speed.right + arrival.left) / 2, 800 - 20));
 }
 
+// A better route's saving in a green-bordered box at the arrival box's left
+// end; a touch there is the better-route box, the clock part stays the
+// arrival box. Picture: guidance_better_route.png.
+TEST_F(GuidancePanelTest, TheBetterRoutesSavingWidensTheArrivalBoxOnItsLeft) {
+  auto Text = [](const tq7PWString& t) { return std::string(tq7PAString(t).GetString()); };
+  EXPECT_EQ("", Text(CNavGuidancePanel::SavingText(0)));
+  EXPECT_EQ("-<1", Text(CNavGuidancePanel::SavingText(29)));
+  EXPECT_EQ("-1", Text(CNavGuidancePanel::SavingText(30)));
+  EXPECT_EQ("-5", Text(CNavGuidancePanel::SavingText(299)));
+  EXPECT_EQ("-4", Text(CNavGuidancePanel::SavingText(269)));
+
+  ASSERT_NO_FATAL_FAILURE(Display(480, 800));
+  TGuidanceFacts f = Facts(false);
+  ASSERT_TRUE(Frame(f, 1000, nullptr));
+  ASSERT_TRUE(Frame(f, 2000, nullptr));
+  const recti plain = panel->GetElement(9);
+  EXPECT_EQ(-1, panel->GetSavingBoxWidth());
+  EXPECT_EQ(9, NavLayoutMetrics::HitTest(panel->HitTestInput(), plain.left + 4, plain.top + 10));
+
+  f.betterRouteSaving = tq7PWString("-5");
+  ASSERT_TRUE(Frame(f, 3000, nullptr));
+  ASSERT_TRUE(Frame(f, 4000, "guidance_better_route.png"));
+  const recti wide = panel->GetElement(9);
+  EXPECT_EQ(plain.right, wide.right);
+  EXPECT_LT(wide.left, plain.left) << "widened on its left";
+  const int32 box = panel->GetSavingBoxWidth();
+  ASSERT_GT(box, 0);
+  EXPECT_EQ(plain.left, wide.left + box) << "the saving box ends where the plain box began";
+  const auto hit = panel->HitTestInput();
+  EXPECT_EQ(22, NavLayoutMetrics::HitTest(hit, wide.left + box / 2, wide.top + 10));
+  EXPECT_EQ(9, NavLayoutMetrics::HitTest(hit, wide.left + box + 10, wide.top + 10));
+  // The box tinted with the better route's green (the pieces take both
+  // colours), its figures dark inside; the clock part stays light grey.
+  auto Greenish = [this](const recti& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const uint32 p = Px(x, y);
+        const int red = int(p & 0xFF), g = int(p >> 8 & 0xFF), blue = int(p >> 16 & 0xFF);
+        n += g > red + 40 && g > blue + 40;
+      }
+    return n;
+  };
+  EXPECT_GT(Greenish(recti(wide.left, wide.top, wide.left + box, wide.bottom)), box * (wide.bottom - wide.top) / 3)
+      << "the better route's green";
+  EXPECT_EQ(0, Greenish(recti(plain.left + 4, wide.top, plain.right, wide.bottom)));
+  EXPECT_GT(Count(recti(wide.left, wide.top + 6, wide.left + box, wide.bottom - 6), true, 100), 20) << "the saving";
+  // The saving gone: the plain box again.
+  f.betterRouteSaving = tq7PWString();
+  ASSERT_TRUE(Frame(f, 5000, nullptr));
+  EXPECT_EQ(-1, panel->GetSavingBoxWidth());
+  EXPECT_EQ(plain, panel->GetElement(9));
+}
+
 TEST_F(GuidancePanelTest, LandscapeByNightShowsTheCurrentStreet) {
   ASSERT_NO_FATAL_FAILURE(Display(800, 480));
   const TGuidanceFacts f = Facts(true);

@@ -111,6 +111,42 @@ TEST(NavLayoutRulesTest, StepByStepShowsTheItemUnlessMoving) {
   EXPECT_TRUE(rules.IsElementVisible(27));
 }
 
+// Beside a view in augmented mode: the status shows only on that view; the
+// step-by-step layout on it asks for guidance and shows the guidance
+// elements, on the other view nothing; guidance on the main view hides its
+// elements while the second view is in augmented mode.
+TEST(NavLayoutRulesTest, AugmentedViewsChooseWhereStatusAndGuidanceShow) {
+  struct Case {
+    const char* what;
+    int32 mode;
+    bool inAR, twoViews, secondAR;
+    bool status, turn, step, wantsGuidance;
+  } cases[] = {
+      {"status, another view in AR", 1, false, true, true, false, false, false, false},
+      {"status on the AR view", 1, true, true, false, true, false, false, false},
+      {"status, nothing in AR", 1, false, false, false, true, false, false, false},
+      {"step by step on the AR view", 3, true, false, false, false, true, false, true},
+      {"step by step, another view in AR", 3, false, true, true, false, false, false, false},
+      {"step by step, nothing in AR", 3, false, false, false, false, true, true, false},
+      {"guidance on the main view, the second in AR", 2, false, true, true, false, false, false, false},
+      {"guidance on the AR view", 2, true, false, false, false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    CNavLayoutRules rules;
+    TFrameFacts f = Guidance();
+    f.styleMode = c.mode;
+    f.inAR = c.inAR;
+    f.twoViews = c.twoViews;
+    f.secondViewAR = c.secondAR;
+    f.anyInAR = c.inAR || c.secondAR;
+    rules.Update(f);
+    EXPECT_EQ(c.status, rules.IsElementVisible(26) && rules.IsElementVisible(34)) << c.what;
+    EXPECT_EQ(c.turn, rules.IsElementVisible(23)) << c.what;
+    EXPECT_EQ(c.step, rules.IsElementVisible(10)) << c.what;
+    EXPECT_EQ(c.wantsGuidance, rules.IsGuidanceLayoutWanted()) << c.what;
+  }
+}
+
 TEST(NavLayoutRulesTest, SimulationSwitchesStreetAndDemoPanelEveryFiveSeconds) {
   CNavLayoutRules rules;
   TFrameFacts f = Guidance();

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -38,6 +39,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Navigation/RoadShields.h"
+#include "Platform/Periphery/RouteInstances.h"
 #include "Graphics/gl_picture.h"
 #include "Graphics/real_icons.h"
 #include "guided_route_frame.h"
@@ -80,7 +82,9 @@ class SimulatingNavigation : public wayline_test::IdleNavigation {
   void GetTransportType(int32* out) override {
     if (out) *out = transport;
   }
+  int32 GetOfferedBetterRouteSaving() override { return betterRouteSaving; }
   int32 transport = 0;
+  int32 betterRouteSaving = 0;  // seconds
 };
 
 std::string Text(const tq7PWString& s) { return std::string(tq7PAString(s).GetString()); }
@@ -239,6 +243,29 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());
+  // The road's speed limit through the layout manager's formatter: none on
+  // the first road, 50 km/h on one limited to 13.9 m/s.
+  EXPECT_EQ(0.0, info->GetSpeedLimit());
+  EXPECT_EQ("", Text(facts.speedLimit));
+  info->SetSpeedLimit(13.8889f);
+  DrawFrames(1);
+  EXPECT_EQ("50", Text(renderer->GetLastFacts().speedLimit));
+  EXPECT_FLOAT_EQ(13.8889f, layout->GetTimeDistanceSpeed().GetSpeedLimit());
+  info->SetSpeedLimit(0.0f);
+  DrawFrames(1);
+  // A better route offered: its saving beside the arrival clock, a touch
+  // there is the better-route box.
+  EXPECT_EQ("", Text(facts.betterRouteSaving));
+  ASSERT_TRUE(renderer->HasCollectionModel());
+  navigationControl.betterRouteSaving = 299;
+  DrawFrames(1);
+  EXPECT_EQ("-5", Text(renderer->GetLastFacts().betterRouteSaving));
+  ASSERT_GT(panel->GetSavingBoxWidth(), 0);
+  const recti arrivalBox = panel->GetElement(9);
+  EXPECT_EQ(22, renderer->HitTest(arrivalBox.left + 4, arrivalBox.top + 10));
+  navigationControl.betterRouteSaving = 0;
+  DrawFrames(1);
+  EXPECT_EQ(-1, panel->GetSavingBoxWidth());
 
   // The panel light over the map, the distance's text dark on it.
   const recti bg = panel->GetElement(1), dist = panel->GetElement(2);
@@ -295,6 +322,16 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_EQ(asked + host.questions, renderer->GetClockQuestions());
   const std::string half = Text(renderer->GetLastFacts().arrivalUnit);
   EXPECT_TRUE(half == "AM" || half == "PM") << half;
+  // The device's clock format changed: asked again in the next frame (the
+  // report cleared), the answer kept in the frames after it.
+  const int32 beforeChange = host.questions;
+  c->SetClockFormatChanged(true);
+  DrawFrames(1);
+  EXPECT_FALSE(c->IsClockFormatChanged());
+  EXPECT_GE(host.questions, beforeChange + 1);
+  const int32 after = host.questions;
+  DrawFrames(2);
+  EXPECT_LE(host.questions, after + 1) << "at most once more, for a new arrival minute";
   c->SetCommonUiListener(nullptr);
 
   // The step-by-step layout through the manager: the card in the next
@@ -831,7 +868,17 @@ class DelayedNavigation : public SimulatingNavigation {
     if (delay) *delay = delaySeconds;
     return 1;
   }
+  // The guided route, as the navigation control hands it out.
+  int32 GetCurrentRoute(tq7Api::IRoute* out) override {
+    tq7ApiImpl::CRouteImpl* target = dynamic_cast<tq7ApiImpl::CRouteImpl*>(out);
+    if (!route || !target) return 0;
+    target->Assign(*route);
+    return 1;
+  }
+  bool HasGpsFix() override { return fix; }
   int32 delaySeconds = 300;
+  const tq7ApiImpl::CRouteImpl* route = nullptr;
+  bool fix = false;
 };
 
 // A lane of the junction with its arrows (kind, recommended).
@@ -943,6 +990,27 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     return n;
   }
   tq7Api::Icon::Service scratch;
+  // The guided route's traffic as the navigation service's route walk
+  // leaves it: one event ending distanceToEnd metres before the
+  // destination, length metres long, five minutes of delay, the test icon.
+  bool SetRouteTraffic(uint32 distanceToEnd, int32 length) {
+    const tq7ApiImpl::CRouteImpl* guided = routes.GetRoute(0);
+    CRouteInstanceTable* table = navigation().GetRouteInstances();
+    if (!guided || !table) return false;
+    TRouteInstanceRecord::TTrafficEvents events;
+    CRouteTrafficEventImpl* e = static_cast<CRouteTrafficEventImpl*>(events.AddNew());
+    if (!e) return false;
+    TRouteTrafficEvent walked;
+    walked.iconId = int32(kEventIcon);
+    walked.distanceToEnd = distanceToEnd;
+    walked.length = length;
+    walked.delay = 300;
+    walked.text.Assign(u"Accident");
+    e->Assign(walked);
+    tq7std::set<uint32> tiles;
+    bool changed = false;
+    return table->ReplaceTrafficData(guided->GetRouteId(), tiles, events, 0, changed) && changed;
+  }
   guidance_test::SyntheticPieces lanePieces{scratch};
   // Icons written as plain vector plates (pictures drawn at their natural
   // size, such as road shields).
@@ -970,21 +1038,39 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   SetSignpost(info, {u"Encamp", u"Canillo"});
   SetLanes(info, true);
   info->SetDistanceToNextTurn(300);
-  // The item list: the instruction ahead, then a traffic event 500 m ahead.
+  // A traffic event 500 m ahead on the guided route, as the navigation
+  // service keeps it: the layout manager reads it from the control's
+  // current route into its item list and tells the renderer.
   const double remaining = info->GetDistanceToDestination();
   ASSERT_GT(remaining, 1000);
-  std::vector<TStepItem> items(2);
-  items[0].icon = int32(info->GetTurnIcon(CNavigationInfo::kNextTurn).GetId());
-  items[1].kind = 2;
-  items[1].icon = int32(kEventIcon);
-  items[1].eventDistance = remaining - 500;
-  items[1].eventLength = 200;
-  renderer->SetStepItems(items);
-  renderer->SetFirstTrafficItem(1);
-  EXPECT_TRUE(renderer->HasTrafficItemAhead());
-  EXPECT_FALSE(renderer->IsTrafficItemReached());
+  delayed.route = routes.GetRoute(0);
+  ASSERT_TRUE(SetRouteTraffic(uint32(remaining) - 500, 200));
 
   Frames(50);
+  ASSERT_EQ(1u, layout->GetTrafficItems().size());
+  EXPECT_EQ(int32(uint32(remaining) - 500), layout->GetTrafficItems()[0].position);
+  EXPECT_EQ(int32(kEventIcon), layout->GetTrafficItems()[0].icon);
+  const int32 first = c->GetRouteInstructions().GetCount() < 0 ? 0 : c->GetRouteInstructions().GetCount();
+  EXPECT_EQ(first, layout->GetFirstTrafficItem()) << "the event after the route's instructions";
+  EXPECT_EQ(first, renderer->GetFirstTrafficItem());
+  ASSERT_TRUE(renderer->HasCollectionModel());
+  ASSERT_EQ(size_t(first) + 1, renderer->GetCollectionModel().size());
+  EXPECT_EQ(2, renderer->GetCollectionModel()[size_t(first)].kind);
+  EXPECT_TRUE(renderer->HasTrafficItemAhead());
+  EXPECT_FALSE(renderer->IsTrafficItemReached());
+  // The manager's traffic elements with the signpost.
+  EXPECT_TRUE(layout->HasTrafficOnRoute());
+  for (int32 id : {22, 37, 39, 40}) EXPECT_TRUE(layout->IsElementVisible(id)) << id;
+  for (int32 id : {19, 21, 38}) EXPECT_FALSE(layout->IsElementVisible(id)) << id;
+  // The list dropped and made again at once: the same event, told again.
+  layout->DestroyModels();
+  EXPECT_TRUE(layout->GetTrafficItems().empty());
+  EXPECT_TRUE(layout->GetItemModel().empty());
+  renderer->SetFirstTrafficItem(-1);
+  layout->RecreateModels();
+  ASSERT_EQ(1u, layout->GetTrafficItems().size());
+  EXPECT_EQ(first, renderer->GetFirstTrafficItem());
+  ASSERT_EQ(size_t(first) + 1, renderer->GetCollectionModel().size());
   testing_graphics::DumpFramebuffer(*gl, "navscreen_signpost_lanes.png");
   const CNavGuidancePanel* panel = renderer->GetPanel();
   ASSERT_NE(nullptr, panel);
@@ -1037,18 +1123,42 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   DrawFrames(5);
   EXPECT_EQ(2, panel->GetLaneIconUploads());
 
+  // The step-by-step card on the event's page: its icon and its 500 m on
+  // the card, the instruction ahead its left neighbour.
+  service->UnlockPosition();
+  ASSERT_TRUE(layout->ShowNavigationLayout());
+  layout->SetPage(first);
+  Frames(3);
+  EXPECT_EQ(first, layout->GetPage());
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_traffic_card.png");
+  EXPECT_EQ(1, renderer->GetShownCard());
+  const recti card = renderer->GetPanel()->GetElement(1);
+  ASSERT_GT(card.Width(), 0);
+  const int eventInk = CountNear(card, testing_graphics::TestScene::IconColor(kEventIcon), 20);
+  EXPECT_GT(eventInk, card.Height() * card.Height() / 8) << "the event's icon on the card";
+  EXPECT_GT(Ink(renderer->GetPanel()->GetElement(2)), 10) << "the event's distance";
+  EXPECT_GT(Ink(renderer->GetPanel()->GetElement(4)), 10) << "the event's text";
+  EXPECT_LT(CountNear(recti(0, card.top, card.left, card.bottom), testing_graphics::TestScene::IconColor(kEventIcon), 20),
+            eventInk / 10) << "not on the neighbour";
+  layout->ShowGuidanceLayout();
+  service->ShowCurrentPosition(false, nullptr, -1);
+  DrawFrames(2);
+  ASSERT_EQ(eDSKNavigation, c->GetStyleKind(service));
+
   // The traffic event reached: its box marks it.
-  items[1].eventDistance = remaining + 50;
-  renderer->SetStepItems(items);
+  ASSERT_TRUE(SetRouteTraffic(uint32(remaining) + 50, 200));
+  DrawFrames(2);
   EXPECT_TRUE(renderer->HasTrafficItemAhead()) << "inside the event";
   EXPECT_TRUE(renderer->IsTrafficItemReached());
-  DrawFrames(2);
   EXPECT_TRUE(renderer->GetLastFacts().trafficReached);
-  // Passed: no box.
-  items[1].eventDistance = remaining + 500;
-  renderer->SetStepItems(items);
+  // Passed: no upcoming traffic item; no box, no traffic elements.
+  ASSERT_TRUE(SetRouteTraffic(uint32(remaining) + 500, 200));
   DrawFrames(2);
+  EXPECT_EQ(-1, layout->GetFirstTrafficItem());
+  EXPECT_EQ(-1, renderer->GetFirstTrafficItem());
   EXPECT_FALSE(renderer->GetPanel()->HasHandler(6));
+  EXPECT_FALSE(layout->IsElementVisible(37));
+  EXPECT_TRUE(layout->IsElementVisible(21)) << "the signpost without traffic";
 
   // Beyond 1000 m the board gives way to the street lines.
   info->SetDistanceToNextTurn(1500);
@@ -1124,6 +1234,114 @@ TEST_F(NavScreenJunctionLandscapeTest, TheCurrentRoadsShieldStandsBetweenTheBott
   EXPECT_TRUE(panel->HasHandler(12));
   EXPECT_FALSE(panel->HasHandler(14));
   EXPECT_EQ(H, panel->GetElement(12).bottom);
+}
+
+// The arrow toward the vehicle and the distance to it, drawn by the layout
+// manager while the map does not follow the vehicle; the auto-zoom button
+// while it does. The arrow's icon is a plate wider than high, so that its
+// turn shows.
+class NavScreenDirectionTest : public NavScreenJunctionTest {
+ protected:
+  NavScreenDirectionTest() {
+    extraStyle = wayline_test::StyleElement("EMIDirectionArrow", 380, 250, 80, 30) +
+                 wayline_test::StyleElement("EMIDistanceToDirectionArrow", 340, 330, 140, 50, 36) +
+                 wayline_test::StyleElement("EMIAutoZoomOff", 20, 250, 48, 48);
+  }
+  static constexpr uint32 kArrowIcon = 22032, kStaleArrowIcon = 22033, kAutoZoomIcon = 22149;
+};
+
+// Picture: navscreen_direction_arrow.png.
+TEST_F(NavScreenDirectionTest, AwayFromTheVehicleTheArrowPointsAlongItsDirectionWithTheDistanceBeside) {
+  EXPECT_EQ(5, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(std::cos(2.5 / 57.29577951308232),
+                                                              std::sin(2.5 / 57.29577951308232)))
+      << "halves away from zero";
+  EXPECT_EQ(-5, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(std::cos(-2.5 / 57.29577951308232),
+                                                               std::sin(-2.5 / 57.29577951308232)));
+  EXPECT_EQ(0, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(std::cos(2.4 / 57.29577951308232),
+                                                              std::sin(2.4 / 57.29577951308232)));
+  EXPECT_EQ(-90, tq7CommonUi::CTQ7NavLayoutMgr::DirectionAngle(0, -1));
+
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // (The simulation keeps running: the vehicle has its place on the map.)
+  for (uint32 id : {kArrowIcon, kStaleArrowIcon, kAutoZoomIcon}) plates.push_back(id);
+  std::unique_ptr<testing_graphics::RealIcons> icons = InstallIcons(info, {kArrowIcon, kStaleArrowIcon, kAutoZoomIcon});
+  ASSERT_TRUE(icons->ok);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  delayed.fix = true;
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &delayed, nullptr));
+  service->ShowCurrentPosition(false, nullptr, -1);
+  Frames(20);
+  ASSERT_TRUE(service->IsPositionLocked());
+  // Following the vehicle: the auto-zoom button only, drawn in a single
+  // view where the display style places it (the layout renderer hands it to
+  // the manager), and a tap there reaches it.
+  EXPECT_TRUE(layout->IsElementVisible(8));
+  EXPECT_FALSE(layout->IsElementVisible(6));
+  EXPECT_FALSE(layout->IsElementVisible(7));
+  const recti arrow(380, 250, 460, 280), distance(340, 330, 480, 380), zoom(20, 753, 67, 800);
+  const uint32 arrowColour = testing_graphics::TestScene::IconColor(kArrowIcon);
+  const uint32 zoomColour = testing_graphics::TestScene::IconColor(kAutoZoomIcon);
+  EXPECT_EQ(0, CountNear(arrow, arrowColour, 20));
+  {
+    const std::vector<int32>& own = layout->GetOwnDrawnElements();
+    EXPECT_NE(own.end(), std::find(own.begin(), own.end(), 8)) << "the auto-zoom button drawn";
+  }
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_auto_zoom.png");
+  EXPECT_GT(CountNear(zoom, zoomColour, 20), 400) << "the button's plate at its place";
+  EXPECT_EQ(0, CountNear(recti(100, 753, 147, 800), zoomColour, 20)) << "and nowhere beside it";
+  ASSERT_NE(nullptr, renderer->GetPanel());
+  EXPECT_EQ(zoom, renderer->GetPanel()->GetElement(23));
+  EXPECT_EQ(23, renderer->HitTest(43, 776));
+  EXPECT_EQ(cui::EMIAutoZoomOff, c->GetTappedElement(43, 776, service));
+
+  // The map 2 km north of the vehicle, no longer following it: the arrow
+  // points down toward it, the distance beside it, no auto-zoom button.
+  vec2i car(TQ7INT_MAX, TQ7INT_MAX);
+  scene().GetNavigationSys().GetCurrentPosition(&car);
+  ASSERT_NE(TQ7INT_MAX, car.x);
+  service->UnlockPosition();
+  const double north = car.y * 1e-5 + 0.018, east = car.x * 1e-5;
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(north, east, 2500), nullptr, nullptr, -1,
+                       vec2i(frameWidth / 2, frameHeight / 2), 0, nullptr);
+  Frames(20);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_direction_arrow.png");
+  ASSERT_FALSE(service->IsPositionLocked());
+  EXPECT_FALSE(layout->IsElementVisible(8));
+  EXPECT_LT(CountNear(zoom, zoomColour, 20), 20) << "no auto-zoom button away from the vehicle";
+  ASSERT_TRUE(layout->IsElementVisible(6));
+  ASSERT_TRUE(layout->IsElementVisible(7));
+  const std::vector<int32>& own = layout->GetOwnDrawnElements();
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), 6));
+  EXPECT_NE(own.end(), std::find(own.begin(), own.end(), 7));
+  // (Screen y grows downward: the vehicle below the arrow gives about -90.)
+  const int32 angle = layout->GetDirectionArrowAngle();
+  EXPECT_EQ(0, angle % 5);
+  EXPECT_GE(angle, -110);
+  EXPECT_LE(angle, -70);
+  // The 80 x 30 plate turned upright: its colour above and below the
+  // element's own rectangle, little at its ends.
+  const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2;
+  EXPECT_GT(CountNear(recti(cx - 12, cy - 38, cx + 12, cy - 18), arrowColour, 20), 100) << "above";
+  EXPECT_GT(CountNear(recti(cx - 12, cy + 18, cx + 12, cy + 38), arrowColour, 20), 100) << "below";
+  EXPECT_LT(CountNear(recti(arrow.left, arrow.top, arrow.left + 15, arrow.bottom), arrowColour, 20), 20);
+  // About 2 km from the map point under the car arrow's anchor, in dark
+  // ink on the light map.
+  const std::string text = Text(layout->GetPositionDistanceText());
+  ASSERT_GE(text.size(), 3u) << text;
+  EXPECT_EQ("KM", text.substr(text.size() - 2)) << text;
+  const double km = std::atof(text.c_str());
+  EXPECT_GT(km, 1.0) << text;
+  EXPECT_LT(km, 3.5) << text;
+  EXPECT_GT(Ink(distance), 30) << "the distance's figures";
+  // A position that is no live fix takes the other arrow.
+  delayed.fix = false;
+  Frames(3);
+  EXPECT_FALSE(layout->IsElementVisible(6)) << "no position shown without a fix";
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
 }
 
 }  // namespace

@@ -49,6 +49,32 @@ TEST(SpeedValues, CurrentSpeedTextInTheDisplayUnit) {
   }
 }
 
+TEST(SpeedValues, SpeedLimitTextInTheDisplayUnitAndEmptyWithoutALimit) {
+  const struct {
+    float metresPerSecond;
+    int32 units;
+    const char* text;
+  } cases[] = {
+      {13.8889f, 0, "50"}, {13.8889f, 1, "31"}, {0.0f, 0, ""}, {-1.0f, 0, ""}, {0.1f, 0, ""},  // 0.36: rounds to none
+      {0.14f, 0, "1"},     {36.1111f, 2, "81"},
+  };
+  for (const auto& c : cases) {
+    Screen screen;
+    screen.hasState = false;  // the limit needs no position
+    screen.units = c.units;
+    CTQ7TimeDistanceSpeed values(&screen);
+    values.SetSpeedLimit(c.metresPerSecond);
+    tq7PWString out("old");
+    values.FormatSpeedLimit(out);
+    EXPECT_EQ(c.text, Text(out)) << c.metresPerSecond << " m/s, units " << c.units;
+  }
+  CTQ7TimeDistanceSpeed orphan;
+  orphan.SetSpeedLimit(25.0f);
+  tq7PWString out;
+  orphan.FormatSpeedLimit(out);
+  EXPECT_EQ("90", Text(out)) << "km/h without a screen";
+}
+
 TEST(SpeedValues, WithoutPositionStateOrScreenTheTextIsKept) {
   Screen screen;
   screen.hasState = false;

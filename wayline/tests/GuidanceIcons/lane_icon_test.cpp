@@ -235,8 +235,9 @@ TEST_F(LaneIconTest, EveryTextureRequestMakesANewTexture) {
       sizes.push_back({param.width, param.height});
       // The lane sits in the top-left 100 x 24 of the texture; its arrow's
       // stem runs up the middle.
+      // The texels are red first.
       const uint8* p = static_cast<const uint8*>(pixels) + (20 * param.width + 49) * 4;
-      stem = uint32(p[3]) << 24 | uint32(p[2]) << 16 | uint32(p[1]) << 8 | p[0];
+      stem = uint32(p[3]) << 24 | uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
       return ++next;
     }
     void DeleteTexture(uint32&) override {}

@@ -37,10 +37,21 @@ struct Item {
 
 class Textures : public ITextureAtlasHost {
  public:
-  uint32 LoadTexture(const TTextureParam& param, const void*, int32) override {
+  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
     sizes.push_back({param.width, param.height});
+    // Texels of the board's fill in the renderer's order (red first), and
+    // the same colour with red and blue swapped.
+    const uint8* p = static_cast<const uint8*>(pixels);
+    fills = swappedFills = 0;
+    for (int32 i = 0; i < param.width * param.height; ++i, p += 4) {
+      const uint32 red = p[0], green = p[1], blue = p[2], alpha = p[3];
+      const uint32 argb = alpha << 24 | red << 16 | green << 8 | blue;
+      fills += argb == kBoardFill;
+      swappedFills += (alpha << 24 | blue << 16 | green << 8 | red) == kBoardFill;
+    }
     return ++next;
   }
+  int32 fills = 0, swappedFills = 0;
   void DeleteTexture(uint32& id) override { deleted.push_back(id); }
   void SetActiveTexture(uint32) override {}
   uint32 next = 0;
@@ -380,6 +391,8 @@ TEST_F(SignpostIconTest, TexturesAndTheCacheSignature) {
   EXPECT_EQ(64, host.sizes[0].second);
   EXPECT_GE(host.sizes[0].first, laid.width);
   EXPECT_EQ(0, host.sizes[0].first & (host.sizes[0].first - 1)) << "a power of two";
+  EXPECT_GT(host.fills, laid.width * 10) << "the board's fill, red first";
+  EXPECT_EQ(0, host.swappedFills);
 
   EXPECT_EQ(0, icon.Render(b, false));
   EXPECT_EQ(-5, icon.Render(b, false)) << "unchanged while the texture exists";

@@ -3,6 +3,8 @@
 // textures, centring within the square and the per-pixel compositing rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <set>
 #include <vector>
@@ -28,10 +30,13 @@ Item Side(int32 from, int32 marked = 0) { return Item(Item::EStraight, 1, 0, mar
 // Textures as a host records them.
 class Textures : public ITextureAtlasHost {
  public:
-  uint32 LoadTexture(const TTextureParam& param, const void*, int32) override {
+  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32) override {
     sizes.push_back(param.width);
+    const uint8* p = static_cast<const uint8*>(pixels);
+    last.assign(p, p + size_t(param.width) * size_t(param.height) * 4);
     return ++next;
   }
+  std::vector<uint8> last;  // the last texture's texels
   void DeleteTexture(uint32& id) override { deleted.push_back(id); }
   void SetActiveTexture(uint32) override {}
   uint32 next = 0;
@@ -317,6 +322,10 @@ TEST_F(TurnIconTest, UnclassifiableGeometryAndMissingPieces) {
 }
 
 TEST_F(TurnIconTest, TexturesAreMadeAgainOnlyWhenThePictureChanges) {
+  // Colours whose red and blue differ, so that the texels' order shows.
+  CurrentMapServiceStyle().hasJunctionColours = true;
+  const uint32 colours[4] = {0xFF2050E0u, 0xFFE05020u, 0xFF808080u, 0xFF000000u};
+  std::copy(colours, colours + 4, CurrentMapServiceStyle().junctionColours);
   Bind({Route(3), Side(9)});
   const tq7Api::TRect rect{0, 0, 100, 80};
   EXPECT_EQ(1, icon.MakeTexture(host, rect));
@@ -328,6 +337,25 @@ TEST_F(TurnIconTest, TexturesAreMadeAgainOnlyWhenThePictureChanges) {
   Bitmap32 bitmap(80, 80);
   EXPECT_EQ(-5, icon.Render(bitmap, false));
   EXPECT_EQ(0, icon.Render(bitmap, true)) << "forced";
+  {
+    // The texture holds the picture red first; the bitmap keeps blue first.
+    Bitmap32 whole(80, 80);
+    ASSERT_EQ(0, icon.Render(whole, true));
+    ASSERT_EQ(size_t(128 * 128 * 4), host.last.size());
+    // (Compared over the picture's own 80 x 80.)
+    int same = 0, differ = 0, coloured = 0;
+    for (int32 y = 0; y < 80; ++y)
+      for (int32 x = 0; x < 80; ++x) {
+        const uint8* b = &whole.bytes[(size_t(y) * 80 + size_t(x)) * 4];
+        const uint8* t = &host.last[(size_t(y) * 128 + size_t(x)) * 4];
+        const bool match = t[0] == b[2] && t[1] == b[1] && t[2] == b[0] && t[3] == b[3];
+        (match ? same : differ)++;
+        coloured += b[3] != 0 && b[0] != b[2];
+      }
+    EXPECT_EQ(0, differ);
+    EXPECT_EQ(80 * 80, same);
+    EXPECT_GT(coloured, 80) << "the picture has colours whose order shows";
+  }
   CurrentMapServiceStyle().night = true;
   EXPECT_EQ(2, icon.MakeTexture(host, rect)) << "night draws again";
   EXPECT_EQ((std::vector<uint32>{1}), host.deleted);

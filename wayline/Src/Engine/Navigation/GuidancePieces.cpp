@@ -1,6 +1,7 @@
 #include "Engine/Navigation/GuidancePieces.h"
 
 #include <cstring>
+#include <vector>
 
 #include "Icon/IconService.h"
 
@@ -68,6 +69,26 @@ int32 TextureSide(int32 n) {
   int32 side = 1;
   while (side < n && side < 4096) side <<= 1;
   return side;
+}
+
+uint32 LoadPictureTexture(ITextureAtlasHost& host, const ITextureAtlasHost::TTextureParam& param,
+                          const tq7POffscreen& image) {
+  if (param.width <= 0 || param.height <= 0 || image.GetColorDepth() != 32 || !image.GetBits() ||
+      image.GetWidth() != param.width || image.GetHeight() != param.height)
+    return 0xFFFFFFFFu;
+  const size_t row = size_t(param.width) * 4;
+  std::vector<uint8> texels(row * size_t(param.height));
+  for (int32 y = 0; y < param.height; ++y) {
+    const uint8* s = image.GetBits() + int64(y) * image.GetLineSize();
+    uint8* d = texels.data() + size_t(y) * row;
+    for (size_t i = 0; i < row; i += 4) {
+      d[i] = s[i + 2];
+      d[i + 1] = s[i + 1];
+      d[i + 2] = s[i];
+      d[i + 3] = s[i + 3];
+    }
+  }
+  return host.LoadTexture(param, texels.data(), 0);
 }
 
 }  // namespace guidance_pieces

@@ -4,6 +4,7 @@
 #pragma once
 #include "Engine/Standins/PublicApi.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "Platform/Imaging/TextureAtlas.h"
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {
@@ -58,6 +59,13 @@ class TImageBitmap : public tq7Api::IBitmap {
 
 // The next power of two of n, at most 4096.
 int32 TextureSide(int32 n);
+
+// Makes a texture of the host from a 32-bit image whose pixel bytes are
+// blue, green, red, alpha (the pictures' client bitmaps): the renderer's
+// textures take red, green, blue, alpha. The host's id (0xFFFFFFFF when the
+// image is not a 32-bit image of the texture's size).
+uint32 LoadPictureTexture(ITextureAtlasHost& host, const ITextureAtlasHost::TTextureParam& param,
+                          const tq7POffscreen& image);
 
 }  // namespace guidance_pieces
 

@@ -242,7 +242,7 @@ int32 CLaneIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rect)
   ITextureAtlasHost::TTextureParam param;
   param.width = tw;
   param.height = th;
-  const uint32 id = host.LoadTexture(param, m_texturePixels.GetBits(), 0);
+  const uint32 id = guidance_pieces::LoadPictureTexture(host, param, m_texturePixels);
   if (id == 0xFFFFFFFFu) return -1;
   m_textureSize = tq7Api::TSize{tw, th};
   m_textureScale[0] = float(w) / float(tw);

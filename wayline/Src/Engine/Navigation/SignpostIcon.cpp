@@ -710,7 +710,7 @@ int32 CSignpostIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& r
   ITextureAtlasHost::TTextureParam param;
   param.width = tw;
   param.height = th;
-  const uint32 id = host.LoadTexture(param, pixels.GetImage().GetBits(), 0);
+  const uint32 id = guidance_pieces::LoadPictureTexture(host, param, pixels.GetImage());
   if (id == 0xFFFFFFFFu) return -1;
   if (m_pHost && m_texture != -1) {
     uint32 old = uint32(m_texture);

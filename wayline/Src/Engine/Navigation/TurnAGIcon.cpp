@@ -387,7 +387,7 @@ int32 CTurnAGIcon::MakeTexture(ITextureAtlasHost& host, const tq7Api::TRect& rec
   ITextureAtlasHost::TTextureParam param;
   param.width = side;
   param.height = side;
-  const uint32 id = host.LoadTexture(param, bitmap.GetBits(), 0);
+  const uint32 id = guidance_pieces::LoadPictureTexture(host, param, bitmap.GetImage());
   m_pHost = &host;
   m_texture = id == 0xFFFFFFFFu ? -1 : int32(id);
   m_textureSize = tq7Api::TSize{side, side};

@@ -179,6 +179,9 @@ class ITQ7CommonUiNavigation {
   virtual void ColourRoutes(int32 style) { (void)style; }
   // Guidance ends with the application.
   virtual void Shutdown() {}
+  // The time a better route offered during guidance saves, seconds; 0
+  // while none is offered.
+  virtual int32 GetOfferedBetterRouteSaving() { return 0; }
 };
 
 }  // namespace tq7Api

@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 
 #include "Engine/Graphics/Hardware/FontManagerOGL.h"
@@ -241,6 +242,7 @@ bool CNavGuidancePanel::LayoutNavigation(const TGuidanceFacts& f, int64 nowMs) {
   const int32 t = m_nVariant == 2 ? m_nTopInset : m_nPanelHeight + m_nPanelTop;
   m_rects[21] = recti(W - M - m_nMapElementSize, t + M, W - M, t + M + m_nMapElementSize);
   m_handler[21] = true;
+  if (m_nVariant != 2) m_handler[23] = true;  // placed by the display style when drawn
 
   // The fade: a new width, or the same width across a day/night switch.
   if (m_nVariant != 2 && (m_nPanelWidth != m_nAnimatedWidth || nightSwitched)) {
@@ -494,6 +496,17 @@ bool CNavGuidancePanel::DrawRoadShieldBox(const TGuidanceFacts&) {
   return true;
 }
 
+tq7PWString CNavGuidancePanel::SavingText(int32 seconds) {
+  if (seconds == 0) return tq7PWString();
+  // Whole minutes rounded half up, "<1" below 30 s.
+  char text[24];
+  if (seconds > -30 && seconds < 30)
+    std::snprintf(text, sizeof text, "-<1");
+  else
+    std::snprintf(text, sizeof text, "-%d", int32((int64(seconds < 0 ? -seconds : seconds) + 30) / 60));
+  return tq7PWString(text);
+}
+
 bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
   const int32 M = m_nMargin, W = m_nWidth, H = m_nHeight;
   const uint32 bg = Background();
@@ -504,13 +517,23 @@ bool CNavGuidancePanel::DrawArrivalBox(const TGuidanceFacts& f) {
   const int32 sw = f.arrivalUnit.IsEmpty() ? 0 : TextWidth(tq7PWString(" "), m_nBottomSmallFontHeight);
   const int32 fh = FontHeight(m_nBottomFontHeight);
   const int32 bw = 2 * M + vw + uw + sw, iw = M + dg;
-  r = recti(W - bw - 2 * iw, H - m_nBottomRowHeight, W - iw, H);
-  m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, 8, bg, bg, m_nAlpha);
+  // A better route's saving widens the box on its left.
+  const bool better = !f.betterRouteSaving.IsEmpty();
+  const int32 tw = better ? TextWidth(f.betterRouteSaving, m_nBottomFontHeight) + bw + 2 * M : bw;
+  r = recti(W - tw - 2 * iw, H - m_nBottomRowHeight, W - iw, H);
+  m_pDrawer->DrawPanel(r, nullptr, NavPanel::kCornerSize, better ? 5 : 8, bg, bg, m_nAlpha);
   const int32 top = r.top + (r.bottom - r.top - fh) / 2;
   const int32 side = (std::min(fh, r.right - M - (r.right - iw)) / 2) * 2;
   DrawIcon(f.showTravelTime ? kTravelTimeIcon : kClockIcon, recti(r.right - iw, top, r.right - iw + side, top + side),
            f.showTravelTime ? NavLayoutMetrics::TextColour(m_bNight, 255) : 0xFFFFFFFFu);
   DrawValueWithUnit(f.arrivalValue, f.arrivalUnit, recti(r.left, r.top, r.right - iw, r.bottom), 2, false, true);
+  m_nSavingBoxWidth = -1;
+  if (better) {
+    const recti box(r.left, r.top, W - bw - 2 * iw, r.bottom);
+    m_nSavingBoxWidth = box.right - box.left;
+    m_pDrawer->DrawPanel(box, nullptr, NavPanel::kCornerSize, 0, bg, NavLayoutMetrics::kBetterRouteBorder, m_nAlpha);
+    DrawValueWithUnit(f.betterRouteSaving, tq7PWString(), box, 2, false, true);
+  }
   return true;
 }
 
@@ -591,6 +614,14 @@ bool CNavGuidancePanel::DrawMapElementPlaceholder(const TGuidanceFacts&) {
   return true;  // the map-screen control square is the map service's own
 }
 
+bool CNavGuidancePanel::DrawAutoZoomElement() {
+  if (!m_pPictures) return true;
+  recti place;
+  const bool ok = m_pPictures->DrawAutoZoomElement(place);
+  m_rects[23] = place;
+  return ok;
+}
+
 bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
   switch (e) {
     case 0: return DrawPreviousPanel(f);
@@ -608,6 +639,7 @@ bool CNavGuidancePanel::DrawElement(int32 e, const TGuidanceFacts& f) {
     case 13: return DrawCurrentStreetBox(f);
     case 14: return DrawRoadShieldBox(f);
     case 21: return DrawMapElementPlaceholder(f);
+    case 23: return DrawAutoZoomElement();
     default: return true;
   }
 }
@@ -640,6 +672,7 @@ NavLayoutMetrics::THitTestInput CNavGuidancePanel::HitTestInput() const {
   NavLayoutMetrics::THitTestInput in;
   in.rects = m_rects;
   in.hasHandler = m_handler;
+  in.savingBoxWidth = m_handler[9] ? m_nSavingBoxWidth : -1;
   in.layout = 0;
   in.margin = m_nMargin;
   return in;

@@ -81,6 +81,7 @@ struct TGuidanceFacts {
   bool showDistanceToDestination = false;
   tq7PWString arrivalValue, arrivalUnit;    // arrival clock or travel time
   bool showTravelTime = false;
+  tq7PWString betterRouteSaving;            // "-5": minutes a better route saves; empty: none
   int32 batteryLevel = -1;                  // 0 .. 100, -1 unknown
   bool charging = false;
   bool night = false;
@@ -129,6 +130,13 @@ class INavPictures {
   // The lane guidance icon in a new texture of w x h that the caller owns;
   // false when it cannot be made.
   virtual bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) = 0;
+  // The map's auto-zoom button drawn where the map service's display style
+  // places it; rect takes that place (empty: it has none). False stops the
+  // frame's drawing.
+  virtual bool DrawAutoZoomElement(recti& rect) {
+    rect = recti();
+    return true;
+  }
 };
 
 class CNavGuidancePanel : public tq7Alloc {
@@ -187,6 +195,12 @@ class CNavGuidancePanel : public tq7Alloc {
   float GetFadeDuration() const { return m_fFadeDuration; }
   // The distance box's style (4 with the limit box, 6 without) of the last frame.
   int32 GetDistanceBoxStyle() const { return m_nDistanceStyle; }
+  // The width of the better-route box last drawn at the arrival box's left
+  // end, -1 none.
+  int32 GetSavingBoxWidth() const { return m_nSavingBoxWidth; }
+  // The saving's text: "-" and the minutes of seconds rounded half up
+  // ("<1" below 30 s); empty for 0.
+  static tq7PWString SavingText(int32 seconds);
   // The lane icon's texture (all ones: none) and the times it was made.
   uint32 GetLaneIconTexture() const { return m_nLaneIconTexture; }
   int32 GetLaneIconUploads() const { return m_nLaneIconUploads; }
@@ -246,6 +260,7 @@ class CNavGuidancePanel : public tq7Alloc {
   bool DrawBatteryBox(const TGuidanceFacts& f);
   bool DrawCurrentStreetBox(const TGuidanceFacts& f);
   bool DrawMapElementPlaceholder(const TGuidanceFacts& f);
+  bool DrawAutoZoomElement();
   // The strip's element handlers.
   void DrawRouteTime(const TRouteStripTexts& t);
   void DrawRouteDistance(const TRouteStripTexts& t);
@@ -274,6 +289,7 @@ class CNavGuidancePanel : public tq7Alloc {
   int32 m_nPanelFontHeight = 0, m_nPanelSmallFontHeight = 0, m_nBottomFontHeight = 0, m_nBottomSmallFontHeight = 0;
   int32 m_nLayoutPasses = 0;
   int32 m_nDistanceStyle = -1;
+  int32 m_nSavingBoxWidth = -1;
   // Content of the last layout.
   bool m_bSignpostShown = false, m_bTrafficItemShown = false, m_bLaneIconShown = false, m_bShieldShown = false;
   uint64 m_nSignpostStamp = 0;

@@ -1,8 +1,11 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 
+#include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
+#include "Platform/Periphery/RouteInstances.h"
 
 namespace tq7CommonUi {
 
@@ -14,13 +17,35 @@ const char kSettingShowETA[] = "ShowETA";
 
 CTQ7NavLayoutMgr::CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller) : m_controller(controller) {
   TQ7_ASSERT_TEXT(controller != nullptr, "m_commonUI");
+  CreateModels();
+}
+
+void CTQ7NavLayoutMgr::CreateModels() {
   m_rules.ResetVisibility(true);
   m_rules.ResetIcons(true);
+  DestroyModels();
   // The two display settings; a failed read keeps the default.
-  if (::CTQ7CommonUiSettings* settings = controller ? controller->GetSettings() : nullptr) {
+  if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr) {
     settings->GetBool(kSettingShowDistanceToDestination, m_bShowDistanceToDestination);
     settings->GetBool(kSettingShowETA, m_bShowETA);
   }
+  m_pToldRenderer = nullptr;
+  TellRenderer();
+}
+
+void CTQ7NavLayoutMgr::DestroyModels() {
+  m_trafficItems.clear();
+  m_itemModel.clear();
+  m_browser.SetItems(std::vector<NavLayout::TBrowseItem>());
+  m_bItemsChanged = true;
+  m_bModelChanged = true;
+}
+
+void CTQ7NavLayoutMgr::RecreateModels() {
+  DestroyModels();
+  ReadRouteTrafficItems();
+  SyncItems();
+  TellRendererItems();
 }
 
 void CTQ7NavLayoutMgr::TellRenderer() {
@@ -32,14 +57,14 @@ void CTQ7NavLayoutMgr::TellRenderer() {
   renderer->SetShowETA(m_bShowETA);
 }
 
-void CTQ7NavLayoutMgr::ToggleArrivalTime() {
+void CTQ7NavLayoutMgr::ToggleShowETA() {
   m_bShowETA = !m_bShowETA;
   if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr)
     settings->SetBool(kSettingShowETA, m_bShowETA);
   if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetShowETA(m_bShowETA);
 }
 
-void CTQ7NavLayoutMgr::ToggleDistance() {
+void CTQ7NavLayoutMgr::ToggleDistanceToDestination() {
   m_bShowDistanceToDestination = !m_bShowDistanceToDestination;
   if (::CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr)
     settings->SetBool(kSettingShowDistanceToDestination, m_bShowDistanceToDestination);
@@ -56,13 +81,49 @@ bool CTQ7NavLayoutMgr::HasTrafficOnRoute() {
   return !m_trafficItems.empty();
 }
 
-void CTQ7NavLayoutMgr::SetTrafficItems(const std::vector<NavLayout::TBrowseItem>& items) {
-  m_trafficItems.clear();
-  for (const NavLayout::TBrowseItem& item : items)
-    if (item.type == NavLayout::kItemTraffic) m_trafficItems.push_back(item);
-  // The list is built again with the events after the instructions.
-  m_bItemsChanged = true;
-  SyncItems();
+bool CTQ7NavLayoutMgr::ReadRouteTrafficItems() {
+  std::vector<NavLayout::TBrowseItem> events;
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
+  if (navigation && GuidanceRuns()) {
+    // (Under guidance the route answers the events whose far end lies ahead.)
+    tq7ApiImpl::CRouteImpl route;
+    tq7Api::IList<tq7Api::IRouteTrafficEvent>* list = nullptr;
+    if (navigation->GetCurrentRoute(&route) == 1) route.GetTrafficEvents(list);
+    for (int32 i = 0; list && i < list->Count(); ++i) {
+      const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(list->GetAt(i));
+      if (!e || e->distance < 0 || e->length < 0) continue;
+      NavLayout::TBrowseItem item;
+      item.type = NavLayout::kItemTraffic;
+      item.index = i;
+      item.position = e->distance;
+      item.length = e->length;
+      item.icon = e->event.iconId;
+      item.text = e->event.text;
+      events.push_back(item);
+    }
+    if (list) list->Release();
+  }
+  if (events == m_trafficItems) return false;
+  m_trafficItems.swap(events);
+  return true;
+}
+
+double CTQ7NavLayoutMgr::RemainingDistance() {
+  CNavigationInfo* own = m_controller ? dynamic_cast<CNavigationInfo*>(m_controller->GetNavigationInfo()) : nullptr;
+  return own ? own->GetDistanceToDestination() : 0.0;
+}
+
+void CTQ7NavLayoutMgr::TellRendererItems() {
+  CNavScreenLayoutRenderer* renderer = Renderer();
+  if (!renderer) return;
+  if (m_bModelChanged || renderer != m_pModelRenderer) {
+    renderer->SetCollectionModel(&m_itemModel);
+    m_pModelRenderer = renderer;
+    m_bModelChanged = false;
+  }
+  const bool present = m_controller && m_controller->GetNavigationInfo() != nullptr;
+  m_firstTrafficItem = m_browser.FindUpcomingTrafficItem(present, RemainingDistance());
+  renderer->SetFirstTrafficItem(m_firstTrafficItem);
 }
 
 CTQ7NavLayoutMgr::~CTQ7NavLayoutMgr() {}
@@ -109,14 +170,30 @@ void CTQ7NavLayoutMgr::Update() {
     f.simulating = navigation->IsSimulating(true);
     f.showPosition = navigation->HasGpsFix();
   }
-  if (CNavigationInfo* own = dynamic_cast<CNavigationInfo*>(info)) f.lanes = own->GetLanesSignature() != 0;
+  if (CNavigationInfo* own = dynamic_cast<CNavigationInfo*>(info)) {
+    f.lanes = own->GetLanesSignature() != 0;
+    f.signpost = own->HasSignpost();
+  }
+  // The item list with the route's traffic events of this frame; the
+  // traffic elements while one of them lies ahead.
+  if (ReadRouteTrafficItems()) m_bItemsChanged = true;
+  SyncItems();
+  TellRendererItems();
+  f.traffic = HasTrafficOnRoute() && m_firstTrafficItem != -1;
+  f.stepIsInstruction = m_browser.GetCurrentItemType() != NavLayout::kItemTraffic;
   f.twoViews = services->IsSplitView();
   f.inAR = services->IsARModeOn(ms);
+  f.followingPosition = ms->IsPositionLocked();
+  f.anyInAR = services->IsAnyMapServiceInARMode();
+  for (int32 i = 0; f.twoViews && i < services->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* other = services->GetMapServiceAt(i);
+    if (other && other != main && services->IsARModeOn(other)) f.secondViewAR = true;
+  }
   f.orientation = m_orientation;
   f.nowMs = scene->NowMs();
   m_rules.Update(f);
   m_topToolbar = NavLayout::SelectTopToolbar(f);
-  SyncItems();
+  if (m_rules.IsGuidanceLayoutWanted()) ShowGuidanceLayout();
   if (f.styleMode == kStepByStepMode)
     if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetCurrentItem(GetPage());
 }
@@ -138,6 +215,18 @@ void CTQ7NavLayoutMgr::SyncItems() {
   for (size_t i = 0; i < items.size(); ++i) items[i].type = NavLayout::kItemInstruction, items[i].index = int32(i);
   items.insert(items.end(), m_trafficItems.begin(), m_trafficItems.end());
   m_browser.SetItems(items);
+  // The same list for the layout renderer.
+  m_itemModel.assign(items.size(), TStepItem());
+  for (size_t i = 0; i < items.size(); ++i) {
+    TStepItem& out = m_itemModel[i];
+    out.kind = items[i].type;
+    if (items[i].type != NavLayout::kItemTraffic) continue;
+    out.icon = items[i].icon;
+    out.text = items[i].text;
+    out.eventDistance = items[i].position;
+    out.eventLength = items[i].length;
+  }
+  m_bModelChanged = true;
 }
 
 int32 CTQ7NavLayoutMgr::GetPage() {
@@ -166,9 +255,11 @@ void CTQ7NavLayoutMgr::RefreshCurrentItem() {
   // The distance travelled along the route (instructions count from the start).
   double distance = 0;
   if (CNavigationInfo* own = dynamic_cast<CNavigationInfo*>(info)) distance = own->GetTripDistance();
-  m_browser.SetNavigationInfo(info != nullptr, distance);
+  m_browser.SetNavigationInfo(info != nullptr, distance, RemainingDistance());
   m_browser.RefreshCurrentItem();
 }
+
+int32 CTQ7NavLayoutMgr::GetUnitSystem() { return GetDistanceUnitSetting(); }
 
 tq7Api::IMapService* CTQ7NavLayoutMgr::MainService() const {
   INavMapServices* services = m_controller ? m_controller->MapServices() : nullptr;
@@ -192,6 +283,11 @@ void CTQ7NavLayoutMgr::SetShownItem(int32 item) {
   CNavScreenLayoutRenderer* renderer = Renderer();
   TQ7_ASSERT_TEXT(renderer != nullptr, "pLayoutRenderer");
   if (renderer) renderer->SetCurrentItem(item);
+}
+
+void CTQ7NavLayoutMgr::SetFirstTrafficItem(int32 item) {
+  m_firstTrafficItem = item;
+  if (CNavScreenLayoutRenderer* renderer = Renderer()) renderer->SetFirstTrafficItem(item);
 }
 
 void CTQ7NavLayoutMgr::SetRendererDragOffset(int32 offset) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/BackgroundRenderer.h"
+#include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayout.h"
 #include "Engine/TQ7CommonUi/NavLayoutRules.h"
 #include "Engine/TQ7CommonUi/NavStepBrowser.h"
+#include "Engine/TQ7CommonUi/TQ7TimeDistanceSpeed.h"
 #include "Platform/DString.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7MemMgr.h"
@@ -28,6 +30,7 @@ namespace tq7CommonUi {
 class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
                          public NavLayout::IFullScreenHost,
                          private NavLayout::IStepBrowserHost,
+                         private ITQ7SpeedHost,
                          public tq7Alloc {
  public:
   enum { kGuidanceMode = 2, kStepByStepMode = 3 };
@@ -81,6 +84,9 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawTextInRect(const tq7PWString& text, const TElementRecord& record, bool fit, bool bold, int32 hAlign,
                       int32 vAlign);
   BackgroundRenderer& GetStatusBackground() { return m_statusBackground; }
+  // The time, distance and speed formatter of the panels (the speed limit's
+  // text in the engine's distance unit).
+  CTQ7TimeDistanceSpeed& GetTimeDistanceSpeed() { return m_timeDistanceSpeed; }
   // The bubble's background from the status background's bubble pieces at
   // the screen's layout scale.
   bool DrawBubbleBackground(const recti& bubble, const recti& iconSegment, const std::vector<const CBubbleItem*>& rows,
@@ -92,6 +98,13 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   const std::vector<int32>& GetOwnDrawnElements() const { return m_ownDrawn; }
   int32 GetStatusFontSize() const { return m_nStatusFontSize; }
   const recti& GetDemoPanelBox() const { return m_demoBox; }
+  // The direction arrow's last angle in degrees (a multiple of 5) and the
+  // last distance toward the position drawn (value and unit).
+  int32 GetDirectionArrowAngle() const { return m_nArrowAngle; }
+  const tq7PWString& GetPositionDistanceText() const { return m_positionDistance; }
+  // The angle of a direction in whole degrees rounded to 5, halves away
+  // from zero.
+  static int32 DirectionAngle(double x, double y);
   int32 GetDemoPanelAlpha() const { return m_rules.GetDemoPanelAlpha(); }
 
   // Layout modes.
@@ -132,8 +145,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // "ShowETA") and the distance box's distance to the destination instead
   // of the speed ("ShowDistanceToDestination"): each toggle flips its flag,
   // stores it in the settings and hands it to the layout renderer.
-  void ToggleArrivalTime() override;
-  void ToggleDistance() override;
+  void ToggleShowETA();
+  void ToggleDistanceToDestination();
+  void ToggleArrivalTime() override { ToggleShowETA(); }
+  void ToggleDistance() override { ToggleDistanceToDestination(); }
   bool GetShowETA() const { return m_bShowETA; }
   bool GetShowDistanceToDestination() const { return m_bShowDistanceToDestination; }
   // The traffic delay is to be announced at the next traffic change (the
@@ -148,9 +163,23 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
     if (first) *first = m_elementRects[0];
     if (second) *second = m_elementRects[1];
   }
-  // The traffic events of the item list (browse items of the traffic kind
-  // after the route's instructions).
-  void SetTrafficItems(const std::vector<NavLayout::TBrowseItem>& items);
+  // The item list as the layout renderer gets it: the route's
+  // instructions (kind 1), then its traffic events (kind 2, with their
+  // icons, distances to the destination and lengths).
+  const std::vector<TStepItem>& GetItemModel() const { return m_itemModel; }
+  // The traffic events of the item list: those of the navigation control's
+  // current route while guidance or its simulation runs, read every frame.
+  const std::vector<NavLayout::TBrowseItem>& GetTrafficItems() const { return m_trafficItems; }
+  // The first traffic item not yet passed as the last frame told the layout
+  // renderer (-1 none).
+  int32 GetFirstTrafficItem() const { return m_firstTrafficItem; }
+  // The item list made (at construction: every entry reset, the display
+  // settings read), dropped, or made again from the controller's route
+  // instructions and the current route's traffic events, the layout
+  // renderer told the first traffic event not yet passed.
+  void CreateModels();
+  void DestroyModels();
+  void RecreateModels();
 
  private:
   CNavScreenLayoutRenderer* Renderer() const;
@@ -158,16 +187,30 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void DrawStoredIcon(int32 id, const TElementRecord& record);
   void DrawStatusText(const TElementRecord& record);
   void DrawDemoPanel(const TElementRecord& record);
+  // Elements 6 and 8 (the arrow toward the position, the auto-zoom button)
+  // and 7 (the distance to the position).
+  void DrawDirectionArrow(int32 id, const TElementRecord& record);
+  void DrawDistanceToPosition(const TElementRecord& record);
+  // The vehicle's position in map units and whether it is a live fix;
+  // false without one.
+  bool CurrentPosition(vec2i& at, bool& fresh);
   tq7Api::IMapService* MainService() const;
   void SyncItems();
   void TellRenderer();
+  // Reads the current route's traffic events; true when they changed.
+  bool ReadRouteTrafficItems();
+  // The layout renderer's item list (when it changed or the renderer is
+  // new) and its first upcoming traffic item for the remaining distance.
+  void TellRendererItems();
+  // The live instruction's distance to the destination (0 without one).
+  double RemainingDistance();
   // The browser's questions, answered from the controller.
   bool HasNavigationControl() override;
   bool GetInstructionDistance(int32 index, double& distance) override;
   void SelectInstruction(int32 index) override;
   void ShowTrafficEvent(const NavLayout::TBrowseItem& item) override { (void)item; }
   void SetShownItem(int32 item) override;
-  void SetFirstTrafficItem(int32 item) override { m_firstTrafficItem = item; }
+  void SetFirstTrafficItem(int32 item) override;
   void SetRendererDragOffset(int32 offset) override;
   void Redraw() override;
   bool AnyMapServiceInAR() override;
@@ -182,6 +225,10 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 GetNextStreetPanelHeight() override { return 0; }
   int32 GetArrivalPanelHeight() override { return 0; }
   bool GuidanceRuns();
+  // The formatter's questions: no position state (it formats the limit
+  // only), the engine's distance unit.
+  const ITQ7SpeedSource* GetPositionState() override { return nullptr; }
+  int32 GetUnitSystem() override;
 
  public:
   void PlanAgain() override;
@@ -201,16 +248,22 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   int32 m_orientation = 0;
   int32 m_topToolbar = NavLayout::kToolbarMapBrowsing;
   BackgroundRenderer m_statusBackground;
+  CTQ7TimeDistanceSpeed m_timeDistanceSpeed{this};
   bool m_bShowETA = true, m_bShowDistanceToDestination = true;
   bool m_bAnnounceDelay = true;
   CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
   std::vector<NavLayout::TBrowseItem> m_trafficItems;
   bool m_bItemsChanged = false;
+  std::vector<TStepItem> m_itemModel;
+  bool m_bModelChanged = true;
+  CNavScreenLayoutRenderer* m_pModelRenderer = nullptr;
   recti m_elementRects[2];
   std::vector<int32> m_ownDrawn;
   int32 m_nStatusFontSize = 0;
   int32 m_nBubbleBackgrounds = 0;
   recti m_demoBox;
+  int32 m_nArrowAngle = 0;
+  tq7PWString m_positionDistance;
 };
 
 }  // namespace tq7CommonUi

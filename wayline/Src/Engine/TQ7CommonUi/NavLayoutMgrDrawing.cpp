@@ -2,10 +2,14 @@
 // the icons it stores (mute, menu), the status text on its background and
 // the fading demo panel, drawn through the layout renderer's drawer inside
 // the frame's text batch.
+#include <cmath>
 #include <cstdlib>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Camera/3DCamera.h"
 #include "Engine/Graphics/Renderer.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayoutMetrics.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
@@ -17,7 +21,18 @@ namespace tq7CommonUi {
 namespace {
 
 enum { kDemoText = 700 };
-enum : uint32 { kWhite = 0xFFFFFFFFu };
+enum : uint32 { kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u };
+enum : int32 { kAutoZoomIcon = 22149, kDirectionIconFresh = 22032, kDirectionIconStale = 22033 };
+constexpr double kDegreesPerRadian = 57.29577951308232;
+// Metres of one map unit (1e-5 degree) along a meridian.
+constexpr double kMetresPerUnit = 1.1131949079327357;
+
+// Metres between two map points (a sphere's small-distance form).
+uint32 MapMetres(const vec2i& a, const vec2i& b) {
+  const double lat = (double(a.y) + double(b.y)) / 2 * 1e-5 / kDegreesPerRadian;
+  const double dx = (double(b.x) - a.x) * std::cos(lat), dy = double(b.y) - a.y;
+  return uint32(std::sqrt(dx * dx + dy * dy) * kMetresPerUnit);
+}
 
 }  // namespace
 
@@ -97,7 +112,133 @@ void CTQ7NavLayoutMgr::DrawElement(int32 id, int32 viewportWidth, int32 viewport
         m_ownDrawn.push_back(id);
   } else if (id == NavLayout::kDemoPanel) {
     DrawDemoPanel(record);
+  } else if (id == NavLayout::kDirectionArrow || id == NavLayout::kAutoZoomOff) {
+    DrawDirectionArrow(id, record);
+  } else if (id == NavLayout::kDistanceToArrow) {
+    DrawDistanceToPosition(record);
   }
+}
+
+int32 CTQ7NavLayoutMgr::DirectionAngle(double x, double y) {
+  return NavLayoutMetrics::RoundHalfAway(std::atan2(y, x) * kDegreesPerRadian / 5.0) * 5;
+}
+
+bool CTQ7NavLayoutMgr::CurrentPosition(vec2i& at, bool& fresh) {
+  CNavScreenLayoutRenderer* renderer = Renderer();
+  CSceneMgr* scene = renderer ? renderer->GetSceneMgr() : nullptr;
+  TQ7_ASSERT_TEXT(scene != nullptr, "CStaticData::GetSceneMgr()");
+  if (!scene || !scene->GetNavigationSys().HasUsablePosition()) return false;
+  at = vec2i(TQ7INT_MAX, TQ7INT_MAX);
+  scene->GetNavigationSys().GetCurrentPosition(&at);
+  if (at.x == TQ7INT_MAX || at.y == TQ7INT_MAX) return false;
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller->GetNavigation();
+  fresh = navigation && navigation->HasGpsFix();
+  return true;
+}
+
+void CTQ7NavLayoutMgr::DrawDirectionArrow(int32 id, const TElementRecord& record) {
+  CNavScreenLayoutRenderer* renderer = Renderer();
+  CSceneMgr* scene = renderer ? renderer->GetSceneMgr() : nullptr;
+  CNavPanelDrawer* drawer = Drawer();
+  CRenderer* r = drawer ? drawer->GetRenderer() : nullptr;
+  INavInstructionsScene* side = m_controller->GetScene();
+  tq7Api::IMapService* ms = side ? side->GetDrawnMapService() : nullptr;
+  TQ7_ASSERT_TEXT(ms != nullptr, "mapService");
+  TQ7_ASSERT_TEXT(r != nullptr, "renderer");
+  vec2i position;
+  bool fresh = false;
+  if (!scene || !r || !ms || !CurrentPosition(position, fresh)) return;
+  const recti& box = record.rect;
+  // Both coordinates of the centre use half the width.
+  const int32 half = std::abs(box.right - box.left) >> 1;
+  const double cx = box.left + half, cy = box.top + half;
+  // From the vehicle toward the element: the car arrow's anchor while the
+  // map follows the vehicle, else the vehicle's place on the screen.
+  double vx = 0, vy = 0;
+  int32 ax = 0, ay = 0;
+  vec2i seen;
+  if (ms->IsPositionLocked()) {
+    if (m_controller->GetPositionScreenPoint(ms, ax, ay)) vx = cx - ax, vy = cy - ay;
+  } else if (C3DCamera* camera = scene->GetCamera()) {
+    if (camera->TransformToScreen(position, seen)) vx = cx - seen.x, vy = cy - seen.y;
+  }
+  const double length = std::sqrt(vx * vx + vy * vy);
+  if (length > 0) vx /= length, vy /= length;
+  m_nArrowAngle = DirectionAngle(vx, vy);
+  const float turn[2] = {float(std::sin(m_nArrowAngle / kDegreesPerRadian)),
+                         float(std::cos(m_nArrowAngle / kDegreesPerRadian))};
+  const int32 icon = id == NavLayout::kAutoZoomOff ? kAutoZoomIcon : fresh ? kDirectionIconFresh : kDirectionIconStale;
+  const uint32 texture =
+      GetTextureForIconId(icon, std::abs(box.right - box.left), std::abs(box.bottom - box.top), false);
+  if (texture == 0xFFFFFFFFu) return;
+  r->SetColor(kWhite, true);
+  // Inside a text batch the glyphs' alpha-only texturing may be on: the
+  // icon shows its own colours.
+  const bool alphaTexture = r->ApplyState(PF_AlphaTexture);
+  if (alphaTexture) r->Disable(PF_AlphaTexture);
+  r->DrawRotatedTexture(box, texture, turn);
+  if (alphaTexture) r->Enable(PF_AlphaTexture);
+  m_ownDrawn.push_back(id);
+}
+
+void CTQ7NavLayoutMgr::DrawDistanceToPosition(const TElementRecord& record) {
+  CNavScreenLayoutRenderer* renderer = Renderer();
+  CSceneMgr* scene = renderer ? renderer->GetSceneMgr() : nullptr;
+  CNavPanelDrawer* drawer = Drawer();
+  CRenderer* r = drawer ? drawer->GetRenderer() : nullptr;
+  INavInstructionsScene* side = m_controller->GetScene();
+  tq7Api::IMapService* ms = side ? side->GetDrawnMapService() : nullptr;
+  TQ7_ASSERT_TEXT(ms != nullptr, "mapService");
+  TQ7_ASSERT_TEXT(r != nullptr, "renderer");
+  vec2i position;
+  bool fresh = false;
+  if (!scene || !r || !ms || !CurrentPosition(position, fresh)) return;
+  const recti& box = record.rect;
+  const int32 bw = std::abs(box.right - box.left), bh = std::abs(box.bottom - box.top);
+  // The map point under the car arrow's anchor.
+  int32 ax = 0, ay = 0;
+  vec2i anchor;
+  C3DCamera* camera = scene->GetCamera();
+  if (!camera || !m_controller->GetPositionScreenPoint(ms, ax, ay) || !camera->TransformToWorld(vec2i(ax, ay), anchor))
+    return;
+  tq7PWString value, unit;
+  FormatDistance(renderer->Texts(), value, unit, MapMetres(anchor, position), true, true);
+  m_positionDistance = value;
+  m_positionDistance.Append(unit);
+  if (m_positionDistance.IsEmpty() || bw == 0 || bh == 0) return;
+  tq7Api::IMapServicePreferences* prefs = ms->GetPreferences();
+  const bool light = (prefs && prefs->GetNightColors()) || side->IsWorldMapShown();
+  const uint32 colour = light ? kWhite : kBlack, outline = light ? kBlack : kWhite;
+  // One point smaller until value, space and half-size unit fit the box
+  // (never below size 1).
+  r->SetFontStyle(1);
+  int32 a = 0, b = 0, u = 0, sp = 0;
+  const int32 size = NavLayout::FitFontSize(record.fontSize, [&](int32 f) {
+    r->SetFontSize(f, true);
+    a = r->GetTextWidth(value.GetString(), -1, nullptr, false);
+    b = r->GetLineHeight();
+    const int32 c = r->GetFontDescent();
+    r->SetFontSize(f / 2 > 0 ? f / 2 : 1, true);
+    u = unit.IsEmpty() ? 0 : r->GetTextWidth(unit.GetString(), -1, nullptr, false);
+    sp = r->GetTextWidth(u" ", -1, nullptr, false);
+    return c + b < bh && a + u + sp < bw;
+  });
+  r->SetFontSize(size, true);
+  a = r->GetTextWidth(value.GetString(), -1, nullptr, false);
+  b = r->GetLineHeight();
+  const float left = float(box.left + ((bw - (a + u + sp)) >> 1)), baseline = float(box.top + ((bh + b) >> 1));
+  const float k = 1;
+  r->SetTextAlign(1, 16);
+  r->SetColor(colour, true);
+  r->SetTextPosition(left, baseline);
+  r->DrawText(value.GetString(), &k, nullptr, 2, outline, false);
+  if (!unit.IsEmpty()) {
+    r->SetFontSize(size / 2 > 0 ? size / 2 : 1, true);
+    r->SetTextPosition(left + float(a + sp), baseline);
+    r->DrawText(unit.GetString(), &k, nullptr, 2, outline, false);
+  }
+  r->SetFontStyle(0);
+  m_ownDrawn.push_back(NavLayout::kDistanceToArrow);
 }
 
 bool CTQ7NavLayoutMgr::DrawBubbleBackground(const recti& bubble, const recti& iconSegment,

@@ -42,60 +42,102 @@ void CNavLayoutRules::ResetIcons(bool all) {
 }
 
 void CNavLayoutRules::Update(const TFrameFacts& f) {
-  // Common elements.
+  m_guidanceLayoutWanted = false;
+  UpdateCommonElements(f);
+  if (f.styleMode == 1) {
+    UpdateStatusElements(f);
+    return;
+  }
+  if (f.routeOverview || !f.hasNavigationInfo) return;
+  UpdateGuidanceElements(f);
+}
+
+void CNavLayoutRules::UpdateCommonElements(const TFrameFacts& f) {
   ResetVisibility(f.mainService);
   ResetIcons(f.mainService);
   if (f.muted && (f.styleMode == 2 || (f.styleMode == 3 && !f.draggingToNeighbour))) {
     SetVisible(kMute, true);
     SetIcon(kMute, kMuteIcon);
   }
-  if (f.mainService && f.showPosition) {
-    if (!f.followingPosition) {
-      SetVisible(kDirectionArrow, true), SetIcon(kDirectionArrow, -1);
-      SetVisible(kDistanceToArrow, true), SetIcon(kDistanceToArrow, -1);
-    } else if (!f.inAR && (f.navigating || f.simulating)) {
-      SetVisible(kAutoZoomOff, true), SetIcon(kAutoZoomOff, -1);
-    }
+  UpdateDirectionElements(f);
+  UpdateMenuElement(f);
+}
+
+void CNavLayoutRules::UpdateDirectionElements(const TFrameFacts& f) {
+  if (!f.mainService || !f.showPosition) return;
+  if (!f.followingPosition) {
+    SetVisible(kDirectionArrow, true), SetIcon(kDirectionArrow, -1);
+    SetVisible(kDistanceToArrow, true), SetIcon(kDistanceToArrow, -1);
+  } else if (!f.inAR && (f.navigating || f.simulating)) {
+    SetVisible(kAutoZoomOff, true), SetIcon(kAutoZoomOff, -1);
   }
+}
+
+void CNavLayoutRules::UpdateMenuElement(const TFrameFacts& f) {
   if ((!f.mainService && !f.twoViews) || (f.mainService && f.twoViews && f.secondViewAR)) {
     SetVisible(kMenu, false);
   } else {
     SetVisible(kMenu, f.menuAvailable);
     SetIcon(kMenu, kMenuIcon);
   }
-  if (f.styleMode == 1) {
-    SetVisible(kStatusTextBgr, true);
-    SetVisible(kStatusText, true);
-    return;
-  }
-  if (f.routeOverview || !f.hasNavigationInfo) return;
+}
+
+void CNavLayoutRules::UpdateStatusElements(const TFrameFacts& f) {
+  // Beside a view in augmented mode only that view shows the status.
+  if (!f.inAR && f.anyInAR) return;
+  SetVisible(kStatusTextBgr, true);
+  SetVisible(kStatusText, true);
+}
+
+void CNavLayoutRules::UpdateGuidanceElements(const TFrameFacts& f) {
   if (f.styleMode == 2) {
-    for (int32 id = 27; id <= 32; ++id) SetVisible(id, true);
-    SetVisible(kNextStreetBgr, true);
-    if (!f.traffic) {
-      SetVisible(f.signpost ? kSignPostBgr : kNextStreetName, true);
-    } else {
-      SetVisible(f.signpost ? kSignPostBgrWhenTraffic : kNextStreetWhenTraffic, true);
-      SetVisible(kTrafficIncident, true);
-      SetVisible(kDistanceToTrafficIncident, true);
-      SetVisible(kUnitsToTrafficIncident, true);
-      if (f.betterRouteGain) SetVisible(kTrafficDelay, true);
-    }
-    SetVisible(kNextTurn, true);
-    SetVisible(kDistanceToNextTurn, true);
-    SetVisible(kLaneBgr, f.lanes);
-    SetVisible(kLanes, f.lanes);
-    UpdateStreetOrDemoPanel(f);
+    if (!f.anyInAR)
+      UpdateNavigationElements(f);
+    else
+      UpdateNavigationElementsIfShown(f);
   } else if (f.styleMode == 3) {
-    const bool show = !f.draggingToNeighbour;
-    if (!f.stepIsInstruction) {
-      SetVisible(kTrafficSign, show), SetVisible(kDistanceToTrafficSign, show), SetVisible(kTrafficInstruction, show);
-    } else {
-      SetVisible(kRouteInstruction, show), SetVisible(kNextTurn, show), SetVisible(kDistanceToNextTurn, show);
+    if (!f.anyInAR) {
+      UpdateStepByStepElements(f);
+    } else if (f.inAR) {
+      // The augmented view shows guidance only: the manager switches back.
+      m_guidanceLayoutWanted = true;
+      UpdateNavigationElementsIfShown(f);
     }
-    for (int32 id = 27; id <= 32; ++id) SetVisible(id, true);
-    UpdateStreetOrDemoPanel(f);
   }
+}
+
+void CNavLayoutRules::UpdateNavigationElementsIfShown(const TFrameFacts& f) {
+  if (!(f.twoViews && f.secondViewAR && f.mainService)) UpdateNavigationElements(f);
+}
+
+void CNavLayoutRules::UpdateNavigationElements(const TFrameFacts& f) {
+  for (int32 id = 27; id <= 32; ++id) SetVisible(id, true);
+  SetVisible(kNextStreetBgr, true);
+  if (!f.traffic) {
+    SetVisible(f.signpost ? kSignPostBgr : kNextStreetName, true);
+  } else {
+    SetVisible(f.signpost ? kSignPostBgrWhenTraffic : kNextStreetWhenTraffic, true);
+    SetVisible(kTrafficIncident, true);
+    SetVisible(kDistanceToTrafficIncident, true);
+    SetVisible(kUnitsToTrafficIncident, true);
+    if (f.betterRouteGain) SetVisible(kTrafficDelay, true);
+  }
+  SetVisible(kNextTurn, true);
+  SetVisible(kDistanceToNextTurn, true);
+  SetVisible(kLaneBgr, f.lanes);
+  SetVisible(kLanes, f.lanes);
+  UpdateStreetOrDemoPanel(f);
+}
+
+void CNavLayoutRules::UpdateStepByStepElements(const TFrameFacts& f) {
+  const bool show = !f.draggingToNeighbour;
+  if (!f.stepIsInstruction) {
+    SetVisible(kTrafficSign, show), SetVisible(kDistanceToTrafficSign, show), SetVisible(kTrafficInstruction, show);
+  } else {
+    SetVisible(kRouteInstruction, show), SetVisible(kNextTurn, show), SetVisible(kDistanceToNextTurn, show);
+  }
+  for (int32 id = 27; id <= 32; ++id) SetVisible(id, true);
+  UpdateStreetOrDemoPanel(f);
 }
 
 void CNavLayoutRules::UpdateStreetOrDemoPanel(const TFrameFacts& f) {

@@ -40,6 +40,7 @@ struct TFrameFacts {
   bool twoViews = false;          // the map-services controller shows two views
   bool secondViewAR = false;      // its second view is in augmented mode
   bool showPosition = false, followingPosition = true, inAR = false;
+  bool anyInAR = false;           // some map service is in augmented mode
   int32 orientation = 0;
   int64 nowMs = 0;
 };
@@ -81,6 +82,9 @@ class CNavLayoutRules {
 
   // The frame's rules (common elements, status or guidance elements).
   void Update(const TFrameFacts& f);
+  // The last frame found the step-by-step layout on a view in augmented
+  // mode, which shows guidance only: the guidance layout is to come back.
+  bool IsGuidanceLayoutWanted() const { return m_guidanceLayoutWanted; }
   // After the frame: the snapshots of the street name and the demo panel.
   void Animate();
 
@@ -96,7 +100,16 @@ class CNavLayoutRules {
   void UpdateDemoPanelAlpha(int64 nowMs);
 
  private:
+  void UpdateCommonElements(const TFrameFacts& f);
+  void UpdateDirectionElements(const TFrameFacts& f);
+  void UpdateMenuElement(const TFrameFacts& f);
+  void UpdateStatusElements(const TFrameFacts& f);
+  void UpdateGuidanceElements(const TFrameFacts& f);
+  void UpdateNavigationElementsIfShown(const TFrameFacts& f);
+  void UpdateNavigationElements(const TFrameFacts& f);
+  void UpdateStepByStepElements(const TFrameFacts& f);
   void UpdateStreetOrDemoPanel(const TFrameFacts& f);
+  bool m_guidanceLayoutWanted = false;
   std::map<int32, bool> m_visible;
   std::map<int32, int32> m_icons;
   bool m_barsShown = true;

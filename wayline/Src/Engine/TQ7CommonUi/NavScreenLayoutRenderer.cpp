@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "Engine/Graphics/EngineRendererGL.h"
@@ -13,6 +14,7 @@
 #include "Icon/IconHandles.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
@@ -56,25 +58,6 @@ class PictureBitmap : public tq7Api::IBitmap {
  private:
   int32 m_side;
   std::vector<uint8> m_bytes;
-};
-
-// The guidance pictures' texture host over the renderer's: their pixels
-// keep blue first, the renderer's textures read red first.
-class RedFirstHost : public ITextureAtlasHost {
- public:
-  explicit RedFirstHost(ITextureAtlasHost* host) : m_host(host) {}
-  uint32 LoadTexture(const TTextureParam& param, const void* pixels, int32 kind) override {
-    if (!pixels || param.width <= 0 || param.height <= 0) return 0xFFFFFFFFu;
-    const size_t n = size_t(param.width) * size_t(param.height) * 4;
-    std::vector<uint8> texels(static_cast<const uint8*>(pixels), static_cast<const uint8*>(pixels) + n);
-    for (size_t i = 0; i + 3 < n; i += 4) std::swap(texels[i], texels[i + 2]);
-    return m_host->LoadTexture(param, texels.data(), kind);
-  }
-  void DeleteTexture(uint32& id) override { m_host->DeleteTexture(id); }
-  void SetActiveTexture(uint32 id) override { m_host->SetActiveTexture(id); }
-
- private:
-  ITextureAtlasHost* m_host;
 };
 
 }  // namespace
@@ -134,13 +117,7 @@ uint32 CNavScreenLayoutRenderer::GetTurnTexture(int32 w, int32 h) {
   return m_nTurnTexture;
 }
 
-ITextureAtlasHost* CNavScreenLayoutRenderer::PictureHost() {
-  if (!m_pictureHost || m_pPictureHostOf != m_pRenderer) {
-    m_pictureHost.reset(new RedFirstHost(m_pRenderer->GetAtlasHost()));
-    m_pPictureHostOf = m_pRenderer;
-  }
-  return m_pictureHost.get();
-}
+ITextureAtlasHost* CNavScreenLayoutRenderer::PictureHost() { return m_pRenderer->GetAtlasHost(); }
 
 bool CNavScreenLayoutRenderer::GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) {
   CNavigationInfo* info = Instruction();
@@ -237,7 +214,7 @@ void CNavScreenLayoutRenderer::AddPictureFacts(CNavigationInfo& info, TGuidanceF
   // The traffic box of the first traffic event not yet passed.
   f.trafficBox = HasTrafficItemAhead();
   if (!f.trafficBox) return;
-  const TStepItem& event = m_stepItems[size_t(m_nFirstTrafficItem)];
+  const TStepItem& event = m_itemModel[size_t(m_nFirstTrafficItem)];
   const double r = GetDistanceToDestination();
   if (event.kind == 2) {
     f.trafficIcon = event.icon;
@@ -255,13 +232,15 @@ void CNavScreenLayoutRenderer::AddPictureFacts(CNavigationInfo& info, TGuidanceF
 }
 
 bool CNavScreenLayoutRenderer::HasTrafficItemAhead() {
-  if (m_nCurrentLayout != CNavGuidancePanel::eLTNavigation || m_stepItems.empty() || m_nFirstTrafficItem < 0)
+  if (m_nCurrentLayout != CNavGuidancePanel::eLTNavigation || !m_bHasItemModel || m_nFirstTrafficItem < 0 ||
+      m_nFirstTrafficItem >= int32(m_itemModel.size()))
     return false;
-  return IsAnyTrafficItemAhead(&m_stepItems, GetDistanceToDestination());
+  return IsAnyTrafficItemAhead(&m_itemModel, GetDistanceToDestination());
 }
 
 bool CNavScreenLayoutRenderer::IsTrafficItemReached() {
-  return ::IsTrafficItemReached(&m_stepItems, m_nFirstTrafficItem, GetDistanceToDestination());
+  return ::IsTrafficItemReached(m_bHasItemModel ? &m_itemModel : nullptr, m_nFirstTrafficItem,
+                                GetDistanceToDestination());
 }
 
 double CNavScreenLayoutRenderer::GetDistanceToDestination() {
@@ -419,6 +398,34 @@ int32 CNavScreenLayoutRenderer::GetMapBottom(int32 y) {
   return y - record.bottom;
 }
 
+// The main map service's auto-zoom button where its display style places it
+// for the controller's viewport, drawn by the layout manager. Beside a view
+// in augmented mode the controller hands it over itself.
+bool CNavScreenLayoutRenderer::DrawAutoZoomElement(recti& rect) {
+  rect = recti();
+  if (!CNavInstructionsRenderer::HasInstance()) return true;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  INavMapServices* services = c->MapServices();
+  tq7Api::IMapService* main = services ? services->GetMainMapService() : nullptr;
+  CTQ7NavLayoutMgr* layout = c->GetNavLayout();
+  CNavInstructionsDisplayStyle* style = main ? c->GetCurrentStyle(main) : nullptr;
+  if (!main || !layout || !style) return true;
+  for (int32 i = 0; i < services->GetMapServiceCount(); ++i) {
+    tq7Api::IMapService* other = services->GetMapServiceAt(i);
+    if (other && other != main && services->IsARModeOn(other)) return true;
+  }
+  const int32 w = services->GetViewportWidth(main), h = services->GetViewportHeight(main);
+  TItemLayout record;
+  // (The style takes the service as the controller's handle and hands it
+  // back unchanged.)
+  style->GetItemRect(cui::EMIAutoZoomOff, static_cast<CMapService*>(static_cast<void*>(main)), record);
+  if (record.right <= record.left || record.bottom <= record.top) return true;
+  rect = recti(record.left, record.top, record.right, record.bottom);
+  layout->DrawElement(cui::EMIAutoZoomOff, w, h, record.left, record.top, record.right - record.left,
+                      record.bottom - record.top, record.yArrowPoint, record.fontSize);
+  return true;
+}
+
 bool CNavScreenLayoutRenderer::GetPanelRect(tq7Api::IMapService* ms, recti& rect) const {
   if (!ms || !m_panel) return false;
   rect = m_panel->GetElement(1);
@@ -447,8 +454,16 @@ bool CNavScreenLayoutRenderer::Draw() {
   } else {
     options.clock24 = Uses24HourClock(*info);
   }
+  // The road's speed limit as the layout manager's formatter writes it.
+  if (CNavInstructionsRenderer::HasInstance())
+    if (auto* manager = dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(CNavInstructionsRenderer::GetInstance()->GetNavLayout())) {
+      CTQ7TimeDistanceSpeed& formatter = manager->GetTimeDistanceSpeed();
+      formatter.SetSpeedLimit(float(info->GetSpeedLimit()));
+      formatter.FormatSpeedLimit(options.speedLimit);
+    }
   m_facts = GuidanceFactsOf(texts, *info, options);
   m_facts.nextStreet = GetNextStreetText();
+  m_facts.betterRouteSaving = BetterRouteSavingText();
   AddPictureFacts(*info, m_facts);
 
   m_pRenderer->Set2DMode(true);
@@ -467,21 +482,43 @@ bool CNavScreenLayoutRenderer::Draw() {
     }
   } else {
     std::vector<TStepItem> items = m_stepItems;
+    int32 current = m_nCurrentItem;
     if (items.empty()) {
-      // Without a list the card shows the instruction ahead.
+      // Without a list of cards: the instruction ahead, then the traffic
+      // events of the manager's item list with their distances ahead; the
+      // shown item is the event it pages to, else the instruction.
       TStepItem item;
       item.icon = m_facts.turnIcon;
       item.text = m_facts.nextStreet;
       item.distanceValue = m_facts.distanceValue;
       item.distanceUnit = m_facts.distanceUnit;
       items.push_back(item);
+      current = 0;
+      const double remaining = GetDistanceToDestination();
+      for (size_t i = 0; m_bHasItemModel && i < m_itemModel.size(); ++i) {
+        if (m_itemModel[i].kind != 2) continue;
+        TStepItem event = m_itemModel[i];
+        const double d = TrafficEventDistance(remaining, event);
+        FormatDistance(Texts(), event.distanceValue, event.distanceUnit, d > 0 ? uint32(d + 0.5) : 0u, true, true);
+        if (int32(i) == m_nCurrentItem) current = int32(items.size());
+        items.push_back(event);
+      }
+      if (current == 0) m_nCurrentItem = 0;
+    } else if (current < 0 || current >= int32(items.size())) {
+      m_nCurrentItem = current = 0;
     }
-    if (m_nCurrentItem < 0 || m_nCurrentItem >= int32(items.size())) m_nCurrentItem = 0;
-    ok = m_panel->DrawStepByStep(items, m_nCurrentItem, m_nDragOffset, m_facts.night);
+    m_nShownCard = current;
+    ok = m_panel->DrawStepByStep(items, current, m_nDragOffset, m_facts.night);
   }
   PlaceMapElement(m_panel->GetElement(21));
   ++m_nFrames;
   return ok;
+}
+
+tq7PWString CNavScreenLayoutRenderer::BetterRouteSavingText() const {
+  if (!m_bHasItemModel || !CNavInstructionsRenderer::HasInstance()) return tq7PWString();
+  tq7Api::ITQ7CommonUiNavigation* navigation = CNavInstructionsRenderer::GetInstance()->GetNavigation();
+  return CNavGuidancePanel::SavingText(navigation ? navigation->GetOfferedBetterRouteSaving() : 0);
 }
 
 bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
@@ -489,10 +526,14 @@ bool CNavScreenLayoutRenderer::Uses24HourClock(CNavigationInfo& info) {
   tq7PTime at;
   FormatArrivalTime(&info, text, at);
   const int64 minute = at.GetValue() / 60000000;
-  if (minute == m_nLastArrivalMinute) return m_b24HourClock;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  // Asked again for a new arrival minute or after the device's clock format
+  // changed (the report then cleared).
+  const bool changed = c && c->IsClockFormatChanged();
+  if (minute == m_nLastArrivalMinute && !changed) return m_b24HourClock;
+  if (changed) c->SetClockFormatChanged(false);
   m_nLastArrivalMinute = minute;
-  ITQ7CommonUiHost* host =
-      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetHostListener() : nullptr;
+  ITQ7CommonUiHost* host = c ? c->GetHostListener() : nullptr;
   // Without a host the clock stays the 24-hour one.
   m_b24HourClock = host ? host->Use24HoursFormat() : true;
   ++m_nClockQuestions;

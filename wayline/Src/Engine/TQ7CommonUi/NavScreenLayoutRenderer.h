@@ -55,19 +55,34 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   void SetCurrentItem(int32 item) { m_nCurrentItem = item; }
   int32 GetCurrentItem() const { return m_nCurrentItem; }
   void SetDragOffset(int32 offset);
+  // The layout manager's item list (the route's instructions, then its
+  // traffic events), copied; null: no list. The traffic box reads it.
+  void SetCollectionModel(const std::vector<TStepItem>* items) {
+    m_bHasItemModel = items != nullptr;
+    if (items) m_itemModel = *items;
+    else m_itemModel.clear();
+  }
+  bool HasCollectionModel() const { return m_bHasItemModel; }
+  // The card the last step-by-step frame showed, among the cards it drew
+  // (0 the instruction ahead).
+  int32 GetShownCard() const { return m_nShownCard; }
+  const std::vector<TStepItem>& GetCollectionModel() const { return m_itemModel; }
   // The index in the item list of the first traffic event not yet passed
   // (-1 none): the panel's traffic box shows it while it lies ahead.
   void SetFirstTrafficItem(int32 item) { m_nFirstTrafficItem = item; }
   int32 GetFirstTrafficItem() const { return m_nFirstTrafficItem; }
   // Some traffic event of the item list lies ahead (false outside the
   // navigation layout or without a list or first traffic event), and
-  // whether the first one is reached.
+  // whether the first one is reached (true without a list).
   bool HasTrafficItemAhead();
   bool IsTrafficItemReached();
   // What the panel shows for the next street: the destination's text on a
   // waypoint or destination turn, else the signpost's text, else the next
   // street.
   tq7PWString GetNextStreetText();
+  // The better route's saving for the arrival box: "-" and its minutes
+  // ("<1" below 30 s), empty without a better route or an item list.
+  tq7PWString BetterRouteSavingText() const;
   // The remaining distance of the instruction, metres (0 without one).
   double GetDistanceToDestination();
   // The items the card pages through (empty: the instruction ahead alone).
@@ -99,6 +114,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   void GetRouteStripSize(const TRouteStripTexts& texts, int32& width, int32& height);
   // The texts the panels are drawn in (the process's, else the scene's).
   IUITextSource* Texts();
+  CSceneMgr* GetSceneMgr() const { return m_pSceneMgr; }
   // The drawer of the panels' pieces and icons over the scene's GL renderer
   // (null without one), for the layout manager's own elements.
   CNavPanelDrawer* GetDrawer() { return Prepare() ? m_drawer.get() : nullptr; }
@@ -120,6 +136,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   bool GetSignpostPicture(int32 w, int32 h, int32 rows, TNavPicture& out) override;
   bool GetRoadShieldPicture(int32 w, int32 h, TNavPicture& out) override;
   bool MakeLaneIconPicture(int32 w, int32 h, TNavPicture& out) override;
+  bool DrawAutoZoomElement(recti& rect) override;
   // The signpost, lane and shield facts of the instruction and the traffic
   // box of the item list, added to the panel's facts.
   void AddPictureFacts(CNavigationInfo& info, TGuidanceFacts& f);
@@ -148,9 +165,6 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   int32 m_nTurnSide = 0;
   uint32 m_turnColours[5] = {0, 0, 0, 0, 0};  // night, then the map service's own colours
   int32 m_nTurnUploads = 0;
-  // The host the pictures below make their textures through (it outlives them).
-  std::unique_ptr<ITextureAtlasHost> m_pictureHost;
-  CRenderer* m_pPictureHostOf = nullptr;
   // Copies of the instruction's signpost, road numbers and lanes with the
   // pictures drawn from them (their textures kept by the pictures).
   CSignpostDetails m_signpost, m_shields;
@@ -159,6 +173,9 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   CLaneDetailsRecord m_lanes;
   CLaneIcon m_laneIcon;
   int32 m_nFirstTrafficItem = -1;
+  std::vector<TStepItem> m_itemModel;
+  bool m_bHasItemModel = false;
+  int32 m_nShownCard = 0;
   // The strip drawn at the host's place.
   std::unique_ptr<CNavGuidancePanel> m_stripPanel;
   TRouteStripTexts m_strip;

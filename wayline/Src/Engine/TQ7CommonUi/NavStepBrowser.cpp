@@ -4,9 +4,12 @@
 
 namespace NavLayout {
 
-void CStepBrowser::SetNavigationInfo(bool present, double distance) {
+void CStepBrowser::SetNavigationInfo(bool present, double distance) { SetNavigationInfo(present, distance, distance); }
+
+void CStepBrowser::SetNavigationInfo(bool present, double distance, double remaining) {
   m_hasInfo = present;
   m_distance = present ? distance : 0;
+  m_remaining = present ? remaining : 0;
   if (m_host.GetStyleMode() == kGuidanceMode || m_currentItem < 0) m_currentItem = FindCurrentItem(present);
 }
 
@@ -20,22 +23,22 @@ int32 CStepBrowser::FindCurrentItem(bool withInfo) {
       if (m_host.GetInstructionDistance(item.index, instruction) && m_distance - instruction >= 0) return i;
     } else if (item.type == kItemTraffic) {
       if (!m_hasInfo) return i;
-      double d = m_distance - item.position;
-      if (d <= 0) d = item.length - (item.position - m_distance);
+      double d = m_remaining - item.position;
+      if (d <= 0) d = item.length - (item.position - m_remaining);
       if (d <= 0) return i;
     }
   }
   return 0;
 }
 
-int32 CStepBrowser::FindUpcomingTrafficItem() const {
+int32 CStepBrowser::FindUpcomingTrafficItem(bool present, double remaining) const {
   const int32 n = GetItemCount();
   for (int32 i = 0; i < n; ++i) {
     const TBrowseItem& item = m_items[size_t(i)];
     if (item.type != kItemTraffic) continue;
-    if (!m_hasInfo) return i;
-    double d = m_distance - item.position;
-    if (d <= 0) d = item.length - (item.position - m_distance);
+    if (!present) return i;
+    double d = remaining - item.position;
+    if (d <= 0) d = item.length - (item.position - remaining);
     if (d >= 0) return i;
   }
   return -1;

@@ -6,8 +6,10 @@
 // after the layout returns to guidance. The navigation layout manager owns
 // one and answers its host questions from the screen controller.
 #pragma once
+#include <cstring>
 #include <vector>
 
+#include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
 
 namespace NavLayout {
@@ -16,12 +18,20 @@ enum { kItemInstruction = 1, kItemTraffic = 2 };
 
 // One item of the card's list: a route instruction (carrying its index in
 // the controller's route-instruction list) or a traffic event (its
-// position along the route and its length, metres).
+// position as its distance to the destination along the route, its length,
+// metres, its icon and its text).
 struct TBrowseItem {
   int32 type = 0;
   int32 index = -1;
   int32 position = 0;
   int32 length = 0;
+  int32 icon = -1;
+  tq7PWString text;
+  bool operator==(const TBrowseItem& o) const {
+    return type == o.type && index == o.index && position == o.position && length == o.length && icon == o.icon &&
+           text.GetLength() == o.text.GetLength() &&
+           (text.GetLength() == 0 || std::memcmp(text.GetString(), o.text.GetString(), text.GetLength() * sizeof(wchar)) == 0);
+  }
 };
 
 class IStepBrowserHost {
@@ -63,11 +73,17 @@ class CStepBrowser {
   const std::vector<TBrowseItem>& GetItems() const { return m_items; }
   int32 GetItemCount() const { return int32(m_items.size()); }
 
-  // The guidance distance (the navigation information's distance value);
-  // without navigation information every traffic item matches at once.
+  // The guidance distance (the navigation information's distance value,
+  // which the route instructions' distances compare with) and the remaining
+  // distance to the destination (which the traffic items' positions compare
+  // with; the guidance distance when not given); without navigation
+  // information every traffic item matches at once.
   void SetNavigationInfo(bool present, double distance);
+  void SetNavigationInfo(bool present, double distance, double remaining);
   int32 FindCurrentItem(bool withInfo);
-  int32 FindUpcomingTrafficItem() const;
+  int32 FindUpcomingTrafficItem() const { return FindUpcomingTrafficItem(m_hasInfo, m_remaining); }
+  // The same for a remaining distance given here (nothing stored).
+  int32 FindUpcomingTrafficItem(bool present, double remaining) const;
   void SetCurrentItem(int32 index);
   void RefreshCurrentItem();
   bool ShowNextItem(bool step);
@@ -104,7 +120,7 @@ class CStepBrowser {
   IStepBrowserHost& m_host;
   std::vector<TBrowseItem> m_items;
   bool m_hasInfo = false;
-  double m_distance = 0;
+  double m_distance = 0, m_remaining = 0;
   int32 m_currentItem = 0, m_browseOffset = 0, m_dragOffset = 0;
   int64 m_dragStart = -1;
   int32 m_nextStreetSlideIn = 0, m_arrivalSlideIn = 0;

@@ -540,6 +540,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   int32 GetLastInstruction() const { return lastInstruction; }
   int32 GetBetterRouteGain() const { return betterRouteGain; }
   bool HasBetterRoute() const { return betterRoute != nullptr; }
+  int32 GetOfferedBetterRouteSaving() override { return betterRoute ? betterRouteGain : 0; }
   // The better route offered during guidance copied into out with its time
   // gain in seconds; false (out and gain untouched) when none is offered.
   bool GetBetterRoute(IRoute* out, int32* gain);

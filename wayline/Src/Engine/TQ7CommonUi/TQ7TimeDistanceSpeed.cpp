@@ -41,3 +41,12 @@ void CTQ7TimeDistanceSpeed::FormatCurrentSpeed(tq7PWString& out) const {
   std::snprintf(text, sizeof text, "%d", int32(RoundHalfAway(shown)));
   out = tq7PWString(text);
 }
+
+void CTQ7TimeDistanceSpeed::FormatSpeedLimit(tq7PWString& out) const {
+  out.SetLength(0);
+  const float shown = RoundHalfAway(m_speedLimit * UnitFactor());
+  if (!(shown > 0.0f)) return;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", int32(shown));
+  out = tq7PWString(text);
+}

@@ -52,6 +52,12 @@ class CTQ7TimeDistanceSpeed : public tq7Alloc {
   // The current speed as "%d" in the display unit; empty for a speed of 0;
   // out untouched while there is no position state.
   void FormatCurrentSpeed(tq7PWString& out) const;
+  // The speed limit of the road, metres per second (0 or less: none), and
+  // its text: "%d" of the rounded limit in the display unit, empty without
+  // a limit.
+  void SetSpeedLimit(float metresPerSecond) { m_speedLimit = metresPerSecond; }
+  float GetSpeedLimit() const { return m_speedLimit; }
+  void FormatSpeedLimit(tq7PWString& out) const;
 
  private:
   float UnitFactor() const;
@@ -61,4 +67,5 @@ class CTQ7TimeDistanceSpeed : public tq7Alloc {
   float m_secondSpeed = 0.0f;
   float m_firstShown = -1.0f;
   float m_secondShown = -1.0f;
+  float m_speedLimit = 0.0f;
 };

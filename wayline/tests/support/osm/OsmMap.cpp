@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <stdexcept>
 
@@ -1428,9 +1428,24 @@ std::vector<std::pair<int32_t, int32_t>> TrackPoints(const std::string& path) {
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::pair<int32_t, int32_t>> out;
-  std::regex point("<trkpt lat=\"([-0-9.]+)\" lon=\"([-0-9.]+)\"");
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it)
-    out.push_back({int32_t(std::lround(std::stod((*it)[2]) * 100000)), int32_t(std::lround(std::stod((*it)[1]) * 100000))});
+  // Each <trkpt lat="..." lon="..."> in turn, its two numbers of digits,
+  // signs and points (a point of another form is passed over).
+  const std::string head = "<trkpt lat=\"", middle = "\" lon=\"";
+  auto number = [&text](size_t from) {
+    size_t end = from;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '-' ||
+                                 text[end] == '.'))
+      ++end;
+    return end;
+  };
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    const size_t lat = at + head.size(), latEnd = number(lat);
+    if (latEnd == lat || text.compare(latEnd, middle.size(), middle) != 0) continue;
+    const size_t lon = latEnd + middle.size(), lonEnd = number(lon);
+    if (lonEnd == lon || lonEnd >= text.size() || text[lonEnd] != '"') continue;
+    out.push_back({int32_t(std::lround(std::stod(text.substr(lon, lonEnd - lon)) * 100000)),
+                   int32_t(std::lround(std::stod(text.substr(lat, latEnd - lat)) * 100000))});
+  }
   return out;
 }
 

@@ -843,6 +843,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   INavInstructionsScene* GetScene() const { return m_scene; }
   INavMapServices* MapServices() const { return m_mapServices; }
   ITQ7CommonUiHost* GetHostListener() const { return m_hostListener; }
+  // Set by the host when the device's 12/24-hour setting changed; the
+  // arrival clock asks again and clears it.
+  bool IsClockFormatChanged() const { return m_clockFormatChanged; }
+  void SetClockFormatChanged(bool changed) { m_clockFormatChanged = changed; }
   CTQ7CommonUiLandmarkStore& GetStore(int32 i) { return *m_stores[i]; }
   CTQ7CommonUiLandmarkStore& GetCarStore() { return *m_stores[kStoreCar]; }
   // The seven stores initialised (those ready already stay as they are;
@@ -1201,6 +1205,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CFollowGPSListener m_followGpsListener;
   std::unique_ptr<IUILayoutRenderer> m_ownLayoutRenderer;
   std::unique_ptr<CTQ7NavLayoutMgr> m_ownNavLayout;
+  bool m_clockFormatChanged = false;
   std::vector<std::unique_ptr<CSocialNetworkConfirmationListener>> m_socialQuestions;
   IOffboardEventListener* m_offboardListener = nullptr;
   CTQ7CommonUiNetworkProvider m_networkProvider;

@@ -81,16 +81,14 @@ class TGeocodingPreferencesImpl : public tq7Api::ISearchPreferences, public ISoc
   bool m_Option4 = false;
   TStringImpl m_Text;
   mutable TLandmarkStoresSelection m_StoresSelection;
-  // The route, the address and the two numbers after them travel with the
-  // preferences for the search service; no operation here reads them.
+  // The route and the address travel with the preferences for the search
+  // service; no operation here reads them.
   CRouteImpl m_Route;
   int32 m_Number3 = 0;
   // The country code of a free-text search.
   TStringImpl m_Text2;
   TAddressInfoImpl m_AddressInfo;
-  int32 m_Values[2] = {0, 0};
   int32 m_Number2 = kNoLimit;
-  bool m_Unused = false;
   bool m_Option5 = false;
   bool m_Option7 = false;
   bool m_Option6 = false;
