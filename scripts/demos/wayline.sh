@@ -185,6 +185,7 @@ if [ -x "$panels" ]; then
   echo "navigation screen, a three-row bubble background: $out/panels/bubble_background.png"
   echo "navigation screen, the panel fading in after a width change: $out/panels/panel_fade.png; half way through a new panel (a longer street name) fading in over the old one: $out/panels/guidance_fade_half.png"
   echo "navigation screen, one panel piece tinted with two colour pairs that share the low bits of their key, each with its own colours (grey above, red below): $out/panels/panel_tint.png"
+  echo "navigation screen, a better route offered: its saving \"-5\" in a green-bordered box on the left of the widened arrival box, beside the speed limit 50: $out/panels/guidance_better_route.png"
 else
   echo "navigation screen panel pictures not built ($panels)"
 fi
@@ -202,6 +203,9 @@ if [ -x "$panelroute" ]; then
   echo "the guidance frame with a tapped place's information bubble (\"Cafe Wayline\") on its segmented background: left cap, icon segment with the place icon, middle and right cap in the test icons' plain colours, the action icon on the right and the tail (tan) under it pointing at the place: $out/panels/navscreen_bubble.png"
   echo "navigation screen in the engine's Andorra frame 300 m before a turn: the blue signpost board (\"Encamp Canillo\") in the panel, the orange traffic box with the event icon and \"500 M\", the three-lane icon under the panel: $out/panels/navscreen_signpost_lanes.png"
   echo "navigation screen on an 800 x 480 screen: the current road's shield \"CG2\" in its box between the speed and arrival boxes: $out/panels/navscreen_road_shield.png"
+  echo "navigation screen with the map moved 2 km north of the vehicle: the arrow towards the vehicle (a test plate turned almost upright) with its distance \"3.0 KM\" in dark ink: $out/panels/navscreen_direction_arrow.png"
+  echo "the step-by-step card on the guided route's own traffic event: its icon, \"Accident\" and \"500 M\", the instruction ahead at the left edge: $out/panels/navscreen_traffic_card.png"
+  echo "navigation screen following the vehicle on a single view: the auto-zoom button (a test plate) at the bottom left, over the speed box: $out/panels/navscreen_auto_zoom.png"
 fi
 
 # Location intake: a real receiver log replayed through the sensor system

@@ -2,6 +2,7 @@
 // the engine starts over the fixture's root, reports its progress, makes
 // the folder trees, is released without leaving a thread and starts again.
 #include <dirent.h>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -117,6 +118,26 @@ int Threads() {
   return n;
 }
 
+// The names of the process's threads, for a failure's message.
+std::string ThreadNames() {
+  std::string out;
+  if (DIR* d = opendir("/proc/self/task")) {
+    while (dirent* e = readdir(d)) {
+      if (e->d_name[0] == '.') continue;
+      std::string name;
+      if (FILE* f = std::fopen(("/proc/self/task/" + std::string(e->d_name) + "/comm").c_str(), "r")) {
+        char buffer[64] = {};
+        if (std::fgets(buffer, sizeof buffer, f)) name = buffer;
+        std::fclose(f);
+      }
+      if (!name.empty() && name.back() == '\n') name.pop_back();
+      out += (out.empty() ? "" : ", ") + name;
+    }
+    closedir(d);
+  }
+  return out;
+}
+
 bool IsFolder(const std::string& p) {
   struct stat s;
   return stat(p.c_str(), &s) == 0 && S_ISDIR(s.st_mode);
@@ -176,8 +197,8 @@ TEST(ProductStart, StartsReleasesAndStartsAgain) {
     EXPECT_EQ(nullptr, tq7Api::IServicesManager::ServicesManager(false));
     EXPECT_EQ(nullptr, timer.listener);
     // Threads that were told to end may still be leaving on a loaded machine.
-    for (int wait = 0; wait < 300 && Threads() != threads; ++wait) usleep(10000);
-    EXPECT_EQ(threads, Threads()) << "round " << round;
+    for (int wait = 0; wait < 1000 && Threads() != threads; ++wait) usleep(10000);
+    EXPECT_EQ(threads, Threads()) << "round " << round << ", threads: " << ThreadNames();
   }
   tq7Api::IServicesManager::SetHostGLContext(nullptr);
 }
