@@ -38,11 +38,9 @@ void NetworkProvider::ConnectionStatusChanged(JNIEnv* env, jint method, jint pro
   m_provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod(method),
                                         tq7Api::INetworkListener::TProxyType(proxyType), given ? &host : nullptr,
                                         port);
-  // The top-level controller's network state, and the links waiting for it.
+  // The links waiting for a connection.
   const bool connected = method == tq7Api::ITQ7CommonUiNetworkProvider::eWifi ||
                          method == tq7Api::ITQ7CommonUiNetworkProvider::eMobile;
-  if (CNavInstructionsRenderer::HasInstance())
-    CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().SetConnectionStatus(connected);
   mvc::IntentsUriControllerImpl::getInstance()->OnConnectionStatusUpdate(connected);
 }
 
