@@ -1829,6 +1829,19 @@ TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
   scene.connected = false;
   c->SetPushNotificationToken(u"tok2");
   EXPECT_EQ(2u, engine.sent.size()) << "not sent without a connection";
+  // Once the network provider is there, it answers whether a Wi-Fi or
+  // mobile connection exists; the stored token is registered again.
+  scene.connected = true;
+  tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
+  c->SetNetworkProvider(&provider);
+  c->RegisterPushTokenAgain();
+  EXPECT_EQ(2u, engine.sent.size()) << "the provider knows no connection";
+  provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
+                                     nullptr, 0);
+  c->RegisterPushTokenAgain();
+  ASSERT_EQ(3u, engine.sent.size());
+  EXPECT_EQ("tok2", engine.sent.back());
+  c->SetNetworkProvider(nullptr);
 }
 
 TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {

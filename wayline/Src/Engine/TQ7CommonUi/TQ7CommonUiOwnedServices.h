@@ -74,6 +74,10 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   void PopToMap() override {}
   void OpenShopScreen(int32 screen) override { (void)screen; }
   bool IsNavigating() override;
+  // The controller registers its stored push token again.
+  void RegisterPushToken() override {
+    if (m_controller) m_controller->RegisterPushTokenAgain();
+  }
 
   // tq7Api::IUiAlarmsOwner
   void DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible, int32 changed, float value,

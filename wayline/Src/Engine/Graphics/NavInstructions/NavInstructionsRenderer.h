@@ -943,6 +943,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool HandleIntentAction(const tq7PWString& action, const std::map<std::string, std::string>& parameters);
   // The push token handed to the push service until it accepts one.
   void SetPushNotificationToken(const tq7PWString& token);
+  // Registers the stored push token again (the online helper's request).
+  void RegisterPushTokenAgain() {
+    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
+  }
   void NotifyPushComplete(int32 result);
   // A custom place of the History store: deleted (with the trips named
   // after it when withTrips), or updated in place; the store's result.
