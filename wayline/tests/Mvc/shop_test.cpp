@@ -84,6 +84,8 @@ class HostAccounts : public tq7Api::ITQ7CommonUIListener {
   }
   Account current;
   std::map<int32, Account> byType;
+  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* l) override { questions.push_back(l); }
+  std::vector<tq7Api::ITQ7CommonUiConfirmationListener*> questions;
   std::vector<std::string> writes, emails;
   std::vector<bool> shopStatus;
 };
@@ -561,6 +563,45 @@ TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
 // The maps screen: "Maps" holds the Europe folder and Andorra (free),
 // Europe holds Monaco (4.99 EUR); the walk opens the folder and ends with
 // both maps in their letter's chapter.
+// The controller's maps manager opens the shop's maps catalogue: the
+// network question goes to the controller's host, the listing to the shop.
+TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(wayline_test::MonacoRegion().size()));
+  ASSERT_TRUE(shop->Script("/shop_list_items_catalog", "[" + OnlineServer::Reply(200, "") + "]"));
+  ASSERT_TRUE(shop->Script("/shop_list_catalog",
+                           "[" + OnlineServer::Reply(200, shop_test::Record("type: 0 id: 2 name: \"Europe\" "
+                                                                            "catalogue_id: \"Europe\" sort_number: 1") +
+                                                              shop_test::Record(record)) +
+                               "]"));
+  struct Opened : tq7Api::ITQ7CommonUiMapsManagerObserver {
+    void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t r) override { results.push_back(r), catalogue = c; }
+    void OnAvailableMapsChanged() override {}
+    std::vector<int32_t> results;
+    tq7Api::IMapsCatalog* catalogue = nullptr;
+  } opened;
+  tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
+  ASSERT_NE(nullptr, maps);
+  maps->SetObserver(&opened);
+  tq7Api::IMapsCatalog* root = maps->OpenMapsCatalog();
+  ASSERT_NE(nullptr, root);
+  root->Open();
+  ASSERT_TRUE(TickFor([&] { return !host.questions.empty(); }));
+  ASSERT_EQ(1u, host.questions.size());
+  host.questions[0]->OnConfirmation(1);
+  ASSERT_TRUE(TickFor([&] { return !opened.results.empty(); }));
+  EXPECT_EQ(std::vector<int32_t>{0}, opened.results);
+  EXPECT_EQ(root, opened.catalogue);
+  EXPECT_EQ(1, root->GetSubcatalogsCount());
+  ASSERT_EQ(1, root->GetItemsCount());
+  EXPECT_EQ("Monaco", std::string(tq7PAString(root->GetItem(0)->GetName()).GetString()));
+  maps->SetObserver(nullptr);
+  maps->CloseMapsCatalog();
+}
+
 TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLetter) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);
