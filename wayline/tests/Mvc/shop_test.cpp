@@ -563,8 +563,9 @@ TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
 // The maps screen: "Maps" holds the Europe folder and Andorra (free),
 // Europe holds Monaco (4.99 EUR); the walk opens the folder and ends with
 // both maps in their letter's chapter.
-// The controller's maps manager opens the shop's maps catalogue: the
-// network question goes to the controller's host, the listing to the shop.
+// The controller's maps manager opens the shop's maps catalogue (the network
+// question goes to the controller's host, the listing to the shop) and
+// installs Monaco from the content server.
 TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);
@@ -579,7 +580,8 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
                                "]"));
   struct Opened : tq7Api::ITQ7CommonUiMapsManagerObserver {
     void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t r) override { results.push_back(r), catalogue = c; }
-    void OnAvailableMapsChanged() override {}
+    void OnAvailableMapsChanged() override { ++available; }
+    int available = 0;
     std::vector<int32_t> results;
     tq7Api::IMapsCatalog* catalogue = nullptr;
   } opened;
@@ -598,6 +600,22 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   EXPECT_EQ(1, root->GetSubcatalogsCount());
   ASSERT_EQ(1, root->GetItemsCount());
   EXPECT_EQ("Monaco", std::string(tq7PAString(root->GetItem(0)->GetName()).GetString()));
+
+  // Downloaded from the content server and installed: the engine's installed
+  // maps reload, the controller hears it and passes it to the maps manager's
+  // observer and the search.
+  CInstalledMapsList* installed = Engine()->GetSceneMgr()->GetInstalledMaps();
+  ASSERT_EQ(-1, installed->FindMapIndex(12));
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, wayline_test::MonacoRegion()) + "]"));
+  const int32 refreshes = owned->mapListRefreshes;
+  ASSERT_TRUE(root->StartItemDownload(0));
+  ASSERT_TRUE(TickFor([&] { return installed->FindMapIndex(12) >= 0 && opened.available > 0; }));
+  EXPECT_TRUE(root->GetItem(0)->IsInstalled());
+  EXPECT_GT(owned->mapListRefreshes, refreshes);
+  bool local = false;
+  for (int32 i = 0; i < maps->GetLocalMapsCount(); ++i)
+    local = local || int64_t(maps->GetLocalMap(i)->GetId()) == (int64_t(3) << 32 | 12);
+  EXPECT_TRUE(local) << "Monaco is one of the local maps";
   maps->SetObserver(nullptr);
   maps->CloseMapsCatalog();
 }
