@@ -17,6 +17,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
@@ -616,6 +617,8 @@ TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
   for (int32 i = 0; i < maps->GetLocalMapsCount(); ++i)
     local = local || int64_t(maps->GetLocalMap(i)->GetId()) == (int64_t(3) << 32 | 12);
   EXPECT_TRUE(local) << "Monaco is one of the local maps";
+  // The download's last step (the map's activation) ends on its tick.
+  EXPECT_TRUE(TickFor([&] { return AsyncOpGroup::LiveGroups() == 0; }));
   maps->SetObserver(nullptr);
   maps->CloseMapsCatalog();
 }
