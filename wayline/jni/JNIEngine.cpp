@@ -152,6 +152,9 @@ JNIEngine::~JNIEngine() {
     ShopController::releaseInstance();
     tq7Api::ICommonSettings* settings = m_servicesManager ? m_servicesManager->GetCommonSettings() : nullptr;
     if (settings && settings->GetNetworkProvider() == m_commonUiNetwork) settings->SetNetworkProvider(nullptr);
+    if (CNavInstructionsRenderer::HasInstance() &&
+        CNavInstructionsRenderer::GetInstance()->GetNetworkProvider() == m_commonUiNetwork)
+      CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(nullptr);
     delete m_commonUiNetwork;
     m_commonUiNetwork = nullptr;
   }
@@ -413,6 +416,13 @@ void CommonUIListenersMap::onConfirmation(int id, int answer) {
   delete entry;
 }
 
+tq7CommonUi::CTQ7CommonUiNetworkProvider* JNIEngine::GetCommonUiNetworkProvider() const {
+  if (CNavInstructionsRenderer::HasInstance())
+    if (tq7CommonUi::CTQ7CommonUiNetworkProvider* p = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider())
+      return p;
+  return m_commonUiNetwork;
+}
+
 int JNIEngine::InitDone() {
   m_servicesManager = tq7Api::IServicesManager::ServicesManager(true);
   Log::Instance().SetEngineMode(true, EngineLogSink());
@@ -452,7 +462,10 @@ int JNIEngine::InitDone() {
   }
   // The device's network facts go to the common UI's network provider,
   // which tells the engine's network listeners.
-  if (!m_commonUiNetwork) {
+  // (The screen controller's provider, when it has one, is the engine's.)
+  const bool controllerHasOne =
+      CNavInstructionsRenderer::HasInstance() && CNavInstructionsRenderer::GetInstance()->GetNetworkProvider();
+  if (!m_commonUiNetwork && !controllerHasOne) {
     m_commonUiNetwork = new tq7CommonUi::CTQ7CommonUiNetworkProvider();
     m_commonUiNetwork->Initialize();
   }

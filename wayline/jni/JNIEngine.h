@@ -219,7 +219,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // online mode's connection and the online helper's web pages.
   OnlineListener* GetOnlineListener() const { return m_onlineListener; }
   WebLBSObserver* GetWebLBSObserver() const { return m_webLbsObserver; }
-  tq7CommonUi::CTQ7CommonUiNetworkProvider* GetCommonUiNetworkProvider() const { return m_commonUiNetwork; }
+  // The screen controller's provider while it has one, else the engine's own.
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* GetCommonUiNetworkProvider() const;
   void SetStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
   bool IsStatusBarHidden() const { return m_statusBarHidden; }
   tq7Api::ISoundPlayingService* GetSoundService() const { return m_soundService; }

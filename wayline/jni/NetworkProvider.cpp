@@ -1,6 +1,7 @@
 #include "NetworkProvider.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 
 #include "JNIEngineWrapper.h"
@@ -29,41 +30,47 @@ void PassText(tq7Api::ITQ7CommonUiNetworkProvider* provider, TextSetter setter, 
 
 }  // namespace
 
+tq7Api::ITQ7CommonUiNetworkProvider* NetworkProvider::Target() const {
+  if (CNavInstructionsRenderer::HasInstance())
+    if (tq7CommonUi::CTQ7CommonUiNetworkProvider* p = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider())
+      return p;
+  return m_provider;
+}
+
 void NetworkProvider::ConnectionStatusChanged(JNIEnv* env, jint method, jint proxyType, jstring proxyHost,
                                               jint port) {
-  if (!m_provider) return;
+  tq7Api::ITQ7CommonUiNetworkProvider* provider = Target();
+  if (!provider) return;
   tq7Api::TString host;
   bool given = false;
   if (!ReadText(env, proxyHost, host, given)) return;
-  m_provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod(method),
-                                        tq7Api::INetworkListener::TProxyType(proxyType), given ? &host : nullptr,
-                                        port);
-  // The top-level controller's network state, and the links waiting for it.
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::TConnectionMethod(method),
+                                      tq7Api::INetworkListener::TProxyType(proxyType), given ? &host : nullptr,
+                                      port);
+  // The links waiting for a connection.
   const bool connected = method == tq7Api::ITQ7CommonUiNetworkProvider::eWifi ||
                          method == tq7Api::ITQ7CommonUiNetworkProvider::eMobile;
-  if (CNavInstructionsRenderer::HasInstance())
-    CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().SetConnectionStatus(connected);
   mvc::IntentsUriControllerImpl::getInstance()->OnConnectionStatusUpdate(connected);
 }
 
 void NetworkProvider::SetSimMobileCountryCode(jint code) {
-  if (m_provider) m_provider->SetSimMobileCountryCode(code);
+  if (tq7Api::ITQ7CommonUiNetworkProvider* provider = Target()) provider->SetSimMobileCountryCode(code);
 }
 
 void NetworkProvider::SetMobileCountryCode(jint code) {
-  if (m_provider) m_provider->SetMobileCountryCode(code);
+  if (tq7Api::ITQ7CommonUiNetworkProvider* provider = Target()) provider->SetMobileCountryCode(code);
 }
 
 void NetworkProvider::SetSimOperator(JNIEnv* env, jstring text) {
-  PassText(m_provider, &tq7Api::ITQ7CommonUiNetworkProvider::SetSimOperator, env, text);
+  PassText(Target(), &tq7Api::ITQ7CommonUiNetworkProvider::SetSimOperator, env, text);
 }
 
 void NetworkProvider::SetNetworkOperator(JNIEnv* env, jstring text) {
-  PassText(m_provider, &tq7Api::ITQ7CommonUiNetworkProvider::SetNetworkOperator, env, text);
+  PassText(Target(), &tq7Api::ITQ7CommonUiNetworkProvider::SetNetworkOperator, env, text);
 }
 
 void NetworkProvider::SetNetworkImsi(JNIEnv* env, jstring text) {
-  PassText(m_provider, &tq7Api::ITQ7CommonUiNetworkProvider::SetNetworkImsi, env, text);
+  PassText(Target(), &tq7Api::ITQ7CommonUiNetworkProvider::SetNetworkImsi, env, text);
 }
 
 }  // namespace TQ7

@@ -10,7 +10,8 @@ class JNIEngine;
 
 class NetworkProvider {
  public:
-  // provider: the common UI's network provider (not owned; may be null).
+  // provider: the network provider made for the engine (not owned; may be
+  // null); the screen controller's, while it has one, takes the reports.
   NetworkProvider(JNIEngine* engine, tq7Api::ITQ7CommonUiNetworkProvider* provider)
       : m_engine(engine), m_provider(provider) {}
   virtual ~NetworkProvider() {}
@@ -27,6 +28,7 @@ class NetworkProvider {
   void SetNetworkImsi(JNIEnv* env, jstring text);
 
  private:
+  tq7Api::ITQ7CommonUiNetworkProvider* Target() const;
   JNIEngine* m_engine;
   tq7Api::ITQ7CommonUiNetworkProvider* m_provider;
 };

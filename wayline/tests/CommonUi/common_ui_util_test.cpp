@@ -32,6 +32,7 @@
 #include "support/generated_icons.h"
 #include "support/heap_counter.h"
 #include "support/service_host.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 namespace {
 
@@ -841,7 +842,9 @@ TEST_F(NotificationsTest, TheNetworkQuestionIsAnsweredAfterAMillisecond) {
   EXPECT_TRUE(first.answers.empty());
   timer.Tick(2);
   EXPECT_EQ(std::vector<int>{0}, first.answers) << "no controller, no connection";
-  CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().SetConnectionStatus(true);
+  tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
+  provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(&provider);
   n.OnNetworkConnectionNeeded(&first);
   n.OnNetworkConnectionNeeded(&second);
   EXPECT_EQ((std::vector<int>{0, 0}), first.answers) << "a replaced requester hears no";
@@ -849,6 +852,7 @@ TEST_F(NotificationsTest, TheNetworkQuestionIsAnsweredAfterAMillisecond) {
   EXPECT_EQ(std::vector<int>{1}, second.answers);
   EXPECT_TRUE(host.calls.empty());
   EXPECT_TRUE(dialogs.dialogs.empty());
+  CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(nullptr);
 }
 
 TEST_F(NotificationsTest, WithoutAHostQuestionsAreAnsweredNoAndPassThroughGivesNeutralValues) {

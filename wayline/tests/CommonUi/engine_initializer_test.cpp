@@ -22,6 +22,7 @@
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/AsyncOp.h"
@@ -498,6 +499,51 @@ TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunn
   tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
   EXPECT_TRUE(owned->Initialize());
   EXPECT_EQ(maps, owned->GetMapsManager());
+}
+
+// The controller's one network provider is the engine's: the host's
+// connection reports reach the engine's listener and the controller's
+// questions, the engine's traffic totals reach the provider through the
+// controller's online-data face; the engine's end takes the provider away.
+TEST_F(OwnedServicesTest, TheControllersNetworkProviderIsTheEnginesAndCountsItsTraffic) {
+  StartEngine();
+  CTQ7CommonUiOwnedServices* owned = OwnedServices();
+  ASSERT_NE(nullptr, owned);
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* provider = controller->GetNetworkProvider();
+  ASSERT_NE(nullptr, provider);
+  EXPECT_EQ(owned->GetNetworkProvider(), provider);
+  EXPECT_TRUE(provider->IsInitialized());
+  auto* settings = static_cast<CCommonSettingsImpl*>(Manager()->GetCommonSettings());
+  ASSERT_NE(nullptr, settings);
+  EXPECT_EQ(static_cast<tq7Api::INetworkProvider*>(provider), settings->GetNetworkProvider());
+  EXPECT_EQ(controller->GetOffboardListenerFace(), settings->GetOffboardListener());
+
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  EXPECT_TRUE(controller->GetNetworkProvider()->IsConnected());
+  // Traffic over Wi-Fi is a baseline; on mobile each 20 MiB is one notice.
+  std::vector<std::u16string> notices;
+  provider->SetMessageSink(
+      [&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  settings->OnCountersChanged(10, 50000);
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile,
+                                      tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  settings->OnCountersChanged(20, 60000);
+  EXPECT_EQ(10000, provider->GetMobileTrafficKiB());
+  EXPECT_TRUE(notices.empty());
+  settings->OnCountersChanged(30, 70480);
+  EXPECT_EQ(1u, notices.size());
+  EXPECT_EQ(0, provider->GetMobileTrafficKiB());
+  provider->OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone, tq7Api::INetworkListener::eNoProxy,
+                                      nullptr, 0);
+  EXPECT_FALSE(controller->GetNetworkProvider()->IsConnected());
+
+  // The engine goes: the controller keeps no provider.
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
+  EXPECT_EQ(nullptr, controller->GetNetworkProvider());
 }
 
 TEST_F(OwnedServicesTest, TheEnginesReloadedMapListReachesTheHostsMapsObserverAndTheSearch) {

@@ -23,6 +23,7 @@
 #include "Engine/TQ7CommonUi/mvc/search/CountrySelector.h"
 #include "Mvc/dialog_views.h"
 #include "support/common_ui_host.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 namespace {
 
@@ -302,7 +303,8 @@ TEST_F(AddressSearchTest, NothingToSearchInShowsTheMessageAndNoForm) {
   // No map installed and no connection.
   ASSERT_NE(nullptr, Scene()->GetInstalledMaps());
   Scene()->GetInstalledMaps()->Clear(true);
-  ASSERT_FALSE(CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().IsConnected());
+  const auto* provider = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider();
+  ASSERT_FALSE(provider && provider->IsConnected());
   EXPECT_EQ(0, mvc::ControllerLauncher::Instance().CreateController(AddressSearchController::kScreen));
   EXPECT_TRUE(views.forms.empty());
   EXPECT_EQ(nullptr, Form());

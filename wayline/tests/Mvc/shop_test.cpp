@@ -17,6 +17,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
@@ -84,6 +85,8 @@ class HostAccounts : public tq7Api::ITQ7CommonUIListener {
   }
   Account current;
   std::map<int32, Account> byType;
+  void OnNetworkConnectionNeeded(tq7Api::ITQ7CommonUiConfirmationListener* l) override { questions.push_back(l); }
+  std::vector<tq7Api::ITQ7CommonUiConfirmationListener*> questions;
   std::vector<std::string> writes, emails;
   std::vector<bool> shopStatus;
 };
@@ -561,6 +564,65 @@ TEST_F(ShopTest, TheEmailAccountsListHasOneRowPerAddressAndTheOtherRow) {
 // The maps screen: "Maps" holds the Europe folder and Andorra (free),
 // Europe holds Monaco (4.99 EUR); the walk opens the folder and ends with
 // both maps in their letter's chapter.
+// The controller's maps manager opens the shop's maps catalogue (the network
+// question goes to the controller's host, the listing to the shop) and
+// installs Monaco from the content server.
+TEST_F(ShopTest, TheControllersMapsCatalogueAsksTheHostAndListsTheShopsMaps) {
+  ShopControllerImpl* s = Shop();
+  ASSERT_NE(nullptr, s);
+  Usable(s);
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(wayline_test::MonacoRegion().size()));
+  ASSERT_TRUE(shop->Script("/shop_list_items_catalog", "[" + OnlineServer::Reply(200, "") + "]"));
+  ASSERT_TRUE(shop->Script("/shop_list_catalog",
+                           "[" + OnlineServer::Reply(200, shop_test::Record("type: 0 id: 2 name: \"Europe\" "
+                                                                            "catalogue_id: \"Europe\" sort_number: 1") +
+                                                              shop_test::Record(record)) +
+                               "]"));
+  struct Opened : tq7Api::ITQ7CommonUiMapsManagerObserver {
+    void OnCatalogOpened(tq7Api::IMapsCatalog* c, int32_t r) override { results.push_back(r), catalogue = c; }
+    void OnAvailableMapsChanged() override { ++available; }
+    int available = 0;
+    std::vector<int32_t> results;
+    tq7Api::IMapsCatalog* catalogue = nullptr;
+  } opened;
+  tq7CommonUi::CTQ7CommonUiMapsManager* maps = owned->GetMapsManager();
+  ASSERT_NE(nullptr, maps);
+  maps->SetObserver(&opened);
+  tq7Api::IMapsCatalog* root = maps->OpenMapsCatalog();
+  ASSERT_NE(nullptr, root);
+  root->Open();
+  ASSERT_TRUE(TickFor([&] { return !host.questions.empty(); }));
+  ASSERT_EQ(1u, host.questions.size());
+  host.questions[0]->OnConfirmation(1);
+  ASSERT_TRUE(TickFor([&] { return !opened.results.empty(); }));
+  EXPECT_EQ(std::vector<int32_t>{0}, opened.results);
+  EXPECT_EQ(root, opened.catalogue);
+  EXPECT_EQ(1, root->GetSubcatalogsCount());
+  ASSERT_EQ(1, root->GetItemsCount());
+  EXPECT_EQ("Monaco", std::string(tq7PAString(root->GetItem(0)->GetName()).GetString()));
+
+  // Downloaded from the content server and installed: the engine's installed
+  // maps reload, the controller hears it and passes it to the maps manager's
+  // observer and the search.
+  CInstalledMapsList* installed = Engine()->GetSceneMgr()->GetInstalledMaps();
+  ASSERT_EQ(-1, installed->FindMapIndex(12));
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, wayline_test::MonacoRegion()) + "]"));
+  const int32 refreshes = owned->mapListRefreshes;
+  ASSERT_TRUE(root->StartItemDownload(0));
+  ASSERT_TRUE(TickFor([&] { return installed->FindMapIndex(12) >= 0 && opened.available > 0; }));
+  EXPECT_TRUE(root->GetItem(0)->IsInstalled());
+  EXPECT_GT(owned->mapListRefreshes, refreshes);
+  bool local = false;
+  for (int32 i = 0; i < maps->GetLocalMapsCount(); ++i)
+    local = local || int64_t(maps->GetLocalMap(i)->GetId()) == (int64_t(3) << 32 | 12);
+  EXPECT_TRUE(local) << "Monaco is one of the local maps";
+  // The download's last step (the map's activation) ends on its tick.
+  EXPECT_TRUE(TickFor([&] { return AsyncOpGroup::LiveGroups() == 0; }));
+  maps->SetObserver(nullptr);
+  maps->CloseMapsCatalog();
+}
+
 TEST_F(ShopTest, TheMapsListWalksTheCatalogueIntoItsFoldersAndShowsPricesByLetter) {
   ShopControllerImpl* s = Shop();
   ASSERT_NE(nullptr, s);

@@ -29,6 +29,7 @@
 #include "support/generated_icons.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 namespace {
 
@@ -328,7 +329,9 @@ TEST_F(ShowMenuTest, TheMapStyleRowsChooseOneStyle) {
 // rebuilds the rows; a shop notice only redraws them.
 TEST_F(ShowMenuTest, TheOverlayRowsSwitchThroughTheControllerAndFollowItsUpdates) {
   GiveOverlays({{0x8100, "Safety cameras"}, {0x8200, "Webcams"}});
-  CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().SetConnectionStatus(true);
+  tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
+  provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eWifi, tq7Api::INetworkListener::eNoProxy, nullptr, 0);
+  CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(&provider);
   mvc::ShowController* c = Open();
   ASSERT_NE(nullptr, c);
   ASSERT_EQ("Webcams", Texts(0).at(3));
@@ -338,7 +341,7 @@ TEST_F(ShowMenuTest, TheOverlayRowsSwitchThroughTheControllerAndFollowItsUpdates
   EXPECT_TRUE(view->ReadItem(0, 2).checked);
   view->Tap(0, 2);
   EXPECT_EQ("33024 off", overlays.calls.back()) << "no refresh when switched off";
-  CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().SetConnectionStatus(false);
+  provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eNone, tq7Api::INetworkListener::eNoProxy, nullptr, 0);
   view->Tap(0, 2);
   EXPECT_EQ("33024 on", overlays.calls.back()) << "no refresh offline";
 
@@ -354,6 +357,7 @@ TEST_F(ShowMenuTest, TheOverlayRowsSwitchThroughTheControllerAndFollowItsUpdates
   EXPECT_TRUE(c->onShopContentChanged());
   EXPECT_EQ(std::vector<std::string>{"all"}, view->notices);
   EXPECT_EQ((std::vector<std::string>{"Traffic", "Buildings", "Webcams", "Favourites"}), Texts(0));
+  CNavInstructionsRenderer::GetInstance()->SetNetworkProvider(nullptr);
 }
 
 }  // namespace

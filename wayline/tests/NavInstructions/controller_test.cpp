@@ -22,6 +22,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
@@ -1895,6 +1896,19 @@ TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
   scene.connected = false;
   c->SetPushNotificationToken(u"tok2");
   EXPECT_EQ(2u, engine.sent.size()) << "not sent without a connection";
+  // Once the network provider is there, it answers whether a Wi-Fi or
+  // mobile connection exists; the stored token is registered again.
+  scene.connected = true;
+  tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
+  c->SetNetworkProvider(&provider);
+  c->RegisterPushTokenAgain();
+  EXPECT_EQ(2u, engine.sent.size()) << "the provider knows no connection";
+  provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
+                                     nullptr, 0);
+  c->RegisterPushTokenAgain();
+  ASSERT_EQ(3u, engine.sent.size());
+  EXPECT_EQ("tok2", engine.sent.back());
+  c->SetNetworkProvider(nullptr);
 }
 
 TEST_F(StartupTest, ACustomPlaceTakesOnlyItsOwnTrips) {
@@ -3345,11 +3359,30 @@ TEST_F(StartupTest, AChangedMapListReachesItsListenersTheShopAndTheHostSide) {
   c->OnShopChanged();
   EXPECT_EQ(1u, host.offered.size());
   EXPECT_EQ((std::vector<std::string>{"event 3", "status 12", "maps 5", "maps 6"}), outer.heard);
-  c->OnConnectionStatus(0, true);
-  c->OnOnlineStatus(0, false);
-  EXPECT_TRUE(c->GetNetworkProvider().IsConnected());
-  EXPECT_FALSE(c->GetNetworkProvider().IsOnline());
-  EXPECT_TRUE(c->IsOffboardAllowed() && c->IsOffboardReady());
+  // The engine's traffic totals, through the controller's face, reach the
+  // network provider: the received total of each report counts on mobile.
+  tq7Api::IOffboardListener* face = c->GetOffboardListenerFace();
+  face->OnTrafficTotals(7, 1000);
+  tq7CommonUi::CTQ7CommonUiNetworkProvider provider;
+  std::vector<std::u16string> notices;
+  provider.SetMessageSink([&](const tq7Api::IString& text) { notices.emplace_back(text.GetBuffer(), size_t(text.GetLength())); });
+  c->SetNetworkProvider(&provider);
+  EXPECT_EQ(&provider, c->GetNetworkProvider());
+  provider.OnConnectionStatusChanged(tq7Api::ITQ7CommonUiNetworkProvider::eMobile, tq7Api::INetworkListener::eNoProxy,
+                                     nullptr, 0);
+  face->OnOnlineDataTotals(99, 1000);
+  face->OnTrafficTotals(99, 500);
+  EXPECT_EQ(1500, provider.GetMobileTrafficKiB()) << "both totals feed the one count; the sent values do not";
+  EXPECT_TRUE(notices.empty());
+  const uint64 blocks = tq7CommonUi::CTQ7CommonUiNetworkProvider::TrafficBlocksReported();
+  face->OnOnlineDataTotals(99, 20980);
+  EXPECT_EQ(blocks + 1, tq7CommonUi::CTQ7CommonUiNetworkProvider::TrafficBlocksReported());
+  EXPECT_EQ(1u, notices.size());
+  EXPECT_EQ(0, provider.GetMobileTrafficKiB());
+  c->SetNetworkProvider(nullptr);
+  face->OnTrafficTotals(99, 90000);
+  EXPECT_EQ(1u, notices.size()) << "without a provider nothing is counted";
+  EXPECT_TRUE(face->OnOffboardRequest(0) && face->OnOffboardConfirm());
 }
 
 class Screenshots : public IScreenshotHelper {

@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+
 #include <string>
 
 #include "Engine/Extras/ContentManager.h"
@@ -165,7 +167,7 @@ int32_t CTQ7CommonUiMapsManager::CancelMapDownload(int64_t id) {
 }
 
 void CTQ7CommonUiMapsManager::DisplayMessage(int32 code, const tq7Api::IString* text) {
-  if (m_pUi) m_pUi->DisplayMessage(code, text);
+  if (tq7Api::ITQ7CommonUIListener* ui = GetUiListener()) ui->DisplayMessage(code, text);
 }
 
 int32 CTQ7CommonUiMapsManager::CanUseNetwork() {
@@ -191,6 +193,11 @@ int32 CanUseNetwork() {
   CTQ7CommonUiMapsManager* manager = CTQ7CommonUiMapsManager::Current();
   Assert(manager != nullptr, "renderer");
   return manager ? manager->CanUseNetwork() : 0;
+}
+
+tq7Api::ITQ7CommonUIListener* CTQ7CommonUiMapsManager::GetUiListener() {
+  if (m_pUi) return m_pUi;
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
 }
 
 int32_t CTQ7CommonUiMapsManager::StartDownload(CContentStoreItem* item) {

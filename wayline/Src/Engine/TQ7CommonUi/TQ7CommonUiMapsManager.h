@@ -80,7 +80,8 @@ class CTQ7CommonUiMapsManager : public tq7Api::ITQ7CommonUiMapsManager,
 
   tq7Api::ITQ7CommonUiMapsManagerObserver* GetObserver() { return m_pObserver; }
   CContentManager* GetContentManager() { return m_pManager; }
-  tq7Api::ITQ7CommonUIListener* GetUiListener() { return m_pUi; }
+  // The listener set, else the screen controller's host UI listener.
+  tq7Api::ITQ7CommonUIListener* GetUiListener();
   tq7Api::ITQ7CommonUiDownloadEvents* GetDownloadEvents() { return m_pEvents; }
   void DisplayMessage(int32 code, const tq7Api::IString* text);
   // 1 the network may be used; 0 it may not (the user has been told why).

@@ -9,10 +9,12 @@
 
 #include <ServicesManager.h>
 
+#include "Engine/Managers/Engine.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Platform/DString.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/Timers.h"
 
 namespace tq7CommonUi {
@@ -204,6 +206,11 @@ void CTQ7CommonUiNetworkProvider::OnTrafficTotal(int64& last, int32 totalKiB) {
 void CTQ7CommonUiNetworkProvider::ShowMessage(const tq7Api::IString& text) {
   if (m_messageSink) m_messageSink(text);
   else CTQ7CommonUiUtil::Get()->DisplayMessage(-1, &text);
+}
+
+bool CTQ7CommonUiNetworkProvider::IsOnline() const {
+  CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
+  return engine && engine->IsOffboardConnected();
 }
 
 }  // namespace tq7CommonUi

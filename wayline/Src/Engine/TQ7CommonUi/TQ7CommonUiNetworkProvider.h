@@ -61,6 +61,8 @@ class CTQ7CommonUiNetworkProvider : public tq7Api::INetworkProvider, public tq7A
   bool IsWifi() const { return m_method == eWifi; }
   bool IsMobile() const { return m_method == eMobile; }
   int32 GetConnectionMethod() const { return int32(m_method); }
+  // The engine's online-service connection is up (false without an engine).
+  bool IsOnline() const;
 
   void AddListener(tq7Api::INetworkListener* listener);
   void RemoveListener(tq7Api::INetworkListener* listener);

@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 #include <new>
 #include <string>
@@ -350,8 +351,9 @@ void CTQ7CommonUiNotifications::OnTimer() {
   if (mode == 1 || mode == 2) {
     tq7Api::ITQ7CommonUiConfirmationListener* requester = m_networkListener;
     m_networkListener = nullptr;
-    const bool connected =
-        CNavInstructionsRenderer::HasInstance() && CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().IsConnected();
+    const tq7CommonUi::CTQ7CommonUiNetworkProvider* provider =
+        CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNetworkProvider() : nullptr;
+    const bool connected = provider && provider->IsConnected();
     if (requester) requester->OnConfirmation(connected ? 1 : 0);
     // (The queue's resume that the network question displaced.)
     if (mode == 2 && m_timerMode == -1 && Head()) StartTimer(0, 500);

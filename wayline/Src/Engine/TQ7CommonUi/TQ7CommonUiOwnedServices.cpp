@@ -3,6 +3,7 @@
 #include <ServicesManager.h>
 #include <WebLBSApi.h>
 
+#include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
@@ -60,9 +61,26 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
 
   // The downloads and the catalogue requests go over the engine's content manager.
   m_ownsDownloads = ExtrasDownloadManager::Existing() == nullptr;
-  m_provider.reset(new CTQ7CommonUiNetworkProvider());
+  // One network provider: the host's (the engine's listener already), else
+  // our own, which becomes the engine's.
+  tq7Api::ICommonSettings* settings = m_manager->GetCommonSettings();
+  m_hostProvider =
+      settings ? dynamic_cast<CTQ7CommonUiNetworkProvider*>(settings->GetNetworkProvider()) : nullptr;
+  if (!m_hostProvider) {
+    m_provider.reset(new CTQ7CommonUiNetworkProvider());
+    ok = m_provider->Initialize() && ok;
+  }
+  CTQ7CommonUiNetworkProvider* provider = GetNetworkProvider();
+  m_controller->SetNetworkProvider(provider);
+  // The engine's online data and traffic totals reach the controller.
+  if (settings) {
+    auto* impl = static_cast<CCommonSettingsImpl*>(settings);
+    m_offboardBefore = impl->GetOffboardListener();
+    settings->SetOffboardListener(m_controller->GetOffboardListenerFace());
+    m_offboardSet = true;
+  }
   m_maps.reset(new CTQ7CommonUiMapsManager());
-  m_maps->SetNetworkProvider(m_provider.get());
+  m_maps->SetNetworkProvider(provider);
   m_maps->SetContentManager(services->GetContentManager(true));
   m_maps->SetMapListObserver(this);
   (void)AsyncCallRunner::Instance();
@@ -75,7 +93,7 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
       m_manager->GetFeature(tq7Api::WebLBS::IPushNotificationService::kFeatureId));
   m_online.reset(new CTQ7CommonUiOnlineHelper(&m_controller->GetProxyListener(), notifications, push));
   m_online->SetHost(this);
-  m_online->SetNetworkProvider(m_provider.get());
+  m_online->SetNetworkProvider(provider);
 
   for (int32 kind = 0; kind < kAlarmKinds; ++kind)
     m_alarms[kind].reset(new tq7Api::UiAlarms(this, kind, AlarmFlags(kind)));
@@ -184,6 +202,18 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
   if (m_initialized) AsyncOpGroup::DestroyStartedGroups();
   if (m_ownsDownloads) ExtrasDownloadManager::Release();
   m_ownsDownloads = false;
+  // The engine's online data goes back to its earlier listener.
+  if (m_offboardSet && m_manager)
+    if (tq7Api::ICommonSettings* settings = m_manager->GetCommonSettings()) {
+      auto* impl = static_cast<CCommonSettingsImpl*>(settings);
+      if (m_controller && impl->GetOffboardListener() == m_controller->GetOffboardListenerFace())
+        settings->SetOffboardListener(m_offboardBefore);
+    }
+  m_offboardSet = false;
+  m_offboardBefore = nullptr;
+  if (m_controller && m_controller->GetNetworkProvider() == GetNetworkProvider())
+    m_controller->SetNetworkProvider(nullptr);
+  m_hostProvider = nullptr;
   // The engine no longer listens to a provider that goes.
   if (m_provider && m_manager)
     if (tq7Api::ICommonSettings* settings = m_manager->GetCommonSettings())

@@ -74,6 +74,10 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   void PopToMap() override {}
   void OpenShopScreen(int32 screen) override { (void)screen; }
   bool IsNavigating() override;
+  // The controller registers its stored push token again.
+  void RegisterPushToken() override {
+    if (m_controller) m_controller->RegisterPushTokenAgain();
+  }
 
   // tq7Api::IUiAlarmsOwner
   void DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible, int32 changed, float value,
@@ -85,7 +89,9 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   bool IsInitialized() const { return m_initialized; }
   CTQ7CommonUiMapsManager* GetMapsManager() const { return m_maps.get(); }
   CTQ7CommonUiOnlineHelper* GetOnlineHelper() const { return m_online.get(); }
-  CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_provider.get(); }
+  // The one provider: the host's when it made one for the engine, else
+  // this object's own.
+  CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_provider ? m_provider.get() : m_hostProvider; }
   tq7Api::UiAlarms* GetAlarms(int32 kind) const {
     return kind >= 0 && kind < kAlarmKinds ? m_alarms[kind].get() : nullptr;
   }
@@ -106,6 +112,9 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   bool m_ownsDownloads = false;
   bool m_alarmFlag = false;
   std::unique_ptr<CTQ7CommonUiNetworkProvider> m_provider;
+  CTQ7CommonUiNetworkProvider* m_hostProvider = nullptr;
+  tq7Api::IOffboardListener* m_offboardBefore = nullptr;
+  bool m_offboardSet = false;
   std::unique_ptr<CTQ7CommonUiMapsManager> m_maps;
   std::unique_ptr<CTQ7CommonUiOnlineHelper> m_online;
   std::unique_ptr<tq7Api::UiAlarms> m_alarms[kAlarmKinds];

@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 #include <PositionApi.h>
 
@@ -53,7 +54,7 @@ bool CControllerSearchHost::GetLastFix(double& latitude, double& longitude) {
 
 int32 CControllerSearchHost::GetOperatingMode() {
   CNavInstructionsRenderer* c = Controller();
-  return c && c->GetNetworkProvider().IsConnected() ? 1 : 0;
+  return c && c->GetNetworkProvider() && c->GetNetworkProvider()->IsConnected() ? 1 : 0;
 }
 
 bool CControllerSearchHost::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
@@ -112,7 +113,8 @@ void CControllerSearchHost::GetUiString(int32 id, tq7Api::IString& out) {
 
 bool CControllerSearchHost::IsOnlineConnected() {
   CNavInstructionsRenderer* c = Controller();
-  return c && c->GetNetworkProvider().IsConnected() && c->GetNetworkProvider().IsOnline();
+  const tq7CommonUi::CTQ7CommonUiNetworkProvider* provider = c ? c->GetNetworkProvider() : nullptr;
+  return provider && provider->IsConnected() && provider->IsOnline();
 }
 
 int32 CControllerSearchHost::GetInstalledMapCount() {

@@ -11,6 +11,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Engine/Graphics/OpenGLStatus.h"
+#include <OffboardListener.h>
 #include <PositionApi.h>
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
@@ -29,6 +30,9 @@ namespace tq7Api {
 class ITQ7CommonUIListener;
 class ITQ7CommonUiOnlineStatusListener;
 }  // namespace tq7Api
+namespace tq7CommonUi {
+class CTQ7CommonUiNetworkProvider;
+}
 namespace mvc {
 class IViewDelegate;
 }
@@ -665,18 +669,19 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     if (m_offboardListener) m_offboardListener->OnOffboardStatus(a, b);
   }
   bool IsOffboardAllowed() { return true; }
-  void OnConnectionStatus(int32 kind, bool on) {
-    (void)kind;
-    m_networkProvider.SetConnectionStatus(on);
-  }
-  void OnOnlineStatus(int32 kind, bool on) {
-    (void)kind;
-    m_networkProvider.SetOnlineStatus(on);
-  }
+  // The engine's two running traffic totals (KiB): the second value of each
+  // report goes to the network provider, which counts the mobile traffic.
+  void OnOnlineDataTotals(int32 sentKiB, int32 receivedKiB);
+  void OnTrafficTotals(int32 sentKiB, int32 receivedKiB);
   void OnOffboardDataLoaded() {}
   void OnMapListChanged(int32 code);
   bool IsOffboardReady() { return true; }
-  CTQ7CommonUiNetworkProvider& GetNetworkProvider() { return m_networkProvider; }
+  // The common UI's one network provider, kept by the common UI's services
+  // while they run (null before and after).
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* GetNetworkProvider() const { return m_networkProvider; }
+  void SetNetworkProvider(tq7CommonUi::CTQ7CommonUiNetworkProvider* provider) { m_networkProvider = provider; }
+  // The controller as the engine's listener of its online data.
+  tq7Api::IOffboardListener* GetOffboardListenerFace() { return &m_offboardFace; }
   // Told of every change of the engine's online-service connection.
   void AddOnlineStatusListener(tq7Api::ITQ7CommonUiOnlineStatusListener* l) { Add(m_onlineStatusListeners, l); }
   void RemoveOnlineStatusListener(tq7Api::ITQ7CommonUiOnlineStatusListener* l) {
@@ -1035,6 +1040,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool HandleIntentAction(const tq7PWString& action, const std::map<std::string, std::string>& parameters);
   // The push token handed to the push service until it accepts one.
   void SetPushNotificationToken(const tq7PWString& token);
+  // Registers the stored push token again (the online helper's request).
+  void RegisterPushTokenAgain() {
+    if (!m_pushToken.IsEmpty()) SetPushNotificationToken(tq7PWString(m_pushToken));
+  }
   void NotifyPushComplete(int32 result);
   // A custom place of the History store: deleted (with the trips named
   // after it when withTrips), or updated in place; the store's result.
@@ -1208,7 +1217,26 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool m_clockFormatChanged = false;
   std::vector<std::unique_ptr<CSocialNetworkConfirmationListener>> m_socialQuestions;
   IOffboardEventListener* m_offboardListener = nullptr;
-  CTQ7CommonUiNetworkProvider m_networkProvider;
+  tq7CommonUi::CTQ7CommonUiNetworkProvider* m_networkProvider = nullptr;
+  // The engine's online data reaches the controller's own operations.
+  class COffboardFace : public tq7Api::IOffboardListener {
+   public:
+    explicit COffboardFace(CNavInstructionsRenderer& c) : m_c(c) {}
+    void OnOffboardEvent(int32_t a, int32_t b) override { m_c.OnOffboardEvent(a, b); }
+    void OnOffboardStatus(int32_t a, int32_t b) override { m_c.OnOffboardStatus(a, b); }
+    bool OnOffboardRequest(int32_t kind) override { return (void)kind, m_c.IsOffboardAllowed(); }
+    void OnOnlineDataTotals(int32_t sent, int32_t received) override { m_c.OnOnlineDataTotals(sent, received); }
+    void OnTrafficTotals(int32_t sent, int32_t received) override { m_c.OnTrafficTotals(sent, received); }
+    void OnOffboardNotice(int32_t value) override { (void)value; }
+    void OnMapListChanged(int32_t code) override { m_c.OnMapListChanged(code); }
+    void OnOnlineModeFailed(TOnlineFailReason reason) override { m_c.OnOnlineModeFailed(reason); }
+    bool OnlineModeAction(TOnlineModeAction action, const tq7Api::IList<tq7Api::IString>& maps) override;
+    bool OnOffboardConfirm() override { return m_c.IsOffboardReady(); }
+
+   private:
+    CNavInstructionsRenderer& m_c;
+  };
+  COffboardFace m_offboardFace{*this};
   std::vector<IMapListListener*> m_mapListListeners;
   std::vector<tq7Api::ITQ7CommonUiOnlineStatusListener*> m_onlineStatusListeners;
   tq7Api::ITQ7CommonUIListener* m_uiListener = nullptr;

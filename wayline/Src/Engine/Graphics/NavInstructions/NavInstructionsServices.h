@@ -264,19 +264,6 @@ class IMapListListener {
   virtual void OnMapListChanged(int32 code) = 0;
 };
 
-// The common UI's network provider: the two online states the online data
-// reports (connection and online mode).
-class CTQ7CommonUiNetworkProvider {
- public:
-  void SetConnectionStatus(bool on) { m_connected = on; }
-  void SetOnlineStatus(bool on) { m_online = on; }
-  bool IsConnected() const { return m_connected; }
-  bool IsOnline() const { return m_online; }
-
- private:
-  bool m_connected = false, m_online = false;
-};
-
 // The common UI's map screenshots: the helper takes the map service that
 // draws them, works through its stored requests, and at the end saves the
 // requests still pending.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
 
@@ -168,7 +169,9 @@ void CNavInstructionsRenderer::SetPushNotificationToken(const tq7PWString& token
   CTQ7CommonUiSettings* settings = GetSettings();
   const std::string stored = settings ? settings->GetString("PushNotificationId") : std::string();
   m_pushToken = token;
-  const bool connected = !m_services.scene || m_services.scene->IsNetworkConnected();
+  // A Wi-Fi or mobile connection: the network provider's word once it exists.
+  const bool connected = m_networkProvider ? m_networkProvider->IsConnected()
+                                           : !m_services.scene || m_services.scene->IsNetworkConnected();
   if (stored != tq7PAString(token).GetString() && connected) engine->SendPushToken(token);
 }
 

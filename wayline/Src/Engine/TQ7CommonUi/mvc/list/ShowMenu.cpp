@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 #include <LandmarkApi.h>
 #include <MarkerOverlayApi.h>
@@ -94,7 +95,7 @@ void OverlayModelItem::toggle() {
   overlays->setOverlayVisible(m_overlay, !isChecked());
   if (m_overlay->GetId() != ShowModel::kSafetyOverlay || !isChecked()) return;
   CNavInstructionsRenderer* r = Renderer();
-  if (r && r->GetNetworkProvider().IsConnected())
+  if (r && r->GetNetworkProvider() && r->GetNetworkProvider()->IsConnected())
     overlays->refreshSafetyOverlay(m_overlay);
 }
 

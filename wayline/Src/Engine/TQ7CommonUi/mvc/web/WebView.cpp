@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
@@ -69,10 +70,12 @@ bool WebViewImpl::mayShow(const wchar* url, bool html) {
   bool connected = false;
   if (g_connected)
     connected = g_connected();
-  else if (CNavInstructionsRenderer::HasInstance())
-    connected = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider().IsConnected();
-  else
+  else if (CNavInstructionsRenderer::HasInstance()) {
+    const auto* provider = CNavInstructionsRenderer::GetInstance()->GetNetworkProvider();
+    connected = provider && provider->IsConnected();
+  } else {
     return false;
+  }
   if (!connected && !html) {
     const tq7PWString text = GetLocalizedString(kOfflineMessage);
     MessageDialog::show(nullptr, text.GetString(), false);
