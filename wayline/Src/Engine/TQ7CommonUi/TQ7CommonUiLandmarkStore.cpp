@@ -304,6 +304,17 @@ void CTQ7CommonUiLandmarkStore::SetSortOrder(int32 key1, int32 key2, int32 key3,
   Resort();
 }
 
+void CTQ7CommonUiLandmarkStore::SortKeysOfType(int32 type, int32& key1, int32& key2, int32& key3,
+                                               bool& ascending) {
+  key1 = 1, key2 = 2, key3 = 3, ascending = true;
+  if (type == 2) {
+    key1 = 3, key2 = 1, key3 = 4;
+  } else if (type == 1) {
+    key1 = 4, key2 = 0, key3 = 0;
+    ascending = false;
+  }
+}
+
 void CTQ7CommonUiLandmarkStore::GetSortOrder(int32& key1, int32& key2, int32& key3, bool& ascending) const {
   key1 = m_sortKey1, key2 = m_sortKey2, key3 = m_sortKey3, ascending = m_ascending;
 }

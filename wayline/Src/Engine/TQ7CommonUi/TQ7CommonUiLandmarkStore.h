@@ -72,6 +72,10 @@ class CTQ7CommonUiLandmarkStore : public tq7Api::ITQ7CommonUiLandmarkStore, publ
   bool IsInitialized() const { return m_initialized; }
   int32 ShowOnMap();
   void SetSortOrder(int32 key1, int32 key2, int32 key3, bool ascending);
+  // The sort keys of a sort setting's value (1 name, 2 description, 3
+  // distance from the current position, 4 update time): 2 by distance, 1
+  // newest first, any other by name.
+  static void SortKeysOfType(int32 type, int32& key1, int32& key2, int32& key3, bool& ascending);
   void GetSortOrder(int32& key1, int32& key2, int32& key3, bool& ascending) const;
   tq7ApiImpl::TStringImpl GetFileName() const;
   const tq7PWString& GetName() const { return m_name; }

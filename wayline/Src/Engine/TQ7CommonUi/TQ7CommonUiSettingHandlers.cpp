@@ -493,15 +493,9 @@ static bool SortOrder(void* value, THandlerContext* c, CTQ7CommonUiSettings* cel
   CNavInstructionsRenderer* controller =
       CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
   if (!controller) return true;
-  const int32 v = *static_cast<int32*>(value);
-  int32 k1 = 1, k2 = 2, k3 = 3;
+  int32 k1 = 0, k2 = 0, k3 = 0;
   bool ascending = true;
-  if (v == 2) {
-    k1 = 3, k2 = 1, k3 = 4;
-  } else if (v == 1) {
-    k1 = 4, k2 = 0, k3 = 0;
-    ascending = false;
-  }
+  tq7CommonUi::CTQ7CommonUiLandmarkStore::SortKeysOfType(*static_cast<int32*>(value), k1, k2, k3, ascending);
   tq7CommonUi::CTQ7CommonUiLandmarkStore& s = controller->GetStore(store);
   int32 o1 = 0, o2 = 0, o3 = 0;
   bool up = false;

@@ -254,16 +254,10 @@ void SetFavouritesSortType(int32 type) {
 }
 
 void SortFavourites(CTQ7CommonUiLandmarkStore& store, int32 type) {
-  // The store sorts its view by up to three keys (1 name, 2 description,
-  // 3 distance from the current position, 4 update time).
-  int32 k1 = 1, k2 = 2, k3 = 3;
+  int32 k1 = 0, k2 = 0, k3 = 0;
   bool ascending = true;
-  if (type == 2) {
-    k1 = 3, k2 = 1, k3 = 4;
-  } else if (type == 1) {
-    k1 = 4, k2 = 0, k3 = 0;
-    ascending = false;
-  }
+  CTQ7CommonUiLandmarkStore::SortKeysOfType(type, k1, k2, k3, ascending);
+  // (Set again even when unchanged: the distances change as the position moves.)
   store.SetSortOrder(k1, k2, k3, ascending);
 }
 
