@@ -585,6 +585,32 @@ TEST_F(OwnedServicesTest, GoingToTheBackgroundEndsTheSearchStillWaitingForTheEng
   owned->GetSearch()->SetSearchListener(nullptr);
 }
 
+// The controller's landmark stores live on over an engine restart: they
+// let go of the first engine's stores and open over the next engine, with
+// what was stored before.
+TEST_F(OwnedServicesTest, TheLandmarkStoresOpenAgainOverARestartedEngine) {
+  StartEngine();
+  ASSERT_TRUE(controller->InitializeStores());
+  TStoredLandmark home;
+  home.name = tq7PWString(u"Canillo");
+  home.latitude = 42.5343;
+  home.longitude = 1.5805;
+  ASSERT_TRUE(controller->AddPlace(CNavInstructionsRenderer::kStoreHome, home));
+  ASSERT_EQ(0, init->Start(true));
+  for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
+  ASSERT_TRUE(controller->InitializeStores());
+  ASSERT_EQ(1, controller->GetPlaceCount(CNavInstructionsRenderer::kStoreHome));
+  TStoredLandmark work;
+  work.name = tq7PWString(u"Encamp");
+  work.latitude = 42.5360;
+  work.longitude = 1.5830;
+  EXPECT_TRUE(controller->AddPlace(CNavInstructionsRenderer::kStoreWork, work));
+  EXPECT_EQ(1, controller->GetPlaceCount(CNavInstructionsRenderer::kStoreWork));
+  TStoredLandmark read;
+  ASSERT_TRUE(controller->GetPlaceAt(CNavInstructionsRenderer::kStoreHome, 0, read));
+  EXPECT_EQ(std::u16string(u"Canillo"), std::u16string(read.name.GetString()));
+}
+
 TEST_F(OwnedServicesTest, TheOwnedServicesGoBeforeTheEnginesServicesAndComeBackWithARestart) {
   StartEngine();
   ASSERT_NE(nullptr, OwnedServices());

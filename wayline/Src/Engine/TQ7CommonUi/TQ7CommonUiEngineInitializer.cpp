@@ -203,6 +203,9 @@ void CTQ7CommonUiEngineInitializer::ReleaseEngine() {
   // The navigation control gives back what it holds of the engine first;
   // the next hook initialises it over the new one.
   if (m_navigation) m_navigation->Release();
+  // The controller's landmark stores hold the engine's stores: they close
+  // before the engine goes and open again over the next one.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->CloseStores();
   tq7Api::IServicesManager::ReleaseServicesManager();
 }
 

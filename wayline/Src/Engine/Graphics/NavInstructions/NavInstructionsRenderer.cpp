@@ -252,6 +252,10 @@ bool CNavInstructionsRenderer::InitializeStores() {
   return ok;
 }
 
+void CNavInstructionsRenderer::CloseStores() {
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+}
+
 bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
   m_hostListener = listener;
   if (!m_hostListener) return false;
@@ -288,7 +292,7 @@ void CNavInstructionsRenderer::Release(bool full) {
   if (m_cloudState != 0) ReleaseCloudSync();
   if (m_settings) m_settings->Release();
   if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
-  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+  CloseStores();
   m_icons.ForgetIconService();
   delete this;
 }
