@@ -104,6 +104,9 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
 
   m_screenshots.reset(new CTQ7MapScreenshotsHelper());
   ok = m_screenshots->OpenRequestFile() == 0 && ok;
+  // The controller's screenshots client: the host's map service with its
+  // GL view reaches it through SetScreenshotsMapService.
+  m_controller->SetScreenshotHelper(m_screenshots.get());
 
   m_search.reset(new CTQ7CommonUiSearch(m_manager, &m_searchHost));
   ok = m_search->Initialize() && ok;
@@ -182,6 +185,8 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
     m_search.reset();
     CTQ7CommonUiSearch::ReleaseSharedSearchState();
   }
+  if (m_screenshots && m_controller && m_controller->GetScreenshotHelper() == m_screenshots.get())
+    m_controller->SetScreenshotHelper(nullptr);
   m_screenshots.reset();
   if (m_sound) m_sound->Uninitialize();
   m_sound.reset();

@@ -698,6 +698,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnShopChanged();
   // The map service that draws the screenshots the helper was asked for.
   void SetScreenshotHelper(IScreenshotHelper* helper) { m_screenshots = helper; }
+  IScreenshotHelper* GetScreenshotHelper() const { return m_screenshots; }
   void SetScreenshotsMapService(tq7Api::IMapService* ms);
 
   // The element of the instruction layer under a tap: an element kind, 49
