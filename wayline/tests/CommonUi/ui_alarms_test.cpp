@@ -314,12 +314,17 @@ TEST_F(ShownAlarmsTest, TheControllerShowsItsAlarmObjectsAlarmsAndPlaysTheirSoun
   EXPECT_EQ(12, shown.GetShownValue());
   ASSERT_TRUE(PlayOut());
   EXPECT_EQ(1u, sl::Played().size());
-  // Another landmark: shown and heard.
+  // Another landmark while the last one's sound still plays: shown at once,
+  // its sound in place of the other.
+  owned->DisplayAlarm(UiAlarms::eFavourites, &vall, 1, 1, 90.0f, 0);
+  ASSERT_TRUE(controller->IsSoundPlaying());
   owned->DisplayAlarm(UiAlarms::eMapPois, &bridge, 1, 1, 80.0f, 0);
+  EXPECT_EQ(eUATOther, shown.GetShownAlarm());
   EXPECT_EQ(u"Pont de la Margineda", std::u16string(shown.GetShownName().GetString()));
   EXPECT_EQ(80, shown.GetShownValue());
   ASSERT_TRUE(PlayOut());
   EXPECT_EQ(2u, sl::Played().size());
+  EXPECT_FALSE(controller->IsSoundPlaying());
 
   // A marker alarm, a lower kind, wins while it lasts; the landmark comes back.
   const CJSRLandmark camera = Landmark(-1, u"Radar");

@@ -267,11 +267,14 @@ void UiAlarmsManager::DisplayAlarm(int32 type, const tq7PWString& name, bool vis
     a.name = name;
     if (changed) a.flags |= kSoundPending;
     a.flags |= kActive;
-    // The kind shown already: its new landmark and distance at once.
+    // The kind shown already: its new landmark and distance at once, the
+    // sound of a new one played (in place of a sound still playing).
     if (m_shown == kind) {
       m_shownValue = a.value;
       m_shownName = a.name;
-      if (changed) m_shown = -1;
+      CNavInstructionsRenderer* c = Controller();
+      if ((a.flags & kSoundPending) && !a.sound.IsEmpty() && c) c->PlayUiSoundFile(a.sound, true);
+      a.flags = uint16(a.flags & ~kSoundPending);
     }
   } else {
     a.flags = uint16(a.flags & ~(kActive | kSoundPending));
