@@ -760,6 +760,26 @@ else
   echo "common-UI icon and store pictures not built ($cuiicons, $cuistores)"
 fi
 
+# The map screen's services over the engine's GL frame of the Andorra map:
+# the immediate screenshot of Andorra la Vella, and a queued one taken up
+# again after a restart from the request file and rendered by the screen
+# controller's screenshots helper; the alarms the controller shows with the
+# warning sound heard through the common UI's sound player.
+mapscreen="$build/wayline/tests/support/commonui_tests/wayline_commonui_map_screen_tests"
+alarmsshown="$build/wayline/tests/support/commonui_tests/wayline_commonui_alarm_tests"
+if [ -x "$mapscreen" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$mapscreen" --gtest_filter='*Screenshot*' >/dev/null 2>&1
+  echo "the immediate screenshot of Andorra la Vella (320 x 240, the view as before afterwards): $out/panels/screenshot_andorra_la_vella.png"
+  echo "the queued screenshot kept in \"Data/Recent/ScreeshotReq.dat\" over a restart and rendered 2 s after the map service came back: $out/panels/screenshot_queued_restart.png"
+else
+  echo "map-screen pictures not built ($mapscreen)"
+fi
+if [ -x "$alarmsshown" ]; then
+  "$alarmsshown" --gtest_filter='ShownAlarms*' 2>&1 | grep -E "Mp3Player\] Advance\(\): Written|ShownAlarms.*(OK|FAILED)" | tail -4
+else
+  echo "alarm tests not built ($alarmsshown)"
+fi
+
 # The search screen on the engine started through the common UI over the
 # written Andorra map: "meritxell" typed, its rows with their distances from
 # Andorra la Vella; then the address form's guided walk from the country to

@@ -490,6 +490,8 @@ TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunn
   EXPECT_TRUE(owned->GetSoundPlayer()->IsInitialized());
   ASSERT_NE(nullptr, owned->GetScreenshots());
   EXPECT_FALSE(owned->GetScreenshots()->GetRequestFilePath().IsEmpty());
+  EXPECT_EQ(static_cast<IScreenshotHelper*>(owned->GetScreenshots()), controller->GetScreenshotHelper())
+      << "the controller's screenshots client";
   ASSERT_NE(nullptr, owned->GetSearch());
   EXPECT_TRUE(owned->GetSearch()->IsInitialized());
   // The engine's installed-maps listener.

@@ -379,25 +379,53 @@ class FakeHostUi : public ITQ7CommonUiHost {
   int32 layoutChanges = 0, unmutes = 0;
 };
 
-class FakeSound : public tq7Api::IUiSoundOutput {
+// The UI sound player as the controller plays through it, answering as the
+// common UI's player does (the volume of its preferences 0 to 10, 5 at
+// first, a value above 10 ignored; the sound service's player rules), the
+// sounds recorded instead of played.
+class FakeSound : public tq7Api::IUiSoundPlayer {
  public:
-  bool IsPlaying() override { return busy; }
-  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) override {
-    played.push_back("file " + Narrow(path) + (loop ? " loop" : "") + (ui ? " ui" : ""));
+  int32 Play(const tq7Api::ISound& s, bool interrupt, bool) override {
+    played.push_back("sound " + std::to_string(int(s.GetMimeType())) + (interrupt ? " interrupt" : ""));
     return 0;
   }
-  int32 Play(int32 sound, int32, int32) override {
-    played.push_back("sound " + std::to_string(sound));
+  int32 PlayFile(const tq7Api::IString& path, bool interrupt, bool audible) override {
+    played.push_back("file " + Narrow(tq7PWString(path.GetBuffer())) + (interrupt ? " interrupt" : "") +
+                     (audible ? " ui" : ""));
     return 0;
   }
-  int32 PlayText(const tq7PWString& text, int32) override {
-    played.push_back("text " + Narrow(text));
+  int32 PlayText(const tq7Api::IString& text, bool) override {
+    played.push_back("text " + Narrow(tq7PWString(text.GetBuffer())));
     return textResult;
   }
-  void Cancel() override { ++cancels; }
+  int32 Cancel() override {
+    ++cancels;
+    return 0;
+  }
+  int32 SetPlayer(tq7Api::ISoundPlayer* player, tq7Api::ISound::TMimeType type) override {
+    if (!player) return -15;
+    const bool known = type == tq7Api::ISound::eMimeMp3 || type == tq7Api::ISound::eMimeTts;
+    if (!known || !player->SupportsMimeType(type)) return -4;
+    auto it = players.find(int32(type));
+    if (it != players.end() && it->second != player && it->second->IsBusy()) return -10;
+    players[int32(type)] = player;
+    return 0;
+  }
+  tq7Api::ISoundPlayer* GetPlayer(tq7Api::ISound::TMimeType type) const override {
+    auto it = players.find(int32(type));
+    return it == players.end() ? nullptr : it->second;
+  }
+  bool IsPlaying() const override { return busy; }
+  int32 GetVolume() const override { return volume; }
+  int32 SetVolume(int32 v) override {
+    if (v <= 10) volume = v;
+    return volume;
+  }
   int32 cancels = 0;
   bool busy = false;
   int32 textResult = 0;
+  int32 volume = 5;
+  std::map<int32, tq7Api::ISoundPlayer*> players;
   std::vector<std::string> played;
 };
 
@@ -468,7 +496,7 @@ class ControllerTest : public testing_platform::PlatformTest {
   void Wire() {
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     c->SetServices(s);
-    c->GetSoundPlayer().SetOutput(&sound);
+    c->SetUiSoundPlayer(&sound);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(root / "Data" / "Res" / name) << text; }
   // The main map service made, shown and started.
@@ -993,23 +1021,28 @@ TEST_F(ControllerTest, TheSpeedLimitShownFollowsTheAlarm) {
 TEST_F(ControllerTest, SoundsStaySilentWhileMuted) {
   Start();
   c->SetCommonUiListener(&host);
-  c->PlaySound(3, 0, 0);
+  const tq7Api::Sound::Item clip(tq7Api::ISound::eMimeMp3, u"Data/Sounds/click.mp3");
+  c->PlaySound(clip, false);
   c->GetSettings()->SetBool("Mute", true);
   EXPECT_TRUE(c->IsMuted());
-  c->PlaySound(4, 0, 0);
-  c->PlayText(u"x", 0);
+  c->PlaySound(clip, true);
+  c->PlayText(u"x", false);
   c->SetMute(false);
   EXPECT_EQ(0, host.unmutes);
   c->SetMuteOnUi(true);
   EXPECT_TRUE(c->IsMuted());
-  c->PlaySound(5, 0, 0);
+  c->PlaySound(clip, false);
   c->SetMute(false);
   EXPECT_EQ(1, host.unmutes);
-  EXPECT_EQ(std::vector<std::string>{"sound 3"}, sound.played);
-  c->GetSoundPlayer().SetOutput(nullptr);
   c->SetMuteOnUi(false);
-  c->PlaySound(6, 0, 0);
-  EXPECT_EQ(1, int(sound.played.size()));
+  c->PlayText(u"y", true);
+  EXPECT_EQ((std::vector<std::string>{"sound 0", "text y"}), sound.played);
+  // Without the UI sound player nothing plays, and nothing breaks.
+  c->SetUiSoundPlayer(nullptr);
+  c->PlaySound(clip, false);
+  EXPECT_EQ(-21, c->ShowAlarmText(u"z"));
+  EXPECT_EQ(-21, c->PlayUiSoundFile(u"a.mp3", false));
+  EXPECT_EQ(2, int(sound.played.size()));
 }
 
 TEST_F(ControllerTest, TheArrowPointOfTheNavigationStyleReachesTheMapService) {
@@ -1279,7 +1312,7 @@ class VoiceTest : public ControllerTest {
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineSettings = &engine;
     c->SetServices(s);
-    c->GetSoundPlayer().SetTtsPlayer(&tts);
+    c->SetTtsPlayer(&tts);
     c->SetCommonUiListener(&host);
   }
   std::vector<std::string> Names(TVoiceList* list) {
@@ -1464,9 +1497,13 @@ TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
   speech.busy = false;
   EXPECT_EQ(0, c->SetSoundPlayer(&speech2, 1));
   EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
-  EXPECT_EQ(0, c->SetSoundPlayer(nullptr, 1));
-  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  EXPECT_EQ(-15, c->SetSoundPlayer(nullptr, 1));
+  EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
   EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
+  // Without the UI sound player there is none to install.
+  c->SetUiSoundPlayer(nullptr);
+  EXPECT_EQ(-21, c->SetSoundPlayer(&mp3, 0));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(0));
 }
 
 TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
@@ -1483,7 +1520,7 @@ TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
   EXPECT_EQ(-3, c->ConfigureTtsPlayer(score));
   tts.supportedResult = 0;
   EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "no supported language";
-  c->GetSoundPlayer().SetTtsPlayer(nullptr);
+  c->SetTtsPlayer(nullptr);
   EXPECT_EQ(-4, c->ConfigureTtsPlayer(score));
 }
 
@@ -1655,18 +1692,20 @@ TEST_F(ControllerTest, TheVoiceFadesForACallThatFindsItAudible) {
   c->NotifyPhoneCallState(1);
   c->NotifyPhoneCallState(0);
   EXPECT_EQ(0, c->GetUiVolume()) << "nothing faded, nothing restored";
-  EXPECT_EQ(70, c->SetUiVolume(70));
+  EXPECT_EQ(7, c->SetUiVolume(7));
   c->NotifyPhoneCallState(1);
   EXPECT_EQ(0, c->GetUiVolume());
   EXPECT_EQ(1, sound.cancels);
-  EXPECT_EQ(70, c->SetUiVolume(30)) << "no change during a call";
+  EXPECT_EQ(7, c->SetUiVolume(3)) << "no change during a call";
   c->NotifyPhoneCallState(2);
   EXPECT_EQ(0, c->GetUiVolume());
   c->NotifyPhoneCallState(0);
-  EXPECT_EQ(70, c->GetUiVolume());
+  EXPECT_EQ(7, c->GetUiVolume());
   c->NotifyPhoneCallState(-1);
-  EXPECT_EQ(70, c->GetUiVolume());
+  EXPECT_EQ(7, c->GetUiVolume());
   EXPECT_EQ(1, sound.cancels);
+  // A volume the player cannot hold: the one it holds is answered.
+  EXPECT_EQ(7, c->SetUiVolume(70));
 }
 
 TEST_F(ControllerTest, UnmutingTellsTheHostOnce) {

@@ -74,15 +74,17 @@ void CNavInstructionsRenderer::OnEnterForeground() {
 
 void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state) {
   if (state == m_phoneCallState) return;
-  const int32 volume = m_soundPlayer.GetVolume();
+  const int32 volume = GetUiVolume();
   const bool fade = !InCall(m_phoneCallState) && InCall(state) && volume > 0;
   const bool unfade = InCall(m_phoneCallState) && !InCall(state) && m_nVolumeBeforeCallFade > 0;
   m_phoneCallState = state;
   if (InCall(state)) {
     if (!fade) return;
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::NotifyPhoneCallState(): fade, volume = %d", volume);
-    m_soundPlayer.Cancel();
-    m_soundPlayer.SetVolume(0);
+    if (m_uiSound) {
+      m_uiSound->Cancel();
+      m_uiSound->SetVolume(0);
+    }
     m_nVolumeBeforeCallFade = volume;
     return;
   }
@@ -90,16 +92,18 @@ void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::ITQ7UICustomization:
   TQ7_LOG(TQ7_LOG_DEBUG,
           "CNavInstructionsRenderer::NotifyPhoneCallState(): unfade, m_nVolumeBeforeCallFade = %d, IsMuteOnUi = %d",
           m_nVolumeBeforeCallFade, m_muteOnUi ? 1 : 0);
-  m_soundPlayer.SetVolume(m_nVolumeBeforeCallFade);
+  if (m_uiSound) m_uiSound->SetVolume(m_nVolumeBeforeCallFade);
   m_nVolumeBeforeCallFade = 0;
 }
 
 int32 CNavInstructionsRenderer::SetUiVolume(int32 v) {
   if (InCall(m_phoneCallState)) return m_nVolumeBeforeCallFade;
-  const int32 old = m_soundPlayer.GetVolume();
-  if (v < 1) m_soundPlayer.Cancel();
-  m_soundPlayer.SetVolume(v);
-  const int32 now = m_soundPlayer.GetVolume();
+  const int32 old = GetUiVolume();
+  if (m_uiSound) {
+    if (v < 1) m_uiSound->Cancel();
+    m_uiSound->SetVolume(v);
+  }
+  const int32 now = GetUiVolume();
   if ((old > 0) != (now > 0)) RequestRender(nullptr, 2);
   return now != v ? now : v;
 }

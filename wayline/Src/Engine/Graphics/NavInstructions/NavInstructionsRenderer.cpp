@@ -49,7 +49,6 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
     m_stores[i] = new CTQ7CommonUiLandmarkStore(kStores[i].name, kStores[i].maximum, kStores[i].flag);
   m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
   m_statusText.m_fAlpha = m_routeInstructions.m_fAlpha = 0.5f;
-  m_soundPlayer.SetListener(this);
   CNavInstructionsOrganizer::SetHost(this);
   m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
   // (A host a test or another owner set stays theirs.)
