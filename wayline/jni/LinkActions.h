@@ -14,7 +14,6 @@
 class CJSRLandmark;
 namespace tq7CommonUi {
 class CTQ7CommonUiLandmarkStore;
-class CTQ7CommonUiSearch;
 }
 
 namespace TQ7 {
