@@ -2,7 +2,8 @@
 // and <root>/card/ the string resources, the world map, the globe's texture,
 // an empty icon database, the GL renderer's fonts and the Andorra map written
 // from the extract; with "--keywords" the Andorra map carries the extract's
-// places and addresses and the keyword index the free-text search reads.
+// places and addresses and the keyword index the free-text search reads, and
+// the world map's land round the principality is Andorra's.
 #include <stdio.h>
 
 #include <filesystem>
@@ -35,6 +36,9 @@ int main(int argc, char** argv) {
     testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
     if (keywords) {
       apiimpl_test::AndorraKeywordMap().WriteTo(base);
+      // the world map's land round the principality is Andorra's, so that
+      // the map of the country found at a position there is this one
+      wayline_test::WriteFile(res + "WWM.mmd", wwm_test::AndorraWorld(uint8_t(apiimpl_test::AndorraKeywordMap().options.country)));
       continue;
     }
     osmmap::Options o;

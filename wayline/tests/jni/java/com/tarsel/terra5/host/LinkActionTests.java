@@ -84,6 +84,32 @@ public final class LinkActionTests extends HostTestBase {
     check(HostPlaces.route().contains(" car "), "an unknown mode drives: " + HostPlaces.route());
   }
 
+  static void aDirectionsLinkToANamedPlacePlansTheRouteToTheSearchedPlace() throws Exception {
+    // The name is searched over the map around the position; the route to
+    // the first hit is requested.
+    Native.JNIHandleIntentURI("geo:0,0?daddr=Encamp");
+    check(tickUntil(() -> HostPlaces.route().contains("Encamp@")), "the route request came: " + HostPlaces.route());
+    near(HostPlaces.route().substring(2), "Encamp", LAT1, LON1, "Encamp, the searched destination");
+    said("geo:0,0?daddr=Encamp", HostPlaces.route());
+  }
+
+  static void aFreeTextQueryFindsThePlaceOverTheMap() throws Exception {
+    // The map's places searched around the position: the town, and the
+    // sanctuary up the valley by a word of its name.
+    Object[][] cases = {{"Encamp", LAT1, LON1}, {"Meritxell", 42.5536, 1.5906}};
+    for (Object[] q : cases) {
+      String word = (String) q[0];
+      HostPlaces.hideBubble();
+      ViewCalls.clear();
+      Native.JNIHandleIntentURI("geo:0,0?q=" + word);
+      check(tickUntil(() -> !HostPlaces.bubble().isEmpty() || lastDialog() >= 0), "an answer to " + word);
+      String shown = HostPlaces.bubble();
+      check(shown.contains(word), word + " found: <" + shown + "> " + ViewCalls.calls());
+      near(shown, null, (Double) q[1], (Double) q[2], word + " where it lies");
+      said("geo:0,0?q=" + word, shown);
+    }
+  }
+
   static void mapLinksShowPlacesAndAdjustTheMap() throws Exception {
     Native.JNIHandleIntentURI("geo:42.5343,1.5805");
     String shown = HostPlaces.bubble();
@@ -191,6 +217,7 @@ public final class LinkActionTests extends HostTestBase {
     equal(0, Native.JNIEngineShowSearchResultOnMap(null, 0), "no engine");
     equal(false, Native.JNIMagneticFieldDetectionIsDesired(), "no engine: no car mode");
     equal(false, Native.JNIShowCarModeGridView(), "no engine: no grid");
+    Native.JNISetLogFilePath(new File(out, "engine.log").getPath());
     Native.answer("JNICallback_EnableGpsService", true);
     Native.answer("JNICallback_IsPositionSourceAvailable", true);
     startEngine(root);
@@ -199,6 +226,9 @@ public final class LinkActionTests extends HostTestBase {
     fix();
     test("a directions link plans the route with the navigation control",
         LinkActionTests::aDirectionsLinkPlansTheRouteWithTheNavigationControl);
+    test("a directions link to a named place plans the route to the searched place",
+        LinkActionTests::aDirectionsLinkToANamedPlacePlansTheRouteToTheSearchedPlace);
+    test("a free-text query finds the place over the map", LinkActionTests::aFreeTextQueryFindsThePlaceOverTheMap);
     test("map links show places and adjust the map", LinkActionTests::mapLinksShowPlacesAndAdjustTheMap);
     test("a free-text query without result tells the user", LinkActionTests::aFreeTextQueryWithoutResultTellsTheUser);
     test("location actions go through the location details",
