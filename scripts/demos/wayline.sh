@@ -453,6 +453,18 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     com.tarsel.terra5.host.ScreenLinkTests 2>/dev/null | grep '^java link\|passed,' || true
   rm -rf "$links_root"
   echo "the tool bars' icons as Java read them at 48 x 48 (shortcuts menu and sound, the view mode, route overview start and details): ${java_root%/java_root}/jni/toolbar-icons.png"
+  # Links acting on the running application over the Andorra map with its
+  # search index: a route planned by the navigation control, coordinates and
+  # a place action shown on the main map, a record and a contact located.
+  places_root="${java_root}_places"
+  rm -rf "$places_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$places_root" --keywords
+  touch "$places_root/phone/Data/Res/atm_128.stx" "$places_root/card/Data/Res/atm_128.stx"
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$places_root" \
+    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+    com.tarsel.terra5.host.LinkActionTests 2>/dev/null | grep '^java link\|passed,' || true
+  rm -rf "$places_root"
   # The shop on the Java host: Java reports the network, the shop logs in
   # once against the loopback shop (HTTPS), the maps list opened through the
   # launcher is walked from the catalogue and a tap installs Monaco from the

@@ -27,6 +27,7 @@
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
 #include "IconsManager.h"
+#include "LinkActions.h"
 #include "Icon/IconService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "TtsPlayer.h"
@@ -206,6 +207,9 @@ JNIEngine::~JNIEngine() {
     m_uiSettings = nullptr;
   }
   mvc::IntentsUriControllerImpl::releaseInstance();
+  if (m_linkActions && mvc::GetIntentActions() == m_linkActions) mvc::SetIntentActions(nullptr);
+  delete m_linkActions;
+  m_linkActions = nullptr;
   mvc::SetWebNetworkState(nullptr);
   mvc::ToolbarsControllerImpl::destroyInstance();
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
@@ -248,7 +252,6 @@ void JNIEngine::Init(const StartParameters& p) {
   if (!m_initListener) m_initListener = new InitListener(this);
 
   if (!m_initializer) {
-    m_initializerDone = false;
     if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->CreateEngineInitializer(&m_initializer);
   }
   if (!m_initializer) {
@@ -299,19 +302,10 @@ void JNIEngine::Init(const StartParameters& p) {
     // so that it does not wait for ever.)
     OnInitFinished(result);
   }
-  ReleaseInitializerWhenDone();
-}
-
-void JNIEngine::ReleaseInitializerWhenDone() {
-  if (!m_initializerDone || !m_initializer) return;
-  m_initializer->Release();
-  m_initializer = nullptr;
-  m_initializerDone = false;
 }
 
 void JNIEngine::ConfirmCommonUIOperation(int id, int answer) {
   m_listenersMap.onConfirmation(id, answer);
-  ReleaseInitializerWhenDone();
 }
 
 void JNIEngine::NotifyComplete(int result, const tq7Api::IString*) { JNI_LOG(kLogInfo, "NotifyComplete %i", result); }
@@ -522,15 +516,18 @@ int JNIEngine::InitDone() {
   ShopControllerImpl::RegisterScreens();
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
-  // Links wait until the start-up timer ends or the device goes online.
+  // Links act on the application's screens, map and navigation; they wait
+  // until the start-up timer ends or the device goes online.
+  if (!m_linkActions) m_linkActions = new LinkActions(this);
+  if (!mvc::GetIntentActions()) mvc::SetIntentActions(m_linkActions);
   mvc::IntentsUriControllerImpl::getInstance()->startWaiting();
   // Web pages ask the device's network state.
   mvc::SetWebNetworkState([]() {
     JNIEngine* engine = JNIEngine::Instance();
     return engine && engine->GetCommonUiNetworkProvider() && engine->GetCommonUiNetworkProvider()->IsConnected();
   });
-  // (Released once the initializer's call that reported the end returns.)
-  m_initializerDone = true;
+  // (The initializer stays until the engine object goes: it owns the
+  // screen controller's navigation control and scene side.)
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");
   return 0;
 }
@@ -562,7 +559,6 @@ void JNIEngine::StopTimer() { m_timerActive = false; }
 void JNIEngine::NotifyObservers() {
   if (!m_timerListener || !m_timerActive) return;
   m_timerListener->OnTimer();
-  ReleaseInitializerWhenDone();
   if (m_intervalChanged) {
     m_intervalChanged = false;
     CallStaticVoid(m_onUpdateTimeInterval, jint(m_interval));
