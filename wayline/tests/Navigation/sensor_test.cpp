@@ -141,6 +141,27 @@ TEST_F(SensorTest, ConvertLocationTable) {
          EXPECT_EQ(3, r.satellites);
          EXPECT_EQ(2, r.fixQuality);
        }},
+      // A source that only lists its satellites: those used in the fix count.
+      {"no count, four of five listed satellites used",
+       [](wayline_test::GpsFix& l) {
+         l.satellites = 0;
+         for (int32 n = 1; n <= 5; ++n) {
+           wayline_test::GpsSatellite s;
+           s.number = n, s.signal = 30, s.valid = n != 3;
+           l.satelliteList.push_back(s);
+         }
+       },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(4, r.satellites);
+         EXPECT_EQ(3, r.fixQuality);
+         EXPECT_EQ(0xFF, r.satSignals[2]);
+       }},
+      // A fix time that is not valid is none.
+      {"no valid time", [](wayline_test::GpsFix& l) { l.timeValid = false; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(0, r.fixTime);
+         EXPECT_EQ(int64(1554642000) * 1000000, r.deviceTime);
+       }},
       {"50 m", [](wayline_test::GpsFix& l) { l.satellites = 0, l.accuracy = 50.0f; },
        [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(5, r.satellites); }},
       {"10 m", [](wayline_test::GpsFix& l) { l.satellites = 0, l.accuracy = 10.0f; },

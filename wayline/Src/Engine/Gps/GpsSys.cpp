@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Gps/NationalDatum.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -133,7 +132,7 @@ void CSensorSys::SensorDataUpdate() {
 
 namespace {
 
-int64 MicrosOf(const tq7Api::ITime& t) { return t.IsValid() ? tq7ApiImpl::TimeToMicros(t) : 0; }
+int64 MicrosOf(const tq7Api::ITime& t) { return t.IsValid() ? t.GetMillisecondsSince1970() * 1000 : 0; }
 
 // Satellites of a position: its own count, else those of its list used in
 // the fix (a source may only fill the list).

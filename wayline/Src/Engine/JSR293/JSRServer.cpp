@@ -227,6 +227,10 @@ void CJSRServer::RedrawActiveMapServices() {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->Redraw();
 }
 
+void CJSRServer::ResetMapServicesLanguage() {
+  for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->ResetLanguage();
+}
+
 void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }

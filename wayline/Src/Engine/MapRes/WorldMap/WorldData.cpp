@@ -306,6 +306,10 @@ bool CWorldData::LoadSquare(CSquareData& s, bool waters) {
 
 bool CWorldData::Culling(const recti& view) {
   if (!IsOpen() || !m_pScene) return true;
+  if (m_bReload.exchange(false)) {
+    ReleaseAll();
+    m_pScene->DropWorldLabels();
+  }
   m_bFlatColour = m_pScene->BelowFlatColourAltitude() || (m_pReader->Header(173) & 2) != 0;
   const bool waters = !m_pScene->ImageryShown();
   for (auto it = m_Visible.begin(); it != m_Visible.end();) {
