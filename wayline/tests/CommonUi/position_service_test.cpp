@@ -154,8 +154,8 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   Engine()->GetSensorSys().SensorDataUpdate();
   EXPECT_LT(reads, external.reads);
   // With no valid fix, the last known position a listener reported.
-  external.latest.validFix = false;
-  external.last.validFix = false;
+  external.latest.SetValid(false);
+  external.last.SetValid(false);
   tq7ApiImpl::TPositionImpl p;
   p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
   p.SetValid(true);
