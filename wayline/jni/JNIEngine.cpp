@@ -248,7 +248,6 @@ void JNIEngine::Init(const StartParameters& p) {
   if (!m_initListener) m_initListener = new InitListener(this);
 
   if (!m_initializer) {
-    m_initializerDone = false;
     if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->CreateEngineInitializer(&m_initializer);
   }
   if (!m_initializer) {
@@ -299,19 +298,10 @@ void JNIEngine::Init(const StartParameters& p) {
     // so that it does not wait for ever.)
     OnInitFinished(result);
   }
-  ReleaseInitializerWhenDone();
-}
-
-void JNIEngine::ReleaseInitializerWhenDone() {
-  if (!m_initializerDone || !m_initializer) return;
-  m_initializer->Release();
-  m_initializer = nullptr;
-  m_initializerDone = false;
 }
 
 void JNIEngine::ConfirmCommonUIOperation(int id, int answer) {
   m_listenersMap.onConfirmation(id, answer);
-  ReleaseInitializerWhenDone();
 }
 
 void JNIEngine::NotifyComplete(int result, const tq7Api::IString*) { JNI_LOG(kLogInfo, "NotifyComplete %i", result); }
@@ -529,8 +519,8 @@ int JNIEngine::InitDone() {
     JNIEngine* engine = JNIEngine::Instance();
     return engine && engine->GetCommonUiNetworkProvider() && engine->GetCommonUiNetworkProvider()->IsConnected();
   });
-  // (Released once the initializer's call that reported the end returns.)
-  m_initializerDone = true;
+  // (The initializer stays until the engine goes: the navigation control
+  // and the scene side it hooked into the screen controller are its own.)
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");
   return 0;
 }
@@ -562,7 +552,6 @@ void JNIEngine::StopTimer() { m_timerActive = false; }
 void JNIEngine::NotifyObservers() {
   if (!m_timerListener || !m_timerActive) return;
   m_timerListener->OnTimer();
-  ReleaseInitializerWhenDone();
   if (m_intervalChanged) {
     m_intervalChanged = false;
     CallStaticVoid(m_onUpdateTimeInterval, jint(m_interval));

@@ -243,8 +243,6 @@ class JNIEngine : public tq7Api::IMapServiceListener,
  private:
   void OnInitFinished(int result);
   void CallStaticVoid(jmethodID method, ...);
-  // The initializer goes once start-up has finished, outside its own calls.
-  void ReleaseInitializerWhenDone();
   void ChangeOrientation(int target);
   // Hands the screen to the map views once the engine is up and a surface
   // is known.
@@ -278,7 +276,6 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // Start-up through the common UI.
   tq7Api::ITQ7CommonUiEngineInitializer* m_initializer = nullptr;
   InitListener* m_initListener = nullptr;
-  bool m_initializerDone = false;
   CommonUIListenersMap m_listenersMap;
   PositionManager* m_positionManager = nullptr;
   TtsPlayer* m_ttsPlayer = nullptr;
