@@ -26,6 +26,7 @@
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "e2e_search.h"
 
 namespace {
@@ -176,6 +177,13 @@ JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_routeToPlace(JN
   CJSRLandmark start;
   start.SetPosition(lat, lon);
   return mvc::DirectionsController::routeBetween(&start, place, false, control);
+}
+
+// The found place tapped in the search screen's results: shown on the map
+// (1), 0 when not shown, -1 without a place.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDrive_showFoundPlace(JNIEnv*, jclass) {
+  const CJSRLandmark* place = e2e::FoundPlace();
+  return place ? mvc::LocationDetailsController::showLocationDetails(place, true, nullptr, 2) : -1;
 }
 
 // The navigation control: routing, route count, waypoints, navigating,

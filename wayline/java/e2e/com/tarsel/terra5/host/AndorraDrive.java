@@ -401,6 +401,9 @@ public final class AndorraDrive extends HostTestBase {
     instructions = list.split("\n");
     check(instructions.length >= 3, "instructions: " + instructions.length);
     Files.writeString(new File(out, "instructions.txt").toPath(), list);
+    // The result tapped in the search screen's list: the map shows the place.
+    equal(1, HostDrive.showFoundPlace(), "the found place shown on the map");
+    tick(20);
   }
 
   /** The fixes of the probe's events of this text. */

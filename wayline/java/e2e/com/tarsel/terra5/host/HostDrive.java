@@ -22,6 +22,9 @@ public final class HostDrive {
   /** The found place asked of the directions service, from the start place (lat, lon). */
   public static native boolean routeToPlace(double lat, double lon);
 
+  /** The found place tapped in the search screen's results: shown on the map (1), 0 when not, -1 without a place. */
+  public static native int showFoundPlace();
+
   /** Routing, route count, waypoints, navigating, simulating, the current route's id (-1 none), guidance running. */
   public static native int[] routeState();
 
