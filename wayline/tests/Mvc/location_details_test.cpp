@@ -1145,8 +1145,17 @@ TEST_F(LocationDetailsProductTest, DirectionsShortcutsFillTheFieldsOrOpenTheirSc
   d->onShortcutTapped(0, 99);
   d->onShortcutTapped(3, 0);
   EXPECT_EQ(before, services.events.size());
-  // The view's close: the screen goes at the next tick.
+  // Opened by the grid menu to choose a destination: the view's extra flag
+  // is off while that choice is pending (another screen's choice leaves it
+  // on), and the view's close ends the choice.
+  EXPECT_TRUE(d->getViewExtraFlag());
+  controller->SetPendingLandmarkChoice(14);
+  EXPECT_TRUE(d->getViewExtraFlag());
+  controller->SetPendingLandmarkChoice(mvc::DirectionsController::kScreenId);
+  EXPECT_FALSE(d->getViewExtraFlag());
+  // The view's close: the choice ends, the screen goes at the next tick.
   d->notifyCloseView();
+  EXPECT_EQ(-1, controller->GetPendingLandmarkChoice());
   for (int i = 0; i < 3; ++i) timer.Tick();
   EXPECT_FALSE(mvc::DirectionsController::isOpen());
 }

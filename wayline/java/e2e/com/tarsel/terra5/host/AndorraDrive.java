@@ -250,6 +250,10 @@ public final class AndorraDrive extends HostTestBase {
       }
     }
     frameRoutes.put(name, coloured + " of " + samples);
+    if (demo)
+      System.out.println("java drive frame at fix " + fix + " (" + (samples == 0
+              ? "the map where it was, the route not in view: nothing moves the map with the drive yet"
+              : "the route in its colour at " + coloured + " of " + samples + " points along it") + "): " + frame);
     events.append("frame ").append(name).append(" at fix ").append(fix).append(": route colour at ").append(coloured)
         .append(" of ").append(samples).append(" samples of the route on screen\n");
   }
@@ -519,7 +523,12 @@ public final class AndorraDrive extends HostTestBase {
     Files.writeString(new File(out, "events.txt").toPath(),
         events.length() > 0 ? events.toString()
                             : "(no callback but the GL context's while the links were handled and during the drive)\n");
-    if (demo) System.out.println("java drive texts: " + new File(out, "spoken.txt") + ", " + new File(out, "events.txt"));
+    if (demo) {
+      for (String e : events.toString().split("\n"))
+        if (e.startsWith("route: ") || e.startsWith("search ")) System.out.println("java drive " + e);
+      System.out.println("java drive texts: " + new File(out, "spoken.txt") + ", " + new File(out, "instructions.txt") + ", "
+          + new File(out, "events.txt"));
+    }
     System.out.println(skipped + " skipped");
     finish();
   }
