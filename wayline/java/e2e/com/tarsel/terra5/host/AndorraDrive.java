@@ -505,6 +505,13 @@ public final class AndorraDrive extends HostTestBase {
         "nothing in the product sets the links' actions, so a link neither searches nor opens the search screen");
     check("route on streets: the directions service's route to the place found is the reference route",
         AndorraDrive::theRouteIsTheReferenceRoute);
+    skip("route on streets: the same place asked from the current position (a single destination, as the details "
+            + "page's drive_to and the links ask it)", 124,
+        "the product start gives the screen controller no common-UI position service, so the navigation control knows "
+            + "no current position: the drive asks for the trip from the first fix's place instead");
+    skip("questions: the travel mode asked and answered through the dialog natives", 125,
+        "the navigation control has no questions object in the product: the drive chooses the fastest mode in the "
+            + "settings, as the settings screen does");
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
     check("recalculation: leaving the route for the detour is noticed and a new route asked within its first 400 m",
         AndorraDrive::theDetourIsNoticed);
