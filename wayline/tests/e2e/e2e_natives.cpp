@@ -187,20 +187,22 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDrive_showFoundPlace(JNIE
 }
 
 // The navigation control: routing, route count, waypoints, navigating,
-// simulating, the current route's id (-1 none), guidance running.
+// simulating, the current route's id (-1 none), guidance running, the
+// current route's length (m, -1 none).
 JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_routeState(JNIEnv* env, jclass) {
   tq7Api::CTQ7CommonUiNavigation* control = Control();
   if (!control) return nullptr;
   tq7ApiImpl::CRouteImpl route;
-  const jint v[7] = {control->IsRouting(false) ? 1 : 0, control->GetRouteCount(), control->GetWaypointCount(),
+  const bool hasRoute = control->GetCurrentRoute(&route) == 1;
+  const jint v[8] = {control->IsRouting(false) ? 1 : 0, control->GetRouteCount(), control->GetWaypointCount(),
                      control->IsNavigating(false) ? 1 : 0, control->IsSimulating(false) ? 1 : 0,
-                     control->GetCurrentRoute(&route) == 1 ? jint(route.GetRouteId()) : -1,
-                     control->IsNavigating(true) ? 1 : 0};
+                     hasRoute ? jint(route.GetRouteId()) : -1, control->IsNavigating(true) ? 1 : 0,
+                     hasRoute ? jint(route.GetLength()) : -1};
   // (the navigation service guidance reports to: the scene's)
   CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
   if (v[5] >= 0 && scene) g_probe.Attach(scene->GetNavigationService());
-  jintArray out = env->NewIntArray(7);
-  env->SetIntArrayRegion(out, 0, 7, v);
+  jintArray out = env->NewIntArray(8);
+  env->SetIntArrayRegion(out, 0, 8, v);
   return out;
 }
 

@@ -29,6 +29,7 @@ public final class AndorraDrive extends HostTestBase {
   static String[] instructions = new String[0];  // the guided route's instructions
   static final List<String> probe = new ArrayList<>();  // "fix TAB event" lines of the navigation listener
   static final List<Integer> routeIds = new ArrayList<>();  // the current route's id at each fix
+  static final List<Integer> recalculations = new ArrayList<>();  // the fixes at which a new route was guided
 
   static void check(String name, Body body) {
     run(name, body, () -> {}, null);
@@ -159,7 +160,7 @@ public final class AndorraDrive extends HostTestBase {
     if (leaveFix > 0) frames.put(leaveFix + 12, "drive_detour.png");
     frames.put(fixes.size() - 1, "drive_arrival.png");
     int recalculatedFrame = -1;
-    int lastRoute = HostDrive.routeState()[5];
+    int lastLength = HostDrive.routeState()[7];
     recordProbe(0);
     if (frames.containsKey(0)) writeFrame(0);
     for (int i = 1; i < fixes.size(); ++i) {
@@ -187,13 +188,18 @@ public final class AndorraDrive extends HostTestBase {
       double[] s = HostSources.sensorLocation();
       double[] f = fixes.get(i);
       recordProbe(i);
-      int route = HostDrive.routeState()[5];
-      routeIds.add(route);
-      if (route != lastRoute && i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
-        recalculatedFrame = Math.min(i + 5, fixes.size() - 2);
-        frames.put(recalculatedFrame, "drive_recalculated.png");
+      // A new route: the guided route's length changed.
+      int[] state = HostDrive.routeState();
+      routeIds.add(state[5]);
+      if (state[7] != lastLength && lastLength >= 0 && state[7] >= 0) {
+        recalculations.add(i);
+        events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
+        if (i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
+          recalculatedFrame = Math.min(i + 5, fixes.size() - 2);
+          frames.put(recalculatedFrame, "drive_recalculated.png");
+        }
       }
-      lastRoute = route;
+      if (state[7] >= 0) lastLength = state[7];
       if (frames.containsKey(i)) writeFrame(i);
       if (s[2] != 1.0) {
         ++withoutFix;
@@ -422,22 +428,22 @@ public final class AndorraDrive extends HostTestBase {
 
   static void theDetourIsNoticed() {
     check(leaveFix > 0, "the drive's detour");
-    int off = -1, updated = -1;
+    int off = -1, recalculated = -1;
     for (int fix : eventFixes("off route")) if (off < 0 && fix >= leaveFix) off = fix;
     check(off >= 0 && off <= leaveFix + 40, "off the route within 400 m of leaving it (fix " + leaveFix + "): fix " + off);
-    for (int fix : eventFixes("route updated")) if (updated < 0 && fix >= off) updated = fix;
-    check(updated >= 0 && updated <= leaveFix + 40, "a new route within 400 m of leaving the route: fix " + updated);
+    for (int fix : recalculations) if (recalculated < 0 && fix >= leaveFix) recalculated = fix;
+    check(recalculated >= 0 && recalculated <= leaveFix + 40,
+        "a new route within 400 m of leaving the route (fix " + leaveFix + "): fix " + recalculated);
+    for (int fix : recalculations) check(fix >= leaveFix, "no new route while the drive was on the route: fix " + fix);
   }
 
   static String onRouteRecalculations() {
-    int before = 0, detour = 0, after = 0;
-    for (int fix : eventFixes("route updated")) {
-      if (fix < leaveFix) ++before;
-      else if (fix <= rejoinFix) ++detour;
-      else ++after;
-    }
-    return "route calculations ended on the guided route: " + before + " before the detour (fixes 0-" + leaveFix + "), "
-        + detour + " during it, " + after + " after it; off-route reports at fixes " + eventFixes("off route");
+    int detour = 0, after = 0;
+    for (int fix : recalculations)
+      if (fix >= leaveFix && fix <= rejoinFix) ++detour;
+      else if (fix > rejoinFix) ++after;
+    return detour + " new routes during the detour (fixes " + leaveFix + "-" + rejoinFix + "), " + after
+        + " after it (at fixes " + recalculations + ")";
   }
 
   static String instructionProgress() {
@@ -513,9 +519,10 @@ public final class AndorraDrive extends HostTestBase {
         "the navigation control has no questions object in the product: the drive chooses the fastest mode in the "
             + "settings, as the settings screen does");
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
-    check("recalculation: leaving the route for the detour is noticed and a new route asked within its first 400 m",
+    check("recalculation: none while on the route; leaving it is noticed and a new route guided within 400 m",
         AndorraDrive::theDetourIsNoticed);
-    skip("recalculation: none while on the route, exactly one for the detour", 146, onRouteRecalculations());
+    skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
+        onRouteRecalculations());
     skip("instruction events: the navigation listener sees the route's instructions in order, the destination reached", 146,
         instructionProgress());
     skip("prompts in words: each turn announced before its junction", 125,

@@ -25,7 +25,10 @@ public final class HostDrive {
   /** The found place tapped in the search screen's results: shown on the map (1), 0 when not, -1 without a place. */
   public static native int showFoundPlace();
 
-  /** Routing, route count, waypoints, navigating, simulating, the current route's id (-1 none), guidance running. */
+  /**
+   * Routing, route count, waypoints, navigating, simulating, the current route's id (-1 none), guidance running, the
+   * current route's length (m, -1 none).
+   */
   public static native int[] routeState();
 
   /** The current route's length (m), duration (s), then its vertices (lat, lon) through the public route interface. */
