@@ -11,9 +11,12 @@ import java.util.Map;
 /**
  * The Andorra drive as a user makes it, through the Java bridge: the engine
  * started over the fixture's root, the first fix of drive.nmea with its
- * satellites, the map found at it, the first frame read back. Each check is
- * named; a check whose product side is not there yet says which issue it
- * waits for instead of passing.
+ * satellites, the map found at it, Encamp found through the search screen's
+ * searcher, the directions service's route to it compared with the fixture's
+ * reference route, the drive guided fix by fix with what the navigation
+ * listener hears, and frames read back. Each check is named; a check whose
+ * product side is not there yet says which issue it waits for instead of
+ * passing.
  */
 public final class AndorraDrive extends HostTestBase {
   static String root;
@@ -28,7 +31,6 @@ public final class AndorraDrive extends HostTestBase {
   static double[] guided;  // the guided route: length, duration, then lat, lon pairs
   static String[] instructions = new String[0];  // the guided route's instructions
   static final List<String> probe = new ArrayList<>();  // "fix TAB event" lines of the navigation listener
-  static final List<Integer> routeIds = new ArrayList<>();  // the current route's id at each fix
   static final List<Integer> recalculations = new ArrayList<>();  // the fixes at which a new route was guided
 
   static void check(String name, Body body) {
@@ -190,7 +192,6 @@ public final class AndorraDrive extends HostTestBase {
       recordProbe(i);
       // A new route: the guided route's length changed.
       int[] state = HostDrive.routeState();
-      routeIds.add(state[5]);
       if (state[7] != lastLength && lastLength >= 0 && state[7] >= 0) {
         recalculations.add(i);
         events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
