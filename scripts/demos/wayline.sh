@@ -490,15 +490,17 @@ fi
 
 # The Andorra drive through the Java bridge: the fixture writes the root,
 # the reference route to Encamp and its drive (drive.nmea); the Java host
-# starts the engine, feeds the drive a fix a second and reads frames back.
-# Each check's line, the frames with what they show, the spoken texts and
-# the callbacks heard during the drive (spoken.txt, events.txt).
+# starts the engine, finds Encamp through the search screen's searcher, has
+# the directions service route to it, guides the drive a fix a second and
+# reads frames back. Each check's line, the frames with what they show, the
+# spoken texts, the route's instructions and what the navigation listener
+# heard during the drive (spoken.txt, instructions.txt, events.txt).
 e2e="$build/wayline/tests/support/e2e_tests"
 if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
   abs="$(cd "$build" && pwd)"
   drive_root="$(cd "$out" && pwd)/drive_root"
   write_java_root "$drive_root"
-  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep '^reference route' || true
+  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep 'reference route' || true
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$drive_root" \
     -Dwayline.out="$(cd "$out" && pwd)/drive" -Dwayline.demo=1 \
