@@ -204,7 +204,9 @@ TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
   Put(CNavInstructionsRenderer::kStoreFavourites, u"Wood Street", 42.5346, 1.5801);  // Encamp
   Put(CNavInstructionsRenderer::kStoreFavourites, u"casa de la Vall", 42.5065, 1.5206);
   Put(CNavInstructionsRenderer::kStoreFavourites, u"Caldea", 42.5112, 1.5383);
-  Settings().SetInt(63, 1);
+  // (The settings act on the start's map view, as on the map screen.)
+  ASSERT_TRUE(Settings().AttachMapService(init->GetMapService()));
+  ASSERT_TRUE(Settings().SetInt(63, 1));
   FavouritesController* c = Open();
   ASSERT_NE(nullptr, view);
   ASSERT_TRUE(c->hasButtons(1));

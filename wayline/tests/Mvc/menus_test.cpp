@@ -259,9 +259,11 @@ TEST_F(MenusTest, TheMuteAndViewModeShortcutsToggleAndRebuildTheRows) {
     int32 before, after;
     const char* text;
   } cases[] = {{0, 1, "Day view"}, {1, 0, "Night view"}, {2, 2, "Night view"}};
+  // (The colours are the start's map view's, which the settings act on.)
+  ASSERT_TRUE(Settings()->AttachMapService(init->GetMapService()));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.before);
-    Settings()->SetInt(49, k.before);
+    ASSERT_TRUE(Settings()->SetInt(49, k.before));
     c->didTapItem(0, IndexOf(c, 10));
     int32 now = -1;
     ASSERT_TRUE(Settings()->GetInt(49, now));

@@ -152,6 +152,9 @@ CTQ7CommonUiSettings* CNavInstructionsRenderer::GetSettings() {
     m_settings = new CTQ7CommonUiSettings();
     if (m_settings) m_settings->Initialize();
   }
+  // Once started, the store is the one the settings screens and rows act on
+  // (unless another was registered).
+  if (m_settings && m_settings->IsInitialized() && !GetCommonUiSettingsStore()) SetCommonUiSettingsStore(m_settings);
   return m_settings;
 }
 
