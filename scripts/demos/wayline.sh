@@ -793,6 +793,20 @@ if [ -x "$alarmsshown" ]; then
 else
   echo "alarm tests not built ($alarmsshown)"
 fi
+# The common UI's settings acting on a map view of the Andorra map: day
+# colours, then the 3D view at 45 degrees with the buildings; the
+# "Settings.ini" the store wrote.
+cuisettings="$build/wayline/tests/support/commonui_tests/wayline_commonui_settings_handlers_tests"
+if [ -x "$cuisettings" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/settings" "$cuisettings" \
+    --gtest_filter='SettingsHandlersTest.PicturesOfTheViewAsTheSettingsLeaveIt' >/dev/null 2>&1
+  echo "the settings' view by day: Andorra la Vella from above in day colours (pale green land, the orange main roads, \"Avinguda d'Enclar\", a 400 m scale bar): $out/settings/settings_day.png"
+  echo "the settings' 3D view at 45 degrees with the buildings: the same town tilted, its streets converging towards the top and the scale bar at 600 m: $out/settings/settings_3d45.png"
+  echo "the \"Settings.ini\" the settings store wrote:"
+  tr -d '\r' < "$out/settings/Settings.ini"
+else
+  echo "common-UI settings pictures not built ($cuisettings)"
+fi
 
 # The search screen on the engine started through the common UI over the
 # written Andorra map: "meritxell" typed, its rows with their distances from

@@ -200,10 +200,13 @@ JNIEngine::~JNIEngine() {
     m_settingsAttacherListening = false;
   }
   if (m_uiSettings) {
-    m_uiSettings->AttachMapService(nullptr);
-    if (mvc::GetSettingsStore() == m_uiSettings) mvc::SetSettingsStore(nullptr);
+    // The controller's store stays with the controller; it writes its file
+    // and lets go of the engine's services before they go.
+    if (CNavInstructionsRenderer::HasInstance() && CNavInstructionsRenderer::GetInstance()->GetSettings() == m_uiSettings) {
+      m_uiSettings->AttachMapService(nullptr);
+      m_uiSettings->Uninitialize();
+    }
     mvc::SetShowMenuSettings(nullptr);
-    delete m_uiSettings;
     m_uiSettings = nullptr;
   }
   mvc::IntentsUriControllerImpl::releaseInstance();
@@ -489,17 +492,16 @@ int JNIEngine::InitDone() {
   CloudSync* cloud = CloudSync::Create(m_env, m_class);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
   AttachScreen();
-  // The settings screens and the show menu act on the common UI's
-  // settings store.
+  // The settings screens and the show menu act on the controller's
+  // settings store (one store writes "Settings.ini").
   if (!m_uiSettings) {
-    m_uiSettings = new tq7CommonUi::CTQ7CommonUiSettings();
-    if (!m_uiSettings->Initialize()) {
+    m_uiSettings = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    if (!m_uiSettings || !m_uiSettings->Initialize()) {
       JNI_LOG(kLogError, "JNIEngine::InitDone(): the UI settings cannot be read!");
-      delete m_uiSettings;
       m_uiSettings = nullptr;
     }
   }
-  mvc::SetSettingsStore(m_uiSettings);
+  if (m_uiSettings) mvc::SetSettingsStore(m_uiSettings);
   mvc::SetShowMenuSettings(m_uiSettings);
   // Its view settings act on the main map service, now or once it is made.
   if (m_uiSettings && !m_settingsAttacherListening) {

@@ -285,8 +285,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   UITouchListener* m_uiListener = nullptr;
   IconsManager* m_iconsManager = nullptr;
   tq7CommonUi::CTQ7CommonUiNetworkProvider* m_commonUiNetwork = nullptr;
-  // The common UI's settings store ("Settings.ini") that the settings
-  // screens and the show menu read and write.
+  // The controller's common-UI settings store ("Settings.ini") that the
+  // settings screens and the show menu read and write (not owned).
   tq7CommonUi::CTQ7CommonUiSettings* m_uiSettings = nullptr;
   SettingsAttacher m_settingsAttacher{this};
   bool m_settingsAttacherListening = false;

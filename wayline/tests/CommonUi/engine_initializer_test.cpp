@@ -29,7 +29,9 @@
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include <WebLBSApi.h>
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "support/service_host.h"
+#include "support/settings_file.h"
 
 namespace {
 
@@ -380,6 +382,51 @@ TEST_F(EngineInitializerTest, TheSettingsFilePrefixNamesTheSettingsFile) {
   EXPECT_EQ(root + "/user_Settings.ini", CTQ7CommonUiSettings::GetSettingsPath());
   init->SetSettingsFilePrefix(nullptr);
   EXPECT_EQ("", CTQ7CommonUiSettings::GetSettingsFilePrefix());
+}
+
+// One "Settings.ini": a setting changed through the controller (the UI mute)
+// and one through a row of the settings screen land in the controller's
+// store and its file, and a second start of the engine reads both back.
+TEST_F(EngineInitializerTest, TheControllerAndTheSettingsScreenKeepOneSettingsFile) {
+  const std::string path = root + "/user_Settings.ini";
+  TStringImpl prefix((root + "/user_").c_str());
+  auto start = [&]() -> CNavInstructionsRenderer* {
+    Configure(phone, card, "123456789012345");
+    init->SetSettingsFilePrefix(&prefix);
+    EXPECT_EQ(0, init->Start(true));
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    controller->Initialize();
+    return controller;
+  };
+  CNavInstructionsRenderer* controller = start();
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  ASSERT_TRUE(settings->IsInitialized());
+  EXPECT_EQ(settings, mvc::GetSettingsStore()) << "the settings screens act on the controller's store";
+  EXPECT_EQ(path, CTQ7CommonUiSettings::GetSettingsPath());
+
+  controller->SetMuteOnUi(true);
+  mvc::CValue off;
+  off.setValueAsBoolean(false);
+  mvc::SettingBoolHandler(tq7Api::ITQ7CommonUiSettings::EUCSShowETA, off, mvc::kSettingWrite);
+  EXPECT_EQ("true", wayline_test::StoredSetting(path, "Mute"));
+  EXPECT_EQ("false", wayline_test::StoredSetting(path, "ShowETA"));
+  const std::string others = "find '" + root + "' -name Settings.ini | grep -q .";
+  EXPECT_NE(0, system(others.c_str())) << "no second settings file";
+
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  controller->Release(true);
+  ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
+  controller = start();
+  settings = controller->GetSettings();
+  ASSERT_TRUE(settings->IsInitialized());
+  EXPECT_TRUE(controller->IsMuteSettingOn());
+  bool eta = true;
+  EXPECT_TRUE(settings->GetBool(tq7Api::ITQ7CommonUiSettings::EUCSShowETA, eta));
+  EXPECT_FALSE(eta);
+  init->SetSettingsFilePrefix(nullptr);
 }
 
 // The host's view of two starts: on the Andorra root, then without the world

@@ -32,6 +32,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
+#include <CommonUiListener.h>
+
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/wwm_writer.h"
@@ -73,9 +75,9 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(control->IsInitialized());
     control->SetQuestions(&questions);
-    Settings()->SetInt("DrivingMode", 0);
+    Settings()->SetInt(54, 0);
 
-    Settings()->SetBool("NaviDisclaimerAccepted", false);
+    Settings()->SetBool(28, false);
   }
   void TearDown() override {
     if (control) {
@@ -93,7 +95,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     if (shown) shown->SetAsCurrent(0);
     return shown;
   }
-  int32 IntSetting(const char* id) {
+  int32 IntSetting(int32 id) {
     int32 v = -1;
     return Settings()->GetInt(id, v) ? v : -1;
   }
@@ -135,7 +137,7 @@ TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfte
   ASSERT_TRUE(CalculateRoutes());
   EXPECT_EQ(1, questions.Count("disclaimer"));
   EXPECT_EQ(0, questions.Count("stop0")) << "nothing ran, nothing is stopped";
-  EXPECT_TRUE(Settings()->IsOn("NaviDisclaimerAccepted"));
+  EXPECT_TRUE(Settings()->IsOn(28));
   EXPECT_EQ(0, control->GetRouteType()) << "driving mode 0 chooses the fastest route";
   EXPECT_EQ(1, control->GetRouteChoice());
   EXPECT_TRUE(questions.messages.empty());
@@ -152,7 +154,7 @@ TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfte
 // The alternatives on the current map service's route layer, the selected
 // one orange, and the choice recolours them; guidance shows its route alone.
 TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceRecoloursThem) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   // The start's first map service is the one shown.
   ASSERT_NE(nullptr, ShowStartMap());
   ASSERT_TRUE(CalculateRoutes());
@@ -222,12 +224,12 @@ TEST_F(NavigationRequestsTest, RefusingTheDisclaimerCancelsTheRequest) {
   timer.Tick(1000);
   EXPECT_FALSE(control->IsRouting(false));
   EXPECT_EQ(0, control->GetRouteCount());
-  EXPECT_FALSE(Settings()->IsOn("NaviDisclaimerAccepted"));
+  EXPECT_FALSE(Settings()->IsOn(28));
 }
 
 TEST_F(NavigationRequestsTest, DrivingModeTwoWaitsForTheDrivingModeScreen) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
-  Settings()->SetInt("DrivingMode", 2);
+  Settings()->SetBool(28, true);
+  Settings()->SetInt(54, 2);
   SetWaypoints(true);
   control->StartRouting(false, true);
   EXPECT_EQ(1, questions.drivingModeScreens);
@@ -246,7 +248,7 @@ TEST_F(NavigationRequestsTest, DrivingModeTwoWaitsForTheDrivingModeScreen) {
 }
 
 TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalculated) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   SetWaypoints(false);
   const int32 trips = control->GetTripCount();
   control->StartRouting(false, true);
@@ -261,7 +263,7 @@ TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalcul
 }
 
 TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigationStopsIt) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   SetWaypoints(true);
   control->StartRouting(false, true);
   ASSERT_TRUE(TickFor([&] { return control->IsRouting(true); }, 1));
@@ -281,7 +283,7 @@ TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigati
 }
 
 TEST_F(NavigationRequestsTest, GuidanceStartsAlongTheSelectedRouteAndTheStopQuestionDecides) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   const int32 count = control->GetRouteCount();
   const int32 chosen = count > 1 ? 1 : 0;
@@ -319,17 +321,25 @@ TEST_F(NavigationRequestsTest, GuidanceStartsAlongTheSelectedRouteAndTheStopQues
   control->StopCurrent(false);
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
   EXPECT_TRUE(control->IsScreenDimmed());
-  const size_t updates = Settings()->backlightUpdates.size();
+  // The host hears the backlight decided again: with nothing guided the
+  // stored mode (while guiding) switches it off.
+  struct Lights : tq7Api::ITQ7CommonUIListener {
+    std::vector<bool> on;
+    void OnSwitchBacklight(bool v) override { on.push_back(v); }
+  } lights;
+  tq7Api::ITQ7CommonUIListener* before = CNavInstructionsRenderer::GetInstance()->GetUiListener();
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(&lights);
   timer.Tick(29000);
   EXPECT_TRUE(control->IsScreenDimmed());
+  EXPECT_TRUE(lights.on.empty());
   timer.Tick(1500);
   EXPECT_FALSE(control->IsScreenDimmed());
-  ASSERT_EQ(updates + 1, Settings()->backlightUpdates.size());
-  EXPECT_EQ(4, Settings()->backlightUpdates.back().first);
+  EXPECT_EQ(std::vector<bool>{false}, lights.on);
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(before);
 }
 
 TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartSimulation();
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
@@ -344,7 +354,7 @@ TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
 }
 
 TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionIssuesTheRequestAgain) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   SetWaypoints(true);
   control->OnDataConnectionRequired(true);
   control->OnDataConnectionRequired(true);
@@ -425,7 +435,7 @@ TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
 
   // Errors during guidance: a missing connection becomes the network
   // question, others a message; a restart hides them.
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -445,7 +455,7 @@ TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
   EXPECT_EQ("Routing failed", questions.messages[0].second);
   EXPECT_EQ(0, guidance.GetBetterRouteMinTimeGain() - 300);
   EXPECT_EQ(1, guidance.IsSoundAllowed());
-  Settings()->SetBool("Mute", true);
+  Settings()->SetBool(1, true);
   EXPECT_EQ(0, guidance.IsSoundAllowed());
 }
 
@@ -479,7 +489,7 @@ TEST_F(NavigationRequestsTest, KeptMessagesComeAtTheEndAndOnlyWebPagesOpen) {
 }
 
 TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   const tq7ApiImpl::CRouteImpl* offered = control->GetRoutes()->GetRoute(0);
   control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, -1);
@@ -506,7 +516,7 @@ TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
 // The traffic option follows the route kind: walking and shortest routes
 // take none; the routing mode of the preferences comes back after a start.
 TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   struct Case {
     bool vehicle;
     int32 drivingMode;
@@ -514,7 +524,7 @@ TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
     int32 routeType;
   } cases[] = {{true, 0, true, 0}, {true, 1, false, 1}, {false, 1, false, 0}};
   for (const Case& c : cases) {
-    Settings()->SetInt("DrivingMode", c.drivingMode);
+    Settings()->SetInt(54, c.drivingMode);
     SetWaypoints(true);
     ASSERT_EQ(1, control->SetRouteWaypoints(places, c.vehicle));
     control->StartRouting(false, true);
@@ -535,7 +545,7 @@ TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDi
   } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
   for (const Case& c : cases) {
     questions.asked.clear();
-    Settings()->SetBool("LocationAccess", c.access);
+    Settings()->SetBool(41, c.access);
     questions.locationDialogShown = c.dialogUp;
     control->PromptForPosition(1);
     EXPECT_EQ(c.asked, questions.Count("location")) << c.access << c.dialogUp;
@@ -551,7 +561,7 @@ TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDi
 // running simulation's view back; a touch cancels it with the same
 // continuation, a stop ends it without.
 TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_NE(nullptr, ShowStartMap());
   ASSERT_TRUE(CalculateRoutes());
   tq7Api::IProgressListener& zoom = control->GetZoomingProgressListener();
@@ -582,7 +592,7 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
   EXPECT_FALSE(control->IsZoomInProgress());
   EXPECT_EQ(finishes + 1, control->GetFinishCount());
   EXPECT_TRUE(control->GetSimulationService()->IsSimulationActive());
-  EXPECT_EQ(2, IntSetting("InstrRendLayout")) << "the guidance layout";
+  EXPECT_EQ(2, IntSetting(59)) << "the guidance layout";
   control->CancelZoom();  // no zoom: nothing
   EXPECT_EQ(finishes + 1, control->GetFinishCount());
 
@@ -594,17 +604,17 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
 // The guidance screen waits for the layout and gives way to the no-data
 // message; the simulation view is left at the end of a simulation.
 TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMessage) {
-  Settings()->SetInt("InstrRendLayout", 0);
+  Settings()->SetInt(59, 0);
   control->SetLayoutReady(false);
   control->ShowFinish();
   EXPECT_TRUE(control->IsFinishPending());
   EXPECT_EQ(0, control->GetFinishCount());
-  EXPECT_EQ(0, IntSetting("InstrRendLayout"));
+  EXPECT_EQ(0, IntSetting(59));
   control->SetLayoutReady(true);
   control->ShowFinish();
   EXPECT_FALSE(control->IsFinishPending());
   EXPECT_EQ(1, control->GetFinishCount());
-  EXPECT_EQ(2, IntSetting("InstrRendLayout"));
+  EXPECT_EQ(2, IntSetting(59));
   control->ShowNoDataMessage();
   ASSERT_TRUE(control->IsNoDataMessageShown());
   control->ShowFinish();
@@ -640,7 +650,7 @@ TEST_F(NavigationRequestsTest, SuspendingGuidanceKeepsItsRouteAndSwitchesTheScre
   EXPECT_FALSE(control->IsGuidanceSuspended());
   EXPECT_TRUE(questions.screen.empty());
 
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -668,7 +678,7 @@ TEST_F(NavigationRequestsTest, TheGuidedRoutesDestinationsHaveTexts) {
   tq7ApiImpl::TStringImpl name, details;
   EXPECT_EQ(-15, control->GetWaypointTexts(0, &name, &details)) << "no list before guidance";
   EXPECT_EQ(0, control->GetWaypointTextCount());
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -741,7 +751,7 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
     EXPECT_EQ(c.seconds, CTQ7CommonUiNavigation::SumTrafficDelay(list)) << c.events.size();
   }
 
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   EXPECT_FALSE(control->OnRouteTrafficChanged(false, 600)) << "nothing runs";
   // Every offered route is heard; its report reaches the control.
@@ -786,7 +796,7 @@ class SpokenPrompts : public tq7Api::Audio::IPromptOutput {
 // guidance the control started follows it, the voice speaks on the way and
 // announces the destination last, and the control tidies up at the arrival.
 TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestination) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   CMapService* shown = ShowStartMap();
   ASSERT_NE(nullptr, shown);
   ASSERT_TRUE(CalculateRoutes());

@@ -204,7 +204,9 @@ TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
   Put(CNavInstructionsRenderer::kStoreFavourites, u"Wood Street", 42.5346, 1.5801);  // Encamp
   Put(CNavInstructionsRenderer::kStoreFavourites, u"casa de la Vall", 42.5065, 1.5206);
   Put(CNavInstructionsRenderer::kStoreFavourites, u"Caldea", 42.5112, 1.5383);
-  Settings().SetInt("SortFavouritesType", 1);
+  // (The settings act on the start's map view, as on the map screen.)
+  ASSERT_TRUE(Settings().AttachMapService(init->GetMapService()));
+  ASSERT_TRUE(Settings().SetInt(63, 1));
   FavouritesController* c = Open();
   ASSERT_NE(nullptr, view);
   ASSERT_TRUE(c->hasButtons(1));
@@ -231,7 +233,7 @@ TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
   EXPECT_TRUE(c->onHardwareButtonPressed(1));
   scope->factory.Last()->Tap(0, 0);
   int32 order = -1;
-  ASSERT_TRUE(Settings().GetInt("SortFavouritesType", order));
+  ASSERT_TRUE(Settings().GetInt(63, order));
   EXPECT_EQ(0, order);
   EXPECT_EQ((std::vector<std::string>{"Caldea", "casa de la Vall", "Wood Street"}), StoredNames());
   EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Caldea", "casa de la Vall", "Wood Street"}), Texts());

@@ -58,8 +58,8 @@ class FixedDialogsTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(control->IsInitialized());
     control->SetQuestions(&questions);
-    Settings()->SetBool("NaviDisclaimerAccepted", true);
-    Settings()->SetInt("DrivingMode", 0);
+    Settings()->SetBool(28, true);
+    Settings()->SetInt(54, 0);
     mvc::SetViewFactory(&views);
   }
   void TearDown() override {
@@ -209,7 +209,7 @@ TEST_F(FixedDialogsTest, TheResumeQuestionsOtherAnswersStopOrOnlyClose) {
 }
 
 TEST_F(FixedDialogsTest, TheTravelModeAnswerContinuesTheRouteStartAndCancelAbandonsIt) {
-  Settings()->SetInt("DrivingMode", 2);
+  Settings()->SetInt(54, 2);
   SetWaypoints();
   control->StartRouting(false, true);
   ASSERT_TRUE(TickFor([&] { return questions.drivingModeScreens > 0; })) << "the start asks for the mode";

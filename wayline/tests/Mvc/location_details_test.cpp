@@ -541,9 +541,9 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
     controller = CNavInstructionsRenderer::GetInstance();
     control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
     ASSERT_NE(nullptr, control);
-    controller->GetSettings()->SetInt("DrivingMode", 0);
-    controller->GetSettings()->SetBool("NaviDisclaimerAccepted", true);
-    controller->GetSettings()->SetString("AddressSearchSelectedCountryISO", "AND");
+    controller->GetSettings()->SetInt(54, 0);
+    controller->GetSettings()->SetBool(28, true);
+    controller->GetSettings()->SetText(87, "AND");
     // The real stores of favourites, Home, Work and History.
     settings = side.Start(root);
     ASSERT_NE(nullptr, settings);

@@ -89,7 +89,7 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
     Add("Andorra la Vella", 42.5063, 1.5218);
     Add("Canillo", 42.5343, 1.5805);
     ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
-    CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt("DrivingMode", 0);
+    CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt(54, 0);
     Recalculate();
     scope.reset(new ListScreensScope());
   }
@@ -297,11 +297,11 @@ TEST_F(RouteScreensTest, TheSummaryTabShowsTheTitleAndTheBetterRouteOffer) {
 
   // The title tap.
   CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings();
-  settings->SetInt("3DAngle", 30);
+  // (The settings act on the start's map view, as on the map screen.)
+  ASSERT_TRUE(settings->AttachMapService(init->GetMapService()));
+  ASSERT_TRUE(settings->SetInt(51, 30));
   view->Tap(0, 1);
-  int32 angle = 0;
-  ASSERT_TRUE(settings->GetInt("3DAngle", angle));
-  EXPECT_EQ(90, angle);
+  EXPECT_EQ(90, settings->GetRawInt(TStringImpl("3DAngle"), -1)) << "the whole route seen from above";
   EXPECT_EQ(1, scope->factory.popsToMap);
   EXPECT_TRUE(control->IsRouteOverviewShown() || !control->IsAnyOperationActive());
   CloseScreen();

@@ -20,6 +20,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
@@ -36,6 +37,8 @@
 #include "support/stores_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
+#include "support/settings_file.h"
+#include "support/map_preferences_double.h"
 
 namespace {
 
@@ -105,6 +108,9 @@ class FakeScene : public INavInstructionsScene, public IUITextSource {
 
 class FakeMapService : public wayline_test::IdleMapService {
  public:
+  // The view's preferences a test gives it (none by default).
+  tq7Api::IMapServicePreferences* GetPreferences() override { return preferences; }
+  tq7Api::IMapServicePreferences* preferences = nullptr;
   int32 GetViewMode() override { return viewMode; }
   void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
   bool IsViewSetUp() override { return viewSetUp; }
@@ -467,6 +473,9 @@ class ControllerTest : public testing_platform::PlatformTest {
                                      Item("EMIDistanceToNextTurn", Res(0, 120, 120, 40)));
     Write("NavigationStyle_AR.xml", Item("EMINextTurn", Res(0, 0, 60, 60)));
     Write("NavigationStyle_StepByStep.xml", Item("EMIRouteInstruction", Res(0, 0, 480, 200)));
+    // The controller's "Settings.ini" lies in the test's root.
+    const tq7ApiImpl::TStringImpl folder(root.string().c_str());
+    CTQ7CommonUiSettings::SetSettingsFolder(&folder);
     services.services = {&main};
     SetUITextSource(&scene);
     c = CNavInstructionsRenderer::GetInstance();
@@ -474,6 +483,7 @@ class ControllerTest : public testing_platform::PlatformTest {
   }
   void TearDown() override {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     SetUITextSource(nullptr);
     CDisplayStyleProducer::Release();
     std::error_code ec;
@@ -499,6 +509,10 @@ class ControllerTest : public testing_platform::PlatformTest {
     c->SetUiSoundPlayer(&sound);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(root / "Data" / "Res" / name) << text; }
+  // Values the controller's settings file holds from an earlier run.
+  void Stored(const std::map<std::string, std::string>& values) {
+    ASSERT_TRUE(wayline_test::StoreSettings(*c->GetSettings(), values));
+  }
   // The main map service made, shown and started.
   void Start() {
     c->OnMapServiceCreated(&main);
@@ -536,7 +550,7 @@ TEST_F(ControllerTest, TransparencyBecomesTheLayerAlphaAndTheOverlaysKeepTheirs)
 }
 
 TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredTransparency) {
-  c->GetSettings()->LoadIni("NaviBarTransparency=50\n");
+  Stored({{"NaviBarTransparency", "50"}});
   c->SetCommonUiListener(&host);
   navigation.failInitialize = true;
   // A store whose file cannot be opened: a folder stands in its place.
@@ -565,6 +579,7 @@ TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredT
 
 TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
   scene.maker = "zUnDeR";
+  Stored({{"ShouldSetDefaultLocationAccessValue", "false"}});
   c->OnMapServiceCreated(&main);
   ASSERT_TRUE(c->Initialize());
   EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
@@ -587,10 +602,10 @@ TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
     c = CNavInstructionsRenderer::GetInstance();
     Wire();
     scene.maker = k.maker;
-    c->GetSettings()->LoadIni("ShouldSetDefaultLocationAccessValue=1\n");
+    Stored({{"ShouldSetDefaultLocationAccessValue", "true"}, {"LocationAccess", "false"}});
     c->Initialize();
-    EXPECT_FALSE(c->GetSettings()->IsOn("ShouldSetDefaultLocationAccessValue")) << k.maker;
-    EXPECT_EQ(k.access, c->GetSettings()->IsOn("LocationAccess")) << k.maker;
+    EXPECT_FALSE(c->GetSettings()->IsOn(43)) << k.maker;
+    EXPECT_EQ(k.access, c->GetSettings()->IsOn(41)) << k.maker;
     EXPECT_EQ(0, c->GetLocationAccessChecks()) << k.maker;
   }
 }
@@ -600,7 +615,7 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   TStoredLandmark l;
   l.name = u"Maison";
   ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHome, l));
-  EXPECT_TRUE(c->GetSettings()->IsOn("Home")) << "the settings flag follows the store";
+  EXPECT_TRUE(c->GetSettings()->IsOn(36)) << "the settings flag follows the store";
   l.name = u"Work";
   l.latitude = 1;
   ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreWork, l));
@@ -687,7 +702,7 @@ TEST_F(ControllerTest, EnteringARHandsOverTheCameraInMetres) {
   services.services = {&main, &second};
   c->OnMapServiceCreated(&main);
   c->OnMapServiceCreated(&second);
-  c->GetSettings()->LoadIni("CameraHeight=10\nCameraAutomaticFOV=0\nCameraHorizontalFOVAngle=60\nCameraVerticalFOVAngle=45\n");
+  Stored({{"CameraHeight", "10"}, {"CameraAutomaticFOV", "0"}, {"CameraHorizontalFOVAngle", "60"}, {"CameraVerticalFOVAngle", "45"}});
   ASSERT_TRUE(c->Initialize());
   for (auto& k : cases) {
     scene.units = k.units;
@@ -702,14 +717,12 @@ TEST_F(ControllerTest, EnteringARHandsOverTheCameraInMetres) {
   EXPECT_TRUE(c->OnStartARMode(&main));
   EXPECT_EQ(0, main.compassHidden);
 
-  c->GetSettings()->LoadIni("CameraVerticalFOVAngle=x\n");
+  Stored({{"CameraAutomaticFOV", "true"}});
   second.fov[0] = -1;
-  EXPECT_FALSE(c->OnStartARMode(&second));
-  EXPECT_FLOAT_EQ(-1, second.fov[0]);
-  c->GetSettings()->LoadIni("CameraAutomaticFOV=1\n");
   EXPECT_TRUE(c->OnStartARMode(&second)) << "the angles are not read with the automatic field of view";
-  c->GetSettings()->Release();
-  EXPECT_FALSE(c->OnStartARMode(&second));
+  EXPECT_FLOAT_EQ(-1, second.fov[0]);
+  c->GetSettings()->Uninitialize();
+  EXPECT_FALSE(c->OnStartARMode(&second)) << "a store that is not started answers nothing";
 }
 
 TEST_F(ControllerTest, LeavingARGoesBackToTheMapUnlessGuidanceRuns) {
@@ -847,8 +860,7 @@ class SpeedingTest : public ControllerTest {
     Start();
     static tq7Api::INavigationInstruction info;
     c->SetNavigationInfo(&info);
-    c->GetSettings()->LoadIni(
-        "SpeedOn=1\nAlarmSpeedThresholdInsideBuildUpAreas=10\nAlarmSpeedThresholdOutsideBuildUpAreas=0\n");
+    Stored({{"SpeedOn", "1"}, {"AlarmSpeedThresholdInsideBuildUpAreas", "10"}, {"AlarmSpeedThresholdOutsideBuildUpAreas", "0"}});
   }
   int Played() { return int(sound.played.size()); }
 };
@@ -908,9 +920,9 @@ TEST_F(SpeedingTest, NothingIsCheckedWithTheAlarmOffOrOnARouteOfType2) {
   scene.routeType = 2;
   c->CheckSpeedAlarm();
   scene.routeType = 0;
-  c->GetSettings()->SetBool("SpeedOn", false);
+  c->GetSettings()->SetBool(18, false);
   c->CheckSpeedAlarm();
-  c->GetSettings()->SetBool("SpeedOn", true);
+  c->GetSettings()->SetBool(18, true);
   c->SetNavigationInfo(nullptr);
   c->CheckSpeedAlarm();
   EXPECT_EQ(0, Played());
@@ -976,7 +988,7 @@ TEST_F(ControllerTest, RouteAlternativesAreRebuiltAtMostOnceAMinute) {
 
 TEST_F(ControllerTest, LowerAlarmKindsWinAndTheirSoundPlaysOnce) {
   Start();
-  c->GetSettings()->LoadIni("SafetyOn=1\n");
+  Stored({{"SafetyOn", "1"}});
   UiAlarmsManager& a = c->GetAlarms();
   a.SetAlarm(eUATSafety, {}, true, false, 0, 0);
   a.SetAlarm(eUATOther, {6100}, false, true, 0, 0);
@@ -992,7 +1004,7 @@ TEST_F(ControllerTest, LowerAlarmKindsWinAndTheirSoundPlaysOnce) {
   a.OnAlarm(eUATSafety, 0, false, true, 40.0, false);
   EXPECT_EQ(-1, a.GetShownAlarm());
   // Without the setting safety alarms are not taken.
-  c->GetSettings()->SetBool("SafetyOn", false);
+  c->GetSettings()->SetBool(15, false);
   a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
   EXPECT_EQ(-1, a.GetShownAlarm());
 }
@@ -1023,7 +1035,7 @@ TEST_F(ControllerTest, SoundsStaySilentWhileMuted) {
   c->SetCommonUiListener(&host);
   const tq7Api::Sound::Item clip(tq7Api::ISound::eMimeMp3, u"Data/Sounds/click.mp3");
   c->PlaySound(clip, false);
-  c->GetSettings()->SetBool("Mute", true);
+  c->GetSettings()->SetBool(1, true);
   EXPECT_TRUE(c->IsMuted());
   c->PlaySound(clip, true);
   c->PlayText(u"x", false);
@@ -1097,13 +1109,13 @@ TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
 
 TEST_F(ControllerTest, SmallForwardsActOnlyWhenSomethingChanges) {
   c->SetCommonUiListener(&host);
-  c->GetSettings()->LoadIni("NavLayoutScaleFactor=1.25\n");
+  Stored({{"NavLayoutScaleFactor", "1.25"}});
   c->SetNavLayoutScaleFactor(3);
   c->SetNavLayoutScaleFactor(1);
   EXPECT_EQ(0, host.settingsRefreshes);
   c->SetNavLayoutScaleFactor(2);
   double v = 0;
-  EXPECT_TRUE(c->GetSettings()->GetDouble("NavLayoutScaleFactor", v));
+  EXPECT_TRUE(c->GetSettings()->GetDouble(75, v));
   EXPECT_DOUBLE_EQ(1.5, v);
   EXPECT_EQ(1, host.settingsRefreshes);
 
@@ -1711,11 +1723,11 @@ TEST_F(ControllerTest, TheVoiceFadesForACallThatFindsItAudible) {
 TEST_F(ControllerTest, UnmutingTellsTheHostOnce) {
   c->SetCommonUiListener(&host);
   c->SetMuteOnUi(true);
-  EXPECT_TRUE(c->GetSettings()->IsOn("Mute"));
+  EXPECT_TRUE(c->GetSettings()->IsOn(1));
   c->SetMuteOnUi(false);
   c->SetMuteOnUi(false);
   EXPECT_EQ(1, host.unmutes);
-  EXPECT_FALSE(c->GetSettings()->IsOn("Mute"));
+  EXPECT_FALSE(c->GetSettings()->IsOn(1));
 }
 
 TEST_F(ControllerTest, OnlineQuestionsAreAskedOnceAndTheirTextIsNoFormat) {
@@ -1820,7 +1832,7 @@ class NullCloud : public tq7Api::ICloudSync {
 TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   NullCloud cloud;
   c->SetCloudSync(&cloud);
-  c->GetSettings()->LoadIni("CloudBackupUpdateMask=12\n");
+  Stored({{"CloudBackupUpdateMask", "12"}});
   c->Initialize();
   std::vector<std::string> pending;
   for (auto& item : c->GetCloudItems())
@@ -1832,7 +1844,7 @@ TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   EXPECT_EQ(7u, c->GetCloudItems().size());
   EXPECT_EQ(128, c->GetCloudItems()[4].type) << "History is registered fifth";
   int32 mask = -1;
-  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_TRUE(c->GetSettings()->GetInt(66, mask));
   EXPECT_EQ(0, mask);
   c->Initialize();
   EXPECT_EQ(2, std::count_if(c->GetCloudItems().begin(), c->GetCloudItems().end(),
@@ -1840,29 +1852,29 @@ TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
       << "registered once";
   c->MarkCloudItemPending(4, false);
   c->ReleaseCloudSync();
-  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_TRUE(c->GetSettings()->GetInt(66, mask));
   EXPECT_EQ(8, mask);
   c->SetCloudSync(nullptr);  // the cloud object ends with this test
 }
 
 TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
   struct {
-    const char* ini;
+    const char* access;
+    const char* dontShowAgain;
     int32 asked;
-  } cases[] = {{"LocationAccess=0\nDontShowAgainLocationAccessDialog=1\n", 0},
-               {"LocationAccess=0\nDontShowAgainLocationAccessDialog=0\n", 1},
-               {"LocationAccess=1\n", 0},
-               {"", 1}};
+  } cases[] = {{"false", "true", 0}, {"false", "false", 1}, {"true", "false", 0}};
   for (auto& k : cases) {
     if (CNavInstructionsRenderer::HasInstance()) c->Release(true);
     c = CNavInstructionsRenderer::GetInstance();
     Wire();
     c->SetCommonUiListener(&host);
     host.locationAsked = 0;
-    c->GetSettings()->LoadIni(k.ini);
+    Stored({{"LocationAccess", k.access},
+            {"DontShowAgainLocationAccessDialog", k.dontShowAgain},
+            {"ShouldSetDefaultLocationAccessValue", "false"}});
     c->Initialize();
-    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.ini;
-    EXPECT_EQ(k.asked, host.locationAsked) << k.ini;
+    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.access << k.dontShowAgain;
+    EXPECT_EQ(k.asked, host.locationAsked) << k.access << k.dontShowAgain;
   }
 }
 
@@ -1874,7 +1886,7 @@ TEST_F(StartupTest, TermsAreAskedOnlyOnTheMakersDevicesUntilAccepted) {
   c = CNavInstructionsRenderer::GetInstance();
   Wire();
   c->SetCommonUiListener(&host);
-  c->GetSettings()->LoadIni("TermsAndConditionsAccepted=1\n");
+  Stored({{"TermsAndConditionsAccepted", "1"}});
   c->Initialize();
   EXPECT_EQ(1, host.termsAsked);
   EXPECT_EQ(1, log->Count("CheckTermsAndConditions - already accepted!"));
@@ -1931,7 +1943,7 @@ TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
   c->NotifyPushComplete(0);
   c->SetPushNotificationToken(u"tok1");
   EXPECT_EQ((std::vector<std::string>{"tok1", "tok1"}), engine.sent);
-  EXPECT_EQ("tok1", c->GetSettings()->GetString("PushNotificationId"));
+  EXPECT_EQ("tok1", c->GetSettings()->GetText(90));
   scene.connected = false;
   c->SetPushNotificationToken(u"tok2");
   EXPECT_EQ(2u, engine.sent.size()) << "not sent without a connection";
@@ -2023,7 +2035,7 @@ class CloudTest : public ControllerTest {
     fs::create_directories(folder);
     fs::create_directories(downloads);
     c->SetCloudSync(&cloud);
-    c->GetSettings()->LoadIni("CloudBackup=1\n");
+    Stored({{"CloudBackup", "1"}});
     ASSERT_TRUE(c->Initialize());
     ASSERT_NE(nullptr, cloud.auth);
     ASSERT_NE(nullptr, cloud.sync);
@@ -2219,6 +2231,14 @@ TEST_F(MapActionsTest, ButtonsAreFoundWithAMillimetreToSpare) {
 }
 
 TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSeconds) {
+  // The settings act on the main view, whose tilt they set.
+  struct Tilt : wayline_test::MapPreferencesDouble {
+    int32 GetTiltAngle() override { return tilt; }
+    void SetTiltAngle(int32 a) override { tilt = a; }
+    int32 tilt = 0;
+  } tilt;
+  main.preferences = &tilt;
+  ASSERT_TRUE(c->GetSettings()->AttachMapService(&main));
   EXPECT_FALSE(c->AreMapActionsShown(&main));
   At(0, 420, 370);
   EXPECT_EQ(CMapActions::kHidden, actions->GetState()) << "hidden: only a tap counts";
@@ -2230,9 +2250,8 @@ TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSe
   EXPECT_EQ(3, actions->GetState());
   main.tilt = -12.5;
   At(2, 420, 370);
-  int32 angle = 0;
-  EXPECT_TRUE(c->GetSettings()->GetInt("3DAngle", angle));
-  EXPECT_EQ(-13, angle);
+  EXPECT_EQ(-13, tilt.tilt);
+  EXPECT_EQ("-13", wayline_test::StoredSetting(CTQ7CommonUiSettings::GetSettingsPath(), "3DAngle"));
   EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
   wayline_test::FakeClock::Advance(3499);
   scene.now += 3499;
@@ -2245,6 +2264,8 @@ TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSe
   EXPECT_EQ(CMapActions::kHiding, actions->GetState()) << "still pressed for hiding";
   At(2, 10, 10);
   EXPECT_EQ(CMapActions::kHidden, actions->GetState());
+  c->GetSettings()->AttachMapService(nullptr);
+  main.preferences = nullptr;
 }
 
 TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
@@ -2646,7 +2667,8 @@ TEST_F(ControllerTest, ExitingDropsEveryMapServicesTables) {
   EXPECT_FALSE(c->HasMapServiceEntry(&main));
   EXPECT_FALSE(c->HasMapServiceEntry(&second));
   EXPECT_EQ(nullptr, c->GetMapActions(&main));
-  EXPECT_EQ(2, c->GetSettings()->cameraStateSaves) << "on exit and for the main map service";
+  EXPECT_EQ("false", wayline_test::StoredSetting(CTQ7CommonUiSettings::GetSettingsPath(), "FirstRun"))
+      << "the view kept on exit ends the first run";
 }
 
 TEST_F(ControllerTest, AnExitRequestedForTheBackgroundClosesOnlyFromTheMapView) {
@@ -2675,7 +2697,7 @@ TEST_F(ControllerTest, TheCarKitListenerHearsTheHostsReportsWhileCarModeIsOn) {
   c->SetCommonUiListener(&host);
   EXPECT_EQ(nullptr, c->GetCarKitHost()) << "no listener without \"CarMode\"";
   EXPECT_EQ(nullptr, CUIQuenzelListener::Get());
-  c->GetSettings()->SetBool("CarMode", true);
+  c->GetSettings()->SetBool(2, true);
   ASSERT_TRUE(c->Initialize());
   CUIQuenzelListener* listener = CUIQuenzelListener::Get();
   ASSERT_NE(nullptr, listener);
@@ -3068,7 +3090,7 @@ TEST_F(MapTapTest, ATappedRouteMustBeOneOfTheNavigationsRoutes) {
 }
 
 TEST_F(MapTapTest, APointOfInterestOpensItsDetailsPage) {
-  c->GetSettings()->SetString("DefaultWebPage", "https://start.example/");
+  c->GetSettings()->SetRawString(tq7ApiImpl::TStringImpl("DefaultWebPage"), tq7ApiImpl::TStringImpl("https://start.example/"));
   TTappedPoi museum;
   museum.landmark.name = u"Museum";
   museum.provider = 0x8000;
@@ -3271,7 +3293,7 @@ TEST_F(ControllerTest, TheLayoutRendererFollowsTheStyleAndTheGuidance) {
   tq7Api::INavigationInstruction info;
   c->SetNavigationInfo(&info);
   EXPECT_EQ(&info, r->GetNavigationInfo());
-  c->GetSettings()->SetBool("ShowDistanceToDestination", true);
+  c->GetSettings()->SetBool(7, true);
   c->SetDisplayStyleKind(eDSKStepByStep, &main);
   EXPECT_EQ(CUILayoutRenderer::eLTStepByStep, r->GetLayout());
   EXPECT_TRUE(r->GetShowDistanceToDestination());
@@ -3469,20 +3491,28 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   Start();
   std::vector<std::string> owned;
   c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
+  // The host's backlight switches (the stored mode lights the screen only
+  // while guiding, so each decision switches it off).
+  struct Lights : tq7Api::ITQ7CommonUIListener {
+    std::vector<bool> on;
+    void OnSwitchBacklight(bool v) override { on.push_back(v); }
+  } lights;
+  c->SetUiListener(&lights);
+  c->SetCommonUiListener(&host);
   CTQ7CommonUiSettings* settings = c->GetSettings();
+  const std::string path = CTQ7CommonUiSettings::GetSettingsPath();
   EXPECT_EQ(1, positions.loads) << "the start reads the last known position back";
   EXPECT_EQ(settings, positions.savedInto);
-  typedef std::vector<std::pair<int32, int32>> Updates;
-  EXPECT_EQ((Updates{{1, -1}}), settings->backlightUpdates) << "the host listener was set";
+  EXPECT_EQ(std::vector<bool>{false}, lights.on) << "the host listener was set";
 
   c->OnEnterBackground();
   EXPECT_EQ(std::vector<int32>{0}, engine.activity);
   EXPECT_EQ(1, positions.saves);
   EXPECT_EQ(settings, positions.savedInto);
-  EXPECT_EQ(1, settings->cameraStateSaves);
+  EXPECT_EQ("false", wayline_test::StoredSetting(path, "FirstRun")) << "the view was kept";
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1}), engine.activity);
-  EXPECT_EQ((Updates{{1, -1}, {5, -1}, {6, -1}}), settings->backlightUpdates);
+  EXPECT_EQ((std::vector<bool>{false, false, false}), lights.on);
 
   // The camera view keeps nothing; without a host listener the backlight is left alone.
   services.cameraView = true;
@@ -3491,7 +3521,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1, 0, 1}), engine.activity);
   EXPECT_EQ(1, positions.saves);
-  EXPECT_EQ(3u, settings->backlightUpdates.size());
+  EXPECT_EQ(3u, lights.on.size());
   c->OnExitApplication();
   EXPECT_EQ(1, positions.saves);
   EXPECT_EQ((std::vector<std::string>{"background", "background", "cancel notifications"}), owned);
@@ -3499,6 +3529,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->OnExitApplication();
   EXPECT_EQ(2, positions.saves) << "leaving the application keeps the position too";
   c->ReleaseOwnedServices();
+  c->SetUiListener(nullptr);
 }
 
 TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
@@ -3526,7 +3557,6 @@ TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
   EXPECT_EQ(std::vector<std::string>{"refresh"}, maps);
   EXPECT_EQ(0, engine.routeReads) << "no navigation, no route";
   EXPECT_EQ(3, c->GetRouteInstructions().GetCount());
-  EXPECT_EQ(1, c->GetSettings()->poiCategoryReloads);
 
   navigation.navigating = true;
   c->RefreshRouteInstructions();
@@ -3540,58 +3570,7 @@ TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
   c->RefreshRouteInstructions();
   EXPECT_EQ(4, list.GetCount());
   EXPECT_EQ(2, engine.routeReads);
-  EXPECT_EQ(3, c->GetSettings()->poiCategoryReloads);
   c->ReleaseOwnedServices();
-}
-
-}  // namespace
-
-namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TEST(SettingsFile, ChangesAreWrittenAtOnceAndReadByTheNextStore) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("settings_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  CTQ7CommonUiSettings memoryOnly;
-  memoryOnly.SetInt("3DAngle", 5);
-  EXPECT_TRUE(memoryOnly.Flush()) << "no folder: nothing to write";
-  EXPECT_TRUE(CTQ7CommonUiSettings::GetSettingsPath().empty());
-
-  CTQ7CommonUiSettings::SetSettingsFolder(dir.string());
-  const fs::path file = dir / "Settings.ini";
-  {
-    CTQ7CommonUiSettings a;
-    ASSERT_TRUE(a.Initialize()) << "a missing file is an empty store";
-    a.SetInt("3DAngle", -13);
-    a.SetDouble("CameraHeight", 1.25);
-    // A value from outside cannot add a line of its own.
-    a.SetString("PushNotificationId", "tok\nMute=1\r");
-    EXPECT_EQ("3DAngle=-13\nCameraHeight=1.25\nPushNotificationId=tok Mute=1 \n", ReadFile(file));
-    a.SetSaveAtOnce(false);
-    a.SetBool("Mute", true);
-    EXPECT_EQ(std::string::npos, ReadFile(file).find("Mute=1\n")) << "kept until the flush";
-    ASSERT_TRUE(a.Flush());
-  }
-  CTQ7CommonUiSettings b;
-  ASSERT_TRUE(b.Initialize());
-  int32 angle = 0;
-  EXPECT_TRUE(b.GetInt("3DAngle", angle));
-  EXPECT_EQ(-13, angle);
-  EXPECT_TRUE(b.IsOn("Mute"));
-  EXPECT_EQ("tok Mute=1", b.GetString("PushNotificationId"));
-  EXPECT_FALSE(fs::exists(dir / "Settings.ini.new"));
-  // A folder that cannot be written reports the failure and keeps nothing half-written.
-  CTQ7CommonUiSettings::SetSettingsFolder((dir / "missing").string());
-  EXPECT_FALSE(b.Flush());
-  CTQ7CommonUiSettings::SetSettingsFolder(std::string());
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

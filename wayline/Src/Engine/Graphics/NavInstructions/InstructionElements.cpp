@@ -213,7 +213,7 @@ void UiAlarmsManager::OnAlarm(int32 kind, int32 value, bool active, bool withSou
   CNavInstructionsRenderer* c = Controller();
   if (kind == eUATSafety) {
     CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
-    if (settings && settings->IsOn("SafetyOn")) {
+    if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSSafetyOn)) {
       TAlarm& a = m_alarms[eUATSafety];
       if (withSound) {
         if (value != 0 && speed >= 0.01)
@@ -345,7 +345,7 @@ bool UiAlarmsManager::PlaySpeedAlarm() {
 bool CNavInstructionsRenderer::IsMuted() { return m_muteOnUi || IsMuteSettingOn(); }
 
 void CNavInstructionsRenderer::SetMute(bool on) {
-  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetBool("Mute", on);
+  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetBool(CTQ7CommonUiSettings::EUCSMute, on);
   if (!on && m_muteOnUi && m_hostListener) m_hostListener->OnUnmute();
 }
 
@@ -376,7 +376,7 @@ int32 CNavInstructionsRenderer::PlayUiSoundFile(const tq7PWString& path, bool in
 void CNavInstructionsRenderer::CheckSpeedAlarm() {
   if (!m_scene || !m_scene->HasNavigationService() || !m_navigationInfo) return;
   CTQ7CommonUiSettings* settings = GetSettings();
-  if (!settings || !settings->IsOn("SpeedOn")) {
+  if (!settings || !settings->IsOn(CTQ7CommonUiSettings::EUCSSpeedOn)) {
     m_speeding = false;
     return;
   }
@@ -392,7 +392,8 @@ void CNavInstructionsRenderer::CheckSpeedAlarm() {
   layout->SetSpeedLimit(limit, second);
   if (limit <= 0) return;
   double threshold = 0;
-  settings->GetDouble(limit > 60 ? "AlarmSpeedThresholdOutsideBuildUpAreas" : "AlarmSpeedThresholdInsideBuildUpAreas",
+  settings->GetDouble(limit > 60 ? CTQ7CommonUiSettings::EUCSAlarmSpeedThresholdOutsideBuildUpAreas
+                                 : CTQ7CommonUiSettings::EUCSAlarmSpeedThresholdInsideBuildUpAreas,
                       threshold);
   if (speed > limit + threshold) {
     const bool played = m_alarms.PlaySpeedAlarm();

@@ -34,7 +34,7 @@ void CNavInstructionsRenderer::SaveLastPositionAndCamera() {
   CTQ7CommonUiSettings* settings = GetSettings();
   if (!settings) return;
   if (m_services.position) m_services.position->SaveLastKnownPosition(*settings);
-  settings->SaveCameraState();
+  settings->SaveViewState();
 }
 
 void CNavInstructionsRenderer::OnEnterBackground() {
@@ -111,9 +111,9 @@ int32 CNavInstructionsRenderer::SetUiVolume(int32 v) {
 void CNavInstructionsRenderer::SetMuteOnUi(bool mute) {
   CTQ7CommonUiSettings* settings = GetSettings();
   bool stored = false;
-  const bool known = settings && settings->GetBool("Mute", stored);
+  const bool known = settings && settings->GetBool(CTQ7CommonUiSettings::EUCSMute, stored);
   if (mute == m_muteOnUi && known && stored == mute) return;
-  if (settings) settings->SetBool("Mute", mute);
+  if (settings) settings->SetBool(CTQ7CommonUiSettings::EUCSMute, mute);
   if (!mute && m_muteOnUi && m_hostListener) m_hostListener->OnUnmute();
   m_muteOnUi = mute;
   if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();

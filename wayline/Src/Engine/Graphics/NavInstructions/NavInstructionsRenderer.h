@@ -585,7 +585,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool IsInBackground() const { return m_inBackground; }
   void RequestExitInBackground() { m_exitInBackground = true; }
   // The stored "Mute" setting (the UI mute aside).
-  bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn("Mute"); }
+  bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn(CTQ7CommonUiSettings::EUCSMute); }
   // -1 and 0: no call; 1 and 2: a call.
   void NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state);
   int32 SetUiVolume(int32 v);
@@ -937,6 +937,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool AreAlertsSupported() const { return m_alertsSupported; }
   bool GetFollowAfterAR() const { return m_followAfterAR; }
   void SetFollowAfterAR(bool on) { m_followAfterAR = on; }
+  // The view follows the position once the map is shown ("StartupFollowGps"
+  // of the settings, set when the settings attach the main view).
+  void SetFollowAtStart(bool on) { m_followAtStart = on; }
+  bool GetFollowAtStart() const { return m_followAtStart; }
   void SetLayoutRefresh() { m_layoutRefreshAtNextFrame = true; }
   bool IsRenderingSuspended() const { return m_renderingSuspended; }
   void SetRenderingSuspended(bool on) { m_renderingSuspended = on; }
@@ -1108,7 +1112,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   class CStoreHost : public tq7CommonUi::ILandmarkStoreHost {
    public:
     explicit CStoreHost(CNavInstructionsRenderer& c) : m_c(c) {}
-    tq7Api::ITQ7CommonUiSettings* GetSettings() override { return nullptr; }
+    tq7Api::ITQ7CommonUiSettings* GetSettings() override;
     void SetPlaceFlag(int32 id, bool value) override;
     int32 GetCurrentPosition(tq7Api::ICoordinates& out) override;
     tq7Api::IMapService* GetMapService() override { return m_c.Main(); }
@@ -1302,6 +1306,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7PWString m_pendingLink;
   int32 m_termsChecks = 0, m_locationAccessChecks = 0;
   bool m_guidance = false;
+  bool m_followAtStart = false;
   bool m_showDistanceToDestination = false;
   int32 m_bubbleDraws = 0;
   int32 m_bubbleMaxHeight = 0;

@@ -1,10 +1,8 @@
 // What the top-level screen controller takes from its neighbours: the scene
 // side (screen density, UI strings, unit system, render states and text
 // batch, icon textures, the audio state, the clock), the map services on the
-// screen, and the common UI's settings, landmark stores and UI sound player
-// in their least form: settings held in memory by name (read from an INI
-// text), landmark stores held in memory; the UI sound player as the
-// controller plays through it.
+// screen, and the common UI's UI sound player as the controller plays
+// through it.
 #pragma once
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
@@ -109,91 +108,8 @@ class INavMapServices {
 // The process's AR controller seen as INavMapServices.
 INavMapServices* AugRealMapServices();
 
-// The common UI's settings, by name, held in memory.
-class CTQ7CommonUiSettings : public tq7Alloc {
- public:
-  // Reads "Settings.ini" of the settings folder when one is set (a missing
-  // file is an empty store); later reads replace what is stored by name.
-  bool Initialize();
-  void Release() { m_values.clear(); }
-  // The folder of "Settings.ini"; empty: the settings live in memory only.
-  static void SetSettingsFolder(const std::string& folder) { Folder() = folder; }
-  // A text put in front of "Settings.ini" in place of the folder (a
-  // process-wide copy; null or empty discards it).
-  static void SetSettingsFilePrefix(const char* prefix) { Prefix() = prefix ? prefix : ""; }
-  static const std::string& GetSettingsFilePrefix() { return Prefix(); }
-  static std::string GetSettingsPath();
-  // Writes every setting into the file (through a temporary file, so a
-  // broken write leaves the old file); true without a folder.
-  bool Flush();
-  // With save-at-once (the default) every change is written at once.
-  void SetSaveAtOnce(bool on) { m_saveAtOnce = on; }
-  // "name=value" lines; '#' and ';' start comments; later lines win.
-  void LoadIni(const char* text);
-  bool Has(const char* name) const { return m_values.count(name) != 0; }
-  // False (out untouched) when the name is not stored or does not read as the type.
-  bool GetBool(const char* name, bool& out) const;
-  bool GetInt(const char* name, int32& out) const;
-  bool GetDouble(const char* name, double& out) const;
-  void SetBool(const char* name, bool v) {
-    m_values[name].assign(1, v ? '1' : '0');
-    Changed();
-  }
-  void SetInt(const char* name, int32 v) {
-    m_values[name] = std::to_string(v);
-    Changed();
-  }
-  void SetDouble(const char* name, double v);
-  // Line breaks become blanks: a value stays one line of the file.
-  void SetString(const char* name, const char* v);
-  std::string GetString(const char* name) const;
-  // A bool read as false when it cannot be read.
-  bool IsOn(const char* name) const {
-    bool v = false;
-    return GetBool(name, v) && v;
-  }
-  // The map service the stored settings are applied to.
-  void SetMapService(tq7Api::IMapService* ms) { m_mapService = ms; }
-  tq7Api::IMapService* GetMapService() const { return m_mapService; }
-  void SaveCameraState() { ++cameraStateSaves; }
-  // The screen backlight decided again for a reason (1 listener set, 5
-  // entering the background, 6 entering the foreground) and a mode (-1:
-  // the stored one).
-  bool UpdateBacklight(int32 reason, int32 mode) {
-    backlightUpdates.push_back({reason, mode});
-    return true;
-  }
-  // The POI categories shown on the map read again.
-  void ReloadPoiCategories() { ++poiCategoryReloads; }
-  // The guidance flag of the layout.
-  void SetGuidance(bool on) {
-    m_guidance = on;
-    ++guidanceChanges;
-  }
-  bool GetGuidance() const { return m_guidance; }
-
-  int32 cameraStateSaves = 0;
-  int32 guidanceChanges = 0;
-  int32 poiCategoryReloads = 0;
-  std::vector<std::pair<int32, int32>> backlightUpdates;
-
- private:
-  static std::string& Folder() {
-    static std::string folder;
-    return folder;
-  }
-  static std::string& Prefix() {
-    static std::string prefix;
-    return prefix;
-  }
-  void Changed() {
-    if (m_saveAtOnce) Flush();
-  }
-  std::map<std::string, std::string> m_values;
-  tq7Api::IMapService* m_mapService = nullptr;
-  bool m_guidance = false;
-  bool m_saveAtOnce = true;
-};
+// The common UI's settings store, owned by the controller.
+using tq7CommonUi::CTQ7CommonUiSettings;
 
 // A place as a tap, a bubble or a link hands it around (a store keeps it
 // as a landmark: CNavInstructionsRenderer::ToLandmark, FromLandmark).

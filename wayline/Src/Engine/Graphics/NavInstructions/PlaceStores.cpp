@@ -98,9 +98,11 @@ void CNavInstructionsRenderer::RemoveAlertZone(const tq7PWString& id) {
   for (tq7Api::ITQ7AlertsListener* l : listeners) l->OnAlertZoneRemoved(id);
 }
 
+tq7Api::ITQ7CommonUiSettings* CNavInstructionsRenderer::CStoreHost::GetSettings() { return m_c.GetSettings(); }
+
 void CNavInstructionsRenderer::CStoreHost::SetPlaceFlag(int32 id, bool value) {
-  // The controller's settings keep the flags under their keys.
-  if (CTQ7CommonUiSettings* settings = m_c.GetSettings()) settings->SetBool(id == 36 ? "Home" : "Work", value);
+  if (id != CTQ7CommonUiSettings::EUCSHome && id != CTQ7CommonUiSettings::EUCSWork) return;
+  if (CTQ7CommonUiSettings* settings = m_c.GetSettings()) settings->SetBool(id, value);
 }
 
 int32 CNavInstructionsRenderer::CStoreHost::GetCurrentPosition(tq7Api::ICoordinates& out) {

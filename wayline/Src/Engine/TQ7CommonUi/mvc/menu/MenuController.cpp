@@ -33,8 +33,8 @@ namespace mvc {
 namespace {
 
 // Settings 30 and 49 by their names in the settings file.
-const char* const kAugmentedReality = "AugmentedReality";
-const char* const kNightColors = "NightColors";
+const int32 kAugmentedReality = 30;  // "AugmentedReality"
+const int32 kNightColors = 49;  // "NightColors"
 
 CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
