@@ -124,6 +124,11 @@ public final class LinkActionTests extends HostTestBase {
     near(HostPlaces.bubble(), null, LAT0, LON0, "the query's place");
     tickUntil(() -> HostPlaces.zoomLevel() == 14);
     equal(14, HostPlaces.zoomLevel(), "zoom after the main action");
+    // A second zoom while the first one's move is still under way (over
+    // the sea nothing draws it on) takes over: the map arrives at it.
+    Native.JNIHandleIntentURI("geo:0,0?q=42.5063,1.5218&z=20");
+    tickUntil(() -> HostPlaces.zoomLevel() == 20);
+    equal(20, HostPlaces.zoomLevel(), "the second zoom");
     equal(1, HostPlaces.intSetting(58), "satellite view (the map style)");
     Native.JNIHandleIntentURI("geo:0,0?t=m");
     equal(0, HostPlaces.intSetting(58), "standard view");
