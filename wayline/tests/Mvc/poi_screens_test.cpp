@@ -1,8 +1,9 @@
 // The points-of-interest screens on the engine started through the common
 // UI (Andorra map): the categories of setting 93, the one search object the
 // screens share (the screen that searches hears the end), a category search
-// finding the written map's places of that category around the centre, and
-// the along-route screen's
+// finding the written map's places of that category around the centre, one
+// of a category the map has no place of ending in text 520, and the
+// along-route screen's
 // search along the route.
 #include <gtest/gtest.h>
 
@@ -141,6 +142,23 @@ TEST_F(POIScreensTest, ACategorySearchFindsTheMapsPlacesOfThatCategoryAroundTheC
   EXPECT_EQ(0, shared->GetAroundResultCount(1) + shared->GetAroundResultCount(2));
   EXPECT_GT(views.views.size(), shownBefore) << "the results screen";
   EXPECT_TRUE(views.messages.empty());
+}
+
+TEST_F(POIScreensTest, ACategoryWithoutPlacesOnTheMapTellsThatNothingWasFound) {
+  ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+  CJSRLandmark centre;
+  centre.GetQualifiedCoordinates().GetCoordinates().Set(42.5078, 1.5211, 0);
+  POIsController* c = POIsController::show(&centre, false);
+  ASSERT_GT(c->getItemsCount(0), 1);
+  shownBefore = views.views.size();
+  // The second category of setting 93: the written map has no place of it.
+  views.Last()->Tap(0, 1);
+  ASSERT_TRUE(SearchEnded());
+  CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
+  EXPECT_EQ(0, shared->GetAroundResultCount(0) + shared->GetAroundResultCount(1) + shared->GetAroundResultCount(2));
+  EXPECT_EQ(shownBefore, views.views.size()) << "no results screen";
+  EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.messages);
+  EXPECT_EQ(std::vector<std::string>{""}, views.titles);
 }
 
 TEST_F(POIScreensTest, TheAlongRouteScreenSearchesAlongTheRouteWhileItLives) {
