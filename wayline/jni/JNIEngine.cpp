@@ -24,6 +24,7 @@
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
 #include "IconsManager.h"
@@ -503,8 +504,9 @@ int JNIEngine::InitDone() {
   }
   if (m_uiSettings) mvc::SetSettingsStore(m_uiSettings);
   mvc::SetShowMenuSettings(m_uiSettings);
-  // Its view settings act on the main map service, now or once it is made.
-  if (m_uiSettings && !m_settingsAttacherListening) {
+  // Its view settings act on the main map service, now or once it is made,
+  // and the controller's queued screenshots are drawn through it.
+  if (!m_settingsAttacherListening) {
     CTQ7CommonUiAugRealController::GetInstance()->AddListener(&m_settingsAttacher);
     m_settingsAttacherListening = true;
   }
@@ -607,9 +609,12 @@ void JNIEngine::SetBackgroundViewVisible(bool visible) { Screen()->SetBackground
 void JNIEngine::SetPopoverGridViewVisible(bool visible) { Screen()->SetPopoverGridViewVisible(visible); }
 
 void JNIEngine::SettingsAttacher::AttachMain() {
-  if (!m_engine->m_uiSettings || !CTQ7CommonUiAugRealController::HasInstance()) return;
+  if (!CTQ7CommonUiAugRealController::HasInstance()) return;
   tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
   if (!main) return;
+  // Queued map screenshots are drawn through the main map service's GL view.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetScreenshotsMapService(main);
+  if (!m_engine->m_uiSettings) return;
   const bool attached = m_engine->m_uiSettings->AttachMapService(main);
   JNI_LOG(kLogInfo, "JNIEngine: the UI settings %s the main map service", attached ? "act on" : "cannot act on");
 }
@@ -623,6 +628,11 @@ bool JNIEngine::SettingsAttacher::OnMapServiceCreated(tq7Api::IMapService* servi
 }
 
 bool JNIEngine::SettingsAttacher::OnMapServiceDestroyed(tq7Api::IMapService* service) {
+  if (service && CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
+    auto* screenshots = dynamic_cast<CTQ7MapScreenshotsHelper*>(screen->GetScreenshotHelper());
+    if (screenshots && screenshots->GetMapService() == service) screen->SetScreenshotsMapService(nullptr);
+  }
   if (!m_engine->m_uiSettings || !service || m_engine->m_uiSettings->GetMapService() != service) return false;
   m_engine->m_uiSettings->AttachMapService(nullptr);
   return true;

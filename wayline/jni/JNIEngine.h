@@ -102,7 +102,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   };
 
   // Keeps the common UI's settings store attached to the main map service
-  // while it exists (the store's view settings act on it).
+  // while it exists (the store's view settings act on it), and hands that
+  // map service with its GL view to the screen controller's screenshots.
   class SettingsAttacher : public ITQ7AugRealListener {
    public:
     explicit SettingsAttacher(JNIEngine* engine) : m_engine(engine) {}

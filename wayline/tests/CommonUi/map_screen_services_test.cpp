@@ -122,6 +122,12 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
     EXPECT_EQ(0, service->WorldToScreen(p, c));
     return p;
   }
+  // From now on every drawn frame reports tiles still to be read, as with
+  // map data that does not come.
+  void LeaveTilesIncomplete() {
+    service->frameHookArg = service;
+    service->frameHook = [](void* s) { static_cast<CMapService*>(s)->tilesInViewStatus = 1; };
+  }
   vec2i CursorPoint() {
     vec2i p(-1, -1);
     service->GetCursorScreenPosition(p);
@@ -378,8 +384,8 @@ TEST_F(PositionListenerTest, AScreenshotOfIncompleteTilesKeepsTheOldFile) {
   const std::string path = root + "/screenshot_kept.png";
   { std::ofstream(path) << "old"; }
   std::remove((path + "_temp").c_str());
-  // The view's tiles as the last engine frame left them: not all loaded.
-  service->tilesInViewStatus = 1;
+  // Every engine frame leaves the view's tiles not all loaded.
+  LeaveTilesIncomplete();
   int32 tiles = -1;
   EXPECT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, &tiles));
   EXPECT_EQ(1, tiles);
@@ -458,8 +464,7 @@ TEST_F(PositionListenerTest, QueuedScreenshotsAreRenderedByTheControllersHelperA
   EXPECT_FALSE(Exists(kept));
   EXPECT_EQ(2, log().Count("Save map as image res=-15"));
 
-  // The map shows the town (its tiles read by the engine's frames: the
-  // screenshot's own few frames do not wait for tiles still to be read).
+  // The map shows the town.
   service->SetCenter(vella, CTQ7MapScreenshotsHelper::kScreenshotZoom, vec2i(kW / 2 - 30, kH / 2 + 40), 0, nullptr);
   DrawFrames(3);
   // The restart: a new helper takes the map service and the stored request,
@@ -503,8 +508,8 @@ TEST_F(PositionListenerTest, AQueuedScreenshotWhoseTilesStayIncompleteIsTriedAga
   Thumbnails listener;
   ASSERT_EQ(0, helper.AddRequest(42.5063, 1.5218, path.c_str(), 120, 90, false, &listener));
   // Each engine frame leaves the view's tiles incomplete.
+  LeaveTilesIncomplete();
   for (int attempt = 1; attempt <= CTQ7MapScreenshotsHelper::kMaxAttempts; ++attempt) {
-    service->tilesInViewStatus = 1;
     ASSERT_NE(1, helper.ProcessNextRequest());
     if (attempt < CTQ7MapScreenshotsHelper::kMaxAttempts) {
       EXPECT_EQ(1u, helper.GetRequests().size()) << attempt;
@@ -517,6 +522,30 @@ TEST_F(PositionListenerTest, AQueuedScreenshotWhoseTilesStayIncompleteIsTriedAga
   EXPECT_FALSE(Exists(path));
   std::remove((path + "_temp").c_str());
   controller->SetScreenshotHelper(nullptr);
+}
+
+TEST_F(PositionListenerTest, AScreenshotOfAPlaceTheViewHasNotLoadedDrawsItsTiles) {
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  // Moved from Encamp high up to the town, no frame drawn yet: the tiles of
+  // Encamp say nothing of the town's.
+  const std::vector<uint8> encampView(service->GetViewState64().begin(), service->GetViewState64().end());
+  service->SetCenter(vella, Screenshots::kScreenshotZoom, vec2i(kW / 2, kH / 2), 0, nullptr);
+  EXPECT_NE(Screenshots::kTilesComplete, service->GetTilesInViewStatus(false));
+  ASSERT_EQ(0, service->SetViewState(encampView.data(), uint32(encampView.size())));
+  EXPECT_NE(Screenshots::kTilesComplete, service->GetTilesInViewStatus(false));
+  // The screenshot's own frames, right after each other, read and draw the
+  // town's tiles: the picture shows it and is reported complete.
+  const std::string path = root + "/screenshot_after_jump.png";
+  { std::ofstream(path) << "old"; }
+  int32 tiles = -1;
+  ASSERT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 320, 240, false, &tiles));
+  EXPECT_EQ(Screenshots::kTilesComplete, tiles);
+  ExpectAndorraLaVella(path, 320, 240);
+  std::ifstream in(path, std::ios::binary);
+  std::ofstream out(testing_graphics::DumpDir() + "screenshot_after_jump.png", std::ios::binary);
+  out << in.rdbuf();
 }
 
 }  // namespace

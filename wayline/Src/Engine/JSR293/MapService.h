@@ -636,6 +636,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
     kMapDebugDetailsId = tq7Api::IMapDebugDetails::kInterfaceId
   };
   void* QueryInterface(int32 interfaceId) override;
+  // The tiles of the view's last drawn frame: 0 all loaded, 1 not all
+  // loaded or no frame of the view drawn since it was moved (SetCenterEx,
+  // SetViewState).
+  enum : int32 { kTilesAllLoaded = 0, kTilesNotDrawn = 1 };
   int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
   // The engine's per-frame call: the frame hook of the tests, then the
   // map-data notification.
