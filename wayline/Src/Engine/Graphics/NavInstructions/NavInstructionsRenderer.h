@@ -596,6 +596,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void StartCarKitListener();
   void StopCarKitListener();
   CControllerCarKitHost* GetCarKitHost() const { return m_carKitHost; }
+  // Whether the car mode's grid menu should be shown: the car-kit listener
+  // runs, the phone is in its holder, the grid is not shown yet and nothing
+  // is routed, guided, simulated or suspended.
+  bool ShowCarModeGridView();
   // What the Java application reports of the device and of its own state:
   // battery level and status, that the hour notation changed, the default
   // screen and application states (also told to the car-kit listener), and
@@ -628,6 +632,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   typedef bool (*ResumeQuestionExists)();
   typedef void (*ResumeQuestionShow)();
   static void SetResumeQuestion(ResumeQuestionExists exists, ResumeQuestionShow show);
+  // The open screens that list a store (by store index), refreshed after a
+  // file from the cloud was imported into it; set by the UI models.
+  typedef void (*StoreScreensRefresh)(int32 store);
+  static void SetStoreScreensRefresh(StoreScreensRefresh refresh);
   bool HasResumeQuestion();
   void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
