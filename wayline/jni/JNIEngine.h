@@ -297,6 +297,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   OnlineConnectionListener* m_connectionListener = nullptr;
   WebLBSObserver* m_webLbsObserver = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
+  // The alert zones the controller keeps, passed to Java's area watch.
+  class AlertZones;
+  AlertZones* m_alertZones = nullptr;
 };
 
 }  // namespace TQ7

@@ -894,10 +894,12 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   static TStoredLandmark FromLandmark(const tq7Api::ILandmark& landmark);
 
   // The folder the cloud synchronisation keeps the stores' copies in, with
-  // its trailing separator (empty: cloud synchronisation off).
+  // its trailing separator (set by the product's start).
   void SetCloudFolder(const tq7PWString& folder) { m_cloudFolder = folder; }
-
   tq7PWString GetCloudFolder() const { return m_cloudFolder; }
+  // The folder while cloud synchronisation is on (a cloud object and the
+  // "CloudBackup" setting on), else empty: what the stores take copies from.
+  tq7PWString GetActiveCloudFolder();
   // Alert zones: passed to every registered alerts listener.
   void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id);
   void RemoveAlertZone(const tq7PWString& id);
@@ -1089,7 +1091,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     void SetPlaceFlag(int32 id, bool value) override;
     int32 GetCurrentPosition(tq7Api::ICoordinates& out) override;
     tq7Api::IMapService* GetMapService() override { return m_c.Main(); }
-    tq7PWString GetCloudFolder() override { return m_c.m_cloudFolder; }
+    tq7PWString GetCloudFolder() override { return m_c.GetActiveCloudFolder(); }
     void UpdateContentOnCloud(const tq7PWString& path) override { m_c.UpdateContentOnCloud(path); }
     void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) override {
       m_c.AddAlertZone(latitude, longitude, radius, id);

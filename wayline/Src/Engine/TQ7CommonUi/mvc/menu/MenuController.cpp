@@ -8,7 +8,7 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
-#include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertsHost.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
@@ -86,6 +86,8 @@ int32 MakeTrafficInformation(int32) { return TrafficInformationController::creat
 int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
+// The points of interest around the current position.
+int32 MakePOIs(int32) { return POIsController::show(nullptr, false) ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
 int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
 int32 MakeHomeOrWorkSearch(int32 id) {
@@ -120,8 +122,7 @@ static void RefreshStoreScreens(int32 store) {
         DirectionsController::refreshShortcuts();
       break;
     case CNavInstructionsRenderer::kStoreAlerts:
-      if (AlertsViewController* a = AlertsViewController::getInstance())
-        if (!a->isDestroyPending()) a->refresh();
+      RefreshAlertsList();
       break;
     case CNavInstructionsRenderer::kStoreHistory:
       HistoryController::refreshActive(true);
@@ -145,6 +146,8 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kRouteDescriptionScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kRouteInstructionsScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kRouteTrafficScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kRouteLastScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
