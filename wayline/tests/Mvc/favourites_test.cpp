@@ -346,8 +346,10 @@ TEST_F(FavouritesTest, TheCloudsCopiesReachTheStoreAndTheOpenList) {
   FavouritesController* c = Open();
   ASSERT_NE(nullptr, c);
   EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Canillo", "Encamp"}), Texts());
+  view->notices.clear();
   r->OnContentUpdated(tq7PWString(delivered.c_str()));
   EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp", "Soldeu"}), StoredNames());
+  EXPECT_EQ((std::vector<std::string>{"all"}), view->notices) << "the open list was told";
   EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Canillo", "Encamp", "Soldeu"}), Texts())
       << "the open list refreshed";
   CloseScreen();
