@@ -768,7 +768,7 @@ cuistores="$build/wayline/tests/support/commonui_tests/wayline_commonui_stores_m
 if [ -x "$cuiicons" ] && [ -x "$cuistores" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$cuiicons" >/dev/null 2>&1
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$cuistores" >/dev/null 2>&1
-  echo "the screens' icons in 16-, 24- and 32-bit rows (one row each): a test icon in three sizes, the download bar at 0, 50 and 100 %, the count badges 1, 42 and 999, the warning badge, two voice icons with their language label and a centred icon; in the 16-bit row the test icon's red and blue are swapped (the icon service's 16-bit output, not yet mended): $out/panels/commonui_icons.png"
+  echo "the screens' icons in 16-, 24- and 32-bit rows (one row each): a test icon in three sizes, the download bar at 0, 50 and 100 %, the count badges 1, 42 and 999, the warning badge, two voice icons with their language label and a centred icon; the three rows alike (the 16-bit one a little coarser): $out/panels/commonui_icons.png"
   echo "the Favourites (blue squares at Avinguda Meritxell and Carrer Major) and the Alerts store (green square at Escola inside its orange 250 m zone) on the engine's Andorra frame: $out/panels/commonui_stores_map.png"
 else
   echo "common-UI icon and store pictures not built ($cuiicons, $cuistores)"
@@ -806,6 +806,19 @@ if [ -x "$cuisettings" ]; then
   tr -d '\r' < "$out/settings/Settings.ini"
 else
   echo "common-UI settings pictures not built ($cuisettings)"
+fi
+# The route information screen over the Andorra route from Andorra la Vella
+# to Canillo as the recording view reads its three tabs: the summary (title,
+# then the instructions), the instructions with their distances, and the
+# traffic events put on the route, nearest first.
+routes="$build/wayline/tests/support/mvc_tests/wayline_mvc_routes_tests"
+if [ -x "$routes" ]; then
+  # (Each case in its own process, as the tests run.)
+  for tab in TheSummaryTab TheInstructionsTab TheTrafficTab; do
+    ROUTE_TABS_DEMO=1 "$routes" --gtest_filter="RouteScreensTest.$tab*" 2>/dev/null | grep '^route information ' || true
+  done
+else
+  echo "route screens' tests not built ($routes)"
 fi
 
 # The search screen on the engine started through the common UI over the

@@ -108,6 +108,38 @@ bool JNIEngine::OnEngineThread() {
   return false;
 }
 
+// The controller's alert zones go to Java ("onAddAlert" and "onDeleteAlert"
+// of the native class), which watches the areas.
+class JNIEngine::AlertZones : public tq7Api::ITQ7AlertsListener {
+ public:
+  explicit AlertZones(JNIEngine* engine) : m_engine(engine) {
+    JNIEnv* env = engine->m_env;
+    m_add = StaticMethod(env, engine->m_class, "onAddAlert", "(DDILjava/lang/String;)V");
+    m_delete = StaticMethod(env, engine->m_class, "onDeleteAlert", "(Ljava/lang/String;)V");
+  }
+  void OnAlertZoneAdded(double latitude, double longitude, int32 radius, const tq7PWString& id) override {
+    if (!m_add) return;
+    jstring text = Text(id);
+    m_engine->CallStaticVoid(m_add, jdouble(latitude), jdouble(longitude), jint(radius), text);
+    if (text) m_engine->m_env->DeleteLocalRef(text);
+  }
+  void OnAlertZoneRemoved(const tq7PWString& id) override {
+    if (!m_delete) return;
+    jstring text = Text(id);
+    m_engine->CallStaticVoid(m_delete, text);
+    if (text) m_engine->m_env->DeleteLocalRef(text);
+  }
+
+ private:
+  jstring Text(const tq7PWString& id) {
+    JNIEnv* env = m_engine->m_env;
+    if (!env || !OnEngineThread()) return nullptr;
+    return env->NewString(reinterpret_cast<const jchar*>(id.GetString()), jsize(id.GetLength()));
+  }
+  JNIEngine* m_engine;
+  jmethodID m_add = nullptr, m_delete = nullptr;
+};
+
 JNIEngine::JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass)
     : m_vm(vm), m_env(env), m_class(env && nativeClass ? static_cast<jclass>(env->NewGlobalRef(nativeClass)) : nullptr) {
   g_engine = this;
@@ -194,6 +226,10 @@ JNIEngine::~JNIEngine() {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
   }
+  if (m_alertZones && CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->RemoveAlertsListener(m_alertZones);
+  delete m_alertZones;
+  m_alertZones = nullptr;
   ApplicationController::destroyInstance();
   if (m_settingsAttacherListening) {
     if (CTQ7CommonUiAugRealController::HasInstance())
@@ -492,6 +528,9 @@ int JNIEngine::InitDone() {
   // Cloud storage through Java, for the controller's backups.
   CloudSync* cloud = CloudSync::Create(m_env, m_class);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
+  // The alert zones of the stored alerts go to Java.
+  if (!m_alertZones) m_alertZones = new AlertZones(this);
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->AddAlertsListener(m_alertZones);
   AttachScreen();
   // The settings screens and the show menu act on the controller's
   // settings store (one store writes "Settings.ini").

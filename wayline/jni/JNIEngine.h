@@ -298,6 +298,9 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
   // What links from Java do in the application.
   LinkActions* m_linkActions = nullptr;
+  // The alert zones the controller keeps, passed to Java's area watch.
+  class AlertZones;
+  AlertZones* m_alertZones = nullptr;
 };
 
 }  // namespace TQ7

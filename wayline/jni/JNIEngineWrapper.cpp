@@ -516,6 +516,14 @@ jboolean JNIMakeKeyboardVisible(JNIEnv*, jclass) {
   ApplicationController* app = ApplicationController::getInstance();
   return app && app->makeKeyboardVisible() ? JNI_TRUE : JNI_FALSE;
 }
+jboolean JNIMagneticFieldDetectionIsDesired(JNIEnv*, jclass) {
+  ApplicationController* app = ApplicationController::getInstance();
+  return app && app->magneticFieldDetectionIsDesired() ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIShowCarModeGridView(JNIEnv*, jclass) {
+  ApplicationController* app = ApplicationController::getInstance();
+  return app && app->showCarModeGridView() ? JNI_TRUE : JNI_FALSE;
+}
 void JNISetDefaultScreenState(JNIEnv*, jclass, jboolean on) {
   if (ApplicationController* app = ApplicationController::getInstance()) app->setDefaultScreenState(on == JNI_TRUE);
 }

@@ -21,6 +21,7 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/CompassService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
@@ -394,6 +395,17 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostCloud_events(JNIEnv* e
 JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostCloud_pending(JNIEnv*, jclass, jint kind) {
   TQ7::CloudSync* c = TQ7::CloudSync::Instance();
   return c ? jint(c->Pending(TQ7::CloudSync::Kind(kind))) : -1;
+}
+// An alert zone added or removed by the screen controller, as its Alerts
+// store does for an alert that a merge or the editor changed.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_alertZone(JNIEnv* env, jclass, jboolean add, jdouble lat,
+                                                                       jdouble lon, jint radius, jstring id) {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  if (add)
+    c->AddAlertZone(lat, lon, radius, Wide(env, id));
+  else
+    c->RemoveAlertZone(Wide(env, id));
 }
 
 

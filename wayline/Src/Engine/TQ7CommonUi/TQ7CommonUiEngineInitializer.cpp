@@ -11,8 +11,10 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
 
 namespace {
 
@@ -188,6 +190,15 @@ void CTQ7CommonUiEngineInitializer::HookController() {
     controller->AdoptOwnedServices(owned);
     if (!owned->Initialize())
       TQ7_LOG(TQ7_LOG_WARNING, "CTQ7CommonUiEngineInitializer::HookController() - owned services incomplete");
+  }
+  // The cloud synchronisation keeps its copies of the stores under the
+  // application's data, in "Cloud/" (a host that keeps them elsewhere names
+  // its folder before the start).
+  if (controller && controller->GetCloudFolder().IsEmpty()) {
+    tq7PWString folder;
+    tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootA, false);
+    tq7PFiles::AppendPath(folder, u"Cloud/");
+    controller->SetCloudFolder(folder);
   }
   // The controller's navigation control, initialized over the running
   // services manager.

@@ -349,6 +349,18 @@ void CNavInstructionsRenderer::StartCarKitListener() {
   CUIQuenzelListener::Instance(m_carKitHost);
 }
 
+bool CNavInstructionsRenderer::ShowCarModeGridView() {
+  CUIQuenzelListener* listener = m_carKitHost ? CUIQuenzelListener::Get() : nullptr;
+  if (!listener) return false;
+  listener->UpdateState();
+  if (!listener->GetState(CUIQuenzelListener::kAttached)) return false;
+  for (uint32 busy : {CUIQuenzelListener::kGridView, CUIQuenzelListener::kRouting, CUIQuenzelListener::kSimulating,
+                      CUIQuenzelListener::kSimulationPaused, CUIQuenzelListener::kNavigating,
+                      CUIQuenzelListener::kSuspended, CUIQuenzelListener::kRouteOverview})
+    if (listener->GetState(busy)) return false;
+  return true;
+}
+
 void CNavInstructionsRenderer::StopCarKitListener() {
   if (!m_carKitHost) return;
   CUIQuenzelListener::Destroy();

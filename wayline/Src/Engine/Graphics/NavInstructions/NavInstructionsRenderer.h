@@ -614,6 +614,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void StartCarKitListener();
   void StopCarKitListener();
   CControllerCarKitHost* GetCarKitHost() const { return m_carKitHost; }
+  // Whether the car mode's grid menu should be shown: the car-kit listener
+  // runs, the phone is in its holder, the grid is not shown yet and nothing
+  // is routed, guided, simulated or suspended.
+  bool ShowCarModeGridView();
   // What the Java application reports of the device and of its own state:
   // battery level and status, that the hour notation changed, the default
   // screen and application states (also told to the car-kit listener), and
@@ -646,6 +650,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   typedef bool (*ResumeQuestionExists)();
   typedef void (*ResumeQuestionShow)();
   static void SetResumeQuestion(ResumeQuestionExists exists, ResumeQuestionShow show);
+  // The open screens that list a store (by store index), refreshed after a
+  // file from the cloud was imported into it; set by the UI models.
+  typedef void (*StoreScreensRefresh)(int32 store);
+  static void SetStoreScreensRefresh(StoreScreensRefresh refresh);
   bool HasResumeQuestion();
   void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
@@ -909,10 +917,12 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   static TStoredLandmark FromLandmark(const tq7Api::ILandmark& landmark);
 
   // The folder the cloud synchronisation keeps the stores' copies in, with
-  // its trailing separator (empty: cloud synchronisation off).
+  // its trailing separator (set by the product's start).
   void SetCloudFolder(const tq7PWString& folder) { m_cloudFolder = folder; }
-
   tq7PWString GetCloudFolder() const { return m_cloudFolder; }
+  // The folder while cloud synchronisation is on (a cloud object and the
+  // "CloudBackup" setting on), else empty: what the stores take copies from.
+  tq7PWString GetActiveCloudFolder();
   // Alert zones: passed to every registered alerts listener.
   void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id);
   void RemoveAlertZone(const tq7PWString& id);
@@ -1116,7 +1126,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     void SetPlaceFlag(int32 id, bool value) override;
     int32 GetCurrentPosition(tq7Api::ICoordinates& out) override;
     tq7Api::IMapService* GetMapService() override { return m_c.Main(); }
-    tq7PWString GetCloudFolder() override { return m_c.m_cloudFolder; }
+    tq7PWString GetCloudFolder() override { return m_c.GetActiveCloudFolder(); }
     void UpdateContentOnCloud(const tq7PWString& path) override { m_c.UpdateContentOnCloud(path); }
     void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) override {
       m_c.AddAlertZone(latitude, longitude, radius, id);

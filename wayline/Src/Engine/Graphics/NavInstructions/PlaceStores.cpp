@@ -88,6 +88,12 @@ tq7PWString CNavInstructionsRenderer::StorePath(int32 store) const {
   return path;
 }
 
+tq7PWString CNavInstructionsRenderer::GetActiveCloudFolder() {
+  auto* settings = m_cloudSync ? GetSettings() : nullptr;
+  if (!settings || !settings->IsOn("CloudBackup")) return tq7PWString();
+  return m_cloudFolder;
+}
+
 void CNavInstructionsRenderer::AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) {
   const std::vector<tq7Api::ITQ7AlertsListener*> listeners = m_alertsListeners;
   for (tq7Api::ITQ7AlertsListener* l : listeners) l->OnAlertZoneAdded(latitude, longitude, radius, id);
