@@ -554,15 +554,6 @@ void JNICreateBackgroundView(JNIEnv*, jclass) {
     app->getViewNavigationController()->createBackgroundView();
 }
 
-jboolean JNIMagneticFieldDetectionIsDesired(JNIEnv*, jclass) {
-  ApplicationController* app = ApplicationController::getInstance();
-  return app && app->magneticFieldDetectionIsDesired() ? JNI_TRUE : JNI_FALSE;
-}
-jboolean JNIShowCarModeGridView(JNIEnv*, jclass) {
-  ApplicationController* app = ApplicationController::getInstance();
-  return app && app->showCarModeGridView() ? JNI_TRUE : JNI_FALSE;
-}
-
 // ---------------------------------------------------------------------------
 // A person of the address book, handed over field by field
 

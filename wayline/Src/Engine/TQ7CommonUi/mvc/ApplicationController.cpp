@@ -119,16 +119,6 @@ void ApplicationControllerImpl::quenzelrimState(bool attached, bool trackChange)
   if (CNavInstructionsRenderer* c = Controller()) c->SetCarKitIndicator(attached, trackChange);
 }
 
-bool ApplicationControllerImpl::magneticFieldDetectionIsDesired() {
-  CNavInstructionsRenderer* c = Controller();
-  return c && c->GetSettings() && c->GetSettings()->IsOn("CarMode");
-}
-
-bool ApplicationControllerImpl::showCarModeGridView() {
-  (void)Controller();
-  return false;
-}
-
 void ApplicationControllerImpl::setDefaultScreenState(bool on) {
   if (CNavInstructionsRenderer* c = Controller()) c->SetDefaultScreenState(on);
 }

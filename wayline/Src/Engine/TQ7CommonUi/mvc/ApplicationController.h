@@ -67,12 +67,6 @@ class ApplicationController {
   virtual void hourNotationChanged() = 0;
   // The car-kit holder state (attached, track the change).
   virtual void quenzelrimState(bool attached, bool trackChange) = 0;
-  // Whether the car mode is on (the "CarMode" setting of the top-level
-  // controller), so that the host watches the magnetic car holder.
-  virtual bool magneticFieldDetectionIsDesired() = 0;
-  // Whether the car-mode grid is to be shown: false, no car-mode grid
-  // object exists.
-  virtual bool showCarModeGridView() = 0;
   virtual void setDefaultScreenState(bool on) = 0;
   virtual void setDefaultApplicationState(bool on) = 0;
   virtual bool makeKeyboardVisible() = 0;
@@ -101,8 +95,6 @@ class ApplicationControllerImpl : public ApplicationController, public tq7Alloc 
   int32 getScreenBrightnessLevel() override;
   void hourNotationChanged() override;
   void quenzelrimState(bool attached, bool trackChange) override;
-  bool magneticFieldDetectionIsDesired() override;
-  bool showCarModeGridView() override;
   void setDefaultScreenState(bool on) override;
   void setDefaultApplicationState(bool on) override;
   bool makeKeyboardVisible() override;
