@@ -40,7 +40,7 @@ const float kStreetAltitude = 1500.f;
 // which neither the map nor the traffic lines use).
 class SolidIcons : public ILabelIconImages {
  public:
-  static constexpr uint32 kColour = 0xFF20C020u;
+  static constexpr uint32 kColour = 0xFF22CC22u;  // kept whole in a 4-bit atlas
   bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
     if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
     requested.push_back(id);
@@ -260,7 +260,8 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
 // for the traffic tiles in view. The reply's slow flow and closure are drawn
 // beside their streets in their speed colours, and the closure's icon is
 // placed by the frame's label pass, which asks the label manager's images
-// for its picture; a tap on it picks it. The frame is written as
+// for its picture and shows it, faded in, where the icon lies; a tap on it
+// picks it. The frame is written as
 // andorra_served_traffic.png.
 TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   curl_global_init(CURL_GLOBAL_ALL);
@@ -329,8 +330,10 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
             (shownIcons[0]->m_Flags & IOverlayIcon::kDrawn);
     translated = std::string(static_cast<const char*>(traffic->GetTranslation(401))) == "Closed";
   }
-  testing_graphics::DumpFramebuffer(*gl, "andorra_served_traffic.png");
   ASSERT_TRUE(drawn) << "the served traffic was never shown with its icon";
+  // Frames past the icon's fade-in (350 ms; each frame 50 ms on the clock).
+  for (int i = 0; i < 2; ++i) Frame(1);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_served_traffic.png");
 
   // The tiles went to the traffic service's address as a raw request.
   int tileRequests = 0;
@@ -356,6 +359,13 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), iconId));
   vec2 at;
   ASSERT_TRUE(IconOnScreen(icon, at));
+  // Its picture shows where it lies: the image's colour fills the middle
+  // of the icon's square.
+  const uint32 green = SolidIcons::kColour & 0xFFFFFFu;
+  int iconPixels = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) iconPixels += Matches(green, Pixel(int(at.x) + dx, int(at.y) + dy));
+  EXPECT_EQ(81, iconPixels) << "the icon's picture at " << at.x << ", " << at.y;
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());

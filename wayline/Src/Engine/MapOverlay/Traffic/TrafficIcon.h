@@ -34,7 +34,7 @@ class CTrafficIcon : public IOverlayIcon {
   bool IsImageReady() const override { return false; }
   // Through the label manager's point drawing at the icon's camera
   // position, at the size of the map's point icons: placed with the
-  // label's fade times (flag kDrawn set; kSecondHorizon set when placed),
+  // icon's fade times (flag kDrawn set; kSecondHorizon set when placed),
   // or measured into the screen box, 1 pixel larger on every side.
   bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
 
@@ -52,4 +52,8 @@ class CTrafficIcon : public IOverlayIcon {
   uint32 m_Group = 0;
   TScreenBox m_ScreenBox;
   uint32 m_SideShift = 0;
+  // Fade times (frame clock, ms; -1 none) and whether the last pass placed
+  // the icon: kept over the passes, whose labels live one pass each.
+  int64 m_FadeOutStart = -1, m_FadeInStart = -1;
+  uint8 m_WasShown = 0;
 };
