@@ -18,6 +18,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/OverlayLabel.h"
+#include "Engine/MapOverlay/OverlayCanvas.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
@@ -49,6 +50,27 @@ class SolidIcons : public ILabelIconImages {
     return true;
   }
   std::vector<uint32> requested;
+};
+
+// What an item draws: its areas with their texture coordinates (none:
+// empty) and whether it switched texturing off.
+class StripCanvas : public IOverlayCanvas {
+ public:
+  void BeginBatch(int32, int32) override {}
+  void FlushBatch() override {}
+  bool IsStateEnabled(uint32) override { return true; }
+  void EnableState(uint32) override {}
+  void DisableState(uint32 state) override { textureOff = textureOff || state == kTextureState; }
+  void BindTexture(int32) override {}
+  void SetColour(uint32, bool) override {}
+  bool DrawArea(const vec2i* v, const float* t, int32 n) override {
+    areas.push_back(std::vector<vec2i>(v, v + n));
+    coords.push_back(t ? std::vector<float>(t, t + 2 * n) : std::vector<float>());
+    return true;
+  }
+  std::vector<std::vector<vec2i>> areas;
+  std::vector<std::vector<float>> coords;
+  bool textureOff = false;
 };
 
 class TrafficFrameTest : public EngineGLTest {
@@ -163,6 +185,29 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const CTrafficItem* item =
       static_cast<const CTrafficItem*>(traffic->GetQuadtree()->GetVisibleItems()[0].get());
   EXPECT_EQ(closure, item->m_Color);
+  // Far out (zoom level 5 or less) the closure is drawn with the flow
+  // pattern: the same strips with coordinates running along the line, a
+  // whole number of pattern repeats at its end; nearer in it is plain.
+  StripCanvas plain, patterned;
+  ASSERT_TRUE(item->DrawStrips(plain, false));
+  ASSERT_TRUE(item->DrawStrips(patterned, true));
+  EXPECT_TRUE(plain.textureOff);
+  EXPECT_FALSE(patterned.textureOff);
+  ASSERT_FALSE(plain.areas.empty());
+  ASSERT_EQ(plain.areas.size(), patterned.areas.size());
+  float along = 0;
+  for (size_t i = 0; i < patterned.areas.size(); ++i) {
+    EXPECT_TRUE(plain.coords[i].empty());
+    ASSERT_EQ(8u, patterned.coords[i].size());
+    const std::vector<float>& t = patterned.coords[i];
+    EXPECT_EQ(along, t[1]);
+    EXPECT_GE(t[5], t[1]);
+    EXPECT_EQ(0.f, t[0]);
+    EXPECT_EQ(1.f, t[2]);
+    along = t[5];
+  }
+  EXPECT_GT(along, 0.f);
+  EXPECT_EQ(std::floor(along), along);
 
   // Near the street's segments (within a few pixels of its shifted line)
   // the closure's colour shows; far from the street it does not.
