@@ -267,6 +267,16 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_NEAR(icon->m_Y / 100000.0, picked.latitude, 1e-9);
   EXPECT_LT(picked.box[0], picked.longitude);
   EXPECT_GT(picked.box[2], picked.longitude);
+  // It knows where it lies: the closed link (its record, its map tile) at
+  // both ends with the link's end points, the tiles its details come from.
+  EXPECT_EQ(uint32(kAndorra), picked.mapId);
+  EXPECT_EQ(uint32(link->m_recordPosition), picked.startLink.linkId);
+  EXPECT_EQ(key, picked.startLink.tileId);
+  EXPECT_EQ(uint32(link->m_recordPosition), picked.endLink.linkId);
+  EXPECT_EQ(key, picked.endLink.tileId);
+  const vec2i first = p[0], last = p[link->GetNumPoints() - 1];
+  EXPECT_TRUE((picked.startPoint == first && picked.endPoint == last) ||
+              (picked.startPoint == last && picked.endPoint == first));
   // Far from the icon nothing is picked; an icon not drawn is not picked.
   CInfoToolMgr away(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x) + 200, int32(at.y)), *scene.GetCamera()));
