@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
@@ -136,6 +137,7 @@ void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
   GenericControllerImpl::setFeatureMaker(ShowController::kFeature, &MakeShow);
+  RegisterLocationDetailsListScreen();
   ControllerLauncher& launcher = ControllerLauncher::Instance();
   launcher.SetScreenMaker(kRoadblockScreen, &MakeRoadblock);
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);
