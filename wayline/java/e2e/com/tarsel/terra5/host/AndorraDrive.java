@@ -374,7 +374,7 @@ public final class AndorraDrive extends HostTestBase {
     check(found != null, "a place was found");
     // The user's travel mode (fastest) as the settings screen stores it: the
     // product has nobody yet to ask the question.
-    check(HostDrive.chooseSetting("DrivingMode", 0), "the travel mode chosen");
+    check(HostDrive.chooseSetting(54 /* the travel mode */, 0), "the travel mode chosen");
     double[] s = HostSources.sensorLocation();
     check(HostDrive.routeToPlace(s[0], s[1]), "the directions service took the request");
     check(tickUntil(() -> {
