@@ -17,6 +17,8 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
 #include "Mvc/dialog_views.h"
 #include "support/common_ui_host.h"
@@ -108,6 +110,20 @@ TEST_F(POIScreensTest, TheListShowsTheCategoriesOfSetting93AndScreensShareOneSea
   EXPECT_EQ(nullptr, shared->GetSearchListener());
   view->Tap(0, 0);
   EXPECT_EQ(first, shared->GetSearchListener());
+}
+
+TEST_F(POIScreensTest, LauncherScreen18OpensThePointsOfInterestAroundThePosition) {
+  mvc::RegisterMenuScreens();
+  const size_t before = views.views.size();
+  EXPECT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(mvc::kPOIsScreen));
+  ASSERT_EQ(before + 1, views.views.size());
+  wayline_test::RecordingListView* view = views.Last();
+  view->Read();
+  EXPECT_EQ("Points of interest", view->title);
+  EXPECT_FALSE(view->chapters.at(0).rows.empty());
+  CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
+  ASSERT_NE(nullptr, shared);
+  EXPECT_NE(nullptr, dynamic_cast<POIsController*>(shared->GetSearchListener()));
 }
 
 TEST_F(POIScreensTest, ACategorySearchFindsTheMapsPlacesOfThatCategoryAroundTheCentre) {

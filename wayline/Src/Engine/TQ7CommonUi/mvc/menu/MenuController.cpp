@@ -84,6 +84,8 @@ int32 MakeTrafficInformation(int32) { return TrafficInformationController::creat
 int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
+// The points of interest around the current position.
+int32 MakePOIs(int32) { return POIsController::show(nullptr, false) ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
 int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
 int32 MakeHomeOrWorkSearch(int32 id) {
@@ -118,6 +120,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kRouteTrafficScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
+  launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
