@@ -175,6 +175,18 @@ TEST_F(POIScreensTest, ACategoryWithoutPlacesOnTheMapTellsThatNothingWasFound) {
   EXPECT_EQ(shownBefore, views.views.size()) << "no results screen";
   EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.messages);
   EXPECT_EQ(std::vector<std::string>{""}, views.titles);
+
+  // A search of every point of interest afterwards is not held to that
+  // category: the parking of El Trilla is found again.
+  views.messages.clear();
+  shownBefore = views.views.size();
+  ASSERT_EQ(0, shared->SearchAllPOIsAround(&centre));
+  ASSERT_TRUE(SearchEnded());
+  bool parking = false;
+  for (int32 i = 0; i < shared->GetAroundResultCount(0); ++i)
+    parking = parking || wayline_test::UiText(&shared->GetAroundResultEntry(0, i)->GetName()).find("Trill") !=
+                             std::string::npos;
+  EXPECT_TRUE(parking) << shared->GetAroundResultCount(0) << " results";
 }
 
 TEST_F(POIScreensTest, TheAlongRouteScreenSearchesAlongTheRouteWhileItLives) {
