@@ -5,6 +5,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -130,6 +131,8 @@ void RegisterMenuScreens() {
   RegisterAddressSearchScreen();
   RegisterHistoryScreen();
   SearchController::registerScreen();
+  // The alerts talk to the top-level controller unless a host was installed.
+  UseControllerAlertsHost();
 }
 
 // ---- models ----
