@@ -6,6 +6,7 @@
 // through the real UI sound player, and the social posts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -589,11 +590,19 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
   EXPECT_EQ(std::vector<std::string>{"Arriving at Canillo 3000 0"}, heard.notices);
   ASSERT_EQ(1, c->GetAudioStatus());
   EXPECT_EQ(std::vector<std::string>{"Arriving at Canillo"}, speech.spoken);
-  // An id of no alert: nothing.
+  // An id of no alert: nothing; then the area is left.
   c->OnExitAlertArea(W("42.567000,1.5980"));
   EXPECT_EQ(1u, heard.notices.size());
-
   ASSERT_TRUE(TickFor([&] { return SpokenIdle(); }));
+  c->OnExitAlertArea(W("42.567000,1.598000"));
+  EXPECT_EQ((std::vector<std::string>{"Arriving at Canillo 3000 0", "Leaving Canillo 3000 0"}), heard.notices);
+  ASSERT_TRUE(TickFor([&] { return SpokenIdle(); }));
+  EXPECT_EQ((std::vector<std::string>{"Arriving at Canillo", "Leaving Canillo"}), speech.spoken);
+  if (getenv("ALERTS_DEMO")) {
+    for (const std::string& a : heard.areas) printf("alert area call: %s\n", a.c_str());
+    for (const std::string& n : heard.notices) printf("alert status-bar text (text, duration, kind): %s\n", n.c_str());
+    for (const std::string& t : speech.spoken) printf("alert spoken: %s\n", t.c_str());
+  }
   c->SetUiSoundPlayer(previous);
   c->SetCommonUiListener(previousApp);
   c->RemoveLocalNotificationsListener(&heard);
