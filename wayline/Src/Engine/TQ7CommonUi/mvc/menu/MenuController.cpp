@@ -5,6 +5,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -152,6 +153,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
+  launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
@@ -161,6 +163,8 @@ void RegisterMenuScreens() {
   RegisterAddressSearchScreen();
   RegisterHistoryScreen();
   SearchController::registerScreen();
+  // The alerts talk to the top-level controller unless a host was installed.
+  UseControllerAlertsHost();
 }
 
 // ---- models ----
