@@ -588,11 +588,12 @@ bool MaxFavoritesNo(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells
 }
 
 // Muted: the controller's volume 0; unmuted: the stored volume again.
+// Without a controller the value is only kept.
 bool Mute(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   if (!Setting(c)) return true;
   CNavInstructionsRenderer* controller = Controller();
-  if (!controller) return false;
+  if (!controller) return true;
   if (*static_cast<bool*>(value)) return controller->SetUiVolume(0) == 0;
   const int32 volume = cells->IntCell(46);
   if (controller->SetUiVolume(volume) != volume) return false;
@@ -600,7 +601,8 @@ bool Mute(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   return true;
 }
 
-// The controller's volume; 0 mutes and keeps the stored level for the unmute.
+// The controller's volume; 0 mutes and keeps the stored level for the
+// unmute. Without a controller the volume is kept for it.
 bool Volume(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   CNavInstructionsRenderer* controller = Controller();
@@ -609,7 +611,7 @@ bool Volume(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
     if (controller) v = controller->GetUiVolume();
     return true;
   }
-  if (!controller || controller->SetUiVolume(v) != v) return false;
+  if (controller && controller->SetUiVolume(v) != v) return false;
   cells->BoolCell(1) = v < 1;
   if (v < 1) v = cells->IntCell(46);
   c->followUp = 1;
