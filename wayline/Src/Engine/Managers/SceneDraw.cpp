@@ -108,6 +108,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
     AdvanceShowFade();
     AdvanceTransitionFade();
     AdvanceNightColorTransition();
+    AdvanceColorSchemeFade();
   }
   allDataLoaded = world && map ? overlays : false;
   return true;
@@ -484,6 +485,18 @@ bool CSceneMgr::AdvanceNightColorTransition() {
   RefreshCurrentMap();
   SetRedrawFlags(3);
   return host->nightTransitionRunning;
+}
+
+bool CSceneMgr::AdvanceColorSchemeFade() {
+  TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
+  if (!host || !host->fadeRunning) return false;
+  // The colours blend from the old scheme's towards the new one's each
+  // frame; at the end the new ones alone.
+  if (host->ColorFadeValue() <= 0) host->fadeRunning = false;
+  LoadLayerColors();
+  RefreshCurrentMap();
+  SetRedrawFlags(3);
+  return host->fadeRunning;
 }
 
 int16 CSceneMgr::GetShowFadeLevel() const {

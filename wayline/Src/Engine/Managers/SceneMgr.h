@@ -161,6 +161,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // One step of the running transition (each drawn frame); true while it
   // runs.
   bool AdvanceNightColorTransition();
+  // One frame of a colour scheme's fade; false once it has ended.
+  bool AdvanceColorSchemeFade();
   void AdvanceShowFade();
   void AdvanceTransitionFade();
   int16 GetShowFadeLevel() const;
