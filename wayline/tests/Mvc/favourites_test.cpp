@@ -35,6 +35,9 @@ class FavouritesTest : public wayline_test::CommonUiHost {
                     {719, u"Office"}, {722, u"Not set"}, {729, u"Car"}, {734, u"By name"}, {735, u"Newest first"},
                     {736, u"By distance"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    // (The controller outlives each case's engine; this case's start names
+    // the cloud folder under this case's own data root.)
+    CNavInstructionsRenderer::GetInstance()->SetCloudFolder(tq7PWString());
     ASSERT_EQ(0, StartCommonUi());
     // (The controller readies its stores at its first frame.)
     ASSERT_TRUE(CNavInstructionsRenderer::GetInstance()->InitializeStores());

@@ -87,6 +87,11 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   if (Instance() == this) Instance() = nullptr;
 }
 
+void CNavInstructionsRenderer::OnServicesClosing() {
+  ReleaseOwnedServices();
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+}
+
 void CNavInstructionsRenderer::AdoptOwnedServices(IOwnedCommonUiServices* services) {
   if (services == m_owned) return;
   ReleaseOwnedServices();

@@ -412,7 +412,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
 
   void Release(bool full);
   // The engine's services go: the owned common-UI services are shut down.
-  void OnServicesClosing() override { ReleaseOwnedServices(); }
+  // The screens go, then the place stores: their landmark stores belong to
+  // the closing services, and a later start opens them anew over its own.
+  void OnServicesClosing() override;
   // The common-UI services the controller owns from now on (an earlier set
   // is shut down first); initialised with the controller.
   void AdoptOwnedServices(IOwnedCommonUiServices* services);
