@@ -89,7 +89,7 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
 
 void CNavInstructionsRenderer::OnServicesClosing() {
   ReleaseOwnedServices();
-  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+  CloseStores();
 }
 
 void CNavInstructionsRenderer::AdoptOwnedServices(IOwnedCommonUiServices* services) {
