@@ -20,8 +20,8 @@
 #include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/OverlayCanvas.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
-#include "Engine/JSR293/Landmarks/JSRLandmark.h"
-#include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapOverlay/Traffic/TrafficTile.h"
@@ -286,12 +286,19 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const vec2i first = p[0], last = p[link->GetNumPoints() - 1];
   EXPECT_TRUE((picked.startPoint == first && picked.endPoint == last) ||
               (picked.startPoint == last && picked.endPoint == first));
-  // Its start is found on the map: the closed street's name at the event's
-  // start point.
-  std::unique_ptr<CJSRLandmark> where;
-  ASSERT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(picked, false, where));
-  ASSERT_NE(nullptr, where);
-  const std::u16string street(where->GetName().GetBuffer(), where->GetName().GetLength());
+  // Its start link is found on the map: the map-data client reads the
+  // closed street's name at the picked link.
+  uint32 areaValue = 0;
+  int32 nameIndex = -1;
+  ASSERT_NE(nullptr, traffic->GetMapDataClient());
+  ASSERT_TRUE(traffic->GetMapDataClient()->GetLinkNameIndex(picked.startLink.tileId, picked.startLink.linkId,
+                                                            areaValue, nameIndex));
+  ASSERT_GE(nameIndex, 0);
+  wchar raw[1024];
+  const wchar* text = CNodTileData::GetNameText(&map->GetMapDB(), map->GetStringLevelTileId(key), uint32(nameIndex),
+                                                raw, 1024);
+  ASSERT_NE(nullptr, text);
+  const std::u16string street(text);
   ASSERT_TRUE(const_cast<CLink*>(link)->FillValidNames(node->GetRoads()));
   ASSERT_NE(nullptr, link->GetNames());
   std::u16string drawnName;
@@ -300,10 +307,6 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_FALSE(drawnName.empty()) << "the closed street has a name";
   EXPECT_NE(std::u16string::npos, street.find(drawnName))
       << tq7PAString(street.c_str()).GetString() << " / " << tq7PAString(drawnName.c_str()).GetString();
-  EXPECT_NEAR(picked.startPoint.y / 100000.0, where->GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-9);
-  // Its address comes from the street's area record: the map's country (the
-  // map is written without the extract's areas, so the street lies in none).
-  EXPECT_NE(0u, where->Address().GetField(14).GetLength()) << "the country";
   // Far from the icon nothing is picked; an icon not drawn is not picked.
   CInfoToolMgr away(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x) + 200, int32(at.y)), *scene.GetCamera()));

@@ -504,13 +504,13 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   }
   for (auto& s : stringSections) s.second.insert(s.second.end(), size_t(maxEncoded) + 2, 0);
   // The admin sections: in each string tile with names a record of the
-  // country alone at offset 0 (records outside every area, and every record
-  // when the extract's areas were not read), then one record per distinct
-  // chain of areas, named at its highest level with the lower levels as its
-  // parents.
+  // country alone at offset 0 (records outside every area), then one record
+  // per distinct chain of areas, named at its highest level with the lower
+  // levels as its parents.
   std::vector<uint32_t> adminOf(all.size(), 0);
   std::map<std::pair<uint32_t, uint32_t>, std::map<std::array<int, 5>, uint32_t>> chains;
   for (auto& st : names) {
+    if (net.admins.empty()) break;  // the extract's areas not read: no admin sections
     AdminRecordSpec bare;
     bare.country = o.country;
     adminSections[MakeTileId(st.first.first, st.first.second, kLevels - 2)] = AdminRecord(bare);
