@@ -126,9 +126,10 @@ struct TileFlow {
 
 // The events section of a tile record (value, count, link base, events);
 // empty without events.
-inline std::string EventsSection(const std::vector<TileEvent>& events, uint32_t value = 0x51) {
+inline std::string EventsSection(const std::vector<TileEvent>& events, uint32_t value = 0x51,
+                                 uint32_t linkBase = 1000) {
   if (events.empty()) return std::string();
-  std::string ev = U32(value) + U16(uint16_t(events.size())) + U32(1000);
+  std::string ev = U32(value) + U16(uint16_t(events.size())) + U32(linkBase);
   for (const TileEvent& e : events) {
     ev += U32(e.id) + char(e.flags) + char(e.type) + Compact16(e.code);
     if (e.flags & 0x10) {

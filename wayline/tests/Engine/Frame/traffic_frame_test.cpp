@@ -20,6 +20,8 @@
 #include "Engine/Managers/OverlayLabel.h"
 #include "Engine/MapOverlay/OverlayCanvas.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
+#include "Engine/MapRes/NodTileData.h"
+#include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Engine/MapOverlay/Traffic/TrafficTile.h"
@@ -85,6 +87,7 @@ class TrafficFrameTest : public EngineGLTest {
     uint8 roadClass;
     uint32 key;
     uint32 shown;  // points well inside the screen
+    CQTreeNode* node;
   };
   // The links of the detailed map tiles in view, most points on the screen first.
   std::vector<ShownLink> ShownLinks(CQTMapMgr* map) {
@@ -105,7 +108,7 @@ class TrafficFrameTest : public EngineGLTest {
             shown += controller->GetCamera().TransformToScreen(l.GetPoints()[k], q) && q.x >= 40 && q.y >= 40 &&
                      q.x < kWidth - 40 && q.y < kHeight - 40;
           }
-          if (shown) out.push_back(ShownLink{&l, uint8(c), node->GetTileId(), shown});
+          if (shown) out.push_back(ShownLink{&l, uint8(c), node->GetTileId(), shown, node});
         }
     }
     std::stable_sort(out.begin(), out.end(), [](const ShownLink& a, const ShownLink& b) { return a.shown > b.shown; });
@@ -169,9 +172,15 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const uint8 roadClass = shownLinks[0].roadClass;
   const uint32 key = shownLinks[0].key;
   ASSERT_GE(shownLinks[0].shown, 3u);
-  // A closure on it, stored for the tile.
+  // A closure on it, stored for the tile. The tile's link ids are the map's
+  // own (the offsets of the link records in the tile's link block); the
+  // section's link base turns them into the drawn records' positions.
+  const CQTreeNode* node = shownLinks[0].node;
+  const uint32 linkBase = node->m_detailedBase + node->m_linkHeaderSize;
+  ASSERT_GE(uint32(link->m_recordPosition), linkBase);
+  const uint32 linkId = uint32(link->m_recordPosition) - linkBase;
   const std::string events = traffic_test::EventsSection(
-      {{600, 0x30, 5, 401, 50, 0, {{uint32(link->m_recordPosition - 1000), false, roadClass}}}});
+      {{600, 0x30, 5, 401, 50, 0, {{linkId, false, roadClass}}}}, 0x51, linkBase);
   tq7PTime expiry;
   expiry.SetNowLocal();
   expiry.SetValue(expiry.GetValue() + 300 * 1000000ll);
@@ -270,13 +279,34 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   // It knows where it lies: the closed link (its record, its map tile) at
   // both ends with the link's end points, the tiles its details come from.
   EXPECT_EQ(uint32(kAndorra), picked.mapId);
-  EXPECT_EQ(uint32(link->m_recordPosition), picked.startLink.linkId);
+  EXPECT_EQ(linkId, picked.startLink.linkId);
   EXPECT_EQ(key, picked.startLink.tileId);
-  EXPECT_EQ(uint32(link->m_recordPosition), picked.endLink.linkId);
+  EXPECT_EQ(linkId, picked.endLink.linkId);
   EXPECT_EQ(key, picked.endLink.tileId);
   const vec2i first = p[0], last = p[link->GetNumPoints() - 1];
   EXPECT_TRUE((picked.startPoint == first && picked.endPoint == last) ||
               (picked.startPoint == last && picked.endPoint == first));
+  // Its start link is found on the map: the map-data client reads the
+  // closed street's name at the picked link.
+  uint32 areaValue = 0;
+  int32 nameIndex = -1;
+  ASSERT_NE(nullptr, traffic->GetMapDataClient());
+  ASSERT_TRUE(traffic->GetMapDataClient()->GetLinkNameIndex(picked.startLink.tileId, picked.startLink.linkId,
+                                                            areaValue, nameIndex));
+  ASSERT_GE(nameIndex, 0);
+  wchar raw[1024];
+  const wchar* text = CNodTileData::GetNameText(&map->GetMapDB(), map->GetStringLevelTileId(key), uint32(nameIndex),
+                                                raw, 1024);
+  ASSERT_NE(nullptr, text);
+  const std::u16string street(text);
+  ASSERT_TRUE(const_cast<CLink*>(link)->FillValidNames(node->GetRoads()));
+  ASSERT_NE(nullptr, link->GetNames());
+  std::u16string drawnName;
+  for (uint32 i = 0; i < link->GetNames()->count && drawnName.empty(); ++i)
+    if (link->GetNames()->items[i].type == -1) drawnName = link->GetNames()->items[i].text;
+  ASSERT_FALSE(drawnName.empty()) << "the closed street has a name";
+  EXPECT_NE(std::u16string::npos, street.find(drawnName))
+      << tq7PAString(street.c_str()).GetString() << " / " << tq7PAString(drawnName.c_str()).GetString();
   // Far from the icon nothing is picked; an icon not drawn is not picked.
   CInfoToolMgr away(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x) + 200, int32(at.y)), *scene.GetCamera()));

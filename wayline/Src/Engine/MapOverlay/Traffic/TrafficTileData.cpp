@@ -37,7 +37,7 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
     const CTrafficItem* item = static_cast<const CTrafficItem*>(items[items.size() - 1].get());
     if (!first) {
       // A later run of the event's links moves the end of its icon's stretch.
-      if (eventIcon && eventIcon->m_EventId == r.id) SetEnd(*eventIcon, *item, links[count - 1], linkBase);
+      if (eventIcon && eventIcon->m_EventId == r.id) SetEnd(*eventIcon, *item, links[count - 1]);
       return true;
     }
     eventIcon = nullptr;
@@ -47,10 +47,10 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
     if (item->m_SideOffsets.size()) shift = CTrafficIcon::PackSideShift(item->m_SideOffsets[0].x, item->m_SideOffsets[0].y);
     if (!AddIcon(r, item->m_Points[0], roadClass, r.speedClass, shift)) return false;
     eventIcon = static_cast<CTrafficIcon*>(icons[icons.size() - 1].get());
-    eventIcon->m_StartLink.linkId = uint32(links[0].id) + linkBase;
+    eventIcon->m_StartLink.linkId = uint32(links[0].id);
     eventIcon->m_StartLink.tileId = node->GetTileId();
     eventIcon->m_StartPoint = item->m_Points[0];
-    SetEnd(*eventIcon, *item, links[count - 1], linkBase);
+    SetEnd(*eventIcon, *item, links[count - 1]);
     return true;
   }
   bool OnPolyline(const TTrafficRecordInfo& r, int32 kind, const vec2i* points, uint32 count) override {
@@ -72,8 +72,11 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
   uint32 Colour(int32 kind, const TTrafficRecordInfo& r) {
     return m.m_pMap ? m.m_pMap->GetRouteLineColor(r.speedClass, kind == 0 ? r.percentage : 0) : 0xFFFFFFFFu;
   }
-  void SetEnd(CTrafficIcon& icon, const CTrafficItem& item, const TTrafficDecodedLink& last, uint32 linkBase) {
-    icon.m_EndLink.linkId = uint32(last.id) + linkBase;
+  // The ends' links keep the tile's own link ids, without the section's link
+  // base, which only finds their drawn records: the ids the map's link
+  // reader takes for their streets and addresses.
+  void SetEnd(CTrafficIcon& icon, const CTrafficItem& item, const TTrafficDecodedLink& last) {
+    icon.m_EndLink.linkId = uint32(last.id);
     icon.m_EndLink.tileId = node->GetTileId();
     if (item.m_Points.size()) icon.m_EndPoint = item.m_Points[item.m_Points.size() - 1];
   }

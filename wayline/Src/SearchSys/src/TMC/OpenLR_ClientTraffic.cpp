@@ -63,7 +63,8 @@ bool COpenLR_ClientTraffic::GetLinkNameIndex(uint32 tileId, uint32 linkId, uint3
   uint32 size = 0;
   m_link.arrPoints.clear();
   if (m_pReader->ReadLinkDraw(nullptr, linkId, &m_link, nullptr, size, kNameFlags, tileId) != kRME_OK) return false;
-  value = m_link.dwSecondRecord;
+  // the record's admin-area reference (all bits: none), which the address look-up takes
+  value = m_link.dwAdminRef;
   nameIndex = -1;
   if (m_link.nNameReference >= 0) {
     // the name's index in the table of strings of the tile holding the names
