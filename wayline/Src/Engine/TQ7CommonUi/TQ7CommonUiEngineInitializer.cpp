@@ -11,6 +11,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -197,6 +198,10 @@ void CTQ7CommonUiEngineInitializer::HookController() {
   }
   // (After a restart: over the new engine's services.)
   if (controller && m_navigation && controller->GetNavigation() == m_navigation) m_navigation->Initialize();
+  // The alerts talk to the controller from the start (unless the host
+  // installed its own), so an area event before any menu screen is
+  // registered reaches its stores and listeners.
+  if (controller) mvc::UseControllerAlertsHost();
 }
 
 void CTQ7CommonUiEngineInitializer::ReleaseEngine() {
