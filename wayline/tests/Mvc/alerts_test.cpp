@@ -195,7 +195,9 @@ class AlertsTest : public wayline_test::CommonUiHost {
     const TStringImpl f(folder.c_str());
     tq7CommonUi::CTQ7CommonUiSettings::SetSettingsFolder(&f);
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+    mvc::SetAlertsHost(nullptr);
     ASSERT_EQ(0, StartCommonUi());
+    startHost = mvc::GetAlertsHost();
     settings.reset(new tq7CommonUi::CTQ7CommonUiSettings);
     ASSERT_TRUE(settings->Initialize());
     side.settings = settings.get();
@@ -287,6 +289,7 @@ class AlertsTest : public wayline_test::CommonUiHost {
 
   static inline std::string certDir;
   ControllerSide side;
+  mvc::IAlertsHost* startHost = nullptr;
   std::unique_ptr<tq7CommonUi::CTQ7CommonUiSettings> settings;
   std::unique_ptr<Store> alerts;
   std::unique_ptr<OnlineServer> shop;
@@ -564,11 +567,13 @@ TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNoti
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
   ITQ7CommonUiHost* previousApp = c->GetHostListener();
   ASSERT_TRUE(c->SetCommonUiListener(&app));
-  mvc::SetAlertsHost(nullptr);
+  // The product start installed the controller as the alerts' host (no
+  // menu screen is registered here); the fixture's own host replaced it.
+  ASSERT_NE(nullptr, startHost);
+  mvc::SetAlertsHost(startHost);
   ASSERT_TRUE(mvc::UseControllerAlertsHost());
   mvc::IAlertsHost* host = mvc::GetAlertsHost();
-  ASSERT_NE(nullptr, host);
-  EXPECT_FALSE(mvc::UseControllerAlertsHost() && mvc::GetAlertsHost() != host);
+  ASSERT_EQ(startHost, host);
   Store* store = host->GetAlertsStore();
   ASSERT_EQ(&c->GetStore(CNavInstructionsRenderer::kStoreAlerts), store);
   const int32 before = store->GetLandmarkCount();

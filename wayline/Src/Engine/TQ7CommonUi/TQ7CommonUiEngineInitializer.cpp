@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Platform/Files/FileUtils.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
@@ -208,6 +209,10 @@ void CTQ7CommonUiEngineInitializer::HookController() {
   }
   // (After a restart: over the new engine's services.)
   if (controller && m_navigation && controller->GetNavigation() == m_navigation) m_navigation->Initialize();
+  // The alerts talk to the controller from the start (unless the host
+  // installed its own), so an area event before any menu screen is
+  // registered reaches its stores and listeners.
+  if (controller) mvc::UseControllerAlertsHost();
 }
 
 void CTQ7CommonUiEngineInitializer::ReleaseEngine() {

@@ -1,4 +1,5 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiEngineStrings.h"
 
 #include <string.h>
 
@@ -44,6 +45,12 @@ class SharedBitmapTarget : public tq7Api::IBitmap {
 tq7PWString GetLocalizedString(int32 id) {
   if (!CStaticData::Exists() || !CStaticData::GetSceneMgr() || id < 0) return tq7PWString();
   const wchar* text = CStaticData::GetSceneMgr()->GetUIString(uint32(id));
+  return text ? tq7PWString(text) : tq7PWString();
+}
+
+tq7PWString GetEngineString(int32 id) {
+  if (!CStaticData::Exists() || !CStaticData::GetSceneMgr() || id < 0) return tq7PWString();
+  const wchar* text = CStaticData::GetSceneMgr()->GetUIStrings().GetString(uint32(id));
   return text ? tq7PWString(text) : tq7PWString();
 }
 

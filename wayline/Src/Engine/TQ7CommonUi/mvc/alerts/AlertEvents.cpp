@@ -4,6 +4,7 @@
 
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiEngineStrings.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertFields.h"
@@ -121,7 +122,7 @@ void CAlertAreaEvents::Transition(const tq7PWString& id, bool arriving) {
       else
         TQ7_LOG(TQ7_LOG_DEBUG, "leaving_message = %s", Utf8(message).c_str());
       TQ7_LOG(TQ7_LOG_DEBUG, "notification_email = %s", Utf8(addresses).c_str());
-      const tq7PWString subject = FillAlertText(::GetLocalizedString(arriving ? 769 : 770), name);
+      const tq7PWString subject = FillAlertText(::GetEngineString(arriving ? 769 : 770), name);
       const tq7ApiImpl::TStringImpl s(subject.GetString()), body(message.GetString());
       const int r = sender->AsyncSendEmail(s, body, to, CSendEmailProgressListener::Get(), nullptr);
       if (r != 0) host->ShowMessage(ErrorText(r));
