@@ -246,6 +246,9 @@ bool CSceneMgr::DrawMapOverlays() {
 bool CSceneMgr::DrawScene() {
   CMapController* mc = GetMapController();
   if (!mc) return false;
+  // A map opened or zoomed into after rendering started shows its layers
+  // (streets, areas) once its visible tiles are in.
+  UpdateMapLayersShown();
   CNavigationService* nav = GetNavigationService();
   if (m_pEngine->GetCameraFade() != 0) {
     const bool worldOk = m_worldMap.Render();

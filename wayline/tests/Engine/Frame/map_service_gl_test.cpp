@@ -123,8 +123,8 @@ TEST_F(MapServiceGLTest, AServiceDrawsAndorraLaVellaAndKeepsThePlaceUnderTheCurs
   const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 1500);
   s->SetCenterEx(vella, nullptr, nullptr, -1, vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
   ASSERT_TRUE(Frame());
+  ASSERT_TRUE(Frame());
   // The map's layers show once the visible tiles are loaded.
-  scene().UpdateMapLayersShown();
   ASSERT_TRUE(scene().ShowsMapLayers());
   ASSERT_TRUE(Frame());
   const vec2i centre = OnScreen(s, 152180, 4250630);
