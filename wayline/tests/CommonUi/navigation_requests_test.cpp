@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,12 @@
 #include "Sound/Prompt.h"
 #include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
+#include "support/recording_speech.h"
 #include "support/wwm_writer.h"
 
 namespace {
@@ -84,6 +87,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     }
     if (places) Manager()->Release(places);
     places = nullptr;
+    if (tq7Api::Audio::Prompt* voice = tq7Api::Audio::GetEnginePrompt())
+      if (voice->GetTtsPlayer() == &speech) voice->SetTtsPlayer(nullptr);
     CommonUiHost::TearDown();
   }
   CTQ7CommonUiSettings* Settings() { return CNavInstructionsRenderer::GetInstance()->GetSettings(); }
@@ -127,6 +132,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
 
   CTQ7CommonUiNavigation* control = nullptr;
   wayline_test::NavigationQuestionsRecorder questions;
+  // The host's speech player (it outlives the UI sound player that holds it).
+  wayline_test::RecordingSpeech speech;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
 };
 
@@ -759,34 +766,18 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
   EXPECT_TRUE(questions.spoken.empty());
 }
 
-// What the engine's voice plays: each prompt's ids and its words.
-class SpokenPrompts : public tq7Api::Audio::IPromptOutput {
- public:
-  explicit SpokenPrompts(tq7Api::Audio::Prompt* voice) : m_voice(voice) {}
-  int32 Play(const tq7Api::ISound& sound) override {
-    const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound);
-    if (!ids) return 0;
-    lists.push_back(ids->GetIds());
-    tq7PWString text;
-    m_voice->GetDisplayedPrompt(text, *ids);
-    words.push_back(tq7PAString(text).GetString());
-    return 0;
-  }
-  bool IsBusy() const override { return false; }
-  std::vector<std::vector<uint16>> lists;
-  std::vector<std::string> words;
-
- private:
-  tq7Api::Audio::Prompt* m_voice;
-};
-
 // The calculated route driven as a GPS log: "gpsdemo.nmea" written along
-// the route by the engine's log writer, found by the common UI's position
-// service, replayed on its thread one fix a second into the engine; the
-// guidance the control started follows it, the voice speaks on the way and
-// announces the destination last, and the control tidies up at the arrival.
-TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestination) {
+// the route by the engine's log writer and taken by the common UI's position
+// service (made at the start) at the host's next source switch, replayed on
+// its thread one fix a second into the engine; the guidance the control
+// started follows it and hands every spoken instruction to the controller's
+// instruction player, which speaks it through the UI sound player to the
+// host's speech player: the turns on the way, the destination last. The
+// control tidies up at the arrival.
+TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns) {
   Settings()->SetBool("NaviDisclaimerAccepted", true);
+  // (The controller's store outlives a test: a muted voice speaks nothing.)
+  Settings()->SetBool("Mute", false);
   CMapService* shown = ShowStartMap();
   ASSERT_NE(nullptr, shown);
   ASSERT_TRUE(CalculateRoutes());
@@ -801,6 +792,15 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
   for (const vec2i& p : line) points.push_back({p.x, p.y});
   const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 12.0);
   ASSERT_GT(track.size(), 200u);
+  // The manoeuvres of the route: the last sound id of each instruction's
+  // prompt (the start's aside).
+  std::set<uint16> manoeuvres;
+  for (uint32 i = 1; i < uint32(routing->GetPathSegmentSize()); ++i) {
+    tq7std::vector<uint16> ids;
+    if (engineRoutes->GetInstructionPromptIds(ids, route->GetRouteId(), i) && ids.size() > 1)
+      manoeuvres.insert(ids.back());
+  }
+  ASSERT_FALSE(manoeuvres.empty());
 
   // The log: 12 m a second (43 km/h), then a minute standing at the end.
   const std::string log = DataRoot() + "gpsdemo.nmea";
@@ -826,32 +826,49 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
     }
     ASSERT_TRUE(writer.FlushData());
   }
-  // The position service finds the log and feeds the engine; the
-  // controller's position listener hears it.
+  // The start made the position service; it takes the log at the host's
+  // next source switch and feeds the engine; the controller's position
+  // listener hears it.
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  ASSERT_NE(nullptr, positions) << "the start made the position service";
+  EXPECT_FALSE(positions->IsGpsLogActive()) << "no log in the data root at the start";
   CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
   ASSERT_NE(nullptr, heard);
+  EXPECT_EQ(heard, positions->GetPositionListener());
   heard->SetMapService(shown);
-  std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> positions(
-      new tq7CommonUi::CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), heard));
+  ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
   ASSERT_TRUE(positions->IsGpsLogActive());
-  ASSERT_NE(nullptr, positions->GetEnginePositionService());
   CSensorSys& sensors = Engine()->GetSensorSys();
   ASSERT_TRUE(TickFor([&] {
     sensors.SensorDataUpdate();
     return Scene()->GetNavigationSys().HasGpsFix(false);
   }));
 
-  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
-  SpokenPrompts spoken(voice);
-  voice->SetOutput(&spoken);
+  // The host speaks: a computer voice chosen through the engine's
+  // settings, the host's speech player given to the UI sound player.
+  tq7Api::ICommonSettings* common = Manager()->GetCommonSettings();
+  ASSERT_NE(nullptr, common);
+  tq7Api::IVoiceList* voices = nullptr;
+  ASSERT_EQ(0, common->GetVoices(voices));
+  ASSERT_NE(nullptr, voices);
+  tq7ApiImpl::TStringImpl speechVoice;
+  for (uint32 i = 0; i < voices->GetCount(); ++i)
+    if (voices->GetAt(i)->GetType() == tq7Api::IVoice::eComputer) speechVoice.Assign(voices->GetAt(i)->GetPath());
+  voices->Release();
+  ASSERT_FALSE(speechVoice.IsEmpty()) << "the product's speech voice";
+  ASSERT_EQ(0, common->SetVoiceByPath(speechVoice));
+  tq7CommonUi::CTQ7CommonUiOwnedServices* owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(controller);
+  ASSERT_NE(nullptr, owned);
+  ASSERT_EQ(0, owned->GetSoundPlayer()->SetPlayer(&speech, tq7Api::ISound::eMimeTts));
+
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
   const int32 fixesBefore = control->fixUpdates;
   // The drive: engine frames on the fake clock until guidance ends at the
-  // destination (each fix a second, the frames four times as often).
-  // Each step waits (bounded) until the replay thread's next fix reached
-  // the sensor system.
+  // destination (each fix a second, the frames four times as often). Each
+  // step waits (bounded) until the replay thread's next fix reached the
+  // sensor system; the host's speech ends every text within the second.
   int frames = 0;
   const int limit = int(track.size() + 60);
   uint64 lastFix = 0;
@@ -867,10 +884,13 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
         50))
         << frames;
     sensors.GetLastFixTime(&lastFix);
+    speech.Finish();
     ++frames;
   }
-  voice->SetOutput(nullptr);
-  positions.reset();
+  ASSERT_TRUE(TickFor([&] {
+    speech.Finish();
+    return !owned->GetSoundPlayer()->IsPlaying();
+  }));
   heard->SetMapService(nullptr);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
@@ -880,14 +900,26 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
   EXPECT_TRUE(control->IsScreenDimmed()) << "the backlight follows half a minute later";
   EXPECT_GT(control->fixUpdates - fixesBefore, int32(track.size())) << "the listener heard the drive";
   EXPECT_TRUE(control->lastFixState);
-  // The voice spoke on the way and the destination last, each in words.
-  ASSERT_GE(spoken.lists.size(), 2u);
-  EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back()) << "the destination";
-  size_t worded = 0;
-  for (const std::string& w : spoken.words) worded += w.empty() ? 0 : 1;
-  EXPECT_EQ(spoken.words.size(), worded) << "every prompt has its words";
+  // Every instruction of guidance reached the control and was spoken, in
+  // words of the voice; the turns on the way, the destination last.
+  const int32 instructions = engineRoutes->GetInstructionCount();
+  EXPECT_EQ(instructions, control->GetLastInstruction());
+  EXPECT_EQ(instructions, owned->instructionsPlayed);
+  ASSERT_EQ(size_t(instructions), speech.lists.size()) << "one spoken text list per instruction";
+  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
+  auto words = [voice](uint16 id) { return std::string(tq7PAString(voice->GetSoundText(id)).GetString()); };
+  std::set<uint16> announced;
+  for (const std::string& spoken : speech.lists) {
+    EXPECT_FALSE(spoken.empty());
+    for (uint16 id : manoeuvres)
+      if (spoken.find(words(id)) != std::string::npos) announced.insert(id);
+  }
+  EXPECT_GE(announced.size(), 3u) << testing::PrintToString(speech.lists);
+  EXPECT_GE(announced.size() * 3, manoeuvres.size()) << "the route's manoeuvres were announced";
+  EXPECT_EQ(0u, speech.lists.back().find(words(6))) << "the destination last: " << speech.lists.back();
+  EXPECT_EQ(std::string::npos, speech.lists.front().find(words(6)));
   if (std::getenv("WAYLINE_DEMO"))
-    for (const std::string& w : spoken.words) std::printf("replayed drive spoke: %s\n", w.c_str());
+    for (const std::string& w : speech.lists) std::printf("replayed drive spoke: %s\n", w.c_str());
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {

@@ -359,6 +359,9 @@ void CTQ7CommonUiNavigation::OnRouteUpdated(int32 kind) {
 void CTQ7CommonUiNavigation::OnInstruction(int32 kind, int32 value) {
   (void)kind;
   lastInstruction = value;
+  // The controller's instruction player speaks it.
+  CNavInstructionsRenderer* c = Controller();
+  if (IOwnedCommonUiServices* owned = c ? c->GetOwnedServices() : nullptr) owned->PlayInstruction(value);
 }
 
 void CTQ7CommonUiNavigation::OnBetterRoute(const IRoute& route, int32 seconds) {
