@@ -766,6 +766,21 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
   EXPECT_TRUE(questions.spoken.empty());
 }
 
+// The host's side of the last-known-position text.
+class PositionTextHost : public tq7Api::ITQ7CommonUIListener {
+ public:
+  void GetLastKnownPosition(tq7Api::IString& out) override {
+    ++reads;
+    out.AssignUtf8(stored.c_str(), int(stored.size()));
+  }
+  void SetLastKnownPosition(const tq7Api::IString& text) override {
+    saved = std::string(tq7PAString(text.GetBuffer() ? text.GetBuffer() : u"").GetString());
+    ++saves;
+  }
+  std::string stored, saved;
+  int reads = 0, saves = 0;
+};
+
 // The calculated route driven as a GPS log: "gpsdemo.nmea" written along
 // the route by the engine's log writer and taken by the common UI's position
 // service (made at the start) at the host's next source switch, replayed on
@@ -773,7 +788,8 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
 // started follows it and hands every spoken instruction to the controller's
 // instruction player, which speaks it through the UI sound player to the
 // host's speech player: the turns on the way, the destination last. The
-// control tidies up at the arrival.
+// control tidies up at the arrival; the drive's end survives a restart as
+// the last known position.
 TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns) {
   Settings()->SetBool("NaviDisclaimerAccepted", true);
   // (The controller's store outlives a test: a muted voice speaks nothing.)
@@ -920,6 +936,40 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   EXPECT_EQ(std::string::npos, speech.lists.front().find(words(6)));
   if (std::getenv("WAYLINE_DEMO"))
     for (const std::string& w : speech.lists) std::printf("replayed drive spoke: %s\n", w.c_str());
+
+  // The drive's last fix is the last known position: the host keeps it as
+  // text when the application goes to the background, and after a restart
+  // (a new engine, a new process's load flag, no log) the start reads it
+  // back as the current position.
+  PositionTextHost host;
+  controller->SetUiListener(&host);
+  ASSERT_TRUE(positions->LastKnown().IsValid());
+  const tq7Api::ICoordinates& last = positions->LastKnown().GetQualifiedCoordinates().GetCoordinates();
+  const double latitude = last.GetLatitude(), longitude = last.GetLongitude();
+  EXPECT_NEAR(track.back().y / 100000.0, latitude, 1e-4) << "the drive's end";
+  EXPECT_NEAR(track.back().x / 100000.0, longitude, 1e-4);
+  controller->OnEnterBackground();
+  ASSERT_EQ(1, host.saves);
+  double savedLat = 0, savedLon = 0;
+  ASSERT_EQ(2, std::sscanf(host.saved.c_str(), "%lf;%lf;", &savedLat, &savedLon)) << host.saved;
+  EXPECT_NEAR(latitude, savedLat, 1e-10);
+  EXPECT_NEAR(longitude, savedLon, 1e-10);
+  std::remove(log.c_str());
+  host.stored = host.saved;
+  tq7CommonUi::CTQ7CommonUiPositionService::Loaded() = false;
+  const int reads = host.reads;
+  const bool restarted = init->Start(true) == 0;
+  tq7CommonUi::CTQ7CommonUiPositionService::Loaded() = false;
+  controller->SetUiListener(nullptr);
+  ASSERT_TRUE(restarted);
+  positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  ASSERT_NE(nullptr, positions) << "the new start made it again";
+  EXPECT_FALSE(positions->IsGpsLogActive());
+  EXPECT_LT(reads, host.reads) << "the start asked the host";
+  TNavCoordinates here;
+  ASSERT_TRUE(positions->GetCurrentPosition(0, here));
+  EXPECT_NEAR(latitude, here.latitude, 1e-10);
+  EXPECT_NEAR(longitude, here.longitude, 1e-10);
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {
