@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -698,6 +699,66 @@ TEST_F(NavigationRequestsTest, TheGuidedRoutesDestinationsHaveTexts) {
   EXPECT_EQ(0, Scene()->GetNavigationSys().GetMode());
 }
 
+// The host's side of the screen and the battery during a drive.
+class DeviceHost : public ITQ7CommonUiHost, public tq7Api::ITQ7CommonUIListener {
+ public:
+  bool IsFeatureSupported(int32) override { return false; }
+  void OnUIInitialized(bool) override {}
+  void OnLayoutChanged() override {}
+  void OnUnmute() override {}
+  bool GetAndroidAPILevel(int32& level) override {
+    level = 19;
+    return true;
+  }
+  bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
+    level = 60, mode = 0;
+    return true;
+  }
+  void SetScreenBrightness(int32 level, float seconds) override { brightness.push_back({level, seconds}); }
+  void RegisterBatteryStateListener(int32_t level) override { battery.push_back(level); }
+  void UnregisterBatteryStateListener() override { battery.push_back(-1); }
+  std::vector<std::pair<int32, float>> brightness;
+  std::vector<int32> battery;
+};
+
+// The road classes and link flags of an offered route, read from its path
+// links: the Andorra map has roads of classes 0 to 8 only; one link of
+// class 9 or 10, or with flag 0x10 (the others' flag cleared), in the
+// route's calculation is found; an absent route answers false.
+TEST_F(NavigationRequestsTest, AnOfferedRoutesLinksTellItsRoadClassesAndFlags) {
+  EXPECT_FALSE(control->RoutePassesLinkClass9Or10(0)) << "no routes yet";
+  EXPECT_FALSE(control->RouteHasFlaggedLink(0));
+  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  ASSERT_TRUE(CalculateRoutes());
+  const int32 count = control->GetRouteCount();
+  for (int32 i = 0; i < count; ++i) EXPECT_FALSE(control->RoutePassesLinkClass9Or10(i)) << i;
+  EXPECT_FALSE(control->RoutePassesLinkClass9Or10(count));
+  EXPECT_FALSE(control->RouteHasFlaggedLink(-1));
+  EXPECT_FALSE(control->RouteHasFlaggedLink(count));
+  const tq7ApiImpl::CRouteImpl* route = control->GetRoutes()->GetRoute(0);
+  CRoutingEngine* routing = route->GetNavService()->GetRouteInstanceData(route->GetRouteId());
+  ASSERT_NE(nullptr, routing);
+  CPathLinkArray& links = routing->GetPathLinkArray();
+  ASSERT_GT(links.size(), 10u);
+  TLinkPathData& middle = links[links.size() / 2];
+  const TLinkPathData kept = middle;
+  struct Case {
+    uint8 type;
+    uint16 flags;
+    bool class9Or10, flagged;
+  } cases[] = {{uint8((kept.m_nLinkType & 0xF0) | 9), 0x0010, true, true},
+               {uint8((kept.m_nLinkType & 0xF0) | 10), 0, true, false},
+               {uint8(0xF0 | 8), 0, false, false}};
+  for (TLinkPathData& l : links) l.m_nLinkFlags = uint16(l.m_nLinkFlags & ~0x0010);
+  for (const Case& c : cases) {
+    middle.m_nLinkType = c.type;
+    middle.m_nLinkFlags = c.flags;
+    EXPECT_EQ(c.class9Or10, control->RoutePassesLinkClass9Or10(0)) << int(c.type);
+    EXPECT_EQ(c.flagged, control->RouteHasFlaggedLink(0)) << int(c.type);
+  }
+  middle = kept;
+}
+
 // A place's text: its address, else its coordinates with the hemisphere
 // words (the sign in the word, not the number).
 TEST_F(NavigationRequestsTest, APlaceIsDescribedByItsAddressElseItsCoordinates) {
@@ -788,8 +849,9 @@ class PositionTextHost : public tq7Api::ITQ7CommonUIListener {
 // started follows it and hands every spoken instruction to the controller's
 // instruction player, which speaks it through the UI sound player to the
 // host's speech player: the turns on the way, the destination last. The
-// control tidies up at the arrival; the drive's end survives a restart as
-// the last known position.
+// host's battery reports end and its screen brightness comes back at the
+// arrival, where the control tidies up; the last fix survives a restart as the
+// last known position.
 TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns) {
   Settings()->SetBool("NaviDisclaimerAccepted", true);
   // (The controller's store outlives a test: a muted voice speaks nothing.)
@@ -878,6 +940,11 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   ASSERT_NE(nullptr, owned);
   ASSERT_EQ(0, owned->GetSoundPlayer()->SetPlayer(&speech, tq7Api::ISound::eMimeTts));
 
+  // The host's screen and battery.
+  DeviceHost device;
+  controller->SetCommonUiListener(&device);
+  controller->SetUiListener(&device);
+
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
   const int32 fixesBefore = control->fixUpdates;
@@ -908,8 +975,17 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
     return !owned->GetSoundPlayer()->IsPlaying();
   }));
   heard->SetMapService(nullptr);
+  controller->SetUiListener(nullptr);
+  controller->SetCommonUiListener(nullptr);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
+  // At the arrival the host's battery reports end and the screen's own
+  // brightness comes back.
+  ASSERT_FALSE(device.battery.empty());
+  EXPECT_EQ(-1, device.battery.back());
+  ASSERT_FALSE(device.brightness.empty());
+  EXPECT_EQ(-1, device.brightness.back().first);
+  EXPECT_EQ(4.0f, device.brightness.back().second);
   EXPECT_GT(frames, int(track.size()) * 3 / 4) << "the drive took the log's time";
   EXPECT_FALSE(control->IsNavigating(false));
   EXPECT_EQ(0, control->GetRouteCount()) << "the arrival tidied the routes up";
@@ -937,7 +1013,7 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   if (std::getenv("WAYLINE_DEMO"))
     for (const std::string& w : speech.lists) std::printf("replayed drive spoke: %s\n", w.c_str());
 
-  // The drive's last fix is the last known position: the host keeps it as
+  // The last fix is the last known position: the host keeps it as
   // text when the application goes to the background, and after a restart
   // (a new engine, a new process's load flag, no log) the start reads it
   // back as the current position.
@@ -946,8 +1022,11 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   ASSERT_TRUE(positions->LastKnown().IsValid());
   const tq7Api::ICoordinates& last = positions->LastKnown().GetQualifiedCoordinates().GetCoordinates();
   const double latitude = last.GetLatitude(), longitude = last.GetLongitude();
-  EXPECT_NEAR(track.back().y / 100000.0, latitude, 1e-4) << "the drive's end";
-  EXPECT_NEAR(track.back().x / 100000.0, longitude, 1e-4);
+  // (A fix of the drive: the replay goes on after the arrival, and wraps.)
+  double nearest = 1e9;
+  for (const andorra_drive::Fix& f : track)
+    nearest = std::min(nearest, std::hypot(f.y / 100000.0 - latitude, f.x / 100000.0 - longitude));
+  EXPECT_LT(nearest, 1e-4) << latitude << " " << longitude;
   controller->OnEnterBackground();
   ASSERT_EQ(1, host.saves);
   double savedLat = 0, savedLon = 0;

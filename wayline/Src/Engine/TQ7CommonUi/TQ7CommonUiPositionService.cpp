@@ -150,12 +150,12 @@ tq7Api::ITQ7CommonUIListener* ControllerHost() {
 
 }  // namespace
 
-void CTQ7CommonUiPositionService::SaveLastKnownPosition(CTQ7CommonUiSettings& settings) {
+void CTQ7CommonUiPositionService::SaveLastKnownPosition(::CTQ7CommonUiSettings& settings) {
   (void)settings;
   SaveLastKnownPosition(ControllerHost());
 }
 
-bool CTQ7CommonUiPositionService::LoadLastKnownPosition(CTQ7CommonUiSettings& settings) {
+bool CTQ7CommonUiPositionService::LoadLastKnownPosition(::CTQ7CommonUiSettings& settings) {
   (void)settings;
   tq7Api::ITQ7CommonUIListener* host = ControllerHost();
   LoadLastKnownPosition(host);

@@ -54,8 +54,8 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
   // false without a host listener.
   // The controller's forms (its background and start): through the host's
   // UI listener that the controller holds (nothing without one).
-  void SaveLastKnownPosition(CTQ7CommonUiSettings& settings) override;
-  bool LoadLastKnownPosition(CTQ7CommonUiSettings& settings) override;
+  void SaveLastKnownPosition(::CTQ7CommonUiSettings& settings) override;
+  bool LoadLastKnownPosition(::CTQ7CommonUiSettings& settings) override;
   bool SaveLastKnownPosition(tq7Api::ITQ7CommonUIListener* host) override;
   // Loads (once per process) and answers the last known position; null
   // without a host listener.
