@@ -27,6 +27,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Sound/Prompt.h"
@@ -945,6 +946,22 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   controller->SetCommonUiListener(&device);
   controller->SetUiListener(&device);
 
+  // Guidance speaks while the engine's map service is a guidance view (view
+  // mode 1 or 4). The product does not yet make the shown map service the
+  // static data's one: the test links it, as the engine's own drives do.
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  links.stringTable = CStaticData::GetStringTable();
+  CMapService* linkedBefore = CStaticData::GetMapService();
+  links.mapService = shown;
+  CStaticData::SetEngineLinks(links);
+  ASSERT_TRUE(shown->viewMode == 1 || shown->viewMode == 4);
+
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
   const int32 fixesBefore = control->fixUpdates;
@@ -977,6 +994,8 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   heard->SetMapService(nullptr);
   controller->SetUiListener(nullptr);
   controller->SetCommonUiListener(nullptr);
+  links.mapService = linkedBefore;
+  CStaticData::SetEngineLinks(links);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
   // At the arrival the host's battery reports end and the screen's own

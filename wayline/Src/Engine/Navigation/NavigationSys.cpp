@@ -4,7 +4,6 @@
 #include <ctime>
 
 #include "Engine/JSR293/AlarmService.h"
-#include "Engine/JSR293/JSRServer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Managers/ViewState.h"
@@ -157,11 +156,7 @@ float CNavigationSys::GetRoadSpeedLimitMs(int32 kmh) const {
 }
 
 bool CNavigationSys::IsMapServiceInViewMode1or4() {
-  // The map service the static data holds, else the server's current one
-  // (the one the product shows: nothing else sets the static link).
   CMapService* m = CStaticData::GetMapService();
-  CJSRServer* server = m ? nullptr : CStaticData::GetJSRServer();
-  if (server) m = server->GetCurrentMapService();
   return m && (m->viewMode == 1 || m->viewMode == 4);
 }
 

@@ -124,10 +124,14 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
     ok = m_position->GetEnginePositionService() != nullptr && ok;
   }
   if (m_position) {
-    // (The first-run flag of the listener comes from the common settings
-    // store, which the controller does not hold yet: the listener starts
-    // without it.)
-    (void)m_controller->StartPositionListener(nullptr, m_controller->GetUiListener());
+    // The listener passes the fixes on to the host and centres the shown
+    // map at the first one. (Its first-run flag comes from the common
+    // settings store, which the controller does not hold yet: it keeps its
+    // default.)
+    if (CTQ7CommonUiPositionListener* heard = m_controller->GetPositionListener()) {
+      heard->SetForwardListener(m_controller->GetUiListener());
+      if (!heard->GetMapService()) heard->SetMapService(m_controller->GetCurrentMapService());
+    }
     m_position->LoadLastKnownPosition(m_controller->GetUiListener());
   }
 
