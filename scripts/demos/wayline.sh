@@ -453,6 +453,18 @@ if [ -e "$jni/libwayline_testhost.so" ] && [ -e "$build/java/wayline-tests.jar" 
     com.tarsel.terra5.host.ScreenLinkTests 2>/dev/null | grep '^java link\|passed,' || true
   rm -rf "$links_root"
   echo "the tool bars' icons as Java read them at 48 x 48 (shortcuts menu and sound, the view mode, route overview start and details): ${java_root%/java_root}/jni/toolbar-icons.png"
+  # Links acting on the running application over the Andorra map with its
+  # search index: a route planned by the navigation control, coordinates and
+  # a place action shown on the main map, a record and a contact located.
+  places_root="${java_root}_places"
+  rm -rf "$places_root"
+  "$apiimpl/wayline_apiimpl_make_root" "$places_root" --keywords
+  touch "$places_root/phone/Data/Res/atm_128.stx" "$places_root/card/Data/Res/atm_128.stx"
+  LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
+    -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$places_root" \
+    -Dwayline.out="${java_root%/java_root}/jni" -Dwayline.demo=1 -cp "$abs/java/wayline.jar:$abs/java/wayline-tests.jar" \
+    com.tarsel.terra5.host.LinkActionTests 2>/dev/null | grep '^java link\|passed,' || true
+  rm -rf "$places_root"
   # The shop on the Java host: Java reports the network, the shop logs in
   # once against the loopback shop (HTTPS), the maps list opened through the
   # launcher is walked from the catalogue and a tap installs Monaco from the
@@ -478,15 +490,17 @@ fi
 
 # The Andorra drive through the Java bridge: the fixture writes the root,
 # the reference route to Encamp and its drive (drive.nmea); the Java host
-# starts the engine, feeds the drive a fix a second and reads frames back.
-# Each check's line, the frames with what they show, the spoken texts and
-# the callbacks heard during the drive (spoken.txt, events.txt).
+# starts the engine, finds Encamp through the search screen's searcher, has
+# the directions service route to it, guides the drive a fix a second and
+# reads frames back. Each check's line, the frames with what they show, the
+# spoken texts, the route's instructions and what the navigation listener
+# heard during the drive (spoken.txt, instructions.txt, events.txt).
 e2e="$build/wayline/tests/support/e2e_tests"
 if [ -x "$e2e/wayline_e2e_fixture" ] && [ -e "$build/java/wayline-drive.jar" ] && [ -x "$apiimpl/wayline_apiimpl_make_root" ]; then
   abs="$(cd "$build" && pwd)"
   drive_root="$(cd "$out" && pwd)/drive_root"
   write_java_root "$drive_root"
-  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep '^reference route' || true
+  WAYLINE_E2E_ROOT="$drive_root" "$e2e/wayline_e2e_fixture" 2>/dev/null | grep 'reference route' || true
   LIBGL_ALWAYS_SOFTWARE=1 java -Xcheck:jni -Djava.library.path="$abs/wayline/tests/support/jni_tests" \
     -Dwayline.library="$abs/wayline/Src/Engine/ApiImpl/libwayline.so" -Dwayline.root="$drive_root" \
     -Dwayline.out="$(cd "$out" && pwd)/drive" -Dwayline.demo=1 \
@@ -754,10 +768,57 @@ cuistores="$build/wayline/tests/support/commonui_tests/wayline_commonui_stores_m
 if [ -x "$cuiicons" ] && [ -x "$cuistores" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$cuiicons" >/dev/null 2>&1
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$cuistores" >/dev/null 2>&1
-  echo "the screens' icons in 16-, 24- and 32-bit rows (one row each): a test icon in three sizes, the download bar at 0, 50 and 100 %, the count badges 1, 42 and 999, the warning badge, two voice icons with their language label and a centred icon; in the 16-bit row the test icon's red and blue are swapped (the icon service's 16-bit output, not yet mended): $out/panels/commonui_icons.png"
+  echo "the screens' icons in 16-, 24- and 32-bit rows (one row each): a test icon in three sizes, the download bar at 0, 50 and 100 %, the count badges 1, 42 and 999, the warning badge, two voice icons with their language label and a centred icon; the three rows alike (the 16-bit one a little coarser): $out/panels/commonui_icons.png"
   echo "the Favourites (blue squares at Avinguda Meritxell and Carrer Major) and the Alerts store (green square at Escola inside its orange 250 m zone) on the engine's Andorra frame: $out/panels/commonui_stores_map.png"
 else
   echo "common-UI icon and store pictures not built ($cuiicons, $cuistores)"
+fi
+
+# The map screen's services over the engine's GL frame of the Andorra map:
+# the immediate screenshot of Andorra la Vella, and a queued one taken up
+# again after a restart from the request file and rendered by the screen
+# controller's screenshots helper; the alarms the controller shows with the
+# warning sound heard through the common UI's sound player.
+mapscreen="$build/wayline/tests/support/commonui_tests/wayline_commonui_map_screen_tests"
+alarmsshown="$build/wayline/tests/support/commonui_tests/wayline_commonui_alarm_tests"
+if [ -x "$mapscreen" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$mapscreen" --gtest_filter='*Screenshot*' >/dev/null 2>&1
+  echo "the immediate screenshot of Andorra la Vella (320 x 240, the view as before afterwards): $out/panels/screenshot_andorra_la_vella.png"
+  echo "the queued screenshot kept in \"Data/Recent/ScreeshotReq.dat\" over a restart and rendered 2 s after the map service came back: $out/panels/screenshot_queued_restart.png"
+else
+  echo "map-screen pictures not built ($mapscreen)"
+fi
+if [ -x "$alarmsshown" ]; then
+  "$alarmsshown" --gtest_filter='ShownAlarms*' 2>&1 | grep -E "Mp3Player\] Advance\(\): Written|ShownAlarms.*(OK|FAILED)" | tail -4
+else
+  echo "alarm tests not built ($alarmsshown)"
+fi
+# The common UI's settings acting on a map view of the Andorra map: day
+# colours, then the 3D view at 45 degrees with the buildings; the
+# "Settings.ini" the store wrote.
+cuisettings="$build/wayline/tests/support/commonui_tests/wayline_commonui_settings_handlers_tests"
+if [ -x "$cuisettings" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/settings" "$cuisettings" \
+    --gtest_filter='SettingsHandlersTest.PicturesOfTheViewAsTheSettingsLeaveIt' >/dev/null 2>&1
+  echo "the settings' view by day: Andorra la Vella from above in day colours (pale green land, the orange main roads, \"Avinguda d'Enclar\", a 400 m scale bar): $out/settings/settings_day.png"
+  echo "the settings' 3D view at 45 degrees with the buildings: the same town tilted, its streets converging towards the top and the scale bar at 600 m: $out/settings/settings_3d45.png"
+  echo "the \"Settings.ini\" the settings store wrote:"
+  tr -d '\r' < "$out/settings/Settings.ini"
+else
+  echo "common-UI settings pictures not built ($cuisettings)"
+fi
+# The route information screen over the Andorra route from Andorra la Vella
+# to Canillo as the recording view reads its three tabs: the summary (title,
+# then the instructions), the instructions with their distances, and the
+# traffic events put on the route, nearest first.
+routes="$build/wayline/tests/support/mvc_tests/wayline_mvc_routes_tests"
+if [ -x "$routes" ]; then
+  # (Each case in its own process, as the tests run.)
+  for tab in TheSummaryTab TheInstructionsTab TheTrafficTab; do
+    ROUTE_TABS_DEMO=1 "$routes" --gtest_filter="RouteScreensTest.$tab*" 2>/dev/null | grep '^route information ' || true
+  done
+else
+  echo "route screens' tests not built ($routes)"
 fi
 
 # The search screen on the engine started through the common UI over the

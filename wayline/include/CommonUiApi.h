@@ -17,6 +17,14 @@ class IIcon;
 class ILandmark;
 class IMapService;
 class IMapServiceListener;
+class ICoordinates;
+
+// Told when a queued map screenshot was written (result 0) or failed.
+class ITQ7SaveThumbnailListener {
+ public:
+  virtual ~ITQ7SaveThumbnailListener() {}
+  virtual void OnThumbnailSaved(int result, const char* path) = 0;
+};
 
 // The answer to a question the common UI asked: 1 yes, any other value no.
 class ITQ7CommonUiConfirmationListener {
@@ -172,6 +180,19 @@ class ITQ7CommonUiUtil {
   // (Upper case.)
   virtual void CountryCode3To2(const IISOCode& code, IString& out) = 0;
   virtual ITQ7LandmarkCategoryHelper* GetLandmarkCategoryHelper() = 0;
+  // A map screenshot of width x height around centre queued into the file
+  // path (the screen controller's screenshots helper renders it later and
+  // tells the listener; requests without one survive a restart): 0; -15 for
+  // a zero size or a helper without its map service yet; -21 without the
+  // screen controller or its helper.
+  virtual int SaveMapAsImage(const ICoordinates& centre, const IString& path, int width, int height,
+                             bool showPosition, ITQ7SaveThumbnailListener* listener) = 0;
+  // The same rendered now through a map service with a GL view: the
+  // rendering's result (the file replaced only when the view's tiles were
+  // complete, their status written to tilesStatus when given); -21 without
+  // such a map service, the screen controller or the position icons.
+  virtual int SaveMapAsImage(IMapService* ms, const ICoordinates& centre, const IString& path, int width, int height,
+                             bool showPosition, int* tilesStatus) = 0;
   // The subject of a mail of kind 0 (feedback), 1 (error report) or 2
   // (shared location) with the product title and the engine version; false
   // (out unchanged) for another kind.

@@ -67,8 +67,45 @@ class IPositionStream {
   virtual void Release() = 0;                              // 5
 };
 
+// Told when a position source becomes available or unavailable.
+class IAvailabilityListener {
+ public:
+  virtual ~IAvailabilityListener() {}      // 0, 1
+  virtual void OnAvailabilityChanged() = 0;  // 2
+};
+
+// Where positions come from: the device's receiver, a recorded log or a
+// replayed stream. The engine's sensor system polls GetPosition on every
+// engine tick while the source's feed is on.
+class IPositionSource {
+ public:
+  // The state of a source: delivering, waiting for its first fix, or
+  // without positions (also the state of no source at all).
+  typedef int32 TStatus;
+  enum : TStatus { EAvailable = 0, ETemporarilyUnavailable = 1, EOutOfService = 2 };
+  virtual ~IPositionSource() {}                                             // 0, 1
+  // How often the source delivers a new position, in milliseconds.
+  virtual int32 GetUpdateInterval() = 0;                                    // 2
+  // The newest position (polling the source); null when none has come yet.
+  virtual const IPosition* GetPosition() = 0;                              // 3
+  // The position the source knew last; null when it keeps none.
+  virtual const IPosition* GetLastKnownPosition() { return nullptr; }      // 4
+  virtual const void* GetExtension1() { return nullptr; }                  // 5
+  virtual const void* GetExtension2() { return nullptr; }                  // 6
+  virtual TStatus GetStatus() = 0;                                          // 7
+  virtual bool IsAvailable() { return true; }                              // 8
+  // The sensor system's availability listener before it starts the source,
+  // null after it stopped it.
+  virtual void SetListener(IAvailabilityListener* listener) { (void)listener; }  // 9
+  // Start delivering; the feed stays on only when this answers true.
+  virtual bool StartUpdates() { return true; }                             // 10
+  virtual void StopUpdates() {}                                             // 11
+  // Gives the source back to whoever made it (a replay destroys itself).
+  virtual void Release() = 0;                                               // 12
+};
+
 // A replay of a position stream in time (2 stopped, 1 paused, 0 playing).
-class IPositionSourceStream {
+class IPositionSourceStream : public IPositionSource {
  public:
   // Told when the replay reaches the last record.
   class IListener {
@@ -76,18 +113,6 @@ class IPositionSourceStream {
     virtual ~IListener() {}                 // 0, 1
     virtual void EndOfStream() = 0;         // 2
   };
-  virtual ~IPositionSourceStream() {}                      // 0, 1
-  virtual int32 GetUpdateInterval() = 0;                   // 2
-  virtual const IPosition* GetPosition() = 0;              // 3
-  virtual int32 GetValue4() = 0;                           // 4
-  virtual int32 GetValue5() = 0;                           // 5
-  virtual int32 GetValue6() = 0;                           // 6
-  virtual int32 GetStatus() = 0;                           // 7
-  virtual int32 GetValue8() = 0;                           // 8
-  virtual void SetListener(void* listener) = 0;            // 9
-  virtual bool StartUpdates() = 0;                         // 10
-  virtual void StopUpdates() = 0;                          // 11
-  virtual void Release() = 0;                              // 12
   virtual int Start(IListener* listener) = 0;              // 13
   virtual int Pause() = 0;                                 // 14
   virtual int32 GetMaxSpeedFactor() = 0;                   // 15

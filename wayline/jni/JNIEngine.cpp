@@ -24,9 +24,11 @@
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
 #include "IconsManager.h"
+#include "LinkActions.h"
 #include "Icon/IconService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "TtsPlayer.h"
@@ -105,6 +107,38 @@ bool JNIEngine::OnEngineThread() {
   JNI_LOG(kLogError, "JNIEngine: a call into Java from a thread other than the engine's was dropped");
   return false;
 }
+
+// The controller's alert zones go to Java ("onAddAlert" and "onDeleteAlert"
+// of the native class), which watches the areas.
+class JNIEngine::AlertZones : public tq7Api::ITQ7AlertsListener {
+ public:
+  explicit AlertZones(JNIEngine* engine) : m_engine(engine) {
+    JNIEnv* env = engine->m_env;
+    m_add = StaticMethod(env, engine->m_class, "onAddAlert", "(DDILjava/lang/String;)V");
+    m_delete = StaticMethod(env, engine->m_class, "onDeleteAlert", "(Ljava/lang/String;)V");
+  }
+  void OnAlertZoneAdded(double latitude, double longitude, int32 radius, const tq7PWString& id) override {
+    if (!m_add) return;
+    jstring text = Text(id);
+    m_engine->CallStaticVoid(m_add, jdouble(latitude), jdouble(longitude), jint(radius), text);
+    if (text) m_engine->m_env->DeleteLocalRef(text);
+  }
+  void OnAlertZoneRemoved(const tq7PWString& id) override {
+    if (!m_delete) return;
+    jstring text = Text(id);
+    m_engine->CallStaticVoid(m_delete, text);
+    if (text) m_engine->m_env->DeleteLocalRef(text);
+  }
+
+ private:
+  jstring Text(const tq7PWString& id) {
+    JNIEnv* env = m_engine->m_env;
+    if (!env || !OnEngineThread()) return nullptr;
+    return env->NewString(reinterpret_cast<const jchar*>(id.GetString()), jsize(id.GetLength()));
+  }
+  JNIEngine* m_engine;
+  jmethodID m_add = nullptr, m_delete = nullptr;
+};
 
 JNIEngine::JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass)
     : m_vm(vm), m_env(env), m_class(env && nativeClass ? static_cast<jclass>(env->NewGlobalRef(nativeClass)) : nullptr) {
@@ -192,6 +226,10 @@ JNIEngine::~JNIEngine() {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(nullptr);
     CloudSync::Release();
   }
+  if (m_alertZones && CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->RemoveAlertsListener(m_alertZones);
+  delete m_alertZones;
+  m_alertZones = nullptr;
   ApplicationController::destroyInstance();
   if (m_settingsAttacherListening) {
     if (CTQ7CommonUiAugRealController::HasInstance())
@@ -199,13 +237,19 @@ JNIEngine::~JNIEngine() {
     m_settingsAttacherListening = false;
   }
   if (m_uiSettings) {
-    m_uiSettings->AttachMapService(nullptr);
-    if (mvc::GetSettingsStore() == m_uiSettings) mvc::SetSettingsStore(nullptr);
+    // The controller's store stays with the controller; it writes its file
+    // and lets go of the engine's services before they go.
+    if (CNavInstructionsRenderer::HasInstance() && CNavInstructionsRenderer::GetInstance()->GetSettings() == m_uiSettings) {
+      m_uiSettings->AttachMapService(nullptr);
+      m_uiSettings->Uninitialize();
+    }
     mvc::SetShowMenuSettings(nullptr);
-    delete m_uiSettings;
     m_uiSettings = nullptr;
   }
   mvc::IntentsUriControllerImpl::releaseInstance();
+  if (m_linkActions && mvc::GetIntentActions() == m_linkActions) mvc::SetIntentActions(nullptr);
+  delete m_linkActions;
+  m_linkActions = nullptr;
   mvc::SetWebNetworkState(nullptr);
   mvc::ToolbarsControllerImpl::destroyInstance();
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
@@ -248,7 +292,6 @@ void JNIEngine::Init(const StartParameters& p) {
   if (!m_initListener) m_initListener = new InitListener(this);
 
   if (!m_initializer) {
-    m_initializerDone = false;
     if (tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance()) util->CreateEngineInitializer(&m_initializer);
   }
   if (!m_initializer) {
@@ -299,19 +342,10 @@ void JNIEngine::Init(const StartParameters& p) {
     // so that it does not wait for ever.)
     OnInitFinished(result);
   }
-  ReleaseInitializerWhenDone();
-}
-
-void JNIEngine::ReleaseInitializerWhenDone() {
-  if (!m_initializerDone || !m_initializer) return;
-  m_initializer->Release();
-  m_initializer = nullptr;
-  m_initializerDone = false;
 }
 
 void JNIEngine::ConfirmCommonUIOperation(int id, int answer) {
   m_listenersMap.onConfirmation(id, answer);
-  ReleaseInitializerWhenDone();
 }
 
 void JNIEngine::NotifyComplete(int result, const tq7Api::IString*) { JNI_LOG(kLogInfo, "NotifyComplete %i", result); }
@@ -494,21 +528,24 @@ int JNIEngine::InitDone() {
   // Cloud storage through Java, for the controller's backups.
   CloudSync* cloud = CloudSync::Create(m_env, m_class);
   if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetCloudSync(cloud);
+  // The alert zones of the stored alerts go to Java.
+  if (!m_alertZones) m_alertZones = new AlertZones(this);
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->AddAlertsListener(m_alertZones);
   AttachScreen();
-  // The settings screens and the show menu act on the common UI's
-  // settings store.
+  // The settings screens and the show menu act on the controller's
+  // settings store (one store writes "Settings.ini").
   if (!m_uiSettings) {
-    m_uiSettings = new tq7CommonUi::CTQ7CommonUiSettings();
-    if (!m_uiSettings->Initialize()) {
+    m_uiSettings = CNavInstructionsRenderer::GetInstance()->GetSettings();
+    if (!m_uiSettings || !m_uiSettings->Initialize()) {
       JNI_LOG(kLogError, "JNIEngine::InitDone(): the UI settings cannot be read!");
-      delete m_uiSettings;
       m_uiSettings = nullptr;
     }
   }
-  mvc::SetSettingsStore(m_uiSettings);
+  if (m_uiSettings) mvc::SetSettingsStore(m_uiSettings);
   mvc::SetShowMenuSettings(m_uiSettings);
-  // Its view settings act on the main map service, now or once it is made.
-  if (m_uiSettings && !m_settingsAttacherListening) {
+  // Its view settings act on the main map service, now or once it is made,
+  // and the controller's queued screenshots are drawn through it.
+  if (!m_settingsAttacherListening) {
     CTQ7CommonUiAugRealController::GetInstance()->AddListener(&m_settingsAttacher);
     m_settingsAttacherListening = true;
   }
@@ -522,15 +559,18 @@ int JNIEngine::InitDone() {
   ShopControllerImpl::RegisterScreens();
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
-  // Links wait until the start-up timer ends or the device goes online.
+  // Links act on the application's screens, map and navigation; they wait
+  // until the start-up timer ends or the device goes online.
+  if (!m_linkActions) m_linkActions = new LinkActions(this);
+  if (!mvc::GetIntentActions()) mvc::SetIntentActions(m_linkActions);
   mvc::IntentsUriControllerImpl::getInstance()->startWaiting();
   // Web pages ask the device's network state.
   mvc::SetWebNetworkState([]() {
     JNIEngine* engine = JNIEngine::Instance();
     return engine && engine->GetCommonUiNetworkProvider() && engine->GetCommonUiNetworkProvider()->IsConnected();
   });
-  // (Released once the initializer's call that reported the end returns.)
-  m_initializerDone = true;
+  // (The initializer stays until the engine object goes: it owns the
+  // screen controller's navigation control and scene side.)
   JNI_LOG(kLogInfo, "JNIEngine::InitDone(): engine was successfully initialized!");
   return 0;
 }
@@ -562,7 +602,6 @@ void JNIEngine::StopTimer() { m_timerActive = false; }
 void JNIEngine::NotifyObservers() {
   if (!m_timerListener || !m_timerActive) return;
   m_timerListener->OnTimer();
-  ReleaseInitializerWhenDone();
   if (m_intervalChanged) {
     m_intervalChanged = false;
     CallStaticVoid(m_onUpdateTimeInterval, jint(m_interval));
@@ -609,9 +648,12 @@ void JNIEngine::SetBackgroundViewVisible(bool visible) { Screen()->SetBackground
 void JNIEngine::SetPopoverGridViewVisible(bool visible) { Screen()->SetPopoverGridViewVisible(visible); }
 
 void JNIEngine::SettingsAttacher::AttachMain() {
-  if (!m_engine->m_uiSettings || !CTQ7CommonUiAugRealController::HasInstance()) return;
+  if (!CTQ7CommonUiAugRealController::HasInstance()) return;
   tq7Api::IMapService* main = CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
   if (!main) return;
+  // Queued map screenshots are drawn through the main map service's GL view.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->SetScreenshotsMapService(main);
+  if (!m_engine->m_uiSettings) return;
   const bool attached = m_engine->m_uiSettings->AttachMapService(main);
   JNI_LOG(kLogInfo, "JNIEngine: the UI settings %s the main map service", attached ? "act on" : "cannot act on");
 }
@@ -625,6 +667,11 @@ bool JNIEngine::SettingsAttacher::OnMapServiceCreated(tq7Api::IMapService* servi
 }
 
 bool JNIEngine::SettingsAttacher::OnMapServiceDestroyed(tq7Api::IMapService* service) {
+  if (service && CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer* screen = CNavInstructionsRenderer::GetInstance();
+    auto* screenshots = dynamic_cast<CTQ7MapScreenshotsHelper*>(screen->GetScreenshotHelper());
+    if (screenshots && screenshots->GetMapService() == service) screen->SetScreenshotsMapService(nullptr);
+  }
   if (!m_engine->m_uiSettings || !service || m_engine->m_uiSettings->GetMapService() != service) return false;
   m_engine->m_uiSettings->AttachMapService(nullptr);
   return true;

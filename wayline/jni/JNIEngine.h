@@ -31,6 +31,7 @@ namespace TQ7 {
 class ByteBuffer;
 class CameraManager;
 class IconsManager;
+class LinkActions;
 class NetworkProvider;
 class OnlineListener;
 class OnlineConnectionListener;
@@ -101,7 +102,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   };
 
   // Keeps the common UI's settings store attached to the main map service
-  // while it exists (the store's view settings act on it).
+  // while it exists (the store's view settings act on it), and hands that
+  // map service with its GL view to the screen controller's screenshots.
   class SettingsAttacher : public ITQ7AugRealListener {
    public:
     explicit SettingsAttacher(JNIEngine* engine) : m_engine(engine) {}
@@ -243,8 +245,6 @@ class JNIEngine : public tq7Api::IMapServiceListener,
  private:
   void OnInitFinished(int result);
   void CallStaticVoid(jmethodID method, ...);
-  // The initializer goes once start-up has finished, outside its own calls.
-  void ReleaseInitializerWhenDone();
   void ChangeOrientation(int target);
   // Hands the screen to the map views once the engine is up and a surface
   // is known.
@@ -278,7 +278,6 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   // Start-up through the common UI.
   tq7Api::ITQ7CommonUiEngineInitializer* m_initializer = nullptr;
   InitListener* m_initListener = nullptr;
-  bool m_initializerDone = false;
   CommonUIListenersMap m_listenersMap;
   PositionManager* m_positionManager = nullptr;
   TtsPlayer* m_ttsPlayer = nullptr;
@@ -287,8 +286,8 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   UITouchListener* m_uiListener = nullptr;
   IconsManager* m_iconsManager = nullptr;
   tq7CommonUi::CTQ7CommonUiNetworkProvider* m_commonUiNetwork = nullptr;
-  // The common UI's settings store ("Settings.ini") that the settings
-  // screens and the show menu read and write.
+  // The controller's common-UI settings store ("Settings.ini") that the
+  // settings screens and the show menu read and write (not owned).
   tq7CommonUi::CTQ7CommonUiSettings* m_uiSettings = nullptr;
   SettingsAttacher m_settingsAttacher{this};
   bool m_settingsAttacherListening = false;
@@ -297,6 +296,11 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   OnlineConnectionListener* m_connectionListener = nullptr;
   WebLBSObserver* m_webLbsObserver = nullptr;
   tq7Api::ISoundPlayingService* m_soundService = nullptr;
+  // What links from Java do in the application.
+  LinkActions* m_linkActions = nullptr;
+  // The alert zones the controller keeps, passed to Java's area watch.
+  class AlertZones;
+  AlertZones* m_alertZones = nullptr;
 };
 
 }  // namespace TQ7

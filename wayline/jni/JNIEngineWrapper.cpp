@@ -11,6 +11,8 @@
 #include "ByteBuffer.h"
 #include "DataSerializer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/mvc/contactsutil/ContactsManager.h"
 #include "JNIEngine.h"
 #include "JNIEngineWrapper.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
@@ -18,6 +20,7 @@
 #include "AndroidCamera.h"
 #include "PositionManager.h"
 #include "IconsManager.h"
+#include "LinkActions.h"
 #include "NetworkProvider.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
@@ -90,6 +93,8 @@ namespace {
 
 JNIEngine* Engine() { return JNIEngine::Instance(); }
 void ClearSatelliteSlots();
+// The contact being built (JNICreateContactInfo to the next one or the end).
+mvc::CContactInfo* g_contact = nullptr;
 
 // The strings of a start, absent where Java passed null.
 struct StartText {
@@ -133,6 +138,8 @@ void JNIInitializePlatform(JNIEnv* env, jclass cls, jint appVariant, jint glPara
 }
 
 void JNIUninitializePlatform(JNIEnv*, jclass) {
+  delete g_contact;
+  g_contact = nullptr;
   TQ7::Log::Instance().SetEngineMode(false, nullptr);
   delete Engine();
 }
@@ -219,7 +226,6 @@ jboolean JNIIsCameraViewPlacedOnTheRightSide(JNIEnv*, jclass) {
   return Engine() ? JNI_TRUE : JNI_FALSE;
 }
 
-jint JNIEngineShowSearchResultOnMap(JNIEnv*, jclass, jbyteArray, jint) { return 0; }
 
 // ---------------------------------------------------------------------------
 // Network facts
@@ -273,6 +279,17 @@ bool ReadLandmarkRecord(JNIEnv* env, jbyteArray bytes, CJSRLandmark& landmark) {
   TQ7::DataSerializer::deserialize(in, landmark, idA, idB, IconService());
   env->ReleaseByteArrayElements(bytes, data, JNI_ABORT);
   return true;
+}
+
+// The place of a full landmark record on the main map, a quarter of the
+// surface's height above its bottom edge, with its bubble.
+jint JNIEngineShowSearchResultOnMap(JNIEnv* env, jclass, jbyteArray record, jint) {
+  JNIEngine* e = Engine();
+  if (!e || !CNavInstructionsRenderer::HasInstance()) return 0;
+  CJSRLandmark landmark;
+  if (!ReadLandmarkRecord(env, record, landmark)) return 0;
+  TQ7::LinkActions::ShowPlaceAt(landmark, e->GetSurfaceWidth() / 2, e->GetSurfaceHeight() * 3 / 4);
+  return 0;
 }
 
 jbyteArray JNIEngineGetGpsPosAsLandmark(JNIEnv* env, jclass) {
@@ -499,6 +516,14 @@ jboolean JNIMakeKeyboardVisible(JNIEnv*, jclass) {
   ApplicationController* app = ApplicationController::getInstance();
   return app && app->makeKeyboardVisible() ? JNI_TRUE : JNI_FALSE;
 }
+jboolean JNIMagneticFieldDetectionIsDesired(JNIEnv*, jclass) {
+  ApplicationController* app = ApplicationController::getInstance();
+  return app && app->magneticFieldDetectionIsDesired() ? JNI_TRUE : JNI_FALSE;
+}
+jboolean JNIShowCarModeGridView(JNIEnv*, jclass) {
+  ApplicationController* app = ApplicationController::getInstance();
+  return app && app->showCarModeGridView() ? JNI_TRUE : JNI_FALSE;
+}
 void JNISetDefaultScreenState(JNIEnv*, jclass, jboolean on) {
   if (ApplicationController* app = ApplicationController::getInstance()) app->setDefaultScreenState(on == JNI_TRUE);
 }
@@ -527,6 +552,31 @@ void JNIHandleIntentURI(JNIEnv* env, jclass, jstring text) {
 void JNICreateBackgroundView(JNIEnv*, jclass) {
   if (ApplicationController* app = ApplicationController::getInstance())
     app->getViewNavigationController()->createBackgroundView();
+}
+
+// ---------------------------------------------------------------------------
+// A person of the address book, handed over field by field
+
+void JNICreateContactInfo(JNIEnv*, jclass) {
+  delete g_contact;
+  g_contact = new mvc::CContactInfo();
+}
+void JNIStartGroupOfFields(JNIEnv*, jclass) {
+  if (g_contact) g_contact->startGroupOfFields();
+}
+void JNIAddField(JNIEnv* env, jclass, jint field, jstring text) {
+  if (!g_contact) return;
+  tq7Api::TString value;
+  if (text && !TQ7::CopyJavaString(env, value, text)) return;
+  g_contact->addField(field, value);
+}
+void JNIEndGroupOfFields(JNIEnv*, jclass) {
+  if (g_contact) g_contact->endGroupOfFields();
+}
+// (The manager keeps a copy: the contact being built stays.)
+void JNISetContactInfo(JNIEnv*, jclass) {
+  if (!g_contact || !Engine() || !CNavInstructionsRenderer::HasInstance()) return;
+  if (mvc::IContactManager* manager = mvc::IContactManager::getInstance()) manager->setContactInfo(g_contact);
 }
 
 JNINativeMethod g_methods[] = {

@@ -92,47 +92,6 @@ void ExternalPositionSource::NotifyAvailabilityChanged() {
   if (m_listener) m_listener->OnAvailabilityChanged();
 }
 
-const tq7Api::IGpsLocation* ExternalPositionSource::GetLatestLocation() {
-  if (m_fixes == 0) return nullptr;
-  const ExternalPosition& p = m_current;
-  tq7Api::IGpsLocation& l = m_location;
-  const tq7Api::ICoordinates& c = p.GetQualifiedCoordinates().GetCoordinates();
-  l.latitude = c.GetLatitude();
-  l.longitude = c.GetLongitude();
-  l.altitude = float(c.GetAltitude());
-  l.hasHeading = p.HasCourse();
-  l.heading = float(p.GetCourse());
-  l.hasSpeed = p.HasSpeed();
-  l.speed = float(p.GetSpeed());
-  l.fixTime = p.GetSourceTime().GetMillisecondsSince1970() * 1000;
-  l.deviceTime = p.GetTime().GetMillisecondsSince1970() * 1000;
-  l.timeValid = l.fixTime != 0;
-  l.hasPositionStatus = true;
-  const double accuracy = p.GetQualifiedCoordinates().GetHorizontalAccuracy();
-  l.hasAccuracy = accuracy >= 0.0;
-  l.accuracy = float(accuracy);
-  l.secondAccuracy = float(accuracy);
-  l.validFix = p.IsValid();
-  l.sourceKind = p.GetMethod();
-  l.satelliteList.clear();
-  int32 inUse = 0;
-  const tq7Api::IList<tq7Api::ISatelliteInfo>& list = p.GetSatellites();
-  for (int i = 0; i < list.Count(); ++i) {
-    const tq7Api::ISatelliteInfo* s = list.GetAt(i);
-    if (!s) continue;
-    tq7Api::TGpsSatellite g;
-    g.number = s->GetId();
-    g.azimuth = s->GetAzimuth();
-    g.elevation = s->GetElevation();
-    g.signal = s->GetSignalStrength();
-    g.valid = s->IsUsedInFix();
-    if (g.valid) ++inUse;
-    l.satelliteList.push_back(g);
-  }
-  l.satellites = inUse;
-  return &m_location;
-}
-
 bool ExternalPositionSource::CallBoolean(jmethodID method) {
   JNIEnv* env = m_engine ? m_engine->GetEnv() : nullptr;
   if (!method || !env || !JNIEngine::OnEngineThread()) return false;
@@ -141,9 +100,9 @@ bool ExternalPositionSource::CallBoolean(jmethodID method) {
   return answer == JNI_TRUE;
 }
 
-bool ExternalPositionSource::Start() { return CallBoolean(m_enable); }
+bool ExternalPositionSource::StartUpdates() { return CallBoolean(m_enable); }
 
-void ExternalPositionSource::Stop() {
+void ExternalPositionSource::StopUpdates() {
   JNIEnv* env = m_engine ? m_engine->GetEnv() : nullptr;
   if (!m_disable || !env || !JNIEngine::OnEngineThread()) return;
   env->CallStaticVoidMethod(m_engine->GetNativeClass(), m_disable);

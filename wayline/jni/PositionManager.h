@@ -9,7 +9,6 @@
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/ApiImpl/Values/Coordinates.h"
-#include "Engine/Standins/Position.h"
 
 namespace tq7CommonUi {
 class CTQ7CommonUiPositionService;
@@ -100,11 +99,11 @@ class ExternalPositionSource : public tq7Api::IPositionSource {
   enum : int32 { kUpdateIntervalMs = 500 };
   explicit ExternalPositionSource(JNIEngine* engine);
 
-  int32 GetUpdateInterval() const { return kUpdateIntervalMs; }
+  int32 GetUpdateInterval() override { return kUpdateIntervalMs; }
   ExternalPosition& CurrentPosition() { return m_current; }
   ExternalPosition& LastKnownPosition() { return m_lastKnown; }
   uint64 GetFixCount() const { return m_fixes; }
-  int32 GetStatus() const { return m_status; }
+  TStatus GetStatus() override { return m_status; }
 
   // One fix, in the order of JNISetGpsPosition.
   void SetGpsPosition(int64 time1, int64 time2, double latitude, double longitude, bool altitudeFlag, double altitude,
@@ -114,16 +113,16 @@ class ExternalPositionSource : public tq7Api::IPositionSource {
   void SetGpsStatus(int32 status);
   void NotifyAvailabilityChanged();
 
-  // The sensor system's side.
-  const tq7Api::IGpsLocation* GetLatestLocation() override;
-  const tq7Api::IGpsLocation* GetLastLocation() override { return GetLatestLocation(); }
-  int32 GetState() override { return m_status; }
-  bool Start() override;
-  void Stop() override;
-  void SetAvailabilityListener(tq7Api::IAvailabilityListener* listener) override { m_listener = listener; }
-  void RemoveAvailabilityListener() override { m_listener = nullptr; }
+  // The sensor system's side: the newest fix (null before the first), also
+  // as the last one it knows.
+  const tq7Api::IPosition* GetPosition() override { return m_fixes == 0 ? nullptr : &m_current; }
+  const tq7Api::IPosition* GetLastKnownPosition() override { return GetPosition(); }
+  bool StartUpdates() override;
+  void StopUpdates() override;
+  void SetListener(tq7Api::IAvailabilityListener* listener) override { m_listener = listener; }
   bool IsAvailable() override;
-  int32 GetKind() override { return 0; }
+  // Owned by the position manager.
+  void Release() override {}
 
  private:
   bool CallBoolean(jmethodID method);
@@ -135,7 +134,6 @@ class ExternalPositionSource : public tq7Api::IPositionSource {
   ExternalPosition m_lastKnown;
   uint64 m_fixes = 0;
   int32 m_status = 1;
-  tq7Api::IGpsLocation m_location;
 };
 
 // The compass Java feeds: switched on and off by the engine's compass

@@ -186,11 +186,15 @@ int32 Service::RenderIcon(IBitmap& bitmap, const IIcon& icon, bool blend) {
   if (!cached) return result;
   work.Attach(bitmap.GetBits(), info);
   if (blend && cached->GetColorDepth() == 32) {
+    // The blend takes the channels in the order they lie: the copy is made
+    // in the bitmap's colour order (a 16-bit bitmap's differs from the
+    // cache's).
     tq7POffscreen temp;
-    if (!temp.Create(w, h, 32, cached->GetColorType(), cached->GetAlignment())) {
+    if (!temp.Create(w, h, 32, work.GetColorType(), cached->GetAlignment())) {
       result = -14;
+    } else if (!ConvertInto(temp, *cached)) {
+      result = -1;
     } else {
-      CopyRows(temp, *cached);
       result = work.Blit32(0, 0, w, h, temp, 0, 0, 1.0f) ? 0 : -1;
     }
   } else {

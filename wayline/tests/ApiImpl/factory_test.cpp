@@ -20,6 +20,7 @@
 
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
 #include "Engine/ApiImpl/SmallServices.h"
 #include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/ApiImpl/PositionValues.h"
@@ -819,6 +820,12 @@ TEST_F(FactoryTest, ValueRowsGiveNewObjectsOfTheirClasses) {
           }),
       row("satellites", static_cast<tq7Api::IList<tq7Api::ISatelliteInfo>*>(nullptr),
           [](tq7Api::IList<tq7Api::ISatelliteInfo>* l) { return l->Count() == 0 && l->AddNew() && l->Count() == 1; }),
+      row("marker wrappers", static_cast<tq7Api::IList<tq7Api::IMarkerWrapper>*>(nullptr),
+          [](tq7Api::IList<tq7Api::IMarkerWrapper>* l) {
+            const CMarkerOverlayWrapper none;
+            return l->Count() == 0 && l->Add(none) == 0 && dynamic_cast<CMarkerOverlayWrapper*>(l->GetAt(0)) &&
+                   l->GetAt(0) != &none && !l->GetAt(0)->GetMarker();
+          }),
       row("landmark", static_cast<tq7Api::ILandmark*>(nullptr),
           [](tq7Api::ILandmark* l) {
             return dynamic_cast<CJSRLandmark*>(l) && l->GetName().GetLength() == 0 && l->GetId() == -1 &&

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/ApiImpl/TrafficEvent.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "platform_fixture.h"
@@ -183,6 +184,40 @@ TEST_F(ListsTest, InterfacesWithoutACopyRefuseCopyAt) {
   EXPECT_EQ(-11, list.CopyAt(out, 0));
   EXPECT_EQ(7, out.value);
   EXPECT_EQ(1, log->Count("false"));
+}
+
+TEST_F(ListsTest, TrafficEventsAreCopiedWithTheirCodeAndStayIndependent) {
+  tq7ApiImpl::TTrafficEventList list;
+  tq7ApiImpl::CTrafficEventImpl jam;
+  jam.SetDelay(420);
+  jam.SetLength(1500);
+  jam.SetCategory(3);
+  jam.SetCode(401);
+  jam.SetExtra(9);
+  jam.SetDescription(tq7PWString(u"Queue"));
+  ASSERT_EQ(0, list.Add(jam));
+  ASSERT_EQ(0, list.Insert(jam, 0));
+  jam.SetDelay(1);
+  const tq7Api::ITrafficEvent* first = list.GetAt(0);
+  ASSERT_NE(nullptr, first);
+  EXPECT_NE(first, list.GetAt(1));
+  EXPECT_EQ(420, first->GetDelay()) << "a copy, not the caller's event";
+  EXPECT_EQ(1500, first->GetLength());
+  EXPECT_EQ(std::u16string(u"Queue"), std::u16string(first->GetDescription().GetBuffer()));
+  EXPECT_EQ(401, static_cast<const tq7ApiImpl::CTrafficEventImpl*>(first)->GetCode());
+  EXPECT_EQ(9, static_cast<const tq7ApiImpl::CTrafficEventImpl*>(first)->GetExtra());
+
+  // Copied out into the caller's event; a deep copy of the list.
+  tq7ApiImpl::CTrafficEventImpl out;
+  EXPECT_EQ(0, list.CopyAt(out, 1));
+  EXPECT_EQ(420, out.GetDelay());
+  EXPECT_EQ(401, out.GetCode());
+  EXPECT_EQ(-11, list.CopyAt(out, 2));
+  tq7ApiImpl::TTrafficEventList copy(list);
+  ASSERT_EQ(2, copy.Count());
+  static_cast<tq7ApiImpl::CTrafficEventImpl*>(list.GetAt(0))->SetDelay(5);
+  EXPECT_EQ(420, copy.GetAt(0)->GetDelay());
+  EXPECT_EQ(0, log->Count("false"));
 }
 
 TEST_F(ListsTest, ValueListsReportBadIndexes) {

@@ -1,7 +1,9 @@
 // Writes the resource root of the product start tests: under <root>/phone/
 // and <root>/card/ the string resources, the world map, the globe's texture,
 // an empty icon database, the GL renderer's fonts and the Andorra map written
-// from the extract.
+// from the extract; with "--keywords" the Andorra map carries the extract's
+// places and addresses and the keyword index the free-text search reads, and
+// the world map's land round the principality is Andorra's.
 #include <stdio.h>
 
 #include <filesystem>
@@ -12,12 +14,14 @@
 #include "product_root.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s <root>\n", argv[0]);
+  const bool keywords = argc == 3 && std::string(argv[2]) == "--keywords";
+  if (argc != 2 && !keywords) {
+    fprintf(stderr, "usage: %s <root> [--keywords]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
-  const osmroads::Network net = osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
+  const osmroads::Network net =
+      keywords ? osmroads::Network() : osmroads::Read(std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf");
   for (const char* part : {"/phone/", "/card/"}) {
     const std::string base = root + part;
     if (!apiimpl_test::FillProductRoot(base)) {
@@ -30,6 +34,13 @@ int main(int argc, char** argv) {
     fs::copy_file(testing_graphics::TestFonts::kRegular, res + "Font.sys", fs::copy_options::overwrite_existing);
     fs::copy_file(testing_graphics::TestFonts::kBold, res + "Font-Bold.sys", fs::copy_options::overwrite_existing);
     testing_graphics::TestFonts::WriteChf(res + "Fonts.chf", testing_graphics::TestFonts::DefaultRanges());
+    if (keywords) {
+      apiimpl_test::AndorraKeywordMap().WriteTo(base);
+      // the world map's land round the principality is Andorra's, so that
+      // the map of the country found at a position there is this one
+      wayline_test::WriteFile(res + "WWM.mmd", wwm_test::AndorraWorld(uint8_t(apiimpl_test::AndorraKeywordMap().options.country)));
+      continue;
+    }
     osmmap::Options o;
     o.mapId = 20;
     osmmap::OsmMap(net, o).WriteTo(base);

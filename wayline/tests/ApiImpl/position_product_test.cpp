@@ -209,6 +209,36 @@ TEST_F(PositionProductTest, RecordedStreamReplaysAtOneAndFourTimesRecordedSpeed)
     replay->Release();
   }
 
+  // The replay is a position source: handed in as the position service's
+  // source, it is what the sensor system polls on every frame.
+  {
+    tq7Api::IPositionSourceStream* replay = nullptr;
+    ASSERT_EQ(0, m->Produce(replay, stream));
+    tq7Api::IPositionService* replayed = nullptr;
+    ASSERT_EQ(0, m->Produce(replayed, replay));
+    CSensorSys& sensors = m->GetEngine()->GetSensorSys();
+    EXPECT_TRUE(sensors.IsFeedOn(CSensorSys::eSensorPosition));
+    EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, sensors.GetPositionSourceState()) << "not started";
+    ASSERT_EQ(0, replay->Start(nullptr));
+    EXPECT_EQ(tq7Api::IPositionSource::EAvailable, sensors.GetPositionSourceState());
+    std::vector<int> seen;
+    for (int frame = 0; frame < 5; ++frame) {
+      wayline_test::FakeClock::Advance(1000);
+      sensors.SensorDataUpdate();
+      const tq7Api::IPosition* p = replay->GetPosition();  // the clock stood still: the same record
+      ASSERT_NE(nullptr, p);
+      const Fix got = FixOf(*p);
+      seen.push_back(got.dayMs);
+      EXPECT_NEAR(got.lat, sensors.GetLocation().latitude, 1e-7) << frame;
+      EXPECT_NEAR(got.lon, sensors.GetLocation().longitude, 1e-7) << frame;
+      EXPECT_EQ(got.valid, sensors.GetLocation().fixValid != 0) << frame;
+    }
+    EXPECT_LT(seen.front(), seen.back()) << "the replay moved on with the frames";
+    m->Release(replayed);
+    EXPECT_FALSE(sensors.IsFeedOn(CSensorSys::eSensorPosition)) << "detached";
+    replay->Release();
+  }
+
   tq7PTime::SetNowFunction(nullptr);
 
   // The track through the map's stream path: one segment per hundred fixes.

@@ -11,7 +11,11 @@
 
 #include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Managers/SceneMgr.h"
 #include "Engine/JSR293/Landmarks/CategoryMappings.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Sound/Prompt.h"
@@ -108,6 +112,44 @@ TEST_F(LanguageSettingsTest, InstalledTablesAreListedAndSwitchTheInterfaceAndThe
   EXPECT_EQ("qaa", MapLanguage());
   EXPECT_EQ(0, settings->SetNativeMapLanguage(false));
   EXPECT_EQ("", MapLanguage());
+}
+
+// A new language reaches the engine's neighbours that keep texts: the map
+// views, the world map (its squares load again at the next culling) and the
+// navigation service's route texts.
+TEST_F(LanguageSettingsTest, ANewLanguageResetsTheMapViewsTheWorldMapAndTheRouteTexts) {
+  for (const std::string& base : {phone, card})
+    for (const char* f : {"atm_128.stx", "Fonts.chf", "Font.sys"}) wayline_test::MakeFile(base + "Data/Res/" + f);
+  wayline_test::MapServiceRecorder listener;
+  tq7Api::IMapService* service = nullptr;
+  ASSERT_EQ(0, Manager()->Produce(service, &listener));
+  CMapService* view = static_cast<CMapService*>(service);
+  CWorldData& world = scene->GetWorldMap().data;
+  ASSERT_TRUE(world.IsOpen());
+  CNavigationService* navigation = scene->GetNavigationService();
+  ASSERT_NE(nullptr, navigation);
+  const uint32 generation = navigation->GetTextsGeneration();
+  EXPECT_EQ(0, view->languageResets);
+  EXPECT_FALSE(world.IsReloadPending());
+
+  ASSERT_EQ(0, settings->SetLanguage(TStringImpl("Deutsch")));
+  EXPECT_EQ(1, view->languageResets);
+  EXPECT_TRUE(world.IsReloadPending());
+  EXPECT_EQ(generation + 1, navigation->GetTextsGeneration());
+  // The squares round Andorra, given back and taken again.
+  const recti andorra(100000, 4200000, 200000, 4300000);
+  EXPECT_TRUE(world.Culling(andorra));
+  EXPECT_FALSE(world.IsReloadPending()) << "taken by the culling";
+  const size_t shown = world.Visible().size();
+  world.Reload();
+  EXPECT_TRUE(world.Culling(andorra));
+  EXPECT_EQ(shown, world.Visible().size());
+
+  // Every language refresh, also of the native map labels.
+  EXPECT_EQ(0, settings->SetNativeMapLanguage(true));
+  EXPECT_EQ(2, view->languageResets);
+  EXPECT_EQ(generation + 2, navigation->GetTextsGeneration());
+  service->Release();
 }
 
 // A new interface language makes the category mappings made so far drop

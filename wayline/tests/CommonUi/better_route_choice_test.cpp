@@ -29,14 +29,14 @@ class RecordingHost : public IBetterRouteHost {
     type = routeType;
     return currentRoute;
   }
-  bool ReadBool(const char* name, bool& value) override {
-    auto it = bools.find(name);
+  bool ReadBool(int32 id, bool& value) override {
+    auto it = bools.find(id);
     if (it == bools.end()) return false;
     value = it->second;
     return true;
   }
-  bool ReadInt(const char* name, int32& value) override {
-    auto it = ints.find(name);
+  bool ReadInt(int32 id, int32& value) override {
+    auto it = ints.find(id);
     if (it == ints.end()) return false;
     value = it->second;
     return true;
@@ -66,15 +66,16 @@ class RecordingHost : public IBetterRouteHost {
   bool mapService = true, overview = true, betterRoute = true, currentRoute = true;
   bool simulating = false, paused = false, navigating = true;
   int32 routeType = 0;
-  std::map<std::string, bool> bools;
-  std::map<std::string, int32> ints;
+  // Settings by id: 23 ShowTraffic, 39 FullScreen, 61 TrafficInformation.
+  std::map<int32, bool> bools;
+  std::map<int32, int32> ints;
   Calls calls;
 };
 
 TEST(BetterRouteChoiceTest, TakingTheBetterRouteRestartsAtOnceOrAtTheNextLayoutChange) {
   {
     RecordingHost host;
-    host.bools["FullScreen"] = false;
+    host.bools[39] = false;
     CBetterRouteChoice choice(host);
     choice.TakeBetterRoute();
     EXPECT_EQ((Calls{"remove current", "draw current", "lock", "stop", "unlock", "navigate asking", "full screen",
@@ -84,7 +85,7 @@ TEST(BetterRouteChoiceTest, TakingTheBetterRouteRestartsAtOnceOrAtTheNextLayoutC
   }
   for (bool readable : {true, false}) {
     RecordingHost host;
-    if (readable) host.bools["FullScreen"] = true;
+    if (readable) host.bools[39] = true;
     CBetterRouteChoice choice(host);
     choice.TakeBetterRoute();
     EXPECT_EQ((Calls{"remove current", "draw current", "defer better", "full screen", "close bubble"}), host.calls)
@@ -119,7 +120,7 @@ TEST(BetterRouteChoiceTest, TheRestartFollowsTheRunningOperation) {
 
 TEST(BetterRouteChoiceTest, KeepingTheCurrentRouteReleasesTheOfferAndAnnouncesTheDelay) {
   RecordingHost host;
-  host.bools["FullScreen"] = false;
+  host.bools[39] = false;
   CBetterRouteChoice choice(host);
   choice.RestartWithBetterRoute();
   host.calls.clear();
@@ -179,8 +180,8 @@ TEST(BetterRouteChoiceTest, RoutingUsesTrafficWhenShownAndNotSwitchedOff) {
   };
   for (const Case& c : cases) {
     RecordingHost host;
-    if (c.showReadable) host.bools["ShowTraffic"] = c.show;
-    if (c.informationReadable) host.ints["TrafficInformation"] = c.information;
+    if (c.showReadable) host.bools[23] = c.show;
+    if (c.informationReadable) host.ints[61] = c.information;
     host.routeType = c.routeType;
     CBetterRouteChoice choice(host);
     EXPECT_EQ(c.expected, choice.UseTrafficForRouting())
@@ -188,7 +189,7 @@ TEST(BetterRouteChoiceTest, RoutingUsesTrafficWhenShownAndNotSwitchedOff) {
   }
   // A route of type 2 counts only when there is a current route.
   RecordingHost host;
-  host.bools["ShowTraffic"] = true;
+  host.bools[23] = true;
   host.routeType = 2;
   host.currentRoute = false;
   CBetterRouteChoice choice(host);

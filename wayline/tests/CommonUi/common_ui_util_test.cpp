@@ -772,7 +772,7 @@ TEST_F(NotificationsTest, NothingShowsUntilTheDisplayIsReady) {
 TEST_F(NotificationsTest, DecliningTheTermsEndsTheApplication) {
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   CTQ7CommonUiSettings* settings = controller->GetSettings();
-  settings->SetBool("LocationAccess", true);
+  settings->SetBool(41, true);
   Requester asker;
   n.ShowTermsAndConditions(&asker);
   ASSERT_EQ(1u, dialogs.dialogs.size());
@@ -783,11 +783,11 @@ TEST_F(NotificationsTest, DecliningTheTermsEndsTheApplication) {
   d.decline();
   dialogs.listener->OnConfirmation(0);
   bool v = true;
-  EXPECT_TRUE(settings->GetBool("TermsAndConditionsAccepted", v));
+  EXPECT_TRUE(settings->GetBool(40, v));
   EXPECT_FALSE(v);
-  EXPECT_TRUE(settings->GetBool("ShouldSetDefaultLocationAccessValue", v));
+  EXPECT_TRUE(settings->GetBool(43, v));
   EXPECT_TRUE(v);
-  EXPECT_TRUE(settings->GetBool("LocationAccess", v));
+  EXPECT_TRUE(settings->GetBool(41, v));
   EXPECT_FALSE(v);
   EXPECT_EQ(Calls{"ExitApplication"}, host.calls);
   EXPECT_EQ(std::vector<int>{0}, asker.answers);
@@ -799,7 +799,7 @@ TEST_F(NotificationsTest, ConsentAnswersAreStored) {
   // Accepting the terms without location access explains why it is needed.
   n.ShowTermsAndConditions(&asker);
   dialogs.dialogs[0].accept();
-  EXPECT_TRUE(settings->IsOn("TermsAndConditionsAccepted"));
+  EXPECT_TRUE(settings->IsOn(40));
   ASSERT_EQ(2u, dialogs.dialogs.size());
   EXPECT_EQ(mvc::TDialog::eMessage, dialogs.dialogs[1].kind);
   EXPECT_EQ("S847", Narrow(dialogs.dialogs[1].message));
@@ -813,14 +813,14 @@ TEST_F(NotificationsTest, ConsentAnswersAreStored) {
   EXPECT_EQ("S783", Narrow(access.message));
   EXPECT_EQ("S574", Narrow(access.checkBoxText));
   access.accept();
-  EXPECT_TRUE(settings->IsOn("LocationAccess"));
+  EXPECT_TRUE(settings->IsOn(41));
   access.checked();
-  EXPECT_TRUE(settings->IsOn("DontShowAgainLocationAccessDialog"));
+  EXPECT_TRUE(settings->IsOn(42));
   access.decline();
-  EXPECT_FALSE(settings->IsOn("LocationAccess"));
+  EXPECT_FALSE(settings->IsOn(41));
   EXPECT_EQ(4u, dialogs.dialogs.size()) << "declined with do-not-ask-again: the explanation";
   access.unchecked();
-  EXPECT_FALSE(settings->IsOn("DontShowAgainLocationAccessDialog"));
+  EXPECT_FALSE(settings->IsOn(42));
   EXPECT_EQ((std::vector<int>{1}), asker.answers);
 }
 

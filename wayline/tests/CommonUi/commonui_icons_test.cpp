@@ -355,18 +355,23 @@ TEST_F(CommonUiIconsTest, DecoratedIdsExistOnlyInVariantSixteenAndKeepTheirSideS
 
 TEST_F(CommonUiIconsTest, ADecoratedIconDrawsItsBaseThenItsSignOverTransparentWhite) {
   tq7Platform::SetAppVariant(16);
-  for (int kind : {1, 2}) {
-    SCOPED_TRACE(kind);
-    tq7Api::IIcon* icon = icons.GetIcon(CTQ7CommonUiIcons::MakeDecoratedId(6005, kind));
-    ASSERT_NE(nullptr, icon);
-    PlainBitmap b(40, 40, 2);
-    ASSERT_EQ(0, icon->Render(b, false));
-    const Rgba green = Colour(0x20, 0x80, 0x20), sign = kind == 1 ? Colour(0xD0, 0x10, 0x10) : Colour(0x10, 0x10, 0xD0);
-    EXPECT_TRUE(Near(kind == 1 ? sign : green, b.At(5, 20), kBlend)) << Show(b.At(5, 20));
-    EXPECT_TRUE(Near(kind == 1 ? green : sign, b.At(34, 20), kBlend)) << Show(b.At(34, 20));
-    EXPECT_TRUE(b.GuardIntact());
-    icon->Release();
-  }
+  // In every depth: the red sign stays red, the blue one blue (a 16-bit
+  // pixel keeps 5 or 6 bits of each channel).
+  for (int format : {2, 0, 1})
+    for (int kind : {1, 2}) {
+      SCOPED_TRACE(testing::Message() << "kind " << kind << " format " << format);
+      tq7Api::IIcon* icon = icons.GetIcon(CTQ7CommonUiIcons::MakeDecoratedId(6005, kind));
+      ASSERT_NE(nullptr, icon);
+      PlainBitmap b(40, 40, format);
+      ASSERT_EQ(0, icon->Render(b, false));
+      const Rgba green = Colour(0x20, 0x80, 0x20),
+                 sign = kind == 1 ? Colour(0xD0, 0x10, 0x10) : Colour(0x10, 0x10, 0xD0);
+      const int tolerance = format == 1 ? 8 : kBlend;
+      EXPECT_TRUE(Near(kind == 1 ? sign : green, b.At(5, 20), tolerance)) << Show(b.At(5, 20));
+      EXPECT_TRUE(Near(kind == 1 ? green : sign, b.At(34, 20), tolerance)) << Show(b.At(34, 20));
+      EXPECT_TRUE(b.GuardIntact());
+      icon->Release();
+    }
   // Without the icon database the bitmap is only cleared.
   tq7Api::IIcon* icon = icons.GetIcon(CTQ7CommonUiIcons::MakeDecoratedId(6005, 1));
   ASSERT_NE(nullptr, icon);

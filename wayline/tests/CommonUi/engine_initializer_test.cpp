@@ -29,7 +29,9 @@
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include <WebLBSApi.h>
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "support/service_host.h"
+#include "support/settings_file.h"
 
 namespace {
 
@@ -382,6 +384,51 @@ TEST_F(EngineInitializerTest, TheSettingsFilePrefixNamesTheSettingsFile) {
   EXPECT_EQ("", CTQ7CommonUiSettings::GetSettingsFilePrefix());
 }
 
+// One "Settings.ini": a setting changed through the controller (the UI mute)
+// and one through a row of the settings screen land in the controller's
+// store and its file, and a second start of the engine reads both back.
+TEST_F(EngineInitializerTest, TheControllerAndTheSettingsScreenKeepOneSettingsFile) {
+  const std::string path = root + "/user_Settings.ini";
+  TStringImpl prefix((root + "/user_").c_str());
+  auto start = [&]() -> CNavInstructionsRenderer* {
+    Configure(phone, card, "123456789012345");
+    init->SetSettingsFilePrefix(&prefix);
+    EXPECT_EQ(0, init->Start(true));
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    controller->Initialize();
+    return controller;
+  };
+  CNavInstructionsRenderer* controller = start();
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  ASSERT_TRUE(settings->IsInitialized());
+  EXPECT_EQ(settings, mvc::GetSettingsStore()) << "the settings screens act on the controller's store";
+  EXPECT_EQ(path, CTQ7CommonUiSettings::GetSettingsPath());
+
+  controller->SetMuteOnUi(true);
+  mvc::CValue off;
+  off.setValueAsBoolean(false);
+  mvc::SettingBoolHandler(tq7Api::ITQ7CommonUiSettings::EUCSShowETA, off, mvc::kSettingWrite);
+  EXPECT_EQ("true", wayline_test::StoredSetting(path, "Mute"));
+  EXPECT_EQ("false", wayline_test::StoredSetting(path, "ShowETA"));
+  const std::string others = "find '" + root + "' -name Settings.ini | grep -q .";
+  EXPECT_NE(0, system(others.c_str())) << "no second settings file";
+
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  controller->Release(true);
+  ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
+  controller = start();
+  settings = controller->GetSettings();
+  ASSERT_TRUE(settings->IsInitialized());
+  EXPECT_TRUE(controller->IsMuteSettingOn());
+  bool eta = true;
+  EXPECT_TRUE(settings->GetBool(tq7Api::ITQ7CommonUiSettings::EUCSShowETA, eta));
+  EXPECT_FALSE(eta);
+  init->SetSettingsFilePrefix(nullptr);
+}
+
 // The host's view of two starts: on the Andorra root, then without the world
 // map, answering yes to both questions (each tick 25 ms of the fake clock).
 TEST_F(EngineInitializerTest, StartUpAsTheHostSeesIt) {
@@ -490,6 +537,8 @@ TEST_F(OwnedServicesTest, TheStartedControllerOwnsItsCommonUiServicesOverTheRunn
   EXPECT_TRUE(owned->GetSoundPlayer()->IsInitialized());
   ASSERT_NE(nullptr, owned->GetScreenshots());
   EXPECT_FALSE(owned->GetScreenshots()->GetRequestFilePath().IsEmpty());
+  EXPECT_EQ(static_cast<IScreenshotHelper*>(owned->GetScreenshots()), controller->GetScreenshotHelper())
+      << "the controller's screenshots client";
   ASSERT_NE(nullptr, owned->GetSearch());
   EXPECT_TRUE(owned->GetSearch()->IsInitialized());
   // The engine's installed-maps listener.
@@ -583,6 +632,32 @@ TEST_F(OwnedServicesTest, GoingToTheBackgroundEndsTheSearchStillWaitingForTheEng
   EXPECT_EQ(std::vector<int>{-3}, screen.errors) << "nothing reached the engine afterwards";
   CNavInstructionsRenderer::GetInstance()->OnEnterForeground();
   owned->GetSearch()->SetSearchListener(nullptr);
+}
+
+// The controller's landmark stores live on over an engine restart: they
+// let go of the first engine's stores and open over the next engine, with
+// what was stored before.
+TEST_F(OwnedServicesTest, TheLandmarkStoresOpenAgainOverARestartedEngine) {
+  StartEngine();
+  ASSERT_TRUE(controller->InitializeStores());
+  TStoredLandmark home;
+  home.name = tq7PWString(u"Canillo");
+  home.latitude = 42.5343;
+  home.longitude = 1.5805;
+  ASSERT_TRUE(controller->AddPlace(CNavInstructionsRenderer::kStoreHome, home));
+  ASSERT_EQ(0, init->Start(true));
+  for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
+  ASSERT_TRUE(controller->InitializeStores());
+  ASSERT_EQ(1, controller->GetPlaceCount(CNavInstructionsRenderer::kStoreHome));
+  TStoredLandmark work;
+  work.name = tq7PWString(u"Encamp");
+  work.latitude = 42.5360;
+  work.longitude = 1.5830;
+  EXPECT_TRUE(controller->AddPlace(CNavInstructionsRenderer::kStoreWork, work));
+  EXPECT_EQ(1, controller->GetPlaceCount(CNavInstructionsRenderer::kStoreWork));
+  TStoredLandmark read;
+  ASSERT_TRUE(controller->GetPlaceAt(CNavInstructionsRenderer::kStoreHome, 0, read));
+  EXPECT_EQ(std::u16string(u"Canillo"), std::u16string(read.name.GetString()));
 }
 
 TEST_F(OwnedServicesTest, TheOwnedServicesGoBeforeTheEnginesServicesAndComeBackWithARestart) {

@@ -7,7 +7,11 @@
 // ones the position service, and a change of validity asks for one layout
 // update. The immediate map screenshot: Andorra la Vella rendered through
 // the map service into a file of the asked size, the view as before
-// afterwards, the old file kept when the view's tiles were incomplete.
+// afterwards, the old file kept when the view's tiles were incomplete. The
+// queued map screenshot: asked of the common UI's utility, worked off by the
+// controller's screenshots helper on its timer once the host hands the
+// controller its map service, and taken up again after a restart from the
+// request file.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -30,6 +34,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/Periphery/ApiString.h"
@@ -116,6 +121,12 @@ class PositionListenerTest : public jsr_test::GLFrameHost {
     vec2i p(-1, -1);
     EXPECT_EQ(0, service->WorldToScreen(p, c));
     return p;
+  }
+  // From now on every drawn frame reports tiles still to be read, as with
+  // map data that does not come.
+  void LeaveTilesIncomplete() {
+    service->frameHookArg = service;
+    service->frameHook = [](void* s) { static_cast<CMapService*>(s)->tilesInViewStatus = 1; };
   }
   vec2i CursorPoint() {
     vec2i p(-1, -1);
@@ -373,8 +384,8 @@ TEST_F(PositionListenerTest, AScreenshotOfIncompleteTilesKeepsTheOldFile) {
   const std::string path = root + "/screenshot_kept.png";
   { std::ofstream(path) << "old"; }
   std::remove((path + "_temp").c_str());
-  // The view's tiles as the last engine frame left them: not all loaded.
-  service->tilesInViewStatus = 1;
+  // Every engine frame leaves the view's tiles not all loaded.
+  LeaveTilesIncomplete();
   int32 tiles = -1;
   EXPECT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, &tiles));
   EXPECT_EQ(1, tiles);
@@ -393,6 +404,148 @@ TEST_F(PositionListenerTest, AScreenshotOfIncompleteTilesKeepsTheOldFile) {
   controller = nullptr;
   EXPECT_EQ(-21, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, nullptr));
   EXPECT_FALSE(Exists(path));
+}
+
+// The pixel checks of a picture of Andorra la Vella: the town's crossing in
+// the middle in the street colour, streets across the picture, land around.
+void ExpectAndorraLaVella(const std::string& path, int width, int height) {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  ASSERT_TRUE(ReadPng(path, w, h, rgba)) << path;
+  EXPECT_EQ(width, w);
+  EXPECT_EQ(height, h);
+  auto at = [&](int x, int y) {
+    const uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+    return uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+  };
+  auto street = [](uint32 c) { return (c >> 16) > 180 && ((c >> 8) & 0xFF) > 90 && ((c >> 8) & 0xFF) < 160 && (c & 0xFF) < 60; };
+  auto land = [](uint32 c) { return (c >> 16) > 225 && ((c >> 8) & 0xFF) > 240 && (c & 0xFF) > 200; };
+  int streets = 0, lands = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) streets += street(at(x, y)), lands += land(at(x, y));
+  EXPECT_GT(streets, w * h / 20) << path;
+  EXPECT_GT(lands, w * h / 3) << path;
+}
+
+struct Thumbnails : tq7Api::ITQ7SaveThumbnailListener {
+  void OnThumbnailSaved(int result, const char* path) override {
+    results.push_back(result);
+    paths.push_back(path ? path : "");
+  }
+  std::vector<int> results;
+  std::vector<std::string> paths;
+};
+
+TEST_F(PositionListenerTest, QueuedScreenshotsAreRenderedByTheControllersHelperAndSurviveARestart) {
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance();
+  ASSERT_NE(nullptr, util);
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  const std::string kept = root + "/screenshot_queued_restart.png";
+  const std::string told = root + "/screenshot_queued_listener.png";
+  const TStringImpl keptPath(kept.c_str()), toldPath(told.c_str());
+  Thumbnails listener;
+  {
+    // Without a helper, or with a zero size: refused.
+    EXPECT_EQ(-21, util->SaveMapAsImage(vella, keptPath, 320, 240, false, nullptr));
+    CTQ7MapScreenshotsHelper helper;
+    controller->SetScreenshotHelper(&helper);
+    EXPECT_EQ(-15, util->SaveMapAsImage(vella, keptPath, 0, 240, false, nullptr));
+    EXPECT_EQ(-15, util->SaveMapAsImage(vella, keptPath, 320, 240, false, nullptr)) << "no map service yet";
+    controller->SetScreenshotsMapService(service);
+    EXPECT_TRUE(helper.IsReady());
+    // Queued, then the application ends before the helper's timer came.
+    helper.Finish();
+    ASSERT_EQ(0, util->SaveMapAsImage(vella, keptPath, 320, 240, false, nullptr));
+    EXPECT_FALSE(helper.GetTimer().IsActive()) << "not running any more";
+    controller->SetScreenshotHelper(nullptr);
+  }
+  EXPECT_FALSE(Exists(kept));
+  EXPECT_EQ(2, log().Count("Save map as image res=-15"));
+
+  // The map shows the town.
+  service->SetCenter(vella, CTQ7MapScreenshotsHelper::kScreenshotZoom, vec2i(kW / 2 - 30, kH / 2 + 40), 0, nullptr);
+  DrawFrames(3);
+  // The restart: a new helper takes the map service and the stored request,
+  // renders it on its timer 2 s later and forgets it.
+  CTQ7MapScreenshotsHelper restarted;
+  controller->SetScreenshotHelper(&restarted);
+  controller->SetScreenshotsMapService(service);
+  ASSERT_EQ(1u, restarted.GetRequests().size());
+  EXPECT_EQ(kept, restarted.GetRequests()[0].path);
+  EXPECT_EQ(2000u, restarted.GetTimer().GetInterval());
+  // A request with a listener, asked while the stored one waits: worked
+  // off after it, 1 ms after its turn, and not written to the file.
+  ASSERT_EQ(0, util->SaveMapAsImage(vella, toldPath, 200, 150, true, &listener));
+  ASSERT_EQ(2u, restarted.GetRequests().size());
+  ASSERT_TRUE(TickUntil([&] { return restarted.GetRequests().empty(); }, 10000));
+  EXPECT_EQ(std::vector<int>{0}, listener.results);
+  EXPECT_EQ(std::vector<std::string>{told}, listener.paths);
+  ExpectAndorraLaVella(kept, 320, 240);
+  ExpectAndorraLaVella(told, 200, 150);
+  EXPECT_FALSE(Exists(kept + "_temp") || Exists(told + "_temp"));
+  {
+    std::ifstream in(kept, std::ios::binary);
+    std::ofstream out(testing_graphics::DumpDir() + "screenshot_queued_restart.png", std::ios::binary);
+    out << in.rdbuf();
+  }
+  // Nothing waits in the file any more: a third start takes nothing in.
+  CTQ7MapScreenshotsHelper third;
+  ASSERT_EQ(0, third.LoadRequests());
+  EXPECT_TRUE(third.GetRequests().empty());
+  controller->SetScreenshotHelper(nullptr);
+}
+
+TEST_F(PositionListenerTest, AQueuedScreenshotWhoseTilesStayIncompleteIsTriedAgainThenReportedFailed) {
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  CTQ7MapScreenshotsHelper helper;
+  controller->SetScreenshotHelper(&helper);
+  controller->SetScreenshotsMapService(service);
+  ASSERT_TRUE(TickUntil([&] { return !helper.GetTimer().IsActive(); }, 5000));
+  const std::string path = root + "/screenshot_incomplete.png";
+  Thumbnails listener;
+  ASSERT_EQ(0, helper.AddRequest(42.5063, 1.5218, path.c_str(), 120, 90, false, &listener));
+  // Each engine frame leaves the view's tiles incomplete.
+  LeaveTilesIncomplete();
+  for (int attempt = 1; attempt <= CTQ7MapScreenshotsHelper::kMaxAttempts; ++attempt) {
+    ASSERT_NE(1, helper.ProcessNextRequest());
+    if (attempt < CTQ7MapScreenshotsHelper::kMaxAttempts) {
+      EXPECT_EQ(1u, helper.GetRequests().size()) << attempt;
+      EXPECT_EQ(2000u, helper.GetTimer().GetInterval()) << attempt;
+      EXPECT_TRUE(listener.results.empty()) << attempt;
+    }
+  }
+  EXPECT_TRUE(helper.GetRequests().empty());
+  EXPECT_EQ(std::vector<int>{-15}, listener.results) << "no picture written: not a success";
+  EXPECT_FALSE(Exists(path));
+  std::remove((path + "_temp").c_str());
+  controller->SetScreenshotHelper(nullptr);
+}
+
+TEST_F(PositionListenerTest, AScreenshotOfAPlaceTheViewHasNotLoadedDrawsItsTiles) {
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  // Moved from Encamp high up to the town, no frame drawn yet: the tiles of
+  // Encamp say nothing of the town's.
+  const std::vector<uint8> encampView(service->GetViewState64().begin(), service->GetViewState64().end());
+  service->SetCenter(vella, Screenshots::kScreenshotZoom, vec2i(kW / 2, kH / 2), 0, nullptr);
+  EXPECT_NE(Screenshots::kTilesComplete, service->GetTilesInViewStatus(false));
+  ASSERT_EQ(0, service->SetViewState(encampView.data(), uint32(encampView.size())));
+  EXPECT_NE(Screenshots::kTilesComplete, service->GetTilesInViewStatus(false));
+  // The screenshot's own frames, right after each other, read and draw the
+  // town's tiles: the picture shows it and is reported complete.
+  const std::string path = root + "/screenshot_after_jump.png";
+  { std::ofstream(path) << "old"; }
+  int32 tiles = -1;
+  ASSERT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 320, 240, false, &tiles));
+  EXPECT_EQ(Screenshots::kTilesComplete, tiles);
+  ExpectAndorraLaVella(path, 320, 240);
+  std::ifstream in(path, std::ios::binary);
+  std::ofstream out(testing_graphics::DumpDir() + "screenshot_after_jump.png", std::ios::binary);
+  out << in.rdbuf();
 }
 
 }  // namespace

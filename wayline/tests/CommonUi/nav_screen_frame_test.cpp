@@ -220,6 +220,8 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   tq7Api::IMapService* ms = service;
   tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
   CNavScreenLayoutRenderer* renderer = nullptr;
+  // The distance box shows the speed (not the distance to the destination).
+  ASSERT_TRUE(c->GetSettings()->SetBool(tq7Api::ITQ7CommonUiSettings::EUCSShowDistanceToDestination, false));
   ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
   EXPECT_EQ(CNavGuidancePanel::eLTNavigation, renderer->GetLayout());
   EXPECT_EQ(0, renderer->GetVariant());
@@ -298,9 +300,9 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   EXPECT_FALSE(layout->GetShowETA());
   EXPECT_NE(distanceShown, layout->GetShowDistanceToDestination());
   bool stored = true;
-  EXPECT_TRUE(c->GetSettings()->GetBool("ShowETA", stored));
+  EXPECT_TRUE(c->GetSettings()->GetBool(8, stored));
   EXPECT_FALSE(stored);
-  EXPECT_TRUE(c->GetSettings()->GetBool("ShowDistanceToDestination", stored));
+  EXPECT_TRUE(c->GetSettings()->GetBool(7, stored));
   EXPECT_EQ(layout->GetShowDistanceToDestination(), stored);
   DrawFrames(2);
   EXPECT_FALSE(renderer->GetLastFacts().showTravelTime);
@@ -336,7 +338,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
 
   // The step-by-step layout through the manager: the card in the next
   // frames; with "FullScreen" off the system bars stay.
-  c->GetSettings()->SetBool("FullScreen", false);
+  c->GetSettings()->SetBool(39, false);
   ASSERT_TRUE(layout->ShowNavigationLayout());
   EXPECT_TRUE(layout->AreBarsShown());
   EXPECT_EQ(eDSKStepByStep, c->GetStyleKind(ms));
@@ -387,7 +389,7 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
 
   // In car mode, the phone taken out of its holder with the vehicle
   // standing: the car's place is saved in the Car store under its word.
-  c->GetSettings()->SetBool("CarMode", true);
+  c->GetSettings()->SetBool(2, true);
   c->StartCarKitListener();
   ASSERT_NE(nullptr, info->GetInstructionPosition());
   tq7ApiImpl::TPositionImpl stopped(*static_cast<const tq7ApiImpl::TPositionImpl*>(info->GetInstructionPosition()));

@@ -118,7 +118,7 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
 
   // The request waits for the next tick of the control's timer: routing in
   // the loose sense only. The stored driving mode chooses the route type.
-  CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt("DrivingMode", 0);
+  CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt(54, 0);
   control->StartRouting(false, true);
   EXPECT_TRUE(control->IsRouting(false));
   EXPECT_FALSE(control->IsRouting(true));
@@ -136,7 +136,7 @@ TEST_F(NavigationControlTest, AScreensRouteRequestIsCalculatedOnTheAndorraMap) {
   ASSERT_TRUE(control->GetTripsFolder()->GetName(0, tripName));
   EXPECT_EQ("Route1;1;1;0;;", std::string(tq7PAString(tripName.GetString()).GetString()));
   EXPECT_EQ(0, log().Count("CTQ7CommonUiNavigation::StartRouting() -"));
-  EXPECT_FALSE(CNavInstructionsRenderer::GetInstance()->GetSettings()->IsOn("NaviDisclaimerAccepted"))
+  EXPECT_FALSE(CNavInstructionsRenderer::GetInstance()->GetSettings()->IsOn(28))
       << "nobody was asked: no acceptance is stored";
 
   // The route and its alternatives, the first selected.

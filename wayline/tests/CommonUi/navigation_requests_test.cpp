@@ -36,6 +36,8 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
+#include <CommonUiListener.h>
+
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/recording_speech.h"
@@ -78,9 +80,9 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(control->IsInitialized());
     control->SetQuestions(&questions);
-    Settings()->SetInt("DrivingMode", 0);
+    Settings()->SetInt(54, 0);
 
-    Settings()->SetBool("NaviDisclaimerAccepted", false);
+    Settings()->SetBool(28, false);
   }
   void TearDown() override {
     if (control) {
@@ -100,7 +102,7 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     if (shown) shown->SetAsCurrent(0);
     return shown;
   }
-  int32 IntSetting(const char* id) {
+  int32 IntSetting(int32 id) {
     int32 v = -1;
     return Settings()->GetInt(id, v) ? v : -1;
   }
@@ -144,7 +146,7 @@ TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfte
   ASSERT_TRUE(CalculateRoutes());
   EXPECT_EQ(1, questions.Count("disclaimer"));
   EXPECT_EQ(0, questions.Count("stop0")) << "nothing ran, nothing is stopped";
-  EXPECT_TRUE(Settings()->IsOn("NaviDisclaimerAccepted"));
+  EXPECT_TRUE(Settings()->IsOn(28));
   EXPECT_EQ(0, control->GetRouteType()) << "driving mode 0 chooses the fastest route";
   EXPECT_EQ(1, control->GetRouteChoice());
   EXPECT_TRUE(questions.messages.empty());
@@ -161,7 +163,7 @@ TEST_F(NavigationRequestsTest, TheDisclaimerIsAskedOnceAndARouteIsCalculatedAfte
 // The alternatives on the current map service's route layer, the selected
 // one orange, and the choice recolours them; guidance shows its route alone.
 TEST_F(NavigationRequestsTest, TheOfferedRoutesAreColouredOnTheMapAndAChoiceRecoloursThem) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   // The start's first map service is the one shown.
   ASSERT_NE(nullptr, ShowStartMap());
   ASSERT_TRUE(CalculateRoutes());
@@ -231,12 +233,12 @@ TEST_F(NavigationRequestsTest, RefusingTheDisclaimerCancelsTheRequest) {
   timer.Tick(1000);
   EXPECT_FALSE(control->IsRouting(false));
   EXPECT_EQ(0, control->GetRouteCount());
-  EXPECT_FALSE(Settings()->IsOn("NaviDisclaimerAccepted"));
+  EXPECT_FALSE(Settings()->IsOn(28));
 }
 
 TEST_F(NavigationRequestsTest, DrivingModeTwoWaitsForTheDrivingModeScreen) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
-  Settings()->SetInt("DrivingMode", 2);
+  Settings()->SetBool(28, true);
+  Settings()->SetInt(54, 2);
   SetWaypoints(true);
   control->StartRouting(false, true);
   EXPECT_EQ(1, questions.drivingModeScreens);
@@ -255,7 +257,7 @@ TEST_F(NavigationRequestsTest, DrivingModeTwoWaitsForTheDrivingModeScreen) {
 }
 
 TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalculated) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   SetWaypoints(false);
   const int32 trips = control->GetTripCount();
   control->StartRouting(false, true);
@@ -270,7 +272,7 @@ TEST_F(NavigationRequestsTest, WithoutPositionAndOnlyADestinationNothingIsCalcul
 }
 
 TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigationStopsIt) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   SetWaypoints(true);
   control->StartRouting(false, true);
   ASSERT_TRUE(TickFor([&] { return control->IsRouting(true); }, 1));
@@ -290,7 +292,7 @@ TEST_F(NavigationRequestsTest, ASecondCalculationDuringOneIsRefusedWhileNavigati
 }
 
 TEST_F(NavigationRequestsTest, GuidanceStartsAlongTheSelectedRouteAndTheStopQuestionDecides) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   const int32 count = control->GetRouteCount();
   const int32 chosen = count > 1 ? 1 : 0;
@@ -328,17 +330,25 @@ TEST_F(NavigationRequestsTest, GuidanceStartsAlongTheSelectedRouteAndTheStopQues
   control->StopCurrent(false);
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
   EXPECT_TRUE(control->IsScreenDimmed());
-  const size_t updates = Settings()->backlightUpdates.size();
+  // The host hears the backlight decided again: with nothing guided the
+  // stored mode (while guiding) switches it off.
+  struct Lights : tq7Api::ITQ7CommonUIListener {
+    std::vector<bool> on;
+    void OnSwitchBacklight(bool v) override { on.push_back(v); }
+  } lights;
+  tq7Api::ITQ7CommonUIListener* before = CNavInstructionsRenderer::GetInstance()->GetUiListener();
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(&lights);
   timer.Tick(29000);
   EXPECT_TRUE(control->IsScreenDimmed());
+  EXPECT_TRUE(lights.on.empty());
   timer.Tick(1500);
   EXPECT_FALSE(control->IsScreenDimmed());
-  ASSERT_EQ(updates + 1, Settings()->backlightUpdates.size());
-  EXPECT_EQ(4, Settings()->backlightUpdates.back().first);
+  EXPECT_EQ(std::vector<bool>{false}, lights.on);
+  CNavInstructionsRenderer::GetInstance()->SetUiListener(before);
 }
 
 TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartSimulation();
   ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
@@ -353,7 +363,7 @@ TEST_F(NavigationRequestsTest, ASimulationRunsAlongTheChosenRoute) {
 }
 
 TEST_F(NavigationRequestsTest, TheDataConnectionQuestionIsPutOnceAndAConnectionIssuesTheRequestAgain) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   SetWaypoints(true);
   control->OnDataConnectionRequired(true);
   control->OnDataConnectionRequired(true);
@@ -434,7 +444,7 @@ TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
 
   // Errors during guidance: a missing connection becomes the network
   // question, others a message; a restart hides them.
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -454,7 +464,7 @@ TEST_F(NavigationRequestsTest, GuidanceCallbacksAnnounceSidesAndHandleErrors) {
   EXPECT_EQ("Routing failed", questions.messages[0].second);
   EXPECT_EQ(0, guidance.GetBetterRouteMinTimeGain() - 300);
   EXPECT_EQ(1, guidance.IsSoundAllowed());
-  Settings()->SetBool("Mute", true);
+  Settings()->SetBool(1, true);
   EXPECT_EQ(0, guidance.IsSoundAllowed());
 }
 
@@ -488,7 +498,7 @@ TEST_F(NavigationRequestsTest, KeptMessagesComeAtTheEndAndOnlyWebPagesOpen) {
 }
 
 TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   const tq7ApiImpl::CRouteImpl* offered = control->GetRoutes()->GetRoute(0);
   control->GetNavigationServiceListener().BetterRouteFound(*offered, 0, 0, -1);
@@ -515,7 +525,7 @@ TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
 // The traffic option follows the route kind: walking and shortest routes
 // take none; the routing mode of the preferences comes back after a start.
 TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   struct Case {
     bool vehicle;
     int32 drivingMode;
@@ -523,7 +533,7 @@ TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
     int32 routeType;
   } cases[] = {{true, 0, true, 0}, {true, 1, false, 1}, {false, 1, false, 0}};
   for (const Case& c : cases) {
-    Settings()->SetInt("DrivingMode", c.drivingMode);
+    Settings()->SetInt(54, c.drivingMode);
     SetWaypoints(true);
     ASSERT_EQ(1, control->SetRouteWaypoints(places, c.vehicle));
     control->StartRouting(false, true);
@@ -544,7 +554,7 @@ TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDi
   } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
   for (const Case& c : cases) {
     questions.asked.clear();
-    Settings()->SetBool("LocationAccess", c.access);
+    Settings()->SetBool(41, c.access);
     questions.locationDialogShown = c.dialogUp;
     control->PromptForPosition(1);
     EXPECT_EQ(c.asked, questions.Count("location")) << c.access << c.dialogUp;
@@ -560,7 +570,7 @@ TEST_F(NavigationRequestsTest, TheLocationQuestionNeedsLocationAccessAndNoOpenDi
 // running simulation's view back; a touch cancels it with the same
 // continuation, a stop ends it without.
 TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_NE(nullptr, ShowStartMap());
   ASSERT_TRUE(CalculateRoutes());
   tq7Api::IProgressListener& zoom = control->GetZoomingProgressListener();
@@ -591,7 +601,7 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
   EXPECT_FALSE(control->IsZoomInProgress());
   EXPECT_EQ(finishes + 1, control->GetFinishCount());
   EXPECT_TRUE(control->GetSimulationService()->IsSimulationActive());
-  EXPECT_EQ(2, IntSetting("InstrRendLayout")) << "the guidance layout";
+  EXPECT_EQ(2, IntSetting(59)) << "the guidance layout";
   control->CancelZoom();  // no zoom: nothing
   EXPECT_EQ(finishes + 1, control->GetFinishCount());
 
@@ -603,17 +613,17 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
 // The guidance screen waits for the layout and gives way to the no-data
 // message; the simulation view is left at the end of a simulation.
 TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMessage) {
-  Settings()->SetInt("InstrRendLayout", 0);
+  Settings()->SetInt(59, 0);
   control->SetLayoutReady(false);
   control->ShowFinish();
   EXPECT_TRUE(control->IsFinishPending());
   EXPECT_EQ(0, control->GetFinishCount());
-  EXPECT_EQ(0, IntSetting("InstrRendLayout"));
+  EXPECT_EQ(0, IntSetting(59));
   control->SetLayoutReady(true);
   control->ShowFinish();
   EXPECT_FALSE(control->IsFinishPending());
   EXPECT_EQ(1, control->GetFinishCount());
-  EXPECT_EQ(2, IntSetting("InstrRendLayout"));
+  EXPECT_EQ(2, IntSetting(59));
   control->ShowNoDataMessage();
   ASSERT_TRUE(control->IsNoDataMessageShown());
   control->ShowFinish();
@@ -649,7 +659,7 @@ TEST_F(NavigationRequestsTest, SuspendingGuidanceKeepsItsRouteAndSwitchesTheScre
   EXPECT_FALSE(control->IsGuidanceSuspended());
   EXPECT_TRUE(questions.screen.empty());
 
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -677,7 +687,7 @@ TEST_F(NavigationRequestsTest, TheGuidedRoutesDestinationsHaveTexts) {
   tq7ApiImpl::TStringImpl name, details;
   EXPECT_EQ(-15, control->GetWaypointTexts(0, &name, &details)) << "no list before guidance";
   EXPECT_EQ(0, control->GetWaypointTextCount());
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
@@ -729,7 +739,7 @@ class DeviceHost : public ITQ7CommonUiHost, public tq7Api::ITQ7CommonUIListener 
 TEST_F(NavigationRequestsTest, AnOfferedRoutesLinksTellItsRoadClassesAndFlags) {
   EXPECT_FALSE(control->RoutePassesLinkClass9Or10(0)) << "no routes yet";
   EXPECT_FALSE(control->RouteHasFlaggedLink(0));
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   const int32 count = control->GetRouteCount();
   for (int32 i = 0; i < count; ++i) EXPECT_FALSE(control->RoutePassesLinkClass9Or10(i)) << i;
@@ -810,7 +820,7 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
     EXPECT_EQ(c.seconds, CTQ7CommonUiNavigation::SumTrafficDelay(list)) << c.events.size();
   }
 
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   ASSERT_TRUE(CalculateRoutes());
   EXPECT_FALSE(control->OnRouteTrafficChanged(false, 600)) << "nothing runs";
   // Every offered route is heard; its report reaches the control.
@@ -854,9 +864,9 @@ class PositionTextHost : public tq7Api::ITQ7CommonUIListener {
 // arrival, where the control tidies up; the last fix survives a restart as the
 // last known position.
 TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns) {
-  Settings()->SetBool("NaviDisclaimerAccepted", true);
+  Settings()->SetBool(28, true);
   // (The controller's store outlives a test: a muted voice speaks nothing.)
-  Settings()->SetBool("Mute", false);
+  Settings()->SetBool(1, false);
   CMapService* shown = ShowStartMap();
   ASSERT_NE(nullptr, shown);
   ASSERT_TRUE(CalculateRoutes());

@@ -122,7 +122,7 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   // No source at all: the defaults, the last known position (none yet).
   EXPECT_EQ(nullptr, face.GetEnginePositionService());
   EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, service->GetStatus());
-  EXPECT_EQ(tq7Api::IPositionSource::EOutOfService, static_cast<tq7Api::IPositionSource&>(*service).GetState());
+  EXPECT_EQ(nullptr, static_cast<tq7Api::IPositionSource&>(*service).GetPosition());
   EXPECT_EQ(-1, service->GetUpdateInterval());
   EXPECT_FALSE(service->IsAvailable());
   TNavCoordinates here;
@@ -135,7 +135,7 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   ASSERT_NE(nullptr, face.GetEnginePositionService());
   EXPECT_EQ(tq7Api::IPositionSource::EAvailable, service->GetStatus()) << "the host's source's state";
   EXPECT_EQ(1, external.starts);  // the sensor system switched the feed on
-  tq7Api::IGpsLocation l;
+  wayline_test::GpsFix l;
   l.latitude = 42.5063;
   l.longitude = 1.5218;
   l.fixTime = l.deviceTime = int64(1554642000) * 1000000;
@@ -154,8 +154,8 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   Engine()->GetSensorSys().SensorDataUpdate();
   EXPECT_LT(reads, external.reads);
   // With no valid fix, the last known position a listener reported.
-  external.latest.validFix = false;
-  external.last.validFix = false;
+  external.latest.SetValid(false);
+  external.last.SetValid(false);
   tq7ApiImpl::TPositionImpl p;
   p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
   p.SetValid(true);

@@ -220,8 +220,8 @@ TEST_F(PositionSourceTest, TextReplayLoopsAndFeedsTheSensorSide) {
   CommonUiGPSLogSource& s = Make();
   ASSERT_TRUE(s.IsTextLog());
   // Stopped: positions are taken but not handed to the sensor side.
-  EXPECT_EQ(nullptr, s.GetLatestLocation());
-  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(nullptr, s.GetPosition());
+  ASSERT_TRUE(s.StartUpdates());
   TGpsLogFix f = FirstFix();
   std::vector<double> seen;
   for (int i = 0; i < 3; ++i) {
@@ -229,14 +229,14 @@ TEST_F(PositionSourceTest, TextReplayLoopsAndFeedsTheSensorSide) {
     seen.push_back(f.latitude);
   }
   EXPECT_EQ((std::vector<double>{double(42.5f), double(42.6f), double(42.5f)}), seen);
-  const tq7Api::IGpsLocation* l = s.GetLatestLocation();
+  const tq7Api::IPosition* l = s.GetPosition();
   ASSERT_NE(nullptr, l);
-  EXPECT_TRUE(l->validFix);
-  EXPECT_DOUBLE_EQ(double(42.5f), l->latitude);
-  EXPECT_TRUE(l->hasSpeed);
-  EXPECT_FLOAT_EQ(10.0f, l->speed);
-  EXPECT_EQ(f.fixTime * 1000, l->fixTime);
-  EXPECT_EQ(l, s.GetLastLocation());
+  EXPECT_TRUE(l->IsValid());
+  EXPECT_DOUBLE_EQ(double(42.5f), l->GetQualifiedCoordinates().GetCoordinates().GetLatitude());
+  EXPECT_TRUE(l->HasSpeed());
+  EXPECT_FLOAT_EQ(10.0f, float(l->GetSpeed()));
+  EXPECT_EQ(f.fixTime, l->GetSourceTime().GetMillisecondsSince1970());
+  EXPECT_EQ(l, s.GetLastKnownPosition());
 }
 
 TEST(LastKnownTextTest, FormatAndParse) {

@@ -260,7 +260,7 @@ TEST_F(SearchScreenTest, OverTheControllersServicesTheAvenueReachesTheList) {
   ASSERT_TRUE(CNavInstructionsRenderer::HasInstance());
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
   ASSERT_NE(nullptr, controller->GetSettings());
-  controller->GetSettings()->SetString("AddressSearchSelectedCountryISO", "AND");
+  controller->GetSettings()->SetText(87, "AND");
   tq7CommonUi::CControllerSearchHost host;
   EXPECT_TRUE(host.HasNavigation());
   EXPECT_FALSE(host.IsRouting());
@@ -270,7 +270,7 @@ TEST_F(SearchScreenTest, OverTheControllersServicesTheAvenueReachesTheList) {
   tq7ApiImpl::TStringImpl country;
   ASSERT_TRUE(main->GetSelectedCountry(country));
   EXPECT_EQ("Andorra", Utf8(country));
-  EXPECT_EQ("AND", controller->GetSettings()->GetString("AddressSearchSelectedCountryISO"));
+  EXPECT_EQ("AND", controller->GetSettings()->GetText(87));
   MakeScreen();
   // The engine has no position yet: the search goes around a shown place
   // (as from its location details page).

@@ -3,7 +3,8 @@
 // running its change handler on the real view (night colours, 3D view and
 // angle, the scale bar, the buildings layer, a saved colour scheme, the car
 // model, the sensor feed), the value written to "Settings.ini" at once, and
-// the view's camera state kept by a detach and given back by the attach.
+// the view's camera state kept by a detach and given back by the attach;
+// pictures of the view by day and tilted in 3D.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -370,6 +371,45 @@ TEST_F(SettingsHandlersTest, TheFavouritesAndAlertsSortOrdersFollowTheirSettings
     EXPECT_EQ(k.order, names(which));
   }
   c->Release(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The share of pixels of two frames of one size that differ.
+double Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    n += a[i] != b[i] || a[i + 1] != b[i + 1] || a[i + 2] != b[i + 2];
+  return double(n) / double(a.size() / 4);
+}
+
+// Andorra la Vella as the settings leave the view: day colours, then a 3D
+// view at 45 degrees with the buildings (the town seen from the side: the
+// streets converge towards the top, the scale bar longer).
+TEST_F(SettingsHandlersTest, PicturesOfTheViewAsTheSettingsLeaveIt) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  ASSERT_TRUE(store->SetInt(49, 0));
+  DrawFrames(3);
+  const std::vector<uint8_t> day = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "settings_day.png");
+  EXPECT_FALSE(prefs->GetNightColors());
+
+  ASSERT_TRUE(store->SetBool(25, true));
+  ASSERT_TRUE(store->SetInt(51, 45));
+  ASSERT_TRUE(store->SetInt(50, 1));
+  Ticks(40, 50);
+  DrawFrames(3);
+  const std::vector<uint8_t> tilted = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "settings_3d45.png");
+  EXPECT_EQ(1, prefs->GetMapViewPerspective());
+  EXPECT_EQ(45, prefs->GetTiltAngle());
+  EXPECT_GT(Differing(day, tilted), 0.05) << "the tilted view draws the town anew";
+  EXPECT_TRUE(Written("3DVIEW=1"));
+  EXPECT_TRUE(Written("3DANGLE=45"));
+  // The file as the handlers left it, beside the pictures.
+  std::ofstream(testing_graphics::DumpDir() + "Settings.ini", std::ios::binary) << FileText(path);
 }
 
 }  // namespace

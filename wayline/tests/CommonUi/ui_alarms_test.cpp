@@ -1,15 +1,29 @@
 // The UI alarms over the engine's alarm service on the engine started
 // through the common UI: the favourites store found under the common UI's
 // name, the service's start values, the configuration answers, which alarm
-// of a report is shown, and the speed and guidance notices.
+// of a report is shown, and the speed and guidance notices. The screen
+// controller's alarms manager showing what its alarm objects display: the
+// landmark's name and whole metres, the lower kind first, and the warning
+// sound (an MP3 made with lame) through the common UI's sound player and the
+// engine's MP3 player into the audio output stand-in.
+#include <SLES/OpenSLES_Testing.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "Engine/JSR293/AlarmService.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
+#include "Sound/Mp3Player.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/common_ui_host.h"
 
@@ -203,6 +217,140 @@ TEST_F(UiAlarmsTest, SpeedReportsAndNoticesFollowTheFlags) {
   landmarks.OnUTurnWaitingStarted();
   EXPECT_TRUE(owner.shown.empty());
   EXPECT_TRUE(owner.flags.empty());
+}
+
+// A sine tone of hz as an MP3 file at path (made with lame).
+void WriteMp3Tone(const std::filesystem::path& path, double hz, double seconds) {
+  const int rate = 44100;
+  const uint32_t n = uint32_t(rate * seconds);
+  const std::filesystem::path wav = path.string() + ".wav";
+  {
+    std::ofstream f(wav, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4), u32(36 + n * 2), f.write("WAVEfmt ", 8), u32(16), u16(1), u16(1), u32(rate);
+    u32(rate * 2), u16(2), u16(16), f.write("data", 4), u32(n * 2);
+    for (uint32_t i = 0; i < n; ++i) u16(uint16_t(int16_t(12000 * std::sin(2 * M_PI * hz * i / rate))));
+  }
+  const std::string cmd = "lame -t --quiet -m m -b 64 '" + wav.string() + "' '" + path.string() + "'";
+  ASSERT_EQ(0, std::system(cmd.c_str())) << cmd;
+  std::filesystem::remove(wav);
+}
+
+double ToneHz(const std::vector<short>& pcm) {
+  size_t from = pcm.size() / 4, to = pcm.size() * 3 / 4, crossings = 0;
+  for (size_t i = from + 1; i < to; ++i) crossings += (pcm[i - 1] < 0) != (pcm[i] < 0);
+  return crossings / 2.0 / (double(to - from) / 44100);
+}
+
+struct Heard : tq7Api::ITQ7PlaySoundListener {
+  void OnPlaySoundStarted() override { ++started; }
+  void OnPlaySoundFinished() override { ++finished; }
+  int started = 0, finished = 0;
+};
+
+namespace sl = sles_testing;
+
+// The screen controller made by the host before the start: the start gives
+// it its common-UI services (the four alarm objects, the UI sound player).
+class ShownAlarmsTest : public wayline_test::CommonUiHost {
+ protected:
+  void SetUp() override {
+    CommonUiHost::SetUp();
+    sl::Reset();
+    controller = CNavInstructionsRenderer::GetInstance();
+    ASSERT_EQ(0, StartCommonUi());
+    owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(controller);
+    ASSERT_NE(nullptr, owned);
+    // The landmark alarms' warning sound under the application's data.
+    std::filesystem::create_directories(DataRoot() + "Data/Sounds");
+    WriteMp3Tone(DataRoot() + "Data/Sounds/speed_camera.mp3", 660.0, 0.4);
+  }
+  void TearDown() override {
+    sl::Reset();
+    CommonUiHost::TearDown();
+  }
+  bool PlayOut() {
+    return TickFor([this] {
+      sl::WaitIdle();
+      return !controller->IsSoundPlaying();
+    });
+  }
+  CJSRLandmark Landmark(int32 id, const char16_t* name) {
+    CJSRLandmark l;
+    l.SetId(id);
+    l.SetName(TStringImpl(name));
+    return l;
+  }
+  CNavInstructionsRenderer* controller = nullptr;
+  tq7CommonUi::CTQ7CommonUiOwnedServices* owned = nullptr;
+};
+
+TEST_F(ShownAlarmsTest, TheControllerShowsItsAlarmObjectsAlarmsAndPlaysTheirSound) {
+  using tq7Api::Sound::Mp3::Player;
+  // The controller plays through the common UI's sound player, and hears it.
+  ASSERT_EQ(static_cast<tq7Api::IUiSoundPlayer*>(owned->GetSoundPlayer()), controller->GetUiSoundPlayer());
+  Heard heard;
+  controller->AddPlaySoundListener(&heard);
+  UiAlarmsManager& shown = controller->GetAlarms();
+  const CJSRLandmark vall = Landmark(21, u"Casa de la Vall"), bridge = Landmark(22, u"Pont de la Margineda");
+
+  // A favourite 35 m ahead, new: shown with its name and whole metres, its
+  // warning sound played once.
+  owned->DisplayAlarm(UiAlarms::eFavourites, &vall, 1, 1, 35.0f, 0);
+  EXPECT_EQ(eUATOther, shown.GetShownAlarm());
+  EXPECT_EQ(35, shown.GetShownValue());
+  EXPECT_EQ(u"Casa de la Vall", std::u16string(shown.GetShownName().GetString()));
+  EXPECT_TRUE(controller->IsSoundPlaying());
+  ASSERT_TRUE(PlayOut());
+  ASSERT_EQ(1u, sl::Played().size());
+  EXPECT_NEAR(660.0, ToneHz(sl::Played()[0].pcm), 6.0);
+  EXPECT_EQ(Player::VolumeLevel(5), sl::Played()[0].volume);
+  EXPECT_EQ(1, heard.started);
+  EXPECT_EQ(1, heard.finished);
+
+  // The same one nearer: the distance follows, no second sound.
+  owned->DisplayAlarm(UiAlarms::eFavourites, &vall, 1, 0, 12.0f, 0);
+  EXPECT_EQ(12, shown.GetShownValue());
+  ASSERT_TRUE(PlayOut());
+  EXPECT_EQ(1u, sl::Played().size());
+  // Another landmark while the last one's sound still plays: shown at once,
+  // its sound in place of the other.
+  owned->DisplayAlarm(UiAlarms::eFavourites, &vall, 1, 1, 90.0f, 0);
+  ASSERT_TRUE(controller->IsSoundPlaying());
+  owned->DisplayAlarm(UiAlarms::eMapPois, &bridge, 1, 1, 80.0f, 0);
+  EXPECT_EQ(eUATOther, shown.GetShownAlarm());
+  EXPECT_EQ(u"Pont de la Margineda", std::u16string(shown.GetShownName().GetString()));
+  EXPECT_EQ(80, shown.GetShownValue());
+  ASSERT_TRUE(PlayOut());
+  EXPECT_EQ(2u, sl::Played().size());
+  EXPECT_FALSE(controller->IsSoundPlaying());
+
+  // A marker alarm, a lower kind, wins while it lasts; the landmark comes back.
+  const CJSRLandmark camera = Landmark(-1, u"Radar");
+  owned->DisplayAlarm(UiAlarms::eMarkers, &camera, 1, 1, 150.0f, 0);
+  EXPECT_EQ(eUATSafety, shown.GetShownAlarm());
+  EXPECT_EQ(150, shown.GetShownValue());
+  ASSERT_TRUE(PlayOut());
+  owned->DisplayAlarm(UiAlarms::eMarkers, nullptr, 0, 0, 0.0f, 0);
+  EXPECT_EQ(eUATOther, shown.GetShownAlarm());
+  EXPECT_EQ(u"Pont de la Margineda", std::u16string(shown.GetShownName().GetString()));
+  owned->DisplayAlarm(UiAlarms::eMapPois, nullptr, 0, 0, 0.0f, 0);
+  EXPECT_EQ(-1, shown.GetShownAlarm());
+  EXPECT_TRUE(shown.GetShownName().IsEmpty());
+  EXPECT_EQ(3u, sl::Played().size());
+
+  // The speed reports: the limit with its warning, the second speed, the end.
+  owned->DisplayAlarm(UiAlarms::eSpeed, nullptr, 1, 1, 13.9f, 1);
+  EXPECT_FLOAT_EQ(13.9f, shown.GetSpeedLimit());
+  EXPECT_TRUE(shown.IsSpeedWarning());
+  owned->DisplayAlarm(UiAlarms::eSpeed, nullptr, 1, 0, 0.2f, 0);
+  EXPECT_FLOAT_EQ(0.2f, shown.GetSecondSpeed());
+  EXPECT_FALSE(shown.IsSpeedWarning());
+  owned->DisplayAlarm(UiAlarms::eSpeed, nullptr, 0, 0, 250.0f, 0);
+  EXPECT_FLOAT_EQ(69.44444f, shown.GetSpeedLimit());
+  EXPECT_EQ(-1, shown.GetShownAlarm());
+  controller->RemovePlaySoundListener(&heard);
 }
 
 }  // namespace

@@ -111,7 +111,7 @@ fs::path UiSoundPlayerTest::clips;
 
 TEST_F(UiSoundPlayerTest, AudibleFilesArePlayedAtFiveAndTheVolumeAndMuteComeBack) {
   using tq7Api::Sound::Mp3::Player;
-  controller->GetSettings()->SetBool("Mute", true);
+  controller->GetSettings()->SetBool(1, true);
   EXPECT_EQ(3, player.SetVolume(3));
   ASSERT_EQ(0, player.PlayFile(Clip("a4"), false, true));
   EXPECT_EQ(1, log().Count("UiSoundPlayer: No UI player set yet. Producing our own player"));
@@ -120,7 +120,7 @@ TEST_F(UiSoundPlayerTest, AudibleFilesArePlayedAtFiveAndTheVolumeAndMuteComeBack
   EXPECT_EQ(1, player.GetPlayingState());
   EXPECT_EQ(5, player.GetVolume());
   // The user unmutes meanwhile: the value saved with the volume is put back.
-  controller->GetSettings()->SetBool("Mute", false);
+  controller->GetSettings()->SetBool(1, false);
   ASSERT_TRUE(PlayOut());
   EXPECT_EQ(3, player.GetVolume());
   EXPECT_TRUE(Mute());

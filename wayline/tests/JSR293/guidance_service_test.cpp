@@ -570,7 +570,7 @@ class GuidedReplayTest : public GuidanceServiceTest {
     ASSERT_FALSE(reader.fixes.empty());
     const wayline_test::NmeaFix& n = reader.fixes.back();
     ReplayNow() += 1000000;
-    tq7Api::IGpsLocation l;
+    wayline_test::GpsFix l;
     l.latitude = n.lat;
     l.longitude = n.lon;
     l.hasSpeed = n.hasSpeed;

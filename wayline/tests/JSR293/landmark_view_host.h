@@ -55,7 +55,7 @@ class LandmarkViewHost : public AndorraHost {
   // sensor system.
   void Fix(double lat, double lon, double heading = 45.0) {
     Now() += 1000000;
-    tq7Api::IGpsLocation l;
+    wayline_test::GpsFix l;
     l.latitude = lat;
     l.longitude = lon;
     l.hasSpeed = l.hasHeading = true;

@@ -250,6 +250,16 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
     EXPECT_EQ(double(saved.m_nCumulateDist + 5), in.GetDistanceFromStart()) << pass;
     in.Set(&nav, id, k);
   }
+  // A new language: the service builds its route texts again, and the
+  // object drops what it kept without being pointed elsewhere.
+  nav.RebuildRouteTexts();
+  EXPECT_EQ(u"Carrer Nou", Text(in.GetStreetName()));
+  nav.GetTurnInstruction(turn, id, k);
+  EXPECT_EQ(std::u16string(turn.GetString()), Text(in.GetTurnText()));
+  EXPECT_NE(text, Text(in.GetTurnText()));
+  EXPECT_FALSE(in.IsNotDestination());
+  in.Set(&nav, id, k);
+  EXPECT_EQ(u"Carrer Nou", Text(in.GetStreetName())) << "kept again";
   // Pointed elsewhere and back, every value is taken again.
   in.Set(&nav, id, k + 1);
   EXPECT_EQ(tq7ApiImpl::CRouteInstructionImpl::kAllDirty, in.GetDirty());

@@ -798,7 +798,7 @@ class GuidedTrafficTest : public TrafficRouteTest {
     ASSERT_FALSE(reader.fixes.empty());
     const wayline_test::NmeaFix& n = reader.fixes.back();
     TrafficReplayNow() += 1000000;
-    tq7Api::IGpsLocation l;
+    wayline_test::GpsFix l;
     l.latitude = n.lat;
     l.longitude = n.lon;
     l.hasSpeed = n.hasSpeed;

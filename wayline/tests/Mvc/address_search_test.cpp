@@ -317,7 +317,7 @@ TEST_F(AddressSearchTest, TheSelectorListsTheCountriesWithFlagsAndTheChosenOneRe
   // read again as after a change of the installed maps).
   CTQ7CommonUiSearch* search = Search();
   ASSERT_NE(nullptr, search);
-  CNavInstructionsRenderer::GetInstance()->GetSettings()->SetString("AddressSearchSelectedCountryISO", "ROU");
+  CNavInstructionsRenderer::GetInstance()->GetSettings()->SetText(87, "ROU");
   search->MapListChanged();
   RecordingAddressView* v = Open();
   ASSERT_NE(nullptr, v);

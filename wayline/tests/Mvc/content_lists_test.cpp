@@ -98,7 +98,7 @@ class ContentListsTest : public wayline_test::TlsSuiteTest<wayline_test::CommonU
     mvc::SetViewFactory(&dialogs);
   }
   void TearDown() override {
-    if (top && CNavInstructionsRenderer::HasInstance()) top->GetSoundPlayer().SetTtsPlayer(nullptr);
+    if (top && CNavInstructionsRenderer::HasInstance()) top->SetTtsPlayer(nullptr);
     for (auto& v : dialogs.views)
       if (!v->released) v->Close();
     dialogs.DestroyOpenDialogs();
@@ -348,7 +348,7 @@ TEST_F(ContentListsTest, AFailedCatalogueRequestIsRetriedByTheNextLoad) {
 // delete.
 TEST_F(ContentListsTest, TheVoicesListOffersTheSpeechEngineAndTheRecordedVoices) {
   speech.languages.push_back(TLanguageCode("eng"));
-  top->GetSoundPlayer().SetTtsPlayer(&speech);
+  top->SetTtsPlayer(&speech);
   ASSERT_TRUE(store->SetString(82, TStringImpl("automatic_tts")));
   ShopControllerImpl::RegisterScreens();
   EXPECT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(ShopController::kVoices));

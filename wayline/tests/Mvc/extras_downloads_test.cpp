@@ -26,6 +26,7 @@
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
+#include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNotifications.h"
@@ -354,6 +355,11 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   ASSERT_TRUE(Until([&] { return voice->GetDownloadedSize() == 12000; }));
   EXPECT_EQ(CContentStoreItem::kStatusReceiving, voice->GetStatus());
   EXPECT_TRUE(m->IsItemPresent(5, Id(voice)) == false) << "state 7 is not counted as present";
+  // The application is busy while the transfer runs.
+  ApplicationController::createInstance();
+  int32 flags = 0;
+  ASSERT_TRUE(ApplicationController::getInstance()->getBusyState(&flags));
+  EXPECT_EQ(4 | 2, flags) << "a download receives";
   ExtrasModelItem row(voice);
   EXPECT_EQ(1, row.getItemType()) << "receiving: a tap pauses";
   EXPECT_EQ(ExtrasModelItem::kIconDownloading, row.getStatusImageId());
@@ -367,6 +373,9 @@ TEST_F(ExtrasDownloadsTest, PauseResumeAndCancelActOnTheRunningTransfer) {
   server->Release(true);
   EXPECT_EQ(std::vector<int32>{-34}, hostListener.results);
   EXPECT_EQ(CContentStoreItem::kStatusPaused, voice->GetStatus());
+  ASSERT_TRUE(ApplicationController::getInstance()->getBusyState(&flags));
+  EXPECT_EQ(4, flags) << "a paused download keeps nothing busy";
+  ApplicationController::destroyInstance();
   EXPECT_TRUE(m->IsItemPresent(5, Id(voice)));
   EXPECT_EQ(0, m->PauseDownload(5, Id(voice))) << "nothing to pause";
   EXPECT_EQ(2, row.getItemType()) << "paused: a tap continues";

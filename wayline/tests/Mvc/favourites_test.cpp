@@ -3,6 +3,7 @@
 // through the recording view: placeholders, the rows' virtual indexes and
 // deletion, filtering by title words, and the selection mode.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -10,9 +11,11 @@
 
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/TQ7CommonUi/mvc/search/FavouritesModel.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "support/common_ui_host.h"
 #include "support/ui_views.h"
 
@@ -81,6 +84,13 @@ class FavouritesTest : public wayline_test::CommonUiHost {
     scope->factory.PlayRequestedCloses();
     if (view && !view->released) view->Close();
     timer.Tick(5);
+  }
+  // The folder of the application's own data (stores, settings), with its
+  // trailing separator.
+  std::string DataRootA() {
+    tq7PWString folder;
+    tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootA, false);
+    return std::string(tq7PAString(folder).GetString());
   }
 
   std::unique_ptr<ListScreensScope> scope;
@@ -204,7 +214,9 @@ TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
   Put(CNavInstructionsRenderer::kStoreFavourites, u"Wood Street", 42.5346, 1.5801);  // Encamp
   Put(CNavInstructionsRenderer::kStoreFavourites, u"casa de la Vall", 42.5065, 1.5206);
   Put(CNavInstructionsRenderer::kStoreFavourites, u"Caldea", 42.5112, 1.5383);
-  Settings().SetInt("SortFavouritesType", 1);
+  // (The settings act on the start's map view, as on the map screen.)
+  ASSERT_TRUE(Settings().AttachMapService(init->GetMapService()));
+  ASSERT_TRUE(Settings().SetInt(63, 1));
   FavouritesController* c = Open();
   ASSERT_NE(nullptr, view);
   ASSERT_TRUE(c->hasButtons(1));
@@ -231,7 +243,7 @@ TEST_F(FavouritesTest, TheSortMenuStoresTheOrderAndTheFavouritesFollowIt) {
   EXPECT_TRUE(c->onHardwareButtonPressed(1));
   scope->factory.Last()->Tap(0, 0);
   int32 order = -1;
-  ASSERT_TRUE(Settings().GetInt("SortFavouritesType", order));
+  ASSERT_TRUE(Settings().GetInt(63, order));
   EXPECT_EQ(0, order);
   EXPECT_EQ((std::vector<std::string>{"Caldea", "casa de la Vall", "Wood Street"}), StoredNames());
   EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Caldea", "casa de la Vall", "Wood Street"}), Texts());
@@ -280,6 +292,70 @@ TEST_F(FavouritesTest, ATapShowsThePlaceOnTheMap) {
   c->onPushKeyboardSubmitButton();
   EXPECT_EQ(1, scope->factory.popsToMap);
   CloseScreen();
+}
+
+// The cloud's copies of the stores: one lying in the cloud folder (in a
+// subfolder, its name in another case) is taken in when the stores start,
+// while the cloud synchronisation is on; a file the cloud delivers later is
+// merged into its store and the open list shows it at once.
+TEST_F(FavouritesTest, TheCloudsCopiesReachTheStoreAndTheOpenList) {
+  struct NoCloud : tq7Api::ICloudSync {
+    void requestCloudSyncAuthorization(tq7Api::ICloudAuthorizationListener*) override {}
+    void requestCloudSyncDisconnect() override {}
+    void isContentAvailable(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+    void createContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+    void updateContent(const tq7PWString&, tq7Api::ICloudContentListener*) override {}
+    void addCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+    void removeCloudSyncListener(tq7Api::ICloudSyncListener*) override {}
+  } cloud;
+  mvc::RegisterMenuScreens();
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::GetInstance();
+  const std::string folder = std::string(tq7PAString(r->GetCloudFolder()).GetString());
+  ASSERT_FALSE(folder.empty()) << "the product's start names the cloud folder";
+  ASSERT_EQ(0u, folder.find(DataRootA())) << folder;
+  const std::string local = tq7PAString(r->StorePath(CNavInstructionsRenderer::kStoreFavourites)).GetString();
+  // The other device's file: Canillo and Encamp.
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"Canillo", 42.5665, 1.5990);
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"Encamp", 42.5345, 1.5803);
+  const std::string copy = folder + "phone/favourites.lmk";
+  ASSERT_EQ(0, system(("mkdir -p '" + folder + "phone' && cp '" + local + "' '" + copy + "'").c_str()));
+  CTQ7CommonUiLandmarkStore& favourites = Store(CNavInstructionsRenderer::kStoreFavourites);
+  while (CNavInstructionsRenderer::GetPlaceCount(favourites) > 0) CNavInstructionsRenderer::DeletePlaceAt(favourites, 0);
+  const auto restart = [&] {
+    for (int32 i = 0; i < CNavInstructionsRenderer::kStoreCount; ++i) Store(i).Close();
+    return r->InitializeStores();
+  };
+
+  // Cloud synchronisation off (no cloud, or its setting off): the copy stays.
+  Settings().SetBool("CloudBackup", true);
+  ASSERT_TRUE(restart());
+  EXPECT_TRUE(StoredNames().empty()) << "no cloud";
+  r->SetCloudSync(&cloud);
+  Settings().SetBool("CloudBackup", false);
+  ASSERT_TRUE(restart());
+  EXPECT_TRUE(StoredNames().empty()) << "backups off";
+  EXPECT_EQ(0, access(copy.c_str(), F_OK));
+  Settings().SetBool("CloudBackup", true);
+  ASSERT_TRUE(restart());
+  EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp"}), StoredNames());
+  EXPECT_NE(0, access(copy.c_str(), F_OK)) << "a copy taken in leaves the folder";
+
+  // Later the cloud delivers a file with Soldeu added: the open list shows it.
+  Put(CNavInstructionsRenderer::kStoreFavourites, u"Soldeu", 42.5766, 1.6676);
+  const std::string delivered = root + "/download/Favourites.lmk";
+  ASSERT_EQ(0, system(("mkdir -p '" + root + "/download' && cp '" + local + "' '" + delivered + "'").c_str()));
+  CNavInstructionsRenderer::DeletePlaceAt(favourites, CNavInstructionsRenderer::FindPlace(favourites, tq7PWString(u"Soldeu")));
+  FavouritesController* c = Open();
+  ASSERT_NE(nullptr, c);
+  EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Canillo", "Encamp"}), Texts());
+  view->notices.clear();
+  r->OnContentUpdated(tq7PWString(delivered.c_str()));
+  EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp", "Soldeu"}), StoredNames());
+  EXPECT_EQ((std::vector<std::string>{"all"}), view->notices) << "the open list was told";
+  EXPECT_EQ((std::vector<std::string>{"Home", "Office", "Canillo", "Encamp", "Soldeu"}), Texts())
+      << "the open list refreshed";
+  CloseScreen();
+  r->SetCloudSync(nullptr);
 }
 
 }  // namespace

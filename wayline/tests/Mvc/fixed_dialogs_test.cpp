@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -58,8 +59,8 @@ class FixedDialogsTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, control);
     ASSERT_TRUE(control->IsInitialized());
     control->SetQuestions(&questions);
-    Settings()->SetBool("NaviDisclaimerAccepted", true);
-    Settings()->SetInt("DrivingMode", 0);
+    Settings()->SetBool(28, true);
+    Settings()->SetInt(54, 0);
     mvc::SetViewFactory(&views);
   }
   void TearDown() override {
@@ -209,7 +210,7 @@ TEST_F(FixedDialogsTest, TheResumeQuestionsOtherAnswersStopOrOnlyClose) {
 }
 
 TEST_F(FixedDialogsTest, TheTravelModeAnswerContinuesTheRouteStartAndCancelAbandonsIt) {
-  Settings()->SetInt("DrivingMode", 2);
+  Settings()->SetInt(54, 2);
   SetWaypoints();
   control->StartRouting(false, true);
   ASSERT_TRUE(TickFor([&] { return questions.drivingModeScreens > 0; })) << "the start asks for the mode";
@@ -344,6 +345,27 @@ TEST_F(FixedDialogsTest, TheApplicationControllerKeepsTheDeviceFactsAndCountsGui
     EXPECT_EQ(k.visible, app->makeKeyboardVisible()) << k.value << k.set;
   }
 
+  // The holder's magnet is watched in car mode.
+  Settings()->SetBool("CarMode", false);
+  EXPECT_FALSE(app->magneticFieldDetectionIsDesired());
+  Settings()->SetBool("CarMode", true);
+  EXPECT_TRUE(app->magneticFieldDetectionIsDesired());
+  // The car mode's grid: only with the car-kit listener running and the
+  // phone idle in its holder, while the grid is not shown yet.
+  c->StopCarKitListener();
+  EXPECT_FALSE(app->showCarModeGridView()) << "no car-kit listener";
+  c->StartCarKitListener();
+  // (Not a change of the holder: the listener only takes the state.)
+  c->SetCarKitIndicator(true, false);
+  EXPECT_TRUE(app->showCarModeGridView()) << "in the holder, idle";
+  c->SetCarKitIndicator(false, false);
+  EXPECT_FALSE(app->showCarModeGridView()) << "out of the holder";
+  c->SetCarKitIndicator(true, false);
+  c->GetCarKitHost()->SetPopoverGridViewVisibilityState(true);
+  EXPECT_FALSE(app->showCarModeGridView()) << "the grid is shown";
+  c->GetCarKitHost()->SetPopoverGridViewVisibilityState(false);
+  EXPECT_TRUE(app->showCarModeGridView());
+
   // Without a main map service nothing shows night colours.
   ASSERT_EQ(nullptr, CTQ7CommonUiAugRealController::GetInstance()->GetMapService());
   EXPECT_FALSE(app->isNightColors());
@@ -358,6 +380,8 @@ TEST_F(FixedDialogsTest, TheApplicationControllerKeepsTheDeviceFactsAndCountsGui
   ASSERT_TRUE(Navigating());
   ASSERT_TRUE(app->getBusyState(&flags));
   EXPECT_EQ(5, flags) << "guidance runs";
+  EXPECT_FALSE(app->showCarModeGridView()) << "guided";
+  c->StopCarKitListener();
   ApplicationController::destroyInstance();
 }
 

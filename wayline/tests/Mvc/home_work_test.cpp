@@ -48,7 +48,7 @@ class HomeWorkTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
     control = dynamic_cast<CTQ7CommonUiNavigation*>(r->GetNavigation());
     ASSERT_NE(nullptr, control);
-    r->GetSettings()->SetBool("NaviDisclaimerAccepted", true);
+    r->GetSettings()->SetBool(28, true);
     mvc::SetViewFactory(&views);
     mvc::RegisterMenuScreens();
   }

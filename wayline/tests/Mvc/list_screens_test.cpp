@@ -18,6 +18,7 @@
 #include "Engine/TQ7CommonUi/mvc/maps/model/MapsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/voices/model/VoicesModelImpl.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowItems.h"
 #include "Engine/TQ7CommonUi/mvc/list/SortMenu.h"
@@ -387,16 +388,42 @@ TEST_F(ListScreensTest, TapsGoByTheRowsKindAndTheControllersOwnAnswers) {
   ui->services.connected = true;
   v->Tap(0, 1);
   EXPECT_EQ(1, m->row(0, 1)->opens) << "kind 1 opens";
+  ui->factory.makeDialogs = true;
   v->Tap(0, 2);
-  ASSERT_NE(nullptr, mvc::DownloadOverMobileNetworkDialog::getInstance());
-  EXPECT_EQ(1, ui->services.mobileQuestions);
-  EXPECT_EQ(2, mvc::DownloadOverMobileNetworkDialog::getInstance()->getItem());
+  mvc::DownloadOverMobileNetworkDialog* question = mvc::DownloadOverMobileNetworkDialog::getInstance();
+  ASSERT_NE(nullptr, question);
+  ASSERT_EQ(1u, ui->factory.dialogs.size()) << "asked through a dialog view";
+  EXPECT_EQ(2, question->getItem());
   v->Tap(1, 0);
-  EXPECT_EQ(1, ui->services.mobileQuestions) << "a second kind-4 tap while it is asked";
-  EXPECT_EQ(0, mvc::DownloadOverMobileNetworkDialog::getInstance()->getChapter());
+  EXPECT_EQ(1u, ui->factory.dialogs.size()) << "a second kind-4 tap while it is asked";
+  EXPECT_EQ(0, question->getChapter());
   // A change of the whole list drops the question.
   c->didUpdateAllItems();
   ASSERT_TRUE(TickFor([] { return mvc::DownloadOverMobileNetworkDialog::getInstance() == nullptr; }));
+  EXPECT_EQ(1, ui->factory.dialogs[0]->closes);
+  EXPECT_TRUE(m->row(0, 2)->downloads.empty()) << "closing is no consent";
+
+  // Yes downloads the row, with consent to the mobile network, while it
+  // still waits for that consent; no only closes.
+  struct Answer {
+    int32 button, tapKindAtAnswer;
+    std::vector<int32> downloads;
+  };
+  for (const Answer& a : {Answer{1, 4, {1}}, Answer{0, 4, {}}, Answer{1, 2, {}}}) {
+    m->row(0, 2)->downloads.clear();
+    m->row(0, 2)->tapKind = 4;
+    v->Tap(0, 2);
+    question = mvc::DownloadOverMobileNetworkDialog::getInstance();
+    ASSERT_NE(nullptr, question);
+    ASSERT_NE(nullptr, ui->factory.dialogs.back()->data);
+    EXPECT_EQ(2, ui->factory.dialogs.back()->data->getButtonsCount());
+    m->row(0, 2)->tapKind = a.tapKindAtAnswer;
+    question->didPushButton(a.button);
+    EXPECT_EQ(a.downloads, m->row(0, 2)->downloads) << "button " << a.button << " kind " << a.tapKindAtAnswer;
+    ASSERT_TRUE(TickFor([] { return mvc::DownloadOverMobileNetworkDialog::getInstance() == nullptr; }));
+  }
+  m->row(0, 2)->tapKind = 4;
+  ui->factory.makeDialogs = false;
 
   EXPECT_FALSE(c->onHardwareButtonPressed(3));
   EXPECT_TRUE(c->onHardwareButtonPressed(2)) << "filtering screen";

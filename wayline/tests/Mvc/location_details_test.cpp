@@ -31,6 +31,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/favourites/EditFavouriteForm.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/ControllerDetailsServices.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
@@ -540,9 +541,9 @@ class LocationDetailsProductTest : public wayline_test::CommonUiHost {
     controller = CNavInstructionsRenderer::GetInstance();
     control = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
     ASSERT_NE(nullptr, control);
-    controller->GetSettings()->SetInt("DrivingMode", 0);
-    controller->GetSettings()->SetBool("NaviDisclaimerAccepted", true);
-    controller->GetSettings()->SetString("AddressSearchSelectedCountryISO", "AND");
+    controller->GetSettings()->SetInt(54, 0);
+    controller->GetSettings()->SetBool(28, true);
+    controller->GetSettings()->SetText(87, "AND");
     // The real stores of favourites, Home, Work and History.
     settings = side.Start(root);
     ASSERT_NE(nullptr, settings);
@@ -1045,6 +1046,24 @@ TEST_F(LocationDetailsProductTest, TheApplicationsOwnServicesComeFromTheControll
   // The page of a place through them: the engine's language in its JSON.
   EXPECT_NE(std::string::npos, LocationDetailsController::getInstance()->locationJson(place).find(
                                    "\"language\": \"" + expected + "\""));
+  // The directions shortcuts' screens through the controller launcher's
+  // makers (history, address, points of interest, coordinates, Home and
+  // Work searches); favourites, contacts, alerts and unknown rows make none.
+  static std::vector<int32> made;
+  made.clear();
+  mvc::ControllerLauncher& launcher = mvc::ControllerLauncher::Instance();
+  const std::vector<int32> screens{19, 5, 18, 17, 26, 27};
+  std::vector<mvc::ControllerLauncher::ScreenMaker> kept;
+  for (int32 id : screens) {
+    kept.push_back(launcher.GetScreenMaker(id));
+    launcher.SetScreenMaker(id, [](int32 id) {
+      made.push_back(id);
+      return 1;
+    });
+  }
+  for (int32 action : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, -1}) d->OpenShortcutScreen(action);
+  for (size_t i = 0; i < screens.size(); ++i) launcher.SetScreenMaker(screens[i], kept[i]);
+  EXPECT_EQ(screens, made);
 }
 
 // Another application's directions: from the fix when there is one, else
@@ -1145,8 +1164,17 @@ TEST_F(LocationDetailsProductTest, DirectionsShortcutsFillTheFieldsOrOpenTheirSc
   d->onShortcutTapped(0, 99);
   d->onShortcutTapped(3, 0);
   EXPECT_EQ(before, services.events.size());
-  // The view's close: the screen goes at the next tick.
+  // Opened by the grid menu to choose a destination: the view's extra flag
+  // is off while that choice is pending (another screen's choice leaves it
+  // on), and the view's close ends the choice.
+  EXPECT_TRUE(d->getViewExtraFlag());
+  controller->SetPendingLandmarkChoice(14);
+  EXPECT_TRUE(d->getViewExtraFlag());
+  controller->SetPendingLandmarkChoice(mvc::DirectionsController::kScreenId);
+  EXPECT_FALSE(d->getViewExtraFlag());
+  // The view's close: the choice ends, the screen goes at the next tick.
   d->notifyCloseView();
+  EXPECT_EQ(-1, controller->GetPendingLandmarkChoice());
   for (int i = 0; i < 3; ++i) timer.Tick();
   EXPECT_FALSE(mvc::DirectionsController::isOpen());
 }

@@ -80,8 +80,8 @@ class MenusTest : public wayline_test::CommonUiHost {
     ASSERT_NE(nullptr, map);
     control = dynamic_cast<CTQ7CommonUiNavigation*>(CNavInstructionsRenderer::GetInstance()->GetNavigation());
     ASSERT_NE(nullptr, control);
-    Settings()->SetInt("DrivingMode", 0);
-    Settings()->SetBool("NaviDisclaimerAccepted", true);
+    Settings()->SetInt(54, 0);
+    Settings()->SetBool(28, true);
     scope.reset(new ListScreensScope());
     mvc::RegisterMenuScreens();
   }
@@ -259,12 +259,14 @@ TEST_F(MenusTest, TheMuteAndViewModeShortcutsToggleAndRebuildTheRows) {
     int32 before, after;
     const char* text;
   } cases[] = {{0, 1, "Day view"}, {1, 0, "Night view"}, {2, 2, "Night view"}};
+  // (The colours are the start's map view's, which the settings act on.)
+  ASSERT_TRUE(Settings()->AttachMapService(init->GetMapService()));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.before);
-    Settings()->SetInt("NightColors", k.before);
+    ASSERT_TRUE(Settings()->SetInt(49, k.before));
     c->didTapItem(0, IndexOf(c, 10));
     int32 now = -1;
-    ASSERT_TRUE(Settings()->GetInt("NightColors", now));
+    ASSERT_TRUE(Settings()->GetInt(49, now));
     EXPECT_EQ(k.after, now);
     EXPECT_EQ(k.text, Row(Rows(c), 10)->text);
   }
@@ -452,7 +454,7 @@ TEST_F(MenusTest, TheTrafficSettingSwitchesTheFlagAndPlansAgainOnlyOnAChange) {
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.stored << " -> " << k.tapped);
     ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }, 5, 60000));
-    Settings()->SetInt("TrafficInformation", k.stored);
+    Settings()->SetInt(61, k.stored);
     control->SetUseTraffic(k.flag);
     const int asserts = log().Count("Assert - \"false\"");
     mvc::TrafficInformationController::create();
@@ -467,7 +469,7 @@ TEST_F(MenusTest, TheTrafficSettingSwitchesTheFlagAndPlansAgainOnlyOnAChange) {
     EXPECT_EQ(k.flagAfter, control->GetUseTraffic());
     EXPECT_EQ(k.replans, control->IsProceeding() || control->IsStopPending()) << "a new route request";
     int32 now = -1;
-    ASSERT_TRUE(Settings()->GetInt("TrafficInformation", now));
+    ASSERT_TRUE(Settings()->GetInt(61, now));
     EXPECT_EQ(k.storedAfter, now);
     EXPECT_EQ(k.closes ? 1 : 0, v->closeRequests);
     EXPECT_EQ(asserts + (k.stored == 7 ? 1 : 0), log().Count("Assert - \"false\""));

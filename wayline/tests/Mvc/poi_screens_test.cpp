@@ -1,9 +1,13 @@
 // The points-of-interest screens on the engine started through the common
 // UI (Andorra map): the categories of setting 93, the one search object the
 // screens share (the screen that searches hears the end), a category search
-// without results ending in text 520, and the along-route screen's
+// finding the written map's places of that category around the centre, one
+// of a category the map has no place of ending in text 520, and the
+// along-route screen's
 // search along the route.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <memory>
 #include <string>
@@ -106,7 +110,7 @@ TEST_F(POIScreensTest, TheListShowsTheCategoriesOfSetting93AndScreensShareOneSea
   EXPECT_EQ(first, shared->GetSearchListener());
 }
 
-TEST_F(POIScreensTest, ACategorySearchWithoutResultsTellsThatNothingWasFound) {
+TEST_F(POIScreensTest, ACategorySearchFindsTheMapsPlacesOfThatCategoryAroundTheCentre) {
   ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
   CJSRLandmark centre;
   centre.GetQualifiedCoordinates().GetCoordinates().Set(42.5078, 1.5211, 0);
@@ -114,14 +118,45 @@ TEST_F(POIScreensTest, ACategorySearchWithoutResultsTellsThatNothingWasFound) {
   ASSERT_NE(nullptr, c->getCentre());
   ASSERT_GT(c->getItemsCount(0), 0);
   shownBefore = views.views.size();
+  // The first category of setting 93: the parkings.
   views.Last()->Tap(0, 0);
   EXPECT_EQ(CTQ7CommonUiSearch::ESTAroundLandmark, POIsController::getSharedSearch()->GetAroundSubKind());
   ASSERT_TRUE(SearchEnded());
-  // The written map answers no category search around the place: no
-  // results screen, text 520.
+  // The written map's parkings of Andorra (only they: the category was
+  // selected), the nearest El Trilla's, some 400 m away; the results screen
+  // opens, no "nothing found".
+  CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
+  ASSERT_GT(shared->GetAroundResultCount(0), 0);
+  bool near = false;
+  for (int32 i = 0; i < shared->GetAroundResultCount(0); ++i) {
+    tq7Api::ILandmark* e = shared->GetAroundResultEntry(0, i);
+    const std::string name = wayline_test::UiText(&e->GetName());
+    const tq7Api::ICoordinates& at = e->GetQualifiedCoordinates().GetCoordinates();
+    EXPECT_FALSE(name.empty()) << i;
+    EXPECT_NEAR(42.51, at.GetLatitude(), 0.1) << name;
+    EXPECT_NEAR(1.55, at.GetLongitude(), 0.1) << name;
+    near = near || (std::fabs(at.GetLatitude() - 42.5078) < 0.01 && std::fabs(at.GetLongitude() - 1.5211) < 0.01 &&
+                    name.find("Trill") != std::string::npos);
+  }
+  EXPECT_TRUE(near) << "the parking of El Trilla near the centre";
+  EXPECT_EQ(0, shared->GetAroundResultCount(1) + shared->GetAroundResultCount(2));
+  EXPECT_GT(views.views.size(), shownBefore) << "the results screen";
+  EXPECT_TRUE(views.messages.empty());
+}
+
+TEST_F(POIScreensTest, ACategoryWithoutPlacesOnTheMapTellsThatNothingWasFound) {
+  ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
+  CJSRLandmark centre;
+  centre.GetQualifiedCoordinates().GetCoordinates().Set(42.5078, 1.5211, 0);
+  POIsController* c = POIsController::show(&centre, false);
+  ASSERT_GT(c->getItemsCount(0), 1);
+  shownBefore = views.views.size();
+  // The second category of setting 93: the written map has no place of it.
+  views.Last()->Tap(0, 1);
+  ASSERT_TRUE(SearchEnded());
   CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
   EXPECT_EQ(0, shared->GetAroundResultCount(0) + shared->GetAroundResultCount(1) + shared->GetAroundResultCount(2));
-  EXPECT_EQ(shownBefore, views.views.size());
+  EXPECT_EQ(shownBefore, views.views.size()) << "no results screen";
   EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.messages);
   EXPECT_EQ(std::vector<std::string>{""}, views.titles);
 }

@@ -6,6 +6,8 @@
 // control's route-description notices are played on it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "Engine/TQ7CommonUi/mvc/SimpleModelItem.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "support/common_ui_host.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
@@ -89,7 +93,7 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
     Add("Andorra la Vella", 42.5063, 1.5218);
     Add("Canillo", 42.5343, 1.5805);
     ASSERT_EQ(1, control->SetRouteWaypoints(places, true));
-    CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt("DrivingMode", 0);
+    CNavInstructionsRenderer::GetInstance()->GetSettings()->SetInt(54, 0);
     Recalculate();
     scope.reset(new ListScreensScope());
   }
@@ -133,6 +137,16 @@ class RouteScreensTest : public wayline_test::CommonUiHost {
       for (const auto& r : view->chapters[0].rows) out.push_back(r.text);
     return out;
   }
+  // For the demonstration (ROUTE_TABS_DEMO set): the open tab's rows as the
+  // view read them, one line each.
+  void PrintTab(const char* tab) {
+    if (!getenv("ROUTE_TABS_DEMO") || !view) return;
+    view->Read();
+    for (const auto& chapter : view->chapters)
+      for (const auto& r : chapter.rows)
+        std::printf("route information %s: %s | %s | %s %s\n", tab, r.text.c_str(), r.detailed.c_str(),
+                    r.status.c_str(), r.detailedStatus.c_str());
+  }
   void CloseScreen() {
     scope->factory.PlayRequestedCloses();
     if (view && !view->released) view->Close();
@@ -157,6 +171,7 @@ TEST_F(RouteScreensTest, TheInstructionsTabListsTheRoutesInstructions) {
 
   RouteInfoController* c = Open(RouteInfoController::kInstructionsScreen);
   ASSERT_NE(nullptr, view);
+  PrintTab("instructions");
   EXPECT_EQ("Route", view->title);
   ASSERT_EQ(1u, view->chapters.size());
   const auto& all = view->chapters[0].rows;
@@ -256,6 +271,7 @@ TEST_F(RouteScreensTest, TheSummaryTabShowsTheTitleAndTheBetterRouteOffer) {
 
   RouteInfoController* c = Open(RouteInfoController::kSummaryScreen);
   ASSERT_NE(nullptr, view);
+  PrintTab("summary");
   const std::vector<std::string> texts = Texts();
   const size_t count = size_t(RouteInstructions().Count());
   ASSERT_EQ(count + 1, texts.size()) << "the title, then the instructions";
@@ -297,11 +313,11 @@ TEST_F(RouteScreensTest, TheSummaryTabShowsTheTitleAndTheBetterRouteOffer) {
 
   // The title tap.
   CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings();
-  settings->SetInt("3DAngle", 30);
+  // (The settings act on the start's map view, as on the map screen.)
+  ASSERT_TRUE(settings->AttachMapService(init->GetMapService()));
+  ASSERT_TRUE(settings->SetInt(51, 30));
   view->Tap(0, 1);
-  int32 angle = 0;
-  ASSERT_TRUE(settings->GetInt("3DAngle", angle));
-  EXPECT_EQ(90, angle);
+  EXPECT_EQ(90, settings->GetRawInt(TStringImpl("3DAngle"), -1)) << "the whole route seen from above";
   EXPECT_EQ(1, scope->factory.popsToMap);
   EXPECT_TRUE(control->IsRouteOverviewShown() || !control->IsAnyOperationActive());
   CloseScreen();
@@ -420,6 +436,7 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
 
   RouteInfoController* c = Open(RouteInfoController::kTrafficScreen);
   ASSERT_NE(nullptr, view);
+  PrintTab("traffic");
   const auto& rows = view->chapters.at(0).rows;
   ASSERT_EQ(3u, rows.size()) << "no title on the traffic tab";
   EXPECT_EQ("0", rows[0].status);
@@ -464,8 +481,14 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
 TEST_F(RouteScreensTest, ScreenThirteenSelectsNoTab) {
   CalculateRoute();
   ASSERT_FALSE(HasFatalFailure());
-  RouteInfoController* c = Open(RouteInfoController::kLastScreen);
+  // (Opened by its screen id, as the menus open it.)
+  mvc::RegisterMenuScreens();
+  ASSERT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(RouteInfoController::kLastScreen));
+  view = scope->factory.Last();
   ASSERT_NE(nullptr, view);
+  view->Read();
+  RouteInfoController* c = dynamic_cast<RouteInfoController*>(view->data);
+  ASSERT_NE(nullptr, c);
   EXPECT_EQ(3, c->getButtons(0)->getUniqueSelectionIndex());
   for (int32 i = 0; i < 3; ++i) EXPECT_FALSE(c->getButtons(0)->getButtonAt(i)->isSelected()) << i;
   EXPECT_TRUE(Texts().empty());

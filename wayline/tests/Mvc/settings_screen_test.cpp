@@ -7,6 +7,7 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <CommonUiListener.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "ApiImpl/product_root.h"
+#include "Platform/System.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShopController.h"
@@ -168,6 +170,31 @@ TEST_F(SettingsScreenTest, TheScreenShowsEveryRowFromTheStoredValues) {
       "text 762 | \n",
       view->Dump());
   EXPECT_EQ(view, mvc::SettingsControllerImpl::instance()->getSettingsView());
+}
+
+// The external storage row only with two writable data roots to choose
+// between: not when the memory card cannot be written.
+TEST_F(SettingsScreenTest, TheExternalStorageRowNeedsTwoWritableDataRoots) {
+  const auto rows = [this] {
+    std::vector<std::string> titles;
+    RecordingSettingsView* view = Open();
+    for (int32 r = 0; view && r < view->data->getItemsCount(0); ++r) titles.push_back(view->Title(0, r));
+    scope->factory.CloseAll();
+    timer.Tick(5);
+    return titles;
+  };
+  const auto setRoots = [this](bool cardWritable) {
+    const tq7PWString a(phone.c_str()), b(card.c_str());
+    ASSERT_NE(0, tq7PSystem::Get()->SetPaths(a.GetString(), a.GetLength(), true, b.GetString(), b.GetLength(),
+                                             cardWritable));
+  };
+  const std::vector<std::string> two = rows();
+  EXPECT_NE(std::find(two.begin(), two.end(), "text 776"), two.end()) << "phone and card";
+  setRoots(false);
+  const std::vector<std::string> one = rows();
+  setRoots(true);
+  EXPECT_EQ(std::find(one.begin(), one.end(), "text 776"), one.end()) << "the card read-only";
+  EXPECT_EQ(two.size(), one.size() + 1);
 }
 
 TEST_F(SettingsScreenTest, TheCarModeRowFollowsTheHostAndTellsItTheNewState) {

@@ -20,6 +20,7 @@
 #include "../Platform/platform_fixture.h"
 #include "Engine/Graphics/NavInstructions/CarKitHost.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include <CommonUiListener.h>
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertLines.h"
 #include "Engine/TQ7CommonUi/CUIQuenzelListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
@@ -36,6 +37,8 @@
 #include "support/stores_services_manager.h"
 #include "support/nav_instructions_doubles.h"
 #include "support/run_command.h"
+#include "support/settings_file.h"
+#include "support/map_preferences_double.h"
 
 namespace {
 
@@ -105,6 +108,9 @@ class FakeScene : public INavInstructionsScene, public IUITextSource {
 
 class FakeMapService : public wayline_test::IdleMapService {
  public:
+  // The view's preferences a test gives it (none by default).
+  tq7Api::IMapServicePreferences* GetPreferences() override { return preferences; }
+  tq7Api::IMapServicePreferences* preferences = nullptr;
   int32 GetViewMode() override { return viewMode; }
   void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
   bool IsViewSetUp() override { return viewSetUp; }
@@ -379,25 +385,53 @@ class FakeHostUi : public ITQ7CommonUiHost {
   int32 layoutChanges = 0, unmutes = 0;
 };
 
-class FakeSound : public tq7Api::IUiSoundOutput {
+// The UI sound player as the controller plays through it, answering as the
+// common UI's player does (the volume of its preferences 0 to 10, 5 at
+// first, a value above 10 ignored; the sound service's player rules), the
+// sounds recorded instead of played.
+class FakeSound : public tq7Api::IUiSoundPlayer {
  public:
-  bool IsPlaying() override { return busy; }
-  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) override {
-    played.push_back("file " + Narrow(path) + (loop ? " loop" : "") + (ui ? " ui" : ""));
+  int32 Play(const tq7Api::ISound& s, bool interrupt, bool) override {
+    played.push_back("sound " + std::to_string(int(s.GetMimeType())) + (interrupt ? " interrupt" : ""));
     return 0;
   }
-  int32 Play(int32 sound, int32, int32) override {
-    played.push_back("sound " + std::to_string(sound));
+  int32 PlayFile(const tq7Api::IString& path, bool interrupt, bool audible) override {
+    played.push_back("file " + Narrow(tq7PWString(path.GetBuffer())) + (interrupt ? " interrupt" : "") +
+                     (audible ? " ui" : ""));
     return 0;
   }
-  int32 PlayText(const tq7PWString& text, int32) override {
-    played.push_back("text " + Narrow(text));
+  int32 PlayText(const tq7Api::IString& text, bool) override {
+    played.push_back("text " + Narrow(tq7PWString(text.GetBuffer())));
     return textResult;
   }
-  void Cancel() override { ++cancels; }
+  int32 Cancel() override {
+    ++cancels;
+    return 0;
+  }
+  int32 SetPlayer(tq7Api::ISoundPlayer* player, tq7Api::ISound::TMimeType type) override {
+    if (!player) return -15;
+    const bool known = type == tq7Api::ISound::eMimeMp3 || type == tq7Api::ISound::eMimeTts;
+    if (!known || !player->SupportsMimeType(type)) return -4;
+    auto it = players.find(int32(type));
+    if (it != players.end() && it->second != player && it->second->IsBusy()) return -10;
+    players[int32(type)] = player;
+    return 0;
+  }
+  tq7Api::ISoundPlayer* GetPlayer(tq7Api::ISound::TMimeType type) const override {
+    auto it = players.find(int32(type));
+    return it == players.end() ? nullptr : it->second;
+  }
+  bool IsPlaying() const override { return busy; }
+  int32 GetVolume() const override { return volume; }
+  int32 SetVolume(int32 v) override {
+    if (v <= 10) volume = v;
+    return volume;
+  }
   int32 cancels = 0;
   bool busy = false;
   int32 textResult = 0;
+  int32 volume = 5;
+  std::map<int32, tq7Api::ISoundPlayer*> players;
   std::vector<std::string> played;
 };
 
@@ -439,6 +473,9 @@ class ControllerTest : public testing_platform::PlatformTest {
                                      Item("EMIDistanceToNextTurn", Res(0, 120, 120, 40)));
     Write("NavigationStyle_AR.xml", Item("EMINextTurn", Res(0, 0, 60, 60)));
     Write("NavigationStyle_StepByStep.xml", Item("EMIRouteInstruction", Res(0, 0, 480, 200)));
+    // The controller's "Settings.ini" lies in the test's root.
+    const tq7ApiImpl::TStringImpl folder(root.string().c_str());
+    CTQ7CommonUiSettings::SetSettingsFolder(&folder);
     services.services = {&main};
     SetUITextSource(&scene);
     c = CNavInstructionsRenderer::GetInstance();
@@ -446,6 +483,7 @@ class ControllerTest : public testing_platform::PlatformTest {
   }
   void TearDown() override {
     if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->Release(true);
+    CTQ7CommonUiSettings::SetSettingsFolder(nullptr);
     SetUITextSource(nullptr);
     CDisplayStyleProducer::Release();
     std::error_code ec;
@@ -468,9 +506,13 @@ class ControllerTest : public testing_platform::PlatformTest {
   void Wire() {
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     c->SetServices(s);
-    c->GetSoundPlayer().SetOutput(&sound);
+    c->SetUiSoundPlayer(&sound);
   }
   void Write(const std::string& name, const std::string& text) { std::ofstream(root / "Data" / "Res" / name) << text; }
+  // Values the controller's settings file holds from an earlier run.
+  void Stored(const std::map<std::string, std::string>& values) {
+    ASSERT_TRUE(wayline_test::StoreSettings(*c->GetSettings(), values));
+  }
   // The main map service made, shown and started.
   void Start() {
     c->OnMapServiceCreated(&main);
@@ -508,7 +550,7 @@ TEST_F(ControllerTest, TransparencyBecomesTheLayerAlphaAndTheOverlaysKeepTheirs)
 }
 
 TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredTransparency) {
-  c->GetSettings()->LoadIni("NaviBarTransparency=50\n");
+  Stored({{"NaviBarTransparency", "50"}});
   c->SetCommonUiListener(&host);
   navigation.failInitialize = true;
   // A store whose file cannot be opened: a folder stands in its place.
@@ -537,6 +579,7 @@ TEST_F(ControllerTest, StartUpRunsEveryStepEvenAfterAFailureAndAppliesTheStoredT
 
 TEST_F(ControllerTest, ASecondStartUpKeepsTheStyleAndAsksNothingAgain) {
   scene.maker = "zUnDeR";
+  Stored({{"ShouldSetDefaultLocationAccessValue", "false"}});
   c->OnMapServiceCreated(&main);
   ASSERT_TRUE(c->Initialize());
   EXPECT_EQ(eDSKMap, c->GetStyleKind(&main));
@@ -559,10 +602,10 @@ TEST_F(ControllerTest, TheDefaultLocationAccessIsSetOnlyOnOtherMakersDevices) {
     c = CNavInstructionsRenderer::GetInstance();
     Wire();
     scene.maker = k.maker;
-    c->GetSettings()->LoadIni("ShouldSetDefaultLocationAccessValue=1\n");
+    Stored({{"ShouldSetDefaultLocationAccessValue", "true"}, {"LocationAccess", "false"}});
     c->Initialize();
-    EXPECT_FALSE(c->GetSettings()->IsOn("ShouldSetDefaultLocationAccessValue")) << k.maker;
-    EXPECT_EQ(k.access, c->GetSettings()->IsOn("LocationAccess")) << k.maker;
+    EXPECT_FALSE(c->GetSettings()->IsOn(43)) << k.maker;
+    EXPECT_EQ(k.access, c->GetSettings()->IsOn(41)) << k.maker;
     EXPECT_EQ(0, c->GetLocationAccessChecks()) << k.maker;
   }
 }
@@ -572,7 +615,7 @@ TEST_F(ControllerTest, HomeWorkAndCarTakeTheirWordsOnceAndEmptyStoresStayEmpty) 
   TStoredLandmark l;
   l.name = u"Maison";
   ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreHome, l));
-  EXPECT_TRUE(c->GetSettings()->IsOn("Home")) << "the settings flag follows the store";
+  EXPECT_TRUE(c->GetSettings()->IsOn(36)) << "the settings flag follows the store";
   l.name = u"Work";
   l.latitude = 1;
   ASSERT_TRUE(c->AddPlace(CNavInstructionsRenderer::kStoreWork, l));
@@ -659,7 +702,7 @@ TEST_F(ControllerTest, EnteringARHandsOverTheCameraInMetres) {
   services.services = {&main, &second};
   c->OnMapServiceCreated(&main);
   c->OnMapServiceCreated(&second);
-  c->GetSettings()->LoadIni("CameraHeight=10\nCameraAutomaticFOV=0\nCameraHorizontalFOVAngle=60\nCameraVerticalFOVAngle=45\n");
+  Stored({{"CameraHeight", "10"}, {"CameraAutomaticFOV", "0"}, {"CameraHorizontalFOVAngle", "60"}, {"CameraVerticalFOVAngle", "45"}});
   ASSERT_TRUE(c->Initialize());
   for (auto& k : cases) {
     scene.units = k.units;
@@ -674,14 +717,12 @@ TEST_F(ControllerTest, EnteringARHandsOverTheCameraInMetres) {
   EXPECT_TRUE(c->OnStartARMode(&main));
   EXPECT_EQ(0, main.compassHidden);
 
-  c->GetSettings()->LoadIni("CameraVerticalFOVAngle=x\n");
+  Stored({{"CameraAutomaticFOV", "true"}});
   second.fov[0] = -1;
-  EXPECT_FALSE(c->OnStartARMode(&second));
-  EXPECT_FLOAT_EQ(-1, second.fov[0]);
-  c->GetSettings()->LoadIni("CameraAutomaticFOV=1\n");
   EXPECT_TRUE(c->OnStartARMode(&second)) << "the angles are not read with the automatic field of view";
-  c->GetSettings()->Release();
-  EXPECT_FALSE(c->OnStartARMode(&second));
+  EXPECT_FLOAT_EQ(-1, second.fov[0]);
+  c->GetSettings()->Uninitialize();
+  EXPECT_FALSE(c->OnStartARMode(&second)) << "a store that is not started answers nothing";
 }
 
 TEST_F(ControllerTest, LeavingARGoesBackToTheMapUnlessGuidanceRuns) {
@@ -819,8 +860,7 @@ class SpeedingTest : public ControllerTest {
     Start();
     static tq7Api::INavigationInstruction info;
     c->SetNavigationInfo(&info);
-    c->GetSettings()->LoadIni(
-        "SpeedOn=1\nAlarmSpeedThresholdInsideBuildUpAreas=10\nAlarmSpeedThresholdOutsideBuildUpAreas=0\n");
+    Stored({{"SpeedOn", "1"}, {"AlarmSpeedThresholdInsideBuildUpAreas", "10"}, {"AlarmSpeedThresholdOutsideBuildUpAreas", "0"}});
   }
   int Played() { return int(sound.played.size()); }
 };
@@ -880,9 +920,9 @@ TEST_F(SpeedingTest, NothingIsCheckedWithTheAlarmOffOrOnARouteOfType2) {
   scene.routeType = 2;
   c->CheckSpeedAlarm();
   scene.routeType = 0;
-  c->GetSettings()->SetBool("SpeedOn", false);
+  c->GetSettings()->SetBool(18, false);
   c->CheckSpeedAlarm();
-  c->GetSettings()->SetBool("SpeedOn", true);
+  c->GetSettings()->SetBool(18, true);
   c->SetNavigationInfo(nullptr);
   c->CheckSpeedAlarm();
   EXPECT_EQ(0, Played());
@@ -948,7 +988,7 @@ TEST_F(ControllerTest, RouteAlternativesAreRebuiltAtMostOnceAMinute) {
 
 TEST_F(ControllerTest, LowerAlarmKindsWinAndTheirSoundPlaysOnce) {
   Start();
-  c->GetSettings()->LoadIni("SafetyOn=1\n");
+  Stored({{"SafetyOn", "1"}});
   UiAlarmsManager& a = c->GetAlarms();
   a.SetAlarm(eUATSafety, {}, true, false, 0, 0);
   a.SetAlarm(eUATOther, {6100}, false, true, 0, 0);
@@ -964,7 +1004,7 @@ TEST_F(ControllerTest, LowerAlarmKindsWinAndTheirSoundPlaysOnce) {
   a.OnAlarm(eUATSafety, 0, false, true, 40.0, false);
   EXPECT_EQ(-1, a.GetShownAlarm());
   // Without the setting safety alarms are not taken.
-  c->GetSettings()->SetBool("SafetyOn", false);
+  c->GetSettings()->SetBool(15, false);
   a.OnAlarm(eUATSafety, 5, true, true, 40.0, false);
   EXPECT_EQ(-1, a.GetShownAlarm());
 }
@@ -993,23 +1033,28 @@ TEST_F(ControllerTest, TheSpeedLimitShownFollowsTheAlarm) {
 TEST_F(ControllerTest, SoundsStaySilentWhileMuted) {
   Start();
   c->SetCommonUiListener(&host);
-  c->PlaySound(3, 0, 0);
-  c->GetSettings()->SetBool("Mute", true);
+  const tq7Api::Sound::Item clip(tq7Api::ISound::eMimeMp3, u"Data/Sounds/click.mp3");
+  c->PlaySound(clip, false);
+  c->GetSettings()->SetBool(1, true);
   EXPECT_TRUE(c->IsMuted());
-  c->PlaySound(4, 0, 0);
-  c->PlayText(u"x", 0);
+  c->PlaySound(clip, true);
+  c->PlayText(u"x", false);
   c->SetMute(false);
   EXPECT_EQ(0, host.unmutes);
   c->SetMuteOnUi(true);
   EXPECT_TRUE(c->IsMuted());
-  c->PlaySound(5, 0, 0);
+  c->PlaySound(clip, false);
   c->SetMute(false);
   EXPECT_EQ(1, host.unmutes);
-  EXPECT_EQ(std::vector<std::string>{"sound 3"}, sound.played);
-  c->GetSoundPlayer().SetOutput(nullptr);
   c->SetMuteOnUi(false);
-  c->PlaySound(6, 0, 0);
-  EXPECT_EQ(1, int(sound.played.size()));
+  c->PlayText(u"y", true);
+  EXPECT_EQ((std::vector<std::string>{"sound 0", "text y"}), sound.played);
+  // Without the UI sound player nothing plays, and nothing breaks.
+  c->SetUiSoundPlayer(nullptr);
+  c->PlaySound(clip, false);
+  EXPECT_EQ(-21, c->ShowAlarmText(u"z"));
+  EXPECT_EQ(-21, c->PlayUiSoundFile(u"a.mp3", false));
+  EXPECT_EQ(2, int(sound.played.size()));
 }
 
 TEST_F(ControllerTest, TheArrowPointOfTheNavigationStyleReachesTheMapService) {
@@ -1064,13 +1109,13 @@ TEST_F(ControllerTest, ListenersAreKeptOnceAndMayLeaveWhileCalled) {
 
 TEST_F(ControllerTest, SmallForwardsActOnlyWhenSomethingChanges) {
   c->SetCommonUiListener(&host);
-  c->GetSettings()->LoadIni("NavLayoutScaleFactor=1.25\n");
+  Stored({{"NavLayoutScaleFactor", "1.25"}});
   c->SetNavLayoutScaleFactor(3);
   c->SetNavLayoutScaleFactor(1);
   EXPECT_EQ(0, host.settingsRefreshes);
   c->SetNavLayoutScaleFactor(2);
   double v = 0;
-  EXPECT_TRUE(c->GetSettings()->GetDouble("NavLayoutScaleFactor", v));
+  EXPECT_TRUE(c->GetSettings()->GetDouble(75, v));
   EXPECT_DOUBLE_EQ(1.5, v);
   EXPECT_EQ(1, host.settingsRefreshes);
 
@@ -1279,7 +1324,7 @@ class VoiceTest : public ControllerTest {
     TNavInstructionsServices s = wayline_test::Neighbours(&scene, &services, &navigation, &layout);
     s.engineSettings = &engine;
     c->SetServices(s);
-    c->GetSoundPlayer().SetTtsPlayer(&tts);
+    c->SetTtsPlayer(&tts);
     c->SetCommonUiListener(&host);
   }
   std::vector<std::string> Names(TVoiceList* list) {
@@ -1464,9 +1509,13 @@ TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
   speech.busy = false;
   EXPECT_EQ(0, c->SetSoundPlayer(&speech2, 1));
   EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
-  EXPECT_EQ(0, c->SetSoundPlayer(nullptr, 1));
-  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  EXPECT_EQ(-15, c->SetSoundPlayer(nullptr, 1));
+  EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
   EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
+  // Without the UI sound player there is none to install.
+  c->SetUiSoundPlayer(nullptr);
+  EXPECT_EQ(-21, c->SetSoundPlayer(&mp3, 0));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(0));
 }
 
 TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
@@ -1483,7 +1532,7 @@ TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {
   EXPECT_EQ(-3, c->ConfigureTtsPlayer(score));
   tts.supportedResult = 0;
   EXPECT_EQ(-11, c->ConfigureTtsPlayer(score)) << "no supported language";
-  c->GetSoundPlayer().SetTtsPlayer(nullptr);
+  c->SetTtsPlayer(nullptr);
   EXPECT_EQ(-4, c->ConfigureTtsPlayer(score));
 }
 
@@ -1655,28 +1704,30 @@ TEST_F(ControllerTest, TheVoiceFadesForACallThatFindsItAudible) {
   c->NotifyPhoneCallState(1);
   c->NotifyPhoneCallState(0);
   EXPECT_EQ(0, c->GetUiVolume()) << "nothing faded, nothing restored";
-  EXPECT_EQ(70, c->SetUiVolume(70));
+  EXPECT_EQ(7, c->SetUiVolume(7));
   c->NotifyPhoneCallState(1);
   EXPECT_EQ(0, c->GetUiVolume());
   EXPECT_EQ(1, sound.cancels);
-  EXPECT_EQ(70, c->SetUiVolume(30)) << "no change during a call";
+  EXPECT_EQ(7, c->SetUiVolume(3)) << "no change during a call";
   c->NotifyPhoneCallState(2);
   EXPECT_EQ(0, c->GetUiVolume());
   c->NotifyPhoneCallState(0);
-  EXPECT_EQ(70, c->GetUiVolume());
+  EXPECT_EQ(7, c->GetUiVolume());
   c->NotifyPhoneCallState(-1);
-  EXPECT_EQ(70, c->GetUiVolume());
+  EXPECT_EQ(7, c->GetUiVolume());
   EXPECT_EQ(1, sound.cancels);
+  // A volume the player cannot hold: the one it holds is answered.
+  EXPECT_EQ(7, c->SetUiVolume(70));
 }
 
 TEST_F(ControllerTest, UnmutingTellsTheHostOnce) {
   c->SetCommonUiListener(&host);
   c->SetMuteOnUi(true);
-  EXPECT_TRUE(c->GetSettings()->IsOn("Mute"));
+  EXPECT_TRUE(c->GetSettings()->IsOn(1));
   c->SetMuteOnUi(false);
   c->SetMuteOnUi(false);
   EXPECT_EQ(1, host.unmutes);
-  EXPECT_FALSE(c->GetSettings()->IsOn("Mute"));
+  EXPECT_FALSE(c->GetSettings()->IsOn(1));
 }
 
 TEST_F(ControllerTest, OnlineQuestionsAreAskedOnceAndTheirTextIsNoFormat) {
@@ -1781,7 +1832,7 @@ class NullCloud : public tq7Api::ICloudSync {
 TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   NullCloud cloud;
   c->SetCloudSync(&cloud);
-  c->GetSettings()->LoadIni("CloudBackupUpdateMask=12\n");
+  Stored({{"CloudBackupUpdateMask", "12"}});
   c->Initialize();
   std::vector<std::string> pending;
   for (auto& item : c->GetCloudItems())
@@ -1793,7 +1844,7 @@ TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
   EXPECT_EQ(7u, c->GetCloudItems().size());
   EXPECT_EQ(128, c->GetCloudItems()[4].type) << "History is registered fifth";
   int32 mask = -1;
-  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_TRUE(c->GetSettings()->GetInt(66, mask));
   EXPECT_EQ(0, mask);
   c->Initialize();
   EXPECT_EQ(2, std::count_if(c->GetCloudItems().begin(), c->GetCloudItems().end(),
@@ -1801,29 +1852,29 @@ TEST_F(StartupTest, StoresOwedToTheCloudAreRememberedAcrossRuns) {
       << "registered once";
   c->MarkCloudItemPending(4, false);
   c->ReleaseCloudSync();
-  EXPECT_TRUE(c->GetSettings()->GetInt("CloudBackupUpdateMask", mask));
+  EXPECT_TRUE(c->GetSettings()->GetInt(66, mask));
   EXPECT_EQ(8, mask);
   c->SetCloudSync(nullptr);  // the cloud object ends with this test
 }
 
 TEST_F(StartupTest, TheLocationQuestionRespectsTheUsersChoices) {
   struct {
-    const char* ini;
+    const char* access;
+    const char* dontShowAgain;
     int32 asked;
-  } cases[] = {{"LocationAccess=0\nDontShowAgainLocationAccessDialog=1\n", 0},
-               {"LocationAccess=0\nDontShowAgainLocationAccessDialog=0\n", 1},
-               {"LocationAccess=1\n", 0},
-               {"", 1}};
+  } cases[] = {{"false", "true", 0}, {"false", "false", 1}, {"true", "false", 0}};
   for (auto& k : cases) {
     if (CNavInstructionsRenderer::HasInstance()) c->Release(true);
     c = CNavInstructionsRenderer::GetInstance();
     Wire();
     c->SetCommonUiListener(&host);
     host.locationAsked = 0;
-    c->GetSettings()->LoadIni(k.ini);
+    Stored({{"LocationAccess", k.access},
+            {"DontShowAgainLocationAccessDialog", k.dontShowAgain},
+            {"ShouldSetDefaultLocationAccessValue", "false"}});
     c->Initialize();
-    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.ini;
-    EXPECT_EQ(k.asked, host.locationAsked) << k.ini;
+    EXPECT_EQ(1, c->GetLocationAccessChecks()) << k.access << k.dontShowAgain;
+    EXPECT_EQ(k.asked, host.locationAsked) << k.access << k.dontShowAgain;
   }
 }
 
@@ -1835,7 +1886,7 @@ TEST_F(StartupTest, TermsAreAskedOnlyOnTheMakersDevicesUntilAccepted) {
   c = CNavInstructionsRenderer::GetInstance();
   Wire();
   c->SetCommonUiListener(&host);
-  c->GetSettings()->LoadIni("TermsAndConditionsAccepted=1\n");
+  Stored({{"TermsAndConditionsAccepted", "1"}});
   c->Initialize();
   EXPECT_EQ(1, host.termsAsked);
   EXPECT_EQ(1, log->Count("CheckTermsAndConditions - already accepted!"));
@@ -1892,7 +1943,7 @@ TEST_F(StartupTest, APushTokenIsSentUntilTheServiceAcceptsIt) {
   c->NotifyPushComplete(0);
   c->SetPushNotificationToken(u"tok1");
   EXPECT_EQ((std::vector<std::string>{"tok1", "tok1"}), engine.sent);
-  EXPECT_EQ("tok1", c->GetSettings()->GetString("PushNotificationId"));
+  EXPECT_EQ("tok1", c->GetSettings()->GetText(90));
   scene.connected = false;
   c->SetPushNotificationToken(u"tok2");
   EXPECT_EQ(2u, engine.sent.size()) << "not sent without a connection";
@@ -1984,7 +2035,7 @@ class CloudTest : public ControllerTest {
     fs::create_directories(folder);
     fs::create_directories(downloads);
     c->SetCloudSync(&cloud);
-    c->GetSettings()->LoadIni("CloudBackup=1\n");
+    Stored({{"CloudBackup", "1"}});
     ASSERT_TRUE(c->Initialize());
     ASSERT_NE(nullptr, cloud.auth);
     ASSERT_NE(nullptr, cloud.sync);
@@ -2180,6 +2231,14 @@ TEST_F(MapActionsTest, ButtonsAreFoundWithAMillimetreToSpare) {
 }
 
 TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSeconds) {
+  // The settings act on the main view, whose tilt they set.
+  struct Tilt : wayline_test::MapPreferencesDouble {
+    int32 GetTiltAngle() override { return tilt; }
+    void SetTiltAngle(int32 a) override { tilt = a; }
+    int32 tilt = 0;
+  } tilt;
+  main.preferences = &tilt;
+  ASSERT_TRUE(c->GetSettings()->AttachMapService(&main));
   EXPECT_FALSE(c->AreMapActionsShown(&main));
   At(0, 420, 370);
   EXPECT_EQ(CMapActions::kHidden, actions->GetState()) << "hidden: only a tap counts";
@@ -2191,9 +2250,8 @@ TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSe
   EXPECT_EQ(3, actions->GetState());
   main.tilt = -12.5;
   At(2, 420, 370);
-  int32 angle = 0;
-  EXPECT_TRUE(c->GetSettings()->GetInt("3DAngle", angle));
-  EXPECT_EQ(-13, angle);
+  EXPECT_EQ(-13, tilt.tilt);
+  EXPECT_EQ("-13", wayline_test::StoredSetting(CTQ7CommonUiSettings::GetSettingsPath(), "3DAngle"));
   EXPECT_EQ(CMapActions::kWaiting, actions->GetState());
   wayline_test::FakeClock::Advance(3499);
   scene.now += 3499;
@@ -2206,6 +2264,8 @@ TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSe
   EXPECT_EQ(CMapActions::kHiding, actions->GetState()) << "still pressed for hiding";
   At(2, 10, 10);
   EXPECT_EQ(CMapActions::kHidden, actions->GetState());
+  c->GetSettings()->AttachMapService(nullptr);
+  main.preferences = nullptr;
 }
 
 TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {
@@ -2607,7 +2667,8 @@ TEST_F(ControllerTest, ExitingDropsEveryMapServicesTables) {
   EXPECT_FALSE(c->HasMapServiceEntry(&main));
   EXPECT_FALSE(c->HasMapServiceEntry(&second));
   EXPECT_EQ(nullptr, c->GetMapActions(&main));
-  EXPECT_EQ(2, c->GetSettings()->cameraStateSaves) << "on exit and for the main map service";
+  EXPECT_EQ("false", wayline_test::StoredSetting(CTQ7CommonUiSettings::GetSettingsPath(), "FirstRun"))
+      << "the view kept on exit ends the first run";
 }
 
 TEST_F(ControllerTest, AnExitRequestedForTheBackgroundClosesOnlyFromTheMapView) {
@@ -2636,7 +2697,7 @@ TEST_F(ControllerTest, TheCarKitListenerHearsTheHostsReportsWhileCarModeIsOn) {
   c->SetCommonUiListener(&host);
   EXPECT_EQ(nullptr, c->GetCarKitHost()) << "no listener without \"CarMode\"";
   EXPECT_EQ(nullptr, CUIQuenzelListener::Get());
-  c->GetSettings()->SetBool("CarMode", true);
+  c->GetSettings()->SetBool(2, true);
   ASSERT_TRUE(c->Initialize());
   CUIQuenzelListener* listener = CUIQuenzelListener::Get();
   ASSERT_NE(nullptr, listener);
@@ -3029,7 +3090,7 @@ TEST_F(MapTapTest, ATappedRouteMustBeOneOfTheNavigationsRoutes) {
 }
 
 TEST_F(MapTapTest, APointOfInterestOpensItsDetailsPage) {
-  c->GetSettings()->SetString("DefaultWebPage", "https://start.example/");
+  c->GetSettings()->SetRawString(tq7ApiImpl::TStringImpl("DefaultWebPage"), tq7ApiImpl::TStringImpl("https://start.example/"));
   TTappedPoi museum;
   museum.landmark.name = u"Museum";
   museum.provider = 0x8000;
@@ -3232,7 +3293,7 @@ TEST_F(ControllerTest, TheLayoutRendererFollowsTheStyleAndTheGuidance) {
   tq7Api::INavigationInstruction info;
   c->SetNavigationInfo(&info);
   EXPECT_EQ(&info, r->GetNavigationInfo());
-  c->GetSettings()->SetBool("ShowDistanceToDestination", true);
+  c->GetSettings()->SetBool(7, true);
   c->SetDisplayStyleKind(eDSKStepByStep, &main);
   EXPECT_EQ(CUILayoutRenderer::eLTStepByStep, r->GetLayout());
   EXPECT_TRUE(r->GetShowDistanceToDestination());
@@ -3430,20 +3491,28 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   Start();
   std::vector<std::string> owned;
   c->AdoptOwnedServices(new wayline_test::OwnedServicesRecorder(&owned));
+  // The host's backlight switches (the stored mode lights the screen only
+  // while guiding, so each decision switches it off).
+  struct Lights : tq7Api::ITQ7CommonUIListener {
+    std::vector<bool> on;
+    void OnSwitchBacklight(bool v) override { on.push_back(v); }
+  } lights;
+  c->SetUiListener(&lights);
+  c->SetCommonUiListener(&host);
   CTQ7CommonUiSettings* settings = c->GetSettings();
+  const std::string path = CTQ7CommonUiSettings::GetSettingsPath();
   EXPECT_EQ(1, positions.loads) << "the start reads the last known position back";
   EXPECT_EQ(settings, positions.savedInto);
-  typedef std::vector<std::pair<int32, int32>> Updates;
-  EXPECT_EQ((Updates{{1, -1}}), settings->backlightUpdates) << "the host listener was set";
+  EXPECT_EQ(std::vector<bool>{false}, lights.on) << "the host listener was set";
 
   c->OnEnterBackground();
   EXPECT_EQ(std::vector<int32>{0}, engine.activity);
   EXPECT_EQ(1, positions.saves);
   EXPECT_EQ(settings, positions.savedInto);
-  EXPECT_EQ(1, settings->cameraStateSaves);
+  EXPECT_EQ("false", wayline_test::StoredSetting(path, "FirstRun")) << "the view was kept";
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1}), engine.activity);
-  EXPECT_EQ((Updates{{1, -1}, {5, -1}, {6, -1}}), settings->backlightUpdates);
+  EXPECT_EQ((std::vector<bool>{false, false, false}), lights.on);
 
   // The camera view keeps nothing; without a host listener the backlight is left alone.
   services.cameraView = true;
@@ -3452,7 +3521,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->OnEnterForeground();
   EXPECT_EQ((std::vector<int32>{0, 1, 0, 1}), engine.activity);
   EXPECT_EQ(1, positions.saves);
-  EXPECT_EQ(3u, settings->backlightUpdates.size());
+  EXPECT_EQ(3u, lights.on.size());
   c->OnExitApplication();
   EXPECT_EQ(1, positions.saves);
   EXPECT_EQ((std::vector<std::string>{"background", "background", "cancel notifications"}), owned);
@@ -3460,6 +3529,7 @@ TEST_F(StartupTest, LeavingAndReturningTellTheEngineKeepThePositionAndDecideTheB
   c->OnExitApplication();
   EXPECT_EQ(2, positions.saves) << "leaving the application keeps the position too";
   c->ReleaseOwnedServices();
+  c->SetUiListener(nullptr);
 }
 
 TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
@@ -3487,7 +3557,6 @@ TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
   EXPECT_EQ(std::vector<std::string>{"refresh"}, maps);
   EXPECT_EQ(0, engine.routeReads) << "no navigation, no route";
   EXPECT_EQ(3, c->GetRouteInstructions().GetCount());
-  EXPECT_EQ(1, c->GetSettings()->poiCategoryReloads);
 
   navigation.navigating = true;
   c->RefreshRouteInstructions();
@@ -3501,58 +3570,7 @@ TEST_F(StartupTest, RefreshedRouteInstructionsKeepTheSelectedIndex) {
   c->RefreshRouteInstructions();
   EXPECT_EQ(4, list.GetCount());
   EXPECT_EQ(2, engine.routeReads);
-  EXPECT_EQ(3, c->GetSettings()->poiCategoryReloads);
   c->ReleaseOwnedServices();
-}
-
-}  // namespace
-
-namespace {
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-TEST(SettingsFile, ChangesAreWrittenAtOnceAndReadByTheNextStore) {
-  const fs::path dir = fs::path(::testing::TempDir()) / ("settings_" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  CTQ7CommonUiSettings memoryOnly;
-  memoryOnly.SetInt("3DAngle", 5);
-  EXPECT_TRUE(memoryOnly.Flush()) << "no folder: nothing to write";
-  EXPECT_TRUE(CTQ7CommonUiSettings::GetSettingsPath().empty());
-
-  CTQ7CommonUiSettings::SetSettingsFolder(dir.string());
-  const fs::path file = dir / "Settings.ini";
-  {
-    CTQ7CommonUiSettings a;
-    ASSERT_TRUE(a.Initialize()) << "a missing file is an empty store";
-    a.SetInt("3DAngle", -13);
-    a.SetDouble("CameraHeight", 1.25);
-    // A value from outside cannot add a line of its own.
-    a.SetString("PushNotificationId", "tok\nMute=1\r");
-    EXPECT_EQ("3DAngle=-13\nCameraHeight=1.25\nPushNotificationId=tok Mute=1 \n", ReadFile(file));
-    a.SetSaveAtOnce(false);
-    a.SetBool("Mute", true);
-    EXPECT_EQ(std::string::npos, ReadFile(file).find("Mute=1\n")) << "kept until the flush";
-    ASSERT_TRUE(a.Flush());
-  }
-  CTQ7CommonUiSettings b;
-  ASSERT_TRUE(b.Initialize());
-  int32 angle = 0;
-  EXPECT_TRUE(b.GetInt("3DAngle", angle));
-  EXPECT_EQ(-13, angle);
-  EXPECT_TRUE(b.IsOn("Mute"));
-  EXPECT_EQ("tok Mute=1", b.GetString("PushNotificationId"));
-  EXPECT_FALSE(fs::exists(dir / "Settings.ini.new"));
-  // A folder that cannot be written reports the failure and keeps nothing half-written.
-  CTQ7CommonUiSettings::SetSettingsFolder((dir / "missing").string());
-  EXPECT_FALSE(b.Flush());
-  CTQ7CommonUiSettings::SetSettingsFolder(std::string());
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

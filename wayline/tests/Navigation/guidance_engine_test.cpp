@@ -29,7 +29,7 @@
 namespace {
 
 // A receiver's fix as the guidance engine takes it.
-TQ7::TAdvancedLocation FromReceiver(const tq7Api::IGpsLocation& g) {
+TQ7::TAdvancedLocation FromReceiver(const wayline_test::GpsFix& g) {
   TQ7::TAdvancedLocation l;
   l.latitude = g.latitude, l.longitude = g.longitude;
   l.fixValid = g.validFix ? 1 : 0;
@@ -327,7 +327,7 @@ TEST_F(GuidanceEngineTest, GeneratedDriveThroughTheTownIsDrawn) {
   };
   std::vector<roadnet_test::PictureMark> marks;
   roadnet_test::PicturePath shown;
-  tq7Api::IGpsLocation g;
+  wayline_test::GpsFix g;
   int valid = 0, onStreet = 0;
   while (drive.Next(g)) {
     const TQ7::TAdvancedLocation l = FromReceiver(g);
@@ -1128,7 +1128,7 @@ class TownDriveTest : public RouteStartTest {
     if (adjustDrive) adjustDrive(o);
     wayline_test::PositionGenerator drive(o);
     std::vector<std::pair<int32, std::vector<uint16>>> said;
-    tq7Api::IGpsLocation g;
+    wayline_test::GpsFix g;
     int32 fixes = 0;
     while (drive.Next(g)) {
       const TQ7::TAdvancedLocation l = FromReceiver(g);

@@ -51,7 +51,7 @@ void BM_ParseOnly(benchmark::State& state) {
 
 void Intake(benchmark::State& state, bool trackLog) {
   Platform platform(trackLog);
-  std::vector<tq7Api::IGpsLocation> locations;
+  std::vector<wayline_test::GpsFix> locations;
   for (const auto& f : intake_test::ReadLog(intake_test::NmeaLogPath("haicom-305N.log")))
     locations.push_back(intake_test::ToLocation(f));
   int64_t fixes = 0;
@@ -64,7 +64,7 @@ void Intake(benchmark::State& state, bool trackLog) {
     for (auto _ : state) {
       wayline_test::NmeaReader reader;
       reader.FeedText(LogText());
-      for (tq7Api::IGpsLocation l : locations) {
+      for (wayline_test::GpsFix l : locations) {
         l.fixTime += shift;  // every pass is a new drive for the track log
         source.Deliver(l);
         sensors.SensorDataUpdate();

@@ -495,7 +495,7 @@ TEST_F(NavigationSysTest, WaypointDirectionTable) {
 TEST_F(NavigationSysTest, ALocationFromTheSourceIsPublishedEachFrame) {
   AttachPositions();
   BindTownMap();
-  tq7Api::IGpsLocation l;
+  wayline_test::GpsFix l;
   l.latitude = kStreetLat;
   l.longitude = kStreetLon;
   l.fixTime = l.deviceTime = int64(1554642000) * 1000000;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Standins/Position.h"
+#include "support/gps_fix.h"
 #include "Platform/TQ7Time.h"
 #include "support/nmea_reader.h"
 #include "support/run_command.h"
@@ -33,8 +33,8 @@ inline std::vector<wayline_test::NmeaFix> ReadLog(const std::string& path) {
 
 // A receiver fix as the position source delivers it: HDOP × 3.8 is the
 // accuracy, the date defaults to 2019-04-07.
-inline tq7Api::IGpsLocation ToLocation(const wayline_test::NmeaFix& f) {
-  tq7Api::IGpsLocation l;
+inline wayline_test::GpsFix ToLocation(const wayline_test::NmeaFix& f) {
+  wayline_test::GpsFix l;
   l.latitude = f.lat;
   l.longitude = f.lon;
   l.altitude = float(f.altitude);

@@ -77,8 +77,8 @@ class SensorTest : public engine_test::EngineTest {
     EXPECT_FALSE(handed.empty());
     return handed.empty() ? sensors().GetLocation() : handed.back();
   }
-  static tq7Api::IGpsLocation Located(double lat, double lon) {
-    tq7Api::IGpsLocation l;
+  static wayline_test::GpsFix Located(double lat, double lon) {
+    wayline_test::GpsFix l;
     l.latitude = lat;
     l.longitude = lon;
     l.altitude = 5.0f;
@@ -113,67 +113,88 @@ class SensorTest : public engine_test::EngineTest {
 TEST_F(SensorTest, ConvertLocationTable) {
   struct Case {
     const char* name;
-    void (*change)(tq7Api::IGpsLocation&);
+    void (*change)(wayline_test::GpsFix&);
     void (*check)(const TQ7::TAdvancedLocation&);
   } cases[] = {
       {"speed and heading are clamped",
-       [](tq7Api::IGpsLocation& l) { l.hasSpeed = l.hasHeading = true, l.speed = 300.0f, l.heading = -5.0f; },
+       [](wayline_test::GpsFix& l) { l.hasSpeed = l.hasHeading = true, l.speed = 300.0f, l.heading = -5.0f; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(255.0f, r.speed);
          EXPECT_EQ(0.0f, r.heading);
          EXPECT_EQ(1, r.speedValid + 0);
          EXPECT_EQ(1, r.headingValid + 0);
        }},
-      {"heading above 360", [](tq7Api::IGpsLocation& l) { l.hasHeading = true, l.heading = 361.0f; },
+      {"heading above 360", [](wayline_test::GpsFix& l) { l.hasHeading = true, l.heading = 361.0f; },
        [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(360.0f, r.heading); }},
-      {"absent speed and heading", [](tq7Api::IGpsLocation& l) { l.speed = 7.0f, l.heading = 7.0f; },
+      {"absent speed and heading", [](wayline_test::GpsFix& l) { l.speed = 7.0f, l.heading = 7.0f; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(0.0f, r.speed);
          EXPECT_EQ(0, r.speedValid + r.headingValid);
        }},
-      {"25 m without satellites", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 25.0f; },
+      {"25 m without satellites", [](wayline_test::GpsFix& l) { l.satellites = 0, l.accuracy = 25.0f; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(7, r.satellites);
          EXPECT_EQ(3, r.fixQuality);
        }},
-      {"60 m without satellites", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 60.0f; },
+      {"60 m without satellites", [](wayline_test::GpsFix& l) { l.satellites = 0, l.accuracy = 60.0f; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(3, r.satellites);
          EXPECT_EQ(2, r.fixQuality);
        }},
-      {"50 m", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 50.0f; },
+      // A source that only lists its satellites: those used in the fix count.
+      {"no count, four of five listed satellites used",
+       [](wayline_test::GpsFix& l) {
+         l.satellites = 0;
+         for (int32 n = 1; n <= 5; ++n) {
+           wayline_test::GpsSatellite s;
+           s.number = n, s.signal = 30, s.valid = n != 3;
+           l.satelliteList.push_back(s);
+         }
+       },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(4, r.satellites);
+         EXPECT_EQ(3, r.fixQuality);
+         EXPECT_EQ(0xFF, r.satSignals[2]);
+       }},
+      // A fix time that is not valid is none.
+      {"no valid time", [](wayline_test::GpsFix& l) { l.timeValid = false; },
+       [](const TQ7::TAdvancedLocation& r) {
+         EXPECT_EQ(0, r.fixTime);
+         EXPECT_EQ(int64(1554642000) * 1000000, r.deviceTime);
+       }},
+      {"50 m", [](wayline_test::GpsFix& l) { l.satellites = 0, l.accuracy = 50.0f; },
        [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(5, r.satellites); }},
-      {"10 m", [](tq7Api::IGpsLocation& l) { l.satellites = 0, l.accuracy = 10.0f; },
+      {"10 m", [](wayline_test::GpsFix& l) { l.satellites = 0, l.accuracy = 10.0f; },
        [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(9, r.satellites); }},
       {"network cell id",
-       [](tq7Api::IGpsLocation& l) { l.sourceKind = 4, l.hasSpeed = l.hasHeading = true, l.speed = l.heading = 9; },
+       [](wayline_test::GpsFix& l) { l.sourceKind = 4, l.hasSpeed = l.hasHeading = true, l.speed = l.heading = 9; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(1, r.locationKind);
          EXPECT_EQ(1, r.fixQuality);
          EXPECT_EQ(0, r.speedValid + r.headingValid);
          EXPECT_EQ(0.0f, r.speed + r.heading);
        }},
-      {"network wifi", [](tq7Api::IGpsLocation& l) { l.sourceKind = 5; },
+      {"network wifi", [](wayline_test::GpsFix& l) { l.sourceKind = 5; },
        [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(2, r.locationKind); }},
-      {"not a valid fix with three satellites", [](tq7Api::IGpsLocation& l) { l.validFix = false, l.satellites = 3; },
+      {"not a valid fix with three satellites", [](wayline_test::GpsFix& l) { l.validFix = false, l.satellites = 3; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(1, r.fixValid);
          EXPECT_EQ(2, r.fixQuality);
        }},
-      {"not a valid fix with two", [](tq7Api::IGpsLocation& l) { l.validFix = false, l.satellites = 2; },
+      {"not a valid fix with two", [](wayline_test::GpsFix& l) { l.validFix = false, l.satellites = 2; },
        [](const TQ7::TAdvancedLocation& r) { EXPECT_EQ(0, r.fixValid); }},
       // A source location without an accuracy never becomes a fix.
-      {"no accuracy", [](tq7Api::IGpsLocation& l) { l.hasAccuracy = false; },
+      {"no accuracy", [](wayline_test::GpsFix& l) { l.hasAccuracy = false; },
        [](const TQ7::TAdvancedLocation& r) {
          EXPECT_EQ(0, r.fixValid);
          EXPECT_EQ(1, r.fixQuality);
          EXPECT_EQ(-1.0f, r.accuracy);
        }},
       {"satellites 1 to 32 only",
-       [](tq7Api::IGpsLocation& l) {
+       [](wayline_test::GpsFix& l) {
          int32 numbers[] = {0, 1, 32, 33, 5};
          for (int32 n : numbers) {
-           tq7Api::TGpsSatellite s;
+           wayline_test::GpsSatellite s;
            s.number = n, s.signal = 40 + n, s.elevation = n, s.azimuth = 300 + n, s.valid = n != 5;
            l.satelliteList.push_back(s);
          }
@@ -190,10 +211,10 @@ TEST_F(SensorTest, ConvertLocationTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    tq7Api::IGpsLocation l = Located(52.5, 4.9);
+    wayline_test::GpsFix l = Located(52.5, 4.9);
     c.change(l);
     TQ7::TAdvancedLocation r;
-    CSensorSys::ConvertLocation(r, l);
+    CSensorSys::ConvertLocation(r, wayline_test::ToPosition(l));
     c.check(r);
   }
 }
@@ -320,7 +341,7 @@ TEST_F(SensorTest, LastFixQueries) {
   int32 kind;
   EXPECT_FALSE(sensors().GetLastFixPosition(&p));
   EXPECT_FALSE(sensors().GetLastFixTime(&t));
-  tq7Api::IGpsLocation l = Located(52.123456, -4.000005);
+  wayline_test::GpsFix l = Located(52.123456, -4.000005);
   l.sourceKind = 5;
   positions.Deliver(l);
   EXPECT_TRUE(sensors().GetLastFixTime(&t));
@@ -344,13 +365,13 @@ TEST_F(SensorTest, TrackLogWritesEachFixOnceAndGapsAtMostOncePerSecond) {
   positions.Deliver(Located(52.5, 4.9));
   Frame();
   Frame();  // the same fix: nothing new
-  tq7Api::IGpsLocation moved = Located(52.5001, 4.9);
+  wayline_test::GpsFix moved = Located(52.5001, 4.9);
   moved.fixTime += 1000000;
   positions.Deliver(moved);
   Frame();
   // No fix: one no-position set per second at most, counted from the last
   // write of any kind.
-  tq7Api::IGpsLocation none = Located(52.5, 4.9);
+  wayline_test::GpsFix none = Located(52.5, 4.9);
   none.validFix = false;
   none.satellites = 0;
   positions.Deliver(none);
@@ -436,7 +457,7 @@ TEST_F(SensorTest, GeneratedDriveReachesGuidanceKindByKind) {
   wayline_test::PositionGenerator drive(o), twin(o);
   std::map<int, int> kinds;
   std::set<int64> fixTimes;
-  tq7Api::IGpsLocation l, same;
+  wayline_test::GpsFix l, same;
   TQ7::TAdvancedLocation previous;
   while (drive.Next(l)) {
     ASSERT_TRUE(twin.Next(same));

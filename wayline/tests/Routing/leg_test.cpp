@@ -94,6 +94,11 @@ TEST_F(LegTest, FailuresOfTheSearch) {
   w3.SetText(9, tq7PWString(u"Elsewhere"));
   EXPECT_FALSE(Search(e, w1, w3));
   EXPECT_EQ(15u, e->GetError());
+  // The same texts in both waypoints' own strings are equal too.
+  w1.SetText(9, tq7PWString(u"Elsewhere"));
+  EXPECT_FALSE(Search(e, w1, w3));
+  EXPECT_EQ(1u, e->GetError()) << "equal address texts";
+  w1.SetText(9, tq7PWString());
   // The middle link's tile is missing: with the flag the search fails, without it the link is skipped.
   net->SetTileMissing(net->TileOfLink(1), true);
   EXPECT_FALSE(Search(e, w1, w2));

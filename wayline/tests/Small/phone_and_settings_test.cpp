@@ -69,10 +69,10 @@ class SettingAccessors : public testing_platform::PlatformTest {
  protected:
   void SetUp() override {
     PlatformTest::SetUp();
-    CTopLevelControllerStandin::GetInstance()->commonUiSettings = &store;
+    SetCommonUiSettingsStore(&store);
   }
   void TearDown() override {
-    CTopLevelControllerStandin::GetInstance()->commonUiSettings = nullptr;
+    SetCommonUiSettingsStore(nullptr);
     PlatformTest::TearDown();
   }
   FakeStore store;
@@ -106,7 +106,7 @@ TEST_F(SettingAccessors, DistanceUnit) {
   EXPECT_EQ(0, GetDistanceUnitSetting());  // not loaded yet
   store.loaded = true;
   EXPECT_EQ(2, GetDistanceUnitSetting());
-  CTopLevelControllerStandin::GetInstance()->commonUiSettings = nullptr;
+  SetCommonUiSettingsStore(nullptr);
   EXPECT_EQ(0, GetDistanceUnitSetting());
 }
 

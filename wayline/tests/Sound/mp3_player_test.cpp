@@ -373,7 +373,8 @@ TEST_F(Mp3PlayerTest, DescriptorsAndTemporaryFilesDoNotOutliveTheirSounds) {
     Player one, two;
     ASSERT_TRUE(one.InitOpenSLES());
     ASSERT_TRUE(two.InitOpenSLES());
-    EXPECT_NE(one.GetTemporaryPath(), two.GetTemporaryPath());
+    EXPECT_NE(std::u16string(one.GetTemporaryPath().GetString()), std::u16string(two.GetTemporaryPath().GetString()))
+        << "each sound its own temporary file";
     Listener l;
     for (int i = 0; i < 2000; ++i) ASSERT_EQ(0, PlayToEnd(i % 2 ? one : two, "a5.mp3", l)) << i;
     EXPECT_EQ(2000u, l.reasons.size());

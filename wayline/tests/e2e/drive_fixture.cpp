@@ -101,7 +101,8 @@ class DriveFixture : public jsr_test::AndorraHost {
     r->mapId = int32(kMapId);
     CRoutingEngine* engine = r->routingEngine;
     if (!engine->Init(map, nullptr, kMapId, nullptr, nullptr)) return false;
-    engine->SetRouteType(1, 0);
+    // The fastest car route: the travel mode the drive chooses.
+    engine->SetRouteType(0, 0);
     if (!engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false)) return false;
     int32 index = 0;
     for (const Point& p : points) {

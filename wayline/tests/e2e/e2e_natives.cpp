@@ -1,12 +1,33 @@
 // What the end-to-end Java host asks the started engine beside the bridge:
-// the installed-maps list and the map it finds at a position.
+// the installed-maps list and the map it finds at a position; the search
+// screen's searcher typed into, the place it finds handed to the directions
+// service, the route read back through
+// the public route interface, and a probe before the navigation service's
+// listener that records what the guidance reports.
 #include <jni.h>
 
+#include <ApiList.h>
+#include <NavigationApi.h>
+#include <RouteApi.h>
+
+#include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "Engine/MapRes/ListInstalledMaps.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
+#include "Engine/ApiImpl/Routes.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/NavigationService.h"
+#include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
+#include "e2e_search.h"
 
 namespace {
 
@@ -40,6 +61,235 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDrive_mapAtPosition(JNIEn
   const vec2i p(int32(lon * 100000.0 + (lon < 0 ? -0.5 : 0.5)), int32(lat * 100000.0 + (lat < 0 ? -0.5 : 0.5)));
   const int32 index = list->FindMapAtPosition(p, 0);
   return index < 0 ? -1 : jint(list->GetMapId(index));
+}
+
+}  // extern "C"
+
+// ---- The drive's place, route and guidance, through the product ----
+
+namespace {
+
+std::string Utf8(const tq7Api::IString& s) { return tq7PAString(s.GetBuffer(), s.GetLength()).GetString(); }
+
+tq7Api::CTQ7CommonUiNavigation* Control() {
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  return c ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(c->GetNavigation()) : nullptr;
+}
+
+// The navigation listener the guidance reports to, with every report
+// recorded before it is passed on.
+class Probe : public tq7Api::INavigationListener {
+ public:
+  void NavigationInfoUpdated(const CNavigationInfo* info) override {
+    if (info) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (info->GetPassedInstructions() != m_passed) {
+        m_passed = info->GetPassedInstructions();
+        m_events += "passed " + std::to_string(m_passed) + " next " + tq7PAString(info->GetNextStreet()).GetString() + "\n";
+      }
+      m_distance = info->GetDistanceToNextTurn();
+    }
+    if (m_next) m_next->NavigationInfoUpdated(info);
+  }
+  void WaypointReached(const tq7Api::ILandmark& w) override {
+    Add("waypoint");
+    if (m_next) m_next->WaypointReached(w);
+  }
+  void DestinationReached(const tq7Api::ILandmark& d) override {
+    Add("destination");
+    if (m_next) m_next->DestinationReached(d);
+  }
+  void NavigationError(int32 code) override {
+    Add("error " + std::to_string(code));
+    if (m_next) m_next->NavigationError(code);
+  }
+  void RouteUpdated() override {
+    Add("route updated");
+    if (m_next) m_next->RouteUpdated();
+  }
+  void InstructionToPlay(int32 value) override {
+    Add("instruction " + std::to_string(value));
+    if (m_next) m_next->InstructionToPlay(value);
+  }
+  int32 IsSoundAllowed() override { return m_next ? m_next->IsSoundAllowed() : 0; }
+  void OffRouteChanged(bool off) override {
+    Add(off ? "off route" : "on route");
+    if (m_next) m_next->OffRouteChanged(off);
+  }
+  void BetterRouteFound(const tq7Api::IRoute& r, int32 a, int32 b, int32 g) override {
+    Add("better route");
+    if (m_next) m_next->BetterRouteFound(r, a, b, g);
+  }
+  void BetterRouteWithdrawn() override {
+    if (m_next) m_next->BetterRouteWithdrawn();
+  }
+  int32 GetBetterRouteMinTimeGain() override { return m_next ? m_next->GetBetterRouteMinTimeGain() : 60; }
+
+  // Puts itself before the navigation service's listener (again when the
+  // guidance set a new one).
+  void Attach(CNavigationService* nav) {
+    if (!nav || nav->GetNavigationListener() == this) return;
+    m_next = nav->GetNavigationListener();
+    m_nav = nav;
+    nav->SetNavigationListener(this);
+  }
+  void Detach() {
+    if (m_nav && m_nav->GetNavigationListener() == this) m_nav->SetNavigationListener(m_next);
+    m_nav = nullptr;
+    m_next = nullptr;
+  }
+  std::string Take() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::string out;
+    out.swap(m_events);
+    return out;
+  }
+  double Distance() const { return m_distance; }
+
+ private:
+  void Add(const std::string& line) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events += line + "\n";
+  }
+  std::mutex m_mutex;
+  std::string m_events;
+  int32 m_passed = -1;
+  double m_distance = -1;
+  tq7Api::INavigationListener* m_next = nullptr;
+  CNavigationService* m_nav = nullptr;
+};
+Probe g_probe;
+
+typedef tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> TSegments;
+typedef tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> TInstructions;
+typedef tq7ApiImpl::CListImpl<tq7Api::ICoordinates, tq7ApiImpl::TCoordinates> TShape;
+
+}  // namespace
+
+extern "C" {
+
+// The found place asked of the directions service, from the start place
+// (lat, lon) to it.
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_routeToPlace(JNIEnv*, jclass, jdouble lat, jdouble lon) {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  const CJSRLandmark* place = e2e::FoundPlace();
+  if (!control || !place) return false;
+  CJSRLandmark start;
+  start.SetPosition(lat, lon);
+  return mvc::DirectionsController::routeBetween(&start, place, false, control);
+}
+
+// The found place tapped in the search screen's results: shown on the map
+// (1), 0 when not shown, -1 without a place.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostDrive_showFoundPlace(JNIEnv*, jclass) {
+  const CJSRLandmark* place = e2e::FoundPlace();
+  return place ? mvc::LocationDetailsController::showLocationDetails(place, true, nullptr, 2) : -1;
+}
+
+// The navigation control: routing, route count, waypoints, navigating,
+// simulating, the current route's id (-1 none), guidance running, the
+// current route's length (m, -1 none).
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_routeState(JNIEnv* env, jclass) {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  if (!control) return nullptr;
+  tq7ApiImpl::CRouteImpl route;
+  const bool hasRoute = control->GetCurrentRoute(&route) == 1;
+  const jint v[8] = {control->IsRouting(false) ? 1 : 0, control->GetRouteCount(), control->GetWaypointCount(),
+                     control->IsNavigating(false) ? 1 : 0, control->IsSimulating(false) ? 1 : 0,
+                     hasRoute ? jint(route.GetRouteId()) : -1, control->IsNavigating(true) ? 1 : 0,
+                     hasRoute ? jint(route.GetLength()) : -1};
+  // (the navigation service guidance reports to: the scene's)
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  if (v[5] >= 0 && scene) g_probe.Attach(scene->GetNavigationService());
+  jintArray out = env->NewIntArray(8);
+  env->SetIntArrayRegion(out, 0, 8, v);
+  return out;
+}
+
+// The current route through the public route interface: its length and
+// duration, then every vertex of its segments' shapes (lat, lon).
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostDrive_routeShape(JNIEnv* env, jclass) {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  tq7ApiImpl::CRouteImpl route;
+  if (!control || control->GetCurrentRoute(&route) != 1) return nullptr;
+  std::vector<jdouble> v{jdouble(route.GetLength()), jdouble(route.GetDuration())};
+  TSegments segments;
+  if (route.GetSegments(segments) != 1) return nullptr;
+  for (int32 s = 0; s < segments.Count(); ++s) {
+    TShape shape;
+    if (!segments.GetAt(s)->GetShape(shape)) continue;
+    for (int32 i = 0; i < shape.Count(); ++i) {
+      v.push_back(shape.GetAt(i)->GetLatitude());
+      v.push_back(shape.GetAt(i)->GetLongitude());
+    }
+  }
+  jdoubleArray out = env->NewDoubleArray(jsize(v.size()));
+  env->SetDoubleArrayRegion(out, 0, jsize(v.size()), v.data());
+  return out;
+}
+
+// The current route's instructions: "turn text<TAB>street<TAB>metres from
+// the start<TAB>lat<TAB>lon" lines.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_routeInstructions(JNIEnv* env, jclass) {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  tq7ApiImpl::CRouteImpl route;
+  if (!control || control->GetCurrentRoute(&route) != 1) return nullptr;
+  TSegments segments;
+  if (route.GetSegments(segments) != 1) return nullptr;
+  std::string out;
+  for (int32 s = 0; s < segments.Count(); ++s) {
+    TInstructions part;
+    if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
+    for (int32 i = 0; i < part.Count(); ++i) {
+      const tq7Api::IRouteInstruction& in = *part.GetAt(i);
+      char tail[96];
+      const tq7Api::ICoordinates& j = in.GetJunctionPosition();
+      snprintf(tail, sizeof tail, "\t%.0f\t%.6f\t%.6f\n", in.GetDistanceFromStart(), j.GetLatitude(), j.GetLongitude());
+      out += Utf8(in.GetTurnText()) + "\t" + Utf8(in.GetStreetName()) + tail;
+    }
+  }
+  return env->NewStringUTF(out.c_str());
+}
+
+// What the guidance told its navigation listener since the last call.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_navigationEvents(JNIEnv* env, jclass) {
+  return env->NewStringUTF(g_probe.Take().c_str());
+}
+
+// The control's guidance started as the user's "go" would.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_startGuidance(JNIEnv*, jclass) {
+  if (tq7Api::CTQ7CommonUiNavigation* control = Control()) control->StartNavigation();
+}
+
+// The screen point (x, y, from the top left) of the position in the map
+// the scene draws; null when it is not in front of the camera.
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_screenPoint(JNIEnv* env, jclass, jdouble lat, jdouble lon) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CMapService* ms = scene ? scene->GetCurrentMapService() : nullptr;
+  if (!ms) return nullptr;
+  vec2i out(-1, -1);
+  if (ms->WorldToScreen(out, tq7ApiImpl::TCoordinates(lat, lon)) != 0) return nullptr;
+  const jint v[2] = {out.x, out.y};
+  jintArray a = env->NewIntArray(2);
+  env->SetIntArrayRegion(a, 0, 2, v);
+  return a;
+}
+
+// The user's choice of a common-UI setting (as its settings screen stores it).
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_chooseSetting(JNIEnv* env, jclass, jstring key, jint value) {
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
+  if (!settings) return false;
+  const char* k = env->GetStringUTFChars(key, nullptr);
+  settings->SetInt(k, value);
+  env->ReleaseStringUTFChars(key, k);
+  return true;
+}
+
+// Forgets the drive's search, place and probe (before the engine stops).
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostDrive_release(JNIEnv*, jclass) {
+  g_probe.Detach();
+  e2e::ReleaseSearch();
 }
 
 }  // extern "C"

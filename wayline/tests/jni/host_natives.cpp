@@ -12,13 +12,16 @@
 #include <vector>
 
 #include <ApiServices.h>
+#include <CommonUiApi.h>
 #include <CommonSettings.h>
 #include <ServicesManager.h>
 #include <TimerService.h>
 
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/ApiImpl/CompassService.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
@@ -274,6 +277,32 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_misc(JNIEnv* env, j
                                .c_str());
 }
 
+// What the common UI's utility tells of queued map screenshots: "result path"
+// lines.
+struct ToldScreenshots : tq7Api::ITQ7SaveThumbnailListener {
+  void OnThumbnailSaved(int result, const char* path) override {
+    told += std::to_string(result) + " " + (path ? path : "") + "\n";
+  }
+  std::string told;
+};
+ToldScreenshots g_screenshots;
+
+// A map screenshot queued through the common UI's utility (the controller
+// renders it later); its result.
+JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostUI_queueScreenshot(JNIEnv* env, jclass, jdouble lat, jdouble lon,
+                                                                          jstring path, jint w, jint h) {
+  tq7Api::ITQ7CommonUiUtil* util = tq7Api::ITQ7CommonUiUtil::Instance();
+  const char* file = path ? env->GetStringUTFChars(path, nullptr) : nullptr;
+  if (!util || !file) return -100;
+  const tq7Api::TString name(file);
+  env->ReleaseStringUTFChars(path, file);
+  const tq7ApiImpl::TCoordinates centre(lat, lon, 0);
+  return util->SaveMapAsImage(centre, name, w, h, false, &g_screenshots);
+}
+
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostUI_screenshotsTold(JNIEnv* env, jclass) {
+  return env->NewStringUTF(g_screenshots.told.c_str());
+}
 
 // Icon id drawn by the engine's icon service into memory of its own
 // (32 bits a pixel); null when it draws nothing.
@@ -366,6 +395,17 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostCloud_events(JNIEnv* e
 JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostCloud_pending(JNIEnv*, jclass, jint kind) {
   TQ7::CloudSync* c = TQ7::CloudSync::Instance();
   return c ? jint(c->Pending(TQ7::CloudSync::Kind(kind))) : -1;
+}
+// An alert zone added or removed by the screen controller, as its Alerts
+// store does for an alert that a merge or the editor changed.
+JNIEXPORT void JNICALL Java_com_tarsel_terra5_host_HostCloud_alertZone(JNIEnv* env, jclass, jboolean add, jdouble lat,
+                                                                       jdouble lon, jint radius, jstring id) {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  if (add)
+    c->AddAlertZone(lat, lon, radius, Wide(env, id));
+  else
+    c->RemoveAlertZone(Wide(env, id));
 }
 
 

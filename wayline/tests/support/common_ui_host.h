@@ -17,6 +17,7 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Platform/System.h"
 #include "support/service_host.h"
 
@@ -34,6 +35,8 @@ class CommonUiHost : public ProductHost {
   void TearDown() override {
     if (init) init->Release();
     init = nullptr;
+    // (As the engine's release does: the controller's stores go first.)
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->CloseStores();
     tq7Api::IServicesManager::ReleaseServicesManager();
     tq7Api::ITQ7CommonUiUtil::Release();
     ProductHost::TearDown();

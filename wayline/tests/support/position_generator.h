@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/Standins/Position.h"
+#include "support/gps_fix.h"
 
 namespace wayline_test {
 
@@ -35,7 +35,7 @@ class PositionGenerator {
   }
 
   // The next location; false once the end of the path was passed.
-  bool Next(tq7Api::IGpsLocation& out) {
+  bool Next(wayline_test::GpsFix& out) {
     if (m_done) return false;
     double r = Uniform();
     m_timeUs = m_o.startUs + int64_t(m_count++) * m_o.periodMs * 1000;
@@ -49,7 +49,7 @@ class PositionGenerator {
     double lat, lon, heading;
     At(m_along, lat, lon, heading);
     bearing = heading;
-    tq7Api::IGpsLocation l;
+    wayline_test::GpsFix l;
     l.fixTime = l.deviceTime = m_timeUs;
     l.timeValid = true;
     l.altitude = m_o.altitude;
@@ -135,7 +135,7 @@ class PositionGenerator {
   uint32_t m_count = 0;
   bool m_done = false;
   int m_networkToggle = 0;
-  tq7Api::IGpsLocation m_last;
+  wayline_test::GpsFix m_last;
 };
 
 }  // namespace wayline_test

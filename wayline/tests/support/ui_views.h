@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
@@ -161,7 +162,29 @@ class RecordingViewFactory : public mvc::GenericViewFactory {
       }
   }
 
+  // Dialogs, when asked for (none otherwise): each view is kept with its
+  // dialog; a close request is played as the platform's close at once.
+  struct DialogView : mvc::GenericDialogView {
+    void setDelegate(mvc::GenericDialogViewDelegate* d) override { delegate = d; }
+    void release() override { delegate = nullptr; }
+    void close() override {
+      ++closes;
+      if (delegate) delegate->notifyCloseView();
+    }
+    mvc::GenericDialogViewData* data = nullptr;
+    mvc::GenericDialogViewDelegate* delegate = nullptr;
+    int closes = 0;
+  };
+  mvc::GenericDialogView* createDialogView(mvc::GenericDialogViewData* data) override {
+    if (!makeDialogs) return nullptr;
+    dialogs.emplace_back(new DialogView());
+    dialogs.back()->data = data;
+    return dialogs.back().get();
+  }
+
   bool refuse = false;
+  bool makeDialogs = false;
+  std::vector<std::unique_ptr<DialogView>> dialogs;
   std::vector<std::unique_ptr<RecordingListView>> views;
   std::vector<std::pair<int32, const void*>> unmanaged;
   std::vector<mvc::IView*> broughtToFront;
@@ -201,14 +224,12 @@ class RecordingListServices : public mvc::ListScreenServices {
     out.AssignUtf8(text.c_str(), int(text.size()));
     return true;
   }
-  void showMobileDownloadQuestion() override { ++mobileQuestions; }
 
   bool connected = true;
   int32 messageResult = 0;
   std::vector<Message> messages;
   std::vector<WebView> webViews;
   int aboutScreens = 0;
-  int mobileQuestions = 0;
 };
 
 // Sets both for a test's lifetime.

@@ -5,6 +5,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Extras/ContentManager.h"
 #include "Engine/JSR293/JSRServer.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -407,20 +408,25 @@ int32 CCommonSettingsImpl::SetNativeMapLanguage(bool on) {
 int32 CCommonSettingsImpl::RefreshLanguage() {
   CSceneMgr* scene = m_pEngine ? m_pEngine->GetSceneMgr() : nullptr;
   CJSRServer* server = m_pEngine ? m_pEngine->GetJSRServer() : nullptr;
+  if (server) server->ResetMapServicesLanguage();
   if (scene) {
     if (CLabelMgr* labels = scene->GetLabelMgr()) {
       labels->ClearLabels();
+      if (server) server->RedrawActiveMapServices();
       labels->ClearIconCaches();
     }
-    if (server) server->RedrawActiveMapServices();
+    // The map overlays keep no texts of their own to reload.
+    if (scene->GetWorldMap().data.IsOpen()) scene->GetWorldMap().data.Reload();
     scene->SetRedrawFlags(3);
+    scene->GetMapResExtMgr().ReloadAll();
     scene->GetMultiMapMgr().Reload();
+    if (CNavigationService* navigation = scene->GetNavigationService()) navigation->RebuildRouteTexts();
   }
-  // The category mappings made so far read their names again when next asked;
-  // installed content items read their localised names again.
+  // Installed content items read their localised names again; the category
+  // mappings made so far read their names again when next asked.
   if (tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr) {
-    manager->ResetPoiCategoryMappings();
     if (CContentManager* content = manager->GetContentManager(false)) content->RefreshInstalledContent();
+    manager->ResetPoiCategoryMappings();
   }
   return RebuildVoices(true);
 }

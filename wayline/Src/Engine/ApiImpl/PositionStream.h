@@ -147,12 +147,10 @@ class CPositionSourceStream : public tq7Api::IPositionSourceStream, public tq7Al
   explicit CPositionSourceStream(CPositionStream* stream) : m_pStream(stream) {}
   int32 GetUpdateInterval() override { return m_pStream ? int32(m_pStream->GetInterval()) : 0; }
   const tq7Api::IPosition* GetPosition() override;
-  int32 GetValue4() override { return 0; }
-  int32 GetValue5() override { return 0; }
-  int32 GetValue6() override { return 0; }
-  int32 GetStatus() override { return m_index < 0 ? 2 : 0; }
-  int32 GetValue8() override { return 1; }
-  void SetListener(void*) override {}
+  // No last known position, no extensions, always available; the sensor
+  // system's listener is not needed: a replay never changes availability.
+  TStatus GetStatus() override { return m_index < 0 ? EOutOfService : EAvailable; }
+  void SetListener(tq7Api::IAvailabilityListener*) override {}
   bool StartUpdates() override { return true; }
   void StopUpdates() override {}
   void Release() override { delete this; }

@@ -378,6 +378,11 @@ bool CRouteInstructionImpl::HasService() const {
 }
 
 bool CRouteInstructionImpl::Refresh(uint32 bit) const {
+  // The service built its texts anew (a new language): nothing kept holds.
+  if (m_pNavService && m_pNavService->GetTextsGeneration() != m_TextsGeneration) {
+    m_TextsGeneration = m_pNavService->GetTextsGeneration();
+    m_Dirty = kAllDirty;
+  }
   if (!(m_Dirty & bit)) return false;
   m_Dirty &= ~bit;
   return HasService();

@@ -273,6 +273,8 @@ class CRouteInstructionImpl : public tq7Api::IRouteInstruction, public tq7Alloc 
   bool ScanLinks(bool ferry) const;
 
   mutable uint32 m_Dirty = kAllDirty;
+  // The service's texts generation the kept values belong to.
+  mutable uint32 m_TextsGeneration = 0;
   CNavigationService* m_pNavService = nullptr;
   uint32 m_RouteId = kNone;
   uint32 m_Index = kNone;

@@ -51,7 +51,9 @@
 #include "Engine/Managers/Engine.h"
 #include "Engine/Managers/EngineStatus.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/Position.h"
+#include "Engine/ApiImpl/CompassService.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Icon/IconService.h"
 #include "Platform/Files/FileUtils.h"
@@ -1214,6 +1216,13 @@ int32 CServicesManager::Produce(IList<ISatelliteInfo>*& out) {
   return out ? 0 : -14;
 }
 void CServicesManager::Release(IList<ISatelliteInfo>* list) {
+  if (list) list->Release();
+}
+int32 CServicesManager::Produce(IList<IMarkerWrapper>*& out) {
+  out = new tq7ApiImpl::CListImpl<IMarkerWrapper, CMarkerOverlayWrapper>();
+  return out ? 0 : -14;
+}
+void CServicesManager::Release(IList<IMarkerWrapper>* list) {
   if (list) list->Release();
 }
 

@@ -322,6 +322,10 @@ class CServicesManager : public IServicesManager,
   void Release(ISatelliteInfo* satellite) override;
   int32 Produce(IList<ISatelliteInfo>*& out) override;
   void Release(IList<ISatelliteInfo>* list) override;
+  // A new empty list of marker wrappers (the wrappers copied in share
+  // their markers).
+  int32 Produce(IList<IMarkerWrapper>*& out) override;
+  void Release(IList<IMarkerWrapper>* list) override;
   int32 Produce(ISoundPreferences*& out) override;
   void Release(ISoundPreferences* preferences) override;
   // An empty icon container; one holding the image file (-11 when the file

@@ -11,6 +11,7 @@
 #include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Icon/IconHandles.h"
 #include "Platform/Internet/ProgressListener.h"
+#include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
@@ -135,5 +136,9 @@ class CTrafficEventImpl : public tq7Api::ITrafficEvent, public tq7Alloc {
   TStringImpl m_DetailText;
   int32 m_RouteValues[3] = {-1, -1, 0};
 };
+
+// The interface's list of traffic events: its elements are events of this
+// class, copied in and out through the event's assignment.
+typedef CListImpl<tq7Api::ITrafficEvent, CTrafficEventImpl> TTrafficEventList;
 
 }  // namespace tq7ApiImpl

@@ -640,6 +640,8 @@ class CMapController : public tq7Alloc {
   void SetModeFromTilt();
   bool IsOtherAnimationRunning() const;
   bool StartFlyTo(const vec3i& to, const float* angles);
+  // A zoom move still running when another zoom is asked ends where it is.
+  void YieldZoomMove();
   bool IsTag(int32 tag) const { return m_iAnimating && m_pAnimation && m_pAnimation->m_iTag == tag; }
   bool BeginAnimation(int32 tag, int32 easing, uint32 flags, float threshold, int32 keys, int32 minFrames,
                       uint32 minMs, uint32 maxMs);

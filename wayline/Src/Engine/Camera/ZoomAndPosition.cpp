@@ -212,7 +212,14 @@ bool CMapController::StartZoomMove(const vec3i& from, bool keepPivot, int iDurat
   return true;
 }
 
+void CMapController::YieldZoomMove() {
+  // The running move would carry the camera back to its own end: it ends
+  // where it stands, and the new request goes on from there.
+  if (IsTag(7)) LeaveFreeViewMode();
+}
+
 void CMapController::ZoomToLevel(int iLevel, int iDurationMs) {
+  YieldZoomMove();
   const vec3i before = m_pCamera->GetPosition();
   SetHeightAboveGround(GetLevelValue(iLevel), true);
   if (iDurationMs > 0 && !m_iAnimating) StartZoomMove(before, true, iDurationMs);
@@ -223,6 +230,7 @@ void CMapController::ZoomToLevelAt(const vec2i& screenPt, int iLevel, int iDurat
   C3DCamera& cam = *m_pCamera;
   vec2i P;
   if (!GroundUnderS(screenPt, P)) return;
+  YieldZoomMove();
   const vec3i before = cam.GetPosition();
   SetHeightAboveGround(GetLevelValue(iLevel), true);
   vec2i now;

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "Engine/Gps/NationalDatum.h"
 #include "Engine/JSR293/JSRServer.h"
@@ -83,13 +84,14 @@ void CSensorSys::SensorDataUpdate() {
     }
     m_bWasActive = 1;
     if (m_feeds[eSensorPosition]) {
-      const tq7Api::IGpsLocation* newest = m_pPositionSource->GetLatestLocation();
+      const tq7Api::IPosition* newest = m_pPositionSource->GetPosition();
       if (newest) {
         ConvertLocation(m_location, *newest);
       } else {
         m_location = TQ7::TAdvancedLocation();
       }
-      if (m_pScene) m_pScene->GetNavigationSys().SetEngineLocationSource(m_pPositionSource->GetKind());
+      // No source of the system predicts ahead of its fixes.
+      if (m_pScene) m_pScene->GetNavigationSys().SetEngineLocationSource(0);
       WriteGPSPosToFile(m_location);
       if (m_pScene && m_pScene->GetCurrentMap() && m_pScene->GetCurrentMap()->GetCoordinateSystem() == 2)
         WGS84ToChinaCoordinates(m_location);
@@ -128,23 +130,47 @@ void CSensorSys::SensorDataUpdate() {
   }
 }
 
-void CSensorSys::ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IGpsLocation& in) {
-  out.latitude = in.latitude;
-  out.longitude = in.longitude;
-  out.headingValid = in.hasHeading ? 1 : 0;
-  out.heading = in.hasHeading ? (in.heading < 0.0f ? 0.0f : in.heading > 360.0f ? 360.0f : in.heading) : 0.0f;
-  out.speedValid = in.hasSpeed ? 1 : 0;
-  out.speed = in.hasSpeed ? (in.speed < 0.0f ? 0.0f : in.speed > 255.0f ? 255.0f : in.speed) : 0.0f;
-  out.altitude = in.altitude;
-  out.fixTime = in.fixTime;
-  out.deviceTime = in.deviceTime;
+namespace {
+
+int64 MicrosOf(const tq7Api::ITime& t) { return t.IsValid() ? t.GetMillisecondsSince1970() * 1000 : 0; }
+
+// Satellites of a position: its own count, else those of its list used in
+// the fix (a source may only fill the list).
+int32 SatellitesOf(const tq7Api::IPosition& p) {
+  if (p.GetSatelliteCount() > 0) return p.GetSatelliteCount();
+  int32 used = 0;
+  const tq7Api::IList<tq7Api::ISatelliteInfo>& list = p.GetSatellites();
+  for (int i = 0; i < list.Count(); ++i) {
+    const tq7Api::ISatelliteInfo* s = list.GetAt(i);
+    if (s && s->IsUsedInFix()) ++used;
+  }
+  return used;
+}
+
+}  // namespace
+
+void CSensorSys::ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IPosition& in) {
+  const tq7Api::IQualifiedCoordinates& q = in.GetQualifiedCoordinates();
+  const tq7Api::ICoordinates& c = q.GetCoordinates();
+  out.latitude = c.GetLatitude();
+  out.longitude = c.GetLongitude();
+  const float heading = float(in.GetCourse());
+  const float speed = float(in.GetSpeed());
+  out.headingValid = in.HasCourse() ? 1 : 0;
+  out.heading = in.HasCourse() ? (heading < 0.0f ? 0.0f : heading > 360.0f ? 360.0f : heading) : 0.0f;
+  out.speedValid = in.HasSpeed() ? 1 : 0;
+  out.speed = in.HasSpeed() ? (speed < 0.0f ? 0.0f : speed > 255.0f ? 255.0f : speed) : 0.0f;
+  out.altitude = float(c.GetAltitude());
+  out.fixTime = MicrosOf(in.GetSourceTime());
+  out.deviceTime = MicrosOf(in.GetTime());
   out.fixQuality = 1;
   out.fixValid = 0;
-  out.satellites = in.satellites;
-  if (!in.hasPositionStatus || !in.hasAccuracy) return;
-  out.accuracy = in.accuracy;
-  out.secondAccuracy = in.secondAccuracy;
-  if (in.validFix) {
+  out.satellites = SatellitesOf(in);
+  // An accuracy is known when it is not negative.
+  if (q.GetHorizontalAccuracy() < 0.0) return;
+  out.accuracy = float(q.GetHorizontalAccuracy());
+  out.secondAccuracy = float(q.GetVerticalAccuracy());
+  if (in.IsValid()) {
     out.fixValid = 1;
     if (out.satellites == 0) {
       out.satellites = 3;
@@ -155,7 +181,8 @@ void CSensorSys::ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IGps
   } else {
     out.fixValid = out.satellites >= 3 ? 1 : 0;
   }
-  if (in.sourceKind != 4 && in.sourceKind != 5) {
+  const int32 kind = in.GetMethod();
+  if (kind != 4 && kind != 5) {
     out.fixQuality = out.satellites > 3 ? 3 : 2;
     out.locationKind = TQ7::kLocationSatellite;
   } else {
@@ -164,15 +191,16 @@ void CSensorSys::ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IGps
     out.headingValid = 0;
     out.speed = 0.0f;
     out.speedValid = 0;
-    out.locationKind = in.sourceKind == 4 ? TQ7::kLocationNetworkCellId : TQ7::kLocationNetworkWifi;
+    out.locationKind = kind == 4 ? TQ7::kLocationNetworkCellId : TQ7::kLocationNetworkWifi;
   }
   std::memset(out.satSignals, 0xFF, sizeof out.satSignals);
-  for (uint32 i = 0; i < in.satelliteList.size(); ++i) {
-    const tq7Api::TGpsSatellite& s = in.satelliteList[i];
-    if (!s.valid || s.number < 1 || s.number > TQ7::TAdvancedLocation::kSatellites) continue;
-    out.satSignals[s.number - 1] = uint8(s.signal);
-    out.satElevations[s.number - 1] = uint8(s.elevation);
-    out.satAzimuths[s.number - 1] = uint16(s.azimuth);
+  const tq7Api::IList<tq7Api::ISatelliteInfo>& list = in.GetSatellites();
+  for (int i = 0; i < list.Count(); ++i) {
+    const tq7Api::ISatelliteInfo* s = list.GetAt(i);
+    if (!s || !s->IsUsedInFix() || s->GetId() < 1 || s->GetId() > TQ7::TAdvancedLocation::kSatellites) continue;
+    out.satSignals[s->GetId() - 1] = uint8(s->GetSignalStrength());
+    out.satElevations[s->GetId() - 1] = uint8(s->GetElevation());
+    out.satAzimuths[s->GetId() - 1] = uint16(s->GetAzimuth());
   }
 }
 
@@ -231,8 +259,8 @@ bool CSensorSys::SetSensorFeed(int32 type, bool on, int32 owner) {
     } else if (type == eSensorSecond) {
       if (m_pSecondSource) m_pSecondSource->Stop();
     } else if (m_pPositionSource) {
-      m_pPositionSource->Stop();
-      if (owner != kOwnerAvailability) m_pPositionSource->RemoveAvailabilityListener();
+      m_pPositionSource->StopUpdates();
+      if (owner != kOwnerAvailability) m_pPositionSource->SetListener(nullptr);
     }
     m_feeds[type] = 0;
     TQ7_LOG(TQ7_LOG_WARNING, "Sent notification to disable feeding of sensor(%i) required by %i id owner", type,
@@ -248,8 +276,8 @@ bool CSensorSys::SetSensorFeed(int32 type, bool on, int32 owner) {
   } else if (type == eSensorSecond) {
     if (m_pSecondSource) m_feeds[type] = m_pSecondSource->Start() ? 1 : 0;
   } else if (m_pPositionSource) {
-    if (owner != kOwnerAvailability) m_pPositionSource->SetAvailabilityListener(this);
-    m_feeds[type] = m_pPositionSource->Start() ? 1 : 0;
+    if (owner != kOwnerAvailability) m_pPositionSource->SetListener(this);
+    m_feeds[type] = m_pPositionSource->StartUpdates() ? 1 : 0;
   }
   if (m_feeds[type])
     TQ7_LOG(TQ7_LOG_WARNING, "Sent notification to enable feeding of sensor(%i) required by %i id owner.", type,
@@ -273,13 +301,16 @@ bool CSensorSys::SetCompassUser(bool add, int32 id) {
   return true;
 }
 
-int32 CSensorSys::GetPositionSourceState() { return m_pPositionSource ? m_pPositionSource->GetState() : 2; }
+int32 CSensorSys::GetPositionSourceState() {
+  return m_pPositionSource ? m_pPositionSource->GetStatus() : tq7Api::IPositionSource::EOutOfService;
+}
 
 bool CSensorSys::GetLastFixPositionExact(vec2d* out) {
-  const tq7Api::IGpsLocation* l = m_pPositionSource ? m_pPositionSource->GetLastLocation() : nullptr;
-  if (!l || !l->hasPositionStatus || !l->validFix) return false;
-  out->x = l->longitude * 100000.0;
-  out->y = l->latitude * 100000.0;
+  const tq7Api::IPosition* l = m_pPositionSource ? m_pPositionSource->GetLastKnownPosition() : nullptr;
+  if (!l || !l->IsValid()) return false;
+  const tq7Api::ICoordinates& c = l->GetQualifiedCoordinates().GetCoordinates();
+  out->x = c.GetLongitude() * 100000.0;
+  out->y = c.GetLatitude() * 100000.0;
   return true;
 }
 
@@ -293,16 +324,17 @@ bool CSensorSys::GetLastFixPosition(vec2i* out) {
 
 bool CSensorSys::GetLastFixTime(uint64* out) {
   if (!m_pPositionSource) return false;
-  const tq7Api::IGpsLocation* l = m_pPositionSource->GetLatestLocation();
-  if (!l) l = m_pPositionSource->GetLastLocation();
-  if (!l || !l->fixTime || !l->timeValid) return false;
-  *out = uint64(l->fixTime);
+  const tq7Api::IPosition* l = m_pPositionSource->GetPosition();
+  if (!l) l = m_pPositionSource->GetLastKnownPosition();
+  const int64 time = l ? MicrosOf(l->GetSourceTime()) : 0;
+  if (time == 0) return false;
+  *out = uint64(time);
   return true;
 }
 
 bool CSensorSys::GetLastFixKind(int32* out) {
-  const tq7Api::IGpsLocation* l = m_pPositionSource ? m_pPositionSource->GetLastLocation() : nullptr;
-  *out = l && l->sourceKind == 5 ? 2 : 0;
+  const tq7Api::IPosition* l = m_pPositionSource ? m_pPositionSource->GetLastKnownPosition() : nullptr;
+  *out = l && l->GetMethod() == 5 ? 2 : 0;
   return l != nullptr;
 }
 
@@ -318,7 +350,7 @@ void CSensorSys::OnAvailabilityChanged() {
   if (m_pPositionSource->IsAvailable()) {
     SetSensorFeed(eSensorPosition, true, kOwnerAvailability);
   } else if (m_feeds[eSensorPosition]) {
-    m_pPositionSource->Stop();
+    m_pPositionSource->StopUpdates();
     m_feeds[eSensorPosition] = 0;
     TQ7_LOG(TQ7_LOG_WARNING, "Sent notification to disable feeding of sensor(%i) required by %i id owner", 0,
             int32(kOwnerAvailability));

@@ -4,7 +4,9 @@
 #pragma once
 #include "Engine/Gps/AdvancedLocation.h"
 #include "Engine/Gps/SensorSource.h"
-#include "Engine/Standins/Position.h"
+#include <PositionApi.h>
+
+#include "Engine/ApiImpl/CompassService.h"
 #include "Platform/TQ7Time.h"
 #include "Platform/TQ7Types.h"
 #include "Platform/stl/vector.h"
@@ -41,7 +43,8 @@ class CSensorSys : public tq7Api::ICompassListener, public tq7Api::IAvailability
   const TQ7::TAdvancedLocation& GetLocation() const { return m_location; }
   void WriteGPSPosToFile(const TQ7::TAdvancedLocation& location);
   void WGS84ToChinaCoordinates(TQ7::TGpsPosition& position);
-  static void ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IGpsLocation& in);
+  // The engine's location record from a source's position.
+  static void ConvertLocation(TQ7::TAdvancedLocation& out, const tq7Api::IPosition& in);
 
   void CompassDataUpdated(const tq7Api::TCompassData& data) override;
   void CompassStatusChanged(int32 status) override;

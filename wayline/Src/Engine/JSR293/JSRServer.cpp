@@ -227,6 +227,13 @@ void CJSRServer::RedrawActiveMapServices() {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->Redraw();
 }
 
+void CJSRServer::ResetMapServicesLanguage() {
+  // Every map service of the interface, drawing or not.
+  if (!m_pClient) return;
+  for (uint32 i = 0; i < m_pClient->GetMapServiceCount(); ++i)
+    if (CMapService* service = m_pClient->GetMapServiceAt(i)) service->ResetLanguage();
+}
+
 void CJSRServer::RedrawMapServicesOfStore(int32 store) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i) m_ActiveMapServices[i]->OnLandmarkStoreUpdated(store);
 }

@@ -103,6 +103,8 @@ class CJSRServer : public tq7PEmulTimer {
   void UpdateScene();
   void PurgeMapServiceLabels();
   void RedrawActiveMapServices();
+  // A new language: every map service drops what it drew in the old one.
+  void ResetMapServicesLanguage();
   void RedrawMapServicesOfStore(int32 store);
   // A landmark store reported a change (or was added or removed): the
   // active map services redraw its landmarks.

@@ -518,6 +518,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
 
   // ---- Observers and the host's calls.
   void Redraw();
+  // A new language: the view is drawn again (the scene's label manager
+  // drops the labels themselves).
+  void ResetLanguage();
+  // Language resets so far (tests).
+  int32 languageResets = 0;
   void OnLandmarkStoreUpdated(int32 storeId);
   // The landmarks resource's item of a changed landmark, read again.
   bool RefreshLandmarkItem(int32 storeId, int32 itemId);
@@ -631,6 +636,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
     kMapDebugDetailsId = tq7Api::IMapDebugDetails::kInterfaceId
   };
   void* QueryInterface(int32 interfaceId) override;
+  // The tiles of the view's last drawn frame: 0 all loaded, 1 not all
+  // loaded or no frame of the view drawn since it was moved (SetCenterEx,
+  // SetViewState).
+  enum : int32 { kTilesAllLoaded = 0, kTilesNotDrawn = 1 };
   int32 GetTilesInViewStatus(bool /*flag*/) const { return tilesInViewStatus; }
   // The engine's per-frame call: the frame hook of the tests, then the
   // map-data notification.

@@ -162,6 +162,9 @@ int32 CMapService::RenderFrameNow() {
   RequestRedraw(3);
   if (m_pEngine) {
     m_pEngine->SetRedrawLevel(1);
+    // Drawn now, even right after the last frame (the pacing would skip it
+    // and leave the scene of the view before).
+    m_pEngine->ForceNextFrame();
     // This view's frame: the server does not move on to the next one.
     m_pEngine->UpdateFrame(false);
   }

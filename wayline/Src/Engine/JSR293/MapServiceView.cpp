@@ -300,6 +300,8 @@ int32 CMapService::SetViewState(const uint8* data, uint32 size) {
       text[n] = 0;
       mc->SetStateString(text);
       RequestRedraw(3);
+      // The tiles of the view before say nothing of this one's.
+      tilesInViewStatus = kTilesNotDrawn;
     }
   }
   m_ViewStateBuffer.clear();
@@ -354,6 +356,9 @@ void CMapService::SetCenterEx(const tq7Api::ICoordinates& pos, const double* hea
   if (tilt) angles[0] = float(*tilt * kDegToRad);
   mc->SetCameraPosition(target, screen, animate ? 1 : 0, angles, tilt != nullptr, false);
   if (!animate && m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(3);
+  // Incomplete until a frame of the new place is drawn: the tiles of the
+  // place before say nothing of this one's.
+  tilesInViewStatus = kTilesNotDrawn;
 }
 
 void CMapService::ShowArea(const tq7Api::IGeographicArea& area, int32 level, const vec2i& anchor, int32 animation,

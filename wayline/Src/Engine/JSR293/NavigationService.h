@@ -8,6 +8,7 @@
 #pragma once
 #include "Engine/Navigation/TripTour.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -759,6 +760,10 @@ class CNavigationService : public tq7Api::IRoutingService,
   // for refresh; the guided route's waypoints are matched again.
   void OnConnectionRestored();
   int ticks = 0;
+  // A new language: every route's texts are built again when next read
+  // (the instruction objects drop what they kept).
+  void RebuildRouteTexts() { ++m_textsGeneration; }
+  uint32 GetTextsGeneration() const { return m_textsGeneration.load(); }
   uint8 simulationFlags[3] = {0, 0, 0};
   TQ7::TAdvancedLocation simulatedLocation;
 
@@ -947,6 +952,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   CRouteUpdateRelay m_routeUpdateRelay{this};
   tq7PWString m_instructionFallback;
   tq7PWString m_instructionTexts[2];
+  std::atomic<uint32> m_textsGeneration{0};
   // Whether the instance is the guided one at its start (guidance on, the
   // route complete).
   bool IsGuidedStartState(uint32 id);

@@ -304,6 +304,12 @@ static uint64 ElapsedMs(uint64 now, uint64 since) { return now >= since ? (now -
 void CEngine::PaceFrame() {
   uint64 now = NowUs();
   uint64 last = m_frameStart;
+  if (m_bFrameForced) {
+    m_bFrameForced = false;
+    m_frameStart = now;
+    m_bSkipFrame = false;
+    return;
+  }
   uint32 minimum = 0;
   bool skip = false;
   if (!m_pJSRServer || m_pJSRServer->GetMapServiceCount() == 0) {

@@ -117,6 +117,9 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   bool NeedsRedraw() const { return m_bRedraw; }
   int32 GetRedrawLevel() const { return m_nRedrawLevel; }
   void SetRedrawLevel(int32 level) { m_nRedrawLevel = level; }
+  // The next frame is drawn however soon after the last one it comes (a
+  // frame asked for explicitly is not paced away).
+  void ForceNextFrame() { m_bFrameForced = true; }
   int32 GetStartupState() const { return m_nStartupState; }
   uint8 GetCameraFade() const { return m_nCameraFade; }
   float GetCameraAlpha() const { return m_fCameraAlpha; }
@@ -236,6 +239,7 @@ class CEngine : public tq7PTimer::PTimerObserver, public tq7Alloc {
   uint64 m_frameStart;  // microseconds of the pacing clock
   uint64 m_frameEnd;
   bool m_bSkipFrame = false;
+  bool m_bFrameForced = false;
   tq7std::vector<IEngineListener*> m_listeners;
   bool m_bSuspended = false;
   uint8 m_nCameraFade = 255;

@@ -44,6 +44,9 @@ class CMapResExtMgr : public IOpenGLStatus, public tq7Alloc {
   void Pick(const recti& pickRect, int32 pickNumber, tq7std::vector<CLandmarkItem*>& out);
   bool UpdateFollowedRoute();
   bool Refresh();
+  // A new language: every resource drops its caches (they load again with
+  // the language at hand) and the extension items refresh.
+  bool ReloadAll() { return Refresh(); }
   void ResetDatasets(bool items);
   void NotifyDatasets();
   // Every resource's open database is closed: the counterpart of Init.

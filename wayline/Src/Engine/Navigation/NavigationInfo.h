@@ -8,7 +8,7 @@
 #include "Engine/Navigation/LaneIcon.h"
 #include "Engine/Navigation/SignpostIcon.h"
 #include "Engine/Navigation/NavigationInstruction.h"
-#include "Engine/Standins/Position.h"
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Icon/IconHandles.h"
 #include "Platform/DString.h"
 #include "Platform/StrOps.h"

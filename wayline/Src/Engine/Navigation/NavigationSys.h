@@ -13,7 +13,7 @@
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/Navigation/NavigationArrow.h"
 #include "Engine/Navigation/NavigationInfo.h"
-#include "Engine/Standins/Position.h"
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Standins/Prompt.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Internet/ProgressListener.h"

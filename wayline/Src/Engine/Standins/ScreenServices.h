@@ -7,7 +7,7 @@
 #include "OpenGLContext.h"
 #include <RouteApi.h>
 #include <ServicesManager.h>
-#include "Engine/Standins/CommonUi.h"
+#include <TQ7CommonUiSettings.h>
 #include <CameraApi.h>
 #include "Engine/UI/ServiceProxies.h"
 #include "Engine/Standins/PublicApi.h"

@@ -10,11 +10,16 @@ const wchar* Find(const wchar* s, wchar c) {
   return nullptr;
 }
 
-tq7Api::ITQ7CommonUiSettings* Store() { return CTopLevelControllerStandin::GetInstance()->GetCommonUiSettings(); }
+tq7Api::ITQ7CommonUiSettings* g_store = nullptr;
+
+tq7Api::ITQ7CommonUiSettings* Store() { return g_store; }
 
 const uint32 kDistanceUnitKey = 48;
 
 }  // namespace
+
+void SetCommonUiSettingsStore(tq7Api::ITQ7CommonUiSettings* store) { g_store = store; }
+tq7Api::ITQ7CommonUiSettings* GetCommonUiSettingsStore() { return g_store; }
 
 void NormalizePhoneNumber(tq7PWString& result, const wchar* number, bool nationalForm) {
   result.Empty();

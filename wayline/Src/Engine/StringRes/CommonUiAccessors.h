@@ -2,7 +2,8 @@
 // and the accessors that move settings rows' values to and from the
 // common-UI settings store.
 #pragma once
-#include "Engine/Standins/CommonUi.h"
+#include <TQ7CommonUiSettings.h>
+
 #include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7Types.h"
@@ -12,6 +13,12 @@
 // in national form. The trunk prefix after the country code (a bracketed
 // group or a single 0) is dropped. A number without "+" is kept as it is.
 void NormalizePhoneNumber(tq7PWString& result, const wchar* number, bool nationalForm);
+
+// The common-UI settings store the accessors and the settings screens act
+// on: the one the top-level screen controller registers when it starts
+// (null: none).
+void SetCommonUiSettingsStore(tq7Api::ITQ7CommonUiSettings* store);
+tq7Api::ITQ7CommonUiSettings* GetCommonUiSettingsStore();
 
 // Direction 1 stores the row's yes/no under the key (the store's answer),
 // 0 loads it (true when the store holds none) and returns it, any other

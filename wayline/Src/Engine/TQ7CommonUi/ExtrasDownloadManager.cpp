@@ -256,6 +256,28 @@ void ExtrasDownloadManager::CancelAllDownloads() {
   }
 }
 
+bool ExtrasDownloadManager::AnyItemWithStatus(std::initializer_list<int32> statuses) {
+  const auto matches = [&statuses](CContentStoreItem* item) {
+    if (!item) return false;
+    const int32 status = item->GetStatus();
+    for (int32 s : statuses)
+      if (s == status) return true;
+    return false;
+  };
+  if (m_contentManager)
+    for (int32 kind : {CContentManager::kCarModels, CContentManager::kColorSchemes, CContentManager::kMaps,
+                       CContentManager::kVoices})
+      if (CExtrasList* list = m_contentManager->GetExtrasList(kind, false))
+        for (int32 i = 0; i < list->Count(); ++i)
+          if (matches(list->GetAt(i))) return true;
+  // (Copied: an item's status may end its download.)
+  std::vector<tq7Api::TLargeInteger> running;
+  for (const auto& a : m_active) running.push_back(a.first);
+  for (tq7Api::TLargeInteger id : running)
+    if (matches(ItemById(id))) return true;
+  return false;
+}
+
 bool ExtrasDownloadManager::HasActiveDownloader(CContentStoreItem* item) const {
   return item && (HasActiveDownload(IdOf(item)) || item->IsDownloading());
 }

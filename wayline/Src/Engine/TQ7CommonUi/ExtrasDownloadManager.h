@@ -12,6 +12,7 @@
 #include <ProgressListener.h>
 #include <TQ7CommonUiSettings.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +133,9 @@ class ExtrasDownloadManager : public tq7Alloc, public tq7Api::ICUIExtrasManager 
   void CancelAllDownloads();
   // True while the item's download runs (its downloader or a record here).
   bool HasActiveDownloader(CContentStoreItem* item) const;
+  // Whether an installed item of the car-model, colour-scheme, map or voice
+  // list, or the item of a running download, has one of the statuses.
+  bool AnyItemWithStatus(std::initializer_list<int32> statuses);
 
   // The item operations by identifier (the catalogue's item, else the
   // local one): -11 for an unknown identifier; resume -15 without a

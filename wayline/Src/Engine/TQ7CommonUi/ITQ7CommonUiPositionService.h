@@ -3,7 +3,8 @@
 // engine position service, and the user's last known position kept with
 // the host.
 #pragma once
-#include "Engine/Standins/Position.h"
+#include <PositionApi.h>
+
 #include "Platform/TQ7Types.h"
 
 namespace tq7Api {

@@ -19,15 +19,15 @@ bool CBetterRouteChoice::UseTrafficForRouting() {
   int32 type = 0;
   if (m_host.GetCurrentRouteType(type) && type == 2) return false;
   bool show = false;
-  if (!m_host.ReadBool("ShowTraffic", show) || !show) return false;
+  if (!m_host.ReadBool(23, show) || !show) return false;
   int32 information = 0;
-  if (!m_host.ReadInt("TrafficInformation", information)) information = 0;
+  if (!m_host.ReadInt(61, information)) information = 0;
   return information != 2;
 }
 
 bool CBetterRouteChoice::FullScreenOff() {
   bool on = true;
-  return m_host.ReadBool("FullScreen", on) && !on;
+  return m_host.ReadBool(39, on) && !on;
 }
 
 void CBetterRouteChoice::KeepCurrentRoute(bool release) {

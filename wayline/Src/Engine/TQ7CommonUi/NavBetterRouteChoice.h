@@ -19,9 +19,9 @@ class IBetterRouteHost {
   virtual int32 RefreshTopToolbar() = 0;
   // The type value of the current route; false without a current route.
   virtual bool GetCurrentRouteType(int32& type) = 0;
-  // Settings reads; false when the setting cannot be read.
-  virtual bool ReadBool(const char* name, bool& value) = 0;
-  virtual bool ReadInt(const char* name, int32& value) = 0;
+  // Settings reads by id; false when the setting cannot be read.
+  virtual bool ReadBool(int32 id, bool& value) = 0;
+  virtual bool ReadInt(int32 id, int32& value) = 0;
   // Drawings: the better or the current route removed from every map
   // service, the current route drawn in the main view with the guidance
   // colours (each false without such a route).

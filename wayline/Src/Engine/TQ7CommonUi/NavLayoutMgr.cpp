@@ -11,8 +11,8 @@ namespace tq7CommonUi {
 
 namespace {
 // The display settings of the bottom boxes.
-const char kSettingShowDistanceToDestination[] = "ShowDistanceToDestination";
-const char kSettingShowETA[] = "ShowETA";
+const int32 kSettingShowDistanceToDestination = 7;  // "ShowDistanceToDestination"
+const int32 kSettingShowETA = 8;  // "ShowETA"
 }  // namespace
 
 CTQ7NavLayoutMgr::CTQ7NavLayoutMgr(CNavInstructionsRenderer* controller) : m_controller(controller) {
@@ -391,7 +391,7 @@ void CTQ7NavLayoutMgr::ShowGuidanceLayout() {
 bool CTQ7NavLayoutMgr::FullScreenAllowed() {
   CTQ7CommonUiSettings* settings = m_controller ? m_controller->GetSettings() : nullptr;
   bool on = true;
-  return !(settings && settings->GetBool("FullScreen", on) && !on);
+  return !(settings && settings->GetBool(CTQ7CommonUiSettings::EUCSFullScreen, on) && !on);
 }
 
 void CTQ7NavLayoutMgr::OnSetFullScreenMode(bool fullScreen) {

@@ -553,7 +553,7 @@ int32 CNavScreenLayoutRenderer::HitTest(int32 x, int32 y) {
   if (CNavInstructionsRenderer::HasInstance())
     if (CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings()) {
       in.hasSettings = true;
-      in.scaleRead = settings->GetDouble("NavLayoutScaleFactor", in.scale);
+      in.scaleRead = settings->GetDouble(CTQ7CommonUiSettings::EUCSNavLayoutScaleFactor, in.scale);
     }
   return NavLayoutMetrics::HitTest(in, x, y);
 }

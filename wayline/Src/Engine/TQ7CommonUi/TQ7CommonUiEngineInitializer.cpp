@@ -11,8 +11,10 @@
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
+#include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/System.h"
 
 namespace {
 
@@ -189,6 +191,15 @@ void CTQ7CommonUiEngineInitializer::HookController() {
     if (!owned->Initialize())
       TQ7_LOG(TQ7_LOG_WARNING, "CTQ7CommonUiEngineInitializer::HookController() - owned services incomplete");
   }
+  // The cloud synchronisation keeps its copies of the stores under the
+  // application's data, in "Cloud/" (a host that keeps them elsewhere names
+  // its folder before the start).
+  if (controller && controller->GetCloudFolder().IsEmpty()) {
+    tq7PWString folder;
+    tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootA, false);
+    tq7PFiles::AppendPath(folder, u"Cloud/");
+    controller->SetCloudFolder(folder);
+  }
   // The controller's navigation control, initialized over the running
   // services manager.
   if (controller && !controller->GetNavigation()) {
@@ -203,6 +214,9 @@ void CTQ7CommonUiEngineInitializer::ReleaseEngine() {
   // The navigation control gives back what it holds of the engine first;
   // the next hook initialises it over the new one.
   if (m_navigation) m_navigation->Release();
+  // The controller's landmark stores hold the engine's stores: they close
+  // before the engine goes and open again over the next one.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->CloseStores();
   tq7Api::IServicesManager::ReleaseServicesManager();
 }
 

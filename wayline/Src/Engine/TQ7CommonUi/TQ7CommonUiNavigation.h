@@ -698,10 +698,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void StartSimulationReal();
   void StartNavigationReal();
   void ShowError(int32 code, int32 stringId);
-  bool ReadBool(const char* id, bool fallback);
-  int32 ReadInt(const char* id, int32 fallback);
-  void WriteBool(const char* id, bool value);
-  void WriteInt(const char* id, int32 value);
+  bool ReadBool(int32 id, bool fallback);
+  int32 ReadInt(int32 id, int32 fallback);
+  void WriteBool(int32 id, bool value);
+  void WriteInt(int32 id, int32 value);
   void UpdateBacklight(int32 reason);
   void SetViewMode(int32 mode, bool busy);
   void UpdateBacklightLater();

@@ -25,16 +25,16 @@ namespace tq7Api {
 namespace {
 
 // Settings of the common UI, by name.
-const char kMute[] = "Mute";
-const char kAvoidMotorways[] = "AvoidMotorways";
-const char kAvoidTollRoads[] = "AvoidTollRoads";
-const char kAvoidFerries[] = "AvoidFerries";
-const char kNaviDisclaimerAccepted[] = "NaviDisclaimerAccepted";
-const char kLocationAccess[] = "LocationAccess";
-const char kNightColors[] = "NightColors";
-const char k3DView[] = "3DView";
-const char kDrivingMode[] = "DrivingMode";
-const char kSimulationSpeed[] = "SimulationSpeed";
+const int32 kMute = 1;  // "Mute"
+const int32 kAvoidMotorways = 10;  // "AvoidMotorways"
+const int32 kAvoidTollRoads = 11;  // "AvoidTollRoads"
+const int32 kAvoidFerries = 12;  // "AvoidFerries"
+const int32 kNaviDisclaimerAccepted = 28;  // "NaviDisclaimerAccepted"
+const int32 kLocationAccess = 41;  // "LocationAccess"
+const int32 kNightColors = 49;  // "NightColors"
+const int32 k3DView = 50;  // "3DView"
+const int32 kDrivingMode = 54;  // "DrivingMode"
+const int32 kSimulationSpeed = 65;  // "SimulationSpeed"
 
 // Resource strings of the messages.
 enum : int32 {
@@ -91,7 +91,7 @@ bool CDataConnectionRequiredForRouting::OnOnlineStatusChanged(bool connected) {
 
 // ---- Settings ----
 
-bool CTQ7CommonUiNavigation::ReadBool(const char* id, bool fallback) {
+bool CTQ7CommonUiNavigation::ReadBool(int32 id, bool fallback) {
   CNavInstructionsRenderer* c = Controller();
   CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
   bool v = fallback;
@@ -99,7 +99,7 @@ bool CTQ7CommonUiNavigation::ReadBool(const char* id, bool fallback) {
   return v;
 }
 
-int32 CTQ7CommonUiNavigation::ReadInt(const char* id, int32 fallback) {
+int32 CTQ7CommonUiNavigation::ReadInt(int32 id, int32 fallback) {
   CNavInstructionsRenderer* c = Controller();
   CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
   int32 v = fallback;
@@ -107,12 +107,12 @@ int32 CTQ7CommonUiNavigation::ReadInt(const char* id, int32 fallback) {
   return v;
 }
 
-void CTQ7CommonUiNavigation::WriteBool(const char* id, bool value) {
+void CTQ7CommonUiNavigation::WriteBool(int32 id, bool value) {
   CNavInstructionsRenderer* c = Controller();
   if (CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr) settings->SetBool(id, value);
 }
 
-void CTQ7CommonUiNavigation::WriteInt(const char* id, int32 value) {
+void CTQ7CommonUiNavigation::WriteInt(int32 id, int32 value) {
   CNavInstructionsRenderer* c = Controller();
   if (CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr) settings->SetInt(id, value);
 }

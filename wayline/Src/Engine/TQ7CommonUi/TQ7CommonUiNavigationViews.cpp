@@ -25,9 +25,9 @@ namespace {
 
 enum : int32 { kTrafficDelayPrompt = 1079, kGuidanceTilt = 20, kGuidanceLayout = 2, kClosureSeconds = 3600 };
 
-const char kLayoutSetting[] = "InstrRendLayout";
-const char k3DViewSetting[] = "3DView";
-const char k3DAngleSetting[] = "3DAngle";
+const int32 kLayoutSetting = 59;  // "InstrRendLayout"
+const int32 k3DViewSetting = 50;  // "3DView"
+const int32 k3DAngleSetting = 51;  // "3DAngle"
 
 int64 NowMs() { return int64(tq7PEmulTimer::Now() / 1000); }
 

@@ -77,10 +77,10 @@ CTQ7CommonUiSettings* Settings() {
 
 bool HasScene() { return CStaticData::Exists() && CStaticData::GetSceneMgr() != nullptr; }
 
-const char kTermsAccepted[] = "TermsAndConditionsAccepted";                 // 40
-const char kLocationAccess[] = "LocationAccess";                            // 41
-const char kDontShowAgain[] = "DontShowAgainLocationAccessDialog";          // 42
-const char kSetDefaultLocationAccess[] = "ShouldSetDefaultLocationAccessValue";  // 43
+const int32 kTermsAccepted = 40;  // "TermsAndConditionsAccepted"
+const int32 kLocationAccess = 41;  // "LocationAccess"
+const int32 kDontShowAgain = 42;  // "DontShowAgainLocationAccessDialog"
+const int32 kSetDefaultLocationAccess = 43;  // "ShouldSetDefaultLocationAccessValue"
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 
+#include <LandmarkApi.h>
 #include <ServicesManager.h>
 #include <WebLBSApi.h>
 
@@ -9,7 +10,9 @@
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
+#include "Platform/Files/FileUtils.h"
 #include "Platform/Logger.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
@@ -20,6 +23,19 @@ namespace {
 CSceneMgr* RunningScene() { return CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr; }
 
 tq7PWString Wide(const tq7Api::IString& s) { return tq7PWString(s.GetBuffer() ? s.GetBuffer() : u""); }
+
+// The warning sounds of the alarms shown (the first values of the settings
+// "SafetySound" and "SpeedSound"): the landmark alarms' file under the
+// application's data, the speed alarm's name.
+const wchar kLandmarkAlarmSound[] = u"Data\\Sounds\\speed_camera.mp3";
+const wchar kSpeedAlarmSound[] = u"speeding_warning";
+
+tq7PWString DataFile(const wchar* name) {
+  tq7PWString path;
+  tq7PSystem::GetAppResBasePath(path, tq7PSystem::ertRootB, true);
+  tq7PFiles::AppendPath(path, name);
+  return path;
+}
 
 }  // namespace
 
@@ -102,9 +118,20 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
   m_sound.reset(new tq7Api::UiSoundPlayer());
   m_sound->SetListener(m_controller);
   ok = m_sound->Initialize() && ok;
+  // The controller's sounds, spoken texts and UI volume go through it; the
+  // alarms it shows play their kinds' warning sounds (the stored settings'
+  // first values) through it.
+  m_controller->SetUiSoundPlayer(m_sound.get());
+  UiAlarmsManager& shown = m_controller->GetAlarms();
+  for (int32 kind : {int32(eUATSafety), int32(eUATOther)})
+    if (shown.GetAlarm(kind).sound.IsEmpty()) shown.SetSound(kind, DataFile(kLandmarkAlarmSound).GetString());
+  if (shown.GetAlarm(eUATSpeeding).sound.IsEmpty()) shown.SetSound(eUATSpeeding, kSpeedAlarmSound);
 
   m_screenshots.reset(new CTQ7MapScreenshotsHelper());
   ok = m_screenshots->OpenRequestFile() == 0 && ok;
+  // The controller's screenshots client: the host's map service with its
+  // GL view reaches it through SetScreenshotsMapService.
+  m_controller->SetScreenshotHelper(m_screenshots.get());
 
   m_search.reset(new CTQ7CommonUiSearch(m_manager, &m_searchHost));
   ok = m_search->Initialize() && ok;
@@ -195,9 +222,10 @@ int32 CTQ7CommonUiOwnedServices::PlayInstruction(int32 number) {
 
 void CTQ7CommonUiOwnedServices::DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible,
                                              int32 changed, float value, int32 last) {
-  (void)type, (void)landmark, (void)changed, (void)value, (void)last;
   if (visible) ++alarmsDisplayed;
-  if (m_controller) m_controller->RequestRedraw();
+  if (!m_controller) return;
+  const tq7PWString name = landmark ? Wide(landmark->GetName()) : tq7PWString();
+  m_controller->GetAlarms().DisplayAlarm(type, name, visible != 0, changed != 0, value, last != 0);
 }
 
 bool CTQ7CommonUiOwnedServices::IsGuidingOrSimulating(int32 arg) {
@@ -238,7 +266,11 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
     m_search.reset();
     CTQ7CommonUiSearch::ReleaseSharedSearchState();
   }
+  if (m_screenshots && m_controller && m_controller->GetScreenshotHelper() == m_screenshots.get())
+    m_controller->SetScreenshotHelper(nullptr);
   m_screenshots.reset();
+  if (m_sound && m_controller && m_controller->GetUiSoundPlayer() == m_sound.get())
+    m_controller->SetUiSoundPlayer(nullptr);
   if (m_sound) m_sound->Uninitialize();
   m_sound.reset();
   for (auto& alarm : m_alarms) alarm.reset();

@@ -234,15 +234,15 @@ int32 CTQ7CommonUiPositionService::GetUpdateInterval() {
 }
 
 tq7Api::IPositionSource::TStatus CTQ7CommonUiPositionService::GetStatus() {
-  return m_pActive ? m_pActive->GetState() : tq7Api::IPositionSource::EOutOfService;
+  return m_pActive ? m_pActive->GetStatus() : tq7Api::IPositionSource::EOutOfService;
 }
 
 bool CTQ7CommonUiPositionService::GetCurrentPosition(int32 mode, TNavCoordinates& out) {
   (void)mode;
-  const tq7Api::IGpsLocation* l = m_pActive ? m_pActive->GetLastLocation() : nullptr;
-  if (l && l->validFix) {
-    out.latitude = l->latitude;
-    out.longitude = l->longitude;
+  const tq7Api::IPosition* l = m_pActive ? m_pActive->GetLastKnownPosition() : nullptr;
+  if (l && l->IsValid()) {
+    out.latitude = l->GetQualifiedCoordinates().GetCoordinates().GetLatitude();
+    out.longitude = l->GetQualifiedCoordinates().GetCoordinates().GetLongitude();
     return true;
   }
   if (!m_lastKnown.IsValid()) return false;
@@ -252,26 +252,22 @@ bool CTQ7CommonUiPositionService::GetCurrentPosition(int32 mode, TNavCoordinates
   return true;
 }
 
-const tq7Api::IGpsLocation* CTQ7CommonUiPositionService::GetLatestLocation() {
-  return m_pActive ? m_pActive->GetLatestLocation() : nullptr;
+const tq7Api::IPosition* CTQ7CommonUiPositionService::GetPosition() {
+  return m_pActive ? m_pActive->GetPosition() : nullptr;
 }
 
-const tq7Api::IGpsLocation* CTQ7CommonUiPositionService::GetLastLocation() {
-  return m_pActive ? m_pActive->GetLastLocation() : nullptr;
+const tq7Api::IPosition* CTQ7CommonUiPositionService::GetLastKnownPosition() {
+  return m_pActive ? m_pActive->GetLastKnownPosition() : nullptr;
 }
 
-bool CTQ7CommonUiPositionService::Start() { return m_pActive ? m_pActive->Start() : false; }
+bool CTQ7CommonUiPositionService::StartUpdates() { return m_pActive ? m_pActive->StartUpdates() : false; }
 
-void CTQ7CommonUiPositionService::Stop() {
-  if (m_pActive) m_pActive->Stop();
+void CTQ7CommonUiPositionService::StopUpdates() {
+  if (m_pActive) m_pActive->StopUpdates();
 }
 
-void CTQ7CommonUiPositionService::SetAvailabilityListener(tq7Api::IAvailabilityListener* listener) {
-  if (m_pActive) m_pActive->SetAvailabilityListener(listener);
-}
-
-void CTQ7CommonUiPositionService::RemoveAvailabilityListener() {
-  if (m_pActive) m_pActive->RemoveAvailabilityListener();
+void CTQ7CommonUiPositionService::SetListener(tq7Api::IAvailabilityListener* listener) {
+  if (m_pActive) m_pActive->SetListener(listener);
 }
 
 bool CTQ7CommonUiPositionService::IsAvailable() { return m_pActive ? m_pActive->IsAvailable() : false; }

@@ -11,7 +11,6 @@
 
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
-#include "Engine/Standins/Position.h"
 #include "Engine/TQ7CommonUi/ITQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionSource.h"
 #include "Platform/DString.h"
@@ -75,23 +74,24 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
   TSceneMotion& SceneMotion() { return m_motion; }
 
   // The position operations, forwarded to the active source.
-  int32 GetUpdateInterval();
-  tq7Api::IPositionSource::TStatus GetStatus();
+  int32 GetUpdateInterval() override;
+  TStatus GetStatus() override;
 
   // The controller's view: the active source's valid fix, else the last
   // known position.
   bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override;
 
   // The sensor system's side: forwarded to the active source.
-  const tq7Api::IGpsLocation* GetLatestLocation() override;
-  const tq7Api::IGpsLocation* GetLastLocation() override;
-  TStatus GetState() override { return GetStatus(); }
-  bool Start() override;
-  void Stop() override;
-  void SetAvailabilityListener(tq7Api::IAvailabilityListener* listener) override;
-  void RemoveAvailabilityListener() override;
+  const tq7Api::IPosition* GetPosition() override;
+  const tq7Api::IPosition* GetLastKnownPosition() override;
+  const void* GetExtension1() override { return m_pActive ? m_pActive->GetExtension1() : nullptr; }
+  const void* GetExtension2() override { return m_pActive ? m_pActive->GetExtension2() : nullptr; }
+  bool StartUpdates() override;
+  void StopUpdates() override;
+  void SetListener(tq7Api::IAvailabilityListener* listener) override;
   bool IsAvailable() override;
-  int32 GetKind() override { return m_pActive ? m_pActive->GetKind() : 0; }
+  // The service owns its sources and is owned by the screen controller.
+  void Release() override {}
 
   // The process-wide loaded flag (cleared for a new process's start).
   static bool& Loaded();

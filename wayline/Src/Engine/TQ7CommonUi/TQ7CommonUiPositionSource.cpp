@@ -317,30 +317,25 @@ TGpsLogFix CommonUiGPSLogSource::TakeNextFix() {
   return delivered;
 }
 
-const tq7Api::IGpsLocation* CommonUiGPSLogSource::GetLatestLocation() {
+const tq7Api::IPosition* CommonUiGPSLogSource::GetPosition() {
   TGpsLogFix f = TakeNextFix();
   if (m_state.load() == kRunning && (f.receptionTime != 0 || f.fixTime != 0)) {
-    tq7Api::IGpsLocation& l = m_location;
-    l.latitude = f.latitude;
-    l.longitude = f.longitude;
-    l.altitude = float(f.altitude);
-    l.hasHeading = f.hasCourse;
-    l.heading = f.course;
-    l.hasSpeed = f.hasSpeed;
-    l.speed = f.speed;
-    l.fixTime = f.fixTime * 1000;
-    l.deviceTime = f.receptionTime * 1000;
-    l.timeValid = f.fixTime != 0;
-    l.hasPositionStatus = true;
+    tq7ApiImpl::TPositionImpl& p = m_position;
+    p.Coordinates().GetCoordinates().Set(f.latitude, f.longitude, double(float(f.altitude)));
     // A negative accuracy is an unknown one (a missing dilution reads -1).
-    l.hasAccuracy = f.accuracy >= 0.0f;
-    l.accuracy = f.accuracy;
-    l.secondAccuracy = f.secondAccuracy;
-    l.validFix = f.fixValid != 0;
-    l.sourceKind = 0;
+    p.Coordinates().SetHorizontalAccuracy(f.accuracy >= 0.0f ? double(f.accuracy) : -1.0);
+    p.Coordinates().SetVerticalAccuracy(double(f.secondAccuracy));
+    p.SetHasCourse(f.hasCourse);
+    p.SetCourse(f.course);
+    p.SetHasSpeed(f.hasSpeed);
+    p.SetSpeed(f.speed);
+    p.SetSourceTime(tq7PTime(f.fixTime * 1000));
+    p.SetTime(tq7PTime(f.receptionTime * 1000));
+    p.SetValid(f.fixValid != 0);
+    p.SetMethod(tq7ApiImpl::TPositionImpl::MethodOfLocationKind(TQ7::kLocationSatellite));
     m_haveLocation = true;
   }
-  return m_haveLocation ? &m_location : nullptr;
+  return m_haveLocation ? &m_position : nullptr;
 }
 
 // ---- The last-known-position text ----

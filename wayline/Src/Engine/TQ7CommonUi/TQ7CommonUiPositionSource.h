@@ -8,7 +8,9 @@
 // last-known-position text the host keeps between runs is formatted and read
 // here as well.
 #pragma once
-#include "Engine/Standins/Position.h"
+#include <PositionApi.h>
+
+#include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNmea.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
@@ -103,27 +105,25 @@ class CommonUiGPSLogSource : public tq7Api::IPositionSource, public tq7PThread {
   void StopReplay();
 
   // The replay's position operations.
-  int32 GetUpdateInterval() const { return kUpdateIntervalMs; }
+  int32 GetUpdateInterval() override { return kUpdateIntervalMs; }
   // The fix to deliver now: a new one once a second (engine clock), the
   // same one in between; the replay thread is woken to read ahead.
   TGpsLogFix TakeNextFix();
-  int32 GetStatus() const { return m_state.load(); }
+  TStatus GetStatus() override { return m_state.load(); }
   bool Enable() {
     m_state = kRunning;
     return true;
   }
   void Disable() { m_state = kStopped; }
 
-  // The sensor system's side.
-  const tq7Api::IGpsLocation* GetLatestLocation() override;
-  const tq7Api::IGpsLocation* GetLastLocation() override { return m_haveLocation ? &m_location : nullptr; }
-  int32 GetState() override { return GetStatus(); }
-  bool Start() override { return Enable(); }
-  void Stop() override { Disable(); }
-  void SetAvailabilityListener(tq7Api::IAvailabilityListener*) override {}
-  void RemoveAvailabilityListener() override {}
-  bool IsAvailable() override { return true; }
-  int32 GetKind() override { return 0; }
+  // The sensor system's side: the next fix as a position while running,
+  // the last one delivered, start and stop.
+  const tq7Api::IPosition* GetPosition() override;
+  const tq7Api::IPosition* GetLastKnownPosition() override { return m_haveLocation ? &m_position : nullptr; }
+  bool StartUpdates() override { return Enable(); }
+  void StopUpdates() override { Disable(); }
+  // Owned by the common UI's position service.
+  void Release() override {}
 
   // The thread.
   void Run() override;
@@ -158,7 +158,7 @@ class CommonUiGPSLogSource : public tq7Api::IPositionSource, public tq7PThread {
   int64 m_sentenceTime = 0;
   tq7PCriticalSection m_lock;
   std::atomic<int32> m_state{kStopped};
-  tq7Api::IGpsLocation m_location;
+  tq7ApiImpl::TPositionImpl m_position;
   bool m_haveLocation = false;
 };
 

@@ -1328,6 +1328,12 @@ void CTQ7CommonUiSearch::StartSearch() {
     m_prefs->SetOption3(true);
   }
   m_prefs->SetNumber3(mode);
+  // The category asked for (each member of a category group) among the
+  // map's points of interest.
+  if (m_categoryFlag && m_category != -1) {
+    const std::vector<int32> group = GetCategoryGroup(m_category);
+    SelectPoiCategories(*m_prefs, false, group.empty() ? std::vector<int32>{m_category} : group);
+  }
   const int32 radius = m_subKind == ESTAlongRoute ? 200 : (mode == 1 ? 5000000 : 0x7FFFFFFF);
   m_prefs->SetNumber2(radius);
   m_running = false;

@@ -15,7 +15,7 @@ namespace tq7CommonUi {
 
 namespace {
 // Setting 87 by its name in the settings file.
-const char kSearchCountrySetting[] = "AddressSearchSelectedCountryISO";
+const int32 kSearchCountrySetting = 87;  // "AddressSearchSelectedCountryISO"
 
 tq7Api::CTQ7CommonUiNavigation* Navigation(CNavInstructionsRenderer* c) {
   return c ? dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(c->GetNavigation()) : nullptr;
@@ -31,14 +31,16 @@ bool CControllerSearchHost::ReadSearchCountry(tq7PWString& out) {
   CNavInstructionsRenderer* c = Controller();
   ::CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
   if (!settings) return false;
-  out.AssignUTF8(settings->GetString(kSearchCountrySetting).c_str());
+  out.AssignUTF8(settings->GetText(kSearchCountrySetting).c_str());
   return true;
 }
 
 void CControllerSearchHost::WriteSearchCountry(const tq7PWString& iso) {
   CNavInstructionsRenderer* c = Controller();
   ::CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
-  if (settings) settings->SetString(kSearchCountrySetting, tq7PAString(iso.GetString()).GetString());
+  if (!settings) return;
+  const tq7PAString narrow(iso.GetString());
+  settings->SetText(kSearchCountrySetting, narrow.GetString() ? narrow.GetString() : "");
 }
 
 bool CControllerSearchHost::GetLastFix(double& latitude, double& longitude) {

@@ -258,9 +258,10 @@ bool AllowedLocationAccess(void* value, THandlerContext* c, CTQ7CommonUiSettings
   if (!Setting(c)) return true;
   const bool on = *static_cast<bool*>(value);
   TQ7_LOG(TQ7_LOG_INFO, "tq7CommonUiSettings::AllowedLocationAccess(): value = %d", on ? 1 : 0);
+  // (Before the engine runs there is no feed to switch: the choice is kept
+  // and the engine's start reads it.)
   CEngine* engine = CStaticData::Exists() ? CStaticData::GetEngine() : nullptr;
-  if (!engine) return false;
-  engine->GetSensorSys().SetSensorFeed(0, on, 0);
+  if (engine) engine->GetSensorSys().SetSensorFeed(0, on, 0);
   return true;
 }
 
@@ -538,8 +539,60 @@ bool MapCacheSize(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) 
   return common->SetMapCacheSize(kilobytes) == 0;
 }
 
+namespace {
+CNavInstructionsRenderer* Controller() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+}  // namespace
+
+// The controller's lane-information display; a get answers the controller's value.
+bool LaneInfo(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  CNavInstructionsRenderer* controller = Controller();
+  if (!controller) return false;
+  bool& on = *static_cast<bool*>(value);
+  if (Setting(c))
+    controller->SetShowLaneInformation(on);
+  else
+    on = controller->GetShowLaneInformation();
+  return true;
+}
+
+// The backlight decided again with the new mode. (The mode is kept even
+// while the host cannot be told: the next decision uses it.)
+bool BacklightOn(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  cells->UpdateBacklight(2, *static_cast<int32*>(value));
+  return true;
+}
+
+// The navigation bar's transparency in per cent.
+bool NaviBarTransparency(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  CNavInstructionsRenderer* controller = Controller();
+  if (!controller) return false;
+  controller->SetTransparency(*static_cast<int32*>(value));
+  return true;
+}
+
+// The most favourites the controller's store keeps.
+bool MaxFavoritesNo(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  CNavInstructionsRenderer* controller = Controller();
+  if (!controller || !c->mapService) return false;
+  controller->GetFavourites().SetMaxCount(*static_cast<int32*>(value));
+  return true;
+}
+
 THandler HandlerOf(int32 id) {
   switch (id) {
+    case 6: return &LaneInfo;
+    case 47: return &BacklightOn;
+    case 55: return &NaviBarTransparency;
+    case 62: return &MaxFavoritesNo;
     case 3: return &ShowScale;
     case 4: return &MapLanguage;
     case 13: return &AutoZoom;

@@ -62,6 +62,10 @@ bool UnitSystem(void* value, THandlerContext* context, CTQ7CommonUiSettings* cel
 bool Voice(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool SortFavouritesType(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool SortAlertsType(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool LaneInfo(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool BacklightOn(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool NaviBarTransparency(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool MaxFavoritesNo(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 
 // The handler of a setting id, null for a setting that is only stored.
 typedef bool (*THandler)(void*, THandlerContext*, CTQ7CommonUiSettings*);

@@ -20,6 +20,8 @@
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/StringRes/StringResourceManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiResourceFile.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiBacklight.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettingHandlers.h"
 #include "Platform/Startup/StaticData.h"
 #include "SearchSys/inc/Common/SunriseSunset.h"
@@ -43,6 +45,23 @@ namespace {
 std::unique_ptr<tq7PWString>& SettingsFolder() {
   static std::unique_ptr<tq7PWString> folder;
   return folder;
+}
+
+// The text put in front of "Settings.ini" in place of the folder.
+std::string& SettingsFilePrefix() {
+  static std::string prefix;
+  return prefix;
+}
+
+tq7PWString SettingsFilePath() {
+  tq7PWString path;
+  if (!SettingsFilePrefix().empty()) {
+    path.AssignUTF8((SettingsFilePrefix() + "Settings.ini").c_str());
+    return path;
+  }
+  if (SettingsFolder()) path = SettingsFolder()->GetString();
+  tq7PFiles::AppendPath(path, u"Settings.ini");
+  return path;
 }
 
 std::string BasePath(tq7PSystem::EResourceType type) {
@@ -85,6 +104,15 @@ void CTQ7CommonUiSettings::SetSettingsFolder(const tq7Api::IString* folder) {
     SettingsFolder().reset();
 }
 
+void CTQ7CommonUiSettings::SetSettingsFilePrefix(const char* prefix) { SettingsFilePrefix() = prefix ? prefix : ""; }
+
+std::string CTQ7CommonUiSettings::GetSettingsFilePrefix() { return SettingsFilePrefix(); }
+
+std::string CTQ7CommonUiSettings::GetSettingsPath() {
+  const tq7PAString narrow(SettingsFilePath().GetString());
+  return narrow.GetString() ? std::string(narrow.GetString()) : std::string();
+}
+
 void CTQ7CommonUiSettings::LoadDefaults() {
   for (int32 i = 0; i < kBools; ++i) m_bools[i] = DefaultOf(kBoolFirst + i).b;
   for (int32 i = 0; i < kInts; ++i) m_ints[i] = DefaultOf(kIntFirst + i).i;
@@ -100,9 +128,7 @@ bool CTQ7CommonUiSettings::Initialize() {
     TQ7_LOG(TQ7_LOG_ERROR, "CTQ7CommonUiSettings::Initialize() - Invalid service manager!");
     return false;
   }
-  tq7PWString path;
-  if (SettingsFolder()) path = SettingsFolder()->GetString();
-  tq7PFiles::AppendPath(path, u"Settings.ini");
+  const tq7PWString path = SettingsFilePath();
   const tq7ApiImpl::TStringImpl name(path.GetString());
   m_file = nullptr;
   if (m_manager->Produce(m_file, &name) != 0 || !m_file) {
@@ -134,6 +160,7 @@ bool CTQ7CommonUiSettings::Initialize() {
   // On the first run the online switch is offered the other way round (in
   // memory only, until the user sets it).
   if (m_bools[29]) m_bools[20] = !m_bools[20];
+  UpdateBacklight(0, -1);
   return true;
 }
 
@@ -208,6 +235,8 @@ void CTQ7CommonUiSettings::Uninitialize() {
   ReleasePoiSets();
   if (!m_manager) return;
   m_initialized = false;
+  // The alarms the controller shows end with the settings they follow.
+  if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->GetAlarms().Release(true);
   if (m_file) {
     SetBool(29, false);
     for (int32 id = 1; id <= 43; ++id) WriteBool(*m_file, id, m_bools[id - kBoolFirst]);
@@ -314,6 +343,15 @@ bool CTQ7CommonUiSettings::SetString(int id, const tq7Api::IString& value) {
   WriteFollowUp();
   SaveIfAtOnce();
   return true;
+}
+
+std::string CTQ7CommonUiSettings::GetText(int32 id) {
+  tq7ApiImpl::TStringImpl text;
+  return GetString(id, text) ? Utf8Text(text) : std::string();
+}
+
+bool CTQ7CommonUiSettings::SetText(int32 id, const std::string& text) {
+  return SetString(id, tq7ApiImpl::TStringImpl(text.c_str()));
 }
 
 bool CTQ7CommonUiSettings::SetStringList(int id, const tq7Api::IList<tq7Api::IString>& items) {
@@ -569,6 +607,12 @@ int64 FifthDecimals(double degrees) { return int64(RoundHalfAway(degrees * 10000
 bool CTQ7CommonUiSettings::AttachMapService(tq7Api::IMapService* service) {
   if (service && service == m_mapService) return true;
   if (!Initialize()) return false;
+  // The controller's position listener follows the attached view.
+  if (CNavInstructionsRenderer::HasInstance()) {
+    CTQ7CommonUiPositionListener* listener = CNavInstructionsRenderer::GetInstance()->GetPositionListener();
+    if (!listener) return false;
+    listener->SetMapService(service);
+  }
   if (!service) {
     SetBool(29, false);
     if (!m_mapService) return false;
@@ -607,7 +651,10 @@ void CTQ7CommonUiSettings::ApplyViewSettings() {
   SetBool(13, m_bools[13]);
   SetString(81, tq7ApiImpl::TStringImpl(m_strings[81 - kStringFirst].c_str()));
   SetBool(25, m_bools[25]);
-  if (!m_bools[21] && m_mapService) m_mapService->UnlockPosition();
+  if (!m_bools[21] && m_mapService)
+    m_mapService->UnlockPosition();
+  else if (m_bools[21] && CNavInstructionsRenderer::HasInstance())
+    CNavInstructionsRenderer::GetInstance()->SetFollowAtStart(true);
   for (int32 id : {22, 23, 24, 26}) SetBool(id, m_bools[id]);
   SetInt(58, m_ints[58 - kIntFirst]);
   SavePoiCategories(93);
@@ -688,7 +735,36 @@ bool CTQ7CommonUiSettings::AutomaticNightAt(int32& night) {
 void CTQ7CommonUiSettings::OnColorsSwitched(bool day) {
   ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
   if (top) top->RedrawAllMapServices();
-  if (m_host) m_host->OnAutomaticColorsNotification(day);
+  if (tq7Api::ITQ7CommonUIListener* host = HostListener()) host->OnAutomaticColorsNotification(day);
+}
+
+tq7Api::ITQ7CommonUIListener* CTQ7CommonUiSettings::HostListener() {
+  if (m_host) return m_host;
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
+}
+
+bool CTQ7CommonUiSettings::UpdateBacklight(int32 reason, int32 mode) {
+  tq7Api::ITQ7CommonUIListener* host = HostListener();
+  tq7Api::ITQ7CommonUiNavigation* navigation =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetNavigation() : nullptr;
+  if (!host || !navigation || !m_initialized) return false;
+  int32 transport = 0;
+  navigation->GetTransportType(&transport);
+  const bool guiding = navigation->IsNavigating(false) || navigation->IsSimulating(false);
+  const int32 g = BacklightGuidanceState(reason, guiding, transport == 0);
+  switch (DecideBacklight(reason, mode, m_ints[47 - kIntFirst], g)) {
+    case BacklightCall::On:
+      TQ7_LOG(TQ7_LOG_INFO, "%s", kBacklightOnLog);
+      host->OnSwitchBacklight(true);
+      break;
+    case BacklightCall::Off:
+      TQ7_LOG(TQ7_LOG_INFO, "%s", kBacklightOffLog);
+      host->OnSwitchBacklight(false);
+      break;
+    case BacklightCall::None:
+      break;
+  }
+  return true;
 }
 
 bool CTQ7CommonUiSettings::ReadDeviceTilt(double& pitch, double& roll) {

@@ -38,6 +38,13 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // The folder of "Settings.ini" for the stores initialised later (null:
   // the bare file name, placed by the settings service).
   static void SetSettingsFolder(const tq7Api::IString* folder);
+  // A text put in front of "Settings.ini" in place of the folder (a
+  // process-wide copy; null or empty discards it).
+  static void SetSettingsFilePrefix(const char* prefix);
+  static std::string GetSettingsFilePrefix();
+  // The path of "Settings.ini" the next Initialize opens (the bare name
+  // without folder or prefix).
+  static std::string GetSettingsPath();
   static int32 GetSimulationSpeedMin() { return 1; }
   static int32 GetSimulationSpeedMax() { return 10; }
 
@@ -117,6 +124,22 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   void SetDayColors(bool day) override { m_dayColors = day; }
   // The host's UI listener, told of automatic colour switches (null: none).
   void SetHostListener(tq7Api::ITQ7CommonUIListener* host) { m_host = host; }
+  // The screen backlight decided again for a reason (0 start-up, 1 host
+  // listener set, 2 the setting changed, 3 an operation started or failed,
+  // 4 an operation stopped a while ago, 5 entering the background, 6 the
+  // foreground) and a mode (-1: the stored one); the host is told. False
+  // without host listener or navigation control.
+  bool UpdateBacklight(int32 reason, int32 mode);
+
+  // Conveniences of the engine's callers: a bool read as false when it
+  // cannot be read; a text setting as UTF-8 (empty when refused) and set
+  // from UTF-8.
+  bool IsOn(int32 id) {
+    bool on = false;
+    return GetBool(id, on) && on;
+  }
+  std::string GetText(int32 id);
+  bool SetText(int32 id, const std::string& text);
   // Automatic night colours asked again (the timer's call).
   void RefreshAutomaticNightColors() override;
 
@@ -173,6 +196,8 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   // The change handler of set 93: the flags into the attached map
   // service's landmark filter.
   bool ApplyPoiSet();
+  // The host's UI listener: the one set, else the controller's.
+  tq7Api::ITQ7CommonUIListener* HostListener();
   // The engine's unit system (the cell's without common settings).
   int32 UnitSystem();
 

@@ -21,7 +21,7 @@ bool ReadMute() {
 void WriteMute(bool on) {
   if (!CNavInstructionsRenderer::HasInstance()) return;
   if (CTQ7CommonUiSettings* settings = CNavInstructionsRenderer::GetInstance()->GetSettings())
-    settings->SetBool("Mute", on);
+    settings->SetBool(CTQ7CommonUiSettings::EUCSMute, on);
 }
 
 }  // namespace

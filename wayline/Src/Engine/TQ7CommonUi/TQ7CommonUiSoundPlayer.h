@@ -18,7 +18,7 @@ namespace tq7Api {
 
 class IServicesManager;
 
-class UiSoundPlayer : public tq7Alloc, public ISoundPlayingListener {
+class UiSoundPlayer : public tq7Alloc, public IUiSoundPlayer, public ISoundPlayingListener {
  public:
   enum TState { eIdle = 0, ePlaying = 1, ePlayingThird = 2 };
   enum { kAudibleVolume = 5 };
@@ -36,23 +36,26 @@ class UiSoundPlayer : public tq7Alloc, public ISoundPlayingListener {
   bool IsInitialized() const { return m_initialized; }
 
   // third: the playing state becomes 2 instead of 1.
-  int32 Play(const ISound& sound, bool interrupt, bool third);
+  int32 Play(const ISound& sound, bool interrupt, bool third) override;
   // audible: a volume of 4 or less is raised to 5 for this file.
-  int32 PlayFile(const IString& path, bool interrupt, bool audible);
-  int32 PlayText(const IString& text, bool interrupt);
-  int32 Cancel();
+  int32 PlayFile(const IString& path, bool interrupt, bool audible) override;
+  int32 PlayText(const IString& text, bool interrupt) override;
+  int32 Cancel() override;
   // -15 for a null player; else the service's answer (-4 kind not
   // supported, -10 the player it would replace is busy).
-  int32 SetPlayer(ISoundPlayer* player, ISound::TMimeType type);
+  int32 SetPlayer(ISoundPlayer* player, ISound::TMimeType type) override;
+  ISoundPlayer* GetPlayer(ISound::TMimeType type) const override {
+    return m_service ? m_service->GetPlayer(type) : nullptr;
+  }
   bool HasPlayer(ISound::TMimeType type) const;
   // 0 when the service has a player for the type (produced now when it has
   // none); -21 without a service, else the install's error.
   int32 ValidatePlayer(ISound::TMimeType type);
-  bool IsPlaying() const { return m_state != eIdle; }
+  bool IsPlaying() const override { return m_state != eIdle; }
   int32 GetPlayingState() const { return m_state; }
-  int32 GetVolume() const { return m_prefs ? m_prefs->GetVolume() : 0; }
+  int32 GetVolume() const override { return m_prefs ? m_prefs->GetVolume() : 0; }
   // The volume the preferences hold afterwards; -13 without preferences.
-  int32 SetVolume(int32 volume);
+  int32 SetVolume(int32 volume) override;
   void SetListener(ITQ7PlaySoundListener* listener) { m_listener = listener; }
   Sound::Service* GetService() const { return m_service; }
   // The player this object produced for a type, null when none.

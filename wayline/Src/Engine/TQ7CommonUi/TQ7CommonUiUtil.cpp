@@ -1,5 +1,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 
+#include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -460,6 +462,41 @@ int32 CTQ7CommonUiUtil::GetCurrentCoordinates(tq7Api::ICoordinates& out) {
   CMapService* map = dynamic_cast<CMapService*>(main);
   if (screen && map && screen->GetPositionPoint(main, point, percent)) map->ScreenToWorld(out, vec2i(point.x, point.y));
   return 0;
+}
+
+namespace {
+
+std::string Narrow(const tq7Api::IString& s) {
+  return std::string(tq7PAString(tq7PWString(s.GetBuffer() ? s.GetBuffer() : u"")).GetString());
+}
+
+}  // namespace
+
+int CTQ7CommonUiUtil::SaveMapAsImage(const tq7Api::ICoordinates& centre, const tq7Api::IString& path, int width,
+                                     int height, bool showPosition, tq7Api::ITQ7SaveThumbnailListener* listener) {
+  int32 r = 0;
+  CNavInstructionsRenderer* screen =
+      CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  auto* helper = screen ? dynamic_cast<CTQ7MapScreenshotsHelper*>(screen->GetScreenshotHelper()) : nullptr;
+  if (width == 0 || height == 0)
+    r = -15;
+  else if (!helper)
+    r = -21;
+  else
+    r = helper->AddRequest(centre.GetLatitude(), centre.GetLongitude(), Narrow(path).c_str(), width, height,
+                           showPosition, listener);
+  TQ7_LOG(TQ7_LOG_ERROR, "Save map as image res=%d", int(r));
+  return r;
+}
+
+int CTQ7CommonUiUtil::SaveMapAsImage(tq7Api::IMapService* ms, const tq7Api::ICoordinates& centre,
+                                     const tq7Api::IString& path, int width, int height, bool showPosition,
+                                     int* tilesStatus) {
+  int32 status = 0;
+  const int32 r = CTQ7MapScreenshotsHelper::SaveMapAsImage(ms, centre, Narrow(path).c_str(), width, height,
+                                                           showPosition, tilesStatus ? &status : nullptr);
+  if (tilesStatus) *tilesStatus = status;
+  return r;
 }
 
 void CTQ7CommonUiUtil::GetPositionState(const tq7Api::ICoordinates*& coordinates, bool& available, bool& fromFix) {

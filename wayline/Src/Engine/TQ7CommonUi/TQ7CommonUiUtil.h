@@ -140,6 +140,10 @@ class CTQ7CommonUiUtil : public tq7Api::ITQ7CommonUiUtil {
   void LanguageCode3To2(const tq7Api::IISOCode& code, tq7Api::IString& out) override;
   void CountryCode3To2(const tq7Api::IISOCode& code, tq7Api::IString& out) override;
   tq7Api::ITQ7LandmarkCategoryHelper* GetLandmarkCategoryHelper() override { return &m_categoryHelper; }
+  int SaveMapAsImage(const tq7Api::ICoordinates& centre, const tq7Api::IString& path, int width, int height,
+                     bool showPosition, tq7Api::ITQ7SaveThumbnailListener* listener) override;
+  int SaveMapAsImage(tq7Api::IMapService* ms, const tq7Api::ICoordinates& centre, const tq7Api::IString& path,
+                     int width, int height, bool showPosition, int* tilesStatus) override;
   bool FormatEmailSubject(tq7Api::IString& out, const tq7Api::IString& text, int kind) override;
   int ParseLatitude(const tq7Api::IString& text, double& out) override;
   int ParseLongitude(const tq7Api::IString& text, double& out) override;

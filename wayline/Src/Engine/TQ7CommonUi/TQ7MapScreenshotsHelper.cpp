@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -38,7 +39,60 @@ CTQ7MapScreenshotsHelper::CTQ7MapScreenshotsHelper() {
 }
 
 void CTQ7MapScreenshotsHelper::OnTimer() {
-  if (m_processor) m_processor();
+  if (m_processor)
+    m_processor();
+  else
+    ProcessNextRequest();
+}
+
+void CTQ7MapScreenshotsHelper::TakeMapService(tq7Api::IMapService* ms) {
+  CMapService* service = dynamic_cast<CMapService*>(ms);
+  SetMapService(ms, service ? static_cast<void*>(service->GetRenderingArea()) : nullptr);
+  if (!ms) {
+    if (m_timer.IsActive()) m_timer.Stop();
+    return;
+  }
+  // The requests of the last run, once.
+  if (m_fileRead) return;
+  m_fileRead = true;
+  LoadRequests();
+}
+
+void CTQ7MapScreenshotsHelper::ProcessRequests() {
+  m_running = true;
+  if (!m_requests.empty() && !m_timer.IsActive()) m_timer.Start(kSoonMs, 0, 1);
+}
+
+void CTQ7MapScreenshotsHelper::Finish() {
+  m_running = false;
+  if (m_timer.IsActive()) m_timer.Stop();
+  SaveRequests();
+}
+
+int32 CTQ7MapScreenshotsHelper::ProcessNextRequest() {
+  if (m_requests.empty()) return 1;
+  if (!IsReady()) return -15;
+  ScreenshotReq req = m_requests.front();
+  const tq7ApiImpl::TCoordinates centre(req.latitude, req.longitude, 0);
+  int32 tiles = kTilesComplete;
+  const int32 r = SaveMapAsImage(m_mapService, centre, req.path.c_str(), req.width, req.height, req.showPosition,
+                                 &tiles);
+  const bool retry = r == 0 && tiles != kTilesComplete && ++m_requests.front().state < kMaxAttempts;
+  TQ7_LOG(TQ7_LOG_INFO, "~~~ [CUI] Screenshot request \"%s\": %d, tiles %d%s", req.path.c_str(), int(r), int(tiles),
+          retry ? ", again later" : "");
+  if (!retry) {
+    m_requests.erase(m_requests.begin());
+    SaveRequests();
+    // (Told last: the listener may queue the next request.) Tiles that
+    // never came complete wrote no picture: not a success.
+    const int32 told = r == 0 && tiles != kTilesComplete ? -15 : r;
+    if (req.listener) req.listener->OnThumbnailSaved(told, req.path.c_str());
+  }
+  if (!m_requests.empty() && m_running) {
+    if (m_timer.IsActive()) m_timer.Stop();
+    m_timer.Start(retry ? kAfterLoadMs : kSoonMs, 0, 1);
+  }
+  return r;
 }
 
 CTQ7MapScreenshotsHelper::~CTQ7MapScreenshotsHelper() {

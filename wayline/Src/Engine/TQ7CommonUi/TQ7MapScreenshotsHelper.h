@@ -6,12 +6,20 @@
 // request with "LATITUDE", "LONGITUDE", "FILE_PATH", "SHOW_GPS", "WIDTH" and
 // "HEIGHT".
 //
+// The screen controller owns the helper as its screenshots client: it hands
+// it the map service that draws (the file's requests are read then), lets
+// it work off the queue on its timer (one request per tick, rendered through
+// the map service) and has it write what is left at the end.
+//
 // Runs on the thread that ticks the engine.
 #pragma once
+#include <CommonUiApi.h>
+
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
 #include "Platform/DString.h"
 #include "Platform/TQ7MemMgr.h"
 #include "Platform/TQ7Types.h"
@@ -22,16 +30,9 @@ class ICoordinates;
 class IMapService;
 class IServicesManager;
 class ISettingsService;
-
-// Told when a queued screenshot was written (result 0) or failed.
-class ITQ7SaveThumbnailListener {
- public:
-  virtual ~ITQ7SaveThumbnailListener() {}
-  virtual void OnThumbnailSaved(int32 result, const char* path) = 0;
-};
 }  // namespace tq7Api
 
-class CTQ7MapScreenshotsHelper : public tq7Alloc {
+class CTQ7MapScreenshotsHelper : public IScreenshotHelper, public tq7Alloc {
  public:
   struct ScreenshotReq {
     double latitude = 0.0;
@@ -44,6 +45,9 @@ class CTQ7MapScreenshotsHelper : public tq7Alloc {
     int32 state = 0;
   };
   enum : uint32 { kSoonMs = 1, kAfterLoadMs = 2000 };
+  // A request whose tiles stay incomplete is tried again this many times
+  // (kAfterLoadMs apart) before it is given up.
+  enum : int32 { kMaxAttempts = 3 };
   // The largest side a stored request may ask for, and the most requests a
   // file is read for: a damaged file asks for nothing huge.
   enum : int32 { kMaxSide = 4096, kMaxStoredRequests = 256 };
@@ -61,8 +65,23 @@ class CTQ7MapScreenshotsHelper : public tq7Alloc {
   // While running, a new request restarts the timer to be processed soon.
   void SetRunning(bool on) { m_running = on; }
   bool IsRunning() const { return m_running; }
-  // What the timer runs (the controller works off the queue).
+  // What the timer runs (by default ProcessNextRequest).
   void SetProcessor(const std::function<void()>& processor) { m_processor = processor; }
+
+  // IScreenshotHelper. The map service that draws (its surface is its GL
+  // context; null: not ready any more); the request file is read the first
+  // time a map service comes.
+  void TakeMapService(tq7Api::IMapService* ms) override;
+  // Running from now on: the queue is worked off on the timer.
+  void ProcessRequests() override;
+  // Stopped; the requests still waiting (without listener) written.
+  void Finish() override;
+  // The first waiting request rendered through the map service: written,
+  // its listener told the result and the request dropped; with incomplete
+  // tiles it stays for a later tick (kMaxAttempts in all). The timer is
+  // started again while requests wait. The rendering's result, 1 with
+  // nothing to do, -15 when not ready.
+  int32 ProcessNextRequest();
 
   // -15 when not ready; else the request is queued, the file written, and
   // (while running) the timer started with 1 ms; 0.
@@ -104,5 +123,6 @@ class CTQ7MapScreenshotsHelper : public tq7Alloc {
   tq7Api::IMapService* m_mapService = nullptr;
   void* m_surface = nullptr;
   bool m_running = false;
+  bool m_fileRead = false;
   std::function<void()> m_processor;
 };

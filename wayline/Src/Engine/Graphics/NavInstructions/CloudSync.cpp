@@ -16,6 +16,8 @@
 
 namespace {
 
+CNavInstructionsRenderer::StoreScreensRefresh g_storeScreensRefresh = nullptr;
+
 enum { kAvailable = 0, kCreate = 1, kUpdate = 2 };
 enum {
   kEventConfirmation = 1,
@@ -286,7 +288,10 @@ void CNavInstructionsRenderer::OnContentUpdated(const tq7PWString& path) {
   AddCloudBackupInfo(path);
   if (store == kStoreAlerts && !m_alertsSupported) return;
   m_stores[store]->Import(tq7ApiImpl::TStringImpl(path.GetString()), this);
+  if (g_storeScreensRefresh) g_storeScreensRefresh(store);
 }
+
+void CNavInstructionsRenderer::SetStoreScreensRefresh(StoreScreensRefresh refresh) { g_storeScreensRefresh = refresh; }
 
 void CNavInstructionsRenderer::OnImportLandmarksList(const tq7PWString& path, int32 errorCode) {
   TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::OnImportLandmarksList(): path = %s, errorCode = %d",

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -181,9 +182,6 @@ bool UiAlarmsManager::CustomInitialization() {
     return false;
   }
   m_hasServices = true;
-  tq7Api::UiSoundOutputPlayer& player = c->GetSoundPlayer();
-  if (!player.IsInitialized() && !player.Init())
-    TQ7_LOG(TQ7_LOG_ERROR, "UiAlarmsManager::CustomInitialization - Init sound failed!");
   return true;
 }
 
@@ -215,7 +213,7 @@ void UiAlarmsManager::OnAlarm(int32 kind, int32 value, bool active, bool withSou
   CNavInstructionsRenderer* c = Controller();
   if (kind == eUATSafety) {
     CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
-    if (settings && settings->IsOn("SafetyOn")) {
+    if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSSafetyOn)) {
       TAlarm& a = m_alarms[eUATSafety];
       if (withSound) {
         if (value != 0 && speed >= 0.01)
@@ -233,12 +231,60 @@ void UiAlarmsManager::OnAlarm(int32 kind, int32 value, bool active, bool withSou
     if (!active) {
       m_limit = 69.44444f, m_second = 0, m_speedWarning = false;
     } else if (!flag) {
-      m_limit = 69.44444f, m_second = float(speed);
+      // (The limit back to none: no warning against it either.)
+      m_limit = 69.44444f, m_second = float(speed), m_speedWarning = false;
     } else {
       m_limit = float(speed), m_second = 0, m_speedWarning = speed > 0;
     }
   }
   if (CTQ7NavLayoutMgr* layout = c ? c->GetNavLayout() : nullptr) layout->SetSpeedLimit(m_limit, m_second);
+}
+
+int32 UiAlarmsManager::KindOfAlarmType(int32 type) {
+  switch (type) {
+    case 0: return eUATSafety;
+    case 1:
+    case 3: return eUATOther;
+    case 2: return eUATSpeeding;
+    default: return -1;
+  }
+}
+
+void UiAlarmsManager::DisplayAlarm(int32 type, const tq7PWString& name, bool visible, bool changed, float value,
+                                   bool last) {
+  (void)last;
+  const int32 kind = KindOfAlarmType(type);
+  if (kind < 0) return;
+  if (kind == eUATSpeeding) {
+    // (changed: the limit; else the second speed; hidden: both back.)
+    OnAlarm(eUATSpeeding, 0, visible, false, double(value), changed);
+    return;
+  }
+  TAlarm& a = m_alarms[kind];
+  a.made = true;
+  if (visible) {
+    a.value = int32(value);
+    a.name = name;
+    if (changed) a.flags |= kSoundPending;
+    a.flags |= kActive;
+    // The kind shown already: its new landmark and distance at once, the
+    // sound of a new one played (in place of a sound still playing).
+    if (m_shown == kind) {
+      m_shownValue = a.value;
+      m_shownName = a.name;
+      CNavInstructionsRenderer* c = Controller();
+      if ((a.flags & kSoundPending) && !a.sound.IsEmpty() && c) c->PlayUiSoundFile(a.sound, true);
+      a.flags = uint16(a.flags & ~kSoundPending);
+    }
+  } else {
+    a.flags = uint16(a.flags & ~(kActive | kSoundPending));
+    if (m_shown == kind) m_shown = -1;
+  }
+  UpdateActiveAlarm(kind);
+  // An alarm of a later kind still active comes back when this one goes.
+  for (int32 k = 0; m_shown < 0 && k < eUATCount; ++k)
+    if (k != eUATSpeeding && (m_alarms[k].flags & kActive)) UpdateActiveAlarm(k);
+  if (CNavInstructionsRenderer* c = Controller()) c->RequestRedraw();
 }
 
 void UiAlarmsManager::Show(int32 kind) {
@@ -247,16 +293,17 @@ void UiAlarmsManager::Show(int32 kind) {
   m_shown = kind;
   m_shownIcon = a.icon;
   m_shownValue = a.value;
+  m_shownName = a.name;
   m_shownColour = kind == eUATSafety ? int32(0xFF4040FF) : -1;
   CNavInstructionsRenderer* c = Controller();
-  if ((a.flags & kSoundPending) && !a.sound.IsEmpty() && c) c->GetSoundPlayer().PlayFile(a.sound, false, true);
+  if ((a.flags & kSoundPending) && !a.sound.IsEmpty() && c) c->PlayUiSoundFile(a.sound, false);
   a.flags = uint16(a.flags & ~kSoundPending);
 }
 
 void UiAlarmsManager::UpdateActiveAlarm(int32 kind) {
   if (kind == eUATSpeeding || kind < 0 || kind >= eUATCount) return;
   CNavInstructionsRenderer* c = Controller();
-  if (c && c->GetSoundPlayer().IsPlaying()) {
+  if (c && c->IsSoundPlaying()) {
     if (m_shown >= 0) m_shownIcon = m_alarms[m_shown].icon;
     return;
   }
@@ -271,6 +318,7 @@ void UiAlarmsManager::UpdateActiveAlarm(int32 kind) {
   if (m_shown < 0) {
     m_shownIcon = -1;
     m_shownValue = 0;
+    m_shownName.SetLength(0);
     if (c && c->MapServices()) c->RequestRender(c->MapServices()->GetMainMapService(), 3);
   }
 }
@@ -279,24 +327,25 @@ bool UiAlarmsManager::PlaySpeedAlarm() {
   TAlarm& a = m_alarms[eUATSpeeding];
   a.flags |= kSoundPending;
   CNavInstructionsRenderer* c = Controller();
-  if (!c || c->GetSoundPlayer().IsPlaying()) return false;
+  if (!c || c->IsSoundPlaying()) return false;
   a.flags = uint16(a.flags & ~kSoundPending);
   const tq7PWString text = c->GetScene() ? c->GetScene()->GetUIString(1078) : tq7PWString();
   if (c->GetAudioStatus() == 1 && !text.IsEmpty()) {
     const int32 r = c->ShowAlarmText(text);
-    if (r != -4) return r == 0;
+    // (No speech now or no speech player: the file instead.)
+    if (r != -4 && r != -21) return r == 0;
   }
   if (a.sound.IsEmpty()) return false;
   tq7PWString path(u"Data\\Sounds\\");
   path.Append(a.sound.GetString());
   path.Append(u".mp3");
-  return c->GetSoundPlayer().PlayFile(path, false, true) == 0;
+  return c->PlayUiSoundFile(path, false) == 0;
 }
 
 bool CNavInstructionsRenderer::IsMuted() { return m_muteOnUi || IsMuteSettingOn(); }
 
 void CNavInstructionsRenderer::SetMute(bool on) {
-  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetBool("Mute", on);
+  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetBool(CTQ7CommonUiSettings::EUCSMute, on);
   if (!on && m_muteOnUi && m_hostListener) m_hostListener->OnUnmute();
 }
 
@@ -306,22 +355,28 @@ int32 CNavInstructionsRenderer::GetAudioStatus() {
   return scene ? scene->GetAudioState() : 0;
 }
 
-void CNavInstructionsRenderer::PlaySound(int32 sound, int32 a, int32 b) {
-  if (!m_soundPlayer.HasPlayer() || IsMuted()) return;
-  m_soundPlayer.Play(sound, a, b);
+void CNavInstructionsRenderer::PlaySound(const tq7Api::ISound& sound, bool interrupt) {
+  if (!m_uiSound || IsMuted()) return;
+  m_uiSound->Play(sound, interrupt, false);
 }
 
-void CNavInstructionsRenderer::PlayText(const tq7PWString& text, int32 a) {
-  if (!m_soundPlayer.HasPlayer() || IsMuted()) return;
-  m_soundPlayer.PlayText(text, a);
+void CNavInstructionsRenderer::PlayText(const tq7PWString& text, bool interrupt) {
+  if (!m_uiSound || IsMuted()) return;
+  m_uiSound->PlayText(tq7ApiImpl::TStringImpl(text.GetString()), interrupt);
 }
 
-int32 CNavInstructionsRenderer::ShowAlarmText(const tq7PWString& text) { return m_soundPlayer.PlayText(text, 0); }
+int32 CNavInstructionsRenderer::ShowAlarmText(const tq7PWString& text) {
+  return m_uiSound ? m_uiSound->PlayText(tq7ApiImpl::TStringImpl(text.GetString()), false) : -21;
+}
+
+int32 CNavInstructionsRenderer::PlayUiSoundFile(const tq7PWString& path, bool interrupt) {
+  return m_uiSound ? m_uiSound->PlayFile(tq7ApiImpl::TStringImpl(path.GetString()), interrupt, true) : -21;
+}
 
 void CNavInstructionsRenderer::CheckSpeedAlarm() {
   if (!m_scene || !m_scene->HasNavigationService() || !m_navigationInfo) return;
   CTQ7CommonUiSettings* settings = GetSettings();
-  if (!settings || !settings->IsOn("SpeedOn")) {
+  if (!settings || !settings->IsOn(CTQ7CommonUiSettings::EUCSSpeedOn)) {
     m_speeding = false;
     return;
   }
@@ -337,7 +392,8 @@ void CNavInstructionsRenderer::CheckSpeedAlarm() {
   layout->SetSpeedLimit(limit, second);
   if (limit <= 0) return;
   double threshold = 0;
-  settings->GetDouble(limit > 60 ? "AlarmSpeedThresholdOutsideBuildUpAreas" : "AlarmSpeedThresholdInsideBuildUpAreas",
+  settings->GetDouble(limit > 60 ? CTQ7CommonUiSettings::EUCSAlarmSpeedThresholdOutsideBuildUpAreas
+                                 : CTQ7CommonUiSettings::EUCSAlarmSpeedThresholdInsideBuildUpAreas,
                       threshold);
   if (speed > limit + threshold) {
     const bool played = m_alarms.PlaySpeedAlarm();

@@ -238,8 +238,6 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
                         (kind == eDSKStatus && m_guidance);
   const bool guidanceChanged = guidance != m_guidance;
   m_guidance = guidance;
-  if (guidanceChanged)
-    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetGuidance(guidance);
 
   auto take = [this, kind](tq7Api::IMapService* target) {
     CNavInstructionsStyleList* set = GetStyleSet(target);
@@ -261,7 +259,7 @@ void CNavInstructionsRenderer::SetDisplayStyleKind(int32 kind, tq7Api::IMapServi
   UpdateLayout(nullptr, false);
   if (!old || guidanceChanged) {
     CTQ7CommonUiSettings* settings = GetSettings();
-    m_showDistanceToDestination = m_guidance && settings && settings->IsOn("ShowDistanceToDestination");
+    m_showDistanceToDestination = m_guidance && settings && settings->IsOn(CTQ7CommonUiSettings::EUCSShowDistanceToDestination);
     if (IUILayoutRenderer* renderer = GetLayoutRenderer())
       renderer->SetShowDistanceToDestination(m_showDistanceToDestination);
   }

@@ -34,7 +34,7 @@ void CNavInstructionsRenderer::SaveLastPositionAndCamera() {
   CTQ7CommonUiSettings* settings = GetSettings();
   if (!settings) return;
   if (m_services.position) m_services.position->SaveLastKnownPosition(*settings);
-  settings->SaveCameraState();
+  settings->SaveViewState();
 }
 
 void CNavInstructionsRenderer::OnEnterBackground() {
@@ -74,15 +74,17 @@ void CNavInstructionsRenderer::OnEnterForeground() {
 
 void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state) {
   if (state == m_phoneCallState) return;
-  const int32 volume = m_soundPlayer.GetVolume();
+  const int32 volume = GetUiVolume();
   const bool fade = !InCall(m_phoneCallState) && InCall(state) && volume > 0;
   const bool unfade = InCall(m_phoneCallState) && !InCall(state) && m_nVolumeBeforeCallFade > 0;
   m_phoneCallState = state;
   if (InCall(state)) {
     if (!fade) return;
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::NotifyPhoneCallState(): fade, volume = %d", volume);
-    m_soundPlayer.Cancel();
-    m_soundPlayer.SetVolume(0);
+    if (m_uiSound) {
+      m_uiSound->Cancel();
+      m_uiSound->SetVolume(0);
+    }
     m_nVolumeBeforeCallFade = volume;
     return;
   }
@@ -90,16 +92,18 @@ void CNavInstructionsRenderer::NotifyPhoneCallState(tq7Api::ITQ7UICustomization:
   TQ7_LOG(TQ7_LOG_DEBUG,
           "CNavInstructionsRenderer::NotifyPhoneCallState(): unfade, m_nVolumeBeforeCallFade = %d, IsMuteOnUi = %d",
           m_nVolumeBeforeCallFade, m_muteOnUi ? 1 : 0);
-  m_soundPlayer.SetVolume(m_nVolumeBeforeCallFade);
+  if (m_uiSound) m_uiSound->SetVolume(m_nVolumeBeforeCallFade);
   m_nVolumeBeforeCallFade = 0;
 }
 
 int32 CNavInstructionsRenderer::SetUiVolume(int32 v) {
   if (InCall(m_phoneCallState)) return m_nVolumeBeforeCallFade;
-  const int32 old = m_soundPlayer.GetVolume();
-  if (v < 1) m_soundPlayer.Cancel();
-  m_soundPlayer.SetVolume(v);
-  const int32 now = m_soundPlayer.GetVolume();
+  const int32 old = GetUiVolume();
+  if (m_uiSound) {
+    if (v < 1) m_uiSound->Cancel();
+    m_uiSound->SetVolume(v);
+  }
+  const int32 now = GetUiVolume();
   if ((old > 0) != (now > 0)) RequestRender(nullptr, 2);
   return now != v ? now : v;
 }
@@ -107,9 +111,9 @@ int32 CNavInstructionsRenderer::SetUiVolume(int32 v) {
 void CNavInstructionsRenderer::SetMuteOnUi(bool mute) {
   CTQ7CommonUiSettings* settings = GetSettings();
   bool stored = false;
-  const bool known = settings && settings->GetBool("Mute", stored);
+  const bool known = settings && settings->GetBool(CTQ7CommonUiSettings::EUCSMute, stored);
   if (mute == m_muteOnUi && known && stored == mute) return;
-  if (settings) settings->SetBool("Mute", mute);
+  if (settings) settings->SetBool(CTQ7CommonUiSettings::EUCSMute, mute);
   if (!mute && m_muteOnUi && m_hostListener) m_hostListener->OnUnmute();
   m_muteOnUi = mute;
   if (mvc::IMenuRefresh* menu = mvc::IMenuRefresh::Live()) menu->refresh();
@@ -343,6 +347,18 @@ void CNavInstructionsRenderer::NotifyCarKit(int32 kind, int32 value) {
 void CNavInstructionsRenderer::StartCarKitListener() {
   if (!m_carKitHost) m_carKitHost = new CControllerCarKitHost(*this);
   CUIQuenzelListener::Instance(m_carKitHost);
+}
+
+bool CNavInstructionsRenderer::ShowCarModeGridView() {
+  CUIQuenzelListener* listener = m_carKitHost ? CUIQuenzelListener::Get() : nullptr;
+  if (!listener) return false;
+  listener->UpdateState();
+  if (!listener->GetState(CUIQuenzelListener::kAttached)) return false;
+  for (uint32 busy : {CUIQuenzelListener::kGridView, CUIQuenzelListener::kRouting, CUIQuenzelListener::kSimulating,
+                      CUIQuenzelListener::kSimulationPaused, CUIQuenzelListener::kNavigating,
+                      CUIQuenzelListener::kSuspended, CUIQuenzelListener::kRouteOverview})
+    if (listener->GetState(busy)) return false;
+  return true;
 }
 
 void CNavInstructionsRenderer::StopCarKitListener() {

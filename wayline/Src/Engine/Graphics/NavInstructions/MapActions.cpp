@@ -111,8 +111,8 @@ void CMapActions::OnTouch(int32 event) {
         if (m_state == 3 || m_state == 4) {
           if (CTQ7CommonUiSettings* settings = c->GetSettings()) {
             const double tilt = m_mapService->GetTiltAngle();
-            settings->SetInt("3DAngle", int32(tilt < 0 ? tilt - 0.5 : tilt + 0.5));
-            if (m_mapService->Is2DView()) settings->SetInt("3DView", 0);
+            settings->SetInt(CTQ7CommonUiSettings::EUCSMap3DAngle, int32(tilt < 0 ? tilt - 0.5 : tilt + 0.5));
+            if (m_mapService->Is2DView()) settings->SetInt(CTQ7CommonUiSettings::EUCSMap3DView, 0);
           }
         }
       }

@@ -82,10 +82,7 @@ bool CNavInstructionsRenderer::OnMapServiceDestroyed(tq7Api::IMapService* ms) {
   if (CTQ7CommonUiTouchHandler::LastTouched() == ms) CTQ7CommonUiTouchHandler::LastTouched() = nullptr;
   if (m_positionListener && m_positionListener->GetMapService() == ms) m_positionListener->SetMapService(nullptr);
   if (ms == Main())
-    if (CTQ7CommonUiSettings* settings = GetSettings()) {
-      settings->SaveCameraState();
-      settings->SetMapService(nullptr);
-    }
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->AttachMapService(nullptr);
   m_currentStyles.erase(ms);
   auto t = m_touchHandlers.find(ms);
   if (t != m_touchHandlers.end()) {
@@ -109,17 +106,17 @@ bool CNavInstructionsRenderer::OnStartARMode(tq7Api::IMapService* ms) {
   CTQ7CommonUiSettings* settings = GetSettings();
   if (!settings || !ms) return false;
   double height = 0;
-  if (!settings->GetDouble("CameraHeight", height)) return false;
+  if (!settings->GetDouble(CTQ7CommonUiSettings::EUCSCameraHeight, height)) return false;
   const int32 units = m_services.scene ? m_services.scene->GetUnitSystem() : 0;
   if (units == 1) height *= 0.9144;
   if (units == 2) height *= 0.3048;
   ms->SetCameraHeight(float(height));
   bool automatic = false;
-  if (!settings->GetBool("CameraAutomaticFOV", automatic)) return false;
+  if (!settings->GetBool(CTQ7CommonUiSettings::EUCSCameraAutomaticFOV, automatic)) return false;
   ms->SetAutomaticFieldOfView(automatic);
   if (!automatic) {
     double h = 0, v = 0;
-    if (!settings->GetDouble("CameraHorizontalFOVAngle", h) || !settings->GetDouble("CameraVerticalFOVAngle", v))
+    if (!settings->GetDouble(CTQ7CommonUiSettings::EUCSCameraHorizontalFOVAngle, h) || !settings->GetDouble(CTQ7CommonUiSettings::EUCSCameraVerticalFOVAngle, v))
       return false;
     ms->SetFieldOfView(float(h), float(v));
   }
@@ -156,7 +153,7 @@ bool CNavInstructionsRenderer::OnStopARMode(tq7Api::IMapService* ms) {
 bool CNavInstructionsRenderer::OnStartRendering(tq7Api::IMapService* ms) {
   tq7Api::IMapService* main = Main();
   if (ms && ms == main)
-    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetMapService(ms);
+    if (CTQ7CommonUiSettings* settings = GetSettings()) settings->AttachMapService(ms);
   if (ms && main && ms != main && !(m_mapServices && m_mapServices->IsARModeOn(ms))) {
     CopyMapView(main, ms);
     CopyMapRoute(main, ms);

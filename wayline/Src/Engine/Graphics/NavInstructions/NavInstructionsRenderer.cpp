@@ -1,6 +1,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/Graphics/NavInstructions/MapViewHost.h"
+#include "Engine/StringRes/CommonUiAccessors.h"
 
 #include "Platform/Logger.h"
 #include "Platform/StrOps.h"
@@ -49,7 +50,6 @@ CNavInstructionsRenderer::CNavInstructionsRenderer() {
     m_stores[i] = new CTQ7CommonUiLandmarkStore(kStores[i].name, kStores[i].maximum, kStores[i].flag);
   m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
   m_statusText.m_fAlpha = m_routeInstructions.m_fAlpha = 0.5f;
-  m_soundPlayer.SetListener(this);
   CNavInstructionsOrganizer::SetHost(this);
   m_positionListener.reset(new CTQ7CommonUiPositionListener(this));
   // (A host a test or another owner set stays theirs.)
@@ -81,6 +81,7 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
     delete s;
   }
   if (CTQ7CommonUiLandmarkStore::GetHost() == &m_storeHost) CTQ7CommonUiLandmarkStore::SetHost(nullptr);
+  if (m_settings && GetCommonUiSettingsStore() == m_settings) SetCommonUiSettingsStore(nullptr);
   delete m_settings;
   if (CNavInstructionsOrganizer::GetHost() == this) CNavInstructionsOrganizer::SetHost(nullptr);
   if (Instance() == this) Instance() = nullptr;
@@ -150,6 +151,9 @@ CTQ7CommonUiSettings* CNavInstructionsRenderer::GetSettings() {
     m_settings = new CTQ7CommonUiSettings();
     if (m_settings) m_settings->Initialize();
   }
+  // Once started, the store is the one the settings screens and rows act on
+  // (unless another was registered).
+  if (m_settings && m_settings->IsInitialized() && !GetCommonUiSettingsStore()) SetCommonUiSettingsStore(m_settings);
   return m_settings;
 }
 
@@ -173,12 +177,14 @@ bool CNavInstructionsRenderer::Initialize() {
   }
   CTQ7CommonUiSettings* settings = GetSettings();
   ok = (settings && settings->Initialize()) && ok;
+  // The settings screens and the settings rows act on the same store.
+  if (settings && settings->IsInitialized()) SetCommonUiSettingsStore(settings);
   tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation();
   ok = (navigation && navigation->Initialize()) && ok;
   m_icons.ResolveIconService();
   ok = InitializeStores() && ok;
   m_reinitialiseAtNextFrame = false;
-  if (settings && settings->IsOn("CarMode")) StartCarKitListener();
+  if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSCarMode)) StartCarKitListener();
   if (!m_mapViewHost) m_mapViewHost = new CControllerMapViewHost(*this);
   tq7CommonUi::TQ7MapController::SetHost(m_mapViewHost);
   // (A piece that cannot start leaves the screens running without it.)
@@ -203,7 +209,7 @@ bool CNavInstructionsRenderer::Initialize() {
     if (settings && m_services.position) m_services.position->LoadLastKnownPosition(*settings);
   }
   int32 transparency = 0;
-  if (settings && settings->GetInt("NaviBarTransparency", transparency)) SetTransparency(transparency);
+  if (settings && settings->GetInt(CTQ7CommonUiSettings::EUCSNaviBarTransparency, transparency)) SetTransparency(transparency);
   if (m_hostListener) m_hostListener->OnUIInitialized(ok);
   if (ok && !m_pendingLink.IsEmpty()) {
     if (navigation) navigation->HandleLink(m_pendingLink);
@@ -213,7 +219,7 @@ bool CNavInstructionsRenderer::Initialize() {
   if (m_cloudSync && m_cloudState == 0) {
     m_cloudState = 1;
     RegisterCloudSyncItems();
-    if (settings && settings->IsOn("CloudBackup"))
+    if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSCloudBackup))
       m_cloudSync->requestCloudSyncAuthorization(GetCloudAuthorizationListener());
     m_cloudSync->addCloudSyncListener(GetCloudSyncListener());
   }
@@ -225,16 +231,16 @@ bool CNavInstructionsRenderer::Initialize() {
       TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::Initialize CheckTermsAndConditions");
       CheckTermsAndConditions();
     }
-    const bool setDefault = settings && settings->IsOn("ShouldSetDefaultLocationAccessValue");
+    const bool setDefault = settings && settings->IsOn(CTQ7CommonUiSettings::EUCSShouldSetDefaultLocationAccessValue);
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::Initialize bShouldSetDefaultLocationAccessValue: %d",
             setDefault ? 1 : 0);
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::Initialize Check for location access at next startup");
     if (setDefault) {
-      settings->SetBool("ShouldSetDefaultLocationAccessValue", false);
+      settings->SetBool(CTQ7CommonUiSettings::EUCSShouldSetDefaultLocationAccessValue, false);
       if (!zunder) {
         TQ7_LOG(TQ7_LOG_DEBUG,
                 "CNavInstructionsRenderer::Initialize Set default location access to true for non-Zunder devices");
-        settings->SetBool("LocationAccess", true);
+        settings->SetBool(CTQ7CommonUiSettings::EUCSLocationAccess, true);
       }
     } else {
       CheckLocationAccess();
@@ -252,6 +258,10 @@ bool CNavInstructionsRenderer::InitializeStores() {
   return ok;
 }
 
+void CNavInstructionsRenderer::CloseStores() {
+  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+}
+
 bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {
   m_hostListener = listener;
   if (!m_hostListener) return false;
@@ -266,6 +276,12 @@ void CNavInstructionsRenderer::Close(int32 reason) {
   if (IUILayoutRenderer* renderer = GetLayoutRenderer()) renderer->ReleaseGraphics(false);
   // (Normally given back already, while the engine's services existed.)
   if (reason == 1) ReleaseOwnedServices();
+  // The settings store holds services of the engine: it writes its file and
+  // starts again with the next engine.
+  if (reason == 1 && m_settings) {
+    if (GetCommonUiSettingsStore() == m_settings) SetCommonUiSettingsStore(nullptr);
+    m_settings->Uninitialize();
+  }
   if (reason == 1 && m_services.scene && m_services.scene->EndsWithEngine()) {
     m_ownLayoutRenderer.reset();
     m_ownNavLayout.reset();
@@ -286,9 +302,12 @@ void CNavInstructionsRenderer::Release(bool full) {
   m_mapViewHost = nullptr;
   m_alarms.Release(true);
   if (m_cloudState != 0) ReleaseCloudSync();
-  if (m_settings) m_settings->Release();
+  if (m_settings) {
+    if (GetCommonUiSettingsStore() == m_settings) SetCommonUiSettingsStore(nullptr);
+    m_settings->Uninitialize();
+  }
   if (tq7Api::ITQ7CommonUiNavigation* navigation = GetNavigation()) navigation->Release();
-  for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+  CloseStores();
   m_icons.ForgetIconService();
   delete this;
 }

@@ -155,6 +155,7 @@ class UiAlarmsManager : public IRNavigationInstruction {
     uint16 flags = 0;
     int32 icon = -1;
     int32 value = 0;
+    tq7PWString name;
     uint32 tint = 0;
     double values[2] = {0, 0};
     tq7PWString sound;
@@ -166,6 +167,20 @@ class UiAlarmsManager : public IRNavigationInstruction {
   void SetSpeedAlarmValue(double a, double b);
   void SetSound(int32 kind, const wchar* sound) { m_alarms[kind].sound = sound; }
   void OnAlarm(int32 kind, int32 value, bool active, bool withSound, double speed, bool flag);
+  // The alarm kinds of the common UI's alarm objects (0 markers of the
+  // online overlay, 1 the favourites, 2 speed, 3 the map's points of
+  // interest) as the kinds shown here: 0 safety, 1 and 3 other, 2 speeding;
+  // -1 for a type outside 0 to 3.
+  static int32 KindOfAlarmType(int32 type);
+  // An alarm object's display: shows (visible 1) the alarm of a type with
+  // its landmark's name and its value (a distance in whole metres, for the
+  // speed type a speed in m/s: changed 0 the second speed, 1 the limit) or
+  // hides it (visible 0). A landmark alarm that changed plays its kind's
+  // sound once it is shown.
+  void DisplayAlarm(int32 type, const tq7PWString& name, bool visible, bool changed, float value, bool last);
+  const tq7PWString& GetShownName() const { return m_shownName; }
+  int32 GetShownValue() const { return m_shownValue; }
+  int32 GetShownIcon() const { return m_shownIcon; }
   void UpdateActiveAlarm(int32 kind);
   bool PlaySpeedAlarm();
   int32 GetShownAlarm() const { return m_shown; }
@@ -182,6 +197,7 @@ class UiAlarmsManager : public IRNavigationInstruction {
   int32 m_shown = -1;
   int32 m_shownColour = -1;
   int32 m_shownIcon = -1, m_shownValue = 0;
+  tq7PWString m_shownName;
   float m_limit = 69.44444f, m_second = 0;
   bool m_speedWarning = false;
 };
@@ -553,9 +569,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool IsMuted();
   void SetMute(bool on);
   int32 GetAudioStatus();
-  void PlaySound(int32 sound, int32 a, int32 b);
-  void PlayText(const tq7PWString& text, int32 a);
-  // Speaks an alarm text: 0 when spoken, -4 when no speech is possible.
+  // A sound or a spoken text through the UI sound player unless muted.
+  void PlaySound(const tq7Api::ISound& sound, bool interrupt);
+  void PlayText(const tq7PWString& text, bool interrupt);
+  // Speaks an alarm text: 0 when spoken, -4 while speech cannot be used,
+  // -21 without a speech player (or a UI sound player).
   int32 ShowAlarmText(const tq7PWString& text);
   void CheckSpeedAlarm();
   void SetMuteOnUi(bool mute);
@@ -567,11 +585,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool IsInBackground() const { return m_inBackground; }
   void RequestExitInBackground() { m_exitInBackground = true; }
   // The stored "Mute" setting (the UI mute aside).
-  bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn("Mute"); }
+  bool IsMuteSettingOn() { return GetSettings() && GetSettings()->IsOn(CTQ7CommonUiSettings::EUCSMute); }
   // -1 and 0: no call; 1 and 2: a call.
   void NotifyPhoneCallState(tq7Api::ITQ7UICustomization::TPhoneCallState state);
   int32 SetUiVolume(int32 v);
-  int32 GetUiVolume() const { return m_soundPlayer.GetVolume(); }
+  int32 GetUiVolume() const { return m_uiSound ? m_uiSound->GetVolume() : 0; }
   // Reason 1: the server refused; 0 and 2: no connection.
   void OnOnlineModeFailed(int32 reason);
   // Action 0, 1, 2 asks the user (once at a time); data[0] fills the question.
@@ -596,6 +614,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void StartCarKitListener();
   void StopCarKitListener();
   CControllerCarKitHost* GetCarKitHost() const { return m_carKitHost; }
+  // Whether the car mode's grid menu should be shown: the car-kit listener
+  // runs, the phone is in its holder, the grid is not shown yet and nothing
+  // is routed, guided, simulated or suspended.
+  bool ShowCarModeGridView();
   // What the Java application reports of the device and of its own state:
   // battery level and status, that the hour notation changed, the default
   // screen and application states (also told to the car-kit listener), and
@@ -628,6 +650,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   typedef bool (*ResumeQuestionExists)();
   typedef void (*ResumeQuestionShow)();
   static void SetResumeQuestion(ResumeQuestionExists exists, ResumeQuestionShow show);
+  // The open screens that list a store (by store index), refreshed after a
+  // file from the cloud was imported into it; set by the UI models.
+  typedef void (*StoreScreensRefresh)(int32 store);
+  static void SetStoreScreensRefresh(StoreScreensRefresh refresh);
   bool HasResumeQuestion();
   void ShowResumeQuestion();
   // -1716 when a resume-navigation dialog already exists.
@@ -698,6 +724,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnShopChanged();
   // The map service that draws the screenshots the helper was asked for.
   void SetScreenshotHelper(IScreenshotHelper* helper) { m_screenshots = helper; }
+  IScreenshotHelper* GetScreenshotHelper() const { return m_screenshots; }
   void SetScreenshotsMapService(tq7Api::IMapService* ms);
 
   // The element of the instruction layer under a tap: an element kind, 49
@@ -744,8 +771,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void OnAlertRemoved(int64 id) override;
 
   // Forwards.
-  int32 PlayUiSoundFile(const tq7PWString& path, bool flag) { return m_soundPlayer.PlayFile(path, flag, true); }
-  bool IsSoundPlaying() { return m_soundPlayer.IsPlaying(); }
+  int32 PlayUiSoundFile(const tq7PWString& path, bool interrupt);
+  bool IsSoundPlaying() const { return m_uiSound && m_uiSound->IsPlaying(); }
   void OnEnterAlertArea(const tq7PWString& id) { mvc::AlertController::onEnterAlertArea(id); }
   void OnExitAlertArea(const tq7PWString& id) { mvc::AlertController::onExitAlertArea(id); }
   void OnAvailableMapsChanged() {
@@ -857,6 +884,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // The seven stores initialised (those ready already stay as they are;
   // "Alerts" only with the host's alerts feature); false when one is not.
   bool InitializeStores();
+  // The seven stores closed: their engine stores are given back while the
+  // engine still runs (an engine about to go or be restarted), and the next
+  // InitializeStores opens them over the engine running then.
+  void CloseStores();
   // The screens' icons (their icon database resolved at Initialize and
   // forgotten at the full release).
   tq7CommonUi::CTQ7CommonUiIcons& GetIcons() { return m_icons; }
@@ -886,20 +917,29 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   static TStoredLandmark FromLandmark(const tq7Api::ILandmark& landmark);
 
   // The folder the cloud synchronisation keeps the stores' copies in, with
-  // its trailing separator (empty: cloud synchronisation off).
+  // its trailing separator (set by the product's start).
   void SetCloudFolder(const tq7PWString& folder) { m_cloudFolder = folder; }
-
   tq7PWString GetCloudFolder() const { return m_cloudFolder; }
+  // The folder while cloud synchronisation is on (a cloud object and the
+  // "CloudBackup" setting on), else empty: what the stores take copies from.
+  tq7PWString GetActiveCloudFolder();
   // Alert zones: passed to every registered alerts listener.
   void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id);
   void RemoveAlertZone(const tq7PWString& id);
-  tq7Api::UiSoundOutputPlayer& GetSoundPlayer() { return m_soundPlayer; }
+  // The UI sound player the controller's sounds, texts and volume go
+  // through (the common UI's, set once the engine runs; null: silent) and
+  // the players of its kinds of sound (-21 without the UI sound player).
+  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) { m_uiSound = player; }
+  tq7Api::IUiSoundPlayer* GetUiSoundPlayer() const { return m_uiSound; }
   int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
-    return m_soundPlayer.SetPlayer(player, mimeType);
+    return m_uiSound ? m_uiSound->SetPlayer(player, static_cast<tq7Api::ISound::TMimeType>(mimeType)) : -21;
   }
   tq7Api::ISoundPlayer* GetSoundPlayer(int32 mimeType) const {
-    return m_soundPlayer.GetPlayer(mimeType);
+    return m_uiSound ? m_uiSound->GetPlayer(static_cast<tq7Api::ISound::TMimeType>(mimeType)) : nullptr;
   }
+  // The platform's text-to-speech player (its languages).
+  void SetTtsPlayer(ITtsLanguagePlayer* player) { m_ttsPlayer = player; }
+  ITtsLanguagePlayer* GetTtsPlayer() const { return m_ttsPlayer; }
   CStatusTextInstruction& GetStatusText() { return m_statusText; }
   CUIElements& GetRouteInstructions() { return m_routeInstructions; }
   UiAlarmsManager& GetAlarms() { return m_alarms; }
@@ -907,6 +947,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   bool AreAlertsSupported() const { return m_alertsSupported; }
   bool GetFollowAfterAR() const { return m_followAfterAR; }
   void SetFollowAfterAR(bool on) { m_followAfterAR = on; }
+  // The view follows the position once the map is shown ("StartupFollowGps"
+  // of the settings, set when the settings attach the main view).
+  void SetFollowAtStart(bool on) { m_followAtStart = on; }
+  bool GetFollowAtStart() const { return m_followAtStart; }
   void SetLayoutRefresh() { m_layoutRefreshAtNextFrame = true; }
   bool IsRenderingSuspended() const { return m_renderingSuspended; }
   void SetRenderingSuspended(bool on) { m_renderingSuspended = on; }
@@ -1066,7 +1110,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CStatusTextInstruction m_statusText;
   CUIElements m_routeInstructions;
   UiAlarmsManager m_alarms;
-  tq7Api::UiSoundOutputPlayer m_soundPlayer;
+  tq7Api::IUiSoundPlayer* m_uiSound = nullptr;
+  ITtsLanguagePlayer* m_ttsPlayer = nullptr;
   CTQ7CommonUiSettings* m_settings = nullptr;
   std::unique_ptr<CTQ7CommonUiPositionListener> m_positionListener;
   bool m_positionListenerStarted = false;
@@ -1077,11 +1122,11 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   class CStoreHost : public tq7CommonUi::ILandmarkStoreHost {
    public:
     explicit CStoreHost(CNavInstructionsRenderer& c) : m_c(c) {}
-    tq7Api::ITQ7CommonUiSettings* GetSettings() override { return nullptr; }
+    tq7Api::ITQ7CommonUiSettings* GetSettings() override;
     void SetPlaceFlag(int32 id, bool value) override;
     int32 GetCurrentPosition(tq7Api::ICoordinates& out) override;
     tq7Api::IMapService* GetMapService() override { return m_c.Main(); }
-    tq7PWString GetCloudFolder() override { return m_c.m_cloudFolder; }
+    tq7PWString GetCloudFolder() override { return m_c.GetActiveCloudFolder(); }
     void UpdateContentOnCloud(const tq7PWString& path) override { m_c.UpdateContentOnCloud(path); }
     void AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) override {
       m_c.AddAlertZone(latitude, longitude, radius, id);
@@ -1271,6 +1316,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   tq7PWString m_pendingLink;
   int32 m_termsChecks = 0, m_locationAccessChecks = 0;
   bool m_guidance = false;
+  bool m_followAtStart = false;
   bool m_showDistanceToDestination = false;
   int32 m_bubbleDraws = 0;
   int32 m_bubbleMaxHeight = 0;

@@ -1,10 +1,8 @@
 // What the top-level screen controller takes from its neighbours: the scene
 // side (screen density, UI strings, unit system, render states and text
 // batch, icon textures, the audio state, the clock), the map services on the
-// screen, and the common UI's settings, landmark stores and UI sound player
-// in their least form: settings held in memory by name (read from an INI
-// text), landmark stores held in memory, a sound player that hands sounds to
-// the host's output.
+// screen, and the common UI's UI sound player as the controller plays
+// through it.
 #pragma once
 #include <functional>
 #include <map>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "Engine/Standins/ScreenServices.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
@@ -109,91 +108,8 @@ class INavMapServices {
 // The process's AR controller seen as INavMapServices.
 INavMapServices* AugRealMapServices();
 
-// The common UI's settings, by name, held in memory.
-class CTQ7CommonUiSettings : public tq7Alloc {
- public:
-  // Reads "Settings.ini" of the settings folder when one is set (a missing
-  // file is an empty store); later reads replace what is stored by name.
-  bool Initialize();
-  void Release() { m_values.clear(); }
-  // The folder of "Settings.ini"; empty: the settings live in memory only.
-  static void SetSettingsFolder(const std::string& folder) { Folder() = folder; }
-  // A text put in front of "Settings.ini" in place of the folder (a
-  // process-wide copy; null or empty discards it).
-  static void SetSettingsFilePrefix(const char* prefix) { Prefix() = prefix ? prefix : ""; }
-  static const std::string& GetSettingsFilePrefix() { return Prefix(); }
-  static std::string GetSettingsPath();
-  // Writes every setting into the file (through a temporary file, so a
-  // broken write leaves the old file); true without a folder.
-  bool Flush();
-  // With save-at-once (the default) every change is written at once.
-  void SetSaveAtOnce(bool on) { m_saveAtOnce = on; }
-  // "name=value" lines; '#' and ';' start comments; later lines win.
-  void LoadIni(const char* text);
-  bool Has(const char* name) const { return m_values.count(name) != 0; }
-  // False (out untouched) when the name is not stored or does not read as the type.
-  bool GetBool(const char* name, bool& out) const;
-  bool GetInt(const char* name, int32& out) const;
-  bool GetDouble(const char* name, double& out) const;
-  void SetBool(const char* name, bool v) {
-    m_values[name].assign(1, v ? '1' : '0');
-    Changed();
-  }
-  void SetInt(const char* name, int32 v) {
-    m_values[name] = std::to_string(v);
-    Changed();
-  }
-  void SetDouble(const char* name, double v);
-  // Line breaks become blanks: a value stays one line of the file.
-  void SetString(const char* name, const char* v);
-  std::string GetString(const char* name) const;
-  // A bool read as false when it cannot be read.
-  bool IsOn(const char* name) const {
-    bool v = false;
-    return GetBool(name, v) && v;
-  }
-  // The map service the stored settings are applied to.
-  void SetMapService(tq7Api::IMapService* ms) { m_mapService = ms; }
-  tq7Api::IMapService* GetMapService() const { return m_mapService; }
-  void SaveCameraState() { ++cameraStateSaves; }
-  // The screen backlight decided again for a reason (1 listener set, 5
-  // entering the background, 6 entering the foreground) and a mode (-1:
-  // the stored one).
-  bool UpdateBacklight(int32 reason, int32 mode) {
-    backlightUpdates.push_back({reason, mode});
-    return true;
-  }
-  // The POI categories shown on the map read again.
-  void ReloadPoiCategories() { ++poiCategoryReloads; }
-  // The guidance flag of the layout.
-  void SetGuidance(bool on) {
-    m_guidance = on;
-    ++guidanceChanges;
-  }
-  bool GetGuidance() const { return m_guidance; }
-
-  int32 cameraStateSaves = 0;
-  int32 guidanceChanges = 0;
-  int32 poiCategoryReloads = 0;
-  std::vector<std::pair<int32, int32>> backlightUpdates;
-
- private:
-  static std::string& Folder() {
-    static std::string folder;
-    return folder;
-  }
-  static std::string& Prefix() {
-    static std::string prefix;
-    return prefix;
-  }
-  void Changed() {
-    if (m_saveAtOnce) Flush();
-  }
-  std::map<std::string, std::string> m_values;
-  tq7Api::IMapService* m_mapService = nullptr;
-  bool m_guidance = false;
-  bool m_saveAtOnce = true;
-};
+// The common UI's settings store, owned by the controller.
+using tq7CommonUi::CTQ7CommonUiSettings;
 
 // A place as a tap, a bubble or a link hands it around (a store keeps it
 // as a landmark: CNavInstructionsRenderer::ToLandmark, FromLandmark).
@@ -517,20 +433,6 @@ class CTQ7CommonUiTouchHandler : public tq7Alloc {
 
 namespace tq7Api {
 
-// The host's sound output that the UI sound player plays through.
-class IUiSoundOutput {
- public:
-  virtual ~IUiSoundOutput() {}
-  virtual bool IsPlaying() = 0;
-  // 0 when played.
-  virtual int32 PlayFile(const tq7PWString& path, bool loop, bool ui) = 0;
-  virtual int32 Play(int32 sound, int32 a, int32 b) = 0;
-  virtual int32 PlayText(const tq7PWString& text, int32 a) = 0;
-  // The volume the output takes (it may keep another).
-  virtual int32 SetVolume(int32 v) { return v; }
-  virtual void Cancel() {}
-};
-
 class ITQ7PlaySoundListener {
  public:
   virtual ~ITQ7PlaySoundListener() {}
@@ -564,55 +466,28 @@ class ITQ7AlertsListener {
   virtual void OnAlertZoneRemoved(const tq7PWString& id) { (void)id; }
 };
 
-// The UI sound player: plays alarm files, sounds and texts through the
-// output the host sets; without one nothing plays.
-class UiSoundOutputPlayer : public tq7Alloc {
+// The UI sound player as the screen controller plays through it (alarm
+// files, sounds and texts, the UI volume, the players of the sound kinds):
+// the common UI's UiSoundPlayer over the engine's sound service.
+class IUiSoundPlayer {
  public:
-  bool IsInitialized() const { return m_initialized; }
-  bool Init() { return m_initialized = true; }
-  void SetOutput(IUiSoundOutput* out) { m_output = out; }
-  IUiSoundOutput* GetOutput() const { return m_output; }
-  bool HasPlayer() const { return m_output != nullptr; }
-  void SetListener(ITQ7PlaySoundListener* l) { m_listener = l; }
-  // The player registered for the text-to-speech type.
-  void SetTtsPlayer(ITtsLanguagePlayer* p) { m_tts = p; }
-  ITtsLanguagePlayer* GetTtsPlayer() const { return m_tts; }
-  ITQ7PlaySoundListener* GetListener() const { return m_listener; }
-  // The player installed for a kind of sound (0 sound file, 1 spoken text).
-  // -4 when the player cannot play that kind, -10 when the player it would
-  // replace is busy; a null player removes the kind's player.
-  int32 SetPlayer(ISoundPlayer* player, int32 kind) {
-    auto it = m_players.find(kind);
-    bool known = kind == ISound::eMimeMp3 || kind == ISound::eMimeTts;
-    if (player && (!known || !player->SupportsMimeType(static_cast<ISound::TMimeType>(kind)))) return -4;
-    if (it != m_players.end() && it->second != player && it->second->IsBusy()) return -10;
-    if (player)
-      m_players[kind] = player;
-    else if (it != m_players.end())
-      m_players.erase(it);
-    return 0;
-  }
-  ISoundPlayer* GetPlayer(int32 kind) const {
-    auto it = m_players.find(kind);
-    return it == m_players.end() ? nullptr : it->second;
-  }
-  bool IsPlaying() { return m_output && m_output->IsPlaying(); }
-  int32 PlayFile(const tq7PWString& path, bool loop, bool ui) { return m_output ? m_output->PlayFile(path, loop, ui) : -4; }
-  int32 Play(int32 sound, int32 a, int32 b) { return m_output ? m_output->Play(sound, a, b) : -4; }
-  int32 PlayText(const tq7PWString& text, int32 a) { return m_output ? m_output->PlayText(text, a) : -4; }
-  int32 GetVolume() const { return m_volume; }
-  void SetVolume(int32 v) { m_volume = m_output ? m_output->SetVolume(v) : v; }
-  void Cancel() {
-    if (m_output) m_output->Cancel();
-  }
-
- private:
-  IUiSoundOutput* m_output = nullptr;
-  ITtsLanguagePlayer* m_tts = nullptr;
-  std::map<int32, ISoundPlayer*> m_players;
-  ITQ7PlaySoundListener* m_listener = nullptr;
-  int32 m_volume = 100;
-  bool m_initialized = false;
+  virtual ~IUiSoundPlayer() {}
+  // third: the playing state becomes 2 instead of 1.
+  virtual int32 Play(const ISound& sound, bool interrupt, bool third) = 0;
+  // audible: a volume of 4 or less is raised to 5 for this file.
+  virtual int32 PlayFile(const IString& path, bool interrupt, bool audible) = 0;
+  // -4 while speech cannot be used, -21 without a text-to-speech player.
+  virtual int32 PlayText(const IString& text, bool interrupt) = 0;
+  virtual int32 Cancel() = 0;
+  // -15 for a null player; -4 kind not supported, -10 the player it would
+  // replace is busy.
+  virtual int32 SetPlayer(ISoundPlayer* player, ISound::TMimeType type) = 0;
+  // The player installed for a kind, null when none.
+  virtual ISoundPlayer* GetPlayer(ISound::TMimeType type) const = 0;
+  virtual bool IsPlaying() const = 0;
+  virtual int32 GetVolume() const = 0;
+  // The volume held afterwards; -13 when it cannot be held.
+  virtual int32 SetVolume(int32 volume) = 0;
 };
 
 }  // namespace tq7Api

@@ -88,6 +88,12 @@ tq7PWString CNavInstructionsRenderer::StorePath(int32 store) const {
   return path;
 }
 
+tq7PWString CNavInstructionsRenderer::GetActiveCloudFolder() {
+  auto* settings = m_cloudSync ? GetSettings() : nullptr;
+  if (!settings || !settings->IsOn("CloudBackup")) return tq7PWString();
+  return m_cloudFolder;
+}
+
 void CNavInstructionsRenderer::AddAlertZone(double latitude, double longitude, int32 radius, const tq7PWString& id) {
   const std::vector<tq7Api::ITQ7AlertsListener*> listeners = m_alertsListeners;
   for (tq7Api::ITQ7AlertsListener* l : listeners) l->OnAlertZoneAdded(latitude, longitude, radius, id);
@@ -98,9 +104,11 @@ void CNavInstructionsRenderer::RemoveAlertZone(const tq7PWString& id) {
   for (tq7Api::ITQ7AlertsListener* l : listeners) l->OnAlertZoneRemoved(id);
 }
 
+tq7Api::ITQ7CommonUiSettings* CNavInstructionsRenderer::CStoreHost::GetSettings() { return m_c.GetSettings(); }
+
 void CNavInstructionsRenderer::CStoreHost::SetPlaceFlag(int32 id, bool value) {
-  // The controller's settings keep the flags under their keys.
-  if (CTQ7CommonUiSettings* settings = m_c.GetSettings()) settings->SetBool(id == 36 ? "Home" : "Work", value);
+  if (id != CTQ7CommonUiSettings::EUCSHome && id != CTQ7CommonUiSettings::EUCSWork) return;
+  if (CTQ7CommonUiSettings* settings = m_c.GetSettings()) settings->SetBool(id, value);
 }
 
 int32 CNavInstructionsRenderer::CStoreHost::GetCurrentPosition(tq7Api::ICoordinates& out) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
 #include "Platform/Timers.h"
@@ -48,9 +49,9 @@ void CNavInstructionsRenderer::SetNavLayoutScaleFactor(int32 index) {
   CTQ7CommonUiSettings* settings = GetSettings();
   if (!settings) return;
   double current = 0;
-  const bool known = settings->GetDouble("NavLayoutScaleFactor", current);
+  const bool known = settings->GetDouble(CTQ7CommonUiSettings::EUCSNavLayoutScaleFactor, current);
   if (known && std::fabs(current - kScales[index]) <= 0.00001) return;
-  settings->SetDouble("NavLayoutScaleFactor", kScales[index]);
+  settings->SetDouble(CTQ7CommonUiSettings::EUCSNavLayoutScaleFactor, kScales[index]);
   if (m_hostListener) m_hostListener->RefreshSettingsScreen();
 }
 
@@ -83,8 +84,9 @@ void CNavInstructionsRenderer::SetNavigationParameter(const tq7PWString& key, co
 
 void CNavInstructionsRenderer::ResetDefault3DAngleFlags() {
   if (CTQ7CommonUiSettings* settings = GetSettings()) {
-    settings->SetInt("USE_DEFAULT_3D_ANGLE_PORT", 0);
-    settings->SetInt("USE_DEFAULT_3D_ANGLE_LAND", 0);
+    // Keys of the file without a setting id.
+    settings->SetRawInt(tq7ApiImpl::TStringImpl("USE_DEFAULT_3D_ANGLE_PORT"), 0);
+    settings->SetRawInt(tq7ApiImpl::TStringImpl("USE_DEFAULT_3D_ANGLE_LAND"), 0);
   }
 }
 
@@ -191,7 +193,7 @@ void CNavInstructionsRenderer::RefreshRouteInstructions() {
       m_routeInstructions.Select(selected);
     }
   }
-  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->ReloadPoiCategories();
+  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->CreatePoiSets();
 }
 
 void CNavInstructionsRenderer::ScheduleZoomToRoutes() {

@@ -37,7 +37,7 @@ bool Is(const tq7PWString& a, const wchar* b) { return TQ7StrICmp(a.GetString(),
 void CNavInstructionsRenderer::CheckTermsAndConditions() {
   ++m_termsChecks;
   CTQ7CommonUiSettings* settings = GetSettings();
-  if (settings && settings->IsOn("TermsAndConditionsAccepted")) {
+  if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSTermsAndConditionsAccepted)) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CTQ7CommonUiNavigation::CheckTermsAndConditions - already accepted!");
     OnTermsAndConditionsConfirmation(1);
     return;
@@ -49,12 +49,12 @@ void CNavInstructionsRenderer::CheckTermsAndConditions() {
 void CNavInstructionsRenderer::CheckLocationAccess() {
   ++m_locationAccessChecks;
   CTQ7CommonUiSettings* settings = GetSettings();
-  if (settings && settings->IsOn("LocationAccess")) {
+  if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSLocationAccess)) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::CheckLocationAccess - already accepted!");
     OnLocationAccessConfirmation(1);
     return;
   }
-  if (settings && settings->IsOn("DontShowAgainLocationAccessDialog")) {
+  if (settings && settings->IsOn(CTQ7CommonUiSettings::EUCSDontShowAgainLocationAccessDialog)) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::CheckLocationAccess - bDontShowAgain is true!!");
     return;
   }
@@ -103,14 +103,14 @@ void CNavInstructionsRenderer::RegisterCloudSyncItems() {
   for (const auto& k : kItems) RegisterCloudSyncItem(StorePath(k.store), k.type);
   CTQ7CommonUiSettings* settings = GetSettings();
   int32 mask = 0;
-  if (settings && settings->GetInt("CloudBackupUpdateMask", mask) && mask >= 1)
+  if (settings && settings->GetInt(CTQ7CommonUiSettings::EUCSCloudBackupUpdateMask, mask) && mask >= 1)
     for (TCloudItem& item : m_cloudItems)
       if (mask & item.type) {
         item.pending = true;
         TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::RegisterCloudSyncItems(): request update on cloud for: %s",
                 tq7PAString(item.path).GetString());
       }
-  if (settings) settings->SetInt("CloudBackupUpdateMask", 0);
+  if (settings) settings->SetInt(CTQ7CommonUiSettings::EUCSCloudBackupUpdateMask, 0);
 }
 
 void CNavInstructionsRenderer::MarkCloudItemPending(int32 type, bool pending) {
@@ -126,7 +126,7 @@ void CNavInstructionsRenderer::ReleaseCloudSync() {
               tq7PAString(item.path).GetString());
       mask |= item.type;
     }
-  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetInt("CloudBackupUpdateMask", mask);
+  if (CTQ7CommonUiSettings* settings = GetSettings()) settings->SetInt(CTQ7CommonUiSettings::EUCSCloudBackupUpdateMask, mask);
   m_cloudItems.clear();
   if (m_cloudSync && m_cloudSyncListener) m_cloudSync->removeCloudSyncListener(m_cloudSyncListener.get());
   m_contentListeners.clear();
@@ -167,16 +167,19 @@ void CNavInstructionsRenderer::SetPushNotificationToken(const tq7PWString& token
   IEngineServices* engine = m_services.engineServices;
   if (token.IsEmpty() || !engine) return;
   CTQ7CommonUiSettings* settings = GetSettings();
-  const std::string stored = settings ? settings->GetString("PushNotificationId") : std::string();
+  const std::string stored = settings ? settings->GetText(CTQ7CommonUiSettings::EUCSPushNotificationId) : std::string();
   m_pushToken = token;
   // A Wi-Fi or mobile connection: the network provider's word once it exists.
   const bool connected = m_networkProvider ? m_networkProvider->IsConnected()
                                            : !m_services.scene || m_services.scene->IsNetworkConnected();
-  if (stored != tq7PAString(token).GetString() && connected) engine->SendPushToken(token);
+  const tq7PAString narrow(token);
+  if (stored != (narrow.GetString() ? narrow.GetString() : "") && connected) engine->SendPushToken(token);
 }
 
 void CNavInstructionsRenderer::NotifyPushComplete(int32 result) {
-  if (result == 0 && m_settings) m_settings->SetString("PushNotificationId", tq7PAString(m_pushToken).GetString());
+  if (result != 0 || !m_settings) return;
+  const tq7PAString token(m_pushToken);
+  m_settings->SetText(CTQ7CommonUiSettings::EUCSPushNotificationId, token.GetString() ? token.GetString() : "");
 }
 
 int32 CNavInstructionsRenderer::DeleteCustomPlace(const TStoredLandmark* place, bool withTrips) {

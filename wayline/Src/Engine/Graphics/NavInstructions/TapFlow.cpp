@@ -7,6 +7,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
+#include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -253,7 +254,11 @@ void CNavInstructionsRenderer::RefreshRouteDisplay() {
 
 tq7PWString CNavInstructionsRenderer::GetDefaultWebPage() {
   CTQ7CommonUiSettings* settings = GetSettings();
-  return settings ? tq7PWString(settings->GetString("DefaultWebPage").c_str()) : tq7PWString();
+  if (!settings) return tq7PWString();
+  const tq7ApiImpl::TStringImpl key("DefaultWebPage"), none("");
+  tq7ApiImpl::TStringImpl page;
+  settings->GetRawString(key, none, page);
+  return tq7PWString(page.GetBuffer());
 }
 
 void CNavInstructionsRenderer::ShowPoiDetails(const TTappedPoi& poi) {

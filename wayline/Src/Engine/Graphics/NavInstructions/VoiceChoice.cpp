@@ -63,7 +63,7 @@ int32 CNavInstructionsRenderer::GetBestVoiceMatch(TVoiceList*& list, int32 type)
   int32 r = engine->GetVoices(language, region, list);
   uint32 spoken = 0;
   TLanguageCode current;
-  if (ITtsLanguagePlayer* tts = m_soundPlayer.GetTtsPlayer())
+  if (ITtsLanguagePlayer* tts = m_ttsPlayer)
     if (tts->GetCurrentLanguage(current)) spoken = current.language;
   bool kept = false;
   if (r == 0 && list && !list->empty()) {
@@ -116,7 +116,7 @@ int32 CNavInstructionsRenderer::ConfigureTtsPlayer(int32& score) {
   score = 0;
   ICommonEngineSettings* engine = m_services.engineSettings;
   if (!engine) return -17;
-  ITtsLanguagePlayer* tts = m_soundPlayer.GetTtsPlayer();
+  ITtsLanguagePlayer* tts = m_ttsPlayer;
   if (!tts) return -4;
   TLanguageCode app;
   tq7PWString appName;

@@ -306,6 +306,13 @@ bool CWorldData::LoadSquare(CSquareData& s, bool waters) {
 
 bool CWorldData::Culling(const recti& view) {
   if (!IsOpen() || !m_pScene) return true;
+  if (m_bReload.exchange(false)) {
+    // The view's squares are taken again below; the probe of the point
+    // queries (under the scene's lock) holds no texts and stays.
+    for (CSquareData* s : m_Visible) m_Provider.Release(s, m_nLevel);
+    m_Visible.clear();
+    m_pScene->DropWorldLabels();
+  }
   m_bFlatColour = m_pScene->BelowFlatColourAltitude() || (m_pReader->Header(173) & 2) != 0;
   const bool waters = !m_pScene->ImageryShown();
   for (auto it = m_Visible.begin(); it != m_Visible.end();) {

@@ -8,6 +8,7 @@
 //
 // Everything but the point queries runs on the render thread.
 #pragma once
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -117,6 +118,10 @@ class CWorldData : public IOpenGLStatus {
   // neither opens.
   bool Init(IScene* scene);
   bool IsOpen() const { return m_pReader && m_pReader->IsOpen(); }
+  // A new language: the next culling (on the render thread) gives every
+  // square back and loads the view's squares again, with their labels.
+  void Reload() { m_bReload = true; }
+  bool IsReloadPending() const { return m_bReload; }
   bool Culling(const recti& view);
   bool Render();
   void CollectLabels();
@@ -179,4 +184,5 @@ class CWorldData : public IOpenGLStatus {
   std::vector<vec2i> m_Scratch;
   CSquareData::TTexture m_SharedTexture;
   bool m_bClippedLands = false;
+  std::atomic<bool> m_bReload{false};
 };

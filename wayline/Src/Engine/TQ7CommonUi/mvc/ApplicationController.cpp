@@ -2,6 +2,7 @@
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 
 #include "Engine/TQ7CommonUi/mvc/IntentsUriController.h"
 
@@ -76,6 +77,8 @@ ApplicationControllerImpl::~ApplicationControllerImpl() {
 bool ApplicationControllerImpl::getBusyState(int32* flags) {
   if (!flags) return true;
   *flags = 4;
+  ExtrasDownloadManager* extras = ExtrasDownloadManager::Existing();
+  if (extras && extras->AnyItemWithStatus({5, 7})) *flags |= 2;
   CNavInstructionsRenderer* controller =
       CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
   tq7Api::ITQ7CommonUiNavigation* navigation = controller ? controller->GetNavigation() : nullptr;
@@ -127,6 +130,17 @@ void ApplicationControllerImpl::setDefaultApplicationState(bool on) {
 bool ApplicationControllerImpl::makeKeyboardVisible() {
   CNavInstructionsRenderer* c = Controller();
   return c && c->IsKeyboardRequested();
+}
+
+bool ApplicationControllerImpl::magneticFieldDetectionIsDesired() {
+  CNavInstructionsRenderer* c = Controller();
+  auto* settings = c ? c->GetSettings() : nullptr;
+  return settings && settings->IsOn("CarMode");
+}
+
+bool ApplicationControllerImpl::showCarModeGridView() {
+  CNavInstructionsRenderer* c = Controller();
+  return c && c->ShowCarModeGridView();
 }
 
 void ApplicationControllerImpl::createUnmanagedViewFailed(int32 reason) {

@@ -48,7 +48,8 @@ class ApplicationController {
   static void destroyInstance();
 
   virtual ViewNavigationController* getViewNavigationController() = 0;
-  // flags: 4, plus 1 while guidance or a simulation runs; a null out
+  // flags: 4, plus 2 while a content item's download waits or has failed
+  // (status 5 or 7), plus 1 while guidance or a simulation runs; a null out
   // pointer answers true at once.
   virtual bool getBusyState(int32* flags) = 0;
   // Reasons 0-4: a message dialog with strings 753, 754, 83, 755 or 756;
@@ -69,6 +70,12 @@ class ApplicationController {
   virtual void setDefaultScreenState(bool on) = 0;
   virtual void setDefaultApplicationState(bool on) = 0;
   virtual bool makeKeyboardVisible() = 0;
+  // Whether the host should watch for the car holder's magnet: the car
+  // mode setting.
+  virtual bool magneticFieldDetectionIsDesired() = 0;
+  // Whether the car mode's grid menu should be shown (the phone idle in its
+  // holder).
+  virtual bool showCarModeGridView() = 0;
   // Whether the main map service of the augmented-reality and map-services
   // controller shows night colours.
   virtual bool isNightColors() = 0;
@@ -91,5 +98,7 @@ class ApplicationControllerImpl : public ApplicationController, public tq7Alloc 
   void setDefaultScreenState(bool on) override;
   void setDefaultApplicationState(bool on) override;
   bool makeKeyboardVisible() override;
+  bool magneticFieldDetectionIsDesired() override;
+  bool showCarModeGridView() override;
   bool isNightColors() override;
 };

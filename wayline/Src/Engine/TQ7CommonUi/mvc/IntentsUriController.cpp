@@ -382,6 +382,8 @@ void SearchParameter::search(SearchObserver* observer, const UriPlace* near) {
   }
   if (m_searching) return;
   const tq7PWString text = IntentsUriControllerImpl::urlDecode(value(), true);
+  // A contact's address: the contact is shown, nothing more is done.
+  if (g_actions && g_actions->showContactAddress(text)) return;
   TQ7_LOG(TQ7_LOG_DEBUG, "[INTENT] search for: %s", Utf8(text).GetString());
   if (!g_actions) return;
   m_observer = observer;

@@ -57,6 +57,12 @@ class IntentActions {
   // Starts a free-text search near the place (null: anywhere) reporting to
   // the listener later; non-zero when it did not start.
   virtual int32 startFreeTextSearch(const tq7PWString& text, const UriPlace* near, UriSearchListener* listener) = 0;
+  // A search text that is the address of a stored contact shows that
+  // contact on the map (true); the request then goes no further.
+  virtual bool showContactAddress(const tq7PWString& text) {
+    (void)text;
+    return false;
+  }
   virtual void showOnMap(const UriPlace& place) = 0;
   // origin null: from the current position.
   virtual void planRoute(const UriPlace* origin, const UriPlace& destination, bool walking) = 0;

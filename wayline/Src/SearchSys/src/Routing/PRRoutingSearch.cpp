@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 #include "Platform/TQ7MemMgr.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
@@ -326,7 +327,8 @@ bool CRoutingEngine::DoSearchPath_Original(int32 nIndex, CPathLinkArray& arrPath
     if (!s.met && !s.reached) {
       int32 last0 = s.side[0].pq.GetLast(), last1 = s.side[1].pq.GetLast();
       ROUTING_LOG_E("Links priority que empty! pq1 (%d), pq2 (%d)", last0, last1);
-      bool sameTexts = pWayPoint1->GetText(9) == pWayPoint2->GetText(9) && pWayPoint1->GetText(17) == pWayPoint2->GetText(17);
+      bool sameTexts = TQ7StrCmp(pWayPoint1->GetText(9).GetString(), pWayPoint2->GetText(9).GetString()) == 0 &&
+                       TQ7StrCmp(pWayPoint1->GetText(17).GetString(), pWayPoint2->GetText(17).GetString()) == 0;
       bool tileFlag = m_pRoutePreferences && m_pRoutePreferences->bMissingTileFails;
       m_RoutingInfo.nError.store((sameTexts || !tileFlag) ? eRoutingNoRoute : eRoutingTileMissing);
       break;

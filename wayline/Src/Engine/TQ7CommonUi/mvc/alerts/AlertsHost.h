@@ -87,4 +87,8 @@ class IAlertController {
   virtual void setChannelAccountText(int32 channelKey, const tq7PWString& text) = 0;
 };
 
+// Refreshes the alerts list while one exists (its screen's own header
+// declares it too).
+void RefreshAlertsList();
+
 }  // namespace mvc

@@ -1,15 +1,19 @@
 // The application's general dialogs: the yes/no question with callbacks or a
 // listener, the plain message and its busy form, the location-services
 // question, and the fixed questions: resume the interrupted navigation,
-// choose the travel mode, replace the stored Home or Work place.
+// choose the travel mode, download over the mobile network, replace the
+// stored Home or Work place.
 #pragma once
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "Engine/TQ7CommonUi/mvc/dialog/GenericDialog.h"
 
 namespace tq7Api {
 class ILandmark;
 }
+class GenericModelImpl;
 
 // Answers of a question: true for yes, false for no.
 class DialogAnswerListener {
@@ -57,6 +61,47 @@ class YesNoDialog : public GenericDialogImpl {
   int32 m_noIndex;
   int32 m_yesIndex;
   bool m_notifyListenerAlways = false;
+};
+
+// The question before downloads over the mobile network: title 1001073,
+// message 717, buttons no (3) and yes (2). Yes starts, with consent to the
+// mobile network, the download of the one row set with setTarget while that
+// row still waits for that consent (item type 4), else of every row set
+// with setTargets; no only closes. One at a time.
+class DownloadOverMobileNetworkDialog : public GenericDialogImpl {
+ public:
+  enum { kTitle = 1001073, kMessage = 717, kNoButton = 0, kYesButton = 1, kWaitsForConsent = 4 };
+  // The new dialog, not launched; null while one exists.
+  static DownloadOverMobileNetworkDialog* create();
+  static DownloadOverMobileNetworkDialog* getInstance();
+
+  // The model is not owned and must outlive the dialog or be cleared.
+  void setTarget(GenericModelImpl* model, int32 chapter, int32 item) {
+    m_model = model;
+    m_chapter = chapter;
+    m_item = item;
+  }
+  void setTargets(GenericModelImpl* model, const std::vector<std::pair<int32, int32>>& targets) {
+    m_model = model;
+    m_targets = targets;
+  }
+  bool hasNoTargets() const { return m_targets.empty(); }
+  // A model going away leaves the open question without rows to download.
+  static void forgetModel(const GenericModelImpl* model);
+  GenericModelImpl* getModel() const { return m_model; }
+  int32 getChapter() const { return m_chapter; }
+  int32 getItem() const { return m_item; }
+  const std::vector<std::pair<int32, int32>>& getTargets() const { return m_targets; }
+
+  void didPushButton(int32 index) override;
+
+ private:
+  DownloadOverMobileNetworkDialog();
+  ~DownloadOverMobileNetworkDialog() override;
+  GenericModelImpl* m_model = nullptr;
+  int32 m_chapter = -1;
+  int32 m_item = -1;
+  std::vector<std::pair<int32, int32>> m_targets;
 };
 
 class LocationServicesDialog : public GenericDialogImpl {

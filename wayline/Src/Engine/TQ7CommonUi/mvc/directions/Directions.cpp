@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
@@ -115,6 +116,13 @@ void DirectionsController::notifyCloseView() {
   GenericControllerImpl::notifyCloseView();
   m_directionsModel = nullptr;
   detachSearch();
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  if (r && r->GetPendingLandmarkChoice() == kScreenId) r->SetPendingLandmarkChoice(-1);
+}
+
+bool DirectionsController::getViewExtraFlag() {
+  CNavInstructionsRenderer* r = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+  return !(r && r->GetPendingLandmarkChoice() == kScreenId);
 }
 
 void DirectionsController::createView() {

@@ -64,6 +64,9 @@ class DirectionsServices {
 class DirectionsController : public GenericControllerImpl {
  public:
   enum : int32 { kNoField = 0, kStartField = 1, kDestinationField = 2 };
+  // The screen id of the controller launcher and of the pending landmark
+  // choice.
+  enum : int32 { kScreenId = 16 };
   enum : int32 {
     kRouteFailedText = 483,
     kTitleText = 22,
@@ -130,6 +133,9 @@ class DirectionsController : public GenericControllerImpl {
   void didTapItem(int32 chapter, int32 item) override;
   void onPushButton(int32 row, int32 index) override;
   void onPushKeyboardSubmitButton() override { startRoute(); }
+  // False while the screen controller's pending landmark choice is this
+  // screen's (the grid menu opened it to choose a destination).
+  virtual bool getViewExtraFlag();
 
   // The screen's data and delegate for its view: the list's (the
   // controller's) and the fields'.

@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/list/GenericControllerImpl.h"
 
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/cars/model/CarsModelImpl.h"
 #include "Engine/TQ7CommonUi/mvc/colorschemes/model/ColorSchemesModelImpl.h"
@@ -28,6 +29,7 @@ GenericControllerImpl::~GenericControllerImpl() {
   if (m_view) m_view->release();
   m_view = nullptr;
   if (m_model) {
+    mvc::DownloadOverMobileNetworkDialog::forgetModel(m_model);
     m_model->setDelegate(nullptr);
     m_model->release();
   }
@@ -91,12 +93,13 @@ void GenericControllerImpl::notifyCloseView() {
     if (isValidDisplayable(child)) child->setParent(nullptr);
     setChild(nullptr);
   }
+  resetMobileDownloadQuestion();
   if (m_model) {
+    mvc::DownloadOverMobileNetworkDialog::forgetModel(m_model);
     m_model->setDelegate(nullptr);
     m_model->release();
     m_model = nullptr;
   }
-  resetMobileDownloadQuestion();
   detachFromParent();
   asyncDestroy();
 }
@@ -214,8 +217,7 @@ void GenericControllerImpl::didTapItem(int32 chapter, int32 item) {
       m_model->performOnlineItemAction(chapter, item, 0);
       break;
     case 4:
-      if (!mvc::DownloadOverMobileNetworkDialog::getInstance()) {
-        mvc::DownloadOverMobileNetworkDialog* dialog = mvc::DownloadOverMobileNetworkDialog::create();
+      if (mvc::DownloadOverMobileNetworkDialog* dialog = mvc::DownloadOverMobileNetworkDialog::create()) {
         dialog->setTarget(m_model, chapter, item);
         mvc::ControllerLauncher::Instance().Launch(dialog);
       }
@@ -246,10 +248,11 @@ void GenericControllerImpl::didChangeViewLayout() {
 }
 
 void GenericControllerImpl::resetMobileDownloadQuestion() {
+  // (A question over several rows stays: it is not this list's.)
   mvc::DownloadOverMobileNetworkDialog* dialog = mvc::DownloadOverMobileNetworkDialog::getInstance();
-  if (!dialog || !dialog->isAsking()) return;
+  if (!dialog || !dialog->hasNoTargets() || dialog->isDestroyPending()) return;
   dialog->setTarget(nullptr, -1, -1);
-  dialog->closeView(true);
+  dialog->closeView(false);
 }
 
 // ---- factories ----

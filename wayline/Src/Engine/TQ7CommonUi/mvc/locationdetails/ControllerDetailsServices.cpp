@@ -12,6 +12,7 @@
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/Views.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
@@ -188,6 +189,20 @@ tq7Api::ITQ7CommonUiLandmarkStore* ControllerDetailsServices::GetShortcutStore(i
     default:
       return nullptr;
   }
+}
+
+int32 ControllerDetailsServices::ShortcutScreenId(int32 action) {
+  static const int32 kScreens[] = {19, -1, -1, -1, 5, 18, 17, 26, 27};
+  return action >= 0 && action < int32(sizeof kScreens / sizeof kScreens[0]) ? kScreens[action] : -1;
+}
+
+void ControllerDetailsServices::OpenShortcutScreen(int32 action) {
+  const int32 screen = ShortcutScreenId(action);
+  if (screen < 0) {
+    TQ7_LOG(TQ7_LOG_INFO, "ControllerDetailsServices::OpenShortcutScreen(%d) - no screen for this shortcut", action);
+    return;
+  }
+  ControllerLauncher::Instance().CreateController(screen);
 }
 
 }  // namespace mvc

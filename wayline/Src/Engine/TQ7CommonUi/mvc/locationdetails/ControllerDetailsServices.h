@@ -43,6 +43,13 @@ class ControllerDetailsServices : public LocationDetailsServices, public Directi
   void ShowMessage(const std::u16string& text) override;
   tq7CommonUi::CTQ7CommonUiSearch* GetMainSearch() override;
   tq7Api::ITQ7CommonUiLandmarkStore* GetShortcutStore(int32 which) override;
+  // The shortcuts' screens made by the controller launcher: history (19),
+  // address (5), points of interest (18), coordinates (17), the Home (26)
+  // and Work (27) searches. The favourites, contacts and alerts screens are
+  // not reached from here (logged).
+  void OpenShortcutScreen(int32 action) override;
+  // The launcher's screen id of a shortcut's action; -1 for none.
+  static int32 ShortcutScreenId(int32 action);
 };
 
 }  // namespace mvc

@@ -8,12 +8,14 @@
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/AlertsHost.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
+#include "Engine/TQ7CommonUi/mvc/search/FavouritesModel.h"
 #include "Engine/TQ7CommonUi/mvc/search/HistoryController.h"
 #include "Engine/TQ7CommonUi/mvc/search/HomeAndWork.h"
 #include "Engine/TQ7CommonUi/mvc/search/MultipleLandmarks.h"
@@ -33,8 +35,8 @@ namespace mvc {
 namespace {
 
 // Settings 30 and 49 by their names in the settings file.
-const char* const kAugmentedReality = "AugmentedReality";
-const char* const kNightColors = "NightColors";
+const int32 kAugmentedReality = 30;  // "AugmentedReality"
+const int32 kNightColors = 49;  // "NightColors"
 
 CNavInstructionsRenderer* Renderer() {
   return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
@@ -84,6 +86,8 @@ int32 MakeTrafficInformation(int32) { return TrafficInformationController::creat
 int32 MakeHelp(int32) { return HelpController::create() ? 1 : 0; }
 int32 MakeRouteDescription(int32 id) { return RouteInfoController::create(id) ? 1 : 0; }
 int32 MakeGrid(int32) { return GridController::create() ? 1 : 0; }
+// The points of interest around the current position.
+int32 MakePOIs(int32) { return POIsController::show(nullptr, false) ? 1 : 0; }
 int32 MakeSearchAlongRoute(int32) { return SearchAlongRouteController::create() ? 1 : 0; }
 int32 MakeCoordinatesSearch(int32) { return SearchCoordinatesController::create() ? 1 : 0; }
 int32 MakeHomeOrWorkSearch(int32 id) {
@@ -103,6 +107,31 @@ static GenericControllerImpl* MakeShow() { return ShowController::create(); }
 static int32 MakeMainMenuScreen(int32) { return MenuControllerImpl::create() ? 1 : 0; }
 static void OpenFeature(int32 featureId) { GenericControllerImpl::createForFeature(featureId); }
 
+// The open screens of a store the cloud changed: the favourites for the
+// places (and the directions' shortcuts for Home and Work), the alerts, the
+// history; the contacts have none.
+static void RefreshStoreScreens(int32 store) {
+  switch (store) {
+    case CNavInstructionsRenderer::kStoreFavourites:
+    case CNavInstructionsRenderer::kStoreHome:
+    case CNavInstructionsRenderer::kStoreWork:
+    case CNavInstructionsRenderer::kStoreCar:
+      if (FavouritesController* f = FavouritesController::getInstance())
+        if (!f->isDestroyPending()) f->refresh();
+      if (store == CNavInstructionsRenderer::kStoreHome || store == CNavInstructionsRenderer::kStoreWork)
+        DirectionsController::refreshShortcuts();
+      break;
+    case CNavInstructionsRenderer::kStoreAlerts:
+      RefreshAlertsList();
+      break;
+    case CNavInstructionsRenderer::kStoreHistory:
+      HistoryController::refreshActive(true);
+      break;
+    default:
+      break;
+  }
+}
+
 void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
@@ -112,10 +141,13 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);
   launcher.SetScreenMaker(kHelpScreen, &MakeHelp);
   launcher.SetFeatureOpener(&OpenFeature);
+  CNavInstructionsRenderer::SetStoreScreensRefresh(&RefreshStoreScreens);
   launcher.SetScreenMaker(kMainMenuScreen, &MakeMainMenuScreen);
   launcher.SetScreenMaker(kRouteDescriptionScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kRouteInstructionsScreen, &MakeRouteDescription);
   launcher.SetScreenMaker(kRouteTrafficScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kRouteLastScreen, &MakeRouteDescription);
+  launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);

@@ -22,6 +22,8 @@ enum MenuScreen {
   kRouteDescriptionScreen = 10,
   kRouteInstructionsScreen = 11,
   kRouteTrafficScreen = 12,
+  kRouteLastScreen = 13,
+  kPOIsScreen = 18,
   kTrafficInformationScreen = 21,
   kRoadblockScreen = 22,
   kGridScreen = 25,

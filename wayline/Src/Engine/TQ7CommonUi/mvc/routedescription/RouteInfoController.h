@@ -77,7 +77,7 @@ class RouteInfoController : public GenericControllerImpl, public tq7Api::ITQ7Rou
   // (13 gives a fourth tab that selects nothing).
   enum { kSummaryScreen = 10, kInstructionsScreen = 11, kTrafficScreen = 12, kLastScreen = 13 };
   // Setting 51, the map's angle, turned to 90 degrees for the whole route.
-  static constexpr const char* kAngleSettingName = "3DAngle";
+  static constexpr int32 kAngleSettingName = 51;  // "3DAngle"
   enum { kWholeRouteAngle = 90 };
   // The screen opened on the tab of the screen id, anchored at (x, y) of
   // the map (-1, -1: not opened from the map); null when it cannot open.

@@ -405,7 +405,7 @@ int32 AddressSearchController::selectedCountryIcon() {
   CNavInstructionsRenderer* r = Renderer();
   ::CTQ7CommonUiSettings* settings = r ? r->GetSettings() : nullptr;
   if (!settings) return -1;
-  const std::string iso = settings->GetString("AddressSearchSelectedCountryISO");
+  const std::string iso = settings->GetText(CTQ7CommonUiSettings::EUCSAddressSearchSelectedCountryISO);
   if (iso.size() != 3) return -1;
   const uint32 icon = tq7ApiImpl::CMapDetails::FlagIconId(iso.c_str());
   return icon ? int32(icon) : -1;

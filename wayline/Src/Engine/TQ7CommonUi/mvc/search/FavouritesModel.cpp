@@ -232,7 +232,7 @@ void FavouritesModel::ToLandmark(const TStoredLandmark& place, CJSRLandmark& out
 
 namespace {
 
-const char kSortSetting[] = "SortFavouritesType";
+const int32 kSortSetting = 63;  // "SortFavouritesType"
 
 }  // namespace
 

@@ -2,11 +2,9 @@
 
 #include <TQ7CommonUiSettings.h>
 
-namespace mvc {
+#include "Engine/StringRes/CommonUiAccessors.h"
 
-namespace {
-tq7Api::ITQ7CommonUiSettings* g_store = nullptr;
-}  // namespace
+namespace mvc {
 
 SettingItem::SettingItem(const tq7Api::IString& title, uint32 key, SettingHandler handler)
     : m_handler(handler), m_key(key) {
@@ -30,8 +28,8 @@ void SettingItem::activate() {
   if (m_handler) m_handler(m_key, m_value, kSettingActivate);
 }
 
-void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store) { g_store = store; }
-tq7Api::ITQ7CommonUiSettings* GetSettingsStore() { return g_store; }
+void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store) { SetCommonUiSettingsStore(store); }
+tq7Api::ITQ7CommonUiSettings* GetSettingsStore() { return GetCommonUiSettingsStore(); }
 
 uint32 SettingBoolHandler(uint32 key, CValue& value, uint32 operation) {
   tq7Api::ITQ7CommonUiSettings* store = GetSettingsStore();

@@ -48,8 +48,9 @@ class SettingItem : public ModelItem {
   uint32 m_key;
 };
 
-// The common UI's settings store the settings screens act on (not owned;
-// null: none, reads fail and writes are dropped).
+// The common UI's settings store the settings screens act on: the one slot
+// the top-level screen controller registers its store in (not owned; null:
+// none, reads fail and writes are dropped).
 void SetSettingsStore(tq7Api::ITQ7CommonUiSettings* store);
 tq7Api::ITQ7CommonUiSettings* GetSettingsStore();
 

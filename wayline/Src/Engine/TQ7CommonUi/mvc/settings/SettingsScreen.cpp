@@ -21,6 +21,7 @@
 #include "Engine/TQ7CommonUi/mvc/settings/OptionScreens.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SafetyCamerasSettings.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/StrOps.h"
 #include "Platform/System.h"
 
 namespace mvc {
@@ -544,10 +545,13 @@ SettingsModelImpl::SettingsModelImpl() {
   addSetting(ch, 787, kCloudBackup, SettingBoolHandler);
   tq7Api::ITQ7CommonUIListener* ui = UiListener();
   if (ui && ui->IsFeatureSupported(3)) addSetting(ch, 732, kCarMode, CarModeHandler);
+  // Only with two different writable data roots to choose between (their
+  // texts compared).
   tq7PWString rootA, rootB;
   tq7PSystem::GetAppResBasePath(rootA, tq7PSystem::ertRootA, true);
   tq7PSystem::GetAppResBasePath(rootB, tq7PSystem::ertRootB, true);
-  if (!(rootA == rootB)) addSetting(ch, 776, kSaveMapsOnExternalStorage, ChoiceHandler);
+  if (TQ7StrCmp(rootA.GetString(), rootB.GetString()) != 0)
+    addSetting(ch, 776, kSaveMapsOnExternalStorage, ChoiceHandler);
   // Chapter 1: the map.
   ch = addChapter(GetLocalizedString(121).GetString(), -1);
   addSetting(ch, 190, kNightColors, ChoiceHandler);

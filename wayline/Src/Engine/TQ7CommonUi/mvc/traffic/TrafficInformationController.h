@@ -11,7 +11,7 @@ class TrafficInformationModel : public CheckedChoiceModel {
  public:
   enum { kTitle = 659, kSetting = 61 };
   static const int32 kRowTexts[3];
-  static constexpr const char* kSettingName = "TrafficInformation";
+  static constexpr int32 kSettingName = 61;  // "TrafficInformation"
   TrafficInformationModel();
   bool initialize() override;
   bool isChecked(int32 chapter, int32 item) override;

@@ -11,6 +11,7 @@
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/TQ7CommonUi/mvc/list/ListServices.h"
 #include "Engine/TQ7CommonUi/mvc/maps/model/ContentStoreModelItem.h"
 #include "Engine/TQ7CommonUi/mvc/shop/ShopControllerImpl.h"
@@ -297,9 +298,10 @@ void MapsModelImpl::finishNewMapsPass(const std::vector<std::pair<int32, int32>>
   const int32 state = provider ? provider->GetConnectionMethod() : 0;
   if (state == 1) {
     for (const auto& p : added) m_chapters[size_t(p.first)]->m_items[size_t(p.second)]->download(0);
-  } else if (state == 2 && !added.empty() && !mvc::DownloadOverMobileNetworkDialog::getInstance()) {
+  } else if (state == 2 && !added.empty()) {
+    // One question for all the new maps.
     if (mvc::DownloadOverMobileNetworkDialog* d = mvc::DownloadOverMobileNetworkDialog::create()) {
-      d->setTarget(this, added.front().first, added.front().second);
+      d->setTargets(this, added);
       mvc::ControllerLauncher::Instance().Launch(d);
     }
   }

@@ -87,7 +87,7 @@ bool VoiceModelItem::isChecked() {
 
 ITtsLanguagePlayer* VoicesModelImpl::SpeechEngine(bool log) {
   if (!CNavInstructionsRenderer::HasInstance()) return nullptr;
-  ITtsLanguagePlayer* tts = CNavInstructionsRenderer::GetInstance()->GetSoundPlayer().GetTtsPlayer();
+  ITtsLanguagePlayer* tts = CNavInstructionsRenderer::GetInstance()->GetTtsPlayer();
   if (!tts) return nullptr;
   std::vector<TLanguageCode> languages;
   TLanguageCode current;

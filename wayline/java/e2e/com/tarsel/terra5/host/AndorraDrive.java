@@ -11,15 +11,27 @@ import java.util.Map;
 /**
  * The Andorra drive as a user makes it, through the Java bridge: the engine
  * started over the fixture's root, the first fix of drive.nmea with its
- * satellites, the map found at it, the first frame read back. Each check is
- * named; a check whose product side is not there yet says which issue it
- * waits for instead of passing.
+ * satellites, the map found at it, Encamp found through the search screen's
+ * searcher, the directions service's route to it compared with the fixture's
+ * reference route, the drive guided fix by fix with what the navigation
+ * listener hears, and frames read back. Each check is named; a check whose
+ * product side is not there yet says which issue it waits for instead of
+ * passing.
  */
 public final class AndorraDrive extends HostTestBase {
   static String root;
   static File out;
   static int skipped = 0;
   static final List<double[]> fixes = new ArrayList<>();  // lat, lon, speed (m/s), course, satellites
+  static final List<double[]> reference = new ArrayList<>();  // the fixture's route: lat, lon
+  static final List<double[]> detour = new ArrayList<>();  // the drive off the route: lat, lon
+  static final Map<String, String> expected = new java.util.HashMap<>();
+  static int leaveFix = -1, rejoinFix = -1;  // the fixes nearest where the drive leaves and rejoins the route
+  static String found;  // the place the search found: "name TAB lat TAB lon"
+  static double[] guided;  // the guided route: length, duration, then lat, lon pairs
+  static String[] instructions = new String[0];  // the guided route's instructions
+  static final List<String> probe = new ArrayList<>();  // "fix TAB event" lines of the navigation listener
+  static final List<Integer> recalculations = new ArrayList<>();  // the fixes at which a new route was guided
 
   static void check(String name, Body body) {
     run(name, body, () -> {}, null);
@@ -129,17 +141,36 @@ public final class AndorraDrive extends HostTestBase {
     check(metres(f[0], f[1], s[0], s[1]) < 10.0, "the engine's location is the fix: " + s[0] + ", " + s[1]);
   }
 
-  /** The rest of the drive, a fix a second of the fixes' clock with the engine's ticks between. */
+  /** The rest of the drive, a fix a second of the fixes' clock with the engine's ticks between, guided when routed. */
   static void theEngineFollowsTheWholeDrive() throws Exception {
     long t = System.currentTimeMillis();
     double worst = 0;
     int withoutFix = 0, navigationFixes = 0;
     boolean speaking = false;
     Native.clearCalls();
+    if (guided != null) {
+      // The user's "go" on the route shown.
+      HostDrive.startGuidance();
+      check(tickUntil(() -> HostDrive.routeState()[6] == 1, 10000), "guidance runs: " + java.util.Arrays.toString(HostDrive.routeState()));
+      frames.put(0, "drive_route.png");
+    }
+    int firstTurn = -1;
+    if (instructions.length > 1) {
+      String[] j = instructions[1].split("\t");
+      firstTurn = Math.max(1, nearestFix(new double[] {Double.parseDouble(j[3]), Double.parseDouble(j[4])}) - 8);
+      frames.put(firstTurn, "drive_turn.png");
+    }
+    if (leaveFix > 0) frames.put(leaveFix + 12, "drive_detour.png");
+    frames.put(fixes.size() - 1, "drive_arrival.png");
+    int recalculatedFrame = -1;
+    int lastLength = HostDrive.routeState()[7];
+    recordProbe(0);
+    if (frames.containsKey(0)) writeFrame(0);
     for (int i = 1; i < fixes.size(); ++i) {
       t += 1000;
       feed(i, t);
-      Native.JNIEngineNotifyObservers();
+      // (the guidance's timers follow the wall clock: 20 ms of them a fix)
+      tick(2);
       // Java's speech engine ends a text one tick after it began.
       if (speaking) {
         Native.JNITTSPlayerNotifyFinished();
@@ -149,6 +180,7 @@ public final class AndorraDrive extends HostTestBase {
         if (c.method.equals("JNICallback_TTS_OnPlayerSpeak")) {
           spoken.append("t+").append(i).append(" s, fix ").append(i).append(": ").append(c.args[0]).append('\n');
           String text = String.valueOf(c.args[0]);
+          spokenAt.put(i, text);
           check(!text.isEmpty() && !text.contains("%") && !text.matches("[0-9 ]+"), "a spoken text in words: <" + text + ">");
           speaking = true;
         } else if (!c.method.startsWith("Egl")) {
@@ -158,6 +190,19 @@ public final class AndorraDrive extends HostTestBase {
       Native.clearCalls();
       double[] s = HostSources.sensorLocation();
       double[] f = fixes.get(i);
+      recordProbe(i);
+      // A new route: the guided route's length changed.
+      int[] state = HostDrive.routeState();
+      if (state[7] != lastLength && lastLength >= 0 && state[7] >= 0) {
+        recalculations.add(i);
+        events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
+        if (i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
+          recalculatedFrame = Math.min(i + 5, fixes.size() - 2);
+          frames.put(recalculatedFrame, "drive_recalculated.png");
+        }
+      }
+      if (state[7] >= 0) lastLength = state[7];
+      if (frames.containsKey(i)) writeFrame(i);
       if (s[2] != 1.0) {
         ++withoutFix;
         continue;
@@ -170,6 +215,66 @@ public final class AndorraDrive extends HostTestBase {
     check(navigationFixes >= fixes.size() - 10, "navigation has a fix along the drive: " + navigationFixes + " of " + fixes.size());
     equal(20, HostDrive.mapAtPosition(fixes.get(fixes.size() - 1)[0], fixes.get(fixes.size() - 1)[1]),
         "the installed map at the last fix (Encamp)");
+  }
+
+  static final java.util.TreeMap<Integer, String> frames = new java.util.TreeMap<>();
+  static final java.util.TreeMap<Integer, String> spokenAt = new java.util.TreeMap<>();
+  static final Map<String, String> frameRoutes = new java.util.HashMap<>();  // frame name, route share drawn
+
+  static void recordProbe(int fix) {
+    for (String e : HostDrive.navigationEvents().split("\n")) {
+      if (e.isEmpty()) continue;
+      probe.add(fix + "\t" + e);
+      events.append("fix ").append(fix).append(" navigation: ").append(e).append('\n');
+    }
+  }
+
+  /** The frame after a few ticks at this fix, written as a PNG; the share of the route's samples drawn in its colour. */
+  static void writeFrame(int fix) throws Exception {
+    tick(3);
+    String name = frames.get(fix);
+    File frame = new File(out, name);
+    check(HostGL.writePng(frame.getPath()), "written: " + frame);
+    double[] shape = HostDrive.routeShape();
+    int samples = 0, coloured = 0;
+    if (shape != null) {
+      int[] last = null;
+      for (double[] v : vertices(shape)) {
+        int[] p = HostDrive.screenPoint(v[0], v[1]);
+        if (p == null) {
+          last = null;
+          continue;
+        }
+        if (last != null) {
+          double len = Math.hypot(p[0] - last[0], p[1] - last[1]);
+          for (double d = 0; d < len; d += 20) {
+            int x = (int) Math.round(last[0] + (p[0] - last[0]) * d / len), y = (int) Math.round(last[1] + (p[1] - last[1]) * d / len);
+            if (x < 4 || y < 4 || x >= 796 || y >= 476) continue;
+            ++samples;
+            if (routeColourNear(x, y)) ++coloured;
+          }
+        }
+        last = p;
+      }
+    }
+    frameRoutes.put(name, coloured + " of " + samples);
+    if (demo)
+      System.out.println("java drive frame at fix " + fix + " (" + (samples == 0
+              ? "the map where it was, the route not in view: nothing moves the map with the drive yet"
+              : "the route in its colour at " + coloured + " of " + samples + " points along it") + "): " + frame);
+    events.append("frame ").append(name).append(" at fix ").append(fix).append(": route colour at ").append(coloured)
+        .append(" of ").append(samples).append(" samples of the route on screen\n");
+  }
+
+  /** A pixel of the route's fill colour (orange) within 3 px. */
+  static boolean routeColourNear(int x, int y) {
+    for (int dy = -3; dy <= 3; ++dy)
+      for (int dx = -3; dx <= 3; ++dx) {
+        int c = HostGL.pixel(x + dx, 479 - (y + dy));
+        int r = (c >> 16) & 255, g = (c >> 8) & 255, b = c & 255;
+        if (r > 200 && g > 70 && g < 170 && b < 90) return true;
+      }
+    return false;
   }
 
   /** The user's two ways to Encamp handed over as links; what Java heard goes into events.txt. */
@@ -186,6 +291,169 @@ public final class AndorraDrive extends HostTestBase {
         if (!c.method.startsWith("Egl")) events.append("link ").append(uri).append(": ").append(c).append('\n');
       Native.clearCalls();
     }
+  }
+
+
+  /** expected.txt: its single values by key, the route's vertices and the detour's points (map units). */
+  static void readExpected(Path file) throws Exception {
+    for (String line : Files.readAllLines(file)) {
+      String[] f = line.split(" ");
+      if (f[0].equals("vertex")) reference.add(new double[] {Integer.parseInt(f[2]) / 1e5, Integer.parseInt(f[1]) / 1e5});
+      else if (f[0].equals("detour")) detour.add(new double[] {Integer.parseInt(f[2]) / 1e5, Integer.parseInt(f[1]) / 1e5});
+      else expected.put(f[0], line.substring(f[0].length()).trim());
+    }
+    leaveFix = nearestFix(detour.get(0));
+    rejoinFix = nearestFix(detour.get(detour.size() - 1));
+  }
+
+  static int nearestFix(double[] p) {
+    int best = -1;
+    double d = 1e18;
+    for (int i = 0; i < fixes.size(); ++i) {
+      double m = metres(p[0], p[1], fixes.get(i)[0], fixes.get(i)[1]);
+      if (m < d) {
+        d = m;
+        best = i;
+      }
+    }
+    return best;
+  }
+
+  /** Metres from the point to the polyline (lat, lon vertices). */
+  static double toLine(double[] p, List<double[]> line) {
+    double best = 1e18;
+    double k = Math.cos(Math.toRadians(p[0]));
+    for (int i = 1; i < line.size(); ++i) {
+      double[] a = line.get(i - 1), b = line.get(i);
+      double ax = (a[1] - p[1]) * k, ay = a[0] - p[0], bx = (b[1] - p[1]) * k, by = b[0] - p[0];
+      double dx = bx - ax, dy = by - ay, l = dx * dx + dy * dy;
+      double t = l == 0 ? 0 : Math.max(0, Math.min(1, -(ax * dx + ay * dy) / l));
+      double x = ax + t * dx, y = ay + t * dy;
+      best = Math.min(best, Math.sqrt(x * x + y * y) * 111132.9);
+    }
+    return best;
+  }
+
+  static List<double[]> vertices(double[] shape) {
+    List<double[]> out = new ArrayList<>();
+    for (int i = 2; i + 1 < shape.length; i += 2) out.add(new double[] {shape[i], shape[i + 1]});
+    return out;
+  }
+
+  /** Engine ticks until the condition holds, at most about ms of wall time; whether it held. */
+  static boolean tickUntil(java.util.function.BooleanSupplier done, int ms) throws InterruptedException {
+    for (int i = 0; i < ms / 10; ++i) {
+      if (done.getAsBoolean()) return true;
+      tick(1);
+    }
+    return done.getAsBoolean();
+  }
+
+  /** "Encamp" typed into the search screen's searcher around the first fix: the town's place, by name. */
+  static void theSearchFindsEncamp() throws Exception {
+    double[] f = fixes.get(0);
+    check(HostDrive.search("Encamp", f[0], f[1]), "the search started");
+    check(tickUntil(() -> HostDrive.searchState() != -1, 20000), "the search ended");
+    equal(0, HostDrive.searchState(), "the search's end");
+    String results = HostDrive.searchResults();
+    check(results != null && !results.isEmpty(), "results");
+    found = results.split("\n")[0];
+    String[] r = found.split("\t");
+    equal("Encamp", r[0], "the first result's name");
+    double d = metres(42.5343, 1.5805, Double.parseDouble(r[1]), Double.parseDouble(r[2]));
+    check(d < 500, "the place lies within 500 m of 1.5805 E, 42.5343 N: " + Math.round(d) + " m");
+    events.append("search \"Encamp\": ").append(results.replace("\t", " ").replace("\n", "; ")).append('\n');
+  }
+
+  /**
+   * The place handed to the directions service, from the first fix as the start: the route the control
+   * computes, read through the public route interface, is the fixture's reference route.
+   */
+  static void theRouteIsTheReferenceRoute() throws Exception {
+    check(found != null, "a place was found");
+    // The user's travel mode (fastest) as the settings screen stores it: the
+    // product has nobody yet to ask the question.
+    check(HostDrive.chooseSetting("DrivingMode", 0), "the travel mode chosen");
+    double[] s = HostSources.sensorLocation();
+    check(HostDrive.routeToPlace(s[0], s[1]), "the directions service took the request");
+    check(tickUntil(() -> {
+      int[] st = HostDrive.routeState();
+      return st[0] == 0 && st[1] > 0;
+    }, 30000), "a route within 30 s: " + java.util.Arrays.toString(HostDrive.routeState()));
+    guided = HostDrive.routeShape();
+    check(guided != null && guided.length > 6, "the route's shape through the public route interface");
+    List<double[]> line = vertices(guided);
+    // The share of the route's length that runs along the reference route,
+    // and the farthest the two part.
+    double along = 0, total = 0, worst = 0;
+    for (int i = 1; i < line.size(); ++i) {
+      double[] p = line.get(i - 1), q = line.get(i);
+      double l = metres(p[0], p[1], q[0], q[1]);
+      double[] mid = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2};
+      double d = Math.max(toLine(p, reference), Math.max(toLine(q, reference), toLine(mid, reference)));
+      total += l;
+      if (d < 20) along += l;
+      worst = Math.max(worst, d);
+    }
+    double metres = Double.parseDouble(expected.get("route_metres"));
+    double seconds = Double.parseDouble(expected.get("route_seconds"));
+    double[] first = line.get(0), ref0 = reference.get(0);
+    double[] last = line.get(line.size() - 1), refN = reference.get(reference.size() - 1);
+    events.append(String.format("route: %.0f m, %.0f s, %d vertices (reference %s m, %s s); %.0f %% of it along the "
+            + "reference (within 20 m), farthest %.0f m from it%n", guided[0], guided[1], line.size(),
+        expected.get("route_metres"), expected.get("route_seconds"), 100 * along / total, worst));
+    check(metres(first[0], first[1], ref0[0], ref0[1]) < 30, "the route begins where the reference route begins");
+    check(metres(last[0], last[1], refN[0], refN[1]) < 150, "the route ends in Encamp where the reference route ends: "
+        + Math.round(metres(last[0], last[1], refN[0], refN[1])) + " m apart");
+    check(along > 0.97 * total, "the route runs along the reference route: " + Math.round(100 * along / total) + " % of it");
+    check(Math.abs(guided[0] - metres) < 0.03 * metres, "the length of the reference route: " + guided[0] + " m");
+    check(Math.abs(guided[1] - seconds) < 0.15 * seconds, "the time of the reference route: " + guided[1] + " s");
+    String list = HostDrive.routeInstructions();
+    check(list != null && !list.isEmpty(), "the route's instructions");
+    instructions = list.split("\n");
+    check(instructions.length >= 3, "instructions: " + instructions.length);
+    Files.writeString(new File(out, "instructions.txt").toPath(), list);
+    // The result tapped in the search screen's list: the map shows the place.
+    equal(1, HostDrive.showFoundPlace(), "the found place shown on the map");
+    tick(20);
+  }
+
+  /** The fixes of the probe's events of this text. */
+  static List<Integer> eventFixes(String text) {
+    List<Integer> out = new ArrayList<>();
+    for (String p : probe) {
+      String[] f = p.split("\t", 2);
+      if (f[1].equals(text)) out.add(Integer.parseInt(f[0]));
+    }
+    return out;
+  }
+
+  static void theDetourIsNoticed() {
+    check(leaveFix > 0, "the drive's detour");
+    int off = -1, recalculated = -1;
+    for (int fix : eventFixes("off route")) if (off < 0 && fix >= leaveFix) off = fix;
+    check(off >= 0 && off <= leaveFix + 40, "off the route within 400 m of leaving it (fix " + leaveFix + "): fix " + off);
+    for (int fix : recalculations) if (recalculated < 0 && fix >= leaveFix) recalculated = fix;
+    check(recalculated >= 0 && recalculated <= leaveFix + 40,
+        "a new route within 400 m of leaving the route (fix " + leaveFix + "): fix " + recalculated);
+    for (int fix : recalculations) check(fix >= leaveFix, "no new route while the drive was on the route: fix " + fix);
+  }
+
+  static String onRouteRecalculations() {
+    int detour = 0, after = 0;
+    for (int fix : recalculations)
+      if (fix >= leaveFix && fix <= rejoinFix) ++detour;
+      else if (fix > rejoinFix) ++after;
+    return detour + " new routes during the detour (fixes " + leaveFix + "-" + rejoinFix + "), " + after
+        + " after it (at fixes " + recalculations + ")";
+  }
+
+  static String instructionProgress() {
+    List<String> passed = new ArrayList<>();
+    for (String p : probe)
+      if (p.split("\t", 2)[1].startsWith("passed ")) passed.add("fix " + p.replace("\t", ": "));
+    return instructions.length + " instructions on the route; the passed-instructions count went " + passed
+        + "; destination reached at fixes " + eventFixes("destination");
   }
 
   static void theStartFrameIsDrawn() throws Exception {
@@ -209,6 +477,7 @@ public final class AndorraDrive extends HostTestBase {
   }
 
   static void theEngineStopsAndLeavesNoThread() throws Exception {
+    HostDrive.release();
     Native.JNIUninitializePlatform();
     HostLog.drain();
     HostLog.stop();
@@ -228,6 +497,7 @@ public final class AndorraDrive extends HostTestBase {
     System.loadLibrary("wayline_testhost");
     System.loadLibrary("wayline_e2e_host");
     readDrive(Path.of(root, "drive.nmea"));
+    readExpected(Path.of(root, "expected.txt"));
     check(fixes.size() > 100, "the drive's fixes: " + fixes.size());
     check(HostGL.create(800, 480), "an 800 x 480 off-screen GL context");
     threadsBefore = BridgeTests.engineThreads();
@@ -238,23 +508,43 @@ public final class AndorraDrive extends HostTestBase {
     skip("frames: the start frame shows the streets round the first fix", 132,
         "the product start does not start the common UI's position listener, so nothing centres the map on a fix");
     sendTheLinks();
-    skip("search by name: \"Encamp\" through a link and through the search screen", 143,
-        "the links' free-text searcher and the directions through the real directions service are not built");
-    skip("route on streets: the route to the place found equals the reference route", 135,
-        "no directions service turns a chosen place into a route request");
-    skip("prompts in words: each turn announced before its junction", 135, "no route is asked from Java");
-    skip("instruction events: the navigation listener sees the route's instructions", 135, "no route is asked from Java");
-    skip("recalculation: exactly one after the detour", 135, "no route is asked from Java");
-    skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 135,
-        "no route is shown; nor are streets in view while issue 132 is open");
+    check("search by name: \"Encamp\" typed into the search screen's searcher finds the town", AndorraDrive::theSearchFindsEncamp);
+    skip("search by name: \"Encamp\" through the links geo:0,0?daddr=Encamp and tarsel://?open_search", 143,
+        "nothing in the product sets the links' actions, so a link neither searches nor opens the search screen");
+    check("route on streets: the directions service's route to the place found is the reference route",
+        AndorraDrive::theRouteIsTheReferenceRoute);
+    skip("route on streets: the same place asked from the current position (a single destination, as the details "
+            + "page's drive_to and the links ask it)", 124,
+        "the product start gives the screen controller no common-UI position service, so the navigation control knows "
+            + "no current position: the drive asks for the trip from the first fix's place instead");
+    skip("questions: the travel mode asked and answered through the dialog natives", 125,
+        "the navigation control has no questions object in the product: the drive chooses the fastest mode in the "
+            + "settings, as the settings screen does");
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
+    check("recalculation: none while on the route; leaving it is noticed and a new route guided within 400 m",
+        AndorraDrive::theDetourIsNoticed);
+    skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
+        onRouteRecalculations());
+    skip("instruction events: the navigation listener sees the route's instructions in order, the destination reached", 146,
+        instructionProgress());
+    skip("prompts in words: each turn announced before its junction", 125,
+        spokenAt.isEmpty() ? "nothing was spoken: the guidance never asks for an instruction to be played"
+                           : spokenAt.size() + " texts spoken");
+    skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 132,
+        "the map keeps its default view during the drive (nothing centres it on the position), so no frame shows the "
+            + "route: route colour at " + frameRoutes);
     check("end: the engine stops and leaves no thread", AndorraDrive::theEngineStopsAndLeavesNoThread);
     Files.writeString(new File(out, "spoken.txt").toPath(),
-        spoken.length() > 0 ? spoken.toString() : "(nothing spoken: no route is guided)\n");
+        spoken.length() > 0 ? spoken.toString() : "(nothing spoken: the guidance asked for no instruction to be played)\n");
     Files.writeString(new File(out, "events.txt").toPath(),
         events.length() > 0 ? events.toString()
                             : "(no callback but the GL context's while the links were handled and during the drive)\n");
-    if (demo) System.out.println("java drive texts: " + new File(out, "spoken.txt") + ", " + new File(out, "events.txt"));
+    if (demo) {
+      for (String e : events.toString().split("\n"))
+        if (e.startsWith("route: ") || e.startsWith("search ")) System.out.println("java drive " + e);
+      System.out.println("java drive texts: " + new File(out, "spoken.txt") + ", " + new File(out, "instructions.txt") + ", "
+          + new File(out, "events.txt"));
+    }
     System.out.println(skipped + " skipped");
     finish();
   }

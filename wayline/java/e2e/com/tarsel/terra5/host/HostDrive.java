@@ -9,4 +9,46 @@ public final class HostDrive {
 
   /** The id of the installed map at the position, -1 for none, -2 without an engine. */
   public static native int mapAtPosition(double lat, double lon);
+
+  /** Types the text into the search screen's searcher around the position; false when it did not start. */
+  public static native boolean search(String text, double lat, double lon);
+
+  /** The search's end reason: -1 while it runs, -2 without a search, 0 results. */
+  public static native int searchState();
+
+  /** The results as "name TAB lat TAB lon" lines; the first becomes the drive's place. */
+  public static native String searchResults();
+
+  /** The found place asked of the directions service, from the start place (lat, lon). */
+  public static native boolean routeToPlace(double lat, double lon);
+
+  /** The found place tapped in the search screen's results: shown on the map (1), 0 when not, -1 without a place. */
+  public static native int showFoundPlace();
+
+  /**
+   * Routing, route count, waypoints, navigating, simulating, the current route's id (-1 none), guidance running, the
+   * current route's length (m, -1 none).
+   */
+  public static native int[] routeState();
+
+  /** The current route's length (m), duration (s), then its vertices (lat, lon) through the public route interface. */
+  public static native double[] routeShape();
+
+  /** The current route's instructions: "turn TAB street TAB metres from the start TAB lat TAB lon" lines. */
+  public static native String routeInstructions();
+
+  /** What the guidance reported to its navigation listener since the last call, one event a line. */
+  public static native String navigationEvents();
+
+  /** The guidance started as the user's "go" does. */
+  public static native void startGuidance();
+
+  /** The screen point (x, y from the top left) of the position in the map drawn; null when not in front. */
+  public static native int[] screenPoint(double lat, double lon);
+
+  /** The user's choice of a common-UI setting, as its settings screen stores it; false without settings. */
+  public static native boolean chooseSetting(String key, int value);
+
+  /** Forgets the search, the place and the probe (before the engine stops). */
+  public static native void release();
 }

@@ -491,6 +491,32 @@ public final class BridgeTests extends HostTestBase {
     check(HostGL.create(800, 480), "the landscape surface again");
   }
 
+  /**
+   * A map screenshot queued through the common UI is drawn by the screen
+   * controller through the main map service once Java's surface is there:
+   * the listener hears of the picture written at the asked size.
+   */
+  static void aQueuedScreenshotIsDrawnThroughTheMainMapService() throws Exception {
+    start("123456789012", phone(), card(), true);
+    check(HostGL.makeCurrent(), "current");
+    File picture = new File(out, "queued_screenshot.png");
+    picture.delete();
+    Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
+    Native.JNISetEglSurface(800, 480, 0, 2);
+    tick(5);
+    equal(0, HostUI.queueScreenshot(42.5063, 1.5218, picture.getPath(), 320, 240), "queued");
+    for (int i = 0; i < 300 && HostUI.screenshotsTold().isEmpty(); ++i) tick(1);
+    equal("0 " + picture.getPath() + "\n", HostUI.screenshotsTold(), "the listener told of the written picture");
+    if (demo) System.out.println("java host queued screenshot (320 x 240, Andorra la Vella): " + picture);
+    java.awt.image.BufferedImage image = javax.imageio.ImageIO.read(picture);
+    check(image != null, "a picture in " + picture);
+    equal(320, image.getWidth(), "width");
+    equal(240, image.getHeight(), "height");
+    // A frame of the engine, not Java's cleared colour.
+    check((image.getRGB(160, 120) & 0xFFFFFF) != 0xFF00FF, "drawn by the engine");
+    Native.JNIUninitializePlatform();
+  }
+
   /** Nothing is cached: every operation of a GL context asks Java again. */
   static void glContextsAskJavaEveryTime() throws Exception {
     Native.JNIInitializePlatform(48, 7, false, false, false, false, null, phone(), card(), null, null, null, null,
@@ -545,6 +571,8 @@ public final class BridgeTests extends HostTestBase {
     test("GL contexts ask Java every time", BridgeTests::glContextsAskJavaEveryTime);
     test("calls into Java from another thread are dropped", BridgeTests::callsIntoJavaFromAnotherThreadAreDropped);
     test("ticks draw the map into Java's surface", BridgeTests::ticksDrawTheMapIntoJavasSurface);
+    test("a queued screenshot is drawn through the main map service",
+        BridgeTests::aQueuedScreenshotIsDrawnThroughTheMainMapService);
     test("positions from Java reach the position service", DeviceSourceTests::positionsReachThePositionService);
     test("satellites keep stable slots", DeviceSourceTests::satellitesKeepStableSlots);
     test("compass readings reach the compass service", DeviceSourceTests::compassReadingsReachTheCompassService);

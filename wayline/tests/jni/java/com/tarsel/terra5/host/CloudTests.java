@@ -81,8 +81,18 @@ final class CloudTests {
     BridgeTests.equal("", HostCloud.events(0), "removed");
     BridgeTests.equal("updated x ", HostCloud.events(1), "kept");
 
+    // The screen controller's alert zones reach Java's area watch.
+    Native.clearCalls();
+    HostCloud.alertZone(true, 42.5063, 1.5218, 250, "alert-7");
+    HostCloud.alertZone(false, 0, 0, 0, "alert-7");
+    BridgeTests.equal(List.of("onAddAlert(42.5063, 1.5218, 250, alert-7)", "onDeleteAlert(alert-7)"),
+        BridgeTests.filter(BridgeTests.callNames(), "on"), "the zones");
+
     Native.JNIUninitializePlatform();
     BridgeTests.check(!HostCloud.exists(), "released with the engine");
+    Native.clearCalls();
+    HostCloud.alertZone(true, 42.5063, 1.5218, 250, "alert-8");
+    BridgeTests.equal(List.of(), BridgeTests.filter(BridgeTests.callNames(), "onAddAlert"), "no zone after the engine");
     CloudSync.contentCreatedCallback("file", 0);  // no instance: nothing happens
     CloudSync.clear();
   }

@@ -160,13 +160,12 @@ public final class DialogFormTests extends HostTestBase {
   }
 
   /**
-   * The fixed questions of guidance. The bridge's engine start makes the
-   * top-level controller without the common UI's navigation control, so
-   * their answers find none: they report it and still close (the answers on
-   * the real control are the C++ tests' part).
+   * The fixed questions of guidance over the common UI's navigation control,
+   * which the top-level controller keeps after the bridge's start (what the
+   * answers do on the control is the C++ tests' part).
    */
   static void theResumeAndTravelModeQuestionsShowTheirTextsAndClose() throws Exception {
-    equal(false, HostDialogs.hasNavigation(), "the bridge's start makes no navigation control");
+    equal(true, HostDialogs.hasNavigation(), "the bridge's start keeps the navigation control");
     long resume = HostDialogs.resume(true);
     check(resume >= 0, "a resume dialog view: " + resume);
     equal("[createDialog(" + resume + ")]", ViewCalls.calls().toString(), "the Java dialog opened");

@@ -16,4 +16,7 @@ public final class HostCloud {
 
   /** Pending requests of a kind (check, create, update). */
   public static native int pending(int kind);
+
+  /** An alert zone the screen controller adds (or removes). */
+  public static native void alertZone(boolean add, double latitude, double longitude, int radius, String id);
 }

@@ -28,4 +28,10 @@ public final class HostUI {
 
   /** Message, backlight, account, share, brightness; "type name id apiLevel emailCount". */
   public static native String misc();
+
+  /** A map screenshot queued through the common UI's utility; its result. */
+  public static native int queueScreenshot(double lat, double lon, String path, int width, int height);
+
+  /** "result path" lines of the queued screenshots the utility's listener was told of. */
+  public static native String screenshotsTold();
 }

@@ -1,0 +1,252 @@
+package com.tarsel.terra5.host;
+
+import com.tarsel.terra5.engine.Native;
+import com.tarsel.terra5.mvc.GenericDialogData;
+import com.tarsel.terra5.mvc.ViewCalls;
+import java.io.File;
+import java.util.List;
+
+/**
+ * Links and place natives acting on the started engine over the Andorra map:
+ * map links searched as free text over the map, shown on the main map or
+ * planned as routes by the navigation control, location actions through the
+ * location details, a stored contact's address, a search result record shown
+ * at the lower middle of the surface, and a person of the address book
+ * located. Run under -Xcheck:jni.
+ */
+public final class LinkActionTests extends HostTestBase {
+  static final double LAT0 = 42.5063, LON0 = 1.5218;  // Andorra la Vella
+  static final double LAT1 = 42.5343, LON1 = 1.5805;  // Encamp
+  static final boolean demo = System.getProperty("wayline.demo") != null;
+
+  static void test(String name, Body body) {
+    run(name, body, () -> {
+      ViewCalls.clear();
+      HostPlaces.hideBubble();
+    }, null);
+  }
+
+  /** A few seconds of fixes standing in Andorra la Vella. */
+  static void fix() throws InterruptedException {
+    for (int i = 0; i < 5; ++i) {
+      long t = System.currentTimeMillis();
+      Native.JNIStartGpsSatellite();
+      for (int sat = 1; sat <= 8; ++sat) Native.JNISetGpsSatellite(sat, sat * 40, 30 + sat, 35, true);
+      Native.JNISetGpsPosition(t, t, LAT0, LON0, true, 1100.0, true, 4.0, true, 0.0, true, 0.0, 1);
+      for (int k = 0; k < 10; ++k) {
+        Native.JNIEngineNotifyObservers();
+        Thread.sleep(10);
+      }
+    }
+    double[] p = HostSources.sensorLocation();
+    check(p != null && p[2] == 1.0 && Math.abs(p[0] - LAT0) < 0.001 && Math.abs(p[1] - LON0) < 0.001,
+        "the engine has the fix: " + (p == null ? null : p[0] + "," + p[1]));
+  }
+
+  /** "name@lat,lon": the name and both coordinates within 0.01 degrees. */
+  static void near(String shown, String name, double lat, double lon, String what) {
+    check(shown.contains("@"), what + ": nothing shown: <" + shown + ">");
+    String[] parts = shown.substring(shown.lastIndexOf('@') + 1).split(",");
+    double la = Double.parseDouble(parts[0]), lo = Double.parseDouble(parts[1].split(" ")[0]);
+    check(Math.abs(la - lat) < 0.01 && Math.abs(lo - lon) < 0.01, what + ": " + shown);
+    if (name != null) check(shown.startsWith(name + "@") || shown.contains(" " + name + "@"), what + ": " + shown);
+  }
+
+  static long lastDialog() {
+    List<String> calls = ViewCalls.calls();
+    for (int i = calls.size() - 1; i >= 0; --i)
+      if (calls.get(i).startsWith("createDialog("))
+        return Long.parseLong(calls.get(i).replaceAll("^[^(]*\\(([0-9]+).*$", "$1"));
+    return -1;
+  }
+
+  static void answer(long dialog, int button) {
+    GenericDialogData.jniNotifyButtonPressed(dialog, button);
+    GenericDialogData.jniNotifyClosedDialog(dialog);
+  }
+
+  static void said(String uri, String did) {
+    if (demo) System.out.println("java link " + uri + " -> " + did);
+  }
+
+  static void aDirectionsLinkPlansTheRouteWithTheNavigationControl() throws Exception {
+    // Given before the UI is ready: it waits for the start-up timer.
+    Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805");
+    equal("0 none car routing=0 route=0", HostPlaces.route(), "nothing planned before the UI is ready");
+    check(tickUntil(() -> HostPlaces.route().startsWith("1 ")), "the route request came: " + HostPlaces.route());
+    String route = HostPlaces.route();
+    near(route.substring(2), null, LAT1, LON1, "the destination from the current position");
+    check(route.contains(" car "), "driving: " + route);
+    said("geo:0,0?daddr=42.5343,1.5805", route);
+    Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805&directionsmode=walking");
+    check(HostPlaces.route().contains(" foot "), "on foot at once once ready: " + HostPlaces.route());
+    Native.JNIHandleIntentURI("geo:0,0?daddr=42.5343,1.5805&directionsmode=flying");
+    check(HostPlaces.route().contains(" car "), "an unknown mode drives: " + HostPlaces.route());
+  }
+
+  static void aDirectionsLinkToANamedPlacePlansTheRouteToTheSearchedPlace() throws Exception {
+    // The name is searched over the map around the position; the route to
+    // the first hit is requested.
+    Native.JNIHandleIntentURI("geo:0,0?daddr=Encamp");
+    check(tickUntil(() -> HostPlaces.route().contains("Encamp@")), "the route request came: " + HostPlaces.route());
+    near(HostPlaces.route().substring(2), "Encamp", LAT1, LON1, "Encamp, the searched destination");
+    said("geo:0,0?daddr=Encamp", HostPlaces.route());
+  }
+
+  static void aFreeTextQueryFindsThePlaceOverTheMap() throws Exception {
+    // The map's places searched around the position: the town, and the
+    // sanctuary up the valley by a word of its name.
+    Object[][] cases = {{"Encamp", LAT1, LON1}, {"Meritxell", 42.5536, 1.5906}};
+    for (Object[] q : cases) {
+      String word = (String) q[0];
+      HostPlaces.hideBubble();
+      ViewCalls.clear();
+      Native.JNIHandleIntentURI("geo:0,0?q=" + word);
+      check(tickUntil(() -> !HostPlaces.bubble().isEmpty() || lastDialog() >= 0), "an answer to " + word);
+      String shown = HostPlaces.bubble();
+      check(shown.contains(word), word + " found: <" + shown + "> " + ViewCalls.calls());
+      near(shown, null, (Double) q[1], (Double) q[2], word + " where it lies");
+      said("geo:0,0?q=" + word, shown);
+    }
+  }
+
+  static void mapLinksShowPlacesAndAdjustTheMap() throws Exception {
+    Native.JNIHandleIntentURI("geo:42.5343,1.5805");
+    String shown = HostPlaces.bubble();
+    near(shown, null, LAT1, LON1, "coordinates shown at once");
+    said("geo:42.5343,1.5805", shown);
+    double[] centre = HostPlaces.mapPoint(400, 240);
+    check(centre != null && Math.abs(centre[0] - LAT1) < 0.001 && Math.abs(centre[1] - LON1) < 0.001,
+        "the main map is centred on the point: " + (centre == null ? null : centre[0] + "," + centre[1]));
+
+    HostPlaces.hideBubble();
+    Native.JNIHandleIntentURI("geo:0,0?q=42.5063,1.5218&z=14&t=k");
+    near(HostPlaces.bubble(), null, LAT0, LON0, "the query's place");
+    tickUntil(() -> HostPlaces.zoomLevel() == 14);
+    equal(14, HostPlaces.zoomLevel(), "zoom after the main action");
+    // A second zoom while the first one's move is still under way (over
+    // the sea nothing draws it on) takes over: the map arrives at it.
+    Native.JNIHandleIntentURI("geo:0,0?q=42.5063,1.5218&z=20");
+    tickUntil(() -> HostPlaces.zoomLevel() == 20);
+    equal(20, HostPlaces.zoomLevel(), "the second zoom");
+    equal(1, HostPlaces.intSetting(58), "satellite view (the map style)");
+    Native.JNIHandleIntentURI("geo:0,0?t=m");
+    equal(0, HostPlaces.intSetting(58), "standard view");
+  }
+
+  static void aFreeTextQueryWithoutResultTellsTheUser() throws Exception {
+    // Searched through the common UI's search around the position; offline
+    // and without a hit the no-connection message shows.
+    HostPlaces.hideBubble();
+    ViewCalls.clear();
+    Native.JNIHandleIntentURI("geo:0,0?q=qqxqqzz");
+    check(tickUntil(() -> lastDialog() >= 0), "a message: " + ViewCalls.calls());
+    answer(lastDialog(), 0);
+    equal("", HostPlaces.bubble(), "nothing shown");
+  }
+
+  static void locationActionsGoThroughTheLocationDetails() throws Exception {
+    String uri = "tarsel://?show_on_map&name=Caf%C3%A9+au+lait&lat=42.5063&lon=1.5218";
+    Native.JNIHandleIntentURI(uri);
+    String shown = HostPlaces.bubble();
+    near(shown, "Caf\u00e9 au lait", LAT0, LON0, "the decoded place on the map");
+    said(uri, shown);
+
+    ViewCalls.clear();
+    Native.JNIHandleIntentURI("tarsel://?add_to_favorites&name=Casa+de+la+Vall&lat=42.5067&lon=1.5213");
+    long question = lastDialog();
+    check(question >= 0, "a link that stores asks first: " + ViewCalls.calls());
+    check(!ViewCalls.calls().toString().contains("GenericFormData"), "no form before the answer");
+    ViewCalls.clear();
+    answer(question, 0);
+    tickUntil(() -> ViewCalls.calls().toString().contains("createView("));
+    check(ViewCalls.calls().toString().contains("createView("), "after yes the favourite's form opens: "
+        + ViewCalls.calls());
+    check(!HostPlaces.storeNames(0).contains("Casa de la Vall"), "stored only once the form is saved");
+  }
+
+  static void aStoredContactsAddressShowsTheContact() throws Exception {
+    check(HostPlaces.addContact("Joan Pujol", "Carrer Major 3, Encamp", 42.5350, 1.5810), "a contact stored");
+    String before = HostPlaces.route();
+    Native.JNIHandleIntentURI("geo:0,0?q=Carrer+Major+3,+Encamp");
+    near(HostPlaces.bubble(), "Joan Pujol", 42.5350, 1.5810, "the contact on the map, no search");
+    for (int i = 0; i < 50; ++i) Native.JNIEngineNotifyObservers();
+    near(HostPlaces.bubble(), "Joan Pujol", 42.5350, 1.5810, "nothing executed after it");
+    equal(before, HostPlaces.route(), "no route");
+  }
+
+  static void aSearchResultRecordIsShownAtTheLowerMiddle() throws Exception {
+    LandmarkRecordTests.Writer w = new LandmarkRecordTests.Writer();
+    w.i(3).i(1).i(Integer.reverseBytes(1)).d(LAT0).d(LON0).d(1023.0).s("Pla\u00e7a del Poble");
+    for (int f = 0; f <= 18; ++f) {
+      if (f == 12) continue;
+      w.s(f == 9 ? "Andorra la Vella" : "");
+    }
+    w.i(0).s("").i(0).s("").s("");
+    equal(0, Native.JNIEngineShowSearchResultOnMap(w.bytes(), 7), "always 0");
+    near(HostPlaces.bubble(), "Pla\u00e7a del Poble", LAT0, LON0, "its bubble");
+    double[] at = HostPlaces.mapPoint(400, 360);
+    check(at != null && Math.abs(at[0] - LAT0) < 0.0005 && Math.abs(at[1] - LON0) < 0.0005,
+        "the place under (400, 360): " + (at == null ? null : at[0] + "," + at[1]));
+    HostPlaces.hideBubble();
+    equal(0, Native.JNIEngineShowSearchResultOnMap(null, 0), "no record");
+    equal("", HostPlaces.bubble(), "nothing shown without a record");
+  }
+
+  static void aPersonOfTheAddressBookIsLocated() throws Exception {
+    Native.JNISetContactInfo();  // (no contact yet: nothing)
+    equal("", HostPlaces.bubble(), "nothing without a contact");
+    Native.JNICreateContactInfo();
+    Native.JNIAddField(5, "Marta");
+    Native.JNIStartGroupOfFields();
+    Native.JNIAddField(0, "Encamp");
+    Native.JNIAddField(7, "42.5343 1.5805");
+    Native.JNIEndGroupOfFields();
+    Native.JNISetContactInfo();
+    near(HostPlaces.bubble(), null, LAT1, LON1, "the located person on the map");
+    HostPlaces.hideBubble();
+    Native.JNISetContactInfo();  // (handing it over does not end it)
+    near(HostPlaces.bubble(), null, LAT1, LON1, "the same person again");
+  }
+
+  public static void main(String[] argv) throws Exception {
+    String root = System.getProperty("wayline.root");
+    String out = System.getProperty("wayline.out");
+    new File(out).mkdirs();
+    System.load(System.getProperty("wayline.library"));
+    System.loadLibrary("wayline_testhost");
+    check(HostGL.create(800, 480), "an off-screen GL context");
+    // Before the engine: the natives give their missing values.
+    Native.JNICreateContactInfo();
+    Native.JNISetContactInfo();
+    equal(0, Native.JNIEngineShowSearchResultOnMap(null, 0), "no engine");
+    equal(false, Native.JNIMagneticFieldDetectionIsDesired(), "no engine: no car mode");
+    equal(false, Native.JNIShowCarModeGridView(), "no engine: no grid");
+    Native.JNISetLogFilePath(new File(out, "engine.log").getPath());
+    Native.answer("JNICallback_EnableGpsService", true);
+    Native.answer("JNICallback_IsPositionSourceAvailable", true);
+    startEngine(root);
+    Native.JNISetDeviceScreenProperties(800, 480, 0, 2);
+    Native.JNISetEglSurface(800, 480, 0, 2);
+    fix();
+    test("a directions link plans the route with the navigation control",
+        LinkActionTests::aDirectionsLinkPlansTheRouteWithTheNavigationControl);
+    test("a directions link to a named place plans the route to the searched place",
+        LinkActionTests::aDirectionsLinkToANamedPlacePlansTheRouteToTheSearchedPlace);
+    test("a free-text query finds the place over the map", LinkActionTests::aFreeTextQueryFindsThePlaceOverTheMap);
+    test("map links show places and adjust the map", LinkActionTests::mapLinksShowPlacesAndAdjustTheMap);
+    test("a free-text query without result tells the user", LinkActionTests::aFreeTextQueryWithoutResultTellsTheUser);
+    test("location actions go through the location details",
+        LinkActionTests::locationActionsGoThroughTheLocationDetails);
+    test("a stored contact's address shows the contact", LinkActionTests::aStoredContactsAddressShowsTheContact);
+    test("a search result record is shown at the lower middle",
+        LinkActionTests::aSearchResultRecordIsShownAtTheLowerMiddle);
+    test("a person of the address book is located", LinkActionTests::aPersonOfTheAddressBookIsLocated);
+    test("the car mode answers the car holder's question", () -> {
+      equal(false, Native.JNIMagneticFieldDetectionIsDesired(), "car mode off");
+      equal(false, Native.JNIShowCarModeGridView(), "no car-mode grid");
+    });
+    Native.JNIUninitializePlatform();
+    finish();
+  }
+}
