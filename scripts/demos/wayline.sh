@@ -840,6 +840,16 @@ else
   echo "address form tests not built ($address)"
 fi
 
+# An alert saved on a place near Canillo with the screen controller as its
+# host: the area handed to its alerts listeners, and the host's reports of
+# entering and leaving it: the status-bar texts and the spoken notices.
+alertstests="$build/wayline/tests/support/mvc_tests/wayline_mvc_alerts_tests"
+if [ -x "$alertstests" ]; then
+  ALERTS_DEMO=1 "$alertstests" --gtest_filter='AlertsTest.TheScreenControllerKeeps*' 2>/dev/null | grep '^alert '
+else
+  echo "alerts tests not built ($alertstests)"
+fi
+
 # A voices list on the engine started through the common UI, read as the
 # Java list reads it (row, status icon, tap kind, state), then the voice's
 # download from the loopback content server: its progress as the host and

@@ -240,8 +240,9 @@ TEST_F(NavScreenFrameTest, TheEnginesFramesDrawTheControllersPanelInWordsAndItsT
   const std::string unit = Text(facts.distanceUnit), speed = Text(facts.speedUnit);
   EXPECT_TRUE(unit == "m" || unit == "km" || unit == "M" || unit == "KM") << unit;
   EXPECT_TRUE(speed == "km/h" || speed == "KM/H") << speed;
+  // The next street is the map's name the route found after the turn (the
+  // jog right after the start has none), never an interface text.
   const std::string next = Text(facts.nextStreet);
-  EXPECT_FALSE(next.empty());
   EXPECT_NE(0u, next.rfind("text ", 0)) << next;
   EXPECT_FALSE(facts.distanceValue.IsEmpty());
   EXPECT_FALSE(facts.arrivalValue.IsEmpty());

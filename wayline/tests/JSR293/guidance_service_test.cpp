@@ -400,7 +400,7 @@ TEST_F(GuidanceServiceTest, TheRoutesInstructionsNameTheirWaypointsAndAnswerThei
   EXPECT_FALSE(Text(built).empty());
   tq7PWString street;
   service.GetInstructionStreetName(street, id, 1);
-  EXPECT_EQ(Text(segments[1].m_wszName), Text(street));
+  EXPECT_EQ(Text(segments[1].m_wszRoad), Text(street));
   EXPECT_EQ(1u, service.GetInstructionFlags(id, uint32(atDestination)) & 3) << "no bit 1 at the destination";
   EXPECT_EQ(0, service.GetDistanceToDestination(id, count - 1));
   EXPECT_EQ(service.GetRouteLength(id), service.GetDistanceToDestination(id, 0) +

@@ -221,7 +221,7 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
   nav.GetFollowRoadInstruction(follow, id, k);
   EXPECT_EQ(std::u16string(turn.GetString()), Text(in.GetTurnText()));
   EXPECT_EQ(std::u16string(follow.GetString()), Text(in.GetFollowRoadText()));
-  EXPECT_EQ(std::u16string(records[k].m_wszName.GetString()), Text(in.GetStreetName()));
+  EXPECT_EQ(std::u16string(records[k].m_wszRoad.GetString()), Text(in.GetStreetName()));
   EXPECT_EQ(tq7Api::IconImpl(0, 0, uint32(ManoeuvreIconFromCode(int32(records[k].m_nTurnID), 0))).GetId(),
             in.GetTurnIcon().GetId());
   EXPECT_TRUE(in.IsValid());
@@ -236,6 +236,7 @@ TEST_F(RouteSegmentsTest, AnInstructionKeepsItsDetailsUntilItIsPointedElsewhere)
   const TPathSegmentData saved = records[k];
   records[k].m_nTurnID = 22;
   records[k].m_wszName = tq7PWString(u"Carrer Nou");
+  records[k].m_wszRoad = tq7PWString(u"Carrer Nou");
   records[k].m_wszSign = tq7PWString(u"CG-2");
   records[k].m_nCumulateDist += 5;
 

@@ -16,6 +16,7 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
@@ -82,7 +83,7 @@ class AddressSearchTest : public wayline_test::CommonUiHost {
   void SetUp() override {
     CommonUiHost::SetUp();
     if (HasFatalFailure()) return;
-    WriteUiStrings({{37, u"Address"}, {49, u"City"}, {50, u"Street"}, {53, u"Country"}, {520, u"Nothing found"},
+    WriteUiStrings({{37, u"Address"}, {49, u"City"}, {50, u"Street"}, {89, u"State"}, {53, u"Country"}, {520, u"Nothing found"},
                     {813, u"No map"}});
     ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
     ASSERT_EQ(0, StartCommonUi());
@@ -434,6 +435,33 @@ TEST_F(AddressSearchTest, AFormClosedBeforeItsSelectorIsNotTheListenerTheSelecto
   list->Close();
   timer.Tick(5);
   EXPECT_EQ(nullptr, search->GetSearchListener()) << "the listener the form had replaced";
+}
+
+// A country whose search answers with a state level: the form opens on
+// State, lists the states first and keeps City closed until a state is
+// chosen. The country's own entry is made from its stored code; without
+// a level list it has states when the code is that of a federal country.
+TEST_F(AddressSearchTest, ACountryWithStatesStartsTheFormOnTheState) {
+  tq7CommonUi::CControllerSearchHost().WriteSearchCountry(tq7PWString(u"USA"));
+  CTQ7CommonUiSearch* search = Search(nullptr);
+  ASSERT_NE(nullptr, search);
+  ASSERT_TRUE(search->HasStates());
+  RecordingAddressView* v = Open();
+  ASSERT_NE(nullptr, v);
+  AddressSearchController* form = Form();
+  ASSERT_NE(nullptr, form);
+  EXPECT_TRUE(form->isVisible(SearchCollection::kState));
+  EXPECT_TRUE(form->isEnabled(SearchCollection::kState));
+  EXPECT_FALSE(form->isEnabled(SearchCollection::kCity)) << "no state chosen yet";
+  EXPECT_FALSE(form->isEnabled(SearchCollection::kStreet));
+  EXPECT_EQ(SearchCollection::kState, form->getSelectedField());
+  EXPECT_EQ("State", UiText(form->getHint(SearchCollection::kState)));
+  ASSERT_FALSE(v->notices.empty());
+  EXPECT_EQ("focus 1", v->notices.back()) << "the form is focused on State";
+  // The engine's search of the state level answers (this map has no
+  // states of that country): the form stays on State, City closed.
+  ASSERT_TRUE(ResultsOf(SearchCollection::kState));
+  EXPECT_FALSE(form->isEnabled(SearchCollection::kCity));
 }
 
 // The fields' rules without a search service: which fields a new choice

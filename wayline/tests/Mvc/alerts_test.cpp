@@ -6,6 +6,7 @@
 // through the real UI sound player, and the social posts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertScreens.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertView.h"
 #include "Engine/TQ7CommonUi/mvc/alerts/AlertsModel.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Extras/shop_fixtures.h"
 #include "Extras/shop_tls.h"
 #include "Platform/Internet/HTTPConnectionPool.h"
@@ -533,6 +535,80 @@ TEST_F(AlertsTest, EnteringAnAreaMailsBothRecipientsShowsAndSpeaksTheNotice) {
   EXPECT_EQ(1, log().Count("leaving_message = We are gone"));
   EXPECT_TRUE(side.messages.empty());
   EXPECT_EQ((std::vector<std::string>{"Arriving at Encamp 3000 0", "Leaving Encamp 3000 0"}), side.statusTexts);
+}
+
+// The screen controller itself as the host: the alert goes into its Alerts
+// store, its zone to its alerts listeners, the notice to its
+// local-notifications listeners and its UI sound player.
+TEST_F(AlertsTest, TheScreenControllerKeepsTheAlertWatchesItsAreaAndShowsTheNotice) {
+  struct Listeners : tq7Api::ITQ7AlertsListener, tq7Api::ITQ7LocalNotificationsListener {
+    void OnAlertZoneAdded(double la, double lo, int32 radius, const tq7PWString& id) override {
+      char b[96];
+      snprintf(b, sizeof b, "add %.4f,%.4f %d ", la, lo, radius);
+      areas.push_back(b + Utf8(id));
+    }
+    void OnAlertZoneRemoved(const tq7PWString& id) override { areas.push_back("remove " + Utf8(id)); }
+    void OnNotification(int32 id, int32 kind, const tq7PWString& text) override {
+      notices.push_back(Utf8(text) + " " + std::to_string(id) + " " + std::to_string(kind));
+    }
+    std::vector<std::string> areas, notices;
+  } heard;
+  // The host application has the alerts feature.
+  struct AlertsHostApp : ITQ7CommonUiHost {
+    bool IsFeatureSupported(int32 feature) override { return feature == 4; }
+    void OnUIInitialized(bool) override {}
+    void OnLayoutChanged() override {}
+    void OnUnmute() override {}
+    bool GetAndroidAPILevel(int32&) override { return false; }
+  } app;
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  ITQ7CommonUiHost* previousApp = c->GetHostListener();
+  ASSERT_TRUE(c->SetCommonUiListener(&app));
+  mvc::SetAlertsHost(nullptr);
+  ASSERT_TRUE(mvc::UseControllerAlertsHost());
+  mvc::IAlertsHost* host = mvc::GetAlertsHost();
+  ASSERT_NE(nullptr, host);
+  EXPECT_FALSE(mvc::UseControllerAlertsHost() && mvc::GetAlertsHost() != host);
+  Store* store = host->GetAlertsStore();
+  ASSERT_EQ(&c->GetStore(CNavInstructionsRenderer::kStoreAlerts), store);
+  const int32 before = store->GetLandmarkCount();
+  c->AddAlertsListener(&heard);
+  c->AddLocalNotificationsListener(&heard);
+  tq7Api::IUiSoundPlayer* previous = c->GetUiSoundPlayer();
+  c->SetUiSoundPlayer(&player);
+
+  AlertEditor* e = Open(Place(u"Canillo", 42.5670, 1.5980));
+  ASSERT_NE(nullptr, e);
+  e->changeSwitch(0, 0, true);
+  ASSERT_TRUE(e->save());
+  editor.reset();
+  EXPECT_EQ(before + 1, store->GetLandmarkCount());
+  EXPECT_EQ(0, alerts->GetLandmarkCount()) << "not the test's own store";
+  EXPECT_EQ(std::vector<std::string>{"add 42.5670,1.5980 300 42.567000,1.598000"}, heard.areas);
+
+  c->OnEnterAlertArea(W("42.567000,1.598000"));
+  EXPECT_EQ(std::vector<std::string>{"Arriving at Canillo 3000 0"}, heard.notices);
+  ASSERT_EQ(1, c->GetAudioStatus());
+  EXPECT_EQ(std::vector<std::string>{"Arriving at Canillo"}, speech.spoken);
+  // An id of no alert: nothing; then the area is left.
+  c->OnExitAlertArea(W("42.567000,1.5980"));
+  EXPECT_EQ(1u, heard.notices.size());
+  ASSERT_TRUE(TickFor([&] { return SpokenIdle(); }));
+  c->OnExitAlertArea(W("42.567000,1.598000"));
+  EXPECT_EQ((std::vector<std::string>{"Arriving at Canillo 3000 0", "Leaving Canillo 3000 0"}), heard.notices);
+  ASSERT_TRUE(TickFor([&] { return SpokenIdle(); }));
+  EXPECT_EQ((std::vector<std::string>{"Arriving at Canillo", "Leaving Canillo"}), speech.spoken);
+  if (getenv("ALERTS_DEMO")) {
+    for (const std::string& a : heard.areas) printf("alert area call: %s\n", a.c_str());
+    for (const std::string& n : heard.notices) printf("alert status-bar text (text, duration, kind): %s\n", n.c_str());
+    for (const std::string& t : speech.spoken) printf("alert spoken: %s\n", t.c_str());
+  }
+  c->SetUiSoundPlayer(previous);
+  c->SetCommonUiListener(previousApp);
+  c->RemoveLocalNotificationsListener(&heard);
+  c->RemoveAlertsListener(&heard);
+  for (int32 i = store->GetLandmarkCount() - 1; i >= before; --i) store->RemoveLandmarkAt(i);
+  mvc::SetAlertsHost(nullptr);
 }
 
 TEST_F(AlertsTest, TransitionsActOnTheFirstMatchingAlertOnly) {

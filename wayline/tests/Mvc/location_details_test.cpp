@@ -36,6 +36,7 @@
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationCoordinates.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/ApiImpl/ResourceUpdater.h"
 #include "Engine/TQ7CommonUi/mvc/web/WebView.h"
 #include "location_details_search.h"
@@ -910,6 +911,25 @@ TEST_F(LocationDetailsProductTest, TheListFormShowsThePlacesHeaderAndItsActionRo
   factory.detailsPage->delegate->notifyCloseView();
   for (int i = 0; i < 3; ++i) timer.Tick();
   EXPECT_EQ(nullptr, c->getForm());
+}
+
+// Feature 15 opened as a list screen of its own: a plain list of the same
+// action rows over the details' current place.
+TEST_F(LocationDetailsProductTest, TheDetailsFeatureIsAPlainListOfThePlacesActions) {
+  EXPECT_EQ(nullptr, GenericControllerImpl::createForFeature(15)) << "no list before the screens are registered";
+  mvc::RegisterMenuScreens();
+  CJSRLandmark place;
+  NamePlace(place, "Casa de la Vall", 42.5067, 1.5205);
+  place.GetContactInfo().AddField(tq7ApiImpl::TStringImpl("tel"), tq7ApiImpl::TStringImpl("+376 123"), 0);
+  LocationDetailsController::getInstance()->getModel().setLandmark(&place);
+  GenericControllerImpl* list = GenericControllerImpl::createForFeature(15);
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(nullptr, LocationDetailsController::getInstance()->getForm()) << "not the details' own form";
+  EXPECT_EQ("S55", Utf8(list->getTitle()));
+  std::vector<std::string> rows;
+  for (int32 i = 0; i < list->getItemsCount(0); ++i) rows.push_back(Utf8(list->getSimpleText(0, i)));
+  EXPECT_EQ((std::vector<std::string>{"S57", "S58", "S59", "S62", "S63 +376 123", "S66", "S67", "S68", "S69"}), rows);
+  list->destroy();
 }
 
 std::string FieldText(mvc::DirectionsController& d, int32 field) { return Utf8(d.getFieldText(field)); }

@@ -17,6 +17,8 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
+#include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/menu/MenuController.h"
 #include "Engine/TQ7CommonUi/mvc/search/POIsController.h"
 #include "Mvc/dialog_views.h"
 #include "support/common_ui_host.h"
@@ -110,6 +112,20 @@ TEST_F(POIScreensTest, TheListShowsTheCategoriesOfSetting93AndScreensShareOneSea
   EXPECT_EQ(first, shared->GetSearchListener());
 }
 
+TEST_F(POIScreensTest, LauncherScreen18OpensThePointsOfInterestAroundThePosition) {
+  mvc::RegisterMenuScreens();
+  const size_t before = views.views.size();
+  EXPECT_EQ(1, mvc::ControllerLauncher::Instance().CreateController(mvc::kPOIsScreen));
+  ASSERT_EQ(before + 1, views.views.size());
+  wayline_test::RecordingListView* view = views.Last();
+  view->Read();
+  EXPECT_EQ("Points of interest", view->title);
+  EXPECT_FALSE(view->chapters.at(0).rows.empty());
+  CTQ7CommonUiSearch* shared = POIsController::getSharedSearch();
+  ASSERT_NE(nullptr, shared);
+  EXPECT_NE(nullptr, dynamic_cast<POIsController*>(shared->GetSearchListener()));
+}
+
 TEST_F(POIScreensTest, ACategorySearchFindsTheMapsPlacesOfThatCategoryAroundTheCentre) {
   ASSERT_NE(nullptr, apiimpl_test::WriteAndorraMap(*Manager(), true));
   CJSRLandmark centre;
@@ -159,6 +175,18 @@ TEST_F(POIScreensTest, ACategoryWithoutPlacesOnTheMapTellsThatNothingWasFound) {
   EXPECT_EQ(shownBefore, views.views.size()) << "no results screen";
   EXPECT_EQ(std::vector<std::string>{"Nothing found"}, views.messages);
   EXPECT_EQ(std::vector<std::string>{""}, views.titles);
+
+  // A search of every point of interest afterwards is not held to that
+  // category: the parking of El Trilla is found again.
+  views.messages.clear();
+  shownBefore = views.views.size();
+  ASSERT_EQ(0, shared->SearchAllPOIsAround(&centre));
+  ASSERT_TRUE(SearchEnded());
+  bool parking = false;
+  for (int32 i = 0; i < shared->GetAroundResultCount(0); ++i)
+    parking = parking || wayline_test::UiText(&shared->GetAroundResultEntry(0, i)->GetName()).find("Trill") !=
+                             std::string::npos;
+  EXPECT_TRUE(parking) << shared->GetAroundResultCount(0) << " results";
 }
 
 TEST_F(POIScreensTest, TheAlongRouteScreenSearchesAlongTheRouteWhileItLives) {

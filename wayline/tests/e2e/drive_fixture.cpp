@@ -183,11 +183,14 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   // every vertex lies within 5 m of the extract's way it was written from.
   // (the extract read again: the same ways and links the map was written from)
   const osmroads::Network& roads = Network();
+  std::vector<std::string> streets;  // the names of the route's ways, in driving order
   for (const osmmap::Record* r : reference.records) {
     if (!r) continue;
     ASSERT_LT(r->link, roads.links.size());
     const osmroads::Way& way = roads.ways[roads.links[r->link].way];
     EXPECT_TRUE(way.car) << "the route drives way " << way.id << " (" << way.name << "), closed to cars";
+    if (!way.name.empty() && std::find(streets.begin(), streets.end(), way.name) == streets.end())
+      streets.push_back(way.name);
   }
   for (const Point& p : line) {
     double nearest = 1e9;
@@ -394,6 +397,7 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   e << "route_metres " << reference.metres << "\n";
   e << "route_seconds " << reference.seconds << "\n";
   e << "fixes " << fixes.size() << "\n";
+  for (const std::string& name : streets) e << "street " << name << "\n";
   e << "detour_leave " << drive[leave].first << " " << drive[leave].second << "\n";
   e << "detour_rejoin " << drive[rejoin].first << " " << drive[rejoin].second << "\n";
   e << "detour_metres " << std::lround(offMetres) << "\n";

@@ -276,14 +276,10 @@ JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_screenPoint(JN
 }
 
 // The user's choice of a common-UI setting (as its settings screen stores it).
-JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_chooseSetting(JNIEnv* env, jclass, jstring key, jint value) {
+JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_chooseSetting(JNIEnv*, jclass, jint id, jint value) {
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
   CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
-  if (!settings) return false;
-  const char* k = env->GetStringUTFChars(key, nullptr);
-  settings->SetInt(k, value);
-  env->ReleaseStringUTFChars(key, k);
-  return true;
+  return settings && settings->SetInt(id, value);
 }
 
 // Forgets the drive's search, place and probe (before the engine stops).

@@ -171,7 +171,7 @@ void CNavigationService::GetRouteSummaryText(tq7PWString& text, uint32 id) {
 
 void CNavigationService::GetInstructionStreetName(tq7PWString& text, uint32 id, uint32 index) {
   TPathSegmentData* record = nullptr;
-  text = GetInstructionData(record, id, index) == 0 ? record->m_wszName : m_instructionFallback;
+  text = GetInstructionData(record, id, index) == 0 ? record->m_wszRoad : m_instructionFallback;
 }
 
 uint32 CNavigationService::GetInstructionFlags(uint32 id, uint32 index) {

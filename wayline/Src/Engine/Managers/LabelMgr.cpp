@@ -447,6 +447,9 @@ int32 CLabelMgr::GetIconTextureId(uint32 iconId, vec2i size, bool bGreyed) {
     p.width = image.GetWidth();
     p.height = image.GetHeight();
     p.format = 0x4200;
+    // The line pattern (icon 20177, the overlays' flow pattern) repeats
+    // along its lines; other icon textures clamp at their edges.
+    if (iconId == 20177) p.wrapS = p.wrapT = 0;
     image.Lock();
     id = r->GetAtlasHost()->LoadTexture(p, image.GetBits(), 8);
     image.Unlock();

@@ -50,16 +50,14 @@ bool CNavigationSys::SegmentProgress(int32 c, int32* passed, int32* first, vec2i
   if (!r) return false;
   CPathSegmentArray& segments = r->GetPathSegmentArray();
   int32 count = int32(segments.size());
-  int32 f = count ? segments[0].m_nLinkArrayID + 1 : 0, n = 0, s = 0;
+  // The walk goes from segment to segment by their indexes (not by their
+  // path links, which run from the destination and would end it at once).
+  int32 f = count ? 1 : 0, n = 0, s = 0;
   while (int64(c) - 1 > f) {
     ++n;
     if (f >= count) break;
     s = f;
-    // A segment whose link does not lie beyond the walk's position ends it
-    // (the walk would otherwise stand still for ever).
-    const int32 next = segments[uint32(s)].m_nLinkArrayID + 1;
-    if (next <= f) break;
-    f = next;
+    f = s + 1;
   }
   *passed = n;
   *first = s;

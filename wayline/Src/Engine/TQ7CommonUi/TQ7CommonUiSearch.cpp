@@ -1307,6 +1307,9 @@ void CTQ7CommonUiSearch::StartSearch() {
   m_prefs->SetOption5(true);
   m_prefs->SetNumber1(3600);
   m_prefs->SetOption6(m_online);
+  // Every point of interest of the map unless a category is asked for
+  // below (a category of an earlier search does not stay selected).
+  SelectPoiCategories(*m_prefs, true, {});
   if (m_subKind == ESTAlongRoute) {
     const bool routeWork = m_host && (m_host->IsNavigating() || m_host->IsRouting());
     if (!routeWork) {

@@ -18,6 +18,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/OverlayLabel.h"
+#include "Engine/MapOverlay/OverlayCanvas.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/Traffic/TrafficManager.h"
@@ -40,7 +41,7 @@ const float kStreetAltitude = 1500.f;
 // which neither the map nor the traffic lines use).
 class SolidIcons : public ILabelIconImages {
  public:
-  static constexpr uint32 kColour = 0xFF20C020u;
+  static constexpr uint32 kColour = 0xFF22CC22u;  // kept whole in a 4-bit atlas
   bool GetIconImage(uint32 id, int32 w, int32 h, int32, tq7POffscreen& out) override {
     if (w <= 0 || h <= 0 || !out.Create(w, h, 32, tq7POffscreen::clrTypeRGB, 4)) return false;
     requested.push_back(id);
@@ -49,6 +50,27 @@ class SolidIcons : public ILabelIconImages {
     return true;
   }
   std::vector<uint32> requested;
+};
+
+// What an item draws: its areas with their texture coordinates (none:
+// empty) and whether it switched texturing off.
+class StripCanvas : public IOverlayCanvas {
+ public:
+  void BeginBatch(int32, int32) override {}
+  void FlushBatch() override {}
+  bool IsStateEnabled(uint32) override { return true; }
+  void EnableState(uint32) override {}
+  void DisableState(uint32 state) override { textureOff = textureOff || state == kTextureState; }
+  void BindTexture(int32) override {}
+  void SetColour(uint32, bool) override {}
+  bool DrawArea(const vec2i* v, const float* t, int32 n) override {
+    areas.push_back(std::vector<vec2i>(v, v + n));
+    coords.push_back(t ? std::vector<float>(t, t + 2 * n) : std::vector<float>());
+    return true;
+  }
+  std::vector<std::vector<vec2i>> areas;
+  std::vector<std::vector<float>> coords;
+  bool textureOff = false;
 };
 
 class TrafficFrameTest : public EngineGLTest {
@@ -163,6 +185,29 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   const CTrafficItem* item =
       static_cast<const CTrafficItem*>(traffic->GetQuadtree()->GetVisibleItems()[0].get());
   EXPECT_EQ(closure, item->m_Color);
+  // Far out (zoom level 5 or less) the closure is drawn with the flow
+  // pattern: the same strips with coordinates running along the line, a
+  // whole number of pattern repeats at its end; nearer in it is plain.
+  StripCanvas plain, patterned;
+  ASSERT_TRUE(item->DrawStrips(plain, false));
+  ASSERT_TRUE(item->DrawStrips(patterned, true));
+  EXPECT_TRUE(plain.textureOff);
+  EXPECT_FALSE(patterned.textureOff);
+  ASSERT_FALSE(plain.areas.empty());
+  ASSERT_EQ(plain.areas.size(), patterned.areas.size());
+  float along = 0;
+  for (size_t i = 0; i < patterned.areas.size(); ++i) {
+    EXPECT_TRUE(plain.coords[i].empty());
+    ASSERT_EQ(8u, patterned.coords[i].size());
+    const std::vector<float>& t = patterned.coords[i];
+    EXPECT_EQ(along, t[1]);
+    EXPECT_GE(t[5], t[1]);
+    EXPECT_EQ(0.f, t[0]);
+    EXPECT_EQ(1.f, t[2]);
+    along = t[5];
+  }
+  EXPECT_GT(along, 0.f);
+  EXPECT_EQ(std::floor(along), along);
 
   // Near the street's segments (within a few pixels of its shifted line)
   // the closure's colour shows; far from the street it does not.
@@ -222,6 +267,16 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   EXPECT_NEAR(icon->m_Y / 100000.0, picked.latitude, 1e-9);
   EXPECT_LT(picked.box[0], picked.longitude);
   EXPECT_GT(picked.box[2], picked.longitude);
+  // It knows where it lies: the closed link (its record, its map tile) at
+  // both ends with the link's end points, the tiles its details come from.
+  EXPECT_EQ(uint32(kAndorra), picked.mapId);
+  EXPECT_EQ(uint32(link->m_recordPosition), picked.startLink.linkId);
+  EXPECT_EQ(key, picked.startLink.tileId);
+  EXPECT_EQ(uint32(link->m_recordPosition), picked.endLink.linkId);
+  EXPECT_EQ(key, picked.endLink.tileId);
+  const vec2i first = p[0], last = p[link->GetNumPoints() - 1];
+  EXPECT_TRUE((picked.startPoint == first && picked.endPoint == last) ||
+              (picked.startPoint == last && picked.endPoint == first));
   // Far from the icon nothing is picked; an icon not drawn is not picked.
   CInfoToolMgr away(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x) + 200, int32(at.y)), *scene.GetCamera()));
@@ -260,7 +315,8 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
 // for the traffic tiles in view. The reply's slow flow and closure are drawn
 // beside their streets in their speed colours, and the closure's icon is
 // placed by the frame's label pass, which asks the label manager's images
-// for its picture; a tap on it picks it. The frame is written as
+// for its picture and shows it, faded in, where the icon lies; a tap on it
+// picks it. The frame is written as
 // andorra_served_traffic.png.
 TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   curl_global_init(CURL_GLOBAL_ALL);
@@ -329,8 +385,10 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
             (shownIcons[0]->m_Flags & IOverlayIcon::kDrawn);
     translated = std::string(static_cast<const char*>(traffic->GetTranslation(401))) == "Closed";
   }
-  testing_graphics::DumpFramebuffer(*gl, "andorra_served_traffic.png");
   ASSERT_TRUE(drawn) << "the served traffic was never shown with its icon";
+  // Frames past the icon's fade-in (350 ms; each frame 50 ms on the clock).
+  for (int i = 0; i < 2; ++i) Frame(1);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_served_traffic.png");
 
   // The tiles went to the traffic service's address as a raw request.
   int tileRequests = 0;
@@ -356,6 +414,13 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   EXPECT_NE(icons.requested.end(), std::find(icons.requested.begin(), icons.requested.end(), iconId));
   vec2 at;
   ASSERT_TRUE(IconOnScreen(icon, at));
+  // Its picture shows where it lies: the image's colour fills the middle
+  // of the icon's square.
+  const uint32 green = SolidIcons::kColour & 0xFFFFFFu;
+  int iconPixels = 0;
+  for (int dy = -4; dy <= 4; ++dy)
+    for (int dx = -4; dx <= 4; ++dx) iconPixels += Matches(green, Pixel(int(at.x) + dx, int(at.y) + dy));
+  EXPECT_EQ(81, iconPixels) << "the icon's picture at " << at.x << ", " << at.y;
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());

@@ -90,7 +90,7 @@ tq7PWString CNavInstructionsRenderer::StorePath(int32 store) const {
 
 tq7PWString CNavInstructionsRenderer::GetActiveCloudFolder() {
   auto* settings = m_cloudSync ? GetSettings() : nullptr;
-  if (!settings || !settings->IsOn("CloudBackup")) return tq7PWString();
+  if (!settings || !settings->IsOn(CTQ7CommonUiSettings::EUCSCloudBackup)) return tq7PWString();
   return m_cloudFolder;
 }
 

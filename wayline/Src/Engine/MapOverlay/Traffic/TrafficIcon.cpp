@@ -135,13 +135,17 @@ bool CTrafficIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label,
     m_ScreenBox.y1 = box.bottom + 1;
     return true;
   }
-  if (label) {
-    s.m_fadeOutStart = label->m_nFadeOutStart;
-    s.m_fadeInStart = label->m_nFadeInStart;
-    s.m_bWasShown = label->m_nShown != 0;
-  }
+  // An overlay label lives one pass (the next pass makes a new one), so
+  // the fades and the shown mark live in the icon: taken from the label,
+  // an icon would start its fade-in anew every frame and never show.
+  s.m_fadeOutStart = m_FadeOutStart;
+  s.m_fadeInStart = m_FadeInStart;
+  s.m_bWasShown = m_WasShown;
   s.m_bNoCollision = (m_Flags & kOverlapping) ? 1 : 0;
   const bool placed = labels.DrawPoi(s, nullptr, true, false);
+  m_FadeOutStart = s.m_fadeOutStart;
+  m_FadeInStart = s.m_fadeInStart;
+  m_WasShown = placed ? 1 : 0;
   if (label) {
     label->m_nFadeOutStart = s.m_fadeOutStart;
     label->m_nFadeInStart = s.m_fadeInStart;
@@ -154,6 +158,8 @@ bool CTrafficIcon::PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label,
 }
 
 void CTrafficIcon::BeginPass() {
+  // Not placed by the last pass: it fades in again when next placed.
+  if (!(m_Flags & kDrawn)) m_WasShown = 0;
   m_ScreenBox = TScreenBox();
   m_Flags &= ~uint32(kDrawn | kOverlapping);
 }

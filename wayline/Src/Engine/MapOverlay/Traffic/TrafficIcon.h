@@ -2,6 +2,7 @@
 // of its road, placed by the label manager with the other map labels.
 #pragma once
 #include "Engine/MapOverlay/OverlayIcon.h"
+#include "Platform/Imaging/Vector.h"
 
 // The icon of an event type and code (14000 the generic one).
 int32 GetTrafficIconId(uint16 type, int32 code);
@@ -34,7 +35,7 @@ class CTrafficIcon : public IOverlayIcon {
   bool IsImageReady() const override { return false; }
   // Through the label manager's point drawing at the icon's camera
   // position, at the size of the map's point icons: placed with the
-  // label's fade times (flag kDrawn set; kSecondHorizon set when placed),
+  // icon's fade times (flag kDrawn set; kSecondHorizon set when placed),
   // or measured into the screen box, 1 pixel larger on every side.
   bool PlaceInLabelManager(CLabelMgr& labels, TLabelItemBase* label, bool place) override;
 
@@ -52,4 +53,15 @@ class CTrafficIcon : public IOverlayIcon {
   uint32 m_Group = 0;
   TScreenBox m_ScreenBox;
   uint32 m_SideShift = 0;
+  // Where the event lies: its first and last link (routing-record offset,
+  // map tile; tile 0: not known) and their end points (map units).
+  struct TLinkRef {
+    uint32 linkId = 0, tileId = 0;
+  };
+  TLinkRef m_StartLink, m_EndLink;
+  vec2i m_StartPoint, m_EndPoint;
+  // Fade times (frame clock, ms; -1 none) and whether the last pass placed
+  // the icon: kept over the passes, whose labels live one pass each.
+  int64 m_FadeOutStart = -1, m_FadeInStart = -1;
+  uint8 m_WasShown = 0;
 };

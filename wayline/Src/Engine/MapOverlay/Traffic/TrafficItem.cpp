@@ -31,6 +31,7 @@ vec2 Direction(const vec2i& from, const vec2i& to) {
 // (the process heap's: they may outlive the engine's memory manager).
 thread_local std::vector<vec2i> t_vertices;
 thread_local std::vector<vec2i> t_drawPoints;
+thread_local std::vector<float> t_texture;  // two floats a vertex
 
 }  // namespace
 
@@ -126,10 +127,13 @@ float CTrafficItem::DrawnWidth(float w, bool textured) const {
 }
 
 bool CTrafficItem::Draw(IOverlayCanvas& canvas) {
-  const float w = TrafficRoadLineWidth(m_RoadClass);
   CSceneMgr* scene = CStaticData::GetSceneMgr();
   CRenderStyleMgr* styles = scene ? scene->GetRenderStyleMgr() : nullptr;
-  const bool textured = styles && styles->GetZoomLevel() <= 5;
+  return DrawStrips(canvas, styles && styles->GetZoomLevel() <= 5);
+}
+
+bool CTrafficItem::DrawStrips(IOverlayCanvas& canvas, bool textured) const {
+  const float w = TrafficRoadLineWidth(m_RoadClass);
   const float half = DrawnWidth(w, textured) / 2;
   // Counts come from the network: a longer polyline than kMaxDrawPoints is
   // not drawn beside its road.
@@ -137,19 +141,22 @@ bool CTrafficItem::Draw(IOverlayCanvas& canvas) {
   uint32 n = 0;
   const vec2i* points = GetDrawPoints(n, w, 1.0f, t_drawPoints.data(), uint32(t_drawPoints.size()));
   if (!points || n < 2) return true;
-  // Plain strips: no texture coordinates are made.
-  canvas.DisableState(IOverlayCanvas::kTextureState);
+  // Textured, the strips carry coordinates along the line for the flow
+  // pattern the drawing loop has bound; plain strips draw untextured.
+  if (!textured) canvas.DisableState(IOverlayCanvas::kTextureState);
   // Four camera-unit vertices a segment (side-offset points already are in
   // camera units), each quad drawn in map units.
   const uint32 need = 4 * (n - 1);
   if (t_vertices.size() < need) t_vertices.resize(need);
+  if (textured && t_texture.size() < 2 * need) t_texture.resize(2 * need);
   uint32 made = 0;
-  BuildLineQuads(points, n, half * 2, made, t_vertices.data(), nullptr, m_SideOffsets.size() != 0);
+  BuildLineQuads(points, n, half * 2, made, t_vertices.data(), textured ? t_texture.data() : nullptr,
+                 m_SideOffsets.size() != 0);
   for (uint32 q = 0; q + 4 <= made; q += 4) {
     vec2i* v = &t_vertices[q];
     if (v[0].x == v[2].x && v[0].y == v[2].y && v[1].x == v[3].x && v[1].y == v[3].y) continue;
     for (uint32 k = 0; k < 4; ++k) v[k] = vec2i(RoundAway(v[k].x / 32.0), RoundAway(v[k].y / 32.0));
-    canvas.DrawArea(v, nullptr, 4);
+    canvas.DrawArea(v, textured ? &t_texture[2 * q] : nullptr, 4);
   }
   return true;
 }

@@ -36,6 +36,10 @@ class CTrafficItem : public IOverlayItem {
   float DrawnWidth(float w, bool textured) const;
   // Quads of the line into the canvas (its colour set by the caller).
   bool Draw(IOverlayCanvas& canvas) override;
+  // The strips of Draw: textured (the flow pattern, at the render style's
+  // zoom level 5 or less) at half the width, with texture coordinates
+  // along the line; else plain, with texturing off.
+  bool DrawStrips(IOverlayCanvas& canvas, bool textured) const;
 
   uint8 m_RoadClass;
   tq7std::vector<vec2i> m_Points;

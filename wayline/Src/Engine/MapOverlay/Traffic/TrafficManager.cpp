@@ -319,6 +319,13 @@ bool CTrafficManager::AddPickedIcon(IOverlaySelection* selection, const IOverlay
   else e->detailsUrl.Empty();
   icon->GetCameraPosition(e->anchor.x, e->anchor.y);
   e->mapId = m_mapId;
+  // Where it lies, for its details (the ends' streets and addresses).
+  e->startLink.linkId = icon->m_StartLink.linkId;
+  e->startLink.tileId = icon->m_StartLink.tileId;
+  e->endLink.linkId = icon->m_EndLink.linkId;
+  e->endLink.tileId = icon->m_EndLink.tileId;
+  e->startPoint = icon->m_StartPoint;
+  e->endPoint = icon->m_EndPoint;
   return true;
 }
 

@@ -33,13 +33,25 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
     if (!m.BuildLinkPolyline(node, links, count, roadClass, linkBase)) return false;
     const uint32 colour = Colour(kind, r);
     if (!m.CreateTrafficItem(items, colour, roadClass, true, kind, r.side, kind == 0 ? 0 : 1)) return false;
-    if (kind != 1 || !first || !r.hasIcon) return true;
-    // The event's icon at the first point of its first item, beside the road.
+    if (kind != 1) return true;
     const CTrafficItem* item = static_cast<const CTrafficItem*>(items[items.size() - 1].get());
-    if (item->m_Points.size() == 0) return true;
+    if (!first) {
+      // A later run of the event's links moves the end of its icon's stretch.
+      if (eventIcon && eventIcon->m_EventId == r.id) SetEnd(*eventIcon, *item, links[count - 1], linkBase);
+      return true;
+    }
+    eventIcon = nullptr;
+    if (!r.hasIcon || item->m_Points.size() == 0 || count == 0) return true;
+    // The event's icon at the first point of its first item, beside the road.
     uint32 shift = 0;
     if (item->m_SideOffsets.size()) shift = CTrafficIcon::PackSideShift(item->m_SideOffsets[0].x, item->m_SideOffsets[0].y);
-    return AddIcon(r, item->m_Points[0], roadClass, r.speedClass, shift);
+    if (!AddIcon(r, item->m_Points[0], roadClass, r.speedClass, shift)) return false;
+    eventIcon = static_cast<CTrafficIcon*>(icons[icons.size() - 1].get());
+    eventIcon->m_StartLink.linkId = uint32(links[0].id) + linkBase;
+    eventIcon->m_StartLink.tileId = node->GetTileId();
+    eventIcon->m_StartPoint = item->m_Points[0];
+    SetEnd(*eventIcon, *item, links[count - 1], linkBase);
+    return true;
   }
   bool OnPolyline(const TTrafficRecordInfo& r, int32 kind, const vec2i* points, uint32 count) override {
     m.m_decodedLinks.clear();
@@ -59,6 +71,11 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
  private:
   uint32 Colour(int32 kind, const TTrafficRecordInfo& r) {
     return m.m_pMap ? m.m_pMap->GetRouteLineColor(r.speedClass, kind == 0 ? r.percentage : 0) : 0xFFFFFFFFu;
+  }
+  void SetEnd(CTrafficIcon& icon, const CTrafficItem& item, const TTrafficDecodedLink& last, uint32 linkBase) {
+    icon.m_EndLink.linkId = uint32(last.id) + linkBase;
+    icon.m_EndLink.tileId = node->GetTileId();
+    if (item.m_Points.size()) icon.m_EndPoint = item.m_Points[item.m_Points.size() - 1];
   }
   bool AddIcon(const TTrafficRecordInfo& r, const vec2i& at, uint16 roadClass, uint8 speedClass, uint32 shift) {
     CTrafficIcon* icon = new CTrafficIcon();
@@ -82,6 +99,7 @@ class CTrafficManager::TTileSink : public ITrafficTileSink {
   TOverlayItemList& items;
   TOverlayIconList& icons;
   CQTreeNode* node;
+  CTrafficIcon* eventIcon = nullptr;  // the icon of the event being read
 };
 
 bool CTrafficManager::CreateTrafficItem(TOverlayItemList& list, uint32 colour, uint8 roadClass, bool detailed,

@@ -135,7 +135,7 @@ bool ApplicationControllerImpl::makeKeyboardVisible() {
 bool ApplicationControllerImpl::magneticFieldDetectionIsDesired() {
   CNavInstructionsRenderer* c = Controller();
   auto* settings = c ? c->GetSettings() : nullptr;
-  return settings && settings->IsOn("CarMode");
+  return settings && settings->IsOn(CTQ7CommonUiSettings::EUCSCarMode);
 }
 
 bool ApplicationControllerImpl::showCarModeGridView() {

@@ -183,9 +183,11 @@ bool tq7GpsAndNav::FillNavInfo() {
     // Next-turn texts (the following segment's for entering a roundabout).
     const TPathSegmentData& named = n.m_nTurnID == 40 && next + 1 < nSegments ? segments[uint32(next + 1)] : n;
     r.wszNextCountry = named.m_wszCountryISO3;
-    r.wszNextStreet = named.m_wszName;
+    // The street after the turn is the map's name the route description
+    // found for it; the instruction's own text goes with it.
+    r.wszNextStreet = named.m_wszRoad;
     for (const CRoadInfoRecord& e : named.m_arrRoadInfo) r.arrNextNames.push_back(e);
-    r.wszNextText3 = named.m_wszRoad;
+    r.wszNextText3 = named.m_wszName;
     r.nNextExitNumber = named.m_nRAExitNumber;
     if (r.wszCurrentCountry.IsEmpty()) r.wszCurrentCountry = n.m_wszCountryISO3;
     // The following turn.

@@ -119,4 +119,25 @@ uint32* LocationDetailsForm::getHeaderStatusImage(int32 width, int32 height) {
 
 void LocationDetailsForm::didTapHeaderStatusImage() { m_details.didTapHeaderStatusImage(); }
 
+namespace {
+// No header: the page the other screens open is the details' own form.
+class LocationDetailsListScreen : public GenericControllerImpl {
+ public:
+  enum : int32 { kFeature = 15 };
+  static GenericControllerImpl* make() {
+    LocationDetailsListScreen* screen = new LocationDetailsListScreen();
+    LocationDetailsListModel* model = new LocationDetailsListModel(*LocationDetailsController::getInstance());
+    if (!screen->initWithModel(kFeature, model)) {
+      delete screen;
+      return nullptr;
+    }
+    return screen;
+  }
+};
+}  // namespace
+
+void RegisterLocationDetailsListScreen() {
+  GenericControllerImpl::setFeatureMaker(LocationDetailsListScreen::kFeature, &LocationDetailsListScreen::make);
+}
+
 }  // namespace mvc

@@ -69,4 +69,8 @@ class LocationDetailsForm : public GenericControllerImpl {
   ViewSide m_side{*this};
 };
 
+// Feature 15: the details' action rows as a plain list screen over the
+// process-wide details' current place (made through createForFeature).
+void RegisterLocationDetailsListScreen();
+
 }  // namespace mvc

@@ -5,6 +5,7 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
@@ -12,6 +13,7 @@
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/grid/GridController.h"
 #include "Engine/TQ7CommonUi/mvc/list/ShowMenu.h"
+#include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetailsForm.h"
 #include "Engine/TQ7CommonUi/mvc/menu/HelpController.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteInfoController.h"
 #include "Engine/TQ7CommonUi/mvc/search/AddressSearch.h"
@@ -136,6 +138,7 @@ void RegisterMenuScreens() {
   GenericControllerImpl::setFeatureMaker(8, &MakeMainMenu);
   GenericControllerImpl::setFeatureMaker(9, &MakeShortcuts);
   GenericControllerImpl::setFeatureMaker(ShowController::kFeature, &MakeShow);
+  RegisterLocationDetailsListScreen();
   ControllerLauncher& launcher = ControllerLauncher::Instance();
   launcher.SetScreenMaker(kRoadblockScreen, &MakeRoadblock);
   launcher.SetScreenMaker(kTrafficInformationScreen, &MakeTrafficInformation);
@@ -150,6 +153,7 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
+  launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);
@@ -159,6 +163,8 @@ void RegisterMenuScreens() {
   RegisterAddressSearchScreen();
   RegisterHistoryScreen();
   SearchController::registerScreen();
+  // The alerts talk to the top-level controller unless a host was installed.
+  UseControllerAlertsHost();
 }
 
 // ---- models ----

@@ -25,6 +25,7 @@ public final class AndorraDrive extends HostTestBase {
   static final List<double[]> fixes = new ArrayList<>();  // lat, lon, speed (m/s), course, satellites
   static final List<double[]> reference = new ArrayList<>();  // the fixture's route: lat, lon
   static final List<double[]> detour = new ArrayList<>();  // the drive off the route: lat, lon
+  static final List<String> streets = new ArrayList<>();  // the names of the reference route's ways
   static final Map<String, String> expected = new java.util.HashMap<>();
   static int leaveFix = -1, rejoinFix = -1;  // the fixes nearest where the drive leaves and rejoins the route
   static String found;  // the place the search found: "name TAB lat TAB lon"
@@ -299,6 +300,7 @@ public final class AndorraDrive extends HostTestBase {
     for (String line : Files.readAllLines(file)) {
       String[] f = line.split(" ");
       if (f[0].equals("vertex")) reference.add(new double[] {Integer.parseInt(f[2]) / 1e5, Integer.parseInt(f[1]) / 1e5});
+      else if (f[0].equals("street")) streets.add(line.substring(7));
       else if (f[0].equals("detour")) detour.add(new double[] {Integer.parseInt(f[2]) / 1e5, Integer.parseInt(f[1]) / 1e5});
       else expected.put(f[0], line.substring(f[0].length()).trim());
     }
@@ -373,7 +375,7 @@ public final class AndorraDrive extends HostTestBase {
     check(found != null, "a place was found");
     // The user's travel mode (fastest) as the settings screen stores it: the
     // product has nobody yet to ask the question.
-    check(HostDrive.chooseSetting("DrivingMode", 0), "the travel mode chosen");
+    check(HostDrive.chooseSetting(54 /* the travel mode */, 0), "the travel mode chosen");
     double[] s = HostSources.sensorLocation();
     check(HostDrive.routeToPlace(s[0], s[1]), "the directions service took the request");
     check(tickUntil(() -> {
@@ -413,6 +415,20 @@ public final class AndorraDrive extends HostTestBase {
     instructions = list.split("\n");
     check(instructions.length >= 3, "instructions: " + instructions.length);
     Files.writeString(new File(out, "instructions.txt").toPath(), list);
+    // Each instruction's street is a name of the map's streets along the
+    // route (the arrival names the place), never a text of the interface.
+    int named = 0;
+    for (int i = 0; i < instructions.length; ++i) {
+      String[] f = instructions[i].split("\t");
+      String street = f.length > 1 ? f[1] : "";
+      check(!street.matches("(?i)text [0-9]+"), "instruction " + i + "'s street is no interface text: " + street);
+      if (street.isEmpty() || i == instructions.length - 1) continue;
+      ++named;
+      // The map's name, with the road's number after a comma where it has one.
+      check(streets.contains(street.split(", ")[0]),
+          "instruction " + i + "'s street is a street of the route: " + street + " in " + streets);
+    }
+    check(named >= 2, "named streets among the instructions: " + named);
     // The result tapped in the search screen's list: the map shows the place.
     equal(1, HostDrive.showFoundPlace(), "the found place shown on the map");
     tick(20);
@@ -446,6 +462,21 @@ public final class AndorraDrive extends HostTestBase {
       else if (fix > rejoinFix) ++after;
     return detour + " new routes during the detour (fixes " + leaveFix + "-" + rejoinFix + "), " + after
         + " after it (at fixes " + recalculations + ")";
+  }
+
+  /** The navigation listener counts the instructions passed while the drive follows the route to the detour. */
+  static void theInstructionsArePassedInOrder() {
+    int most = 0;
+    for (String p : probe) {
+      String[] f = p.split("\t", 2);
+      if (!f[1].startsWith("passed ")) continue;
+      String[] w = f[1].split(" ", 4);
+      String next = w.length > 3 ? w[3] : "";
+      check(!next.matches("(?i)text [0-9]+"), "fix " + f[0] + ": the next street is no interface text: " + next);
+      if (Integer.parseInt(f[0]) >= leaveFix) continue;
+      most = Math.max(most, Integer.parseInt(w[1]));
+    }
+    check(most >= 2, "instructions passed on the way to the detour: " + instructionProgress());
   }
 
   static String instructionProgress() {
@@ -525,6 +556,8 @@ public final class AndorraDrive extends HostTestBase {
         AndorraDrive::theDetourIsNoticed);
     skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
         onRouteRecalculations());
+    check("instruction events: the navigation listener counts the route's instructions passed, the next street named",
+        AndorraDrive::theInstructionsArePassedInOrder);
     skip("instruction events: the navigation listener sees the route's instructions in order, the destination reached", 146,
         instructionProgress());
     skip("prompts in words: each turn announced before its junction", 125,

@@ -47,7 +47,7 @@ public final class HostDrive {
   public static native int[] screenPoint(double lat, double lon);
 
   /** The user's choice of a common-UI setting, as its settings screen stores it; false without settings. */
-  public static native boolean chooseSetting(String key, int value);
+  public static native boolean chooseSetting(int id, int value);
 
   /** Forgets the search, the place and the probe (before the engine stops). */
   public static native void release();

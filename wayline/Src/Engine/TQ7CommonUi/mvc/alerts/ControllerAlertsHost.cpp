@@ -1,0 +1,123 @@
+#include "Engine/TQ7CommonUi/mvc/alerts/ControllerAlertsHost.h"
+
+#include <ServicesManager.h>
+
+#include <string>
+
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Extras/ContentManager.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
+#include "Engine/TQ7CommonUi/mvc/Views.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
+#include "Platform/Periphery/ApiString.h"
+
+namespace mvc {
+
+namespace {
+
+CNavInstructionsRenderer* Controller() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
+}
+
+CControllerAlertsHost& Host() {
+  static CControllerAlertsHost host;
+  return host;
+}
+
+std::u16string Units(const tq7Api::IString& s) {
+  return std::u16string(s.GetBuffer() ? s.GetBuffer() : u"", size_t(s.GetLength()));
+}
+
+}  // namespace
+
+bool UseControllerAlertsHost() {
+  if (GetAlertsHost() == &Host()) return true;
+  if (GetAlertsHost() || !Controller()) return false;
+  // (It may outlive the controller: without one it answers nothing.)
+  SetAlertsHost(&Host());
+  return true;
+}
+
+tq7CommonUi::CTQ7CommonUiLandmarkStore* CControllerAlertsHost::GetAlertsStore() {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c || !c->AreAlertsSupported()) return nullptr;
+  CTQ7CommonUiLandmarkStore& store = c->GetStore(CNavInstructionsRenderer::kStoreAlerts);
+  return store.IsInitialized() ? &store : nullptr;
+}
+
+void CControllerAlertsHost::AddAlertArea(double latitude, double longitude, int32 radius, const tq7PWString& id) {
+  if (CNavInstructionsRenderer* c = Controller()) c->AddAlertZone(latitude, longitude, radius, id);
+}
+
+void CControllerAlertsHost::RemoveAlertArea(const tq7PWString& id) {
+  if (CNavInstructionsRenderer* c = Controller()) c->RemoveAlertZone(id);
+}
+
+tq7Api::ILoginService* CControllerAlertsHost::GetAccountService() {
+  tq7Api::IServicesManager* services = tq7Api::IServicesManager::ServicesManager(false);
+  CContentManager* content =
+      services ? static_cast<tq7Api::CServicesManager*>(services)->GetContentManager(false) : nullptr;
+  return content ? content->GetLoginService() : nullptr;
+}
+
+void CControllerAlertsHost::ShowStatusBarText(const tq7PWString& text, int32 duration, int32 kind) {
+  // The local-notifications listeners take the duration in the place of
+  // the notification's number.
+  if (CNavInstructionsRenderer* c = Controller()) c->OnNotification(duration, kind, text);
+}
+
+int32 CControllerAlertsHost::GetAudioStatus() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? c->GetAudioStatus() : 0;
+}
+
+void CControllerAlertsHost::SpeakText(const tq7PWString& text) {
+  if (CNavInstructionsRenderer* c = Controller()) c->PlayText(text, false);
+}
+
+void CControllerAlertsHost::RequestSocialNetworkPost(const tq7Api::ILandmark& alert, int32 network, int32 kind) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return;
+  const TStoredLandmark place = CNavInstructionsRenderer::FromLandmark(alert);
+  c->RequestSocialNetworkConfirmation(nullptr, network, &place, kind, false);
+}
+
+void CControllerAlertsHost::ConnectSocialNetwork(IAlertController* editor, const tq7Api::ILandmark& alert,
+                                                 int32 network) {
+  (void)alert;
+  // No social-network account is connected from here: the channel goes off.
+  if (editor) editor->disableChannel(network, 0);
+}
+
+// The host posts a confirmed alert's message itself (its social-network
+// object answers the confirmation), so there is nothing to post here.
+bool CControllerAlertsHost::HasSocialNetwork() { return false; }
+
+void CControllerAlertsHost::PostSocialMessage(int32 network, const tq7PWString& text) { (void)network, (void)text; }
+
+void CControllerAlertsHost::ShowMessage(const tq7PWString& text) { MessageDialog::show(u"", text.GetString(), false); }
+
+void CControllerAlertsHost::UpdateHistoryEntry(const tq7Api::ILandmark& landmark) {
+  CNavInstructionsRenderer* c = Controller();
+  if (!c) return;
+  CTQ7CommonUiLandmarkStore& history = c->GetHistory();
+  if (!history.IsInitialized()) return;
+  const tq7Api::ICoordinates& at = landmark.GetQualifiedCoordinates().GetCoordinates();
+  for (int32 i = 0; i < history.GetLandmarkCount(); ++i) {
+    const tq7Api::ILandmark* entry = history.GetLandmarkAt(i);
+    if (!entry) continue;
+    const tq7Api::ICoordinates& e = entry->GetQualifiedCoordinates().GetCoordinates();
+    if (Units(entry->GetName()) != Units(landmark.GetName()) || e.GetLatitude() != at.GetLatitude() ||
+        e.GetLongitude() != at.GetLongitude())
+      continue;
+    if (entry->GetIcon().GetId() == landmark.GetIcon().GetId()) history.UpdateLandmark(landmark, entry->GetId());
+    return;
+  }
+}
+
+void CControllerAlertsHost::PopToMap() {
+  if (GenericViewFactory* factory = GetViewFactory()) factory->popToMap();
+}
+
+}  // namespace mvc
