@@ -794,14 +794,17 @@ else
   echo "alarm tests not built ($alarmsshown)"
 fi
 # The common UI's settings acting on a map view of the Andorra map: day
-# colours, then the 3D view at 45 degrees with the buildings; the
-# "Settings.ini" the store wrote.
+# colours, then the 3D view at 45 degrees with the buildings; night colours
+# and a saved scheme with every colour inverted; the "Settings.ini" the
+# store wrote.
 cuisettings="$build/wayline/tests/support/commonui_tests/wayline_commonui_settings_handlers_tests"
 if [ -x "$cuisettings" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/settings" "$cuisettings" \
-    --gtest_filter='SettingsHandlersTest.PicturesOfTheViewAsTheSettingsLeaveIt' >/dev/null 2>&1
+    --gtest_filter='SettingsHandlersTest.PicturesOfTheViewAsTheSettingsLeaveIt:SettingsHandlersTest.NightColoursAndASavedSchemeRedrawTheMap' >/dev/null 2>&1
   echo "the settings' view by day: Andorra la Vella from above in day colours (pale green land, the orange main roads, \"Avinguda d'Enclar\", a 400 m scale bar): $out/settings/settings_day.png"
   echo "the settings' 3D view at 45 degrees with the buildings: the same town tilted, its streets converging towards the top and the scale bar at 600 m: $out/settings/settings_3d45.png"
+  echo "the settings' night colours: the same town on dark slate land, the main roads yellow, the smaller ones pale grey: $out/settings/settings_night.png"
+  echo "a saved colour scheme with every colour inverted, loaded by name: the land near black-purple, the main roads blue: $out/settings/settings_inverted_scheme.png"
   echo "the \"Settings.ini\" the settings store wrote:"
   tr -d '\r' < "$out/settings/Settings.ini"
 else

@@ -384,6 +384,71 @@ TEST_F(EngineInitializerTest, TheSettingsFilePrefixNamesTheSettingsFile) {
   EXPECT_EQ("", CTQ7CommonUiSettings::GetSettingsFilePrefix());
 }
 
+// The settings that act on the controller, each set through the store on
+// the real start: the volume and the mute move the controller's sound
+// volume (a volume of 0 mutes and keeps the level for the unmute), the
+// route options and the augmented-reality switch are kept as set.
+TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
+  TStringImpl prefix((root + "/user_").c_str());
+  Configure(phone, card, "123456789012345");
+  init->SetSettingsFilePrefix(&prefix);
+  ASSERT_EQ(0, init->Start(true));
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  controller->Initialize();
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  struct Step {
+    const char* what;
+    int32 id;
+    int32 value;  // an int setting's value, else 0/1 for a bool
+    int32 volume, storedVolume;
+    bool mute;
+  };
+  const Step steps[] = {
+      {"volume 7", 46, 7, 7, 7, false},
+      {"volume 0 mutes and keeps 7", 46, 0, 0, 7, true},
+      {"unmute gives 7 back", 1, 0, 7, 7, false},
+      {"mute", 1, 1, 0, 7, true},
+      {"a volume unmutes", 46, 4, 4, 4, false},
+      {"avoid motorways", 10, 1, 4, 4, false},
+      {"avoid ferries", 12, 1, 4, 4, false},
+      {"driving mode", 54, 1, 4, 4, false},
+      {"augmented reality off", 30, 0, 4, 4, false},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.id >= 45 && s.id < 68)  // the int settings
+      EXPECT_TRUE(settings->SetInt(s.id, s.value));
+    else
+      EXPECT_TRUE(settings->SetBool(s.id, s.value != 0));
+    EXPECT_EQ(s.volume, controller->GetUiVolume());
+    int32 stored = -1;
+    bool mute = !s.mute;
+    EXPECT_TRUE(settings->GetBool(1, mute));
+    EXPECT_EQ(s.mute, mute);
+    EXPECT_EQ(s.storedVolume, settings->IntCell(46));
+    if (s.id == 46) {
+      EXPECT_TRUE(settings->GetInt(46, stored));
+      EXPECT_EQ(s.volume, stored) << "a get answers the controller's volume";
+    } else if (s.id >= 45 && s.id < 68) {
+      EXPECT_TRUE(settings->GetInt(s.id, stored));
+      EXPECT_EQ(s.value, stored);
+    } else if (s.id != 1) {
+      bool on = s.value == 0;
+      EXPECT_TRUE(settings->GetBool(s.id, on));
+      EXPECT_EQ(s.value != 0, on);
+    }
+  }
+  const std::string file = wayline_test::StoredSetting(root + "/user_Settings.ini", "Volume");
+  EXPECT_EQ("4", file);
+  EXPECT_EQ("true", wayline_test::StoredSetting(root + "/user_Settings.ini", "AvoidMotorways"));
+  init->SetSettingsFilePrefix(nullptr);
+  init->Release();
+  init = nullptr;
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  controller->Release(true);
+}
+
 // One "Settings.ini": a setting changed through the controller (the UI mute)
 // and one through a row of the settings screen land in the controller's
 // store and its file, and a second start of the engine reads both back.

@@ -156,8 +156,9 @@ TEST_F(PositionListenerTest, TheFirstValidFixCentresTheMapOnce) {
   ASSERT_TRUE(listener->WillCentreOnFirstFix()) << "FirstRun is on in a new store";
   for (const Case& c : {Case{20.0, 1}, Case{-1.0, 0}}) {
     SCOPED_TRACE(c.accuracy);
-    // Each case from Encamp, with a listener just made by the controller's start.
-    service->SetCenterEx(encamp, nullptr, nullptr, 40, vec2i(kW / 2, kH / 2), 0, nullptr);
+    // Each case from Encamp, near enough for the town to be apart from the
+    // cursor in the middle, with a listener just made by the controller's start.
+    service->SetCenterEx(encamp, nullptr, nullptr, 70, vec2i(kW / 2, kH / 2), 0, nullptr);
     DrawFrames(2);
     heard.valid.clear();
     std::unique_ptr<CTQ7CommonUiPositionListener> made;

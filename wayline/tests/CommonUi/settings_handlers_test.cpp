@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -410,6 +411,85 @@ TEST_F(SettingsHandlersTest, PicturesOfTheViewAsTheSettingsLeaveIt) {
   EXPECT_TRUE(Written("3DANGLE=45"));
   // The file as the handlers left it, beside the pictures.
   std::ofstream(testing_graphics::DumpDir() + "Settings.ini", std::ios::binary) << FileText(path);
+}
+
+// The mean of a frame's red, green and blue.
+double Brightness(const std::vector<uint8_t>& p) {
+  double sum = 0;
+  for (size_t i = 0; i + 3 < p.size(); i += 4) sum += p[i] + p[i + 1] + p[i + 2];
+  return sum / (3.0 * double(p.size() / 4));
+}
+
+// The share of pixels whose every channel is the other frame's inverted,
+// within a few steps.
+double Inverted(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  size_t n = 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
+    bool all = true;
+    for (size_t c = 0; c < 3; ++c) all = all && std::abs(int(a[i + c]) + int(b[i + c]) - 255) <= 6;
+    n += all;
+  }
+  return double(n) / double(a.size() / 4);
+}
+
+// Night colours and a saved colour scheme set through the settings reach
+// the drawn map after the attach has put the built-in scheme back: the
+// night picture is darker all over, the scheme with every colour inverted
+// draws the town in the inverse of its day colours.
+TEST_F(SettingsHandlersTest, NightColoursAndASavedSchemeRedrawTheMap) {
+  ASSERT_TRUE(store->AttachMapService(service));
+  ASSERT_TRUE(store->SetInt(49, 0));
+  DrawFrames(50);
+  const std::vector<uint8_t> day = gl->readPixels();
+
+  ASSERT_TRUE(store->SetInt(49, 1));
+  DrawFrames(3);
+  const std::vector<uint8_t> night = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "settings_night.png");
+  EXPECT_TRUE(prefs->GetNightColors());
+  EXPECT_GT(Differing(day, night), 0.9) << "night colours repaint the whole map";
+  EXPECT_LT(Brightness(night), Brightness(day) - 30) << Brightness(day) << " " << Brightness(night);
+  ASSERT_TRUE(store->SetInt(49, 0));
+  DrawFrames(3);
+  EXPECT_LT(Differing(day, gl->readPixels()), 0.01) << "day colours come back";
+
+  // A scheme with every day colour inverted, saved and then loaded by name.
+  tq7Api::IColorScheme* scheme = prefs->GetColorScheme();
+  ASSERT_NE(nullptr, scheme);
+  int32 inverted = 0;
+  for (int32 g = 0; g < scheme->GetGroupsCount(); ++g)
+    for (int32 i = 0; i < scheme->GetGroupItemsCount(g); ++i) {
+      tq7Api::scheme::IItem* item = scheme->GetGroupItem(g, i);
+      for (uint32 k = 0; item && k < item->GetPropertiesCount(); ++k) {
+        tq7Api::scheme::IValue& v = item->GetProperty(k)->GetCurrentValue();
+        uint32 c = 0;
+        if (v.GetUnsigned(c) == 0 && v.SetUnsigned((c & 0xFF000000u) | (~c & 0x00FFFFFFu)) == 0) ++inverted;
+      }
+    }
+  ASSERT_GT(inverted, 20);
+  scheme->ApplyChanges();
+  tq7PWString base;
+  tq7PSystem::GetAppResBasePath(base, tq7PSystem::ertRootA, false);
+  std::string dir = tq7PAString(base).GetString();
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  dir += "Data/ColorSchemes/";
+  ASSERT_EQ(0, system(("mkdir -p '" + dir + "'").c_str()));
+  ASSERT_EQ(0, scheme->Save(TStringImpl((dir + "Inverted.lgd").c_str()), true));
+  ASSERT_TRUE(store->SetString(81, TStringImpl("Default")));
+  DrawFrames(50);
+  EXPECT_LT(Differing(day, gl->readPixels()), 0.01) << "the built-in scheme again";
+
+  ASSERT_TRUE(store->SetString(81, TStringImpl("Inverted")));
+  // Half way through the scheme's fade the colours are between the two.
+  DrawFrames(20);
+  const std::vector<uint8_t> half = gl->readPixels();
+  EXPECT_GT(Differing(day, half), 0.5);
+  EXPECT_LT(Inverted(day, half), 0.2);
+  DrawFrames(40);
+  const std::vector<uint8_t> negative = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "settings_inverted_scheme.png");
+  EXPECT_GT(Inverted(day, negative), 0.6) << "the land, the roads and the waters in their inverse";
+  EXPECT_TRUE(Written("COLORSCHEME=" + dir + "Inverted.lgd"));
 }
 
 }  // namespace

@@ -327,15 +327,15 @@ TEST_F(FavouritesTest, TheCloudsCopiesReachTheStoreAndTheOpenList) {
   };
 
   // Cloud synchronisation off (no cloud, or its setting off): the copy stays.
-  Settings().SetBool("CloudBackup", true);
+  Settings().SetBool(CTQ7CommonUiSettings::EUCSCloudBackup, true);
   ASSERT_TRUE(restart());
   EXPECT_TRUE(StoredNames().empty()) << "no cloud";
   r->SetCloudSync(&cloud);
-  Settings().SetBool("CloudBackup", false);
+  Settings().SetBool(CTQ7CommonUiSettings::EUCSCloudBackup, false);
   ASSERT_TRUE(restart());
   EXPECT_TRUE(StoredNames().empty()) << "backups off";
   EXPECT_EQ(0, access(copy.c_str(), F_OK));
-  Settings().SetBool("CloudBackup", true);
+  Settings().SetBool(CTQ7CommonUiSettings::EUCSCloudBackup, true);
   ASSERT_TRUE(restart());
   EXPECT_EQ((std::vector<std::string>{"Canillo", "Encamp"}), StoredNames());
   EXPECT_NE(0, access(copy.c_str(), F_OK)) << "a copy taken in leaves the folder";

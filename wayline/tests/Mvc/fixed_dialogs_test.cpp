@@ -346,9 +346,9 @@ TEST_F(FixedDialogsTest, TheApplicationControllerKeepsTheDeviceFactsAndCountsGui
   }
 
   // The holder's magnet is watched in car mode.
-  Settings()->SetBool("CarMode", false);
+  Settings()->SetBool(CTQ7CommonUiSettings::EUCSCarMode, false);
   EXPECT_FALSE(app->magneticFieldDetectionIsDesired());
-  Settings()->SetBool("CarMode", true);
+  Settings()->SetBool(CTQ7CommonUiSettings::EUCSCarMode, true);
   EXPECT_TRUE(app->magneticFieldDetectionIsDesired());
   // The car mode's grid: only with the car-kit listener running and the
   // phone idle in its holder, while the grid is not shown yet.

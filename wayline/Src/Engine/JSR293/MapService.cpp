@@ -30,6 +30,7 @@
 #include "Engine/Standins/ScreenServices.h"
 #include "Platform/Logger.h"
 #include "Platform/Startup/StaticData.h"
+#include "Platform/Timers.h"
 
 namespace {
 
@@ -168,6 +169,9 @@ int32 CMapService::InitInstance() {
   }
   if (!m_pLayerHost) m_pLayerHost = new TLayerHost();
   if (!m_pLayerHost) return -14;
+  // A colour scheme's fade runs on the engine's clock: without one it would
+  // hold the old colours for good.
+  m_pLayerHost->clockMs = [] { return uint64(tq7PEmulTimer::Now() / 1000); };
   if (!m_pLayerMgr) m_pLayerMgr = new CLayerMgr(m_pLayerHost);
   if (!m_pLayerMgr || !m_pLayerMgr->Init(true)) return -14;
   if (m_pOwnViewState) m_pOwnViewState->layerMgr = m_pLayerMgr;

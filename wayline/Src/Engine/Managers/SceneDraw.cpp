@@ -108,6 +108,7 @@ bool CSceneMgr::CullScene(bool& allDataLoaded) {
     AdvanceShowFade();
     AdvanceTransitionFade();
     AdvanceNightColorTransition();
+    AdvanceColorSchemeFade();
   }
   allDataLoaded = world && map ? overlays : false;
   return true;
@@ -486,6 +487,18 @@ bool CSceneMgr::AdvanceNightColorTransition() {
   return host->nightTransitionRunning;
 }
 
+bool CSceneMgr::AdvanceColorSchemeFade() {
+  TLayerHost* host = m_pLayerMgr ? m_pLayerMgr->Host() : nullptr;
+  if (!host || !host->fadeRunning) return false;
+  // The colours blend from the old scheme's towards the new one's each
+  // frame; at the end the new ones alone.
+  if (host->ColorFadeValue() <= 0) host->fadeRunning = false;
+  LoadLayerColors();
+  RefreshCurrentMap();
+  SetRedrawFlags(3);
+  return host->fadeRunning;
+}
+
 int16 CSceneMgr::GetShowFadeLevel() const {
   CMapService* app = GetAppMapService();
   return app ? app->fades.showValue : 0;
@@ -545,6 +558,7 @@ bool CSceneMgr::OnViewportChanged() {
   } else {
     m_ptMapCentre = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
   }
+  KeepCursorInView();
   CMapController* mc = GetMapController();
   if (mc) mc->MarkViewUpdate();
   if (r) UpdateViewData(true);
@@ -573,7 +587,21 @@ bool CSceneMgr::GetMapCentre(vec2i& world, bool globe) {
   return true;
 }
 
+void CSceneMgr::KeepCursorInView() {
+  IEngineRenderer* r = GetRenderer();
+  if (!r) {
+    m_cursorPosition = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
+    return;
+  }
+  const recti& v = r->GetViewportRect();
+  if (v.right <= v.left || v.bottom <= v.top) return;
+  const vec2i& c = m_cursorPosition;
+  if (c.x < v.left || c.x >= v.right || c.y < v.top || c.y >= v.bottom)
+    m_cursorPosition = vec2i{(v.left + v.right) / 2, (v.top + v.bottom) / 2};
+}
+
 void CSceneMgr::UpdateMapCentreDefault(bool force) {
+  KeepCursorInView();
   IEngineRenderer* r = GetRenderer();
   if (!r) {
     m_ptMapCentre = vec2i{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};

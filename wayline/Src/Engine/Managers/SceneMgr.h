@@ -161,6 +161,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // One step of the running transition (each drawn frame); true while it
   // runs.
   bool AdvanceNightColorTransition();
+  // One frame of a colour scheme's fade; false once it has ended.
+  bool AdvanceColorSchemeFade();
   void AdvanceShowFade();
   void AdvanceTransitionFade();
   int16 GetShowFadeLevel() const;
@@ -173,6 +175,9 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   // Moves the view centre into the view rectangle (force: even when it lies
   // inside already).
   virtual void UpdateMapCentreDefault(bool force);
+  // The cursor goes to the middle of the view rectangle unless it lies
+  // inside it (unset without a renderer).
+  void KeepCursorInView();
   bool IsCameraModeZero() const;
   bool GetLayerVisibility(uint32 group, int32 layer, uint32 zoom) const;
   void UpdateScreenGeometry();
@@ -768,7 +773,8 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   tq7Api::ITQ7UICustomization* m_pNavInstructions = nullptr;
   IInstructionListener* m_pInstructionListener = nullptr;
   int32 m_glSurfaceSize[2] = {0, 0};
-  vec2i m_cursorPosition{0, 0};
+  // Unset until a renderer's view rectangle places it at its centre.
+  vec2i m_cursorPosition{int32(kUnsetCoordinate), int32(kUnsetCoordinate)};
   CSceneWorldMap m_worldMap{&m_worldMapHost};
   CSceneSurfaceHost m_surfaceHost{this};
   CSurfaceRenderer* m_pSurfaceRenderer = nullptr;

@@ -587,8 +587,63 @@ bool MaxFavoritesNo(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells
   return true;
 }
 
+// Muted: the controller's volume 0; unmuted: the stored volume again.
+// Without a controller the value is only kept.
+bool Mute(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  CNavInstructionsRenderer* controller = Controller();
+  if (!controller) return true;
+  if (*static_cast<bool*>(value)) return controller->SetUiVolume(0) == 0;
+  const int32 volume = cells->IntCell(46);
+  if (controller->SetUiVolume(volume) != volume) return false;
+  c->followUp = 46;
+  return true;
+}
+
+// The controller's volume; 0 mutes and keeps the stored level for the
+// unmute. Without a controller the volume is kept for it.
+bool Volume(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  CNavInstructionsRenderer* controller = Controller();
+  int32& v = *static_cast<int32*>(value);
+  if (!Setting(c)) {
+    if (controller) v = controller->GetUiVolume();
+    return true;
+  }
+  if (controller && controller->SetUiVolume(v) != v) return false;
+  cells->BoolCell(1) = v < 1;
+  if (v < 1) v = cells->IntCell(46);
+  c->followUp = 1;
+  return true;
+}
+
+// A route option: a running guidance or simulation starts again with it.
+bool RouteOption(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return false;
+  CNavInstructionsRenderer* controller = Controller();
+  if (controller && controller->GetNavigation()) controller->GetNavigation()->Restart();
+  return true;
+}
+
+// What the controller draws changed: it draws again.
+bool RedrawController(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  if (CNavInstructionsRenderer* controller = Controller()) controller->RequestRedraw();
+  return true;
+}
+
 THandler HandlerOf(int32 id) {
   switch (id) {
+    case 1: return &Mute;
+    case 46: return &Volume;
+    case 10:
+    case 11:
+    case 12:
+    case 54: return &RouteOption;
+    case 30: return &RedrawController;
     case 6: return &LaneInfo;
     case 47: return &BacklightOn;
     case 55: return &NaviBarTransparency;

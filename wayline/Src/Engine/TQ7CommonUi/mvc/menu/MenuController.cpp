@@ -153,7 +153,6 @@ void RegisterMenuScreens() {
   launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kGridScreen, &MakeGrid);
   launcher.SetScreenMaker(kDirectionsScreen, &MakeDirections);
-  launcher.SetScreenMaker(kPOIsScreen, &MakePOIs);
   launcher.SetScreenMaker(kSearchAlongRouteScreen, &MakeSearchAlongRoute);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kHomeScreen, &MakeHomeOrWorkSearch);
   launcher.SetScreenMaker(SearchHomeAndWorkController::kWorkScreen, &MakeHomeOrWorkSearch);

@@ -28,7 +28,6 @@ enum MenuScreen {
   kRoadblockScreen = 22,
   kGridScreen = 25,
   kDirectionsScreen = 16,
-  kPOIsScreen = 18,
   kSearchAlongRouteScreen = 20,
 };
 void RegisterMenuScreens();

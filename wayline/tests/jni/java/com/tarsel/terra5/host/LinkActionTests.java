@@ -209,6 +209,34 @@ public final class LinkActionTests extends HostTestBase {
     near(HostPlaces.bubble(), null, LAT1, LON1, "the same person again");
   }
 
+  static final int LAND = 0xF0FFE2FF, WATER = 0xB3D1FFFF;
+
+  static void theMainMapDrawsTheAndorraMapIntoJavasSurface() throws Exception {
+    // After the zooms of the links before: a link zooms in around the middle
+    // of the surface, so the town stays under it and the map's land is drawn
+    // over the whole frame instead of the sea.
+    HostPlaces.hideBubble();
+    Native.JNIHandleIntentURI("geo:42.5063,1.5218?z=78");
+    HostPlaces.hideBubble();
+    check(tickUntil(() -> HostPlaces.zoomLevel() == 78), "zoomed in: " + HostPlaces.zoomLevel());
+    for (int i = 0; i < 60; ++i) {
+      Native.JNIEngineNotifyObservers();
+      Thread.sleep(10);
+    }
+    File frame = new File(System.getProperty("wayline.out"), "andorra_la_vella_frame.png");
+    HostGL.writePng(frame.getPath());
+    if (demo) System.out.println("java host frame over Andorra la Vella (800 x 480, zoom 78): " + frame);
+    double[] centre = HostPlaces.mapPoint(400, 240);
+    check(centre != null && Math.abs(centre[0] - LAT0) < 0.001 && Math.abs(centre[1] - LON0) < 0.001,
+        "the town under the middle: " + (centre == null ? null : centre[0] + "," + centre[1]));
+    int[][] at = {{400, 240}, {5, 5}, {795, 5}, {795, 400}, {200, 300}};
+    for (int[] p : at) {
+      int c = HostGL.pixel(p[0], p[1]);
+      check(c != WATER, "not the sea at " + p[0] + "," + p[1] + "; see " + frame);
+      equal(Integer.toHexString(LAND), Integer.toHexString(c), "the land at " + p[0] + "," + p[1] + "; see " + frame);
+    }
+  }
+
   public static void main(String[] argv) throws Exception {
     String root = System.getProperty("wayline.root");
     String out = System.getProperty("wayline.out");
@@ -235,6 +263,8 @@ public final class LinkActionTests extends HostTestBase {
         LinkActionTests::aDirectionsLinkToANamedPlacePlansTheRouteToTheSearchedPlace);
     test("a free-text query finds the place over the map", LinkActionTests::aFreeTextQueryFindsThePlaceOverTheMap);
     test("map links show places and adjust the map", LinkActionTests::mapLinksShowPlacesAndAdjustTheMap);
+    test("the main map draws the Andorra map into Java's surface",
+        LinkActionTests::theMainMapDrawsTheAndorraMapIntoJavasSurface);
     test("a free-text query without result tells the user", LinkActionTests::aFreeTextQueryWithoutResultTellsTheUser);
     test("location actions go through the location details",
         LinkActionTests::locationActionsGoThroughTheLocationDetails);
