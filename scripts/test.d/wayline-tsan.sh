@@ -66,7 +66,8 @@
 #   search's poll).
 # - the common UI's demonstration position source (the log replayed on its
 #   thread into the two-fix queue under the source's lock while the tick
-#   thread takes fixes and wakes it), alone and feeding the started engine.
+#   thread takes fixes and wakes it), alone, feeding the started engine, and
+#   as the common UI's own position service guiding a drive.
 # - the online overlays' cached marker tiles read on the thread pool while
 #   the tick thread asks for them and drops them.
 # builds: tsan
@@ -161,6 +162,9 @@ run_gtest bridge-log wayline_jni_tests 'BridgeLog.EngineModeRecordsFromManyThrea
 run_gtest online-locations wayline_online_locations_tests 'OnlineLocationsTest.*'
 run_gtest position-replay wayline_commonui_position_tests 'PositionSourceTest.*'
 run_ctest position-replay-engine '^GpsLogReplayTest\.'
+# The product's position service replaying a drive while guidance takes its
+# fixes and the controller's position listener hears them on the tick thread.
+run_ctest position-replay-guided '^NavigationRequestsTest\.AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns$'
 wait
 for label in "${labels[@]}"; do
   echo "--- $label"

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,17 +27,20 @@
 #include "Engine/Navigation/NavigationSys.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/TQ7Time.h"
 #include "SearchSys/inc/Routing/PRRouting.h"
 #include "Sound/Prompt.h"
 #include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
 #include <CommonUiListener.h>
 
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
+#include "support/recording_speech.h"
 #include "support/wwm_writer.h"
 
 namespace {
@@ -86,6 +91,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
     }
     if (places) Manager()->Release(places);
     places = nullptr;
+    if (tq7Api::Audio::Prompt* voice = tq7Api::Audio::GetEnginePrompt())
+      if (voice->GetTtsPlayer() == &speech) voice->SetTtsPlayer(nullptr);
     CommonUiHost::TearDown();
   }
   CTQ7CommonUiSettings* Settings() { return CNavInstructionsRenderer::GetInstance()->GetSettings(); }
@@ -129,6 +136,8 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
 
   CTQ7CommonUiNavigation* control = nullptr;
   wayline_test::NavigationQuestionsRecorder questions;
+  // The host's speech player (it outlives the UI sound player that holds it).
+  wayline_test::RecordingSpeech speech;
   tq7Api::IList<tq7Api::ILandmark>* places = nullptr;
 };
 
@@ -701,6 +710,66 @@ TEST_F(NavigationRequestsTest, TheGuidedRoutesDestinationsHaveTexts) {
   EXPECT_EQ(0, Scene()->GetNavigationSys().GetMode());
 }
 
+// The host's side of the screen and the battery during a drive.
+class DeviceHost : public ITQ7CommonUiHost, public tq7Api::ITQ7CommonUIListener {
+ public:
+  bool IsFeatureSupported(int32) override { return false; }
+  void OnUIInitialized(bool) override {}
+  void OnLayoutChanged() override {}
+  void OnUnmute() override {}
+  bool GetAndroidAPILevel(int32& level) override {
+    level = 19;
+    return true;
+  }
+  bool GetScreenBrightnessStatus(int32& level, int32& mode) override {
+    level = 60, mode = 0;
+    return true;
+  }
+  void SetScreenBrightness(int32 level, float seconds) override { brightness.push_back({level, seconds}); }
+  void RegisterBatteryStateListener(int32_t level) override { battery.push_back(level); }
+  void UnregisterBatteryStateListener() override { battery.push_back(-1); }
+  std::vector<std::pair<int32, float>> brightness;
+  std::vector<int32> battery;
+};
+
+// The road classes and link flags of an offered route, read from its path
+// links: the Andorra map has roads of classes 0 to 8 only; one link of
+// class 9 or 10, or with flag 0x10 (the others' flag cleared), in the
+// route's calculation is found; an absent route answers false.
+TEST_F(NavigationRequestsTest, AnOfferedRoutesLinksTellItsRoadClassesAndFlags) {
+  EXPECT_FALSE(control->RoutePassesLinkClass9Or10(0)) << "no routes yet";
+  EXPECT_FALSE(control->RouteHasFlaggedLink(0));
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  const int32 count = control->GetRouteCount();
+  for (int32 i = 0; i < count; ++i) EXPECT_FALSE(control->RoutePassesLinkClass9Or10(i)) << i;
+  EXPECT_FALSE(control->RoutePassesLinkClass9Or10(count));
+  EXPECT_FALSE(control->RouteHasFlaggedLink(-1));
+  EXPECT_FALSE(control->RouteHasFlaggedLink(count));
+  const tq7ApiImpl::CRouteImpl* route = control->GetRoutes()->GetRoute(0);
+  CRoutingEngine* routing = route->GetNavService()->GetRouteInstanceData(route->GetRouteId());
+  ASSERT_NE(nullptr, routing);
+  CPathLinkArray& links = routing->GetPathLinkArray();
+  ASSERT_GT(links.size(), 10u);
+  TLinkPathData& middle = links[links.size() / 2];
+  const TLinkPathData kept = middle;
+  struct Case {
+    uint8 type;
+    uint16 flags;
+    bool class9Or10, flagged;
+  } cases[] = {{uint8((kept.m_nLinkType & 0xF0) | 9), 0x0010, true, true},
+               {uint8((kept.m_nLinkType & 0xF0) | 10), 0, true, false},
+               {uint8(0xF0 | 8), 0, false, false}};
+  for (TLinkPathData& l : links) l.m_nLinkFlags = uint16(l.m_nLinkFlags & ~0x0010);
+  for (const Case& c : cases) {
+    middle.m_nLinkType = c.type;
+    middle.m_nLinkFlags = c.flags;
+    EXPECT_EQ(c.class9Or10, control->RoutePassesLinkClass9Or10(0)) << int(c.type);
+    EXPECT_EQ(c.flagged, control->RouteHasFlaggedLink(0)) << int(c.type);
+  }
+  middle = kept;
+}
+
 // A place's text: its address, else its coordinates with the hemisphere
 // words (the sign in the word, not the number).
 TEST_F(NavigationRequestsTest, APlaceIsDescribedByItsAddressElseItsCoordinates) {
@@ -769,34 +838,35 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
   EXPECT_TRUE(questions.spoken.empty());
 }
 
-// What the engine's voice plays: each prompt's ids and its words.
-class SpokenPrompts : public tq7Api::Audio::IPromptOutput {
+// The host's side of the last-known-position text.
+class PositionTextHost : public tq7Api::ITQ7CommonUIListener {
  public:
-  explicit SpokenPrompts(tq7Api::Audio::Prompt* voice) : m_voice(voice) {}
-  int32 Play(const tq7Api::ISound& sound) override {
-    const auto* ids = dynamic_cast<const tq7Api::Sound::IdList*>(&sound);
-    if (!ids) return 0;
-    lists.push_back(ids->GetIds());
-    tq7PWString text;
-    m_voice->GetDisplayedPrompt(text, *ids);
-    words.push_back(tq7PAString(text).GetString());
-    return 0;
+  void GetLastKnownPosition(tq7Api::IString& out) override {
+    ++reads;
+    out.AssignUtf8(stored.c_str(), int(stored.size()));
   }
-  bool IsBusy() const override { return false; }
-  std::vector<std::vector<uint16>> lists;
-  std::vector<std::string> words;
-
- private:
-  tq7Api::Audio::Prompt* m_voice;
+  void SetLastKnownPosition(const tq7Api::IString& text) override {
+    saved = std::string(tq7PAString(text.GetBuffer() ? text.GetBuffer() : u"").GetString());
+    ++saves;
+  }
+  std::string stored, saved;
+  int reads = 0, saves = 0;
 };
 
 // The calculated route driven as a GPS log: "gpsdemo.nmea" written along
-// the route by the engine's log writer, found by the common UI's position
-// service, replayed on its thread one fix a second into the engine; the
-// guidance the control started follows it, the voice speaks on the way and
-// announces the destination last, and the control tidies up at the arrival.
-TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestination) {
+// the route by the engine's log writer and taken by the common UI's position
+// service (made at the start) at the host's next source switch, replayed on
+// its thread one fix a second into the engine; the guidance the control
+// started follows it and hands every spoken instruction to the controller's
+// instruction player, which speaks it through the UI sound player to the
+// host's speech player: the turns on the way, the destination last. The
+// host's battery reports end and its screen brightness comes back at the
+// arrival, where the control tidies up; the last fix survives a restart as the
+// last known position.
+TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns) {
   Settings()->SetBool(28, true);
+  // (The controller's store outlives a test: a muted voice speaks nothing.)
+  Settings()->SetBool(1, false);
   CMapService* shown = ShowStartMap();
   ASSERT_NE(nullptr, shown);
   ASSERT_TRUE(CalculateRoutes());
@@ -811,6 +881,15 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
   for (const vec2i& p : line) points.push_back({p.x, p.y});
   const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 12.0);
   ASSERT_GT(track.size(), 200u);
+  // The manoeuvres of the route: the last sound id of each instruction's
+  // prompt (the start's aside).
+  std::set<uint16> manoeuvres;
+  for (uint32 i = 1; i < uint32(routing->GetPathSegmentSize()); ++i) {
+    tq7std::vector<uint16> ids;
+    if (engineRoutes->GetInstructionPromptIds(ids, route->GetRouteId(), i) && ids.size() > 1)
+      manoeuvres.insert(ids.back());
+  }
+  ASSERT_FALSE(manoeuvres.empty());
 
   // The log: 12 m a second (43 km/h), then a minute standing at the end.
   const std::string log = DataRoot() + "gpsdemo.nmea";
@@ -836,32 +915,70 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
     }
     ASSERT_TRUE(writer.FlushData());
   }
-  // The position service finds the log and feeds the engine; the
-  // controller's position listener hears it.
+  // The start made the position service; it takes the log at the host's
+  // next source switch and feeds the engine; the controller's position
+  // listener hears it.
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  ASSERT_NE(nullptr, positions) << "the start made the position service";
+  EXPECT_FALSE(positions->IsGpsLogActive()) << "no log in the data root at the start";
   CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
   ASSERT_NE(nullptr, heard);
+  EXPECT_EQ(heard, positions->GetPositionListener());
   heard->SetMapService(shown);
-  std::unique_ptr<tq7CommonUi::CTQ7CommonUiPositionService> positions(
-      new tq7CommonUi::CTQ7CommonUiPositionService(Manager(), DataRoot().c_str(), heard));
+  ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
   ASSERT_TRUE(positions->IsGpsLogActive());
-  ASSERT_NE(nullptr, positions->GetEnginePositionService());
   CSensorSys& sensors = Engine()->GetSensorSys();
   ASSERT_TRUE(TickFor([&] {
     sensors.SensorDataUpdate();
     return Scene()->GetNavigationSys().HasGpsFix(false);
   }));
 
-  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
-  SpokenPrompts spoken(voice);
-  voice->SetOutput(&spoken);
+  // The host speaks: a computer voice chosen through the engine's
+  // settings, the host's speech player given to the UI sound player.
+  tq7Api::ICommonSettings* common = Manager()->GetCommonSettings();
+  ASSERT_NE(nullptr, common);
+  tq7Api::IVoiceList* voices = nullptr;
+  ASSERT_EQ(0, common->GetVoices(voices));
+  ASSERT_NE(nullptr, voices);
+  tq7ApiImpl::TStringImpl speechVoice;
+  for (uint32 i = 0; i < voices->GetCount(); ++i)
+    if (voices->GetAt(i)->GetType() == tq7Api::IVoice::eComputer) speechVoice.Assign(voices->GetAt(i)->GetPath());
+  voices->Release();
+  ASSERT_FALSE(speechVoice.IsEmpty()) << "the product's speech voice";
+  ASSERT_EQ(0, common->SetVoiceByPath(speechVoice));
+  tq7CommonUi::CTQ7CommonUiOwnedServices* owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(controller);
+  ASSERT_NE(nullptr, owned);
+  ASSERT_EQ(0, owned->GetSoundPlayer()->SetPlayer(&speech, tq7Api::ISound::eMimeTts));
+
+  // The host's screen and battery.
+  DeviceHost device;
+  controller->SetCommonUiListener(&device);
+  controller->SetUiListener(&device);
+
+  // Guidance speaks while the engine's map service is a guidance view (view
+  // mode 1 or 4). The product does not yet make the shown map service the
+  // static data's one: the test links it, as the engine's own drives do.
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  links.stringTable = CStaticData::GetStringTable();
+  CMapService* linkedBefore = CStaticData::GetMapService();
+  links.mapService = shown;
+  CStaticData::SetEngineLinks(links);
+  ASSERT_TRUE(shown->viewMode == 1 || shown->viewMode == 4);
+
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
   const int32 fixesBefore = control->fixUpdates;
   // The drive: engine frames on the fake clock until guidance ends at the
-  // destination (each fix a second, the frames four times as often).
-  // Each step waits (bounded) until the replay thread's next fix reached
-  // the sensor system.
+  // destination (each fix a second, the frames four times as often). Each
+  // step waits (bounded) until the replay thread's next fix reached the
+  // sensor system; the host's speech ends every text within the second.
   int frames = 0;
   const int limit = int(track.size() + 60);
   uint64 lastFix = 0;
@@ -877,27 +994,90 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedToTheDestinati
         50))
         << frames;
     sensors.GetLastFixTime(&lastFix);
+    speech.Finish();
     ++frames;
   }
-  voice->SetOutput(nullptr);
-  positions.reset();
+  ASSERT_TRUE(TickFor([&] {
+    speech.Finish();
+    return !owned->GetSoundPlayer()->IsPlaying();
+  }));
   heard->SetMapService(nullptr);
+  controller->SetUiListener(nullptr);
+  controller->SetCommonUiListener(nullptr);
+  links.mapService = linkedBefore;
+  CStaticData::SetEngineLinks(links);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
+  // At the arrival the host's battery reports end and the screen's own
+  // brightness comes back.
+  ASSERT_FALSE(device.battery.empty());
+  EXPECT_EQ(-1, device.battery.back());
+  ASSERT_FALSE(device.brightness.empty());
+  EXPECT_EQ(-1, device.brightness.back().first);
+  EXPECT_EQ(4.0f, device.brightness.back().second);
   EXPECT_GT(frames, int(track.size()) * 3 / 4) << "the drive took the log's time";
   EXPECT_FALSE(control->IsNavigating(false));
   EXPECT_EQ(0, control->GetRouteCount()) << "the arrival tidied the routes up";
   EXPECT_TRUE(control->IsScreenDimmed()) << "the backlight follows half a minute later";
   EXPECT_GT(control->fixUpdates - fixesBefore, int32(track.size())) << "the listener heard the drive";
   EXPECT_TRUE(control->lastFixState);
-  // The voice spoke on the way and the destination last, each in words.
-  ASSERT_GE(spoken.lists.size(), 2u);
-  EXPECT_EQ(std::vector<uint16>{6}, spoken.lists.back()) << "the destination";
-  size_t worded = 0;
-  for (const std::string& w : spoken.words) worded += w.empty() ? 0 : 1;
-  EXPECT_EQ(spoken.words.size(), worded) << "every prompt has its words";
+  // Every instruction of guidance reached the control and was spoken, in
+  // words of the voice; the turns on the way, the destination last.
+  const int32 instructions = engineRoutes->GetInstructionCount();
+  EXPECT_EQ(instructions, control->GetLastInstruction());
+  EXPECT_EQ(instructions, owned->instructionsPlayed);
+  ASSERT_EQ(size_t(instructions), speech.lists.size()) << "one spoken text list per instruction";
+  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
+  auto words = [voice](uint16 id) { return std::string(tq7PAString(voice->GetSoundText(id)).GetString()); };
+  std::set<uint16> announced;
+  for (const std::string& spoken : speech.lists) {
+    EXPECT_FALSE(spoken.empty());
+    for (uint16 id : manoeuvres)
+      if (spoken.find(words(id)) != std::string::npos) announced.insert(id);
+  }
+  EXPECT_GE(announced.size(), 3u) << testing::PrintToString(speech.lists);
+  EXPECT_GE(announced.size() * 3, manoeuvres.size()) << "the route's manoeuvres were announced";
+  EXPECT_EQ(0u, speech.lists.back().find(words(6))) << "the destination last: " << speech.lists.back();
+  EXPECT_EQ(std::string::npos, speech.lists.front().find(words(6)));
   if (std::getenv("WAYLINE_DEMO"))
-    for (const std::string& w : spoken.words) std::printf("replayed drive spoke: %s\n", w.c_str());
+    for (const std::string& w : speech.lists) std::printf("replayed drive spoke: %s\n", w.c_str());
+
+  // The last fix is the last known position: the host keeps it as
+  // text when the application goes to the background, and after a restart
+  // (a new engine, a new process's load flag, no log) the start reads it
+  // back as the current position.
+  PositionTextHost host;
+  controller->SetUiListener(&host);
+  ASSERT_TRUE(positions->LastKnown().IsValid());
+  const tq7Api::ICoordinates& last = positions->LastKnown().GetQualifiedCoordinates().GetCoordinates();
+  const double latitude = last.GetLatitude(), longitude = last.GetLongitude();
+  // (A fix of the drive: the replay goes on after the arrival, and wraps.)
+  double nearest = 1e9;
+  for (const andorra_drive::Fix& f : track)
+    nearest = std::min(nearest, std::hypot(f.y / 100000.0 - latitude, f.x / 100000.0 - longitude));
+  EXPECT_LT(nearest, 1e-4) << latitude << " " << longitude;
+  controller->OnEnterBackground();
+  ASSERT_EQ(1, host.saves);
+  double savedLat = 0, savedLon = 0;
+  ASSERT_EQ(2, std::sscanf(host.saved.c_str(), "%lf;%lf;", &savedLat, &savedLon)) << host.saved;
+  EXPECT_NEAR(latitude, savedLat, 1e-10);
+  EXPECT_NEAR(longitude, savedLon, 1e-10);
+  std::remove(log.c_str());
+  host.stored = host.saved;
+  tq7CommonUi::CTQ7CommonUiPositionService::Loaded() = false;
+  const int reads = host.reads;
+  const bool restarted = init->Start(true) == 0;
+  tq7CommonUi::CTQ7CommonUiPositionService::Loaded() = false;
+  controller->SetUiListener(nullptr);
+  ASSERT_TRUE(restarted);
+  positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  ASSERT_NE(nullptr, positions) << "the new start made it again";
+  EXPECT_FALSE(positions->IsGpsLogActive());
+  EXPECT_LT(reads, host.reads) << "the start asked the host";
+  TNavCoordinates here;
+  ASSERT_TRUE(positions->GetCurrentPosition(0, here));
+  EXPECT_NEAR(latitude, here.latitude, 1e-10);
+  EXPECT_NEAR(longitude, here.longitude, 1e-10);
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {

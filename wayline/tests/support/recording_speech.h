@@ -23,10 +23,13 @@ class RecordingSpeech : public tq7Api::ISoundPlayer {
   }
   int32 PlayList(tq7Api::ISoundSourceList* list, const tq7Api::ISoundPreferences& prefs,
                  tq7Api::ISoundPlayingListener* listener) override {
+    std::string whole;
     for (uint32 i = 0; list && i < list->GetCount(); ++i) {
       const auto* s = static_cast<const tq7Api::Sound::Tts::TtsSoundSource*>(list->GetAt(i));
       spoken.push_back(tq7PAString(s->GetText()).GetString());
+      whole += spoken.back();
     }
+    lists.push_back(whole);
     volumes.push_back(prefs.GetVolume());
     m_listener = listener;
     listener->NotifyStart(true);
@@ -53,6 +56,8 @@ class RecordingSpeech : public tq7Api::ISoundPlayer {
   }
 
   std::vector<std::string> spoken;
+  // Each list's texts as one (a spoken prompt).
+  std::vector<std::string> lists;
   std::vector<int32> volumes;
   int cancels = 0;
 

@@ -66,6 +66,7 @@ bool CNavigationService::ReferenceRouteInstance(uint32 id, bool add) {
 
 CNavigationService::~CNavigationService() {
   tq7PEmulTimer::CancelCalls(this);
+  if (m_pVoice && m_pVoice->GetOutput() == &m_voiceOutput) m_pVoice->SetOutput(nullptr);
   ReleaseGuidedRoute();
   CEngine* engine = Engine();
   if (m_pMaps) m_pMaps->RemoveObserver(this);

@@ -86,6 +86,14 @@ class CRouteProgress : public IProgress {
   CRouteProgress() { m_nMinStep = 0; }
 };
 
+// The application's player of guidance instructions, asked by the
+// navigation service whether it still plays the last one.
+class IInstructionPlayer {
+ public:
+  virtual ~IInstructionPlayer() {}
+  virtual bool IsPlayingInstruction() const = 0;
+};
+
 class CNavigationService : public tq7Api::IRoutingService,
                            public CQTMultiMapMgr::TMultiMapObserver,
                            public tq7Api::INavigationService,
@@ -523,6 +531,20 @@ class CNavigationService : public tq7Api::IRoutingService,
   CTripTour& GetTripTour() { return m_tripTour; }
   int32 GetLastProgressPercent() const { return m_nLastProgress; }
   void SetNavigationListener(tq7Api::INavigationListener* l) { m_pNavigationListener = l; }
+  // The voice of guidance: while a drive runs, the engine's finished
+  // prompts come here (unless another output was set) and go to the drive's
+  // listener as an instruction to play, numbered from 1, when the listener
+  // allows sounds. While that call lasts, the instruction's sound is
+  // GetInstructionSound(number); the player reports whether it still plays.
+  int32 PlayInstruction(const tq7Api::ISound& sound);
+  bool IsInstructionPlaying() const { return m_pInstructionPlayer && m_pInstructionPlayer->IsPlayingInstruction(); }
+  tq7Api::Audio::IPromptOutput* GetVoiceOutput() { return &m_voiceOutput; }
+  const tq7Api::ISound* GetInstructionSound(int32 number) const {
+    return number == m_nInstruction ? m_pInstructionSound : nullptr;
+  }
+  int32 GetInstructionCount() const { return m_nInstruction; }
+  void SetInstructionPlayer(IInstructionPlayer* player) { m_pInstructionPlayer = player; }
+  IInstructionPlayer* GetInstructionPlayer() const { return m_pInstructionPlayer; }
   tq7Api::INavigationListener* GetNavigationListener() const { return m_pNavigationListener; }
   int32 GetLastNavigationError() const { return m_nLastNavigationError; }
   CUserRoadblocks& GetUserRoadblocks() { return m_userRoadblocks; }
@@ -895,6 +917,22 @@ class CNavigationService : public tq7Api::IRoutingService,
   CRouteProgress m_routeProgress;
   int32 m_nLastProgress = -1;
   tq7Api::INavigationListener* m_pNavigationListener = nullptr;
+  // The engine's voice this service became the output of (null: none).
+  void BecomeVoiceOutput();
+  tq7Api::Audio::Prompt* m_pVoice = nullptr;
+  class CVoiceOutput : public tq7Api::Audio::IPromptOutput {
+   public:
+    explicit CVoiceOutput(CNavigationService& owner) : m_owner(owner) {}
+    int32 Play(const tq7Api::ISound& sound) override { return m_owner.PlayInstruction(sound); }
+    bool IsBusy() const override { return m_owner.IsInstructionPlaying(); }
+
+   private:
+    CNavigationService& m_owner;
+  };
+  CVoiceOutput m_voiceOutput{*this};
+  const tq7Api::ISound* m_pInstructionSound = nullptr;
+  int32 m_nInstruction = 0;
+  IInstructionPlayer* m_pInstructionPlayer = nullptr;
   int32 m_nLastNavigationError = 0;
   CUserRoadblocks m_userRoadblocks;
   CRouteDrawingSet* m_pDrawings = nullptr;

@@ -75,6 +75,27 @@ void CNavigationService::NotifyNavigationInfo(const CNavigationInfo* info) {
   m_pNavigationListener->NavigationInfoUpdated(info);
 }
 
+void CNavigationService::BecomeVoiceOutput() {
+  CEngine* engine = Engine();
+  CJSRServer* server = engine ? engine->GetJSRServer() : nullptr;
+  tq7Api::Audio::Prompt* voice = server ? server->GetAudio() : nullptr;
+  if (!voice || voice->GetOutput()) return;
+  voice->SetOutput(&m_voiceOutput);
+  m_pVoice = voice;
+}
+
+int32 CNavigationService::PlayInstruction(const tq7Api::ISound& sound) {
+  tq7Api::INavigationListener* listener = m_pNavigationListener;
+  if (!listener) return -4;
+  TCallOut call;
+  if (!listener->IsSoundAllowed()) return -4;
+  const int32 number = ++m_nInstruction;
+  m_pInstructionSound = &sound;
+  listener->InstructionToPlay(number);
+  m_pInstructionSound = nullptr;
+  return 0;
+}
+
 void CNavigationService::OffRoute(bool offRoute) {
   if (!m_pNavigationListener || offRoute == m_bOffRoute) return;
   m_bOffRoute = offRoute;
@@ -266,6 +287,7 @@ int32 CNavigationService::StartNavigation(const tq7Api::ILandmarkList& waypoints
   SetGuidedRoute(&handle);
   m_pNavigationListener = navigationListener;
   m_bOffRoute = true;
+  BecomeVoiceOutput();
   nav->SetNavigationActive(false);
   nav->SetNavigationActive(true);
   ResetViewAnimations(true);
@@ -309,6 +331,7 @@ int CNavigationService::StartNavigation(const tq7Api::IRoute& route, tq7Api::IPo
   SetGuidedRoute(&static_cast<const tq7ApiImpl::CRouteImpl&>(route));
   m_pNavigationListener = navigationListener;
   m_bOffRoute = true;
+  BecomeVoiceOutput();
   r->progressListener = progressListener;
   ResetViewAnimations(true);
   nav->SetNavigationActive(true);

@@ -70,6 +70,7 @@ int CNavigationService::StartSimulation(const tq7Api::IRoute& route, tq7Api::INa
   SetGuidedRoute(&static_cast<const tq7ApiImpl::CRouteImpl&>(route));
   m_pNavigationListener = navigationListener;
   m_bOffRoute = true;
+  BecomeVoiceOutput();
   r->progressListener = progressListener;
   // The fly-over drives through the route's waypoints.
   waypointList.clear();

@@ -4,6 +4,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/LandmarkStore.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -15,6 +16,7 @@
 #include "Platform/System.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/stl_bind.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 
 namespace tq7Api {
 
@@ -380,6 +382,38 @@ bool CTQ7CommonUiNavigation::FindCurrentRouteIndex(int32* index) {
   if (!CurrentRoute()) return false;
   if (index) *index = currentRouteIndex;
   return true;
+}
+
+namespace {
+
+// Whether a path link of the route answers test; false without the route
+// or its calculation.
+template <typename Test>
+bool AnyPathLink(const tq7ApiImpl::CRouteImpl* route, Test test) {
+  CNavigationService* service = route ? route->GetNavService() : nullptr;
+  CRoutingEngine* engine = service ? service->GetRouteInstanceData(route->GetRouteId()) : nullptr;
+  if (!engine) return false;
+  const CPathLinkArray& links = engine->GetPathLinkArray();
+  for (uint32 i = 0; i < uint32(links.size()); ++i)
+    if (test(links[i])) return true;
+  return false;
+}
+
+}  // namespace
+
+bool CTQ7CommonUiNavigation::RoutePassesLinkClass9Or10(int32 index) {
+  const tq7ApiImpl::CRouteImpl* route =
+      routes && index >= 0 && index < routes->Count() ? routes->GetRoute(uint32(index)) : nullptr;
+  return AnyPathLink(route, [](const TLinkPathData& l) {
+    const int32 roadClass = l.m_nLinkType & 0x0F;
+    return roadClass == 9 || roadClass == 10;
+  });
+}
+
+bool CTQ7CommonUiNavigation::RouteHasFlaggedLink(int32 index) {
+  const tq7ApiImpl::CRouteImpl* route =
+      routes && index >= 0 && index < routes->Count() ? routes->GetRoute(uint32(index)) : nullptr;
+  return AnyPathLink(route, [](const TLinkPathData& l) { return (l.m_nLinkFlags & 0x0010) != 0; });
 }
 
 bool CTQ7CommonUiNavigation::GetOriginText(IString* out) { return out && waypoints.GetOriginText(*out); }

@@ -332,6 +332,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The index of the first offered route equal to route; 0 when none.
   int32 FindRouteIndex(const IRoute* route, int32* index);
   bool FindCurrentRouteIndex(int32* index);
+  // Whether the offered route at index passes a road of class 9 or 10, and
+  // whether one of its road links carries flag 0x10 (read from the route's
+  // path links); false without that route.
+  bool RoutePassesLinkClass9Or10(int32 index);
+  bool RouteHasFlaggedLink(int32 index);
   // 1 while the scene's map service follows the position, else 2.
   int32 GetMainMapServiceState();
   bool IsAutoReturnEnabled() { return false; }

@@ -2,6 +2,8 @@
 // starts and ends of a run, the guidance callbacks (waypoints and the
 // destination announced by side, errors, route updates, instructions,
 // better routes) and the spoken delay and gain texts.
+#include <CommonUiListener.h>
+
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
@@ -315,6 +317,13 @@ void CTQ7CommonUiNavigation::OnGuidanceStarted(int32 kind) {
     if (m_questions) m_questions->RefreshMenu();
   }
   reloadRouteType = false;
+  // The host reports the battery during the drive; guidance keeps the
+  // screen's brightness the host reports (raised to a readable level).
+  CNavInstructionsRenderer* c = Controller();
+  if (tq7Api::ITQ7CommonUIListener* ui = c ? c->GetUiListener() : nullptr) ui->RegisterBatteryStateListener(1);
+  int32 level = -1;
+  if (kind == kActionNavigation && c && c->GetHostListener() && c->SaveScreenBrightness(level))
+    c->GetHostListener()->SetScreenBrightness(level, 4.0f);
   NotifyOperationStatus();
 }
 
@@ -359,6 +368,9 @@ void CTQ7CommonUiNavigation::OnRouteUpdated(int32 kind) {
 void CTQ7CommonUiNavigation::OnInstruction(int32 kind, int32 value) {
   (void)kind;
   lastInstruction = value;
+  // The controller's instruction player speaks it.
+  CNavInstructionsRenderer* c = Controller();
+  if (IOwnedCommonUiServices* owned = c ? c->GetOwnedServices() : nullptr) owned->PlayInstruction(value);
 }
 
 void CTQ7CommonUiNavigation::OnBetterRoute(const IRoute& route, int32 seconds) {

@@ -4,6 +4,8 @@
 // operation on the next tick of the request timer with the preferences taken
 // from the settings. The data-connection question and the location prompt
 // belong here too.
+#include <CommonUiListener.h>
+
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
@@ -737,6 +739,11 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
       ClearRouteLayer();
     }
     routesShown = false;
+    // The battery reports end; after guidance the screen's own brightness
+    // comes back.
+    CNavInstructionsRenderer* c = Controller();
+    if (tq7Api::ITQ7CommonUIListener* ui = c ? c->GetUiListener() : nullptr) ui->UnregisterBatteryStateListener();
+    if (kind == kActionNavigation && c && c->GetHostListener()) c->GetHostListener()->SetScreenBrightness(-1, 4.0f);
     // The backlight follows half a minute later unless an update came
     // first.
     screenDimmed = true;

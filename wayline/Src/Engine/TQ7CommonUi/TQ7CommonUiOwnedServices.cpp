@@ -136,6 +136,32 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
   m_search.reset(new CTQ7CommonUiSearch(m_manager, &m_searchHost));
   ok = m_search->Initialize() && ok;
 
+  // The position service over the running engine (a host's own stays):
+  // the demonstration log of the data root wins over the host's source; the
+  // controller's position listener hears every fix, and the last known
+  // position comes back from the host.
+  if (!m_controller->GetPositionService()) {
+    tq7PWString folder;
+    tq7PSystem::GetAppResBasePath(folder, tq7PSystem::ertRootB, true);
+    m_position.reset(new CTQ7CommonUiPositionService(m_manager, tq7PAString(folder).GetString(),
+                                                     m_controller->GetPositionListener()));
+    TNavInstructionsServices wired = m_controller->GetServices();
+    wired.position = m_position.get();
+    m_controller->SetServices(wired);
+    ok = m_position->GetEnginePositionService() != nullptr && ok;
+  }
+  if (m_position) {
+    // The listener passes the fixes on to the host and centres the shown
+    // map at the first one. (Its first-run flag comes from the common
+    // settings store, which the controller does not hold yet: it keeps its
+    // default.)
+    if (CTQ7CommonUiPositionListener* heard = m_controller->GetPositionListener()) {
+      heard->SetForwardListener(m_controller->GetUiListener());
+      if (!heard->GetMapService()) heard->SetMapService(m_controller->GetCurrentMapService());
+    }
+    m_position->LoadLastKnownPosition(m_controller->GetUiListener());
+  }
+
   // Installed-map changes of the engine, and the controller's map-list changes.
   m_manager->SetInstalledMapsListener(this);
   m_controller->AddMapListListener(this);
@@ -182,6 +208,18 @@ bool CTQ7CommonUiOwnedServices::IsNavigating() {
   return navigation && navigation->IsNavigating(false);
 }
 
+int32 CTQ7CommonUiOwnedServices::PlayInstruction(int32 number) {
+  CSceneMgr* scene = RunningScene();
+  CNavigationService* guidance = scene ? scene->GetNavigationService() : nullptr;
+  const tq7Api::ISound* sound = guidance ? guidance->GetInstructionSound(number) : nullptr;
+  if (!sound || !m_sound || (m_controller && m_controller->IsMuted())) return -4;
+  if (guidance->GetInstructionPlayer() != this) guidance->SetInstructionPlayer(this);
+  m_pGuidance = guidance;
+  const int32 played = m_sound->Play(*sound, false, false);
+  if (played == 0) ++instructionsPlayed;
+  return played;
+}
+
 void CTQ7CommonUiOwnedServices::DisplayAlarm(int32 type, const tq7Api::ILandmark* landmark, int32 visible,
                                              int32 changed, float value, int32 last) {
   if (visible) ++alarmsDisplayed;
@@ -203,6 +241,23 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
     if (m_manager && scene && scene->GetInstalledMapsListener() == this) m_manager->SetInstalledMapsListener(nullptr);
     if (m_controller) m_controller->RemoveMapListListener(this);
     m_listening = false;
+  }
+  // Guidance no longer asks this object whether it plays.
+  if (m_pGuidance) {
+    CSceneMgr* scene = RunningScene();
+    if (scene && scene->GetNavigationService() == m_pGuidance && m_pGuidance->GetInstructionPlayer() == this)
+      m_pGuidance->SetInstructionPlayer(nullptr);
+    m_pGuidance = nullptr;
+  }
+  // The position service goes first: its replay thread ends, the engine
+  // position service is given back while the engine lives.
+  if (m_position) {
+    if (m_controller && m_controller->GetPositionService() == m_position.get()) {
+      TNavInstructionsServices wired = m_controller->GetServices();
+      wired.position = nullptr;
+      m_controller->SetServices(wired);
+    }
+    m_position.reset();
   }
   for (auto hook : g_releaseHooks)
     if (hook) hook();

@@ -3,7 +3,10 @@
 // observer the search), the online helper (over the engine's notification
 // and push services, on the controller's navigation listener proxy), the
 // call runner of the catalogue requests, the four UI alarms, the UI sound
-// player, the screenshot helper and the common-UI search. Made by the
+// player, the screenshot helper, the common-UI search, the position service
+// (the demonstration log of the data root, else the host's source, heard by
+// the controller's position listener) and the player of guidance's spoken
+// instructions. Made by the
 // common UI's start, handed to the controller, which initialises it with
 // itself and shuts it down before the engine's services go.
 #pragma once
@@ -12,10 +15,12 @@
 #include <memory>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/JSR293/NavigationService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiAlarms.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiMapsManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNetworkProvider.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOnlineHelper.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearch.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSearchHost.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
@@ -30,6 +35,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
                                   public IMapListListener,
                                   public IOnlineHelperHost,
                                   public tq7Api::IUiAlarmsOwner,
+                                  public IInstructionPlayer,
                                   public tq7Alloc {
  public:
   // The alarm kinds shown, and their flags (proximity for all but speed).
@@ -60,6 +66,12 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
     if (m_online) m_online->CancelRetrieveNotifications();
   }
   void RefreshMaps() override { OnMapListChanged(0); }
+  // The spoken instruction of the engine's navigation service, played
+  // through the UI sound player unless the controller is muted (a call,
+  // the mute switch).
+  int32 PlayInstruction(int32 number) override;
+  // IInstructionPlayer: guidance waits while an instruction still plays.
+  bool IsPlayingInstruction() const override { return m_sound && m_sound->IsPlaying(); }
 
   // tq7Api::IInstalledMapsListener: the engine read its installed maps again.
   void OnInstalledMapsReloaded() override;
@@ -98,11 +110,14 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   tq7Api::UiSoundPlayer* GetSoundPlayer() const { return m_sound.get(); }
   CTQ7MapScreenshotsHelper* GetScreenshots() const { return m_screenshots.get(); }
   CTQ7CommonUiSearch* GetSearch() const { return m_search.get(); }
+  // The position service made here (null when the controller had one).
+  CTQ7CommonUiPositionService* GetPositionService() const { return m_position.get(); }
   // What reached the owner (the search's map-list refreshes, the alarms
   // shown, the pages launched).
   int32 mapListRefreshes = 0;
   int32 alarmsDisplayed = 0;
   int32 pagesLaunched = 0;
+  int32 instructionsPlayed = 0;
 
  private:
   CNavInstructionsRenderer* m_controller;
@@ -122,6 +137,9 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   std::unique_ptr<CTQ7MapScreenshotsHelper> m_screenshots;
   CControllerSearchHost m_searchHost;
   std::unique_ptr<CTQ7CommonUiSearch> m_search;
+  std::unique_ptr<CTQ7CommonUiPositionService> m_position;
+  // The navigation service whose instructions this object played.
+  CNavigationService* m_pGuidance = nullptr;
 };
 
 }  // namespace tq7CommonUi

@@ -142,6 +142,26 @@ bool CTQ7CommonUiPositionService::SaveLastKnownPosition(tq7Api::ITQ7CommonUIList
   return true;
 }
 
+namespace {
+
+tq7Api::ITQ7CommonUIListener* ControllerHost() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
+}
+
+}  // namespace
+
+void CTQ7CommonUiPositionService::SaveLastKnownPosition(::CTQ7CommonUiSettings& settings) {
+  (void)settings;
+  SaveLastKnownPosition(ControllerHost());
+}
+
+bool CTQ7CommonUiPositionService::LoadLastKnownPosition(::CTQ7CommonUiSettings& settings) {
+  (void)settings;
+  tq7Api::ITQ7CommonUIListener* host = ControllerHost();
+  LoadLastKnownPosition(host);
+  return host != nullptr;
+}
+
 const tq7Api::IPosition* CTQ7CommonUiPositionService::GetLastKnownPosition(tq7Api::ITQ7CommonUIListener* host) {
   if (!host) return nullptr;
   LoadLastKnownPosition(host);

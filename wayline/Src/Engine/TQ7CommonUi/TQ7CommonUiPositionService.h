@@ -51,9 +51,10 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
                             int32 state) override;
   // Writes the last known position's text to the host (empty when invalid);
   // false without a host listener.
-  // The settings-store forms of the screen's position service stay callable.
-  using ::CTQ7CommonUiPositionService::LoadLastKnownPosition;
-  using ::CTQ7CommonUiPositionService::SaveLastKnownPosition;
+  // The controller's forms (its background and start): through the host's
+  // UI listener that the controller holds (nothing without one).
+  void SaveLastKnownPosition(::CTQ7CommonUiSettings& settings) override;
+  bool LoadLastKnownPosition(::CTQ7CommonUiSettings& settings) override;
   bool SaveLastKnownPosition(tq7Api::ITQ7CommonUIListener* host) override;
   // Loads (once per process) and answers the last known position; null
   // without a host listener.

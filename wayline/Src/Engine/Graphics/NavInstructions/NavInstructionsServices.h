@@ -171,6 +171,12 @@ class IOwnedCommonUiServices {
   virtual void CancelRetrieveNotifications() {}
   // What is known of the installed maps read again.
   virtual void RefreshMaps() {}
+  // The guidance instruction of that number, which the drive's listener
+  // was just handed, played; -4 when nothing plays it.
+  virtual int32 PlayInstruction(int32 number) {
+    (void)number;
+    return -4;
+  }
 };
 
 // Listeners of changes of the installed maps.
