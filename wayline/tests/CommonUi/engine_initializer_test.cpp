@@ -28,6 +28,7 @@
 #include "Engine/TQ7CommonUi/AsyncOp.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include <WebLBSApi.h>
+#include "Engine/TQ7CommonUi/TQ7CommonUiSoundPlayer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/settings/SettingItem.h"
 #include "support/service_host.h"
@@ -397,6 +398,12 @@ TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
   controller->Initialize();
   CTQ7CommonUiSettings* settings = controller->GetSettings();
   ASSERT_NE(nullptr, settings);
+  // The controller's volume is its UI sound player's (the common UI's own
+  // player, as its owned services give it).
+  tq7Api::UiSoundPlayer player;
+  ASSERT_TRUE(player.Initialize());
+  tq7Api::IUiSoundPlayer* before = controller->GetUiSoundPlayer();
+  if (!before) controller->SetUiSoundPlayer(&player);
   struct Step {
     const char* what;
     int32 id;

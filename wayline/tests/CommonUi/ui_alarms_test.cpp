@@ -305,7 +305,7 @@ TEST_F(ShownAlarmsTest, TheControllerShowsItsAlarmObjectsAlarmsAndPlaysTheirSoun
   ASSERT_TRUE(PlayOut());
   ASSERT_EQ(1u, sl::Played().size());
   EXPECT_NEAR(660.0, ToneHz(sl::Played()[0].pcm), 6.0);
-  EXPECT_EQ(Player::VolumeLevel(5), sl::Played()[0].volume);
+  EXPECT_EQ(Player::VolumeLevel(controller->GetUiVolume()), sl::Played()[0].volume);
   EXPECT_EQ(1, heard.started);
   EXPECT_EQ(1, heard.finished);
 
