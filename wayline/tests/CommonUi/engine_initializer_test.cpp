@@ -452,8 +452,10 @@ TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
   init->SetSettingsFilePrefix(nullptr);
   init->Release();
   init = nullptr;
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  // (The controller and its settings store go while the engine's services
+  // exist, as at the bridge's shutdown.)
   controller->Release(true);
+  tq7Api::IServicesManager::ReleaseServicesManager();
 }
 
 // One "Settings.ini": a setting changed through the controller (the UI mute)
@@ -488,8 +490,10 @@ TEST_F(EngineInitializerTest, TheControllerAndTheSettingsScreenKeepOneSettingsFi
 
   init->Release();
   init = nullptr;
-  tq7Api::IServicesManager::ReleaseServicesManager();
+  // (The controller and its settings store go while the engine's services
+  // exist, as at the bridge's shutdown.)
   controller->Release(true);
+  tq7Api::IServicesManager::ReleaseServicesManager();
   ASSERT_FALSE(CNavInstructionsRenderer::HasInstance());
   controller = start();
   settings = controller->GetSettings();
