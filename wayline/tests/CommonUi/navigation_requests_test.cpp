@@ -38,6 +38,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include <CommonUiListener.h>
 
+#include "support/position_text_host.h"
 #include "support/common_ui_host.h"
 #include "support/navigation_questions_recorder.h"
 #include "support/recording_speech.h"
@@ -838,20 +839,7 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
   EXPECT_TRUE(questions.spoken.empty());
 }
 
-// The host's side of the last-known-position text.
-class PositionTextHost : public tq7Api::ITQ7CommonUIListener {
- public:
-  void GetLastKnownPosition(tq7Api::IString& out) override {
-    ++reads;
-    out.AssignUtf8(stored.c_str(), int(stored.size()));
-  }
-  void SetLastKnownPosition(const tq7Api::IString& text) override {
-    saved = std::string(tq7PAString(text.GetBuffer() ? text.GetBuffer() : u"").GetString());
-    ++saves;
-  }
-  std::string stored, saved;
-  int reads = 0, saves = 0;
-};
+using wayline_test::PositionTextHost;
 
 // The calculated route driven as a GPS log: "gpsdemo.nmea" written along
 // the route by the engine's log writer and taken by the common UI's position

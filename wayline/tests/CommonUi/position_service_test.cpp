@@ -12,6 +12,7 @@
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Platform/Periphery/ApiString.h"
+#include "support/position_text_host.h"
 #include "support/common_ui_host.h"
 #include "support/fake_position_source.h"
 
@@ -28,19 +29,7 @@ std::string Line(const std::string& body) {
 }
 
 // The host's side of the last-known-position text.
-class TextHost : public tq7Api::ITQ7CommonUIListener {
- public:
-  void GetLastKnownPosition(tq7Api::IString& out) override {
-    ++reads;
-    out.AssignUtf8(stored.c_str(), int(stored.size()));
-  }
-  void SetLastKnownPosition(const tq7Api::IString& text) override {
-    saved = std::string(tq7PAString(text.GetBuffer() ? text.GetBuffer() : u"").GetString());
-    ++saves;
-  }
-  std::string stored, saved;
-  int reads = 0, saves = 0;
-};
+using TextHost = wayline_test::PositionTextHost;
 
 struct CountingListener : tq7Api::IPositionListener {
   void PositionInfoUpdated(const tq7Api::IPosition&, int) override { ++calls; }
