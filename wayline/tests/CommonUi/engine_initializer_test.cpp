@@ -736,6 +736,33 @@ TEST_F(OwnedServicesTest, TheLandmarkStoresOpenAgainOverARestartedEngine) {
   EXPECT_EQ(std::u16string(u"Canillo"), std::u16string(read.name.GetString()));
 }
 
+TEST_F(OwnedServicesTest, TheSettingsStoreOpensAgainOverARestartedEngine) {
+  StartEngine();
+  CTQ7CommonUiSettings* store = controller->GetSettings();
+  ASSERT_NE(nullptr, store);
+  ASSERT_TRUE(store->IsInitialized());
+  store->SetBool(CTQ7CommonUiSettings::EUCSShowETA, false);
+  // A second start over the running engine: the first engine's settings
+  // file is written and closed, the next engine's opened and read.
+  ASSERT_EQ(0, init->Start(true));
+  for (int i = 0; i < 200 && AsyncOpGroup::LiveGroups() > 0; ++i) timer.Tick(25);
+  ASSERT_EQ(store, controller->GetSettings());
+  ASSERT_TRUE(store->IsInitialized());
+  EXPECT_FALSE(store->IsOn(CTQ7CommonUiSettings::EUCSShowETA));
+  store->SetBool(CTQ7CommonUiSettings::EUCSShowScale, false);
+  // The engine goes and a new one starts: what was set over the second
+  // engine reached the file.
+  init->Release();
+  init = nullptr;
+  controller->CloseStores();
+  tq7Api::IServicesManager::ReleaseServicesManager();
+  EXPECT_FALSE(store->IsInitialized());
+  StartEngine();
+  ASSERT_TRUE(store->IsInitialized());
+  EXPECT_FALSE(store->IsOn(CTQ7CommonUiSettings::EUCSShowETA));
+  EXPECT_FALSE(store->IsOn(CTQ7CommonUiSettings::EUCSShowScale));
+}
+
 TEST_F(OwnedServicesTest, TheOwnedServicesGoBeforeTheEnginesServicesAndComeBackWithARestart) {
   StartEngine();
   ASSERT_NE(nullptr, OwnedServices());

@@ -180,6 +180,14 @@ void CTQ7CommonUiEngineInitializer::HookController() {
     controller->SetServices(services);
     m_navScene->Connect(controller);
   }
+  // The controller's settings store, opened over this engine's settings
+  // service (after a restart, again: the last engine's close closed it).
+  if (controller) {
+    CTQ7CommonUiSettings* store = controller->GetSettings();
+    if (store && !store->IsInitialized()) store->Initialize();
+    // (Once open it is again the store the settings screens act on.)
+    controller->GetSettings();
+  }
   // (A null observer would be called on every context reset: only a
   // controller is registered.)
   IEngineRenderer* renderer = CStaticData::GetRenderer();

@@ -265,6 +265,12 @@ bool CNavInstructionsRenderer::InitializeStores() {
 
 void CNavInstructionsRenderer::CloseStores() {
   for (CTQ7CommonUiLandmarkStore* s : m_stores) s->Close();
+  // The settings store writes its file through the engine's settings
+  // service: it does so now and opens again over the next engine.
+  if (m_settings) {
+    if (GetCommonUiSettingsStore() == m_settings) SetCommonUiSettingsStore(nullptr);
+    m_settings->Uninitialize();
+  }
 }
 
 bool CNavInstructionsRenderer::SetCommonUiListener(ITQ7CommonUiHost* listener) {

@@ -886,9 +886,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // The seven stores initialised (those ready already stay as they are;
   // "Alerts" only with the host's alerts feature); false when one is not.
   bool InitializeStores();
-  // The seven stores closed: their engine stores are given back while the
-  // engine still runs (an engine about to go or be restarted), and the next
-  // InitializeStores opens them over the engine running then.
+  // The seven stores and the settings store closed: their engine stores and
+  // settings file are given back while the engine still runs (an engine about
+  // to go or be restarted), and the next start opens them over the engine
+  // running then.
   void CloseStores();
   // The screens' icons (their icon database resolved at Initialize and
   // forgotten at the full release).
