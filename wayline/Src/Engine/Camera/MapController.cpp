@@ -1,5 +1,7 @@
 #include "Engine/Camera/MapController.h"
 
+#include "Engine/Camera/ZoomAltitudes.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -91,14 +93,8 @@ CMapController::CMapController() : m_pCamera(&camera), m_pAnimation(nullptr), m_
   m_tPanStep = TStepAccel{1, 1, 20};
   m_tZoomStep = TStepAccel{1, 1, 6000000};
   m_tRotateStep = TStepAccel{0.005f, 1, 20};
-  int32 n = 0;
-  for (int32 k = 0; k < 24; ++k) {
-    const float a = 192000000.f / float(1 << k), b = 192000000.f / float(1 << (k + 1));
-    const int32 s = ((20 - k) >> 1) > 3 ? ((20 - k) >> 1) : 3;
-    m_fZoomAltitudes[n++] = a;
-    for (int32 i = 1; i < s; ++i) m_fZoomAltitudes[n++] = a + (float(i) / float(s)) * (b - a);
-  }
-  m_fZoomAltitudes[n++] = 192000000.f / float(1 << 24);
+  static_assert(int32(kZoomLevels) == zoom_altitudes::kCount, "one altitude per zoom level");
+  zoom_altitudes::Fill(m_fZoomAltitudes, kZoomLevels);
   m_fMinAltitude = m_fZoomAltitudes[kZoomLevels - 1];
 }
 

@@ -262,6 +262,9 @@ class CMapController : public tq7Alloc {
     // Follow the position once the animation ended, at this zoom level
     // (-1 keeps the level).
     virtual void FollowAfterAnimation(int32 level) = 0;
+    // An animation starts or ends at this camera altitude: the layers and
+    // map extensions shown there (flatMode: the camera draws the map).
+    virtual void LayersAtAltitude(float altitude, bool flatMode) = 0;
 
    protected:
     ~IHost() = default;
@@ -651,6 +654,7 @@ class CMapController : public tq7Alloc {
   void StepOrientationOnly(const double* pos, const vec4& q);
   void NotifyLayers() {
     if (m_tLinks.activeMap && m_tLinks.mapsShown) ++m_tLinks.layerVisibilityUpdates;
+    if (m_pHost) m_pHost->LayersAtAltitude(GetAltitude(), m_pCamera && m_pCamera->GetMode() == 1);
   }
   void ReportProgress(int32 v) {
     ++m_tLinks.progressReports;

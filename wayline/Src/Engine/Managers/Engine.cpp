@@ -588,6 +588,17 @@ void CEngine::TControllerHost::FollowAfterAnimation(int32 level) {
     current->ShowCurrentPosition(false, nullptr, level);
 }
 
+// Only while the scene has a map and shows its layers (the world view keeps
+// its own).
+void CEngine::TControllerHost::LayersAtAltitude(float altitude, bool flatMode) {
+  CSceneMgr* scene = m_pEngine->m_pSceneMgr;
+  if (!scene || !scene->GetCurrentMap() || !scene->ShowsMapLayers()) return;
+  if (CLayerMgr* layers = scene->GetLayerMgr()) layers->UpdateVisibility(altitude, flatMode);
+  scene->GetMapResExtMgr().UpdateVisibility(altitude);
+  // the tiles' data of the layers now shown are read and drawn
+  scene->SetRedrawFlags(3);
+}
+
 bool CEngine::CreateViewState(TMapViewState& record, int32 x, int32 y, int32 width, int32 height) {
   if (!m_pSceneMgr->CreateViewState(record, uint32(width), uint32(height))) return false;
   CMapController* mc = new CMapController();

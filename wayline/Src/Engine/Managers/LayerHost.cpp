@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "Engine/Camera/ZoomAltitudes.h"
+
 TLayerHost::TLayerHost() {
-  // A synthetic monotonic table: 40000 m at level 0, falling by a factor
-  // per level down to a few metres at level 112.
-  for (int32 l = 0; l < kLevelCount; ++l) levelValue[l] = 40000.0f * std::pow(0.92f, float(l));
+  // The map controller's zoom-level altitudes: a layer's zoom limit is a
+  // level of the view the camera zooms through.
+  zoom_altitudes::Fill(levelValue, kLevelCount);
   for (int32 z = 0; z < kZoomLevelCount; ++z) zoomAltitude[z] = 60.0f * std::pow(1.6f, float(z));
 }
 

@@ -597,6 +597,32 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
   }
 }
 
+// An animated zoom shows the layers of the altitude it ends at: the
+// primary roads (limit level 95) are hidden once the view zoomed out to
+// level 60 and shown again once it zoomed back in to level 100.
+TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
+  ASSERT_TRUE(StartOverAndorra());
+  LookAt(kCentreX, kCentreY, kStreetAltitude);
+  ASSERT_TRUE(Frame());
+  CLayerMgr* layers = scene().GetLayerMgr();
+  ASSERT_NE(nullptr, layers);
+  const struct {
+    int level;
+    bool primaryRoads;
+  } cases[] = {{60, false}, {100, true}};
+  for (const auto& c : cases) {
+    controller().ZoomToLevel(c.level, 300);
+    ASSERT_TRUE(controller().IsFreeViewMode()) << "an animated zoom to level " << c.level;
+    for (int i = 0; i < 200 && controller().IsFreeViewMode(); ++i) {
+      scene().SetRedrawFlags(3);
+      Tick(50);
+    }
+    ASSERT_FALSE(controller().IsFreeViewMode()) << "the zoom to level " << c.level << " ended";
+    EXPECT_NEAR(controller().GetLevelValue(c.level), controller().GetAltitude(), 0.01f * controller().GetAltitude());
+    EXPECT_EQ(c.primaryRoads, layers->IsVisible(CLayerMgr::eRoads, 2)) << "level " << c.level;
+  }
+}
+
 // Low display levels: the world map under the detailed map, its lands in
 // the land's colour, the sea (where no land lies) in the waters' colour
 // the frame is cleared with, the border a line in the border layer's
