@@ -153,10 +153,6 @@ JNIEngine::JNIEngine(JavaVM* vm, JNIEnv* env, jclass nativeClass)
 
 JNIEngine::~JNIEngine() {
   JNI_LOG(kLogInfo, "Engine is destroyed!");
-  if (m_initializer) m_initializer->Release();
-  m_initializer = nullptr;
-  delete m_initListener;
-  m_initListener = nullptr;
   m_intervalChanged = false;
   delete m_phonePath;
   delete m_cardPath;
@@ -255,6 +251,12 @@ JNIEngine::~JNIEngine() {
   if (mvc::GetViewFactory() == &ViewFactory::Instance()) mvc::SetViewFactory(nullptr);
   // The map views release their services and contexts first.
   if (m_screenAttached && CTQ7CommonUiAugRealController::HasInstance()) CTQ7CommonUiAugRealController::DestroyInstance();
+  // The initializer goes after everything above that uses the controller's
+  // common-UI services: with it they are given back, then the engine goes.
+  if (m_initializer) m_initializer->Release();
+  m_initializer = nullptr;
+  delete m_initListener;
+  m_initListener = nullptr;
   tq7Api::IServicesManager::ReleaseServicesManager();
   m_servicesManager = nullptr;
   if (tq7Api::IServicesManager::GetHostGLContext() == m_hostContext) tq7Api::IServicesManager::SetHostGLContext(nullptr);

@@ -209,7 +209,7 @@ TEST_F(ServicesListTest, FetchedFromTheDirectoryOverThePool) {
 TEST_F(ServicesListTest, LookupsFromThreadsWhileRepliesArrive) {
   Feed(Record(8, "http://a.test\thttp://b.test\thttp://c.test"));
   std::atomic<bool> stop{false};
-  std::atomic<int> found{0};
+  std::atomic<int> found{0}, rounds{0};
   std::vector<std::thread> readers;
   for (int t = 0; t < 4; ++t)
     readers.emplace_back([&] {
@@ -217,6 +217,7 @@ TEST_F(ServicesListTest, LookupsFromThreadsWhileRepliesArrive) {
         if (list->GetServiceUrl(8, false, nullptr)) ++found;
         list->GetServiceUrlCount(8, "DEU");
         list->IsServiceUrlInCountry(8, "http://b.test", nullptr);
+        ++rounds;
       }
     });
   const std::string reply = Record(8, "http://a.test\thttp://b.test\thttp://c.test");
@@ -226,6 +227,10 @@ TEST_F(ServicesListTest, LookupsFromThreadsWhileRepliesArrive) {
     list->HttRequestCompleted(0);
     list->OnPoolTransferCompleted("a.test", -24, 0x80000, 0);
   }
+  // (On a loaded machine the readers may not have run yet: each gets a few
+  // rounds over the last reply.)
+  const int before = rounds.load();
+  while (rounds.load() < before + 16) std::this_thread::yield();
   stop = true;
   for (auto& t : readers) t.join();
   EXPECT_GT(found.load(), 0);

@@ -180,14 +180,6 @@ void CTQ7CommonUiEngineInitializer::HookController() {
     controller->SetServices(services);
     m_navScene->Connect(controller);
   }
-  // The controller's settings store, opened over this engine's settings
-  // service (after a restart, again: the last engine's close closed it).
-  if (controller) {
-    CTQ7CommonUiSettings* store = controller->GetSettings();
-    if (store && !store->IsInitialized()) store->Initialize();
-    // (Once open it is again the store the settings screens act on.)
-    controller->GetSettings();
-  }
   // (A null observer would be called on every context reset: only a
   // controller is registered.)
   IEngineRenderer* renderer = CStaticData::GetRenderer();
@@ -199,6 +191,15 @@ void CTQ7CommonUiEngineInitializer::HookController() {
     controller->AdoptOwnedServices(owned);
     if (!owned->Initialize())
       TQ7_LOG(TQ7_LOG_WARNING, "CTQ7CommonUiEngineInitializer::HookController() - owned services incomplete");
+  }
+  // The controller's settings store, opened over this engine's settings
+  // service (after a restart, again: the last engine's close closed it),
+  // once the common-UI services it acts on exist.
+  if (controller) {
+    CTQ7CommonUiSettings* store = controller->GetSettings();
+    if (store && !store->IsInitialized()) store->Initialize();
+    // (Once open it is again the store the settings screens act on.)
+    controller->GetSettings();
   }
   // The cloud synchronisation keeps its copies of the stores under the
   // application's data, in "Cloud/" (a host that keeps them elsewhere names
@@ -234,6 +235,14 @@ void CTQ7CommonUiEngineInitializer::ReleaseEngine() {
 }
 
 CTQ7CommonUiEngineInitializer::~CTQ7CommonUiEngineInitializer() {
+  // The controller's common-UI services, stores and settings were opened
+  // over the running engine by this initializer's hook: with its scene side
+  // gone the engine's close no longer reaches the controller, so they are
+  // given back now, while the engine's services still exist.
+  if (m_navScene && CNavInstructionsRenderer::HasInstance() && CStaticData::Exists() &&
+      CStaticData::GetServicesManager() &&
+      CNavInstructionsRenderer::GetInstance()->GetServices().scene == m_navScene)
+    CNavInstructionsRenderer::GetInstance()->OnServicesClosing();
   if (m_navScene) {
     if (CNavInstructionsRenderer::HasInstance() &&
         CNavInstructionsRenderer::GetInstance()->GetServices().scene == m_navScene) {
