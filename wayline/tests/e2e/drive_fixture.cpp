@@ -221,19 +221,20 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   for (size_t i = 1; i < line.size(); ++i)
     EXPECT_LT(Metres(line[i - 1], line[i]), 2000.0) << "consecutive links touch at vertex " << i;
 
-  // The detour: about half way, at a junction of the route's streets, the
-  // drive turns off onto another street (as its one-way rule allows) and
-  // follows it for 250-700 m, then takes the engine's route from there to
-  // Encamp, which comes back onto the route. A detour is kept when the part
-  // off the route is 400-1500 m long, has no U-turn, does not leave the
-  // route inside a roundabout (guidance would see the car off the route
-  // while it still goes round, and the route from there takes the
-  // roundabout's exit the car then leaves), the route from every fix off
-  // the route leads along the rest of the drive, and that route is less
-  // than 1000 m and 180 s longer than what remained of the reference route
-  // where the drive left it (a new route longer than that by the remaining
-  // route seen makes guidance ask for a full recalculation). So a sound
-  // guidance needs exactly one recalculation.
+  // The detour: between a fifth and four fifths of the way (the nearer
+  // half way the better), at a junction of the route's streets, the drive
+  // turns off onto another street (as its one-way rule allows) and follows
+  // it for 250-1000 m, then takes the engine's route from there to Encamp,
+  // which comes back onto the route. A detour is kept when the part off
+  // the route is 400-1500 m long, has no U-turn, does not leave the route
+  // inside a roundabout (guidance would see the car off the route while it
+  // still goes round, and the route from there takes the roundabout's exit
+  // the car then leaves), the route from every fix off the route (leaving
+  // the street the car drives in its direction) leads along the rest of the
+  // drive, and that route is less than 1000 m and 180 s longer than what
+  // remained where the drive left the route (a new route longer than that
+  // by the remaining route seen makes guidance ask for a full
+  // recalculation). So a sound guidance needs exactly one recalculation.
   const bool debug = getenv("E2E_FIXTURE_DEBUG") != nullptr;
   const osmroads::Network& net = Network();
   const double total = LineMetres(line);
@@ -273,7 +274,7 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
     return out;
   };
   // Paths of other streets from the route's node: off the route after
-  // their first step, 250-700 m long, ending at a junction of theirs (a
+  // their first step, 250-1000 m long, ending at a junction of theirs (a
   // street that goes on, so the way back needs no U-turn).
   auto walks = [&](int64_t from) {
     std::vector<std::vector<int64_t>> out;
