@@ -203,7 +203,6 @@ public final class AndorraDrive extends HostTestBase {
         }
       }
       if (state[7] >= 0) lastLength = state[7];
-
       if (frames.containsKey(i)) writeFrame(i);
       if (s[2] != 1.0) {
         ++withoutFix;
@@ -492,8 +491,8 @@ public final class AndorraDrive extends HostTestBase {
   static void theDestinationIsReached() {
     List<Integer> at = eventFixes("destination");
     check(at.size() == 1, "the destination reached once: at fixes " + at);
-    check(at.get(0) >= fixes.size() - 15, "the destination reached in the drive's last 150 m: fix " + at.get(0) + " of "
-        + fixes.size());
+    check(!at.isEmpty() && at.get(0) >= fixes.size() - 15,
+        "the destination reached in the drive's last 150 m: at fixes " + at + " of " + fixes.size());
     int[] g = HostDrive.guidance();
     check(g != null && g[1] == 0, "guidance ended: " + (g == null ? "no guidance" : java.util.Arrays.toString(g)));
   }
@@ -566,9 +565,10 @@ public final class AndorraDrive extends HostTestBase {
     check("recalculation: none while on the route; leaving it is noticed and a new route guided within 400 m",
         AndorraDrive::theDetourIsNoticed);
     skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
-        onRouteRecalculations() + "; at format 363 the partial recalculation's route comes out more than 1000 m "
-            + "longer than what remained where the drive left the route, so guidance asks for a full one; at format "
-            + "400 the car is matched to a link of the new route's far part by the junction it left and leaves it");
+        onRouteRecalculations() + "; the count changes from run to run (the fixes follow the wall clock): a "
+            + "recalculation right after a turn starts from the street just left, the partial recalculation's route "
+            + "joins the old route where the drive does not, and a new route 1000 m longer than what remained asks "
+            + "for a full one");
     check("instruction events: the navigation listener counts the route's instructions passed, the next street named",
         AndorraDrive::theInstructionsArePassedInOrder);
     check("instruction events: the navigation listener hears the destination reached at the end of the drive",
