@@ -37,8 +37,6 @@
 namespace {
 
 constexpr double kStartLon = 1.5218, kStartLat = 42.5063;
-// The town node the writer writes for Encamp.
-constexpr double kEncampLon = 1.5837, kEncampLat = 42.5360;
 constexpr double kStepMetres = 10.0;
 
 using Point = std::pair<int32_t, int32_t>;
@@ -92,7 +90,11 @@ class DriveFixture : public jsr_test::AndorraHost {
   // The car route through the points (map units): its polyline in driving
   // order (the path array holds the links from the destination back to the
   // start), length and time; false when none was found.
-  bool Compute(const std::vector<Point>& points, Route& out) {
+  // With a start record, the route leaves it in the direction given (1
+  // along its points, 2 against them), as guidance asks a route from a car
+  // driving there.
+  bool Compute(const std::vector<Point>& points, Route& out, const osmmap::Record* startOn = nullptr,
+               uint32 direction = 0) {
     CNavigationService& nav = navigation();
     wayline_test::ProgressRecorder progress;
     const uint32 id = nav.NewRouteInstance(&progress);
@@ -104,6 +106,7 @@ class DriveFixture : public jsr_test::AndorraHost {
     // The fastest car route: the travel mode the drive chooses.
     engine->SetRouteType(0, 0);
     if (!engine->GetWorkBuffer()->InitBuffer(CAlgorithmsBuffer::EBUF_MAIN, 4000000, false)) return false;
+    if (startOn) engine->SetStartLinkHint(int32(startOn->offset), int32(startOn->tile), direction);
     int32 index = 0;
     for (const Point& p : points) {
       CBaseWaypoint w;
@@ -167,7 +170,12 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   }
 
   const Point start(jsr_test::Units(kStartLon), jsr_test::Units(kStartLat));
-  const Point end(jsr_test::Units(kEncampLon), jsr_test::Units(kEncampLat));
+  // The destination: the town node the writer wrote for Encamp, where the
+  // map's location record (the place a search for the name finds) puts it.
+  Point end(0, 0);
+  for (const osmmap::SearchLocation& l : DriveMap().searchLocations)
+    if (l.group == 1 && l.name == "Encamp" && l.type != 15) end = l.point;
+  ASSERT_NE(Point(0, 0), end) << "the town node of Encamp";
   Route reference;
   ASSERT_TRUE(Compute({start, end}, reference)) << "the reference route was computed";
   ASSERT_GT(reference.links, 10u);
@@ -213,13 +221,20 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   for (size_t i = 1; i < line.size(); ++i)
     EXPECT_LT(Metres(line[i - 1], line[i]), 2000.0) << "consecutive links touch at vertex " << i;
 
-  // The detour: about half way, at a junction of the route's streets, the
-  // drive turns off onto another street (as its one-way rule allows) and
-  // follows it for 150-600 m, then takes the engine's route from there to
-  // Encamp, which comes back onto the route. A detour is kept when the part
-  // off the route is 500-1500 m long, has no U-turn, and the route from
-  // every tenth fix off the route leads along the rest of the drive (so a
-  // sound guidance needs exactly one recalculation).
+  // The detour: between a fifth and four fifths of the way (the nearer
+  // half way the better), at a junction of the route's streets, the drive
+  // turns off onto another street (as its one-way rule allows) and follows
+  // it for 250-1000 m, then takes the engine's route from there to Encamp,
+  // which comes back onto the route. A detour is kept when the part off
+  // the route is 400-1500 m long, has no U-turn, does not leave the route
+  // inside a roundabout (guidance would see the car off the route while it
+  // still goes round, and the route from there takes the roundabout's exit
+  // the car then leaves), the route from every fix off the route (leaving
+  // the street the car drives in its direction) leads along the rest of the
+  // drive, and that route is less than 1000 m and 180 s longer than what
+  // remained where the drive left the route (a new route longer than that
+  // by the remaining route seen makes guidance ask for a full
+  // recalculation). So a sound guidance needs exactly one recalculation.
   const bool debug = getenv("E2E_FIXTURE_DEBUG") != nullptr;
   const osmroads::Network& net = Network();
   const double total = LineMetres(line);
@@ -242,6 +257,12 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
       cells[Point(u.first / 10, u.second / 10)].push_back(n);
     }
   }
+  // Whether a roundabout passes through the node.
+  auto inRoundabout = [&](int64_t node) {
+    for (const auto& [w, k] : ways[node])
+      if (net.ways[w].junction == "roundabout" || net.ways[w].junction == "circular") return true;
+    return false;
+  };
   // The node's neighbours a car may drive to (by the ways' one-way rules).
   auto next = [&](int64_t node) {
     std::vector<int64_t> out;
@@ -253,16 +274,16 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
     return out;
   };
   // Paths of other streets from the route's node: off the route after
-  // their first step, 250-700 m long, ending at a junction of theirs (a
+  // their first step, 250-1000 m long, ending at a junction of theirs (a
   // street that goes on, so the way back needs no U-turn).
   auto walks = [&](int64_t from) {
     std::vector<std::vector<int64_t>> out;
     std::vector<int64_t> path{from};
     std::function<void(double)> walk = [&](double walked) {
-      if (out.size() >= 12) return;
+      if (out.size() >= 24) return;
       const int64_t at = path.back();
       if (walked >= 250.0 && ways[at].size() > 1 && DistanceToLine(units(at), line) > 40.0) out.push_back(path);
-      if (walked > 700.0) return;
+      if (walked > 1000.0) return;
       for (int64_t n : next(at)) {
         if (std::find(path.begin(), path.end(), n) != path.end() || DistanceToLine(units(n), line) < 3.0) continue;
         path.push_back(n);
@@ -286,7 +307,7 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   };
   std::vector<size_t> order;
   for (size_t i = 1; i + 1 < line.size(); ++i)
-    if (alongAt[i] > 0.3 * total && alongAt[i] < 0.7 * total && junctionAt(line[i]))
+    if (alongAt[i] > 0.2 * total && alongAt[i] < 0.8 * total && junctionAt(line[i]))
       order.push_back(i);
   std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     return std::fabs(alongAt[a] - 0.5 * total) < std::fabs(alongAt[b] - 0.5 * total);
@@ -297,8 +318,16 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
   double offMetres = 0;
   int tried = 0;
   for (size_t j : order) {
-    for (const std::vector<int64_t>& walk : walks(junctionAt(line[j]))) {
-      if (!drive.empty() || ++tried > 60) break;
+    const int64_t junction = junctionAt(line[j]);
+    if (debug) printf("junction %lld %.0f m along%s\n", static_cast<long long>(junction), alongAt[j],
+                      inRoundabout(junction) ? ", in a roundabout" : "");
+    if (inRoundabout(junction)) continue;
+    // what remained of the route where the drive leaves it
+    Route rest;
+    if (!Compute({line[j], end}, rest)) continue;
+    const double remainingMetres = double(rest.metres), remainingSeconds = double(rest.seconds);
+    for (const std::vector<int64_t>& walk : walks(junction)) {
+      if (!drive.empty() || ++tried > 200) break;
       Route back;
       if (!Compute({units(walk.back()), end}, back)) continue;
       std::vector<Point> d(line.begin(), line.begin() + long(j) + 1);
@@ -332,21 +361,47 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
         if (debug) printf("detour %d: U-turn (%.0f degrees)\n", tried, turn);
         continue;
       }
-      // The route from every tenth fix off the route follows the rest of the drive for 100 m.
+      // The route from every fix off the route follows the rest of the
+      // drive for 100 m, and is not much longer than what remained.
       const std::vector<andorra_drive::Fix> all = andorra_drive::Resample(d, kStepMetres);
-      bool follows = true;
+      bool follows = true, longer = false;
       int checked = 0;
-      for (size_t i = 0; i < all.size() && follows; ++i) {
+      for (size_t i = 0; i < all.size() && follows && !longer; ++i) {
         const Point f(int32_t(std::lround(all[i].x)), int32_t(std::lround(all[i].y)));
-        if (i % 10 != 0 || DistanceToLine(f, line) <= 20.0) continue;
+        if (DistanceToLine(f, line) <= 20.0) continue;
+        // the record the car drives there and its direction on it
+        const osmmap::Record* on = nullptr;
+        uint32 direction = 0;
+        double nearest = 1e18;
+        for (const osmmap::Record& r : DriveMap().records) {
+          if (!(r.attributes & osmmap::kAttrCar)) continue;
+          for (size_t k = 0; k + 1 < r.points.size(); ++k) {
+            const double m = andorra_drive::SegmentMetres(vec2d(all[i].x, all[i].y), r.points[k], r.points[k + 1]);
+            if (m >= nearest) continue;
+            const double e = (r.points[k + 1].first - r.points[k].first) * andorra_drive::MetresPerUnitEast(all[i].y);
+            const double n = (r.points[k + 1].second - r.points[k].second) * andorra_drive::kMetresPerUnitNorth;
+            double turn = std::fabs(std::atan2(e, n) * 180.0 / M_PI - all[i].heading);
+            if (turn > 180.0) turn = 360.0 - turn;
+            nearest = m, on = &r, direction = turn < 90.0 ? 1 : 2;
+          }
+        }
         Route from;
-        follows = Compute({f, end}, from);
+        follows = Compute({f, end}, from, nearest < 5.0 ? on : nullptr, direction);
         ++checked;
+        // (a margin of 100 m and 20 s for where guidance last measured what remained)
+        longer = follows && (double(from.metres) - remainingMetres >= 900.0 ||
+                             double(from.seconds) - remainingSeconds > 160.0);
+        if (debug && follows)
+          printf("  fix %zu: %.0f m, %.0f s more than what remained\n", i, double(from.metres) - remainingMetres,
+                 double(from.seconds) - remainingSeconds);
         for (size_t k = 0; follows && k < from.line.size() && LineMetres(from.line, 0, k) < 100.0; ++k)
           follows = DistanceToLine(from.line[k], d) < 15.0;
       }
-      if (!follows || checked == 0) {
-        if (debug) printf("detour %d: a route from a fix off the route leaves the drive\n", tried);
+      if (!follows || longer || checked == 0) {
+        if (debug)
+          printf("detour %d: %s\n", tried,
+                 longer ? "a route from a fix off the route is 1000 m or 180 s longer than what remained"
+                        : "a route from a fix off the route leaves the drive");
         continue;
       }
       drive = d;
@@ -354,7 +409,7 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
       rejoin = last + 1;
       offMetres = off;
     }
-    if (!drive.empty() || tried > 60) break;
+    if (!drive.empty() || tried > 200) break;
   }
   ASSERT_FALSE(drive.empty()) << "a detour guidance follows back after one recalculation (" << tried << " tried)";
 
@@ -392,7 +447,9 @@ TEST_F(DriveFixture, WritesTheReferenceRouteTheDriveAndTheExpectations) {
 
   std::ofstream e(dir + "expected.txt");
   e << "start " << kStartLon << " " << kStartLat << "\n";
-  e << "destination " << kEncampLon << " " << kEncampLat << "\n";
+  char destination[64];
+  snprintf(destination, sizeof destination, "destination %.5f %.5f\n", end.first / 100000.0, end.second / 100000.0);
+  e << destination;
   e << "route_links " << reference.links << "\n";
   e << "route_metres " << reference.metres << "\n";
   e << "route_seconds " << reference.seconds << "\n";

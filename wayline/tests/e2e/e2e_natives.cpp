@@ -24,6 +24,8 @@
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
@@ -249,6 +251,21 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_routeInstruction
     }
   }
   return env->NewStringUTF(out.c_str());
+}
+
+// The guidance's progress: state, navigation active, waypoint reached, metres
+// to the next waypoint, matched route link (-1 off the route).
+JNIEXPORT jintArray JNICALL Java_com_tarsel_terra5_host_HostDrive_guidance(JNIEnv* env, jclass) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  CGpsAndNavEng* facade = scene ? scene->GetNavigationSys().GetGpsAndNav() : nullptr;
+  tq7GpsAndNav* engine = facade ? facade->GetEngine() : nullptr;
+  if (!engine) return nullptr;
+  const CGPSInfo& g = engine->GetProgress();
+  const jint v[5] = {g.nGuidanceState, engine->IsNavigationActive() ? 1 : 0, g.bWaypointReached, g.nDistToWaypoint,
+                     g.match.nPathLinkID == TQ7INT_MAX ? -1 : jint(g.match.nPathLinkID)};
+  jintArray out = env->NewIntArray(5);
+  env->SetIntArrayRegion(out, 0, 5, v);
+  return out;
 }
 
 // What the guidance told its navigation listener since the last call.

@@ -487,6 +487,16 @@ public final class AndorraDrive extends HostTestBase {
         + "; destination reached at fixes " + eventFixes("destination");
   }
 
+  /** At the end of the drive the navigation listener hears the destination reached, and guidance ends. */
+  static void theDestinationIsReached() {
+    List<Integer> at = eventFixes("destination");
+    check(at.size() == 1, "the destination reached once: at fixes " + at);
+    check(!at.isEmpty() && at.get(0) >= fixes.size() - 15,
+        "the destination reached in the drive's last 150 m: at fixes " + at + " of " + fixes.size());
+    int[] g = HostDrive.guidance();
+    check(g != null && g[1] == 0, "guidance ended: " + (g == null ? "no guidance" : java.util.Arrays.toString(g)));
+  }
+
   static void theStartFrameIsDrawn() throws Exception {
     check(HostGL.makeCurrent(), "current");
     HostGL.clear(1, 0, 1);
@@ -555,11 +565,16 @@ public final class AndorraDrive extends HostTestBase {
     check("recalculation: none while on the route; leaving it is noticed and a new route guided within 400 m",
         AndorraDrive::theDetourIsNoticed);
     skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
-        onRouteRecalculations());
+        onRouteRecalculations() + "; the count changes from run to run (the fixes follow the wall clock): a "
+            + "recalculation right after a turn starts from the street just left, the partial recalculation's route "
+            + "joins the old route where the drive does not, and a new route 1000 m longer than what remained asks "
+            + "for a full one");
     check("instruction events: the navigation listener counts the route's instructions passed, the next street named",
         AndorraDrive::theInstructionsArePassedInOrder);
-    skip("instruction events: the navigation listener sees the route's instructions in order, the destination reached", 146,
-        instructionProgress());
+    check("instruction events: the navigation listener hears the destination reached at the end of the drive",
+        AndorraDrive::theDestinationIsReached);
+    skip("instruction events: the navigation listener sees the route's instructions in order", 146,
+        "each new route counts its instructions passed from 0 again, which no check reads yet: " + instructionProgress());
     skip("prompts in words: each turn announced before its junction", 125,
         spokenAt.isEmpty() ? "nothing was spoken: the guidance never asks for an instruction to be played"
                            : spokenAt.size() + " texts spoken");

@@ -49,6 +49,12 @@ public final class HostDrive {
   /** The user's choice of a common-UI setting, as its settings screen stores it; false without settings. */
   public static native boolean chooseSetting(int id, int value);
 
+  /**
+   * The guidance's progress: its state (7 following the route), navigation active, the waypoint-reached flag, the
+   * metres to the next waypoint and the matched route link (-1 off the route); null without guidance.
+   */
+  public static native int[] guidance();
+
   /** Forgets the search, the place and the probe (before the engine stops). */
   public static native void release();
 }
