@@ -179,6 +179,7 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
       for (uint32 i = 0; i < found.size() && !full; ++i) {
         CRouteTrafficEventImpl e;
         e.Assign(found[i]);
+        e.routeIndex = int32(id);
         full = events.Add(e) != 0;
       }
       if (full) {
