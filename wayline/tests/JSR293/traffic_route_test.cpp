@@ -547,6 +547,24 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
     }
   }
   EXPECT_FALSE(nav.QueryRouteInstance(uint32(links.size()), nullptr, nullptr)) << "off the route";
+  // Nothing ahead within a metre of the destination: true, with the
+  // defaults; no distance left: false, the record left as it was.
+  TRouteTrafficEvent next;
+  next.code = 7;
+  bool found = true;
+  EXPECT_TRUE(service.GetNextRouteTrafficEvent(1, next, found));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(0x7FFFFFFFu, next.distanceToEnd);
+  EXPECT_EQ(0x7FFFFFFF, next.position.x);
+  EXPECT_EQ(0x7FFFFFFF, next.end.y);
+  EXPECT_EQ(4, next.level);
+  EXPECT_EQ(0u, next.code);
+  next.code = 7;
+  EXPECT_FALSE(service.GetNextRouteTrafficEvent(0, next, found));
+  EXPECT_EQ(7u, next.code);
+  EXPECT_TRUE(service.GetNextRouteTrafficEvent(ev.distanceToEnd, next, found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(ev.eventId, next.eventId);
   service.StopNavigation();
 
 }
