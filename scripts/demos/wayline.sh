@@ -384,6 +384,7 @@ if [ -x "$route_picture" ]; then
   # 250 m, and taps picking the icons
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='LandmarkFrameTest.*' >/dev/null
   echo "favourites and alert circles in the engine's frame: $out/renderer/andorra_landmarks_frame.png"
+  echo "a point of interest of the online POI overlay highlighted by a map view, its category's icon (a solid square here) where it lies: $out/renderer/andorra_highlighted_marker_frame.png"
 fi
 
 # The engine started through libwayline.so's entry point over a written root

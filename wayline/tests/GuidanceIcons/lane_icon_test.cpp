@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Engine/Navigation/LaneIcon.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Engine/Navigation/TurnAGIcon.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "guidance_artwork.h"
 #include "icon_pictures.h"
 #include "platform_fixture.h"

@@ -22,6 +22,11 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/Managers/ViewState.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayManager.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
+#include "Engine/MapOverlay/Markers/OnlineMarker.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/MapResExt/MapResExtMgr.h"
 #include "Graphics/gl_picture.h"
@@ -72,6 +77,29 @@ class FrameIcons : public ILabelIconImages {
     return true;
   }
   std::vector<uint32> requested;
+};
+
+// A marker overlay of a given id that never answers: the markers of the
+// test are made by hand.
+class HandMadeOverlay : public tq7Api::IMarkerOverlay, public tq7Api::IMarkerOverlayInfo {
+ public:
+  explicit HandMadeOverlay(uint16_t id) : id(id) {}
+  tq7Api::IMarkerOverlayInfo* GetInfo() override { return this; }
+  tq7Api::IMarkerOverlayListener* SetListener(tq7Api::IMarkerOverlayListener* l) override { return l; }
+  int GetMarkers(tq7Api::IList<tq7Api::IMarker*>&, int32_t, double, double, double, double,
+                 tq7Api::IProgressListener*) override {
+    return -1;
+  }
+  int CancelGetMarkers(tq7Api::IProgressListener*) override { return 0; }
+  void OnManagerDestroyed() override {}
+  uint16_t GetId() const override { return id; }
+  int32_t GetZoomLevel() const override { return 0; }
+  int32_t GetLevel() const override { return 4; }
+  int32_t GetMinLevel() const override { return -1; }
+  int32_t GetMaxLevel() const override { return -1; }
+  uint32_t GetIconWidth() const override { return 16; }
+  uint32_t GetIconHeight() const override { return 16; }
+  uint16_t id;
 };
 
 class LandmarkFrameTest : public GLFrameHost {
@@ -234,6 +262,85 @@ TEST_F(LandmarkFrameTest, FavouritesAndAlertCirclesAreDrawnInTheEnginesFrame) {
   service->StopRendering();
   server->SetCurrentMapService(nullptr);
   service->Release();
+}
+
+// Markers highlighted on the map: a point of interest of the online POI
+// overlay shows as its category's icon where it lies, with its name and
+// category; a marker of another overlay is not highlighted.
+TEST_F(LandmarkFrameTest, APointOfInterestMarkerIsHighlightedWithItsCategorysIcon) {
+  CMapService* service = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, service);
+  tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> none;
+  service->HighlightMarkers(none, true);  // no area: nothing
+  ASSERT_EQ(0, service->AttachRenderingArea(context.get(), 0));
+  ASSERT_EQ(1, service->SetMap(kMapId));
+  server->SetCurrentMapService(service);
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  ASSERT_NE(nullptr, scene().GetLabelMgr());
+  scene().GetLabelMgr()->SetIconImages(&icons);
+  service->SetCenterEx(tq7ApiImpl::TCoordinates(kLat, kLon, 2500), nullptr, nullptr, -1,
+                       vec2i(kWidth / 2, kHeight / 2), 0, nullptr);
+  Frames(30);
+  scene().UpdateMapLayersShown();
+  Frames(4);
+  const std::vector<uint8_t> without = pixels;
+
+  HandMadeOverlay poi(CInfoToolMgr::kPoiOverlayId), other(7);
+  CMarkerOverlayManagerPtr poiManager = CMarkerOverlayManager::Create(&poi);
+  CMarkerOverlayManagerPtr otherManager = CMarkerOverlayManager::Create(&other);
+  ASSERT_TRUE(poiManager && otherManager);
+  auto marker = [](const char* name, double north, double east) {
+    OnlineMarker* m = new OnlineMarker();
+    m->SetName(tq7PAString(name));
+    m->SetPosition(int32(std::lround(Lat(north) * 100000.0)), int32(std::lround(Lon(east) * 100000.0)));
+    MarkerIconWrapper icon;
+    icon.Set(std::make_shared<CDatabaseIconDataProvider>(), 12);  // category 12
+    m->SetIcon(icon);
+    return m;
+  };
+  CMarkerOverlayWrapper shown(poiManager->CreateMarkerIcon(marker("Museu", 0, -300)).StaticCast<CMarkerOverlayIcon>());
+  CMarkerOverlayWrapper left(otherManager->CreateMarkerIcon(marker("Parada", 0, 300)).StaticCast<CMarkerOverlayIcon>());
+  ASSERT_EQ(CInfoToolMgr::kPoiOverlayId, shown.GetOverlayId());
+  tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> markers;
+  ASSERT_EQ(0, markers.Add(shown));
+  ASSERT_EQ(0, markers.Add(left));
+  CInfoToolMgr* tool = service->viewState ? service->viewState->infoTool : nullptr;
+  ASSERT_NE(nullptr, tool);
+  const size_t before = tool->Highlights().size();
+  service->HighlightMarkers(markers, false);
+  ASSERT_EQ(before + 1, tool->Highlights().size()) << "only the point of interest";
+  const CJSRLandmark& highlighted = tool->Highlights().back().m_landmark;
+  EXPECT_EQ(u"Museu", std::u16string(highlighted.GetName().GetBuffer()));
+  EXPECT_EQ(256 + 12, highlighted.kind);
+  EXPECT_EQ(CStaticData::GetPoiCategoryResId(12), highlighted.GetIconId());
+  EXPECT_NEAR(Lat(0), highlighted.GetQualifiedCoordinates().GetCoordinates().GetLatitude(), 1e-5);
+  EXPECT_NEAR(Lon(-300), highlighted.GetQualifiedCoordinates().GetCoordinates().GetLongitude(), 1e-5);
+
+  Frames(8);
+  testing_graphics::DumpFramebuffer(*gl, "andorra_highlighted_marker_frame.png");
+  const vec2i at = OnScreen(service, Lat(0), Lon(-300));
+  ASSERT_TRUE(at.x > 8 && at.y > 8 && at.x < kWidth - 8 && at.y < kHeight - 8) << at.x << "," << at.y;
+  EXPECT_TRUE(Near(Pixel(at.x, at.y), kDefaultColour, 24)) << std::hex << Pixel(at.x, at.y);
+  EXPECT_FALSE(Near(testing_graphics::PixelAt(without, kWidth, kHeight, at.x, at.y), kDefaultColour, 24));
+  EXPECT_NE(icons.requested.end(),
+            std::find(icons.requested.begin(), icons.requested.end(), uint32(CStaticData::GetPoiCategoryResId(12))));
+  const vec2i away = OnScreen(service, Lat(0), Lon(300));
+  EXPECT_FALSE(Near(Pixel(away.x, away.y), kDefaultColour, 24)) << "the other overlay's marker is not highlighted";
+
+  service->ClearHighlights();
+  EXPECT_EQ(1, tool->Highlights().back().m_bRemove);
+  service->StopRendering();
+  // The debug redraw of a service that does not render draws one frame
+  // now; the engine's frames stay off.
+  const int drawn = service->framesDrawn;
+  service->ForceRedraw();
+  EXPECT_EQ(drawn + 1, service->framesDrawn);
+  EXPECT_FALSE(engine->IsRenderingActive());
+  EXPECT_FALSE(service->IsRendering());
+  server->SetCurrentMapService(nullptr);
+  service->Release();
+  poiManager->Shutdown();
+  otherManager->Shutdown();
 }
 
 }  // namespace

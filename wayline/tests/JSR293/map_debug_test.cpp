@@ -171,6 +171,28 @@ TEST_F(MapDebugTest, TheCameraValuesAreTheViewsControllerAndNeedARenderingArea) 
   EXPECT_EQ(0, debug->DebugReserved3());
 }
 
+// The debug redraw tells the service's listener of one frame, with or
+// without a rendering area and whether the service renders or not, and
+// leaves a service that did not render not rendering.
+TEST_F(MapDebugTest, ARedrawTellsTheListenerOfOneFrame) {
+  wayline_test::MapServiceRecorder heard;
+  service->SetMapServiceListener(&heard);
+  debug->DebugRedraw();
+  EXPECT_EQ(1u, heard.Count("OnFrameRendered")) << "no rendering area";
+  ASSERT_EQ(0, service->AttachRenderingArea(&context, 0));
+  EXPECT_EQ(1, service->SetMap(kMapId));
+  const size_t told = heard.Count("OnFrameRendered");
+  debug->DebugRedraw();
+  EXPECT_EQ(told + 1, heard.Count("OnFrameRendered"));
+  EXPECT_FALSE(service->IsRendering()) << "the frame leaves the service as it was";
+  ASSERT_EQ(0, service->StartRendering(false, nullptr));
+  const size_t toldRendering = heard.Count("OnFrameRendered");
+  debug->ToggleDebugDrawing();
+  EXPECT_EQ(toldRendering + 1, heard.Count("OnFrameRendered"));
+  service->StopRendering();
+  service->SetMapServiceListener(nullptr);
+}
+
 TEST_F(MapDebugTest, EventListsAreMadeEmptyForTheCallerAndGivenBack) {
   tq7Api::IList<tq7Api::IRouteTrafficEvent>* list = nullptr;
   ASSERT_EQ(0, debug->CreateRouteTrafficEventList(&list));

@@ -19,7 +19,7 @@
 #include "Engine/Graphics/Software/CompassRenderer.h"
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "MapControlsApi.h"
 #include "MapCustomizationApi.h"
 #include "Platform/TQ7Platform.h"

@@ -32,6 +32,9 @@
 #include "Platform/Periphery/RouteInstances.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
 #include "SearchSys/src/TMC/OpenLR_ClientTraffic.h"
+#include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/MapService.h"
+#include "support/sized_gl_context.h"
 #include "routing_service_host.h"
 #include "traffic_service_host.h"
 
@@ -544,8 +547,91 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
     }
   }
   EXPECT_FALSE(nav.QueryRouteInstance(uint32(links.size()), nullptr, nullptr)) << "off the route";
+  // Nothing ahead within a metre of the destination: true, with the
+  // defaults; no distance left: false, the record left as it was.
+  TRouteTrafficEvent next;
+  next.code = 7;
+  bool found = true;
+  EXPECT_TRUE(service.GetNextRouteTrafficEvent(1, next, found));
+  EXPECT_FALSE(found);
+  EXPECT_EQ(0x7FFFFFFFu, next.distanceToEnd);
+  EXPECT_EQ(0x7FFFFFFF, next.position.x);
+  EXPECT_EQ(0x7FFFFFFF, next.end.y);
+  EXPECT_EQ(4, next.level);
+  EXPECT_EQ(0u, next.code);
+  next.code = 7;
+  EXPECT_FALSE(service.GetNextRouteTrafficEvent(0, next, found));
+  EXPECT_EQ(7u, next.code);
+  EXPECT_TRUE(service.GetNextRouteTrafficEvent(ev.distanceToEnd, next, found));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(ev.eventId, next.eventId);
   service.StopNavigation();
 
+}
+
+// The map shown on a route's traffic event: the public event list of the
+// route hands out the closure, and a map service moves its camera so that
+// the event's middle along the route lies under the centre of the screen
+// area given, at the altitude of the level, through the navigation system
+// (which keeps the route, the path index and the place it was asked for).
+TEST_F(TrafficRouteTest, AMapServiceShowsARoutesTrafficEventUnderTheScreenAreasCentre) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  const std::vector<uint32> stretch = Stretch(links, 2);
+  ASSERT_EQ(2u, stretch.size());
+  Serve(traffic, links, stretch, false, 0, 3);
+  CNavigationService& service = navigation();
+  tq7std::vector<TRouteTrafficEvent> walked;
+  ASSERT_TRUE(TickUntil([&] { return service.GetRouteTrafficEvents(id, walked) && !walked.empty(); }, 5000));
+  tq7Api::IList<tq7Api::IRouteTrafficEvent>* events = nullptr;
+  ASSERT_EQ(0, service.GetRouteTrafficEvents(id, events));
+  std::unique_ptr<tq7Api::IList<tq7Api::IRouteTrafficEvent>> owned(events);
+  ASSERT_EQ(1, events->Count());
+  const auto* event = dynamic_cast<const CRouteTrafficEventImpl*>(events->GetAt(0));
+  ASSERT_NE(nullptr, event);
+  EXPECT_EQ(int32(id), event->routeIndex);
+  EXPECT_EQ(walked[0].positionIndex, event->pathIndex);
+  ASSERT_GE(event->pathIndex, 0);
+
+  MakeResourceFiles();
+  wayline_test::SizedGLContext context(480, 800);
+  CMapService* map = client().CreateMapService(nullptr);
+  ASSERT_NE(nullptr, map);
+  const tq7Api::TScreenRect area{40, 100, 400, 300};  // centre (240, 250)
+  CNavigationSys& nav = scene().GetNavigationSys();
+  map->ShowRouteTrafficEvent(*event, 60, area, 0, nullptr);
+  EXPECT_EQ(-1, nav.GetLastTrafficRequest().routeInstanceId) << "no area: nothing";
+  ASSERT_EQ(0, map->AttachRenderingArea(&context, 0));
+  // Somewhere else first: the east of the principality.
+  map->SetCenterEx(tq7ApiImpl::TCoordinates(42.55, 1.60, 3000), nullptr, nullptr, -1, vec2i(240, 400), 0, nullptr);
+  map->ShowRouteTrafficEvent(*event, 60, area, 0, nullptr);
+  const CNavigationSys::TTrafficEventCenteringInfo& asked = nav.GetLastTrafficRequest();
+  EXPECT_EQ(int32(id), asked.routeInstanceId);
+  EXPECT_EQ(event->pathIndex, asked.pathIndex);
+  EXPECT_EQ(walked[0].position.x, asked.mapPoint.x);
+  EXPECT_EQ(walked[0].position.y, asked.mapPoint.y);
+  EXPECT_EQ(240, asked.screenPoint.x);
+  EXPECT_EQ(250, asked.screenPoint.y);
+  CMapController* controller = engine->GetMapController();
+  ASSERT_NE(nullptr, controller);
+  EXPECT_FLOAT_EQ(controller->GetLevelValue(60 + CMapService::kLevelOffset), asked.cameraAltitude);
+  controller->UpdateView(false);
+  vec2i on(-1, -1);
+  ASSERT_EQ(0, map->WorldToScreen(on, tq7ApiImpl::TCoordinates(walked[0].position.y / 100000.0,
+                                                                walked[0].position.x / 100000.0)));
+  EXPECT_NEAR(240, on.x, 3);
+  EXPECT_NEAR(250, on.y, 3);
+  // An event the navigation service did not make names no route: the map
+  // stays.
+  struct OtherEvent : tq7Api::IRouteTrafficEvent {
+    void Assign(const tq7Api::IRouteTrafficEvent&) override {}
+  } other;
+  map->ShowRouteTrafficEvent(other, 60, area, 0, nullptr);
+  EXPECT_EQ(int32(id), nav.GetLastTrafficRequest().routeInstanceId);
+  map->Release();
 }
 
 }  // namespace

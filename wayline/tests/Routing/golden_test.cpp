@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "Engine/Navigation/LaneIcon.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "GuidanceIcons/guidance_artwork.h"
 #include "GuidanceIcons/icon_pictures.h"
 #include "RoadNetwork/TownPicture.h"

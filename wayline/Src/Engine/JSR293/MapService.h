@@ -296,6 +296,9 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   typedef tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl> TTrafficEventList;
   // Highlight copies of the landmarks of the client's picked store.
   void HighlightLandmarks(const tq7Api::IList<tq7Api::ILandmark>& landmarks, bool flag);
+  // Highlights the points of interest among the markers (the info tool's
+  // marker highlights); nothing without an area.
+  void HighlightMarkers(const tq7Api::IList<tq7Api::IMarkerWrapper>& markers, bool flag);
   // out null first; -17 and no list without an area.
   int32 GetPickedMarkers(TMarkerList*& out) const;
   int32 GetPickedTrafficEvents(TTrafficEventList*& out) const;
@@ -346,6 +349,13 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   void ShowRouteInstructionInRect(const tq7Api::IRouteInstruction& instruction, int32 level,
                                   const tq7Api::TScreenRect& area, TAnimation animation,
                                   tq7Api::IProgressListener* listener);
+  // Moves the map to a traffic event of a shown route through the
+  // navigation system: the event under the screen area's centre, at the
+  // level's altitude (a level outside 0 to 95: the altitude that fits the
+  // event's extent into the area, at least 120 m). Nothing without an area
+  // or for an event the navigation service did not make.
+  void ShowRouteTrafficEvent(const tq7Api::IRouteTrafficEvent& event, int32 level, const tq7Api::TScreenRect& area,
+                             TAnimation animation, tq7Api::IProgressListener* listener);
   void CentreOnArea(const tq7Api::IGeographicArea& area, int32 level, int32 x, int32 y, TAnimation animation) override {
     ShowArea(area, level, vec2i(x, y), animation, nullptr);
   }
@@ -465,7 +475,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // same three setters through the map service interface.
   bool GetLinkDebugDetails(tq7Api::TLinkDebugRecord& record, int32 unused, uint32 tileId,
                            uint32 linkIndex) override;
-  void DebugRedraw() override { Redraw(); }
+  void DebugRedraw() override { ForceRedraw(); }
   void ToggleDebugDrawing() override;
   uint32 GetSatelliteMemoryUsage() override;
   void SetTripTourLogging(int32 state) override;
@@ -559,6 +569,10 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   static int32 FontSizeFor(double density, int32 factor);
   void ApplyPendingSettings();
   int32 RenderFrameNow();
+  // A service that has an area but does not render draws one frame now (a
+  // rendering one draws on its own); the after-frame notification runs
+  // once either way.
+  void ForceRedraw();
   void SetProgressListener(tq7Api::IProgressListener* listener) { m_pProgressListener = listener; }
   tq7Api::IProgressListener* GetProgressListener() const { return m_pProgressListener; }
   // Kind 1 posts NotifyStart(true) and keeps the listener; any other kind

@@ -5,7 +5,7 @@
 #include "Engine/Graphics/SurfaceRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "Platform/Logger.h"
 
 namespace {

@@ -123,7 +123,7 @@ bool CMapService::GetLinkDebugDetails(tq7Api::TLinkDebugRecord& record, int32, u
   return found;
 }
 
-void CMapService::ToggleDebugDrawing() { Redraw(); }
+void CMapService::ToggleDebugDrawing() { ForceRedraw(); }
 
 uint32 CMapService::GetSatelliteMemoryUsage() {
   if (!m_pSceneMgr || !m_pSceneMgr->GetWorldMap().satellite) return 0;

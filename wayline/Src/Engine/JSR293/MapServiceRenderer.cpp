@@ -172,6 +172,20 @@ int32 CMapService::RenderFrameNow() {
   return 1;
 }
 
+void CMapService::ForceRedraw() {
+  const int drawn = framesDrawn;
+  if (m_pContext && !IsRendering()) {
+    CMapServiceScope scope(this);
+    // The engine's frame updates on for this frame only.
+    const bool active = !m_pEngine || m_pEngine->IsRenderingActive();
+    if (!active) m_pEngine->StartRendering(0);
+    RenderFrameNow();
+    if (!active) m_pEngine->StopRendering();
+  }
+  // A drawn frame ran the after-frame notification itself.
+  if (framesDrawn == drawn) NotifyMapDataState(1);
+}
+
 void CMapService::NotifyProgressListener(int32 kind, int32 error) {
   tq7Api::IProgressListener* listener = m_pProgressListener;
   if (!listener) return;

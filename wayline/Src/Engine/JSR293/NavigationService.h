@@ -611,7 +611,9 @@ class CNavigationService : public tq7Api::IRoutingService,
   void OnTrafficTileChanged(uint32 tileKey);
   // The first traffic event of the guided route whose distance to the
   // destination is at most remaining (metres); false when nothing is
-  // guided or remaining is 0, true (with out untouched) when none is ahead.
+  // guided or remaining is 0 (out untouched), true when none is ahead (out
+  // then holds the defaults: distance 0x7FFFFFFF, places 0x7FFFFFFF, level
+  // 4).
   bool GetNextRouteTrafficEvent(uint32 remaining, TRouteTrafficEvent& out, bool& found) const;
   // A copy of the traffic events the instance keeps; false when absent.
   bool GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;

@@ -179,6 +179,7 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
       for (uint32 i = 0; i < found.size() && !full; ++i) {
         CRouteTrafficEventImpl e;
         e.Assign(found[i]);
+        e.routeIndex = int32(id);
         full = events.Add(e) != 0;
       }
       if (full) {
@@ -355,6 +356,11 @@ bool CNavigationService::GetNextRouteTrafficEvent(uint32 remaining, TRouteTraffi
   if (remaining == 0) return false;
   CSceneMgr* scene = navservice::Scene();
   if (!scene) return false;
+  // Nothing ahead leaves the defaults: no distance, no places, level 4.
+  out = TRouteTrafficEvent();
+  out.distanceToEnd = 0x7FFFFFFFu;
+  out.position = out.start = out.end = vec2i(0x7FFFFFFF, 0x7FFFFFFF);
+  out.level = 4;
   std::lock_guard<std::recursive_mutex> lock(m_tableLock);
   const TRouteInstanceRecord* r =
       m_pRouteInstances ? m_pRouteInstances->Find(scene->GetNavigationSys().GetRouteIndex()) : nullptr;

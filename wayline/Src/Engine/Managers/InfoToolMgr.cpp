@@ -8,6 +8,7 @@
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/MapRes/Link.h"
 #include "Platform/Logger.h"
+#include "Platform/Startup/StaticData.h"
 #include "Platform/System.h"
 
 namespace {
@@ -463,6 +464,26 @@ void CInfoToolMgr::SetHighlightedLandmarks(const tq7ApiImpl::CListImpl<tq7Api::I
     if (list.GetAt(i)->GetStoreId() != store) continue;
     THighlightRecord r;
     r.m_landmark = *static_cast<const CJSRLandmark*>(list.GetAt(i));
+    if (!m_highlights.push_back(r)) return;
+  }
+}
+
+void CInfoToolMgr::SetHighlightedObjects(const tq7Api::IList<tq7Api::IMarkerWrapper>& markers, int32 mode) {
+  m_nHighlightMode = mode;
+  for (int32 i = 0; i < markers.Count(); ++i) {
+    const tq7Api::IMarkerWrapper* wrapper = markers.GetAt(i);
+    if (!wrapper || wrapper->GetOverlayId() != kPoiOverlayId) continue;
+    tq7Api::IMarker* marker = wrapper->GetMarker();
+    if (!marker) continue;
+    // A point-of-interest marker's icon id is its category.
+    const tq7Api::IMarkerIcon* icon = marker->GetIcon();
+    const uint32 category = icon ? icon->GetIconId() : 0u;
+    THighlightRecord r;
+    if (marker->GetName().GetLength() > 0) r.m_landmark.SetName(marker->GetName());
+    const tq7Api::ICoordinates& at = marker->GetCoordinates();
+    r.m_landmark.SetPosition(at.GetLatitude(), at.GetLongitude());
+    r.m_landmark.kind = int32(256 + category);
+    r.m_landmark.SetIconId(uint32(CStaticData::GetPoiCategoryResId(category)));
     if (!m_highlights.push_back(r)) return;
   }
 }

@@ -280,6 +280,12 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
     int32 m_nShowState = 1;
   };
   void SetHighlightedLandmarks(const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& list, int32 mode);
+  // The markers of the points-of-interest overlay (id 40960) in the list
+  // join the highlights: each as a landmark with the marker's name (when it
+  // has one) and place, the kind 256 + its category and the category's icon.
+  // Markers of other overlays are left out.
+  enum : uint32 { kPoiOverlayId = 40960 };
+  void SetHighlightedObjects(const tq7Api::IList<tq7Api::IMarkerWrapper>& markers, int32 mode);
   void HideHighlights();
   void SetSelectedLandmark(const CJSRLandmark* landmark);
   bool HasSelectedLandmark() const { return m_bHasSelection != 0; }

@@ -1,4 +1,5 @@
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneRoadLabels.h"
 #include "Engine/Managers/RoadLabeller.h"
 
@@ -859,6 +860,9 @@ void CLabelMgr::DrawLabels(bool roadNumbers, bool areaNames) {
     if (r->UsesHWBuffers()) BeginIconBatch();
   }
   host.DrawBeforeLabels();
+  // The highlighted landmarks before any map label, so that their places
+  // keep the labels away.
+  if (m_pInfoTool) m_pInfoTool->DrawHighlights(nullptr);
 
   bool roadsDrawn = false, firstWaypoint = true;
   for (uint32 i = 0; i < m_labels.size(); ++i) {

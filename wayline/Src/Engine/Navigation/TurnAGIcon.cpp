@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Engine/Navigation/GuidancePieces.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "Icon/IconService.h"
 #include "Platform/System.h"
 

@@ -10,7 +10,7 @@
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationInfo.h"
-#include "Engine/Standins/MapServiceStyle.h"
+#include "Engine/Navigation/MapServiceStyle.h"
 #include "Icon/IconHandles.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"

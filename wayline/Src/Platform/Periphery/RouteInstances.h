@@ -38,6 +38,12 @@ class CRouteTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Allo
   int32 measured = 0;
   // The whole event the route walk found.
   TRouteTrafficEvent event;
+  // Where the map shows the event: the route instance, the path index of
+  // the event's middle and the camera heading there (radians); -1, -1, 0
+  // for an event of no route.
+  int32 routeIndex = -1;
+  int32 pathIndex = -1;
+  float angle = 0.0f;
   bool SameAs(const CRouteTrafficEventImpl& o) const {
     return secondNumber == o.secondNumber && type == o.type && firstNumber == o.firstNumber &&
            distance == o.distance && length == o.length && measured == o.measured &&
@@ -53,6 +59,8 @@ class CRouteTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Allo
   // to the destination, length and delay.
   void Assign(const TRouteTrafficEvent& e) {
     event = e;
+    pathIndex = e.positionIndex;
+    angle = float(e.heading * 3.14159265358979323846 / 180.0);
     secondNumber = int32(e.code);
     type = uint8(e.type);
     firstNumber = int32(e.eventId);

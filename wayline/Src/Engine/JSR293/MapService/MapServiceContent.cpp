@@ -1,8 +1,8 @@
 // The map service's content operations beside the picks and alarms: what
 // lies at a place (the street the routing engine matches there, else the
 // world map's place and country), the pick's screen rectangle and a new
-// list of the picked landmarks, showing a route instruction, and whether a
-// screen point hits the following car. Each runs with its own service
+// list of the picked landmarks, showing a route instruction or a route's
+// traffic event, and whether a screen point hits the following car. Each runs with its own service
 // current.
 #include <cmath>
 
@@ -21,6 +21,8 @@
 #include "Engine/MapRes/WorldMap/WorldData.h"
 #include "Engine/MapRes/WorldMap/WwmReader.h"
 #include "Engine/Navigation/NavigationArrow.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Platform/Periphery/RouteInstances.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Platform/Logger.h"
@@ -194,4 +196,27 @@ void CMapService::ShowRouteInstructionInRect(const tq7Api::IRouteInstruction& in
   const recti rect(corners[0], corners[1], corners[2], corners[3], true);
   m_pSceneMgr->GetNavigationSys().ShowRouteDescOnMap(int32(instruction.GetRouteId()), int32(instruction.GetIndex()),
                                                      InstructionLevel(level), nullptr, &rect, animation, listener);
+}
+
+void CMapService::ShowRouteTrafficEvent(const tq7Api::IRouteTrafficEvent& event, int32 level,
+                                        const tq7Api::TScreenRect& area, int32 animation,
+                                        tq7Api::IProgressListener* listener) {
+  if (!m_pContext || !m_pSceneMgr) return;
+  // Only the navigation service's events know their route and place.
+  const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(&event);
+  if (!e) return;
+  CMapServiceScope scope(this);
+  int32 corners[4];
+  ToDeviceCorners(area, corners, false);
+  const recti rect(corners[0], corners[1], corners[2], corners[3], true);
+  CNavigationSys::TRouteTrafficEvent shown;
+  shown.route = e->routeIndex;
+  shown.pathLink = e->pathIndex;
+  shown.angle = e->angle;
+  // The event's middle along the route, else its own position.
+  const bool middle = e->event.position.x != -1 || e->event.position.y != -1;
+  shown.longitude = middle ? e->event.position.x / 100000.0 : e->event.longitude;
+  shown.latitude = middle ? e->event.position.y / 100000.0 : e->event.latitude;
+  for (int i = 0; i < 4; ++i) shown.extent[i] = e->event.box[i];
+  m_pSceneMgr->GetNavigationSys().CenterOnTrafficEvent(shown, InstructionLevel(level), rect, animation, listener);
 }

@@ -57,6 +57,14 @@ void CMapService::HighlightLandmarks(const tq7Api::IList<tq7Api::ILandmark>& lan
   RequestRedraw(3);
 }
 
+void CMapService::HighlightMarkers(const tq7Api::IList<tq7Api::IMarkerWrapper>& markers, bool flag) {
+  CInfoToolMgr* tool = AttachedInfoTool();
+  if (!tool) return;
+  CMapServiceScope scope(this);
+  tool->SetHighlightedObjects(markers, flag ? 1 : 0);
+  RequestRedraw(3);
+}
+
 int32 CMapService::GetPickedMarkers(TMarkerList*& out) const {
   return NewPickList(AttachedInfoTool(), out, &CInfoToolMgr::GetMarkers);
 }
