@@ -945,19 +945,9 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   controller->SetUiListener(&device);
 
   // Guidance speaks while the engine's map service is a guidance view (view
-  // mode 1 or 4). The product does not yet make the shown map service the
-  // static data's one: the test links it, as the engine's own drives do.
-  TStaticDataLinks links;
-  links.engine = CStaticData::GetEngine();
-  links.sceneMgr = CStaticData::GetSceneMgr();
-  links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
-  links.labelMgr = CStaticData::GetLabelMgr();
-  links.jsrServer = CStaticData::GetJSRServer();
-  links.stringTable = CStaticData::GetStringTable();
-  CMapService* linkedBefore = CStaticData::GetMapService();
-  links.mapService = shown;
-  CStaticData::SetEngineLinks(links);
+  // mode 1 or 4): the controller made the start's shown map the engine's
+  // when it started rendering.
+  ASSERT_EQ(shown, CStaticData::GetMapService());
   ASSERT_TRUE(shown->viewMode == 1 || shown->viewMode == 4);
 
   control->StartNavigation();
@@ -992,8 +982,6 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   heard->SetMapService(nullptr);
   controller->SetUiListener(nullptr);
   controller->SetCommonUiListener(nullptr);
-  links.mapService = linkedBefore;
-  CStaticData::SetEngineLinks(links);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
   // At the arrival the host's battery reports end and the screen's own
