@@ -28,6 +28,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Graphics/NavInstructions/Scene/NavInstructionsBubbleHost.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Navigation/AbstractGeometry.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
@@ -526,7 +527,18 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   ASSERT_NE(nullptr, panel);
   const int32 stripX = (kW - sw) / 2, stripY = kH - panel->GetBottomRowHeight() - sh - 8;
   renderer->SetRouteStrip(strip, stripX, stripY);
-  DrawFrames(50);
+  // The turn the voice announced stays on the panel until the vehicle has
+  // left its junction; then the fork ahead, whose picture has a side arm.
+  auto sideArm = [&] {
+    const CAbstractGeometry* g = info->GetJunctionIcon().GetGeometry();
+    if (!g || info->GetJunctionIcon().GetTemplate() <= 0) return false;
+    for (uint32 i = 0; i < g->GetItemCount(); ++i)
+      if (g->GetItem(i).GetSideRoad() == 1) return true;
+    return false;
+  };
+  for (int i = 0; i < 400 && !sideArm(); ++i) DrawFrames(1);
+  ASSERT_TRUE(sideArm()) << "the fork ahead";
+  DrawFrames(2);
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_junction_guidance.png");
 

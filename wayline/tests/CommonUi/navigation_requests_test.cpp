@@ -33,7 +33,11 @@
 #include "Sound/Prompt.h"
 #include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
+#include "Engine/Utils/OverlaysOffboard.h"
+#include "Engine/Managers/Engine.h"
 #include "Platform/Periphery/RouteInstances.h"
 #include "Platform/Periphery/ApiString.h"
 #include <CommonUiListener.h>
@@ -523,6 +527,90 @@ TEST_F(NavigationRequestsTest, ABetterRouteWithAnUnknownGainCountsAsAnHour) {
   EXPECT_EQ(-7, gain) << "nothing offered, nothing written";
 }
 
+// A better route is shown beside the current one for comparison, the offer
+// in the selected route's colours; the way back leaves the current route
+// alone on the map. With traffic information off nothing is offered.
+TEST_F(NavigationRequestsTest, ABetterRouteIsComparedWithTheCurrentOneUnlessTrafficInformationIsOff) {
+  Settings()->SetBool(28, true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_GE(control->GetRouteCount(), 2) << "Andorra offers alternatives";
+  tq7Api::IRoutesCollection* layer = control->RouteLayer();
+  ASSERT_NE(nullptr, layer);
+  const tq7ApiImpl::CRouteImpl* current = control->GetRoutes()->GetRoute(0);
+  const tq7ApiImpl::CRouteImpl* offer = control->GetRoutes()->GetRoute(1);
+  auto idAt = [&](int32 i) {
+    const auto* r = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(layer->GetRoute(i));
+    return r ? r->GetRouteId() : tq7ApiImpl::CRouteImpl::kNoRoute;
+  };
+
+  Settings()->SetInt(61, 2);
+  control->GetNavigationServiceListener().BetterRouteFound(*offer, 0, 0, 300);
+  EXPECT_FALSE(control->HasBetterRoute()) << "traffic information is off";
+  EXPECT_FALSE(control->IsBetterRouteShown());
+
+  Settings()->SetInt(61, 1);
+  control->GetNavigationServiceListener().BetterRouteFound(*offer, 0, 0, 300);
+  ASSERT_TRUE(control->HasBetterRoute());
+  EXPECT_TRUE(control->IsBetterRouteShown());
+  ASSERT_EQ(2, layer->GetCount());
+  for (int32 i = 0; i < 2; ++i) {
+    const bool isOffer = idAt(i) == offer->GetRouteId();
+    EXPECT_TRUE(isOffer || idAt(i) == current->GetRouteId()) << i;
+    EXPECT_EQ(isOffer ? 0xFFFF7200u : 0xFF4B4B4Bu, layer->GetColor1(i)) << i;
+  }
+
+  control->ReturnToCurrentRoute();
+  EXPECT_FALSE(control->IsBetterRouteShown());
+  ASSERT_EQ(1, layer->GetCount());
+  EXPECT_EQ(current->GetRouteId(), idAt(0));
+  EXPECT_EQ(0xFFFF7200u, layer->GetColor1(0));
+  EXPECT_TRUE(control->HasBetterRoute()) << "the offer stays until it is taken or released";
+}
+
+// The host's overlays controller: what it was asked to show.
+class RecordingOverlays : public OverlaysController {
+ public:
+  int32 enableOverlayForCountries(int32, const std::vector<std::string>&) override { return 0; }
+  void setOverlayVisible(const tq7Api::IMarkerOverlayInfo* o, bool on) override {
+    if (o) calls.push_back(std::to_string(o->GetId()) + (on ? " on" : " off"));
+  }
+  std::vector<std::string> calls;
+};
+
+// Guidance switches the online overlay of its kind on (33280, from the
+// online client's list) when its start completes, and again when it ends;
+// without that overlay in the list nothing is asked.
+TEST_F(NavigationRequestsTest, GuidanceSelectsTheOnlineOverlayOfItsKind) {
+  RecordingOverlays overlays;
+  OverlaysController::SetInstance(&overlays);
+  OverlaysOffboard* client = Engine() ? Engine()->GetOverlaysOffboard() : nullptr;
+  ASSERT_NE(nullptr, client);
+  auto give = [&](const std::vector<uint16>& ids) {
+    auto list = std::make_shared<OverlaysOffboard::TOverlaysList>();
+    for (uint16 id : ids) {
+      OverlaysOffboard::OverlayInfo info;
+      info.id = id;
+      list->emplace_back(info);
+    }
+    client->OnOverlaysListReceived(list, 0);
+  };
+  give({0x8100});
+  EXPECT_FALSE(control->SelectGuidanceOverlay());
+  EXPECT_TRUE(overlays.calls.empty());
+
+  give({0x8100, 0x8200});
+  Settings()->SetBool(28, true);
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  EXPECT_EQ(std::vector<std::string>{"33280 on"}, overlays.calls) << "the start's completion";
+  EXPECT_TRUE(control->IsGuidanceOverlayShown());
+  control->StopCurrent(false);
+  EXPECT_EQ((std::vector<std::string>{"33280 on", "33280 on"}), overlays.calls) << "reselected at the end";
+  OverlaysController::SetInstance(nullptr);
+}
+
 // The traffic option follows the route kind: walking and shortest routes
 // take none; the routing mode of the preferences comes back after a start.
 TEST_F(NavigationRequestsTest, TrafficIsUsedForFastestCarRoutesOnly) {
@@ -647,10 +735,21 @@ TEST_F(NavigationRequestsTest, TheViewAngleFollowsGuidanceOrTheViewSettings) {
         << c.guidance << c.walking << c.current << c.setting;
   // On the shown map (it has no drawing surface here, so its view reads
   // 2D): guidance asks for 3D and says so.
-  ASSERT_NE(nullptr, ShowStartMap());
+  CMapService* shown = ShowStartMap();
+  ASSERT_NE(nullptr, shown);
+  // The settings act on that map; their perspective is another one than
+  // the view's (a view without a surface stays 2D).
+  ASSERT_TRUE(Settings()->AttachMapService(shown));
+  Settings()->SetInt(50, 1);
+  ASSERT_EQ(1, IntSetting(50));
+  ASSERT_EQ(CMapServicePreferences::EMVP_2D, shown->GetPreferences()->GetMapViewPerspective());
   control->RestoreViewAngle(false, true);
   EXPECT_EQ(1, log().Count("~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~ RestoreViewAngle: "
                            "SetMapViewPerspective(tq7Api::IMapServicePreferences::EMVP_3D)"));
+  // The settings take the guidance view's perspective and angle.
+  EXPECT_EQ(0, IntSetting(50));
+  EXPECT_EQ(shown->GetPreferences()->GetTiltAngle(), IntSetting(51));
+  Settings()->AttachMapService(nullptr);
 }
 
 // The car kit's suspend answer: guidance stops, its route stays as the only
@@ -848,8 +947,8 @@ using wayline_test::PositionTextHost;
 // started follows it and hands every spoken instruction to the controller's
 // instruction player, which speaks it through the UI sound player to the
 // host's speech player: the turns on the way, the destination last. The
-// host's battery reports end and its screen brightness comes back at the
-// arrival, where the control tidies up; the last fix survives a restart as the
+// host's battery reports start with guidance and end at the arrival, where
+// the screen's own brightness comes back and the control tidies up; the last fix survives a restart as the
 // last known position.
 TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTurns) {
   Settings()->SetBool(28, true);
@@ -945,23 +1044,19 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   controller->SetUiListener(&device);
 
   // Guidance speaks while the engine's map service is a guidance view (view
-  // mode 1 or 4). The product does not yet make the shown map service the
-  // static data's one: the test links it, as the engine's own drives do.
-  TStaticDataLinks links;
-  links.engine = CStaticData::GetEngine();
-  links.sceneMgr = CStaticData::GetSceneMgr();
-  links.renderer = CStaticData::GetRenderer();
-  links.qtMap = CStaticData::GetQTMap();
-  links.labelMgr = CStaticData::GetLabelMgr();
-  links.jsrServer = CStaticData::GetJSRServer();
-  links.stringTable = CStaticData::GetStringTable();
-  CMapService* linkedBefore = CStaticData::GetMapService();
-  links.mapService = shown;
-  CStaticData::SetEngineLinks(links);
+  // mode 1 or 4): the controller made the start's shown map the engine's
+  // when it started rendering.
+  ASSERT_EQ(shown, CStaticData::GetMapService());
   ASSERT_TRUE(shown->viewMode == 1 || shown->viewMode == 4);
 
   control->StartNavigation();
   ASSERT_TRUE(Navigating());
+  // The start along the calculated route completed: the host reports the
+  // battery and guidance takes the screen's brightness.
+  EXPECT_EQ(std::vector<int32>{1}, device.battery);
+  ASSERT_EQ(1u, device.brightness.size());
+  EXPECT_GT(device.brightness[0].first, 0);
+  EXPECT_EQ(4.0f, device.brightness[0].second);
   const int32 fixesBefore = control->fixUpdates;
   // The drive: engine frames on the fake clock until guidance ends at the
   // destination (each fix a second, the frames four times as often). Each
@@ -992,8 +1087,6 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   heard->SetMapService(nullptr);
   controller->SetUiListener(nullptr);
   controller->SetCommonUiListener(nullptr);
-  links.mapService = linkedBefore;
-  CStaticData::SetEngineLinks(links);
 
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
   // At the arrival the host's battery reports end and the screen's own

@@ -7,9 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "Engine/ApiImpl/PositionService.h"
+#include "Engine/Gps/GpsSys.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Managers/Engine.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/position_text_host.h"
@@ -219,6 +225,62 @@ TEST_F(PositionServiceTest, TheLastKnownPositionThroughTheHostsText) {
   EXPECT_FALSE(p->HasCourse());
   EXPECT_DOUBLE_EQ(1.5805, p->GetQualifiedCoordinates().GetCoordinates().GetLongitude());
   CTQ7CommonUiPositionService::Loaded() = false;
+}
+
+}  // namespace
+
+namespace {
+
+// The first fix of a receiver's log: the first GPRMC with status "A".
+bool FirstActiveFix(const std::string& text, double& lat, double& lon) {
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 7, "$GPRMC,") != 0) continue;
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string part; std::getline(fields, part, ',');) f.push_back(part);
+    if (f.size() < 7 || f[2] != "A") continue;
+    auto degrees = [](const std::string& v, int whole) {
+      return std::atof(v.substr(0, size_t(whole)).c_str()) + std::atof(v.substr(size_t(whole)).c_str()) / 60.0;
+    };
+    lat = degrees(f[3], 2) * (f[4] == "S" ? -1 : 1);
+    lon = degrees(f[5], 3) * (f[6] == "W" ? -1 : 1);
+    return true;
+  }
+  return false;
+}
+
+// A receiver's recorded log (CR LF lines, as the receiver sends them) put
+// into the data root is taken by the position service the common UI's start
+// made, at the host's next source switch, and its first valid fix reaches
+// the engine.
+TEST_F(PositionServiceTest, AReceiversLogReplacesTheSourceOfTheStartsPositionService) {
+  // The controller exists before the start, as the host makes it: the start
+  // gives it its position service.
+  ASSERT_NE(nullptr, CNavInstructionsRenderer::GetInstance());
+  ASSERT_EQ(0, StartCommonUi());
+  auto* positions = dynamic_cast<CTQ7CommonUiPositionService*>(CNavInstructionsRenderer::GetInstance()->GetPositionService());
+  ASSERT_NE(nullptr, positions) << "the start made the position service";
+  EXPECT_FALSE(positions->IsGpsLogActive());
+  std::ifstream in(std::string(NMEA_DATA_DIR) + "/ch-4701.log", std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  const std::string recorded = buf.str();
+  ASSERT_NE(std::string::npos, recorded.find("\r\n")) << "the receiver's own line ends";
+  double lat = 0, lon = 0;
+  ASSERT_TRUE(FirstActiveFix(recorded, lat, lon));
+  wayline_test::WriteFileText(DataRoot() + "gpsdemo.nmea", recorded);
+  ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
+  EXPECT_TRUE(positions->IsGpsLogActive());
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  ASSERT_TRUE(TickFor([&] {
+    sensors.SensorDataUpdate();
+    return sensors.GetLocation().fixValid != 0;
+  }));
+  // The first valid fix of the log, to the 32-bit coordinates of the fix.
+  EXPECT_NEAR(lat, sensors.GetLocation().latitude, 2e-5);
+  EXPECT_NEAR(lon, sensors.GetLocation().longitude, 2e-5);
 }
 
 }  // namespace

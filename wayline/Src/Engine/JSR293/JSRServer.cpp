@@ -2,6 +2,7 @@
 
 #include "Engine/JSR293/Geocoding/AtomicSearchObj.h"
 #include "Engine/JSR293/JSRClient.h"
+#include "Engine/JSR293/EngineMapServiceLink.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/Engine.h"
 #include "Platform/Logger.h"
@@ -92,6 +93,7 @@ void CJSRServer::Shutdown() {
   m_ActiveMapServices.clear();
   m_itNextMapService = 0;
   m_pCurrentMapService = nullptr;
+  LinkEngineMapService(this);
 }
 
 bool CJSRServer::AddCommand(TQueuedCommand* command) {
@@ -184,7 +186,10 @@ void CJSRServer::RemoveActiveMapService(CMapService* service) {
   for (uint32 i = 0; i < m_ActiveMapServices.size(); ++i)
     if (m_ActiveMapServices[i] == service) {
       m_ActiveMapServices.erase(m_ActiveMapServices.begin() + i);
-      if (service == m_pCurrentMapService) m_pCurrentMapService = nullptr;
+      if (service == m_pCurrentMapService) {
+        m_pCurrentMapService = nullptr;
+        LinkEngineMapService(this);
+      }
       break;
     }
   const uint32 n = m_ActiveMapServices.size();
@@ -199,6 +204,7 @@ bool CJSRServer::SwitchToNextMapService() {
       if (m_pCurrentMapService) m_pCurrentMapService->DeactivateView();
       next->ActivateView();
       m_pCurrentMapService = next;
+      LinkEngineMapService(this);
       m_itNextMapService = m_itNextMapService + 1 < n ? m_itNextMapService + 1 : 0;
     }
   }
@@ -255,3 +261,36 @@ void CJSRServer::RedrawMapServicesOfPath(const CPathBase* path) {
 }
 
 bool CJSRServer::OnMapDataReady(TMapId mapId) { return m_pClient && m_pClient->SelectPendingMap(mapId); }
+
+namespace {
+
+void SetEngineMapServiceLink(CMapService* service) {
+  TStaticDataLinks links;
+  links.engine = CStaticData::GetEngine();
+  links.sceneMgr = CStaticData::GetSceneMgr();
+  links.renderer = CStaticData::GetRenderer();
+  links.qtMap = CStaticData::GetQTMap();
+  links.labelMgr = CStaticData::GetLabelMgr();
+  links.jsrServer = CStaticData::GetJSRServer();
+  links.stringTable = CStaticData::GetStringTable();
+  links.mapService = service;
+  CStaticData::SetEngineLinks(links);
+}
+
+}  // namespace
+
+void LinkEngineMapService(const CJSRServer* server) {
+  if (!server || !CStaticData::Exists() || CStaticData::GetJSRServer() != server) return;
+  CMapService* current = server->GetCurrentMapService();
+  if (CStaticData::GetMapService() != current) SetEngineMapServiceLink(current);
+}
+
+void SetCurrentEngineMapService(CJSRServer* server, CMapService* service) {
+  if (!server) return;
+  server->SetCurrentMapService(service);
+  LinkEngineMapService(server);
+}
+
+void UnlinkEngineMapService(const CMapService* service) {
+  if (service && CStaticData::Exists() && CStaticData::GetMapService() == service) SetEngineMapServiceLink(nullptr);
+}

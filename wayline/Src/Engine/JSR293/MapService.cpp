@@ -9,6 +9,7 @@
 
 #include "Engine/Camera/3DCamera.h"
 #include "Engine/Camera/MapController.h"
+#include "Engine/JSR293/EngineMapServiceLink.h"
 #include "Engine/JSR293/JSRClient.h"
 #include "Engine/JSR293/JSRServer.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -139,8 +140,9 @@ CMapService::~CMapService() {
   if (m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().RemoveObserver(this);
   if (CJSRServer* server = Server()) {
     server->RemoveActiveMapService(this);
-    if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
+    if (server->GetCurrentMapService() == this) SetCurrentEngineMapService(server, nullptr);
   }
+  UnlinkEngineMapService(this);
   if (m_nMapId && m_pSceneMgr) m_pSceneMgr->GetMultiMapMgr().ReleaseMap(m_nMapId);
   if (m_pOwnViewState) {
     if (m_pEngine && m_pEngine->GetMapController() == m_pOwnViewState->mapController)
@@ -243,7 +245,7 @@ int32 CMapService::FailAttach(int32 type) {
   if (!viewState || viewState->width == 0) {
     ReleaseViewState();
     m_pContext = nullptr;
-    if (CJSRServer* server = Server()) server->SetCurrentMapService(nullptr);
+    if (CJSRServer* server = Server()) SetCurrentEngineMapService(server, nullptr);
   } else {
     DetachRenderingArea();
   }
@@ -357,7 +359,7 @@ void CMapService::DetachRenderingArea() {
     StopRendering();
   } else if (IsCurrent()) {
     DeactivateView();
-    if (server) server->SetCurrentMapService(nullptr);
+    if (server) SetCurrentEngineMapService(server, nullptr);
   }
   if (server) server->PurgeMapServiceLabels();
   ReleaseViewState();
@@ -438,7 +440,7 @@ int32 CMapService::StartRendering(bool playStartUpAnimation, tq7Api::IProgressLi
       if (UsesCompass(viewMode)) SetCompassConsumer(true);
       m_nRenderingState = 1;
       // The rendering view stays current after the scope.
-      if (server) server->SetCurrentMapService(this);
+      if (server) SetCurrentEngineMapService(server, this);
     }
   }
   // The scope's end took the view's overlays (and, without a previous
@@ -476,7 +478,7 @@ void CMapService::StopRendering() {
     if (m_bCompassConsumer) SetCompassConsumer(false);
     if (CJSRServer* server = Server()) {
       server->RemoveActiveMapService(this);
-      if (server->GetCurrentMapService() == this) server->SetCurrentMapService(nullptr);
+      if (server->GetCurrentMapService() == this) SetCurrentEngineMapService(server, nullptr);
     }
     m_nRenderingState = 0;
     TQ7_LOG(TQ7_LOG_INFO, "StopRendering - MapService(0x%x)!", uint32(reinterpret_cast<uintptr_t>(this)));
@@ -512,7 +514,7 @@ int32 CMapService::SetViewport(const int32 rect[4]) {
 bool CMapService::IsCurrent() const { return CurrentService() == this; }
 
 void CMapService::SetAsCurrent(int32 mode) {
-  if (CJSRServer* server = Server()) server->SetCurrentMapService(this);
+  if (CJSRServer* server = Server()) SetCurrentEngineMapService(server, this);
   if (m_pEngine && viewState) m_pEngine->LoadViewState(*viewState, mode == 1 ? m_nMapId : 0);
   // Every shown route draws with the state it keeps for this view.
   for (int32 i = 0; i < m_DisplayedRoutes.GetCount(); ++i)

@@ -18,11 +18,6 @@ ExtrasDownloadManager*& Singleton() {
   return manager;
 }
 
-OverlaysController*& Overlays() {
-  static OverlaysController* controller = nullptr;
-  return controller;
-}
-
 uint32 Addr(const void* p) { return uint32(reinterpret_cast<uintptr_t>(p)); }
 
 tq7Api::TLargeInteger IdOf(CContentStoreItem* item) { return tq7Api::TLargeInteger(item->GetId()); }
@@ -36,9 +31,6 @@ void SwitchOnOverlay(CContentStoreItem* item) {
 void AppendText(tq7PWString& out, const tq7Api::IString& text) { out.AppendN(text.GetBuffer(), uint32(text.GetLength())); }
 
 }  // namespace
-
-OverlaysController* OverlaysController::Instance() { return Overlays(); }
-void OverlaysController::SetInstance(OverlaysController* controller) { Overlays() = controller; }
 
 // ---- the manager ----
 

@@ -511,6 +511,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The guidance listeners' reports (kind 1 simulation, 2 navigation).
   void OnGuidanceProgressStart(int32 kind);
   void OnGuidanceProgressComplete(int32 kind, int32 code);
+  // A start along a route the service already has gets no progress reports
+  // from the service: the control's own listener hears its start and its
+  // completion.
+  void CompleteRouteStart(int32 kind);
   void OnGuidanceStarted(int32 kind);
   void OnWaypointReached(int32 kind, const ILandmark& landmark);
   void OnDestinationReached(int32 kind, const ILandmark& landmark);
@@ -518,6 +522,21 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void OnRouteUpdated(int32 kind);
   void OnInstruction(int32 kind, int32 value);
   void OnBetterRoute(const IRoute& route, int32 seconds);
+  // The current route and the offered better one shown together on the
+  // route layer (the offer in the selected route's colours) with the route
+  // overview; nothing without an offer, a current route or a route layer.
+  void ShowBetterRoute();
+  bool IsBetterRouteShown() const { return betterRouteShown; }
+  // Back from the comparison: only the current route stays drawn and a
+  // running drive resumes its display.
+  void ReturnToCurrentRoute();
+  // The overview's better-route question stays away while it is shown.
+  void SetBetterRouteQuestionSuppressed(bool on) { betterRouteQuestionSuppressed = on; }
+  // The online overlay of the guidance kind switched on through the online
+  // overlays controller; false when there is none (or no controller).
+  enum : int32 { kGuidanceOverlay = 33280 };
+  bool SelectGuidanceOverlay();
+  bool IsGuidanceOverlayShown() const { return overlayShown; }
   // The side of a reached waypoint or destination spoken from its
   // "landmark_orientation = " description; whether a text was spoken.
   bool AnnounceSide(const ILandmark& landmark, bool waypoint);
@@ -769,7 +788,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   tq7ApiImpl::CRouteImpl* betterRoute = nullptr;
   int32 betterRouteGain = 0;
   bool routeChoiceAllowed = true, startedFromRoute = false, singleRouteShown = false, overlayShown = false,
-       betterRouteQuestionSuppressed = false;
+       betterRouteQuestionSuppressed = false, betterRouteShown = false;
   int64 lastDelayAnnouncement = 0;
   int64 lastPositionPrompt = -1;
   tq7std::vector<void*> guidanceEventListeners;

@@ -3,8 +3,12 @@
 // destination announced by side, errors, route updates, instructions,
 // better routes) and the spoken delay and gain texts.
 #include <CommonUiListener.h>
+#include <MarkerOverlayApi.h>
+#include <OnlineOverlaysApi.h>
+#include <ServicesManager.h>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
@@ -32,6 +36,8 @@ enum : int32 {
   kWaypointRightString = 1117,
   kWaypointLeftString = 1118,
   kNoDataText = 813,
+  kTrafficInformation = 61,  // "TrafficInformation"
+  kTrafficInformationOff = 2,
 };
 
 enum : int64 { kNoDataIntervalMs = 10000, kDelayAnnouncementMs = 121000 };
@@ -307,8 +313,9 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
   ListenToRoutes();
   ShowFinish();
   RefreshDestinationList();
-  l.refresh = false;
   if (m_questions) m_questions->RefreshMenu();
+  if (l.refresh) SelectGuidanceOverlay();
+  l.refresh = false;
 }
 
 void CTQ7CommonUiNavigation::OnGuidanceStarted(int32 kind) {
@@ -376,6 +383,8 @@ void CTQ7CommonUiNavigation::OnInstruction(int32 kind, int32 value) {
 void CTQ7CommonUiNavigation::OnBetterRoute(const IRoute& route, int32 seconds) {
   const tq7ApiImpl::CRouteImpl* given = dynamic_cast<const tq7ApiImpl::CRouteImpl*>(&route);
   if (!given || !CurrentRoute()) return;
+  // With traffic information switched off no better route is offered.
+  if (ReadInt(kTrafficInformation, 1) == kTrafficInformationOff) return;
   // An unknown gain counts as an hour.
   if (seconds < 0) seconds = 3600;
   const int32 minutes = RoundMinutes(seconds);
@@ -388,6 +397,53 @@ void CTQ7CommonUiNavigation::OnBetterRoute(const IRoute& route, int32 seconds) {
     text.Format(UiText(kBetterRoutePrompt).GetString(), FormatMinutesText(minutes).GetString());
     Speak(text);
   }
+  if (!(IsRouteOverviewShown() && betterRouteQuestionSuppressed)) ShowBetterRoute();
+}
+
+void CTQ7CommonUiNavigation::ShowBetterRoute() {
+  IRoutesCollection* layer = RouteLayer();
+  const tq7ApiImpl::CRouteImpl* current = CurrentRoute();
+  if (!betterRoute || !current || !layer) return;
+  // The current route and the proposed one side by side: the proposal in
+  // the selected route's colours, the current one as an alternative.
+  layer->Clear();
+  uint32 fill = 0, border = 0, outline = 0;
+  GetRouteColours(false, fill, border, outline, alternativeSchemeColours);
+  layer->AddRoute(*current, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  GetRouteColours(true, fill, border, outline, alternativeSchemeColours);
+  layer->AddRoute(*betterRoute, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  betterRouteShown = true;
+  ShowRouteOverview();
+}
+
+void CTQ7CommonUiNavigation::ReturnToCurrentRoute() {
+  betterRouteShown = false;
+  RemoveRouteDrawings(false);
+  IRoutesCollection* layer = RouteLayer();
+  const tq7ApiImpl::CRouteImpl* current = CurrentRoute();
+  if (layer && current) {
+    layer->Clear();
+    uint32 fill = 0, border = 0, outline = 0;
+    GetRouteColours(true, fill, border, outline, alternativeSchemeColours);
+    layer->AddRoute(*current, fill, border, outline, 0, -1, nullptr, 0, 0, 0);
+  }
+  if (IsNavigating(true) || IsSimulating(true)) ResumeGuidance();
+}
+
+bool CTQ7CommonUiNavigation::SelectGuidanceOverlay() {
+  tq7Api::IServicesManager* manager = tq7Api::IServicesManager::ServicesManager(false);
+  tq7Api::IOnlineMarkerOverlays* online = manager ? manager->GetOnlineMarkerOverlays() : nullptr;
+  OverlaysController* overlays = OverlaysController::Instance();
+  const int32 count = online ? online->GetOverlayCount() : 0;
+  for (int32 i = 0; i < count; ++i) {
+    tq7Api::IMarkerOverlayInfo* overlay = online->GetOverlayInfo(i);
+    if (!overlay || overlay->GetId() != kGuidanceOverlay) continue;
+    if (!overlays) return false;
+    overlays->setOverlayVisible(overlay, true);
+    overlayShown = true;
+    return true;
+  }
+  return false;
 }
 
 bool CTQ7CommonUiNavigation::GetBetterRoute(IRoute* out, int32* gain) {

@@ -604,6 +604,9 @@ void CTQ7CommonUiNavigation::StartSimulationReal() {
   if (startedFromRoute) RefreshDestinationList();
   if (m_questions) m_questions->RefreshMenu();
   NotifyOperationStatus();
+  // A simulation along a route the service has already gives no progress
+  // reports: its start completes here.
+  if (startedFromRoute) CompleteRouteStart(kActionSimulation);
 }
 
 void CTQ7CommonUiNavigation::StartNavigationReal() {
@@ -655,6 +658,17 @@ void CTQ7CommonUiNavigation::StartNavigationReal() {
   UpdateBacklight(3);
   if (m_questions) m_questions->RefreshMenu();
   NotifyOperationStatus();
+  // Guidance along a route the service has already gives no progress
+  // reports: its start completes here.
+  if (startedFromRoute) CompleteRouteStart(kActionNavigation);
+}
+
+void CTQ7CommonUiNavigation::CompleteRouteStart(int32 kind) {
+  GuidanceProgressListener& l = kind == kActionSimulation
+                                    ? static_cast<GuidanceProgressListener&>(simulationProgressListener)
+                                    : static_cast<GuidanceProgressListener&>(navigationProgressListener);
+  l.NotifyStart(false);
+  l.NotifyComplete(0, nullptr);
 }
 
 // ---- The routing listener ----
@@ -765,6 +779,7 @@ void CTQ7CommonUiNavigation::OnStopped(int32 kind) {
       navigationProgressListener.refresh = true;
     }
     ShowPendingMessages();
+    SelectGuidanceOverlay();
   }
   if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->SetDefaultViewMode(kind);
   if (m_questions) m_questions->RefreshMenu();

@@ -10,6 +10,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
@@ -82,6 +83,10 @@ void CTQ7CommonUiNavigation::SuspendGuidance() {
   routes->Add(kept);
   startedFromRoute = true;
   currentRouteIndex = 0;
+  // The guidance screen's current item follows the kept route.
+  if (CNavInstructionsRenderer* c = Controller())
+    if (auto* layout = dynamic_cast<CNavScreenLayoutRenderer*>(c->GetLayoutRenderer()))
+      layout->SetCurrentItem(currentRouteIndex);
   ListenToRoutes();
   guidanceSuspended = true;
   if (m_questions) {
@@ -211,6 +216,10 @@ void CTQ7CommonUiNavigation::RestoreViewAngle(bool animate, bool forGuidance) {
     view.SetTiltAngle(ReadInt(k3DAngleSetting, kGuidanceTilt));
   }
   if (perspective >= 0) view.SetMapViewPerspective(perspective, animate, nullptr);
+  // The settings take the guidance view's perspective and angle.
+  if (forGuidance)
+    if (CNavInstructionsRenderer* c = Controller())
+      if (CTQ7CommonUiSettings* settings = c->GetSettings()) settings->LoadViewAngle();
 }
 
 // ---- Traffic ----

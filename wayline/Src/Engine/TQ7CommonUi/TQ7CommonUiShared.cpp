@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/mvc/Value.h"
 #include "Engine/Standins/PublicApi.h"
 #include "Icon/IconHandles.h"
@@ -13,6 +14,11 @@
 #include "Platform/TQ7MemMgr.h"
 
 namespace {
+
+OverlaysController*& Overlays() {
+  static OverlaysController* controller = nullptr;
+  return controller;
+}
 
 tq7ApiImpl::TStringImpl*& EmptyText() {
   static tq7ApiImpl::TStringImpl* text = nullptr;
@@ -117,3 +123,8 @@ void ReleaseSharedObjects() {
   delete EmptyText();
   EmptyText() = nullptr;
 }
+
+// The online overlays controller is process-wide: the downloads, the show
+// menu and the navigation control reach the one the screens installed.
+OverlaysController* OverlaysController::Instance() { return Overlays(); }
+void OverlaysController::SetInstance(OverlaysController* controller) { Overlays() = controller; }
