@@ -161,6 +161,9 @@ bool CTQ7CommonUiSettings::Initialize() {
   // memory only, until the user sets it).
   if (m_bools[29]) m_bools[20] = !m_bools[20];
   UpdateBacklight(0, -1);
+  // The traffic feature starts at its own interval.
+  int32 interval = m_ints[56 - kIntFirst];
+  RunHandler(56, true, &interval);
   return true;
 }
 
@@ -390,8 +393,6 @@ bool CTQ7CommonUiSettings::HandleString(int32 id, bool set, std::string& value) 
 
 bool CTQ7CommonUiSettings::HandleInt(int32 id, bool set, int32& value) {
   switch (id) {
-    case 56:  // TrafficInterval: the feature keeps its own interval
-      return !set;
     case 65:  // SimulationSpeed
       if (set) value = value < GetSimulationSpeedMin() ? GetSimulationSpeedMin()
                                                        : (value > GetSimulationSpeedMax() ? GetSimulationSpeedMax() : value);
