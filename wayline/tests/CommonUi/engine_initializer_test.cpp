@@ -461,9 +461,30 @@ TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
   tq7Api::IServicesManager::ReleaseServicesManager();
 }
 
-// The traffic refresh is the traffic feature's: the store's start puts it
-// to 240 s, a set does so again and is refused (the stored value stays), 0
-// is refused alone, a get answers the feature's interval.
+// The initialised controller is the screens' top-level services: the
+// augmented-reality controller and the settings store reach its store, its
+// navigation control and its layout through them; released, it is gone.
+TEST_F(EngineInitializerTest, TheInitialisedControllerIsTheScreensTopLevelServices) {
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  controller->Initialize();
+  ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
+  ASSERT_EQ(controller->GetTopLevelFace(), top);
+  EXPECT_EQ(static_cast<tq7Api::ITQ7CommonUiSettings*>(controller->GetSettings()), top->GetCommonUiSettings());
+  EXPECT_EQ(controller->GetNavigation(), top->GetNavigation());
+  EXPECT_EQ(controller->GetNavLayout(), top->GetNavLayout());
+  EXPECT_FALSE(top->HasUiPreferences());
+  init->Release();
+  init = nullptr;
+  controller->Release(true);
+  EXPECT_EQ(nullptr, ITopLevelScreenServices::Instance());
+  tq7Api::IServicesManager::ReleaseServicesManager();
+}
+
+// The traffic refresh is the traffic feature's: a set puts it to 240 s and
+// is refused (the stored value stays), 0 is refused alone, a get answers
+// the feature's interval.
 TEST_F(EngineInitializerTest, TheTrafficIntervalIsTheTrafficFeaturesOwn) {
   TStringImpl prefix((root + "/user_").c_str());
   Configure(phone, card, "123456789012345");
@@ -475,15 +496,11 @@ TEST_F(EngineInitializerTest, TheTrafficIntervalIsTheTrafficFeaturesOwn) {
   ASSERT_NE(nullptr, settings);
   auto* manager = static_cast<tq7Api::CServicesManager*>(tq7Api::IServicesManager::ServicesManager(false));
   ASSERT_NE(nullptr, manager);
-  CContentManager* content = manager->GetContentManager(false);
-  ASSERT_NE(nullptr, content) << "the store's start made the content manager";
+  CContentManager* content = manager->GetContentManager(true);
+  ASSERT_NE(nullptr, content);
   tq7Api::ITraffic* traffic = content->GetTraffic();
   ASSERT_NE(nullptr, traffic);
-  // A new start of the store.
-  traffic->SetUpdateInterval(900);
-  settings->Uninitialize();
-  ASSERT_TRUE(settings->Initialize());
-  EXPECT_EQ(240, traffic->GetUpdateInterval());
+  EXPECT_EQ(240, traffic->GetUpdateInterval()) << "the feature starts at its shortest interval";
   traffic->SetUpdateInterval(900);
   int32 read = -1;
   EXPECT_TRUE(settings->GetInt(56, read));

@@ -669,18 +669,20 @@ bool BuildingsTransparency(void* value, THandlerContext* c, CTQ7CommonUiSettings
 }
 
 namespace {
-// The traffic feature of the running engine's content manager (made on
-// first use, as the engine's content lists are).
+// The traffic feature of the running engine's content manager. (Not made
+// here: a content manager made this early, before the engine's own lists,
+// would change what they hold.)
 tq7Api::ITraffic* TrafficFeature() {
   tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
-  CContentManager* content = manager ? manager->GetContentManager(true) : nullptr;
+  CContentManager* content = manager ? manager->GetContentManager(false) : nullptr;
   return content ? content->GetTraffic() : nullptr;
 }
 }  // namespace
 
 // The traffic refresh is the feature's own: a set puts it to its shortest
-// interval (240 s) and is refused, so that the stored value stays; 0 is
-// refused alone. A get answers the feature's interval.
+// interval (240 s, where the feature also starts) and is refused, so that
+// the stored value stays; 0 is refused alone. A get answers the feature's
+// interval.
 bool TrafficInterval(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
   if (!value || !c || !cells) return false;
   int32& v = *static_cast<int32*>(value);

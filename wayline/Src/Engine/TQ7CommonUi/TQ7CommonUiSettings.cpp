@@ -161,9 +161,6 @@ bool CTQ7CommonUiSettings::Initialize() {
   // memory only, until the user sets it).
   if (m_bools[29]) m_bools[20] = !m_bools[20];
   UpdateBacklight(0, -1);
-  // The traffic feature starts at its own interval.
-  int32 interval = m_ints[56 - kIntFirst];
-  RunHandler(56, true, &interval);
   return true;
 }
 
