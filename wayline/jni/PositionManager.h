@@ -113,10 +113,12 @@ class ExternalPositionSource : public tq7Api::IPositionSource {
   void SetGpsStatus(int32 status);
   void NotifyAvailabilityChanged();
 
-  // The sensor system's side: the newest fix (null before the first), also
-  // as the last one it knows.
+  // The sensor system's side: the newest fix (null before the first), and
+  // the last known position the bridge's UI listener keeps from the valid
+  // fixes the engine reported (invalid before the first; a fix lost or
+  // the source stopped leaves it as it was).
   const tq7Api::IPosition* GetPosition() override { return m_fixes == 0 ? nullptr : &m_current; }
-  const tq7Api::IPosition* GetLastKnownPosition() override { return GetPosition(); }
+  const tq7Api::IPosition* GetLastKnownPosition() override { return &m_lastKnown; }
   bool StartUpdates() override;
   void StopUpdates() override;
   void SetListener(tq7Api::IAvailabilityListener* listener) override { m_listener = listener; }

@@ -23,6 +23,9 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Extras/ContentManager.h"
+#include <TrafficApi.h>
 #include "Engine/MapRes/ListInstalledMaps.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/AsyncOp.h"
@@ -454,6 +457,65 @@ TEST_F(EngineInitializerTest, TheSoundAndRouteSettingsActOnTheController) {
   init = nullptr;
   // (The controller and its settings store go while the engine's services
   // exist, as at the bridge's shutdown.)
+  controller->Release(true);
+  tq7Api::IServicesManager::ReleaseServicesManager();
+}
+
+// The initialised controller is the screens' top-level services: the
+// augmented-reality controller and the settings store reach its store, its
+// navigation control and its layout through them; released, it is gone.
+TEST_F(EngineInitializerTest, TheInitialisedControllerIsTheScreensTopLevelServices) {
+  Configure(phone, card, "123456789012345");
+  ASSERT_EQ(0, init->Start(true));
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  controller->Initialize();
+  ITopLevelScreenServices* top = ITopLevelScreenServices::Instance();
+  ASSERT_EQ(controller->GetTopLevelFace(), top);
+  EXPECT_EQ(static_cast<tq7Api::ITQ7CommonUiSettings*>(controller->GetSettings()), top->GetCommonUiSettings());
+  EXPECT_EQ(controller->GetNavigation(), top->GetNavigation());
+  EXPECT_EQ(controller->GetNavLayout(), top->GetNavLayout());
+  EXPECT_FALSE(top->HasUiPreferences());
+  init->Release();
+  init = nullptr;
+  controller->Release(true);
+  EXPECT_EQ(nullptr, ITopLevelScreenServices::Instance());
+  tq7Api::IServicesManager::ReleaseServicesManager();
+}
+
+// The traffic refresh is the traffic feature's: a set puts it to 240 s and
+// is refused (the stored value stays), 0 is refused alone, a get answers
+// the feature's interval.
+TEST_F(EngineInitializerTest, TheTrafficIntervalIsTheTrafficFeaturesOwn) {
+  TStringImpl prefix((root + "/user_").c_str());
+  Configure(phone, card, "123456789012345");
+  init->SetSettingsFilePrefix(&prefix);
+  ASSERT_EQ(0, init->Start(true));
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  controller->Initialize();
+  CTQ7CommonUiSettings* settings = controller->GetSettings();
+  ASSERT_NE(nullptr, settings);
+  auto* manager = static_cast<tq7Api::CServicesManager*>(tq7Api::IServicesManager::ServicesManager(false));
+  ASSERT_NE(nullptr, manager);
+  CContentManager* content = manager->GetContentManager(true);
+  ASSERT_NE(nullptr, content);
+  tq7Api::ITraffic* traffic = content->GetTraffic();
+  ASSERT_NE(nullptr, traffic);
+  EXPECT_EQ(240, traffic->GetUpdateInterval()) << "the feature starts at its shortest interval";
+  traffic->SetUpdateInterval(900);
+  int32 read = -1;
+  EXPECT_TRUE(settings->GetInt(56, read));
+  EXPECT_EQ(900, read);
+  EXPECT_FALSE(settings->SetInt(56, 3));
+  EXPECT_EQ(240, traffic->GetUpdateInterval());
+  traffic->SetUpdateInterval(900);
+  EXPECT_FALSE(settings->SetInt(56, 0));
+  EXPECT_EQ(900, traffic->GetUpdateInterval());
+  EXPECT_EQ(2, settings->IntCell(56));
+  const std::string stored = wayline_test::StoredSetting(root + "/user_Settings.ini", "TrafficInterval");
+  EXPECT_TRUE(stored == "" || stored == "2") << stored;
+  init->SetSettingsFilePrefix(nullptr);
+  init->Release();
+  init = nullptr;
   controller->Release(true);
   tq7Api::IServicesManager::ReleaseServicesManager();
 }

@@ -6,16 +6,20 @@
 #include <CommonUiListener.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Engine/ApiImpl/PositionService.h"
 #include "Engine/Gps/GpsSys.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
+#include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Platform/Periphery/ApiString.h"
 #include "support/position_text_host.h"
@@ -32,6 +36,80 @@ std::string Line(const std::string& body) {
   char tail[8];
   std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
   return "$" + body + tail;
+}
+
+// Coordinates of NMEA sentences in 1e-4 minutes of arc, signed (north and
+// east positive): "ddmm.mmmm" with its hemisphere.
+long long NmeaUnits(const std::string& value, const std::string& hemisphere, int degreeDigits) {
+  const long long degrees = std::stoll(value.substr(0, size_t(degreeDigits)));
+  const size_t dot = value.find('.');
+  const long long minutes = std::stoll(value.substr(size_t(degreeDigits), dot - size_t(degreeDigits)));
+  std::string fraction = value.substr(dot + 1);
+  fraction.resize(4, '0');
+  const long long units = degrees * 600000 + minutes * 10000 + std::stoll(fraction);
+  return hemisphere == "S" || hemisphere == "W" ? -units : units;
+}
+
+std::string NmeaCoordinate(long long units, int degreeDigits) {
+  const long long a = units < 0 ? -units : units;
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*lld%02lld.%04lld", degreeDigits, a / 600000, a % 600000 / 10000, a % 10000);
+  return text;
+}
+
+// A receiver's log moved by whole 1e-4 minutes so that its first fix lies
+// at (latitude, longitude): the RMC and GGA positions shifted, their
+// checksums written anew, everything else (times, fix losses, line ends)
+// as recorded. The shift in degrees comes back.
+std::string MoveLog(const std::string& log, double latitude, double longitude, double& shiftLat, double& shiftLon) {
+  std::string out;
+  long long dLat = 0, dLon = 0;
+  bool anchored = false;
+  size_t at = 0;
+  while (at < log.size()) {
+    size_t end = log.find('\n', at);
+    end = end == std::string::npos ? log.size() : end + 1;
+    std::string line = log.substr(at, end - at);
+    at = end;
+    const size_t star = line.find('*');
+    const bool rmc = line.compare(0, 6, "$GPRMC") == 0, gga = line.compare(0, 6, "$GPGGA") == 0;
+    if ((rmc || gga) && star != std::string::npos) {
+      std::vector<std::string> f;
+      std::string body = line.substr(1, star - 1);
+      for (size_t b = 0;;) {
+        const size_t c = body.find(',', b);
+        f.push_back(body.substr(b, c == std::string::npos ? std::string::npos : c - b));
+        if (c == std::string::npos) break;
+        b = c + 1;
+      }
+      const size_t la = rmc ? 3 : 2;
+      if (f.size() > la + 3 && !f[la].empty() && !f[la + 2].empty()) {
+        long long lat = NmeaUnits(f[la], f[la + 1], 2), lon = NmeaUnits(f[la + 2], f[la + 3], 3);
+        if (!anchored) {
+          dLat = (long long)std::llround(latitude * 600000.0) - lat;
+          dLon = (long long)std::llround(longitude * 600000.0) - lon;
+          anchored = true;
+        }
+        lat += dLat;
+        lon += dLon;
+        f[la] = NmeaCoordinate(lat, 2);
+        f[la + 1] = lat < 0 ? "S" : "N";
+        f[la + 2] = NmeaCoordinate(lon, 3);
+        f[la + 3] = lon < 0 ? "W" : "E";
+        body.clear();
+        for (size_t i = 0; i < f.size(); ++i) body += (i ? "," : "") + f[i];
+        unsigned sum = 0;
+        for (char c : body) sum ^= unsigned(uint8_t(c));
+        char check[4];
+        std::snprintf(check, sizeof check, "%02X", sum);
+        line = "$" + body + "*" + check + line.substr(star + 3);
+      }
+    }
+    out += line;
+  }
+  shiftLat = double(dLat) / 600000.0;
+  shiftLon = double(dLon) / 600000.0;
+  return out;
 }
 
 // The host's side of the last-known-position text.
@@ -151,6 +229,7 @@ TEST_F(PositionServiceTest, WithoutALogTheHostsSourceFeedsTheEngine) {
   // With no valid fix, the last known position a listener reported.
   external.latest.SetValid(false);
   external.last.SetValid(false);
+  Engine()->GetSensorSys().SensorDataUpdate();
   tq7ApiImpl::TPositionImpl p;
   p.Coordinates().GetCoordinates().Set(42.5343, 1.5805, 0);
   p.SetValid(true);
@@ -225,6 +304,110 @@ TEST_F(PositionServiceTest, TheLastKnownPositionThroughTheHostsText) {
   EXPECT_FALSE(p->HasCourse());
   EXPECT_DOUBLE_EQ(1.5805, p->GetQualifiedCoordinates().GetCoordinates().GetLongitude());
   CTQ7CommonUiPositionService::Loaded() = false;
+}
+
+// A real receiver's log replayed as the demonstration log through the
+// start's position service: three fixes, the fix lost indoors for a
+// while, then fixes again. The last known position the engine reads is
+// invalid before the first fix, follows the valid positions the engine
+// reports, and keeps the last one after the source stops.
+TEST_F(PositionServiceTest, TheLastKnownPositionKeepsTheLastValidFixOfAReplayedLog) {
+  // (The controller first: the start then wires its services.)
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  ASSERT_NE(nullptr, controller);
+  ASSERT_EQ(0, StartCommonUi());
+  auto* positions = dynamic_cast<CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  ASSERT_NE(nullptr, positions) << "the start made the position service";
+  // The controller's listener hears the fixes only with a map service.
+  CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
+  ASSERT_NE(nullptr, heard);
+  heard->SetMapService(init->GetMapService());
+  // (Moved onto the Andorra map: guidance reports positions off every map
+  // as no position.)
+  std::ifstream in(std::string(NMEA_DATA_DIR) + "/garmin-10x.log", std::ios::binary);
+  ASSERT_TRUE(in.good());
+  std::stringstream log;
+  log << in.rdbuf();
+  double shiftLat = 0, shiftLon = 0;
+  wayline_test::WriteFileText(DataRoot() + "gpsdemo.nmea", MoveLog(log.str(), 42.5063, 1.5218, shiftLat, shiftLon));
+  ASSERT_TRUE(positions->InitPositionService(&external, 0));
+  ASSERT_TRUE(positions->IsGpsLogActive());
+  tq7Api::IPositionSource& engineSide = *positions;
+  auto* engineService = static_cast<tq7ApiImpl::CPositionService*>(positions->GetEnginePositionService());
+  ASSERT_NE(nullptr, engineService);
+
+  // Before the first fix: a position, not valid; the sensor system has no last fix.
+  const tq7Api::IPosition* last = engineSide.GetLastKnownPosition();
+  ASSERT_EQ(&positions->LastKnown(), last);
+  EXPECT_FALSE(last->IsValid());
+  CSensorSys& sensors = Engine()->GetSensorSys();
+  vec2d fix;
+  EXPECT_FALSE(sensors.GetLastFixPositionExact(&fix));
+  // (Guidance takes the sensor system's fixes to the engine position service.)
+  ASSERT_TRUE(Scene()->GetNavigationSys().InitGpsAndNav(20));
+
+  // The receiver: 0 before its first fix, 1 fixes, 2 fix lost, 3 fixes
+  // again. Guidance bridges the loss with its own positions; the last known
+  // position follows every valid position the engine reports.
+  int phase = 0, again = 0, lostSteps = 0;
+  double validLat = 0, validLon = 0, firstLat = 0, firstLon = 0;
+  auto latitude = [](const tq7Api::IPosition& p) { return p.GetQualifiedCoordinates().GetCoordinates().GetLatitude(); };
+  auto longitude = [](const tq7Api::IPosition& p) { return p.GetQualifiedCoordinates().GetCoordinates().GetLongitude(); };
+  ASSERT_TRUE(TickFor(
+      [&] {
+        sensors.SensorDataUpdate();
+        const tq7Api::IPosition& now = engineService->GetPosition();
+        if (now.IsValid() && engineService->GetStatus() == 0) {
+          EXPECT_TRUE(last->IsValid());
+          EXPECT_EQ(latitude(now), latitude(*last));
+          EXPECT_EQ(longitude(now), longitude(*last));
+          if (validLat == 0) {
+            firstLat = latitude(now);
+            firstLon = longitude(now);
+          }
+          validLat = latitude(now);
+          validLon = longitude(now);
+        }
+        const bool receiver = sensors.GetLocation().fixValid != 0;
+        if (receiver && phase == 0) phase = 1;
+        if (!receiver && phase == 1) phase = 2;
+        if (!receiver && phase == 2) ++lostSteps;
+        if (receiver && phase == 2) phase = 3;
+        if (receiver && phase == 3) ++again;
+        return phase == 3 && again >= 60;
+      },
+      50, 60000))
+      << phase;
+  EXPECT_LT(20, lostSteps) << "the receiver had no fix for a while";
+  // The first position: the log's first fix, matched (within 30 m).
+  EXPECT_NEAR(42.5063, firstLat, 30.0 / 111320.0);
+  EXPECT_NEAR(1.5218, firstLon, 30.0 / 82000.0);
+  EXPECT_EQ(last, engineSide.GetLastKnownPosition());
+  ASSERT_TRUE(sensors.GetLastFixPositionExact(&fix));
+  EXPECT_DOUBLE_EQ(validLon * 100000.0, fix.x);
+  EXPECT_DOUBLE_EQ(validLat * 100000.0, fix.y);
+
+  // The source stops (the log goes, the host gives none): no source at
+  // all, and the last known position stays, also as the current one.
+  std::remove((DataRoot() + "gpsdemo.nmea").c_str());
+  EXPECT_FALSE(positions->InitPositionService(nullptr, 0));
+  EXPECT_EQ(nullptr, positions->GetEnginePositionService());
+  for (int i = 0; i < 5; ++i) {
+    timer.Tick(1000);
+    sensors.SensorDataUpdate();
+  }
+  ASSERT_EQ(last, engineSide.GetLastKnownPosition());
+  ASSERT_TRUE(last->IsValid());
+  EXPECT_EQ(validLat, latitude(*last));
+  EXPECT_EQ(validLon, longitude(*last));
+  EXPECT_EQ(last, engineSide.GetPosition());
+  // The host keeps it across runs.
+  TextHost host;
+  EXPECT_TRUE(positions->SaveLastKnownPosition(&host));
+  double savedLat = 0, savedLon = 0;
+  ASSERT_EQ(2, std::sscanf(host.saved.c_str(), "%lf;%lf;", &savedLat, &savedLon)) << host.saved;
+  EXPECT_NEAR(validLat, savedLat, 1e-10);
+  EXPECT_NEAR(validLon, savedLon, 1e-10);
 }
 
 }  // namespace

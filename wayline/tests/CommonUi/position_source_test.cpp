@@ -15,6 +15,7 @@
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionSource.h"
 #include "Platform/platform_fixture.h"
 #include "support/fake_clock.h"
+#include "support/fake_position_source.h"
 
 using namespace tq7CommonUi;
 using wayline_test::FakeClock;
@@ -236,7 +237,12 @@ TEST_F(PositionSourceTest, TextReplayLoopsAndFeedsTheSensorSide) {
   EXPECT_TRUE(l->HasSpeed());
   EXPECT_FLOAT_EQ(10.0f, float(l->GetSpeed()));
   EXPECT_EQ(f.fixTime, l->GetSourceTime().GetMillisecondsSince1970());
-  EXPECT_EQ(l, s.GetLastKnownPosition());
+  // The last known position is not the replay's: its owner's, none alone.
+  EXPECT_EQ(nullptr, s.GetLastKnownPosition());
+  wayline_test::FakePositionSource owner;
+  owner.hasLast = true;
+  s.SetLastKnownOwner(&owner);
+  EXPECT_EQ(&owner.last, s.GetLastKnownPosition());
 }
 
 TEST(LastKnownTextTest, FormatAndParse) {

@@ -15,6 +15,7 @@
 #include <string>
 
 #include <CommonUiListener.h>
+#include <MapCustomizationApi.h>
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
@@ -208,6 +209,45 @@ TEST_F(SettingsHandlersTest, TheScaleBarAndTheBuildingsLayerFollowTheirSettings)
   // The view answers the scale bar's state even when it was switched elsewhere.
   prefs->SetScreenElementVisible(1, false);
   EXPECT_FALSE(Bool(3));
+}
+
+// Where maps are saved follows "SaveMapsOnExternalStorage" (card first or
+// phone first; refused without a map view); the buildings' transparency is
+// the view's transparency range around the value, read back as the range's
+// start + 10.
+TEST_F(SettingsHandlersTest, TheSavePolicyAndTheBuildingsTransparencyFollowTheirSettings) {
+  EXPECT_FALSE(store->SetBool(35, false));
+  EXPECT_EQ(tq7Api::IServicesManager::ECardFirst, manager.GetDataSavePolicy());
+  EXPECT_FALSE(store->SetInt(52, 40));
+  ASSERT_TRUE(store->AttachMapService(service));
+  for (bool card : {false, false, true, true}) {
+    EXPECT_TRUE(store->SetBool(35, card));
+    EXPECT_EQ(card ? tq7Api::IServicesManager::ECardFirst : tq7Api::IServicesManager::EPhoneFirst,
+              manager.GetDataSavePolicy())
+        << card;
+    EXPECT_TRUE(Written(std::string("SAVEMAPSONEXTERNALSTORAGE=") + (card ? "true" : "false")));
+  }
+  auto* customization =
+      static_cast<tq7Api::IMapCustomization*>(service->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
+  ASSERT_NE(nullptr, customization);
+  struct Case {
+    int32 value;
+    bool accepted;
+    uint32 from, to;
+    int32 read;
+  } cases[] = {{40, true, 30, 50, 40}, {5, true, 0, 15, 10}, {95, true, 85, 100, 95}, {-1, false, 85, 100, 95}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.value);
+    EXPECT_EQ(k.accepted, store->SetInt(52, k.value));
+    uint32 from = 999, to = 999;
+    customization->GetMapFadeTransparency(from, to);
+    EXPECT_EQ(k.from, from);
+    EXPECT_EQ(k.to, to);
+    int32 read = -1;
+    EXPECT_TRUE(store->GetInt(52, read));
+    EXPECT_EQ(k.read, read);
+  }
+  EXPECT_TRUE(Written("BUILDINGSTRANSPARENCY=95"));
 }
 
 // The height is set and read in the units of the unit system and kept in

@@ -350,6 +350,7 @@ TEST_F(SettingsStoreTest, SomeIntsAreBoundedAndTheTrafficIntervalIsNotTheStoresT
   const std::string before = FileBytes(path);
   EXPECT_FALSE(s.SetInt(56, 3));
   EXPECT_FALSE(s.SetInt(56, 0));
+  // Stored as it was (no traffic feature runs here: a read answers it).
   EXPECT_EQ(2, Int(56));
   EXPECT_EQ(before, FileBytes(path));
 }

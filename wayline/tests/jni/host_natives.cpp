@@ -571,6 +571,17 @@ JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_sensorLoc
   return Doubles(env, {l.latitude, l.longitude, double(l.fixValid), scene->GetNavigationSys().HasGpsFix(false) ? 1.0 : 0.0});
 }
 
+// The last known position Java's source answers the engine: latitude,
+// longitude, valid. Null without a source.
+JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_sourceLastKnown(JNIEnv* env, jclass) {
+  TQ7::PositionManager* m = Positions();
+  TQ7::ExternalPositionSource* s = m ? m->GetPositionSource() : nullptr;
+  const tq7Api::IPosition* p = s ? s->GetLastKnownPosition() : nullptr;
+  if (!p) return nullptr;
+  const tq7Api::ICoordinates& c = p->GetQualifiedCoordinates().GetCoordinates();
+  return Doubles(env, {c.GetLatitude(), c.GetLongitude(), p->IsValid() ? 1.0 : 0.0});
+}
+
 // The common UI's last known position (read afresh): latitude, longitude,
 // valid. Null without a position service.
 JNIEXPORT jdoubleArray JNICALL Java_com_tarsel_terra5_host_HostSources_lastKnown(JNIEnv* env, jclass) {

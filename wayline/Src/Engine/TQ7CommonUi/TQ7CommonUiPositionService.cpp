@@ -25,6 +25,10 @@ tq7PTime Now() {
   return t;
 }
 
+tq7Api::ITQ7CommonUIListener* ControllerHost() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
+}
+
 }  // namespace
 
 bool& CTQ7CommonUiPositionService::Loaded() {
@@ -72,6 +76,7 @@ bool CTQ7CommonUiPositionService::SwitchSource() {
   if (replay) {
     // The engine clock follows the replayed fixes' time while there is a fix.
     if (auto* debug = static_cast<tq7Api::IDebug*>(m_pManager->GetFeature(kDebugFeature))) debug->SetIgnoreGpsTime(false);
+    replay->SetLastKnownOwner(this);
     m_pReplay = replay;
     m_pCandidate = replay;
     replay->ResumeReplay();
@@ -142,14 +147,6 @@ bool CTQ7CommonUiPositionService::SaveLastKnownPosition(tq7Api::ITQ7CommonUIList
   return true;
 }
 
-namespace {
-
-tq7Api::ITQ7CommonUIListener* ControllerHost() {
-  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetUiListener() : nullptr;
-}
-
-}  // namespace
-
 void CTQ7CommonUiPositionService::SaveLastKnownPosition(::CTQ7CommonUiSettings& settings) {
   (void)settings;
   SaveLastKnownPosition(ControllerHost());
@@ -169,9 +166,11 @@ const tq7Api::IPosition* CTQ7CommonUiPositionService::GetLastKnownPosition(tq7Ap
 }
 
 void CTQ7CommonUiPositionService::LoadLastKnownPosition(tq7Api::ITQ7CommonUIListener* host) {
-  if (!host || Loaded()) return;
+  if (Loaded()) return;
+  // Without a host listener the stored text is empty: the host's location
+  // (when it gave one) is still taken.
   tq7ApiImpl::TStringImpl stored;
-  host->GetLastKnownPosition(stored);
+  if (host) host->GetLastKnownPosition(stored);
   const tq7PAString text(stored.GetBuffer() ? stored.GetBuffer() : u"");
   TLastKnownText v;
   bool fromHost;
@@ -239,7 +238,9 @@ tq7Api::IPositionSource::TStatus CTQ7CommonUiPositionService::GetStatus() {
 
 bool CTQ7CommonUiPositionService::GetCurrentPosition(int32 mode, TNavCoordinates& out) {
   (void)mode;
-  const tq7Api::IPosition* l = m_pActive ? m_pActive->GetLastKnownPosition() : nullptr;
+  // (The position the engine last took from the active source: asking the
+  // source itself would take the replay's next fix.)
+  const tq7Api::IPosition* l = m_pEngineService ? &m_pEngineService->GetPosition() : nullptr;
   if (l && l->IsValid()) {
     out.latitude = l->GetQualifiedCoordinates().GetCoordinates().GetLatitude();
     out.longitude = l->GetQualifiedCoordinates().GetCoordinates().GetLongitude();
@@ -253,11 +254,17 @@ bool CTQ7CommonUiPositionService::GetCurrentPosition(int32 mode, TNavCoordinates
 }
 
 const tq7Api::IPosition* CTQ7CommonUiPositionService::GetPosition() {
-  return m_pActive ? m_pActive->GetPosition() : nullptr;
+  return m_pActive ? m_pActive->GetPosition() : GetLastKnownPosition();
 }
 
 const tq7Api::IPosition* CTQ7CommonUiPositionService::GetLastKnownPosition() {
-  return m_pActive ? m_pActive->GetLastKnownPosition() : nullptr;
+  // Never the active source's: the last valid fix the controller's listener
+  // reported (or the one restored from the host), kept while the source
+  // has no fix and after it stops.
+  if (!CNavInstructionsRenderer::HasInstance() || !CNavInstructionsRenderer::GetInstance()->GetSettings())
+    return nullptr;
+  LoadLastKnownPosition(ControllerHost());
+  return &m_lastKnown;
 }
 
 bool CTQ7CommonUiPositionService::StartUpdates() { return m_pActive ? m_pActive->StartUpdates() : false; }

@@ -77,12 +77,17 @@ class CTQ7CommonUiPositionService : public tq7Api::ITQ7CommonUiPositionService,
   int32 GetUpdateInterval() override;
   TStatus GetStatus() override;
 
-  // The controller's view: the active source's valid fix, else the last
-  // known position.
+  // The controller's view: the engine's current fix when valid, else the
+  // last known position.
   bool GetCurrentPosition(int32 mode, TNavCoordinates& out) override;
 
-  // The sensor system's side: forwarded to the active source.
+  // The sensor system's side: forwarded to the active source; without one
+  // the current position is the last known one.
   const tq7Api::IPosition* GetPosition() override;
+  // The last known position (loaded from the host once), never the active
+  // source's: it keeps the last valid fix while the source has none and
+  // after it stops, and is invalid before the first. Null until the screen
+  // controller and its settings exist.
   const tq7Api::IPosition* GetLastKnownPosition() override;
   const void* GetExtension1() override { return m_pActive ? m_pActive->GetExtension1() : nullptr; }
   const void* GetExtension2() override { return m_pActive ? m_pActive->GetExtension2() : nullptr; }

@@ -119,7 +119,12 @@ class CommonUiGPSLogSource : public tq7Api::IPositionSource, public tq7PThread {
   // The sensor system's side: the next fix as a position while running,
   // the last one delivered, start and stop.
   const tq7Api::IPosition* GetPosition() override;
-  const tq7Api::IPosition* GetLastKnownPosition() override { return m_haveLocation ? &m_position : nullptr; }
+  // The last known position is the position service's (the one that owns
+  // the replay): null without one.
+  const tq7Api::IPosition* GetLastKnownPosition() override {
+    return m_pLastKnownOwner ? m_pLastKnownOwner->GetLastKnownPosition() : nullptr;
+  }
+  void SetLastKnownOwner(tq7Api::IPositionSource* owner) { m_pLastKnownOwner = owner; }
   bool StartUpdates() override { return Enable(); }
   void StopUpdates() override { Disable(); }
   // Owned by the common UI's position service.
@@ -160,6 +165,7 @@ class CommonUiGPSLogSource : public tq7Api::IPositionSource, public tq7PThread {
   std::atomic<int32> m_state{kStopped};
   tq7ApiImpl::TPositionImpl m_position;
   bool m_haveLocation = false;
+  tq7Api::IPositionSource* m_pLastKnownOwner = nullptr;
 };
 
 // The last known position as the host keeps it:

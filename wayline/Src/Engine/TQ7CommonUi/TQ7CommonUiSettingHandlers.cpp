@@ -5,8 +5,12 @@
 #include <cctype>
 
 #include <CommonSettings.h>
+#include <MapCustomizationApi.h>
 #include <ServicesManager.h>
+#include <TrafficApi.h>
 
+#include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/Extras/ContentManager.h"
 #include "Engine/Gps/GpsSys.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/Managers/Engine.h"
@@ -635,6 +639,63 @@ bool RedrawController(void* value, THandlerContext* c, CTQ7CommonUiSettings* cel
   return true;
 }
 
+// Where the maps are saved: true prefers the card (policy 2 becomes 3),
+// false the phone (3 becomes 2); the other policies stay.
+bool SaveMapsOnExternalStorage(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  if (!Setting(c)) return true;
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  if (!manager || !c->mapService) return false;
+  manager->SetDataSavePolicyVariant(*static_cast<bool*>(value));
+  return true;
+}
+
+// The buildings' transparency v (per cent) as the map's transparency range
+// v - 10 .. v + 10 within 0 .. 100; a get answers the range's start + 10.
+bool BuildingsTransparency(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells || !c->mapService) return false;
+  auto* customization =
+      static_cast<tq7Api::IMapCustomization*>(c->mapService->QueryInterface(tq7Api::kMapCustomizationInterfaceId));
+  if (!customization) return false;
+  int32& v = *static_cast<int32*>(value);
+  if (!Setting(c)) {
+    uint32 from = 0, to = 0;
+    customization->GetMapFadeTransparency(from, to);
+    v = int32(from) + 10;
+    return true;
+  }
+  const uint32 from = uint32(v - 10 > 0 ? v - 10 : 0), to = uint32(v + 10 < 100 ? v + 10 : 100);
+  return v >= 0 && customization->SetMapFadeTransparency(from, to) == 0;
+}
+
+namespace {
+// The traffic feature of the running engine's content manager. (Not made
+// here: a content manager made this early, before the engine's own lists,
+// would change what they hold.)
+tq7Api::ITraffic* TrafficFeature() {
+  tq7Api::CServicesManager* manager = CStaticData::Exists() ? CStaticData::GetServicesManager() : nullptr;
+  CContentManager* content = manager ? manager->GetContentManager(false) : nullptr;
+  return content ? content->GetTraffic() : nullptr;
+}
+}  // namespace
+
+// The traffic refresh is the feature's own: a set puts it to its shortest
+// interval (240 s, where the feature also starts) and is refused, so that
+// the stored value stays; 0 is refused alone. A get answers the feature's
+// interval.
+bool TrafficInterval(void* value, THandlerContext* c, CTQ7CommonUiSettings* cells) {
+  if (!value || !c || !cells) return false;
+  int32& v = *static_cast<int32*>(value);
+  tq7Api::ITraffic* traffic = TrafficFeature();
+  if (!Setting(c)) {
+    if (traffic) v = traffic->GetUpdateInterval();
+    return true;
+  }
+  if (v == 0) return false;
+  if (traffic) traffic->SetUpdateInterval(kTrafficUpdateSeconds);
+  return false;
+}
+
 THandler HandlerOf(int32 id) {
   switch (id) {
     case 1: return &Mute;
@@ -648,6 +709,9 @@ THandler HandlerOf(int32 id) {
     case 47: return &BacklightOn;
     case 55: return &NaviBarTransparency;
     case 62: return &MaxFavoritesNo;
+    case 35: return &SaveMapsOnExternalStorage;
+    case 52: return &BuildingsTransparency;
+    case 56: return &TrafficInterval;
     case 3: return &ShowScale;
     case 4: return &MapLanguage;
     case 13: return &AutoZoom;

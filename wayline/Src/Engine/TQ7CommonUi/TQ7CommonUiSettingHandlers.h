@@ -66,6 +66,11 @@ bool LaneInfo(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells
 bool BacklightOn(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool NaviBarTransparency(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 bool MaxFavoritesNo(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool SaveMapsOnExternalStorage(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+bool BuildingsTransparency(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
+// The traffic refresh interval (seconds) a set puts the traffic feature to.
+enum : int32 { kTrafficUpdateSeconds = 240 };
+bool TrafficInterval(void* value, THandlerContext* context, CTQ7CommonUiSettings* cells);
 
 // The handler of a setting id, null for a setting that is only stored.
 typedef bool (*THandler)(void*, THandlerContext*, CTQ7CommonUiSettings*);

@@ -390,8 +390,6 @@ bool CTQ7CommonUiSettings::HandleString(int32 id, bool set, std::string& value) 
 
 bool CTQ7CommonUiSettings::HandleInt(int32 id, bool set, int32& value) {
   switch (id) {
-    case 56:  // TrafficInterval: the feature keeps its own interval
-      return !set;
     case 65:  // SimulationSpeed
       if (set) value = value < GetSimulationSpeedMin() ? GetSimulationSpeedMin()
                                                        : (value > GetSimulationSpeedMax() ? GetSimulationSpeedMax() : value);

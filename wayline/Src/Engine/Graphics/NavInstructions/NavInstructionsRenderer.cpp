@@ -66,7 +66,18 @@ void CNavInstructionsRenderer::SetScreenHooks(void (*made)(), void (*gone)()) {
   g_screensGone = gone;
 }
 
+tq7Api::ITQ7CommonUiSettings* CNavInstructionsRenderer::CTopLevelFace::GetCommonUiSettings() {
+  return m_c.GetSettings();
+}
+
+void CNavInstructionsRenderer::CTopLevelFace::ClearMainMapService() {
+  tq7Api::IMapService* main = m_c.Main();
+  CTQ7CommonUiSettings* settings = m_c.m_settings;
+  if (settings && main && settings->GetMapService() == main) settings->AttachMapService(nullptr);
+}
+
 CNavInstructionsRenderer::~CNavInstructionsRenderer() {
+  if (ITopLevelScreenServices::Instance() == &m_topLevelFace) ITopLevelScreenServices::Instance() = nullptr;
   ReleaseOwnedServices();
   if (m_positionListenerStarted && m_services.position && m_positionListener)
     m_services.position->SetPositionListener(nullptr);
@@ -163,6 +174,9 @@ CTQ7CommonUiSettings* CNavInstructionsRenderer::GetSettings() {
 }
 
 bool CNavInstructionsRenderer::Initialize() {
+  // The augmented-reality controller and the store's automatic colours
+  // reach the controller from here on.
+  ITopLevelScreenServices::Instance() = &m_topLevelFace;
   INavInstructionsScene* scene = m_services.scene;
   if (!scene) return false;
   m_scene = scene;
@@ -303,6 +317,7 @@ void CNavInstructionsRenderer::Close(int32 reason) {
 }
 
 void CNavInstructionsRenderer::Release(bool full) {
+  if (full && ITopLevelScreenServices::Instance() == &m_topLevelFace) ITopLevelScreenServices::Instance() = nullptr;
   if (full) m_routeInstructions.Release(true);
   for (auto& a : m_mapActions)
     if (a.second) a.second->Release(full);

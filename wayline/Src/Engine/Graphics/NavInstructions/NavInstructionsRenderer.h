@@ -15,6 +15,7 @@
 #include <PositionApi.h>
 #include <UICustomizationApi.h>
 #include "Engine/Navigation/NavigationInstruction.h"
+#include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/AugRealListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiIcons.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStoreHost.h"
@@ -710,6 +711,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void SetNetworkProvider(tq7CommonUi::CTQ7CommonUiNetworkProvider* provider) { m_networkProvider = provider; }
   // The controller as the engine's listener of its online data.
   tq7Api::IOffboardListener* GetOffboardListenerFace() { return &m_offboardFace; }
+  // The controller as the screens' top-level services.
+  ITopLevelScreenServices* GetTopLevelFace() { return &m_topLevelFace; }
   // Told of every change of the engine's online-service connection.
   void AddOnlineStatusListener(tq7Api::ITQ7CommonUiOnlineStatusListener* l) { Add(m_onlineStatusListeners, l); }
   void RemoveOnlineStatusListener(tq7Api::ITQ7CommonUiOnlineStatusListener* l) {
@@ -1285,6 +1288,35 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
     CNavInstructionsRenderer& m_c;
   };
   COffboardFace m_offboardFace{*this};
+  // The controller as the screens' top-level services (the augmented-reality
+  // controller and the settings store reach it so): registered while the
+  // controller is initialised.
+  class CTopLevelFace : public ITopLevelScreenServices {
+   public:
+    explicit CTopLevelFace(CNavInstructionsRenderer& c) : m_c(c) {}
+    tq7Api::ITQ7CommonUiNavigation* GetNavigation() override { return m_c.GetNavigation(); }
+    CTQ7NavLayoutMgr* GetNavLayout() override { return m_c.GetNavLayout(); }
+    tq7Api::ITQ7CommonUiSettings* GetCommonUiSettings() override;
+    // The main map service goes: the settings store lets go of it first
+    // (saving its view state while it still exists).
+    void ClearMainMapService() override;
+    // No user-interface preferences object exists: no camera side.
+    bool HasUiPreferences() override { return false; }
+    int32 GetCameraSide() override { return 0; }
+    bool IsFollowFlagSet() override { return false; }
+    void RefreshMapServiceDisplay() override { m_c.RequestRedraw(); }
+    void Relayout() override { m_c.RequestRedraw(); }
+    void UpdateInstructionLayout() override { m_c.UpdatePositionLayout(); }
+    void CloseInfoBubbles() override { m_c.HideBubble(true); }
+    void RelayoutInstructions(tq7Api::IMapService* service) override { m_c.RequestRender(service, 3); }
+    void SetViewVisibility(bool background, bool popoverGrid) override { (void)background, (void)popoverGrid; }
+    void RedrawAllMapServices() override { m_c.RequestRedraw(); }
+    void ScheduleNavDisplayRefresh() override { m_c.RequestRedraw(); }
+
+   private:
+    CNavInstructionsRenderer& m_c;
+  };
+  CTopLevelFace m_topLevelFace{*this};
   std::vector<IMapListListener*> m_mapListListeners;
   std::vector<tq7Api::ITQ7CommonUiOnlineStatusListener*> m_onlineStatusListeners;
   tq7Api::ITQ7CommonUIListener* m_uiListener = nullptr;

@@ -58,6 +58,7 @@ final class DeviceSourceTests {
       BridgeTests.equal(i + 1, s[5 * i + 3], "number " + i);
     }
     BridgeTests.equal(0.0, HostSources.sensorLocation()[2], "no fix in the engine yet");
+    BridgeTests.equal(0.0, HostSources.sourceLastKnown()[2], "no last known position before the first fix");
 
     HostLog.start();
     long now = System.currentTimeMillis();
@@ -84,6 +85,11 @@ final class DeviceSourceTests {
     BridgeTests.equal(LON0, l[1], "engine longitude");
     BridgeTests.equal(1.0, l[2], "engine fix");
 
+    // The source's last known position is not its current fix: the bridge's
+    // UI listener writes it from the fixes the common UI hears, and those
+    // need a shown map (none here).
+    BridgeTests.equal(0.0, HostSources.sourceLastKnown()[2], "not the current fix");
+
     // Status 0 keeps the fix, another status clears it until the next fix.
     Native.JNISetGpsStatus(0);
     BridgeTests.equal(1.0, HostSources.current()[2], "valid after status 0");
@@ -91,6 +97,7 @@ final class DeviceSourceTests {
     p = HostSources.current();
     BridgeTests.equal(0.0, p[2], "valid after status 2");
     BridgeTests.equal(2.0, p[15], "status");
+
     fix(now + 3000, LAT0, LON0, 3);
     BridgeTests.equal(1.0, HostSources.current()[2], "valid after the next fix");
 

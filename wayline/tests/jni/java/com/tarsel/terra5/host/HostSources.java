@@ -17,6 +17,9 @@ public final class HostSources {
   /** One sensor update, then latitude, longitude, fix flag, navigation has a fix. */
   public static native double[] sensorLocation();
 
+  /** The last known position Java's source answers the engine: latitude, longitude, valid. */
+  public static native double[] sourceLastKnown();
+
   /** The common UI's last known position: latitude, longitude, valid. */
   public static native double[] lastKnown();
 
