@@ -262,12 +262,17 @@ int32 CTQ7MapScreenshotsHelper::SaveMapAsImage(tq7Api::IMapService* ms, const tq
   service->SetCenter(centre, kScreenshotZoom, vec2i(rect[0] + width / 2, rect[1] + height / 2), 0, nullptr);
   // Engine frames of the new view (its layers chosen, its visible tiles
   // read) until the tiles are all there, a few at most.
+  // The first frame of the new view may open the place's map and has then
+  // read none of its tiles, whatever the status says; so has a frame in
+  // which the view took another map.
   for (int32 i = 0; i < kPreparingFrames; ++i) {
+    const CQTMapMgr* mapBefore = scene->GetCurrentMap();
     scene->UpdateMapLayersShown();
     service->RenderOneFrame();
     // The marker's size on the map follows the new view.
     marker->UpdateQuad();
-    if (service->GetTilesInViewStatus(false) == kTilesComplete && (scene->ShowsMapLayers() || !scene->CanShowMapLayers()))
+    if (i >= 1 && scene->GetCurrentMap() == mapBefore && service->GetTilesInViewStatus(false) == kTilesComplete &&
+        (scene->ShowsMapLayers() || !scene->CanShowMapLayers()))
       break;
   }
   const std::string temp = std::string(path) + "_temp";
