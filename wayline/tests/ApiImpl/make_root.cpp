@@ -3,7 +3,10 @@
 // an empty icon database, the GL renderer's fonts and the Andorra map written
 // from the extract; with "--keywords" the Andorra map carries the extract's
 // places and addresses and the keyword index the free-text search reads, and
-// the world map's land round the principality is Andorra's.
+// the world map's land round the principality is Andorra's; with
+// "--andorra-world" the Andorra map is the one written from the extract and
+// the world map's land round the principality is its country, so that a view
+// moved there takes that map.
 #include <stdio.h>
 
 #include <filesystem>
@@ -15,8 +18,9 @@
 
 int main(int argc, char** argv) {
   const bool keywords = argc == 3 && std::string(argv[2]) == "--keywords";
-  if (argc != 2 && !keywords) {
-    fprintf(stderr, "usage: %s <root> [--keywords]\n", argv[0]);
+  const bool andorraWorld = argc == 3 && std::string(argv[2]) == "--andorra-world";
+  if (argc != 2 && !keywords && !andorraWorld) {
+    fprintf(stderr, "usage: %s <root> [--keywords | --andorra-world]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
@@ -44,6 +48,7 @@ int main(int argc, char** argv) {
     osmmap::Options o;
     o.mapId = 20;
     osmmap::OsmMap(net, o).WriteTo(base);
+    if (andorraWorld) wayline_test::WriteFile(res + "WWM.mmd", wwm_test::AndorraWorld(uint8_t(o.country)));
   }
   return 0;
 }

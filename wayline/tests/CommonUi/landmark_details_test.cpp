@@ -81,4 +81,36 @@ TEST_F(LandmarkDetailsTest, OnlyAMarkedDescriptionIsShown) {
   }
 }
 
+// The places of traffic events (categories 14000 to 14081) are titled by
+// their name alone and get no lines, with or without the controller; other
+// categories, and the engine's own landmark copied from such a place, as
+// any landmark.
+TEST_F(LandmarkDetailsTest, ATrafficEventsPlaceIsTitledByItsNameAlone) {
+  CNavInstructionsRenderer::GetInstance();
+  landmark.SetDescription(TStringImpl("[details] closed"));
+  struct Row {
+    int32 category;
+    bool nameOnly;
+  } rows[] = {{-1, false}, {13999, false}, {14000, true}, {14040, true}, {14081, true}, {14082, false}};
+  for (const Row& r : rows) {
+    landmark.category = r.category;
+    std::u16string title;
+    const std::vector<std::u16string> lines = Details(&title);
+    if (r.nameOnly) {
+      EXPECT_EQ(u" Casa ", title) << r.category << ": the name as it stands";
+      EXPECT_TRUE(lines.empty()) << r.category;
+    } else {
+      EXPECT_EQ(u"Casa", title) << r.category;
+      EXPECT_EQ(2u, lines.size()) << r.category;
+    }
+  }
+  // A copy keeps the category; a cleared landmark has none.
+  landmark.category = 14010;
+  CJSRLandmark copy;
+  copy.CopyFrom(landmark);
+  EXPECT_EQ(14010, copy.category);
+  copy.Clear();
+  EXPECT_EQ(-1, copy.category);
+}
+
 }  // namespace

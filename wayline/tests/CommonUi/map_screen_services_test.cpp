@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "Engine/ApiImpl/PositionValues.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/Engine.h"
+#include "Engine/Navigation/NavigationSys.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
@@ -40,6 +43,7 @@
 #include "Platform/Periphery/ApiString.h"
 #include "Graphics/gl_picture.h"
 #include "gl_frame_host.h"
+#include "support/fake_position_source.h"
 #include "support/generated_icons.h"
 
 namespace {
@@ -405,6 +409,104 @@ TEST_F(PositionListenerTest, AScreenshotOfIncompleteTilesKeepsTheOldFile) {
   controller = nullptr;
   EXPECT_EQ(-21, Screenshots::SaveMapAsImage(service, vella, path.c_str(), 200, 200, true, nullptr));
   EXPECT_FALSE(Exists(path));
+}
+
+// With a current position the picture shows the position marker (the
+// vehicle arrow, at 54 x 54 in one of the four position icons) where the
+// position lies in the pictured view; without showPosition the marker is
+// left out, and the marker the live map draws is as before afterwards.
+TEST_F(PositionListenerTest, AScreenshotWithThePositionShowsTheMarkerAtThePositionsPoint) {
+  const tq7ApiImpl::TCoordinates vella(42.5063, 1.5218, 0);
+  // The position north-east of the pictured centre.
+  const tq7ApiImpl::TCoordinates here(42.5070, 1.5230, 0);
+  wayline_test::GeneratedIcons icons({6019, 6020, 6021, 6022});
+  ASSERT_TRUE(icons.ok);
+  // The receiver's fix reaches the engine through its position source.
+  wayline_test::FakePositionSource receiver;
+  wayline_test::GpsFix fix;
+  fix.latitude = here.GetLatitude();
+  fix.longitude = here.GetLongitude();
+  fix.altitude = 1050.0f;
+  fix.fixTime = fix.deviceTime = int64(std::time(nullptr)) * 1000000;
+  fix.timeValid = true;
+  fix.satellites = 8;
+  fix.hasPositionStatus = fix.hasAccuracy = fix.validFix = true;
+  fix.accuracy = 8.0f;
+  receiver.Deliver(fix);
+  CStaticData::GetEngine()->GetSensorSys().SetPositionSource(&receiver);
+  CNavigationArrow* marker = scene().GetNavigationSys().GetArrow();
+  for (int i = 0; i < 20 && marker->GetMapPosition().x == CNavigationArrow::kNone; ++i) DrawFrames(1);
+  ASSERT_NE(CNavigationArrow::kNone, marker->GetMapPosition().x) << "the engine took the fix";
+  const int32 defaultSide = marker->GetOffset().x;
+  ASSERT_NE(Screenshots::kMarkerExtent, defaultSide);
+
+  // Where the position lies in the picture: the picture is the middle of the
+  // screen with the view centred there on the place at the screenshot zoom.
+  const int w = 320, h = 240;
+  const vec2i origin((kW - w) / 2, (kH - h) / 2);
+  service->SetCenter(vella, Screenshots::kScreenshotZoom, vec2i(kW / 2, kH / 2), 0, nullptr);
+  DrawFrames(3);
+  const vec2i onScreen = ScreenOf(here);
+  const vec2i point(onScreen.x - origin.x, onScreen.y - origin.y);
+  ASSERT_TRUE(point.x > 20 && point.x < w - 20 && point.y > 20 && point.y < h - 20) << point.x << " " << point.y;
+  ASSERT_GT(std::abs(point.x - w / 2) + std::abs(point.y - h / 2), 40) << "away from the centre";
+
+  // A pixel of one of the four position icons (each icon is one colour).
+  auto markerColour = [](uint32 c) {
+    for (uint32 id = 6019; id <= 6022; ++id) {
+      const uint32 want = (id & 0xFF) << 16 | ((id >> 8) & 0xFF) << 8 | ((id >> 16) & 0xFF);
+      int d = 0;
+      for (int k = 0; k < 3; ++k) d += std::abs(int((c >> (8 * k)) & 0xFF) - int((want >> (8 * k)) & 0xFF));
+      if (d <= 12) return true;
+    }
+    return false;
+  };
+  struct Case {
+    const char* name;
+    bool showPosition;
+  };
+  for (const Case& c : {Case{"screenshot_position_marker.png", true}, Case{"screenshot_without_position.png", false}}) {
+    SCOPED_TRACE(c.name);
+    const std::string path = root + "/" + c.name;
+    std::remove(path.c_str());
+    int32 tiles = -1;
+    ASSERT_EQ(0, Screenshots::SaveMapAsImage(service, vella, path.c_str(), w, h, c.showPosition, &tiles));
+    EXPECT_EQ(Screenshots::kTilesComplete, tiles);
+    int pw = 0, ph = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadPng(path, pw, ph, rgba));
+    ASSERT_EQ(w, pw);
+    ASSERT_EQ(h, ph);
+    auto at = [&](int x, int y) {
+      const uint8_t* p = &rgba[(size_t(y) * pw + x) * 4];
+      return uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+    };
+    // Marker pixels in the 9 x 9 square at the position's point, and in the
+    // whole picture.
+    int atPoint = 0, all = 0;
+    for (int y = point.y - 4; y <= point.y + 4; ++y)
+      for (int x = point.x - 4; x <= point.x + 4; ++x) atPoint += markerColour(at(x, y));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) all += markerColour(at(x, y));
+    if (c.showPosition) {
+      EXPECT_EQ(81, atPoint) << std::hex << at(point.x, point.y);
+      // About the 54 x 54 sprite (its icon fills the sprite's quad), and
+      // nothing of it far from the point.
+      EXPECT_GT(all, 30 * 30);
+      EXPECT_LT(all, 60 * 60);
+      EXPECT_FALSE(markerColour(at(w / 2, h / 2))) << "the picture's centre is the place, not the position";
+    } else {
+      EXPECT_EQ(0, all);
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ofstream out(testing_graphics::DumpDir() + c.name, std::ios::binary);
+    out << in.rdbuf();
+    // The live marker as before: shown, at its own size.
+    EXPECT_TRUE(marker->IsArrowEnabled());
+    EXPECT_EQ(defaultSide, marker->GetOffset().x);
+    EXPECT_EQ(nullptr, marker->GetGpsTexture(0));
+  }
+  CStaticData::GetEngine()->GetSensorSys().SetPositionSource(nullptr);
 }
 
 // The pixel checks of a picture of Andorra la Vella: the town's crossing in

@@ -15,8 +15,11 @@
 #include "Engine/ApiImpl/Routes.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
+#include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
+#include "Engine/ApiImpl/Values/Coordinates.h"
+#include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
 #include "Engine/TQ7CommonUi/mvc/routedescription/RouteDescriptionModel.h"
@@ -30,6 +33,7 @@
 #include "support/common_ui_host.h"
 #include "support/ui_views.h"
 #include "support/wwm_writer.h"
+#include "testing/egl_headless.h"
 
 namespace {
 
@@ -474,6 +478,158 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
   // An event tap returns to the map.
   view->Tap(0, 1);
   EXPECT_EQ(1, scope->factory.popsToMap);
+  CloseScreen();
+}
+
+// The host's map screen: one screen whose GL areas share one headless
+// context; the augmented-reality controller makes the main map service on
+// it.
+class AreaContext : public tq7Api::IScreenGLContext {
+ public:
+  AreaContext(testing_support::HeadlessGL* gl, const tq7Api::TScreenRect& rect) : m_gl(gl), m_rect(rect) {}
+  tq7Api::TScreenRect GetRect() override { return m_rect; }
+  int32 GetColorFormat() override { return 2; }
+  bool Create(int32) override { return m_gl->ok(); }
+  bool IsCreated() override { return m_gl->ok(); }
+  bool MakeCurrent() override { return m_gl->makeCurrent(); }
+  void SwapBuffers() override {}
+  int32 GetReadBackState(int32) override { return 0; }
+  void SetReadBackState(int32) override {}
+
+ private:
+  testing_support::HeadlessGL* m_gl;
+  tq7Api::TScreenRect m_rect;
+};
+
+class NoCamera : public tq7Api::ICamera {
+ public:
+  bool IsRunning() override { return false; }
+  bool IsCropEnabled() override { return false; }
+  void EnablePreview(bool) override {}
+  bool IsPreviewEnabled() override { return false; }
+  const uint8* RequestFrame(tq7Api::TCameraFrameInfo&) override { return nullptr; }
+  void ReleaseFrame(const uint8*) override {}
+  void SetCrop(int32, int32, int32, int32) override {}
+};
+
+class MapScreen : public tq7Api::IScreen {
+ public:
+  explicit MapScreen(testing_support::HeadlessGL* gl) : m_gl(gl) {}
+  int32 GetOrientation() override { return 1; }
+  void GetSize(int32* w, int32* h) override { *w = 320, *h = 480; }
+  tq7Api::ICamera* GetCamera() override { return &m_camera; }
+  bool IsStarted() override { return true; }
+  bool IsBackgroundViewVisible() override { return false; }
+  bool IsPopoverGridViewVisible() override { return false; }
+  void StartCamera(tq7Api::IProgressListener*) override {}
+  void StopCamera() override {}
+  void RestartCamera(tq7Api::IProgressListener*) override {}
+  tq7Api::IScreenGLContext* CreateGLContext(const tq7Api::TScreenRect& rect) override {
+    m_live.push_back(std::make_unique<AreaContext>(m_gl, rect));
+    return m_live.back().get();
+  }
+  void ReleaseGLContext(tq7Api::IScreenGLContext* c) override {
+    for (auto i = m_live.begin(); i != m_live.end(); ++i)
+      if (i->get() == c) {
+        m_live.erase(i);
+        return;
+      }
+  }
+  void SetPropertiesListener(IScreenPropertiesListener*) override {}
+  void RemovePropertiesListener(IScreenPropertiesListener*) override {}
+  bool IsRenderingActive() override { return false; }
+  void RequestRender(tq7Api::IMapService*) override {}
+
+ private:
+  testing_support::HeadlessGL* m_gl;
+  NoCamera m_camera;
+  std::vector<std::unique_ptr<AreaContext>> m_live;
+};
+
+// With the main map on the screen, a tapped instruction and a tapped
+// traffic event are shown on it: the map comes to the instruction's
+// junction and to the event's place under the position point.
+class RouteScreensOnTheMapTest : public RouteScreensTest {
+ protected:
+  void TearDown() override {
+    CTQ7CommonUiAugRealController::DestroyInstance();
+    RouteScreensTest::TearDown();
+  }
+  // The main map service on the host's screen.
+  tq7Api::IMapService* ShowMap() {
+    EXPECT_TRUE(gl.ok()) << gl.error();
+    CTQ7CommonUiAugRealController::GetInstance()->SetScreen(&screen);
+    timer.Tick(5);
+    return CTQ7CommonUiAugRealController::GetInstance()->GetMapService();
+  }
+  // The place under the position point of the main map.
+  tq7ApiImpl::TCoordinates Shown(tq7Api::IMapService* main) {
+    int32 x = 0, y = 0;
+    EXPECT_TRUE(CNavInstructionsRenderer::GetInstance()->GetPositionScreenPoint(main, x, y));
+    tq7ApiImpl::TCoordinates out(0, 0);
+    CMapService* service = dynamic_cast<CMapService*>(main);
+    EXPECT_NE(nullptr, service);
+    if (service) {
+      EXPECT_EQ(0, service->ScreenToWorld(out, vec2i(x, y)));
+    }
+    return out;
+  }
+  testing_support::HeadlessGL gl{32, 32};
+  MapScreen screen{&gl};
+};
+
+TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMainMap) {
+  CalculateRoute();
+  ASSERT_FALSE(HasFatalFailure());
+  tq7Api::IMapService* main = ShowMap();
+  ASSERT_NE(nullptr, main);
+  CNavInstructionsRenderer* renderer = CNavInstructionsRenderer::GetInstance();
+  ASSERT_TRUE(renderer->GetRouteInstructions().CustomInitialization());
+  const TInstructions instructions = RouteInstructions();
+  ASSERT_GT(instructions.Count(), 4);
+  main->CentreOnPosition(tq7ApiImpl::TCoordinates(42.5343, 1.5805, 0), 80, 160, 240, 0);
+  timer.Tick(50);
+
+  // The fourth instruction of the list (row 4 after the title).
+  Open(RouteInfoController::kInstructionsScreen);
+  ASSERT_NE(nullptr, view);
+  view->Tap(0, 4);
+  EXPECT_EQ(1, scope->factory.popsToMap);
+  const tq7Api::ICoordinates& junction = instructions.GetAt(3)->GetJunctionPosition();
+  ASSERT_TRUE(TickFor([&] {
+    const tq7ApiImpl::TCoordinates at = Shown(main);
+    return std::abs(at.GetLatitude() - junction.GetLatitude()) < 0.0002 &&
+           std::abs(at.GetLongitude() - junction.GetLongitude()) < 0.0002;
+  })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude() << " not the junction "
+      << junction.GetLatitude() << ", " << junction.GetLongitude();
+  CloseScreen();
+
+  // A traffic event on the route, at its place along the route.
+  TRouteInstanceRecord* record = CurrentRecord();
+  ASSERT_NE(nullptr, record);
+  tq7ApiImpl::CRouteImpl route;
+  ASSERT_EQ(1, control->GetCurrentRoute(&route));
+  CRouteTrafficEventImpl e;
+  TRouteTrafficEvent w;
+  w.text.AssignUTF8("Queue");
+  w.iconId = 22082;
+  w.mapId = uint32(record->mapId);
+  w.length = 200;
+  w.delay = 60;
+  w.distanceToEnd = uint32(route.GetLength() - 500);
+  w.latitude = 42.5121;
+  w.longitude = 1.5333;
+  e.Assign(w);
+  record->trafficEvents.Add(e);
+  Open(RouteInfoController::kTrafficScreen);
+  ASSERT_NE(nullptr, view);
+  ASSERT_EQ(1u, view->chapters.at(0).rows.size());
+  view->Tap(0, 0);
+  EXPECT_EQ(2, scope->factory.popsToMap);
+  ASSERT_TRUE(TickFor([&] {
+    const tq7ApiImpl::TCoordinates at = Shown(main);
+    return std::abs(at.GetLatitude() - 42.5121) < 0.0002 && std::abs(at.GetLongitude() - 1.5333) < 0.0002;
+  })) << "the map shows " << Shown(main).GetLatitude() << ", " << Shown(main).GetLongitude();
   CloseScreen();
 }
 

@@ -132,6 +132,8 @@ int CTrafficEventImpl::GetLandmark(bool end, tq7Api::ILandmark*& out) const {
   const TCoordinates& at = end ? m_EndPosition : m_StartPosition;
   landmark->SetPosition(at.GetLatitude(), at.GetLongitude());
   landmark->SetDescription(m_Description);
+  // The place of a traffic event: its category is the event's icon.
+  landmark->category = int32(m_Icon.GetId());
   out = landmark;
   return 0;
 }

@@ -16,7 +16,8 @@ TStreetArrowView ArrowView(const COpenGLRenderer& renderer) {
 
 CSceneGL::CSceneGL(CSceneMgr& scene, COpenGLRenderer& renderer)
     : m_scene(scene), m_renderer(renderer), m_vbo(&renderer), m_cityModels(&renderer), m_arrows(&renderer, ArrowView(renderer)), m_overlays(&renderer),
-      m_routes(&renderer, &m_routeTables), m_routeLabels(scene, &renderer) {}
+      m_routes(&renderer, &m_routeTables), m_routeLabels(scene, &renderer),
+      m_symbols(renderer) {}
 
 bool CSceneRouteLabelsGL::WorldToScreen(const vec2& map, vec2& screen) {
   const CMapController* controller = m_scene.GetMapController();
@@ -48,6 +49,7 @@ void CSceneGL::Attach() {
   m_scene.SetRouteLabelRenderer(&m_routeLabels);
   m_renderer.RegisterObserver(&m_routes);
   m_scene.SetCityModelsRenderer(&m_cityModels);
+  m_scene.GetNavigationSys().SetSymbolsDrawer(&m_symbols);
   // a lost context: the landmarks and the surfaces forget their textures
   m_renderer.RegisterObserver(&m_scene.GetMapResExtMgr());
   if (CSurfaceRendererHW* surfaces = GetSurfaces()) {
@@ -74,6 +76,9 @@ void CSceneGL::Detach() {
     surfaces->OnContextReset();
   }
   m_scene.SetCityModelsRenderer(nullptr);
+  // The arrow's textures go with this renderer; the next one makes them anew.
+  if (m_scene.GetNavigationSys().GetSymbolsDrawer() == &m_symbols) m_scene.GetNavigationSys().SetSymbolsDrawer(nullptr);
+  m_scene.GetNavigationSys().GetArrow()->ReleaseTextures(m_renderer);
   m_scene.SetStreetArrowCanvas(nullptr);
   m_scene.SetOverlayCanvas(nullptr);
   m_renderer.UnregisterObserver(&m_routes);

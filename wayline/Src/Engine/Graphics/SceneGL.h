@@ -14,6 +14,7 @@
 #include "Engine/Graphics/RouteCanvasGL.h"
 #include "Engine/Graphics/StreetDirections.h"
 #include "Engine/Graphics/SurfaceRendererHW.h"
+#include "Engine/Navigation/NavigationSys.h"
 
 class CSceneMgr;
 
@@ -46,6 +47,17 @@ class CBuildingTexturesGL : public IBuildingTextures {
  private:
   COpenGLRenderer& m_renderer;
   CSurfaceRendererHW& m_surfaces;
+};
+
+// The navigation system's symbols on GL: the vehicle arrow at the current
+// position.
+class CNavigationSymbolsGL : public INavigationSymbolsDrawer {
+ public:
+  explicit CNavigationSymbolsGL(COpenGLRenderer& renderer) : m_renderer(renderer) {}
+  void DrawSymbols(CNavigationSys& nav) override { nav.DrawNavigationArrow(m_renderer); }
+
+ private:
+  COpenGLRenderer& m_renderer;
 };
 
 class CSceneGL {
@@ -84,6 +96,7 @@ class CSceneGL {
   CLineTables m_routeTables;
   CRouteCanvasGL m_routes;
   CSceneRouteLabelsGL m_routeLabels;
+  CNavigationSymbolsGL m_symbols;
   std::unique_ptr<CLandmarkDrawerGL> m_pLandmarks;
   std::unique_ptr<CBuildingTexturesGL> m_pBuildingTextures;
   bool m_bAttached = false;

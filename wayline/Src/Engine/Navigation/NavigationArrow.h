@@ -134,6 +134,18 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
   // otherwise, nothing kept.
   bool SetOffset(const vec2i& offset) { return SetCustomSize(offset.x, offset.y); }
   bool SetCustomSize(int32 width, int32 height);
+  // The set size (false: none, the default applies) and its removal.
+  bool GetCustomSize(int32* width, int32* height) const {
+    *width = m_custom[0];
+    *height = m_custom[1];
+    return m_hasCustom;
+  }
+  void ClearCustomSize() { m_hasCustom = false; }
+  // The sprite placed again for the view as it is now (its size follows the
+  // zoom and the set size); nothing while the arrow has no position.
+  void UpdateQuad() {
+    if (m_position.x != kNone && m_position.y != kNone) BuildQuad();
+  }
   // The set size, or the default: 100 x 100 for application 48, else both
   // round(2 x 0.08485 x the smaller screen side).
   vec2i GetOffset() {
@@ -157,6 +169,8 @@ class CNavigationArrow : public IOpenGLStatus, public tq7Alloc {
     m_arrowEnabled = arrow;
     m_circleEnabled = circle;
   }
+  bool IsArrowEnabled() const { return m_arrowEnabled; }
+  bool IsCircleEnabled() const { return m_circleEnabled; }
   void SetDisplayMode(int32 mode) { m_displayMode = mode; }
 
   // State of the arrow.

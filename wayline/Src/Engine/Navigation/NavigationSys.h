@@ -33,6 +33,16 @@ namespace tq7Api {
 class IRoutePreferences;
 }
 
+class CNavigationSys;
+
+// What draws the navigation system's symbols (the vehicle arrow) in the
+// screen layer of a frame: the GL side of the scene puts one in.
+class INavigationSymbolsDrawer {
+ public:
+  virtual ~INavigationSymbolsDrawer() {}
+  virtual void DrawSymbols(CNavigationSys& nav) = 0;
+};
+
 class CNavigationSys : public INavigationEng, public tq7Alloc {
  public:
   static constexpr uint32 kNoRoute = 0xFFFFFFFFu;
@@ -240,7 +250,14 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   // Draws the arrow through the GL renderer when an engine exists.
   void DrawNavigationArrow(CRenderer& renderer);
   void HideNavigationArrow() { m_arrow.SetMapPosition(TQ7INT_MAX, TQ7INT_MAX); }
-  void DrawSymbols() { standin::Record("CNavigationSys::DrawSymbols"); }
+  // The symbols of the screen layer: the vehicle arrow, through the drawer
+  // of the scene's GL side (nothing without one).
+  void DrawSymbols() {
+    standin::Record("CNavigationSys::DrawSymbols");
+    if (m_pSymbolsDrawer) m_pSymbolsDrawer->DrawSymbols(*this);
+  }
+  void SetSymbolsDrawer(INavigationSymbolsDrawer* drawer) { m_pSymbolsDrawer = drawer; }
+  INavigationSymbolsDrawer* GetSymbolsDrawer() const { return m_pSymbolsDrawer; }
   // Camera moves of the display and centrings made (tests).
   int32 GetCameraMoves() const { return m_nCameraMoves; }
   int32 GetCentrings() const { return m_nCentrings; }
@@ -306,6 +323,7 @@ class CNavigationSys : public INavigationEng, public tq7Alloc {
   CNavigationInfo* m_pInstruction = nullptr;
   CNavigationArrow m_arrow;
   INavigationArrowView* m_pArrowView = nullptr;
+  INavigationSymbolsDrawer* m_pSymbolsDrawer = nullptr;
   void AttachArrowView();
   void ReleaseArrowView();
   // The display cache of the last camera move.

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The categories of traffic-event places.
+const int32 kFirstTrafficCategory = 14000, kLastTrafficCategory = 14081;
+
 std::u16string Units(const tq7Api::IString& s) {
   return s.GetBuffer() ? std::u16string(s.GetBuffer(), size_t(s.GetLength())) : std::u16string();
 }
@@ -64,6 +67,13 @@ void CTQ7CommonUiUtil::FormatLandmarkDetails(tq7Api::IString& title, tq7Api::ILi
   std::u16string description = Units(landmark.GetDescription());
   TQ7_LOG(TQ7_LOG_INFO, "~~~ FormatLandmarkDetails name [%s] descr [%s]", Narrow(name).c_str(),
           Narrow(description).c_str());
+  // The places of traffic events (categories 14000 to 14081) are titled
+  // with their name alone.
+  const CJSRLandmark* record = dynamic_cast<const CJSRLandmark*>(&landmark);
+  if (record && record->category >= kFirstTrafficCategory && record->category <= kLastTrafficCategory) {
+    title.Assign(landmark.GetName());
+    return;
+  }
   if (!CNavInstructionsRenderer::HasInstance()) return;
   // Only a description that carries the details marker is shown, without
   // the marker.

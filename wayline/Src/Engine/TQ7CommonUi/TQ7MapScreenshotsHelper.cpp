@@ -10,6 +10,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Navigation/NavigationArrow.h"
 #include "Platform/Imaging/Offscreen.h"
 #include "Platform/Startup/StaticData.h"
 
@@ -238,19 +239,40 @@ int32 CTQ7MapScreenshotsHelper::SaveMapAsImage(tq7Api::IMapService* ms, const tq
   CMapServicePreferences& preferences = service->Preferences();
   const bool cursorShown = preferences.IsPositionCursorVisible();
   if (!showPosition) preferences.SetPositionCursorVisible(false);
+  // The position marker (the vehicle arrow) as it is: hidden without
+  // showPosition, else drawn with the four position icons (none of the
+  // textures the application may have set) at 54 x 54.
+  CNavigationArrow* marker = scene->GetNavigationSys().GetArrow();
+  const bool markerShown = marker->IsArrowEnabled(), circleShown = marker->IsCircleEnabled();
+  int32 customSize[2] = {0, 0};
+  const bool hadCustomSize = marker->GetCustomSize(&customSize[0], &customSize[1]);
+  tq7Api::IIcon* textures[8] = {};
+  for (int32 i = 0; i < 8; ++i)
+    if (const tq7Api::IIcon* t = marker->GetGpsTexture(i)) textures[i] = t->Clone();
+  if (!showPosition) {
+    marker->SetEnabled(false, false);
+  } else {
+    marker->SetGpsTexture(nullptr);
+    marker->SetCustomSize(kMarkerExtent, kMarkerExtent);
+  }
   // The picture's area in the middle of the screen.
   const int32* area = service->GetRenderingArea() ? service->GetRenderingArea()->GetDrawingArea() : nullptr;
   const int32 screenW = area ? area[2] : width, screenH = area ? area[3] : height;
   const int32 rect[4] = {(screenW - width) / 2, (screenH - height) / 2, width, height};
   service->SetCenter(centre, kScreenshotZoom, vec2i(rect[0] + width / 2, rect[1] + height / 2), 0, nullptr);
-  // One whole engine frame of the new view: its layers, its visible tiles
-  // and whether they were all loaded.
   // Engine frames of the new view (its layers chosen, its visible tiles
   // read) until the tiles are all there, a few at most.
+  // The first frame of the new view may open the place's map and has then
+  // read none of its tiles, whatever the status says; so has a frame in
+  // which the view took another map.
   for (int32 i = 0; i < kPreparingFrames; ++i) {
+    const CQTMapMgr* mapBefore = scene->GetCurrentMap();
     scene->UpdateMapLayersShown();
     service->RenderOneFrame();
-    if (service->GetTilesInViewStatus(false) == kTilesComplete && (scene->ShowsMapLayers() || !scene->CanShowMapLayers()))
+    // The marker's size on the map follows the new view.
+    marker->UpdateQuad();
+    if (i >= 1 && scene->GetCurrentMap() == mapBefore && service->GetTilesInViewStatus(false) == kTilesComplete &&
+        (scene->ShowsMapLayers() || !scene->CanShowMapLayers()))
       break;
   }
   const std::string temp = std::string(path) + "_temp";
@@ -265,7 +287,17 @@ int32 CTQ7MapScreenshotsHelper::SaveMapAsImage(tq7Api::IMapService* ms, const tq
     if (result == 0) std::rename(temp.c_str(), path);
   }
   if (!showPosition) preferences.SetPositionCursorVisible(cursorShown);
+  marker->SetEnabled(markerShown, circleShown);
+  const tq7Api::IIcon* const kept[8] = {textures[0], textures[1], textures[2], textures[3],
+                                        textures[4], textures[5], textures[6], textures[7]};
+  marker->SetGpsTexture(kept);
+  for (tq7Api::IIcon* t : textures) delete t;
+  if (hadCustomSize)
+    marker->SetCustomSize(customSize[0], customSize[1]);
+  else
+    marker->ClearCustomSize();
   service->SetViewState(view.data(), uint32(view.size()));
+  marker->UpdateQuad();
   scene->UpdateMapLayersShown();
   return result;
 }

@@ -103,7 +103,7 @@ class CTQ7MapScreenshotsHelper : public IScreenshotHelper, public tq7Alloc {
   // view's tiles were complete (tilesStatus, when given, receives the
   // status). Without showPosition the position cursor is hidden during the
   // rendering; the view and the cursor are as before afterwards.
-  enum : int32 { kScreenshotZoom = 84, kMarkerExtent = 54, kTilesComplete = 0, kPreparingFrames = 4 };
+  enum : int32 { kScreenshotZoom = 84, kMarkerExtent = 54, kTilesComplete = 0, kPreparingFrames = 8 };
   static int32 SaveMapAsImage(tq7Api::IMapService* ms, const tq7Api::ICoordinates& centre, const char* path,
                               int32 width, int32 height, bool showPosition, int32* tilesStatus);
 

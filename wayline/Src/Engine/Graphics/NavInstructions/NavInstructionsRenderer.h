@@ -37,6 +37,7 @@ class CTQ7CommonUiNetworkProvider;
 namespace mvc {
 class IViewDelegate;
 }
+struct TRouteTrafficEvent;
 
 using tq7CommonUi::CTQ7CommonUiLandmarkStore;
 
@@ -827,6 +828,15 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // zoomed to on the next engine tick); each updates the layout.
   void ShowRouteInstruction(int32 index, int32 layoutRow);
   void ShowWholeRoute();
+  // The main map centred at once on a traffic event of the route (its
+  // middle along the route) at the instructions' level, under the position
+  // point; x, y and the flag are the callers' (0, 0, true); an event
+  // without a place (0, 0) moves nothing.
+  void ShowTrafficEvent(const TRouteTrafficEvent& event, int32 x, int32 y, bool flag);
+  // The main map centred on a place (degrees) at a level, under the position
+  // point; false without a main map service.
+  bool ShowPointOnMainMap(double latitude, double longitude, int32 level, bool animated);
+  enum : int32 { kShownItemLevel = 90 };
   // The rectangle (x, y, width, height) of the route box drawn over a map
   // view; false while none is drawn (the layout draws none yet).
   bool GetOnMapRouteBox(tq7Api::IMapService* ms, int32 out[4]);

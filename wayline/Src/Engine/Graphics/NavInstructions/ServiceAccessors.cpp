@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Engine/ApiImpl/Values/Coordinates.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Platform/Periphery/RouteTrafficEvent.h"
 #include "Platform/Periphery/ApiString.h"
 #include "Platform/Logger.h"
 #include "Platform/Services/Numeric.h"
@@ -206,7 +208,30 @@ void CNavInstructionsRenderer::ScheduleZoomToRoutes() {
 
 void CNavInstructionsRenderer::ShowRouteInstruction(int32 index, int32 layoutRow) {
   SelectInstruction(index, layoutRow < 0 ? 0 : layoutRow);
+  // The main map comes to the instruction's junction at once (the frame's
+  // own update of the instructions element needs the display style).
+  TRouteInstructionItem shown;
+  if (m_routeInstructions.GetAt(shown, index) == 0) ShowPointOnMainMap(shown.y, shown.x, kShownItemLevel, true);
   UpdateLayout(Main(), true);
+}
+
+bool CNavInstructionsRenderer::ShowPointOnMainMap(double latitude, double longitude, int32 level, bool animated) {
+  tq7Api::IMapService* ms = Main();
+  if (!ms) return false;
+  int32 x = 0, y = 0;
+  if (!GetPositionScreenPoint(ms, x, y)) return false;
+  ms->CentreOnPosition(tq7ApiImpl::TCoordinates(latitude, longitude, 0), level, x, y, animated ? 1 : 0);
+  RequestRender(ms, 3);
+  return true;
+}
+
+void CNavInstructionsRenderer::ShowTrafficEvent(const TRouteTrafficEvent& event, int32 x, int32 y, bool flag) {
+  (void)x, (void)y, (void)flag;
+  // (An event whose place the route walk did not give lies at 0, 0.)
+  if (!(event.latitude >= -90.0 && event.latitude <= 90.0 && event.longitude >= -180.0 && event.longitude <= 180.0) ||
+      (event.latitude == 0.0 && event.longitude == 0.0))
+    return;
+  ShowPointOnMainMap(event.latitude, event.longitude, kShownItemLevel, false);
 }
 
 void CNavInstructionsRenderer::ShowWholeRoute() {

@@ -170,6 +170,7 @@ void CJSRLandmark::Clear() {
   kind = 5;
   poiType = 0xFF;
   value1 = value2 = -1;
+  category = -1;
   delete m_pEntrances;
   m_pEntrances = nullptr;
 }
@@ -197,6 +198,7 @@ void CJSRLandmark::Copy(const tq7Api::ILandmark& otherI, bool identity, bool fla
   poiType = other.poiType;
   value1 = other.value1;
   value2 = other.value2;
+  category = other.category;
   kind = other.kind;
   if (flags) {
     resultFlags = other.resultFlags;

@@ -170,6 +170,10 @@ class CJSRLandmark : public tq7Api::ILandmark, public dbrecord, public tq7Alloc 
   uint8 resultClass = 0;
   int32 kind = 5;
   int32 value1 = -1, value2 = -1;
+  // The category the landmark was made from where its maker knows it (a
+  // traffic event's places carry the event's icon category, 14000 to
+  // 14081); -1 when unknown. Copied with the landmark.
+  int32 category = -1;
 
  private:
   void Copy(const tq7Api::ILandmark& other, bool identity, bool flags, bool ownId);

@@ -256,8 +256,12 @@ void RouteInfoController::didTapItem(int32 chapter, int32 item) {
       break;
     }
     case TrafficEventItem::kAction: {
+      const TRouteTrafficEvent event = static_cast<TrafficEventItem*>(source)->getEvent().event;
       if (factory) factory->popToMap();
-      if (renderer) renderer->UpdateLayout(nullptr, true);
+      if (renderer) {
+        renderer->UpdateLayout(nullptr, true);
+        renderer->ShowTrafficEvent(event, 0, 0, true);
+      }
       break;
     }
     case BetterRouteItem::kAction:

@@ -512,8 +512,18 @@ public final class BridgeTests extends HostTestBase {
     check(image != null, "a picture in " + picture);
     equal(320, image.getWidth(), "width");
     equal(240, image.getHeight(), "height");
-    // A frame of the engine, not Java's cleared colour.
+    // A frame of the engine, not Java's cleared colour: the Andorra map's
+    // land round the town, not the world map's sea.
     check((image.getRGB(160, 120) & 0xFFFFFF) != 0xFF00FF, "drawn by the engine");
+    int land = 0, sea = 0;
+    for (int y = 0; y < 240; ++y)
+      for (int x = 0; x < 320; ++x) {
+        final int c = image.getRGB(x, y) & 0xFFFFFF;
+        if (c == 0xF0FFE2) ++land;
+        if (c == (WATER >>> 8)) ++sea;
+      }
+    check(land > 320 * 240 / 2, "land over the picture: " + land);
+    equal(0, sea, "no sea");
     Native.JNIUninitializePlatform();
   }
 
