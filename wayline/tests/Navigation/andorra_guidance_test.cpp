@@ -461,9 +461,9 @@ TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestina
     }
     if (reachedAt == SIZE_MAX && !facade->GetEngine()->IsNavigationActive()) reachedAt = i;
   }
-  // (Guidance's first route need not take the drive's first metres: the
-  // drive follows the reference route, which leaves the start on another
-  // side; a new route there is guidance finding the car.)
+  // (The first 200 m are left out: where the drive turns through a loop
+  // after its start the car is matched off the route for three fixes and
+  // guidance asks for a new route over the same streets; not mended yet.)
   std::string at;
   size_t onDetour = 0, onRoute = 0;
   for (size_t i : routedAt) {
