@@ -461,9 +461,10 @@ TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestina
     }
     if (reachedAt == SIZE_MAX && !facade->GetEngine()->IsNavigationActive()) reachedAt = i;
   }
-  // (The first 200 m are left out: where the drive turns through a loop
-  // after its start the car is matched off the route for three fixes and
-  // guidance asks for a new route over the same streets; not mended yet.)
+  // (The first 200 m are left out: the drive's first 80 m follow the
+  // reference route round a loop of streets that guidance's route from the
+  // first fix does not take, so guidance may see the car off its route
+  // there and ask for a new one over the same streets on.)
   std::string at;
   size_t onDetour = 0, onRoute = 0;
   for (size_t i : routedAt) {

@@ -456,8 +456,9 @@ public final class AndorraDrive extends HostTestBase {
       check(fix >= leaveFix || fix < kStartFixes, "no new route while the drive was on the route: fix " + fix);
   }
 
-  // The drive's first fixes turn through a loop where the matching may lose
-  // the route for a few fixes (see the skip naming them).
+  // The drive's first fixes follow the reference route round a loop of
+  // streets that guidance's route from the first fix need not take (see the
+  // skip naming them).
   static final int kStartFixes = 20;
 
   static String startRecalculations() {
@@ -575,9 +576,10 @@ public final class AndorraDrive extends HostTestBase {
     check("position: the engine follows every fix of the drive", AndorraDrive::theEngineFollowsTheWholeDrive);
     check("recalculation: none while on the route after its first 200 m; leaving it is noticed and a new route "
         + "guided within 400 m", AndorraDrive::theDetourIsNoticed);
-    skip("recalculation: none in the route's first 200 m", 146, startRecalculations() + "; where the drive turns "
-        + "through a loop after its start the car is matched off the route for a few fixes, now and then long enough "
-        + "for a new route (the same streets)");
+    skip("recalculation: none in the route's first 200 m", 146, startRecalculations() + "; the drive's first 80 m "
+        + "follow the reference route round a loop of streets that guidance's route from the first fix does not "
+        + "take, so guidance may see the car off its route there: the drive's fixture should start the drive where "
+        + "both routes agree");
     skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
         onRouteRecalculations() + "; the count changes from run to run (the fixes follow the wall clock; fed "
             + "one a second in process the same drive gets one new route at format 400): a recalculation right "
