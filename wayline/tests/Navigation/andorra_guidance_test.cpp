@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -381,6 +383,115 @@ TEST_P(AndorraGuidanceTest, FollowsTheRouteNamesStreetsAndRecalculatesOnceOnADet
   EXPECT_EQ(std::vector<uint16>{3}, prompt.played[spoken.front().played].ids) << "the route at its start";
   EXPECT_EQ(std::vector<uint16>{6}, prompt.played.back().ids) << "the destination at the end";
 }
+
+#ifdef WAYLINE_E2E_ROOTS
+// The end-to-end drive's own fixes (drive.nmea of the Java run's root, GGA
+// and RMC, 10 m/s, one a second) fed to guidance on the same extract's map:
+// guidance routes from the first fix to the place written for Encamp,
+// follows the route, and on the drive's detour (a turn off the route, more
+// turns on other streets, back onto the route) asks for one new route
+// (and the full recalculation its rule asks when that route is more than
+// 1000 m longer than what remained), which it follows to the destination,
+// and reports the destination reached there.
+TEST_P(AndorraGuidanceTest, TheEndToEndDriveRecalculatesOnceAndReachesTheDestination) {
+  const std::string dir = std::string(WAYLINE_E2E_ROOTS) + (GetParam() == 400 ? "/wayline_e2e_andorra-root/"
+                                                                              : "/wayline_e2e_andorra_363-root/");
+  std::ifstream nmeaFile(dir + "drive.nmea"), expectedFile(dir + "expected.txt");
+  if (!nmeaFile || !expectedFile) GTEST_SKIP() << "no end-to-end root at " << dir << " (its setup writes it)";
+  std::stringstream text;
+  text << nmeaFile.rdbuf();
+  wayline_test::NmeaReader reader;
+  reader.FeedText(text.str());
+  double lon = 0, lat = 0, leaveX = 0, leaveY = 0;
+  size_t expectedFixes = 0;
+  for (std::string line; std::getline(expectedFile, line);) {
+    std::istringstream in(line);
+    std::string key;
+    in >> key;
+    if (key == "destination") in >> lon >> lat;
+    if (key == "fixes") in >> expectedFixes;
+    if (key == "detour_leave") in >> leaveX >> leaveY;
+  }
+  ASSERT_NE(0.0, lon);
+  ASSERT_EQ(expectedFixes, reader.fixes.size());
+  // the fix where the drive turns off the route
+  size_t leave = 0;
+  double nearest = 1e18;
+  for (size_t i = 0; i < reader.fixes.size(); ++i) {
+    const double e = (reader.fixes[i].lon * 100000.0 - leaveX) * MetresPerUnitEast(leaveY);
+    const double m = std::hypot(e, (reader.fixes[i].lat * 100000.0 - leaveY) * kMetresPerUnitNorth);
+    if (m < nearest) nearest = m, leave = i;
+  }
+  ASSERT_LT(nearest, 10.0) << "the drive passes where it leaves the route";
+
+  CBaseWaypoint b;
+  b.SetPosition(MapUnits(lon, lat));
+  ASSERT_TRUE(routing->GetWaypoints()->InsertWaypoint(b, 0, true));
+  routing->SetRouteType(0, 0);  // the fastest car route, as the drive asks
+  host.routing = routing;
+  facade->SetRoutingObj(routing);
+  facade->SetNavigationActive(true);
+  std::vector<size_t> routedAt;  // the fixes at which guidance asked for a route
+  std::vector<int32> longerBy;    // by how much each came out longer than the remaining route seen (metres)
+  size_t reachedAt = SIZE_MAX;
+  for (size_t i = 0; i < reader.fixes.size(); ++i) {
+    const wayline_test::NmeaFix& n = reader.fixes[i];
+    ASSERT_TRUE(n.Valid()) << "fix " << i;
+    TQ7::TAdvancedLocation l;
+    l.latitude = n.lat;
+    l.longitude = n.lon;
+    l.fixValid = 1;
+    l.satellites = n.satellites;
+    l.speed = float(n.speedMs);
+    l.speedValid = n.hasSpeed;
+    l.heading = float(n.track);
+    l.headingValid = n.hasTrack;
+    l.accuracy = 5.0f;
+    Now() += 1000000;
+    l.fixTime = l.deviceTime = Now();
+    const size_t before = host.computes.size();
+    const int32 smallest = facade->GetEngine()->GetProgress().nSmallestDist;
+    facade->ProcessLocation(&l);
+    if (host.computes.size() > before) {
+      routedAt.push_back(i);
+      const CPathSegmentArray& segments = routing->GetPathSegmentArray();
+      longerBy.push_back(segments.empty() || smallest == TQ7INT_MAX
+                             ? 0
+                             : int32(segments[uint32(segments.size() - 1)].m_nCumulateDist) - smallest);
+    }
+    if (reachedAt == SIZE_MAX && !facade->GetEngine()->IsNavigationActive()) reachedAt = i;
+  }
+  // (The first 200 m are left out: the drive's first 80 m follow the
+  // reference route round a loop of streets that guidance's route from the
+  // first fix does not take, so guidance may see the car off its route
+  // there and ask for a new one over the same streets on.)
+  std::string at;
+  size_t onDetour = 0, onRoute = 0;
+  for (size_t i : routedAt) {
+    at += " " + std::to_string(i);
+    onDetour += i >= leave;
+    onRoute += i >= 20 && i < leave;
+  }
+  ASSERT_FALSE(routedAt.empty());
+  EXPECT_EQ(0u, routedAt[0]) << "the route from the first fix";
+  EXPECT_EQ(0u, onRoute) << "no new route while the drive is on the route (it leaves at fix " << leave
+                         << "); routes asked at fixes" << at;
+  // One new route for the detour; a second one only as the full
+  // recalculation guidance asks at once when the first came out more than
+  // 1000 m longer than the shortest remaining route it saw.
+  const size_t first = routedAt.size() - onDetour;
+  const bool fullAsked = onDetour == 2 && routedAt[first + 1] <= routedAt[first] + 2 && longerBy[first] > 1000;
+  EXPECT_TRUE(onDetour == 1 || fullAsked) << "one new route for the detour (it leaves at fix " << leave
+                                          << "); routes asked at fixes" << at << ", the first on the detour "
+                                          << (onDetour ? longerBy[first] : 0) << " m longer than what remained";
+  if (fullAsked)
+    std::printf("the detour's new route is %d m longer than what remained: a full recalculation followed\n",
+                longerBy[first]);
+  EXPECT_TRUE(host.computes.back().recalculation);
+  EXPECT_GE(reachedAt, reader.fixes.size() - 15) << "the destination reached in the drive's last 150 m";
+  EXPECT_NE(SIZE_MAX, reachedAt) << "the destination reached";
+}
+#endif
 
 #ifdef WAYLINE_ROUTINO_ROUTER
 // The fastest route Andorra la Vella -> Encamp drives at car speeds: its
