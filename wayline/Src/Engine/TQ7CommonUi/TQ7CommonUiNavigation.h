@@ -386,6 +386,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // when a simulation ends.
   void ResumeSimulationView();
   void LeaveSimulationView();
+  // The navigating half of the guidance display's return.
+  void ResumeNavigationView();
   // The guidance screen after a start: postponed (finish pending) while
   // the controller's layout is not ready, the map alone while the no-data
   // message is up.

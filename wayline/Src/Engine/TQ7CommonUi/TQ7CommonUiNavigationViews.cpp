@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -169,6 +170,30 @@ void CTQ7CommonUiNavigation::ResumeSimulationView() {
   if (simulationService && simulationService->IsSimulationPaused()) simulationService->ResumeSimulation();
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   simulationProgressListener.overview = false;
+  ShowFinish();
+}
+
+// The running guidance's own display again (after the route overview, a
+// better route's comparison or the car holder's return): a simulation leaves
+// the map's free view and resumes its view; navigation follows the position
+// on the guidance screen.
+void CTQ7CommonUiNavigation::ResumeGuidance() {
+  if (IsSimulating(true)) {
+    CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+    if (CMapController* mc = scene ? scene->GetMapController() : nullptr)
+      if (mc->IsFreeViewMode()) mc->EndFreeView();
+    ResumeSimulationView();
+    return;
+  }
+  if (IsNavigating(true)) ResumeNavigationView();
+}
+
+void CTQ7CommonUiNavigation::ResumeNavigationView() {
+  if (!IsNavigating(true)) return;
+  routeChoiceAllowed = false;
+  navigationProgressListener.overview = false;
+  SetViewMode(1, false);
+  if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   ShowFinish();
 }
 
