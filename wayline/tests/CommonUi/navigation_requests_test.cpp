@@ -34,6 +34,7 @@
 #include "Sound/Prompt.h"
 #include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
 #include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
@@ -898,9 +899,17 @@ TEST_F(NavigationRequestsTest, SuspendingGuidanceKeepsItsRouteAndSwitchesTheScre
   ASSERT_TRUE(Navigating());
   tq7ApiImpl::CRouteImpl guided;
   ASSERT_EQ(1, control->GetCurrentRoute(&guided));
+  // The guidance screen's renderer (made by the start's scene side at the
+  // controller's first layout) browsed to a later card.
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  c->UpdateLayout(nullptr, false);
+  auto* screen = dynamic_cast<CNavScreenLayoutRenderer*>(c->GetLayoutRenderer());
+  ASSERT_NE(nullptr, screen) << "the guidance screen's renderer";
+  screen->SetCurrentItem(3);
   control->SuspendGuidance();
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
   EXPECT_TRUE(control->IsGuidanceSuspended());
+  EXPECT_EQ(0, screen->GetCurrentItem()) << "the screen shows the kept route's first item";
   ASSERT_EQ(1, control->GetRouteCount());
   tq7ApiImpl::CRouteImpl kept;
   ASSERT_EQ(1, control->GetCurrentRoute(&kept));
