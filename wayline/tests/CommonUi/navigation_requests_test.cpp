@@ -17,6 +17,7 @@
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Gps/AdvancedLocation.h"
@@ -835,6 +836,55 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
 
 // The guidance screen waits for the layout and gives way to the no-data
 // message; the simulation view is left at the end of a simulation.
+// The camera position at a simulation's start is kept; after the map was
+// moved into a free view, the guidance display's return leaves the free
+// view and puts the camera back there. A new simulation from the map drops
+// the kept view before it starts.
+TEST_F(NavigationRequestsTest, ASimulationsViewComesBackAfterTheMapWasMoved) {
+  Settings()->SetBool(28, true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  // The shown view's camera controller (the engine holds one while a view
+  // renders; this map does not render, so the test gives it one).
+  ASSERT_EQ(nullptr, Engine()->GetMapController());
+  std::unique_ptr<CMapController> view(new CMapController());
+  Engine()->SetMapController(view.get());
+  struct Unset {
+    CEngine* engine;
+    ~Unset() { engine->SetMapController(nullptr); }
+  } unset{Engine()};
+  CMapController* camera = Scene()->GetMapController();
+  ASSERT_EQ(view.get(), camera);
+  EXPECT_FALSE(control->HasSimulationView());
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  ASSERT_TRUE(control->HasSimulationView());
+  const vec3i kept = camera->GetCamera().GetPosition();
+
+  // The user drags the map away (Canillo's valley, higher up).
+  camera->MoveCameraTo(vec2i(158050, 4253430), 5000.0f, true);
+  camera->freeView = true;
+  const vec3i moved = camera->GetCamera().GetPosition();
+  ASSERT_FALSE(moved.x == kept.x && moved.z == kept.z);
+  const int32 finishes = control->GetFinishCount();
+  control->ResumeGuidance();
+  EXPECT_FALSE(camera->IsFreeViewMode());
+  const vec3i back = camera->GetCamera().GetPosition();
+  EXPECT_EQ(kept.x, back.x);
+  EXPECT_EQ(kept.y, back.y);
+  EXPECT_EQ(kept.z, back.z);
+  EXPECT_EQ(finishes + 1, control->GetFinishCount()) << "the guidance screen shows";
+
+  // Stopped, then started again from the map: the old view goes first.
+  control->StopCurrent(false);
+  ASSERT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_TRUE(control->HasSimulationView());
+  camera->freeView = true;
+  control->StartSimulation();
+  EXPECT_FALSE(control->HasSimulationView());
+  EXPECT_FALSE(camera->IsFreeViewMode());
+}
+
 TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMessage) {
   Settings()->SetInt(59, 0);
   control->SetLayoutReady(false);

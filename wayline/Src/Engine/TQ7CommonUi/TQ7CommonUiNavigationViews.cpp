@@ -51,6 +51,11 @@ CMapService* CTQ7CommonUiNavigation::ViewMapService() {
   return ms;
 }
 
+CMapController* CTQ7CommonUiNavigation::SceneMapController() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  return scene ? scene->GetMapController() : nullptr;
+}
+
 void CTQ7CommonUiNavigation::SetNavigationSysMode(int32 mode) {
   CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
   if (scene) scene->GetNavigationSys().SetMode(mode);
@@ -167,6 +172,7 @@ void CTQ7CommonUiNavigation::StopSimulationZoom() {
 void CTQ7CommonUiNavigation::ResumeSimulationView() {
   if (!IsSimulating(true)) return;
   routeChoiceAllowed = false;
+  RestoreSimulationView();
   if (simulationService && simulationService->IsSimulationPaused()) simulationService->ResumeSimulation();
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   simulationProgressListener.overview = false;
@@ -179,8 +185,7 @@ void CTQ7CommonUiNavigation::ResumeSimulationView() {
 // on the guidance screen.
 void CTQ7CommonUiNavigation::ResumeGuidance() {
   if (IsSimulating(true)) {
-    CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
-    if (CMapController* mc = scene ? scene->GetMapController() : nullptr)
+    if (CMapController* mc = SceneMapController())
       if (mc->IsFreeViewMode()) mc->EndFreeView();
     ResumeSimulationView();
     return;
@@ -195,6 +200,24 @@ void CTQ7CommonUiNavigation::ResumeNavigationView() {
   SetViewMode(1, false);
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   ShowFinish();
+}
+
+void CTQ7CommonUiNavigation::SaveSimulationView() {
+  CMapController* mc = SceneMapController();
+  if (!mc) return;
+  const vec3i& p = mc->GetCamera().GetPosition();
+  savedView[0] = p.x;
+  savedView[1] = p.y;
+  savedView[2] = p.z;
+}
+
+bool CTQ7CommonUiNavigation::RestoreSimulationView() {
+  CMapController* mc = SceneMapController();
+  if (!mc || !HasSimulationView()) return false;
+  mc->GetCamera().SetPositionS(savedView[0], savedView[1], savedView[2], nullptr, false);
+  mc->MarkViewUpdate();
+  if (!mc->IsFreeViewMode()) mc->StartFollow();
+  return true;
 }
 
 void CTQ7CommonUiNavigation::LeaveSimulationView() {
