@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "ApiImpl/product_root.h"
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Gps/AdvancedLocation.h"
@@ -33,8 +35,10 @@
 #include "Sound/Prompt.h"
 #include "andorra_drive.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
+#include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/ExtrasDownloadManager.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiOwnedServices.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/Dialogs.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Engine/Managers/Engine.h"
@@ -137,6 +141,137 @@ class NavigationRequestsTest : public wayline_test::CommonUiHost {
   }
   bool Navigating() {
     return TickFor([&] { return control->GetNavigationService()->IsNavigationActive(); });
+  }
+
+  // A drive along the calculated Andorra route: the route's points at 12 m a
+  // second written as a receiver's log, replayed through the start's
+  // position service (the controller's position listener hears it on the
+  // shown map) until the engine has a fix; the host speaks through the
+  // product's computer voice.
+  struct Drive {
+    CNavigationService* engineRoutes = nullptr;
+    std::vector<andorra_drive::Fix> track;
+    // The last sound id of each instruction's prompt (the start's aside).
+    std::set<uint16> manoeuvres;
+    std::string log;
+    tq7CommonUi::CTQ7CommonUiPositionService* positions = nullptr;
+    CTQ7CommonUiPositionListener* heard = nullptr;
+    tq7CommonUi::CTQ7CommonUiOwnedServices* owned = nullptr;
+  };
+  void PrepareDrive(Drive& d) {
+    CMapService* shown = dynamic_cast<CMapService*>(init->GetMapService());
+    ASSERT_NE(nullptr, shown);
+    ASSERT_TRUE(CalculateRoutes());
+    control->SelectRoute(0);
+    const tq7ApiImpl::CRouteImpl* route = control->GetRoutes()->GetRoute(0);
+    CNavigationService* engineRoutes = route->GetNavService();
+    d.engineRoutes = engineRoutes;
+    CRoutingEngine* routing = engineRoutes->GetRouteInstanceData(route->GetRouteId());
+    ASSERT_NE(nullptr, routing);
+    std::vector<vec2i> line;
+    ASSERT_TRUE(engineRoutes->GetRoute(route->GetRouteId())->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
+    std::vector<std::pair<int32_t, int32_t>> points;
+    for (const vec2i& p : line) points.push_back({p.x, p.y});
+    d.track = andorra_drive::Resample(points, 12.0);
+    const std::vector<andorra_drive::Fix>& track = d.track;
+    ASSERT_GT(track.size(), 200u);
+    // The manoeuvres of the route: the last sound id of each instruction's
+    // prompt (the start's aside).
+    std::set<uint16>& manoeuvres = d.manoeuvres;
+    for (uint32 i = 1; i < uint32(routing->GetPathSegmentSize()); ++i) {
+      tq7std::vector<uint16> ids;
+      if (engineRoutes->GetInstructionPromptIds(ids, route->GetRouteId(), i) && ids.size() > 1)
+        manoeuvres.insert(ids.back());
+    }
+    ASSERT_FALSE(manoeuvres.empty());
+
+    // The log: 12 m a second (43 km/h), then a minute standing at the end.
+    d.log = DataRoot() + "gpsdemo.nmea";
+    const std::string& log = d.log;
+    {
+      GPSLogGenerator writer(tq7PWString(log.c_str()), 1);
+      ASSERT_TRUE(writer.Init());
+      tq7PTime t;
+      t.FromFields(2019, 4, 7, 13, 0, 0, 0);
+      for (size_t i = 0; i < track.size() + 60; ++i) {
+        const andorra_drive::Fix& f = track[std::min(i, track.size() - 1)];
+        TQ7::TAdvancedLocation l;
+        l.latitude = f.y / 100000.0;
+        l.longitude = f.x / 100000.0;
+        l.altitude = 1100.0f;
+        l.fixValid = l.speedValid = l.headingValid = 1;
+        l.satellites = 8;
+        l.accuracy = 5.0f;
+        l.speed = i < track.size() ? 12.0f : 0.0f;
+        l.heading = float(f.heading);
+        ASSERT_TRUE(writer.AddGPGGA(t, l));
+        ASSERT_TRUE(writer.AddGPRMC(t, l));
+        t.SetValue(t.GetValue() + 1000000);
+      }
+      ASSERT_TRUE(writer.FlushData());
+    }
+    // The start made the position service; it takes the log at the host's
+    // next source switch and feeds the engine; the controller's position
+    // listener hears it.
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+    ASSERT_NE(nullptr, positions) << "the start made the position service";
+    EXPECT_FALSE(positions->IsGpsLogActive()) << "no log in the data root at the start";
+    CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
+    d.positions = positions;
+    d.heard = heard;
+    ASSERT_NE(nullptr, heard);
+    EXPECT_EQ(heard, positions->GetPositionListener());
+    heard->SetMapService(shown);
+    ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
+    ASSERT_TRUE(positions->IsGpsLogActive());
+    CSensorSys& sensors = Engine()->GetSensorSys();
+    ASSERT_TRUE(TickFor([&] {
+      sensors.SensorDataUpdate();
+      return Scene()->GetNavigationSys().HasGpsFix(false);
+    }));
+
+    // The host speaks: a computer voice chosen through the engine's
+    // settings, the host's speech player given to the UI sound player.
+    tq7Api::ICommonSettings* common = Manager()->GetCommonSettings();
+    ASSERT_NE(nullptr, common);
+    tq7Api::IVoiceList* voices = nullptr;
+    ASSERT_EQ(0, common->GetVoices(voices));
+    ASSERT_NE(nullptr, voices);
+    tq7ApiImpl::TStringImpl speechVoice;
+    for (uint32 i = 0; i < voices->GetCount(); ++i)
+      if (voices->GetAt(i)->GetType() == tq7Api::IVoice::eComputer) speechVoice.Assign(voices->GetAt(i)->GetPath());
+    voices->Release();
+    ASSERT_FALSE(speechVoice.IsEmpty()) << "the product's speech voice";
+    ASSERT_EQ(0, common->SetVoiceByPath(speechVoice));
+    tq7CommonUi::CTQ7CommonUiOwnedServices* owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(controller);
+    ASSERT_NE(nullptr, owned);
+    ASSERT_EQ(0, owned->GetSoundPlayer()->SetPlayer(&speech, tq7Api::ISound::eMimeTts));
+    d.owned = owned;
+  }
+  // Engine frames on the fake clock, each until the replay thread's next
+  // fix reached the sensor system (bounded) and the host's speech ended
+  // its text, while go() holds; the number of fixes taken (-1 when
+  // the replay stalled).
+  int DriveWhile(const std::function<bool()>& go, int limit) {
+    CSensorSys& sensors = Engine()->GetSensorSys();
+    int frames = 0;
+    uint64 lastFix = 0;
+    sensors.GetLastFixTime(&lastFix);
+    while (go() && frames < limit) {
+      const bool next = TickFor(
+          [&] {
+            sensors.SensorDataUpdate();
+            uint64 t = 0;
+            return !go() || (sensors.GetLastFixTime(&t) && t > lastFix);
+          },
+          50);
+      if (!next) return -1;
+      sensors.GetLastFixTime(&lastFix);
+      speech.Finish();
+      ++frames;
+    }
+    return frames;
   }
 
   CTQ7CommonUiNavigation* control = nullptr;
@@ -701,6 +836,55 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
 
 // The guidance screen waits for the layout and gives way to the no-data
 // message; the simulation view is left at the end of a simulation.
+// The camera position at a simulation's start is kept; after the map was
+// moved into a free view, the guidance display's return leaves the free
+// view and puts the camera back there. A new simulation from the map drops
+// the kept view before it starts.
+TEST_F(NavigationRequestsTest, ASimulationsViewComesBackAfterTheMapWasMoved) {
+  Settings()->SetBool(28, true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  // The shown view's camera controller (the engine holds one while a view
+  // renders; this map does not render, so the test gives it one).
+  ASSERT_EQ(nullptr, Engine()->GetMapController());
+  std::unique_ptr<CMapController> view(new CMapController());
+  Engine()->SetMapController(view.get());
+  struct Unset {
+    CEngine* engine;
+    ~Unset() { engine->SetMapController(nullptr); }
+  } unset{Engine()};
+  CMapController* camera = Scene()->GetMapController();
+  ASSERT_EQ(view.get(), camera);
+  EXPECT_FALSE(control->HasSimulationView());
+  ASSERT_TRUE(CalculateRoutes());
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  ASSERT_TRUE(control->HasSimulationView());
+  const vec3i kept = camera->GetCamera().GetPosition();
+
+  // The user drags the map away (Canillo's valley, higher up).
+  camera->MoveCameraTo(vec2i(158050, 4253430), 5000.0f, true);
+  camera->freeView = true;
+  const vec3i moved = camera->GetCamera().GetPosition();
+  ASSERT_FALSE(moved.x == kept.x && moved.z == kept.z);
+  const int32 finishes = control->GetFinishCount();
+  control->ResumeGuidance();
+  EXPECT_FALSE(camera->IsFreeViewMode());
+  const vec3i back = camera->GetCamera().GetPosition();
+  EXPECT_EQ(kept.x, back.x);
+  EXPECT_EQ(kept.y, back.y);
+  EXPECT_EQ(kept.z, back.z);
+  EXPECT_EQ(finishes + 1, control->GetFinishCount()) << "the guidance screen shows";
+
+  // Stopped, then started again from the map: the old view goes first.
+  control->StopCurrent(false);
+  ASSERT_FALSE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_TRUE(control->HasSimulationView());
+  camera->freeView = true;
+  control->StartSimulation();
+  EXPECT_FALSE(control->HasSimulationView());
+  EXPECT_FALSE(camera->IsFreeViewMode());
+}
+
 TEST_F(NavigationRequestsTest, TheGuidanceScreenWaitsForTheLayoutAndTheNoDataMessage) {
   Settings()->SetInt(59, 0);
   control->SetLayoutReady(false);
@@ -765,9 +949,17 @@ TEST_F(NavigationRequestsTest, SuspendingGuidanceKeepsItsRouteAndSwitchesTheScre
   ASSERT_TRUE(Navigating());
   tq7ApiImpl::CRouteImpl guided;
   ASSERT_EQ(1, control->GetCurrentRoute(&guided));
+  // The guidance screen's renderer (made by the start's scene side at the
+  // controller's first layout) browsed to a later card.
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  c->UpdateLayout(nullptr, false);
+  auto* screen = dynamic_cast<CNavScreenLayoutRenderer*>(c->GetLayoutRenderer());
+  ASSERT_NE(nullptr, screen) << "the guidance screen's renderer";
+  screen->SetCurrentItem(3);
   control->SuspendGuidance();
   EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
   EXPECT_TRUE(control->IsGuidanceSuspended());
+  EXPECT_EQ(0, screen->GetCurrentItem()) << "the screen shows the kept route's first item";
   ASSERT_EQ(1, control->GetRouteCount());
   tq7ApiImpl::CRouteImpl kept;
   ASSERT_EQ(1, control->GetCurrentRoute(&kept));
@@ -956,87 +1148,17 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   Settings()->SetBool(1, false);
   CMapService* shown = ShowStartMap();
   ASSERT_NE(nullptr, shown);
-  ASSERT_TRUE(CalculateRoutes());
-  control->SelectRoute(0);
-  const tq7ApiImpl::CRouteImpl* route = control->GetRoutes()->GetRoute(0);
-  CNavigationService* engineRoutes = route->GetNavService();
-  CRoutingEngine* routing = engineRoutes->GetRouteInstanceData(route->GetRouteId());
-  ASSERT_NE(nullptr, routing);
-  std::vector<vec2i> line;
-  ASSERT_TRUE(engineRoutes->GetRoute(route->GetRouteId())->GetRoutePoints(line, routing->GetPathLinkSize() - 1, 0));
-  std::vector<std::pair<int32_t, int32_t>> points;
-  for (const vec2i& p : line) points.push_back({p.x, p.y});
-  const std::vector<andorra_drive::Fix> track = andorra_drive::Resample(points, 12.0);
-  ASSERT_GT(track.size(), 200u);
-  // The manoeuvres of the route: the last sound id of each instruction's
-  // prompt (the start's aside).
-  std::set<uint16> manoeuvres;
-  for (uint32 i = 1; i < uint32(routing->GetPathSegmentSize()); ++i) {
-    tq7std::vector<uint16> ids;
-    if (engineRoutes->GetInstructionPromptIds(ids, route->GetRouteId(), i) && ids.size() > 1)
-      manoeuvres.insert(ids.back());
-  }
-  ASSERT_FALSE(manoeuvres.empty());
-
-  // The log: 12 m a second (43 km/h), then a minute standing at the end.
-  const std::string log = DataRoot() + "gpsdemo.nmea";
-  {
-    GPSLogGenerator writer(tq7PWString(log.c_str()), 1);
-    ASSERT_TRUE(writer.Init());
-    tq7PTime t;
-    t.FromFields(2019, 4, 7, 13, 0, 0, 0);
-    for (size_t i = 0; i < track.size() + 60; ++i) {
-      const andorra_drive::Fix& f = track[std::min(i, track.size() - 1)];
-      TQ7::TAdvancedLocation l;
-      l.latitude = f.y / 100000.0;
-      l.longitude = f.x / 100000.0;
-      l.altitude = 1100.0f;
-      l.fixValid = l.speedValid = l.headingValid = 1;
-      l.satellites = 8;
-      l.accuracy = 5.0f;
-      l.speed = i < track.size() ? 12.0f : 0.0f;
-      l.heading = float(f.heading);
-      ASSERT_TRUE(writer.AddGPGGA(t, l));
-      ASSERT_TRUE(writer.AddGPRMC(t, l));
-      t.SetValue(t.GetValue() + 1000000);
-    }
-    ASSERT_TRUE(writer.FlushData());
-  }
-  // The start made the position service; it takes the log at the host's
-  // next source switch and feeds the engine; the controller's position
-  // listener hears it.
+  Drive drive;
+  ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
+  CNavigationService* engineRoutes = drive.engineRoutes;
+  const std::vector<andorra_drive::Fix>& track = drive.track;
+  const std::set<uint16>& manoeuvres = drive.manoeuvres;
+  const std::string& log = drive.log;
   CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
-  auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
-  ASSERT_NE(nullptr, positions) << "the start made the position service";
-  EXPECT_FALSE(positions->IsGpsLogActive()) << "no log in the data root at the start";
-  CTQ7CommonUiPositionListener* heard = controller->GetPositionListener();
-  ASSERT_NE(nullptr, heard);
-  EXPECT_EQ(heard, positions->GetPositionListener());
-  heard->SetMapService(shown);
-  ASSERT_TRUE(positions->InitPositionService(nullptr, 0));
-  ASSERT_TRUE(positions->IsGpsLogActive());
+  auto* positions = drive.positions;
+  CTQ7CommonUiPositionListener* heard = drive.heard;
   CSensorSys& sensors = Engine()->GetSensorSys();
-  ASSERT_TRUE(TickFor([&] {
-    sensors.SensorDataUpdate();
-    return Scene()->GetNavigationSys().HasGpsFix(false);
-  }));
-
-  // The host speaks: a computer voice chosen through the engine's
-  // settings, the host's speech player given to the UI sound player.
-  tq7Api::ICommonSettings* common = Manager()->GetCommonSettings();
-  ASSERT_NE(nullptr, common);
-  tq7Api::IVoiceList* voices = nullptr;
-  ASSERT_EQ(0, common->GetVoices(voices));
-  ASSERT_NE(nullptr, voices);
-  tq7ApiImpl::TStringImpl speechVoice;
-  for (uint32 i = 0; i < voices->GetCount(); ++i)
-    if (voices->GetAt(i)->GetType() == tq7Api::IVoice::eComputer) speechVoice.Assign(voices->GetAt(i)->GetPath());
-  voices->Release();
-  ASSERT_FALSE(speechVoice.IsEmpty()) << "the product's speech voice";
-  ASSERT_EQ(0, common->SetVoiceByPath(speechVoice));
-  tq7CommonUi::CTQ7CommonUiOwnedServices* owned = tq7CommonUi::CTQ7CommonUiOwnedServices::Of(controller);
-  ASSERT_NE(nullptr, owned);
-  ASSERT_EQ(0, owned->GetSoundPlayer()->SetPlayer(&speech, tq7Api::ISound::eMimeTts));
+  tq7CommonUi::CTQ7CommonUiOwnedServices* owned = drive.owned;
 
   // The host's screen and battery.
   DeviceHost device;
@@ -1159,6 +1281,81 @@ TEST_F(NavigationRequestsTest, AReplayedDriveAlongTheRouteIsGuidedAndSpeaksItsTu
   ASSERT_TRUE(positions->GetCurrentPosition(0, here));
   EXPECT_NEAR(latitude, here.latitude, 1e-10);
   EXPECT_NEAR(longitude, here.longitude, 1e-10);
+}
+
+// Guidance suspended on the way (the car holder left, the car standing)
+// keeps its route; the resume question's yes starts it again along that
+// route and the drive's prompts go on to the destination. The guidance
+// display comes back after the route overview: the overview closes and the
+// guidance screen shows.
+TEST_F(NavigationRequestsTest, ASuspendedGuidanceResumesAlongItsRouteAndGoesOnSpeaking) {
+  Settings()->SetBool(28, true);
+  Settings()->SetBool(1, false);
+  CMapService* shown = ShowStartMap();
+  ASSERT_NE(nullptr, shown);
+  Drive drive;
+  ASSERT_NO_FATAL_FAILURE(PrepareDrive(drive));
+  control->StartNavigation();
+  ASSERT_TRUE(Navigating());
+  tq7ApiImpl::CRouteImpl guided;
+  ASSERT_EQ(1, control->GetCurrentRoute(&guided));
+
+  // The overview: the guidance display comes back.
+  ASSERT_EQ(1, control->ShowRouteOverview());
+  EXPECT_TRUE(control->IsRouteOverviewShown());
+  const int32 finishes = control->GetFinishCount();
+  control->ResumeGuidance();
+  EXPECT_FALSE(control->IsRouteOverviewShown());
+  EXPECT_EQ(finishes + 1, control->GetFinishCount()) << "the guidance screen shows";
+  EXPECT_EQ(1, control->GetViewMode());
+
+  // On the way until the first turn is spoken.
+  auto spoken = [&] { return speech.lists.size(); };
+  ASSERT_GT(DriveWhile([&] { return spoken() < 2; }, int(drive.track.size())), 0);
+  ASSERT_GE(spoken(), 2u);
+  const int32 playedBefore = drive.owned->instructionsPlayed;
+
+  // Suspended: no guidance, nothing spoken while the car stands; the
+  // display's return does nothing now.
+  control->SuspendGuidance();
+  ASSERT_TRUE(control->IsGuidanceSuspended());
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive());
+  const size_t heardWhileSuspended = spoken();
+  const int32 finishesSuspended = control->GetFinishCount();
+  control->ResumeGuidance();
+  EXPECT_EQ(finishesSuspended, control->GetFinishCount());
+  ASSERT_GT(DriveWhile([] { return true; }, 5), 0);
+  EXPECT_EQ(heardWhileSuspended, spoken());
+
+  // The screen comes on: the resume question, answered yes (the host's
+  // view would close it).
+  ResumeNavigationDialog* question = ResumeNavigationDialog::create();
+  ASSERT_NE(nullptr, question);
+  question->didPushButton(ResumeNavigationDialog::kYesButton);
+  question->destroy();
+  EXPECT_FALSE(control->IsGuidanceSuspended());
+  ASSERT_TRUE(Navigating());
+  tq7ApiImpl::CRouteImpl resumed;
+  ASSERT_EQ(1, control->GetCurrentRoute(&resumed));
+  EXPECT_EQ(guided.GetLength(), resumed.GetLength()) << "along the kept route";
+  EXPECT_NE(nullptr, resumed.GetNavService()->GetRouteListener(resumed.GetRouteId())) << "its traffic is heard";
+
+  // The rest of the drive: prompts go on, the destination last.
+  const int frames = DriveWhile([&] { return control->GetNavigationService()->IsNavigationActive(); },
+                                int(drive.track.size() + 60));
+  ASSERT_GT(frames, 0);
+  ASSERT_TRUE(TickFor([&] {
+    speech.Finish();
+    return !drive.owned->GetSoundPlayer()->IsPlaying();
+  }));
+  drive.heard->SetMapService(nullptr);
+  std::remove(drive.log.c_str());
+  EXPECT_FALSE(control->GetNavigationService()->IsNavigationActive()) << "arrived after " << frames << " frames";
+  EXPECT_GT(drive.owned->instructionsPlayed, playedBefore);
+  ASSERT_GT(spoken(), heardWhileSuspended + 1) << testing::PrintToString(speech.lists);
+  tq7Api::Audio::Prompt* voice = Engine()->GetJSRServer()->GetAudio();
+  const std::string destination(tq7PAString(voice->GetSoundText(6)).GetString());
+  EXPECT_EQ(0u, speech.lists.back().find(destination)) << "the destination last: " << speech.lists.back();
 }
 
 TEST(NavigationPositionTest, ThePolesAndTheDateLineAreValidPositions) {

@@ -230,8 +230,6 @@ void CTQ7CommonUiNavigation::NotifyOperationStatus() {
   for (IOperationStatusListener* l : operationStatusListeners) l->OnOperationStatusChanged();
 }
 
-void CTQ7CommonUiNavigation::ResumeGuidance() {}
-
 // The running operation stops without a question; the stop's answer then
 // cancels the waiting request too (it runs at once, so the flag goes again
 // here and no later answer sees it).

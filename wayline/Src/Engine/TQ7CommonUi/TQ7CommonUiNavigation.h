@@ -24,6 +24,7 @@
 class CNavInstructionsRenderer;
 class CNavigationService;
 class CMapService;
+class CMapController;
 namespace tq7CommonUi {
 class CRecentTripsFolder;
 }  // namespace tq7CommonUi
@@ -386,6 +387,19 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // when a simulation ends.
   void ResumeSimulationView();
   void LeaveSimulationView();
+  // The navigating half of the guidance display's return.
+  void ResumeNavigationView();
+  // The simulation's view: the scene camera's position (x, height, z) kept
+  // when a simulation's display starts, put back when its view resumes
+  // (the camera follows again unless the view is free); 2147483647 in each
+  // value while none is kept.
+  static constexpr int32 kNoSavedView = 2147483647;
+  void SaveSimulationView();
+  void ClearSimulationView() { savedView[0] = savedView[1] = savedView[2] = kNoSavedView; }
+  bool HasSimulationView() const {
+    return savedView[0] != kNoSavedView && savedView[1] != kNoSavedView && savedView[2] != kNoSavedView;
+  }
+  bool RestoreSimulationView();
   // The guidance screen after a start: postponed (finish pending) while
   // the controller's layout is not ready, the map alone while the no-data
   // message is up.
@@ -412,6 +426,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   // The map service the control's view changes go to: the controller's
   // current one, else the scene's current one, else the application's.
   CMapService* ViewMapService();
+  // The scene's camera controller (null without a scene).
+  static CMapController* SceneMapController();
   void AddGuidanceEventListener(void* listener);
   void RemoveGuidanceEventListener(void* listener);
   bool GetRouteTypeForDisplay(bool* out);
@@ -805,6 +821,7 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool guidanceSuspended = false;
   bool layoutReady = true, finishPending = false, delayAnnouncementAsked = false;
   int32 finishShown = 0;
+  int32 savedView[3] = {kNoSavedView, kNoSavedView, kNoSavedView};
   tq7std::vector<tq7PWString> destinationNames, destinationDetails;
   bool destinationListMade = false;
   struct TListenedRoute {

@@ -308,6 +308,7 @@ void CTQ7CommonUiNavigation::OnGuidanceProgressComplete(int32 kind, int32 code) 
     }
     return;
   }
+  SaveSimulationView();
   OnGuidanceStarted(kind);
   screenDimmed = false;
   ListenToRoutes();

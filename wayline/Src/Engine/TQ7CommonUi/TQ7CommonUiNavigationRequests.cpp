@@ -7,6 +7,7 @@
 #include <CommonUiListener.h>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
 #include "Engine/ApiImpl/Values/RoutePreferencesImpl.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
@@ -244,6 +245,9 @@ void CTQ7CommonUiNavigation::StartSimulation() {
       TQ7_LOG(TQ7_LOG_INFO, "StopSimulation::ShouldStop(ESimulation) - notification sent!");
     return;
   }
+  if (CMapController* mc = SceneMapController())
+    if (mc->IsFreeViewMode()) mc->EndFreeView();
+  ClearSimulationView();
   UpdateBacklight(3);
   RequestSimulation(true);
 }

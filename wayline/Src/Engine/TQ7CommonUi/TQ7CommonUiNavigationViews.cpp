@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -48,6 +49,11 @@ CMapService* CTQ7CommonUiNavigation::ViewMapService() {
   if (!ms && scene) ms = scene->GetCurrentMapService();
   if (!ms && scene) ms = scene->GetAppMapService();
   return ms;
+}
+
+CMapController* CTQ7CommonUiNavigation::SceneMapController() {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  return scene ? scene->GetMapController() : nullptr;
 }
 
 void CTQ7CommonUiNavigation::SetNavigationSysMode(int32 mode) {
@@ -166,10 +172,52 @@ void CTQ7CommonUiNavigation::StopSimulationZoom() {
 void CTQ7CommonUiNavigation::ResumeSimulationView() {
   if (!IsSimulating(true)) return;
   routeChoiceAllowed = false;
+  RestoreSimulationView();
   if (simulationService && simulationService->IsSimulationPaused()) simulationService->ResumeSimulation();
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
   simulationProgressListener.overview = false;
   ShowFinish();
+}
+
+// The running guidance's own display again (after the route overview, a
+// better route's comparison or the car holder's return): a simulation leaves
+// the map's free view and resumes its view; navigation follows the position
+// on the guidance screen.
+void CTQ7CommonUiNavigation::ResumeGuidance() {
+  if (IsSimulating(true)) {
+    if (CMapController* mc = SceneMapController())
+      if (mc->IsFreeViewMode()) mc->EndFreeView();
+    ResumeSimulationView();
+    return;
+  }
+  if (IsNavigating(true)) ResumeNavigationView();
+}
+
+void CTQ7CommonUiNavigation::ResumeNavigationView() {
+  if (!IsNavigating(true)) return;
+  routeChoiceAllowed = false;
+  navigationProgressListener.overview = false;
+  SetViewMode(1, false);
+  if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
+  ShowFinish();
+}
+
+void CTQ7CommonUiNavigation::SaveSimulationView() {
+  CMapController* mc = SceneMapController();
+  if (!mc) return;
+  const vec3i& p = mc->GetCamera().GetPosition();
+  savedView[0] = p.x;
+  savedView[1] = p.y;
+  savedView[2] = p.z;
+}
+
+bool CTQ7CommonUiNavigation::RestoreSimulationView() {
+  CMapController* mc = SceneMapController();
+  if (!mc || !HasSimulationView()) return false;
+  mc->GetCamera().SetPositionS(savedView[0], savedView[1], savedView[2], nullptr, false);
+  mc->MarkViewUpdate();
+  if (!mc->IsFreeViewMode()) mc->StartFollow();
+  return true;
 }
 
 void CTQ7CommonUiNavigation::LeaveSimulationView() {
