@@ -510,6 +510,7 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   std::vector<uint32_t> adminOf(all.size(), 0);
   std::map<std::pair<uint32_t, uint32_t>, std::map<std::array<int, 5>, uint32_t>> chains;
   for (auto& st : names) {
+    if (net.admins.empty()) break;  // the extract's areas not read: no admin sections
     AdminRecordSpec bare;
     bare.country = o.country;
     adminSections[MakeTileId(st.first.first, st.first.second, kLevels - 2)] = AdminRecord(bare);
