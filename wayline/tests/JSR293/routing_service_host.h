@@ -18,7 +18,9 @@
 
 namespace jsr_test {
 
-constexpr uint8_t kAndorraCountry = 6;
+// Andorra's index in the engine's country table (its map's area records, the
+// world map's land and the installed-map entry name it).
+constexpr uint8_t kAndorraCountry = 5;
 
 using tq7ApiImpl::CLandmarkListImpl;
 

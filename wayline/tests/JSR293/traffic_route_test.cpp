@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 #include <tuple>
 
@@ -478,6 +479,21 @@ TEST_F(TrafficRouteTest, AClosureArrivingOnTheRouteBecomesItsEvent) {
               wayline_test::Text(tq7PWString(where->GetName().GetBuffer())));
     EXPECT_EQ(ev.start.x, where->MapPosition().x);
     EXPECT_EQ(ev.start.y, where->MapPosition().y);
+    // Its address is the area records' of its street: the parish (the
+    // extract's area of admin_level 7) holding its start and the country.
+    auto field = [&](const CJSRLandmark& l, uint32 i) {
+      return wayline_test::Text(tq7PWString(l.Address().GetField(i).GetBuffer()));
+    };
+    std::vector<std::string> parishes;
+    for (const osmroads::AdminArea& a : Network().admins)
+      if (a.adminLevel == 7 && std::any_of(a.rings.begin(), a.rings.end(), [&](const auto& ring) {
+            return osmmap::Inside(ring, {ev.start.x, ev.start.y});
+          }))
+        parishes.push_back(a.name);
+    ASSERT_EQ(1u, parishes.size());
+    EXPECT_EQ(parishes[0], field(*where, 11));
+    EXPECT_EQ("AND", field(*where, 14));
+    EXPECT_EQ(field(first, 11), field(*where, 11));
     std::unique_ptr<CJSRLandmark> end;
     EXPECT_EQ(0, CTrafficDetailsDownloader::GetEventLocation(ev, true, end));
     ASSERT_NE(nullptr, end);

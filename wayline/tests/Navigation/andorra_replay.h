@@ -34,6 +34,8 @@ class Replay {
   Replay() {
     const std::string extract = std::string(WAYLINE_OSM_DATA) + "/andorra.osm.pbf";
     net = osmroads::Read(extract);
+    // the streets name their areas: matching reads their area records
+    net.admins = osmroads::ReadAdminAreas(extract);
     map.reset(new osmmap::OsmMap(net));
     char tmpl[] = "/tmp/wayline_andorra_replayXXXXXX";
     if (!mkdtemp(tmpl)) throw std::runtime_error("no temporary folder");

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <memory>
 
+#include "Platform/LanguageCode.h"
 #include "RoadNetwork/TownPicture.h"
 #include "andorra_replay.h"
 #include "platform_fixture.h"
@@ -45,7 +48,9 @@ TEST_F(AndorraReplayTest, FixesAreMatchedToTheStreetDriven) {
 
 // Once the drive's tiles are read, matching a fix allocates nothing: the
 // smoother's records and the candidate table are the engine's, the link
-// geometry goes into the reader's buffers.
+// geometry goes into the reader's buffers, and the area records of the
+// streets driven (the drive crosses between two string tiles) are read
+// once. The engine's address still names the map's country.
 TEST_F(AndorraReplayTest, ASecondPassAllocatesNothing) {
   replay->Engine(5.0, 7);
   wayline_test::HeapCounter::Arm();
@@ -55,6 +60,10 @@ TEST_F(AndorraReplayTest, ASecondPassAllocatesNothing) {
   std::printf("andorra replay, second pass: %u heap calls over %zu fixes\n", calls, replay->track.size());
   EXPECT_EQ(int(replay->track.size()), matched);
   EXPECT_EQ(0u, calls);
+  const char* iso = CountryIso3FromIndex(replay->map->options.country);
+  ASSERT_NE(nullptr, iso);
+  const tq7PWString& country = replay->facade->GetEngine()->GetProgress().arrAddress[9];
+  EXPECT_EQ(std::u16string(iso, iso + std::strlen(iso)), std::u16string(country.GetString()));
 }
 
 // The drive as a picture: the streets around it, the track (blue) and each

@@ -3,8 +3,12 @@
 // penalty and the better-route decision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "Engine/MapOverlay/Traffic/TrafficRoutingData.h"
 #include "platform_fixture.h"
+#include "support/heap_counter.h"
 #include "support/traffic_writer.h"
 
 namespace {
@@ -146,6 +150,84 @@ TEST_F(TrafficRoutingDataTest, TrafficTileRecords) {
     EXPECT_FALSE(load(c, full.substr(0, cut))) << cut;
   }
   EXPECT_EQ(3, log->Count("LoadTileRoutingData error !"));
+}
+
+// The maps' nodes live in the routing data's blocks: emptying it gives them
+// back at once, the links answer nothing, and the next routing use fills
+// the maps again from the blocks kept by the block manager, without the heap.
+TEST_F(TrafficRoutingDataTest, ClearingGivesTheNodesBackAtOnce) {
+  std::vector<traffic_test::UFLink> many;
+  for (uint32 i = 0; i < 3000; ++i) many.push_back({i * 3, int32(20 + i % 50), int32(i % 7 == 0 ? 5 : -1)});
+  const std::string uf = Record(traffic_test::UFBody(many));
+  const std::string rb = Record(traffic_test::RBBody({{0x40, {{10, 1}, {11, 3}}}}));
+  CTrafficRoutingData d;
+  auto fill = [&] {
+    ASSERT_TRUE(LoadUF(d, 0x40, uf));
+    ASSERT_TRUE(LoadRB(d, rb));
+    ASSERT_FALSE(d.GetLoadedRecords().insert(0x40, 1).first.is_null());
+  };
+  fill();
+  // 3000 links against, 429 of them along too, and the three blocked keys
+  EXPECT_EQ(3000u + 429u + 3u, d.GetLinkTrafficMap().size());
+  const uint32 blocks = d.GetBlockCount();
+  EXPECT_GT(blocks, 1u) << "the nodes take more than one block";
+  d.Clear();
+  EXPECT_EQ(0u, d.GetBlockCount());
+  EXPECT_TRUE(d.GetLinkTrafficMap().empty());
+  EXPECT_TRUE(d.GetEventInfoMap().empty());
+  EXPECT_TRUE(d.GetLoadedRecords().empty());
+  EXPECT_EQ(-1, Speed(d, 0x40, 2 * 2999 * 3 + 1));
+  EXPECT_EQ(-1, Speed(d, 0x40, 21));
+
+  wayline_test::HeapCounter::Arm();
+  fill();
+  const unsigned calls = wayline_test::HeapCounter::Disarm();
+  EXPECT_EQ(0u, calls) << "the blocks given back are taken again";
+  EXPECT_EQ(blocks, d.GetBlockCount());
+  EXPECT_EQ(int32(20 + 2999 % 50), Speed(d, 0x40, 2 * 2999 * 3 + 1));
+  EXPECT_EQ(0, Speed(d, 0x40, 21));
+  uint32 previous = 0;
+  bool first = true, ordered = true;
+  for (TTrafficLinkMap::iterator it = d.GetLinkTrafficMap().begin(); it != d.GetLinkTrafficMap().end(); ++it) {
+    ordered = ordered && (first || it->first.link > previous);
+    previous = it->first.link;
+    first = false;
+  }
+  EXPECT_TRUE(ordered);
+}
+
+// A block map keeps its keys ordered and unique, answers a present key with
+// its element, and without blocks refuses insertions with its failure flag.
+TEST_F(TrafficRoutingDataTest, BlockMapsKeepTheirKeysOrdered) {
+  TBlockAllocator block;
+  TBlockMap<uint32, uint32> m(&block);
+  std::vector<uint32> keys;
+  for (uint32 i = 0; i < 500; ++i) keys.push_back((i * 7919u) % 1009u);
+  for (uint32 k : keys) {
+    const auto r = m.insert(k, k + 1);
+    ASSERT_FALSE(r.first.is_null());
+    EXPECT_TRUE(r.second);
+  }
+  const auto again = m.insert(keys[3], 0);
+  EXPECT_FALSE(again.second);
+  EXPECT_EQ(keys[3] + 1, again.first->second) << "the present element is kept";
+  std::vector<uint32> sorted(keys);
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<uint32> walked;
+  for (auto it = m.begin(); it != m.end(); ++it) walked.push_back(it->first);
+  EXPECT_EQ(sorted, walked);
+  EXPECT_EQ(nullptr, m.lookup(1009u));
+  EXPECT_TRUE(m.find(1009u) == m.end());
+  ASSERT_NE(nullptr, m.lookup(sorted.back()));
+  EXPECT_EQ(sorted.back() + 1, *m.lookup(sorted.back()));
+
+  TBlockMap<uint32, uint32> none(nullptr);
+  const auto refused = none.insert(1, 2);
+  EXPECT_TRUE(refused.first.is_null());
+  EXPECT_FALSE(refused.second);
+  EXPECT_TRUE(none.failed());
+  EXPECT_TRUE(none.empty());
+  EXPECT_TRUE(none.begin() == none.end());
 }
 
 TEST_F(TrafficRoutingDataTest, SpeedFactors) {

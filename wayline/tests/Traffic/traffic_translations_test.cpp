@@ -26,7 +26,7 @@ std::string Payload(const std::vector<std::pair<uint16, std::string>>& texts) {
 // The traffic manager's side: payloads go into the database, a failed
 // download lets the language be asked again.
 struct Listener : CTrafficDownloader::IListener {
-  explicit Listener(CTrafficTranslations* t) : translations(t) {}
+  explicit Listener(CTrafficManager::TTranslations* t) : translations(t) {}
   void ReceiveTilesComplete(int32, size_t, CTrafficDownloader::TReqTilesLits*) override {}
   void ReceiveTranslationsComplete(int32 result, size_t) override {
     if (result != 0) translations->ClearPending();
@@ -47,7 +47,7 @@ struct Listener : CTrafficDownloader::IListener {
     std::lock_guard<std::mutex> g(m);
     return results.size();
   }
-  CTrafficTranslations* translations;
+  CTrafficManager::TTranslations* translations;
   std::mutex m;
   std::vector<int32> results;
 };
@@ -85,7 +85,7 @@ class TrafficTranslationsTest : public traffic_test::TrafficServiceTest {
   }
 
   std::string folder;
-  CTrafficTranslations translations;
+  CTrafficManager::TTranslations translations;
   Listener listener{&translations};
   int cleanUps = 0;
 };
@@ -98,7 +98,7 @@ TEST(TrafficTranslationLanguage, TheBestFittingListedLanguageIsChosen) {
   } cases[] = {{"swe", "swe"}, {"swe-FIN", "swe"}, {"deu-AUT", "deu"}, {"eng-USA", "eng"}, {"fra", "fra"},
                {"por-BRA", "por"}, {"nob", "nor"}, {"kor", "eng"}};
   for (const Case& c : cases)
-    EXPECT_STREQ(c.chosen, CTrafficTranslations::kTranslationLanguages[CTrafficTranslations::ChooseLanguage(
+    EXPECT_STREQ(c.chosen, CTrafficManager::TTranslations::kTranslationLanguages[CTrafficManager::TTranslations::ChooseLanguage(
                                TLanguageCode(c.language))])
         << c.language;
   tq7Platform::Shutdown(0);

@@ -222,8 +222,9 @@ TEST_F(UserRoadblocksTest, RoutingMapsAndRequestLinks) {
   ASSERT_TRUE(rb.AddRoadblockRange(&path, &withUF, 0, 2));  // s0, s1
   ASSERT_TRUE(rb.AddRoadblockRange(&path, client, 0, 1));   // s1 again
 
-  TTrafficLinkMap links;
-  TTrafficEventMap events;
+  TBlockAllocator block;
+  TTrafficLinkMap links(&block);
+  TTrafficEventMap events(&block);
   // an entry present before stays as it was
   const TTrafficLinkKey pre{s0.tile, s0.offset * 2 + 1};
   links.insert(pre, TTrafficLinkValue{9, 33});

@@ -501,7 +501,7 @@ int32 CTrafficDownloader::TSession::ParseTranslation(const uint8* data, uint32 s
   return 0;
 }
 
-void CTrafficDownloader::TSession::HttRequestCompleted(int result) {
+void CTrafficDownloader::TSession::RequestCompleted(int result) {
   IListener* listener = m_pListener;
   // A reply other than 200 (or the 503 the session handles) carries no data.
   if (result == 0 && m_Status != 200 && m_Status != 503) result = kResultBadData;

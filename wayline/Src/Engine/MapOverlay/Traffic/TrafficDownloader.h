@@ -157,7 +157,9 @@ class CTrafficDownloader::TSession : public HttpEngineObserver {
 
   void HeaderRecieved(const HttpEngineHeader& header) override;
   int DataReceived(const void* data, uint32 size) override;
-  void HttRequestCompleted(int result) override;
+  // The transfer's end (the observer's completion slot runs it).
+  void RequestCompleted(int result);
+  void HttRequestCompleted(int result) override { RequestCompleted(result); }
   bool HandlesServiceUnavailable() override { return true; }
 
   size_t Handle() const { return reinterpret_cast<size_t>(this); }

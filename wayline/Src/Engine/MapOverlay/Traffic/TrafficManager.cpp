@@ -28,7 +28,7 @@ namespace {
 // The process-wide translations database: made by the first manager, freed
 // when the last one goes.
 std::mutex g_translationsLock;
-std::shared_ptr<CTrafficTranslations> g_translations;
+std::shared_ptr<CTrafficManager::TTranslations> g_translations;
 
 }  // namespace
 
@@ -132,7 +132,7 @@ bool CTrafficManager::Init(CQTMapMgr* map, CSceneMgr* scene) {
   // 12. The shared translations database.
   {
     std::lock_guard<std::mutex> g(g_translationsLock);
-    if (!g_translations) g_translations.reset(new CTrafficTranslations());
+    if (!g_translations) g_translations.reset(new TTranslations());
     m_translations = g_translations;
   }
   if (!m_translations) return false;
@@ -190,7 +190,7 @@ bool CTrafficManager::SaveViewState(void*, bool) { return true; }
 void CTrafficManager::RestoreViewState(void*) {}
 
 const tq7PAString& CTrafficManager::GetTranslation(uint32 code) {
-  return m_translations ? m_translations->GetText(code) : CTrafficTranslations::NotAvailable();
+  return m_translations ? m_translations->GetText(code) : TTranslations::NotAvailable();
 }
 
 void CTrafficManager::OpenTranslations() {

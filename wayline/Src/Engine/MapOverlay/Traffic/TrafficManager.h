@@ -14,7 +14,6 @@
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
 #include "Engine/MapOverlay/Traffic/TrafficRoutingData.h"
 #include "Engine/MapOverlay/Traffic/TrafficTileStore.h"
-#include "Engine/MapOverlay/Traffic/TrafficTranslations.h"
 #include "Engine/MapOverlay/Traffic/TrafficTile.h"
 #include "Engine/MapOverlay/Traffic/TrafficTileReader.h"
 #include "Platform/Timers.h"
@@ -34,7 +33,8 @@ class CTrafficManager : public IQuadtreeCustomization,
                         public ITrafficHelper,
                         public IUserRoadblocks {
  public:
-  typedef CTrafficTranslations TTranslations;
+  // The texts of event codes (TrafficTranslations.h, included below).
+  class TTranslations;
   typedef TOverlayTilesCache TTilesCache;
   using IQuadtreeCustomization::operator new;
   using IQuadtreeCustomization::operator delete;
@@ -413,3 +413,6 @@ class CTrafficManager : public IQuadtreeCustomization,
   // The polyline of links from the road network's shapes.
   bool BuildNetworkPolyline(uint32 tileId, const TTrafficDecodedLink* links, uint32 count);
 };
+
+// The translations database is a class of the manager.
+#include "Engine/MapOverlay/Traffic/TrafficTranslations.h"

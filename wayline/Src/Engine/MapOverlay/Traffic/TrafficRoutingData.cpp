@@ -150,15 +150,12 @@ int32 CTrafficRoutingData::GetRouteDelay(CRoutingEngine* route, ITrafficHelper* 
   return int32(sum >> 5);
 }
 
-namespace {
-
-}  // namespace
-
 void CTrafficRoutingData::Clear() {
   m_events.clear();
   m_linkTraffic.clear();
   m_roadblocks.clear();
   m_loaded.clear();
+  Reset();
 }
 
 bool CTrafficRoutingData::SetEventInfo(uint32 id, uint32 info) {

@@ -2,7 +2,8 @@
 // link speeds with their event or flow ids, user roadblocks, the infos of the
 // events, and which store records were loaded. Filled from the upper-level
 // and roadblock records of the tile store and from the user's roadblocks;
-// emptied after every routing use.
+// emptied after every routing use. The routing data is the block allocator
+// of its maps' nodes: emptying them gives all the nodes back at once.
 #pragma once
 #include "Engine/MapOverlay/Traffic/TrafficRoutingTypes.h"
 #include "Platform/Imaging/Vector.h"
@@ -15,7 +16,7 @@ class IReader;
 class ITrafficHelper;
 class IUserRoadblocks;
 
-class CTrafficRoutingData : public tq7Alloc {
+class CTrafficRoutingData : public TBlockAllocator {
  public:
   enum : uint32 {
     kRoadblockEventCode = 401,
@@ -30,8 +31,8 @@ class CTrafficRoutingData : public tq7Alloc {
     kEventClassBase = 8,
   };
 
-  CTrafficRoutingData() {}
-  virtual ~CTrafficRoutingData() {}
+  CTrafficRoutingData() : m_events(this), m_linkTraffic(this), m_roadblocks(this), m_loaded(this) {}
+  ~CTrafficRoutingData() override {}
 
   // A traffic tile record under tileKey: the links of its linear events and
   // of its slow flows with their speeds (the lower one where they meet);
@@ -48,7 +49,7 @@ class CTrafficRoutingData : public tq7Alloc {
   // A roadblock record: groups of blocked links per tile (speed 0, event 0
   // whose info is {401, 5, 8} when addEvent).
   bool LoadRBTileRoutingData(uint32 recordKey, tq7PStream& stream, int32 length, bool addEvent);
-  // Empties the maps.
+  // Empties the maps and gives their nodes back (the allocator's reset).
   void Clear();
 
   // The speed of {tile key, link key} (times factor[factorIndex] / 65536
@@ -83,7 +84,7 @@ class CTrafficRoutingData : public tq7Alloc {
   TTrafficLinkMap& GetLinkTrafficMap() { return m_linkTraffic; }
   TTrafficLinkMap& GetRoadblockMap() { return m_roadblocks; }
   TTrafficEventMap& GetEventInfoMap() { return m_events; }
-  tq7std::map<uint32, uint8>& GetLoadedRecords() { return m_loaded; }
+  TBlockMap<uint32, uint8>& GetLoadedRecords() { return m_loaded; }
 
  protected:
   // Inserts the speed, keeping the lower one (with its id) when present.
@@ -93,7 +94,7 @@ class CTrafficRoutingData : public tq7Alloc {
   TTrafficEventMap m_events;
   TTrafficLinkMap m_linkTraffic;
   TTrafficLinkMap m_roadblocks;
-  tq7std::map<uint32, uint8> m_loaded;
+  TBlockMap<uint32, uint8> m_loaded;
   tq7std::vector<int32> m_factors;
   int32 m_slowThreshold = 0x10000;
 };

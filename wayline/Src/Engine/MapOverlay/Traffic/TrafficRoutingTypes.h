@@ -1,9 +1,10 @@
 // The maps route calculation reads the traffic of links from: links keyed
 // {tile key, link key} (link key = link id * 2 + direction) with {id, value}
-// entries, and event infos keyed on the event id.
+// entries, and event infos keyed on the event id. Their nodes come from a
+// block allocator.
 #pragma once
 #include "Platform/TQ7Types.h"
-#include "Platform/stl/tree.h"
+#include "Engine/MapOverlay/Traffic/BlockAllocator.h"
 
 struct TTrafficLinkKey {
   uint32 tile;
@@ -18,9 +19,9 @@ struct TTrafficLinkValue {
   uint32 value;
 };
 
-typedef tq7std::map<TTrafficLinkKey, TTrafficLinkValue> TTrafficLinkMap;
+typedef TBlockMap<TTrafficLinkKey, TTrafficLinkValue> TTrafficLinkMap;
 // Event id to {code: bits 0-15, type: bits 16-23, class: bits 24-31}.
-typedef tq7std::map<uint32, uint32> TTrafficEventMap;
+typedef TBlockMap<uint32, uint32> TTrafficEventMap;
 
 inline uint32 PackTrafficEventInfo(uint32 code, uint32 type, uint32 cls) {
   return (code & 0xFFFFu) | ((type & 0xFFu) << 16) | ((cls & 0xFFu) << 24);

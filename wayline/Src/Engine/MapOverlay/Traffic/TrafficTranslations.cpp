@@ -4,10 +4,10 @@
 #include "Platform/Logger.h"
 #include "Platform/Streams/MemStream.h"
 
-const char* const CTrafficTranslations::kTranslationLanguages[11] = {"eng", "chn", "dan", "deu", "fin", "fra",
+const char* const CTrafficManager::TTranslations::kTranslationLanguages[11] = {"eng", "chn", "dan", "deu", "fin", "fra",
                                                                      "ita", "nor", "por", "spa", "swe"};
 
-const tq7PAString& CTrafficTranslations::NotAvailable() {
+const tq7PAString& CTrafficManager::TTranslations::NotAvailable() {
   static const tq7PAString* const text = new tq7PAString("N/A");
   return *text;
 }
@@ -16,20 +16,20 @@ namespace {
 
 TLanguageCode CodeOf(uint32 index) {
   TLanguageCode code;
-  code.language = TLanguageCode::Letters(CTrafficTranslations::kTranslationLanguages[index]);
+  code.language = TLanguageCode::Letters(CTrafficManager::TTranslations::kTranslationLanguages[index]);
   return code;
 }
 
 // The entry whose letters a language field holds; -1 when none.
 int32 IndexOfLetters(uint32 letters) {
   for (uint32 i = 0; i < 11; ++i)
-    if (TLanguageCode::Letters(CTrafficTranslations::kTranslationLanguages[i]) == letters) return int32(i);
+    if (TLanguageCode::Letters(CTrafficManager::TTranslations::kTranslationLanguages[i]) == letters) return int32(i);
   return -1;
 }
 
 }  // namespace
 
-bool CTrafficTranslations::TRecord::read(tq7PStream& stream) {
+bool CTrafficManager::TTranslations::TRecord::read(tq7PStream& stream) {
   uint8 n;
   if (!stream.ReadUInt8(&n)) return false;
   char buffer[256];
@@ -38,16 +38,16 @@ bool CTrafficTranslations::TRecord::read(tq7PStream& stream) {
   return true;
 }
 
-bool CTrafficTranslations::TRecord::write(tq7PStream& stream) {
+bool CTrafficManager::TTranslations::TRecord::write(tq7PStream& stream) {
   const uint32 n = text.GetLength() > 255 ? 255 : text.GetLength();
   return stream.WriteUInt8(uint8(n)) && (n == 0 || stream.Write(text.GetString(), n) == n);
 }
 
-CTrafficTranslations::CTrafficTranslations() {}
+CTrafficManager::TTranslations::TTranslations() {}
 
-CTrafficTranslations::~CTrafficTranslations() { CloseDatabase(); }
+CTrafficManager::TTranslations::~TTranslations() { CloseDatabase(); }
 
-void CTrafficTranslations::SetFolder(const wchar* folder) {
+void CTrafficManager::TTranslations::SetFolder(const wchar* folder) {
   tq7PAutoLock lock(m_lock);
   m_folder.Empty();
   if (folder) m_folder.Append(folder);
@@ -55,7 +55,7 @@ void CTrafficTranslations::SetFolder(const wchar* folder) {
   if (n && m_folder[n - 1] != wchar('/')) m_folder.AppendChar(wchar('/'));
 }
 
-tq7PWString CTrafficTranslations::PathOf(uint32 languageIndex) const {
+tq7PWString CTrafficManager::TTranslations::PathOf(uint32 languageIndex) const {
   tq7PWString path(m_folder);
   tq7PAString name;
   name.Format("TrafficTranslations_%s.db", kTranslationLanguages[languageIndex < 11 ? languageIndex : 0]);
@@ -63,7 +63,7 @@ tq7PWString CTrafficTranslations::PathOf(uint32 languageIndex) const {
   return path;
 }
 
-uint32 CTrafficTranslations::ChooseLanguage(const TLanguageCode& language) {
+uint32 CTrafficManager::TTranslations::ChooseLanguage(const TLanguageCode& language) {
   int32 best = 0;
   uint32 chosen = 0;
   for (uint32 i = 0; i < 11; ++i) {
@@ -78,13 +78,13 @@ uint32 CTrafficTranslations::ChooseLanguage(const TLanguageCode& language) {
   return chosen;
 }
 
-void CTrafficTranslations::CloseDatabase() {
+void CTrafficManager::TTranslations::CloseDatabase() {
   if (m_tableOpen) m_table.Close();
   m_tableOpen = false;
   if (m_db.is_open()) m_db.Close(false);
 }
 
-bool CTrafficTranslations::OpenDatabase(const tq7PWString& path) {
+bool CTrafficManager::TTranslations::OpenDatabase(const tq7PWString& path) {
   CloseDatabase();
   if (m_db.OpenFile(path.GetString(), nullptr, true, 0, 0) != 1) return false;
   tq7PWString name(kTableName);
@@ -96,7 +96,7 @@ bool CTrafficTranslations::OpenDatabase(const tq7PWString& path) {
   return true;
 }
 
-void CTrafficTranslations::Open(uint32 mapId, const TLanguageCode& language, CTrafficDownloader* downloader,
+void CTrafficManager::TTranslations::Open(uint32 mapId, const TLanguageCode& language, CTrafficDownloader* downloader,
                                 CTrafficDownloader::IListener* listener, bool downloadAllowed) {
   tq7PAutoLock lock(m_lock);
   if (m_tableOpen && language == m_CurrentLanguage) return;
@@ -112,7 +112,7 @@ void CTrafficTranslations::Open(uint32 mapId, const TLanguageCode& language, CTr
   if (downloader->RequestTranslation(mapId, code, listener)) m_PendingLanguage = code;
 }
 
-bool CTrafficTranslations::Store(const TLanguageCode* language, const uint8* data, uint32 size) {
+bool CTrafficManager::TTranslations::Store(const TLanguageCode* language, const uint8* data, uint32 size) {
   tq7PAutoLock lock(m_lock);
   if (!data || !language) {
     m_PendingLanguage = TLanguageCode();
@@ -174,7 +174,7 @@ bool CTrafficTranslations::Store(const TLanguageCode* language, const uint8* dat
   return true;
 }
 
-const tq7PAString& CTrafficTranslations::GetText(uint32 code) {
+const tq7PAString& CTrafficManager::TTranslations::GetText(uint32 code) {
   if (!m_tableOpen) return NotAvailable();
   TTranslationTable::iterator it = m_table.Find(code);
   if (it.empty() || m_table.ReadRecord(it, m_Record, 0) != 1) {
@@ -183,17 +183,17 @@ const tq7PAString& CTrafficTranslations::GetText(uint32 code) {
   return m_Record.text;
 }
 
-TLanguageCode CTrafficTranslations::GetCurrentLanguage() {
+TLanguageCode CTrafficManager::TTranslations::GetCurrentLanguage() {
   tq7PAutoLock lock(m_lock);
   return m_CurrentLanguage;
 }
 
-TLanguageCode CTrafficTranslations::GetPendingLanguage() {
+TLanguageCode CTrafficManager::TTranslations::GetPendingLanguage() {
   tq7PAutoLock lock(m_lock);
   return m_PendingLanguage;
 }
 
-void CTrafficTranslations::ClearPending() {
+void CTrafficManager::TTranslations::ClearPending() {
   tq7PAutoLock lock(m_lock);
   m_PendingLanguage = TLanguageCode();
 }

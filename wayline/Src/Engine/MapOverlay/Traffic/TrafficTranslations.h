@@ -4,6 +4,7 @@
 // from its payload (uint32 count, then uint16 code, uint8 length, text).
 #pragma once
 #include "Engine/MapOverlay/Traffic/TrafficDownloader.h"
+#include "Engine/MapOverlay/Traffic/TrafficManager.h"
 #include "Platform/DString.h"
 #include "Platform/Database/db_database.h"
 #include "Platform/Database/db_record.h"
@@ -11,7 +12,7 @@
 #include "Platform/LanguageCode.h"
 #include "Platform/ThreadSync.h"
 
-class CTrafficTranslations : public tq7Alloc {
+class CTrafficManager::TTranslations : public tq7Alloc {
  public:
   // Event code to text; the table keeps no data of its own.
   class TTranslationTable : public dbtable<dbkey<unsigned int, int>, 13> {
@@ -34,10 +35,10 @@ class CTrafficTranslations : public tq7Alloc {
   static constexpr const char* kTableName = "Translations";
   enum : uint32 { kInMemorySize = 102400 };
 
-  CTrafficTranslations();
-  ~CTrafficTranslations();
-  CTrafficTranslations(const CTrafficTranslations&) = delete;
-  CTrafficTranslations& operator=(const CTrafficTranslations&) = delete;
+  TTranslations();
+  ~TTranslations();
+  TTranslations(const TTranslations&) = delete;
+  TTranslations& operator=(const TTranslations&) = delete;
 
   tq7PCriticalSection& GetCriticalSection() { return m_lock; }
   // The data cache folder the files live in (a separator is added).

@@ -241,9 +241,15 @@ class CSmoother : public tq7Alloc, public ISmootherVisualInfo {
   int64 m_arrStreetKeys[kStreetCache] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   uint32 m_nStreetNext = 0;
   const IRoadNetworkReader* m_pStreetReader = nullptr;
-  // The administrative record last read and its keys.
-  CBaseWaypoint m_addressRecord;
-  int32 m_nAddressArea = -1, m_nAddressStringTile = -1;
+  // The administrative records read last and their keys (area, string
+  // tile): a record is read once while it stays among them, so that going
+  // back and forth between tiles, or the engine's texts being cleared, asks
+  // the map for nothing.
+  static constexpr uint32 kAddressCache = 4;
+  CBaseWaypoint m_arrAddressRecords[kAddressCache];
+  int32 m_arrAddressAreas[kAddressCache] = {-1, -1, -1, -1};
+  int32 m_arrAddressStringTiles[kAddressCache] = {-1, -1, -1, -1};
+  uint32 m_nAddressNext = 0;
   const IRoadNetworkReader* m_pAddressReader = nullptr;
   TOutputState m_out;
 };

@@ -276,38 +276,38 @@ bool CSmoother::PostMatchProcess(TGpsPositionEx& fix, double heading) {
   return true;
 }
 
-namespace {
-bool SameText(const tq7PWString& a, const tq7PWString& b) {
-  if (a.IsEmpty() || b.IsEmpty()) return a.IsEmpty() == b.IsEmpty();
-  return TQ7StrCmp(a.GetString(), b.GetString()) == 0;
-}
-}  // namespace
-
 bool CSmoother::ReadAddress(const TLinkMapMatchInfo& m) {
   if (m.nStringTileID == -1 || m.nAdminArea == -1) {
     TQ7_LOG(5, "CSmoother::PostMatchProcess - string tile %d, admin area offset %d", m.nStringTileID, m.nAdminArea);
     return true;
   }
   CGPSInfo& g = m_pEngine->GetProgress();
-  // The area is read again only when it changed or the engine's copy was
-  // touched.
-  bool same = m_nAddressArea == m.nAdminArea && m_nAddressStringTile == m.nStringTileID &&
-              m_pAddressReader == m_pReader;
-  // (Text 1, the street, is the link's own.)
-  for (int32 i = 0; same && i < CBaseWaypoint::kTexts; ++i)
-    same = i == 1 || SameText(g.arrAddress[i], m_addressRecord.GetText(i));
-  if (same) return true;
-  m_nAddressArea = -1;
-  for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i) m_addressRecord.SetText(i, tq7PWString());
-  if (!m_pReader->ReadAdminRecord(m.nAdminArea, uint32(m.nStringTileID), &m_addressRecord, 0x1F)) {
-    TQ7_LOG(5, "CSmoother::PostMatchProcess: ReadAdminRecord(%i) failed! ", m.nAdminArea);
-    return false;
+  if (m_pAddressReader != m_pReader) {
+    for (uint32 i = 0; i < kAddressCache; ++i) m_arrAddressAreas[i] = m_arrAddressStringTiles[i] = -1;
+    m_pAddressReader = m_pReader;
   }
+  int32 found = -1;
+  for (uint32 i = 0; i < kAddressCache && found < 0; ++i)
+    if (m_arrAddressAreas[i] == m.nAdminArea && m_arrAddressStringTiles[i] == m.nStringTileID) found = int32(i);
+  if (found < 0) {
+    // A record not read lately takes the oldest entry.
+    const uint32 slot = m_nAddressNext;
+    CBaseWaypoint& record = m_arrAddressRecords[slot];
+    m_arrAddressAreas[slot] = m_arrAddressStringTiles[slot] = -1;
+    for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i) record.SetText(i, tq7PWString());
+    if (!m_pReader->ReadAdminRecord(m.nAdminArea, uint32(m.nStringTileID), &record, 0x1F)) {
+      TQ7_LOG(5, "CSmoother::PostMatchProcess: ReadAdminRecord(%i) failed! ", m.nAdminArea);
+      return false;
+    }
+    m_arrAddressAreas[slot] = m.nAdminArea;
+    m_arrAddressStringTiles[slot] = m.nStringTileID;
+    m_nAddressNext = (slot + 1) % kAddressCache;
+    found = int32(slot);
+  }
+  // (Text 1, the street, is the link's own.)
+  const CBaseWaypoint& record = m_arrAddressRecords[found];
   for (int32 i = 0; i < CBaseWaypoint::kTexts; ++i)
-    if (i != 1) g.arrAddress[i] = m_addressRecord.GetText(i);
-  m_nAddressArea = m.nAdminArea;
-  m_nAddressStringTile = m.nStringTileID;
-  m_pAddressReader = m_pReader;
+    if (i != 1) g.arrAddress[i] = record.GetText(i);
   return true;
 }
 
