@@ -387,6 +387,25 @@ if [ -x "$route_picture" ]; then
   echo "a point of interest of the online POI overlay highlighted by a map view, its category's icon (a solid square here) where it lies: $out/renderer/andorra_highlighted_marker_frame.png"
 fi
 
+# The Andorra route over three places from the real navigation service,
+# read through the route interface: each instruction's turn text (the test
+# root's string resources give "text N" for the text of id N), turn icon id
+# and distances; the picture of its segments and instruction points, and
+# the picture of a receiver's recorded track and its replay at four times
+# speed through the product's position stream.
+if [ -x "$route_picture" ]; then
+  ROUTE_DEMO=1 LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$route_picture" --gtest_filter='RouteInstructionsPictureTest.*' |
+    grep -E '^(route|picture)'
+else
+  echo "route picture tests not built ($route_picture)"
+fi
+track_picture="$build/wayline/tests/support/apiimpl_tests/wayline_apiimpl_track_picture_tests"
+if [ -x "$track_picture" ]; then
+  LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/renderer" "$track_picture" | grep '^picture'
+else
+  echo "track picture test not built ($track_picture)"
+fi
+
 # The engine started through libwayline.so's entry point over a written root
 # (the Andorra map, the world map, the icon database, the string resources):
 # the progress values, the start-up log line and the folder tree; then the
