@@ -72,6 +72,14 @@ bool CAreasVBO::AddPolygon(const vec2i* p, int32 n, const uint16* tri, uint32 co
   return true;
 }
 
+uint32 CAreasVBO::ShownLayers() {
+  if (!m_pScene) return 0;
+  uint32 mask = 0;
+  for (int32 type = 0; type < kTypes; ++type)
+    if (m_pScene->IsLayerVisible(kAreaGroup, type)) mask |= 1u << type;
+  return mask;
+}
+
 bool CAreasVBO::Create() {
   RegisterOnce(this);
   if (!m_pRenderer || !m_pNode) return false;
