@@ -83,6 +83,7 @@ uint32 CAreasVBO::ShownLayers() {
 bool CAreasVBO::Create() {
   RegisterOnce(this);
   if (!m_pRenderer || !m_pNode) return false;
+  SetBuiltLayers(ShownLayers());
   const int32 set = ChooseSet();
   for (int32 a = 0; a < 2; ++a) {
     m_pArrays[a] = m_pRenderer->GetBuildArray(BuildArrayIndex(set, a));

@@ -47,6 +47,7 @@ void CLinksVBO::ForgetIds() {
 bool CLinksVBO::Create() {
   RegisterOnce(this);
   if (!m_pRenderer || !m_pNode) return false;
+  SetBuiltLayers(ShownLayers());
   return m_pScene->IsElevationMode() ? CreateElevation() : CreateNormal();
 }
 

@@ -199,10 +199,8 @@ void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32
     if (!node->GetVBOBuildFlag(kind) && layers != vbo->GetBuiltLayers()) node->SetVBOBuildFlag(kind, 1);
     if (!node->GetVBOBuildFlag(kind)) continue;
     vbo->Release();
-    if (VBONodeHasData(*node, kind) && scene->IsRectVisible(node->GetRect())) {
-      vbo->SetBuiltLayers(layers);
+    if (VBONodeHasData(*node, kind) && scene->IsRectVisible(node->GetRect()))
       SubmitToVBOThread(r->GetVBOThreadRecord(), vbo);
-    }
   }
   SubmitToVBOThread(r->GetVBOThreadRecord(), nullptr);
 }

@@ -261,7 +261,7 @@ class CMapVBO {
   // The scene's layers the build draws now, as a mask (0 for a builder that
   // draws whatever layers show); a build made with other layers is stale.
   virtual uint32 ShownLayers() { return 0; }
-  // The mask of the layers shown when the last build was handed over.
+  // The mask of the layers shown when the last build was made (by Create).
   uint32 GetBuiltLayers() const { return m_builtLayers; }
   void SetBuiltLayers(uint32 layers) { m_builtLayers = layers; }
 

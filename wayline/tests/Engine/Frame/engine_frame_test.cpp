@@ -615,7 +615,9 @@ TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
   for (const auto& c : cases) {
     controller().ZoomToLevel(c.level, 300);
     ASSERT_TRUE(controller().IsFreeViewMode()) << "an animated zoom to level " << c.level;
-    for (int i = 0; i < 200 && controller().IsFreeViewMode(); ++i) {
+    // (the frames the pacing lets through step the animation: their count
+    // varies with the machine's speed)
+    for (int i = 0; i < 2000 && controller().IsFreeViewMode(); ++i) {
       scene().SetRedrawFlags(3);
       Tick(50);
     }
