@@ -10,6 +10,10 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/JSR293/MapService.h"
+#include "Engine/Managers/LabelItems.h"
+#include "Engine/Managers/LabelMgr.h"
+#include "Engine/Managers/SceneMgr.h"
+#include "Platform/Startup/StaticData.h"
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/TQ7CommonUi/AugRealController.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
@@ -155,6 +159,27 @@ JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostPlaces_storeNames(JNIE
     for (int32 i = 0; i < s.GetLandmarkCount(); ++i) names += Utf8(s.GetLandmarkNameAt(i)) + "\n";
   }
   return env->NewStringUTF(names.c_str());
+}
+
+// "text@x,y" of every settlement label shown in the last frame (its map
+// point on the main map's screen), one a line.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostPlaces_cityLabels(JNIEnv* env, jclass) {
+  CMapService* main = dynamic_cast<CMapService*>(MainMap());
+  CSceneMgr* scene = CStaticData::GetSceneMgr();
+  CLabelMgr* labels = scene ? scene->GetLabelMgr() : nullptr;
+  std::string out;
+  if (!main || !labels) return env->NewStringUTF(out.c_str());
+  for (TLabelItemBase* item : labels->GetLabels()) {
+    TLabelNode* node = item ? item->AsNode() : nullptr;
+    if (!node || !node->m_pText || !item->m_nShown || node->m_nIconId != 65535) continue;  // (settlements carry no icon)
+    tq7ApiImpl::TCoordinates where(item->m_WorldPos.y / 32 / 100000.0, item->m_WorldPos.x / 32 / 100000.0);
+    vec2i at;
+    if (main->WorldToScreen(at, where) != 0) continue;
+    tq7PAString text;
+    text.AssignW(node->m_pText);
+    out += std::string(text.GetString()) + "@" + std::to_string(at.x) + "," + std::to_string(at.y) + "\n";
+  }
+  return env->NewStringUTF(out.c_str());
 }
 
 }  // extern "C"

@@ -72,9 +72,18 @@ bool CAreasVBO::AddPolygon(const vec2i* p, int32 n, const uint16* tri, uint32 co
   return true;
 }
 
+uint32 CAreasVBO::ShownLayers() {
+  if (!m_pScene) return 0;
+  uint32 mask = 0;
+  for (int32 type = 0; type < kTypes; ++type)
+    if (m_pScene->IsLayerVisible(kAreaGroup, type)) mask |= 1u << type;
+  return mask;
+}
+
 bool CAreasVBO::Create() {
   RegisterOnce(this);
   if (!m_pRenderer || !m_pNode) return false;
+  SetBuiltLayers(ShownLayers());
   const int32 set = ChooseSet();
   for (int32 a = 0; a < 2; ++a) {
     m_pArrays[a] = m_pRenderer->GetBuildArray(BuildArrayIndex(set, a));

@@ -17,6 +17,8 @@ class CAreasVBO : public CMapVBO, public tq7Alloc, public IOpenGLStatus {
   bool Create() override;
   void Upload() override;
   void OnContextReset() override { Invalidate(); }
+  // The area types shown (bit t: type t of the areas' layer group).
+  uint32 ShownLayers() override;
 
   // Pass 0 draws the tile's areas; true when it drew.
   bool DrawAreas(int32 pass);

@@ -31,6 +31,15 @@ void CLinksVBO::Release() {
   }
 }
 
+uint32 CLinksVBO::ShownLayers() {
+  if (!m_pScene) return 0;
+  uint32 mask = 0;
+  for (int32 c = 0; c <= kTunnelLayer; ++c)
+    if (m_pScene->IsLayerVisible(kRoadGroup, c)) mask |= 1u << c;
+  if (m_pScene->IsLayerVisible(kMarkedGroup, kMarkedLayer)) mask |= 1u << (kTunnelLayer + 1);
+  return mask;
+}
+
 void CLinksVBO::ForgetIds() {
   for (uint32& id : m_ids) id = 0;
 }
@@ -38,6 +47,7 @@ void CLinksVBO::ForgetIds() {
 bool CLinksVBO::Create() {
   RegisterOnce(this);
   if (!m_pRenderer || !m_pNode) return false;
+  SetBuiltLayers(ShownLayers());
   return m_pScene->IsElevationMode() ? CreateElevation() : CreateNormal();
 }
 

@@ -20,6 +20,9 @@ class CLinksVBO : public CMapVBO, public tq7Alloc, public IOpenGLStatus {
   bool Create() override;
   void Upload() override;
   void OnContextReset() override { Invalidate(); }
+  // The road classes and the tunnel layer shown (bits 0 to 11), the marked
+  // casings' layer (bit 12).
+  uint32 ShownLayers() override;
 
   // One pass of one class group (pass 0 tunnels, 1 casings, 2 fills; groups
   // 0 = classes 10..3, 1 = 2, 2 = 1, 3 = 0).

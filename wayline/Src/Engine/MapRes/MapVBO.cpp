@@ -192,7 +192,12 @@ void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32
     CQTreeNode* node = nodes[i];
     VBOEnsureBuilders(scene, node);
     CMapVBO* vbo = node->GetVBO(kind);
-    if (!vbo || !node->GetVBOBuildFlag(kind)) continue;
+    if (!vbo) continue;
+    // (the layers shown change with the altitude: a road class or an area
+    // type now shown is built in)
+    const uint32 layers = vbo->ShownLayers();
+    if (!node->GetVBOBuildFlag(kind) && layers != vbo->GetBuiltLayers()) node->SetVBOBuildFlag(kind, 1);
+    if (!node->GetVBOBuildFlag(kind)) continue;
     vbo->Release();
     if (VBONodeHasData(*node, kind) && scene->IsRectVisible(node->GetRect()))
       SubmitToVBOThread(r->GetVBOThreadRecord(), vbo);

@@ -258,6 +258,12 @@ class CMapVBO {
 
   CQTreeNode* GetNode() const { return m_pNode; }
   int32 GetKind() const { return m_kind; }
+  // The scene's layers the build draws now, as a mask (0 for a builder that
+  // draws whatever layers show); a build made with other layers is stale.
+  virtual uint32 ShownLayers() { return 0; }
+  // The mask of the layers shown when the last build was made (by Create).
+  uint32 GetBuiltLayers() const { return m_builtLayers; }
+  void SetBuiltLayers(uint32 layers) { m_builtLayers = layers; }
 
  protected:
   // The first Create registers the builder for GL context losses.
@@ -271,6 +277,7 @@ class CMapVBO {
   IVBOScene* m_pScene;
   IOpenGLStatus* m_pRegistered = nullptr;
   int32 m_kind;
+  uint32 m_builtLayers = 0;
 };
 
 // Drawable state of a node for a kind: its data loaded and its load-mask
@@ -283,5 +290,6 @@ void VBOEnsureBuilders(IVBOScene* scene, CQTreeNode* node);
 // whose builder of the kind exists and needs a build, releases the old
 // buffers and, when the node has data of the kind and its rectangle is
 // visible, hands the builder over; then hands over null. Nodes without
-// builders get theirs first.
+// builders get theirs first; a builder built while other layers showed
+// needs a build again.
 void VBOBuildPass(IVBOScene* scene, CQTreeNode* const* nodes, int32 count, int32 kind);

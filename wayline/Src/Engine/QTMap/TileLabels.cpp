@@ -211,7 +211,9 @@ void CQTreeNode::CollectNodesLabels(CMapScene* scene) {
       wchar* name = nullptr;
       if (style != kLayerLOGO && style != kLayerIMLO && n.GetStringCount() &&
           n.GetName(name, m_pJobMap, true, nodes->GetStringBase(), m_pArena->arena)) {
-        l->m_pText = name;  // the node's name cache in the tile's arena
+        // the node's name cache in the tile's arena; a leading '0' marks a
+        // plain name (not a road number) of a name list and is not shown
+        l->m_pText = name[0] == u'0' && name[1] && !(name[1] >= u'0' && name[1] <= u'9') ? name + 1 : name;
         if (capital || n.category == 10) l->m_pText = UpperCopy(l->m_pText, m_pArena->arena);
       }
       l->m_bCapital = capital ? 1 : 0;

@@ -599,7 +599,9 @@ TEST_F(EngineFrameTest, OverviewFrameShowsTheValleysRoads) {
 
 // An animated zoom shows the layers of the altitude it ends at: the
 // primary roads (limit level 95) are hidden once the view zoomed out to
-// level 60 and shown again once it zoomed back in to level 100.
+// level 60 and shown again once it zoomed back in to level 100. The tiles
+// read on the way in, while the roads were hidden, draw their streets once
+// the roads show.
 TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
   ASSERT_TRUE(StartOverAndorra());
   LookAt(kCentreX, kCentreY, kStreetAltitude);
@@ -613,7 +615,9 @@ TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
   for (const auto& c : cases) {
     controller().ZoomToLevel(c.level, 300);
     ASSERT_TRUE(controller().IsFreeViewMode()) << "an animated zoom to level " << c.level;
-    for (int i = 0; i < 200 && controller().IsFreeViewMode(); ++i) {
+    // (the frames the pacing lets through step the animation: their count
+    // varies with the machine's speed)
+    for (int i = 0; i < 2000 && controller().IsFreeViewMode(); ++i) {
       scene().SetRedrawFlags(3);
       Tick(50);
     }
@@ -621,6 +625,11 @@ TEST_F(EngineFrameTest, AnimatedZoomsShowTheLayersOfTheAltitudeTheyEndAt) {
     EXPECT_NEAR(controller().GetLevelValue(c.level), controller().GetAltitude(), 0.01f * controller().GetAltitude());
     EXPECT_EQ(c.primaryRoads, layers->IsVisible(CLayerMgr::eRoads, 2)) << "level " << c.level;
   }
+  ASSERT_TRUE(Frame());
+  testing_graphics::DumpFramebuffer(*gl, "andorra_zoomed_in_frame.png");
+  const std::vector<vec2i> street = StreetOnScreen(u"Avinguda de Tarragona");
+  ASSERT_GT(street.size(), 40u) << "the street crosses the view";
+  EXPECT_GT(RoadShare(street), 0.7);
 }
 
 // Low display levels: the world map under the detailed map, its lands in

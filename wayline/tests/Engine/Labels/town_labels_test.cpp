@@ -75,7 +75,8 @@ TEST_F(TownLabelsTest, TheTownsTilesGiveTheManagerItsLabels) {
   EXPECT_EQ(2u, areas);
   EXPECT_TRUE(texts.count(u"B42"));
   EXPECT_EQ(3u, icons);
-  EXPECT_TRUE(texts.count(u"0Place 1"));
+  // (the place's map name "0Place 1" without its plain-name mark)
+  EXPECT_TRUE(texts.count(u"Place 1"));
   EXPECT_EQ(12u, LabelledNodes(map));
   // the list is in drawing order
   for (uint32 i = 1; i < list.size(); ++i) EXPECT_FALSE(LabelDrawsBefore(list[i], list[i - 1])) << i;

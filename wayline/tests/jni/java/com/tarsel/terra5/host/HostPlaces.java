@@ -23,6 +23,9 @@ final class HostPlaces {
 
   static native int zoomLevel();
 
+  /** "text@x,y" of each settlement label of the last frame (its point on the screen), one a line. */
+  static native String cityLabels();
+
   /** The common UI's current position (latitude, longitude), or null. */
   static native double[] position();
 

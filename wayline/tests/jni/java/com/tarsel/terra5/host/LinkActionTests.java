@@ -211,30 +211,62 @@ public final class LinkActionTests extends HostTestBase {
 
   static final int LAND = 0xF0FFE2FF, WATER = 0xB3D1FFFF;
 
+  // A road's fill or casing: the orange of the primary and secondary roads.
+  static boolean isRoad(int c) {
+    int r = c >>> 24, g = (c >>> 16) & 0xFF, b = (c >>> 8) & 0xFF;
+    return r >= 0xA0 && g >= 0x50 && g <= 0xB0 && b <= 0x50;
+  }
+
+  static boolean roadNear(int x, int y, int reach) {
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx)
+        if (isRoad(HostGL.pixel(x + dx, y + dy))) return true;
+    return false;
+  }
+
   static void theMainMapDrawsTheAndorraMapIntoJavasSurface() throws Exception {
     // After the zooms of the links before: a link zooms in around the middle
     // of the surface, so the town stays under it and the map's land is drawn
-    // over the whole frame instead of the sea.
+    // over the whole frame instead of the sea; at this zoom the town's
+    // streets show (the view's detailed tiles).
     HostPlaces.hideBubble();
-    Native.JNIHandleIntentURI("geo:42.5063,1.5218?z=78");
+    Native.JNIHandleIntentURI("geo:42.5063,1.5218?z=82");
     HostPlaces.hideBubble();
-    check(tickUntil(() -> HostPlaces.zoomLevel() == 78), "zoomed in: " + HostPlaces.zoomLevel());
+    check(tickUntil(() -> HostPlaces.zoomLevel() == 82), "zoomed in: " + HostPlaces.zoomLevel());
+    // (Java draws when the engine asks: the ticks after the zoom)
     for (int i = 0; i < 60; ++i) {
       Native.JNIEngineNotifyObservers();
       Thread.sleep(10);
     }
     File frame = new File(System.getProperty("wayline.out"), "andorra_la_vella_frame.png");
     HostGL.writePng(frame.getPath());
-    if (demo) System.out.println("java host frame over Andorra la Vella (800 x 480, zoom 78): " + frame);
+    if (demo) System.out.println("java host frame over Andorra la Vella (800 x 480, zoom 82): " + frame);
     double[] centre = HostPlaces.mapPoint(400, 240);
     check(centre != null && Math.abs(centre[0] - LAT0) < 0.001 && Math.abs(centre[1] - LON0) < 0.001,
         "the town under the middle: " + (centre == null ? null : centre[0] + "," + centre[1]));
-    int[][] at = {{400, 240}, {5, 5}, {795, 5}, {795, 400}, {200, 300}};
-    for (int[] p : at) {
+    int[][] land = {{5, 5}, {795, 5}, {200, 100}, {700, 400}};
+    for (int[] p : land) {
       int c = HostGL.pixel(p[0], p[1]);
       check(c != WATER, "not the sea at " + p[0] + "," + p[1] + "; see " + frame);
       equal(Integer.toHexString(LAND), Integer.toHexString(c), "the land at " + p[0] + "," + p[1] + "; see " + frame);
     }
+    // The town's streets: the street north from the roundabout of the
+    // centre, the avenue along the valley east of it, its roundabout, and
+    // the roundabout west of the centre.
+    int[][] streets = {{404, 280}, {500, 212}, {586, 285}, {283, 281}};
+    for (int[] p : streets)
+      check(roadNear(p[0], p[1], 5), "a street at " + p[0] + "," + p[1] + ": "
+          + Integer.toHexString(HostGL.pixel(p[0], p[1])) + "; see " + frame);
+    int roads = 0;
+    for (int y = 0; y < 480; y += 2)
+      for (int x = 0; x < 800; x += 2) roads += isRoad(HostGL.pixel(x, y)) ? 1 : 0;
+    check(roads > 800 * 480 / 4 / 50, "streets over the frame: " + roads + " of " + (800 * 480 / 4));
+    // The town's name as the map names it, without the name list's mark.
+    String labels = HostPlaces.cityLabels();
+    check(labels.contains("\nAndorra la Vella@") || labels.startsWith("Andorra la Vella@"),
+        "the town's label: " + labels);
+    for (String l : labels.split("\n"))
+      check(l.isEmpty() || !Character.isDigit(l.charAt(0)), "a label without the mark: " + l);
   }
 
   public static void main(String[] argv) throws Exception {
