@@ -153,13 +153,11 @@ TEST_F(MapPreferencesTest, PerspectiveSwitchesAtOnceWhenNotRenderingAndReportsOn
   p->SetMapViewPerspective(CMapServicePreferences::EMVP_3D, true, &progress);
   EXPECT_EQ(CMapServicePreferences::EMVP_3D, p->GetMapViewPerspective());
   EXPECT_FALSE(mc->GetCamera().IsFlatMode());
-  EXPECT_FALSE(s->Is2DView());  // what the screen controller asks
   EXPECT_TRUE(progress.Calls().empty());
   Ticks(3);
   EXPECT_EQ((std::vector<std::string>{"NotifyStart 1", "NotifyComplete 0"}), progress.Lines());
   p->SetMapViewPerspective(CMapServicePreferences::EMVP_2D, false, nullptr);
   EXPECT_EQ(CMapServicePreferences::EMVP_2D, p->GetMapViewPerspective());
-  EXPECT_TRUE(s->Is2DView());
 }
 
 TEST_F(MapPreferencesTest, SatelliteModeReachesTheSceneWithItsTwoLowBitsExchanged) {
@@ -187,9 +185,8 @@ TEST_F(MapPreferencesTest, OrientationTurnsTheViewportAndTheElementAreas) {
   tq7Api::IMapServicePreferences* p = s->GetPreferences();
   // The first set-up showed the compass.
   EXPECT_TRUE(p->IsScreenElementVisible(4));
-  EXPECT_TRUE(s->IsCompassShown());
   p->SetScreenElementVisible(4, false);
-  EXPECT_FALSE(s->IsCompassShown());
+  EXPECT_FALSE(p->IsScreenElementVisible(tq7Api::kScreenElementCompass));
   p->SetScreenElementVisible(4, true);
   p->SetScreenElementVisible(1, true);
   EXPECT_TRUE(p->IsScreenElementVisible(1));

@@ -286,6 +286,33 @@ TEST_F(MapServiceTest, ARedrawOfAServiceThatIsNotCurrentWaitsInItsRecord) {
   EXPECT_EQ(3u, b->GetViewState().redrawMask & 3u);
 }
 
+TEST_F(MapServiceTest, TheInstructionLayersFrameAndPointQuestionsAreAnsweredByTheArea) {
+  CMapService* s = Make();
+  ASSERT_NE(nullptr, s);
+  tq7Api::IMapService* api = s;
+  EXPECT_FALSE(api->ContainsPoint(10, 10)) << "no area";
+  FakeContext placed(200, 100);
+  placed.area[0] = 40, placed.area[1] = 300;
+  ASSERT_EQ(0, s->AttachRenderingArea(&placed, 0));
+  const struct {
+    int32 x, y;
+    bool inside;
+  } cases[] = {{40, 300, true}, {239, 399, true}, {240, 350, false}, {100, 400, false}, {39, 350, false}, {100, 299, false}};
+  for (const auto& k : cases) EXPECT_EQ(k.inside, api->ContainsPoint(k.x, k.y)) << k.x << "," << k.y;
+  // A frame asked while another service is current waits in the record.
+  CMapService* other = Attached();
+  ASSERT_NE(nullptr, other);
+  other->ActivateView();
+  engine->UpdateFrame(true);
+  s->GetViewState().redraw = false;
+  s->GetViewState().redrawMask = 0;
+  api->RequestFrame(2);
+  EXPECT_TRUE(s->GetViewState().redraw);
+  EXPECT_EQ(2u, s->GetViewState().redrawMask);
+  other->DeactivateView();
+  s->DetachRenderingArea();
+}
+
 TEST_F(MapServiceTest, GeoToScreenTruncatesTheMapUnitsAndProjectsWithTheServicesCamera) {
   CMapService* s = Attached();
   ASSERT_NE(nullptr, s);

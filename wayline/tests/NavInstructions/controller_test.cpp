@@ -108,9 +108,22 @@ class FakeScene : public INavInstructionsScene, public IUITextSource {
 
 class FakeMapService : public wayline_test::IdleMapService {
  public:
-  // The view's preferences a test gives it (none by default).
+  // The preferences of a rendered view: the compass shown until switched
+  // off (each switching off counted), the rest as a view without a context.
+  struct ViewPreferences : wayline_test::MapPreferencesDouble {
+    explicit ViewPreferences(FakeMapService& s) : service(s) {}
+    void SetScreenElementVisible(uint32 e, bool visible) override {
+      if (e != tq7Api::kScreenElementCompass) return;
+      if (!visible) ++service.compassHidden;
+      service.compassShown = visible;
+    }
+    bool IsScreenElementVisible(uint32 e) override { return e == tq7Api::kScreenElementCompass && service.compassShown; }
+    FakeMapService& service;
+  };
+  // The view's preferences (a test may give others).
   tq7Api::IMapServicePreferences* GetPreferences() override { return preferences; }
-  tq7Api::IMapServicePreferences* preferences = nullptr;
+  ViewPreferences view{*this};
+  tq7Api::IMapServicePreferences* preferences = &view;
   int32 GetViewMode() override { return viewMode; }
   void ResetView(int32 a, int32 b, int32 c) override { views.push_back(std::to_string(a) + std::to_string(b) + std::to_string(c)); }
   bool IsViewSetUp() override { return viewSetUp; }
@@ -121,11 +134,9 @@ class FakeMapService : public wayline_test::IdleMapService {
   void SetCameraHeight(float m) override { cameraHeight = m; }
   void SetAutomaticFieldOfView(bool on) override { automaticFov = on; }
   void SetFieldOfView(float h, float v) override { fov[0] = h, fov[1] = v; }
-  void HideCompass() override { ++compassHidden; }
   void SetPositionPoint(int32 x, int32 y) override { point[0] = x, point[1] = y; }
   void SetPositionArrowSize(int32 w, int32 h) override { arrow[0] = w, arrow[1] = h; }
   void RequestFrame(int32 reason) override { frames.push_back(reason); }
-  bool IsCompassShown() override { return compassShown; }
   void StopCameraMotion() override { ++cameraStops; }
   double GetTiltAngle() const override { return tilt; }
   int32 GetMinimumTiltAngle() const override { return 15; }
@@ -2265,7 +2276,7 @@ TEST_F(MapActionsTest, ATapShowsTheButtonsAndTheyStartHidingAfterThreeAndAHalfSe
   At(2, 10, 10);
   EXPECT_EQ(CMapActions::kHidden, actions->GetState());
   c->GetSettings()->AttachMapService(nullptr);
-  main.preferences = nullptr;
+  main.preferences = &main.view;
 }
 
 TEST_F(MapActionsTest, APressedButtonActsOnTheNextStep) {

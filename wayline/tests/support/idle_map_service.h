@@ -2,7 +2,7 @@
 // camera and follow operation does nothing and reports success. Tests derive
 // from it and answer what they look at.
 #pragma once
-#include "Engine/Standins/ScreenServices.h"
+#include <MapServiceApi.h>
 
 namespace wayline_test {
 

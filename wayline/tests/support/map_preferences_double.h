@@ -3,7 +3,7 @@
 // (nothing changed, false, 0, -4, -15 or -17), the stored switches kept.
 // Tests derive from it and answer what they look at.
 #pragma once
-#include "Engine/Standins/ScreenServices.h"
+#include <MapServiceApi.h>
 
 namespace wayline_test {
 

@@ -571,6 +571,12 @@ CMapServiceScope::~CMapServiceScope() {
   if (m_pPrevious) m_pPrevious->ActivateView();
 }
 
+bool CMapService::ContainsPoint(int32 x, int32 y) {
+  const int* area = m_pContext ? m_pContext->GetDrawingArea() : nullptr;
+  if (!area) return false;
+  return x >= area[0] && y >= area[1] && x - area[0] < area[2] && y - area[1] < area[3];
+}
+
 void CMapService::RequestRedraw(uint32 bits) {
   if (IsCurrent()) {
     if (m_pSceneMgr) m_pSceneMgr->SetRedrawFlags(bits);

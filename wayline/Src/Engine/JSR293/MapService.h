@@ -15,7 +15,7 @@
 #include "Engine/QTMap/QTMultiMapMgr.h"
 #include "Engine/Landmarks/LandmarkRes.h"
 #include "Engine/JSR293/Landmarks/LandmarkStoresSelection.h"
-#include "Engine/Standins/ScreenServices.h"
+#include <MapServiceApi.h>
 #include "LandmarkDisplayApi.h"
 #include "MapControlsApi.h"
 #include "MapDebugApi.h"
@@ -425,9 +425,6 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // The camera's far drawing distance factor (kept until the view has a
   // camera controller).
   void SetViewDepthFactor(float factor) { m_Customization.SetViewDepthFactor(factor); }
-  // The screen controller's questions, answered by the display preferences.
-  bool Is2DView() override { return m_Preferences.GetMapViewPerspective() == CMapServicePreferences::EMVP_2D; }
-  bool IsCompassShown() override { return m_Preferences.IsScreenElementVisible(kCompass); }
 
   // ---- The current view.
   void SetAsCurrent(int32 mode);
@@ -436,6 +433,11 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   bool IsCurrent() const;
   // Redraw now when current, else when the record is next loaded.
   void RequestRedraw(uint32 bits);
+  // A frame the instruction layer wants: a redraw with the reason bits.
+  void RequestFrame(int32 reason) override { RequestRedraw(uint32(reason)); }
+  // Whether a screen point lies in the attached rendering area (false
+  // without one).
+  bool ContainsPoint(int32 x, int32 y) override;
   // Latitude and longitude (degrees) projected by this view's camera; map
   // units are the degrees times 100000, truncated toward zero.
   static bool GeoToScreen(vec2i& out, CMapService* service, double latitude, double longitude);

@@ -10,7 +10,7 @@
 #pragma once
 #include "Engine/ApiImpl/LandmarkValues.h"
 #include "Engine/Standins/PublicApi.h"
-#include "Engine/Standins/ScreenServices.h"
+#include <MapServiceApi.h>
 #include "MapCustomizationApi.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/TQ7Types.h"

@@ -6,7 +6,7 @@
 // rendering context and run with the service current; without a context
 // they answer at once. A few only store a value their getter reads back.
 #pragma once
-#include "Engine/Standins/ScreenServices.h"
+#include <MapServiceApi.h>
 #include "Platform/DString.h"
 #include "Platform/Periphery/ApiString.h"
 

@@ -112,7 +112,7 @@ void CMapActions::OnTouch(int32 event) {
           if (CTQ7CommonUiSettings* settings = c->GetSettings()) {
             const double tilt = m_mapService->GetTiltAngle();
             settings->SetInt(CTQ7CommonUiSettings::EUCSMap3DAngle, int32(tilt < 0 ? tilt - 0.5 : tilt + 0.5));
-            if (m_mapService->Is2DView()) settings->SetInt(CTQ7CommonUiSettings::EUCSMap3DView, 0);
+            if (tq7Api::Is2DView(*m_mapService)) settings->SetInt(CTQ7CommonUiSettings::EUCSMap3DView, 0);
           }
         }
       }

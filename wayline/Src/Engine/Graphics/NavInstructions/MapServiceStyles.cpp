@@ -120,7 +120,7 @@ bool CNavInstructionsRenderer::OnStartARMode(tq7Api::IMapService* ms) {
       return false;
     ms->SetFieldOfView(float(h), float(v));
   }
-  if (ms != Main()) ms->HideCompass();
+  if (ms != Main()) tq7Api::HideCompass(*ms);
   if (!ms->IsViewSetUp()) ms->ResetView(0, 0, -1);
   for (int32 which = 0; which < 3; ++which) ms->SetViewSetting(3, which, 12, -1);
   if (CNavInstructionsStyleList* set = GetStyleSet(ms)) set->ResetCachedLayout();

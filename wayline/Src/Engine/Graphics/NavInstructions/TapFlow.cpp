@@ -289,7 +289,7 @@ bool CNavInstructionsRenderer::OnLayoutElementTap(int32 kind, int32 x, int32 y, 
   INavInstructionsScene* scene = m_services.scene;
   switch (kind) {
     case EMICompass:
-      if (longPress || !ms->IsCompassShown()) return true;
+      if (longPress || !tq7Api::IsCompassShown(*ms)) return true;
       if (tq7CommonUi::TQ7MapController* views = ms == Main() ? tq7CommonUi::TQ7MapController::Get() : nullptr)
         views->ToggleViewMode();
       else if (m_services.mapOperations)

@@ -96,10 +96,10 @@ int32 CNavInstructionsRenderer::GetTappedElement(int32 x, int32 y, tq7Api::IMapS
   IUILayoutRenderer* renderer = GetLayoutRenderer();
   if ((layout && layout->IsActive()) || !renderer) return r;
   const int32 k = ms ? GetStyleKind(ms) : -1;
-  const bool compass = !ms || ms->IsCompassShown();
+  const bool compass = !ms || tq7Api::IsCompassShown(*ms);
   switch (renderer->HitTest(x, y)) {
     case -1:
-      return r == cui::EMICompass && !(ms && ms->IsCompassShown()) ? -1 : r;
+      return r == cui::EMICompass && !(ms && tq7Api::IsCompassShown(*ms)) ? -1 : r;
     case 1:
     case 4:
     case 5:
