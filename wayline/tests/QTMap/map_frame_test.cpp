@@ -211,13 +211,14 @@ TEST_F(MapFrameTest, LabelsOfTheVisibleTilesOncePerRecord) {
   EXPECT_EQ((std::multiset<std::u16string>{u"1", u"2", u"39", u"40"}), numbers);
   // the ring road's number; areas park and lake (named), never the railway
   EXPECT_TRUE(texts.count(u"B42"));
-  // node and area names as stored (the type digit is a link-name convention)
+  // area names as stored (the type digit is a link-name convention)
   EXPECT_TRUE(texts.count(u"0City Park"));
   EXPECT_TRUE(texts.count(u"0Blue Lake"));
   EXPECT_EQ(2, kinds[3]);
   // one label per stored node of the detailed tiles: every place but type 8
+  // (shown without the name list's plain-name mark)
   for (int type : {1, 2, 3, 4, 5, 6, 7, 9, 10}) {
-    EXPECT_TRUE(texts.count(u"0Place " + std::u16string(1, u'0' + type % 10).insert(0, type >= 10 ? u"1" : u""))) << type;
+    EXPECT_TRUE(texts.count(u"Place " + std::u16string(1, u'0' + type % 10).insert(0, type >= 10 ? u"1" : u""))) << type;
   }
   EXPECT_EQ(12, kinds[2]);
   // the ring road's record pieces in the view, each once
@@ -446,7 +447,8 @@ TEST_F(MapFrameTest, StreetDirectionsOfTheOneWayRoadsInOneBatchClassByClass) {
 }
 
 // Capitals among the places (category 1 below type 8) and category 10 are
-// labelled in capitals; the node's own name stays as stored.
+// labelled in capitals (the name list's plain-name mark left out); the
+// node's own name stays as stored.
 TEST_F(MapFrameTest, CapitalsAndCategoryTenAreLabelledInCapitals) {
   CMapController view;
   view.SetView(recti(1066000, 4928000, 1071000, 4933000), 6);
