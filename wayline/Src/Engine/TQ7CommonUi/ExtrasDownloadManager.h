@@ -23,7 +23,11 @@
 class CContentManager;
 class CContentStoreItem;
 namespace tq7Api {
+class IMapService;
 class IMarkerOverlayInfo;
+class IString;
+template <class T>
+class IList;
 }
 
 // The online overlays of the main map service as the downloads switch them
@@ -47,9 +51,21 @@ class OverlaysController {
   virtual void setOverlayVisible(const tq7Api::IMarkerOverlayInfo*, bool) {}
   // The safety overlay's markers fetched again for the map.
   virtual void refreshSafetyOverlay(const tq7Api::IMarkerOverlayInfo*) {}
+  // Keeps a map's marker overlays in step with the visibility switches
+  // (null: the main map).
+  virtual void updateMapOverlays(tq7Api::IMapService*) {}
+  // Shows the overlay and hands it its content (the countries whose tiles it
+  // fetches): 0; -1 without a main map, -11 for an overlay not offered.
+  virtual int32 showOverlayContent(int32, const tq7Api::IList<tq7Api::IString>*) { return -1; }
+  // The safety overlay's tiles fetched again: 0; -1 without a main map.
+  virtual int32 reloadContentOverlay() { return -1; }
   // The process-wide controller (null: none yet).
   static OverlaysController* Instance();
   static void SetInstance(OverlaysController* controller);
+  // The release of the controller the screens made themselves (the
+  // application's shutdown runs it; none: nothing to release).
+  static void SetRelease(void (*release)());
+  static void ReleaseOwned();
 };
 
 // The badges the common UI's icons draw on an item's icon.

@@ -128,3 +128,15 @@ void ReleaseSharedObjects() {
 // menu and the navigation control reach the one the screens installed.
 OverlaysController* OverlaysController::Instance() { return Overlays(); }
 void OverlaysController::SetInstance(OverlaysController* controller) { Overlays() = controller; }
+
+namespace {
+void (*&OverlaysRelease())() {
+  static void (*release)() = nullptr;
+  return release;
+}
+}  // namespace
+
+void OverlaysController::SetRelease(void (*release)()) { OverlaysRelease() = release; }
+void OverlaysController::ReleaseOwned() {
+  if (void (*release)() = OverlaysRelease()) release();
+}

@@ -72,6 +72,7 @@ void ApplicationController::destroyInstance() {
 ApplicationControllerImpl::~ApplicationControllerImpl() {
   CNavInstructionsRenderer::SetResumeQuestion(nullptr, nullptr);
   ViewNavigationController::destroyInstance();
+  OverlaysController::ReleaseOwned();
 }
 
 bool ApplicationControllerImpl::getBusyState(int32* flags) {

@@ -9,6 +9,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayInfo.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiShared.h"
+#include "Engine/TQ7CommonUi/mvc/overlays/OverlaysControllerImpl.h"
 #include "Platform/Logger.h"
 #include "Platform/System.h"
 
@@ -305,6 +306,8 @@ ShowController::ShowController() : GenericControllerImpl(nullptr) {
 ShowController::~ShowController() { leaveObservers(); }
 
 ShowController* ShowController::create() {
+  // The online overlays' controller is made on first use.
+  if (!OverlaysController::Instance()) OverlaysControllerImpl::Instance();
   ShowController* controller = new ShowController();
   if (!controller->init(kFeature)) {
     controller->destroyNow();
