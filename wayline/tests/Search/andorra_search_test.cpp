@@ -126,10 +126,15 @@ class AndorraSearchTest : public testing_platform::PlatformTest {
     return out;
   }
   // The first line of a label, without a country part.
+  // a label's first line
+  static std::string FirstLine(const std::string& label) { return label.substr(0, label.find('\r')); }
+  // a label's name: its first line without its areas (" [a; b; ISO]" or "[;;;;ISO]")
   static std::string NameOf(const std::string& label) {
-    std::string s = label.substr(0, label.find('\r'));
+    std::string s = FirstLine(label);
     const size_t bracket = s.find("[;;;;");
-    return bracket == std::string::npos ? s : s.substr(0, bracket);
+    if (bracket != std::string::npos) return s.substr(0, bracket);
+    const size_t areas = s.rfind(" [");
+    return areas != std::string::npos && s.back() == ']' ? s.substr(0, areas) : s;
   }
 
   // Binds a copy of the Andorra map's folder whose region file is the
@@ -389,6 +394,33 @@ TEST_F(AndorraSearchTest, AStreetsAddressPoints) {
   EXPECT_GT(atPoints, 0u);
 }
 
+// On a map with the extract's areas a street's address points are labelled
+// with the areas of their street, as the street is: its name alone finds it
+// once, its label naming its areas.
+TEST_F(AndorraSearchTest, AStreetWithAddressPointsIsOneResultWithItsAreas) {
+  const Written& w = Andorra(andorra_search::kAdmins);
+  Unbind();
+  Bind(w.root, andorra_search::kAdmins);
+  ASSERT_FALSE(w.net.admins.empty());
+  size_t tried = 0;
+  for (const osmmap::SearchLocation& l : w.map->searchLocations) {
+    if (l.group != 7) continue;
+    SCOPED_TRACE(l.name);
+    Run(FreeText(l.name));
+    ++tried;
+    EXPECT_EQ(0u, engine->GetErrorCode());
+    std::vector<std::string> named;
+    CSearchResults* r = engine->GetResults();
+    for (uint32 i = 0; i < r->GetPOICount(); ++i) {
+      const std::string line = FirstLine(Utf8(r->results[i].name.GetString()));
+      if (NameOf(line) == l.name) named.push_back(line);
+    }
+    ASSERT_EQ(1u, named.size()) << (named.empty() ? std::string() : named[0] + " / " + named.back());
+    EXPECT_EQ("; AND]", named[0].substr(std::max<size_t>(named[0].size(), 6) - 6)) << named[0];
+  }
+  EXPECT_GT(tried, 0u);
+}
+
 // A settlement named in other languages is found by those names too, and
 // its label is the name the typed words match (the plain name for its own).
 TEST_F(AndorraSearchTest, ASettlementsNameInAnotherLanguage) {
@@ -432,7 +464,7 @@ TEST_F(AndorraSearchTest, AStreetsLabelNamesItsAreas) {
     for (uint32 i = 0; i < r->GetPOICount(); ++i) {
       const TLocationData& d = r->results[i];
       if (d.Type() != TLocationData::kTypeStreet) continue;
-      const std::string line = NameOf(Utf8(d.name.GetString()));
+      const std::string line = FirstLine(Utf8(d.name.GetString()));
       const size_t open = line.find(" [");
       ASSERT_NE(std::string::npos, open) << line;
       ASSERT_EQ(']', line.back()) << line;

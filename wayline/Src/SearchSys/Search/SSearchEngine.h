@@ -305,6 +305,8 @@ class CSSearchMaps : public tq7Alloc {
   // street's link (record, tile index) to the label, when it has any; false
   // (error 12) when the link cannot be read.
   bool AppendAdminNames(uint32 record, uint32 tileIndex, tq7PWString& label);
+  // appends " [a; b; ISO]", the names of an area record of the tile's string tile (nothing when it has none)
+  void AppendAreaNames(uint32 area, uint32 tile, tq7PWString& label);
   // The node block of a tile: its base and size; false (logged, error 12)
   // when the tile is missing.
   bool NodeBlockOf(uint32 tile, uint32& base, uint32& size);

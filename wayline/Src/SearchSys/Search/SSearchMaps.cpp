@@ -592,16 +592,21 @@ bool CSSearchMaps::AppendAdminNames(uint32 record, uint32 tileIndex, tq7PWString
   TLocAddressRecord address;
   if (!ReadStreetLink(record, tile, kRLT_ADMIN, link, address)) return false;
   if (link.dwAdminRef == kNone) return true;
+  AppendAreaNames(link.dwAdminRef, tile, label);
+  return true;
+}
+
+void CSSearchMaps::AppendAreaNames(uint32 area, uint32 tile, tq7PWString& label) {
+  CSSearchEngine& e = *m_pEngine;
   tq7PWString names;
   uint16 country = 0, levels = 0x1F;
-  if (!e.reader->GetReader()->GetAdminAreaName(link.dwAdminRef, e.reader->GetStringTileId(tile, false), names, country,
-                                               levels, true, true, false) ||
+  if (!e.reader->GetReader()->GetAdminAreaName(area, e.reader->GetStringTileId(tile, false), names, country, levels,
+                                               true, true, false) ||
       names.GetLength() <= 2)
-    return true;  // no names: the label stays the street's
+    return;  // no names: the label stays the street's
   // "[a; b; ISO]" (the reader gives the names without their plain-name mark)
   label.AppendChar(u' ');
   label.Append(names.GetString());
-  return true;
 }
 
 void CSSearchMaps::ListHouseNumbers(const TLocAddressRecord& address, uint32 record, uint32 tile) {
@@ -849,7 +854,7 @@ bool CSSearchMaps::ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint
   } else {
     names[nameCount++] = in.Packed();
   }
-  in.Short();  // the area reference
+  const uint32 area = in.Short();
   // each house number takes at least three bytes of the node data
   if (!in.ok || count == 0 || uint64(count) * 3 > uint64(nodeSize - at) - uint64(in.p - work)) {
     e.error = CSSearchEngine::eErrData;
@@ -865,7 +870,10 @@ bool CSSearchMaps::ReadAddressNode(uint32 tile, uint32 offset, uint8* work, uint
     for (uint32 k = 0; k < nameCount; ++k) {
       if (k) m_label.AppendChar(u'\r');
       ReadLinkNames(names[k], m_label, &location);
-      if (k == 0) CleanStreetName(m_label);
+      if (k) continue;
+      CleanStreetName(m_label);
+      // the first line's area names, as a street's label has them
+      AppendAreaNames(area, tile, m_label);
     }
     SetLocationLabel(location, m_label);
   }

@@ -29,6 +29,7 @@
 #include "Engine/MapRes/RoaTileData.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
+#include "Platform/LanguageCode.h"
 #include "Frame/engine_gl_fixture.h"
 #include "Frame/online_frame.h"
 #include "support/traffic_writer.h"
@@ -307,6 +308,17 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   ASSERT_FALSE(drawnName.empty()) << "the closed street has a name";
   EXPECT_NE(std::u16string::npos, street.find(drawnName))
       << tq7PAString(street.c_str()).GetString() << " / " << tq7PAString(drawnName.c_str()).GetString();
+  // The link's area reference names a record of the map's areas: the
+  // extract's areas are not read, so its address is the map's country alone.
+  TNodeDetails address;
+  ASSERT_TRUE(map->GetMapDB().FillAddress(address, map->GetStringLevelTileId(key), areaValue));
+  const char* iso = CountryIso3FromIndex(this->map->options.country);
+  ASSERT_TRUE(iso && *iso);
+  EXPECT_EQ(std::u16string(iso, iso + std::strlen(iso)), std::u16string(address.fields[14]));
+  for (uint32 i = 0; i < TNodeDetails::kFields; ++i)
+    if (i != 14) {
+      EXPECT_EQ(0, address.fields[i][0]) << "field " << i;
+    }
   // Far from the icon nothing is picked; an icon not drawn is not picked.
   CInfoToolMgr away(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&away, vec2i(int32(at.x) + 200, int32(at.y)), *scene.GetCamera()));

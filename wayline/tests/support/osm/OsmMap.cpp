@@ -510,7 +510,6 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
   std::vector<uint32_t> adminOf(all.size(), 0);
   std::map<std::pair<uint32_t, uint32_t>, std::map<std::array<int, 5>, uint32_t>> chains;
   for (auto& st : names) {
-    if (net.admins.empty()) break;  // the extract's areas not read: no admin sections
     AdminRecordSpec bare;
     bare.country = o.country;
     adminSections[MakeTileId(st.first.first, st.first.second, kLevels - 2)] = AdminRecord(bare);
@@ -539,6 +538,11 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
     }
     adminOf[k] = found->second;
   }
+  // an address point names the areas of its street's record in its string tile
+  std::map<std::pair<std::pair<uint32_t, uint32_t>, std::string>, uint32_t> streetAdmin;
+  for (size_t k = 0; k < all.size(); ++k)
+    streetAdmin.emplace(std::make_pair(stringTileOf(all[k].column, all[k].row), net.ways[net.links[all[k].link].way].name),
+                        adminOf[k]);
 
   // Street records.
   std::vector<StreetPiece> pieces;
@@ -1192,7 +1196,8 @@ OsmMap::OsmMap(const osmroads::Network& net, const Options& o) : options(o) {
         PutU8(sec, uint8_t(((h - 1) & 31) | (h > 32 ? 0x40 : 0)));
         if (h > 32) PutVarint(sec, (h - 1) >> 5);
         PutCompactU(sec, LocationString(n.first, codec, maxEncoded));
-        PutShort(sec, 0);  // the area reference
+        const auto area = streetAdmin.find(std::make_pair(stringTileOf(c, r), n.first));
+        PutShort(sec, uint16_t(area == streetAdmin.end() ? 0 : area->second));  // the area reference
         std::pair<int32_t, int32_t> at = an.numbers[0].second;
         for (auto& number : an.numbers) {
           PutCompactU(sec, LocationString(std::to_string(number.first), codec, maxEncoded));

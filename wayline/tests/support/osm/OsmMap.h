@@ -78,13 +78,14 @@
 //   carries an address part: the odd ones from the smallest to the largest
 //   on the first side, the even ones on the second (form B with both, form
 //   A with one);
-// - administrative areas (Network::admins, AdminLevelOf; none when the
-//   Network has none): in every string tile with names an admin section: at offset 0 a record of the country
-//   alone, then one record per distinct set of areas that holds the middle
+// - administrative areas (Network::admins, AdminLevelOf): in every string
+//   tile with names an admin section: at offset 0 a record of the country
+//   alone (all the section holds when the Network has no areas), then one record per distinct set of areas that holds the middle
 //   point of a record there (the smallest area of each level), named at its
 //   highest level with the lower ones as its parents, the names "0<name>"
 //   in the tile's strings; each record names its set's admin record (the
-//   country's alone outside every area);
+//   country's alone outside every area); an address node names the admin
+//   record of its street's first record in its string tile;
 // - with Options::upperLevels one upper level (depth 1, count 1: the
 //   level-5 tiles): in each level-5 tile one part of the records of classes
 //   0-4 below it, in record order, each composed of its detailed record
