@@ -479,6 +479,9 @@ double Inverted(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
 TEST_F(SettingsHandlersTest, NightColoursAndASavedSchemeRedrawTheMap) {
   ASSERT_TRUE(store->AttachMapService(service));
   ASSERT_TRUE(store->SetInt(49, 0));
+  // (The built-in scheme loaded once more, as it is at the end: its load
+  // builds the tiles again with the layers it shows.)
+  ASSERT_TRUE(store->SetString(81, TStringImpl("Default")));
   DrawFrames(50);
   const std::vector<uint8_t> day = gl->readPixels();
 

@@ -459,10 +459,10 @@ TEST_F(MapFrameTest, CapitalsAndCategoryTenAreLabelledInCapitals) {
     uint8 category;
     std::u16string text;
     bool capital;
-  } cases[] = {{1, 1, u"0PLACE 1", true},
-               {9, 1, u"0Place 9", false},
-               {2, 10, u"0PLACE 2", false},
-               {3, 2, u"0Place 3", false}};
+  } cases[] = {{1, 1, u"PLACE 1", true},
+               {9, 1, u"Place 9", false},
+               {2, 10, u"PLACE 2", false},
+               {3, 2, u"Place 3", false}};
   std::map<const CNodData*, const Case*> marked;
   for (CQTreeNode* n : map->GetVisibleTiles())
     if (CNodTileData* nodes = n->GetNodes())
