@@ -31,6 +31,7 @@
 #include "dialog_views.h"
 #include "search_controller_details.h"
 #include "support/common_ui_host.h"
+#include "support/headless_map_screen.h"
 #include "support/ui_views.h"
 #include "support/run_command.h"
 #include "support/wwm_writer.h"
@@ -38,68 +39,7 @@
 
 namespace {
 
-// The map view of the host: one screen whose GL areas share one headless
-// context; the augmented-reality controller makes the main map service on
-// it, and the current position is the map point under its position point.
-class AreaContext : public tq7Api::IScreenGLContext {
- public:
-  AreaContext(testing_support::HeadlessGL* gl, const tq7Api::TScreenRect& rect) : m_gl(gl), m_rect(rect) {}
-  tq7Api::TScreenRect GetRect() override { return m_rect; }
-  int32 GetColorFormat() override { return 2; }
-  bool Create(int32) override { return m_gl->ok(); }
-  bool IsCreated() override { return m_gl->ok(); }
-  bool MakeCurrent() override { return m_gl->makeCurrent(); }
-  void SwapBuffers() override { glFinish(); }
-  int32 GetReadBackState(int32) override { return 0; }
-  void SetReadBackState(int32) override {}
-
- private:
-  testing_support::HeadlessGL* m_gl;
-  tq7Api::TScreenRect m_rect;
-};
-
-class NoCamera : public tq7Api::ICamera {
- public:
-  bool IsRunning() override { return false; }
-  bool IsCropEnabled() override { return false; }
-  void EnablePreview(bool) override {}
-  bool IsPreviewEnabled() override { return false; }
-  const uint8* RequestFrame(tq7Api::TCameraFrameInfo&) override { return nullptr; }
-  void ReleaseFrame(const uint8*) override {}
-  void SetCrop(int32, int32, int32, int32) override {}
-};
-
-class MapScreen : public tq7Api::IScreen {
- public:
-  explicit MapScreen(testing_support::HeadlessGL* gl) : m_gl(gl) {}
-  int32 GetOrientation() override { return 1; }
-  void GetSize(int32* w, int32* h) override { *w = 320, *h = 480; }
-  tq7Api::ICamera* GetCamera() override { return &m_camera; }
-  bool IsStarted() override { return true; }
-  bool IsBackgroundViewVisible() override { return false; }
-  bool IsPopoverGridViewVisible() override { return false; }
-  void StartCamera(tq7Api::IProgressListener*) override {}
-  void StopCamera() override {}
-  void RestartCamera(tq7Api::IProgressListener*) override {}
-  tq7Api::IScreenGLContext* CreateGLContext(const tq7Api::TScreenRect& rect) override {
-    m_live.push_back(std::make_unique<AreaContext>(m_gl, rect));
-    return m_live.back().get();
-  }
-  void ReleaseGLContext(tq7Api::IScreenGLContext* c) override {
-    m_live.erase(std::remove_if(m_live.begin(), m_live.end(),
-                                [c](const std::unique_ptr<AreaContext>& p) { return p.get() == c; }),
-                 m_live.end());
-  }
-  void SetPropertiesListener(IScreenPropertiesListener*) override {}
-  void RemovePropertiesListener(IScreenPropertiesListener*) override {}
-  bool IsRenderingActive() override { return false; }
-  void RequestRender(tq7Api::IMapService*) override {}
-
- private:
-  testing_support::HeadlessGL* m_gl;
-  NoCamera m_camera;
-  std::vector<std::unique_ptr<AreaContext>> m_live;
-};
+using MapScreen = wayline_test::HeadlessMapScreen;
 
 using mvc::SearchController;
 using tq7CommonUi::CTQ7CommonUiSearch;
