@@ -100,14 +100,17 @@ TEST_F(TrackPictureTest, RecordedTrackAndItsReplayAtFourTimesSpeed) {
   ASSERT_EQ(written, stream->GetCount());
   auto* impl = static_cast<tq7ApiImpl::CPositionStream*>(stream);
 
-  // The track as the stream path reads it: lon/lat in 1e-5 degrees.
-  CPosStreamPath drawn(impl);
-  ASSERT_EQ(0, drawn.Attach());
+  // The track as the stream path reads it: lon/lat in 1e-5 degrees (the
+  // path goes before the stream it listens to).
   std::vector<vec2i> track;
-  for (int32 chunk = 0; chunk < drawn.GetLinkCount(); ++chunk) {
-    std::vector<vec2i> points;
-    ASSERT_TRUE(impl->ReadChunk(chunk, false, points));
-    track.insert(track.end(), points.begin(), points.end());
+  {
+    CPosStreamPath drawn(impl);
+    ASSERT_EQ(0, drawn.Attach());
+    for (int32 chunk = 0; chunk < drawn.GetLinkCount(); ++chunk) {
+      std::vector<vec2i> points;
+      ASSERT_TRUE(impl->ReadChunk(chunk, false, points));
+      track.insert(track.end(), points.begin(), points.end());
+    }
   }
   ASSERT_GE(int(track.size()), written);
 

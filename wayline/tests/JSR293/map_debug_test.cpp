@@ -191,6 +191,8 @@ TEST_F(MapDebugTest, ARedrawTellsTheListenerOfOneFrame) {
   EXPECT_EQ(toldRendering + 1, heard.Count("OnFrameRendered"));
   service->StopRendering();
   service->SetMapServiceListener(nullptr);
+  // (The area's view goes with it, before the engine.)
+  service->DetachRenderingArea();
 }
 
 TEST_F(MapDebugTest, EventListsAreMadeEmptyForTheCallerAndGivenBack) {
