@@ -538,7 +538,12 @@ TEST_F(NavScreenFrameTest, ThePanelShowsTheTurnsJunctionPictureWithTheBoxesAndTh
   };
   for (int i = 0; i < 400 && !sideArm(); ++i) DrawFrames(1);
   ASSERT_TRUE(sideArm()) << "the fork ahead";
+  // A new turn may widen the panel, which then fades in over 350 ms of the
+  // clock: the picture is read once it stands at full strength.
   DrawFrames(2);
+  for (int i = 0; i < 20 && panel->IsFading(); ++i) DrawFrames(1);
+  ASSERT_FALSE(panel->IsFading());
+  ASSERT_EQ(255, panel->GetAlpha());
   pixels = gl->readPixels();
   testing_graphics::DumpFramebuffer(*gl, "navscreen_junction_guidance.png");
 
