@@ -25,10 +25,6 @@ pending='^ServicesManagerTest\.AsynchronousStartRunsOnItsThreadAndReportsOnTicks
 # of the program's own code, seen only with a GL map view; not yet traced):
 # they run here without the leak check, every other check on.
 unloaded='^(SettingsHandlersTest|SearchControllerTest|SearchControllerNoMapTest|OverlaysControllerTest|RouteScreensOnTheMapTest)\.|^wayline_apiimpl_track_picture_tests$'
-# The debug redraw of a stopped map view leaves one map controller of a view
-# record (about 4 KB) behind, not yet traced: its test runs without the leak
-# check too.
-unloaded="$unloaded|^MapDebugTest\.ARedrawTellsTheListenerOfOneFrame$"
 suite_ctest asan -j "$suite_jobs" -E "$(suite_tests_under pictorn/editing $vision)|^dependency_check\$|$pending|$unloaded"
 ASAN_OPTIONS="detect_leaks=0 abort_on_error=0" suite_ctest asan-settings-handlers -j "$suite_jobs" -R "$unloaded"
 # Under CI the test programs go once their tests ran: with the sanitizers'

@@ -87,6 +87,11 @@ int32 CMapService::SetUpRenderingArea(int32 width, int32 height) {
   if (!engine->CreateViewState(v, 0, 0, width, height)) return 0;
   v.width = width;
   v.height = height;
+  // The scope below loads a view that was not current; a view that is
+  // current already has its new record loaded here, or the engine would go
+  // on with the old record's controller (and the next save would drop the
+  // new one).
+  if (IsCurrent()) engine->LoadViewState(v, m_nMapId);
   {
     CMapServiceScope scope(this);
     if (!m_bSetUpDone) {
