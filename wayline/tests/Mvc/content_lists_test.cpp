@@ -250,6 +250,22 @@ TEST_F(ContentListsTest, TheFilterMenuNarrowsTheListToInstalledRows) {
   EXPECT_FALSE(c->onHardwareButtonPressed(0)) << "no menu open";
 }
 
+// A screen whose view has closed waits for the next tick to be deleted (and
+// waits for ever when the engine stops first): it is not handed out again.
+TEST_F(ContentListsTest, AClosedCarsScreenAwaitingItsDeletionIsNotOpenedAgain) {
+  mvc::CarsControllerImpl* c = mvc::CarsControllerImpl::instance();
+  ASSERT_NE(nullptr, c);
+  c->notifyCloseView();
+  EXPECT_EQ(nullptr, c->choices());
+  mvc::CarsControllerImpl* again = mvc::CarsControllerImpl::instance();
+  ASSERT_NE(nullptr, again);
+  ASSERT_NE(c, again);
+  ASSERT_NE(nullptr, again->choices()) << "a new screen with its model";
+  EXPECT_EQ(1, again->getItemsCount(0));
+  Settle();
+  EXPECT_EQ(again, mvc::CarsControllerImpl::existing()) << "the old screen's deletion leaves the new one";
+}
+
 // The built-in row comes first; an empty setting checks nothing; choosing
 // the built-in row stores "Default"; "default" in any case checks it; the
 // built-in and the chosen rows offer no delete.

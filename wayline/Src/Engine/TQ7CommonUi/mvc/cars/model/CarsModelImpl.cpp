@@ -43,7 +43,9 @@ CExtrasList* CarsModelImpl::installedList() {
 namespace mvc {
 
 CarsControllerImpl* CarsControllerImpl::instance() {
-  if (g_cars) return g_cars;
+  // A screen whose view has closed (its model gone, its deletion still
+  // pending, e.g. across an engine restart) is not handed out again.
+  if (g_cars && g_cars->choices()) return g_cars;
   CarsControllerImpl* c = new CarsControllerImpl();
   g_cars = c;
   if (!c->open(kFeature)) {

@@ -53,7 +53,9 @@ bool ColorSchemesModelImpl::valueOf(ModelItem* row, tq7PWString& value) {
 namespace mvc {
 
 ColorSchemesControllerImpl* ColorSchemesControllerImpl::instance() {
-  if (g_schemes) return g_schemes;
+  // A screen whose view has closed (its model gone, its deletion still
+  // pending, e.g. across an engine restart) is not handed out again.
+  if (g_schemes && g_schemes->choices()) return g_schemes;
   ColorSchemesControllerImpl* c = new ColorSchemesControllerImpl();
   g_schemes = c;
   if (!c->open(kFeature)) {

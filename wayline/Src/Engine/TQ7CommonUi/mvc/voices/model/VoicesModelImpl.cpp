@@ -188,7 +188,9 @@ bool VoicesModelImpl::valueOf(ModelItem* row, tq7PWString& value) {
 namespace mvc {
 
 VoicesControllerImpl* VoicesControllerImpl::instance() {
-  if (g_voices) return g_voices;
+  // A screen whose view has closed (its model gone, its deletion still
+  // pending, e.g. across an engine restart) is not handed out again.
+  if (g_voices && g_voices->choices()) return g_voices;
   VoicesControllerImpl* c = new VoicesControllerImpl();
   g_voices = c;
   if (!c->open(kFeature)) {
