@@ -244,12 +244,7 @@ CTQ7CommonUiEngineInitializer::~CTQ7CommonUiEngineInitializer() {
       CNavInstructionsRenderer::GetInstance()->GetServices().scene == m_navScene)
     CNavInstructionsRenderer::GetInstance()->OnServicesClosing();
   if (m_navScene) {
-    if (CNavInstructionsRenderer::HasInstance() &&
-        CNavInstructionsRenderer::GetInstance()->GetServices().scene == m_navScene) {
-      TNavInstructionsServices services = CNavInstructionsRenderer::GetInstance()->GetServices();
-      services.scene = nullptr;
-      CNavInstructionsRenderer::GetInstance()->SetServices(services);
-    }
+    if (CNavInstructionsRenderer::HasInstance()) CNavInstructionsRenderer::GetInstance()->ForgetScene(m_navScene);
     // (The scene may be gone already: it is not touched.)
     m_navScene->Forget();
     delete m_navScene;

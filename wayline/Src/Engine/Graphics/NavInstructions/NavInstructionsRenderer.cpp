@@ -307,13 +307,19 @@ void CNavInstructionsRenderer::Close(int32 reason) {
     if (GetCommonUiSettingsStore() == m_settings) SetCommonUiSettingsStore(nullptr);
     m_settings->Uninitialize();
   }
-  if (reason == 1 && m_services.scene && m_services.scene->EndsWithEngine()) {
-    m_ownLayoutRenderer.reset();
-    m_ownNavLayout.reset();
-    m_services.scene = nullptr;
-    m_scene = nullptr;
-  }
+  if (reason == 1 && m_services.scene && m_services.scene->EndsWithEngine()) ForgetScene(m_services.scene);
   Release(false);
+}
+
+void CNavInstructionsRenderer::ForgetScene(INavInstructionsScene* scene) {
+  if (!scene || m_services.scene != scene) return;
+  // The layout renderer and the navigation layout made over that scene go
+  // with it; the next scene side makes them again at its first frame.
+  if (m_ownLayoutRenderer) m_ownLayoutRenderer->ReleaseGraphics(false);
+  m_ownLayoutRenderer.reset();
+  m_ownNavLayout.reset();
+  m_services.scene = nullptr;
+  m_scene = nullptr;
 }
 
 void CNavInstructionsRenderer::Release(bool full) {

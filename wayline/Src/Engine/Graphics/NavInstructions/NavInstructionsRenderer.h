@@ -400,6 +400,9 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   static bool HasInstance();
   // Wires the neighbours (before Initialize).
   void SetServices(const TNavInstructionsServices& services);
+  // The scene side goes (the engine's close, or the side's owner going
+  // first): what the controller made over it goes too.
+  void ForgetScene(INavInstructionsScene* scene);
 
   // The scene's face: start-up, close (the full release), tick, online
   // state, and the two calls of each frame.
