@@ -199,6 +199,9 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void TellRenderer();
   // Reads the current route's traffic events; true when they changed.
   bool ReadRouteTrafficItems();
+  // While guidance runs, a current route not read before gives the
+  // controller's instruction list its instructions.
+  void ReadRouteInstructions();
   // The layout renderer's item list (when it changed or the renderer is
   // new) and its first upcoming traffic item for the remaining distance.
   void TellRendererItems();
@@ -254,6 +257,8 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
   std::vector<NavLayout::TBrowseItem> m_trafficItems;
   bool m_bItemsChanged = false;
+  enum : uint32 { kNoRoute = 0xFFFFFFFFu };
+  uint32 m_nInstructionsRoute = kNoRoute;
   std::vector<TStepItem> m_itemModel;
   bool m_bModelChanged = true;
   CNavScreenLayoutRenderer* m_pModelRenderer = nullptr;
