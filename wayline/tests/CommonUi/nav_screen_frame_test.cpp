@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -1319,6 +1320,62 @@ TEST_F(NavScreenJunctionTest, TheStepCardsNeighboursAreTheRoutesInstructionsBefo
   EXPECT_EQ(Text(start.text), Text(renderer->GetShownCards()[0].text));
   layout->ShowGuidanceLayout();
   c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+// The layout manager's texture drawing over the engine's frame: a picture
+// red on its left, blue on its right, drawn over a rectangle, over one given
+// right to left (mirrored), flipped, both (plain again), and turned by half
+// a turn. Picture: navscreen_texture_mirroring.png.
+TEST_F(NavScreenFrameTest, TheManagersTexturesMirrorWhenDrawnRightToLeftOrFlippedAndTurnWithTheirDirection) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  DrawFrames(2);
+  ASSERT_NE(nullptr, renderer->GetDrawer());
+  CRenderer* r = renderer->GetDrawer()->GetRenderer();
+  // 8 x 8 texels (red, green, blue, alpha): the left half red, the right blue.
+  std::vector<uint8> texels(8 * 8 * 4);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8* t = &texels[size_t(y * 8 + x) * 4];
+      t[0] = x < 4 ? 255 : 0, t[1] = 0, t[2] = x < 4 ? 0 : 255, t[3] = 255;
+    }
+  CRenderer::TTextureParam param;
+  param.width = param.height = 8;
+  param.minFilter = param.magFilter = 0x2600;  // nearest
+  uint32 texture = r->LoadTexture(param, texels.data(), ETO_Engine);
+  ASSERT_NE(0xFFFFFFFFu, texture);
+  r->Set2DMode(true);
+  const float halfTurn[2] = {-1.0f, 0.0f}, none[2] = {FLT_MAX, FLT_MAX};
+  struct Case {
+    const char* what;
+    int32 left, right;
+    bool flip;
+    const float* rotation;
+    bool redOnLeft;
+  };
+  const Case cases[] = {
+      {"plain", 20, 80, false, nullptr, true},          {"right to left", 180, 120, false, nullptr, false},
+      {"flipped", 220, 280, true, nullptr, false},      {"right to left, flipped", 380, 320, true, nullptr, true},
+      {"half a turn", 20, 80, false, halfTurn, false},  {"no turn", 120, 180, false, none, true},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const int32 top = i < 4 ? 300 : 400;
+    layout->DrawTexture(texture, cases[i].left, top, cases[i].right, top + 60, 255, cases[i].flip, cases[i].rotation);
+  }
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_texture_mirroring.png");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& k = cases[i];
+    const int32 top = i < 4 ? 300 : 400, x0 = std::min(k.left, k.right), x1 = std::max(k.left, k.right);
+    const uint32 left = Pixel(x0 + 10, top + 30), right = Pixel(x1 - 10, top + 30);
+    const uint32 red = 0xFF0000FFu, blue = 0xFFFF0000u;
+    EXPECT_TRUE(Near(left, k.redOnLeft ? red : blue, 30)) << k.what << " " << std::hex << left;
+    EXPECT_TRUE(Near(right, k.redOnLeft ? blue : red, 30)) << k.what << " " << std::hex << right;
+  }
+  r->DeleteTexture(texture);
 }
 
 class NavScreenJunctionLandscapeTest : public NavScreenJunctionTest {

@@ -73,8 +73,14 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // The texture of an icon for a target size (each side by the icon
   // texture-size rule), -1 when there is none.
   uint32 GetTextureForIconId(int32 iconId, int32 width, int32 height, bool darkened);
-  // A texture stretched over the rectangle in white with the alpha.
-  void DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha);
+  // A texture stretched over the rectangle in white with the alpha. A
+  // rectangle whose right is not greater than its left shows the image
+  // mirrored, flip mirrors it (once more); with a rotation (the direction's
+  // cosine and sine; none, or both at the largest float: no turn) the image
+  // is turned by that direction about the rectangle's centre. A left or top
+  // of exactly 0 is taken as -1.
+  void DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha, bool flip = false,
+                   const float* rotation = nullptr);
   // One text in the rectangle: x or y of -1 taken from the alignment (1
   // left, 2 right, 4 centre; 16 bottom, 32 middle, else top); fit shortens
   // it to the rectangle's width with "...".
