@@ -11,7 +11,11 @@
 // navscreen_turned_map.png and navscreen_north_up.png (the map turned by
 // 40 degrees, then back to north after a tap on the compass),
 // navscreen_signpost_lanes.png (signpost board, lane icon, traffic box) and
-// navscreen_road_shield.png (the current road's shield in landscape).
+// navscreen_road_shield.png (the current road's shield in landscape),
+// navscreen_step_neighbours.png and navscreen_step_neighbours_dragged.png
+// (the card of a route instruction between the instructions before and
+// after it, then dragged), navscreen_texture_mirroring.png (the layout
+// manager's textures mirrored, flipped and turned).
 #include <gtest/gtest.h>
 
 #include <algorithm>
