@@ -44,8 +44,10 @@ void CTQ7NavLayoutMgr::DestroyModels() {
 
 void CTQ7NavLayoutMgr::RecreateModels() {
   DestroyModels();
-  ReadRouteInstructions();
-  ReadRouteTrafficItems();
+  tq7ApiImpl::CRouteImpl route;
+  const bool guided = ReadCurrentRoute(route);
+  ReadRouteInstructions(guided ? &route : nullptr);
+  ReadRouteTrafficItems(guided ? &route : nullptr);
   SyncItems();
   TellRendererItems();
 }
@@ -83,14 +85,12 @@ bool CTQ7NavLayoutMgr::HasTrafficOnRoute() {
   return !m_trafficItems.empty();
 }
 
-bool CTQ7NavLayoutMgr::ReadRouteTrafficItems() {
+bool CTQ7NavLayoutMgr::ReadRouteTrafficItems(const tq7ApiImpl::CRouteImpl* route) {
   std::vector<NavLayout::TBrowseItem> events;
-  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
-  if (navigation && GuidanceRuns()) {
+  if (route) {
     // (Under guidance the route answers the events whose far end lies ahead.)
-    tq7ApiImpl::CRouteImpl route;
     tq7Api::IList<tq7Api::IRouteTrafficEvent>* list = nullptr;
-    if (navigation->GetCurrentRoute(&route) == 1) route.GetTrafficEvents(list);
+    route->GetTrafficEvents(list);
     for (int32 i = 0; list && i < list->Count(); ++i) {
       const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(list->GetAt(i));
       if (!e || e->distance < 0 || e->length < 0) continue;
@@ -110,11 +110,14 @@ bool CTQ7NavLayoutMgr::ReadRouteTrafficItems() {
   return true;
 }
 
-void CTQ7NavLayoutMgr::ReadRouteInstructions() {
+bool CTQ7NavLayoutMgr::ReadCurrentRoute(tq7ApiImpl::CRouteImpl& route) {
   tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
-  if (!navigation || !GuidanceRuns()) return;
-  tq7ApiImpl::CRouteImpl route;
-  if (navigation->GetCurrentRoute(&route) != 1 || route.GetRouteId() == m_nInstructionsRoute) return;
+  return navigation && GuidanceRuns() && navigation->GetCurrentRoute(&route) == 1;
+}
+
+void CTQ7NavLayoutMgr::ReadRouteInstructions(const tq7ApiImpl::CRouteImpl* current) {
+  if (!current || current->GetRouteId() == m_nInstructionsRoute) return;
+  const tq7ApiImpl::CRouteImpl& route = *current;
   // A route read once: the controller's instruction list gets its
   // instructions (turn icon, text, distance from the start, junction).
   TBrowsedRoute browsed;
@@ -217,8 +220,10 @@ void CTQ7NavLayoutMgr::Update() {
   // The item list with the route's instructions (read once per route) and
   // its traffic events of this frame; the traffic elements while one of
   // them lies ahead.
-  ReadRouteInstructions();
-  if (ReadRouteTrafficItems()) m_bItemsChanged = true;
+  tq7ApiImpl::CRouteImpl route;
+  const bool guided = ReadCurrentRoute(route);
+  ReadRouteInstructions(guided ? &route : nullptr);
+  if (ReadRouteTrafficItems(guided ? &route : nullptr)) m_bItemsChanged = true;
   SyncItems();
   TellRendererItems();
   f.traffic = HasTrafficOnRoute() && m_firstTrafficItem != -1;

@@ -19,6 +19,9 @@
 #include "Platform/TQ7MemMgr.h"
 
 class CNavInstructionsRenderer;
+namespace tq7ApiImpl {
+class CRouteImpl;
+}
 namespace tq7Api {
 class IMapService;
 }
@@ -203,11 +206,15 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   tq7Api::IMapService* MainService() const;
   void SyncItems();
   void TellRenderer();
-  // Reads the current route's traffic events; true when they changed.
-  bool ReadRouteTrafficItems();
-  // While guidance runs, a current route not read before gives the
-  // controller's instruction list its instructions.
-  void ReadRouteInstructions();
+  // The navigation control's current route while guidance or its
+  // simulation runs (false: none).
+  bool ReadCurrentRoute(tq7ApiImpl::CRouteImpl& route);
+  // Reads the guided route's traffic events (none without a route); true
+  // when they changed.
+  bool ReadRouteTrafficItems(const tq7ApiImpl::CRouteImpl* route);
+  // A guided route not read before gives the controller's instruction list
+  // its instructions.
+  void ReadRouteInstructions(const tq7ApiImpl::CRouteImpl* route);
   // The layout renderer's item list (when it changed or the renderer is
   // new) and its first upcoming traffic item for the remaining distance.
   void TellRendererItems();
