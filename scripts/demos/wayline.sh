@@ -204,7 +204,9 @@ if [ -x "$panelroute" ]; then
   echo "navigation screen in the engine's Andorra frame 300 m before a turn: the blue signpost board (\"Encamp Canillo\") in the panel, the orange traffic box with the event icon and \"500 M\", the three-lane icon under the panel: $out/panels/navscreen_signpost_lanes.png"
   echo "navigation screen on an 800 x 480 screen: the current road's shield \"CG2\" in its box between the speed and arrival boxes: $out/panels/navscreen_road_shield.png"
   echo "navigation screen with the map moved 2 km north of the vehicle: the arrow towards the vehicle (a test plate turned almost upright) with its distance \"3.0 KM\" in dark ink: $out/panels/navscreen_direction_arrow.png"
-  echo "the step-by-step card on the guided route's own traffic event: its icon, \"Accident\" and \"500 M\", the instruction ahead at the left edge: $out/panels/navscreen_traffic_card.png"
+  echo "the step-by-step card on the guided route's own traffic event: its icon, \"Accident\" and \"500 M\", the route's last instruction at the left edge: $out/panels/navscreen_traffic_card.png"
+  echo "the step-by-step card on the guided route's second instruction (its turn icon as a test plate, \"10 M\" ahead, \"Turn left\"), the cards of the first and third instructions peeking in at the screen's edges: $out/panels/navscreen_step_neighbours.png; the same row dragged half the screen to the left, the third instruction's card (\"30 M\", \"Turn left\") coming in on the right: $out/panels/navscreen_step_neighbours_dragged.png"
+  echo "the layout manager's texture drawing over the Andorra frame: a picture red on its left and blue on its right drawn plain, right to left (mirrored), flipped, both (plain again), and below turned by half a turn and with no turn: $out/panels/navscreen_texture_mirroring.png"
   echo "navigation screen following the vehicle on a single view: the auto-zoom button (a test plate) at the bottom left, over the speed box: $out/panels/navscreen_auto_zoom.png"
 fi
 

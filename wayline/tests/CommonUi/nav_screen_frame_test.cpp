@@ -11,10 +11,15 @@
 // navscreen_turned_map.png and navscreen_north_up.png (the map turned by
 // 40 degrees, then back to north after a tap on the compass),
 // navscreen_signpost_lanes.png (signpost board, lane icon, traffic box) and
-// navscreen_road_shield.png (the current road's shield in landscape).
+// navscreen_road_shield.png (the current road's shield in landscape),
+// navscreen_step_neighbours.png and navscreen_step_neighbours_dragged.png
+// (the card of a route instruction between the instructions before and
+// after it, then dragged), navscreen_texture_mirroring.png (the layout
+// manager's textures mirrored, flipped and turned).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -35,6 +40,7 @@
 #include "Engine/TQ7CommonUi/BackgroundRenderer.h"
 #include "Engine/TQ7CommonUi/NavGuidancePanel.h"
 #include "Engine/TQ7CommonUi/NavLayoutMgr.h"
+#include "Engine/TQ7CommonUi/NavPanelDrawer.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
@@ -66,7 +72,7 @@ const std::map<int32, std::u16string> kWords = {
     {34, u"Take the exit"},   {37, u"Take exit %s"},     {38, u"Take the exit"},
     {39, u"Leave the roundabout"}, {40, u"Enter the roundabout"}, {41, u"Follow the road"},
     {127, u"Waiting for a position from the satellites of the receiver in the car"},
-    {700, u"Demonstration"},
+    {700, u"Demonstration"},   {209, u"Unnamed place"},
     {46, u"Left, then right"}, {47, u"Right, then left"}, {48, u"Keep left"},
     {49, u"Keep right"},      {71, u"Unnamed road"},     {238, u"m"},
     {239, u"km"},             {244, u"km/h"},            {679, u"min"},
@@ -929,6 +935,9 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     std::vector<uint32> ids = GuidanceIcons(info, more);
     for (const auto& p : lanePieces.pieces) ids.push_back(p.first);
     for (uint32 id : {kEventIcon, 22148u, 20111u, 20112u, 20113u}) ids.push_back(id);
+    // (Each icon once: the route's turns share their icons.)
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     return std::unique_ptr<testing_graphics::RealIcons>(new testing_graphics::RealIcons(
         ids, 64, [&](uint32 id, std::vector<uint8>& cvg) { return DrawPiece(id, cvg); }));
   }
@@ -1145,13 +1154,15 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
 
   // The step-by-step card on the event's page: its icon and its 500 m on
   // the card, the instruction ahead its left neighbour.
+  // (Browsing: the map no longer follows the vehicle.)
   service->UnlockPosition();
   ASSERT_TRUE(layout->ShowNavigationLayout());
+  service->SetViewMode(2);
   layout->SetPage(first);
   Frames(3);
   EXPECT_EQ(first, layout->GetPage());
   testing_graphics::DumpFramebuffer(*gl, "navscreen_traffic_card.png");
-  EXPECT_EQ(1, renderer->GetShownCard());
+  EXPECT_EQ(first, renderer->GetShownCard()) << "the event after the instructions";
   const recti card = renderer->GetPanel()->GetElement(1);
   ASSERT_GT(card.Width(), 0);
   const int eventInk = CountNear(card, testing_graphics::TestScene::IconColor(kEventIcon), 20);
@@ -1187,6 +1198,193 @@ TEST_F(NavScreenJunctionTest, TheSignpostLanesAndTrafficBoxShowInThePanelOfTheEn
   EXPECT_EQ(0, renderer->GetPanel()->GetImageWidth());
   EXPECT_FALSE(renderer->GetPanel()->GetTextLines().empty());
   c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+// The step-by-step card during guidance: the layout manager reads the
+// guided route's instructions once into the controller's list, each with
+// its turn icon and its text as the route gives them; the card of an
+// instruction shows its icon, text and distance ahead, its neighbours the
+// instructions before and after it, sliding with a drag. Picture:
+// navscreen_step_neighbours.png.
+TEST_F(NavScreenJunctionTest, TheStepCardsNeighboursAreTheRoutesInstructionsBeforeAndAfterIt) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  // The route's own instructions as its public interface gives them: each
+  // has its turn icon and its words.
+  std::vector<uint32> turnIcons;
+  std::vector<std::string> turnTexts;
+  {
+    tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
+    ASSERT_EQ(1, routes.GetRoute(0)->GetSegments(segments));
+    for (int32 s = 0; s < segments.Count(); ++s) {
+      tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
+      ASSERT_EQ(1, segments.GetAt(s)->GetInstructions(part));
+      for (int32 i = 0; i < part.Count(); ++i) {
+        const tq7Api::IString& t = part.GetAt(i)->GetTurnText();
+        turnTexts.push_back(Text(tq7PWString(t.GetBuffer(), uint32(t.GetLength()))));
+        turnIcons.push_back(part.GetAt(i)->GetTurnIcon().GetId());
+      }
+    }
+  }
+  ASSERT_GE(turnTexts.size(), 3u) << "the route to Encamp has a few turns";
+  for (size_t i = 0; i < turnTexts.size(); ++i) {
+    EXPECT_FALSE(turnTexts[i].empty()) << "instruction " << i;
+    EXPECT_NE(0u, turnTexts[i].rfind("text ", 0)) << turnTexts[i];
+  }
+  std::vector<uint32> more;
+  for (uint32 id : turnIcons)
+    if (id != 0xFFFFFFFFu) more.push_back(id);
+  std::unique_ptr<testing_graphics::RealIcons> icons = InstallIcons(info, more);
+  ASSERT_TRUE(icons->ok);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  delayed.route = routes.GetRoute(0);
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &delayed, nullptr));
+  Pause(info);
+  DrawFrames(3);
+
+  // The controller's list holds the route's instructions with their texts
+  // and icons; the item list the renderer reads carries them.
+  ASSERT_EQ(int32(turnTexts.size()), c->GetRouteInstructions().GetCount());
+  TRouteInstructionItem second;
+  ASSERT_EQ(0, c->GetRouteInstructions().GetAt(second, 1));
+  EXPECT_EQ(turnTexts[1], Text(second.text));
+  EXPECT_EQ(int32(turnIcons[1]), second.icon);
+  ASSERT_TRUE(renderer->HasCollectionModel());
+  const std::vector<TStepItem>& model = renderer->GetCollectionModel();
+  ASSERT_EQ(turnTexts.size(), model.size()) << "no traffic on the route";
+  EXPECT_EQ(1, model[2].kind);
+  EXPECT_EQ(turnTexts[2], Text(model[2].text));
+  EXPECT_DOUBLE_EQ(second.distance, model[1].instructionDistance);
+  // Read once per route: more frames do not read the route again (the
+  // selection stays).
+  c->GetRouteInstructions().Select(2);
+  DrawFrames(2);
+  EXPECT_EQ(2, c->GetSelectedInstructionIndex());
+
+  // The card of the second instruction between the first and the third.
+  service->UnlockPosition();
+  ASSERT_TRUE(layout->ShowNavigationLayout());
+  service->SetViewMode(2);
+  layout->SetPage(1);
+  Frames(3);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_step_neighbours.png");
+  ASSERT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  EXPECT_EQ(1, layout->GetPage());
+  EXPECT_EQ(1, renderer->GetShownCard());
+  const CNavGuidancePanel* panel = renderer->GetPanel();
+  ASSERT_NE(nullptr, panel);
+  const recti card = panel->GetElement(1);
+  ASSERT_GT(card.Width(), 0);
+  EXPECT_GT(Grey((card.left + card.right) / 2, card.bottom - 4), 200) << "the card's light background";
+  EXPECT_GT(Ink(panel->GetElement(4)), 20) << "the instruction's words";
+  EXPECT_GT(Ink(panel->GetElement(2)), 10) << "its distance";
+  // Its distance is the instruction's distance ahead of the vehicle; the
+  // cards are the route's instructions in their order.
+  const std::vector<TStepItem>& cards = renderer->GetShownCards();
+  ASSERT_EQ(turnTexts.size(), cards.size());
+  tq7PWString value, unit;
+  const double ahead = second.distance - info->GetTripDistance();
+  ASSERT_GT(ahead, 0.0);
+  FormatDistance(renderer->Texts(), value, unit, uint32(ahead + 0.5), true, true);
+  EXPECT_EQ(Text(value), Text(cards[1].distanceValue));
+  EXPECT_EQ(Text(unit), Text(cards[1].distanceUnit));
+  // (The start's text names the place of the vehicle, which the drive
+  // changed since the route was read above.)
+  EXPECT_EQ(turnTexts[2], Text(cards[2].text));
+  TRouteInstructionItem start;
+  ASSERT_EQ(0, c->GetRouteInstructions().GetAt(start, 0));
+  EXPECT_EQ(Text(start.text), Text(cards[0].text));
+  EXPECT_FALSE(cards[0].text.IsEmpty());
+  EXPECT_NE(0u, Text(cards[0].text).rfind("text ", 0)) << Text(cards[0].text);
+  // The neighbours peek in a margin wide at the screen's edges, light
+  // card pieces in the card's rows.
+  const int32 Mt = int32(renderer->GetDrawer()->GetRenderer()->GetPixelsPerMm() * 0.8f);
+  ASSERT_GE(Mt, 4);
+  const recti peekLeft(1, card.top + 16, Mt - 1, card.bottom - 16), peekRight(kW - Mt + 1, card.top + 16, kW - 1, card.bottom - 16);
+  EXPECT_GT(CountLevel(peekLeft, 200, 255), peekLeft.Width() * peekLeft.Height() / 2) << "the first instruction's card";
+  EXPECT_GT(CountLevel(peekRight, 200, 255), peekRight.Width() * peekRight.Height() / 2) << "the third instruction's card";
+
+  // Dragged half the screen to the left, the next card comes in with its
+  // icon and words: light from half the screen on, ink on it.
+  layout->OnDrag(-kW / 2);
+  Frames(2);
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_step_neighbours_dragged.png");
+  const recti incoming(kW / 2 + 4, card.top + 16, std::min(kW - 2, kW / 2 + card.Width() / 2), card.bottom - 16);
+  EXPECT_GT(CountLevel(incoming, 200, 255), incoming.Width() * incoming.Height() / 3) << "the next card's background";
+  EXPECT_GT(Ink(recti(kW / 2, card.top, kW, card.bottom)), 20) << "the next card's icon, distance and words";
+  // The shown card moved left with the drag: its right part now left of
+  // the middle.
+  EXPECT_GT(CountLevel(recti(card.right - kW / 2 - 20, card.top + 16, card.right - kW / 2 - 4, card.bottom - 16), 200, 255),
+            0);
+  layout->OnDrag(0);
+  layout->ResetDrag();
+
+  // The first card has no previous neighbour.
+  layout->SetPage(0);
+  Frames(2);
+  EXPECT_EQ(0, renderer->GetShownCard());
+  EXPECT_EQ(Text(start.text), Text(renderer->GetShownCards()[0].text));
+  layout->ShowGuidanceLayout();
+  c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+// The layout manager's texture drawing over the engine's frame: a picture
+// red on its left, blue on its right, drawn over a rectangle, over one given
+// right to left (mirrored), flipped, both (plain again), and turned by half
+// a turn. Picture: navscreen_texture_mirroring.png.
+TEST_F(NavScreenFrameTest, TheManagersTexturesMirrorWhenDrawnRightToLeftOrFlippedAndTurnWithTheirDirection) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  DrawFrames(2);
+  ASSERT_NE(nullptr, renderer->GetDrawer());
+  CRenderer* r = renderer->GetDrawer()->GetRenderer();
+  // 8 x 8 texels (red, green, blue, alpha): the left half red, the right blue.
+  std::vector<uint8> texels(8 * 8 * 4);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8* t = &texels[size_t(y * 8 + x) * 4];
+      t[0] = x < 4 ? 255 : 0, t[1] = 0, t[2] = x < 4 ? 0 : 255, t[3] = 255;
+    }
+  CRenderer::TTextureParam param;
+  param.width = param.height = 8;
+  param.minFilter = param.magFilter = 0x2600;  // nearest
+  uint32 texture = r->LoadTexture(param, texels.data(), ETO_Engine);
+  ASSERT_NE(0xFFFFFFFFu, texture);
+  r->Set2DMode(true);
+  const float halfTurn[2] = {-1.0f, 0.0f}, none[2] = {FLT_MAX, FLT_MAX};
+  struct Case {
+    const char* what;
+    int32 left, right;
+    bool flip;
+    const float* rotation;
+    bool redOnLeft;
+  };
+  const Case cases[] = {
+      {"plain", 20, 80, false, nullptr, true},          {"right to left", 180, 120, false, nullptr, false},
+      {"flipped", 220, 280, true, nullptr, false},      {"right to left, flipped", 380, 320, true, nullptr, true},
+      {"half a turn", 20, 80, false, halfTurn, false},  {"no turn", 120, 180, false, none, true},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const int32 top = i < 4 ? 300 : 400;
+    layout->DrawTexture(texture, cases[i].left, top, cases[i].right, top + 60, 255, cases[i].flip, cases[i].rotation);
+  }
+  pixels = gl->readPixels();
+  testing_graphics::DumpFramebuffer(*gl, "navscreen_texture_mirroring.png");
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const Case& k = cases[i];
+    const int32 top = i < 4 ? 300 : 400, x0 = std::min(k.left, k.right), x1 = std::max(k.left, k.right);
+    const uint32 left = Pixel(x0 + 10, top + 30), right = Pixel(x1 - 10, top + 30);
+    const uint32 red = 0xFF0000FFu, blue = 0xFFFF0000u;
+    EXPECT_TRUE(Near(left, k.redOnLeft ? red : blue, 30)) << k.what << " " << std::hex << left;
+    EXPECT_TRUE(Near(right, k.redOnLeft ? blue : red, 30)) << k.what << " " << std::hex << right;
+  }
+  r->DeleteTexture(texture);
 }
 
 class NavScreenJunctionLandscapeTest : public NavScreenJunctionTest {

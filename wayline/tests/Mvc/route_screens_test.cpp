@@ -224,6 +224,12 @@ TEST_F(RouteScreensTest, TheInstructionsTabListsTheRoutesInstructions) {
   ASSERT_EQ(0, renderer->GetRouteInstructions().GetAt(item, 2));
   EXPECT_DOUBLE_EQ(instructions.GetAt(2)->GetDistanceFromStart(), item.distance);
   EXPECT_DOUBLE_EQ(instructions.GetAt(2)->GetJunctionPosition().GetLongitude(), item.x);
+  // With its turn's icon and words, as the step-by-step card shows them.
+  EXPECT_EQ(int32(instructions.GetAt(2)->GetTurnIcon().GetId()), item.icon);
+  const tq7Api::IString& words = instructions.GetAt(2)->GetTurnText();
+  ASSERT_GT(words.GetLength(), 0);
+  EXPECT_EQ(std::string(tq7PAString(tq7PWString(words.GetBuffer(), uint32(words.GetLength()))).GetString()),
+            std::string(tq7PAString(item.text).GetString()));
   // It left the route-description listeners: a new description reaches it
   // no more.
   const size_t notices = view->notices.size();

@@ -37,6 +37,9 @@ struct TStepItem {
   // A traffic event's distance to the destination along the route and its
   // length, metres.
   double eventDistance = 0, eventLength = 0;
+  // A route instruction's distance from the route's start, metres (-1: not
+  // known, the card shows the distance texts as they are).
+  double instructionDistance = -1;
 };
 
 // A traffic event's distance ahead for the remaining distance r: r minus

@@ -34,6 +34,7 @@ void CTQ7NavLayoutMgr::CreateModels() {
 }
 
 void CTQ7NavLayoutMgr::DestroyModels() {
+  m_nInstructionsRoute = kNoRoute;
   m_trafficItems.clear();
   m_itemModel.clear();
   m_browser.SetItems(std::vector<NavLayout::TBrowseItem>());
@@ -43,7 +44,10 @@ void CTQ7NavLayoutMgr::DestroyModels() {
 
 void CTQ7NavLayoutMgr::RecreateModels() {
   DestroyModels();
-  ReadRouteTrafficItems();
+  tq7ApiImpl::CRouteImpl route;
+  const bool guided = ReadCurrentRoute(route);
+  ReadRouteInstructions(guided ? &route : nullptr);
+  ReadRouteTrafficItems(guided ? &route : nullptr);
   SyncItems();
   TellRendererItems();
 }
@@ -81,14 +85,12 @@ bool CTQ7NavLayoutMgr::HasTrafficOnRoute() {
   return !m_trafficItems.empty();
 }
 
-bool CTQ7NavLayoutMgr::ReadRouteTrafficItems() {
+bool CTQ7NavLayoutMgr::ReadRouteTrafficItems(const tq7ApiImpl::CRouteImpl* route) {
   std::vector<NavLayout::TBrowseItem> events;
-  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
-  if (navigation && GuidanceRuns()) {
+  if (route) {
     // (Under guidance the route answers the events whose far end lies ahead.)
-    tq7ApiImpl::CRouteImpl route;
     tq7Api::IList<tq7Api::IRouteTrafficEvent>* list = nullptr;
-    if (navigation->GetCurrentRoute(&route) == 1) route.GetTrafficEvents(list);
+    route->GetTrafficEvents(list);
     for (int32 i = 0; list && i < list->Count(); ++i) {
       const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(list->GetAt(i));
       if (!e || e->distance < 0 || e->length < 0) continue;
@@ -106,6 +108,47 @@ bool CTQ7NavLayoutMgr::ReadRouteTrafficItems() {
   if (events == m_trafficItems) return false;
   m_trafficItems.swap(events);
   return true;
+}
+
+bool CTQ7NavLayoutMgr::ReadCurrentRoute(tq7ApiImpl::CRouteImpl& route) {
+  tq7Api::ITQ7CommonUiNavigation* navigation = m_controller ? m_controller->GetNavigation() : nullptr;
+  return navigation && GuidanceRuns() && navigation->GetCurrentRoute(&route) == 1;
+}
+
+void CTQ7NavLayoutMgr::ReadRouteInstructions(const tq7ApiImpl::CRouteImpl* current) {
+  if (!current || current->GetRouteId() == m_nInstructionsRoute) return;
+  const tq7ApiImpl::CRouteImpl& route = *current;
+  // A route read once: the controller's instruction list gets its
+  // instructions (turn icon, text, distance from the start, junction).
+  TBrowsedRoute browsed;
+  browsed.segments.assign(1, std::vector<TRouteInstructionItem>());
+  tq7ApiImpl::CListImpl<tq7Api::IRouteSegment, tq7ApiImpl::CRouteSegmentImpl> segments;
+  if (route.GetSegments(segments) != 1) return;
+  for (int32 s = 0; s < segments.Count(); ++s) {
+    tq7ApiImpl::CListImpl<tq7Api::IRouteInstruction, tq7ApiImpl::CRouteInstructionImpl> part;
+    if (segments.GetAt(s)->GetInstructions(part) != 1) continue;
+    for (int32 i = 0; i < part.Count(); ++i) {
+      const tq7Api::IRouteInstruction& in = *part.GetAt(i);
+      TRouteInstructionItem item;
+      const tq7Api::ICoordinates& at = in.GetJunctionPosition();
+      item.x = at.GetLongitude();
+      item.y = at.GetLatitude();
+      item.distance = in.GetDistanceFromStart();
+      const uint32 icon = in.GetTurnIcon().GetId();
+      item.icon = icon == 0xFFFFFFFFu ? -1 : int32(icon);
+      const tq7Api::IString& text = in.GetTurnText();
+      if (text.GetLength() > 0) item.text = tq7PWString(text.GetBuffer(), uint32(text.GetLength()));
+      const tq7Api::IString& signpost = in.GetSignpostText();
+      item.hasSignpost = signpost.GetLength() > 0;
+      if (item.hasSignpost) item.signpost[0] = tq7PWString(signpost.GetBuffer(), uint32(signpost.GetLength()));
+      item.flags[0] = in.ContainsFerry();
+      item.flags[1] = in.ContainsFlaggedLinks();
+      browsed.segments[0].push_back(item);
+    }
+  }
+  m_nInstructionsRoute = route.GetRouteId();
+  m_controller->GetRouteInstructions().SetRoute(browsed);
+  m_bItemsChanged = true;
 }
 
 double CTQ7NavLayoutMgr::RemainingDistance() {
@@ -174,9 +217,13 @@ void CTQ7NavLayoutMgr::Update() {
     f.lanes = own->GetLanesSignature() != 0;
     f.signpost = own->HasSignpost();
   }
-  // The item list with the route's traffic events of this frame; the
-  // traffic elements while one of them lies ahead.
-  if (ReadRouteTrafficItems()) m_bItemsChanged = true;
+  // The item list with the route's instructions (read once per route) and
+  // its traffic events of this frame; the traffic elements while one of
+  // them lies ahead.
+  tq7ApiImpl::CRouteImpl route;
+  const bool guided = ReadCurrentRoute(route);
+  ReadRouteInstructions(guided ? &route : nullptr);
+  if (ReadRouteTrafficItems(guided ? &route : nullptr)) m_bItemsChanged = true;
   SyncItems();
   TellRendererItems();
   f.traffic = HasTrafficOnRoute() && m_firstTrafficItem != -1;
@@ -220,7 +267,15 @@ void CTQ7NavLayoutMgr::SyncItems() {
   for (size_t i = 0; i < items.size(); ++i) {
     TStepItem& out = m_itemModel[i];
     out.kind = items[i].type;
-    if (items[i].type != NavLayout::kItemTraffic) continue;
+    if (items[i].type != NavLayout::kItemTraffic) {
+      // A route instruction: its entry of the controller's list.
+      TRouteInstructionItem entry;
+      if (m_controller->GetRouteInstructions().GetAt(entry, items[i].index) != 0) continue;
+      out.icon = entry.icon;
+      out.text = entry.text;
+      out.instructionDistance = entry.distance;
+      continue;
+    }
     out.icon = items[i].icon;
     out.text = items[i].text;
     out.eventDistance = items[i].position;

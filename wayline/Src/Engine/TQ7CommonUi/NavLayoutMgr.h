@@ -19,6 +19,9 @@
 #include "Platform/TQ7MemMgr.h"
 
 class CNavInstructionsRenderer;
+namespace tq7ApiImpl {
+class CRouteImpl;
+}
 namespace tq7Api {
 class IMapService;
 }
@@ -73,8 +76,14 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   // The texture of an icon for a target size (each side by the icon
   // texture-size rule), -1 when there is none.
   uint32 GetTextureForIconId(int32 iconId, int32 width, int32 height, bool darkened);
-  // A texture stretched over the rectangle in white with the alpha.
-  void DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha);
+  // A texture stretched over the rectangle in white with the alpha. A
+  // rectangle whose right is not greater than its left shows the image
+  // mirrored, flip mirrors it (once more); with a rotation (the direction's
+  // cosine and sine; none, or both at the largest float: no turn) the image
+  // is turned by that direction about the rectangle's centre. A left or top
+  // of exactly 0 is taken as -1.
+  void DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha, bool flip = false,
+                   const float* rotation = nullptr);
   // One text in the rectangle: x or y of -1 taken from the alignment (1
   // left, 2 right, 4 centre; 16 bottom, 32 middle, else top); fit shortens
   // it to the rectangle's width with "...".
@@ -197,8 +206,15 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   tq7Api::IMapService* MainService() const;
   void SyncItems();
   void TellRenderer();
-  // Reads the current route's traffic events; true when they changed.
-  bool ReadRouteTrafficItems();
+  // The navigation control's current route while guidance or its
+  // simulation runs (false: none).
+  bool ReadCurrentRoute(tq7ApiImpl::CRouteImpl& route);
+  // Reads the guided route's traffic events (none without a route); true
+  // when they changed.
+  bool ReadRouteTrafficItems(const tq7ApiImpl::CRouteImpl* route);
+  // A guided route not read before gives the controller's instruction list
+  // its instructions.
+  void ReadRouteInstructions(const tq7ApiImpl::CRouteImpl* route);
   // The layout renderer's item list (when it changed or the renderer is
   // new) and its first upcoming traffic item for the remaining distance.
   void TellRendererItems();
@@ -254,6 +270,8 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   CNavScreenLayoutRenderer* m_pToldRenderer = nullptr;
   std::vector<NavLayout::TBrowseItem> m_trafficItems;
   bool m_bItemsChanged = false;
+  enum : uint32 { kNoRoute = 0xFFFFFFFFu };
+  uint32 m_nInstructionsRoute = kNoRoute;
   std::vector<TStepItem> m_itemModel;
   bool m_bModelChanged = true;
   CNavScreenLayoutRenderer* m_pModelRenderer = nullptr;

@@ -2,6 +2,8 @@
 // the icons it stores (mute, menu), the status text on its background and
 // the fading demo panel, drawn through the layout renderer's drawer inside
 // the frame's text batch.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 
@@ -56,11 +58,32 @@ uint32 CTQ7NavLayoutMgr::GetTextureForIconId(int32 iconId, int32 width, int32 he
                                  NavLayoutMetrics::IconTextureSide(height), darkened);
 }
 
-void CTQ7NavLayoutMgr::DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha) {
+void CTQ7NavLayoutMgr::DrawTexture(uint32 texture, int32 left, int32 top, int32 right, int32 bottom, int32 alpha,
+                                   bool flip, const float* rotation) {
   CNavPanelDrawer* drawer = Drawer();
-  if (!drawer || texture == 0xFFFFFFFFu) return;
-  const uint8 a = uint8(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
-  drawer->DrawTexture(texture, recti(left, top, right, bottom), a);
+  CRenderer* r = drawer ? drawer->GetRenderer() : nullptr;
+  TQ7_ASSERT_TEXT(r != nullptr, "sceneMgr_");
+  if (!r || texture == 0xFFFFFFFFu) return;
+  if (left == 0) left = -1;
+  if (top == 0) top = -1;
+  const uint32 a = uint32(alpha < 0 ? 0 : alpha > 255 ? 255 : alpha);
+  r->SetColor(0x00FFFFFFu | a << 24, true);
+  // Inside a text batch the glyphs' alpha-only texturing may be on: the
+  // texture shows its own colours.
+  const bool alphaTexture = r->ApplyState(PF_AlphaTexture);
+  if (alphaTexture) r->Disable(PF_AlphaTexture);
+  const bool turned = rotation && !(rotation[0] == FLT_MAX && rotation[1] == FLT_MAX);
+  if (turned) {
+    // (The renderer takes the sine first.)
+    const float direction[2] = {rotation[1], rotation[0]};
+    r->DrawRotatedTexture(recti(left, top, right, bottom), texture, direction);
+  } else {
+    const bool mirrored = (right <= left) != flip;
+    const float x0 = float(std::min(left, right)), x1 = float(std::max(left, right));
+    r->DrawTextureRegionF(rectf(x0, float(top), x1, float(bottom)), texture,
+                          mirrored ? rectf(1.0f, 0.0f, 0.0f, 1.0f) : rectf(0.0f, 0.0f, 1.0f, 1.0f), true, false);
+  }
+  if (alphaTexture) r->Enable(PF_AlphaTexture);
 }
 
 void CTQ7NavLayoutMgr::DrawText(const tq7PWString& text, int32 fontSize, const recti& rect, bool fit, bool bold,
@@ -165,19 +188,13 @@ void CTQ7NavLayoutMgr::DrawDirectionArrow(int32 id, const TElementRecord& record
   const double length = std::sqrt(vx * vx + vy * vy);
   if (length > 0) vx /= length, vy /= length;
   m_nArrowAngle = DirectionAngle(vx, vy);
-  const float turn[2] = {float(std::sin(m_nArrowAngle / kDegreesPerRadian)),
-                         float(std::cos(m_nArrowAngle / kDegreesPerRadian))};
+  const float turn[2] = {float(std::cos(m_nArrowAngle / kDegreesPerRadian)),
+                         float(std::sin(m_nArrowAngle / kDegreesPerRadian))};
   const int32 icon = id == NavLayout::kAutoZoomOff ? kAutoZoomIcon : fresh ? kDirectionIconFresh : kDirectionIconStale;
   const uint32 texture =
       GetTextureForIconId(icon, std::abs(box.right - box.left), std::abs(box.bottom - box.top), false);
   if (texture == 0xFFFFFFFFu) return;
-  r->SetColor(kWhite, true);
-  // Inside a text batch the glyphs' alpha-only texturing may be on: the
-  // icon shows its own colours.
-  const bool alphaTexture = r->ApplyState(PF_AlphaTexture);
-  if (alphaTexture) r->Disable(PF_AlphaTexture);
-  r->DrawRotatedTexture(box, texture, turn);
-  if (alphaTexture) r->Enable(PF_AlphaTexture);
+  DrawTexture(texture, box.left, box.top, box.right, box.bottom, 255, false, turn);
   m_ownDrawn.push_back(id);
 }
 

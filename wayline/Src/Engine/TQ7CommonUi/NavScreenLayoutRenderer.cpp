@@ -483,7 +483,12 @@ bool CNavScreenLayoutRenderer::Draw() {
   } else {
     std::vector<TStepItem> items = m_stepItems;
     int32 current = m_nCurrentItem;
-    if (items.empty()) {
+    if (items.empty() && HasInstructionItems()) {
+      // The manager's item list: the route's instructions with their
+      // distances ahead of the vehicle, then the traffic events with theirs.
+      items = CardsOfItemModel(*info);
+      if (current < 0 || current >= int32(items.size())) m_nCurrentItem = current = 0;
+    } else if (items.empty()) {
       // Without a list of cards: the instruction ahead, then the traffic
       // events of the manager's item list with their distances ahead; the
       // shown item is the event it pages to, else the instruction.
@@ -509,10 +514,36 @@ bool CNavScreenLayoutRenderer::Draw() {
     }
     m_nShownCard = current;
     ok = m_panel->DrawStepByStep(items, current, m_nDragOffset, m_facts.night);
+    m_shownCards.swap(items);
   }
   PlaceMapElement(m_panel->GetElement(21));
   ++m_nFrames;
   return ok;
+}
+
+bool CNavScreenLayoutRenderer::HasInstructionItems() const {
+  if (!m_bHasItemModel) return false;
+  for (const TStepItem& item : m_itemModel)
+    if (item.kind == 1 && item.instructionDistance >= 0) return true;
+  return false;
+}
+
+std::vector<TStepItem> CNavScreenLayoutRenderer::CardsOfItemModel(CNavigationInfo& info) {
+  std::vector<TStepItem> cards = m_itemModel;
+  const double remaining = GetDistanceToDestination(), travelled = info.GetTripDistance();
+  for (TStepItem& card : cards) {
+    double d = 0;
+    if (card.kind == 2) {
+      d = TrafficEventDistance(remaining, card);
+    } else if (card.instructionDistance >= 0) {
+      // An instruction passed already shows 0.
+      d = card.instructionDistance - travelled;
+    } else {
+      continue;
+    }
+    FormatDistance(Texts(), card.distanceValue, card.distanceUnit, d > 0 ? uint32(d + 0.5) : 0u, true, true);
+  }
+  return cards;
 }
 
 tq7PWString CNavScreenLayoutRenderer::BetterRouteSavingText() const {

@@ -66,6 +66,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // The card the last step-by-step frame showed, among the cards it drew
   // (0 the instruction ahead).
   int32 GetShownCard() const { return m_nShownCard; }
+  const std::vector<TStepItem>& GetShownCards() const { return m_shownCards; }
   const std::vector<TStepItem>& GetCollectionModel() const { return m_itemModel; }
   // The index in the item list of the first traffic event not yet passed
   // (-1 none): the panel's traffic box shows it while it lies ahead.
@@ -140,6 +141,10 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   // The signpost, lane and shield facts of the instruction and the traffic
   // box of the item list, added to the panel's facts.
   void AddPictureFacts(CNavigationInfo& info, TGuidanceFacts& f);
+  // The item list holds the route's instructions; the cards of its items
+  // with their distances ahead for the live instruction.
+  bool HasInstructionItems() const;
+  std::vector<TStepItem> CardsOfItemModel(CNavigationInfo& info);
   void DropPictures(bool contextLost);
   ITextureAtlasHost* PictureHost();
   void DropTurnTexture(bool contextLost);
@@ -176,6 +181,7 @@ class CNavScreenLayoutRenderer : public IUILayoutRenderer, private INavPictures,
   std::vector<TStepItem> m_itemModel;
   bool m_bHasItemModel = false;
   int32 m_nShownCard = 0;
+  std::vector<TStepItem> m_shownCards;
   // The strip drawn at the host's place.
   std::unique_ptr<CNavGuidancePanel> m_stripPanel;
   TRouteStripTexts m_strip;

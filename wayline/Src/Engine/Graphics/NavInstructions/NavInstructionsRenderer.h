@@ -100,7 +100,10 @@ class CStatusTextInstruction : public IRNavigationInstruction {
 // One instruction of the route being browsed step by step.
 struct TRouteInstructionItem {
   double x = 0, y = 0;
-  double distance = 0;
+  double distance = 0;  // from the route's start, metres
+  // The turn's icon (-1 none) and the instruction's text.
+  int32 icon = -1;
+  tq7PWString text;
   tq7PWString signpost[2];
   bool hasSignpost = false;
   bool flags[2] = {false, false};

@@ -60,6 +60,10 @@ void RouteInstructionsProvider::FillBrowsedRoute(TBrowsedRoute& out) const {
     item.x = at.GetLongitude();
     item.y = at.GetLatitude();
     item.distance = in.GetDistanceFromStart();
+    const uint32 icon = in.GetTurnIcon().GetId();
+    item.icon = icon == 0xFFFFFFFFu ? -1 : int32(icon);
+    const tq7Api::IString& text = in.GetTurnText();
+    if (text.GetLength() > 0) item.text = tq7PWString(text.GetBuffer(), uint32(text.GetLength()));
     const tq7Api::IString& signpost = in.GetSignpostText();
     item.hasSignpost = signpost.GetLength() > 0;
     if (item.hasSignpost) item.signpost[0] = tq7PWString(signpost.GetBuffer(), uint32(signpost.GetLength()));
