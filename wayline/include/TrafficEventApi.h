@@ -11,6 +11,7 @@ class IIcon;
 class ILandmark;
 class IProgressListener;
 class IString;
+class IRouteTrafficEvent;
 
 class ITrafficEvent {
  public:
@@ -34,8 +35,35 @@ class ITrafficEvent {
   virtual bool IsCategory100() const = 0;                         // 13
   // A new event equal to this one (with the route values), or null; the
   // caller gives it back with Release.
-  virtual ITrafficEvent* Clone() const = 0;                       // 14
+  virtual IRouteTrafficEvent* Clone() const = 0;                  // 14
   virtual void Release() = 0;                                     // 15
+};
+
+// A traffic event on a route: where its stretch lies along the route and
+// in the map data.
+class IRouteTrafficEvent : public ITrafficEvent {
+ public:
+  using ITrafficEvent::Assign;
+  // The common values, then the route's (the copy and its source share one
+  // running location-data load).
+  virtual void Assign(const IRouteTrafficEvent& other) = 0;       // 16
+  // Metres from the start of the stretch to the route's destination, never
+  // less than the length.
+  virtual int GetDistanceToDestination() const = 0;               // 17
+  virtual const ICoordinates& GetStartPosition() const = 0;       // 18
+  virtual const ICoordinates& GetEndPosition() const = 0;         // 19
+  // A new landmark of the stretch's start (end): 0 with out set (the caller
+  // releases it); 0 with out untouched while the map data is not loaded
+  // (LoadLocationData loads it); -15 without its map or location, -14 without
+  // memory, -1 when the location cannot be read.
+  virtual int GetStartLandmark(ILandmark*& out) const = 0;        // 20
+  virtual int GetEndLandmark(ILandmark*& out) const = 0;          // 21
+  // Loads the map data of both ends: 0 started (the listener hears
+  // NotifyStart, then one NotifyComplete); -15 without map, locations or
+  // listener; -10 while a load runs; -1 the map is not open; -14 no memory.
+  virtual int LoadLocationData(IProgressListener* listener) = 0;  // 22
+  // The running load's listener hears NotifyComplete(-3); nothing more.
+  virtual void CancelLoadLocationData() = 0;                      // 23
 };
 
 }  // namespace tq7Api

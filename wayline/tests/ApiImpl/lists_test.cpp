@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Engine/ApiImpl/TrafficEvent.h"
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Platform/Periphery/ApiList.h"
 #include "Platform/Periphery/ApiString.h"
 #include "platform_fixture.h"

@@ -1027,7 +1027,7 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     CRouteInstanceTable* table = navigation().GetRouteInstances();
     if (!guided || !table) return false;
     TRouteInstanceRecord::TTrafficEvents events;
-    CRouteTrafficEventImpl* e = static_cast<CRouteTrafficEventImpl*>(events.AddNew());
+    tq7ApiImpl::CTrafficEventImpl* e = static_cast<tq7ApiImpl::CTrafficEventImpl*>(events.AddNew());
     if (!e) return false;
     TRouteTrafficEvent walked;
     walked.iconId = int32(kEventIcon);
@@ -1035,7 +1035,7 @@ class NavScreenJunctionTest : public NavScreenFrameTest {
     walked.length = length;
     walked.delay = 300;
     walked.text.Assign(u"Accident");
-    e->Assign(walked);
+    e->SetRouteEvent(walked, -1);
     tq7std::set<uint32> tiles;
     bool changed = false;
     return table->ReplaceTrafficData(guided->GetRouteId(), tiles, events, 0, changed) && changed;

@@ -1104,10 +1104,10 @@ TEST_F(NavigationRequestsTest, TrafficDelaysCountClosuresOnceAndAreHeardDuringGu
   for (const Case& c : cases) {
     TRouteInstanceRecord::TTrafficEvents list;
     for (const Event& e : c.events) {
-      CRouteTrafficEventImpl* item = static_cast<CRouteTrafficEventImpl*>(list.AddNew());
+      tq7ApiImpl::CTrafficEventImpl* item = static_cast<tq7ApiImpl::CTrafficEventImpl*>(list.AddNew());
       ASSERT_NE(nullptr, item);
-      item->type = e.type;
-      item->measured = e.delay;
+      item->SetCategory(int32(e.type));
+      item->SetDelay(e.delay);
     }
     EXPECT_EQ(c.seconds, CTQ7CommonUiNavigation::SumTrafficDelay(list)) << c.events.size();
   }

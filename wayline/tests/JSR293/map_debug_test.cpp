@@ -200,12 +200,12 @@ TEST_F(MapDebugTest, EventListsAreMadeEmptyForTheCallerAndGivenBack) {
   ASSERT_EQ(0, debug->CreateRouteTrafficEventList(&list));
   ASSERT_NE(nullptr, list);
   EXPECT_EQ(0, list->Count());
-  CRouteTrafficEventImpl event;
-  event.length = 800;
+  tq7ApiImpl::CTrafficEventImpl event;
+  event.SetLength(800);
   ASSERT_EQ(0, list->Add(event));
-  CRouteTrafficEventImpl copy;
+  tq7ApiImpl::CTrafficEventImpl copy;
   ASSERT_EQ(0, list->CopyAt(copy, 0));
-  EXPECT_EQ(800, copy.length);
+  EXPECT_EQ(800, copy.GetLength());
   debug->ReleaseRouteTrafficEventList(&list);  // the list and its event go (the leak check sees it)
   EXPECT_NE(nullptr, list) << "the caller's pointer keeps its value";
   tq7Api::IList<tq7Api::IRouteTrafficEvent>* none = nullptr;

@@ -120,8 +120,8 @@ TEST_F(RouteQueriesTest, TheRouteObjectGivesItsEventsAndWhileGuidedThoseStillAhe
     TRouteTrafficEvent e;
     e.distanceToEnd = p.first;
     e.length = p.second;
-    CRouteTrafficEventImpl impl;
-    impl.Assign(e);
+    tq7ApiImpl::CTrafficEventImpl impl;
+    impl.SetRouteEvent(e, -1);
     ASSERT_EQ(0, r->trafficEvents.Add(impl));
   }
   auto lengths = [&]() {
@@ -130,7 +130,7 @@ TEST_F(RouteQueriesTest, TheRouteObjectGivesItsEventsAndWhileGuidedThoseStillAhe
     EXPECT_EQ(0, routes.GetRoute(0)->GetTrafficEvents(list));
     if (!list) return out;
     for (int32 i = 0; i < list->Count(); ++i)
-      out.push_back(static_cast<const CRouteTrafficEventImpl*>(list->GetAt(i))->event.length);
+      out.push_back(static_cast<const tq7ApiImpl::CTrafficEventImpl*>(list->GetAt(i))->GetLength());
     list->Release();
     return out;
   };

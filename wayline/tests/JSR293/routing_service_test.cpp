@@ -539,7 +539,7 @@ TEST_F(RoutingServiceTest, ARoadblockCoversTheLinksOfOneInstruction) {
     SCOPED_TRACE(c.index);
     // The route's traffic as a check left it: one event, one tile, fresh.
     routeRecord->trafficEvents.Clear();
-    routeRecord->trafficEvents.Adopt(new CRouteTrafficEventImpl());
+    routeRecord->trafficEvents.Adopt(new tq7ApiImpl::CTrafficEventImpl());
     routeRecord->trafficItems.clear();
     routeRecord->trafficItems.insert(0x80000001u);
     routeRecord->trafficRefresh = false;

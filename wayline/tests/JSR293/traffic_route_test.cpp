@@ -606,11 +606,11 @@ TEST_F(TrafficRouteTest, AMapServiceShowsARoutesTrafficEventUnderTheScreenAreasC
   ASSERT_EQ(0, service.GetRouteTrafficEvents(id, events));
   std::unique_ptr<tq7Api::IList<tq7Api::IRouteTrafficEvent>> owned(events);
   ASSERT_EQ(1, events->Count());
-  const auto* event = dynamic_cast<const CRouteTrafficEventImpl*>(events->GetAt(0));
+  const auto* event = dynamic_cast<const tq7ApiImpl::CTrafficEventImpl*>(events->GetAt(0));
   ASSERT_NE(nullptr, event);
-  EXPECT_EQ(int32(id), event->routeIndex);
-  EXPECT_EQ(walked[0].positionIndex, event->pathIndex);
-  ASSERT_GE(event->pathIndex, 0);
+  EXPECT_EQ(int32(id), event->GetRouteValues()[0]);
+  EXPECT_EQ(walked[0].positionIndex, event->GetRouteValues()[1]);
+  ASSERT_GE(event->GetRouteValues()[1], 0);
 
   MakeResourceFiles();
   wayline_test::SizedGLContext context(480, 800);
@@ -626,7 +626,7 @@ TEST_F(TrafficRouteTest, AMapServiceShowsARoutesTrafficEventUnderTheScreenAreasC
   map->ShowRouteTrafficEvent(*event, 60, area, 0, nullptr);
   const CNavigationSys::TTrafficEventCenteringInfo& asked = nav.GetLastTrafficRequest();
   EXPECT_EQ(int32(id), asked.routeInstanceId);
-  EXPECT_EQ(event->pathIndex, asked.pathIndex);
+  EXPECT_EQ(event->GetRouteValues()[1], asked.pathIndex);
   EXPECT_EQ(walked[0].position.x, asked.mapPoint.x);
   EXPECT_EQ(walked[0].position.y, asked.mapPoint.y);
   EXPECT_EQ(240, asked.screenPoint.x);
@@ -640,14 +640,135 @@ TEST_F(TrafficRouteTest, AMapServiceShowsARoutesTrafficEventUnderTheScreenAreasC
                                                                 walked[0].position.x / 100000.0)));
   EXPECT_NEAR(240, on.x, 3);
   EXPECT_NEAR(250, on.y, 3);
-  // An event the navigation service did not make names no route: the map
+  // An event of no route (a picked one, or one the caller made): the map
   // stays.
-  struct OtherEvent : tq7Api::IRouteTrafficEvent {
-    void Assign(const tq7Api::IRouteTrafficEvent&) override {}
-  } other;
+  tq7ApiImpl::CTrafficEventImpl other;
+  other.Assign(static_cast<const tq7Api::ITrafficEvent&>(*event));
   map->ShowRouteTrafficEvent(other, 60, area, 0, nullptr);
   EXPECT_EQ(int32(id), nav.GetLastTrafficRequest().routeInstanceId);
   map->Release();
+}
+
+// What an application hears of a load of an event's map data.
+struct LoadListener : tq7Api::IProgressListener {
+  void NotifyStart(bool value) override { calls.push_back(value ? "start true" : "start"); }
+  void NotifyProgress(int) override {}
+  void NotifyStatusChanged() override {}
+  void NotifyComplete(int code, const tq7Api::IString*) override { calls.push_back("complete " + std::to_string(code)); }
+  std::vector<std::string> calls;
+};
+
+std::string Utf8(const tq7Api::IString& s) { return wayline_test::Text(tq7PWString(s.GetBuffer())); }
+
+// A closure served for two links of a shown route, read as an application
+// reads it: the route's public event list holds one event whose values,
+// ends and area are the closure's on the map, whose start landmark names
+// the street of its first link, whose copy equals it, and whose ends' map
+// data loads (or is cancelled) with one completion each.
+TEST_F(TrafficRouteTest, ARoutesClosureIsReadThroughThePublicTrafficEvent) {
+  CTrafficManager* traffic = TrafficOn();
+  ASSERT_NE(nullptr, traffic);
+  CPathLinkArray links;
+  uint32 id = 0;
+  ASSERT_NE(nullptr, ShownRoute(links, id));
+  const std::vector<uint32> stretch = Stretch(links, 2);
+  ASSERT_EQ(2u, stretch.size());
+  Serve(traffic, links, stretch, false, 0, 3);
+  CNavigationService& service = navigation();
+  tq7std::vector<TRouteTrafficEvent> walked;
+  ASSERT_TRUE(TickUntil([&] { return service.GetRouteTrafficEvents(id, walked) && !walked.empty(); }, 5000));
+  tq7Api::IList<tq7Api::IRouteTrafficEvent>* events = nullptr;
+  ASSERT_EQ(0, service.GetRouteTrafficEvents(id, events));
+  std::unique_ptr<tq7Api::IList<tq7Api::IRouteTrafficEvent>> owned(events);
+  ASSERT_EQ(1, events->Count());
+  const tq7Api::IRouteTrafficEvent& event = *events->GetAt(0);
+
+  // The closure's values.
+  EXPECT_TRUE(event.IsDelayUnknown()) << "a closed road";
+  EXPECT_EQ(-1, event.GetDelay());
+  int32 length = 0;
+  for (uint32 i : stretch) length += links[i].m_nLinkLength;
+  EXPECT_EQ(length, event.GetLength());
+  EXPECT_EQ(int32(walked[0].distanceToEnd), event.GetDistanceToDestination());
+  EXPECT_GE(event.GetDistanceToDestination(), event.GetLength());
+  EXPECT_EQ(std::string(static_cast<const char*>(traffic->GetTranslation(401))), Utf8(event.GetDescription()));
+  EXPECT_EQ(int32(walked[0].type), event.GetCategory());
+  EXPECT_EQ(uint32(walked[0].iconId), event.GetIcon().GetId());
+  EXPECT_NE(uint32(tq7ApiImpl::CTrafficEventImpl::kDefaultIcon), event.GetIcon().GetId());
+  EXPECT_EQ(walked[0].level, event.GetLevel());
+  // Its stretch on the map: from its first link's first point; the area
+  // that shows it holds both ends and the shown point.
+  const vec2i start = links[stretch.front()].m_ptLinkFirstPoint;
+  ASSERT_TRUE(event.GetStartPosition().IsValid());
+  ASSERT_TRUE(event.GetEndPosition().IsValid());
+  EXPECT_NEAR(start.x / 100000.0, event.GetStartPosition().GetLongitude(), 1e-9);
+  EXPECT_NEAR(start.y / 100000.0, event.GetStartPosition().GetLatitude(), 1e-9);
+  const double* extent = event.GetExtent();
+  for (const tq7Api::ICoordinates* c : {&event.GetStartPosition(), &event.GetEndPosition(), &event.GetPosition()}) {
+    ASSERT_TRUE(c->IsValid());
+    EXPECT_LE(extent[0], c->GetLongitude());
+    EXPECT_GE(extent[1], c->GetLongitude());
+    EXPECT_GE(extent[2], c->GetLatitude());
+    EXPECT_LE(extent[3], c->GetLatitude());
+  }
+  EXPECT_LT(extent[0], extent[1]);
+  EXPECT_GT(extent[2], extent[3]);
+
+  // Its start landmark: the map's name of the first link's street, at the
+  // start, described as the event.
+  tq7Api::ILandmark* landmark = nullptr;
+  ASSERT_EQ(0, event.GetStartLandmark(landmark));
+  ASSERT_NE(nullptr, landmark);
+  CJSRLandmark first;
+  bool needsDownload = true;
+  ASSERT_TRUE(CTrafficDetailsDownloader::GetLocationDetails(kMapId, uint32(links[stretch.front()].m_nLinkOffset),
+                                                            uint32(links[stretch.front()].m_nTileID), first,
+                                                            needsDownload));
+  EXPECT_FALSE(Utf8(first.GetName()).empty());
+  EXPECT_EQ(Utf8(first.GetName()), Utf8(landmark->GetName()));
+  EXPECT_EQ(Utf8(event.GetDescription()), Utf8(landmark->GetDescription()));
+  const tq7Api::ICoordinates& at = landmark->GetQualifiedCoordinates().GetCoordinates();
+  EXPECT_NEAR(event.GetStartPosition().GetLatitude(), at.GetLatitude(), 1e-9);
+  EXPECT_NEAR(event.GetStartPosition().GetLongitude(), at.GetLongitude(), 1e-9);
+  landmark->Release();
+  landmark = nullptr;
+  ASSERT_EQ(0, event.GetEndLandmark(landmark));
+  ASSERT_NE(nullptr, landmark);
+  EXPECT_FALSE(Utf8(landmark->GetName()).empty());
+  landmark->Release();
+
+  // A copy equals it, and a copy of the common values only has no map
+  // data to read.
+  tq7Api::IRouteTrafficEvent* copy = event.Clone();
+  ASSERT_NE(nullptr, copy);
+  EXPECT_EQ(event.GetLength(), copy->GetLength());
+  EXPECT_EQ(event.GetDistanceToDestination(), copy->GetDistanceToDestination());
+  EXPECT_EQ(Utf8(event.GetDescription()), Utf8(copy->GetDescription()));
+  EXPECT_TRUE(event.GetStartPosition().IsEqual(copy->GetStartPosition()));
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(extent[i], copy->GetExtent()[i]);
+  tq7ApiImpl::CTrafficEventImpl common;
+  common.Assign(static_cast<const tq7Api::ITrafficEvent&>(event));
+  EXPECT_EQ(event.GetLength(), common.GetLength());
+  landmark = nullptr;
+  EXPECT_EQ(-15, common.GetStartLandmark(landmark));
+  EXPECT_EQ(nullptr, landmark);
+
+  // Its ends' map data is on the device: the load starts and completes
+  // with 0; while it runs, the event and its copy refuse another.
+  LoadListener loading, refused;
+  ASSERT_EQ(0, events->GetAt(0)->LoadLocationData(&loading));
+  EXPECT_EQ(-10, copy->LoadLocationData(&refused)) << "a copy shares the running load";
+  ASSERT_TRUE(TickUntil([&] { return loading.calls.size() == 2; }, 5000));
+  EXPECT_EQ((std::vector<std::string>{"start", "complete 0"}), loading.calls);
+  EXPECT_TRUE(refused.calls.empty());
+  // A cancelled load completes with -3 once and reports nothing after.
+  LoadListener cancelled;
+  ASSERT_EQ(0, copy->LoadLocationData(&cancelled));
+  copy->CancelLoadLocationData();
+  copy->CancelLoadLocationData();
+  for (int i = 0; i < 300; ++i) Tick();  // past two checks
+  EXPECT_EQ((std::vector<std::string>{"start", "complete -3"}), cancelled.calls);
+  copy->Release();
 }
 
 }  // namespace

@@ -413,7 +413,7 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
   ASSERT_GT(length, 3000);
   // An event ahead / behind of this many metres, between two path links.
   auto add = [&](int32 ahead, uint32 first, uint32 last, const char* text, int32 delay) {
-    CRouteTrafficEventImpl e;
+    tq7ApiImpl::CTrafficEventImpl e;
     TRouteTrafficEvent w;
     w.text.AssignUTF8(text);
     w.iconId = 22082;
@@ -425,7 +425,7 @@ TEST_F(RouteScreensTest, TheTrafficTabListsTheRoutesEventsNearestFirst) {
     w.length = 200;
     w.delay = delay;
     w.distanceToEnd = uint32(length - ahead);
-    e.Assign(w);
+    e.SetRouteEvent(w, -1);
     record->trafficEvents.Add(e);
   };
   // Traffic on: the map's traffic manager reads the names of links.
@@ -553,7 +553,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   ASSERT_NE(nullptr, record);
   tq7ApiImpl::CRouteImpl route;
   ASSERT_EQ(1, control->GetCurrentRoute(&route));
-  CRouteTrafficEventImpl e;
+  tq7ApiImpl::CTrafficEventImpl e;
   TRouteTrafficEvent w;
   w.text.AssignUTF8("Queue");
   w.iconId = 22082;
@@ -563,7 +563,7 @@ TEST_F(RouteScreensOnTheMapTest, ATappedInstructionOrTrafficEventIsShownOnTheMai
   w.distanceToEnd = uint32(route.GetLength() - 500);
   w.latitude = 42.5121;
   w.longitude = 1.5333;
-  e.Assign(w);
+  e.SetRouteEvent(w, -1);
   record->trafficEvents.Add(e);
   Open(RouteInfoController::kTrafficScreen);
   ASSERT_NE(nullptr, view);

@@ -214,18 +214,17 @@ class RouteTraffic : public PeripheryTest {
     CRouteInstanceTable::Delete(table);
     PeripheryTest::TearDown();
   }
-  // An event list of (second number, type, first number, distance, length,
-  // measured) rows; each event's id is its row.
+  // An event list of (code, category, event id, distance, length, delay)
+  // rows.
   static void Fill(CRouteInstanceTable::TTrafficEvents& list, const std::vector<std::array<int32, 6>>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
-      CRouteTrafficEventImpl* e = new CRouteTrafficEventImpl();
-      e->id = int32(i);
-      e->secondNumber = rows[i][0];
-      e->type = uint8(rows[i][1]);
-      e->firstNumber = rows[i][2];
-      e->distance = rows[i][3];
-      e->length = rows[i][4];
-      e->measured = rows[i][5];
+      tq7ApiImpl::CTrafficEventImpl* e = new tq7ApiImpl::CTrafficEventImpl();
+      e->SetCode(rows[i][0]);
+      e->SetCategory(rows[i][1]);
+      e->m_EventId = uint32(rows[i][2]);
+      e->SetLength(rows[i][4]);
+      e->SetDistanceToDestination(rows[i][3]);
+      e->SetDelay(rows[i][5]);
       ASSERT_EQ(1, list.Adopt(e));
     }
   }
@@ -541,15 +540,19 @@ namespace {
 // copies, and what its observer hears.
 class EventsObserver : public CRouteInstanceTable::TTrafficEvents::IListImplObserver {
  public:
-  void OnItemAdded(CRouteTrafficEventImpl* e) override { calls.push_back(e ? "added" : "added null"); }
-  void OnItemRemoved(CRouteTrafficEventImpl* e) override { calls.push_back(e ? "removed" : "removed null"); }
+  void OnItemAdded(tq7ApiImpl::CTrafficEventImpl* e) override { calls.push_back(e ? "added" : "added null"); }
+  void OnItemRemoved(tq7ApiImpl::CTrafficEventImpl* e) override { calls.push_back(e ? "removed" : "removed null"); }
   std::vector<std::string> calls;
 };
 
-CRouteTrafficEventImpl EventOfLength(int32 length) {
-  CRouteTrafficEventImpl e;
-  e.length = length;
-  e.event.length = length;
+tq7ApiImpl::CTrafficEventImpl EventOfLength(int32 length) {
+  tq7ApiImpl::CTrafficEventImpl e;
+  e.SetLength(length);
+  // A route value, the map's place and the walk's own values travel too.
+  e.SetRouteValues(4, length * 10, 90);
+  e.SetStretch(7, tq7ApiImpl::TCoordinates(42.5, 1.5), {11, 0x80000001u}, tq7ApiImpl::TCoordinates(42.6, 1.6),
+               {12, 0x80000002u});
+  e.m_FirstIndex = length;
   return e;
 }
 
@@ -564,13 +567,17 @@ TEST(RouteTrafficEventList, IndexesCopiesAndTheObserversCalls) {
   EXPECT_EQ(-15, list.Insert(EventOfLength(9), -1));
   ASSERT_EQ(3, list.Count());
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(i + 1, static_cast<const CRouteTrafficEventImpl*>(list.GetAt(i))->length);
-  CRouteTrafficEventImpl out;
+    EXPECT_EQ(i + 1, list.GetAt(i)->GetLength());
+  tq7ApiImpl::CTrafficEventImpl out;
   EXPECT_EQ(-11, list.CopyAt(out, -1));
   EXPECT_EQ(-11, list.CopyAt(out, 3));
   ASSERT_EQ(0, list.CopyAt(out, 2));
-  EXPECT_EQ(3, out.length);
-  EXPECT_EQ(3, out.event.length) << "the whole event is copied";
+  EXPECT_EQ(3, out.GetLength());
+  EXPECT_EQ(30, out.GetRouteValues()[1]) << "the whole event is copied";
+  EXPECT_EQ(7u, out.GetMapId());
+  EXPECT_EQ(0x80000002u, out.GetEndLocation().tile);
+  EXPECT_EQ(3, out.m_FirstIndex);
+  EXPECT_EQ(list.At(2)->GetListenerCell(), out.GetListenerCell()) << "a copy shares its source's load";
   EXPECT_EQ(-15, list.Remove(-1));
   EXPECT_EQ(-15, list.Remove(3));
 
@@ -585,7 +592,7 @@ TEST(RouteTrafficEventList, IndexesCopiesAndTheObserversCalls) {
             observer.calls);
   ASSERT_EQ(3, target.Count());
   EXPECT_NE(list.GetAt(0), target.GetAt(0)) << "copies";
-  EXPECT_EQ(1, static_cast<const CRouteTrafficEventImpl*>(target.GetAt(0))->length);
+  EXPECT_EQ(1, target.GetAt(0)->GetLength());
   // Assigned to itself it keeps its events and tells nothing.
   observer.calls.clear();
   ASSERT_EQ(0, target.Assign(target));
@@ -593,7 +600,7 @@ TEST(RouteTrafficEventList, IndexesCopiesAndTheObserversCalls) {
   EXPECT_TRUE(observer.calls.empty());
   ASSERT_EQ(0, target.Remove(1));
   EXPECT_EQ((std::vector<std::string>{"removed"}), observer.calls);
-  EXPECT_EQ(3, static_cast<const CRouteTrafficEventImpl*>(target.GetAt(1))->length);
+  EXPECT_EQ(3, target.GetAt(1)->GetLength());
   target.Clear();
   EXPECT_EQ("removed null", observer.calls.back());
   target.SetObserver(nullptr);

@@ -3,7 +3,7 @@
 // and their name tiles fetched from the loopback map service, the caller's
 // listener told when they are there; a busy service retried, a failure
 // reported, an abandoned download ended silently.
-#include "Engine/ApiImpl/TrafficEvent.h"
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -259,37 +259,40 @@ TEST_F(TrafficDetailsTest, StartingRefusals) {
   EXPECT_TRUE(listener.Calls().empty());
 }
 
-// The event's details download: one at a time, guarded by its listener cell.
+// The event's load of its ends' map data: one at a time, guarded by its
+// listener cell.
 TEST_F(TrafficDetailsTest, AnEventRunsOneDetailsDownloadAtATime) {
-  CTrafficEventImpl event;
+  CTrafficDetailsDownloader::InstallEventLocations();
+  tq7ApiImpl::CTrafficEventImpl event;
   Listener mine;
-  EXPECT_EQ(-15, CTrafficDetailsDownloader::DownloadEventDetails(event, &mine));  // no map id, tiles, cell
-  event.mapId = town.options.mapId;
-  event.startLink.tileId = detailed[0]->id;
-  event.endLink.tileId = detailed[1]->id;
-  EXPECT_EQ(-15, CTrafficDetailsDownloader::DownloadEventDetails(event, &mine));  // no cell
-  event.listenerCell = std::make_shared<tq7Api::IProgressListener*>(nullptr);
+  EXPECT_EQ(-15, event.LoadLocationData(&mine));  // no map id, tiles
   const uint32 a = detailed[0]->id, b = detailed[1]->id;
+  const tq7ApiImpl::TCoordinates here(42.5, 1.5);
+  event.SetStretch(town.options.mapId, here, {1, a}, here, {2, 0});
+  EXPECT_EQ(-15, event.LoadLocationData(&mine));  // no end tile
+  event.SetStretch(town.options.mapId, here, {1, a}, here, {2, b});
+  EXPECT_EQ(-15, event.LoadLocationData(nullptr));  // nobody to tell
   ASSERT_TRUE(server->Script("/tilemap_terra6", "[" + Reply({a, b, NameTile(a), NameTile(b)}) + "]"));
-  EXPECT_EQ(0, CTrafficDetailsDownloader::DownloadEventDetails(event, &mine));
-  EXPECT_EQ(&mine, *event.listenerCell);
+  EXPECT_EQ(0, event.LoadLocationData(&mine));
+  EXPECT_EQ(&mine, *event.GetListenerCell());
   Listener other;
-  EXPECT_EQ(-10, CTrafficDetailsDownloader::DownloadEventDetails(event, &other));
-  EXPECT_EQ(&mine, *event.listenerCell);
+  tq7ApiImpl::CTrafficEventImpl copy(event);
+  EXPECT_EQ(-10, copy.LoadLocationData(&other)) << "a copy shares the running load";
+  EXPECT_EQ(&mine, *event.GetListenerCell());
   ASSERT_TRUE(TickUntil([&] { return mine.Calls().size() == 2; }));
   EXPECT_EQ(Calls({"start", "complete 0"}), mine.Calls());
   EXPECT_TRUE(other.Calls().empty());
   // done: the cell is free again; a failing start clears it at once
-  EXPECT_EQ(nullptr, *event.listenerCell);
-  event.mapId = 99;
-  EXPECT_EQ(-1, CTrafficDetailsDownloader::DownloadEventDetails(event, &other));
-  EXPECT_EQ(nullptr, *event.listenerCell);
+  EXPECT_EQ(nullptr, *event.GetListenerCell());
+  event.SetStretch(99, here, {1, a}, here, {2, b});
+  EXPECT_EQ(-1, event.LoadLocationData(&other));
+  EXPECT_EQ(nullptr, *event.GetListenerCell());
   // without map, the locations cannot be told
-  std::unique_ptr<CJSRLandmark> where;
-  EXPECT_EQ(-1, CTrafficDetailsDownloader::GetEventLocation(event, false, where));
+  tq7Api::ILandmark* where = nullptr;
+  EXPECT_EQ(-1, event.GetStartLandmark(where));
   EXPECT_EQ(nullptr, where);
-  event.mapId = 0;
-  EXPECT_EQ(-15, CTrafficDetailsDownloader::GetEventLocation(event, true, where));
+  event.SetStretch(0, here, {1, a}, here, {2, b});
+  EXPECT_EQ(-15, event.GetEndLandmark(where));
 }
 
 // The public traffic event's values: the cleared state, the area round the
@@ -361,7 +364,7 @@ TEST(TrafficEventValues, ClearedClonedAndRefusedWithoutMapData) {
 
   // The common values alone leave the route's values.
   tq7ApiImpl::CTrafficEventImpl common;
-  common.Assign(event);
+  common.Assign(static_cast<const tq7Api::ITrafficEvent&>(event));
   EXPECT_EQ(1234, common.GetCode());
   EXPECT_EQ(0, common.GetDistanceToDestination());
   EXPECT_EQ(0u, common.GetMapId());

@@ -32,7 +32,6 @@ class CQTreeNode;
 class CHeldMapActions;
 class CInfoToolMgr;
 struct CMarkerOverlayWrapper;
-struct CTrafficEventImpl;
 class CRouteDrawingData;
 class CEngine;
 class CSceneMgr;
@@ -293,7 +292,7 @@ class CMapService : public CQTMultiMapMgr::TMultiMapObserver,
   // ---- Picks and routes (new lists and objects the caller owns, also on
   // a failure after they were made).
   typedef tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> TMarkerList;
-  typedef tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl> TTrafficEventList;
+  typedef tq7ApiImpl::TTrafficEventList TTrafficEventList;
   // Highlight copies of the landmarks of the client's picked store.
   void HighlightLandmarks(const tq7Api::IList<tq7Api::ILandmark>& landmarks, bool flag);
   // Highlights the points of interest among the markers (the info tool's

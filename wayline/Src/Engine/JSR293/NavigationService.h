@@ -643,6 +643,7 @@ class CNavigationService : public tq7Api::IRoutingService,
   // length, 0 at the least) is at most that far.
   bool GetRouteTrafficEventsAhead(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const;
   static bool IsTrafficEventAhead(const TRouteTrafficEvent& event, uint32 remaining);
+  static bool IsTrafficEventAhead(const tq7Api::IRouteTrafficEvent& event, uint32 remaining);
   // Guidance cannot go on: the guided route stopped and dropped, the
   // navigation system given no route, the listener told -2 and forgotten.
   void AbortGuidance();

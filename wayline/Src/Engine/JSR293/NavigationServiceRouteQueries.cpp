@@ -90,6 +90,12 @@ bool CNavigationService::IsTrafficEventAhead(const TRouteTrafficEvent& e, uint32
   return end <= remaining;
 }
 
+bool CNavigationService::IsTrafficEventAhead(const tq7Api::IRouteTrafficEvent& e, uint32 remaining) {
+  const uint32 length = e.GetLength() > 0 ? uint32(e.GetLength()) : 0u;
+  const uint32 distance = uint32(e.GetDistanceToDestination());
+  return (distance > length ? distance - length : 0u) <= remaining;
+}
+
 bool CNavigationService::GetRouteTrafficEventsAhead(uint32 id, tq7std::vector<TRouteTrafficEvent>& out) const {
   if (!GetRouteTrafficEvents(id, out)) return false;
   CSceneMgr* scene = navservice::Scene();

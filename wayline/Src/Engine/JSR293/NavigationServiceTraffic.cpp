@@ -177,9 +177,8 @@ bool CNavigationService::CheckTrafficOnAllRoutes(CTrafficManager* manager, bool 
       CRouteInstanceTable::TTrafficEvents events;
       bool full = false;
       for (uint32 i = 0; i < found.size() && !full; ++i) {
-        CRouteTrafficEventImpl e;
-        e.Assign(found[i]);
-        e.routeIndex = int32(id);
+        tq7ApiImpl::CTrafficEventImpl e;
+        e.SetRouteEvent(found[i], int32(id));
         full = events.Add(e) != 0;
       }
       if (full) {
@@ -323,8 +322,7 @@ bool CNavigationService::GetRouteTrafficEvents(uint32 id, tq7std::vector<TRouteT
   if (!r) return false;
   out.clear();
   for (int32 i = 0; i < int32(r->trafficEvents.GetCount()); ++i)
-    if (const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i)))
-      out.push_back(e->event);
+    if (const tq7ApiImpl::CTrafficEventImpl* e = r->trafficEvents.At(i)) out.push_back(e->GetRouteEvent());
   return true;
 }
 
@@ -345,8 +343,8 @@ int32 CNavigationService::GetRouteTrafficEvents(uint32 id, tq7Api::IList<tq7Api:
     return 0;
   }
   for (int32 i = 0; i < r->trafficEvents.Count(); ++i) {
-    const CRouteTrafficEventImpl* e = r->trafficEvents.At(i);
-    if (e && IsTrafficEventAhead(e->event, remaining) && list->Add(*e) != 0) break;
+    const tq7ApiImpl::CTrafficEventImpl* e = r->trafficEvents.At(i);
+    if (e && IsTrafficEventAhead(*e, remaining) && list->Add(*e) != 0) break;
   }
   return 0;
 }
@@ -366,9 +364,9 @@ bool CNavigationService::GetNextRouteTrafficEvent(uint32 remaining, TRouteTraffi
       m_pRouteInstances ? m_pRouteInstances->Find(scene->GetNavigationSys().GetRouteIndex()) : nullptr;
   if (!r) return true;
   for (int32 i = 0; i < int32(r->trafficEvents.GetCount()); ++i) {
-    const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i));
-    if (e && e->event.distanceToEnd <= remaining) {
-      out = e->event;
+    const tq7ApiImpl::CTrafficEventImpl* e = r->trafficEvents.At(i);
+    if (e && uint32(e->GetDistanceToDestination()) <= remaining) {
+      out = e->GetRouteEvent();
       found = true;
       break;
     }

@@ -66,22 +66,10 @@ bool SameText(const wchar* a, const wchar* b) {
 }
 }  // namespace
 
-CTrafficEventImpl::CTrafficEventImpl() { Reset(); }
-
-void CTrafficEventImpl::Reset() {
-  iconIndex = 14000;
-  latitude = longitude = altitude = 2147483647.0;
-  text.Empty();
-  description.Empty();
-  kind = 4;
-  value1 = value2 = -1;
-  position = vec2i(0, 0);
-}
-
 CTrafficEventImpl* CInfoToolMgr::NewTrafficEvent(bool front) {
-  if (!front) return m_trafficEvents.AddNew();
+  if (!front) return static_cast<CTrafficEventImpl*>(m_trafficEvents.AddNew());
   if (m_trafficEvents.Insert(CTrafficEventImpl(), 0) != 0) return nullptr;
-  return m_trafficEvents.GetAt(0);
+  return m_trafficEvents.At(0);
 }
 
 bool CInfoToolMgr::AddMarker(const CMarkerOverlayWrapper& marker, bool front) {
@@ -417,7 +405,7 @@ bool CInfoToolMgr::GetLandmarks(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLan
 bool CInfoToolMgr::GetMarkers(tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper>& out) const {
   return CopyList(m_markers, out);
 }
-bool CInfoToolMgr::GetTrafficEvents(tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& out) const {
+bool CInfoToolMgr::GetTrafficEvents(tq7ApiImpl::TTrafficEventList& out) const {
   return CopyList(m_trafficEvents, out);
 }
 bool CInfoToolMgr::GetRoutes(tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& out) const {
@@ -729,8 +717,8 @@ void CInfoToolMgr::GetSelectionRect(recti& out) {
       }
     }
   } else {
-    const CTrafficEventImpl* e = m_trafficEvents.GetAt(0);
-    h.WorldToScreen(e->position, p);
+    const CTrafficEventImpl* e = m_trafficEvents.At(0);
+    h.WorldToScreen(e->GetPoint(), p);
     w = hh = h.GetPointLayerIconSize(4, p.y);
   }
   const int32 x = int32(p.x), y = int32(p.y);

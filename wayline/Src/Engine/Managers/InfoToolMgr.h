@@ -6,6 +6,7 @@
 #pragma once
 #include <memory>
 
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Engine/Managers/LabelMgr.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/MapOverlay/Markers/MarkerOverlayWrapper.h"
@@ -24,35 +25,7 @@ class CInfoToolMgr;
 class CSceneMgr;
 
 
-// A traffic event as the traffic-event list creates it.
-struct CTrafficEventImpl : tq7Alloc {
-  CTrafficEventImpl();
-  void Reset();
-  int32 iconIndex;
-  double latitude, longitude, altitude;
-  tq7PWString text, description;
-  int32 kind, value1, value2;
-  vec2i position;  // world units, for the selection rectangle
-  // What a picked traffic icon tells: its event type and code, its two
-  // values, speed class, bounding box (left, top, right, bottom in degrees),
-  // details address and drawing anchor (camera units).
-  int32 eventType = 0, eventCode = 0;
-  uint32 valueA = 0, valueB = 0, eventId = 0;
-  int32 speedClass = 0;
-  double box[4] = {0, 0, 0, 0};
-  tq7PWString detailsUrl;
-  vec2i anchor;
-  // Where the event lies on the map: its map, its first and last link
-  // (link id, map tile) and their points (map units); and the cell holding
-  // the listener of its running details download (empty cell: none runs).
-  struct TLinkRef {
-    uint32 linkId = 0, tileId = 0;
-  };
-  uint32 mapId = 0;
-  TLinkRef startLink, endLink;
-  vec2i startPoint, endPoint;
-  std::shared_ptr<tq7Api::IProgressListener*> listenerCell;
-};
+using tq7ApiImpl::CTrafficEventImpl;
 
 // A picked route: the route's index and its picked point (world units).
 struct CRouteImpl : tq7Alloc {
@@ -236,7 +209,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   int32 PickObjects(CSceneMgr* scene);
   bool GetLandmarks(tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& out) const;
   bool GetMarkers(tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper>& out) const;
-  bool GetTrafficEvents(tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& out) const;
+  bool GetTrafficEvents(tq7ApiImpl::TTrafficEventList& out) const;
   bool GetRoutes(tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& out) const;
   // -11 when the picked instruction belongs to another route.
   int32 GetPickedInstruction(int32 route, CRouteInstructionImpl& out) const;
@@ -262,7 +235,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
 
   const tq7ApiImpl::CListImpl<tq7Api::ILandmark, CJSRLandmark>& Landmarks() const { return m_landmarks; }
   const tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper>& Markers() const { return m_markers; }
-  const tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl>& TrafficEvents() const { return m_trafficEvents; }
+  const tq7ApiImpl::TTrafficEventList& TrafficEvents() const { return m_trafficEvents; }
   const tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl>& Routes() const { return m_routes; }
   const recti& GetPickedRect() const { return m_rcPicked; }
   int32 GetPickCount() const { return m_nPickCount; }
@@ -326,7 +299,7 @@ class CInfoToolMgr : public tq7Alloc, public IOverlaySelection {
   tq7ApiImpl::CListImpl<CRouteImpl, CRouteImpl> m_routes;
   CRouteInstructionImpl m_pickedInstruction;
   tq7ApiImpl::CListImpl<tq7Api::IMarkerWrapper, CMarkerOverlayWrapper> m_markers;
-  tq7ApiImpl::CListImpl<CTrafficEventImpl, CTrafficEventImpl> m_trafficEvents;
+  tq7ApiImpl::TTrafficEventList m_trafficEvents;
   vec2i m_ptFirstPick;
   tq7std::vector<THighlightRecord> m_highlights;
   int32 m_nHighlightMode = 0;

@@ -4,7 +4,9 @@
 #pragma once
 #include "Platform/TQ7Types.h"
 
-struct CTrafficEventImpl;
+namespace tq7ApiImpl {
+class CTrafficEventImpl;
+}  // namespace tq7ApiImpl
 struct CMarkerOverlayWrapper;
 
 class IOverlaySelection {
@@ -12,7 +14,7 @@ class IOverlaySelection {
   virtual ~IOverlaySelection() {}
   // A new event of the selection's traffic list (front: before the others);
   // null when none can be made.
-  virtual CTrafficEventImpl* NewTrafficEvent(bool front) = 0;
+  virtual tq7ApiImpl::CTrafficEventImpl* NewTrafficEvent(bool front) = 0;
   // A picked marker (front: before the others); true when it was kept.
   virtual bool AddMarker(const CMarkerOverlayWrapper& marker, bool front) {
     (void)marker, (void)front;

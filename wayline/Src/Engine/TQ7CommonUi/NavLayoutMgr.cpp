@@ -92,15 +92,15 @@ bool CTQ7NavLayoutMgr::ReadRouteTrafficItems(const tq7ApiImpl::CRouteImpl* route
     tq7Api::IList<tq7Api::IRouteTrafficEvent>* list = nullptr;
     route->GetTrafficEvents(list);
     for (int32 i = 0; list && i < list->Count(); ++i) {
-      const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(list->GetAt(i));
-      if (!e || e->distance < 0 || e->length < 0) continue;
+      const tq7Api::IRouteTrafficEvent* e = list->GetAt(i);
+      if (!e || e->GetDistanceToDestination() < 0 || e->GetLength() < 0) continue;
       NavLayout::TBrowseItem item;
       item.type = NavLayout::kItemTraffic;
       item.index = i;
-      item.position = e->distance;
-      item.length = e->length;
-      item.icon = e->event.iconId;
-      item.text = e->event.text;
+      item.position = e->GetDistanceToDestination();
+      item.length = e->GetLength();
+      item.icon = int32(e->GetIcon().GetId());
+      item.text.Assign(e->GetDescription().GetBuffer());
       events.push_back(item);
     }
     if (list) list->Release();

@@ -309,13 +309,13 @@ int32 CTQ7CommonUiNavigation::SumTrafficDelay(const IList<IRouteTrafficEvent>& e
   int32 total = 0;
   bool closure = false;
   for (int32 i = 0; i < events.Count(); ++i) {
-    const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(events.GetAt(i));
+    const IRouteTrafficEvent* e = events.GetAt(i);
     if (!e) continue;
-    if (e->type == 1) {
+    if (e->GetCategory() == 1) {
       if (!closure) total += kClosureSeconds;
       closure = true;
-    } else if (e->measured > 0) {
-      total += e->measured;
+    } else if (e->GetDelay() > 0) {
+      total += e->GetDelay();
     }
   }
   return total;

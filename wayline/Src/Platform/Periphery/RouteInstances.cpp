@@ -204,8 +204,8 @@ bool CRouteInstanceTable::ReplaceTrafficData(uint32 id, tq7std::set<uint32>& til
   const uint32 n = events.GetCount();
   changed = n != r->trafficEvents.GetCount();
   for (uint32 i = 0; i < n && !changed; ++i) {
-    const CRouteTrafficEventImpl* a = static_cast<const CRouteTrafficEventImpl*>(events.GetAt(i));
-    const CRouteTrafficEventImpl* b = static_cast<const CRouteTrafficEventImpl*>(r->trafficEvents.GetAt(i));
+    const tq7ApiImpl::CTrafficEventImpl* a = static_cast<const tq7ApiImpl::CTrafficEventImpl*>(events.GetAt(i));
+    const tq7ApiImpl::CTrafficEventImpl* b = static_cast<const tq7ApiImpl::CTrafficEventImpl*>(r->trafficEvents.GetAt(i));
     changed = !a || !b || !a->SameAs(*b);
   }
   if (changed) r->trafficEvents.SwapContents(events);

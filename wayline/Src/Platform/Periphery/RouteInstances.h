@@ -4,6 +4,7 @@
 #pragma once
 #include <cstring>
 
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Platform/Imaging/Vector.h"
 #include "Platform/Internet/ProgressListener.h"
 #include "Platform/Periphery/ApiList.h"
@@ -15,60 +16,7 @@
 
 namespace tq7Api {
 class IRouteListener;
-class IRouteTrafficEvent {
- public:
-  virtual ~IRouteTrafficEvent() {}
-  // Takes the values of another event.
-  virtual void Assign(const IRouteTrafficEvent& other) = 0;
-};
 }  // namespace tq7Api
-
-// A traffic event on a route, as the navigation service keeps it.
-class CRouteTrafficEventImpl : public tq7Api::IRouteTrafficEvent, public tq7Alloc {
- public:
-  int32 id = 0;
-  // What tells two events of a route apart, compared in this order: the
-  // second and first event numbers around the type, the distance and the
-  // length along the route, the measured value.
-  int32 secondNumber = 0;
-  uint8 type = 0;
-  int32 firstNumber = 0;
-  int32 distance = 0;
-  int32 length = 0;
-  int32 measured = 0;
-  // The whole event the route walk found.
-  TRouteTrafficEvent event;
-  // Where the map shows the event: the route instance, the path index of
-  // the event's middle and the camera heading there (radians); -1, -1, 0
-  // for an event of no route.
-  int32 routeIndex = -1;
-  int32 pathIndex = -1;
-  float angle = 0.0f;
-  bool SameAs(const CRouteTrafficEventImpl& o) const {
-    return secondNumber == o.secondNumber && type == o.type && firstNumber == o.firstNumber &&
-           distance == o.distance && length == o.length && measured == o.measured &&
-           event.text.GetLength() == o.event.text.GetLength() &&
-           std::memcmp(event.text.GetString(), o.event.text.GetString(), event.text.GetLength() * sizeof(wchar)) == 0;
-  }
-  void Assign(const tq7Api::IRouteTrafficEvent& other) override {
-    if (const CRouteTrafficEventImpl* o = dynamic_cast<const CRouteTrafficEventImpl*>(&other)) {
-      if (o != this) *this = *o;
-    }
-  }
-  // Takes the walk's event: its code and id as the two numbers, its distance
-  // to the destination, length and delay.
-  void Assign(const TRouteTrafficEvent& e) {
-    event = e;
-    pathIndex = e.positionIndex;
-    angle = float(e.heading * 3.14159265358979323846 / 180.0);
-    secondNumber = int32(e.code);
-    type = uint8(e.type);
-    firstNumber = int32(e.eventId);
-    distance = int32(e.distanceToEnd);
-    length = e.length;
-    measured = e.delay;
-  }
-};
 
 // An object the navigation service attaches to an entry.
 class IRouteAttachment {
@@ -80,7 +28,7 @@ struct TRouteInstanceRecord {
   struct TPair {
     int32 a, b;
   };
-  typedef tq7ApiImpl::CListImpl<tq7Api::IRouteTrafficEvent, CRouteTrafficEventImpl> TTrafficEvents;
+  typedef tq7ApiImpl::TRouteTrafficEventList TTrafficEvents;
 
   TRouteInstanceRecord() {}
   // Pointers are shared; the set, the queue and the list's items are

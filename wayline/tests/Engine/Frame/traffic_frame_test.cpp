@@ -263,36 +263,41 @@ TEST_F(TrafficFrameTest, AStoredClosureIsDrawnBesideItsStreet) {
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());
-  const CTrafficEventImpl& picked = *tool.TrafficEvents().GetAt(0);
-  EXPECT_EQ(5, picked.eventType);
-  EXPECT_EQ(401, picked.eventCode);
-  EXPECT_EQ(600u, picked.eventId);
-  EXPECT_EQ(GetTrafficIconId(5, 401), picked.iconIndex);
+  const CTrafficEventImpl& picked = *tool.TrafficEvents().At(0);
+  EXPECT_EQ(5, picked.GetCategory());
+  EXPECT_EQ(401, picked.GetCode());
+  EXPECT_EQ(600u, picked.m_EventId);
+  EXPECT_EQ(uint32(GetTrafficIconId(5, 401)), picked.GetIcon().GetId());
   EXPECT_EQ(std::string(static_cast<const char*>(traffic->GetTranslation(401))),
-            std::string(static_cast<const char*>(tq7PAString(picked.text))));
-  const std::string url = static_cast<const char*>(tq7PAString(picked.detailsUrl));
+            std::string(static_cast<const char*>(tq7PAString(picked.GetDescription().GetBuffer()))));
+  const std::string url = static_cast<const char*>(tq7PAString(picked.m_DetailsUrl));
   EXPECT_NE(std::string::npos, url.find("&Event=600&")) << url;
   EXPECT_NE(std::string::npos, url.find("&Metric=")) << "the full form: " << url;
-  EXPECT_EQ(anchor, picked.anchor);
-  EXPECT_NEAR(icon->m_Y / 100000.0, picked.latitude, 1e-9);
-  EXPECT_LT(picked.box[0], picked.longitude);
-  EXPECT_GT(picked.box[2], picked.longitude);
+  EXPECT_EQ(anchor, picked.m_Anchor);
+  EXPECT_NEAR(icon->m_Y / 100000.0, picked.GetPosition().GetLatitude(), 1e-9);
+  EXPECT_LT(picked.GetExtent()[0], picked.GetPosition().GetLongitude());
+  EXPECT_GT(picked.GetExtent()[1], picked.GetPosition().GetLongitude());
+  EXPECT_GT(picked.GetExtent()[2], picked.GetPosition().GetLatitude());
+  EXPECT_LT(picked.GetExtent()[3], picked.GetPosition().GetLatitude());
   // It knows where it lies: the closed link (its record, its map tile) at
   // both ends with the link's end points, the tiles its details come from.
-  EXPECT_EQ(uint32(kAndorra), picked.mapId);
-  EXPECT_EQ(linkId, picked.startLink.linkId);
-  EXPECT_EQ(key, picked.startLink.tileId);
-  EXPECT_EQ(linkId, picked.endLink.linkId);
-  EXPECT_EQ(key, picked.endLink.tileId);
+  EXPECT_EQ(uint32(kAndorra), picked.GetMapId());
+  EXPECT_EQ(linkId, picked.GetStartLocation().element);
+  EXPECT_EQ(key, picked.GetStartLocation().tile);
+  EXPECT_EQ(linkId, picked.GetEndLocation().element);
+  EXPECT_EQ(key, picked.GetEndLocation().tile);
   const vec2i first = p[0], last = p[link->GetNumPoints() - 1];
-  EXPECT_TRUE((picked.startPoint == first && picked.endPoint == last) ||
-              (picked.startPoint == last && picked.endPoint == first));
+  auto units = [](const tq7Api::ICoordinates& c) {
+    return vec2i(int32(std::llround(c.GetLongitude() * 100000)), int32(std::llround(c.GetLatitude() * 100000)));
+  };
+  const vec2i startPoint = units(picked.GetStartPosition()), endPoint = units(picked.GetEndPosition());
+  EXPECT_TRUE((startPoint == first && endPoint == last) || (startPoint == last && endPoint == first));
   // Its start link is found on the map: the map-data client reads the
   // closed street's name at the picked link.
   uint32 areaValue = 0;
   int32 nameIndex = -1;
   ASSERT_NE(nullptr, traffic->GetMapDataClient());
-  ASSERT_TRUE(traffic->GetMapDataClient()->GetLinkNameIndex(picked.startLink.tileId, picked.startLink.linkId,
+  ASSERT_TRUE(traffic->GetMapDataClient()->GetLinkNameIndex(picked.GetStartLocation().tile, picked.GetStartLocation().element,
                                                             areaValue, nameIndex));
   ASSERT_GE(nameIndex, 0);
   wchar raw[1024];
@@ -466,7 +471,7 @@ TEST_F(TrafficFrameTest, ServedTrafficIsDrawnWithItsIconInTheEngineFrame) {
   CInfoToolMgr tool(&*engine);
   ASSERT_TRUE(scene.GetMapOverlays()->Pick(&tool, vec2i(int32(at.x), int32(at.y)), *scene.GetCamera()));
   ASSERT_EQ(1, tool.TrafficEvents().Count());
-  EXPECT_EQ(600u, tool.TrafficEvents().GetAt(0)->eventId);
+  EXPECT_EQ(600u, tool.TrafficEvents().At(0)->m_EventId);
 
   scene.GetMultiMapMgr().SetTraffic(false);
   settings.SetAllowConnection(false);

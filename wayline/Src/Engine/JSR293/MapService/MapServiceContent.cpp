@@ -203,20 +203,23 @@ void CMapService::ShowRouteTrafficEvent(const tq7Api::IRouteTrafficEvent& event,
                                         tq7Api::IProgressListener* listener) {
   if (!m_pContext || !m_pSceneMgr) return;
   // Only the navigation service's events know their route and place.
-  const CRouteTrafficEventImpl* e = dynamic_cast<const CRouteTrafficEventImpl*>(&event);
-  if (!e) return;
+  const tq7ApiImpl::CTrafficEventImpl* e = dynamic_cast<const tq7ApiImpl::CTrafficEventImpl*>(&event);
+  if (!e || e->GetRouteValues()[0] < 0) return;
   CMapServiceScope scope(this);
   int32 corners[4];
   ToDeviceCorners(area, corners, false);
   const recti rect(corners[0], corners[1], corners[2], corners[3], true);
   CNavigationSys::TRouteTrafficEvent shown;
-  shown.route = e->routeIndex;
-  shown.pathLink = e->pathIndex;
-  shown.angle = e->angle;
+  const int32* values = e->GetRouteValues();
+  shown.route = values[0];
+  shown.pathLink = values[1];
+  shown.angle = float(values[2] * 3.14159265358979323846 / 180.0);
   // The event's middle along the route, else its own position.
-  const bool middle = e->event.position.x != -1 || e->event.position.y != -1;
-  shown.longitude = middle ? e->event.position.x / 100000.0 : e->event.longitude;
-  shown.latitude = middle ? e->event.position.y / 100000.0 : e->event.latitude;
-  for (int i = 0; i < 4; ++i) shown.extent[i] = e->event.box[i];
+  const bool middle = e->m_Middle.x != -1 || e->m_Middle.y != -1;
+  shown.longitude = middle ? e->m_Middle.x / 100000.0 : e->GetPosition().GetLongitude();
+  shown.latitude = middle ? e->m_Middle.y / 100000.0 : e->GetPosition().GetLatitude();
+  // Left, top, right, bottom as the walk wrote them.
+  const TRouteTrafficEvent walked = e->GetRouteEvent();
+  for (int i = 0; i < 4; ++i) shown.extent[i] = walked.box[i];
   m_pSceneMgr->GetNavigationSys().CenterOnTrafficEvent(shown, InstructionLevel(level), rect, animation, listener);
 }

@@ -1,7 +1,9 @@
 #include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 
+#include <cmath>
 #include <new>
 
+#include "Engine/ApiImpl/Values/TrafficEvent.h"
 #include "Engine/JSR293/Landmarks/JSRLandmark.h"
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
@@ -128,7 +130,7 @@ int32 CTrafficDetailsDownloader::StartDownload(uint32 mapId, uint32 startTile, u
   DownloadMissingTiles(request);
   const int32 status = *request->m_Status;
   if (status != 0 && status != -10) return status;
-  if (cell && *cell) (*cell)->NotifyStart(true);
+  if (cell && *cell) (*cell)->NotifyStart(false);
   Schedule(&CTrafficDetailsDownloader::CheckCompletion, request);
   return 0;
 }
@@ -209,12 +211,6 @@ int32 CTrafficDetailsDownloader::Locate(uint32 mapId, uint32 linkId, uint32 tile
   return 0;
 }
 
-int32 CTrafficDetailsDownloader::GetEventLocation(const CTrafficEventImpl& event, bool end,
-                                                  std::unique_ptr<CJSRLandmark>& out) {
-  const CTrafficEventImpl::TLinkRef& link = end ? event.endLink : event.startLink;
-  return Locate(event.mapId, link.linkId, link.tileId, end ? event.endPoint : event.startPoint, out);
-}
-
 int32 CTrafficDetailsDownloader::GetEventLocation(const TRouteTrafficEvent& event, bool end,
                                                   std::unique_ptr<CJSRLandmark>& out) {
   const int32 link = end ? event.lastLinkId : event.firstLinkId, tile = end ? event.lastTileId : event.firstTileId;
@@ -225,12 +221,33 @@ int32 CTrafficDetailsDownloader::GetEventLocation(const TRouteTrafficEvent& even
   return Locate(event.mapId, uint32(link), uint32(tile), end ? event.end : event.start, out);
 }
 
-int32 CTrafficDetailsDownloader::DownloadEventDetails(CTrafficEventImpl& event,
-                                                      tq7Api::IProgressListener* listener) {
-  if (!event.mapId || !event.startLink.tileId || !event.endLink.tileId || !event.listenerCell) return -15;
-  if (*event.listenerCell) return -10;
-  *event.listenerCell = listener;
-  const int32 result = StartDownload(event.mapId, event.startLink.tileId, event.endLink.tileId, event.listenerCell);
-  if (result != 0) *event.listenerCell = nullptr;
-  return result;
+namespace {
+// The traffic events' landmarks and loads, read from the open maps.
+class TEventLocations : public tq7ApiImpl::ITrafficEventLocations {
+ public:
+  int32 GetLandmark(const tq7ApiImpl::CTrafficEventImpl& event, bool end, tq7Api::ILandmark*& out) override {
+    const tq7ApiImpl::CTrafficEventImpl::TLocation& at = end ? event.GetEndLocation() : event.GetStartLocation();
+    const tq7Api::ICoordinates& point = end ? event.GetEndPosition() : event.GetStartPosition();
+    std::unique_ptr<CJSRLandmark> landmark;
+    const vec2i units = point.IsValid() ? vec2i(int32(std::llround(point.GetLongitude() * 100000)),
+                                                int32(std::llround(point.GetLatitude() * 100000)))
+                                        : vec2i(0, 0);
+    const int32 result = CTrafficDetailsDownloader::Locate(event.GetMapId(), at.element, at.tile, units, landmark);
+    if (result != 0 || !landmark) return result;
+    if (point.IsValid()) landmark->SetPosition(point.GetLatitude(), point.GetLongitude());
+    landmark->SetDescription(event.GetDescription());
+    // The place of a traffic event: its category is the event's icon.
+    landmark->category = int32(event.GetIcon().GetId());
+    out = landmark.release();
+    return 0;
+  }
+  int32 StartLoad(uint32 mapId, uint32 startTile, uint32 endTile, const TListenerCell& cell) override {
+    return CTrafficDetailsDownloader::StartDownload(mapId, startTile, endTile, cell);
+  }
+};
+}  // namespace
+
+void CTrafficDetailsDownloader::InstallEventLocations() {
+  static TEventLocations locations;
+  tq7ApiImpl::CTrafficEventImpl::SetLocations(&locations);
 }

@@ -17,7 +17,6 @@ class CQTMapMgr;
 class CQTMultiMapMgr;
 class CStringResourceManager;
 class HTTPOffboard;
-struct CTrafficEventImpl;
 struct TRouteTrafficEvent;
 struct TOffboardDataTransferStatistics;
 
@@ -67,24 +66,22 @@ class CTrafficDetailsDownloader {
   static void CheckCompletion(TRequestPtr request);
   static void OnTilesDownloaded(TRequestPtr request);
 
-  // The event's operations. Location (end: the end link, else the start):
-  // -15 without map id or tile, -14 when the landmark cannot be made, -1
-  // when the details cannot be read; 0 with the landmark (at the event's
-  // point of that end), or 0 and no landmark when a download is needed.
-  static int32 GetEventLocation(const CTrafficEventImpl& event, bool end, std::unique_ptr<CJSRLandmark>& out);
-  // The same for an event of a calculated route.
+  // An event of a calculated route as the walk wrote it. Location (end:
+  // the end link, else the start): -15 without map id or tile, -14 when the
+  // landmark cannot be made, -1 when the details cannot be read; 0 with the
+  // landmark (at the event's point of that end), or 0 and no landmark when
+  // a download is needed.
   static int32 GetEventLocation(const TRouteTrafficEvent& event, bool end, std::unique_ptr<CJSRLandmark>& out);
-  // The details download: -15 without map id, tiles or listener cell, -10
-  // while one runs; else the cell takes the listener and StartDownload's
-  // result is returned (a failure clears the cell again).
-  static int32 DownloadEventDetails(CTrafficEventImpl& event, tq7Api::IProgressListener* listener);
-
- private:
-  static TContext Context();
+  // Makes these the reads and loads behind the traffic events' landmarks
+  // (their GetStartLandmark, GetEndLandmark and LoadLocationData).
+  static void InstallEventLocations();
   // A location of an event: the landmark at point (map units) named from
   // the link.
   static int32 Locate(uint32 mapId, uint32 linkId, uint32 tileId, const vec2i& point,
                       std::unique_ptr<CJSRLandmark>& out);
+
+ private:
+  static TContext Context();
   static bool HasTileData(CQTMapMgr* map, uint32 tileId);
   static uint32 NameTile(CQTMapMgr* map, uint32 tileId);
   static void Schedule(void (*step)(TRequestPtr), const TRequestPtr& request);

@@ -9,6 +9,7 @@
 #include "Engine/Managers/InfoToolMgr.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/MapOverlay/OverlaySelection.h"
+#include "Engine/MapOverlay/Traffic/TrafficDetailsDownloader.h"
 #include "Engine/MapOverlay/Traffic/TrafficIcon.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/MapRes/ListInstalledMaps.h"
@@ -59,6 +60,8 @@ CTrafficManager::~CTrafficManager() {
 
 CTrafficManager* CTrafficManager::Create(CQTMapMgr* map, CSceneMgr* scene) {
   if (!scene) scene = CStaticData::GetSceneMgr();
+  // The events this manager fills read their ends' places from the maps.
+  CTrafficDetailsDownloader::InstallEventLocations();
   CTrafficManager* raw = new CTrafficManager(scene);
   if (!raw) return nullptr;
   std::shared_ptr<CTrafficManager> self(raw);
@@ -296,36 +299,35 @@ uint32 CTrafficManager::GetPickRadius() {
 
 bool CTrafficManager::AddPickedIcon(IOverlaySelection* selection, const IOverlayIconPtr& picked, bool primary) {
   const CTrafficIcon* icon = static_cast<const CTrafficIcon*>(picked.get());
-  CTrafficEventImpl* e = selection && icon ? selection->NewTrafficEvent(primary) : nullptr;
+  tq7ApiImpl::CTrafficEventImpl* e = selection && icon ? selection->NewTrafficEvent(primary) : nullptr;
   if (!e) return false;
-  e->eventType = icon->m_EventType;
-  e->eventCode = icon->m_EventCode;
-  e->text.AssignUTF8(static_cast<const char*>(GetTranslation(icon->m_EventCode)));
-  e->valueA = icon->m_ValueA;
-  e->valueB = icon->m_ValueB;
-  e->eventId = icon->m_EventId;
-  e->longitude = icon->m_X / 100000.0;
-  e->latitude = icon->m_Y / 100000.0;
-  e->altitude = 0;
-  e->position = vec2i(icon->m_X, icon->m_Y);
-  e->iconIndex = GetTrafficIconId(icon->m_EventType, icon->m_EventCode);
-  e->speedClass = icon->m_SpeedClass;
-  e->box[0] = (int64(icon->m_X) - 100) / 100000.0;
-  e->box[1] = (int64(icon->m_Y) + 100) / 100000.0;
-  e->box[2] = (int64(icon->m_X) + 100) / 100000.0;
-  e->box[3] = (int64(icon->m_Y) - 100) / 100000.0;
+  e->SetCategory(int32(icon->m_EventType & 0xFF));
+  e->SetCode(int32(icon->m_EventCode));
+  tq7PWString text;
+  text.AssignUTF8(static_cast<const char*>(GetTranslation(icon->m_EventCode)));
+  e->SetDescription(text);
+  e->m_ValueA = icon->m_ValueA;
+  e->m_ValueB = icon->m_ValueB;
+  e->m_EventId = icon->m_EventId;
+  e->SetPoint(vec2i(icon->m_X, icon->m_Y));
+  e->SetIconId(GetTrafficIconId(icon->m_EventType, icon->m_EventCode));
+  e->m_SpeedClass = icon->m_SpeedClass;
   // A user roadblock has no details page.
-  if (icon->m_EventType != CTrafficIcon::kUserRoadblockType) FormatFullDetailsURL(e->detailsUrl, icon->m_EventId);
-  else e->detailsUrl.Empty();
-  icon->GetCameraPosition(e->anchor.x, e->anchor.y);
-  e->mapId = m_mapId;
+  if (icon->m_EventType != CTrafficIcon::kUserRoadblockType) FormatFullDetailsURL(e->m_DetailsUrl, icon->m_EventId);
+  else e->m_DetailsUrl.Empty();
+  icon->GetCameraPosition(e->m_Anchor.x, e->m_Anchor.y);
   // Where it lies, for its details (the ends' streets and addresses).
-  e->startLink.linkId = icon->m_StartLink.linkId;
-  e->startLink.tileId = icon->m_StartLink.tileId;
-  e->endLink.linkId = icon->m_EndLink.linkId;
-  e->endLink.tileId = icon->m_EndLink.tileId;
-  e->startPoint = icon->m_StartPoint;
-  e->endPoint = icon->m_EndPoint;
+  const tq7ApiImpl::TCoordinates start(icon->m_StartPoint.y / 100000.0, icon->m_StartPoint.x / 100000.0);
+  const tq7ApiImpl::TCoordinates end(icon->m_EndPoint.y / 100000.0, icon->m_EndPoint.x / 100000.0);
+  tq7ApiImpl::CTrafficEventImpl::TLocation first, last;
+  first.element = icon->m_StartLink.linkId;
+  first.tile = icon->m_StartLink.tileId;
+  last.element = icon->m_EndLink.linkId;
+  last.tile = icon->m_EndLink.tileId;
+  e->SetStretch(m_mapId, start, first, end, last);
+  // The area that shows a picked icon is its point's.
+  e->SetExtent((int64(icon->m_X) - 100) / 100000.0, (int64(icon->m_X) + 100) / 100000.0,
+               (int64(icon->m_Y) + 100) / 100000.0, (int64(icon->m_Y) - 100) / 100000.0);
   return true;
 }
 

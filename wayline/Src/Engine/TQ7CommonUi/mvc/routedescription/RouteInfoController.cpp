@@ -256,7 +256,7 @@ void RouteInfoController::didTapItem(int32 chapter, int32 item) {
       break;
     }
     case TrafficEventItem::kAction: {
-      const TRouteTrafficEvent event = static_cast<TrafficEventItem*>(source)->getEvent().event;
+      const TRouteTrafficEvent event = static_cast<TrafficEventItem*>(source)->getRouteEvent();
       if (factory) factory->popToMap();
       if (renderer) {
         renderer->UpdateLayout(nullptr, true);

@@ -15,17 +15,10 @@
 
 namespace mvc {
 
-TrafficEventItem::TrafficEventItem(const CRouteTrafficEventImpl& event, int32 routeLength) {
-  m_event.id = event.id;
-  m_event.secondNumber = event.secondNumber;
-  m_event.type = event.type;
-  m_event.firstNumber = event.firstNumber;
-  m_event.distance = event.distance;
-  m_event.length = event.length;
-  m_event.measured = event.measured;
-  m_event.event = event.event;
+TrafficEventItem::TrafficEventItem(const tq7ApiImpl::CTrafficEventImpl& event, int32 routeLength)
+    : m_event(event), m_route(event.GetRouteEvent()) {
   buildPlaceText(false);
-  const TRouteTrafficEvent& e = m_event.event;
+  const TRouteTrafficEvent& e = m_route;
   CTQ7CommonUiUtil::Get()->FormatDistanceAndTime(uint32(e.length), uint32(e.delay < 0 ? 0 : e.delay), e.delay < 0,
                                                  m_detailedText);
   const int64 ahead = int64(routeLength) - int64(e.distanceToEnd);
@@ -48,8 +41,8 @@ void TrafficEventItem::setObserver(IModelItemObserver* observer) {
 
 bool TrafficEventItem::buildPlaceText(bool allowDownload) {
   std::unique_ptr<CJSRLandmark> start, end;
-  CTrafficDetailsDownloader::GetEventLocation(m_event.event, false, start);
-  CTrafficDetailsDownloader::GetEventLocation(m_event.event, true, end);
+  CTrafficDetailsDownloader::GetEventLocation(m_route, false, start);
+  CTrafficDetailsDownloader::GetEventLocation(m_route, true, end);
   if (start && end) {
     CTQ7CommonUiUtil* util = CTQ7CommonUiUtil::Get();
     tq7ApiImpl::TStringImpl first, second;
@@ -63,9 +56,9 @@ bool TrafficEventItem::buildPlaceText(bool allowDownload) {
     m_simpleText.Assign(text.GetString());
     return true;
   }
-  m_simpleText.Assign(m_event.event.text.GetString());
+  m_simpleText.Assign(m_route.text.GetString());
   if (allowDownload && getObserver() && !(m_listenerCell && *m_listenerCell)) {
-    const TRouteTrafficEvent& e = m_event.event;
+    const TRouteTrafficEvent& e = m_route;
     if (e.mapId != 0 && e.firstTileId >= 0 && e.lastTileId >= 0) {
       if (!m_listenerCell) m_listenerCell = std::make_shared<tq7Api::IProgressListener*>(nullptr);
       *m_listenerCell = this;
@@ -126,9 +119,9 @@ void TrafficEventsModel::reload() {
     if (guided > 0) remaining = guided;
   }
   for (int32 i = 0; i < m_events->Count(); ++i) {
-    const CRouteTrafficEventImpl* e = static_cast<const CRouteTrafficEventImpl*>(m_events->GetAt(i));
+    const tq7ApiImpl::CTrafficEventImpl* e = dynamic_cast<const tq7ApiImpl::CTrafficEventImpl*>(m_events->GetAt(i));
     if (!e) continue;
-    if (guiding && int64(e->event.distanceToEnd) - int64(e->event.length) > int64(remaining)) continue;
+    if (guiding && int64(e->GetDistanceToDestination()) - int64(e->GetLength()) > int64(remaining)) continue;
     addItem(0, new TrafficEventItem(*e, remaining));
   }
   sortItems(0, nullptr);

@@ -17,13 +17,15 @@ class TrafficEventItem : public ModelItem, public tq7Api::IProgressListener {
  public:
   enum { kAction = 2, kStyle = 1, kBothPlacesText = 112, kOnePlaceText = 705 };
   // routeLength: the route's remaining length in metres.
-  TrafficEventItem(const CRouteTrafficEventImpl& event, int32 routeLength);
+  TrafficEventItem(const tq7ApiImpl::CTrafficEventImpl& event, int32 routeLength);
   ~TrafficEventItem() override;
-  int32 getContentImageId() override { return m_event.event.iconId; }
+  int32 getContentImageId() override { return m_route.iconId; }
   uint32* getContentImage(tq7Api::IBitmap& bitmap) override { return drawIconById(bitmap, getContentImageId()); }
   // A set observer asks for the place text with a download allowed.
   void setObserver(IModelItemObserver* observer) override;
-  const CRouteTrafficEventImpl& getEvent() const { return m_event; }
+  const tq7ApiImpl::CTrafficEventImpl& getEvent() const { return m_event; }
+  // The event as the route walk wrote it.
+  const TRouteTrafficEvent& getRouteEvent() const { return m_route; }
   // The distance from the current position along the route, metres.
   int32 getDistance() const { return m_distance; }
 
@@ -37,7 +39,8 @@ class TrafficEventItem : public ModelItem, public tq7Api::IProgressListener {
   // The place text, or the description (and a download when allowed and
   // an observer listens); whether the places were known.
   bool buildPlaceText(bool allowDownload);
-  CRouteTrafficEventImpl m_event;
+  tq7ApiImpl::CTrafficEventImpl m_event;
+  TRouteTrafficEvent m_route;
   int32 m_distance = 0;
   // Where the running download finds this row (emptied when it goes).
   std::shared_ptr<tq7Api::IProgressListener*> m_listenerCell;
