@@ -110,6 +110,15 @@ public final class AndorraDrive extends HostTestBase {
     equal(List.of("EglIsInitialize()", "EglMakeCurrent()", "JNICallback_EnableGpsService()", "OnEngineInitFinished(0)",
         "GetLastKnownPosition()"), calls, "the start-up callbacks");
     check(log.contains("engine initialization successfully finished"), "the start-up's log line:\n" + log);
+    // The device's language, then Java's speech engine, ready after the
+    // start-up, speaks British and American English: the voice is chosen
+    // again.
+    Native.selectedLocale = java.util.Locale.UK;
+    Native.supportedLocales = new java.util.Locale[] {java.util.Locale.UK, java.util.Locale.US};
+    Native.currentLocale = null;
+    Native.clearCalls();
+    Native.JNISetAPILanguage("eng", "GBR");
+    Native.JNITTSVoiceUpdated();
   }
 
   static void theInstalledMapsHoldAndorraAtTheFirstFix() {
