@@ -658,8 +658,11 @@ public final class AndorraDrive extends HostTestBase {
         + "both routes agree");
     skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
         onRouteRecalculations() + "; the count changes from run to run (the fixes follow the wall clock; fed "
-            + "one a second in process the same drive gets one new route at format 400): a recalculation right "
-            + "after a turn starts from the street just left; at format 363 the detour's first new route is 1186 m "
+            + "one a second in process the same drive gets one new route at format 400, also with its routes "
+            + "delivered three fixes late or its fixes 25 ms apart): a recalculation right after a turn starts "
+            + "from the street just left; the first new route then runs along the street the car took, yet guidance "
+            + "keeps the car on that route's first link (the remaining distance growing 10 m a fix) until it sees "
+            + "it off the route and asks again; at format 363 the detour's first new route is 1186 m "
             + "longer than what remained, so guidance asks for a full one, as its rule says (the drive's fixture "
             + "checks routes only from fixes more than 20 m off the route, and with every fix checked finds no "
             + "detour on that map)");
