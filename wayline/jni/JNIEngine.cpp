@@ -191,18 +191,13 @@ JNIEngine::~JNIEngine() {
   // The Java-fed sources leave the engine's services before they go.
   delete m_positionManager;
   m_positionManager = nullptr;
-  if (m_soundService) {
-    if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt()) {
-      if (prompt->GetTtsPlayer() == m_ttsPlayer) prompt->SetTtsPlayer(nullptr);
-      if (m_promptOutput && prompt->GetOutput() == m_promptOutput) prompt->SetOutput(nullptr);
-    }
-    m_servicesManager->Release(m_soundService);
-  }
+  if (m_soundService) m_servicesManager->Release(m_soundService);
   m_soundService = nullptr;
-  delete m_promptOutput;
-  m_promptOutput = nullptr;
-  delete m_ttsPlayer;
-  m_ttsPlayer = nullptr;
+  if (CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    if (m_ttsLanguages && controller->GetTtsPlayer() == m_ttsLanguages) controller->SetTtsPlayer(nullptr);
+    if (m_ttsPlayer) controller->ForgetSoundPlayer(m_ttsPlayer);
+  }
   if (m_cameraManager) {
     if (CStaticData::Exists())
       if (CSceneMgr* scene = CStaticData::GetSceneMgr())
@@ -257,6 +252,14 @@ JNIEngine::~JNIEngine() {
   m_initializer = nullptr;
   delete m_initListener;
   m_initListener = nullptr;
+  // The speech player goes after the controller's sound player that plays
+  // through it.
+  if (tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt())
+    if (m_ttsPlayer && prompt->GetTtsPlayer() == m_ttsPlayer) prompt->SetTtsPlayer(nullptr);
+  delete m_ttsLanguages;
+  m_ttsLanguages = nullptr;
+  delete m_ttsPlayer;
+  m_ttsPlayer = nullptr;
   tq7Api::IServicesManager::ReleaseServicesManager();
   m_servicesManager = nullptr;
   if (tq7Api::IServicesManager::GetHostGLContext() == m_hostContext) tq7Api::IServicesManager::SetHostGLContext(nullptr);
@@ -482,11 +485,15 @@ int JNIEngine::InitDone() {
   if (!m_ttsPlayer) m_ttsPlayer = new TtsPlayer(this);
   if (m_servicesManager && !m_soundService && m_servicesManager->Produce(m_soundService) != 0) m_soundService = nullptr;
   if (m_soundService) m_soundService->SetPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
-  // The voice prompts of guidance go to that service.
-  tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
-  if (m_soundService && prompt && !prompt->GetOutput()) {
-    if (!m_promptOutput) m_promptOutput = new PromptOutput(m_soundService);
-    prompt->SetOutput(m_promptOutput);
+  // The controller's sounds and guidance's spoken instructions (handed to
+  // the controller by the navigation service) go through the controller's
+  // sound player: speech to Java; its voice choice asks Java's languages.
+  if (CNavInstructionsRenderer::HasInstance()) {
+    CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+    const int32 set = controller->SetSoundPlayer(m_ttsPlayer, tq7Api::ISound::eMimeTts);
+    if (set != 0) JNI_LOG(kLogError, "JNIEngine::InitDone(): the speech player was not taken (%d)", set);
+    if (!m_ttsLanguages) m_ttsLanguages = new TtsLanguages(m_ttsPlayer);
+    controller->SetTtsPlayer(m_ttsLanguages);
   }
   // The list rows' pictures from the engine's icon database.
   TQ7SetEngineServices(&g_engineServices);

@@ -37,7 +37,7 @@ class OnlineListener;
 class OnlineConnectionListener;
 class WebLBSObserver;
 class PositionManager;
-class PromptOutput;
+class TtsLanguages;
 class TtsPlayer;
 class UITouchListener;
 class TQ7CommonUIIScreen;
@@ -281,7 +281,7 @@ class JNIEngine : public tq7Api::IMapServiceListener,
   CommonUIListenersMap m_listenersMap;
   PositionManager* m_positionManager = nullptr;
   TtsPlayer* m_ttsPlayer = nullptr;
-  PromptOutput* m_promptOutput = nullptr;
+  TtsLanguages* m_ttsLanguages = nullptr;
   CameraManager* m_cameraManager = nullptr;
   UITouchListener* m_uiListener = nullptr;
   IconsManager* m_iconsManager = nullptr;

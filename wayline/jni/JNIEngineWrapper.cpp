@@ -25,6 +25,8 @@
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
 #include "TString.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 
 using TQ7::JNIEngine;
 using TQ7::kLogError;
@@ -427,6 +429,66 @@ void JNITTSPlayerNotifyFinished(JNIEnv*, jclass) {
 void JNITTSPlayerNotifyCancel(JNIEnv*, jclass) {
   JNIEngine* e = Engine();
   if (TQ7::TtsPlayer* p = e ? e->GetTtsPlayer() : nullptr) p->NotifyCancel();
+}
+
+namespace {
+
+CTQ7CommonUiSettings* ControllerSettings() {
+  return CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance()->GetSettings() : nullptr;
+}
+
+}  // namespace
+
+// The device's language (three-letter language and country codes; the
+// country may be null): the installed interface language that matches it
+// best becomes the settings' interface language.
+void JNISetAPILanguage(JNIEnv* env, jclass, jstring language, jstring country) {
+  JNIEngine* e = Engine();
+  tq7Api::IServicesManager* services = e ? e->GetServicesManager() : nullptr;
+  tq7Api::ICommonSettings* common = services ? services->GetCommonSettings() : nullptr;
+  CTQ7CommonUiSettings* settings = ControllerSettings();
+  if (!common || !settings || !language) return;
+  tq7ApiImpl::CISOCodeImpl codes[3];
+  jstring texts[2] = {language, country};
+  for (int i = 0; i < 2; ++i) {
+    if (!texts[i]) continue;
+    const char* chars = env->GetStringUTFChars(texts[i], nullptr);
+    if (!chars) {
+      env->ExceptionClear();
+      return;
+    }
+    codes[i].Set(chars, int(env->GetStringUTFLength(texts[i])));
+    env->ReleaseStringUTFChars(texts[i], chars);
+  }
+  tq7Api::ILanguage* found = nullptr;
+  if (common->GetBestLanguage(found, codes[0], codes[1], codes[2], 0) != 0 || !found) return;
+  settings->SetAPILanguage(found->GetName());
+  found->Release();
+}
+
+// The selected voice (setting 82) is the automatic text-to-speech one, in
+// any letter case.
+jboolean JNIIsTTSVoice(JNIEnv*, jclass) {
+  CTQ7CommonUiSettings* settings = ControllerSettings();
+  tq7Api::TString voice;
+  if (!settings || !settings->GetString(82, voice) || !voice.GetBuffer()) return JNI_FALSE;
+  static const char kAutomatic[] = "Automatic_TTS";
+  const wchar* v = voice.GetBuffer();
+  size_t i = 0;
+  for (; kAutomatic[i]; ++i) {
+    wchar c = v[i];
+    if (c >= u'A' && c <= u'Z') c = wchar(c - u'A' + u'a');
+    char k = kAutomatic[i];
+    if (k >= 'A' && k <= 'Z') k = char(k - 'A' + 'a');
+    if (c != wchar(k)) return JNI_FALSE;
+  }
+  return v[i] == 0 ? JNI_TRUE : JNI_FALSE;
+}
+
+// Java's speech engine is ready or changed its voice: the settings choose
+// the voice again (the automatic one asks the speech player's languages).
+void JNITTSVoiceUpdated(JNIEnv*, jclass) {
+  if (CTQ7CommonUiSettings* settings = ControllerSettings()) settings->TTSVoiceUpdated();
 }
 
 // ---------------------------------------------------------------------------

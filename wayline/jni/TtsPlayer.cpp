@@ -9,6 +9,7 @@
 #include "Log.h"
 #include "JNIEngineWrapper.h"
 #include "TString.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 
 namespace TQ7 {
 namespace {
@@ -272,8 +273,53 @@ int32 TtsPlayer::SetLanguage(const tq7Api::IISOCode& language, const tq7Api::IIS
   return 0;
 }
 
-int32 PromptOutput::Play(const tq7Api::ISound& sound) {
-  return m_service ? m_service->PlaySound(sound, this, nullptr) : TtsPlayer::kNotSupported;
+bool TtsLanguages::FromLocale(const TtsPlayer::TLocale& locale, TLanguageCode& out) {
+  auto letters = [](const std::string& text, bool upper, uint32& code) {
+    code = 0;
+    if (text.size() != 3) return false;
+    char c[4] = {0, 0, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+      const char x = text[i];
+      const bool lower = x >= 'a' && x <= 'z', capital = x >= 'A' && x <= 'Z';
+      if (!lower && !capital) return false;
+      c[i] = upper ? (lower ? char(x - 'a' + 'A') : x) : (capital ? char(x - 'A' + 'a') : x);
+    }
+    code = TLanguageCode::Letters(c);
+    return true;
+  };
+  TLanguageCode code;
+  if (!letters(locale.first, false, code.language)) return false;
+  if (!locale.second.empty() && !letters(locale.second, true, code.region)) return false;
+  out = code;
+  return true;
+}
+
+bool TtsLanguages::GetCurrentLanguage(TLanguageCode& out) {
+  TtsPlayer::TLocale locale;
+  return m_player && m_player->GetCurrentLanguage(locale) && FromLocale(locale, out);
+}
+
+bool TtsLanguages::GetDefaultLanguage(TLanguageCode& out) {
+  TtsPlayer::TLocale locale;
+  return m_player && m_player->GetDefaultLanguage(locale) && FromLocale(locale, out);
+}
+
+int32 TtsLanguages::GetSupportedLanguages(std::vector<TLanguageCode>& out) {
+  if (!m_player) return TtsPlayer::kNoLocales;
+  std::vector<TtsPlayer::TLocale> locales;
+  const int32 r = m_player->GetSupportedLanguages(locales);
+  if (r != 0) return r;
+  for (const TtsPlayer::TLocale& l : locales) {
+    TLanguageCode code;
+    if (FromLocale(l, code)) out.push_back(code);
+  }
+  return 0;
+}
+
+int32 TtsLanguages::SetLanguage(const TLanguageCode& language) {
+  if (!m_player) return TtsPlayer::kNotSupported;
+  const tq7ApiImpl::CISOCodeImpl code(language.language), country(language.region);
+  return m_player->SetLanguage(code, &country);
 }
 
 }  // namespace TQ7

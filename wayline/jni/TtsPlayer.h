@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "Sound/Prompt.h"
+#include "Engine/Graphics/NavInstructions/NavInstructionsServices.h"
+#include "Platform/LanguageCode.h"
 #include "Sound/SoundService.h"
 #include "Sound/SoundSources.h"
 
@@ -96,19 +97,23 @@ class TtsPlayer : public tq7Api::ISoundPlayer {
   uint32 m_capacity = 0;
 };
 
-// The engine's voice prompts played through the engine's sound service
-// (speech then reaches the speech player above).
-class PromptOutput : public tq7Api::Audio::IPromptOutput, public tq7Api::ISoundPlayingListener {
+// The speech player's languages as the screen controller's voice choice
+// asks for them: language and region as letter integers (three lower-case
+// and three upper-case letters), Java's locales underneath.
+class TtsLanguages : public ITtsLanguagePlayer {
  public:
-  explicit PromptOutput(tq7Api::ISoundPlayingService* service) : m_service(service) {}
-  int32 Play(const tq7Api::ISound& sound) override;
-  bool IsBusy() const override { return m_service && m_service->GetBusyCount() > 0; }
-  void NotifyComplete(int32 reason, const tq7Api::IString*) override { m_lastResult = reason; }
-  int32 GetLastResult() const { return m_lastResult; }
+  explicit TtsLanguages(TtsPlayer* player) : m_player(player) {}
+  bool GetCurrentLanguage(TLanguageCode& out) override;
+  int32 GetSupportedLanguages(std::vector<TLanguageCode>& out) override;
+  bool GetDefaultLanguage(TLanguageCode& out) override;
+  int32 SetLanguage(const TLanguageCode& language) override;
+
+  // A locale's three-letter codes as a language code; false unless the
+  // language has three letters and the country none or three.
+  static bool FromLocale(const TtsPlayer::TLocale& locale, TLanguageCode& out);
 
  private:
-  tq7Api::ISoundPlayingService* m_service;
-  int32 m_lastResult = 0;
+  TtsPlayer* m_player;
 };
 
 }  // namespace TQ7

@@ -1523,10 +1523,27 @@ TEST_F(ControllerTest, EachKindOfSoundHasItsOwnPlayer) {
   EXPECT_EQ(-15, c->SetSoundPlayer(nullptr, 1));
   EXPECT_EQ(&speech2, c->GetSoundPlayer(1));
   EXPECT_EQ(&mp3, c->GetSoundPlayer(0));
-  // Without the UI sound player there is none to install.
+  // A host's player handed over before the UI sound player exists (the
+  // Java bridge's, whose start ends before the common UI's services are
+  // made) waits for the next UI sound player; a forgotten one does not.
   c->SetUiSoundPlayer(nullptr);
-  EXPECT_EQ(-21, c->SetSoundPlayer(&mp3, 0));
+  KindPlayer late(tq7Api::ISound::eMimeTts), gone(tq7Api::ISound::eMimeMp3);
+  EXPECT_EQ(0, c->SetSoundPlayer(&late, 1));
+  EXPECT_EQ(0, c->SetSoundPlayer(&gone, 0));
+  EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 1)) << "only for a kind it plays";
+  EXPECT_EQ(-4, c->SetSoundPlayer(&mp3, 7));
+  EXPECT_EQ(-15, c->SetSoundPlayer(nullptr, 1));
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  c->ForgetSoundPlayer(&gone);
+  FakeSound next;
+  c->SetUiSoundPlayer(&next);
+  EXPECT_EQ(&late, c->GetSoundPlayer(1));
   EXPECT_EQ(nullptr, c->GetSoundPlayer(0));
+  // Handed over once: a later UI sound player starts without it.
+  FakeSound after;
+  c->SetUiSoundPlayer(&after);
+  EXPECT_EQ(nullptr, c->GetSoundPlayer(1));
+  c->SetUiSoundPlayer(nullptr);
 }
 
 TEST_F(VoiceTest, AConfiguredPlayerIsLeftAlone) {

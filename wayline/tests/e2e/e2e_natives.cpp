@@ -26,9 +26,11 @@
 #include "Engine/Navigation/NavigationInfo.h"
 #include "Engine/Navigation/NavigationSys.h"
 #include "SearchSys/inc/Navigation/GpsAndNav.h"
+#include "SearchSys/inc/Routing/PRRouting.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/mvc/directions/Directions.h"
 #include "Engine/TQ7CommonUi/mvc/locationdetails/LocationDetails.h"
+#include "Sound/Prompt.h"
 #include "e2e_search.h"
 
 namespace {
@@ -297,6 +299,37 @@ JNIEXPORT jboolean JNICALL Java_com_tarsel_terra5_host_HostDrive_chooseSetting(J
   CNavInstructionsRenderer* c = CNavInstructionsRenderer::HasInstance() ? CNavInstructionsRenderer::GetInstance() : nullptr;
   CTQ7CommonUiSettings* settings = c ? c->GetSettings() : nullptr;
   return settings && settings->SetInt(id, value);
+}
+
+// The current route's manoeuvres as guidance speaks them: "lat<TAB>lon<TAB>
+// words" lines, the words those of the manoeuvre's last phrase (its turn)
+// in the voice's language.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_turnWords(JNIEnv* env, jclass) {
+  tq7Api::CTQ7CommonUiNavigation* control = Control();
+  tq7Api::Audio::Prompt* voice = tq7Api::Audio::GetEnginePrompt();
+  tq7ApiImpl::CRouteImpl route;
+  if (!control || !voice || control->GetCurrentRoute(&route) != 1) return nullptr;
+  CNavigationService* nav = route.GetNavService();
+  CRoutingEngine* routing = nav ? nav->GetRouteInstanceData(route.GetRouteId()) : nullptr;
+  if (!routing) return nullptr;
+  std::string out;
+  for (uint32 i = 1; i < uint32(routing->GetPathSegmentSize()); ++i) {
+    tq7std::vector<uint16> ids;
+    if (!nav->GetInstructionPromptIds(ids, route.GetRouteId(), i) || ids.size() < 2) continue;
+    tq7ApiImpl::TCoordinates at;
+    nav->GetInstructionPosition(at, route.GetRouteId(), i);
+    char head[64];
+    snprintf(head, sizeof head, "%.6f\t%.6f\t", at.GetLatitude(), at.GetLongitude());
+    out += head + std::string(tq7PAString(voice->GetSoundText(ids.back())).GetString()) + "\n";
+  }
+  return env->NewStringUTF(out.c_str());
+}
+
+// The voice's words of the destination reached.
+JNIEXPORT jstring JNICALL Java_com_tarsel_terra5_host_HostDrive_destinationWords(JNIEnv* env, jclass) {
+  tq7Api::Audio::Prompt* voice = tq7Api::Audio::GetEnginePrompt();
+  if (!voice) return nullptr;
+  return env->NewStringUTF(tq7PAString(voice->GetSoundText(6)).GetString());
 }
 
 // Forgets the drive's search, place and probe (before the engine stops).

@@ -307,3 +307,40 @@ TEST(BridgeLog, EngineModeRecordsFromManyThreadsReachTheEngineLogWhole) {
 }
 
 }  // namespace
+
+#include "TtsPlayer.h"
+
+namespace {
+
+// Java's locales (three-letter codes) as the voice choice's language codes.
+TEST(SpeechLanguages, LocalesBecomeLetterCodes) {
+  struct Case {
+    const char* language;
+    const char* country;
+    bool taken;
+    const char* code;  // language-region of the result
+  } cases[] = {
+      {"eng", "GBR", true, "eng-GBR"},
+      {"ENG", "gbr", true, "eng-GBR"},  // letter case put right
+      {"cat", "", true, "cat"},          // a language without a country
+      {"en", "GB", false, ""},           // two-letter codes are no three-letter codes
+      {"eng", "GB", false, ""},
+      {"", "GBR", false, ""},
+      {"e1g", "GBR", false, ""},
+      {"engl", "GBR", false, ""},
+  };
+  for (const Case& c : cases) {
+    TLanguageCode out;
+    out.language = 1;
+    EXPECT_EQ(c.taken, TQ7::TtsLanguages::FromLocale({c.language, c.country}, out)) << c.language << "/" << c.country;
+    if (!c.taken) {
+      EXPECT_EQ(1u, out.language) << "untouched";
+      continue;
+    }
+    char text[20] = {0};
+    out.ToString(text);
+    EXPECT_STREQ(c.code, text);
+  }
+}
+
+}  // namespace

@@ -448,11 +448,38 @@ JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_play(JNIEnv* env, 
   prefs.volume = volume;
   return player->PlayList(tagged ? &list : nullptr, prefs, &g_speech[k & 1]);
 }
+// The host's output of the engine's voice prompt, as guidance's is: the
+// finished prompt played through the engine's sound service (and so
+// through the speech player to Java), busy while that plays.
+namespace {
+class HostPromptOutput : public tq7Api::Audio::IPromptOutput, public tq7Api::ISoundPlayingListener {
+ public:
+  int32 Play(const tq7Api::ISound& sound) override {
+    tq7Api::ISoundPlayingService* service = Service();
+    return service ? service->PlaySound(sound, this, nullptr) : -4;
+  }
+  bool IsBusy() const override {
+    tq7Api::ISoundPlayingService* service = Service();
+    return service && service->GetBusyCount() > 0;
+  }
+  void NotifyComplete(int32, const tq7Api::IString*) override {}
+
+ private:
+  static tq7Api::ISoundPlayingService* Service() {
+    TQ7::JNIEngine* e = TQ7::JNIEngine::Instance();
+    return e ? e->GetSoundService() : nullptr;
+  }
+};
+HostPromptOutput g_promptOutput;
+}  // namespace
+
 // The engine's voice prompt with speech on speaks the text as guidance
-// does; then whether the prompt is idle (the audio state).
+// does, through the host's output when it has no other; then whether the
+// prompt is idle (the audio state).
 JNIEXPORT jint JNICALL Java_com_tarsel_terra5_host_HostSpeech_prompt(JNIEnv* env, jclass, jstring text) {
   tq7Api::Audio::Prompt* prompt = tq7Api::Audio::GetEnginePrompt();
   if (!prompt) return -1;
+  if (!prompt->GetOutput()) prompt->SetOutput(&g_promptOutput);
   if (text) {
     prompt->SetTtsEnabled(true);
     const std::u16string t = Utf16(env, text);

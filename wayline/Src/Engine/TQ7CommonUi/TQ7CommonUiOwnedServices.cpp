@@ -6,6 +6,7 @@
 
 #include "Engine/ApiImpl/CommonSettings.h"
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
+#include "Engine/ApiImpl/Values/ISOCode.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/AsyncCallRunner.h"
 #include "Engine/TQ7CommonUi/AsyncOp.h"
@@ -38,6 +39,44 @@ tq7PWString DataFile(const wchar* name) {
 }
 
 }  // namespace
+
+bool CEngineVoiceSettings::GetApiLanguage(TLanguageCode& code, tq7PWString& name) {
+  tq7Api::ILanguage* language = nullptr;
+  if (!m_settings || m_settings->GetLanguage(language) != 0 || !language) return false;
+  code = TLanguageCode();
+  code.language = language->GetLanguageCode().GetCode();
+  code.region = language->GetRegionCode().GetCode();
+  code.script = language->GetScriptCode().GetCode();
+  code.variant = uint32(language->GetVariant());
+  name = Wide(language->GetName());
+  language->Release();
+  return code.language != 0;
+}
+
+int32 CEngineVoiceSettings::GetVoices(uint32 language, uint32 region, TVoiceList*& out) {
+  out = nullptr;
+  if (!m_settings) return -17;
+  tq7Api::IVoiceList* voices = nullptr;
+  const int32 r = m_settings->GetVoicesForLanguage(voices, tq7ApiImpl::CISOCodeImpl(language),
+                                                    tq7ApiImpl::CISOCodeImpl(region));
+  if (r != 0) {
+    if (voices) voices->Release();
+    return r;
+  }
+  out = new TVoiceList();
+  for (uint32 i = 0; voices && i < voices->GetCount(); ++i) {
+    const tq7Api::IVoice* v = voices->GetAt(int(i));
+    if (!v) continue;
+    TVoice voice;
+    voice.name = Wide(v->GetPath());
+    voice.language.language = v->GetLanguage().GetLanguageCode().GetCode();
+    voice.language.region = v->GetLanguage().GetRegionCode().GetCode();
+    voice.type = v->GetType() == tq7Api::IVoice::eComputer ? 1 : 0;
+    out->push_back(voice);
+  }
+  if (voices) voices->Release();
+  return 0;
+}
 
 CTQ7CommonUiOwnedServices::CTQ7CommonUiOwnedServices(CNavInstructionsRenderer* controller)
     : m_controller(controller), m_searchHost(controller) {}
@@ -89,6 +128,14 @@ bool CTQ7CommonUiOwnedServices::Initialize() {
   }
   CTQ7CommonUiNetworkProvider* provider = GetNetworkProvider();
   m_controller->SetNetworkProvider(provider);
+  // The voice choice asks the engine's language and voices (a host's own
+  // settings stay).
+  if (!m_controller->GetServices().engineSettings && settings) {
+    m_voiceSettings.reset(new CEngineVoiceSettings(settings));
+    TNavInstructionsServices wired = m_controller->GetServices();
+    wired.engineSettings = m_voiceSettings.get();
+    m_controller->SetServices(wired);
+  }
   // The engine's online data and traffic totals reach the controller.
   if (settings) {
     auto* impl = static_cast<CCommonSettingsImpl*>(settings);
@@ -258,6 +305,14 @@ void CTQ7CommonUiOwnedServices::Shutdown() {
       m_controller->SetServices(wired);
     }
     m_position.reset();
+  }
+  if (m_voiceSettings) {
+    if (m_controller && m_controller->GetServices().engineSettings == m_voiceSettings.get()) {
+      TNavInstructionsServices wired = m_controller->GetServices();
+      wired.engineSettings = nullptr;
+      m_controller->SetServices(wired);
+    }
+    m_voiceSettings.reset();
   }
   for (auto hook : g_releaseHooks)
     if (hook) hook();

@@ -10,6 +10,7 @@
 // common UI's start, handed to the controller, which initialises it with
 // itself and shuts it down before the engine's services go.
 #pragma once
+#include <CommonSettings.h>
 #include <InstalledMapsListener.h>
 
 #include <memory>
@@ -28,6 +29,22 @@
 #include "Platform/TQ7MemMgr.h"
 
 namespace tq7CommonUi {
+
+// The engine's common settings as the controller's voice choice asks them:
+// the interface language loaded now and the installed voices of a
+// language (each named by its path).
+class CEngineVoiceSettings : public ICommonEngineSettings {
+ public:
+  explicit CEngineVoiceSettings(tq7Api::ICommonSettings* settings) : m_settings(settings) {}
+  bool GetApiLanguage(TLanguageCode& code, tq7PWString& name) override;
+  int32 GetVoices(uint32 language, uint32 region, TVoiceList*& out) override;
+  void SetAllowOffboardServices(bool on) override {
+    if (m_settings) m_settings->SetAllowOffboardServices(on);
+  }
+
+ private:
+  tq7Api::ICommonSettings* m_settings;
+};
 
 class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
                                   public tq7Api::IInstalledMapsListener,
@@ -138,6 +155,7 @@ class CTQ7CommonUiOwnedServices : public IOwnedCommonUiServices,
   CControllerSearchHost m_searchHost;
   std::unique_ptr<CTQ7CommonUiSearch> m_search;
   std::unique_ptr<CTQ7CommonUiPositionService> m_position;
+  std::unique_ptr<CEngineVoiceSettings> m_voiceSettings;
   // The navigation service whose instructions this object played.
   CNavigationService* m_pGuidance = nullptr;
 };

@@ -950,11 +950,30 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   void RemoveAlertZone(const tq7PWString& id);
   // The UI sound player the controller's sounds, texts and volume go
   // through (the common UI's, set once the engine runs; null: silent) and
-  // the players of its kinds of sound (-21 without the UI sound player).
-  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) { m_uiSound = player; }
+  // the players of its kinds of sound.
+  // A player the host hands over before the UI sound player exists (MIME
+  // kinds 0 and 1) waits for the next UI sound player set.
+  void SetUiSoundPlayer(tq7Api::IUiSoundPlayer* player) {
+    m_uiSound = player;
+    if (!m_uiSound) return;
+    for (int32 kind = 0; kind < 2; ++kind) {
+      if (m_hostSoundPlayers[kind]) m_uiSound->SetPlayer(m_hostSoundPlayers[kind], static_cast<tq7Api::ISound::TMimeType>(kind));
+      m_hostSoundPlayers[kind] = nullptr;
+    }
+  }
   tq7Api::IUiSoundPlayer* GetUiSoundPlayer() const { return m_uiSound; }
   int32 SetSoundPlayer(tq7Api::ISoundPlayer* player, int32 mimeType) {
-    return m_uiSound ? m_uiSound->SetPlayer(player, static_cast<tq7Api::ISound::TMimeType>(mimeType)) : -21;
+    const auto kind = static_cast<tq7Api::ISound::TMimeType>(mimeType);
+    if (m_uiSound) return m_uiSound->SetPlayer(player, kind);
+    if (!player) return -15;
+    if (mimeType < 0 || mimeType > 1 || !player->SupportsMimeType(kind)) return -4;
+    m_hostSoundPlayers[mimeType] = player;
+    return 0;
+  }
+  // The host's player goes before a UI sound player took it.
+  void ForgetSoundPlayer(const tq7Api::ISoundPlayer* player) {
+    for (tq7Api::ISoundPlayer*& kept : m_hostSoundPlayers)
+      if (kept == player) kept = nullptr;
   }
   tq7Api::ISoundPlayer* GetSoundPlayer(int32 mimeType) const {
     return m_uiSound ? m_uiSound->GetPlayer(static_cast<tq7Api::ISound::TMimeType>(mimeType)) : nullptr;
@@ -1133,6 +1152,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CUIElements m_routeInstructions;
   UiAlarmsManager m_alarms;
   tq7Api::IUiSoundPlayer* m_uiSound = nullptr;
+  tq7Api::ISoundPlayer* m_hostSoundPlayers[2] = {nullptr, nullptr};
   ITtsLanguagePlayer* m_ttsPlayer = nullptr;
   CTQ7CommonUiSettings* m_settings = nullptr;
   std::unique_ptr<CTQ7CommonUiPositionListener> m_positionListener;

@@ -123,7 +123,9 @@ int32 CNavInstructionsRenderer::ConfigureTtsPlayer(int32& score) {
   if (!engine->GetApiLanguage(app, appName)) return -17;
   TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::ConfigureTtsPlayer(): Voice language = %s, code = %s, region = %s",
           tq7PAString(appName).GetString(), Code(app.language).c_str(), Code(app.region).c_str());
-  if (!m_hostListener) return -11;
+  // (The host's UI listener, or the host of the common UI: a host that
+  // hears the start.)
+  if (!m_hostListener && !m_uiListener) return -11;
   TLanguageCode current;
   if (tts->GetCurrentLanguage(current) && current.language != 0) {
     TQ7_LOG(TQ7_LOG_DEBUG, "CNavInstructionsRenderer::ConfigureTtsPlayer(): TTS player already configured");

@@ -110,6 +110,15 @@ public final class AndorraDrive extends HostTestBase {
     equal(List.of("EglIsInitialize()", "EglMakeCurrent()", "JNICallback_EnableGpsService()", "OnEngineInitFinished(0)",
         "GetLastKnownPosition()"), calls, "the start-up callbacks");
     check(log.contains("engine initialization successfully finished"), "the start-up's log line:\n" + log);
+    // The device's language, then Java's speech engine, ready after the
+    // start-up, speaks British and American English: the voice is chosen
+    // again.
+    Native.selectedLocale = java.util.Locale.UK;
+    Native.supportedLocales = new java.util.Locale[] {java.util.Locale.UK, java.util.Locale.US};
+    Native.currentLocale = null;
+    Native.clearCalls();
+    Native.JNISetAPILanguage("eng", "GBR");
+    Native.JNITTSVoiceUpdated();
   }
 
   static void theInstalledMapsHoldAndorraAtTheFirstFix() {
@@ -154,6 +163,7 @@ public final class AndorraDrive extends HostTestBase {
       HostDrive.startGuidance();
       check(tickUntil(() -> HostDrive.routeState()[6] == 1, 10000), "guidance runs: " + java.util.Arrays.toString(HostDrive.routeState()));
       frames.put(0, "drive_route.png");
+      routeTurns.put(0, HostDrive.turnWords());
     }
     int firstTurn = -1;
     if (instructions.length > 1) {
@@ -196,6 +206,7 @@ public final class AndorraDrive extends HostTestBase {
       int[] state = HostDrive.routeState();
       if (state[7] != lastLength && lastLength >= 0 && state[7] >= 0) {
         recalculations.add(i);
+        routeTurns.put(i, HostDrive.turnWords());
         events.append("fix ").append(i).append(": a new route of ").append(state[7]).append(" m\n");
         if (i > leaveFix && recalculatedFrame < 0 && leaveFix > 0) {
           recalculatedFrame = Math.min(i + 5, fixes.size() - 2);
@@ -220,6 +231,8 @@ public final class AndorraDrive extends HostTestBase {
 
   static final java.util.TreeMap<Integer, String> frames = new java.util.TreeMap<>();
   static final java.util.TreeMap<Integer, String> spokenAt = new java.util.TreeMap<>();
+  // The guided routes' manoeuvres ("lat TAB lon TAB words" lines) by the fix each route came at.
+  static final java.util.TreeMap<Integer, String> routeTurns = new java.util.TreeMap<>();
   static final Map<String, String> frameRoutes = new java.util.HashMap<>();  // frame name, route share drawn
 
   static void recordProbe(int fix) {
@@ -509,6 +522,69 @@ public final class AndorraDrive extends HostTestBase {
     check(g != null && g[1] == 0, "guidance ended: " + (g == null ? "no guidance" : java.util.Arrays.toString(g)));
   }
 
+  /** The words stand in the text as words of their own (not inside a longer word or number). */
+  static boolean says(String text, String words) {
+    return !words.isEmpty()
+        && java.util.regex.Pattern.compile("(?<![\\p{Alnum}])" + java.util.regex.Pattern.quote(words) + "(?![\\p{Alnum}])")
+               .matcher(text).find();
+  }
+
+  /**
+   * Every manoeuvre of each guided route that the drive reached while that route was guided is announced by a spoken
+   * text with its words in the 450 m before its junction (the medium and the near announcement fall there at 10 m/s,
+   * whatever the wall clock did to the fixes).
+   */
+  static void eachTurnIsSpokenBeforeItsJunction() {
+    check(!spokenAt.isEmpty(), "Java's speech was asked to speak");
+    List<Integer> starts = new ArrayList<>(routeTurns.keySet());
+    int checked = 0;
+    List<String> missed = new ArrayList<>();
+    for (int r = 0; r < starts.size(); ++r) {
+      int from = starts.get(r), to = r + 1 < starts.size() ? starts.get(r + 1) : fixes.size() - 1;
+      String turns = routeTurns.get(from);
+      if (turns == null) continue;
+      for (String line : turns.split("\n")) {
+        String[] t = line.split("\t", 3);
+        if (t.length < 3) continue;
+        double lat = Double.parseDouble(t[0]), lon = Double.parseDouble(t[1]);
+        // The fix at the junction while this route was guided (none: not driven along this route).
+        int at = -1;
+        double best = 30;
+        for (int i = from; i <= to; ++i) {
+          double d = metres(lat, lon, fixes.get(i)[0], fixes.get(i)[1]);
+          if (d < best) {
+            best = d;
+            at = i;
+          }
+        }
+        // (A junction just after the new route came may have been announced before it.)
+        if (at < 0 || at - from < 8) continue;
+        ++checked;
+        boolean heard = false;
+        for (Map.Entry<Integer, String> e : spokenAt.subMap(Math.max(from, at - 45), true, at, true).entrySet())
+          heard |= says(e.getValue(), t[2]);
+        if (!heard) missed.add("\"" + t[2] + "\" at fix " + at);
+      }
+    }
+    events.append("spoken turns: ").append(checked).append(" manoeuvres driven through along their routes, ")
+        .append(missed.size()).append(" not announced\n");
+    check(checked >= 3, "manoeuvres driven through: " + checked);
+    check(missed.isEmpty(), "manoeuvres not announced in the 450 m before them: " + missed + "; spoken " + spokenAt);
+  }
+
+  /** The destination is announced last, in the drive's last 400 m, and nothing speaks of it before. */
+  static void theDestinationIsSpokenLast() {
+    String destination = HostDrive.destinationWords();
+    check(destination != null && !destination.isEmpty(), "the voice's destination words");
+    check(!spokenAt.isEmpty(), "Java's speech was asked to speak");
+    Map.Entry<Integer, String> last = spokenAt.lastEntry();
+    check(last.getValue().startsWith(destination), "the last text spoken announces the destination: " + last);
+    check(last.getKey() >= fixes.size() - 40, "the destination announced in the drive's last 400 m: fix " + last.getKey()
+        + " of " + fixes.size());
+    for (Map.Entry<Integer, String> e : spokenAt.headMap(last.getKey(), false).entrySet())
+      check(!says(e.getValue(), destination), "no destination announced before the end: " + e);
+  }
+
   static void theStartFrameIsDrawn() throws Exception {
     check(HostGL.makeCurrent(), "current");
     HostGL.clear(1, 0, 1);
@@ -582,8 +658,11 @@ public final class AndorraDrive extends HostTestBase {
         + "both routes agree");
     skip("recalculation: exactly one for the detour, the new route followed back to the destination", 146,
         onRouteRecalculations() + "; the count changes from run to run (the fixes follow the wall clock; fed "
-            + "one a second in process the same drive gets one new route at format 400): a recalculation right "
-            + "after a turn starts from the street just left; at format 363 the detour's first new route is 1186 m "
+            + "one a second in process the same drive gets one new route at format 400, also with its routes "
+            + "delivered three fixes late or its fixes 25 ms apart): a recalculation right after a turn starts "
+            + "from the street just left; the first new route then runs along the street the car took, yet guidance "
+            + "keeps the car on that route's first link (the remaining distance growing 10 m a fix) until it sees "
+            + "it off the route and asks again; at format 363 the detour's first new route is 1186 m "
             + "longer than what remained, so guidance asks for a full one, as its rule says (the drive's fixture "
             + "checks routes only from fixes more than 20 m off the route, and with every fix checked finds no "
             + "detour on that map)");
@@ -593,9 +672,9 @@ public final class AndorraDrive extends HostTestBase {
         AndorraDrive::theDestinationIsReached);
     skip("instruction events: the navigation listener sees the route's instructions in order", 146,
         "each new route counts its instructions passed from 0 again, which no check reads yet: " + instructionProgress());
-    skip("prompts in words: each turn announced before its junction", 125,
-        spokenAt.isEmpty() ? "nothing was spoken: the guidance never asks for an instruction to be played"
-                           : spokenAt.size() + " texts spoken");
+    check("prompts in words: each turn of the guided routes announced before its junction",
+        AndorraDrive::eachTurnIsSpokenBeforeItsJunction);
+    check("prompts in words: the destination announced last", AndorraDrive::theDestinationIsSpokenLast);
     skip("frames a person can read: route colour, labels read by OCR, the instruction panel", 132,
         "the map keeps its default view during the drive (nothing centres it on the position), so no frame shows the "
             + "route: route colour at " + frameRoutes);

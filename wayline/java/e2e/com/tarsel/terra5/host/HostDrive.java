@@ -55,6 +55,15 @@ public final class HostDrive {
    */
   public static native int[] guidance();
 
+  /**
+   * The current route's manoeuvres as guidance speaks them: "lat TAB lon TAB words" lines, the words those of the
+   * manoeuvre's last spoken phrase in the voice's language; null without a route.
+   */
+  public static native String turnWords();
+
+  /** The voice's words of the destination reached; null without a voice. */
+  public static native String destinationWords();
+
   /** Forgets the search, the place and the probe (before the engine stops). */
   public static native void release();
 }

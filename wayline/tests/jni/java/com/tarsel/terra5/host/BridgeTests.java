@@ -589,6 +589,8 @@ public final class BridgeTests extends HostTestBase {
     test("a drive from Java is followed by the engine", DeviceSourceTests::aDriveFromJavaIsFollowedByTheEngine);
     test("prompts are joined, marked and spoken by Java", SpeechTests::promptsAreJoinedMarkedAndSpokenByJava);
     test("Java's speech engine answers the language questions", SpeechTests::javasSpeechEngineAnswersTheLanguageQuestions);
+    test("Java's speech engine, once ready, is given the device's language",
+        SpeechTests::javasReadySpeechEngineIsGivenTheDevicesLanguage);
     test("cloud requests are answered by name", CloudTests::cloudRequestsAreAnsweredByName);
     test("camera frames reach the augmented-reality view", CameraTests::framesReachTheAugmentedRealityView);
     test("Java's camera buffer is adopted only when a frame fits", CameraTests::javasBufferIsAdoptedOnlyWhenAFrameFits);

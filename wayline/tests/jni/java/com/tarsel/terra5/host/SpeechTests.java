@@ -135,4 +135,28 @@ final class SpeechTests {
     BridgeTests.equal(-4, HostSpeech.setLanguage("cat", null), "without country");
     Native.JNIUninitializePlatform();
   }
+
+  /**
+   * The device's language, then Java's report that its speech engine is ready: the automatic voice chooses the
+   * language Java speaks among those it offers.
+   */
+  static void javasReadySpeechEngineIsGivenTheDevicesLanguage() throws Exception {
+    DeviceSourceTests.startEngine();
+    BridgeTests.equal(true, Native.JNIIsTTSVoice(), "the automatic speech voice is chosen at first");
+    try {
+      Native.selectedLocale = Locale.US;
+      Native.supportedLocales = new Locale[] {Locale.GERMANY, Locale.US, Locale.UK};
+      Native.clearCalls();
+      Native.JNISetAPILanguage("eng", "GBR");
+      Native.JNITTSVoiceUpdated();
+      BridgeTests.check(spoken().contains("JNICallback_TTS_GetSupportedLanguages()"), "Java's languages asked: " + spoken());
+      BridgeTests.check(spoken().contains("JNICallback_TTS_SetLanguage(en, GB)"),
+          "British English, the device's, spoken: " + spoken());
+      BridgeTests.check(!spoken().contains("JNICallback_TTS_SetLanguage(de, DE)"), "no other language: " + spoken());
+    } finally {
+      Native.currentLocale = Native.selectedLocale = null;
+      Native.supportedLocales = null;
+    }
+    Native.JNIUninitializePlatform();
+  }
 }
