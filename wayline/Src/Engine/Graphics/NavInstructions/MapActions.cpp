@@ -211,7 +211,7 @@ void CNavInstructionsRenderer::TouchEvent(tq7Api::ITQ7UICustomization::TTouchEve
   bool onRoute = false;
   if (navigation->IsRouteInfoView() && kind == 0 && !handler->HasTouches() && m_services.scene) {
     int32 ux = x, uy = y;
-    handler->TransformToOriginal(ux, uy);
+    handler->ToOriginal(ux, uy);
     onRoute = m_services.scene->IsPointOnRoute(ms, ux, uy);
   }
   if (kind == 0) handler->SetPressDelay(onRoute ? 5 : 400);

@@ -379,6 +379,7 @@ struct TCloudItem {
 
 class CControllerCarKitHost;
 class CControllerMapViewHost;
+class CControllerTouchHost;
 class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public IOpenGLStatus,
                                  public ITQ7AugRealListener,
@@ -393,6 +394,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public tq7Alloc {
  public:
   friend class CControllerMapViewHost;
+  friend class CControllerTouchHost;
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
          kStoreCount };
 
@@ -1157,6 +1159,8 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CStoreHost m_storeHost{*this};
 
   std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;
+  // What the touch handlers drive (made with the controller).
+  std::unique_ptr<CControllerTouchHost> m_touchHost;
   std::map<tq7Api::IMapService*, CNavInstructionsStyleList*> m_styleSets;
   std::map<tq7Api::IMapService*, CMapActions*> m_mapActions;
   bool m_mapActionsDisabled = false;
