@@ -190,6 +190,7 @@ void CTQ7CommonUiTouchHandler::Down(const TTouchEvent& ev) {
   if (std::find(m_active.begin(), m_active.end(), e.id) == m_active.end()) m_active.push_back(e.id);
   if (m_active.size() >= 2) {
     m_twoFinger = true;
+    SetFingerAnchors();
     if (m_host->HandlesView(m_mapService)) m_host->ForwardTouch(m_mapService, 2, e.x, e.y);
     m_host->EndPendingState();
     if (m_host->IsPanelDragging()) m_host->EndPanelDrag();
@@ -200,7 +201,9 @@ void CTQ7CommonUiTouchHandler::Down(const TTouchEvent& ev) {
 
 void CTQ7CommonUiTouchHandler::EndMoved() {
   m_mapMoved = false;
-  m_host->EndDrag(m_mapService);
+  // Only a drag that began ends (the end of none would stop the map's
+  // last turn or zoom step).
+  if (m_dragStarted) m_host->EndDrag(m_mapService);
   m_dragStarted = false;
 }
 
@@ -234,7 +237,7 @@ void CTQ7CommonUiTouchHandler::Up(const TTouchEvent& e) {
     static const int32 kinds[kHistory] = {kDown, kDown, kUp, kUp, kDown, kDown, kUp, kUp};
     bool match = true;
     for (size_t i = 0; i < kHistory; ++i) match = match && m_history[i].kind == kinds[i];
-    if (match && !m_host->HandlesView(m_mapService) &&
+    if (match && !m_host->ClaimsView(m_mapService) &&
         m_history.back().time - m_history.front().time < m_doubleTapWindow) {
       const int32 x1 = (m_history[2].x + m_history[3].x) / 2, y1 = (m_history[2].y + m_history[3].y) / 2;
       const int32 x2 = (m_history[6].x + m_history[7].x) / 2, y2 = (m_history[6].y + m_history[7].y) / 2;
@@ -538,11 +541,13 @@ void CTQ7CommonUiTouchHandler::TwoFingerAnalysis() {
     m_lastDistance = distance;
     m_pinchLevel = m_host->GetZoomLevel(m_mapService);
   }
-  const int32 ymove = (p1.y - p1.py) * (p0.y - p0.py);
-  const int32 xmove = (p1.x - p1.px) * (p0.x - p0.px);
+  // The fingers' displacements since the last step of the gesture (each
+  // event moves one finger).
+  const int32 ymove = (p1.y - m_fingers[3]) * (p0.y - m_fingers[1]);
+  const int32 xmove = (p1.x - m_fingers[2]) * (p0.x - m_fingers[0]);
   const bool tiltCandidate =
       ymove >= MmToPx(m_tiltThreshold) && std::fabs(m_referenceDistance - distance) < MmToPx(kDoubleTapMm);
-  const int32 dir = (p0.y - p0.py) < 0 ? -1 : 1;
+  const int32 dir = (p0.y - m_fingers[1]) < 0 ? -1 : 1;
   if (ymove >= 1 && (m_tiltStartY < 0 || (m_tiltDirection != 0 && dir != m_tiltDirection))) {
     m_tiltStartY = cy;
     m_tiltStartAngle = float(m_host->GetTilt(m_mapService));
@@ -550,17 +555,25 @@ void CTQ7CommonUiTouchHandler::TwoFingerAnalysis() {
   }
   if (tiltCandidate && m_tiltStartY >= 0) {
     Tilt(cy, dir);
+    SetFingerAnchors();
   } else {
     int32 turn = angle - int32(m_referenceAngle);
     while (turn > 180) turn -= 360;
     while (turn < -180) turn += 360;
-    if (std::abs(turn) >= m_rotationThreshold) Rotate(cx, cy, angle);
+    if (std::abs(turn) >= m_rotationThreshold) {
+      Rotate(cx, cy, angle);
+      SetFingerAnchors();
+    }
     if ((xmove < 1 || ymove < 0) && std::fabs(m_lastDistance - distance) > MmToPx(m_pinchThreshold))
       Pinch(p0, p1, cx, cy, distance, distance > m_lastDistance);
   }
-  // The pointers' previous points follow the processed ones.
-  a->second.px = a->second.x, a->second.py = a->second.y;
-  b->second.px = b->second.x, b->second.py = b->second.y;
+}
+
+void CTQ7CommonUiTouchHandler::SetFingerAnchors() {
+  if (m_active.size() < 2) return;
+  const auto a = m_pointers.find(m_active[0]), b = m_pointers.find(m_active[1]);
+  if (a == m_pointers.end() || b == m_pointers.end()) return;
+  m_fingers[0] = a->second.x, m_fingers[1] = a->second.y, m_fingers[2] = b->second.x, m_fingers[3] = b->second.y;
 }
 
 void CTQ7CommonUiTouchHandler::Tilt(int32 cy, int32 dir) {
@@ -621,7 +634,9 @@ void CTQ7CommonUiTouchHandler::Pinch(const TTouchEvent& a, const TTouchEvent& b,
       const TXy o = TransformToOriginal(cx, cy);
       m_host->ZoomAt(m_mapService, o.x, o.y, level, int32((f - 1) * 250 + 100));
     } else {
-      const TXy pa = TransformToOriginal(a.px, a.py), pb = TransformToOriginal(b.px, b.py);
+      // From the points the map last followed, so that no finger motion
+      // between two pinch steps is lost.
+      const TXy pa = TransformToOriginal(m_fingers[0], m_fingers[1]), pb = TransformToOriginal(m_fingers[2], m_fingers[3]);
       const TXy ca = TransformToOriginal(a.x, a.y), cb = TransformToOriginal(b.x, b.y);
       const int32 previous[4] = {pa.x, pa.y, pb.x, pb.y};
       const int32 current[4] = {ca.x, ca.y, cb.x, cb.y};
@@ -630,6 +645,7 @@ void CTQ7CommonUiTouchHandler::Pinch(const TTouchEvent& a, const TTouchEvent& b,
     }
     m_pinchLevel = level;
   }
+  m_fingers[0] = a.x, m_fingers[1] = a.y, m_fingers[2] = b.x, m_fingers[3] = b.y;
   m_lastDistance = distance;
 }
 

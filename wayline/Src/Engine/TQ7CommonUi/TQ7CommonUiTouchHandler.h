@@ -41,6 +41,9 @@ class ITouchHandlerHost {
   virtual bool IsARView(tq7Api::IMapService* ms) = 0;
   virtual bool HandlesView(tq7Api::IMapService* ms) = 0;
   virtual void ForwardTouch(tq7Api::IMapService* ms, int32 kind, int32 x, int32 y) = 0;
+  // The controller claims the view's touches for itself (its on-map
+  // buttons are up): no two-finger double tap then.
+  virtual bool ClaimsView(tq7Api::IMapService* ms) = 0;
   // The controller's input is blocked (a dialog or a busy controller).
   virtual bool IsInputBlocked() = 0;
   // The pending single-touch state of the controller ended.
@@ -235,6 +238,7 @@ class CTQ7CommonUiTouchHandler : public tq7PTimer::PTimerObserver, public tq7All
   void Rotate(int32 cx, int32 cy, int32 angle);
   void Pinch(const TTouchEvent& a, const TTouchEvent& b, int32 cx, int32 cy, float distance, bool apart);
   void ResetTwoFinger();
+  void SetFingerAnchors();
   void AddHistory(const TTouchEvent& e);
   void MapAction(int32 action, int32 x, int32 y);
   void EndMoved();
@@ -262,6 +266,8 @@ class CTQ7CommonUiTouchHandler : public tq7PTimer::PTimerObserver, public tq7All
   int32 m_lastX = 0, m_lastY = 0;
   int32 m_lastKind = -1;
   int32 m_pinchLevel = -1;
+  // The two fingers' points the map last followed.
+  int32 m_fingers[4] = {0, 0, 0, 0};
   bool m_secondTap = false;
   bool m_longPressArmed = false;
   bool m_mapMoved = false;

@@ -57,6 +57,8 @@ void CControllerTouchHost::ForwardTouch(tq7Api::IMapService* ms, int32 kind, int
   actions->OnTouch(kind);
 }
 
+bool CControllerTouchHost::ClaimsView(tq7Api::IMapService* ms) { return m_c.AreMapActionsShown(ms); }
+
 void CControllerTouchHost::EndPendingState() {
   // A long press waiting on the controller timer.
   if (m_c.m_timerRunning && m_c.m_timerPurpose == 1) m_c.StopControllerTimer();

@@ -22,6 +22,7 @@ class CControllerTouchHost : public tq7CommonUi::ITouchHandlerHost, public tq7Al
   bool IsARView(tq7Api::IMapService* ms) override;
   bool HandlesView(tq7Api::IMapService* ms) override;
   void ForwardTouch(tq7Api::IMapService* ms, int32 kind, int32 x, int32 y) override;
+  bool ClaimsView(tq7Api::IMapService* ms) override;
   bool IsInputBlocked() override { return false; }
   void EndPendingState() override;
   int32 HitTest(tq7Api::IMapService* ms, int32 x, int32 y) override;
