@@ -6,7 +6,8 @@
 // handler, and move the real map service; the view is read back through
 // the map service (ScreenToWorld, zoom level, rotation, tilt). Pictures:
 // touch_start.png, touch_pan.png, touch_double_tap.png, touch_pinch.png,
-// touch_rotation.png, touch_tilt.png, touch_compass.png.
+// touch_rotation.png, touch_tilt.png, touch_compass.png (the heading-up
+// compass image in the compass's square).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,6 +20,8 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/LabelMgr.h"
+#include "Engine/Graphics/EngineRendererGL.h"
+#include "Engine/Graphics/ScreenOverlays.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenScene.h"
 #include "Engine/TQ7CommonUi/TQ7MapController.h"
@@ -385,6 +388,74 @@ TEST_F(MapTouchFrameTest, TransformsBetweenTheTurnedAndTheOriginalScreenAreInver
   EXPECT_EQ(230, r.x);
   EXPECT_EQ(800 - 17, r.y);
   service->GetPreferences()->SetScreenOrientation(0);
+}
+
+// Pixels of the compass's area whose colour is the icon's (each channel
+// within 12).
+int CompassPixels(const std::vector<uint8_t>& pixels, const tq7Api::TScreenRect& area, uint32 icon) {
+  const uint32 c = testing_graphics::TestScene::IconColor(icon);
+  int n = 0;
+  for (int y = area.y; y < area.y + area.height; ++y)
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const uint32 p = testing_graphics::PixelAt(pixels, kW, kH, x, y);
+      bool same = true;
+      for (int k = 0; k < 3; ++k) same = same && std::abs(int(p >> (8 * k) & 0xFF) - int(c >> (8 * k) & 0xFF)) <= 12;
+      n += same;
+    }
+  return n;
+}
+
+TEST_F(MapTouchFrameTest, ACompassTapTurnsTheMapToNorthAndSwitchesHeadingUpWithTheCompassImage) {
+  testing_graphics::RealIcons icons({6001, 6003, 24006, 24007}, 64);
+  ASSERT_TRUE(icons.ok);
+  // The screen's overlays on the GL renderer: the compass a needle alone.
+  CScreenOverlays overlays(&scene(), &static_cast<CEngineRendererGL*>(engine->GetRenderer())->GL(), 0);
+  ASSERT_TRUE(overlays.InitCompass(true));
+  scene().SetScreenOverlays(&overlays);
+  tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get();
+  ASSERT_NE(nullptr, views) << "the controller's initialisation gave the view-mode controller its main map";
+  service->GetPreferences()->SetScreenElementVisible(CMapService::kCompass, true);
+  const int cx = kCompassX + kCompassSide / 2, cy = kCompassY + kCompassSide / 2;
+
+  // The map turned by 40 degrees; a tap on the compass turns it back to
+  // north, to the tilt the screen controller asked for.
+  ASSERT_EQ(0, service->SetRotationAt(vec2i(kW / 2, kH / 2), 40, 0));
+  Frames(3);
+  ASSERT_EQ(40, service->GetRotation());
+  c->SetPendingNorthUpTarget(0, 60);
+  Tap(cx, cy);
+  EXPECT_NEAR(60.0, service->GetTiltAngle(), 0.5);
+  for (int i = 0; i < 300 && service->GetRotation() != 0; ++i) {
+    DrawFrames(1);
+    usleep(5000);
+  }
+  EXPECT_EQ(0, service->GetRotation());
+  EXPECT_FALSE(handler->IsBubblePending()) << "a tap on a control moves no bubble";
+
+  // Following the position north-up: the tap switches to heading-up, whose
+  // compass image (6003) reaches the screen.
+  service->SetTiltAngle(90);
+  service->ShowCurrentPosition(false, nullptr, -1);
+  ASSERT_TRUE(views->IsFollowingPosition());
+  Ticks(20, 50);
+  Tap(cx, cy);
+  EXPECT_EQ(3, service->GetViewMode());
+  Frames(4);
+  testing_graphics::DumpFramebuffer(*gl, "touch_compass.png");
+  const tq7Api::TScreenRect area = service->GetPreferences()->GetScreenElementArea(CMapService::kCompass);
+  ASSERT_GT(area.width, 8);
+  const int all = area.width * area.height;
+  EXPECT_GT(CompassPixels(pixels, area, 6003), all / 4) << "the heading-up needle at " << area.x << "," << area.y;
+  EXPECT_EQ(0, CompassPixels(pixels, area, 6001));
+
+  // Another tap: back to north-up with its image.
+  Ticks(20, 50);
+  Tap(cx, cy);
+  EXPECT_FALSE(tq7CommonUi::TQ7MapControllerImpl::IsHeadingUp(service->GetViewMode()));
+  Frames(4);
+  EXPECT_GT(CompassPixels(pixels, area, 6001), all / 4);
+  EXPECT_EQ(0, CompassPixels(pixels, area, 6003));
+  scene().SetScreenOverlays(nullptr);
 }
 
 }  // namespace
