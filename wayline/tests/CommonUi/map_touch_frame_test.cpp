@@ -308,7 +308,8 @@ TEST_F(MapTouchFrameTest, APinchFollowsTheFingersARotationTurnsTheViewAndATiltSt
   Frames(2);
   testing_graphics::DumpFramebuffer(*gl, "touch_rotation.png");
   const int32 turned = ((service->GetRotation() - rotation) % 360 + 360) % 360;
-  // The map service's turn lags one step behind the last finger move.
+  // The turn counts from the first move the handler analyses (the fingers'
+  // first step of 5 degrees is not turned).
   EXPECT_TRUE((turned >= 53 && turned <= 62) || (turned >= 298 && turned <= 307)) << turned;
 
   // Tilt: two fingers moving up together tilt the view away from the plan
