@@ -13,6 +13,7 @@
 // navscreen_signpost_lanes.png (signpost board, lane icon, traffic box) and
 // navscreen_road_shield.png (the current road's shield in landscape).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1415,6 +1416,17 @@ TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeav
   }
   touch(2, 100, 100);
   EXPECT_EQ(1, layout->GetPage());
+
+  // Back to the position (the map's position control): the guidance
+  // layout replaces the card.
+  c->GetTouchHandler(service)->ReturnToPosition();
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(service));
+  // (The camera's animation runs on the wall clock.)
+  for (int i = 0; i < 300 && !service->IsPositionLocked(); ++i) {
+    DrawFrames(1);
+    usleep(10000);
+  }
+  EXPECT_TRUE(service->IsPositionLocked()) << "the map went back to the vehicle";
   navigation().StopSimulation();
 }
 

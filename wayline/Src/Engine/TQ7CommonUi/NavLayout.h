@@ -98,6 +98,9 @@ class CTQ7NavLayoutMgr {
   virtual void ResetDrag() {}
   virtual bool IsDragging() const { return false; }
   virtual int32 GetCurrentItemType() { return 0; }
+  // Back to the guidance layout from the step-by-step one (the map follows
+  // the position again).
+  virtual void ShowGuidanceLayout() {}
   virtual void ToggleArrivalTime() {}
   virtual void ToggleDistance() {}
   virtual void ShowInstructionPage(int32 step) { (void)step; }

@@ -111,7 +111,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void SetLayoutMode(int32 mode) override;
   void ApplyLayoutMode() override;
   bool ShowNavigationLayout() override;
-  void ShowGuidanceLayout();
+  void ShowGuidanceLayout() override;
   void ResetRequestedMode() { m_requestedMode = kGuidanceMode; }
   int32 GetRequestedMode() const { return m_requestedMode; }
 

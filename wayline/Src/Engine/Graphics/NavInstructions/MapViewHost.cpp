@@ -125,6 +125,14 @@ void CControllerMapViewHost::SetNavigationSysMode(int32 mode) {
   if (scene) scene->GetNavigationSys().SetMode(mode);
 }
 
+// The step-by-step card gives way to the guidance layout when the map
+// follows the position again.
+void CControllerMapViewHost::NotifyNavLayoutFollow() {
+  tq7Api::IMapService* ms = m_controller.Main();
+  CTQ7NavLayoutMgr* layout = m_controller.GetNavLayout();
+  if (ms && layout && m_controller.GetStyleKind(ms) == eDSKStepByStep) layout->ShowGuidanceLayout();
+}
+
 void CControllerMapViewHost::UpdateLayout(bool reset) { m_controller.UpdateLayout(m_controller.Main(), reset); }
 
 bool CControllerMapViewHost::TakePendingNorthUpTarget(float angles[2]) {

@@ -35,7 +35,7 @@ class CControllerMapViewHost : public tq7CommonUi::ITQ7MapControllerHost, public
   bool IsVehicleRoute() override;
   bool IsRouteOverviewShown() override;
   void SetNavigationSysMode(int32 mode) override;
-  void NotifyNavLayoutFollow() override {}
+  void NotifyNavLayoutFollow() override;
   void UpdateLayout(bool reset) override;
   bool TakePendingNorthUpTarget(float angles[2]) override;
   void GetNorthUpTarget(float angles[2]) override;

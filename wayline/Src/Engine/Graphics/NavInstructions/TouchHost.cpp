@@ -193,6 +193,9 @@ void CControllerTouchHost::ReturnToPosition(tq7Api::IMapService* ms) {
   if (ms == m_c.Main())
     if (tq7CommonUi::TQ7MapController* views = tq7CommonUi::TQ7MapController::Get()) views->CheckHeadingMode();
   ms->ShowCurrentPosition(true, &m_c.m_followGpsListener, -1);
+  // Back at the position the step-by-step card gives way to the guidance layout.
+  CTQ7NavLayoutMgr* layout = m_c.GetNavLayout();
+  if (ms == m_c.Main() && layout && m_c.GetStyleKind(ms) == eDSKStepByStep) layout->ShowGuidanceLayout();
 }
 
 bool CControllerTouchHost::IsAnimating(tq7Api::IMapService* ms) {
