@@ -208,6 +208,15 @@ if [ -x "$panelroute" ]; then
   echo "the step-by-step card on the guided route's second instruction (its turn icon as a test plate, \"10 M\" ahead, \"Turn left\"), the cards of the first and third instructions peeking in at the screen's edges: $out/panels/navscreen_step_neighbours.png; the same row dragged half the screen to the left, the third instruction's card (\"30 M\", \"Turn left\") coming in on the right: $out/panels/navscreen_step_neighbours_dragged.png"
   echo "the layout manager's texture drawing over the Andorra frame: a picture red on its left and blue on its right drawn plain, right to left (mirrored), flipped, both (plain again), and below turned by half a turn and with no turn: $out/panels/navscreen_texture_mirroring.png"
   echo "navigation screen following the vehicle on a single view: the auto-zoom button (a test plate) at the bottom left, over the speed box: $out/panels/navscreen_auto_zoom.png"
+  # The map after each gesture of the touch script, side by side.
+  touches=""
+  for t in start pan double_tap pinch rotation tilt compass; do
+    [ -f "$out/panels/touch_$t.png" ] && touches="$touches $out/panels/touch_$t.png"
+  done
+  if [ -n "$touches" ] && [ -x /usr/bin/montage-im6.q16 ]; then
+    /usr/bin/montage-im6.q16 $touches -tile 7x1 -geometry 240x400+4+4 "$out/panels/touch_sheet.png"
+    echo "the Andorra map moved by touches through the screen controller, left to right: the start, a one-finger pan (30 mm up, 10 mm left), a double tap (8 levels nearer), a pinch (the fingers 60 px apart moved 18 mm apart each), a two-finger turn by 60 degrees, a two-finger tilt away from the plan view, and the heading-up compass image (a test plate with a black corner) after a tap on the compass: $out/panels/touch_sheet.png"
+  fi
 fi
 
 # Location intake: a real receiver log replayed through the sensor system

@@ -17,6 +17,7 @@
 // after it, then dragged), navscreen_texture_mirroring.png (the layout
 // manager's textures mirrored, flipped and turned).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -1560,6 +1561,76 @@ TEST_F(NavScreenDirectionTest, AwayFromTheVehicleTheArrowPointsAlongItsDirection
   Frames(3);
   EXPECT_FALSE(layout->IsElementVisible(6)) << "no position shown without a fix";
   c->SetServices(wayline_test::Neighbours(sceneSide.get(), screen.get(), &navigationControl, nullptr));
+}
+
+}  // namespace
+}  // namespace jsr_test
+
+namespace jsr_test {
+namespace {
+
+// The step-by-step card with its bar (the instruction background) across
+// the top of the screen.
+class NavScreenPanelDragTest : public NavScreenFrameTest {
+ protected:
+  NavScreenPanelDragTest() { extraStyle = wayline_test::StyleElement("EMIRouteInstructionBgr", 0, 0, 480, 200); }
+};
+
+TEST_F(NavScreenPanelDragTest, AFingerDraggingTheCardSidewaysTurnsItsPageAndLeavesTheMap) {
+  CNavigationInfo* info = StartGuidedRoute();
+  ASSERT_NE(nullptr, info);
+  CNavInstructionsRenderer* c = CNavInstructionsRenderer::GetInstance();
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = nullptr;
+  CNavScreenLayoutRenderer* renderer = nullptr;
+  ASSERT_NO_FATAL_FAILURE(WireController(info, layout, renderer));
+  c->GetSettings()->SetBool(39, false);
+  ASSERT_TRUE(layout->ShowNavigationLayout());
+  ASSERT_EQ(eDSKStepByStep, c->GetStyleKind(service));
+  c->SetInstructionsRoute(DrivenRoute(), false);
+  layout->SetPage(0);
+  DrawFrames(2);
+  ASSERT_EQ(0, layout->GetPage());
+  const int32 level = service->GetZoomLevel();
+  const bool following = service->IsPositionLocked();
+  auto touch = [c](int kind, int x, int y) {
+    c->TouchEvent(tq7Api::ITQ7UICustomization::TTouchEvent(kind), 0, x, y);
+  };
+
+  // A drag of 300 px to the left on the bar in 250 ms: one page on.
+  touch(0, 400, 100);
+  for (int i = 1; i <= 5; ++i) {
+    Tick(50);
+    touch(1, 400 - 60 * i, 100);
+  }
+  EXPECT_TRUE(layout->IsDragging()) << "the bar follows the finger";
+  touch(2, 100, 100);
+  EXPECT_FALSE(layout->IsDragging());
+  EXPECT_EQ(1, layout->GetPage());
+  EXPECT_EQ(1, renderer->GetCurrentItem());
+  EXPECT_EQ(level, service->GetZoomLevel()) << "the map did not move";
+  EXPECT_EQ(following, service->IsPositionLocked());
+
+  // A slow drag of 200 px (under half the screen, over 300 ms): no page.
+  Ticks(100, 10);
+  touch(0, 300, 100);
+  for (int i = 1; i <= 5; ++i) {
+    Tick(100);
+    touch(1, 300 - 40 * i, 100);
+  }
+  touch(2, 100, 100);
+  EXPECT_EQ(1, layout->GetPage());
+
+  // Back to the position (the map's position control): the guidance
+  // layout replaces the card.
+  c->GetTouchHandler(service)->ReturnToPosition();
+  EXPECT_EQ(eDSKNavigation, c->GetStyleKind(service));
+  // (The camera's animation runs on the wall clock.)
+  for (int i = 0; i < 300 && !service->IsPositionLocked(); ++i) {
+    DrawFrames(1);
+    usleep(10000);
+  }
+  EXPECT_TRUE(service->IsPositionLocked()) << "the map went back to the vehicle";
+  navigation().StopSimulation();
 }
 
 }  // namespace

@@ -2325,24 +2325,26 @@ TEST_F(ControllerTest, TouchesGoToTheMapServiceUnderTheFinger) {
   CTQ7CommonUiTouchHandler* a = c->GetTouchHandler(&main);
   CTQ7CommonUiTouchHandler* b = c->GetTouchHandler(&second);
   c->TouchEvent(0, 7, 450, 20);
-  ASSERT_EQ(1u, b->events.size());
-  EXPECT_EQ(49, b->events[0].x) << "relative to its viewport";
-  EXPECT_EQ(7, b->events[0].id);
-  EXPECT_EQ(400, b->pressDelay);
+  CTQ7CommonUiTouchHandler::TTouchEvent e;
+  ASSERT_TRUE(b->GetPointer(7, e));
+  EXPECT_EQ(49, e.x) << "relative to its viewport";
+  EXPECT_EQ(20, e.y);
+  EXPECT_EQ(0, a->GetPointerCount());
+  EXPECT_EQ(400, b->GetDoubleTapWindow());
   // Outside every viewport: the finger-up goes to the main map, the rest is dropped.
-  c->TouchEvent(0, 1, 2000, 2000);
+  c->TouchEvent(0, 1, 50, 50);
+  ASSERT_EQ(1, a->GetPointerCount());
+  c->TouchEvent(0, 2, 2000, 2000);
   c->TouchEvent(2, 1, 2000, 2000);
-  ASSERT_EQ(1u, a->events.size());
-  EXPECT_EQ(2, a->events[0].kind);
-  EXPECT_EQ(2000, a->events[0].x);
-  EXPECT_EQ(1, b->clears) << "a finger-up in split view clears the other map's touches";
+  EXPECT_EQ(0, a->GetPointerCount()) << "the main map heard the finger-up";
+  EXPECT_EQ(0, b->GetPointerCount()) << "a finger-up in split view clears the other map's touches";
   // On a route of the route information view a press starts after 5 ms.
   navigation.routeInfoView = true;
   c->TouchEvent(0, 2, 50, 50);
-  EXPECT_EQ(5, a->pressDelay);
+  EXPECT_EQ(5, a->GetDoubleTapWindow());
   c->TouchEvent(2, 2, 50, 50);
   c->TouchEvent(0, 3, 300, 50);
-  EXPECT_EQ(400, a->pressDelay);
+  EXPECT_EQ(400, a->GetDoubleTapWindow());
 }
 
 TEST_F(ControllerTest, TheHostsCurrentTouchIsResumedOnlyWhenNoMapHasOne) {
@@ -2358,25 +2360,26 @@ TEST_F(ControllerTest, TheHostsCurrentTouchIsResumedOnlyWhenNoMapHasOne) {
   } cases[] = {{{1, 100, 200, 3}, true}, {{0, 100, 200, 3}, false}, {{1, -1, 200, 3}, false},
                {{1, 100, -1, 3}, false}, {{1, 100, 200, -1}, false}};
   for (auto& k : cases) {
-    a->events.clear();
+    a->ClearTouches();
     std::copy(k.touch, k.touch + 4, host.touch);
     c->ResumeCurrentTouch();
-    ASSERT_EQ(k.fed ? 1u : 0u, a->events.size()) << k.touch[0] << " " << k.touch[1] << " " << k.touch[2];
+    ASSERT_EQ(k.fed ? 1 : 0, a->GetPointerCount()) << k.touch[0] << " " << k.touch[1] << " " << k.touch[2];
+    CTQ7CommonUiTouchHandler::TTouchEvent e;
     if (k.fed) {
-      EXPECT_EQ(1, a->events[0].kind);
-      EXPECT_EQ(3, a->events[0].id);
-      EXPECT_EQ(100, a->events[0].x);
-      EXPECT_EQ(200, a->events[0].y);
+      ASSERT_TRUE(a->GetPointer(3, e)) << "the moving finger goes on as pointer 3";
+      EXPECT_EQ(100, e.x);
+      EXPECT_EQ(200, e.y);
     }
   }
   // A finger already down on the map: the host is not asked.
+  a->ClearTouches();
   c->TouchEvent(0, 1, 50, 50);
   const int32 asks = host.touchAsks;
-  a->events.clear();
-  host.touch[0] = 1, host.touch[1] = 10, host.touch[2] = 10, host.touch[3] = 1;
+  host.touch[0] = 1, host.touch[1] = 10, host.touch[2] = 10, host.touch[3] = 7;
   c->ResumeCurrentTouch();
   EXPECT_EQ(asks, host.touchAsks);
-  EXPECT_TRUE(a->events.empty());
+  CTQ7CommonUiTouchHandler::TTouchEvent e;
+  EXPECT_FALSE(a->GetPointer(7, e));
 }
 
 TEST_F(ControllerTest, StepByStepRouteSelectionAndPagesGoToTheElementAndTheLayout) {
@@ -2942,11 +2945,13 @@ TEST_F(MapTapTest, TheRouteOverviewZoomsToTheRoutesOnTheNextTick) {
 TEST_F(MapTapTest, ATapOnAMovingMapWaitsForItAndBringsThePointIntoView) {
   taps.moving = true;
   Tap(100, 200);
+  c->TouchEvent(0, 5, 100, 200);
+  ASSERT_EQ(1, handler->GetPointerCount());
   c->OnMapTap();
   EXPECT_EQ(4, c->GetTimerPurpose());
   EXPECT_TRUE(c->IsControllerTimerRunning());
   EXPECT_FALSE(handler->tapToProcess);
-  EXPECT_EQ(1, handler->gestureResets);
+  EXPECT_EQ(0, handler->GetPointerCount()) << "the finger's gesture is forgotten";
   EXPECT_TRUE(taps.asked.empty()) << "nothing is selected while the map moves";
   // After 100 ms the map is stopped; the tapped place now lies off the view.
   taps.screen[0] = -30, taps.screen[1] = 900;
@@ -3243,7 +3248,12 @@ TEST_F(MapTapTest, TheReturnToThePositionWaitsForItsDelay) {
   Elapse(1);
   EXPECT_FALSE(c->IsControllerTimerRunning());
   c->RestartFollowGpsTimer();
-  EXPECT_EQ(1, handler->followRestarts);
+  EXPECT_FALSE(handler->IsFollowTimerRunning()) << "no follow timer before the map was moved by hand";
+  handler->EnterMovedMode();
+  EXPECT_TRUE(handler->IsMapMoved());
+  EXPECT_TRUE(handler->IsFollowTimerRunning());
+  c->RestartFollowGpsTimer();
+  EXPECT_TRUE(handler->IsFollowTimerRunning());
 }
 
 TEST_F(MapTapTest, BackAtThePositionTheViewIsResetAndGuidanceFollows) {

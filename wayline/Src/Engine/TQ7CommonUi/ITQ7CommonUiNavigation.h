@@ -182,6 +182,14 @@ class ITQ7CommonUiNavigation {
   // The time a better route offered during guidance saves, seconds; 0
   // while none is offered.
   virtual int32 GetOfferedBetterRouteSaving() { return 0; }
+  // What the map's touch handling asks: the zoom before a simulation is
+  // running, and cancelled by a touch; the routes-shown flag cleared when
+  // the user moves the map; whether the map returns to the position by
+  // itself after the user moved it.
+  virtual bool IsZoomRunning() { return false; }
+  virtual void CancelRunningZoom() {}
+  virtual void ClearRoutesShown() {}
+  virtual bool ReturnsToPositionAutomatically() { return false; }
 };
 
 }  // namespace tq7Api

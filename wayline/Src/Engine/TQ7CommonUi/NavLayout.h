@@ -89,6 +89,18 @@ class CTQ7NavLayoutMgr {
     (void)bubble, (void)iconSegment, (void)rows, (void)selected, (void)anchorX, (void)noTail;
     return false;
   }
+  // The sideways drag of the instruction panel (the offset from the
+  // finger's down point), its end (choosing the route instead of the
+  // page), its reset and whether one is in progress; the type of the
+  // step-by-step card's current item (2 a traffic item).
+  virtual void OnDrag(int32 offset) { (void)offset; }
+  virtual void OnDragEnd(bool chooseRoute) { (void)chooseRoute; }
+  virtual void ResetDrag() {}
+  virtual bool IsDragging() const { return false; }
+  virtual int32 GetCurrentItemType() { return 0; }
+  // Back to the guidance layout from the step-by-step one (the map follows
+  // the position again).
+  virtual void ShowGuidanceLayout() {}
   virtual void ToggleArrivalTime() {}
   virtual void ToggleDistance() {}
   virtual void ShowInstructionPage(int32 step) { (void)step; }

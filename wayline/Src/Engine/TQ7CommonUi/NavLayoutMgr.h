@@ -120,7 +120,7 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   void SetLayoutMode(int32 mode) override;
   void ApplyLayoutMode() override;
   bool ShowNavigationLayout() override;
-  void ShowGuidanceLayout();
+  void ShowGuidanceLayout() override;
   void ResetRequestedMode() { m_requestedMode = kGuidanceMode; }
   int32 GetRequestedMode() const { return m_requestedMode; }
 
@@ -135,10 +135,11 @@ class CTQ7NavLayoutMgr : public ::CTQ7NavLayoutMgr,
   bool ShowNextItem(bool step) { return m_browser.ShowNextItem(step); }
   bool ShowPreviousItem() { return m_browser.ShowPreviousItem(); }
   // The sideways drag of the instruction panel (the map's touch handling).
-  void OnDrag(int32 offset) { m_browser.OnDrag(offset); }
-  void OnDragEnd(bool chooseRoute) { m_browser.OnDragEnd(chooseRoute); }
-  void ResetDrag() { m_browser.ResetDrag(); }
-  bool IsDragging() const { return m_browser.IsDragging(); }
+  void OnDrag(int32 offset) override { m_browser.OnDrag(offset); }
+  void OnDragEnd(bool chooseRoute) override { m_browser.OnDragEnd(chooseRoute); }
+  void ResetDrag() override { m_browser.ResetDrag(); }
+  bool IsDragging() const override { return m_browser.IsDragging(); }
+  int32 GetCurrentItemType() override { return m_browser.GetCurrentItemType(); }
   NavLayout::CStepBrowser& GetBrowser() { return m_browser; }
 
   // The system bars, and the screen orientation (0 .. 3) the host reports.

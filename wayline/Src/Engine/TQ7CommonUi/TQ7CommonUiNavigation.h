@@ -380,6 +380,10 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   void CancelZoom();
   void StopSimulationZoom();
   bool IsZoomInProgress() const { return zoomingProgressListener.zoomInProgress; }
+  bool IsZoomRunning() override { return IsZoomInProgress(); }
+  void CancelRunningZoom() override { CancelZoom(); }
+  void ClearRoutesShown() override { SetRoutesShown(false); }
+  bool ReturnsToPositionAutomatically() override { return IsAutoReturnEnabled(); }
   ZoomingProgressListener& GetZoomingProgressListener() { return zoomingProgressListener; }
   void OnZoomStarted();
   void OnZoomComplete(int32 code);

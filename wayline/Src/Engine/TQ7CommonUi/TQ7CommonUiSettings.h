@@ -107,6 +107,10 @@ class CTQ7CommonUiSettings : public tq7Api::ITQ7CommonUiSettings {
   bool SetAPILanguage(const tq7Api::IString& language) override;
   bool TTSVoiceUpdated() override;
   bool Flush() override;
+  // Whether each change is written to the file at once (on by default); a
+  // gesture that changes a setting many times writes it once at its end.
+  void SetSaveAtOnce(bool on) { m_saveAtOnce = on; }
+  bool IsSaveAtOnce() const { return m_saveAtOnce; }
   bool SetRawString(const tq7Api::IString& key, const tq7Api::IString& value) override;
   bool SetRawBool(const tq7Api::IString& key, bool value) override;
   bool SetRawInt(const tq7Api::IString& key, int value) override;

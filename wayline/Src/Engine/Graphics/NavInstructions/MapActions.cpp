@@ -211,10 +211,13 @@ void CNavInstructionsRenderer::TouchEvent(tq7Api::ITQ7UICustomization::TTouchEve
   bool onRoute = false;
   if (navigation->IsRouteInfoView() && kind == 0 && !handler->HasTouches() && m_services.scene) {
     int32 ux = x, uy = y;
-    handler->TransformToOriginal(ux, uy);
+    handler->ToOriginal(ux, uy);
     onRoute = m_services.scene->IsPointOnRoute(ms, ux, uy);
   }
-  if (kind == 0) handler->SetPressDelay(onRoute ? 5 : 400);
+  // A gesture that begins on a control of the layout has no double tap.
+  bool onControl = false;
+  if (kind == 0 && !handler->HasTouches() && GetNavLayout()) onControl = HitTestInstructionLayer(x, y, ms) >= 0;
+  if (kind == 0) handler->SetPressDelay(onRoute || onControl ? 5 : 400);
   handler->TouchEvent(kind, id, x, y);
   if (kind == 2 && m_mapServices->IsSplitView())
     for (auto& other : m_touchHandlers)

@@ -2,6 +2,7 @@
 // style in use, made and dropped as the map services come and go, and the
 // camera settings handed over when a map service enters AR mode.
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/Graphics/NavInstructions/TouchHost.h"
 #include "Platform/Logger.h"
 
 namespace {
@@ -51,7 +52,7 @@ bool CNavInstructionsRenderer::OnMapServiceCreated(tq7Api::IMapService* ms) {
   if (!ms) return false;
   CTQ7CommonUiTouchHandler*& handler = m_touchHandlers[ms];
   delete handler;
-  handler = new CTQ7CommonUiTouchHandler(ms);
+  handler = new CTQ7CommonUiTouchHandler(ms, m_touchHost.get());
 
   CMapActions*& actions = m_mapActions[ms];
   if (actions) actions->Release(true);

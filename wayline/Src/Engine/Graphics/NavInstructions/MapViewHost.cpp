@@ -1,9 +1,15 @@
 #include "Engine/Graphics/NavInstructions/MapViewHost.h"
 
+#include <MapCustomizationApi.h>
+
+#include <cmath>
+
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/TQ7CommonUi/ITQ7CommonUiNavigation.h"
+#include "Icon/IconHandles.h"
+#include "Platform/Imaging/Offscreen.h"
 #include "Platform/Startup/StaticData.h"
 
 namespace {
@@ -56,7 +62,15 @@ void CControllerMapViewHost::DropProgressListener(const tq7Api::IProgressListene
 
 bool CControllerMapViewHost::SetCompassImage(int32 iconId) {
   CMapService* ms = Map();
-  if (!ms || !ms->GetInterface(CMapService::kMapCustomizationId)) return false;
+  tq7Api::IMapCustomization* custom =
+      ms ? static_cast<tq7Api::IMapCustomization*>(ms->GetInterface(CMapService::kMapCustomizationId)) : nullptr;
+  if (!custom) return false;
+  // An icon the icon source does not know leaves the compass as it is.
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  tq7POffscreen probe;
+  if (!scene || !scene->GetIconImage(uint32(iconId), 16, 16, probe)) return false;
+  const tq7Api::IconImpl needle{uint32(iconId)};
+  custom->SetCompassIcons(nullptr, &needle);
   m_compassImage = iconId;
   ms->RequestFrame(1);
   return true;
@@ -73,13 +87,14 @@ int32 CControllerMapViewHost::CameraZoomLevel() {
 }
 
 void CControllerMapViewHost::StartNorthUp(const float angles[2]) {
-  (void)angles;
   CMapService* ms = Map();
   tq7Api::IOpenGLContext* area = ms ? ms->GetRenderingArea() : nullptr;
   if (!area) return;
   int w = 0, h = 0;
   area->GetSize(w, h);
-  ms->SetRotationAt(vec2i(w / 2, h / 2), 0, kNorthUpMs);
+  const int32 heading = int32(std::lround(angles[0])) % 360;
+  ms->SetRotationAt(vec2i(w / 2, h / 2), heading < 0 ? heading + 360 : heading, kNorthUpMs);
+  if (std::fabs(angles[1] - ms->GetTiltAngle()) > 0.5) ms->SetTiltAngle(angles[1]);
 }
 
 bool CControllerMapViewHost::IsNavigating(bool strict) {
@@ -110,11 +125,23 @@ void CControllerMapViewHost::SetNavigationSysMode(int32 mode) {
   if (scene) scene->GetNavigationSys().SetMode(mode);
 }
 
+// The step-by-step card gives way to the guidance layout when the map
+// follows the position again.
+void CControllerMapViewHost::NotifyNavLayoutFollow() {
+  tq7Api::IMapService* ms = m_controller.Main();
+  CTQ7NavLayoutMgr* layout = m_controller.GetNavLayout();
+  if (ms && layout && m_controller.GetStyleKind(ms) == eDSKStepByStep) layout->ShowGuidanceLayout();
+}
+
 void CControllerMapViewHost::UpdateLayout(bool reset) { m_controller.UpdateLayout(m_controller.Main(), reset); }
 
 bool CControllerMapViewHost::TakePendingNorthUpTarget(float angles[2]) {
-  angles[0] = angles[1] = 0;
-  return false;
+  return m_controller.TakePendingNorthUpTarget(angles);
 }
 
-void CControllerMapViewHost::GetNorthUpTarget(float angles[2]) { angles[0] = angles[1] = 0; }
+// North at the view's present tilt.
+void CControllerMapViewHost::GetNorthUpTarget(float angles[2]) {
+  CMapService* ms = Map();
+  angles[0] = 0;
+  angles[1] = ms ? float(ms->GetTiltAngle()) : 90.0f;
+}

@@ -12,8 +12,8 @@ class CControllerMapViewHost : public tq7CommonUi::ITQ7MapControllerHost, public
  public:
   explicit CControllerMapViewHost(CNavInstructionsRenderer& controller) : m_controller(controller) {}
 
-  // The compass image last asked for (0 before any): the map service's
-  // compass extension takes no images yet.
+  // The compass image last set on the map service's compass extension (0
+  // before any).
   int32 GetCompassImage() const { return m_compassImage; }
 
   bool HasMainMap() override;
@@ -35,7 +35,7 @@ class CControllerMapViewHost : public tq7CommonUi::ITQ7MapControllerHost, public
   bool IsVehicleRoute() override;
   bool IsRouteOverviewShown() override;
   void SetNavigationSysMode(int32 mode) override;
-  void NotifyNavLayoutFollow() override {}
+  void NotifyNavLayoutFollow() override;
   void UpdateLayout(bool reset) override;
   bool TakePendingNorthUpTarget(float angles[2]) override;
   void GetNorthUpTarget(float angles[2]) override;

@@ -1,6 +1,7 @@
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiLandmarkStore.h"
 #include "Engine/Graphics/NavInstructions/MapViewHost.h"
+#include "Engine/Graphics/NavInstructions/TouchHost.h"
 #include "Engine/StringRes/CommonUiAccessors.h"
 
 #include "Platform/Logger.h"
@@ -46,6 +47,7 @@ bool CNavInstructionsRenderer::HasInstance() { return Instance() != nullptr; }
 
 CNavInstructionsRenderer::CNavInstructionsRenderer() {
   TQ7_ASSERT_TEXT(Instance() == nullptr, "!instance");
+  m_touchHost.reset(new CControllerTouchHost(*this));
   for (int32 i = 0; i < kStoreCount; ++i)
     m_stores[i] = new CTQ7CommonUiLandmarkStore(kStores[i].name, kStores[i].maximum, kStores[i].flag);
   m_statusText.m_alpha = m_routeInstructions.m_alpha = 255;
@@ -84,6 +86,7 @@ CNavInstructionsRenderer::~CNavInstructionsRenderer() {
   m_positionListener.reset();
   if (m_mapServices) m_mapServices->RemoveListener(this);
   for (auto& t : m_touchHandlers) delete t.second;
+  m_touchHandlers.clear();
   for (auto& a : m_mapActions) delete a.second;
   for (auto& s : m_styleSets)
     if (s.second) s.second->Destroy();
@@ -390,7 +393,7 @@ bool CNavInstructionsRenderer::GetFocusPoint(TScreenPoint& out, tq7Api::IMapServ
   if (!ms || !m_mapServices) return false;
   const int32 w = m_mapServices->GetViewportWidth(ms), h = m_mapServices->GetViewportHeight(ms);
   int32 x = w / 2, y = h - h / 4;
-  if (CTQ7CommonUiTouchHandler* t = Main() ? GetTouchHandler(Main()) : nullptr) t->TransformToOriginal(x, y);
+  if (CTQ7CommonUiTouchHandler* t = Main() ? GetTouchHandler(Main()) : nullptr) t->ToOriginal(x, y);
   out.x = x;
   out.y = y;
   return true;
@@ -414,7 +417,7 @@ bool CNavInstructionsRenderer::GetPositionPoint(tq7Api::IMapService* ms, TScreen
   }
   CTQ7CommonUiTouchHandler* t = Main() ? GetTouchHandler(Main()) : nullptr;
   if (!t) return false;
-  t->TransformToOriginal(x, y);
+  t->ToOriginal(x, y);
   out.x = x;
   out.y = y;
   return true;

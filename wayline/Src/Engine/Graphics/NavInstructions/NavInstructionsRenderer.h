@@ -382,6 +382,7 @@ struct TCloudItem {
 
 class CControllerCarKitHost;
 class CControllerMapViewHost;
+class CControllerTouchHost;
 class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public IOpenGLStatus,
                                  public ITQ7AugRealListener,
@@ -396,6 +397,7 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
                                  public tq7Alloc {
  public:
   friend class CControllerMapViewHost;
+  friend class CControllerTouchHost;
   enum { kStoreFavourites = 0, kStoreHome, kStoreWork, kStoreCar, kStoreContacts, kStoreAlerts, kStoreHistory,
          kStoreCount };
 
@@ -847,6 +849,19 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   // view; false while none is drawn (the layout draws none yet).
   bool GetOnMapRouteBox(tq7Api::IMapService* ms, int32 out[4]);
   void ResetDefault3DAngleFlags();
+  // The angles (heading, tilt in degrees) the next turn of the main map
+  // back to north goes to, taken once by it; without them it goes to
+  // heading 0 at the view's tilt.
+  void SetPendingNorthUpTarget(float heading, float tilt) {
+    m_northUpTarget[0] = heading, m_northUpTarget[1] = tilt;
+    m_northUpTargetPending = true;
+  }
+  bool TakePendingNorthUpTarget(float angles[2]) {
+    if (!m_northUpTargetPending) return false;
+    m_northUpTargetPending = false;
+    angles[0] = m_northUpTarget[0], angles[1] = m_northUpTarget[1];
+    return true;
+  }
   // The map selection is never armed: false, place untouched.
   bool GetMapSelection(TStoredLandmark& place) {
     (void)place;
@@ -1183,6 +1198,10 @@ class CNavInstructionsRenderer : public tq7Api::ITQ7UICustomization,
   CStoreHost m_storeHost{*this};
 
   std::map<tq7Api::IMapService*, CTQ7CommonUiTouchHandler*> m_touchHandlers;
+  // What the touch handlers drive (made with the controller).
+  std::unique_ptr<CControllerTouchHost> m_touchHost;
+  float m_northUpTarget[2] = {0, 90};
+  bool m_northUpTargetPending = false;
   std::map<tq7Api::IMapService*, CNavInstructionsStyleList*> m_styleSets;
   std::map<tq7Api::IMapService*, CMapActions*> m_mapActions;
   bool m_mapActionsDisabled = false;

@@ -12,6 +12,7 @@
 #include "Engine/Standins/ScreenServices.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiSettings.h"
 #include "Engine/TQ7CommonUi/UILayoutRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiTouchHandler.h"
 #include "Platform/DString.h"
 #include "Platform/LanguageCode.h"
 #include "Platform/TQ7MemMgr.h"
@@ -377,59 +378,8 @@ class ITtsLanguagePlayer {
   virtual int32 SetLanguage(const TLanguageCode& language) = 0;
 };
 
-// The touch handler of one map service: touches in progress and the turn
-// of the screen (none here, so points keep their place).
-class CTQ7CommonUiTouchHandler : public tq7Alloc {
- public:
-  explicit CTQ7CommonUiTouchHandler(tq7Api::IMapService* ms) : m_mapService(ms) {}
-  virtual ~CTQ7CommonUiTouchHandler() {}
-  tq7Api::IMapService* GetMapService() const { return m_mapService; }
-  // The point on the unrotated screen.
-  void TransformToOriginal(int32& x, int32& y) const { (void)x, (void)y; }
-  void ClearTouches() {
-    ++clears;
-    touches = 0;
-  }
-  bool HasTouches() const { return touches > 0; }
-  // A touch: 0 down, 1 move, 2 up.
-  void TouchEvent(int32 kind, int32 id, int32 x, int32 y) {
-    events.push_back({kind, id, x, y});
-    if (kind == 0) ++touches;
-    if (kind == 2 && touches > 0) --touches;
-  }
-  void SetPressDelay(int32 ms) { pressDelay = ms; }
-  // The tap the handler recorded: its screen point and its map position.
-  struct TTap {
-    bool pending = false;
-    int32 x = 0, y = 0;
-    double latitude = 0, longitude = 0;
-  };
-  TTap tap;
-  // Set while the recorded tap still waits to be processed.
-  bool tapToProcess = false;
-  void ResetGesture() { ++gestureResets; }
-  // The return to the position after the map was moved by hand: pending,
-  // its delay, the touches forwarded to the map actions (a mask, -1 all)
-  // and the handler's own follow-position timer.
-  bool returnPending = false;
-  int32 returnDelay = 0;
-  int32 forwardingMask = -1;
-  void RestartFollowTimer() { ++followRestarts; }
-  int32 gestureResets = 0, followRestarts = 0;
-  struct TTouch {
-    int32 kind, id, x, y;
-  };
-  std::vector<TTouch> events;
-  int32 clears = 0, touches = 0, pressDelay = -1;
-  // The map service touched last, shared by all handlers.
-  static tq7Api::IMapService*& LastTouched() {
-    static tq7Api::IMapService* ms = nullptr;
-    return ms;
-  }
-
- private:
-  tq7Api::IMapService* m_mapService;
-};
+// The touch handler of one map service (the common UI's).
+using tq7CommonUi::CTQ7CommonUiTouchHandler;
 
 namespace tq7Api {
 

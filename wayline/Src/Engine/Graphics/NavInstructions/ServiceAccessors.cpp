@@ -176,7 +176,8 @@ void CNavInstructionsRenderer::ResumeCurrentTouch() {
   int32 kind = -1, x = -1, y = -1, pointer = -1;
   if (!m_hostListener->GetCurrentTouchEvent(kind, x, y, pointer)) return;
   if (kind != 1 || x == -1 || y == -1 || pointer == -1) return;
-  TouchEvent(1, pointer, x, y);
+  // The moving finger goes on as one that has just come down.
+  TouchEvent(0, pointer, x, y);
 }
 
 void CNavInstructionsRenderer::ScheduleViewCheck(tq7Api::IMapService* ms) {

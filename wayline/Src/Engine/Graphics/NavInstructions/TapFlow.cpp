@@ -91,7 +91,7 @@ void CNavInstructionsRenderer::OnMapTap() {
   const CTQ7CommonUiTouchHandler::TTap& t = handler->tap;
   if (!t.pending) return;
   int32 x = t.x, y = t.y;
-  handler->TransformToOriginal(x, y);
+  handler->ToOriginal(x, y);
   const int32 purpose = m_timerPurpose;
   bool select = true;
   if (purpose == 4) {
