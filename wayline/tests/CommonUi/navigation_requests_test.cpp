@@ -875,6 +875,41 @@ TEST_F(NavigationRequestsTest, ASimulationIsFollowedUnlessRoutesAreComparedOverI
   EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
 }
 
+// Taking the better route during a simulation: the service stops the run
+// and starts it along the taken route; the stop's report does not end the
+// run, so the taken route is the control's current one, drawn in the
+// selected colour, the vehicle followed, and a later offer is compared with
+// it again.
+TEST_F(NavigationRequestsTest, TakingABetterRouteDuringASimulationGoesOnAlongIt) {
+  Settings()->SetBool(28, true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_GE(control->GetRouteCount(), 2) << "Andorra offers alternatives";
+  tq7ApiImpl::CRouteImpl first, offer;
+  first.Assign(*control->GetRoutes()->GetRoute(0));
+  offer.Assign(*control->GetRoutes()->GetRoute(1));
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  Settings()->SetInt(61, 1);
+  control->GetSimulationServiceListener().BetterRouteFound(offer, 0, 0, 300);
+  ASSERT_TRUE(control->IsBetterRouteShown());
+  ASSERT_TRUE(control->AcceptBetterRoute());
+  EXPECT_TRUE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_TRUE(control->IsSimulating(true));
+  tq7ApiImpl::CRouteImpl current;
+  ASSERT_EQ(1, control->GetCurrentRoute(&current)) << "the taken route is the current one";
+  EXPECT_TRUE(current.IsEqual(offer));
+  tq7Api::IRoutesCollection* layer = control->RouteLayer();
+  ASSERT_NE(nullptr, layer);
+  ASSERT_EQ(1, layer->GetCount()) << "the taken route stays drawn";
+  EXPECT_EQ(0xFFFF7200u, layer->GetColor1(0));
+  EXPECT_TRUE(Scene()->IsFollowingVehicle());
+  EXPECT_EQ(0, questions.Count("stop1")) << "nobody is asked";
+  control->GetSimulationServiceListener().BetterRouteFound(first, 0, 0, 300);
+  EXPECT_TRUE(control->IsBetterRouteShown());
+  EXPECT_EQ(2, layer->GetCount()) << "compared with the taken route";
+}
+
 // The guidance screen waits for the layout and gives way to the no-data
 // message; the simulation view is left at the end of a simulation.
 // The camera position at a simulation's start is kept; after the map was

@@ -472,10 +472,15 @@ bool CTQ7CommonUiNavigation::AcceptBetterRoute() {
   routes->Add(chosen);
   currentRouteIndex = 0;
   ShowRoutes();
+  // The service stops the run before it starts along the taken route; the
+  // stop's report is no end of the run (its route, drawing and listeners
+  // stay).
+  restarting = true;
   if (navigationService && IsNavigating(true))
     navigationService->StartNavigation(chosen, nullptr, &navigationServiceListener, &navigationProgressListener, true);
   else if (simulationService && IsSimulating(true))
     simulationService->StartSimulation(chosen, &simulationServiceListener, &simulationProgressListener, true);
+  restarting = false;
   // The run goes on along its new route, followed again.
   FollowVehicle(true);
   NotifyRouteDescription(kDescriptionUpdated);
