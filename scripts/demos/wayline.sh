@@ -193,6 +193,7 @@ panelroute="$build/wayline/tests/support/commonui_tests/wayline_commonui_layout_
 if [ -x "$panelroute" ]; then
   LIBGL_ALWAYS_SOFTWARE=1 GRAPHICS_DUMP_DIR="$out/panels" "$panelroute" >/dev/null
   echo "navigation screen over the simulated Andorra route: $out/panels/guidance_andorra_frame.png"
+  echo "a simulated drive's frame over the Andorra map: the route ahead of the vehicle in red from its marker east towards Encamp: $out/panels/simulated_drive_andorra.png"
   echo "navigation screen drawn by the screen controller inside the engine's own Andorra frame: the guidance panel in words (turn icon, distance, the instruction) and the speed and arrival boxes: $out/panels/navscreen_guidance.png"
   echo "the same frame in the step-by-step layout: the card of the instruction ahead (turn icon, distance, the instruction): $out/panels/navscreen_step_card.png"
   echo "navigation screen in the engine's Andorra frame with the junction picture of the turn ahead on the panel (blue route arrow, grey side arm, \"Turn left\", the distance), the speed and arrival boxes and the route strip (time, distance) placed above them: $out/panels/navscreen_junction_guidance.png"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Engine/ApiImpl/Routes.h"
+#include "Engine/Camera/MapController.h"
 #include "Engine/Graphics/EngineRendererGL.h"
 #include "Engine/JSR293/MapService.h"
 #include "Engine/JSR293/NavigationService.h"
@@ -123,6 +124,52 @@ TEST_F(GuidanceRouteFrameTest, TheGuidedRouteFrameCarriesThePanel) {
     for (int x = 0; x < kW; x += 8)
       differs += testing_graphics::PixelAt(map, kW, kH, x, y) != testing_graphics::PixelAt(map, kW, kH, kW / 2, kH / 2);
   EXPECT_GT(differs, 100) << "the frame shows the map, not a plain surface";
+  navigation().StopSimulation();
+}
+
+// The simulated drive's frame: the route ahead of the vehicle drawn in its
+// colour (0xFF2020E0 as the map takes it: red 0xE0), the vehicle in view and
+// the navigation display following it. While the scene does not follow the
+// vehicle (a screen over the running simulation), the vehicle drives on and
+// the display makes no camera moves; when the scene follows again, it does.
+// Picture: simulated_drive_andorra.png.
+TEST_F(GuidanceRouteFrameTest, TheSimulatedDrivesCameraStaysWhileTheSceneDoesNotFollowTheVehicle) {
+  ASSERT_NE(nullptr, StartGuidedRoute());
+  CNavigationSys& nav = scene().GetNavigationSys();
+  CMapController* camera = scene().GetMapController();
+  ASSERT_NE(nullptr, camera);
+  Frames(20);
+  testing_graphics::DumpFramebuffer(*gl, "simulated_drive_andorra.png");
+  // The route east of the vehicle (Andorra la Vella towards Encamp), none
+  // of its colour in the map's south-west corner.
+  auto routePixels = [&](const recti& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) {
+        const uint32 p = Pixel(x, y);
+        const int red = int(p & 0xFF), green = int(p >> 8 & 0xFF), blue = int(p >> 16 & 0xFF);
+        n += red > 150 && green < 90 && blue < 90;
+      }
+    return n;
+  };
+  EXPECT_GT(routePixels(recti(0, 0, kW, kH)), 300) << "the route shows";
+  EXPECT_EQ(0, routePixels(recti(0, kH / 2 + 100, kW / 2, kH))) << "nothing of it south-west";
+  const vec2i vehicle = nav.GetArrow()->GetMapPosition();
+  EXPECT_TRUE(camera->IsPointVisible(vehicle)) << "the vehicle is in view";
+  EXPECT_GT(nav.GetCameraMoves(), 0) << "the display follows the vehicle";
+
+  scene().ClearFollowFlag();
+  const int32 moves = nav.GetCameraMoves();
+  for (int i = 0; i < 10; ++i) Tick(950);
+  DrawFrames(2);
+  const vec2i later = nav.GetArrow()->GetMapPosition();
+  EXPECT_FALSE(later.x == vehicle.x && later.y == vehicle.y) << "the vehicle drove on";
+  EXPECT_EQ(moves, nav.GetCameraMoves()) << "no camera move";
+
+  scene().SetFollowFlags();
+  for (int i = 0; i < 3; ++i) Tick(950);
+  DrawFrames(2);
+  EXPECT_GT(nav.GetCameraMoves(), moves);
   navigation().StopSimulation();
 }
 

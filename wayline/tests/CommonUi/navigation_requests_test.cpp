@@ -834,6 +834,82 @@ TEST_F(NavigationRequestsTest, TheZoomBeforeASimulationStartsOrResumesIt) {
   EXPECT_EQ(finishes + 2, control->GetFinishCount());
 }
 
+// A simulation started from the map goes through the zoom to the route's
+// start (this map cannot animate, so the zoom ends at once and requests the
+// simulation). While it runs, the scene's camera follows its vehicle, except
+// while a better route is compared with the current one over it; the return
+// to the current route and the stop follow it again.
+TEST_F(NavigationRequestsTest, ASimulationIsFollowedUnlessRoutesAreComparedOverIt) {
+  Settings()->SetBool(28, true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_GE(control->GetRouteCount(), 2) << "Andorra offers alternatives";
+  // The second alternative comes back later as the better route.
+  tq7ApiImpl::CRouteImpl offer;
+  offer.Assign(*control->GetRoutes()->GetRoute(1));
+  control->GetZoomingProgressListener().resumeAfterZoom = true;
+  control->StartSimulation();
+  EXPECT_FALSE(control->GetZoomingProgressListener().resumeAfterZoom) << "the zoom starts a new simulation";
+  EXPECT_FALSE(control->IsZoomInProgress());
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  CSceneMgr* scene = Scene();
+  EXPECT_TRUE(scene->IsFollowingVehicle());
+  EXPECT_TRUE(scene->IsFollowingHeading());
+
+  Settings()->SetInt(61, 1);
+  struct Case {
+    const char* end;
+    std::function<void()> apply;
+  } cases[] = {{"back to the current route", [&] { control->ReturnToCurrentRoute(); }},
+               {"the stop", [&] { control->StopCurrent(false); }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ASSERT_TRUE(TickFor([&] { return control->IsSimulating(true); }));
+    control->GetSimulationServiceListener().BetterRouteFound(offer, 0, 0, 300);
+    ASSERT_TRUE(control->IsBetterRouteShown());
+    EXPECT_FALSE(scene->IsFollowingVehicle()) << "the comparison stays where the overview put it";
+    EXPECT_TRUE(scene->IsFollowingHeading());
+    c.apply();
+    EXPECT_TRUE(scene->IsFollowingVehicle());
+  }
+  EXPECT_FALSE(control->GetSimulationService()->IsSimulationActive());
+}
+
+// Taking the better route during a simulation: the service stops the run
+// and starts it along the taken route; the stop's report does not end the
+// run, so the taken route is the control's current one, drawn in the
+// selected colour, the vehicle followed, and a later offer is compared with
+// it again.
+TEST_F(NavigationRequestsTest, TakingABetterRouteDuringASimulationGoesOnAlongIt) {
+  Settings()->SetBool(28, true);
+  ASSERT_NE(nullptr, ShowStartMap());
+  ASSERT_TRUE(CalculateRoutes());
+  ASSERT_GE(control->GetRouteCount(), 2) << "Andorra offers alternatives";
+  tq7ApiImpl::CRouteImpl first, offer;
+  first.Assign(*control->GetRoutes()->GetRoute(0));
+  offer.Assign(*control->GetRoutes()->GetRoute(1));
+  control->StartSimulation();
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  Settings()->SetInt(61, 1);
+  control->GetSimulationServiceListener().BetterRouteFound(offer, 0, 0, 300);
+  ASSERT_TRUE(control->IsBetterRouteShown());
+  ASSERT_TRUE(control->AcceptBetterRoute());
+  EXPECT_TRUE(control->GetSimulationService()->IsSimulationActive());
+  EXPECT_TRUE(control->IsSimulating(true));
+  tq7ApiImpl::CRouteImpl current;
+  ASSERT_EQ(1, control->GetCurrentRoute(&current)) << "the taken route is the current one";
+  EXPECT_TRUE(current.IsEqual(offer));
+  tq7Api::IRoutesCollection* layer = control->RouteLayer();
+  ASSERT_NE(nullptr, layer);
+  ASSERT_EQ(1, layer->GetCount()) << "the taken route stays drawn";
+  EXPECT_EQ(0xFFFF7200u, layer->GetColor1(0));
+  EXPECT_TRUE(Scene()->IsFollowingVehicle());
+  EXPECT_EQ(0, questions.Count("stop1")) << "nobody is asked";
+  control->GetSimulationServiceListener().BetterRouteFound(first, 0, 0, 300);
+  EXPECT_TRUE(control->IsBetterRouteShown());
+  EXPECT_EQ(2, layer->GetCount()) << "compared with the taken route";
+}
+
 // The guidance screen waits for the layout and gives way to the no-data
 // message; the simulation view is left at the end of a simulation.
 // The camera position at a simulation's start is kept; after the map was
@@ -875,10 +951,22 @@ TEST_F(NavigationRequestsTest, ASimulationsViewComesBackAfterTheMapWasMoved) {
   EXPECT_EQ(kept.z, back.z);
   EXPECT_EQ(finishes + 1, control->GetFinishCount()) << "the guidance screen shows";
 
-  // Stopped, then started again from the map: the old view goes first.
+  // Stopped, the map moved again: a simulation requested directly puts the
+  // camera back on the kept view first.
   control->StopCurrent(false);
   ASSERT_FALSE(control->GetSimulationService()->IsSimulationActive());
   EXPECT_TRUE(control->HasSimulationView());
+  camera->MoveCameraTo(vec2i(158050, 4253430), 5000.0f, true);
+  control->RequestSimulation(false);
+  const vec3i reset = camera->GetCamera().GetPosition();
+  EXPECT_EQ(kept.x, reset.x);
+  EXPECT_EQ(kept.y, reset.y);
+  EXPECT_EQ(kept.z, reset.z);
+  ASSERT_TRUE(TickFor([&] { return control->GetSimulationService()->IsSimulationActive(); }));
+  control->StopCurrent(false);
+  ASSERT_FALSE(control->GetSimulationService()->IsSimulationActive());
+
+  // Started again from the map: the old view goes first.
   camera->freeView = true;
   control->StartSimulation();
   EXPECT_FALSE(control->HasSimulationView());

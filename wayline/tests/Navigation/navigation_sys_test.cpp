@@ -1581,6 +1581,31 @@ TEST_F(NavigationSysTest, LosingTheFixClearsTheDisplayWithOneRedraw) {
   }
 }
 
+// While the scene does not follow the vehicle (a screen shows something
+// else over a running simulation), the arrow keeps moving with the fixes and
+// the camera stays; once the scene follows again, the next change moves it.
+TEST_F(NavigationSysTest, TheCameraFollowsTheVehicleOnlyWhileTheSceneFollowsIt) {
+  AttachView();
+  Feed(Fix(kStreetLat, kStreetLon));
+  ASSERT_TRUE(nav().IsDisplayActive());
+  CGPSInfo& g = gn().GetProgress();
+  g.ClearHeadings();
+  g.arrHeadings[0] = 90.0;
+  g.nHeadings = 1;
+  nav().UpdateNavigationDisplay();
+  const int32 moves = nav().GetCameraMoves();
+  scene().ClearFollowFlag();
+  nav().GetArrow()->SetMapPosition(1, 1);
+  g.arrHeadings[0] = 180.0;
+  nav().UpdateNavigationDisplay();
+  EXPECT_EQ(moves, nav().GetCameraMoves()) << "the camera stays";
+  EXPECT_NE(vec2i(1, 1), nav().GetArrow()->GetMapPosition()) << "the arrow is placed";
+  scene().SetFollowFlags();
+  g.arrHeadings[0] = 270.0;
+  nav().UpdateNavigationDisplay();
+  EXPECT_EQ(moves + 1, nav().GetCameraMoves());
+}
+
 // Standing (below 1 km/h) with heading, position, look-ahead and flag as at
 // the last move, neither camera nor arrow move; a heading change of any
 // size moves them.

@@ -273,6 +273,14 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
   }
   int32 GetNavigationViewRequest() const { return m_nNavigationViewRequest; }
   bool GetDisplaySwitch() const { return m_bDisplaySwitch; }
+  // While a run's vehicle is shown, the camera follows its position and
+  // turns with its heading. A screen that shows something else over a
+  // running simulation (the route choice) clears the position flag; the end
+  // of a run and the return to its display set both. Both start set.
+  bool IsFollowingVehicle() const { return m_bFollowVehicle; }
+  bool IsFollowingHeading() const { return m_bFollowHeading; }
+  void SetFollowFlags() { m_bFollowVehicle = m_bFollowHeading = true; }
+  void ClearFollowFlag() { m_bFollowVehicle = false; }
   void SetDisplaySwitch(bool on) { m_bDisplaySwitch = on; }
   void SetRoutesDisplayed(bool on) { m_bRoutesDisplayed = on; }
   void SetTraffic(CTraffic* traffic) { m_pTraffic = traffic; }
@@ -485,6 +493,7 @@ class CSceneMgr : public IUIString, public tq7PThreadSafe, public tq7Alloc {
 
   COnlineDataStorage m_onlineDataStorage;
   bool m_bDragging = false;
+  bool m_bFollowVehicle = true, m_bFollowHeading = true;
   void AfterDragMove(CMapController& mc, bool layerFlag);
   tq7PChronometer m_dragWatch;
   tq7std::deque<TDragSample> m_dragSamples;

@@ -198,9 +198,13 @@ void CNavigationSys::UpdateNavigationDisplay() {
     m_bCachedFlag = f;
   }
   m_arrow.SetMapPosition(Pi.x, Pi.y);
-  const double p[2] = {P.x, P.y};
-  controller->FollowPosition(p, GetViewRotation(), s);
-  ++m_nCameraMoves;
+  // The camera stays where a screen over the run put it until the scene
+  // follows the vehicle again.
+  if (m_pScene->IsFollowingVehicle()) {
+    const double p[2] = {P.x, P.y};
+    controller->FollowPosition(p, GetViewRotation(), s);
+    ++m_nCameraMoves;
+  }
   m_arrow.SetPosition(P, h, m_pEngine->GetPositionAccuracy(), m_pEngine->GetHeadingAccuracy(),
                       m_pEngine->IsHeadingValid(), m_pEngine->GetSpeedKmh());
   if (controller->IsPointVisible(Pi)) RequestDisplayRedraw(viewFlag ? 7 : 6);
@@ -258,7 +262,7 @@ float CNavigationSys::GetViewRotation() {
   if (!controller) return 0.0f;
   CJSRServer* server = m_pScene->GetJSRServer();
   CMapService* main = server ? server->GetAppMapService() : nullptr;
-  if (main && (main->viewMode == 3 || main->viewMode == 4)) {
+  if (main && (main->viewMode == 3 || main->viewMode == 4) && m_pScene->IsFollowingHeading()) {
     double h = 0.0;
     if (m_pEngine && GetHeading(&h, true, true)) return float(h);
     if (m_arrow.GetHeading(&h)) return float(h);

@@ -27,6 +27,7 @@ class CMapService;
 class CMapController;
 namespace tq7CommonUi {
 class CRecentTripsFolder;
+class CTQ7NavLayoutMgr;
 }  // namespace tq7CommonUi
 namespace tq7ApiImpl {
 class CLandmarkListImpl;
@@ -403,7 +404,11 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   bool HasSimulationView() const {
     return savedView[0] != kNoSavedView && savedView[1] != kNoSavedView && savedView[2] != kNoSavedView;
   }
-  bool RestoreSimulationView();
+  // The kept simulation view back on the camera (following again unless
+  // follow is false or the view is free); false without one.
+  bool RestoreSimulationView(bool follow = true);
+  // The scene's camera follows a run's vehicle (and heading), or not.
+  void FollowVehicle(bool on);
   // The guidance screen after a start: postponed (finish pending) while
   // the controller's layout is not ready, the map alone while the no-data
   // message is up.
@@ -432,6 +437,8 @@ class CTQ7CommonUiNavigation : public ITQ7CommonUiNavigation, public tq7PTimer::
   CMapService* ViewMapService();
   // The scene's camera controller (null without a scene).
   static CMapController* SceneMapController();
+  // The controller's navigation layout (null without one).
+  tq7CommonUi::CTQ7NavLayoutMgr* CommonLayout();
   void AddGuidanceEventListener(void* listener);
   void RemoveGuidanceEventListener(void* listener);
   bool GetRouteTypeForDisplay(bool* out);

@@ -131,6 +131,8 @@ void CTQ7CommonUiNavigation::GetRouteColours(bool selected, uint32& fill, uint32
 }
 
 void CTQ7CommonUiNavigation::ShowRoutes() {
+  // The routes show over a running simulation: its vehicle is not followed.
+  if (IsSimulating(true)) FollowVehicle(false);
   IRoutesCollection* layer = RouteLayer();
   if (!layer || !routes) return;
   layer->Clear();
@@ -405,6 +407,7 @@ void CTQ7CommonUiNavigation::ShowBetterRoute() {
   IRoutesCollection* layer = RouteLayer();
   const tq7ApiImpl::CRouteImpl* current = CurrentRoute();
   if (!betterRoute || !current || !layer) return;
+  if (IsSimulating(true)) FollowVehicle(false);
   // The current route and the proposed one side by side: the proposal in
   // the selected route's colours, the current one as an alternative.
   layer->Clear();
@@ -469,10 +472,17 @@ bool CTQ7CommonUiNavigation::AcceptBetterRoute() {
   routes->Add(chosen);
   currentRouteIndex = 0;
   ShowRoutes();
+  // The service stops the run before it starts along the taken route; the
+  // stop's report is no end of the run (its route, drawing and listeners
+  // stay).
+  restarting = true;
   if (navigationService && IsNavigating(true))
     navigationService->StartNavigation(chosen, nullptr, &navigationServiceListener, &navigationProgressListener, true);
   else if (simulationService && IsSimulating(true))
     simulationService->StartSimulation(chosen, &simulationServiceListener, &simulationProgressListener, true);
+  restarting = false;
+  // The run goes on along its new route, followed again.
+  FollowVehicle(true);
   NotifyRouteDescription(kDescriptionUpdated);
   return true;
 }

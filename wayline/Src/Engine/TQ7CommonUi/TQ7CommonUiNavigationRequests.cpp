@@ -189,6 +189,9 @@ void CTQ7CommonUiNavigation::RequestNavigation(bool ask) {
 
 void CTQ7CommonUiNavigation::RequestSimulation(bool ask) {
   if (!initialized) return;
+  // The camera goes back to the simulation's kept view (the map may have
+  // been moved since).
+  if (Controller() && Controller()->GetSettings()) RestoreSimulationView(false);
   BeginRequest(kActionSimulation);
   if (IsRouting(true)) {
     StopRouting(false, false);
@@ -249,7 +252,9 @@ void CTQ7CommonUiNavigation::StartSimulation() {
     if (mc->IsFreeViewMode()) mc->EndFreeView();
   ClearSimulationView();
   UpdateBacklight(3);
-  RequestSimulation(true);
+  // The map flies to the route's start first; the zoom's end requests the
+  // simulation (at once when the map cannot animate).
+  StartSimulationZoom(false);
 }
 
 void CTQ7CommonUiNavigation::StartNavigation() { RequestNavigation(true); }
@@ -335,6 +340,8 @@ void CTQ7CommonUiNavigation::OnStopAnswer(int32 answer, bool clearRoutes) {
     dataConnectionConfirmation.awaitingAnswer = false;
     abandoned = true;
   }
+  // A stopped simulation's vehicle is followed again.
+  if (simulationService && simulationService->IsSimulationActive()) FollowVehicle(true);
   if (routingService) routingService->CancelRouteCalculation(&routingProgressListener);
   bool stopped = false;
   if (routingActive || routingProgressListener.inProgress) {
@@ -366,6 +373,7 @@ void CTQ7CommonUiNavigation::OnStopAnswer(int32 answer, bool clearRoutes) {
     SetViewMode(1, true);
     CheckDisclaimer();
   } else {
+    FollowVehicle(true);
     SetViewMode(0, false);
   }
   NotifyOperationStatus();

@@ -11,6 +11,7 @@
 #include "Engine/JSR293/NavigationService.h"
 #include "Engine/Managers/SceneMgr.h"
 #include "Engine/Navigation/NavigationSys.h"
+#include "Engine/TQ7CommonUi/NavLayoutMgr.h"
 #include "Engine/TQ7CommonUi/NavScreenLayoutRenderer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiTexts.h"
@@ -172,6 +173,7 @@ void CTQ7CommonUiNavigation::StopSimulationZoom() {
 void CTQ7CommonUiNavigation::ResumeSimulationView() {
   if (!IsSimulating(true)) return;
   routeChoiceAllowed = false;
+  FollowVehicle(true);
   RestoreSimulationView();
   if (simulationService && simulationService->IsSimulationPaused()) simulationService->ResumeSimulation();
   if (CMapService* ms = ViewMapService()) ms->ShowCurrentPosition(false, nullptr, -1);
@@ -211,13 +213,27 @@ void CTQ7CommonUiNavigation::SaveSimulationView() {
   savedView[2] = p.z;
 }
 
-bool CTQ7CommonUiNavigation::RestoreSimulationView() {
+bool CTQ7CommonUiNavigation::RestoreSimulationView(bool follow) {
   CMapController* mc = SceneMapController();
   if (!mc || !HasSimulationView()) return false;
   mc->GetCamera().SetPositionS(savedView[0], savedView[1], savedView[2], nullptr, false);
   mc->MarkViewUpdate();
-  if (!mc->IsFreeViewMode()) mc->StartFollow();
+  if (follow && !mc->IsFreeViewMode()) mc->StartFollow();
   return true;
+}
+
+void CTQ7CommonUiNavigation::FollowVehicle(bool on) {
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  if (!scene) return;
+  if (on)
+    scene->SetFollowFlags();
+  else
+    scene->ClearFollowFlag();
+}
+
+tq7CommonUi::CTQ7NavLayoutMgr* CTQ7CommonUiNavigation::CommonLayout() {
+  CNavInstructionsRenderer* c = Controller();
+  return c ? dynamic_cast<tq7CommonUi::CTQ7NavLayoutMgr*>(c->GetNavLayout()) : nullptr;
 }
 
 void CTQ7CommonUiNavigation::LeaveSimulationView() {
@@ -237,6 +253,7 @@ void CTQ7CommonUiNavigation::ShowFinish() {
     return;
   }
   if (ReadInt(kLayoutSetting, -1) != kGuidanceLayout) WriteInt(kLayoutSetting, kGuidanceLayout);
+  if (tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout()) layout->ShowGuidanceLayout();
   ++finishShown;
 }
 
@@ -356,10 +373,13 @@ bool CTQ7CommonUiNavigation::OnRouteTrafficChanged(bool listenerFlag, int32 seco
     r->GetTrafficEvents(trafficEvents);
   }
   const int64 now = NowMs();
-  if (!ShouldAnnounceDelay(seconds, now - lastDelayAnnouncement, delayAnnouncementAsked)) return false;
+  tq7CommonUi::CTQ7NavLayoutMgr* layout = CommonLayout();
+  const bool asked = delayAnnouncementAsked || (layout && layout->GetAnnounceDelayFlag());
+  if (!ShouldAnnounceDelay(seconds, now - lastDelayAnnouncement, asked)) return false;
   if (!AnnounceTrafficDelay()) return false;
   lastDelayAnnouncement = now;
   delayAnnouncementAsked = false;
+  if (layout) layout->SetAnnounceDelayFlag(false);
   return true;
 }
 
