@@ -6,6 +6,7 @@
 // restarted engine finds the installed item again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -69,6 +70,17 @@ class ListWatcher : public tq7Api::IExtrasListObserver {
 
 using wayline_test::MonacoRegion;
 
+// The files under root whose names begin with "<mapId>_" (the map's online
+// data: its map files and tile caches).
+std::vector<std::string> FilesOfMap(const std::string& root, uint32_t mapId) {
+  std::vector<std::string> found;
+  const std::string prefix = std::to_string(mapId) + "_";
+  std::error_code error;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root, error))
+    if (e.is_regular_file() && e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
 void AddPoint(tq7Api::IList<tq7Api::ILandmark>& list, const char* name, double lat, double lon) {
   CJSRLandmark l;
   l.SetName(TStringImpl(name));
@@ -126,6 +138,11 @@ class ShopProductTest : public wayline_test::ProductHost {
     tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
     settings.SetAllowConnection(true);
     ASSERT_TRUE(TickUntil([&] { return settings.GetServicesList().IsLoaded(); }));
+  }
+  // A few ticks of the host's timer service (calls posted for later run).
+  void Ticks(int n) {
+    int k = 0;
+    TickUntil([&] { return ++k > n; });
   }
   bool Completed(const Listener& l) {
     return TickUntil([&] { return !l.codes.empty(); });
@@ -462,6 +479,32 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   maps->Add(item);
   ASSERT_EQ(1, maps->Count());
   EXPECT_EQ(0, maps->SetObserver(&watcher));
+  EXPECT_GT(RouteDuration(), 0) << "a route on the downloaded map";
+
+  // Removed: the installed maps list deletes the map's files and forgets
+  // it, the maps list drops the item (its observer hears of it), and no
+  // route is made there any more.
+  const std::string installed = Narrow(item->GetFilePath());
+  ASSERT_FALSE(FilesOfMap(phone, 12).empty() && FilesOfMap(card, 12).empty()) << "the map's online data";
+  const int beforeRemoval = watcher.changes;
+  ASSERT_EQ(0, item->Delete());
+  EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  EXPECT_EQ(-1, InstalledMaps()->FindNearestMapId(vec2i(742000, 4373000), true)) << "no region left";
+  EXPECT_FALSE(std::ifstream(installed).good());
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(phone, 12));
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(card, 12));
+  EXPECT_EQ(0, maps->Count());
+  EXPECT_GT(watcher.changes, beforeRemoval);
+  EXPECT_EQ(tq7Api::IExtrasItem::ENotPresent, item->GetStatus());
+  EXPECT_FALSE(item->IsInstalled());
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64_t(key)));
+  EXPECT_EQ(-11, item->Delete()) << "nothing left to delete";
+  Ticks(10);
+  EXPECT_EQ(item, store->GetKnownItem(key)) << "still listed by the shop";
+  EXPECT_EQ(0, RouteDuration());
+  // The list read again does not bring it back.
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
 
   // The live-traffic list has no installed services.
   tq7Api::ITraffic* traffic = manager->GetTraffic();
@@ -499,6 +542,51 @@ TEST_F(ShopProductTest, RegionsDeletedByTheInstalledMapsLeaveTheMapsList) {
   EXPECT_FALSE(std::ifstream(path).good());
   EXPECT_EQ(0, manager->GetMapsList()->Count());
   EXPECT_EQ(nullptr, manager->FindLocalItem(int64(3) << 32 | 12));
+}
+
+// Removing one of two installed maps, with nobody signed in, leaves the
+// other one, its region and its files; the removed item lives on (as an
+// item without content) after the refresh that follows.
+TEST_F(ShopProductTest, RemovingOneOfTwoInstalledMapsKeepsTheOther) {
+  const std::string folder = Narrow(InstalledMaps()->GetFolder());
+  for (uint32_t id : {12u, 13u}) {
+    std::ofstream out(folder + "Monaco_" + std::to_string(id) + ".cmap", std::ios::binary);
+    out << (id == 12 ? MonacoRegion() : wayline_test::MonacoRegionAs(id));
+  }
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  ASSERT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  ASSERT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(13));
+  const std::vector<std::string> kept = FilesOfMap(phone, 13), keptOnCard = FilesOfMap(card, 13);
+  ASSERT_FALSE(kept.empty() && keptOnCard.empty());
+  tq7Api::IContentManager* manager = static_cast<tq7Api::IServicesManager*>(m)->GetContentManager();
+  ASSERT_NE(nullptr, manager);
+  ASSERT_FALSE(manager->GetLoginService()->IsLoggedIn());
+  ASSERT_EQ(2, manager->GetMapsList()->Count());
+  tq7Api::IContentStoreItem* item = manager->FindLocalItem(int64_t(3) << 32 | 12);
+  ASSERT_NE(nullptr, item);
+
+  ASSERT_EQ(0, item->Delete());
+  Ticks(10);
+  EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  EXPECT_FALSE(std::ifstream(folder + "Monaco_12.cmap").good());
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(phone, 12));
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(card, 12));
+  const uint32_t other = InstalledMaps()->FindMap(13);
+  ASSERT_NE(CInstalledMapsList::kNoMap, other);
+  EXPECT_TRUE(InstalledMaps()->GetEntry(other)->onDevice);
+  EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
+  EXPECT_EQ(13u, InstalledMaps()->GetRegion(0, false)->mapId);
+  EXPECT_TRUE(std::ifstream(folder + "Monaco_13.cmap").good());
+  EXPECT_EQ(kept, FilesOfMap(phone, 13));
+  EXPECT_EQ(keptOnCard, FilesOfMap(card, 13));
+  ASSERT_EQ(1, manager->GetMapsList()->Count());
+  EXPECT_EQ(int64_t(3) << 32 | 13, manager->GetMapsList()->GetAt(0)->GetId());
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64_t(3) << 32 | 12));
+  EXPECT_EQ(tq7Api::IExtrasItem::ENotPresent, item->GetStatus()) << "the item is still there";
+
+  // Out of range: nothing changes.
+  EXPECT_FALSE(InstalledMaps()->RemoveMap(InstalledMaps()->GetCount()));
+  EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
 }
 
 // The content manager's live-traffic settings are the scene's while they
