@@ -589,6 +589,63 @@ TEST_F(ShopProductTest, RemovingOneOfTwoInstalledMapsKeepsTheOther) {
   EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
 }
 
+// A newer catalogue version of an installed map downloads over it: the
+// installed maps list lets the old map go with its files, the finished file
+// takes its place and is read again; the map routes as before.
+TEST_F(ShopProductTest, AnUpdateReplacesTheInstalledMap) {
+  const std::string folder = Narrow(InstalledMaps()->GetFolder());
+  const std::string& monaco = MonacoRegion();
+  {
+    std::ofstream out(folder + "Monaco_12.cmap", std::ios::binary);
+    out << monaco;
+  }
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  ASSERT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  CContentStoreItem* installed = manager->FindLocalItem(int64(3) << 32 | 12);
+  ASSERT_NE(nullptr, installed);
+  ASSERT_TRUE(installed->IsInstalled());
+
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  // The shop offers the installed file's version with the next minor.
+  const int major = uint8_t(monaco[17]) | uint8_t(monaco[18]) << 8, minor = uint8_t(monaco[15]) | uint8_t(monaco[16]) << 8;
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(monaco.size()));
+  record.replace(record.find("version_major: 2 version_minor: 1"), 33,
+                 "version_major: " + std::to_string(major) + " version_minor: " + std::to_string(minor + 1));
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
+  Listener listing;
+  ASSERT_EQ(0, manager->GetBrowser()->OpenRootCatalog(3, &listing));
+  ASSERT_TRUE(Completed(listing));
+  ASSERT_EQ(1, manager->GetBrowser()->GetItemCount());
+  CContentStoreItem* item = manager->GetBrowser()->GetItem(0);
+  ASSERT_EQ(installed, item) << "the listing names the installed item";
+
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco) + "]"));
+  Listener download;
+  ASSERT_EQ(0, item->Download(&download, false));
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+  Ticks(10);
+  EXPECT_TRUE(item->IsInstalled());
+  EXPECT_EQ(folder + "Monaco_12.cmap", Narrow(item->GetFilePath()));
+  EXPECT_EQ(monaco, shop_test::ReadFile(folder + "Monaco_12.cmap"));
+  EXPECT_FALSE(std::ifstream(folder + "Monaco_12.cmap_part").good());
+  EXPECT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
+  EXPECT_FALSE(FilesOfMap(phone, 12).empty() && FilesOfMap(card, 12).empty()) << "the map's data written anew";
+  ASSERT_EQ(1, manager->GetMapsList()->Count());
+  EXPECT_EQ(item, manager->FindLocalItem(int64(3) << 32 | 12));
+  EXPECT_GT(RouteDuration(), 0);
+}
+
 // The content manager's live-traffic settings are the scene's while they
 // live, and its list of kind 103.
 TEST_F(ShopProductTest, TheContentManagersTrafficIsRegisteredWithTheScene) {
