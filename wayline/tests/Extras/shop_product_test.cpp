@@ -6,6 +6,8 @@
 // restarted engine finds the installed item again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -306,6 +308,8 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
 // Monaco map is downloaded and joins the public maps list, whose observer
 // hears of it.
 TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
+  // SHOP_DEMO: the steps as lines for the demonstration.
+  const bool demo = getenv("SHOP_DEMO") != nullptr;
   tq7Api::IServicesManager* api = m;
   tq7Api::IContentManager* manager = api->GetContentManager();
   ASSERT_NE(nullptr, manager);
@@ -331,6 +335,7 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   ASSERT_TRUE(Completed(login));
   ASSERT_EQ(std::vector<int>{0}, login.codes);
   EXPECT_TRUE(manager->GetLoginService()->IsLoggedIn());
+  if (demo) printf("shop: signed in as a@b.c at the loopback shop (HTTPS, service 4)\n");
 
   const std::string& monaco = MonacoRegion();
   std::string record = shop_test::MonacoText();
@@ -373,6 +378,20 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   EXPECT_DOUBLE_EQ(4.99, item->GetPrice()->GetValue());
   EXPECT_EQ(30, item->GetPrice()->GetValidity()->GetCount());
   EXPECT_EQ(tq7Api::IValidity::eDays, item->GetPrice()->GetValidity()->GetUnit());
+  if (demo) {
+    printf("shop: catalogue \"Maps\" lists %d entries\n", browser->GetItemCount());
+    for (int i = 0; i < browser->GetItemCount(); ++i) {
+      tq7Api::IContentStoreItem* e = browser->GetItem(i);
+      if (e->IsFolder()) {
+        printf("shop:   folder \"%s\"\n", Narrow(e->GetName()).c_str());
+      } else {
+        printf("shop:   map \"%s\" (%s) version %d.%d, %lld bytes, %.2f for %d days\n", Narrow(e->GetName()).c_str(),
+               Narrow(e->GetDescription()).c_str(), e->GetVersion(2)->major, e->GetVersion(2)->minor,
+               static_cast<long long>(e->GetSize(2)), e->GetPrice()->GetValue(),
+               e->GetPrice()->GetValidity()->GetCount());
+      }
+    }
+  }
   EXPECT_EQ(nullptr, item->GetSecondPrice());
   TStringImpl gender("gender");
   const tq7Api::IParameters::IValue* value = item->GetParameters()->GetValue(&gender);
@@ -457,6 +476,12 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   ASSERT_EQ(std::vector<int>{0}, download.codes);
   EXPECT_EQ(tq7Api::IExtrasItem::EInstalled, item->GetStatus());
   EXPECT_TRUE(item->IsInstalled());
+  if (demo) {
+    std::string steps;
+    for (int p : download.progress) steps += " " + std::to_string(p) + "%";
+    printf("shop: Monaco downloaded from the content server (service 8), progress%s\n", steps.c_str());
+    printf("shop: installed as %s\n", Narrow(item->GetFilePath()).c_str());
+  }
   EXPECT_EQ(Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap", Narrow(item->GetFilePath()));
   // The file's header gives the installed version (minor at 15, major at
   // 17).
@@ -479,7 +504,13 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   maps->Add(item);
   ASSERT_EQ(1, maps->Count());
   EXPECT_EQ(0, maps->SetObserver(&watcher));
-  EXPECT_GT(RouteDuration(), 0) << "a route on the downloaded map";
+  const int32 duration = RouteDuration();
+  EXPECT_GT(duration, 0) << "a route on the downloaded map";
+  if (demo) {
+    printf("shop: installed maps list: %u map(s), map 12 at index %d; maps list: %d item(s)\n",
+           InstalledMaps()->GetCount(), InstalledMaps()->FindMapIndex(12), maps->Count());
+    printf("shop: car route Fontvieille -> Monte Carlo on the new map: %d s\n", duration);
+  }
 
   // Removed: the installed maps list deletes the map's files and forgets
   // it, the maps list drops the item (its observer hears of it), and no
@@ -490,6 +521,9 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   ASSERT_EQ(0, item->Delete());
   EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
   EXPECT_EQ(-1, InstalledMaps()->FindNearestMapId(vec2i(742000, 4373000), true)) << "no region left";
+  if (demo)
+    printf("shop: Monaco removed: installed maps list: %u map(s), maps list: %d item(s), file %s\n",
+           InstalledMaps()->GetCount(), maps->Count(), std::ifstream(installed).good() ? "still there" : "gone");
   EXPECT_FALSE(std::ifstream(installed).good());
   EXPECT_EQ(std::vector<std::string>(), FilesOfMap(phone, 12));
   EXPECT_EQ(std::vector<std::string>(), FilesOfMap(card, 12));
@@ -501,7 +535,9 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   EXPECT_EQ(-11, item->Delete()) << "nothing left to delete";
   Ticks(10);
   EXPECT_EQ(item, store->GetKnownItem(key)) << "still listed by the shop";
-  EXPECT_EQ(0, RouteDuration());
+  const int32 after = RouteDuration();
+  EXPECT_EQ(0, after);
+  if (demo) printf("shop: car route Fontvieille -> Monte Carlo after the removal: %s\n", after ? "made" : "none");
   // The list read again does not bring it back.
   ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
   EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
