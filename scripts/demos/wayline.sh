@@ -897,6 +897,18 @@ else
   echo "list screens' tests not built ($lists)"
 fi
 
+# The shop through the public interface on the product start: sign-in at
+# the loopback shop, the maps catalogue, the Monaco map downloaded from the
+# content server and routed on, then removed again: the installed maps list
+# before and after.
+shopproduct="$build/wayline/tests/support/apiimpl_tests/wayline_extras_product_tests"
+if [ -x "$shopproduct" ]; then
+  SHOP_DEMO=1 "$shopproduct" --gtest_filter='ShopProductTest.TheApplicationShopsThroughThePublicInterface' 2>/dev/null |
+    grep '^shop:'
+else
+  echo "shop product tests not built ($shopproduct)"
+fi
+
 # Each picture written above is named by a line of this demonstration.
 exec >&3
 wait "$tee_pid" 2>/dev/null || true

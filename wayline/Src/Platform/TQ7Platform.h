@@ -148,6 +148,16 @@ class tq7Platform {
   // when it cannot be made (the next call tries again).
   static tq7PDownloadManager* GetDownloadManager();
 
+  // The open-file list (defined with the registries, Platform/Streams):
+  // closes the first open stream of path (before the file there is deleted
+  // or replaced).
+  static void CloseActiveFile(const wchar* path);
+  // Moves the file at path to newPath with every stream open on it: move
+  // renames it; without move the whole copy at newPath is there already and
+  // path is deleted. The streams re-open at newPath; 1 on success. Without
+  // the registries only the file moves.
+  static int32 MoveActiveFile(const wchar* path, const wchar* newPath, bool move);
+
   // The case-mapping library bound at start-up ("libicuuc.so"; tests may
   // name another before Init). True when an upper-case function was bound.
   static void SetCaseLibraryName(const char* name);

@@ -24,7 +24,9 @@
 #include "Engine/Extras/ContentItemRegistry.h"
 #include "Engine/Extras/ContentStoreBrowser.h"
 #include "Engine/Extras/ContentStoreItem.h"
+#include "Platform/Files/ContentHeader.h"
 #include "Platform/Internet/DownloadManager.h"
+#include "Platform/Streams/FileStream.h"
 #include "Platform/Startup/PlatformMembers.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Platform.h"
@@ -321,6 +323,79 @@ TEST_F(ContentCrashTest, AKillDuringAMoveToTheCardLeavesTheMapWholeOnOneStorage)
     EXPECT_EQ(expected, Md5(path)) << round;
     EXPECT_EQ(32u, expected.size());
     EXPECT_EQ(int64(map.size()), item->GetExpectedSize());
+  }
+}
+
+// The child: marks the partial Monaco map of CONTENT_CRASH_ROOT paused and
+// clears the mark again (as a pause and a resume do) until it is killed (run
+// only by the test below).
+TEST_F(ContentCrashTest, DISABLED_ChildPausesUntilKilled) {
+  const tq7PWString path(Partial().c_str());
+  for (;;) {
+    CContentStoreItem item;
+    ASSERT_EQ(0, item.UpdateItemFromFile(path.GetString(), true));
+    item.RequestPause();
+    ASSERT_EQ(0, item.Reread());
+    ASSERT_EQ(CContentStoreItem::kStatusPaused, item.GetStatus());
+    tq7PBinFile file;
+    ASSERT_TRUE(file.Open(path.GetString(), 4, 0, 0));
+    Products::TContentHeader header;
+    ASSERT_EQ(1, ReadContentHeader(file, header));
+    header.flags &= ~CContentStoreItem::kFlagPaused;
+    ASSERT_TRUE(WriteContentHeader(file, header));
+    file.Close();
+  }
+}
+
+TEST_F(ContentCrashTest, AKillWhileThePauseMarkIsRewrittenLeavesAReadableHeader) {
+  const size_t kept = content.size() / 2;
+  const std::string partial = content.substr(0, kept);
+  ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+  std::mt19937 rng(124);
+  for (int round = 0; round < 3; ++round) {
+    {
+      FILE* f = std::fopen(Partial().c_str(), "wb");
+      ASSERT_NE(nullptr, f);
+      ASSERT_EQ(partial.size(), std::fwrite(partial.data(), 1, partial.size(), f));
+      std::fclose(f);
+    }
+    const pid_t pid = Child("DISABLED_ChildPausesUntilKilled", "");
+    ASSERT_GE(pid, 0);
+    // Killed a seeded while after the child's first rewrite.
+    std::string seen;
+    for (int i = 0; i < 20000 && seen == partial.substr(0, 64); ++i) {
+      usleep(200);
+      seen = shop_test::ReadFile(Partial()).substr(0, 64);
+    }
+    usleep(useconds_t(1000 + rng() % 20000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << round;
+
+    // The header is whole, paused or not; the body is untouched; the next
+    // start's scan registers the partial map with its size.
+    const std::string after = shop_test::ReadFile(Partial());
+    ASSERT_EQ(partial.size(), after.size()) << round;
+    EXPECT_EQ(partial.substr(64), after.substr(64)) << round;
+    // Apart from the paused and complete bits (bits 16 and 17 of the flags
+    // at 11) the header is the one written first.
+    auto unmarked = [](std::string header) {
+      header[13] = char(uint8_t(header[13]) & ~3u);
+      return header;
+    };
+    EXPECT_EQ(unmarked(partial.substr(0, 64)), unmarked(after.substr(0, 64))) << "round " << round;
+    tq7PCriticalSection lock;
+    Owner owner;
+    CContentItemRegistry registry(lock, &owner);
+    registry.ScanInstalledContent();
+    CContentStoreItem* item = registry.GetRegistryItem(kMonaco);
+    ASSERT_NE(nullptr, item) << round;
+    EXPECT_TRUE(item->GetStatus() == CContentStoreItem::kStatusPartial ||
+                item->GetStatus() == CContentStoreItem::kStatusPaused)
+        << round;
+    EXPECT_EQ(int64(kept), item->GetDownloadedSize()) << round;
+    EXPECT_EQ(int64(content.size()), item->GetExpectedSize()) << round;
   }
 }
 

@@ -6,6 +6,9 @@
 // restarted engine finds the installed item again.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -69,6 +72,17 @@ class ListWatcher : public tq7Api::IExtrasListObserver {
 
 using wayline_test::MonacoRegion;
 
+// The files under root whose names begin with "<mapId>_" (the map's online
+// data: its map files and tile caches).
+std::vector<std::string> FilesOfMap(const std::string& root, uint32_t mapId) {
+  std::vector<std::string> found;
+  const std::string prefix = std::to_string(mapId) + "_";
+  std::error_code error;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root, error))
+    if (e.is_regular_file() && e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path().string());
+  return found;
+}
+
 void AddPoint(tq7Api::IList<tq7Api::ILandmark>& list, const char* name, double lat, double lon) {
   CJSRLandmark l;
   l.SetName(TStringImpl(name));
@@ -126,6 +140,11 @@ class ShopProductTest : public wayline_test::ProductHost {
     tq7Platform::GetDownloadManager()->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
     settings.SetAllowConnection(true);
     ASSERT_TRUE(TickUntil([&] { return settings.GetServicesList().IsLoaded(); }));
+  }
+  // A few ticks of the host's timer service (calls posted for later run).
+  void Ticks(int n) {
+    int k = 0;
+    TickUntil([&] { return ++k > n; });
   }
   bool Completed(const Listener& l) {
     return TickUntil([&] { return !l.codes.empty(); });
@@ -289,6 +308,8 @@ TEST_F(ShopProductTest, AUserSignsInListsTheMapsAndInstallsMonaco) {
 // Monaco map is downloaded and joins the public maps list, whose observer
 // hears of it.
 TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
+  // SHOP_DEMO: the steps as lines for the demonstration.
+  const bool demo = getenv("SHOP_DEMO") != nullptr;
   tq7Api::IServicesManager* api = m;
   tq7Api::IContentManager* manager = api->GetContentManager();
   ASSERT_NE(nullptr, manager);
@@ -314,6 +335,7 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   ASSERT_TRUE(Completed(login));
   ASSERT_EQ(std::vector<int>{0}, login.codes);
   EXPECT_TRUE(manager->GetLoginService()->IsLoggedIn());
+  if (demo) printf("shop: signed in as a@b.c at the loopback shop (HTTPS, service 4)\n");
 
   const std::string& monaco = MonacoRegion();
   std::string record = shop_test::MonacoText();
@@ -356,6 +378,20 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   EXPECT_DOUBLE_EQ(4.99, item->GetPrice()->GetValue());
   EXPECT_EQ(30, item->GetPrice()->GetValidity()->GetCount());
   EXPECT_EQ(tq7Api::IValidity::eDays, item->GetPrice()->GetValidity()->GetUnit());
+  if (demo) {
+    printf("shop: catalogue \"Maps\" lists %d entries\n", browser->GetItemCount());
+    for (int i = 0; i < browser->GetItemCount(); ++i) {
+      tq7Api::IContentStoreItem* e = browser->GetItem(i);
+      if (e->IsFolder()) {
+        printf("shop:   folder \"%s\"\n", Narrow(e->GetName()).c_str());
+      } else {
+        printf("shop:   map \"%s\" (%s) version %d.%d, %lld bytes, %.2f for %d days\n", Narrow(e->GetName()).c_str(),
+               Narrow(e->GetDescription()).c_str(), e->GetVersion(2)->major, e->GetVersion(2)->minor,
+               static_cast<long long>(e->GetSize(2)), e->GetPrice()->GetValue(),
+               e->GetPrice()->GetValidity()->GetCount());
+      }
+    }
+  }
   EXPECT_EQ(nullptr, item->GetSecondPrice());
   TStringImpl gender("gender");
   const tq7Api::IParameters::IValue* value = item->GetParameters()->GetValue(&gender);
@@ -440,6 +476,12 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   ASSERT_EQ(std::vector<int>{0}, download.codes);
   EXPECT_EQ(tq7Api::IExtrasItem::EInstalled, item->GetStatus());
   EXPECT_TRUE(item->IsInstalled());
+  if (demo) {
+    std::string steps;
+    for (int p : download.progress) steps += " " + std::to_string(p) + "%";
+    printf("shop: Monaco downloaded from the content server (service 8), progress%s\n", steps.c_str());
+    printf("shop: installed as %s\n", Narrow(item->GetFilePath()).c_str());
+  }
   EXPECT_EQ(Narrow(InstalledMaps()->GetFolder()) + "Monaco_12.cmap", Narrow(item->GetFilePath()));
   // The file's header gives the installed version (minor at 15, major at
   // 17).
@@ -462,6 +504,43 @@ TEST_F(ShopProductTest, TheApplicationShopsThroughThePublicInterface) {
   maps->Add(item);
   ASSERT_EQ(1, maps->Count());
   EXPECT_EQ(0, maps->SetObserver(&watcher));
+  const int32 duration = RouteDuration();
+  EXPECT_GT(duration, 0) << "a route on the downloaded map";
+  if (demo) {
+    printf("shop: installed maps list: %u map(s), map 12 at index %d; maps list: %d item(s)\n",
+           InstalledMaps()->GetCount(), InstalledMaps()->FindMapIndex(12), maps->Count());
+    printf("shop: car route Fontvieille -> Monte Carlo on the new map: %d s\n", duration);
+  }
+
+  // Removed: the installed maps list deletes the map's files and forgets
+  // it, the maps list drops the item (its observer hears of it), and no
+  // route is made there any more.
+  const std::string installed = Narrow(item->GetFilePath());
+  ASSERT_FALSE(FilesOfMap(phone, 12).empty() && FilesOfMap(card, 12).empty()) << "the map's online data";
+  const int beforeRemoval = watcher.changes;
+  ASSERT_EQ(0, item->Delete());
+  EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  EXPECT_EQ(-1, InstalledMaps()->FindNearestMapId(vec2i(742000, 4373000), true)) << "no region left";
+  if (demo)
+    printf("shop: Monaco removed: installed maps list: %u map(s), maps list: %d item(s), file %s\n",
+           InstalledMaps()->GetCount(), maps->Count(), std::ifstream(installed).good() ? "still there" : "gone");
+  EXPECT_FALSE(std::ifstream(installed).good());
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(phone, 12));
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(card, 12));
+  EXPECT_EQ(0, maps->Count());
+  EXPECT_GT(watcher.changes, beforeRemoval);
+  EXPECT_EQ(tq7Api::IExtrasItem::ENotPresent, item->GetStatus());
+  EXPECT_FALSE(item->IsInstalled());
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64_t(key)));
+  EXPECT_EQ(-11, item->Delete()) << "nothing left to delete";
+  Ticks(10);
+  EXPECT_EQ(item, store->GetKnownItem(key)) << "still listed by the shop";
+  const int32 after = RouteDuration();
+  EXPECT_EQ(0, after);
+  if (demo) printf("shop: car route Fontvieille -> Monte Carlo after the removal: %s\n", after ? "made" : "none");
+  // The list read again does not bring it back.
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
 
   // The live-traffic list has no installed services.
   tq7Api::ITraffic* traffic = manager->GetTraffic();
@@ -499,6 +578,108 @@ TEST_F(ShopProductTest, RegionsDeletedByTheInstalledMapsLeaveTheMapsList) {
   EXPECT_FALSE(std::ifstream(path).good());
   EXPECT_EQ(0, manager->GetMapsList()->Count());
   EXPECT_EQ(nullptr, manager->FindLocalItem(int64(3) << 32 | 12));
+}
+
+// Removing one of two installed maps, with nobody signed in, leaves the
+// other one, its region and its files; the removed item lives on (as an
+// item without content) after the refresh that follows.
+TEST_F(ShopProductTest, RemovingOneOfTwoInstalledMapsKeepsTheOther) {
+  const std::string folder = Narrow(InstalledMaps()->GetFolder());
+  for (uint32_t id : {12u, 13u}) {
+    std::ofstream out(folder + "Monaco_" + std::to_string(id) + ".cmap", std::ios::binary);
+    out << (id == 12 ? MonacoRegion() : wayline_test::MonacoRegionAs(id));
+  }
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  ASSERT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  ASSERT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(13));
+  const std::vector<std::string> kept = FilesOfMap(phone, 13), keptOnCard = FilesOfMap(card, 13);
+  ASSERT_FALSE(kept.empty() && keptOnCard.empty());
+  tq7Api::IContentManager* manager = static_cast<tq7Api::IServicesManager*>(m)->GetContentManager();
+  ASSERT_NE(nullptr, manager);
+  ASSERT_FALSE(manager->GetLoginService()->IsLoggedIn());
+  ASSERT_EQ(2, manager->GetMapsList()->Count());
+  tq7Api::IContentStoreItem* item = manager->FindLocalItem(int64_t(3) << 32 | 12);
+  ASSERT_NE(nullptr, item);
+
+  ASSERT_EQ(0, item->Delete());
+  Ticks(10);
+  EXPECT_EQ(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  EXPECT_FALSE(std::ifstream(folder + "Monaco_12.cmap").good());
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(phone, 12));
+  EXPECT_EQ(std::vector<std::string>(), FilesOfMap(card, 12));
+  const uint32_t other = InstalledMaps()->FindMap(13);
+  ASSERT_NE(CInstalledMapsList::kNoMap, other);
+  EXPECT_TRUE(InstalledMaps()->GetEntry(other)->onDevice);
+  EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
+  EXPECT_EQ(13u, InstalledMaps()->GetRegion(0, false)->mapId);
+  EXPECT_TRUE(std::ifstream(folder + "Monaco_13.cmap").good());
+  EXPECT_EQ(kept, FilesOfMap(phone, 13));
+  EXPECT_EQ(keptOnCard, FilesOfMap(card, 13));
+  ASSERT_EQ(1, manager->GetMapsList()->Count());
+  EXPECT_EQ(int64_t(3) << 32 | 13, manager->GetMapsList()->GetAt(0)->GetId());
+  EXPECT_EQ(nullptr, manager->FindLocalItem(int64_t(3) << 32 | 12));
+  EXPECT_EQ(tq7Api::IExtrasItem::ENotPresent, item->GetStatus()) << "the item is still there";
+
+  // Out of range: nothing changes.
+  EXPECT_FALSE(InstalledMaps()->RemoveMap(InstalledMaps()->GetCount()));
+  EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
+}
+
+// A newer catalogue version of an installed map downloads over it: the
+// installed maps list lets the old map go with its files, the finished file
+// takes its place and is read again; the map routes as before.
+TEST_F(ShopProductTest, AnUpdateReplacesTheInstalledMap) {
+  const std::string folder = Narrow(InstalledMaps()->GetFolder());
+  const std::string& monaco = MonacoRegion();
+  {
+    std::ofstream out(folder + "Monaco_12.cmap", std::ios::binary);
+    out << monaco;
+  }
+  ASSERT_TRUE(InstalledMaps()->Reload(false, nullptr));
+  ASSERT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  CContentManager* manager = m->GetContentManager(true);
+  ASSERT_NE(nullptr, manager);
+  CContentStoreItem* installed = manager->FindLocalItem(int64(3) << 32 | 12);
+  ASSERT_NE(nullptr, installed);
+  ASSERT_TRUE(installed->IsInstalled());
+
+  ASSERT_TRUE(shop->Script("/shop_login", "[" +
+                                              OnlineServer::Reply(200, std::string("\x03\x08\x00\x10\x05\x1A\x02S1\x04", 10)) +
+                                              "]"));
+  Listener login;
+  TStringImpl account("a@b.c");
+  ASSERT_EQ(0, manager->GetLoginService()->AsyncLogin(&account, &login, tq7Api::ILoginService::EAccountEmail, nullptr));
+  ASSERT_TRUE(Completed(login));
+  // The shop offers the installed file's version with the next minor.
+  const int major = uint8_t(monaco[17]) | uint8_t(monaco[18]) << 8, minor = uint8_t(monaco[15]) | uint8_t(monaco[16]) << 8;
+  std::string record = shop_test::MonacoText();
+  record.replace(record.find("size: 5000"), 10, "size: " + std::to_string(monaco.size()));
+  record.replace(record.find("version_major: 2 version_minor: 1"), 33,
+                 "version_major: " + std::to_string(major) + " version_minor: " + std::to_string(minor + 1));
+  ASSERT_TRUE(shop->Script("/shop_list_catalog", "[" + OnlineServer::Reply(200, shop_test::Record(record)) + "]"));
+  Listener listing;
+  ASSERT_EQ(0, manager->GetBrowser()->OpenRootCatalog(3, &listing));
+  ASSERT_TRUE(Completed(listing));
+  ASSERT_EQ(1, manager->GetBrowser()->GetItemCount());
+  CContentStoreItem* item = manager->GetBrowser()->GetItem(0);
+  ASSERT_EQ(installed, item) << "the listing names the installed item";
+
+  ASSERT_TRUE(content->Script("/tq7_content", "[" + OnlineServer::Reply(200, monaco) + "]"));
+  Listener download;
+  ASSERT_EQ(0, item->Download(&download, false));
+  ASSERT_TRUE(Completed(download));
+  ASSERT_EQ(std::vector<int>{0}, download.codes);
+  Ticks(10);
+  EXPECT_TRUE(item->IsInstalled());
+  EXPECT_EQ(folder + "Monaco_12.cmap", Narrow(item->GetFilePath()));
+  EXPECT_EQ(monaco, shop_test::ReadFile(folder + "Monaco_12.cmap"));
+  EXPECT_FALSE(std::ifstream(folder + "Monaco_12.cmap_part").good());
+  EXPECT_NE(CInstalledMapsList::kNoMap, InstalledMaps()->FindMap(12));
+  EXPECT_EQ(1u, InstalledMaps()->GetRegionCount());
+  EXPECT_FALSE(FilesOfMap(phone, 12).empty() && FilesOfMap(card, 12).empty()) << "the map's data written anew";
+  ASSERT_EQ(1, manager->GetMapsList()->Count());
+  EXPECT_EQ(item, manager->FindLocalItem(int64(3) << 32 | 12));
+  EXPECT_GT(RouteDuration(), 0);
 }
 
 // The content manager's live-traffic settings are the scene's while they

@@ -51,7 +51,7 @@ class DownloadManagerTest : public wayline_test::FakeClockTest<testing_platform:
     delete manager;
     FakeClockTest::TearDown();
   }
-  void Drop(FakeDownloader& d) { manager->Remove(&d, false); }
+  void Drop(FakeDownloader& d) { manager->RemoveOperation(&d, false); }
   tq7PDownloadManager* manager = nullptr;
 };
 
@@ -59,11 +59,11 @@ TEST_F(DownloadManagerTest, OneLargeDownloadAtATime) {
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   manager->SetLargeDownloadLimit(100 * MB, 1);
   FakeDownloader first(200 * MB), second(200 * MB), small(1 * MB);
-  EXPECT_EQ(0, manager->Add(&first));
-  EXPECT_EQ(1, manager->Add(&second));
-  EXPECT_EQ(0, manager->Add(&small));  // small ones are not limited
+  EXPECT_EQ(0, manager->AddOperation(&first));
+  EXPECT_EQ(1, manager->AddOperation(&second));
+  EXPECT_EQ(0, manager->AddOperation(&small));  // small ones are not limited
   EXPECT_EQ(0, second.starts);
-  manager->Remove(&first, true);
+  manager->RemoveOperation(&first, true);
   EXPECT_EQ(0, second.starts);  // not before the next tick
   TickAfter(1);
   EXPECT_EQ(1, second.starts);
@@ -76,10 +76,10 @@ TEST_F(DownloadManagerTest, MeteredAdmission) {
   manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
   manager->SetMeteredSizeLimit(50 * MB);
   FakeDownloader big(60 * MB), allowed(60 * MB, true), small(10 * MB);
-  EXPECT_EQ(2, manager->Add(&big));
+  EXPECT_EQ(2, manager->AddOperation(&big));
   EXPECT_TRUE(manager->IsPending(&big));
-  EXPECT_EQ(0, manager->Add(&allowed));
-  EXPECT_EQ(0, manager->Add(&small));
+  EXPECT_EQ(0, manager->AddOperation(&allowed));
+  EXPECT_EQ(0, manager->AddOperation(&small));
   Drop(big);
   Drop(allowed);
   Drop(small);
@@ -87,7 +87,7 @@ TEST_F(DownloadManagerTest, MeteredAdmission) {
 
 TEST_F(DownloadManagerTest, SuspendedModeRunsNothing) {
   FakeDownloader d(1 * MB);
-  EXPECT_EQ(1, manager->Add(&d));
+  EXPECT_EQ(1, manager->AddOperation(&d));
   EXPECT_EQ(0, d.starts);
   // Mode 0 again changes nothing; mode 1 starts the waiting download.
   manager->SetNetworkMode(tq7PDownloadManager::kModeSuspended);
@@ -105,8 +105,8 @@ TEST_F(DownloadManagerTest, SwitchToMeteredParksTooLargeDownloads) {
   manager->SetMeteredSizeLimit(50 * MB);
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   FakeDownloader big(60 * MB), small(10 * MB);
-  ASSERT_EQ(0, manager->Add(&big));
-  ASSERT_EQ(0, manager->Add(&small));
+  ASSERT_EQ(0, manager->AddOperation(&big));
+  ASSERT_EQ(0, manager->AddOperation(&small));
   big.reasons.clear();
   manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
   EXPECT_EQ(1, big.pauses);
@@ -122,8 +122,8 @@ TEST_F(DownloadManagerTest, ModeSwitchKeepsTheLargeLimit) {
   manager->SetNetworkMode(tq7PDownloadManager::kModeMetered);
   manager->SetLargeDownloadLimit(100 * MB, 1);
   FakeDownloader a(200 * MB, true), b(200 * MB, true);
-  ASSERT_EQ(0, manager->Add(&a));
-  ASSERT_EQ(1, manager->Add(&b));
+  ASSERT_EQ(0, manager->AddOperation(&a));
+  ASSERT_EQ(1, manager->AddOperation(&b));
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   // The running large download resumes; the waiting one still waits.
   EXPECT_TRUE(manager->IsRunning(&a));
@@ -137,10 +137,10 @@ TEST_F(DownloadManagerTest, StartPendingRetriesUnstartableOperations) {
   manager->SetNetworkMode(tq7PDownloadManager::kModeUnrestricted);
   manager->SetLargeDownloadLimit(100 * MB, 1);
   FakeDownloader first(200 * MB), busy(200 * MB);
-  ASSERT_EQ(0, manager->Add(&first));
-  ASSERT_EQ(1, manager->Add(&busy));
+  ASSERT_EQ(0, manager->AddOperation(&first));
+  ASSERT_EQ(1, manager->AddOperation(&busy));
   busy.state = 5;  // not startable
-  manager->Remove(&first, true);
+  manager->RemoveOperation(&first, true);
   TickAfter(1);
   EXPECT_EQ(0, busy.starts);
   busy.state = 1;

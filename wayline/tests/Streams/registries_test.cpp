@@ -6,6 +6,7 @@
 
 #include "Platform/Streams/FileStream.h"
 #include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/TQ7Time.h"
 #include "streams_fixture.h"
 
@@ -40,7 +41,7 @@ TEST_F(RegistriesTest, MoveSuspendsAndResumesEveryStreamOnThePath) {
   a.Seek(2, 0);
   b.Seek(5, 0);
   EXPECT_EQ(3u, tq7PRegistries::GetActiveFileCount());
-  EXPECT_EQ(1, tq7PRegistries::MoveOrDeleteOpenFile(wf.c_str(), wt.c_str(), tq7PRegistries::kModeMove));
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(wf.c_str(), wt.c_str(), true));
   EXPECT_FALSE(Exists(from));
   EXPECT_TRUE(Exists(to));
   EXPECT_EQ(std::u16string(wt), std::u16string(a.GetPath().GetString()));
@@ -63,7 +64,7 @@ TEST_F(RegistriesTest, ACopiedFileTakesOverTheStreamsOfTheOriginal) {
   std::u16string wf = W(from), wt = W(to);
   tq7PBinFile a(wf.c_str(), 2);
   a.Seek(4, 0);
-  EXPECT_EQ(1, tq7PRegistries::MoveOrDeleteOpenFile(wf.c_str(), wt.c_str(), tq7PRegistries::kModeCopied));
+  EXPECT_EQ(1, tq7Platform::MoveActiveFile(wf.c_str(), wt.c_str(), false));
   EXPECT_FALSE(Exists(from));
   EXPECT_TRUE(Exists(to));
   EXPECT_EQ(std::u16string(wt), std::u16string(a.GetPath().GetString()));
@@ -146,13 +147,13 @@ TEST_F(RegistriesTest, SuspendFailureIsLoggedAndStopsTheRound) {
   EXPECT_EQ(1, log->Count("static bool tq7Platform::SuspendActiveFiles()"));
 }
 
-TEST_F(RegistriesTest, CloseFileByPathClosesTheFirstMatch) {
+TEST_F(RegistriesTest, ClosingAnActiveFileClosesTheFirstMatch) {
   std::u16string p = W(rootA + "c.bin");
   tq7PBinFile a(p.c_str(), 5), b(p.c_str(), 4);
   std::u16string upper = W(rootA + "C.bin");
-  tq7PRegistries::CloseFileByPath(upper.c_str());
+  tq7Platform::CloseActiveFile(upper.c_str());
   EXPECT_TRUE(a.IsOpen());
-  tq7PRegistries::CloseFileByPath(p.c_str());
+  tq7Platform::CloseActiveFile(p.c_str());
   EXPECT_FALSE(a.IsOpen());
   EXPECT_TRUE(b.IsOpen());
   EXPECT_EQ(1u, tq7PRegistries::GetActiveFileCount());

@@ -62,6 +62,7 @@
 #include "Platform/Streams/PlatformRegistries.h"
 #include "Platform/System.h"
 #include "Platform/TQ7Time.h"
+#include "Platform/Timers.h"
 #include "Sound/Mp3Player.h"
 #include "Sound/SoundService.h"
 
@@ -281,11 +282,23 @@ class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost,
     word = number;
     return true;
   }
-  // The list has no removal of its own yet: the item deletes the file and
-  // the list reloads after the change.
+  // The installed maps list removes the map of the id with its files. The
+  // refresh of the content it asks for meanwhile waits for the next engine
+  // tick: the item that removes its map is inside its own call (and holds
+  // its locks).
   bool RemoveInstalledMap(int32 id) override {
-    (void)id;
-    return false;
+    CInstalledMapsList* maps = InstalledMaps();
+    if (!maps || id < 0) return false;
+    const uint32 index = maps->FindMap(uint32(id));
+    if (index == CInstalledMapsList::kNoMap) return false;
+    m_removingMap = true;
+    if (!maps->RemoveMap(index)) Log(TQ7_LOG_ERROR, "RemoveInstalledMap", __LINE__, "The installed maps failed to reload");
+    m_removingMap = false;
+    if (m_refreshDue) {
+      m_refreshDue = false;
+      tq7PEmulTimer::CallLater(0, tq7std::procedure<void>(this, &CContentHost::DropVanishedContent));
+    }
+    return true;
   }
   void ReloadInstalledMaps() override {
     CInstalledMapsList* maps = InstalledMaps();
@@ -300,16 +313,25 @@ class CServicesManager::CContentHost : public tq7Alloc, public IContentItemHost,
   }
   // CSceneMgr::IContentRefresh: items whose files have gone are forgotten.
   void RefreshContent() override {
-    if (CContentManager* content = m_pManager->GetContentManager(false)) content->DropVanishedContent();
+    if (m_removingMap) {
+      m_refreshDue = true;
+      return;
+    }
+    DropVanishedContent();
   }
+  ~CContentHost() override { tq7PEmulTimer::CancelCalls(this); }
 
  private:
+  void DropVanishedContent() {
+    if (CContentManager* content = m_pManager->GetContentManager(false)) content->DropVanishedContent();
+  }
   CInstalledMapsList* InstalledMaps() {
     CEngine* engine = m_pManager->GetEngine();
     CSceneMgr* scene = engine ? engine->GetSceneMgr() : nullptr;
     return scene ? scene->GetInstalledMaps() : nullptr;
   }
   CServicesManager* m_pManager;
+  bool m_removingMap = false, m_refreshDue = false;
 };
 
 CContentManager* CServicesManager::GetContentManager(bool create) {

@@ -177,7 +177,7 @@ void TQ7DownloaderPrivate::PostStart() {
 }
 
 void TQ7DownloaderPrivate::RemoveFromManager(bool startNext) {
-  if (tq7PDownloadManager* manager = tq7Platform::GetDownloadManager()) manager->Remove(m_pOwner, startNext);
+  if (tq7PDownloadManager* manager = tq7Platform::GetDownloadManager()) manager->RemoveOperation(m_pOwner, startNext);
 }
 
 int32 TQ7DownloaderPrivate::Start(tq7Api::IProgressListener* listener, const tq7PAString& url,
@@ -223,7 +223,7 @@ int32 TQ7DownloaderPrivate::Start(tq7Api::IProgressListener* listener, const tq7
     BeginRequest();
     return 0;
   }
-  int32 added = manager->Add(m_pOwner);
+  int32 added = manager->AddOperation(m_pOwner);
   if (added != 0) {
     tq7PAutoLock lock(m_lock);
     if (m_state == TQ7Downloader::kQueued) {
@@ -450,7 +450,7 @@ int TQ7DownloaderPrivate::FinishDownload(int code, tq7Api::IString*) {
         TQ7StrCmp(partial.GetString(), final.GetString()) != 0) {
       if (tq7PFiles::Exists(final.GetString())) {
         if (DownloaderHandler* handler = m_pHandler.load()) handler->DeleteContentFile(final);
-        if (tq7PFiles::Exists(final.GetString())) tq7PRegistries::CloseFileByPath(final.GetString());
+        if (tq7PFiles::Exists(final.GetString())) tq7Platform::CloseActiveFile(final.GetString());
       }
       if (!tq7PFiles::IsFolder(final.GetString()) &&
           tq7PFiles::MoveFile(partial.GetString(), final.GetString(), true)) {

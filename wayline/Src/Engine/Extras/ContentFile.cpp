@@ -12,78 +12,78 @@ namespace {
 
 tq7PAString Text(const LengthDelimitedString& s) { return tq7PAString(s.GetString(), s.GetDataLength()); }
 
-struct InfoCountry {
-  LengthDelimitedString code;
-};
-struct InfoText {
-  LengthDelimitedString language;
-  LengthDelimitedString text;
-};
-struct InfoImage {
-  uint8 format = 0;
-  LengthDelimitedString bytes;
-};
-struct InfoProperty {
-  LengthDelimitedString key;
-  uint8 kind = 0;
-  LengthDelimitedString text;
-  uint64 value = 0;
-};
+// The info block's root record and its nested records, filling a
+// TContentInfo as its parts complete.
+struct InfoData {
+  struct Country {
+    LengthDelimitedString code;
+  };
+  struct LocalizatedString {
+    LengthDelimitedString language;
+    LengthDelimitedString text;
+  };
+  struct Image {
+    uint8 format = 0;
+    LengthDelimitedString bytes;
+  };
+  struct Property {
+    LengthDelimitedString key;
+    uint8 kind = 0;
+    LengthDelimitedString text;
+    uint64 value = 0;
+  };
 
-void BindCountry(AbstractStructureDecoder* d, InfoCountry& c) {
-  c.code.Clear();
-  d->BindBytes(1, &c.code);
-}
-void BindText(AbstractStructureDecoder* d, InfoText& t) {
-  t.language.Clear();
-  t.text.Clear();
-  d->BindBytes(1, &t.language);
-  d->BindBytes(2, &t.text);
-}
-void BindImage(AbstractStructureDecoder* d, InfoImage& i) {
-  i.format = 0;
-  i.bytes.Clear();
-  d->BindVarInt(1, &i.format);
-  d->BindBytes(2, &i.bytes);
-}
-void BindProperty(AbstractStructureDecoder* d, InfoProperty& p) {
-  p.key.Clear();
-  p.kind = 0;
-  p.text.Clear();
-  p.value = 0;
-  d->BindBytes(1, &p.key);
-  d->BindVarInt(2, &p.kind);
-  d->BindBytes(3, &p.text);
-  d->BindVarInt(4, &p.value);
-}
+  static void BindCountry(AbstractStructureDecoder* d, Country& c) {
+    c.code.Clear();
+    d->BindBytes(1, &c.code);
+  }
+  static void BindText(AbstractStructureDecoder* d, LocalizatedString& t) {
+    t.language.Clear();
+    t.text.Clear();
+    d->BindBytes(1, &t.language);
+    d->BindBytes(2, &t.text);
+  }
+  static void BindImage(AbstractStructureDecoder* d, Image& i) {
+    i.format = 0;
+    i.bytes.Clear();
+    d->BindVarInt(1, &i.format);
+    d->BindBytes(2, &i.bytes);
+  }
+  static void BindProperty(AbstractStructureDecoder* d, Property& p) {
+    p.key.Clear();
+    p.kind = 0;
+    p.text.Clear();
+    p.value = 0;
+    d->BindBytes(1, &p.key);
+    d->BindVarInt(2, &p.kind);
+    d->BindBytes(3, &p.text);
+    d->BindVarInt(4, &p.value);
+  }
 
-// The info block's root record, filling a TContentInfo as its parts
-// complete.
-struct InfoRecord {
-  InfoRecord(TContentInfo& out, const TLanguageCode& current) : info(out), language(current) {}
+  InfoData(TContentInfo& out, const TLanguageCode& current) : info(out), language(current) {}
   TContentInfo& info;
   TLanguageCode language;
-  InfoCountry country;
+  Country country;
   LengthDelimitedString code;
-  InfoText name, description;
-  InfoImage image;
-  InfoProperty property;
+  LocalizatedString name, description;
+  Image image;
+  Property property;
   int32 nameScore = 0, descriptionScore = 0;
   tq7std::vector<tq7PAString> countries;
 
   void BindFields(AbstractStructureDecoder& d) {
-    d.BindStructDelegate(1, &country, tq7std::function<void, AbstractStructureDecoder*, InfoCountry&>(&BindCountry),
-                         tq7std::function<void>(this, &InfoRecord::CountryEnd));
+    d.BindStructDelegate(1, &country, tq7std::function<void, AbstractStructureDecoder*, Country&>(&BindCountry),
+                         tq7std::function<void>(this, &InfoData::CountryEnd));
     d.BindBytes(2, &code);
-    d.BindStructDelegate(3, &name, tq7std::function<void, AbstractStructureDecoder*, InfoText&>(&BindText),
-                         tq7std::function<void>(this, &InfoRecord::NameEnd));
-    d.BindStructDelegate(4, &description, tq7std::function<void, AbstractStructureDecoder*, InfoText&>(&BindText),
-                         tq7std::function<void>(this, &InfoRecord::DescriptionEnd));
-    d.BindStructDelegate(5, &image, tq7std::function<void, AbstractStructureDecoder*, InfoImage&>(&BindImage),
-                         tq7std::function<void>(this, &InfoRecord::ImageEnd));
+    d.BindStructDelegate(3, &name, tq7std::function<void, AbstractStructureDecoder*, LocalizatedString&>(&BindText),
+                         tq7std::function<void>(this, &InfoData::NameEnd));
+    d.BindStructDelegate(4, &description, tq7std::function<void, AbstractStructureDecoder*, LocalizatedString&>(&BindText),
+                         tq7std::function<void>(this, &InfoData::DescriptionEnd));
+    d.BindStructDelegate(5, &image, tq7std::function<void, AbstractStructureDecoder*, Image&>(&BindImage),
+                         tq7std::function<void>(this, &InfoData::ImageEnd));
     d.BindStructDelegate(6, &property,
-                         tq7std::function<void, AbstractStructureDecoder*, InfoProperty&>(&BindProperty),
-                         tq7std::function<void>(this, &InfoRecord::PropertyEnd));
+                         tq7std::function<void, AbstractStructureDecoder*, Property&>(&BindProperty),
+                         tq7std::function<void>(this, &InfoData::PropertyEnd));
   }
   void OnDecodeEnd(uint8&) {
     tq7PAString text = Text(code);
@@ -94,7 +94,7 @@ struct InfoRecord {
   void CountryEnd() { countries.push_back(Text(country.code)); }
   // A text replaces the one held when its language matches the current one
   // better; equal scores keep the earlier text.
-  void Take(const InfoText& t, int32& best, tq7PWString& target) {
+  void Take(const LocalizatedString& t, int32& best, tq7PWString& target) {
     TLanguageCode code;
     tq7PAString lang = Text(t.language);
     if (!TLanguageCode::Parse(lang.GetString(), &code)) return;
@@ -139,8 +139,8 @@ bool ReadContentInfo(tq7PStream& stream, const TLanguageCode& current, TContentI
   // Only an offset between the header and the trailer is the info block's.
   if (offset < 64 || uint64(offset) > size - 12) return false;
   if (!stream.Seek(offset, 0)) return false;
-  InfoRecord record(info, current);
-  StructureDecoder<InfoRecord> decoder(&record);
+  InfoData record(info, current);
+  StructureDecoder<InfoData> decoder(&record);
   uint64 left = size - 12 - uint64(offset);
   uint8 block[4096];
   while (left > 0 && !decoder.HasError()) {

@@ -8,6 +8,7 @@
 #include "Platform/Files/FolderData.h"
 #include "Platform/Logger.h"
 #include "Platform/Streams/PlatformRegistries.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/System.h"
 
 namespace {
@@ -165,7 +166,7 @@ int32 CContentItemRegistry::InstallContentFile(const tq7Api::IString& path) {
   // A stream still open on the file it replaces is closed first. Moved over
   // the destination first: a failed move leaves the installed content as it
   // was.
-  if (tq7PFiles::Exists(destination.GetString())) tq7PRegistries::CloseFileByPath(destination.GetString());
+  if (tq7PFiles::Exists(destination.GetString())) tq7Platform::CloseActiveFile(destination.GetString());
   if (!tq7PFiles::MoveFile(source.GetString(), destination.GetString(), true)) {
     delete item;
     return -6;

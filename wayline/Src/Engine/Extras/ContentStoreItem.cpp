@@ -661,10 +661,9 @@ void CContentStoreItem::FinishMove(int32 code) {
     }
     // The whole copy takes its name; then the old file goes and its open
     // streams (a shown map's) re-open at the new place.
-    if (tq7PRegistries::MoveOrDeleteOpenFile(temporary.GetString(), destination.GetString(),
-                                             tq7PRegistries::kModeMove) == 1 &&
+    if (tq7Platform::MoveActiveFile(temporary.GetString(), destination.GetString(), true) == 1 &&
         tq7PFiles::Exists(destination.GetString())) {
-      tq7PRegistries::MoveOrDeleteOpenFile(source.GetString(), destination.GetString(), tq7PRegistries::kModeCopied);
+      tq7Platform::MoveActiveFile(source.GetString(), destination.GetString(), false);
       {
         tq7PAutoLock lock(m_lock);
         m_filePath = destination;

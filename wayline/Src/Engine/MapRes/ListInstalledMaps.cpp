@@ -421,6 +421,39 @@ void CInstalledMapsList::DeleteOffboardMapCache(int32 mapId, bool alsoRegions) {
   if (deleted && m_pHost) m_pHost->RefreshContent();
 }
 
+bool CInstalledMapsList::RemoveMap(uint32 index) {
+  if (index >= m_maps.size()) return false;
+  const uint32 mapId = m_maps[index]->mapId;
+  DeleteOffboardMapCache(int32(mapId), true);
+  for (uint32 i = 0; i < m_maps.size();) {
+    if (m_maps[i]->mapId != mapId) {
+      ++i;
+      continue;
+    }
+    if (m_current == int32(i)) {
+      m_current = -1;
+    } else if (m_current > int32(i)) {
+      --m_current;
+    }
+    delete m_maps[i];
+    m_maps.erase(m_maps.begin() + i, m_maps.begin() + i + 1);
+  }
+  RebuildCountryIndex();
+  tq7PWString folder, backup;
+  OnlineFolder(folder);
+  if (!folder.IsEmpty()) {
+    backup.Assign(folder.GetString());
+    backup.Append(kBackupName);
+    if (!SaveBackup(backup)) {
+      tq7PAString text;
+      text.AssignW(backup.GetString());
+      TQ7_LOG(TQ7_LOG_ERROR, "Failed to save offboard maps list in %s", text.GetString());
+    }
+  }
+  // the region records of the deleted files go
+  return Reload(false, nullptr);
+}
+
 // ---- the full rebuild --------------------------------------------------------------------
 
 bool CInstalledMapsList::Reload(bool clearRegions, tq7PStream* serverList) {

@@ -14,7 +14,7 @@ class CTQ7MapInfo;
 
 class CInstalledMapsList : public tq7Alloc {
  public:
-  enum : uint32 { kMaxUniqueIds = 32, kNoUniqueId = 0xFFFFFFFFu, kAnyVersion = 0xFFFFFFFFu, kMaxListCount = 255 };
+  enum : uint32 { kMaxUniqueIds = 32, kNoUniqueId = 0xFFFFFFFFu, kAnyVersion = 0xFFFFFFFFu, kMaxListCount = 255, kNoMap = 0xFFFFFFFFu };
   enum TOnlineModeAction { kUpdateMaps = 0, kVersionsWithdrawn = 1, kMapsWithdrawn = 2 };
 
   // What the list asks of its owner (the scene manager).
@@ -171,6 +171,13 @@ class CInstalledMapsList : public tq7Alloc {
   bool IsMapAtPosition(const vec2i& p, uint32 index, int32 radius);
   int32 FindNearestMapId(const vec2i& p, bool needRegion);
   int32 FindMapIndex(uint32 mapId) const;
+  // The index of the map id; kNoMap (all ones) when the list has none.
+  uint32 FindMap(uint32 mapId) const { return uint32(FindMapIndex(mapId)); }
+  // Deletes the files of the map at index (its online files and its region
+  // files, its open maps dropped first), takes its entries off the list,
+  // saves the list and lists the regions again. False for an index out of
+  // range or when the list fails to reload.
+  bool RemoveMap(uint32 index);
   int32 FindEntry(uint32 mapId, uint32 version) const;
   int32 FindMapByCountry(uint32 country, bool& found) const;
   bool IsCountryAvailable(uint32 country, uint32 mapId);

@@ -73,7 +73,7 @@ void tq7PDownloadManager::Resume(TQ7Downloader* op) {
   op->Start();
 }
 
-int32 tq7PDownloadManager::Add(TQ7Downloader* operation) {
+int32 tq7PDownloadManager::AddOperation(TQ7Downloader* operation) {
   if (!operation) return 1;
   tq7PAutoLock lock(m_queueLock);
   if (CanRun(operation)) {
@@ -85,7 +85,7 @@ int32 tq7PDownloadManager::Add(TQ7Downloader* operation) {
   return m_mode == kModeMetered && !operation->HasMeteredPermission() ? 2 : 1;
 }
 
-void tq7PDownloadManager::Remove(TQ7Downloader* operation, bool startNext) {
+void tq7PDownloadManager::RemoveOperation(TQ7Downloader* operation, bool startNext) {
   tq7PAutoLock lock(m_queueLock);
   Erase(m_running, operation);
   if (startNext) {

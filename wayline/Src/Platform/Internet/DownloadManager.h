@@ -22,8 +22,8 @@ class tq7PDownloadManager : public tq7Alloc {
   uint32 GetMaxLargeRunning() const { return m_maxLarge; }
   uint64 GetMeteredSizeLimit() const { return m_meteredLimit; }
   // 0 started; 1 waiting; 2 waiting for the metered-network permission.
-  int32 Add(TQ7Downloader* operation);
-  void Remove(TQ7Downloader* operation, bool startNext);
+  int32 AddOperation(TQ7Downloader* operation);
+  void RemoveOperation(TQ7Downloader* operation, bool startNext);
   void SetNetworkMode(int32 mode);
   void SuspendAll();
   void StartPending();

@@ -11,6 +11,7 @@
 #include "Platform/StrOps.h"
 #include "Platform/Streams/FileStream.h"
 #include "Platform/System.h"
+#include "Platform/TQ7Platform.h"
 #include "Platform/stl/deque.h"
 #include "Platform/stl/tree.h"
 #include "Platform/stl/vector.h"
@@ -191,6 +192,13 @@ void tq7PRegistries::CloseFileByPath(const wchar* path) {
       return;
     }
   }
+}
+
+void tq7Platform::CloseActiveFile(const wchar* path) { tq7PRegistries::CloseFileByPath(path); }
+
+int32 tq7Platform::MoveActiveFile(const wchar* path, const wchar* newPath, bool move) {
+  return tq7PRegistries::MoveOrDeleteOpenFile(path, newPath,
+                                              move ? tq7PRegistries::kModeMove : tq7PRegistries::kModeCopied);
 }
 
 int32 tq7PRegistries::MoveOrDeleteOpenFile(const wchar* path, const wchar* newPath, int32 mode) {
