@@ -23,6 +23,7 @@
 #include "Engine/MapOverlay/Markers/MarkerOverlayRegistry.h"
 #include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
 #include "Engine/MapOverlay/Markers/PoiOnlineMarkerOverlayManager.h"
+#include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/Utils/OverlaysOffboard.h"
 #include "Platform/Internet/HttpEngines/HttpEngine.h"
@@ -33,6 +34,7 @@
 #include "Frame/online_frame.h"
 #include "OnlineOverlaysApi.h"
 #include "Platform/Imaging/Offscreen.h"
+#include "support/generated_icons.h"
 #include "support/overlay_list_body.h"
 
 namespace engine_test {
@@ -77,6 +79,7 @@ struct Marker {
   uint64_t id;
   int32 x, y;  // map units
   std::string name;
+  uint32 iconSource = 0;  // 0: the overlay's init data; 3: no icon
 };
 
 // The tiles reply of one tile: its markers (icon of the overlay's init
@@ -85,7 +88,7 @@ std::string TileReply(uint32 tileId, uint32 version, const std::vector<Marker>& 
   std::string items;
   for (const Marker& m : markers) {
     const std::string item = VarField(1, m.id) + OverlayVarint(2 << 3) + Zigzag(m.y) + OverlayVarint(3 << 3) +
-                             Zigzag(m.x) + VarField(4, 0) + VarField(5, kIconId) + Nested(9, m.name) +
+                             Zigzag(m.x) + VarField(4, m.iconSource) + VarField(5, kIconId) + Nested(9, m.name) +
                              VarField(12, 24) + VarField(13, 24);
     items += Nested(1, item);
   }
@@ -595,6 +598,71 @@ TEST_F(OnlineOverlaysFrameTest, CountryTilesAreStoredTileByTileWithTheirCountrie
   Disconnect();
 }
 
+// A marker the service sends without an icon is drawn with the icon
+// service's no-icon picture (6005) at the overlay's icon size, beside a
+// marker with its own icon.
+TEST_F(OnlineOverlaysFrameTest, AMarkerWithoutAnIconShowsTheNoIconPicture) {
+  wayline_test::OnlineServer online;
+  ASSERT_TRUE(Connect(online));
+  // The icon service: the no-icon picture only, one solid colour.
+  wayline_test::GeneratedIcons service({CMarkerOverlayIcon::kNoIcon});
+  ASSERT_TRUE(service.ok);
+  const uint32 noIcon = wayline_test::GeneratedIcons::PixelOf(CMarkerOverlayIcon::kNoIcon);
+  const uint8 red = noIcon & 0xFF, green = (noIcon >> 8) & 0xFF, blue = (noIcon >> 16) & 0xFF;
+  std::string entry = wayline_test::OverlayListEntry(kOverlayId, "Cafes", kInitVersion);
+  entry.insert(entry.size() - 1, VarField(9, 24));
+  OverlaysOffboard::TSharedOverlaysList list = FetchList(online, entry);
+  ASSERT_TRUE(list && list->size() == 1u);
+  CMapServiceMarkerOverlayCollection collection(nullptr);
+  ASSERT_EQ(0, collection.AddOnlineOverlay(&(*list)[0]));
+  COnlineMarkerOverlayManager* manager = static_cast<COnlineMarkerOverlayManager*>(collection.GetManagerAt(0).get());
+  ASSERT_TRUE(manager->EnsureQuadtree());
+  const TQuadtreeDefinition& d = *manager->GetDefinition();
+  const uint32 centreTile = d.GetTileId((kCentreX - d.m_OriginX) / d.m_TileWidth,
+                                        (kCentreY - d.m_OriginY) / d.m_TileHeight, d.m_MaxLevel);
+  const std::vector<Marker> markers = {{1, kCentreX - 300, kCentreY + 150, "Cafe Nord", 3},
+                                       {2, kCentreX + 400, kCentreY - 200, "Cafe Sud", 0}};
+  ASSERT_TRUE(online.Script("/ov/overlaysinit_terra6",
+                            "[" + wayline_test::OnlineServer::Reply(200, InitReply(kInitVersion, kIconId,
+                                                                                   Png(8, 8, 230, 30, 200))) +
+                                "]"));
+  std::string tiles = "[" + wayline_test::OnlineServer::Reply(
+                                200, "",
+                                "\"chunks\": [[\"p\", \"" +
+                                    wayline_test::Hex(TileReply(centreTile, kInitVersion, markers)) + "\"]], \"match\": \"" +
+                                    wayline_test::Hex(TileRequest(tq7Platform::GetAppVariant(), kOverlayId, centreTile)) +
+                                    "\"");
+  for (int i = 0; i < 40; ++i) tiles += ", " + wayline_test::OnlineServer::Reply(200, "");
+  ASSERT_TRUE(online.Script("/ov/overlaystiles_terra6", tiles + "]"));
+  collection.AttachOverlays();
+  for (int i = 0; i < 200 && LoadedIcons(*manager, centreTile) < 2; ++i) Frame(40);
+  ASSERT_EQ(2u, LoadedIcons(*manager, centreTile));
+  COverlayQuadtreeTilePtr tile = manager->GetTilesCache().Lookup(centreTile);
+  ASSERT_TRUE(tile);
+  IOverlayIconPtr bare;
+  for (uint32 i = 0; i < tile->m_Icons.size(); ++i) {
+    auto* icon = dynamic_cast<CMarkerOverlayIcon*>(tile->m_Icons[i].get());
+    if (icon && icon->GetMarker() && icon->GetMarker()->GetId() == 1) bare = tile->m_Icons[i];
+  }
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(uint32(CMarkerOverlayIcon::kNoIcon) | uint32(kOverlayId) << 16, bare->GetIconId());
+  for (int i = 0; i < 3; ++i) Frame(40);
+  testing_graphics::DumpFramebuffer(*gl, "town_online_overlay_no_icon.png");
+  // The no-icon picture at the bare marker, the overlay's icon at the other,
+  // and neither picture at the other's place.
+  const vec2i bareAt = Screen(markers[0].x, markers[0].y), iconAt = Screen(markers[1].x, markers[1].y);
+  EXPECT_GT(ColourAround(bareAt, 12, red, green, blue), 20);
+  EXPECT_EQ(0, ColourAround(bareAt, 12, 230, 30, 200));
+  EXPECT_GT(ColourAround(iconAt, 12, 230, 30, 200), 20);
+  EXPECT_EQ(0, ColourAround(iconAt, 12, red, green, blue));
+  // The picture is the overlay's icon size, 24 pixels (at the display's
+  // density), square as the marker.
+  ASSERT_NE(nullptr, bare->GetImage());
+  EXPECT_EQ(bare->GetImage()->GetWidth(), bare->GetImage()->GetHeight());
+  collection.DetachOverlays();
+  Disconnect();
+}
+
 // The overlay of points of interest (40960) over the town: its quadtree is
 // the map's own grid, it asks only for the map tiles in view that lie in
 // its countries (the town's), its markers fill those tiles, and once its init
@@ -675,6 +743,40 @@ TEST_F(OnlineOverlaysFrameTest, ThePoiOverlayFollowsTheTownsGridAndCountries) {
     EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "the category's icon shows";
     EXPECT_TRUE(poi->IsInitLoaded());
     EXPECT_TRUE(poi->IsVisible());
+    // The category switched off on the map hides the online icon as it
+    // hides the map's own; switched on again, it shows again.
+    scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId), true);
+    for (int i = 0; i < 12; ++i) Frame(40);
+    EXPECT_EQ(0, ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20)) << "its category is hidden";
+    EXPECT_FALSE(shown->Prepare());
+    scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId + 1), true);
+    scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId), false);
+    for (int i = 0; i < 12; ++i) Frame(40);
+    EXPECT_GT(ColourAround(Screen(kCentreX, kCentreY), 12, 0x20, 0xC0, 0x20), 20) << "another category is hidden";
+    scene.GetMapScene().SetPoiCategoryHidden(uint8(kIconId + 1), false);
+    // An alarm query takes the icon only when its layers take the
+    // category's layer of the point-of-interest group.
+    struct LayerQuery : IOverlayAlarmQuery {
+      recti GetRect() override { return recti(); }
+      vec2i GetReferencePosition() override { return vec2i(); }
+      bool WantsRouteDistance() override { return false; }
+      double GetRadius() override { return 0; }
+      void GetDirection(float& c, float& s) override { c = 0, s = 1; }
+      bool AcceptsLayer(int32 group, int32 layer) override {
+        asked.emplace_back(group, layer);
+        return layer == accepted;
+      }
+      bool Accept(const IOverlayIconPtr&, float) override { return true; }
+      int32 accepted = 0;
+      std::vector<std::pair<int32, int32>> asked;
+    } query;
+    query.accepted = 256 + kIconId;
+    EXPECT_TRUE(shown->MatchesAlarm(query));
+    ASSERT_EQ(1u, query.asked.size());
+    EXPECT_EQ(0x6000000, query.asked[0].first);
+    EXPECT_EQ(256 + kIconId, query.asked[0].second);
+    query.accepted = 256 + kIconId + 1;
+    EXPECT_FALSE(shown->MatchesAlarm(query)) << "a layer set without the category";
     // The map drawing leaves out its own points of interest in the town's
     // country, not elsewhere.
     EXPECT_EQ(version, overlays->GetOnlinePoiVersion());

@@ -74,6 +74,23 @@ void CMarkerOverlayIcon::ImageSize(uint32 b, uint32 w, uint32 h, uint32& width, 
   height &= ~1u;
 }
 
+bool CMarkerOverlayIcon::Prepare() {
+  if (!m_pScreenBox)
+    if (CMarkerOverlayManagerPtr manager = m_Manager.lock()) m_pScreenBox = manager->GetIconBoxPool().Take();
+  if (!m_pScreenBox) {
+    Hide();
+    return false;
+  }
+  if (!(m_Flags & kSuppressed)) m_Flags |= kHidden;
+  return true;
+}
+
+void CMarkerOverlayIcon::Hide() {
+  // A marker icon leaves at once: it does not fade out (which would keep it
+  // prepared without its tests until its fade ended).
+  m_Flags &= ~uint32(kHidden | kGroupHead);
+}
+
 uint32 CMarkerOverlayIcon::GetIconId() const {
   tq7Api::IMarkerIcon* icon = m_Marker ? m_Marker->GetIcon() : nullptr;
   CMarkerOverlayManagerPtr manager = m_Manager.lock();

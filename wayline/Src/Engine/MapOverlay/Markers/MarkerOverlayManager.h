@@ -234,6 +234,12 @@ class CMarkerOverlayIcon : public IOverlayIcon {
   // side b, the other in proportion, both even; 0 x 0 when w or h is 0.
   static void ImageSize(uint32 b, uint32 w, uint32 h, uint32& width, uint32& height);
 
+  // A screen box from the manager's pool (taken again when it was given
+  // back); false, hidden, when the pool has none.
+  bool Prepare() override;
+  void Hide() override;
+  // Every marker answers an alarm query.
+  bool MatchesAlarm(IOverlayAlarmQuery&) override { return true; }
   tq7POffscreen* GetImage() override;
   // (The marker icon's id, or 6005 without one) | overlay id << 16.
   uint32 GetIconId() const override;

@@ -2,6 +2,9 @@
 
 #include "Engine/Managers/LayerMgr.h"
 #include "Engine/Managers/SceneMgr.h"
+#include "Engine/Camera/3DCamera.h"
+#include "Engine/Managers/RenderStyleMgr.h"
+#include "Engine/MapOverlay/OverlayQuadtree.h"
 #include "Engine/MapOverlay/OverlayQuadtreesManager.h"
 #include "Engine/QTMap/QTMapLoader.h"
 #include "Engine/QTMap/QTreeNode.h"
@@ -106,7 +109,37 @@ void CPOIOnlineMarkerOverlayManager::OnInitLoaded() {
   if (m_SceneMgr) m_SceneMgr->SetRedrawFlags(3);
 }
 
-uint32 CPOIOverlayIcon::GetIconId() const {
+int32 CPOIOverlayIcon::GetCategory() const {
   tq7Api::IMarkerIcon* icon = GetMarker() ? GetMarker()->GetIcon() : nullptr;
-  return icon ? uint32(CStaticData::GetPoiCategoryResId(icon->GetIconId())) : uint32(kNoIcon);
+  return icon ? int32(icon->GetIconId()) : -1;
+}
+
+uint32 CPOIOverlayIcon::GetIconId() const {
+  const int32 category = GetCategory();
+  return category >= 0 ? uint32(CStaticData::GetPoiCategoryResId(category)) : uint32(kNoIcon);
+}
+
+bool CPOIOverlayIcon::Prepare() {
+  if (m_Flags & kSuppressed) return true;
+  CSceneMgr* scene = CStaticData::Exists() ? CStaticData::GetSceneMgr() : nullptr;
+  if (scene) {
+    // The map's own filter of categories (those past its table show).
+    const int32 category = GetCategory();
+    if (category >= 0 && category < 256 && !scene->GetMapScene().IsPoiCategoryVisible(uint8(category))) return false;
+    CRenderStyleMgr* styles = scene->GetRenderStyleMgr();
+    C3DCamera* camera = scene->GetCamera();
+    int32 x = 0, y = 0;
+    GetCameraPosition(x, y);
+    vec2 screen;
+    if (styles && camera && camera->TransformToScreenS(vec2i(x, y), screen) &&
+        !styles->IsPoiIconLargeEnough(screen.y, PoiLayerOfItemValue(GetMarker() ? GetMarker()->GetShortValue() : 0),
+                                      (m_Flags & kSecondHorizon) != 0))
+      return false;
+  }
+  return CMarkerOverlayIcon::Prepare();
+}
+
+bool CPOIOverlayIcon::MatchesAlarm(IOverlayAlarmQuery& query) {
+  const int32 category = GetCategory();
+  return category >= 0 && query.AcceptsLayer(kPoiLayerGroup, category + kFirstCategoryLayer);
 }

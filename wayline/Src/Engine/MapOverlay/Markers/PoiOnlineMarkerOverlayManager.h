@@ -35,10 +35,22 @@ class CPOIOnlineMarkerOverlayManager : public COnlineMarkerOverlayManager {
 };
 
 // A marker of the POI overlay: its icon id is the point-of-interest
-// category, drawn with the icon service's image of the category.
+// category, drawn with the icon service's image of the category. It shows
+// where the map's own points of interest of its category would: while the
+// category is shown and its icon, at its row of the screen, is large enough.
 class CPOIOverlayIcon : public CMarkerOverlayIcon {
  public:
+  enum : int32 { kPoiLayerGroup = 0x6000000, kFirstCategoryLayer = 256 };
   using CMarkerOverlayIcon::CMarkerOverlayIcon;
+  // The marker's point-of-interest category (-1 without an icon).
+  int32 GetCategory() const;
+  // The render style's point-of-interest layer of a marker's item value: 1
+  // gives layer 1, 2 layer 0, any other layer 2.
+  static int32 PoiLayerOfItemValue(uint16 value) { return value == 1 ? 1 : value == 2 ? 0 : 2; }
+  bool Prepare() override;
+  // The query's layer set must take the category's layer of the point-of-
+  // interest group.
+  bool MatchesAlarm(IOverlayAlarmQuery& query) override;
   // The category's resource id (no picture of its own).
   uint32 GetIconId() const override;
   // Drawn by the label manager from the category's icon, kIdIconSize

@@ -1,0 +1,197 @@
+// One overlay tile of 20 markers downloaded from the loopback overlay
+// service by an engine connected to it over the written Andorra map:
+// - BM_TileThroughOverlayClient: the overlay client's tile request (its
+//   POST body, the chunked reply written into the tile's part file and
+//   decoded into markers, the outcome handed back on the timer thread,
+//   whose service is ticked here every 20 microseconds; "ticks" counts them);
+// - BM_TilePlainCurlPost: a plain libcurl POST of the same body to the same
+//   address, the reply's bytes thrown away: what a caller doing without the
+//   client would at least run.
+// The ratio of the two is the client's own share.
+//   cmake --build <build> --target wayline_online_overlays_bench &&
+//   LIBGL_ALWAYS_SOFTWARE=1 <build>/wayline/tests/support/wayline_online_overlays_bench
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+
+#include <time.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/ApiImpl/CommonSettings.h"
+#include "Engine/MapOverlay/Markers/OnlineMarkerOverlayManager.h"
+#include "Engine/Utils/OverlaysOffboard.h"
+#include "Frame/engine_gl_fixture.h"
+#include "Frame/online_frame.h"
+#include "MarkerApi.h"
+#include "support/overlay_list_body.h"
+
+namespace {
+
+using wayline_test::OverlayVarint;
+
+const int32 kCentreX = 152180, kCentreY = 4250740;
+const uint16 kOverlayId = 7;
+const uint32 kVersion = 2, kTileId = 40, kMarkers = 20;
+
+std::string Zigzag(int32 v) { return OverlayVarint(uint32((v << 1) ^ (v >> 31))); }
+std::string Nested(uint32 field, const std::string& bytes) {
+  return OverlayVarint(field << 3 | 2) + OverlayVarint(bytes.size()) + bytes;
+}
+std::string VarField(uint32 field, uint64_t v) { return OverlayVarint(field << 3) + OverlayVarint(v); }
+
+std::string TileReply() {
+  std::string items;
+  for (uint32 i = 0; i < kMarkers; ++i) {
+    const std::string item = VarField(1, i + 1) + OverlayVarint(2 << 3) + Zigzag(kCentreY + int32(i) * 40) +
+                             OverlayVarint(3 << 3) + Zigzag(kCentreX + int32(i) * 60) + VarField(4, 0) +
+                             VarField(5, 5) + Nested(9, "Cafe " + std::to_string(i)) + VarField(12, 24) +
+                             VarField(13, 24);
+    items += Nested(1, item);
+  }
+  return "\x03" + VarField(1, kTileId) + VarField(2, kVersion) + Nested(6, Nested(1, "AND") + Nested(2, items)) +
+         "\x04";
+}
+
+std::string TileRequest(uint32 variant) {
+  return "\x03" + VarField(1, variant) + VarField(2, kOverlayId) + Nested(3, VarField(1, kTileId) + VarField(2, 0)) +
+         "\x04";
+}
+
+// The engine fixture outside a test run, connected to the loopback
+// server's services (its list names the overlay service at "/ov").
+struct OnlineHost : engine_test::EngineGLTest {
+  void TestBody() override {}
+  bool Start() {
+    curl_global_init(CURL_GLOBAL_ALL);
+    SetUp();
+    if (!MakeEngine() || !online.Port()) return false;
+    const std::string list =
+        wayline_test::Record(1, online.Base("http")) + wayline_test::Record(3, online.Base("http") + "/ov");
+    if (!engine_test::ScriptAndorraServices(online, list)) return false;
+    CCommonSettingsImpl& settings = engine->GetCommonSettings();
+    settings.SetServicesDirectory(online.Base("http").c_str());
+    const int reloads = log().Count("Multi map files caches size");
+    settings.SetAllowConnection(true);
+    if (!TickUntil([&] {
+          return engine->IsOffboardConnected() && log().Count("Multi map files caches size") > reloads;
+        }))
+      return false;
+    if (!StartOverAndorra(false)) return false;
+    LookAt(kCentreX, kCentreY, 1500.f);
+    if (!Frame()) return false;
+    const std::string reply = wayline_test::OnlineServer::Reply(
+        200, "", "\"chunks\": [[\"p\", \"" + wayline_test::Hex(TileReply()) + "\"]]");
+    if (!online.Script("/ov/overlaystiles_terra6", "[" + reply + "]")) return false;
+    // The overlay's init data, written beside the tiles.
+    const std::string folder = static_cast<const char*>(tq7PAString(scene().GetOnlineDataStorage().GetPath()));
+    TSharedPath info(new tq7PWString((folder + "overlay.7.info").c_str()));
+    OverlayInitFileWriter w(kOverlayId, info);
+    if (!w.Begin()) return false;
+    w.SetVersion(kVersion);
+    if (!w.Finish()) return false;
+    std::shared_ptr<OverlayInitFileStorage> storage(new OverlayInitFileStorage(info));
+    if (!storage->Load()) return false;
+    init = storage;
+    return true;
+  }
+  void Stop() {
+    engine->GetCommonSettings().SetAllowConnection(false);
+    TearDown();
+    curl_global_cleanup();
+  }
+  // The platform's timer service ticked every 20 microseconds until done
+  // holds: the calls handed to the timer thread run.
+  template <class Done>
+  bool Spin(Done done) {
+    for (int i = 0; i < 20000000 && !done(); ++i) {
+      ++ticks;
+      wayline_test::FakeClock::Advance(1);
+      tq7Platform::GetTimerService()->OnTimer();
+      // (The pool's worker and the server share the cores.)
+      timespec pause{0, 20000L};
+      nanosleep(&pause, nullptr);
+    }
+    return done();
+  }
+  using EngineGLTest::engine;
+  wayline_test::OnlineServer online;
+  std::shared_ptr<OverlayInit> init;
+  int64_t ticks = 0;
+};
+
+int g_result = 1;
+void Done(CMarkerOverlayManagerPtr, int result, TTileRequestParameter) { g_result = result; }
+
+void Release(CMarkerOverlayManager::TMarkerList& markers) {
+  for (int i = 0; i < markers.Count(); ++i) (*markers.GetAt(i))->Release();
+  markers.Clear();
+}
+
+void BM_TileThroughOverlayClient(benchmark::State& state) {
+  OnlineHost host;
+  if (!host.Start()) {
+    host.Stop();
+    return state.SkipWithError("the engine did not connect to the loopback services");
+  }
+  OverlaysOffboard* client = host.engine->GetOverlaysOffboard();
+  uint32 request = 0;
+  for (auto _ : state) {
+    CMarkerOverlayManager::TMarkerList markers;
+    tq7PTime expiration;
+    OverlaysTiles::TInputs in;
+    in.init = host.init;
+    in.tileId = kTileId;
+    in.requestId = ++request;
+    in.markerSink = &markers;
+    in.expiration = &expiration;
+    in.partPath = COnlineMarkerOverlayManager::GetTilePartPath(kOverlayId, kTileId);
+    in.key = &markers;
+    g_result = 1;
+    if (client->RequestOverlayTile(CMarkerOverlayManagerPtr(), OverlaysTiles::TDone(&Done), in) != 1 ||
+        !host.Spin([] { return g_result != 1; }) || g_result != 0 || uint32(markers.Count()) != kMarkers) {
+      state.SkipWithError("the tile did not arrive");
+      break;
+    }
+    state.PauseTiming();
+    Release(markers);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+  // Timer ticks per tile until the outcome was heard.
+  state.counters["ticks"] = benchmark::Counter(double(host.ticks), benchmark::Counter::kAvgIterations);
+  host.Stop();
+}
+BENCHMARK(BM_TileThroughOverlayClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+void BM_TilePlainCurlPost(benchmark::State& state) {
+  OnlineHost host;
+  if (!host.Start()) {
+    host.Stop();
+    return state.SkipWithError("the engine did not connect to the loopback services");
+  }
+  const std::string url = host.online.Base("http") + "/ov/overlaystiles_terra6";
+  const std::string body = TileRequest(tq7Platform::GetAppVariant());
+  CURL* c = curl_easy_init();
+  for (auto _ : state) {
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(body.size()));
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Discard);
+    if (curl_easy_perform(c) != CURLE_OK) {
+      state.SkipWithError("the POST failed");
+      break;
+    }
+  }
+  curl_easy_cleanup(c);
+  state.SetItemsProcessed(int64_t(state.iterations()));
+  host.Stop();
+}
+BENCHMARK(BM_TilePlainCurlPost)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
