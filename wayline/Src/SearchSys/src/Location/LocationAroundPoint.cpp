@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "Platform/Logger.h"
@@ -22,46 +23,165 @@ const uint32 kNameLimit = 511;
 
 bool IsPlace(uint8 type) { return type == TLocationData::kTypePlace || type == TLocationData::kTypePlace2; }
 
+// The places of a tile in order of their Manhattan distance to a point,
+// nearest first, places at equal distances in the tile's order. The places
+// are put into a grid of square cells (a power of two map units wide) and
+// the grid is walked best first: a cell is opened once no place left is
+// nearer than the cell's nearest edge, so only the cells around the point
+// are opened while the search takes the nearest few places.
+class CNearestWalk {
+ public:
+  CNearestWalk(const TPoiStruct* pois, int32 count, const vec2i& point) : m_pois(pois), m_count(count), m_point(point) {
+    m_grid = count > 0 && uint32(count) < kIndexLimit && MakeGrid();
+  }
+  CNearestWalk(const CNearestWalk&) = delete;
+  CNearestWalk& operator=(const CNearestWalk&) = delete;
+
+  // The index of the next place, -1 after the last.
+  int32 Next() { return m_grid ? NextInGrid() : NextByScan(); }
+
+ private:
+  // A key orders by distance, then cells before places, then by index.
+  enum : uint32 { kIndexBits = 29 };
+  enum : uint64 { kIndexLimit = uint64(1) << kIndexBits, kPlace = kIndexLimit };
+  static uint64 Key(uint64 distance, uint64 kind, uint32 index) {
+    return distance << (kIndexBits + 1) | kind | index;
+  }
+  uint64 Distance(const vec2i& at) const {
+    return uint64(std::abs(int64(at.x) - m_point.x) + std::abs(int64(at.y) - m_point.y));
+  }
+  static int64 Gap(int64 v, int64 lo, int64 hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
+  uint32 CellOf(const vec2i& at) const {
+    const uint32 cx = uint32(uint64(int64(at.x) - m_left) >> m_shift);
+    const uint32 cy = uint32(uint64(int64(at.y) - m_top) >> m_shift);
+    return cy * m_columns + cx;
+  }
+
+  bool MakeGrid() {
+    // the positions once, close together, for the passes below
+    if (!m_at.resize(uint32(m_count))) return false;
+    int64 left = m_pois[0].ptPosition.x, right = left, top = m_pois[0].ptPosition.y, bottom = top;
+    for (int32 i = 0; i < m_count; ++i) {
+      const vec2i& at = m_pois[i].ptPosition;
+      m_at[uint32(i)] = at;
+      left = std::min<int64>(left, at.x);
+      right = std::max<int64>(right, at.x);
+      top = std::min<int64>(top, at.y);
+      bottom = std::max<int64>(bottom, at.y);
+    }
+    // about four places a cell
+    const uint64 wanted = std::max<uint64>(1, std::min<uint64>(uint64(m_count) / 4, 1u << 16));
+    uint32 shift = 0;
+    auto spanned = [](int64 length, uint32 s) { return (uint64(length) >> s) + 1; };
+    while (spanned(right - left, shift) > wanted || spanned(bottom - top, shift) > wanted ||
+           spanned(right - left, shift) * spanned(bottom - top, shift) > wanted)
+      ++shift;
+    m_left = left;
+    m_top = top;
+    m_shift = shift;
+    m_columns = uint32(uint64(right - left) >> shift) + 1;
+    const uint32 cells = m_columns * (uint32(uint64(bottom - top) >> shift) + 1);
+    // the places' indexes by cell, each cell's in the tile's order
+    if (!m_start.resize(cells + 1, 0) || !m_order.resize(uint32(m_count), 0) ||
+        !m_heap.reserve(cells + uint32(m_count)))
+      return false;
+    for (uint32 i = 0; i < uint32(m_count); ++i) ++m_start[CellOf(m_at[i]) + 1];
+    for (uint32 c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
+    for (uint32 i = 0; i < uint32(m_count); ++i) m_order[m_start[CellOf(m_at[i])]++] = int32(i);
+    for (uint32 c = cells; c > 0; --c) m_start[c] = m_start[c - 1];
+    m_start[0] = 0;
+    const int64 side = int64(1) << shift;
+    for (uint32 c = 0; c < cells; ++c) {
+      if (m_start[c] == m_start[c + 1]) continue;
+      const int64 x0 = left + int64(c % m_columns) * side, y0 = top + int64(c / m_columns) * side;
+      const int64 nearest = Gap(m_point.x, x0, x0 + side - 1) + Gap(m_point.y, y0, y0 + side - 1);
+      m_heap.push_back(Key(uint64(nearest), 0, c));
+    }
+    std::make_heap(m_heap.begin(), m_heap.end(), std::greater<uint64>());
+    return true;
+  }
+
+  int32 NextInGrid() {
+    while (!m_heap.empty()) {
+      std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<uint64>());
+      const uint64 key = m_heap.back();
+      m_heap.pop_back();
+      const uint32 index = uint32(key & (kIndexLimit - 1));
+      if (key & kPlace) return int32(index);
+      for (uint32 k = m_start[index]; k < m_start[index + 1]; ++k) {
+        const int32 i = m_order[k];
+        m_heap.push_back(Key(Distance(m_at[uint32(i)]), kPlace, uint32(i)));
+        std::push_heap(m_heap.begin(), m_heap.end(), std::greater<uint64>());
+      }
+    }
+    return -1;
+  }
+
+  // Without room for the grid: the least key above the last one given.
+  int32 NextByScan() {
+    uint64 best = ~uint64(0);
+    int32 found = -1;
+    for (int32 i = 0; i < m_count; ++i) {
+      const uint64 key = Key(Distance(m_pois[i].ptPosition), kPlace, uint32(i));
+      if ((!m_scanned || key > m_last) && key <= best) {
+        best = key;
+        found = i;
+      }
+    }
+    if (found >= 0) {
+      m_last = best;
+      m_scanned = true;
+    }
+    return found;
+  }
+
+  const TPoiStruct* m_pois;
+  int32 m_count;
+  vec2i m_point;
+  bool m_grid = false;
+  int64 m_left = 0, m_top = 0;
+  uint32 m_shift = 0, m_columns = 1;
+  tq7std::vector<vec2i> m_at;
+  tq7std::vector<uint32> m_start;
+  tq7std::vector<int32> m_order;
+  tq7std::vector<uint64> m_heap;
+  uint64 m_last = 0;
+  bool m_scanned = false;
+};
+
 }  // namespace
 
 void CLocationEngine::SortPOIsByDistance(TPoiStruct* pois, int32 count, const vec2i& point) {
   if (!pois || count < 2) return;
-  auto manhattan = [&point](const TPoiStruct& p) {
-    return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
-  };
-  // The heap sort runs on (distance, index) pairs: the same comparisons give
-  // the same order as sorting the records themselves, without moving the
-  // large records at every step or measuring each distance again.
-  struct TKeyed {
-    int64 distance;
-    int32 index;
-  };
-  tq7std::vector<TKeyed> keyed;
-  if (!keyed.resize(uint32(count))) {
-    auto farther = [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); };
-    std::make_heap(pois, pois + count, farther);
-    std::sort_heap(pois, pois + count, farther);
+  // The order of the nearest-first walk; the records are then moved once.
+  tq7std::vector<int32> from;
+  if (!from.resize(uint32(count))) {
+    auto manhattan = [&point](const TPoiStruct& p) {
+      return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
+    };
+    std::stable_sort(pois, pois + count,
+                     [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); });
     return;
   }
-  for (int32 i = 0; i < count; ++i) keyed[uint32(i)] = TKeyed{manhattan(pois[i]), i};
-  auto farther = [](const TKeyed& a, const TKeyed& b) { return a.distance < b.distance; };
-  std::make_heap(keyed.begin(), keyed.end(), farther);
-  std::sort_heap(keyed.begin(), keyed.end(), farther);
-  // Position i takes the record that was at keyed[i].index: each cycle of the
+  {
+    CNearestWalk walk(pois, count, point);
+    for (int32 i = 0; i < count; ++i) from[uint32(i)] = walk.Next();
+  }
+  // Position i takes the record that was at from[i]: each cycle of the
   // permutation is walked once, the places done marked with -1.
   for (int32 start = 0; start < count; ++start) {
-    if (keyed[uint32(start)].index < 0 || keyed[uint32(start)].index == start) continue;
+    if (from[uint32(start)] < 0 || from[uint32(start)] == start) continue;
     const TPoiStruct first = pois[start];
     int32 at = start;
     for (;;) {
-      const int32 from = keyed[uint32(at)].index;
-      keyed[uint32(at)].index = -1;
-      if (from == start) {
+      const int32 source = from[uint32(at)];
+      from[uint32(at)] = -1;
+      if (source == start) {
         pois[at] = first;
         break;
       }
-      pois[at] = pois[from];
-      at = from;
+      pois[at] = pois[source];
+      at = source;
     }
   }
 }
@@ -205,11 +325,13 @@ bool CLocationEngine::SearchPOIAroundPoint() {
         break;
       }
       if (count <= 0) continue;
-      if (uint32(count) + n >= m) SortPOIsByDistance(pois.Records(), count, q.position);
+      // the nearest first once the tile can fill the results
+      const bool nearestFirst = uint32(count) + n >= m;
+      CNearestWalk walk(pois.Records(), nearestFirst ? count : 0, q.position);
       const uint32 stringTile = m_pMapReader->GetStringTileId(tileId, false);
       const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
-      for (int32 i = 0; i < count && !done; ++i) {
-        const TPoiStruct& p = pois.Records()[i];
+      for (int32 k = 0; k < count && !done; ++k) {
+        const TPoiStruct& p = pois.Records()[nearestFirst ? walk.Next() : k];
         if (!IsPlace(p.nClass) || p.nClass > level) continue;
         if (p.nCategory >= kCategories || !m_categoryFilter[p.nCategory] || p.nCategory == kNeverShown) continue;
         if (p.ptPosition.x < area.left || p.ptPosition.x >= area.right || p.ptPosition.y < area.top ||
