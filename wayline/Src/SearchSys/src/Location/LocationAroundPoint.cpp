@@ -51,49 +51,48 @@ class CNearestWalk {
     return uint64(std::abs(int64(at.x) - m_point.x) + std::abs(int64(at.y) - m_point.y));
   }
   static int64 Gap(int64 v, int64 lo, int64 hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
-  uint32 CellOf(const vec2i& at) const {
-    const uint32 cx = uint32(uint64(int64(at.x) - m_left) >> m_shift);
-    const uint32 cy = uint32(uint64(int64(at.y) - m_top) >> m_shift);
-    return cy * m_columns + cx;
-  }
-
   bool MakeGrid() {
+    // The passes work on locals: the stores into the arrays could otherwise
+    // stand for the members and make them be read again at every place.
+    const uint32 n = uint32(m_count);
     // the positions once, close together, for the passes below
-    if (!m_at.resize(uint32(m_count))) return false;
-    int64 left = m_pois[0].ptPosition.x, right = left, top = m_pois[0].ptPosition.y, bottom = top;
-    for (int32 i = 0; i < m_count; ++i) {
-      const vec2i& at = m_pois[i].ptPosition;
-      m_at[uint32(i)] = at;
-      left = std::min<int64>(left, at.x);
-      right = std::max<int64>(right, at.x);
-      top = std::min<int64>(top, at.y);
-      bottom = std::max<int64>(bottom, at.y);
+    if (!m_at.resize(n)) return false;
+    vec2i* at = m_at.data();
+    const TPoiStruct* pois = m_pois;
+    int64 left = pois[0].ptPosition.x, right = left, top = pois[0].ptPosition.y, bottom = top;
+    for (uint32 i = 0; i < n; ++i) {
+      const vec2i p = pois[i].ptPosition;
+      at[i] = p;
+      left = std::min<int64>(left, p.x);
+      right = std::max<int64>(right, p.x);
+      top = std::min<int64>(top, p.y);
+      bottom = std::max<int64>(bottom, p.y);
     }
     // about four places a cell
-    const uint64 wanted = std::max<uint64>(1, std::min<uint64>(uint64(m_count) / 4, 1u << 16));
+    const uint64 wanted = std::max<uint64>(1, std::min<uint64>(n / 4, 1u << 16));
     uint32 shift = 0;
     auto spanned = [](int64 length, uint32 s) { return (uint64(length) >> s) + 1; };
     while (spanned(right - left, shift) > wanted || spanned(bottom - top, shift) > wanted ||
            spanned(right - left, shift) * spanned(bottom - top, shift) > wanted)
       ++shift;
-    m_left = left;
-    m_top = top;
-    m_shift = shift;
-    m_columns = uint32(uint64(right - left) >> shift) + 1;
-    const uint32 cells = m_columns * (uint32(uint64(bottom - top) >> shift) + 1);
+    const uint32 columns = uint32(uint64(right - left) >> shift) + 1;
+    const uint32 cells = columns * (uint32(uint64(bottom - top) >> shift) + 1);
+    auto cellOf = [left, top, shift, columns](const vec2i& p) {
+      return uint32(uint64(int64(p.y) - top) >> shift) * columns + uint32(uint64(int64(p.x) - left) >> shift);
+    };
     // the places' indexes by cell, each cell's in the tile's order
-    if (!m_start.resize(cells + 1, 0) || !m_order.resize(uint32(m_count), 0) ||
-        !m_heap.reserve(cells + uint32(m_count)))
-      return false;
-    for (uint32 i = 0; i < uint32(m_count); ++i) ++m_start[CellOf(m_at[i]) + 1];
-    for (uint32 c = 0; c < cells; ++c) m_start[c + 1] += m_start[c];
-    for (uint32 i = 0; i < uint32(m_count); ++i) m_order[m_start[CellOf(m_at[i])]++] = int32(i);
-    for (uint32 c = cells; c > 0; --c) m_start[c] = m_start[c - 1];
-    m_start[0] = 0;
+    if (!m_start.resize(cells + 1, 0) || !m_order.resize(n, 0) || !m_heap.reserve(cells + n)) return false;
+    uint32* start = m_start.data();
+    int32* order = m_order.data();
+    for (uint32 i = 0; i < n; ++i) ++start[cellOf(at[i]) + 1];
+    for (uint32 c = 0; c < cells; ++c) start[c + 1] += start[c];
+    for (uint32 i = 0; i < n; ++i) order[start[cellOf(at[i])]++] = int32(i);
+    for (uint32 c = cells; c > 0; --c) start[c] = start[c - 1];
+    start[0] = 0;
     const int64 side = int64(1) << shift;
     for (uint32 c = 0; c < cells; ++c) {
-      if (m_start[c] == m_start[c + 1]) continue;
-      const int64 x0 = left + int64(c % m_columns) * side, y0 = top + int64(c / m_columns) * side;
+      if (start[c] == start[c + 1]) continue;
+      const int64 x0 = left + int64(c % columns) * side, y0 = top + int64(c / columns) * side;
       const int64 nearest = Gap(m_point.x, x0, x0 + side - 1) + Gap(m_point.y, y0, y0 + side - 1);
       m_heap.push_back(Key(uint64(nearest), 0, c));
     }
@@ -139,8 +138,6 @@ class CNearestWalk {
   int32 m_count;
   vec2i m_point;
   bool m_grid = false;
-  int64 m_left = 0, m_top = 0;
-  uint32 m_shift = 0, m_columns = 1;
   tq7std::vector<vec2i> m_at;
   tq7std::vector<uint32> m_start;
   tq7std::vector<int32> m_order;
