@@ -8,6 +8,7 @@
 #include <new>
 
 #include "Platform/Logger.h"
+#include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -56,8 +57,9 @@ class CNearestWalk {
     // stand for the members and make them be read again at every place.
     const uint32 n = uint32(m_count);
     // the positions once, close together, for the passes below
-    if (!m_at.resize(n)) return false;
-    vec2i* at = m_at.data();
+    m_positions.block = TQ7Alloc(n * uint32(sizeof(vec2i)));
+    if (!m_positions.block) return false;
+    vec2i* at = static_cast<vec2i*>(m_positions.block);
     const TPoiStruct* pois = m_pois;
     int64 left = pois[0].ptPosition.x, right = left, top = pois[0].ptPosition.y, bottom = top;
     for (uint32 i = 0; i < n; ++i) {
@@ -80,37 +82,48 @@ class CNearestWalk {
     auto cellOf = [left, top, shift, columns](const vec2i& p) {
       return uint32(uint64(int64(p.y) - top) >> shift) * columns + uint32(uint64(int64(p.x) - left) >> shift);
     };
-    // the places' indexes by cell, each cell's in the tile's order
-    if (!m_start.resize(cells + 1, 0) || !m_order.resize(n, 0) || !m_heap.reserve(cells + n)) return false;
-    uint32* start = m_start.data();
-    int32* order = m_order.data();
+    // one block: the heap (a key for every cell and place at most), the
+    // places' indexes by cell and where each cell's indexes start
+    const uint64 bytes = (uint64(cells) + n) * sizeof(uint64) + uint64(n) * sizeof(int32) +
+                         (uint64(cells) + 1) * sizeof(uint32);
+    if (bytes > 0xFFFFFFFFu || !(m_arrays.block = TQ7Alloc(uint32(bytes)))) return false;
+    uint64* heap = static_cast<uint64*>(m_arrays.block);
+    int32* order = reinterpret_cast<int32*>(heap + cells + n);
+    uint32* start = reinterpret_cast<uint32*>(order + n);
+    m_at = at;
+    m_heap = heap;
+    m_order = order;
+    m_start = start;
+    // each cell's indexes in the tile's order
+    std::fill(start, start + cells + 1, 0u);
     for (uint32 i = 0; i < n; ++i) ++start[cellOf(at[i]) + 1];
     for (uint32 c = 0; c < cells; ++c) start[c + 1] += start[c];
     for (uint32 i = 0; i < n; ++i) order[start[cellOf(at[i])]++] = int32(i);
     for (uint32 c = cells; c > 0; --c) start[c] = start[c - 1];
     start[0] = 0;
     const int64 side = int64(1) << shift;
+    uint32 size = 0;
     for (uint32 c = 0; c < cells; ++c) {
       if (start[c] == start[c + 1]) continue;
       const int64 x0 = left + int64(c % columns) * side, y0 = top + int64(c / columns) * side;
       const int64 nearest = Gap(m_point.x, x0, x0 + side - 1) + Gap(m_point.y, y0, y0 + side - 1);
-      m_heap.push_back(Key(uint64(nearest), 0, c));
+      heap[size++] = Key(uint64(nearest), 0, c);
     }
-    std::make_heap(m_heap.begin(), m_heap.end(), std::greater<uint64>());
+    std::make_heap(heap, heap + size, std::greater<uint64>());
+    m_heapSize = size;
     return true;
   }
 
   int32 NextInGrid() {
-    while (!m_heap.empty()) {
-      std::pop_heap(m_heap.begin(), m_heap.end(), std::greater<uint64>());
-      const uint64 key = m_heap.back();
-      m_heap.pop_back();
+    while (m_heapSize) {
+      std::pop_heap(m_heap, m_heap + m_heapSize, std::greater<uint64>());
+      const uint64 key = m_heap[--m_heapSize];
       const uint32 index = uint32(key & (kIndexLimit - 1));
       if (key & kPlace) return int32(index);
       for (uint32 k = m_start[index]; k < m_start[index + 1]; ++k) {
         const int32 i = m_order[k];
-        m_heap.push_back(Key(Distance(m_at[uint32(i)]), kPlace, uint32(i)));
-        std::push_heap(m_heap.begin(), m_heap.end(), std::greater<uint64>());
+        m_heap[m_heapSize++] = Key(Distance(m_at[i]), kPlace, uint32(i));
+        std::push_heap(m_heap, m_heap + m_heapSize, std::greater<uint64>());
       }
     }
     return -1;
@@ -138,10 +151,15 @@ class CNearestWalk {
   int32 m_count;
   vec2i m_point;
   bool m_grid = false;
-  tq7std::vector<vec2i> m_at;
-  tq7std::vector<uint32> m_start;
-  tq7std::vector<int32> m_order;
-  tq7std::vector<uint64> m_heap;
+  struct TBlock {
+    void* block = nullptr;
+    ~TBlock() { TQ7Free(block); }
+  } m_positions, m_arrays;
+  const vec2i* m_at = nullptr;
+  uint64* m_heap = nullptr;
+  uint32 m_heapSize = 0;
+  const int32* m_order = nullptr;
+  const uint32* m_start = nullptr;
   uint64 m_last = 0;
   bool m_scanned = false;
 };
