@@ -61,8 +61,10 @@ class CNearestWalk {
     if (!m_positions.block) return false;
     vec2i* at = static_cast<vec2i*>(m_positions.block);
     const TPoiStruct* pois = m_pois;
-    int64 left = pois[0].ptPosition.x, right = left, top = pois[0].ptPosition.y, bottom = top;
-    for (uint32 i = 0; i < n; ++i) {
+    // (from the last: the records decoded last are the ones still in the
+    // cache)
+    int64 left = pois[n - 1].ptPosition.x, right = left, top = pois[n - 1].ptPosition.y, bottom = top;
+    for (uint32 i = n; i-- > 0;) {
       const vec2i p = pois[i].ptPosition;
       at[i] = p;
       left = std::min<int64>(left, p.x);
