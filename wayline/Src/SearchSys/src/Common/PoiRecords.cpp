@@ -40,8 +40,11 @@ template <typename Bytes>
 void DecodePoi(Bytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase, TPoiStruct& poi) {
   const bool place = cls == 11 || cls == 12;
   const uint32 x = in.Short(), y = in.Short();
-  poi.ptPosition = vec2i(tileX + int32(x >> 1), tileY + int32(y >> 1));
-  poi.ptSecondPosition = poi.ptPosition;
+  // both positions from a local: reading the record's position back would
+  // wait for its two halves to be stored
+  const vec2i at(tileX + int32(x >> 1), tileY + int32(y >> 1));
+  poi.ptPosition = at;
+  poi.ptSecondPosition = at;
   poi.nCategory = (x & 1) ? in.U8() : 0;
   poi.nCategory2 = (y & 1) ? in.U8() : 0;
   poi.wExtraValue = 0;
@@ -65,8 +68,8 @@ void DecodePoi(Bytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase
   if (place && (s & 1)) {
     const uint32 a = in.Short(), b = in.Short();
     const int32 dx = int32(a >> 1), dy = int32(b >> 1);
-    poi.ptSecondPosition.x = poi.ptPosition.x + ((a & 1) ? dx : -dx);
-    poi.ptSecondPosition.y = poi.ptPosition.y + ((b & 1) ? -dy : dy);
+    poi.ptSecondPosition.x = at.x + ((a & 1) ? dx : -dx);
+    poi.ptSecondPosition.y = at.y + ((b & 1) ? -dy : dy);
   }
   poi.nShortValue = 0;
   poi.nClass = cls;
