@@ -38,8 +38,10 @@ class CNearestWalk {
   CNearestWalk(const CNearestWalk&) = delete;
   CNearestWalk& operator=(const CNearestWalk&) = delete;
 
+  // False when there was no room for the grid (and Next is not to be used).
+  bool Ready() const { return m_grid; }
   // The index of the next place, -1 after the last.
-  int32 Next() { return m_grid ? NextInGrid() : NextByScan(); }
+  int32 Next() { return m_grid ? NextInGrid() : -1; }
 
  private:
   // A key orders by distance, then cells before places, then by index.
@@ -131,24 +133,6 @@ class CNearestWalk {
     return -1;
   }
 
-  // Without room for the grid: the least key above the last one given.
-  int32 NextByScan() {
-    uint64 best = ~uint64(0);
-    int32 found = -1;
-    for (int32 i = 0; i < m_count; ++i) {
-      const uint64 key = Key(Distance(m_pois[i].ptPosition), kPlace, uint32(i));
-      if ((!m_scanned || key > m_last) && key <= best) {
-        best = key;
-        found = i;
-      }
-    }
-    if (found >= 0) {
-      m_last = best;
-      m_scanned = true;
-    }
-    return found;
-  }
-
   const TPoiStruct* m_pois;
   int32 m_count;
   vec2i m_point;
@@ -162,9 +146,17 @@ class CNearestWalk {
   uint32 m_heapSize = 0;
   const int32* m_order = nullptr;
   const uint32* m_start = nullptr;
-  uint64 m_last = 0;
-  bool m_scanned = false;
 };
+
+// The records themselves put in the walk's order, without memory of the
+// engine (the stable sort falls back to merging in place).
+void SortInWalkOrder(TPoiStruct* pois, int32 count, const vec2i& point) {
+  auto manhattan = [&point](const TPoiStruct& p) {
+    return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
+  };
+  std::stable_sort(pois, pois + count,
+                   [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); });
+}
 
 }  // namespace
 
@@ -172,16 +164,10 @@ void CLocationEngine::SortPOIsByDistance(TPoiStruct* pois, int32 count, const ve
   if (!pois || count < 2) return;
   // The order of the nearest-first walk; the records are then moved once.
   tq7std::vector<int32> from;
-  if (!from.resize(uint32(count))) {
-    auto manhattan = [&point](const TPoiStruct& p) {
-      return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
-    };
-    std::stable_sort(pois, pois + count,
-                     [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); });
-    return;
-  }
+  if (!from.resize(uint32(count))) return SortInWalkOrder(pois, count, point);
   {
     CNearestWalk walk(pois, count, point);
+    if (!walk.Ready()) return SortInWalkOrder(pois, count, point);
     for (int32 i = 0; i < count; ++i) from[uint32(i)] = walk.Next();
   }
   // Position i takes the record that was at from[i]: each cycle of the
@@ -343,8 +329,13 @@ bool CLocationEngine::SearchPOIAroundPoint() {
       }
       if (count <= 0) continue;
       // the nearest first once the tile can fill the results
-      const bool nearestFirst = uint32(count) + n >= m;
+      bool nearestFirst = uint32(count) + n >= m;
       CNearestWalk walk(pois.Records(), nearestFirst ? count : 0, q.position);
+      if (nearestFirst && !walk.Ready()) {
+        // without room for the walk the records are put in its order
+        SortInWalkOrder(pois.Records(), count, q.position);
+        nearestFirst = false;
+      }
       const uint32 stringTile = m_pMapReader->GetStringTileId(tileId, false);
       const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
       for (int32 k = 0; k < count && !done; ++k) {
