@@ -50,8 +50,10 @@ void tq7PMemMgr::SetHeapFunctions(MallocFn mallocFn, ReallocFn reallocFn) {
 
 uint32 tq7PMemMgr::BlockSize(const void* block) { return block ? *PrefixOf(block) : 0; }
 
+// The counters order no other memory: their atomic operations are relaxed
+// (on the handset's processor an ordered one adds a barrier to every call).
 void tq7PMemMgr::Account(uint32 size) {
-  uint32 total = m_inUse.fetch_add(size, std::memory_order_acq_rel) + size;
+  uint32 total = m_inUse.fetch_add(size, std::memory_order_relaxed) + size;
   RaiseMark(m_peak, total);
   RaiseMark(m_lastingPeak, total);
 }
@@ -103,7 +105,7 @@ void* tq7PMemMgr::Alloc(uint32 size) {
 void tq7PMemMgr::Free(void* block) {
   if (!block) return;
   uint32* prefix = PrefixOf(block);
-  m_inUse.fetch_sub(*prefix, std::memory_order_acq_rel);
+  m_inUse.fetch_sub(*prefix, std::memory_order_relaxed);
   std::free(prefix);
 }
 

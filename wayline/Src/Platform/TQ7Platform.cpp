@@ -134,7 +134,9 @@ int32 tq7Platform::Init(uint32 shared) {
   p->m_pForeignData = MakeThreadData(p, 0);
   ok = ok && p->m_pForeignData;
   if (ok) {
-    void* mm = std::malloc(sizeof(tq7PMemMgr));
+    // at the manager's own alignment: its counters sit on cache lines of
+    // their own (the size is a multiple of the alignment)
+    void* mm = std::aligned_alloc(alignof(tq7PMemMgr), sizeof(tq7PMemMgr));
     if (mm) p->m_pMemMgr = new (mm) tq7PMemMgr();
     ok = p->m_pMemMgr && p->m_pMemMgr->SetMemoryLimit(30485760) == 1;
   }

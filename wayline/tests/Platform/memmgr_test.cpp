@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -44,6 +46,29 @@ TEST_F(MemMgrTest, ZeroSizedBlocksAreDistinctAndAligned) {
   mm()->Free(a);
   mm()->Free(b);
   mm()->Free(d);
+}
+
+// The counters sit on cache lines of their own: the platform's manager
+// must be placed at its type's alignment for that to hold (and for its
+// members to be used at all).
+TEST_F(MemMgrTest, ThePlatformsManagerIsPlacedAtItsAlignment) {
+  static_assert(alignof(tq7PMemMgr) >= 64, "the counters are cache-line aligned");
+  // The platform is started again four times, each time with the heap's
+  // free blocks taken and shifted by a spacer, so that each manager lands
+  // somewhere else.
+  std::vector<void*> held;
+  for (size_t round = 0; round < 4; ++round) {
+    EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(mm()) % alignof(tq7PMemMgr)) << round;
+    // (the fixture's log hook is kept out of the shutdown, which would delete it)
+    tq7Platform::Get()->GetLogger()->SetHook(nullptr);
+    tq7Platform::Shutdown(0);
+    held.push_back(std::malloc(sizeof(tq7PMemMgr)));
+    held.push_back(std::malloc(16 * (round + 1)));
+    ASSERT_EQ(1, tq7Platform::Init(0));
+    tq7Platform::Get()->GetLogger()->SetHook(log);
+  }
+  EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(mm()) % alignof(tq7PMemMgr));
+  for (void* block : held) std::free(block);
 }
 
 TEST_F(MemMgrTest, CallocZeroesAndRefusesOverflowingProducts) {

@@ -247,10 +247,14 @@ bool C3DFile::GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint3
   const bool remap = m_pReader->GetMapId() == 36133 && m_pReader->GetMapInfoValue2() <= 760;
   const uint32 upper = remap ? kLastPoiClass : (maxClass < kLastPoiClass ? maxClass : kLastPoiClass);
   TQ7MapBytes in(data, block.size);
-  TPoiStruct poi;
+  TPoiStruct spare;  // where a record goes without room in pois
   for (uint32 cls = 0; cls <= upper; ++cls) {
     const uint32 n = in.Short();
     for (uint32 k = 0; in.ok && k < n; ++k) {
+      // each record is decoded into the next free place and kept there by
+      // counting it; one that is not kept is overwritten by the next
+      TPoiStruct& poi = count < capacity ? pois[count] : spare;
+      poi.TPoiStruct::Reset();
       if (!TQ7DecodePoiRecord(in, uint8(cls), block.corner.x, block.corner.y, block.stringBase, poi)) break;
       const bool place = cls == 11 || cls == 12;
       if (place && categories && !(categories[poi.nCategory >> 3] & (1u << (poi.nCategory & 7)))) continue;
@@ -258,7 +262,7 @@ bool C3DFile::GetTilePOIs(int32 tileIndex, TPoiStruct* pois, int32& count, uint3
         poi.nClass = poi.nCategory == 0 ? 11 : 12;
         if (poi.nClass == 12 && maxClass == 11) continue;
       }
-      if (poi.nClass >= minClass && count < capacity) pois[count++] = poi;
+      if (poi.nClass >= minClass && count < capacity) ++count;
       if (count >= capacity) {
         TQ7_LOG(TQ7_LOG_WARNING, "GetTilePOIs: Not all records could be saved. Maximum allowed(%i)!", capacity);
         return true;

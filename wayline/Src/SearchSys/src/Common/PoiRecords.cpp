@@ -11,11 +11,40 @@ void TPoiStruct::Reset() {
   wExtraValue = 0;
 }
 
-bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase, TPoiStruct& poi) {
+namespace {
+
+// The longest record: X and Y, both categories, the name and three further
+// names, S and the second position.
+const uint32 kLongestRecord = 2 + 2 + 1 + 1 + 4 * 4 + 2 + 2 + 2;
+
+// The map's numbers read where the bytes are known to hold a whole record.
+struct TUncheckedBytes {
+  const uint8* pos;
+  uint8 U8() { return *pos++; }
+  uint32 Short() {
+    if (!(pos[0] & 1)) return uint32(*pos++) >> 1;
+    const uint32 v = uint32(pos[0] | pos[1] << 8) >> 1;
+    pos += 2;
+    return v;
+  }
+  uint32 Compact() {
+    const uint32 length = (pos[0] & 3u) + 1;
+    uint32 v = 0;
+    for (uint32 i = 0; i < length; ++i) v |= uint32(pos[i]) << (8 * i);
+    pos += length;
+    return v >> 2;
+  }
+};
+
+template <typename Bytes>
+void DecodePoi(Bytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase, TPoiStruct& poi) {
   const bool place = cls == 11 || cls == 12;
   const uint32 x = in.Short(), y = in.Short();
-  poi.ptPosition = vec2i(tileX + int32(x >> 1), tileY + int32(y >> 1));
-  poi.ptSecondPosition = poi.ptPosition;
+  // both positions from a local: reading the record's position back would
+  // wait for its two halves to be stored
+  const vec2i at(tileX + int32(x >> 1), tileY + int32(y >> 1));
+  poi.ptPosition = at;
+  poi.ptSecondPosition = at;
   poi.nCategory = (x & 1) ? in.U8() : 0;
   poi.nCategory2 = (y & 1) ? in.U8() : 0;
   poi.wExtraValue = 0;
@@ -39,11 +68,24 @@ bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, ui
   if (place && (s & 1)) {
     const uint32 a = in.Short(), b = in.Short();
     const int32 dx = int32(a >> 1), dy = int32(b >> 1);
-    poi.ptSecondPosition.x = poi.ptPosition.x + ((a & 1) ? dx : -dx);
-    poi.ptSecondPosition.y = poi.ptPosition.y + ((b & 1) ? -dy : dy);
+    poi.ptSecondPosition.x = at.x + ((a & 1) ? dx : -dx);
+    poi.ptSecondPosition.y = at.y + ((b & 1) ? -dy : dy);
   }
   poi.nShortValue = 0;
   poi.nClass = cls;
   poi.nFlags = uint8(TPoiStruct::kReadFlags | (further << TPoiStruct::kFurtherNamesShift));
+}
+
+}  // namespace
+
+bool TQ7DecodePoiRecord(TQ7MapBytes& in, uint8 cls, int32 tileX, int32 tileY, uint32 stringBase, TPoiStruct& poi) {
+  // away from the end of the bytes no number needs its own bounds check
+  if (in.ok && uint32(in.end - in.pos) >= kLongestRecord) {
+    TUncheckedBytes fast{in.pos};
+    DecodePoi(fast, cls, tileX, tileY, stringBase, poi);
+    in.pos = fast.pos;
+    return true;
+  }
+  DecodePoi(in, cls, tileX, tileY, stringBase, poi);
   return in.ok;
 }

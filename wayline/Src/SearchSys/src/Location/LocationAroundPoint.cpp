@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <new>
 
 #include "Platform/Logger.h"
+#include "Platform/TQ7MemMgr.h"
 #include "Platform/stl/vector.h"
 #include "SearchSys/inc/Common/BufferMgr.h"
 #include "SearchSys/inc/Common/DBReading_3D.h"
@@ -22,46 +24,167 @@ const uint32 kNameLimit = 511;
 
 bool IsPlace(uint8 type) { return type == TLocationData::kTypePlace || type == TLocationData::kTypePlace2; }
 
+// The places of a tile in order of their Manhattan distance to a point,
+// nearest first, places at equal distances in the tile's order. The places
+// are put into a grid of square cells (a power of two map units wide) and
+// the grid is walked best first: a cell is opened once no place left is
+// nearer than the cell's nearest edge, so only the cells around the point
+// are opened while the search takes the nearest few places.
+class CNearestWalk {
+ public:
+  CNearestWalk(const TPoiStruct* pois, int32 count, const vec2i& point) : m_pois(pois), m_count(count), m_point(point) {
+    m_grid = count > 0 && uint32(count) < kIndexLimit && MakeGrid();
+  }
+  CNearestWalk(const CNearestWalk&) = delete;
+  CNearestWalk& operator=(const CNearestWalk&) = delete;
+
+  // False when there was no room for the grid (and Next is not to be used).
+  bool Ready() const { return m_grid; }
+  // The index of the next place, -1 after the last.
+  int32 Next() { return m_grid ? NextInGrid() : -1; }
+
+ private:
+  // A key orders by distance, then cells before places, then by index.
+  enum : uint32 { kIndexBits = 29 };
+  enum : uint64 { kIndexLimit = uint64(1) << kIndexBits, kPlace = kIndexLimit };
+  static uint64 Key(uint64 distance, uint64 kind, uint32 index) {
+    return distance << (kIndexBits + 1) | kind | index;
+  }
+  uint64 Distance(const vec2i& at) const {
+    return uint64(std::abs(int64(at.x) - m_point.x) + std::abs(int64(at.y) - m_point.y));
+  }
+  static int64 Gap(int64 v, int64 lo, int64 hi) { return v < lo ? lo - v : (v > hi ? v - hi : 0); }
+  bool MakeGrid() {
+    // The passes work on locals: the stores into the arrays could otherwise
+    // stand for the members and make them be read again at every place.
+    const uint32 n = uint32(m_count);
+    // the positions once, close together, for the passes below
+    m_positions.block = TQ7Alloc(n * uint32(sizeof(vec2i)));
+    if (!m_positions.block) return false;
+    vec2i* at = static_cast<vec2i*>(m_positions.block);
+    const TPoiStruct* pois = m_pois;
+    // (from the last: the records decoded last are the ones still in the
+    // cache)
+    int64 left = pois[n - 1].ptPosition.x, right = left, top = pois[n - 1].ptPosition.y, bottom = top;
+    for (uint32 i = n; i-- > 0;) {
+      const vec2i p = pois[i].ptPosition;
+      at[i] = p;
+      left = std::min<int64>(left, p.x);
+      right = std::max<int64>(right, p.x);
+      top = std::min<int64>(top, p.y);
+      bottom = std::max<int64>(bottom, p.y);
+    }
+    // about four places a cell
+    const uint64 wanted = std::max<uint64>(1, std::min<uint64>(n / 4, 1u << 16));
+    uint32 shift = 0;
+    auto spanned = [](int64 length, uint32 s) { return (uint64(length) >> s) + 1; };
+    while (spanned(right - left, shift) > wanted || spanned(bottom - top, shift) > wanted ||
+           spanned(right - left, shift) * spanned(bottom - top, shift) > wanted)
+      ++shift;
+    const uint32 columns = uint32(uint64(right - left) >> shift) + 1;
+    const uint32 cells = columns * (uint32(uint64(bottom - top) >> shift) + 1);
+    auto cellOf = [left, top, shift, columns](const vec2i& p) {
+      return uint32(uint64(int64(p.y) - top) >> shift) * columns + uint32(uint64(int64(p.x) - left) >> shift);
+    };
+    // one block: the heap (a key for every cell and place at most), the
+    // places' indexes by cell and where each cell's indexes start
+    const uint64 bytes = (uint64(cells) + n) * sizeof(uint64) + uint64(n) * sizeof(int32) +
+                         (uint64(cells) + 1) * sizeof(uint32);
+    if (bytes > 0xFFFFFFFFu || !(m_arrays.block = TQ7Alloc(uint32(bytes)))) return false;
+    uint64* heap = static_cast<uint64*>(m_arrays.block);
+    int32* order = reinterpret_cast<int32*>(heap + cells + n);
+    uint32* start = reinterpret_cast<uint32*>(order + n);
+    m_at = at;
+    m_heap = heap;
+    m_order = order;
+    m_start = start;
+    // each cell's indexes in the tile's order
+    std::fill(start, start + cells + 1, 0u);
+    for (uint32 i = 0; i < n; ++i) ++start[cellOf(at[i]) + 1];
+    for (uint32 c = 0; c < cells; ++c) start[c + 1] += start[c];
+    for (uint32 i = 0; i < n; ++i) order[start[cellOf(at[i])]++] = int32(i);
+    for (uint32 c = cells; c > 0; --c) start[c] = start[c - 1];
+    start[0] = 0;
+    const int64 side = int64(1) << shift;
+    uint32 size = 0;
+    for (uint32 c = 0; c < cells; ++c) {
+      if (start[c] == start[c + 1]) continue;
+      const int64 x0 = left + int64(c % columns) * side, y0 = top + int64(c / columns) * side;
+      const int64 nearest = Gap(m_point.x, x0, x0 + side - 1) + Gap(m_point.y, y0, y0 + side - 1);
+      heap[size++] = Key(uint64(nearest), 0, c);
+    }
+    std::make_heap(heap, heap + size, std::greater<uint64>());
+    m_heapSize = size;
+    return true;
+  }
+
+  int32 NextInGrid() {
+    while (m_heapSize) {
+      std::pop_heap(m_heap, m_heap + m_heapSize, std::greater<uint64>());
+      const uint64 key = m_heap[--m_heapSize];
+      const uint32 index = uint32(key & (kIndexLimit - 1));
+      if (key & kPlace) return int32(index);
+      for (uint32 k = m_start[index]; k < m_start[index + 1]; ++k) {
+        const int32 i = m_order[k];
+        m_heap[m_heapSize++] = Key(Distance(m_at[i]), kPlace, uint32(i));
+        std::push_heap(m_heap, m_heap + m_heapSize, std::greater<uint64>());
+      }
+    }
+    return -1;
+  }
+
+  const TPoiStruct* m_pois;
+  int32 m_count;
+  vec2i m_point;
+  bool m_grid = false;
+  struct TBlock {
+    void* block = nullptr;
+    ~TBlock() { TQ7Free(block); }
+  } m_positions, m_arrays;
+  const vec2i* m_at = nullptr;
+  uint64* m_heap = nullptr;
+  uint32 m_heapSize = 0;
+  const int32* m_order = nullptr;
+  const uint32* m_start = nullptr;
+};
+
+// The records themselves put in the walk's order, without memory of the
+// engine (the stable sort falls back to merging in place).
+void SortInWalkOrder(TPoiStruct* pois, int32 count, const vec2i& point) {
+  auto manhattan = [&point](const TPoiStruct& p) {
+    return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
+  };
+  std::stable_sort(pois, pois + count,
+                   [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); });
+}
+
 }  // namespace
 
 void CLocationEngine::SortPOIsByDistance(TPoiStruct* pois, int32 count, const vec2i& point) {
   if (!pois || count < 2) return;
-  auto manhattan = [&point](const TPoiStruct& p) {
-    return std::abs(int64(p.ptPosition.x) - point.x) + std::abs(int64(p.ptPosition.y) - point.y);
-  };
-  // The heap sort runs on (distance, index) pairs: the same comparisons give
-  // the same order as sorting the records themselves, without moving the
-  // large records at every step or measuring each distance again.
-  struct TKeyed {
-    int64 distance;
-    int32 index;
-  };
-  tq7std::vector<TKeyed> keyed;
-  if (!keyed.resize(uint32(count))) {
-    auto farther = [&](const TPoiStruct& a, const TPoiStruct& b) { return manhattan(a) < manhattan(b); };
-    std::make_heap(pois, pois + count, farther);
-    std::sort_heap(pois, pois + count, farther);
-    return;
+  // The order of the nearest-first walk; the records are then moved once.
+  tq7std::vector<int32> from;
+  if (!from.resize(uint32(count))) return SortInWalkOrder(pois, count, point);
+  {
+    CNearestWalk walk(pois, count, point);
+    if (!walk.Ready()) return SortInWalkOrder(pois, count, point);
+    for (int32 i = 0; i < count; ++i) from[uint32(i)] = walk.Next();
   }
-  for (int32 i = 0; i < count; ++i) keyed[uint32(i)] = TKeyed{manhattan(pois[i]), i};
-  auto farther = [](const TKeyed& a, const TKeyed& b) { return a.distance < b.distance; };
-  std::make_heap(keyed.begin(), keyed.end(), farther);
-  std::sort_heap(keyed.begin(), keyed.end(), farther);
-  // Position i takes the record that was at keyed[i].index: each cycle of the
+  // Position i takes the record that was at from[i]: each cycle of the
   // permutation is walked once, the places done marked with -1.
   for (int32 start = 0; start < count; ++start) {
-    if (keyed[uint32(start)].index < 0 || keyed[uint32(start)].index == start) continue;
+    if (from[uint32(start)] < 0 || from[uint32(start)] == start) continue;
     const TPoiStruct first = pois[start];
     int32 at = start;
     for (;;) {
-      const int32 from = keyed[uint32(at)].index;
-      keyed[uint32(at)].index = -1;
-      if (from == start) {
+      const int32 source = from[uint32(at)];
+      from[uint32(at)] = -1;
+      if (source == start) {
         pois[at] = first;
         break;
       }
-      pois[at] = pois[from];
-      at = from;
+      pois[at] = pois[source];
+      at = source;
     }
   }
 }
@@ -205,11 +328,18 @@ bool CLocationEngine::SearchPOIAroundPoint() {
         break;
       }
       if (count <= 0) continue;
-      if (uint32(count) + n >= m) SortPOIsByDistance(pois.Records(), count, q.position);
+      // the nearest first once the tile can fill the results
+      bool nearestFirst = uint32(count) + n >= m;
+      CNearestWalk walk(pois.Records(), nearestFirst ? count : 0, q.position);
+      if (nearestFirst && !walk.Ready()) {
+        // without room for the walk the records are put in its order
+        SortInWalkOrder(pois.Records(), count, q.position);
+        nearestFirst = false;
+      }
       const uint32 stringTile = m_pMapReader->GetStringTileId(tileId, false);
       const vec2i origin(m_pMapReader->GetMapRect().left, m_pMapReader->GetMapRect().top);
-      for (int32 i = 0; i < count && !done; ++i) {
-        const TPoiStruct& p = pois.Records()[i];
+      for (int32 k = 0; k < count && !done; ++k) {
+        const TPoiStruct& p = pois.Records()[nearestFirst ? walk.Next() : k];
         if (!IsPlace(p.nClass) || p.nClass > level) continue;
         if (p.nCategory >= kCategories || !m_categoryFilter[p.nCategory] || p.nCategory == kNeverShown) continue;
         if (p.ptPosition.x < area.left || p.ptPosition.x >= area.right || p.ptPosition.y < area.top ||

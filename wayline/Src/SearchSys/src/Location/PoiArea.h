@@ -13,7 +13,8 @@ class TPoiArea {
     for (int32 i = 0; i < m_capacity; ++i) new (&m_records[i]) Record();
   }
   ~TPoiArea() {
-    for (int32 i = 0; i < m_capacity; ++i) m_records[i].~Record();
+    // each was built as a Record here: no virtual call is needed
+    for (int32 i = 0; i < m_capacity; ++i) m_records[i].Record::~Record();
   }
   TPoiArea(const TPoiArea&) = delete;
   TPoiArea& operator=(const TPoiArea&) = delete;
