@@ -33,6 +33,7 @@
 #include "Engine/ApiImpl/ServicesManagerImpl.h"
 #include "TtsPlayer.h"
 #include "UITouchListener.h"
+#include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
 #include "ScreenAdapter.h"
 #include "ViewFactory.h"
 #include "Engine/TQ7CommonUi/mvc/ApplicationController.h"
@@ -227,6 +228,7 @@ JNIEngine::~JNIEngine() {
   delete m_alertZones;
   m_alertZones = nullptr;
   ApplicationController::destroyInstance();
+  mvc::ForgetNavigationQuestions();
   if (m_settingsAttacherListening) {
     if (CTQ7CommonUiAugRealController::HasInstance())
       CTQ7CommonUiAugRealController::GetInstance()->RemoveListener(&m_settingsAttacher);
@@ -561,6 +563,10 @@ int JNIEngine::InitDone() {
   ShopControllerImpl::RegisterScreens();
   // The application-wide answers of the natives.
   ApplicationController::createInstance();
+  // The navigation control's questions and messages become the
+  // application's dialogs (the data-connection question goes to Java's UI
+  // listener).
+  mvc::UseNavigationQuestions();
   // Links act on the application's screens, map and navigation; they wait
   // until the start-up timer ends or the device goes online.
   if (!m_linkActions) m_linkActions = new LinkActions(this);
