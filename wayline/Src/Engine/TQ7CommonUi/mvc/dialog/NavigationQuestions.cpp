@@ -1,6 +1,7 @@
 #include "Engine/TQ7CommonUi/mvc/dialog/NavigationQuestions.h"
 
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiEngineInitializer.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiUtil.h"
 #include "Engine/TQ7CommonUi/mvc/ControllerLauncher.h"
 #include "Engine/TQ7CommonUi/mvc/menu/MenuRefresh.h"
@@ -194,11 +195,14 @@ void UseNavigationQuestions() {
   if (!s_presenter) s_presenter = new CDialogPresenter();
   if (!GetDialogPresenter()) SetDialogPresenter(s_presenter);
   if (!s_questions) s_questions = new CNavigationQuestions(s_presenter);
-  tq7Api::CTQ7CommonUiNavigation* navigation = Navigation();
-  if (navigation && !navigation->GetQuestions()) navigation->SetQuestions(s_questions);
+  // The navigation control the start makes (or the one running) asks them.
+  if (!CTQ7CommonUiEngineInitializer::GetNavigationQuestions())
+    CTQ7CommonUiEngineInitializer::SetNavigationQuestions(s_questions);
 }
 
 void ForgetNavigationQuestions() {
+  if (s_questions && CTQ7CommonUiEngineInitializer::GetNavigationQuestions() == s_questions)
+    CTQ7CommonUiEngineInitializer::SetNavigationQuestions(nullptr);
   tq7Api::CTQ7CommonUiNavigation* navigation = Navigation();
   if (navigation && s_questions && navigation->GetQuestions() == s_questions) navigation->SetQuestions(nullptr);
   if (s_presenter && GetDialogPresenter() == s_presenter) SetDialogPresenter(nullptr);
