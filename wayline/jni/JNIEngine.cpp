@@ -24,7 +24,9 @@
 #include "Platform/Periphery/EngineServices.h"
 #include "Platform/Startup/StaticData.h"
 #include "Engine/Graphics/NavInstructions/NavInstructionsRenderer.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiNavigation.h"
 #include "Engine/TQ7CommonUi/TQ7CommonUiPositionListener.h"
+#include "Engine/TQ7CommonUi/TQ7CommonUiPositionService.h"
 #include "Engine/TQ7CommonUi/TQ7MapScreenshotsHelper.h"
 #include "PositionManager.h"
 #include "Sound/Prompt.h"
@@ -607,6 +609,16 @@ int JNIEngine::StartTimer(int intervalMs) {
 }
 
 void JNIEngine::StopTimer() { m_timerActive = false; }
+
+void JNIEngine::PrepareForExit() {
+  if (!CNavInstructionsRenderer::HasInstance()) return;
+  JNI_LOG(kLogInfo, "JNIEngine::PrepareForExit()");
+  CNavInstructionsRenderer* controller = CNavInstructionsRenderer::GetInstance();
+  auto* navigation = dynamic_cast<tq7Api::CTQ7CommonUiNavigation*>(controller->GetNavigation());
+  if (navigation && (navigation->IsNavigating(true) || navigation->IsSimulating(true))) navigation->StopCurrent(false);
+  auto* positions = dynamic_cast<tq7CommonUi::CTQ7CommonUiPositionService*>(controller->GetPositionService());
+  if (positions) positions->SaveLastKnownPosition(controller->GetUiListener());
+}
 
 void JNIEngine::NotifyObservers() {
   // (The start hooks the screen controller up after the bridge's services

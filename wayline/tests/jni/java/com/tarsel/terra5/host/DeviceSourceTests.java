@@ -307,7 +307,11 @@ final class DeviceSourceTests {
     if (BridgeTests.demo)
       System.out.println("java host replayed " + log.getFileName() + ": " + n + " fixes, " + Math.round(moved)
           + " m walked, worst " + worst + " m");
+    // Before the engine goes, Java's UI listener keeps the last known position.
+    Native.clearCalls();
     Native.JNIUninitializePlatform();
+    BridgeTests.equal(1, BridgeTests.filter(BridgeTests.callNames(), "SetLastKnownPosition").size(),
+        "the last known position handed to Java at exit: " + BridgeTests.callNames());
   }
 
   /** A drive from Andorra la Vella to Encamp at 10 m/s, a fix a second with its satellites. */
